@@ -1,0 +1,42 @@
+#pragma once
+// The base of every background thread: a subclass puts its work into Run.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+class CThread {
+ public:
+  CThread() = default;
+  virtual ~CThread() = default;
+
+  CThread(const CThread&) = delete;
+  CThread& operator=(const CThread&) = delete;
+
+  // Starts Run on a new detached thread. Returns 0. A thread that cannot be created never
+  // runs (m_bRunning is false again when Start returns).
+  int Start();
+
+  // Asks Run to end (Stop) and blocks until it has returned. Only for threads created with
+  // m_bAutoDelete false; the owner may delete the object afterwards. Returns at once when the
+  // thread is not running.
+  void StopAndWait();
+
+  // Deletes the object when Run returns.
+  std::atomic<bool> m_bAutoDelete{false};
+  // True from Start until Run has returned.
+  std::atomic<bool> m_bRunning{false};
+  // Set by the owner to ask Run to end; every Run loop tests it.
+  std::atomic<bool> m_bStop{false};
+
+ protected:
+  virtual void Run() = 0;
+  // Sets m_bStop. A Run that waits on something else wakes itself up here too.
+  virtual void Stop() { m_bStop = true; }
+
+ private:
+  static unsigned ThreadProc(CThread* thread);
+
+  std::mutex m_finishedMutex;
+  std::condition_variable m_finished;
+};

@@ -1,0 +1,48 @@
+# Common settings of every target: warnings, sanitizers and precompiled headers.
+
+function(pq_target_settings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(PQ_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(PQ_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined $<$<CONFIG:Debug>:-O1>)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Precompiled headers: the standard library and the Qt headers every library uses.
+set(PQ_PCH_HEADERS
+  <algorithm> <atomic> <cstdint> <functional> <map> <memory> <mutex> <optional>
+  <string> <thread> <vector>
+  <QtCore/QByteArray> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>)
+
+# pq_add_library(<folder-name> [DEPS <libs>...])
+# One static library per subsystem folder: every .cpp of the folder, named pq_<folder-name>.
+function(pq_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*/*.h)
+  add_library(pq_${name} STATIC ${sources} ${headers})
+  target_include_directories(pq_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(pq_${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(pq_${name} PRIVATE ${PQ_PCH_HEADERS})
+  pq_target_settings(pq_${name})
+endfunction()
+
+# pq_add_test(<area> [DEPS <libs>...])
+# One test executable per area: every .cpp of tests/<area>, run through ctest.
+function(pq_add_test area)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target ${area}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} pq_testmain GTest::gtest GTest::gmock)
+  target_precompile_headers(${target} PRIVATE ${PQ_PCH_HEADERS} <gtest/gtest.h>)
+  pq_target_settings(${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELQUARDO_HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;PQ_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+// The two roots of the program's files.
+//
+// The program folder is the folder of the executable and holds only what the program ships
+// (skin/, kivtpl/, sound/, language/, OEMSet, version.txt and default copies of the settings
+// files). The data folder belongs to the OS user and holds everything the program writes:
+// $PELQUARDO_HOME when set, else $XDG_DATA_HOME/Pelquardo (~/.local/share/Pelquardo),
+// created with mode 0700. A path written under the program folder elsewhere in the program
+// keeps its relative form under the data folder.
+//
+// Paths are built with '/', never end with a separator, and are absolute.
+
+#include <QString>
+
+class AppPaths {
+ public:
+  static QString ProgramFolder();
+  static QString DataFolder();
+
+  // For tests and for start-up before the application object exists.
+  static void SetProgramFolder(const QString& folder);
+  static void SetDataFolder(const QString& folder);
+
+  // A file that the program ships: <program folder>/<relative>.
+  static QString ProgramPath(const QString& relative);
+  // A file that the program writes: <data folder>/<relative>.
+  static QString DataPath(const QString& relative);
+  // Maps a path relative to the program folder to the right root: shipped folders and files
+  // (skin, kivtpl, sound, language, OEMSet, version.txt) to the program folder, everything
+  // else to the data folder. Backslashes are accepted as separators.
+  static QString MapPath(const QString& relative);
+  // DataPath(relative), after copying the program folder's default copy there when the data
+  // file is missing and the default exists (parent folders are created).
+  static QString DataFileWithDefault(const QString& relative);
+};

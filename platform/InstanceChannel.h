@@ -1,0 +1,45 @@
+#pragma once
+// The channel between running instances: each signed-in account listens on a local socket in
+// the private runtime folder; another process of the same OS user sends it a command.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class NamedMutex;
+class QLocalServer;
+class QLocalSocket;
+
+enum class InstanceCommand : std::uint8_t { ShowYourself = 1, ReloadSkin = 2, Quit = 3 };
+
+class InstanceChannel : public QObject {
+ public:
+  using Handler = std::function<void(InstanceCommand command, std::uint32_t argument)>;
+
+  // The handler runs on the thread of this object (the UI thread).
+  InstanceChannel(const QString& account, Handler handler);
+  ~InstanceChannel() override;
+
+  // Starts listening; false when another live instance already listens for the account.
+  bool Listen();
+
+  // Sends a command to the instance of the account; false when none answers in time or the
+  // peer is not of this OS user.
+  static bool Send(const QString& account, InstanceCommand command, std::uint32_t argument = 0,
+                   int timeoutMs = 2000);
+
+  // <runtime folder>/<account made safe as a file name>.sock; empty without a runtime folder.
+  static QString SocketPath(const QString& account);
+
+ private:
+  void Accept();
+  void Receive(QLocalSocket* socket);
+
+  QString m_account;
+  Handler m_handler;
+  std::unique_ptr<NamedMutex> m_listening;  // held while this object listens for the account
+  std::unique_ptr<QLocalServer> m_server;
+};

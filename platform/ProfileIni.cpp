@@ -1,0 +1,427 @@
+#include "ProfileIni.h"
+
+#include <QFile>
+#include <QtDebug>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "Utf16File.h"
+
+namespace {
+
+// Serialises the threads of this process; flock serialises the processes.
+std::mutex g_mutex;
+
+struct Line {
+  QString text;
+  QString eol;  // "\r\n", "\n", or empty on a last line without a line break
+};
+
+struct Key {
+  int line;
+  QString name;
+  QString value;
+};
+
+// A section runs from its header line to the line before the next header. The lines before
+// the first header form a section without a header (header == -1) and with an empty name.
+struct Section {
+  QString name;
+  int header;
+  int end;
+  std::vector<Key> keys;
+};
+
+bool SameName(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+class Document {
+ public:
+  explicit Document(const QByteArray& bytes) {
+    const QString text = Utf16File::Decode(bytes, &m_encoding);
+    qsizetype start = 0;
+    while (start < text.size()) {
+      const qsizetype newline = text.indexOf(u'\n', start);
+      if (newline < 0) {
+        m_lines.push_back({text.mid(start), QString()});
+        break;
+      }
+      const bool crlf = newline > start && text[newline - 1] == u'\r';
+      m_lines.push_back({text.mid(start, newline - start - (crlf ? 1 : 0)),
+                         crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")});
+      start = newline + 1;
+    }
+    for (const Line& line : m_lines) {
+      if (!line.eol.isEmpty()) {
+        m_eol = line.eol;
+        break;
+      }
+    }
+    Index();
+  }
+
+  QByteArray Bytes() const {
+    QString text;
+    for (const Line& line : m_lines)
+      text += line.text + line.eol;
+    return Utf16File::Encode(text, m_encoding);
+  }
+
+  const std::vector<Section>& Sections() const { return m_sections; }
+
+  const Section* FindSection(const QString& name) const {
+    const QString wanted = name.trimmed();
+    for (const Section& section : m_sections) {
+      if (SameName(section.name, wanted)) return &section;
+    }
+    return nullptr;
+  }
+
+  static const Key* FindKey(const Section& section, const QString& name) {
+    const QString wanted = name.trimmed();
+    for (const Key& key : section.keys) {
+      if (SameName(key.name, wanted)) return &key;
+    }
+    return nullptr;
+  }
+
+  // Each change below returns whether the text changed and leaves the index stale.
+  bool Set(const QString& sectionName, const QString& keyName, const QString& value) {
+    const Section* section = FindSection(sectionName);
+    if (!section) {
+      Append(sectionName, {{keyName, value}});
+      return true;
+    }
+    const QString text = keyName.trimmed() + u'=' + value;
+    if (const Key* key = FindKey(*section, keyName)) {
+      // The stored spelling of the key name stays.
+      const QString updated = key->name + u'=' + value;
+      if (m_lines[key->line].text == updated) return false;
+      m_lines[key->line].text = updated;
+      return true;
+    }
+    Insert(section->keys.empty() ? section->header + 1 : section->keys.back().line + 1, {text});
+    return true;
+  }
+
+  bool RemoveKey(const QString& sectionName, const QString& keyName) {
+    const Section* section = FindSection(sectionName);
+    const Key* key = section ? FindKey(*section, keyName) : nullptr;
+    if (!key) return false;
+    m_lines.erase(m_lines.begin() + key->line);
+    return true;
+  }
+
+  bool RemoveSection(const QString& sectionName) {
+    const QString wanted = sectionName.trimmed();
+    for (const Section& section : m_sections) {
+      if (section.header >= 0 && SameName(section.name, wanted)) {
+        m_lines.erase(m_lines.begin() + section.header, m_lines.begin() + section.end);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Replaces the body of the section; blank lines at its end stay as the separator.
+  void ReplaceSection(const QString& sectionName,
+                      const std::vector<std::pair<QString, QString>>& entries) {
+    const Section* section = FindSection(sectionName);
+    if (!section) {
+      Append(sectionName, entries);
+      return;
+    }
+    const int first = section->header + 1;
+    int last = section->end;
+    while (last > first && m_lines[last - 1].text.trimmed().isEmpty())
+      --last;
+    m_lines.erase(m_lines.begin() + first, m_lines.begin() + last);
+    QStringList texts;
+    for (const auto& [key, value] : entries)
+      texts << key.trimmed() + u'=' + value;
+    Insert(first, texts);
+  }
+
+ private:
+  void Index() {
+    m_sections.clear();
+    m_sections.push_back({QString(), -1, 0, {}});
+    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) {
+      const QString text = m_lines[i].text.trimmed();
+      if (text.startsWith(u'[')) {
+        const qsizetype close = text.lastIndexOf(u']');
+        if (close > 0) {
+          m_sections.back().end = i;
+          m_sections.push_back({text.mid(1, close - 1).trimmed(), i, i + 1, {}});
+          continue;
+        }
+      }
+      m_sections.back().end = i + 1;
+      if (text.startsWith(u';')) continue;
+      const qsizetype equals = text.indexOf(u'=');
+      if (equals < 0) continue;
+      m_sections.back().keys.push_back(
+          {i, text.left(equals).trimmed(), text.mid(equals + 1).trimmed()});
+    }
+  }
+
+  void Insert(int position, const QStringList& texts) {
+    if (position > 0 && m_lines[position - 1].eol.isEmpty()) m_lines[position - 1].eol = m_eol;
+    std::vector<Line> added;
+    for (const QString& text : texts)
+      added.push_back({text, m_eol});
+    m_lines.insert(m_lines.begin() + position, added.begin(), added.end());
+  }
+
+  void Append(const QString& sectionName, const std::vector<std::pair<QString, QString>>& entries) {
+    QStringList texts{u'[' + sectionName.trimmed() + u']'};
+    for (const auto& [key, value] : entries)
+      texts << key.trimmed() + u'=' + value;
+    Insert(static_cast<int>(m_lines.size()), texts);
+  }
+
+  std::vector<Line> m_lines;
+  std::vector<Section> m_sections;
+  Utf16File::Encoding m_encoding = Utf16File::Encoding::Utf8;
+  QString m_eol = QStringLiteral("\r\n");
+};
+
+// An open file descriptor holding an flock; both are released on destruction.
+class LockedFile {
+ public:
+  LockedFile(const QString& path, int flags, int lockMode) {
+    m_fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
+    if (m_fd < 0) return;
+    while (::flock(m_fd, lockMode) != 0) {
+      if (errno != EINTR) {
+        Close();
+        return;
+      }
+    }
+  }
+  ~LockedFile() { Close(); }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  bool IsOpen() const { return m_fd >= 0; }
+
+  bool ReadAll(QByteArray* bytes) const {
+    bytes->clear();
+    char buffer[16384];
+    for (;;) {
+      const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+      if (got == 0) return true;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      bytes->append(buffer, got);
+    }
+  }
+
+  // Rewrites the file in place, so the flock held on it stays valid for everyone.
+  bool Rewrite(const QByteArray& bytes) const {
+    if (::lseek(m_fd, 0, SEEK_SET) != 0) return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(m_fd, bytes.constData() + done, bytes.size() - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      done += put;
+    }
+    return ::ftruncate(m_fd, bytes.size()) == 0;
+  }
+
+ private:
+  void Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+  int m_fd = -1;
+};
+
+// The parsed file; a missing or unreadable file reads as empty.
+Document Load(const QString& path) {
+  std::lock_guard lock(g_mutex);
+  LockedFile file(path, O_RDONLY, LOCK_SH);
+  QByteArray bytes;
+  if (file.IsOpen() && !file.ReadAll(&bytes)) {
+    qWarning("ProfileIni: cannot read %s: %s", qUtf8Printable(path), std::strerror(errno));
+    bytes.clear();
+  }
+  return Document(bytes);
+}
+
+// Read, change and write back under one exclusive lock. A change that only removes creates
+// no file.
+bool Modify(const QString& path, bool create, const std::function<bool(Document&)>& change) {
+  std::lock_guard lock(g_mutex);
+  LockedFile file(path, O_RDWR | (create ? O_CREAT : 0), LOCK_EX);
+  if (!file.IsOpen()) {
+    if (!create && errno == ENOENT) return true;
+    qWarning("ProfileIni: cannot open %s: %s", qUtf8Printable(path), std::strerror(errno));
+    return false;
+  }
+  QByteArray bytes;
+  if (!file.ReadAll(&bytes)) {
+    qWarning("ProfileIni: cannot read %s: %s", qUtf8Printable(path), std::strerror(errno));
+    return false;
+  }
+  Document document(bytes);
+  if (!change(document)) return true;
+  if (!file.Rewrite(document.Bytes())) {
+    qWarning("ProfileIni: cannot write %s: %s", qUtf8Printable(path), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool HasLineBreak(const QString& text) {
+  return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// A name or value that would be read back as something else (a line break would start a new
+// line, an '=' in a key would split it elsewhere) is refused rather than written.
+bool Writable(const QString& section, const QString& key, const QString& value) {
+  const QString trimmedKey = key.trimmed();
+  const bool ok = !section.isNull() && !HasLineBreak(section) && !HasLineBreak(key) &&
+                  !HasLineBreak(value) && !key.contains(u'=') && !trimmedKey.startsWith(u';') &&
+                  !trimmedKey.startsWith(u'[');
+  if (!ok) {
+    qWarning("ProfileIni: refusing to write [%s] %s: line break or '=' in the name or value",
+             qUtf8Printable(section), qUtf8Printable(key));
+  }
+  return ok;
+}
+
+QString Dequote(const QString& value) {
+  if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+    return value.mid(1, value.size() - 2);
+  }
+  return value;
+}
+
+QString Truncated(const QString& text, int bufferSize) {
+  return bufferSize > 0 ? text.left(bufferSize - 1) : text;
+}
+
+// The caller's buffer of GetPrivateProfileInt.
+constexpr int kIntBufferSize = 30;
+
+// RtlUnicodeStringToInteger with base 0; the total wraps at 32 bits as there.
+int ParseInt(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].unicode() <= u' ')
+    ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  std::uint32_t base = 10;
+  if (i + 1 < text.size() && text[i] == u'0') {
+    const char16_t prefix = text[i + 1].unicode();
+    base = prefix == u'x' ? 16 : prefix == u'o' ? 8 : prefix == u'b' ? 2 : 10;
+    if (base != 10) i += 2;
+  }
+  std::uint32_t total = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t ch = text[i].unicode();
+    std::uint32_t digit = 99;
+    if (ch >= u'0' && ch <= u'9') digit = ch - u'0';
+    if (ch >= u'a' && ch <= u'z') digit = ch - u'a' + 10;
+    if (ch >= u'A' && ch <= u'Z') digit = ch - u'A' + 10;
+    if (digit >= base) break;
+    total = total * base + digit;
+  }
+  return static_cast<int>(negative ? 0u - total : total);
+}
+
+}  // namespace
+
+QString ProfileIni::GetString(const QString& file, const QString& section, const QString& key,
+                              const QString& def, int bufferSize) {
+  if (!section.isNull() && !key.isNull()) {
+    const Document document = Load(file);
+    const Section* found = document.FindSection(section);
+    if (const Key* entry = found ? Document::FindKey(*found, key) : nullptr) {
+      return Truncated(Dequote(entry->value), bufferSize);
+    }
+  }
+  // Windows drops trailing blanks of the default.
+  QString fallback = def;
+  while (fallback.endsWith(u' '))
+    fallback.chop(1);
+  return Truncated(fallback, bufferSize);
+}
+
+int ProfileIni::GetInt(const QString& file, const QString& section, const QString& key, int def) {
+  const QString text = GetString(file, section, key, QString(), kIntBufferSize);
+  return text.isEmpty() ? def : ParseInt(text);
+}
+
+bool ProfileIni::WriteString(const QString& file, const QString& section, const QString& key,
+                             const QString& value) {
+  if (key.isNull()) return DeleteSection(file, section);
+  if (value.isNull()) return DeleteKey(file, section, key);
+  if (!Writable(section, key, value)) return false;
+  return Modify(file, true, [&](Document& document) { return document.Set(section, key, value); });
+}
+
+bool ProfileIni::DeleteKey(const QString& file, const QString& section, const QString& key) {
+  if (section.isNull() || key.isNull()) return false;
+  return Modify(file, false, [&](Document& document) { return document.RemoveKey(section, key); });
+}
+
+bool ProfileIni::DeleteSection(const QString& file, const QString& section) {
+  if (section.isNull()) return false;
+  return Modify(file, false, [&](Document& document) { return document.RemoveSection(section); });
+}
+
+QStringList ProfileIni::SectionNames(const QString& file) {
+  QStringList names;
+  const Document document = Load(file);
+  for (const Section& section : document.Sections()) {
+    if (section.header >= 0) names << section.name;
+  }
+  return names;
+}
+
+QStringList ProfileIni::KeyNames(const QString& file, const QString& section) {
+  QStringList names;
+  for (const auto& [key, value] : SectionEntries(file, section))
+    names << key;
+  return names;
+}
+
+std::vector<std::pair<QString, QString>> ProfileIni::SectionEntries(const QString& file,
+                                                                    const QString& section) {
+  std::vector<std::pair<QString, QString>> entries;
+  const Document document = Load(file);
+  if (const Section* found = document.FindSection(section)) {
+    for (const Key& key : found->keys)
+      entries.emplace_back(key.name, key.value);
+  }
+  return entries;
+}
+
+bool ProfileIni::WriteSection(const QString& file, const QString& section,
+                              const std::vector<std::pair<QString, QString>>& entries) {
+  for (const auto& [key, value] : entries) {
+    if (!Writable(section, key, value)) return false;
+  }
+  if (!Writable(section, QString(), QString())) return false;
+  return Modify(file, true, [&](Document& document) {
+    document.ReplaceSection(section, entries);
+    return true;
+  });
+}

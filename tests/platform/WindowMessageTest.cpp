@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "Wnd.h"
+
+namespace {
+
+constexpr UINT kNumbered = WM_USER + 1;
+constexpr UINT kText = WM_USER + 2;
+constexpr UINT kAnswer = WM_USER + 3;
+constexpr UINT kBaseOnly = WM_USER + 4;
+constexpr UINT kOverridden = WM_USER + 5;
+constexpr UINT kUnmapped = WM_USER + 6;
+
+// Records what reaches it through its message map.
+class CRecordingWnd : public CWnd {
+ public:
+  std::vector<WPARAM> numbers;
+  std::vector<std::string> texts;
+  QThread* answeredOn = nullptr;
+
+ protected:
+  LRESULT OnNumbered(WPARAM wParam, LPARAM) {
+    numbers.push_back(wParam);
+    return 0;
+  }
+  LRESULT OnText(WPARAM, LPARAM lParam) {
+    std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+    texts.push_back(*text);
+    return 0;
+  }
+  LRESULT OnAnswer(WPARAM wParam, LPARAM lParam) {
+    answeredOn = QThread::currentThread();
+    return static_cast<LRESULT>(wParam) * 1000 + lParam;
+  }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRecordingWnd, CWnd)
+ON_MESSAGE(kNumbered, OnNumbered)
+ON_MESSAGE(kText, OnText)
+ON_MESSAGE(kAnswer, OnAnswer)
+END_MESSAGE_MAP()
+
+class CBaseWnd : public CWnd {
+ protected:
+  LRESULT OnBaseOnly(WPARAM, LPARAM) { return 1; }
+  LRESULT OnOverriddenInBase(WPARAM, LPARAM) { return 2; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
+ON_MESSAGE(kBaseOnly, OnBaseOnly)
+ON_MESSAGE(kOverridden, OnOverriddenInBase)
+END_MESSAGE_MAP()
+
+class CDerivedWnd : public CBaseWnd {
+ protected:
+  LRESULT OnOverridden(WPARAM, LPARAM) { return 3; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
+ON_MESSAGE(kOverridden, OnOverridden)
+END_MESSAGE_MAP()
+
+// A class that declares a map without entries of its own.
+class CEmptyMapWnd : public CDerivedWnd {
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEmptyMapWnd, CDerivedWnd)
+END_MESSAGE_MAP()
+
+TEST(WindowMessageTest, PostsFromSeveralThreadsKeepEachThreadsOrder) {
+  constexpr WPARAM kThreads = 4;
+  constexpr WPARAM kPerThread = 500;
+  CRecordingWnd window;
+  const HWND handle = window.GetSafeHwnd();
+
+  std::vector<std::thread> threads;
+  for (WPARAM t = 0; t < kThreads; ++t) {
+    threads.emplace_back([=] {
+      for (WPARAM i = 0; i < kPerThread; ++i)
+        EXPECT_TRUE(PostMessage(handle, kNumbered, t << 16 | i));
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  ASSERT_TRUE(WaitUntil([&] { return window.numbers.size() == kThreads * kPerThread; }));
+
+  std::map<WPARAM, WPARAM> nextOfThread;
+  for (const WPARAM number : window.numbers) {
+    const WPARAM thread = number >> 16;
+    EXPECT_EQ(number & 0xffff, nextOfThread[thread]++) << "thread " << thread;
+  }
+  for (WPARAM t = 0; t < kThreads; ++t)
+    EXPECT_EQ(nextOfThread[t], kPerThread);
+}
+
+TEST(WindowMessageTest, PostsFromOneThreadArriveInPostingOrder) {
+  CRecordingWnd window;
+  std::vector<WPARAM> expected;
+  for (WPARAM i = 0; i < 300; ++i) {
+    // Alternate between the free function and the member.
+    EXPECT_TRUE(i % 2 ? window.PostMessage(kNumbered, i)
+                      : PostMessage(window.GetSafeHwnd(), kNumbered, i));
+    expected.push_back(i);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return window.numbers.size() == expected.size(); }));
+  EXPECT_EQ(window.numbers, expected);
+}
+
+TEST(WindowMessageTest, ReceiverOwnsPostedHeapObject) {
+  CRecordingWnd window;
+  const HWND handle = window.GetSafeHwnd();
+  std::thread sender([&] {
+    auto* text = new std::string("来自后台的消息");
+    if (!PostMessage(handle, kText, 0, reinterpret_cast<LPARAM>(text))) delete text;
+  });
+  sender.join();
+  ASSERT_TRUE(WaitUntil([&] { return window.texts.size() == 1; }));
+  EXPECT_EQ(window.texts[0], "来自后台的消息");
+}
+
+TEST(WindowMessageTest, DestroyedWindowIsGoneAndItsHandleNeverComesBack) {
+  auto window = std::make_unique<CRecordingWnd>();
+  const HWND old = window->GetSafeHwnd();
+  EXPECT_NE(old, HWND{});
+  EXPECT_TRUE(IsWindow(old));
+  window.reset();
+
+  EXPECT_FALSE(IsWindow(old));
+  EXPECT_FALSE(PostMessage(old, kNumbered, 1));
+  EXPECT_EQ(SendMessage(old, kAnswer, 1, 2), 0);
+  EXPECT_FALSE(IsWindow(HWND{}));
+  EXPECT_FALSE(PostMessage(HWND{}, kNumbered, 1));
+
+  CRecordingWnd newer;
+  EXPECT_NE(newer.GetSafeHwnd(), old);
+  EXPECT_FALSE(IsWindow(old));
+}
+
+TEST(WindowMessageTest, MessagesStillQueuedForADestroyedWindowAreDiscarded) {
+  auto window = std::make_unique<CRecordingWnd>();
+  for (WPARAM i = 0; i < 10; ++i)
+    ASSERT_TRUE(window->PostMessage(kNumbered, i));
+  window.reset();
+  // Nothing may reach the destroyed window (ASan reports a use after free otherwise).
+  QCoreApplication::processEvents();
+  CRecordingWnd witness;
+  witness.PostMessage(kNumbered, 1);
+  EXPECT_TRUE(WaitUntil([&] { return witness.numbers.size() == 1; }));
+}
+
+TEST(WindowMessageTest, SendMessageRunsTheHandlerOnTheUiThread) {
+  CRecordingWnd window;
+  const HWND handle = window.GetSafeHwnd();
+
+  // From the UI thread: at once.
+  EXPECT_EQ(SendMessage(handle, kAnswer, 4, 2), 4002);
+  EXPECT_EQ(window.SendMessage(kAnswer, 5, 1), 5001);
+  EXPECT_EQ(window.answeredOn, QThread::currentThread());
+
+  // From a worker: blocks until the UI thread ran the handler.
+  window.answeredOn = nullptr;
+  std::atomic<LRESULT> fromWorker{-1};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    fromWorker = SendMessage(handle, kAnswer, 7, 3);
+    done = true;
+  });
+  EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(fromWorker, 7003);
+  EXPECT_EQ(window.answeredOn, QThread::currentThread());
+}
+
+TEST(WindowMessageTest, SendMessageFromAWorkerToAWindowDestroyedOnTheWayReturnsZero) {
+  auto window = std::make_unique<CRecordingWnd>();
+  const HWND handle = window->GetSafeHwnd();
+  std::atomic<LRESULT> result{-1};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    result = SendMessage(handle, kAnswer, 7, 3);
+    done = true;
+  });
+  // The call is queued for the UI thread (or the worker finds the window gone already).
+  window.reset();
+  EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(result, 0);
+}
+
+TEST(WindowMessageTest, MessageMapsChainToTheBaseClass) {
+  struct Case {
+    UINT message;
+    LRESULT derived;
+    LRESULT base;
+  };
+  const Case cases[] = {
+      {kBaseOnly, 1, 1},    // only the base maps it
+      {kOverridden, 3, 2},  // the derived entry wins over the base entry
+      {kUnmapped, 0, 0},    // nobody maps it
+  };
+  CBaseWnd base;
+  CDerivedWnd derived;
+  CEmptyMapWnd emptyMap;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(base.SendMessage(c.message), c.base);
+    EXPECT_EQ(derived.SendMessage(c.message), c.derived);
+    EXPECT_EQ(emptyMap.SendMessage(c.message), c.derived);
+  }
+}
+
+class CTimerWnd : public CWnd {
+ public:
+  std::map<UINT_PTR, int> fired;
+
+ protected:
+  void OnTimer(UINT_PTR id) override { ++fired[id]; }
+};
+
+// Runs the event loop for about this long.
+void Spin(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  WaitUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+}
+
+TEST(WindowTimerTest, FiresRepeatedlyUntilKilled) {
+  CTimerWnd window;
+  ASSERT_TRUE(window.SetTimer(1, 20));
+  ASSERT_TRUE(window.SetTimer(2, 20));
+  ASSERT_TRUE(WaitUntil([&] { return window.fired[1] >= 3 && window.fired[2] >= 3; }));
+
+  EXPECT_TRUE(window.KillTimer(1));
+  EXPECT_FALSE(window.KillTimer(1));
+  EXPECT_FALSE(window.KillTimer(99));
+  const int afterKill = window.fired[1];
+  const int otherBefore = window.fired[2];
+  Spin(150);
+  EXPECT_EQ(window.fired[1], afterKill);
+  EXPECT_GT(window.fired[2], otherBefore);  // the other timer keeps running
+}
+
+TEST(WindowTimerTest, SetTimerWithTheSameIdRestartsIt) {
+  CTimerWnd window;
+  ASSERT_TRUE(window.SetTimer(7, 300));
+  Spin(200);
+  ASSERT_EQ(window.fired[7], 0);
+  ASSERT_TRUE(window.SetTimer(7, 300));  // the next tick is 300 ms from now, not 100
+  Spin(180);
+  EXPECT_EQ(window.fired[7], 0);
+  EXPECT_TRUE(WaitUntil([&] { return window.fired[7] >= 1; }));
+  EXPECT_TRUE(window.KillTimer(7));
+  EXPECT_FALSE(window.KillTimer(7));  // one timer per id
+}
+
+}  // namespace

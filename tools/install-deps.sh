@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need.
+# Idempotent: asks dpkg first and stays quiet when everything is there.
+set -euo pipefail
+
+packages=(
+  # compiler and build
+  build-essential cmake ninja-build ccache pkg-config
+  # Qt 6 (Core, Gui, Widgets, Network)
+  qt6-base-dev libgl-dev
+  # encrypted SQLite and its command-line tool (tests read files back with it)
+  libsqlcipher-dev sqlcipher
+  # MD5, HMAC-SHA1, Base64
+  libssl-dev
+  # QR symbols, and a reader that checks them in tests
+  libqrencode-dev zbar-tools
+  # AMR-NB voice clips
+  libopencore-amrnb-dev
+  # JPEG 6b interface, bound at run time
+  libjpeg62-turbo libjpeg62-turbo-dev
+  # HTTP client
+  libcurl4-openssl-dev
+  # CJK font for the skins' Chinese faces
+  fonts-wqy-zenhei fontconfig
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # proxies the connection tests sign in through
+  dante-server tinyproxy
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+  [[ "$status" == ii* ]] || missing+=("$p")
+done
+
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
