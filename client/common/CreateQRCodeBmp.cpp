@@ -1,0 +1,91 @@
+#include "CreateQRCodeBmp.h"
+
+#include <qrencode.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Log.h"
+
+namespace {
+
+constexpr int kModulePixels = 8;
+constexpr int kQuietZoneModules = 4;
+constexpr std::uint32_t kHeadersSize = 14 + 40;
+
+struct QRcodeDeleter {
+  void operator()(QRcode* code) const { QRcode_free(code); }
+};
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void PutU16(std::uint8_t* out, std::uint16_t value) {
+  out[0] = static_cast<std::uint8_t>(value);
+  out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PutU32(std::uint8_t* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+int CreateQRCodeBmp(const char* text, const char* path) {
+  std::unique_ptr<QRcode, QRcodeDeleter> code;
+  if (text && *text) code.reset(QRcode_encodeString(text, 0, QR_ECLEVEL_M, QR_MODE_8, 1));
+  if (!code) {
+    LogError(__FILE__, __LINE__, u"生成二维码失败\r\n");
+    return -1;
+  }
+
+  const int modules = code->width + 2 * kQuietZoneModules;
+  const int side = modules * kModulePixels;
+  const std::size_t rowBytes = static_cast<std::size_t>(side) * 3;  // 24 * modules: no padding
+  std::vector<std::uint8_t> pixels;
+  try {
+    pixels.assign(rowBytes * static_cast<std::size_t>(side), 255);
+  } catch (const std::bad_alloc&) {
+    LogError(__FILE__, __LINE__, u"内存不足！\r\n");
+    return -1;
+  }
+  for (int row = 0; row < code->width; ++row) {
+    for (int column = 0; column < code->width; ++column) {
+      if ((code->data[row * code->width + column] & 1) == 0) continue;
+      const int top = (row + kQuietZoneModules) * kModulePixels;
+      const int left = (column + kQuietZoneModules) * kModulePixels;
+      for (int y = top; y < top + kModulePixels; ++y) {
+        std::uint8_t* start = pixels.data() + static_cast<std::size_t>(y) * rowBytes + left * 3;
+        std::fill(start, start + kModulePixels * 3, std::uint8_t{0});
+      }
+    }
+  }
+
+  std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path, "wb") : nullptr);
+  if (!file) {
+    LogError(__FILE__, __LINE__, u"无法创建或打开二维码图片文件\r\n");
+    return -1;
+  }
+  std::uint8_t headers[kHeadersSize] = {};
+  headers[0] = 'B';
+  headers[1] = 'M';
+  PutU32(headers + 2, kHeadersSize + static_cast<std::uint32_t>(pixels.size()));
+  PutU32(headers + 10, kHeadersSize);
+  PutU32(headers + 14, 40);
+  PutU32(headers + 18, static_cast<std::uint32_t>(side));
+  PutU32(headers + 22, static_cast<std::uint32_t>(-side));  // negative height: top-down rows
+  PutU16(headers + 26, 1);
+  PutU16(headers + 28, 24);
+  const bool written = std::fwrite(headers, 1, sizeof headers, file.get()) == sizeof headers &&
+                       std::fwrite(pixels.data(), 1, pixels.size(), file.get()) == pixels.size();
+  if (std::fclose(file.release()) != 0 || !written) {
+    LogError(__FILE__, __LINE__, u"无法创建或打开二维码图片文件\r\n");
+    std::remove(path);
+    return -1;
+  }
+  return 0;
+}

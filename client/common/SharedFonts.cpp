@@ -1,0 +1,51 @@
+#include "SharedFonts.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace {
+
+void InstallFaceSubstitutions() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const QStringList cjk = {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("DejaVu Sans")};
+    const QStringList latin = {QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Zen Hei")};
+    for (const char* face :
+         {"宋体", "SimSun", "新宋体", "NSimSun", "微软雅黑", "Microsoft YaHei", "黑体", "SimHei"}) {
+      QFont::insertSubstitutions(QString::fromUtf8(face), cjk);
+    }
+    for (const char* face : {"Tahoma", "Arial", "Verdana", "MS Shell Dlg", "MS Shell Dlg 2"}) {
+      QFont::insertSubstitutions(QString::fromUtf8(face), latin);
+    }
+  });
+}
+
+std::array<QFont, 5>& Fonts() {
+  static std::array<QFont, 5> fonts;
+  return fonts;
+}
+
+}  // namespace
+
+QFont MakeSkinFont(int pixelHeight, int weight, bool underline, const QString& face) {
+  InstallFaceSubstitutions();
+  QFont font(face);
+  font.setPixelSize(pixelHeight > 0 ? pixelHeight : 12);
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(weight > 0 ? weight : 400, 100, 900)));
+  font.setUnderline(underline);
+  font.setStyleStrategy(QFont::PreferDefault);
+  return font;
+}
+
+void CreateSharedFonts() {
+  const QString song = QStringLiteral("宋体");
+  const QString tahoma = QStringLiteral("Tahoma");
+  Fonts() = {MakeSkinFont(12, 600, false, song), MakeSkinFont(15, 600, false, tahoma),
+             MakeSkinFont(12, 400, false, song), MakeSkinFont(15, 600, false, tahoma),
+             MakeSkinFont(15, 400, false, tahoma)};
+}
+
+const QFont& SharedFont(int index) {
+  return Fonts().at(static_cast<std::size_t>(index));
+}

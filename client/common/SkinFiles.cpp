@@ -1,0 +1,131 @@
+#include "SkinFiles.h"
+
+#include <QFile>
+#include <QPixmap>
+
+#include "AppPaths.h"
+#include "Colorref.h"
+#include "Log.h"
+#include "ProfileIni.h"
+#include "TextHelpers.h"
+
+QString g_strSkinFolder;
+QString g_strSkinDataPath;
+QString g_strSkinIndexPath;
+SkinColorTable g_skinColors;
+int g_nSkinTint = 0;
+
+void SetSkinFolder(const QString& skinName) {
+  g_strSkinFolder = AppPaths::ProgramPath(QStringLiteral("skin/") + skinName) + u'/';
+  g_strSkinDataPath = g_strSkinFolder + QStringLiteral("kivdata");
+  g_strSkinIndexPath = g_strSkinFolder + QStringLiteral("kivindex.ini");
+}
+
+COLORREF GetSkinColorValue(const QString& section, const QString& key, const QString& def) {
+  const QString text = ProfileIni::GetString(g_strSkinFolder + QStringLiteral("skincolor.ini"),
+                                             section, key, def, 1024);
+  return ParseRgbText(text);
+}
+
+void LoadSkinColors() {
+  static const char* const kQColorDefaults[22] = {
+      nullptr,       "209,229,255", "183,214,255", "239,246,255", "219,238,250", "39,74,102",
+      "255,255,255", "238,249,254", "119,119,119", "1,62,151",    "50,50,50",    "171,207,240",
+      "238,250,254", "199,231,253", "224,243,255", "106,139,145", "191,234,255", "0,106,180",
+      "0,106,180",   "244,246,255", "237,237,237", "83,193,249"};
+  static const char* const kTabDefaults[5] = {nullptr, "31,59,80", "31,59,80", "89,94,98",
+                                              "101,101,101"};
+  for (int i = 1; i <= 21; ++i) {
+    g_skinColors.qcolor[i] =
+        GetSkinColorValue(QStringLiteral("qcolor"), QStringLiteral("clr%1").arg(i),
+                          QString::fromLatin1(kQColorDefaults[i]));
+  }
+  for (int i = 1; i <= 4; ++i) {
+    g_skinColors.tab[i] = GetSkinColorValue(QStringLiteral("q-tab"), QStringLiteral("clr%1").arg(i),
+                                            QString::fromLatin1(kTabDefaults[i]));
+  }
+  g_skinColors.tabBack = GetSkinColorValue(QStringLiteral("q-tabback"), QStringLiteral("clr1"),
+                                           QStringLiteral("222,235,243"));
+  LoadSkinTint();
+}
+
+void LoadSkinTint() {
+  const QString name = ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("skin/skin.ini")),
+                                             QStringLiteral("SKINSET"), QStringLiteral("vantorixq"),
+                                             QStringLiteral("default"), 1024)
+                           .toLower();
+  if (name == u"green") {
+    g_nSkinTint = 1;
+  } else if (name == u"pink") {
+    g_nSkinTint = 2;
+  } else if (name == u"purple") {
+    g_nSkinTint = 3;
+  } else {
+    g_nSkinTint = 0;
+  }
+}
+
+QString GetScrollbarCss(const QString& skinName) {
+  QString face = QStringLiteral("d3dee4");
+  QString shadow = QStringLiteral("d3dde3");
+  if (skinName == u"green") {
+    face = shadow = QStringLiteral("c9e7bc");
+  } else if (skinName == u"pink") {
+    face = shadow = QStringLiteral("f4c9d0");
+  } else if (skinName == u"purple") {
+    face = shadow = QStringLiteral("eecae1");
+  }
+  const QString indent = QStringLiteral("\t\t\t\t\t\t   ");
+  QString css = QStringLiteral("html {");
+  css += indent + QStringLiteral("scrollbar-face-color: #") + face + u';';
+  css += indent + QStringLiteral("scrollbar-highlight-color: #") + face + u';';
+  css += indent + QStringLiteral("scrollbar-shadow-color: #") + shadow + u';';
+  css += indent + QStringLiteral("scrollbar-3dlight-color: #") + face + u';';
+  css += indent + QStringLiteral("scrollbar-arrow-color: #ffffff;");
+  css += indent + QStringLiteral("scrollbar-track-color: #ffffff;");
+  css += indent + QStringLiteral("scrollbar-darkshadow-color:#") + face + u';';
+  css += indent + QStringLiteral("overflow-x: hidden;");
+  css += indent + QStringLiteral("overflow-y: auto;");
+  css += indent + u'}';
+  return css;
+}
+
+std::optional<QByteArray> ReadPackEntry(const QString& section, const QString& indexPath,
+                                        const QString& packPath) {
+  const int start = ProfileIni::GetInt(indexPath, section, QStringLiteral("start"), 1);
+  const int length = ProfileIni::GetInt(indexPath, section, QStringLiteral("offset"), 0);
+  if (length == 0) return std::nullopt;
+
+  QFile pack(packPath);
+  if (!pack.open(QIODevice::ReadOnly)) {
+    LogError(__FILE__, __LINE__, u"file open: %s %s\r\n", packPath, GetLastErrorText());
+    return std::nullopt;
+  }
+  // The index is outside input: its range must lie wholly inside the pack.
+  const qint64 size = pack.size();
+  if (start < 0 || length < 0 || static_cast<qint64>(start) + length > size) {
+    LogError(__FILE__, __LINE__, u"skin index %s: start %d length %d outside %s (%lld bytes)\r\n",
+             section, start, length, packPath, static_cast<long long>(size));
+    return std::nullopt;
+  }
+  if (!pack.seek(start)) return std::nullopt;
+  QByteArray bytes = pack.read(length);
+  if (bytes.size() != length) return std::nullopt;
+  return bytes;
+}
+
+QImage LoadImageFromPack(const QString& section, const QString& indexPath,
+                         const QString& packPath) {
+  const std::optional<QByteArray> bytes = ReadPackEntry(section, indexPath, packPath);
+  if (!bytes) return QImage();
+  return QImage::fromData(*bytes);
+}
+
+QIcon ExtractIconFromPack(const QString& section, const QString& indexPath,
+                          const QString& packPath) {
+  const std::optional<QByteArray> bytes = ReadPackEntry(section, indexPath, packPath);
+  if (!bytes) return QIcon();
+  QPixmap pixmap;
+  if (!pixmap.loadFromData(*bytes, "ICO")) return QIcon();
+  return QIcon(pixmap);
+}

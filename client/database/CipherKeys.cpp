@@ -1,0 +1,185 @@
+#include "CipherKeys.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QFile>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+constexpr int kSaltSize = 16;
+constexpr int kKeySize = 32;
+
+// What the engine's own derivation uses: PBKDF2-HMAC-SHA1 over the pass phrase and the salt
+// with the engine's default iteration count (SQLCipher 3).
+struct KdfParameters {
+  bool usable = false;
+  int iterations = 0;
+};
+
+QByteArray QueryText(sqlite3* db, const char* sql) {
+  QByteArray result;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    result = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                        sqlite3_column_bytes(stmt, 0));
+  }
+  sqlite3_finalize(stmt);
+  return result;
+}
+
+const KdfParameters& Kdf() {
+  static const KdfParameters parameters = [] {
+    KdfParameters p;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      const QByteArray version = QueryText(db, "PRAGMA cipher_version;");
+      p.iterations = QueryText(db, "PRAGMA cipher_default_kdf_iter;").toInt();
+      p.usable = version.startsWith("3.") && p.iterations > 0;
+    }
+    sqlite3_close(db);
+    return p;
+  }();
+  return parameters;
+}
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Derived keys by pass phrase and salt. Each database file has its own salt, so the cache
+// holds one entry per file the process has opened.
+std::map<std::pair<QByteArray, QByteArray>, QByteArray>& KeyCache() {
+  static std::map<std::pair<QByteArray, QByteArray>, QByteArray> cache;
+  return cache;
+}
+
+QByteArray DeriveKey(const QByteArray& passPhrase, const QByteArray& salt) {
+  const auto id = std::make_pair(passPhrase, salt);
+  {
+    std::lock_guard lock(CacheMutex());
+    const auto found = KeyCache().find(id);
+    if (found != KeyCache().end()) return found->second;
+  }
+  QByteArray key(kKeySize, '\0');
+  if (PKCS5_PBKDF2_HMAC_SHA1(passPhrase.constData(), static_cast<int>(passPhrase.size()),
+                             reinterpret_cast<const unsigned char*>(salt.constData()),
+                             static_cast<int>(salt.size()), Kdf().iterations, kKeySize,
+                             reinterpret_cast<unsigned char*>(key.data())) != 1) {
+    return {};
+  }
+  std::lock_guard lock(CacheMutex());
+  KeyCache().emplace(id, key);
+  return key;
+}
+
+QByteArray NewSalt() {
+  QByteArray salt(kSaltSize, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltSize) != 1) return {};
+  return salt;
+}
+
+QByteArray ReadHeader(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.read(kSaltSize);
+}
+
+bool IsPlaintextHeader(const QByteArray& header) {
+  return header == QByteArray("SQLite format 3\0", kSaltSize);
+}
+
+// x'<key hex>' or, for a new file, x'<key hex><salt hex>'. Empty when no key can be made.
+QByteArray RawKeyText(const QByteArray& passPhrase, const QByteArray& salt, bool withSalt) {
+  const QByteArray key = DeriveKey(passPhrase, salt);
+  if (key.isEmpty()) return {};
+  return "x'" + key.toHex() + (withSalt ? salt.toHex() : QByteArray()) + "'";
+}
+
+// The key text for a new file: the raw form with a fresh salt, or the pass phrase itself.
+QByteArray NewFileKeyText(const QByteArray& passPhrase) {
+  if (!Kdf().usable) return passPhrase;
+  const QByteArray salt = NewSalt();
+  const QByteArray text = salt.isEmpty() ? QByteArray() : RawKeyText(passPhrase, salt, true);
+  return text.isEmpty() ? passPhrase : text;
+}
+
+int KeyWith(sqlite3* db, const QByteArray& keyText) {
+  return sqlite3_key(db, keyText.constData(), static_cast<int>(keyText.size()));
+}
+
+int Run(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+int KeyDatabaseConnection(sqlite3* db, const QString& path, const QByteArray& passPhrase) {
+  if (!Kdf().usable) return KeyWith(db, passPhrase);
+  const QByteArray header = ReadHeader(path);
+  if (header.size() < kSaltSize) return KeyWith(db, NewFileKeyText(passPhrase));
+  // A plaintext file has no salt: any key fails the first read, and the caller converts it.
+  if (IsPlaintextHeader(header)) return KeyWith(db, "x'" + QByteArray(2 * kKeySize, '0') + "'");
+  const QByteArray keyText = RawKeyText(passPhrase, header, false);
+  return KeyWith(db, keyText.isEmpty() ? passPhrase : keyText);
+}
+
+int KeyLikeDatabase(sqlite3* dest, const QString& source, const QByteArray& passPhrase) {
+  const QByteArray header = ReadHeader(source);
+  if (IsPlaintextHeader(header)) return SQLITE_OK;
+  if (!Kdf().usable || header.size() < kSaltSize) return KeyWith(dest, passPhrase);
+  const QByteArray keyText = RawKeyText(passPhrase, header, true);
+  return KeyWith(dest, keyText.isEmpty() ? passPhrase : keyText);
+}
+
+bool IsPlaintextDatabaseFile(const QString& path) {
+  return IsPlaintextHeader(ReadHeader(path));
+}
+
+bool EncryptPlaintextDatabase(sqlite3* db, const QString& path, const QByteArray& passPhrase) {
+  const QString target = path + QStringLiteral(".encrypting");
+  QFile::remove(target);
+  const QByteArray keyText = NewFileKeyText(passPhrase);
+
+  sqlite3_stmt* attach = nullptr;
+  int rc = sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS pq_encrypted KEY ?;", -1, &attach, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text16(attach, 1, target.utf16(), static_cast<int>(target.size() * 2),
+                        SQLITE_TRANSIENT);
+    sqlite3_bind_blob(attach, 2, keyText.constData(), static_cast<int>(keyText.size()),
+                      SQLITE_TRANSIENT);
+    rc = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+  }
+  sqlite3_finalize(attach);
+  if (rc != SQLITE_OK) {
+    QFile::remove(target);
+    return false;
+  }
+
+  // The export copies schema and rows; the user version is carried over by hand.
+  const QByteArray userVersion =
+      QString::number(QueryText(db, "PRAGMA main.user_version;").toInt()).toLatin1();
+  rc = Run(db, "SELECT sqlcipher_export('pq_encrypted');");
+  if (rc == SQLITE_OK)
+    rc = Run(db, ("PRAGMA pq_encrypted.user_version = " + userVersion + ";").constData());
+  const int detached = Run(db, "DETACH DATABASE pq_encrypted;");
+  if (rc != SQLITE_OK || detached != SQLITE_OK) {
+    QFile::remove(target);
+    return false;
+  }
+  QFile::setPermissions(target, QFile::permissions(path));
+  if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) !=
+      0) {
+    QFile::remove(target);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,6 @@
+#include "ContactModelState.h"
+
+ContactModelState& ContactModelState::Instance() {
+  static ContactModelState state;
+  return state;
+}

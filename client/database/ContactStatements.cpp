@@ -1,0 +1,340 @@
+#include "ContactStatements.h"
+
+#include <QStringList>
+
+#include "ContactModelState.h"
+#include "ContactSettings.h"
+#include "ProfileIni.h"
+#include "StatementSupport.h"
+
+namespace {
+
+constexpr std::uint32_t kSinceOverlap = 600;
+
+std::uint32_t Max32(const QString& path, const QString& sql) {
+  return static_cast<std::uint32_t>(QueryInt64OnPath(path, sql));
+}
+
+QString OffsetKey(std::int32_t kind) {
+  if (kind == 1) return u"offset_time1"_qs;
+  if (kind == 2) return u"offset_time2"_qs;
+  return u"offset_time0"_qs;
+}
+
+// Every column of a publicgroup row that the select list names; the others keep the
+// record's defaults.
+void ReadPublicGroup(const CSqlite& db, PublicGroupInfo& group) {
+  group.id = db.GetInt(u"id"_qs);
+  group.sid = static_cast<std::uint32_t>(db.GetInt64(u"sid"_qs));
+  group.name = db.GetText(u"name"_qs);
+  group.master = static_cast<std::uint32_t>(db.GetInt64(u"master"_qs));
+  group.admin = db.GetText(u"admin"_qs);
+  group.member = db.GetText(u"member"_qs);
+  group.orderid = static_cast<std::uint32_t>(db.GetInt64(u"orderid"_qs));
+  group.update_time = static_cast<std::uint32_t>(db.GetInt64(u"update_time"_qs));
+  group.is_del = static_cast<std::uint16_t>(db.GetInt(u"is_del"_qs));
+  group.synopsis = db.GetText(u"synopsis"_qs);
+  group.validate_type = static_cast<std::uint16_t>(db.GetInt(u"validate_type"_qs));
+}
+
+// One group by a key column; a miss is logged like a failure.
+bool GetPublicGroupBy(const QString& sql, std::int32_t key, PublicGroupInfo& group) {
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return false;
+  if (!RunQuery(db, sql, {key})) return false;
+  if (db.NextRow() != 0) {
+    LogSqlError(db.GetErrorMessage());
+    return false;
+  }
+  ReadPublicGroup(db, group);
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t GetContactMaxUpdateTime(const QString& path, std::int32_t kind) {
+  QString sql = u"SELECT MAX(update_time) FROM contact;"_qs;
+  if (kind == 1) sql = u"SELECT MAX(update_time) FROM contact where type<>0;"_qs;
+  if (kind == 2) sql = u"SELECT MAX(update_time) FROM contact where type=0;"_qs;
+  std::uint32_t since = Max32(path, sql);
+
+  const QString setup = UserFolderPath() + u"/setup.ini"_qs;
+  const QString section = u"contact"_qs;
+  if (since == 0) {
+    if (kind != 2) return 0;
+    since = ProfileIni::GetString(setup, section, u"deltime"_qs, u"0"_qs).toUInt();
+  }
+  if (since <= kSinceOverlap) return since;
+  const QString key = OffsetKey(kind);
+  if (ProfileIni::GetString(setup, section, key, u"0"_qs).toUInt() == since) return since;
+  ProfileIni::WriteString(setup, section, key, QString::number(since));
+  return since - kSinceOverlap;
+}
+
+std::uint32_t GetGroupingMaxUpdateTime(const QString& path) {
+  return Max32(path, u"SELECT MAX(update_time) FROM grouping;"_qs);
+}
+
+std::uint32_t GetFriendMaxUpdateTime(const QString& path) {
+  return Max32(path, u"SELECT MAX(update_time) FROM friend;"_qs);
+}
+
+std::uint32_t GetGroupingMaxOrder(const QString& path) {
+  return Max32(path, u"select max(orderid) from grouping"_qs);
+}
+
+std::int64_t GetGroupingMaxPcId(const QString& path) {
+  return QueryInt64OnPath(path, u"select max(pc_id) from grouping"_qs);
+}
+
+std::int32_t GetGroupingIdByOrder(std::uint32_t order) {
+  return static_cast<std::int32_t>(
+      QueryInt64OnPath(MainDatabasePath(), u"select id from grouping where orderid=?"_qs, {order}));
+}
+
+std::uint32_t GetCustomGroupMaxOrder(const QString& path) {
+  return Max32(path, u"select max(orderid) from customgroup"_qs);
+}
+
+std::uint32_t GetPublicGroupMaxUpdateTime() {
+  return Max32(MainDatabasePath(), u"select max(update_time) from publicgroup where sid!=0"_qs);
+}
+
+std::uint32_t GetPublicGroupAdminMaxUpdateTime() {
+  return Max32(MainDatabasePath(), u"select max(update_time) from publicgroup_admin"_qs);
+}
+
+QString GetDepartmentName(std::int32_t departmentId, const QString& path) {
+  CSqlite db;
+  if (db.Open(path) != 0) return {};
+  if (!RunQuery(db, u"SELECT name FROM contact where type=1 and id=?;"_qs, {departmentId}))
+    return {};
+  return db.NextRow() == 0 ? db.GetText(u"name"_qs) : QString();
+}
+
+bool IsFriend(std::uint32_t contactId, std::int32_t currentOnly) {
+  if (ContactModelState::Instance().orgType != 2) return true;
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return false;
+  const QString sql = currentOnly == 1 ? u"select id from friend where state=1 and friendid=?"_qs
+                                       : u"select id from friend where friendid=?"_qs;
+  if (!RunQuery(db, sql, {contactId})) return false;
+  return db.NextRow() == 0;
+}
+
+std::int32_t InsertFriend(std::uint32_t friendId, const QString& domain, std::uint32_t updateTime) {
+  return InsertOnPath(MainDatabasePath(),
+                      u"INSERT INTO friend(friendid,domain,state,update_time) VALUES(?,?,?,?)"_qs,
+                      {friendId, domain, 1, updateTime});
+}
+
+void SetFriendState(std::uint32_t friendId, std::uint32_t updateTime) {
+  ExecuteSqlOnFile(u"UPDATE friend SET state=?,update_time=? where friendid=?"_qs,
+                   MainDatabasePath(), {1, updateTime, friendId});
+}
+
+void ClearFriendState(std::uint32_t friendId, std::uint32_t updateTime) {
+  ExecuteSqlOnFile(u"UPDATE friend SET state=0,update_time=? where friendid=?"_qs,
+                   MainDatabasePath(), {updateTime, friendId});
+}
+
+void SetContactGrouping(std::uint32_t contactId, std::uint32_t groupingSid,
+                        std::uint32_t updateTime) {
+  ExecuteSqlOnFile(u"UPDATE contact SET groupingsid=?,grouping_update_time=? where id=?"_qs,
+                   MainDatabasePath(), {groupingSid, updateTime, contactId});
+}
+
+void SetContactsGrouping(const std::vector<std::uint32_t>& contactIds, std::uint32_t groupingSid,
+                         std::uint32_t updateTime) {
+  if (contactIds.empty()) return;
+  SqlParams params{groupingSid, updateTime};
+  params.insert(params.end(), contactIds.begin(), contactIds.end());
+  ExecuteSqlOnFile(u"UPDATE contact SET groupingsid=?,update_time=? where id in ("_qs +
+                       SqlPlaceholders(static_cast<int>(contactIds.size())) + u")"_qs,
+                   MainDatabasePath(), params);
+}
+
+void GetGroupingNames(std::map<QString, std::uint32_t>& names) {
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return;
+  if (!RunQuery(db, u"select sid,name from grouping order by orderid"_qs)) return;
+  while (db.NextRow() == 0)
+    names.emplace(db.GetText(u"name"_qs), static_cast<std::uint32_t>(db.GetInt64(u"sid"_qs)));
+}
+
+std::int32_t InsertFriendLog(std::uint32_t logtime, std::uint32_t type, std::uint32_t partner,
+                             const QString& remark, std::uint32_t groupsid, std::uint32_t reqid,
+                             std::uint32_t opid, std::uint16_t validateType,
+                             const QString& groupname, const QString& opname,
+                             const QString& groupsynopsis) {
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return 0;
+  // One event per type, partner and time: the newer values replace the older row.
+  db.Execute(u"delete from friendlog where type=? and partner=? and logtime=?"_qs,
+             {type, partner, logtime});
+  bool inserted = false;
+  if (!remark.isEmpty()) {
+    inserted = RunStatement(
+        db,
+        u"INSERT INTO friendlog(type,partner,groupsid,reqid,opid,validate_type,remark,groupname,"
+        u"opname,groupsynopsis,logtime) VALUES(?,?,?,?,?,?,?,?,?,?,?)"_qs,
+        {type, partner, groupsid, reqid, opid, validateType, remark, groupname, opname,
+         groupsynopsis, logtime});
+  } else {
+    inserted = RunStatement(
+        db,
+        u"INSERT INTO friendlog(type,partner,groupsid,reqid,opid,validate_type,groupname,"
+        u"opname,groupsynopsis,logtime) VALUES(?,?,?,?,?,?,?,?,?,?)"_qs,
+        {type, partner, groupsid, reqid, opid, validateType, groupname, opname, groupsynopsis,
+         logtime});
+  }
+  return inserted ? LastInsertId32(db) : 0;
+}
+
+bool SetFriendLogType(std::uint32_t id, std::uint32_t type) {
+  return ExecuteSqlOnFile(u"UPDATE friendlog SET type=? where id=?"_qs, MainDatabasePath(),
+                          {type, id});
+}
+
+bool GetGroupVerifyLogs(std::vector<VerifyMessage>& pending) {
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return false;
+  if (!RunQuery(db,
+                u"select id,type,partner,groupsid,reqid,opid,remark,groupname,opname,"
+                u"groupsynopsis,logtime from friendlog where type>=31 and type<=50 order by "
+                u"logtime desc"_qs))
+    return false;
+  while (db.NextRow() == 0) {
+    VerifyMessage message;
+    message.type = db.GetInt(u"type"_qs);
+    if (message.type == 39) continue;
+    message.id = db.GetInt(u"id"_qs);
+    message.partner = db.GetInt(u"partner"_qs);
+    message.groupsid = db.GetInt(u"groupsid"_qs);
+    message.reqid = db.GetInt(u"reqid"_qs);
+    message.opid = db.GetInt(u"opid"_qs);
+    message.remark = db.GetText(u"remark"_qs);
+    message.groupname = db.GetText(u"groupname"_qs);
+    message.opname = db.GetText(u"opname"_qs);
+    message.groupsynopsis = db.GetText(u"groupsynopsis"_qs);
+    message.logtime = db.GetInt(u"logtime"_qs);
+    pending.push_back(std::move(message));
+  }
+  return true;
+}
+
+void InsertFriendRequest(std::int32_t peerId, std::int32_t type, std::int32_t groupId,
+                         const QString& remark, std::int32_t msgtime) {
+  CSqlite db;
+  if (db.Open(UserFolderPath() + u"/friend_request.db"_qs) != 0) return;
+  db.Execute(
+      u"INSERT INTO friend_request (id,peerid,type,gid,remark,msgtime) VALUES(NULL,?,?,?,?,?)"_qs,
+      {peerId, type, groupId, remark, msgtime});
+}
+
+void DeleteFriendRequests(std::int32_t peerId, std::int32_t type, std::int32_t groupId,
+                          std::int32_t msgtime) {
+  CSqlite db;
+  if (db.Open(UserFolderPath() + u"/friend_request.db"_qs) != 0) return;
+  if (groupId != 0 || msgtime != 0) {
+    db.Execute(u"DELETE FROM friend_request WHERE peerid=? and type=? and gid=? and msgtime=?"_qs,
+               {peerId, type, groupId, msgtime});
+  } else if (peerId == 0 && type == 0) {
+    db.Execute(u"DELETE FROM friend_request"_qs);
+  } else {
+    db.Execute(u"DELETE FROM friend_request WHERE peerid=? and type=?"_qs, {peerId, type});
+  }
+}
+
+void GetShownPublicGroupSids(std::vector<std::uint32_t>& sids) {
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return;
+  if (!RunQuery(db, u"select sid from publicgroup where sid != 0 and is_del=1"_qs)) return;
+  while (db.NextRow() == 0)
+    sids.push_back(static_cast<std::uint32_t>(db.GetInt64(u"sid"_qs)));
+}
+
+void GetPublicGroups(const PublicGroupFilter& filter, std::vector<PublicGroupInfo>& groups) {
+  const QString select =
+      u"select id,sid,name,master,admin,member,update_time,synopsis,validate_type from "
+      u"publicgroup where sid!=0"_qs;
+  // The search's conditions, each a fixed text with bound values.
+  QStringList parts;
+  SqlParams params;
+  if (!filter.nameContains.isEmpty()) {
+    parts << u" name like ? "_qs;
+    params.emplace_back(u"%"_qs + filter.nameContains + u"%"_qs);
+  }
+  if (!filter.sidContains.isEmpty()) {
+    parts << u" sid like ? "_qs;
+    params.emplace_back(u"%"_qs + filter.sidContains + u"%"_qs);
+  }
+  for (const auto* ids : {&filter.masterIn, &filter.sidIn}) {
+    if (ids->empty()) continue;
+    parts << (ids == &filter.masterIn ? u" master in ("_qs : u" sid in("_qs) +
+                 SqlPlaceholders(static_cast<int>(ids->size())) + u") "_qs;
+    params.insert(params.end(), ids->begin(), ids->end());
+  }
+  QString sql;
+  if (filter.all)
+    sql = select + u" order by id"_qs;
+  else if (parts.isEmpty())
+    sql = select + u" and is_del=1 order by id"_qs;
+  else
+    sql = select + u" and is_del=1 and "_qs + parts.join(u"and"_qs) + u" order by id"_qs;
+
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return;
+  if (!RunQuery(db, sql, params)) return;
+  while (db.NextRow() == 0) {
+    PublicGroupInfo group;
+    ReadPublicGroup(db, group);
+    groups.push_back(std::move(group));
+  }
+}
+
+std::int32_t InsertPublicGroup(const PublicGroupInfo& group) {
+  return InsertOnPath(
+      MainDatabasePath(),
+      u"INSERT INTO publicgroup(sid,name,master,admin,member,orderid,update_time,is_del,"
+      u"synopsis,validate_type) VALUES(?,?,?,?,?,?,?,?,?,?)"_qs,
+      {group.sid, group.name, group.master, group.admin, group.member, group.orderid,
+       group.update_time, group.is_del, group.synopsis, group.validate_type});
+}
+
+bool GetPublicGroupById(std::int32_t id, PublicGroupInfo& group) {
+  if (!GetPublicGroupBy(u"select sid,name,master,admin,member,orderid,update_time,is_del,"
+                        u"synopsis,validate_type from publicgroup where id=?"_qs,
+                        id, group))
+    return false;
+  group.id = id;
+  return true;
+}
+
+bool GetPublicGroupBySid(std::int32_t sid, PublicGroupInfo& group) {
+  if (!GetPublicGroupBy(u"select id,name,master,admin,member,orderid,update_time,is_del,"
+                        u"synopsis,validate_type from publicgroup where sid=?"_qs,
+                        sid, group))
+    return false;
+  group.sid = static_cast<std::uint32_t>(sid);
+  return true;
+}
+
+std::int32_t GetPublicGroupIdBySid(std::uint32_t sid) {
+  return static_cast<std::int32_t>(
+      QueryInt64OnPath(MainDatabasePath(), u"select id from publicgroup where sid=?"_qs, {sid}));
+}
+
+std::int32_t GetPublicGroupIdByOrder(std::uint32_t order) {
+  return static_cast<std::int32_t>(QueryInt64OnPath(
+      MainDatabasePath(), u"select id from publicgroup where orderid=?"_qs, {order}));
+}
+
+bool GetPublicGroupAdmins(QString& admins) {
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return false;
+  if (!RunQuery(db, u"select admin from publicgroup_admin"_qs)) return false;
+  if (db.NextRow() != 0) return false;
+  admins = db.GetText(u"admin"_qs);
+  return true;
+}

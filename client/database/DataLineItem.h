@@ -1,0 +1,19 @@
+#pragma once
+// One entry of the data line between the user's own devices (table dataline).
+
+#include <QString>
+
+#include <cstdint>
+
+struct DataLineItem {
+  std::int32_t id = 0;
+  std::int32_t device = 0;
+  std::int32_t logtype = 0;  // 0 hidden
+  std::int32_t filestate = 0;
+  std::int32_t logtime = 0;
+  std::int32_t fileid = 0;
+  std::int64_t filesize = 0;
+  std::int64_t filetransize = 0;
+  QString content;
+  QString filename;
+};

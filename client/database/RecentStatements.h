@@ -1,0 +1,55 @@
+#pragma once
+// Statements for the recent-contact and recent-conversation lists, the lookups of
+// multi-person and group conversations, the do-not-notify lists, the server messages
+// already received, since-times, and the per-user rows of departments to show and rights.
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "ContactPrivileges.h"
+#include "SyncTable.h"
+
+bool GetRecentContacts(const QString& path, QString& text);
+int SaveRecentContacts(const QString& path, const QString& text);
+// Fills creator, chat id and members of a multi-person conversation; with a chat id other
+// than -1 the members come from its recent group. True when the recent group was found.
+bool GetMultiChatMembers(const QString& path, std::int32_t conversationId, std::int32_t& creator,
+                         std::int32_t& chatId, QString& members);
+QString GetRecentGroupMembers(const QString& path, std::int32_t creator, std::int32_t chatId);
+bool GetRecentGroupById(const QString& path, std::int32_t id, std::int32_t& creator,
+                        std::int32_t& chatId, QString& members);
+std::int32_t GetMultiLogIdByChatId(std::int32_t chatId);
+std::int32_t GetMultiLogChatId(std::int32_t conversationId);
+// Kinds 7 to 10 (the data line) share one row. The list keeps at most 151 rows after an
+// insert.
+void SaveRecentChat(std::int32_t kind, std::uint32_t peerId, std::uint32_t creator,
+                    std::uint32_t chatId, std::uint32_t time, const QString& content,
+                    const QString& title);
+void DeleteRecentChat(std::int32_t kind, std::uint32_t peerId, std::uint32_t creator,
+                      std::uint32_t chatId);
+
+std::uint32_t GetNoHintMaxUpdateTime();
+// type 0 persons, 1 groups; any other type is refused.
+void LoadNoHintLists(std::int32_t type, std::vector<std::uint32_t>& ids);
+std::int32_t InsertNoHint(std::int32_t type, std::uint32_t id, std::uint32_t time);
+void DeleteNoHint(std::int32_t type, std::uint32_t id);
+
+std::uint32_t GetTableMaxUpdateTime(const QString& path, SyncTable table);
+std::int64_t GetMaxReceivedGroupSid(const QString& path);
+// Refills the two received-message sets from message_sid_recv.
+void LoadReceivedSids(const QString& path);
+// type 0 the messages received on the session, 1 those announced by notices.
+bool IsSidInReceivedSet(std::int32_t type, std::int64_t sid);
+void AddToReceivedSet(std::int32_t type, std::int64_t sid);
+bool IsMessageSidReceived(std::int64_t sid);
+bool CountVisitors();
+
+void SaveShowDepartment(const QString& departmentIds, std::uint32_t time);
+// department id -> update time, refilled by GetShowDepartment.
+std::map<std::int32_t, std::uint32_t>& ShowDepartmentMap();
+std::uint32_t GetShowDepartment();
+std::int32_t SaveContactPrivileges(const ContactPrivileges& rights);
+void GetContactPrivileges(ContactPrivileges& rights);

@@ -1,0 +1,423 @@
+#include "Sqlite.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDateTime>
+#include <QFile>
+
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <type_traits>
+
+#include "CipherKeys.h"
+#include "DatabaseBackup.h"
+#include "DefaultPassPhrase.h"
+#include "FileCook.h"
+#include "Log.h"
+#include "PostQueue.h"
+#include "SqliteSettings.h"
+
+namespace {
+
+constexpr const char* kLogSource = "Sqlite";
+constexpr UINT kTipMessage = WM_USER + 2076;
+
+const QString& DiskFullText() {
+  static const QString text = QStringLiteral("磁盘空间不足，无法完成操作！");
+  return text;
+}
+
+std::int64_t Now() {
+  return QDateTime::currentSecsSinceEpoch();
+}
+
+bool IsDiskFullCode(int code) {
+  return code == SQLITE_FULL || code == SQLITE_NOMEM;
+}
+
+// The last disk-full tip, shared by the open tip and the statement tip of every thread.
+std::atomic<std::int64_t> g_lastTipTime{0};
+
+// The process-wide handles of the signed-in user's main and message-box databases, both
+// guarded by one lock: a routine may hold both files at once, and one lock cannot be taken
+// in two orders.
+struct SharedDatabase {
+  QString path;  // canonical; empty: none
+  sqlite3* db = nullptr;
+};
+
+std::recursive_mutex& SharedMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+SharedDatabase (&SharedDatabases())[2] {
+  static SharedDatabase databases[2];
+  return databases;
+}
+
+SharedDatabase* FindShared(const QString& canonical) {
+  for (SharedDatabase& shared : SharedDatabases()) {
+    if (!shared.path.isEmpty() && shared.path == canonical) return &shared;
+  }
+  return nullptr;
+}
+
+void CloseShared(SharedDatabase& shared) {
+  if (shared.db) sqlite3_close_v2(shared.db);
+  shared.db = nullptr;
+}
+
+// Reads sqlite_master: the first read of a keyed file tells whether the key fits.
+int Probe(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master;", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+QByteArray DefaultPassPhrase() {
+  return QByteArray(kDefaultDatabasePassPhrase.data(),
+                    static_cast<qsizetype>(kDefaultDatabasePassPhrase.size()));
+}
+
+int BindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
+  if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt)) return SQLITE_RANGE;
+  int index = 1;
+  for (const SqlValue& param : params) {
+    const int rc = std::visit(
+        [&](const auto& value) -> int {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::monostate>) {
+            return sqlite3_bind_null(stmt, index);
+          } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            return sqlite3_bind_int64(stmt, index, value);
+          } else if constexpr (std::is_same_v<T, double>) {
+            return sqlite3_bind_double(stmt, index, value);
+          } else if constexpr (std::is_same_v<T, QString>) {
+            return sqlite3_bind_text16(stmt, index, value.utf16(),
+                                       static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
+          } else {
+            if (value.isEmpty()) return sqlite3_bind_zeroblob(stmt, index, 0);
+            return sqlite3_bind_blob(stmt, index, value.constData(), static_cast<int>(value.size()),
+                                     SQLITE_TRANSIENT);
+          }
+        },
+        param.value());
+    if (rc != SQLITE_OK) return rc;
+    ++index;
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+CSqlite::CSqlite() = default;
+
+CSqlite::~CSqlite() {
+  Finalize();
+  CloseHandle();
+  m_statementLog.clear();
+}
+
+void CSqlite::SetSharedDatabasePaths(const QString& mainDb, const QString& msgboxDb) {
+  std::lock_guard lock(SharedMutex());
+  const QString paths[2] = {mainDb.isEmpty() ? QString() : CanonicalDatabasePath(mainDb),
+                            msgboxDb.isEmpty() ? QString() : CanonicalDatabasePath(msgboxDb)};
+  for (int i = 0; i < 2; ++i) {
+    SharedDatabase& shared = SharedDatabases()[i];
+    if (shared.path == paths[i]) continue;
+    CloseShared(shared);
+    shared.path = paths[i];
+  }
+}
+
+void CSqlite::CloseSharedHandles() {
+  std::lock_guard lock(SharedMutex());
+  for (SharedDatabase& shared : SharedDatabases())
+    CloseShared(shared);
+}
+
+int CSqlite::Open(const QString& path) {
+  BackupDatabaseIfDue(path);
+  m_diskFull = false;
+  if (path.isEmpty()) return -1;
+  if (m_db) Close();
+
+  std::unique_lock lock(SharedMutex());
+  SharedDatabase* shared = FindShared(CanonicalDatabasePath(path));
+  if (!shared) {
+    lock.unlock();
+  } else if (shared->db) {
+    m_db = shared->db;
+    m_shared = true;
+    m_sharedLock = std::move(lock);
+    return 0;
+  }
+
+  int rc = OpenKeyedAndProbe(path);
+  if (!m_db) return rc;
+  if (rc == 0) rc = Execute(QStringLiteral("PRAGMA synchronous = OFF;"));
+  if (rc == 0) {
+    m_openTime = Now();
+    if (shared) {
+      shared->db = m_db;
+      m_shared = true;
+      m_sharedLock = std::move(lock);
+    }
+  }
+  return rc;
+}
+
+// Opens the file, keys it when asked and returns the engine's code; on an engine open failure
+// the handle is released, the failure logged and the free space tested.
+int CSqlite::OpenConnection(const QString& path, bool keyed, const QByteArray& passPhrase) {
+  const int rc = sqlite3_open16(path.utf16(), &m_db);
+  if (rc != SQLITE_OK) {
+    CloseHandle();
+    LogError(kLogSource, __LINE__, u"sqlite open: %s\r\n", path);
+    if (!HasEnoughDiskSpace(path, 0)) {
+      m_diskFull = true;
+      ReportDiskFull(QStringLiteral("磁盘空间不足，数据库打开失败！"));
+    }
+    return rc;
+  }
+  return keyed ? KeyDatabaseConnection(m_db, path, passPhrase) : SQLITE_OK;
+}
+
+// Keys first and reads. A file that does not read with the key is tried without one: a
+// plaintext file is encrypted in place (or, with encode off, used as it is); a file still
+// keyed with the default pass phrase after the setting changed is rekeyed. A file that reads
+// neither way returns the engine's code with the handle kept, as a key failure does.
+int CSqlite::OpenKeyedAndProbe(const QString& path) {
+  const bool encode = SqliteSettings::Encode();
+  const QByteArray passPhrase = SqliteSettings::PassPhrase();
+  int rc = OpenConnection(path, encode, passPhrase);
+  if (rc != SQLITE_OK) return rc;
+  rc = Probe(m_db);
+  // A lock held by another connection does not make the file unreadable.
+  if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return SQLITE_OK;
+  if (rc != SQLITE_NOTADB) return rc;
+
+  CloseHandle();
+  rc = OpenConnection(path, !encode, passPhrase);
+  if (rc != SQLITE_OK) return rc;
+  if (Probe(m_db) == SQLITE_OK) {
+    if (!encode || !IsPlaintextDatabaseFile(path)) return SQLITE_OK;
+    const bool converted = EncryptPlaintextDatabase(m_db, path, passPhrase);
+    if (!converted) {
+      LogError(kLogSource, __LINE__, u"sqlite encrypt: %s\r\n", path);
+      return SQLITE_OK;  // the data stays reachable in its plaintext file
+    }
+    CloseHandle();
+    rc = OpenConnection(path, true, passPhrase);
+    return rc == SQLITE_OK ? Probe(m_db) : rc;
+  }
+
+  if (encode && passPhrase != DefaultPassPhrase()) {
+    CloseHandle();
+    rc = OpenConnection(path, true, DefaultPassPhrase());
+    if (rc != SQLITE_OK) return rc;
+    if (Probe(m_db) == SQLITE_OK) {
+      rc = sqlite3_rekey(m_db, passPhrase.constData(), static_cast<int>(passPhrase.size()));
+      if (rc != SQLITE_OK) LogError(kLogSource, __LINE__, u"sqlite rekey: %s\r\n", path);
+      return SQLITE_OK;
+    }
+  }
+  LogError(kLogSource, __LINE__, u"sqlite key: %s\r\n", path);
+  return SQLITE_NOTADB;
+}
+
+void CSqlite::CloseHandle() {
+  if (m_db && !m_shared) sqlite3_close_v2(m_db);
+  m_db = nullptr;
+  m_shared = false;
+  if (m_sharedLock.owns_lock()) m_sharedLock.unlock();
+  m_sharedLock = {};
+}
+
+void CSqlite::Close() {
+  Finalize();
+  CloseHandle();
+  WriteUsageLog();
+}
+
+void CSqlite::WriteUsageLog() {
+  const int limit = SqliteSettings::SqlOpenTimeLog();
+  if (limit == 0) return;
+  if (m_openTime != 0) {
+    const std::int64_t held = Now() - m_openTime;
+    if (held >= limit) {
+      LogError(kLogSource, __LINE__, u"sqlite use %d\r\n", held);
+      for (const QString& entry : m_statementLog)
+        LogError(kLogSource, __LINE__, entry);
+    }
+  }
+  m_openTime = 0;
+  m_statementLog.clear();
+}
+
+int CSqlite::Prepare(const QString& sql, const std::vector<SqlValue>& params,
+                     const char* logPrefix) {
+  Finalize();
+  // The statement texts hold no values (every value is bound), so the log never shows one.
+  if (SqliteSettings::SqlOpenTimeLog() != 0) {
+    m_statementLog.push_back(QString::fromLatin1(logPrefix) + sql + QStringLiteral("\r\n"));
+  }
+  int rc =
+      sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt, nullptr);
+  if (rc == SQLITE_OK && !m_stmt) rc = SQLITE_MISUSE;  // no statement in the text
+  if (rc == SQLITE_OK) rc = BindAll(m_stmt, params);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    LogError(kLogSource, __LINE__, u"%s\r\n%s\r\n", sql,
+             rc == SQLITE_RANGE ? QStringLiteral("parameter count") : GetErrorMessage());
+  }
+  return rc;
+}
+
+int CSqlite::Execute(const QString& sql, std::initializer_list<SqlValue> params) {
+  return Execute(sql, std::vector<SqlValue>(params));
+}
+
+int CSqlite::Execute(const QString& sql, const std::vector<SqlValue>& params) {
+  if (!m_db || sql.isEmpty()) return -1;
+  try {
+    int rc = Prepare(sql, params, "Execute:");
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(m_stmt);
+      if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        rc = sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return rc;
+      }
+      sqlite3_finalize(m_stmt);
+      m_stmt = nullptr;
+      LogError(kLogSource, __LINE__, u"%s\r\n%s\r\n", sql, GetErrorMessage());
+    }
+    if (CheckDiskFull()) ReportDiskFull(QStringLiteral("磁盘空间不足，数据库执行失败！"));
+    return rc;
+  } catch (const std::exception&) {
+    Finalize();
+    return 1;
+  }
+}
+
+int CSqlite::ExecuteQuery(const QString& sql, std::initializer_list<SqlValue> params) {
+  return ExecuteQuery(sql, std::vector<SqlValue>(params));
+}
+
+int CSqlite::ExecuteQuery(const QString& sql, const std::vector<SqlValue>& params) {
+  if (!m_db || sql.isEmpty()) return -1;
+  return Prepare(sql, params, "ExecuteQuery:");
+}
+
+int CSqlite::NextRow() {
+  if (!m_stmt) return -1;
+  const int rc = sqlite3_step(m_stmt);
+  return rc == SQLITE_ROW ? 0 : rc;
+}
+
+void CSqlite::Finalize() {
+  if (m_stmt) sqlite3_finalize(m_stmt);
+  m_stmt = nullptr;
+}
+
+int CSqlite::ColumnIndex(const QString& name) const {
+  if (!m_stmt || name.isEmpty()) return -1;
+  const int count = sqlite3_column_count(m_stmt);
+  for (int i = 0; i < count; ++i) {
+    const auto* columnName = static_cast<const char16_t*>(sqlite3_column_name16(m_stmt, i));
+    if (columnName && QStringView(columnName) == name) return i;
+  }
+  return -1;
+}
+
+int CSqlite::GetColumnIndex(const QString& name) const {
+  return ColumnIndex(name);
+}
+
+std::int32_t CSqlite::GetInt(const QString& name) const {
+  return GetIntAt(ColumnIndex(name));
+}
+
+std::int64_t CSqlite::GetInt64(const QString& name) const {
+  return GetInt64At(ColumnIndex(name));
+}
+
+double CSqlite::GetDouble(const QString& name) const {
+  const int column = ColumnIndex(name);
+  return column < 0 ? 0.0 : sqlite3_column_double(m_stmt, column);
+}
+
+QString CSqlite::GetText(const QString& name) const {
+  return GetTextAt(ColumnIndex(name));
+}
+
+std::int32_t CSqlite::GetIntAt(int column) const {
+  if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return 0;
+  return sqlite3_column_int(m_stmt, column);
+}
+
+std::int64_t CSqlite::GetInt64At(int column) const {
+  if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return 0;
+  return sqlite3_column_int64(m_stmt, column);
+}
+
+QString CSqlite::GetTextAt(int column) const {
+  if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return {};
+  const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+  if (!text) return {};
+  return QString::fromUtf16(text, sqlite3_column_bytes16(m_stmt, column) / 2);
+}
+
+std::int64_t CSqlite::GetLastInsertId() const {
+  return m_db ? sqlite3_last_insert_rowid(m_db) : -1;
+}
+
+QString CSqlite::GetErrorMessage() const {
+  if (!m_db) return {};
+  if (IsDiskFullCode(sqlite3_errcode(m_db))) return DiskFullText();
+  return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db)));
+}
+
+bool CSqlite::CheckDiskFull() {
+  m_diskFull = m_db && IsDiskFullCode(sqlite3_errcode(m_db));
+  return m_diskFull;
+}
+
+// The tip goes to the main window as a posted message (title and text on the heap, freed by
+// the window): this runs on worker threads too, which never create a window. At most one tip
+// per second in the whole process.
+void CSqlite::ReportDiskFull(const QString& tip) {
+  if (!m_showTips) return;
+  const std::int64_t now = Now();
+  std::int64_t last = g_lastTipTime.load();
+  do {
+    if (now - last < 1) return;
+  } while (!g_lastTipTime.compare_exchange_weak(last, now));
+  PostToWindow(HWND{}, kTipMessage, reinterpret_cast<WPARAM>(new QString(QStringLiteral("提示"))),
+               reinterpret_cast<LPARAM>(new QString(tip)));
+}
+
+QString SqlPlaceholders(int n) {
+  QString text;
+  for (int i = 0; i < n; ++i)
+    text += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+  return text;
+}
+
+QString CanonicalDatabasePath(const QString& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(
+      std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return QFile::decodeName(
+      QByteArray::fromStdString((error ? absolute.lexically_normal() : canonical).string()));
+}

@@ -1,0 +1,155 @@
+#include "UserFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+
+#include "AppPaths.h"
+#include "ProfileIni.h"
+#include "SessionPaths.h"
+#include "Sqlite.h"
+
+namespace {
+
+struct RecordedPaths {
+  QString userFolder, rulesFolder, mainDb, userDb, feedDb, msgboxDb;
+};
+
+std::mutex& PathsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+RecordedPaths& Paths() {
+  static RecordedPaths paths;
+  return paths;
+}
+
+QString Recorded(QString RecordedPaths::*field) {
+  std::lock_guard lock(PathsMutex());
+  return Paths().*field;
+}
+
+enum class Origin { Template, CopyOrTemplate, MoveOrTemplate };
+
+struct UserFile {
+  const char* name;          // in the user folder
+  const char* templateName;  // in <program folder>/kivtpl
+  Origin origin;
+};
+
+// In the order they are handled. emoticon.ini is handled apart (its template can replace it).
+const UserFile kUserFiles[] = {
+    {"setup.ini", "setup.ini", Origin::CopyOrTemplate},
+    {"kiv_new.db", "kiv_new.db", Origin::Template},
+    {"msg.db", "msg.db", Origin::MoveOrTemplate},
+    {"msgbox.db", "msgbox.db", Origin::Template},
+    {"emoticon.ini", "emoticon.ini", Origin::CopyOrTemplate},
+    {"bookmarks.db", "bookmarks.db", Origin::MoveOrTemplate},
+    {"customemos/emoticon.ini", "cusemoticon.ini", Origin::Template},
+    {"note.db", "note.db", Origin::MoveOrTemplate},
+    {"file.db", "file.db", Origin::Template},
+    {"friend_request.db", "friend_request.db", Origin::Template},
+};
+
+const char* const kSubFolders[] = {"recvpic",    "sendpic", "recvfiles", "avatar",
+                                   "customemos", "http",    "tempbmp",   "public"};
+
+// Copies never keep the read-only mode of an installed program folder: the user's files are
+// written to.
+bool CopyFile(const QString& from, const QString& to) {
+  if (!QFile::copy(from, to)) return false;
+  QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return true;
+}
+
+int EmoticonCount(const QString& file) {
+  return ProfileIni::GetInt(file, QStringLiteral("General"), QStringLiteral("Count"), 0);
+}
+
+void PlaceFile(const UserFile& file, const QString& userFolder, const QString& oldFolder) {
+  const QString target = userFolder + QLatin1Char('/') + QLatin1String(file.name);
+  const QString templatePath =
+      AppPaths::ProgramPath(QStringLiteral("kivtpl/") + QLatin1String(file.templateName));
+  if (QFileInfo::exists(target)) {
+    if (QLatin1String(file.name) == QLatin1String("emoticon.ini") &&
+        QFileInfo::exists(templatePath) && EmoticonCount(templatePath) != EmoticonCount(target)) {
+      QFile::remove(target);
+      CopyFile(templatePath, target);
+    }
+    return;
+  }
+  const QString old = oldFolder + QLatin1Char('/') + QLatin1String(file.name);
+  if (file.origin != Origin::Template && QFileInfo::exists(old)) {
+    if (file.origin == Origin::MoveOrTemplate ? QFile::rename(old, target)
+                                              : CopyFile(old, target)) {
+      return;
+    }
+  }
+  CopyFile(templatePath, target);
+}
+
+}  // namespace
+
+bool UserFolders::IsValidAccountName(const QString& account) {
+  if (account.isEmpty() || account == QLatin1String(".") || account == QLatin1String("..") ||
+      account.toUtf8().size() > 255) {
+    return false;
+  }
+  for (const QChar c : account) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
+        c.unicode() == 0x7f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool UserFolders::Setup() {
+  const QString account = SessionPaths::Account();
+  if (!IsValidAccountName(account)) return false;
+
+  RecordedPaths paths;
+  paths.userFolder = AppPaths::DataPath(QStringLiteral("kivuser/") + account);
+  paths.rulesFolder = AppPaths::DataPath(QStringLiteral("rules/") + account);
+  paths.mainDb = paths.userFolder + QStringLiteral("/kiv_new.db");
+  paths.userDb = paths.userFolder + QStringLiteral("/user.db");
+  paths.feedDb = paths.userFolder + QStringLiteral("/dongtai.db");
+  paths.msgboxDb = paths.userFolder + QStringLiteral("/msgbox.db");
+  {
+    std::lock_guard lock(PathsMutex());
+    Paths() = paths;
+  }
+  CSqlite::SetSharedDatabasePaths(paths.mainDb, paths.msgboxDb);
+
+  QDir().mkpath(paths.userFolder);
+  QDir().mkpath(paths.rulesFolder);
+  for (const char* folder : kSubFolders) {
+    QDir().mkpath(paths.userFolder + QLatin1Char('/') + QLatin1String(folder));
+  }
+  const QString oldFolder = AppPaths::DataPath(QStringLiteral("account/") + account);
+  for (const UserFile& file : kUserFiles)
+    PlaceFile(file, paths.userFolder, oldFolder);
+  return true;
+}
+
+QString UserFolders::UserFolder() {
+  return Recorded(&RecordedPaths::userFolder);
+}
+QString UserFolders::RulesFolder() {
+  return Recorded(&RecordedPaths::rulesFolder);
+}
+QString UserFolders::MainDbPath() {
+  return Recorded(&RecordedPaths::mainDb);
+}
+QString UserFolders::UserDbPath() {
+  return Recorded(&RecordedPaths::userDb);
+}
+QString UserFolders::FeedDbPath() {
+  return Recorded(&RecordedPaths::feedDb);
+}
+QString UserFolders::MsgboxDbPath() {
+  return Recorded(&RecordedPaths::msgboxDb);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The folders and files of the signed-in account, laid out at every sign-in.
+//
+// The user folder is <data folder>/kivuser/<account>, the rules folder
+// <data folder>/rules/<account>. Missing settings files and databases come from an older
+// account folder (<data folder>/account/<account>) when it holds them and otherwise from the
+// templates in <program folder>/kivtpl; an existing file is never overwritten (emoticon.ini
+// alone is replaced when the template's [General] Count differs). user.db and dongtai.db are
+// created by their first open. Set-up also records the session's database paths and makes
+// the main and message-box databases the shared handles of the database layer.
+
+#include <QString>
+
+class UserFolders {
+ public:
+  // Lays out the folders and files of SessionPaths::Account(). False, with nothing created,
+  // when the account cannot name a folder (empty, ".", "..", separators or control characters).
+  static bool Setup();
+
+  static bool IsValidAccountName(const QString& account);
+
+  // The paths recorded by the last Setup; empty before.
+  static QString UserFolder();
+  static QString RulesFolder();
+  static QString MainDbPath();
+  static QString UserDbPath();
+  static QString FeedDbPath();
+  static QString MsgboxDbPath();
+};
+
+// The start-up and login windows' name for UserFolders::Setup.
+inline bool SetupUserFolders() {
+  return UserFolders::Setup();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The visitor store over the main database: the visitors of the last 48 hours, one visitor,
+// and the saves and updates that the visitor notices and windows deliver. One thread uses
+// an object; every operation but Open does nothing and returns false until Open succeeded.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Sqlite.h"
+#include "VisitorInfo.h"
+
+class VisitorDbHelper {
+ public:
+  explicit VisitorDbHelper(const QString& path);
+  ~VisitorDbHelper();
+  VisitorDbHelper(const VisitorDbHelper&) = delete;
+  VisitorDbHelper& operator=(const VisitorDbHelper&) = delete;
+
+  // 0 when open, else the open's result (logged).
+  int Open();
+
+  // Appends the visitors whose last message is younger than 48 hours, with their details.
+  bool LoadRecentVisitors(std::vector<VisitorInfo>& visitors);
+  bool GetVisitor(std::int32_t id, VisitorInfo& visitor);
+  // Inserts or updates the visitor row, then its details.
+  bool SaveVisitor(const VisitorInfo* visitor);
+  bool UpdateVisitor(const VisitorInfo* visitor);
+  bool UpdateVisitorRemark(std::int32_t id, const QString& remark);
+  bool UpdateVisitorState(std::int32_t id, std::uint32_t state, std::uint32_t sessionState,
+                          std::uint32_t replyState, std::uint32_t stateUpdateTime,
+                          std::uint32_t lastStaffIf);
+  bool SaveVisitorState(const VisitorInfo* visitor);
+  bool SaveWeixinInfo(const VisitorWeixinInfo* details);
+  bool UpdateWeixinInfo(const VisitorWeixinInfo* details);
+  bool SaveAppInfo(const VisitorAppInfo* details);
+  bool UpdateAppInfo(const VisitorAppInfo* details);
+
+  // The clock LoadRecentVisitors counts from (seconds since 1970); the system clock unless
+  // replaced.
+  void SetClock(std::function<std::int64_t()> now) { m_now = std::move(now); }
+
+ private:
+  bool Run(const QString& sql, const std::vector<SqlValue>& params);
+  bool Query(const QString& sql, const std::vector<SqlValue>& params);
+  bool RowExists(const QString& sql, std::int32_t id);
+  bool SaveDetails(const VisitorInfo& visitor);
+
+  QString m_path;
+  CSqlite m_db;
+  int m_open = 0;
+  std::function<std::int64_t()> m_now;
+};

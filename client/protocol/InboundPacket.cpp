@@ -1,0 +1,57 @@
+#include "InboundPacket.h"
+
+#include <cstring>
+
+#include "ByteOrder.h"
+#include "MessagePacket.h"
+
+namespace {
+
+template <typename T>
+void StoreHost(std::uint8_t* p, T value) {
+  std::memcpy(p, &value, sizeof value);
+}
+
+template <typename T>
+T LoadHost(const std::uint8_t* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+std::optional<InboundPacket> InboundPacket::FromPacket(const std::uint8_t* data,
+                                                       std::size_t length) {
+  auto header = DecodeHeader(data, length);
+  if (!header || header->mLen != length) return std::nullopt;
+  InboundPacket packet;
+  packet.m_bytes.assign(data, data + length);
+  StoreHost(packet.m_bytes.data(), header->mLen);
+  StoreHost(packet.m_bytes.data() + 2, header->mCmd);
+  StoreHost(packet.m_bytes.data() + 4, header->mSeqNum);
+  return packet;
+}
+
+InboundPacket InboundPacket::FromMessage(std::uint16_t command,
+                                         std::span<const std::uint8_t> data) {
+  InboundPacket packet;
+  packet.m_reassembled = true;
+  packet.m_bytes.assign(kPartHeaderSize + data.size(), 0);
+  StoreHost(packet.m_bytes.data() + 2, command);
+  StoreHost(packet.m_bytes.data() + 4, static_cast<std::uint32_t>(packet.m_bytes.size()));
+  std::memcpy(packet.m_bytes.data() + kPartHeaderSize, data.data(), data.size());
+  return packet;
+}
+
+std::uint16_t InboundPacket::Command() const {
+  return LoadHost<std::uint16_t>(m_bytes.data() + 2);
+}
+
+std::uint32_t InboundPacket::SeqNum() const {
+  return LoadHost<std::uint32_t>(m_bytes.data() + 4);
+}
+
+std::uint32_t InboundPacket::UserId() const {
+  return m_reassembled ? 0 : LoadU32BE(m_bytes.data() + 8);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The one socket type of the connection code: a socket that transparently goes through the
+// configured proxy. Every operation works on the plain socket or delegates to the embedded
+// CSocksProxy, by the proxy kind copied at creation. The socket in use is the plain socket
+// without a proxy, the proxy's TCP connection for a stream socket through a proxy, and the
+// relay's UDP socket for a datagram socket through SOCKS5.
+//
+// Every wait (receive, connect, proxy handshake) also watches a wake-up eventfd: Stop(), from
+// any thread, ends a blocked receive at once and makes later waits fail at once until the
+// next Create. Close() may be called from another thread while a receive is blocked: it
+// stops first and closes the descriptors only after the receive has returned.
+
+#include <netinet/in.h>
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <shared_mutex>
+
+#include "ProxySettings.h"
+#include "SocksProxy.h"
+
+class CSocketEx {
+ public:
+  static constexpr int kStream = 1;
+  static constexpr int kDatagram = 2;
+
+  CSocketEx();
+  ~CSocketEx();
+  CSocketEx(const CSocketEx&) = delete;
+  CSocketEx& operator=(const CSocketEx&) = delete;
+
+  // Creates the socket with the program's proxy settings (GetProxySettings), or with the
+  // given ones. A SOCKS5 datagram socket opens its UDP association here; an HTTP proxy
+  // cannot carry datagrams, so a datagram socket then goes without it. A stream socket through
+  // a proxy is connected by Connect. False on failure (ProxyError() tells the proxy's reason).
+  bool Create(int type);
+  bool Create(int type, const ProxySettings& proxy);
+
+  // Connects a stream socket (through the proxy when one is set): 0, or -1.
+  int Connect(const sockaddr_in& address);
+  // Sends a datagram (through the relay with SOCKS5); bytes sent or -1.
+  long SendTo(const void* data, std::size_t length, const sockaddr_in& address);
+  // Sends all bytes on a stream socket (through the proxy's connection); bytes sent or -1.
+  long Send(const void* data, std::size_t length);
+  // Receives one datagram (its sender in *from) or the next bytes of a stream; bytes, 0 when
+  // a stream ended, -1 on failure, on the receive time-out (errno EAGAIN) or when stopped
+  // (errno EINTR).
+  long RecvFrom(void* buffer, std::size_t size, sockaddr_in* from = nullptr);
+  // Waits until the socket in use is readable: 1, 0 on time-out, -1 on failure or stop.
+  int WaitReadable(int timeoutMs);
+  // The wait of the version query: one second.
+  int WaitReadable() { return WaitReadable(1000); }
+
+  bool IsOpen() const;
+  int Bind(const sockaddr_in& address);
+  int SetNonBlocking(bool nonBlocking);
+  // The receive time-out of RecvFrom (0: none).
+  int SetRecvTimeout(int milliseconds);
+  void Close();
+
+  // Ends a blocked wait at once; thread-safe.
+  void Stop();
+  bool IsStopped() const;
+
+  // The socket in use (-1 when none).
+  int Handle() const;
+  int ProxyKind() const { return m_proxyKind; }
+  int Type() const { return m_type; }
+  const CSocksProxy& Proxy() const { return m_proxy; }
+  // The local address of the plain socket (after Bind or a send).
+  std::uint16_t LocalPort() const;
+
+ private:
+  void CloseLocked();
+  void ClearStop();
+  int TimeoutMs() const { return m_recvTimeoutMs > 0 ? m_recvTimeoutMs : -1; }
+
+  int m_socket = -1;
+  CSocksProxy m_proxy;
+  int m_proxyKind = ProxySettings::kNone;
+  bool m_useCredentials = false;
+  int m_type = kDatagram;
+  QString m_proxyHost;
+  int m_proxyPort = 0;
+  QString m_proxyUser;
+  QString m_proxyPassword;
+  int m_recvTimeoutMs = 0;
+  int m_wakeFd = -1;
+  mutable std::shared_mutex m_ioMutex;
+};

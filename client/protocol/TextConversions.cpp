@@ -1,0 +1,47 @@
+#include "TextConversions.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstring>
+
+std::optional<std::string> WideToMultiByte(const QString& text, std::uint32_t /*codePage*/) {
+  QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QByteArray bytes = encoder.encode(text);
+  if (encoder.hasError()) return std::nullopt;
+  return bytes.toStdString();
+}
+
+std::optional<QString> Utf8ToWide(std::string_view utf8) {
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
+
+void SplitStringByText(const QString& text, QChar separator, QStringList& list) {
+  qsizetype start = 0;
+  for (;;) {
+    const qsizetype at = text.indexOf(separator, start);
+    if (at < 0) {
+      if (start < text.size() || start == 0) list.append(text.mid(start));
+      return;
+    }
+    list.append(text.mid(start, at - start));
+    start = at + 1;
+  }
+}
+
+void StripBom(std::uint8_t* buffer, std::size_t& length, std::size_t capacity) {
+  std::size_t bom = 0;
+  if (length >= 3 && buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF) {
+    bom = 3;
+  } else if (length >= 2 && ((buffer[0] == 0xFE && buffer[1] == 0xFF) ||
+                             (buffer[0] == 0xFF && buffer[1] == 0xFE))) {
+    bom = 2;
+  }
+  if (bom == 0) return;
+  length -= bom;
+  std::memmove(buffer, buffer + bom, length);
+  if (capacity > length) buffer[length] = 0;
+}

@@ -1,0 +1,4 @@
+#include "SkinGlobals.h"
+
+bool ClickElsewhereFlag = false;
+int g_nLiveMenuCount = 0;

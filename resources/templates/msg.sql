@@ -1,0 +1,2 @@
+-- msg.db: kept for older accounts, which may have data in it; the program reads and writes
+-- none of its tables. The template is an empty database.

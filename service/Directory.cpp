@@ -1,0 +1,218 @@
+#include "Directory.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "Credentials.h"
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE organisation(id INTEGER PRIMARY KEY, name TEXT NOT NULL,
+                          suspended INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE department(id INTEGER PRIMARY KEY, org_id INTEGER NOT NULL,
+                        parent_id INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL,
+                        order_id INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE person(id INTEGER PRIMARY KEY, org_id INTEGER NOT NULL,
+                    department_id INTEGER NOT NULL, account TEXT NOT NULL UNIQUE COLLATE NOCASE,
+                    name TEXT NOT NULL, nickname TEXT NOT NULL DEFAULT '',
+                    email TEXT NOT NULL DEFAULT '', mobile TEXT NOT NULL DEFAULT '',
+                    sex INTEGER NOT NULL DEFAULT 0, disabled INTEGER NOT NULL DEFAULT 0,
+                    salt TEXT NOT NULL, verifier TEXT NOT NULL,
+                    update_time INTEGER NOT NULL DEFAULT 0,
+                    last_kind INTEGER NOT NULL DEFAULT 0, last_location INTEGER NOT NULL DEFAULT 0,
+                    last_ip INTEGER NOT NULL DEFAULT 0, last_time INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE chat_group(id INTEGER PRIMARY KEY, org_id INTEGER NOT NULL, name TEXT NOT NULL,
+                        creator_id INTEGER NOT NULL);
+CREATE TABLE group_member(group_id INTEGER NOT NULL, person_id INTEGER NOT NULL,
+                          level INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(group_id, person_id));
+)sql";
+
+// A prepared statement freed on every path.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : m_db(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) Fail();
+  }
+  ~Statement() { sqlite3_finalize(m_statement); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void Bind(int index, std::int64_t value) { Check(sqlite3_bind_int64(m_statement, index, value)); }
+  void Bind(int index, std::string_view text) {
+    Check(sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT));
+  }
+  // True while a row is there.
+  bool Step() {
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Fail();
+    return false;
+  }
+  // Makes the statement ready to run again with new values.
+  void Reset() {
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+  std::string Text(int column) const {
+    const auto* text = sqlite3_column_text(m_statement, column);
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) Fail();
+  }
+  [[noreturn]] void Fail() { throw std::runtime_error(sqlite3_errmsg(m_db)); }
+
+  sqlite3* m_db;
+  sqlite3_stmt* m_statement = nullptr;
+};
+
+sqlite3* OpenFile(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw std::runtime_error("cannot open " + path + ": " + reason);
+  }
+  return db;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the fixture " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::unique_ptr<Directory> Directory::Open(const std::string& path,
+                                           const std::string& fixturePath) {
+  std::unique_ptr<Directory> directory(new Directory(OpenFile(path)));
+  Statement version(directory->m_db, "PRAGMA user_version");
+  const std::int64_t current = version.Step() ? version.Int(0) : 0;
+  if (current == 0) {
+    const std::string fixture = ReadFile(fixturePath.empty() ? PQ_DEMO_FIXTURE : fixturePath);
+    directory->Execute("BEGIN");
+    directory->CreateSchema();
+    directory->Execute(fixture.c_str());
+    directory->Execute("COMMIT");
+  } else if (current != kSchemaVersion) {
+    throw std::runtime_error(path + " holds an unknown directory version");
+  }
+  return directory;
+}
+
+void Directory::Generate(const std::string& path, int count) {
+  if (count < 1) throw std::runtime_error("the organisation needs at least one person");
+  std::filesystem::remove(path);
+  std::unique_ptr<Directory> directory(new Directory(OpenFile(path)));
+  directory->Execute("BEGIN");
+  directory->CreateSchema();
+  directory->Execute("INSERT INTO organisation(id,name) VALUES(1,'Bench Organisation')");
+  constexpr int kPerDepartment = 50;
+  Statement department(directory->m_db,
+                       "INSERT INTO department(id,org_id,parent_id,name,order_id) "
+                       "VALUES(?,1,0,?,?)");
+  for (int d = 0; d * kPerDepartment < count; ++d) {
+    department.Bind(1, d + 1);
+    department.Bind(2, "Department " + std::to_string(d + 1));
+    department.Bind(3, d);
+    department.Step();
+    department.Reset();
+  }
+  for (int n = 1; n <= count; ++n) {
+    char account[64];
+    std::snprintf(account, sizeof account, "user%05d@bench.pelquardo", n);
+    directory->AddPerson(static_cast<std::uint32_t>(1000 + n),
+                         static_cast<std::uint32_t>((n - 1) / kPerDepartment + 1), account,
+                         "User " + std::to_string(n), kGeneratedPassword, false);
+  }
+  directory->Execute("COMMIT");
+}
+
+Directory::~Directory() {
+  sqlite3_close(m_db);
+}
+
+void Directory::Execute(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string reason = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error(reason);
+  }
+}
+
+void Directory::CreateSchema() {
+  Execute(kSchema);
+  Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+}
+
+std::optional<Account> Directory::FindAccount(std::string_view account) const {
+  Statement query(m_db,
+                  "SELECT p.id, p.account, p.disabled, o.suspended, p.last_kind, p.last_location, "
+                  "p.last_ip, p.last_time, p.salt, p.verifier FROM person p "
+                  "JOIN organisation o ON o.id = p.org_id WHERE p.account = ?");
+  query.Bind(1, account);
+  if (!query.Step()) return std::nullopt;
+  Account found;
+  found.userId = static_cast<std::uint32_t>(query.Int(0));
+  found.account = query.Text(1);
+  found.disabled = query.Int(2) != 0;
+  found.organisationSuspended = query.Int(3) != 0;
+  found.last.terminalKind = static_cast<std::uint16_t>(query.Int(4));
+  found.last.locationCode = static_cast<std::uint32_t>(query.Int(5));
+  found.last.address = static_cast<std::uint32_t>(query.Int(6));
+  found.last.time = static_cast<std::uint32_t>(query.Int(7));
+  found.salt = query.Text(8);
+  found.verifier = query.Text(9);
+  return found;
+}
+
+bool Directory::VerifyCredential(const Account& account, std::string_view credential) {
+  return SameSecret(HashCredential(account.salt, credential), account.verifier);
+}
+
+void Directory::RecordLogin(std::uint32_t userId, const LastLogin& login) {
+  Statement update(m_db,
+                   "UPDATE person SET last_kind=?, last_location=?, last_ip=?, last_time=? "
+                   "WHERE id=?");
+  update.Bind(1, login.terminalKind);
+  update.Bind(2, login.locationCode);
+  update.Bind(3, login.address);
+  update.Bind(4, login.time);
+  update.Bind(5, userId);
+  update.Step();
+}
+
+void Directory::AddPerson(std::uint32_t id, std::uint32_t departmentId, std::string_view account,
+                          std::string_view name, std::string_view password, bool disabled) {
+  const std::string salt = RandomHex(16);
+  Statement insert(m_db,
+                   "INSERT INTO person(id,org_id,department_id,account,name,disabled,salt,verifier,"
+                   "update_time) VALUES(?,1,?,?,?,?,?,?,?)");
+  insert.Bind(1, id);
+  insert.Bind(2, departmentId);
+  insert.Bind(3, account);
+  insert.Bind(4, name);
+  insert.Bind(5, disabled ? 1 : 0);
+  insert.Bind(6, salt);
+  insert.Bind(7, HashCredential(salt, CredentialOfPassword(password)));
+  insert.Bind(8, static_cast<std::int64_t>(std::time(nullptr)));
+  insert.Step();
+}

@@ -1,0 +1,308 @@
+#include "LoginServer.h"
+
+#include <arpa/inet.h>
+
+#include <QByteArrayView>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+
+#include "ByteOrder.h"
+#include "Credentials.h"
+#include "Md5.h"
+#include "ServiceLog.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdLogin = 3;
+constexpr std::uint16_t kCmdLoginReply = 4;
+constexpr std::uint16_t kCmdQrLogin = 219;
+constexpr std::size_t kLoginRequestSize = 432;
+constexpr std::size_t kLoginReplySize = 56;
+// The oldest protocol level (the u32 at 312 of a login) this service speaks.
+constexpr std::uint32_t kProtocolLevel = 18;
+
+// Login result codes.
+constexpr std::uint32_t kWrongCredential = 0;
+constexpr std::uint32_t kAccepted = 1;
+constexpr std::uint32_t kNoSuchAccount = 2;
+constexpr std::uint32_t kDisabled = 3;
+constexpr std::uint32_t kRefused = 5;
+constexpr std::uint32_t kVersionTooOld = 8;
+
+std::string Field(const std::uint8_t* data, std::size_t offset, std::size_t width) {
+  const char* text = reinterpret_cast<const char*>(data + offset);
+  return std::string(text, strnlen(text, width));
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool SamePeer(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+bool IsLogin(std::uint16_t command) {
+  return command == kCmdLogin || command == kCmdQrLogin;
+}
+
+}  // namespace
+
+struct LoginServer::Entry {
+  std::string account;
+  sockaddr_in peer{};   // UDP
+  int connection = -1;  // TCP
+  PacketBytes request;  // the login request, to answer its resends alike
+  PacketBytes reply;
+  std::unique_ptr<Session> session;
+  std::uint64_t handled = 0;
+  std::uint16_t lastCommand = 0;
+  std::size_t lastLength = 0;
+  std::string lastMd5;
+};
+
+LoginServer::LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTransport& transport,
+                         const ServiceOptions& options)
+    : m_directory(directory), m_tokens(tokens), m_transport(transport), m_options(options) {}
+
+LoginServer::~LoginServer() = default;
+
+void LoginServer::OnDatagram(const std::uint8_t* data, std::size_t length, const sockaddr_in& from,
+                             std::int64_t now) {
+  PacketError error = PacketError::kNone;
+  const auto header = DecodePacket(data, length, &error);
+  if (!header) {
+    ServiceLog("login: datagram dropped: %s",
+               PacketErrorText(error).trimmed().toUtf8().constData());
+    return;
+  }
+  if (IsLogin(header->mCmd)) {
+    if (length != kLoginRequestSize) {
+      ServiceLog("login: request of %zu bytes dropped", length);
+      return;
+    }
+    // A resend of a login already answered gets the same answer (and the same key).
+    for (const auto& entry : m_sessions) {
+      if (entry->connection < 0 && SamePeer(entry->peer, from) &&
+          !entry->session->HeardSinceLogin() && entry->request.size() == length &&
+          std::equal(data, data + length, entry->request.begin())) {
+        m_transport.SendLoginDatagram(from, entry->reply);
+        return;
+      }
+    }
+    const PacketBytes reply = HandleLogin(data, length, ntohl(from.sin_addr.s_addr),
+                                          Session::Transport::kUdp, &from, -1, now);
+    m_transport.SendLoginDatagram(from, reply);
+    RemoveFinished();
+    return;
+  }
+  const auto found = std::find_if(m_sessions.begin(), m_sessions.end(), [&](const auto& entry) {
+    return entry->connection < 0 && SamePeer(entry->peer, from) &&
+           entry->session->UserId() == header->mUserId;
+  });
+  if (found == m_sessions.end()) {
+    ServiceLog("login: command %u from user %u without a session dropped", header->mCmd,
+               header->mUserId);
+    return;
+  }
+  Entry& entry = **found;
+  if (auto message = entry.session->OnPacket(data, length, now)) Handle(entry, *message);
+  RemoveFinished();
+}
+
+void LoginServer::OnStreamPacket(int connection, const std::uint8_t* data, std::size_t length,
+                                 std::uint32_t peerAddress, std::int64_t now) {
+  PacketError error = PacketError::kNone;
+  const auto header = DecodePacket(data, length, &error);
+  if (!header) {
+    ServiceLog("login: tcp packet dropped: %s",
+               PacketErrorText(error).trimmed().toUtf8().constData());
+    return;
+  }
+  if (IsLogin(header->mCmd) && length == kLoginRequestSize) {
+    const PacketBytes reply =
+        HandleLogin(data, length, peerAddress, Session::Transport::kTcp, nullptr, connection, now);
+    m_transport.SendStreamPacket(connection, reply);
+    RemoveFinished();
+    return;
+  }
+  const auto found = std::find_if(m_sessions.begin(), m_sessions.end(), [&](const auto& entry) {
+    return entry->connection == connection;
+  });
+  if (found == m_sessions.end()) {
+    ServiceLog("login: tcp command %u before a login dropped", header->mCmd);
+    return;
+  }
+  Entry& entry = **found;
+  if (auto message = entry.session->OnPacket(data, length, now)) Handle(entry, *message);
+  RemoveFinished();
+}
+
+void LoginServer::OnStreamClosed(int connection) {
+  std::erase_if(m_sessions, [connection](const auto& entry) {
+    if (entry->connection != connection) return false;
+    ServiceLog("login: %s signed out (connection closed)", entry->account.c_str());
+    return true;
+  });
+}
+
+PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t length,
+                                     std::uint32_t peerAddress, Session::Transport transport,
+                                     const sockaddr_in* udpPeer, int connection, std::int64_t now) {
+  const std::uint16_t command = LoadU16BE(data + 2);
+  const std::string accountText = Field(data, 16, 260);
+  const std::string credential = Field(data, 276, 36);
+  const std::uint32_t protocolLevel = LoadU32BE(data + 312);
+  const std::uint16_t source = LoadU16BE(data + 318);
+  const std::uint32_t location = LoadU32BE(data + 320);
+
+  PacketBytes reply(kLoginReplySize, 0);
+  StoreU16BE(reply.data(), kLoginReplySize);
+  StoreU16BE(reply.data() + 2, kCmdLoginReply);
+
+  std::uint32_t result = kAccepted;
+  const auto account = m_directory.FindAccount(accountText);
+  if (!account) {
+    result = kNoSuchAccount;
+  } else if (account->disabled) {
+    result = kDisabled;
+  } else if (account->organisationSuspended) {
+    result = kRefused;
+  } else if (protocolLevel < kProtocolLevel) {
+    result = kVersionTooOld;
+  } else if (command == kCmdLogin ? !Directory::VerifyCredential(*account, credential)
+                                  : !m_tokens.Consume(credential, account->account, now)) {
+    result = kWrongCredential;
+  }
+  StoreU32BE(reply.data() + 12, result);
+  if (result != kAccepted) {
+    ServiceLog("login: %s refused with %u", accountText.c_str(), result);
+    return reply;
+  }
+
+  const std::uint32_t userId = account->userId;
+  const std::uint32_t loginKey = RandomNonZeroU32();
+  StoreU32BE(reply.data() + 8, userId);
+  StoreU16BE(reply.data() + 16, account->last.terminalKind);
+  StoreU32BE(reply.data() + 20, account->last.locationCode);
+  StoreU32BE(reply.data() + 24, account->last.address);
+  StoreU32BE(reply.data() + 28, peerAddress);
+  StoreU32BE(reply.data() + 32, account->last.time);
+  const std::string keyText = std::to_string(loginKey);
+  std::memcpy(reply.data() + 38, keyText.c_str(), keyText.size() + 1);
+
+  // One session per account: the same endpoint signing in again replaces its own session
+  // quietly, any other gets the log-off notice.
+  for (auto& entry : m_sessions) {
+    if (entry->session->UserId() != userId) continue;
+    const bool sameEndpoint = transport == Session::Transport::kUdp
+                                  ? entry->connection < 0 && SamePeer(entry->peer, *udpPeer)
+                                  : entry->connection == connection;
+    if (sameEndpoint) {
+      entry->session = nullptr;
+    } else {
+      entry->session->SendLogoff(kReplacedReason, now);
+    }
+  }
+  std::erase_if(m_sessions, [](const auto& entry) { return entry->session == nullptr; });
+
+  auto entry = std::make_unique<Entry>();
+  entry->account = account->account;
+  entry->connection = connection;
+  entry->request.assign(data, data + length);
+  entry->reply = reply;
+  SendFunction send;
+  if (transport == Session::Transport::kUdp) {
+    entry->peer = *udpPeer;
+    send = [this, peer = *udpPeer](std::span<const std::uint8_t> bytes) {
+      m_transport.SendLoginDatagram(peer, bytes);
+    };
+  } else {
+    send = [this, connection](std::span<const std::uint8_t> bytes) {
+      m_transport.SendStreamPacket(connection, bytes);
+    };
+  }
+  entry->session =
+      std::make_unique<Session>(userId, loginKey, transport, std::move(send), m_options, now);
+  m_sessions.push_back(std::move(entry));
+
+  m_directory.RecordLogin(userId, LastLogin{source, location, peerAddress,
+                                            static_cast<std::uint32_t>(std::time(nullptr))});
+  ServiceLog("login: %s signed in over %s as user %u", account->account.c_str(),
+             transport == Session::Transport::kUdp ? "udp" : "tcp", userId);
+  return reply;
+}
+
+void LoginServer::Handle(Entry& entry, const InboundPacket& message) {
+  ++entry.handled;
+  entry.lastCommand = message.Command();
+  entry.lastLength = message.BodySize();
+  entry.lastMd5 =
+      Md5Hex(Md5Of(QByteArrayView(message.Body(), static_cast<qsizetype>(message.BodySize()))))
+          .toStdString();
+}
+
+void LoginServer::OnTimer(std::int64_t now) {
+  for (auto& entry : m_sessions)
+    entry->session->OnTimer(now);
+  RemoveFinished();
+}
+
+std::optional<std::int64_t> LoginServer::NextDeadline() const {
+  std::optional<std::int64_t> next;
+  for (const auto& entry : m_sessions) {
+    const std::int64_t deadline = entry->session->NextDeadline();
+    if (!next || deadline < *next) next = deadline;
+  }
+  return next;
+}
+
+int LoginServer::Logoff(const std::string& account, std::uint32_t reason, std::int64_t now) {
+  int reached = 0;
+  for (auto& entry : m_sessions) {
+    if (!SameText(entry->account, account) || entry->session->GetState() != Session::State::kOpen) {
+      continue;
+    }
+    entry->session->SendLogoff(reason, now);
+    ++reached;
+  }
+  RemoveFinished();
+  return reached;
+}
+
+int LoginServer::Push(const std::string& account, std::uint16_t command,
+                      std::span<const std::uint8_t> body, std::int64_t now) {
+  int reached = 0;
+  for (auto& entry : m_sessions) {
+    if (SameText(entry->account, account) && entry->session->Send(command, body, now)) ++reached;
+  }
+  return reached;
+}
+
+std::optional<std::string> LoginServer::Describe(const std::string& account) const {
+  for (const auto& entry : m_sessions) {
+    if (!SameText(entry->account, account) || entry->session->GetState() != Session::State::kOpen) {
+      continue;
+    }
+    return std::string(entry->connection < 0 ? "udp " : "tcp ") + std::to_string(entry->handled) +
+           " " + std::to_string(entry->lastCommand) + " " + std::to_string(entry->lastLength) +
+           " " + (entry->lastMd5.empty() ? "-" : entry->lastMd5);
+  }
+  return std::nullopt;
+}
+
+void LoginServer::RemoveFinished() {
+  std::erase_if(m_sessions, [this](const auto& entry) {
+    if (!entry->session->Finished()) return false;
+    const bool timedOut = entry->session->GetState() == Session::State::kTimedOut;
+    ServiceLog("login: session of %s ended%s", entry->account.c_str(),
+               timedOut ? " (time-out)" : "");
+    if (entry->connection >= 0) m_transport.CloseStream(entry->connection);
+    return true;
+  });
+}

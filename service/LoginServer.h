@@ -1,0 +1,63 @@
+#pragma once
+// The login server: signs clients in (3 with a password credential, 219 with a QR token) over
+// UDP and TCP, and keeps their sessions. An account has one session: a sign-in from
+// elsewhere sends the older one the log-off notice with reason 6.
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Directory.h"
+#include "OneTimeTokens.h"
+#include "PacketBuilder.h"
+#include "ServiceOptions.h"
+#include "ServiceTransport.h"
+#include "Session.h"
+
+class LoginServer {
+ public:
+  // Log-off reason of a session replaced by a sign-in elsewhere.
+  static constexpr std::uint32_t kReplacedReason = 6;
+
+  LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTransport& transport,
+              const ServiceOptions& options);
+  ~LoginServer();
+
+  void OnDatagram(const std::uint8_t* data, std::size_t length, const sockaddr_in& from,
+                  std::int64_t now);
+  // One packet (without CR LF) of a TCP connection from the peer's IPv4 address.
+  void OnStreamPacket(int connection, const std::uint8_t* data, std::size_t length,
+                      std::uint32_t peerAddress, std::int64_t now);
+  void OnStreamClosed(int connection);
+
+  void OnTimer(std::int64_t now);
+  std::optional<std::int64_t> NextDeadline() const;
+
+  // For the test hook. Each returns the number of sessions of the account it reached.
+  int Logoff(const std::string& account, std::uint32_t reason, std::int64_t now);
+  int Push(const std::string& account, std::uint16_t command, std::span<const std::uint8_t> body,
+           std::int64_t now);
+  // "udp|tcp <messages handled> <last command> <last body length> <last body md5>" of the
+  // account's open session, or nothing.
+  std::optional<std::string> Describe(const std::string& account) const;
+
+ private:
+  struct Entry;
+
+  PacketBytes HandleLogin(const std::uint8_t* data, std::size_t length, std::uint32_t peerAddress,
+                          Session::Transport transport, const sockaddr_in* udpPeer, int connection,
+                          std::int64_t now);
+  void Handle(Entry& entry, const InboundPacket& message);
+  void RemoveFinished();
+
+  Directory& m_directory;
+  OneTimeTokens& m_tokens;
+  ServiceTransport& m_transport;
+  const ServiceOptions& m_options;
+  std::vector<std::unique_ptr<Entry>> m_sessions;
+};

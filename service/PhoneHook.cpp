@@ -1,0 +1,82 @@
+#include "PhoneHook.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "LoginServer.h"
+#include "QrServer.h"
+
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t\r", at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+    words.emplace_back(line.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+template <typename Number>
+std::optional<Number> ParseNumber(const std::string& text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::vector<std::uint8_t>> ParseHex(const std::string& text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(text.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto [end, error] =
+        std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, bytes[i], 16);
+    if (error != std::errc() || end != text.data() + 2 * i + 2) return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string Result(const std::string& failure) {
+  return failure.empty() ? "ok" : "error " + failure;
+}
+
+}  // namespace
+
+std::string PhoneHook::Execute(std::string_view line, std::int64_t now) {
+  const auto words = Words(line);
+  if (words.empty()) return "error empty command";
+  const std::string& verb = words[0];
+  if (verb == "scan" && words.size() == 2) return Result(m_qr.Scan(words[1], now));
+  if (verb == "confirm" && words.size() == 3) {
+    return Result(m_qr.Confirm(words[1], words[2], now));
+  }
+  if (verb == "codes" && words.size() == 1) {
+    std::string answer = "ok";
+    for (const auto& code : m_qr.Codes())
+      answer += " " + code;
+    return answer;
+  }
+  if (verb == "logoff" && words.size() == 3) {
+    const auto reason = ParseNumber<std::uint32_t>(words[2]);
+    if (!reason) return "error bad reason";
+    const int reached = m_login.Logoff(words[1], *reason, now);
+    return reached > 0 ? "ok " + std::to_string(reached) : "error not signed in";
+  }
+  if (verb == "push" && (words.size() == 3 || words.size() == 4)) {
+    const auto command = ParseNumber<std::uint16_t>(words[2]);
+    const auto body = ParseHex(words.size() == 4 ? words[3] : std::string());
+    if (!command || !body) return "error bad command or body";
+    const int reached = m_login.Push(words[1], *command, *body, now);
+    return reached > 0 ? "ok " + std::to_string(reached) : "error not sent";
+  }
+  if (verb == "session" && words.size() == 2) {
+    const auto description = m_login.Describe(words[1]);
+    return description ? "ok " + *description : "error not signed in";
+  }
+  return "error unknown command";
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the command line sets: the directory, the ports and the protocol timings.
+
+#include <cstdint>
+#include <string>
+
+struct ServiceOptions {
+  std::string dbPath;
+  std::string fixturePath;  // empty: the demo organisation
+  // 0 binds any free port.
+  std::uint16_t routePort = 0;
+  std::uint16_t loginPort = 0;  // UDP and TCP on the same number
+  std::uint16_t qrPort = 0;
+  std::uint16_t phonePort = 0;
+  // A packet in flight is resent after this long without its acknowledgement ...
+  std::int64_t resendMs = 2000;
+  // ... at most this many times; then the session is given up.
+  int maxResends = 10;
+  // A session (or a QR session) without any datagram for this long ends.
+  std::int64_t sessionTimeoutMs = 180000;
+  // A QR code not confirmed within this long expires (20007).
+  std::int64_t qrCodeLifetimeMs = 120000;
+  // A confirmed QR sign-in's token must be used within this long.
+  std::int64_t tokenLifetimeMs = 120000;
+};

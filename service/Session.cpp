@@ -1,0 +1,104 @@
+#include "Session.h"
+
+#include <cstdio>
+
+#include "ByteOrder.h"
+#include "PacketCommands.h"
+#include "ServiceLog.h"
+
+Session::Session(std::uint32_t userId, std::uint32_t loginKey, Transport transport,
+                 SendFunction send, const ServiceOptions& options, std::int64_t now)
+    : m_userId(userId),
+      m_loginKey(loginKey),
+      m_transport(transport),
+      m_send(std::move(send)),
+      m_timeoutMs(options.sessionTimeoutMs),
+      m_sender(m_send, options.resendMs, options.maxResends),
+      m_lastHeard(now) {}
+
+std::optional<InboundPacket> Session::OnPacket(const std::uint8_t* data, std::size_t length,
+                                               std::int64_t now) {
+  if (Finished()) return std::nullopt;
+  const auto header = DecodeHeader(data, length);
+  if (!header) return std::nullopt;
+  m_lastHeard = now;
+  m_heard = true;
+  const bool udp = m_transport == Transport::kUdp;
+  if (header->mCmd == kCmdAck) {
+    if (udp && m_sender.Acknowledge(header->mSeqNum ^ m_loginKey, now) &&
+        m_state == State::kClosing && m_sender.Empty()) {
+      m_state = State::kEnded;
+    }
+    return std::nullopt;
+  }
+  if (udp) m_send(BuildAck(header->mSeqNum, m_loginKey, m_userId));
+  if (header->mCmd == kCmdHeartbeat) return std::nullopt;
+  const std::uint32_t counter = header->mSeqNum ^ m_loginKey;
+  if (counter <= m_lastCounter) return std::nullopt;  // a resend of what was processed
+  m_lastCounter = counter;
+  if (header->mCmd == kCmdLogoff) {
+    m_state = State::kEnded;
+    return std::nullopt;
+  }
+  if (m_state != State::kOpen) return std::nullopt;
+  if (!IsClientPartCommand(header->mCmd)) return InboundPacket::FromPacket(data, length);
+  auto result = m_parts.Add(data, length);
+  if (result.error != PacketError::kNone) {
+    ServiceLog("user %u: part of command %u dropped: %s", m_userId, header->mCmd,
+               PacketErrorText(result.error).trimmed().toUtf8().constData());
+  }
+  return std::move(result.message);
+}
+
+bool Session::Send(std::uint16_t command, std::span<const std::uint8_t> body, std::int64_t now) {
+  if (m_state != State::kOpen) return false;
+  if (IsServerPartCommand(command)) {
+    if (body.empty()) return false;
+    auto parts = BuildParts(command, body, m_nextNumber, 0, m_userId);
+    m_nextNumber += static_cast<std::uint32_t>(parts.size());
+    for (auto& part : parts)
+      Transmit(std::move(part), now);
+    return true;
+  }
+  const std::size_t limit = m_transport == Transport::kTcp ? kMaxTcpPacket : kDatagramBufferSize;
+  if (kPacketHeaderSize + body.size() > limit) return false;
+  Transmit(BuildPacket(command, m_nextNumber++, m_userId, body), now);
+  return true;
+}
+
+void Session::SendLogoff(std::uint32_t reason, std::int64_t now) {
+  if (m_state != State::kOpen) return;
+  std::uint8_t body[4];
+  StoreU32BE(body, reason);
+  PacketBytes notice = BuildPacket(kCmdLogoff, m_nextNumber++, m_userId, body);
+  if (m_transport == Transport::kTcp) {
+    m_send(notice);
+    m_state = State::kEnded;
+    return;
+  }
+  m_state = State::kClosing;
+  m_sender.Replace(std::move(notice), now);
+}
+
+void Session::OnTimer(std::int64_t now) {
+  if (Finished()) return;
+  if (now - m_lastHeard >= m_timeoutMs) {
+    m_state = State::kTimedOut;
+    return;
+  }
+  if (!m_sender.OnTimer(now)) m_state = State::kEnded;
+}
+
+std::int64_t Session::NextDeadline() const {
+  std::int64_t deadline = m_lastHeard + m_timeoutMs;
+  if (const auto resend = m_sender.NextDeadline()) deadline = std::min(deadline, *resend);
+  return deadline;
+}
+
+void Session::Transmit(PacketBytes packet, std::int64_t now) {
+  if (m_transport == Transport::kTcp) {
+    m_send(packet);
+  } else {
+    m_sender.Queue(std::move(packet), now);
+  }
+}

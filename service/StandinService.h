@@ -1,0 +1,74 @@
+#pragma once
+// The stand-in service: route, login (UDP and TCP), QR and test-hook servers on 127.0.0.1,
+// served by one thread in a poll loop.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Directory.h"
+#include "LoginServer.h"
+#include "OneTimeTokens.h"
+#include "PhoneHook.h"
+#include "QrServer.h"
+#include "RouteServer.h"
+#include "ServiceOptions.h"
+#include "ServiceTransport.h"
+
+class StandinService : private ServiceTransport {
+ public:
+  // Opens the directory. Throws std::runtime_error.
+  explicit StandinService(ServiceOptions options);
+  ~StandinService() override;
+  StandinService(const StandinService&) = delete;
+  StandinService& operator=(const StandinService&) = delete;
+
+  // Binds every socket. Throws std::runtime_error.
+  void Open();
+  const ServicePorts& Ports() const { return m_ports; }
+  // Serves until Stop() is called or stopFd (when given) becomes readable.
+  void Run(int stopFd = -1);
+  // Ends Run from any thread.
+  void Stop();
+
+ private:
+  struct Connection {
+    enum Kind { kLogin, kPhone } kind = kLogin;
+    int fd = -1;
+    std::uint32_t peerAddress = 0;
+    std::vector<std::uint8_t> input;
+    std::vector<std::uint8_t> output;
+    bool closing = false;  // close once the output is out
+  };
+
+  void SendLoginDatagram(const sockaddr_in& to, std::span<const std::uint8_t> bytes) override;
+  void SendQrDatagram(const sockaddr_in& to, std::span<const std::uint8_t> bytes) override;
+  void SendStreamPacket(int connection, std::span<const std::uint8_t> packet) override;
+  void CloseStream(int connection) override;
+
+  void ReadDatagrams(int fd, int which, std::int64_t now);
+  void Accept(int listenFd, Connection::Kind kind);
+  void ReadConnection(int id, std::int64_t now);
+  void Write(Connection& connection, std::span<const std::uint8_t> bytes);
+  void Flush(Connection& connection);
+  void CloseConnection(int id);
+
+  ServiceOptions m_options;
+  ServicePorts m_ports;
+  std::unique_ptr<Directory> m_directory;
+  OneTimeTokens m_tokens;
+  RouteServer m_route;
+  LoginServer m_login;
+  QrServer m_qr;
+  PhoneHook m_hook;
+
+  int m_wake = -1;  // eventfd
+  int m_routeUdp = -1;
+  int m_loginUdp = -1;
+  int m_loginTcp = -1;
+  int m_qrUdp = -1;
+  int m_phoneTcp = -1;
+  std::map<int, Connection> m_connections;  // by connection id
+  int m_nextConnection = 1;
+};

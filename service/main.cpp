@@ -1,0 +1,107 @@
+// standin-service: the route, login and QR servers of the service on 127.0.0.1, for tests and
+// the demo.
+//
+//   standin-service --db <file> [--fixture <file>] [--route-port N] [--login-port N]
+//                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
+//                   [--qr-lifetime-ms N]
+//   standin-service --generate-org N --db <file>
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "Directory.h"
+#include "StandinService.h"
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: standin-service --db <file> [--fixture <file>] [--route-port N] [--login-port N]\n"
+      "                       [--qr-port N] [--phone-port N] [--resend-ms N]\n"
+      "                       [--session-timeout-ms N] [--qr-lifetime-ms N]\n"
+      "       standin-service --generate-org N --db <file>\n",
+      stderr);
+  return 2;
+}
+
+template <typename Number>
+bool Parse(const char* text, Number& out) {
+  const std::string_view view(text);
+  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), out);
+  return error == std::errc() && end == view.data() + view.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ServiceOptions options;
+  int generate = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* value = argv[++i];
+    bool ok = true;
+    if (name == "--db") {
+      options.dbPath = value;
+    } else if (name == "--fixture") {
+      options.fixturePath = value;
+    } else if (name == "--route-port") {
+      ok = Parse(value, options.routePort);
+    } else if (name == "--login-port") {
+      ok = Parse(value, options.loginPort);
+    } else if (name == "--qr-port") {
+      ok = Parse(value, options.qrPort);
+    } else if (name == "--phone-port") {
+      ok = Parse(value, options.phonePort);
+    } else if (name == "--resend-ms") {
+      ok = Parse(value, options.resendMs) && options.resendMs > 0;
+    } else if (name == "--session-timeout-ms") {
+      ok = Parse(value, options.sessionTimeoutMs) && options.sessionTimeoutMs > 0;
+    } else if (name == "--qr-lifetime-ms") {
+      ok = Parse(value, options.qrCodeLifetimeMs) && options.qrCodeLifetimeMs > 0;
+    } else if (name == "--generate-org") {
+      ok = Parse(value, generate) && generate > 0;
+    } else {
+      ok = false;
+    }
+    if (!ok) return Usage();
+  }
+  if (options.dbPath.empty()) return Usage();
+
+  try {
+    if (generate > 0) {
+      Directory::Generate(options.dbPath, generate);
+      std::printf("generated %d people in %s\n", generate, options.dbPath.c_str());
+      return 0;
+    }
+    // SIGTERM and SIGINT arrive through a descriptor in the poll loop.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int stopFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    if (stopFd < 0) throw std::runtime_error(std::string("signalfd: ") + std::strerror(errno));
+
+    StandinService service(options);
+    service.Open();
+    const ServicePorts& ports = service.Ports();
+    std::printf("route 127.0.0.1:%u\nlogin 127.0.0.1:%u\nqr 127.0.0.1:%u\nphone 127.0.0.1:%u\n",
+                ports.route, ports.login, ports.qr, ports.phone);
+    std::fflush(stdout);
+    service.Run(stopFd);
+    close(stopFd);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "standin-service: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include "DatabaseTestSupport.h"
+
+#include <QProcess>
+
+#include <memory>
+
+#include "AppPaths.h"
+#include "DatabaseBackup.h"
+#include "PostQueue.h"
+#include "Sqlite.h"
+#include "SqliteSettings.h"
+
+DatabaseTestFolder::DatabaseTestFolder() : m_previousProgramFolder(AppPaths::ProgramFolder()) {
+  AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                             QStringLiteral("/Pelquardo"));
+  CSqlite::SetSharedDatabasePaths({}, {});
+  ResetBackupSchedule();
+  SqliteSettings::SetEncode(true);
+  SqliteSettings::SetSqlOpenTimeLog(0);
+}
+
+DatabaseTestFolder::~DatabaseTestFolder() {
+  CSqlite::SetSharedDatabasePaths({}, {});
+  SetBackupClock({});
+  ResetBackupSchedule();
+  SqliteSettings::SetEncode(true);
+  SqliteSettings::SetPassPhrase("hvqtn+47519362.");
+  AppPaths::SetProgramFolder(m_previousProgramFolder);
+  TakePostedNotices();
+}
+
+QString RunSqlcipher(const QString& file, const QString& script) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStringLiteral("sqlcipher"), {file});
+  process.write(script.toUtf8());
+  process.closeWriteChannel();
+  process.waitForFinished(20000);
+  return QString::fromUtf8(process.readAll());
+}
+
+bool ReadsWithoutKey(const QString& file) {
+  const QString out = RunSqlcipher(file, QStringLiteral("SELECT count(*) FROM sqlite_master;\n"));
+  return !out.contains(QStringLiteral("Error"));
+}
+
+bool ReadsWithKey(const QString& file) {
+  const QString out = RunSqlcipher(
+      file, QStringLiteral("PRAGMA key='hvqtn+47519362.';\nSELECT count(*) FROM sqlite_master;\n"));
+  return !out.contains(QStringLiteral("Error"));
+}
+
+std::vector<std::pair<QString, QString>> TakePostedNotices() {
+  constexpr UINT kSentinel = 0xFFFF;
+  PostToWindow(HWND{}, kSentinel);
+  std::vector<std::pair<QString, QString>> notices;
+  const std::atomic<bool> stop{false};
+  while (auto record = PostQueueTake(stop)) {
+    if (record->message == kSentinel) break;
+    if (record->message != WM_USER + 2076) continue;
+    std::unique_ptr<QString> title(reinterpret_cast<QString*>(record->wParam));
+    std::unique_ptr<QString> text(reinterpret_cast<QString*>(record->lParam));
+    notices.emplace_back(*title, *text);
+  }
+  return notices;
+}
+
+QStringList QueryColumn(const QString& file, const QString& sql) {
+  CSqlite db;
+  QStringList values;
+  if (db.Open(file) != 0 || db.ExecuteQuery(sql) != 0) return values;
+  while (db.NextRow() == 0)
+    values << db.GetTextAt(0);
+  return values;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Helpers of the database tests: a fresh data folder with the built program folder, the
+// sqlcipher command-line tool, and the window messages that the database layer posts.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "TestSupport.h"
+
+// A fresh data folder; the program folder is the build's Pelquardo folder (its kivtpl/ holds
+// the built templates). Resets the layer's process-wide state before and after.
+class DatabaseTestFolder {
+ public:
+  DatabaseTestFolder();
+  ~DatabaseTestFolder();
+  QString path(const QString& relative) const { return m_data.file(relative); }
+
+ private:
+  ScopedDataFolder m_data;
+  QString m_previousProgramFolder;
+};
+
+// Runs the sqlcipher tool on the file with the script on its standard input; standard output
+// and error together.
+QString RunSqlcipher(const QString& file, const QString& script);
+// True when the tool reads the table list without a key / with the default pass phrase.
+bool ReadsWithoutKey(const QString& file);
+bool ReadsWithKey(const QString& file);
+
+// The (title, text) pairs of the notices posted to the main window since the last call.
+std::vector<std::pair<QString, QString>> TakePostedNotices();
+
+// Runs a query and returns the first column of every row as text.
+QStringList QueryColumn(const QString& file, const QString& sql);

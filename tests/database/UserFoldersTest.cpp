@@ -1,0 +1,104 @@
+// Laying out an account's folders and files from the templates.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "DatabaseTestSupport.h"
+#include "ProfileIni.h"
+#include "SessionPaths.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
+
+namespace {
+
+const char* const kDatabases[] = {"kiv_new.db", "msg.db",  "msgbox.db",        "bookmarks.db",
+                                  "note.db",    "file.db", "friend_request.db"};
+
+class UserFoldersTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    CSqlite::CloseSharedHandles();
+    SessionPaths::SetAccount({});
+  }
+  QString User(const QString& relative) const {
+    return m_folder.path(QStringLiteral("kivuser/alice/") + relative);
+  }
+
+  DatabaseTestFolder m_folder;
+};
+
+TEST_F(UserFoldersTest, FreshAccountIsLaidOutFromEncryptedTemplates) {
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  ASSERT_TRUE(UserFolders::Setup());
+  EXPECT_EQ(UserFolders::MainDbPath(), User(QStringLiteral("kiv_new.db")));
+  EXPECT_EQ(UserFolders::FeedDbPath(), User(QStringLiteral("dongtai.db")));
+  EXPECT_TRUE(QFileInfo(m_folder.path(QStringLiteral("rules/alice"))).isDir());
+  for (const char* folder :
+       {"recvpic", "sendpic", "recvfiles", "avatar", "customemos", "http", "tempbmp", "public"}) {
+    EXPECT_TRUE(QFileInfo(User(QLatin1String(folder))).isDir()) << folder;
+  }
+  for (const char* name : kDatabases) {
+    const QString file = User(QLatin1String(name));
+    ASSERT_TRUE(QFile::exists(file)) << name;
+    EXPECT_FALSE(ReadsWithoutKey(file)) << name;
+    EXPECT_TRUE(ReadsWithKey(file)) << name;
+  }
+  EXPECT_FALSE(QFile::exists(User(QStringLiteral("user.db"))));
+  EXPECT_FALSE(QFile::exists(User(QStringLiteral("dongtai.db"))));
+  // The copies open and hold the template's tables.
+  EXPECT_EQ(QueryColumn(User(QStringLiteral("kiv_new.db")),
+                        QStringLiteral("SELECT recentmem FROM recentcontact WHERE id=1")),
+            QStringList{QString()});
+  EXPECT_TRUE(QFileInfo(User(QStringLiteral("kiv_new.db"))).isWritable());
+}
+
+TEST_F(UserFoldersTest, ExistingFilesAreKeptAndOlderFilesMoved) {
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  const QString old = m_folder.path(QStringLiteral("account/alice"));
+  QDir().mkpath(old);
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(old + QStringLiteral("/note.db")), 0);
+    ASSERT_EQ(
+        db.Execute(QStringLiteral("CREATE TABLE note (id INTEGER PRIMARY KEY, context TEXT)")), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO note (context) VALUES ('旧')")), 0);
+  }
+  ASSERT_TRUE(ProfileIni::WriteString(old + QStringLiteral("/setup.ini"), QStringLiteral("a"),
+                                      QStringLiteral("b"), QStringLiteral("old")));
+  ASSERT_TRUE(UserFolders::Setup());
+  EXPECT_FALSE(QFile::exists(old + QStringLiteral("/note.db")));  // moved
+  EXPECT_EQ(
+      QueryColumn(User(QStringLiteral("note.db")), QStringLiteral("SELECT context FROM note")),
+      QStringList{QStringLiteral("旧")});
+  EXPECT_TRUE(QFile::exists(old + QStringLiteral("/setup.ini")));  // copied
+  EXPECT_EQ(ProfileIni::GetString(User(QStringLiteral("setup.ini")), QStringLiteral("a"),
+                                  QStringLiteral("b")),
+            QStringLiteral("old"));
+
+  // A second set-up overwrites nothing.
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(User(QStringLiteral("file.db"))), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO file (filename) VALUES ('a.png')")), 0);
+  }
+  ASSERT_TRUE(UserFolders::Setup());
+  EXPECT_EQ(
+      QueryColumn(User(QStringLiteral("file.db")), QStringLiteral("SELECT filename FROM file")),
+      QStringList{QStringLiteral("a.png")});
+}
+
+TEST_F(UserFoldersTest, AccountNamesCannotLeaveTheUserFolders) {
+  for (const char* account : {"", ".", "..", "../x", "a/b", "a\\b", "a\nb"}) {
+    SessionPaths::SetAccount(QString::fromUtf8(account));
+    EXPECT_FALSE(UserFolders::Setup()) << account;
+  }
+  EXPECT_FALSE(QFileInfo::exists(m_folder.path(QStringLiteral("kivuser"))));
+  EXPECT_FALSE(QFileInfo::exists(m_folder.path(QStringLiteral("x"))));
+  SessionPaths::SetAccount(QStringLiteral("12345@6"));
+  EXPECT_TRUE(UserFolders::Setup());
+}
+
+}  // namespace

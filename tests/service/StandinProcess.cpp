@@ -1,0 +1,84 @@
+#include "StandinProcess.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kPortNames[] = {"route", "login", "qr", "phone"};
+
+// The port of a line "<name> 127.0.0.1:<port>", or 0.
+std::uint16_t PortOfLine(std::string_view line, std::string_view name) {
+  const std::string prefix = std::string(name) + " 127.0.0.1:";
+  if (!line.starts_with(prefix)) return 0;
+  line.remove_prefix(prefix.size());
+  std::uint16_t port = 0;
+  std::from_chars(line.data(), line.data() + line.size(), port);
+  return port;
+}
+
+}  // namespace
+
+std::string StandinProcess::ProgramPath() {
+  const char* dir = std::getenv("PQ_TEST_BINARY_DIR");
+  return std::string(dir ? dir : ".") + "/standin-service";
+}
+
+StandinProcess::StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra) {
+  int out[2];
+  if (pipe(out) != 0) return;
+  std::vector<std::string> arguments = {ProgramPath(), "--db", dbPath};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+
+  std::string text;
+  while (m_pid > 0 && m_ports.size() < 4) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    char buffer[256];
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; m_ports.size() < 4 && (end = text.find('\n')) != std::string::npos;) {
+      const std::uint16_t port =
+          PortOfLine(std::string_view(text).substr(0, end), kPortNames[m_ports.size()]);
+      text.erase(0, end + 1);
+      if (port == 0) break;
+      m_ports.push_back(port);
+    }
+  }
+  close(out[0]);
+}
+
+StandinProcess::~StandinProcess() {
+  Stop();
+}
+
+int StandinProcess::Stop() {
+  if (m_pid <= 0) return -1;
+  kill(m_pid, SIGTERM);
+  int status = 0;
+  waitpid(m_pid, &status, 0);
+  m_pid = -1;
+  return status;
+}

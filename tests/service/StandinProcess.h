@@ -1,0 +1,36 @@
+#pragma once
+// The built standin-service as a child process for tests: started on free ports with a fresh
+// directory file, its port lines read from its standard output, stopped with SIGTERM.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class StandinProcess {
+ public:
+  // Starts $PQ_TEST_BINARY_DIR/standin-service --db dbPath plus the extra arguments and waits
+  // for its port lines. Started() tells whether that worked.
+  explicit StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra = {});
+  // Stops the process (SIGTERM) when it still runs.
+  ~StandinProcess();
+  StandinProcess(const StandinProcess&) = delete;
+  StandinProcess& operator=(const StandinProcess&) = delete;
+
+  bool Started() const { return m_pid > 0 && m_ports.size() == 4; }
+  std::uint16_t RoutePort() const { return m_ports.at(0); }
+  std::uint16_t LoginPort() const { return m_ports.at(1); }
+  std::uint16_t QrPort() const { return m_ports.at(2); }
+  std::uint16_t PhonePort() const { return m_ports.at(3); }
+
+  // Sends SIGTERM and waits: the exit status as waitpid gives it, -1 when not running.
+  int Stop();
+
+  // The path of the built program.
+  static std::string ProgramPath();
+
+ private:
+  pid_t m_pid = -1;
+  std::vector<std::uint16_t> m_ports;  // route, login, qr, phone
+};

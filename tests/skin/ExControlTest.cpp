@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "Colorref.h"
+#include "ExControl.h"
+#include "SkinTestSupport.h"
+
+namespace {
+
+const QColor kNormal(200, 0, 0), kHover(0, 200, 0), kPressed(0, 0, 200), kDisabled(90, 90, 90);
+const QColor kLeftEdge(255, 255, 0), kRightEdge(0, 255, 255);
+
+QImage Canvas(int w = 200, int h = 60) {
+  QImage canvas(w, h, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  return canvas;
+}
+
+QImage DrawOn(CExControl& control, int w = 200, int h = 60) {
+  QImage canvas = Canvas(w, h);
+  QPainter painter(&canvas);
+  control.Draw(&painter);
+  return canvas;
+}
+
+// A button whose frames are 20 x 10 with 3-pixel yellow and cyan edges.
+struct FramedButton {
+  QImage strip =
+      MakeFrameStrip({kNormal, kHover, kPressed, kDisabled}, 20, 10, 3, kLeftEdge, kRightEdge);
+  CExControl button;
+  explicit FramedButton(int width = 20, int height = 10) {
+    button.m_nKind = CExControl::kPushButton;
+    button.m_nX = 10;
+    button.m_nY = 5;
+    button.m_nWidth = width;
+    button.m_nHeight = height;
+    button.SetImage(&strip, 4);
+  }
+  QColor Middle() { return DrawOn(button).pixelColor(button.m_nX + button.m_nWidth / 2, 6); }
+};
+
+TEST(ExControl, ButtonFrameByState) {
+  struct Case {
+    const char* name;
+    bool hover, pressed, enabled, selected, focus;
+    int focusStyle;
+    QColor expected;
+  };
+  const std::vector<Case> cases = {
+      {"normal", false, false, true, false, false, 0, kNormal},
+      {"hovered", true, false, true, false, false, 0, kHover},
+      {"hovered and pressed", true, true, true, false, false, 0, kPressed},
+      {"pressed without hover keeps normal", false, true, true, false, false, 0, kNormal},
+      {"disabled", false, false, false, false, false, 0, kDisabled},
+      {"disabled and hovered", true, false, false, false, false, 0, kDisabled},
+      {"selected (menu open)", false, false, true, true, false, 0, kPressed},
+      {"focus mark with style 2", false, false, true, false, true, 2, kHover},
+      {"focus mark without style 2", false, false, true, false, true, 0, kNormal},
+  };
+  for (const Case& c : cases) {
+    FramedButton f;
+    f.button.m_bHover = c.hover;
+    f.button.m_bPressed = c.pressed;
+    f.button.m_bEnabled = c.enabled;
+    f.button.m_bSelected = c.selected;
+    f.button.m_bFocusMark = c.focus;
+    f.button.m_nFocusStyle = c.focusStyle;
+    EXPECT_EQ(f.Middle(), c.expected) << c.name;
+  }
+}
+
+TEST(ExControl, FrameIndexAtOrAboveCountIsNeverUsed) {
+  FramedButton f;
+  f.button.m_nHoverFrame = 4;
+  f.button.m_nDisabledFrame = 7;
+  f.button.m_bHover = true;
+  EXPECT_EQ(f.Middle(), kNormal);
+  f.button.m_bEnabled = false;
+  EXPECT_EQ(f.Middle(), kNormal);
+}
+
+TEST(ExControl, WideButtonKeepsItsEdgesAndStretchesTheMiddle) {
+  FramedButton f(60, 10);
+  const QImage image = DrawOn(f.button);
+  for (int x : {10, 11, 12})
+    EXPECT_EQ(image.pixelColor(x, 8), kLeftEdge) << x;
+  for (int x : {13, 40, 66})
+    EXPECT_EQ(image.pixelColor(x, 8), kNormal) << x;
+  for (int x : {67, 68, 69})
+    EXPECT_EQ(image.pixelColor(x, 8), kRightEdge) << x;
+  EXPECT_EQ(image.pixelColor(70, 8), QColor(Qt::white));
+
+  // Unsliced, the frame is scaled whole: the edges grow with it.
+  f.button.m_bSliced = false;
+  const QImage scaled = DrawOn(f.button);
+  EXPECT_EQ(scaled.pixelColor(15, 8), kLeftEdge);
+  EXPECT_EQ(scaled.pixelColor(64, 8), kRightEdge);
+}
+
+TEST(ExControl, ZeroSizeTakesTheFrameSize) {
+  FramedButton f(0, 0);
+  EXPECT_EQ(f.button.m_nWidth, 20);
+  EXPECT_EQ(f.button.m_nHeight, 10);
+}
+
+TEST(ExControl, CheckStateOfPushButtonShowsTheSecondFrameSet) {
+  QImage strip = MakeFrameStrip({kNormal, kHover, kPressed, kDisabled, Qt::magenta, Qt::darkGreen,
+                                 Qt::darkBlue, Qt::darkGray},
+                                20, 10);
+  CExControl button;
+  button.m_nKind = CExControl::kPushButton;
+  button.SetImage(&strip, 8);
+  button.m_nFrameWidth = 20;  // the frames of one set
+  button.SetCheckState(1);
+  EXPECT_EQ(button.m_nFrameOffset, 80);
+  EXPECT_EQ(DrawOn(button).pixelColor(10, 5), QColor(Qt::magenta));
+  button.SetCheckState(0);
+  EXPECT_EQ(DrawOn(button).pixelColor(10, 5), kNormal);
+}
+
+TEST(ExControl, CheckBoxFrames) {
+  QImage strip = MakeFrameStrip({kNormal, kHover, kPressed, kDisabled, Qt::magenta, Qt::darkGreen,
+                                 Qt::darkBlue, Qt::darkGray},
+                                16, 16);
+  struct Case {
+    const char* name;
+    bool hover, pressed, enabled;
+    int check;
+    QColor expected;
+  };
+  const std::vector<Case> cases = {
+      {"unchecked", false, false, true, 0, kNormal},
+      {"unchecked hovered", true, false, true, 0, kHover},
+      {"unchecked pressed", true, true, true, 0, kPressed},
+      {"unchecked disabled", false, false, false, 0, kDisabled},
+      {"checked", false, false, true, 1, Qt::magenta},
+      {"checked hovered", true, false, true, 1, Qt::darkGreen},
+      {"checked pressed", true, true, true, 1, Qt::darkBlue},
+      {"checked disabled", true, false, false, 1, Qt::darkGray},
+  };
+  for (const Case& c : cases) {
+    CExControl box;
+    box.m_nKind = CExControl::kCheckBox;
+    box.m_nX = 4;
+    box.m_nY = 4;
+    box.SetImage(&strip, 8);
+    box.m_nFrameOffset = 999;  // ignored by check boxes
+    box.m_bHover = c.hover;
+    box.m_bPressed = c.pressed;
+    box.m_bEnabled = c.enabled;
+    box.m_nCheck = c.check;
+    EXPECT_EQ(DrawOn(box).pixelColor(10, 10), c.expected) << c.name;
+  }
+}
+
+TEST(ExControl, CheckBoxWidthFollowsCaption) {
+  QImage strip = MakeFrameStrip(std::vector<QColor>(8, kNormal), 16, 16);
+  CExControl box;
+  box.m_nKind = CExControl::kCheckBox;
+  box.SetImage(&strip, 8);
+  box.m_strText = QStringLiteral("记住密码");
+  DrawOn(box);
+  const int captionOnly = box.m_nWidth - 16 - 10;
+  EXPECT_GT(captionOnly, 0);
+  box.m_strText = QStringLiteral("记住密码记住密码");
+  DrawOn(box);
+  EXPECT_GT(box.m_nWidth - 16 - 10, captionOnly);
+}
+
+TEST(ExControl, UnknownKindOrNullPainterDrawsNothing) {
+  FramedButton f;
+  f.button.m_nKind = 7;
+  const QImage image = DrawOn(f.button);
+  EXPECT_EQ(image, Canvas());
+  f.button.m_nKind = CExControl::kPushButton;
+  f.button.Draw(nullptr);  // must not crash
+}
+
+TEST(ExControl, LinkColourRule) {
+  CExControl link;
+  link.m_nKind = CExControl::kLink;
+  link.m_nX = 5;
+  link.m_nY = 5;
+  link.m_nHeight = 16;
+  link.m_strText = QStringLiteral("修改密码");
+  link.m_clrText = RGB(46, 42, 41);
+  QImage image = DrawOn(link);
+  EXPECT_TRUE(HasInk(image, QRect(0, 0, 200, 30), QColor(22, 112, 235)));
+  EXPECT_FALSE(HasInk(image, QRect(0, 0, 200, 30), QColor(46, 42, 41)));
+  // Auto width: text width + 3.
+  EXPECT_GT(link.m_nWidth, 3);
+  link.m_nWidth = 0;
+  link.m_clrText = RGB(200, 0, 0);
+  image = DrawOn(link);
+  EXPECT_TRUE(HasInk(image, QRect(0, 0, 200, 30), QColor(200, 0, 0)));
+}
+
+TEST(ExControl, DisabledButtonTextIsGrey) {
+  CExControl button;
+  button.m_nKind = CExControl::kPushButton;
+  button.m_nWidth = 80;
+  button.m_nHeight = 24;
+  button.m_strText = QStringLiteral("确定");
+  button.m_clrText = RGB(0, 0, 255);
+  EXPECT_TRUE(HasInk(DrawOn(button), QRect(0, 0, 80, 24), QColor(0, 0, 255)));
+  button.m_bEnabled = false;
+  const QImage disabled = DrawOn(button);
+  EXPECT_TRUE(HasInk(disabled, QRect(0, 0, 80, 24), QColor(129, 129, 129)));
+  EXPECT_FALSE(HasInk(disabled, QRect(0, 0, 80, 24), QColor(0, 0, 255)));
+  // Hovered: the hover colour.
+  button.m_bEnabled = true;
+  button.m_bHover = true;
+  button.m_clrHover = RGB(0, 160, 0);
+  EXPECT_TRUE(HasInk(DrawOn(button), QRect(0, 0, 80, 24), QColor(0, 160, 0)));
+}
+
+TEST(ExControl, FitItemsEndsWithBlackEllipsis) {
+  CExControl label;
+  label.m_nKind = CExControl::kLabel;
+  label.m_nWidth = 80;
+  label.m_nHeight = 16;
+  label.AddItem(QStringLiteral("张三"), RGB(200, 0, 0), 1);
+  label.AddItem(QStringLiteral("(部门经理兼项目负责人)"), RGB(0, 0, 200), 1);
+  label.AddItem(QStringLiteral("在线"), RGB(0, 200, 0), 2);
+  label.m_bFitItems = true;
+  DrawOn(label);
+  ASSERT_GE(label.m_items.size(), 2u);
+  EXPECT_EQ(label.m_items.front().text, QStringLiteral("张三"));
+  EXPECT_EQ(label.m_items.back().text, QStringLiteral("..."));
+  EXPECT_EQ(label.m_items.back().color, 0u);
+  EXPECT_EQ(label.m_items.back().font, 1);
+  EXPECT_FALSE(label.m_bFitItems);
+  // Later paints keep the list.
+  const auto items = label.m_items.size();
+  DrawOn(label);
+  EXPECT_EQ(label.m_items.size(), items);
+}
+
+TEST(ExControl, WrappingLabelShowsEllipsisOnLastFullLine) {
+  CExControl label;
+  label.m_nKind = CExControl::kLabel;
+  label.m_nWidth = 60;
+  label.m_nHeight = 32;  // two lines of 16
+  label.m_bMultiLine = true;
+  label.m_bWrapText = true;
+  label.m_clrText = RGB(10, 20, 30);
+  label.m_strText = QStringLiteral("这是一段很长的说明文字，需要折成好几行才能放下。\n第二段");
+  const QImage image = DrawOn(label, 100, 60);
+  EXPECT_TRUE(label.m_strText.isEmpty());
+  EXPECT_GT(label.m_items.size(), 2u);
+  EXPECT_EQ(label.GetText(),
+            QStringLiteral("这是一段很长的说明文字，需要折成好几行才能放下。第二段"));
+  // Nothing is drawn below the two full lines.
+  EXPECT_FALSE(HasInk(image, QRect(0, 33, 100, 27), QColor(10, 20, 30)));
+}
+
+TEST(ExControl, LabelCaptionEllipsis) {
+  CExControl label;
+  label.m_nKind = CExControl::kLabel;
+  label.m_nWidth = 40;
+  label.m_nHeight = 16;
+  label.m_clrText = RGB(0, 0, 0);
+  label.m_strText = QStringLiteral("一二三四五六七八九十");
+  const QImage cut = DrawOn(label, 100, 20);
+  // The text stays inside its rectangle.
+  EXPECT_FALSE(HasInk(cut, QRect(41, 0, 59, 20), QColor(0, 0, 0)));
+  EXPECT_TRUE(HasInk(cut, QRect(0, 0, 40, 16), QColor(0, 0, 0)));
+}
+
+TEST(ExControl, SettersRepaintAndLink) {
+  CExControl tab, page;
+  tab.m_pLinked = &page;
+  tab.SetVisible(false);
+  EXPECT_FALSE(page.m_bVisible);
+  tab.SetVisible(true);
+  EXPECT_TRUE(page.m_bVisible);
+  tab.m_bLinkBySelection = true;
+  tab.SetVisible(false);
+  EXPECT_TRUE(page.m_bVisible);  // linked by selection: visibility is not passed on
+  tab.SetCheck(false);
+  EXPECT_TRUE(page.m_bVisible);  // unchanged selection: no-op
+  tab.SetCheck(true);
+  tab.SetCheck(false);
+  EXPECT_FALSE(page.m_bVisible);
+
+  CExControl label;
+  label.AddItem(QStringLiteral("a"), 0, 1);
+  label.AddNumberItem(-42, 0, 2);
+  EXPECT_EQ(label.GetText(), QStringLiteral("a-42"));
+  label.SetText(QStringLiteral("caption"));
+  QString copy;
+  label.CopyText(copy);
+  EXPECT_EQ(copy, QStringLiteral("caption"));
+}
+
+TEST(ExControl, RoundElementHitsItsEllipse) {
+  CExControl round;
+  round.m_nX = 10;
+  round.m_nY = 10;
+  round.m_nWidth = 40;
+  round.m_nHeight = 40;
+  EXPECT_TRUE(round.ContainsPoint(QPoint(10, 10)));
+  EXPECT_TRUE(round.ContainsPoint(QPoint(50, 50)));  // rectangles include all edges
+  round.m_bRound = true;
+  EXPECT_FALSE(round.ContainsPoint(QPoint(11, 11)));
+  EXPECT_TRUE(round.ContainsPoint(QPoint(30, 30)));
+  EXPECT_TRUE(round.ContainsPoint(QPoint(30, 12)));
+}
+
+TEST(ExControl, HitTestOrder) {
+  CExControl label, multiLabel, button, top, hidden;
+  for (CExControl* c : {&label, &multiLabel, &button, &top, &hidden}) {
+    c->m_nX = 0;
+    c->m_nY = 0;
+    c->m_nWidth = 50;
+    c->m_nHeight = 20;
+  }
+  multiLabel.m_bMultiLine = true;
+  button.m_nKind = CExControl::kPushButton;
+  top.m_nKind = CExControl::kLink;
+  top.m_bTopLayer = true;
+  hidden.m_nKind = CExControl::kPushButton;
+  hidden.m_bVisible = false;
+  std::map<int, CExControl*> map = {{1, &hidden}, {2, &multiLabel}, {3, &button}, {9, &top}};
+  EXPECT_EQ(HitTestControlMap(map, QPoint(5, 5), true), &top);  // top layer first
+  top.m_bEnabled = false;
+  EXPECT_EQ(HitTestControlMap(map, QPoint(5, 5), true), &multiLabel);
+  EXPECT_EQ(HitTestControlMap(map, QPoint(5, 5), false), &button);
+  map = {{1, &label}};
+  EXPECT_EQ(HitTestControlMap(map, QPoint(5, 5), true), nullptr);  // single-line labels never
+  EXPECT_EQ(HitTestControlMap({{3, &button}}, QPoint(51, 5), true), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The generated skins in the build's program folder: every file the windows read exists with
+// the size and frame layout the windows expect, and the pack indexes stay inside their packs.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include "ProfileIni.h"
+
+namespace {
+
+QString SkinRoot() {
+  return qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Pelquardo/skin");
+}
+
+struct Expected {
+  const char* name;
+  int width;
+  int height;
+};
+
+// What the windows of the framework and of the login read from the skin pack.
+const Expected kPacked[] = {
+    {"kiv_msgbox_form.gif", 490, 310},
+    {"version.gif", 400, 245},
+    {"kiv_login.png", 309, 587},
+    {"V4_4_Btn_1.png", 240, 120},
+    {"V4_4_Btn_2.png", 280, 25},
+    {"V4_4_Btn_3.png", 296, 27},
+    {"V4_4_Btn_4.png", 120, 120},
+    {"head_btn2.png", 240, 26},
+    {"kiv_btn_tab.png", 270, 28},
+    {"kiv_btn_check.png", 128, 16},
+    {"kiv_btn_radio.png", 128, 16},
+    {"kiv_scrollbar.gif", 144, 48},
+    {"headctrl.gif", 2, 22},
+    {"kiv_cobdel.png", 18, 7},
+    {"V4_4_Arror_1.png", 92, 25},
+    {"V4_4_Arror_2.png", 120, 38},
+    {"V4_4_Arror_3.png", 120, 30},
+    {"btn_datetime.png", 92, 25},
+    {"btn_datetime17.png", 68, 17},
+    {"timectrl_btn.png", 68, 17},
+    {"kiv_datemonth_btnset.png", 63, 84},
+    {"process.png", 200, 14},
+    {"V4_4_LoginBtn1.png", 516, 80},
+    {"V4_4_LoginBtn2.png", 789, 40},
+    {"V4_4_LoginBtn4.png", 222, 37},
+    {"V4_4_LoginBtn5.png", 672, 22},
+    {"V4_4_CircleBack_1.png", 160, 160},
+    {"V4_4_CircleBack_2.png", 110, 110},
+    {"V4_4_LoginScroll.gif", 80, 80},
+    {"V4_4_Line_1.gif", 420, 1},
+    {"V4_4_Ico_1.png", 100, 50},
+    {"appcenter_btn.png", 240, 540},
+    {"vantorix_text.png", 150, 30},
+    {"calventa_text.png", 150, 30},
+};
+
+// Loose pictures under skin/.
+const Expected kLoose[] = {
+    {"kiv_msgbox.png", 220, 44}, {"kiv_menu.png", 300, 150},      {"kiv_graymenu.png", 300, 150},
+    {"other/logo.gif", 36, 36},  {"other/code_hint.png", 48, 24}, {"other/code_fail.gif", 80, 80},
+};
+
+const char* const kIcons[] = {
+    "kiv_traypersonal.ico",   "status_trayonline.ico", "status_trayleave.ico",
+    "status_trayoffline.ico", "tray_boy.ico",          "tray_boyleave.ico",
+    "tray_girl.ico",          "tray_girlleave.ico",    "kiv_traynull.ico",
+    "kiv_offmessage.ico",     "friend_check.ico",      "group_check.ico",
+    "tray_phone.ico",
+};
+
+const char* const kSkins[] = {"default", "green", "pink", "purple"};
+
+// The bytes of an index section; fails the test when the range leaves the pack.
+QByteArray Entry(const QString& folder, const QString& index, const QString& data,
+                 const QString& name) {
+  const QString indexPath = folder + u'/' + index;
+  QFile pack(folder + u'/' + data);
+  EXPECT_TRUE(pack.open(QIODevice::ReadOnly)) << qPrintable(pack.fileName());
+  const int start = ProfileIni::GetInt(indexPath, name, QStringLiteral("start"), -1);
+  const int length = ProfileIni::GetInt(indexPath, name, QStringLiteral("offset"), 0);
+  EXPECT_GE(start, 0) << qPrintable(name);
+  EXPECT_GT(length, 0) << qPrintable(name);
+  EXPECT_LE(qint64(start) + length, pack.size()) << qPrintable(name);
+  if (start < 0 || length <= 0 || qint64(start) + length > pack.size()) return {};
+  pack.seek(start);
+  return pack.read(length);
+}
+
+}  // namespace
+
+TEST(SkinGenerator, EveryPackedPictureDecodesToItsSize) {
+  for (const char* skin : kSkins) {
+    const QString folder = SkinRoot() + u'/' + QLatin1String(skin);
+    for (const Expected& e : kPacked) {
+      const QImage image =
+          QImage::fromData(Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
+                                 QString::fromUtf8(e.name)));
+      EXPECT_EQ(image.size(), QSize(e.width, e.height)) << skin << " " << e.name;
+    }
+  }
+}
+
+TEST(SkinGenerator, PackIndexCoversThePackWithoutOverlap) {
+  for (const char* skin : kSkins) {
+    const QString folder = SkinRoot() + u'/' + QLatin1String(skin);
+    const QString index = folder + QStringLiteral("/kivindex.ini");
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (const QString& section : ProfileIni::SectionNames(index)) {
+      ranges.emplace_back(ProfileIni::GetInt(index, section, QStringLiteral("start"), -1),
+                          ProfileIni::GetInt(index, section, QStringLiteral("offset"), 0));
+    }
+    ASSERT_FALSE(ranges.empty()) << skin;
+    std::sort(ranges.begin(), ranges.end());
+    qint64 end = 0;
+    for (const auto& [start, length] : ranges) {
+      EXPECT_EQ(start, end) << skin;  // back to back from byte 0
+      end = start + length;
+    }
+    EXPECT_EQ(end, QFileInfo(folder + QStringLiteral("/kivdata")).size()) << skin;
+  }
+}
+
+TEST(SkinGenerator, LooseFilesAndIconPack) {
+  for (const Expected& e : kLoose) {
+    const QImage image(SkinRoot() + u'/' + QString::fromUtf8(e.name));
+    EXPECT_EQ(image.size(), QSize(e.width, e.height)) << e.name;
+  }
+  const QString ico = SkinRoot() + QStringLiteral("/ico");
+  for (const char* name : kIcons) {
+    QByteArray bytes = Entry(ico, QStringLiteral("kivicoindex.ini"), QStringLiteral("kivicodata"),
+                             QLatin1String(name));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "ico");
+    EXPECT_EQ(reader.imageCount(), 2) << name;
+    EXPECT_EQ(reader.read().size(), QSize(16, 16)) << name;
+  }
+}
+
+TEST(SkinGenerator, PicturesKeepTheLayoutTheWindowsSample) {
+  const QString folder = SkinRoot() + QStringLiteral("/default");
+  // The dialog frame: title band, plain centre sampled at (160, 55), grey button band.
+  const QImage form =
+      QImage::fromData(Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
+                             QStringLiteral("kiv_msgbox_form.gif")));
+  ASSERT_FALSE(form.isNull());
+  EXPECT_EQ(form.pixel(160, 56), form.pixel(161, 85));
+  EXPECT_EQ(form.pixel(200, 150), qRgb(255, 255, 255));
+  EXPECT_NE(form.pixel(200, 20), form.pixel(200, 150));
+  EXPECT_NE(form.pixel(200, 290), form.pixel(200, 150));
+  // Check boxes: the checked set (frames 4 to 7) differs from the unchecked one.
+  const QImage check =
+      QImage::fromData(Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
+                             QStringLiteral("kiv_btn_check.png")));
+  EXPECT_NE(check.copy(0, 0, 16, 16), check.copy(64, 0, 16, 16));
+  // The busy animation has several frames with delays.
+  QByteArray gif = Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
+                         QStringLiteral("V4_4_LoginScroll.gif"));
+  QBuffer buffer(&gif);
+  QImageReader reader(&buffer, "gif");
+  EXPECT_GT(reader.imageCount(), 1);
+  EXPECT_GT(reader.nextImageDelay(), 0);
+}
+
+TEST(SkinGenerator, ColourFilesAndSkinSelection) {
+  for (const char* skin : kSkins) {
+    const QString colors =
+        SkinRoot() + u'/' + QLatin1String(skin) + QStringLiteral("/skincolor.ini");
+    for (int i = 1; i <= 21; ++i) {
+      const QStringList parts =
+          ProfileIni::GetString(colors, QStringLiteral("qcolor"), QStringLiteral("clr%1").arg(i))
+              .split(u',');
+      ASSERT_EQ(parts.size(), 3) << skin << " clr" << i;
+      for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        EXPECT_TRUE(ok && value >= 0 && value <= 255) << skin << " clr" << i;
+      }
+    }
+  }
+  EXPECT_EQ(ProfileIni::GetString(SkinRoot() + QStringLiteral("/skin.ini"),
+                                  QStringLiteral("SKINSET"), QStringLiteral("vantorixq")),
+            QStringLiteral("default"));
+  EXPECT_EQ(ProfileIni::GetInt(SkinRoot() + QStringLiteral("/skindata.ini"),
+                               QStringLiteral("COUNT"), QStringLiteral("tarnqcount"), 0),
+            4);
+}

@@ -1,0 +1,407 @@
+#include "Painters.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr QColor kWhite(255, 255, 255);
+
+QColor ToneColor(Tone tone, const Palette& pal) {
+  switch (tone) {
+    case Tone::Accent:
+      return pal.accent;
+    case Tone::Success:
+      return Palette::Success();
+    case Tone::Warning:
+      return Palette::Warning();
+    case Tone::Danger:
+      return Palette::Danger();
+    case Tone::Muted:
+      return Palette::InkMuted();
+    case Tone::Boy:
+      return QColor(38, 120, 208);
+    case Tone::Girl:
+      return QColor(226, 96, 140);
+    case Tone::Clear:
+      return QColor(0, 0, 0, 0);
+  }
+  return pal.accent;
+}
+
+void RoundedBox(QPainter& p, const QRectF& r, double radius, const QColor& fill,
+                const QColor& border) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(border.alpha() ? QPen(border, 1) : QPen(Qt::NoPen));
+  p.setBrush(fill.alpha() ? QBrush(fill) : QBrush(Qt::NoBrush));
+  p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  p.restore();
+}
+
+QRectF GlyphBox(const QRectF& cell, double size) {
+  return {cell.center().x() - size / 2, cell.center().y() - size / 2, size, size};
+}
+
+void AwayMark(QPainter& p, const QRectF& cell) {
+  const double d = cell.width() * 0.45;
+  const QRectF r(cell.right() - d, cell.bottom() - d, d, d);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(kWhite, std::max(1.0, d / 8)));
+  p.setBrush(Palette::Away());
+  p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+  p.restore();
+}
+
+// One cell of a strip in its state (0 normal, 1 hover, 2 pressed, 3 disabled).
+void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, bool checked,
+               const Palette& pal) {
+  const double small = std::min(cell.width(), cell.height());
+  switch (row.look) {
+    case Look::Push: {
+      const QColor fills[4] = {Palette::Surface(), pal.Light(0.90), pal.Light(0.78),
+                               Palette::Disabled()};
+      const QColor borders[4] = {pal.Light(0.50), pal.Light(0.20), pal.accent, Palette::Line()};
+      RoundedBox(p, cell, 2.5, fills[state], borders[state]);
+      break;
+    }
+    case Look::Primary: {
+      const QColor fills[4] = {pal.accent, pal.Light(0.15), pal.Dark(0.15), Palette::Line()};
+      RoundedBox(p, cell, 3, fills[state], QColor(0, 0, 0, 0));
+      break;
+    }
+    case Look::Secondary: {
+      const QColor fills[4] = {Palette::Band(), Palette::Surface(), Palette::Line(),
+                               Palette::Disabled()};
+      const QColor border = state == 3 ? Palette::Disabled() : Palette::Line().darker(108);
+      RoundedBox(p, cell, 2.5, fills[state], border);
+      break;
+    }
+    case Look::Tab: {
+      if (state == 1) p.fillRect(cell, pal.Light(0.90));
+      if (state == 2) {
+        p.fillRect(cell, Palette::Surface());
+        p.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), pal.accent);
+      }
+      break;
+    }
+    case Look::Caption:
+    case Look::CaptionClose: {
+      if (state == 1 || state == 2) {
+        const QColor hot = row.look == Look::CaptionClose
+                               ? (state == 1 ? Palette::Danger() : Palette::Danger().darker(115))
+                               : QColor(255, 255, 255, state == 1 ? 48 : 80);
+        p.fillRect(cell, hot);
+      }
+      const QColor glyph = state == 3 ? QColor(255, 255, 255, 120) : kWhite;
+      DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.45), glyph, std::max(1.0, small / 24));
+      return;
+    }
+    case Look::Field: {
+      if (state == 1)
+        RoundedBox(p, cell.adjusted(1, 1, -1, -1), 2, pal.Light(0.90), QColor(0, 0, 0, 0));
+      if (state == 2)
+        RoundedBox(p, cell.adjusted(1, 1, -1, -1), 2, pal.Light(0.80), QColor(0, 0, 0, 0));
+      const QColor glyph =
+          state == 3 ? Palette::Line() : (state == 0 ? Palette::InkMuted() : pal.accent);
+      DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.62), glyph, 1.5);
+      return;
+    }
+    case Look::FieldFrame: {
+      const QColor border = state == 0 ? QColor(255, 255, 255, 0) : pal.Light(0.30);
+      RoundedBox(p, cell.adjusted(0, 0, 0, 0), 4, Palette::Surface(), border);
+      p.fillRect(QRectF(cell.left() + 46, cell.top() + 9, 1, cell.height() - 18), Palette::Line());
+      DrawGlyph(p, row.glyph, QRectF(cell.left() + 14, cell.center().y() - 9, 18, 18),
+                state == 0 ? Palette::InkMuted() : pal.accent, 1.6);
+      return;
+    }
+    case Look::DayCell: {
+      const QColor fills[4] = {QColor(0, 0, 0, 0), pal.Light(0.82), pal.Light(0.55),
+                               QColor(0, 0, 0, 0)};
+      RoundedBox(p, cell, 3, fills[state], QColor(0, 0, 0, 0));
+      return;
+    }
+    case Look::Check:
+    case Look::Radio: {
+      const QRectF box = GlyphBox(cell, 13);
+      const QColor border[4] = {QColor(150, 156, 162), pal.accent, pal.Dark(0.15), Palette::Line()};
+      QColor fill = state == 3 ? Palette::Disabled() : Palette::Surface();
+      if (checked && state != 3) fill = state == 2 ? pal.Dark(0.15) : pal.accent;
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(QPen(checked && state != 3 ? fill : border[state], 1));
+      p.setBrush(fill);
+      if (row.look == Look::Check) {
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+      } else {
+        p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+      }
+      p.restore();
+      if (checked) {
+        const QColor mark = state == 3 ? Palette::InkMuted() : kWhite;
+        if (row.look == Look::Check) {
+          DrawGlyph(p, Glyph::Check, box.adjusted(1, 1, -1, -1), mark, 1.6);
+        } else {
+          p.save();
+          p.setRenderHint(QPainter::Antialiasing, true);
+          p.setPen(Qt::NoPen);
+          p.setBrush(mark);
+          p.drawEllipse(box.center(), 2.6, 2.6);
+          p.restore();
+        }
+      }
+      return;
+    }
+    case Look::Chip: {
+      const QRectF box(cell.left() + 2, cell.center().y() - 6.5, 13, 13);
+      const int alpha[4] = {200, 255, 255, 110};
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(QPen(QColor(255, 255, 255, alpha[state]), 1.2));
+      p.setBrush(checked ? QColor(255, 255, 255, alpha[state])
+                         : QColor(255, 255, 255, state == 1 ? 40 : 0));
+      p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+      p.restore();
+      if (checked) DrawGlyph(p, Glyph::Check, box.adjusted(1.5, 1.5, -1.5, -1.5), pal.accent, 1.6);
+      return;
+    }
+    case Look::Status: {
+      if (state > 0) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, state == 1 ? 50 : 90));
+        p.drawEllipse(cell.adjusted(1, 1, -1, -1));
+        p.restore();
+      }
+      const QRectF disc = GlyphBox(cell, small * 0.42);
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(QPen(kWhite, 2));
+      p.setBrush(ToneColor(row.tone, pal));
+      p.drawEllipse(disc);
+      p.restore();
+      return;
+    }
+    case Look::Launcher: {
+      const QRectF tile(cell.left() + 7, cell.top() + 4, cell.width() - 14, cell.width() - 14);
+      const QColor fills[4] = {pal.Light(0.10), pal.Light(0.25), pal.Dark(0.12), pal.Light(0.10)};
+      RoundedBox(p, tile, 10, fills[state], QColor(0, 0, 0, 0));
+      DrawGlyph(p, row.glyph, GlyphBox(tile, tile.width() * 0.55), kWhite, 2);
+      if (state == 3) {  // the marked look: a red badge
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(kWhite, 1.5));
+        p.setBrush(Palette::Danger());
+        p.drawEllipse(QPointF(tile.right() - 3, tile.top() + 3), 6, 6);
+        p.restore();
+      }
+      return;
+    }
+    case Look::Glyph: {
+      const QColor colors[4] = {ToneColor(row.tone, pal), Palette::Danger(),
+                                Palette::Danger().darker(120), Palette::Line()};
+      DrawGlyph(p, row.glyph, GlyphBox(cell, small), colors[state], std::max(1.0, small / 7.0));
+      return;
+    }
+    case Look::Badge:
+    case Look::TrayBadge: {
+      if (row.tone == Tone::Clear) return;
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(Qt::NoPen);
+      p.setBrush(ToneColor(row.tone, pal));
+      const QRectF r = cell.adjusted(small * 0.04, small * 0.04, -small * 0.04, -small * 0.04);
+      if (row.look == Look::Badge) {
+        p.drawEllipse(r);
+      } else {
+        p.drawRoundedRect(r, small * 0.22, small * 0.22);
+      }
+      p.restore();
+      DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.62), kWhite, std::max(1.2, small / 11.0));
+      if (row.away) AwayMark(p, cell);
+      return;
+    }
+    case Look::MenuIcon:
+    case Look::MenuIconGray: {
+      const QColor c =
+          row.look == Look::MenuIcon ? ToneColor(row.tone, pal) : QColor(170, 174, 178);
+      DrawGlyph(p, row.glyph, GlyphBox(cell, 16), c, 1.4);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  for (const CellRow& row : image.rows) {
+    for (int f = 0; f < row.frames; ++f) {
+      const QRectF cell((row.col + f) * image.cellW, row.row * image.cellH, image.cellW,
+                        image.cellH);
+      const bool twoSets =
+          row.look == Look::Check || row.look == Look::Radio || row.look == Look::Chip;
+      const int state = row.look == Look::Launcher || twoSets ? f % 4 : std::min(f, 3);
+      p.save();
+      p.setClipRect(cell);
+      PaintCell(p, cell, row, state, twoSets && f >= 4, pal);
+      p.restore();
+    }
+  }
+}
+
+void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, Palette::Surface());
+  p.fillRect(0, 0, w, 55, pal.accent);
+  p.fillRect(0, h - 50, w, 50, Palette::Band());
+  p.fillRect(0, h - 51, w, 1, Palette::Line());
+  // A one-pixel frame, darker on the title band.
+  p.fillRect(0, 55, 1, h - 55, pal.Light(0.35));
+  p.fillRect(w - 1, 55, 1, h - 55, pal.Light(0.35));
+  p.fillRect(0, h - 1, w, 1, pal.Light(0.35));
+  p.fillRect(0, 0, 1, 55, pal.Dark(0.12));
+  p.fillRect(w - 1, 0, 1, 55, pal.Dark(0.12));
+  p.fillRect(0, 0, w, 1, pal.Dark(0.12));
+}
+
+void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& pal, int frame) {
+  PaintDialogForm(p, image, pal, frame);
+  p.fillRect(1, image.height - 50, image.width - 2, 49, Palette::Surface());
+  const QRectF mark(image.width - 150, 70, 110, 110);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pal.Light(0.92));
+  p.drawEllipse(mark);
+  p.restore();
+  DrawGlyph(p, Glyph::Bubble, GlyphBox(mark, 64), pal.Light(0.55), 4);
+}
+
+void PaintLoginForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, pal.accent);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pal.Light(0.08));
+  p.drawEllipse(QPointF(w - 20, 40), 150, 150);
+  p.setBrush(pal.Dark(0.06));
+  p.drawEllipse(QPointF(-10, h + 60), 200, 200);
+  p.restore();
+  p.fillRect(0, h - 60, w, 60, pal.Dark(0.10));
+  p.fillRect(0, 0, w, 1, pal.Dark(0.20));
+  p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));
+  p.fillRect(0, 0, 1, h, pal.Dark(0.20));
+  p.fillRect(w - 1, 0, 1, h, pal.Dark(0.20));
+}
+
+void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int c = image.width / 9;  // square cells
+  const QColor track = QColor(244, 245, 247);
+  const QColor thumbs[3] = {QColor(196, 201, 207), pal.Light(0.45), pal.Light(0.20)};
+  const QColor arrowBg[3] = {track, pal.Light(0.90), pal.Light(0.78)};
+  const QColor arrows[3] = {Palette::InkMuted(), pal.accent, pal.Dark(0.15)};
+  const Glyph arrowGlyphs[4] = {Glyph::ArrowUp, Glyph::ArrowDown, Glyph::ArrowLeft,
+                                Glyph::ArrowRight};
+  for (int row = 0; row < 3; ++row) {
+    const int y = row * c;
+    for (int a = 0; a < 4; ++a) {  // columns 0, 1 (vertical) and 4, 5 (horizontal)
+      const int col = a < 2 ? a : a + 2;
+      const QRectF cell(col * c, y, c, c);
+      p.fillRect(cell, arrowBg[row]);
+      DrawGlyph(p, arrowGlyphs[a], GlyphBox(cell, c * 0.8), arrows[row], 1.4);
+    }
+    // Tracks (columns 3 and 7) tile, so they are uniform along the bar.
+    p.fillRect(QRectF(3 * c, y, c, c), track);
+    p.fillRect(QRectF(7 * c, y, c, c), track);
+    // Thumbs (columns 2 and 6): rounded 3-pixel ends, a uniform middle.
+    for (int col : {2, 6}) {
+      const QRectF cell(col * c, y, c, c);
+      p.fillRect(cell, track);
+      const QRectF bar =
+          col == 2 ? cell.adjusted(3, 0.5, -3, -0.5) : cell.adjusted(0.5, 3, -0.5, -3);
+      RoundedBox(p, bar, 2.5, thumbs[row], QColor(0, 0, 0, 0));
+    }
+    p.fillRect(QRectF(8 * c, y, c, c), track);
+  }
+}
+
+void PaintHeaderBand(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  p.fillRect(0, 0, image.width, image.height, pal.Light(0.95));
+  p.fillRect(0, image.height - 1, image.width, 1, pal.Light(0.78));
+}
+
+void PaintProgress(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int half = image.width / 2;
+  RoundedBox(p, QRectF(0, 2, half, image.height - 4), 4, pal.Light(0.86), QColor(0, 0, 0, 0));
+  RoundedBox(p, QRectF(half, 2, half, image.height - 4), 4, pal.accent, QColor(0, 0, 0, 0));
+}
+
+void PaintHairline(QPainter& p, const SkinImage& image, const Palette&, int) {
+  p.fillRect(0, 0, image.width, image.height, Palette::Line());
+}
+
+void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The avatar sits at offset (10, 10) of the 160-pixel ring, at (2, 3) of the smaller ones.
+  const bool big = image.width >= 160;
+  const QRectF avatar = big ? QRectF(10, 10, image.width - 20, image.height - 20)
+                            : QRectF(2, 3, image.width * 75.0 / 110, image.height * 75.0 / 110);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(255, 255, 255, 70), 6));
+  p.drawEllipse(avatar.adjusted(-2, -2, 2, 2));
+  p.setPen(QPen(kWhite, 2.5));
+  p.drawEllipse(avatar.adjusted(-0.5, -0.5, 0.5, 0.5));
+  p.setPen(QPen(pal.Light(0.5), 1));
+  p.drawEllipse(avatar.adjusted(-4.5, -4.5, 4.5, 4.5));
+  p.restore();
+}
+
+void PaintSpinner(QPainter& p, const SkinImage& image, const Palette&, int frame) {
+  const QRectF r(image.width * 0.2, image.height * 0.2, image.width * 0.6, image.height * 0.6);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(QColor(255, 255, 255, 70), 5, Qt::SolidLine, Qt::RoundCap));
+  p.drawEllipse(r);
+  p.setPen(QPen(QColor(255, 255, 255), 5, Qt::SolidLine, Qt::RoundCap));
+  const int start = 90 * 16 - frame * 360 * 16 / image.animationFrames;
+  p.drawArc(r, start, -100 * 16);
+  p.restore();
+}
+
+void PaintWordmark(QPainter& p, const SkinImage& image, const Palette&, int) {
+  QString word = image.path.section(u'_', 0, 0);
+  if (!word.isEmpty()) word[0] = word[0].toUpper();
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(image.height * 2 / 3);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(kWhite);
+  p.drawText(QRectF(8, 0, image.width - 8, image.height), Qt::AlignLeft | Qt::AlignVCenter, word);
+}
+
+void PaintLogo(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const QRectF r(0, 0, image.width, image.height);
+  RoundedBox(p, r, 6, kWhite, QColor(0, 0, 0, 0));
+  RoundedBox(p, r.adjusted(3, 3, -3, -3), 5, pal.accent, QColor(0, 0, 0, 0));
+  DrawGlyph(p, Glyph::Bubble, GlyphBox(r, image.width * 0.6), kWhite, 2);
+}
+
+QImage RenderImage(const SkinImage& image, const Palette& palette, int frame, int size) {
+  SkinImage sized = image;
+  if (size > 0) {
+    sized.width = sized.height = sized.cellW = sized.cellH = size;
+  }
+  QImage out(sized.width, sized.height, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  sized.paint(p, sized, palette, frame);
+  p.end();
+  return out.convertToFormat(QImage::Format_ARGB32);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The painters of the skin table. PaintCells draws every state strip and icon grid from the
+// table's rows; the others draw the few pictures that are not made of cells.
+
+#include "SkinImage.h"
+
+void PaintCells(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The standard dialog frame: accent title band, white body, grey button band.
+void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The about box background: the dialog frame with a large product mark.
+void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The login window background.
+void PaintLoginForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The 9 x 3 cell scroll-bar sprite.
+void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// A report-list header background column.
+void PaintHeaderBand(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// Progress bar: track frame and fill frame with rounded caps.
+void PaintProgress(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// A separator line.
+void PaintHairline(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// A white ring around a round avatar; the inside stays transparent.
+void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The busy animation: an arc turning one step per frame.
+void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The product word mark in white, named after the file ("vantorix_text.png": "Vantorix").
+void PaintWordmark(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The small product logo in the centre of the QR code.
+void PaintLogo(QPainter& p, const SkinImage& image, const Palette& palette, int frame);

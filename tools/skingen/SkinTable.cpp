@@ -1,0 +1,179 @@
+// The table of every generated skin file. Later windows add their pictures as rows here.
+
+#include "Painters.h"
+#include "SkinImage.h"
+
+namespace {
+
+using enum Glyph;
+using L = Look;
+
+// A picture made of one or more strips of state frames.
+SkinImage Cells(const char* path, Store store, int cellW, int cellH, int width, int height,
+                std::vector<CellRow> rows) {
+  SkinImage image;
+  image.path = QString::fromUtf8(path);
+  image.store = store;
+  image.width = width;
+  image.height = height;
+  image.paint = PaintCells;
+  image.cellW = cellW;
+  image.cellH = cellH;
+  image.rows = std::move(rows);
+  return image;
+}
+
+// One strip of `frames` frames of cellW x cellH.
+SkinImage Strip(const char* path, int cellW, int cellH, int frames, Look look, Glyph glyph = None) {
+  return Cells(path, Store::Pack, cellW, cellH, cellW * frames, cellH,
+               {{0, 0, glyph, frames, look}});
+}
+
+SkinImage Drawn(const char* path, Store store, int width, int height, Painter paint,
+                int animationFrames = 1) {
+  SkinImage image;
+  image.path = QString::fromUtf8(path);
+  image.store = store;
+  image.width = width;
+  image.height = height;
+  image.paint = paint;
+  image.animationFrames = animationFrames;
+  return image;
+}
+
+// An icon of the icon pack: the glyph on a rounded square, at each size.
+SkinImage Icon(const char* path, Glyph glyph, Tone tone, bool away = false,
+               std::vector<int> sizes = {16, 32}) {
+  SkinImage image = Cells(path, Store::IconPack, sizes.front(), sizes.front(), sizes.front(),
+                          sizes.front(), {{0, 0, glyph, 1, L::TrayBadge, tone, away}});
+  image.iconSizes = std::move(sizes);
+  return image;
+}
+
+// The cells of the menu sprite (30 x 30, ten to a row) and what each one shows.
+std::vector<CellRow> MenuCells(Look look) {
+  const std::pair<int, Glyph> cells[] = {
+      {0, Check},     {1, Moon},      {2, Dot},      {3, Dot},    {6, Clock},   {8, Gear},
+      {9, Person},    {10, Question}, {13, Close},   {14, Plus},  {15, Bubble}, {16, Envelope},
+      {17, Document}, {18, Card},     {26, Lines},   {27, Inbox}, {28, Folder}, {35, Door},
+      {36, Grid},     {39, Monitor},  {40, Monitor}, {45, Info},
+  };
+  std::vector<CellRow> rows;
+  for (const auto& [n, glyph] : cells) {
+    Tone tone = Tone::Accent;
+    if (n == 1) tone = Tone::Warning;
+    if (n == 2) tone = Tone::Success;
+    if (n == 3) tone = Tone::Muted;
+    rows.push_back({n % 10, n / 10, glyph, 1, look, tone});
+  }
+  return rows;
+}
+
+std::vector<SkinImage> BuildTable() {
+  const Store pack = Store::Pack;
+  const Store loose = Store::LooseProgram;
+  return {
+      // Dialog frames and backgrounds.
+      Drawn("kiv_msgbox_form.gif", pack, 490, 310, PaintDialogForm),
+      Drawn("version.gif", pack, 400, 245, PaintAboutForm),
+      Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
+      // Text buttons.
+      Strip("V4_4_Btn_3.png", 74, 27, 4, L::Push),
+      Strip("V4_4_Btn_2.png", 70, 25, 4, L::Secondary),
+      Strip("head_btn2.png", 60, 26, 4, L::Secondary),
+      Strip("kiv_btn_tab.png", 90, 28, 3, L::Tab),
+      Strip("V4_4_LoginBtn2.png", 263, 40, 3, L::Primary),
+      // Caption buttons: 40 x 40 (minimise; restore, then maximise from x 120; close) and the
+      // 30 x 30 buttons of the login and main windows (skin, settings, minimise, close).
+      Cells("V4_4_Btn_1.png", pack, 40, 40, 240, 120,
+            {{0, 0, Minimise, 3, L::Caption},
+             {0, 1, Restore, 3, L::Caption},
+             {3, 1, Maximise, 3, L::Caption},
+             {0, 2, Close, 3, L::CaptionClose}}),
+      Cells("V4_4_Btn_4.png", pack, 30, 30, 120, 120,
+            {{0, 0, Skin, 4, L::Caption},
+             {0, 1, Gear, 4, L::Caption},
+             {0, 2, Minimise, 4, L::Caption},
+             {0, 3, Close, 4, L::CaptionClose}}),
+      // Check boxes and radio buttons: four states unchecked, then four checked.
+      Strip("kiv_btn_check.png", 16, 16, 8, L::Check),
+      Strip("kiv_btn_radio.png", 16, 16, 8, L::Radio),
+      Strip("V4_4_LoginBtn5.png", 84, 22, 8, L::Chip),
+      // Drop buttons of combos and date pickers.
+      Strip("V4_4_Arror_1.png", 23, 25, 4, L::Field, ArrowDown),
+      Strip("V4_4_Arror_2.png", 30, 38, 4, L::Field, ArrowDown),
+      Strip("V4_4_Arror_3.png", 30, 30, 4, L::Field, ArrowDown),
+      Strip("btn_datetime.png", 23, 25, 4, L::Field, Calendar),
+      Strip("btn_datetime17.png", 17, 17, 4, L::Field, Calendar),
+      // Month calendar: day cells, and the arrows of its title band (previous month,
+      // previous year, next year, next month).
+      Strip("timectrl_btn.png", 17, 17, 4, L::DayCell),
+      Cells("kiv_datemonth_btnset.png", pack, 21, 21, 63, 84,
+            {{0, 0, ArrowLeft, 3, L::Caption},
+             {0, 1, DoubleLeft, 3, L::Caption},
+             {0, 2, DoubleRight, 3, L::Caption},
+             {0, 3, ArrowRight, 3, L::Caption}}),
+      // Lists.
+      Drawn("kiv_scrollbar.gif", pack, 144, 48, PaintScrollBar),
+      Drawn("headctrl.gif", pack, 2, 22, PaintHeaderBand),
+      Cells("kiv_cobdel.png", pack, 9, 7, 18, 7, {{0, 0, Close, 2, L::Glyph, Tone::Muted}}),
+      Drawn("process.png", pack, 200, 14, PaintProgress),
+      // Login window.
+      Cells("V4_4_LoginBtn1.png", pack, 258, 40, 516, 80,
+            {{0, 0, Person, 2, L::FieldFrame}, {0, 1, Lock, 2, L::FieldFrame}}),
+      Cells("V4_4_LoginBtn4.png", pack, 37, 37, 222, 37,
+            {{0, 0, None, 3, L::Status, Tone::Success}, {3, 0, None, 3, L::Status, Tone::Warning}}),
+      Drawn("V4_4_CircleBack_1.png", pack, 160, 160, PaintAvatarRing),
+      Drawn("V4_4_CircleBack_2.png", pack, 110, 110, PaintAvatarRing),
+      Drawn("V4_4_LoginScroll.gif", pack, 80, 80, PaintSpinner, 12),
+      Drawn("vantorix_text.png", pack, 150, 30, PaintWordmark),
+      Drawn("calventa_text.png", pack, 150, 30, PaintWordmark),
+      // Dialogs around the login.
+      Drawn("V4_4_Line_1.gif", pack, 420, 1, PaintHairline),
+      Cells("V4_4_Ico_1.png", pack, 50, 50, 100, 50,
+            {{0, 0, Monitor, 1, L::Glyph}, {1, 0, Phone, 1, L::Glyph}}),
+      Cells("appcenter_btn.png", pack, 60, 90, 240, 540,
+            {{0, 0, Book, 4, L::Launcher},
+             {0, 1, Bookmark, 4, L::Launcher},
+             {0, 2, Note, 4, L::Launcher},
+             {0, 3, Chart, 4, L::Launcher},
+             {0, 4, Megaphone, 4, L::Launcher},
+             {0, 5, Cable, 4, L::Launcher}}),
+      // Loose pictures of the program folder.
+      Cells("kiv_msgbox.png", loose, 44, 44, 220, 44,
+            {{0, 0, Info, 1, L::Badge},
+             {1, 0, Question, 1, L::Badge},
+             {2, 0, Exclamation, 1, L::Badge, Tone::Warning},
+             {3, 0, Check, 1, L::Badge, Tone::Success},
+             {4, 0, Info, 1, L::Badge, Tone::Muted}}),
+      Cells("kiv_menu.png", loose, 30, 30, 300, 150, MenuCells(L::MenuIcon)),
+      Cells("kiv_graymenu.png", loose, 30, 30, 300, 150, MenuCells(L::MenuIconGray)),
+      Drawn("other/logo.gif", loose, 36, 36, PaintLogo),
+      Cells("other/code_hint.png", loose, 24, 24, 48, 24,
+            {{0, 0, Check, 1, L::Badge, Tone::Success},
+             {1, 0, Exclamation, 1, L::Badge, Tone::Warning}}),
+      Cells("other/code_fail.gif", loose, 80, 80, 80, 80,
+            {{0, 0, Close, 1, L::Badge, Tone::Muted}}),
+      // The icon pack: tray icons and window icons.
+      Icon("kiv_traypersonal.ico", Person, Tone::Accent),
+      Icon("status_trayonline.ico", Bubble, Tone::Accent),
+      Icon("status_trayleave.ico", Bubble, Tone::Accent, true),
+      Icon("status_trayoffline.ico", Bubble, Tone::Muted),
+      Icon("tray_boy.ico", Person, Tone::Boy),
+      Icon("tray_boyleave.ico", Person, Tone::Boy, true),
+      Icon("tray_girl.ico", Person, Tone::Girl),
+      Icon("tray_girlleave.ico", Person, Tone::Girl, true),
+      Icon("kiv_traynull.ico", None, Tone::Clear),
+      Icon("kiv_offmessage.ico", Envelope, Tone::Warning),
+      Icon("friend_check.ico", Person, Tone::Success),
+      Icon("group_check.ico", Grid, Tone::Success),
+      Icon("tray_phone.ico", Phone, Tone::Accent),
+  };
+}
+
+}  // namespace
+
+const std::vector<SkinImage>& SkinImages() {
+  static const std::vector<SkinImage> table = BuildTable();
+  return table;
+}
