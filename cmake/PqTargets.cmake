@@ -41,8 +41,6 @@ function(pq_add_test area)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} pq_testmain GTest::gtest GTest::gmock)
   target_precompile_headers(${target} PRIVATE ${PQ_PCH_HEADERS} <gtest/gtest.h>)
   pq_target_settings(${target})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELQUARDO_HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;PQ_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}"
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # The test main sets the environment the tests run in (see tests/TestMain.cpp).
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
