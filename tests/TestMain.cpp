@@ -18,7 +18,9 @@ void SetTestEnvironment() {
 
 }  // namespace
 
-extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+extern "C" const char* __ubsan_default_options() {
+  return "print_stacktrace=1";
+}
 
 int main(int argc, char** argv) {
   SetTestEnvironment();

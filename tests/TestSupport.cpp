@@ -11,7 +11,9 @@ ScopedDataFolder::ScopedDataFolder() : m_previous(AppPaths::DataFolder()) {
   AppPaths::SetDataFolder(m_dir.path());
 }
 
-ScopedDataFolder::~ScopedDataFolder() { AppPaths::SetDataFolder(m_previous); }
+ScopedDataFolder::~ScopedDataFolder() {
+  AppPaths::SetDataFolder(m_previous);
+}
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
