@@ -16,6 +16,7 @@
 
 #include "MessagePacket.h"
 #include "ServiceLog.h"
+#include "SocketIo.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ std::int64_t NowMs() {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-sockaddr_in Loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  return address;
-}
-
 // A non-blocking socket bound to 127.0.0.1:port (0: any free port); -1 when the port is taken.
 int BindSocket(int type, std::uint16_t port) {
   const int fd = socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -48,7 +41,7 @@ int BindSocket(int type, std::uint16_t port) {
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   }
-  const sockaddr_in address = Loopback(port);
+  const sockaddr_in address = LoopbackAddress(port);
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       (type == SOCK_STREAM && listen(fd, 64) != 0)) {
     close(fd);

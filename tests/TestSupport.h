@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests of every area.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,6 +19,11 @@ class ScopedDataFolder {
   QTemporaryDir m_dir;
   QString m_previous;
 };
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+// Replaces a file's content; false when it cannot be written whole.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // Runs the UI thread's event loop until the condition holds or the time runs out.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

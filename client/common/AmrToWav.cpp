@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "LittleEndian.h"
+
 namespace {
 
 constexpr char kMagic[] = "#!AMR\n";
@@ -32,16 +34,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 struct DecoderCloser {
   void operator()(void* state) const { Decoder_Interface_exit(state); }
 };
-
-void PutU16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = static_cast<std::uint8_t>(value);
-  out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutU32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 bool WriteWavHeader(std::FILE* file, std::uint32_t frames) {
   std::uint8_t header[kWavHeaderSize] = {};

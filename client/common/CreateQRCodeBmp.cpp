@@ -8,13 +8,13 @@
 #include <new>
 #include <vector>
 
+#include "BitmapHeaders.h"
 #include "Log.h"
 
 namespace {
 
 constexpr int kModulePixels = 8;
 constexpr int kQuietZoneModules = 4;
-constexpr std::uint32_t kHeadersSize = 14 + 40;
 
 struct QRcodeDeleter {
   void operator()(QRcode* code) const { QRcode_free(code); }
@@ -22,16 +22,6 @@ struct QRcodeDeleter {
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-void PutU16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = static_cast<std::uint8_t>(value);
-  out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutU32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -70,18 +60,11 @@ int CreateQRCodeBmp(const char* text, const char* path) {
     LogError(__FILE__, __LINE__, u"无法创建或打开二维码图片文件\r\n");
     return -1;
   }
-  std::uint8_t headers[kHeadersSize] = {};
-  headers[0] = 'B';
-  headers[1] = 'M';
-  PutU32(headers + 2, kHeadersSize + static_cast<std::uint32_t>(pixels.size()));
-  PutU32(headers + 10, kHeadersSize);
-  PutU32(headers + 14, 40);
-  PutU32(headers + 18, static_cast<std::uint32_t>(side));
-  PutU32(headers + 22, static_cast<std::uint32_t>(-side));  // negative height: top-down rows
-  PutU16(headers + 26, 1);
-  PutU16(headers + 28, 24);
-  const bool written = std::fwrite(headers, 1, sizeof headers, file.get()) == sizeof headers &&
-                       std::fwrite(pixels.data(), 1, pixels.size(), file.get()) == pixels.size();
+  // Negative height: the rows are stored top-down.
+  const auto headers = MakeBitmapHeaders(side, -side, static_cast<std::uint32_t>(pixels.size()));
+  const bool written =
+      std::fwrite(headers.data(), 1, headers.size(), file.get()) == headers.size() &&
+      std::fwrite(pixels.data(), 1, pixels.size(), file.get()) == pixels.size();
   if (std::fclose(file.release()) != 0 || !written) {
     LogError(__FILE__, __LINE__, u"无法创建或打开二维码图片文件\r\n");
     std::remove(path);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "AppPaths.h"
+#include "BitmapHeaders.h"
 #include "FileCook.h"
 #include "Log.h"
 
@@ -44,16 +45,6 @@ PictureType SniffFile(const QString& path) {
   unsigned char head[kSignatureBytes] = {};
   const UINT count = file.Read(head, sizeof head);
   return SignatureType(head, count);
-}
-
-void PutU16(unsigned char* out, std::uint16_t value) {
-  out[0] = static_cast<unsigned char>(value);
-  out[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void PutU32(unsigned char* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 }  // namespace
@@ -106,20 +97,12 @@ bool SaveBitmapToFile(const QImage& bitmap, const QString& path) {
   const auto height = static_cast<std::uint32_t>(rgb.height());
   const std::uint32_t rowBytes = (24 * width + 31) / 32 * 4;
   const std::uint32_t pixelBytes = height * rowBytes;
-  unsigned char headers[54] = {};
-  headers[0] = 'B';
-  headers[1] = 'M';
-  PutU32(headers + 2, 54 + pixelBytes);
-  PutU32(headers + 10, 54);
-  PutU32(headers + 14, 40);
-  PutU32(headers + 18, width);
-  PutU32(headers + 22, height);
-  PutU16(headers + 26, 1);
-  PutU16(headers + 28, 24);
+  const auto headers = MakeBitmapHeaders(rgb.width(), rgb.height(), pixelBytes);
 
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  bool ok = file.write(reinterpret_cast<const char*>(headers), sizeof headers) == sizeof headers;
+  bool ok = file.write(reinterpret_cast<const char*>(headers.data()), headers.size()) ==
+            static_cast<qint64>(headers.size());
   QByteArray row(static_cast<qsizetype>(rowBytes), '\0');
   for (int y = rgb.height() - 1; ok && y >= 0; --y) {
     const uchar* source = rgb.constScanLine(y);

@@ -172,22 +172,18 @@ std::int32_t InsertFriendLog(std::uint32_t logtime, std::uint32_t type, std::uin
   // One event per type, partner and time: the newer values replace the older row.
   db.Execute(u"delete from friendlog where type=? and partner=? and logtime=?"_qs,
              {type, partner, logtime});
-  bool inserted = false;
+  // An empty remark leaves the column to its default.
+  QString columns = u"type,partner,groupsid,reqid,opid,validate_type,"_qs;
+  SqlParams params = {type, partner, groupsid, reqid, opid, validateType};
   if (!remark.isEmpty()) {
-    inserted = RunStatement(
-        db,
-        u"INSERT INTO friendlog(type,partner,groupsid,reqid,opid,validate_type,remark,groupname,"
-        u"opname,groupsynopsis,logtime) VALUES(?,?,?,?,?,?,?,?,?,?,?)"_qs,
-        {type, partner, groupsid, reqid, opid, validateType, remark, groupname, opname,
-         groupsynopsis, logtime});
-  } else {
-    inserted = RunStatement(
-        db,
-        u"INSERT INTO friendlog(type,partner,groupsid,reqid,opid,validate_type,groupname,"
-        u"opname,groupsynopsis,logtime) VALUES(?,?,?,?,?,?,?,?,?,?)"_qs,
-        {type, partner, groupsid, reqid, opid, validateType, groupname, opname, groupsynopsis,
-         logtime});
+    columns += u"remark,"_qs;
+    params.push_back(remark);
   }
+  columns += u"groupname,opname,groupsynopsis,logtime"_qs;
+  params.insert(params.end(), {groupname, opname, groupsynopsis, logtime});
+  const QString marks = QString(u"?,"_qs).repeated(static_cast<qsizetype>(params.size()) - 1);
+  const bool inserted =
+      RunStatement(db, u"INSERT INTO friendlog(%1) VALUES(%2?)"_qs.arg(columns, marks), params);
   return inserted ? LastInsertId32(db) : 0;
 }
 

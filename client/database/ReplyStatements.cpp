@@ -24,6 +24,14 @@ void ReadReply(const CSqlite& db, QuickReplyPhraseRecord& reply) {
   reply.content = db.GetText(u"content"_qs);
 }
 
+// Both reply tables have the same columns.
+std::int32_t InsertReplyInto(const QString& table, const QuickReplyPhraseRecord& reply) {
+  return InsertOnPath(
+      MainDatabasePath(),
+      u"INSERT INTO %1(sid,content,sort,state,update_time) VALUES(?,?,?,?,?);"_qs.arg(table),
+      {reply.sid, reply.content, reply.sort, reply.state, reply.update_time});
+}
+
 }  // namespace
 
 std::int32_t InsertPublicFile(const QuickReplyGroupRecord& file) {
@@ -64,10 +72,7 @@ std::int32_t InsertPrivateReply(const QuickReplyPhraseRecord& reply) {
     QuickReplyPhraseRecord stored;
     if (GetPrivateReplyBySid(stored, reply.sid)) return 0;
   }
-  return InsertOnPath(MainDatabasePath(),
-                      u"INSERT INTO private_reply(sid,content,sort,state,update_time) "
-                      u"VALUES(?,?,?,?,?);"_qs,
-                      {reply.sid, reply.content, reply.sort, reply.state, reply.update_time});
+  return InsertReplyInto(u"private_reply"_qs, reply);
 }
 
 bool SetPrivateReplyState(const QuickReplyPhraseRecord& reply) {
@@ -101,10 +106,7 @@ bool GetPrivateReplyBySid(QuickReplyPhraseRecord& reply, std::int32_t sid) {
 }
 
 std::int32_t InsertPublicReply(const QuickReplyPhraseRecord& reply) {
-  return InsertOnPath(MainDatabasePath(),
-                      u"INSERT INTO public_reply(sid,content,sort,state,update_time) "
-                      u"VALUES(?,?,?,?,?);"_qs,
-                      {reply.sid, reply.content, reply.sort, reply.state, reply.update_time});
+  return InsertReplyInto(u"public_reply"_qs, reply);
 }
 
 bool SetPublicReplyState(const QuickReplyPhraseRecord& reply) {

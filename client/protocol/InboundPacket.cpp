@@ -1,5 +1,7 @@
 #include "InboundPacket.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -40,7 +42,7 @@ InboundPacket InboundPacket::FromMessage(std::uint16_t command,
   packet.m_bytes.assign(kPartHeaderSize + data.size(), 0);
   StoreHost(packet.m_bytes.data() + 2, command);
   StoreHost(packet.m_bytes.data() + 4, static_cast<std::uint32_t>(packet.m_bytes.size()));
-  std::memcpy(packet.m_bytes.data() + kPartHeaderSize, data.data(), data.size());
+  std::copy(data.begin(), data.end(), packet.m_bytes.begin() + kPartHeaderSize);
   return packet;
 }
 

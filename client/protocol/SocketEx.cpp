@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 
 #include "SocketIo.h"
@@ -112,27 +111,7 @@ long CSocketEx::RecvFrom(void* buffer, std::size_t size, sockaddr_in* from) {
   std::shared_lock lock(m_ioMutex);
   if (m_proxyKind != ProxySettings::kNone) return m_proxy.RecvFrom(buffer, size, from, TimeoutMs());
   if (m_socket < 0) return -1;
-  for (;;) {
-    switch (WaitForSocket(m_socket, false, m_wakeFd, TimeoutMs())) {
-      case WaitResult::kReady:
-        break;
-      case WaitResult::kTimeout:
-        errno = EAGAIN;
-        return -1;
-      case WaitResult::kWoken:
-        errno = EINTR;
-        return -1;
-      case WaitResult::kError:
-        return -1;
-    }
-    sockaddr_in sender{};
-    socklen_t senderLength = sizeof sender;
-    const ssize_t received = recvfrom(m_socket, buffer, size, MSG_DONTWAIT,
-                                      reinterpret_cast<sockaddr*>(&sender), &senderLength);
-    if (received < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (received >= 0 && from != nullptr) *from = sender;
-    return received;
-  }
+  return RecvFromWait(m_socket, buffer, size, from, m_wakeFd, TimeoutMs());
 }
 
 int CSocketEx::WaitReadable(int timeoutMs) {

@@ -42,6 +42,14 @@ std::optional<sockaddr_in> MakeIpv4Address(const QString& host, std::uint16_t po
   return result;
 }
 
+sockaddr_in LoopbackAddress(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
 WaitResult WaitForSocket(int fd, bool forWrite, int wakeFd, int timeoutMs) {
   pollfd fds[2] = {};
   fds[0].fd = fd;
@@ -112,10 +120,19 @@ bool SendAll(int fd, const void* data, std::size_t length, int wakeFd, int timeo
 }
 
 long RecvWait(int fd, void* buffer, std::size_t size, int wakeFd, int timeoutMs) {
+  return RecvFromWait(fd, buffer, size, nullptr, wakeFd, timeoutMs);
+}
+
+long RecvFromWait(int fd, void* buffer, std::size_t size, sockaddr_in* from, int wakeFd,
+                  int timeoutMs) {
   for (;;) {
     if (!Wait(fd, false, wakeFd, timeoutMs)) return -1;
-    const ssize_t received = recv(fd, buffer, size, MSG_DONTWAIT);
+    sockaddr_in sender{};
+    socklen_t senderLength = sizeof sender;
+    const ssize_t received = recvfrom(fd, buffer, size, MSG_DONTWAIT,
+                                      reinterpret_cast<sockaddr*>(&sender), &senderLength);
     if (received < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (received >= 0 && from != nullptr) *from = sender;
     return received;
   }
 }

@@ -18,6 +18,8 @@ QString Ipv4Text(in_addr address);
 // An IPv4 socket address of a dotted address or host name and a port; nothing when the host
 // does not resolve.
 std::optional<sockaddr_in> MakeIpv4Address(const QString& host, std::uint16_t port);
+// The socket address 127.0.0.1:port.
+sockaddr_in LoopbackAddress(std::uint16_t port);
 
 enum class WaitResult { kReady, kTimeout, kWoken, kError };
 // Waits until fd is readable (or writable) or the time runs out (timeoutMs < 0: no limit).
@@ -31,6 +33,9 @@ bool SendAll(int fd, const void* data, std::size_t length, int wakeFd, int timeo
 // Waits for and receives up to size bytes (recv); the receive result, or -1 on failure, time
 // out (errno EAGAIN) or wake-up (errno EINTR).
 long RecvWait(int fd, void* buffer, std::size_t size, int wakeFd, int timeoutMs);
+// The same for one datagram (recvfrom); its sender goes to from (when not null) on success.
+long RecvFromWait(int fd, void* buffer, std::size_t size, sockaddr_in* from, int wakeFd,
+                  int timeoutMs);
 // Receives exactly size bytes from a stream; false when the stream ends or fails first.
 bool RecvExact(int fd, void* buffer, std::size_t size, int wakeFd, int timeoutMs);
 

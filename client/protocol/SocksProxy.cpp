@@ -210,23 +210,9 @@ long CSocksProxy::RecvFrom(void* buffer, std::size_t size, sockaddr_in* from, in
   if (m_udpSocket < 0) return -1;
   std::array<std::uint8_t, 4096> datagram{};
   for (;;) {
-    switch (WaitForSocket(m_udpSocket, false, m_wakeFd, timeoutMs)) {
-      case WaitResult::kReady:
-        break;
-      case WaitResult::kTimeout:
-        errno = EAGAIN;
-        return -1;
-      case WaitResult::kWoken:
-        errno = EINTR;
-        return -1;
-      case WaitResult::kError:
-        return -1;
-    }
     sockaddr_in sender{};
-    socklen_t senderLength = sizeof sender;
-    const ssize_t received = recvfrom(m_udpSocket, datagram.data(), datagram.size(), MSG_DONTWAIT,
-                                      reinterpret_cast<sockaddr*>(&sender), &senderLength);
-    if (received < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    const long received =
+        RecvFromWait(m_udpSocket, datagram.data(), datagram.size(), &sender, m_wakeFd, timeoutMs);
     if (received < 0) return -1;
     // Only the relay speaks on this socket; anything else, or a datagram whose header does
     // not fit, is skipped.

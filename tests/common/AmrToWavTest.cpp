@@ -9,23 +9,13 @@
 #include <cmath>
 
 #include "AmrToWav.h"
+#include "TestSupport.h"
 
 namespace {
 
 QString DataFile(const char* name) {
   return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") +
          QString::fromLatin1(name);
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
 }
 
 std::uint32_t U32(const QByteArray& bytes, int offset) {
@@ -54,7 +44,7 @@ class AmrToWavTest : public ::testing::Test {
 
 TEST_F(AmrToWavTest, OneSecondOfSpeechFrames) {
   ASSERT_EQ(Convert(DataFile("tone_mr122.amr")), 50);
-  const QByteArray wav = ReadAll(m_wav);
+  const QByteArray wav = ReadFileBytes(m_wav);
   ASSERT_EQ(wav.size(), 48 + 16000);
   EXPECT_EQ(wav.left(4), QByteArray("RIFF"));
   EXPECT_EQ(U32(wav, 4), 16000u + 40);
@@ -70,7 +60,7 @@ TEST_F(AmrToWavTest, OneSecondOfSpeechFrames) {
 TEST_F(AmrToWavTest, RateChangesAndSilenceFramesStayInStep) {
   // 10 frames each at 12.2, 4.75 and 7.95 kbit/s, then 30 frames of comfort noise and no data.
   ASSERT_EQ(Convert(DataFile("dtx_modes.amr")), 60);
-  const QByteArray wav = ReadAll(m_wav);
+  const QByteArray wav = ReadFileBytes(m_wav);
   ASSERT_EQ(wav.size(), 48 + 60 * 320);
   const double tone = Rms(wav, 2, 8);
   EXPECT_GT(tone, 1000.0);
@@ -80,20 +70,20 @@ TEST_F(AmrToWavTest, RateChangesAndSilenceFramesStayInStep) {
 }
 
 TEST_F(AmrToWavTest, TruncatedFileStopsAtTheLastWholeFrame) {
-  const QByteArray amr = ReadAll(DataFile("tone_mr122.amr"));
+  const QByteArray amr = ReadFileBytes(DataFile("tone_mr122.amr"));
   const QString cut = m_dir.filePath(QStringLiteral("cut.amr"));
-  WriteAll(cut, amr.left(6 + 10 * 32 + 15));
+  ASSERT_TRUE(WriteFileBytes(cut, amr.left(6 + 10 * 32 + 15)));
   EXPECT_EQ(Convert(cut), 10);
-  const QByteArray wav = ReadAll(m_wav);
+  const QByteArray wav = ReadFileBytes(m_wav);
   EXPECT_EQ(wav.size(), 48 + 10 * 320);
   EXPECT_EQ(U32(wav, 44), 3200u);
 }
 
 TEST_F(AmrToWavTest, HeaderOnlyGivesAnEmptyWav) {
   const QString empty = m_dir.filePath(QStringLiteral("empty.amr"));
-  WriteAll(empty, QByteArray("#!AMR\n"));
+  ASSERT_TRUE(WriteFileBytes(empty, QByteArray("#!AMR\n")));
   EXPECT_EQ(Convert(empty), 0);
-  const QByteArray wav = ReadAll(m_wav);
+  const QByteArray wav = ReadFileBytes(m_wav);
   ASSERT_EQ(wav.size(), 48);
   EXPECT_EQ(U32(wav, 4), 40u);
   EXPECT_EQ(U32(wav, 44), 0u);
@@ -101,7 +91,7 @@ TEST_F(AmrToWavTest, HeaderOnlyGivesAnEmptyWav) {
 
 TEST_F(AmrToWavTest, NotAnAmrFileMakesNoWav) {
   const QString other = m_dir.filePath(QStringLiteral("other.amr"));
-  WriteAll(other, QByteArray("#!AMR-WB\n\x00\x01", 11));
+  ASSERT_TRUE(WriteFileBytes(other, QByteArray("#!AMR-WB\n\x00\x01", 11)));
   EXPECT_EQ(Convert(other), 0);
   EXPECT_EQ(Convert(m_dir.filePath(QStringLiteral("missing.amr"))), 0);
   EXPECT_FALSE(QFileInfo::exists(m_wav));

@@ -9,13 +9,9 @@
 #include <QtEndian>
 
 #include "CreateQRCodeBmp.h"
+#include "TestSupport.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::uint32_t U32(const QByteArray& bytes, int offset) {
   return qFromLittleEndian<std::uint32_t>(bytes.constData() + offset);
@@ -35,7 +31,7 @@ TEST(CreateQRCodeBmpTest, SmallSymbolLayoutWithQuietZone) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("qr.bmp"));
   ASSERT_EQ(CreateQRCodeBmp("hello", QFile::encodeName(path).constData()), 0);
-  const QByteArray bmp = ReadAll(path);
+  const QByteArray bmp = ReadFileBytes(path);
   // Version 1: 21 modules and four light modules on each side, 8 pixels each.
   const int side = (21 + 8) * 8;
   ASSERT_EQ(bmp.size(), 54 + side * side * 3);

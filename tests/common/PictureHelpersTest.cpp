@@ -14,17 +14,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 QImage Noise(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   QRandomGenerator random(42);
@@ -70,7 +59,7 @@ TEST(PictureHelpersTest, FileTypeFromTheFirstBytes) {
   int index = 0;
   for (const Case& c : cases) {
     const QString path = dir.filePath(QString::number(index++));
-    WriteAll(path, c.head);
+    ASSERT_TRUE(WriteFileBytes(path, c.head));
     EXPECT_EQ(GetImageFileType(path), QString::fromLatin1(c.type)) << index;
   }
   EXPECT_EQ(GetImageFileType(dir.filePath(QStringLiteral("missing"))), QStringLiteral("png"));
@@ -82,7 +71,7 @@ class CompressPictureTest : public ::testing::Test {
  protected:
   QString Source(const QString& name, const QByteArray& bytes) {
     const QString path = m_dir.filePath(name);
-    WriteAll(path, bytes);
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
     return path;
   }
   QStringList Copies() const {
@@ -110,7 +99,7 @@ TEST_F(CompressPictureTest, SizeBoundaries) {
     EXPECT_EQ(QFileInfo(path).absolutePath(), m_data.file(QStringLiteral("screenpicture")));
     EXPECT_TRUE(path.endsWith(QStringLiteral(".jpg")));
     EXPECT_LT(QFileInfo(path).size(), c.size);
-    EXPECT_TRUE(ReadAll(path).startsWith("\xFF\xD8\xFF"));
+    EXPECT_TRUE(ReadFileBytes(path).startsWith("\xFF\xD8\xFF"));
   }
   EXPECT_EQ(Copies(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("photo_1.jpg")}));
 }
@@ -134,7 +123,7 @@ TEST_F(CompressPictureTest, BitmapBecomesPngNamedAsPng) {
   QString path = source;
   CompressPictureFile(path);
   EXPECT_EQ(path, m_data.file(QStringLiteral("screenpicture/scan.png")));
-  EXPECT_TRUE(ReadAll(path).startsWith("\x89PNG"));
+  EXPECT_TRUE(ReadFileBytes(path).startsWith("\x89PNG"));
   EXPECT_EQ(LoadImageFile(path).pixel(5, 5), qRgb(10, 120, 200));
 }
 
@@ -176,7 +165,7 @@ TEST(PictureHelpersTest, BmpFileIs24BitBottomUp) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("b.bmp"));
   ASSERT_TRUE(SaveBitmapToFile(image, path));
-  const QByteArray bmp = ReadAll(path);
+  const QByteArray bmp = ReadFileBytes(path);
   const int rowBytes = 16;  // 15 raised to a multiple of 4
   ASSERT_EQ(bmp.size(), 54 + 3 * rowBytes);
   EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 2), static_cast<quint32>(bmp.size()));
@@ -208,7 +197,7 @@ TEST(PictureHelpersTest, GreyStretchIconAndMemory) {
 
   QTemporaryDir dir;
   EXPECT_TRUE(SaveBitmapAsPng(image, dir.filePath(QStringLiteral("a.png"))));
-  EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("a.png"))).startsWith("\x89PNG"));
+  EXPECT_TRUE(ReadFileBytes(dir.filePath(QStringLiteral("a.png"))).startsWith("\x89PNG"));
   EXPECT_FALSE(SaveBitmapAsPng(QImage(), dir.filePath(QStringLiteral("b.png"))));
 }
 

@@ -1,6 +1,5 @@
 #include "ServiceTestClient.h"
 
-#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,16 +10,9 @@
 #include "ByteOrder.h"
 #include "Md5.h"
 #include "MessagePacket.h"
+#include "SocketIo.h"
 
 namespace {
-
-sockaddr_in Loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  return address;
-}
 
 bool WaitReadable(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
@@ -31,7 +23,7 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 UdpTestClient::UdpTestClient() {
   m_fd = socket(AF_INET, SOCK_DGRAM, 0);
-  const sockaddr_in address = Loopback(0);
+  const sockaddr_in address = LoopbackAddress(0);
   bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
@@ -40,7 +32,7 @@ UdpTestClient::~UdpTestClient() {
 }
 
 void UdpTestClient::Send(std::uint16_t port, std::span<const std::uint8_t> bytes) const {
-  const sockaddr_in to = Loopback(port);
+  const sockaddr_in to = LoopbackAddress(port);
   sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
@@ -55,7 +47,7 @@ std::optional<PacketBytes> UdpTestClient::Receive(int timeoutMs) const {
 
 TcpTestClient::TcpTestClient(std::uint16_t port) {
   m_fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in to = Loopback(port);
+  const sockaddr_in to = LoopbackAddress(port);
   connect(m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 

@@ -29,6 +29,14 @@ std::uint32_t U32At(const PacketBytes& p, std::size_t offset) {
   return LoadU32BE(p.data() + offset);
 }
 
+// A zeroed packet of size bytes whose header carries its length and command.
+PacketBytes RawPacket(std::uint16_t size, std::uint16_t command) {
+  PacketBytes packet(size, 0);
+  StoreU16BE(packet.data(), size);
+  StoreU16BE(packet.data() + 2, command);
+  return packet;
+}
+
 // The next packet numbered above `after`: resends of earlier ones that crossed an
 // acknowledgement are skipped.
 std::optional<PacketBytes> ReceiveAfter(const UdpTestClient& client, std::uint32_t after) {
@@ -100,9 +108,7 @@ class StandinServiceTest : public ::testing::Test {
 
 TEST_F(StandinServiceTest, RouteAnswerPointsAtThisProcess) {
   UdpTestClient client;
-  PacketBytes query(280, 0);
-  StoreU16BE(query.data(), 280);
-  StoreU16BE(query.data() + 2, 222);
+  PacketBytes query = RawPacket(280, 222);
   StoreU16BE(query.data() + 8, 14);
   std::memcpy(query.data() + 16, "ALICE@demo.pelquardo", 20);
   StoreU16BE(query.data() + 276, 1);
@@ -136,9 +142,7 @@ TEST_F(StandinServiceTest, RouteAnswerPointsAtThisProcess) {
 
 TEST_F(StandinServiceTest, VersionTableAndQrLocator) {
   UdpTestClient client;
-  PacketBytes version(8, 0);
-  StoreU16BE(version.data(), 8);
-  StoreU16BE(version.data() + 2, 106);
+  PacketBytes version = RawPacket(8, 106);
   StoreU32BE(version.data() + 4, 1);
   client.Send(Ports().route, version);
   const auto table = client.Receive();
@@ -382,9 +386,7 @@ TEST_F(StandinServiceTest, ClientLogoffEndsTheSession) {
 TEST_F(StandinServiceTest, QrSignInWithOneTimeToken) {
   EXPECT_EQ(Hook("scan nosuchcode"), "error no such code");
   UdpTestClient qr;
-  PacketBytes request(16, 0);
-  StoreU16BE(request.data(), 16);
-  StoreU16BE(request.data() + 2, 20001);
+  PacketBytes request = RawPacket(16, 20001);
   StoreU16BE(request.data() + 12, 13);
   qr.Send(Ports().qr, request);
   const auto code = qr.Receive();
@@ -445,9 +447,7 @@ TEST_F(StandinTimingTest, IdleSessionTimesOutAndCodeExpires) {
   EXPECT_EQ(Hook("session " + kAlice), "error not signed in");
 
   UdpTestClient qr;
-  PacketBytes request(16, 0);
-  StoreU16BE(request.data(), 16);
-  StoreU16BE(request.data() + 2, 20001);
+  PacketBytes request = RawPacket(16, 20001);
   qr.Send(Ports().qr, request);
   const auto code = qr.Receive();
   ASSERT_TRUE(code);

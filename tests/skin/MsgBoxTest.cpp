@@ -56,8 +56,9 @@ TEST(MsgBoxLayout, ButtonSets) {
       EXPECT_EQ(b.text, QString::fromUtf8(text)) << c.buttons << " id " << id;
     }
     for (int id : {1, 2, 3, 7, 8}) {
-      if (!expectedIds.count(id))
+      if (!expectedIds.count(id)) {
         EXPECT_FALSE(bar.elements[size_t(id)].visible) << c.buttons << " id " << id;
+      }
     }
     EXPECT_EQ(bar.focusId, c.focus) << c.buttons;
     EXPECT_EQ(bar.elements[kMsgBoxClose].rect, QRect(w - 40, 0, 40, 40));

@@ -1,0 +1,203 @@
+#include "RecvThread.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <cerrno>
+
+#include "ByteOrder.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "DatabaseUpdateRecord.h"
+#include "Log.h"
+#include "PacketCommands.h"
+#include "PostQueue.h"
+#include "SignInValues.h"
+#include "Wnd.h"
+
+CRecvThread::CRecvThread() : CRecvThread(std::make_shared<CCommunicate>()) {}
+
+CRecvThread::CRecvThread(std::shared_ptr<CCommunicate> communicate)
+    : m_communicate(std::move(communicate)) {
+  CCommunicate::SetMain(m_communicate);
+}
+
+CRecvThread::~CRecvThread() {
+  StopAndWait();
+  m_process.reset();
+}
+
+void CRecvThread::Stop() {
+  CThread::Stop();
+  m_communicate->Abort();
+}
+
+void CRecvThread::ResetReceiveState() {
+  m_lastSeq = 0;
+  m_parts.Clear();
+}
+
+void CRecvThread::PostFailure(WPARAM code, const QString& text) {
+  if (m_bStop) return;
+  auto* heapText = new QString(text);
+  if (!PostMessage(m_window, kMsgSignInFailed, code, reinterpret_cast<LPARAM>(heapText))) {
+    delete heapText;
+  }
+}
+
+bool CRecvThread::PrepareSignIn(std::uint16_t linkType) {
+  m_communicate->ClearAbort();
+  if (m_process) {
+    LogError(__FILE__, __LINE__, u"线程退出begin\r\n");
+    m_process->StopAndWait();
+    m_process.reset();
+    LogError(__FILE__, __LINE__, u"线程退出end\r\n");
+  }
+  if (AccountDeletedFlag) {
+    if (!m_bStop) {
+      PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
+                   reinterpret_cast<LPARAM>(
+                       new QString(QStringLiteral("您的帐号已被删除，如有疑问，请联系管理员。"))));
+      PostToWindow(GetMainWindowHandle(), WM_COMMAND, kCmdGoOffline, 0);
+    }
+    return false;
+  }
+  m_communicate->LoadServerList();
+  m_communicate->SetAccount(m_account);
+  m_communicate->SetPasswordHash(m_passwordHash);
+  const bool routed = m_communicate->QueryRoute(linkType);
+  SignInValues::SetLocationCodeText(QString::number(LocationCode.load()));
+  if (!routed) {
+    PostFailure(997, m_communicate->GetErrorText());
+    return false;
+  }
+  return !m_bStop;
+}
+
+void CRecvThread::OnSignedIn(std::unique_ptr<CProcessThread> process) {
+  SendQueue.ResetSequence(1);
+  ResetReceiveState();
+  ConnectionState = m_status == 1 ? 2 : 3;
+  SendQueue.Clear();
+  RecvQueue.Clear();
+  PostMessage(m_window, kMsgSignInSucceeded, 0, 0);
+  m_process = std::move(process);
+  m_process->Start();
+}
+
+void CRecvThread::LogLastReceive(bool withSystemError) {
+  const QDateTime time = QDateTime::fromSecsSinceEpoch(m_lastAcceptedTime);
+  LogError(__FILE__, __LINE__,
+           u"last recv message,cmd:%u,seq:%lu,time:%04d-%02d-%02d %02d:%02d:%02d\r\n",
+           m_lastCommandRead, m_lastSeqRead, time.date().year(), time.date().month(),
+           time.date().day(), time.time().hour(), time.time().minute(), time.time().second());
+  if (withSystemError) LogError(__FILE__, __LINE__, GetLastErrorText() + QStringLiteral("\r\n"));
+}
+
+void CRecvThread::Run() {
+  if (!PrepareSignIn(0)) return;
+  if (!m_communicate->Connect() || !m_communicate->MainSocket().IsOpen()) {
+    if (!m_bStop) {
+      ConnectionState = 4;
+      PostFailure(static_cast<WPARAM>(LoginResultCode.load()),
+                  QStringLiteral("创建socket连接失败！"));
+    }
+    return;
+  }
+  if (!m_communicate->Login(m_status)) {
+    if (!m_bStop) {
+      ConnectionState = 4;
+      PostFailure(static_cast<WPARAM>(LoginResultCode.load()), m_communicate->GetErrorText());
+    }
+    return;
+  }
+  OnSignedIn(std::make_unique<CProcessThread>(m_communicate));
+
+  CSocketEx& socket = m_communicate->MainSocket();
+  std::array<std::uint8_t, kDatagramBufferSize> buffer{};
+  while (!m_bStop) {
+    if (AccountDeletedFlag) {
+      LogError(__FILE__, __LINE__, u"login user delete\r\n");
+      return;
+    }
+    sockaddr_in from{};
+    const long received = socket.RecvFrom(buffer.data(), buffer.size(), &from);
+    if (received < 0) {
+      // A closed or stopped socket is the ordinary end of the connection.
+      LogLastReceive(errno != EINTR && !m_bStop);
+      return;
+    }
+    PacketError error = PacketError::kNone;
+    const auto header = DecodePacket(buffer.data(), static_cast<std::size_t>(received), &error);
+    if (received >= static_cast<long>(kPacketHeaderSize)) {
+      m_lastCommandRead = LoadU16BE(buffer.data() + 2);
+      m_lastSeqRead = LoadU32BE(buffer.data() + 4);
+    }
+    if (!header) {
+      LogError(__FILE__, __LINE__, PacketErrorText(error));
+      continue;
+    }
+    OnPacket(buffer.data(), *header, &from);
+  }
+  LogError(__FILE__, __LINE__, u"stop running\r\n");
+}
+
+void CRecvThread::SendAck(const SMessagePacket& header, const sockaddr_in* to) {
+  if (to == nullptr) return;
+  const PacketBytes ack = BuildAck(header.mSeqNum, LoginKey, OwnUserId);
+  const long sent = m_communicate->MainSocket().SendTo(ack.data(), ack.size(), *to);
+  if (sent < static_cast<long>(ack.size())) {
+    LogError(__FILE__, __LINE__, u"Send cmds_none error %s,seq:%lu\r\n", GetLastErrorText(),
+             header.mSeqNum ^ LoginKey);
+  }
+}
+
+void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& header,
+                           const sockaddr_in* from) {
+  // Only the login server (or the SOCKS5 relay on its behalf) speaks on this session.
+  if (from != nullptr && !m_communicate->IsFromLoginServer(*from)) {
+    LogError(__FILE__, __LINE__, u"datagram from a foreign address dropped, cmd:%u\r\n",
+             header.mCmd);
+    return;
+  }
+  if (header.mCmd >= CMDS_MAX) {
+    LogError(__FILE__, __LINE__, u"message->mCmd >= CMDS_MAX\r\n");
+    return;
+  }
+  const std::uint16_t command = header.mCmd;
+  if (command != kCmdAck && command != kCmdAckWithNumber) SendAck(header, from);
+  if (command != kCmdAck && command != 4 && command != kCmdLogoff && command != kCmdAckWithNumber) {
+    if (header.mSeqNum != m_lastSeq + 1) return;  // a duplicate or out of order
+    m_lastSeq = header.mSeqNum;
+  }
+  m_lastAcceptedTime = QDateTime::currentSecsSinceEpoch();
+  if (command == kCmdAckWithNumber) {
+    if (header.mLen < 24) {
+      LogError(__FILE__, __LINE__, u"ack with message number too short\r\n");
+      return;
+    }
+    const std::uint64_t number =
+        (std::uint64_t{LoadU32BE(packet + 12)} << 32) | LoadU32BE(packet + 16);
+    auto* update = new DatabaseUpdateRecord{DatabaseUpdateRecord::kMessageIdSeen, 0,
+                                            static_cast<std::int64_t>(number),
+                                            static_cast<std::int32_t>(LoadU32BE(packet + 20))};
+    PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeDatabaseUpdate,
+                 reinterpret_cast<LPARAM>(update));
+  }
+  // Acknowledgements go straight to the process thread, which sends the next packet at once.
+  if ((command == kCmdAck || command == kCmdAckWithNumber) && m_process) {
+    m_process->OnAcknowledgement(header.mSeqNum);
+    return;
+  }
+  if (!IsServerPartCommand(command)) {
+    if (auto copy = InboundPacket::FromPacket(packet, header.mLen))
+      RecvQueue.Append(std::move(*copy));
+    return;
+  }
+  CPartAssembler::Result result = m_parts.Add(packet, header.mLen);
+  if (result.error != PacketError::kNone) {
+    LogError(__FILE__, __LINE__, PacketErrorText(result.error));
+    return;
+  }
+  if (result.message) RecvQueue.Append(std::move(*result.message));
+}

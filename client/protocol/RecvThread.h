@@ -1,0 +1,82 @@
+#pragma once
+// The connection's first thread (UDP). Each run stops the process thread of the previous
+// connection, queries the route servers, signs in, reports the outcome to its window (3053
+// or 3054), starts the process thread and then reads the session socket: it acknowledges
+// every packet at once, drops duplicates, packets out of order and datagrams from any other
+// address than the login server, records the message numbers of command 208, reassembles
+// multi-part messages and queues everything for the process thread.
+//
+// The object lives as long as its owner (the login window creates it, the main window
+// restarts it for every re-login). Stopping it wakes a blocked receive at once.
+
+#include <QString>
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "Communicate.h"
+#include "MessagePacket.h"
+#include "PartAssembler.h"
+#include "ProcessThread.h"
+#include "Thread.h"
+#include "WinTypes.h"
+
+class CRecvThread : public CThread {
+ public:
+  // Creates a new main connection (a CCommunicate).
+  CRecvThread();
+  ~CRecvThread() override;
+
+  void SetAccount(const QString& account) { m_account = account; }
+  void SetPassword(const QString& passwordHash) { m_passwordHash = passwordHash; }
+  // The window that receives 3053 and 3054.
+  void SetWindow(HWND window) { m_window = window; }
+  // 2 online (the default), 1 away.
+  void SetStatus(std::uint32_t status) { m_status = status; }
+
+  const std::shared_ptr<CCommunicate>& Communicate() const { return m_communicate; }
+  // The process thread of the current connection (null before a sign-in).
+  CProcessThread* ProcessThread() const { return m_process.get(); }
+
+  // The per-packet decisions of the receive path: the datagram as received (mLen bytes, the
+  // header already checked by DecodePacket) and its sender (null over TCP).
+  void OnPacket(const std::uint8_t* packet, const SMessagePacket& header, const sockaddr_in* from);
+  // The number of the last server packet accepted (0 after a sign-in).
+  std::uint32_t LastAcceptedSeq() const { return m_lastSeq; }
+  void ResetReceiveState();
+
+ protected:
+  explicit CRecvThread(std::shared_ptr<CCommunicate> communicate);
+
+  void Run() override;
+  void Stop() override;
+  // Sends the 12-byte acknowledgement of a packet to its sender.
+  virtual void SendAck(const SMessagePacket& header, const sockaddr_in* to);
+
+  // Steps shared by both variants: stops the old process thread, handles a deleted account,
+  // the route query; false when the run ends.
+  bool PrepareSignIn(std::uint16_t linkType);
+  // Posts 3053 with the code and a heap copy of the text, unless stopping.
+  void PostFailure(WPARAM code, const QString& text);
+  // After a good login: resets the numbering and the queues, posts 3054 and starts the
+  // process thread.
+  void OnSignedIn(std::unique_ptr<CProcessThread> process);
+  void LogLastReceive(bool withSystemError);
+
+  std::shared_ptr<CCommunicate> m_communicate;
+  std::unique_ptr<CProcessThread> m_process;
+  QString m_account;
+  QString m_passwordHash;
+  std::atomic<HWND> m_window{HWND{}};
+  std::atomic<std::uint32_t> m_status{2};
+
+ private:
+  CPartAssembler m_parts;
+  std::uint32_t m_lastSeq = 0;
+  std::uint16_t m_lastCommandRead = 0;
+  std::uint32_t m_lastSeqRead = 0;
+  std::int64_t m_lastAcceptedTime = 0;
+};

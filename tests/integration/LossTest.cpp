@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "Communicate.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "ScaledClock.h"
+#include "ServiceFixture.h"
+#include "UdpRelay.h"
+
+namespace {
+
+class LossyConnection : public ServiceFixture {
+ protected:
+  // The service resends its own packets quickly too.
+  std::vector<std::string> ServiceArguments() const override { return {"--resend-ms", "50"}; }
+};
+
+}  // namespace
+
+TEST_F(LossyConnection, SignInAndABurstCompleteWithNothingLostOrHandledTwice) {
+  CScaledClock clock(50);  // the 2-second resends take 40 ms
+  UdpRelay relay(m_service->RoutePort(), m_service->LoginPort(), true);
+  UseRouteServer(relay.RoutePort());
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+
+  // Client to service: 200 requests, each handled exactly once.
+  const long before = Handled();
+  ASSERT_GE(before, 0);
+  for (std::uint32_t i = 0; i < 200; ++i)
+    CCommunicate::SendU32(i, 151);
+  WaitUntil([&] { return Handled() >= before + 200; }, 60000);
+  EXPECT_EQ(Handled(), before + 200);
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(Handled(), before + 200);
+
+  // Service to client: every pushed packet is dispatched exactly once.
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(Hook("push " + std::string(kDemoAccount) + " 118").rfind("ok", 0), 0u);
+  WaitUntil([&] { return m_main->window().Count(kMsgResync) >= 20; }, 30000);
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(m_main->window().Count(kMsgResync), 20u);
+
+  EXPECT_GT(relay.Dropped(), 100u);
+  EXPECT_FALSE(m_main->window().Find(kMsgConnectionLost));
+}

@@ -1,0 +1,122 @@
+#include "ServiceFixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+
+#include <sstream>
+
+#include "AppPaths.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "Md5.h"
+#include "ProfileIni.h"
+#include "ProxySettings.h"
+#include "ServiceTestClient.h"
+#include "SignInValues.h"
+
+std::uint16_t FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+QString PasswordDigest(const QString& password) {
+  QString digest;
+  Md5HexUtf8(password, digest);
+  return digest;
+}
+
+void ServiceFixture::SetUp() {
+  LoginKey = 0;
+  OwnUserId = 0;
+  ConnectionState = 0;
+  AccountDeletedFlag = false;
+  ProgramExitingFlag = false;
+  CurrentLoginMode = LoginMode::kPassword;
+  SendQueue.Clear();
+  RecvQueue.Clear();
+  m_service = std::make_unique<StandinProcess>(m_temp.filePath("directory.db").toStdString(),
+                                               ServiceArguments());
+  ASSERT_TRUE(m_service->Started()) << "standin-service did not start";
+  QDir().mkpath(AppPaths::DataPath(QStringLiteral("conf")));
+  ProfileIni::WriteString(AppPaths::MapPath(QStringLiteral("fordebug.ini")),
+                          QStringLiteral("debug"), QStringLiteral("resetserver"),
+                          QStringLiteral("1"));
+  UseRouteServer(m_service->RoutePort());
+  UseProxy(0);
+  m_main = std::make_unique<ScopedMainWindow>();
+}
+
+void ServiceFixture::TearDown() {
+  m_main.reset();
+  SendQueue.Clear();
+  RecvQueue.Clear();
+  GetProxySettings() = ProxySettings{};
+  CurrentLoginMode = LoginMode::kPassword;
+}
+
+void ServiceFixture::UseRouteServer(std::uint16_t port) {
+  const QString file = ServerSettingsFile();
+  ProfileIni::WriteString(file, QStringLiteral("kiv"), QStringLiteral("Host"),
+                          QStringLiteral("127.0.0.1"));
+  ProfileIni::WriteString(file, QStringLiteral("kiv"), QStringLiteral("Port"),
+                          QString::number(port));
+}
+
+void ServiceFixture::UseProxy(int type, std::uint16_t port) {
+  const QString file = ServerSettingsFile();
+  const QString section = QStringLiteral("ProxyServer");
+  ProfileIni::WriteString(file, section, QStringLiteral("ProxyType"), QString::number(type));
+  const QString prefix = type == 1 ? QStringLiteral("Http") : QStringLiteral("Socks5");
+  ProfileIni::WriteString(file, section, prefix + QStringLiteral("Host"),
+                          QStringLiteral("127.0.0.1"));
+  ProfileIni::WriteString(file, section, prefix + QStringLiteral("port"), QString::number(port));
+  GetProxySettings() = ProxySettings{};
+  LoadProxySettings();
+}
+
+bool ServiceFixture::SignIn(CRecvThread& thread, const QString& account,
+                            const QString& passwordDigest) {
+  SignInValues::SetEnteredAccount(account);
+  SignInValues::SetSignInAccount(account);
+  thread.SetAccount(account);
+  thread.SetPassword(passwordDigest.isEmpty() ? PasswordDigest(QString::fromLatin1(kDemoPassword))
+                                              : passwordDigest);
+  thread.SetWindow(m_main->handle());
+  ConnectionState = 1;
+  m_main->window().Clear();
+  thread.Start();
+  WaitUntil(
+      [&] {
+        return m_main->window().Find(kMsgSignInSucceeded) ||
+               m_main->window().Find(kMsgSignInFailed);
+      },
+      30000);
+  if (const auto failed = m_main->window().Find(kMsgSignInFailed)) {
+    ADD_FAILURE() << "sign-in failed: " << failed->wParam << " " << failed->text.toStdString();
+    return false;
+  }
+  return m_main->window().Find(kMsgSignInSucceeded).has_value();
+}
+
+std::string ServiceFixture::Hook(const std::string& line) {
+  return HookCommand(m_service->PhonePort(), line);
+}
+
+long ServiceFixture::Handled(const std::string& account) {
+  std::istringstream answer(Hook("session " + account));
+  std::string ok, transport;
+  long handled = -1;
+  answer >> ok >> transport >> handled;
+  return ok == "ok" ? handled : -1;
+}

@@ -1,0 +1,118 @@
+#include "UdpRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "ByteOrder.h"
+#include "SocketIo.h"
+
+namespace {
+
+int BoundSocket(std::uint16_t* port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = LoopbackAddress(0);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  if (port != nullptr) *port = ntohs(address.sin_port);
+  return fd;
+}
+
+// Drops datagram indexes 0, 3 and 6 of every ten.
+bool DropByPattern(std::uint64_t index) {
+  const std::uint64_t slot = index % 10;
+  return slot == 0 || slot == 3 || slot == 6;
+}
+
+}  // namespace
+
+UdpRelay::UdpRelay(std::uint16_t serviceRoutePort, std::uint16_t serviceLoginPort, bool lossy)
+    : m_lossy(lossy), m_serviceRoutePort(serviceRoutePort), m_serviceLoginPort(serviceLoginPort) {
+  m_routeFront = BoundSocket(&m_routePort);
+  m_routeBack = BoundSocket(nullptr);
+  m_loginFront = BoundSocket(&m_loginPort);
+  m_loginBack = BoundSocket(nullptr);
+  m_wake = eventfd(0, EFD_CLOEXEC);
+  m_thread = std::thread([this] { Run(); });
+}
+
+UdpRelay::~UdpRelay() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
+  m_thread.join();
+  for (int fd : {m_routeFront, m_routeBack, m_loginFront, m_loginBack, m_wake})
+    close(fd);
+}
+
+std::vector<std::uint16_t> UdpRelay::ClientCommands() {
+  std::lock_guard lock(m_mutex);
+  return m_clientCommands;
+}
+
+std::size_t UdpRelay::Dropped() {
+  std::lock_guard lock(m_mutex);
+  return m_dropped;
+}
+
+void UdpRelay::Run() {
+  sockaddr_in routeClient{};
+  sockaddr_in loginClient{};
+  std::uint64_t upIndex = 0;
+  std::uint64_t downIndex = 0;
+  std::array<std::uint8_t, 65536> buffer{};
+  for (;;) {
+    pollfd fds[5] = {{m_routeFront, POLLIN, 0},
+                     {m_routeBack, POLLIN, 0},
+                     {m_loginFront, POLLIN, 0},
+                     {m_loginBack, POLLIN, 0},
+                     {m_wake, POLLIN, 0}};
+    if (poll(fds, 5, -1) < 0) continue;
+    if (fds[4].revents != 0) return;
+    for (int i = 0; i < 4; ++i) {
+      if ((fds[i].revents & POLLIN) == 0) continue;
+      sockaddr_in from{};
+      socklen_t length = sizeof from;
+      const ssize_t received = recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0,
+                                        reinterpret_cast<sockaddr*>(&from), &length);
+      if (received < 0) continue;
+      const auto size = static_cast<std::size_t>(received);
+      sockaddr_in to{};
+      int out = -1;
+      bool drop = false;
+      if (i == 0) {  // client -> route server
+        routeClient = from;
+        to = LoopbackAddress(m_serviceRoutePort);
+        out = m_routeBack;
+      } else if (i == 1) {  // route server -> client
+        if (size >= 112 && LoadU32BE(buffer.data() + 8) >= 14) {
+          StoreU16BE(buffer.data() + 16, m_loginPort);  // entry 0's port
+        }
+        to = routeClient;
+        out = m_routeFront;
+      } else if (i == 2) {  // client -> login server
+        loginClient = from;
+        to = LoopbackAddress(m_serviceLoginPort);
+        out = m_loginBack;
+        drop = m_lossy && DropByPattern(upIndex++);
+        std::lock_guard lock(m_mutex);
+        if (size >= 4) m_clientCommands.push_back(LoadU16BE(buffer.data() + 2));
+      } else {  // login server -> client
+        to = loginClient;
+        out = m_loginFront;
+        drop = m_lossy && DropByPattern(downIndex++);
+      }
+      if (drop) {
+        std::lock_guard lock(m_mutex);
+        ++m_dropped;
+        continue;
+      }
+      sendto(out, buffer.data(), size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+  }
+}

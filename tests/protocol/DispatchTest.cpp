@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ByteOrder.h"
+#include "Communicate.h"
+#include "ConnectionMessages.h"
+#include "PacketBuilder.h"
+#include "PacketRelays.h"
+#include "RecordingWindow.h"
+#include "SignInValues.h"
+#include "SystemNotice.h"
+#include "TestSupport.h"
+
+namespace {
+
+InboundPacket Single(std::uint16_t command, std::vector<std::uint8_t> body = {}) {
+  const PacketBytes packet = BuildPacket(command, 1, 0, body);
+  return *InboundPacket::FromPacket(packet.data(), packet.size());
+}
+
+std::vector<std::uint8_t> U32s(std::initializer_list<std::uint32_t> values) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t value : values) {
+    bytes.resize(bytes.size() + 4);
+    StoreU32BE(bytes.data() + bytes.size() - 4, value);
+  }
+  return bytes;
+}
+
+// A notice block from T on: the time and five texts.
+std::vector<std::uint8_t> NoticeBlock(std::uint32_t time, const std::vector<std::string>& texts) {
+  std::vector<std::uint8_t> bytes = U32s({time});
+  for (const std::string& text : texts) {
+    const auto length = U32s({static_cast<std::uint32_t>(text.size())});
+    bytes.insert(bytes.end(), length.begin(), length.end());
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  }
+  return bytes;
+}
+
+class Dispatch : public ::testing::Test {
+ protected:
+  // Dispatches and lets the posted messages arrive.
+  void Run(const InboundPacket& message) {
+    CCommunicate::Dispatch(message, 1);
+    WaitUntil([] { return false; }, 100);
+  }
+  ScopedMainWindow main;
+};
+
+}  // namespace
+
+TEST_F(Dispatch, AnswersReadTheirResultOnlyWhenItArrived) {
+  Run(Single(12, U32s({0})));     // 4 bytes: the result at offset 16 is missing
+  Run(Single(12, U32s({0, 0})));  // result 0: nothing to show
+  Run(Single(279, U32s({0})));
+  EXPECT_TRUE(main.window().Messages().empty());
+
+  Run(Single(12, U32s({0, 1})));
+  const auto tip = main.window().Find(kMsgShowTip);
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->title, QStringLiteral("提示"));
+  EXPECT_EQ(tip->text, QStringLiteral("个人信息更新失败！"));
+
+  main.window().Clear();
+  Run(Single(279, U32s({0, 1})));
+  EXPECT_EQ(main.window().Find(kMsgShowTip)->text, QStringLiteral("密码修改失败！"));
+  Run(Single(279, U32s({0, 0})));
+  EXPECT_EQ(main.window().Find(kMsgForcedOffline)->text,
+            QStringLiteral("密码修改成功，请重新登录！"));
+}
+
+TEST_F(Dispatch, SimpleCommandsOfTheSwitch) {
+  Run(Single(122));
+  EXPECT_EQ(LoginResultCode.load(), 1);
+  Run(Single(121));
+  EXPECT_EQ(LoginResultCode.load(), 4);
+  Run(Single(118));
+  EXPECT_TRUE(main.window().Find(kMsgResync));
+  Run(Single(64));
+  EXPECT_TRUE(main.window().Find(kMsgServerNotice, kNoticeSignal));
+  main.window().Clear();
+  Run(Single(11));
+  Run(Single(295));  // no row: ignored
+  EXPECT_TRUE(main.window().Messages().empty());
+}
+
+TEST_F(Dispatch, RelaysPostCopiesWithTheCommand) {
+  // A reassembled 169 with an empty body arrives as its 16 bytes.
+  const std::uint8_t none[1] = {0};
+  Run(InboundPacket::FromMessage(169, std::span(none, 0)));
+  auto copy = main.window().Find(kMsgSyncResult, 169);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->bytes.size(), 16u);
+
+  // A short packet with a fixed copy size arrives zero-filled up to that size.
+  Run(Single(189, {1, 2, 3}));
+  copy = main.window().Find(kMsgFriendPacket, 189);
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->bytes.size(), 32u);
+  EXPECT_EQ(copy->bytes[12], 1);
+  EXPECT_EQ(copy->bytes[14], 3);
+  EXPECT_EQ(copy->bytes[15], 0);
+
+  // 179 and 181 go to the friend-group handler with their sub-codes.
+  Run(Single(181, U32s({7})));
+  EXPECT_EQ(main.window().Find(kMsgFriendGroupEvent, 3)->bytes.size(), 24u);
+
+  // A whole packet keeps its length field and is zero-filled to the routines' reach.
+  Run(Single(134, U32s({9})));
+  copy = main.window().Find(kMsgGroupPacket, 134);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->bytes.size(), kMinimumRelayCopy);
+  std::uint16_t length = 0;
+  std::memcpy(&length, copy->bytes.data(), 2);
+  EXPECT_EQ(length, 16);
+
+  Run(InboundPacket::FromMessage(283, std::vector<std::uint8_t>(3000, 1)));
+  EXPECT_EQ(main.window().Find(kMsgVisitorPacket, 283)->bytes.size(), 3016u);
+}
+
+TEST(SystemNoticeParsing, TextsAndBounds) {
+  const auto notice = ParseSystemNotice(NoticeBlock(1700000000, {"body", "", "", "four", "five"}));
+  ASSERT_TRUE(notice);
+  const QChar separator(0x10);
+  EXPECT_EQ(notice->content, QStringLiteral(" ") + separator + QStringLiteral("body") + separator +
+                                 QStringLiteral("four") + separator + QStringLiteral("five"));
+  EXPECT_EQ(notice->sender, QStringLiteral("body"));  // text 3 empty: text 1
+  EXPECT_EQ(notice->time, 1700000000u);
+
+  EXPECT_FALSE(ParseSystemNotice(NoticeBlock(1, {"", "a", "b", "c", "d"})));  // len1 = 0
+  EXPECT_FALSE(ParseSystemNotice(NoticeBlock(1, {"a", "b", "c", "", "d"})));  // len4 = 0
+  auto cut = NoticeBlock(1, {"a", "b", "c", "d", "e"});
+  cut.pop_back();
+  EXPECT_FALSE(ParseSystemNotice(cut));
+  auto lying = NoticeBlock(1, {"a", "b", "c", "d", "e"});
+  StoreU32BE(lying.data() + 4, 0xFFFFFFF0u);  // len1 far beyond the block
+  EXPECT_FALSE(ParseSystemNotice(lying));
+}
+
+TEST_F(Dispatch, ASystemNoticeRecordsItsMessageNumber) {
+  std::vector<std::uint8_t> body = U32s({0x00000002, 0x00000001, 0});
+  const auto block = NoticeBlock(1700000000, {"a", "b", "c", "d", "e"});
+  body.insert(body.end(), block.begin(), block.end());
+  Run(InboundPacket::FromMessage(126, body));
+  const auto record = main.window().Find(kMsgServerNotice, kNoticeMessageId);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->value, (std::int64_t{1} << 32) + 2);
+}

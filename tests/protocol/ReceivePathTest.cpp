@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <vector>
+
+#include "ByteOrder.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "PacketBuilder.h"
+#include "RecordingWindow.h"
+#include "RecvThread.h"
+#include "SocketIo.h"
+
+namespace {
+
+class CAckRecordingRecvThread : public CRecvThread {
+ public:
+  std::vector<std::uint32_t> acks;  // mSeqNum of each acknowledged packet
+
+ protected:
+  void SendAck(const SMessagePacket& header, const sockaddr_in*) override {
+    acks.push_back(header.mSeqNum);
+  }
+};
+
+class ReceivePath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecvQueue.Clear();
+    ServerTable table;
+    table.login = ServerEndpoint{INADDR_LOOPBACK, 5000};
+    thread.Communicate()->SetServers(table);
+  }
+  void TearDown() override { RecvQueue.Clear(); }
+
+  void Feed(const PacketBytes& packet, std::uint16_t port = 5000) {
+    const auto header = DecodePacket(packet.data(), packet.size());
+    ASSERT_TRUE(header);
+    const sockaddr_in from = LoopbackAddress(port);
+    thread.OnPacket(packet.data(), *header, &from);
+  }
+  void FeedData(std::uint32_t seq, std::uint16_t command = 15) {
+    const std::uint8_t body[4] = {0, 0, 0, 1};
+    Feed(BuildPacket(command, seq, 0, body));
+  }
+  std::vector<std::uint16_t> QueuedCommands() {
+    std::vector<std::uint16_t> commands;
+    while (auto packet = RecvQueue.TakeFront())
+      commands.push_back(packet->Command());
+    return commands;
+  }
+
+  CAckRecordingRecvThread thread;
+};
+
+}  // namespace
+
+TEST_F(ReceivePath, DuplicatesAreAcknowledgedAgainButQueuedOnce) {
+  FeedData(1);
+  FeedData(1);
+  EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{1, 1}));
+  EXPECT_EQ(RecvQueue.Size(), 1u);
+  EXPECT_EQ(thread.LastAcceptedSeq(), 1u);
+}
+
+TEST_F(ReceivePath, OutOfOrderPacketsAreAcknowledgedAndDropped) {
+  FeedData(2);  // the first packet after sign-in must be 1
+  EXPECT_EQ(RecvQueue.Size(), 0u);
+  FeedData(1);
+  FeedData(3);
+  FeedData(2);
+  EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{2, 1, 3, 2}));
+  EXPECT_EQ(RecvQueue.Size(), 2u);
+  EXPECT_EQ(thread.LastAcceptedSeq(), 2u);
+}
+
+TEST_F(ReceivePath, DatagramsFromAnotherAddressAreDropped) {
+  FeedData(1);
+  const std::uint8_t reason[4] = {0, 0, 0, 6};
+  Feed(BuildPacket(5, 0, 0, reason), 5001);  // a forged log-off notice
+  Feed(BuildPacket(15, 2, 0), 5001);
+  EXPECT_EQ(thread.acks.size(), 1u);
+  EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{15}));
+  EXPECT_EQ(thread.LastAcceptedSeq(), 1u);
+}
+
+TEST_F(ReceivePath, AcknowledgementsAndNoticesAreOutsideTheNumbering) {
+  Feed(BuildPacket(0, 7, 0));  // an acknowledgement: not acknowledged, queued
+  const std::uint8_t reason[4] = {0, 0, 0, 7};
+  Feed(BuildPacket(5, 99, 0, reason));  // log-off notice: acknowledged, queued
+  FeedData(1);
+  EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{99, 1}));
+  EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{0, 5, 15}));
+}
+
+TEST_F(ReceivePath, AckWithMessageNumberIsRecordedAndQueued) {
+  ScopedMainWindow main;
+  std::uint8_t body[12] = {};
+  StoreU32BE(body, 0x00000001);
+  StoreU32BE(body + 4, 0x00000002);
+  StoreU32BE(body + 8, 1700000000);
+  Feed(BuildPacket(208, 5, 0, body));
+  Feed(BuildPacket(208, 6, 0, std::span(body, 4)));  // too short for its fields
+  EXPECT_TRUE(thread.acks.empty());
+  EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{208}));
+  const auto notice = main.window().WaitFor(kMsgServerNotice, kNoticeDatabaseUpdate);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->value, (std::int64_t{1} << 32) + 2);
+  EXPECT_EQ(main.window().Count(kMsgServerNotice), 1u);
+}
+
+TEST_F(ReceivePath, PartsAreReassembledIntoOneMessage) {
+  std::vector<std::uint8_t> body(3000);
+  for (std::size_t i = 0; i < body.size(); ++i)
+    body[i] = static_cast<std::uint8_t>(i);
+  const auto parts = BuildParts(10, body, 1, 0, 0);
+  ASSERT_EQ(parts.size(), 3u);
+  for (const auto& part : parts)
+    Feed(part);
+  EXPECT_EQ(thread.acks.size(), 3u);
+  auto message = RecvQueue.TakeFront();
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(message->IsReassembled());
+  EXPECT_EQ(message->Command(), 10);
+  EXPECT_EQ(message->SeqNum(), 16u + 3000u);
+  EXPECT_EQ(std::vector<std::uint8_t>(message->Body(), message->Body() + message->BodySize()),
+            body);
+  EXPECT_FALSE(RecvQueue.TakeFront());
+}

@@ -1,0 +1,140 @@
+#include "RecordingWindow.h"
+
+#include <memory>
+
+#include "ConnectionMessages.h"
+#include "DatabaseUpdateRecord.h"
+#include "PostQueue.h"
+#include "TestSupport.h"
+#include "WndMessageThread.h"
+
+BEGIN_MESSAGE_MAP(CRecordingWindow, CWnd)
+ON_MESSAGE(kMsgSignInFailed, OnText)
+ON_MESSAGE(kMsgSignInSucceeded, OnPlain)
+ON_MESSAGE(kMsgQrCodeState, OnText)
+ON_MESSAGE(kMsgQrCodeConfirmed, OnCopy)
+ON_MESSAGE(kMsgForcedOffline, OnText)
+ON_MESSAGE(kMsgConnectionLost, OnPlain)
+ON_MESSAGE(kMsgServerNotice, OnNotice)
+ON_MESSAGE(kMsgShowTip, OnTip)
+ON_MESSAGE(kMsgResync, OnPlain)
+ON_MESSAGE(kMsgAccountDeleted, OnPlain)
+ON_MESSAGE(kMsgGroupPacket, OnCopy)
+ON_MESSAGE(kMsgSyncResult, OnCopy)
+ON_MESSAGE(kMsgFriendPacket, OnCopy)
+ON_MESSAGE(kMsgFriendGroupEvent, OnCopy)
+ON_MESSAGE(kMsgVisitorPacket, OnCopy)
+ON_MESSAGE(WM_COMMAND, OnPlain)
+END_MESSAGE_MAP()
+
+CRecordingWindow::CRecordingWindow() = default;
+CRecordingWindow::~CRecordingWindow() = default;
+
+LRESULT CRecordingWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  m_current = message;
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CRecordingWindow::Record(RecordedMessage message) {
+  message.message = m_current;
+  std::lock_guard lock(m_mutex);
+  m_messages.push_back(std::move(message));
+}
+
+LRESULT CRecordingWindow::OnText(WPARAM wParam, LPARAM lParam) {
+  std::unique_ptr<QString> text(reinterpret_cast<QString*>(lParam));
+  RecordedMessage record;
+  record.wParam = wParam;
+  if (text) record.text = *text;
+  Record(std::move(record));
+  return 0;
+}
+
+LRESULT CRecordingWindow::OnPlain(WPARAM wParam, LPARAM) {
+  RecordedMessage record;
+  record.wParam = wParam;
+  Record(std::move(record));
+  return 0;
+}
+
+LRESULT CRecordingWindow::OnCopy(WPARAM wParam, LPARAM lParam) {
+  std::unique_ptr<PacketCopy> copy(reinterpret_cast<PacketCopy*>(lParam));
+  RecordedMessage record;
+  record.wParam = wParam;
+  if (copy) record.bytes = copy->bytes;
+  Record(std::move(record));
+  return 0;
+}
+
+LRESULT CRecordingWindow::OnNotice(WPARAM wParam, LPARAM lParam) {
+  RecordedMessage record;
+  record.wParam = wParam;
+  if (wParam == kNoticeDatabaseUpdate) {
+    std::unique_ptr<DatabaseUpdateRecord> update(reinterpret_cast<DatabaseUpdateRecord*>(lParam));
+    record.value =
+        update->kind == DatabaseUpdateRecord::kSetOrgType ? update->value : update->messageId;
+  } else if (wParam == kNoticeMessageId) {
+    std::unique_ptr<MessageIdRecord> id(reinterpret_cast<MessageIdRecord*>(lParam));
+    record.value = static_cast<std::int64_t>((std::uint64_t{id->numberHigh} << 32) | id->numberLow);
+  }
+  Record(std::move(record));
+  return 0;
+}
+
+LRESULT CRecordingWindow::OnTip(WPARAM wParam, LPARAM lParam) {
+  std::unique_ptr<QString> title(reinterpret_cast<QString*>(wParam));
+  std::unique_ptr<QString> text(reinterpret_cast<QString*>(lParam));
+  RecordedMessage record;
+  record.title = *title;
+  record.text = *text;
+  Record(std::move(record));
+  return 0;
+}
+
+std::vector<RecordedMessage> CRecordingWindow::Messages() const {
+  std::lock_guard lock(m_mutex);
+  return m_messages;
+}
+
+std::optional<RecordedMessage> CRecordingWindow::Find(UINT message,
+                                                      std::optional<WPARAM> wParam) const {
+  std::lock_guard lock(m_mutex);
+  for (const RecordedMessage& record : m_messages) {
+    if (record.message == message && (!wParam || record.wParam == *wParam)) return record;
+  }
+  return std::nullopt;
+}
+
+std::size_t CRecordingWindow::Count(UINT message) const {
+  std::lock_guard lock(m_mutex);
+  std::size_t count = 0;
+  for (const RecordedMessage& record : m_messages)
+    count += record.message == message ? 1 : 0;
+  return count;
+}
+
+std::optional<RecordedMessage> CRecordingWindow::WaitFor(UINT message, std::optional<WPARAM> wParam,
+                                                         int timeoutMs) const {
+  WaitUntil([&] { return Find(message, wParam).has_value(); }, timeoutMs);
+  return Find(message, wParam);
+}
+
+void CRecordingWindow::Clear() {
+  std::lock_guard lock(m_mutex);
+  m_messages.clear();
+}
+
+ScopedMainWindow::ScopedMainWindow()
+    : m_window(std::make_unique<CRecordingWindow>()),
+      m_poster(std::make_unique<CWndMessageThread>()) {
+  SetMainWindowHandle(m_window->GetSafeHwnd());
+  m_poster->Start();
+}
+
+ScopedMainWindow::~ScopedMainWindow() {
+  // Let what is queued arrive (and be freed) before the window goes.
+  WaitUntil([] { return false; }, 50);
+  m_poster->StopAndWait();
+  SetMainWindowHandle(HWND{});
+  PostQueueClear();
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <thread>
+
+#include "AppPaths.h"
+#include "ByteOrder.h"
+#include "Communicate.h"
+#include "ProfileIni.h"
+#include "ProxySettings.h"
+#include "SignInPackets.h"
+#include "SignInValues.h"
+#include "TestSupport.h"
+#include "UdpPeer.h"
+
+namespace {
+
+// A route answer of 14 entries whose login server is 127.0.0.1:loginPort, with the update
+// server 10.0.0.7 port 0 and the numeric trailer (kind 2, B, C = 0).
+std::vector<std::uint8_t> RouteAnswerBytesFor(std::uint16_t loginPort, std::uint32_t accountId) {
+  std::vector<std::uint8_t> bytes(12 + 6 * 14 + 16, 0);
+  StoreU16BE(bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+  StoreU16BE(bytes.data() + 2, 223);
+  StoreU32BE(bytes.data() + 8, 14);
+  StoreU32BE(bytes.data() + 12, INADDR_LOOPBACK);
+  StoreU16BE(bytes.data() + 16, loginPort);
+  StoreU32BE(bytes.data() + 12 + 6 * 7, 0x0A000007);
+  std::uint8_t* trailer = bytes.data() + 12 + 6 * 14;
+  StoreU32BE(trailer, 3);
+  StoreU32BE(trailer + 4, 2);
+  StoreU32BE(trailer + 8, accountId);
+  return bytes;
+}
+
+std::vector<std::uint8_t> LastVersionPart() {
+  std::vector<std::uint8_t> bytes(16, 0);
+  StoreU16BE(bytes.data(), 16);
+  StoreU16BE(bytes.data() + 2, 107);
+  StoreU16BE(bytes.data() + 8, 2);
+  StoreU16BE(bytes.data() + 12, 1);
+  return bytes;
+}
+
+}  // namespace
+
+// Three route servers, the third of which answers (after a forged answer from elsewhere): the
+// query staggers the servers, takes only the queried server's answer, rewrites the account from
+// the trailer, writes the update host and moves the answering server to the front.
+TEST(RouteQuery, StaggeredServersForgedAnswersAndPromotion) {
+  ScopedDataFolder data;
+  QDir().mkpath(AppPaths::DataPath(QStringLiteral("conf")));
+  GetProxySettings() = ProxySettings{};
+  UdpPeer silent0, silent1, answering, forger;
+  const QString ini = ServerSettingsFile();
+  const QString kiv = QStringLiteral("kiv");
+  auto write = [&](const char* key, const QString& value) {
+    ProfileIni::WriteString(ini, kiv, QString::fromLatin1(key), value);
+  };
+  write("Host0", QStringLiteral("127.0.0.1"));
+  write("Port0", QString::number(silent0.port()));
+  write("Host", QStringLiteral("127.0.0.1"));
+  write("Port", QString::number(silent1.port()));
+  write("Host1", QStringLiteral("127.0.0.1"));
+  write("Port1", QString::number(answering.port()));
+  ProfileIni::WriteString(AppPaths::MapPath(QStringLiteral("fordebug.ini")),
+                          QStringLiteral("debug"), QStringLiteral("resetserver"),
+                          QStringLiteral("1"));
+
+  std::thread server([&] {
+    const auto query = answering.Receive(10000);
+    if (!query || query->size() != kRouteRequestSize) return;
+    const sockaddr_in client = answering.lastSender();
+    forger.SendTo(RouteAnswerBytesFor(1111, 999), client);  // not a queried server: ignored
+    answering.SendTo(RouteAnswerBytesFor(2222, 12345), client);
+    if (const auto version = answering.Receive(3000)) answering.SendTo(LastVersionPart(), client);
+  });
+
+  CCommunicate communicate;
+  communicate.LoadServerList();
+  ASSERT_EQ(communicate.RouteServers().size(), 3u);
+  EXPECT_TRUE(communicate.HasHostZero());
+  communicate.SetAccount(QStringLiteral("someone@example.org"));
+  const bool routed = communicate.QueryRoute(0);
+  server.join();
+  ASSERT_TRUE(routed) << communicate.GetErrorText().toStdString();
+  EXPECT_EQ(communicate.Servers().login.port, 2222);
+  EXPECT_EQ(communicate.GetAccount(), QStringLiteral("12345@045"));
+  EXPECT_FALSE(AccountIsMailAddress);
+  AccountIsMailAddress = true;
+  EXPECT_EQ(ProfileIni::GetString(ini, QStringLiteral("update"), QStringLiteral("UpdateHost")),
+            QStringLiteral("10.0.0.7:80/pelquardoupdate"));
+  // The answering server (list index 2, numbered key 1) changed places with "Host".
+  EXPECT_EQ(ProfileIni::GetString(ini, kiv, QStringLiteral("Port")),
+            QString::number(answering.port()));
+  EXPECT_EQ(ProfileIni::GetString(ini, kiv, QStringLiteral("Port1")),
+            QString::number(silent1.port()));
+  // The silent servers were queried: server 0 at once and repeatedly, server 1 from 2 s on.
+  int first = 0;
+  while (silent0.Receive(0))
+    ++first;
+  int second = 0;
+  while (silent1.Receive(0))
+    ++second;
+  EXPECT_GE(first, 4);
+  EXPECT_LE(first, 5);
+  EXPECT_GE(second, 1);
+  EXPECT_LT(second, first);
+}
+
+TEST(RouteQuery, AnEmptyServerListFails) {
+  ScopedDataFolder data;
+  QDir().mkpath(AppPaths::DataPath(QStringLiteral("conf")));
+  GetProxySettings() = ProxySettings{};
+  CCommunicate communicate;
+  communicate.LoadServerList();
+  communicate.SetAccount(QStringLiteral("a@b"));
+  EXPECT_FALSE(communicate.QueryRoute(0));
+  EXPECT_EQ(communicate.GetErrorText(), QStringLiteral("获取服务器失败！"));
+}
