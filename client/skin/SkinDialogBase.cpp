@@ -440,7 +440,10 @@ void CSkinDialogBase::OnTimer(UINT_PTR id) {
     if (QApplication::widgetAt(QCursor::pos()) != this)
       ClearControlStates(true, true, false, nullptr);
     if (g_nLiveMenuCount == 0) CloseOtherMenuButtons(nullptr);
-    if (isActiveWindow() && QApplication::focusWidget() != m_pFocusButton) {
+    // While the window system is still handing the activation over, no widget has the focus
+    // yet: only a focus elsewhere takes the marks away.
+    const QWidget* focus = QApplication::focusWidget();
+    if (isActiveWindow() && focus && focus != m_pFocusButton) {
       ClearControlStates(false, false, true, nullptr);
     }
   } else if (id == kRestoreFocusTimer) {

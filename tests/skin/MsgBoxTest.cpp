@@ -14,6 +14,7 @@
 #include "ShowMsgBox.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -126,6 +127,10 @@ namespace {
 INT_PTR RunBox(CMsgBoxDlg& box, const std::function<void(CMsgBoxDlg&)>& drive) {
   QTimer::singleShot(0, &box, [&] {
     ShowActive(&box, box.pos().isNull() ? QPoint(100, 100) : box.pos());
+    // Keys go to the focused widget: drive the box once it is active and holds the focus.
+    EXPECT_TRUE(WaitUntil([&] {
+      return QApplication::activeWindow() == &box && box.isAncestorOf(QApplication::focusWidget());
+    }));
     ProcessEvents();
     drive(box);
   });
