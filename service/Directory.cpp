@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "Credentials.h"
+#include "SqlStatement.h"
 
 namespace {
 
@@ -36,49 +37,6 @@ CREATE TABLE group_member(group_id INTEGER NOT NULL, person_id INTEGER NOT NULL,
                           level INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(group_id, person_id));
 )sql";
 
-// A prepared statement freed on every path.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : m_db(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) Fail();
-  }
-  ~Statement() { sqlite3_finalize(m_statement); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  void Bind(int index, std::int64_t value) { Check(sqlite3_bind_int64(m_statement, index, value)); }
-  void Bind(int index, std::string_view text) {
-    Check(sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT));
-  }
-  // True while a row is there.
-  bool Step() {
-    const int rc = sqlite3_step(m_statement);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Fail();
-    return false;
-  }
-  // Makes the statement ready to run again with new values.
-  void Reset() {
-    sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
-  }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
-  std::string Text(int column) const {
-    const auto* text = sqlite3_column_text(m_statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-  }
-
- private:
-  void Check(int rc) {
-    if (rc != SQLITE_OK) Fail();
-  }
-  [[noreturn]] void Fail() { throw std::runtime_error(sqlite3_errmsg(m_db)); }
-
-  sqlite3* m_db;
-  sqlite3_stmt* m_statement = nullptr;
-};
-
 sqlite3* OpenFile(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -103,7 +61,7 @@ std::string ReadFile(const std::string& path) {
 std::unique_ptr<Directory> Directory::Open(const std::string& path,
                                            const std::string& fixturePath) {
   std::unique_ptr<Directory> directory(new Directory(OpenFile(path)));
-  Statement version(directory->m_db, "PRAGMA user_version");
+  SqlStatement version(directory->m_db, "PRAGMA user_version");
   const std::int64_t current = version.Step() ? version.Int(0) : 0;
   if (current == 0) {
     const std::string fixture = ReadFile(fixturePath.empty() ? PQ_DEMO_FIXTURE : fixturePath);
@@ -125,9 +83,9 @@ void Directory::Generate(const std::string& path, int count) {
   directory->CreateSchema();
   directory->Execute("INSERT INTO organisation(id,name) VALUES(1,'Bench Organisation')");
   constexpr int kPerDepartment = 50;
-  Statement department(directory->m_db,
-                       "INSERT INTO department(id,org_id,parent_id,name,order_id) "
-                       "VALUES(?,1,0,?,?)");
+  SqlStatement department(directory->m_db,
+                          "INSERT INTO department(id,org_id,parent_id,name,order_id) "
+                          "VALUES(?,1,0,?,?)");
   for (int d = 0; d * kPerDepartment < count; ++d) {
     department.Bind(1, d + 1);
     department.Bind(2, "Department " + std::to_string(d + 1));
@@ -164,10 +122,11 @@ void Directory::CreateSchema() {
 }
 
 std::optional<Account> Directory::FindAccount(std::string_view account) const {
-  Statement query(m_db,
-                  "SELECT p.id, p.account, p.disabled, o.suspended, p.last_kind, p.last_location, "
-                  "p.last_ip, p.last_time, p.salt, p.verifier FROM person p "
-                  "JOIN organisation o ON o.id = p.org_id WHERE p.account = ?");
+  SqlStatement query(
+      m_db,
+      "SELECT p.id, p.account, p.disabled, o.suspended, p.last_kind, p.last_location, "
+      "p.last_ip, p.last_time, p.salt, p.verifier FROM person p "
+      "JOIN organisation o ON o.id = p.org_id WHERE p.account = ?");
   query.Bind(1, account);
   if (!query.Step()) return std::nullopt;
   Account found;
@@ -189,9 +148,9 @@ bool Directory::VerifyCredential(const Account& account, std::string_view creden
 }
 
 void Directory::RecordLogin(std::uint32_t userId, const LastLogin& login) {
-  Statement update(m_db,
-                   "UPDATE person SET last_kind=?, last_location=?, last_ip=?, last_time=? "
-                   "WHERE id=?");
+  SqlStatement update(m_db,
+                      "UPDATE person SET last_kind=?, last_location=?, last_ip=?, last_time=? "
+                      "WHERE id=?");
   update.Bind(1, login.terminalKind);
   update.Bind(2, login.locationCode);
   update.Bind(3, login.address);
@@ -203,9 +162,10 @@ void Directory::RecordLogin(std::uint32_t userId, const LastLogin& login) {
 void Directory::AddPerson(std::uint32_t id, std::uint32_t departmentId, std::string_view account,
                           std::string_view name, std::string_view password, bool disabled) {
   const std::string salt = RandomHex(16);
-  Statement insert(m_db,
-                   "INSERT INTO person(id,org_id,department_id,account,name,disabled,salt,verifier,"
-                   "update_time) VALUES(?,1,?,?,?,?,?,?,?)");
+  SqlStatement insert(
+      m_db,
+      "INSERT INTO person(id,org_id,department_id,account,name,disabled,salt,verifier,"
+      "update_time) VALUES(?,1,?,?,?,?,?,?,?)");
   insert.Bind(1, id);
   insert.Bind(2, departmentId);
   insert.Bind(3, account);

@@ -54,10 +54,14 @@ class Directory {
   // Adds a person (used by the generator and by tests). Throws std::runtime_error.
   void AddPerson(std::uint32_t id, std::uint32_t departmentId, std::string_view account,
                  std::string_view name, std::string_view password, bool disabled);
+  // The open file, for the request families' own queries and tables (SqlStatement).
+  sqlite3* Database() const { return m_db; }
+  // Runs statements without values (a family's CREATE TABLE IF NOT EXISTS). Throws
+  // std::runtime_error.
+  void Execute(const char* sql);
 
  private:
   explicit Directory(sqlite3* db) : m_db(db) {}
-  void Execute(const char* sql);
   void CreateSchema();
 
   sqlite3* m_db = nullptr;

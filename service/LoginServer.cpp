@@ -11,6 +11,7 @@
 #include "ByteOrder.h"
 #include "Credentials.h"
 #include "Md5.h"
+#include "RequestFamilies.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -68,12 +69,17 @@ struct LoginServer::Entry {
 
 LoginServer::LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTransport& transport,
                          const ServiceOptions& options)
-    : m_directory(directory), m_tokens(tokens), m_transport(transport), m_options(options) {}
+    : m_directory(directory),
+      m_tokens(tokens),
+      m_transport(transport),
+      m_options(options),
+      m_families(MakeRequestFamilies(directory, options)) {}
 
 LoginServer::~LoginServer() = default;
 
 void LoginServer::OnDatagram(const std::uint8_t* data, std::size_t length, const sockaddr_in& from,
                              std::int64_t now) {
+  m_now = now;
   PacketError error = PacketError::kNone;
   const auto header = DecodePacket(data, length, &error);
   if (!header) {
@@ -98,6 +104,7 @@ void LoginServer::OnDatagram(const std::uint8_t* data, std::size_t length, const
     const PacketBytes reply = HandleLogin(data, length, ntohl(from.sin_addr.s_addr),
                                           Session::Transport::kUdp, &from, -1, now);
     m_transport.SendLoginDatagram(from, reply);
+    AnnounceSignIn();
     RemoveFinished();
     return;
   }
@@ -117,6 +124,7 @@ void LoginServer::OnDatagram(const std::uint8_t* data, std::size_t length, const
 
 void LoginServer::OnStreamPacket(int connection, const std::uint8_t* data, std::size_t length,
                                  std::uint32_t peerAddress, std::int64_t now) {
+  m_now = now;
   PacketError error = PacketError::kNone;
   const auto header = DecodePacket(data, length, &error);
   if (!header) {
@@ -128,6 +136,7 @@ void LoginServer::OnStreamPacket(int connection, const std::uint8_t* data, std::
     const PacketBytes reply =
         HandleLogin(data, length, peerAddress, Session::Transport::kTcp, nullptr, connection, now);
     m_transport.SendStreamPacket(connection, reply);
+    AnnounceSignIn();
     RemoveFinished();
     return;
   }
@@ -144,11 +153,14 @@ void LoginServer::OnStreamPacket(int connection, const std::uint8_t* data, std::
 }
 
 void LoginServer::OnStreamClosed(int connection) {
-  std::erase_if(m_sessions, [connection](const auto& entry) {
+  std::vector<std::uint32_t> gone;
+  std::erase_if(m_sessions, [connection, &gone](const auto& entry) {
     if (entry->connection != connection) return false;
     ServiceLog("login: %s signed out (connection closed)", entry->account.c_str());
+    gone.push_back(entry->session->UserId());
     return true;
   });
+  AnnounceSignOuts(gone);
 }
 
 PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t length,
@@ -230,6 +242,7 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   entry->session =
       std::make_unique<Session>(userId, loginKey, transport, std::move(send), m_options, now);
   m_sessions.push_back(std::move(entry));
+  m_signedIn = userId;
 
   m_directory.RecordLogin(userId, LastLogin{source, location, peerAddress,
                                             static_cast<std::uint32_t>(std::time(nullptr))});
@@ -245,9 +258,77 @@ void LoginServer::Handle(Entry& entry, const InboundPacket& message) {
   entry.lastMd5 =
       Md5Hex(Md5Of(QByteArrayView(message.Body(), static_cast<qsizetype>(message.BodySize()))))
           .toStdString();
+  const std::uint32_t sender = entry.session->UserId();
+  for (const auto& family : m_families) {
+    try {
+      if (family->Handle(*this, sender, message)) return;
+    } catch (const std::exception& error) {
+      ServiceLog("login: command %u of user %u failed: %s", message.Command(), sender,
+                 error.what());
+      return;
+    }
+  }
+  ServiceLog("login: command %u of user %u has no handler", message.Command(), sender);
+}
+
+void LoginServer::AnnounceSignIn() {
+  if (!m_signedIn) return;
+  const std::uint32_t userId = *m_signedIn;
+  m_signedIn.reset();
+  for (const auto& family : m_families) {
+    try {
+      family->OnSignedIn(*this, userId);
+    } catch (const std::exception& error) {
+      ServiceLog("login: sign-in of user %u: %s", userId, error.what());
+    }
+  }
+}
+
+void LoginServer::AnnounceSignOuts(const std::vector<std::uint32_t>& userIds) {
+  for (const std::uint32_t userId : userIds) {
+    if (IsOnline(userId)) continue;
+    for (const auto& family : m_families) {
+      try {
+        family->OnSignedOut(*this, userId);
+      } catch (const std::exception& error) {
+        ServiceLog("login: sign-out of user %u: %s", userId, error.what());
+      }
+    }
+  }
+}
+
+int LoginServer::SendTo(std::uint32_t userId, std::uint16_t command,
+                        std::span<const std::uint8_t> body) {
+  int reached = 0;
+  for (auto& entry : m_sessions) {
+    if (entry->session->UserId() == userId && entry->session->Send(command, body, m_now)) {
+      ++reached;
+    }
+  }
+  return reached;
+}
+
+bool LoginServer::IsOnline(std::uint32_t userId) const {
+  return std::any_of(m_sessions.begin(), m_sessions.end(), [userId](const auto& entry) {
+    return entry->session->UserId() == userId &&
+           entry->session->GetState() == Session::State::kOpen;
+  });
+}
+
+std::vector<std::uint32_t> LoginServer::OnlineUsers() const {
+  std::vector<std::uint32_t> users;
+  for (const auto& entry : m_sessions) {
+    const std::uint32_t userId = entry->session->UserId();
+    if (entry->session->GetState() == Session::State::kOpen &&
+        std::find(users.begin(), users.end(), userId) == users.end()) {
+      users.push_back(userId);
+    }
+  }
+  return users;
 }
 
 void LoginServer::OnTimer(std::int64_t now) {
+  m_now = now;
   for (auto& entry : m_sessions)
     entry->session->OnTimer(now);
   RemoveFinished();
@@ -263,6 +344,7 @@ std::optional<std::int64_t> LoginServer::NextDeadline() const {
 }
 
 int LoginServer::Logoff(const std::string& account, std::uint32_t reason, std::int64_t now) {
+  m_now = now;
   int reached = 0;
   for (auto& entry : m_sessions) {
     if (!SameText(entry->account, account) || entry->session->GetState() != Session::State::kOpen) {
@@ -277,6 +359,7 @@ int LoginServer::Logoff(const std::string& account, std::uint32_t reason, std::i
 
 int LoginServer::Push(const std::string& account, std::uint16_t command,
                       std::span<const std::uint8_t> body, std::int64_t now) {
+  m_now = now;
   int reached = 0;
   for (auto& entry : m_sessions) {
     if (SameText(entry->account, account) && entry->session->Send(command, body, now)) ++reached;
@@ -297,12 +380,15 @@ std::optional<std::string> LoginServer::Describe(const std::string& account) con
 }
 
 void LoginServer::RemoveFinished() {
-  std::erase_if(m_sessions, [this](const auto& entry) {
+  std::vector<std::uint32_t> gone;
+  std::erase_if(m_sessions, [this, &gone](const auto& entry) {
     if (!entry->session->Finished()) return false;
     const bool timedOut = entry->session->GetState() == Session::State::kTimedOut;
     ServiceLog("login: session of %s ended%s", entry->account.c_str(),
                timedOut ? " (time-out)" : "");
     if (entry->connection >= 0) m_transport.CloseStream(entry->connection);
+    gone.push_back(entry->session->UserId());
     return true;
   });
+  AnnounceSignOuts(gone);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The login server: signs clients in (3 with a password credential, 219 with a QR token) over
 // UDP and TCP, and keeps their sessions. An account has one session: a sign-in from
-// elsewhere sends the older one the log-off notice with reason 6.
+// elsewhere sends the older one the log-off notice with reason 6. What a signed-in client
+// sends goes to the request families, which answer through this server as their hub.
 
 #include <netinet/in.h>
 
@@ -15,18 +16,19 @@
 #include "Directory.h"
 #include "OneTimeTokens.h"
 #include "PacketBuilder.h"
+#include "RequestFamily.h"
 #include "ServiceOptions.h"
 #include "ServiceTransport.h"
 #include "Session.h"
 
-class LoginServer {
+class LoginServer : private ServiceHub {
  public:
   // Log-off reason of a session replaced by a sign-in elsewhere.
   static constexpr std::uint32_t kReplacedReason = 6;
 
   LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTransport& transport,
               const ServiceOptions& options);
-  ~LoginServer();
+  ~LoginServer() override;
 
   void OnDatagram(const std::uint8_t* data, std::size_t length, const sockaddr_in& from,
                   std::int64_t now);
@@ -54,10 +56,24 @@ class LoginServer {
                           std::int64_t now);
   void Handle(Entry& entry, const InboundPacket& message);
   void RemoveFinished();
+  // Tells the families about a login accepted by HandleLogin, once its reply went out.
+  void AnnounceSignIn();
+  // Tells the families about users whose last open session is gone.
+  void AnnounceSignOuts(const std::vector<std::uint32_t>& userIds);
+
+  int SendTo(std::uint32_t userId, std::uint16_t command,
+             std::span<const std::uint8_t> body) override;
+  bool IsOnline(std::uint32_t userId) const override;
+  std::vector<std::uint32_t> OnlineUsers() const override;
+  Directory& GetDirectory() override { return m_directory; }
+  std::int64_t Now() const override { return m_now; }
 
   Directory& m_directory;
   OneTimeTokens& m_tokens;
   ServiceTransport& m_transport;
   const ServiceOptions& m_options;
   std::vector<std::unique_ptr<Entry>> m_sessions;
+  std::vector<std::unique_ptr<RequestFamily>> m_families;
+  std::optional<std::uint32_t> m_signedIn;  // accepted by HandleLogin, not yet announced
+  std::int64_t m_now = 0;
 };

@@ -14,6 +14,9 @@
 
 namespace CommandHandlers {
 
+// The place holder of a handler that its family has not filled in yet.
+void LogUnhandled(const InboundPacket& message);
+
 // A system notice (command 126, or one embedded in a stored message) ready to be shown.
 struct SystemNotice {
   std::array<std::uint8_t, 8> messageId{};  // as received

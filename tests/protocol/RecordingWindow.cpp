@@ -32,7 +32,22 @@ CRecordingWindow::~CRecordingWindow() = default;
 
 LRESULT CRecordingWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   m_current = message;
-  return CWnd::WindowProc(message, wParam, lParam);
+  Taker taker;
+  {
+    std::lock_guard lock(m_mutex);
+    if (const auto found = m_takers.find(message); found != m_takers.end()) taker = found->second;
+  }
+  if (!taker) return CWnd::WindowProc(message, wParam, lParam);
+  RecordedMessage record;
+  record.wParam = wParam;
+  taker(record, wParam, lParam);
+  Record(std::move(record));
+  return 0;
+}
+
+void CRecordingWindow::Accept(UINT message, Taker taker) {
+  std::lock_guard lock(m_mutex);
+  m_takers[message] = std::move(taker);
 }
 
 void CRecordingWindow::Record(RecordedMessage message) {

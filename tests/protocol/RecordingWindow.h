@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <any>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -18,6 +21,7 @@ struct RecordedMessage {
   QString title;                    // a heap text in wparam (3100)
   std::vector<std::uint8_t> bytes;  // a PacketCopy
   std::int64_t value = 0;           // DatabaseUpdateRecord value / message id
+  std::any payload;                 // what a taker (see Accept) kept of a heap record
 };
 
 class CRecordingWindow : public CWnd {
@@ -34,6 +38,11 @@ class CRecordingWindow : public CWnd {
                                          int timeoutMs = 5000) const;
   void Clear();
 
+  // Takes the messages with this id that the window does not know itself: the taker owns what
+  // wParam/lParam carry (it frees the heap records) and fills the record, e.g. its payload.
+  using Taker = std::function<void(RecordedMessage& record, WPARAM wParam, LPARAM lParam)>;
+  void Accept(UINT message, Taker taker);
+
  private:
   LRESULT OnText(WPARAM wParam, LPARAM lParam);
   LRESULT OnPlain(WPARAM wParam, LPARAM lParam);
@@ -46,6 +55,7 @@ class CRecordingWindow : public CWnd {
   UINT m_current = 0;
   mutable std::mutex m_mutex;
   std::vector<RecordedMessage> m_messages;
+  std::map<UINT, Taker> m_takers;
 
   DECLARE_MESSAGE_MAP()
 };

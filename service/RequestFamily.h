@@ -1,0 +1,22 @@
+#pragma once
+// One family of requests that the login server hands on once a client is signed in (chat,
+// presence, groups, friends ...). A family keeps its own state and tables and answers through
+// the hub. The login server asks the families in turn until one takes the command.
+
+#include <cstdint>
+
+#include "InboundPacket.h"
+#include "ServiceHub.h"
+
+class RequestFamily {
+ public:
+  virtual ~RequestFamily() = default;
+  // A request or message of a signed-in user. senderId is the session's user: what the packet
+  // claims is never trusted. Returns false when the command is not of this family. A family
+  // may throw std::runtime_error (logged; the request is dropped).
+  virtual bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) = 0;
+  // The user's first open session began (after the login reply went out).
+  virtual void OnSignedIn(ServiceHub& /*hub*/, std::uint32_t /*userId*/) {}
+  // The user's last open session ended.
+  virtual void OnSignedOut(ServiceHub& /*hub*/, std::uint32_t /*userId*/) {}
+};

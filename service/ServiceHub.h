@@ -1,0 +1,24 @@
+#pragma once
+// What the request families may do with the signed-in clients: send them commands, ask who
+// is online, and reach the directory.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class Directory;
+
+class ServiceHub {
+ public:
+  virtual ~ServiceHub() = default;
+  // Sends the command with its body to every open session of the user (in parts for the
+  // server's part commands). Returns the number of sessions reached: 0 when the user is offline.
+  virtual int SendTo(std::uint32_t userId, std::uint16_t command,
+                     std::span<const std::uint8_t> body) = 0;
+  virtual bool IsOnline(std::uint32_t userId) const = 0;
+  // Every user with an open session, each once.
+  virtual std::vector<std::uint32_t> OnlineUsers() const = 0;
+  virtual Directory& GetDirectory() = 0;
+  // The monotonic time in milliseconds of the event being handled.
+  virtual std::int64_t Now() const = 0;
+};
