@@ -379,6 +379,19 @@ std::optional<std::string> LoginServer::Describe(const std::string& account) con
   return std::nullopt;
 }
 
+std::optional<std::string> LoginServer::FamilyHook(const std::vector<std::string>& words,
+                                                   std::int64_t now) {
+  m_now = now;
+  for (const auto& family : m_families) {
+    try {
+      if (auto answer = family->OnHook(*this, words)) return answer;
+    } catch (const std::exception& error) {
+      return std::string("error ") + error.what();
+    }
+  }
+  return std::nullopt;
+}
+
 void LoginServer::RemoveFinished() {
   std::vector<std::uint32_t> gone;
   std::erase_if(m_sessions, [this, &gone](const auto& entry) {

@@ -8,6 +8,7 @@
 //   logoff <account> <reason>          send the account's sessions the log-off notice
 //   push <account> <command> <hex>     send the account's sessions a packet with this body
 //   session <account>                  "ok <udp|tcp> <handled> <last cmd> <last len> <md5>"
+// Other verbs go to the request families of the login server.
 
 #include <cstdint>
 #include <string>

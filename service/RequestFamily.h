@@ -4,6 +4,9 @@
 // the hub. The login server asks the families in turn until one takes the command.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "InboundPacket.h"
 #include "ServiceHub.h"
@@ -15,8 +18,15 @@ class RequestFamily {
   // claims is never trusted. Returns false when the command is not of this family. A family
   // may throw std::runtime_error (logged; the request is dropped).
   virtual bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) = 0;
-  // The user's first open session began (after the login reply went out).
+  // A session of the user began (after the login reply went out).
   virtual void OnSignedIn(ServiceHub& /*hub*/, std::uint32_t /*userId*/) {}
   // The user's last open session ended.
   virtual void OnSignedOut(ServiceHub& /*hub*/, std::uint32_t /*userId*/) {}
+  // A test-hook command line split into words, for verbs of this family (a simulated visitor,
+  // a server-side change ...): the answer line ("ok ..." or "error <reason>"), or nothing when
+  // the verb is not the family's.
+  virtual std::optional<std::string> OnHook(ServiceHub& /*hub*/,
+                                            const std::vector<std::string>& /*words*/) {
+    return std::nullopt;
+  }
 };

@@ -17,14 +17,6 @@ void OnMissedMessages(const InboundPacket& message, int /*origin*/) {
   LogUnhandled(message);
 }
 
-void OnMultiChatInvite(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
-}
-
-void OnMultiChatMemberLeft(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
-}
-
 void PostSystemNotice(const SystemNotice& notice) {
   LogInfo(u"unhandled system notice from %s\r\n", notice.sender);
 }
