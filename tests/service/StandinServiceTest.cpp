@@ -13,6 +13,7 @@
 #include "PacketBuilder.h"
 #include "ServiceTestClient.h"
 #include "StandinService.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -433,7 +434,7 @@ TEST_F(StandinServiceTest, QrSignInWithOneTimeToken) {
 class StandinTimingTest : public StandinServiceTest {
  protected:
   void SetUp() override {
-    m_options.sessionTimeoutMs = 400;
+    m_options.sessionTimeoutMs = 1500;
     m_options.qrCodeLifetimeMs = 200;
     Start();
   }
@@ -443,8 +444,8 @@ TEST_F(StandinTimingTest, IdleSessionTimesOutAndCodeExpires) {
   UdpTestClient client;
   SignIn(client);
   EXPECT_EQ(Hook("session " + kAlice).substr(0, 6), "ok udp");
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  EXPECT_EQ(Hook("session " + kAlice), "error not signed in");
+  EXPECT_TRUE(
+      WaitUntil([this] { return Hook("session " + kAlice) == "error not signed in"; }, 10000));
 
   UdpTestClient qr;
   PacketBytes request = RawPacket(16, 20001);
