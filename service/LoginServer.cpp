@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <QByteArrayView>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "Credentials.h"
 #include "Md5.h"
 #include "RequestFamilies.h"
+#include "SendRestrictions.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -30,6 +32,7 @@ constexpr std::uint32_t kAccepted = 1;
 constexpr std::uint32_t kNoSuchAccount = 2;
 constexpr std::uint32_t kDisabled = 3;
 constexpr std::uint32_t kRefused = 5;
+constexpr std::uint32_t kTimeRestricted = 6;
 constexpr std::uint32_t kVersionTooOld = 8;
 
 std::string Field(const std::uint8_t* data, std::size_t offset, std::size_t width) {
@@ -190,6 +193,8 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   } else if (command == kCmdLogin ? !Directory::VerifyCredential(*account, credential)
                                   : !m_tokens.Consume(credential, account->account, now)) {
     result = kWrongCredential;
+  } else if (!SignInAllowed(m_directory, account->userId, std::time(nullptr))) {
+    result = kTimeRestricted;
   }
   StoreU32BE(reply.data() + 12, result);
   if (result != kAccepted) {
@@ -252,6 +257,13 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
 }
 
 void LoginServer::Handle(Entry& entry, const InboundPacket& message) {
+  // The acknowledgement held for a message's last part goes out once the families are done:
+  // as 208 when one of them gave the message a server id (NumberAcknowledgement).
+  m_handling = entry.session.get();
+  const auto finish = qScopeGuard([&] {
+    m_handling = nullptr;
+    entry.session->SendPendingAcknowledgement();
+  });
   ++entry.handled;
   entry.lastCommand = message.Command();
   entry.lastLength = message.BodySize();
@@ -404,4 +416,8 @@ void LoginServer::RemoveFinished() {
     return true;
   });
   AnnounceSignOuts(gone);
+}
+
+void LoginServer::NumberAcknowledgement(std::uint64_t messageId, std::uint32_t time) {
+  if (m_handling != nullptr) m_handling->NumberAcknowledgement(messageId, time);
 }

@@ -69,6 +69,7 @@ class LoginServer : private ServiceHub {
   std::vector<std::uint32_t> OnlineUsers() const override;
   Directory& GetDirectory() override { return m_directory; }
   std::int64_t Now() const override { return m_now; }
+  void NumberAcknowledgement(std::uint64_t messageId, std::uint32_t time) override;
 
   Directory& m_directory;
   OneTimeTokens& m_tokens;
@@ -78,4 +79,5 @@ class LoginServer : private ServiceHub {
   std::vector<std::unique_ptr<RequestFamily>> m_families;
   std::optional<std::uint32_t> m_signedIn;  // accepted by HandleLogin, not yet announced
   std::int64_t m_now = 0;
+  Session* m_handling = nullptr;  // the session whose message the families are handling
 };

@@ -21,4 +21,8 @@ class ServiceHub {
   virtual Directory& GetDirectory() = 0;
   // The monotonic time in milliseconds of the event being handled.
   virtual std::int64_t Now() const = 0;
+  // Gives the message being handled its server message id: over UDP the last part of a chat
+  // message or broadcast (74, 270, 17) is then acknowledged with 208 {id high, id low, time}
+  // instead of a plain acknowledgement. Outside such a message it does nothing.
+  virtual void NumberAcknowledgement(std::uint64_t /*messageId*/, std::uint32_t /*time*/) {}
 };

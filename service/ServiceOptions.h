@@ -12,6 +12,11 @@ struct ServiceOptions {
   std::uint16_t loginPort = 0;  // UDP and TCP on the same number
   std::uint16_t qrPort = 0;
   std::uint16_t phonePort = 0;
+  std::uint16_t httpPort = 0;    // the web interfaces (HttpServer)
+  std::uint16_t avatarPort = 0;  // the avatar text protocol (AvatarServer)
+  // The text the web-mail and organisation-name checksums end with; the same default as the
+  // client's [web] WebSalt.
+  std::string webSalt = "Vx7#qLp2!zR9@mK4$tB6";
   // A packet in flight is resent after this long without its acknowledgement ...
   std::int64_t resendMs = 2000;
   // ... at most this many times; then the session is given up.

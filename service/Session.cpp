@@ -6,6 +6,15 @@
 #include "PacketCommands.h"
 #include "ServiceLog.h"
 
+namespace {
+
+// The client commands whose last part is acknowledged with the message's server id.
+bool IsNumberedCommand(std::uint16_t command) {
+  return command == 17 || command == 74 || command == 270;
+}
+
+}  // namespace
+
 Session::Session(std::uint32_t userId, std::uint32_t loginKey, Transport transport,
                  SendFunction send, const ServiceOptions& options, std::int64_t now)
     : m_userId(userId),
@@ -31,10 +40,18 @@ std::optional<InboundPacket> Session::OnPacket(const std::uint8_t* data, std::si
     }
     return std::nullopt;
   }
-  if (udp) m_send(BuildAck(header->mSeqNum, m_loginKey, m_userId));
-  if (header->mCmd == kCmdHeartbeat) return std::nullopt;
+  SendPendingAcknowledgement();  // a message handed on earlier and never finished
   const std::uint32_t counter = header->mSeqNum ^ m_loginKey;
-  if (counter <= m_lastCounter) return std::nullopt;  // a resend of what was processed
+  const bool fresh = header->mCmd != kCmdHeartbeat && counter > m_lastCounter;
+  const bool hold = udp && fresh && m_state == State::kOpen && IsNumberedCommand(header->mCmd);
+  if (udp && !hold) {
+    if (!m_numberedAck.empty() && counter == m_numberedCounter && header->mCmd != kCmdHeartbeat) {
+      m_send(m_numberedAck);  // the resend of a part whose 208 was lost
+    } else {
+      m_send(BuildAck(header->mSeqNum, m_loginKey, m_userId));
+    }
+  }
+  if (!fresh) return std::nullopt;  // the heartbeat, or a resend of what was processed
   m_lastCounter = counter;
   if (header->mCmd == kCmdLogoff) {
     m_state = State::kEnded;
@@ -47,7 +64,34 @@ std::optional<InboundPacket> Session::OnPacket(const std::uint8_t* data, std::si
     ServiceLog("user %u: part of command %u dropped: %s", m_userId, header->mCmd,
                PacketErrorText(result.error).trimmed().toUtf8().constData());
   }
+  if (hold) {
+    m_held = HeldAcknowledgement{header->mSeqNum, std::nullopt};
+    // Only a completed message is handed on and numbered; other parts are acknowledged now.
+    if (!result.message) SendPendingAcknowledgement();
+  }
   return std::move(result.message);
+}
+
+void Session::NumberAcknowledgement(std::uint64_t messageId, std::uint32_t time) {
+  if (!m_held) return;
+  std::uint8_t body[12];
+  StoreU32BE(body, static_cast<std::uint32_t>(messageId >> 32));
+  StoreU32BE(body + 4, static_cast<std::uint32_t>(messageId));
+  StoreU32BE(body + 8, time);
+  m_held->numbered = BuildPacket(kCmdAckWithNumber, m_held->seqNum ^ m_loginKey, m_userId, body);
+}
+
+void Session::SendPendingAcknowledgement() {
+  if (!m_held) return;
+  HeldAcknowledgement held = std::move(*m_held);
+  m_held.reset();
+  if (held.numbered) {
+    m_numberedCounter = held.seqNum ^ m_loginKey;
+    m_numberedAck = *held.numbered;
+    m_send(m_numberedAck);
+  } else {
+    m_send(BuildAck(held.seqNum, m_loginKey, m_userId));
+  }
 }
 
 bool Session::Send(std::uint16_t command, std::span<const std::uint8_t> body, std::int64_t now) {

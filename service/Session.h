@@ -3,7 +3,11 @@
 //
 // Over UDP every client packet except an acknowledgement is acknowledged at once (duplicates
 // too), with mSeqNum = received mSeqNum XOR LoginKey; a packet is processed only when its
-// counter (mSeqNum XOR LoginKey) is above the last one processed. Server packets carry plain
+// counter (mSeqNum XOR LoginKey) is above the last one processed. The last part of a chat
+// message or broadcast (74, 270, 17) is acknowledged only once the message was handled: with
+// command 208 carrying the server message id the handler assigned (NumberAcknowledgement),
+// or with a plain acknowledgement when it assigned none (SendPendingAcknowledgement). A resend
+// of that part gets the same 208 again. Server packets carry plain
 // numbers from 1 and go out stop-and-wait. Over TCP there are no acknowledgements: packets are
 // written at once, still numbered. Part commands are put together before they are handed on.
 
@@ -35,6 +39,13 @@ class Session {
   // this packet completed one.
   std::optional<InboundPacket> OnPacket(const std::uint8_t* data, std::size_t length,
                                         std::int64_t now);
+  // Gives the acknowledgement held for the message just returned by OnPacket the server
+  // message id of that message: it goes out as 208 {id high, id low, time}. Ignored when no
+  // acknowledgement is held (TCP, or a message whose part was acknowledged at once).
+  void NumberAcknowledgement(std::uint64_t messageId, std::uint32_t time);
+  // Sends the acknowledgement held for the message just handled (208 when numbered, else 0).
+  void SendPendingAcknowledgement();
+
   // Sends a command with its body: in parts for the server's part commands, else as one
   // packet. False when the body cannot travel that way (empty parts, a packet too large).
   bool Send(std::uint16_t command, std::span<const std::uint8_t> body, std::int64_t now);
@@ -55,6 +66,12 @@ class Session {
  private:
   void Transmit(PacketBytes packet, std::int64_t now);
 
+  // The acknowledgement of a message's last part, held until the message was handled.
+  struct HeldAcknowledgement {
+    std::uint32_t seqNum = 0;  // as received
+    std::optional<PacketBytes> numbered;
+  };
+
   std::uint32_t m_userId;
   std::uint32_t m_loginKey;
   Transport m_transport;
@@ -67,4 +84,8 @@ class Session {
   std::uint32_t m_nextNumber = 1;   // of the next server packet
   std::int64_t m_lastHeard;
   bool m_heard = false;
+  std::optional<HeldAcknowledgement> m_held;
+  // The last 208 sent and the counter of the part it acknowledged, for a resend of that part.
+  std::uint32_t m_numberedCounter = 0;
+  PacketBytes m_numberedAck;
 };

@@ -78,12 +78,17 @@ StandinService::StandinService(ServiceOptions options)
       m_route(*m_directory, m_ports),
       m_login(*m_directory, m_tokens, *this, m_options),
       m_qr(*m_directory, m_tokens, *this, m_options),
-      m_hook(m_login, m_qr) {
+      m_hook(m_login, m_qr),
+      m_web(std::make_unique<WebSite>(m_options.dbPath, m_options.webSalt)),
+      m_http([this](const HttpRequest& request) { return m_web->Handle(request); }),
+      m_avatar(m_options.dbPath) {
   m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wake < 0) Fail("eventfd");
 }
 
 StandinService::~StandinService() {
+  m_http.Stop();
+  m_avatar.Stop();
   while (!m_connections.empty())
     CloseConnection(m_connections.begin()->first);
   for (int* fd : {&m_wake, &m_routeUdp, &m_loginUdp, &m_loginTcp, &m_qrUdp, &m_phoneTcp}) {
@@ -108,6 +113,8 @@ void StandinService::Open() {
   m_ports.qr = BoundPort(m_qrUdp);
   m_phoneTcp = BindOrFail(SOCK_STREAM, m_options.phonePort, "phone");
   m_ports.phone = BoundPort(m_phoneTcp);
+  m_httpPort = m_http.Start(m_options.httpPort);
+  m_avatarPort = m_avatar.Start(m_options.avatarPort);
 }
 
 void StandinService::Stop() {

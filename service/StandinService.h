@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "AvatarServer.h"
 #include "Directory.h"
+#include "HttpServer.h"
 #include "LoginServer.h"
 #include "OneTimeTokens.h"
 #include "PhoneHook.h"
@@ -15,6 +17,7 @@
 #include "RouteServer.h"
 #include "ServiceOptions.h"
 #include "ServiceTransport.h"
+#include "WebSite.h"
 
 class StandinService : private ServiceTransport {
  public:
@@ -27,6 +30,11 @@ class StandinService : private ServiceTransport {
   // Binds every socket. Throws std::runtime_error.
   void Open();
   const ServicePorts& Ports() const { return m_ports; }
+  // The ports of the web interfaces and of the avatar server (after Open).
+  std::uint16_t HttpPort() const { return m_httpPort; }
+  std::uint16_t AvatarPort() const { return m_avatarPort; }
+  // The accounts signed in through the web-mail landing page.
+  std::vector<std::string> WebMailSignIns() const { return m_web->WebMailSignIns(); }
   // Serves until Stop() is called or stopFd (when given) becomes readable.
   void Run(int stopFd = -1);
   // Ends Run from any thread.
@@ -62,6 +70,13 @@ class StandinService : private ServiceTransport {
   LoginServer m_login;
   QrServer m_qr;
   PhoneHook m_hook;
+  // The web interfaces and the avatar server run threads of their own, with their own
+  // connections to the directory file; they stop before the directory closes.
+  std::unique_ptr<WebSite> m_web;
+  HttpServer m_http;
+  AvatarServer m_avatar;
+  std::uint16_t m_httpPort = 0;
+  std::uint16_t m_avatarPort = 0;
 
   int m_wake = -1;  // eventfd
   int m_routeUdp = -1;

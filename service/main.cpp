@@ -3,8 +3,10 @@
 //
 //   standin-service --db <file> [--fixture <file>] [--route-port N] [--login-port N]
 //                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
-//                   [--qr-lifetime-ms N]
+//                   [--qr-lifetime-ms N] [--http-port N] [--avatar-port N] [--web-salt TEXT]
 //   standin-service --generate-org N --db <file>
+//
+// The ports bound are printed one per line: route, login, qr, phone, http, avatar.
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -27,6 +29,7 @@ int Usage() {
       "usage: standin-service --db <file> [--fixture <file>] [--route-port N] [--login-port N]\n"
       "                       [--qr-port N] [--phone-port N] [--resend-ms N]\n"
       "                       [--session-timeout-ms N] [--qr-lifetime-ms N]\n"
+      "                       [--http-port N] [--avatar-port N] [--web-salt TEXT]\n"
       "       standin-service --generate-org N --db <file>\n",
       stderr);
   return 2;
@@ -67,6 +70,13 @@ int main(int argc, char** argv) {
       ok = Parse(value, options.sessionTimeoutMs) && options.sessionTimeoutMs > 0;
     } else if (name == "--qr-lifetime-ms") {
       ok = Parse(value, options.qrCodeLifetimeMs) && options.qrCodeLifetimeMs > 0;
+    } else if (name == "--http-port") {
+      ok = Parse(value, options.httpPort);
+    } else if (name == "--avatar-port") {
+      ok = Parse(value, options.avatarPort);
+    } else if (name == "--web-salt") {
+      options.webSalt = value;
+      ok = !options.webSalt.empty();
     } else if (name == "--generate-org") {
       ok = Parse(value, generate) && generate > 0;
     } else {
@@ -96,6 +106,8 @@ int main(int argc, char** argv) {
     const ServicePorts& ports = service.Ports();
     std::printf("route 127.0.0.1:%u\nlogin 127.0.0.1:%u\nqr 127.0.0.1:%u\nphone 127.0.0.1:%u\n",
                 ports.route, ports.login, ports.qr, ports.phone);
+    std::printf("http 127.0.0.1:%u\navatar 127.0.0.1:%u\n", service.HttpPort(),
+                service.AvatarPort());
     std::fflush(stdout);
     service.Run(stopFd);
     close(stopFd);

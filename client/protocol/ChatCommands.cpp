@@ -1,24 +1,73 @@
-// Chat messages, multi-person conversations, stored and missed messages.
+// Chat messages delivered while the user is online (74, 270, 272, 274, 276), the client's own
+// chat messages handed back unsent, and system notices on their way to the main window.
 
+#include "ChatReading.h"
 #include "CommandHandlers.h"
-#include "Log.h"
+#include "ConnectionMessages.h"
+#include "PostQueue.h"
+#include "ReceivedIds.h"
 
 namespace CommandHandlers {
 
-void OnChatMessage(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+namespace {
+
+int ChatTypeOf(std::uint16_t command) {
+  switch (command) {
+    case 74:
+      return 1;
+    case 270:
+      return 12;
+    default:
+      return 11;  // 272 web site, 274 WeChat, 276 app
+  }
 }
 
-void OnStoredMessage(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+bool IsVisitorCommand(std::uint16_t command) {
+  return command == 272 || command == 274 || command == 276;
 }
 
-void OnMissedMessages(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+}  // namespace
+
+void OnChatMessage(const InboundPacket& message, int origin) {
+  const bool fromServer = origin == 1;
+  std::span<const std::uint8_t> body(message.Body(), message.BodySize());
+  ChatDelivery delivery;
+  delivery.fromServer = fromServer;
+  delivery.chatType = ChatTypeOf(message.Command());
+  std::uint32_t serverTime = 0;
+  if (fromServer && !TakeServerPrefix(body, delivery, serverTime)) return;
+  auto read = ReadChatBody(body, ReservedField::kPresent, delivery);
+  if (!read) return;  // truncated: dropped without a trace
+  if (!fromServer) {
+    DeliverReadMessage(std::move(*read), false);
+    return;
+  }
+  if (IsVisitorCommand(message.Command())) {
+    auto* text = new QString(QStringLiteral("%1,%2")
+                                 .arg(static_cast<std::int32_t>(read->sender))
+                                 .arg(message.Command()));
+    PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeVisitorSeen,
+                 reinterpret_cast<LPARAM>(text));
+  }
+  MessageIdFields fields;
+  if (ChatMessageIdFields(*read, fields)) {
+    RecordReceivedMessageId(MessageIdFromBytes(delivery.messageId.data()), fields.messageType,
+                            serverTime, fields.creatorId, fields.chatId);
+  }
+  DeliverReadMessage(std::move(*read), true);
 }
 
 void PostSystemNotice(const SystemNotice& notice) {
-  LogInfo(u"unhandled system notice from %s\r\n", notice.sender);
+  auto record = std::make_unique<ReceivedMessage>();
+  record->kind = 6;
+  record->sender = notice.sender;
+  record->content = notice.content;
+  record->time = notice.time;
+  record->messageId = notice.messageId;
+  std::copy(std::begin(notice.callerValues), std::end(notice.callerValues),
+            std::begin(record->callerValues));
+  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0,
+               reinterpret_cast<LPARAM>(record.release()));
 }
 
 }  // namespace CommandHandlers

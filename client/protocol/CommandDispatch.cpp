@@ -1,11 +1,13 @@
 // CCommunicate::Dispatch: the one switch through which every received packet or reassembled
 // message reaches its handler, on the process thread.
 
+#include "AppChannel.h"
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "Log.h"
+#include "PacketCommands.h"
 #include "PacketRelays.h"
 #include "PostQueue.h"
 #include "SignInValues.h"
@@ -35,6 +37,10 @@ void PostTip(const QString& text) {
 
 void CCommunicate::Dispatch(const InboundPacket& message, int origin) {
   const std::uint16_t command = message.Command();
+  if (IsAppChannelCommand(command)) {
+    RelayAppAnswer(message);
+    return;
+  }
   if (RelayByCommand(message)) return;
   switch (command) {
     case 10:
@@ -54,6 +60,9 @@ void CCommunicate::Dispatch(const InboundPacket& message, int origin) {
       break;
     case 68:
       OnContactIds(message, origin);
+      break;
+    case kCmdOrganisationRows:
+      OnOrganisationRows(message, origin);
       break;
     case 17:
       OnBroadcastMessage(message, origin);
@@ -226,13 +235,14 @@ void CCommunicate::Dispatch(const InboundPacket& message, int origin) {
       OnVisitorTyping(message, origin);
       break;
     case 279:
+      // Only the success code signs the user off; 1 and every unknown code are failures.
       if (const auto result = ResultAt16(message)) {
-        if (*result == 1) {
-          PostTip(QStringLiteral("密码修改失败！"));
-        } else {
+        if (*result == kPasswordChanged) {
           PostToWindow(
               GetMainWindowHandle(), kMsgForcedOffline, 0,
               reinterpret_cast<LPARAM>(new QString(QStringLiteral("密码修改成功，请重新登录！"))));
+        } else {
+          PostTip(QStringLiteral("密码修改失败！"));
         }
       }
       break;

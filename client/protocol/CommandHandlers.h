@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "InboundPacket.h"
 
@@ -32,6 +33,11 @@ void OnContactList(const InboundPacket& message, int origin);      // 10
 void OnPresenceList(const InboundPacket& message, int origin);     // 14
 void OnPresenceChanged(const InboundPacket& message, int origin);  // 15
 void OnContactIds(const InboundPacket& message, int origin);       // 68
+// The service's organisation rows: departments and people with their parent and type.
+inline constexpr std::uint16_t kCmdOrganisationRows = 125;
+void OnOrganisationRows(const InboundPacket& message, int origin);  // 125
+// The result of answer 279 for a changed password; any other result is a failure.
+inline constexpr std::uint32_t kPasswordChanged = 0;
 // Chat, broadcasts, stored and missed messages, multi-person conversations.
 void OnBroadcastMessage(const InboundPacket& message, int origin);     // 17
 void OnChatMessage(const InboundPacket& message, int origin);          // 74, 270, 272, 274, 276
@@ -61,6 +67,11 @@ void OnRestrictionPacket(const InboundPacket& message, int origin);     // 58, 6
 void OnTerminalPacket(const InboundPacket& message, int origin);        // 79, 85, 95
 void OnPublicGroupNotice(const InboundPacket& message, int origin);     // 138, 141, 150
 void OnJoinRequestRelay(const InboundPacket& message, int origin);      // 237, 238, 239, 242
+// A verification message (237, 238, 239, 242; packet bytes from its header on) found live or
+// inside a stored message: posted as a zero-filled copy of its size with 3123, or with 3124
+// when it is one's own (ownMessage 1).
+void RelayVerificationMessage(std::uint16_t command, std::span<const std::uint8_t> message,
+                              int ownMessage);
 void OnVoiceCallSignal(const InboundPacket& message, int origin);       // 155 to 164
 // Friends, friend groups, data line, visitors, location.
 void OnFriendGroupList(const InboundPacket& message, int origin);       // 177

@@ -20,6 +20,7 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
+#include "RestrictionState.h"
 #include "SocketIo.h"
 #include "TextConversions.h"
 
@@ -459,6 +460,7 @@ void CCommunicate::Abort() {
 void CCommunicate::Logout() {
   SendQueue.QueueRequest(kCmdLogoff);
   ConnectionState = 0;
+  RestrictionState::ClearAtLogoff();
   PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeLoggedOff, 0);
 }
 

@@ -1,19 +1,48 @@
-// Contact groups, public group notices and join requests.
+// Contact-group deletion answers, and the relays that carry public-group notices and
+// verification messages to the main window.
 
+#include <algorithm>
+
+#include "ByteOrder.h"
 #include "CommandHandlers.h"
+#include "ConnectionMessages.h"
+#include "GroupVerifyCommands.h"
+#include "Log.h"
+#include "PacketRelays.h"
+#include "PostQueue.h"
 
 namespace CommandHandlers {
 
 void OnCustomGroupDeleteAck(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+  if (message.Size() < 20) {
+    LogError(__FILE__, __LINE__, u"answer %u too short (%u bytes)\r\n", message.Command(),
+             static_cast<std::uint32_t>(message.Size()));
+    return;
+  }
+  const std::uint32_t state = LoadU32BE(message.Data() + 16);
+  if (state == 2) LogError(__FILE__, __LINE__, u"ack->state==2 联系组删除失败\r\n");
+  if (state == 3) LogError(__FILE__, __LINE__, u"ack->state==3 联系组删除失败，联系组不存在\r\n");
 }
 
 void OnPublicGroupNotice(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+  const std::uint16_t command = message.Command();
+  const std::size_t size = command == 138 ? 852 : command == 141 ? 20 : 32;
+  RelayFixed(message, size, kMsgGroupPacket, command);
 }
 
 void OnJoinRequestRelay(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+  RelayVerificationMessage(message.Command(), {message.Data(), message.Size()}, 0);
+}
+
+void RelayVerificationMessage(std::uint16_t command, std::span<const std::uint8_t> message,
+                              int ownMessage) {
+  const std::size_t size = VerificationCopySize(command);
+  if (size == 0) return;
+  auto* copy = new PacketCopy;
+  copy->bytes.assign(size, 0);
+  std::copy_n(message.begin(), std::min(size, message.size()), copy->bytes.begin());
+  PostToWindow(GetMainWindowHandle(), ownMessage == 1 ? kMsgGroupPacketQuiet : kMsgGroupPacket,
+               command, reinterpret_cast<LPARAM>(copy));
 }
 
 }  // namespace CommandHandlers

@@ -1,6 +1,7 @@
 #include "MessagePacket.h"
 
 #include "ByteOrder.h"
+#include "PacketCommands.h"
 
 QString PacketErrorText(PacketError error) {
   switch (error) {
@@ -60,7 +61,7 @@ std::optional<SMessagePacket> DecodePacket(const std::uint8_t* data, std::size_t
   auto header = DecodeHeader(data, length);
   if (!header) return Refuse(PacketError::kTooShort, error);
   if (header->mLen != length) return Refuse(PacketError::kLengthMismatch, error);
-  if (header->mCmd >= CMDS_MAX) return Refuse(PacketError::kBadCommand, error);
+  if (!IsValidCommand(header->mCmd)) return Refuse(PacketError::kBadCommand, error);
   return header;
 }
 

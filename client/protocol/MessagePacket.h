@@ -55,7 +55,7 @@ enum class PacketError {
   kNone,
   kTooShort,        // fewer than 12 bytes
   kLengthMismatch,  // mLen differs from the bytes received
-  kBadCommand,      // mCmd >= CMDS_MAX
+  kBadCommand,      // mCmd >= CMDS_MAX and not of the application channel
   kTcpLength,       // over TCP, mLen outside 12..2048
   kBadTcpFrame,     // over TCP, no CR LF after mLen bytes
   kPartTooShort,    // a part packet shorter than the part header
@@ -73,8 +73,8 @@ void EncodeHeader(const SMessagePacket& header, std::uint8_t* out);
 std::optional<SMessagePacket> DecodeHeader(const std::uint8_t* data, std::size_t length);
 
 // Checks one received datagram (or one TCP packet without its CR LF): at least 12 bytes,
-// mLen equal to the length, mCmd below CMDS_MAX. Returns the header, or nothing with the
-// reason in *error.
+// mLen equal to the length, mCmd below CMDS_MAX or of the application channel. Returns the header,
+// or nothing with the reason in *error.
 std::optional<SMessagePacket> DecodePacket(const std::uint8_t* data, std::size_t length,
                                            PacketError* error = nullptr);
 

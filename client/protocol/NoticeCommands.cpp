@@ -1,27 +1,140 @@
 // Broadcasts, avatar files, window shakes, data-line files and locations.
 
+#include <QDir>
+#include <QFile>
+
+#include <ctime>
+#include <memory>
+
+#include "AppChannel.h"
+#include "ByteOrder.h"
 #include "CommandHandlers.h"
+#include "ConnectionMessages.h"
+#include "DataLineItem.h"
+#include "DatabaseUpdateRecord.h"
+#include "FieldRoutines.h"
+#include "FileCook.h"
+#include "Log.h"
+#include "NoticeRecords.h"
+#include "OfflineFileTask.h"
+#include "PostQueue.h"
+#include "SessionPaths.h"
+#include "TextHelpers.h"
+
+namespace {
+
+constexpr std::size_t kDataLineFixedSize = 32;  // offsets 12 to 43 of the packet
+
+}  // namespace
+
+bool HandleDataLineFile(std::uint16_t command, std::span<const std::uint8_t> fields,
+                        bool replayed) {
+  if (command < 224 || command > 226 || fields.size() < kDataLineFixedSize) {
+    LogError(__FILE__, __LINE__, u"data-line notice %u too short (%u bytes)\r\n", command,
+             static_cast<std::uint32_t>(fields.size()));
+    return false;
+  }
+  const std::uint8_t* p = fields.data();
+  const std::uint64_t sid = (std::uint64_t{LoadU32BE(p)} << 32) | LoadU32BE(p + 4);
+  const std::uint32_t device = LoadU32BE(p + 8);
+  const std::uint32_t first = LoadU32BE(p + 12);
+  const std::uint32_t second = LoadU32BE(p + 16);
+  const std::uint32_t fileId = LoadU32BE(p + 20);
+  const std::uint64_t size = (std::uint64_t{LoadU32BE(p + 24)} << 32) | LoadU32BE(p + 28);
+  const std::uint8_t* cursor = p + kDataLineFixedSize;
+  std::size_t remaining = fields.size() - kDataLineFixedSize;
+  QString name;
+  if (!ReadUtf8Field(remaining, cursor, remaining, name)) {
+    LogError(__FILE__, __LINE__, u"data-line notice %u: the file name is not UTF-8\r\n", command);
+    return false;
+  }
+  LogError(__FILE__, __LINE__, u"recvdatalinefile %s fileid:%ld recvsid:%lld filesize:%ld\r\n",
+           name, static_cast<std::int32_t>(fileId), static_cast<std::int64_t>(sid),
+           static_cast<std::int32_t>(size));
+  if (size == 0) return true;
+  // The name comes from another device: it must stay a plain name in its folder.
+  const auto confined = ConfineFileName(name);
+  if (!confined) {
+    LogError(__FILE__, __LINE__, u"data-line notice %u: file name refused\r\n", command);
+    return false;
+  }
+  const std::uint32_t kind = command - 223u;
+  // The id is recorded with the time it arrived (the record's update time orders the
+  // duplicate checks).
+  PostUiRecord(static_cast<std::uint32_t>(sid), static_cast<std::uint32_t>(sid >> 32), 13 + kind,
+               static_cast<std::uint32_t>(std::time(nullptr)), device, first);
+  auto item = std::make_unique<DataLineItem>();
+  item->id = static_cast<std::int32_t>(device);
+  item->device = static_cast<std::int32_t>(kind);
+  item->fileid = static_cast<std::int32_t>(fileId);
+  item->filesize = static_cast<std::int64_t>(size);
+  item->filename = *confined;
+  auto task = std::make_unique<OfflineFileTask>(
+      OfflineFileTask{first, second, fileId, size, *confined, QString(), 0});
+  if (!PostToAppCenter(replayed ? kMsgDataLineFileStored : kMsgDataLineFile,
+                       reinterpret_cast<WPARAM>(item.get()),
+                       reinterpret_cast<LPARAM>(task.get()))) {
+    LogError(__FILE__, __LINE__, u"data-line file %s: no application centre\r\n", *confined);
+    return false;
+  }
+  item.release();
+  task.release();
+  return true;
+}
 
 namespace CommandHandlers {
 
-void OnBroadcastMessage(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
-}
-
 void OnAvatarFile(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+  // User id, n, then n picture bytes; nothing happens unless all n arrived.
+  const std::uint8_t* cursor = message.Body();
+  std::size_t remaining = message.BodySize();
+  std::uint32_t userId = 0;
+  std::uint32_t size = 0;
+  if (!ReadU32(userId, remaining, cursor) || !ReadU32(size, remaining, cursor) ||
+      size > remaining) {
+    return;
+  }
+  if (size > kMaxAvatarBytes) {
+    LogError(__FILE__, __LINE__, u"avatar of %u too large (%u bytes)\r\n", userId, size);
+    return;
+  }
+  const QString folder = SessionPaths::UserFolder();
+  if (folder.isEmpty()) return;
+  const QString avatars = folder + QStringLiteral("/avatar");
+  QDir().mkpath(avatars);
+  const QString path =
+      avatars + QStringLiteral("/avatar_") + QString::number(static_cast<std::int32_t>(userId));
+  CFileCook file(QStringLiteral("磁盘空间不足，无法完成操作！"));
+  if (!file.Open(path, CFileCook::modeCreate | CFileCook::modeWrite | CFileCook::typeBinary)) {
+    LogError(__FILE__, __LINE__, u"file open: %s %s\r\n", path, GetLastErrorText());
+    return;
+  }
+  file.Write(cursor, size);
+  const bool failed = file.GetLength() != static_cast<std::int64_t>(size);
+  file.Close();
+  if (failed) {
+    // A picture cut short is not announced.
+    LogError(__FILE__, __LINE__, u"file write: %s %s\r\n", path, GetLastErrorText());
+    QFile::remove(path);
+    return;
+  }
+  PostToWindow(GetMainWindowHandle(), kMsgAvatarChanged, 0, static_cast<LPARAM>(userId));
 }
 
 void OnWindowShake(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+  if (message.Size() < 20) {
+    LogError(__FILE__, __LINE__, u"window shake too short (%u bytes)\r\n",
+             static_cast<std::uint32_t>(message.Size()));
+    return;
+  }
+  auto* record =
+      new WindowShakeRecord{LoadU32BE(message.Data() + 12), LoadU32BE(message.Data() + 16)};
+  PostToWindow(GetMainWindowHandle(), kMsgWindowShake, 0, reinterpret_cast<LPARAM>(record));
 }
 
 void OnDataLineFile(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
-}
-
-void OnLocationMessage(const InboundPacket& message, int /*origin*/) {
-  LogUnhandled(message);
+  if (message.Size() < 12) return;
+  HandleDataLineFile(message.Command(), std::span(message.Data() + 12, message.Size() - 12), false);
 }
 
 }  // namespace CommandHandlers

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "AppChannel.h"
 #include "ByteOrder.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
@@ -56,11 +57,18 @@ void CProcessThread::AttachQueues() {
   };
   SendQueue.SetWakeHandler(wake);
   RecvQueue.SetWakeHandler(wake);
+  AppSendList.SetWakeHandler(wake);
+}
+
+void CProcessThread::PumpAppChannel() {
+  if (SendQueue.Size() != 0) return;
+  SendQueue.QueueNumbered(AppSendList.TakeRequest());
 }
 
 void CProcessThread::DetachQueues() {
   SendQueue.SetWakeHandler({});
   RecvQueue.SetWakeHandler({});
+  AppSendList.SetWakeHandler({});
 }
 
 bool CProcessThread::Send(const PacketBytes& packet, const char16_t* logText) {
@@ -342,6 +350,7 @@ void CProcessThread::Run() {
       busy = true;
       if (OnReceived(*received) == Outcome::kEnd) break;
     }
+    PumpAppChannel();
     if (auto queued = SendQueue.TakeFront()) {
       busy = true;
       if (OnQueued(std::move(*queued)) == Outcome::kEnd) break;

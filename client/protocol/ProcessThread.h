@@ -3,8 +3,10 @@
 // a time, each after the server acknowledged the previous one, resends the packet in flight
 // every 2 seconds and gives up after 11 resends, sends a heartbeat after 30 seconds without
 // a send, notices that the machine slept (more than 180 seconds since the last send), and
-// hands every received packet to CCommunicate::Dispatch. It waits only for something to
-// happen: a queued or received packet, the next resend or heartbeat time, or a stop.
+// hands every received packet to CCommunicate::Dispatch. Requests of the application
+// channel (votes, feed) go out through the same queue, one whole request at a time. It waits only
+// for something to happen: a queued or received packet, the next resend or heartbeat time, or a
+// stop.
 //
 // When the connection ends (log-off request, the server's log-off notice, giving up, sleep,
 // program exit) unsent chat and broadcast messages go back to their handlers as not sent,
@@ -56,6 +58,9 @@ class CProcessThread : public CThread {
   void OnForcedLogoff(const InboundPacket& notice);
   // Empties both queues and the lists, and closes the session socket.
   void EndConnection();
+  // When the session's queue is empty, moves the next request of the application channel
+  // onto it, where it is numbered and sent like the session's own requests.
+  void PumpAppChannel();
   // Connects the queues' wake-ups to this thread (and disconnects them).
   void AttachQueues();
   void DetachQueues();

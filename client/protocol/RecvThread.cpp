@@ -160,7 +160,7 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
              header.mCmd);
     return;
   }
-  if (header.mCmd >= CMDS_MAX) {
+  if (!IsValidCommand(header.mCmd)) {
     LogError(__FILE__, __LINE__, u"message->mCmd >= CMDS_MAX\r\n");
     return;
   }

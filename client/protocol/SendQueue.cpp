@@ -4,6 +4,7 @@
 
 #include "ByteOrder.h"
 #include "ConnectionValues.h"
+#include "MessagePacket.h"
 
 std::uint32_t CSendQueue::QueueRequest(std::uint16_t command, std::span<const std::uint8_t> body) {
   return m_queue.AppendLocked([&](std::deque<PacketBytes>& packets) {
@@ -28,6 +29,18 @@ std::size_t CSendQueue::QueueMultiPart(std::span<const std::uint8_t> data, std::
       packets.push_back(std::move(part));
   });
   return data.size();
+}
+
+void CSendQueue::QueueNumbered(std::vector<PacketBytes> packets) {
+  if (packets.empty()) return;
+  m_queue.AppendLocked([&](std::deque<PacketBytes>& queued) {
+    for (auto& packet : packets) {
+      if (packet.size() < kPacketHeaderSize) continue;
+      StoreU32BE(packet.data() + 4, m_sequence++ ^ LoginKey);
+      StoreU32BE(packet.data() + 8, OwnUserId);
+      queued.push_back(std::move(packet));
+    }
+  });
 }
 
 void CSendQueue::ResetSequence(std::uint32_t value) {

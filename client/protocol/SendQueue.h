@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "LockedQueue.h"
 #include "PacketBuilder.h"
@@ -25,6 +26,10 @@ class CSendQueue {
   // Cuts the body into parts and queues them with consecutive counters; returns length (an
   // empty body queues nothing).
   std::size_t QueueMultiPart(std::span<const std::uint8_t> data, std::uint16_t command);
+
+  // Queues the packets of one request built without numbers (the application channel's):
+  // each takes the next counter and the user id, all under one hold of the lock.
+  void QueueNumbered(std::vector<PacketBytes> packets);
 
   std::optional<PacketBytes> TakeFront() { return m_queue.TakeFront(); }
   std::deque<PacketBytes> TakeAll() { return m_queue.TakeAll(); }

@@ -46,6 +46,8 @@ struct LoginTerminalRecord {
   std::uint32_t address = 0;
   std::uint32_t loginTime = 0;
   std::int32_t state = 1;
+  std::uint32_t locationCode = 0;
+  std::uint32_t loginId = 0;
   QString locationText;
   QString versionText;
 };

@@ -35,6 +35,7 @@ void CTcpProcessThread::Run() {
       }
       CCommunicate::Dispatch(*received, 1);
     }
+    PumpAppChannel();
     if (auto queued = SendQueue.TakeFront()) {
       busy = true;
       const std::uint16_t command = PacketCommand(*queued);

@@ -5,6 +5,7 @@
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
 #include "PostQueue.h"
+#include "ReceivedMessage.h"
 #include "TestSupport.h"
 #include "WndMessageThread.h"
 
@@ -16,6 +17,8 @@ ON_MESSAGE(kMsgQrCodeConfirmed, OnCopy)
 ON_MESSAGE(kMsgForcedOffline, OnText)
 ON_MESSAGE(kMsgConnectionLost, OnPlain)
 ON_MESSAGE(kMsgServerNotice, OnNotice)
+ON_MESSAGE(kMsgReceivedMessage, OnReceived)
+ON_MESSAGE(kMsgUnsentMessage, OnReceived)
 ON_MESSAGE(kMsgShowTip, OnTip)
 ON_MESSAGE(kMsgResync, OnPlain)
 ON_MESSAGE(kMsgAccountDeleted, OnPlain)
@@ -61,6 +64,15 @@ LRESULT CRecordingWindow::OnText(WPARAM wParam, LPARAM lParam) {
   RecordedMessage record;
   record.wParam = wParam;
   if (text) record.text = *text;
+  Record(std::move(record));
+  return 0;
+}
+
+LRESULT CRecordingWindow::OnReceived(WPARAM wParam, LPARAM lParam) {
+  std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(lParam));
+  RecordedMessage record;
+  record.wParam = wParam;
+  if (message) record.payload = *message;
   Record(std::move(record));
   return 0;
 }

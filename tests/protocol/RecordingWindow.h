@@ -46,6 +46,7 @@ class CRecordingWindow : public CWnd {
  private:
   LRESULT OnText(WPARAM wParam, LPARAM lParam);
   LRESULT OnPlain(WPARAM wParam, LPARAM lParam);
+  LRESULT OnReceived(WPARAM wParam, LPARAM lParam);  // payload: the ReceivedMessage
   LRESULT OnCopy(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotice(WPARAM wParam, LPARAM lParam);
   LRESULT OnTip(WPARAM wParam, LPARAM lParam);

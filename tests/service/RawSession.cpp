@@ -1,7 +1,9 @@
 #include "RawSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 #include "ByteOrder.h"
 #include "MessagePacket.h"
@@ -11,6 +13,10 @@
 RawSession::RawSession(std::uint16_t loginPort, const std::string& account,
                        const std::string& password)
     : m_tcp(loginPort) {
+  // The login server greets every connection with one text line first.
+  static constexpr std::string_view kGreeting = "connect success\r\n";
+  const auto greeting = m_tcp.Read(kGreeting.size());
+  if (!greeting || !std::equal(greeting->begin(), greeting->end(), kGreeting.begin())) return;
   m_tcp.SendPacket(LoginRequest(account, PasswordCredential(password)));
   const auto reply = m_tcp.ReadPacket();
   if (!reply || reply->size() < 56 || LoadU16BE(reply->data() + 2) != 4 ||

@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kPortNames[] = {"route", "login", "qr", "phone"};
+constexpr const char* kPortNames[] = {"route", "login", "qr", "phone", "http", "avatar"};
 
 // The port of a line "<name> 127.0.0.1:<port>", or 0.
 std::uint16_t PortOfLine(std::string_view line, std::string_view name) {
@@ -52,14 +52,15 @@ StandinProcess::StandinProcess(const std::string& dbPath, const std::vector<std:
   close(out[1]);
 
   std::string text;
-  while (m_pid > 0 && m_ports.size() < 4) {
+  while (m_pid > 0 && m_ports.size() < kPortCount) {
     pollfd p{out[0], POLLIN, 0};
     if (poll(&p, 1, 10000) <= 0) break;
     char buffer[256];
     const ssize_t got = read(out[0], buffer, sizeof buffer);
     if (got <= 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
-    for (std::size_t end; m_ports.size() < 4 && (end = text.find('\n')) != std::string::npos;) {
+    for (std::size_t end;
+         m_ports.size() < kPortCount && (end = text.find('\n')) != std::string::npos;) {
       const std::uint16_t port =
           PortOfLine(std::string_view(text).substr(0, end), kPortNames[m_ports.size()]);
       text.erase(0, end + 1);

@@ -18,11 +18,13 @@ class StandinProcess {
   StandinProcess(const StandinProcess&) = delete;
   StandinProcess& operator=(const StandinProcess&) = delete;
 
-  bool Started() const { return m_pid > 0 && m_ports.size() == 4; }
+  bool Started() const { return m_pid > 0 && m_ports.size() == kPortCount; }
   std::uint16_t RoutePort() const { return m_ports.at(0); }
   std::uint16_t LoginPort() const { return m_ports.at(1); }
   std::uint16_t QrPort() const { return m_ports.at(2); }
   std::uint16_t PhonePort() const { return m_ports.at(3); }
+  std::uint16_t HttpPort() const { return m_ports.at(4); }
+  std::uint16_t AvatarPort() const { return m_ports.at(5); }
 
   // Sends SIGTERM and waits: the exit status as waitpid gives it, -1 when not running.
   int Stop();
@@ -31,6 +33,8 @@ class StandinProcess {
   static std::string ProgramPath();
 
  private:
+  static constexpr std::size_t kPortCount = 6;
+
   pid_t m_pid = -1;
-  std::vector<std::uint16_t> m_ports;  // route, login, qr, phone
+  std::vector<std::uint16_t> m_ports;  // route, login, qr, phone, http, avatar
 };

@@ -1,0 +1,174 @@
+#include "AudioThread.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "AmrToWav.h"
+#include "ConnectionMessages.h"
+#include "Log.h"
+#include "PostQueue.h"
+#include "Wnd.h"
+
+namespace {
+
+struct ClipQueue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::unique_ptr<ReceivedMessage>> messages;
+  std::deque<QString> voices;
+  std::deque<QString> videos;
+  std::vector<HWND> windows;
+};
+
+ClipQueue& Queue() {
+  static ClipQueue queue;
+  return queue;
+}
+
+bool Convert(const QString& amrPath, const QString& wavPath) {
+  return AmrFileToWav(QFile::encodeName(wavPath).constData(),
+                      QFile::encodeName(amrPath).constData()) > 0;
+}
+
+// Tells every registered window; each gets its own copy of the path.
+void NotifyWindows(UINT message, const QString& clipPath, bool playable) {
+  std::vector<HWND> windows;
+  {
+    std::lock_guard lock(Queue().mutex);
+    windows = Queue().windows;
+  }
+  for (HWND window : windows) {
+    auto* text = new QString(clipPath);
+    if (!PostMessage(window, message, reinterpret_cast<WPARAM>(text), playable ? 1 : 0))
+      delete text;
+  }
+}
+
+void HandleBroadcast(std::unique_ptr<ReceivedMessage> record) {
+  const QString clip =
+      record->picturePaths.empty() ? QString() : std::prev(record->picturePaths.end())->second;
+  if (!clip.isEmpty() && Convert(clip, clip + QStringLiteral(".wav"))) {
+    record->content = QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(clip);
+  } else {
+    // The broadcast is still shown (with its text as received) rather than lost.
+    LogError(__FILE__, __LINE__, u"voice broadcast not converted: %s\r\n", clip);
+  }
+  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0,
+               reinterpret_cast<LPARAM>(record.release()));
+}
+
+void HandleVoice(const QString& clip) {
+  const QString temp = clip + QStringLiteral("_temp.wav");
+  const QString target = clip + QStringLiteral(".wav");
+  bool success = false;
+  if (Convert(clip, temp)) {
+    success = true;
+    // A wav that is already there stays; the fresh one is not needed then.
+    if (!QFile::rename(temp, target)) QFile::remove(temp);
+  } else {
+    LogError(__FILE__, __LINE__, u"voice clip not converted: %s\r\n", clip);
+  }
+  NotifyWindows(kMsgVoiceClipReady, clip, success);
+}
+
+void HandleVideo(const QString& clip) {
+  const QString target = clip + QStringLiteral(".mp4");
+  QFile::remove(target);
+  const bool copied = QFile::copy(clip, target);
+  if (!copied) LogError(__FILE__, __LINE__, u"video clip not copied: %s\r\n", clip);
+  NotifyWindows(kMsgVideoClipReady, clip, copied);
+}
+
+}  // namespace
+
+void AudioQueueAddMessage(std::unique_ptr<ReceivedMessage> record) {
+  if (!record) return;
+  {
+    std::lock_guard lock(Queue().mutex);
+    Queue().messages.push_back(std::move(record));
+  }
+  Queue().changed.notify_all();
+}
+
+void AudioQueueAdd(int kind, const QString& path) {
+  if (kind != 1 && kind != 2) return;
+  {
+    std::lock_guard lock(Queue().mutex);
+    (kind == 1 ? Queue().voices : Queue().videos).push_back(path);
+  }
+  Queue().changed.notify_all();
+}
+
+bool AudioQueueTakeClip(QString& path, int& kind) {
+  std::lock_guard lock(Queue().mutex);
+  path.clear();
+  kind = 0;
+  for (int k : {1, 2}) {
+    auto& list = k == 1 ? Queue().voices : Queue().videos;
+    if (list.empty()) continue;
+    path = list.front();
+    list.pop_front();
+    kind = k;
+    return true;
+  }
+  return false;
+}
+
+void AudioQueueClear() {
+  std::lock_guard lock(Queue().mutex);
+  Queue().messages.clear();
+  Queue().voices.clear();
+  Queue().videos.clear();
+}
+
+void RegisterClipWindow(HWND window) {
+  std::lock_guard lock(Queue().mutex);
+  Queue().windows.push_back(window);
+}
+
+void UnregisterClipWindow(HWND window) {
+  std::lock_guard lock(Queue().mutex);
+  std::erase(Queue().windows, window);
+}
+
+void CAudioThread::Stop() {
+  {
+    std::lock_guard lock(Queue().mutex);
+    m_bStop = true;
+  }
+  Queue().changed.notify_all();
+}
+
+void CAudioThread::Run() {
+  ClipQueue& queue = Queue();
+  while (!m_bStop) {
+    std::unique_ptr<ReceivedMessage> record;
+    {
+      std::unique_lock lock(queue.mutex);
+      queue.changed.wait(lock, [&] {
+        return m_bStop || !queue.messages.empty() || !queue.voices.empty() || !queue.videos.empty();
+      });
+      if (m_bStop) return;
+      if (!queue.messages.empty()) {
+        record = std::move(queue.messages.front());
+        queue.messages.pop_front();
+      }
+    }
+    if (record) {
+      HandleBroadcast(std::move(record));
+      continue;
+    }
+    QString clip;
+    int kind = 0;
+    if (!AudioQueueTakeClip(clip, kind)) continue;
+    if (kind == 1)
+      HandleVoice(clip);
+    else
+      HandleVideo(clip);
+  }
+}

@@ -1,0 +1,115 @@
+#include "CompressThread.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "PictureHelpers.h"
+
+namespace {
+
+struct PictureQueue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<QString> paths;
+  int queued = 0;
+  int handled = 0;
+  std::map<QString, QString> copies;  // key → path of the compressed copy
+};
+
+PictureQueue& Queue() {
+  static PictureQueue queue;
+  return queue;
+}
+
+// "<path>_<low 32 bits of the size as %d>" in lower case; nothing when the file is missing.
+std::optional<QString> CopyKey(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return std::nullopt;
+  const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(info.size()));
+  return (path + QLatin1Char('_') + QString::number(low)).toLower();
+}
+
+}  // namespace
+
+QString GetCompressedPicture(const QString& path) {
+  const auto key = CopyKey(path);
+  if (!key) return path;
+  QString copy;
+  {
+    std::lock_guard lock(Queue().mutex);
+    const auto found = Queue().copies.find(*key);
+    if (found == Queue().copies.end()) return path;
+    copy = found->second;
+  }
+  return QFileInfo::exists(copy) ? copy : path;
+}
+
+int CCompressThread::AddPicture(const QString& path) {
+  int ticket = 0;
+  {
+    std::lock_guard lock(Queue().mutex);
+    Queue().paths.push_back(path);
+    ticket = ++Queue().queued;
+  }
+  Queue().changed.notify_all();
+  return ticket;
+}
+
+bool CCompressThread::WaitForTicket(int ticket, int timeoutMs) {
+  std::unique_lock lock(Queue().mutex);
+  return Queue().changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return Queue().handled >= ticket; });
+}
+
+int CCompressThread::HandledCount() {
+  std::lock_guard lock(Queue().mutex);
+  return Queue().handled;
+}
+
+void CCompressThread::ClearQueue() {
+  std::lock_guard lock(Queue().mutex);
+  Queue().paths.clear();
+}
+
+void CCompressThread::Stop() {
+  {
+    std::lock_guard lock(Queue().mutex);
+    m_bStop = true;
+  }
+  Queue().changed.notify_all();
+}
+
+void CCompressThread::Run() {
+  PictureQueue& queue = Queue();
+  while (!m_bStop) {
+    QString path;
+    {
+      std::unique_lock lock(queue.mutex);
+      queue.changed.wait(lock, [&] { return m_bStop || !queue.paths.empty(); });
+      if (m_bStop) return;
+      path = queue.paths.front();
+      queue.paths.pop_front();
+    }
+    // A copy made earlier of the same unchanged picture is used again.
+    if (GetCompressedPicture(path) == path) {
+      QString compressed = path;
+      CompressPictureFile(compressed);
+      const auto key = CopyKey(path);
+      if (compressed != path && key) {
+        std::lock_guard lock(queue.mutex);
+        queue.copies[*key] = compressed;
+      }
+    }
+    {
+      std::lock_guard lock(queue.mutex);
+      ++queue.handled;
+    }
+    queue.changed.notify_all();
+  }
+}

@@ -1,0 +1,6 @@
+#include "FriendPendingState.h"
+
+FriendPendingState& FriendPendingState::Instance() {
+  static FriendPendingState state;
+  return state;
+}

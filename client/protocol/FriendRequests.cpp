@@ -1,0 +1,127 @@
+// The requests of the friend commands: validation types, friend requests and their answers,
+// deleting and moving friends, friend groups and the friend list.
+
+#include "Communicate.h"
+#include "ConnectionValues.h"
+#include "FriendGroupRecords.h"
+#include "SignInValues.h"
+#include "TransactionIds.h"
+#include "Utf8Fields.h"
+
+namespace {
+
+// Verification messages travel in a 193-byte field with their terminator; a longer message
+// is cut at a character boundary rather than dropped.
+constexpr std::size_t kMessageField = 193;
+// Friend-group names fill a 60-byte field; a name of 60 bytes has no terminator.
+constexpr std::size_t kGroupNameField = 60;
+
+void QueueSingle(std::uint16_t command, const BodyWriter& body) {
+  SendQueue.QueueRequest(command, body.Bytes());
+}
+
+void QueueParts(std::uint16_t command, const BodyWriter& body) {
+  CCommunicate::SendMultiPart(body.Bytes(), command);
+}
+
+}  // namespace
+
+void CCommunicate::SearchContacts(const std::vector<std::uint32_t>& contactIds) {
+  if (contactIds.empty()) return;
+  BodyWriter body;
+  body.U32(2).U32(static_cast<std::uint32_t>(contactIds.size())).U32List(contactIds);
+  QueueParts(204, body);
+}
+
+std::uint32_t CCommunicate::MoveFriendsToGroup(std::uint32_t groupId,
+                                               const std::vector<std::uint32_t>& contactIds) {
+  if (contactIds.empty()) return 0;
+  const std::uint32_t transactionId = NextTransactionId();
+  BodyWriter body;
+  body.U32(transactionId).U32(groupId).U32(static_cast<std::uint32_t>(contactIds.size()));
+  body.U32List(contactIds);
+  QueueParts(184, body);
+  return transactionId;
+}
+
+std::uint32_t CCommunicate::SendFriendRequest(std::uint32_t contactId, std::uint32_t groupId,
+                                              const QString& message) {
+  const std::uint32_t transactionId = NextTimedTransactionId();
+  SendFriendRequestBody(transactionId, contactId, groupId, message);
+  return transactionId;
+}
+
+void CCommunicate::SendFriendRequestBody(std::uint32_t transactionId, std::uint32_t contactId,
+                                         std::uint32_t groupId, const QString& message) {
+  BodyWriter body;
+  body.U32(transactionId).U32(contactId).U32(groupId);
+  body.Bytes(AsBytes(Fitted(Utf8Within(message, kMessageField - 1), kMessageField))).Zeros(3);
+  QueueSingle(188, body);
+}
+
+std::uint32_t CCommunicate::AnswerFriendRequest(std::uint32_t requesterId, std::uint32_t requestId,
+                                                std::uint32_t groupId, std::uint16_t answer,
+                                                const QString& message) {
+  const std::uint32_t transactionId = NextTimedTransactionId();
+  AnswerFriendRequestBody(transactionId, requesterId, requestId, groupId, answer, message);
+  return transactionId;
+}
+
+void CCommunicate::AnswerFriendRequestBody(std::uint32_t transactionId, std::uint32_t requesterId,
+                                           std::uint32_t requestId, std::uint32_t groupId,
+                                           std::uint16_t answer, const QString& message) {
+  BodyWriter body;
+  body.U32(transactionId).U32(requesterId).U32(requestId).U32(groupId).U16(answer);
+  body.Bytes(AsBytes(Fitted(Utf8Within(message, kMessageField - 1), kMessageField))).Zeros(1);
+  QueueSingle(190, body);
+}
+
+std::uint32_t CCommunicate::DeleteFriend(std::uint32_t contactId, std::uint16_t keepFlag) {
+  const std::uint32_t transactionId = NextTimedTransactionId();
+  DeleteFriendBody(transactionId, contactId, keepFlag);
+  return transactionId;
+}
+
+void CCommunicate::DeleteFriendBody(std::uint32_t transactionId, std::uint32_t contactId,
+                                    std::uint16_t keepFlag) {
+  BodyWriter body;
+  body.U32(transactionId).U32(contactId).U16(keepFlag).Zeros(2);
+  QueueSingle(192, body);
+}
+
+void CCommunicate::RequestFriendGroups(std::uint32_t since) {
+  SendU32(since, 176);
+}
+
+void CCommunicate::AddFriendGroup(std::uint32_t transactionId, const QString& name) {
+  BodyWriter body;
+  body.U32(transactionId)
+      .Bytes(AsBytes(Fitted(Utf8Within(name, kGroupNameField), kGroupNameField)))
+      .Zeros(4);
+  QueueSingle(178, body);
+}
+
+void CCommunicate::UpdateFriendGroups(std::uint32_t transactionId,
+                                      const std::vector<FriendGroupChange>& groups) {
+  BodyWriter body;
+  body.U32(transactionId).U32(static_cast<std::uint32_t>(groups.size()));
+  for (const FriendGroupChange& group : groups) {
+    const QByteArray name = group.name.toUtf8();
+    body.U32(group.groupId).U32(static_cast<std::uint32_t>(name.size())).Bytes(AsBytes(name));
+    body.U32(group.orderId);
+  }
+  QueueParts(180, body);
+}
+
+void CCommunicate::DeleteFriendGroup(const std::vector<std::uint32_t>& groupIds,
+                                     std::uint32_t transactionId) {
+  BodyWriter body;
+  body.U32(transactionId).U32(static_cast<std::uint32_t>(groupIds.size())).U32List(groupIds);
+  QueueParts(182, body);
+}
+
+void CCommunicate::RequestFriendSync(std::uint32_t since) {
+  // Friendship exists only in organisations of type 2, which every sign-in records.
+  if (OrgType.load() != 2) return;
+  SendU32(since, 186);
+}

@@ -1,0 +1,54 @@
+// The requests of the quick replies and the public files.
+
+#include <algorithm>
+
+#include "Communicate.h"
+#include "QuickReplyPhraseRecord.h"
+#include "TransactionIds.h"
+#include "Utf8Fields.h"
+
+namespace {
+
+// A reply's content as it travels: its UTF-8 length with the terminator, then the bytes.
+void AppendContent(BodyWriter& body, const QString& content) {
+  QByteArray bytes = content.toUtf8();
+  bytes.append('\0');
+  body.U32(static_cast<std::uint32_t>(bytes.size())).Bytes(AsBytes(bytes));
+}
+
+}  // namespace
+
+void CCommunicate::AddMyReply(const QuickReplyPhraseRecord& reply) {
+  BodyWriter body;
+  body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(reply.id));
+  AppendContent(body, reply.content);
+  SendMultiPart(body.Bytes(), 260);
+}
+
+void CCommunicate::ModifyMyReplies(const std::vector<QuickReplyPhraseRecord>& replies) {
+  // A reply the server has not confirmed has no sid to name it by.
+  if (replies.empty() ||
+      std::any_of(replies.begin(), replies.end(),
+                  [](const QuickReplyPhraseRecord& reply) { return reply.sid == 0; }))
+    return;
+  BodyWriter body;
+  body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(replies.size()));
+  for (const QuickReplyPhraseRecord& reply : replies) {
+    body.U32(static_cast<std::uint32_t>(reply.sid));
+    AppendContent(body, reply.content);
+    body.U16(static_cast<std::uint16_t>(reply.state)).U32(static_cast<std::uint32_t>(reply.sort));
+  }
+  SendMultiPart(body.Bytes(), 262);
+}
+
+void CCommunicate::RequestPrivateReplies(std::uint32_t since) {
+  SendU32(since, 264);
+}
+
+void CCommunicate::RequestPublicReplies(std::uint32_t since) {
+  SendU32(since, 266);
+}
+
+void CCommunicate::RequestPublicFiles(std::uint32_t since) {
+  SendU32(since, 268);
+}

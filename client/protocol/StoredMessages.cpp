@@ -1,0 +1,168 @@
+#include "StoredMessages.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "ByteOrder.h"
+#include "ChatReading.h"
+#include "CommandHandlers.h"
+#include "Log.h"
+#include "ReceivedIds.h"
+#include "SystemNotice.h"
+
+namespace {
+
+struct HandlerTables {
+  std::mutex lock;
+  std::map<std::uint32_t, KeptMessageHandler> stored;
+  std::map<std::uint32_t, KeptMessageHandler> missed;
+};
+
+HandlerTables& Tables() {
+  static HandlerTables tables;
+  return tables;
+}
+
+KeptMessageHandler FindHandler(std::map<std::uint32_t, KeptMessageHandler> HandlerTables::*table,
+                               std::uint32_t key) {
+  std::lock_guard guard(Tables().lock);
+  const auto& map = Tables().*table;
+  const auto found = map.find(key);
+  return found == map.end() ? nullptr : found->second;
+}
+
+// A system notice kept whole (header included): handed to the handler of command 126.
+void HandStoredNotice(std::span<const std::uint8_t> inner) {
+  if (inner.size() < 16) return;
+  OnSystemNotice(InboundPacket::FromMessage(126, inner.subspan(16)));
+}
+
+ChatDelivery StoredDelivery(const KeptMessage& kept) {
+  ChatDelivery delivery;
+  delivery.stored = true;
+  delivery.time = kept.time;
+  delivery.kindFiveAllowed = true;
+  delivery.translateIds = kept.translateIds;
+  return delivery;
+}
+
+void HandStoredMessage(const KeptMessage& kept) {
+  ChatDelivery delivery = StoredDelivery(kept);
+  delivery.pictureKinds = false;
+  switch (kept.innerType) {
+    case 74:
+      if (auto read = ReadChatBody(kept.inner, ReservedField::kAbsent, delivery))
+        DeliverReadMessage(std::move(*read), true);
+      return;
+    case 17:
+      if (auto read = ReadBroadcastBody(kept.inner, ReservedField::kAbsent, delivery))
+        DeliverReadMessage(std::move(*read), true);
+      return;
+    case 126:
+      HandStoredNotice(kept.inner);
+      return;
+    default:
+      if (const auto handler = FindHandler(&HandlerTables::stored, kept.innerType)) handler(kept);
+      return;
+  }
+}
+
+void HandMissedChat(const KeptMessage& kept, const ChatDelivery& delivery) {
+  auto read = ReadChatBody(kept.inner, ReservedField::kUnlessNotice, delivery);
+  if (!read) return;
+  MessageIdFields fields;
+  if (ChatMessageIdFields(*read, fields)) {
+    RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), fields.messageType,
+                            kept.time, fields.creatorId, fields.chatId);
+  }
+  DeliverReadMessage(std::move(*read), true);
+}
+
+void HandMissedBroadcast(const KeptMessage& kept, const ChatDelivery& delivery) {
+  auto read = ReadBroadcastBody(kept.inner, ReservedField::kUnlessNotice, delivery);
+  if (!read) return;
+  if (read->kind == 3 || read->kind == 4) {
+    RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), read->kind + 5, kept.time, 0,
+                            0);
+  }
+  DeliverReadMessage(std::move(*read), true);
+}
+
+void HandMissedMessage(const KeptMessage& kept) {
+  ChatDelivery delivery = StoredDelivery(kept);
+  delivery.chatType = 1;
+  delivery.messageId = kept.messageId;
+  delivery.announcedId = kept.announcedId;
+  delivery.ownMessage = kept.ownMessage;
+  switch (kept.innerType) {
+    case 1:
+    case 2:
+    case 3:
+    case 18:
+    case 19:
+    case 20:
+      HandMissedChat(kept, delivery);
+      return;
+    case 8:
+    case 9:
+      HandMissedBroadcast(kept, delivery);
+      return;
+    case 10:
+      if (kept.ownMessage != 1) HandStoredNotice(kept.inner);
+      return;
+    default:
+      if (const auto handler = FindHandler(&HandlerTables::missed, kept.innerType)) handler(kept);
+      return;
+  }
+}
+
+}  // namespace
+
+void RegisterStoredMessageHandler(std::uint32_t innerCommand, KeptMessageHandler handler) {
+  std::lock_guard guard(Tables().lock);
+  Tables().stored[innerCommand] = handler;
+}
+
+void RegisterMissedMessageHandler(std::uint32_t messageType, KeptMessageHandler handler) {
+  std::lock_guard guard(Tables().lock);
+  Tables().missed[messageType] = handler;
+}
+
+namespace CommandHandlers {
+
+void OnStoredMessage(const InboundPacket& message, int /*origin*/) {
+  // Inner command and the message's time, then the inner message.
+  if (message.BodySize() < 8) return;
+  KeptMessage kept;
+  kept.command = message.Command();
+  kept.innerType = LoadU32BE(message.Body());
+  kept.time = LoadU32BE(message.Body() + 4);
+  kept.translateIds = message.Command() == 69;
+  kept.inner = std::span(message.Body() + 8, message.BodySize() - 8);
+  HandStoredMessage(kept);
+}
+
+void OnMissedMessages(const InboundPacket& message, int /*origin*/) {
+  // Below 49 bytes in all there is not even one byte of inner data.
+  if (message.Size() < 49 || message.BodySize() < 32) return;
+  const std::uint8_t* body = message.Body();
+  KeptMessage kept;
+  kept.command = message.Command();
+  kept.innerType = LoadU32BE(body + 4);
+  std::memcpy(kept.announcedId.data(), body + 8, 8);
+  std::memcpy(kept.messageId.data(), body + 16, 8);
+  kept.time = LoadU32BE(body + 24);
+  kept.ownMessage = static_cast<int>(LoadU32BE(body + 28));
+  kept.inner = std::span(body + 32, message.BodySize() - 32);
+  if (IsAnnouncedMessageId(MessageIdFromBytes(kept.announcedId.data()))) return;
+  const std::int64_t id = MessageIdFromBytes(kept.messageId.data());
+  if (IsReceivedMessageId(id)) {
+    LogError(__FILE__, __LINE__, u"repeat recv msg recvsid %lld msgtype %ld\r\n", id,
+             static_cast<std::int32_t>(kept.innerType));
+    return;
+  }
+  HandMissedMessage(kept);
+}
+
+}  // namespace CommandHandlers

@@ -1,0 +1,27 @@
+#pragma once
+// Stored messages (commands 20 and 69, pushed by the server) and missed messages (command
+// 210, the answer to request 209) wrap one inner message each. Chat, broadcasts and system
+// notices are read here; the inner messages of other families (files, conversations, calls,
+// friends, data line, public groups) reach the handler that family registers for its inner
+// command (20/69) or message type (210). Without one they are ignored.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+struct KeptMessage {
+  std::uint16_t command = 0;    // 20, 69 or 210
+  std::uint32_t innerType = 0;  // the inner command (20, 69) or the message type (210)
+  std::uint32_t time = 0;       // the message's own time
+  std::array<std::uint8_t, 8> announcedId{};  // 210 only
+  std::array<std::uint8_t, 8> messageId{};    // 210 only
+  int ownMessage = 0;                         // 210: the user sent it himself
+  bool translateIds = false;                  // 69: former contact ids are to be replaced
+  std::span<const std::uint8_t> inner;
+};
+
+using KeptMessageHandler = void (*)(const KeptMessage& message);
+
+// Registered at start-up, before the connection runs; a later registration replaces one.
+void RegisterStoredMessageHandler(std::uint32_t innerCommand, KeptMessageHandler handler);
+void RegisterMissedMessageHandler(std::uint32_t messageType, KeptMessageHandler handler);

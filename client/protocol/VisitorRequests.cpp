@@ -1,0 +1,83 @@
+// The requests about visitors of the customer service: the number waiting for an agent (248),
+// handing a visitor on or back (250), a member's remark (246) and the pages of a visitor's
+// stored messages (282).
+
+#include <atomic>
+#include <cstring>
+#include <span>
+
+#include "ByteOrder.h"
+#include "Communicate.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "PostQueue.h"
+#include "SendQueue.h"
+#include "TransactionIds.h"
+#include "VisitorMessages.h"
+#include "WriteStream.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdVisitorRemark = 246;
+constexpr std::uint16_t kCmdPendingVisitors = 248;
+constexpr std::uint16_t kCmdTransferVisitor = 250;
+constexpr std::uint16_t kCmdVisitorMessages = 282;
+
+// The serial of the transfer and remark requests: a counter of its own, incremented before use.
+std::atomic<std::uint32_t> g_visitorRequestSerial{0};
+
+std::uint32_t NextVisitorRequestSerial() {
+  return ++g_visitorRequestSerial;
+}
+
+template <std::size_t N>
+void StoreFieldsBE(std::uint8_t* at, const std::uint32_t (&values)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    StoreU32BE(at + 4 * i, values[i]);
+}
+
+}  // namespace
+
+void CCommunicate::RequestPendingVisitors() {
+  SendQueue.QueueRequest(kCmdPendingVisitors);
+}
+
+void CCommunicate::TransferVisitor(std::uint32_t mode, std::uint32_t memberId,
+                                   std::uint32_t visitorId) {
+  const std::uint32_t serial = NextVisitorRequestSerial();
+  // The main window changes its visitor list at once from this copy (host order throughout).
+  auto copy = std::make_unique<PacketCopy>();
+  copy->bytes.resize(28);
+  const std::uint16_t head[2] = {28, kCmdTransferVisitor};
+  const std::uint32_t fields[6] = {0, OwnUserId.load(), serial, memberId, visitorId, mode};
+  std::memcpy(copy->bytes.data(), head, sizeof head);
+  std::memcpy(copy->bytes.data() + 4, fields, sizeof fields);
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, kCmdTransferVisitor,
+               reinterpret_cast<LPARAM>(copy.release()));
+
+  std::uint8_t body[16];
+  StoreFieldsBE(body, {serial, memberId, visitorId, mode});
+  SendQueue.QueueRequest(kCmdTransferVisitor, body);
+}
+
+void CCommunicate::SendStreamBody(std::uint32_t visitorId, const QString& remark) {
+  CWriteStream stream(51200);
+  stream.WriteU32(NextVisitorRequestSerial());
+  stream.WriteU32(visitorId);
+  stream.WriteString(remark);
+  SendMultiPart(std::span(reinterpret_cast<const std::uint8_t*>(stream.Data()), stream.Size()),
+                kCmdVisitorRemark);
+}
+
+std::uint32_t CCommunicate::RequestVisitorMessages(std::uint32_t page, std::uint32_t visitorId) {
+  const std::uint32_t transactionId = NextTransactionId();
+  RequestVisitorMessagesBody(transactionId, visitorId, page);
+  return transactionId;
+}
+
+void CCommunicate::RequestVisitorMessagesBody(std::uint32_t transactionId, std::uint32_t visitorId,
+                                              std::uint32_t page) {
+  std::uint8_t body[24];
+  StoreFieldsBE(body, {transactionId, visitorId, 0, 0, page, kVisitorPageSize});
+  SendQueue.QueueRequest(kCmdVisitorMessages, body);
+}

@@ -1,0 +1,39 @@
+#include "AvatarUploads.h"
+
+#include <ctime>
+
+#include "AvatarTable.h"
+#include "ByteOrder.h"
+#include "OutgoingBody.h"
+#include "PersonQueries.h"
+#include "ServiceLog.h"
+
+AvatarUploads::AvatarUploads(Directory& directory) : m_directory(directory) {
+  CreateAvatarTable(m_directory.Database());
+  // The avatar server reads the table through a connection of its own: wait for its reads
+  // to end instead of failing a write.
+  sqlite3_busy_timeout(m_directory.Database(), 2000);
+}
+
+bool AvatarUploads::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
+  const std::uint16_t command = request.Command();
+  if (command != 39 && command != 127) return false;
+  if (request.BodySize() < 4) return true;
+  const std::uint32_t size = LoadU32BE(request.Body());
+  if (size > request.BodySize() - 4 || size > kMaxPicture) {
+    ServiceLog("avatar: upload %u of user %u refused (%u bytes announced)", command, senderId,
+               size);
+    return true;
+  }
+  const std::span picture(request.Body() + 4, size);
+  StoreAvatar(m_directory.Database(), senderId, command == 39 ? 0 : 1, picture,
+              static_cast<std::uint32_t>(std::time(nullptr)));
+  if (command != 39) return true;
+  const auto organisation = OrganisationOf(m_directory, senderId);
+  if (!organisation) return true;
+  OutgoingBody push;
+  push.U32(senderId).U32(size).Append(picture);
+  for (std::uint32_t person : PeopleOf(m_directory, *organisation))
+    if (person != senderId && hub.IsOnline(person)) hub.SendTo(person, 38, push.Bytes());
+  return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The group family: each user's contact groups (98, 100, 102 → 99, 101, 103; 104 → 105) and
+// the public groups with their master, administrators and members (131-152), the group search
+// (231 → 232), join requests with their verification (233 → 234, 235 → 236, and the
+// verification messages 237, 238, 239, 242). Public groups live in the directory's chat_group
+// and group_member tables (level 0 member, 1 administrator, 2 master), so that group messages
+// reach their members; every right the client only shows is checked here.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RequestFamily.h"
+
+class GroupService : public RequestFamily {
+ public:
+  static constexpr std::uint32_t kFirstGroupId = 10000;
+  static constexpr std::size_t kMaxMembers = 1000;
+  static constexpr std::size_t kMaxAdministrators = 5;
+
+  explicit GroupService(Directory& directory);
+
+  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+
+ private:
+  struct Group {
+    std::uint32_t id = 0;
+    std::string name;
+    std::string synopsis;
+    std::uint16_t validateType = 0;
+    std::uint16_t state = 1;  // 1 in force, 2 dismissed
+    std::uint32_t updateTime = 0;
+    std::uint32_t master = 0;
+    std::vector<std::uint32_t> admins;
+    std::vector<std::uint32_t> members;  // everybody, master and administrators included
+  };
+
+  // Contact groups.
+  void AddContactGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void UpdateContactGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void DeleteContactGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void SendContactGroups(ServiceHub& hub, std::uint32_t userId, std::uint32_t since);
+  // Public groups.
+  void SendGroupList(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void CreateGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void ModifyGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void DismissGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void InviteMembers(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void RemoveMembers(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void SetMemberLevel(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void FindGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void AskToJoin(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void AnswerRequest(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+
+  // Group rows.
+  bool LoadGroup(std::uint32_t id, Group& group) const;
+  // 0 not a member, 1 member, 2 administrator, 3 master.
+  int RoleOf(const Group& group, std::uint32_t userId) const;
+  std::uint32_t Touch(Group& group);
+  // Records an invitation (kind 0) or a join request (kind 1); its id.
+  std::uint32_t AddRequest(int kind, std::uint32_t groupId, std::uint32_t userId,
+                           std::uint32_t operatorId, const std::string& message);
+  void AddMember(ServiceHub& hub, Group& group, std::uint32_t userId, std::uint32_t requestId);
+  void SendToMembers(ServiceHub& hub, const Group& group, std::uint16_t command,
+                     const std::vector<std::uint8_t>& body);
+  // A group list (132) holding only this group, so that a new member's client gets it.
+  void SendGroupEntry(ServiceHub& hub, std::uint32_t userId, const Group& group);
+  std::string PersonName(std::uint32_t userId) const;
+  // A server update time: the current second, above every time handed out before.
+  std::uint32_t NextTime();
+
+  Directory& m_directory;
+  std::uint32_t m_lastTime = 0;
+};

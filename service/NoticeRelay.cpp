@@ -1,0 +1,117 @@
+#include "NoticeRelay.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ByteOrder.h"
+#include "OutgoingBody.h"
+#include "SendRestrictions.h"
+#include "ServiceLog.h"
+#include "SqlStatement.h"
+
+namespace {
+
+constexpr std::size_t kDataLineBody = 1044;  // own id twice, file id, size, path[1024]
+constexpr std::size_t kPathField = 1024;
+
+// The last component of a path as the sender's system writes it ('/' or '\').
+std::string BaseName(std::string_view path) {
+  const auto slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+NoticeRelay::NoticeRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId)
+    : m_directory(directory), m_nextMessageId(std::move(nextMessageId)) {
+  m_directory.Execute(
+      "CREATE TABLE IF NOT EXISTS device_notice(id INTEGER PRIMARY KEY, "
+      "user_id INTEGER NOT NULL, command INTEGER NOT NULL, body BLOB NOT NULL)");
+}
+
+bool NoticeRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
+  const std::uint16_t command = request.Command();
+  switch (command) {
+    case 45: {
+      if (request.BodySize() < 8) return true;
+      const std::uint32_t receiver = LoadU32BE(request.Body() + 4);
+      if (!MaySend(m_directory, senderId, receiver)) {
+        ServiceLog("notice: user %u may not shake %u", senderId, receiver);
+        return true;
+      }
+      std::uint8_t body[8];
+      StoreU32BE(body, senderId);
+      StoreU32BE(body + 4, receiver);
+      hub.SendTo(receiver, 45, body);
+      return true;
+    }
+    case 215:
+      if (request.BodySize() >= 4 && request.BodySize() <= kMaxReadMarks)
+        Keep(senderId, command, std::span(request.Body(), request.BodySize()));
+      return true;
+    case 224:
+    case 225:
+    case 226:
+      KeepDataLine(senderId, request);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void NoticeRelay::Keep(std::uint32_t userId, std::uint16_t command,
+                       std::span<const std::uint8_t> body) {
+  SqlStatement keep(m_directory.Database(),
+                    "INSERT INTO device_notice(user_id, command, body) VALUES(?, ?, ?)");
+  keep.Bind(1, std::int64_t{userId});
+  keep.Bind(2, std::int64_t{command});
+  keep.BindBlob(3, body);
+  keep.Step();
+}
+
+void NoticeRelay::KeepDataLine(std::uint32_t senderId, const InboundPacket& request) {
+  if (request.BodySize() < kDataLineBody) {
+    ServiceLog("notice: data-line file of user %u cut short", senderId);
+    return;
+  }
+  const std::uint8_t* in = request.Body();
+  const auto* path = reinterpret_cast<const char*>(in + 20);
+  const std::string name = BaseName(std::string_view(path, strnlen(path, kPathField)));
+  if (name.empty() || name == "." || name == "..") {
+    ServiceLog("notice: data-line file of user %u has no name", senderId);
+    return;
+  }
+  const std::uint64_t sid = m_nextMessageId();
+  OutgoingBody body;
+  body.U32(static_cast<std::uint32_t>(sid >> 32))
+      .U32(static_cast<std::uint32_t>(sid))
+      .U32(senderId)
+      .Append(std::span(in, 8))       // the two ids of the request
+      .Append(std::span(in + 8, 12))  // file id, size high, size low
+      .Text(name);
+  Keep(senderId, request.Command(), body.Bytes());
+}
+
+void NoticeRelay::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
+  struct Notice {
+    std::int64_t id;
+    std::uint16_t command;
+    std::vector<std::uint8_t> body;
+  };
+  std::vector<Notice> notices;
+  {
+    SqlStatement query(m_directory.Database(),
+                       "SELECT id, command, body FROM device_notice WHERE user_id = ? ORDER BY id");
+    query.Bind(1, std::int64_t{userId});
+    while (query.Step())
+      notices.push_back({query.Int(0), static_cast<std::uint16_t>(query.Int(1)), query.Blob(2)});
+  }
+  SqlStatement drop(m_directory.Database(), "DELETE FROM device_notice WHERE id = ?");
+  for (const Notice& notice : notices) {
+    if (hub.SendTo(userId, notice.command, notice.body) == 0) return;  // kept for later
+    drop.Bind(1, notice.id);
+    drop.Step();
+    drop.Reset();
+  }
+}

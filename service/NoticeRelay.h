@@ -1,0 +1,37 @@
+#pragma once
+// Small notices between users and between a user's devices:
+//   45       window shake: the sender id is overwritten with the session's user, then the
+//            packet goes to the receiver (nothing when he is offline, or when the sender's
+//            send restrictions bar him).
+//   215      read marks, and 224-226 data-line files: meant for the user's other devices.
+//            The service keeps one session per account, so the other device is the next one
+//            to sign in: the notices are kept in the directory (device_notice) and handed to
+//            the account's next sign-in, in the order they came, then dropped.
+// A data-line notice reaches the device as {sid high, sid low, sending user, the two ids of
+// the request, file id, size high, size low, file name}: the sid is a new message id, and the
+// name is reduced to the last component of what the sender gave (never a path).
+
+#include <cstdint>
+#include <functional>
+
+#include "Directory.h"
+#include "RequestFamily.h"
+
+class NoticeRelay : public RequestFamily {
+ public:
+  // The largest read-mark list kept.
+  static constexpr std::size_t kMaxReadMarks = 64 * 1024;
+
+  // Creates the device_notice table when missing. Throws std::runtime_error.
+  NoticeRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
+
+  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
+
+ private:
+  void Keep(std::uint32_t userId, std::uint16_t command, std::span<const std::uint8_t> body);
+  void KeepDataLine(std::uint32_t senderId, const InboundPacket& request);
+
+  Directory& m_directory;
+  std::function<std::uint64_t()> m_nextMessageId;
+};

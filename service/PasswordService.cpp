@@ -1,0 +1,67 @@
+#include "PasswordService.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "ByteOrder.h"
+#include "Credentials.h"
+#include "Directory.h"
+#include "OutgoingBody.h"
+#include "PersonQueries.h"
+#include "ServiceLog.h"
+#include "SqlStatement.h"
+
+namespace {
+
+constexpr std::size_t kDigestField = 33;
+constexpr std::size_t kOldDigestAt = 4;  // in the body
+constexpr std::size_t kNewDigestAt = kOldDigestAt + kDigestField;
+
+// The text of a zero-filled field, up to its first NUL.
+std::string FieldText(const std::uint8_t* field, std::size_t width) {
+  const auto* end = std::find(field, field + width, std::uint8_t{0});
+  return std::string(field, end);
+}
+
+bool IsCredential(const std::string& text) {
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+std::uint32_t Change(Directory& directory, std::uint32_t userId, const std::string& oldDigest,
+                     const std::string& newDigest) {
+  const auto accountText = AccountOf(directory, userId);
+  const auto account = accountText ? directory.FindAccount(*accountText) : std::nullopt;
+  if (!account || !Directory::VerifyCredential(*account, oldDigest) || !IsCredential(newDigest)) {
+    return PasswordService::kRefused;
+  }
+  const std::string salt = RandomHex(16);
+  SqlStatement update(directory.Database(), "UPDATE person SET salt=?, verifier=? WHERE id=?");
+  update.Bind(1, salt);
+  update.Bind(2, HashCredential(salt, newDigest));
+  update.Bind(3, userId);
+  update.Step();
+  return PasswordService::kChanged;
+}
+
+}  // namespace
+
+bool PasswordService::Handle(ServiceHub& hub, std::uint32_t senderId,
+                             const InboundPacket& request) {
+  if (request.Command() != 278) return false;
+  const std::uint8_t* body = request.Body();
+  if (request.BodySize() < kNewDigestAt + kDigestField) {
+    ServiceLog("password: request of user %u too short", senderId);
+    return true;
+  }
+  const std::uint32_t result =
+      Change(hub.GetDirectory(), senderId, FieldText(body + kOldDigestAt, kDigestField),
+             FieldText(body + kNewDigestAt, kDigestField));
+  ServiceLog("password: change of user %u %s", senderId, result == kChanged ? "done" : "refused");
+  OutgoingBody answer;
+  answer.U32(LoadU32BE(body)).U32(result);
+  hub.SendTo(senderId, 279, answer.Bytes());
+  return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Password change (278 → 279). The old credential is checked against the directory's
+// verifier; the new credential is stored salted. The answer's result is 0 for success and 1
+// for a refusal. The protected copy of the new password that the request also carries is
+// never decoded or kept.
+
+#include "RequestFamily.h"
+
+class PasswordService : public RequestFamily {
+ public:
+  static constexpr std::uint32_t kChanged = 0;
+  static constexpr std::uint32_t kRefused = 1;
+
+  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+};

@@ -1,0 +1,213 @@
+#include "PresenceService.h"
+
+#include <ctime>
+#include <string>
+
+#include "ByteOrder.h"
+#include "Directory.h"
+#include "OutgoingBody.h"
+#include "PersonQueries.h"
+#include "ServiceLog.h"
+#include "SqlStatement.h"
+
+namespace {
+
+constexpr std::uint32_t kOffline = 0;
+constexpr std::uint32_t kAway = 1;
+constexpr std::uint32_t kOnline = 2;
+constexpr std::uint32_t kTypeDepartment = 1;
+constexpr std::uint32_t kTypePerson = 2;
+
+// The fields of a contact row after its id, as answer 10 carries them.
+struct ContactFields {
+  std::string account, nickname, name, email, mobile;
+  std::uint16_t sex = 0;
+  std::uint32_t updateTime = 0;
+};
+
+void WriteFields(OutgoingBody& body, const ContactFields& row) {
+  body.CountedText(row.account)
+      .CountedText(row.nickname)
+      .CountedText(row.name)
+      .CountedText({})  // description
+      .U32(0)           // avatar index
+      .U16(row.sex)
+      .CountedText(row.email)
+      .CountedText(row.mobile)
+      .CountedText({})  // telephone
+      .U32(row.updateTime);
+}
+
+std::uint32_t NowSeconds() {
+  return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+bool PresenceService::Handle(ServiceHub& hub, std::uint32_t senderId,
+                             const InboundPacket& request) {
+  const std::uint8_t* body = request.Body();
+  const std::size_t size = request.BodySize();
+  switch (request.Command()) {
+    case 9:
+      if (size < 4) return true;
+      SendContactList(hub, senderId, LoadU32BE(body));
+      return true;
+    case 67:
+      SendContactIds(hub, senderId);
+      return true;
+    case 13:
+      SendPresenceList(hub, senderId);
+      return true;
+    case 15: {
+      // The body's own id is not trusted: the change is the session's user's.
+      const std::uint32_t presence = size >= 8 ? LoadU32BE(body + 4) : kOffline;
+      if (presence != kAway && presence != kOnline) {
+        ServiceLog("presence: user %u sent presence %u, dropped", senderId, presence);
+        return true;
+      }
+      ChangePresence(hub, senderId, presence);
+      return true;
+    }
+    case 11:
+      SaveProfile(hub, senderId, request);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void PresenceService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
+  ChangePresence(hub, userId, kOnline);
+}
+
+void PresenceService::OnSignedOut(ServiceHub& hub, std::uint32_t userId) {
+  ChangePresence(hub, userId, kOffline);
+}
+
+void PresenceService::ChangePresence(ServiceHub& hub, std::uint32_t userId,
+                                     std::uint32_t presence) {
+  if (presence == kOffline) {
+    m_presence.erase(userId);
+  } else {
+    m_presence[userId] = presence;
+  }
+  const auto organisation = OrganisationOf(hub.GetDirectory(), userId);
+  if (!organisation) return;
+  OutgoingBody notice;
+  notice.U32(userId).U32(presence);
+  for (const std::uint32_t other : hub.OnlineUsers()) {
+    if (other != userId && OrganisationOf(hub.GetDirectory(), other) == organisation) {
+      hub.SendTo(other, 15, notice.Bytes());
+    }
+  }
+}
+
+void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std::uint32_t since) {
+  Directory& directory = hub.GetDirectory();
+  const auto organisation = OrganisationOf(directory, userId);
+  if (!organisation) return;
+
+  // Answer 10: the people changed after since. The organisation rows that follow carry the
+  // same people with their department, after every department (parents first).
+  SqlStatement people(directory.Database(),
+                      "SELECT id, department_id, account, nickname, name, email, mobile, sex, "
+                      "update_time FROM person WHERE org_id=? AND update_time>? ORDER BY id");
+  people.Bind(1, *organisation);
+  people.Bind(2, since);
+  OutgoingBody list;
+  OutgoingBody personRows;
+  std::uint32_t count = 0;
+  while (people.Step()) {
+    const ContactFields fields{people.Text(2),
+                               people.Text(3),
+                               people.Text(4),
+                               people.Text(5),
+                               people.Text(6),
+                               static_cast<std::uint16_t>(people.Int(7)),
+                               static_cast<std::uint32_t>(people.Int(8))};
+    const auto id = static_cast<std::uint32_t>(people.Int(0));
+    list.U32(id);
+    WriteFields(list, fields);
+    personRows.U32(id).U32(static_cast<std::uint32_t>(people.Int(1))).U32(kTypePerson);
+    WriteFields(personRows, fields);
+    ++count;
+  }
+  OutgoingBody answer;
+  answer.U32(count).Append(list.Bytes());
+  hub.SendTo(userId, 10, answer.Bytes());
+
+  SqlStatement departments(
+      directory.Database(),
+      "WITH RECURSIVE tree(id, parent_id, name, order_id, depth) AS ("
+      " SELECT id, parent_id, name, order_id, 0 FROM department WHERE org_id=? AND parent_id=0"
+      " UNION ALL SELECT d.id, d.parent_id, d.name, d.order_id, tree.depth + 1"
+      " FROM department d JOIN tree ON d.parent_id = tree.id WHERE tree.depth < 64)"
+      " SELECT id, parent_id, name FROM tree ORDER BY depth, order_id, id");
+  departments.Bind(1, *organisation);
+  std::uint32_t rowCount = count;
+  OutgoingBody departmentRows;
+  while (departments.Step()) {
+    const std::string name = departments.Text(2);
+    departmentRows.U32(static_cast<std::uint32_t>(departments.Int(0)))
+        .U32(static_cast<std::uint32_t>(departments.Int(1)))
+        .U32(kTypeDepartment);
+    WriteFields(departmentRows, ContactFields{{}, name, name, {}, {}, 0, 0});
+    ++rowCount;
+  }
+  OutgoingBody rows;
+  rows.U32(rowCount).Append(departmentRows.Bytes()).Append(personRows.Bytes());
+  hub.SendTo(userId, kCmdOrganisationRows, rows.Bytes());
+}
+
+void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {
+  Directory& directory = hub.GetDirectory();
+  const auto organisation = OrganisationOf(directory, userId);
+  if (!organisation) return;
+  // Departments are contacts too: a department left out would be marked removed.
+  SqlStatement ids(directory.Database(),
+                   "SELECT id FROM department WHERE org_id=?1 "
+                   "UNION SELECT id FROM person WHERE org_id=?1 ORDER BY 1");
+  ids.Bind(1, *organisation);
+  OutgoingBody answer;
+  answer.U32(NowSeconds());
+  while (ids.Step())
+    answer.U32(static_cast<std::uint32_t>(ids.Int(0)));
+  hub.SendTo(userId, 68, answer.Bytes());
+}
+
+void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId) {
+  const auto organisation = OrganisationOf(hub.GetDirectory(), userId);
+  if (!organisation) return;
+  OutgoingBody answer;
+  for (const std::uint32_t person : PeopleOf(hub.GetDirectory(), *organisation)) {
+    const auto found = m_presence.find(person);
+    answer.U32(person).U32(found == m_presence.end() ? kOffline : found->second);
+  }
+  hub.SendTo(userId, 14, answer.Bytes());
+}
+
+void PresenceService::SaveProfile(ServiceHub& hub, std::uint32_t userId,
+                                  const InboundPacket& request) {
+  // Answer 12: the u32 at 16 is the result, 1 a failure.
+  std::uint32_t result = 1;
+  if (request.BodySize() <= kMaxProfileSize) {
+    Directory& directory = hub.GetDirectory();
+    directory.Execute(
+        "CREATE TABLE IF NOT EXISTS person_profile(user_id INTEGER PRIMARY KEY, "
+        "record BLOB NOT NULL, update_time INTEGER NOT NULL)");
+    SqlStatement save(directory.Database(),
+                      "INSERT OR REPLACE INTO person_profile(user_id,record,update_time) "
+                      "VALUES(?,?,?)");
+    save.Bind(1, userId);
+    save.BindBlob(2, {request.Body(), request.BodySize()});
+    save.Bind(3, NowSeconds());
+    save.Step();
+    result = 0;
+  } else {
+    ServiceLog("presence: profile of user %u too large (%zu bytes)", userId, request.BodySize());
+  }
+  OutgoingBody answer;
+  answer.U32(0).U32(result);
+  hub.SendTo(userId, 12, answer.Bytes());
+}

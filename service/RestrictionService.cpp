@@ -1,0 +1,90 @@
+#include "RestrictionService.h"
+
+#include "OutgoingBody.h"
+#include "PersonQueries.h"
+#include "SendRestrictions.h"
+
+namespace {
+
+void SendRestrictionSet(ServiceHub& hub, std::uint32_t userId, int kind) {
+  OutgoingBody answer;
+  answer.U32(static_cast<std::uint32_t>(kind));
+  for (const std::uint32_t id : RestrictionSet(hub.GetDirectory(), userId, kind))
+    answer.U32(id);
+  hub.SendTo(userId, 58, answer.Bytes());
+}
+
+void SendSignInWindow(ServiceHub& hub, std::uint32_t userId) {
+  OutgoingBody answer;
+  answer.Text(SignInWindowText(hub.GetDirectory(), userId));
+  hub.SendTo(userId, 62, answer.Bytes());
+}
+
+std::string Sent(int reached) {
+  return "ok " + std::to_string(reached);
+}
+
+}  // namespace
+
+RestrictionService::RestrictionService(Directory& directory) {
+  EnsureRestrictionTables(directory);
+}
+
+bool RestrictionService::Handle(ServiceHub& hub, std::uint32_t senderId,
+                                const InboundPacket& request) {
+  switch (request.Command()) {
+    case 57:
+      for (int kind = 1; kind <= 4; ++kind)
+        SendRestrictionSet(hub, senderId, kind);
+      return true;
+    case 59: {
+      OutgoingBody answer;
+      for (const std::uint32_t id : MarkedContacts(hub.GetDirectory(), senderId))
+        answer.U32(id);
+      hub.SendTo(senderId, 60, answer.Bytes());
+      return true;
+    }
+    case 61:
+      SendSignInWindow(hub, senderId);
+      return true;
+    case 63:
+      hub.SendTo(senderId, 64, {});
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
+                                                      const std::vector<std::string>& words) {
+  const bool known = (words[0] == "restrict" && words.size() == 4) ||
+                     (words[0] == "mark" && words.size() == 3) ||
+                     (words[0] == "signin-window" && words.size() == 3);
+  if (!known) return std::nullopt;
+  Directory& directory = hub.GetDirectory();
+  const auto userId = PersonIdOf(directory, words[1]);
+  if (!userId) return "error no such account";
+  if (words[0] == "restrict") {
+    const auto kind = ParseIdList(words[2]);
+    const auto ids = ParseIdList(words[3]);
+    if (!kind || kind->size() != 1 || kind->front() < 1 || kind->front() > 4 || !ids) {
+      return "error bad kind or ids";
+    }
+    SetRestrictionSet(directory, *userId, static_cast<int>(kind->front()), *ids);
+    SendRestrictionSet(hub, *userId, static_cast<int>(kind->front()));
+    return Sent(hub.IsOnline(*userId) ? 1 : 0);
+  }
+  if (words[0] == "mark") {
+    const auto target = ParseIdList(words[2]);
+    if (!target || target->size() != 1) return "error bad id";
+    AddMarkedContact(directory, *userId, target->front());
+    OutgoingBody notice;
+    notice.U32(target->front());
+    return Sent(hub.SendTo(*userId, 65, notice.Bytes()));
+  }
+  const std::string text = words[2] == "-" ? std::string() : words[2];
+  if (!text.empty() && !ParseSignInWindow(text)) return "error bad window";
+  SetSignInWindowText(directory, *userId, text);
+  SendSignInWindow(hub, *userId);
+  return Sent(hub.IsOnline(*userId) ? 1 : 0);
+}

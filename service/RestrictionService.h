@@ -1,0 +1,18 @@
+#pragma once
+// The administrative lists of a user: the send restrictions (57 → four 58), the marked
+// contacts (59 → 60, 65 when one is added), the sign-in time window (61 → 62) and request 63
+// (→ 64). Test-hook verbs change them while the user is signed in:
+//   restrict <account> <kind 1-4> <ids|->     replaces a restriction set, sends its 58
+//   mark <account> <id>                       marks a contact, sends 65
+//   signin-window <account> <d1,d2,s1,s2|->   sets or removes the window, sends 62
+
+#include "RequestFamily.h"
+
+class RestrictionService : public RequestFamily {
+ public:
+  explicit RestrictionService(Directory& directory);
+
+  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  std::optional<std::string> OnHook(ServiceHub& hub,
+                                    const std::vector<std::string>& words) override;
+};

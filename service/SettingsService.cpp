@@ -1,0 +1,151 @@
+#include "SettingsService.h"
+
+#include <vector>
+
+#include "FieldRoutines.h"
+#include "SqlStatement.h"
+#include "Utf8Fields.h"
+
+namespace {
+
+// Items of the personal-settings change 170, sent as {item, value} pairs.
+constexpr std::uint32_t kItemAllowTempChat = 1;
+constexpr std::uint32_t kItemValidateType = 2;
+// The organisation configuration every demo organisation has: product type 1, organisation
+// type 2, no extra rights, no circle.
+constexpr std::uint32_t kOrgConfigTime = 1700000000;
+
+bool ReadBodyU32s(const InboundPacket& request, std::vector<std::uint32_t>& values) {
+  if (request.BodySize() % 4 != 0) return false;
+  const std::uint8_t* cursor = request.Body();
+  std::size_t remaining = request.BodySize();
+  values.resize(remaining / 4);
+  for (std::uint32_t& value : values)
+    ReadU32(value, remaining, cursor);
+  return true;
+}
+
+}  // namespace
+
+SettingsService::SettingsService(Directory& directory)
+    : m_directory(directory), m_settings(directory) {
+  m_directory.Execute(
+      "CREATE TABLE IF NOT EXISTS nohint(user_id INTEGER, kind INTEGER, target_id INTEGER, "
+      "PRIMARY KEY(user_id, kind, target_id));"
+      "CREATE TABLE IF NOT EXISTS nohint_time(user_id INTEGER PRIMARY KEY, update_time INTEGER);");
+}
+
+bool SettingsService::Handle(ServiceHub& hub, std::uint32_t senderId,
+                             const InboundPacket& request) {
+  switch (request.Command()) {
+    case 166:
+      OnNoHintChange(hub, senderId, request);
+      return true;
+    case 168:
+      SendNoHintList(hub, senderId);
+      return true;
+    case 170:
+      OnSettingsChange(hub, senderId, request);
+      return true;
+    case 172:
+      SendSettings(hub, senderId);
+      return true;
+    case 202:
+      SendOrgConfig(hub, senderId);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SettingsService::OnNoHintChange(ServiceHub& hub, std::uint32_t senderId,
+                                     const InboundPacket& request) {
+  std::vector<std::uint32_t> values;
+  // {transaction, operation, n, n ids}
+  if (!ReadBodyU32s(request, values) || values.size() < 3 || values[2] != values.size() - 3) return;
+  const std::uint32_t operation = values[1];
+  const std::uint32_t time = m_clock.Next();
+  std::uint16_t result = 1;
+  if (operation <= 3) {
+    result = 0;
+    const bool remove = (operation & 2) != 0;
+    for (std::size_t i = 3; i < values.size(); ++i) {
+      SqlStatement change(m_directory.Database(),
+                          remove ? "DELETE FROM nohint WHERE user_id=? AND kind=? AND target_id=?"
+                                 : "INSERT OR IGNORE INTO nohint(user_id,kind,target_id) "
+                                   "VALUES(?,?,?)");
+      change.Bind(1, std::int64_t{senderId});
+      change.Bind(2, std::int64_t{operation & 1});
+      change.Bind(3, std::int64_t{values[i]});
+      change.Step();
+    }
+    SqlStatement stamp(m_directory.Database(),
+                       "INSERT OR REPLACE INTO nohint_time(user_id,update_time) VALUES(?,?)");
+    stamp.Bind(1, std::int64_t{senderId});
+    stamp.Bind(2, std::int64_t{time});
+    stamp.Step();
+  }
+  BodyWriter body;
+  body.U32(values[0]).U16(result).U16(0).U32(time);
+  hub.SendTo(senderId, 167, body.Bytes());
+  if (result == 0) SendNoHintList(hub, senderId);
+}
+
+void SettingsService::SendNoHintList(ServiceHub& hub, std::uint32_t userId) {
+  SqlStatement stamp(m_directory.Database(), "SELECT update_time FROM nohint_time WHERE user_id=?");
+  stamp.Bind(1, std::int64_t{userId});
+  const auto time = stamp.Step() ? static_cast<std::uint32_t>(stamp.Int(0)) : 0u;
+  std::vector<std::uint32_t> lists[2];
+  SqlStatement query(m_directory.Database(),
+                     "SELECT kind,target_id FROM nohint WHERE user_id=? ORDER BY rowid");
+  query.Bind(1, std::int64_t{userId});
+  while (query.Step())
+    lists[query.Int(0) == 0 ? 0 : 1].push_back(static_cast<std::uint32_t>(query.Int(1)));
+  BodyWriter body;
+  body.U32(time);
+  for (const auto& list : lists)
+    body.U32(static_cast<std::uint32_t>(list.size())).U32List(list);
+  hub.SendTo(userId, 169, body.Bytes());
+}
+
+void SettingsService::OnSettingsChange(ServiceHub& hub, std::uint32_t senderId,
+                                       const InboundPacket& request) {
+  std::vector<std::uint32_t> values;
+  if (!ReadBodyU32s(request, values) || values.empty()) return;
+  PersonSetting setting = m_settings.Load(senderId);
+  // {item, value} pairs after the transaction number; an unknown item or value refuses all.
+  bool accepted = values.size() % 2 == 1 && values.size() > 1;
+  for (std::size_t i = 1; accepted && i + 1 < values.size(); i += 2) {
+    const std::uint32_t value = values[i + 1];
+    if (values[i] == kItemAllowTempChat && value <= 1) {
+      setting.allowTempChat = value;
+    } else if (values[i] == kItemValidateType && value <= 3) {
+      setting.friendValidateType = value;
+    } else {
+      accepted = false;
+    }
+  }
+  std::uint32_t time = m_settings.Load(senderId).updateTime;
+  if (accepted) {
+    time = setting.updateTime = m_clock.Next();
+    m_settings.Save(senderId, setting);
+  }
+  BodyWriter body;
+  body.U32(values[0]).U32(accepted ? 1 : 0).U32(time);
+  hub.SendTo(senderId, 171, body.Bytes());
+  if (accepted) SendSettings(hub, senderId);
+}
+
+void SettingsService::SendSettings(ServiceHub& hub, std::uint32_t userId) {
+  const PersonSetting setting = m_settings.Load(userId);
+  const std::vector<std::uint32_t> values = setting.Values();
+  BodyWriter body;
+  body.U32(setting.updateTime).U32(static_cast<std::uint32_t>(values.size())).U32List(values);
+  hub.SendTo(userId, 173, body.Bytes());
+}
+
+void SettingsService::SendOrgConfig(ServiceHub& hub, std::uint32_t userId) {
+  BodyWriter body;
+  body.U32(kOrgConfigTime).U32(4).U32List(std::vector<std::uint32_t>{1, 2, 0, 0});
+  hub.SendTo(userId, 203, body.Bytes());
+}

@@ -1,0 +1,189 @@
+#include "TransferRelay.h"
+
+#include <set>
+#include <vector>
+
+#include "ByteOrder.h"
+#include "RelayChecks.h"
+#include "ServiceLog.h"
+#include "TransferFields.h"
+
+namespace {
+
+// The body of an offer (25, 41, 49, 288) after the header.
+constexpr std::size_t kOfferBody = 20 + kOfferNameField;
+// The body of 220 and 221 after the header.
+constexpr std::size_t kAssistBody = 20;
+
+std::uint16_t RefusalOf(std::uint16_t offer) {
+  return offer == 49 ? 51 : 27;
+}
+
+}  // namespace
+
+TransferRelay::TransferRelay(std::function<std::uint64_t()> nextMessageId)
+    : m_nextMessageId(std::move(nextMessageId)) {}
+
+bool TransferRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
+  switch (request.Command()) {
+    case 25:
+    case 49:
+      RelayOffer(hub, senderId, request);
+      return true;
+    case 27:
+    case 29:
+    case 113:
+    case 51:
+    case 53:
+      RelayAnswer(hub, senderId, request);
+      return true;
+    case 33:
+    case 43:
+    case 55:
+      RelayNotice(hub, senderId, request);
+      return true;
+    case 41:
+      RelayOfflineFile(hub, senderId, request);
+      return true;
+    case 288:
+      RefuseRequest(senderId, request, "no visitor side");
+      return true;
+    case 220:
+      RelayAssistRequest(hub, senderId, request);
+      return true;
+    case 221:
+      RelayAssistReply(hub, senderId, request);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TransferRelay::OnSignedOut(ServiceHub& /*hub*/, std::uint32_t userId) {
+  std::erase_if(m_assists, [&](const auto& entry) {
+    return entry.second.first == userId || entry.second.second == userId;
+  });
+}
+
+void TransferRelay::RelayOffer(ServiceHub& hub, std::uint32_t senderId,
+                               const InboundPacket& request) {
+  if (request.BodySize() < kOfferBody) {
+    RefuseRequest(senderId, request, "short offer");
+    return;
+  }
+  if (BodyU32(request, 0) != senderId) {
+    RefuseRequest(senderId, request, "sender is not the user");
+    return;
+  }
+  const std::span body(request.Body(), kOfferBody);
+  if (hub.SendTo(BodyU32(request, 4), request.Command(), body) > 0) return;
+  // Nobody to take the offer: the sender's transfer ends as refused.
+  hub.SendTo(senderId, RefusalOf(request.Command()), body.first(12));
+}
+
+void TransferRelay::RelayAnswer(ServiceHub& hub, std::uint32_t senderId,
+                                const InboundPacket& request) {
+  const auto ids = ReadTransferIds(std::span(request.Body(), request.BodySize()));
+  if (!ids) {
+    RefuseRequest(senderId, request, "short answer");
+    return;
+  }
+  const std::uint32_t offerer = ids->senderId;
+  const std::uint32_t receiver = ids->receiverId;
+  const std::uint16_t command = request.Command();
+  const bool fromReceiver = receiver == senderId;
+  const bool fromOfferer = offerer == senderId;
+  const bool allowed = (command == 29 || command == 53) ? fromReceiver
+                       : command == 113                 ? fromOfferer
+                                                        : fromReceiver || fromOfferer;
+  if (!allowed) {
+    RefuseRequest(senderId, request, "user is not the party who may answer");
+    return;
+  }
+  hub.SendTo(fromOfferer ? receiver : offerer, command, std::span(request.Body(), 12));
+}
+
+void TransferRelay::RelayNotice(ServiceHub& hub, std::uint32_t senderId,
+                                const InboundPacket& request) {
+  const std::span body(request.Body(), request.BodySize());
+  if (!ReadConversationNotice(body, body.size())) {
+    RefuseRequest(senderId, request, "malformed notice");
+    return;
+  }
+  if (BodyU32(request, 0) != senderId) {
+    RefuseRequest(senderId, request, "sender is not the user");
+    return;
+  }
+  std::set<std::uint32_t> receivers;
+  const std::uint32_t count = BodyU32(request, 4);
+  for (std::uint32_t i = 0; i < count; ++i)
+    receivers.insert(BodyU32(request, 8 + 4 * std::size_t{i}));
+  receivers.erase(senderId);
+  std::vector<std::uint8_t> prefixed;
+  std::span<const std::uint8_t> relayed = body;
+  if (request.Command() == 43) {
+    prefixed = WithMessagePrefix(m_nextMessageId(), true, body);
+    relayed = prefixed;
+  }
+  for (const std::uint32_t receiver : receivers)
+    hub.SendTo(receiver, request.Command(), relayed);
+}
+
+void TransferRelay::RelayOfflineFile(ServiceHub& hub, std::uint32_t senderId,
+                                     const InboundPacket& request) {
+  if (request.BodySize() < kOfferBody) {
+    RefuseRequest(senderId, request, "short offline file");
+    return;
+  }
+  if (BodyU32(request, 0) != senderId) {
+    RefuseRequest(senderId, request, "sender is not the user");
+    return;
+  }
+  const std::uint32_t receiver = BodyU32(request, 4);
+  const auto relayed =
+      WithMessagePrefix(m_nextMessageId(), false, std::span(request.Body(), kOfferBody));
+  if (hub.SendTo(receiver, 41, relayed) == 0)
+    ServiceLog("relay: offline file of user %u for user %u not kept (receiver offline)", senderId,
+               receiver);
+}
+
+void TransferRelay::RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId,
+                                       const InboundPacket& request) {
+  if (request.BodySize() < kAssistBody) {
+    RefuseRequest(senderId, request, "short assistance request");
+    return;
+  }
+  if (BodyU32(request, 8) != senderId) {
+    RefuseRequest(senderId, request, "sender is not the user");
+    return;
+  }
+  const std::uint32_t peer = BodyU32(request, 12);
+  const std::uint64_t id = m_nextMessageId();
+  std::vector<std::uint8_t> body(request.Body(), request.Body() + kAssistBody);
+  StoreU32BE(body.data(), static_cast<std::uint32_t>(id >> 32));
+  StoreU32BE(body.data() + 4, static_cast<std::uint32_t>(id));
+  body[18] = body[19] = 0;
+  if (hub.SendTo(peer, 220, body) > 0) m_assists[id] = {senderId, peer};
+}
+
+void TransferRelay::RelayAssistReply(ServiceHub& hub, std::uint32_t senderId,
+                                     const InboundPacket& request) {
+  if (request.BodySize() < kAssistBody) {
+    RefuseRequest(senderId, request, "short assistance answer");
+    return;
+  }
+  if (BodyU32(request, 8) != senderId) {
+    RefuseRequest(senderId, request, "sender is not the user");
+    return;
+  }
+  const std::uint64_t id = (std::uint64_t{BodyU32(request, 0)} << 32) | BodyU32(request, 4);
+  const std::uint32_t peer = BodyU32(request, 12);
+  const auto found = m_assists.find(id);
+  if (found == m_assists.end() ||
+      (found->second != std::pair{senderId, peer} && found->second != std::pair{peer, senderId})) {
+    RefuseRequest(senderId, request, "no such assistance between these users");
+    return;
+  }
+  if (BodyU32(request, 16) != 1) m_assists.erase(found);
+  hub.SendTo(peer, 221, std::span(request.Body(), kAssistBody));
+}

@@ -1,0 +1,46 @@
+#pragma once
+// File offers, offline files, folder transfers and remote assistance, relayed between users.
+// Every body that names its sender must name the session's user; a body that names someone
+// else, or that is too short for its layout, is refused (logged, nothing relayed).
+//
+// 25, 49 offer: to the receiver as sent. An offline receiver makes the service answer the
+//     sender with the refusal (27 or 51) carrying the offer's ids.
+// 27, 29, 113, 51, 53 {sender, receiver, id}: the user must be one of the two (the receiver
+//     for 29 and 53, the sender for 113); relayed to the other one.
+// 33, 55 conversation notice: to each listed receiver but the user, as sent.
+// 43 offline-file notice: likewise, with a new message id (8 bytes, little-endian, as chat
+//     messages carry it) and the server time in front.
+// 41 offline file: to the receiver with a new message id (high word first) and the time in
+//     front. Nothing is kept for a receiver who is offline.
+// 288 offline file for a visitor: refused (no visitor side here).
+// 220 assistance request {id, sender, peer, type}: the service writes a new assistance id and
+//     relays it to the peer. 221 {id, sender, peer, code}: relayed when the id was given to
+//     these two users; codes other than 1 end the assistance.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "RequestFamily.h"
+
+class TransferRelay : public RequestFamily {
+ public:
+  // nextMessageId hands out the service's message ids (also used for assistance ids).
+  explicit TransferRelay(std::function<std::uint64_t()> nextMessageId);
+
+  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
+
+ private:
+  void RelayOffer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayAnswer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayNotice(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayOfflineFile(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayAssistReply(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
+  std::function<std::uint64_t()> m_nextMessageId;
+  // Assistance id → the two users it was given to (requester, peer).
+  std::map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> m_assists;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// A simulated customer-service desk: visitors who arrive through the web site, WeChat or an
+// app, are assigned to staff members, talk with them, are handed on or given back, and leave.
+// The test hook drives the visitors; the staff members' clients drive the rest:
+//
+//   visitor arrive <staff account> <type> <name> [<avatar url>]
+//                       a visitor of the type (1 WeChat, 2 web site, 3/4 app) assigned to the
+//                       staff member: 245 (the visitor) and 259 (event 0) go to the member
+//   visitor wait        a visitor waiting for assignment (counted by 248 → 249)
+//   visitor say <visitor> <text ...>
+//                       the visitor writes to the member (kept, and pushed as 272)
+//   visitor history <visitor> <count>
+//                       count stored messages more, alternately from the visitor and the member
+//   visitor typing <visitor> <text ...>     292 to the member
+//   visitor end <visitor>                   259 event 2 to the member; the session ends
+//   visitor describe <visitor>              "ok staff=<id> remark=<text> messages=<n>"
+//
+// Requests: 248 → 249 (the number waiting); 250 → 251 (transfer: only the visitor's member may
+// hand it on or give it back; the new member gets 259 event 1 and the visitor's entry); 246 →
+// 247 (remark, only by the visitor's member); 282 → 283 (a page of the visitor's stored
+// messages, only for its member); 270 (the member's message to the visitor: kept, answered with
+// 243).
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RequestFamily.h"
+
+class VisitorDesk : public RequestFamily {
+ public:
+  static constexpr std::uint32_t kFirstVisitorId = 900001;
+  static constexpr std::uint32_t kMaxPageSize = 100;
+
+  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  std::optional<std::string> OnHook(ServiceHub& hub,
+                                    const std::vector<std::string>& words) override;
+
+ private:
+  struct StoredMessage {
+    std::uint64_t sid = 0;
+    std::uint32_t type = 1;
+    std::uint32_t sender = 0;
+    std::uint32_t receiver = 0;
+    std::uint32_t time = 0;
+    std::string text;
+  };
+  struct Visitor {
+    std::uint32_t id = 0;
+    std::uint32_t staff = 0;  // 0: waiting for assignment
+    std::uint16_t type = 2;
+    std::string name;
+    std::string avatarUrl;
+    std::string remark;
+    std::vector<StoredMessage> history;
+  };
+
+  void OnTransfer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnRemark(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnPageRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  bool OnStaffMessage(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
+  // 245 with the one visitor, to the member.
+  void SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const Visitor& visitor);
+  // 259 with the event, to the member.
+  void SendSessionEvent(ServiceHub& hub, std::uint32_t staff, std::uint32_t previous,
+                        std::uint32_t visitor, std::uint16_t event);
+  StoredMessage& Keep(Visitor& visitor, std::uint32_t sender, std::uint32_t receiver,
+                      std::string text);
+  Visitor* Find(const std::string& idText);
+
+  std::map<std::uint32_t, Visitor> m_visitors;
+  std::uint32_t m_nextVisitor = kFirstVisitorId;
+};

@@ -1,0 +1,61 @@
+#include "WebHooks.h"
+
+#include <charconv>
+
+#include "Directory.h"
+#include "SqlStatement.h"
+#include "WebSite.h"
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> ParseHex(const std::string& text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(text.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto [end, error] =
+        std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, bytes[i], 16);
+    if (error != std::errc() || end != text.data() + 2 * i + 2) return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+WebHooks::WebHooks(Directory& directory) : m_directory(directory) {
+  WebSite::CreateTables(directory.Database());
+}
+
+void WebHooks::Publish(Directory& directory, const std::string& path,
+                       const std::string& contentType, const std::vector<std::uint8_t>& body) {
+  SqlStatement insert(directory.Database(),
+                      "INSERT OR REPLACE INTO web_file(path, content_type, body) VALUES(?,?,?)");
+  insert.Bind(1, path);
+  insert.Bind(2, contentType);
+  insert.BindBlob(3, body);
+  insert.Step();
+}
+
+std::optional<std::string> WebHooks::OnHook(ServiceHub& /*hub*/,
+                                            const std::vector<std::string>& words) {
+  if (words.size() == 5 && words[0] == "web" && words[1] == "publish") {
+    if (!words[2].starts_with('/')) return "error path must begin with /";
+    const auto body = ParseHex(words[4]);
+    if (!body) return "error bad hex";
+    Publish(m_directory, words[2], words[3], *body);
+    return "ok";
+  }
+  if (words.size() == 4 && words[0] == "webmail" && words[1] == "credential") {
+    const auto account = m_directory.FindAccount(words[2]);
+    if (!account || account->disabled || !Directory::VerifyCredential(*account, words[3])) {
+      return "error wrong account or credential";
+    }
+    const std::string pcode = WebSite::Md5Hex(WebSite::Md5Hex(account->account) + words[3]);
+    SqlStatement insert(m_directory.Database(),
+                        "INSERT OR REPLACE INTO webmail_credential(account, pcode) VALUES(?,?)");
+    insert.Bind(1, account->account);
+    insert.Bind(2, pcode);
+    insert.Step();
+    return "ok";
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Test-hook verbs that provision the web interfaces (WebSite) through the directory file:
+//
+//   web publish <path> <content-type> <hex bytes>   serve the bytes at the path
+//   webmail credential <account> <credential>       let the account sign in to its web mailbox:
+//                                                   the credential (hex MD5 of the password) is
+//                                                   checked against the directory and only the
+//                                                   sign-in code derived from it is kept
+
+#include "RequestFamily.h"
+
+class Directory;
+
+class WebHooks : public RequestFamily {
+ public:
+  // Creates the web tables. Throws std::runtime_error.
+  explicit WebHooks(Directory& directory);
+
+  bool Handle(ServiceHub& /*hub*/, std::uint32_t /*senderId*/,
+              const InboundPacket& /*request*/) override {
+    return false;
+  }
+  std::optional<std::string> OnHook(ServiceHub& hub,
+                                    const std::vector<std::string>& words) override;
+
+  // Stores a published file (also used by the visitor simulator for visitors' pictures).
+  static void Publish(Directory& directory, const std::string& path, const std::string& contentType,
+                      const std::vector<std::uint8_t>& body);
+
+ private:
+  Directory& m_directory;
+};

@@ -1,0 +1,318 @@
+// The in-process client (alice) with raw sessions (bob, and alice's other device) against the
+// stand-in service: friend requests under each validation type from both sides, and the
+// do-not-notify list, personal settings and quick replies kept in step between devices.
+
+#include <gtest/gtest.h>
+
+#include "AppPaths.h"
+#include "ByteOrder.h"
+#include "Communicate.h"
+#include "ConnectionMessages.h"
+#include "ContactSettings.h"
+#include "FriendFollowUps.h"
+#include "FriendPendingState.h"
+#include "FriendRoutines.h"
+#include "FriendWindowCalls.h"
+#include "NoHintRoutines.h"
+#include "RawSession.h"
+#include "RecentStatements.h"
+#include "RecvThread.h"
+#include "ReplyRoutines.h"
+#include "ReplyStatements.h"
+#include "SchemaUpgrade.h"
+#include "ServiceFixture.h"
+#include "SessionPaths.h"
+#include "SettingsRoutines.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
+#include "Utf8Fields.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+
+std::vector<std::uint8_t> U32Body(std::initializer_list<std::uint32_t> values) {
+  BodyWriter body;
+  for (std::uint32_t value : values)
+    body.U32(value);
+  return body.Bytes();
+}
+
+std::uint32_t U32At(const InboundPacket& packet, std::size_t offset) {
+  return offset + 4 <= packet.Size() ? LoadU32BE(packet.Data() + offset) : 0xFFFFFFFF;
+}
+
+// Records the friend-verification events the routines hand to the main window.
+class VerifyEvents : public CFriendWindowCalls {
+ public:
+  VerifyEvents() { SetFriendWindowCalls(this); }
+  ~VerifyEvents() override { SetFriendWindowCalls(nullptr); }
+  void OnFriendVerifyMessage(const FriendVerifyEvent& event) override { events.push_back(event); }
+  std::vector<FriendVerifyEvent> events;
+};
+
+class FriendsAndSettings : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    m_previousAccount = SessionPaths::Account();
+    m_previousProgramFolder = AppPaths::ProgramFolder();
+    AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                               QStringLiteral("/Pelquardo"));
+    SessionPaths::SetAccount(QString::fromLatin1(kDemoAccount));
+    ASSERT_TRUE(UserFolders::Setup());
+    UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath());
+    FriendPendingState::Instance() = FriendPendingState();
+    NoHintList(0).clear();
+    NoHintList(1).clear();
+  }
+  void TearDown() override {
+    CloseFeedDatabase();
+    CSqlite::CloseSharedHandles();
+    CSqlite::SetSharedDatabasePaths({}, {});
+    SessionPaths::SetAccount(m_previousAccount);
+    AppPaths::SetProgramFolder(m_previousProgramFolder);
+    ServiceFixture::TearDown();
+  }
+
+  // Waits for the copy of a command relayed with the message, applies it as the main window
+  // does and forgets what the window recorded so far.
+  bool Apply(UINT message, WPARAM command) {
+    const auto copy = m_main->window().WaitFor(message, command, 10000);
+    if (!copy) return false;
+    const PacketCopy packet{copy->bytes};
+    m_main->window().Clear();
+    if (message == kMsgFriendPacket) return ApplyFriendPacket(command, packet);
+    switch (command) {
+      case 169:
+        OnMessageNoHintList(packet);
+        return true;
+      case 171:
+        OnPersonalSettingAck(packet);
+        return true;
+      case 173:
+        OnPersonalSetting(packet);
+        return true;
+      case 261:
+        OnAddMyReplyAck(packet);
+        return true;
+      case 265:
+        OnPrivateReplies(packet);
+        return true;
+      case 267:
+        OnPublicReplies(packet);
+        return true;
+      default:
+        return false;
+    }
+  }
+  std::vector<std::vector<std::int64_t>> Rows(const QString& sql, int columns) {
+    std::vector<std::vector<std::int64_t>> rows;
+    CSqlite db;
+    if (db.Open(UserFolders::MainDbPath()) != 0 ||
+        db.ExecuteQuery(sql, std::vector<SqlValue>{}) != 0)
+      return rows;
+    while (db.NextRow() == 0) {
+      std::vector<std::int64_t> row;
+      for (int i = 0; i < columns; ++i)
+        row.push_back(db.GetInt64At(i));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  bool IsFriendRow(std::uint32_t id) {
+    return !Rows(u"select id from friend where state=1 and friendid=%1"_qs.arg(id), 1).empty();
+  }
+  void SetValidateType(RawSession& session, std::uint32_t type) {
+    session.Send(170, U32Body({1, 2, type}));
+    ASSERT_TRUE(session.Receive(171));
+  }
+
+  VerifyEvents m_events;
+  QString m_previousAccount;
+  QString m_previousProgramFolder;
+};
+
+}  // namespace
+
+TEST_F(FriendsAndSettings, DISABLED_RequestToAUserWhoIsAskedIsAcceptedOnBothSides) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  AddPendingContactQuery(kBob);
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 205));  // type 1: the request goes out at once
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 189));  // asked: nothing changes yet
+  EXPECT_FALSE(IsFriendRow(kBob));
+
+  const auto asked = bob.Receive(199, 10000);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(U32At(*asked, 20), kAlice);
+  BodyWriter answer;
+  answer.U32(1).U32(kAlice).U32(U32At(*asked, 24)).U32(0).U16(0);
+  bob.Send(190, answer.Bytes(AsBytes(Fitted(QByteArray("welcome"), 193))).Zeros(1).Bytes());
+  ASSERT_TRUE(bob.Receive(191));
+
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 201));
+  EXPECT_TRUE(IsFriendRow(kBob));
+  EXPECT_EQ(Rows(u"select type,partner from friendlog"_qs, 2),
+            (std::vector<std::vector<std::int64_t>>{{16, kBob}}));
+  ASSERT_FALSE(m_events.events.empty());
+  EXPECT_EQ(m_events.events.back().type, 16u);
+}
+
+TEST_F(FriendsAndSettings, DISABLED_ClientAnswersARequestItReceived) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  BodyWriter request;
+  request.U32(9).U32(kAlice).U32(0).Bytes(AsBytes(Fitted(QByteArray("bob here"), 193))).Zeros(3);
+  bob.Send(188, request.Bytes());
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 199));
+  ASSERT_EQ(m_events.events.size(), 1u);
+  const FriendVerifyEvent asked = m_events.events[0];
+  EXPECT_EQ(asked.type, 30u);
+  EXPECT_EQ(asked.text, u"bob here"_qs);
+
+  CCommunicate::AnswerFriendRequest(kBob, asked.requestId, 0, 0, u"hello"_qs);
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 191));
+  EXPECT_TRUE(IsFriendRow(kBob));
+  EXPECT_EQ(m_events.events.back().type, 14u);
+  const auto answered = bob.Receive(201, 10000);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(U32At(*answered, 20), kAlice);
+  EXPECT_EQ(LoadU16BE(answered->Data() + 28), 0);
+}
+
+TEST_F(FriendsAndSettings, DISABLED_OpenClosedAndVerifiedTargets) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  SetValidateType(bob, 3);  // anybody may add bob
+  AddPendingContactQuery(kBob);
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 189));
+  EXPECT_TRUE(IsFriendRow(kBob));
+  const auto added = bob.Receive(199, 10000);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(LoadU16BE(added->Data() + 28), 0);  // told, not asked
+
+  RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
+  SetValidateType(carol, 0);  // nobody may add carol
+  AddPendingContactQuery(1003);
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 189));
+  EXPECT_FALSE(IsFriendRow(1003));
+  EXPECT_TRUE(carol.Silent(199));
+
+  SetValidateType(carol, 2);  // a verification message is needed: the dialog opens first
+  m_events.events.clear();
+  AddPendingContactQuery(1003);
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
+  ASSERT_EQ(m_events.events.size(), 1u);
+  EXPECT_EQ(m_events.events[0].type, 10u);
+  CCommunicate::SendFriendRequest(1003, 0, u"from the dialog"_qs);
+  const auto asked = carol.Receive(199, 10000);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(asked->Data() + 30)), "from the dialog");
+}
+
+TEST_F(FriendsAndSettings, DISABLED_DoNotNotifyListFollowsEitherDevice) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo");
+  SetMessageNoHint(0, 0, kBob, 0);
+  CCommunicate::SetMessageNoHint(0, {kBob});
+  ASSERT_TRUE(Apply(kMsgSyncResult, 169));
+  EXPECT_EQ(Rows(u"select type,from_id from message_nohint"_qs, 2),
+            (std::vector<std::vector<std::int64_t>>{{0, kBob}}));
+  const auto seen = other.Receive(169, 10000);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(LoadU32BE(seen->Body() + 4), 1u);
+  EXPECT_EQ(LoadU32BE(seen->Body() + 8), kBob);
+
+  other.Send(166, U32Body({1, 2, 1, kBob}));  // the other device unmutes bob ...
+  other.Send(166, U32Body({2, 1, 1, 7}));     // ... and mutes group 7
+  ASSERT_TRUE(other.Receive(167));
+  ASSERT_TRUE(other.Receive(167));
+  CCommunicate::SendU32(GetNoHintMaxUpdateTime(), 168);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto copy = m_main->window().Find(kMsgSyncResult, 169);
+        if (copy) OnMessageNoHintList(PacketCopy{copy->bytes});
+        m_main->window().Clear();
+        return NoHintList(0).empty() && NoHintList(1) == std::vector<std::uint32_t>{7};
+      },
+      10000));
+  EXPECT_EQ(Rows(u"select type,from_id from message_nohint"_qs, 2),
+            (std::vector<std::vector<std::int64_t>>{{1, 7}}));
+}
+
+TEST_F(FriendsAndSettings, DISABLED_PersonalSettingsFollowEitherDevice) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo");
+  CCommunicate::SendU32(0, 172);
+  ASSERT_TRUE(Apply(kMsgSyncResult, 173));
+  EXPECT_EQ(LoadContactSettings(1), 1);
+
+  SaveAllowTempChat(0);
+  ASSERT_TRUE(Apply(kMsgSyncResult, 173));
+  EXPECT_EQ(LoadContactSettings(1), 0);
+  const auto seen = other.Receive(173, 10000);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(LoadU32BE(seen->Body() + 8), 0u);
+
+  other.Send(170, U32Body({5, 1, 1, 2, 2}));  // allow again, and ask with a message
+  ASSERT_TRUE(Apply(kMsgSyncResult, 173));
+  EXPECT_EQ(LoadContactSettings(1), 1);
+  EXPECT_EQ(LoadContactSettings(2), 2);
+}
+
+TEST_F(FriendsAndSettings, DISABLED_QuickRepliesFollowEitherDevice) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo");
+  QuickReplyPhraseRecord reply;
+  reply.content = u"稍后回复"_qs;
+  reply.id = InsertPrivateReply(reply);
+  CCommunicate::AddMyReply(reply);
+  ASSERT_TRUE(Apply(kMsgSyncResult, 261));
+  QuickReplyPhraseRecord stored;
+  ASSERT_TRUE(GetPrivateReplyById(stored, reply.id));
+  EXPECT_NE(stored.sid, 0);
+
+  // The other device sees it and changes it.
+  ASSERT_TRUE(other.Receive(165, 10000));
+  other.Send(264, U32Body({0}));
+  const auto list = other.Receive(265, 10000);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(LoadU32BE(list->Body()), 1u);
+  EXPECT_EQ(LoadU32BE(list->Body() + 8), static_cast<std::uint32_t>(stored.sid));
+  const QByteArray text = u"马上回来"_qs.toUtf8();
+  BodyWriter modify;
+  modify.U32(3).U32(1).U32(static_cast<std::uint32_t>(stored.sid));
+  modify.U32(static_cast<std::uint32_t>(text.size() + 1))
+      .Bytes(AsBytes(text))
+      .Zeros(1)
+      .U16(0)
+      .U32(1);
+  other.Send(262, modify.Bytes());
+  ASSERT_TRUE(other.Receive(263));
+
+  // The change notice makes this device ask for the changes since its newest reply.
+  CCommunicate::RequestPrivateReplies(
+      GetTableMaxUpdateTime(UserFolders::MainDbPath(), SyncTable::PrivateReply));
+  ASSERT_TRUE(Apply(kMsgSyncResult, 265));
+  ASSERT_TRUE(GetPrivateReplyBySid(stored, stored.sid));
+  EXPECT_EQ(stored.content, u"马上回来"_qs);
+
+  // A public reply added on the server reaches the client with the next request.
+  EXPECT_EQ(Hook("public-reply 1 欢迎").rfind("ok", 0), 0u);
+  CCommunicate::RequestPublicReplies(0);
+  ASSERT_TRUE(Apply(kMsgSyncResult, 267));
+  QuickReplyPhraseRecord shared;
+  ASSERT_TRUE(GetPublicReplyBySid(shared, 1));
+  EXPECT_EQ(shared.content, u"欢迎"_qs);
+}

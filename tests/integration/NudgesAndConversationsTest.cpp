@@ -1,0 +1,110 @@
+// The in-process client (alice) and a raw session (bob) against the stand-in service:
+// multi-person invitations, window shakes and pushed pictures, both ways.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <memory>
+
+#include "ByteOrder.h"
+#include "Communicate.h"
+#include "ConnectionMessages.h"
+#include "MultiChatRecords.h"
+#include "NoticeRecords.h"
+#include "QueuedRequests.h"
+#include "RawSession.h"
+#include "RecvThread.h"
+#include "ServiceFixture.h"
+#include "SessionPaths.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+
+class NudgesAndConversations : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    m_previousAccount = SessionPaths::Account();
+    SessionPaths::SetAccount(QString::fromLatin1(kDemoAccount));
+    auto& window = m_main->window();
+    window.Accept(kMsgWindowShake, [](RecordedMessage& r, WPARAM, LPARAM l) {
+      std::unique_ptr<WindowShakeRecord> p(reinterpret_cast<WindowShakeRecord*>(l));
+      r.payload = *p;
+    });
+    window.Accept(kMsgMultiChatJoined, [](RecordedMessage& r, WPARAM, LPARAM l) {
+      std::unique_ptr<MultiChatInviteRecord> p(reinterpret_cast<MultiChatInviteRecord*>(l));
+      r.payload = *p;
+    });
+    window.Accept(kMsgAvatarChanged, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
+  }
+  void TearDown() override {
+    SessionPaths::SetAccount(m_previousAccount);
+    ServiceFixture::TearDown();
+  }
+  QString m_previousAccount;
+};
+
+}  // namespace
+
+TEST_F(NudgesAndConversations, DISABLED_ShakesAndInvitationsGoBothWays) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+
+  // Bob claims to be someone else; alice sees who really shook her window.
+  bob.Send(45, BigEndian({1007, kAlice}));
+  const auto shake = m_main->window().WaitFor(kMsgWindowShake);
+  ASSERT_TRUE(shake);
+  const auto record = std::any_cast<WindowShakeRecord>(shake->payload);
+  EXPECT_EQ(record.senderId, kBob);
+  EXPECT_EQ(record.receiverId, kAlice);
+
+  CCommunicate::SendWindowShake(kAlice, kBob);
+  const auto nudge = bob.Receive(45, 10000);
+  ASSERT_TRUE(nudge);
+  EXPECT_EQ(LoadU32BE(nudge->Body()), kAlice);
+
+  // Alice opens a conversation with bob; bob brings carol in and alice is told.
+  const std::uint32_t present[] = {kAlice};
+  const std::uint32_t added[] = {kBob};
+  CCommunicate::SendMultiChatInvite(kAlice, 5, present, added);
+  const auto invite = bob.Receive(21, 10000);
+  ASSERT_TRUE(invite);
+  EXPECT_EQ(invite->BodySize(), 12u + 24);
+  bob.Send(21, BigEndian({kAlice, 5, 2, kAlice, kBob, 1, 1003}));
+  const auto joined = m_main->window().WaitFor(kMsgMultiChatJoined);
+  ASSERT_TRUE(joined);
+  const auto invitation = std::any_cast<MultiChatInviteRecord>(joined->payload);
+  EXPECT_EQ(invitation.creatorId, QStringLiteral("1001"));
+  EXPECT_EQ(invitation.presentIds, QStringLiteral("1001,1002"));
+  EXPECT_EQ(invitation.addedIds, QStringLiteral("1003"));
+  EXPECT_EQ(invitation.chatId, 5u);
+}
+
+TEST_F(NudgesAndConversations, DISABLED_PicturesArePushedToTheOrganisation) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+
+  const QString picture = m_temp.filePath(QStringLiteral("me.png"));
+  ASSERT_TRUE(WriteFileBytes(picture, QByteArray(2000, 'p')));
+  ASSERT_TRUE(CCommunicate::SendAvatarFile(picture, 39));
+  const auto pushed = bob.Receive(38, 10000);
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ(LoadU32BE(pushed->Body()), kAlice);
+  EXPECT_EQ(LoadU32BE(pushed->Body() + 4), 2000u);
+
+  std::vector<std::uint8_t> upload = BigEndian({5});
+  upload.insert(upload.end(), {'h', 'e', 'l', 'l', 'o'});
+  bob.Send(39, upload);
+  const auto changed = m_main->window().WaitFor(kMsgAvatarChanged);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->value, kBob);
+  EXPECT_EQ(ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/avatar/avatar_1002")),
+            QByteArray("hello"));
+}

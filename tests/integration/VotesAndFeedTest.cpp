@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AppChannel.h"
+#include "ByteOrder.h"
+#include "ConnectionValues.h"
+#include "FeedAnswers.h"
+#include "FeedRequests.h"
+#include "FeedStore.h"
+#include "FeedWindows.h"
+#include "RawSession.h"
+#include "RecvThread.h"
+#include "ServiceFixture.h"
+#include "TransactionIds.h"
+#include "VoteAnswers.h"
+#include "VoteRequests.h"
+#include "feed/SignedInAccount.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+
+std::uint32_t At(const InboundPacket& packet, std::size_t offset) {
+  return packet.Size() >= offset + 4 ? LoadU32BE(packet.Data() + offset) : 0xFFFFFFFF;
+}
+
+// The feed controller's part that the test needs: it remembers the windows' calls.
+class FeedWindowsProbe : public IFeedWindows {
+ public:
+  void OnFeedPublished(std::uint32_t, std::uint32_t errcode, std::int32_t sid) override {
+    if (errcode == 0) publishedSid = sid;
+  }
+  void MarkFeedDeleted(std::int32_t) override {}
+  void PushFeedHtmlToViews(const QString&) override {}
+  std::int32_t OnCommentAnswer(std::uint32_t errcode, std::int32_t commentSid, std::uint32_t,
+                               std::int32_t) override {
+    if (errcode == 0) commentSid_ = commentSid;
+    return publishedSid;
+  }
+  void OnLikeAnswer(std::uint32_t, std::uint16_t, std::uint32_t, std::int32_t,
+                    std::int32_t) override {}
+  bool IsFeedWindowOpen() const override { return false; }
+  void ShowFeedPage(std::int32_t) override {}
+  void ShowMessageBox(const QString&, const QString&) override {}
+
+  std::int32_t publishedSid = 0;
+  std::int32_t commentSid_ = 0;
+};
+
+class VotesAndFeed : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    AppSendList.Clear();
+    m_account = std::make_unique<SignedInAccount>(QString::fromLatin1(kDemoAccount), false);
+    ASSERT_TRUE(m_account->Ready());
+    // The panel and the main window run the answer handlers as their windows will.
+    m_panel.Accept(kMsgVoteAnswer, [](RecordedMessage& record, WPARAM, LPARAM lParam) {
+      std::unique_ptr<InboundPacket> answer(reinterpret_cast<InboundPacket*>(lParam));
+      HandleVoteAnswer(*answer);
+      record.value = answer->Command();
+    });
+    m_panel.Accept(kMsgVoteNotice,
+                   [](RecordedMessage& record, WPARAM, LPARAM lParam) { record.value = lParam; });
+    SetAppCenterWindowHandle(m_panel.GetSafeHwnd());
+    CRecordingWindow& main = m_main->window();
+    main.Accept(kMsgFeedAnswer, [](RecordedMessage&, WPARAM, LPARAM lParam) {
+      std::unique_ptr<InboundPacket> answer(reinterpret_cast<InboundPacket*>(lParam));
+      HandleFeedAnswer(*answer);
+    });
+    main.Accept(kMsgFeedInfoKeys, [](RecordedMessage&, WPARAM, LPARAM lParam) {
+      std::unique_ptr<std::vector<FeedInfoKey>> keys(
+          reinterpret_cast<std::vector<FeedInfoKey>*>(lParam));
+      if (!keys->empty()) QueueFeedInfoQuery(*keys);
+    });
+    for (const UINT plain : {kMsgFeedQueryDone, kMsgFeedUnread})
+      main.Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
+    SetFeedWindows(&m_feedWindows);
+  }
+  void TearDown() override {
+    SetFeedWindows(nullptr);
+    SetAppCenterWindowHandle({});
+    m_thread.reset();
+    AppSendList.Clear();
+    m_account.reset();
+    ServiceFixture::TearDown();
+  }
+  static std::int64_t Main(const QString& sql) {
+    return SignedInAccount::QueryInt(UserFolders::MainDbPath(), sql);
+  }
+  static std::int64_t Feed(const QString& sql) {
+    return SignedInAccount::QueryInt(UserFolders::FeedDbPath(), sql);
+  }
+  bool WaitForNotice(WPARAM code, LPARAM value) {
+    return WaitUntil(
+        [&] {
+          for (const RecordedMessage& message : m_panel.Messages()) {
+            if (message.message == kMsgVoteNotice && message.wParam == code &&
+                message.value == value)
+              return true;
+          }
+          return false;
+        },
+        10000);
+  }
+
+  std::unique_ptr<CRecvThread> m_thread = std::make_unique<CRecvThread>();
+  std::unique_ptr<SignedInAccount> m_account;
+  CRecordingWindow m_panel;
+  FeedWindowsProbe m_feedWindows;
+};
+
+TEST_F(VotesAndFeed, DISABLED_AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDeletesIt) {
+  ASSERT_TRUE(SignIn(*m_thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+
+  VoteRecord vote;
+  vote.partner = QString::number(kBob);
+  vote.subject = u"周五聚餐?"_qs;
+  vote.closetime = 60;  // an hour, in minutes
+  vote.type = 1;
+  std::vector<VoteOptionRecord> options(2);
+  options[0].option_id = 1;
+  options[0].option_name = u"好"_qs;
+  options[1].option_id = 2;
+  options[1].option_name = u"不好"_qs;
+  QueueNewVote(options, vote, kDeadlineInHours);
+  ASSERT_TRUE(WaitForNotice(kVoteAnswerCode, 6));
+  ASSERT_TRUE(WaitForNotice(kVoteListChanged, 3));
+  const std::int64_t sid = Main(u"select sid from vote"_qs);
+  ASSERT_GT(sid, 0);
+  EXPECT_EQ(SignedInAccount::QueryText(UserFolders::MainDbPath(), u"select subject from vote"_qs),
+            vote.subject);
+  EXPECT_EQ(Main(u"select contactid from vote"_qs), kAlice);
+  EXPECT_EQ(Main(u"select count(*) from vote_option"_qs), 2);
+  const auto listed = bob.Receive(31010);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(At(*listed, 24), sid);  // one vote, listed to the participant too
+
+  QueueCastVote({2}, static_cast<std::int32_t>(sid));
+  ASSERT_TRUE(WaitForNotice(kVoteCountsChanged, 0));
+  EXPECT_EQ(Main(u"select option_id from vote_statistics where contactid=1001"_qs), 2);
+  EXPECT_EQ(Main(u"select vote_state from vote"_qs), 1);
+  EXPECT_TRUE(bob.Receive(31005));
+
+  VoteCommentRecord comment;
+  comment.sid = static_cast<std::int32_t>(sid);
+  comment.comment = u"我来订位"_qs;
+  QueueVoteComment(comment);
+  ASSERT_TRUE(WaitForNotice(kVoteCommentsChanged, 0));
+  EXPECT_EQ(
+      SignedInAccount::QueryText(UserFolders::MainDbPath(), u"select comment from vote_comment"_qs),
+      comment.comment);
+
+  // Bob is a participant but not the initiator: his delete is refused.
+  bob.Send(31006, AppBody::Numbers({77, static_cast<std::uint32_t>(sid)}));
+  const auto refused = bob.Receive(31007);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(At(*refused, 16), 4u);
+  EXPECT_TRUE(bob.Silent(31008));
+  EXPECT_EQ(Main(u"select state from vote"_qs), 0);
+
+  QueueDeleteVote(static_cast<std::int32_t>(sid));
+  ASSERT_TRUE(WaitForNotice(kVoteAnswerCode, 4));
+  ASSERT_TRUE(WaitForNotice(kVoteDeleted, static_cast<LPARAM>(sid)));
+  EXPECT_EQ(Main(u"select state from vote"_qs), 1);
+  EXPECT_TRUE(bob.Receive(31008));
+}
+
+TEST_F(VotesAndFeed, DISABLED_APostItsCommentAndLikeLandInTheFeedStore) {
+  ASSERT_TRUE(SignIn(*m_thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+
+  FeedPost post;
+  post.content = u"新年快乐 'everyone'"_qs;
+  post.pictures = {{555, 2048, 64, 48}};
+  QueueFeedPublish(post);
+  ASSERT_TRUE(WaitUntil([&] { return m_feedWindows.publishedSid != 0; }, 10000));
+  const std::uint32_t sid = static_cast<std::uint32_t>(m_feedWindows.publishedSid);
+  const auto newPost = bob.Receive(30034);
+  ASSERT_TRUE(newPost);
+  EXPECT_EQ(LoadU16BE(newPost->Data() + 12), 5);
+
+  bob.Send(30016, AppBody().U32(1).U32(sid).U32(0).U32(0).Text(u"同乐"_qs).U32(0).Bytes());
+  const auto commented = bob.Receive(30017);
+  ASSERT_TRUE(commented);
+  EXPECT_EQ(At(*commented, 20), 0u);
+  bob.Send(30018, AppBody::Numbers({2, sid}));
+  const auto liked = bob.Receive(30019);
+  ASSERT_TRUE(liked);
+  EXPECT_EQ(At(*liked, 20), 0u);
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgFeedUnread, 6, 10000));
+
+  // Bob may not delete Alice's post.
+  bob.Send(30010, AppBody::Numbers({3, sid}));
+  const auto refused = bob.Receive(30011);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(At(*refused, 20), 3u);
+
+  FeedCommentRequest own;
+  own.feedSid = static_cast<std::int32_t>(sid);
+  own.content = u"谢谢"_qs;
+  QueueFeedComment(own);
+  ASSERT_TRUE(WaitUntil([&] { return m_feedWindows.commentSid_ != 0; }, 10000));
+
+  std::int32_t newest = 0;
+  GetFeedMaxIssueTime(newest);
+  QueueFeedListQuery(newest);
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgFeedQueryDone, {}, 10000));
+  FeedItem stored;
+  GetFeedBySid(stored, static_cast<std::int32_t>(sid));
+  EXPECT_EQ(stored.sid, static_cast<std::int32_t>(sid));
+  EXPECT_EQ(stored.content, post.content);
+  EXPECT_EQ(stored.contactid, static_cast<std::int32_t>(kAlice));
+  EXPECT_GT(stored.comment_time, 0);
+  EXPECT_EQ(Feed(u"select count(*) from dongtai_comment where type=0 and state=0"_qs), 2);
+  std::int32_t likes = 0, likeSid = 0;
+  CountLikes(likes, static_cast<std::int32_t>(sid));
+  EXPECT_EQ(likes, 1);
+  GetOwnLikeSid(likeSid, static_cast<std::int32_t>(sid), static_cast<std::int32_t>(kBob));
+  EXPECT_NE(likeSid, 0);
+  EXPECT_EQ(Feed(u"select fileid from dongtai_attach"_qs), 555);
+
+  // The notices about Alice's post: Bob's comment and like.
+  QueueFeedUpdateList(0);
+  EXPECT_TRUE(
+      WaitUntil([] { return Feed(u"select count(*) from dongtai_message"_qs) == 2; }, 10000));
+  EXPECT_EQ(Feed(u"select count(*) from dongtai_message where read_state=0"_qs), 2);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The in-process client against the stand-in service's web interfaces (web-mail link,
+// organisation name, pictures over HTTP) and its visitor desk.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "ByteOrder.h"
+#include "Communicate.h"
+#include "ConnectionMessages.h"
+#include "HttpAvatarThread.h"
+#include "HttpHelpers.h"
+#include "LoginWeb.h"
+#include "OrgLogo.h"
+#include "ProfileIni.h"
+#include "ProxySettings.h"
+#include "RawSession.h"
+#include "ReceivedMessage.h"
+#include "RecvThread.h"
+#include "ServiceFixture.h"
+#include "SessionPaths.h"
+#include "ShellOpener.h"
+#include "VisitorMessagePoster.h"
+#include "VisitorMessages.h"
+#include "VisitorRecords.h"
+
+namespace {
+
+// Records the links handed to the desktop (from the HTTP worker thread) instead of opening them.
+class LinkRecorder : public ShellOpener {
+ public:
+  LinkRecorder() { Install(this); }
+  ~LinkRecorder() override { Install(nullptr); }
+  bool OpenUrl(const QUrl& url) override {
+    std::lock_guard lock(m_mutex);
+    m_links.push_back(url.toString());
+    return true;
+  }
+  std::vector<QString> Links() const {
+    std::lock_guard lock(m_mutex);
+    return m_links;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<QString> m_links;
+};
+
+std::uint32_t HostU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+class WebAndVisitors : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    m_previousAccount = SessionPaths::Account();
+    SessionPaths::SetAccount(QString::fromLatin1(kDemoAccount));
+    const QString file = ServerSettingsFile();
+    for (const char* key : {"WebMailHost", "ProductMailHost", "OrgApiHost"}) {
+      ProfileIni::WriteString(file, QStringLiteral("web"), QString::fromLatin1(key),
+                              QStringLiteral("127.0.0.1"));
+    }
+    ProfileIni::WriteString(file, QStringLiteral("web"), QStringLiteral("WebPort"),
+                            QString::number(m_service->HttpPort()));
+    auto& window = m_main->window();
+    window.Accept(kMsgVisitorAvatar, [](RecordedMessage& r, WPARAM w, LPARAM) { r.value = w; });
+    window.Accept(kMsgVisitorDetails, [](RecordedMessage& r, WPARAM, LPARAM l) {
+      std::unique_ptr<VisitorInfoList> list(reinterpret_cast<VisitorInfoList*>(l));
+      r.payload = *list;
+    });
+    window.Accept(kMsgVisitorTyping, [](RecordedMessage& r, WPARAM, LPARAM l) {
+      std::unique_ptr<VisitorTyping> typing(reinterpret_cast<VisitorTyping*>(l));
+      r.payload = *typing;
+    });
+    window.Accept(kMsgVisitorStoredMessage, [](RecordedMessage& r, WPARAM, LPARAM l) {
+      std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(l));
+      r.text = message->content;
+    });
+  }
+  void TearDown() override {
+    COrgLogo::SetOrgName(QString());
+    SessionPaths::SetAccount(m_previousAccount);
+    ServiceFixture::TearDown();
+  }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_service->HttpPort()) + path;
+  }
+  // The number after "ok " of a hook answer.
+  std::uint32_t HookNumber(const std::string& line) {
+    std::istringstream answer(Hook(line));
+    std::string ok;
+    std::uint32_t number = 0;
+    answer >> ok >> number;
+    EXPECT_EQ(ok, "ok") << line;
+    return number;
+  }
+
+  QString m_previousAccount;
+};
+
+}  // namespace
+
+TEST_F(WebAndVisitors, DISABLED_TheWebMailLinkSignsInOnceWithTheRightCodes) {
+  const QString account = QString::fromLatin1(kDemoAccount);
+  const QString digest = PasswordDigest(QString::fromLatin1(kDemoPassword));
+  EXPECT_EQ(
+      Hook("webmail credential alice@demo.pelquardo " + PasswordDigest("wrong").toStdString()),
+      "error wrong account or credential");
+  ASSERT_EQ(Hook("webmail credential alice@demo.pelquardo " + digest.toStdString()), "ok");
+
+  LinkRecorder links;
+  CLoginWeb::OpenWebMail(account, digest);
+  ASSERT_TRUE(WaitUntil([&] { return links.Links().size() == 1; }, 10000));
+  const QString link = links.Links()[0];
+  EXPECT_TRUE(
+      link.startsWith(QString::fromStdString(Url("/webmail/site/loginVantorix/username/"
+                                                 "alice@demo.pelquardo/pcode/") +
+                                             CLoginWeb::MakePcode(account, digest).toStdString())))
+      << link.toStdString();
+  QByteArray page;
+  ASSERT_TRUE(HttpGetBody(link, page));
+  EXPECT_TRUE(page.contains("signed in alice@demo.pelquardo"));
+  EXPECT_FALSE(HttpGetBody(link, page)) << "the key pair is used once";
+
+  // A changed checksum, or a digest the mailbox does not know, is refused.
+  CLoginWeb::OpenWebMail(account, digest);
+  CLoginWeb::OpenWebMail(account, PasswordDigest(QStringLiteral("guess")));
+  ASSERT_TRUE(WaitUntil([&] { return links.Links().size() == 3; }, 10000));
+  QString tampered = links.Links()[1];
+  tampered[tampered.size() - 1] = tampered.endsWith(u'0') ? u'1' : u'0';
+  EXPECT_FALSE(HttpGetBody(tampered, page));
+  EXPECT_FALSE(HttpGetBody(links.Links()[2], page));
+}
+
+TEST_F(WebAndVisitors, DISABLED_TheOrganisationNameIsFetchedAndCached) {
+  COrgLogo::SetHostChoice(0, 0);
+  COrgLogo::SyncOrgLogo(QString::fromLatin1(kDemoAccount));
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeOrgName, 10000));
+  EXPECT_EQ(COrgLogo::OrgName(), QStringLiteral("Demo Organisation"));
+  EXPECT_EQ(COrgLogo::LoadOrgName(QStringLiteral("carol@demo.pelquardo")),
+            QStringLiteral("Demo Organisation"));
+  EXPECT_EQ(COrgLogo::LoadOrgName(QString()), QStringLiteral("Demo Organisation"));
+
+  // Through the organisation API host as well.
+  COrgLogo::SetOrgName(QString());
+  m_main->window().Clear();
+  COrgLogo::SetHostChoice(2, 0);
+  COrgLogo::SyncOrgLogo(QStringLiteral("bob@demo.pelquardo"));
+  EXPECT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeOrgName, 10000));
+  EXPECT_EQ(COrgLogo::OrgName(), QStringLiteral("Demo Organisation"));
+  COrgLogo::SetHostChoice(0, 0);
+}
+
+TEST_F(WebAndVisitors, PicturesAreDownloadedOverHttpAndFailuresLeaveNoFile) {
+  const std::string picture = "89504e470d0a1a0a0000000d49484452";
+  ASSERT_EQ(Hook("web publish /visitors/v7.png image/png " + picture), "ok");
+  const QString folder = SessionPaths::UserFolder() + QStringLiteral("/avatar");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString missing = folder + QStringLiteral("/avatar_10");
+  ASSERT_TRUE(WriteFileBytes(missing, "old picture"));
+  {
+    CHttpAvatarThread avatars;
+    avatars.AddRequest(30, QString::fromStdString(Url("/visitors/v7.png")),
+                       folder + QStringLiteral("/avatar_30"));
+    avatars.AddRequest(10, QString::fromStdString(Url("/visitors/none.png")), missing);
+    avatars.AddRequest(20, QStringLiteral("file:///etc/passwd"),
+                       folder + QStringLiteral("/avatar_20"));
+    ASSERT_TRUE(WaitUntil([&] { return m_main->window().Count(kMsgVisitorAvatar) == 3; }, 10000));
+  }
+  EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/avatar_30")),
+            QByteArray::fromHex(QByteArray::fromStdString(picture)));
+  EXPECT_FALSE(QFile::exists(missing));
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/avatar_20")));
+  std::vector<std::int64_t> ids;
+  for (const RecordedMessage& record : m_main->window().Messages()) {
+    if (record.message == kMsgVisitorAvatar) ids.push_back(record.value);
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{10, 20, 30}));
+}
+
+TEST_F(WebAndVisitors, DISABLED_AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  auto& window = m_main->window();
+
+  const std::string avatar = Url("/visitors/w.png");
+  const std::uint32_t visitor = HookNumber("visitor arrive alice@demo.pelquardo 1 Wang " + avatar);
+  const auto details = window.WaitFor(kMsgVisitorDetails, std::nullopt, 10000);
+  ASSERT_TRUE(details);
+  const auto list = std::any_cast<VisitorInfoList>(details->payload);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(static_cast<std::uint32_t>(list[0].id), visitor);
+  EXPECT_EQ(std::get<VisitorWeixinInfo>(list[0].details).avatar_url,
+            QString::fromStdString(avatar));
+  const auto assigned = window.WaitFor(kMsgVisitorPacket, 259, 10000);
+  ASSERT_TRUE(assigned);
+  EXPECT_EQ(HostU32(assigned->bytes, 16), visitor);
+
+  ASSERT_EQ(HookNumber("visitor history " + std::to_string(visitor) + " 150"), 150u);
+  CCommunicate::RequestVisitorMessages(0, visitor);
+  // The main window's part: every page copy goes to the page routine, which asks for the next.
+  for (const std::size_t expected : {100u, 50u}) {
+    const auto page = window.WaitFor(kMsgVisitorPacket, 283, 10000);
+    ASSERT_TRUE(page) << "page of " << expected;
+    window.Clear();
+    OnVisitorMessages(page->bytes.data(), page->bytes.size());
+    CVisitorMessagePoster::Instance().WaitIdle();
+    ASSERT_TRUE(WaitUntil([&] { return window.Count(kMsgVisitorStoredMessage) == expected; }));
+  }
+  EXPECT_FALSE(window.WaitFor(kMsgVisitorPacket, 283, 300)) << "no page after the last";
+  EXPECT_EQ(window.Find(kMsgVisitorStoredMessage)->text, QStringLiteral("message 101"));
+
+  Hook("visitor typing " + std::to_string(visitor) + " 你好");
+  const auto typing = window.WaitFor(kMsgVisitorTyping, std::nullopt, 10000);
+  ASSERT_TRUE(typing);
+  EXPECT_EQ(std::any_cast<VisitorTyping>(typing->payload).text, QStringLiteral("你好"));
+
+  // A waiting visitor is counted.
+  HookNumber("visitor wait");
+  CCommunicate::RequestPendingVisitors();
+  const auto waiting = window.WaitFor(kMsgVisitorPacket, 249, 10000);
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(HostU32(waiting->bytes, 12), 1u);
+
+  // Alice hands the visitor to bob: bob is told, and alice may no longer remark on it.
+  CCommunicate::TransferVisitor(1, 1002, visitor);
+  const auto transferred = window.WaitFor(kMsgVisitorPacket, 251, 10000);
+  ASSERT_TRUE(transferred);
+  EXPECT_EQ(HostU32(transferred->bytes, 16), 0u);
+  const auto event = bob.Receive(259, 10000);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(LoadU32BE(event->Body()), 1001u);
+  EXPECT_EQ(LoadU32BE(event->Body() + 4), visitor);
+  EXPECT_EQ(LoadU16BE(event->Body() + 10), 1);
+  EXPECT_TRUE(bob.Receive(245, 10000));
+  CCommunicate::SendStreamBody(visitor, QStringLiteral("不再是我的"));
+  const auto remark = window.WaitFor(kMsgVisitorPacket, 247, 10000);
+  ASSERT_TRUE(remark);
+  EXPECT_EQ(HostU32(remark->bytes, 16), 1u);
+  EXPECT_NE(Hook("visitor describe " + std::to_string(visitor)).find("staff=1002 remark= "),
+            std::string::npos);
+}

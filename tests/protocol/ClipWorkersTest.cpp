@@ -1,0 +1,197 @@
+// The voice and video clip worker and the picture compression worker.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <memory>
+
+#include "AudioThread.h"
+#include "CompressThread.h"
+#include "ConnectionMessages.h"
+#include "PictureHelpers.h"
+#include "RecordingWindow.h"
+#include "TestSupport.h"
+
+namespace {
+
+QString AmrFixture() {
+  return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+         QStringLiteral("/../common/data/tone_mr122.amr");
+}
+
+class AudioThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AudioQueueClear();
+    auto& window = main.window();
+    for (UINT message : {kMsgVoiceClipReady, kMsgVideoClipReady}) {
+      window.Accept(message, [](RecordedMessage& r, WPARAM w, LPARAM l) {
+        std::unique_ptr<QString> path(reinterpret_cast<QString*>(w));
+        r.text = *path;
+        r.value = l;
+      });
+    }
+    window.Accept(kMsgReceivedMessage, [](RecordedMessage& r, WPARAM, LPARAM l) {
+      std::unique_ptr<ReceivedMessage> record(reinterpret_cast<ReceivedMessage*>(l));
+      r.text = record->content;
+    });
+    RegisterClipWindow(main.handle());
+  }
+  void TearDown() override {
+    m_thread.StopAndWait();
+    UnregisterClipWindow(main.handle());
+    AudioQueueClear();
+  }
+  QString Clip(const QString& name, const QByteArray& bytes) {
+    const QString path = data.file(name);
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
+    return path;
+  }
+  QString VoiceClip(const QString& name) {
+    const QString path = data.file(name);
+    EXPECT_TRUE(QFile::copy(AmrFixture(), path));
+    return path;
+  }
+  // Waits until count clip messages arrived; they in arrival order.
+  std::vector<RecordedMessage> Clips(std::size_t count) {
+    WaitUntil([&] { return ClipMessages().size() >= count; });
+    return ClipMessages();
+  }
+  std::vector<RecordedMessage> ClipMessages() {
+    std::vector<RecordedMessage> clips;
+    for (const auto& message : main.window().Messages())
+      if (message.message == kMsgVoiceClipReady || message.message == kMsgVideoClipReady)
+        clips.push_back(message);
+    return clips;
+  }
+
+  ScopedDataFolder data;
+  ScopedMainWindow main;
+  CAudioThread m_thread;
+};
+
+TEST_F(AudioThreadTest, VoiceBeforeVideoAndEachOutcomeTold) {
+  const QString video = Clip(QStringLiteral("m1"), QByteArray("video bytes"));
+  const QString voice = VoiceClip(QStringLiteral("v1"));
+  const QString kept = VoiceClip(QStringLiteral("v2"));
+  ASSERT_TRUE(WriteFileBytes(kept + QStringLiteral(".wav"), QByteArray("old")));
+  const QString broken = Clip(QStringLiteral("v3"), QByteArray("not an AMR file"));
+  const QString gone = data.file(QStringLiteral("m2"));
+  AudioQueueAdd(2, video);
+  AudioQueueAdd(2, gone);
+  AudioQueueAdd(1, voice);
+  AudioQueueAdd(1, kept);
+  AudioQueueAdd(1, broken);
+  AudioQueueAdd(3, voice);  // not a clip kind
+  m_thread.Start();
+
+  const auto clips = Clips(5);
+  ASSERT_EQ(clips.size(), 5u);
+  struct Expected {
+    UINT message;
+    QString path;
+    std::int64_t playable;
+  };
+  const Expected expected[] = {{kMsgVoiceClipReady, voice, 1},
+                               {kMsgVoiceClipReady, kept, 1},
+                               {kMsgVoiceClipReady, broken, 0},
+                               {kMsgVideoClipReady, video, 1},
+                               {kMsgVideoClipReady, gone, 0}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(clips[i].message, expected[i].message) << i;
+    EXPECT_EQ(clips[i].text, expected[i].path) << i;
+    EXPECT_EQ(clips[i].value, expected[i].playable) << i;
+  }
+  EXPECT_EQ(ReadFileBytes(voice + QStringLiteral(".wav")).left(4), QByteArray("RIFF"));
+  EXPECT_EQ(ReadFileBytes(kept + QStringLiteral(".wav")), QByteArray("old"));
+  EXPECT_FALSE(QFile::exists(kept + QStringLiteral("_temp.wav")));
+  EXPECT_FALSE(QFile::exists(broken + QStringLiteral(".wav")));
+  EXPECT_EQ(ReadFileBytes(video + QStringLiteral(".mp4")), QByteArray("video bytes"));
+  EXPECT_FALSE(QFile::exists(gone + QStringLiteral(".mp4")));
+}
+
+TEST_F(AudioThreadTest, VoiceBroadcastsArePostedConvertedOrNot) {
+  m_thread.Start();
+  const QString voice = VoiceClip(QStringLiteral("b1"));
+  auto record = std::make_unique<ReceivedMessage>();
+  record->kind = 3;
+  record->content = QStringLiteral("voice");
+  record->picturePaths[4] = voice;
+  AudioQueueAddMessage(std::move(record));
+  const auto converted = main.window().WaitFor(kMsgReceivedMessage);
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(converted->text, QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(voice));
+  EXPECT_TRUE(QFile::exists(voice + QStringLiteral(".wav")));
+
+  main.window().Clear();
+  record = std::make_unique<ReceivedMessage>();
+  record->content = QStringLiteral("as received");
+  record->picturePaths[4] = data.file(QStringLiteral("missing"));
+  AudioQueueAddMessage(std::move(record));
+  const auto kept = main.window().WaitFor(kMsgReceivedMessage);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->text, QStringLiteral("as received"));
+}
+
+class CompressThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CCompressThread::ClearQueue();
+    m_thread.Start();
+  }
+  void TearDown() override { m_thread.StopAndWait(); }
+  // A plain picture of width x 300 pixels saved as a 24-bit BMP (well above 200 KB).
+  QString Picture(const QString& name, int width) {
+    QImage image(width, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = data.file(name);
+    EXPECT_TRUE(SaveBitmapToFile(image, path));
+    return path;
+  }
+  int Copies() const {
+    return static_cast<int>(
+        QDir(data.file(QStringLiteral("screenpicture"))).entryList(QDir::Files).size());
+  }
+  ScopedDataFolder data;
+  CCompressThread m_thread;
+};
+
+TEST_F(CompressThreadTest, OneCopyPerPictureAndSize) {
+  const QString picture = Picture(QStringLiteral("shot.bmp"), 300);
+  const int first = CCompressThread::AddPicture(picture);
+  const int second = CCompressThread::AddPicture(picture);
+  EXPECT_EQ(second, first + 1);
+  ASSERT_TRUE(CCompressThread::WaitForTicket(second, 5000));
+  const QString copy = GetCompressedPicture(picture);
+  EXPECT_NE(copy, picture);
+  EXPECT_LT(QFileInfo(copy).size(), QFileInfo(picture).size());
+  EXPECT_EQ(Copies(), 1);  // the second pass found the copy
+
+  // The same path with another size is a new picture.
+  Picture(QStringLiteral("shot.bmp"), 320);
+  EXPECT_EQ(GetCompressedPicture(picture), picture);
+  ASSERT_TRUE(CCompressThread::WaitForTicket(CCompressThread::AddPicture(picture), 5000));
+  EXPECT_NE(GetCompressedPicture(picture), copy);
+  EXPECT_EQ(Copies(), 2);
+
+  // A copy that is gone is not handed out.
+  QFile::remove(GetCompressedPicture(picture));
+  EXPECT_EQ(GetCompressedPicture(picture), picture);
+}
+
+TEST_F(CompressThreadTest, PicturesThatCannotBeCompressedCountAsHandled) {
+  const QString text = data.file(QStringLiteral("notes.txt"));
+  ASSERT_TRUE(WriteFileBytes(text, QByteArray("not a picture")));
+  const int ticket = CCompressThread::AddPicture(text);
+  ASSERT_TRUE(CCompressThread::WaitForTicket(ticket, 5000));
+  EXPECT_EQ(GetCompressedPicture(text), text);
+  EXPECT_EQ(Copies(), 0);
+  // A ticket beyond what was queued is still waited for.
+  EXPECT_FALSE(CCompressThread::WaitForTicket(ticket + 1, 50));
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// Contacts, presence, restrictions, terminals, password answers and location messages: the
+// request bytes and what the handlers make of crafted (also cut) packets.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ByteOrder.h"
+#include "CommandHandlers.h"
+#include "Communicate.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "ContactIdSet.h"
+#include "ContactRecords.h"
+#include "LocationMessage.h"
+#include "PacketBuilder.h"
+#include "ReceivedMessage.h"
+#include "RecordingWindow.h"
+#include "RestrictionState.h"
+#include "TerminalRecords.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes U32s(std::initializer_list<std::uint32_t> values) {
+  Bytes bytes;
+  for (std::uint32_t value : values) {
+    bytes.resize(bytes.size() + 4);
+    StoreU32BE(bytes.data() + bytes.size() - 4, value);
+  }
+  return bytes;
+}
+void Append(Bytes& to, const Bytes& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+Bytes Counted(const std::string& text) {
+  Bytes bytes = U32s({static_cast<std::uint32_t>(text.size())});
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  return bytes;
+}
+
+InboundPacket Single(std::uint16_t command, const Bytes& body) {
+  const PacketBytes packet = BuildPacket(command, 1, 0, body);
+  return *InboundPacket::FromPacket(packet.data(), packet.size());
+}
+InboundPacket Message(std::uint16_t command, const Bytes& body) {
+  return InboundPacket::FromMessage(command, body);
+}
+
+// A contact row; with a parent and type for the organisation rows.
+Bytes ContactRow(std::uint32_t id, const std::string& account, const std::string& nickname,
+                 std::optional<std::pair<std::uint32_t, std::uint32_t>> parentAndType = {}) {
+  Bytes row = U32s({id});
+  if (parentAndType) Append(row, U32s({parentAndType->first, parentAndType->second}));
+  for (const std::string& text : {account, nickname, std::string("Full Name"), std::string("sig")})
+    Append(row, Counted(text));
+  Append(row, U32s({7}));  // avatar
+  row.push_back(0);
+  row.push_back(2);  // sex
+  for (const std::string& text : {std::string("a@b"), std::string("138"), std::string()})
+    Append(row, Counted(text));
+  Append(row, U32s({1700000123}));
+  return row;
+}
+
+class ContactCommands : public ::testing::Test {
+ protected:
+  ContactCommands() {
+    SendQueue.Clear();
+    OwnUserId = 1001;
+    auto take = [](auto* sample) {
+      using T = std::remove_pointer_t<decltype(sample)>;
+      return [](RecordedMessage& record, WPARAM, LPARAM l) {
+        std::unique_ptr<T> p(reinterpret_cast<T*>(l));
+        record.payload = *p;
+      };
+    };
+    window().Accept(kMsgContactRows, take(static_cast<ContactUpdateRows*>(nullptr)));
+    window().Accept(kMsgContactUpdate, take(static_cast<ContactUpdateRecord*>(nullptr)));
+    window().Accept(kMsgPresenceList, take(static_cast<PresenceMap*>(nullptr)));
+    window().Accept(kMsgPresenceChanged, take(static_cast<PresenceRecord*>(nullptr)));
+    window().Accept(kMsgDomainRecord, take(static_cast<MultiDomainRecord*>(nullptr)));
+    window().Accept(kMsgDomainGroupRecord, take(static_cast<MultiDomainRecord*>(nullptr)));
+    window().Accept(kMsgReceivedMessage, take(static_cast<ReceivedMessage*>(nullptr)));
+    window().Accept(kMsgTerminalEvent, [](RecordedMessage& record, WPARAM w, LPARAM) {
+      std::unique_ptr<TerminalNotice> p(reinterpret_cast<TerminalNotice*>(w));
+      record.payload = *p;
+    });
+    for (UINT plain : {kMsgContactListDone, kMsgPresenceListDone, kMsgMarkedChanged, kMsgContactIds,
+                       kMsgDomainListDone, kMsgDomainListEmpty}) {
+      window().Accept(plain, [](RecordedMessage& record, WPARAM w, LPARAM l) {
+        record.wParam = w;
+        record.value = l;
+      });
+    }
+  }
+  ~ContactCommands() override {
+    SendQueue.Clear();
+    SetReverseGeocoder({});
+  }
+  CRecordingWindow& window() { return m_main.window(); }
+  void Run(const InboundPacket& message) {
+    CCommunicate::Dispatch(message, 1);
+    WaitUntil([] { return false; }, 100);
+  }
+  // The queued packets' commands and bodies.
+  std::vector<std::pair<std::uint16_t, Bytes>> Queued() {
+    std::vector<std::pair<std::uint16_t, Bytes>> packets;
+    for (const PacketBytes& packet : SendQueue.TakeAll()) {
+      EXPECT_EQ(LoadU16BE(packet.data()), packet.size());
+      packets.emplace_back(LoadU16BE(packet.data() + 2), Bytes(packet.begin() + 12, packet.end()));
+    }
+    return packets;
+  }
+
+  ScopedMainWindow m_main;
+};
+
+}  // namespace
+
+TEST_F(ContactCommands, RequestsCarryTheirBodies) {
+  CCommunicate::RequestContactList(0x01020304);
+  CCommunicate::RequestContactIds(5);
+  CCommunicate::RequestPresenceList();
+  CCommunicate::SendPresence(1001, 1);
+  CCommunicate::RequestSendRestrictions();
+  CCommunicate::RequestTimeWindow();
+  CCommunicate::RequestFlaggedIds();
+  CCommunicate::RequestCmd63();
+  CCommunicate::RequestMailDomains(9);
+  CCommunicate::RequestLoginTerminals();
+  const std::vector<std::pair<std::uint16_t, Bytes>> expected = {
+      {9, {1, 2, 3, 4}},  {67, {0, 0, 0, 5}},
+      {13, {}},           {15, {0, 0, 0x03, 0xE9, 0, 0, 0, 1}},
+      {57, {}},           {61, {}},
+      {59, {}},           {63, {}},
+      {78, {0, 0, 0, 9}}, {94, {}}};
+  EXPECT_EQ(Queued(), expected);
+
+  CCommunicate::SendLoginManageRequest(5001);
+  auto manage = Queued();
+  ASSERT_EQ(manage.size(), 1u);
+  EXPECT_EQ(manage[0].first, 96);
+  ASSERT_EQ(manage[0].second.size(), 8u);
+  EXPECT_EQ(LoadU32BE(manage[0].second.data() + 4), 5001u);
+
+  CCommunicate::SendPersonalInfo(Bytes(8193, 1));  // too large: refused
+  EXPECT_TRUE(Queued().empty());
+  CCommunicate::SendPersonalInfo(Bytes(1500, 1));
+  auto parts = Queued();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].first, 11);
+}
+
+TEST_F(ContactCommands, PasswordRequestFieldsAreCutToTheirWidth) {
+  const QString oldDigest(32, u'a');
+  const QString newDigest(32, u'b');
+  CCommunicate::ChangePassword(newDigest, oldDigest, QByteArray(300, 'p'));
+  auto packets = Queued();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].first, 278);
+  const Bytes& body = packets[0].second;
+  ASSERT_EQ(body.size() + 12, 340u);
+  EXPECT_EQ(std::string(body.begin() + 4, body.begin() + 36), std::string(32, 'a'));
+  EXPECT_EQ(body[36], 0);
+  EXPECT_EQ(std::string(body.begin() + 37, body.begin() + 69), std::string(32, 'b'));
+  EXPECT_EQ(body[69], 0);
+  EXPECT_EQ(std::string(body.begin() + 70, body.begin() + 326), std::string(256, 'p'));
+  EXPECT_EQ(body[326], 0);
+  EXPECT_EQ(body[327], 0);
+}
+
+TEST_F(ContactCommands, PasswordAnswerSucceedsOnlyWithTheSuccessCode) {
+  struct Case {
+    std::uint32_t result;
+    bool changed;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}, Case{7, false}}) {
+    window().Clear();
+    Run(Single(279, U32s({3, c.result})));
+    EXPECT_EQ(window().Count(kMsgForcedOffline), c.changed ? 1u : 0u) << c.result;
+    const auto tip = window().Find(kMsgShowTip);
+    EXPECT_EQ(tip.has_value(), !c.changed) << c.result;
+    if (tip) EXPECT_EQ(tip->text, QStringLiteral("密码修改失败！"));
+  }
+}
+
+TEST_F(ContactCommands, ContactListPostsAllRowsOrNothing) {
+  Bytes two = U32s({2});
+  Append(two, ContactRow(1002, "bob@x", "bob"));
+  Append(two, ContactRow(1003, "carol@x", "卡罗尔"));
+  Run(Message(10, two));
+  const auto rows = window().Find(kMsgContactRows);
+  ASSERT_TRUE(rows);
+  const auto& list = std::any_cast<const ContactUpdateRows&>(rows->payload);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].nId, 1003);
+  EXPECT_EQ(list[1].strName, QStringLiteral("卡罗尔"));
+  EXPECT_EQ(list[1].strFullName, QStringLiteral("Full Name"));
+  EXPECT_EQ(list[1].nSex, 2);
+  EXPECT_EQ(list[1].nAvatar, 7);
+  EXPECT_EQ(list[1].nUpdateTime, 1700000123);
+  EXPECT_EQ(list[1].nParentId, 0);
+  EXPECT_EQ(list[1].nType, ContactUpdateRecord::kNoType);  // not carried: left alone
+  EXPECT_EQ(window().Find(kMsgContactListDone)->value, 2);
+
+  window().Clear();
+  Run(Message(10, U32s({0})));
+  EXPECT_TRUE(
+      std::any_cast<const ContactUpdateRows&>(window().Find(kMsgContactRows)->payload).empty());
+  EXPECT_EQ(window().Find(kMsgContactListDone)->value, 0);
+
+  window().Clear();
+  Bytes cut(two.begin(), two.end() - 30);  // the second row ends inside a text
+  Run(Message(10, cut));
+  Bytes huge = U32s({1, 1002, 0x7FFFFFFF});  // a text longer than the body
+  Run(Message(10, huge));
+  EXPECT_TRUE(window().Messages().empty());
+}
+
+TEST_F(ContactCommands, OrganisationRowsPostOneUpdateEach) {
+  Bytes rows = U32s({2});
+  Append(rows, ContactRow(3, "", "Platform", std::make_pair(2u, 1u)));
+  Append(rows, ContactRow(1003, "carol@x", "carol", std::make_pair(3u, 2u)));
+  Run(Message(CommandHandlers::kCmdOrganisationRows, rows));
+  ASSERT_EQ(window().Count(kMsgContactUpdate), 2u);
+  const auto messages = window().Messages();
+  const auto& department = std::any_cast<const ContactUpdateRecord&>(messages[0].payload);
+  const auto& person = std::any_cast<const ContactUpdateRecord&>(messages[1].payload);
+  EXPECT_EQ(department.nId, 3);
+  EXPECT_EQ(department.nParentId, 2);
+  EXPECT_EQ(department.nType, 1);
+  EXPECT_EQ(person.nParentId, 3);
+  EXPECT_EQ(person.nType, 2);
+  EXPECT_EQ(person.strAccount, QStringLiteral("carol@x"));
+}
+
+TEST_F(ContactCommands, ContactIdsAndPresence) {
+  Run(Message(68, U32s({1700000500, 1001, 1002, 3})));
+  EXPECT_EQ(ContactIdSet::Current(), (std::set<std::uint32_t>{3, 1001, 1002}));
+  EXPECT_EQ(window().Find(kMsgContactIds)->wParam, 1700000500u);
+  Run(Message(68, U32s({1700000600})));  // only the time stamp: nothing exists any more
+  EXPECT_TRUE(ContactIdSet::Current().empty());
+
+  Bytes pairs = U32s({1002, 2, 1003, 1, 1004});  // 4 bytes after the last whole pair
+  Run(Message(14, pairs));
+  const auto presence = window().Find(kMsgPresenceList);
+  ASSERT_TRUE(presence);
+  EXPECT_EQ(std::any_cast<const PresenceMap&>(presence->payload),
+            (PresenceMap{{1002, 2}, {1003, 1}}));
+  EXPECT_EQ(window().Count(kMsgPresenceListDone), 1u);
+
+  Run(Single(15, U32s({1005, 1})));
+  const auto changed = window().Find(kMsgPresenceChanged);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(std::any_cast<const PresenceRecord&>(changed->payload).contactId, 1005u);
+  EXPECT_EQ(std::any_cast<const PresenceRecord&>(changed->payload).presence, 1u);
+  Run(Single(15, U32s({1005})));  // short: dropped
+  EXPECT_EQ(window().Count(kMsgPresenceChanged), 1u);
+}
+
+TEST_F(ContactCommands, RestrictionsMarksAndTimeWindow) {
+  Run(Message(58, U32s({2, 7, 8})));
+  Run(Message(58, U32s({5, 9})));  // no such kind
+  EXPECT_EQ(RestrictionState::Set(2), (std::set<std::uint32_t>{7, 8}));
+  Run(Message(58, U32s({2})));
+  EXPECT_TRUE(RestrictionState::Set(2).empty());
+
+  Run(Message(60, U32s({1003, 1004})));
+  EXPECT_EQ(RestrictionState::Marked(), (std::map<std::uint32_t, int>{{1003, 1}, {1004, 1}}));
+  EXPECT_EQ(window().Count(kMsgMarkedChanged), 1u);
+  EXPECT_TRUE(window().Find(kMsgServerNotice, kNoticeRepaintHeader));
+  Run(Single(65, U32s({1005})));
+  EXPECT_EQ(RestrictionState::Marked().at(1005), 1);
+  EXPECT_EQ(window().Count(kMsgMarkedChanged), 2u);
+  Run(Message(60, {}));
+  EXPECT_TRUE(RestrictionState::Marked().empty());
+  EXPECT_EQ(window().Count(kMsgMarkedChanged), 3u);
+
+  struct Case {
+    std::string text;
+    bool valid;
+    std::uint32_t d1, d2, s1, s2;
+  };
+  const Case cases[] = {{"1,5,28800,64800", true, 1, 5, 28800, 64800},
+                        {"1,8,0,100", false, 1, 8, 0, 100},
+                        {"3", false, 0, 0, 0, 0},
+                        {"", false, 0, 0, 0, 0},
+                        {"2,6", true, 2, 6, 0, 0}};
+  for (const Case& c : cases) {
+    Bytes text(c.text.begin(), c.text.end());
+    text.push_back(0);
+    Run(Single(62, text));
+    const SignInTimeWindow window = RestrictionState::TimeWindow();
+    EXPECT_EQ(window.valid, c.valid) << c.text;
+    EXPECT_EQ(window.firstDay, c.d1) << c.text;
+    EXPECT_EQ(window.lastDay, c.d2) << c.text;
+    EXPECT_EQ(window.firstSecond, c.s1) << c.text;
+    EXPECT_EQ(window.lastSecond, c.s2) << c.text;
+  }
+  Run(Single(62, {'1', ',', '5'}));  // no terminator inside the packet: read to its end
+  EXPECT_TRUE(RestrictionState::TimeWindow().valid);
+  RestrictionState::ClearAtLogoff();
+  EXPECT_FALSE(RestrictionState::TimeWindow().valid);
+}
+
+TEST_F(ContactCommands, MailDomains) {
+  Run(Message(79, U32s({0})));
+  EXPECT_EQ(window().Messages().size(), 1u);
+  EXPECT_EQ(window().Count(kMsgDomainListEmpty), 1u);
+
+  window().Clear();
+  const std::string texts = std::string("Group\0Remark\0", 13);
+  Bytes body = U32s({4});
+  body.insert(body.end(), texts.begin(), texts.end());
+  Append(body, U32s({2}));
+  const std::string domains = std::string("a.com\0A\0b.com\0B\0", 16);
+  body.insert(body.end(), domains.begin(), domains.end());
+  Run(Message(79, body));
+  EXPECT_EQ(window().Count(kMsgDomainGroupRecord), 1u);
+  EXPECT_EQ(window().Count(kMsgDomainRecord), 2u);
+  EXPECT_EQ(window().Find(kMsgDomainListDone)->value, 2);
+  const auto messages = window().Messages();
+  EXPECT_EQ(std::any_cast<const MultiDomainRecord&>(messages[2].payload).first,
+            QStringLiteral("b.com"));
+
+  window().Clear();
+  body.pop_back();  // the last text no longer ends inside the body
+  Run(Message(79, body));
+  EXPECT_EQ(window().Count(kMsgDomainRecord), 1u);
+  EXPECT_EQ(window().Count(kMsgDomainListDone), 0u);
+}
+
+TEST_F(ContactCommands, TerminalsAreKeptPerLoginId) {
+  int refreshed = 0;
+  LoginTerminals::SetRefreshHandler([&refreshed] { ++refreshed; });
+  auto entry = [](std::uint16_t kind, std::uint32_t loginId, std::uint32_t location) {
+    Bytes bytes(20, 0);
+    StoreU16BE(bytes.data(), kind);
+    StoreU32BE(bytes.data() + 2, loginId);
+    StoreU32BE(bytes.data() + 10, location);
+    StoreU16BE(bytes.data() + 18, 1);
+    return bytes;
+  };
+  Bytes body = U32s({4});
+  Append(body, entry(4, 5001, 11));
+  Append(body, entry(0, 1001, 12));
+  Append(body, entry(2, 5002, 13));
+  Run(Message(95, body));  // four announced, three there
+  EXPECT_EQ(SignInValues::OwnLoginTerminal().locationText, QStringLiteral("12"));
+  auto others = LoginTerminals::Others();
+  ASSERT_EQ(others.size(), 2u);
+  EXPECT_EQ(others[0].loginId, 5001u);
+  EXPECT_EQ(others[1].loginId, 5002u);
+  EXPECT_EQ(others[1].terminalKind, 2);
+
+  auto notice = [](std::uint32_t user, std::uint32_t state, std::uint32_t loginId,
+                   std::uint16_t kind) {
+    Bytes bytes = U32s({user, state, loginId, 0, 0, 77, 0});
+    StoreU16BE(bytes.data() + 12, kind);
+    return bytes;
+  };
+  Run(Single(85, notice(1001, 0, 5003, 1)));  // a computer: listed, nothing posted
+  EXPECT_EQ(LoginTerminals::Others().size(), 3u);
+  EXPECT_EQ(window().Count(kMsgTerminalEvent), 0u);
+  Run(Single(85, notice(1001, 2, 5001, 4)));  // a phone of the own account
+  others = LoginTerminals::Others();
+  ASSERT_EQ(others.size(), 3u);
+  EXPECT_EQ(others[0].state, 2);
+  EXPECT_EQ(LoginTerminals::OtherTerminalState(), 2);
+  const auto event = window().Find(kMsgTerminalEvent);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(std::any_cast<const TerminalNotice&>(event->payload).location, 77u);
+  Run(Single(85, Bytes(24, 0)));  // short: dropped
+  EXPECT_EQ(refreshed, 3);
+  LoginTerminals::SetRefreshHandler({});
+}
+
+TEST_F(ContactCommands, LocationMessages) {
+  std::atomic<int> lookups{0};
+  SetReverseGeocoder([&lookups](const QString& c1, const QString& c2, QString& address) {
+    ++lookups;
+    if (c1 == u"39.9") address = QStringLiteral("北京") + c2;
+    return 0;
+  });
+  auto body = [](std::uint32_t type, const Bytes& ids, const std::vector<std::string>& texts) {
+    Bytes bytes = {1, 2, 3, 4, 5, 6, 7, 8};  // message id, little-endian
+    Append(bytes, U32s({1700000000, 1002, type}));
+    Append(bytes, ids);
+    for (const std::string& text : texts)
+      Append(bytes, Counted(text));
+    return bytes;
+  };
+  auto received = [this] {
+    const auto record = window().WaitFor(kMsgReceivedMessage);
+    return record ? std::any_cast<ReceivedMessage>(record->payload) : ReceivedMessage{};
+  };
+
+  Run(Message(280, body(1, U32s({1001}), {"39.9", "116.4", "", ""})));
+  ReceivedMessage one = received();
+  EXPECT_EQ(one.content, QStringLiteral("39.9,116.4,14,北京116.4"));
+  EXPECT_EQ(one.kind, 1);
+  EXPECT_EQ(one.subKind, 1);
+  EXPECT_EQ(one.contentType, 2);
+  EXPECT_EQ(one.sender, QStringLiteral("1002"));
+  EXPECT_EQ(one.receivers, QStringLiteral("1001"));
+  EXPECT_EQ(one.messageId, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+  const auto seen = window().Find(kMsgServerNotice, kNoticeMessageId);
+  ASSERT_TRUE(seen);
+
+  window().Clear();
+  Run(Message(280, body(2, U32s({1001, 77, 2, 1003, 1004}), {"1", "2", "15", "Here"})));
+  ReceivedMessage group = received();
+  EXPECT_EQ(group.content, QStringLiteral("1,2,15,Here"));
+  EXPECT_EQ(group.kind, 2);
+  EXPECT_EQ(group.receivers, QStringLiteral("1001,77,1003,1004"));
+  EXPECT_EQ(lookups.load(), 1);  // the address was given
+
+  window().Clear();
+  Run(Message(280, body(5, U32s({1001}), {"0", "0", "", ""})));
+  ReceivedMessage other = received();
+  EXPECT_EQ(other.content, QStringLiteral("0,0,14,未知"));
+  EXPECT_EQ(other.kind, 0);
+  window().Clear();
+  Run(Message(280, body(104, U32s({1001}), {"1", "2", "3", "x"})));
+  EXPECT_EQ(received().subKind, 11);
+
+  window().Clear();
+  Bytes cut = body(1, U32s({1001}), {"1", "2", "zoom", "addr"});
+  cut.resize(cut.size() - 10);  // ends inside text 3
+  Run(Message(280, cut));
+  Run(Message(280, body(2, U32s({1001, 77, 0x40000000}), {})));  // a count beyond the body
+  EXPECT_FALSE(window().WaitFor(kMsgReceivedMessage, {}, 300));
+}

@@ -1,0 +1,179 @@
+// Multi-person conversations: the requests 21 and 23 byte for byte, and the handlers of the
+// received invitation and member notice.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CommandHandlers.h"
+#include "Communicate.h"
+#include "ConnectionMessages.h"
+#include "DatabaseUpdateRecord.h"
+#include "MultiChatRecords.h"
+#include "PacketBuilder.h"
+#include "QueuedRequests.h"
+#include "RecordingWindow.h"
+#include "TestSupport.h"
+
+namespace {
+
+class MultiChatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoginKey = 0x5A5A;
+    OwnUserId = 1001;
+    SendQueue.Clear();
+    auto& window = main.window();
+    window.Accept(kMsgMultiChatJoined, [](RecordedMessage& r, WPARAM, LPARAM l) {
+      std::unique_ptr<MultiChatInviteRecord> p(reinterpret_cast<MultiChatInviteRecord*>(l));
+      r.payload = *p;
+    });
+    window.Accept(kMsgMultiChatMemberLeft, [](RecordedMessage& r, WPARAM, LPARAM l) {
+      std::unique_ptr<MultiChatMemberRecord> p(reinterpret_cast<MultiChatMemberRecord*>(l));
+      r.payload = *p;
+    });
+    window.Accept(kMsgServerNotice, [](RecordedMessage& r, WPARAM w, LPARAM l) {
+      ASSERT_EQ(w, kNoticeMessageId);
+      std::unique_ptr<MessageIdRecord> p(reinterpret_cast<MessageIdRecord*>(l));
+      r.payload = *p;
+    });
+  }
+  void TearDown() override {
+    SendQueue.Clear();
+    LoginKey = 0;
+    OwnUserId = 0;
+  }
+  // Dispatches and lets the posts arrive.
+  void Run(const InboundPacket& message) {
+    CCommunicate::Dispatch(message, 1);
+    WaitUntil([] { return false; }, 100);
+  }
+  ScopedMainWindow main;
+};
+
+InboundPacket Invitation(std::vector<std::uint8_t> body) {
+  return InboundPacket::FromMessage(21, body);
+}
+
+InboundPacket MemberNotice(const std::vector<std::uint8_t>& body) {
+  const PacketBytes packet = BuildPacket(23, 1, 0, body);
+  return *InboundPacket::FromPacket(packet.data(), packet.size());
+}
+
+std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> pieces) {
+  std::vector<std::uint8_t> all;
+  for (const auto& piece : pieces)
+    all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
+
+TEST_F(MultiChatTest, InviteRequestListsPresentMembersThenNewOnes) {
+  const std::uint32_t present[] = {1001, 1002, 1003};
+  const std::uint32_t added[] = {1005};
+  CCommunicate::SendMultiChatInvite(1001, 77, present, added);
+  const JoinedParts sent = JoinParts(TakeQueuedPackets());
+  EXPECT_EQ(sent.command, 21);
+  EXPECT_EQ(sent.flags, (std::vector<std::uint16_t>{3}));
+  EXPECT_EQ(sent.data, BigEndian({1001, 77, 3, 1001, 1002, 1003, 1, 1005}));
+
+  // 200 people in all go out (the chat window enforces the limit), in parts.
+  std::vector<std::uint32_t> many(199, 2000);
+  CCommunicate::SendMultiChatInvite(1001, 78, std::span(present, 1), many);
+  const JoinedParts big = JoinParts(TakeQueuedPackets());
+  EXPECT_EQ(big.data.size(), 16u + 4 * 200);
+  EXPECT_EQ(big.flags, (std::vector<std::uint16_t>{3}));
+  EXPECT_EQ(LoadU32BE(big.data.data() + 8), 1u);     // M
+  EXPECT_EQ(LoadU32BE(big.data.data() + 16), 199u);  // K after the one present member
+}
+
+TEST_F(MultiChatTest, MembersRequestNamesWhoLeaves) {
+  const std::uint32_t leaving[] = {1001};
+  CCommunicate::SendMultiChatMembers(1002, 9, leaving);
+  const JoinedParts sent = JoinParts(TakeQueuedPackets());
+  EXPECT_EQ(sent.command, 23);
+  EXPECT_EQ(sent.data, BigEndian({1002, 9, 1, 1001}));
+}
+
+TEST_F(MultiChatTest, InvitationIsPostedWithItsIdRecord) {
+  // Message id as 8 raw bytes (the client reads them little-endian), time, creator,
+  // conversation, M = 3 members, K = 0.
+  const std::vector<std::uint8_t> id = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08};
+  Run(Invitation(Concat({id, BigEndian({1700000000, 1002, 31, 3, 1002, 1001, 0xFFFFFFFF, 0})})));
+
+  const auto joined = main.window().WaitFor(kMsgMultiChatJoined);
+  ASSERT_TRUE(joined);
+  const auto record = std::any_cast<MultiChatInviteRecord>(joined->payload);
+  EXPECT_EQ(record.creatorId, QStringLiteral("1002"));
+  EXPECT_EQ(record.presentIds, QStringLiteral("1002,1001,-1"));
+  EXPECT_EQ(record.chatId, 31u);
+  EXPECT_TRUE(record.addedIds.isEmpty());
+  EXPECT_EQ(record.stored, 0);
+  EXPECT_EQ(record.ownMessage, 0);
+  EXPECT_NEAR(record.time, std::time(nullptr), 5);
+
+  const auto idRecord = main.window().Find(kMsgServerNotice);
+  ASSERT_TRUE(idRecord);
+  const auto ids = std::any_cast<MessageIdRecord>(idRecord->payload);
+  EXPECT_EQ(ids.messageType, 6u);
+  EXPECT_EQ(ids.numberLow, 0x44332211u);
+  EXPECT_EQ(ids.numberHigh, 0x08776655u);
+  EXPECT_EQ(ids.creatorId, 1002u);
+  EXPECT_EQ(ids.chatId, 31u);
+  EXPECT_EQ(ids.updateTime, 1700000000u);
+}
+
+TEST_F(MultiChatTest, TruncatedInvitationsPostNothing) {
+  const std::vector<std::uint8_t> id(8, 1);
+  const std::vector<std::vector<std::uint8_t>> bodies = {
+      {},
+      Concat({id, BigEndian({5})}),                           // no creator
+      Concat({id, BigEndian({5, 1002, 31, 3, 1002, 1001})}),  // first list cut
+      Concat({id, BigEndian({5, 1002, 31, 1, 1002})}),        // second count missing
+      Concat({id, BigEndian({5, 1002, 31, 0, 2, 1003})}),     // second list cut
+      Concat({id, BigEndian({5, 1002, 31, 0x40000001, 1})}),  // a count beyond any body
+  };
+  for (const auto& body : bodies)
+    Run(Invitation(body));
+  EXPECT_TRUE(main.window().Messages().empty());
+}
+
+TEST_F(MultiChatTest, MemberNoticeNeedsItsWholeBody) {
+  Run(MemberNotice(BigEndian({0x01020304, 0x05060708, 1700000001, 1002, 31})));  // 32 bytes
+  EXPECT_TRUE(main.window().Messages().empty());
+
+  Run(MemberNotice(BigEndian({0x01020304, 0x05060708, 1700000001, 1002, 31, 1001})));
+  const auto left = main.window().WaitFor(kMsgMultiChatMemberLeft);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->wParam, 0u);
+  const auto record = std::any_cast<MultiChatMemberRecord>(left->payload);
+  EXPECT_EQ(record.creatorId, 1002u);
+  EXPECT_EQ(record.chatId, 31u);
+  EXPECT_EQ(record.memberId, 1001u);  // the user's own id reaches the window like any other
+  EXPECT_EQ(record.stored, 0);
+  const auto ids = std::any_cast<MessageIdRecord>(main.window().Find(kMsgServerNotice)->payload);
+  EXPECT_EQ(ids.messageType, 7u);
+  EXPECT_EQ(ids.numberHigh, 0x01020304u);  // big-endian in this command
+  EXPECT_EQ(ids.numberLow, 0x05060708u);
+  EXPECT_EQ(ids.updateTime, 1700000001u);
+}
+
+TEST(MultiChatRecords, StoredPathPostsWithItsOwnTimeAndFlags) {
+  ScopedMainWindow main;
+  main.window().Accept(kMsgMultiChatJoined, [](RecordedMessage& r, WPARAM, LPARAM l) {
+    std::unique_ptr<MultiChatInviteRecord> p(reinterpret_cast<MultiChatInviteRecord*>(l));
+    r.payload = *p;
+  });
+  const auto fields = BigEndian({1002, 31, 1, 1002, 2, 1003, 1004});
+  const auto invite = ParseMultiChatInvite(fields);
+  ASSERT_TRUE(invite);
+  PostMultiChatInvite(*invite, 1234, 1, 1);
+  const auto posted = main.window().WaitFor(kMsgMultiChatJoined);
+  ASSERT_TRUE(posted);
+  const auto record = std::any_cast<MultiChatInviteRecord>(posted->payload);
+  EXPECT_EQ(record.addedIds, QStringLiteral("1003,1004"));
+  EXPECT_EQ(record.time, 1234u);
+  EXPECT_EQ(record.stored, 1);
+  EXPECT_EQ(record.ownMessage, 1);
+}
+
+}  // namespace

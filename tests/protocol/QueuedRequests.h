@@ -1,0 +1,47 @@
+#pragma once
+// What the request builders left on the process-wide send queue, for tests of the bytes they
+// build.
+
+#include <cstdint>
+#include <vector>
+
+#include "ByteOrder.h"
+#include "ConnectionValues.h"
+
+// The packets queued since the last call, in order.
+inline std::vector<PacketBytes> TakeQueuedPackets() {
+  std::vector<PacketBytes> packets;
+  for (auto& packet : SendQueue.TakeAll())
+    packets.push_back(std::move(packet));
+  return packets;
+}
+
+// A message cut into parts, put together again.
+struct JoinedParts {
+  std::uint16_t command = 0;
+  std::vector<std::uint16_t> flags;    // each part's flags
+  std::vector<std::size_t> partSizes;  // each part's data length
+  std::vector<std::uint8_t> data;      // the data of all parts
+};
+
+inline JoinedParts JoinParts(const std::vector<PacketBytes>& packets) {
+  JoinedParts joined;
+  for (const PacketBytes& packet : packets) {
+    joined.command = LoadU16BE(packet.data() + 2);
+    joined.flags.push_back(LoadU16BE(packet.data() + 12));
+    const std::uint16_t length = LoadU16BE(packet.data() + 14);
+    joined.partSizes.push_back(length);
+    joined.data.insert(joined.data.end(), packet.begin() + 16, packet.begin() + 16 + length);
+  }
+  return joined;
+}
+
+// Big-endian u32 values as bytes.
+inline std::vector<std::uint8_t> BigEndian(std::initializer_list<std::uint32_t> values) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t value : values) {
+    bytes.resize(bytes.size() + 4);
+    StoreU32BE(bytes.data() + bytes.size() - 4, value);
+  }
+  return bytes;
+}

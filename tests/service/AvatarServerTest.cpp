@@ -1,0 +1,185 @@
+// Pictures uploaded through the login server (39, 127, pushed as 38) and fetched through the
+// avatar server by the client's avatar thread.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "AvatarServer.h"
+#include "AvatarThread.h"
+#include "ByteOrder.h"
+#include "ConnectionMessages.h"
+#include "InProcessService.h"
+#include "PostQueue.h"
+#include "ProfileIni.h"
+#include "RawSession.h"
+#include "ServiceTestClient.h"
+#include "SessionPaths.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kCarol = 1003;
+
+std::vector<std::uint8_t> Upload(const std::string& picture) {
+  std::vector<std::uint8_t> body(4);
+  StoreU32BE(body.data(), static_cast<std::uint32_t>(picture.size()));
+  body.insert(body.end(), picture.begin(), picture.end());
+  return body;
+}
+
+// The records posted since the last call (the main window does not run here).
+std::vector<PostRecord> TakePosts() {
+  constexpr UINT kSentinel = WM_USER + 9999;
+  PostToWindow(HWND{}, kSentinel);
+  std::atomic<bool> stop{false};
+  std::vector<PostRecord> posts;
+  while (auto record = PostQueueTake(stop)) {
+    if (record->message == kSentinel) break;
+    posts.push_back(*record);
+  }
+  return posts;
+}
+
+class AvatarServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_avatars = std::make_unique<AvatarServer>(m_service.DirectoryPath());
+    m_port = m_avatars->Start(0);
+    m_account = SessionPaths::Account();
+    SessionPaths::SetAccount(QStringLiteral("bob@demo.pelquardo"));
+    TakePosts();
+  }
+  void TearDown() override {
+    SessionPaths::SetAccount(m_account);
+    m_avatars->Stop();
+  }
+  std::uint16_t LoginPort() const { return m_service.LoginPort(); }
+
+  // Runs one avatar thread as bob to its end.
+  void SyncAsBob(const std::map<std::uint32_t, std::int32_t>& indexes,
+                 const std::string& password = "demo1234") {
+    CAvatarThread thread;
+    thread.SetLogin(QStringLiteral("bob@demo.pelquardo"),
+                    QString::fromStdString(PasswordCredential(password)));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_port);
+    thread.SetServer(address);
+    thread.SetTimeouts(3000, 10);
+    thread.m_avatarIndexes = indexes;
+    AvatarThreadRunning = true;
+    thread.Start();
+    ASSERT_TRUE(WaitUntil([&] { return !thread.m_bRunning; }, 15000));
+  }
+  QString UserFile(const QString& name) const { return SessionPaths::UserFolder() + "/" + name; }
+  int SetupTime(const char* section, const char* key) const {
+    return ProfileIni::GetInt(UserFile(QStringLiteral("setup.ini")), QString::fromLatin1(section),
+                              QString::fromLatin1(key), -1);
+  }
+
+  InProcessService m_service;
+  ScopedDataFolder m_data;
+  std::unique_ptr<AvatarServer> m_avatars;
+  std::uint16_t m_port = 0;
+  QString m_account;
+};
+
+TEST_F(AvatarServerTest, UploadedPicturesArePushedAndFetched) {
+  RawSession alice(LoginPort(), "alice@demo.pelquardo");
+  RawSession bob(LoginPort(), "bob@demo.pelquardo");
+  RawSession carol(LoginPort(), "carol@demo.pelquardo");
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn());
+  // Picture bytes that look like the protocol's own lines are still picture bytes.
+  const std::string small =
+      std::string("\x89PNG\r\n* avatar get ok\r\n", 24) + std::string(3000, 'x');
+  const std::string big(5000, 'B');
+  alice.Send(39, Upload(small));
+  const auto pushed = bob.Receive(38);
+  ASSERT_TRUE(pushed);
+  ASSERT_EQ(pushed->BodySize(), 8 + small.size());
+  EXPECT_EQ(LoadU32BE(pushed->Body()), kAlice);
+  EXPECT_EQ(LoadU32BE(pushed->Body() + 4), small.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(pushed->Body()) + 8, small.size()), small);
+  EXPECT_TRUE(alice.Silent(38));  // not back to the uploader
+  alice.Send(127, Upload(big));
+  carol.Send(39, Upload("carol"));
+  EXPECT_TRUE(bob.Receive(38));  // carol's
+
+  // A refused upload: the body does not hold the announced bytes.
+  std::vector<std::uint8_t> cut = Upload("abc");
+  StoreU32BE(cut.data(), 10);
+  alice.Send(39, cut);
+  EXPECT_TRUE(bob.Silent(38));
+
+  // Carol's picture is not one of her own (index 0): only her time is taken, and a big
+  // picture left from before goes.
+  QDir().mkpath(UserFile(QStringLiteral("avatar")));
+  ASSERT_TRUE(WriteFileBytes(UserFile(QStringLiteral("avatar/avatar_1003_big")), "old"));
+  SyncAsBob({{kAlice, CAvatarThread::kOwnPicture}, {kCarol, 0}});
+
+  EXPECT_EQ(ReadFileBytes(UserFile(QStringLiteral("avatar/avatar_1001"))),
+            QByteArray::fromStdString(small));
+  EXPECT_EQ(ReadFileBytes(UserFile(QStringLiteral("avatar/avatar_1001_big"))),
+            QByteArray::fromStdString(big));
+  EXPECT_FALSE(QFile::exists(UserFile(QStringLiteral("avatar/avatar_1003"))));
+  EXPECT_FALSE(QFile::exists(UserFile(QStringLiteral("avatar/avatar_1003_big"))));
+  EXPECT_FALSE(QFile::exists(UserFile(QStringLiteral("avatar/bak_avatar_1001"))));
+  const int smallTime = SetupTime("avatar", "time");
+  const int bigTime = SetupTime("avatar", "big_time");
+  EXPECT_GT(smallTime, 0);
+  EXPECT_EQ(bigTime, smallTime);  // the newest change of any size: carol's upload
+
+  std::vector<std::pair<WPARAM, LPARAM>> changed;
+  for (const PostRecord& post : TakePosts())
+    if (post.message == kMsgAvatarChanged) changed.emplace_back(post.wParam, post.lParam);
+  EXPECT_EQ(changed, (std::vector<std::pair<WPARAM, LPARAM>>{{0, kAlice}, {1, kAlice}}));
+
+  // Nothing changed since: nothing is fetched again.
+  SyncAsBob({{kAlice, CAvatarThread::kOwnPicture}, {kCarol, 0}});
+  EXPECT_TRUE(TakePosts().empty());
+  EXPECT_EQ(SetupTime("avatar", "time"), smallTime);
+}
+
+TEST_F(AvatarServerTest, TheServerSpeaksOnlyToSignedInClients) {
+  TcpTestClient client(m_port);
+  const std::string greeting = "connect success\r\n";
+  auto read = [&client](std::size_t count) {
+    const auto bytes = client.Read(count);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  };
+  EXPECT_EQ(read(greeting.size()), greeting);
+  client.SendRaw("avatar get 1001\r\n");
+  EXPECT_EQ(read(16), "* login failed\r\n");
+  EXPECT_TRUE(client.Closed());
+
+  TcpTestClient other(m_port);
+  const auto skip = other.Read(greeting.size());
+  other.SendRaw("sevo_login bob@demo.pelquardo " + PasswordCredential("wrong") + "\r\n");
+  const auto refused = other.Read(16);
+  ASSERT_TRUE(refused && skip);
+  EXPECT_EQ(std::string(refused->begin(), refused->end()), "* login failed\r\n");
+
+  TcpTestClient bob(m_port);
+  EXPECT_TRUE(bob.Read(greeting.size()));
+  bob.SendRaw("sevo_login bob@demo.pelquardo " + PasswordCredential("demo1234") + "\r\n");
+  const auto accepted = bob.Read(17);
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(std::string(accepted->begin(), accepted->end()), "* login success\r\n");
+  bob.SendRaw("avatar search elsewhere.example 0\r\navatar getbig 1001\r\n");
+  const std::string answer =
+      "*avatar list\r\n*ok avatar search done\r\n* avatar get 0\r\n* avatar get ok\r\n";
+  const auto listed = bob.Read(answer.size());
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(std::string(listed->begin(), listed->end()), answer);
+
+  // With a wrong password the client thread stores nothing.
+  SyncAsBob({{kAlice, CAvatarThread::kOwnPicture}}, "wrong");
+  EXPECT_EQ(SetupTime("avatar", "time"), -1);
+  EXPECT_TRUE(TakePosts().empty());
+}
+
+}  // namespace

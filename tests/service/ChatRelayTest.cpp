@@ -1,0 +1,253 @@
+// The chat family of the stand-in service: numbered acknowledgements of the last part,
+// relaying by kind with the true sender, send restrictions, and kept messages delivered again
+// on request 209.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ByteOrder.h"
+#include "Directory.h"
+#include "InProcessService.h"
+#include "MessagePacket.h"
+#include "PacketBuilder.h"
+#include "RawSession.h"
+#include "SendRestrictions.h"
+#include "Session.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes U32s(std::initializer_list<std::uint32_t> values) {
+  Bytes bytes;
+  for (std::uint32_t value : values) {
+    bytes.resize(bytes.size() + 4);
+    StoreU32BE(bytes.data() + bytes.size() - 4, value);
+  }
+  return bytes;
+}
+
+// A chat body: kind, sender, receivers, reserved, an 80-byte font, the text, no pictures.
+Bytes ChatBody(std::uint32_t kind, std::uint32_t sender, std::initializer_list<std::uint32_t> to,
+               const std::string& text, bool reserved = true) {
+  Bytes body = U32s({kind, sender, static_cast<std::uint32_t>(to.size())});
+  for (std::uint32_t id : to) {
+    const Bytes one = U32s({id});
+    body.insert(body.end(), one.begin(), one.end());
+  }
+  Bytes rest = U32s({80});
+  if (reserved) rest.insert(rest.begin(), 4, 0);
+  body.insert(body.end(), rest.begin(), rest.end());
+  for (int i = 0; i < 80; ++i)
+    body.push_back(static_cast<std::uint8_t>(i * 3));  // little-endian font bytes, kept as is
+  const Bytes length = U32s({static_cast<std::uint32_t>(text.size())});
+  body.insert(body.end(), length.begin(), length.end());
+  body.insert(body.end(), text.begin(), text.end());
+  const Bytes count = U32s({0});
+  body.insert(body.end(), count.begin(), count.end());
+  return body;
+}
+
+std::uint64_t LittleEndian64(const std::uint8_t* bytes) {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i)
+    value = (value << 8) | bytes[i];
+  return value;
+}
+
+Bytes BodyOf(const InboundPacket& message) {
+  return Bytes(message.Body(), message.Body() + message.BodySize());
+}
+
+// What a relayed live copy carries after its 12-byte prefix.
+Bytes Relayed(const InboundPacket& message) {
+  const Bytes body = BodyOf(message);
+  return body.size() < 12 ? Bytes{} : Bytes(body.begin() + 12, body.end());
+}
+
+constexpr std::uint32_t kKey = 0x5A5A1234;
+
+class SessionAcknowledgements : public ::testing::Test {
+ protected:
+  SessionAcknowledgements()
+      : session(
+            1001, kKey, Session::Transport::kUdp,
+            [this](std::span<const std::uint8_t> packet) {
+              sent.emplace_back(packet.begin(), packet.end());
+            },
+            ServiceOptions{}, 0) {}
+
+  // Feeds the client's parts of a message numbered from counter; what OnPacket returned last.
+  std::optional<InboundPacket> Feed(std::uint16_t command, const Bytes& body,
+                                    std::uint32_t counter) {
+    std::optional<InboundPacket> message;
+    for (const PacketBytes& part : BuildParts(command, body, counter, kKey, 1001))
+      message = session.OnPacket(part.data(), part.size(), 0);
+    return message;
+  }
+
+  Session session;
+  std::vector<Bytes> sent;
+};
+
+TEST_F(SessionAcknowledgements, TheLastPartOfAChatMessageWaitsForItsNumber) {
+  const auto message = Feed(74, Bytes(1500, 7), 1);  // two parts, counters 1 and 2
+  ASSERT_TRUE(message);
+  ASSERT_EQ(sent.size(), 1u);  // the first part at once, the last one held
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), kCmdAck);
+  EXPECT_EQ(LoadU32BE(sent[0].data() + 4), 1u);
+
+  session.NumberAcknowledgement(0x0000000100000002ULL, 1700000000);
+  session.SendPendingAcknowledgement();
+  ASSERT_EQ(sent.size(), 2u);
+  const Bytes numbered = sent[1];
+  ASSERT_EQ(numbered.size(), 24u);
+  EXPECT_EQ(LoadU16BE(numbered.data()), 24);
+  EXPECT_EQ(LoadU16BE(numbered.data() + 2), kCmdAckWithNumber);
+  EXPECT_EQ(LoadU32BE(numbered.data() + 4), 2u);  // the counter of the last part
+  EXPECT_EQ(Bytes(numbered.begin() + 12, numbered.end()), U32s({1, 2, 1700000000}));
+
+  // The client resends the last part (the 208 was lost): the same 208 again, nothing handed on.
+  const auto resend = BuildParts(74, Bytes(1500, 7), 1, kKey, 1001);
+  EXPECT_FALSE(session.OnPacket(resend[1].data(), resend[1].size(), 0));
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2], numbered);
+}
+
+TEST_F(SessionAcknowledgements, OtherPacketsAndUnnumberedMessagesGetPlainAcknowledgements) {
+  // A message no family numbered: a plain acknowledgement once it was handled.
+  ASSERT_TRUE(Feed(17, Bytes(10, 1), 1));
+  EXPECT_TRUE(sent.empty());
+  session.SendPendingAcknowledgement();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), kCmdAck);
+  EXPECT_EQ(LoadU32BE(sent[0].data() + 4), 1u);
+  // A number given outside a held message changes nothing.
+  session.NumberAcknowledgement(5, 5);
+  ASSERT_TRUE(Feed(33, Bytes(10, 1), 2));  // another part command: acknowledged at once
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(LoadU16BE(sent[1].data() + 2), kCmdAck);
+  // A held acknowledgement that nobody finished goes out with the next packet.
+  ASSERT_TRUE(Feed(74, Bytes(10, 1), 3));
+  const PacketBytes heartbeat = BuildPacket(kCmdHeartbeat, kKey, 1001);
+  session.OnPacket(heartbeat.data(), heartbeat.size(), 0);
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(LoadU32BE(sent[2].data() + 4), 3u);
+  EXPECT_EQ(LoadU32BE(sent[3].data() + 4), 0u);  // the heartbeat's own acknowledgement
+}
+
+class ChatRelayTest : public ::testing::Test {
+ protected:
+  RawSession Member(const std::string& name) {
+    return RawSession(service.LoginPort(), name + "@demo.pelquardo");
+  }
+  InProcessService service;
+};
+
+TEST_F(ChatRelayTest, MessagesReachTheirReceiversWithTheTrueSender) {
+  RawSession alice = Member("alice");
+  RawSession bob = Member("bob");
+  RawSession carol = Member("carol");
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn());
+
+  // Kind 1, the body claiming erin (1005) as its sender.
+  alice.Send(74, ChatBody(1, 1005, {1002}, "hi bob"));
+  auto received = bob.Receive(74);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(Relayed(*received), ChatBody(1, 1001, {1002}, "hi bob"));
+  const std::uint64_t first = LittleEndian64(received->Body());
+  EXPECT_NE(first, 0u);
+  EXPECT_TRUE(carol.Silent(74));
+
+  // Kind 2: every member after [creator, conversation] but the sender.
+  alice.Send(74, ChatBody(2, 1001, {1001, 55, 1002, 1003, 1001}, "all of us"));
+  for (RawSession* member : {&bob, &carol}) {
+    received = member->Receive(74);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(Relayed(*received), ChatBody(2, 1001, {1001, 55, 1002, 1003, 1001}, "all of us"));
+    EXPECT_GT(LittleEndian64(received->Body()), first);
+  }
+  EXPECT_TRUE(alice.Silent(74));
+
+  // Kind 5: the members of group 2 (carol, bob, erin); alice is none of them.
+  carol.Send(74, ChatBody(5, 1003, {2}, "group"));
+  ASSERT_TRUE(bob.Receive(74));
+  EXPECT_TRUE(alice.Silent(74));
+  alice.Send(74, ChatBody(5, 1001, {2}, "not mine"));
+  EXPECT_TRUE(bob.Silent(74));
+
+  // Broadcasts: kind 3 relayed, a system message (kind 4) from a member refused.
+  alice.Send(17, ChatBody(3, 1009, {1002, 1003}, "notice", false));
+  for (RawSession* receiver : {&bob, &carol}) {
+    received = receiver->Receive(17);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(Relayed(*received), ChatBody(3, 1001, {1002, 1003}, "notice", false));
+  }
+  alice.Send(17, ChatBody(4, 1001, {1002}, "fake system", false));
+  EXPECT_TRUE(bob.Silent(17));
+  // A body too short to name its receivers goes nowhere.
+  alice.Send(74, U32s({1, 1001, 5, 1002}));
+  EXPECT_TRUE(bob.Silent(74));
+}
+
+TEST_F(ChatRelayTest, KeptMessagesComeBackOnceForTheNewestIdGiven) {
+  {
+    RawSession alice = Member("alice");
+    ASSERT_TRUE(alice.SignedIn());
+    alice.Send(74, ChatBody(1, 1001, {1008}, "one"));  // heidi is offline
+    alice.Send(17, ChatBody(3, 1001, {1008}, "two", false));
+    alice.Send(74, ChatBody(7, 1001, {3}, "to my phone"));
+    alice.Send(209, U32s({1001, 0, 0}));
+    const auto own = alice.Receive(210);
+    ASSERT_TRUE(own);
+    const Bytes body = BodyOf(*own);
+    EXPECT_EQ(LoadU32BE(body.data() + 4), 18u);  // data line kind 7
+    EXPECT_EQ(LoadU32BE(body.data() + 28), 1u);  // the user's own message
+    EXPECT_EQ(Bytes(body.begin() + 32, body.end()), ChatBody(7, 1001, {3}, "to my phone"));
+  }
+  RawSession heidi = Member("heidi");
+  ASSERT_TRUE(heidi.SignedIn());
+  heidi.Send(209, U32s({1008, 0, 0}));
+  std::vector<Bytes> missed;
+  while (auto message = heidi.Receive(210, 1000))
+    missed.push_back(BodyOf(*message));
+  ASSERT_EQ(missed.size(), 2u);
+  EXPECT_EQ(LoadU32BE(missed[0].data() + 4), 1u);
+  EXPECT_EQ(LoadU32BE(missed[1].data() + 4), 8u);
+  for (const Bytes& body : missed) {
+    EXPECT_EQ(LittleEndian64(body.data() + 8), LittleEndian64(body.data() + 16));
+    EXPECT_EQ(LoadU32BE(body.data() + 28), 0u);
+  }
+  EXPECT_EQ(Bytes(missed[0].begin() + 32, missed[0].end()), ChatBody(1, 1001, {1008}, "one"));
+  EXPECT_EQ(Bytes(missed[1].begin() + 32, missed[1].end()),
+            ChatBody(3, 1001, {1008}, "two", false));
+  // Asking again with the newest id held: nothing; with the first: only the second.
+  const std::uint64_t firstId = LittleEndian64(missed[0].data() + 16);
+  const std::uint64_t secondId = LittleEndian64(missed[1].data() + 16);
+  ASSERT_GT(secondId, firstId);
+  heidi.Send(209, U32s({1008, static_cast<std::uint32_t>(secondId >> 32),
+                        static_cast<std::uint32_t>(secondId)}));
+  EXPECT_TRUE(heidi.Silent(210));
+  heidi.Send(209, U32s({1008, static_cast<std::uint32_t>(firstId >> 32),
+                        static_cast<std::uint32_t>(firstId)}));
+  const auto again = heidi.Receive(210);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(LittleEndian64(again->Body() + 16), secondId);
+}
+
+TEST_F(ChatRelayTest, SendRestrictionsBarReceivers) {
+  {
+    auto directory = Directory::Open(service.DirectoryPath(), {});
+    EnsureRestrictionTables(*directory);
+    SetRestrictionSet(*directory, 1001, 1, {1002});
+  }
+  RawSession alice = Member("alice");
+  RawSession bob = Member("bob");
+  RawSession carol = Member("carol");
+  alice.Send(74, ChatBody(2, 1001, {1001, 9, 1002, 1003}, "who gets it"));
+  EXPECT_TRUE(carol.Receive(74));
+  EXPECT_TRUE(bob.Silent(74));
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// Contact groups and public groups as the stand-in service keeps them, and the rights it
+// checks on requests sent raw.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ByteOrder.h"
+#include "InProcessService.h"
+#include "OutgoingBody.h"
+#include "RawSession.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+constexpr std::uint32_t kCarol = 1003;
+
+// A fixed-size request body (the packet minus its 12-byte header) with u32 / u16 fields at
+// packet offsets and texts in fields.
+struct Fixed {
+  explicit Fixed(std::size_t packetSize) : body(packetSize - 12, 0) {}
+  Fixed& U32(std::size_t offset, std::uint32_t value) {
+    StoreU32BE(body.data() + offset - 12, value);
+    return *this;
+  }
+  Fixed& U16(std::size_t offset, std::uint16_t value) {
+    StoreU16BE(body.data() + offset - 12, value);
+    return *this;
+  }
+  Fixed& Text(std::size_t offset, const std::string& text) {
+    std::memcpy(body.data() + offset - 12, text.data(), text.size());
+    return *this;
+  }
+  std::vector<std::uint8_t> body;
+};
+
+std::uint32_t U32At(const InboundPacket& packet, std::size_t offset) {
+  return offset + 4 <= packet.Size() ? LoadU32BE(packet.Data() + offset) : 0xFFFFFFFF;
+}
+std::uint16_t U16At(const InboundPacket& packet, std::size_t offset) {
+  return offset + 2 <= packet.Size() ? LoadU16BE(packet.Data() + offset) : 0xFFFF;
+}
+std::string TextAt(const InboundPacket& packet, std::size_t offset) {
+  return offset < packet.Size() ? std::string(reinterpret_cast<const char*>(packet.Data() + offset))
+                                : std::string();
+}
+
+// The member ids of the only entry of a group list (132), or nothing.
+std::optional<std::vector<std::uint32_t>> ListedMembers(const InboundPacket& list) {
+  const std::uint8_t* p = list.Body();
+  const std::uint8_t* end = p + list.BodySize();
+  auto u32 = [&]() {
+    const std::uint32_t value = LoadU32BE(p);
+    p += 4;
+    return value;
+  };
+  if (end - p < 14 || u32() != 1) return std::nullopt;
+  p += 4 + 2 + 4;  // id, state, time
+  p += u32();      // name
+  p += u32();      // synopsis
+  p += 2 + 2 + 4;  // validation type, reserved, master
+  p += 4 * u32();  // administrators
+  std::vector<std::uint32_t> members(u32());
+  for (auto& member : members)
+    member = u32();
+  if (p != end) return std::nullopt;
+  return members;
+}
+
+class GroupServiceTest : public ::testing::Test {
+ protected:
+  // Alice creates a group with a validation type; its server id.
+  std::uint32_t Create(std::uint16_t validateType, const std::string& name = "研发群") {
+    alice.Send(133,
+               Fixed(848).U32(12, 4242).U16(16, validateType).Text(18, name).Text(79, "s").body);
+    const auto answer = alice.Receive(134);
+    EXPECT_TRUE(answer);
+    if (!answer) return 0;
+    EXPECT_EQ(U32At(*answer, 12), 4242u);
+    EXPECT_EQ(U16At(*answer, 20), 0);
+    EXPECT_NE(U32At(*answer, 24), 0u);
+    return U32At(*answer, 16);
+  }
+  // Alice invites bob, who accepts; true when bob is then a member on both sides.
+  void InviteBob(std::uint32_t sid) {
+    OutgoingBody invite;
+    invite.U32(7).U32(sid).U32(1).U32(kBob);
+    alice.Send(142, invite.Bytes());
+    const auto answer = alice.Receive(143);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(U32At(*answer, 20), sid);
+    EXPECT_EQ(U16At(*answer, 24), 0);
+    const auto invitation = bob.Receive(237);
+    ASSERT_TRUE(invitation);
+    ASSERT_EQ(invitation->Size(), 1124u);
+    EXPECT_EQ(U32At(*invitation, 24), sid);
+    EXPECT_EQ(U32At(*invitation, 28), kBob);
+    EXPECT_EQ(U32At(*invitation, 32), kAlice);
+    EXPECT_EQ(TextAt(*invitation, 36), "Alice Archer");
+    EXPECT_EQ(TextAt(*invitation, 293), "研发群");
+    bob.Send(235, Fixed(24).U32(12, 8).U32(16, sid).U16(20, 0).body);
+    const auto result = bob.Receive(236);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(U16At(*result, 26), 1);
+    const auto joined = alice.Receive(144);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(LoadU32BE(joined->Body() + 12), sid);
+    EXPECT_EQ(LoadU32BE(joined->Body() + 16), 1u);
+    EXPECT_EQ(LoadU32BE(joined->Body() + 20), kBob);
+    const auto list = bob.Receive(132);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(ListedMembers(*list), (std::vector<std::uint32_t>{kAlice, kBob}));
+  }
+
+  InProcessService service;
+  RawSession alice{service.LoginPort(), "alice@demo.pelquardo"};
+  RawSession bob{service.LoginPort(), "bob@demo.pelquardo"};
+  RawSession carol{service.LoginPort(), "carol@demo.pelquardo"};
+};
+
+}  // namespace
+
+TEST_F(GroupServiceTest, DISABLED_AGroupIsCreatedAndAnInvitedMemberJoins) {
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn());
+  const std::uint32_t sid = Create(1);
+  EXPECT_GE(sid, 10000u);
+  InviteBob(sid);
+  // The invitation is used up: answering it again finds nothing.
+  bob.Send(235, Fixed(24).U32(12, 9).U32(16, sid).U16(20, 0).body);
+  const auto again = bob.Receive(236);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(U16At(*again, 26), 5);
+  // Bob's list names the group with both members.
+  OutgoingBody request;
+  request.U32(0).U32(0);
+  bob.Send(131, request.Bytes());
+  const auto list = bob.Receive(132);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(ListedMembers(*list), (std::vector<std::uint32_t>{kAlice, kBob}));
+}
+
+TEST_F(GroupServiceTest, RightsBearingRequestsOfOrdinaryMembersAreRefused) {
+  const std::uint32_t sid = Create(0);
+  InviteBob(sid);
+  // Carol joins at once (validation type 0).
+  carol.Send(233, Fixed(216).U32(12, 1).U32(16, sid).body);
+  const auto joinAnswer = carol.Receive(234);
+  ASSERT_TRUE(joinAnswer);
+  EXPECT_EQ(U16At(*joinAnswer, 24), 0);
+  ASSERT_TRUE(alice.Receive(144));
+  ASSERT_TRUE(bob.Receive(144));
+
+  struct Case {
+    std::uint16_t command, answer;
+    std::vector<std::uint8_t> body;
+  };
+  OutgoingBody invite, remove;
+  invite.U32(2).U32(sid).U32(1).U32(1005);
+  remove.U32(3).U32(sid).U32(1).U32(kCarol);
+  const Case cases[] = {
+      {136, 137, Fixed(852).U32(12, 1).U32(16, sid).Text(22, "mine").body},
+      {139, 140, Fixed(20).U32(12, 1).U32(16, sid).body},
+      {142, 143, {invite.Bytes().begin(), invite.Bytes().end()}},
+      {145, 146, {remove.Bytes().begin(), remove.Bytes().end()}},
+      {148, 149, Fixed(28).U32(12, 1).U32(16, sid).U32(20, kBob).U16(24, 1).body},
+  };
+  for (const Case& c : cases) {
+    bob.Send(c.command, c.body);
+    const auto answer = bob.Receive(c.answer);
+    ASSERT_TRUE(answer) << c.command;
+    EXPECT_EQ(U16At(*answer, c.answer == 143 ? 24 : 20), 1) << c.command;
+  }
+  EXPECT_TRUE(carol.Silent(138) && carol.Silent(141) && carol.Silent(147) && carol.Silent(150));
+  // The master names bob administrator: now bob may remove carol, and everybody hears it.
+  alice.Send(148, Fixed(28).U32(12, 1).U32(16, sid).U32(20, kBob).U16(24, 2).body);
+  ASSERT_TRUE(alice.Receive(149));
+  for (RawSession* member : {&alice, &bob, &carol}) {
+    const auto level = member->Receive(150);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(U32At(*level, 20), kBob);
+    EXPECT_EQ(U16At(*level, 24), 2);
+  }
+  bob.Send(145, remove.Bytes());
+  const auto removed = bob.Receive(146);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(U16At(*removed, 20), 0);
+  for (RawSession* member : {&alice, &bob, &carol}) {
+    const auto notice = member->Receive(147);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(LoadU32BE(notice->Body() + 12), kCarol);
+  }
+  // An administrator does not dismiss; the master does, and the members hear it.
+  bob.Send(139, Fixed(20).U32(12, 1).U32(16, sid).body);
+  EXPECT_EQ(U16At(*bob.Receive(140), 20), 1);
+  alice.Send(139, Fixed(20).U32(12, 1).U32(16, sid).body);
+  EXPECT_EQ(U16At(*alice.Receive(140), 20), 0);
+  for (RawSession* member : {&alice, &bob})
+    EXPECT_EQ(U32At(*member->Receive(141), 12), sid);
+  EXPECT_TRUE(carol.Silent(141));
+  alice.Send(136, Fixed(852).U32(12, 1).U32(16, sid).Text(22, "late").body);
+  EXPECT_EQ(U16At(*alice.Receive(137), 20), 3);
+}
+
+TEST_F(GroupServiceTest, JoinRequestsFollowTheGroupsValidationType) {
+  const std::uint32_t open = Create(0, "open");
+  const std::uint32_t checked = Create(1, "checked");
+  const std::uint32_t closed = Create(2, "closed");
+  auto join = [&](RawSession& who, std::uint32_t sid) {
+    who.Send(233, Fixed(216).U32(12, 1).U32(16, sid).Text(20, "hello").body);
+    const auto answer = who.Receive(234);
+    return answer ? U16At(*answer, 24) : 0xFFFF;
+  };
+  EXPECT_EQ(join(carol, closed), 5);
+  EXPECT_EQ(join(carol, 999999), 3);
+  EXPECT_EQ(join(carol, open), 0);
+  EXPECT_TRUE(carol.Receive(132));
+  EXPECT_EQ(U32At(*alice.Receive(242), 20), kCarol);
+  EXPECT_EQ(join(carol, open), 7);
+
+  EXPECT_EQ(join(bob, checked), 6);
+  const auto request = alice.Receive(238);
+  ASSERT_TRUE(request);
+  ASSERT_EQ(request->Size(), 484u);
+  EXPECT_EQ(U32At(*request, 20), kBob);
+  EXPECT_EQ(U32At(*request, 24), checked);
+  EXPECT_EQ(TextAt(*request, 289), "hello");
+  const std::uint32_t requestId = U32At(*request, 28);
+  // Only the group's administrators answer it.
+  carol.Send(235, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 0).body);
+  EXPECT_EQ(U16At(*carol.Receive(236), 26), 5);
+  EXPECT_TRUE(bob.Silent(239));
+  alice.Send(235, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 1).body);
+  EXPECT_EQ(U16At(*alice.Receive(236), 26), 0);
+  const auto refused = bob.Receive(239);
+  ASSERT_TRUE(refused);
+  ASSERT_EQ(refused->Size(), 292u);
+  EXPECT_EQ(U16At(*refused, 32), 1);
+  EXPECT_EQ(TextAt(*refused, 34), "checked");
+  // Once refused, an acceptance is too late.
+  alice.Send(235, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 0).body);
+  EXPECT_EQ(U16At(*alice.Receive(236), 26), 3);
+  EXPECT_TRUE(bob.Silent(132));
+}
+
+TEST_F(GroupServiceTest, DISABLED_ContactGroupsAreKeptPerUserByTheirKey) {
+  auto add = [&](std::uint32_t transaction, std::uint32_t key, const char* name) {
+    OutgoingBody body;
+    body.U32(transaction).U32(key).U32(0).Text(name).Text("1002,1003").U32(1);
+    alice.Send(98, body.Bytes());
+    return alice.Receive(99);
+  };
+  const auto first = add(1, 500, "朋友");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(U32At(*first, 12), 1u);
+  EXPECT_EQ(U32At(*first, 16), 500u);
+  EXPECT_EQ(U16At(*first, 24), 0);
+  const std::uint32_t sid = U32At(*first, 20);
+  EXPECT_NE(sid, 0u);
+  // Sent again (after an answer was lost): the same group.
+  const auto again = add(2, 500, "朋友");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(U32At(*again, 20), sid);
+
+  OutgoingBody change;
+  change.U32(3).U32(2).U32(500).U32(sid).Text("friends").Text("1002").U32(2).U32(0);
+  change.U32(501).U32(0).Text("unknown").Text("").U32(3).U32(0);
+  alice.Send(100, change.Bytes());
+  const auto changed = alice.Receive(101);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(U32At(*changed, 12), 3u);
+  EXPECT_EQ(U32At(*changed, 16), 3u);  // 501 is nobody's group
+
+  // Bob cannot touch alice's group, and does not see it.
+  OutgoingBody removal;
+  removal.U32(4).U32(1).U32(500).U32(sid);
+  bob.Send(102, removal.Bytes());
+  EXPECT_EQ(U32At(*bob.Receive(103), 16), 3u);
+  bob.Send(104, Fixed(16).U32(12, 0).body);
+  const auto bobs = bob.Receive(105);
+  ASSERT_TRUE(bobs);
+  EXPECT_EQ(LoadU32BE(bobs->Body()), 0u);
+
+  alice.Send(104, Fixed(16).U32(12, 0).body);
+  const auto list = alice.Receive(105);
+  ASSERT_TRUE(list);
+  ASSERT_GE(list->BodySize(), 4u + 14 + 8);
+  EXPECT_EQ(LoadU32BE(list->Body()), 1u);
+  EXPECT_EQ(LoadU32BE(list->Body() + 8), 500u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->Body() + 4 + 14 + 8)), "friends");
+  const std::uint32_t listedTime = LoadU32BE(list->Body() + 4 + 10);
+
+  alice.Send(102, removal.Bytes());
+  EXPECT_EQ(U32At(*alice.Receive(103), 16), 0u);
+  alice.Send(104, Fixed(16).U32(12, listedTime).body);
+  const auto deleted = alice.Receive(105);
+  ASSERT_TRUE(deleted);
+  ASSERT_EQ(deleted->BodySize(), 4u + 14);
+  EXPECT_EQ(LoadU16BE(deleted->Body() + 12), 1);
+}
+
+TEST_F(GroupServiceTest, MalformedRequestsAreDropped) {
+  OutgoingBody cut;
+  cut.U32(1).U32(500).U32(0).U32(0x41424344);  // the name has no NUL
+  alice.Send(98, cut.Bytes());
+  EXPECT_TRUE(alice.Silent(99));
+  OutgoingBody invite;
+  invite.U32(1).U32(1).U32(1000000);  // a million ids announced, none sent
+  alice.Send(142, invite.Bytes());
+  EXPECT_TRUE(alice.Silent(143));
+  alice.Send(133, Fixed(40).U32(12, 1).body);
+  EXPECT_TRUE(alice.Silent(134));
+}

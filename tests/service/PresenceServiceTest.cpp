@@ -1,0 +1,383 @@
+// The organisation, presence, restriction, terminal and password families of the stand-in
+// service, driven in-process by raw signed-in sessions.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <ctime>
+#include <thread>
+
+#include "ByteOrder.h"
+#include "Directory.h"
+#include "RawSession.h"
+#include "SendRestrictions.h"
+#include "ServiceTestClient.h"
+#include "StandinService.h"
+
+namespace {
+
+const std::string kAlice = "alice@demo.pelquardo";
+const std::string kBob = "bob@demo.pelquardo";
+const std::string kErin = "erin@demo.pelquardo";
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes U32s(std::initializer_list<std::uint32_t> values) {
+  Bytes bytes;
+  for (std::uint32_t value : values) {
+    bytes.resize(bytes.size() + 4);
+    StoreU32BE(bytes.data() + bytes.size() - 4, value);
+  }
+  return bytes;
+}
+
+// Every whole u32 of a message's body.
+std::vector<std::uint32_t> BodyU32s(const InboundPacket& message) {
+  std::vector<std::uint32_t> values;
+  for (std::size_t at = 0; at + 4 <= message.BodySize(); at += 4)
+    values.push_back(LoadU32BE(message.Body() + at));
+  return values;
+}
+
+// Reads the rows of answer 10 (or 125 with parent and type): {id, parent, type, account}.
+struct Row {
+  std::uint32_t id, parent, type;
+  std::string account, name;
+};
+std::vector<Row> Rows(const InboundPacket& message, bool withParentAndType) {
+  const std::uint8_t* p = message.Body();
+  const std::uint8_t* end = p + message.BodySize();
+  auto u32 = [&] {
+    const std::uint32_t v = LoadU32BE(p);
+    p += 4;
+    return v;
+  };
+  auto text = [&] {
+    const std::uint32_t length = u32();
+    std::string t(reinterpret_cast<const char*>(p), length);
+    p += length;
+    return t;
+  };
+  std::vector<Row> rows(u32());
+  for (Row& row : rows) {
+    row.id = u32();
+    row.parent = withParentAndType ? u32() : 0;
+    row.type = withParentAndType ? u32() : 0;
+    row.account = text();
+    text();  // nickname
+    row.name = text();
+    text();      // description
+    p += 4 + 2;  // avatar, sex
+    text(), text(), text();
+    p += 4;  // update time
+  }
+  EXPECT_EQ(p, end);
+  return rows;
+}
+
+class FamiliesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    ServiceOptions options;
+    options.resendMs = 150;
+    options.dbPath = m_dir.filePath("directory.db").toStdString();
+    m_service = std::make_unique<StandinService>(options);
+    m_service->Open();
+    m_thread = std::thread([this] { m_service->Run(); });
+  }
+  void TearDown() override {
+    m_service->Stop();
+    m_thread.join();
+  }
+  std::uint16_t Port() const { return m_service->Ports().login; }
+  std::string Hook(const std::string& line) const {
+    return HookCommand(m_service->Ports().phone, line);
+  }
+  // The login result code of a password sign-in.
+  std::uint32_t LoginResult(const std::string& account, const std::string& password) const {
+    UdpTestClient client;
+    client.Send(Port(), LoginRequest(account, PasswordCredential(password)));
+    const auto reply = client.Receive();
+    return reply ? LoadU32BE(reply->data() + 12) : 999;
+  }
+
+  QTemporaryDir m_dir;
+  std::unique_ptr<StandinService> m_service;
+  std::thread m_thread;
+};
+
+}  // namespace
+
+TEST_F(FamiliesTest, PresenceReachesTheOrganisationWithTheTrueSender) {
+  RawSession alice(Port(), kAlice);
+  ASSERT_TRUE(alice.SignedIn());
+  {
+    RawSession bob(Port(), kBob);
+    ASSERT_TRUE(bob.SignedIn());
+    auto online = alice.Receive(15);
+    ASSERT_TRUE(online);
+    EXPECT_EQ(BodyU32s(*online), (std::vector<std::uint32_t>{1002, 2}));
+
+    bob.Send(15, U32s({1005, 1}));  // claims to be erin
+    auto away = alice.Receive(15);
+    ASSERT_TRUE(away);
+    EXPECT_EQ(BodyU32s(*away), (std::vector<std::uint32_t>{1002, 1}));
+    EXPECT_TRUE(bob.Silent(15));  // no echo to the sender
+
+    bob.Send(15, U32s({1002, 7}));  // not a presence
+    EXPECT_TRUE(alice.Silent(15));
+
+    alice.Send(13, {});
+    auto list = alice.Receive(14);
+    ASSERT_TRUE(list);
+    const auto pairs = BodyU32s(*list);
+    ASSERT_EQ(pairs.size(), 20u);  // every person of the organisation
+    EXPECT_EQ(pairs[0], 1001u);
+    EXPECT_EQ(pairs[1], 2u);
+    EXPECT_EQ(pairs[3], 1u);  // bob away
+    EXPECT_EQ(pairs[5], 0u);  // carol offline
+    bob.Logoff();
+  }
+  auto offline = alice.Receive(15);
+  ASSERT_TRUE(offline);
+  EXPECT_EQ(BodyU32s(*offline), (std::vector<std::uint32_t>{1002, 0}));
+}
+
+TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
+  RawSession alice(Port(), kAlice);
+  ASSERT_TRUE(alice.SignedIn());
+  alice.Send(9, U32s({0}));
+  auto list = alice.Receive(10);
+  ASSERT_TRUE(list);
+  const auto people = Rows(*list, false);
+  ASSERT_EQ(people.size(), 10u);
+  EXPECT_EQ(people[0].id, 1001u);
+  EXPECT_EQ(people[0].account, kAlice);
+  EXPECT_EQ(people[9].name, "李静");
+
+  auto tree = alice.Receive(125);
+  ASSERT_TRUE(tree);
+  const auto rows = Rows(*tree, true);
+  ASSERT_EQ(rows.size(), 15u);
+  // Departments first, every parent before its children; then the people in them.
+  const std::vector<std::uint32_t> departments = {rows[0].id, rows[1].id, rows[2].id, rows[3].id,
+                                                  rows[4].id};
+  EXPECT_EQ(departments, (std::vector<std::uint32_t>{1, 2, 4, 5, 3}));
+  EXPECT_EQ(rows[4].parent, 2u);
+  EXPECT_EQ(rows[4].type, 1u);
+  EXPECT_EQ(rows[4].name, "Platform");
+  EXPECT_EQ(rows[7].id, 1003u);
+  EXPECT_EQ(rows[7].parent, 3u);
+  EXPECT_EQ(rows[7].type, 2u);
+
+  alice.Send(9, U32s({1700000000}));  // nothing changed since
+  auto none = alice.Receive(10);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(Rows(*none, false).empty());
+
+  alice.Send(67, U32s({0}));
+  auto ids = alice.Receive(68);
+  ASSERT_TRUE(ids);
+  auto values = BodyU32s(*ids);
+  ASSERT_EQ(values.size(), 16u);
+  EXPECT_GE(values[0], 1700000000u);  // the time stamp
+  values.erase(values.begin());
+  EXPECT_EQ(values, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 1001, 1002, 1003, 1004, 1005, 1006,
+                                                1007, 1008, 1009, 1010}));
+
+  alice.Send(11, Bytes(100, 7));
+  auto saved = alice.Receive(12);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(BodyU32s(*saved), (std::vector<std::uint32_t>{0, 0}));
+  alice.Send(78, U32s({0}));
+  auto domains = alice.Receive(79);
+  ASSERT_TRUE(domains);
+  EXPECT_EQ(BodyU32s(*domains), (std::vector<std::uint32_t>{0}));
+}
+
+TEST_F(FamiliesTest, RestrictionListsMarksAndWindowAreSent) {
+  RawSession alice(Port(), kAlice);
+  ASSERT_TRUE(alice.SignedIn());
+  EXPECT_EQ(Hook("restrict " + kAlice + " 2 2,4"), "ok 1");
+  auto pushed = alice.Receive(58);
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ(BodyU32s(*pushed), (std::vector<std::uint32_t>{2, 2, 4}));
+  EXPECT_EQ(Hook("restrict " + kAlice + " 5 1"), "error bad kind or ids");
+  EXPECT_EQ(Hook("restrict nobody@demo.pelquardo 1 1"), "error no such account");
+
+  alice.Send(57, {});
+  for (std::uint32_t kind = 1; kind <= 4; ++kind) {
+    auto set = alice.Receive(58);
+    ASSERT_TRUE(set);
+    auto expected = kind == 2 ? std::vector<std::uint32_t>{2, 2, 4} : std::vector{kind};
+    EXPECT_EQ(BodyU32s(*set), expected);
+  }
+
+  EXPECT_EQ(Hook("mark " + kAlice + " 1003"), "ok 1");
+  auto marked = alice.Receive(65);
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(BodyU32s(*marked), (std::vector<std::uint32_t>{1003}));
+  alice.Send(59, {});
+  auto all = alice.Receive(60);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(BodyU32s(*all), (std::vector<std::uint32_t>{1003}));
+
+  EXPECT_EQ(Hook("signin-window " + kAlice + " 1,8,0,0"), "error bad window");
+  EXPECT_EQ(Hook("signin-window " + kAlice + " 1,5,28800,64800"), "ok 1");
+  alice.Receive(62);
+  alice.Send(61, {});
+  auto window = alice.Receive(62);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(window->Body()), window->BodySize()),
+            std::string("1,5,28800,64800", 16));
+  alice.Send(63, {});
+  EXPECT_TRUE(alice.Receive(64));
+}
+
+TEST_F(FamiliesTest, SignInWindowIsEnforcedAtLogin) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int today = local.tm_wday == 0 ? 7 : local.tm_wday;
+  const int otherDay = today % 7 + 1;
+  const std::string other = std::to_string(otherDay) + "," + std::to_string(otherDay);
+  ASSERT_EQ(Hook("signin-window " + kErin + " " + other + ",0,86399"), "ok 0");
+  EXPECT_EQ(LoginResult(kErin, "demo1234"), 6u);
+  const std::string day = std::to_string(today) + "," + std::to_string(today);
+  ASSERT_EQ(Hook("signin-window " + kErin + " " + day + ",0,86399"), "ok 0");
+  EXPECT_EQ(LoginResult(kErin, "demo1234"), 1u);
+  ASSERT_EQ(Hook("signin-window " + kErin + " " + other + ",0,86399"), "ok 1");
+  ASSERT_EQ(Hook("signin-window " + kErin + " -"), "ok 1");
+  EXPECT_EQ(LoginResult(kErin, "demo1234"), 1u);
+}
+
+TEST_F(FamiliesTest, PasswordChangeChecksTheOldCredential) {
+  RawSession alice(Port(), kAlice);
+  ASSERT_TRUE(alice.SignedIn());
+  auto request = [](std::uint32_t transaction, const std::string& oldDigest,
+                    const std::string& newDigest) {
+    Bytes body(328, 0);
+    StoreU32BE(body.data(), transaction);
+    std::copy(oldDigest.begin(), oldDigest.end(), body.begin() + 4);
+    std::copy(newDigest.begin(), newDigest.end(), body.begin() + 37);
+    return body;
+  };
+  const std::string newDigest = PasswordCredential("n3w-secret");
+  struct Case {
+    std::string oldDigest, newDigest;
+    std::uint32_t result;
+  };
+  const Case cases[] = {
+      {PasswordCredential("wrong"), newDigest, 1},          // old password wrong
+      {PasswordCredential("demo1234"), "not-a-digest", 1},  // new credential malformed
+      {PasswordCredential("demo1234"), newDigest, 0},       // changed
+      {PasswordCredential("demo1234"), newDigest, 1},       // the old one is gone
+  };
+  std::uint32_t transaction = 40;
+  for (const Case& c : cases) {
+    alice.Send(278, request(++transaction, c.oldDigest, c.newDigest));
+    auto answer = alice.Receive(279);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(BodyU32s(*answer), (std::vector<std::uint32_t>{transaction, c.result}));
+  }
+  EXPECT_EQ(LoginResult(kBob, "demo1234"), 1u);
+  EXPECT_EQ(LoginResult(kAlice, "demo1234"), 0u);
+  EXPECT_EQ(LoginResult(kAlice, "n3w-secret"), 1u);
+}
+
+TEST_F(FamiliesTest, TerminalsOfTheAccountOnly) {
+  RawSession alice(Port(), kAlice);
+  RawSession bob(Port(), kBob);
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
+  ASSERT_EQ(Hook("terminal " + kAlice + " 5001 4 1"), "ok 1");
+  auto notice = alice.Receive(85);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->Size(), 40u);
+  EXPECT_EQ(BodyU32s(*notice)[0], 1001u);
+  EXPECT_EQ(BodyU32s(*notice)[1], 2u);
+  EXPECT_EQ(BodyU32s(*notice)[2], 5001u);
+  EXPECT_EQ(LoadU16BE(notice->Body() + 12), 4u);
+  EXPECT_TRUE(bob.Silent(85));
+
+  auto terminals = [&alice] {
+    alice.Send(94, {});
+    auto answer = alice.Receive(95);
+    std::vector<std::uint32_t> loginIds;
+    if (!answer) return loginIds;
+    const std::uint32_t count = LoadU32BE(answer->Body());
+    EXPECT_EQ(answer->BodySize(), 4 + 20 * count);
+    for (std::uint32_t i = 0; i < count; ++i)
+      loginIds.push_back(LoadU32BE(answer->Body() + 4 + 20 * i + 2));
+    return loginIds;
+  };
+  EXPECT_EQ(terminals(), (std::vector<std::uint32_t>{1001, 5001}));
+
+  bob.Send(96, U32s({1, 5001}));  // another account's terminal: refused
+  bob.Send(96, U32s({2, 1001}));
+  EXPECT_TRUE(alice.Silent(85));
+  EXPECT_EQ(terminals(), (std::vector<std::uint32_t>{1001, 5001}));
+
+  alice.Send(96, U32s({3, 5001}));
+  auto gone = alice.Receive(85);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(BodyU32s(*gone)[1], 0u);
+  EXPECT_EQ(terminals(), (std::vector<std::uint32_t>{1001}));
+}
+
+TEST(SendRestrictions, MessagesAndFilesFollowPersonsAndDepartments) {
+  QTemporaryDir dir;
+  auto directory = Directory::Open(dir.filePath("d.db").toStdString(), "");
+  // alice may not message the Engineering department (2, with Platform 3 below it) nor frank;
+  // she may not send files to heidi.
+  SetRestrictionSet(*directory, 1001, 1, {1006});
+  SetRestrictionSet(*directory, 1001, 2, {2});
+  SetRestrictionSet(*directory, 1001, 3, {1008});
+  struct Case {
+    std::uint32_t receiver;
+    bool message, file;
+  };
+  const Case cases[] = {
+      {1002, false, true},  // bob in Engineering
+      {1003, false, true},  // carol in Platform, below Engineering
+      {1006, false, true},  // frank by name
+      {1008, true, false},  // heidi: files only
+      {1010, true, true},   // judy in Management
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MaySend(*directory, 1001, c.receiver), c.message) << c.receiver;
+    EXPECT_EQ(MaySendFile(*directory, 1001, c.receiver), c.file) << c.receiver;
+  }
+  EXPECT_TRUE(MaySend(*directory, 1002, 1001));  // restrictions are the sender's own
+  SetRestrictionSet(*directory, 1002, 1, {0});   // bob: everyone
+  EXPECT_FALSE(MaySend(*directory, 1002, 1001));
+  EXPECT_TRUE(MaySendFile(*directory, 1002, 1001));
+}
+
+TEST(SendRestrictions, SignInWindowTexts) {
+  struct Case {
+    const char* text;
+    bool valid;
+    int weekday;
+    std::uint32_t second;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"1,5,28800,64800", true, 3, 36000, true},
+      {"1,5,28800,64800", true, 6, 36000, false},
+      {"1,5,28800,64800", true, 1, 64801, false},
+      {"6,1,79200,21600", true, 7, 3600, true},  // Saturday to Monday, 22:00 to 06:00
+      {"6,1,79200,21600", true, 3, 3600, false},
+      {"6,1,79200,21600", true, 1, 43200, false},
+      {"1,8,0,100", false, 0, 0, false},
+      {"3", false, 0, 0, false},
+      {"1,5,0,86400", false, 0, 0, false},
+      {"1,5,x,9", false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const auto window = ParseSignInWindow(c.text);
+    ASSERT_EQ(window.has_value(), c.valid) << c.text;
+    if (window) EXPECT_EQ(InsideSignInWindow(*window, c.weekday, c.second), c.inside) << c.text;
+  }
+}

@@ -1,0 +1,267 @@
+// File offers, offline files, folders, remote assistance and voice signalling as the stand-in
+// service relays them between raw signed-in sessions.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "ByteOrder.h"
+#include "InProcessService.h"
+#include "RawSession.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+constexpr std::uint32_t kCarol = 1003;
+constexpr std::uint32_t kErin = 1005;  // never signed in here
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes U32s(std::initializer_list<std::uint32_t> values) {
+  Bytes bytes;
+  for (std::uint32_t value : values) {
+    bytes.resize(bytes.size() + 4);
+    StoreU32BE(bytes.data() + bytes.size() - 4, value);
+  }
+  return bytes;
+}
+
+Bytes Concat(std::initializer_list<Bytes> pieces) {
+  Bytes all;
+  for (const auto& piece : pieces)
+    all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
+
+Bytes Offer(std::uint32_t sender, std::uint32_t receiver, std::uint32_t id) {
+  Bytes body = U32s({sender, receiver, id, 0, 4096});
+  const std::string name = "plan.txt";
+  body.insert(body.end(), name.begin(), name.end());
+  body.resize(1044, 0);
+  return body;
+}
+
+Bytes Notice(std::uint32_t sender, const std::vector<std::uint32_t>& receivers) {
+  Bytes body = U32s({sender, static_cast<std::uint32_t>(receivers.size())});
+  for (std::uint32_t r : receivers)
+    body = Concat({body, U32s({r})});
+  return Concat(
+      {body, U32s({4 + 24 + 6, 0, kAlice, 31, 8, 0, 99, 6}), Bytes{'a', '.', 't', 'x', 't', 0}});
+}
+
+Bytes BodyOf(const InboundPacket& message) {
+  return Bytes(message.Body(), message.Body() + message.BodySize());
+}
+
+std::uint32_t U32At(const InboundPacket& message, std::size_t offset) {
+  return LoadU32BE(message.Body() + offset);
+}
+
+class SignallingRelayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn()); }
+
+  InProcessService service;
+  RawSession alice{service.LoginPort(), "alice@demo.pelquardo"};
+  RawSession bob{service.LoginPort(), "bob@demo.pelquardo"};
+  RawSession carol{service.LoginPort(), "carol@demo.pelquardo"};
+};
+
+TEST_F(SignallingRelayTest, OfferAndAnswersGoToTheOtherParty) {
+  alice.Send(25, Offer(kAlice, kBob, 5));
+  const auto offer = bob.Receive(25);
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(BodyOf(*offer), Offer(kAlice, kBob, 5));
+
+  const struct {
+    RawSession* from;
+    RawSession* to;
+    std::uint16_t command;
+  } answers[] = {{&bob, &alice, 29},
+                 {&alice, &bob, 113},
+                 {&bob, &alice, 27},
+                 {&alice, &bob, 51},
+                 {&bob, &alice, 53}};
+  for (const auto& a : answers) {
+    a.from->Send(a.command, U32s({kAlice, kBob, 5}));
+    const auto relayed = a.to->Receive(a.command);
+    ASSERT_TRUE(relayed) << a.command;
+    EXPECT_EQ(BodyOf(*relayed), U32s({kAlice, kBob, 5}));
+  }
+  EXPECT_TRUE(carol.Silent(29));
+}
+
+TEST_F(SignallingRelayTest, ForgedOrMisplacedSignallingIsRefused) {
+  alice.Send(25, Offer(kCarol, kBob, 5));  // claims to be carol
+  alice.Send(49, Offer(kCarol, kBob, 6));
+  const Bytes whole = Offer(kAlice, kBob, 7);
+  alice.Send(25, Bytes(whole.begin(), whole.begin() + 100));
+  EXPECT_TRUE(bob.Silent(25));
+  EXPECT_TRUE(bob.Silent(49));
+
+  alice.Send(29, U32s({kCarol, kBob, 5}));  // alice is neither party
+  alice.Send(29, U32s({kAlice, kBob, 5}));  // only the receiver accepts
+  bob.Send(113, U32s({kAlice, kBob, 5}));   // only the sender switches to offline
+  bob.Send(27, U32s({kAlice, kBob}));       // short
+  EXPECT_TRUE(bob.Silent(29));
+  EXPECT_TRUE(carol.Silent(29));
+  EXPECT_TRUE(alice.Silent(113));
+  EXPECT_TRUE(alice.Silent(27));
+
+  alice.Send(33, Notice(kCarol, {kBob}));
+  Bytes cut = Notice(kAlice, {kBob});
+  cut.pop_back();
+  alice.Send(33, cut);
+  EXPECT_TRUE(bob.Silent(33));
+}
+
+TEST_F(SignallingRelayTest, OfferToAnAbsentUserComesBackRefused) {
+  alice.Send(25, Offer(kAlice, kErin, 9));
+  const auto refused = alice.Receive(27);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(BodyOf(*refused), U32s({kAlice, kErin, 9}));
+  alice.Send(49, Offer(kAlice, kErin, 10));
+  const auto folder = alice.Receive(51);
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(BodyOf(*folder), U32s({kAlice, kErin, 10}));
+}
+
+TEST_F(SignallingRelayTest, NoticesReachTheListedReceivers) {
+  alice.Send(33, Notice(kAlice, {kBob, kCarol, kAlice}));
+  for (RawSession* member : {&bob, &carol}) {
+    const auto notice = member->Receive(33);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(BodyOf(*notice), Notice(kAlice, {kBob, kCarol, kAlice}));
+  }
+  EXPECT_TRUE(alice.Silent(33));
+
+  // 43 carries one new message id (little-endian, as chat messages do) and the time in front.
+  alice.Send(43, Notice(kAlice, {kBob, kCarol}));
+  const auto toBob = bob.Receive(43);
+  const auto toCarol = carol.Receive(43);
+  ASSERT_TRUE(toBob && toCarol);
+  const Bytes bobBody = BodyOf(*toBob);
+  EXPECT_EQ(Bytes(bobBody.begin() + 12, bobBody.end()), Notice(kAlice, {kBob, kCarol}));
+  EXPECT_EQ(Bytes(bobBody.begin(), bobBody.begin() + 8),
+            Bytes(toCarol->Body(), toCarol->Body() + 8));
+  EXPECT_NE(Bytes(bobBody.begin(), bobBody.begin() + 8), Bytes(8, 0));
+  EXPECT_NEAR(U32At(*toBob, 8), std::time(nullptr), 5);
+
+  alice.Send(55, Notice(kAlice, {kCarol}));
+  ASSERT_TRUE(carol.Receive(55));
+  EXPECT_TRUE(bob.Silent(55));
+}
+
+TEST_F(SignallingRelayTest, OfflineFileArrivesWithItsIdHighWordFirst) {
+  alice.Send(41, Offer(kAlice, kBob, 12));
+  const auto file = bob.Receive(41);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->Size(), 12u + 12 + 1044);  // a single packet
+  EXPECT_NE((std::uint64_t{U32At(*file, 0)} << 32) | U32At(*file, 4), 0u);
+  EXPECT_NEAR(U32At(*file, 8), std::time(nullptr), 5);
+  EXPECT_EQ(Bytes(file->Body() + 12, file->Body() + file->BodySize()), Offer(kAlice, kBob, 12));
+  alice.Send(288, Offer(kAlice, kBob, 13));  // no visitor side
+  EXPECT_TRUE(bob.Silent(288));
+}
+
+TEST_F(SignallingRelayTest, AssistanceIdIsGivenByTheServiceAndChecked) {
+  alice.Send(220, Concat({U32s({0xFFFFFFFF, 0xFFFFFFFF, kAlice, kBob}), Bytes{0, 1, 0xEE, 0xEE}}));
+  const auto request = bob.Receive(220);
+  ASSERT_TRUE(request);
+  const std::uint32_t high = U32At(*request, 0);
+  const std::uint32_t low = U32At(*request, 4);
+  EXPECT_NE((std::uint64_t{high} << 32) | low, 0xFFFFFFFFFFFFFFFFULL);
+  EXPECT_EQ(BodyOf(*request), Concat({U32s({high, low, kAlice, kBob}), Bytes{0, 1, 0, 0}}));
+
+  carol.Send(221, U32s({high, low, kCarol, kAlice, 1}));  // not a party
+  bob.Send(221, U32s({high, low + 1, kBob, kAlice, 1}));  // no such id
+  alice.Send(220, U32s({0, 0, kCarol, kBob, 0}));         // forged requester
+  EXPECT_TRUE(alice.Silent(221));
+  EXPECT_TRUE(bob.Silent(220));
+
+  bob.Send(221, U32s({high, low, kBob, kAlice, 1}));  // accepted
+  ASSERT_TRUE(alice.Receive(221));
+  alice.Send(221, U32s({high, low, kAlice, kBob, 3}));  // ended by either side
+  const auto ended = bob.Receive(221);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(U32At(*ended, 16), 3u);
+  bob.Send(221, U32s({high, low, kBob, kAlice, 3}));  // the id is gone
+  EXPECT_TRUE(alice.Silent(221));
+}
+
+TEST_F(SignallingRelayTest, CallInvitationGetsACallIdAndControlsAreRelayed) {
+  alice.Send(155, Concat({U32s({7, 7, 7, kAlice, kBob, 7}), Bytes{0, 7, 0, 0}}));
+  const auto invite = bob.Receive(155);
+  ASSERT_TRUE(invite);
+  ASSERT_EQ(invite->Size(), 40u);
+  const std::uint32_t high = U32At(*invite, 0);
+  const std::uint32_t low = U32At(*invite, 4);
+  EXPECT_NE((std::uint64_t{high} << 32) | low, 0x0000000700000007ULL);
+  EXPECT_NEAR(U32At(*invite, 8), std::time(nullptr), 5);
+  EXPECT_EQ(U32At(*invite, 12), kAlice);
+  EXPECT_EQ(U32At(*invite, 16), kBob);
+
+  alice.Send(155, Concat({U32s({0, 0, 0, kCarol, kBob, 0}), Bytes(4, 0)}));  // forged inviter
+  EXPECT_TRUE(bob.Silent(155));
+
+  const Bytes control = Concat({U32s({high, low, kBob, kAlice, 1, 42}), Bytes{0, 9, 0, 0}});
+  bob.Send(156, control);
+  const auto answer = alice.Receive(156);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(BodyOf(*answer), control);
+  carol.Send(156, control);  // claims to be bob
+  EXPECT_TRUE(alice.Silent(156));
+}
+
+TEST_F(SignallingRelayTest, MeetingSignallingReachesItsMembers) {
+  alice.Send(158, U32s({kAlice, 31}));
+  const auto created = alice.Receive(158);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(U32At(*created, 8), 0u);  // result
+  EXPECT_EQ(U32At(*created, 12), kAlice);
+  EXPECT_EQ(Bytes(created->Body() + 28, created->Body() + created->BodySize()),
+            U32s({0, 1, kAlice}));  // no text, one member
+
+  const Bytes members =
+      Concat({U32s({kAlice, 31}), Bytes{0, 0}, U32s({2, kBob, kCarol}), U32s({2, kBob, kCarol})});
+  alice.Send(160, members);
+  for (RawSession* member : {&bob, &carol}) {
+    const auto invited = member->Receive(160);
+    ASSERT_TRUE(invited);
+    EXPECT_EQ(BodyOf(*invited), members);
+  }
+
+  bob.Send(161, Concat({U32s({kAlice, 31}), Bytes{0, 1, 0, 0}}));
+  for (RawSession* member : {&alice, &carol}) {
+    const auto joined = member->Receive(161);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(U32At(*joined, 8), kBob);
+    EXPECT_EQ(U32At(*joined, 16), 3u);  // members
+    EXPECT_EQ(LoadU16BE(joined->Body() + 20), 1);
+  }
+  EXPECT_TRUE(bob.Silent(161));
+
+  carol.Send(164, U32s({kBob, kAlice, 31}));  // only the starter removes others
+  EXPECT_TRUE(bob.Silent(164));
+  bob.Send(164, U32s({kBob, kAlice, 31}));  // leaves
+  EXPECT_TRUE(alice.Receive(164));
+  EXPECT_TRUE(carol.Receive(164));
+
+  bob.Send(161, Concat({U32s({kAlice, 31}), Bytes{0, 1, 0, 0}}));  // no longer a member
+  bob.Send(163, U32s({kAlice, 31, 1, kBob}));
+  EXPECT_TRUE(alice.Silent(161));
+  EXPECT_TRUE(carol.Silent(163));
+
+  alice.Send(163, U32s({kAlice, 31, 1, kCarol}));
+  const auto update = carol.Receive(163);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->Size(), 12u + 16);  // a single packet
+  EXPECT_EQ(BodyOf(*update), U32s({kAlice, 31, 1, kCarol}));
+
+  carol.Send(157, Concat({U32s({kAlice, 31}), Bytes{0, 0, 0, 0}}));
+  EXPECT_TRUE(alice.Receive(157));
+}
+
+}  // namespace

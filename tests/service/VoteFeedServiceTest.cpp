@@ -1,0 +1,163 @@
+// Votes and the activity feed as the stand-in service keeps them: the answer codes of its
+// checks and who may delete or remove what, driven with raw sessions.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "AppChannel.h"
+#include "ByteOrder.h"
+#include "InProcessService.h"
+#include "RawSession.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+
+std::uint32_t At(const InboundPacket& packet, std::size_t offset) {
+  return offset + 4 <= packet.Size() ? LoadU32BE(packet.Data() + offset) : 0xFFFFFFFF;
+}
+
+std::vector<std::uint8_t> NewVote(std::uint32_t kind, std::uint32_t closetime,
+                                  std::vector<std::uint32_t> optionIds, std::uint32_t type = 1) {
+  AppBody body;
+  body.U32(1).Text(QString::number(kBob)).Text(u"subject"_qs).U32(kind).U32(closetime).U32(type);
+  body.U32(static_cast<std::uint32_t>(optionIds.size()));
+  for (const std::uint32_t id : optionIds)
+    body.U32(id).Text(u"option"_qs);
+  return body.Bytes();
+}
+
+class VoteFeedServiceTest : public ::testing::Test {
+ protected:
+  InProcessService m_service;
+  RawSession m_alice{m_service.LoginPort(), "alice@demo.pelquardo"};
+  RawSession m_bob{m_service.LoginPort(), "bob@demo.pelquardo"};
+  RawSession m_carol{m_service.LoginPort(), "carol@demo.pelquardo"};
+};
+
+TEST_F(VoteFeedServiceTest, NewVotesAreChecked) {
+  const std::uint32_t past = static_cast<std::uint32_t>(std::time(nullptr)) - 10;
+  std::vector<std::uint32_t> many(21);
+  for (std::uint32_t i = 0; i < many.size(); ++i)
+    many[i] = i + 1;
+  const struct {
+    std::vector<std::uint8_t> body;
+    std::uint32_t errcode;
+  } cases[] = {
+      {NewVote(1, 60, {1}), 4},      {NewVote(1, 60, {1, 1}), 3}, {NewVote(3, 60, {1, 2}), 5},
+      {NewVote(2, past, {1, 2}), 5}, {NewVote(1, 60, many), 1},   {NewVote(1, 60, {1, 2}), 0},
+  };
+  for (const auto& c : cases) {
+    m_alice.Send(31001, c.body);
+    const auto answer = m_alice.Receive(31002);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(At(*answer, 16), c.errcode);
+    EXPECT_EQ(answer->Size(), 36u);
+  }
+  // Only the accepted vote is listed, to both participants and to nobody else.
+  EXPECT_TRUE(m_alice.Receive(31010));
+  EXPECT_TRUE(m_bob.Receive(31010));
+  EXPECT_TRUE(m_carol.Silent(31010));
+}
+
+TEST_F(VoteFeedServiceTest, OnlyParticipantsVoteAndCommentAndOnlyTheInitiatorDeletes) {
+  m_alice.Send(31001, NewVote(1, 60, {1, 2}));
+  const auto list = m_alice.Receive(31010);
+  ASSERT_TRUE(list);
+  const std::uint32_t sid = At(*list, 24);
+  auto cast = [&](RawSession& who, std::vector<std::uint32_t> ids) {
+    AppBody body;
+    body.U32(9).U32(sid).U32(static_cast<std::uint32_t>(ids.size()));
+    for (const std::uint32_t id : ids)
+      body.U32(id);
+    who.Send(31003, body.Bytes());
+    const auto answer = who.Receive(31004);
+    return answer ? At(*answer, 16) : 0xFFFFFFFF;
+  };
+  EXPECT_EQ(cast(m_carol, {1}), 4u);
+  EXPECT_EQ(cast(m_bob, {1, 2}), 6u);
+  EXPECT_EQ(cast(m_bob, {3}), 3u);
+  EXPECT_EQ(cast(m_bob, {2}), 0u);
+  const auto notice = m_alice.Receive(31005);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(At(*notice, 12), kBob);  // the voter is the session's user
+  EXPECT_EQ(At(*notice, 28), 2u);
+
+  m_carol.Send(31013, AppBody().U32(9).U32(sid).Text(u"me too"_qs).U32(0).Bytes());
+  auto comment = m_carol.Receive(31014);
+  ASSERT_TRUE(comment);
+  EXPECT_EQ(At(*comment, 20), 4u);
+  m_bob.Send(31013, AppBody().U32(9).U32(sid).Text(u"ok"_qs).U32(0).Bytes());
+  comment = m_bob.Receive(31014);
+  ASSERT_TRUE(comment);
+  EXPECT_EQ(At(*comment, 20), 0u);
+  EXPECT_TRUE(m_alice.Receive(31016));
+
+  for (RawSession* who : {&m_carol, &m_bob}) {
+    who->Send(31006, AppBody().U32(9).U32(sid).Bytes());
+    const auto refused = who->Receive(31007);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(At(*refused, 16), 4u);
+  }
+  m_alice.Send(31006, AppBody().U32(9).U32(sid).Bytes());
+  const auto deleted = m_alice.Receive(31007);
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(At(*deleted, 16), 0u);
+  EXPECT_TRUE(m_bob.Receive(31008));
+  EXPECT_EQ(cast(m_bob, {1}), 2u);
+}
+
+TEST_F(VoteFeedServiceTest, FeedRemovalsAreCheckedAgainstTheirAuthors) {
+  // A post for Bob only.
+  AppBody post;
+  post.U32(1).U32(1).Text(u"for bob"_qs).U32(0).U32(0).U32(1).U32(0).U32(1).U32(1).U32(kBob);
+  post.U32(0);
+  m_alice.Send(30008, post.Bytes());
+  const auto published = m_alice.Receive(30009);
+  ASSERT_TRUE(published);
+  ASSERT_EQ(At(*published, 20), 0u);
+  const std::uint32_t sid = At(*published, 16);
+  EXPECT_TRUE(m_bob.Receive(30034));
+  EXPECT_TRUE(m_carol.Silent(30034));
+
+  // Carol cannot see it: no comment, and its details say it is unavailable.
+  m_carol.Send(30016, AppBody().U32(2).U32(sid).U32(0).U32(0).Text(u"hi"_qs).U32(0).Bytes());
+  auto answer = m_carol.Receive(30017);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(At(*answer, 20), 2u);
+  m_carol.Send(30014, AppBody().U32(3).U32(1).U32(sid).U32(1).Bytes());
+  const auto details = m_carol.Receive(30015);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->Size(), 16u + 20);  // transid, count, then sid, state, unavailable
+  EXPECT_EQ(At(*details, 32), 1u);
+
+  m_bob.Send(30016, AppBody().U32(4).U32(sid).U32(0).U32(0).Text(u"thanks"_qs).U32(0).Bytes());
+  answer = m_bob.Receive(30017);
+  ASSERT_TRUE(answer);
+  const std::uint32_t commentSid = At(*answer, 16);
+  m_bob.Send(30018, AppBody().U32(5).U32(sid).Bytes());
+  ASSERT_TRUE(m_bob.Receive(30019));
+  m_bob.Send(30018, AppBody().U32(6).U32(sid).Bytes());
+  answer = m_bob.Receive(30019);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(At(*answer, 20), 1u);  // liked already
+
+  const struct {
+    RawSession* who;
+    std::uint16_t command;
+    std::uint32_t sid, errcode;
+  } removals[] = {
+      {&m_carol, 30032, commentSid, 3}, {&m_carol, 30010, sid, 2},        {&m_bob, 30010, sid, 3},
+      {&m_alice, 30032, commentSid, 0}, {&m_alice, 30032, commentSid, 2}, {&m_alice, 30010, sid, 0},
+  };
+  for (const auto& r : removals) {
+    r.who->Send(r.command, AppBody().U32(7).U32(r.sid).Bytes());
+    const auto removed = r.who->Receive(r.command + 1);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(At(*removed, 20), r.errcode) << r.command;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The stand-in's web interfaces and visitor desk, in-process over loopback.
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+#include "AvatarTable.h"
+#include "ByteOrder.h"
+#include "Directory.h"
+#include "HttpServer.h"
+#include "RawSession.h"
+#include "ServiceTestClient.h"
+#include "StandinService.h"
+
+namespace {
+
+std::string Md5(const std::string& text) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Md5)
+      .toHex()
+      .toStdString();
+}
+
+struct Reply {
+  int status = 0;
+  std::string body;
+};
+
+// One request over a plain socket; the whole answer (the server closes after it).
+Reply Request(std::uint16_t port, const std::string& request) {
+  Reply reply;
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return reply;
+  }
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    answer.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  std::istringstream line(answer);
+  std::string version;
+  line >> version >> reply.status;
+  const std::size_t end = answer.find("\r\n\r\n");
+  if (end != std::string::npos) reply.body = answer.substr(end + 4);
+  return reply;
+}
+
+Reply Get(std::uint16_t port, const std::string& path) {
+  return Request(port, "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+}
+
+Reply Post(std::uint16_t port, const std::string& path, const std::string& body) {
+  return Request(port, "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+std::vector<std::uint8_t> U32s(std::initializer_list<std::uint32_t> values) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t value : values) {
+    bytes.resize(bytes.size() + 4);
+    StoreU32BE(bytes.data() + bytes.size() - 4, value);
+  }
+  return bytes;
+}
+
+class WebSiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    ServiceOptions options;
+    options.dbPath = m_dir.filePath("directory.db").toStdString();
+    m_service = std::make_unique<StandinService>(options);
+    m_service->Open();
+    m_thread = std::thread([this] { m_service->Run(); });
+  }
+  void TearDown() override {
+    m_service->Stop();
+    m_thread.join();
+    m_service.reset();
+  }
+  std::uint16_t Http() const { return m_service->HttpPort(); }
+  std::string Hook(const std::string& line) const {
+    return HookCommand(m_service->Ports().phone, line);
+  }
+
+  QTemporaryDir m_dir;
+  std::unique_ptr<StandinService> m_service;
+  std::thread m_thread;
+};
+
+TEST_F(WebSiteTest, OrganisationNameChecksTheChecksum) {
+  const std::string salt = ServiceOptions().webSalt;
+  const std::string otime = "2024-01-02 03:04:05";
+  const auto query = [&](const std::string& domain, const std::string& checksum) {
+    return Post(Http(), "/api/post/getVantorixQName",
+                "&domainname=" + domain + "&id=zq&ochecksum=" + checksum +
+                    "&otime=2024-01-02%2003%3A04%3A05")
+        .body;
+  };
+  const std::string good = Md5(salt + "&domainname=DEMO.pelquardo&id=zq&otime=" + otime);
+  EXPECT_EQ(query("DEMO.pelquardo", good),
+            R"({"ret":0,"msg":"","data":{"name":"Demo Organisation"}})");
+  EXPECT_NE(query("DEMO.pelquardo", Md5("wrong")).find(R"("ret":3)"), std::string::npos);
+  const std::string other = Md5(salt + "&domainname=nowhere.cn&id=zq&otime=" + otime);
+  EXPECT_NE(query("nowhere.cn", other).find(R"("ret":1)"), std::string::npos);
+}
+
+TEST_F(WebSiteTest, PicturesFilesAndBadRequests) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_dir.filePath("directory.db").toUtf8().constData(), &db), SQLITE_OK);
+    CreateAvatarTable(db);
+    const std::vector<std::uint8_t> small = {1, 2, 3, 0, 4};
+    StoreAvatar(db, 1001, 0, small, 1700000000);
+    sqlite3_close(db);
+  }
+  EXPECT_EQ(Get(Http(), "/avatar/1001").body, std::string("\x01\x02\x03\x00\x04", 5));
+  EXPECT_EQ(Get(Http(), "/avatar/1001/big").status, 404);
+  EXPECT_EQ(Get(Http(), "/avatar/1001x").status, 404);
+  ASSERT_EQ(Hook("web publish /v/a.txt text/plain 6869"), "ok");
+  EXPECT_EQ(Get(Http(), "/v/a.txt").body, "hi");
+  EXPECT_EQ(Get(Http(), "/v/b.txt").status, 404);
+  EXPECT_EQ(Hook("web publish v/a.txt text/plain 6869"), "error path must begin with /");
+  EXPECT_EQ(Request(Http(), "DELETE /v/a.txt HTTP/1.1\r\n\r\n").status, 405);
+  // A body above the limit is not read at all.
+  EXPECT_EQ(
+      Request(Http(), "POST /api/openkey/get HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n").status,
+      0);
+  EXPECT_EQ(HttpServer::Decode("a%20b+c%zz%4", true), "a b c%zz%4");
+  EXPECT_EQ(HttpServer::FormFields("&x=1&y=%E4%BD%A0&x=2&z")["x"], "2");
+}
+
+TEST_F(WebSiteTest, OnlyTheVisitorsMemberReadsAndWritesItsConversation) {
+  RawSession alice(m_service->Ports().login, "alice@demo.pelquardo");
+  RawSession bob(m_service->Ports().login, "bob@demo.pelquardo");
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
+  std::istringstream arrived(Hook("visitor arrive alice@demo.pelquardo 2 web"));
+  std::string ok;
+  std::uint32_t visitor = 0;
+  arrived >> ok >> visitor;
+  ASSERT_EQ(ok, "ok");
+  ASSERT_TRUE(alice.Receive(245));
+  ASSERT_EQ(Hook("visitor say " + std::to_string(visitor) + " hello there"), "ok");
+  const auto said = alice.Receive(272);
+  ASSERT_TRUE(said);
+  EXPECT_EQ(LoadU32BE(said->Body() + 12), visitor) << "the sender after the 8-byte id";
+
+  // Bob pages alice's visitor: an empty page. Alice gets the message.
+  const auto page = U32s({5, visitor, 0, 0, 0, 100});
+  bob.Send(282, page);
+  auto answer = bob.Receive(283);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(LoadU32BE(answer->Body() + 8), 0u);
+  EXPECT_EQ(LoadU32BE(answer->Body() + 16), 0u);
+  alice.Send(282, page);
+  answer = alice.Receive(283);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(LoadU32BE(answer->Body() + 8), 1u);
+  EXPECT_EQ(LoadU32BE(answer->Body() + 16), 1u);
+
+  // Bob may neither write to, transfer nor remark on alice's visitor.
+  std::vector<std::uint8_t> chat = U32s({1, 1002, 1, visitor, 0, 0, 2});
+  chat.insert(chat.end(), {'h', 'i'});
+  chat.resize(chat.size() + 4, 0);
+  bob.Send(270, chat);
+  const auto refused = bob.Receive(243);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(LoadU32BE(refused->Body() + 4), 3u);
+  bob.Send(250, U32s({7, 1002, visitor, 1}));
+  const auto transfer = bob.Receive(251);
+  ASSERT_TRUE(transfer);
+  EXPECT_EQ(LoadU32BE(transfer->Body() + 4), 1u);
+  std::vector<std::uint8_t> remark = U32s({8, visitor, 3});
+  remark.insert(remark.end(), {'b', 'a', 'd'});
+  bob.Send(246, remark);
+  const auto remarked = bob.Receive(247);
+  ASSERT_TRUE(remarked);
+  EXPECT_EQ(LoadU32BE(remarked->Body() + 4), 1u);
+
+  // Alice writes: the message is kept and its id reported.
+  // The body still names bob as its sender: the session's user counts.
+  alice.Send(270, chat);
+  const auto sent = alice.Receive(243);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(LoadU32BE(sent->Body() + 4), 0u);
+  EXPECT_NE(LoadU32BE(sent->Body() + 16) | LoadU32BE(sent->Body() + 20), 0u);
+  EXPECT_EQ(Hook("visitor describe " + std::to_string(visitor)),
+            "ok staff=1001 remark= messages=2");
+  // A transfer to a disabled member is refused; to bob it works.
+  alice.Send(250, U32s({9, 1004, visitor, 1}));
+  const auto disabled = alice.Receive(251);
+  ASSERT_TRUE(disabled);
+  EXPECT_EQ(LoadU32BE(disabled->Body() + 4), 2u);
+  alice.Send(250, U32s({10, 1002, visitor, 1}));
+  const auto moved = alice.Receive(251);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(LoadU32BE(moved->Body() + 4), 0u);
+  const auto event = bob.Receive(259);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(LoadU16BE(event->Body() + 10), 1);
+  EXPECT_EQ(Hook("visitor end " + std::to_string(visitor)), "ok");
+  EXPECT_TRUE(bob.Receive(259));
+  EXPECT_EQ(Hook("visitor describe " + std::to_string(visitor)), "error no such visitor");
+}
+
+}  // namespace
