@@ -1,3 +1,4 @@
+#include "BodyBytes.h"
 #include "FriendService.h"
 
 #include <QByteArray>
@@ -37,10 +38,10 @@ constexpr std::uint32_t kNoticeIdHigh = 1;
 std::vector<std::uint8_t> FriendNotice(std::uint32_t noticeLow, std::uint32_t contactId,
                                        std::uint32_t value, std::uint16_t code,
                                        const std::string& message, std::uint32_t time) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(kNoticeIdHigh).U32(noticeLow).U32(contactId).U32(value).U16(code);
   body.Bytes(AsBytes(Fitted(QByteArray::fromStdString(message), kMessageField))).U32(time);
-  return body.Bytes();
+  return body.Get();
 }
 
 }  // namespace
@@ -176,9 +177,9 @@ void FriendService::OnValidateQuery(ServiceHub& hub, std::uint32_t senderId,
       pairs.push_back(m_settings.Load(id).friendValidateType);
     }
   }
-  BodyWriter body;
-  body.U32(kind).U32(static_cast<std::uint32_t>(pairs.size() / 2)).U32List(pairs);
-  hub.SendTo(senderId, 205, body.Bytes());
+  BodyBytes body;
+  body.U32(kind).U32(static_cast<std::uint32_t>(pairs.size() / 2)).U32s(pairs);
+  hub.SendTo(senderId, 205, body.Get());
 }
 
 void FriendService::OnFriendRequest(ServiceHub& hub, std::uint32_t senderId,
@@ -223,9 +224,9 @@ void FriendService::OnFriendRequest(ServiceHub& hub, std::uint32_t senderId,
         static_cast<std::uint32_t>(sqlite3_last_insert_rowid(m_directory.Database()));
     Deliver(hub, targetId, 199, FriendNotice(requestId * 2, senderId, requestId, 1, message, time));
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(targetId).U32(groupId).U16(0).U16(result).U32(time);
-  hub.SendTo(senderId, 189, body.Bytes());
+  hub.SendTo(senderId, 189, body.Get());
 }
 
 void FriendService::OnAnswer(ServiceHub& hub, std::uint32_t senderId,
@@ -270,9 +271,9 @@ void FriendService::OnAnswer(ServiceHub& hub, std::uint32_t senderId,
             FriendNotice(requestId * 2 + 1, senderId, requesterGroup, answer, message, time));
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(requesterId).U32(groupId).U16(answer).U16(result).U32(time);
-  hub.SendTo(senderId, 191, body.Bytes());
+  hub.SendTo(senderId, 191, body.Get());
 }
 
 void FriendService::OnDelete(ServiceHub& hub, std::uint32_t senderId,
@@ -293,9 +294,9 @@ void FriendService::OnDelete(ServiceHub& hub, std::uint32_t senderId,
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(contactId).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 193, body.Bytes());
+  hub.SendTo(senderId, 193, body.Get());
 }
 
 void FriendService::OnMove(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
@@ -316,9 +317,9 @@ void FriendService::OnMove(ServiceHub& hub, std::uint32_t senderId, const Inboun
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 185, body.Bytes());
+  hub.SendTo(senderId, 185, body.Get());
 }
 
 void FriendService::OnFriendList(ServiceHub& hub, std::uint32_t senderId,
@@ -342,10 +343,10 @@ void FriendService::OnFriendList(ServiceHub& hub, std::uint32_t senderId,
       removed.insert(removed.end(), {id, time});
     }
   }
-  BodyWriter body;
-  body.U32(static_cast<std::uint32_t>(current.size() / 3)).U32List(current);
-  body.U32(static_cast<std::uint32_t>(removed.size() / 2)).U32List(removed);
-  hub.SendTo(senderId, 187, body.Bytes());
+  BodyBytes body;
+  body.U32(static_cast<std::uint32_t>(current.size() / 3)).U32s(current);
+  body.U32(static_cast<std::uint32_t>(removed.size() / 2)).U32s(removed);
+  hub.SendTo(senderId, 187, body.Get());
 }
 
 void FriendService::OnGroupList(ServiceHub& hub, std::uint32_t senderId,
@@ -358,7 +359,7 @@ void FriendService::OnGroupList(ServiceHub& hub, std::uint32_t senderId,
                      "WHERE owner_id=? AND update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{senderId});
   query.Bind(2, std::int64_t{since});
-  BodyWriter entries;
+  BodyBytes entries;
   std::uint32_t count = 0;
   while (query.Step()) {
     ++count;
@@ -369,9 +370,9 @@ void FriendService::OnGroupList(ServiceHub& hub, std::uint32_t senderId,
     entries.U32(static_cast<std::uint32_t>(query.Int(3)));
     entries.Bytes(AsBytes(QByteArray::fromStdString(query.Text(4)))).Zeros(1);
   }
-  BodyWriter body;
-  body.U32(count).Bytes(entries.Bytes());
-  hub.SendTo(senderId, 177, body.Bytes());
+  BodyBytes body;
+  body.U32(count).Bytes(entries.Get());
+  hub.SendTo(senderId, 177, body.Get());
 }
 
 void FriendService::OnAddGroup(ServiceHub& hub, std::uint32_t senderId,
@@ -410,9 +411,9 @@ void FriendService::OnAddGroup(ServiceHub& hub, std::uint32_t senderId,
     result = 0;
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(groupId).U16(result).U16(0).U32(order).U32(time);
-  hub.SendTo(senderId, 179, body.Bytes());
+  hub.SendTo(senderId, 179, body.Get());
 }
 
 void FriendService::OnUpdateGroups(ServiceHub& hub, std::uint32_t senderId,
@@ -451,9 +452,9 @@ void FriendService::OnUpdateGroups(ServiceHub& hub, std::uint32_t senderId,
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 181, body.Bytes());
+  hub.SendTo(senderId, 181, body.Get());
 }
 
 void FriendService::OnDeleteGroups(ServiceHub& hub, std::uint32_t senderId,
@@ -486,7 +487,7 @@ void FriendService::OnDeleteGroups(ServiceHub& hub, std::uint32_t senderId,
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(result).U32(time);
-  hub.SendTo(senderId, 183, body.Bytes());
+  hub.SendTo(senderId, 183, body.Get());
 }

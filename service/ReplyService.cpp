@@ -1,3 +1,4 @@
+#include "BodyBytes.h"
 #include "ReplyService.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@ constexpr std::uint32_t kReplyFailed = 1;
 constexpr std::uint32_t kTooManyReplies = 2;
 
 // A text as the lists carry it: its length with the terminator, the bytes, the zero.
-void AppendText(BodyWriter& body, const std::string& text) {
+void AppendText(BodyBytes& body, const std::string& text) {
   body.U32(static_cast<std::uint32_t>(text.size() + 1))
       .Bytes(AsBytes(QByteArray::fromStdString(text)));
   body.Zeros(1);
@@ -29,10 +30,10 @@ std::uint32_t SinceOf(const InboundPacket& request) {
 }
 
 void SendList(ServiceHub& hub, std::uint32_t userId, std::uint16_t command, std::uint32_t count,
-              const BodyWriter& entries) {
-  BodyWriter body;
-  body.U32(count).Bytes(entries.Bytes());
-  hub.SendTo(userId, command, body.Bytes());
+              const BodyBytes& entries) {
+  BodyBytes body;
+  body.U32(count).Bytes(entries.Get());
+  hub.SendTo(userId, command, body.Get());
 }
 
 std::optional<std::uint32_t> Number(const std::string& word) {
@@ -115,9 +116,9 @@ void ReplyService::OnAddReply(ServiceHub& hub, std::uint32_t senderId,
     add.Step();
     sid = static_cast<std::uint32_t>(sqlite3_last_insert_rowid(m_directory.Database()));
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(localId).U32(sid).U32(result).U32(time);
-  hub.SendTo(senderId, 261, body.Bytes());
+  hub.SendTo(senderId, 261, body.Get());
   if (result == 0) SendSyncNotice(hub, senderId, kSyncPrivateReplies, time);
 }
 
@@ -161,9 +162,9 @@ void ReplyService::OnModifyReplies(ServiceHub& hub, std::uint32_t senderId,
       update.Step();
     }
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(0).U32(result).U32(time);
-  hub.SendTo(senderId, 263, body.Bytes());
+  hub.SendTo(senderId, 263, body.Get());
   if (result == 0) SendSyncNotice(hub, senderId, kSyncPrivateReplies, time);
 }
 
@@ -174,7 +175,7 @@ void ReplyService::SendOwnReplies(ServiceHub& hub, std::uint32_t userId,
                      "WHERE user_id=? AND update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{userId});
   query.Bind(2, std::int64_t{SinceOf(request)});
-  BodyWriter entries;
+  BodyBytes entries;
   std::uint32_t count = 0;
   while (query.Step()) {
     ++count;
@@ -195,7 +196,7 @@ void ReplyService::SendPublicReplies(ServiceHub& hub, std::uint32_t userId,
                      "SELECT sid,update_time,state,sort,content FROM org_reply "
                      "WHERE update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{SinceOf(request)});
-  BodyWriter entries;
+  BodyBytes entries;
   std::uint32_t count = 0;
   while (query.Step()) {
     ++count;
@@ -216,7 +217,7 @@ void ReplyService::SendPublicFiles(ServiceHub& hub, std::uint32_t userId,
                      "SELECT file_id,update_time,state,type,sort,size,name FROM org_file "
                      "WHERE update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{SinceOf(request)});
-  BodyWriter entries;
+  BodyBytes entries;
   std::uint32_t count = 0;
   while (query.Step()) {
     ++count;

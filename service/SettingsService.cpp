@@ -1,3 +1,4 @@
+#include "BodyBytes.h"
 #include "SettingsService.h"
 
 #include <vector>
@@ -85,9 +86,9 @@ void SettingsService::OnNoHintChange(ServiceHub& hub, std::uint32_t senderId,
     stamp.Bind(2, std::int64_t{time});
     stamp.Step();
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(values[0]).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 167, body.Bytes());
+  hub.SendTo(senderId, 167, body.Get());
   if (result == 0) SendNoHintList(hub, senderId);
 }
 
@@ -101,11 +102,11 @@ void SettingsService::SendNoHintList(ServiceHub& hub, std::uint32_t userId) {
   query.Bind(1, std::int64_t{userId});
   while (query.Step())
     lists[query.Int(0) == 0 ? 0 : 1].push_back(static_cast<std::uint32_t>(query.Int(1)));
-  BodyWriter body;
+  BodyBytes body;
   body.U32(time);
   for (const auto& list : lists)
-    body.U32(static_cast<std::uint32_t>(list.size())).U32List(list);
-  hub.SendTo(userId, 169, body.Bytes());
+    body.U32(static_cast<std::uint32_t>(list.size())).U32s(list);
+  hub.SendTo(userId, 169, body.Get());
 }
 
 void SettingsService::OnSettingsChange(ServiceHub& hub, std::uint32_t senderId,
@@ -130,22 +131,22 @@ void SettingsService::OnSettingsChange(ServiceHub& hub, std::uint32_t senderId,
     time = setting.updateTime = m_clock.Next();
     m_settings.Save(senderId, setting);
   }
-  BodyWriter body;
+  BodyBytes body;
   body.U32(values[0]).U32(accepted ? 1 : 0).U32(time);
-  hub.SendTo(senderId, 171, body.Bytes());
+  hub.SendTo(senderId, 171, body.Get());
   if (accepted) SendSettings(hub, senderId);
 }
 
 void SettingsService::SendSettings(ServiceHub& hub, std::uint32_t userId) {
   const PersonSetting setting = m_settings.Load(userId);
   const std::vector<std::uint32_t> values = setting.Values();
-  BodyWriter body;
-  body.U32(setting.updateTime).U32(static_cast<std::uint32_t>(values.size())).U32List(values);
-  hub.SendTo(userId, 173, body.Bytes());
+  BodyBytes body;
+  body.U32(setting.updateTime).U32(static_cast<std::uint32_t>(values.size())).U32s(values);
+  hub.SendTo(userId, 173, body.Get());
 }
 
 void SettingsService::SendOrgConfig(ServiceHub& hub, std::uint32_t userId) {
-  BodyWriter body;
-  body.U32(kOrgConfigTime).U32(4).U32List(std::vector<std::uint32_t>{1, 2, 0, 0});
-  hub.SendTo(userId, 203, body.Bytes());
+  BodyBytes body;
+  body.U32(kOrgConfigTime).U32(4).U32s(std::vector<std::uint32_t>{1, 2, 0, 0});
+  hub.SendTo(userId, 203, body.Get());
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "BodyBytes.h"
 #include "ServiceHub.h"
 #include "Utf8Fields.h"
 
@@ -16,7 +17,7 @@ inline constexpr std::uint16_t kSyncPublicFiles = 9;
 
 inline void SendSyncNotice(ServiceHub& hub, std::uint32_t userId, std::uint16_t kind,
                            std::uint32_t value) {
-  BodyWriter body;
+  BodyBytes body;
   body.U16(kind).U16(0).U32(value);
-  hub.SendTo(userId, 165, body.Bytes());
+  hub.SendTo(userId, 165, body.Get());
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "ByteOrder.h"
@@ -24,12 +25,16 @@ class BodyBytes {
     StoreU32BE(m_bytes.data() + at, value);
     return *this;
   }
-  BodyBytes& U32s(const std::vector<std::uint32_t>& values) {
+  BodyBytes& U32s(std::span<const std::uint32_t> values) {
     for (std::uint32_t value : values)
       U32(value);
     return *this;
   }
   BodyBytes& Bytes(const QByteArray& bytes) {
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  BodyBytes& Bytes(std::span<const std::uint8_t> bytes) {
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     return *this;
   }
@@ -45,6 +50,12 @@ class BodyBytes {
     return *this;
   }
 
+  // Zero-fills up to the size (nothing when the body is already that long).
+  BodyBytes& PadTo(std::size_t size) {
+    if (m_bytes.size() < size) m_bytes.resize(size, 0);
+    return *this;
+  }
+  std::size_t Size() const { return m_bytes.size(); }
   const std::vector<std::uint8_t>& Get() const { return m_bytes; }
 
  private:

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "AttachmentReceiver.h"
-#include "BodyWriter.h"
+#include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
@@ -24,24 +24,19 @@ namespace {
 // bytes, cut at a character boundary.
 constexpr qsizetype kMaxPictureName = 255;
 
-std::span<const std::uint8_t> Utf8Bytes(const QByteArray& bytes) {
-  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-          static_cast<std::size_t>(bytes.size())};
-}
-
 // Kind, sender, n and the receivers.
-void WriteAddress(BodyWriter& writer, std::uint32_t kind, std::uint32_t sender,
+void WriteAddress(BodyBytes& writer, std::uint32_t kind, std::uint32_t sender,
                   const std::vector<std::uint32_t>& receivers) {
   writer.U32(kind);
   writer.U32(sender);
-  writer.U32(static_cast<std::uint32_t>(receivers.size())).U32List(receivers);
+  writer.U32(static_cast<std::uint32_t>(receivers.size())).U32s(receivers);
 }
 
 // Font length, font record, text length and text.
-void WriteFontAndText(BodyWriter& writer, const std::array<std::uint8_t, 80>& font,
+void WriteFontAndText(BodyBytes& writer, const std::array<std::uint8_t, 80>& font,
                       const QByteArray& text) {
   writer.U32(static_cast<std::uint32_t>(font.size())).Bytes(font);
-  writer.U32(static_cast<std::uint32_t>(text.size())).Bytes(Utf8Bytes(text));
+  writer.U32(static_cast<std::uint32_t>(text.size())).Bytes(text);
 }
 
 QByteArray BoundedUtf8(const QString& text) {
@@ -129,7 +124,7 @@ void CCommunicate::SendChatMessage(std::uint32_t kind, std::uint32_t sender,
     }
     entries.push_back(std::move(entry));
   }
-  BodyWriter writer;
+  BodyBytes writer;
   WriteAddress(writer, kind, sender, receivers);
   writer.U32(0);  // reserved
   WriteFontAndText(writer, font, textUtf8);
@@ -138,10 +133,10 @@ void CCommunicate::SendChatMessage(std::uint32_t kind, std::uint32_t sender,
     writer.U32(entry.type);
     writer.U32(entry.id);
     writer.U32(entry.size);
-    writer.U32(static_cast<std::uint32_t>(entry.name.size())).Bytes(Utf8Bytes(entry.name));
+    writer.U32(static_cast<std::uint32_t>(entry.name.size())).Bytes(entry.name);
   }
   QueuePictureUploads(kind, sender, receivers, pictures);
-  SendMultiPart(writer.Bytes(), command);
+  SendMultiPart(writer.Get(), command);
 }
 
 bool CCommunicate::SendBroadcastMessage(std::uint32_t sender,
@@ -180,7 +175,7 @@ bool CCommunicate::SendBroadcastMessage(std::uint32_t sender,
     total += 12 + entry.bytes.size();
     embedded.push_back(std::move(entry));
   }
-  BodyWriter writer;
+  BodyBytes writer;
   WriteAddress(writer, 3, sender, receivers);
   WriteFontAndText(writer, font, textUtf8);
   writer.U32(static_cast<std::uint32_t>(embedded.size()));
@@ -189,7 +184,7 @@ bool CCommunicate::SendBroadcastMessage(std::uint32_t sender,
     writer.U32(entry.id);
     writer.U32(static_cast<std::uint32_t>(entry.bytes.size())).Bytes(entry.bytes);
   }
-  SendMultiPart(writer.Bytes(), 17);
+  SendMultiPart(writer.Get(), 17);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The requests of the friend commands: validation types, friend requests and their answers,
 // deleting and moving friends, friend groups and the friend list.
 
+#include "BodyBytes.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
 #include "FriendGroupRecords.h"
@@ -16,20 +17,20 @@ constexpr std::size_t kMessageField = 193;
 // Friend-group names fill a 60-byte field; a name of 60 bytes has no terminator.
 constexpr std::size_t kGroupNameField = 60;
 
-void QueueSingle(std::uint16_t command, const BodyWriter& body) {
-  SendQueue.QueueRequest(command, body.Bytes());
+void QueueSingle(std::uint16_t command, const BodyBytes& body) {
+  SendQueue.QueueRequest(command, body.Get());
 }
 
-void QueueParts(std::uint16_t command, const BodyWriter& body) {
-  CCommunicate::SendMultiPart(body.Bytes(), command);
+void QueueParts(std::uint16_t command, const BodyBytes& body) {
+  CCommunicate::SendMultiPart(body.Get(), command);
 }
 
 }  // namespace
 
 void CCommunicate::SearchContacts(const std::vector<std::uint32_t>& contactIds) {
   if (contactIds.empty()) return;
-  BodyWriter body;
-  body.U32(2).U32(static_cast<std::uint32_t>(contactIds.size())).U32List(contactIds);
+  BodyBytes body;
+  body.U32(2).U32(static_cast<std::uint32_t>(contactIds.size())).U32s(contactIds);
   QueueParts(204, body);
 }
 
@@ -37,9 +38,9 @@ std::uint32_t CCommunicate::MoveFriendsToGroup(std::uint32_t groupId,
                                                const std::vector<std::uint32_t>& contactIds) {
   if (contactIds.empty()) return 0;
   const std::uint32_t transactionId = NextTransactionId();
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(groupId).U32(static_cast<std::uint32_t>(contactIds.size()));
-  body.U32List(contactIds);
+  body.U32s(contactIds);
   QueueParts(184, body);
   return transactionId;
 }
@@ -53,7 +54,7 @@ std::uint32_t CCommunicate::SendFriendRequest(std::uint32_t contactId, std::uint
 
 void CCommunicate::SendFriendRequestBody(std::uint32_t transactionId, std::uint32_t contactId,
                                          std::uint32_t groupId, const QString& message) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(contactId).U32(groupId);
   body.Bytes(AsBytes(Fitted(Utf8Within(message, kMessageField - 1), kMessageField))).Zeros(3);
   QueueSingle(188, body);
@@ -70,7 +71,7 @@ std::uint32_t CCommunicate::AnswerFriendRequest(std::uint32_t requesterId, std::
 void CCommunicate::AnswerFriendRequestBody(std::uint32_t transactionId, std::uint32_t requesterId,
                                            std::uint32_t requestId, std::uint32_t groupId,
                                            std::uint16_t answer, const QString& message) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(requesterId).U32(requestId).U32(groupId).U16(answer);
   body.Bytes(AsBytes(Fitted(Utf8Within(message, kMessageField - 1), kMessageField))).Zeros(1);
   QueueSingle(190, body);
@@ -84,7 +85,7 @@ std::uint32_t CCommunicate::DeleteFriend(std::uint32_t contactId, std::uint16_t 
 
 void CCommunicate::DeleteFriendBody(std::uint32_t transactionId, std::uint32_t contactId,
                                     std::uint16_t keepFlag) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(contactId).U16(keepFlag).Zeros(2);
   QueueSingle(192, body);
 }
@@ -94,7 +95,7 @@ void CCommunicate::RequestFriendGroups(std::uint32_t since) {
 }
 
 void CCommunicate::AddFriendGroup(std::uint32_t transactionId, const QString& name) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId)
       .Bytes(AsBytes(Fitted(Utf8Within(name, kGroupNameField), kGroupNameField)))
       .Zeros(4);
@@ -103,7 +104,7 @@ void CCommunicate::AddFriendGroup(std::uint32_t transactionId, const QString& na
 
 void CCommunicate::UpdateFriendGroups(std::uint32_t transactionId,
                                       const std::vector<FriendGroupChange>& groups) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transactionId).U32(static_cast<std::uint32_t>(groups.size()));
   for (const FriendGroupChange& group : groups) {
     const QByteArray name = group.name.toUtf8();
@@ -115,8 +116,8 @@ void CCommunicate::UpdateFriendGroups(std::uint32_t transactionId,
 
 void CCommunicate::DeleteFriendGroup(const std::vector<std::uint32_t>& groupIds,
                                      std::uint32_t transactionId) {
-  BodyWriter body;
-  body.U32(transactionId).U32(static_cast<std::uint32_t>(groupIds.size())).U32List(groupIds);
+  BodyBytes body;
+  body.U32(transactionId).U32(static_cast<std::uint32_t>(groupIds.size())).U32s(groupIds);
   QueueParts(182, body);
 }
 

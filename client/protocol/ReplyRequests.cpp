@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BodyBytes.h"
 #include "Communicate.h"
 #include "QuickReplyPhraseRecord.h"
 #include "TransactionIds.h"
@@ -10,7 +11,7 @@
 namespace {
 
 // A reply's content as it travels: its UTF-8 length with the terminator, then the bytes.
-void AppendContent(BodyWriter& body, const QString& content) {
+void AppendContent(BodyBytes& body, const QString& content) {
   QByteArray bytes = content.toUtf8();
   bytes.append('\0');
   body.U32(static_cast<std::uint32_t>(bytes.size())).Bytes(AsBytes(bytes));
@@ -19,10 +20,10 @@ void AppendContent(BodyWriter& body, const QString& content) {
 }  // namespace
 
 void CCommunicate::AddMyReply(const QuickReplyPhraseRecord& reply) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(reply.id));
   AppendContent(body, reply.content);
-  SendMultiPart(body.Bytes(), 260);
+  SendMultiPart(body.Get(), 260);
 }
 
 void CCommunicate::ModifyMyReplies(const std::vector<QuickReplyPhraseRecord>& replies) {
@@ -31,14 +32,14 @@ void CCommunicate::ModifyMyReplies(const std::vector<QuickReplyPhraseRecord>& re
       std::any_of(replies.begin(), replies.end(),
                   [](const QuickReplyPhraseRecord& reply) { return reply.sid == 0; }))
     return;
-  BodyWriter body;
+  BodyBytes body;
   body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(replies.size()));
   for (const QuickReplyPhraseRecord& reply : replies) {
     body.U32(static_cast<std::uint32_t>(reply.sid));
     AppendContent(body, reply.content);
     body.U16(static_cast<std::uint16_t>(reply.state)).U32(static_cast<std::uint32_t>(reply.sort));
   }
-  SendMultiPart(body.Bytes(), 262);
+  SendMultiPart(body.Get(), 262);
 }
 
 void CCommunicate::RequestPrivateReplies(std::uint32_t since) {

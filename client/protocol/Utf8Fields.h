@@ -1,6 +1,6 @@
 #pragma once
-// Text fields of request bodies written with BodyWriter: UTF-8 cut to a field without
-// splitting a character, and byte arrays as the writer's spans.
+// Text fields of request bodies: UTF-8 cut to a field without splitting a character, and byte
+// arrays as spans.
 
 #include <QByteArray>
 #include <QString>
@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "BodyWriter.h"
 
 // The UTF-8 form of text cut to at most maxBytes without splitting a character.
 QByteArray Utf8Within(const QString& text, std::size_t maxBytes);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BodyBytes.h"
 #include "AppPaths.h"
 #include "ByteOrder.h"
 #include "Communicate.h"
@@ -33,10 +34,10 @@ constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
 
 std::vector<std::uint8_t> U32Body(std::initializer_list<std::uint32_t> values) {
-  BodyWriter body;
+  BodyBytes body;
   for (std::uint32_t value : values)
     body.U32(value);
-  return body.Bytes();
+  return body.Get();
 }
 
 std::uint32_t U32At(const InboundPacket& packet, std::size_t offset) {
@@ -149,9 +150,9 @@ TEST_F(FriendsAndSettings, DISABLED_RequestToAUserWhoIsAskedIsAcceptedOnBothSide
   const auto asked = bob.Receive(199, 10000);
   ASSERT_TRUE(asked);
   EXPECT_EQ(U32At(*asked, 20), kAlice);
-  BodyWriter answer;
+  BodyBytes answer;
   answer.U32(1).U32(kAlice).U32(U32At(*asked, 24)).U32(0).U16(0);
-  bob.Send(190, answer.Bytes(AsBytes(Fitted(QByteArray("welcome"), 193))).Zeros(1).Bytes());
+  bob.Send(190, answer.Bytes(AsBytes(Fitted(QByteArray("welcome"), 193))).Zeros(1).Get());
   ASSERT_TRUE(bob.Receive(191));
 
   ASSERT_TRUE(Apply(kMsgFriendPacket, 201));
@@ -166,9 +167,9 @@ TEST_F(FriendsAndSettings, DISABLED_ClientAnswersARequestItReceived) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
-  BodyWriter request;
+  BodyBytes request;
   request.U32(9).U32(kAlice).U32(0).Bytes(AsBytes(Fitted(QByteArray("bob here"), 193))).Zeros(3);
-  bob.Send(188, request.Bytes());
+  bob.Send(188, request.Get());
   ASSERT_TRUE(Apply(kMsgFriendPacket, 199));
   ASSERT_EQ(m_events.events.size(), 1u);
   const FriendVerifyEvent asked = m_events.events[0];
@@ -291,14 +292,14 @@ TEST_F(FriendsAndSettings, DISABLED_QuickRepliesFollowEitherDevice) {
   EXPECT_EQ(LoadU32BE(list->Body()), 1u);
   EXPECT_EQ(LoadU32BE(list->Body() + 8), static_cast<std::uint32_t>(stored.sid));
   const QByteArray text = u"马上回来"_qs.toUtf8();
-  BodyWriter modify;
+  BodyBytes modify;
   modify.U32(3).U32(1).U32(static_cast<std::uint32_t>(stored.sid));
   modify.U32(static_cast<std::uint32_t>(text.size() + 1))
       .Bytes(AsBytes(text))
       .Zeros(1)
       .U16(0)
       .U32(1);
-  other.Send(262, modify.Bytes());
+  other.Send(262, modify.Get());
   ASSERT_TRUE(other.Receive(263));
 
   // The change notice makes this device ask for the changes since its newest reply.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "InProcessService.h"
 #include "RawSession.h"
@@ -39,27 +40,27 @@ std::vector<std::uint32_t> BodyU32s(const InboundPacket& message) {
 
 std::vector<std::uint8_t> FriendRequest(std::uint32_t transaction, std::uint32_t target,
                                         std::uint32_t group, const std::string& message) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transaction)
       .U32(target)
       .U32(group)
       .Bytes(AsBytes(Fitted(QByteArray::fromStdString(message), 193)));
-  return body.Zeros(3).Bytes();
+  return body.Zeros(3).Get();
 }
 
 std::vector<std::uint8_t> Answer(std::uint32_t transaction, std::uint32_t requester,
                                  std::uint32_t requestId, std::uint32_t group,
                                  std::uint16_t answer) {
-  BodyWriter body;
+  BodyBytes body;
   body.U32(transaction).U32(requester).U32(requestId).U32(group).U16(answer);
-  return body.Bytes(AsBytes(Fitted(QByteArray("fine"), 193))).Zeros(1).Bytes();
+  return body.Bytes(AsBytes(Fitted(QByteArray("fine"), 193))).Zeros(1).Get();
 }
 
 std::vector<std::uint8_t> U32Body(std::initializer_list<std::uint32_t> values) {
-  BodyWriter body;
+  BodyBytes body;
   for (std::uint32_t value : values)
     body.U32(value);
-  return body.Bytes();
+  return body.Get();
 }
 
 class FriendService : public ::testing::Test {
@@ -193,9 +194,9 @@ TEST_F(FriendService, FriendGroupsBelongToTheirOwner) {
   RawSession bob(service.LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
   const auto addGroup = [](RawSession& session, const std::string& name) {
-    BodyWriter body;
+    BodyBytes body;
     body.U32(3).Bytes(AsBytes(Fitted(QByteArray::fromStdString(name), 60))).Zeros(4);
-    session.Send(178, body.Bytes());
+    session.Send(178, body.Get());
     return session.Receive(179);
   };
   auto created = addGroup(alice, "Family");
@@ -209,9 +210,9 @@ TEST_F(FriendService, FriendGroupsBelongToTheirOwner) {
   EXPECT_EQ(U32At(*created, 16), family);
 
   // Bob may not rename, delete or move friends into alice's group.
-  BodyWriter rename;
+  BodyBytes rename;
   rename.U32(4).U32(1).U32(family).U32(3).Bytes(AsBytes("Bad")).U32(1);
-  bob.Send(180, rename.Bytes());
+  bob.Send(180, rename.Get());
   auto answer = bob.Receive(181);
   ASSERT_TRUE(answer);
   EXPECT_EQ(U16At(*answer, 16), 2);
@@ -304,9 +305,9 @@ TEST_F(FriendService, OwnRepliesAreChangedOnlyByTheirOwner) {
   RawSession alice(service.LoginPort(), "alice@demo.pelquardo");
   RawSession bob(service.LoginPort(), "bob@demo.pelquardo");
   // The length covers the terminator: 7 bytes.
-  BodyWriter fixed;
+  BodyBytes fixed;
   fixed.U32(1).U32(42).U32(7).Bytes(AsBytes("thanks")).Zeros(1);
-  alice.Send(260, fixed.Bytes());
+  alice.Send(260, fixed.Get());
   const auto added = alice.Receive(261);
   ASSERT_TRUE(added);
   EXPECT_EQ(U32At(*added, 16), 42u);
@@ -317,13 +318,13 @@ TEST_F(FriendService, OwnRepliesAreChangedOnlyByTheirOwner) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(U16At(*notice, 12), 7);
 
-  BodyWriter modify;
+  BodyBytes modify;
   modify.U32(2).U32(1).U32(sid).U32(4).Bytes(AsBytes("bye")).Zeros(1).U16(0).U32(1);
-  bob.Send(262, modify.Bytes());
+  bob.Send(262, modify.Get());
   auto changed = bob.Receive(263);
   ASSERT_TRUE(changed);
   EXPECT_EQ(U32At(*changed, 20), 1u);
-  alice.Send(262, modify.Bytes());
+  alice.Send(262, modify.Get());
   changed = alice.Receive(263);
   ASSERT_TRUE(changed);
   EXPECT_EQ(U32At(*changed, 20), 0u);
