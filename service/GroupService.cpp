@@ -237,12 +237,15 @@ void GroupService::AddContactGroup(ServiceHub& hub, std::uint32_t userId,
   const std::uint32_t time = NextTime();
   // A group sent again (its answer was lost, or it was created offline and sent at the next
   // sign-in) is the same group: it keeps its server id.
-  Run(m_directory.Database(),
-      "INSERT INTO contact_group(owner_id,pc_id,name,member,orderid,state,"
-      "update_time) VALUES(?,?,?,?,?,0,?) ON CONFLICT(owner_id,pc_id) DO UPDATE "
-      "SET name=excluded.name,member=excluded.member,orderid=excluded.orderid,"
-      "state=0,update_time=excluded.update_time",
-      userId, key, name, member, order, time);
+  if (Run(m_directory.Database(),
+          "UPDATE contact_group SET name=?,member=?,orderid=?,state=0,update_time=? "
+          "WHERE owner_id=? AND pc_id=?",
+          name, member, order, time, userId, key) == 0) {
+    Run(m_directory.Database(),
+        "INSERT INTO contact_group(owner_id,pc_id,name,member,orderid,state,update_time) "
+        "VALUES(?,?,?,?,?,0,?)",
+        userId, key, name, member, order, time);
+  }
   SqlStatement query(m_directory.Database(),
                      "SELECT sid FROM contact_group WHERE owner_id=? AND pc_id=?");
   query.Bind(1, userId);

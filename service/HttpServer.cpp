@@ -222,6 +222,8 @@ std::string HttpServer::Decode(std::string_view text, bool form) {
 }
 
 std::map<std::string, std::string> HttpServer::FormFields(std::string_view text) {
+  // The client ends its url-encoded bodies with a line break, which is no part of the last value.
+  if (text.ends_with("\r\n")) text.remove_suffix(2);
   std::map<std::string, std::string> fields;
   std::size_t at = 0;
   while (at <= text.size()) {

@@ -26,6 +26,11 @@ constexpr std::size_t kLoginReplySize = 56;
 // The oldest protocol level (the u32 at 312 of a login) this service speaks.
 constexpr std::uint32_t kProtocolLevel = 18;
 
+// The client source of a login (u16 at 318): 0 and 1 a computer, 2 to 7 a phone.
+bool IsPhoneSource(std::uint16_t source) {
+  return source >= 2 && source <= 7;
+}
+
 // Login result codes.
 constexpr std::uint32_t kWrongCredential = 0;
 constexpr std::uint32_t kAccepted = 1;
@@ -64,6 +69,7 @@ struct LoginServer::Entry {
   PacketBytes request;  // the login request, to answer its resends alike
   PacketBytes reply;
   std::unique_ptr<Session> session;
+  bool phone = false;  // signed in from a phone rather than a computer
   std::uint64_t handled = 0;
   std::uint16_t lastCommand = 0;
   std::size_t lastLength = 0;
@@ -213,10 +219,11 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   const std::string keyText = std::to_string(loginKey);
   std::memcpy(reply.data() + 38, keyText.c_str(), keyText.size() + 1);
 
-  // One session per account: the same endpoint signing in again replaces its own session
-  // quietly, any other gets the log-off notice.
+  // One computer and one phone per account: the same endpoint signing in again replaces its own
+  // session quietly, another terminal of the same class gets the log-off notice.
+  const bool phone = IsPhoneSource(source);
   for (auto& entry : m_sessions) {
-    if (entry->session->UserId() != userId) continue;
+    if (entry->session->UserId() != userId || entry->phone != phone) continue;
     const bool sameEndpoint = transport == Session::Transport::kUdp
                                   ? entry->connection < 0 && SamePeer(entry->peer, *udpPeer)
                                   : entry->connection == connection;
@@ -233,6 +240,7 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   entry->connection = connection;
   entry->request.assign(data, data + length);
   entry->reply = reply;
+  entry->phone = phone;
   SendFunction send;
   if (transport == Session::Transport::kUdp) {
     entry->peer = *udpPeer;
@@ -311,9 +319,33 @@ void LoginServer::AnnounceSignOuts(const std::vector<std::uint32_t>& userIds) {
 
 int LoginServer::SendTo(std::uint32_t userId, std::uint16_t command,
                         std::span<const std::uint8_t> body) {
+  return SendToSessions(userId, nullptr, command, body);
+}
+
+int LoginServer::SendToOtherSessions(std::uint32_t userId, std::uint16_t command,
+                                     std::span<const std::uint8_t> body) {
+  return SendToSessions(userId, m_handling, command, body);
+}
+
+int LoginServer::LogOffOtherSessions(std::uint32_t userId, std::uint32_t reason) {
   int reached = 0;
   for (auto& entry : m_sessions) {
-    if (entry->session->UserId() == userId && entry->session->Send(command, body, m_now)) {
+    if (entry->session->UserId() != userId || entry->session.get() == m_handling ||
+        entry->session->GetState() != Session::State::kOpen) {
+      continue;
+    }
+    entry->session->SendLogoff(reason, m_now);
+    ++reached;
+  }
+  return reached;
+}
+
+int LoginServer::SendToSessions(std::uint32_t userId, const Session* skipped,
+                                std::uint16_t command, std::span<const std::uint8_t> body) {
+  int reached = 0;
+  for (auto& entry : m_sessions) {
+    if (entry->session->UserId() == userId && entry->session.get() != skipped &&
+        entry->session->Send(command, body, m_now)) {
       ++reached;
     }
   }

@@ -65,6 +65,12 @@ class LoginServer : private ServiceHub {
 
   int SendTo(std::uint32_t userId, std::uint16_t command,
              std::span<const std::uint8_t> body) override;
+  int SendToOtherSessions(std::uint32_t userId, std::uint16_t command,
+                          std::span<const std::uint8_t> body) override;
+  int LogOffOtherSessions(std::uint32_t userId, std::uint32_t reason) override;
+  // Sends to the user's sessions other than `skipped` (null: all of them).
+  int SendToSessions(std::uint32_t userId, const Session* skipped, std::uint16_t command,
+                     std::span<const std::uint8_t> body);
   bool IsOnline(std::uint32_t userId) const override;
   std::vector<std::uint32_t> OnlineUsers() const override;
   Directory& GetDirectory() override { return m_directory; }

@@ -48,20 +48,21 @@ bool NoticeRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
     }
     case 215:
       if (request.BodySize() >= 4 && request.BodySize() <= kMaxReadMarks)
-        Keep(senderId, command, std::span(request.Body(), request.BodySize()));
+        ToOtherDevices(hub, senderId, command, std::span(request.Body(), request.BodySize()));
       return true;
     case 224:
     case 225:
     case 226:
-      KeepDataLine(senderId, request);
+      RelayDataLine(hub, senderId, request);
       return true;
     default:
       return false;
   }
 }
 
-void NoticeRelay::Keep(std::uint32_t userId, std::uint16_t command,
-                       std::span<const std::uint8_t> body) {
+void NoticeRelay::ToOtherDevices(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
+                                 std::span<const std::uint8_t> body) {
+  if (hub.SendToOtherSessions(userId, command, body) > 0) return;
   SqlStatement keep(m_directory.Database(),
                     "INSERT INTO device_notice(user_id, command, body) VALUES(?, ?, ?)");
   keep.Bind(1, std::int64_t{userId});
@@ -70,7 +71,8 @@ void NoticeRelay::Keep(std::uint32_t userId, std::uint16_t command,
   keep.Step();
 }
 
-void NoticeRelay::KeepDataLine(std::uint32_t senderId, const InboundPacket& request) {
+void NoticeRelay::RelayDataLine(ServiceHub& hub, std::uint32_t senderId,
+                                const InboundPacket& request) {
   if (request.BodySize() < kDataLineBody) {
     ServiceLog("notice: data-line file of user %u cut short", senderId);
     return;
@@ -90,7 +92,7 @@ void NoticeRelay::KeepDataLine(std::uint32_t senderId, const InboundPacket& requ
       .Append(std::span(in, 8))       // the two ids of the request
       .Append(std::span(in + 8, 12))  // file id, size high, size low
       .Text(name);
-  Keep(senderId, request.Command(), body.Bytes());
+  ToOtherDevices(hub, senderId, request.Command(), body.Bytes());
 }
 
 void NoticeRelay::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {

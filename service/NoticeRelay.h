@@ -4,9 +4,9 @@
 //            packet goes to the receiver (nothing when he is offline, or when the sender's
 //            send restrictions bar him).
 //   215      read marks, and 224-226 data-line files: meant for the user's other devices.
-//            The service keeps one session per account, so the other device is the next one
-//            to sign in: the notices are kept in the directory (device_notice) and handed to
-//            the account's next sign-in, in the order they came, then dropped.
+//            They go to the account's other signed-in terminal; when there is none, the next
+//            one to sign in gets them: they are kept in the directory (device_notice) and
+//            handed to the account's next sign-in, in the order they came, then dropped.
 // A data-line notice reaches the device as {sid high, sid low, sending user, the two ids of
 // the request, file id, size high, size low, file name}: the sid is a new message id, and the
 // name is reduced to the last component of what the sender gave (never a path).
@@ -29,8 +29,10 @@ class NoticeRelay : public RequestFamily {
   void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
 
  private:
-  void Keep(std::uint32_t userId, std::uint16_t command, std::span<const std::uint8_t> body);
-  void KeepDataLine(std::uint32_t senderId, const InboundPacket& request);
+  // Sends the notice to the user's other terminals, or keeps it when none is signed in.
+  void ToOtherDevices(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
+                      std::span<const std::uint8_t> body);
+  void RelayDataLine(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
   Directory& m_directory;
   std::function<std::uint64_t()> m_nextMessageId;

@@ -63,5 +63,6 @@ bool PasswordService::Handle(ServiceHub& hub, std::uint32_t senderId,
   OutgoingBody answer;
   answer.U32(LoadU32BE(body)).U32(result);
   hub.SendTo(senderId, 279, answer.Bytes());
+  if (result == kChanged) hub.LogOffOtherSessions(senderId, kPasswordChangedReason);
   return true;
 }

@@ -2,7 +2,8 @@
 // Password change (278 → 279). The old credential is checked against the directory's
 // verifier; the new credential is stored salted. The answer's result is 0 for success and 1
 // for a refusal. The protected copy of the new password that the request also carries is
-// never decoded or kept.
+// never decoded or kept. After a change the account's other signed-in terminal is logged off
+// with reason 5 (the password was changed).
 
 #include "RequestFamily.h"
 
@@ -10,6 +11,8 @@ class PasswordService : public RequestFamily {
  public:
   static constexpr std::uint32_t kChanged = 0;
   static constexpr std::uint32_t kRefused = 1;
+  // The log-off reason that tells a terminal its account's password was changed.
+  static constexpr std::uint32_t kPasswordChangedReason = 5;
 
   bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
 };

@@ -15,6 +15,13 @@ class ServiceHub {
   // server's part commands). Returns the number of sessions reached: 0 when the user is offline.
   virtual int SendTo(std::uint32_t userId, std::uint16_t command,
                      std::span<const std::uint8_t> body) = 0;
+  // As SendTo, but leaves out the session whose message is being handled: the user's other
+  // terminals.
+  virtual int SendToOtherSessions(std::uint32_t userId, std::uint16_t command,
+                                  std::span<const std::uint8_t> body) = 0;
+  // Sends the log-off notice with the reason to the user's other terminals, which then end.
+  // Returns the number of sessions reached.
+  virtual int LogOffOtherSessions(std::uint32_t userId, std::uint32_t reason) = 0;
   virtual bool IsOnline(std::uint32_t userId) const = 0;
   // Every user with an open session, each once.
   virtual std::vector<std::uint32_t> OnlineUsers() const = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // Mail domains (78 → 79) and the terminals of an account (94 → 95, notice 85, request 96).
 //
-// The login server keeps one session per account, so the account's other terminals are
-// played through the test hook:
+// The account's other terminals that this list and notice 85 speak of are played through the
+// test hook (a phone signed in as a session of its own is not listed):
 //   terminal <account> <login id> <kind> <1|0>   a terminal signs in (1) or out (0); the
 //                                                account's sessions get notice 85
 // Request 96 takes such a terminal offline when it belongs to the sender's account; a login

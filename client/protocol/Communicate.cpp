@@ -11,6 +11,7 @@
 #include "ConnectionClock.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "ContactModelState.h"
 #include "DatabaseUpdateRecord.h"
 #include "FileCook.h"
 #include "Log.h"
@@ -435,7 +436,7 @@ bool CCommunicate::OnLoginReply(const LoginReply& reply) {
   m_loginAccepted = true;
   OwnUserId = reply.userId;
   LoginKey = reply.loginKey;
-  OrgType = 2;
+  ContactModelState::Instance().orgType = 2;
   auto* update = new DatabaseUpdateRecord{DatabaseUpdateRecord::kSetOrgType, 2, 0, 0};
   PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeDatabaseUpdate,
                reinterpret_cast<LPARAM>(update));

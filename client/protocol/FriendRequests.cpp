@@ -5,7 +5,7 @@
 #include "Communicate.h"
 #include "ConnectionValues.h"
 #include "FriendGroupRecords.h"
-#include "SignInValues.h"
+#include "ContactModelState.h"
 #include "TransactionIds.h"
 #include "Utf8Fields.h"
 
@@ -123,6 +123,6 @@ void CCommunicate::DeleteFriendGroup(const std::vector<std::uint32_t>& groupIds,
 
 void CCommunicate::RequestFriendSync(std::uint32_t since) {
   // Friendship exists only in organisations of type 2, which every sign-in records.
-  if (OrgType.load() != 2) return;
+  if (ContactModelState::Instance().orgType.load() != 2) return;
   SendU32(since, 186);
 }

@@ -8,7 +8,6 @@ std::atomic<bool> AccountDeletedFlag{false};
 std::atomic<bool> ProgramExitingFlag{false};
 std::atomic<bool> AccountIsMailAddress{true};
 std::atomic<std::uint32_t> LocationCode{0};
-std::atomic<std::int32_t> OrgType{0};
 std::atomic<std::int32_t> ClientSourceValue{0};
 std::atomic<LoginMode> CurrentLoginMode{LoginMode::kPassword};
 

@@ -22,8 +22,6 @@ extern std::atomic<bool> ProgramExitingFlag;
 extern std::atomic<bool> AccountIsMailAddress;
 // Entry 3 of the route answer, sent back in the login request.
 extern std::atomic<std::uint32_t> LocationCode;
-// The organisation type; a sign-in sets it to 2.
-extern std::atomic<std::int32_t> OrgType;
 // The client source sent in the last login request.
 extern std::atomic<std::int32_t> ClientSourceValue;
 

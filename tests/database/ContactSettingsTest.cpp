@@ -17,7 +17,7 @@ class ContactSettingsTest : public StatementFixture {
   void TearDown() override {
     NoHintList(0).clear();
     NoHintList(1).clear();
-    ContactModelState::Instance() = ContactModelState();
+    ContactModelState::Instance().Reset();
     StatementFixture::TearDown();
   }
 };

@@ -10,7 +10,7 @@ namespace {
 class ContactStatementsTest : public StatementFixture {
  protected:
   void TearDown() override {
-    ContactModelState::Instance() = ContactModelState();
+    ContactModelState::Instance().Reset();
     StatementFixture::TearDown();
   }
   QString Setup() const { return UserFolder() + u"/setup.ini"_qs; }

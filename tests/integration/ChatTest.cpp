@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "AppPaths.h"
 #include "ByteOrder.h"
 #include "ChatRequests.h"
 #include "Communicate.h"
@@ -15,10 +14,9 @@
 #include "ReceivedMessage.h"
 #include "RecentStatements.h"
 #include "RecvThread.h"
-#include "SchemaUpgrade.h"
-#include "ServiceFixture.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
+#include "UserFolderFixture.h"
 #include "UserFolders.h"
 
 namespace {
@@ -69,17 +67,11 @@ Bytes FontWithTerminator(const std::array<std::uint8_t, 80>& font) {
   return bytes;
 }
 
-class ChatWithService : public ServiceFixture {
+class ChatWithService : public UserFolderFixture {
  protected:
+  QString FolderAccount() const override { return QString::fromLatin1(kBobAccount); }
   void SetUp() override {
-    ServiceFixture::SetUp();
-    m_previousAccount = SessionPaths::Account();
-    m_previousProgramFolder = AppPaths::ProgramFolder();
-    AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
-                               QStringLiteral("/Pelquardo"));
-    SessionPaths::SetAccount(QString::fromLatin1(kBobAccount));
-    ASSERT_TRUE(UserFolders::Setup());
-    UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath());
+    UserFolderFixture::SetUp();
     // What the main window does with the messages and id records it receives.
     auto takeMessage = [](RecordedMessage& record, WPARAM, LPARAM lParam) {
       std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(lParam));
@@ -105,14 +97,6 @@ class ChatWithService : public ServiceFixture {
           }
         });
   }
-  void TearDown() override {
-    CSqlite::CloseSharedHandles();
-    CSqlite::SetSharedDatabasePaths({}, {});
-    SessionPaths::SetAccount(m_previousAccount);
-    AppPaths::SetProgramFolder(m_previousProgramFolder);
-    ServiceFixture::TearDown();
-  }
-
   bool SignInBob(CRecvThread& thread) { return SignIn(thread, QString::fromLatin1(kBobAccount)); }
   // What the main window does after each sign-in: load the received ids, ask for the rest.
   void AskForMissedMessages() {
@@ -131,12 +115,9 @@ class ChatWithService : public ServiceFixture {
     WaitUntil([&] { return Received().size() >= count; }, timeoutMs);
     return Received();
   }
-
-  QString m_previousAccount;
-  QString m_previousProgramFolder;
 };
 
-TEST_F(ChatWithService, DISABLED_OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
+TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   CRecvThread thread;
   ASSERT_TRUE(SignInBob(thread));
   RawSession alice(m_service->LoginPort(), kDemoAccount);

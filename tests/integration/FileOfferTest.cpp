@@ -62,7 +62,7 @@ class FileOffers : public ServiceFixture {
 
 }  // namespace
 
-TEST_F(FileOffers, DISABLED_OfferAndAnswerGoRoundBothWays) {
+TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");

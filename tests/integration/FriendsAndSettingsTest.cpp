@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "BodyBytes.h"
-#include "AppPaths.h"
 #include "ByteOrder.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
@@ -20,11 +19,10 @@
 #include "RecvThread.h"
 #include "ReplyRoutines.h"
 #include "ReplyStatements.h"
-#include "SchemaUpgrade.h"
-#include "ServiceFixture.h"
 #include "SessionPaths.h"
 #include "SettingsRoutines.h"
 #include "Sqlite.h"
+#include "UserFolderFixture.h"
 #include "UserFolders.h"
 #include "Utf8Fields.h"
 
@@ -53,30 +51,14 @@ class VerifyEvents : public CFriendWindowCalls {
   std::vector<FriendVerifyEvent> events;
 };
 
-class FriendsAndSettings : public ServiceFixture {
+class FriendsAndSettings : public UserFolderFixture {
  protected:
   void SetUp() override {
-    ServiceFixture::SetUp();
-    m_previousAccount = SessionPaths::Account();
-    m_previousProgramFolder = AppPaths::ProgramFolder();
-    AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
-                               QStringLiteral("/Pelquardo"));
-    SessionPaths::SetAccount(QString::fromLatin1(kDemoAccount));
-    ASSERT_TRUE(UserFolders::Setup());
-    UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath());
+    UserFolderFixture::SetUp();
     FriendPendingState::Instance() = FriendPendingState();
     NoHintList(0).clear();
     NoHintList(1).clear();
   }
-  void TearDown() override {
-    CloseFeedDatabase();
-    CSqlite::CloseSharedHandles();
-    CSqlite::SetSharedDatabasePaths({}, {});
-    SessionPaths::SetAccount(m_previousAccount);
-    AppPaths::SetProgramFolder(m_previousProgramFolder);
-    ServiceFixture::TearDown();
-  }
-
   // Waits for the copy of a command relayed with the message, applies it as the main window
   // does and forgets what the window recorded so far.
   bool Apply(UINT message, WPARAM command) {
@@ -131,13 +113,11 @@ class FriendsAndSettings : public ServiceFixture {
   }
 
   VerifyEvents m_events;
-  QString m_previousAccount;
-  QString m_previousProgramFolder;
 };
 
 }  // namespace
 
-TEST_F(FriendsAndSettings, DISABLED_RequestToAUserWhoIsAskedIsAcceptedOnBothSides) {
+TEST_F(FriendsAndSettings, RequestToAUserWhoIsAskedIsAcceptedOnBothSides) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
@@ -163,7 +143,7 @@ TEST_F(FriendsAndSettings, DISABLED_RequestToAUserWhoIsAskedIsAcceptedOnBothSide
   EXPECT_EQ(m_events.events.back().type, 16u);
 }
 
-TEST_F(FriendsAndSettings, DISABLED_ClientAnswersARequestItReceived) {
+TEST_F(FriendsAndSettings, ClientAnswersARequestItReceived) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
@@ -186,7 +166,7 @@ TEST_F(FriendsAndSettings, DISABLED_ClientAnswersARequestItReceived) {
   EXPECT_EQ(LoadU16BE(answered->Data() + 28), 0);
 }
 
-TEST_F(FriendsAndSettings, DISABLED_OpenClosedAndVerifiedTargets) {
+TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
@@ -200,12 +180,12 @@ TEST_F(FriendsAndSettings, DISABLED_OpenClosedAndVerifiedTargets) {
   EXPECT_EQ(LoadU16BE(added->Data() + 28), 0);  // told, not asked
 
   RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
-  SetValidateType(carol, 0);  // nobody may add carol
+  SetValidateType(carol, 0);  // nobody may add carol: no request goes out
   AddPendingContactQuery(1003);
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
-  ASSERT_TRUE(Apply(kMsgFriendPacket, 189));
-  EXPECT_FALSE(IsFriendRow(1003));
   EXPECT_TRUE(carol.Silent(199));
+  EXPECT_FALSE(m_main->window().Find(kMsgFriendPacket, 189));
+  EXPECT_FALSE(IsFriendRow(1003));
 
   SetValidateType(carol, 2);  // a verification message is needed: the dialog opens first
   m_events.events.clear();
@@ -219,10 +199,11 @@ TEST_F(FriendsAndSettings, DISABLED_OpenClosedAndVerifiedTargets) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(asked->Data() + 30)), "from the dialog");
 }
 
-TEST_F(FriendsAndSettings, DISABLED_DoNotNotifyListFollowsEitherDevice) {
+TEST_F(FriendsAndSettings, DoNotNotifyListFollowsEitherDevice) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo");
+  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
+                   RawSession::Terminal::kPhone);
   SetMessageNoHint(0, 0, kBob, 0);
   CCommunicate::SetMessageNoHint(0, {kBob});
   ASSERT_TRUE(Apply(kMsgSyncResult, 169));
@@ -240,8 +221,11 @@ TEST_F(FriendsAndSettings, DISABLED_DoNotNotifyListFollowsEitherDevice) {
   CCommunicate::SendU32(GetNoHintMaxUpdateTime(), 168);
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const auto copy = m_main->window().Find(kMsgSyncResult, 169);
-        if (copy) OnMessageNoHintList(PacketCopy{copy->bytes});
+        // Every list pushed since, in order: the last one holds both changes.
+        for (const RecordedMessage& copy : m_main->window().Messages()) {
+          if (copy.message == kMsgSyncResult && copy.wParam == 169)
+            OnMessageNoHintList(PacketCopy{copy.bytes});
+        }
         m_main->window().Clear();
         return NoHintList(0).empty() && NoHintList(1) == std::vector<std::uint32_t>{7};
       },
@@ -250,10 +234,11 @@ TEST_F(FriendsAndSettings, DISABLED_DoNotNotifyListFollowsEitherDevice) {
             (std::vector<std::vector<std::int64_t>>{{1, 7}}));
 }
 
-TEST_F(FriendsAndSettings, DISABLED_PersonalSettingsFollowEitherDevice) {
+TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo");
+  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
+                   RawSession::Terminal::kPhone);
   CCommunicate::SendU32(0, 172);
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 1);
@@ -261,6 +246,8 @@ TEST_F(FriendsAndSettings, DISABLED_PersonalSettingsFollowEitherDevice) {
   SaveAllowTempChat(0);
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 0);
+  // The service answers every terminal of the account: the first answer reached it as well.
+  ASSERT_TRUE(other.Receive(173, 10000));
   const auto seen = other.Receive(173, 10000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body() + 8), 0u);
@@ -271,10 +258,11 @@ TEST_F(FriendsAndSettings, DISABLED_PersonalSettingsFollowEitherDevice) {
   EXPECT_EQ(LoadContactSettings(2), 2);
 }
 
-TEST_F(FriendsAndSettings, DISABLED_QuickRepliesFollowEitherDevice) {
+TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo");
+  RawSession other(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
+                   RawSession::Terminal::kPhone);
   QuickReplyPhraseRecord reply;
   reply.content = u"稍后回复"_qs;
   reply.id = InsertPrivateReply(reply);
@@ -301,6 +289,10 @@ TEST_F(FriendsAndSettings, DISABLED_QuickRepliesFollowEitherDevice) {
       .U32(1);
   other.Send(262, modify.Get());
   ASSERT_TRUE(other.Receive(263));
+  // The service answers every terminal of the account: the list the other device asked for
+  // reached this one too, before the change.
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgSyncResult, 265, 10000));
+  m_main->window().Clear();
 
   // The change notice makes this device ask for the changes since its newest reply.
   CCommunicate::RequestPrivateReplies(

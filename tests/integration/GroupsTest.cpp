@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "AppPaths.h"
 #include "ByteOrder.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
@@ -13,10 +12,9 @@
 #include "PublicGroupCommands.h"
 #include "RawSession.h"
 #include "RecvThread.h"
-#include "SchemaUpgrade.h"
-#include "ServiceFixture.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
+#include "UserFolderFixture.h"
 #include "UserFolders.h"
 
 namespace {
@@ -33,26 +31,8 @@ std::vector<std::uint8_t> AnswerBody(std::uint32_t itemId, std::uint16_t answer)
   return body;
 }
 
-class Groups : public ServiceFixture {
+class Groups : public UserFolderFixture {
  protected:
-  void SetUp() override {
-    ServiceFixture::SetUp();
-    m_previousAccount = SessionPaths::Account();
-    m_previousProgramFolder = AppPaths::ProgramFolder();
-    AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
-                               QStringLiteral("/Pelquardo"));
-    SessionPaths::SetAccount(QString::fromLatin1(kDemoAccount));
-    ASSERT_TRUE(UserFolders::Setup());
-    UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath());
-  }
-  void TearDown() override {
-    CloseFeedDatabase();
-    CSqlite::CloseSharedHandles();
-    CSqlite::SetSharedDatabasePaths({}, {});
-    SessionPaths::SetAccount(m_previousAccount);
-    AppPaths::SetProgramFolder(m_previousProgramFolder);
-    ServiceFixture::TearDown();
-  }
 
   // Waits for the relayed copy of a command and applies it as the main window does.
   bool Apply(UINT message, WPARAM command) {
@@ -82,14 +62,11 @@ class Groups : public ServiceFixture {
     EXPECT_EQ(LoadU16BE(result->Data() + 26), 1);
     ASSERT_TRUE(member.Receive(132));
   }
-
-  QString m_previousAccount;
-  QString m_previousProgramFolder;
 };
 
 }  // namespace
 
-TEST_F(Groups, DISABLED_APublicGroupFromCreationToDismissalReachesEveryMember) {
+TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
@@ -163,7 +140,7 @@ TEST_F(Groups, DISABLED_APublicGroupFromCreationToDismissalReachesEveryMember) {
   EXPECT_EQ(LoadU32BE(dismissed->Data() + 12), sid);
 }
 
-TEST_F(Groups, DISABLED_AContactGroupMadeOfflineReachesTheServerAtTheNextSignIn) {
+TEST_F(Groups, AContactGroupMadeOfflineReachesTheServerAtTheNextSignIn) {
   {
     CSqlite db;
     ASSERT_EQ(db.Open(UserFolders::UserDbPath()), 0);
@@ -189,7 +166,8 @@ TEST_F(Groups, DISABLED_AContactGroupMadeOfflineReachesTheServerAtTheNextSignIn)
   db.Close();
 
   // Another terminal of the account finds it on the server.
-  RawSession phone(m_service->LoginPort(), kDemoAccount);
+  RawSession phone(m_service->LoginPort(), kDemoAccount, kDemoPassword,
+                   RawSession::Terminal::kPhone);
   std::vector<std::uint8_t> since(4, 0);
   phone.Send(104, since);
   const auto list = phone.Receive(105);

@@ -15,20 +15,18 @@
 #include "QueuedRequests.h"
 #include "RawSession.h"
 #include "RecvThread.h"
-#include "ServiceFixture.h"
 #include "SessionPaths.h"
+#include "UserFolderFixture.h"
 
 namespace {
 
 constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
 
-class NudgesAndConversations : public ServiceFixture {
+class NudgesAndConversations : public UserFolderFixture {
  protected:
   void SetUp() override {
-    ServiceFixture::SetUp();
-    m_previousAccount = SessionPaths::Account();
-    SessionPaths::SetAccount(QString::fromLatin1(kDemoAccount));
+    UserFolderFixture::SetUp();
     auto& window = m_main->window();
     window.Accept(kMsgWindowShake, [](RecordedMessage& r, WPARAM, LPARAM l) {
       std::unique_ptr<WindowShakeRecord> p(reinterpret_cast<WindowShakeRecord*>(l));
@@ -40,16 +38,11 @@ class NudgesAndConversations : public ServiceFixture {
     });
     window.Accept(kMsgAvatarChanged, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
   }
-  void TearDown() override {
-    SessionPaths::SetAccount(m_previousAccount);
-    ServiceFixture::TearDown();
-  }
-  QString m_previousAccount;
 };
 
 }  // namespace
 
-TEST_F(NudgesAndConversations, DISABLED_ShakesAndInvitationsGoBothWays) {
+TEST_F(NudgesAndConversations, ShakesAndInvitationsGoBothWays) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
@@ -85,7 +78,7 @@ TEST_F(NudgesAndConversations, DISABLED_ShakesAndInvitationsGoBothWays) {
   EXPECT_EQ(invitation.chatId, 5u);
 }
 
-TEST_F(NudgesAndConversations, DISABLED_PicturesArePushedToTheOrganisation) {
+TEST_F(NudgesAndConversations, PicturesArePushedToTheOrganisation) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");

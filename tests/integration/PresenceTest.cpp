@@ -15,13 +15,6 @@ namespace {
 
 class PresenceWithService : public ServiceFixture {
  protected:
-  void SetUp() override {
-    ServiceFixture::SetUp();
-    m_main->window().Accept(kMsgPresenceChanged, [](RecordedMessage& record, WPARAM, LPARAM l) {
-      std::unique_ptr<PresenceRecord> p(reinterpret_cast<PresenceRecord*>(l));
-      record.payload = *p;
-    });
-  }
   // The next presence change the client posted for the contact.
   std::optional<std::uint32_t> PresenceOf(std::uint32_t contactId) {
     std::optional<std::uint32_t> presence;

@@ -12,6 +12,7 @@
 #include "AppPaths.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "ContactRecords.h"
 #include "Md5.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
@@ -55,6 +56,11 @@ void ServiceFixture::SetUp() {
   UseRouteServer(m_service->RoutePort());
   UseProxy(0);
   m_main = std::make_unique<ScopedMainWindow>();
+  // Whoever else signs in to the organisation brings a presence change.
+  m_main->window().Accept(kMsgPresenceChanged, [](RecordedMessage& record, WPARAM, LPARAM l) {
+    std::unique_ptr<PresenceRecord> presence(reinterpret_cast<PresenceRecord*>(l));
+    record.payload = *presence;
+  });
 }
 
 void ServiceFixture::TearDown() {

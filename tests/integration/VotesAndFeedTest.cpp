@@ -112,7 +112,7 @@ class VotesAndFeed : public ServiceFixture {
   FeedWindowsProbe m_feedWindows;
 };
 
-TEST_F(VotesAndFeed, DISABLED_AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDeletesIt) {
+TEST_F(VotesAndFeed, AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDeletesIt) {
   ASSERT_TRUE(SignIn(*m_thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());
@@ -170,7 +170,7 @@ TEST_F(VotesAndFeed, DISABLED_AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDele
   EXPECT_TRUE(bob.Receive(31008));
 }
 
-TEST_F(VotesAndFeed, DISABLED_APostItsCommentAndLikeLandInTheFeedStore) {
+TEST_F(VotesAndFeed, APostItsCommentAndLikeLandInTheFeedStore) {
   ASSERT_TRUE(SignIn(*m_thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());

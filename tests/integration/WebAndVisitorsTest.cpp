@@ -24,9 +24,9 @@
 #include "RawSession.h"
 #include "ReceivedMessage.h"
 #include "RecvThread.h"
-#include "ServiceFixture.h"
 #include "SessionPaths.h"
 #include "ShellOpener.h"
+#include "UserFolderFixture.h"
 #include "VisitorMessagePoster.h"
 #include "VisitorMessages.h"
 #include "VisitorRecords.h"
@@ -59,12 +59,10 @@ std::uint32_t HostU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return value;
 }
 
-class WebAndVisitors : public ServiceFixture {
+class WebAndVisitors : public UserFolderFixture {
  protected:
   void SetUp() override {
-    ServiceFixture::SetUp();
-    m_previousAccount = SessionPaths::Account();
-    SessionPaths::SetAccount(QString::fromLatin1(kDemoAccount));
+    UserFolderFixture::SetUp();
     const QString file = ServerSettingsFile();
     for (const char* key : {"WebMailHost", "ProductMailHost", "OrgApiHost"}) {
       ProfileIni::WriteString(file, QStringLiteral("web"), QString::fromLatin1(key),
@@ -89,8 +87,7 @@ class WebAndVisitors : public ServiceFixture {
   }
   void TearDown() override {
     COrgLogo::SetOrgName(QString());
-    SessionPaths::SetAccount(m_previousAccount);
-    ServiceFixture::TearDown();
+    UserFolderFixture::TearDown();
   }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_service->HttpPort()) + path;
@@ -104,13 +101,11 @@ class WebAndVisitors : public ServiceFixture {
     EXPECT_EQ(ok, "ok") << line;
     return number;
   }
-
-  QString m_previousAccount;
 };
 
 }  // namespace
 
-TEST_F(WebAndVisitors, DISABLED_TheWebMailLinkSignsInOnceWithTheRightCodes) {
+TEST_F(WebAndVisitors, TheWebMailLinkSignsInOnceWithTheRightCodes) {
   const QString account = QString::fromLatin1(kDemoAccount);
   const QString digest = PasswordDigest(QString::fromLatin1(kDemoPassword));
   EXPECT_EQ(
@@ -136,13 +131,18 @@ TEST_F(WebAndVisitors, DISABLED_TheWebMailLinkSignsInOnceWithTheRightCodes) {
   CLoginWeb::OpenWebMail(account, digest);
   CLoginWeb::OpenWebMail(account, PasswordDigest(QStringLiteral("guess")));
   ASSERT_TRUE(WaitUntil([&] { return links.Links().size() == 3; }, 10000));
-  QString tampered = links.Links()[1];
+  // The two calls run side by side: their links come in either order.
+  const QString rightCode = QStringLiteral("/pcode/") + CLoginWeb::MakePcode(account, digest);
+  QString tampered, guessed;
+  for (const QString& link : {links.Links()[1], links.Links()[2]})
+    (link.contains(rightCode) ? tampered : guessed) = link;
+  ASSERT_FALSE(tampered.isEmpty() || guessed.isEmpty());
   tampered[tampered.size() - 1] = tampered.endsWith(u'0') ? u'1' : u'0';
   EXPECT_FALSE(HttpGetBody(tampered, page));
-  EXPECT_FALSE(HttpGetBody(links.Links()[2], page));
+  EXPECT_FALSE(HttpGetBody(guessed, page));
 }
 
-TEST_F(WebAndVisitors, DISABLED_TheOrganisationNameIsFetchedAndCached) {
+TEST_F(WebAndVisitors, TheOrganisationNameIsFetchedAndCached) {
   COrgLogo::SetHostChoice(0, 0);
   COrgLogo::SyncOrgLogo(QString::fromLatin1(kDemoAccount));
   ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeOrgName, 10000));
@@ -189,7 +189,7 @@ TEST_F(WebAndVisitors, PicturesAreDownloadedOverHttpAndFailuresLeaveNoFile) {
   EXPECT_EQ(ids, (std::vector<std::int64_t>{10, 20, 30}));
 }
 
-TEST_F(WebAndVisitors, DISABLED_AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
+TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");

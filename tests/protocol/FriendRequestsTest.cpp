@@ -21,7 +21,7 @@ class Requests : public ::testing::Test {
  protected:
   void SetUp() override {
     SendQueue.Clear();
-    OrgType = 2;
+    ContactModelState::Instance().orgType = 2;
   }
   void TearDown() override { SendQueue.Clear(); }
 
@@ -147,7 +147,7 @@ TEST_F(Requests, EmptyListsAndUnconfirmedRepliesSendNothing) {
   CCommunicate::SendPersonalSettings({});
   CCommunicate::ModifyMyReplies({confirmed, unconfirmed});
   CCommunicate::ModifyMyReplies({});
-  OrgType = 0;
+  ContactModelState::Instance().orgType = 0;
   CCommunicate::RequestFriendSync(1);  // friendship exists only in organisations of type 2
   EXPECT_EQ(SendQueue.Size(), 0u);
 }

@@ -158,7 +158,6 @@ class SignedInAccount {
     EXPECT_EQ(sqlite3_exec(db.Handle(), file.readAll().constData(), nullptr, nullptr, nullptr),
               SQLITE_OK);
     ContactModelState::Instance().orgType = 2;
-    OrgType = 2;
     Reset();
   }
   ~SignedInAccount() {

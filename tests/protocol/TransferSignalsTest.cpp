@@ -517,8 +517,9 @@ TEST_F(TransferSignals, StoredInvitationIsShownOnlyWhenRecent) {
   }
 }
 
-TEST_F(TransferSignals, DISABLED_FixedSizeSignalsCopyTheirFields) {
-  const Bytes fields = BigEndian({11, 12, 13, 14, 15, 16, 0x00170018});
+TEST_F(TransferSignals, FixedSizeSignalsCopyTheirFields) {
+  // The fourth word's upper half is where 162 reads its u16.
+  const Bytes fields = BigEndian({11, 12, 13, 0x00140015, 15, 16, 0x00170018});
   const struct {
     std::uint16_t command;
     WPARAM subCode;
@@ -526,10 +527,10 @@ TEST_F(TransferSignals, DISABLED_FixedSizeSignalsCopyTheirFields) {
     std::array<std::uint32_t, 6> words;
     std::array<std::uint16_t, 2> halves;
   } cases[] = {
-      {156, kNoticeVoiceControl, 40, {11, 12, 13, 14, 15, 16}, {0x17, 0x18}},
-      {159, kNoticeMeetingAnswer, 36, {11, 12, 13, 14, 15, 0}, {0, 16}},
-      {161, kNoticeMeetingMembership, 36, {11, 12, 13, 14, 15, 0}, {0, 16}},
-      {162, kNoticeMeetingMemberState, 26, {11, 12, 13, 0, 0, 0}, {14, 0}},
+      {156, kNoticeVoiceControl, 40, {11, 12, 13, 0x00140015, 15, 16}, {0x17, 0x18}},
+      {159, kNoticeMeetingAnswer, 36, {11, 12, 13, 0x00140015, 15, 0}, {0, 16}},
+      {161, kNoticeMeetingMembership, 36, {11, 12, 13, 0x00140015, 15, 0}, {0, 16}},
+      {162, kNoticeMeetingMemberState, 26, {11, 12, 13, 0, 0, 0}, {0x14, 0}},
       {163, kNoticeMeetingChanged, 20, {11, 12, 0, 0, 0, 0}, {0, 0}},
       {164, kNoticeMeetingRemoved, 24, {11, 12, 13, 0, 0, 0}, {0, 0}},
   };

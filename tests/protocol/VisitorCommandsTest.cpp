@@ -393,6 +393,11 @@ class VisitorPagesTest : public VisitorCommandsTest {
   std::vector<ReceivedMessage> Apply(const std::vector<std::uint8_t>& page, std::size_t expected) {
     Window().Clear();
     OnVisitorMessages(page.data(), page.size());
+    return Posted(expected);
+  }
+  // Waits until the poster is done and the expected number of messages reached the window;
+  // what it recorded.
+  std::vector<ReceivedMessage> Posted(std::size_t expected) {
     CVisitorMessagePoster::Instance().WaitIdle();
     WaitUntil([&] { return expected > 0 && Window().Count(kMsgVisitorStoredMessage) >= expected; },
               expected > 0 ? 10000 : 200);
@@ -473,7 +478,7 @@ TEST_F(VisitorPagesTest, MessagesAreBuiltWithTheirAttachmentsClipsAndFont) {
                          folder + QStringLiteral("/recvpic/900001_71|1|0")}));
 }
 
-TEST_F(VisitorPagesTest, DISABLED_KnownMessagesAndBrokenPagesAreSkipped) {
+TEST_F(VisitorPagesTest, KnownMessagesAndBrokenPagesAreSkipped) {
   ASSERT_TRUE(m_folder.Ready());
   CSqlite db;
   ASSERT_EQ(db.Open(MainDatabasePath()), 0);
@@ -492,15 +497,20 @@ TEST_F(VisitorPagesTest, DISABLED_KnownMessagesAndBrokenPagesAreSkipped) {
     EXPECT_TRUE(m_attachments.queued.empty()) << "the known message's attachment";
   }
 
-  // Every cut of a page ends the routine at the message it falls into; nothing is read beyond.
-  const auto page = Page(
-      900001, 2, 0,
-      {{1, 1, QStringLiteral("first"), {{1, 3}}, 80}, {2, 1, QStringLiteral("second"), {}, 0}});
+  // Every cut of a page ends the routine at the message it falls into; nothing is read beyond:
+  // only the cuts that hold the whole first message post it.
+  const PageMessage first{1, 1, QStringLiteral("first"), {{1, 3}}, 80};
+  const auto page = Page(900001, 2, 0, {first, {2, 1, QStringLiteral("second"), {}, 0}});
+  const std::size_t wholeFirst = page.size() - Page(900001, 2, 0, {first}).size();
+  Window().Clear();
   for (std::size_t size = 0; size < page.size(); ++size) {
     std::vector<std::uint8_t> cut(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(size));
     OnVisitorMessages(cut.data(), cut.size());
   }
-  CVisitorMessagePoster::Instance().WaitIdle();
+  const auto fromCuts = Posted(wholeFirst);
+  EXPECT_EQ(fromCuts.size(), wholeFirst);
+  for (const ReceivedMessage& message : fromCuts)
+    EXPECT_EQ(message.content, QStringLiteral("first"));
   // A font length that covers the rest of the body ends the page.
   auto bad = Page(900001, 1, 0, {{9, 1, QStringLiteral("x"), {}, 0}});
   StoreU32BE(bad.data() + 16 + 20 + 28, 13);

@@ -238,8 +238,9 @@ TEST_F(FriendService, FriendGroupsBelongToTheirOwner) {
   EXPECT_EQ(LoadU16BE(list->Body() + 8), 1);
 }
 
-TEST_F(FriendService, DISABLED_DoNotNotifyListReachesEverySession) {
-  RawSession phone(service.LoginPort(), "alice@demo.pelquardo");
+TEST_F(FriendService, DoNotNotifyListReachesEverySession) {
+  RawSession phone(service.LoginPort(), "alice@demo.pelquardo", "demo1234",
+                   RawSession::Terminal::kPhone);
   RawSession desk(service.LoginPort(), "alice@demo.pelquardo");
   ASSERT_TRUE(phone.SignedIn() && desk.SignedIn());
   phone.Send(166, U32Body({9, 0, 2, kBob, 1003}));

@@ -47,26 +47,45 @@ std::string TextAt(const InboundPacket& packet, std::size_t offset) {
                                 : std::string();
 }
 
-// The member ids of the only entry of a group list (132), or nothing.
-std::optional<std::vector<std::uint32_t>> ListedMembers(const InboundPacket& list) {
+// The member ids of one group in a group list (132), or nothing when the list does not name
+// it or does not parse to its end.
+std::optional<std::vector<std::uint32_t>> ListedMembers(const InboundPacket& list,
+                                                        std::uint32_t sid) {
   const std::uint8_t* p = list.Body();
   const std::uint8_t* end = p + list.BodySize();
-  auto u32 = [&]() {
+  bool broken = false;
+  auto skip = [&](std::size_t bytes) {
+    broken = broken || static_cast<std::size_t>(end - p) < bytes;
+    if (!broken) p += bytes;
+  };
+  auto u32 = [&]() -> std::uint32_t {
+    if (broken || end - p < 4) {
+      broken = true;
+      return 0;
+    }
     const std::uint32_t value = LoadU32BE(p);
     p += 4;
     return value;
   };
-  if (end - p < 14 || u32() != 1) return std::nullopt;
-  p += 4 + 2 + 4;  // id, state, time
-  p += u32();      // name
-  p += u32();      // synopsis
-  p += 2 + 2 + 4;  // validation type, reserved, master
-  p += 4 * u32();  // administrators
-  std::vector<std::uint32_t> members(u32());
-  for (auto& member : members)
-    member = u32();
-  if (p != end) return std::nullopt;
-  return members;
+  std::optional<std::vector<std::uint32_t>> found;
+  for (std::uint32_t entries = u32(); entries > 0 && !broken; --entries) {
+    const std::uint32_t id = u32();
+    const std::uint16_t state = end - p >= 2 ? LoadU16BE(p) : 0;
+    skip(2 + 4);  // state, time
+    if (state == 2) continue;  // dismissed: nothing follows
+    skip(u32());  // name
+    skip(u32());  // synopsis
+    skip(2 + 2 + 4);  // validation type, reserved, master
+    skip(4 * std::size_t{u32()});  // administrators
+    const std::uint32_t count = u32();
+    if (count > static_cast<std::size_t>(end - p) / 4) break;
+    std::vector<std::uint32_t> members(count);
+    for (auto& member : members)
+      member = u32();
+    if (id == sid) found = members;
+  }
+  if (broken || p != end) return std::nullopt;  // a count beyond the body stops short of it
+  return found;
 }
 
 class GroupServiceTest : public ::testing::Test {
@@ -111,7 +130,7 @@ class GroupServiceTest : public ::testing::Test {
     EXPECT_EQ(LoadU32BE(joined->Body() + 20), kBob);
     const auto list = bob.Receive(132);
     ASSERT_TRUE(list);
-    EXPECT_EQ(ListedMembers(*list), (std::vector<std::uint32_t>{kAlice, kBob}));
+    EXPECT_EQ(ListedMembers(*list, sid), (std::vector<std::uint32_t>{kAlice, kBob}));
   }
 
   InProcessService service;
@@ -122,7 +141,7 @@ class GroupServiceTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(GroupServiceTest, DISABLED_AGroupIsCreatedAndAnInvitedMemberJoins) {
+TEST_F(GroupServiceTest, AGroupIsCreatedAndAnInvitedMemberJoins) {
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn());
   const std::uint32_t sid = Create(1);
   EXPECT_GE(sid, 10000u);
@@ -132,13 +151,13 @@ TEST_F(GroupServiceTest, DISABLED_AGroupIsCreatedAndAnInvitedMemberJoins) {
   const auto again = bob.Receive(236);
   ASSERT_TRUE(again);
   EXPECT_EQ(U16At(*again, 26), 5);
-  // Bob's list names the group with both members.
+  // Bob's whole list names the group with both members.
   OutgoingBody request;
   request.U32(0).U32(0);
   bob.Send(131, request.Bytes());
   const auto list = bob.Receive(132);
   ASSERT_TRUE(list);
-  EXPECT_EQ(ListedMembers(*list), (std::vector<std::uint32_t>{kAlice, kBob}));
+  EXPECT_EQ(ListedMembers(*list, sid), (std::vector<std::uint32_t>{kAlice, kBob}));
 }
 
 TEST_F(GroupServiceTest, RightsBearingRequestsOfOrdinaryMembersAreRefused) {
@@ -244,7 +263,7 @@ TEST_F(GroupServiceTest, JoinRequestsFollowTheGroupsValidationType) {
   EXPECT_TRUE(bob.Silent(132));
 }
 
-TEST_F(GroupServiceTest, DISABLED_ContactGroupsAreKeptPerUserByTheirKey) {
+TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
   auto add = [&](std::uint32_t transaction, std::uint32_t key, const char* name) {
     OutgoingBody body;
     body.U32(transaction).U32(key).U32(0).Text(name).Text("1002,1003").U32(1);

@@ -255,7 +255,8 @@ TEST_F(FamiliesTest, SignInWindowIsEnforcedAtLogin) {
 
 TEST_F(FamiliesTest, PasswordChangeChecksTheOldCredential) {
   RawSession alice(Port(), kAlice);
-  ASSERT_TRUE(alice.SignedIn());
+  RawSession phone(Port(), kAlice, "demo1234", RawSession::Terminal::kPhone);
+  ASSERT_TRUE(alice.SignedIn() && phone.SignedIn());
   auto request = [](std::uint32_t transaction, const std::string& oldDigest,
                     const std::string& newDigest) {
     Bytes body(328, 0);
@@ -281,6 +282,13 @@ TEST_F(FamiliesTest, PasswordChangeChecksTheOldCredential) {
     auto answer = alice.Receive(279);
     ASSERT_TRUE(answer);
     EXPECT_EQ(BodyU32s(*answer), (std::vector<std::uint32_t>{transaction, c.result}));
+    // Only a change sends the account's other terminal off, with reason 5; the terminal that
+    // changed it stays (the last case is answered).
+    const auto logoff = phone.Receive(5, c.result == 0 ? 3000 : 100);
+    ASSERT_EQ(logoff.has_value(), c.result == 0);
+    if (logoff) {
+      EXPECT_EQ(BodyU32s(*logoff), (std::vector<std::uint32_t>{5}));
+    }
   }
   EXPECT_EQ(LoginResult(kBob, "demo1234"), 1u);
   EXPECT_EQ(LoginResult(kAlice, "demo1234"), 0u);
@@ -378,6 +386,8 @@ TEST(SendRestrictions, SignInWindowTexts) {
   for (const Case& c : cases) {
     const auto window = ParseSignInWindow(c.text);
     ASSERT_EQ(window.has_value(), c.valid) << c.text;
-    if (window) EXPECT_EQ(InsideSignInWindow(*window, c.weekday, c.second), c.inside) << c.text;
+    if (window) {
+      EXPECT_EQ(InsideSignInWindow(*window, c.weekday, c.second), c.inside) << c.text;
+    }
   }
 }

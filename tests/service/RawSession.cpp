@@ -11,13 +11,16 @@
 #include "PacketCommands.h"
 
 RawSession::RawSession(std::uint16_t loginPort, const std::string& account,
-                       const std::string& password)
+                       const std::string& password, Terminal terminal)
     : m_tcp(loginPort) {
   // The login server greets every connection with one text line first.
   static constexpr std::string_view kGreeting = "connect success\r\n";
   const auto greeting = m_tcp.Read(kGreeting.size());
   if (!greeting || !std::equal(greeting->begin(), greeting->end(), kGreeting.begin())) return;
-  m_tcp.SendPacket(LoginRequest(account, PasswordCredential(password)));
+  constexpr std::uint16_t kComputerSource = 1;  // over TCP
+  constexpr std::uint16_t kAndroidSource = 4;
+  m_tcp.SendPacket(LoginRequest(account, PasswordCredential(password), 3, 18,
+                                terminal == Terminal::kPhone ? kAndroidSource : kComputerSource));
   const auto reply = m_tcp.ReadPacket();
   if (!reply || reply->size() < 56 || LoadU16BE(reply->data() + 2) != 4 ||
       LoadU32BE(reply->data() + 12) != 1) {

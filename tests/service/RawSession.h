@@ -16,9 +16,12 @@
 
 class RawSession {
  public:
+  // The account may be signed in from one computer and one phone at a time.
+  enum class Terminal { kComputer, kPhone };
+
   // Signs the account in; SignedIn() tells whether the service accepted it.
   RawSession(std::uint16_t loginPort, const std::string& account,
-             const std::string& password = "demo1234");
+             const std::string& password = "demo1234", Terminal terminal = Terminal::kComputer);
 
   bool SignedIn() const { return m_userId != 0; }
   std::uint32_t UserId() const { return m_userId; }

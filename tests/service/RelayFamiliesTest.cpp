@@ -139,4 +139,22 @@ TEST_F(RelayFamiliesTest, DeviceNoticesWaitForTheNextSignIn) {
   EXPECT_TRUE(again.Silent(225));  // handed over once
 }
 
+TEST_F(RelayFamiliesTest, DeviceNoticesReachTheOtherSignedInTerminalAtOnce) {
+  RawSession phone(service.LoginPort(), "alice@demo.pelquardo", "demo1234",
+                   RawSession::Terminal::kPhone);
+  ASSERT_TRUE(alice.SignedIn() && phone.SignedIn());
+  const std::vector<std::uint8_t> marks = U32s({1, 8, 1, 0x11223344, 0x55667788});
+  alice.Send(215, marks);
+  const auto read = phone.Receive(215);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::vector<std::uint8_t>(read->Body(), read->Body() + read->BodySize()), marks);
+  EXPECT_TRUE(alice.Silent(215));  // not back to the sender
+  phone.Logoff();
+
+  RawSession later(service.LoginPort(), "alice@demo.pelquardo", "demo1234",
+                   RawSession::Terminal::kPhone);
+  ASSERT_TRUE(later.SignedIn());
+  EXPECT_TRUE(later.Silent(215));  // delivered, so not kept
+}
+
 }  // namespace

@@ -108,7 +108,8 @@ std::string HookCommand(std::uint16_t port, const std::string& line) {
 }
 
 PacketBytes LoginRequest(const std::string& account, const std::string& credential,
-                         std::uint16_t command, std::uint32_t protocolLevel) {
+                         std::uint16_t command, std::uint32_t protocolLevel,
+                         std::uint16_t source) {
   PacketBytes request(432, 0);
   StoreU16BE(request.data(), 432);
   StoreU16BE(request.data() + 2, command);
@@ -118,6 +119,7 @@ PacketBytes LoginRequest(const std::string& account, const std::string& credenti
               std::min<std::size_t>(credential.size(), 35));
   StoreU32BE(request.data() + 312, protocolLevel);
   StoreU16BE(request.data() + 316, 296);
+  StoreU16BE(request.data() + 318, source);
   StoreU32BE(request.data() + 320, 1);
   return request;
 }

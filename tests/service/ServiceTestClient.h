@@ -46,8 +46,9 @@ class TcpTestClient {
 // One command line to the test hook, its answer line back.
 std::string HookCommand(std::uint16_t port, const std::string& line);
 
-// A 432-byte login request (command 3 or 219).
+// A 432-byte login request (command 3 or 219); source 2 to 7 signs in as a phone.
 PacketBytes LoginRequest(const std::string& account, const std::string& credential,
-                         std::uint16_t command = 3, std::uint32_t protocolLevel = 18);
+                         std::uint16_t command = 3, std::uint32_t protocolLevel = 18,
+                         std::uint16_t source = 1);
 // The credential of a password: lower-case hex MD5.
 std::string PasswordCredential(const std::string& password);

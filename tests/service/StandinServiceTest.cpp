@@ -219,13 +219,14 @@ TEST_F(StandinServiceTest, RepeatedLoginRequestGetsTheSameKey) {
   EXPECT_EQ(first, second);
 }
 
-TEST_F(StandinServiceTest, DISABLED_EveryDatagramAcknowledgedDuplicatesProcessedOnce) {
+TEST_F(StandinServiceTest, EveryDatagramAcknowledgedDuplicatesProcessedOnce) {
   UdpTestClient client;
   const SignedIn s = SignIn(client);
-  const std::uint8_t body[] = {0, 0, 0, 7};
-  SendRequest(client, s, 1, 67, body);
-  SendRequest(client, s, 1, 67, body);  // the client's resend
-  EXPECT_EQ(Hook("session " + kAlice).substr(0, 12), "ok udp 1 67 ");
+  // A presence change: with nobody else signed in it draws no answer of its own.
+  const std::uint8_t body[] = {0, 0, 0x03, 0xe9, 0, 0, 0, 2};
+  SendRequest(client, s, 1, 15, body);
+  SendRequest(client, s, 1, 15, body);  // the client's resend
+  EXPECT_EQ(Hook("session " + kAlice).substr(0, 12), "ok udp 1 15 ");
   SendRequest(client, s, 2, 295);  // a command this service does not know
   EXPECT_EQ(Hook("session " + kAlice).substr(0, 13), "ok udp 2 295 ");
 
@@ -238,7 +239,7 @@ TEST_F(StandinServiceTest, DISABLED_EveryDatagramAcknowledgedDuplicatesProcessed
 
   // A datagram of another address for the same user belongs to no session.
   UdpTestClient stranger;
-  stranger.Send(Ports().login, BuildPacket(67, 3 ^ s.key, s.userId, body));
+  stranger.Send(Ports().login, BuildPacket(15, 3 ^ s.key, s.userId, body));
   EXPECT_FALSE(stranger.Receive(300));
 }
 
@@ -315,7 +316,7 @@ TEST_F(StandinServiceTest, MessagesInPartsBothWays) {
   }
 }
 
-TEST_F(StandinServiceTest, DISABLED_TcpGreetingFramingAndNoAcknowledgements) {
+TEST_F(StandinServiceTest, TcpGreetingFramingAndNoAcknowledgements) {
   TcpTestClient tcp(Ports().login);
   const auto greeting = tcp.Read(17);
   ASSERT_TRUE(greeting);
@@ -328,11 +329,11 @@ TEST_F(StandinServiceTest, DISABLED_TcpGreetingFramingAndNoAcknowledgements) {
   const std::uint32_t key = static_cast<std::uint32_t>(
       std::strtoul(reinterpret_cast<const char*>(reply->data() + 38), nullptr, 10));
 
-  const std::uint8_t body[] = {0, 0, 0, 0};
-  tcp.SendPacket(BuildPacket(9, 1 ^ key, 1001, body));
+  const std::uint8_t body[] = {0, 0, 0x03, 0xe9, 0, 0, 0, 2};  // a presence change
+  tcp.SendPacket(BuildPacket(15, 1 ^ key, 1001, body));
   tcp.SendPacket(BuildHeartbeat(key, 1001));
   EXPECT_FALSE(tcp.ReadPacket(300));  // nothing is acknowledged over TCP
-  EXPECT_EQ(Hook("session " + kAlice).substr(0, 11), "ok tcp 1 9 ");
+  EXPECT_EQ(Hook("session " + kAlice).substr(0, 12), "ok tcp 1 15 ");
 
   ASSERT_EQ(Hook("push " + kAlice + " 118"), "ok 1");
   ASSERT_EQ(Hook("push " + kAlice + " 14 000003e900000001"), "ok 1");

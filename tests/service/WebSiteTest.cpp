@@ -143,6 +143,9 @@ TEST_F(WebSiteTest, PicturesFilesAndBadRequests) {
       0);
   EXPECT_EQ(HttpServer::Decode("a%20b+c%zz%4", true), "a b c%zz%4");
   EXPECT_EQ(HttpServer::FormFields("&x=1&y=%E4%BD%A0&x=2&z")["x"], "2");
+  // The client's line break after the body is not part of the last value.
+  EXPECT_EQ(HttpServer::FormFields("&a=1&otime=2026-12-14%2001%3A30%3A00\r\n")["otime"],
+            "2026-12-14 01:30:00");
 }
 
 TEST_F(WebSiteTest, OnlyTheVisitorsMemberReadsAndWritesItsConversation) {
