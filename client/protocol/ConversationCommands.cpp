@@ -10,9 +10,12 @@
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
 #include "FieldRoutines.h"
+#include "KeptMessageHandlers.h"
 #include "Log.h"
 #include "MultiChatRecords.h"
+#include "OldContactIds.h"
 #include "PostQueue.h"
+#include "ReceivedIds.h"
 
 namespace {
 
@@ -42,6 +45,27 @@ QString JoinIds(const std::vector<std::uint32_t>& ids) {
 // The message types of the message-id record.
 constexpr std::uint32_t kInviteMessageType = 6;
 constexpr std::uint32_t kMemberMessageType = 7;
+
+// Kept records are shown as not new.
+constexpr std::uint8_t kStored = 1;
+
+std::uint32_t CurrentId(std::uint32_t id) {
+  return CurrentContactId(id).value_or(id);
+}
+
+// Command 69: every contact id the invitation names, as it is now.
+void TranslateIds(MultiChatInvite& invite) {
+  invite.creatorId = CurrentId(invite.creatorId);
+  for (std::uint32_t& id : invite.present)
+    id = CurrentId(id);
+  for (std::uint32_t& id : invite.added)
+    id = CurrentId(id);
+}
+
+void TranslateIds(MultiChatMember& member) {
+  member.creatorId = CurrentId(member.creatorId);
+  member.memberId = CurrentId(member.memberId);
+}
 
 }  // namespace
 
@@ -109,6 +133,41 @@ void OnMultiChatMemberLeft(const InboundPacket& message, int /*origin*/) {
   PostUiRecord(member->idLow, member->idHigh, kMemberMessageType, member->time, member->creatorId,
                member->chatId);
   PostMultiChatMember(*member, static_cast<std::uint32_t>(std::time(nullptr)), 0, 0);
+}
+
+// 20/69, inner 21: the invitation after its message id and time; no message-id record.
+void OnStoredMultiChatInvite(const KeptMessage& kept) {
+  auto invite = ParseMultiChatInvite(kept.inner);
+  if (!invite) return;
+  if (kept.translateIds) TranslateIds(*invite);
+  PostMultiChatInvite(*invite, kept.time, kStored, 0);
+}
+
+// 20/69, inner 23: the whole member notice body, its message id and time included.
+void OnStoredMultiChatMember(const KeptMessage& kept) {
+  auto member = ParseMultiChatMember(kept.inner);
+  if (!member) return;
+  if (kept.translateIds) TranslateIds(*member);
+  PostMultiChatMember(*member, kept.time, kStored, 0);
+}
+
+// 210, type 6: the invitation after its message id and time, recorded under the 210's id.
+void OnMissedMultiChatInvite(const KeptMessage& kept) {
+  const auto invite = ParseMultiChatInvite(kept.inner);
+  if (!invite) return;
+  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kInviteMessageType,
+                          kept.time, invite->creatorId, invite->chatId);
+  PostMultiChatInvite(*invite, kept.time, kStored, kept.ownMessage);
+}
+
+// 210, type 7: the whole member notice, header included.
+void OnMissedMultiChatMember(const KeptMessage& kept) {
+  const auto member =
+      kept.inner.size() < 12 ? std::nullopt : ParseMultiChatMember(kept.inner.subspan(12));
+  if (!member) return;
+  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kMemberMessageType,
+                          kept.time, member->creatorId, member->chatId);
+  PostMultiChatMember(*member, kept.time, kStored, kept.ownMessage);
 }
 
 }  // namespace CommandHandlers

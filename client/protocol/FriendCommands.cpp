@@ -1,6 +1,7 @@
 // Friends and friend groups: the answers that the process thread parses itself and hands to
 // the main window as records (message 3133).
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -10,15 +11,22 @@
 #include "ConnectionMessages.h"
 #include "FieldRoutines.h"
 #include "FriendGroupRecords.h"
+#include "KeptMessageHandlers.h"
 #include "Log.h"
 #include "PacketRelays.h"
 #include "PostQueue.h"
+#include "ReceivedIds.h"
 #include "TextConversions.h"
 
 namespace {
 
 // A friend-group name is taken up to its zero byte, at most this many bytes of it.
 constexpr std::size_t kMaxGroupName = 260;
+
+// The message type of a friend notice's id record, and the size of the notices (199, 201)
+// that the main window applies.
+constexpr std::uint32_t kFriendNoticeIdType = 11;
+constexpr std::size_t kFriendNoticeSize = 228;
 
 template <typename Record>
 void PostFriendRecord(WPARAM subCode, std::unique_ptr<Record> record) {
@@ -127,6 +135,23 @@ void OnTempFriendAck(const InboundPacket& message, int /*origin*/) {
   if (LoadU16BE(message.Data() + 20) != 1) return;
   LogError(__FILE__, __LINE__, u"失败：申请添加/删除临时好友失败transid=%lu,update_time=%lu \r\n",
            LoadU32BE(message.Data() + 12), LoadU32BE(message.Data() + 16));
+}
+
+// 210, type 11: the whole friend notice, header included. The notices of 228 bytes reach the
+// main window as the live ones do, but with no sequence number and no message id of their own:
+// a replayed answer changes no friend table and records no id a second time.
+void OnMissedFriendNotice(const KeptMessage& kept) {
+  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kFriendNoticeIdType,
+                          kept.time, 0, 0);
+  if (kept.inner.size() != kFriendNoticeSize) return;
+  const std::uint16_t command = LoadU16BE(kept.inner.data() + 2);
+  auto* copy = new PacketCopy;
+  copy->bytes.assign(kept.inner.begin(), kept.inner.end());
+  // The command in host order as in the copies of live packets.
+  std::memcpy(copy->bytes.data() + 2, &command, sizeof command);
+  std::fill_n(copy->bytes.begin() + 4, 4, 0);   // sequence number
+  std::fill_n(copy->bytes.begin() + 12, 8, 0);  // message id
+  PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, command, reinterpret_cast<LPARAM>(copy));
 }
 
 }  // namespace CommandHandlers

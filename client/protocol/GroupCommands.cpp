@@ -7,9 +7,18 @@
 #include "CommandHandlers.h"
 #include "ConnectionMessages.h"
 #include "GroupVerifyCommands.h"
+#include "KeptMessageHandlers.h"
 #include "Log.h"
 #include "PacketRelays.h"
 #include "PostQueue.h"
+#include "ReceivedIds.h"
+
+namespace {
+
+// The message type of a verification message's id record.
+constexpr std::uint32_t kVerificationIdType = 17;
+
+}  // namespace
 
 namespace CommandHandlers {
 
@@ -43,6 +52,14 @@ void RelayVerificationMessage(std::uint16_t command, std::span<const std::uint8_
   std::copy_n(message.begin(), std::min(size, message.size()), copy->bytes.begin());
   PostToWindow(GetMainWindowHandle(), ownMessage == 1 ? kMsgGroupPacketQuiet : kMsgGroupPacket,
                command, reinterpret_cast<LPARAM>(copy));
+}
+
+// 210, type 17: the whole verification message of a public group, header included.
+void OnMissedVerificationMessage(const KeptMessage& kept) {
+  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kVerificationIdType,
+                          kept.time, 0, 0);
+  if (kept.inner.size() < 12) return;
+  RelayVerificationMessage(LoadU16BE(kept.inner.data() + 2), kept.inner, kept.ownMessage);
 }
 
 }  // namespace CommandHandlers

@@ -14,6 +14,7 @@
 #include "DatabaseUpdateRecord.h"
 #include "FieldRoutines.h"
 #include "FileCook.h"
+#include "KeptMessageHandlers.h"
 #include "Log.h"
 #include "NoticeRecords.h"
 #include "OfflineFileTask.h"
@@ -135,6 +136,13 @@ void OnWindowShake(const InboundPacket& message, int /*origin*/) {
 void OnDataLineFile(const InboundPacket& message, int /*origin*/) {
   if (message.Size() < 12) return;
   HandleDataLineFile(message.Command(), std::span(message.Data() + 12, message.Size() - 12), false);
+}
+
+// 210, types 14, 15, 16: the whole notice of 224, 225 or 226, header included, replayed.
+void OnMissedDataLineFile(const KeptMessage& kept) {
+  if (kept.inner.size() < 12) return;
+  const auto command = static_cast<std::uint16_t>(224 + kept.innerType - 14);
+  HandleDataLineFile(command, kept.inner.subspan(12), true);
 }
 
 }  // namespace CommandHandlers

@@ -1,36 +1,16 @@
 #include "StoredMessages.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
 
 #include "ByteOrder.h"
 #include "ChatReading.h"
 #include "CommandHandlers.h"
+#include "KeptMessageHandlers.h"
 #include "Log.h"
 #include "ReceivedIds.h"
 #include "SystemNotice.h"
 
 namespace {
-
-struct HandlerTables {
-  std::mutex lock;
-  std::map<std::uint32_t, KeptMessageHandler> stored;
-  std::map<std::uint32_t, KeptMessageHandler> missed;
-};
-
-HandlerTables& Tables() {
-  static HandlerTables tables;
-  return tables;
-}
-
-KeptMessageHandler FindHandler(std::map<std::uint32_t, KeptMessageHandler> HandlerTables::*table,
-                               std::uint32_t key) {
-  std::lock_guard guard(Tables().lock);
-  const auto& map = Tables().*table;
-  const auto found = map.find(key);
-  return found == map.end() ? nullptr : found->second;
-}
 
 // A system notice kept whole (header included): handed to the handler of command 126.
 void HandStoredNotice(std::span<const std::uint8_t> inner) {
@@ -62,8 +42,18 @@ void HandStoredMessage(const KeptMessage& kept) {
     case 126:
       HandStoredNotice(kept.inner);
       return;
+    case 21:
+      return CommandHandlers::OnStoredMultiChatInvite(kept);
+    case 23:
+      return CommandHandlers::OnStoredMultiChatMember(kept);
+    case 41:
+    case 289:
+    case 294:
+    case 295:
+      return CommandHandlers::OnStoredOfflineFile(kept);
+    case 43:
+      return CommandHandlers::OnStoredOfflineNotice(kept);
     default:
-      if (const auto handler = FindHandler(&HandlerTables::stored, kept.innerType)) handler(kept);
       return;
   }
 }
@@ -111,23 +101,33 @@ void HandMissedMessage(const KeptMessage& kept) {
     case 10:
       if (kept.ownMessage != 1) HandStoredNotice(kept.inner);
       return;
+    case 4:
+    case 25:
+    case 29:
+    case 30:
+      return CommandHandlers::OnMissedOfflineFile(kept);
+    case 5:
+      return CommandHandlers::OnMissedOfflineNotice(kept);
+    case 6:
+      return CommandHandlers::OnMissedMultiChatInvite(kept);
+    case 7:
+      return CommandHandlers::OnMissedMultiChatMember(kept);
+    case 11:
+      return CommandHandlers::OnMissedFriendNotice(kept);
+    case 12:
+      return CommandHandlers::OnMissedVoiceInvite(kept);
+    case 14:
+    case 15:
+    case 16:
+      return CommandHandlers::OnMissedDataLineFile(kept);
+    case 17:
+      return CommandHandlers::OnMissedVerificationMessage(kept);
     default:
-      if (const auto handler = FindHandler(&HandlerTables::missed, kept.innerType)) handler(kept);
       return;
   }
 }
 
 }  // namespace
-
-void RegisterStoredMessageHandler(std::uint32_t innerCommand, KeptMessageHandler handler) {
-  std::lock_guard guard(Tables().lock);
-  Tables().stored[innerCommand] = handler;
-}
-
-void RegisterMissedMessageHandler(std::uint32_t messageType, KeptMessageHandler handler) {
-  std::lock_guard guard(Tables().lock);
-  Tables().missed[messageType] = handler;
-}
 
 namespace CommandHandlers {
 

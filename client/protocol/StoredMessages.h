@@ -2,8 +2,8 @@
 // Stored messages (commands 20 and 69, pushed by the server) and missed messages (command
 // 210, the answer to request 209) wrap one inner message each. Chat, broadcasts and system
 // notices are read here; the inner messages of other families (files, conversations, calls,
-// friends, data line, public groups) reach the handler that family registers for its inner
-// command (20/69) or message type (210). Without one they are ignored.
+// friends, data line, public groups) go to that family's handler of kept messages
+// (KeptMessageHandlers.h). Inner commands and message types without one are ignored.
 
 #include <array>
 #include <cstdint>
@@ -19,9 +19,3 @@ struct KeptMessage {
   bool translateIds = false;                  // 69: former contact ids are to be replaced
   std::span<const std::uint8_t> inner;
 };
-
-using KeptMessageHandler = void (*)(const KeptMessage& message);
-
-// Registered at start-up, before the connection runs; a later registration replaces one.
-void RegisterStoredMessageHandler(std::uint32_t innerCommand, KeptMessageHandler handler);
-void RegisterMissedMessageHandler(std::uint32_t messageType, KeptMessageHandler handler);

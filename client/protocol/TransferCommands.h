@@ -34,8 +34,4 @@ void PostOfflineFileEvent(OfflineFileEvent event, std::uint16_t command, std::ui
 void PostOfflineFileNotice(FileNoticeRecord notice, const std::uint8_t* littleEndianId,
                            std::uint32_t serverTime, std::uint32_t shownTime);
 
-// Hands the stored (20, 69) and missed (210) file notices, offline files and voice invitations
-// to the handlers above; called once at start-up.
-void RegisterTransferStoredHandlers();
-
 }  // namespace CommandHandlers

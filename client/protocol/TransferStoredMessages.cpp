@@ -3,12 +3,10 @@
 
 #include "ByteOrder.h"
 #include "DatabaseUpdateRecord.h"
-#include "StoredMessages.h"
+#include "KeptMessageHandlers.h"
 #include "TransferCommands.h"
 
 namespace CommandHandlers {
-
-namespace {
 
 // 20/69, inner 41, 289, 294, 295: the whole body of the offline-file event.
 void OnStoredOfflineFile(const KeptMessage& kept) {
@@ -54,18 +52,6 @@ void OnMissedVoiceInvite(const KeptMessage& kept) {
   const std::uint8_t* p = kept.inner.data();
   PostUiRecord(LoadU32BE(p + 16), LoadU32BE(p + 12), 12, LoadU32BE(p + 20), LoadU32BE(p + 24), 0);
   OnVoiceInvite(kept.inner.subspan(12), kept.time);
-}
-
-}  // namespace
-
-void RegisterTransferStoredHandlers() {
-  for (std::uint32_t command : {41u, 289u, 294u, 295u})
-    RegisterStoredMessageHandler(command, OnStoredOfflineFile);
-  RegisterStoredMessageHandler(43, OnStoredOfflineNotice);
-  for (std::uint32_t type : {4u, 25u, 29u, 30u})
-    RegisterMissedMessageHandler(type, OnMissedOfflineFile);
-  RegisterMissedMessageHandler(5, OnMissedOfflineNotice);
-  RegisterMissedMessageHandler(12, OnMissedVoiceInvite);
 }
 
 }  // namespace CommandHandlers

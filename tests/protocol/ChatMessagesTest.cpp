@@ -473,13 +473,7 @@ TEST_F(ChatMessages, StoredMessagesAreNotNewAndTranslateFormerIds) {
   EXPECT_EQ(message.sender, QStringLiteral("2003"));
   EXPECT_EQ(message.receivers, QStringLiteral("2001,1002"));
   EXPECT_EQ(message.content, QStringLiteral("2001,2003,\r\nrest"));
-  // Inner commands of other families reach the handler they register.
-  static std::vector<std::uint32_t> seen;
-  RegisterStoredMessageHandler(43, [](const KeptMessage& kept) {
-    seen = {kept.command, kept.innerType, kept.time, static_cast<std::uint32_t>(kept.inner.size())};
-  });
-  EXPECT_TRUE(Run(Message(20, Cat({BigEndian({43, 9}), Bytes(5, 1)}))).empty());
-  EXPECT_EQ(seen, (std::vector<std::uint32_t>{20, 43, 9, 5}));
+  // An inner command no family reads is ignored.
   EXPECT_TRUE(Run(Message(20, Cat({BigEndian({99, 9}), Bytes(5, 1)}))).empty());
 }
 

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Communicate.h"
+#include "ConnectionMessages.h"
 #include "ContactStatements.h"
+#include "CopyFields.h"
 #include "FriendFollowUps.h"
 #include "FriendRoutines.h"
 #include "FriendTestSupport.h"
+#include "KeptMessages.h"
 #include "RecordingWindow.h"
 
 using namespace friendtests;
@@ -65,6 +69,11 @@ PacketCopy Notice(std::uint16_t command, std::uint32_t value, std::uint16_t code
                    Cat({U32s({0, 77, kContact, value}), U16s({code}), Text(message, 193),
                         Text("", 1), U32s({700})}),
                    228, seqNum);
+}
+
+// A copy's bytes after its header: the body as the server sent it.
+std::vector<std::uint8_t> Body(const PacketCopy& copy) {
+  return {copy.bytes.begin() + 12, copy.bytes.end()};
 }
 
 }  // namespace
@@ -173,6 +182,35 @@ TEST_F(FriendRoutines, ReplayedAnswerLogsButLeavesTheFriendTable) {
   ASSERT_EQ(windows.events.size(), 1u);
   EXPECT_EQ(windows.events[0].type, 21u);
   EXPECT_EQ(windows.events[0].text, u"no thanks"_qs);
+}
+
+// A friend notice missed while offline (210, type 11) reaches the window as a live one does,
+// without its sequence number and message id: applied, it logs but changes no friend table.
+TEST_F(FriendRoutines, AMissedAnswerIsReplayedWithoutItsNumbers) {
+  const PacketCopy notice = Notice(201, 4, 0, "", 9);
+  CCommunicate::Dispatch(MissedMessage(11, 0x71, 1650000000, false, WholePacket(201, Body(notice))),
+                         1);
+  const auto posted = main.window().WaitFor(kMsgFriendPacket, 201);
+  ASSERT_TRUE(posted);
+  ASSERT_EQ(posted->bytes.size(), 228u);
+  const PacketCopy copy{posted->bytes};
+  EXPECT_EQ(CopySeqNum(copy), 0u);
+  EXPECT_EQ(CopyU32(copy, 12), 0u);
+  EXPECT_EQ(CopyU32(copy, 16), 0u);
+  EXPECT_EQ(CopyU32(copy, 20), kContact);
+  const auto id = main.window().Find(kMsgServerNotice, kNoticeMessageId);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->value, 0x1000000071);
+  EXPECT_TRUE(ApplyFriendPacket(201, copy));
+  EXPECT_TRUE(Friends().empty());
+  EXPECT_EQ(EventTypes(), std::vector<std::uint32_t>{16});
+
+  // A notice of another size is recorded, not applied.
+  main.window().Clear();
+  CCommunicate::Dispatch(
+      MissedMessage(11, 0x72, 1650000001, false, WholePacket(191, Body(RequestAck(0, 0)))), 1);
+  ASSERT_TRUE(main.window().WaitFor(kMsgServerNotice, kNoticeMessageId));
+  EXPECT_FALSE(main.window().Find(kMsgFriendPacket));
 }
 
 TEST_F(FriendRoutines, ValidationTypesFeedTheCacheAndThePendingAddition) {

@@ -9,7 +9,9 @@
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "KeptMessages.h"
 #include "MultiChatRecords.h"
+#include "OldContactIds.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
 #include "RecordingWindow.h"
@@ -155,6 +157,71 @@ TEST_F(MultiChatTest, MemberNoticeNeedsItsWholeBody) {
   EXPECT_EQ(ids.numberHigh, 0x01020304u);  // big-endian in this command
   EXPECT_EQ(ids.numberLow, 0x05060708u);
   EXPECT_EQ(ids.updateTime, 1700000001u);
+}
+
+// Invitations and member notices kept while the user was offline: stored ones (20, 69) carry
+// no id record, missed ones (210) are recorded under the 210's id; all are marked as kept and
+// shown with their own time.
+TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
+  const auto inviteFields = BigEndian({1002, 77, 2, 1001, 1002, 1, 1005});
+  const auto memberBody = BigEndian({0x01020304, 0x05060708, 1700000001, 1002, 77, 1003});
+  const auto invitation = [this] {
+    const auto posted = main.window().Find(kMsgMultiChatJoined);
+    return posted ? std::any_cast<MultiChatInviteRecord>(posted->payload) : MultiChatInviteRecord{};
+  };
+  const auto member = [this] {
+    const auto posted = main.window().Find(kMsgMultiChatMemberLeft);
+    return posted ? std::any_cast<MultiChatMemberRecord>(posted->payload) : MultiChatMemberRecord{};
+  };
+
+  Run(StoredMessage(20, 21, 1650000000, inviteFields));
+  EXPECT_EQ(invitation().creatorId, QStringLiteral("1002"));
+  EXPECT_EQ(invitation().presentIds, QStringLiteral("1001,1002"));
+  EXPECT_EQ(invitation().addedIds, QStringLiteral("1005"));
+  EXPECT_EQ(invitation().chatId, 77u);
+  EXPECT_EQ(invitation().time, 1650000000u);
+  EXPECT_EQ(invitation().stored, 1);
+  EXPECT_FALSE(main.window().Find(kMsgServerNotice));
+
+  // Command 69: renumbered contacts appear with their current ids.
+  SetOldContactIds({{1002, 2002}, {1003, 2003}});
+  main.window().Clear();
+  Run(StoredMessage(69, 21, 1650000000, inviteFields));
+  EXPECT_EQ(invitation().creatorId, QStringLiteral("2002"));
+  EXPECT_EQ(invitation().presentIds, QStringLiteral("1001,2002"));
+  main.window().Clear();
+  Run(StoredMessage(69, 23, 1650000001, memberBody));
+  EXPECT_EQ(member().creatorId, 2002u);
+  EXPECT_EQ(member().memberId, 2003u);
+  EXPECT_EQ(member().time, 1650000001u);
+  EXPECT_EQ(member().stored, 1);
+  SetOldContactIds({});
+
+  main.window().Clear();
+  Run(MissedMessage(6, 0x61, 1650000002, false, inviteFields));
+  EXPECT_EQ(invitation().time, 1650000002u);
+  auto ids = std::any_cast<MessageIdRecord>(main.window().Find(kMsgServerNotice)->payload);
+  EXPECT_EQ(ids.messageType, 6u);
+  EXPECT_EQ(ids.numberLow, 0x61u);
+  EXPECT_EQ(ids.numberHigh, 0x10u);
+  EXPECT_EQ(ids.chatId, 77u);
+
+  main.window().Clear();
+  Run(MissedMessage(7, 0x62, 1650000003, true, WholePacket(23, memberBody)));
+  EXPECT_EQ(member().memberId, 1003u);
+  EXPECT_EQ(member().stored, 1);
+  EXPECT_EQ(member().ownMessage, 1);
+  ids = std::any_cast<MessageIdRecord>(main.window().Find(kMsgServerNotice)->payload);
+  EXPECT_EQ(ids.messageType, 7u);
+  EXPECT_EQ(ids.numberLow, 0x62u);
+
+  // Cut short: nothing.
+  main.window().Clear();
+  auto cut = WholePacket(23, memberBody);
+  cut.pop_back();
+  Run(MissedMessage(7, 0x63, 1650000004, false, cut));
+  Run(StoredMessage(20, 21, 1650000005, BigEndian({1002, 77, 3, 1001})));
+  EXPECT_TRUE(main.window().Messages().empty());
 }
 
 TEST(MultiChatRecords, StoredPathPostsWithItsOwnTimeAndFlags) {

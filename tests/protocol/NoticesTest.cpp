@@ -15,6 +15,7 @@
 #include "ConnectionMessages.h"
 #include "DataLineItem.h"
 #include "DatabaseUpdateRecord.h"
+#include "KeptMessages.h"
 #include "NoticeRecords.h"
 #include "OfflineFileTask.h"
 #include "PacketBuilder.h"
@@ -212,6 +213,27 @@ TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   const auto replayed = main.window().WaitFor(kMsgDataLineFileStored);
   ASSERT_TRUE(replayed);
   EXPECT_EQ(std::any_cast<DataLinePost>(replayed->payload).item.device, 3);
+}
+
+TEST_F(NoticesTest, MissedDataLineNoticesAreReplayed) {
+  SetAppCenterWindowHandle(main.handle());
+  const struct {
+    std::uint32_t type;
+    std::uint16_t command;
+    int device;
+  } cases[] = {{14, 224, 1}, {15, 225, 2}, {16, 226, 3}};
+  std::uint8_t idByte = 0x81;
+  for (const auto& c : cases) {
+    main.window().Clear();
+    Run(MissedMessage(c.type, idByte++, 1650000000, true,
+                      WholePacket(c.command, DataLineFields(kFiveAbove4G, "c.txt"))));
+    const auto replayed = main.window().WaitFor(kMsgDataLineFileStored);
+    ASSERT_TRUE(replayed) << c.type;
+    const auto post = std::any_cast<DataLinePost>(replayed->payload);
+    EXPECT_EQ(post.item.device, c.device);
+    EXPECT_EQ(post.task.fileName, QStringLiteral("c.txt"));
+    EXPECT_FALSE(main.window().Find(kMsgDataLineFile));
+  }
 }
 
 TEST_F(NoticesTest, DataLineNoticesThatAreRefused) {

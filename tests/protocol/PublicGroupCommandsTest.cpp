@@ -17,6 +17,7 @@
 #include "GroupVerifyCommands.h"
 #include "GroupWindowCalls.h"
 #include "InboundPacket.h"
+#include "KeptMessages.h"
 #include "PublicGroupCommands.h"
 #include "ReceivedMessage.h"
 #include "RecordingWindow.h"
@@ -416,9 +417,14 @@ TEST_F(PublicGroupCommandsTest, AnInvitationReachesTheMainWindowLiveOrStored) {
   EXPECT_EQ(m_windows.verify.partnerId, 1001u);
   EXPECT_EQ(m_windows.verify.operatorId, 1002u);
   EXPECT_EQ(m_windows.verifyStored, 0);
-  // One's own stored invitation goes with 3124 and the flag 1; a short one reads zeros.
-  CommandHandlers::RelayVerificationMessage(237, {wire.data(), 100}, 1);
+  // One's own missed invitation (210, type 17) goes with 3124 and the flag 1, recorded under
+  // the 210's id; a short one reads zeros.
+  const std::vector<std::uint8_t> shortInvitation(wire.begin(), wire.begin() + 100);
+  CCommunicate::Dispatch(MissedMessage(17, 0x91, 1650000000, true, shortInvitation), 1);
   const auto stored = m_main.window().WaitFor(kMsgGroupPacketQuiet, 237);
+  const auto idRecord = m_main.window().Find(kMsgServerNotice, kNoticeMessageId);
+  ASSERT_TRUE(idRecord);
+  EXPECT_EQ(idRecord->value, 0x1000000091);
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->bytes.size(), 1124u);
   HandleGroupPacket(237, PacketCopy{stored->bytes}, 1);

@@ -18,6 +18,7 @@
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "KeptMessages.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
 #include "RecordingWindow.h"
@@ -626,21 +627,7 @@ TEST_F(TransferSignals, TruncatedSignalsPostNothing) {
 
 // ---- Kept while the user was offline --------------------------------------------------------
 
-// A missed message (210): type, ids, time, own flag, then the inner data.
-InboundPacket Missed(std::uint32_t type, std::uint8_t idByte, std::uint32_t time, bool own,
-                     const Bytes& inner) {
-  const Bytes messageId = {idByte, 0, 0, 0, 0x10, 0, 0, 0};
-  return Message(210, Concat({BigEndian({0, type}), Bytes(8, idByte), messageId,
-                              BigEndian({time, own ? 1u : 0u}), inner}));
-}
-
-// A whole packet as the server kept it, header included.
-Bytes WholePacket(std::uint16_t command, const Bytes& body) {
-  return BuildPacket(command, 3, 1002, body);
-}
-
 TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
-  CommandHandlers::RegisterTransferStoredHandlers();
   const Bytes event = Concat({BigEndian({0, 77, 1600000000}), OfferBody(1009, 1001, 3, 0, 9, "f")});
 
   // Stored 294: the visitor row, a type-4 record and the file with the stored time.
@@ -653,7 +640,7 @@ TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
 
   // Missed type 29 (a WeChat visitor's file, command 295): no visitor row, a type-29 record.
   main.window().Clear();
-  Run(Missed(29, 0x51, 1650000001, false, WholePacket(295, event)));
+  Run(MissedMessage(29, 0x51, 1650000001, false, WholePacket(295, event)));
   file = main.window().WaitFor(kMsgOfflineFileOffer);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->wParam, 1650000001u);
@@ -664,13 +651,12 @@ TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
 
   // The user's own offline file and notice are skipped.
   main.window().Clear();
-  Run(Missed(4, 0x52, 1650000002, true, WholePacket(41, event)));
-  Run(Missed(5, 0x53, 1650000002, true, NoticeBody(1002, {1001}, {}, 8, "n.txt")));
+  Run(MissedMessage(4, 0x52, 1650000002, true, WholePacket(41, event)));
+  Run(MissedMessage(5, 0x53, 1650000002, true, NoticeBody(1002, {1001}, {}, 8, "n.txt")));
   EXPECT_TRUE(main.window().Messages().empty());
 }
 
 TEST_F(TransferSignals, KeptOfflineFileNotices) {
-  CommandHandlers::RegisterTransferStoredHandlers();
   const Bytes notice = NoticeBody(1002, {1001}, {}, 8, "n.txt");
   // Stored 43: no message-id record, the stored time as wparam.
   Run(Message(20, Concat({BigEndian({43, 1650000003}), Bytes(8, 9), BigEndian({5}), notice})));
@@ -681,7 +667,7 @@ TEST_F(TransferSignals, KeptOfflineFileNotices) {
 
   // Missed type 5: recorded under the 210's message id.
   main.window().Clear();
-  Run(Missed(5, 0x54, 1650000004, false, notice));
+  Run(MissedMessage(5, 0x54, 1650000004, false, notice));
   ASSERT_TRUE(main.window().WaitFor(kMsgGroupOfflineFileNotice));
   const auto stamp = Posted<MessageIdRecord>(kMsgServerNotice, kNoticeMessageId);
   EXPECT_EQ(stamp.messageType, 5u);
@@ -692,15 +678,14 @@ TEST_F(TransferSignals, KeptOfflineFileNotices) {
 }
 
 TEST_F(TransferSignals, MissedInvitationIsRecordedAndShownWhileRecent) {
-  CommandHandlers::RegisterTransferStoredHandlers();
-  Run(Missed(12, 0x55, 1700000000, false, WholePacket(155, Invitation(1700000100))));
+  Run(MissedMessage(12, 0x55, 1700000000, false, WholePacket(155, Invitation(1700000100))));
   ASSERT_TRUE(main.window().WaitFor(kMsgServerNotice, kNoticeVoiceInvite));
   EXPECT_EQ(Posted<MessageIdRecord>(kMsgServerNotice, kNoticeMessageId).messageType, 12u);
 
   main.window().Clear();
-  Run(Missed(12, 0x56, 1700000000, false, WholePacket(155, Invitation(1700000180))));
+  Run(MissedMessage(12, 0x56, 1700000000, false, WholePacket(155, Invitation(1700000180))));
   EXPECT_EQ(main.window().Count(kMsgServerNotice), 1u);  // only the record: too old to ring
-  Run(Missed(12, 0x57, 1700000000, true, WholePacket(155, Invitation(1700000001))));
+  Run(MissedMessage(12, 0x57, 1700000000, true, WholePacket(155, Invitation(1700000001))));
   EXPECT_EQ(main.window().Count(kMsgServerNotice), 1u);  // the user's own invitation
 }
 
