@@ -73,12 +73,8 @@ class ChatWithService : public UserFolderFixture {
   void SetUp() override {
     UserFolderFixture::SetUp();
     // What the main window does with the messages and id records it receives.
-    auto takeMessage = [](RecordedMessage& record, WPARAM, LPARAM lParam) {
-      std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(lParam));
-      record.payload = *message;
-    };
-    m_main->window().Accept(kMsgReceivedMessage, takeMessage);
-    m_main->window().Accept(kMsgUnsentMessage, takeMessage);
+    m_main->window().AcceptRecord<ReceivedMessage>(kMsgReceivedMessage);
+    m_main->window().AcceptRecord<ReceivedMessage>(kMsgUnsentMessage);
     m_main->window().Accept(
         kMsgServerNotice, [](RecordedMessage& record, WPARAM wParam, LPARAM lParam) {
           CSqlite db;

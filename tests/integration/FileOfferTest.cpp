@@ -47,10 +47,7 @@ class FileOffers : public ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     for (UINT message : {kMsgFileOffer, kMsgFileAccepted, kMsgFileRefused}) {
-      m_main->window().Accept(message, [](RecordedMessage& r, WPARAM, LPARAM l) {
-        std::unique_ptr<FileOfferRecord> p(reinterpret_cast<FileOfferRecord*>(l));
-        r.payload = *p;
-      });
+      m_main->window().AcceptRecord<FileOfferRecord>(message);
     }
   }
   FileOfferRecord Posted(UINT message) {

@@ -28,14 +28,8 @@ class NudgesAndConversations : public UserFolderFixture {
   void SetUp() override {
     UserFolderFixture::SetUp();
     auto& window = m_main->window();
-    window.Accept(kMsgWindowShake, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<WindowShakeRecord> p(reinterpret_cast<WindowShakeRecord*>(l));
-      r.payload = *p;
-    });
-    window.Accept(kMsgMultiChatJoined, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<MultiChatInviteRecord> p(reinterpret_cast<MultiChatInviteRecord*>(l));
-      r.payload = *p;
-    });
+    window.AcceptRecord<WindowShakeRecord>(kMsgWindowShake);
+    window.AcceptRecord<MultiChatInviteRecord>(kMsgMultiChatJoined);
     window.Accept(kMsgAvatarChanged, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
   }
 };

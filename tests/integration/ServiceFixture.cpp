@@ -57,10 +57,7 @@ void ServiceFixture::SetUp() {
   UseProxy(0);
   m_main = std::make_unique<ScopedMainWindow>();
   // Whoever else signs in to the organisation brings a presence change.
-  m_main->window().Accept(kMsgPresenceChanged, [](RecordedMessage& record, WPARAM, LPARAM l) {
-    std::unique_ptr<PresenceRecord> presence(reinterpret_cast<PresenceRecord*>(l));
-    record.payload = *presence;
-  });
+  m_main->window().AcceptRecord<PresenceRecord>(kMsgPresenceChanged);
 }
 
 void ServiceFixture::TearDown() {

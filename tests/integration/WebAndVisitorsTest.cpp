@@ -72,14 +72,8 @@ class WebAndVisitors : public UserFolderFixture {
                             QString::number(m_service->HttpPort()));
     auto& window = m_main->window();
     window.Accept(kMsgVisitorAvatar, [](RecordedMessage& r, WPARAM w, LPARAM) { r.value = w; });
-    window.Accept(kMsgVisitorDetails, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<VisitorInfoList> list(reinterpret_cast<VisitorInfoList*>(l));
-      r.payload = *list;
-    });
-    window.Accept(kMsgVisitorTyping, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<VisitorTyping> typing(reinterpret_cast<VisitorTyping*>(l));
-      r.payload = *typing;
-    });
+    window.AcceptRecord<VisitorInfoList>(kMsgVisitorDetails);
+    window.AcceptRecord<VisitorTyping>(kMsgVisitorTyping);
     window.Accept(kMsgVisitorStoredMessage, [](RecordedMessage& r, WPARAM, LPARAM l) {
       std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(l));
       r.text = message->content;

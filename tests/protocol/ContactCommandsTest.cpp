@@ -70,20 +70,13 @@ class ContactCommands : public ::testing::Test {
   ContactCommands() {
     SendQueue.Clear();
     OwnUserId = 1001;
-    auto take = [](auto* sample) {
-      using T = std::remove_pointer_t<decltype(sample)>;
-      return [](RecordedMessage& record, WPARAM, LPARAM l) {
-        std::unique_ptr<T> p(reinterpret_cast<T*>(l));
-        record.payload = *p;
-      };
-    };
-    window().Accept(kMsgContactRows, take(static_cast<ContactUpdateRows*>(nullptr)));
-    window().Accept(kMsgContactUpdate, take(static_cast<ContactUpdateRecord*>(nullptr)));
-    window().Accept(kMsgPresenceList, take(static_cast<PresenceMap*>(nullptr)));
-    window().Accept(kMsgPresenceChanged, take(static_cast<PresenceRecord*>(nullptr)));
-    window().Accept(kMsgDomainRecord, take(static_cast<MultiDomainRecord*>(nullptr)));
-    window().Accept(kMsgDomainGroupRecord, take(static_cast<MultiDomainRecord*>(nullptr)));
-    window().Accept(kMsgReceivedMessage, take(static_cast<ReceivedMessage*>(nullptr)));
+    window().AcceptRecord<ContactUpdateRows>(kMsgContactRows);
+    window().AcceptRecord<ContactUpdateRecord>(kMsgContactUpdate);
+    window().AcceptRecord<PresenceMap>(kMsgPresenceList);
+    window().AcceptRecord<PresenceRecord>(kMsgPresenceChanged);
+    window().AcceptRecord<MultiDomainRecord>(kMsgDomainRecord);
+    window().AcceptRecord<MultiDomainRecord>(kMsgDomainGroupRecord);
+    window().AcceptRecord<ReceivedMessage>(kMsgReceivedMessage);
     window().Accept(kMsgTerminalEvent, [](RecordedMessage& record, WPARAM w, LPARAM) {
       std::unique_ptr<TerminalNotice> p(reinterpret_cast<TerminalNotice*>(w));
       record.payload = *p;

@@ -26,14 +26,8 @@ class MultiChatTest : public ::testing::Test {
     OwnUserId = 1001;
     SendQueue.Clear();
     auto& window = main.window();
-    window.Accept(kMsgMultiChatJoined, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<MultiChatInviteRecord> p(reinterpret_cast<MultiChatInviteRecord*>(l));
-      r.payload = *p;
-    });
-    window.Accept(kMsgMultiChatMemberLeft, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<MultiChatMemberRecord> p(reinterpret_cast<MultiChatMemberRecord*>(l));
-      r.payload = *p;
-    });
+    window.AcceptRecord<MultiChatInviteRecord>(kMsgMultiChatJoined);
+    window.AcceptRecord<MultiChatMemberRecord>(kMsgMultiChatMemberLeft);
     window.Accept(kMsgServerNotice, [](RecordedMessage& r, WPARAM w, LPARAM l) {
       ASSERT_EQ(w, kNoticeMessageId);
       std::unique_ptr<MessageIdRecord> p(reinterpret_cast<MessageIdRecord*>(l));
@@ -226,10 +220,7 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
 
 TEST(MultiChatRecords, StoredPathPostsWithItsOwnTimeAndFlags) {
   ScopedMainWindow main;
-  main.window().Accept(kMsgMultiChatJoined, [](RecordedMessage& r, WPARAM, LPARAM l) {
-    std::unique_ptr<MultiChatInviteRecord> p(reinterpret_cast<MultiChatInviteRecord*>(l));
-    r.payload = *p;
-  });
+  main.window().AcceptRecord<MultiChatInviteRecord>(kMsgMultiChatJoined);
   const auto fields = BigEndian({1002, 31, 1, 1002, 2, 1003, 1004});
   const auto invite = ParseMultiChatInvite(fields);
   ASSERT_TRUE(invite);

@@ -41,10 +41,7 @@ class NoticesTest : public ::testing::Test {
     m_account = SessionPaths::Account();
     SessionPaths::SetAccount(QStringLiteral("alice@demo.pelquardo"));
     auto& window = main.window();
-    window.Accept(kMsgWindowShake, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<WindowShakeRecord> p(reinterpret_cast<WindowShakeRecord*>(l));
-      r.payload = *p;
-    });
+    window.AcceptRecord<WindowShakeRecord>(kMsgWindowShake);
     for (UINT message : {kMsgDataLineFile, kMsgDataLineFileStored}) {
       window.Accept(message, [](RecordedMessage& r, WPARAM w, LPARAM l) {
         std::unique_ptr<DataLineItem> item(reinterpret_cast<DataLineItem*>(w));
@@ -52,10 +49,7 @@ class NoticesTest : public ::testing::Test {
         r.payload = DataLinePost{*item, *task};
       });
     }
-    window.Accept(kMsgServerNotice, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<MessageIdRecord> p(reinterpret_cast<MessageIdRecord*>(l));
-      r.payload = *p;
-    });
+    window.AcceptRecord<MessageIdRecord>(kMsgServerNotice);
     window.Accept(kMsgAvatarChanged, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
   }
   void TearDown() override {

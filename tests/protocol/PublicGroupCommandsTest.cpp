@@ -107,10 +107,7 @@ class PublicGroupCommandsTest : public ::testing::Test {
     LoginKey = 0;
     SendQueue.Clear();
     GroupWindowCalls::Register(&m_windows);
-    m_main.window().Accept(kMsgReceivedMessage, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(l));
-      r.payload = *message;
-    });
+    m_main.window().AcceptRecord<ReceivedMessage>(kMsgReceivedMessage);
     m_main.window().Accept(kMsgGroupPacketQuiet, [](RecordedMessage& r, WPARAM, LPARAM l) {
       std::unique_ptr<PacketCopy> copy(reinterpret_cast<PacketCopy*>(l));
       r.bytes = copy->bytes;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -42,6 +43,15 @@ class CRecordingWindow : public CWnd {
   // wParam/lParam carry (it frees the heap records) and fills the record, e.g. its payload.
   using Taker = std::function<void(RecordedMessage& record, WPARAM wParam, LPARAM lParam)>;
   void Accept(UINT message, Taker taker);
+  // Takes the messages with this id whose lParam is a heap Record: the window frees it and
+  // keeps a copy as the payload.
+  template <typename Record>
+  void AcceptRecord(UINT message) {
+    Accept(message, [](RecordedMessage& record, WPARAM, LPARAM lParam) {
+      std::unique_ptr<Record> owned(reinterpret_cast<Record*>(lParam));
+      record.payload = *owned;
+    });
+  }
 
  private:
   LRESULT OnText(WPARAM wParam, LPARAM lParam);

@@ -55,23 +55,11 @@ class VisitorCommandsTest : public ::testing::Test {
     SendQueue.Clear();
     OwnUserId = 1001;
     auto& window = m_main.window();
-    window.Accept(kMsgVisitorDetails, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<VisitorInfoList> list(reinterpret_cast<VisitorInfoList*>(l));
-      r.payload = *list;
-    });
-    window.Accept(kMsgVisitorStates, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<VisitorStateList> list(reinterpret_cast<VisitorStateList*>(l));
-      r.payload = *list;
-    });
-    window.Accept(kMsgVisitorTyping, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<VisitorTyping> typing(reinterpret_cast<VisitorTyping*>(l));
-      r.payload = *typing;
-    });
+    window.AcceptRecord<VisitorInfoList>(kMsgVisitorDetails);
+    window.AcceptRecord<VisitorStateList>(kMsgVisitorStates);
+    window.AcceptRecord<VisitorTyping>(kMsgVisitorTyping);
     for (UINT message : {kMsgMessageNotDelivered, kMsgVisitorStoredMessage}) {
-      window.Accept(message, [](RecordedMessage& r, WPARAM, LPARAM l) {
-        std::unique_ptr<ReceivedMessage> record(reinterpret_cast<ReceivedMessage*>(l));
-        r.payload = *record;
-      });
+      window.AcceptRecord<ReceivedMessage>(message);
     }
   }
   void TearDown() override {
