@@ -53,6 +53,12 @@ std::vector<AvatarChange> ChangedAvatars(sqlite3* db, const std::string& domain,
   return changes;
 }
 
+bool HasAvatar(sqlite3* db, std::uint32_t userId) {
+  SqlStatement query(db, "SELECT 1 FROM avatar WHERE user_id = ? LIMIT 1");
+  query.Bind(1, std::int64_t{userId});
+  return query.Step();
+}
+
 std::optional<std::vector<std::uint8_t>> LoadAvatar(sqlite3* db, std::uint32_t userId,
                                                     int sizeKind) {
   SqlStatement query(db, "SELECT picture FROM avatar WHERE user_id = ? AND size_kind = ?");

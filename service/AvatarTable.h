@@ -28,6 +28,8 @@ std::uint32_t StoreAvatar(sqlite3* db, std::uint32_t userId, int sizeKind,
 // first. Throws std::runtime_error.
 std::vector<AvatarChange> ChangedAvatars(sqlite3* db, const std::string& domain,
                                          std::uint32_t since);
+// True when the user has a picture of either size. Throws std::runtime_error.
+bool HasAvatar(sqlite3* db, std::uint32_t userId);
 // The picture of that size; nothing when there is none. Throws std::runtime_error.
 std::optional<std::vector<std::uint8_t>> LoadAvatar(sqlite3* db, std::uint32_t userId,
                                                     int sizeKind);

@@ -3,10 +3,11 @@
 #include <ctime>
 
 #include "AvatarTable.h"
+#include "BodyBytes.h"
 #include "ByteOrder.h"
-#include "OutgoingBody.h"
 #include "PersonQueries.h"
 #include "ServiceLog.h"
+#include "SqlStatement.h"
 
 AvatarUploads::AvatarUploads(Directory& directory) : m_directory(directory) {
   CreateAvatarTable(m_directory.Database());
@@ -26,14 +27,24 @@ bool AvatarUploads::Handle(ServiceHub& hub, std::uint32_t senderId, const Inboun
     return true;
   }
   const std::span picture(request.Body() + 4, size);
-  StoreAvatar(m_directory.Database(), senderId, command == 39 ? 0 : 1, picture,
-              static_cast<std::uint32_t>(std::time(nullptr)));
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  // A first picture changes the person's contact row (its avatar index): the row's new
+  // update time brings it to the contact lists asked for since.
+  const bool first = !HasAvatar(m_directory.Database(), senderId);
+  StoreAvatar(m_directory.Database(), senderId, command == 39 ? 0 : 1, picture, now);
+  if (first) {
+    SqlStatement touch(m_directory.Database(),
+                       "UPDATE person SET update_time=MAX(update_time+1,?) WHERE id=?");
+    touch.Bind(1, std::int64_t{now});
+    touch.Bind(2, std::int64_t{senderId});
+    touch.Step();
+  }
   if (command != 39) return true;
   const auto organisation = OrganisationOf(m_directory, senderId);
   if (!organisation) return true;
-  OutgoingBody push;
-  push.U32(senderId).U32(size).Append(picture);
+  BodyBytes push;
+  push.U32(senderId).U32(size).Bytes(picture);
   for (std::uint32_t person : PeopleOf(m_directory, *organisation))
-    if (person != senderId && hub.IsOnline(person)) hub.SendTo(person, 38, push.Bytes());
+    if (person != senderId && hub.IsOnline(person)) hub.SendTo(person, 38, push.Get());
   return true;
 }

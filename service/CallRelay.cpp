@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "BodyBytes.h"
 #include "ByteOrder.h"
-#include "OutgoingBody.h"
 #include "RelayChecks.h"
 
 namespace {
@@ -91,11 +91,11 @@ void CallRelay::RelayInvite(ServiceHub& hub, std::uint32_t senderId, const Inbou
     return;
   }
   const std::uint64_t callId = m_nextMessageId();
-  OutgoingBody body;
+  BodyBytes body;
   body.U32(static_cast<std::uint32_t>(callId >> 32)).U32(static_cast<std::uint32_t>(callId));
   body.U32(ServerTime()).U32(senderId).U32(BodyU32(request, 16));
   body.U32(0).U16(0).U16(0);
-  hub.SendTo(BodyU32(request, 16), 155, body.Bytes());
+  hub.SendTo(BodyU32(request, 16), 155, body.Get());
 }
 
 void CallRelay::RelayControl(ServiceHub& hub, std::uint32_t senderId,
@@ -119,13 +119,13 @@ void CallRelay::CreateMeeting(ServiceHub& hub, std::uint32_t senderId,
   }
   const Key key{BodyU32(request, 0), BodyU32(request, 4)};
   const Meeting& meeting = Start(key, senderId);
-  OutgoingBody body;
+  BodyBytes body;
   body.U32(key.first).U32(key.second).U32(0);
   body.U32(meeting.starter).U32(meeting.startTime).U32(0).U16(0).U16(0).U32(0);
   body.U32(static_cast<std::uint32_t>(meeting.members.size()));
   for (const std::uint32_t member : meeting.members)
     body.U32(member);
-  hub.SendTo(senderId, 158, body.Bytes());
+  hub.SendTo(senderId, 158, body.Get());
 }
 
 void CallRelay::InviteMembers(ServiceHub& hub, std::uint32_t senderId,
@@ -183,11 +183,11 @@ void CallRelay::RelayJoin(ServiceHub& hub, std::uint32_t senderId, const Inbound
     RefuseRequest(senderId, request, "user is not in the meeting");
     return;
   }
-  OutgoingBody body;
+  BodyBytes body;
   body.U32(BodyU32(request, 0)).U32(BodyU32(request, 4)).U32(senderId).U32(ServerTime());
   body.U32(static_cast<std::uint32_t>(meeting->members.size()));
   body.U16(LoadU16BE(request.Body() + 8)).U16(0);
-  SendToOthers(hub, meeting->members, senderId, 161, body.Bytes());
+  SendToOthers(hub, meeting->members, senderId, 161, body.Get());
 }
 
 void CallRelay::UpdateMembers(ServiceHub& hub, std::uint32_t senderId,

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <ctime>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "ByteOrder.h"
-#include "FieldRoutines.h"
-#include "OutgoingBody.h"
+#include "BodyBytes.h"
+#include "RequestReader.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -16,21 +16,24 @@ std::uint32_t NowSeconds() {
   return static_cast<std::uint32_t>(std::time(nullptr));
 }
 
+// The conversation a request names at its head: its creator and its number.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> ReadConversation(RequestReader& reader) {
+  std::uint32_t creator = 0;
+  std::uint32_t chat = 0;
+  if (!reader.U32(creator) || !reader.U32(chat)) return std::nullopt;
+  return std::pair(creator, chat);
+}
+
 // A count and that many ids; nothing when they run past the end.
-std::optional<std::vector<std::uint32_t>> ReadIds(const std::uint8_t*& cursor,
-                                                  std::size_t& remaining) {
+std::optional<std::vector<std::uint32_t>> ReadIds(RequestReader& reader) {
   std::uint32_t count = 0;
-  if (!ReadU32(count, remaining, cursor) || count > remaining / 4) return std::nullopt;
-  std::vector<std::uint32_t> ids(count);
-  for (std::uint32_t& id : ids)
-    ReadU32(id, remaining, cursor);
+  std::vector<std::uint32_t> ids;
+  if (!reader.U32(count) || !reader.Ids(count, ids)) return std::nullopt;
   return ids;
 }
 
-void AppendIds(OutgoingBody& body, const std::vector<std::uint32_t>& ids) {
-  body.U32(static_cast<std::uint32_t>(ids.size()));
-  for (std::uint32_t id : ids)
-    body.U32(id);
+void AppendIds(BodyBytes& body, const std::vector<std::uint32_t>& ids) {
+  body.U32(static_cast<std::uint32_t>(ids.size())).U32s(ids);
 }
 
 }  // namespace
@@ -54,18 +57,17 @@ bool ConversationRelay::Handle(ServiceHub& hub, std::uint32_t senderId,
 
 void ConversationRelay::Invite(ServiceHub& hub, std::uint32_t senderId,
                                const InboundPacket& request) {
-  const std::uint8_t* cursor = request.Body();
-  std::size_t remaining = request.BodySize();
-  std::uint32_t creator = 0;
-  std::uint32_t chat = 0;
-  if (!ReadU32(creator, remaining, cursor) || !ReadU32(chat, remaining, cursor)) return;
-  const auto present = ReadIds(cursor, remaining);
-  const auto added = present ? ReadIds(cursor, remaining) : std::nullopt;
+  RequestReader reader(request);
+  const auto conversation = ReadConversation(reader);
+  if (!conversation) return;
+  const auto [creator, chat] = *conversation;
+  const auto present = ReadIds(reader);
+  const auto added = present ? ReadIds(reader) : std::nullopt;
   if (!added) {
     ServiceLog("conversation: invitation of user %u cut short", senderId);
     return;
   }
-  const Key key{creator, chat};
+  const Key& key = *conversation;
   auto known = m_members.find(key);
   std::set<std::uint32_t> members(present->begin(), present->end());
   members.insert(added->begin(), added->end());
@@ -89,23 +91,22 @@ void ConversationRelay::Invite(ServiceHub& hub, std::uint32_t senderId,
   const std::uint64_t messageId = m_nextMessageId();
   for (int i = 0; i < 8; ++i)
     id[i] = static_cast<std::uint8_t>(messageId >> (8 * i));
-  OutgoingBody body;
-  body.Append(id).U32(NowSeconds()).U32(creator).U32(chat);
+  BodyBytes body;
+  body.Bytes(id).U32(NowSeconds()).U32(creator).U32(chat);
   AppendIds(body, *present);
   AppendIds(body, *added);
   for (std::uint32_t member : members)
-    if (member != senderId) hub.SendTo(member, 21, body.Bytes());
+    if (member != senderId) hub.SendTo(member, 21, body.Get());
 }
 
 void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
                               const InboundPacket& request) {
-  const std::uint8_t* cursor = request.Body();
-  std::size_t remaining = request.BodySize();
-  std::uint32_t creator = 0;
-  std::uint32_t chat = 0;
-  if (!ReadU32(creator, remaining, cursor) || !ReadU32(chat, remaining, cursor)) return;
-  const auto leaving = ReadIds(cursor, remaining);
-  const auto known = m_members.find({creator, chat});
+  RequestReader reader(request);
+  const auto conversation = ReadConversation(reader);
+  if (!conversation) return;
+  const auto [creator, chat] = *conversation;
+  const auto leaving = ReadIds(reader);
+  const auto known = m_members.find(*conversation);
   if (!leaving || known == m_members.end() || known->second.count(senderId) == 0) {
     ServiceLog("conversation: user %u may not change %u/%u", senderId, creator, chat);
     return;
@@ -120,7 +121,7 @@ void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
     }
     if (members.erase(member) == 0) continue;
     const std::uint64_t messageId = m_nextMessageId();
-    OutgoingBody body;
+    BodyBytes body;
     body.U32(static_cast<std::uint32_t>(messageId >> 32))
         .U32(static_cast<std::uint32_t>(messageId))
         .U32(NowSeconds())
@@ -128,7 +129,7 @@ void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
         .U32(chat)
         .U32(member);
     for (std::uint32_t receiver : told)
-      if (receiver != senderId) hub.SendTo(receiver, 23, body.Bytes());
+      if (receiver != senderId) hub.SendTo(receiver, 23, body.Get());
   }
   if (members.empty()) m_members.erase(known);
 }

@@ -231,6 +231,17 @@ void FeedService::Notify(ServiceHub& hub, const Post& post, const Comment& comme
   hub.SendTo(post.author, 30034, ActivityNotice(kNewNotice, post.sid));
 }
 
+void FeedService::AddToPost(ServiceHub& hub, Post& post, Comment comment, std::uint32_t sender,
+                            std::uint32_t now, std::uint32_t transid, std::uint16_t answer,
+                            std::uint32_t noticeType) {
+  comment.sid = m_nextComment++;
+  comment.author = sender;
+  comment.time = now;
+  post.comments.push_back(comment);
+  hub.SendTo(sender, answer, AppBody::Numbers({transid, comment.sid, 0, now}));
+  Notify(hub, post, comment, noticeType);
+}
+
 void FeedService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
   const auto head = ReadRequestHead(reader);
   if (!head) return;
@@ -247,12 +258,7 @@ void FeedService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
                AppBody::Numbers({transid, 0, reader.Ok() ? kMissing : kFailed, now}));
     return;
   }
-  comment.sid = m_nextComment++;
-  comment.author = sender;
-  comment.time = now;
-  post->comments.push_back(comment);
-  hub.SendTo(sender, 30017, AppBody::Numbers({transid, comment.sid, 0, now}));
-  Notify(hub, *post, comment, kCommentedMyPost);
+  AddToPost(hub, *post, std::move(comment), sender, now, transid, 30017, kCommentedMyPost);
 }
 
 void FeedService::Like(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -276,13 +282,8 @@ void FeedService::Like(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
     return;
   }
   Comment like;
-  like.sid = m_nextComment++;
-  like.author = sender;
   like.type = 1;
-  like.time = now;
-  post->comments.push_back(like);
-  hub.SendTo(sender, 30019, AppBody::Numbers({transid, like.sid, 0, now}));
-  Notify(hub, *post, like, kLikedMyPost);
+  AddToPost(hub, *post, std::move(like), sender, now, transid, 30019, kLikedMyPost);
 }
 
 void FeedService::RemoveComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {

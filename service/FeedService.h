@@ -65,6 +65,11 @@ class FeedService : public RequestFamily {
   Post* FindPost(std::uint32_t sid, std::uint32_t user);
   // Tells the post's author (unless it is the actor) of a comment or like.
   void Notify(ServiceHub& hub, const Post& post, const Comment& comment, std::uint32_t type);
+  // Numbers the comment or like as the sender's of now, adds it to the post, answers the
+  // sender with {transid, its number, 0, now} and tells the post's author.
+  void AddToPost(ServiceHub& hub, Post& post, Comment comment, std::uint32_t sender,
+                 std::uint32_t now, std::uint32_t transid, std::uint16_t answer,
+                 std::uint32_t noticeType);
   static void AppendDetails(AppBody& body, const Post& post);
 
   std::map<std::uint32_t, Post> m_posts;

@@ -1,4 +1,3 @@
-#include "BodyBytes.h"
 #include "FriendService.h"
 
 #include <QByteArray>
@@ -6,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "BodyBytes.h"
+#include "BodyTexts.h"
+#include "CountedList.h"
 #include "RequestReader.h"
 #include "SqlStatement.h"
 #include "SyncNotice.h"
@@ -44,9 +46,19 @@ std::vector<std::uint8_t> FriendNotice(std::uint32_t noticeLow, std::uint32_t co
   return body.Get();
 }
 
+// The answer of moving friends (185) and of changing groups (181): {transaction, result u16,
+// -, time}.
+void SendGroupsAnswer(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
+                      std::uint32_t transactionId, std::uint16_t result, std::uint32_t time) {
+  BodyBytes body;
+  body.U32(transactionId).U16(result).U16(0).U32(time);
+  hub.SendTo(userId, command, body.Get());
+}
+
 }  // namespace
 
-FriendService::FriendService(Directory& directory) : m_directory(directory), m_settings(directory) {
+FriendService::FriendService(Directory& directory)
+    : m_directory(directory), m_settings(directory), m_pending(directory, "friend_notice") {
   m_directory.Execute(
       "CREATE TABLE IF NOT EXISTS friend_group(id INTEGER PRIMARY KEY AUTOINCREMENT, "
       "owner_id INTEGER, name TEXT, order_id INTEGER, deleted INTEGER DEFAULT 0, "
@@ -55,9 +67,7 @@ FriendService::FriendService(Directory& directory) : m_directory(directory), m_s
       "group_id INTEGER, state INTEGER, update_time INTEGER, PRIMARY KEY(owner_id, friend_id));"
       "CREATE TABLE IF NOT EXISTS friend_request(id INTEGER PRIMARY KEY AUTOINCREMENT, "
       "requester_id INTEGER, target_id INTEGER, group_id INTEGER, message TEXT, "
-      "state INTEGER, time INTEGER);"
-      "CREATE TABLE IF NOT EXISTS friend_notice(id INTEGER PRIMARY KEY AUTOINCREMENT, "
-      "user_id INTEGER, command INTEGER, body BLOB);");
+      "state INTEGER, time INTEGER);");
 }
 
 bool FriendService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
@@ -98,31 +108,12 @@ bool FriendService::Handle(ServiceHub& hub, std::uint32_t senderId, const Inboun
 }
 
 void FriendService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
-  SqlStatement kept(m_directory.Database(),
-                    "SELECT id,command,body FROM friend_notice WHERE user_id=? ORDER BY id");
-  kept.Bind(1, std::int64_t{userId});
-  std::vector<std::int64_t> sent;
-  while (kept.Step()) {
-    const std::vector<std::uint8_t> body = kept.Blob(2);
-    if (hub.SendTo(userId, static_cast<std::uint16_t>(kept.Int(1)), body) > 0)
-      sent.push_back(kept.Int(0));
-  }
-  for (std::int64_t id : sent) {
-    SqlStatement remove(m_directory.Database(), "DELETE FROM friend_notice WHERE id=?");
-    remove.Bind(1, id);
-    remove.Step();
-  }
+  m_pending.HandOver(hub, userId);
 }
 
 void FriendService::Deliver(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
                             std::span<const std::uint8_t> body) {
-  if (hub.SendTo(userId, command, body) > 0) return;
-  SqlStatement keep(m_directory.Database(),
-                    "INSERT INTO friend_notice(user_id,command,body) VALUES(?,?,?)");
-  keep.Bind(1, std::int64_t{userId});
-  keep.Bind(2, std::int64_t{command});
-  keep.BindBlob(3, body);
-  keep.Step();
+  if (hub.SendTo(userId, command, body) == 0) m_pending.Keep(userId, command, body);
 }
 
 int FriendService::PersonState(std::uint32_t userId) const {
@@ -317,9 +308,7 @@ void FriendService::OnMove(ServiceHub& hub, std::uint32_t senderId, const Inboun
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  BodyBytes body;
-  body.U32(transactionId).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 185, body.Get());
+  SendGroupsAnswer(hub, senderId, 185, transactionId, result, time);
 }
 
 void FriendService::OnFriendList(ServiceHub& hub, std::uint32_t senderId,
@@ -368,11 +357,9 @@ void FriendService::OnGroupList(ServiceHub& hub, std::uint32_t senderId,
     entries.U32(static_cast<std::uint32_t>(query.Int(2)));
     if (deleted) continue;
     entries.U32(static_cast<std::uint32_t>(query.Int(3)));
-    entries.Bytes(AsBytes(QByteArray::fromStdString(query.Text(4)))).Zeros(1);
+    ZeroEndedText(entries, query.Text(4));
   }
-  BodyBytes body;
-  body.U32(count).Bytes(entries.Get());
-  hub.SendTo(senderId, 177, body.Get());
+  SendCountedList(hub, senderId, 177, count, entries);
 }
 
 void FriendService::OnAddGroup(ServiceHub& hub, std::uint32_t senderId,
@@ -452,9 +439,7 @@ void FriendService::OnUpdateGroups(ServiceHub& hub, std::uint32_t senderId,
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  BodyBytes body;
-  body.U32(transactionId).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 181, body.Get());
+  SendGroupsAnswer(hub, senderId, 181, transactionId, result, time);
 }
 
 void FriendService::OnDeleteGroups(ServiceHub& hub, std::uint32_t senderId,

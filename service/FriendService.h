@@ -9,6 +9,7 @@
 
 #include "ChangeClock.h"
 #include "Directory.h"
+#include "PendingNotices.h"
 #include "PersonSettings.h"
 #include "RequestFamily.h"
 
@@ -44,5 +45,6 @@ class FriendService : public RequestFamily {
 
   Directory& m_directory;
   PersonSettings m_settings;
+  PendingNotices m_pending;  // friend_notice
   ChangeClock m_clock;
 };

@@ -1,87 +1,27 @@
 #include "GroupService.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <optional>
 
-#include "ByteOrder.h"
+#include "BodyBytes.h"
+#include "BodyTexts.h"
+#include "CountedList.h"
 #include "Directory.h"
-#include "OutgoingBody.h"
 #include "PersonQueries.h"
+#include "RequestReader.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
 
 namespace {
 
-// A cursor over a request body that never reads past its end.
-class Reader {
- public:
-  explicit Reader(const InboundPacket& request)
-      : m_cursor(request.Body()), m_remaining(request.BodySize()) {}
-  bool U16(std::uint16_t& value) {
-    if (m_remaining < 2) return false;
-    value = LoadU16BE(m_cursor);
-    Skip(2);
-    return true;
-  }
-  bool U32(std::uint32_t& value) {
-    if (m_remaining < 4) return false;
-    value = LoadU32BE(m_cursor);
-    Skip(4);
-    return true;
-  }
-  // A NUL-terminated text that ends inside the body.
-  bool Text(std::string& text) {
-    const void* end = m_remaining ? std::memchr(m_cursor, 0, m_remaining) : nullptr;
-    if (!end) return false;
-    const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - m_cursor);
-    text.assign(reinterpret_cast<const char*>(m_cursor), length);
-    Skip(length + 1);
-    return true;
-  }
-  // A fixed field of width bytes: the text up to its first NUL.
-  bool Field(std::size_t width, std::string& text) {
-    if (m_remaining < width) return false;
-    const void* end = std::memchr(m_cursor, 0, width);
-    const std::size_t length =
-        end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - m_cursor) : width;
-    text.assign(reinterpret_cast<const char*>(m_cursor), length);
-    Skip(width);
-    return true;
-  }
-  bool Ids(std::uint32_t count, std::vector<std::uint32_t>& ids) {
-    if (m_remaining / 4 < count) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint32_t id = 0;
-      U32(id);
-      ids.push_back(id);
-    }
-    return true;
-  }
-
- private:
-  void Skip(std::size_t count) {
-    m_cursor += count;
-    m_remaining -= count;
-  }
-  const std::uint8_t* m_cursor;
-  std::size_t m_remaining;
-};
-
 // The text cut to at most width - 1 bytes (whole UTF-8 characters), then zeros to width.
-void FixedText(OutgoingBody& body, const std::string& text, std::size_t width) {
+void FixedText(BodyBytes& body, const std::string& text, std::size_t width) {
   std::size_t length = std::min(text.size(), width - 1);
   while (length > 0 && length < text.size() &&
          (static_cast<std::uint8_t>(text[length]) & 0xC0) == 0x80)
     --length;
-  std::vector<std::uint8_t> field(width, 0);
-  std::memcpy(field.data(), text.data(), length);
-  body.Append(field);
-}
-
-std::vector<std::uint8_t> Bytes(const OutgoingBody& body) {
-  return {body.Bytes().begin(), body.Bytes().end()};
+  body.Field(QByteArray(text.data(), static_cast<qsizetype>(length)), width);
 }
 
 bool Contains(const std::vector<std::uint32_t>& ids, std::uint32_t id) {
@@ -91,9 +31,9 @@ bool Contains(const std::vector<std::uint32_t>& ids, std::uint32_t id) {
 // The answer of the administration requests: {transaction, group, result u16, -, time}.
 std::vector<std::uint8_t> AdminAnswer(std::uint32_t transactionId, std::uint32_t sid,
                                       std::uint16_t result, std::uint32_t time) {
-  OutgoingBody body;
+  BodyBytes body;
   body.U32(transactionId).U32(sid).U16(result).U16(0).U32(time).U32(0);
-  return Bytes(body);
+  return body.Get();
 }
 
 // Runs one statement with its values bound in order; the number of rows it changed.
@@ -182,7 +122,7 @@ bool GroupService::Handle(ServiceHub& hub, std::uint32_t senderId, const Inbound
       return true;
     case 104: {
       std::uint32_t since = 0;
-      Reader(request).U32(since);
+      RequestReader(request).U32(since);
       SendContactGroups(hub, senderId, since);
       return true;
     }
@@ -225,7 +165,7 @@ bool GroupService::Handle(ServiceHub& hub, std::uint32_t senderId, const Inbound
 
 void GroupService::AddContactGroup(ServiceHub& hub, std::uint32_t userId,
                                    const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, key = 0, sid = 0, order = 0;
   std::string name, member;
   if (!reader.U32(transactionId) || !reader.U32(key) || !reader.U32(sid) || !reader.Text(name) ||
@@ -251,15 +191,15 @@ void GroupService::AddContactGroup(ServiceHub& hub, std::uint32_t userId,
   query.Bind(1, userId);
   query.Bind(2, key);
   if (!query.Step()) state = 2;
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(transactionId).U32(key).U32(state == 0 ? static_cast<std::uint32_t>(query.Int(0)) : 0);
   answer.U16(state).U16(0).U32(time);
-  hub.SendTo(userId, 99, answer.Bytes());
+  hub.SendTo(userId, 99, answer.Get());
 }
 
 void GroupService::UpdateContactGroups(ServiceHub& hub, std::uint32_t userId,
                                        const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, count = 0;
   if (!reader.U32(transactionId) || !reader.U32(count)) return;
   struct Change {
@@ -286,14 +226,14 @@ void GroupService::UpdateContactGroups(ServiceHub& hub, std::uint32_t userId,
             change.name, change.member, change.order, change.chatId, time, userId, change.key) == 0)
       state = 3;
   }
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(transactionId).U32(state).U32(time);
-  hub.SendTo(userId, 101, answer.Bytes());
+  hub.SendTo(userId, 101, answer.Get());
 }
 
 void GroupService::DeleteContactGroups(ServiceHub& hub, std::uint32_t userId,
                                        const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, count = 0;
   if (!reader.U32(transactionId) || !reader.U32(count)) return;
   std::vector<std::uint32_t> keys;
@@ -311,9 +251,9 @@ void GroupService::DeleteContactGroups(ServiceHub& hub, std::uint32_t userId,
             time, userId, key) == 0)
       state = 3;
   }
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(transactionId).U32(state);
-  hub.SendTo(userId, 103, answer.Bytes());
+  hub.SendTo(userId, 103, answer.Get());
 }
 
 void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId, std::uint32_t since) {
@@ -322,7 +262,7 @@ void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId, std:
                      "contact_group WHERE owner_id=? AND update_time>? ORDER BY orderid");
   query.Bind(1, userId);
   query.Bind(2, since);
-  OutgoingBody entries;
+  BodyBytes entries;
   std::uint32_t count = 0;
   while (query.Step()) {
     ++count;
@@ -333,13 +273,11 @@ void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId, std:
         .U32(static_cast<std::uint32_t>(query.Int(3)));
     if (state != 0) continue;
     entries.U32(static_cast<std::uint32_t>(query.Int(4)))
-        .U32(static_cast<std::uint32_t>(query.Int(5)))
-        .Text(query.Text(6))
-        .Text(query.Text(7));
+        .U32(static_cast<std::uint32_t>(query.Int(5)));
+    ZeroEndedText(entries, query.Text(6));
+    ZeroEndedText(entries, query.Text(7));
   }
-  OutgoingBody list;
-  list.U32(count).Append(entries.Bytes());
-  hub.SendTo(userId, 105, list.Bytes());
+  SendCountedList(hub, userId, 105, count, entries);
 }
 
 // ---- Public groups --------------------------------------------------------------------------
@@ -392,30 +330,31 @@ void GroupService::SendToMembers(ServiceHub& hub, const Group& group, std::uint1
 
 namespace {
 
-void WriteGroupEntry(OutgoingBody& body, std::uint32_t id, std::uint16_t state,
+void WriteGroupEntry(BodyBytes& body, std::uint32_t id, std::uint16_t state,
                      std::uint32_t updateTime) {
   body.U32(id).U16(state).U32(updateTime);
 }
 
 }  // namespace
 
+void GroupService::WriteGroupDetails(BodyBytes& body, const Group& group) {
+  CountedText(body, group.name);
+  CountedText(body, group.synopsis).U16(group.validateType).U16(0);
+  body.U32(group.master).U32(static_cast<std::uint32_t>(group.admins.size())).U32s(group.admins);
+  body.U32(static_cast<std::uint32_t>(group.members.size())).U32s(group.members);
+}
+
 void GroupService::SendGroupEntry(ServiceHub& hub, std::uint32_t userId, const Group& group) {
-  OutgoingBody list;
+  BodyBytes list;
   list.U32(1);
   WriteGroupEntry(list, group.id, group.state, group.updateTime);
-  list.CountedText(group.name).CountedText(group.synopsis).U16(group.validateType).U16(0);
-  list.U32(group.master).U32(static_cast<std::uint32_t>(group.admins.size()));
-  for (const std::uint32_t admin : group.admins)
-    list.U32(admin);
-  list.U32(static_cast<std::uint32_t>(group.members.size()));
-  for (const std::uint32_t member : group.members)
-    list.U32(member);
-  hub.SendTo(userId, 132, list.Bytes());
+  WriteGroupDetails(list, group);
+  hub.SendTo(userId, 132, list.Get());
 }
 
 void GroupService::SendGroupList(ServiceHub& hub, std::uint32_t userId,
                                  const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t since = 0, count = 0;
   std::vector<std::uint32_t> held;
   if (!reader.U32(since) || !reader.U32(count) || !reader.Ids(count, held)) return;
@@ -428,21 +367,14 @@ void GroupService::SendGroupList(ServiceHub& hub, std::uint32_t userId,
   std::vector<std::uint32_t> ids;
   while (query.Step())
     ids.push_back(static_cast<std::uint32_t>(query.Int(0)));
-  OutgoingBody entries;
+  BodyBytes entries;
   std::uint32_t sent = 0;
   auto write = [&](const Group& group) {
     ++sent;
     // A group the user no longer belongs to is reported dismissed only when it is; otherwise
     // with its member list, which no longer names the user.
     WriteGroupEntry(entries, group.id, group.state, group.updateTime);
-    if (group.state == 2) return;
-    entries.CountedText(group.name).CountedText(group.synopsis).U16(group.validateType).U16(0);
-    entries.U32(group.master).U32(static_cast<std::uint32_t>(group.admins.size()));
-    for (const std::uint32_t admin : group.admins)
-      entries.U32(admin);
-    entries.U32(static_cast<std::uint32_t>(group.members.size()));
-    for (const std::uint32_t id : group.members)
-      entries.U32(id);
+    if (group.state != 2) WriteGroupDetails(entries, group);
   };
   for (const std::uint32_t id : ids) {
     Group group;
@@ -452,14 +384,12 @@ void GroupService::SendGroupList(ServiceHub& hub, std::uint32_t userId,
     Group group;
     if (!Contains(ids, id) && LoadGroup(id, group)) write(group);
   }
-  OutgoingBody list;
-  list.U32(sent).Append(entries.Bytes());
-  hub.SendTo(userId, 132, list.Bytes());
+  SendCountedList(hub, userId, 132, sent, entries);
 }
 
 void GroupService::CreateGroup(ServiceHub& hub, std::uint32_t userId,
                                const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0;
   std::uint16_t validateType = 0;
   std::string name, synopsis;
@@ -488,7 +418,7 @@ void GroupService::CreateGroup(ServiceHub& hub, std::uint32_t userId,
 
 void GroupService::ModifyGroup(ServiceHub& hub, std::uint32_t userId,
                                const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, sid = 0;
   std::uint16_t validateType = 0;
   std::string name, synopsis;
@@ -513,16 +443,16 @@ void GroupService::ModifyGroup(ServiceHub& hub, std::uint32_t userId,
       "WHERE id=?",
       name, synopsis, validateType, time, sid);
   hub.SendTo(userId, 137, AdminAnswer(transactionId, sid, 0, time));
-  OutgoingBody notice;
+  BodyBytes notice;
   notice.U32(sid).U32(time).U16(validateType);
   FixedText(notice, name, 61);
   FixedText(notice, synopsis, 769);
-  SendToMembers(hub, group, 138, Bytes(notice));
+  SendToMembers(hub, group, 138, notice.Get());
 }
 
 void GroupService::DismissGroup(ServiceHub& hub, std::uint32_t userId,
                                 const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, sid = 0;
   if (!reader.U32(transactionId) || !reader.U32(sid)) return;
   Group group;
@@ -538,14 +468,14 @@ void GroupService::DismissGroup(ServiceHub& hub, std::uint32_t userId,
   Run(m_directory.Database(), "UPDATE chat_group SET state=2 WHERE id=?", sid);
   const std::uint32_t time = Touch(group);
   hub.SendTo(userId, 140, AdminAnswer(transactionId, sid, 0, time));
-  OutgoingBody notice;
+  BodyBytes notice;
   notice.U32(sid).U32(time);
-  SendToMembers(hub, group, 141, Bytes(notice));
+  SendToMembers(hub, group, 141, notice.Get());
 }
 
 void GroupService::InviteMembers(ServiceHub& hub, std::uint32_t userId,
                                  const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, sid = 0, count = 0;
   std::vector<std::uint32_t> invited;
   if (!reader.U32(transactionId) || !reader.U32(sid) || !reader.U32(count) ||
@@ -560,9 +490,9 @@ void GroupService::InviteMembers(ServiceHub& hub, std::uint32_t userId,
   else if (group.members.size() + invited.size() > kMaxMembers)
     result = kFailed;
   auto answer = [&](std::uint16_t code, std::uint32_t time) {
-    OutgoingBody body;
+    BodyBytes body;
     body.U32(transactionId).U32(0).U32(sid).U16(code).U16(0).U32(time);
-    hub.SendTo(userId, 143, body.Bytes());
+    hub.SendTo(userId, 143, body.Get());
   };
   if (result != 0) {
     answer(result, 0);
@@ -574,13 +504,13 @@ void GroupService::InviteMembers(ServiceHub& hub, std::uint32_t userId,
         OrganisationOf(m_directory, invitee) != OrganisationOf(m_directory, userId))
       continue;
     const std::uint32_t requestId = AddRequest(kInvitation, sid, invitee, userId, {});
-    OutgoingBody invitation;
+    BodyBytes invitation;
     invitation.U32(0).U32(0).U32(requestId).U32(sid).U32(invitee).U32(userId);
     FixedText(invitation, operatorName, 257);
     FixedText(invitation, group.name, 61);
     FixedText(invitation, group.synopsis, 769);
     FixedText(invitation, {}, 1);  // the unused last byte of the 1124
-    hub.SendTo(invitee, 237, invitation.Bytes());
+    hub.SendTo(invitee, 237, invitation.Get());
   }
   answer(0, group.updateTime);
 }
@@ -602,22 +532,22 @@ void GroupService::AddMember(ServiceHub& hub, Group& group, std::uint32_t userId
   const std::vector<std::uint32_t> before = group.members;
   group.members.push_back(userId);
   const std::uint32_t time = Touch(group);
-  OutgoingBody joined;
+  BodyBytes joined;
   joined.U32(time).U32(0).U32(0).U32(group.id).U32(1).U32(userId);
   for (const std::uint32_t member : before)
-    hub.SendTo(member, 144, joined.Bytes());
+    hub.SendTo(member, 144, joined.Get());
   SendGroupEntry(hub, userId, group);
-  OutgoingBody notice;
+  BodyBytes notice;
   notice.U32(0).U32(0).U32(userId).U32(group.id).U32(requestId);
   FixedText(notice, PersonName(userId), 257);
   FixedText(notice, {}, 3);  // the unused bytes up to 292
   for (const std::uint32_t member : before)
-    if (RoleOf(group, member) >= 2) hub.SendTo(member, 242, notice.Bytes());
+    if (RoleOf(group, member) >= 2) hub.SendTo(member, 242, notice.Get());
 }
 
 void GroupService::RemoveMembers(ServiceHub& hub, std::uint32_t userId,
                                  const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, sid = 0, count = 0;
   std::vector<std::uint32_t> removed;
   if (!reader.U32(transactionId) || !reader.U32(sid) || !reader.U32(count) ||
@@ -648,16 +578,16 @@ void GroupService::RemoveMembers(ServiceHub& hub, std::uint32_t userId,
   }
   const std::uint32_t time = Touch(group);
   hub.SendTo(userId, 146, AdminAnswer(transactionId, sid, 0, time));
-  OutgoingBody notice;
+  BodyBytes notice;
   notice.U32(time).U32(sid).U32(static_cast<std::uint32_t>(removed.size()));
   for (const std::uint32_t id : removed)
     notice.U32(id);
-  SendToMembers(hub, group, 147, Bytes(notice));
+  SendToMembers(hub, group, 147, notice.Get());
 }
 
 void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
                                   const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, sid = 0, memberId = 0;
   std::uint16_t level = 0;
   if (!reader.U32(transactionId) || !reader.U32(sid) || !reader.U32(memberId) || !reader.U16(level))
@@ -691,13 +621,13 @@ void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
   }
   const std::uint32_t time = Touch(group);
   hub.SendTo(userId, 149, AdminAnswer(transactionId, sid, 0, time));
-  OutgoingBody notice;
+  BodyBytes notice;
   notice.U32(0).U32(sid).U32(memberId).U16(level).U16(0).U32(time);
-  SendToMembers(hub, group, 150, Bytes(notice));
+  SendToMembers(hub, group, 150, notice.Get());
 }
 
 void GroupService::FindGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, number = 0;
   std::uint16_t unused = 0;
   std::string text;
@@ -712,22 +642,23 @@ void GroupService::FindGroups(ServiceHub& hub, std::uint32_t userId, const Inbou
   query.Bind(2, number);
   query.Bind(3, text);
   query.Bind(4, text);
-  OutgoingBody entries;
+  BodyBytes entries;
   std::uint32_t count = 0;
   while (query.Step()) {
     Group group;
     if (!LoadGroup(static_cast<std::uint32_t>(query.Int(0)), group)) continue;
     ++count;
-    entries.U32(group.id).CountedText(group.name).CountedText(group.synopsis);
-    entries.U16(group.validateType).U32(group.master).CountedText(PersonName(group.master));
+    CountedText(entries.U32(group.id), group.name);
+    CountedText(entries, group.synopsis).U16(group.validateType).U32(group.master);
+    CountedText(entries, PersonName(group.master));
   }
-  OutgoingBody answer;
-  answer.U32(transactionId).U32(count).Append(entries.Bytes());
-  hub.SendTo(userId, 232, answer.Bytes());
+  BodyBytes answer;
+  answer.U32(transactionId).U32(count).Bytes(entries.Get());
+  hub.SendTo(userId, 232, answer.Get());
 }
 
 void GroupService::AskToJoin(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, sid = 0;
   std::string message;
   if (!reader.U32(transactionId) || !reader.U32(sid) || !reader.Field(193, message)) return;
@@ -743,26 +674,26 @@ void GroupService::AskToJoin(ServiceHub& hub, std::uint32_t userId, const Inboun
     result = 4;
   else if (group.validateType == 1)
     result = 6;
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(transactionId).U32(sid).U32(0).U16(result).U16(0).U32(0);
-  hub.SendTo(userId, 234, answer.Bytes());
+  hub.SendTo(userId, 234, answer.Get());
   if (result == 0) {
     AddMember(hub, group, userId, 0);
   } else if (result == 6) {
     const std::uint32_t requestId = AddRequest(kJoinRequest, sid, userId, userId, message);
-    OutgoingBody notice;
+    BodyBytes notice;
     notice.U32(0).U32(0).U32(userId).U32(sid).U32(requestId);
     FixedText(notice, PersonName(userId), 257);
     FixedText(notice, message, 193);
     FixedText(notice, {}, 2);  // the unused bytes up to 484
     for (const std::uint32_t member : group.members)
-      if (RoleOf(group, member) >= 2) hub.SendTo(member, 238, notice.Bytes());
+      if (RoleOf(group, member) >= 2) hub.SendTo(member, 238, notice.Get());
   }
 }
 
 void GroupService::AnswerRequest(ServiceHub& hub, std::uint32_t userId,
                                  const InboundPacket& request) {
-  Reader reader(request);
+  RequestReader reader(request);
   std::uint32_t transactionId = 0, itemId = 0;
   std::uint16_t answer = 0;
   if (!reader.U32(transactionId) || !reader.U32(itemId) || !reader.U16(answer)) return;
@@ -809,16 +740,16 @@ void GroupService::AnswerRequest(ServiceHub& hub, std::uint32_t userId,
     Run(m_directory.Database(), "UPDATE group_request SET state=? WHERE id=?",
         answer == 0 ? kAccepted : kRefused, *requestId);
   }
-  OutgoingBody reply;
+  BodyBytes reply;
   reply.U32(transactionId).U32(itemId).U32(0).U16(answer).U16(result).U32(0);
-  hub.SendTo(userId, 236, reply.Bytes());
+  hub.SendTo(userId, 236, reply.Get());
   if (!done) return;
   if (kind == kJoinRequest) {
-    OutgoingBody notice;
+    BodyBytes notice;
     notice.U32(0).U32(0).U32(userId).U32(group.id).U32(*requestId).U16(answer);
     FixedText(notice, group.name, 257);
     FixedText(notice, {}, 1);  // the unused last byte of the 292
-    hub.SendTo(*applicant, 239, notice.Bytes());
+    hub.SendTo(*applicant, 239, notice.Get());
   }
   if (answer == 0 && RoleOf(group, *applicant) == 0) AddMember(hub, group, *applicant, *requestId);
 }

@@ -12,6 +12,8 @@
 
 #include "RequestFamily.h"
 
+class BodyBytes;
+
 class GroupService : public RequestFamily {
  public:
   static constexpr std::uint32_t kFirstGroupId = 10000;
@@ -64,6 +66,9 @@ class GroupService : public RequestFamily {
   void SendToMembers(ServiceHub& hub, const Group& group, std::uint16_t command,
                      const std::vector<std::uint8_t>& body);
   // A group list (132) holding only this group, so that a new member's client gets it.
+  // A group's entry after its id, state and time: name, synopsis, validation type, master,
+  // administrators and members.
+  static void WriteGroupDetails(BodyBytes& body, const Group& group);
   void SendGroupEntry(ServiceHub& hub, std::uint32_t userId, const Group& group);
   std::string PersonName(std::uint32_t userId) const;
   // A server update time: the current second, above every time handed out before.

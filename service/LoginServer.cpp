@@ -340,8 +340,8 @@ int LoginServer::LogOffOtherSessions(std::uint32_t userId, std::uint32_t reason)
   return reached;
 }
 
-int LoginServer::SendToSessions(std::uint32_t userId, const Session* skipped,
-                                std::uint16_t command, std::span<const std::uint8_t> body) {
+int LoginServer::SendToSessions(std::uint32_t userId, const Session* skipped, std::uint16_t command,
+                                std::span<const std::uint8_t> body) {
   int reached = 0;
   for (auto& entry : m_sessions) {
     if (entry->session->UserId() == userId && entry->session.get() != skipped &&

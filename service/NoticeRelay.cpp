@@ -2,13 +2,12 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "BodyBytes.h"
+#include "BodyTexts.h"
 #include "ByteOrder.h"
-#include "OutgoingBody.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
-#include "SqlStatement.h"
 
 namespace {
 
@@ -24,11 +23,9 @@ std::string BaseName(std::string_view path) {
 }  // namespace
 
 NoticeRelay::NoticeRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId)
-    : m_directory(directory), m_nextMessageId(std::move(nextMessageId)) {
-  m_directory.Execute(
-      "CREATE TABLE IF NOT EXISTS device_notice(id INTEGER PRIMARY KEY, "
-      "user_id INTEGER NOT NULL, command INTEGER NOT NULL, body BLOB NOT NULL)");
-}
+    : m_directory(directory),
+      m_pending(directory, "device_notice"),
+      m_nextMessageId(std::move(nextMessageId)) {}
 
 bool NoticeRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   const std::uint16_t command = request.Command();
@@ -62,13 +59,7 @@ bool NoticeRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
 
 void NoticeRelay::ToOtherDevices(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
                                  std::span<const std::uint8_t> body) {
-  if (hub.SendToOtherSessions(userId, command, body) > 0) return;
-  SqlStatement keep(m_directory.Database(),
-                    "INSERT INTO device_notice(user_id, command, body) VALUES(?, ?, ?)");
-  keep.Bind(1, std::int64_t{userId});
-  keep.Bind(2, std::int64_t{command});
-  keep.BindBlob(3, body);
-  keep.Step();
+  if (hub.SendToOtherSessions(userId, command, body) == 0) m_pending.Keep(userId, command, body);
 }
 
 void NoticeRelay::RelayDataLine(ServiceHub& hub, std::uint32_t senderId,
@@ -85,35 +76,16 @@ void NoticeRelay::RelayDataLine(ServiceHub& hub, std::uint32_t senderId,
     return;
   }
   const std::uint64_t sid = m_nextMessageId();
-  OutgoingBody body;
+  BodyBytes body;
   body.U32(static_cast<std::uint32_t>(sid >> 32))
       .U32(static_cast<std::uint32_t>(sid))
       .U32(senderId)
-      .Append(std::span(in, 8))       // the two ids of the request
-      .Append(std::span(in + 8, 12))  // file id, size high, size low
-      .Text(name);
-  ToOtherDevices(hub, senderId, request.Command(), body.Bytes());
+      .Bytes(std::span(in, 8))        // the two ids of the request
+      .Bytes(std::span(in + 8, 12));  // file id, size high, size low
+  ZeroEndedText(body, name);
+  ToOtherDevices(hub, senderId, request.Command(), body.Get());
 }
 
 void NoticeRelay::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
-  struct Notice {
-    std::int64_t id;
-    std::uint16_t command;
-    std::vector<std::uint8_t> body;
-  };
-  std::vector<Notice> notices;
-  {
-    SqlStatement query(m_directory.Database(),
-                       "SELECT id, command, body FROM device_notice WHERE user_id = ? ORDER BY id");
-    query.Bind(1, std::int64_t{userId});
-    while (query.Step())
-      notices.push_back({query.Int(0), static_cast<std::uint16_t>(query.Int(1)), query.Blob(2)});
-  }
-  SqlStatement drop(m_directory.Database(), "DELETE FROM device_notice WHERE id = ?");
-  for (const Notice& notice : notices) {
-    if (hub.SendTo(userId, notice.command, notice.body) == 0) return;  // kept for later
-    drop.Bind(1, notice.id);
-    drop.Step();
-    drop.Reset();
-  }
+  m_pending.HandOver(hub, userId);
 }

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "Directory.h"
+#include "PendingNotices.h"
 #include "RequestFamily.h"
 
 class NoticeRelay : public RequestFamily {
@@ -35,5 +36,6 @@ class NoticeRelay : public RequestFamily {
   void RelayDataLine(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
   Directory& m_directory;
+  PendingNotices m_pending;  // device_notice
   std::function<std::uint64_t()> m_nextMessageId;
 };

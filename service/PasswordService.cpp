@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "Credentials.h"
 #include "Directory.h"
-#include "OutgoingBody.h"
 #include "PersonQueries.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
@@ -60,9 +60,9 @@ bool PasswordService::Handle(ServiceHub& hub, std::uint32_t senderId,
       Change(hub.GetDirectory(), senderId, FieldText(body + kOldDigestAt, kDigestField),
              FieldText(body + kNewDigestAt, kDigestField));
   ServiceLog("password: change of user %u %s", senderId, result == kChanged ? "done" : "refused");
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(LoadU32BE(body)).U32(result);
-  hub.SendTo(senderId, 279, answer.Bytes());
+  hub.SendTo(senderId, 279, answer.Get());
   if (result == kChanged) hub.LogOffOtherSessions(senderId, kPasswordChangedReason);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "HexText.h"
 #include "LoginServer.h"
 #include "QrServer.h"
 
@@ -28,17 +29,6 @@ std::optional<Number> ParseNumber(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-std::optional<std::vector<std::uint8_t>> ParseHex(const std::string& text) {
-  if (text.size() % 2 != 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(text.size() / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto [end, error] =
-        std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, bytes[i], 16);
-    if (error != std::errc() || end != text.data() + 2 * i + 2) return std::nullopt;
-  }
-  return bytes;
 }
 
 std::string Result(const std::string& failure) {

@@ -3,9 +3,11 @@
 #include <ctime>
 #include <string>
 
+#include "BodyBytes.h"
+#include "BodyTexts.h"
 #include "ByteOrder.h"
+#include "CountedList.h"
 #include "Directory.h"
-#include "OutgoingBody.h"
 #include "PersonQueries.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
@@ -17,25 +19,25 @@ constexpr std::uint32_t kAway = 1;
 constexpr std::uint32_t kOnline = 2;
 constexpr std::uint32_t kTypeDepartment = 1;
 constexpr std::uint32_t kTypePerson = 2;
+// The avatar index of a person with a picture of his own on the avatar server.
+constexpr std::uint32_t kOwnPicture = 10000;
 
 // The fields of a contact row after its id, as answer 10 carries them.
 struct ContactFields {
   std::string account, nickname, name, email, mobile;
   std::uint16_t sex = 0;
   std::uint32_t updateTime = 0;
+  std::uint32_t avatar = 0;
 };
 
-void WriteFields(OutgoingBody& body, const ContactFields& row) {
-  body.CountedText(row.account)
-      .CountedText(row.nickname)
-      .CountedText(row.name)
-      .CountedText({})  // description
-      .U32(0)           // avatar index
-      .U16(row.sex)
-      .CountedText(row.email)
-      .CountedText(row.mobile)
-      .CountedText({})  // telephone
-      .U32(row.updateTime);
+void WriteFields(BodyBytes& body, const ContactFields& row) {
+  CountedText(body, row.account);
+  CountedText(body, row.nickname);
+  CountedText(body, row.name);
+  CountedText(body, {}).U32(row.avatar).U16(row.sex);  // description, avatar index, sex
+  CountedText(body, row.email);
+  CountedText(body, row.mobile);
+  CountedText(body, {}).U32(row.updateTime);  // telephone, update time
 }
 
 std::uint32_t NowSeconds() {
@@ -94,11 +96,11 @@ void PresenceService::ChangePresence(ServiceHub& hub, std::uint32_t userId,
   }
   const auto organisation = OrganisationOf(hub.GetDirectory(), userId);
   if (!organisation) return;
-  OutgoingBody notice;
+  BodyBytes notice;
   notice.U32(userId).U32(presence);
   for (const std::uint32_t other : hub.OnlineUsers()) {
     if (other != userId && OrganisationOf(hub.GetDirectory(), other) == organisation) {
-      hub.SendTo(other, 15, notice.Bytes());
+      hub.SendTo(other, 15, notice.Get());
     }
   }
 }
@@ -112,11 +114,12 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
   // same people with their department, after every department (parents first).
   SqlStatement people(directory.Database(),
                       "SELECT id, department_id, account, nickname, name, email, mobile, sex, "
-                      "update_time FROM person WHERE org_id=? AND update_time>? ORDER BY id");
+                      "update_time, EXISTS(SELECT 1 FROM avatar WHERE avatar.user_id=person.id) "
+                      "FROM person WHERE org_id=? AND update_time>? ORDER BY id");
   people.Bind(1, *organisation);
   people.Bind(2, since);
-  OutgoingBody list;
-  OutgoingBody personRows;
+  BodyBytes list;
+  BodyBytes personRows;
   std::uint32_t count = 0;
   while (people.Step()) {
     const ContactFields fields{people.Text(2),
@@ -125,7 +128,8 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
                                people.Text(5),
                                people.Text(6),
                                static_cast<std::uint16_t>(people.Int(7)),
-                               static_cast<std::uint32_t>(people.Int(8))};
+                               static_cast<std::uint32_t>(people.Int(8)),
+                               people.Int(9) != 0 ? kOwnPicture : 0};
     const auto id = static_cast<std::uint32_t>(people.Int(0));
     list.U32(id);
     WriteFields(list, fields);
@@ -133,9 +137,7 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
     WriteFields(personRows, fields);
     ++count;
   }
-  OutgoingBody answer;
-  answer.U32(count).Append(list.Bytes());
-  hub.SendTo(userId, 10, answer.Bytes());
+  SendCountedList(hub, userId, 10, count, list);
 
   SqlStatement departments(
       directory.Database(),
@@ -146,7 +148,7 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
       " SELECT id, parent_id, name FROM tree ORDER BY depth, order_id, id");
   departments.Bind(1, *organisation);
   std::uint32_t rowCount = count;
-  OutgoingBody departmentRows;
+  BodyBytes departmentRows;
   while (departments.Step()) {
     const std::string name = departments.Text(2);
     departmentRows.U32(static_cast<std::uint32_t>(departments.Int(0)))
@@ -155,9 +157,9 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
     WriteFields(departmentRows, ContactFields{{}, name, name, {}, {}, 0, 0});
     ++rowCount;
   }
-  OutgoingBody rows;
-  rows.U32(rowCount).Append(departmentRows.Bytes()).Append(personRows.Bytes());
-  hub.SendTo(userId, kCmdOrganisationRows, rows.Bytes());
+  BodyBytes rows;
+  rows.U32(rowCount).Bytes(departmentRows.Get()).Bytes(personRows.Get());
+  hub.SendTo(userId, kCmdOrganisationRows, rows.Get());
 }
 
 void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {
@@ -169,22 +171,22 @@ void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {
                    "SELECT id FROM department WHERE org_id=?1 "
                    "UNION SELECT id FROM person WHERE org_id=?1 ORDER BY 1");
   ids.Bind(1, *organisation);
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(NowSeconds());
   while (ids.Step())
     answer.U32(static_cast<std::uint32_t>(ids.Int(0)));
-  hub.SendTo(userId, 68, answer.Bytes());
+  hub.SendTo(userId, 68, answer.Get());
 }
 
 void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId) {
   const auto organisation = OrganisationOf(hub.GetDirectory(), userId);
   if (!organisation) return;
-  OutgoingBody answer;
+  BodyBytes answer;
   for (const std::uint32_t person : PeopleOf(hub.GetDirectory(), *organisation)) {
     const auto found = m_presence.find(person);
     answer.U32(person).U32(found == m_presence.end() ? kOffline : found->second);
   }
-  hub.SendTo(userId, 14, answer.Bytes());
+  hub.SendTo(userId, 14, answer.Get());
 }
 
 void PresenceService::SaveProfile(ServiceHub& hub, std::uint32_t userId,
@@ -207,7 +209,7 @@ void PresenceService::SaveProfile(ServiceHub& hub, std::uint32_t userId,
   } else {
     ServiceLog("presence: profile of user %u too large (%zu bytes)", userId, request.BodySize());
   }
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(0).U32(result);
-  hub.SendTo(userId, 12, answer.Bytes());
+  hub.SendTo(userId, 12, answer.Get());
 }

@@ -1,14 +1,13 @@
-#include "BodyBytes.h"
 #include "ReplyService.h"
-
-#include <QByteArray>
 
 #include <charconv>
 
+#include "BodyBytes.h"
+#include "BodyTexts.h"
+#include "CountedList.h"
 #include "RequestReader.h"
 #include "SqlStatement.h"
 #include "SyncNotice.h"
-#include "Utf8Fields.h"
 
 namespace {
 
@@ -17,9 +16,7 @@ constexpr std::uint32_t kTooManyReplies = 2;
 
 // A text as the lists carry it: its length with the terminator, the bytes, the zero.
 void AppendText(BodyBytes& body, const std::string& text) {
-  body.U32(static_cast<std::uint32_t>(text.size() + 1))
-      .Bytes(AsBytes(QByteArray::fromStdString(text)));
-  body.Zeros(1);
+  ZeroEndedText(body.U32(static_cast<std::uint32_t>(text.size() + 1)), text);
 }
 
 std::uint32_t SinceOf(const InboundPacket& request) {
@@ -29,11 +26,28 @@ std::uint32_t SinceOf(const InboundPacket& request) {
   return since;
 }
 
-void SendList(ServiceHub& hub, std::uint32_t userId, std::uint16_t command, std::uint32_t count,
-              const BodyBytes& entries) {
-  BodyBytes body;
-  body.U32(count).Bytes(entries.Get());
-  hub.SendTo(userId, command, body.Get());
+// Sends the rows of a "changed since" list: each row's first leading columns as u32, its state
+// as u16, and for a row not deleted (state 1) the next trailing columns as u32 and the text of
+// the column after them.
+void SendChangedRows(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
+                     SqlStatement& query, int leading, int trailing) {
+  BodyBytes entries;
+  std::uint32_t count = 0;
+  while (query.Step()) {
+    ++count;
+    int column = 0;
+    const auto numbers = [&](int end) {
+      for (; column < end; ++column)
+        entries.U32(static_cast<std::uint32_t>(query.Int(column)));
+    };
+    numbers(leading);
+    const auto state = static_cast<std::uint16_t>(query.Int(column++));
+    entries.U16(state);
+    if (state == 1) continue;
+    numbers(column + trailing);
+    AppendText(entries, query.Text(column));
+  }
+  SendCountedList(hub, userId, command, count, entries);
 }
 
 std::optional<std::uint32_t> Number(const std::string& word) {
@@ -175,19 +189,7 @@ void ReplyService::SendOwnReplies(ServiceHub& hub, std::uint32_t userId,
                      "WHERE user_id=? AND update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{userId});
   query.Bind(2, std::int64_t{SinceOf(request)});
-  BodyBytes entries;
-  std::uint32_t count = 0;
-  while (query.Step()) {
-    ++count;
-    const auto state = static_cast<std::uint16_t>(query.Int(3));
-    entries.U32(static_cast<std::uint32_t>(query.Int(0)))
-        .U32(static_cast<std::uint32_t>(query.Int(1)));
-    entries.U32(static_cast<std::uint32_t>(query.Int(2))).U16(state);
-    if (state == 1) continue;
-    entries.U32(static_cast<std::uint32_t>(query.Int(4)));
-    AppendText(entries, query.Text(5));
-  }
-  SendList(hub, userId, 265, count, entries);
+  SendChangedRows(hub, userId, 265, query, 3, 1);
 }
 
 void ReplyService::SendPublicReplies(ServiceHub& hub, std::uint32_t userId,
@@ -196,19 +198,7 @@ void ReplyService::SendPublicReplies(ServiceHub& hub, std::uint32_t userId,
                      "SELECT sid,update_time,state,sort,content FROM org_reply "
                      "WHERE update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{SinceOf(request)});
-  BodyBytes entries;
-  std::uint32_t count = 0;
-  while (query.Step()) {
-    ++count;
-    const auto state = static_cast<std::uint16_t>(query.Int(2));
-    entries.U32(static_cast<std::uint32_t>(query.Int(0)))
-        .U32(static_cast<std::uint32_t>(query.Int(1)));
-    entries.U16(state);
-    if (state == 1) continue;
-    entries.U32(static_cast<std::uint32_t>(query.Int(3)));
-    AppendText(entries, query.Text(4));
-  }
-  SendList(hub, userId, 267, count, entries);
+  SendChangedRows(hub, userId, 267, query, 2, 1);
 }
 
 void ReplyService::SendPublicFiles(ServiceHub& hub, std::uint32_t userId,
@@ -217,21 +207,7 @@ void ReplyService::SendPublicFiles(ServiceHub& hub, std::uint32_t userId,
                      "SELECT file_id,update_time,state,type,sort,size,name FROM org_file "
                      "WHERE update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{SinceOf(request)});
-  BodyBytes entries;
-  std::uint32_t count = 0;
-  while (query.Step()) {
-    ++count;
-    const auto state = static_cast<std::uint16_t>(query.Int(2));
-    entries.U32(static_cast<std::uint32_t>(query.Int(0)))
-        .U32(static_cast<std::uint32_t>(query.Int(1)));
-    entries.U16(state);
-    if (state == 1) continue;
-    entries.U32(static_cast<std::uint32_t>(query.Int(3)))
-        .U32(static_cast<std::uint32_t>(query.Int(4)));
-    entries.U32(static_cast<std::uint32_t>(query.Int(5)));
-    AppendText(entries, query.Text(6));
-  }
-  SendList(hub, userId, 269, count, entries);
+  SendChangedRows(hub, userId, 269, query, 2, 3);
 }
 
 void ReplyService::TellEveryone(ServiceHub& hub, std::uint16_t kind, std::uint32_t time) {

@@ -42,6 +42,14 @@ class RequestReader {
                 zero != nullptr ? static_cast<std::size_t>(zero - m_cursor) : width);
     return Skip(width);
   }
+  // A NUL-terminated text that ends inside the body.
+  bool Text(std::string& text) {
+    const void* zero = m_remaining != 0 ? std::memchr(m_cursor, 0, m_remaining) : nullptr;
+    if (zero == nullptr) return false;
+    const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - m_cursor);
+    text.assign(reinterpret_cast<const char*>(m_cursor), length);
+    return Skip(length + 1);
+  }
   // A u32 length L, then a field of L bytes.
   bool CountedField(std::string& text) {
     std::uint32_t length = 0;

@@ -1,23 +1,24 @@
 #include "RestrictionService.h"
 
-#include "OutgoingBody.h"
+#include "BodyBytes.h"
+#include "BodyTexts.h"
 #include "PersonQueries.h"
 #include "SendRestrictions.h"
 
 namespace {
 
 void SendRestrictionSet(ServiceHub& hub, std::uint32_t userId, int kind) {
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(static_cast<std::uint32_t>(kind));
   for (const std::uint32_t id : RestrictionSet(hub.GetDirectory(), userId, kind))
     answer.U32(id);
-  hub.SendTo(userId, 58, answer.Bytes());
+  hub.SendTo(userId, 58, answer.Get());
 }
 
 void SendSignInWindow(ServiceHub& hub, std::uint32_t userId) {
-  OutgoingBody answer;
-  answer.Text(SignInWindowText(hub.GetDirectory(), userId));
-  hub.SendTo(userId, 62, answer.Bytes());
+  BodyBytes answer;
+  ZeroEndedText(answer, SignInWindowText(hub.GetDirectory(), userId));
+  hub.SendTo(userId, 62, answer.Get());
 }
 
 std::string Sent(int reached) {
@@ -38,10 +39,10 @@ bool RestrictionService::Handle(ServiceHub& hub, std::uint32_t senderId,
         SendRestrictionSet(hub, senderId, kind);
       return true;
     case 59: {
-      OutgoingBody answer;
+      BodyBytes answer;
       for (const std::uint32_t id : MarkedContacts(hub.GetDirectory(), senderId))
         answer.U32(id);
-      hub.SendTo(senderId, 60, answer.Bytes());
+      hub.SendTo(senderId, 60, answer.Get());
       return true;
     }
     case 61:
@@ -78,9 +79,9 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
     const auto target = ParseIdList(words[2]);
     if (!target || target->size() != 1) return "error bad id";
     AddMarkedContact(directory, *userId, target->front());
-    OutgoingBody notice;
+    BodyBytes notice;
     notice.U32(target->front());
-    return Sent(hub.SendTo(*userId, 65, notice.Bytes()));
+    return Sent(hub.SendTo(*userId, 65, notice.Get()));
   }
   const std::string text = words[2] == "-" ? std::string() : words[2];
   if (!text.empty() && !ParseSignInWindow(text)) return "error bad window";

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "Directory.h"
-#include "OutgoingBody.h"
 #include "PersonQueries.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
@@ -17,8 +17,8 @@ constexpr std::uint16_t kSignedInState = 1;
 // The state of notice 85 for a terminal that signed in (0: signed out).
 constexpr std::uint32_t kSignedInNotice = 2;
 
-void WriteEntry(OutgoingBody& body, std::uint16_t kind, std::uint32_t loginId,
-                std::uint32_t address, std::uint32_t location, std::uint32_t time) {
+void WriteEntry(BodyBytes& body, std::uint16_t kind, std::uint32_t loginId, std::uint32_t address,
+                std::uint32_t location, std::uint32_t time) {
   body.U16(kind).U32(loginId).U32(address).U32(location).U32(time).U16(kSignedInState);
 }
 
@@ -29,9 +29,9 @@ bool TerminalService::Handle(ServiceHub& hub, std::uint32_t senderId,
   switch (request.Command()) {
     case 78: {
       // The organisations of this service have no domain group.
-      OutgoingBody answer;
+      BodyBytes answer;
       answer.U32(0);
-      hub.SendTo(senderId, 79, answer.Bytes());
+      hub.SendTo(senderId, 79, answer.Get());
       return true;
     }
     case 94:
@@ -55,7 +55,7 @@ void TerminalService::SendTerminals(ServiceHub& hub, std::uint32_t userId) {
   own.Bind(1, userId);
   if (!own.Step()) return;
   const auto& others = m_others[userId];
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(static_cast<std::uint32_t>(1 + others.size()));
   // This terminal: its login id is the user id.
   WriteEntry(answer, static_cast<std::uint16_t>(own.Int(0)), userId,
@@ -65,13 +65,13 @@ void TerminalService::SendTerminals(ServiceHub& hub, std::uint32_t userId) {
     WriteEntry(answer, terminal.kind, terminal.loginId, terminal.address, terminal.location,
                terminal.time);
   }
-  hub.SendTo(userId, 95, answer.Bytes());
+  hub.SendTo(userId, 95, answer.Get());
 }
 
 void TerminalService::SendNotice(ServiceHub& hub, std::uint32_t userId, const Terminal& terminal,
                                  std::uint32_t state) {
   // 40 bytes: user id, state, login id, kind (u16 and 2 spare bytes), address, location, flag.
-  OutgoingBody notice;
+  BodyBytes notice;
   notice.U32(userId)
       .U32(state)
       .U32(terminal.loginId)
@@ -80,7 +80,7 @@ void TerminalService::SendNotice(ServiceHub& hub, std::uint32_t userId, const Te
       .U32(terminal.address)
       .U32(terminal.location)
       .U32(0);
-  hub.SendTo(userId, 85, notice.Bytes());
+  hub.SendTo(userId, 85, notice.Get());
 }
 
 void TerminalService::TakeOffline(ServiceHub& hub, std::uint32_t userId, std::uint32_t loginId) {

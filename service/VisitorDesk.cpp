@@ -6,9 +6,10 @@
 #include <optional>
 #include <tuple>
 
+#include "BodyBytes.h"
+#include "BodyTexts.h"
 #include "Directory.h"
 #include "LocalMessageIds.h"
-#include "OutgoingBody.h"
 #include "SqlStatement.h"
 
 namespace {
@@ -72,11 +73,11 @@ bool IsActiveMember(Directory& directory, std::uint32_t id) {
   return query.Step() && query.Int(0) == 0;
 }
 
-void AppendSid(OutgoingBody& body, std::uint64_t sid) {
+void AppendSid(BodyBytes& body, std::uint64_t sid) {
   std::uint8_t bytes[8];
   for (int i = 0; i < 8; ++i)
     bytes[i] = static_cast<std::uint8_t>(sid >> (8 * i));
-  body.Append(bytes);
+  body.Bytes(bytes);
 }
 
 }  // namespace
@@ -101,24 +102,29 @@ VisitorDesk::StoredMessage& VisitorDesk::Keep(Visitor& visitor, std::uint32_t se
 }
 
 void VisitorDesk::SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const Visitor& visitor) {
-  OutgoingBody body;
+  BodyBytes body;
   body.U32(0).U32(1);
   const std::uint32_t lastSend = visitor.history.empty() ? 0 : visitor.history.back().time;
   body.U32(visitor.id).U32(Now()).U32(lastSend).U32(staff).U16(visitor.type);
-  body.CountedText(visitor.remark).U32(0x7f000001).CountedText("").CountedText("");
+  CountedText(body, visitor.remark).U32(0x7f000001);
+  CountedText(body, "");
+  CountedText(body, "");
   if (visitor.type == 1) {
-    body.CountedText(visitor.avatarUrl).CountedText(visitor.name).U16(0).U32(Now());
+    CountedText(body, visitor.avatarUrl);
+    CountedText(body, visitor.name).U16(0).U32(Now());
   } else if (visitor.type == 3 || visitor.type == 4) {
-    body.CountedText("116.397128").CountedText("39.916527").CountedText(visitor.name);
+    CountedText(body, "116.397128");
+    CountedText(body, "39.916527");
+    CountedText(body, visitor.name);
   }
-  hub.SendTo(staff, kCmdVisitorList, body.Bytes());
+  hub.SendTo(staff, kCmdVisitorList, body.Get());
 }
 
 void VisitorDesk::SendSessionEvent(ServiceHub& hub, std::uint32_t staff, std::uint32_t previous,
                                    std::uint32_t visitor, std::uint16_t event) {
-  OutgoingBody body;
+  BodyBytes body;
   body.U32(previous).U32(visitor).U16(0).U16(event).U32(Now());
-  hub.SendTo(staff, kCmdSessionEvent, body.Bytes());
+  hub.SendTo(staff, kCmdSessionEvent, body.Get());
 }
 
 bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
@@ -127,9 +133,9 @@ bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
       std::uint32_t waiting = 0;
       for (const auto& [id, visitor] : m_visitors)
         waiting += visitor.staff == 0 ? 1 : 0;
-      OutgoingBody body;
+      BodyBytes body;
       body.U32(waiting);
-      hub.SendTo(senderId, kCmdWaitingCount, body.Bytes());
+      hub.SendTo(senderId, kCmdWaitingCount, body.Get());
       return true;
     }
     case kCmdTransfer:
@@ -163,9 +169,9 @@ void VisitorDesk::OnTransfer(ServiceHub& hub, std::uint32_t senderId,
   } else if (mode != 0 && mode != 1) {
     result = kNoSuchMember;
   }
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(serial).U32(result).U32(visitorId);
-  hub.SendTo(senderId, kCmdTransferAnswer, answer.Bytes());
+  hub.SendTo(senderId, kCmdTransferAnswer, answer.Get());
   if (result != kDone) return;
   Visitor& visitor = found->second;
   visitor.staff = mode == 1 ? member : 0;
@@ -186,9 +192,9 @@ void VisitorDesk::OnRemark(ServiceHub& hub, std::uint32_t senderId, const Inboun
     found->second.remark.assign(reinterpret_cast<const char*>(request.Body() + 12), length);
     result = kDone;
   }
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32((*fields)[0]).U32(result);
-  hub.SendTo(senderId, kCmdRemarkAnswer, answer.Bytes());
+  hub.SendTo(senderId, kCmdRemarkAnswer, answer.Get());
 }
 
 void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
@@ -206,7 +212,7 @@ void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
   const std::uint64_t first = std::uint64_t{page} * size;
   const std::size_t begin = std::min<std::uint64_t>(first, history.size());
   const std::size_t end = std::min<std::size_t>(begin + size, history.size());
-  OutgoingBody body;
+  BodyBytes body;
   body.U32((*fields)[0]).U32(visitorId).U32(static_cast<std::uint32_t>(history.size()));
   body.U32(page).U32(static_cast<std::uint32_t>(end - begin));
   for (std::size_t i = begin; i < end; ++i) {
@@ -214,9 +220,9 @@ void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
     AppendSid(body, message.sid);
     body.U32(0).U32(message.type).U32(message.sender).U32(message.receiver).U32(message.time);
     body.U32(0);  // no font record: the client's default
-    body.CountedText(message.text).U32(0);
+    CountedText(body, message.text).U32(0);
   }
-  hub.SendTo(senderId, kCmdPage, body.Bytes());
+  hub.SendTo(senderId, kCmdPage, body.Get());
 }
 
 bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
@@ -240,7 +246,7 @@ bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
       }
     }
   }
-  OutgoingBody answer;
+  BodyBytes answer;
   answer.U32(visitor.id);
   if (visitor.staff != senderId) {
     answer.U32(kAssignedElsewhere).U32(0).U32(0).U32(0).U32(0);
@@ -250,7 +256,7 @@ bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
     answer.U32(static_cast<std::uint32_t>(kept.sid >> 32))
         .U32(static_cast<std::uint32_t>(kept.sid));
   }
-  hub.SendTo(senderId, kCmdSendResult, answer.Bytes());
+  hub.SendTo(senderId, kCmdSendResult, answer.Get());
   return true;
 }
 
@@ -286,12 +292,13 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
     if (visitor->staff == 0) return "error visitor not assigned";
     const StoredMessage& kept = Keep(*visitor, visitor->id, visitor->staff, JoinWords(words, 3));
     // The server's message id, then the body a client writes for a one-to-one message.
-    OutgoingBody body;
+    BodyBytes body;
     AppendSid(body, kept.sid);
     body.U32(1).U32(visitor->id).U32(1).U32(visitor->staff).U32(0).U32(80);
     const std::vector<std::uint8_t> font(80, 0);
-    body.Append(font).CountedText(kept.text).U32(0);
-    const int reached = hub.SendTo(visitor->staff, kCmdWebVisitorMessage, body.Bytes());
+    body.Bytes(font);
+    CountedText(body, kept.text).U32(0);
+    const int reached = hub.SendTo(visitor->staff, kCmdWebVisitorMessage, body.Get());
     return reached > 0 ? "ok" : "ok stored";
   }
   if (verb == "history" && words.size() == 4) {
@@ -307,9 +314,10 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
   }
   if (verb == "typing" && words.size() >= 4) {
     if (visitor->staff == 0) return "error visitor not assigned";
-    OutgoingBody body;
-    body.U32(visitor->id).U32(visitor->staff).CountedText(JoinWords(words, 3));
-    return hub.SendTo(visitor->staff, kCmdTyping, body.Bytes()) > 0 ? "ok" : "error not sent";
+    BodyBytes body;
+    body.U32(visitor->id).U32(visitor->staff);
+    CountedText(body, JoinWords(words, 3));
+    return hub.SendTo(visitor->staff, kCmdTyping, body.Get()) > 0 ? "ok" : "error not sent";
   }
   if (verb == "end" && words.size() == 3) {
     const std::uint32_t id = visitor->id;

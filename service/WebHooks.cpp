@@ -1,25 +1,9 @@
 #include "WebHooks.h"
 
-#include <charconv>
-
 #include "Directory.h"
+#include "HexText.h"
 #include "SqlStatement.h"
 #include "WebSite.h"
-
-namespace {
-
-std::optional<std::vector<std::uint8_t>> ParseHex(const std::string& text) {
-  if (text.size() % 2 != 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(text.size() / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto [end, error] =
-        std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, bytes[i], 16);
-    if (error != std::errc() || end != text.data() + 2 * i + 2) return std::nullopt;
-  }
-  return bytes;
-}
-
-}  // namespace
 
 WebHooks::WebHooks(Directory& directory) : m_directory(directory) {
   WebSite::CreateTables(directory.Database());

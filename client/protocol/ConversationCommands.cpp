@@ -155,8 +155,8 @@ void OnStoredMultiChatMember(const KeptMessage& kept) {
 void OnMissedMultiChatInvite(const KeptMessage& kept) {
   const auto invite = ParseMultiChatInvite(kept.inner);
   if (!invite) return;
-  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kInviteMessageType,
-                          kept.time, invite->creatorId, invite->chatId);
+  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kInviteMessageType, kept.time,
+                          invite->creatorId, invite->chatId);
   PostMultiChatInvite(*invite, kept.time, kStored, kept.ownMessage);
 }
 
@@ -165,8 +165,8 @@ void OnMissedMultiChatMember(const KeptMessage& kept) {
   const auto member =
       kept.inner.size() < 12 ? std::nullopt : ParseMultiChatMember(kept.inner.subspan(12));
   if (!member) return;
-  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kMemberMessageType,
-                          kept.time, member->creatorId, member->chatId);
+  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kMemberMessageType, kept.time,
+                          member->creatorId, member->chatId);
   PostMultiChatMember(*member, kept.time, kStored, kept.ownMessage);
 }
 

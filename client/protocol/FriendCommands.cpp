@@ -141,8 +141,8 @@ void OnTempFriendAck(const InboundPacket& message, int /*origin*/) {
 // main window as the live ones do, but with no sequence number and no message id of their own:
 // a replayed answer changes no friend table and records no id a second time.
 void OnMissedFriendNotice(const KeptMessage& kept) {
-  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kFriendNoticeIdType,
-                          kept.time, 0, 0);
+  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kFriendNoticeIdType, kept.time,
+                          0, 0);
   if (kept.inner.size() != kFriendNoticeSize) return;
   const std::uint16_t command = LoadU16BE(kept.inner.data() + 2);
   auto* copy = new PacketCopy;

@@ -4,8 +4,8 @@
 #include "BodyBytes.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
-#include "FriendGroupRecords.h"
 #include "ContactModelState.h"
+#include "FriendGroupRecords.h"
 #include "TransactionIds.h"
 #include "Utf8Fields.h"
 

@@ -56,8 +56,8 @@ void RelayVerificationMessage(std::uint16_t command, std::span<const std::uint8_
 
 // 210, type 17: the whole verification message of a public group, header included.
 void OnMissedVerificationMessage(const KeptMessage& kept) {
-  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kVerificationIdType,
-                          kept.time, 0, 0);
+  RecordReceivedMessageId(MessageIdFromBytes(kept.messageId.data()), kVerificationIdType, kept.time,
+                          0, 0);
   if (kept.inner.size() < 12) return;
   RelayVerificationMessage(LoadU16BE(kept.inner.data() + 2), kept.inner, kept.ownMessage);
 }

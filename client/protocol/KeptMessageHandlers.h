@@ -19,8 +19,8 @@ void OnStoredMultiChatMember(const KeptMessage& kept);  // 20/69: 23
 void OnMissedMultiChatInvite(const KeptMessage& kept);  // 210: 6
 void OnMissedMultiChatMember(const KeptMessage& kept);  // 210: 7
 // Friend answers and notices, data-line files, public-group verification messages.
-void OnMissedFriendNotice(const KeptMessage& kept);        // 210: 11
-void OnMissedDataLineFile(const KeptMessage& kept);        // 210: 14, 15, 16
+void OnMissedFriendNotice(const KeptMessage& kept);         // 210: 11
+void OnMissedDataLineFile(const KeptMessage& kept);         // 210: 14, 15, 16
 void OnMissedVerificationMessage(const KeptMessage& kept);  // 210: 17
 
 }  // namespace CommandHandlers

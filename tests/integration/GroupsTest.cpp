@@ -33,7 +33,6 @@ std::vector<std::uint8_t> AnswerBody(std::uint32_t itemId, std::uint16_t answer)
 
 class Groups : public UserFolderFixture {
  protected:
-
   // Waits for the relayed copy of a command and applies it as the main window does.
   bool Apply(UINT message, WPARAM command) {
     const auto copy = m_main->window().WaitFor(message, command, 10000);

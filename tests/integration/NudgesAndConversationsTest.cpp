@@ -1,15 +1,21 @@
 // The in-process client (alice) and a raw session (bob) against the stand-in service:
-// multi-person invitations, window shakes and pushed pictures, both ways.
+// multi-person invitations, window shakes, pushed pictures both ways, and pictures fetched from
+// the avatar server.
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <QFile>
 
 #include <memory>
 
+#include "AvatarThread.h"
 #include "ByteOrder.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
+#include "ContactRecords.h"
 #include "MultiChatRecords.h"
 #include "NoticeRecords.h"
 #include "QueuedRequests.h"
@@ -94,4 +100,51 @@ TEST_F(NudgesAndConversations, PicturesArePushedToTheOrganisation) {
   EXPECT_EQ(changed->value, kBob);
   EXPECT_EQ(ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/avatar/avatar_1002")),
             QByteArray("hello"));
+}
+
+// A picture stored on the service reaches the client through the avatar server: the contact
+// list marks its owner with avatar index 10000, and the avatar thread fetches both sizes.
+TEST_F(NudgesAndConversations, OwnPicturesComeFromTheAvatarServer) {
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  for (const auto& [command, text] : {std::pair{39, "small"}, std::pair{127, "big picture"}}) {
+    std::vector<std::uint8_t> upload = BigEndian({static_cast<std::uint32_t>(strlen(text))});
+    upload.insert(upload.end(), text, text + strlen(text));
+    bob.Send(static_cast<std::uint16_t>(command), upload);
+  }
+  bob.Send(13, {});  // answered after the uploads were stored
+  ASSERT_TRUE(bob.Receive(14));
+
+  m_main->window().AcceptRecord<ContactUpdateRows>(kMsgContactRows);
+  m_main->window().AcceptRecord<ContactUpdateRecord>(kMsgContactUpdate);
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  CCommunicate::RequestContactList(0);
+  const auto listed = m_main->window().WaitFor(kMsgContactRows, {}, 10000);
+  ASSERT_TRUE(listed);
+  std::map<std::uint32_t, std::int32_t> indexes;
+  for (const ContactUpdateRecord& row : std::any_cast<ContactUpdateRows>(listed->payload))
+    indexes[static_cast<std::uint32_t>(row.nId)] = row.nAvatar;
+  EXPECT_EQ(indexes.at(kBob), CAvatarThread::kOwnPicture);
+  EXPECT_EQ(indexes.at(1003), 0);
+
+  {
+    CAvatarThread avatars;
+    avatars.SetLogin(QString::fromLatin1(kDemoAccount),
+                     PasswordDigest(QString::fromLatin1(kDemoPassword)));
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_port = htons(m_service->AvatarPort());
+    avatars.SetServer(server);
+    avatars.SetTimeouts(5000, 10);
+    avatars.m_avatarIndexes = indexes;
+    AvatarThreadRunning = true;
+    avatars.Start();
+    ASSERT_TRUE(WaitUntil([&] { return !avatars.m_bRunning; }, 20000));
+  }
+  const QString folder = SessionPaths::UserFolder() + QStringLiteral("/avatar/");
+  EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("avatar_1002")), QByteArray("small"));
+  EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("avatar_1002_big")), QByteArray("big picture"));
+  EXPECT_TRUE(WaitUntil([&] { return m_main->window().Count(kMsgAvatarChanged) == 2; }));
 }

@@ -475,9 +475,10 @@ TEST_F(VisitorPagesTest, KnownMessagesAndBrokenPagesAreSkipped) {
                      "(id,sid,type,msgtype,createid,chatid,update_time) "
                      "VALUES(NULL,4242,1,24,0,0,0)"));
   ASSERT_TRUE(IsMessageSidReceived(4242));
-  const auto posted = Apply(Page(
-      900001, 2, 0,
-      {{4242, 1, QStringLiteral("old"), {{1, 9}}, 0}, {4243, 1, QStringLiteral("new"), {}, 0}}), 1);
+  const auto posted = Apply(Page(900001, 2, 0,
+                                 {{4242, 1, QStringLiteral("old"), {{1, 9}}, 0},
+                                  {4243, 1, QStringLiteral("new"), {}, 0}}),
+                            1);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].content, QStringLiteral("new"));
   {

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "BodyBytes.h"
+#include "BodyTexts.h"
 #include "ByteOrder.h"
 #include "InProcessService.h"
-#include "OutgoingBody.h"
 #include "RawSession.h"
 
 namespace {
@@ -71,11 +72,11 @@ std::optional<std::vector<std::uint32_t>> ListedMembers(const InboundPacket& lis
   for (std::uint32_t entries = u32(); entries > 0 && !broken; --entries) {
     const std::uint32_t id = u32();
     const std::uint16_t state = end - p >= 2 ? LoadU16BE(p) : 0;
-    skip(2 + 4);  // state, time
-    if (state == 2) continue;  // dismissed: nothing follows
-    skip(u32());  // name
-    skip(u32());  // synopsis
-    skip(2 + 2 + 4);  // validation type, reserved, master
+    skip(2 + 4);                   // state, time
+    if (state == 2) continue;      // dismissed: nothing follows
+    skip(u32());                   // name
+    skip(u32());                   // synopsis
+    skip(2 + 2 + 4);               // validation type, reserved, master
     skip(4 * std::size_t{u32()});  // administrators
     const std::uint32_t count = u32();
     if (count > static_cast<std::size_t>(end - p) / 4) break;
@@ -104,9 +105,9 @@ class GroupServiceTest : public ::testing::Test {
   }
   // Alice invites bob, who accepts; true when bob is then a member on both sides.
   void InviteBob(std::uint32_t sid) {
-    OutgoingBody invite;
+    BodyBytes invite;
     invite.U32(7).U32(sid).U32(1).U32(kBob);
-    alice.Send(142, invite.Bytes());
+    alice.Send(142, invite.Get());
     const auto answer = alice.Receive(143);
     ASSERT_TRUE(answer);
     EXPECT_EQ(U32At(*answer, 20), sid);
@@ -152,9 +153,9 @@ TEST_F(GroupServiceTest, AGroupIsCreatedAndAnInvitedMemberJoins) {
   ASSERT_TRUE(again);
   EXPECT_EQ(U16At(*again, 26), 5);
   // Bob's whole list names the group with both members.
-  OutgoingBody request;
+  BodyBytes request;
   request.U32(0).U32(0);
-  bob.Send(131, request.Bytes());
+  bob.Send(131, request.Get());
   const auto list = bob.Receive(132);
   ASSERT_TRUE(list);
   EXPECT_EQ(ListedMembers(*list, sid), (std::vector<std::uint32_t>{kAlice, kBob}));
@@ -175,14 +176,14 @@ TEST_F(GroupServiceTest, RightsBearingRequestsOfOrdinaryMembersAreRefused) {
     std::uint16_t command, answer;
     std::vector<std::uint8_t> body;
   };
-  OutgoingBody invite, remove;
+  BodyBytes invite, remove;
   invite.U32(2).U32(sid).U32(1).U32(1005);
   remove.U32(3).U32(sid).U32(1).U32(kCarol);
   const Case cases[] = {
       {136, 137, Fixed(852).U32(12, 1).U32(16, sid).Text(22, "mine").body},
       {139, 140, Fixed(20).U32(12, 1).U32(16, sid).body},
-      {142, 143, {invite.Bytes().begin(), invite.Bytes().end()}},
-      {145, 146, {remove.Bytes().begin(), remove.Bytes().end()}},
+      {142, 143, invite.Get()},
+      {145, 146, remove.Get()},
       {148, 149, Fixed(28).U32(12, 1).U32(16, sid).U32(20, kBob).U16(24, 1).body},
   };
   for (const Case& c : cases) {
@@ -201,7 +202,7 @@ TEST_F(GroupServiceTest, RightsBearingRequestsOfOrdinaryMembersAreRefused) {
     EXPECT_EQ(U32At(*level, 20), kBob);
     EXPECT_EQ(U16At(*level, 24), 2);
   }
-  bob.Send(145, remove.Bytes());
+  bob.Send(145, remove.Get());
   const auto removed = bob.Receive(146);
   ASSERT_TRUE(removed);
   EXPECT_EQ(U16At(*removed, 20), 0);
@@ -265,9 +266,10 @@ TEST_F(GroupServiceTest, JoinRequestsFollowTheGroupsValidationType) {
 
 TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
   auto add = [&](std::uint32_t transaction, std::uint32_t key, const char* name) {
-    OutgoingBody body;
-    body.U32(transaction).U32(key).U32(0).Text(name).Text("1002,1003").U32(1);
-    alice.Send(98, body.Bytes());
+    BodyBytes body;
+    body.U32(transaction).U32(key).U32(0);
+    ZeroEndedText(ZeroEndedText(body, name), "1002,1003").U32(1);
+    alice.Send(98, body.Get());
     return alice.Receive(99);
   };
   const auto first = add(1, 500, "朋友");
@@ -282,19 +284,21 @@ TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
   ASSERT_TRUE(again);
   EXPECT_EQ(U32At(*again, 20), sid);
 
-  OutgoingBody change;
-  change.U32(3).U32(2).U32(500).U32(sid).Text("friends").Text("1002").U32(2).U32(0);
-  change.U32(501).U32(0).Text("unknown").Text("").U32(3).U32(0);
-  alice.Send(100, change.Bytes());
+  BodyBytes change;
+  change.U32(3).U32(2).U32(500).U32(sid);
+  ZeroEndedText(ZeroEndedText(change, "friends"), "1002").U32(2).U32(0);
+  change.U32(501).U32(0);
+  ZeroEndedText(ZeroEndedText(change, "unknown"), "").U32(3).U32(0);
+  alice.Send(100, change.Get());
   const auto changed = alice.Receive(101);
   ASSERT_TRUE(changed);
   EXPECT_EQ(U32At(*changed, 12), 3u);
   EXPECT_EQ(U32At(*changed, 16), 3u);  // 501 is nobody's group
 
   // Bob cannot touch alice's group, and does not see it.
-  OutgoingBody removal;
+  BodyBytes removal;
   removal.U32(4).U32(1).U32(500).U32(sid);
-  bob.Send(102, removal.Bytes());
+  bob.Send(102, removal.Get());
   EXPECT_EQ(U32At(*bob.Receive(103), 16), 3u);
   bob.Send(104, Fixed(16).U32(12, 0).body);
   const auto bobs = bob.Receive(105);
@@ -310,7 +314,7 @@ TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->Body() + 4 + 14 + 8)), "friends");
   const std::uint32_t listedTime = LoadU32BE(list->Body() + 4 + 10);
 
-  alice.Send(102, removal.Bytes());
+  alice.Send(102, removal.Get());
   EXPECT_EQ(U32At(*alice.Receive(103), 16), 0u);
   alice.Send(104, Fixed(16).U32(12, listedTime).body);
   const auto deleted = alice.Receive(105);
@@ -320,13 +324,13 @@ TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
 }
 
 TEST_F(GroupServiceTest, MalformedRequestsAreDropped) {
-  OutgoingBody cut;
+  BodyBytes cut;
   cut.U32(1).U32(500).U32(0).U32(0x41424344);  // the name has no NUL
-  alice.Send(98, cut.Bytes());
+  alice.Send(98, cut.Get());
   EXPECT_TRUE(alice.Silent(99));
-  OutgoingBody invite;
+  BodyBytes invite;
   invite.U32(1).U32(1).U32(1000000);  // a million ids announced, none sent
-  alice.Send(142, invite.Bytes());
+  alice.Send(142, invite.Get());
   EXPECT_TRUE(alice.Silent(143));
   alice.Send(133, Fixed(40).U32(12, 1).body);
   EXPECT_TRUE(alice.Silent(134));

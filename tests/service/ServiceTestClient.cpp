@@ -108,8 +108,7 @@ std::string HookCommand(std::uint16_t port, const std::string& line) {
 }
 
 PacketBytes LoginRequest(const std::string& account, const std::string& credential,
-                         std::uint16_t command, std::uint32_t protocolLevel,
-                         std::uint16_t source) {
+                         std::uint16_t command, std::uint32_t protocolLevel, std::uint16_t source) {
   PacketBytes request(432, 0);
   StoreU16BE(request.data(), 432);
   StoreU16BE(request.data() + 2, command);
