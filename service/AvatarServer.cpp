@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -20,6 +19,7 @@
 
 #include "AvatarTable.h"
 #include "Directory.h"
+#include "NumberText.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -44,13 +44,6 @@ std::vector<std::string_view> Words(std::string_view line) {
     at = end;
   }
   return words;
-}
-
-std::optional<std::uint32_t> Number(std::string_view text) {
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::string DomainOf(const std::string& account) {
@@ -141,7 +134,7 @@ void AvatarServer::State::Answer(Connection& connection, std::string_view line) 
     return;
   }
   if (words.size() >= 3 && words.size() <= 4 && words[0] == "avatar" && words[1] == "search") {
-    const auto since = Number(words.back());
+    const auto since = ParseNumber<std::uint32_t>(words.back());
     if (since) {
       const std::string domain =
           words.size() == 4 ? std::string(words[2]) : DomainOf(connection.account->account);
@@ -156,7 +149,7 @@ void AvatarServer::State::Answer(Connection& connection, std::string_view line) 
     }
   }
   if (words.size() == 3 && words[0] == "avatar" && (words[1] == "get" || words[1] == "getbig")) {
-    if (const auto id = Number(words[2])) {
+    if (const auto id = ParseNumber<std::uint32_t>(words[2])) {
       const auto picture = LoadAvatar(directory->Database(), *id, words[1] == "getbig" ? 1 : 0);
       const std::size_t size = picture ? picture->size() : 0;
       reply("* avatar get " + std::to_string(size));

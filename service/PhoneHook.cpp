@@ -1,11 +1,11 @@
 #include "PhoneHook.h"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
 #include "HexText.h"
 #include "LoginServer.h"
+#include "NumberText.h"
 #include "QrServer.h"
 
 namespace {
@@ -21,14 +21,6 @@ std::vector<std::string> Words(std::string_view line) {
     at = end;
   }
   return words;
-}
-
-template <typename Number>
-std::optional<Number> ParseNumber(const std::string& text) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::string Result(const std::string& failure) {

@@ -1,10 +1,9 @@
 #include "ReplyService.h"
 
-#include <charconv>
-
 #include "BodyBytes.h"
 #include "BodyTexts.h"
 #include "CountedList.h"
+#include "NumberText.h"
 #include "RequestReader.h"
 #include "SqlStatement.h"
 #include "SyncNotice.h"
@@ -48,13 +47,6 @@ void SendChangedRows(ServiceHub& hub, std::uint32_t userId, std::uint16_t comman
     AppendText(entries, query.Text(column));
   }
   SendCountedList(hub, userId, command, count, entries);
-}
-
-std::optional<std::uint32_t> Number(const std::string& word) {
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
-  return value;
 }
 
 // The words from index on, joined by blanks.
@@ -221,9 +213,9 @@ std::optional<std::string> ReplyService::OnHook(ServiceHub& hub,
     return std::nullopt;
   const bool file = words[0] == "public-file";
   const std::size_t needed = file ? 4 : 3;
-  const auto first = words.size() >= needed ? Number(words[1]) : std::nullopt;
-  const auto second =
-      file && words.size() >= needed ? Number(words[2]) : std::optional<std::uint32_t>(0);
+  const auto first = words.size() >= needed ? ParseNumber<std::uint32_t>(words[1]) : std::nullopt;
+  const auto second = file && words.size() >= needed ? ParseNumber<std::uint32_t>(words[2])
+                                                     : std::optional<std::uint32_t>(0);
   if (!first || !second)
     return "error usage: public-reply <sort> <text> | public-file <type> <size> <name>";
   const std::uint32_t time = m_clock.Next();

@@ -1,9 +1,9 @@
 #include "SendRestrictions.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "Directory.h"
+#include "NumberText.h"
 #include "SqlStatement.h"
 
 namespace {
@@ -55,13 +55,6 @@ std::vector<std::uint32_t> Ids(SqlStatement& query) {
   while (query.Step())
     ids.push_back(static_cast<std::uint32_t>(query.Int(0)));
   return ids;
-}
-
-std::optional<std::uint32_t> Number(std::string_view text) {
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
 }
 
 bool InRange(std::uint32_t value, std::uint32_t first, std::uint32_t last) {
@@ -163,7 +156,7 @@ std::optional<SignInWindow> ParseSignInWindow(std::string_view text) {
   std::vector<std::uint32_t> values;
   while (values.size() < 4) {
     const std::size_t comma = text.find(',');
-    const auto value = Number(text.substr(0, comma));
+    const auto value = ParseNumber<std::uint32_t>(text.substr(0, comma));
     if (!value) return std::nullopt;
     values.push_back(*value);
     if (comma == std::string_view::npos) break;
@@ -201,7 +194,7 @@ std::optional<std::vector<std::uint32_t>> ParseIdList(std::string_view text) {
   if (text == "-") return ids;
   while (true) {
     const std::size_t comma = text.find(',');
-    const auto id = Number(text.substr(0, comma));
+    const auto id = ParseNumber<std::uint32_t>(text.substr(0, comma));
     if (!id) return std::nullopt;
     ids.push_back(*id);
     if (comma == std::string_view::npos) return ids;

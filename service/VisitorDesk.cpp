@@ -1,7 +1,6 @@
 #include "VisitorDesk.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <optional>
 #include <tuple>
@@ -10,6 +9,7 @@
 #include "BodyTexts.h"
 #include "Directory.h"
 #include "LocalMessageIds.h"
+#include "NumberText.h"
 #include "SqlStatement.h"
 
 namespace {
@@ -41,14 +41,6 @@ std::uint32_t Now() {
 
 std::uint32_t Load32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-template <typename Number>
-std::optional<Number> ParseNumber(const std::string& text) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::string JoinWords(const std::vector<std::string>& words, std::size_t from) {
