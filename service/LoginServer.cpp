@@ -328,12 +328,18 @@ int LoginServer::SendToOtherSessions(std::uint32_t userId, std::uint16_t command
 }
 
 int LoginServer::LogOffOtherSessions(std::uint32_t userId, std::uint32_t reason) {
+  return LogOffSessions(
+      [this, userId](const Entry& entry) {
+        return entry.session->UserId() == userId && entry.session.get() != m_handling;
+      },
+      reason);
+}
+
+int LoginServer::LogOffSessions(const std::function<bool(const Entry&)>& chosen,
+                                std::uint32_t reason) {
   int reached = 0;
   for (auto& entry : m_sessions) {
-    if (entry->session->UserId() != userId || entry->session.get() == m_handling ||
-        entry->session->GetState() != Session::State::kOpen) {
-      continue;
-    }
+    if (entry->session->GetState() != Session::State::kOpen || !chosen(*entry)) continue;
     entry->session->SendLogoff(reason, m_now);
     ++reached;
   }
@@ -389,14 +395,8 @@ std::optional<std::int64_t> LoginServer::NextDeadline() const {
 
 int LoginServer::Logoff(const std::string& account, std::uint32_t reason, std::int64_t now) {
   m_now = now;
-  int reached = 0;
-  for (auto& entry : m_sessions) {
-    if (!SameText(entry->account, account) || entry->session->GetState() != Session::State::kOpen) {
-      continue;
-    }
-    entry->session->SendLogoff(reason, now);
-    ++reached;
-  }
+  const int reached = LogOffSessions(
+      [&account](const Entry& entry) { return SameText(entry.account, account); }, reason);
   RemoveFinished();
   return reached;
 }

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,6 +69,8 @@ class LoginServer : private ServiceHub {
   int SendToOtherSessions(std::uint32_t userId, std::uint16_t command,
                           std::span<const std::uint8_t> body) override;
   int LogOffOtherSessions(std::uint32_t userId, std::uint32_t reason) override;
+  // Sends the log-off notice with the reason to the open sessions chosen; how many there were.
+  int LogOffSessions(const std::function<bool(const Entry&)>& chosen, std::uint32_t reason);
   // Sends to the user's sessions other than `skipped` (null: all of them).
   int SendToSessions(std::uint32_t userId, const Session* skipped, std::uint16_t command,
                      std::span<const std::uint8_t> body);

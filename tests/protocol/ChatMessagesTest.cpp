@@ -16,6 +16,7 @@
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "DatabaseUpdateRecord.h"
+#include "KeptMessages.h"
 #include "MessageFont.h"
 #include "OldContactIds.h"
 #include "PictureUploadQueue.h"
@@ -452,7 +453,7 @@ TEST_F(ChatMessages, BroadcastsWriteTheirPicturesAndRecordTheirType) {
 
 TEST_F(ChatMessages, StoredMessagesAreNotNewAndTranslateFormerIds) {
   const Bytes inner = ChatBody(1, 1001, {1002}, "kept", ChatPictureEntry(1, 3, "x"), 1, false);
-  auto posted = Run(Message(20, Cat({BigEndian({74, 1600000000}), inner})));
+  auto posted = Run(StoredMessage(20, 74, 1600000000, inner));
   ASSERT_EQ(posted.size(), 1u);  // no id record for stored messages
   ReceivedMessage message = Posted(posted, kMsgReceivedMessage);
   EXPECT_EQ(message.notNew, 1);
@@ -464,17 +465,17 @@ TEST_F(ChatMessages, StoredMessagesAreNotNewAndTranslateFormerIds) {
   EXPECT_EQ(attachments.files.value(0).section(u'|', 3, 3), QStringLiteral("1600000000"));
 
   SetOldContactIds({{1001, 2001}, {1003, 2003}});
-  message = Posted(Run(Message(69, Cat({BigEndian({74, 5}), inner}))), kMsgReceivedMessage);
+  message = Posted(Run(StoredMessage(69, 74, 5, inner)), kMsgReceivedMessage);
   EXPECT_EQ(message.sender, QStringLiteral("2001"));
   EXPECT_EQ(message.receivers, QStringLiteral("1002"));  // not in the map: unchanged
   // A broadcast's first line names its receivers: known ids are rebuilt, others dropped.
   const Bytes broadcast = ChatBody(3, 1003, {1001, 1002}, "1001,1002,1003\r\nrest", {}, 0, false);
-  message = Posted(Run(Message(69, Cat({BigEndian({17, 5}), broadcast}))), kMsgReceivedMessage);
+  message = Posted(Run(StoredMessage(69, 17, 5, broadcast)), kMsgReceivedMessage);
   EXPECT_EQ(message.sender, QStringLiteral("2003"));
   EXPECT_EQ(message.receivers, QStringLiteral("2001,1002"));
   EXPECT_EQ(message.content, QStringLiteral("2001,2003,\r\nrest"));
   // An inner command no family reads is ignored.
-  EXPECT_TRUE(Run(Message(20, Cat({BigEndian({99, 9}), Bytes(5, 1)}))).empty());
+  EXPECT_TRUE(Run(StoredMessage(20, 99, 9, Bytes(5, 1))).empty());
 }
 
 TEST_F(ChatMessages, MissedMessagesAreCheckedForDuplicatesFirst) {

@@ -631,7 +631,7 @@ TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
   const Bytes event = Concat({BigEndian({0, 77, 1600000000}), OfferBody(1009, 1001, 3, 0, 9, "f")});
 
   // Stored 294: the visitor row, a type-4 record and the file with the stored time.
-  Run(Message(20, Concat({BigEndian({294, 1650000000}), event})));
+  Run(StoredMessage(20, 294, 1650000000, event));
   auto file = main.window().WaitFor(kMsgOfflineFileOffer);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->wParam, 1650000000u);
@@ -659,7 +659,7 @@ TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
 TEST_F(TransferSignals, KeptOfflineFileNotices) {
   const Bytes notice = NoticeBody(1002, {1001}, {}, 8, "n.txt");
   // Stored 43: no message-id record, the stored time as wparam.
-  Run(Message(20, Concat({BigEndian({43, 1650000003}), Bytes(8, 9), BigEndian({5}), notice})));
+  Run(StoredMessage(20, 43, 1650000003, Concat({Bytes(8, 9), BigEndian({5}), notice})));
   const auto stored = main.window().WaitFor(kMsgGroupOfflineFileNotice);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->wParam, 1650000003u);
