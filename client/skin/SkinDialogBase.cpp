@@ -144,7 +144,9 @@ void CSkinDialogBase::CloseOtherMenuButtons(CExControl* spare) {
 }
 
 void CSkinDialogBase::RestoreFocus() {
-  if (m_pFocusButton && m_pFocusButton->isVisible()) {
+  // The focus button counts as visible when it shows with the dialog: a dialog that is not
+  // shown yet gives it the focus too, and the activation finds the focus there.
+  if (m_pFocusButton && m_pFocusButton->isVisibleTo(this)) {
     m_pFocusButton->setFocus(Qt::OtherFocusReason);
   } else {
     setFocus(Qt::OtherFocusReason);
@@ -440,10 +442,12 @@ void CSkinDialogBase::OnTimer(UINT_PTR id) {
     if (QApplication::widgetAt(QCursor::pos()) != this)
       ClearControlStates(true, true, false, nullptr);
     if (g_nLiveMenuCount == 0) CloseOtherMenuButtons(nullptr);
-    // While the window system is still handing the activation over, no widget has the focus
-    // yet: only a focus elsewhere takes the marks away.
-    const QWidget* focus = QApplication::focusWidget();
-    if (isActiveWindow() && focus && focus != m_pFocusButton) {
+    // Only a child window that holds the dialog's own keyboard focus (an edit the user went
+    // into) takes the focus marks away. The dialog's focus child is its own state: it stays
+    // put while the window system hands the activation around, so the button that Enter
+    // presses does not depend on when the activation arrives.
+    const QWidget* focus = focusWidget();
+    if (focus && focus != this && focus != m_pFocusButton) {
       ClearControlStates(false, false, true, nullptr);
     }
   } else if (id == kRestoreFocusTimer) {

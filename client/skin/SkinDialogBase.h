@@ -71,7 +71,8 @@ class CSkinDialogBase : public CDialog {
   int RouteInputToControls(const InputMessage& msg);
   // Shows the element tip for a rectangle (client coordinates); an empty text hides it.
   void ShowControlTip(const QString& text, const QRect& rect);
-  // The keyboard focus to the focus button when it is visible, else to the dialog.
+  // The keyboard focus to the focus button when it shows with the dialog, else to the
+  // dialog.
   void RestoreFocus();
 
   // Tab ring. Stops are collected in order, then BuildTabOrder links them in a ring.

@@ -13,6 +13,7 @@
 #include "SharedFonts.h"
 #include "ShowMsgBox.h"
 #include "SkinFiles.h"
+#include "SkinGlobals.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 
@@ -141,6 +142,13 @@ QPoint Centre(const CExControl& c) {
   return c.ClientRect().center();
 }
 
+// The box with its hover timer at hand, so that a test fires it at the moment it chooses.
+class TimedMsgBox : public CMsgBoxDlg {
+ public:
+  using CMsgBoxDlg::CMsgBoxDlg;
+  void FireHoverTimer() { OnTimer(kHoverTimer); }
+};
+
 void Click(CMsgBoxDlg& box, const CExControl& c) {
   MoveMouse(&box, Centre(c));
   PressMouse(&box, Centre(c));
@@ -233,4 +241,32 @@ TEST(MsgBoxDlg, TabMovesTheFocusMarkAndEnterPressesIt) {
     PressKey(&b, Qt::Key_Return);
   });
   EXPECT_EQ(result, 7);
+}
+
+// The window system hands the activation over whenever it likes: before or after the box
+// appears, to the box or to another window first. The hover timer may fire at any of these
+// moments; Enter still presses the box's default button.
+TEST(MsgBoxDlg, TheDefaultButtonOutlivesTheHoverTimerAtEveryActivationMoment) {
+  GeneratedSkin skin;
+  QWidget other;
+  other.resize(120, 80);
+  ShowActive(&other, QPoint(500, 100));
+  TimedMsgBox box(nullptr, QStringLiteral("确定要删除这条记录吗？"), QString(), 1, false);
+  const INT_PTR result = RunBox(box, [&](CMsgBoxDlg&) {
+    // Active, with the keyboard focus in the box.
+    box.FireHoverTimer();
+    EXPECT_TRUE(box.m_btnThird.m_bFocusMark);
+    // Another window takes the activation; the timer fires meanwhile.
+    other.activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; }));
+    box.FireHoverTimer();
+    EXPECT_TRUE(box.m_btnThird.m_bFocusMark);
+    // The activation comes back.
+    box.activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &box; }));
+    box.FireHoverTimer();
+    EXPECT_TRUE(box.m_btnThird.m_bFocusMark);
+    PressKey(&box, Qt::Key_Return);
+  });
+  EXPECT_EQ(result, 2);
 }

@@ -41,6 +41,7 @@ class CSampleDlg : public CExDialog {
   QImage m_buttonStrip, m_checkStrip;
 
   CExControl* Element(int id) { return m_mapControls.at(id); }
+  void FireHoverTimer() { OnTimer(kHoverTimer); }
   QPoint Centre(int id) { return Element(id)->ClientRect().center(); }
 
  protected:
@@ -317,6 +318,18 @@ TEST_F(SampleDialog, AltAccessKeys) {
   PressKey(&dlg, Qt::Key_O, Qt::AltModifier);
   ProcessEvents();
   EXPECT_EQ(dlg.m_clicks.size(), 2u);
+}
+
+TEST_F(SampleDialog, FocusTakenByAChildWindowClearsTheFocusMarks) {
+  Click(2);
+  dlg.FireHoverTimer();
+  EXPECT_TRUE(dlg.m_button.m_bFocusMark);      // the focus button holds the keyboard focus
+  dlg.m_edit->setFocus(Qt::MouseFocusReason);  // as a click into the edit does
+  dlg.FireHoverTimer();
+  EXPECT_EQ(dlg.GetFocusedControl(), nullptr);
+  PressKey(&dlg, Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(dlg.m_clicks, std::vector<int>{2});  // only the click itself
 }
 
 TEST_F(SampleDialog, EscapeDoesNotClose) {
