@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "AccessKeyText.h"
 #include "Colorref.h"
 #include "SharedFonts.h"
 #include "SkinDraw.h"
@@ -23,31 +24,23 @@ QFont ElementSharedFont() {
   return MakeSkinFont(12, 400, false, kSongTi);
 }
 
-// The text as a "&" prefix-processing draw shows it.
-QString StripMnemonic(const QString& text) {
-  QString shown;
-  for (int i = 0; i < text.size(); ++i) {
-    if (text.at(i) == u'&') {
-      if (i + 1 < text.size()) shown += text.at(++i);
-    } else {
-      shown += text.at(i);
-    }
-  }
-  return shown;
-}
-
 int TextWidth(const QFont& font, const QString& text, bool prefix) {
-  return QFontMetrics(font).horizontalAdvance(prefix ? StripMnemonic(text) : text);
+  return QFontMetrics(font).horizontalAdvance(prefix ? StripAccessKeys(text) : text);
 }
 
-// One line of text in rect, cut with an ellipsis where it does not fit.
+// One line of text in rect, cut with an ellipsis where it does not fit. With prefix, "&" marks
+// the access key: the text is measured and cut as drawn, and the key stays underlined.
 void DrawTextLine(QPainter* dc, const QRect& rect, const QString& text, Qt::Alignment align,
                   bool prefix) {
   if (rect.width() <= 0 || rect.height() <= 0) return;
-  const int mnemonic = prefix ? Qt::TextShowMnemonic : 0;
-  const QString elided =
-      QFontMetrics(dc->font()).elidedText(text, Qt::ElideRight, rect.width(), mnemonic);
-  dc->drawText(rect, static_cast<int>(align) | Qt::TextSingleLine | mnemonic, elided);
+  const QFontMetrics metrics(dc->font());
+  const int flags = static_cast<int>(align) | Qt::TextSingleLine;
+  if (prefix) {
+    dc->drawText(rect, flags | Qt::TextShowMnemonic,
+                 ElideAccessKeyText(text, metrics, rect.width()));
+  } else {
+    dc->drawText(rect, flags, metrics.elidedText(text, Qt::ElideRight, rect.width()));
+  }
 }
 
 void DrawFocusRect(QPainter* dc, const QRect& rect) {

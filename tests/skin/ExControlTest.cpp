@@ -2,8 +2,10 @@
 
 #include <QPainter>
 
+#include "AccessKeyText.h"
 #include "Colorref.h"
 #include "ExControl.h"
+#include "SharedFonts.h"
 #include "SkinTestSupport.h"
 
 namespace {
@@ -266,6 +268,78 @@ TEST(ExControl, LabelCaptionEllipsis) {
   // The text stays inside its rectangle.
   EXPECT_FALSE(HasInk(cut, QRect(41, 0, 59, 20), QColor(0, 0, 0)));
   EXPECT_TRUE(HasInk(cut, QRect(0, 0, 40, 16), QColor(0, 0, 0)));
+}
+
+// Captions with an access key are measured and cut as drawn: without the "&" that marks the
+// key, which stays underlined wherever it is still shown.
+TEST(AccessKeyText, ElidesTheCaptionAsDrawn) {
+  const QFontMetrics metrics(MakeSkinFont(12, 400, false, QStringLiteral("宋体")));
+  const char* const captions[] = {"确定(&O)", "保存&&退出(&S)", "&Abc", "无快捷键", "尾&"};
+  for (const char* raw : captions) {
+    const QString caption = QString::fromUtf8(raw);
+    const QString drawn = StripAccessKeys(caption);
+    const int full = metrics.horizontalAdvance(drawn);
+    qsizetype key = -1;  // the first "&" that is not half of "&&"
+    for (qsizetype i = 0; i + 1 < caption.size() && key < 0; ++i) {
+      if (caption.at(i) != u'&') continue;
+      if (caption.at(i + 1) == u'&') {
+        ++i;
+      } else {
+        key = i;
+      }
+    }
+    for (int width = 0; width <= full + 4; ++width) {
+      const QString result = ElideAccessKeyText(caption, metrics, width);
+      if (width >= full) {
+        EXPECT_EQ(result, caption) << raw << " at " << width;
+        continue;
+      }
+      // Cut exactly as the drawn form itself is cut.
+      const QString shown = StripAccessKeys(result);
+      EXPECT_EQ(shown, metrics.elidedText(drawn, Qt::ElideRight, width)) << raw << " at " << width;
+      qsizetype kept = 0;
+      while (kept < shown.size() && kept < drawn.size() && shown.at(kept) == drawn.at(kept))
+        ++kept;
+      // The key keeps its mark when its character is still shown.
+      if (key >= 0) {
+        const QString keyChar = caption.mid(key + 1, 1);
+        const qsizetype keyPos = StripAccessKeys(caption.left(key)).size();
+        EXPECT_EQ(result.contains(u'&' + keyChar), kept > keyPos) << raw << " at " << width;
+      }
+    }
+  }
+  EXPECT_EQ(StripAccessKeys(QStringLiteral("保存&&退出(&S)")), QStringLiteral("保存&退出(S)"));
+  EXPECT_EQ(StripAccessKeys(QStringLiteral("尾&")), QStringLiteral("尾"));
+}
+
+TEST(ExControl, ButtonCaptionWithAccessKeyFitsAsDrawn) {
+  const QFont font = MakeSkinFont(12, 400, false, QStringLiteral("宋体"));
+  const QString caption = QStringLiteral("确定(&O)");
+  const int drawnWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("确定(O)"));
+  CExControl button;
+  button.m_nKind = CExControl::kPushButton;
+  button.m_nX = 10;
+  button.m_nY = 5;
+  button.m_nWidth = drawnWidth + 6;  // the caption as drawn just fits beside its 3-pixel shift
+  button.m_nHeight = 20;
+  button.m_clrText = RGB(0, 0, 0);
+  button.SetFont(12, 400, false, QStringLiteral("宋体"));
+  button.m_strText = caption;
+  const QImage drawn = DrawOn(button);
+
+  // The whole caption with its underlined key, as an uncut drawing of it gives.
+  auto reference = [&](const QString& text, int flags) {
+    QImage canvas = Canvas();
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int left = 10 + 3 + (button.m_nWidth - drawnWidth) / 2;
+    painter.drawText(QRect(left, 5, 10 + button.m_nWidth - left, 20),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | flags, text);
+    return canvas;
+  };
+  EXPECT_EQ(drawn, reference(caption, Qt::TextShowMnemonic));
+  EXPECT_NE(drawn, reference(QStringLiteral("确定(O)"), 0));  // the underline is there
 }
 
 TEST(ExControl, SettersRepaintAndLink) {
