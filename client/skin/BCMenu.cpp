@@ -5,6 +5,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
+#include "AccessKeyText.h"
 #include "AppPaths.h"
 #include "SharedFonts.h"
 #include "SkinFiles.h"
@@ -60,7 +61,11 @@ class SkinMenuStyle : public QProxyStyle {
       return QSize(1, BCMenu::kSeparatorHeight);  // an empty size would hide the row
     }
     const int textWidth = QFontMetrics(MenuFont()).horizontalAdvance(item->text);
-    return QSize(MeasureMenuItemWidth(item->text, textWidth), BCMenu::kRowHeight);
+    // The menu adds the width of a check mark to what an owner-drawn item measures, as the
+    // Windows menus that the item rules were made for do; without it the widest label would
+    // lose its end to the ellipsis.
+    return QSize(MeasureMenuItemWidth(item->text, textWidth) + BCMenu::kCheckMarkWidth,
+                 BCMenu::kRowHeight);
   }
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -139,11 +144,9 @@ class SkinMenuStyle : public QProxyStyle {
           textRect.setRight(w - 31);
         }
         // "&" underlines the access key; a label too wide ends in an ellipsis.
-        const QString plain = QString(label).remove(u'&');
-        const QString shown = p.fontMetrics().elidedText(plain, Qt::ElideRight, textRect.width());
         p.drawText(textRect,
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                   shown == plain ? label : shown);
+                   ElideAccessKeyText(label, p.fontMetrics(), textRect.width()));
         if (!accelerator.isEmpty()) {
           p.drawText(textRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, accelerator);
         }
@@ -198,15 +201,27 @@ bool BCMenu::AppendODMenu(const QString& text, UINT flags, UINT id) {
   return true;
 }
 
-QAction* BCMenu::FindCommand(UINT id) const {
+QAction* BCMenu::OwnCommand(UINT id) const {
+  for (QAction* action : actions()) {
+    if (!action->menu() && !action->isSeparator() && action->data().toUInt() == id) return action;
+  }
+  return nullptr;
+}
+
+BCMenu* BCMenu::FindCommandMenu(UINT id) {
   for (QAction* action : actions()) {
     if (auto* sub = dynamic_cast<BCMenu*>(action->menu())) {
-      if (QAction* found = sub->FindCommand(id)) return found;
+      if (BCMenu* found = sub->FindCommandMenu(id)) return found;
     } else if (!action->isSeparator() && action->data().toUInt() == id) {
-      return action;
+      return this;
     }
   }
   return nullptr;
+}
+
+QAction* BCMenu::FindCommand(UINT id) const {
+  BCMenu* holder = const_cast<BCMenu*>(this)->FindCommandMenu(id);
+  return holder ? holder->OwnCommand(id) : nullptr;
 }
 
 bool BCMenu::InsertODMenu(int position, const QString& text, UINT flags, UINT id, int) {
@@ -217,11 +232,32 @@ bool BCMenu::InsertODMenu(int position, const QString& text, UINT flags, UINT id
     insertAction(before, MakeAction(text, flags, id));
     return true;
   }
-  QAction* before = FindCommand(UINT(position));
-  if (!before) return false;
-  auto* owner = dynamic_cast<BCMenu*>(before->parent());
-  if (!owner) owner = this;
-  owner->insertAction(before, owner->MakeAction(text, flags, id));
+  BCMenu* holder = FindCommandMenu(UINT(position));
+  if (!holder) return false;
+  holder->insertAction(holder->OwnCommand(UINT(position)), holder->MakeAction(text, flags, id));
+  return true;
+}
+
+bool BCMenu::RemoveMenu(UINT position, UINT flags) {
+  BCMenu* holder = this;
+  QAction* item = nullptr;
+  if (flags & MF_BYPOSITION) {
+    const QList<QAction*> list = actions();
+    if (position >= UINT(list.size())) return false;
+    item = list[qsizetype(position)];
+  } else {
+    holder = FindCommandMenu(position);
+    if (!holder) return false;
+    item = holder->OwnCommand(position);
+  }
+  holder->removeAction(item);
+  if (auto* sub = dynamic_cast<BCMenu*>(item->menu())) {
+    holder->MenuIconMap.erase(reinterpret_cast<std::uintptr_t>(sub));
+    // Its items and its own sub-menus are its children; its item action is its own too.
+    delete sub;
+  } else if (item->parent() == holder) {
+    delete item;
+  }
   return true;
 }
 

@@ -37,8 +37,14 @@ class BCMenu : public QMenu {
   BCMenu* AppendODPopupMenu(const QString& text);
   // Greys the item at position, or every item of the sub-menu it opens, recursively.
   void GrayAllItems(int position);
+  // Removes the item at position (MF_BYPOSITION) or the item with the command id in whichever
+  // menu holds it. An item that opens a sub-menu takes the sub-menu with it: its items, its
+  // own sub-menus and its icon entry go. False when there is no such item.
+  bool RemoveMenu(UINT position, UINT flags);
   // The action of a command id in this menu or its sub-menus, or null.
   QAction* FindCommand(UINT id) const;
+  // The menu (this one or a sub-menu, depth first) that holds the command id, or null.
+  BCMenu* FindCommandMenu(UINT id);
 
   // Icon cells by command id; a sub-menu item is keyed by its sub-menu's address.
   std::map<std::uintptr_t, int> MenuIconMap;
@@ -46,9 +52,12 @@ class BCMenu : public QMenu {
   static constexpr int kMaxItemWidth = 200;
   static constexpr int kRowHeight = 30;
   static constexpr int kSeparatorHeight = 3;
+  static constexpr int kCheckMarkWidth = 14;  // added by the menu to every item's width
 
  private:
   QAction* MakeAction(const QString& text, UINT flags, UINT id);
+  // The action of a command id in this menu itself, or null.
+  QAction* OwnCommand(UINT id) const;
 };
 
 // Shows the menu with its top-left at (max(x + 3, 0), y) and waits until it closes. The

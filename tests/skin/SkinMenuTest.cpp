@@ -84,6 +84,9 @@ TEST(BCMenu, OpensPaintsAndReturnsTheChosenItem) {
   SaveScreenshot(shot, QStringLiteral("menu"));
   // Rows of 30 pixels, a 3-pixel separator, a one-pixel clr15 frame around everything.
   EXPECT_EQ(shot.height(), 5 * 30 + 3);
+  // The widest label fits its text rectangle (x 39 to w - 15) whole.
+  const int widest = QFontMetrics(menu.font()).horizontalAdvance(QStringLiteral("查看详细资料"));
+  EXPECT_GE(shot.width() - 15 - 39, widest);
   const QColor border = ColorFromRef(g_skinColors.qcolor[15]);
   EXPECT_EQ(QColor(shot.pixel(0, 10)), border);
   EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, 0)), border);
@@ -100,6 +103,102 @@ TEST(BCMenu, OpensPaintsAndReturnsTheChosenItem) {
       marked |= QColor(shot.pixel(x, y)) != ColorFromRef(g_skinColors.qcolor[16]);
   }
   EXPECT_TRUE(marked);
+}
+
+namespace {
+
+QStringList Texts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* action : menu.actions())
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+// 打开 | 发送到 > (邮件, 桌面, 更多 > (打印)) | - | 删除
+struct FileMenu {
+  BCMenu menu;
+  BCMenu* sendTo = nullptr;
+  BCMenu* more = nullptr;
+  FileMenu() {
+    menu.AppendODMenu(QStringLiteral("打开"), 0, 101);
+    sendTo = menu.AppendODPopupMenu(QStringLiteral("发送到"));
+    sendTo->AppendODMenu(QStringLiteral("邮件"), 0, 201);
+    sendTo->AppendODMenu(QStringLiteral("桌面"), MF_CHECKED, 202);
+    more = sendTo->AppendODPopupMenu(QStringLiteral("更多"));
+    more->AppendODMenu(QStringLiteral("打印"), 0, 301);
+    menu.AppendODMenu(QString(), 0, 0);
+    menu.AppendODMenu(QStringLiteral("删除(&D)"), 0, 102);
+  }
+};
+
+}  // namespace
+
+TEST(BCMenu, AppendODPopupMenuNestsOwnedMenus) {
+  const int live = g_nLiveMenuCount;
+  {
+    FileMenu file;
+    EXPECT_EQ(g_nLiveMenuCount, live + 3);
+    EXPECT_EQ(Texts(file.menu), (QStringList{QStringLiteral("打开"), QStringLiteral("发送到"),
+                                             QStringLiteral("-"), QStringLiteral("删除(&D)")}));
+    EXPECT_EQ(file.menu.actions()[1]->menu(), file.sendTo);
+    EXPECT_EQ(file.sendTo->actions()[2]->menu(), file.more);
+    // Commands are found at any depth, in the menu that holds them.
+    EXPECT_EQ(file.menu.FindCommandMenu(301), file.more);
+    EXPECT_EQ(file.menu.FindCommandMenu(202), file.sendTo);
+    EXPECT_EQ(file.menu.FindCommandMenu(102), &file.menu);
+    EXPECT_EQ(file.menu.FindCommandMenu(999), nullptr);
+    EXPECT_TRUE(file.menu.FindCommand(202)->isChecked());
+    EXPECT_TRUE(file.menu.InsertODMenu(301, QStringLiteral("传真"), 0, 302));
+    EXPECT_EQ(Texts(*file.more), (QStringList{QStringLiteral("传真"), QStringLiteral("打印")}));
+  }
+  EXPECT_EQ(g_nLiveMenuCount, live);  // the sub-menus went with their menu
+}
+
+TEST(BCMenu, GrayAllItemsGreysAnItemOrAWholeSubMenu) {
+  FileMenu file;
+  file.menu.GrayAllItems(1);  // the sub-menu's items, at every depth
+  for (UINT id : {201u, 202u, 301u})
+    EXPECT_FALSE(file.menu.FindCommand(id)->isEnabled()) << id;
+  for (UINT id : {101u, 102u})
+    EXPECT_TRUE(file.menu.FindCommand(id)->isEnabled()) << id;
+  EXPECT_TRUE(file.menu.actions()[1]->isEnabled());  // the item that opens it stays
+  file.menu.GrayAllItems(0);
+  EXPECT_FALSE(file.menu.FindCommand(101)->isEnabled());
+  EXPECT_TRUE(file.menu.FindCommand(102)->isEnabled());
+  file.menu.GrayAllItems(9);  // no such position: nothing changes
+  EXPECT_TRUE(file.menu.FindCommand(102)->isEnabled());
+}
+
+TEST(BCMenu, RemoveMenuByCommandOrPositionTakesSubMenusAlong) {
+  const int live = g_nLiveMenuCount;
+  FileMenu file;
+  QPointer<BCMenu> sendTo = file.sendTo;
+  QPointer<BCMenu> more = file.more;
+  file.menu.MenuIconMap[reinterpret_cast<std::uintptr_t>(file.sendTo)] = 16;
+  file.menu.MenuIconMap[101] = 17;
+
+  // By command, in whichever menu holds it.
+  EXPECT_TRUE(file.menu.RemoveMenu(202, 0));
+  EXPECT_EQ(Texts(*file.sendTo), (QStringList{QStringLiteral("邮件"), QStringLiteral("更多")}));
+  EXPECT_EQ(file.menu.FindCommand(202), nullptr);
+  // A command no menu holds, a position past the end: false, nothing changes.
+  EXPECT_FALSE(file.menu.RemoveMenu(999, 0));
+  EXPECT_FALSE(file.menu.RemoveMenu(4, MF_BYPOSITION));
+  EXPECT_EQ(file.menu.actions().size(), 4);
+
+  // By position, an item that opens a sub-menu: the sub-menu and its own sub-menu go.
+  EXPECT_TRUE(file.menu.RemoveMenu(1, MF_BYPOSITION));
+  EXPECT_TRUE(sendTo.isNull());
+  EXPECT_TRUE(more.isNull());
+  EXPECT_EQ(g_nLiveMenuCount, live + 1);
+  EXPECT_EQ(file.menu.FindCommand(301), nullptr);
+  EXPECT_EQ(file.menu.MenuIconMap.size(), 1u);  // the sub-menu's icon entry went with it
+  EXPECT_EQ(Texts(file.menu),
+            (QStringList{QStringLiteral("打开"), QStringLiteral("-"), QStringLiteral("删除(&D)")}));
+  // A separator by position, then a plain item by command.
+  EXPECT_TRUE(file.menu.RemoveMenu(1, MF_BYPOSITION));
+  EXPECT_TRUE(file.menu.RemoveMenu(101, 0));
+  EXPECT_EQ(Texts(file.menu), QStringList{QStringLiteral("删除(&D)")});
 }
 
 TEST(MenuDlg, RowClickPostsTheCommandAndCloses) {
