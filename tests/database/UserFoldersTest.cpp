@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
+#include "AppPaths.h"
 #include "DatabaseTestSupport.h"
 #include "ProfileIni.h"
 #include "SessionPaths.h"
@@ -88,6 +91,77 @@ TEST_F(UserFoldersTest, ExistingFilesAreKeptAndOlderFilesMoved) {
   EXPECT_EQ(
       QueryColumn(User(QStringLiteral("file.db")), QStringLiteral("SELECT filename FROM file")),
       QStringList{QStringLiteral("a.png")});
+}
+
+int EmoticonCount(const QString& file) {
+  return ProfileIni::GetInt(file, QStringLiteral("General"), QStringLiteral("Count"), 0);
+}
+
+QString Template(const char* name) {
+  return AppPaths::ProgramPath(QStringLiteral("kivtpl/") + QLatin1String(name));
+}
+
+TEST_F(UserFoldersTest, SettingsAndEmoticonFilesComeFromTheShippedTemplates) {
+  // The program folder ships the three templates; the system set is not empty and every
+  // entry names a picture, the custom set starts empty.
+  const int shipped = EmoticonCount(Template("emoticon.ini"));
+  ASSERT_GT(shipped, 0);
+  for (int i = 1; i <= shipped; ++i) {
+    EXPECT_FALSE(ProfileIni::GetString(Template("emoticon.ini"), QStringLiteral("Emoticons"),
+                                       QStringLiteral("Emoticon%1").arg(i))
+                     .isEmpty())
+        << i;
+  }
+  ASSERT_TRUE(QFile::exists(Template("cusemoticon.ini")));
+  EXPECT_EQ(EmoticonCount(Template("cusemoticon.ini")), 0);
+  ASSERT_TRUE(QFile::exists(Template("setup.ini")));
+
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  ASSERT_TRUE(UserFolders::Setup());
+  EXPECT_EQ(EmoticonCount(User(QStringLiteral("emoticon.ini"))), shipped);
+  EXPECT_TRUE(QFile::exists(User(QStringLiteral("customemos/emoticon.ini"))));
+  EXPECT_TRUE(QFile::exists(User(QStringLiteral("setup.ini"))));
+  EXPECT_TRUE(QFileInfo(User(QStringLiteral("setup.ini"))).isWritable());
+}
+
+// The user's system emoticon file gives way to the template only when the two counts differ
+// (a missing count counts as 0); the custom file is never replaced.
+TEST_F(UserFoldersTest, EmoticonFileIsReplacedWhenTheTemplateCountDiffers) {
+  const int shipped = EmoticonCount(Template("emoticon.ini"));
+  ASSERT_GT(shipped, 0);
+  struct Case {
+    const char* name;
+    std::optional<int> userCount;  // none: no [General] Count at all
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"same count", shipped, false},
+      {"one more", shipped + 1, true},
+      {"one fewer", shipped - 1, true},
+      {"no count", std::nullopt, true},
+  };
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  ASSERT_TRUE(UserFolders::Setup());
+  const QString system = User(QStringLiteral("emoticon.ini"));
+  const QString custom = User(QStringLiteral("customemos/emoticon.ini"));
+  for (const Case& c : cases) {
+    ASSERT_TRUE(QFile::remove(system)) << c.name;
+    // The user's own order: a marker entry that only the user's file holds.
+    ASSERT_TRUE(ProfileIni::WriteString(system, QStringLiteral("Emoticons"),
+                                        QStringLiteral("Meaning1"), QStringLiteral("mine")));
+    if (c.userCount) {
+      ASSERT_TRUE(ProfileIni::WriteString(system, QStringLiteral("General"),
+                                          QStringLiteral("Count"), QString::number(*c.userCount)));
+    }
+    ASSERT_TRUE(ProfileIni::WriteString(custom, QStringLiteral("General"), QStringLiteral("Count"),
+                                        QStringLiteral("5")));
+    ASSERT_TRUE(UserFolders::Setup());
+    const QString meaning =
+        ProfileIni::GetString(system, QStringLiteral("Emoticons"), QStringLiteral("Meaning1"));
+    EXPECT_EQ(meaning == QStringLiteral("mine"), !c.replaced) << c.name;
+    EXPECT_EQ(EmoticonCount(system), c.replaced ? shipped : c.userCount.value_or(0)) << c.name;
+    EXPECT_EQ(EmoticonCount(custom), 5) << c.name;
+  }
 }
 
 TEST_F(UserFoldersTest, AccountNamesCannotLeaveTheUserFolders) {

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 #include "ProfileIni.h"
 
@@ -190,4 +194,108 @@ TEST(SkinGenerator, ColourFilesAndSkinSelection) {
   EXPECT_EQ(ProfileIni::GetInt(SkinRoot() + QStringLiteral("/skindata.ini"),
                                QStringLiteral("COUNT"), QStringLiteral("tarnqcount"), 0),
             4);
+}
+
+// The system emoticon set that a new user folder gets (kivtpl/emoticon.ini) names pictures
+// that ship: each in skin/emoticons and, with the same name, in skin/emoticons/small.
+TEST(SkinGenerator, EverySystemEmoticonHasItsPictures) {
+  const QString list =
+      qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Pelquardo/kivtpl/emoticon.ini");
+  const int count = ProfileIni::GetInt(list, QStringLiteral("General"), QStringLiteral("Count"), 0);
+  ASSERT_GT(count, 0);
+  QSet<QString> codes;
+  for (int i = 1; i <= count; ++i) {
+    const QString file = ProfileIni::GetString(list, QStringLiteral("Emoticons"),
+                                               QStringLiteral("Emoticon%1").arg(i));
+    ASSERT_FALSE(file.isEmpty()) << i;
+    EXPECT_FALSE(QImage(SkinRoot() + QStringLiteral("/emoticons/") + file).isNull()) << i;
+    EXPECT_FALSE(QImage(SkinRoot() + QStringLiteral("/emoticons/small/") + file).isNull()) << i;
+    const QString code = ProfileIni::GetString(list, QStringLiteral("Emoticons"),
+                                               QStringLiteral("Substitute%1").arg(i));
+    EXPECT_TRUE(code.startsWith(QStringLiteral("[/:")) && code.endsWith(u']')) << i;
+    EXPECT_FALSE(codes.contains(code)) << i;
+    codes.insert(code);
+  }
+}
+
+namespace {
+
+// WCAG relative luminance and contrast ratio.
+double Luminance(const QColor& c) {
+  auto channel = [](int value) {
+    const double v = value / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor SkinColour(const QString& skin, const char* section, int key) {
+  const QStringList parts =
+      ProfileIni::GetString(SkinRoot() + u'/' + skin + QStringLiteral("/skincolor.ini"),
+                            QLatin1String(section), QStringLiteral("clr%1").arg(key))
+          .split(u',');
+  return parts.size() == 3 ? QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt())
+                           : QColor();
+}
+
+QImage Packed(const QString& skin, const QString& name) {
+  const QString folder = SkinRoot() + u'/' + skin;
+  return QImage::fromData(
+      Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"), name));
+}
+
+}  // namespace
+
+// Every text colour of every generated skin is legible on what it is drawn on: a contrast
+// ratio of at least 4.5:1. Disabled captions are left out (they are meant to recede).
+TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
+  for (const char* name : kSkins) {
+    const QString skin = QLatin1String(name);
+    const QImage form = Packed(skin, QStringLiteral("kiv_msgbox_form.gif"));
+    const QImage push = Packed(skin, QStringLiteral("V4_4_Btn_3.png"));
+    const QImage tab = Packed(skin, QStringLiteral("kiv_btn_tab.png"));
+    ASSERT_FALSE(form.isNull() || push.isNull() || tab.isNull()) << name;
+    auto q = [&](int key) { return SkinColour(skin, "qcolor", key); };
+    auto t = [&](int key) { return SkinColour(skin, "q-tab", key); };
+    const QColor tabBand = SkinColour(skin, "q-tabback", 1);
+    const QColor white(255, 255, 255);
+    // The owner-drawn menus draw their text in this colour on the menu colours.
+    const QColor menuText(46, 42, 41);
+    const struct {
+      const char* role;
+      QColor text;
+      QColor background;
+    } pairs[] = {
+        {"dialog title on the title band", q(5), form.pixelColor(200, 20)},
+        {"text on the dialog body", q(10), form.pixelColor(200, 150)},
+        {"text on the button band", q(10), q(20)},
+        {"button caption, normal", q(9), push.pixelColor(37, 13)},
+        {"button caption, hover", q(9), push.pixelColor(74 + 37, 13)},
+        {"button caption, pressed", q(9), push.pixelColor(2 * 74 + 37, 13)},
+        {"link", q(17), white},
+        {"visited link", q(18), white},
+        {"text on a selected row", q(10), q(1)},
+        {"text on a hot row", q(10), q(2)},
+        {"text on a read-only field", q(10), q(19)},
+        {"text on a header", q(10), q(12)},
+        {"menu item", menuText, q(3)},
+        {"menu item under the mouse", menuText, q(14)},
+        {"tab text", t(3), tabBand},
+        {"tab text, hover", t(4), tab.pixelColor(90 + 45, 10)},
+        {"tab text, selected", t(4), tab.pixelColor(2 * 90 + 45, 10)},
+        {"tab title", t(1), tabBand},
+        {"tab title, lit", t(2), tabBand},
+    };
+    for (const auto& pair : pairs) {
+      ASSERT_TRUE(pair.text.isValid() && pair.background.isValid()) << name << ": " << pair.role;
+      EXPECT_GE(Contrast(pair.text, pair.background), 4.5)
+          << name << ": " << pair.role << " " << qPrintable(pair.text.name()) << " on "
+          << qPrintable(pair.background.name());
+    }
+  }
 }

@@ -405,3 +405,64 @@ QImage RenderImage(const SkinImage& image, const Palette& palette, int frame, in
   p.end();
   return out.convertToFormat(QImage::Format_ARGB32);
 }
+
+void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette&, int) {
+  // The face is named by the file's number: "emoticons/e05.png" is face 5.
+  const QString base = image.path.section(u'/', -1).section(u'.', 0, 0);
+  const int face = base.mid(1).toInt();
+  const double s = image.width;
+  const QColor skin = face == 6 ? QColor(250, 150, 90) : QColor(255, 204, 77);
+  const QColor ink(92, 58, 20);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(skin.darker(130), std::max(1.0, s / 24)));
+  p.setBrush(skin);
+  p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
+  const QPen line(ink, std::max(1.2, s / 16), Qt::SolidLine, Qt::RoundCap);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  const double eyeY = s * 0.40, eye = s * 0.10;
+  const QRectF leftEye(s * 0.33 - eye / 2, eyeY - eye / 2, eye, eye);
+  const QRectF rightEye(s * 0.67 - eye / 2, eyeY - eye / 2, eye, eye);
+  p.drawEllipse(leftEye);
+  if (face == 4) {  // a wink
+    p.setPen(line);
+    p.drawLine(QPointF(rightEye.left(), eyeY), QPointF(rightEye.right(), eyeY));
+    p.setPen(Qt::NoPen);
+  } else {
+    p.drawEllipse(rightEye);
+  }
+  const QRectF mouth(s * 0.30, s * 0.50, s * 0.40, s * 0.24);
+  p.setPen(line);
+  p.setBrush(Qt::NoBrush);
+  switch (face) {
+    case 2:  // laughing: an open mouth
+      p.setBrush(QColor(170, 50, 40));
+      p.drawChord(mouth, 0, -180 * 16);
+      break;
+    case 3:  // sad
+      p.drawArc(mouth.translated(0, s * 0.14), 20 * 16, 140 * 16);
+      break;
+    case 5:  // surprised
+      p.drawEllipse(QRectF(s * 0.42, s * 0.58, s * 0.16, s * 0.18));
+      break;
+    case 6:  // angry: frown and brows
+      p.drawArc(mouth.translated(0, s * 0.14), 30 * 16, 120 * 16);
+      p.drawLine(QPointF(s * 0.24, s * 0.26), QPointF(s * 0.42, s * 0.33));
+      p.drawLine(QPointF(s * 0.76, s * 0.26), QPointF(s * 0.58, s * 0.33));
+      break;
+    case 7:  // tongue out
+      p.drawArc(mouth, -20 * 16, -140 * 16);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(235, 90, 110));
+      p.drawEllipse(QRectF(s * 0.45, s * 0.66, s * 0.14, s * 0.16));
+      break;
+    case 8:  // speechless
+      p.drawLine(QPointF(s * 0.36, s * 0.68), QPointF(s * 0.64, s * 0.68));
+      break;
+    default:  // smiling
+      p.drawArc(mouth, -20 * 16, -140 * 16);
+      break;
+  }
+  p.restore();
+}

@@ -27,3 +27,5 @@ void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& palette, i
 void PaintWordmark(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The small product logo in the centre of the QR code.
 void PaintLogo(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// A system emoticon face, chosen by the number in the file name ("emoticons/e05.png": 5).
+void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette& palette, int frame);

@@ -13,7 +13,7 @@
 
 struct Palette {
   QString name;   // skin folder name
-  QColor accent;  // buttons, title bands, highlights
+  QColor accent;  // buttons, title bands, highlights; dark enough to carry white text
 
   // The accent mixed toward white (t = 0 accent, t = 1 white) or toward black.
   QColor Light(double t) const { return Mix(accent, QColor(255, 255, 255), t); }
@@ -21,12 +21,13 @@ struct Palette {
 
   // Neutral roles, the same in every skin.
   static QColor Surface() { return QColor(255, 255, 255); }
-  static QColor Band() { return QColor(241, 243, 245); }      // bottom button bar
-  static QColor Line() { return QColor(214, 219, 224); }      // hairlines and frames
-  static QColor Ink() { return QColor(50, 50, 50); }          // body text
-  static QColor InkMuted() { return QColor(128, 134, 140); }  // disabled, secondary glyphs
-  static QColor Disabled() { return QColor(236, 238, 240); }  // disabled fills
-  static QColor Danger() { return QColor(222, 76, 64); }      // close hover, warnings
+  static QColor Band() { return QColor(241, 243, 245); }        // bottom button bar
+  static QColor Line() { return QColor(214, 219, 224); }        // hairlines and frames
+  static QColor Ink() { return QColor(50, 50, 50); }            // body text
+  static QColor InkMuted() { return QColor(128, 134, 140); }    // disabled, secondary glyphs
+  static QColor InkSecondary() { return QColor(90, 96, 102); }  // secondary text
+  static QColor Disabled() { return QColor(236, 238, 240); }    // disabled fills
+  static QColor Danger() { return QColor(222, 76, 64); }        // close hover, warnings
   static QColor Success() { return QColor(52, 168, 83); }
   static QColor Warning() { return QColor(240, 160, 30); }
   static QColor Away() { return QColor(245, 180, 40); }
@@ -40,10 +41,10 @@ struct Palette {
   // The four skins, the first one the default.
   static const std::vector<Palette>& Skins() {
     static const std::vector<Palette> skins = {
-        {QStringLiteral("default"), QColor(38, 120, 208)},
-        {QStringLiteral("green"), QColor(46, 150, 96)},
-        {QStringLiteral("pink"), QColor(214, 92, 136)},
-        {QStringLiteral("purple"), QColor(130, 88, 192)},
+        {QStringLiteral("default"), QColor(30, 112, 196)},
+        {QStringLiteral("green"), QColor(28, 124, 76)},
+        {QStringLiteral("pink"), QColor(192, 62, 112)},
+        {QStringLiteral("purple"), QColor(124, 80, 186)},
     };
     return skins;
   }
@@ -59,33 +60,33 @@ struct SkinColorEntry {
 // The colour file of a skin: [qcolor] clr1..clr21 and the other sections the windows read.
 inline std::vector<SkinColorEntry> SkinColorEntries(const Palette& p) {
   return {
-      {"qcolor", "clr1", p.Light(0.82)},          // selected list row
-      {"qcolor", "clr2", p.Light(0.72)},          // hot list row
-      {"qcolor", "clr3", p.Light(0.96)},          // menu item background
-      {"qcolor", "clr4", p.Light(0.82)},          // menu separator
-      {"qcolor", "clr5", p.Dark(0.55)},           // dialog titles
-      {"qcolor", "clr6", Palette::Surface()},     //
-      {"qcolor", "clr7", p.Light(0.94)},          //
-      {"qcolor", "clr8", QColor(170, 176, 182)},  // normal frame of edits
-      {"qcolor", "clr9", p.Dark(0.35)},           // button captions
-      {"qcolor", "clr10", Palette::Ink()},        // text
-      {"qcolor", "clr11", p.Light(0.66)},         // separator lines
-      {"qcolor", "clr12", p.Light(0.95)},         // flat header background
-      {"qcolor", "clr13", p.Light(0.78)},         // flat header line, list frames
-      {"qcolor", "clr14", p.Light(0.85)},         // menu highlight
-      {"qcolor", "clr15", p.Light(0.45)},         // menu outer border
-      {"qcolor", "clr16", p.Light(0.90)},         // menu icon column
-      {"qcolor", "clr17", p.Dark(0.15)},          // links
-      {"qcolor", "clr18", p.Dark(0.15)},          // links
-      {"qcolor", "clr19", p.Light(0.97)},         // read-only background
-      {"qcolor", "clr20", Palette::Band()},       // bottom button bar
-      {"qcolor", "clr21", p.Light(0.30)},         // focus frame of edits
-      {"q-tab", "clr1", p.Dark(0.60)},            //
-      {"q-tab", "clr2", p.Dark(0.60)},            //
-      {"q-tab", "clr3", Palette::InkMuted()},     // tab text
-      {"q-tab", "clr4", p.Dark(0.30)},            // tab text, hover and selected
-      {"q-tabback", "clr1", p.Light(0.90)},       // tab band
-      {"progress", "clredge", p.Light(0.40)},     // progress track
-      {"progress", "clrcenter", p.Light(0.70)},   // progress fill
+      {"qcolor", "clr1", p.Light(0.82)},           // selected list row
+      {"qcolor", "clr2", p.Light(0.72)},           // hot list row
+      {"qcolor", "clr3", p.Light(0.96)},           // menu item background
+      {"qcolor", "clr4", p.Light(0.82)},           // menu separator
+      {"qcolor", "clr5", Palette::Surface()},      // dialog titles, on the accent title band
+      {"qcolor", "clr6", Palette::Surface()},      //
+      {"qcolor", "clr7", p.Light(0.94)},           //
+      {"qcolor", "clr8", QColor(170, 176, 182)},   // normal frame of edits
+      {"qcolor", "clr9", p.Dark(0.35)},            // button captions
+      {"qcolor", "clr10", Palette::Ink()},         // text
+      {"qcolor", "clr11", p.Light(0.66)},          // separator lines
+      {"qcolor", "clr12", p.Light(0.95)},          // flat header background
+      {"qcolor", "clr13", p.Light(0.78)},          // flat header line, list frames
+      {"qcolor", "clr14", p.Light(0.85)},          // menu highlight
+      {"qcolor", "clr15", p.Light(0.45)},          // menu outer border
+      {"qcolor", "clr16", p.Light(0.90)},          // menu icon column
+      {"qcolor", "clr17", p.Dark(0.15)},           // links
+      {"qcolor", "clr18", p.Dark(0.15)},           // links
+      {"qcolor", "clr19", p.Light(0.97)},          // read-only background
+      {"qcolor", "clr20", Palette::Band()},        // bottom button bar
+      {"qcolor", "clr21", p.Light(0.30)},          // focus frame of edits
+      {"q-tab", "clr1", p.Dark(0.60)},             //
+      {"q-tab", "clr2", p.Dark(0.60)},             //
+      {"q-tab", "clr3", Palette::InkSecondary()},  // tab text
+      {"q-tab", "clr4", p.Dark(0.30)},             // tab text, hover and selected
+      {"q-tabback", "clr1", p.Light(0.90)},        // tab band
+      {"progress", "clredge", p.Light(0.40)},      // progress track
+      {"progress", "clrcenter", p.Light(0.70)},    // progress fill
   };
 }

@@ -69,10 +69,24 @@ std::vector<CellRow> MenuCells(Look look) {
   return rows;
 }
 
+// The pictures of the system emoticon set (kivtpl/emoticon.ini names them), full size for the
+// previews and small for the picker and the message text.
+std::vector<SkinImage> Emoticons() {
+  std::vector<SkinImage> faces;
+  for (int face = 1; face <= 8; ++face) {
+    const QString name = QStringLiteral("e%1.png").arg(face, 2, 10, QLatin1Char('0'));
+    for (const auto& [folder, size] : {std::pair{"emoticons/", 48}, {"emoticons/small/", 24}}) {
+      faces.push_back(Drawn(qPrintable(QLatin1String(folder) + name), Store::LooseProgram, size,
+                            size, PaintEmoticon));
+    }
+  }
+  return faces;
+}
+
 std::vector<SkinImage> BuildTable() {
   const Store pack = Store::Pack;
   const Store loose = Store::LooseProgram;
-  return {
+  std::vector<SkinImage> table = {
       // Dialog frames and backgrounds.
       Drawn("kiv_msgbox_form.gif", pack, 490, 310, PaintDialogForm),
       Drawn("version.gif", pack, 400, 245, PaintAboutForm),
@@ -169,6 +183,9 @@ std::vector<SkinImage> BuildTable() {
       Icon("group_check.ico", Grid, Tone::Success),
       Icon("tray_phone.ico", Phone, Tone::Accent),
   };
+  for (SkinImage& face : Emoticons())
+    table.push_back(std::move(face));
+  return table;
 }
 
 }  // namespace
