@@ -145,6 +145,9 @@ bool IsPlaintextDatabaseFile(const QString& path) {
 }
 
 bool EncryptPlaintextDatabase(sqlite3* db, const QString& path, const QByteArray& passPhrase) {
+  // The export reads through the connection, journal included; the renamed file must then
+  // not meet a write-ahead journal of the plaintext file, so the file leaves it first.
+  if (QueryText(db, "PRAGMA journal_mode = DELETE;") != "delete") return false;
   const QString target = path + QStringLiteral(".encrypting");
   QFile::remove(target);
   const QByteArray keyText = NewFileKeyText(passPhrase);

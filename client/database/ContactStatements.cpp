@@ -21,22 +21,6 @@ QString OffsetKey(std::int32_t kind) {
   return u"offset_time0"_qs;
 }
 
-// Every column of a publicgroup row that the select list names; the others keep the
-// record's defaults.
-void ReadPublicGroup(const CSqlite& db, PublicGroupInfo& group) {
-  group.id = db.GetInt(u"id"_qs);
-  group.sid = static_cast<std::uint32_t>(db.GetInt64(u"sid"_qs));
-  group.name = db.GetText(u"name"_qs);
-  group.master = static_cast<std::uint32_t>(db.GetInt64(u"master"_qs));
-  group.admin = db.GetText(u"admin"_qs);
-  group.member = db.GetText(u"member"_qs);
-  group.orderid = static_cast<std::uint32_t>(db.GetInt64(u"orderid"_qs));
-  group.update_time = static_cast<std::uint32_t>(db.GetInt64(u"update_time"_qs));
-  group.is_del = static_cast<std::uint16_t>(db.GetInt(u"is_del"_qs));
-  group.synopsis = db.GetText(u"synopsis"_qs);
-  group.validate_type = static_cast<std::uint16_t>(db.GetInt(u"validate_type"_qs));
-}
-
 // One group by a key column; a miss is logged like a failure.
 bool GetPublicGroupBy(const QString& sql, std::int32_t key, PublicGroupInfo& group) {
   CSqlite db;
@@ -46,7 +30,7 @@ bool GetPublicGroupBy(const QString& sql, std::int32_t key, PublicGroupInfo& gro
     LogSqlError(db.GetErrorMessage());
     return false;
   }
-  ReadPublicGroup(db, group);
+  ReadColumns(db, group, kPublicGroupInfoColumns);
   return true;
 }
 
@@ -170,8 +154,8 @@ std::int32_t InsertFriendLog(std::uint32_t logtime, std::uint32_t type, std::uin
   CSqlite db;
   if (db.Open(MainDatabasePath()) != 0) return 0;
   // One event per type, partner and time: the newer values replace the older row.
-  db.Execute(u"delete from friendlog where type=? and partner=? and logtime=?"_qs,
-             {type, partner, logtime});
+  RunStatement(db, u"delete from friendlog where type=? and partner=? and logtime=?"_qs,
+               {type, partner, logtime});
   // An empty remark leaves the column to its default.
   QString columns = u"type,partner,groupsid,reqid,opid,validate_type,"_qs;
   SqlParams params = {type, partner, groupsid, reqid, opid, validateType};
@@ -201,20 +185,8 @@ bool GetGroupVerifyLogs(std::vector<VerifyMessage>& pending) {
                 u"logtime desc"_qs))
     return false;
   while (db.NextRow() == 0) {
-    VerifyMessage message;
-    message.type = db.GetInt(u"type"_qs);
-    if (message.type == 39) continue;
-    message.id = db.GetInt(u"id"_qs);
-    message.partner = db.GetInt(u"partner"_qs);
-    message.groupsid = db.GetInt(u"groupsid"_qs);
-    message.reqid = db.GetInt(u"reqid"_qs);
-    message.opid = db.GetInt(u"opid"_qs);
-    message.remark = db.GetText(u"remark"_qs);
-    message.groupname = db.GetText(u"groupname"_qs);
-    message.opname = db.GetText(u"opname"_qs);
-    message.groupsynopsis = db.GetText(u"groupsynopsis"_qs);
-    message.logtime = db.GetInt(u"logtime"_qs);
-    pending.push_back(std::move(message));
+    VerifyMessage message = ReadRecord(db, kVerifyMessageColumns);
+    if (message.type != 39) pending.push_back(std::move(message));
   }
   return true;
 }
@@ -223,7 +195,8 @@ void InsertFriendRequest(std::int32_t peerId, std::int32_t type, std::int32_t gr
                          const QString& remark, std::int32_t msgtime) {
   CSqlite db;
   if (db.Open(UserFolderPath() + u"/friend_request.db"_qs) != 0) return;
-  db.Execute(
+  RunStatement(
+      db,
       u"INSERT INTO friend_request (id,peerid,type,gid,remark,msgtime) VALUES(NULL,?,?,?,?,?)"_qs,
       {peerId, type, groupId, remark, msgtime});
 }
@@ -233,12 +206,13 @@ void DeleteFriendRequests(std::int32_t peerId, std::int32_t type, std::int32_t g
   CSqlite db;
   if (db.Open(UserFolderPath() + u"/friend_request.db"_qs) != 0) return;
   if (groupId != 0 || msgtime != 0) {
-    db.Execute(u"DELETE FROM friend_request WHERE peerid=? and type=? and gid=? and msgtime=?"_qs,
-               {peerId, type, groupId, msgtime});
+    RunStatement(db,
+                 u"DELETE FROM friend_request WHERE peerid=? and type=? and gid=? and msgtime=?"_qs,
+                 {peerId, type, groupId, msgtime});
   } else if (peerId == 0 && type == 0) {
-    db.Execute(u"DELETE FROM friend_request"_qs);
+    RunStatement(db, u"DELETE FROM friend_request"_qs);
   } else {
-    db.Execute(u"DELETE FROM friend_request WHERE peerid=? and type=?"_qs, {peerId, type});
+    RunStatement(db, u"DELETE FROM friend_request WHERE peerid=? and type=?"_qs, {peerId, type});
   }
 }
 
@@ -282,20 +256,16 @@ void GetPublicGroups(const PublicGroupFilter& filter, std::vector<PublicGroupInf
   CSqlite db;
   if (db.Open(MainDatabasePath()) != 0) return;
   if (!RunQuery(db, sql, params)) return;
-  while (db.NextRow() == 0) {
-    PublicGroupInfo group;
-    ReadPublicGroup(db, group);
-    groups.push_back(std::move(group));
-  }
+  while (db.NextRow() == 0)
+    groups.push_back(ReadRecord(db, kPublicGroupInfoColumns));
 }
 
 std::int32_t InsertPublicGroup(const PublicGroupInfo& group) {
-  return InsertOnPath(
+  return InsertRecordOnPath(
       MainDatabasePath(),
       u"INSERT INTO publicgroup(sid,name,master,admin,member,orderid,update_time,is_del,"
       u"synopsis,validate_type) VALUES(?,?,?,?,?,?,?,?,?,?)"_qs,
-      {group.sid, group.name, group.master, group.admin, group.member, group.orderid,
-       group.update_time, group.is_del, group.synopsis, group.validate_type});
+      group, kPublicGroupInfoColumns);
 }
 
 bool GetPublicGroupById(std::int32_t id, PublicGroupInfo& group) {

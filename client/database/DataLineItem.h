@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ColumnTable.h"
+
 struct DataLineItem {
   std::int32_t id = 0;
   std::int32_t device = 0;
@@ -16,4 +18,18 @@ struct DataLineItem {
   std::int64_t filetransize = 0;
   QString content;
   QString filename;
+};
+
+// The fields by column name (ColumnTable.h).
+inline constexpr Column<DataLineItem> kDataLineItemColumns[] = {
+    {u"id", &DataLineItem::id},
+    {u"device", &DataLineItem::device},
+    {u"logtype", &DataLineItem::logtype},
+    {u"logtime", &DataLineItem::logtime},
+    {u"fileid", &DataLineItem::fileid},
+    {u"filestate", &DataLineItem::filestate},
+    {u"content", &DataLineItem::content},
+    {u"filename", &DataLineItem::filename},
+    {u"filesize", &DataLineItem::filesize},
+    {u"filetransize", &DataLineItem::filetransize},
 };

@@ -6,19 +6,6 @@
 
 namespace {
 
-void ReadDataLine(const CSqlite& db, DataLineItem& item) {
-  item.id = db.GetInt(u"id"_qs);
-  item.device = db.GetInt(u"device"_qs);
-  item.logtype = db.GetInt(u"logtype"_qs);
-  item.filestate = db.GetInt(u"filestate"_qs);
-  item.logtime = db.GetInt(u"logtime"_qs);
-  item.fileid = db.GetInt(u"fileid"_qs);
-  item.filesize = db.GetInt64(u"filesize"_qs);
-  item.filetransize = db.GetInt64(u"filetransize"_qs);
-  item.content = db.GetText(u"content"_qs);
-  item.filename = db.GetText(u"filename"_qs);
-}
-
 // The two comma lists of a result: members that received the file, and the others.
 std::pair<QString, QString> SplitMembers(const FileResultRecord& result) {
   std::vector<std::int64_t> succeeded;
@@ -31,19 +18,19 @@ std::pair<QString, QString> SplitMembers(const FileResultRecord& result) {
 }  // namespace
 
 std::int32_t InsertDataLine(const DataLineItem& item) {
-  return InsertOnPath(MainDatabasePath(),
-                      u"INSERT INTO dataline(device, logtype,logtime,fileid,filestate,content,"
-                      u"filename,filesize,filetransize) VALUES(?,?,?,?,?,?,?,?,?);"_qs,
-                      {item.device, item.logtype, item.logtime, item.fileid, item.filestate,
-                       item.content, item.filename, item.filesize, item.filetransize});
+  return InsertRecordOnPath(
+      MainDatabasePath(),
+      u"INSERT INTO dataline(device, logtype,logtime,fileid,filestate,"
+      u"content,filename,filesize,filetransize) VALUES(?,?,?,?,?,?,?,?,?);"_qs,
+      item, kDataLineItemColumns);
 }
 
 bool UpdateDataLine(const DataLineItem& item) {
-  return ExecuteOnPath(MainDatabasePath(),
-                       u"update  dataline set device=?, logtype=?,logtime=?,fileid=?,filestate=?,"
-                       u"filename=?,content=?,filesize=?,filetransize=? where id=?;"_qs,
-                       {item.device, item.logtype, item.logtime, item.fileid, item.filestate,
-                        item.filename, item.content, item.filesize, item.filetransize, item.id});
+  return ExecuteRecordOnPath(
+      MainDatabasePath(),
+      u"update  dataline set device=?, logtype=?,logtime=?,fileid=?,filestate=?,"
+      u"filename=?,content=?,filesize=?,filetransize=? where id=?;"_qs,
+      item, kDataLineItemColumns);
 }
 
 void GetDataLinePage(std::int32_t highestId, std::int32_t pageSize,
@@ -51,7 +38,7 @@ void GetDataLinePage(std::int32_t highestId, std::int32_t pageSize,
   const std::int64_t lowest = std::max<std::int64_t>(0, std::int64_t{highestId} - pageSize);
   AppendRows(MainDatabasePath(),
              u"select * from dataline where id<=? and id>? and logtype!=0 order by id desc;"_qs,
-             {highestId, lowest}, items, ReadDataLine);
+             {highestId, lowest}, items, kDataLineItemColumns);
 }
 
 std::int32_t GetDataLineMaxId() {
@@ -65,8 +52,8 @@ std::int32_t CountDataLineHidden(std::int32_t id) {
 }
 
 bool GetDataLineByFileId(DataLineItem& item, std::uint32_t fileId) {
-  return ReadFirstRow(MainDatabasePath(), u"select * from dataline where fileid=?;"_qs, {fileId},
-                      item, ReadDataLine);
+  return AssignFirstRecord(item, MainDatabasePath(), u"select * from dataline where fileid=?;"_qs,
+                           {fileId}, kDataLineItemColumns);
 }
 
 std::int32_t InsertFileResult(const FileResultRecord& result) {

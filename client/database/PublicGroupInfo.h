@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ColumnTable.h"
+
 struct PublicGroupInfo {
   std::uint32_t sid = 0;          // server id; 0 until the server confirmed a local creation
   std::uint32_t orderid = 0;      // position, or the transaction id of the create request
@@ -18,4 +20,19 @@ struct PublicGroupInfo {
   QString synopsis;
   QString admin;   // administrator ids, comma-separated
   QString member;  // member ids, comma-separated
+};
+
+// The fields by column name (ColumnTable.h).
+inline constexpr Column<PublicGroupInfo> kPublicGroupInfoColumns[] = {
+    {u"id", &PublicGroupInfo::id},
+    {u"sid", &PublicGroupInfo::sid},
+    {u"name", &PublicGroupInfo::name},
+    {u"master", &PublicGroupInfo::master},
+    {u"admin", &PublicGroupInfo::admin},
+    {u"member", &PublicGroupInfo::member},
+    {u"orderid", &PublicGroupInfo::orderid},
+    {u"update_time", &PublicGroupInfo::update_time},
+    {u"is_del", &PublicGroupInfo::is_del},
+    {u"synopsis", &PublicGroupInfo::synopsis},
+    {u"validate_type", &PublicGroupInfo::validate_type},
 };

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ColumnTable.h"
+
 struct QuickReplyGroupRecord {
   std::int32_t id = 0;
   std::int32_t type = 0;
@@ -14,4 +16,16 @@ struct QuickReplyGroupRecord {
   std::int32_t filesize = 0;
   std::int32_t update_time = 0;
   QString filename;
+};
+
+// The fields by column name (ColumnTable.h).
+inline constexpr Column<QuickReplyGroupRecord> kQuickReplyGroupRecordColumns[] = {
+    {u"id", &QuickReplyGroupRecord::id},
+    {u"fileid", &QuickReplyGroupRecord::fileid},
+    {u"type", &QuickReplyGroupRecord::type},
+    {u"filename", &QuickReplyGroupRecord::filename},
+    {u"filesize", &QuickReplyGroupRecord::filesize},
+    {u"sort", &QuickReplyGroupRecord::sort},
+    {u"state", &QuickReplyGroupRecord::state},
+    {u"update_time", &QuickReplyGroupRecord::update_time},
 };

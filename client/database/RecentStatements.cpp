@@ -297,14 +297,14 @@ std::uint32_t GetShowDepartment() {
 }
 
 std::int32_t SaveContactPrivileges(const ContactPrivileges& rights) {
+  const QString insert =
+      u"INSERT INTO contactpriv(vote, affiche_send,affiche_delete,update_time) "
+      u"VALUES(?,?,?,?);"_qs;
+  const std::optional<SqlParams> params = ColumnParams(insert, rights, kContactPrivilegesColumns);
   CSqlite db;
-  if (db.Open(MainDatabasePath()) != 0) return 0;
+  if (!params || db.Open(MainDatabasePath()) != 0) return 0;
   RunStatement(db, u"delete from contactpriv;"_qs);
-  if (!RunStatement(db,
-                    u"INSERT INTO contactpriv(vote, affiche_send,affiche_delete,update_time) "
-                    u"VALUES(?,?,?,?);"_qs,
-                    {rights.vote, rights.affiche_send, rights.affiche_delete, rights.update_time}))
-    return 0;
+  if (!RunStatement(db, insert, *params)) return 0;
   return LastInsertId32(db);
 }
 
@@ -312,11 +312,6 @@ void GetContactPrivileges(ContactPrivileges& rights) {
   CSqlite db;
   if (db.Open(MainDatabasePath()) != 0) return;
   if (!RunQuery(db, u"select * from contactpriv;"_qs)) return;
-  while (db.NextRow() == 0) {
-    rights.id = db.GetInt(u"id"_qs);
-    rights.vote = db.GetInt(u"vote"_qs);
-    rights.affiche_send = db.GetInt(u"affiche_send"_qs);
-    rights.affiche_delete = db.GetInt(u"affiche_delete"_qs);
-    rights.update_time = db.GetInt(u"update_time"_qs);
-  }
+  while (db.NextRow() == 0)
+    ReadColumns(db, rights, kContactPrivilegesColumns);
 }

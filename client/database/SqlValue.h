@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstdint>
 #include <variant>
+#include <vector>
 
 class SqlValue {
  public:
@@ -25,3 +26,5 @@ class SqlValue {
  private:
   std::variant<std::monostate, std::int64_t, double, QString, QByteArray> m_value;
 };
+
+using SqlParams = std::vector<SqlValue>;

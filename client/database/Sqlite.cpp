@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <exception>
 #include <filesystem>
@@ -22,6 +26,7 @@ namespace {
 
 constexpr const char* kLogSource = "Sqlite";
 constexpr UINT kTipMessage = WM_USER + 2076;
+constexpr int kBusyTimeoutMs = 5000;
 
 const QString& DiskFullText() {
   static const QString text = QStringLiteral("磁盘空间不足，无法完成操作！");
@@ -79,6 +84,15 @@ int Probe(sqlite3* db) {
   }
   sqlite3_finalize(stmt);
   return rc;
+}
+
+// A database file that does not exist yet is created empty (a valid empty database) with
+// mode 0600 before the engine opens it: the engine would create it readable by everyone, and
+// its journal files take the mode of the file.
+void CreateOwnerOnlyFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) ::close(fd);
 }
 
 QByteArray DefaultPassPhrase() {
@@ -145,12 +159,20 @@ void CSqlite::CloseSharedHandles() {
 
 int CSqlite::Open(const QString& path) {
   BackupDatabaseIfDue(path);
+  return OpenPath(path, true);
+}
+
+int CSqlite::OpenOwnConnection(const QString& path) {
+  return OpenPath(path, false);
+}
+
+int CSqlite::OpenPath(const QString& path, bool useShared) {
   m_diskFull = false;
   if (path.isEmpty()) return -1;
   if (m_db) Close();
 
   std::unique_lock lock(SharedMutex());
-  SharedDatabase* shared = FindShared(CanonicalDatabasePath(path));
+  SharedDatabase* shared = useShared ? FindShared(CanonicalDatabasePath(path)) : nullptr;
   if (!shared) {
     lock.unlock();
   } else if (shared->db) {
@@ -177,7 +199,8 @@ int CSqlite::Open(const QString& path) {
 // Opens the file, keys it when asked and returns the engine's code; on an engine open failure
 // the handle is released, the failure logged and the free space tested.
 int CSqlite::OpenConnection(const QString& path, bool keyed, const QByteArray& passPhrase) {
-  const int rc = sqlite3_open16(path.utf16(), &m_db);
+  CreateOwnerOnlyFile(path);
+  int rc = sqlite3_open16(path.utf16(), &m_db);
   if (rc != SQLITE_OK) {
     CloseHandle();
     LogError(kLogSource, __LINE__, u"sqlite open: %s\r\n", path);
@@ -187,6 +210,9 @@ int CSqlite::OpenConnection(const QString& path, bool keyed, const QByteArray& p
     }
     return rc;
   }
+  // Another connection's lock (the backup worker's copy step, another thread's statement) is
+  // waited for instead of failing the statement.
+  sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
   return keyed ? KeyDatabaseConnection(m_db, path, passPhrase) : SQLITE_OK;
 }
 
@@ -224,6 +250,9 @@ int CSqlite::OpenKeyedAndProbe(const QString& path) {
     rc = OpenConnection(path, true, DefaultPassPhrase());
     if (rc != SQLITE_OK) return rc;
     if (Probe(m_db) == SQLITE_OK) {
+      // Every page is rewritten under the new key in the main file: a file in the
+      // write-ahead journal (made by another program) leaves it first.
+      if (Execute(QStringLiteral("PRAGMA journal_mode = DELETE;")) != 0) return SQLITE_OK;
       rc = sqlite3_rekey(m_db, passPhrase.constData(), static_cast<int>(passPhrase.size()));
       if (rc != SQLITE_OK) LogError(kLogSource, __LINE__, u"sqlite rekey: %s\r\n", path);
       return SQLITE_OK;
@@ -329,7 +358,7 @@ void CSqlite::Finalize() {
   m_stmt = nullptr;
 }
 
-int CSqlite::ColumnIndex(const QString& name) const {
+int CSqlite::GetColumnIndex(QStringView name) const {
   if (!m_stmt || name.isEmpty()) return -1;
   const int count = sqlite3_column_count(m_stmt);
   for (int i = 0; i < count; ++i) {
@@ -339,25 +368,20 @@ int CSqlite::ColumnIndex(const QString& name) const {
   return -1;
 }
 
-int CSqlite::GetColumnIndex(const QString& name) const {
-  return ColumnIndex(name);
-}
-
 std::int32_t CSqlite::GetInt(const QString& name) const {
-  return GetIntAt(ColumnIndex(name));
+  return GetIntAt(GetColumnIndex(name));
 }
 
 std::int64_t CSqlite::GetInt64(const QString& name) const {
-  return GetInt64At(ColumnIndex(name));
+  return GetInt64At(GetColumnIndex(name));
 }
 
 double CSqlite::GetDouble(const QString& name) const {
-  const int column = ColumnIndex(name);
-  return column < 0 ? 0.0 : sqlite3_column_double(m_stmt, column);
+  return GetDoubleAt(GetColumnIndex(name));
 }
 
 QString CSqlite::GetText(const QString& name) const {
-  return GetTextAt(ColumnIndex(name));
+  return GetTextAt(GetColumnIndex(name));
 }
 
 std::int32_t CSqlite::GetIntAt(int column) const {
@@ -368,6 +392,11 @@ std::int32_t CSqlite::GetIntAt(int column) const {
 std::int64_t CSqlite::GetInt64At(int column) const {
   if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return 0;
   return sqlite3_column_int64(m_stmt, column);
+}
+
+double CSqlite::GetDoubleAt(int column) const {
+  if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return 0.0;
+  return sqlite3_column_double(m_stmt, column);
 }
 
 QString CSqlite::GetTextAt(int column) const {

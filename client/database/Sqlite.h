@@ -12,6 +12,14 @@
 // path) keep one handle each for the whole process; any thread may use them, and a CSqlite
 // that opened one holds the process-wide shared-database lock from Open to Close, so a
 // statement and its row id or error text are never mixed with another thread's.
+//
+// Connections run with synchronous = OFF and the rollback journal: most files are opened and
+// closed around every statement, and the write-ahead journal with synchronous = NORMAL made
+// that path tens of times slower (a checkpoint with two syncs at every close); see
+// bench/DatabaseBench.cpp. A statement waits up to 5 s for another connection's lock. A
+// database file is created with mode 0600 (its journals take the same mode). Code that copies
+// or moves database files goes through the engine (backup interface) or takes the journals
+// along.
 
 #include <QString>
 
@@ -32,32 +40,40 @@ class CSqlite {
   CSqlite(const CSqlite&) = delete;
   CSqlite& operator=(const CSqlite&) = delete;
 
-  int Open(const QString& path);
+  // Runs the daily backup check (queued on the backup worker when due), then opens the file
+  // or takes its shared handle.
+  [[nodiscard]] int Open(const QString& path);
+  // Opens a connection of its own, even on a file that has a shared handle, and runs no
+  // backup check: for the backup worker, which must not hold the shared handle's lock while
+  // it copies.
+  [[nodiscard]] int OpenOwnConnection(const QString& path);
   void Close();
 
   // Prepares, binds, steps once and finalizes; rows are dropped.
-  int Execute(const QString& sql, std::initializer_list<SqlValue> params = {});
-  int Execute(const QString& sql, const std::vector<SqlValue>& params);
+  [[nodiscard]] int Execute(const QString& sql, std::initializer_list<SqlValue> params = {});
+  [[nodiscard]] int Execute(const QString& sql, const std::vector<SqlValue>& params);
   // Prepares and binds; the statement becomes current and NextRow steps it.
-  int ExecuteQuery(const QString& sql, std::initializer_list<SqlValue> params = {});
-  int ExecuteQuery(const QString& sql, const std::vector<SqlValue>& params);
+  [[nodiscard]] int ExecuteQuery(const QString& sql, std::initializer_list<SqlValue> params = {});
+  [[nodiscard]] int ExecuteQuery(const QString& sql, const std::vector<SqlValue>& params);
   // 0 when a row is ready, else the engine's code (101 at the end); -1 without a statement.
-  int NextRow();
+  [[nodiscard]] int NextRow();
   void Finalize();
 
-  int GetColumnIndex(const QString& name) const;
+  int GetColumnIndex(QStringView name) const;
   std::int32_t GetInt(const QString& name) const;
   std::int64_t GetInt64(const QString& name) const;
   double GetDouble(const QString& name) const;
   QString GetText(const QString& name) const;
-  // By position, for an explicit select list.
+  // By position, for an explicit select list or an index from GetColumnIndex; -1 or a
+  // position past the row reads as 0 or the empty text.
   std::int32_t GetIntAt(int column) const;
   std::int64_t GetInt64At(int column) const;
+  double GetDoubleAt(int column) const;
   QString GetTextAt(int column) const;
 
   std::int64_t GetLastInsertId() const;
   QString GetErrorMessage() const;
-  bool CheckDiskFull();
+  [[nodiscard]] bool CheckDiskFull();
 
   bool IsDiskFull() const { return m_diskFull; }
   void SetShowTips(bool show) { m_showTips = show; }
@@ -73,10 +89,10 @@ class CSqlite {
  private:
   int OpenConnection(const QString& path, bool keyed, const QByteArray& passPhrase);
   int OpenKeyedAndProbe(const QString& path);
+  int OpenPath(const QString& path, bool useShared);
   void CloseHandle();
   int Prepare(const QString& sql, const std::vector<SqlValue>& params, const char* logPrefix);
   void ReportDiskFull(const QString& tip);
-  int ColumnIndex(const QString& name) const;
   void WriteUsageLog();
 
   bool m_shared = false;

@@ -6,13 +6,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <vector>
 
+#include "ColumnTable.h"
 #include "SqlValue.h"
 #include "Sqlite.h"
-
-using SqlParams = std::vector<SqlValue>;
 
 // The signed-in user's main database (kiv_new.db) and folder.
 QString MainDatabasePath();
@@ -51,31 +51,54 @@ bool ForEachRow(const QString& path, const QString& sql, const SqlParams& params
   return true;
 }
 
-// Appends one record per row, filled by reader(db, record).
-template <typename Record, typename Reader>
+// Appends one record per row, read through the record's column table.
+template <typename Record>
 void AppendRows(const QString& path, const QString& sql, const SqlParams& params,
-                std::vector<Record>& list, Reader reader,
+                std::vector<Record>& list, std::type_identity_t<ColumnTable<Record>> table,
                 std::source_location where = std::source_location::current()) {
   ForEachRow(
-      path, sql, params,
-      [&](const CSqlite& db) {
-        Record record;
-        reader(db, record);
-        list.push_back(std::move(record));
-      },
-      where);
+      path, sql, params, [&](const CSqlite& db) { list.push_back(ReadRecord(db, table)); }, where);
 }
 
-// Fills record from the first row of a query with reader(db, record); false when the open
-// or the query failed or no row came back.
-template <typename Record, typename Reader>
-bool ReadFirstRow(const QString& path, const QString& sql, const SqlParams& params, Record& record,
-                  Reader reader, std::source_location where = std::source_location::current()) {
+// The first row of a query read through a column table; nothing when the open or the query
+// failed or no row came back.
+template <typename Table>
+std::optional<RecordOf<Table>> ReadFirstRecord(
+    const QString& path, const QString& sql, const SqlParams& params, const Table& table,
+    std::source_location where = std::source_location::current()) {
   CSqlite db;
-  if (db.Open(path) != 0) return false;
-  if (!RunQuery(db, sql, params, where) || db.NextRow() != 0) return false;
-  reader(static_cast<const CSqlite&>(db), record);
-  return true;
+  if (db.Open(path) != 0) return std::nullopt;
+  if (!RunQuery(db, sql, params, where) || db.NextRow() != 0) return std::nullopt;
+  return ReadRecord(db, table);
+}
+
+// ReadFirstRecord for the statement functions whose interface fills the caller's record:
+// record becomes the row's record; false (record unchanged) when there is none.
+template <typename Record>
+bool AssignFirstRecord(Record& record, const QString& path, const QString& sql,
+                       const SqlParams& params, std::type_identity_t<ColumnTable<Record>> table,
+                       std::source_location where = std::source_location::current()) {
+  std::optional<Record> found = ReadFirstRecord(path, sql, params, table, where);
+  if (found) record = std::move(*found);
+  return found.has_value();
+}
+
+// ExecuteOnPath and InsertOnPath with the statement's parameters bound from the record's
+// fields by column (ColumnParams); a parameter without a field fails the statement.
+template <typename Record>
+bool ExecuteRecordOnPath(const QString& path, const QString& sql, const Record& record,
+                         std::type_identity_t<ColumnTable<Record>> table,
+                         std::source_location where = std::source_location::current()) {
+  const std::optional<SqlParams> params = ColumnParams(sql, record, table);
+  return params && ExecuteOnPath(path, sql, *params, where);
+}
+
+template <typename Record>
+std::int32_t InsertRecordOnPath(const QString& path, const QString& sql, const Record& record,
+                                std::type_identity_t<ColumnTable<Record>> table,
+                                std::source_location where = std::source_location::current()) {
+  const std::optional<SqlParams> params = ColumnParams(sql, record, table);
+  return params ? InsertOnPath(path, sql, *params, where) : 0;
 }
 
 // True when the query gives at least one row.

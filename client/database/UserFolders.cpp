@@ -65,6 +65,28 @@ bool CopyFile(const QString& from, const QString& to) {
   return true;
 }
 
+// The journal files the engine keeps beside a database file. A file placed where an earlier
+// one lay must not meet its journals (the engine would replay them into the new file); a file
+// that moves takes its rollback and write-ahead journals along (they are replayed at the next
+// open) and leaves its shared-memory index, which is rebuilt.
+const char* const kReplayedJournals[] = {"-journal", "-wal"};
+
+void RemoveJournals(const QString& database) {
+  for (const char* suffix : kReplayedJournals)
+    QFile::remove(database + QLatin1String(suffix));
+  QFile::remove(database + QStringLiteral("-shm"));
+}
+
+bool MoveDatabase(const QString& from, const QString& to) {
+  if (!QFile::rename(from, to)) return false;
+  for (const char* suffix : kReplayedJournals) {
+    if (QFileInfo::exists(from + QLatin1String(suffix)))
+      QFile::rename(from + QLatin1String(suffix), to + QLatin1String(suffix));
+  }
+  QFile::remove(from + QStringLiteral("-shm"));
+  return true;
+}
+
 int EmoticonCount(const QString& file) {
   return ProfileIni::GetInt(file, QStringLiteral("General"), QStringLiteral("Count"), 0);
 }
@@ -81,10 +103,10 @@ void PlaceFile(const UserFile& file, const QString& userFolder, const QString& o
     }
     return;
   }
+  RemoveJournals(target);
   const QString old = oldFolder + QLatin1Char('/') + QLatin1String(file.name);
   if (file.origin != Origin::Template && QFileInfo::exists(old)) {
-    if (file.origin == Origin::MoveOrTemplate ? QFile::rename(old, target)
-                                              : CopyFile(old, target)) {
+    if (file.origin == Origin::MoveOrTemplate ? MoveDatabase(old, target) : CopyFile(old, target)) {
       return;
     }
   }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ColumnTable.h"
+
 struct VerifyMessage {
   std::int32_t id = 0;
   std::int32_t type = 0;  // 13-30 friend events, 31-50 group events
@@ -17,4 +19,14 @@ struct VerifyMessage {
   QString groupsynopsis;
   QString groupname;
   QString opname;
+};
+
+// The fields by column name (ColumnTable.h).
+inline constexpr Column<VerifyMessage> kVerifyMessageColumns[] = {
+    {u"id", &VerifyMessage::id},           {u"type", &VerifyMessage::type},
+    {u"partner", &VerifyMessage::partner}, {u"groupsid", &VerifyMessage::groupsid},
+    {u"reqid", &VerifyMessage::reqid},     {u"opid", &VerifyMessage::opid},
+    {u"remark", &VerifyMessage::remark},   {u"groupname", &VerifyMessage::groupname},
+    {u"opname", &VerifyMessage::opname},   {u"groupsynopsis", &VerifyMessage::groupsynopsis},
+    {u"logtime", &VerifyMessage::logtime},
 };

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
+#include "ColumnTable.h"
 #include "Sqlite.h"
 #include "VisitorInfo.h"
 
@@ -45,6 +48,13 @@ class VisitorDbHelper {
  private:
   bool Run(const QString& sql, const std::vector<SqlValue>& params);
   bool Query(const QString& sql, const std::vector<SqlValue>& params);
+  // Run with the statement's parameters bound from the record's fields by column.
+  template <typename Record>
+  bool RunRecord(const QString& sql, const Record& record,
+                 std::type_identity_t<ColumnTable<Record>> table) {
+    const std::optional<SqlParams> params = ColumnParams(sql, record, table);
+    return params && Run(sql, *params);
+  }
   bool RowExists(const QString& sql, std::int32_t id);
   bool SaveDetails(const VisitorInfo& visitor);
 

@@ -9,6 +9,8 @@
 #include "VisitorAppInfo.h"
 #include "VisitorWeixinInfo.h"
 
+#include "ColumnTable.h"
+
 struct VisitorInfo {
   std::int32_t id = 0;
   std::uint32_t orgid = 0;
@@ -26,4 +28,22 @@ struct VisitorInfo {
   std::uint32_t session_state = 0;
   // WeChat details for type 1, app details for types 3 and 4, or none.
   std::variant<std::monostate, VisitorWeixinInfo, VisitorAppInfo> details;
+};
+
+// The fields by column name (ColumnTable.h).
+inline constexpr Column<VisitorInfo> kVisitorInfoColumns[] = {
+    {u"id", &VisitorInfo::id},
+    {u"orgid", &VisitorInfo::orgid},
+    {u"type", &VisitorInfo::type},
+    {u"last_send_time", &VisitorInfo::last_send_time},
+    {u"last_staff_if", &VisitorInfo::last_staff_if},
+    {u"last_login_ip", &VisitorInfo::last_login_ip},
+    {u"last_login_province", &VisitorInfo::last_login_province},
+    {u"last_login_city", &VisitorInfo::last_login_city},
+    {u"remark", &VisitorInfo::remark},
+    {u"session_state", &VisitorInfo::session_state},
+    {u"state", &VisitorInfo::state},
+    {u"reply_state", &VisitorInfo::reply_state},
+    {u"state_update_time", &VisitorInfo::state_update_time},
+    {u"update_time", &VisitorInfo::update_time},
 };

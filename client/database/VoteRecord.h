@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ColumnTable.h"
+
 struct VoteRecord {
   std::int32_t id = 0;
   std::int32_t sid = 0;
@@ -17,4 +19,19 @@ struct VoteRecord {
   std::int32_t update_time = 0;
   QString subject;
   QString partner;  // participant ids, comma-separated
+};
+
+// The fields by column name (ColumnTable.h).
+inline constexpr Column<VoteRecord> kVoteRecordColumns[] = {
+    {u"id", &VoteRecord::id},
+    {u"sid", &VoteRecord::sid},
+    {u"contactid", &VoteRecord::contactid},
+    {u"partner", &VoteRecord::partner},
+    {u"subject", &VoteRecord::subject},
+    {u"type", &VoteRecord::type},
+    {u"state", &VoteRecord::state},
+    {u"vote_state", &VoteRecord::vote_state},
+    {u"closetime", &VoteRecord::closetime},
+    {u"starttime", &VoteRecord::starttime},
+    {u"update_time", &VoteRecord::update_time},
 };

@@ -1,7 +1,10 @@
 #include "FeedStore.h"
 
 #include <mutex>
+#include <optional>
+#include <type_traits>
 
+#include "ColumnTable.h"
 #include "Log.h"
 #include "SchemaUpgrade.h"
 #include "Sqlite.h"
@@ -46,50 +49,98 @@ bool RowExists(const QString& sql, const Params& params) {
   return found;
 }
 
-void ReadItem(const CSqlite& db, FeedItem& item) {
-  item.id = db.GetInt(u"id"_qs);
-  item.sid = db.GetInt(u"sid"_qs);
-  item.domain = db.GetText(u"domain"_qs);
-  item.source_type = db.GetInt(u"source_type"_qs);
-  item.source_contactid = db.GetInt(u"source_contactid"_qs);
-  item.source_sid = db.GetInt(u"source_sid"_qs);
-  item.contactid = db.GetInt(u"contactid"_qs);
-  item.content = db.GetText(u"content"_qs);
-  item.at_id = db.GetText(u"at_id"_qs);
-  item.recv_type = db.GetInt(u"recv_type"_qs);
-  item.recv_department = db.GetText(u"recv_department"_qs);
-  item.position = db.GetText(u"position"_qs);
-  item.position_text = db.GetText(u"position_text"_qs);
-  item.state = db.GetInt(u"state"_qs);
-  item.issue_time = db.GetInt(u"issue_time"_qs);
-  item.comment_time = db.GetInt(u"comment_time"_qs);
+// The fields of the feed records by column name (ColumnTable.h).
+constexpr Column<FeedItem> kItemColumns[] = {
+    {u"id", &FeedItem::id},
+    {u"sid", &FeedItem::sid},
+    {u"domain", &FeedItem::domain},
+    {u"source_type", &FeedItem::source_type},
+    {u"source_contactid", &FeedItem::source_contactid},
+    {u"source_sid", &FeedItem::source_sid},
+    {u"contactid", &FeedItem::contactid},
+    {u"content", &FeedItem::content},
+    {u"at_id", &FeedItem::at_id},
+    {u"recv_type", &FeedItem::recv_type},
+    {u"recv_department", &FeedItem::recv_department},
+    {u"position", &FeedItem::position},
+    {u"position_text", &FeedItem::position_text},
+    {u"state", &FeedItem::state},
+    {u"issue_time", &FeedItem::issue_time},
+    {u"comment_time", &FeedItem::comment_time},
+};
+
+constexpr Column<FeedComment> kCommentColumns[] = {
+    {u"id", &FeedComment::id},
+    {u"sid", &FeedComment::sid},
+    {u"dongtai_sid", &FeedComment::dongtai_sid},
+    {u"contactid", &FeedComment::contactid},
+    {u"type", &FeedComment::type},
+    {u"content", &FeedComment::content},
+    {u"at_id", &FeedComment::at_id},
+    {u"reply_id", &FeedComment::reply_id},
+    {u"reply_comment_id", &FeedComment::reply_comment_id},
+    {u"comment_time", &FeedComment::comment_time},
+    {u"state", &FeedComment::state},
+};
+
+constexpr Column<FeedAttachment> kAttachmentColumns[] = {
+    {u"id", &FeedAttachment::id},
+    {u"sid", &FeedAttachment::sid},
+    {u"fileid", &FeedAttachment::fileid},
+    {u"filesize", &FeedAttachment::filesize},
+    {u"pic_length", &FeedAttachment::pic_length},
+    {u"pic_width", &FeedAttachment::pic_width},
+};
+
+constexpr Column<FeedMention> kMentionColumns[] = {
+    {u"id", &FeedMention::id},
+    {u"sid", &FeedMention::sid},
+    {u"type", &FeedMention::type},
+    {u"position", &FeedMention::position},
+    {u"contactid", &FeedMention::contactid},
+};
+
+constexpr Column<FeedMessage> kMessageColumns[] = {
+    {u"id", &FeedMessage::id},
+    {u"dongtai_sid", &FeedMessage::dongtai_sid},
+    {u"comment_sid", &FeedMessage::comment_sid},
+    {u"fromid", &FeedMessage::fromid},
+    {u"type", &FeedMessage::type},
+    {u"update_time", &FeedMessage::update_time},
+    {u"state", &FeedMessage::state},
+    {u"read_state", &FeedMessage::read_state},
+};
+
+constexpr Column<FeedCheckEntry> kCheckEntryColumns[] = {
+    {u"sid", &FeedCheckEntry::sid},
+    {u"comment_time", &FeedCheckEntry::comment_time},
+};
+
+// RunFeedStatement with the parameters bound from the record's fields by column.
+template <typename Record>
+bool RunFeedRecord(const QString& sql, const Record& record,
+                   std::type_identity_t<ColumnTable<Record>> table) {
+  const std::optional<Params> params = ColumnParams(sql, record, table);
+  return params && RunFeedStatement(sql, *params);
 }
 
-void ReadItems(const QString& sql, const Params& params, std::vector<FeedItem>& items) {
-  ForEachFeedRow(sql, params, [&](const CSqlite& db) {
-    FeedItem item;
-    ReadItem(db, item);
-    items.push_back(std::move(item));
-  });
-}
-
-void ReadCheckEntries(const QString& sql, const Params& params,
-                      std::vector<FeedCheckEntry>& entries) {
-  ForEachFeedRow(sql, params, [&](const CSqlite& db) {
-    entries.push_back({db.GetInt(u"sid"_qs), db.GetInt(u"comment_time"_qs)});
-  });
+// Appends one record per row of the query.
+template <typename Record>
+void ReadRecords(const QString& sql, const Params& params, std::vector<Record>& records,
+                 std::type_identity_t<ColumnTable<Record>> table) {
+  ForEachFeedRow(sql, params, [&](const CSqlite& db) { records.push_back(ReadRecord(db, table)); });
 }
 
 }  // namespace
 
 void GetFeedPage(std::vector<FeedItem>& items, int offset) {
-  ReadItems(u"select * from dongtai where state=0 order by issue_time DESC limit ? offset ?;"_qs,
-            {kFeedPageSize, offset}, items);
+  ReadRecords(u"select * from dongtai where state=0 order by issue_time DESC limit ? offset ?;"_qs,
+              {kFeedPageSize, offset}, items, kItemColumns);
 }
 
 void GetFeedBySid(FeedItem& item, std::int32_t sid) {
   ForEachFeedRow(u"select * from dongtai where state=0 and sid=?;"_qs, {sid},
-                 [&](const CSqlite& db) { ReadItem(db, item); });
+                 [&](const CSqlite& db) { ReadColumns(db, item, kItemColumns); });
 }
 
 QString MakeFeedSearchPattern(const QString& search) {
@@ -103,48 +154,26 @@ QString MakeFeedSearchPattern(const QString& search) {
 void GetContactFeedPage(std::int32_t contactId, int offset, const QString& search,
                         std::vector<FeedItem>& items) {
   if (search.isEmpty()) {
-    ReadItems(
+    ReadRecords(
         u"select * from dongtai where contactid=? and state=0 order by issue_time DESC "
         u"limit ? offset ?;"_qs,
-        {contactId, kFeedPageSize, offset}, items);
+        {contactId, kFeedPageSize, offset}, items, kItemColumns);
     return;
   }
-  ReadItems(
+  ReadRecords(
       u"select * from dongtai where contactid=? and state=0 and content like ? "
       u"ESCAPE '\\' order by issue_time DESC limit ? offset ?;"_qs,
-      {contactId, MakeFeedSearchPattern(search), kFeedPageSize, offset}, items);
+      {contactId, MakeFeedSearchPattern(search), kFeedPageSize, offset}, items, kItemColumns);
 }
 
 void GetFeedDetail(std::vector<FeedComment>& comments, std::int32_t sid,
                    std::vector<FeedAttachment>& attachments, std::int32_t& forwards,
                    std::int32_t& likes) {
-  ForEachFeedRow(
+  ReadRecords(
       u"select * from dongtai_comment where state=0 and type=0 and dongtai_sid=? and sid>=0;"_qs,
-      {sid}, [&](const CSqlite& db) {
-        FeedComment comment;
-        comment.id = db.GetInt(u"id"_qs);
-        comment.sid = db.GetInt(u"sid"_qs);
-        comment.dongtai_sid = db.GetInt(u"dongtai_sid"_qs);
-        comment.contactid = db.GetInt(u"contactid"_qs);
-        comment.type = db.GetInt(u"type"_qs);
-        comment.content = db.GetText(u"content"_qs);
-        comment.at_id = db.GetText(u"at_id"_qs);
-        comment.reply_id = db.GetInt(u"reply_id"_qs);
-        comment.reply_comment_id = db.GetInt(u"reply_comment_id"_qs);
-        comment.comment_time = db.GetInt(u"comment_time"_qs);
-        comment.state = db.GetInt(u"state"_qs);
-        comments.push_back(std::move(comment));
-      });
-  ForEachFeedRow(u"select * from dongtai_attach where sid=?;"_qs, {sid}, [&](const CSqlite& db) {
-    FeedAttachment attachment;
-    attachment.id = db.GetInt(u"id"_qs);
-    attachment.sid = db.GetInt(u"sid"_qs);
-    attachment.fileid = static_cast<std::uint32_t>(db.GetInt64(u"fileid"_qs));
-    attachment.filesize = db.GetInt(u"filesize"_qs);
-    attachment.pic_length = db.GetInt(u"pic_length"_qs);
-    attachment.pic_width = db.GetInt(u"pic_width"_qs);
-    attachments.push_back(attachment);
-  });
+      {sid}, comments, kCommentColumns);
+  ReadRecords(u"select * from dongtai_attach where sid=?;"_qs, {sid}, attachments,
+              kAttachmentColumns);
   QueryInt(forwards, u"select count(id) from dongtai where source_sid=? and state=0"_qs, {sid});
   CountLikes(likes, sid);
 }
@@ -191,33 +220,22 @@ void CountCommentsOfThread(std::int32_t& count, std::int32_t commentSid) {
 }
 
 void GetLatestFeedSids(std::vector<FeedCheckEntry>& entries, int n) {
-  ReadCheckEntries(
+  ReadRecords(
       u"select sid,comment_time from dongtai where state=0 order by issue_time DESC limit ?"_qs,
-      {n}, entries);
+      {n}, entries, kCheckEntryColumns);
 }
 
 void GetContactFeedSids(std::vector<FeedCheckEntry>& entries, int n, std::int32_t contactId) {
   // The newest live posts, as for the home list: these are the ones a personal page shows.
-  ReadCheckEntries(
+  ReadRecords(
       u"select sid,comment_time from dongtai where contactid=? and state=0 order "
       u"by issue_time DESC limit ?"_qs,
-      {contactId, n}, entries);
+      {contactId, n}, entries, kCheckEntryColumns);
 }
 
 void GetFeedMessagePage(std::vector<FeedMessage>& messages, int n) {
-  ForEachFeedRow(u"select * from dongtai_message order by update_time desc limit ? offset 0;"_qs,
-                 {n}, [&](const CSqlite& db) {
-                   FeedMessage message;
-                   message.id = db.GetInt(u"id"_qs);
-                   message.dongtai_sid = db.GetInt(u"dongtai_sid"_qs);
-                   message.comment_sid = db.GetInt(u"comment_sid"_qs);
-                   message.fromid = db.GetInt(u"fromid"_qs);
-                   message.type = db.GetInt(u"type"_qs);
-                   message.update_time = db.GetInt(u"update_time"_qs);
-                   message.state = db.GetInt(u"state"_qs);
-                   message.read_state = db.GetInt(u"read_state"_qs);
-                   messages.push_back(message);
-                 });
+  ReadRecords(u"select * from dongtai_message order by update_time desc limit ? offset 0;"_qs, {n},
+              messages, kMessageColumns);
 }
 
 void GetFeedMessageMaxTime(std::int32_t& time) {
@@ -232,29 +250,25 @@ void GetFeedMaxIssueTime(std::int32_t& time) {
 
 void UpdateFeed(const std::vector<FeedItem>& items) {
   for (const FeedItem& item : items) {
-    RunFeedStatement(
+    RunFeedRecord(
         u"update dongtai set domain=?,source_type=?,source_contactid=?,source_sid=?,content=?,"
         u"at_id=?,recv_type=?,recv_department=?,position=?,position_text=?,state=?,"
         u"issue_time=?,comment_time=? where sid=?"_qs,
-        {item.domain, item.source_type, item.source_contactid, item.source_sid, item.content,
-         item.at_id, item.recv_type, item.recv_department, item.position, item.position_text,
-         item.state, item.issue_time, item.comment_time, item.sid});
+        item, kItemColumns);
   }
 }
 
 void SaveFeed(const std::vector<FeedItem>& items) {
   for (const FeedItem& item : items) {
     if (RowExists(u"select sid from dongtai where sid=?;"_qs, {item.sid})) {
-      RunFeedStatement(u"update dongtai set state=? where sid=?"_qs, {item.state, item.sid});
+      RunFeedRecord(u"update dongtai set state=? where sid=?"_qs, item, kItemColumns);
       continue;
     }
-    RunFeedStatement(
+    RunFeedRecord(
         u"insert into dongtai(id,sid,domain,source_type,source_contactid,source_sid,contactid,"
         u"content,at_id,recv_type,recv_department,position,position_text,state,issue_time,"
         u"comment_time) values(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_qs,
-        {item.sid, item.domain, item.source_type, item.source_contactid, item.source_sid,
-         item.contactid, item.content, item.at_id, item.recv_type, item.recv_department,
-         item.position, item.position_text, item.state, item.issue_time, item.comment_time});
+        item, kItemColumns);
   }
 }
 
@@ -262,11 +276,10 @@ void SaveFeedAttachments(const std::vector<FeedAttachment>& attachments) {
   if (attachments.empty()) return;
   RunFeedStatement(u"DELETE from dongtai_attach where sid=?"_qs, {attachments.front().sid});
   for (const FeedAttachment& attachment : attachments) {
-    RunFeedStatement(
+    RunFeedRecord(
         u"insert into dongtai_attach(id,sid,fileid,filesize,pic_length,pic_width) "
         u"values(NULL,?,?,?,?,?)"_qs,
-        {attachment.sid, attachment.fileid, attachment.filesize, attachment.pic_length,
-         attachment.pic_width});
+        attachment, kAttachmentColumns);
   }
 }
 
@@ -274,9 +287,8 @@ void SaveFeedMentions(const std::vector<FeedMention>& mentions) {
   for (const FeedMention& mention : mentions)
     RunFeedStatement(u"DELETE from dongtai_at where sid=?"_qs, {mention.sid});
   for (const FeedMention& mention : mentions) {
-    RunFeedStatement(
-        u"insert into dongtai_at(id,sid,type,position,contactid) values(NULL,?,?,?,?)"_qs,
-        {mention.sid, mention.type, mention.position, mention.contactid});
+    RunFeedRecord(u"insert into dongtai_at(id,sid,type,position,contactid) values(NULL,?,?,?,?)"_qs,
+                  mention, kMentionColumns);
   }
 }
 
@@ -285,12 +297,10 @@ void SaveFeedComments(const std::vector<FeedComment>& comments) {
   RunFeedStatement(u"DELETE from dongtai_comment where dongtai_sid=? and sid<>-1"_qs,
                    {comments.front().dongtai_sid});
   for (const FeedComment& comment : comments) {
-    RunFeedStatement(
+    RunFeedRecord(
         u"INSERT INTO dongtai_comment(id,sid,dongtai_sid,contactid,type,content,at_id,reply_id,"
         u"reply_comment_id,comment_time,state)VALUES(NULL,?,?,?,?,?,?,?,?,?,?)"_qs,
-        {comment.sid, comment.dongtai_sid, comment.contactid, comment.type, comment.content,
-         comment.at_id, comment.reply_id, comment.reply_comment_id, comment.comment_time,
-         comment.state});
+        comment, kCommentColumns);
   }
 }
 
@@ -299,22 +309,19 @@ int SaveFeedMessages(const std::vector<FeedMessage>& messages, std::int32_t ownI
   for (const FeedMessage& message : messages) {
     if (message.type == 3 && message.fromid == ownId) continue;
     if (message.state != 0) {
-      RunFeedStatement(u"update dongtai_message set state=? where id=?"_qs,
-                       {message.state, message.id});
+      RunFeedRecord(u"update dongtai_message set state=? where id=?"_qs, message, kMessageColumns);
       continue;
     }
     if (RowExists(u"select id from dongtai_message where id=?"_qs, {message.id})) {
-      RunFeedStatement(
+      RunFeedRecord(
           u"update dongtai_message set update_time=?,state=?,read_state=?,type=?,"
           u"fromid=?,dongtai_sid=?,comment_sid=? where id=?"_qs,
-          {message.update_time, message.state, message.read_state, message.type, message.fromid,
-           message.dongtai_sid, message.comment_sid, message.id});
+          message, kMessageColumns);
       continue;
     }
-    if (RunFeedStatement(u"INSERT INTO dongtai_message(id,dongtai_sid,comment_sid,fromid,type,"
-                         u"update_time,state,read_state)VALUES(?,?,?,?,?,?,?,?)"_qs,
-                         {message.id, message.dongtai_sid, message.comment_sid, message.fromid,
-                          message.type, message.update_time, message.state, message.read_state}))
+    if (RunFeedRecord(u"INSERT INTO dongtai_message(id,dongtai_sid,comment_sid,fromid,type,"
+                      u"update_time,state,read_state)VALUES(?,?,?,?,?,?,?,?)"_qs,
+                      message, kMessageColumns))
       ++inserted;
   }
   return inserted;

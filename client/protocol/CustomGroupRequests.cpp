@@ -11,6 +11,19 @@ namespace {
 
 constexpr std::uint32_t kOneDay = 86400;
 
+// The fields of a customgroup row by column name (ColumnTable.h).
+constexpr Column<ContactGroupRecord> kGroupColumns[] = {
+    {u"id", &ContactGroupRecord::id},
+    {u"sid", &ContactGroupRecord::sid},
+    {u"pc_id", &ContactGroupRecord::pc_id},
+    {u"name", &ContactGroupRecord::name},
+    {u"member", &ContactGroupRecord::member},
+    {u"orderid", &ContactGroupRecord::orderid},
+    {u"chatid", &ContactGroupRecord::chatid},
+    {u"create_time", &ContactGroupRecord::create_time},
+    {u"update_time", &ContactGroupRecord::update_time},
+};
+
 BodyBytes& Text(BodyBytes& body, const QString& text) {
   return body.Bytes(text.toUtf8()).Zeros(1);
 }
@@ -86,17 +99,7 @@ std::vector<ContactGroupRecord> GetUnconfirmedCustomGroups() {
   AppendRows(UserFolders::UserDbPath(),
              QStringLiteral("select id,sid,pc_id,name,member,orderid,chatid,create_time from "
                             "customgroup where update_time=0 order by orderid"),
-             {}, groups, [](const CSqlite& db, ContactGroupRecord& group) {
-               group.id = db.GetInt(QStringLiteral("id"));
-               group.sid = static_cast<std::uint32_t>(db.GetInt64(QStringLiteral("sid")));
-               group.pc_id = static_cast<std::uint32_t>(db.GetInt64(QStringLiteral("pc_id")));
-               group.name = db.GetText(QStringLiteral("name"));
-               group.member = db.GetText(QStringLiteral("member"));
-               group.orderid = static_cast<std::uint32_t>(db.GetInt64(QStringLiteral("orderid")));
-               group.chatid = static_cast<std::uint32_t>(db.GetInt64(QStringLiteral("chatid")));
-               group.create_time =
-                   static_cast<std::uint32_t>(db.GetInt64(QStringLiteral("create_time")));
-             });
+             {}, groups, kGroupColumns);
   return groups;
 }
 

@@ -47,6 +47,12 @@ bool ExecuteOnMain(const QString& sql, const SqlParams& params) {
   return ExecuteSqlOnFile(sql, MainDatabasePath(), params);
 }
 
+// ExecuteOnMain with the parameters bound from the group's fields by column.
+bool ExecuteRecordOnMain(const QString& sql, const PublicGroupInfo& group) {
+  const std::optional<SqlParams> params = ColumnParams(sql, group, kPublicGroupInfoColumns);
+  return params && ExecuteOnMain(sql, *params);
+}
+
 std::uint32_t Now() {
   return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
 }
@@ -81,8 +87,8 @@ std::optional<PublicGroupInfo> RecordAfterRefusal(std::int32_t localId) {
   if (const auto backup = backups.find(localId); backup != backups.end()) {
     PublicGroupInfo group = backup->second;
     backups.erase(backup);
-    ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET synopsis=?,validate_type=? where id=?"),
-                  {group.synopsis, group.validate_type, group.id});
+    ExecuteRecordOnMain(
+        QStringLiteral("UPDATE publicgroup SET synopsis=?,validate_type=? where id=?"), group);
     if (GroupWindowCalls* pane = Pane()) pane->StorePaneRecord(localId, group);
     return group;
   }
@@ -209,14 +215,13 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
 
 void SavePublicGroupRecord(const PublicGroupInfo& group, bool shortForm) {
   if (shortForm) {
-    ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET update_time=?, is_del=? where id=?"),
-                  {group.update_time, group.is_del, group.id});
+    ExecuteRecordOnMain(QStringLiteral("UPDATE publicgroup SET update_time=?, is_del=? where id=?"),
+                        group);
     return;
   }
-  ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET name=?,master=?,admin=?,member=?,"
-                               "update_time=?, is_del=? where id=?"),
-                {group.name, group.master, group.admin, group.member, group.update_time,
-                 group.is_del, group.id});
+  ExecuteRecordOnMain(QStringLiteral("UPDATE publicgroup SET name=?,master=?,admin=?,member=?,"
+                                     "update_time=?, is_del=? where id=?"),
+                      group);
 }
 
 bool IsSelfInGroupMembers(const PublicGroupInfo& group) {

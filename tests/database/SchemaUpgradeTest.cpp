@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+
 #include "DatabaseTestSupport.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
@@ -133,6 +138,24 @@ TEST_F(SchemaUpgradeTest, NoteTableGetsItsColumnsOnce) {
   EXPECT_EQ(Columns(UserFolders::UserFolder() + QStringLiteral("/note.db"), QStringLiteral("note"))
                 .size(),
             8);
+}
+
+// Every database of the user's folder is the user's alone: the files made from templates and
+// the ones the first open creates (user.db, dongtai.db).
+TEST_F(SchemaUpgradeTest, EveryUserDatabaseIsOwnerOnly) {
+  EXPECT_TRUE(UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()));
+  const QDir folder(UserFolders::UserFolder());
+  const QStringList files = folder.entryList(
+      {QStringLiteral("*.db"), QStringLiteral("*.db-wal"), QStringLiteral("*.db-shm")},
+      QDir::Files);
+  for (const char* expected : {"dongtai.db", "user.db", "kiv_new.db", "msgbox.db"})
+    EXPECT_TRUE(files.contains(QLatin1String(expected))) << expected;
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder.filePath(file)).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QThread>
 
@@ -136,6 +138,19 @@ TEST_F(SqliteTest, DiskFullIsMappedAndTippedOncePerSecond) {
   QThread::msleep(1100);
   EXPECT_EQ(m_db.Execute(QStringLiteral("INSERT INTO t (s) VALUES (?)"), {longText}), 13);
   EXPECT_TRUE(TakePostedNotices().empty());
+}
+
+// The engine would create a new file readable by everyone; journals take the file's mode.
+TEST_F(SqliteTest, NewFilesAndTheirJournalsAreOwnerOnly) {
+  ASSERT_EQ(m_db.Execute(QStringLiteral("PRAGMA journal_mode = PERSIST")), 0);
+  ASSERT_EQ(m_db.Execute(QStringLiteral("INSERT INTO t (n) VALUES (1)")), 0);
+  for (const char* suffix : {"", "-journal"}) {
+    const QString file = m_folder.path(QStringLiteral("t.db")) + QLatin1String(suffix);
+    SCOPED_TRACE(file.toStdString());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
 }
 
 TEST(SqlPlaceholdersTest, MakesOneMarkPerValue) {

@@ -164,6 +164,45 @@ TEST_F(UserFoldersTest, EmoticonFileIsReplacedWhenTheTemplateCountDiffers) {
   }
 }
 
+// Commits still in the journal of a moved file (here a write-ahead journal, as another program
+// leaves it) arrive with it; journals left where a new file is placed are not replayed into it.
+TEST_F(UserFoldersTest, DatabasesMoveWithTheirJournals) {
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  const QString old = m_folder.path(QStringLiteral("account/alice"));
+  const QString work = m_folder.path(QStringLiteral("work"));
+  QDir().mkpath(old);
+  QDir().mkpath(work);
+  QDir().mkpath(User({}));
+  {
+    // The image a process leaves when it ends with its connection open.
+    CSqlite db;
+    ASSERT_EQ(db.Open(work + QStringLiteral("/note.db")), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("PRAGMA journal_mode = WAL")), 0);
+    ASSERT_EQ(
+        db.Execute(QStringLiteral("CREATE TABLE note (id INTEGER PRIMARY KEY, context TEXT)")), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO note (context) VALUES ('未写回')")), 0);
+    for (const char* suffix : {"", "-wal"}) {
+      ASSERT_TRUE(QFile::copy(work + QStringLiteral("/note.db") + QLatin1String(suffix),
+                              old + QStringLiteral("/note.db") + QLatin1String(suffix)));
+    }
+  }
+  // A journal of some earlier file where the fresh copy of file.db goes.
+  ASSERT_TRUE(
+      QFile::copy(old + QStringLiteral("/note.db-wal"), User(QStringLiteral("file.db-wal"))));
+
+  ASSERT_TRUE(UserFolders::Setup());
+  EXPECT_FALSE(QFile::exists(old + QStringLiteral("/note.db-wal")));
+  EXPECT_EQ(
+      QueryColumn(User(QStringLiteral("note.db")), QStringLiteral("SELECT context FROM note")),
+      QStringList{QStringLiteral("未写回")});
+  EXPECT_EQ(QueryColumn(User(QStringLiteral("file.db")), QStringLiteral("PRAGMA quick_check")),
+            QStringList{QStringLiteral("ok")});
+  EXPECT_EQ(QueryColumn(User(QStringLiteral("file.db")),
+                        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='note'")),
+            QStringList{QStringLiteral("0")});
+}
+
 TEST_F(UserFoldersTest, AccountNamesCannotLeaveTheUserFolders) {
   for (const char* account : {"", ".", "..", "../x", "a/b", "a\\b", "a\nb"}) {
     SessionPaths::SetAccount(QString::fromUtf8(account));

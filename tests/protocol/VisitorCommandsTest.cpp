@@ -470,10 +470,10 @@ TEST_F(VisitorPagesTest, KnownMessagesAndBrokenPagesAreSkipped) {
   ASSERT_TRUE(m_folder.Ready());
   CSqlite db;
   ASSERT_EQ(db.Open(MainDatabasePath()), 0);
-  db.Execute(
-      QStringLiteral("INSERT INTO message_sid_recv "
-                     "(id,sid,type,msgtype,createid,chatid,update_time) "
-                     "VALUES(NULL,4242,1,24,0,0,0)"));
+  ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO message_sid_recv "
+                                      "(id,sid,type,msgtype,createid,chatid,update_time) "
+                                      "VALUES(NULL,4242,1,24,0,0,0)")),
+            0);
   ASSERT_TRUE(IsMessageSidReceived(4242));
   const auto posted = Apply(Page(900001, 2, 0,
                                  {{4242, 1, QStringLiteral("old"), {{1, 9}}, 0},
