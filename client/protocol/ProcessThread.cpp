@@ -32,6 +32,10 @@ std::uint32_t PacketSeqNum(const PacketBytes& packet) {
   return packet.size() >= kPacketHeaderSize ? LoadU32BE(packet.data() + 4) : 0;
 }
 
+std::uint32_t PacketMessageNumber(const PacketBytes& packet) {
+  return PacketSeqNum(packet) ^ LoginKey;
+}
+
 std::uint16_t PacketPartFlags(const PacketBytes& packet) {
   return packet.size() >= kPartHeaderSize ? LoadU16BE(packet.data() + 12) : 0;
 }
@@ -76,7 +80,7 @@ bool CProcessThread::Send(const PacketBytes& packet, const char16_t* logText) {
   if (sent == static_cast<long>(packet.size())) return true;
   if (logText != nullptr) {
     LogError(__FILE__, __LINE__, logText, GetLastErrorText(), PacketCommand(packet),
-             PacketSeqNum(packet));
+             PacketMessageNumber(packet));
   }
   return false;
 }
@@ -195,12 +199,12 @@ void CProcessThread::OnForcedLogoff(const InboundPacket& notice) {
 
 bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
   std::lock_guard lock(m_flightMutex);
-  if (m_outgoing.empty() || (PacketSeqNum(m_outgoing.front()) ^ LoginKey) != seqNum) return false;
+  if (m_outgoing.empty() || PacketMessageNumber(m_outgoing.front()) != seqNum) return false;
   PacketBytes acknowledged = std::move(m_outgoing.front());
   m_outgoing.pop_front();
   m_haveAcknowledged = true;
   m_lastAckCommand = PacketCommand(acknowledged);
-  m_lastAckSeq = PacketSeqNum(acknowledged);
+  m_lastAckSeq = PacketMessageNumber(acknowledged);
   m_lastAckTime = QDateTime::currentSecsSinceEpoch();
   OnAcknowledged(std::move(acknowledged));
   m_timerArmed = false;
@@ -211,7 +215,7 @@ bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
     m_lastSend = CConnectionClock::Current().NowMs();
     if (!Send(next, nullptr)) {
       LogError(__FILE__, __LINE__, u"Send cmds error %s,seq:%lu\r\n", GetLastErrorText(),
-               PacketSeqNum(next));
+               PacketMessageNumber(next));
     }
     m_resendCount = 0;
     m_timerArmed = true;
@@ -259,7 +263,7 @@ void CProcessThread::GiveUp(int limit) {
     LogError(__FILE__, __LINE__, u"发送超时: NULL\r\n");
   } else {
     LogError(__FILE__, __LINE__, u"发送超时: cmd:%u,seq:%lu\r\n", PacketCommand(m_outgoing.front()),
-             PacketSeqNum(m_outgoing.front()));
+             PacketMessageNumber(m_outgoing.front()));
   }
   FailPending();
   PostToWindow(GetMainWindowHandle(), kMsgConnectionLost, 0, 0);
@@ -309,8 +313,8 @@ CProcessThread::Outcome CProcessThread::OnTimers(std::uint64_t now) {
       if (!m_outgoing.empty()) {
         const PacketBytes& packet = m_outgoing.front();
         Send(packet, u"Send  error %s,cmd:%u,seq:%lu\r\n");
-        LogError(__FILE__, __LINE__, u"重新发送消息：seq:%lu,cmd:%u\r\n", PacketSeqNum(packet),
-                 PacketCommand(packet));
+        LogError(__FILE__, __LINE__, u"重新发送消息：seq:%lu,cmd:%u\r\n",
+                 PacketMessageNumber(packet), PacketCommand(packet));
         if (PacketCommand(packet) == kCmdLogoff) {
           EndConnection();
           LogError(__FILE__, __LINE__, u"主动离线！\r\n");

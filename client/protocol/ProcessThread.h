@@ -97,3 +97,6 @@ std::uint16_t PacketCommand(const PacketBytes& packet);
 std::uint32_t PacketSeqNum(const PacketBytes& packet);
 // The part flags of a part packet (0 when it is too short to have them).
 std::uint16_t PacketPartFlags(const PacketBytes& packet);
+// The session's own number of an outgoing packet (its counter, 0 for a heartbeat): mSeqNum
+// without the login key. Logs show this number, never mSeqNum, which would give the key away.
+std::uint32_t PacketMessageNumber(const PacketBytes& packet);

@@ -148,7 +148,7 @@ void CRecvThread::SendAck(const SMessagePacket& header, const sockaddr_in* to) {
   const long sent = m_communicate->MainSocket().SendTo(ack.data(), ack.size(), *to);
   if (sent < static_cast<long>(ack.size())) {
     LogError(__FILE__, __LINE__, u"Send cmds_none error %s,seq:%lu\r\n", GetLastErrorText(),
-             header.mSeqNum ^ LoginKey);
+             header.mSeqNum);
   }
 }
 

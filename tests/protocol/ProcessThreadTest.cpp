@@ -10,6 +10,7 @@
 #include "PacketBuilder.h"
 #include "ProcessThread.h"
 #include "RecordingWindow.h"
+#include "SessionLog.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
 #include "UdpPeer.h"
@@ -198,4 +199,42 @@ TEST_F(ProcessThreadTiming, EachLogOffReasonReachesTheWindow) {
     }
     StartConnection();
   }
+}
+
+TEST_F(ProcessThreadTiming, LogsShowMessageNumbersNeverTheLoginKey) {
+  ScopedSessionLog log;
+  // Resends, giving up and the last acknowledged packet.
+  SendQueue.QueueU32(1, 151);
+  SendQueue.QueueU32(2, 168);
+  ASSERT_TRUE(server.Receive());
+  QueueAckOfCounter(1);
+  ASSERT_TRUE(server.Receive());
+  for (int i = 0; i < 11; ++i) {
+    clock.Advance(2001);
+    ASSERT_TRUE(server.Receive()) << "resend " << i;
+  }
+  clock.Advance(2001);
+  ASSERT_TRUE(main.window().WaitFor(kMsgConnectionLost));
+  ASSERT_TRUE(Ended());
+  // Sends that fail: a heartbeat's (its number on the wire is the key itself), then a
+  // request's.
+  StartConnection();
+  ServerTable unreachable;
+  unreachable.login = ServerEndpoint{INADDR_BROADCAST, server.port()};  // refused: EACCES
+  communicate->SetServers(unreachable);
+  clock.Advance(30001);
+  ASSERT_TRUE(WaitUntil([&] { return log.Text().contains(QStringLiteral("cmd:7,")); }));
+  SendQueue.QueueU32(3, 172);
+  ASSERT_TRUE(WaitUntil([] { return SendQueue.Size() == 0; }));
+  clock.Advance(2001);  // the heartbeat gives way to the request
+  ASSERT_TRUE(WaitUntil([&] { return log.Text().contains(QStringLiteral("cmd:172,")); }));
+
+  const QString text = log.Text();
+  EXPECT_TRUE(text.contains(QStringLiteral("重新发送消息：seq:2,cmd:168"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("发送超时: cmd:168,seq:2"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("last send message,cmd:151,seq:1,")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("cmd:7,seq:0\r\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("cmd:172,seq:3\r\n"))) << text.toStdString();
+  EXPECT_EQ(log.NumbersRevealing(kKey), std::vector<std::uint32_t>{}) << text.toStdString();
 }

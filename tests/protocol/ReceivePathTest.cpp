@@ -10,6 +10,7 @@
 #include "PacketBuilder.h"
 #include "RecordingWindow.h"
 #include "RecvThread.h"
+#include "SessionLog.h"
 #include "SocketIo.h"
 
 namespace {
@@ -127,4 +128,28 @@ TEST_F(ReceivePath, PartsAreReassembledIntoOneMessage) {
   EXPECT_EQ(std::vector<std::uint8_t>(message->Body(), message->Body() + message->BodySize()),
             body);
   EXPECT_FALSE(RecvQueue.TakeFront());
+}
+
+TEST(ReceivePathLog, AnAcknowledgementThatCannotBeSentLogsTheServersNumberOnly) {
+  ScopedSessionLog log;
+  constexpr std::uint32_t kKey = 0x3C3C0F0F;
+  LoginKey = kKey;
+  CRecvThread thread;  // its session socket is not open: every send fails
+  ServerTable table;
+  table.login = ServerEndpoint{INADDR_LOOPBACK, 5000};
+  thread.Communicate()->SetServers(table);
+  const std::uint8_t body[4] = {0, 0, 0, 1};
+  for (std::uint32_t seq = 1; seq <= 3; ++seq) {
+    const PacketBytes packet = BuildPacket(15, seq, 0, body);
+    const auto header = DecodePacket(packet.data(), packet.size());
+    ASSERT_TRUE(header);
+    const sockaddr_in from = LoopbackAddress(5000);
+    thread.OnPacket(packet.data(), *header, &from);
+  }
+  RecvQueue.Clear();
+  LoginKey = 0;
+  const QString text = log.Text();
+  EXPECT_TRUE(text.contains(QStringLiteral("Send cmds_none error"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral(",seq:1\r\n"))) << text.toStdString();
+  EXPECT_EQ(log.NumbersRevealing(kKey), std::vector<std::uint32_t>{}) << text.toStdString();
 }
