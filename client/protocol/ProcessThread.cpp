@@ -286,14 +286,18 @@ void CProcessThread::SleepTimeout() {
   LogError(__FILE__, __LINE__, u"睡眠超时\r\n");
 }
 
-CProcessThread::Outcome CProcessThread::OnTimers(std::uint64_t now) {
+std::uint64_t CProcessThread::SinceLastSend(std::uint64_t now) const {
+  return now > m_lastSend ? now - m_lastSend : 0;
+}
+
+CProcessThread::Outcome CProcessThread::OnTimers() {
   std::lock_guard lock(m_flightMutex);
   if (m_timerArmed) {
-    if (now - m_lastSend > kSleepMs) {
+    if (SinceLastSend(now) > kSleepMs) {
       SleepTimeout();
       return Outcome::kEnd;
     }
-    if (now - m_lastSend > kResendMs) {
+    if (SinceLastSend(now) > kResendMs) {
       int limit = kResendLimit;
       bool resend = false;
       if (!m_outgoing.empty() && m_resendCount < kHeartbeatResendLimit &&
@@ -302,6 +306,7 @@ CProcessThread::Outcome CProcessThread::OnTimers(std::uint64_t now) {
         if (m_outgoing.size() > 1) {
           LogError(__FILE__, __LINE__, u"心跳包去除\r\n");
           m_resendCount = 0;
+  const std::uint64_t now = CConnectionClock::Current().NowMs();
           m_outgoing.pop_front();
           resend = true;
         }
@@ -325,11 +330,11 @@ CProcessThread::Outcome CProcessThread::OnTimers(std::uint64_t now) {
       m_lastSend = now;
     }
   }
-  if (now - m_lastSend > kSleepMs) {
+  if (SinceLastSend(now) > kSleepMs) {
     SleepTimeout();
     return Outcome::kEnd;
   }
-  if (now - m_lastSend > kHeartbeatIdleMs) {
+  if (SinceLastSend(now) > kHeartbeatIdleMs) {
     SendHeartbeat();
     m_resendCount = 0;
     m_timerArmed = true;
@@ -364,7 +369,7 @@ void CProcessThread::Run() {
       LogError(__FILE__, __LINE__, u"程序退出！\r\n");
       break;
     }
-    if (OnTimers(clock.NowMs()) == Outcome::kEnd) break;
+    if (OnTimers() == Outcome::kEnd) break;
     if (m_bStop) break;
     if (!busy) {
       // The next moment a timer can fire: a resend, else a heartbeat (both come before the

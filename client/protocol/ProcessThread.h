@@ -79,7 +79,11 @@ class CProcessThread : public CThread {
   enum class Outcome { kContinue, kEnd };
   Outcome OnReceived(const InboundPacket& packet);
   Outcome OnQueued(PacketBytes packet);
-  Outcome OnTimers(std::uint64_t now);
+  // Reads the clock under the flight lock, so an acknowledgement handled meanwhile on the
+  // receive thread cannot set the last-send time after the reading.
+  Outcome OnTimers();
+  // Milliseconds since the last send; a last-send time after now counts as no time passed.
+  std::uint64_t SinceLastSend(std::uint64_t now) const;
   void GiveUp(int limit);
   void SleepTimeout();
 
@@ -95,8 +99,8 @@ class CProcessThread : public CThread {
 // The header fields of an outgoing packet (as built: big-endian).
 std::uint16_t PacketCommand(const PacketBytes& packet);
 std::uint32_t PacketSeqNum(const PacketBytes& packet);
-// The part flags of a part packet (0 when it is too short to have them).
-std::uint16_t PacketPartFlags(const PacketBytes& packet);
 // The session's own number of an outgoing packet (its counter, 0 for a heartbeat): mSeqNum
 // without the login key. Logs show this number, never mSeqNum, which would give the key away.
 std::uint32_t PacketMessageNumber(const PacketBytes& packet);
+// The part flags of a part packet (0 when it is too short to have them).
+std::uint16_t PacketPartFlags(const PacketBytes& packet);

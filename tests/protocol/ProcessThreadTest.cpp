@@ -147,6 +147,37 @@ TEST_F(ProcessThreadTiming, AJumpOfMoreThanThreeMinutesIsASleepTimeOut) {
   EXPECT_TRUE(Ended());
 }
 
+TEST_F(ProcessThreadTiming, AnAcknowledgementBetweenReadingTheClockAndTheTimersIsNoSleep) {
+  SendQueue.QueueU32(1, 151);
+  SendQueue.QueueU32(2, 168);
+  ASSERT_TRUE(server.Receive());
+  ASSERT_TRUE(WaitUntil([] { return SendQueue.Size() == 0; }));
+  // From here on the process thread reads the clock only for its timers. Its next reading is
+  // taken, then the receive thread handles the acknowledgement a few milliseconds later (and
+  // sends the next packet, setting the last-send time after that reading).
+  std::atomic<bool> interrupted{false};
+  clock.InterruptNextReading([&] {
+    clock.Advance(5);
+    process->OnAcknowledgement(1);
+    interrupted = true;
+  });
+  process->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return interrupted.load(); }));
+  auto second = server.Receive();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Command(*second), 168);
+  // The thread goes round again (or has ended the connection).
+  const int readings = clock.Readings();
+  process->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return clock.Readings() > readings || !process->m_bRunning; }, 3000));
+  EXPECT_TRUE(process->m_bRunning);
+  EXPECT_FALSE(main.window().Find(kMsgServerNotice, kNoticeSleepTimeout));
+  ExpectSilence();  // and nothing is resent early
+  clock.Advance(2001);
+  ASSERT_TRUE(server.Receive());  // the resend comes 2 seconds after the send
+  EXPECT_FALSE(main.window().Find(kMsgServerNotice, kNoticeSleepTimeout));
+}
+
 TEST_F(ProcessThreadTiming, TheLogOffRequestEndsTheConnection) {
   CCommunicate::Logout();
   auto logoff = server.Receive();
