@@ -483,7 +483,7 @@ TEST_F(ContactCommands, AFloodOfLocationsWithoutAddressUsesOneBoundedWorker) {
   });
   Bytes body = {1, 2, 3, 4, 5, 6, 7, 8};
   Append(body, U32s({1700000000, 1002, 1, 1001}));
-  for (const std::string& text : {"39.9", "116.4", "", ""})
+  for (const char* text : {"39.9", "116.4", "", ""})
     Append(body, Counted(text));
   const InboundPacket location = Message(280, body);
 
