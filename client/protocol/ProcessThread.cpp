@@ -32,6 +32,10 @@ std::uint32_t PacketSeqNum(const PacketBytes& packet) {
   return packet.size() >= kPacketHeaderSize ? LoadU32BE(packet.data() + 4) : 0;
 }
 
+std::uint32_t PacketMessageNumber(const PacketBytes& packet) {
+  return PacketSeqNum(packet) ^ LoginKey;
+}
+
 std::uint16_t PacketPartFlags(const PacketBytes& packet) {
   return packet.size() >= kPartHeaderSize ? LoadU16BE(packet.data() + 12) : 0;
 }
@@ -76,7 +80,7 @@ bool CProcessThread::Send(const PacketBytes& packet, const char16_t* logText) {
   if (sent == static_cast<long>(packet.size())) return true;
   if (logText != nullptr) {
     LogError(__FILE__, __LINE__, logText, GetLastErrorText(), PacketCommand(packet),
-             PacketSeqNum(packet));
+             PacketMessageNumber(packet));
   }
   return false;
 }
@@ -195,13 +199,15 @@ void CProcessThread::OnForcedLogoff(const InboundPacket& notice) {
 
 bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
   std::lock_guard lock(m_flightMutex);
-  if (m_outgoing.empty() || (PacketSeqNum(m_outgoing.front()) ^ LoginKey) != seqNum) return false;
+  if (m_outgoing.empty() || PacketMessageNumber(m_outgoing.front()) != seqNum) return false;
   PacketBytes acknowledged = std::move(m_outgoing.front());
   m_outgoing.pop_front();
   m_haveAcknowledged = true;
   m_lastAckCommand = PacketCommand(acknowledged);
-  m_lastAckSeq = PacketSeqNum(acknowledged);
+  m_lastAckSeq = PacketMessageNumber(acknowledged);
   m_lastAckTime = QDateTime::currentSecsSinceEpoch();
+  ++m_acknowledgedCount;
+  m_acknowledgedChanged.notify_all();
   OnAcknowledged(std::move(acknowledged));
   m_timerArmed = false;
   if (!m_outgoing.empty()) {
@@ -211,12 +217,24 @@ bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
     m_lastSend = CConnectionClock::Current().NowMs();
     if (!Send(next, nullptr)) {
       LogError(__FILE__, __LINE__, u"Send cmds error %s,seq:%lu\r\n", GetLastErrorText(),
-               PacketSeqNum(next));
+               PacketMessageNumber(next));
     }
     m_resendCount = 0;
     m_timerArmed = true;
   }
   return true;
+}
+
+std::uint64_t CProcessThread::AcknowledgedCount() {
+  std::lock_guard lock(m_flightMutex);
+  return m_acknowledgedCount;
+}
+
+bool CProcessThread::WaitForAcknowledged(std::uint64_t count,
+                                         std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(m_flightMutex);
+  return m_acknowledgedChanged.wait_until(lock, deadline,
+                                          [&] { return m_acknowledgedCount >= count; });
 }
 
 CProcessThread::Outcome CProcessThread::OnReceived(const InboundPacket& packet) {
@@ -259,7 +277,7 @@ void CProcessThread::GiveUp(int limit) {
     LogError(__FILE__, __LINE__, u"发送超时: NULL\r\n");
   } else {
     LogError(__FILE__, __LINE__, u"发送超时: cmd:%u,seq:%lu\r\n", PacketCommand(m_outgoing.front()),
-             PacketSeqNum(m_outgoing.front()));
+             PacketMessageNumber(m_outgoing.front()));
   }
   FailPending();
   PostToWindow(GetMainWindowHandle(), kMsgConnectionLost, 0, 0);
@@ -282,14 +300,19 @@ void CProcessThread::SleepTimeout() {
   LogError(__FILE__, __LINE__, u"睡眠超时\r\n");
 }
 
-CProcessThread::Outcome CProcessThread::OnTimers(std::uint64_t now) {
+std::uint64_t CProcessThread::SinceLastSend(std::uint64_t now) const {
+  return now > m_lastSend ? now - m_lastSend : 0;
+}
+
+CProcessThread::Outcome CProcessThread::OnTimers() {
   std::lock_guard lock(m_flightMutex);
+  const std::uint64_t now = CConnectionClock::Current().NowMs();
   if (m_timerArmed) {
-    if (now - m_lastSend > kSleepMs) {
+    if (SinceLastSend(now) > kSleepMs) {
       SleepTimeout();
       return Outcome::kEnd;
     }
-    if (now - m_lastSend > kResendMs) {
+    if (SinceLastSend(now) > kResendMs) {
       int limit = kResendLimit;
       bool resend = false;
       if (!m_outgoing.empty() && m_resendCount < kHeartbeatResendLimit &&
@@ -309,8 +332,8 @@ CProcessThread::Outcome CProcessThread::OnTimers(std::uint64_t now) {
       if (!m_outgoing.empty()) {
         const PacketBytes& packet = m_outgoing.front();
         Send(packet, u"Send  error %s,cmd:%u,seq:%lu\r\n");
-        LogError(__FILE__, __LINE__, u"重新发送消息：seq:%lu,cmd:%u\r\n", PacketSeqNum(packet),
-                 PacketCommand(packet));
+        LogError(__FILE__, __LINE__, u"重新发送消息：seq:%lu,cmd:%u\r\n",
+                 PacketMessageNumber(packet), PacketCommand(packet));
         if (PacketCommand(packet) == kCmdLogoff) {
           EndConnection();
           LogError(__FILE__, __LINE__, u"主动离线！\r\n");
@@ -321,11 +344,11 @@ CProcessThread::Outcome CProcessThread::OnTimers(std::uint64_t now) {
       m_lastSend = now;
     }
   }
-  if (now - m_lastSend > kSleepMs) {
+  if (SinceLastSend(now) > kSleepMs) {
     SleepTimeout();
     return Outcome::kEnd;
   }
-  if (now - m_lastSend > kHeartbeatIdleMs) {
+  if (SinceLastSend(now) > kHeartbeatIdleMs) {
     SendHeartbeat();
     m_resendCount = 0;
     m_timerArmed = true;
@@ -360,7 +383,7 @@ void CProcessThread::Run() {
       LogError(__FILE__, __LINE__, u"程序退出！\r\n");
       break;
     }
-    if (OnTimers(clock.NowMs()) == Outcome::kEnd) break;
+    if (OnTimers() == Outcome::kEnd) break;
     if (m_bStop) break;
     if (!busy) {
       // The next moment a timer can fire: a resend, else a heartbeat (both come before the

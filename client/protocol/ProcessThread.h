@@ -12,6 +12,8 @@
 // program exit) unsent chat and broadcast messages go back to their handlers as not sent,
 // both queues are emptied, the session socket is closed and the main window is told.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -42,6 +44,12 @@ class CProcessThread : public CThread {
   // the receive thread hands acknowledgements over here directly, so that a send does not
   // wait for this thread to be scheduled. False when it does not match (it is ignored).
   bool OnAcknowledgement(std::uint32_t seqNum);
+  // The number of packets (heartbeats included) the server has acknowledged on this
+  // connection so far.
+  std::uint64_t AcknowledgedCount();
+  // Blocks until AcknowledgedCount reaches count or the deadline passes; false at the
+  // deadline. For measurements that must not poll the connection.
+  bool WaitForAcknowledged(std::uint64_t count, std::chrono::steady_clock::time_point deadline);
 
  protected:
   void Run() override;
@@ -79,10 +87,16 @@ class CProcessThread : public CThread {
   enum class Outcome { kContinue, kEnd };
   Outcome OnReceived(const InboundPacket& packet);
   Outcome OnQueued(PacketBytes packet);
-  Outcome OnTimers(std::uint64_t now);
+  // Reads the clock under the flight lock, so an acknowledgement handled meanwhile on the
+  // receive thread cannot set the last-send time after the reading.
+  Outcome OnTimers();
+  // Milliseconds since the last send; a last-send time after now counts as no time passed.
+  std::uint64_t SinceLastSend(std::uint64_t now) const;
   void GiveUp(int limit);
   void SleepTimeout();
 
+  std::condition_variable_any m_acknowledgedChanged;
+  std::uint64_t m_acknowledgedCount = 0;  // guarded by m_flightMutex
   int m_resendCount = 0;
   bool m_timerArmed = false;
   std::uint64_t m_lastSend = 0;
@@ -95,5 +109,8 @@ class CProcessThread : public CThread {
 // The header fields of an outgoing packet (as built: big-endian).
 std::uint16_t PacketCommand(const PacketBytes& packet);
 std::uint32_t PacketSeqNum(const PacketBytes& packet);
+// The session's own number of an outgoing packet (its counter, 0 for a heartbeat): mSeqNum
+// without the login key. Logs show this number, never mSeqNum, which would give the key away.
+std::uint32_t PacketMessageNumber(const PacketBytes& packet);
 // The part flags of a part packet (0 when it is too short to have them).
 std::uint16_t PacketPartFlags(const PacketBytes& packet);

@@ -41,7 +41,7 @@ void CTcpProcessThread::Run() {
       const std::uint16_t command = PacketCommand(*queued);
       if (!Send(*queued, nullptr)) {
         LogError(__FILE__, __LINE__, u"Send  error %s,cmd:%u,seq:%lu\r\n", GetLastErrorText(),
-                 command, PacketSeqNum(*queued));
+                 command, PacketMessageNumber(*queued));
         m_acknowledgedParts.push_back(std::move(*queued));
         FailPending();
         PostToWindow(GetMainWindowHandle(), kMsgConnectionLost, 0, 0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,7 +18,27 @@ class CFakeClock : public CConnectionClock {
   }
   ~CFakeClock() override { CConnectionClock::SetCurrent(nullptr); }
 
-  std::uint64_t NowMs() override { return m_now; }
+  std::uint64_t NowMs() override {
+    const std::uint64_t now = m_now;
+    std::function<void()> interruption;
+    {
+      std::lock_guard lock(m_mutex);
+      interruption = std::move(m_interruption);
+      m_interruption = nullptr;
+    }
+    if (interruption) interruption();
+    ++m_readings;
+    return now;
+  }
+
+  // Runs once, on the thread that reads the clock next, after that reading is taken and
+  // before it is returned: as if the thread were preempted between the two.
+  void InterruptNextReading(std::function<void()> interruption) {
+    std::lock_guard lock(m_mutex);
+    m_interruption = std::move(interruption);
+  }
+  // How many readings were returned so far.
+  int Readings() const { return m_readings; }
 
   void WaitUntil(const std::shared_ptr<CWakeSignal>& signal, std::uint64_t deadlineMs) override {
     {
@@ -57,6 +78,8 @@ class CFakeClock : public CConnectionClock {
  private:
   std::atomic<std::uint64_t> m_now;
   std::atomic<int> m_waiting{0};
+  std::atomic<int> m_readings{0};
   std::mutex m_mutex;
+  std::function<void()> m_interruption;  // guarded by m_mutex
   std::vector<std::weak_ptr<CWakeSignal>> m_waiters;
 };

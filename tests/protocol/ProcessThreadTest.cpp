@@ -2,14 +2,19 @@
 
 #include <arpa/inet.h>
 
+#include <functional>
+
 #include "ByteOrder.h"
+#include "ChatRequests.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "FakeClock.h"
 #include "PacketBuilder.h"
 #include "ProcessThread.h"
+#include "ReceivedMessage.h"
 #include "RecordingWindow.h"
+#include "SessionLog.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
 #include "UdpPeer.h"
@@ -114,6 +119,19 @@ TEST_F(ProcessThreadTiming, AnAcknowledgementSendsTheNextPacketAtOnce) {
   EXPECT_EQ(Seq(*second), 2u ^ kKey);
 }
 
+TEST_F(ProcessThreadTiming, AWaitForAcknowledgementsEndsWithTheLastOneOrAtItsDeadline) {
+  for (std::uint32_t i = 0; i < 3; ++i)
+    SendQueue.QueueU32(i, 151);
+  for (std::uint32_t counter = 1; counter <= 3; ++counter) {
+    ASSERT_TRUE(server.Receive());
+    QueueAckOfCounter(counter);
+  }
+  EXPECT_TRUE(
+      process->WaitForAcknowledged(3, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+  EXPECT_EQ(process->AcknowledgedCount(), 3u);
+  EXPECT_FALSE(process->WaitForAcknowledged(4, std::chrono::steady_clock::now()));
+}
+
 TEST_F(ProcessThreadTiming, HeartbeatAfterThirtySecondsIdle) {
   clock.Advance(30000);
   ExpectSilence();
@@ -144,6 +162,89 @@ TEST_F(ProcessThreadTiming, AJumpOfMoreThanThreeMinutesIsASleepTimeOut) {
   clock.Advance(180001);
   EXPECT_TRUE(main.window().WaitFor(kMsgServerNotice, kNoticeSleepTimeout));
   EXPECT_TRUE(Ended());
+}
+
+TEST_F(ProcessThreadTiming, AnAcknowledgementBetweenReadingTheClockAndTheTimersIsNoSleep) {
+  SendQueue.QueueU32(1, 151);
+  SendQueue.QueueU32(2, 168);
+  ASSERT_TRUE(server.Receive());
+  ASSERT_TRUE(WaitUntil([] { return SendQueue.Size() == 0; }));
+  // From here on the process thread reads the clock only for its timers. Its next reading is
+  // taken, then the receive thread handles the acknowledgement a few milliseconds later (and
+  // sends the next packet, setting the last-send time after that reading).
+  std::atomic<bool> interrupted{false};
+  clock.InterruptNextReading([&] {
+    clock.Advance(5);
+    process->OnAcknowledgement(1);
+    interrupted = true;
+  });
+  process->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return interrupted.load(); }));
+  auto second = server.Receive();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Command(*second), 168);
+  // The thread goes round again (or has ended the connection).
+  const int readings = clock.Readings();
+  process->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return clock.Readings() > readings || !process->m_bRunning; }, 3000));
+  EXPECT_TRUE(process->m_bRunning);
+  EXPECT_FALSE(main.window().Find(kMsgServerNotice, kNoticeSleepTimeout));
+  ExpectSilence();  // and nothing is resent early
+  clock.Advance(2001);
+  ASSERT_TRUE(server.Receive());  // the resend comes 2 seconds after the send
+  EXPECT_FALSE(main.window().Find(kMsgServerNotice, kNoticeSleepTimeout));
+}
+
+// A chat message of three parts whose second part is never acknowledged: however the
+// connection ends, the message comes back to the chat handler whole, as not sent, once.
+TEST_F(ProcessThreadTiming, AnUnsentMessageComesBackWholeWhenTheConnectionEnds) {
+  const QByteArray text(3000, 'm');  // three parts of at most 1400 bytes
+  struct Ending {
+    const char* name;
+    std::function<void()> end;
+    UINT message;  // what the main window learns besides
+  };
+  const Ending endings[] = {
+      {"giving up",
+       [this] {
+         for (int i = 0; i < 11; ++i) {
+           clock.Advance(2001);
+           ASSERT_TRUE(server.Receive());
+         }
+         clock.Advance(2001);
+       },
+       kMsgConnectionLost},
+      {"sleep", [this] { clock.Advance(180001); }, kMsgServerNotice},
+      {"log-off notice",
+       [] {
+         std::uint8_t reason[4] = {0, 0, 0, 9};
+         RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(5, 0, 0, reason).data(), 16));
+       },
+       kMsgForcedOffline},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    main.window().Clear();
+    SendQueue.ResetSequence(1);
+    StartConnection();
+    CCommunicate::SendChatMessage(1, 1001, {1002}, {}, text, {}, 74);
+    SendQueue.QueueU32(5, 151);  // not a chat message: not reported
+    const auto first = server.Receive();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Command(*first), 74);
+    QueueAckOfCounter(1);
+    ASSERT_TRUE(server.Receive());  // the second part, never acknowledged
+    ending.end();
+    ASSERT_TRUE(main.window().WaitFor(ending.message));
+    ASSERT_TRUE(Ended());
+    const auto unsent = main.window().WaitFor(kMsgUnsentMessage);
+    ASSERT_TRUE(unsent);
+    const auto& message = std::any_cast<const ReceivedMessage&>(unsent->payload);
+    EXPECT_EQ(message.content, QString::fromLatin1(text));
+    EXPECT_EQ(message.receivers, QStringLiteral("1002"));
+    EXPECT_EQ(main.window().Count(kMsgUnsentMessage), 1u);
+    EXPECT_EQ(SendQueue.Size(), 0u);
+  }
 }
 
 TEST_F(ProcessThreadTiming, TheLogOffRequestEndsTheConnection) {
@@ -198,4 +299,42 @@ TEST_F(ProcessThreadTiming, EachLogOffReasonReachesTheWindow) {
     }
     StartConnection();
   }
+}
+
+TEST_F(ProcessThreadTiming, LogsShowMessageNumbersNeverTheLoginKey) {
+  ScopedSessionLog log;
+  // Resends, giving up and the last acknowledged packet.
+  SendQueue.QueueU32(1, 151);
+  SendQueue.QueueU32(2, 168);
+  ASSERT_TRUE(server.Receive());
+  QueueAckOfCounter(1);
+  ASSERT_TRUE(server.Receive());
+  for (int i = 0; i < 11; ++i) {
+    clock.Advance(2001);
+    ASSERT_TRUE(server.Receive()) << "resend " << i;
+  }
+  clock.Advance(2001);
+  ASSERT_TRUE(main.window().WaitFor(kMsgConnectionLost));
+  ASSERT_TRUE(Ended());
+  // Sends that fail: a heartbeat's (its number on the wire is the key itself), then a
+  // request's.
+  StartConnection();
+  ServerTable unreachable;
+  unreachable.login = ServerEndpoint{INADDR_BROADCAST, server.port()};  // refused: EACCES
+  communicate->SetServers(unreachable);
+  clock.Advance(30001);
+  ASSERT_TRUE(WaitUntil([&] { return log.Text().contains(QStringLiteral("cmd:7,")); }));
+  SendQueue.QueueU32(3, 172);
+  ASSERT_TRUE(WaitUntil([] { return SendQueue.Size() == 0; }));
+  clock.Advance(2001);  // the heartbeat gives way to the request
+  ASSERT_TRUE(WaitUntil([&] { return log.Text().contains(QStringLiteral("cmd:172,")); }));
+
+  const QString text = log.Text();
+  EXPECT_TRUE(text.contains(QStringLiteral("重新发送消息：seq:2,cmd:168"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("发送超时: cmd:168,seq:2"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("last send message,cmd:151,seq:1,")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("cmd:7,seq:0\r\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("cmd:172,seq:3\r\n"))) << text.toStdString();
+  EXPECT_EQ(log.NumbersRevealing(kKey), std::vector<std::uint32_t>{}) << text.toStdString();
 }

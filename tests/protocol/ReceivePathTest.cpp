@@ -7,15 +7,18 @@
 #include "ByteOrder.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "FakeClock.h"
 #include "PacketBuilder.h"
 #include "RecordingWindow.h"
 #include "RecvThread.h"
+#include "SessionLog.h"
 #include "SocketIo.h"
 
 namespace {
 
 class CAckRecordingRecvThread : public CRecvThread {
  public:
+  using CRecvThread::LogHeldBackRefusals;
   std::vector<std::uint32_t> acks;  // mSeqNum of each acknowledged packet
 
  protected:
@@ -127,4 +130,63 @@ TEST_F(ReceivePath, PartsAreReassembledIntoOneMessage) {
   EXPECT_EQ(std::vector<std::uint8_t>(message->Body(), message->Body() + message->BodySize()),
             body);
   EXPECT_FALSE(RecvQueue.TakeFront());
+}
+
+TEST(ReceivePathLog, AnAcknowledgementThatCannotBeSentLogsTheServersNumberOnly) {
+  ScopedSessionLog log;
+  constexpr std::uint32_t kKey = 0x3C3C0F0F;
+  LoginKey = kKey;
+  CRecvThread thread;  // its session socket is not open: every send fails
+  ServerTable table;
+  table.login = ServerEndpoint{INADDR_LOOPBACK, 5000};
+  thread.Communicate()->SetServers(table);
+  const std::uint8_t body[4] = {0, 0, 0, 1};
+  for (std::uint32_t seq = 1; seq <= 3; ++seq) {
+    const PacketBytes packet = BuildPacket(15, seq, 0, body);
+    const auto header = DecodePacket(packet.data(), packet.size());
+    ASSERT_TRUE(header);
+    const sockaddr_in from = LoopbackAddress(5000);
+    thread.OnPacket(packet.data(), *header, &from);
+  }
+  RecvQueue.Clear();
+  LoginKey = 0;
+  const QString text = log.Text();
+  EXPECT_TRUE(text.contains(QStringLiteral("Send cmds_none error"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral(",seq:1\r\n"))) << text.toStdString();
+  EXPECT_EQ(log.NumbersRevealing(kKey), std::vector<std::uint32_t>{}) << text.toStdString();
+}
+
+TEST_F(ReceivePath, AFloodOfRefusedDatagramsCostsALineASecondPerKind) {
+  ScopedSessionLog log;
+  CFakeClock clock;
+  const std::uint8_t body[4] = {0, 0, 0, 1};
+  const PacketBytes foreign = BuildPacket(15, 1, 0, body);
+  const PacketBytes shortNumber = BuildPacket(208, 1, 0, body);  // 16 of its 24 bytes
+  for (int i = 0; i < 1000; ++i) {
+    Feed(foreign, 5001);
+    Feed(shortNumber);
+  }
+  const QString foreignLine = QStringLiteral("datagram from a foreign address dropped, cmd:15");
+  const QString shortLine = QStringLiteral("ack with message number too short");
+  EXPECT_EQ(log.Text().count(foreignLine), 1);
+  EXPECT_EQ(log.Text().count(shortLine), 1);
+
+  clock.Advance(999);
+  Feed(foreign, 5001);
+  EXPECT_EQ(log.Text().count(foreignLine), 1);
+  clock.Advance(1);
+  Feed(foreign, 5001);
+  EXPECT_TRUE(log.Text().contains(foreignLine + QStringLiteral(" (and 1000 more not logged)\r\n")))
+      << log.Text().toStdString();
+  for (int i = 0; i < 5; ++i)
+    Feed(foreign, 5001);
+  thread.LogHeldBackRefusals();  // the reading ends
+  const QString text = log.Text();
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("5 more not logged: ") + foreignLine + QStringLiteral("\r\n")))
+      << text.toStdString();
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("999 more not logged: ") + shortLine + QStringLiteral("\r\n")))
+      << text.toStdString();
+  EXPECT_EQ(text.count(QStringLiteral("\r\n")), 5);
 }
