@@ -21,6 +21,9 @@ void SetTestEnvironment(const QTemporaryDir& home) {
   setenv("PELQUARDO_HOME", (root + "/data").constData(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
   setenv("XDG_RUNTIME_DIR", root.constData(), 1);
+  // Keys of the files the tests create are derived with a few iterations, not the program's
+  // tens of thousands (see client/database/CipherKeys.h).
+  setenv("PQ_TEST_KDF_ITER", "4", 0);
 }
 
 }  // namespace
