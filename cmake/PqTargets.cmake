@@ -41,6 +41,17 @@ function(pq_add_test area)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} pq_testmain GTest::gtest GTest::gmock)
   target_precompile_headers(${target} PRIVATE ${PQ_PCH_HEADERS} <gtest/gtest.h>)
   pq_target_settings(${target})
-  # The test main sets the environment the tests run in (see tests/TestMain.cpp).
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # One ctest per GoogleTest suite, found when ctest runs (see cmake/PqTestSuites.cmake); the
+  # test main sets the environment the tests run in (see tests/TestMain.cpp).
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(PQ_TEST_AREA [==[${area}]==])
+set(PQ_TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(PQ_TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(PQ_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt]==])
+include([==[${PQ_TEST_SUITES_SCRIPT}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
+
+set(PQ_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/PqTestSuites.cmake)

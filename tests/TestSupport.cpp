@@ -1,12 +1,62 @@
 #include "TestSupport.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include "AppPaths.h"
+#include "Wnd.h"
+
+namespace {
+
+constexpr UINT kSentinelMessage = WM_USER + 0x7F00;
+
+// A hidden window that notes the arrival of the sentinel.
+class CSentinelWindow : public CWnd {
+ public:
+  bool arrived = false;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kSentinelMessage) arrived = true;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// Whether the thread sleeps in the kernel: the state letter after the command name in its
+// stat line is S (interruptible) or D; a thread that is gone counts as not sleeping.
+bool ThreadSleeps(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto end = line.rfind(')');
+  if (end == std::string::npos || end + 2 >= line.size()) return false;
+  const char state = line[end + 2];
+  return state == 'S' || state == 'D';
+}
+
+bool OtherThreadsSleep() {
+  const pid_t self = CurrentThreadId();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    const pid_t thread = static_cast<pid_t>(std::stoi(entry.path().filename().string()));
+    if (thread != self && !ThreadSleeps(thread)) return false;
+  }
+  return !error;
+}
+
+}  // namespace
 
 ScopedDataFolder::ScopedDataFolder() : m_previous(AppPaths::DataFolder()) {
   AppPaths::SetDataFolder(m_dir.path());
@@ -28,6 +78,20 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   return true;
 }
 
+bool DrainPostedMessages(const PostPath& post, int timeoutMs) {
+  CSentinelWindow sentinel;
+  if (post) {
+    post(sentinel.GetSafeHwnd(), kSentinelMessage);
+  } else {
+    PostMessage(sentinel.GetSafeHwnd(), kSentinelMessage);
+  }
+  return WaitUntil([&] { return sentinel.arrived; }, timeoutMs);
+}
+
+QString SourcePath(const QString& relative) {
+  return qEnvironmentVariable("PQ_TEST_SOURCE_DIR") + QLatin1Char('/') + relative;
+}
+
 QByteArray ReadFileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -36,4 +100,18 @@ QByteArray ReadFileBytes(const QString& path) {
 bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+pid_t CurrentThreadId() {
+  return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+bool WaitUntilThreadBlocked(pid_t thread, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!(thread == 0 ? OtherThreadsSleep() : ThreadSleeps(thread))) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    // The kernel offers no notice of another thread going to sleep: look again shortly.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }

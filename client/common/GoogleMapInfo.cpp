@@ -179,7 +179,7 @@ void CallBackSyncSync(CWebCall* webCall) {
   webCall->m_request = nullptr;
   webCall->m_userData = nullptr;
   const QString content = request ? request->m_content : QString();
-  bool posted = false;
+  QString picture;
   if (!webCall->m_cancelled) {
     if (!webCall->m_result) {
       LogError(__FILE__, __LINE__, u"m_host: %s ,m_port:%d , m_uri:%s , m_path:%s, \r\n",
@@ -187,20 +187,22 @@ void CallBackSyncSync(CWebCall* webCall) {
     } else if (!content.isEmpty()) {
       const QString name =
           QStringLiteral("qq_map_%1.png").arg(static_cast<std::int32_t>(std::time(nullptr)));
-      const QString target = CopyToNewFile(content, webCall->m_path + u'/', name);
-      if (!target.isEmpty()) {
-        record->picturePath = target;
-        PostPicture(record, 0);
-        posted = true;
-      } else {
-        LogError(__FILE__, __LINE__, u"copy %s %s\r\n", content, name);
-      }
+      picture = CopyToNewFile(content, webCall->m_path + u'/', name);
+      if (picture.isEmpty()) LogError(__FILE__, __LINE__, u"copy %s %s\r\n", content, name);
     } else {
       LogError(__FILE__, __LINE__, u" void CallBackSyncShare webData->m_content.IsEmpty()\r\n");
     }
   }
+  // The response file goes before the window hears of the picture: what the window finds in
+  // the folder then is the pictures alone.
   if (!content.isEmpty()) QFile::remove(content);
-  if (!posted && record) PostPicture(record, 2);
+  if (!record) return;
+  if (picture.isEmpty()) {
+    PostPicture(record, 2);
+  } else {
+    record->picturePath = picture;
+    PostPicture(record, 0);
+  }
 }
 
 int ReverseGeocode(const QString& coord1, const QString& coord2, QString& address) {

@@ -5,6 +5,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <map>
@@ -62,7 +63,19 @@ std::map<std::pair<QByteArray, QByteArray>, QByteArray>& KeyCache() {
   return cache;
 }
 
-QByteArray DeriveKey(const QByteArray& passPhrase, const QByteArray& salt) {
+// The iteration count for the keys of new files: the engine's, unless the test-only variable
+// PQ_TEST_KDF_ITER names a lower one. Such a file's key stays in the cache, so this process
+// opens it again; files it did not make (templates, copies, the sqlcipher tool's files) are
+// always derived with the engine's count, and the product never sets the variable.
+int NewFileIterations() {
+  bool valid = false;
+  const int iterations = qEnvironmentVariableIntValue("PQ_TEST_KDF_ITER", &valid);
+  return valid && iterations > 0 ? iterations : Kdf().iterations;
+}
+
+// The key from the cache, or derived with this iteration count and kept.
+QByteArray DeriveKey(const QByteArray& passPhrase, const QByteArray& salt,
+                     int iterations = Kdf().iterations) {
   const auto id = std::make_pair(passPhrase, salt);
   {
     std::lock_guard lock(CacheMutex());
@@ -72,7 +85,7 @@ QByteArray DeriveKey(const QByteArray& passPhrase, const QByteArray& salt) {
   QByteArray key(kKeySize, '\0');
   if (PKCS5_PBKDF2_HMAC_SHA1(passPhrase.constData(), static_cast<int>(passPhrase.size()),
                              reinterpret_cast<const unsigned char*>(salt.constData()),
-                             static_cast<int>(salt.size()), Kdf().iterations, kKeySize,
+                             static_cast<int>(salt.size()), iterations, kKeySize,
                              reinterpret_cast<unsigned char*>(key.data())) != 1) {
     return {};
   }
@@ -98,8 +111,9 @@ bool IsPlaintextHeader(const QByteArray& header) {
 }
 
 // x'<key hex>' or, for a new file, x'<key hex><salt hex>'. Empty when no key can be made.
-QByteArray RawKeyText(const QByteArray& passPhrase, const QByteArray& salt, bool withSalt) {
-  const QByteArray key = DeriveKey(passPhrase, salt);
+QByteArray RawKeyText(const QByteArray& passPhrase, const QByteArray& salt, bool withSalt,
+                      int iterations = Kdf().iterations) {
+  const QByteArray key = DeriveKey(passPhrase, salt, iterations);
   if (key.isEmpty()) return {};
   return "x'" + key.toHex() + (withSalt ? salt.toHex() : QByteArray()) + "'";
 }
@@ -108,7 +122,8 @@ QByteArray RawKeyText(const QByteArray& passPhrase, const QByteArray& salt, bool
 QByteArray NewFileKeyText(const QByteArray& passPhrase) {
   if (!Kdf().usable) return passPhrase;
   const QByteArray salt = NewSalt();
-  const QByteArray text = salt.isEmpty() ? QByteArray() : RawKeyText(passPhrase, salt, true);
+  const QByteArray text =
+      salt.isEmpty() ? QByteArray() : RawKeyText(passPhrase, salt, true, NewFileIterations());
   return text.isEmpty() ? passPhrase : text;
 }
 

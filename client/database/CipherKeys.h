@@ -10,6 +10,9 @@
 // change what callers see (row ids, transactions and file replacement across calls); a key
 // cache changes nothing but the time. When the engine is not the SQLCipher 3 series whose
 // derivation this mirrors, the pass phrase is handed to the engine unchanged.
+//
+// Tests set PQ_TEST_KDF_ITER to derive the keys of the files they create with a few
+// iterations (see NewFileIterations); the program never sets it.
 
 #include <QByteArray>
 #include <QString>

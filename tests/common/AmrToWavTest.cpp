@@ -14,8 +14,7 @@
 namespace {
 
 QString DataFile(const char* name) {
-  return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") +
-         QString::fromLatin1(name);
+  return SourcePath(QStringLiteral("tests/common/data/") + QString::fromLatin1(name));
 }
 
 std::uint32_t U32(const QByteArray& bytes, int offset) {

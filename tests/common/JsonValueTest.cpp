@@ -14,6 +14,7 @@ std::vector<JsonNodeRef> Children(JsonNodeRef& node) {
 }
 
 struct WriteCase {
+  const char* name;
   const char16_t* document;
   const char16_t* written;
 };
@@ -28,21 +29,23 @@ TEST_P(JsonWriteTest, WritesExactText) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, JsonWriteTest,
     ::testing::Values(
-        WriteCase{u"{\"a\":1}", u"{\n\t\"a\" : 1\n}"}, WriteCase{u"[]", u"[]"},
-        WriteCase{u"{}", u"{}"},
+        WriteCase{"Object", u"{\"a\":1}", u"{\n\t\"a\" : 1\n}"},
+        WriteCase{"EmptyArray", u"[]", u"[]"}, WriteCase{"EmptyObject", u"{}", u"{}"},
         WriteCase{
-            u"{\"a\":[1,\"x\"],\"b\":{\"c\":true,\"d\":null}}",
+            "Nested", u"{\"a\":[1,\"x\"],\"b\":{\"c\":true,\"d\":null}}",
             u"{\n\t\"a\" : [\n\t\t1,\n\t\t\"x\"\n\t],\n\t\"b\" : {\n\t\t\"c\" : true,\n\t\t\"d\" "
             u": null\n\t}\n}"},
         // Blanks and comments go; Chinese text without escapes stays as it is.
-        WriteCase{u" { # note\n \"s\" : \"中文 x\" // end\n /* c */ }",
+        WriteCase{"BlanksAndComments", u" { # note\n \"s\" : \"中文 x\" // end\n /* c */ }",
                   u"{\n\t\"s\" : \"中文 x\"\n}"},
         // An unread string is written as it came, escapes included.
-        WriteCase{u"[\"a\\nb中\",\"q\\\"q\"]", u"[\n\t\"a\\nb中\",\n\t\"q\\\"q\"\n]"},
+        WriteCase{"UnreadString", u"[\"a\\nb中\",\"q\\\"q\"]",
+                  u"[\n\t\"a\\nb中\",\n\t\"q\\\"q\"\n]"},
         // A member with nothing after its colon is written with an empty value.
-        WriteCase{u"{\"e\":}", u"{\n\t\"e\" : \n}"},
+        WriteCase{"MemberWithoutValue", u"{\"e\":}", u"{\n\t\"e\" : \n}"},
         // A name that held an escape is written escaped.
-        WriteCase{u"{\"a\\tb\":-2}", u"{\n\t\"a\\tb\" : -2\n}"}));
+        WriteCase{"EscapedName", u"{\"a\\tb\":-2}", u"{\n\t\"a\\tb\" : -2\n}"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonValueTest, ReadStringIsWrittenBackEscaped) {
   JsonNodeRef root = JsonValue::FromText(u"[\"a\\nb中\",\"plain中\"]");
@@ -52,6 +55,7 @@ TEST(JsonValueTest, ReadStringIsWrittenBackEscaped) {
 }
 
 struct ValueCase {
+  const char* name;
   const char16_t* document;  // an array of one element, or an object of one member
   JsonKind kind;
   const char16_t* text;  // GetString of the value
@@ -74,22 +78,24 @@ TEST_P(JsonValueCaseTest, ReadsOneValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JsonValueCaseTest,
-    ::testing::Values(ValueCase{u"{\"n\":-1.5e+3}", JsonKind::Number, u"-1.5e+3", -1500},
-                      ValueCase{u"[0.25]", JsonKind::Number, u"0.25", 0.25},
-                      ValueCase{u"{\"n\":1E5}", JsonKind::Null, u"null", 0},
-                      ValueCase{u"{\"t\":tru}", JsonKind::Null, u"null", 0},
-                      ValueCase{u"{\"t\":true}", JsonKind::Bool, u"true", 0},
-                      ValueCase{u"{\"e\":}", JsonKind::Null, u"", 0},
-                      ValueCase{u"[\"q\\\"q\"]", JsonKind::String, u"q\"q", 0},
-                      ValueCase{u"[\"\\b\\f\\n\\r\\t\\v\\/\\'\\\\\"]", JsonKind::String,
-                                u"\b\f\n\r\t\v/'\\", 0},
-                      ValueCase{u"[\"\\101\\x41\\u0041\\q\"]", JsonKind::String, u"AAA", 0},
-                      ValueCase{u"[\"\\uD83D\\uDE00\"]", JsonKind::String, u"😀", 0},
-                      // Escapes cut short by the end of the string read only what is there.
-                      ValueCase{u"[\"\\u12\"]", JsonKind::String, u"12", 0},
-                      ValueCase{u"[\"a\\x\"]", JsonKind::String, u"a", 0},
-                      ValueCase{u"[\"\\7\"]", JsonKind::String, u"\x07", 0},
-                      ValueCase{u"[\"a:b\"]", JsonKind::String, u"a:b", 0}));
+    ::testing::Values(
+        ValueCase{"Exponent", u"{\"n\":-1.5e+3}", JsonKind::Number, u"-1.5e+3", -1500},
+        ValueCase{"Fraction", u"[0.25]", JsonKind::Number, u"0.25", 0.25},
+        ValueCase{"CapitalExponent", u"{\"n\":1E5}", JsonKind::Null, u"null", 0},
+        ValueCase{"CutLiteral", u"{\"t\":tru}", JsonKind::Null, u"null", 0},
+        ValueCase{"True", u"{\"t\":true}", JsonKind::Bool, u"true", 0},
+        ValueCase{"MissingValue", u"{\"e\":}", JsonKind::Null, u"", 0},
+        ValueCase{"EscapedQuote", u"[\"q\\\"q\"]", JsonKind::String, u"q\"q", 0},
+        ValueCase{"SimpleEscapes", u"[\"\\b\\f\\n\\r\\t\\v\\/\\'\\\\\"]", JsonKind::String,
+                  u"\b\f\n\r\t\v/'\\", 0},
+        ValueCase{"OctalHexUnicode", u"[\"\\101\\x41\\u0041\\q\"]", JsonKind::String, u"AAA", 0},
+        ValueCase{"SurrogatePair", u"[\"\\uD83D\\uDE00\"]", JsonKind::String, u"😀", 0},
+        // Escapes cut short by the end of the string read only what is there.
+        ValueCase{"CutUnicodeEscape", u"[\"\\u12\"]", JsonKind::String, u"12", 0},
+        ValueCase{"CutHexEscape", u"[\"a\\x\"]", JsonKind::String, u"a", 0},
+        ValueCase{"OctalBell", u"[\"\\7\"]", JsonKind::String, u"\x07", 0},
+        ValueCase{"Colon", u"[\"a:b\"]", JsonKind::String, u"a:b", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonValueTest, ColonInsideStringIsNotTopLevel) {
   JsonNodeRef root = JsonValue::FromText(u"[1,\"a:b\"]");

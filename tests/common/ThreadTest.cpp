@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "TestSupport.h"
 #include "Thread.h"
 
 namespace {
 
-// Waits for the stop request, then takes a while to finish.
+// Waits for the stop request, then finishes only once its owner is blocked waiting for it.
 class CSlowToStopThread : public CThread {
  public:
   std::atomic<bool> runReturned{false};
+  const pid_t owner = CurrentThreadId();
 
  protected:
   void Run() override {
@@ -22,7 +21,7 @@ class CSlowToStopThread : public CThread {
       std::unique_lock lock(m_mutex);
       m_stopRequested.wait(lock, [this] { return m_bStop.load(); });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitUntilThreadBlocked(owner));
     runReturned = true;
   }
   void Stop() override {

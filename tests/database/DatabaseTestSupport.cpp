@@ -29,6 +29,14 @@ DatabaseTestFolder::~DatabaseTestFolder() {
   TakePostedNotices();
 }
 
+ScopedProductKeyCost::ScopedProductKeyCost() : m_testCost(qgetenv("PQ_TEST_KDF_ITER")) {
+  qunsetenv("PQ_TEST_KDF_ITER");
+}
+
+ScopedProductKeyCost::~ScopedProductKeyCost() {
+  if (!m_testCost.isEmpty()) qputenv("PQ_TEST_KDF_ITER", m_testCost);
+}
+
 QString RunSqlcipher(const QString& file, const QString& script) {
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);

@@ -2,6 +2,7 @@
 // Helpers of the database tests: a fresh data folder with the built program folder, the
 // sqlcipher command-line tool, and the window messages that the database layer posts.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,17 @@ class DatabaseTestFolder {
  private:
   ScopedDataFolder m_data;
   QString m_previousProgramFolder;
+};
+
+// While it lives, new files are keyed with the program's own key-derivation cost instead of the
+// tests' low one (PQ_TEST_KDF_ITER), so that the sqlcipher tool opens them with the pass phrase.
+class ScopedProductKeyCost {
+ public:
+  ScopedProductKeyCost();
+  ~ScopedProductKeyCost();
+
+ private:
+  QByteArray m_testCost;
 };
 
 // Runs the sqlcipher tool on the file with the script on its standard input; standard output

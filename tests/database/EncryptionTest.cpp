@@ -25,6 +25,7 @@ void MakePlaintextDatabase(const QString& path) {
 }
 
 TEST(EncryptionTest, NewFileIsKeyedAtCreation) {
+  const ScopedProductKeyCost productCost;
   DatabaseTestFolder folder;
   const QString path = folder.path(QStringLiteral("new.db"));
   {
@@ -44,6 +45,7 @@ TEST(EncryptionTest, NewFileIsKeyedAtCreation) {
 }
 
 TEST(EncryptionTest, PlaintextFileIsConvertedOnFirstOpen) {
+  const ScopedProductKeyCost productCost;
   DatabaseTestFolder folder;
   const QString path = folder.path(QStringLiteral("plain.db"));
   MakePlaintextDatabase(path);

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QThread>
+#include <QDateTime>
 
 #include "DatabaseTestSupport.h"
 #include "Sqlite.h"
@@ -133,9 +133,10 @@ TEST_F(SqliteTest, DiskFullIsMappedAndTippedOncePerSecond) {
   EXPECT_FALSE(m_db.CheckDiskFull());
   EXPECT_FALSE(m_db.IsDiskFull());
 
-  // Without tips nothing is posted.
+  // Without tips nothing is posted, not even in a later second.
   m_db.SetShowTips(false);
-  QThread::msleep(1100);
+  const qint64 tipped = QDateTime::currentSecsSinceEpoch();
+  ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentSecsSinceEpoch() > tipped; }));
   EXPECT_EQ(m_db.Execute(QStringLiteral("INSERT INTO t (s) VALUES (?)"), {longText}), 13);
   EXPECT_TRUE(TakePostedNotices().empty());
 }

@@ -5,17 +5,13 @@
 #include <QDir>
 #include <QFile>
 
-#include <filesystem>
-
 #include "SessionPaths.h"
 #include "Sqlite.h"
 
 namespace {
 
 QString TemplateSql(const char* name) {
-  const auto folder =
-      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources" / "templates";
-  QFile file(QString::fromStdString((folder / name).string()));
+  QFile file(SourcePath(QStringLiteral("resources/templates/") + QString::fromLatin1(name)));
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
 }

@@ -212,7 +212,8 @@ TEST_F(ChatWithService, MessagesKeptWhileOfflineArriveExactlyOnce) {
     CCommunicate::RequestMessagesSince(since < 0 ? GetMaxReceivedGroupSid(UserFolders::MainDbPath())
                                                  : since);
     WaitUntil([&] { return Handled(kBobAccount) > before; }, 3000);
-    WaitUntil([] { return false; }, 700);
+    // The answer was sent before the marker.
+    ASSERT_TRUE(PushMarker(kBobAccount));
     EXPECT_TRUE(Received().empty()) << "since " << since;
   }
 }

@@ -3,6 +3,7 @@
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "RecordingWindow.h"
 #include "ScaledClock.h"
 #include "ServiceFixture.h"
 #include "UdpRelay.h"
@@ -31,15 +32,19 @@ TEST_F(LossyConnection, SignInAndABurstCompleteWithNothingLostOrHandledTwice) {
     CCommunicate::SendU32(i, 151);
   WaitUntil([&] { return Handled() >= before + 200; }, 60000);
   EXPECT_EQ(Handled(), before + 200);
-  WaitUntil([] { return false; }, 300);
-  EXPECT_EQ(Handled(), before + 200);
+  // One packet is in flight at a time: a resend of an earlier one would reach the service
+  // before the next request is sent, so once one more request is handled none can follow.
+  CCommunicate::SendU32(200, 151);
+  WaitUntil([&] { return Handled() >= before + 201; }, 60000);
+  EXPECT_EQ(Handled(), before + 201);
 
-  // Service to client: every pushed packet is dispatched exactly once.
+  // Service to client: every pushed packet is dispatched exactly once; the marker pushed last
+  // arrives after every earlier packet and its resends.
   for (int i = 0; i < 20; ++i)
     ASSERT_EQ(Hook("push " + std::string(kDemoAccount) + " 118").rfind("ok", 0), 0u);
   WaitUntil([&] { return m_main->window().Count(kMsgResync) >= 20; }, 30000);
-  WaitUntil([] { return false; }, 300);
-  EXPECT_EQ(m_main->window().Count(kMsgResync), 20u);
+  ASSERT_TRUE(PushMarker());
+  EXPECT_EQ(m_main->window().Count(kMsgResync), 21u);
 
   EXPECT_GT(relay.Dropped(), 100u);
   EXPECT_FALSE(m_main->window().Find(kMsgConnectionLost));

@@ -9,10 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "ServiceFixture.h"
@@ -84,10 +82,8 @@ ProxyProcess::ProxyProcess(Kind kind, const std::string& folder) {
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  for (int i = 0; i < 100 && m_pid > 0 && !m_listening; ++i) {
-    m_listening = Accepts(m_port);
-    if (!m_listening) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  // The proxy says nothing when it is ready: try its port until it accepts.
+  m_listening = m_pid > 0 && WaitUntil([this] { return Accepts(m_port); }, 20000);
 }
 
 ProxyProcess::~ProxyProcess() {

@@ -116,6 +116,13 @@ std::string ServiceFixture::Hook(const std::string& line) {
   return HookCommand(m_service->PhonePort(), line);
 }
 
+bool ServiceFixture::PushMarker(const std::string& account) {
+  const std::size_t before = m_main->window().Count(kMsgResync);
+  if (Hook("push " + account + " 118").rfind("ok", 0) != 0) return false;
+  return WaitUntil([&] { return m_main->window().Count(kMsgResync) > before; }, 30000) &&
+         DrainPostQueue();
+}
+
 long ServiceFixture::Handled(const std::string& account) {
   std::istringstream answer(Hook("session " + account));
   std::string ok, transport;

@@ -38,6 +38,10 @@ class ServiceFixture : public ::testing::Test {
   std::string Hook(const std::string& line);
   // The count of messages the service handled for the account (from "session").
   long Handled(const std::string& account = kDemoAccount);
+  // Has the service push one more packet (a resync notice) to the signed-in account and waits
+  // until the client has posted it and everything before it has reached the window: whatever
+  // the service sent earlier on the session has been handled then.
+  bool PushMarker(const std::string& account = kDemoAccount);
 
   ScopedDataFolder m_data;
   QTemporaryDir m_temp;

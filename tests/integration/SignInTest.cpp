@@ -12,6 +12,7 @@
 #include "ServiceFixture.h"
 #include "SignInValues.h"
 #include "TcpRecvThread.h"
+#include "TestSupport.h"
 #include "UdpRelay.h"
 
 namespace {
@@ -77,7 +78,8 @@ TEST_F(ConnectionToService, StoppingWhileAReceiveIsBlockedReturnsAtOnce) {
     std::unique_ptr<CRecvThread> thread =
         tcp ? std::make_unique<CTCPRecvThread>() : std::make_unique<CRecvThread>();
     ASSERT_TRUE(SignIn(*thread));
-    WaitUntil([] { return false; }, 200);  // the thread is now blocked reading the socket
+    // Signed in and quiet: the receive thread is now blocked reading the socket.
+    ASSERT_TRUE(WaitUntilThreadBlocked(0));
     ASSERT_TRUE(thread->m_bRunning);
     const auto start = Clock::now();
     thread->StopAndWait();
@@ -128,8 +130,8 @@ TEST_F(ConnectionToService, TheHeartbeatGoesOutAfterTheIdleTime) {
       },
       5000));
   EXPECT_GE(ElapsedMs(start), 30000 / 50 - 100);
-  // The service acknowledges it, so the connection stays up.
-  WaitUntil([] { return false; }, 500);
+  // The service acknowledges it (before it sends the marker), so the connection stays up.
+  ASSERT_TRUE(PushMarker());
   EXPECT_FALSE(m_main->window().Find(kMsgConnectionLost));
 }
 

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "Clock.h"
+#include "TestSupport.h"
 
 TEST(Clock, MillisecondClocksAdvance) {
   const std::uint32_t tick = GetTickCount();
   const std::uint64_t monotonic = MonotonicMs();
   const std::uint64_t boot = BootTimeMs();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(WaitUntil([&] { return MonotonicMs() - monotonic >= 30; }));
   // Unsigned subtraction survives the 32-bit wrap.
   const std::uint32_t tickElapsed = GetTickCount() - tick;
   EXPECT_GE(tickElapsed, 30u);

@@ -163,12 +163,14 @@ TEST_F(InstanceChannelTest, MalformedMessagesAreIgnored) {
   ASSERT_TRUE(partial.waitForConnected(1000));
   partial.write(QByteArray::fromHex("b70100"));
   partial.flush();
-  WaitUntil([] { return false; }, 200);
-  EXPECT_TRUE(received.empty());
+  ASSERT_TRUE(partial.waitForBytesWritten(1000) || partial.bytesToWrite() == 0);
 
-  // The listener still serves well-formed messages.
+  // The listener still serves well-formed messages, and the one cut short, which reached it
+  // first, was not acted upon.
   EXPECT_TRUE(SendFromThread(kAccount, InstanceCommand::ReloadSkin, 5));
-  EXPECT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return !received.empty(); }));
+  EXPECT_TRUE(DrainPostedMessages());
+  ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received.front(), (Received{InstanceCommand::ReloadSkin, 5}));
 }
 

@@ -228,18 +228,18 @@ TEST(WindowMessageTest, MessageMapsChainToTheBaseClass) {
 
 class CTimerWnd : public CWnd {
  public:
+  CTimerWnd() { clock.start(); }
+
+  QElapsedTimer clock;
   std::map<UINT_PTR, int> fired;
+  std::map<UINT_PTR, std::vector<qint64>> firedAtMs;  // on the window's clock
 
  protected:
-  void OnTimer(UINT_PTR id) override { ++fired[id]; }
+  void OnTimer(UINT_PTR id) override {
+    ++fired[id];
+    firedAtMs[id].push_back(clock.elapsed());
+  }
 };
-
-// Runs the event loop for about this long.
-void Spin(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  WaitUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
-}
 
 TEST(WindowTimerTest, FiresRepeatedlyUntilKilled) {
   CTimerWnd window;
@@ -252,20 +252,24 @@ TEST(WindowTimerTest, FiresRepeatedlyUntilKilled) {
   EXPECT_FALSE(window.KillTimer(99));
   const int afterKill = window.fired[1];
   const int otherBefore = window.fired[2];
-  Spin(150);
+  // The other timer of the same period keeps running; the killed one would have run as often.
+  EXPECT_TRUE(WaitUntil([&] { return window.fired[2] >= otherBefore + 3; }));
   EXPECT_EQ(window.fired[1], afterKill);
-  EXPECT_GT(window.fired[2], otherBefore);  // the other timer keeps running
 }
 
 TEST(WindowTimerTest, SetTimerWithTheSameIdRestartsIt) {
   CTimerWnd window;
   ASSERT_TRUE(window.SetTimer(7, 300));
-  Spin(200);
-  ASSERT_EQ(window.fired[7], 0);
+  // Two ticks of a 100 ms timer: at least 200 ms of the first period have passed.
+  ASSERT_TRUE(window.SetTimer(8, 100));
+  ASSERT_TRUE(WaitUntil([&] { return window.fired[8] >= 2; }));
+  EXPECT_TRUE(window.KillTimer(8));
+  const qint64 restartedAt = window.clock.elapsed();
+  const int before = window.fired[7];    // none unless the machine stalled past 300 ms
   ASSERT_TRUE(window.SetTimer(7, 300));  // the next tick is 300 ms from now, not 100
-  Spin(180);
-  EXPECT_EQ(window.fired[7], 0);
-  EXPECT_TRUE(WaitUntil([&] { return window.fired[7] >= 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return window.fired[7] > before; }));
+  // Timers may run a little early (coarse timers allow 5 %), never a whole period early.
+  EXPECT_GE(window.firedAtMs[7].back() - restartedAt, 285);
   EXPECT_TRUE(window.KillTimer(7));
   EXPECT_FALSE(window.KillTimer(7));  // one timer per id
 }

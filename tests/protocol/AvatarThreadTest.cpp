@@ -113,7 +113,7 @@ class AvatarThreadTest : public ::testing::Test {
     thread.m_avatarIndexes = {{5, CAvatarThread::kOwnPicture}, {6, 3}};
     thread.Start();
     ASSERT_TRUE(WaitUntil([&] { return !thread.m_bRunning; }, 10000));
-    WaitUntil([] { return false; }, 100);
+    EXPECT_TRUE(DrainPostQueue());
   }
   QString UserFile(const QString& name) const { return SessionPaths::UserFolder() + "/" + name; }
   int Setting(const char* section, const char* key) const {

@@ -162,7 +162,7 @@ class ChatMessages : public ::testing::Test {
   std::vector<RecordedMessage> Run(const InboundPacket& message, int origin = 1) {
     window().Clear();
     CCommunicate::Dispatch(message, origin);
-    WaitUntil([] { return false; }, 60);
+    EXPECT_TRUE(DrainPostQueue());
     return window().Messages();
   }
   static ReceivedMessage Posted(const std::vector<RecordedMessage>& messages, UINT id) {

@@ -19,8 +19,7 @@
 namespace {
 
 QString AmrFixture() {
-  return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-         QStringLiteral("/../common/data/tone_mr122.amr");
+  return SourcePath(QStringLiteral("tests/common/data/tone_mr122.amr"));
 }
 
 class AudioThreadTest : public ::testing::Test {

@@ -99,7 +99,7 @@ class ContactCommands : public ::testing::Test {
   CRecordingWindow& window() { return m_main.window(); }
   void Run(const InboundPacket& message) {
     CCommunicate::Dispatch(message, 1);
-    WaitUntil([] { return false; }, 100);
+    EXPECT_TRUE(DrainPostQueue());
   }
   // The queued packets' commands and bodies.
   std::vector<std::pair<std::uint16_t, Bytes>> Queued() {

@@ -45,7 +45,7 @@ class Dispatch : public ::testing::Test {
   // Dispatches and lets the posted messages arrive.
   void Run(const InboundPacket& message) {
     CCommunicate::Dispatch(message, 1);
-    WaitUntil([] { return false; }, 100);
+    EXPECT_TRUE(DrainPostQueue());
   }
   ScopedMainWindow main;
 };

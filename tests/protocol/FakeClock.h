@@ -52,14 +52,20 @@ class CFakeClock : public CConnectionClock {
     }
     std::unique_lock lock(signal->mutex);
     ++m_waiting;
-    while (!signal->pending && m_now < deadlineMs)
+    while (!signal->pending && m_now < deadlineMs) {
+      m_seenMs = m_now.load();
       signal->condition.wait(lock);
+    }
+    m_seenMs = 0;
     signal->pending = false;
     --m_waiting;
   }
 
   // The number of threads waiting through the clock now.
   int Waiting() const { return m_waiting; }
+  // Whether a thread waits through the clock having seen its present time: whatever the
+  // last Advance made due has been done (for the one thread a test runs against the clock).
+  bool Settled() const { return m_seenMs == m_now; }
 
   void Advance(std::uint64_t ms) {
     m_now += ms;
@@ -79,6 +85,7 @@ class CFakeClock : public CConnectionClock {
   std::atomic<std::uint64_t> m_now;
   std::atomic<int> m_waiting{0};
   std::atomic<int> m_readings{0};
+  std::atomic<std::uint64_t> m_seenMs{0};
   std::mutex m_mutex;
   std::function<void()> m_interruption;  // guarded by m_mutex
   std::vector<std::weak_ptr<CWakeSignal>> m_waiters;

@@ -39,7 +39,7 @@ class FriendLists : public ::testing::Test {
   }
   std::vector<RecordedMessage> Run(const InboundPacket& message) {
     CCommunicate::Dispatch(message, 1);
-    WaitUntil([] { return false; }, 100);
+    EXPECT_TRUE(DrainPostQueue());
     return main.window().Messages();
   }
   ScopedMainWindow main;

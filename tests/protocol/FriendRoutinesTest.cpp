@@ -26,7 +26,7 @@ class FriendRoutines : public ::testing::Test {
   }
   // Lets the posted messages arrive.
   std::vector<RecordedMessage> Posted() {
-    WaitUntil([] { return false; }, 50);
+    EXPECT_TRUE(DrainPostQueue());
     return main.window().Messages();
   }
   std::vector<std::vector<std::int64_t>> Friends() {

@@ -10,7 +10,6 @@
 #include <QFile>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <utility>
@@ -149,9 +148,7 @@ class SignedInAccount {
   SignedInAccount() {
     SessionPaths::SetAccount(QStringLiteral("tester@example.com"));
     QDir().mkpath(SessionPaths::UserFolder());
-    const auto script = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources" /
-                        "templates" / "kiv_new.sql";
-    QFile file(QString::fromStdString(script.string()));
+    QFile file(SourcePath(QStringLiteral("resources/templates/kiv_new.sql")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     CSqlite db;
     EXPECT_EQ(db.Open(MainDb()), 0);

@@ -42,7 +42,7 @@ class MultiChatTest : public ::testing::Test {
   // Dispatches and lets the posts arrive.
   void Run(const InboundPacket& message) {
     CCommunicate::Dispatch(message, 1);
-    WaitUntil([] { return false; }, 100);
+    EXPECT_TRUE(DrainPostQueue());
   }
   ScopedMainWindow main;
 };

@@ -61,7 +61,7 @@ class NoticesTest : public ::testing::Test {
   }
   void Run(const InboundPacket& message) {
     CCommunicate::Dispatch(message, 1);
-    WaitUntil([] { return false; }, 100);
+    EXPECT_TRUE(DrainPostQueue());
   }
   static InboundPacket Single(std::uint16_t command, const std::vector<std::uint8_t>& body) {
     const PacketBytes packet = BuildPacket(command, 1, 0, body);
@@ -266,7 +266,7 @@ TEST_F(NoticesTest, DataLineNoticesThatAreRefused) {
   EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, ".."), false));
   EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, "C:\\notes\\"), false));
   EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, "/tmp/.."), false));
-  WaitUntil([] { return false; }, 100);
+  EXPECT_TRUE(DrainPostQueue());
   EXPECT_TRUE(main.window().Messages().empty());
 }
 

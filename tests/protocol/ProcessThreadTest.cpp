@@ -65,7 +65,11 @@ class ProcessThreadTiming : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return clock.Waiting() > 0; }, 3000));
   }
   // Nothing arrives at the server within a short while.
-  void ExpectSilence() { EXPECT_FALSE(server.Receive(150)); }
+  // Nothing reached the server by the time the thread waits again at the clock's time.
+  void ExpectSilence() {
+    EXPECT_TRUE(WaitUntil([&] { return clock.Settled(); }));
+    EXPECT_FALSE(server.Receive(0));
+  }
   bool Ended() {
     return WaitUntil([&] { return !process->m_bRunning; }, 3000);
   }
@@ -142,7 +146,7 @@ TEST_F(ProcessThreadTiming, HeartbeatAfterThirtySecondsIdle) {
   EXPECT_EQ(Command(*heartbeat), 7);
   EXPECT_EQ(Seq(*heartbeat), kKey);
   QueueAckOfCounter(0);  // the heartbeat's acknowledgement carries 0
-  WaitUntil([] { return RecvQueue.Size() == 0; }, 1000);
+  EXPECT_TRUE(WaitUntil([] { return RecvQueue.Size() == 0; }));
   clock.Advance(2001);
   ExpectSilence();  // acknowledged: no resend
 }

@@ -145,9 +145,7 @@ class PublicGroupCommandsTest : public ::testing::Test {
     return tips;
   }
   // Lets the posted messages arrive.
-  void Settle() {
-    WaitUntil([] { return false; }, 100);
-  }
+  void Settle() { EXPECT_TRUE(DrainPostQueue()); }
 
   UserDatabaseFolder m_folder;
   ScopedMainWindow m_main;

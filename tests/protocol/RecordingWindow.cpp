@@ -1,5 +1,7 @@
 #include "RecordingWindow.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "ConnectionMessages.h"
@@ -151,6 +153,10 @@ void CRecordingWindow::Clear() {
   m_messages.clear();
 }
 
+bool DrainPostQueue() {
+  return DrainPostedMessages([](HWND window, UINT message) { PostToWindow(window, message); });
+}
+
 ScopedMainWindow::ScopedMainWindow()
     : m_window(std::make_unique<CRecordingWindow>()),
       m_poster(std::make_unique<CWndMessageThread>()) {
@@ -160,7 +166,7 @@ ScopedMainWindow::ScopedMainWindow()
 
 ScopedMainWindow::~ScopedMainWindow() {
   // Let what is queued arrive (and be freed) before the window goes.
-  WaitUntil([] { return false; }, 50);
+  EXPECT_TRUE(DrainPostQueue());
   m_poster->StopAndWait();
   SetMainWindowHandle(HWND{});
   PostQueueClear();

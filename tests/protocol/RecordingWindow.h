@@ -71,6 +71,10 @@ class CRecordingWindow : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+// Drains the post queue of background threads (see DrainPostedMessages): whatever was queued
+// before has reached its window. Needs a running consumer, such as ScopedMainWindow's.
+bool DrainPostQueue();
+
 // Starts the post-queue consumer and makes the window the main window for a test's lifetime.
 class ScopedMainWindow {
  public:

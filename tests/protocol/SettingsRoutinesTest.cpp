@@ -32,7 +32,7 @@ class SyncRoutines : public ::testing::Test {
   ~SyncRoutines() override { CurrentOrgConfig() = OrgConfigRecord(); }
 
   std::vector<RecordedMessage> Posted() {
-    WaitUntil([] { return false; }, 50);
+    EXPECT_TRUE(DrainPostQueue());
     return main.window().Messages();
   }
   Rows NoHintRows() {

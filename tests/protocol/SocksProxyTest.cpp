@@ -13,6 +13,7 @@
 #include "SocketIo.h"
 #include "SocksMessages.h"
 #include "SocksProxy.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -321,8 +322,9 @@ TEST(SocksProxy, StopEndsAHandshakeAtOnce) {
   });
   CSocketEx socket;
   ASSERT_TRUE(socket.Create(CSocketEx::kStream, Proxy(ProxySettings::kSocks5, proxy.port())));
+  const pid_t connecting = CurrentThreadId();
   std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitUntilThreadBlocked(connecting));  // waiting for the proxy's answer
     socket.Stop();
   });
   const auto start = std::chrono::steady_clock::now();
@@ -344,18 +346,17 @@ TEST(SocketEx, StopWakesABlockedReceiveAtOnce) {
     CSocketEx socket;
     ASSERT_TRUE(socket.Create(CSocketEx::kDatagram, ProxySettings{}));
     ASSERT_EQ(socket.Bind(Loopback(0)), 0);
-    std::atomic<bool> entered{false};
+    std::atomic<pid_t> receiving{0};
     long result = 0;
     std::chrono::steady_clock::time_point stopped, returned;
     std::thread receiver([&] {
       char buffer[16];
-      entered = true;
+      receiving = CurrentThreadId();
       result = socket.RecvFrom(buffer, sizeof buffer);
       returned = std::chrono::steady_clock::now();
     });
-    while (!entered)
-      std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it block in the wait
+    EXPECT_TRUE(WaitUntil([&] { return receiving != 0; }));
+    EXPECT_TRUE(WaitUntilThreadBlocked(receiving));  // blocked in the wait
     stopped = std::chrono::steady_clock::now();
     if (useClose) {
       socket.Close();

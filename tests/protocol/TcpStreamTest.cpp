@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "ByteOrder.h"
@@ -11,6 +12,7 @@
 #include "PacketBuilder.h"
 #include "ProxySettings.h"
 #include "TcpCommunicate.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -44,7 +46,9 @@ class TcpStream : public ::testing::Test {
 }  // namespace
 
 TEST_F(TcpStream, TwoPacketsInOneReadAndOneSplitOverTwo) {
-  FakeServer server([](int fd) {
+  const pid_t reader = CurrentThreadId();
+  std::promise<void> twoRead;
+  FakeServer server([reader, twoRead = twoRead.get_future().share()](int fd) {
     auto both = Framed(PacketOfLength(20));
     const auto second = Framed(PacketOfLength(30));
     both.insert(both.end(), second.begin(), second.end());
@@ -52,13 +56,16 @@ TEST_F(TcpStream, TwoPacketsInOneReadAndOneSplitOverTwo) {
     FakeServer::Write(fd, both);
     const auto third = Framed(PacketOfLength(40));
     FakeServer::Write(fd, std::vector<std::uint8_t>(third.begin(), third.begin() + 15));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The rest follows once the reader holds the first part and waits for more.
+    twoRead.wait();
+    EXPECT_TRUE(WaitUntilThreadBlocked(reader));
     FakeServer::Write(fd, std::vector<std::uint8_t>(third.begin() + 15, third.end()));
     FakeServer::Read(fd, 1);  // until the client closes
   });
   Connect(server);
   EXPECT_EQ(Read(), 20);
   EXPECT_EQ(Read(), 30);
+  twoRead.set_value();
   EXPECT_EQ(Read(), 40);
   EXPECT_EQ(LoadU16BE(packet.data()), 40);
   tcp.Close();
@@ -109,8 +116,9 @@ TEST_F(TcpStream, CloseWakesABlockedRead) {
     FakeServer::Read(fd, 1);
   });
   Connect(server);
+  const pid_t reader = CurrentThreadId();
   std::thread closer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(WaitUntilThreadBlocked(reader));
     tcp.Close();
   });
   const auto start = std::chrono::steady_clock::now();

@@ -130,7 +130,7 @@ class TransferSignals : public ::testing::Test {
   }
   void Run(const InboundPacket& message) {
     CCommunicate::Dispatch(message, 1);
-    WaitUntil([] { return false; }, 60);
+    EXPECT_TRUE(DrainPostQueue());
   }
   template <class Record>
   Record Posted(UINT message, std::optional<WPARAM> wParam = {}) {
@@ -512,7 +512,7 @@ TEST_F(TransferSignals, StoredInvitationIsShownOnlyWhenRecent) {
   for (const auto& c : cases) {
     main.window().Clear();
     CommandHandlers::OnVoiceInvite(Invitation(c.time), stored);
-    WaitUntil([] { return false; }, 60);
+    EXPECT_TRUE(DrainPostQueue());
     // A stored invitation is already recorded: no message-id record.
     EXPECT_EQ(main.window().Count(kMsgServerNotice), c.shown ? 1u : 0u) << c.time - stored;
   }
@@ -621,7 +621,7 @@ TEST_F(TransferSignals, TruncatedSignalsPostNothing) {
       CCommunicate::Dispatch(Message(command, cut), 1);
     CCommunicate::Dispatch(Message(43, Concat({Bytes(8, 1), BigEndian({5}), cut})), 1);
   }
-  WaitUntil([] { return false; }, 100);
+  EXPECT_TRUE(DrainPostQueue());
   EXPECT_TRUE(main.window().Messages().empty());
 }
 

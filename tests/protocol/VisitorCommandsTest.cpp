@@ -68,7 +68,7 @@ class VisitorCommandsTest : public ::testing::Test {
   }
   void Run(const InboundPacket& message) {
     CCommunicate::Dispatch(message, 1);
-    WaitUntil([] { return false; }, 50);
+    EXPECT_TRUE(DrainPostQueue());
   }
   CRecordingWindow& Window() { return m_main.window(); }
 
@@ -387,8 +387,7 @@ class VisitorPagesTest : public VisitorCommandsTest {
   // what it recorded.
   std::vector<ReceivedMessage> Posted(std::size_t expected) {
     CVisitorMessagePoster::Instance().WaitIdle();
-    WaitUntil([&] { return expected > 0 && Window().Count(kMsgVisitorStoredMessage) >= expected; },
-              expected > 0 ? 10000 : 200);
+    EXPECT_TRUE(DrainPostQueue());
     std::vector<ReceivedMessage> posted;
     for (const RecordedMessage& record : Window().Messages()) {
       if (record.message == kMsgVisitorStoredMessage) {

@@ -67,7 +67,7 @@ class OrgNameTest : public ::testing::Test {
   void Answer(const QString& domain, const char* data) {
     JsonNodeRef node = JsonValue::FromText(QString::fromUtf8(data));
     COrgLogo::OnOrgName(domain, &node);
-    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(DrainPostQueue());
   }
 
   ScopedDataFolder m_data;

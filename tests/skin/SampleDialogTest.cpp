@@ -30,6 +30,9 @@ class CSampleDlg : public CExDialog {
     resize(300, 200);
   }
 
+  // One tick of the hover timer, as the window's timer runs it.
+  void TickHoverTimer() { OnTimer(kHoverTimer); }
+
   std::vector<int> m_clicks;
   int m_routing = 0;  // > 0 while a message is being routed
   bool m_clickDuringRouting = false;
@@ -214,7 +217,9 @@ TEST_F(SampleDialog, MenuButtonFiresOnPressAndStaysDownWhileAMenuLives) {
   ProcessEvents();
   EXPECT_EQ(dlg.m_clicks, std::vector<int>{3});  // no second click on release
   EXPECT_EQ(Pixel(85, 41), kPressed);
-  WaitUntil([] { return false; }, 400);  // hover timer runs, the menu is alive
+  // The hover timer runs while the menu is alive.
+  dlg.TickHoverTimer();
+  dlg.TickHoverTimer();
   EXPECT_TRUE(dlg.m_menu.m_bSelected);
   g_nLiveMenuCount = 0;
   EXPECT_TRUE(WaitUntil([this] { return !dlg.m_menu.m_bSelected; }, 2000));

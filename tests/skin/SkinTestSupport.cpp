@@ -116,8 +116,11 @@ void ProcessEvents() {
 void ShowActive(QWidget* window, const QPoint& at) {
   window->move(at);
   window->show();
+  // Activated here and now, not whenever the window system gets round to it; the window
+  // system's own activation of the same window may follow and changes nothing.
   window->activateWindow();
-  WaitUntil([window] { return window->isActiveWindow(); }, 2000);
+  QApplication::setActiveWindow(window);
+  EXPECT_TRUE(window->isActiveWindow());
   ProcessEvents();
 }
 
