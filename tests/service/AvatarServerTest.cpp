@@ -24,6 +24,7 @@
 #include "RawSession.h"
 #include "ServiceTestClient.h"
 #include "SessionPaths.h"
+#include "SocketIo.h"
 #include "TestSupport.h"
 
 namespace {
@@ -221,10 +222,7 @@ TEST_F(AvatarServerTest, AClientThatDoesNotReadIsNotReadEither) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int small = 65536;
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(m_port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const sockaddr_in address = LoopbackAddress(m_port);
   ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   std::string pending = "sevo_login bob@demo.pelquardo " + PasswordCredential("demo1234") + "\r\n";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

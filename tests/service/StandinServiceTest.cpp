@@ -18,6 +18,7 @@
 #include "MessagePacket.h"
 #include "PacketBuilder.h"
 #include "ServiceTestClient.h"
+#include "SocketIo.h"
 #include "StandinService.h"
 #include "TestSupport.h"
 
@@ -444,10 +445,7 @@ TEST_F(StandinServiceTest, APeerThatDoesNotReadIsDropped) {
   // or 30 s.
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(fd, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(Ports().phone);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const sockaddr_in to = LoopbackAddress(Ports().phone);
   ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
   std::string block;
   while (block.size() < 65536)

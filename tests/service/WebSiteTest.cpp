@@ -20,6 +20,7 @@
 #include "HttpServer.h"
 #include "RawSession.h"
 #include "ServiceTestClient.h"
+#include "SocketIo.h"
 #include "StandinService.h"
 
 namespace {
@@ -108,11 +109,8 @@ class WebSiteTest : public ::testing::Test {
 // A connection to the port that sends the text given and then nothing.
 int IdleConnection(std::uint16_t port, const std::string& text) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const sockaddr_in address = LoopbackAddress(port);
+  EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   if (!text.empty()) send(fd, text.data(), text.size(), MSG_NOSIGNAL);
   return fd;
 }
