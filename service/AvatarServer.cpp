@@ -25,6 +25,8 @@
 namespace {
 
 constexpr std::size_t kMaxLine = 1023;
+// While this much output waits for a connection, its further requests wait unread.
+constexpr std::size_t kMaxPendingOutput = 1 << 20;
 
 struct Connection {
   std::string input;
@@ -62,6 +64,8 @@ struct AvatarServer::State {
   void Answer(Connection& connection, std::string_view line);
   void Accept();
   void Read(int fd, Connection& connection);
+  // Answers the complete lines of the input while the output is below its bound.
+  void AnswerLines(Connection& connection);
 };
 
 AvatarServer::AvatarServer(const std::string& directoryPath) : m_state(std::make_unique<State>()) {
@@ -181,9 +185,16 @@ void AvatarServer::State::Read(int fd, Connection& connection) {
     return;
   }
   connection.input.append(buffer, static_cast<std::size_t>(got));
-  for (;;) {
+  AnswerLines(connection);
+}
+
+void AvatarServer::State::AnswerLines(Connection& connection) {
+  while (!connection.closing && connection.output.size() < kMaxPendingOutput) {
     const auto end = connection.input.find('\n');
-    if (end == std::string::npos) break;
+    if (end == std::string::npos) {
+      if (connection.input.size() > kMaxLine) connection.closing = true;
+      return;
+    }
     std::string line = connection.input.substr(0, end);
     connection.input.erase(0, end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -197,18 +208,20 @@ void AvatarServer::State::Read(int fd, Connection& connection) {
       ServiceLog("avatar: %s", error.what());
       connection.closing = true;
     }
-    if (connection.closing) return;
   }
-  if (connection.input.size() > kMaxLine) connection.closing = true;
 }
 
 void AvatarServer::Serve() {
   State& state = *m_state;
   for (;;) {
     std::vector<pollfd> fds{{state.wakeFd, POLLIN, 0}, {state.listenFd, POLLIN, 0}};
-    for (const auto& [fd, connection] : state.connections)
+    for (const auto& [fd, connection] : state.connections) {
+      const bool reading = connection.output.size() < kMaxPendingOutput;
       fds.push_back(
-          {fd, static_cast<short>(POLLIN | (connection.output.empty() ? 0 : POLLOUT)), 0});
+          {fd,
+           static_cast<short>((reading ? POLLIN : 0) | (connection.output.empty() ? 0 : POLLOUT)),
+           0});
+    }
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
       ServiceLog("avatar: poll failed: %s", std::strerror(errno));
@@ -226,6 +239,7 @@ void AvatarServer::Serve() {
             ::send(fds[i].fd, connection.output.data(), connection.output.size(), MSG_NOSIGNAL);
         if (sent > 0) {
           connection.output.erase(0, static_cast<std::size_t>(sent));
+          state.AnswerLines(connection);
         } else if (errno != EAGAIN && errno != EINTR) {
           connection.closing = true;
           connection.output.clear();

@@ -51,10 +51,15 @@ bool CallRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPac
   }
 }
 
-void CallRelay::OnSignedOut(ServiceHub& /*hub*/, std::uint32_t userId) {
+void CallRelay::OnSignedOut(ServiceHub& hub, std::uint32_t userId) {
   for (auto meeting = m_meetings.begin(); meeting != m_meetings.end();) {
-    meeting->second.members.erase(userId);
-    meeting = meeting->second.members.empty() ? m_meetings.erase(meeting) : std::next(meeting);
+    std::set<std::uint32_t>& members = meeting->second.members;
+    if (members.erase(userId) != 0) {
+      BodyBytes body;
+      body.U32(meeting->first.first).U32(meeting->first.second).U32(userId).U16(kMemberGone);
+      SendToOthers(hub, members, userId, 162, body.Get());
+    }
+    meeting = members.empty() ? m_meetings.erase(meeting) : std::next(meeting);
   }
 }
 
@@ -125,7 +130,7 @@ void CallRelay::CreateMeeting(ServiceHub& hub, std::uint32_t senderId,
   body.U32(static_cast<std::uint32_t>(meeting.members.size()));
   for (const std::uint32_t member : meeting.members)
     body.U32(member);
-  hub.SendTo(senderId, 158, body.Get());
+  hub.Answer(158, body.Get());
 }
 
 void CallRelay::InviteMembers(ServiceHub& hub, std::uint32_t senderId,
@@ -166,11 +171,19 @@ void CallRelay::RelayRequest(ServiceHub& hub, std::uint32_t senderId,
     return;
   }
   const std::span body(request.Body(), request.BodySize());
-  if (const Meeting* meeting = Find(request)) {
+  const Meeting* meeting = Find(request);
+  if (meeting != nullptr) {
     SendToOthers(hub, meeting->members, senderId, 157, body);
   } else if (BodyU32(request, 0) != senderId) {
     hub.SendTo(BodyU32(request, 0), 157, body);
   }
+  BodyBytes answer;
+  answer.U32(BodyU32(request, 0)).U32(BodyU32(request, 4));
+  answer.U32(meeting != nullptr ? meeting->starter : 0);
+  answer.U32(meeting != nullptr ? meeting->startTime : 0);
+  answer.U32(meeting != nullptr ? static_cast<std::uint32_t>(meeting->members.size()) : 0);
+  answer.U16(meeting != nullptr ? 1 : 0).U16(0);
+  hub.Answer(159, answer.Get());
 }
 
 void CallRelay::RelayJoin(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {

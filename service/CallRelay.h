@@ -15,12 +15,15 @@
 //     starts the meeting) invites; the listed users become members and receive it as sent.
 // 157 request and 161 join or leave: to every other member (157 reaches the creator when no
 //     meeting runs). 161 must come from a member and reaches the others as {creator,
-//     conversation, user, time, member count, value u16, 0 u16}.
+//     conversation, user, time, member count, value u16, 0 u16}. 157 is answered with 159
+//     {creator, conversation, starter, start time, member count, u16 1 when the meeting runs
+//     (else 0 and the three values before 0), u16 0}.
 // 163 update {creator, conversation, n ids} from a member: the members become the user and
 //     the listed ids; old and new members receive it (at most 500 ids).
 // 164 {user concerned, creator, conversation}: a member leaves, or the starter removes one;
 //     every member and the user concerned receive it.
-// 159 and 162 are never sent by this service.
+// A member who signs out leaves every meeting: the members left get 162 {creator,
+//     conversation, user, u16 0 (gone)}.
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +42,9 @@ class CallRelay : public RequestFamily {
 
   bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
   void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
+
+  // The u16 of 162 for a member whose session ended.
+  static constexpr std::uint16_t kMemberGone = 0;
 
  private:
   using Key = std::pair<std::uint32_t, std::uint32_t>;  // creator, conversation

@@ -172,7 +172,7 @@ void ChatRelay::SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundP
     StoreU32BE(answer.data() + 24, message.time);
     StoreU32BE(answer.data() + 28, message.own);
     std::copy(message.inner.begin(), message.inner.end(), answer.begin() + 32);
-    hub.SendTo(userId, kCmdMissedMessage, answer);
+    hub.Answer(kCmdMissedMessage, answer);
   }
 }
 

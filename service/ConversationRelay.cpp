@@ -12,6 +12,9 @@
 
 namespace {
 
+// A message the service kept for a user who was offline: {inner command, time, inner}.
+constexpr std::uint16_t kCmdStoredMessage = 20;
+
 std::uint32_t NowSeconds() {
   return static_cast<std::uint32_t>(std::time(nullptr));
 }
@@ -38,8 +41,22 @@ void AppendIds(BodyBytes& body, const std::vector<std::uint32_t>& ids) {
 
 }  // namespace
 
-ConversationRelay::ConversationRelay(std::function<std::uint64_t()> nextMessageId)
-    : m_nextMessageId(std::move(nextMessageId)) {}
+ConversationRelay::ConversationRelay(Directory& directory,
+                                     std::function<std::uint64_t()> nextMessageId)
+    : m_kept(directory, "conversation_notice"), m_nextMessageId(std::move(nextMessageId)) {}
+
+void ConversationRelay::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
+  m_kept.HandOver(hub, userId);
+}
+
+void ConversationRelay::Deliver(ServiceHub& hub, std::uint32_t member, std::uint16_t command,
+                                std::span<const std::uint8_t> live, std::uint32_t time,
+                                std::span<const std::uint8_t> inner) {
+  if (hub.SendTo(member, command, live) > 0) return;
+  BodyBytes stored;
+  stored.U32(command).U32(time).Bytes(inner);
+  m_kept.Keep(member, kCmdStoredMessage, stored.Get());
+}
 
 bool ConversationRelay::Handle(ServiceHub& hub, std::uint32_t senderId,
                                const InboundPacket& request) {
@@ -91,12 +108,14 @@ void ConversationRelay::Invite(ServiceHub& hub, std::uint32_t senderId,
   const std::uint64_t messageId = m_nextMessageId();
   for (int i = 0; i < 8; ++i)
     id[i] = static_cast<std::uint8_t>(messageId >> (8 * i));
+  const std::uint32_t time = NowSeconds();
   BodyBytes body;
-  body.Bytes(id).U32(NowSeconds()).U32(creator).U32(chat);
+  body.Bytes(id).U32(time).U32(creator).U32(chat);
   AppendIds(body, *present);
   AppendIds(body, *added);
+  const std::span live = body.Get();
   for (std::uint32_t member : members)
-    if (member != senderId) hub.SendTo(member, 21, body.Get());
+    if (member != senderId) Deliver(hub, member, 21, live, time, live.subspan(12));
 }
 
 void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
@@ -121,15 +140,16 @@ void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
     }
     if (members.erase(member) == 0) continue;
     const std::uint64_t messageId = m_nextMessageId();
+    const std::uint32_t time = NowSeconds();
     BodyBytes body;
     body.U32(static_cast<std::uint32_t>(messageId >> 32))
         .U32(static_cast<std::uint32_t>(messageId))
-        .U32(NowSeconds())
+        .U32(time)
         .U32(creator)
         .U32(chat)
         .U32(member);
     for (std::uint32_t receiver : told)
-      if (receiver != senderId) hub.SendTo(receiver, 23, body.Get());
+      if (receiver != senderId) Deliver(hub, receiver, 23, body.Get(), time, body.Get());
   }
   if (members.empty()) m_members.erase(known);
 }

@@ -9,7 +9,9 @@
 // 23: a member may take himself out; the creator may take out anyone. For each member
 //     leaving, every member but the sender receives one 36-byte notice {message id
 //     (big-endian), time, creator, conversation, member}.
-// Invitations and notices are not kept for members who are offline.
+// A member without an open session gets the invitation or notice at his next sign-in, as a
+// stored message 20 {inner command 21 or 23, time, inner}: for 21 the invitation after its
+// message id and time, for 23 the whole 24-byte notice. Kept in table conversation_notice.
 
 #include <cstdint>
 #include <functional>
@@ -17,21 +19,29 @@
 #include <set>
 #include <utility>
 
+#include "PendingNotices.h"
 #include "RequestFamily.h"
 
 class ConversationRelay : public RequestFamily {
  public:
   static constexpr std::size_t kMaxPeople = 200;
 
-  // nextMessageId hands out the service's message ids.
-  explicit ConversationRelay(std::function<std::uint64_t()> nextMessageId);
+  // nextMessageId hands out the service's message ids. Throws std::runtime_error.
+  ConversationRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
 
   bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
 
  private:
   using Key = std::pair<std::uint32_t, std::uint32_t>;  // creator, conversation
   void Invite(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void Leave(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  // Sends the live message to the member, or keeps it for him as a stored message 20.
+  void Deliver(ServiceHub& hub, std::uint32_t member, std::uint16_t command,
+               std::span<const std::uint8_t> live, std::uint32_t time,
+               std::span<const std::uint8_t> inner);
+
+  PendingNotices m_kept;
 
   std::function<std::uint64_t()> m_nextMessageId;
   std::map<Key, std::set<std::uint32_t>> m_members;

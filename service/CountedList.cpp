@@ -3,9 +3,9 @@
 #include "BodyBytes.h"
 #include "ServiceHub.h"
 
-void SendCountedList(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
-                     std::uint32_t count, const BodyBytes& entries) {
+void SendCountedList(ServiceHub& hub, std::uint16_t command, std::uint32_t count,
+                     const BodyBytes& entries) {
   BodyBytes body;
   body.U32(count).Bytes(entries.Get());
-  hub.SendTo(userId, command, body.Get());
+  hub.Answer(command, body.Get());
 }

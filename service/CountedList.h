@@ -6,6 +6,6 @@
 class BodyBytes;
 class ServiceHub;
 
-// Sends {count, entries} to every session of the user.
-void SendCountedList(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
-                     std::uint32_t count, const BodyBytes& entries);
+// Answers {count, entries} to the terminal that asked.
+void SendCountedList(ServiceHub& hub, std::uint16_t command, std::uint32_t count,
+                     const BodyBytes& entries);

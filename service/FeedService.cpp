@@ -125,14 +125,14 @@ void FeedService::Publish(ServiceHub& hub, std::uint32_t sender, AppReader& read
   if (errcode == 0 && post.sourceSid != 0 && FindPost(post.sourceSid, sender) == nullptr)
     errcode = 4;
   if (errcode != 0) {
-    hub.SendTo(sender, 30009, AppBody::Numbers({transid, 0, errcode}));
+    hub.Answer(30009, AppBody::Numbers({transid, 0, errcode}));
     return;
   }
   post.sid = m_nextPost++;
   post.author = sender;
   post.issueTime = ChannelTime();
   const Post& stored = m_posts.emplace(post.sid, std::move(post)).first->second;
-  hub.SendTo(sender, 30009, AppBody::Numbers({transid, stored.sid, 0}));
+  hub.Answer(30009, AppBody::Numbers({transid, stored.sid, 0}));
   const std::vector<std::uint8_t> notice = ActivityNotice(kNewPost, stored.sid);
   for (const std::uint32_t user : hub.OnlineUsers()) {
     if (user != sender && CanSee(stored, user)) hub.SendTo(user, 30034, notice);
@@ -154,7 +154,7 @@ void FeedService::DeletePost(ServiceHub& hub, std::uint32_t sender, AppReader& r
     ServiceLog("user %u may not delete post %u of user %u", sender, sid, post->author);
   }
   if (errcode == 0) post->deleted = true;
-  hub.SendTo(sender, 30011, AppBody::Numbers({transid, sid, errcode}));
+  hub.Answer(30011, AppBody::Numbers({transid, sid, errcode}));
 }
 
 void FeedService::List(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -168,7 +168,7 @@ void FeedService::List(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
   body.U32(static_cast<std::uint32_t>(listed.size()));
   for (const Post* post : listed)
     body.U32(post->sid).U32(post->author).U32(post->issueTime).U32(post->deleted ? 1 : 0);
-  hub.SendTo(sender, 30013, body.Bytes());
+  hub.Answer(30013, body.Bytes());
 }
 
 void FeedService::AppendDetails(AppBody& body, const Post& post) {
@@ -220,7 +220,7 @@ void FeedService::Details(ServiceHub& hub, std::uint32_t sender, AppReader& read
       AppendDetails(body, *post);
     }
   }
-  hub.SendTo(sender, 30015, body.Bytes());
+  hub.Answer(30015, body.Bytes());
 }
 
 void FeedService::Notify(ServiceHub& hub, const Post& post, const Comment& comment,
@@ -238,7 +238,7 @@ void FeedService::AddToPost(ServiceHub& hub, Post& post, Comment comment, std::u
   comment.author = sender;
   comment.time = now;
   post.comments.push_back(comment);
-  hub.SendTo(sender, answer, AppBody::Numbers({transid, comment.sid, 0, now}));
+  hub.Answer(answer, AppBody::Numbers({transid, comment.sid, 0, now}));
   Notify(hub, post, comment, noticeType);
 }
 
@@ -254,8 +254,7 @@ void FeedService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
   const std::uint32_t now = ChannelTime();
   Post* post = FindPost(sid, sender);
   if (!reader.Ok() || post == nullptr) {
-    hub.SendTo(sender, 30017,
-               AppBody::Numbers({transid, 0, reader.Ok() ? kMissing : kFailed, now}));
+    hub.Answer(30017, AppBody::Numbers({transid, 0, reader.Ok() ? kMissing : kFailed, now}));
     return;
   }
   AddToPost(hub, *post, std::move(comment), sender, now, transid, 30017, kCommentedMyPost);
@@ -278,7 +277,7 @@ void FeedService::Like(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
     errcode = kFailed;  // liked already
   }
   if (errcode != 0) {
-    hub.SendTo(sender, 30019, AppBody::Numbers({transid, sid, errcode, now}));
+    hub.Answer(30019, AppBody::Numbers({transid, sid, errcode, now}));
     return;
   }
   Comment like;
@@ -310,7 +309,7 @@ void FeedService::RemoveComment(ServiceHub& hub, std::uint32_t sender, AppReader
       break;
     }
   }
-  hub.SendTo(sender, 30033, AppBody::Numbers({transid, sid, errcode, now}));
+  hub.Answer(30033, AppBody::Numbers({transid, sid, errcode, now}));
 }
 
 void FeedService::NoticeList(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -326,7 +325,7 @@ void FeedService::NoticeList(ServiceHub& hub, std::uint32_t sender, AppReader& r
   body.U32(0).U32(since).U32(static_cast<std::uint32_t>(ids.size()));
   for (const std::uint32_t id : ids)
     body.U32(id).U32(0);
-  hub.SendTo(sender, 30021, body.Bytes());
+  hub.Answer(30021, body.Bytes());
 }
 
 void FeedService::NoticeDetails(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -347,7 +346,7 @@ void FeedService::NoticeDetails(ServiceHub& hub, std::uint32_t sender, AppReader
     body.U32(notice->id).U32(notice->state).U32(notice->type).U32(notice->time);
     body.U32(notice->from).U32(notice->postSid).U32(notice->commentSid);
   }
-  hub.SendTo(sender, 30025, body.Bytes());
+  hub.Answer(30025, body.Bytes());
 }
 
 void FeedService::UpdateCheck(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -366,5 +365,5 @@ void FeedService::UpdateCheck(ServiceHub& hub, std::uint32_t sender, AppReader& 
   body.U32(transid).U32(static_cast<std::uint32_t>(changed.size()));
   for (const std::uint32_t sid : changed)
     body.U32(sid).U32(0);
-  hub.SendTo(sender, 30031, body.Bytes());
+  hub.Answer(30031, body.Bytes());
 }

@@ -48,11 +48,11 @@ std::vector<std::uint8_t> FriendNotice(std::uint32_t noticeLow, std::uint32_t co
 
 // The answer of moving friends (185) and of changing groups (181): {transaction, result u16,
 // -, time}.
-void SendGroupsAnswer(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
-                      std::uint32_t transactionId, std::uint16_t result, std::uint32_t time) {
+void SendGroupsAnswer(ServiceHub& hub, std::uint16_t command, std::uint32_t transactionId,
+                      std::uint16_t result, std::uint32_t time) {
   BodyBytes body;
   body.U32(transactionId).U16(result).U16(0).U32(time);
-  hub.SendTo(userId, command, body.Get());
+  hub.Answer(command, body.Get());
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ bool FriendService::Handle(ServiceHub& hub, std::uint32_t senderId, const Inboun
       OnDelete(hub, senderId, request);
       return true;
     case 204:
-      OnValidateQuery(hub, senderId, request);
+      OnValidateQuery(hub, request);
       return true;
     default:
       return false;
@@ -153,8 +153,7 @@ void FriendService::SetFriendship(std::uint32_t ownerId, std::uint32_t friendId,
   save.Step();
 }
 
-void FriendService::OnValidateQuery(ServiceHub& hub, std::uint32_t senderId,
-                                    const InboundPacket& request) {
+void FriendService::OnValidateQuery(ServiceHub& hub, const InboundPacket& request) {
   RequestReader reader(request);
   std::uint32_t kind = 0;
   std::uint32_t count = 0;
@@ -170,7 +169,7 @@ void FriendService::OnValidateQuery(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(kind).U32(static_cast<std::uint32_t>(pairs.size() / 2)).U32s(pairs);
-  hub.SendTo(senderId, 205, body.Get());
+  hub.Answer(205, body.Get());
 }
 
 void FriendService::OnFriendRequest(ServiceHub& hub, std::uint32_t senderId,
@@ -217,7 +216,7 @@ void FriendService::OnFriendRequest(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(targetId).U32(groupId).U16(0).U16(result).U32(time);
-  hub.SendTo(senderId, 189, body.Get());
+  hub.Answer(189, body.Get());
 }
 
 void FriendService::OnAnswer(ServiceHub& hub, std::uint32_t senderId,
@@ -264,7 +263,7 @@ void FriendService::OnAnswer(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(requesterId).U32(groupId).U16(answer).U16(result).U32(time);
-  hub.SendTo(senderId, 191, body.Get());
+  hub.Answer(191, body.Get());
 }
 
 void FriendService::OnDelete(ServiceHub& hub, std::uint32_t senderId,
@@ -287,7 +286,7 @@ void FriendService::OnDelete(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(contactId).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 193, body.Get());
+  hub.Answer(193, body.Get());
 }
 
 void FriendService::OnMove(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
@@ -308,7 +307,7 @@ void FriendService::OnMove(ServiceHub& hub, std::uint32_t senderId, const Inboun
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  SendGroupsAnswer(hub, senderId, 185, transactionId, result, time);
+  SendGroupsAnswer(hub, 185, transactionId, result, time);
 }
 
 void FriendService::OnFriendList(ServiceHub& hub, std::uint32_t senderId,
@@ -335,7 +334,7 @@ void FriendService::OnFriendList(ServiceHub& hub, std::uint32_t senderId,
   BodyBytes body;
   body.U32(static_cast<std::uint32_t>(current.size() / 3)).U32s(current);
   body.U32(static_cast<std::uint32_t>(removed.size() / 2)).U32s(removed);
-  hub.SendTo(senderId, 187, body.Get());
+  hub.Answer(187, body.Get());
 }
 
 void FriendService::OnGroupList(ServiceHub& hub, std::uint32_t senderId,
@@ -359,7 +358,7 @@ void FriendService::OnGroupList(ServiceHub& hub, std::uint32_t senderId,
     entries.U32(static_cast<std::uint32_t>(query.Int(3)));
     ZeroEndedText(entries, query.Text(4));
   }
-  SendCountedList(hub, senderId, 177, count, entries);
+  SendCountedList(hub, 177, count, entries);
 }
 
 void FriendService::OnAddGroup(ServiceHub& hub, std::uint32_t senderId,
@@ -400,7 +399,7 @@ void FriendService::OnAddGroup(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(groupId).U16(result).U16(0).U32(order).U32(time);
-  hub.SendTo(senderId, 179, body.Get());
+  hub.Answer(179, body.Get());
 }
 
 void FriendService::OnUpdateGroups(ServiceHub& hub, std::uint32_t senderId,
@@ -439,7 +438,7 @@ void FriendService::OnUpdateGroups(ServiceHub& hub, std::uint32_t senderId,
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  SendGroupsAnswer(hub, senderId, 181, transactionId, result, time);
+  SendGroupsAnswer(hub, 181, transactionId, result, time);
 }
 
 void FriendService::OnDeleteGroups(ServiceHub& hub, std::uint32_t senderId,
@@ -474,5 +473,5 @@ void FriendService::OnDeleteGroups(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(result).U32(time);
-  hub.SendTo(senderId, 183, body.Get());
+  hub.Answer(183, body.Get());
 }

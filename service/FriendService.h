@@ -21,7 +21,7 @@ class FriendService : public RequestFamily {
   void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
 
  private:
-  void OnValidateQuery(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnValidateQuery(ServiceHub& hub, const InboundPacket& request);
   void OnFriendRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnAnswer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnDelete(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);

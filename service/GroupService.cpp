@@ -194,7 +194,7 @@ void GroupService::AddContactGroup(ServiceHub& hub, std::uint32_t userId,
   BodyBytes answer;
   answer.U32(transactionId).U32(key).U32(state == 0 ? static_cast<std::uint32_t>(query.Int(0)) : 0);
   answer.U16(state).U16(0).U32(time);
-  hub.SendTo(userId, 99, answer.Get());
+  hub.Answer(99, answer.Get());
 }
 
 void GroupService::UpdateContactGroups(ServiceHub& hub, std::uint32_t userId,
@@ -228,7 +228,7 @@ void GroupService::UpdateContactGroups(ServiceHub& hub, std::uint32_t userId,
   }
   BodyBytes answer;
   answer.U32(transactionId).U32(state).U32(time);
-  hub.SendTo(userId, 101, answer.Get());
+  hub.Answer(101, answer.Get());
 }
 
 void GroupService::DeleteContactGroups(ServiceHub& hub, std::uint32_t userId,
@@ -253,7 +253,7 @@ void GroupService::DeleteContactGroups(ServiceHub& hub, std::uint32_t userId,
   }
   BodyBytes answer;
   answer.U32(transactionId).U32(state);
-  hub.SendTo(userId, 103, answer.Get());
+  hub.Answer(103, answer.Get());
 }
 
 void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId, std::uint32_t since) {
@@ -277,7 +277,7 @@ void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId, std:
     ZeroEndedText(entries, query.Text(6));
     ZeroEndedText(entries, query.Text(7));
   }
-  SendCountedList(hub, userId, 105, count, entries);
+  SendCountedList(hub, 105, count, entries);
 }
 
 // ---- Public groups --------------------------------------------------------------------------
@@ -384,7 +384,7 @@ void GroupService::SendGroupList(ServiceHub& hub, std::uint32_t userId,
     Group group;
     if (!Contains(ids, id) && LoadGroup(id, group)) write(group);
   }
-  SendCountedList(hub, userId, 132, sent, entries);
+  SendCountedList(hub, 132, sent, entries);
 }
 
 void GroupService::CreateGroup(ServiceHub& hub, std::uint32_t userId,
@@ -400,7 +400,7 @@ void GroupService::CreateGroup(ServiceHub& hub, std::uint32_t userId,
   }
   const auto organisation = OrganisationOf(m_directory, userId);
   if (!organisation || name.empty() || validateType > 2) {
-    hub.SendTo(userId, 134, AdminAnswer(transactionId, 0, kFailed, 0));
+    hub.Answer(134, AdminAnswer(transactionId, 0, kFailed, 0));
     return;
   }
   SqlStatement next(m_directory.Database(), "SELECT max(id) FROM chat_group");
@@ -413,7 +413,7 @@ void GroupService::CreateGroup(ServiceHub& hub, std::uint32_t userId,
       id, *organisation, name, userId, synopsis, validateType, time);
   Run(m_directory.Database(), "INSERT INTO group_member(group_id,person_id,level) VALUES(?,?,2)",
       id, userId);
-  hub.SendTo(userId, 134, AdminAnswer(transactionId, id, 0, time));
+  hub.Answer(134, AdminAnswer(transactionId, id, 0, time));
 }
 
 void GroupService::ModifyGroup(ServiceHub& hub, std::uint32_t userId,
@@ -434,7 +434,7 @@ void GroupService::ModifyGroup(ServiceHub& hub, std::uint32_t userId,
   else if (name.empty() || validateType > 2)
     result = kFailed;
   if (result != 0) {
-    hub.SendTo(userId, 137, AdminAnswer(transactionId, sid, result, 0));
+    hub.Answer(137, AdminAnswer(transactionId, sid, result, 0));
     return;
   }
   const std::uint32_t time = NextTime();
@@ -442,7 +442,7 @@ void GroupService::ModifyGroup(ServiceHub& hub, std::uint32_t userId,
       "UPDATE chat_group SET name=?,synopsis=?,validate_type=?,update_time=? "
       "WHERE id=?",
       name, synopsis, validateType, time, sid);
-  hub.SendTo(userId, 137, AdminAnswer(transactionId, sid, 0, time));
+  hub.Answer(137, AdminAnswer(transactionId, sid, 0, time));
   BodyBytes notice;
   notice.U32(sid).U32(time).U16(validateType);
   FixedText(notice, name, 61);
@@ -462,12 +462,12 @@ void GroupService::DismissGroup(ServiceHub& hub, std::uint32_t userId,
   else if (RoleOf(group, userId) != 3)
     result = kNoRight;
   if (result != 0) {
-    hub.SendTo(userId, 140, AdminAnswer(transactionId, sid, result, 0));
+    hub.Answer(140, AdminAnswer(transactionId, sid, result, 0));
     return;
   }
   Run(m_directory.Database(), "UPDATE chat_group SET state=2 WHERE id=?", sid);
   const std::uint32_t time = Touch(group);
-  hub.SendTo(userId, 140, AdminAnswer(transactionId, sid, 0, time));
+  hub.Answer(140, AdminAnswer(transactionId, sid, 0, time));
   BodyBytes notice;
   notice.U32(sid).U32(time);
   SendToMembers(hub, group, 141, notice.Get());
@@ -492,7 +492,7 @@ void GroupService::InviteMembers(ServiceHub& hub, std::uint32_t userId,
   auto answer = [&](std::uint16_t code, std::uint32_t time) {
     BodyBytes body;
     body.U32(transactionId).U32(0).U32(sid).U16(code).U16(0).U32(time);
-    hub.SendTo(userId, 143, body.Get());
+    hub.Answer(143, body.Get());
   };
   if (result != 0) {
     answer(result, 0);
@@ -569,7 +569,7 @@ void GroupService::RemoveMembers(ServiceHub& hub, std::uint32_t userId,
     }
   }
   if (result != 0) {
-    hub.SendTo(userId, 146, AdminAnswer(transactionId, sid, result, 0));
+    hub.Answer(146, AdminAnswer(transactionId, sid, result, 0));
     return;
   }
   for (const std::uint32_t id : removed) {
@@ -577,7 +577,7 @@ void GroupService::RemoveMembers(ServiceHub& hub, std::uint32_t userId,
         id);
   }
   const std::uint32_t time = Touch(group);
-  hub.SendTo(userId, 146, AdminAnswer(transactionId, sid, 0, time));
+  hub.Answer(146, AdminAnswer(transactionId, sid, 0, time));
   BodyBytes notice;
   notice.U32(time).U32(sid).U32(static_cast<std::uint32_t>(removed.size()));
   for (const std::uint32_t id : removed)
@@ -606,7 +606,7 @@ void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
     result = kFailed;
   }
   if (result != 0) {
-    hub.SendTo(userId, 149, AdminAnswer(transactionId, sid, result, 0));
+    hub.Answer(149, AdminAnswer(transactionId, sid, result, 0));
     return;
   }
   auto setLevel = [&](std::uint32_t person, int stored) {
@@ -620,7 +620,7 @@ void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
     setLevel(memberId, level == 2 ? 1 : 0);
   }
   const std::uint32_t time = Touch(group);
-  hub.SendTo(userId, 149, AdminAnswer(transactionId, sid, 0, time));
+  hub.Answer(149, AdminAnswer(transactionId, sid, 0, time));
   BodyBytes notice;
   notice.U32(0).U32(sid).U32(memberId).U16(level).U16(0).U32(time);
   SendToMembers(hub, group, 150, notice.Get());
@@ -654,7 +654,7 @@ void GroupService::FindGroups(ServiceHub& hub, std::uint32_t userId, const Inbou
   }
   BodyBytes answer;
   answer.U32(transactionId).U32(count).Bytes(entries.Get());
-  hub.SendTo(userId, 232, answer.Get());
+  hub.Answer(232, answer.Get());
 }
 
 void GroupService::AskToJoin(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request) {
@@ -676,7 +676,7 @@ void GroupService::AskToJoin(ServiceHub& hub, std::uint32_t userId, const Inboun
     result = 6;
   BodyBytes answer;
   answer.U32(transactionId).U32(sid).U32(0).U16(result).U16(0).U32(0);
-  hub.SendTo(userId, 234, answer.Get());
+  hub.Answer(234, answer.Get());
   if (result == 0) {
     AddMember(hub, group, userId, 0);
   } else if (result == 6) {
@@ -742,7 +742,7 @@ void GroupService::AnswerRequest(ServiceHub& hub, std::uint32_t userId,
   }
   BodyBytes reply;
   reply.U32(transactionId).U32(itemId).U32(0).U16(answer).U16(result).U32(0);
-  hub.SendTo(userId, 236, reply.Get());
+  hub.Answer(236, reply.Get());
   if (!done) return;
   if (kind == kJoinRequest) {
     BodyBytes notice;

@@ -7,12 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "ServiceLog.h"
 
@@ -55,7 +58,8 @@ void CloseFd(int& fd) {
 
 }  // namespace
 
-HttpServer::HttpServer(Handler handler) : m_handler(std::move(handler)) {}
+HttpServer::HttpServer(Handler handler, int requestTimeoutMs)
+    : m_handler(std::move(handler)), m_requestTimeoutMs(requestTimeoutMs) {}
 
 HttpServer::~HttpServer() {
   Stop();
@@ -98,87 +102,146 @@ void HttpServer::Stop() {
   CloseFd(m_wake[1]);
 }
 
+struct HttpServer::Connection {
+  std::chrono::steady_clock::time_point deadline;
+  std::string input;
+  std::string output;  // the answer, once the request is whole
+  std::size_t sent = 0;
+};
+
 void HttpServer::Serve() {
+  std::map<int, Connection> connections;  // by socket
+  const auto closeAll = [&connections] {
+    for (const auto& [fd, connection] : connections)
+      close(fd);
+  };
   for (;;) {
-    pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    std::vector<pollfd> fds{
+        {m_wake[0], POLLIN, 0},
+        {m_listen, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0}};
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (const auto& [fd, connection] : connections) {
+      fds.push_back({fd, static_cast<short>(connection.output.empty() ? POLLIN : POLLOUT), 0});
+      if (connection.output.empty()) next = std::min(next, connection.deadline);
+    }
+    int timeout = -1;
+    if (next != std::chrono::steady_clock::time_point::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          next - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<std::int64_t>(left.count() + 1, 0));
+    }
+    if (poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       ServiceLog("http: poll failed: %s", std::strerror(errno));
+      closeAll();
       return;
     }
-    if (fds[0].revents != 0) return;
-    if (fds[1].revents == 0) continue;
-    const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    ServeConnection(fd);
-    close(fd);
+    if (fds[0].revents != 0) {
+      closeAll();
+      return;
+    }
+    if (fds[1].revents != 0) {
+      const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd >= 0) {
+        connections[fd].deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_requestTimeoutMs);
+      }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 2; i < fds.size(); ++i) {
+      Connection& connection = connections.at(fds[i].fd);
+      bool open = true;
+      if (fds[i].revents & POLLOUT) {
+        open = Write(fds[i].fd, connection);
+      } else if (fds[i].revents != 0) {
+        open = Read(fds[i].fd, connection) && Write(fds[i].fd, connection);
+      } else if (connection.output.empty() && now >= connection.deadline) {
+        open = false;  // the request did not arrive in time
+      }
+      if (!open) {
+        close(fds[i].fd);
+        connections.erase(fds[i].fd);
+      }
+    }
   }
 }
 
-bool HttpServer::ReadRequest(int fd, HttpRequest& request) {
-  std::string input;
-  std::size_t headerEnd = std::string::npos;
-  std::size_t bodyLength = 0;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
-  for (;;) {
-    if (headerEnd != std::string::npos && input.size() >= headerEnd + 4 + bodyLength) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0) return false;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-    if (poll(fds, 2, static_cast<int>(left)) <= 0 || fds[1].revents != 0) return false;
-    char buffer[8192];
-    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-    if (got <= 0) return false;
-    input.append(buffer, static_cast<std::size_t>(got));
-    if (headerEnd != std::string::npos) continue;
-    headerEnd = input.find("\r\n\r\n");
-    if (headerEnd == std::string::npos) {
-      if (input.size() > kMaxHeaderBytes) return false;
-      continue;
-    }
-    if (headerEnd > kMaxHeaderBytes) return false;
-    // The request line and the header lines.
-    std::string_view head(input.data(), headerEnd);
-    const std::size_t lineEnd = head.find("\r\n");
-    const std::string_view line = head.substr(0, lineEnd);
-    const std::size_t space1 = line.find(' ');
-    const std::size_t space2 = line.find(' ', space1 + 1);
-    if (space1 == std::string_view::npos || space2 == std::string_view::npos) return false;
-    request.method = std::string(line.substr(0, space1));
-    const std::string target(line.substr(space1 + 1, space2 - space1 - 1));
-    const std::size_t question = target.find('?');
-    request.path = target.substr(0, question);
-    request.query = question == std::string::npos ? std::string() : target.substr(question + 1);
-    std::size_t at = lineEnd == std::string_view::npos ? head.size() : lineEnd + 2;
-    while (at < head.size()) {
-      std::size_t end = head.find("\r\n", at);
-      if (end == std::string_view::npos) end = head.size();
-      const std::string_view header = head.substr(at, end - at);
-      const std::size_t colon = header.find(':');
-      if (colon != std::string_view::npos) {
-        request.headers[Lower(std::string(header.substr(0, colon)))] =
-            Trim(header.substr(colon + 1));
-      }
-      at = end + 2;
-    }
-    if (const auto found = request.headers.find("content-length"); found != request.headers.end()) {
-      const std::string& text = found->second;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bodyLength);
-      if (error != std::errc() || end != text.data() + text.size() || bodyLength > kMaxBodyBytes) {
-        return false;
-      }
-    }
+bool HttpServer::Read(int fd, Connection& connection) {
+  char buffer[8192];
+  const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+  if (got == 0) return false;
+  connection.input.append(buffer, static_cast<std::size_t>(got));
+  HttpRequest request;
+  switch (ParseRequest(connection.input, request)) {
+    case Parse::kNeedMore:
+      return true;
+    case Parse::kBad:
+      return false;
+    case Parse::kComplete:
+      break;
   }
-  request.body = input.substr(headerEnd + 4, bodyLength);
+  connection.output = Respond(request);
+  connection.input.clear();
   return true;
 }
 
-void HttpServer::ServeConnection(int fd) {
-  HttpRequest request;
-  if (!ReadRequest(fd, request)) return;
+bool HttpServer::Write(int fd, Connection& connection) {
+  while (connection.sent < connection.output.size()) {
+    const ssize_t n = send(fd, connection.output.data() + connection.sent,
+                           connection.output.size() - connection.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;
+    connection.sent += static_cast<std::size_t>(n);
+  }
+  // Everything sent: the connection closes after its answer; without one yet it stays open.
+  return connection.output.empty();
+}
+
+HttpServer::Parse HttpServer::ParseRequest(const std::string& input, HttpRequest& request) {
+  const std::size_t headerEnd = input.find("\r\n\r\n");
+  if (headerEnd == std::string::npos) {
+    return input.size() > kMaxHeaderBytes ? Parse::kBad : Parse::kNeedMore;
+  }
+  if (headerEnd > kMaxHeaderBytes) return Parse::kBad;
+  // The request line and the header lines.
+  std::string_view head(input.data(), headerEnd);
+  const std::size_t lineEnd = head.find("\r\n");
+  const std::string_view line = head.substr(0, lineEnd);
+  const std::size_t space1 = line.find(' ');
+  const std::size_t space2 = line.find(' ', space1 + 1);
+  if (space1 == std::string_view::npos || space2 == std::string_view::npos) return Parse::kBad;
+  request.method = std::string(line.substr(0, space1));
+  const std::string target(line.substr(space1 + 1, space2 - space1 - 1));
+  const std::size_t question = target.find('?');
+  request.path = target.substr(0, question);
+  request.query = question == std::string::npos ? std::string() : target.substr(question + 1);
+  std::size_t at = lineEnd == std::string_view::npos ? head.size() : lineEnd + 2;
+  while (at < head.size()) {
+    std::size_t end = head.find("\r\n", at);
+    if (end == std::string_view::npos) end = head.size();
+    const std::string_view header = head.substr(at, end - at);
+    const std::size_t colon = header.find(':');
+    if (colon != std::string_view::npos) {
+      request.headers[Lower(std::string(header.substr(0, colon)))] = Trim(header.substr(colon + 1));
+    }
+    at = end + 2;
+  }
+  std::size_t bodyLength = 0;
+  if (const auto found = request.headers.find("content-length"); found != request.headers.end()) {
+    const std::string& text = found->second;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bodyLength);
+    if (error != std::errc() || end != text.data() + text.size() || bodyLength > kMaxBodyBytes) {
+      return Parse::kBad;
+    }
+  }
+  if (input.size() < headerEnd + 4 + bodyLength) return Parse::kNeedMore;
+  request.body = input.substr(headerEnd + 4, bodyLength);
+  return Parse::kComplete;
+}
+
+std::string HttpServer::Respond(const HttpRequest& request) {
   HttpResponse response;
   try {
     response = m_handler(request);
@@ -187,18 +250,10 @@ void HttpServer::ServeConnection(int fd) {
                error.what());
     response = HttpResponse{500, "text/plain; charset=utf-8", "internal error\n"};
   }
-  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                     StatusText(response.status) + "\r\nContent-Type: " + response.contentType +
-                     "\r\nContent-Length: " + std::to_string(response.body.size()) +
-                     "\r\nConnection: close\r\n\r\n";
-  const std::string out = head + response.body;
-  std::size_t sent = 0;
-  while (sent < out.size()) {
-    const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
-  }
+  return "HTTP/1.1 " + std::to_string(response.status) + " " + StatusText(response.status) +
+         "\r\nContent-Type: " + response.contentType +
+         "\r\nContent-Length: " + std::to_string(response.body.size()) +
+         "\r\nConnection: close\r\n\r\n" + response.body;
 }
 
 std::string HttpServer::Decode(std::string_view text, bool form) {

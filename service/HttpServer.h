@@ -1,8 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the web interfaces of the stand-in service. It runs
-// one thread of its own: connections are served one at a time, each request is handed to the
-// handler and the connection is closed after the answer. Requests larger than the limits, or
-// that do not arrive within the read time, are dropped.
+// one thread of its own with a poll loop over every open connection: each complete request is
+// handed to the handler and the connection is closed after the answer. Requests larger than the
+// limits, or that do not arrive whole within the request time, are dropped, so an idle
+// connection holds nobody up.
 
 #include <cstdint>
 #include <functional>
@@ -30,10 +31,12 @@ class HttpServer {
 
   static constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
   static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
-  static constexpr int kReadTimeoutMs = 5000;
+  // Connections served at once; more wait in the listen queue.
+  static constexpr std::size_t kMaxConnections = 64;
 
-  // The handler runs on the server's thread.
-  explicit HttpServer(Handler handler);
+  // The handler runs on the server's thread. A request (head and body) must have arrived
+  // requestTimeoutMs after its connection was accepted.
+  HttpServer(Handler handler, int requestTimeoutMs);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -50,12 +53,21 @@ class HttpServer {
   static std::map<std::string, std::string> FormFields(std::string_view text);
 
  private:
+  struct Connection;
+  enum class Parse { kNeedMore, kComplete, kBad };
+
   void Serve();
-  void ServeConnection(int fd);
-  // Reads until the request is complete; false on time-out, close or an oversized request.
-  bool ReadRequest(int fd, HttpRequest& request);
+  // Reads what arrived; once the request is whole, its answer becomes the connection's output.
+  // False when the connection is to be closed.
+  bool Read(int fd, Connection& connection);
+  // Sends what it can of the output; false when the connection is to be closed.
+  static bool Write(int fd, Connection& connection);
+  std::string Respond(const HttpRequest& request);
+  // The request in input, once its head and its body are complete.
+  static Parse ParseRequest(const std::string& input, HttpRequest& request);
 
   Handler m_handler;
+  int m_requestTimeoutMs;
   int m_listen = -1;
   int m_wake[2] = {-1, -1};
   std::thread m_thread;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "ByteOrder.h"
 #include "Credentials.h"
@@ -70,6 +71,7 @@ struct LoginServer::Entry {
   PacketBytes reply;
   std::unique_ptr<Session> session;
   bool phone = false;  // signed in from a phone rather than a computer
+  SignedInTerminal terminal;
   std::uint64_t handled = 0;
   std::uint16_t lastCommand = 0;
   std::size_t lastLength = 0;
@@ -162,11 +164,11 @@ void LoginServer::OnStreamPacket(int connection, const std::uint8_t* data, std::
 }
 
 void LoginServer::OnStreamClosed(int connection) {
-  std::vector<std::uint32_t> gone;
+  std::vector<Ended> gone;
   std::erase_if(m_sessions, [connection, &gone](const auto& entry) {
     if (entry->connection != connection) return false;
     ServiceLog("login: %s signed out (connection closed)", entry->account.c_str());
-    gone.push_back(entry->session->UserId());
+    gone.push_back({entry->session->UserId(), entry->terminal});
     return true;
   });
   AnnounceSignOuts(gone);
@@ -241,6 +243,8 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   entry->request.assign(data, data + length);
   entry->reply = reply;
   entry->phone = phone;
+  entry->terminal = {m_nextLoginId++, source, peerAddress, location,
+                     static_cast<std::uint32_t>(std::time(nullptr))};
   SendFunction send;
   if (transport == Session::Transport::kUdp) {
     entry->peer = *udpPeer;
@@ -254,8 +258,8 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   }
   entry->session =
       std::make_unique<Session>(userId, loginKey, transport, std::move(send), m_options, now);
+  m_signedIn = entry->session.get();
   m_sessions.push_back(std::move(entry));
-  m_signedIn = userId;
 
   m_directory.RecordLogin(userId, LastLogin{source, location, peerAddress,
                                             static_cast<std::uint32_t>(std::time(nullptr))});
@@ -292,11 +296,17 @@ void LoginServer::Handle(Entry& entry, const InboundPacket& message) {
 }
 
 void LoginServer::AnnounceSignIn() {
-  if (!m_signedIn) return;
-  const std::uint32_t userId = *m_signedIn;
-  m_signedIn.reset();
+  if (m_signedIn == nullptr) return;
+  const std::uint32_t userId = m_signedIn->UserId();
+  m_handling = std::exchange(m_signedIn, nullptr);
+  const auto finish = qScopeGuard([&] { m_handling = nullptr; });
+  const auto entry = std::find_if(m_sessions.begin(), m_sessions.end(),
+                                  [this](const auto& e) { return e->session.get() == m_handling; });
+  if (entry == m_sessions.end()) return;
+  const SignedInTerminal terminal = (*entry)->terminal;
   for (const auto& family : m_families) {
     try {
+      family->OnTerminalChanged(*this, userId, terminal, true);
       family->OnSignedIn(*this, userId);
     } catch (const std::exception& error) {
       ServiceLog("login: sign-in of user %u: %s", userId, error.what());
@@ -304,12 +314,13 @@ void LoginServer::AnnounceSignIn() {
   }
 }
 
-void LoginServer::AnnounceSignOuts(const std::vector<std::uint32_t>& userIds) {
-  for (const std::uint32_t userId : userIds) {
-    if (IsOnline(userId)) continue;
+void LoginServer::AnnounceSignOuts(const std::vector<Ended>& ended) {
+  for (const auto& [userId, terminal] : ended) {
+    const bool last = !IsOnline(userId);
     for (const auto& family : m_families) {
       try {
-        family->OnSignedOut(*this, userId);
+        family->OnTerminalChanged(*this, userId, terminal, false);
+        if (last) family->OnSignedOut(*this, userId);
       } catch (const std::exception& error) {
         ServiceLog("login: sign-out of user %u: %s", userId, error.what());
       }
@@ -320,6 +331,10 @@ void LoginServer::AnnounceSignOuts(const std::vector<std::uint32_t>& userIds) {
 int LoginServer::SendTo(std::uint32_t userId, std::uint16_t command,
                         std::span<const std::uint8_t> body) {
   return SendToSessions(userId, nullptr, command, body);
+}
+
+int LoginServer::Answer(std::uint16_t command, std::span<const std::uint8_t> body) {
+  return m_handling != nullptr && m_handling->Send(command, body, m_now) ? 1 : 0;
 }
 
 int LoginServer::SendToOtherSessions(std::uint32_t userId, std::uint16_t command,
@@ -356,6 +371,27 @@ int LoginServer::SendToSessions(std::uint32_t userId, const Session* skipped, st
     }
   }
   return reached;
+}
+
+std::vector<SignedInTerminal> LoginServer::Terminals(std::uint32_t userId) const {
+  std::vector<SignedInTerminal> terminals;
+  for (const auto& entry : m_sessions) {
+    if (entry->session->UserId() != userId || entry->session->GetState() != Session::State::kOpen)
+      continue;
+    terminals.push_back(entry->terminal);
+    terminals.back().asking = entry->session.get() == m_handling;
+  }
+  return terminals;
+}
+
+bool LoginServer::LogOffTerminal(std::uint32_t userId, std::uint32_t loginId,
+                                 std::uint32_t reason) {
+  return LogOffSessions(
+             [this, userId, loginId](const Entry& entry) {
+               return entry.session->UserId() == userId && entry.terminal.loginId == loginId &&
+                      entry.session.get() != m_handling;
+             },
+             reason) > 0;
 }
 
 bool LoginServer::IsOnline(std::uint32_t userId) const {
@@ -437,14 +473,14 @@ std::optional<std::string> LoginServer::FamilyHook(const std::vector<std::string
 }
 
 void LoginServer::RemoveFinished() {
-  std::vector<std::uint32_t> gone;
+  std::vector<Ended> gone;
   std::erase_if(m_sessions, [this, &gone](const auto& entry) {
     if (!entry->session->Finished()) return false;
     const bool timedOut = entry->session->GetState() == Session::State::kTimedOut;
     ServiceLog("login: session of %s ended%s", entry->account.c_str(),
                timedOut ? " (time-out)" : "");
     if (entry->connection >= 0) m_transport.CloseStream(entry->connection);
-    gone.push_back(entry->session->UserId());
+    gone.push_back({entry->session->UserId(), entry->terminal});
     return true;
   });
   AnnounceSignOuts(gone);

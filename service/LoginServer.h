@@ -53,6 +53,10 @@ class LoginServer : private ServiceHub {
 
  private:
   struct Entry;
+  struct Ended {
+    std::uint32_t userId = 0;
+    SignedInTerminal terminal;
+  };
 
   PacketBytes HandleLogin(const std::uint8_t* data, std::size_t length, std::uint32_t peerAddress,
                           Session::Transport transport, const sockaddr_in* udpPeer, int connection,
@@ -61,11 +65,13 @@ class LoginServer : private ServiceHub {
   void RemoveFinished();
   // Tells the families about a login accepted by HandleLogin, once its reply went out.
   void AnnounceSignIn();
-  // Tells the families about users whose last open session is gone.
-  void AnnounceSignOuts(const std::vector<std::uint32_t>& userIds);
+  // Tells the families about sessions that ended, and about users whose last open session is
+  // gone.
+  void AnnounceSignOuts(const std::vector<Ended>& ended);
 
   int SendTo(std::uint32_t userId, std::uint16_t command,
              std::span<const std::uint8_t> body) override;
+  int Answer(std::uint16_t command, std::span<const std::uint8_t> body) override;
   int SendToOtherSessions(std::uint32_t userId, std::uint16_t command,
                           std::span<const std::uint8_t> body) override;
   int LogOffOtherSessions(std::uint32_t userId, std::uint32_t reason) override;
@@ -74,6 +80,8 @@ class LoginServer : private ServiceHub {
   // Sends to the user's sessions other than `skipped` (null: all of them).
   int SendToSessions(std::uint32_t userId, const Session* skipped, std::uint16_t command,
                      std::span<const std::uint8_t> body);
+  std::vector<SignedInTerminal> Terminals(std::uint32_t userId) const override;
+  bool LogOffTerminal(std::uint32_t userId, std::uint32_t loginId, std::uint32_t reason) override;
   bool IsOnline(std::uint32_t userId) const override;
   std::vector<std::uint32_t> OnlineUsers() const override;
   Directory& GetDirectory() override { return m_directory; }
@@ -86,7 +94,11 @@ class LoginServer : private ServiceHub {
   const ServiceOptions& m_options;
   std::vector<std::unique_ptr<Entry>> m_sessions;
   std::vector<std::unique_ptr<RequestFamily>> m_families;
-  std::optional<std::uint32_t> m_signedIn;  // accepted by HandleLogin, not yet announced
+  Session* m_signedIn = nullptr;  // accepted by HandleLogin, not yet announced
   std::int64_t m_now = 0;
-  Session* m_handling = nullptr;  // the session whose message the families are handling
+  // Login ids of sessions count up from here, above every user id.
+  std::uint32_t m_nextLoginId = 0x70000001;
+  // The session whose message the families are handling, or that signed in while they hear
+  // of it.
+  Session* m_handling = nullptr;
 };

@@ -62,7 +62,7 @@ bool PasswordService::Handle(ServiceHub& hub, std::uint32_t senderId,
   ServiceLog("password: change of user %u %s", senderId, result == kChanged ? "done" : "refused");
   BodyBytes answer;
   answer.U32(LoadU32BE(body)).U32(result);
-  hub.SendTo(senderId, 279, answer.Get());
+  hub.Answer(279, answer.Get());
   if (result == kChanged) hub.LogOffOtherSessions(senderId, kPasswordChangedReason);
   return true;
 }

@@ -137,7 +137,7 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
     WriteFields(personRows, fields);
     ++count;
   }
-  SendCountedList(hub, userId, 10, count, list);
+  SendCountedList(hub, 10, count, list);
 
   SqlStatement departments(
       directory.Database(),
@@ -159,7 +159,7 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
   }
   BodyBytes rows;
   rows.U32(rowCount).Bytes(departmentRows.Get()).Bytes(personRows.Get());
-  hub.SendTo(userId, kCmdOrganisationRows, rows.Get());
+  hub.Answer(kCmdOrganisationRows, rows.Get());
 }
 
 void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {
@@ -175,7 +175,7 @@ void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {
   answer.U32(NowSeconds());
   while (ids.Step())
     answer.U32(static_cast<std::uint32_t>(ids.Int(0)));
-  hub.SendTo(userId, 68, answer.Get());
+  hub.Answer(68, answer.Get());
 }
 
 void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId) {
@@ -186,7 +186,7 @@ void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId) {
     const auto found = m_presence.find(person);
     answer.U32(person).U32(found == m_presence.end() ? kOffline : found->second);
   }
-  hub.SendTo(userId, 14, answer.Get());
+  hub.Answer(14, answer.Get());
 }
 
 void PresenceService::SaveProfile(ServiceHub& hub, std::uint32_t userId,
@@ -211,5 +211,5 @@ void PresenceService::SaveProfile(ServiceHub& hub, std::uint32_t userId,
   }
   BodyBytes answer;
   answer.U32(0).U32(result);
-  hub.SendTo(userId, 12, answer.Get());
+  hub.Answer(12, answer.Get());
 }

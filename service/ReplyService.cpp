@@ -28,8 +28,8 @@ std::uint32_t SinceOf(const InboundPacket& request) {
 // Sends the rows of a "changed since" list: each row's first leading columns as u32, its state
 // as u16, and for a row not deleted (state 1) the next trailing columns as u32 and the text of
 // the column after them.
-void SendChangedRows(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
-                     SqlStatement& query, int leading, int trailing) {
+void SendChangedRows(ServiceHub& hub, std::uint16_t command, SqlStatement& query, int leading,
+                     int trailing) {
   BodyBytes entries;
   std::uint32_t count = 0;
   while (query.Step()) {
@@ -46,7 +46,7 @@ void SendChangedRows(ServiceHub& hub, std::uint32_t userId, std::uint16_t comman
     numbers(column + trailing);
     AppendText(entries, query.Text(column));
   }
-  SendCountedList(hub, userId, command, count, entries);
+  SendCountedList(hub, command, count, entries);
 }
 
 // The words from index on, joined by blanks.
@@ -83,10 +83,10 @@ bool ReplyService::Handle(ServiceHub& hub, std::uint32_t senderId, const Inbound
       SendOwnReplies(hub, senderId, request);
       return true;
     case 266:
-      SendPublicReplies(hub, senderId, request);
+      SendPublicReplies(hub, request);
       return true;
     case 268:
-      SendPublicFiles(hub, senderId, request);
+      SendPublicFiles(hub, request);
       return true;
     default:
       return false;
@@ -124,7 +124,7 @@ void ReplyService::OnAddReply(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(localId).U32(sid).U32(result).U32(time);
-  hub.SendTo(senderId, 261, body.Get());
+  hub.Answer(261, body.Get());
   if (result == 0) SendSyncNotice(hub, senderId, kSyncPrivateReplies, time);
 }
 
@@ -170,7 +170,7 @@ void ReplyService::OnModifyReplies(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(0).U32(result).U32(time);
-  hub.SendTo(senderId, 263, body.Get());
+  hub.Answer(263, body.Get());
   if (result == 0) SendSyncNotice(hub, senderId, kSyncPrivateReplies, time);
 }
 
@@ -181,25 +181,23 @@ void ReplyService::SendOwnReplies(ServiceHub& hub, std::uint32_t userId,
                      "WHERE user_id=? AND update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{userId});
   query.Bind(2, std::int64_t{SinceOf(request)});
-  SendChangedRows(hub, userId, 265, query, 3, 1);
+  SendChangedRows(hub, 265, query, 3, 1);
 }
 
-void ReplyService::SendPublicReplies(ServiceHub& hub, std::uint32_t userId,
-                                     const InboundPacket& request) {
+void ReplyService::SendPublicReplies(ServiceHub& hub, const InboundPacket& request) {
   SqlStatement query(m_directory.Database(),
                      "SELECT sid,update_time,state,sort,content FROM org_reply "
                      "WHERE update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{SinceOf(request)});
-  SendChangedRows(hub, userId, 267, query, 2, 1);
+  SendChangedRows(hub, 267, query, 2, 1);
 }
 
-void ReplyService::SendPublicFiles(ServiceHub& hub, std::uint32_t userId,
-                                   const InboundPacket& request) {
+void ReplyService::SendPublicFiles(ServiceHub& hub, const InboundPacket& request) {
   SqlStatement query(m_directory.Database(),
                      "SELECT file_id,update_time,state,type,sort,size,name FROM org_file "
                      "WHERE update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{SinceOf(request)});
-  SendChangedRows(hub, userId, 269, query, 2, 3);
+  SendChangedRows(hub, 269, query, 2, 3);
 }
 
 void ReplyService::TellEveryone(ServiceHub& hub, std::uint16_t kind, std::uint32_t time) {

@@ -28,8 +28,8 @@ class ReplyService : public RequestFamily {
   void OnAddReply(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnModifyReplies(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void SendOwnReplies(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void SendPublicReplies(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void SendPublicFiles(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void SendPublicReplies(ServiceHub& hub, const InboundPacket& request);
+  void SendPublicFiles(ServiceHub& hub, const InboundPacket& request);
   void TellEveryone(ServiceHub& hub, std::uint16_t kind, std::uint32_t time);
 
   Directory& m_directory;

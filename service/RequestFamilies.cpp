@@ -26,15 +26,15 @@ std::vector<std::unique_ptr<RequestFamily>> MakeRequestFamilies(Directory& direc
   std::vector<std::unique_ptr<RequestFamily>> families;
   families.push_back(std::make_unique<PresenceService>());
   families.push_back(std::make_unique<RestrictionService>(directory));
-  families.push_back(std::make_unique<TerminalService>());
+  families.push_back(std::make_unique<TerminalService>(directory));
   families.push_back(std::make_unique<PasswordService>());
   families.push_back(std::make_unique<VoteService>());
   families.push_back(std::make_unique<FeedService>());
   families.push_back(std::make_unique<GroupService>(directory));
-  families.push_back(std::make_unique<ConversationRelay>(NextLocalMessageId));
+  families.push_back(std::make_unique<ConversationRelay>(directory, NextLocalMessageId));
   families.push_back(std::make_unique<NoticeRelay>(directory, NextLocalMessageId));
   families.push_back(std::make_unique<AvatarUploads>(directory));
-  families.push_back(std::make_unique<TransferRelay>(NextLocalMessageId));
+  families.push_back(std::make_unique<TransferRelay>(directory, NextLocalMessageId));
   families.push_back(std::make_unique<CallRelay>(NextLocalMessageId));
   families.push_back(std::make_unique<FriendService>(directory));
   families.push_back(std::make_unique<SettingsService>(directory));

@@ -20,6 +20,11 @@ class RequestFamily {
   virtual bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) = 0;
   // A session of the user began (after the login reply went out).
   virtual void OnSignedIn(ServiceHub& /*hub*/, std::uint32_t /*userId*/) {}
+  // A session of the user began (signedIn; the hub's asking session is the new one) or ended
+  // (the session is gone from the hub already). Called for every session, before
+  // OnSignedIn and OnSignedOut.
+  virtual void OnTerminalChanged(ServiceHub& /*hub*/, std::uint32_t /*userId*/,
+                                 const SignedInTerminal& /*terminal*/, bool /*signedIn*/) {}
   // The user's last open session ended.
   virtual void OnSignedOut(ServiceHub& /*hub*/, std::uint32_t /*userId*/) {}
   // A test-hook command line split into words, for verbs of this family (a simulated visitor,

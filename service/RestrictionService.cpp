@@ -7,18 +7,20 @@
 
 namespace {
 
-void SendRestrictionSet(ServiceHub& hub, std::uint32_t userId, int kind) {
-  BodyBytes answer;
-  answer.U32(static_cast<std::uint32_t>(kind));
-  for (const std::uint32_t id : RestrictionSet(hub.GetDirectory(), userId, kind))
-    answer.U32(id);
-  hub.SendTo(userId, 58, answer.Get());
+// The body of 58: the kind, then the ids of the user's set of that kind.
+BodyBytes RestrictionSetBody(Directory& directory, std::uint32_t userId, int kind) {
+  BodyBytes body;
+  body.U32(static_cast<std::uint32_t>(kind));
+  for (const std::uint32_t id : RestrictionSet(directory, userId, kind))
+    body.U32(id);
+  return body;
 }
 
-void SendSignInWindow(ServiceHub& hub, std::uint32_t userId) {
-  BodyBytes answer;
-  ZeroEndedText(answer, SignInWindowText(hub.GetDirectory(), userId));
-  hub.SendTo(userId, 62, answer.Get());
+// The body of 62: the user's sign-in window as text.
+BodyBytes SignInWindowBody(Directory& directory, std::uint32_t userId) {
+  BodyBytes body;
+  ZeroEndedText(body, SignInWindowText(directory, userId));
+  return body;
 }
 
 std::string Sent(int reached) {
@@ -36,20 +38,20 @@ bool RestrictionService::Handle(ServiceHub& hub, std::uint32_t senderId,
   switch (request.Command()) {
     case 57:
       for (int kind = 1; kind <= 4; ++kind)
-        SendRestrictionSet(hub, senderId, kind);
+        hub.Answer(58, RestrictionSetBody(hub.GetDirectory(), senderId, kind).Get());
       return true;
     case 59: {
       BodyBytes answer;
       for (const std::uint32_t id : MarkedContacts(hub.GetDirectory(), senderId))
         answer.U32(id);
-      hub.SendTo(senderId, 60, answer.Get());
+      hub.Answer(60, answer.Get());
       return true;
     }
     case 61:
-      SendSignInWindow(hub, senderId);
+      hub.Answer(62, SignInWindowBody(hub.GetDirectory(), senderId).Get());
       return true;
     case 63:
-      hub.SendTo(senderId, 64, {});
+      hub.Answer(64, {});
       return true;
     default:
       return false;
@@ -72,8 +74,9 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
       return "error bad kind or ids";
     }
     SetRestrictionSet(directory, *userId, static_cast<int>(kind->front()), *ids);
-    SendRestrictionSet(hub, *userId, static_cast<int>(kind->front()));
-    return Sent(hub.IsOnline(*userId) ? 1 : 0);
+    return Sent(
+        hub.SendTo(*userId, 58,
+                   RestrictionSetBody(directory, *userId, static_cast<int>(kind->front())).Get()));
   }
   if (words[0] == "mark") {
     const auto target = ParseIdList(words[2]);
@@ -86,6 +89,5 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
   const std::string text = words[2] == "-" ? std::string() : words[2];
   if (!text.empty() && !ParseSignInWindow(text)) return "error bad window";
   SetSignInWindowText(directory, *userId, text);
-  SendSignInWindow(hub, *userId);
-  return Sent(hub.IsOnline(*userId) ? 1 : 0);
+  return Sent(hub.SendTo(*userId, 62, SignInWindowBody(directory, *userId).Get()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the command line sets: the directory, the ports and the protocol timings.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,10 @@ struct ServiceOptions {
   int maxResends = 10;
   // A session (or a QR session) without any datagram for this long ends.
   std::int64_t sessionTimeoutMs = 180000;
+  // A TCP connection whose peer lets more than this many bytes of output wait is dropped.
+  std::size_t maxPendingOutput = 1 << 20;
+  // An HTTP request must arrive whole within this long after its connection was accepted.
+  int httpRequestTimeoutMs = 2000;
   // A QR code not confirmed within this long expires (20007).
   std::int64_t qrCodeLifetimeMs = 120000;
   // A confirmed QR sign-in's token must be used within this long.

@@ -43,16 +43,16 @@ bool SettingsService::Handle(ServiceHub& hub, std::uint32_t senderId,
       OnNoHintChange(hub, senderId, request);
       return true;
     case 168:
-      SendNoHintList(hub, senderId);
+      hub.Answer(169, NoHintList(senderId).Get());
       return true;
     case 170:
       OnSettingsChange(hub, senderId, request);
       return true;
     case 172:
-      SendSettings(hub, senderId);
+      hub.Answer(173, SettingsList(senderId).Get());
       return true;
     case 202:
-      SendOrgConfig(hub, senderId);
+      SendOrgConfig(hub);
       return true;
     default:
       return false;
@@ -88,11 +88,11 @@ void SettingsService::OnNoHintChange(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(values[0]).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 167, body.Get());
-  if (result == 0) SendNoHintList(hub, senderId);
+  hub.Answer(167, body.Get());
+  if (result == 0) hub.SendTo(senderId, 169, NoHintList(senderId).Get());
 }
 
-void SettingsService::SendNoHintList(ServiceHub& hub, std::uint32_t userId) {
+BodyBytes SettingsService::NoHintList(std::uint32_t userId) const {
   SqlStatement stamp(m_directory.Database(), "SELECT update_time FROM nohint_time WHERE user_id=?");
   stamp.Bind(1, std::int64_t{userId});
   const auto time = stamp.Step() ? static_cast<std::uint32_t>(stamp.Int(0)) : 0u;
@@ -106,7 +106,7 @@ void SettingsService::SendNoHintList(ServiceHub& hub, std::uint32_t userId) {
   body.U32(time);
   for (const auto& list : lists)
     body.U32(static_cast<std::uint32_t>(list.size())).U32s(list);
-  hub.SendTo(userId, 169, body.Get());
+  return body;
 }
 
 void SettingsService::OnSettingsChange(ServiceHub& hub, std::uint32_t senderId,
@@ -133,20 +133,20 @@ void SettingsService::OnSettingsChange(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(values[0]).U32(accepted ? 1 : 0).U32(time);
-  hub.SendTo(senderId, 171, body.Get());
-  if (accepted) SendSettings(hub, senderId);
+  hub.Answer(171, body.Get());
+  if (accepted) hub.SendTo(senderId, 173, SettingsList(senderId).Get());
 }
 
-void SettingsService::SendSettings(ServiceHub& hub, std::uint32_t userId) {
+BodyBytes SettingsService::SettingsList(std::uint32_t userId) const {
   const PersonSetting setting = m_settings.Load(userId);
   const std::vector<std::uint32_t> values = setting.Values();
   BodyBytes body;
   body.U32(setting.updateTime).U32(static_cast<std::uint32_t>(values.size())).U32s(values);
-  hub.SendTo(userId, 173, body.Get());
+  return body;
 }
 
-void SettingsService::SendOrgConfig(ServiceHub& hub, std::uint32_t userId) {
+void SettingsService::SendOrgConfig(ServiceHub& hub) {
   BodyBytes body;
   body.U32(kOrgConfigTime).U32(4).U32s(std::vector<std::uint32_t>{1, 2, 0, 0});
-  hub.SendTo(userId, 203, body.Get());
+  hub.Answer(203, body.Get());
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Each user's do-not-notify list (persons and groups), personal settings and the
-// organisation configuration. A change made on one device reaches every session of the user:
-// the full do-not-notify list (169) or the personal settings (173) are sent again.
+// organisation configuration. A request is answered to the terminal that asked; a change made
+// on one device reaches every session of the user: the full do-not-notify list (169) or the
+// personal settings (173) are sent again.
 
 #include <cstdint>
 
+#include "BodyBytes.h"
 #include "ChangeClock.h"
 #include "Directory.h"
 #include "PersonSettings.h"
@@ -18,10 +20,12 @@ class SettingsService : public RequestFamily {
 
  private:
   void OnNoHintChange(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void SendNoHintList(ServiceHub& hub, std::uint32_t userId);
+  // The do-not-notify list (body of 169).
+  BodyBytes NoHintList(std::uint32_t userId) const;
   void OnSettingsChange(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void SendSettings(ServiceHub& hub, std::uint32_t userId);
-  void SendOrgConfig(ServiceHub& hub, std::uint32_t userId);
+  // The personal settings (body of 173).
+  BodyBytes SettingsList(std::uint32_t userId) const;
+  void SendOrgConfig(ServiceHub& hub);
 
   Directory& m_directory;
   PersonSettings m_settings;

@@ -80,7 +80,8 @@ StandinService::StandinService(ServiceOptions options)
       m_qr(*m_directory, m_tokens, *this, m_options),
       m_hook(m_login, m_qr),
       m_web(std::make_unique<WebSite>(m_options.dbPath, m_options.webSalt)),
-      m_http([this](const HttpRequest& request) { return m_web->Handle(request); }),
+      m_http([this](const HttpRequest& request) { return m_web->Handle(request); },
+             m_options.httpRequestTimeoutMs),
       m_avatar(m_options.dbPath) {
   m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wake < 0) Fail("eventfd");
@@ -171,6 +172,7 @@ void StandinService::Run(int stopFd) {
     for (int id : done)
       CloseConnection(id);
   }
+  ServiceLogFlush();
   ServiceLog("stopping");
 }
 
@@ -300,6 +302,15 @@ void StandinService::CloseStream(int id) {
 }
 
 void StandinService::Write(Connection& connection, std::span<const std::uint8_t> bytes) {
+  if (connection.closing) return;  // nothing more goes to a connection being closed
+  if (connection.output.size() + bytes.size() > m_options.maxPendingOutput) {
+    // A peer that does not read: what waits for it is dropped, and so is the connection.
+    ServiceLog("connection from %08x dropped: it does not read (%zu bytes waiting)",
+               connection.peerAddress, connection.output.size());
+    connection.output.clear();
+    connection.closing = true;
+    return;
+  }
   connection.output.insert(connection.output.end(), bytes.begin(), bytes.end());
   Flush(connection);
 }

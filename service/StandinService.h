@@ -46,8 +46,8 @@ class StandinService : private ServiceTransport {
     int fd = -1;
     std::uint32_t peerAddress = 0;
     std::vector<std::uint8_t> input;
-    std::vector<std::uint8_t> output;
-    bool closing = false;  // close once the output is out
+    std::vector<std::uint8_t> output;  // at most options.maxPendingOutput bytes
+    bool closing = false;              // close once the output is out
   };
 
   void SendLoginDatagram(const sockaddr_in& to, std::span<const std::uint8_t> bytes) override;

@@ -1,13 +1,9 @@
 #include "TerminalService.h"
 
-#include <algorithm>
-#include <ctime>
-
 #include "BodyBytes.h"
+#include "BodyTexts.h"
 #include "ByteOrder.h"
-#include "Directory.h"
 #include "PersonQueries.h"
-#include "SendRestrictions.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
 
@@ -16,24 +12,23 @@ namespace {
 constexpr std::uint16_t kSignedInState = 1;
 // The state of notice 85 for a terminal that signed in (0: signed out).
 constexpr std::uint32_t kSignedInNotice = 2;
-
-void WriteEntry(BodyBytes& body, std::uint16_t kind, std::uint32_t loginId, std::uint32_t address,
-                std::uint32_t location, std::uint32_t time) {
-  body.U16(kind).U32(loginId).U32(address).U32(location).U32(time).U16(kSignedInState);
-}
+// The log-off reason of a session taken offline from another terminal of the account.
+constexpr std::uint32_t kTakenOfflineReason = 6;
 
 }  // namespace
+
+TerminalService::TerminalService(Directory& directory) : m_directory(directory) {
+  m_directory.Execute(
+      "CREATE TABLE IF NOT EXISTS mail_domain(org_id INTEGER NOT NULL, domain TEXT NOT NULL, "
+      "display TEXT NOT NULL, PRIMARY KEY(org_id, domain));");
+}
 
 bool TerminalService::Handle(ServiceHub& hub, std::uint32_t senderId,
                              const InboundPacket& request) {
   switch (request.Command()) {
-    case 78: {
-      // The organisations of this service have no domain group.
-      BodyBytes answer;
-      answer.U32(0);
-      hub.SendTo(senderId, 79, answer.Get());
+    case 78:
+      SendMailDomains(hub, senderId);
       return true;
-    }
     case 94:
       SendTerminals(hub, senderId);
       return true;
@@ -49,70 +44,94 @@ bool TerminalService::Handle(ServiceHub& hub, std::uint32_t senderId,
   }
 }
 
-void TerminalService::SendTerminals(ServiceHub& hub, std::uint32_t userId) {
-  SqlStatement own(hub.GetDirectory().Database(),
-                   "SELECT last_kind, last_location, last_ip, last_time FROM person WHERE id=?");
-  own.Bind(1, userId);
-  if (!own.Step()) return;
-  const auto& others = m_others[userId];
+void TerminalService::SendMailDomains(ServiceHub& hub, std::uint32_t userId) {
   BodyBytes answer;
-  answer.U32(static_cast<std::uint32_t>(1 + others.size()));
-  // This terminal: its login id is the user id.
-  WriteEntry(answer, static_cast<std::uint16_t>(own.Int(0)), userId,
-             static_cast<std::uint32_t>(own.Int(2)), static_cast<std::uint32_t>(own.Int(1)),
-             static_cast<std::uint32_t>(own.Int(3)));
-  for (const Terminal& terminal : others) {
-    WriteEntry(answer, terminal.kind, terminal.loginId, terminal.address, terminal.location,
-               terminal.time);
+  const auto organisation = OrganisationOf(m_directory, userId);
+  SqlStatement name(m_directory.Database(), "SELECT name FROM organisation WHERE id=?");
+  name.Bind(1, std::int64_t{organisation.value_or(0)});
+  if (!organisation || !name.Step()) {
+    answer.U32(0);  // no group
+    hub.Answer(79, answer.Get());
+    return;
   }
-  hub.SendTo(userId, 95, answer.Get());
+  const std::string organisationName = name.Text(0);
+  // The domains of the accounts first, then the ones added, each once.
+  SqlStatement domains(
+      m_directory.Database(),
+      "SELECT domain, display FROM ("
+      " SELECT DISTINCT lower(substr(account, instr(account, '@') + 1)) AS domain,"
+      " ? AS display, 0 AS added FROM person WHERE org_id=? AND"
+      " instr(account, '@') > 0"
+      " UNION ALL SELECT lower(domain), display, 1 FROM mail_domain WHERE org_id=?)"
+      " GROUP BY domain ORDER BY min(added), domain");
+  domains.Bind(1, organisationName);
+  domains.Bind(2, std::int64_t{*organisation});
+  domains.Bind(3, std::int64_t{*organisation});
+  BodyBytes entries;
+  std::uint32_t count = 0;
+  while (domains.Step()) {
+    ZeroEndedText(entries, domains.Text(0));
+    ZeroEndedText(entries, domains.Text(1));
+    ++count;
+  }
+  answer.U32(*organisation);
+  ZeroEndedText(answer, organisationName);
+  ZeroEndedText(answer, "");
+  answer.U32(count).Bytes(entries.Get());
+  hub.Answer(79, answer.Get());
 }
 
-void TerminalService::SendNotice(ServiceHub& hub, std::uint32_t userId, const Terminal& terminal,
-                                 std::uint32_t state) {
+std::optional<std::string> TerminalService::OnHook(ServiceHub& /*hub*/,
+                                                   const std::vector<std::string>& words) {
+  if (words[0] != "mail-domain") return std::nullopt;
+  if (words.size() != 4) return "error usage: mail-domain <account> <domain> <display>";
+  const auto person = PersonIdOf(m_directory, words[1]);
+  if (!person) return "error no such account";
+  SqlStatement add(m_directory.Database(),
+                   "INSERT OR REPLACE INTO mail_domain(org_id, domain, display) VALUES(?,?,?)");
+  add.Bind(1, std::int64_t{OrganisationOf(m_directory, *person).value_or(0)});
+  add.Bind(2, words[2]);
+  add.Bind(3, words[3]);
+  add.Step();
+  return "ok";
+}
+
+void TerminalService::SendTerminals(ServiceHub& hub, std::uint32_t userId) {
+  const std::vector<SignedInTerminal> terminals = hub.Terminals(userId);
+  BodyBytes answer;
+  answer.U32(static_cast<std::uint32_t>(terminals.size()));
+  for (const SignedInTerminal& terminal : terminals) {
+    answer.U16(terminal.kind)
+        .U32(terminal.asking ? userId : terminal.loginId)
+        .U32(terminal.address)
+        .U32(terminal.location)
+        .U32(terminal.time)
+        .U16(kSignedInState);
+  }
+  hub.Answer(95, answer.Get());
+}
+
+void TerminalService::OnTerminalChanged(ServiceHub& hub, std::uint32_t userId,
+                                        const SignedInTerminal& terminal, bool signedIn) {
   // 40 bytes: user id, state, login id, kind (u16 and 2 spare bytes), address, location, flag.
   BodyBytes notice;
   notice.U32(userId)
-      .U32(state)
+      .U32(signedIn ? kSignedInNotice : 0)
       .U32(terminal.loginId)
       .U16(terminal.kind)
       .U16(0)
       .U32(terminal.address)
       .U32(terminal.location)
       .U32(0);
-  hub.SendTo(userId, 85, notice.Get());
+  // A session that ended is gone from the hub already: every one left hears of it.
+  if (signedIn) {
+    hub.SendToOtherSessions(userId, 85, notice.Get());
+  } else {
+    hub.SendTo(userId, 85, notice.Get());
+  }
 }
 
 void TerminalService::TakeOffline(ServiceHub& hub, std::uint32_t userId, std::uint32_t loginId) {
-  auto& others = m_others[userId];
-  const auto found = std::find_if(others.begin(), others.end(),
-                                  [loginId](const Terminal& t) { return t.loginId == loginId; });
-  if (found == others.end()) {
+  if (!hub.LogOffTerminal(userId, loginId, kTakenOfflineReason))
     ServiceLog("terminals: user %u may not take login %u offline", userId, loginId);
-    return;
-  }
-  const Terminal terminal = *found;
-  others.erase(found);
-  SendNotice(hub, userId, terminal, 0);
-}
-
-std::optional<std::string> TerminalService::OnHook(ServiceHub& hub,
-                                                   const std::vector<std::string>& words) {
-  if (words[0] != "terminal" || words.size() != 5) return std::nullopt;
-  const auto userId = PersonIdOf(hub.GetDirectory(), words[1]);
-  if (!userId) return "error no such account";
-  const auto loginId = ParseIdList(words[2]);
-  const auto kind = ParseIdList(words[3]);
-  const bool signIn = words[4] == "1";
-  if (!loginId || loginId->size() != 1 || !kind || kind->size() != 1 || kind->front() > 0xFFFF ||
-      (!signIn && words[4] != "0") || loginId->front() == *userId) {
-    return "error bad terminal";
-  }
-  auto& others = m_others[*userId];
-  std::erase_if(others, [&](const Terminal& t) { return t.loginId == loginId->front(); });
-  const Terminal terminal{loginId->front(), static_cast<std::uint16_t>(kind->front()), 0x7F000001,
-                          1, static_cast<std::uint32_t>(std::time(nullptr))};
-  if (signIn) others.push_back(terminal);
-  SendNotice(hub, *userId, terminal, signIn ? kSignedInNotice : 0);
-  return "ok " + std::to_string(hub.IsOnline(*userId) ? 1 : 0);
 }

@@ -1,37 +1,36 @@
 #pragma once
-// Mail domains (78 → 79) and the terminals of an account (94 → 95, notice 85, request 96).
+// Mail domains (78 → 79) and the terminals of an account (94 → 95, notice 85, request 96):
+// the account's signed-in sessions, a computer and a phone.
 //
-// The account's other terminals that this list and notice 85 speak of are played through the
-// test hook (a phone signed in as a session of its own is not listed):
-//   terminal <account> <login id> <kind> <1|0>   a terminal signs in (1) or out (0); the
-//                                                account's sessions get notice 85
-// Request 96 takes such a terminal offline when it belongs to the sender's account; a login
-// id of another account (or the sender's own) is refused and logged.
+// 79 gives the organisation's group of mail domains: group id = organisation id, its name, an
+// empty remark, then the domains of its accounts (each shown with the organisation's name)
+// and those added for it in table mail_domain(org_id, domain, display) through the test hook:
+//   mail-domain <account> <domain> <display>   adds a domain to the account's organisation
+//
+// 95 lists every open session of the account, the asking one with its user id as login id and
+// the others with the login id the service gave their session. A session that signs in or
+// ends is announced with 85 to the account's other sessions. Request 96 takes another session
+// of the sender's own account offline (log-off notice, reason 6); any other login id is
+// refused and logged.
 
-#include <map>
-#include <vector>
-
+#include "Directory.h"
 #include "RequestFamily.h"
 
 class TerminalService : public RequestFamily {
  public:
+  // Creates the mail-domain table when missing. Throws std::runtime_error.
+  explicit TerminalService(Directory& directory);
+
   bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
   std::optional<std::string> OnHook(ServiceHub& hub,
                                     const std::vector<std::string>& words) override;
+  void OnTerminalChanged(ServiceHub& hub, std::uint32_t userId, const SignedInTerminal& terminal,
+                         bool signedIn) override;
 
  private:
-  struct Terminal {
-    std::uint32_t loginId = 0;
-    std::uint16_t kind = 0;
-    std::uint32_t address = 0;
-    std::uint32_t location = 0;
-    std::uint32_t time = 0;
-  };
+  void SendMailDomains(ServiceHub& hub, std::uint32_t userId);
+  static void SendTerminals(ServiceHub& hub, std::uint32_t userId);
+  static void TakeOffline(ServiceHub& hub, std::uint32_t userId, std::uint32_t loginId);
 
-  void SendTerminals(ServiceHub& hub, std::uint32_t userId);
-  void SendNotice(ServiceHub& hub, std::uint32_t userId, const Terminal& terminal,
-                  std::uint32_t state);
-  void TakeOffline(ServiceHub& hub, std::uint32_t userId, std::uint32_t loginId);
-
-  std::map<std::uint32_t, std::vector<Terminal>> m_others;  // account's user id → terminals
+  Directory& m_directory;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "PacketBuilder.h"
 #include "RelayChecks.h"
 #include "ServiceLog.h"
 #include "TransferFields.h"
@@ -15,14 +16,19 @@ constexpr std::size_t kOfferBody = 20 + kOfferNameField;
 // The body of 220 and 221 after the header.
 constexpr std::size_t kAssistBody = 20;
 
+// Message types of the missed-message answer 210: an offline file (41) and an offline-file
+// notice (43).
+constexpr std::uint32_t kOfflineFileType = 4;
+constexpr std::uint32_t kOfflineNoticeType = 5;
+
 std::uint16_t RefusalOf(std::uint16_t offer) {
   return offer == 49 ? 51 : 27;
 }
 
 }  // namespace
 
-TransferRelay::TransferRelay(std::function<std::uint64_t()> nextMessageId)
-    : m_nextMessageId(std::move(nextMessageId)) {}
+TransferRelay::TransferRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId)
+    : m_store(directory), m_nextMessageId(std::move(nextMessageId)) {}
 
 bool TransferRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
@@ -44,9 +50,6 @@ bool TransferRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const Inboun
       return true;
     case 41:
       RelayOfflineFile(hub, senderId, request);
-      return true;
-    case 288:
-      RefuseRequest(senderId, request, "no visitor side");
       return true;
     case 220:
       RelayAssistRequest(hub, senderId, request);
@@ -78,7 +81,7 @@ void TransferRelay::RelayOffer(ServiceHub& hub, std::uint32_t senderId,
   const std::span body(request.Body(), kOfferBody);
   if (hub.SendTo(BodyU32(request, 4), request.Command(), body) > 0) return;
   // Nobody to take the offer: the sender's transfer ends as refused.
-  hub.SendTo(senderId, RefusalOf(request.Command()), body.first(12));
+  hub.Answer(RefusalOf(request.Command()), body.first(12));
 }
 
 void TransferRelay::RelayAnswer(ServiceHub& hub, std::uint32_t senderId,
@@ -119,14 +122,25 @@ void TransferRelay::RelayNotice(ServiceHub& hub, std::uint32_t senderId,
   for (std::uint32_t i = 0; i < count; ++i)
     receivers.insert(BodyU32(request, 8 + 4 * std::size_t{i}));
   receivers.erase(senderId);
-  std::vector<std::uint8_t> prefixed;
-  std::span<const std::uint8_t> relayed = body;
-  if (request.Command() == 43) {
-    prefixed = WithMessagePrefix(m_nextMessageId(), true, body);
-    relayed = prefixed;
+  if (request.Command() != 43) {
+    for (const std::uint32_t receiver : receivers)
+      hub.SendTo(receiver, request.Command(), body);
+    return;
   }
+  const std::uint64_t messageId = m_nextMessageId();
+  const auto relayed = WithMessagePrefix(messageId, true, body);
+  // Kept: the notice after the message id and time.
+  const StoredMessage kept{
+      messageId, kOfflineNoticeType, 0, LoadU32BE(relayed.data() + 8), {body.begin(), body.end()}};
   for (const std::uint32_t receiver : receivers)
-    hub.SendTo(receiver, request.Command(), relayed);
+    Deliver(hub, receiver, 43, relayed, kept);
+}
+
+void TransferRelay::Deliver(ServiceHub& hub, std::uint32_t receiver, std::uint16_t command,
+                            std::span<const std::uint8_t> live, const StoredMessage& kept) {
+  if (hub.SendTo(receiver, command, live) > 0) return;
+  m_store.Keep(receiver, kept);
+  ServiceLog("relay: command %u kept for user %u (offline)", command, receiver);
 }
 
 void TransferRelay::RelayOfflineFile(ServiceHub& hub, std::uint32_t senderId,
@@ -140,11 +154,12 @@ void TransferRelay::RelayOfflineFile(ServiceHub& hub, std::uint32_t senderId,
     return;
   }
   const std::uint32_t receiver = BodyU32(request, 4);
-  const auto relayed =
-      WithMessagePrefix(m_nextMessageId(), false, std::span(request.Body(), kOfferBody));
-  if (hub.SendTo(receiver, 41, relayed) == 0)
-    ServiceLog("relay: offline file of user %u for user %u not kept (receiver offline)", senderId,
-               receiver);
+  const std::uint64_t messageId = m_nextMessageId();
+  const auto relayed = WithMessagePrefix(messageId, false, std::span(request.Body(), kOfferBody));
+  // Kept: the whole event with a header of its own, as a received 41 is laid out.
+  StoredMessage kept{messageId, kOfflineFileType, 0, LoadU32BE(relayed.data() + 8), {}};
+  kept.inner = BuildPacket(41, 0, receiver, relayed);
+  Deliver(hub, receiver, 41, relayed, kept);
 }
 
 void TransferRelay::RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId,

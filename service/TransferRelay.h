@@ -11,8 +11,10 @@
 // 43 offline-file notice: likewise, with a new message id (8 bytes, little-endian, as chat
 //     messages carry it) and the server time in front.
 // 41 offline file: to the receiver with a new message id (high word first) and the time in
-//     front. Nothing is kept for a receiver who is offline.
-// 288 offline file for a visitor: refused (no visitor side here).
+//     front.
+// An offline file (41) or offline-file notice (43) for a receiver without an open session is
+// kept for him (message types 4 and 5 of the missed-message answer 210) and reaches him when
+// he asks for his missed messages after his next sign-in.
 // 220 assistance request {id, sender, peer, type}: the service writes a new assistance id and
 //     relays it to the peer. 221 {id, sender, peer, code}: relayed when the id was given to
 //     these two users; codes other than 1 end the assistance.
@@ -22,12 +24,13 @@
 #include <map>
 #include <utility>
 
+#include "MessageStore.h"
 #include "RequestFamily.h"
 
 class TransferRelay : public RequestFamily {
  public:
   // nextMessageId hands out the service's message ids (also used for assistance ids).
-  explicit TransferRelay(std::function<std::uint64_t()> nextMessageId);
+  TransferRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
 
   bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
   void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
@@ -40,6 +43,11 @@ class TransferRelay : public RequestFamily {
   void RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void RelayAssistReply(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
+  // Sends the message to the receiver, or keeps it for him when he has no open session.
+  void Deliver(ServiceHub& hub, std::uint32_t receiver, std::uint16_t command,
+               std::span<const std::uint8_t> live, const StoredMessage& kept);
+
+  MessageStore m_store;
   std::function<std::uint64_t()> m_nextMessageId;
   // Assistance id → the two users it was given to (requester, peer).
   std::map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> m_assists;

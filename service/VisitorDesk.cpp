@@ -1,6 +1,7 @@
 #include "VisitorDesk.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "Directory.h"
 #include "LocalMessageIds.h"
 #include "NumberText.h"
+#include "RelayChecks.h"
 #include "SqlStatement.h"
 
 namespace {
@@ -28,6 +30,9 @@ constexpr std::uint16_t kCmdWebVisitorMessage = 272;
 constexpr std::uint16_t kCmdPageRequest = 282;
 constexpr std::uint16_t kCmdPage = 283;
 constexpr std::uint16_t kCmdTyping = 292;
+constexpr std::uint16_t kCmdVisitorOfflineFile = 288;
+// The body of 288: sender, visitor, file id, size high, size low, name field.
+constexpr std::size_t kVisitorFileBody = 20 + 1024;
 
 // Results of 247, 251 and 243.
 constexpr std::uint32_t kDone = 0;
@@ -127,7 +132,7 @@ bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
         waiting += visitor.staff == 0 ? 1 : 0;
       BodyBytes body;
       body.U32(waiting);
-      hub.SendTo(senderId, kCmdWaitingCount, body.Get());
+      hub.Answer(kCmdWaitingCount, body.Get());
       return true;
     }
     case kCmdTransfer:
@@ -141,9 +146,29 @@ bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
       return true;
     case kCmdVisitorChat:
       return OnStaffMessage(hub, senderId, request);
+    case kCmdVisitorOfflineFile:
+      OnOfflineFile(senderId, request);
+      return true;
     default:
       return false;
   }
+}
+
+void VisitorDesk::OnOfflineFile(std::uint32_t senderId, const InboundPacket& request) {
+  if (request.BodySize() < kVisitorFileBody) {
+    RefuseRequest(senderId, request, "short offline file");
+    return;
+  }
+  const auto found = m_visitors.find(BodyU32(request, 4));
+  if (BodyU32(request, 0) != senderId || found == m_visitors.end() ||
+      found->second.staff != senderId) {
+    RefuseRequest(senderId, request, "not the member of this visitor");
+    return;
+  }
+  const char* name = reinterpret_cast<const char*>(request.Body() + 20);
+  found->second.files.push_back({BodyU32(request, 8),
+                                 (std::uint64_t{BodyU32(request, 12)} << 32) | BodyU32(request, 16),
+                                 std::string(name, strnlen(name, kVisitorFileBody - 20))});
 }
 
 void VisitorDesk::OnTransfer(ServiceHub& hub, std::uint32_t senderId,
@@ -163,7 +188,7 @@ void VisitorDesk::OnTransfer(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes answer;
   answer.U32(serial).U32(result).U32(visitorId);
-  hub.SendTo(senderId, kCmdTransferAnswer, answer.Get());
+  hub.Answer(kCmdTransferAnswer, answer.Get());
   if (result != kDone) return;
   Visitor& visitor = found->second;
   visitor.staff = mode == 1 ? member : 0;
@@ -186,7 +211,7 @@ void VisitorDesk::OnRemark(ServiceHub& hub, std::uint32_t senderId, const Inboun
   }
   BodyBytes answer;
   answer.U32((*fields)[0]).U32(result);
-  hub.SendTo(senderId, kCmdRemarkAnswer, answer.Get());
+  hub.Answer(kCmdRemarkAnswer, answer.Get());
 }
 
 void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
@@ -214,7 +239,7 @@ void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
     body.U32(0);  // no font record: the client's default
     CountedText(body, message.text).U32(0);
   }
-  hub.SendTo(senderId, kCmdPage, body.Get());
+  hub.Answer(kCmdPage, body.Get());
 }
 
 bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
@@ -248,7 +273,7 @@ bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
     answer.U32(static_cast<std::uint32_t>(kept.sid >> 32))
         .U32(static_cast<std::uint32_t>(kept.sid));
   }
-  hub.SendTo(senderId, kCmdSendResult, answer.Get());
+  hub.Answer(kCmdSendResult, answer.Get());
   return true;
 }
 
@@ -316,6 +341,14 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
     if (visitor->staff != 0) SendSessionEvent(hub, visitor->staff, 0, id, 2);
     m_visitors.erase(id);
     return "ok";
+  }
+  if (verb == "files" && words.size() == 3) {
+    std::string answer = "ok";
+    for (const OfflineFile& file : visitor->files) {
+      answer +=
+          " " + std::to_string(file.fileId) + ":" + std::to_string(file.size) + ":" + file.name;
+    }
+    return answer;
   }
   if (verb == "describe" && words.size() == 3) {
     return "ok staff=" + std::to_string(visitor->staff) + " remark=" + visitor->remark +

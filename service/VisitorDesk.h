@@ -14,12 +14,15 @@
 //   visitor typing <visitor> <text ...>     292 to the member
 //   visitor end <visitor>                   259 event 2 to the member; the session ends
 //   visitor describe <visitor>              "ok staff=<id> remark=<text> messages=<n>"
+//   visitor files <visitor>                 "ok", then " <file id>:<size>:<name>" per offline
+//                                           file its member left for it
 //
 // Requests: 248 → 249 (the number waiting); 250 → 251 (transfer: only the visitor's member may
 // hand it on or give it back; the new member gets 259 event 1 and the visitor's entry); 246 →
 // 247 (remark, only by the visitor's member); 282 → 283 (a page of the visitor's stored
 // messages, only for its member); 270 (the member's message to the visitor: kept, answered with
-// 243).
+// 243); 288 (an offline file the member leaves for the visitor: kept for the visitor, only
+// from its member; no answer).
 
 #include <cstdint>
 #include <map>
@@ -46,6 +49,11 @@ class VisitorDesk : public RequestFamily {
     std::uint32_t time = 0;
     std::string text;
   };
+  struct OfflineFile {
+    std::uint32_t fileId = 0;
+    std::uint64_t size = 0;
+    std::string name;
+  };
   struct Visitor {
     std::uint32_t id = 0;
     std::uint32_t staff = 0;  // 0: waiting for assignment
@@ -54,12 +62,14 @@ class VisitorDesk : public RequestFamily {
     std::string avatarUrl;
     std::string remark;
     std::vector<StoredMessage> history;
+    std::vector<OfflineFile> files;  // left by the member (288)
   };
 
   void OnTransfer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnRemark(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnPageRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   bool OnStaffMessage(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnOfflineFile(std::uint32_t senderId, const InboundPacket& request);
 
   // 245 with the one visitor, to the member.
   void SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const Visitor& visitor);

@@ -73,7 +73,7 @@ void VoteService::NewVote(ServiceHub& hub, std::uint32_t sender, AppReader& read
   if (errcode == 0 && vote.participants.size() > kMaxPartners) errcode = kTooManyPartners;
   AppBody answer;
   answer.U32(transid).U32(errcode).U32(0).U32(0).U32(0).U32(now);
-  hub.SendTo(sender, 31002, answer.Bytes());
+  hub.Answer(31002, answer.Bytes());
   if (errcode != 0) return;
   vote.sid = m_nextSid++;
   vote.initiator = sender;
@@ -114,7 +114,7 @@ void VoteService::Cast(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
     if (errcode == 0 && vote.closetime <= now) errcode = kClosed;
     if (errcode == 0 && chosen.size() > 1 && vote.type != kMultipleChoice) errcode = kSingleChoice;
   }
-  hub.SendTo(sender, 31004, AppBody::Numbers({transid, errcode, now}));
+  hub.Answer(31004, AppBody::Numbers({transid, errcode, now}));
   if (errcode != 0) return;
   Vote& vote = found->second;
   AppBody notice;
@@ -141,7 +141,7 @@ void VoteService::Delete(ServiceHub& hub, std::uint32_t sender, AppReader& reade
     errcode = kNotInitiator;
     ServiceLog("user %u may not delete vote %u of user %u", sender, sid, found->second.initiator);
   }
-  hub.SendTo(sender, 31007, AppBody::Numbers({transid, errcode, now}));
+  hub.Answer(31007, AppBody::Numbers({transid, errcode, now}));
   if (errcode != 0) return;
   found->second.deleted = true;
   SendToParticipants(hub, found->second, 31008, AppBody::Numbers({sid, now}));
@@ -166,7 +166,7 @@ void VoteService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
   } else if (found->second.participants.count(sender) == 0) {
     errcode = kCommentNotPartner;
   }
-  hub.SendTo(sender, 31014, AppBody::Numbers({transid, sid, errcode, now}));
+  hub.Answer(31014, AppBody::Numbers({transid, sid, errcode, now}));
   if (errcode != 0) return;
   Vote& vote = found->second;
   vote.comments.push_back(Comment{m_nextComment++, sender, now, text});
@@ -192,9 +192,9 @@ void VoteService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
     AppendResults(results, *vote);
     AppendComments(comments, *vote);
   }
-  hub.SendTo(userId, 31010, list.Bytes());
-  hub.SendTo(userId, 31012, results.Bytes());
-  hub.SendTo(userId, 31016, comments.Bytes());
+  hub.Answer(31010, list.Bytes());
+  hub.Answer(31012, results.Bytes());
+  hub.Answer(31016, comments.Bytes());
 }
 
 void VoteService::PushList(ServiceHub& hub, const Vote& vote) {

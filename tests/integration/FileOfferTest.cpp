@@ -1,6 +1,7 @@
 // The in-process client (alice) and a raw session (bob) against the stand-in service: a file
-// offer and its answer go round both ways, a forged offer does not arrive, and a received
-// name that tries to leave its folder reaches the window as a plain base name.
+// offer and its answer go round both ways, a forged offer does not arrive, a received name
+// that tries to leave its folder reaches the window as a plain base name, and offline files
+// left for alice while she was away reach her after her next sign-in.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,25 @@ std::vector<std::uint8_t> Ids(std::uint32_t sender, std::uint32_t receiver, std:
   return body;
 }
 
+// An offline-file notice (43) from the sender to the receivers of a conversation.
+std::vector<std::uint8_t> OfflineNotice(std::uint32_t sender,
+                                        std::initializer_list<std::uint32_t> receivers,
+                                        std::uint32_t creator, std::uint32_t conversation,
+                                        std::uint32_t fileId, const std::string& name) {
+  std::vector<std::uint32_t> head = {sender, static_cast<std::uint32_t>(receivers.size())};
+  head.insert(head.end(), receivers);
+  const auto nameBytes = static_cast<std::uint32_t>(name.size() + 1);
+  for (std::uint32_t value :
+       {28 + nameBytes, 0u, creator, conversation, fileId, 0u, 4096u, nameBytes})
+    head.push_back(value);
+  std::vector<std::uint8_t> body(4 * head.size());
+  for (std::size_t i = 0; i < head.size(); ++i)
+    StoreU32BE(body.data() + 4 * i, head[i]);
+  body.insert(body.end(), name.begin(), name.end());
+  body.push_back(0);
+  return body;
+}
+
 class FileOffers : public ServiceFixture {
  protected:
   void SetUp() override {
@@ -49,6 +69,8 @@ class FileOffers : public ServiceFixture {
     for (UINT message : {kMsgFileOffer, kMsgFileAccepted, kMsgFileRefused}) {
       m_main->window().AcceptRecord<FileOfferRecord>(message);
     }
+    m_main->window().AcceptRecord<FileOfferRecord>(kMsgOfflineFileOffer);
+    m_main->window().AcceptRecord<FileNoticeRecord>(kMsgGroupOfflineFileNotice);
   }
   FileOfferRecord Posted(UINT message) {
     const auto found = m_main->window().WaitFor(message, {}, 10000);
@@ -98,4 +120,44 @@ TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(std::vector<std::uint8_t>(refused->Body(), refused->Body() + refused->BodySize()),
             Ids(kBob, kAlice, 9));
+}
+
+TEST_F(FileOffers, OfflineFilesLeftForAnAbsentReceiverArriveAfterHisSignIn) {
+  {
+    RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+    ASSERT_TRUE(bob.SignedIn());
+    bob.Send(41, Offer(kBob, kAlice, 17, "离线报告.doc"));
+    bob.Send(43, OfflineNotice(kBob, {kAlice}, kBob, 6, 18, "会议纪要.txt"));
+    bob.Send(63, {});
+    ASSERT_TRUE(bob.Receive(64));  // both handled while alice is away
+  }
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  CCommunicate::RequestMessagesSince(0);
+  const auto file = m_main->window().WaitFor(kMsgOfflineFileOffer, {}, 10000);
+  ASSERT_TRUE(file);
+  const auto offer = std::any_cast<FileOfferRecord>(file->payload);
+  EXPECT_EQ(offer.senderId, kBob);
+  EXPECT_EQ(offer.receiverId, kAlice);
+  EXPECT_EQ(offer.fileId, 17u);
+  EXPECT_EQ(offer.size, 2048u);
+  EXPECT_EQ(offer.name, QStringLiteral("离线报告.doc"));
+  const auto notice = m_main->window().WaitFor(kMsgGroupOfflineFileNotice, {}, 10000);
+  ASSERT_TRUE(notice);
+  const auto record = std::any_cast<FileNoticeRecord>(notice->payload);
+  EXPECT_EQ(record.senderId, kBob);
+  EXPECT_EQ(record.creatorId, kBob);
+  EXPECT_EQ(record.conversationId, 6u);
+  EXPECT_EQ(record.fileId, 18u);
+  EXPECT_EQ(record.size, 4096u);
+  EXPECT_EQ(record.name, QStringLiteral("会议纪要.txt"));
+
+  // Left while she is here, the next one comes at once.
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  m_main->window().Clear();
+  bob.Send(41, Offer(kBob, kAlice, 19, "b.txt"));
+  const auto live = m_main->window().WaitFor(kMsgOfflineFileOffer, {}, 10000);
+  ASSERT_TRUE(live);
+  EXPECT_EQ(std::any_cast<FileOfferRecord>(live->payload).fileId, 19u);
 }

@@ -246,8 +246,7 @@ TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {
   SaveAllowTempChat(0);
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 0);
-  // The service answers every terminal of the account: the first answer reached it as well.
-  ASSERT_TRUE(other.Receive(173, 10000));
+  // The other device hears of the change; the answer to this device's request stayed here.
   const auto seen = other.Receive(173, 10000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body() + 8), 0u);
@@ -289,12 +288,9 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
       .U32(1);
   other.Send(262, modify.Get());
   ASSERT_TRUE(other.Receive(263));
-  // The service answers every terminal of the account: the list the other device asked for
-  // reached this one too, before the change.
-  ASSERT_TRUE(m_main->window().WaitFor(kMsgSyncResult, 265, 10000));
-  m_main->window().Clear();
 
-  // The change notice makes this device ask for the changes since its newest reply.
+  // The change notice makes this device ask for the changes since its newest reply; the list
+  // the other device asked for went to that device alone, so the first list here is its own.
   CCommunicate::RequestPrivateReplies(
       GetTableMaxUpdateTime(UserFolders::MainDbPath(), SyncTable::PrivateReply));
   ASSERT_TRUE(Apply(kMsgSyncResult, 265));

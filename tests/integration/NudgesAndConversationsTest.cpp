@@ -1,6 +1,6 @@
 // The in-process client (alice) and a raw session (bob) against the stand-in service:
-// multi-person invitations, window shakes, pushed pictures both ways, and pictures fetched from
-// the avatar server.
+// multi-person invitations (also kept for an absent member), window shakes, voice meetings,
+// pushed pictures both ways, and pictures fetched from the avatar server.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,14 @@
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactRecords.h"
+#include "DatabaseUpdateRecord.h"
 #include "MultiChatRecords.h"
 #include "NoticeRecords.h"
 #include "QueuedRequests.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "SessionPaths.h"
+#include "SignalRecords.h"
 #include "UserFolderFixture.h"
 
 namespace {
@@ -36,11 +38,105 @@ class NudgesAndConversations : public UserFolderFixture {
     auto& window = m_main->window();
     window.AcceptRecord<WindowShakeRecord>(kMsgWindowShake);
     window.AcceptRecord<MultiChatInviteRecord>(kMsgMultiChatJoined);
+    window.AcceptRecord<MultiChatMemberRecord>(kMsgMultiChatMemberLeft);
     window.Accept(kMsgAvatarChanged, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
   }
 };
 
+// Keeps the voice records of server notices as payloads and frees every heap record.
+void AcceptVoiceNotices(CRecordingWindow& window) {
+  window.Accept(kMsgServerNotice, [](RecordedMessage& record, WPARAM wParam, LPARAM lParam) {
+    if (wParam == kNoticeMessageId) {
+      delete reinterpret_cast<MessageIdRecord*>(lParam);
+    } else if (wParam == kNoticeDatabaseUpdate) {
+      delete reinterpret_cast<DatabaseUpdateRecord*>(lParam);
+    } else if (wParam >= kNoticeVoiceInvite && wParam <= kNoticeMeetingRemoved) {
+      std::unique_ptr<VoiceSignalRecord> voice(reinterpret_cast<VoiceSignalRecord*>(lParam));
+      record.payload = *voice;
+    }
+  });
+}
+
 }  // namespace
+
+TEST_F(NudgesAndConversations, InvitationsAndNoticesWaitForAnAbsentMember) {
+  {
+    RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+    ASSERT_TRUE(bob.SignedIn());
+    // Bob brings alice (offline) and carol into conversation 9, then takes carol out.
+    bob.Send(21, BigEndian({kBob, 9, 1, kBob, 2, kAlice, 1003}));
+    bob.Send(23, BigEndian({kBob, 9, 1, 1003}));
+    bob.Send(63, {});
+    ASSERT_TRUE(bob.Receive(64));  // both handled
+  }
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  const auto joined = m_main->window().WaitFor(kMsgMultiChatJoined, {}, 10000);
+  ASSERT_TRUE(joined);
+  const auto invitation = std::any_cast<MultiChatInviteRecord>(joined->payload);
+  EXPECT_EQ(invitation.creatorId, QStringLiteral("1002"));
+  EXPECT_EQ(invitation.presentIds, QStringLiteral("1002"));
+  EXPECT_EQ(invitation.addedIds, QStringLiteral("1001,1003"));
+  EXPECT_EQ(invitation.chatId, 9u);
+  EXPECT_EQ(invitation.stored, 1);
+  EXPECT_NE(invitation.time, 0u);
+  const auto left = m_main->window().WaitFor(kMsgMultiChatMemberLeft, {}, 10000);
+  ASSERT_TRUE(left);
+  const auto member = std::any_cast<MultiChatMemberRecord>(left->payload);
+  EXPECT_EQ(member.creatorId, kBob);
+  EXPECT_EQ(member.chatId, 9u);
+  EXPECT_EQ(member.memberId, 1003u);
+  EXPECT_EQ(member.stored, 1);
+  EXPECT_EQ(m_main->window().Count(kMsgMultiChatJoined), 1u);
+}
+
+TEST_F(NudgesAndConversations, AMeetingRequestIsAnsweredAndALeavingMemberAnnounced) {
+  AcceptVoiceNotices(m_main->window());
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  auto bob = std::make_unique<RawSession>(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob->SignedIn());
+  const auto answer = [this] {
+    const auto found = m_main->window().WaitFor(kMsgServerNotice, kNoticeMeetingAnswer, 10000);
+    m_main->window().Clear();
+    return found ? std::any_cast<VoiceSignalRecord>(found->payload) : VoiceSignalRecord{};
+  };
+
+  // No meeting runs in bob's conversation 9: the request reaches its creator and alice hears so.
+  CCommunicate::SendConferenceRequest(kBob, 9, 0);
+  ASSERT_TRUE(bob->Receive(157, 10000));
+  VoiceSignalRecord none = answer();
+  EXPECT_EQ(none.words[0], kBob);
+  EXPECT_EQ(none.words[1], 9u);
+  EXPECT_EQ(none.words[2], 0u);
+  EXPECT_EQ(none.halves[0], 0u);
+
+  // Bob starts it and asks alice in; now the answer names the starter and the members.
+  bob->Send(158, BigEndian({kBob, 9}));
+  ASSERT_TRUE(bob->Receive(158, 10000));
+  std::vector<std::uint8_t> members = BigEndian({kBob, 9});
+  members.insert(members.end(), {0, 0});
+  const std::vector<std::uint8_t> lists = BigEndian({1, kAlice, 0});
+  members.insert(members.end(), lists.begin(), lists.end());
+  bob->Send(160, members);
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeMeetingInvite, 10000));
+  CCommunicate::SendConferenceRequest(kBob, 9, 0);
+  VoiceSignalRecord running = answer();
+  EXPECT_EQ(running.words[2], kBob);
+  EXPECT_NE(running.words[3], 0u);  // the start time
+  EXPECT_EQ(running.words[4], 2u);  // bob and alice
+  EXPECT_EQ(running.halves[0], 1u);
+
+  // Bob signs out: alice, left in the meeting, is told.
+  bob->Logoff();
+  const auto gone = m_main->window().WaitFor(kMsgServerNotice, kNoticeMeetingMemberState, 10000);
+  ASSERT_TRUE(gone);
+  const auto state = std::any_cast<VoiceSignalRecord>(gone->payload);
+  EXPECT_EQ(state.words[0], kBob);
+  EXPECT_EQ(state.words[1], 9u);
+  EXPECT_EQ(state.words[2], kBob);
+  EXPECT_EQ(state.halves[0], 0u);
+}
 
 TEST_F(NudgesAndConversations, ShakesAndInvitationsGoBothWays) {
   CRecvThread thread;

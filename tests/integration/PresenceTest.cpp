@@ -1,5 +1,7 @@
-// The in-process client (alice) and a raw session (bob) against the stand-in service: each
-// sees the other's presence change, and a password change is answered both ways.
+// The in-process client (alice) and raw sessions (bob, alice's phone) against the stand-in
+// service: each sees the other's presence change, a password change is answered both ways, and
+// the account's phone is announced, listed and taken offline, and the organisation's mail
+// domains are listed.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "ServiceFixture.h"
+#include "SignInValues.h"
+#include "TerminalRecords.h"
 
 namespace {
 
@@ -76,4 +80,71 @@ TEST_F(PresenceWithService, PasswordChangeIsAnswered) {
   EXPECT_EQ(changed->text, QStringLiteral("密码修改成功，请重新登录！"));
   EXPECT_FALSE(RawSession(m_service->LoginPort(), kDemoAccount, kDemoPassword).SignedIn());
   EXPECT_TRUE(RawSession(m_service->LoginPort(), kDemoAccount, "n3w-secret").SignedIn());
+}
+
+TEST_F(PresenceWithService, ThePhoneOfTheAccountIsAnnouncedListedAndTakenOffline) {
+  LoginTerminals::ReplaceOthers({});
+  m_main->window().Accept(kMsgTerminalEvent, [](RecordedMessage& record, WPARAM w, LPARAM) {
+    std::unique_ptr<TerminalNotice> notice(reinterpret_cast<TerminalNotice*>(w));
+    record.payload = *notice;
+  });
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession phone(m_service->LoginPort(), kDemoAccount, kDemoPassword,
+                   RawSession::Terminal::kPhone);
+  ASSERT_TRUE(phone.SignedIn());
+  // The sign-in of the phone reaches the main window (state 2, kind 4).
+  const auto event = m_main->window().WaitFor(kMsgTerminalEvent, {}, 10000);
+  ASSERT_TRUE(event);
+  const auto notice = std::any_cast<TerminalNotice>(event->payload);
+  EXPECT_EQ(notice.userId, 1001u);
+  EXPECT_EQ(notice.state, 2u);
+  EXPECT_EQ(notice.kind, 4u);
+  EXPECT_NE(notice.loginId, 1001u);
+  m_main->window().Clear();
+
+  // The list holds this computer as its own terminal and the phone as the other one.
+  LoginTerminals::ReplaceOthers({});
+  CCommunicate::RequestLoginTerminals();
+  ASSERT_TRUE(WaitUntil([] { return LoginTerminals::Others().size() == 1; }, 10000));
+  EXPECT_EQ(LoginTerminals::Others()[0].loginId, notice.loginId);
+  EXPECT_EQ(LoginTerminals::Others()[0].terminalKind, 4);
+  EXPECT_LE(SignInValues::OwnLoginTerminal().terminalKind, 1);  // a computer
+
+  // Taken offline from here, the phone gets the log-off notice and the computer hears of it.
+  CCommunicate::SendLoginManageRequest(notice.loginId);
+  EXPECT_TRUE(phone.Receive(5, 10000));
+  const auto gone = m_main->window().WaitFor(kMsgTerminalEvent, {}, 10000);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(std::any_cast<TerminalNotice>(gone->payload).state, 0u);
+  EXPECT_EQ(std::any_cast<TerminalNotice>(gone->payload).loginId, notice.loginId);
+}
+
+TEST_F(PresenceWithService, TheOrganisationsMailDomainsAreListed) {
+  auto& window = m_main->window();
+  window.AcceptRecord<MultiDomainRecord>(kMsgDomainGroupRecord);
+  window.AcceptRecord<MultiDomainRecord>(kMsgDomainRecord);
+  window.Accept(kMsgDomainListDone, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  ASSERT_EQ(Hook("mail-domain bob@demo.pelquardo Mail.Demo.CN 演示邮箱"), "ok");
+  CCommunicate::RequestMailDomains(0);
+  const auto done = window.WaitFor(kMsgDomainListDone, {}, 10000);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->value, 2);
+  const auto group = std::any_cast<MultiDomainRecord>(window.Find(kMsgDomainGroupRecord)->payload);
+  EXPECT_EQ(group.groupId, 1);
+  EXPECT_EQ(group.first, QStringLiteral("Demo Organisation"));
+  EXPECT_EQ(group.second, QString());
+  std::vector<std::pair<QString, QString>> domains;
+  for (const RecordedMessage& m : window.Messages()) {
+    if (m.message != kMsgDomainRecord) continue;
+    const auto domain = std::any_cast<MultiDomainRecord>(m.payload);
+    EXPECT_EQ(domain.groupId, 1);
+    domains.emplace_back(domain.first, domain.second);
+  }
+  EXPECT_EQ(domains, (std::vector<std::pair<QString, QString>>{
+                         {u"demo.pelquardo"_qs, u"Demo Organisation"_qs},
+                         {u"mail.demo.cn"_qs, u"演示邮箱"_qs}}));
+  EXPECT_EQ(Hook("mail-domain nobody@x a b"), "error no such account");
 }

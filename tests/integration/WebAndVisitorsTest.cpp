@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -246,4 +247,42 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   EXPECT_EQ(HostU32(remark->bytes, 16), 1u);
   EXPECT_NE(Hook("visitor describe " + std::to_string(visitor)).find("staff=1002 remark= "),
             std::string::npos);
+}
+
+TEST_F(WebAndVisitors, AnOfflineFileReachesTheVisitorFromItsMemberOnly) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  const std::uint32_t visitor = HookNumber("visitor arrive alice@demo.pelquardo 2 Li");
+  ASSERT_NE(visitor, 0u);
+
+  // Bob is not the visitor's member: his file (even claiming to be alice) is not taken.
+  std::vector<std::uint8_t> forged(1044, 0);
+  for (const auto& [at, value] : {std::pair{0, 1001u}, std::pair{4, visitor}, std::pair{8, 5u}})
+    StoreU32BE(forged.data() + at, value);
+  bob.Send(288, forged);
+  StoreU32BE(forged.data(), 1002);
+  bob.Send(288, forged);
+  bob.Send(63, {});
+  ASSERT_TRUE(bob.Receive(64));
+  EXPECT_EQ(Hook("visitor files " + std::to_string(visitor)), "ok");
+
+  QTemporaryDir folder;
+  QFile file(folder.filePath(QStringLiteral("价目表.xls")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(300));
+  file.close();
+  ASSERT_TRUE(CCommunicate::SendFileInfo(file.fileName(), 1001, visitor, 6, 288));
+  // The name as the client sends it (the base name, or the path that ends in it).
+  std::string files;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        files = Hook("visitor files " + std::to_string(visitor));
+        return files != "ok";
+      },
+      10000));
+  EXPECT_TRUE(files.starts_with("ok 6:300:")) << files;
+  EXPECT_TRUE(files.ends_with("价目表.xls")) << files;
+  EXPECT_EQ(files.find(' ', 3), std::string::npos) << files;  // one file
 }

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <chrono>
 
 #include "AvatarServer.h"
+#include "AvatarTable.h"
 #include "AvatarThread.h"
 #include "ByteOrder.h"
 #include "ConnectionMessages.h"
@@ -16,6 +24,7 @@
 #include "RawSession.h"
 #include "ServiceTestClient.h"
 #include "SessionPaths.h"
+#include "SocketIo.h"
 #include "TestSupport.h"
 
 namespace {
@@ -180,6 +189,59 @@ TEST_F(AvatarServerTest, TheServerSpeaksOnlyToSignedInClients) {
   SyncAsBob({{kAlice, CAvatarThread::kOwnPicture}}, "wrong");
   EXPECT_EQ(SetupTime("avatar", "time"), -1);
   EXPECT_TRUE(TakePosts().empty());
+}
+
+TEST_F(AvatarServerTest, IdleConnectionsHoldNobodyUp) {
+  const std::string greeting = "connect success\r\n";
+  std::vector<std::unique_ptr<TcpTestClient>> idle;
+  for (int i = 0; i < 4; ++i)
+    idle.push_back(std::make_unique<TcpTestClient>(m_port));
+  idle.back()->SendRaw("sevo_login bob@demo");  // half a line
+  TcpTestClient bob(m_port);
+  EXPECT_TRUE(bob.Read(greeting.size()));
+  bob.SendRaw("sevo_login bob@demo.pelquardo " + PasswordCredential("demo1234") + "\r\n");
+  const std::string answer = "* login success\r\n";
+  const auto accepted = bob.Read(answer.size());
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(std::string(accepted->begin(), accepted->end()), answer);
+  for (const auto& client : idle)
+    EXPECT_EQ(client->Read(greeting.size()).value_or(std::vector<std::uint8_t>{}).size(),
+              greeting.size());
+}
+
+TEST_F(AvatarServerTest, AClientThatDoesNotReadIsNotReadEither) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_service.DirectoryPath().c_str(), &db), SQLITE_OK);
+    StoreAvatar(db, kAlice, 1, std::vector<std::uint8_t>(1024, 7), 1700000000);
+    sqlite3_close(db);
+  }
+  // The client asks for the picture again and again and never reads. The server answers until
+  // its output bound and then leaves the requests unread, so that the client's sends block
+  // long before it sent 4 MiB of requests (each answered with a kilobyte).
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int small = 65536;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  const sockaddr_in address = LoopbackAddress(m_port);
+  ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::string pending = "sevo_login bob@demo.pelquardo " + PasswordCredential("demo1234") + "\r\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::size_t sent = 0;
+  bool blocked = false;
+  while (!blocked && sent < (std::size_t{4} << 20) && std::chrono::steady_clock::now() < deadline) {
+    pollfd writable{fd, POLLOUT, 0};
+    blocked = poll(&writable, 1, 1000) == 0;
+    if (blocked || (writable.revents & POLLOUT) == 0) continue;
+    while (pending.size() < 16384)
+      pending += "avatar getbig 1001\r\n";
+    const ssize_t n = send(fd, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ASSERT_TRUE(n > 0 || errno == EAGAIN || errno == EWOULDBLOCK);
+    if (n <= 0) continue;
+    sent += static_cast<std::size_t>(n);
+    pending.erase(0, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  EXPECT_TRUE(blocked) << sent << " bytes sent";
 }
 
 }  // namespace

@@ -38,11 +38,16 @@ class RecordingHub : public ServiceHub {
     sent.push_back({userId, command, {body.begin(), body.end()}});
     return 1;
   }
+  int Answer(std::uint16_t command, std::span<const std::uint8_t> body) override {
+    return SendTo(0, command, body);
+  }
   int SendToOtherSessions(std::uint32_t userId, std::uint16_t command,
                           std::span<const std::uint8_t> body) override {
     return SendTo(userId, command, body);
   }
   int LogOffOtherSessions(std::uint32_t, std::uint32_t) override { return 0; }
+  std::vector<SignedInTerminal> Terminals(std::uint32_t) const override { return {}; }
+  bool LogOffTerminal(std::uint32_t, std::uint32_t, std::uint32_t) override { return false; }
   bool IsOnline(std::uint32_t) const override { return true; }
   std::vector<std::uint32_t> OnlineUsers() const override { return {}; }
   Directory& GetDirectory() override { return m_directory; }

@@ -194,7 +194,16 @@ TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
   alice.Send(78, U32s({0}));
   auto domains = alice.Receive(79);
   ASSERT_TRUE(domains);
-  EXPECT_EQ(BodyU32s(*domains), (std::vector<std::uint32_t>{0}));
+  // The organisation's group: its id, name, an empty remark, one domain shown by its name.
+  const std::string group = std::string("Demo Organisation") + '\0' + '\0';
+  const std::string domain = std::string("demo.pelquardo") + '\0' + "Demo Organisation" + '\0';
+  ASSERT_EQ(domains->BodySize(), 4 + group.size() + 4 + domain.size());
+  EXPECT_EQ(LoadU32BE(domains->Body()), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(domains->Body()) + 4, group.size()), group);
+  EXPECT_EQ(LoadU32BE(domains->Body() + 4 + group.size()), 1u);
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(domains->Body()) + 8 + group.size(), domain.size()),
+      domain);
 }
 
 TEST_F(FamiliesTest, RestrictionListsMarksAndWindowAreSent) {
@@ -295,43 +304,120 @@ TEST_F(FamiliesTest, PasswordChangeChecksTheOldCredential) {
   EXPECT_EQ(LoginResult(kAlice, "n3w-secret"), 1u);
 }
 
-TEST_F(FamiliesTest, TerminalsOfTheAccountOnly) {
-  RawSession alice(Port(), kAlice);
+namespace {
+
+// A round trip (63 → 64): what the service sent the session before is read and kept by then.
+void Settle(RawSession& session) {
+  session.Send(63, {});
+  ASSERT_TRUE(session.Receive(64));
+}
+
+// The terminals {kind, login id} of answer 95, each entry checked for its signed-in state.
+std::vector<std::pair<std::uint16_t, std::uint32_t>> Terminals(RawSession& session) {
+  session.Send(94, {});
+  const auto answer = session.Receive(95);
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> terminals;
+  if (!answer) return terminals;
+  const std::uint32_t count = LoadU32BE(answer->Body());
+  EXPECT_EQ(answer->BodySize(), 4 + 20 * count);
+  for (std::uint32_t i = 0; i < count && 4 + 20 * (i + 1) <= answer->BodySize(); ++i) {
+    const std::uint8_t* entry = answer->Body() + 4 + 20 * i;
+    EXPECT_EQ(LoadU16BE(entry + 18), 1u);
+    EXPECT_EQ(LoadU32BE(entry + 6), 0x7F000001u);  // the peer's address
+    terminals.emplace_back(LoadU16BE(entry), LoadU32BE(entry + 2));
+  }
+  return terminals;
+}
+
+}  // namespace
+
+TEST_F(FamiliesTest, AnswersReachOnlyTheTerminalThatAsked) {
+  RawSession computer(Port(), kAlice);
+  RawSession phone(Port(), kAlice, "demo1234", RawSession::Terminal::kPhone);
+  ASSERT_TRUE(computer.SignedIn() && phone.SignedIn());
+  struct Case {
+    std::uint16_t request;
+    Bytes body;
+    std::uint16_t answer;
+  };
+  const Case cases[] = {
+      {9, U32s({0}), 10},       {13, {}, 14},          {57, {}, 58},          {61, {}, 62},
+      {67, U32s({0}), 68},      {78, U32s({0}), 79},   {94, {}, 95},          {104, U32s({0}), 105},
+      {131, U32s({0, 0}), 132}, {168, U32s({0}), 169}, {172, U32s({0}), 173}, {176, U32s({0}), 177},
+      {186, U32s({0}), 187},    {202, U32s({0}), 203}, {264, U32s({0}), 265},
+  };
+  for (const Case& c : cases) {
+    phone.Send(c.request, c.body);
+    EXPECT_TRUE(phone.Receive(c.answer)) << c.request;
+    // The service sends in order: once the computer has the answer to a request of its own,
+    // an answer sent to it before would have been read (and kept) already.
+    Settle(computer);
+    EXPECT_TRUE(computer.Silent(c.answer, 0)) << c.request;
+  }
+}
+
+TEST_F(FamiliesTest, TerminalsAreTheSignedInSessionsOfTheAccount) {
+  RawSession computer(Port(), kAlice);
   RawSession bob(Port(), kBob);
-  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
-  ASSERT_EQ(Hook("terminal " + kAlice + " 5001 4 1"), "ok 1");
-  auto notice = alice.Receive(85);
+  ASSERT_TRUE(computer.SignedIn() && bob.SignedIn());
+  using Terminal = std::pair<std::uint16_t, std::uint32_t>;
+  EXPECT_EQ(Terminals(computer), (std::vector<Terminal>{{1, 1001}}));
+
+  auto phone =
+      std::make_unique<RawSession>(Port(), kAlice, "demo1234", RawSession::Terminal::kPhone);
+  ASSERT_TRUE(phone->SignedIn());
+  // The computer hears of the phone (state 2, the phone's login id, kind 4); bob does not.
+  auto notice = computer.Receive(85);
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->Size(), 40u);
+  const std::uint32_t phoneId = BodyU32s(*notice)[2];
   EXPECT_EQ(BodyU32s(*notice)[0], 1001u);
   EXPECT_EQ(BodyU32s(*notice)[1], 2u);
-  EXPECT_EQ(BodyU32s(*notice)[2], 5001u);
+  EXPECT_NE(phoneId, 1001u);
   EXPECT_EQ(LoadU16BE(notice->Body() + 12), 4u);
-  EXPECT_TRUE(bob.Silent(85));
+  EXPECT_EQ(BodyU32s(*notice)[6], 0u);  // flag: shown
 
-  auto terminals = [&alice] {
-    alice.Send(94, {});
-    auto answer = alice.Receive(95);
-    std::vector<std::uint32_t> loginIds;
-    if (!answer) return loginIds;
-    const std::uint32_t count = LoadU32BE(answer->Body());
-    EXPECT_EQ(answer->BodySize(), 4 + 20 * count);
-    for (std::uint32_t i = 0; i < count; ++i)
-      loginIds.push_back(LoadU32BE(answer->Body() + 4 + 20 * i + 2));
-    return loginIds;
-  };
-  EXPECT_EQ(terminals(), (std::vector<std::uint32_t>{1001, 5001}));
+  // Each terminal lists itself with the user id and the other with its login id.
+  const auto seenByComputer = Terminals(computer);
+  const auto seenByPhone = Terminals(*phone);
+  EXPECT_EQ(seenByComputer, (std::vector<Terminal>{{1, 1001}, {4, phoneId}}));
+  ASSERT_EQ(seenByPhone.size(), 2u);
+  EXPECT_EQ(seenByPhone[1], (Terminal{4, 1001}));
+  const std::uint32_t computerId = seenByPhone[0].second;
+  EXPECT_NE(computerId, 1001u);
+  EXPECT_NE(computerId, phoneId);
+  EXPECT_TRUE(phone->Silent(85, 0));
 
-  bob.Send(96, U32s({1, 5001}));  // another account's terminal: refused
-  bob.Send(96, U32s({2, 1001}));
-  EXPECT_TRUE(alice.Silent(85));
-  EXPECT_EQ(terminals(), (std::vector<std::uint32_t>{1001, 5001}));
+  // Only a terminal of the same account, and not the asking one, can be taken offline.
+  bob.Send(96, U32s({1, phoneId}));
+  phone->Send(96, U32s({2, 1001}));
+  computer.Send(96, U32s({3, computerId}));
+  Settle(bob);
+  Settle(*phone);
+  EXPECT_EQ(Terminals(computer).size(), 2u);
+  EXPECT_TRUE(phone->Silent(5, 0));
+  EXPECT_TRUE(computer.Silent(5, 0));
 
-  alice.Send(96, U32s({3, 5001}));
-  auto gone = alice.Receive(85);
+  computer.Send(96, U32s({4, phoneId}));
+  const auto logoff = phone->Receive(5);
+  ASSERT_TRUE(logoff);
+  EXPECT_EQ(BodyU32s(*logoff), (std::vector<std::uint32_t>{6}));
+  auto gone = computer.Receive(85);
   ASSERT_TRUE(gone);
   EXPECT_EQ(BodyU32s(*gone)[1], 0u);
-  EXPECT_EQ(terminals(), (std::vector<std::uint32_t>{1001}));
+  EXPECT_EQ(BodyU32s(*gone)[2], phoneId);
+  EXPECT_EQ(Terminals(computer), (std::vector<Terminal>{{1, 1001}}));
+
+  // A phone that signs out by itself is announced alike.
+  phone = std::make_unique<RawSession>(Port(), kAlice, "demo1234", RawSession::Terminal::kPhone);
+  ASSERT_TRUE(phone->SignedIn());
+  ASSERT_TRUE(computer.Receive(85));
+  phone->Logoff();
+  gone = computer.Receive(85);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(BodyU32s(*gone)[1], 0u);
+  Settle(bob);
+  EXPECT_TRUE(bob.Silent(85, 0));
 }
 
 TEST(SendRestrictions, MessagesAndFilesFollowPersonsAndDepartments) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -12,6 +18,7 @@
 #include "MessagePacket.h"
 #include "PacketBuilder.h"
 #include "ServiceTestClient.h"
+#include "SocketIo.h"
 #include "StandinService.h"
 #include "TestSupport.h"
 
@@ -430,6 +437,35 @@ TEST_F(StandinServiceTest, QrSignInWithOneTimeToken) {
   UdpTestClient password;  // a password credential is no QR token
   EXPECT_EQ(U32At(Login(password, LoginRequest(kAlice, PasswordCredential(kPassword), 219)), 12),
             0u);
+}
+
+TEST_F(StandinServiceTest, APeerThatDoesNotReadIsDropped) {
+  // A hook client sends commands as fast as it can and never reads the answers. The service
+  // keeps at most its output bound for it and then drops it; the test gives up after 256 MiB
+  // or 30 s.
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  const sockaddr_in to = LoopbackAddress(Ports().phone);
+  ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+  std::string block;
+  while (block.size() < 65536)
+    block += "session " + kAlice + "\n";  // answered "error not signed in"
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::size_t sent = 0;
+  bool dropped = false;
+  while (!dropped && sent < (std::size_t{256} << 20) &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd writable{fd, POLLOUT, 0};
+    if (poll(&writable, 1, 1000) <= 0) continue;
+    const ssize_t n = send(fd, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    dropped = (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ||
+              (writable.revents & (POLLERR | POLLHUP)) != 0;
+  }
+  close(fd);
+  EXPECT_TRUE(dropped) << sent << " bytes sent";
+  // The service serves everyone else as before.
+  EXPECT_EQ(Hook("session " + kAlice), "error not signed in");
 }
 
 class StandinTimingTest : public StandinServiceTest {

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "HttpServer.h"
 #include "RawSession.h"
 #include "ServiceTestClient.h"
+#include "SocketIo.h"
 #include "StandinService.h"
 
 namespace {
@@ -82,7 +84,7 @@ class WebSiteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    ServiceOptions options;
+    ServiceOptions options = m_options;
     options.dbPath = m_dir.filePath("directory.db").toStdString();
     m_service = std::make_unique<StandinService>(options);
     m_service->Open();
@@ -98,10 +100,61 @@ class WebSiteTest : public ::testing::Test {
     return HookCommand(m_service->Ports().phone, line);
   }
 
+  ServiceOptions m_options;
   QTemporaryDir m_dir;
   std::unique_ptr<StandinService> m_service;
   std::thread m_thread;
 };
+
+// A connection to the port that sends the text given and then nothing.
+int IdleConnection(std::uint16_t port, const std::string& text) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in address = LoopbackAddress(port);
+  EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  if (!text.empty()) send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+  return fd;
+}
+
+// True while the server keeps the connection open (nothing to read, no end of stream).
+bool StillOpen(int fd) {
+  char byte = 0;
+  return recv(fd, &byte, 1, MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// Idle connections with a request time far above any test's run time.
+class WebSiteIdleTest : public WebSiteTest {
+ protected:
+  WebSiteIdleTest() { m_options.httpRequestTimeoutMs = 600000; }
+};
+
+TEST_F(WebSiteIdleTest, IdleConnectionsHoldNoRequestUp) {
+  ASSERT_EQ(Hook("web publish /v/a.txt text/plain 6869"), "ok");
+  std::vector<int> idle;
+  for (const char* text : {"", "", "GET /v/a.txt HTTP/1.1\r\nHost", "POST /x HTTP/1.1\r\n"})
+    idle.push_back(IdleConnection(Http(), text));
+  // Answered while every idle connection is still waiting for the rest of its request.
+  EXPECT_EQ(Get(Http(), "/v/a.txt").body, "hi");
+  for (const int fd : idle) {
+    EXPECT_TRUE(StillOpen(fd));
+    close(fd);
+  }
+}
+
+// A short request time.
+class WebSiteShortRequestTimeTest : public WebSiteTest {
+ protected:
+  WebSiteShortRequestTimeTest() { m_options.httpRequestTimeoutMs = 200; }
+};
+
+TEST_F(WebSiteShortRequestTimeTest, AConnectionWithoutAWholeRequestIsClosed) {
+  const int fd = IdleConnection(Http(), "GET /v/a.txt HTTP/1.1\r\n");
+  pollfd closed{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&closed, 1, 30000), 1);
+  char byte = 0;
+  EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // closed without an answer
+  close(fd);
+  EXPECT_EQ(Get(Http(), "/v/none.txt").status, 404);  // and the server serves on
+}
 
 TEST_F(WebSiteTest, OrganisationNameChecksTheChecksum) {
   const std::string salt = ServiceOptions().webSalt;
