@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "RequestReader.h"
 #include "ServiceLog.h"
 
@@ -44,10 +45,10 @@ ConversationRelay::ConversationRelay(std::function<std::uint64_t()> nextMessageI
 bool ConversationRelay::Handle(ServiceHub& hub, std::uint32_t senderId,
                                const InboundPacket& request) {
   switch (request.Command()) {
-    case 21:
+    case CMDG_MULTICHAT_INVITE:
       Invite(hub, senderId, request);
       return true;
-    case 23:
+    case CMDG_MULTICHAT_LEAVE:
       Leave(hub, senderId, request);
       return true;
     default:
@@ -96,7 +97,7 @@ void ConversationRelay::Invite(ServiceHub& hub, std::uint32_t senderId,
   AppendIds(body, *present);
   AppendIds(body, *added);
   for (std::uint32_t member : members)
-    if (member != senderId) hub.SendTo(member, 21, body.Get());
+    if (member != senderId) hub.SendTo(member, CMDG_MULTICHAT_INVITE, body.Get());
 }
 
 void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
@@ -129,7 +130,7 @@ void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
         .U32(chat)
         .U32(member);
     for (std::uint32_t receiver : told)
-      if (receiver != senderId) hub.SendTo(receiver, 23, body.Get());
+      if (receiver != senderId) hub.SendTo(receiver, CMDG_MULTICHAT_LEAVE, body.Get());
   }
   if (members.empty()) m_members.erase(known);
 }

@@ -2,6 +2,7 @@
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
+#include "CommandNumbers.h"
 #include "CountedList.h"
 #include "NumberText.h"
 #include "RequestReader.h"
@@ -73,19 +74,19 @@ ReplyService::ReplyService(Directory& directory) : m_directory(directory) {
 
 bool ReplyService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case 260:
+    case CMDG_REPLY_ADD:
       OnAddReply(hub, senderId, request);
       return true;
-    case 262:
+    case CMDG_REPLY_MODIFY:
       OnModifyReplies(hub, senderId, request);
       return true;
-    case 264:
+    case CMDG_PRIVATE_REPLIES_REQUEST:
       SendOwnReplies(hub, senderId, request);
       return true;
-    case 266:
+    case CMDG_PUBLIC_REPLIES_REQUEST:
       SendPublicReplies(hub, senderId, request);
       return true;
-    case 268:
+    case CMDG_PUBLIC_FILES_REQUEST:
       SendPublicFiles(hub, senderId, request);
       return true;
     default:
@@ -124,7 +125,7 @@ void ReplyService::OnAddReply(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(localId).U32(sid).U32(result).U32(time);
-  hub.SendTo(senderId, 261, body.Get());
+  hub.SendTo(senderId, CMDG_REPLY_ADD_ANSWER, body.Get());
   if (result == 0) SendSyncNotice(hub, senderId, kSyncPrivateReplies, time);
 }
 
@@ -170,7 +171,7 @@ void ReplyService::OnModifyReplies(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(0).U32(result).U32(time);
-  hub.SendTo(senderId, 263, body.Get());
+  hub.SendTo(senderId, CMDG_REPLY_MODIFY_ANSWER, body.Get());
   if (result == 0) SendSyncNotice(hub, senderId, kSyncPrivateReplies, time);
 }
 
@@ -181,7 +182,7 @@ void ReplyService::SendOwnReplies(ServiceHub& hub, std::uint32_t userId,
                      "WHERE user_id=? AND update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{userId});
   query.Bind(2, std::int64_t{SinceOf(request)});
-  SendChangedRows(hub, userId, 265, query, 3, 1);
+  SendChangedRows(hub, userId, CMDG_PRIVATE_REPLIES, query, 3, 1);
 }
 
 void ReplyService::SendPublicReplies(ServiceHub& hub, std::uint32_t userId,
@@ -190,7 +191,7 @@ void ReplyService::SendPublicReplies(ServiceHub& hub, std::uint32_t userId,
                      "SELECT sid,update_time,state,sort,content FROM org_reply "
                      "WHERE update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{SinceOf(request)});
-  SendChangedRows(hub, userId, 267, query, 2, 1);
+  SendChangedRows(hub, userId, CMDG_PUBLIC_REPLIES, query, 2, 1);
 }
 
 void ReplyService::SendPublicFiles(ServiceHub& hub, std::uint32_t userId,
@@ -199,7 +200,7 @@ void ReplyService::SendPublicFiles(ServiceHub& hub, std::uint32_t userId,
                      "SELECT file_id,update_time,state,type,sort,size,name FROM org_file "
                      "WHERE update_time>? ORDER BY update_time");
   query.Bind(1, std::int64_t{SinceOf(request)});
-  SendChangedRows(hub, userId, 269, query, 2, 3);
+  SendChangedRows(hub, userId, CMDG_PUBLIC_FILES, query, 2, 3);
 }
 
 void ReplyService::TellEveryone(ServiceHub& hub, std::uint16_t kind, std::uint32_t time) {

@@ -2,6 +2,7 @@
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
+#include "CommandNumbers.h"
 #include "PersonQueries.h"
 #include "SendRestrictions.h"
 
@@ -12,13 +13,13 @@ void SendRestrictionSet(ServiceHub& hub, std::uint32_t userId, int kind) {
   answer.U32(static_cast<std::uint32_t>(kind));
   for (const std::uint32_t id : RestrictionSet(hub.GetDirectory(), userId, kind))
     answer.U32(id);
-  hub.SendTo(userId, 58, answer.Get());
+  hub.SendTo(userId, CMDG_SEND_RESTRICTIONS, answer.Get());
 }
 
 void SendSignInWindow(ServiceHub& hub, std::uint32_t userId) {
   BodyBytes answer;
   ZeroEndedText(answer, SignInWindowText(hub.GetDirectory(), userId));
-  hub.SendTo(userId, 62, answer.Get());
+  hub.SendTo(userId, CMDG_TIME_WINDOW, answer.Get());
 }
 
 std::string Sent(int reached) {
@@ -34,22 +35,22 @@ RestrictionService::RestrictionService(Directory& directory) {
 bool RestrictionService::Handle(ServiceHub& hub, std::uint32_t senderId,
                                 const InboundPacket& request) {
   switch (request.Command()) {
-    case 57:
+    case CMDG_SEND_RESTRICTIONS_REQUEST:
       for (int kind = 1; kind <= 4; ++kind)
         SendRestrictionSet(hub, senderId, kind);
       return true;
-    case 59: {
+    case CMDG_FLAGGED_IDS_REQUEST: {
       BodyBytes answer;
       for (const std::uint32_t id : MarkedContacts(hub.GetDirectory(), senderId))
         answer.U32(id);
-      hub.SendTo(senderId, 60, answer.Get());
+      hub.SendTo(senderId, CMDG_FLAGGED_IDS, answer.Get());
       return true;
     }
-    case 61:
+    case CMDG_TIME_WINDOW_REQUEST:
       SendSignInWindow(hub, senderId);
       return true;
-    case 63:
-      hub.SendTo(senderId, 64, {});
+    case CMDG_SIGNAL_REQUEST:
+      hub.SendTo(senderId, CMDG_SIGNAL, {});
       return true;
     default:
       return false;
@@ -81,7 +82,7 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
     AddMarkedContact(directory, *userId, target->front());
     BodyBytes notice;
     notice.U32(target->front());
-    return Sent(hub.SendTo(*userId, 65, notice.Get()));
+    return Sent(hub.SendTo(*userId, CMDG_FLAGGED_ID, notice.Get()));
   }
   const std::string text = words[2] == "-" ? std::string() : words[2];
   if (!text.empty() && !ParseSignInWindow(text)) return "error bad window";

@@ -1,8 +1,9 @@
-#include "BodyBytes.h"
 #include "SettingsService.h"
+#include "BodyBytes.h"
 
 #include <vector>
 
+#include "CommandNumbers.h"
 #include "FieldRoutines.h"
 #include "SqlStatement.h"
 #include "Utf8Fields.h"
@@ -39,19 +40,19 @@ SettingsService::SettingsService(Directory& directory)
 bool SettingsService::Handle(ServiceHub& hub, std::uint32_t senderId,
                              const InboundPacket& request) {
   switch (request.Command()) {
-    case 166:
+    case CMDG_NO_HINT_CHANGE:
       OnNoHintChange(hub, senderId, request);
       return true;
-    case 168:
+    case CMDG_NO_HINT_REQUEST:
       SendNoHintList(hub, senderId);
       return true;
-    case 170:
+    case CMDG_PERSONAL_SETTINGS:
       OnSettingsChange(hub, senderId, request);
       return true;
-    case 172:
+    case CMDG_PERSONAL_SETTINGS_REQUEST:
       SendSettings(hub, senderId);
       return true;
-    case 202:
+    case CMDG_ORG_SETTINGS_REQUEST:
       SendOrgConfig(hub, senderId);
       return true;
     default:
@@ -88,7 +89,7 @@ void SettingsService::OnNoHintChange(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(values[0]).U16(result).U16(0).U32(time);
-  hub.SendTo(senderId, 167, body.Get());
+  hub.SendTo(senderId, CMDG_NO_HINT_CHANGE_ANSWER, body.Get());
   if (result == 0) SendNoHintList(hub, senderId);
 }
 
@@ -106,7 +107,7 @@ void SettingsService::SendNoHintList(ServiceHub& hub, std::uint32_t userId) {
   body.U32(time);
   for (const auto& list : lists)
     body.U32(static_cast<std::uint32_t>(list.size())).U32s(list);
-  hub.SendTo(userId, 169, body.Get());
+  hub.SendTo(userId, CMDG_NO_HINT_LIST, body.Get());
 }
 
 void SettingsService::OnSettingsChange(ServiceHub& hub, std::uint32_t senderId,
@@ -133,7 +134,7 @@ void SettingsService::OnSettingsChange(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(values[0]).U32(accepted ? 1 : 0).U32(time);
-  hub.SendTo(senderId, 171, body.Get());
+  hub.SendTo(senderId, CMDG_PERSONAL_SETTINGS_ANSWER, body.Get());
   if (accepted) SendSettings(hub, senderId);
 }
 
@@ -142,11 +143,11 @@ void SettingsService::SendSettings(ServiceHub& hub, std::uint32_t userId) {
   const std::vector<std::uint32_t> values = setting.Values();
   BodyBytes body;
   body.U32(setting.updateTime).U32(static_cast<std::uint32_t>(values.size())).U32s(values);
-  hub.SendTo(userId, 173, body.Get());
+  hub.SendTo(userId, CMDG_PERSONAL_SETTINGS_LIST, body.Get());
 }
 
 void SettingsService::SendOrgConfig(ServiceHub& hub, std::uint32_t userId) {
   BodyBytes body;
   body.U32(kOrgConfigTime).U32(4).U32s(std::vector<std::uint32_t>{1, 2, 0, 0});
-  hub.SendTo(userId, 203, body.Get());
+  hub.SendTo(userId, CMDG_ORG_SETTINGS, body.Get());
 }

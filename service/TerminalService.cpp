@@ -5,6 +5,7 @@
 
 #include "BodyBytes.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "PersonQueries.h"
 #include "SendRestrictions.h"
@@ -27,17 +28,17 @@ void WriteEntry(BodyBytes& body, std::uint16_t kind, std::uint32_t loginId, std:
 bool TerminalService::Handle(ServiceHub& hub, std::uint32_t senderId,
                              const InboundPacket& request) {
   switch (request.Command()) {
-    case 78: {
+    case CMDG_MAIL_DOMAINS_REQUEST: {
       // The organisations of this service have no domain group.
       BodyBytes answer;
       answer.U32(0);
-      hub.SendTo(senderId, 79, answer.Get());
+      hub.SendTo(senderId, CMDG_MAIL_DOMAINS, answer.Get());
       return true;
     }
-    case 94:
+    case CMDG_TERMINALS_REQUEST:
       SendTerminals(hub, senderId);
       return true;
-    case 96:
+    case CMDG_TERMINAL_LOGOFF:
       if (request.BodySize() < 8) {
         ServiceLog("terminals: request 96 of user %u too short", senderId);
         return true;
@@ -65,7 +66,7 @@ void TerminalService::SendTerminals(ServiceHub& hub, std::uint32_t userId) {
     WriteEntry(answer, terminal.kind, terminal.loginId, terminal.address, terminal.location,
                terminal.time);
   }
-  hub.SendTo(userId, 95, answer.Get());
+  hub.SendTo(userId, CMDG_TERMINALS, answer.Get());
 }
 
 void TerminalService::SendNotice(ServiceHub& hub, std::uint32_t userId, const Terminal& terminal,
@@ -80,7 +81,7 @@ void TerminalService::SendNotice(ServiceHub& hub, std::uint32_t userId, const Te
       .U32(terminal.address)
       .U32(terminal.location)
       .U32(0);
-  hub.SendTo(userId, 85, notice.Get());
+  hub.SendTo(userId, CMDG_TERMINAL_EVENT, notice.Get());
 }
 
 void TerminalService::TakeOffline(ServiceHub& hub, std::uint32_t userId, std::uint32_t loginId) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "RelayChecks.h"
 #include "ServiceLog.h"
 #include "TransferFields.h"
@@ -26,32 +27,32 @@ TransferRelay::TransferRelay(std::function<std::uint64_t()> nextMessageId)
 
 bool TransferRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case 25:
-    case 49:
+    case CMDG_FILE_REQUEST:
+    case CMDG_FOLDER_REQUEST:
       RelayOffer(hub, senderId, request);
       return true;
-    case 27:
-    case 29:
-    case 113:
-    case 51:
-    case 53:
+    case CMDG_FILE_CANCEL:
+    case CMDG_FILE_ACCEPT:
+    case CMDG_FILE_TO_OFFLINE:
+    case CMDG_FOLDER_CANCEL:
+    case CMDG_FOLDER_ACCEPT:
       RelayAnswer(hub, senderId, request);
       return true;
-    case 33:
-    case 43:
-    case 55:
+    case CMDG_FILE_NOTICE:
+    case CMDG_OFFLINE_FILE_NOTICE:
+    case CMDG_FOLDER_NOTICE:
       RelayNotice(hub, senderId, request);
       return true;
-    case 41:
+    case CMDG_OFFLINE_FILE:
       RelayOfflineFile(hub, senderId, request);
       return true;
-    case 288:
+    case CMDG_VISITOR_OFFLINE_FILE:
       RefuseRequest(senderId, request, "no visitor side");
       return true;
-    case 220:
+    case CMDG_REMOTE_ASSIST_REQUEST:
       RelayAssistRequest(hub, senderId, request);
       return true;
-    case 221:
+    case CMDG_REMOTE_ASSIST_REPLY:
       RelayAssistReply(hub, senderId, request);
       return true;
     default:
@@ -93,9 +94,9 @@ void TransferRelay::RelayAnswer(ServiceHub& hub, std::uint32_t senderId,
   const std::uint16_t command = request.Command();
   const bool fromReceiver = receiver == senderId;
   const bool fromOfferer = offerer == senderId;
-  const bool allowed = (command == 29 || command == 53) ? fromReceiver
-                       : command == 113                 ? fromOfferer
-                                                        : fromReceiver || fromOfferer;
+  const bool allowed = (command == CMDG_FILE_ACCEPT || command == CMDG_FOLDER_ACCEPT) ? fromReceiver
+                       : command == CMDG_FILE_TO_OFFLINE                              ? fromOfferer
+                                                         : fromReceiver || fromOfferer;
   if (!allowed) {
     RefuseRequest(senderId, request, "user is not the party who may answer");
     return;
@@ -121,7 +122,7 @@ void TransferRelay::RelayNotice(ServiceHub& hub, std::uint32_t senderId,
   receivers.erase(senderId);
   std::vector<std::uint8_t> prefixed;
   std::span<const std::uint8_t> relayed = body;
-  if (request.Command() == 43) {
+  if (request.Command() == CMDG_OFFLINE_FILE_NOTICE) {
     prefixed = WithMessagePrefix(m_nextMessageId(), true, body);
     relayed = prefixed;
   }
@@ -142,7 +143,7 @@ void TransferRelay::RelayOfflineFile(ServiceHub& hub, std::uint32_t senderId,
   const std::uint32_t receiver = BodyU32(request, 4);
   const auto relayed =
       WithMessagePrefix(m_nextMessageId(), false, std::span(request.Body(), kOfferBody));
-  if (hub.SendTo(receiver, 41, relayed) == 0)
+  if (hub.SendTo(receiver, CMDG_OFFLINE_FILE, relayed) == 0)
     ServiceLog("relay: offline file of user %u for user %u not kept (receiver offline)", senderId,
                receiver);
 }
@@ -163,7 +164,7 @@ void TransferRelay::RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId,
   StoreU32BE(body.data(), static_cast<std::uint32_t>(id >> 32));
   StoreU32BE(body.data() + 4, static_cast<std::uint32_t>(id));
   body[18] = body[19] = 0;
-  if (hub.SendTo(peer, 220, body) > 0) m_assists[id] = {senderId, peer};
+  if (hub.SendTo(peer, CMDG_REMOTE_ASSIST_REQUEST, body) > 0) m_assists[id] = {senderId, peer};
 }
 
 void TransferRelay::RelayAssistReply(ServiceHub& hub, std::uint32_t senderId,
@@ -185,5 +186,5 @@ void TransferRelay::RelayAssistReply(ServiceHub& hub, std::uint32_t senderId,
     return;
   }
   if (BodyU32(request, 16) != 1) m_assists.erase(found);
-  hub.SendTo(peer, 221, std::span(request.Body(), kAssistBody));
+  hub.SendTo(peer, CMDG_REMOTE_ASSIST_REPLY, std::span(request.Body(), kAssistBody));
 }

@@ -7,27 +7,13 @@
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "LocalMessageIds.h"
 #include "NumberText.h"
 #include "SqlStatement.h"
 
 namespace {
-
-constexpr std::uint16_t kCmdSendResult = 243;
-constexpr std::uint16_t kCmdVisitorList = 245;
-constexpr std::uint16_t kCmdRemark = 246;
-constexpr std::uint16_t kCmdRemarkAnswer = 247;
-constexpr std::uint16_t kCmdPendingVisitors = 248;
-constexpr std::uint16_t kCmdWaitingCount = 249;
-constexpr std::uint16_t kCmdTransfer = 250;
-constexpr std::uint16_t kCmdTransferAnswer = 251;
-constexpr std::uint16_t kCmdSessionEvent = 259;
-constexpr std::uint16_t kCmdVisitorChat = 270;
-constexpr std::uint16_t kCmdWebVisitorMessage = 272;
-constexpr std::uint16_t kCmdPageRequest = 282;
-constexpr std::uint16_t kCmdPage = 283;
-constexpr std::uint16_t kCmdTyping = 292;
 
 // Results of 247, 251 and 243.
 constexpr std::uint32_t kDone = 0;
@@ -109,37 +95,37 @@ void VisitorDesk::SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const V
     CountedText(body, "39.916527");
     CountedText(body, visitor.name);
   }
-  hub.SendTo(staff, kCmdVisitorList, body.Get());
+  hub.SendTo(staff, CMDG_VISITOR_LIST, body.Get());
 }
 
 void VisitorDesk::SendSessionEvent(ServiceHub& hub, std::uint32_t staff, std::uint32_t previous,
                                    std::uint32_t visitor, std::uint16_t event) {
   BodyBytes body;
   body.U32(previous).U32(visitor).U16(0).U16(event).U32(Now());
-  hub.SendTo(staff, kCmdSessionEvent, body.Get());
+  hub.SendTo(staff, CMDG_VISITOR_SESSION_EVENT, body.Get());
 }
 
 bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case kCmdPendingVisitors: {
+    case CMDG_PENDING_VISITORS_REQUEST: {
       std::uint32_t waiting = 0;
       for (const auto& [id, visitor] : m_visitors)
         waiting += visitor.staff == 0 ? 1 : 0;
       BodyBytes body;
       body.U32(waiting);
-      hub.SendTo(senderId, kCmdWaitingCount, body.Get());
+      hub.SendTo(senderId, CMDG_PENDING_VISITORS, body.Get());
       return true;
     }
-    case kCmdTransfer:
+    case CMDG_VISITOR_TRANSFER:
       OnTransfer(hub, senderId, request);
       return true;
-    case kCmdRemark:
+    case CMDG_VISITOR_REMARK:
       OnRemark(hub, senderId, request);
       return true;
-    case kCmdPageRequest:
+    case CMDG_VISITOR_MESSAGES_REQUEST:
       OnPageRequest(hub, senderId, request);
       return true;
-    case kCmdVisitorChat:
+    case CMDG_VISITOR_CHAT:
       return OnStaffMessage(hub, senderId, request);
     default:
       return false;
@@ -163,7 +149,7 @@ void VisitorDesk::OnTransfer(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes answer;
   answer.U32(serial).U32(result).U32(visitorId);
-  hub.SendTo(senderId, kCmdTransferAnswer, answer.Get());
+  hub.SendTo(senderId, CMDG_VISITOR_TRANSFER_ANSWER, answer.Get());
   if (result != kDone) return;
   Visitor& visitor = found->second;
   visitor.staff = mode == 1 ? member : 0;
@@ -186,7 +172,7 @@ void VisitorDesk::OnRemark(ServiceHub& hub, std::uint32_t senderId, const Inboun
   }
   BodyBytes answer;
   answer.U32((*fields)[0]).U32(result);
-  hub.SendTo(senderId, kCmdRemarkAnswer, answer.Get());
+  hub.SendTo(senderId, CMDG_VISITOR_REMARK_ANSWER, answer.Get());
 }
 
 void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
@@ -214,7 +200,7 @@ void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
     body.U32(0);  // no font record: the client's default
     CountedText(body, message.text).U32(0);
   }
-  hub.SendTo(senderId, kCmdPage, body.Get());
+  hub.SendTo(senderId, CMDG_VISITOR_MESSAGES, body.Get());
 }
 
 bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
@@ -248,7 +234,7 @@ bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
     answer.U32(static_cast<std::uint32_t>(kept.sid >> 32))
         .U32(static_cast<std::uint32_t>(kept.sid));
   }
-  hub.SendTo(senderId, kCmdSendResult, answer.Get());
+  hub.SendTo(senderId, CMDG_VISITOR_SEND_RESULT, answer.Get());
   return true;
 }
 
@@ -290,7 +276,7 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
     const std::vector<std::uint8_t> font(80, 0);
     body.Bytes(font);
     CountedText(body, kept.text).U32(0);
-    const int reached = hub.SendTo(visitor->staff, kCmdWebVisitorMessage, body.Get());
+    const int reached = hub.SendTo(visitor->staff, CMDG_WEB_VISITOR_MESSAGE, body.Get());
     return reached > 0 ? "ok" : "ok stored";
   }
   if (verb == "history" && words.size() == 4) {
@@ -309,7 +295,8 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
     BodyBytes body;
     body.U32(visitor->id).U32(visitor->staff);
     CountedText(body, JoinWords(words, 3));
-    return hub.SendTo(visitor->staff, kCmdTyping, body.Get()) > 0 ? "ok" : "error not sent";
+    return hub.SendTo(visitor->staff, CMDG_VISITOR_TYPING, body.Get()) > 0 ? "ok"
+                                                                           : "error not sent";
   }
   if (verb == "end" && words.size() == 3) {
     const std::uint32_t id = visitor->id;

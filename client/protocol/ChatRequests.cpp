@@ -10,6 +10,7 @@
 #include "AttachmentReceiver.h"
 #include "BodyBytes.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
 #include "FileCook.h"
@@ -184,7 +185,7 @@ bool CCommunicate::SendBroadcastMessage(std::uint32_t sender,
     writer.U32(entry.id);
     writer.U32(static_cast<std::uint32_t>(entry.bytes.size())).Bytes(entry.bytes);
   }
-  SendMultiPart(writer.Get(), 17);
+  SendMultiPart(writer.Get(), CMDG_BROADCAST);
   return true;
 }
 
@@ -194,5 +195,5 @@ void CCommunicate::RequestMessagesSince(std::int64_t newestId) {
   StoreU32BE(body, OwnUserId.load());
   StoreU32BE(body + 4, static_cast<std::uint32_t>(bits >> 32));
   StoreU32BE(body + 8, static_cast<std::uint32_t>(bits));
-  SendQueue.QueueRequest(209, body);
+  SendQueue.QueueRequest(CMDG_MESSAGES_SINCE, body);
 }

@@ -8,6 +8,7 @@
 
 #include "AppPaths.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionClock.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -379,7 +380,7 @@ bool CCommunicate::BuildLogin(std::uint32_t status, std::uint16_t clientSource, 
     return false;
   }
   LoginRequestFields fields;
-  fields.command = CurrentLoginMode == LoginMode::kQrCode ? kCmdQrLogin : kCmdLogin;
+  fields.command = CurrentLoginMode == LoginMode::kQrCode ? CMDG_QR_LOGIN : CMDG_LOGIN;
   fields.status = status;
   fields.accountUtf8 = *account;
   fields.passwordUtf8 = *password;
@@ -459,7 +460,7 @@ void CCommunicate::Abort() {
 }
 
 void CCommunicate::Logout() {
-  SendQueue.QueueRequest(kCmdLogoff);
+  SendQueue.QueueRequest(CMDG_LOGOFF);
   ConnectionState = 0;
   RestrictionState::ClearAtLogoff();
   PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeLoggedOff, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
 #include "Log.h"
@@ -24,22 +25,22 @@ void CopyField(const QByteArray& text, std::uint8_t* field, std::size_t width) {
 }  // namespace
 
 void CCommunicate::RequestContactList(std::uint32_t since) {
-  SendQueue.QueueU32(since, 9);
+  SendQueue.QueueU32(since, CMDG_CONTACT_LIST_REQUEST);
 }
 
 void CCommunicate::RequestContactIds(std::uint32_t since) {
-  SendQueue.QueueU32(since, 67);
+  SendQueue.QueueU32(since, CMDG_CONTACT_IDS_REQUEST);
 }
 
 void CCommunicate::RequestPresenceList() {
-  SendQueue.QueueRequest(13);
+  SendQueue.QueueRequest(CMDG_PRESENCE_LIST_REQUEST);
 }
 
 void CCommunicate::SendPresence(std::uint32_t ownId, std::uint32_t presence) {
   std::array<std::uint8_t, 8> body{};
   StoreU32BE(body.data(), ownId);
   StoreU32BE(body.data() + 4, presence);
-  SendQueue.QueueRequest(15, body);
+  SendQueue.QueueRequest(CMDG_PRESENCE, body);
 }
 
 void CCommunicate::SendPersonalInfo(std::span<const std::uint8_t> data) {
@@ -48,38 +49,38 @@ void CCommunicate::SendPersonalInfo(std::span<const std::uint8_t> data) {
              static_cast<std::uint32_t>(data.size()));
     return;
   }
-  SendMultiPart(data, 11);
+  SendMultiPart(data, CMDG_CONTACT_UPDATE);
 }
 
 void CCommunicate::RequestSendRestrictions() {
-  SendQueue.QueueRequest(57);
+  SendQueue.QueueRequest(CMDG_SEND_RESTRICTIONS_REQUEST);
 }
 
 void CCommunicate::RequestFlaggedIds() {
-  SendQueue.QueueRequest(59);
+  SendQueue.QueueRequest(CMDG_FLAGGED_IDS_REQUEST);
 }
 
 void CCommunicate::RequestTimeWindow() {
-  SendQueue.QueueRequest(61);
+  SendQueue.QueueRequest(CMDG_TIME_WINDOW_REQUEST);
 }
 
 void CCommunicate::RequestCmd63() {
-  SendQueue.QueueRequest(63);
+  SendQueue.QueueRequest(CMDG_SIGNAL_REQUEST);
 }
 
 void CCommunicate::RequestMailDomains(std::uint32_t since) {
-  SendQueue.QueueU32(since, 78);
+  SendQueue.QueueU32(since, CMDG_MAIL_DOMAINS_REQUEST);
 }
 
 void CCommunicate::RequestLoginTerminals() {
-  SendQueue.QueueRequest(94);
+  SendQueue.QueueRequest(CMDG_TERMINALS_REQUEST);
 }
 
 void CCommunicate::SendLoginManageRequest(std::uint32_t loginId) {
   std::array<std::uint8_t, 8> body{};
   StoreU32BE(body.data(), NextTransactionId());
   StoreU32BE(body.data() + 4, loginId);
-  SendQueue.QueueRequest(96, body);
+  SendQueue.QueueRequest(CMDG_TERMINAL_LOGOFF, body);
 }
 
 void CCommunicate::ChangePassword(const QString& newDigest, const QString& oldDigest,
@@ -90,5 +91,5 @@ void CCommunicate::ChangePassword(const QString& newDigest, const QString& oldDi
   CopyField(oldDigest.toUtf8(), body.data() + 4, kDigestField);
   CopyField(newDigest.toUtf8(), body.data() + 4 + kDigestField, kDigestField);
   CopyField(protectedPassword, body.data() + 4 + 2 * kDigestField, kProtectedField);
-  SendQueue.QueueRequest(278, body);
+  SendQueue.QueueRequest(CMDG_CHANGE_PASSWORD, body);
 }

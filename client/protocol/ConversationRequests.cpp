@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 
 namespace {
@@ -32,7 +33,7 @@ void CCommunicate::SendMultiChatInvite(std::uint32_t creatorId, std::uint32_t ch
   AppendIds(body, present);
   AppendCount(body, added.size());
   AppendIds(body, added);
-  SendMultiPart(body, 21);
+  SendMultiPart(body, CMDG_MULTICHAT_INVITE);
 }
 
 void CCommunicate::SendMultiChatMembers(std::uint32_t creatorId, std::uint32_t chatId,
@@ -43,5 +44,5 @@ void CCommunicate::SendMultiChatMembers(std::uint32_t creatorId, std::uint32_t c
   AppendIds(body, head);
   AppendCount(body, ids.size());
   AppendIds(body, ids);
-  SendMultiPart(body, 23);
+  SendMultiPart(body, CMDG_MULTICHAT_LEAVE);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AppPaths.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "CustomGroupRequests.h"
 #include "GroupCopyReading.h"
@@ -184,7 +185,8 @@ void OnSyncNotice(const PacketCopy& copy) {
       friends->bytes.assign(copy.bytes.begin(),
                             copy.bytes.begin() + std::min<std::size_t>(20, copy.bytes.size()));
       friends->bytes.resize(20, 0);
-      PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, 165, reinterpret_cast<LPARAM>(friends));
+      PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, CMDG_SYNC_NOTICE,
+                   reinterpret_cast<LPARAM>(friends));
       break;
     }
     case 7:
@@ -208,16 +210,16 @@ void OnSyncNotice(const PacketCopy& copy) {
 
 bool HandleCustomGroupPacket(WPARAM command, const PacketCopy& copy) {
   switch (command) {
-    case 99:
+    case CMDG_CUSTOM_GROUP_ADD_ANSWER:
       OnCustomGroupAddAck(copy);
       return true;
-    case 101:
+    case CMDG_CUSTOM_GROUP_UPDATE_ANSWER:
       OnCustomGroupUpdateAck(copy);
       return true;
-    case 105:
+    case CMDG_CUSTOM_GROUPS:
       OnCustomGroupList(copy);
       return true;
-    case 165:
+    case CMDG_SYNC_NOTICE:
       OnSyncNotice(copy);
       return true;
     default:

@@ -2,6 +2,7 @@
 // deleting and moving friends, friend groups and the friend list.
 
 #include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
 #include "ContactModelState.h"
@@ -31,7 +32,7 @@ void CCommunicate::SearchContacts(const std::vector<std::uint32_t>& contactIds) 
   if (contactIds.empty()) return;
   BodyBytes body;
   body.U32(2).U32(static_cast<std::uint32_t>(contactIds.size())).U32s(contactIds);
-  QueueParts(204, body);
+  QueueParts(CMDG_CONTACT_SEARCH, body);
 }
 
 std::uint32_t CCommunicate::MoveFriendsToGroup(std::uint32_t groupId,
@@ -41,7 +42,7 @@ std::uint32_t CCommunicate::MoveFriendsToGroup(std::uint32_t groupId,
   BodyBytes body;
   body.U32(transactionId).U32(groupId).U32(static_cast<std::uint32_t>(contactIds.size()));
   body.U32s(contactIds);
-  QueueParts(184, body);
+  QueueParts(CMDG_FRIEND_MOVE, body);
   return transactionId;
 }
 
@@ -57,7 +58,7 @@ void CCommunicate::SendFriendRequestBody(std::uint32_t transactionId, std::uint3
   BodyBytes body;
   body.U32(transactionId).U32(contactId).U32(groupId);
   body.Bytes(AsBytes(Fitted(Utf8Within(message, kMessageField - 1), kMessageField))).Zeros(3);
-  QueueSingle(188, body);
+  QueueSingle(CMDG_FRIEND_REQUEST, body);
 }
 
 std::uint32_t CCommunicate::AnswerFriendRequest(std::uint32_t requesterId, std::uint32_t requestId,
@@ -74,7 +75,7 @@ void CCommunicate::AnswerFriendRequestBody(std::uint32_t transactionId, std::uin
   BodyBytes body;
   body.U32(transactionId).U32(requesterId).U32(requestId).U32(groupId).U16(answer);
   body.Bytes(AsBytes(Fitted(Utf8Within(message, kMessageField - 1), kMessageField))).Zeros(1);
-  QueueSingle(190, body);
+  QueueSingle(CMDG_FRIEND_REPLY, body);
 }
 
 std::uint32_t CCommunicate::DeleteFriend(std::uint32_t contactId, std::uint16_t keepFlag) {
@@ -87,11 +88,11 @@ void CCommunicate::DeleteFriendBody(std::uint32_t transactionId, std::uint32_t c
                                     std::uint16_t keepFlag) {
   BodyBytes body;
   body.U32(transactionId).U32(contactId).U16(keepFlag).Zeros(2);
-  QueueSingle(192, body);
+  QueueSingle(CMDG_FRIEND_DELETE, body);
 }
 
 void CCommunicate::RequestFriendGroups(std::uint32_t since) {
-  SendU32(since, 176);
+  SendU32(since, CMDG_FRIEND_GROUPS_REQUEST);
 }
 
 void CCommunicate::AddFriendGroup(std::uint32_t transactionId, const QString& name) {
@@ -99,7 +100,7 @@ void CCommunicate::AddFriendGroup(std::uint32_t transactionId, const QString& na
   body.U32(transactionId)
       .Bytes(AsBytes(Fitted(Utf8Within(name, kGroupNameField), kGroupNameField)))
       .Zeros(4);
-  QueueSingle(178, body);
+  QueueSingle(CMDG_FRIEND_GROUP_ADD, body);
 }
 
 void CCommunicate::UpdateFriendGroups(std::uint32_t transactionId,
@@ -111,18 +112,18 @@ void CCommunicate::UpdateFriendGroups(std::uint32_t transactionId,
     body.U32(group.groupId).U32(static_cast<std::uint32_t>(name.size())).Bytes(AsBytes(name));
     body.U32(group.orderId);
   }
-  QueueParts(180, body);
+  QueueParts(CMDG_FRIEND_GROUP_UPDATE, body);
 }
 
 void CCommunicate::DeleteFriendGroup(const std::vector<std::uint32_t>& groupIds,
                                      std::uint32_t transactionId) {
   BodyBytes body;
   body.U32(transactionId).U32(static_cast<std::uint32_t>(groupIds.size())).U32s(groupIds);
-  QueueParts(182, body);
+  QueueParts(CMDG_FRIEND_GROUP_DELETE, body);
 }
 
 void CCommunicate::RequestFriendSync(std::uint32_t since) {
   // Friendship exists only in organisations of type 2, which every sign-in records.
   if (ContactModelState::Instance().orgType.load() != 2) return;
-  SendU32(since, 186);
+  SendU32(since, CMDG_FRIEND_SYNC_REQUEST);
 }

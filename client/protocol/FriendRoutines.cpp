@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ContactStatements.h"
 #include "CopyFields.h"
@@ -281,28 +282,28 @@ void OnFriendSyncNotice(const PacketCopy& copy) {
 
 bool ApplyFriendPacket(WPARAM command, const PacketCopy& copy) {
   switch (command) {
-    case 165:
+    case CMDG_SYNC_NOTICE:
       OnFriendSyncNotice(copy);
       return true;
-    case 185:
+    case CMDG_FRIEND_MOVE_ANSWER:
       OnMoveFriendAck(copy);
       return true;
-    case 189:
+    case CMDG_FRIEND_REQUEST_ANSWER:
       OnAddFriendAck(copy);
       return true;
-    case 191:
+    case CMDG_FRIEND_REPLY_ANSWER:
       OnFriendRequestAck(copy);
       return true;
-    case 193:
+    case CMDG_FRIEND_DELETE_ANSWER:
       OnDeleteFriendAck(copy);
       return true;
-    case 199:
+    case CMDG_FRIEND_REQUEST_NOTICE:
       OnFriendRequestReceived(copy);
       return true;
-    case 201:
+    case CMDG_FRIEND_REPLY_NOTICE:
       OnFriendRequestAnswered(copy);
       return true;
-    case 205:
+    case CMDG_CONTACT_SEARCH_ANSWER:
       OnValidateTypes(copy);
       return true;
     default:

@@ -2,6 +2,7 @@
 // member's level, find, ask to join and answer an invitation or a join request.
 
 #include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
 #include "TransactionIds.h"
@@ -36,7 +37,7 @@ void CCommunicate::RequestPublicGroups(const std::vector<std::uint32_t>& sids,
                                        std::uint32_t since) {
   BodyBytes body;
   body.U32(since).U32(static_cast<std::uint32_t>(sids.size())).U32s(sids);
-  SendMultiPart(body.Get(), 131);
+  SendMultiPart(body.Get(), CMDG_PUBLIC_GROUPS_REQUEST);
 }
 
 std::vector<std::uint8_t> CCommunicate::CreateGroupBody(std::uint32_t transactionId,
@@ -53,7 +54,8 @@ std::vector<std::uint8_t> CCommunicate::CreateGroupBody(std::uint32_t transactio
 std::uint32_t CCommunicate::CreatePublicGroup(std::uint16_t validateType, const QString& name,
                                               const QString& synopsis) {
   const std::uint32_t transactionId = NextTimedTransactionId();
-  SendQueue.QueueRequest(133, CreateGroupBody(transactionId, validateType, name, synopsis));
+  SendQueue.QueueRequest(CMDG_GROUP_CREATE,
+                         CreateGroupBody(transactionId, validateType, name, synopsis));
   return transactionId;
 }
 
@@ -72,7 +74,8 @@ std::vector<std::uint8_t> CCommunicate::ModifyGroupBody(std::uint32_t transactio
 std::uint32_t CCommunicate::ModifyGroup(std::uint32_t sid, std::uint16_t validateType,
                                         const QString& name, const QString& synopsis) {
   const std::uint32_t transactionId = NextTimedTransactionId();
-  SendQueue.QueueRequest(136, ModifyGroupBody(transactionId, sid, validateType, name, synopsis));
+  SendQueue.QueueRequest(CMDG_GROUP_MODIFY,
+                         ModifyGroupBody(transactionId, sid, validateType, name, synopsis));
   return transactionId;
 }
 
@@ -85,18 +88,18 @@ std::vector<std::uint8_t> CCommunicate::DismissGroupBody(std::uint32_t transacti
 
 std::uint32_t CCommunicate::DismissGroup(std::uint32_t sid) {
   const std::uint32_t transactionId = NextTransactionId();
-  SendQueue.QueueRequest(139, DismissGroupBody(transactionId, sid));
+  SendQueue.QueueRequest(CMDG_GROUP_DISMISS, DismissGroupBody(transactionId, sid));
   return transactionId;
 }
 
 std::uint32_t CCommunicate::InviteToGroup(std::uint32_t sid,
                                           const std::vector<std::uint32_t>& ids) {
-  return SendMemberList(142, sid, ids);
+  return SendMemberList(CMDG_GROUP_INVITE, sid, ids);
 }
 
 std::uint32_t CCommunicate::RemoveFromGroup(std::uint32_t sid,
                                             const std::vector<std::uint32_t>& ids) {
-  return SendMemberList(145, sid, ids);
+  return SendMemberList(CMDG_GROUP_REMOVE, sid, ids);
 }
 
 std::vector<std::uint8_t> CCommunicate::SetGroupMemberLevelBody(std::uint32_t transactionId,
@@ -111,7 +114,8 @@ std::vector<std::uint8_t> CCommunicate::SetGroupMemberLevelBody(std::uint32_t tr
 std::uint32_t CCommunicate::SetGroupMemberLevel(std::uint16_t level, std::uint32_t sid,
                                                 std::uint32_t memberId) {
   const std::uint32_t transactionId = NextTransactionId();
-  SendQueue.QueueRequest(148, SetGroupMemberLevelBody(transactionId, level, sid, memberId));
+  SendQueue.QueueRequest(CMDG_GROUP_SET_LEVEL,
+                         SetGroupMemberLevelBody(transactionId, level, sid, memberId));
   return transactionId;
 }
 
@@ -127,7 +131,7 @@ void CCommunicate::FindGroup(std::uint32_t transactionId, std::uint32_t groupNum
   BodyBytes body;
   body.U32(transactionId).U32(groupNumber).U16(0);
   TextField(body, text, kNameField).Zeros(1);
-  SendQueue.QueueRequest(231, body.Get());
+  SendQueue.QueueRequest(CMDG_GROUP_FIND, body.Get());
 }
 
 void CCommunicate::SendJoinGroupRequest(std::uint32_t transactionId, std::uint32_t sid,
@@ -135,12 +139,12 @@ void CCommunicate::SendJoinGroupRequest(std::uint32_t transactionId, std::uint32
   BodyBytes body;
   body.U32(transactionId).U32(sid);
   TextField(body, message, kJoinMessageField).Zeros(3);
-  SendQueue.QueueRequest(233, body.Get());
+  SendQueue.QueueRequest(CMDG_GROUP_JOIN, body.Get());
 }
 
 void CCommunicate::AnswerGroupInvite(std::uint32_t transactionId, std::uint32_t itemId,
                                      std::uint16_t answer) {
   BodyBytes body;
   body.U32(transactionId).U32(itemId).U16(answer).Zeros(2);
-  SendQueue.QueueRequest(235, body.Get());
+  SendQueue.QueueRequest(CMDG_GROUP_VERIFY_REPLY, body.Get());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
 #include "DataLineItem.h"
@@ -41,7 +42,7 @@ void CCommunicate::SendWindowShake(std::uint32_t ownId, std::uint32_t peerId) {
   std::uint8_t body[8];
   StoreU32BE(body, ownId);
   StoreU32BE(body + 4, peerId);
-  SendQueue.QueueRequest(45, body);
+  SendQueue.QueueRequest(CMDG_WINDOW_SHAKE, body);
 }
 
 bool CCommunicate::SendDataLineFile(const DataLineItem& entry) {
@@ -64,6 +65,7 @@ bool CCommunicate::SendDataLineFile(const DataLineItem& entry) {
     LogError(__FILE__, __LINE__, u"data-line file name too long: %s\r\n", info.fileName());
     return false;
   }
-  SendQueue.QueueRequest(static_cast<std::uint16_t>(223 + entry.device), body);
+  SendQueue.QueueRequest(static_cast<std::uint16_t>(CMDG_DATA_LINE_FILE_1 - 1 + entry.device),
+                         body);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "FieldRoutines.h"
 
@@ -96,7 +97,7 @@ std::vector<std::uint8_t> BuildReadMarks(std::span<const MessageBoxReference> it
 
 void CCommunicate::SendMessagesRead(std::span<const MessageBoxReference> items) {
   const std::vector<std::uint8_t> body = BuildReadMarks(items);
-  if (!body.empty()) SendMultiPart(body, 215);
+  if (!body.empty()) SendMultiPart(body, CMDG_READ_MARKS);
 }
 
 void SetMessageBoxSync(MessageBoxSync sync) {

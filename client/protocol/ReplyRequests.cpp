@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "QuickReplyPhraseRecord.h"
 #include "TransactionIds.h"
@@ -23,7 +24,7 @@ void CCommunicate::AddMyReply(const QuickReplyPhraseRecord& reply) {
   BodyBytes body;
   body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(reply.id));
   AppendContent(body, reply.content);
-  SendMultiPart(body.Get(), 260);
+  SendMultiPart(body.Get(), CMDG_REPLY_ADD);
 }
 
 void CCommunicate::ModifyMyReplies(const std::vector<QuickReplyPhraseRecord>& replies) {
@@ -39,17 +40,17 @@ void CCommunicate::ModifyMyReplies(const std::vector<QuickReplyPhraseRecord>& re
     AppendContent(body, reply.content);
     body.U16(static_cast<std::uint16_t>(reply.state)).U32(static_cast<std::uint32_t>(reply.sort));
   }
-  SendMultiPart(body.Get(), 262);
+  SendMultiPart(body.Get(), CMDG_REPLY_MODIFY);
 }
 
 void CCommunicate::RequestPrivateReplies(std::uint32_t since) {
-  SendU32(since, 264);
+  SendU32(since, CMDG_PRIVATE_REPLIES_REQUEST);
 }
 
 void CCommunicate::RequestPublicReplies(std::uint32_t since) {
-  SendU32(since, 266);
+  SendU32(since, CMDG_PUBLIC_REPLIES_REQUEST);
 }
 
 void CCommunicate::RequestPublicFiles(std::uint32_t since) {
-  SendU32(since, 268);
+  SendU32(since, CMDG_PUBLIC_FILES_REQUEST);
 }

@@ -1,6 +1,7 @@
 // The requests of the do-not-notify list and of the personal settings.
 
 #include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "TransactionIds.h"
 #include "Utf8Fields.h"
@@ -11,12 +12,12 @@ void CCommunicate::SetMessageNoHint(std::uint32_t operation,
   BodyBytes body;
   body.U32(NextTransactionId()).U32(operation).U32(static_cast<std::uint32_t>(ids.size()));
   body.U32s(ids);
-  SendMultiPart(body.Get(), 166);
+  SendMultiPart(body.Get(), CMDG_NO_HINT_CHANGE);
 }
 
 void CCommunicate::SendPersonalSettings(const std::vector<std::uint32_t>& values) {
   if (values.empty()) return;
   BodyBytes body;
   body.U32(NextTransactionId()).U32s(values);
-  SendMultiPart(body.Get(), 170);
+  SendMultiPart(body.Get(), CMDG_PERSONAL_SETTINGS);
 }

@@ -1,5 +1,6 @@
 #include "TcpProcessThread.h"
 
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -29,7 +30,7 @@ void CTcpProcessThread::Run() {
     bool busy = false;
     if (auto received = RecvQueue.TakeFront()) {
       busy = true;
-      if (received->Command() == kCmdLogoff) {
+      if (received->Command() == CMDG_LOGOFF) {
         OnForcedLogoff(*received);
         break;
       }
@@ -47,7 +48,7 @@ void CTcpProcessThread::Run() {
         PostToWindow(GetMainWindowHandle(), kMsgConnectionLost, 0, 0);
         break;
       }
-      if (command == kCmdLogoff) {
+      if (command == CMDG_LOGOFF) {
         LogError(__FILE__, __LINE__, u"主动离线！\r\n");
         break;
       }

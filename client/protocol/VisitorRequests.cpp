@@ -7,6 +7,7 @@
 #include <span>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -17,11 +18,6 @@
 #include "WriteStream.h"
 
 namespace {
-
-constexpr std::uint16_t kCmdVisitorRemark = 246;
-constexpr std::uint16_t kCmdPendingVisitors = 248;
-constexpr std::uint16_t kCmdTransferVisitor = 250;
-constexpr std::uint16_t kCmdVisitorMessages = 282;
 
 // The serial of the transfer and remark requests: a counter of its own, incremented before use.
 std::atomic<std::uint32_t> g_visitorRequestSerial{0};
@@ -39,7 +35,7 @@ void StoreFieldsBE(std::uint8_t* at, const std::uint32_t (&values)[N]) {
 }  // namespace
 
 void CCommunicate::RequestPendingVisitors() {
-  SendQueue.QueueRequest(kCmdPendingVisitors);
+  SendQueue.QueueRequest(CMDG_PENDING_VISITORS_REQUEST);
 }
 
 void CCommunicate::TransferVisitor(std::uint32_t mode, std::uint32_t memberId,
@@ -48,16 +44,16 @@ void CCommunicate::TransferVisitor(std::uint32_t mode, std::uint32_t memberId,
   // The main window changes its visitor list at once from this copy (host order throughout).
   auto copy = std::make_unique<PacketCopy>();
   copy->bytes.resize(28);
-  const std::uint16_t head[2] = {28, kCmdTransferVisitor};
+  const std::uint16_t head[2] = {28, CMDG_VISITOR_TRANSFER};
   const std::uint32_t fields[6] = {0, OwnUserId.load(), serial, memberId, visitorId, mode};
   std::memcpy(copy->bytes.data(), head, sizeof head);
   std::memcpy(copy->bytes.data() + 4, fields, sizeof fields);
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, kCmdTransferVisitor,
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, CMDG_VISITOR_TRANSFER,
                reinterpret_cast<LPARAM>(copy.release()));
 
   std::uint8_t body[16];
   StoreFieldsBE(body, {serial, memberId, visitorId, mode});
-  SendQueue.QueueRequest(kCmdTransferVisitor, body);
+  SendQueue.QueueRequest(CMDG_VISITOR_TRANSFER, body);
 }
 
 void CCommunicate::SendStreamBody(std::uint32_t visitorId, const QString& remark) {
@@ -66,7 +62,7 @@ void CCommunicate::SendStreamBody(std::uint32_t visitorId, const QString& remark
   stream.WriteU32(visitorId);
   stream.WriteString(remark);
   SendMultiPart(std::span(reinterpret_cast<const std::uint8_t*>(stream.Data()), stream.Size()),
-                kCmdVisitorRemark);
+                CMDG_VISITOR_REMARK);
 }
 
 std::uint32_t CCommunicate::RequestVisitorMessages(std::uint32_t page, std::uint32_t visitorId) {
@@ -79,5 +75,5 @@ void CCommunicate::RequestVisitorMessagesBody(std::uint32_t transactionId, std::
                                               std::uint32_t page) {
   std::uint8_t body[24];
   StoreFieldsBE(body, {transactionId, visitorId, 0, 0, page, kVisitorPageSize});
-  SendQueue.QueueRequest(kCmdVisitorMessages, body);
+  SendQueue.QueueRequest(CMDG_VISITOR_MESSAGES_REQUEST, body);
 }

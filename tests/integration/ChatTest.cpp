@@ -7,6 +7,7 @@
 
 #include "ByteOrder.h"
 #include "ChatRequests.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
@@ -122,7 +123,7 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   m_main->window().Clear();
 
   // alice → bob, the body claiming erin (1005) as sender: bob sees alice.
-  alice.Send(74, ChatBody(1, 1005, {1002}, "hello bob 你好", Font(1)));
+  alice.Send(CMDG_CHAT, ChatBody(1, 1005, {1002}, "hello bob 你好", Font(1)));
   auto received = WaitForMessages(1);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].sender, QStringLiteral("1001"));
@@ -137,7 +138,7 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   // last part is acknowledged with 208 carrying the id alice's copy has.
   m_main->window().Clear();
   CCommunicate::SendChatMessage(1, 1002, {1001}, {}, "reply 回复", Font(9), 74);
-  auto copy = alice.Receive(74);
+  auto copy = alice.Receive(CMDG_CHAT);
   ASSERT_TRUE(copy);
   EXPECT_EQ(Bytes(copy->Body() + 12, copy->Body() + copy->BodySize()),
             ChatBody(1, 1002, {1001}, "reply 回复", Font(9)));
@@ -151,24 +152,24 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   // Multi-person: bob writes to [creator bob, conversation 77, alice, carol].
   CCommunicate::SendChatMessage(2, 1002, {1002, 77, 1001, 1003}, {}, "all", Font(20), 74);
   for (RawSession* member : {&alice, &carol}) {
-    copy = member->Receive(74);
+    copy = member->Receive(CMDG_CHAT);
     ASSERT_TRUE(copy);
     EXPECT_EQ(Bytes(copy->Body() + 12, copy->Body() + copy->BodySize()),
               ChatBody(2, 1002, {1002, 77, 1001, 1003}, "all", Font(20)));
   }
   // ... and carol answers the conversation.
   m_main->window().Clear();
-  carol.Send(74, ChatBody(2, 1003, {1002, 77, 1001, 1002}, "ok", Font(30)));
+  carol.Send(CMDG_CHAT, ChatBody(2, 1003, {1002, 77, 1001, 1002}, "ok", Font(30)));
   received = WaitForMessages(1);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].kind, 2);
   EXPECT_EQ(received[0].sender, QStringLiteral("1003"));
   EXPECT_EQ(received[0].font, FontWithTerminator(Font(30)));
-  ASSERT_TRUE(alice.Receive(74));
+  ASSERT_TRUE(alice.Receive(CMDG_CHAT));
 
   // A broadcast from alice.
   m_main->window().Clear();
-  alice.Send(17, ChatBody(3, 1001, {1002, 1003}, "broadcast", Font(40), false));
+  alice.Send(CMDG_BROADCAST, ChatBody(3, 1001, {1002, 1003}, "broadcast", Font(40), false));
   received = WaitForMessages(1);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].kind, 3);
@@ -180,9 +181,9 @@ TEST_F(ChatWithService, MessagesKeptWhileOfflineArriveExactlyOnce) {
   {
     RawSession alice(m_service->LoginPort(), kDemoAccount);
     ASSERT_TRUE(alice.SignedIn());
-    alice.Send(74, ChatBody(1, 1001, {1002}, "first", Font(2)));
-    alice.Send(74, ChatBody(1, 1001, {1002}, "second", Font(3)));
-    alice.Send(17, ChatBody(3, 1001, {1002}, "third", Font(4), false));
+    alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "first", Font(2)));
+    alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "second", Font(3)));
+    alice.Send(CMDG_BROADCAST, ChatBody(3, 1001, {1002}, "third", Font(4), false));
     WaitUntil([&] { return Handled(kDemoAccount) >= 3; }, 5000);
   }
   {

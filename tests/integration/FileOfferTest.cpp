@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "RawSession.h"
@@ -72,11 +73,11 @@ TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
   ASSERT_TRUE(file.resize(2048));
   file.close();
   ASSERT_TRUE(CCommunicate::SendFileRequest(file.fileName(), kAlice, kBob, 41));
-  const auto offer = bob.Receive(25, 10000);
+  const auto offer = bob.Receive(CMDG_FILE_REQUEST, 10000);
   ASSERT_TRUE(offer);
   EXPECT_EQ(std::vector<std::uint8_t>(offer->Body(), offer->Body() + offer->BodySize()),
             Offer(kAlice, kBob, 41, "季度报告.pdf"));
-  bob.Send(29, Ids(kAlice, kBob, 41));
+  bob.Send(CMDG_FILE_ACCEPT, Ids(kAlice, kBob, 41));
   const auto accepted = Posted(kMsgFileAccepted);
   EXPECT_EQ(accepted.senderId, kAlice);
   EXPECT_EQ(accepted.receiverId, kBob);
@@ -85,8 +86,8 @@ TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
 
   // A forged offer (bob claims to be carol) never arrives; bob's own offer, whose name tries
   // to leave the receive folder, arrives as a base name and alice refuses it.
-  bob.Send(25, Offer(kCarol, kAlice, 8, "evil.txt"));
-  bob.Send(25, Offer(kBob, kAlice, 9, "../../../.config/autostart/x.desktop"));
+  bob.Send(CMDG_FILE_REQUEST, Offer(kCarol, kAlice, 8, "evil.txt"));
+  bob.Send(CMDG_FILE_REQUEST, Offer(kBob, kAlice, 9, "../../../.config/autostart/x.desktop"));
   const auto incoming = Posted(kMsgFileOffer);
   EXPECT_EQ(incoming.senderId, kBob);
   EXPECT_EQ(incoming.fileId, 9u);
@@ -94,7 +95,7 @@ TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
   EXPECT_EQ(incoming.size, 2048u);
   EXPECT_EQ(m_main->window().Count(kMsgFileOffer), 1u);
   CCommunicate::CancelFile(kBob, kAlice, 9);
-  const auto refused = bob.Receive(27, 10000);
+  const auto refused = bob.Receive(CMDG_FILE_CANCEL, 10000);
   ASSERT_TRUE(refused);
   EXPECT_EQ(std::vector<std::uint8_t>(refused->Body(), refused->Body() + refused->BodySize()),
             Ids(kBob, kAlice, 9));

@@ -6,6 +6,7 @@
 
 #include "BodyBytes.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactSettings.h"
@@ -68,22 +69,22 @@ class FriendsAndSettings : public UserFolderFixture {
     m_main->window().Clear();
     if (message == kMsgFriendPacket) return ApplyFriendPacket(command, packet);
     switch (command) {
-      case 169:
+      case CMDG_NO_HINT_LIST:
         OnMessageNoHintList(packet);
         return true;
-      case 171:
+      case CMDG_PERSONAL_SETTINGS_ANSWER:
         OnPersonalSettingAck(packet);
         return true;
-      case 173:
+      case CMDG_PERSONAL_SETTINGS_LIST:
         OnPersonalSetting(packet);
         return true;
-      case 261:
+      case CMDG_REPLY_ADD_ANSWER:
         OnAddMyReplyAck(packet);
         return true;
-      case 265:
+      case CMDG_PRIVATE_REPLIES:
         OnPrivateReplies(packet);
         return true;
-      case 267:
+      case CMDG_PUBLIC_REPLIES:
         OnPublicReplies(packet);
         return true;
       default:
@@ -108,8 +109,8 @@ class FriendsAndSettings : public UserFolderFixture {
     return !Rows(u"select id from friend where state=1 and friendid=%1"_qs.arg(id), 1).empty();
   }
   void SetValidateType(RawSession& session, std::uint32_t type) {
-    session.Send(170, U32Body({1, 2, type}));
-    ASSERT_TRUE(session.Receive(171));
+    session.Send(CMDG_PERSONAL_SETTINGS, U32Body({1, 2, type}));
+    ASSERT_TRUE(session.Receive(CMDG_PERSONAL_SETTINGS_ANSWER));
   }
 
   VerifyEvents m_events;
@@ -127,13 +128,14 @@ TEST_F(FriendsAndSettings, RequestToAUserWhoIsAskedIsAcceptedOnBothSides) {
   ASSERT_TRUE(Apply(kMsgFriendPacket, 189));  // asked: nothing changes yet
   EXPECT_FALSE(IsFriendRow(kBob));
 
-  const auto asked = bob.Receive(199, 10000);
+  const auto asked = bob.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
   ASSERT_TRUE(asked);
   EXPECT_EQ(U32At(*asked, 20), kAlice);
   BodyBytes answer;
   answer.U32(1).U32(kAlice).U32(U32At(*asked, 24)).U32(0).U16(0);
-  bob.Send(190, answer.Bytes(AsBytes(Fitted(QByteArray("welcome"), 193))).Zeros(1).Get());
-  ASSERT_TRUE(bob.Receive(191));
+  bob.Send(CMDG_FRIEND_REPLY,
+           answer.Bytes(AsBytes(Fitted(QByteArray("welcome"), 193))).Zeros(1).Get());
+  ASSERT_TRUE(bob.Receive(CMDG_FRIEND_REPLY_ANSWER));
 
   ASSERT_TRUE(Apply(kMsgFriendPacket, 201));
   EXPECT_TRUE(IsFriendRow(kBob));
@@ -149,7 +151,7 @@ TEST_F(FriendsAndSettings, ClientAnswersARequestItReceived) {
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   BodyBytes request;
   request.U32(9).U32(kAlice).U32(0).Bytes(AsBytes(Fitted(QByteArray("bob here"), 193))).Zeros(3);
-  bob.Send(188, request.Get());
+  bob.Send(CMDG_FRIEND_REQUEST, request.Get());
   ASSERT_TRUE(Apply(kMsgFriendPacket, 199));
   ASSERT_EQ(m_events.events.size(), 1u);
   const FriendVerifyEvent asked = m_events.events[0];
@@ -160,7 +162,7 @@ TEST_F(FriendsAndSettings, ClientAnswersARequestItReceived) {
   ASSERT_TRUE(Apply(kMsgFriendPacket, 191));
   EXPECT_TRUE(IsFriendRow(kBob));
   EXPECT_EQ(m_events.events.back().type, 14u);
-  const auto answered = bob.Receive(201, 10000);
+  const auto answered = bob.Receive(CMDG_FRIEND_REPLY_NOTICE, 10000);
   ASSERT_TRUE(answered);
   EXPECT_EQ(U32At(*answered, 20), kAlice);
   EXPECT_EQ(LoadU16BE(answered->Data() + 28), 0);
@@ -175,7 +177,7 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
   ASSERT_TRUE(Apply(kMsgFriendPacket, 189));
   EXPECT_TRUE(IsFriendRow(kBob));
-  const auto added = bob.Receive(199, 10000);
+  const auto added = bob.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
   ASSERT_TRUE(added);
   EXPECT_EQ(LoadU16BE(added->Data() + 28), 0);  // told, not asked
 
@@ -183,8 +185,8 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   SetValidateType(carol, 0);  // nobody may add carol: no request goes out
   AddPendingContactQuery(1003);
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
-  EXPECT_TRUE(carol.Silent(199));
-  EXPECT_FALSE(m_main->window().Find(kMsgFriendPacket, 189));
+  EXPECT_TRUE(carol.Silent(CMDG_FRIEND_REQUEST_NOTICE));
+  EXPECT_FALSE(m_main->window().Find(kMsgFriendPacket, CMDG_FRIEND_REQUEST_ANSWER));
   EXPECT_FALSE(IsFriendRow(1003));
 
   SetValidateType(carol, 2);  // a verification message is needed: the dialog opens first
@@ -194,7 +196,7 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   ASSERT_EQ(m_events.events.size(), 1u);
   EXPECT_EQ(m_events.events[0].type, 10u);
   CCommunicate::SendFriendRequest(1003, 0, u"from the dialog"_qs);
-  const auto asked = carol.Receive(199, 10000);
+  const auto asked = carol.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
   ASSERT_TRUE(asked);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(asked->Data() + 30)), "from the dialog");
 }
@@ -209,16 +211,16 @@ TEST_F(FriendsAndSettings, DoNotNotifyListFollowsEitherDevice) {
   ASSERT_TRUE(Apply(kMsgSyncResult, 169));
   EXPECT_EQ(Rows(u"select type,from_id from message_nohint"_qs, 2),
             (std::vector<std::vector<std::int64_t>>{{0, kBob}}));
-  const auto seen = other.Receive(169, 10000);
+  const auto seen = other.Receive(CMDG_NO_HINT_LIST, 10000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body() + 4), 1u);
   EXPECT_EQ(LoadU32BE(seen->Body() + 8), kBob);
 
-  other.Send(166, U32Body({1, 2, 1, kBob}));  // the other device unmutes bob ...
-  other.Send(166, U32Body({2, 1, 1, 7}));     // ... and mutes group 7
-  ASSERT_TRUE(other.Receive(167));
-  ASSERT_TRUE(other.Receive(167));
-  CCommunicate::SendU32(GetNoHintMaxUpdateTime(), 168);
+  other.Send(CMDG_NO_HINT_CHANGE, U32Body({1, 2, 1, kBob}));  // the other device unmutes bob ...
+  other.Send(CMDG_NO_HINT_CHANGE, U32Body({2, 1, 1, 7}));     // ... and mutes group 7
+  ASSERT_TRUE(other.Receive(CMDG_NO_HINT_CHANGE_ANSWER));
+  ASSERT_TRUE(other.Receive(CMDG_NO_HINT_CHANGE_ANSWER));
+  CCommunicate::SendU32(GetNoHintMaxUpdateTime(), CMDG_NO_HINT_REQUEST);
   ASSERT_TRUE(WaitUntil(
       [&] {
         // Every list pushed since, in order: the last one holds both changes.
@@ -239,7 +241,7 @@ TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {
   ASSERT_TRUE(SignIn(thread));
   RawSession other(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
                    RawSession::Terminal::kPhone);
-  CCommunicate::SendU32(0, 172);
+  CCommunicate::SendU32(0, CMDG_PERSONAL_SETTINGS_REQUEST);
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 1);
 
@@ -247,12 +249,13 @@ TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 0);
   // The service answers every terminal of the account: the first answer reached it as well.
-  ASSERT_TRUE(other.Receive(173, 10000));
-  const auto seen = other.Receive(173, 10000);
+  ASSERT_TRUE(other.Receive(CMDG_PERSONAL_SETTINGS_LIST, 10000));
+  const auto seen = other.Receive(CMDG_PERSONAL_SETTINGS_LIST, 10000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body() + 8), 0u);
 
-  other.Send(170, U32Body({5, 1, 1, 2, 2}));  // allow again, and ask with a message
+  other.Send(CMDG_PERSONAL_SETTINGS,
+             U32Body({5, 1, 1, 2, 2}));  // allow again, and ask with a message
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 1);
   EXPECT_EQ(LoadContactSettings(2), 2);
@@ -273,9 +276,9 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
   EXPECT_NE(stored.sid, 0);
 
   // The other device sees it and changes it.
-  ASSERT_TRUE(other.Receive(165, 10000));
-  other.Send(264, U32Body({0}));
-  const auto list = other.Receive(265, 10000);
+  ASSERT_TRUE(other.Receive(CMDG_SYNC_NOTICE, 10000));
+  other.Send(CMDG_PRIVATE_REPLIES_REQUEST, U32Body({0}));
+  const auto list = other.Receive(CMDG_PRIVATE_REPLIES, 10000);
   ASSERT_TRUE(list);
   EXPECT_EQ(LoadU32BE(list->Body()), 1u);
   EXPECT_EQ(LoadU32BE(list->Body() + 8), static_cast<std::uint32_t>(stored.sid));
@@ -287,8 +290,8 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
       .Zeros(1)
       .U16(0)
       .U32(1);
-  other.Send(262, modify.Get());
-  ASSERT_TRUE(other.Receive(263));
+  other.Send(CMDG_REPLY_MODIFY, modify.Get());
+  ASSERT_TRUE(other.Receive(CMDG_REPLY_MODIFY_ANSWER));
   // The service answers every terminal of the account: the list the other device asked for
   // reached this one too, before the change.
   ASSERT_TRUE(m_main->window().WaitFor(kMsgSyncResult, 265, 10000));

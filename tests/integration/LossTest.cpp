@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -28,7 +29,7 @@ TEST_F(LossyConnection, SignInAndABurstCompleteWithNothingLostOrHandledTwice) {
   const long before = Handled();
   ASSERT_GE(before, 0);
   for (std::uint32_t i = 0; i < 200; ++i)
-    CCommunicate::SendU32(i, 151);
+    CCommunicate::SendU32(i, CMDG_GROUP_ADMINS_REQUEST);
   WaitUntil([&] { return Handled() >= before + 200; }, 60000);
   EXPECT_EQ(Handled(), before + 200);
   WaitUntil([] { return false; }, 300);

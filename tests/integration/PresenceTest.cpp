@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactRecords.h"
@@ -48,11 +49,11 @@ TEST_F(PresenceWithService, BothSidesSeePresenceChanges) {
   ASSERT_TRUE(bob.SignedIn());
   EXPECT_EQ(PresenceOf(1002), 2u);
 
-  bob.Send(15, U32s(1002, 1));
+  bob.Send(CMDG_PRESENCE, U32s(1002, 1));
   EXPECT_EQ(PresenceOf(1002), 1u);
 
   CCommunicate::SendPresence(1001, 1);
-  auto seen = bob.Receive(15, 5000);
+  auto seen = bob.Receive(CMDG_PRESENCE, 5000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body()), 1001u);
   EXPECT_EQ(LoadU32BE(seen->Body() + 4), 1u);

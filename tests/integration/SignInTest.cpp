@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -30,7 +31,7 @@ class ConnectionToService : public ServiceFixture {
     const long before = Handled();
     ASSERT_GE(before, 0);
     for (int i = 0; i < count; ++i)
-      CCommunicate::SendU32(static_cast<std::uint32_t>(i), 151);
+      CCommunicate::SendU32(static_cast<std::uint32_t>(i), CMDG_GROUP_ADMINS_REQUEST);
     WaitUntil([&] { return Handled() >= before + count; }, timeoutMs);
     EXPECT_EQ(Handled(), before + count);
   }

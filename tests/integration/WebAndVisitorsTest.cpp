@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "HttpAvatarThread.h"
@@ -234,12 +235,12 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   const auto transferred = window.WaitFor(kMsgVisitorPacket, 251, 10000);
   ASSERT_TRUE(transferred);
   EXPECT_EQ(HostU32(transferred->bytes, 16), 0u);
-  const auto event = bob.Receive(259, 10000);
+  const auto event = bob.Receive(CMDG_VISITOR_SESSION_EVENT, 10000);
   ASSERT_TRUE(event);
   EXPECT_EQ(LoadU32BE(event->Body()), 1001u);
   EXPECT_EQ(LoadU32BE(event->Body() + 4), visitor);
   EXPECT_EQ(LoadU16BE(event->Body() + 10), 1);
-  EXPECT_TRUE(bob.Receive(245, 10000));
+  EXPECT_TRUE(bob.Receive(CMDG_VISITOR_LIST, 10000));
   CCommunicate::SendStreamBody(visitor, QStringLiteral("不再是我的"));
   const auto remark = window.WaitFor(kMsgVisitorPacket, 247, 10000);
   ASSERT_TRUE(remark);

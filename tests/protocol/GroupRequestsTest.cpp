@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionValues.h"
 #include "CustomGroupRequests.h"
@@ -156,7 +157,7 @@ TEST_F(GroupRequestsTest, MemberListsGoInPartsAndAnEmptyListSendsNothing) {
   EXPECT_EQ(SendQueue.Size(), 0u);
 
   for (const std::uint16_t command : {142, 145}) {
-    const std::uint32_t transaction = command == 142
+    const std::uint32_t transaction = command == CMDG_GROUP_INVITE
                                           ? CCommunicate::InviteToGroup(10001, {1002, 1003})
                                           : CCommunicate::RemoveFromGroup(10001, {1002, 1003});
     const auto body = TakeMessage(command);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
@@ -48,11 +49,11 @@ class MultiChatTest : public ::testing::Test {
 };
 
 InboundPacket Invitation(std::vector<std::uint8_t> body) {
-  return InboundPacket::FromMessage(21, body);
+  return InboundPacket::FromMessage(CMDG_MULTICHAT_INVITE, body);
 }
 
 InboundPacket MemberNotice(const std::vector<std::uint8_t>& body) {
-  const PacketBytes packet = BuildPacket(23, 1, 0, body);
+  const PacketBytes packet = BuildPacket(CMDG_MULTICHAT_LEAVE, 1, 0, body);
   return *InboundPacket::FromPacket(packet.data(), packet.size());
 }
 
@@ -68,7 +69,7 @@ TEST_F(MultiChatTest, InviteRequestListsPresentMembersThenNewOnes) {
   const std::uint32_t added[] = {1005};
   CCommunicate::SendMultiChatInvite(1001, 77, present, added);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 21);
+  EXPECT_EQ(sent.command, CMDG_MULTICHAT_INVITE);
   EXPECT_EQ(sent.flags, (std::vector<std::uint16_t>{3}));
   EXPECT_EQ(sent.data, BigEndian({1001, 77, 3, 1001, 1002, 1003, 1, 1005}));
 
@@ -86,7 +87,7 @@ TEST_F(MultiChatTest, MembersRequestNamesWhoLeaves) {
   const std::uint32_t leaving[] = {1001};
   CCommunicate::SendMultiChatMembers(1002, 9, leaving);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 23);
+  EXPECT_EQ(sent.command, CMDG_MULTICHAT_LEAVE);
   EXPECT_EQ(sent.data, BigEndian({1002, 9, 1, 1001}));
 }
 
@@ -168,7 +169,7 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
     return posted ? std::any_cast<MultiChatMemberRecord>(posted->payload) : MultiChatMemberRecord{};
   };
 
-  Run(StoredMessage(20, 21, 1650000000, inviteFields));
+  Run(StoredMessage(CMDG_STORED_MESSAGE, 21, 1650000000, inviteFields));
   EXPECT_EQ(invitation().creatorId, QStringLiteral("1002"));
   EXPECT_EQ(invitation().presentIds, QStringLiteral("1001,1002"));
   EXPECT_EQ(invitation().addedIds, QStringLiteral("1005"));
@@ -180,11 +181,11 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
   // Command 69: renumbered contacts appear with their current ids.
   SetOldContactIds({{1002, 2002}, {1003, 2003}});
   main.window().Clear();
-  Run(StoredMessage(69, 21, 1650000000, inviteFields));
+  Run(StoredMessage(CMDG_STORED_MESSAGE_OLD_IDS, 21, 1650000000, inviteFields));
   EXPECT_EQ(invitation().creatorId, QStringLiteral("2002"));
   EXPECT_EQ(invitation().presentIds, QStringLiteral("1001,2002"));
   main.window().Clear();
-  Run(StoredMessage(69, 23, 1650000001, memberBody));
+  Run(StoredMessage(CMDG_STORED_MESSAGE_OLD_IDS, 23, 1650000001, memberBody));
   EXPECT_EQ(member().creatorId, 2002u);
   EXPECT_EQ(member().memberId, 2003u);
   EXPECT_EQ(member().time, 1650000001u);
@@ -201,7 +202,7 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
   EXPECT_EQ(ids.chatId, 77u);
 
   main.window().Clear();
-  Run(MissedMessage(7, 0x62, 1650000003, true, WholePacket(23, memberBody)));
+  Run(MissedMessage(7, 0x62, 1650000003, true, WholePacket(CMDG_MULTICHAT_LEAVE, memberBody)));
   EXPECT_EQ(member().memberId, 1003u);
   EXPECT_EQ(member().stored, 1);
   EXPECT_EQ(member().ownMessage, 1);
@@ -211,10 +212,10 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
 
   // Cut short: nothing.
   main.window().Clear();
-  auto cut = WholePacket(23, memberBody);
+  auto cut = WholePacket(CMDG_MULTICHAT_LEAVE, memberBody);
   cut.pop_back();
   Run(MissedMessage(7, 0x63, 1650000004, false, cut));
-  Run(StoredMessage(20, 21, 1650000005, BigEndian({1002, 77, 3, 1001})));
+  Run(StoredMessage(CMDG_STORED_MESSAGE, 21, 1650000005, BigEndian({1002, 77, 3, 1001})));
   EXPECT_TRUE(main.window().Messages().empty());
 }
 

@@ -11,6 +11,7 @@
 
 #include "AppChannel.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DataLineItem.h"
@@ -91,7 +92,7 @@ TEST_F(NoticesTest, AvatarUploadIsSizeThenBytesInParts) {
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     EXPECT_TRUE(CCommunicate::SendAvatarFile(path, 127));
     const JoinedParts sent = JoinParts(TakeQueuedPackets());
-    EXPECT_EQ(sent.command, 127);
+    EXPECT_EQ(sent.command, CMDG_BIG_AVATAR_UPLOAD);
     EXPECT_EQ(sent.flags, c.flags) << c.fileSize;
     EXPECT_EQ(sent.partSizes, c.parts) << c.fileSize;
     ASSERT_EQ(sent.data.size(), 4u + c.fileSize);
@@ -106,12 +107,12 @@ TEST_F(NoticesTest, PushedPictureIsStoredWhenAllBytesArrived) {
   const std::vector<std::uint8_t> picture = {0x89, 'P', 'N', 'G', 0, 1, 2};
   std::vector<std::uint8_t> body = BigEndian({1003, 8});  // announces one byte more
   body.insert(body.end(), picture.begin(), picture.end());
-  Run(InboundPacket::FromMessage(38, body));
+  Run(InboundPacket::FromMessage(CMDG_AVATAR_FILE, body));
   EXPECT_FALSE(QFile::exists(AvatarPath(1003)));
   EXPECT_FALSE(main.window().Find(kMsgAvatarChanged));
 
   StoreU32BE(body.data() + 4, 7);
-  Run(InboundPacket::FromMessage(38, body));
+  Run(InboundPacket::FromMessage(CMDG_AVATAR_FILE, body));
   const auto changed = main.window().WaitFor(kMsgAvatarChanged);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->wParam, 0u);
@@ -129,9 +130,9 @@ TEST_F(NoticesTest, WindowShakeBothWays) {
   EXPECT_EQ(std::vector<std::uint8_t>(packets[0].begin() + 12, packets[0].end()),
             BigEndian({1001, 1002}));
 
-  Run(Single(45, BigEndian({1002})));  // 16 bytes: dropped
+  Run(Single(CMDG_WINDOW_SHAKE, BigEndian({1002})));  // 16 bytes: dropped
   EXPECT_FALSE(main.window().Find(kMsgWindowShake));
-  Run(Single(45, BigEndian({1002, 1001})));
+  Run(Single(CMDG_WINDOW_SHAKE, BigEndian({1002, 1001})));
   const auto shake = main.window().WaitFor(kMsgWindowShake);
   ASSERT_TRUE(shake);
   const auto record = std::any_cast<WindowShakeRecord>(shake->payload);
@@ -178,12 +179,12 @@ constexpr std::uint64_t kFiveAbove4G = (std::uint64_t{1} << 32) + 5;
 
 TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   // Without the panel nothing is posted (and nothing leaks).
-  Run(Single(224, DataLineFields(kFiveAbove4G, "a.txt")));
+  Run(Single(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, "a.txt")));
   EXPECT_FALSE(main.window().Find(kMsgDataLineFile));
 
   SetAppCenterWindowHandle(main.handle());
   main.window().Clear();
-  Run(Single(225, DataLineFields(kFiveAbove4G, "a.txt")));
+  Run(Single(CMDG_DATA_LINE_FILE_2, DataLineFields(kFiveAbove4G, "a.txt")));
   const auto posted = main.window().WaitFor(kMsgDataLineFile);
   ASSERT_TRUE(posted);
   const auto post = std::any_cast<DataLinePost>(posted->payload);
@@ -310,7 +311,7 @@ TEST(ReadMarks, NothingIsSentForAnEmptyList) {
   const MessageBoxReference items[] = {Item(2, 6, 7, 1)};
   CCommunicate::SendMessagesRead(items);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 215);
+  EXPECT_EQ(sent.command, CMDG_READ_MARKS);
   EXPECT_EQ(sent.data.size(), 4u + 4 + 20);
 }
 

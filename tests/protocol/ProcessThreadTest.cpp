@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -27,7 +28,7 @@ std::uint32_t Seq(const std::vector<std::uint8_t>& packet) {
 
 // The server's acknowledgement of a client packet whose counter is c: mSeqNum c.
 void QueueAckOfCounter(std::uint32_t counter) {
-  RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(0, counter, 0).data(), 12));
+  RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(CMDG_ACK, counter, 0).data(), 12));
 }
 
 class ProcessThreadTiming : public ::testing::Test {
@@ -75,7 +76,7 @@ class ProcessThreadTiming : public ::testing::Test {
 }  // namespace
 
 TEST_F(ProcessThreadTiming, ResendsEveryTwoSecondsAndGivesUpAfterElevenResends) {
-  SendQueue.QueueU32(7, 151);
+  SendQueue.QueueU32(7, CMDG_GROUP_ADMINS_REQUEST);
   auto first = server.Receive();
   ASSERT_TRUE(first);
   EXPECT_EQ(Command(*first), 151);
@@ -99,8 +100,8 @@ TEST_F(ProcessThreadTiming, ResendsEveryTwoSecondsAndGivesUpAfterElevenResends) 
 }
 
 TEST_F(ProcessThreadTiming, AnAcknowledgementSendsTheNextPacketAtOnce) {
-  SendQueue.QueueU32(1, 151);
-  SendQueue.QueueU32(2, 168);
+  SendQueue.QueueU32(1, CMDG_GROUP_ADMINS_REQUEST);
+  SendQueue.QueueU32(2, CMDG_NO_HINT_REQUEST);
   auto first = server.Receive();
   ASSERT_TRUE(first);
   EXPECT_EQ(Command(*first), 151);
@@ -132,7 +133,7 @@ TEST_F(ProcessThreadTiming, HeartbeatAfterThirtySecondsIdle) {
 TEST_F(ProcessThreadTiming, AHeartbeatInFlightGivesWayToARequest) {
   clock.Advance(30001);
   ASSERT_TRUE(server.Receive());  // the heartbeat
-  SendQueue.QueueU32(3, 172);
+  SendQueue.QueueU32(3, CMDG_PERSONAL_SETTINGS_REQUEST);
   ExpectSilence();
   clock.Advance(2001);
   auto request = server.Receive();
@@ -183,7 +184,7 @@ TEST_F(ProcessThreadTiming, EachLogOffReasonReachesTheWindow) {
     main.window().Clear();
     std::uint8_t body[4];
     StoreU32BE(body, c.reason);
-    RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(5, 0, 0, body).data(), 16));
+    RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(CMDG_LOGOFF, 0, 0, body).data(), 16));
     const auto message = main.window().WaitFor(c.message);
     ASSERT_TRUE(message) << "reason " << c.reason;
     EXPECT_EQ(message->text, c.text) << "reason " << c.reason;
