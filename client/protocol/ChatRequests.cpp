@@ -11,7 +11,6 @@
 #include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionValues.h"
 #include "FileCook.h"
 #include "Log.h"
@@ -100,12 +99,11 @@ void QueuePictureUploads(std::uint32_t kind, std::uint32_t sender,
 
 }  // namespace
 
-void CCommunicate::SendChatMessage(std::uint32_t kind, std::uint32_t sender,
-                                   const std::vector<std::uint32_t>& receivers,
-                                   const std::map<std::uint32_t, ChatPicture>& pictures,
-                                   const QByteArray& textUtf8,
-                                   const std::array<std::uint8_t, 80>& font,
-                                   std::uint16_t command) {
+void SendChatMessage(std::uint32_t kind, std::uint32_t sender,
+                     const std::vector<std::uint32_t>& receivers,
+                     const std::map<std::uint32_t, ChatPicture>& pictures,
+                     const QByteArray& textUtf8, const std::array<std::uint8_t, 80>& font,
+                     std::uint16_t command) {
   std::vector<PictureEntry> entries;
   for (const auto& [id, picture] : pictures) {
     CFileCook file(QString{});
@@ -140,11 +138,9 @@ void CCommunicate::SendChatMessage(std::uint32_t kind, std::uint32_t sender,
   SendMultiPart(writer.Get(), command);
 }
 
-bool CCommunicate::SendBroadcastMessage(std::uint32_t sender,
-                                        const std::vector<std::uint32_t>& receivers,
-                                        const std::map<std::uint32_t, QString>& pictures,
-                                        const QByteArray& textUtf8,
-                                        const std::array<std::uint8_t, 80>& font) {
+bool SendBroadcastMessage(std::uint32_t sender, const std::vector<std::uint32_t>& receivers,
+                          const std::map<std::uint32_t, QString>& pictures,
+                          const QByteArray& textUtf8, const std::array<std::uint8_t, 80>& font) {
   // Each picture file is read once, whole: its size and its bytes come from the same look.
   struct Embedded {
     std::uint32_t id;
@@ -189,7 +185,7 @@ bool CCommunicate::SendBroadcastMessage(std::uint32_t sender,
   return true;
 }
 
-void CCommunicate::RequestMessagesSince(std::int64_t newestId) {
+void RequestMessagesSince(std::int64_t newestId) {
   const auto bits = static_cast<std::uint64_t>(newestId);
   std::uint8_t body[12];
   StoreU32BE(body, OwnUserId.load());

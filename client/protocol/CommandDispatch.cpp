@@ -1,4 +1,4 @@
-// CCommunicate::Dispatch and the command table through which every received packet or
+// DispatchCommand and the command table through which every received packet or
 // reassembled message reaches its routine, on the process thread.
 
 #include "CommandDispatch.h"
@@ -9,7 +9,6 @@
 #include "AppChannel.h"
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "Log.h"
 #include "PacketCommands.h"
@@ -242,7 +241,7 @@ CommandRoutine FindCommandRoutine(CommandNumber command) {
   return found != kRoutes.end() && found->command == command ? found->routine : nullptr;
 }
 
-void CCommunicate::Dispatch(const InboundPacket& message, int origin) {
+void DispatchCommand(const InboundPacket& message, int origin) {
   const std::uint16_t command = message.Command();
   if (IsAppChannelCommand(command)) {
     RelayAppAnswer(message);

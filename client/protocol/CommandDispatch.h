@@ -3,6 +3,7 @@
 // process thread. One row per command, sorted by command; the application channel's
 // answers go to the channel (AppChannel.h) before the table is asked.
 
+#include <cstdint>
 #include <span>
 
 #include "CommandNumbers.h"
@@ -29,3 +30,7 @@ std::span<const CommandRoute> CommandRoutes();
 std::span<const IgnoredCommand> IgnoredCommands();
 // The routine of a command; null when it has none.
 CommandRoutine FindCommandRoutine(CommandNumber command);
+
+// Runs the handler of a received packet or message; origin 1 from the server, 0 for an own
+// message handed back as not sent.
+void DispatchCommand(const InboundPacket& message, int origin);

@@ -1,6 +1,6 @@
 #pragma once
 // The handlers of the received commands that belong to the request families (contacts,
-// chat, files, groups, friends, visitors ...). CCommunicate::Dispatch calls them on the
+// chat, files, groups, friends, visitors ...). DispatchCommand calls them on the
 // process thread with the packet or reassembled message and the origin flag (1 from the
 // server, 0 an own message handed back as not sent). Each family's work fills in its
 // handlers here; until then a handler writes "unhandled command %u" to the log.

@@ -23,6 +23,7 @@
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RestrictionState.h"
+#include "SessionRequests.h"
 #include "SocketIo.h"
 #include "TextConversions.h"
 
@@ -457,19 +458,4 @@ void CCommunicate::Abort() {
   m_aborted = true;
   m_routeSocket.Stop();
   m_socket.Stop();
-}
-
-void CCommunicate::Logout() {
-  SendQueue.QueueRequest(CMDG_LOGOFF);
-  ConnectionState = 0;
-  RestrictionState::ClearAtLogoff();
-  PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeLoggedOff, 0);
-}
-
-void CCommunicate::SendU32(std::uint32_t value, std::uint16_t command) {
-  SendQueue.QueueU32(value, command);
-}
-
-std::size_t CCommunicate::SendMultiPart(std::span<const std::uint8_t> data, std::uint16_t command) {
-  return SendQueue.QueueMultiPart(data, command);
 }

@@ -1,12 +1,13 @@
 // The request builders of contacts, presence, restrictions, terminals and the password.
 
+#include "ContactRequests.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionValues.h"
 #include "Log.h"
 #include "TransactionIds.h"
@@ -24,26 +25,26 @@ void CopyField(const QByteArray& text, std::uint8_t* field, std::size_t width) {
 
 }  // namespace
 
-void CCommunicate::RequestContactList(std::uint32_t since) {
+void RequestContactList(std::uint32_t since) {
   SendQueue.QueueU32(since, CMDG_CONTACT_LIST_REQUEST);
 }
 
-void CCommunicate::RequestContactIds(std::uint32_t since) {
+void RequestContactIds(std::uint32_t since) {
   SendQueue.QueueU32(since, CMDG_CONTACT_IDS_REQUEST);
 }
 
-void CCommunicate::RequestPresenceList() {
+void RequestPresenceList() {
   SendQueue.QueueRequest(CMDG_PRESENCE_LIST_REQUEST);
 }
 
-void CCommunicate::SendPresence(std::uint32_t ownId, std::uint32_t presence) {
+void SendPresence(std::uint32_t ownId, std::uint32_t presence) {
   std::array<std::uint8_t, 8> body{};
   StoreU32BE(body.data(), ownId);
   StoreU32BE(body.data() + 4, presence);
   SendQueue.QueueRequest(CMDG_PRESENCE, body);
 }
 
-void CCommunicate::SendPersonalInfo(std::span<const std::uint8_t> data) {
+void SendPersonalInfo(std::span<const std::uint8_t> data) {
   if (data.size() > kMaxProfileSize) {
     LogError(__FILE__, __LINE__, u"personal info too large (%u bytes)\r\n",
              static_cast<std::uint32_t>(data.size()));
@@ -52,39 +53,39 @@ void CCommunicate::SendPersonalInfo(std::span<const std::uint8_t> data) {
   SendMultiPart(data, CMDG_CONTACT_UPDATE);
 }
 
-void CCommunicate::RequestSendRestrictions() {
+void RequestSendRestrictions() {
   SendQueue.QueueRequest(CMDG_SEND_RESTRICTIONS_REQUEST);
 }
 
-void CCommunicate::RequestFlaggedIds() {
+void RequestFlaggedIds() {
   SendQueue.QueueRequest(CMDG_FLAGGED_IDS_REQUEST);
 }
 
-void CCommunicate::RequestTimeWindow() {
+void RequestTimeWindow() {
   SendQueue.QueueRequest(CMDG_TIME_WINDOW_REQUEST);
 }
 
-void CCommunicate::RequestCmd63() {
+void RequestCmd63() {
   SendQueue.QueueRequest(CMDG_SIGNAL_REQUEST);
 }
 
-void CCommunicate::RequestMailDomains(std::uint32_t since) {
+void RequestMailDomains(std::uint32_t since) {
   SendQueue.QueueU32(since, CMDG_MAIL_DOMAINS_REQUEST);
 }
 
-void CCommunicate::RequestLoginTerminals() {
+void RequestLoginTerminals() {
   SendQueue.QueueRequest(CMDG_TERMINALS_REQUEST);
 }
 
-void CCommunicate::SendLoginManageRequest(std::uint32_t loginId) {
+void SendLoginManageRequest(std::uint32_t loginId) {
   std::array<std::uint8_t, 8> body{};
   StoreU32BE(body.data(), NextTransactionId());
   StoreU32BE(body.data() + 4, loginId);
   SendQueue.QueueRequest(CMDG_TERMINAL_LOGOFF, body);
 }
 
-void CCommunicate::ChangePassword(const QString& newDigest, const QString& oldDigest,
-                                  const QByteArray& protectedPassword) {
+void ChangePassword(const QString& newDigest, const QString& oldDigest,
+                    const QByteArray& protectedPassword) {
   // transaction id, old digest[33], new digest[33], protected new password[256], 2 reserved
   std::array<std::uint8_t, 4 + 2 * kDigestField + kProtectedField + 2> body{};
   StoreU32BE(body.data(), NextTransactionId());

@@ -1,10 +1,11 @@
 // Requests of multi-person conversations: bringing people in (21) and members leaving (23).
 
+#include "ConversationRequests.h"
+
 #include <vector>
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ void AppendCount(std::vector<std::uint8_t>& body, std::size_t count) {
 
 }  // namespace
 
-void CCommunicate::SendMultiChatInvite(std::uint32_t creatorId, std::uint32_t chatId,
-                                       std::span<const std::uint32_t> present,
-                                       std::span<const std::uint32_t> added) {
+void SendMultiChatInvite(std::uint32_t creatorId, std::uint32_t chatId,
+                         std::span<const std::uint32_t> present,
+                         std::span<const std::uint32_t> added) {
   std::vector<std::uint8_t> body;
   body.reserve(16 + 4 * (present.size() + added.size()));
   const std::uint32_t head[] = {creatorId, chatId};
@@ -36,8 +37,8 @@ void CCommunicate::SendMultiChatInvite(std::uint32_t creatorId, std::uint32_t ch
   SendMultiPart(body, CMDG_MULTICHAT_INVITE);
 }
 
-void CCommunicate::SendMultiChatMembers(std::uint32_t creatorId, std::uint32_t chatId,
-                                        std::span<const std::uint32_t> ids) {
+void SendMultiChatMembers(std::uint32_t creatorId, std::uint32_t chatId,
+                          std::span<const std::uint32_t> ids) {
   std::vector<std::uint8_t> body;
   body.reserve(12 + 4 * ids.size());
   const std::uint32_t head[] = {creatorId, chatId};

@@ -5,7 +5,6 @@
 
 #include "AppPaths.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "CustomGroupRequests.h"
 #include "GroupCopyReading.h"
 #include "GroupWindowCalls.h"
@@ -13,6 +12,7 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "RecentStatements.h"
+#include "ReplyRequests.h"
 #include "StatementSupport.h"
 #include "UserFolders.h"
 
@@ -178,7 +178,7 @@ void OnSyncNotice(const PacketCopy& copy) {
   const std::uint16_t kind = CopyU16(copy, 12);
   switch (kind) {
     case 1:
-      CCommunicate::RequestCustomGroups(0);
+      RequestCustomGroups(0);
       break;
     case 3: {
       auto* friends = new PacketCopy;
@@ -190,16 +190,13 @@ void OnSyncNotice(const PacketCopy& copy) {
       break;
     }
     case 7:
-      CCommunicate::RequestPrivateReplies(
-          GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PrivateReply));
+      RequestPrivateReplies(GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PrivateReply));
       break;
     case 8:
-      CCommunicate::RequestPublicReplies(
-          GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PublicReply));
+      RequestPublicReplies(GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PublicReply));
       break;
     case 9:
-      CCommunicate::RequestPublicFiles(
-          GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PublicFile));
+      RequestPublicFiles(GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PublicFile));
       break;
     default:
       // Kind 4 would be handed back to the main window as a copy of this same notice, whose

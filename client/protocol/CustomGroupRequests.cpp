@@ -2,7 +2,7 @@
 
 #include "BodyBytes.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
+#include "SessionRequests.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 #include "TransactionIds.h"
@@ -28,7 +28,7 @@ std::map<std::uint32_t, std::uint32_t>& PendingCustomGroupUpdates() {
   return updates;
 }
 
-void CCommunicate::RequestCustomGroups(std::uint32_t since) {
+void RequestCustomGroups(std::uint32_t since) {
   SendU32(since, CMDG_CUSTOM_GROUPS_REQUEST);
 }
 
@@ -39,7 +39,7 @@ std::uint32_t AddCustomGroup(const ContactGroupRecord& group) {
   Text(body, group.name);
   Text(body, group.member).U32(group.orderid);
   PendingCustomGroupAdds()[group.pc_id] = {transactionId, false};
-  CCommunicate::SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_ADD);
+  SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_ADD);
   return transactionId;
 }
 
@@ -54,7 +54,7 @@ std::uint32_t UpdateCustomGroups(const std::vector<ContactGroupRecord>& groups) 
     Text(body, group.member).U32(group.orderid).U32(group.chatid);
     PendingCustomGroupUpdates()[group.pc_id] = transactionId;
   }
-  CCommunicate::SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_UPDATE);
+  SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_UPDATE);
   return transactionId;
 }
 
@@ -65,7 +65,7 @@ std::uint32_t DeleteCustomGroups(const std::vector<ContactGroupRecord>& groups) 
   body.U32(transactionId).U32(static_cast<std::uint32_t>(groups.size()));
   for (const ContactGroupRecord& group : groups)
     body.U32(group.pc_id).U32(group.sid);
-  CCommunicate::SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_DELETE);
+  SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_DELETE);
   return transactionId;
 }
 
@@ -111,5 +111,5 @@ void RequestCustomGroupsAtSignIn() {
   }
   UpdateCustomGroups(changed);
   const std::uint32_t newest = GetCustomGroupMaxTime();
-  CCommunicate::RequestCustomGroups(newest > kOneDay ? newest - kOneDay : 0);
+  RequestCustomGroups(newest > kOneDay ? newest - kOneDay : 0);
 }

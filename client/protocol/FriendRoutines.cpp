@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ContactStatements.h"
 #include "CopyFields.h"
 #include "DatabaseUpdateRecord.h"
 #include "FieldRoutines.h"
 #include "FriendFollowUps.h"
 #include "FriendPendingState.h"
+#include "FriendRequests.h"
 #include "FriendWindowCalls.h"
 #include "Log.h"
 #include "PostQueue.h"
@@ -321,8 +321,7 @@ void ContinuePendingFriendOperation(std::uint32_t result, std::uint32_t transact
     state.pendingAnswerTexts.erase(transactionId);
     const std::vector<std::uint32_t> values = answer->second;
     state.pendingAnswers.erase(answer);
-    if (values.size() >= 3)
-      CCommunicate::AnswerFriendRequest(values[2], values[0], groupId, 0, text);
+    if (values.size() >= 3) AnswerFriendRequest(values[2], values[0], groupId, 0, text);
     return;
   }
   if (const auto request = state.pendingRequests.find(transactionId);
@@ -331,7 +330,7 @@ void ContinuePendingFriendOperation(std::uint32_t result, std::uint32_t transact
     state.pendingRequestTexts.erase(transactionId);
     const std::vector<std::uint32_t> values = request->second;
     state.pendingRequests.erase(request);
-    if (values.size() >= 2) CCommunicate::SendFriendRequest(values[1], groupId, text);
+    if (values.size() >= 2) SendFriendRequest(values[1], groupId, text);
     return;
   }
   if (const auto move = state.pendingMoves.find(transactionId); move != state.pendingMoves.end()) {
@@ -339,7 +338,7 @@ void ContinuePendingFriendOperation(std::uint32_t result, std::uint32_t transact
     state.pendingMoves.erase(move);
     if (values.size() < 2) return;
     const std::vector<std::uint32_t> contacts(values.begin() + 1, values.end());
-    const std::uint32_t moveId = CCommunicate::MoveFriendsToGroup(groupId, contacts);
+    const std::uint32_t moveId = MoveFriendsToGroup(groupId, contacts);
     values.front() = groupId;
     state.pendingMoves[moveId] = std::move(values);
   }

@@ -4,10 +4,12 @@
 
 #include "AppChannel.h"
 #include "ByteOrder.h"
+#include "CommandDispatch.h"
 #include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "InboundPacket.h"
 #include "Log.h"
 #include "MessagePacket.h"
 #include "PacketCommands.h"
@@ -128,7 +130,7 @@ void CProcessThread::FailPending() {
     if (collecting && (PacketPartFlags(packet) & kPartLast) != 0) {
       if (IsReportedWhenUnsent(command)) {
         const InboundPacket message = InboundPacket::FromMessage(command, collected);
-        CCommunicate::Dispatch(message, 0);
+        DispatchCommand(message, 0);
       }
       collected.clear();
       collecting = false;
@@ -230,7 +232,7 @@ CProcessThread::Outcome CProcessThread::OnReceived(const InboundPacket& packet) 
     OnForcedLogoff(packet);
     return Outcome::kEnd;
   }
-  CCommunicate::Dispatch(packet, 1);
+  DispatchCommand(packet, 1);
   return Outcome::kContinue;
 }
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionValues.h"
 #include "ContactSettings.h"
 #include "ContactStatements.h"
 #include "DatabaseUpdateRecord.h"
 #include "GroupCopyReading.h"
+#include "GroupRequests.h"
 #include "GroupVerifyCommands.h"
 #include "GroupWindowCalls.h"
 #include "Log.h"
@@ -470,7 +470,7 @@ void OnSuperAdminChanged(const PacketCopy& copy) {
                                 static_cast<std::int32_t>(OwnUserId.load())) != admins.end();
   GroupWindowCalls* windows = Windows();
   const bool flag = windows && windows->IsSuperAdmin();
-  if (!flag && listed) CCommunicate::RequestPublicGroups({}, 0);
+  if (!flag && listed) RequestPublicGroups({}, 0);
   if (flag && !listed) {
     if (windows->HasSuperAdminWindow()) {
       PostGroupTip(QStringLiteral("您已不再是超级管理员，群管理界面将被关闭！"));

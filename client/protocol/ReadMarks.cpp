@@ -8,7 +8,6 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "FieldRoutines.h"
 
 namespace {
@@ -95,7 +94,7 @@ std::vector<std::uint8_t> BuildReadMarks(std::span<const MessageBoxReference> it
   return body;
 }
 
-void CCommunicate::SendMessagesRead(std::span<const MessageBoxReference> items) {
+void SendMessagesRead(std::span<const MessageBoxReference> items) {
   const std::vector<std::uint8_t> body = BuildReadMarks(items);
   if (!body.empty()) SendMultiPart(body, CMDG_READ_MARKS);
 }

@@ -1,13 +1,13 @@
 // The requests of the do-not-notify list and of the personal settings.
 
+#include "SettingsRequests.h"
+
 #include "BodyBytes.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "TransactionIds.h"
 #include "Utf8Fields.h"
 
-void CCommunicate::SetMessageNoHint(std::uint32_t operation,
-                                    const std::vector<std::uint32_t>& ids) {
+void SetMessageNoHint(std::uint32_t operation, const std::vector<std::uint32_t>& ids) {
   if (ids.empty()) return;
   BodyBytes body;
   body.U32(NextTransactionId()).U32(operation).U32(static_cast<std::uint32_t>(ids.size()));
@@ -15,7 +15,7 @@ void CCommunicate::SetMessageNoHint(std::uint32_t operation,
   SendMultiPart(body.Get(), CMDG_NO_HINT_CHANGE);
 }
 
-void CCommunicate::SendPersonalSettings(const std::vector<std::uint32_t>& values) {
+void SendPersonalSettings(const std::vector<std::uint32_t>& values) {
   if (values.empty()) return;
   BodyBytes body;
   body.U32(NextTransactionId()).U32s(values);

@@ -1,7 +1,7 @@
 #include "TcpProcessThread.h"
 
+#include "CommandDispatch.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "Log.h"
@@ -34,7 +34,7 @@ void CTcpProcessThread::Run() {
         OnForcedLogoff(*received);
         break;
       }
-      CCommunicate::Dispatch(*received, 1);
+      DispatchCommand(*received, 1);
     }
     PumpAppChannel();
     if (auto queued = SendQueue.TakeFront()) {

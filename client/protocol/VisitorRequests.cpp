@@ -2,13 +2,14 @@
 // handing a visitor on or back (250), a member's remark (246) and the pages of a visitor's
 // stored messages (282).
 
+#include "VisitorRequests.h"
+
 #include <atomic>
 #include <cstring>
 #include <span>
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "PostQueue.h"
@@ -34,12 +35,11 @@ void StoreFieldsBE(std::uint8_t* at, const std::uint32_t (&values)[N]) {
 
 }  // namespace
 
-void CCommunicate::RequestPendingVisitors() {
+void RequestPendingVisitors() {
   SendQueue.QueueRequest(CMDG_PENDING_VISITORS_REQUEST);
 }
 
-void CCommunicate::TransferVisitor(std::uint32_t mode, std::uint32_t memberId,
-                                   std::uint32_t visitorId) {
+void TransferVisitor(std::uint32_t mode, std::uint32_t memberId, std::uint32_t visitorId) {
   const std::uint32_t serial = NextVisitorRequestSerial();
   // The main window changes its visitor list at once from this copy (host order throughout).
   auto copy = std::make_unique<PacketCopy>();
@@ -56,7 +56,7 @@ void CCommunicate::TransferVisitor(std::uint32_t mode, std::uint32_t memberId,
   SendQueue.QueueRequest(CMDG_VISITOR_TRANSFER, body);
 }
 
-void CCommunicate::SendStreamBody(std::uint32_t visitorId, const QString& remark) {
+void SendStreamBody(std::uint32_t visitorId, const QString& remark) {
   CWriteStream stream(51200);
   stream.WriteU32(NextVisitorRequestSerial());
   stream.WriteU32(visitorId);
@@ -65,14 +65,14 @@ void CCommunicate::SendStreamBody(std::uint32_t visitorId, const QString& remark
                 CMDG_VISITOR_REMARK);
 }
 
-std::uint32_t CCommunicate::RequestVisitorMessages(std::uint32_t page, std::uint32_t visitorId) {
+std::uint32_t RequestVisitorMessages(std::uint32_t page, std::uint32_t visitorId) {
   const std::uint32_t transactionId = NextTransactionId();
   RequestVisitorMessagesBody(transactionId, visitorId, page);
   return transactionId;
 }
 
-void CCommunicate::RequestVisitorMessagesBody(std::uint32_t transactionId, std::uint32_t visitorId,
-                                              std::uint32_t page) {
+void RequestVisitorMessagesBody(std::uint32_t transactionId, std::uint32_t visitorId,
+                                std::uint32_t page) {
   std::uint8_t body[24];
   StoreFieldsBE(body, {transactionId, visitorId, 0, 0, page, kVisitorPageSize});
   SendQueue.QueueRequest(CMDG_VISITOR_MESSAGES_REQUEST, body);

@@ -8,7 +8,6 @@
 #include "ByteOrder.h"
 #include "ChatRequests.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
 #include "RawSession.h"
@@ -98,7 +97,7 @@ class ChatWithService : public UserFolderFixture {
   // What the main window does after each sign-in: load the received ids, ask for the rest.
   void AskForMissedMessages() {
     LoadReceivedSids(UserFolders::MainDbPath());
-    CCommunicate::RequestMessagesSince(GetMaxReceivedGroupSid(UserFolders::MainDbPath()));
+    RequestMessagesSince(GetMaxReceivedGroupSid(UserFolders::MainDbPath()));
   }
   std::vector<ReceivedMessage> Received() const {
     std::vector<ReceivedMessage> messages;
@@ -137,7 +136,7 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   // bob → alice: the body arrives as bob's client built it, behind the server's prefix; bob's
   // last part is acknowledged with 208 carrying the id alice's copy has.
   m_main->window().Clear();
-  CCommunicate::SendChatMessage(1, 1002, {1001}, {}, "reply 回复", Font(9), 74);
+  SendChatMessage(1, 1002, {1001}, {}, "reply 回复", Font(9), 74);
   auto copy = alice.Receive(CMDG_CHAT);
   ASSERT_TRUE(copy);
   EXPECT_EQ(Bytes(copy->Body() + 12, copy->Body() + copy->BodySize()),
@@ -150,7 +149,7 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   EXPECT_EQ(static_cast<std::uint64_t>(announced->value), idOfCopy);
 
   // Multi-person: bob writes to [creator bob, conversation 77, alice, carol].
-  CCommunicate::SendChatMessage(2, 1002, {1002, 77, 1001, 1003}, {}, "all", Font(20), 74);
+  SendChatMessage(2, 1002, {1002, 77, 1001, 1003}, {}, "all", Font(20), 74);
   for (RawSession* member : {&alice, &carol}) {
     copy = member->Receive(CMDG_CHAT);
     ASSERT_TRUE(copy);
@@ -210,8 +209,7 @@ TEST_F(ChatWithService, MessagesKeptWhileOfflineArriveExactlyOnce) {
     ASSERT_TRUE(SignInBob(thread));
     LoadReceivedSids(UserFolders::MainDbPath());
     const long before = Handled(kBobAccount);
-    CCommunicate::RequestMessagesSince(since < 0 ? GetMaxReceivedGroupSid(UserFolders::MainDbPath())
-                                                 : since);
+    RequestMessagesSince(since < 0 ? GetMaxReceivedGroupSid(UserFolders::MainDbPath()) : since);
     WaitUntil([&] { return Handled(kBobAccount) > before; }, 3000);
     WaitUntil([] { return false; }, 700);
     EXPECT_TRUE(Received().empty()) << "since " << since;

@@ -12,12 +12,12 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "ServiceFixture.h"
 #include "TransferRecords.h"
+#include "TransferRequests.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   ASSERT_TRUE(file.resize(2048));
   file.close();
-  ASSERT_TRUE(CCommunicate::SendFileRequest(file.fileName(), kAlice, kBob, 41));
+  ASSERT_TRUE(SendFileRequest(file.fileName(), kAlice, kBob, 41));
   const auto offer = bob.Receive(CMDG_FILE_REQUEST, 10000);
   ASSERT_TRUE(offer);
   EXPECT_EQ(std::vector<std::uint8_t>(offer->Body(), offer->Body() + offer->BodySize()),
@@ -94,7 +94,7 @@ TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
   EXPECT_EQ(incoming.name, QStringLiteral("x.desktop"));
   EXPECT_EQ(incoming.size, 2048u);
   EXPECT_EQ(m_main->window().Count(kMsgFileOffer), 1u);
-  CCommunicate::CancelFile(kBob, kAlice, 9);
+  CancelFile(kBob, kAlice, 9);
   const auto refused = bob.Receive(CMDG_FILE_CANCEL, 10000);
   ASSERT_TRUE(refused);
   EXPECT_EQ(std::vector<std::uint8_t>(refused->Body(), refused->Body() + refused->BodySize()),

@@ -7,20 +7,24 @@
 #include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactSettings.h"
 #include "FriendFollowUps.h"
 #include "FriendPendingState.h"
+#include "FriendRequests.h"
 #include "FriendRoutines.h"
 #include "FriendWindowCalls.h"
+#include "InboundPacket.h"
 #include "NoHintRoutines.h"
 #include "RawSession.h"
 #include "RecentStatements.h"
 #include "RecvThread.h"
+#include "ReplyRequests.h"
 #include "ReplyRoutines.h"
 #include "ReplyStatements.h"
 #include "SessionPaths.h"
+#include "SessionRequests.h"
+#include "SettingsRequests.h"
 #include "SettingsRoutines.h"
 #include "Sqlite.h"
 #include "UserFolderFixture.h"
@@ -158,7 +162,7 @@ TEST_F(FriendsAndSettings, ClientAnswersARequestItReceived) {
   EXPECT_EQ(asked.type, 30u);
   EXPECT_EQ(asked.text, u"bob here"_qs);
 
-  CCommunicate::AnswerFriendRequest(kBob, asked.requestId, 0, 0, u"hello"_qs);
+  AnswerFriendRequest(kBob, asked.requestId, 0, 0, u"hello"_qs);
   ASSERT_TRUE(Apply(kMsgFriendPacket, 191));
   EXPECT_TRUE(IsFriendRow(kBob));
   EXPECT_EQ(m_events.events.back().type, 14u);
@@ -195,7 +199,7 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
   ASSERT_EQ(m_events.events.size(), 1u);
   EXPECT_EQ(m_events.events[0].type, 10u);
-  CCommunicate::SendFriendRequest(1003, 0, u"from the dialog"_qs);
+  SendFriendRequest(1003, 0, u"from the dialog"_qs);
   const auto asked = carol.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
   ASSERT_TRUE(asked);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(asked->Data() + 30)), "from the dialog");
@@ -207,7 +211,7 @@ TEST_F(FriendsAndSettings, DoNotNotifyListFollowsEitherDevice) {
   RawSession other(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
                    RawSession::Terminal::kPhone);
   SetMessageNoHint(0, 0, kBob, 0);
-  CCommunicate::SetMessageNoHint(0, {kBob});
+  SetMessageNoHint(0, {kBob});
   ASSERT_TRUE(Apply(kMsgSyncResult, 169));
   EXPECT_EQ(Rows(u"select type,from_id from message_nohint"_qs, 2),
             (std::vector<std::vector<std::int64_t>>{{0, kBob}}));
@@ -220,7 +224,7 @@ TEST_F(FriendsAndSettings, DoNotNotifyListFollowsEitherDevice) {
   other.Send(CMDG_NO_HINT_CHANGE, U32Body({2, 1, 1, 7}));     // ... and mutes group 7
   ASSERT_TRUE(other.Receive(CMDG_NO_HINT_CHANGE_ANSWER));
   ASSERT_TRUE(other.Receive(CMDG_NO_HINT_CHANGE_ANSWER));
-  CCommunicate::SendU32(GetNoHintMaxUpdateTime(), CMDG_NO_HINT_REQUEST);
+  SendU32(GetNoHintMaxUpdateTime(), CMDG_NO_HINT_REQUEST);
   ASSERT_TRUE(WaitUntil(
       [&] {
         // Every list pushed since, in order: the last one holds both changes.
@@ -241,7 +245,7 @@ TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {
   ASSERT_TRUE(SignIn(thread));
   RawSession other(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
                    RawSession::Terminal::kPhone);
-  CCommunicate::SendU32(0, CMDG_PERSONAL_SETTINGS_REQUEST);
+  SendU32(0, CMDG_PERSONAL_SETTINGS_REQUEST);
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 1);
 
@@ -269,7 +273,7 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
   QuickReplyPhraseRecord reply;
   reply.content = u"稍后回复"_qs;
   reply.id = InsertPrivateReply(reply);
-  CCommunicate::AddMyReply(reply);
+  AddMyReply(reply);
   ASSERT_TRUE(Apply(kMsgSyncResult, 261));
   QuickReplyPhraseRecord stored;
   ASSERT_TRUE(GetPrivateReplyById(stored, reply.id));
@@ -298,15 +302,14 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
   m_main->window().Clear();
 
   // The change notice makes this device ask for the changes since its newest reply.
-  CCommunicate::RequestPrivateReplies(
-      GetTableMaxUpdateTime(UserFolders::MainDbPath(), SyncTable::PrivateReply));
+  RequestPrivateReplies(GetTableMaxUpdateTime(UserFolders::MainDbPath(), SyncTable::PrivateReply));
   ASSERT_TRUE(Apply(kMsgSyncResult, 265));
   ASSERT_TRUE(GetPrivateReplyBySid(stored, stored.sid));
   EXPECT_EQ(stored.content, u"马上回来"_qs);
 
   // A public reply added on the server reaches the client with the next request.
   EXPECT_EQ(Hook("public-reply 1 欢迎").rfind("ok", 0), 0u);
-  CCommunicate::RequestPublicReplies(0);
+  RequestPublicReplies(0);
   ASSERT_TRUE(Apply(kMsgSyncResult, 267));
   QuickReplyPhraseRecord shared;
   ASSERT_TRUE(GetPublicReplyBySid(shared, 1));

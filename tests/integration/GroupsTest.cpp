@@ -5,11 +5,11 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactStatements.h"
 #include "CustomGroupCommands.h"
 #include "CustomGroupRequests.h"
+#include "GroupRequests.h"
 #include "PublicGroupCommands.h"
 #include "RawSession.h"
 #include "RecvThread.h"
@@ -75,7 +75,7 @@ TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
 
   // Created on the client: the local row waits for its server id under the transaction.
   const std::uint32_t transaction =
-      CCommunicate::CreatePublicGroup(1, QStringLiteral("研发群"), QStringLiteral("about"));
+      CreatePublicGroup(1, QStringLiteral("研发群"), QStringLiteral("about"));
   PublicGroupInfo local;
   local.orderid = transaction;
   local.name = QStringLiteral("研发群");
@@ -93,7 +93,7 @@ TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
 
   // Bob is invited and accepts: both sides see him as a member.
   m_main->window().Clear();
-  EXPECT_NE(CCommunicate::InviteToGroup(sid, {kBob}), 0u);
+  EXPECT_NE(InviteToGroup(sid, {kBob}), 0u);
   Accept(bob, sid);
   ASSERT_TRUE(Apply(kMsgGroupPacket, 143));
   ASSERT_TRUE(Apply(kMsgGroupPacket, 144));
@@ -102,7 +102,7 @@ TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
 
   // Bob becomes an administrator.
   m_main->window().Clear();
-  CCommunicate::SetGroupMemberLevel(2, sid, kBob);
+  SetGroupMemberLevel(2, sid, kBob);
   ASSERT_TRUE(Apply(kMsgGroupPacket, 149));
   ASSERT_TRUE(Apply(kMsgGroupPacket, 150));
   EXPECT_EQ(Group(sid).admin, QStringLiteral("1002"));
@@ -113,13 +113,13 @@ TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
 
   // Carol joins by invitation and is taken out again: both members hear it.
   m_main->window().Clear();
-  CCommunicate::InviteToGroup(sid, {kCarol});
+  InviteToGroup(sid, {kCarol});
   Accept(carol, sid);
   ASSERT_TRUE(Apply(kMsgGroupPacket, 144));
   ASSERT_TRUE(bob.Receive(CMDG_GROUP_MEMBERS_ADDED));
   EXPECT_EQ(Group(sid).member, QStringLiteral("1001,1002,1003"));
   m_main->window().Clear();
-  CCommunicate::RemoveFromGroup(sid, {kCarol});
+  RemoveFromGroup(sid, {kCarol});
   ASSERT_TRUE(Apply(kMsgGroupPacket, 146));
   ASSERT_TRUE(Apply(kMsgGroupPacket, 147));
   EXPECT_EQ(Group(sid).member, QStringLiteral("1001,1002"));
@@ -131,7 +131,7 @@ TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
   carol.Send(CMDG_GROUP_DISMISS, AnswerBody(sid, 0));  // {transaction, group} and padding
   EXPECT_TRUE(carol.Receive(CMDG_GROUP_DISMISS_ANSWER).has_value());
   m_main->window().Clear();
-  CCommunicate::DismissGroup(sid);
+  DismissGroup(sid);
   ASSERT_TRUE(Apply(kMsgGroupPacket, 140));
   ASSERT_TRUE(Apply(kMsgGroupPacket, 141));
   EXPECT_EQ(Group(sid).is_del, 2);

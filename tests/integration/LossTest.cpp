@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ScaledClock.h"
 #include "ServiceFixture.h"
+#include "SessionRequests.h"
 #include "UdpRelay.h"
 
 namespace {
@@ -29,7 +29,7 @@ TEST_F(LossyConnection, SignInAndABurstCompleteWithNothingLostOrHandledTwice) {
   const long before = Handled();
   ASSERT_GE(before, 0);
   for (std::uint32_t i = 0; i < 200; ++i)
-    CCommunicate::SendU32(i, CMDG_GROUP_ADMINS_REQUEST);
+    SendU32(i, CMDG_GROUP_ADMINS_REQUEST);
   WaitUntil([&] { return Handled() >= before + 200; }, 60000);
   EXPECT_EQ(Handled(), before + 200);
   WaitUntil([] { return false; }, 300);

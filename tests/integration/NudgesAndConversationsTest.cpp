@@ -14,11 +14,13 @@
 #include "AvatarThread.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactRecords.h"
+#include "ContactRequests.h"
+#include "ConversationRequests.h"
 #include "MultiChatRecords.h"
 #include "NoticeRecords.h"
+#include "NoticeRequests.h"
 #include "QueuedRequests.h"
 #include "RawSession.h"
 #include "RecvThread.h"
@@ -57,7 +59,7 @@ TEST_F(NudgesAndConversations, ShakesAndInvitationsGoBothWays) {
   EXPECT_EQ(record.senderId, kBob);
   EXPECT_EQ(record.receiverId, kAlice);
 
-  CCommunicate::SendWindowShake(kAlice, kBob);
+  SendWindowShake(kAlice, kBob);
   const auto nudge = bob.Receive(CMDG_WINDOW_SHAKE, 10000);
   ASSERT_TRUE(nudge);
   EXPECT_EQ(LoadU32BE(nudge->Body()), kAlice);
@@ -65,7 +67,7 @@ TEST_F(NudgesAndConversations, ShakesAndInvitationsGoBothWays) {
   // Alice opens a conversation with bob; bob brings carol in and alice is told.
   const std::uint32_t present[] = {kAlice};
   const std::uint32_t added[] = {kBob};
-  CCommunicate::SendMultiChatInvite(kAlice, 5, present, added);
+  SendMultiChatInvite(kAlice, 5, present, added);
   const auto invite = bob.Receive(CMDG_MULTICHAT_INVITE, 10000);
   ASSERT_TRUE(invite);
   EXPECT_EQ(invite->BodySize(), 12u + 24);
@@ -87,7 +89,7 @@ TEST_F(NudgesAndConversations, PicturesArePushedToTheOrganisation) {
 
   const QString picture = m_temp.filePath(QStringLiteral("me.png"));
   ASSERT_TRUE(WriteFileBytes(picture, QByteArray(2000, 'p')));
-  ASSERT_TRUE(CCommunicate::SendAvatarFile(picture, 39));
+  ASSERT_TRUE(SendAvatarFile(picture, 39));
   const auto pushed = bob.Receive(CMDG_AVATAR_FILE, 10000);
   ASSERT_TRUE(pushed);
   EXPECT_EQ(LoadU32BE(pushed->Body()), kAlice);
@@ -120,7 +122,7 @@ TEST_F(NudgesAndConversations, OwnPicturesComeFromTheAvatarServer) {
   m_main->window().AcceptRecord<ContactUpdateRecord>(kMsgContactUpdate);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  CCommunicate::RequestContactList(0);
+  RequestContactList(0);
   const auto listed = m_main->window().WaitFor(kMsgContactRows, {}, 10000);
   ASSERT_TRUE(listed);
   std::map<std::uint32_t, std::int32_t> indexes;

@@ -5,9 +5,9 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactRecords.h"
+#include "ContactRequests.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "ServiceFixture.h"
@@ -52,7 +52,7 @@ TEST_F(PresenceWithService, BothSidesSeePresenceChanges) {
   bob.Send(CMDG_PRESENCE, U32s(1002, 1));
   EXPECT_EQ(PresenceOf(1002), 1u);
 
-  CCommunicate::SendPresence(1001, 1);
+  SendPresence(1001, 1);
   auto seen = bob.Receive(CMDG_PRESENCE, 5000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body()), 1001u);
@@ -65,13 +65,13 @@ TEST_F(PresenceWithService, BothSidesSeePresenceChanges) {
 TEST_F(PresenceWithService, PasswordChangeIsAnswered) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  CCommunicate::ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest("not-mine"), {});
+  ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest("not-mine"), {});
   const auto refused = m_main->window().WaitFor(kMsgShowTip);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->text, QStringLiteral("密码修改失败！"));
   EXPECT_FALSE(m_main->window().Find(kMsgForcedOffline));
 
-  CCommunicate::ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest(kDemoPassword), {});
+  ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest(kDemoPassword), {});
   const auto changed = m_main->window().WaitFor(kMsgForcedOffline);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->text, QStringLiteral("密码修改成功，请重新登录！"));

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ProfileIni.h"
@@ -11,6 +10,7 @@
 #include "QRcodeLoginThread.h"
 #include "ScaledClock.h"
 #include "ServiceFixture.h"
+#include "SessionRequests.h"
 #include "SignInValues.h"
 #include "TcpRecvThread.h"
 #include "UdpRelay.h"
@@ -31,7 +31,7 @@ class ConnectionToService : public ServiceFixture {
     const long before = Handled();
     ASSERT_GE(before, 0);
     for (int i = 0; i < count; ++i)
-      CCommunicate::SendU32(static_cast<std::uint32_t>(i), CMDG_GROUP_ADMINS_REQUEST);
+      SendU32(static_cast<std::uint32_t>(i), CMDG_GROUP_ADMINS_REQUEST);
     WaitUntil([&] { return Handled() >= before + count; }, timeoutMs);
     EXPECT_EQ(Handled(), before + count);
   }

@@ -14,7 +14,6 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "HttpAvatarThread.h"
 #include "HttpHelpers.h"
@@ -31,6 +30,7 @@
 #include "VisitorMessagePoster.h"
 #include "VisitorMessages.h"
 #include "VisitorRecords.h"
+#include "VisitorRequests.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   EXPECT_EQ(HostU32(assigned->bytes, 16), visitor);
 
   ASSERT_EQ(HookNumber("visitor history " + std::to_string(visitor) + " 150"), 150u);
-  CCommunicate::RequestVisitorMessages(0, visitor);
+  RequestVisitorMessages(0, visitor);
   // The main window's part: every page copy goes to the page routine, which asks for the next.
   for (const std::size_t expected : {100u, 50u}) {
     const auto page = window.WaitFor(kMsgVisitorPacket, 283, 10000);
@@ -225,13 +225,13 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
 
   // A waiting visitor is counted.
   HookNumber("visitor wait");
-  CCommunicate::RequestPendingVisitors();
+  RequestPendingVisitors();
   const auto waiting = window.WaitFor(kMsgVisitorPacket, 249, 10000);
   ASSERT_TRUE(waiting);
   EXPECT_EQ(HostU32(waiting->bytes, 12), 1u);
 
   // Alice hands the visitor to bob: bob is told, and alice may no longer remark on it.
-  CCommunicate::TransferVisitor(1, 1002, visitor);
+  TransferVisitor(1, 1002, visitor);
   const auto transferred = window.WaitFor(kMsgVisitorPacket, 251, 10000);
   ASSERT_TRUE(transferred);
   EXPECT_EQ(HostU32(transferred->bytes, 16), 0u);
@@ -241,7 +241,7 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   EXPECT_EQ(LoadU32BE(event->Body() + 4), visitor);
   EXPECT_EQ(LoadU16BE(event->Body() + 10), 1);
   EXPECT_TRUE(bob.Receive(CMDG_VISITOR_LIST, 10000));
-  CCommunicate::SendStreamBody(visitor, QStringLiteral("不再是我的"));
+  SendStreamBody(visitor, QStringLiteral("不再是我的"));
   const auto remark = window.WaitFor(kMsgVisitorPacket, 247, 10000);
   ASSERT_TRUE(remark);
   EXPECT_EQ(HostU32(remark->bytes, 16), 1u);

@@ -4,11 +4,12 @@
 
 #include "AppChannel.h"
 #include "AppChannelTestSupport.h"
+#include "CommandDispatch.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "FeedRequests.h"
+#include "InboundPacket.h"
 #include "PacketCommands.h"
 #include "ProcessThread.h"
 #include "RecordingWindow.h"
@@ -284,9 +285,8 @@ TEST_F(AppChannelTest, AnswersReachTheWindowOfTheirFamily) {
   };
   main.window().Accept(kMsgFeedAnswer, takePacket);
   // Without the panel a vote answer is dropped: the main window gives 3131 another meaning.
-  CCommunicate::Dispatch(SingleAnswer(CMDG_VOTE_CAST_ANSWER, WireBytes().U32(1).U32(0).U32(2)), 1);
-  CCommunicate::Dispatch(SingleAnswer(CMDG_FEED_PUBLISH_ANSWER, WireBytes().U32(1).U32(2).U32(0)),
-                         1);
+  DispatchCommand(SingleAnswer(CMDG_VOTE_CAST_ANSWER, WireBytes().U32(1).U32(0).U32(2)), 1);
+  DispatchCommand(SingleAnswer(CMDG_FEED_PUBLISH_ANSWER, WireBytes().U32(1).U32(2).U32(0)), 1);
   const auto feed = main.window().WaitFor(kMsgFeedAnswer);
   ASSERT_TRUE(feed);
   EXPECT_EQ(feed->wParam, 30009u);
@@ -296,7 +296,7 @@ TEST_F(AppChannelTest, AnswersReachTheWindowOfTheirFamily) {
   CRecordingWindow panel;
   panel.Accept(kMsgVoteAnswer, takePacket);
   SetAppCenterWindowHandle(panel.GetSafeHwnd());
-  CCommunicate::Dispatch(ReassembledAnswer(CMDG_VOTE_LIST, WireBytes().U32(5).U32(0)), 1);
+  DispatchCommand(ReassembledAnswer(CMDG_VOTE_LIST, WireBytes().U32(5).U32(0)), 1);
   const auto vote = panel.WaitFor(kMsgVoteAnswer);
   SetAppCenterWindowHandle({});
   ASSERT_TRUE(vote);

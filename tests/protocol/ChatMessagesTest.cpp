@@ -12,11 +12,12 @@
 
 #include "AttachmentReceiver.h"
 #include "ChatRequests.h"
+#include "CommandDispatch.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "MessageFont.h"
 #include "OldContactIds.h"
@@ -162,7 +163,7 @@ class ChatMessages : public ::testing::Test {
   // Dispatches and lets what was posted arrive.
   std::vector<RecordedMessage> Run(const InboundPacket& message, int origin = 1) {
     window().Clear();
-    CCommunicate::Dispatch(message, origin);
+    DispatchCommand(message, origin);
     WaitUntil([] { return false; }, 60);
     return window().Messages();
   }
@@ -191,8 +192,7 @@ TEST_F(ChatMessages, ChatBodyIsLaidOutFieldByFieldWithPicturesAndUploads) {
   pictures[7] = {7, 1, 0, picture.fileName(), {}};
   pictures[8] = {8, 1, 0, data.file(QStringLiteral("deleted.png")), {}};
   pictures[9] = {9, 4, 555, picture.fileName(), QStringLiteral("logo 标志")};
-  CCommunicate::SendChatMessage(2, 1002, {1001, 77, 1003, 1005}, pictures, "hello 你好",
-                                FontArray(), 74);
+  SendChatMessage(2, 1002, {1001, 77, 1003, 1005}, pictures, "hello 你好", FontArray(), 74);
 
   const JoinedParts joined = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(joined.command, CMDG_CHAT);
@@ -221,8 +221,7 @@ TEST_F(ChatMessages, BodiesAreCutIntoPartsOf1400Bytes) {
     std::vector<std::uint16_t> flags;
   } cases[] = {{0, {112}, {3}}, {1288, {1400}, {3}}, {1289, {1400, 1}, {5, 2}}};
   for (const Case& c : cases) {
-    CCommunicate::SendChatMessage(1, 1002, {1001}, {}, QByteArray(c.textBytes, 'x'), FontArray(),
-                                  74);
+    SendChatMessage(1, 1002, {1001}, {}, QByteArray(c.textBytes, 'x'), FontArray(), 74);
     const JoinedParts joined = JoinParts(TakeQueuedPackets());
     EXPECT_EQ(joined.partSizes, c.parts) << c.textBytes;
     EXPECT_EQ(joined.flags, c.flags) << c.textBytes;
@@ -231,7 +230,7 @@ TEST_F(ChatMessages, BodiesAreCutIntoPartsOf1400Bytes) {
 }
 
 TEST_F(ChatMessages, BroadcastEmbedsItsPicturesAndMissedMessageRequestCarriesTheId) {
-  ASSERT_TRUE(CCommunicate::SendBroadcastMessage(1002, {1001, 1003, 1005}, {}, "abc", FontArray()));
+  ASSERT_TRUE(SendBroadcastMessage(1002, {1001, 1003, 1005}, {}, "abc", FontArray()));
   JoinedParts joined = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(joined.command, CMDG_BROADCAST);
   EXPECT_EQ(joined.data.size(), 119u);
@@ -242,14 +241,14 @@ TEST_F(ChatMessages, BroadcastEmbedsItsPicturesAndMissedMessageRequestCarriesThe
   ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
   picture.write("GIF89");
   picture.close();
-  ASSERT_TRUE(CCommunicate::SendBroadcastMessage(
+  ASSERT_TRUE(SendBroadcastMessage(
       1002, {1001}, {{5, picture.fileName()}, {6, data.file(QStringLiteral("gone"))}}, "",
       FontArray()));
   joined = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(joined.data, Cat({BigEndian({3, 1002, 1, 1001, 80}), FontBytes(), BigEndian({0, 1}),
                               BigEndian({4, 5, 5}), Text("GIF89")}));
 
-  CCommunicate::RequestMessagesSince(0x0102030405060708LL);
+  RequestMessagesSince(0x0102030405060708LL);
   const auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].size(), 24u);

@@ -6,13 +6,15 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactRecords.h"
+#include "ContactRequests.h"
+#include "InboundPacket.h"
 #include "LocationMessage.h"
 #include "PacketBuilder.h"
 #include "ReceivedMessage.h"
@@ -96,7 +98,7 @@ class ContactCommands : public ::testing::Test {
   }
   CRecordingWindow& window() { return m_main.window(); }
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     WaitUntil([] { return false; }, 100);
   }
   // The queued packets' commands and bodies.
@@ -115,16 +117,16 @@ class ContactCommands : public ::testing::Test {
 }  // namespace
 
 TEST_F(ContactCommands, RequestsCarryTheirBodies) {
-  CCommunicate::RequestContactList(0x01020304);
-  CCommunicate::RequestContactIds(5);
-  CCommunicate::RequestPresenceList();
-  CCommunicate::SendPresence(1001, 1);
-  CCommunicate::RequestSendRestrictions();
-  CCommunicate::RequestTimeWindow();
-  CCommunicate::RequestFlaggedIds();
-  CCommunicate::RequestCmd63();
-  CCommunicate::RequestMailDomains(9);
-  CCommunicate::RequestLoginTerminals();
+  RequestContactList(0x01020304);
+  RequestContactIds(5);
+  RequestPresenceList();
+  SendPresence(1001, 1);
+  RequestSendRestrictions();
+  RequestTimeWindow();
+  RequestFlaggedIds();
+  RequestCmd63();
+  RequestMailDomains(9);
+  RequestLoginTerminals();
   const std::vector<std::pair<std::uint16_t, Bytes>> expected = {
       {9, {1, 2, 3, 4}},  {67, {0, 0, 0, 5}},
       {13, {}},           {15, {0, 0, 0x03, 0xE9, 0, 0, 0, 1}},
@@ -133,16 +135,16 @@ TEST_F(ContactCommands, RequestsCarryTheirBodies) {
       {78, {0, 0, 0, 9}}, {94, {}}};
   EXPECT_EQ(Queued(), expected);
 
-  CCommunicate::SendLoginManageRequest(5001);
+  SendLoginManageRequest(5001);
   auto manage = Queued();
   ASSERT_EQ(manage.size(), 1u);
   EXPECT_EQ(manage[0].first, 96);
   ASSERT_EQ(manage[0].second.size(), 8u);
   EXPECT_EQ(LoadU32BE(manage[0].second.data() + 4), 5001u);
 
-  CCommunicate::SendPersonalInfo(Bytes(8193, 1));  // too large: refused
+  SendPersonalInfo(Bytes(8193, 1));  // too large: refused
   EXPECT_TRUE(Queued().empty());
-  CCommunicate::SendPersonalInfo(Bytes(1500, 1));
+  SendPersonalInfo(Bytes(1500, 1));
   auto parts = Queued();
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[0].first, 11);
@@ -151,7 +153,7 @@ TEST_F(ContactCommands, RequestsCarryTheirBodies) {
 TEST_F(ContactCommands, PasswordRequestFieldsAreCutToTheirWidth) {
   const QString oldDigest(32, u'a');
   const QString newDigest(32, u'b');
-  CCommunicate::ChangePassword(newDigest, oldDigest, QByteArray(300, 'p'));
+  ChangePassword(newDigest, oldDigest, QByteArray(300, 'p'));
   auto packets = Queued();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].first, 278);

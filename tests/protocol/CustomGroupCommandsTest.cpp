@@ -4,7 +4,6 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionValues.h"
 #include "CustomGroupCommands.h"
 #include "CustomGroupRequests.h"

@@ -8,8 +8,8 @@
 #include "ByteOrder.h"
 #include "CommandDispatch.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
+#include "InboundPacket.h"
 #include "PacketBuilder.h"
 #include "PacketRelays.h"
 #include "RecordingWindow.h"
@@ -48,7 +48,7 @@ class Dispatch : public ::testing::Test {
  protected:
   // Dispatches and lets the posted messages arrive.
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     WaitUntil([] { return false; }, 100);
   }
   ScopedMainWindow main;

@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CommandDispatch.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "FriendGroupRecords.h"
 #include "FriendTestSupport.h"
+#include "InboundPacket.h"
 #include "RecordingWindow.h"
 
 using namespace friendtests;
@@ -39,7 +40,7 @@ class FriendLists : public ::testing::Test {
     });
   }
   std::vector<RecordedMessage> Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     WaitUntil([] { return false; }, 100);
     return main.window().Messages();
   }

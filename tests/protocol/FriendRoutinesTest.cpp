@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CommandDispatch.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactStatements.h"
 #include "CopyFields.h"
@@ -194,9 +194,9 @@ TEST_F(FriendRoutines, ReplayedAnswerLogsButLeavesTheFriendTable) {
 // without its sequence number and message id: applied, it logs but changes no friend table.
 TEST_F(FriendRoutines, AMissedAnswerIsReplayedWithoutItsNumbers) {
   const PacketCopy notice = Notice(CMDG_FRIEND_REPLY_NOTICE, 4, 0, "", 9);
-  CCommunicate::Dispatch(MissedMessage(11, 0x71, 1650000000, false,
-                                       WholePacket(CMDG_FRIEND_REPLY_NOTICE, Body(notice))),
-                         1);
+  DispatchCommand(MissedMessage(11, 0x71, 1650000000, false,
+                                WholePacket(CMDG_FRIEND_REPLY_NOTICE, Body(notice))),
+                  1);
   const auto posted = main.window().WaitFor(kMsgFriendPacket, 201);
   ASSERT_TRUE(posted);
   ASSERT_EQ(posted->bytes.size(), 228u);
@@ -214,10 +214,9 @@ TEST_F(FriendRoutines, AMissedAnswerIsReplayedWithoutItsNumbers) {
 
   // A notice of another size is recorded, not applied.
   main.window().Clear();
-  CCommunicate::Dispatch(
-      MissedMessage(11, 0x72, 1650000001, false,
-                    WholePacket(CMDG_FRIEND_REPLY_ANSWER, Body(RequestAck(0, 0)))),
-      1);
+  DispatchCommand(MissedMessage(11, 0x72, 1650000001, false,
+                                WholePacket(CMDG_FRIEND_REPLY_ANSWER, Body(RequestAck(0, 0)))),
+                  1);
   ASSERT_TRUE(main.window().WaitFor(kMsgServerNotice, kNoticeMessageId));
   EXPECT_FALSE(main.window().Find(kMsgFriendPacket));
 }

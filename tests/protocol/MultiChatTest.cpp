@@ -5,11 +5,13 @@
 
 #include <memory>
 
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
+#include "ConversationRequests.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "MultiChatRecords.h"
 #include "OldContactIds.h"
@@ -42,7 +44,7 @@ class MultiChatTest : public ::testing::Test {
   }
   // Dispatches and lets the posts arrive.
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     WaitUntil([] { return false; }, 100);
   }
   ScopedMainWindow main;
@@ -67,7 +69,7 @@ std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>
 TEST_F(MultiChatTest, InviteRequestListsPresentMembersThenNewOnes) {
   const std::uint32_t present[] = {1001, 1002, 1003};
   const std::uint32_t added[] = {1005};
-  CCommunicate::SendMultiChatInvite(1001, 77, present, added);
+  SendMultiChatInvite(1001, 77, present, added);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(sent.command, CMDG_MULTICHAT_INVITE);
   EXPECT_EQ(sent.flags, (std::vector<std::uint16_t>{3}));
@@ -75,7 +77,7 @@ TEST_F(MultiChatTest, InviteRequestListsPresentMembersThenNewOnes) {
 
   // 200 people in all go out (the chat window enforces the limit), in parts.
   std::vector<std::uint32_t> many(199, 2000);
-  CCommunicate::SendMultiChatInvite(1001, 78, std::span(present, 1), many);
+  SendMultiChatInvite(1001, 78, std::span(present, 1), many);
   const JoinedParts big = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(big.data.size(), 16u + 4 * 200);
   EXPECT_EQ(big.flags, (std::vector<std::uint16_t>{3}));
@@ -85,7 +87,7 @@ TEST_F(MultiChatTest, InviteRequestListsPresentMembersThenNewOnes) {
 
 TEST_F(MultiChatTest, MembersRequestNamesWhoLeaves) {
   const std::uint32_t leaving[] = {1001};
-  CCommunicate::SendMultiChatMembers(1002, 9, leaving);
+  SendMultiChatMembers(1002, 9, leaving);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(sent.command, CMDG_MULTICHAT_LEAVE);
   EXPECT_EQ(sent.data, BigEndian({1002, 9, 1, 1001}));

@@ -10,14 +10,16 @@
 #include <tuple>
 
 #include "AppChannel.h"
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DataLineItem.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "NoticeRecords.h"
+#include "NoticeRequests.h"
 #include "OfflineFileTask.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
@@ -61,7 +63,7 @@ class NoticesTest : public ::testing::Test {
     OwnUserId = 0;
   }
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     WaitUntil([] { return false; }, 100);
   }
   static InboundPacket Single(std::uint16_t command, const std::vector<std::uint8_t>& body) {
@@ -90,7 +92,7 @@ TEST_F(NoticesTest, AvatarUploadIsSizeThenBytesInParts) {
       bytes[i] = static_cast<char>(i * 7);
     const QString path = data.file(QStringLiteral("picture_%1").arg(c.fileSize));
     ASSERT_TRUE(WriteFileBytes(path, bytes));
-    EXPECT_TRUE(CCommunicate::SendAvatarFile(path, 127));
+    EXPECT_TRUE(SendAvatarFile(path, 127));
     const JoinedParts sent = JoinParts(TakeQueuedPackets());
     EXPECT_EQ(sent.command, CMDG_BIG_AVATAR_UPLOAD);
     EXPECT_EQ(sent.flags, c.flags) << c.fileSize;
@@ -99,7 +101,7 @@ TEST_F(NoticesTest, AvatarUploadIsSizeThenBytesInParts) {
     EXPECT_EQ(LoadU32BE(sent.data.data()), static_cast<std::uint32_t>(c.fileSize));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sent.data.data()) + 4, c.fileSize), bytes);
   }
-  EXPECT_FALSE(CCommunicate::SendAvatarFile(data.file(QStringLiteral("missing")), 39));
+  EXPECT_FALSE(SendAvatarFile(data.file(QStringLiteral("missing")), 39));
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
@@ -122,7 +124,7 @@ TEST_F(NoticesTest, PushedPictureIsStoredWhenAllBytesArrived) {
 }
 
 TEST_F(NoticesTest, WindowShakeBothWays) {
-  CCommunicate::SendWindowShake(1001, 1002);
+  SendWindowShake(1001, 1002);
   const auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].size(), 20u);
@@ -147,11 +149,11 @@ TEST_F(NoticesTest, DataLineRequestCarriesTheFileNameOnly) {
   entry.device = 2;
   entry.fileid = 4711;
   entry.filename = path;
-  ASSERT_TRUE(CCommunicate::SendDataLineFile(entry));
+  ASSERT_TRUE(SendDataLineFile(entry));
   QFile::remove(path);
-  ASSERT_TRUE(CCommunicate::SendDataLineFile(entry));  // deleted since: size 0
+  ASSERT_TRUE(SendDataLineFile(entry));  // deleted since: size 0
   entry.filename.clear();
-  EXPECT_FALSE(CCommunicate::SendDataLineFile(entry));
+  EXPECT_FALSE(SendDataLineFile(entry));
 
   const auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 2u);
@@ -307,9 +309,9 @@ TEST(ReadMarks, ReceivedMarksDropTheirItems) {
 
 TEST(ReadMarks, NothingIsSentForAnEmptyList) {
   SendQueue.Clear();
-  CCommunicate::SendMessagesRead({});
+  SendMessagesRead({});
   const MessageBoxReference items[] = {Item(2, 6, 7, 1)};
-  CCommunicate::SendMessagesRead(items);
+  SendMessagesRead(items);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(sent.command, CMDG_READ_MARKS);
   EXPECT_EQ(sent.data.size(), 4u + 4 + 20);

@@ -8,9 +8,11 @@
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "FakeClock.h"
+#include "InboundPacket.h"
 #include "PacketBuilder.h"
 #include "ProcessThread.h"
 #include "RecordingWindow.h"
+#include "SessionRequests.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
 #include "UdpPeer.h"
@@ -148,7 +150,7 @@ TEST_F(ProcessThreadTiming, AJumpOfMoreThanThreeMinutesIsASleepTimeOut) {
 }
 
 TEST_F(ProcessThreadTiming, TheLogOffRequestEndsTheConnection) {
-  CCommunicate::Logout();
+  Logout();
   auto logoff = server.Receive();
   ASSERT_TRUE(logoff);
   EXPECT_EQ(Command(*logoff), 5);

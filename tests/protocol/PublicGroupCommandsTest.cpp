@@ -8,9 +8,9 @@
 #include <map>
 
 #include "ByteOrder.h"
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionValues.h"
 #include "ContactDirectory.h"
 #include "ContactStatements.h"
@@ -408,7 +408,7 @@ TEST_F(PublicGroupCommandsTest, AnInvitationReachesTheMainWindowLiveOrStored) {
   StoreU16BE(wire.data() + 2, 237);
   auto packet = InboundPacket::FromPacket(wire.data(), wire.size());
   ASSERT_TRUE(packet);
-  CCommunicate::Dispatch(*packet, 1);
+  DispatchCommand(*packet, 1);
   const auto live = m_main.window().WaitFor(kMsgGroupPacket, 237);
   ASSERT_TRUE(live);
   ASSERT_EQ(live->bytes.size(), 1124u);
@@ -424,7 +424,7 @@ TEST_F(PublicGroupCommandsTest, AnInvitationReachesTheMainWindowLiveOrStored) {
   // One's own missed invitation (210, type 17) goes with 3124 and the flag 1, recorded under
   // the 210's id; a short one reads zeros.
   const std::vector<std::uint8_t> shortInvitation(wire.begin(), wire.begin() + 100);
-  CCommunicate::Dispatch(MissedMessage(17, 0x91, 1650000000, true, shortInvitation), 1);
+  DispatchCommand(MissedMessage(17, 0x91, 1650000000, true, shortInvitation), 1);
   const auto stored = m_main.window().WaitFor(kMsgGroupPacketQuiet, 237);
   const auto idRecord = m_main.window().Find(kMsgServerNotice, kNoticeMessageId);
   ASSERT_TRUE(idRecord);

@@ -14,11 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "CallRequests.h"
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
@@ -27,6 +29,7 @@
 #include "TestSupport.h"
 #include "TransferCommands.h"
 #include "TransferRecords.h"
+#include "TransferRequests.h"
 
 namespace {
 
@@ -130,7 +133,7 @@ class TransferSignals : public ::testing::Test {
     OwnUserId = 0;
   }
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     WaitUntil([] { return false; }, 60);
   }
   template <class Record>
@@ -167,31 +170,29 @@ class TransferSignals : public ::testing::Test {
 
 TEST_F(TransferSignals, OfferCarriesTheBaseNameAndTheSizeInTwoWords) {
   const QString path = MakeFile(QStringLiteral("报告.bin"), 5'000'000'000LL);
-  ASSERT_TRUE(CCommunicate::SendFileRequest(path, 1001, 1002, 77));
+  ASSERT_TRUE(SendFileRequest(path, 1001, 1002, 77));
   // 5,000,000,000 = 1 × 2^32 + 705,032,704; the folders of the path stay on this machine.
   EXPECT_EQ(OnePacket(CMDG_FILE_REQUEST, 1056),
             OfferBody(1001, 1002, 77, 1, 705'032'704, "报告.bin"));
 
   // A file that is gone is offered with size 0; other commands take the same layout.
-  ASSERT_TRUE(CCommunicate::SendFileInfo(m_dir.filePath(QStringLiteral("gone.txt")), 1001, 1002, 78,
-                                         CMDG_OFFLINE_FILE));
+  ASSERT_TRUE(
+      SendFileInfo(m_dir.filePath(QStringLiteral("gone.txt")), 1001, 1002, 78, CMDG_OFFLINE_FILE));
   EXPECT_EQ(OnePacket(CMDG_OFFLINE_FILE, 1056), OfferBody(1001, 1002, 78, 0, 0, "gone.txt"));
 
-  ASSERT_TRUE(CCommunicate::SendFolderRequest(QStringLiteral("/home/u/photos/"),
-                                              5ULL * 1024 * 1024 * 1024, 1001, 1002, 7));
+  ASSERT_TRUE(SendFolderRequest(QStringLiteral("/home/u/photos/"), 5ULL * 1024 * 1024 * 1024, 1001,
+                                1002, 7));
   EXPECT_EQ(OnePacket(CMDG_FOLDER_REQUEST, 1056),
             OfferBody(1001, 1002, 7, 1, 1'073'741'824, "photos"));
 }
 
 TEST_F(TransferSignals, OffersThatCannotBeNamedAreNotSent) {
-  EXPECT_FALSE(CCommunicate::SendFileRequest(QString(), 1001, 1002, 1));
-  EXPECT_FALSE(CCommunicate::SendFolderRequest(QString(), 10, 1001, 1002, 1));
+  EXPECT_FALSE(SendFileRequest(QString(), 1001, 1002, 1));
+  EXPECT_FALSE(SendFolderRequest(QString(), 10, 1001, 1002, 1));
   // 1024 bytes of UTF-8 do not fit the field with its NUL; 1023 do.
-  EXPECT_FALSE(
-      CCommunicate::SendFileRequest(QStringLiteral("/x/") + QString(1024, u'a'), 1001, 1002, 1));
+  EXPECT_FALSE(SendFileRequest(QStringLiteral("/x/") + QString(1024, u'a'), 1001, 1002, 1));
   EXPECT_TRUE(TakeQueuedPackets().empty());
-  EXPECT_TRUE(
-      CCommunicate::SendFileRequest(QStringLiteral("/x/") + QString(1023, u'a'), 1001, 1002, 1));
+  EXPECT_TRUE(SendFileRequest(QStringLiteral("/x/") + QString(1023, u'a'), 1001, 1002, 1));
   EXPECT_EQ(OnePacket(CMDG_FILE_REQUEST, 1056).size(), 1044u);
 }
 
@@ -200,11 +201,9 @@ TEST_F(TransferSignals, AnswersCarryTheOffersThreeIds) {
     std::function<void()> send;
     std::uint16_t command;
   } cases[] = {
-      {[] { CCommunicate::AcceptFile(1002, 1001, 9); }, 29},
-      {[] { CCommunicate::CancelFile(1002, 1001, 9); }, 27},
-      {[] { CCommunicate::SwitchToOfflineFile(1002, 1001, 9); }, 113},
-      {[] { CCommunicate::AcceptFolder(1002, 1001, 9); }, 53},
-      {[] { CCommunicate::CancelFolder(1002, 1001, 9); }, 51},
+      {[] { AcceptFile(1002, 1001, 9); }, 29},           {[] { CancelFile(1002, 1001, 9); }, 27},
+      {[] { SwitchToOfflineFile(1002, 1001, 9); }, 113}, {[] { AcceptFolder(1002, 1001, 9); }, 53},
+      {[] { CancelFolder(1002, 1001, 9); }, 51},
   };
   for (const auto& c : cases) {
     c.send();
@@ -214,7 +213,7 @@ TEST_F(TransferSignals, AnswersCarryTheOffersThreeIds) {
 
 TEST_F(TransferSignals, NoticesListReceiversMembersAndTheName) {
   const QString path = MakeFile(QStringLiteral("plan.txt"), 4096);
-  ASSERT_TRUE(CCommunicate::SendFileNotice({1002, 1003}, {1004}, path, 12, 1002, 31, 1001));
+  ASSERT_TRUE(SendFileNotice({1002, 1003}, {1004}, path, 12, 1002, 31, 1001));
   auto sent = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(sent.command, CMDG_FILE_NOTICE);
   EXPECT_EQ(sent.flags, std::vector<std::uint16_t>{3});
@@ -223,24 +222,21 @@ TEST_F(TransferSignals, NoticesListReceiversMembersAndTheName) {
   EXPECT_EQ(sent.data, NoticeBody(1001, {1002, 1003}, {1004}, 12, "plan.txt"));
 
   // With its flag the offline notice leaves the member list empty: L = 28 + name bytes.
-  ASSERT_TRUE(
-      CCommunicate::SendOfflineFileNotice({1002}, {1004, 1005}, path, 13, 1002, 31, 1001, true));
+  ASSERT_TRUE(SendOfflineFileNotice({1002}, {1004, 1005}, path, 13, 1002, 31, 1001, true));
   sent = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(sent.command, CMDG_OFFLINE_FILE_NOTICE);
   EXPECT_EQ(sent.data, NoticeBody(1001, {1002}, {}, 13, "plan.txt"));
   EXPECT_EQ(LoadU32BE(sent.data.data() + 12), 28u + 9);
 
   // A missing file or an empty path sends nothing.
-  EXPECT_FALSE(CCommunicate::SendFileNotice({1002}, {}, m_dir.filePath(QStringLiteral("no")), 1,
-                                            1002, 31, 1001));
-  EXPECT_FALSE(
-      CCommunicate::SendOfflineFileNotice({1002}, {}, QString(), 1, 1002, 31, 1001, false));
+  EXPECT_FALSE(SendFileNotice({1002}, {}, m_dir.filePath(QStringLiteral("no")), 1, 1002, 31, 1001));
+  EXPECT_FALSE(SendOfflineFileNotice({1002}, {}, QString(), 1, 1002, 31, 1001, false));
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
 TEST_F(TransferSignals, FolderNoticeNamesTheOfflineMembers) {
-  ASSERT_TRUE(CCommunicate::SendFolderNotice(QStringLiteral("photos"), 4096, 5, 1002, 31, 1001, {},
-                                             {1004, 1005}));
+  ASSERT_TRUE(
+      SendFolderNotice(QStringLiteral("photos"), 4096, 5, 1002, 31, 1001, {}, {1004, 1005}));
   const auto sent = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(sent.command, CMDG_FOLDER_NOTICE);
   // L = 4 + 4k + 20 + 4 + N; the whole body 12 + 4n + L.
@@ -250,37 +246,37 @@ TEST_F(TransferSignals, FolderNoticeNamesTheOfflineMembers) {
 
 TEST_F(TransferSignals, AssistanceAndCallRequestsFollowTheirLayouts) {
   const Bytes zero4 = BigEndian({0});
-  CCommunicate::SendRemoteAssistRequest(1, 1001, 1002);
+  SendRemoteAssistRequest(1, 1001, 1002);
   EXPECT_EQ(OnePacket(CMDG_REMOTE_ASSIST_REQUEST, 32),
             Concat({BigEndian({0, 0, 1001, 1002}), U16(1), U16(0)}));
-  CCommunicate::SendRemoteAssistReply(3, 1001, 1002, 0xAABBCCDD, 0x11223344);
+  SendRemoteAssistReply(3, 1001, 1002, 0xAABBCCDD, 0x11223344);
   EXPECT_EQ(OnePacket(CMDG_REMOTE_ASSIST_REPLY, 32),
             BigEndian({0xAABBCCDD, 0x11223344, 1001, 1002, 3}));
 
-  CCommunicate::SendVoiceInvite(1001, 1002);
+  SendVoiceInvite(1001, 1002);
   EXPECT_EQ(OnePacket(CMDG_VOICE_INVITE, 40),
             Concat({BigEndian({0, 0, 0, 1001, 1002, 0}), U16(0), U16(0)}));
-  CCommunicate::SendVoiceControl(1001, 1002, 22, 0xCAFE, 0xBEEF, 0x22222222, 0x11111111);
+  SendVoiceControl(1001, 1002, 22, 0xCAFE, 0xBEEF, 0x22222222, 0x11111111);
   EXPECT_EQ(
       OnePacket(CMDG_VOICE_CONTROL, 40),
       Concat({BigEndian({0x11111111, 0x22222222, 1001, 1002, 22, 0xCAFE}), U16(0xBEEF), U16(0)}));
-  CCommunicate::SendConferenceRequest(1002, 31, 5);
+  SendConferenceRequest(1002, 31, 5);
   EXPECT_EQ(OnePacket(CMDG_CONFERENCE_REQUEST, 24),
             Concat({BigEndian({1002, 31}), U16(5), U16(0)}));
-  CCommunicate::CreateConference(1002, 31);
+  CreateConference(1002, 31);
   EXPECT_EQ(OnePacket(CMDG_CONFERENCE_CREATE, 20), BigEndian({1002, 31}));
-  CCommunicate::JoinConference(1002, 31, 1);
+  JoinConference(1002, 31, 1);
   EXPECT_EQ(OnePacket(CMDG_CONFERENCE_JOIN, 24), Concat({BigEndian({1002, 31}), U16(1), U16(0)}));
-  CCommunicate::EndConference(1002, 31, 1004);
+  EndConference(1002, 31, 1004);
   EXPECT_EQ(OnePacket(CMDG_CONFERENCE_END, 24), BigEndian({1004, 1002, 31}));
 
-  CCommunicate::SendConferenceMembers(1002, 31, {1001, 1003}, {1001, 1003});
+  SendConferenceMembers(1002, 31, {1001, 1003}, {1001, 1003});
   auto sent = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(sent.command, CMDG_CONFERENCE_MEMBERS);
   EXPECT_EQ(sent.data, Concat({BigEndian({1002, 31}), U16(0), BigEndian({2, 1001, 1003}),
                                BigEndian({2, 1001, 1003})}));
   EXPECT_EQ(sent.data.size(), 18u + 4 * 4);
-  CCommunicate::SendConferenceUpdate(1002, 31, {1003});
+  SendConferenceUpdate(1002, 31, {1003});
   sent = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(sent.command, CMDG_CONFERENCE_UPDATE);
   EXPECT_EQ(sent.data, BigEndian({1002, 31, 1, 1003}));
@@ -288,11 +284,11 @@ TEST_F(TransferSignals, AssistanceAndCallRequestsFollowTheirLayouts) {
 
 TEST_F(TransferSignals, MeetingPasswordMustFitItsField) {
   const std::string fits(32, 'p');
-  ASSERT_TRUE(CCommunicate::SendConferencePassword(1002, 31, QString::fromStdString(fits)));
+  ASSERT_TRUE(SendConferencePassword(1002, 31, QString::fromStdString(fits)));
   EXPECT_EQ(OnePacket(CMDG_CONFERENCE_REQUEST, 56),
             Concat({BigEndian({1002, 31}), Text(fits, 33), Bytes(3, 0)}));
   // 33 bytes of UTF-8 (11 three-byte characters) would lose the password: nothing is sent.
-  EXPECT_FALSE(CCommunicate::SendConferencePassword(1002, 31, QString(11, u'密')));
+  EXPECT_FALSE(SendConferencePassword(1002, 31, QString(11, u'密')));
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
@@ -615,7 +611,7 @@ TEST_F(TransferSignals, MeetingCreatedReadsTheRestOnlyOnSuccess) {
   // Every cut of a successful answer, and a text longer than the body, posts nothing.
   main.window().Clear();
   for (std::size_t length = 0; length < success.size(); ++length)
-    CCommunicate::Dispatch(
+    DispatchCommand(
         Message(CMDG_CONFERENCE_CREATE, Bytes(success.begin(), success.begin() + length)), 1);
   Bytes longText = success;
   StoreU32BE(longText.data() + 28, 500);
@@ -637,9 +633,9 @@ TEST_F(TransferSignals, TruncatedSignalsPostNothing) {
   for (std::size_t length = 0; length < notice.size(); ++length) {
     const Bytes cut(notice.begin(), notice.begin() + length);
     for (std::uint16_t command : {33, 55})
-      CCommunicate::Dispatch(Message(command, cut), 1);
-    CCommunicate::Dispatch(
-        Message(CMDG_OFFLINE_FILE_NOTICE, Concat({Bytes(8, 1), BigEndian({5}), cut})), 1);
+      DispatchCommand(Message(command, cut), 1);
+    DispatchCommand(Message(CMDG_OFFLINE_FILE_NOTICE, Concat({Bytes(8, 1), BigEndian({5}), cut})),
+                    1);
   }
   WaitUntil([] { return false; }, 100);
   EXPECT_TRUE(main.window().Messages().empty());

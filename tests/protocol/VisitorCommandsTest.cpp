@@ -9,10 +9,11 @@
 #include "AppChannelTestSupport.h"
 #include "AttachmentReceiver.h"
 #include "ByteOrder.h"
+#include "CommandDispatch.h"
 #include "CommandNumbers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
 #include "ReceivedMessage.h"
@@ -25,6 +26,7 @@
 #include "VisitorMessagePoster.h"
 #include "VisitorMessages.h"
 #include "VisitorRecords.h"
+#include "VisitorRequests.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ class VisitorCommandsTest : public ::testing::Test {
     OwnUserId = 0;
   }
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     WaitUntil([] { return false; }, 50);
   }
   CRecordingWindow& Window() { return m_main.window(); }
@@ -77,11 +79,11 @@ class VisitorCommandsTest : public ::testing::Test {
 };
 
 TEST_F(VisitorCommandsTest, RequestsCarryTheirFieldsAndConsecutiveSerials) {
-  CCommunicate::RequestPendingVisitors();
-  CCommunicate::TransferVisitor(1, 1002, 900001);
-  CCommunicate::SendStreamBody(900001, QString());
-  CCommunicate::SendStreamBody(900002, QStringLiteral("常客"));
-  const std::uint32_t transaction = CCommunicate::RequestVisitorMessages(3, 900001);
+  RequestPendingVisitors();
+  TransferVisitor(1, 1002, 900001);
+  SendStreamBody(900001, QString());
+  SendStreamBody(900002, QStringLiteral("常客"));
+  const std::uint32_t transaction = RequestVisitorMessages(3, 900001);
 
   const auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 5u);
