@@ -136,7 +136,7 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   // bob → alice: the body arrives as bob's client built it, behind the server's prefix; bob's
   // last part is acknowledged with 208 carrying the id alice's copy has.
   m_main->window().Clear();
-  SendChatMessage(1, 1002, {1001}, {}, "reply 回复", Font(9), 74);
+  SendChatMessage(1, 1002, {1001}, {}, "reply 回复", Font(9), CMDG_CHAT);
   auto copy = alice.Receive(CMDG_CHAT);
   ASSERT_TRUE(copy);
   EXPECT_EQ(Bytes(copy->Body() + 12, copy->Body() + copy->BodySize()),
@@ -149,7 +149,7 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   EXPECT_EQ(static_cast<std::uint64_t>(announced->value), idOfCopy);
 
   // Multi-person: bob writes to [creator bob, conversation 77, alice, carol].
-  SendChatMessage(2, 1002, {1002, 77, 1001, 1003}, {}, "all", Font(20), 74);
+  SendChatMessage(2, 1002, {1002, 77, 1001, 1003}, {}, "all", Font(20), CMDG_CHAT);
   for (RawSession* member : {&alice, &carol}) {
     copy = member->Receive(CMDG_CHAT);
     ASSERT_TRUE(copy);

@@ -89,7 +89,7 @@ TEST_F(NudgesAndConversations, PicturesArePushedToTheOrganisation) {
 
   const QString picture = m_temp.filePath(QStringLiteral("me.png"));
   ASSERT_TRUE(WriteFileBytes(picture, QByteArray(2000, 'p')));
-  ASSERT_TRUE(SendAvatarFile(picture, 39));
+  ASSERT_TRUE(SendAvatarFile(picture, CMDG_AVATAR_UPLOAD));
   const auto pushed = bob.Receive(CMDG_AVATAR_FILE, 10000);
   ASSERT_TRUE(pushed);
   EXPECT_EQ(LoadU32BE(pushed->Body()), kAlice);

@@ -192,7 +192,7 @@ TEST_F(ChatMessages, ChatBodyIsLaidOutFieldByFieldWithPicturesAndUploads) {
   pictures[7] = {7, 1, 0, picture.fileName(), {}};
   pictures[8] = {8, 1, 0, data.file(QStringLiteral("deleted.png")), {}};
   pictures[9] = {9, 4, 555, picture.fileName(), QStringLiteral("logo 标志")};
-  SendChatMessage(2, 1002, {1001, 77, 1003, 1005}, pictures, "hello 你好", FontArray(), 74);
+  SendChatMessage(2, 1002, {1001, 77, 1003, 1005}, pictures, "hello 你好", FontArray(), CMDG_CHAT);
 
   const JoinedParts joined = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(joined.command, CMDG_CHAT);
@@ -221,7 +221,7 @@ TEST_F(ChatMessages, BodiesAreCutIntoPartsOf1400Bytes) {
     std::vector<std::uint16_t> flags;
   } cases[] = {{0, {112}, {3}}, {1288, {1400}, {3}}, {1289, {1400, 1}, {5, 2}}};
   for (const Case& c : cases) {
-    SendChatMessage(1, 1002, {1001}, {}, QByteArray(c.textBytes, 'x'), FontArray(), 74);
+    SendChatMessage(1, 1002, {1001}, {}, QByteArray(c.textBytes, 'x'), FontArray(), CMDG_CHAT);
     const JoinedParts joined = JoinParts(TakeQueuedPackets());
     EXPECT_EQ(joined.partSizes, c.parts) << c.textBytes;
     EXPECT_EQ(joined.flags, c.flags) << c.textBytes;

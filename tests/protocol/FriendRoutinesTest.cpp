@@ -208,7 +208,7 @@ TEST_F(FriendRoutines, AMissedAnswerIsReplayedWithoutItsNumbers) {
   const auto id = main.window().Find(kMsgServerNotice, kNoticeMessageId);
   ASSERT_TRUE(id);
   EXPECT_EQ(id->value, 0x1000000071);
-  EXPECT_TRUE(ApplyFriendPacket(201, copy));
+  EXPECT_TRUE(ApplyFriendPacket(CMDG_FRIEND_REPLY_NOTICE, copy));
   EXPECT_TRUE(Friends().empty());
   EXPECT_EQ(EventTypes(), std::vector<std::uint32_t>{16});
 
@@ -224,7 +224,7 @@ TEST_F(FriendRoutines, AMissedAnswerIsReplayedWithoutItsNumbers) {
 TEST_F(FriendRoutines, ValidationTypesFeedTheCacheAndThePendingAddition) {
   FriendPendingState& state = FriendPendingState::Instance();
   AddPendingContactQuery(kContact);
-  auto sent = TakeSent({204});
+  auto sent = TakeSent({CMDG_CONTACT_SEARCH});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body, U32s({2, 1, kContact}));
 
@@ -249,7 +249,7 @@ TEST_F(FriendRoutines, ValidationTypesFeedTheCacheAndThePendingAddition) {
 
   // Type 2 asks for a verification message first.
   AddPendingContactQuery(1003);
-  TakeSent({204});
+  TakeSent({CMDG_CONTACT_SEARCH});
   OnValidateTypes(MessageCopy(CMDG_CONTACT_SEARCH_ANSWER, U32s({2, 1, 1003, 2})));
   EXPECT_TRUE(TakeSent().empty());
   ASSERT_EQ(windows.events.size(), 1u);
@@ -282,7 +282,7 @@ TEST_F(FriendRoutines, NewGroupReleasesTheOperationThatWaitedForIt) {
   EXPECT_TRUE(TakeSent().empty());
 
   ContinuePendingFriendOperation(0, 5, 9);
-  auto sent = TakeSent({184});
+  auto sent = TakeSent({CMDG_FRIEND_MOVE});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].command, CMDG_FRIEND_REPLY);
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin() + 4, sent[0].body.begin() + 18),
@@ -298,7 +298,7 @@ TEST_F(FriendRoutines, NewGroupReleasesTheOperationThatWaitedForIt) {
             Cat({U32s({1004, 10}), Text("hello", 5)}));
 
   ContinuePendingFriendOperation(0, 7, 11);
-  sent = TakeSent({184});
+  sent = TakeSent({CMDG_FRIEND_MOVE});
   ASSERT_EQ(sent.size(), 1u);
   const std::uint32_t moveId = LoadU32BE(sent[0].body.data());
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin() + 4, sent[0].body.end()),
@@ -376,7 +376,7 @@ TEST(FriendFollowUps, AllowingTemporaryChatIsSentAndStored) {
       u"insert into contactset(allow_temp_chat,friend_validate_type,update_time) "
       u"values(0,1,5)"_qs);
   SaveAllowTempChat(1);
-  const auto sent = TakeSent({170});
+  const auto sent = TakeSent({CMDG_PERSONAL_SETTINGS});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin() + 4, sent[0].body.end()), U32s({1, 1}));
   const auto rows = account.Rows(u"select allow_temp_chat,update_time from contactset"_qs, 2);

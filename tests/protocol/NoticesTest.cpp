@@ -92,7 +92,7 @@ TEST_F(NoticesTest, AvatarUploadIsSizeThenBytesInParts) {
       bytes[i] = static_cast<char>(i * 7);
     const QString path = data.file(QStringLiteral("picture_%1").arg(c.fileSize));
     ASSERT_TRUE(WriteFileBytes(path, bytes));
-    EXPECT_TRUE(SendAvatarFile(path, 127));
+    EXPECT_TRUE(SendAvatarFile(path, CMDG_BIG_AVATAR_UPLOAD));
     const JoinedParts sent = JoinParts(TakeQueuedPackets());
     EXPECT_EQ(sent.command, CMDG_BIG_AVATAR_UPLOAD);
     EXPECT_EQ(sent.flags, c.flags) << c.fileSize;
@@ -101,7 +101,7 @@ TEST_F(NoticesTest, AvatarUploadIsSizeThenBytesInParts) {
     EXPECT_EQ(LoadU32BE(sent.data.data()), static_cast<std::uint32_t>(c.fileSize));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sent.data.data()) + 4, c.fileSize), bytes);
   }
-  EXPECT_FALSE(SendAvatarFile(data.file(QStringLiteral("missing")), 39));
+  EXPECT_FALSE(SendAvatarFile(data.file(QStringLiteral("missing")), CMDG_AVATAR_UPLOAD));
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
@@ -206,7 +206,8 @@ TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   EXPECT_NEAR(ids.updateTime, std::time(nullptr), 5);
 
   // The stored-message path replays it as 3165.
-  EXPECT_TRUE(HandleDataLineFile(226, DataLineFields(kFiveAbove4G, "b.txt"), true));
+  EXPECT_TRUE(
+      HandleDataLineFile(CMDG_DATA_LINE_FILE_3, DataLineFields(kFiveAbove4G, "b.txt"), true));
   const auto replayed = main.window().WaitFor(kMsgDataLineFileStored);
   ASSERT_TRUE(replayed);
   EXPECT_EQ(std::any_cast<DataLinePost>(replayed->payload).item.device, 3);
@@ -236,10 +237,13 @@ TEST_F(NoticesTest, MissedDataLineNoticesAreReplayed) {
 TEST_F(NoticesTest, DataLineNoticesThatAreRefused) {
   SetAppCenterWindowHandle(main.handle());
   const std::vector<std::uint8_t> shortNotice = BigEndian({1, 2, 3, 4, 5, 6, 7});
-  EXPECT_FALSE(HandleDataLineFile(224, shortNotice, false));
-  EXPECT_TRUE(HandleDataLineFile(224, DataLineFields(0, "empty.txt"), false));  // size 0
-  EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, "../../.bashrc"), false));
-  EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, ".."), false));
+  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, shortNotice, false));
+  EXPECT_TRUE(
+      HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(0, "empty.txt"), false));  // size 0
+  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1,
+                                  DataLineFields(kFiveAbove4G, "../../.bashrc"), false));
+  EXPECT_FALSE(
+      HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, ".."), false));
   WaitUntil([] { return false; }, 100);
   EXPECT_TRUE(main.window().Messages().empty());
 }
