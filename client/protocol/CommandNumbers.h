@@ -5,7 +5,6 @@
 // S→C server to client. This header depends on nothing but <cstdint>: the client, the stand-in
 // service and the tests share it.
 
-#include <array>
 #include <cstdint>
 
 using CommandNumber = std::uint16_t;
@@ -287,7 +286,7 @@ inline constexpr CommandNumber CMDG_VOTE_LAST = 31016;
 
 // Every command outside the application channel that a client may receive: from the login
 // server on the session connection, from the route server and from the QR server.
-inline constexpr auto kServerToClientCommands = std::to_array<CommandNumber>({
+inline constexpr CommandNumber kServerToClientCommands[] = {
     CMDG_ACK,
     CMDG_LOGIN_REPLY,
     CMDG_LOGOFF,
@@ -424,4 +423,4 @@ inline constexpr auto kServerToClientCommands = std::to_array<CommandNumber>({
     CMDG_QR_SCANNED,
     CMDG_QR_CONFIRMED,
     CMDG_QR_EXPIRED,
-});
+};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -152,9 +153,9 @@ TEST(CommandTable, EachCommandOnceAndEveryServerCommandRouted) {
     EXPECT_EQ(FindCommandRoutine(entry.command), nullptr) << entry.command;
   }
 
-  const std::set<CommandNumber> inbound(kServerToClientCommands.begin(),
-                                        kServerToClientCommands.end());
-  EXPECT_EQ(inbound.size(), kServerToClientCommands.size()) << "a server command listed twice";
+  const std::set<CommandNumber> inbound(std::begin(kServerToClientCommands),
+                                        std::end(kServerToClientCommands));
+  EXPECT_EQ(inbound.size(), std::size(kServerToClientCommands)) << "a server command listed twice";
   for (const CommandNumber command : inbound)
     EXPECT_TRUE(routed.count(command) || ignored.count(command)) << "unrouted: " << command;
   for (const CommandNumber command : routed)
