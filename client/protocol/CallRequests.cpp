@@ -7,6 +7,7 @@
 #include "ConnectionValues.h"
 #include "Log.h"
 #include "SendQueue.h"
+#include "SessionRequests.h"
 #include "TextConversions.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "Log.h"
 #include "PartAssembler.h"
 #include "PictureUploadQueue.h"
+#include "SessionRequests.h"
 #include "TextLists.h"
 
 namespace {

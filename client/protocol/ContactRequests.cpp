@@ -10,6 +10,7 @@
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "Log.h"
+#include "SessionRequests.h"
 #include "TransactionIds.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
+#include "SessionRequests.h"
 
 namespace {
 

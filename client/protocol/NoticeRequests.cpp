@@ -15,6 +15,7 @@
 #include "FileCook.h"
 #include "Log.h"
 #include "NoticeRecords.h"
+#include "SessionRequests.h"
 
 bool SendAvatarFile(const QString& path, std::uint16_t command) {
   CFileCook file(QStringLiteral("磁盘空间不足，无法完成操作！"));

@@ -9,6 +9,7 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "FieldRoutines.h"
+#include "SessionRequests.h"
 
 namespace {
 

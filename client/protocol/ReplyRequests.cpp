@@ -7,6 +7,7 @@
 #include "BodyBytes.h"
 #include "CommandNumbers.h"
 #include "QuickReplyPhraseRecord.h"
+#include "SessionRequests.h"
 #include "TransactionIds.h"
 #include "Utf8Fields.h"
 

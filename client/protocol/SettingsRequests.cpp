@@ -4,6 +4,7 @@
 
 #include "BodyBytes.h"
 #include "CommandNumbers.h"
+#include "SessionRequests.h"
 #include "TransactionIds.h"
 #include "Utf8Fields.h"
 

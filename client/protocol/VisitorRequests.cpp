@@ -14,6 +14,7 @@
 #include "ConnectionValues.h"
 #include "PostQueue.h"
 #include "SendQueue.h"
+#include "SessionRequests.h"
 #include "TransactionIds.h"
 #include "VisitorMessages.h"
 #include "WriteStream.h"
