@@ -17,7 +17,7 @@ constexpr std::size_t kOfferBody = 20 + kOfferNameField;
 constexpr std::size_t kAssistBody = 20;
 
 std::uint16_t RefusalOf(std::uint16_t offer) {
-  return offer == 49 ? 51 : 27;
+  return offer == CMDG_FOLDER_REQUEST ? CMDG_FOLDER_CANCEL : CMDG_FILE_CANCEL;
 }
 
 }  // namespace
