@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "ServerTable.h"
@@ -34,17 +35,17 @@ class CCommunicate {
   void LoadServerList(bool applyDomainRule = true);
   // The route query: true when the server table was filled, else false with the reason in
   // the error text (possibly empty).
-  bool QueryRoute(std::uint16_t linkType = 0);
+  [[nodiscard]] bool QueryRoute(std::uint16_t linkType = 0);
 
   // Creates the session socket (a datagram socket through the proxy settings).
-  virtual bool Connect();
+  [[nodiscard]] virtual bool Connect();
   // Signs in with the requested status (2 online, 1 away); false with the reason in the error
   // text.
-  virtual bool Login(std::uint32_t status);
+  [[nodiscard]] virtual bool Login(std::uint32_t status);
   // Applies a login reply to the process-wide values; false on a refusal.
-  bool OnLoginReply(const LoginReply& reply);
+  [[nodiscard]] bool OnLoginReply(const LoginReply& reply);
   // Sends one packet to the login server; the bytes sent or -1.
-  virtual long SendPacket(const std::uint8_t* packet, std::size_t length);
+  [[nodiscard]] virtual long SendPacket(const std::uint8_t* packet, std::size_t length);
   // Closes the session socket (a receive blocked on it returns at once).
   virtual void Close();
   // Wakes every blocked wait of the route query, the login and the session socket; they fail.
@@ -68,7 +69,7 @@ class CCommunicate {
 
   CSocketEx& MainSocket() { return m_socket; }
   // Whether a datagram came from the login server (with SOCKS5 the relay reports the source).
-  bool IsFromLoginServer(const sockaddr_in& from) const;
+  [[nodiscard]] bool IsFromLoginServer(const sockaddr_in& from) const;
 
   // The main connection.
   static std::shared_ptr<CCommunicate> Main();
@@ -77,16 +78,16 @@ class CCommunicate {
   static QString GetMainErrorText();
 
  protected:
-  // Converts account and digest and builds the login request; false (with the text set when
-  // there is one) when the disk is full or a text does not convert.
-  bool BuildLogin(std::uint32_t status, std::uint16_t clientSource, bool debugSource,
-                  std::array<std::uint8_t, kLoginRequestSize>& request);
+  // Converts account and digest and builds the login request; nothing (with the error text set
+  // when there is one) when the disk is full or a text does not convert.
+  [[nodiscard]] std::optional<std::array<std::uint8_t, kLoginRequestSize>> BuildLogin(
+      std::uint32_t status, std::uint16_t clientSource, bool debugSource);
   bool IsAborted() const { return m_aborted; }
 
   CSocketEx m_socket;
 
  private:
-  bool OnRouteAnswer(const RouteAnswer& answer, const sockaddr_in& from);
+  [[nodiscard]] bool OnRouteAnswer(const RouteAnswer& answer, const sockaddr_in& from);
   void QueryVersions(const sockaddr_in& address);
   void PromoteRouteServer(const ServerEndpoint& login);
 

@@ -1,6 +1,7 @@
 #include "QRcodeLoginThread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -124,7 +125,8 @@ bool CQRcodeLoginThread::LocateQrServer() {
   }
   const auto query = Header(12, CMDG_QR_LOCATE, 0, 0);
   auto send = [&](RouteServer& server) {
-    m_socket.SendTo(query.data(), query.size(), server.endpoint.SocketAddress());
+    if (m_socket.SendTo(query.data(), query.size(), server.endpoint.SocketAddress()) < 0)
+      LogError(__FILE__, __LINE__, u"QR locator query not sent (errno %d)\r\n", errno);
     ++server.queriesSent;
   };
   for (RouteServer& server : servers)
@@ -181,7 +183,8 @@ void CQRcodeLoginThread::Run() {
     m_socket.Close();
     return;
   }
-  m_socket.Create(CSocketEx::kDatagram);
+  if (!m_socket.Create(CSocketEx::kDatagram))
+    LogError(__FILE__, __LINE__, u"QR socket not created (errno %d)\r\n", errno);
   if (m_bStop) m_socket.Stop();
   Connect();
   std::array<std::uint8_t, 2048> buffer{};
