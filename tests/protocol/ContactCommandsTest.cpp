@@ -220,7 +220,7 @@ TEST_F(ContactCommands, OrganisationRowsPostOneUpdateEach) {
   Bytes rows = U32s({2});
   Append(rows, ContactRow(3, "", "Platform", std::make_pair(2u, 1u)));
   Append(rows, ContactRow(1003, "carol@x", "carol", std::make_pair(3u, 2u)));
-  Run(Message(CommandHandlers::CMDG_ORGANISATION_ROWS, rows));
+  Run(Message(CMDG_ORGANISATION_ROWS, rows));
   ASSERT_EQ(window().Count(kMsgContactUpdate), 2u);
   const auto messages = window().Messages();
   const auto& department = std::any_cast<const ContactUpdateRecord&>(messages[0].payload);
