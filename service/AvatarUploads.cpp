@@ -5,6 +5,7 @@
 #include "AvatarTable.h"
 #include "BodyBytes.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "PersonQueries.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
@@ -18,7 +19,7 @@ AvatarUploads::AvatarUploads(Directory& directory) : m_directory(directory) {
 
 bool AvatarUploads::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   const std::uint16_t command = request.Command();
-  if (command != 39 && command != 127) return false;
+  if (command != CMDG_AVATAR_UPLOAD && command != CMDG_BIG_AVATAR_UPLOAD) return false;
   if (request.BodySize() < 4) return true;
   const std::uint32_t size = LoadU32BE(request.Body());
   if (size > request.BodySize() - 4 || size > kMaxPicture) {
@@ -31,7 +32,8 @@ bool AvatarUploads::Handle(ServiceHub& hub, std::uint32_t senderId, const Inboun
   // A first picture changes the person's contact row (its avatar index): the row's new
   // update time brings it to the contact lists asked for since.
   const bool first = !HasAvatar(m_directory.Database(), senderId);
-  StoreAvatar(m_directory.Database(), senderId, command == 39 ? 0 : 1, picture, now);
+  StoreAvatar(m_directory.Database(), senderId, command == CMDG_AVATAR_UPLOAD ? 0 : 1, picture,
+              now);
   if (first) {
     SqlStatement touch(m_directory.Database(),
                        "UPDATE person SET update_time=MAX(update_time+1,?) WHERE id=?");
@@ -39,12 +41,13 @@ bool AvatarUploads::Handle(ServiceHub& hub, std::uint32_t senderId, const Inboun
     touch.Bind(2, std::int64_t{senderId});
     touch.Step();
   }
-  if (command != 39) return true;
+  if (command != CMDG_AVATAR_UPLOAD) return true;
   const auto organisation = OrganisationOf(m_directory, senderId);
   if (!organisation) return true;
   BodyBytes push;
   push.U32(senderId).U32(size).Bytes(picture);
   for (std::uint32_t person : PeopleOf(m_directory, *organisation))
-    if (person != senderId && hub.IsOnline(person)) hub.SendTo(person, 38, push.Get());
+    if (person != senderId && hub.IsOnline(person))
+      hub.SendTo(person, CMDG_AVATAR_FILE, push.Get());
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "BodyBytes.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "RelayChecks.h"
 
 namespace {
@@ -18,32 +19,32 @@ CallRelay::CallRelay(std::function<std::uint64_t()> nextMessageId)
 
 bool CallRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case 155:
+    case CMDG_VOICE_INVITE:
       RelayInvite(hub, senderId, request);
       return true;
-    case 156:
+    case CMDG_VOICE_CONTROL:
       RelayControl(hub, senderId, request);
       return true;
-    case 157:
+    case CMDG_CONFERENCE_REQUEST:
       RelayRequest(hub, senderId, request);
       return true;
-    case 158:
+    case CMDG_CONFERENCE_CREATE:
       CreateMeeting(hub, senderId, request);
       return true;
-    case 160:
+    case CMDG_CONFERENCE_MEMBERS:
       InviteMembers(hub, senderId, request);
       return true;
-    case 161:
+    case CMDG_CONFERENCE_JOIN:
       RelayJoin(hub, senderId, request);
       return true;
-    case 163:
+    case CMDG_CONFERENCE_UPDATE:
       UpdateMembers(hub, senderId, request);
       return true;
-    case 164:
+    case CMDG_CONFERENCE_END:
       RemoveMember(hub, senderId, request);
       return true;
-    case 159:
-    case 162:
+    case CMDG_CONFERENCE_ANSWER:
+    case CMDG_CONFERENCE_MEMBER_STATE:
       RefuseRequest(senderId, request, "not a request");
       return true;
     default:
@@ -130,7 +131,7 @@ void CallRelay::CreateMeeting(ServiceHub& hub, std::uint32_t senderId,
   body.U32(static_cast<std::uint32_t>(meeting.members.size()));
   for (const std::uint32_t member : meeting.members)
     body.U32(member);
-  hub.Answer(158, body.Get());
+  hub.Answer(CMDG_CONFERENCE_CREATE, body.Get());
 }
 
 void CallRelay::InviteMembers(ServiceHub& hub, std::uint32_t senderId,
@@ -160,7 +161,7 @@ void CallRelay::InviteMembers(ServiceHub& hub, std::uint32_t senderId,
   }
   Meeting& running = meeting != nullptr ? *meeting : Start(key, senderId);
   running.members.insert(listed.begin(), listed.end());
-  SendToOthers(hub, std::set(listed.begin(), listed.end()), senderId, 160,
+  SendToOthers(hub, std::set(listed.begin(), listed.end()), senderId, CMDG_CONFERENCE_MEMBERS,
                std::span(request.Body(), request.BodySize()));
 }
 
@@ -173,7 +174,7 @@ void CallRelay::RelayRequest(ServiceHub& hub, std::uint32_t senderId,
   const std::span body(request.Body(), request.BodySize());
   const Meeting* meeting = Find(request);
   if (meeting != nullptr) {
-    SendToOthers(hub, meeting->members, senderId, 157, body);
+    SendToOthers(hub, meeting->members, senderId, CMDG_CONFERENCE_REQUEST, body);
   } else if (BodyU32(request, 0) != senderId) {
     hub.SendTo(BodyU32(request, 0), 157, body);
   }
@@ -200,7 +201,7 @@ void CallRelay::RelayJoin(ServiceHub& hub, std::uint32_t senderId, const Inbound
   body.U32(BodyU32(request, 0)).U32(BodyU32(request, 4)).U32(senderId).U32(ServerTime());
   body.U32(static_cast<std::uint32_t>(meeting->members.size()));
   body.U16(LoadU16BE(request.Body() + 8)).U16(0);
-  SendToOthers(hub, meeting->members, senderId, 161, body.Get());
+  SendToOthers(hub, meeting->members, senderId, CMDG_CONFERENCE_JOIN, body.Get());
 }
 
 void CallRelay::UpdateMembers(ServiceHub& hub, std::uint32_t senderId,
@@ -221,7 +222,8 @@ void CallRelay::UpdateMembers(ServiceHub& hub, std::uint32_t senderId,
   std::set<std::uint32_t> told = meeting->members;
   told.insert(members.begin(), members.end());
   meeting->members = std::move(members);
-  SendToOthers(hub, told, senderId, 163, std::span(request.Body(), 12 + 4 * std::size_t{count}));
+  SendToOthers(hub, told, senderId, CMDG_CONFERENCE_UPDATE,
+               std::span(request.Body(), 12 + 4 * std::size_t{count}));
 }
 
 void CallRelay::RemoveMember(ServiceHub& hub, std::uint32_t senderId,
@@ -241,5 +243,5 @@ void CallRelay::RemoveMember(ServiceHub& hub, std::uint32_t senderId,
   told.insert(user);
   found->second.members.erase(user);
   if (found->second.members.empty()) m_meetings.erase(found);
-  SendToOthers(hub, told, senderId, 164, std::span(request.Body(), 12));
+  SendToOthers(hub, told, senderId, CMDG_CONFERENCE_END, std::span(request.Body(), 12));
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
@@ -11,10 +12,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCmdBroadcast = 17;
-constexpr std::uint16_t kCmdChat = 74;
-constexpr std::uint16_t kCmdMessagesSince = 209;
-constexpr std::uint16_t kCmdMissedMessage = 210;
 constexpr std::size_t kSenderOffset = 4;
 
 // The head of a chat or broadcast body: kind, sender, and the receivers that arrived.
@@ -50,13 +47,13 @@ ChatRelay::ChatRelay(Directory& directory, std::function<std::uint64_t()> nextMe
 bool ChatRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   const std::span<const std::uint8_t> body(request.Body(), request.BodySize());
   switch (request.Command()) {
-    case kCmdChat:
+    case CMDG_CHAT:
       RelayChat(hub, senderId, {body.begin(), body.end()});
       return true;
-    case kCmdBroadcast:
+    case CMDG_BROADCAST:
       RelayBroadcast(hub, senderId, {body.begin(), body.end()});
       return true;
-    case kCmdMessagesSince:
+    case CMDG_MESSAGES_SINCE:
       SendMissed(hub, senderId, request);
       return true;
     default:
@@ -91,7 +88,7 @@ void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, std::vector<s
     case 7:
     case 8:
     case 9:
-      Deliver(hub, senderId, kCmdChat, head.kind + 11, body, {}, true);
+      Deliver(hub, senderId, CMDG_CHAT, head.kind + 11, body, {}, true);
       return;
     default:
       ServiceLog("chat: kind %u of user %u refused", head.kind, senderId);
@@ -103,7 +100,7 @@ void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, std::vector<s
     return;
   }
   const std::uint32_t messageType = head.kind == 5 ? 3 : head.kind;
-  Deliver(hub, senderId, kCmdChat, messageType, body, receivers, false);
+  Deliver(hub, senderId, CMDG_CHAT, messageType, body, receivers, false);
 }
 
 void ChatRelay::RelayBroadcast(ServiceHub& hub, std::uint32_t senderId,
@@ -123,7 +120,7 @@ void ChatRelay::RelayBroadcast(ServiceHub& hub, std::uint32_t senderId,
   std::sort(receivers.begin(), receivers.end());
   receivers.erase(std::unique(receivers.begin(), receivers.end()), receivers.end());
   std::erase(receivers, senderId);
-  Deliver(hub, senderId, kCmdBroadcast, 8, body, receivers, false);
+  Deliver(hub, senderId, CMDG_BROADCAST, 8, body, receivers, false);
 }
 
 void ChatRelay::Deliver(ServiceHub& hub, std::uint32_t senderId, std::uint16_t command,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "RequestReader.h"
 #include "ServiceLog.h"
 
@@ -61,10 +62,10 @@ void ConversationRelay::Deliver(ServiceHub& hub, std::uint32_t member, std::uint
 bool ConversationRelay::Handle(ServiceHub& hub, std::uint32_t senderId,
                                const InboundPacket& request) {
   switch (request.Command()) {
-    case 21:
+    case CMDG_MULTICHAT_INVITE:
       Invite(hub, senderId, request);
       return true;
-    case 23:
+    case CMDG_MULTICHAT_LEAVE:
       Leave(hub, senderId, request);
       return true;
     default:
@@ -115,7 +116,7 @@ void ConversationRelay::Invite(ServiceHub& hub, std::uint32_t senderId,
   AppendIds(body, *added);
   const std::span live = body.Get();
   for (std::uint32_t member : members)
-    if (member != senderId) Deliver(hub, member, 21, live, time, live.subspan(12));
+    if (member != senderId) Deliver(hub, member, CMDG_MULTICHAT_INVITE, live, time, live.subspan(12));
 }
 
 void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
@@ -149,7 +150,7 @@ void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
         .U32(chat)
         .U32(member);
     for (std::uint32_t receiver : told)
-      if (receiver != senderId) Deliver(hub, receiver, 23, body.Get(), time, body.Get());
+      if (receiver != senderId) Deliver(hub, receiver, CMDG_MULTICHAT_LEAVE, body.Get(), time, body.Get());
   }
   if (members.empty()) m_members.erase(known);
 }

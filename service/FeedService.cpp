@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ChannelRequest.h"
+#include "CommandNumbers.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -46,34 +47,34 @@ std::uint32_t FeedService::Post::CommentTime() const {
 bool FeedService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   AppReader reader(request);
   switch (request.Command()) {
-    case 30008:
+    case CMDG_FEED_PUBLISH:
       Publish(hub, senderId, reader);
       return true;
-    case 30010:
+    case CMDG_FEED_DELETE:
       DeletePost(hub, senderId, reader);
       return true;
-    case 30012:
+    case CMDG_FEED_LIST_REQUEST:
       List(hub, senderId, reader);
       return true;
-    case 30014:
+    case CMDG_FEED_DETAILS_REQUEST:
       Details(hub, senderId, reader);
       return true;
-    case 30016:
+    case CMDG_FEED_COMMENT:
       AddComment(hub, senderId, reader);
       return true;
-    case 30018:
+    case CMDG_FEED_LIKE:
       Like(hub, senderId, reader);
       return true;
-    case 30020:
+    case CMDG_FEED_NOTICE_LIST_REQUEST:
       NoticeList(hub, senderId, reader);
       return true;
-    case 30024:
+    case CMDG_FEED_NOTICE_DETAILS_REQUEST:
       NoticeDetails(hub, senderId, reader);
       return true;
-    case 30030:
+    case CMDG_FEED_UPDATE_QUERY:
       UpdateCheck(hub, senderId, reader);
       return true;
-    case 30032:
+    case CMDG_FEED_REMOVE_COMMENT:
       RemoveComment(hub, senderId, reader);
       return true;
     default:
@@ -125,17 +126,17 @@ void FeedService::Publish(ServiceHub& hub, std::uint32_t sender, AppReader& read
   if (errcode == 0 && post.sourceSid != 0 && FindPost(post.sourceSid, sender) == nullptr)
     errcode = 4;
   if (errcode != 0) {
-    hub.Answer(30009, AppBody::Numbers({transid, 0, errcode}));
+    hub.Answer(CMDG_FEED_PUBLISH_ANSWER, AppBody::Numbers({transid, 0, errcode}));
     return;
   }
   post.sid = m_nextPost++;
   post.author = sender;
   post.issueTime = ChannelTime();
   const Post& stored = m_posts.emplace(post.sid, std::move(post)).first->second;
-  hub.Answer(30009, AppBody::Numbers({transid, stored.sid, 0}));
+  hub.Answer(CMDG_FEED_PUBLISH_ANSWER, AppBody::Numbers({transid, stored.sid, 0}));
   const std::vector<std::uint8_t> notice = ActivityNotice(kNewPost, stored.sid);
   for (const std::uint32_t user : hub.OnlineUsers()) {
-    if (user != sender && CanSee(stored, user)) hub.SendTo(user, 30034, notice);
+    if (user != sender && CanSee(stored, user)) hub.SendTo(user, CMDG_FEED_ACTIVITY_NOTICE, notice);
   }
 }
 
@@ -154,7 +155,7 @@ void FeedService::DeletePost(ServiceHub& hub, std::uint32_t sender, AppReader& r
     ServiceLog("user %u may not delete post %u of user %u", sender, sid, post->author);
   }
   if (errcode == 0) post->deleted = true;
-  hub.Answer(30011, AppBody::Numbers({transid, sid, errcode}));
+  hub.Answer(CMDG_FEED_DELETE_ANSWER, AppBody::Numbers({transid, sid, errcode}));
 }
 
 void FeedService::List(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -168,7 +169,7 @@ void FeedService::List(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
   body.U32(static_cast<std::uint32_t>(listed.size()));
   for (const Post* post : listed)
     body.U32(post->sid).U32(post->author).U32(post->issueTime).U32(post->deleted ? 1 : 0);
-  hub.Answer(30013, body.Bytes());
+  hub.Answer(CMDG_FEED_LIST, body.Bytes());
 }
 
 void FeedService::AppendDetails(AppBody& body, const Post& post) {
@@ -220,7 +221,7 @@ void FeedService::Details(ServiceHub& hub, std::uint32_t sender, AppReader& read
       AppendDetails(body, *post);
     }
   }
-  hub.Answer(30015, body.Bytes());
+  hub.Answer(CMDG_FEED_DETAILS, body.Bytes());
 }
 
 void FeedService::Notify(ServiceHub& hub, const Post& post, const Comment& comment,
@@ -228,7 +229,7 @@ void FeedService::Notify(ServiceHub& hub, const Post& post, const Comment& comme
   if (post.author == comment.author) return;
   m_notices[post.author].push_back(
       Notice{m_nextNotice++, post.sid, comment.sid, comment.author, type, comment.time, 0});
-  hub.SendTo(post.author, 30034, ActivityNotice(kNewNotice, post.sid));
+  hub.SendTo(post.author, CMDG_FEED_ACTIVITY_NOTICE, ActivityNotice(kNewNotice, post.sid));
 }
 
 void FeedService::AddToPost(ServiceHub& hub, Post& post, Comment comment, std::uint32_t sender,
@@ -254,10 +255,11 @@ void FeedService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
   const std::uint32_t now = ChannelTime();
   Post* post = FindPost(sid, sender);
   if (!reader.Ok() || post == nullptr) {
-    hub.Answer(30017, AppBody::Numbers({transid, 0, reader.Ok() ? kMissing : kFailed, now}));
+    hub.Answer(CMDG_FEED_COMMENT_ANSWER, AppBody::Numbers({transid, 0, reader.Ok() ? kMissing : kFailed, now}));
     return;
   }
-  AddToPost(hub, *post, std::move(comment), sender, now, transid, 30017, kCommentedMyPost);
+  AddToPost(hub, *post, std::move(comment), sender, now, transid, CMDG_FEED_COMMENT_ANSWER,
+            kCommentedMyPost);
 }
 
 void FeedService::Like(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -277,12 +279,12 @@ void FeedService::Like(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
     errcode = kFailed;  // liked already
   }
   if (errcode != 0) {
-    hub.Answer(30019, AppBody::Numbers({transid, sid, errcode, now}));
+    hub.Answer(CMDG_FEED_LIKE_ANSWER, AppBody::Numbers({transid, sid, errcode, now}));
     return;
   }
   Comment like;
   like.type = 1;
-  AddToPost(hub, *post, std::move(like), sender, now, transid, 30019, kLikedMyPost);
+  AddToPost(hub, *post, std::move(like), sender, now, transid, CMDG_FEED_LIKE_ANSWER, kLikedMyPost);
 }
 
 void FeedService::RemoveComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -309,7 +311,7 @@ void FeedService::RemoveComment(ServiceHub& hub, std::uint32_t sender, AppReader
       break;
     }
   }
-  hub.Answer(30033, AppBody::Numbers({transid, sid, errcode, now}));
+  hub.Answer(CMDG_FEED_REMOVE_COMMENT_ANSWER, AppBody::Numbers({transid, sid, errcode, now}));
 }
 
 void FeedService::NoticeList(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -325,7 +327,7 @@ void FeedService::NoticeList(ServiceHub& hub, std::uint32_t sender, AppReader& r
   body.U32(0).U32(since).U32(static_cast<std::uint32_t>(ids.size()));
   for (const std::uint32_t id : ids)
     body.U32(id).U32(0);
-  hub.Answer(30021, body.Bytes());
+  hub.Answer(CMDG_FEED_NOTICE_LIST, body.Bytes());
 }
 
 void FeedService::NoticeDetails(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -346,7 +348,7 @@ void FeedService::NoticeDetails(ServiceHub& hub, std::uint32_t sender, AppReader
     body.U32(notice->id).U32(notice->state).U32(notice->type).U32(notice->time);
     body.U32(notice->from).U32(notice->postSid).U32(notice->commentSid);
   }
-  hub.Answer(30025, body.Bytes());
+  hub.Answer(CMDG_FEED_NOTICE_DETAILS, body.Bytes());
 }
 
 void FeedService::UpdateCheck(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -365,5 +367,5 @@ void FeedService::UpdateCheck(ServiceHub& hub, std::uint32_t sender, AppReader& 
   body.U32(transid).U32(static_cast<std::uint32_t>(changed.size()));
   for (const std::uint32_t sid : changed)
     body.U32(sid).U32(0);
-  hub.Answer(30031, body.Bytes());
+  hub.Answer(CMDG_FEED_UPDATE_LIST, body.Bytes());
 }

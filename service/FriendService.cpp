@@ -7,6 +7,7 @@
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
+#include "CommandNumbers.h"
 #include "CountedList.h"
 #include "RequestReader.h"
 #include "SqlStatement.h"
@@ -72,34 +73,34 @@ FriendService::FriendService(Directory& directory)
 
 bool FriendService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case 176:
+    case CMDG_FRIEND_GROUPS_REQUEST:
       OnGroupList(hub, senderId, request);
       return true;
-    case 178:
+    case CMDG_FRIEND_GROUP_ADD:
       OnAddGroup(hub, senderId, request);
       return true;
-    case 180:
+    case CMDG_FRIEND_GROUP_UPDATE:
       OnUpdateGroups(hub, senderId, request);
       return true;
-    case 182:
+    case CMDG_FRIEND_GROUP_DELETE:
       OnDeleteGroups(hub, senderId, request);
       return true;
-    case 184:
+    case CMDG_FRIEND_MOVE:
       OnMove(hub, senderId, request);
       return true;
-    case 186:
+    case CMDG_FRIEND_SYNC_REQUEST:
       OnFriendList(hub, senderId, request);
       return true;
-    case 188:
+    case CMDG_FRIEND_REQUEST:
       OnFriendRequest(hub, senderId, request);
       return true;
-    case 190:
+    case CMDG_FRIEND_REPLY:
       OnAnswer(hub, senderId, request);
       return true;
-    case 192:
+    case CMDG_FRIEND_DELETE:
       OnDelete(hub, senderId, request);
       return true;
-    case 204:
+    case CMDG_CONTACT_SEARCH:
       OnValidateQuery(hub, request);
       return true;
     default:
@@ -169,7 +170,7 @@ void FriendService::OnValidateQuery(ServiceHub& hub, const InboundPacket& reques
   }
   BodyBytes body;
   body.U32(kind).U32(static_cast<std::uint32_t>(pairs.size() / 2)).U32s(pairs);
-  hub.Answer(205, body.Get());
+  hub.Answer(CMDG_CONTACT_SEARCH_ANSWER, body.Get());
 }
 
 void FriendService::OnFriendRequest(ServiceHub& hub, std::uint32_t senderId,
@@ -197,7 +198,8 @@ void FriendService::OnFriendRequest(ServiceHub& hub, std::uint32_t senderId,
   } else if (type == kValidateOpen) {
     result = kAdded;
     SetFriendship(senderId, targetId, groupId, 1, time);
-    Deliver(hub, targetId, 199, FriendNotice(0, senderId, 0, 0, std::string(), time));
+    Deliver(hub, targetId, CMDG_FRIEND_REQUEST_NOTICE,
+            FriendNotice(0, senderId, 0, 0, std::string(), time));
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   } else if (type == kValidateAsk || type == kValidateAskWithMessage) {
     result = kAsked;
@@ -212,11 +214,12 @@ void FriendService::OnFriendRequest(ServiceHub& hub, std::uint32_t senderId,
     save.Step();
     const auto requestId =
         static_cast<std::uint32_t>(sqlite3_last_insert_rowid(m_directory.Database()));
-    Deliver(hub, targetId, 199, FriendNotice(requestId * 2, senderId, requestId, 1, message, time));
+    Deliver(hub, targetId, CMDG_FRIEND_REQUEST_NOTICE,
+            FriendNotice(requestId * 2, senderId, requestId, 1, message, time));
   }
   BodyBytes body;
   body.U32(transactionId).U32(targetId).U32(groupId).U16(0).U16(result).U32(time);
-  hub.Answer(189, body.Get());
+  hub.Answer(CMDG_FRIEND_REQUEST_ANSWER, body.Get());
 }
 
 void FriendService::OnAnswer(ServiceHub& hub, std::uint32_t senderId,
@@ -257,13 +260,13 @@ void FriendService::OnAnswer(ServiceHub& hub, std::uint32_t senderId,
     close.Step();
     if (answer != 2) SetFriendship(requesterId, senderId, requesterGroup, 1, time);
     if (answer == 0) SetFriendship(senderId, requesterId, groupId, 1, time);
-    Deliver(hub, requesterId, 201,
+    Deliver(hub, requesterId, CMDG_FRIEND_REPLY_NOTICE,
             FriendNotice(requestId * 2 + 1, senderId, requesterGroup, answer, message, time));
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
   BodyBytes body;
   body.U32(transactionId).U32(requesterId).U32(groupId).U16(answer).U16(result).U32(time);
-  hub.Answer(191, body.Get());
+  hub.Answer(CMDG_FRIEND_REPLY_ANSWER, body.Get());
 }
 
 void FriendService::OnDelete(ServiceHub& hub, std::uint32_t senderId,
@@ -286,7 +289,7 @@ void FriendService::OnDelete(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(contactId).U16(result).U16(0).U32(time);
-  hub.Answer(193, body.Get());
+  hub.Answer(CMDG_FRIEND_DELETE_ANSWER, body.Get());
 }
 
 void FriendService::OnMove(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
@@ -307,7 +310,7 @@ void FriendService::OnMove(ServiceHub& hub, std::uint32_t senderId, const Inboun
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  SendGroupsAnswer(hub, 185, transactionId, result, time);
+  SendGroupsAnswer(hub, CMDG_FRIEND_MOVE_ANSWER, transactionId, result, time);
 }
 
 void FriendService::OnFriendList(ServiceHub& hub, std::uint32_t senderId,
@@ -334,7 +337,7 @@ void FriendService::OnFriendList(ServiceHub& hub, std::uint32_t senderId,
   BodyBytes body;
   body.U32(static_cast<std::uint32_t>(current.size() / 3)).U32s(current);
   body.U32(static_cast<std::uint32_t>(removed.size() / 2)).U32s(removed);
-  hub.Answer(187, body.Get());
+  hub.Answer(CMDG_FRIEND_SYNC, body.Get());
 }
 
 void FriendService::OnGroupList(ServiceHub& hub, std::uint32_t senderId,
@@ -358,7 +361,7 @@ void FriendService::OnGroupList(ServiceHub& hub, std::uint32_t senderId,
     entries.U32(static_cast<std::uint32_t>(query.Int(3)));
     ZeroEndedText(entries, query.Text(4));
   }
-  SendCountedList(hub, 177, count, entries);
+  SendCountedList(hub, CMDG_FRIEND_GROUPS, count, entries);
 }
 
 void FriendService::OnAddGroup(ServiceHub& hub, std::uint32_t senderId,
@@ -399,7 +402,7 @@ void FriendService::OnAddGroup(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(groupId).U16(result).U16(0).U32(order).U32(time);
-  hub.Answer(179, body.Get());
+  hub.Answer(CMDG_FRIEND_GROUP_ADD_ANSWER, body.Get());
 }
 
 void FriendService::OnUpdateGroups(ServiceHub& hub, std::uint32_t senderId,
@@ -438,7 +441,7 @@ void FriendService::OnUpdateGroups(ServiceHub& hub, std::uint32_t senderId,
     }
     SendSyncNotice(hub, senderId, kSyncFriends, time);
   }
-  SendGroupsAnswer(hub, 181, transactionId, result, time);
+  SendGroupsAnswer(hub, CMDG_FRIEND_GROUP_UPDATE_ANSWER, transactionId, result, time);
 }
 
 void FriendService::OnDeleteGroups(ServiceHub& hub, std::uint32_t senderId,
@@ -473,5 +476,5 @@ void FriendService::OnDeleteGroups(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(result).U32(time);
-  hub.Answer(183, body.Get());
+  hub.Answer(CMDG_FRIEND_GROUP_DELETE_ANSWER, body.Get());
 }

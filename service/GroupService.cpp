@@ -6,6 +6,7 @@
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
+#include "CommandNumbers.h"
 #include "CountedList.h"
 #include "Directory.h"
 #include "PersonQueries.h"
@@ -111,49 +112,49 @@ std::string GroupService::PersonName(std::uint32_t userId) const {
 
 bool GroupService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case 98:
+    case CMDG_CUSTOM_GROUP_ADD:
       AddContactGroup(hub, senderId, request);
       return true;
-    case 100:
+    case CMDG_CUSTOM_GROUP_UPDATE:
       UpdateContactGroups(hub, senderId, request);
       return true;
-    case 102:
+    case CMDG_CUSTOM_GROUP_DELETE:
       DeleteContactGroups(hub, senderId, request);
       return true;
-    case 104: {
+    case CMDG_CUSTOM_GROUPS_REQUEST: {
       std::uint32_t since = 0;
       RequestReader(request).U32(since);
       SendContactGroups(hub, senderId, since);
       return true;
     }
-    case 131:
+    case CMDG_PUBLIC_GROUPS_REQUEST:
       SendGroupList(hub, senderId, request);
       return true;
-    case 133:
+    case CMDG_GROUP_CREATE:
       CreateGroup(hub, senderId, request);
       return true;
-    case 136:
+    case CMDG_GROUP_MODIFY:
       ModifyGroup(hub, senderId, request);
       return true;
-    case 139:
+    case CMDG_GROUP_DISMISS:
       DismissGroup(hub, senderId, request);
       return true;
-    case 142:
+    case CMDG_GROUP_INVITE:
       InviteMembers(hub, senderId, request);
       return true;
-    case 145:
+    case CMDG_GROUP_REMOVE:
       RemoveMembers(hub, senderId, request);
       return true;
-    case 148:
+    case CMDG_GROUP_SET_LEVEL:
       SetMemberLevel(hub, senderId, request);
       return true;
-    case 231:
+    case CMDG_GROUP_FIND:
       FindGroups(hub, senderId, request);
       return true;
-    case 233:
+    case CMDG_GROUP_JOIN:
       AskToJoin(hub, senderId, request);
       return true;
-    case 235:
+    case CMDG_GROUP_VERIFY_REPLY:
       AnswerRequest(hub, senderId, request);
       return true;
     default:
@@ -194,7 +195,7 @@ void GroupService::AddContactGroup(ServiceHub& hub, std::uint32_t userId,
   BodyBytes answer;
   answer.U32(transactionId).U32(key).U32(state == 0 ? static_cast<std::uint32_t>(query.Int(0)) : 0);
   answer.U16(state).U16(0).U32(time);
-  hub.Answer(99, answer.Get());
+  hub.Answer(CMDG_CUSTOM_GROUP_ADD_ANSWER, answer.Get());
 }
 
 void GroupService::UpdateContactGroups(ServiceHub& hub, std::uint32_t userId,
@@ -228,7 +229,7 @@ void GroupService::UpdateContactGroups(ServiceHub& hub, std::uint32_t userId,
   }
   BodyBytes answer;
   answer.U32(transactionId).U32(state).U32(time);
-  hub.Answer(101, answer.Get());
+  hub.Answer(CMDG_CUSTOM_GROUP_UPDATE_ANSWER, answer.Get());
 }
 
 void GroupService::DeleteContactGroups(ServiceHub& hub, std::uint32_t userId,
@@ -253,7 +254,7 @@ void GroupService::DeleteContactGroups(ServiceHub& hub, std::uint32_t userId,
   }
   BodyBytes answer;
   answer.U32(transactionId).U32(state);
-  hub.Answer(103, answer.Get());
+  hub.Answer(CMDG_CUSTOM_GROUP_DELETE_ANSWER, answer.Get());
 }
 
 void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId, std::uint32_t since) {
@@ -277,7 +278,7 @@ void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId, std:
     ZeroEndedText(entries, query.Text(6));
     ZeroEndedText(entries, query.Text(7));
   }
-  SendCountedList(hub, 105, count, entries);
+  SendCountedList(hub, CMDG_CUSTOM_GROUPS, count, entries);
 }
 
 // ---- Public groups --------------------------------------------------------------------------
@@ -349,7 +350,7 @@ void GroupService::SendGroupEntry(ServiceHub& hub, std::uint32_t userId, const G
   list.U32(1);
   WriteGroupEntry(list, group.id, group.state, group.updateTime);
   WriteGroupDetails(list, group);
-  hub.SendTo(userId, 132, list.Get());
+  hub.SendTo(userId, CMDG_PUBLIC_GROUPS, list.Get());
 }
 
 void GroupService::SendGroupList(ServiceHub& hub, std::uint32_t userId,
@@ -384,7 +385,7 @@ void GroupService::SendGroupList(ServiceHub& hub, std::uint32_t userId,
     Group group;
     if (!Contains(ids, id) && LoadGroup(id, group)) write(group);
   }
-  SendCountedList(hub, 132, sent, entries);
+  SendCountedList(hub, CMDG_PUBLIC_GROUPS, sent, entries);
 }
 
 void GroupService::CreateGroup(ServiceHub& hub, std::uint32_t userId,
@@ -400,7 +401,7 @@ void GroupService::CreateGroup(ServiceHub& hub, std::uint32_t userId,
   }
   const auto organisation = OrganisationOf(m_directory, userId);
   if (!organisation || name.empty() || validateType > 2) {
-    hub.Answer(134, AdminAnswer(transactionId, 0, kFailed, 0));
+    hub.Answer(CMDG_GROUP_CREATE_ANSWER, AdminAnswer(transactionId, 0, kFailed, 0));
     return;
   }
   SqlStatement next(m_directory.Database(), "SELECT max(id) FROM chat_group");
@@ -413,7 +414,7 @@ void GroupService::CreateGroup(ServiceHub& hub, std::uint32_t userId,
       id, *organisation, name, userId, synopsis, validateType, time);
   Run(m_directory.Database(), "INSERT INTO group_member(group_id,person_id,level) VALUES(?,?,2)",
       id, userId);
-  hub.Answer(134, AdminAnswer(transactionId, id, 0, time));
+  hub.Answer(CMDG_GROUP_CREATE_ANSWER, AdminAnswer(transactionId, id, 0, time));
 }
 
 void GroupService::ModifyGroup(ServiceHub& hub, std::uint32_t userId,
@@ -434,7 +435,7 @@ void GroupService::ModifyGroup(ServiceHub& hub, std::uint32_t userId,
   else if (name.empty() || validateType > 2)
     result = kFailed;
   if (result != 0) {
-    hub.Answer(137, AdminAnswer(transactionId, sid, result, 0));
+    hub.Answer(CMDG_GROUP_MODIFY_ANSWER, AdminAnswer(transactionId, sid, result, 0));
     return;
   }
   const std::uint32_t time = NextTime();
@@ -442,12 +443,12 @@ void GroupService::ModifyGroup(ServiceHub& hub, std::uint32_t userId,
       "UPDATE chat_group SET name=?,synopsis=?,validate_type=?,update_time=? "
       "WHERE id=?",
       name, synopsis, validateType, time, sid);
-  hub.Answer(137, AdminAnswer(transactionId, sid, 0, time));
+  hub.Answer(CMDG_GROUP_MODIFY_ANSWER, AdminAnswer(transactionId, sid, 0, time));
   BodyBytes notice;
   notice.U32(sid).U32(time).U16(validateType);
   FixedText(notice, name, 61);
   FixedText(notice, synopsis, 769);
-  SendToMembers(hub, group, 138, notice.Get());
+  SendToMembers(hub, group, CMDG_GROUP_CHANGED, notice.Get());
 }
 
 void GroupService::DismissGroup(ServiceHub& hub, std::uint32_t userId,
@@ -462,15 +463,15 @@ void GroupService::DismissGroup(ServiceHub& hub, std::uint32_t userId,
   else if (RoleOf(group, userId) != 3)
     result = kNoRight;
   if (result != 0) {
-    hub.Answer(140, AdminAnswer(transactionId, sid, result, 0));
+    hub.Answer(CMDG_GROUP_DISMISS_ANSWER, AdminAnswer(transactionId, sid, result, 0));
     return;
   }
   Run(m_directory.Database(), "UPDATE chat_group SET state=2 WHERE id=?", sid);
   const std::uint32_t time = Touch(group);
-  hub.Answer(140, AdminAnswer(transactionId, sid, 0, time));
+  hub.Answer(CMDG_GROUP_DISMISS_ANSWER, AdminAnswer(transactionId, sid, 0, time));
   BodyBytes notice;
   notice.U32(sid).U32(time);
-  SendToMembers(hub, group, 141, notice.Get());
+  SendToMembers(hub, group, CMDG_GROUP_DISMISSED, notice.Get());
 }
 
 void GroupService::InviteMembers(ServiceHub& hub, std::uint32_t userId,
@@ -492,7 +493,7 @@ void GroupService::InviteMembers(ServiceHub& hub, std::uint32_t userId,
   auto answer = [&](std::uint16_t code, std::uint32_t time) {
     BodyBytes body;
     body.U32(transactionId).U32(0).U32(sid).U16(code).U16(0).U32(time);
-    hub.Answer(143, body.Get());
+    hub.Answer(CMDG_GROUP_INVITE_ANSWER, body.Get());
   };
   if (result != 0) {
     answer(result, 0);
@@ -510,7 +511,7 @@ void GroupService::InviteMembers(ServiceHub& hub, std::uint32_t userId,
     FixedText(invitation, group.name, 61);
     FixedText(invitation, group.synopsis, 769);
     FixedText(invitation, {}, 1);  // the unused last byte of the 1124
-    hub.SendTo(invitee, 237, invitation.Get());
+    hub.SendTo(invitee, CMDG_GROUP_INVITATION, invitation.Get());
   }
   answer(0, group.updateTime);
 }
@@ -535,14 +536,14 @@ void GroupService::AddMember(ServiceHub& hub, Group& group, std::uint32_t userId
   BodyBytes joined;
   joined.U32(time).U32(0).U32(0).U32(group.id).U32(1).U32(userId);
   for (const std::uint32_t member : before)
-    hub.SendTo(member, 144, joined.Get());
+    hub.SendTo(member, CMDG_GROUP_MEMBERS_ADDED, joined.Get());
   SendGroupEntry(hub, userId, group);
   BodyBytes notice;
   notice.U32(0).U32(0).U32(userId).U32(group.id).U32(requestId);
   FixedText(notice, PersonName(userId), 257);
   FixedText(notice, {}, 3);  // the unused bytes up to 292
   for (const std::uint32_t member : before)
-    if (RoleOf(group, member) >= 2) hub.SendTo(member, 242, notice.Get());
+    if (RoleOf(group, member) >= 2) hub.SendTo(member, CMDG_GROUP_MEMBER_JOINED, notice.Get());
 }
 
 void GroupService::RemoveMembers(ServiceHub& hub, std::uint32_t userId,
@@ -569,7 +570,7 @@ void GroupService::RemoveMembers(ServiceHub& hub, std::uint32_t userId,
     }
   }
   if (result != 0) {
-    hub.Answer(146, AdminAnswer(transactionId, sid, result, 0));
+    hub.Answer(CMDG_GROUP_REMOVE_ANSWER, AdminAnswer(transactionId, sid, result, 0));
     return;
   }
   for (const std::uint32_t id : removed) {
@@ -577,12 +578,12 @@ void GroupService::RemoveMembers(ServiceHub& hub, std::uint32_t userId,
         id);
   }
   const std::uint32_t time = Touch(group);
-  hub.Answer(146, AdminAnswer(transactionId, sid, 0, time));
+  hub.Answer(CMDG_GROUP_REMOVE_ANSWER, AdminAnswer(transactionId, sid, 0, time));
   BodyBytes notice;
   notice.U32(time).U32(sid).U32(static_cast<std::uint32_t>(removed.size()));
   for (const std::uint32_t id : removed)
     notice.U32(id);
-  SendToMembers(hub, group, 147, notice.Get());
+  SendToMembers(hub, group, CMDG_GROUP_MEMBERS_REMOVED, notice.Get());
 }
 
 void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
@@ -606,7 +607,7 @@ void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
     result = kFailed;
   }
   if (result != 0) {
-    hub.Answer(149, AdminAnswer(transactionId, sid, result, 0));
+    hub.Answer(CMDG_GROUP_SET_LEVEL_ANSWER, AdminAnswer(transactionId, sid, result, 0));
     return;
   }
   auto setLevel = [&](std::uint32_t person, int stored) {
@@ -620,10 +621,10 @@ void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
     setLevel(memberId, level == 2 ? 1 : 0);
   }
   const std::uint32_t time = Touch(group);
-  hub.Answer(149, AdminAnswer(transactionId, sid, 0, time));
+  hub.Answer(CMDG_GROUP_SET_LEVEL_ANSWER, AdminAnswer(transactionId, sid, 0, time));
   BodyBytes notice;
   notice.U32(0).U32(sid).U32(memberId).U16(level).U16(0).U32(time);
-  SendToMembers(hub, group, 150, notice.Get());
+  SendToMembers(hub, group, CMDG_GROUP_LEVEL_CHANGED, notice.Get());
 }
 
 void GroupService::FindGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request) {
@@ -654,7 +655,7 @@ void GroupService::FindGroups(ServiceHub& hub, std::uint32_t userId, const Inbou
   }
   BodyBytes answer;
   answer.U32(transactionId).U32(count).Bytes(entries.Get());
-  hub.Answer(232, answer.Get());
+  hub.Answer(CMDG_GROUP_FIND_ANSWER, answer.Get());
 }
 
 void GroupService::AskToJoin(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request) {
@@ -676,7 +677,7 @@ void GroupService::AskToJoin(ServiceHub& hub, std::uint32_t userId, const Inboun
     result = 6;
   BodyBytes answer;
   answer.U32(transactionId).U32(sid).U32(0).U16(result).U16(0).U32(0);
-  hub.Answer(234, answer.Get());
+  hub.Answer(CMDG_GROUP_JOIN_ANSWER, answer.Get());
   if (result == 0) {
     AddMember(hub, group, userId, 0);
   } else if (result == 6) {
@@ -687,7 +688,7 @@ void GroupService::AskToJoin(ServiceHub& hub, std::uint32_t userId, const Inboun
     FixedText(notice, message, 193);
     FixedText(notice, {}, 2);  // the unused bytes up to 484
     for (const std::uint32_t member : group.members)
-      if (RoleOf(group, member) >= 2) hub.SendTo(member, 238, notice.Get());
+      if (RoleOf(group, member) >= 2) hub.SendTo(member, CMDG_GROUP_JOIN_REQUEST, notice.Get());
   }
 }
 
@@ -742,14 +743,14 @@ void GroupService::AnswerRequest(ServiceHub& hub, std::uint32_t userId,
   }
   BodyBytes reply;
   reply.U32(transactionId).U32(itemId).U32(0).U16(answer).U16(result).U32(0);
-  hub.Answer(236, reply.Get());
+  hub.Answer(CMDG_GROUP_VERIFY_REPLY_ANSWER, reply.Get());
   if (!done) return;
   if (kind == kJoinRequest) {
     BodyBytes notice;
     notice.U32(0).U32(0).U32(userId).U32(group.id).U32(*requestId).U16(answer);
     FixedText(notice, group.name, 257);
     FixedText(notice, {}, 1);  // the unused last byte of the 292
-    hub.SendTo(*applicant, 239, notice.Get());
+    hub.SendTo(*applicant, CMDG_GROUP_JOIN_ANSWERED, notice.Get());
   }
   if (answer == 0 && RoleOf(group, *applicant) == 0) AddMember(hub, group, *applicant, *requestId);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Credentials.h"
 #include "Md5.h"
 #include "RequestFamilies.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCmdLogin = 3;
-constexpr std::uint16_t kCmdLoginReply = 4;
-constexpr std::uint16_t kCmdQrLogin = 219;
 constexpr std::size_t kLoginRequestSize = 432;
 constexpr std::size_t kLoginReplySize = 56;
 // The oldest protocol level (the u32 at 312 of a login) this service speaks.
@@ -58,7 +56,7 @@ bool SamePeer(const sockaddr_in& a, const sockaddr_in& b) {
 }
 
 bool IsLogin(std::uint16_t command) {
-  return command == kCmdLogin || command == kCmdQrLogin;
+  return command == CMDG_LOGIN || command == CMDG_QR_LOGIN;
 }
 
 }  // namespace
@@ -186,7 +184,7 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
 
   PacketBytes reply(kLoginReplySize, 0);
   StoreU16BE(reply.data(), kLoginReplySize);
-  StoreU16BE(reply.data() + 2, kCmdLoginReply);
+  StoreU16BE(reply.data() + 2, CMDG_LOGIN_REPLY);
 
   std::uint32_t result = kAccepted;
   const auto account = m_directory.FindAccount(accountText);
@@ -198,8 +196,8 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
     result = kRefused;
   } else if (protocolLevel < kProtocolLevel) {
     result = kVersionTooOld;
-  } else if (command == kCmdLogin ? !Directory::VerifyCredential(*account, credential)
-                                  : !m_tokens.Consume(credential, account->account, now)) {
+  } else if (command == CMDG_LOGIN ? !Directory::VerifyCredential(*account, credential)
+                                   : !m_tokens.Consume(credential, account->account, now)) {
     result = kWrongCredential;
   } else if (!SignInAllowed(m_directory, account->userId, std::time(nullptr))) {
     result = kTimeRestricted;

@@ -6,6 +6,7 @@
 #include "BodyBytes.h"
 #include "BodyTexts.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
 
@@ -30,7 +31,7 @@ NoticeRelay::NoticeRelay(Directory& directory, std::function<std::uint64_t()> ne
 bool NoticeRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   const std::uint16_t command = request.Command();
   switch (command) {
-    case 45: {
+    case CMDG_WINDOW_SHAKE: {
       if (request.BodySize() < 8) return true;
       const std::uint32_t receiver = LoadU32BE(request.Body() + 4);
       if (!MaySend(m_directory, senderId, receiver)) {
@@ -40,16 +41,16 @@ bool NoticeRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
       std::uint8_t body[8];
       StoreU32BE(body, senderId);
       StoreU32BE(body + 4, receiver);
-      hub.SendTo(receiver, 45, body);
+      hub.SendTo(receiver, CMDG_WINDOW_SHAKE, body);
       return true;
     }
-    case 215:
+    case CMDG_READ_MARKS:
       if (request.BodySize() >= 4 && request.BodySize() <= kMaxReadMarks)
         ToOtherDevices(hub, senderId, command, std::span(request.Body(), request.BodySize()));
       return true;
-    case 224:
-    case 225:
-    case 226:
+    case CMDG_DATA_LINE_FILE_1:
+    case CMDG_DATA_LINE_FILE_2:
+    case CMDG_DATA_LINE_FILE_3:
       RelayDataLine(hub, senderId, request);
       return true;
     default:

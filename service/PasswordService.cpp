@@ -6,6 +6,7 @@
 
 #include "BodyBytes.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Credentials.h"
 #include "Directory.h"
 #include "PersonQueries.h"
@@ -50,7 +51,7 @@ std::uint32_t Change(Directory& directory, std::uint32_t userId, const std::stri
 
 bool PasswordService::Handle(ServiceHub& hub, std::uint32_t senderId,
                              const InboundPacket& request) {
-  if (request.Command() != 278) return false;
+  if (request.Command() != CMDG_CHANGE_PASSWORD) return false;
   const std::uint8_t* body = request.Body();
   if (request.BodySize() < kNewDigestAt + kDigestField) {
     ServiceLog("password: request of user %u too short", senderId);
@@ -62,7 +63,7 @@ bool PasswordService::Handle(ServiceHub& hub, std::uint32_t senderId,
   ServiceLog("password: change of user %u %s", senderId, result == kChanged ? "done" : "refused");
   BodyBytes answer;
   answer.U32(LoadU32BE(body)).U32(result);
-  hub.Answer(279, answer.Get());
+  hub.Answer(CMDG_CHANGE_PASSWORD_ANSWER, answer.Get());
   if (result == kChanged) hub.LogOffOtherSessions(senderId, kPasswordChangedReason);
   return true;
 }

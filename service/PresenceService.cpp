@@ -6,6 +6,7 @@
 #include "BodyBytes.h"
 #include "BodyTexts.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "CountedList.h"
 #include "Directory.h"
 #include "PersonQueries.h"
@@ -51,17 +52,17 @@ bool PresenceService::Handle(ServiceHub& hub, std::uint32_t senderId,
   const std::uint8_t* body = request.Body();
   const std::size_t size = request.BodySize();
   switch (request.Command()) {
-    case 9:
+    case CMDG_CONTACT_LIST_REQUEST:
       if (size < 4) return true;
       SendContactList(hub, senderId, LoadU32BE(body));
       return true;
-    case 67:
+    case CMDG_CONTACT_IDS_REQUEST:
       SendContactIds(hub, senderId);
       return true;
-    case 13:
+    case CMDG_PRESENCE_LIST_REQUEST:
       SendPresenceList(hub, senderId);
       return true;
-    case 15: {
+    case CMDG_PRESENCE: {
       // The body's own id is not trusted: the change is the session's user's.
       const std::uint32_t presence = size >= 8 ? LoadU32BE(body + 4) : kOffline;
       if (presence != kAway && presence != kOnline) {
@@ -71,7 +72,7 @@ bool PresenceService::Handle(ServiceHub& hub, std::uint32_t senderId,
       ChangePresence(hub, senderId, presence);
       return true;
     }
-    case 11:
+    case CMDG_CONTACT_UPDATE:
       SaveProfile(hub, senderId, request);
       return true;
     default:
@@ -100,7 +101,7 @@ void PresenceService::ChangePresence(ServiceHub& hub, std::uint32_t userId,
   notice.U32(userId).U32(presence);
   for (const std::uint32_t other : hub.OnlineUsers()) {
     if (other != userId && OrganisationOf(hub.GetDirectory(), other) == organisation) {
-      hub.SendTo(other, 15, notice.Get());
+      hub.SendTo(other, CMDG_PRESENCE, notice.Get());
     }
   }
 }
@@ -137,7 +138,7 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
     WriteFields(personRows, fields);
     ++count;
   }
-  SendCountedList(hub, 10, count, list);
+  SendCountedList(hub, CMDG_CONTACT_LIST, count, list);
 
   SqlStatement departments(
       directory.Database(),
@@ -175,7 +176,7 @@ void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {
   answer.U32(NowSeconds());
   while (ids.Step())
     answer.U32(static_cast<std::uint32_t>(ids.Int(0)));
-  hub.Answer(68, answer.Get());
+  hub.Answer(CMDG_CONTACT_IDS, answer.Get());
 }
 
 void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId) {
@@ -186,7 +187,7 @@ void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId) {
     const auto found = m_presence.find(person);
     answer.U32(person).U32(found == m_presence.end() ? kOffline : found->second);
   }
-  hub.Answer(14, answer.Get());
+  hub.Answer(CMDG_PRESENCE_LIST, answer.Get());
 }
 
 void PresenceService::SaveProfile(ServiceHub& hub, std::uint32_t userId,
@@ -211,5 +212,5 @@ void PresenceService::SaveProfile(ServiceHub& hub, std::uint32_t userId,
   }
   BodyBytes answer;
   answer.U32(0).U32(result);
-  hub.Answer(12, answer.Get());
+  hub.Answer(CMDG_CONTACT_UPDATE_ANSWER, answer.Get());
 }

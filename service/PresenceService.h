@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <map>
 
+#include "CommandNumbers.h"
 #include "RequestFamily.h"
 
 class PresenceService : public RequestFamily {
  public:
-  // The server's command carrying departments and people with their parent and type.
-  static constexpr std::uint16_t kCmdOrganisationRows = 125;
   // The largest profile record accepted.
   static constexpr std::size_t kMaxProfileSize = 8192;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Credentials.h"
 #include "MessagePacket.h"
 #include "ReliableSender.h"
@@ -10,12 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCmdCodeRequest = 20001;
-constexpr std::uint16_t kCmdCode = 20002;
-constexpr std::uint16_t kCmdScanned = 20004;
-constexpr std::uint16_t kCmdConfirmed = 20006;
-constexpr std::uint16_t kCmdExpired = 20007;
-constexpr std::uint16_t kCmdStop = 20009;
 constexpr std::size_t kCodeRequestSize = 16;
 constexpr std::size_t kConfirmedSize = 320;
 constexpr std::size_t kConfirmedAccount = 23;
@@ -56,7 +51,7 @@ void QrServer::OnDatagram(const std::uint8_t* data, std::size_t length, const so
   }
   auto found = std::find_if(m_clients.begin(), m_clients.end(),
                             [&](const auto& client) { return SamePeer(client->peer, from); });
-  if (header->mCmd == kCmdCodeRequest) {
+  if (header->mCmd == CMDG_QR_CODE_REQUEST) {
     if (length < kCodeRequestSize) return;
     if (found == m_clients.end()) {
       auto client = std::make_unique<Client>(
@@ -76,16 +71,16 @@ void QrServer::OnDatagram(const std::uint8_t* data, std::size_t length, const so
     std::vector<std::uint8_t> body(4, 0);  // result 0
     body.insert(body.end(), client.code.begin(), client.code.end());
     body.push_back(0);
-    Send(client, kCmdCode, body, now);
+    Send(client, CMDG_QR_CODE, body, now);
     ServiceLog("qr: code %s issued", client.code.c_str());
     return;
   }
   if (found == m_clients.end()) return;
   Client& client = **found;
   client.lastHeard = now;
-  if (header->mCmd == kCmdAck) {
+  if (header->mCmd == CMDG_ACK) {
     client.sender.Acknowledge(header->mSeqNum, now);
-  } else if (header->mCmd == kCmdStop) {
+  } else if (header->mCmd == CMDG_QR_STOP) {
     ServiceLog("qr: client stopped (reason %u)", length >= 16 ? LoadU32BE(data + 12) : 0u);
     m_clients.erase(found);
   }
@@ -107,7 +102,7 @@ QrServer::Client* QrServer::FindCode(const std::string& code) {
 std::string QrServer::Scan(const std::string& code, std::int64_t now) {
   Client* client = FindCode(code);
   if (client == nullptr) return "no such code";
-  Send(*client, kCmdScanned, std::vector<std::uint8_t>(4, 0), now);
+  Send(*client, CMDG_QR_SCANNED, std::vector<std::uint8_t>(4, 0), now);
   return {};
 }
 
@@ -123,7 +118,7 @@ std::string QrServer::Confirm(const std::string& code, const std::string& accoun
   std::copy(found->account.begin(), found->account.end(),
             body.begin() + (kConfirmedAccount - kPacketHeaderSize));
   std::copy(token.begin(), token.end(), body.begin() + (kConfirmedToken - kPacketHeaderSize));
-  Send(*client, kCmdConfirmed, body, now);
+  Send(*client, CMDG_QR_CONFIRMED, body, now);
   client->code.clear();
   ServiceLog("qr: code %s confirmed for %s", code.c_str(), found->account.c_str());
   return {};
@@ -142,7 +137,7 @@ void QrServer::OnTimer(std::int64_t now) {
     if (now - client->lastHeard >= m_options.sessionTimeoutMs) return true;
     if (!client->code.empty() && now - client->issuedAt >= m_options.qrCodeLifetimeMs) {
       // The expiry notice is outside the numbering and not acknowledged.
-      m_transport.SendQrDatagram(client->peer, BuildPacket(kCmdExpired, 0, client->codeId));
+      m_transport.SendQrDatagram(client->peer, BuildPacket(CMDG_QR_EXPIRED, 0, client->codeId));
       ServiceLog("qr: code %s expired", client->code.c_str());
       client->code.clear();
     }

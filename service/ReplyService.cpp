@@ -2,6 +2,7 @@
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
+#include "CommandNumbers.h"
 #include "CountedList.h"
 #include "NumberText.h"
 #include "RequestReader.h"
@@ -73,19 +74,19 @@ ReplyService::ReplyService(Directory& directory) : m_directory(directory) {
 
 bool ReplyService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case 260:
+    case CMDG_REPLY_ADD:
       OnAddReply(hub, senderId, request);
       return true;
-    case 262:
+    case CMDG_REPLY_MODIFY:
       OnModifyReplies(hub, senderId, request);
       return true;
-    case 264:
+    case CMDG_PRIVATE_REPLIES_REQUEST:
       SendOwnReplies(hub, senderId, request);
       return true;
-    case 266:
+    case CMDG_PUBLIC_REPLIES_REQUEST:
       SendPublicReplies(hub, request);
       return true;
-    case 268:
+    case CMDG_PUBLIC_FILES_REQUEST:
       SendPublicFiles(hub, request);
       return true;
     default:
@@ -124,7 +125,7 @@ void ReplyService::OnAddReply(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(localId).U32(sid).U32(result).U32(time);
-  hub.Answer(261, body.Get());
+  hub.Answer(CMDG_REPLY_ADD_ANSWER, body.Get());
   if (result == 0) SendSyncNotice(hub, senderId, kSyncPrivateReplies, time);
 }
 
@@ -170,7 +171,7 @@ void ReplyService::OnModifyReplies(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(transactionId).U32(0).U32(result).U32(time);
-  hub.Answer(263, body.Get());
+  hub.Answer(CMDG_REPLY_MODIFY_ANSWER, body.Get());
   if (result == 0) SendSyncNotice(hub, senderId, kSyncPrivateReplies, time);
 }
 

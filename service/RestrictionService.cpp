@@ -2,6 +2,7 @@
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
+#include "CommandNumbers.h"
 #include "PersonQueries.h"
 #include "SendRestrictions.h"
 
@@ -36,22 +37,22 @@ RestrictionService::RestrictionService(Directory& directory) {
 bool RestrictionService::Handle(ServiceHub& hub, std::uint32_t senderId,
                                 const InboundPacket& request) {
   switch (request.Command()) {
-    case 57:
+    case CMDG_SEND_RESTRICTIONS_REQUEST:
       for (int kind = 1; kind <= 4; ++kind)
         hub.Answer(58, RestrictionSetBody(hub.GetDirectory(), senderId, kind).Get());
       return true;
-    case 59: {
+    case CMDG_FLAGGED_IDS_REQUEST: {
       BodyBytes answer;
       for (const std::uint32_t id : MarkedContacts(hub.GetDirectory(), senderId))
         answer.U32(id);
-      hub.Answer(60, answer.Get());
+      hub.Answer(CMDG_FLAGGED_IDS, answer.Get());
       return true;
     }
-    case 61:
-      hub.Answer(62, SignInWindowBody(hub.GetDirectory(), senderId).Get());
+    case CMDG_TIME_WINDOW_REQUEST:
+      hub.Answer(CMDG_TIME_WINDOW, SignInWindowBody(hub.GetDirectory(), senderId).Get());
       return true;
-    case 63:
-      hub.Answer(64, {});
+    case CMDG_SIGNAL_REQUEST:
+      hub.Answer(CMDG_SIGNAL, {});
       return true;
     default:
       return false;
@@ -84,7 +85,7 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
     AddMarkedContact(directory, *userId, target->front());
     BodyBytes notice;
     notice.U32(target->front());
-    return Sent(hub.SendTo(*userId, 65, notice.Get()));
+    return Sent(hub.SendTo(*userId, CMDG_FLAGGED_ID, notice.Get()));
   }
   const std::string text = words[2] == "-" ? std::string() : words[2];
   if (!text.empty() && !ParseSignInWindow(text)) return "error bad window";

@@ -6,16 +6,11 @@
 #include <string>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "MessagePacket.h"
 #include "ServiceLog.h"
 
 namespace {
-
-constexpr std::uint16_t kCmdVersionQuery = 106;
-constexpr std::uint16_t kCmdVersionAnswer = 107;
-constexpr std::uint16_t kCmdQrLocator = 174;
-constexpr std::uint16_t kCmdRoute = 222;
-constexpr std::uint16_t kCmdRouteAnswer = 223;
 
 constexpr std::size_t kRouteRequestSize = 280;
 constexpr std::size_t kAccountOffset = 16;
@@ -46,7 +41,7 @@ constexpr VersionRecord kVersions[] = {
 PacketBytes RouteError(std::uint16_t code) {
   PacketBytes answer(kPacketHeaderSize, 0);
   StoreU16BE(answer.data(), kPacketHeaderSize);
-  StoreU16BE(answer.data() + 2, kCmdRouteAnswer);
+  StoreU16BE(answer.data() + 2, CMDG_ROUTE_ANSWER);
   StoreU16BE(answer.data() + 8, code);
   return answer;
 }
@@ -62,7 +57,7 @@ PacketBytes VersionAnswer() {
     answer.insert(answer.end(), record.name, record.name + std::strlen(record.name) + 1);
   }
   StoreU16BE(answer.data(), static_cast<std::uint16_t>(answer.size()));
-  StoreU16BE(answer.data() + 2, kCmdVersionAnswer);
+  StoreU16BE(answer.data() + 2, CMDG_VERSION_ANSWER);
   StoreU16BE(answer.data() + 8, 2);   // the last (and only) part
   StoreU16BE(answer.data() + 12, 1);  // parts in all
   StoreU16BE(answer.data() + 14, static_cast<std::uint16_t>(std::size(kVersions)));
@@ -73,7 +68,7 @@ PacketBytes VersionAnswer() {
 
 std::optional<PacketBytes> RouteServer::Answer(const std::uint8_t* data, std::size_t length) const {
   // The version query is only 8 bytes: mLen, mCmd and mSeqNum.
-  if (length >= 4 && LoadU16BE(data) == length && LoadU16BE(data + 2) == kCmdVersionQuery) {
+  if (length >= 4 && LoadU16BE(data) == length && LoadU16BE(data + 2) == CMDG_VERSION_QUERY) {
     return VersionAnswer();
   }
   PacketError error = PacketError::kNone;
@@ -84,10 +79,10 @@ std::optional<PacketBytes> RouteServer::Answer(const std::uint8_t* data, std::si
     return std::nullopt;
   }
   switch (header->mCmd) {
-    case kCmdRoute:
+    case CMDG_ROUTE_QUERY:
       if (length < kRouteRequestSize) break;
       return AnswerRoute(data, length);
-    case kCmdQrLocator:
+    case CMDG_QR_LOCATE:
       return AnswerLocator();
     default:
       break;
@@ -106,7 +101,7 @@ PacketBytes RouteServer::AnswerRoute(const std::uint8_t* data, std::size_t) cons
   const std::size_t trailer = 12 + 6 * kRouteEntries;
   PacketBytes answer(trailer + 16, 0);
   StoreU16BE(answer.data(), static_cast<std::uint16_t>(answer.size()));
-  StoreU16BE(answer.data() + 2, kCmdRouteAnswer);
+  StoreU16BE(answer.data() + 2, CMDG_ROUTE_ANSWER);
   StoreU32BE(answer.data() + 8, kRouteEntries);
   for (std::uint32_t k = 0; k < kRouteEntries; ++k) {
     std::uint8_t* entry = answer.data() + 12 + 6 * k;
@@ -124,7 +119,7 @@ PacketBytes RouteServer::AnswerRoute(const std::uint8_t* data, std::size_t) cons
 PacketBytes RouteServer::AnswerLocator() const {
   PacketBytes answer(kLocatorSize, 0);
   StoreU16BE(answer.data(), kLocatorSize);
-  StoreU16BE(answer.data() + 2, kCmdQrLocator);
+  StoreU16BE(answer.data() + 2, CMDG_QR_LOCATE);
   // Address and port little-endian, the port as a full 32-bit field.
   const std::uint32_t address = kLoopback;
   const std::uint32_t port = m_ports.qr;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "PacketCommands.h"
 #include "ServiceLog.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 // The client commands whose last part is acknowledged with the message's server id.
 bool IsNumberedCommand(std::uint16_t command) {
-  return command == 17 || command == 74 || command == 270;
+  return command == CMDG_BROADCAST || command == CMDG_CHAT || command == CMDG_VISITOR_CHAT;
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ std::optional<InboundPacket> Session::OnPacket(const std::uint8_t* data, std::si
   m_lastHeard = now;
   m_heard = true;
   const bool udp = m_transport == Transport::kUdp;
-  if (header->mCmd == kCmdAck) {
+  if (header->mCmd == CMDG_ACK) {
     if (udp && m_sender.Acknowledge(header->mSeqNum ^ m_loginKey, now) &&
         m_state == State::kClosing && m_sender.Empty()) {
       m_state = State::kEnded;
@@ -42,10 +43,10 @@ std::optional<InboundPacket> Session::OnPacket(const std::uint8_t* data, std::si
   }
   SendPendingAcknowledgement();  // a message handed on earlier and never finished
   const std::uint32_t counter = header->mSeqNum ^ m_loginKey;
-  const bool fresh = header->mCmd != kCmdHeartbeat && counter > m_lastCounter;
+  const bool fresh = header->mCmd != CMDG_HEARTBEAT && counter > m_lastCounter;
   const bool hold = udp && fresh && m_state == State::kOpen && IsNumberedCommand(header->mCmd);
   if (udp && !hold) {
-    if (!m_numberedAck.empty() && counter == m_numberedCounter && header->mCmd != kCmdHeartbeat) {
+    if (!m_numberedAck.empty() && counter == m_numberedCounter && header->mCmd != CMDG_HEARTBEAT) {
       m_send(m_numberedAck);  // the resend of a part whose 208 was lost
     } else {
       m_send(BuildAck(header->mSeqNum, m_loginKey, m_userId));
@@ -53,7 +54,7 @@ std::optional<InboundPacket> Session::OnPacket(const std::uint8_t* data, std::si
   }
   if (!fresh) return std::nullopt;  // the heartbeat, or a resend of what was processed
   m_lastCounter = counter;
-  if (header->mCmd == kCmdLogoff) {
+  if (header->mCmd == CMDG_LOGOFF) {
     m_state = State::kEnded;
     return std::nullopt;
   }
@@ -78,7 +79,7 @@ void Session::NumberAcknowledgement(std::uint64_t messageId, std::uint32_t time)
   StoreU32BE(body, static_cast<std::uint32_t>(messageId >> 32));
   StoreU32BE(body + 4, static_cast<std::uint32_t>(messageId));
   StoreU32BE(body + 8, time);
-  m_held->numbered = BuildPacket(kCmdAckWithNumber, m_held->seqNum ^ m_loginKey, m_userId, body);
+  m_held->numbered = BuildPacket(CMDG_ACK_WITH_NUMBER, m_held->seqNum ^ m_loginKey, m_userId, body);
 }
 
 void Session::SendPendingAcknowledgement() {
@@ -114,7 +115,7 @@ void Session::SendLogoff(std::uint32_t reason, std::int64_t now) {
   if (m_state != State::kOpen) return;
   std::uint8_t body[4];
   StoreU32BE(body, reason);
-  PacketBytes notice = BuildPacket(kCmdLogoff, m_nextNumber++, m_userId, body);
+  PacketBytes notice = BuildPacket(CMDG_LOGOFF, m_nextNumber++, m_userId, body);
   if (m_transport == Transport::kTcp) {
     m_send(notice);
     m_state = State::kEnded;

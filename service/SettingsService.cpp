@@ -1,8 +1,9 @@
-#include "BodyBytes.h"
 #include "SettingsService.h"
+#include "BodyBytes.h"
 
 #include <vector>
 
+#include "CommandNumbers.h"
 #include "FieldRoutines.h"
 #include "SqlStatement.h"
 #include "Utf8Fields.h"
@@ -39,19 +40,19 @@ SettingsService::SettingsService(Directory& directory)
 bool SettingsService::Handle(ServiceHub& hub, std::uint32_t senderId,
                              const InboundPacket& request) {
   switch (request.Command()) {
-    case 166:
+    case CMDG_NO_HINT_CHANGE:
       OnNoHintChange(hub, senderId, request);
       return true;
-    case 168:
-      hub.Answer(169, NoHintList(senderId).Get());
+    case CMDG_NO_HINT_REQUEST:
+      hub.Answer(CMDG_NO_HINT_LIST, NoHintList(senderId).Get());
       return true;
-    case 170:
+    case CMDG_PERSONAL_SETTINGS:
       OnSettingsChange(hub, senderId, request);
       return true;
-    case 172:
-      hub.Answer(173, SettingsList(senderId).Get());
+    case CMDG_PERSONAL_SETTINGS_REQUEST:
+      hub.Answer(CMDG_PERSONAL_SETTINGS_LIST, SettingsList(senderId).Get());
       return true;
-    case 202:
+    case CMDG_ORG_SETTINGS_REQUEST:
       SendOrgConfig(hub);
       return true;
     default:
@@ -88,8 +89,8 @@ void SettingsService::OnNoHintChange(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(values[0]).U16(result).U16(0).U32(time);
-  hub.Answer(167, body.Get());
-  if (result == 0) hub.SendTo(senderId, 169, NoHintList(senderId).Get());
+  hub.Answer(CMDG_NO_HINT_CHANGE_ANSWER, body.Get());
+  if (result == 0) hub.SendTo(senderId, CMDG_NO_HINT_LIST, NoHintList(senderId).Get());
 }
 
 BodyBytes SettingsService::NoHintList(std::uint32_t userId) const {
@@ -133,8 +134,8 @@ void SettingsService::OnSettingsChange(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes body;
   body.U32(values[0]).U32(accepted ? 1 : 0).U32(time);
-  hub.Answer(171, body.Get());
-  if (accepted) hub.SendTo(senderId, 173, SettingsList(senderId).Get());
+  hub.Answer(CMDG_PERSONAL_SETTINGS_ANSWER, body.Get());
+  if (accepted) hub.SendTo(senderId, CMDG_PERSONAL_SETTINGS_LIST, SettingsList(senderId).Get());
 }
 
 BodyBytes SettingsService::SettingsList(std::uint32_t userId) const {
@@ -148,5 +149,5 @@ BodyBytes SettingsService::SettingsList(std::uint32_t userId) const {
 void SettingsService::SendOrgConfig(ServiceHub& hub) {
   BodyBytes body;
   body.U32(kOrgConfigTime).U32(4).U32s(std::vector<std::uint32_t>{1, 2, 0, 0});
-  hub.Answer(203, body.Get());
+  hub.Answer(CMDG_ORG_SETTINGS, body.Get());
 }

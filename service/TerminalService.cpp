@@ -32,7 +32,7 @@ bool TerminalService::Handle(ServiceHub& hub, std::uint32_t senderId,
     case 94:
       SendTerminals(hub, senderId);
       return true;
-    case 96:
+    case CMDG_TERMINAL_LOGOFF:
       if (request.BodySize() < 8) {
         ServiceLog("terminals: request 96 of user %u too short", senderId);
         return true;
@@ -127,7 +127,7 @@ void TerminalService::OnTerminalChanged(ServiceHub& hub, std::uint32_t userId,
   if (signedIn) {
     hub.SendToOtherSessions(userId, 85, notice.Get());
   } else {
-    hub.SendTo(userId, 85, notice.Get());
+    hub.SendTo(userId, CMDG_TERMINAL_EVENT, notice.Get());
   }
 }
 

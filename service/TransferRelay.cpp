@@ -22,7 +22,7 @@ constexpr std::uint32_t kOfflineFileType = 4;
 constexpr std::uint32_t kOfflineNoticeType = 5;
 
 std::uint16_t RefusalOf(std::uint16_t offer) {
-  return offer == 49 ? 51 : 27;
+  return offer == CMDG_FOLDER_REQUEST ? CMDG_FOLDER_CANCEL : CMDG_FILE_CANCEL;
 }
 
 }  // namespace
@@ -32,29 +32,29 @@ TransferRelay::TransferRelay(Directory& directory, std::function<std::uint64_t()
 
 bool TransferRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case 25:
-    case 49:
+    case CMDG_FILE_REQUEST:
+    case CMDG_FOLDER_REQUEST:
       RelayOffer(hub, senderId, request);
       return true;
-    case 27:
-    case 29:
-    case 113:
-    case 51:
-    case 53:
+    case CMDG_FILE_CANCEL:
+    case CMDG_FILE_ACCEPT:
+    case CMDG_FILE_TO_OFFLINE:
+    case CMDG_FOLDER_CANCEL:
+    case CMDG_FOLDER_ACCEPT:
       RelayAnswer(hub, senderId, request);
       return true;
-    case 33:
-    case 43:
-    case 55:
+    case CMDG_FILE_NOTICE:
+    case CMDG_OFFLINE_FILE_NOTICE:
+    case CMDG_FOLDER_NOTICE:
       RelayNotice(hub, senderId, request);
       return true;
-    case 41:
+    case CMDG_OFFLINE_FILE:
       RelayOfflineFile(hub, senderId, request);
       return true;
     case 220:
       RelayAssistRequest(hub, senderId, request);
       return true;
-    case 221:
+    case CMDG_REMOTE_ASSIST_REPLY:
       RelayAssistReply(hub, senderId, request);
       return true;
     default:
@@ -96,9 +96,9 @@ void TransferRelay::RelayAnswer(ServiceHub& hub, std::uint32_t senderId,
   const std::uint16_t command = request.Command();
   const bool fromReceiver = receiver == senderId;
   const bool fromOfferer = offerer == senderId;
-  const bool allowed = (command == 29 || command == 53) ? fromReceiver
-                       : command == 113                 ? fromOfferer
-                                                        : fromReceiver || fromOfferer;
+  const bool allowed = (command == CMDG_FILE_ACCEPT || command == CMDG_FOLDER_ACCEPT) ? fromReceiver
+                       : command == CMDG_FILE_TO_OFFLINE                              ? fromOfferer
+                                                         : fromReceiver || fromOfferer;
   if (!allowed) {
     RefuseRequest(senderId, request, "user is not the party who may answer");
     return;
@@ -159,7 +159,7 @@ void TransferRelay::RelayOfflineFile(ServiceHub& hub, std::uint32_t senderId,
   // Kept: the whole event with a header of its own, as a received 41 is laid out.
   StoredMessage kept{messageId, kOfflineFileType, 0, LoadU32BE(relayed.data() + 8), {}};
   kept.inner = BuildPacket(41, 0, receiver, relayed);
-  Deliver(hub, receiver, 41, relayed, kept);
+  Deliver(hub, receiver, CMDG_OFFLINE_FILE, relayed, kept);
 }
 
 void TransferRelay::RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId,
@@ -178,7 +178,7 @@ void TransferRelay::RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId,
   StoreU32BE(body.data(), static_cast<std::uint32_t>(id >> 32));
   StoreU32BE(body.data() + 4, static_cast<std::uint32_t>(id));
   body[18] = body[19] = 0;
-  if (hub.SendTo(peer, 220, body) > 0) m_assists[id] = {senderId, peer};
+  if (hub.SendTo(peer, CMDG_REMOTE_ASSIST_REQUEST, body) > 0) m_assists[id] = {senderId, peer};
 }
 
 void TransferRelay::RelayAssistReply(ServiceHub& hub, std::uint32_t senderId,
@@ -200,5 +200,5 @@ void TransferRelay::RelayAssistReply(ServiceHub& hub, std::uint32_t senderId,
     return;
   }
   if (BodyU32(request, 16) != 1) m_assists.erase(found);
-  hub.SendTo(peer, 221, std::span(request.Body(), kAssistBody));
+  hub.SendTo(peer, CMDG_REMOTE_ASSIST_REPLY, std::span(request.Body(), kAssistBody));
 }

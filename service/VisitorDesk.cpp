@@ -8,6 +8,7 @@
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "LocalMessageIds.h"
 #include "NumberText.h"
@@ -114,19 +115,19 @@ void VisitorDesk::SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const V
     CountedText(body, "39.916527");
     CountedText(body, visitor.name);
   }
-  hub.SendTo(staff, kCmdVisitorList, body.Get());
+  hub.SendTo(staff, CMDG_VISITOR_LIST, body.Get());
 }
 
 void VisitorDesk::SendSessionEvent(ServiceHub& hub, std::uint32_t staff, std::uint32_t previous,
                                    std::uint32_t visitor, std::uint16_t event) {
   BodyBytes body;
   body.U32(previous).U32(visitor).U16(0).U16(event).U32(Now());
-  hub.SendTo(staff, kCmdSessionEvent, body.Get());
+  hub.SendTo(staff, CMDG_VISITOR_SESSION_EVENT, body.Get());
 }
 
 bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   switch (request.Command()) {
-    case kCmdPendingVisitors: {
+    case CMDG_PENDING_VISITORS_REQUEST: {
       std::uint32_t waiting = 0;
       for (const auto& [id, visitor] : m_visitors)
         waiting += visitor.staff == 0 ? 1 : 0;
@@ -135,16 +136,16 @@ bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
       hub.Answer(kCmdWaitingCount, body.Get());
       return true;
     }
-    case kCmdTransfer:
+    case CMDG_VISITOR_TRANSFER:
       OnTransfer(hub, senderId, request);
       return true;
-    case kCmdRemark:
+    case CMDG_VISITOR_REMARK:
       OnRemark(hub, senderId, request);
       return true;
-    case kCmdPageRequest:
+    case CMDG_VISITOR_MESSAGES_REQUEST:
       OnPageRequest(hub, senderId, request);
       return true;
-    case kCmdVisitorChat:
+    case CMDG_VISITOR_CHAT:
       return OnStaffMessage(hub, senderId, request);
     case kCmdVisitorOfflineFile:
       OnOfflineFile(senderId, request);
@@ -315,7 +316,7 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
     const std::vector<std::uint8_t> font(80, 0);
     body.Bytes(font);
     CountedText(body, kept.text).U32(0);
-    const int reached = hub.SendTo(visitor->staff, kCmdWebVisitorMessage, body.Get());
+    const int reached = hub.SendTo(visitor->staff, CMDG_WEB_VISITOR_MESSAGE, body.Get());
     return reached > 0 ? "ok" : "ok stored";
   }
   if (verb == "history" && words.size() == 4) {
@@ -334,7 +335,8 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
     BodyBytes body;
     body.U32(visitor->id).U32(visitor->staff);
     CountedText(body, JoinWords(words, 3));
-    return hub.SendTo(visitor->staff, kCmdTyping, body.Get()) > 0 ? "ok" : "error not sent";
+    return hub.SendTo(visitor->staff, CMDG_VISITOR_TYPING, body.Get()) > 0 ? "ok"
+                                                                           : "error not sent";
   }
   if (verb == "end" && words.size() == 3) {
     const std::uint32_t id = visitor->id;

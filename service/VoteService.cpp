@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ChannelRequest.h"
+#include "CommandNumbers.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -24,16 +25,16 @@ std::set<std::uint32_t> ParseIds(const QString& text) {
 bool VoteService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   AppReader reader(request);
   switch (request.Command()) {
-    case 31001:
+    case CMDG_VOTE_CREATE:
       NewVote(hub, senderId, reader);
       return true;
-    case 31003:
+    case CMDG_VOTE_CAST:
       Cast(hub, senderId, reader);
       return true;
-    case 31006:
+    case CMDG_VOTE_DELETE:
       Delete(hub, senderId, reader);
       return true;
-    case 31013:
+    case CMDG_VOTE_COMMENT:
       AddComment(hub, senderId, reader);
       return true;
     default:
@@ -73,7 +74,7 @@ void VoteService::NewVote(ServiceHub& hub, std::uint32_t sender, AppReader& read
   if (errcode == 0 && vote.participants.size() > kMaxPartners) errcode = kTooManyPartners;
   AppBody answer;
   answer.U32(transid).U32(errcode).U32(0).U32(0).U32(0).U32(now);
-  hub.Answer(31002, answer.Bytes());
+  hub.Answer(CMDG_VOTE_CREATE_ANSWER, answer.Bytes());
   if (errcode != 0) return;
   vote.sid = m_nextSid++;
   vote.initiator = sender;
@@ -114,7 +115,7 @@ void VoteService::Cast(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
     if (errcode == 0 && vote.closetime <= now) errcode = kClosed;
     if (errcode == 0 && chosen.size() > 1 && vote.type != kMultipleChoice) errcode = kSingleChoice;
   }
-  hub.Answer(31004, AppBody::Numbers({transid, errcode, now}));
+  hub.Answer(CMDG_VOTE_CAST_ANSWER, AppBody::Numbers({transid, errcode, now}));
   if (errcode != 0) return;
   Vote& vote = found->second;
   AppBody notice;
@@ -123,7 +124,7 @@ void VoteService::Cast(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
     vote.voters[id].insert(sender);
     notice.U32(id);
   }
-  SendToParticipants(hub, vote, 31005, notice.Bytes());
+  SendToParticipants(hub, vote, CMDG_VOTE_NOTICE, notice.Bytes());
 }
 
 void VoteService::Delete(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -141,10 +142,10 @@ void VoteService::Delete(ServiceHub& hub, std::uint32_t sender, AppReader& reade
     errcode = kNotInitiator;
     ServiceLog("user %u may not delete vote %u of user %u", sender, sid, found->second.initiator);
   }
-  hub.Answer(31007, AppBody::Numbers({transid, errcode, now}));
+  hub.Answer(CMDG_VOTE_DELETE_ANSWER, AppBody::Numbers({transid, errcode, now}));
   if (errcode != 0) return;
   found->second.deleted = true;
-  SendToParticipants(hub, found->second, 31008, AppBody::Numbers({sid, now}));
+  SendToParticipants(hub, found->second, CMDG_VOTE_DELETED, AppBody::Numbers({sid, now}));
 }
 
 void VoteService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -166,14 +167,14 @@ void VoteService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
   } else if (found->second.participants.count(sender) == 0) {
     errcode = kCommentNotPartner;
   }
-  hub.Answer(31014, AppBody::Numbers({transid, sid, errcode, now}));
+  hub.Answer(CMDG_VOTE_COMMENT_ANSWER, AppBody::Numbers({transid, sid, errcode, now}));
   if (errcode != 0) return;
   Vote& vote = found->second;
   vote.comments.push_back(Comment{m_nextComment++, sender, now, text});
   AppBody comments;
   comments.U32(1);
   AppendComments(comments, vote);
-  SendToParticipants(hub, vote, 31016, comments.Bytes());
+  SendToParticipants(hub, vote, CMDG_VOTE_COMMENTS, comments.Bytes());
 }
 
 void VoteService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
@@ -201,7 +202,7 @@ void VoteService::PushList(ServiceHub& hub, const Vote& vote) {
   AppBody list;
   list.U32(ChannelTime()).U32(1);
   AppendListEntry(list, vote);
-  SendToParticipants(hub, vote, 31010, list.Bytes());
+  SendToParticipants(hub, vote, CMDG_VOTE_LIST, list.Bytes());
 }
 
 void VoteService::SendToParticipants(ServiceHub& hub, const Vote& vote, std::uint16_t command,

@@ -6,6 +6,7 @@
 
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
 #include "FieldRoutines.h"
@@ -66,7 +67,8 @@ void PostFixed(const InboundPacket& message, const FixedLayout& layout) {
 // 157: creator and conversation, then the password text (empty for the short request).
 void OnConferenceRequest(const InboundPacket& message) {
   VoiceSignalRecord record = NewRecord(message.Command());
-  if (!ReadFixed(157, BodyOf(message), {kNoticeMeetingPassword, 2, 0}, record)) return;
+  if (!ReadFixed(CMDG_CONFERENCE_REQUEST, BodyOf(message), {kNoticeMeetingPassword, 2, 0}, record))
+    return;
   const std::size_t available = std::min(message.Size() - 20, kPasswordBytes);
   const auto* text = reinterpret_cast<const char*>(message.Data() + 20);
   std::string_view password(text, available);
@@ -128,8 +130,8 @@ void OnConferenceMembers(const InboundPacket& message) {
 }  // namespace
 
 void OnVoiceInvite(std::span<const std::uint8_t> body, std::uint32_t storedTime) {
-  VoiceSignalRecord record = NewRecord(155);
-  if (!ReadFixed(155, body, {kNoticeVoiceInvite, 6, 2}, record)) return;
+  VoiceSignalRecord record = NewRecord(CMDG_VOICE_INVITE);
+  if (!ReadFixed(CMDG_VOICE_INVITE, body, {kNoticeVoiceInvite, 6, 2}, record)) return;
   const std::uint32_t time = record.words[2];
   if (storedTime == 0) {
     PostUiRecord(record.words[1], record.words[0], 12, time, record.words[3], 0);
@@ -142,25 +144,25 @@ void OnVoiceInvite(std::span<const std::uint8_t> body, std::uint32_t storedTime)
 
 void OnVoiceCallSignal(const InboundPacket& message, int /*origin*/) {
   switch (message.Command()) {
-    case 155:
+    case CMDG_VOICE_INVITE:
       return OnVoiceInvite(BodyOf(message), 0);
-    case 156:
+    case CMDG_VOICE_CONTROL:
       return PostFixed(message, {kNoticeVoiceControl, 6, 2});
-    case 157:
+    case CMDG_CONFERENCE_REQUEST:
       return OnConferenceRequest(message);
-    case 158:
+    case CMDG_CONFERENCE_CREATE:
       return OnConferenceCreated(message);
-    case 159:
+    case CMDG_CONFERENCE_ANSWER:
       return PostFixed(message, {kNoticeMeetingAnswer, 5, 2});
-    case 160:
+    case CMDG_CONFERENCE_MEMBERS:
       return OnConferenceMembers(message);
-    case 161:
+    case CMDG_CONFERENCE_JOIN:
       return PostFixed(message, {kNoticeMeetingMembership, 5, 2});
-    case 162:
+    case CMDG_CONFERENCE_MEMBER_STATE:
       return PostFixed(message, {kNoticeMeetingMemberState, 3, 1});
-    case 163:
+    case CMDG_CONFERENCE_UPDATE:
       return PostFixed(message, {kNoticeMeetingChanged, 2, 0});
-    case 164:
+    case CMDG_CONFERENCE_END:
       return PostFixed(message, {kNoticeMeetingRemoved, 3, 0});
     default:
       return LogMalformed(message);

@@ -3,6 +3,7 @@
 
 #include "ChatReading.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "PostQueue.h"
 #include "ReceivedIds.h"
@@ -13,9 +14,9 @@ namespace {
 
 int ChatTypeOf(std::uint16_t command) {
   switch (command) {
-    case 74:
+    case CMDG_CHAT:
       return 1;
-    case 270:
+    case CMDG_VISITOR_CHAT:
       return 12;
     default:
       return 11;  // 272 web site, 274 WeChat, 276 app
@@ -23,7 +24,8 @@ int ChatTypeOf(std::uint16_t command) {
 }
 
 bool IsVisitorCommand(std::uint16_t command) {
-  return command == 272 || command == 274 || command == 276;
+  return command == CMDG_WEB_VISITOR_MESSAGE || command == CMDG_WECHAT_VISITOR_MESSAGE ||
+         command == CMDG_APP_VISITOR_MESSAGE;
 }
 
 }  // namespace

@@ -10,12 +10,13 @@
 #include "AttachmentReceiver.h"
 #include "BodyBytes.h"
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "FileCook.h"
 #include "Log.h"
 #include "PartAssembler.h"
 #include "PictureUploadQueue.h"
+#include "SessionRequests.h"
 #include "TextLists.h"
 
 namespace {
@@ -99,12 +100,11 @@ void QueuePictureUploads(std::uint32_t kind, std::uint32_t sender,
 
 }  // namespace
 
-void CCommunicate::SendChatMessage(std::uint32_t kind, std::uint32_t sender,
-                                   const std::vector<std::uint32_t>& receivers,
-                                   const std::map<std::uint32_t, ChatPicture>& pictures,
-                                   const QByteArray& textUtf8,
-                                   const std::array<std::uint8_t, 80>& font,
-                                   std::uint16_t command) {
+void SendChatMessage(std::uint32_t kind, std::uint32_t sender,
+                     const std::vector<std::uint32_t>& receivers,
+                     const std::map<std::uint32_t, ChatPicture>& pictures,
+                     const QByteArray& textUtf8, const std::array<std::uint8_t, 80>& font,
+                     std::uint16_t command) {
   std::vector<PictureEntry> entries;
   for (const auto& [id, picture] : pictures) {
     CFileCook file(QString{});
@@ -139,11 +139,9 @@ void CCommunicate::SendChatMessage(std::uint32_t kind, std::uint32_t sender,
   SendMultiPart(writer.Get(), command);
 }
 
-bool CCommunicate::SendBroadcastMessage(std::uint32_t sender,
-                                        const std::vector<std::uint32_t>& receivers,
-                                        const std::map<std::uint32_t, QString>& pictures,
-                                        const QByteArray& textUtf8,
-                                        const std::array<std::uint8_t, 80>& font) {
+bool SendBroadcastMessage(std::uint32_t sender, const std::vector<std::uint32_t>& receivers,
+                          const std::map<std::uint32_t, QString>& pictures,
+                          const QByteArray& textUtf8, const std::array<std::uint8_t, 80>& font) {
   // Each picture file is read once, whole: its size and its bytes come from the same look.
   struct Embedded {
     std::uint32_t id;
@@ -184,15 +182,15 @@ bool CCommunicate::SendBroadcastMessage(std::uint32_t sender,
     writer.U32(entry.id);
     writer.U32(static_cast<std::uint32_t>(entry.bytes.size())).Bytes(entry.bytes);
   }
-  SendMultiPart(writer.Get(), 17);
+  SendMultiPart(writer.Get(), CMDG_BROADCAST);
   return true;
 }
 
-void CCommunicate::RequestMessagesSince(std::int64_t newestId) {
+void RequestMessagesSince(std::int64_t newestId) {
   const auto bits = static_cast<std::uint64_t>(newestId);
   std::uint8_t body[12];
   StoreU32BE(body, OwnUserId.load());
   StoreU32BE(body + 4, static_cast<std::uint32_t>(bits >> 32));
   StoreU32BE(body + 8, static_cast<std::uint32_t>(bits));
-  SendQueue.QueueRequest(209, body);
+  SendQueue.QueueRequest(CMDG_MESSAGES_SINCE, body);
 }

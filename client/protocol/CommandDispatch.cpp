@@ -1,10 +1,14 @@
-// CCommunicate::Dispatch: the one switch through which every received packet or reassembled
-// message reaches its handler, on the process thread.
+// DispatchCommand and the command table through which every received packet or
+// reassembled message reaches its routine, on the process thread.
+
+#include "CommandDispatch.h"
+
+#include <algorithm>
+#include <array>
 
 #include "AppChannel.h"
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "Log.h"
 #include "PacketCommands.h"
@@ -33,238 +37,216 @@ void PostTip(const QString& text) {
                reinterpret_cast<LPARAM>(new QString(text)));
 }
 
+void OnRetiredContactUpdate(const InboundPacket& /*message*/, int /*origin*/) {
+  LogError(__FILE__, __LINE__, u"CMDG_CONTACT_UPDATE 已停用\r\n");
+}
+
+void OnContactUpdateAnswer(const InboundPacket& message, int /*origin*/) {
+  if (ResultAt16(message) == 1u) PostTip(QStringLiteral("个人信息更新失败！"));
+}
+
+void OnChangePasswordAnswer(const InboundPacket& message, int /*origin*/) {
+  // Only the success code signs the user off; 1 and every unknown code are failures.
+  if (const auto result = ResultAt16(message)) {
+    if (*result == kPasswordChanged) {
+      PostToWindow(
+          GetMainWindowHandle(), kMsgForcedOffline, 0,
+          reinterpret_cast<LPARAM>(new QString(QStringLiteral("密码修改成功，请重新登录！"))));
+    } else {
+      PostTip(QStringLiteral("密码修改失败！"));
+    }
+  }
+}
+
+void OnSignal(const InboundPacket& /*message*/, int /*origin*/) {
+  PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeSignal, 0);
+}
+
+void OnResync(const InboundPacket& /*message*/, int /*origin*/) {
+  PostToWindow(GetMainWindowHandle(), kMsgResync, 0, 0);
+}
+
+template <std::int32_t Code>
+void SetLoginResult(const InboundPacket& /*message*/, int /*origin*/) {
+  LoginResultCode = Code;
+}
+
+void OnSystemNoticeRoutine(const InboundPacket& message, int /*origin*/) {
+  OnSystemNotice(message);
+}
+
+constexpr auto kRoutes = std::to_array<CommandRoute>({
+    {CMDG_CONTACT_LIST, OnContactList},
+    {CMDG_CONTACT_UPDATE, OnRetiredContactUpdate},
+    {CMDG_CONTACT_UPDATE_ANSWER, OnContactUpdateAnswer},
+    {CMDG_PRESENCE_LIST, OnPresenceList},
+    {CMDG_PRESENCE, OnPresenceChanged},
+    {CMDG_BROADCAST, OnBroadcastMessage},
+    {CMDG_STORED_MESSAGE, OnStoredMessage},
+    {CMDG_MULTICHAT_INVITE, OnMultiChatInvite},
+    {CMDG_MULTICHAT_LEAVE, OnMultiChatMemberLeft},
+    {CMDG_FILE_REQUEST, OnFileRequest},
+    {CMDG_FILE_CANCEL, OnFileCancelled},
+    {CMDG_FILE_ACCEPT, OnFileAccepted},
+    {CMDG_FILE_NOTICE, OnFileNotice},
+    {CMDG_AVATAR_FILE, OnAvatarFile},
+    {CMDG_OFFLINE_FILE, OnOfflineFileEvent},
+    {CMDG_OFFLINE_FILE_NOTICE, OnOfflineFileNotice},
+    {CMDG_WINDOW_SHAKE, OnWindowShake},
+    {CMDG_FOLDER_REQUEST, OnFolderPacket},
+    {CMDG_FOLDER_CANCEL, OnFolderPacket},
+    {CMDG_FOLDER_ACCEPT, OnFolderPacket},
+    {CMDG_FOLDER_NOTICE, OnFolderPacket},
+    {CMDG_SEND_RESTRICTIONS, OnRestrictionPacket},
+    {CMDG_FLAGGED_IDS, OnRestrictionPacket},
+    {CMDG_TIME_WINDOW, OnRestrictionPacket},
+    {CMDG_SIGNAL, OnSignal},
+    {CMDG_FLAGGED_ID, OnRestrictionPacket},
+    {CMDG_CONTACT_IDS, OnContactIds},
+    {CMDG_STORED_MESSAGE_OLD_IDS, OnStoredMessage},
+    {CMDG_CHAT, OnChatMessage},
+    {CMDG_SYNC_ANSWER, RelayWholeTo<kMsgSyncResult>},
+    {CMDG_MAIL_DOMAINS, OnTerminalPacket},
+    {CMDG_TERMINAL_EVENT, OnTerminalPacket},
+    {CMDG_TERMINALS, OnTerminalPacket},
+    {CMDG_CUSTOM_GROUP_ADD_ANSWER, RelayWholeTo<kMsgSyncResult>},
+    {CMDG_CUSTOM_GROUP_UPDATE_ANSWER, RelayWholeTo<kMsgSyncResult>},
+    {CMDG_CUSTOM_GROUP_DELETE_ANSWER, OnCustomGroupDeleteAck},
+    {CMDG_CUSTOM_GROUPS, RelayReceivedTo<kMsgSyncResult>},
+    {CMDG_FILE_TO_OFFLINE, OnSwitchToOfflineFile},
+    {CMDG_RESYNC, OnResync},
+    {CMDG_LOGIN_RESULT_4, SetLoginResult<4>},
+    {CMDG_LOGIN_RESULT_1, SetLoginResult<1>},
+    {CMDG_ORGANISATION_ROWS, OnOrganisationRows},
+    {CMDG_SYSTEM_NOTICE, OnSystemNoticeRoutine},
+    {CMDG_PUBLIC_GROUPS, RelayReceivedTo<kMsgGroupPacket>},
+    {CMDG_GROUP_CREATE_ANSWER, RelayWholeTo<kMsgGroupPacket>},
+    {CMDG_GROUP_MODIFY_ANSWER, RelayWholeTo<kMsgGroupPacket>},
+    {CMDG_GROUP_CHANGED, OnPublicGroupNotice},
+    {CMDG_GROUP_DISMISS_ANSWER, RelayWholeTo<kMsgGroupPacket>},
+    {CMDG_GROUP_DISMISSED, OnPublicGroupNotice},
+    {CMDG_GROUP_INVITE_ANSWER, RelayWholeTo<kMsgGroupPacket>},
+    {CMDG_GROUP_MEMBERS_ADDED, RelayReceivedTo<kMsgGroupPacket>},
+    {CMDG_GROUP_REMOVE_ANSWER, RelayWholeTo<kMsgGroupPacket>},
+    {CMDG_GROUP_MEMBERS_REMOVED, RelayReceivedTo<kMsgGroupPacket>},
+    {CMDG_GROUP_SET_LEVEL_ANSWER, RelayWholeTo<kMsgGroupPacket>},
+    {CMDG_GROUP_LEVEL_CHANGED, OnPublicGroupNotice},
+    {CMDG_GROUP_ADMINS, RelayReceivedTo<kMsgGroupPacket>},
+    {CMDG_VOICE_INVITE, OnVoiceCallSignal},
+    {CMDG_VOICE_CONTROL, OnVoiceCallSignal},
+    {CMDG_CONFERENCE_REQUEST, OnVoiceCallSignal},
+    {CMDG_CONFERENCE_CREATE, OnVoiceCallSignal},
+    {CMDG_CONFERENCE_ANSWER, OnVoiceCallSignal},
+    {CMDG_CONFERENCE_MEMBERS, OnVoiceCallSignal},
+    {CMDG_CONFERENCE_JOIN, OnVoiceCallSignal},
+    {CMDG_CONFERENCE_MEMBER_STATE, OnVoiceCallSignal},
+    {CMDG_CONFERENCE_UPDATE, OnVoiceCallSignal},
+    {CMDG_CONFERENCE_END, OnVoiceCallSignal},
+    {CMDG_SYNC_NOTICE, RelayWholeTo<kMsgSyncResult>},
+    {CMDG_NO_HINT_CHANGE_ANSWER, RelayFixedTo<kMsgSyncResult, 24>},
+    {CMDG_NO_HINT_LIST, RelayReceivedTo<kMsgSyncResult>},
+    {CMDG_PERSONAL_SETTINGS_ANSWER, RelayWholeTo<kMsgSyncResult>},
+    {CMDG_PERSONAL_SETTINGS_LIST, RelayReceivedTo<kMsgSyncResult>},
+    {CMDG_FRIEND_GROUPS, OnFriendGroupList},
+    {CMDG_FRIEND_GROUP_ADD_ANSWER, RelayFixedWithCode<kMsgFriendGroupEvent, 32, 2>},
+    {CMDG_FRIEND_GROUP_UPDATE_ANSWER, RelayFixedWithCode<kMsgFriendGroupEvent, 24, 3>},
+    {CMDG_FRIEND_GROUP_DELETE_ANSWER, OnDeleteFriendGroupAck},
+    {CMDG_FRIEND_MOVE_ANSWER, RelayFixedTo<kMsgFriendPacket, 24>},
+    {CMDG_FRIEND_SYNC, OnFriendSyncList},
+    {CMDG_FRIEND_REQUEST_ANSWER, RelayFixedTo<kMsgFriendPacket, 32>},
+    {CMDG_FRIEND_REPLY_ANSWER, RelayFixedTo<kMsgFriendPacket, 32>},
+    {CMDG_FRIEND_DELETE_ANSWER, RelayFixedTo<kMsgFriendPacket, 28>},
+    {CMDG_TEMP_FRIEND_ANSWER, OnTempFriendAck},
+    {CMDG_FRIEND_REQUEST_NOTICE, RelayFixedTo<kMsgFriendPacket, 228>},
+    {CMDG_FRIEND_REPLY_NOTICE, RelayFixedTo<kMsgFriendPacket, 228>},
+    {CMDG_ORG_SETTINGS, RelayReceivedTo<kMsgSyncResult>},
+    {CMDG_CONTACT_SEARCH_ANSWER, RelayReceivedTo<kMsgFriendPacket>},
+    {CMDG_MISSED_MESSAGE, OnMissedMessages},
+    {CMDG_READ_MARKS, RelayReceivedTo<kMsgSyncResult>},
+    {CMDG_REMOTE_ASSIST_REQUEST, OnRemoteAssistRequest},
+    {CMDG_REMOTE_ASSIST_REPLY, OnRemoteAssistReply},
+    {CMDG_DATA_LINE_FILE_1, OnDataLineFile},
+    {CMDG_DATA_LINE_FILE_2, OnDataLineFile},
+    {CMDG_DATA_LINE_FILE_3, OnDataLineFile},
+    {CMDG_GROUP_FIND_ANSWER, RelayReceivedTo<kMsgGroupPacket>},
+    {CMDG_GROUP_JOIN_ANSWER, RelayWholeTo<kMsgGroupPacket>},
+    {CMDG_GROUP_VERIFY_REPLY_ANSWER, RelayWholeTo<kMsgGroupPacket>},
+    {CMDG_GROUP_INVITATION, OnJoinRequestRelay},
+    {CMDG_GROUP_JOIN_REQUEST, OnJoinRequestRelay},
+    {CMDG_GROUP_JOIN_ANSWERED, OnJoinRequestRelay},
+    {CMDG_GROUP_MEMBER_JOINED, OnJoinRequestRelay},
+    {CMDG_VISITOR_SEND_RESULT, OnVisitorPacket},
+    {CMDG_VISITOR_LIST, OnVisitorPacket},
+    {CMDG_VISITOR_REMARK_ANSWER, OnVisitorPacket},
+    {CMDG_PENDING_VISITORS, OnVisitorPacket},
+    {CMDG_VISITOR_TRANSFER_ANSWER, OnVisitorPacket},
+    {CMDG_VISITOR_STATES, OnVisitorPacket},
+    {CMDG_VISITOR_SESSION_EVENT, OnVisitorPacket},
+    {CMDG_REPLY_ADD_ANSWER, RelayWholeTo<kMsgSyncResult>},
+    {CMDG_REPLY_MODIFY_ANSWER, RelayWholeTo<kMsgSyncResult>},
+    {CMDG_PRIVATE_REPLIES, RelayReceivedTo<kMsgSyncResult>},
+    {CMDG_PUBLIC_REPLIES, RelayReceivedTo<kMsgSyncResult>},
+    {CMDG_PUBLIC_FILES, RelayReceivedTo<kMsgSyncResult>},
+    {CMDG_VISITOR_CHAT, OnChatMessage},
+    {CMDG_WEB_VISITOR_MESSAGE, OnChatMessage},
+    {CMDG_WECHAT_VISITOR_MESSAGE, OnChatMessage},
+    {CMDG_APP_VISITOR_MESSAGE, OnChatMessage},
+    {CMDG_CHANGE_PASSWORD_ANSWER, OnChangePasswordAnswer},
+    {CMDG_LOCATION_MESSAGE, OnLocationMessage},
+    {CMDG_VISITOR_MESSAGES, RelayReceivedTo<kMsgVisitorPacket>},
+    {CMDG_APP_VISITOR_OFFLINE_FILE, OnOfflineFileEvent},
+    {CMDG_APP_VISITOR_SEND_RESULT, OnVisitorPacket},
+    {CMDG_VISITOR_TYPING, OnVisitorTyping},
+    {CMDG_WEB_VISITOR_OFFLINE_FILE, OnOfflineFileEvent},
+    {CMDG_WECHAT_VISITOR_OFFLINE_FILE, OnOfflineFileEvent},
+});
+
+constexpr bool StrictlyAscending() {
+  for (std::size_t i = 1; i < kRoutes.size(); ++i)
+    if (kRoutes[i - 1].command >= kRoutes[i].command) return false;
+  return true;
+}
+static_assert(StrictlyAscending(), "the command table is sorted, each command once");
+
+constexpr auto kIgnored = std::to_array<IgnoredCommand>({
+    {CMDG_ACK, "acknowledgements are consumed by the receive and process threads"},
+    {CMDG_LOGIN_REPLY, "read by the sign-in on its own wait"},
+    {CMDG_LOGOFF, "a forced log-off is handled by the process thread"},
+    {CMDG_VERSION_ANSWER, "answered on the route query's socket"},
+    {CMDG_UNREAD_PARTS_135, "no routine reads it"},
+    {CMDG_ACK_WITH_NUMBER, "acknowledgements are consumed by the receive and process threads"},
+    {CMDG_ROUTE_ANSWER, "answered on the route query's socket"},
+    {CMDG_UNREAD_PARTS_285, "no routine reads it"},
+    {CMDG_UNREAD_PARTS_287, "no routine reads it"},
+    {CMDG_QR_CODE, "read by the QR sign-in thread on its own socket"},
+    {CMDG_QR_SCANNED, "read by the QR sign-in thread on its own socket"},
+    {CMDG_QR_CONFIRMED, "read by the QR sign-in thread on its own socket"},
+    {CMDG_QR_EXPIRED, "read by the QR sign-in thread on its own socket"},
+});
+
 }  // namespace
 
-void CCommunicate::Dispatch(const InboundPacket& message, int origin) {
+std::span<const CommandRoute> CommandRoutes() {
+  return kRoutes;
+}
+
+std::span<const IgnoredCommand> IgnoredCommands() {
+  return kIgnored;
+}
+
+CommandRoutine FindCommandRoutine(CommandNumber command) {
+  const auto found = std::lower_bound(
+      kRoutes.begin(), kRoutes.end(), command,
+      [](const CommandRoute& route, CommandNumber c) { return route.command < c; });
+  return found != kRoutes.end() && found->command == command ? found->routine : nullptr;
+}
+
+void DispatchCommand(const InboundPacket& message, int origin) {
   const std::uint16_t command = message.Command();
   if (IsAppChannelCommand(command)) {
     RelayAppAnswer(message);
     return;
   }
-  if (RelayByCommand(message)) return;
-  switch (command) {
-    case 10:
-      OnContactList(message, origin);
-      break;
-    case 11:
-      LogError(__FILE__, __LINE__, u"CMDG_CONTACT_UPDATE 已停用\r\n");
-      break;
-    case 12:
-      if (ResultAt16(message) == 1u) PostTip(QStringLiteral("个人信息更新失败！"));
-      break;
-    case 14:
-      OnPresenceList(message, origin);
-      break;
-    case 15:
-      OnPresenceChanged(message, origin);
-      break;
-    case 68:
-      OnContactIds(message, origin);
-      break;
-    case kCmdOrganisationRows:
-      OnOrganisationRows(message, origin);
-      break;
-    case 17:
-      OnBroadcastMessage(message, origin);
-      break;
-    case 74:
-    case 270:
-    case 272:
-    case 274:
-    case 276:
-      OnChatMessage(message, origin);
-      break;
-    case 20:
-    case 69:
-      OnStoredMessage(message, origin);
-      break;
-    case 210:
-      OnMissedMessages(message, origin);
-      break;
-    case 21:
-      OnMultiChatInvite(message, origin);
-      break;
-    case 23:
-      OnMultiChatMemberLeft(message, origin);
-      break;
-    case 25:
-      OnFileRequest(message, origin);
-      break;
-    case 27:
-      OnFileCancelled(message, origin);
-      break;
-    case 29:
-      OnFileAccepted(message, origin);
-      break;
-    case 33:
-      OnFileNotice(message, origin);
-      break;
-    case 41:
-    case 289:
-    case 294:
-    case 295:
-      OnOfflineFileEvent(message, origin);
-      break;
-    case 43:
-      OnOfflineFileNotice(message, origin);
-      break;
-    case 113:
-      OnSwitchToOfflineFile(message, origin);
-      break;
-    case 220:
-      OnRemoteAssistRequest(message, origin);
-      break;
-    case 221:
-      OnRemoteAssistReply(message, origin);
-      break;
-    case 38:
-      OnAvatarFile(message, origin);
-      break;
-    case 45:
-      OnWindowShake(message, origin);
-      break;
-    case 49:
-    case 51:
-    case 53:
-    case 55:
-      OnFolderPacket(message, origin);
-      break;
-    case 103:
-      OnCustomGroupDeleteAck(message, origin);
-      break;
-    case 58:
-    case 60:
-    case 62:
-    case 65:
-      OnRestrictionPacket(message, origin);
-      break;
-    case 79:
-    case 85:
-    case 95:
-      OnTerminalPacket(message, origin);
-      break;
-    case 138:
-    case 141:
-    case 150:
-      OnPublicGroupNotice(message, origin);
-      break;
-    case 237:
-    case 238:
-    case 239:
-    case 242:
-      OnJoinRequestRelay(message, origin);
-      break;
-    case 155:
-    case 156:
-    case 157:
-    case 158:
-    case 159:
-    case 160:
-    case 161:
-    case 162:
-    case 163:
-    case 164:
-      OnVoiceCallSignal(message, origin);
-      break;
-    case 75:
-    case 99:
-    case 101:
-    case 165:
-    case 171:
-    case 261:
-    case 263:
-      RelayPacket(message, true, kMsgSyncResult);
-      break;
-    case 105:
-    case 173:
-    case 203:
-    case 215:
-    case 265:
-    case 267:
-    case 269:
-      RelayPacket(message, false, kMsgSyncResult);
-      break;
-    case 132:
-    case 144:
-    case 147:
-    case 152:
-    case 232:
-      RelayPacket(message, false, kMsgGroupPacket);
-      break;
-    case 134:
-    case 137:
-    case 140:
-    case 143:
-    case 146:
-    case 149:
-    case 234:
-    case 236:
-      RelayPacket(message, true, kMsgGroupPacket);
-      break;
-    case 283:
-      RelayPacket(message, false, kMsgVisitorPacket);
-      break;
-    case 177:
-      OnFriendGroupList(message, origin);
-      break;
-    case 183:
-      OnDeleteFriendGroupAck(message, origin);
-      break;
-    case 187:
-      OnFriendSyncList(message, origin);
-      break;
-    case 195:
-      OnTempFriendAck(message, origin);
-      break;
-    case 224:
-    case 225:
-    case 226:
-      OnDataLineFile(message, origin);
-      break;
-    case 243:
-    case 245:
-    case 247:
-    case 249:
-    case 251:
-    case 257:
-    case 259:
-    case 290:
-      OnVisitorPacket(message, origin);
-      break;
-    case 292:
-      OnVisitorTyping(message, origin);
-      break;
-    case 279:
-      // Only the success code signs the user off; 1 and every unknown code are failures.
-      if (const auto result = ResultAt16(message)) {
-        if (*result == kPasswordChanged) {
-          PostToWindow(
-              GetMainWindowHandle(), kMsgForcedOffline, 0,
-              reinterpret_cast<LPARAM>(new QString(QStringLiteral("密码修改成功，请重新登录！"))));
-        } else {
-          PostTip(QStringLiteral("密码修改失败！"));
-        }
-      }
-      break;
-    case 280:
-      OnLocationMessage(message, origin);
-      break;
-    case 64:
-      PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeSignal, 0);
-      break;
-    case 118:
-      PostToWindow(GetMainWindowHandle(), kMsgResync, 0, 0);
-      break;
-    case 121:
-      LoginResultCode = 4;
-      break;
-    case 122:
-      LoginResultCode = 1;
-      break;
-    case 126:
-      OnSystemNotice(message);
-      break;
-    default:
-      break;  // commands without a row are ignored
-  }
+  // Commands without a row are ignored.
+  if (const CommandRoutine routine = FindCommandRoutine(command)) routine(message, origin);
 }

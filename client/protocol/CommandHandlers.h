@@ -1,6 +1,6 @@
 #pragma once
 // The handlers of the received commands that belong to the request families (contacts,
-// chat, files, groups, friends, visitors ...). CCommunicate::Dispatch calls them on the
+// chat, files, groups, friends, visitors ...). DispatchCommand calls them on the
 // process thread with the packet or reassembled message and the origin flag (1 from the
 // server, 0 an own message handed back as not sent). Each family's work fills in its
 // handlers here; until then a handler writes "unhandled command %u" to the log.
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "CommandNumbers.h"
 #include "InboundPacket.h"
 
 namespace CommandHandlers {
@@ -34,7 +35,6 @@ void OnPresenceList(const InboundPacket& message, int origin);     // 14
 void OnPresenceChanged(const InboundPacket& message, int origin);  // 15
 void OnContactIds(const InboundPacket& message, int origin);       // 68
 // The service's organisation rows: departments and people with their parent and type.
-inline constexpr std::uint16_t kCmdOrganisationRows = 125;
 void OnOrganisationRows(const InboundPacket& message, int origin);  // 125
 // The result of answer 279 for a changed password; any other result is a failure.
 inline constexpr std::uint32_t kPasswordChanged = 0;
@@ -72,7 +72,7 @@ void OnJoinRequestRelay(const InboundPacket& message, int origin);      // 237, 
 // when it is one's own (ownMessage 1).
 void RelayVerificationMessage(std::uint16_t command, std::span<const std::uint8_t> message,
                               int ownMessage);
-void OnVoiceCallSignal(const InboundPacket& message, int origin);       // 155 to 164
+void OnVoiceCallSignal(const InboundPacket& message, int origin);  // 155 to 164
 // Friends, friend groups, data line, visitors, location.
 void OnFriendGroupList(const InboundPacket& message, int origin);       // 177
 void OnDeleteFriendGroupAck(const InboundPacket& message, int origin);  // 183

@@ -8,6 +8,7 @@
 
 #include "AppPaths.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionClock.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -23,6 +24,7 @@
 #include "ProxySettings.h"
 #include "RestrictionState.h"
 #include "RouteDomainRule.h"
+#include "SessionRequests.h"
 #include "SocketIo.h"
 #include "TextConversions.h"
 
@@ -189,7 +191,8 @@ bool CCommunicate::QueryRoute(std::uint16_t linkType) {
   }
   auto send = [&](RouteServer& server) {
     const sockaddr_in to = server.endpoint.SocketAddress();
-    m_routeSocket.SendTo(request.data(), request.size(), to);
+    if (m_routeSocket.SendTo(request.data(), request.size(), to) < 0)
+      LogError(__FILE__, __LINE__, u"route query not sent (errno %d)\r\n", errno);
     ++server.queriesSent;
   };
   send(servers[0]);
@@ -293,7 +296,8 @@ void CCommunicate::QueryVersions(const sockaddr_in& address) {
   const auto request = BuildVersionRequest();
   std::array<std::uint8_t, kDatagramBufferSize> buffer{};
   for (int attempt = 0; attempt < 3; ++attempt) {
-    m_routeSocket.SendTo(request.data(), request.size(), address);
+    if (m_routeSocket.SendTo(request.data(), request.size(), address) < 0)
+      LogError(__FILE__, __LINE__, u"version query not sent (errno %d)\r\n", errno);
     std::vector<ClientVersionRecord> table;
     std::uint32_t partsNoted = 0;
     std::uint32_t partTotal = 0;
@@ -353,20 +357,20 @@ bool CCommunicate::Connect() {
   return m_socket.Create(CSocketEx::kDatagram);
 }
 
-bool CCommunicate::BuildLogin(std::uint32_t status, std::uint16_t clientSource, bool debugSource,
-                              std::array<std::uint8_t, kLoginRequestSize>& request) {
+std::optional<std::array<std::uint8_t, kLoginRequestSize>> CCommunicate::BuildLogin(
+    std::uint32_t status, std::uint16_t clientSource, bool debugSource) {
   if (!HasEnoughDiskSpace(AppPaths::ProgramFolder(), 1048576)) {
     SetErrorText(QStringLiteral("磁盘空间不足，登录失败！"));
-    return false;
+    return std::nullopt;
   }
   const auto account = WideToMultiByte(GetAccount());
   const auto password = WideToMultiByte(GetPasswordHash());
   if (!account || !password) {
     SetErrorText({});
-    return false;
+    return std::nullopt;
   }
   LoginRequestFields fields;
-  fields.command = CurrentLoginMode == LoginMode::kQrCode ? kCmdQrLogin : kCmdLogin;
+  fields.command = CurrentLoginMode == LoginMode::kQrCode ? CMDG_QR_LOGIN : CMDG_LOGIN;
   fields.status = status;
   fields.accountUtf8 = *account;
   fields.passwordUtf8 = *password;
@@ -375,23 +379,21 @@ bool CCommunicate::BuildLogin(std::uint32_t status, std::uint16_t clientSource, 
   fields.locationCode = LocationCode;
   fields.time = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
   ClientSourceValue = clientSource;
-  request = BuildLoginRequest(fields);
-  return true;
+  return BuildLoginRequest(fields);
 }
 
 bool CCommunicate::Login(std::uint32_t status) {
   const int debugSource = ProfileIni::GetInt(DebugSettingsFile(), QStringLiteral("debug"),
                                              QStringLiteral("mSourcetype"), 0);
   const bool useDebug = debugSource >= 2 && debugSource <= 7;
-  std::array<std::uint8_t, kLoginRequestSize> request{};
-  if (!BuildLogin(status, useDebug ? static_cast<std::uint16_t>(debugSource) : 0, useDebug,
-                  request)) {
-    return false;
-  }
+  const auto request =
+      BuildLogin(status, useDebug ? static_cast<std::uint16_t>(debugSource) : 0, useDebug);
+  if (!request) return false;
   const sockaddr_in server = Servers().login.SocketAddress();
   std::array<std::uint8_t, kDatagramBufferSize> buffer{};
   for (int attempt = 0; attempt < 5 && ConnectionState != 0 && !IsAborted(); ++attempt) {
-    m_socket.SendTo(request.data(), request.size(), server);
+    if (m_socket.SendTo(request->data(), request->size(), server) < 0)
+      LogError(__FILE__, __LINE__, u"login request not sent (errno %d)\r\n", errno);
     if (m_socket.WaitReadable(2000) <= 0) continue;
     sockaddr_in from{};
     const long received = m_socket.RecvFrom(buffer.data(), buffer.size(), &from);
@@ -443,19 +445,4 @@ void CCommunicate::Abort() {
   m_aborted = true;
   m_routeSocket.Stop();
   m_socket.Stop();
-}
-
-void CCommunicate::Logout() {
-  SendQueue.QueueRequest(kCmdLogoff);
-  ConnectionState = 0;
-  RestrictionState::ClearAtLogoff();
-  PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeLoggedOff, 0);
-}
-
-void CCommunicate::SendU32(std::uint32_t value, std::uint16_t command) {
-  SendQueue.QueueU32(value, command);
-}
-
-std::size_t CCommunicate::SendMultiPart(std::span<const std::uint8_t> data, std::uint16_t command) {
-  return SendQueue.QueueMultiPart(data, command);
 }

@@ -1,13 +1,16 @@
 // The request builders of contacts, presence, restrictions, terminals and the password.
 
+#include "ContactRequests.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "Log.h"
+#include "SessionRequests.h"
 #include "TransactionIds.h"
 
 namespace {
@@ -23,72 +26,72 @@ void CopyField(const QByteArray& text, std::uint8_t* field, std::size_t width) {
 
 }  // namespace
 
-void CCommunicate::RequestContactList(std::uint32_t since) {
-  SendQueue.QueueU32(since, 9);
+void RequestContactList(std::uint32_t since) {
+  SendQueue.QueueU32(since, CMDG_CONTACT_LIST_REQUEST);
 }
 
-void CCommunicate::RequestContactIds(std::uint32_t since) {
-  SendQueue.QueueU32(since, 67);
+void RequestContactIds(std::uint32_t since) {
+  SendQueue.QueueU32(since, CMDG_CONTACT_IDS_REQUEST);
 }
 
-void CCommunicate::RequestPresenceList() {
-  SendQueue.QueueRequest(13);
+void RequestPresenceList() {
+  SendQueue.QueueRequest(CMDG_PRESENCE_LIST_REQUEST);
 }
 
-void CCommunicate::SendPresence(std::uint32_t ownId, std::uint32_t presence) {
+void SendPresence(std::uint32_t ownId, std::uint32_t presence) {
   std::array<std::uint8_t, 8> body{};
   StoreU32BE(body.data(), ownId);
   StoreU32BE(body.data() + 4, presence);
-  SendQueue.QueueRequest(15, body);
+  SendQueue.QueueRequest(CMDG_PRESENCE, body);
 }
 
-void CCommunicate::SendPersonalInfo(std::span<const std::uint8_t> data) {
+void SendPersonalInfo(std::span<const std::uint8_t> data) {
   if (data.size() > kMaxProfileSize) {
     LogError(__FILE__, __LINE__, u"personal info too large (%u bytes)\r\n",
              static_cast<std::uint32_t>(data.size()));
     return;
   }
-  SendMultiPart(data, 11);
+  SendMultiPart(data, CMDG_CONTACT_UPDATE);
 }
 
-void CCommunicate::RequestSendRestrictions() {
-  SendQueue.QueueRequest(57);
+void RequestSendRestrictions() {
+  SendQueue.QueueRequest(CMDG_SEND_RESTRICTIONS_REQUEST);
 }
 
-void CCommunicate::RequestFlaggedIds() {
-  SendQueue.QueueRequest(59);
+void RequestFlaggedIds() {
+  SendQueue.QueueRequest(CMDG_FLAGGED_IDS_REQUEST);
 }
 
-void CCommunicate::RequestTimeWindow() {
-  SendQueue.QueueRequest(61);
+void RequestTimeWindow() {
+  SendQueue.QueueRequest(CMDG_TIME_WINDOW_REQUEST);
 }
 
-void CCommunicate::RequestCmd63() {
-  SendQueue.QueueRequest(63);
+void RequestCmd63() {
+  SendQueue.QueueRequest(CMDG_SIGNAL_REQUEST);
 }
 
-void CCommunicate::RequestMailDomains(std::uint32_t since) {
-  SendQueue.QueueU32(since, 78);
+void RequestMailDomains(std::uint32_t since) {
+  SendQueue.QueueU32(since, CMDG_MAIL_DOMAINS_REQUEST);
 }
 
-void CCommunicate::RequestLoginTerminals() {
-  SendQueue.QueueRequest(94);
+void RequestLoginTerminals() {
+  SendQueue.QueueRequest(CMDG_TERMINALS_REQUEST);
 }
 
-void CCommunicate::SendLoginManageRequest(std::uint32_t loginId) {
+void SendLoginManageRequest(std::uint32_t loginId) {
   std::array<std::uint8_t, 8> body{};
   StoreU32BE(body.data(), NextTransactionId());
   StoreU32BE(body.data() + 4, loginId);
-  SendQueue.QueueRequest(96, body);
+  SendQueue.QueueRequest(CMDG_TERMINAL_LOGOFF, body);
 }
 
-void CCommunicate::ChangePassword(const QString& newDigest, const QString& oldDigest,
-                                  const QByteArray& protectedPassword) {
+void ChangePassword(const QString& newDigest, const QString& oldDigest,
+                    const QByteArray& protectedPassword) {
   // transaction id, old digest[33], new digest[33], protected new password[256], 2 reserved
   std::array<std::uint8_t, 4 + 2 * kDigestField + kProtectedField + 2> body{};
   StoreU32BE(body.data(), NextTransactionId());
   CopyField(oldDigest.toUtf8(), body.data() + 4, kDigestField);
   CopyField(newDigest.toUtf8(), body.data() + 4 + kDigestField, kDigestField);
   CopyField(protectedPassword, body.data() + 4 + 2 * kDigestField, kProtectedField);
-  SendQueue.QueueRequest(278, body);
+  SendQueue.QueueRequest(CMDG_CHANGE_PASSWORD, body);
 }

@@ -1,9 +1,12 @@
 // Requests of multi-person conversations: bringing people in (21) and members leaving (23).
 
+#include "ConversationRequests.h"
+
 #include <vector>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
+#include "SessionRequests.h"
 
 namespace {
 
@@ -21,9 +24,9 @@ void AppendCount(std::vector<std::uint8_t>& body, std::size_t count) {
 
 }  // namespace
 
-void CCommunicate::SendMultiChatInvite(std::uint32_t creatorId, std::uint32_t chatId,
-                                       std::span<const std::uint32_t> present,
-                                       std::span<const std::uint32_t> added) {
+void SendMultiChatInvite(std::uint32_t creatorId, std::uint32_t chatId,
+                         std::span<const std::uint32_t> present,
+                         std::span<const std::uint32_t> added) {
   std::vector<std::uint8_t> body;
   body.reserve(16 + 4 * (present.size() + added.size()));
   const std::uint32_t head[] = {creatorId, chatId};
@@ -32,16 +35,16 @@ void CCommunicate::SendMultiChatInvite(std::uint32_t creatorId, std::uint32_t ch
   AppendIds(body, present);
   AppendCount(body, added.size());
   AppendIds(body, added);
-  SendMultiPart(body, 21);
+  SendMultiPart(body, CMDG_MULTICHAT_INVITE);
 }
 
-void CCommunicate::SendMultiChatMembers(std::uint32_t creatorId, std::uint32_t chatId,
-                                        std::span<const std::uint32_t> ids) {
+void SendMultiChatMembers(std::uint32_t creatorId, std::uint32_t chatId,
+                          std::span<const std::uint32_t> ids) {
   std::vector<std::uint8_t> body;
   body.reserve(12 + 4 * ids.size());
   const std::uint32_t head[] = {creatorId, chatId};
   AppendIds(body, head);
   AppendCount(body, ids.size());
   AppendIds(body, ids);
-  SendMultiPart(body, 23);
+  SendMultiPart(body, CMDG_MULTICHAT_LEAVE);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AppPaths.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "CustomGroupRequests.h"
 #include "GroupCopyReading.h"
 #include "GroupWindowCalls.h"
@@ -12,6 +12,7 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "RecentStatements.h"
+#include "ReplyRequests.h"
 #include "StatementSupport.h"
 #include "UserFolders.h"
 
@@ -177,27 +178,25 @@ void OnSyncNotice(const PacketCopy& copy) {
   const std::uint16_t kind = CopyU16(copy, 12);
   switch (kind) {
     case 1:
-      CCommunicate::RequestCustomGroups(0);
+      RequestCustomGroups(0);
       break;
     case 3: {
       auto* friends = new PacketCopy;
       friends->bytes.assign(copy.bytes.begin(),
                             copy.bytes.begin() + std::min<std::size_t>(20, copy.bytes.size()));
       friends->bytes.resize(20, 0);
-      PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, 165, reinterpret_cast<LPARAM>(friends));
+      PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, CMDG_SYNC_NOTICE,
+                   reinterpret_cast<LPARAM>(friends));
       break;
     }
     case 7:
-      CCommunicate::RequestPrivateReplies(
-          GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PrivateReply));
+      RequestPrivateReplies(GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PrivateReply));
       break;
     case 8:
-      CCommunicate::RequestPublicReplies(
-          GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PublicReply));
+      RequestPublicReplies(GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PublicReply));
       break;
     case 9:
-      CCommunicate::RequestPublicFiles(
-          GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PublicFile));
+      RequestPublicFiles(GetTableMaxUpdateTime(MainDatabasePath(), SyncTable::PublicFile));
       break;
     default:
       // Kind 4 would be handed back to the main window as a copy of this same notice, whose
@@ -208,16 +207,16 @@ void OnSyncNotice(const PacketCopy& copy) {
 
 bool HandleCustomGroupPacket(WPARAM command, const PacketCopy& copy) {
   switch (command) {
-    case 99:
+    case CMDG_CUSTOM_GROUP_ADD_ANSWER:
       OnCustomGroupAddAck(copy);
       return true;
-    case 101:
+    case CMDG_CUSTOM_GROUP_UPDATE_ANSWER:
       OnCustomGroupUpdateAck(copy);
       return true;
-    case 105:
+    case CMDG_CUSTOM_GROUPS:
       OnCustomGroupList(copy);
       return true;
-    case 165:
+    case CMDG_SYNC_NOTICE:
       OnSyncNotice(copy);
       return true;
     default:

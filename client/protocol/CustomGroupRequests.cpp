@@ -1,7 +1,8 @@
 #include "CustomGroupRequests.h"
 
 #include "BodyBytes.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
+#include "SessionRequests.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 #include "TransactionIds.h"
@@ -40,8 +41,8 @@ std::map<std::uint32_t, std::uint32_t>& PendingCustomGroupUpdates() {
   return updates;
 }
 
-void CCommunicate::RequestCustomGroups(std::uint32_t since) {
-  SendU32(since, 104);
+void RequestCustomGroups(std::uint32_t since) {
+  SendU32(since, CMDG_CUSTOM_GROUPS_REQUEST);
 }
 
 std::uint32_t AddCustomGroup(const ContactGroupRecord& group) {
@@ -51,7 +52,7 @@ std::uint32_t AddCustomGroup(const ContactGroupRecord& group) {
   Text(body, group.name);
   Text(body, group.member).U32(group.orderid);
   PendingCustomGroupAdds()[group.pc_id] = {transactionId, false};
-  CCommunicate::SendMultiPart(body.Get(), 98);
+  SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_ADD);
   return transactionId;
 }
 
@@ -66,7 +67,7 @@ std::uint32_t UpdateCustomGroups(const std::vector<ContactGroupRecord>& groups) 
     Text(body, group.member).U32(group.orderid).U32(group.chatid);
     PendingCustomGroupUpdates()[group.pc_id] = transactionId;
   }
-  CCommunicate::SendMultiPart(body.Get(), 100);
+  SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_UPDATE);
   return transactionId;
 }
 
@@ -77,7 +78,7 @@ std::uint32_t DeleteCustomGroups(const std::vector<ContactGroupRecord>& groups) 
   body.U32(transactionId).U32(static_cast<std::uint32_t>(groups.size()));
   for (const ContactGroupRecord& group : groups)
     body.U32(group.pc_id).U32(group.sid);
-  CCommunicate::SendMultiPart(body.Get(), 102);
+  SendMultiPart(body.Get(), CMDG_CUSTOM_GROUP_DELETE);
   return transactionId;
 }
 
@@ -113,5 +114,5 @@ void RequestCustomGroupsAtSignIn() {
   }
   UpdateCustomGroups(changed);
   const std::uint32_t newest = GetCustomGroupMaxTime();
-  CCommunicate::RequestCustomGroups(newest > kOneDay ? newest - kOneDay : 0);
+  RequestCustomGroups(newest > kOneDay ? newest - kOneDay : 0);
 }

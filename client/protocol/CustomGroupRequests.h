@@ -49,3 +49,6 @@ std::vector<ContactGroupRecord> GetUnconfirmedCustomGroups();
 // without a server id, 100 for the others), then asks for the list one day back from the
 // newest confirmed change.
 void RequestCustomGroupsAtSignIn();
+
+// Contact groups (CustomGroupRequests.cpp).
+void RequestCustomGroups(std::uint32_t since);

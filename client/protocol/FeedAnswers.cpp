@@ -8,6 +8,7 @@
 
 #include "AppChannel.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "FeedStore.h"
 #include "FeedWindows.h"
@@ -352,40 +353,40 @@ void OnFeedAnswer30034(const InboundPacket& answer) {
 
 int HandleFeedAnswer(const InboundPacket& answer) {
   switch (answer.Command()) {
-    case 30009:
+    case CMDG_FEED_PUBLISH_ANSWER:
       OnFeedPublishAck(answer);
       return 0;
-    case 30011:
+    case CMDG_FEED_DELETE_ANSWER:
       OnFeedDeleteAck(answer);
       return 0;
-    case 30013:
+    case CMDG_FEED_LIST:
       return OnFeedListDone(answer);
-    case 30015:
+    case CMDG_FEED_DETAILS:
       return OnFeedInfo(answer);
-    case 30017:
+    case CMDG_FEED_COMMENT_ANSWER:
       OnFeedCommentAck(answer);
       return 0;
-    case 30019:
-    case 30033:
+    case CMDG_FEED_LIKE_ANSWER:
+    case CMDG_FEED_REMOVE_COMMENT_ANSWER:
       OnFeedCommentOpAck(answer);
       return 0;
-    case 30021:
+    case CMDG_FEED_NOTICE_LIST:
       OnFeedAnswer30021(answer);
       return 0;
-    case 30023:
+    case CMDG_FEED_AUTHOR_POSTS:
       OnFeedAnswer30023(answer);
       return 0;
-    case 30025:
+    case CMDG_FEED_NOTICE_DETAILS:
       return OnFeedRelatedCount(answer);
-    case 30027:
+    case CMDG_FEED_NOTICE_ANSWER:
       OnFeedAnswer30027(answer);
       return 0;
-    case 30029:
+    case CMDG_FEED_ANSWER_30029:
       OnFeedAnswer30029(answer);
       return 0;
-    case 30031:
+    case CMDG_FEED_UPDATE_LIST:
       return OnFeedUpdateListDone(answer);
-    case 30034:
+    case CMDG_FEED_ACTIVITY_NOTICE:
       OnFeedAnswer30034(answer);
       return 0;
     default:

@@ -1,6 +1,7 @@
 #include "FeedRequests.h"
 
 #include "AppChannel.h"
+#include "CommandNumbers.h"
 #include "FeedStore.h"
 #include "FeedValues.h"
 #include "Log.h"
@@ -66,16 +67,16 @@ std::uint32_t QueueFeedPublish(const FeedPost& post) {
         .U32(static_cast<std::uint32_t>(picture.pic_length))
         .U32(static_cast<std::uint32_t>(picture.pic_width));
   }
-  QueueAppRequest(30008, body.Bytes(), true);
+  QueueAppRequest(CMDG_FEED_PUBLISH, body.Bytes(), true);
   return transid;
 }
 
 std::uint32_t QueueFeedDelete(std::int32_t sid) {
-  return QueueNumbered(30010, sid);
+  return QueueNumbered(CMDG_FEED_DELETE, sid);
 }
 
 std::uint32_t QueueFeedListQuery(std::int32_t newestIssueTime) {
-  QueueTimeQuery(30012, newestIssueTime);
+  QueueTimeQuery(CMDG_FEED_LIST_REQUEST, newestIssueTime);
   return 0;
 }
 
@@ -88,7 +89,7 @@ std::uint32_t QueueFeedInfoQuery(const std::vector<FeedInfoKey>& keys) {
     body.U32(static_cast<std::uint32_t>(key.sid)).U32(static_cast<std::uint32_t>(key.kind));
     if (key.kind == 2) body.U32(static_cast<std::uint32_t>(key.value));
   }
-  QueueAppRequest(30014, body.Bytes(), true);
+  QueueAppRequest(CMDG_FEED_DETAILS_REQUEST, body.Bytes(), true);
   return transid;
 }
 
@@ -101,7 +102,7 @@ std::uint32_t QueueFeedComment(const FeedCommentRequest& comment) {
       .U32(static_cast<std::uint32_t>(comment.reply_comment_id))
       .Text(comment.content);
   AppendMentions(body, comment.mentions);
-  QueueAppRequest(30016, body.Bytes(), true);
+  QueueAppRequest(CMDG_FEED_COMMENT, body.Bytes(), true);
   return transid;
 }
 
@@ -110,7 +111,7 @@ std::uint32_t QueueFeedCommentOp(std::uint16_t command, std::int32_t sid) {
 }
 
 void QueueFeedUpdateList(std::int32_t newestNoticeTime) {
-  QueueTimeQuery(30020, newestNoticeTime);
+  QueueTimeQuery(CMDG_FEED_NOTICE_LIST_REQUEST, newestNoticeTime);
 }
 
 void QueueFeed30024(const std::vector<std::int32_t>& noticeIds) {
@@ -118,7 +119,7 @@ void QueueFeed30024(const std::vector<std::int32_t>& noticeIds) {
   body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(noticeIds.size()));
   for (const std::int32_t id : noticeIds)
     body.U32(static_cast<std::uint32_t>(id));
-  QueueAppRequest(30024, body.Bytes(), true);
+  QueueAppRequest(CMDG_FEED_NOTICE_DETAILS_REQUEST, body.Bytes(), true);
 }
 
 void QueueFeedQuery30030(const std::vector<FeedCheckPair>& posts) {
@@ -127,7 +128,7 @@ void QueueFeedQuery30030(const std::vector<FeedCheckPair>& posts) {
   for (const FeedCheckPair& post : posts)
     body.U32(static_cast<std::uint32_t>(post.sid))
         .U32(static_cast<std::uint32_t>(post.comment_time));
-  QueueAppRequest(30030, body.Bytes(), true);
+  QueueAppRequest(CMDG_FEED_UPDATE_QUERY, body.Bytes(), true);
 }
 
 void RequestFeedCheck(int n) {

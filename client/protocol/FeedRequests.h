@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "CommandNumbers.h"
+
 // A mention: the character position in the stored text and the contact.
 struct FeedMentionRef {
   std::int32_t position = 0;
@@ -62,8 +64,6 @@ struct FeedCheckPair {
 };
 
 // Feed commands.
-inline constexpr std::uint16_t kFeedLike = 30018;
-inline constexpr std::uint16_t kFeedRemoveComment = 30032;
 
 std::uint32_t QueueFeedPublish(const FeedPost& post);                    // 30008
 std::uint32_t QueueFeedDelete(std::int32_t sid);                         // 30010

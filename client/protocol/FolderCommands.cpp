@@ -1,6 +1,7 @@
 // Folder transfers: the handlers of the received offers, answers and conversation notices.
 
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "TransferCommands.h"
 #include "TransferFields.h"
@@ -40,13 +41,13 @@ void OnFolderNotice(const InboundPacket& message) {
 
 void OnFolderPacket(const InboundPacket& message, int /*origin*/) {
   switch (message.Command()) {
-    case 49:
+    case CMDG_FOLDER_REQUEST:
       return OnFolderRequest(message);
-    case 51:
+    case CMDG_FOLDER_CANCEL:
       return PostFolderIds(message, kMsgFolderRefused, 0);
-    case 53:
+    case CMDG_FOLDER_ACCEPT:
       return PostFolderIds(message, kMsgFolderAccepted, 1);
-    case 55:
+    case CMDG_FOLDER_NOTICE:
       return OnFolderNotice(message);
     default:
       return LogMalformed(message);

@@ -2,11 +2,12 @@
 
 #include <ctime>
 
-#include "Communicate.h"
 #include "ContactSettings.h"
 #include "FriendPendingState.h"
+#include "FriendRequests.h"
 #include "FriendWindowCalls.h"
 #include "Log.h"
+#include "SettingsRequests.h"
 #include "StatementSupport.h"
 #include "TransactionIds.h"
 
@@ -28,7 +29,7 @@ void Hand(std::uint32_t contactId, std::uint32_t code, bool show) {
 }  // namespace
 
 void SaveAllowTempChat(std::uint32_t value) {
-  CCommunicate::SendPersonalSettings({1, value});
+  SendPersonalSettings({1, value});
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
   if (!ExecuteSqlOnFile(u"update contactset set allow_temp_chat=?,update_time=? where id=1;"_qs,
                         MainDatabasePath(), {value, now}))
@@ -37,12 +38,12 @@ void SaveAllowTempChat(std::uint32_t value) {
 
 void AddPendingContactQuery(std::uint32_t contactId) {
   FriendPendingState::Instance().pendingValidation.push_back(contactId);
-  CCommunicate::SearchContacts({contactId});
+  SearchContacts({contactId});
 }
 
 void AddFriendByValidationType(std::uint32_t contactId, std::uint32_t validationType) {
   if (validationType == 1 || validationType == 3) {
-    CCommunicate::SendFriendRequestBody(NextTimedTransactionId(), contactId, 0, QString());
+    SendFriendRequestBody(NextTimedTransactionId(), contactId, 0, QString());
   } else if (validationType == 2) {
     Hand(contactId, 10, true);
   }

@@ -6,13 +6,14 @@
 #include <map>
 #include <optional>
 
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ContactStatements.h"
 #include "CopyFields.h"
 #include "DatabaseUpdateRecord.h"
 #include "FieldRoutines.h"
 #include "FriendFollowUps.h"
 #include "FriendPendingState.h"
+#include "FriendRequests.h"
 #include "FriendWindowCalls.h"
 #include "Log.h"
 #include "PostQueue.h"
@@ -281,28 +282,28 @@ void OnFriendSyncNotice(const PacketCopy& copy) {
 
 bool ApplyFriendPacket(WPARAM command, const PacketCopy& copy) {
   switch (command) {
-    case 165:
+    case CMDG_SYNC_NOTICE:
       OnFriendSyncNotice(copy);
       return true;
-    case 185:
+    case CMDG_FRIEND_MOVE_ANSWER:
       OnMoveFriendAck(copy);
       return true;
-    case 189:
+    case CMDG_FRIEND_REQUEST_ANSWER:
       OnAddFriendAck(copy);
       return true;
-    case 191:
+    case CMDG_FRIEND_REPLY_ANSWER:
       OnFriendRequestAck(copy);
       return true;
-    case 193:
+    case CMDG_FRIEND_DELETE_ANSWER:
       OnDeleteFriendAck(copy);
       return true;
-    case 199:
+    case CMDG_FRIEND_REQUEST_NOTICE:
       OnFriendRequestReceived(copy);
       return true;
-    case 201:
+    case CMDG_FRIEND_REPLY_NOTICE:
       OnFriendRequestAnswered(copy);
       return true;
-    case 205:
+    case CMDG_CONTACT_SEARCH_ANSWER:
       OnValidateTypes(copy);
       return true;
     default:
@@ -320,8 +321,7 @@ void ContinuePendingFriendOperation(std::uint32_t result, std::uint32_t transact
     state.pendingAnswerTexts.erase(transactionId);
     const std::vector<std::uint32_t> values = answer->second;
     state.pendingAnswers.erase(answer);
-    if (values.size() >= 3)
-      CCommunicate::AnswerFriendRequest(values[2], values[0], groupId, 0, text);
+    if (values.size() >= 3) AnswerFriendRequest(values[2], values[0], groupId, 0, text);
     return;
   }
   if (const auto request = state.pendingRequests.find(transactionId);
@@ -330,7 +330,7 @@ void ContinuePendingFriendOperation(std::uint32_t result, std::uint32_t transact
     state.pendingRequestTexts.erase(transactionId);
     const std::vector<std::uint32_t> values = request->second;
     state.pendingRequests.erase(request);
-    if (values.size() >= 2) CCommunicate::SendFriendRequest(values[1], groupId, text);
+    if (values.size() >= 2) SendFriendRequest(values[1], groupId, text);
     return;
   }
   if (const auto move = state.pendingMoves.find(transactionId); move != state.pendingMoves.end()) {
@@ -338,7 +338,7 @@ void ContinuePendingFriendOperation(std::uint32_t result, std::uint32_t transact
     state.pendingMoves.erase(move);
     if (values.size() < 2) return;
     const std::vector<std::uint32_t> contacts(values.begin() + 1, values.end());
-    const std::uint32_t moveId = CCommunicate::MoveFriendsToGroup(groupId, contacts);
+    const std::uint32_t moveId = MoveFriendsToGroup(groupId, contacts);
     values.front() = groupId;
     state.pendingMoves[moveId] = std::move(values);
   }

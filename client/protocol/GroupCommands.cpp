@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "GroupVerifyCommands.h"
 #include "KeptMessageHandlers.h"
@@ -35,7 +36,9 @@ void OnCustomGroupDeleteAck(const InboundPacket& message, int /*origin*/) {
 
 void OnPublicGroupNotice(const InboundPacket& message, int /*origin*/) {
   const std::uint16_t command = message.Command();
-  const std::size_t size = command == 138 ? 852 : command == 141 ? 20 : 32;
+  const std::size_t size = command == CMDG_GROUP_CHANGED     ? 852
+                           : command == CMDG_GROUP_DISMISSED ? 20
+                                                             : 32;
   RelayFixed(message, size, kMsgGroupPacket, command);
 }
 

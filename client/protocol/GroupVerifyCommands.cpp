@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "CommandNumbers.h"
 #include "DatabaseUpdateRecord.h"
 #include "GroupCopyReading.h"
 #include "GroupWindowCalls.h"
@@ -132,13 +133,13 @@ void OnGroupJoinedNotice(const PacketCopy& copy, int stored) {
 
 void HandleVerificationMessage(WPARAM command, const PacketCopy& copy, int stored) {
   switch (command) {
-    case 237:
+    case CMDG_GROUP_INVITATION:
       return OnGroupInvitation(copy, stored);
-    case 238:
+    case CMDG_GROUP_JOIN_REQUEST:
       return OnGroupJoinRequest(copy, stored);
-    case 239:
+    case CMDG_GROUP_JOIN_ANSWERED:
       return OnJoinRequestAnswered(copy, stored);
-    case 242:
+    case CMDG_GROUP_MEMBER_JOINED:
       return OnGroupJoinedNotice(copy, stored);
     default:
       break;
@@ -147,12 +148,12 @@ void HandleVerificationMessage(WPARAM command, const PacketCopy& copy, int store
 
 std::size_t VerificationCopySize(std::uint16_t command) {
   switch (command) {
-    case 237:
+    case CMDG_GROUP_INVITATION:
       return 1124;
-    case 238:
+    case CMDG_GROUP_JOIN_REQUEST:
       return 484;
-    case 239:
-    case 242:
+    case CMDG_GROUP_JOIN_ANSWERED:
+    case CMDG_GROUP_MEMBER_JOINED:
       return 292;
     default:
       return 0;

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <optional>
 
-// Valid commands are below this value.
-inline constexpr std::uint16_t CMDS_MAX = 296;
+#include "CommandNumbers.h"
+
 inline constexpr std::size_t kPacketHeaderSize = 12;
 // Header plus the part header (flags, part length).
 inline constexpr std::size_t kPartHeaderSize = 16;
@@ -27,12 +27,6 @@ inline constexpr std::size_t kMaxTcpPacket = 2048;
 inline constexpr std::uint16_t kPartFirst = 1;
 inline constexpr std::uint16_t kPartLast = 2;
 inline constexpr std::uint16_t kPartMore = 4;
-
-// Fixed command codes of the packet layer.
-inline constexpr std::uint16_t kCmdAck = 0;
-inline constexpr std::uint16_t kCmdLogoff = 5;
-inline constexpr std::uint16_t kCmdHeartbeat = 7;
-inline constexpr std::uint16_t kCmdAckWithNumber = 208;
 
 // The header, in host order.
 struct SMessagePacket {

@@ -9,6 +9,7 @@
 #include "AppChannel.h"
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "DataLineItem.h"
 #include "DatabaseUpdateRecord.h"
@@ -143,7 +144,7 @@ void OnDataLineFile(const InboundPacket& message, int /*origin*/) {
 // 210, types 14, 15, 16: the whole notice of 224, 225 or 226, header included, replayed.
 void OnMissedDataLineFile(const KeptMessage& kept) {
   if (kept.inner.size() < 12) return;
-  const auto command = static_cast<std::uint16_t>(224 + kept.innerType - 14);
+  const auto command = static_cast<std::uint16_t>(CMDG_DATA_LINE_FILE_1 + kept.innerType - 14);
   HandleDataLineFile(command, kept.inner.subspan(12), true);
 }
 

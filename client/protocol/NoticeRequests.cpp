@@ -1,20 +1,23 @@
 // Requests of the small notices: the own picture (39 small, 127 big), the window shake (45)
 // and data-line files sent to the user's other devices (224-226).
 
+#include "NoticeRequests.h"
+
 #include <QFileInfo>
 
 #include <vector>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "DataLineItem.h"
 #include "FieldRoutines.h"
 #include "FileCook.h"
 #include "Log.h"
 #include "NoticeRecords.h"
+#include "SessionRequests.h"
 
-bool CCommunicate::SendAvatarFile(const QString& path, std::uint16_t command) {
+bool SendAvatarFile(const QString& path, std::uint16_t command) {
   CFileCook file(QStringLiteral("磁盘空间不足，无法完成操作！"));
   if (!file.Open(path, CFileCook::modeRead | CFileCook::shareDenyNone | CFileCook::typeBinary)) {
     LogError(__FILE__, __LINE__, u"file open: %s %s\r\n", path, GetLastErrorText());
@@ -37,14 +40,14 @@ bool CCommunicate::SendAvatarFile(const QString& path, std::uint16_t command) {
   return true;
 }
 
-void CCommunicate::SendWindowShake(std::uint32_t ownId, std::uint32_t peerId) {
+void SendWindowShake(std::uint32_t ownId, std::uint32_t peerId) {
   std::uint8_t body[8];
   StoreU32BE(body, ownId);
   StoreU32BE(body + 4, peerId);
-  SendQueue.QueueRequest(45, body);
+  SendQueue.QueueRequest(CMDG_WINDOW_SHAKE, body);
 }
 
-bool CCommunicate::SendDataLineFile(const DataLineItem& entry) {
+bool SendDataLineFile(const DataLineItem& entry) {
   // The entry's device (1, 2 or 3) selects the command; filename is its local path.
   if (entry.device < 1 || entry.device > 3 || entry.filename.isEmpty()) return false;
   const QFileInfo info(entry.filename);
@@ -64,6 +67,7 @@ bool CCommunicate::SendDataLineFile(const DataLineItem& entry) {
     LogError(__FILE__, __LINE__, u"data-line file name too long: %s\r\n", info.fileName());
     return false;
   }
-  SendQueue.QueueRequest(static_cast<std::uint16_t>(223 + entry.device), body);
+  SendQueue.QueueRequest(static_cast<std::uint16_t>(CMDG_DATA_LINE_FILE_1 - 1 + entry.device),
+                         body);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "MessagePacket.h"
 
 PacketBytes BuildPacket(std::uint16_t command, std::uint32_t seqNum, std::uint32_t userId,
@@ -21,11 +22,11 @@ PacketBytes BuildPacket(std::uint16_t command, std::uint32_t seqNum, std::uint32
 }
 
 PacketBytes BuildAck(std::uint32_t seqNum, std::uint32_t loginKey, std::uint32_t userId) {
-  return BuildPacket(kCmdAck, seqNum ^ loginKey, userId);
+  return BuildPacket(CMDG_ACK, seqNum ^ loginKey, userId);
 }
 
 PacketBytes BuildHeartbeat(std::uint32_t loginKey, std::uint32_t userId) {
-  return BuildPacket(kCmdHeartbeat, loginKey, userId);
+  return BuildPacket(CMDG_HEARTBEAT, loginKey, userId);
 }
 
 std::size_t PartCount(std::size_t length) {

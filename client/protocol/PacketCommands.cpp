@@ -3,25 +3,123 @@
 #include <algorithm>
 #include <array>
 
+#include "CommandNumbers.h"
 #include "MessagePacket.h"
 
 namespace {
 
 // The session's 50, then the application channel's fragmented answers.
 constexpr std::array<std::uint16_t, 59> kServerPartCommands = {
-    10,  11,  14,  17,  20,  21,    33,    38,    43,    55,    58,    60,    68,    69,   74,
-    79,  95,  105, 125, 126, 132,   135,   144,   147,   152,   158,   160,   169,   173,  177,
-    187, 203, 205, 210, 215, 232,   245,   257,   265,   267,   269,   270,   272,   274,  276,
-    280, 283, 285, 287, 292, 30013, 30015, 30021, 30023, 30025, 30031, 31010, 31012, 31016};
+    CMDG_CONTACT_LIST,
+    CMDG_CONTACT_UPDATE,
+    CMDG_PRESENCE_LIST,
+    CMDG_BROADCAST,
+    CMDG_STORED_MESSAGE,
+    CMDG_MULTICHAT_INVITE,
+    CMDG_FILE_NOTICE,
+    CMDG_AVATAR_FILE,
+    CMDG_OFFLINE_FILE_NOTICE,
+    CMDG_FOLDER_NOTICE,
+    CMDG_SEND_RESTRICTIONS,
+    CMDG_FLAGGED_IDS,
+    CMDG_CONTACT_IDS,
+    CMDG_STORED_MESSAGE_OLD_IDS,
+    CMDG_CHAT,
+    CMDG_MAIL_DOMAINS,
+    CMDG_TERMINALS,
+    CMDG_CUSTOM_GROUPS,
+    CMDG_ORGANISATION_ROWS,
+    CMDG_SYSTEM_NOTICE,
+    CMDG_PUBLIC_GROUPS,
+    CMDG_UNREAD_PARTS_135,
+    CMDG_GROUP_MEMBERS_ADDED,
+    CMDG_GROUP_MEMBERS_REMOVED,
+    CMDG_GROUP_ADMINS,
+    CMDG_CONFERENCE_CREATE,
+    CMDG_CONFERENCE_MEMBERS,
+    CMDG_NO_HINT_LIST,
+    CMDG_PERSONAL_SETTINGS_LIST,
+    CMDG_FRIEND_GROUPS,
+    CMDG_FRIEND_SYNC,
+    CMDG_ORG_SETTINGS,
+    CMDG_CONTACT_SEARCH_ANSWER,
+    CMDG_MISSED_MESSAGE,
+    CMDG_READ_MARKS,
+    CMDG_GROUP_FIND_ANSWER,
+    CMDG_VISITOR_LIST,
+    CMDG_VISITOR_STATES,
+    CMDG_PRIVATE_REPLIES,
+    CMDG_PUBLIC_REPLIES,
+    CMDG_PUBLIC_FILES,
+    CMDG_VISITOR_CHAT,
+    CMDG_WEB_VISITOR_MESSAGE,
+    CMDG_WECHAT_VISITOR_MESSAGE,
+    CMDG_APP_VISITOR_MESSAGE,
+    CMDG_LOCATION_MESSAGE,
+    CMDG_VISITOR_MESSAGES,
+    CMDG_UNREAD_PARTS_285,
+    CMDG_UNREAD_PARTS_287,
+    CMDG_VISITOR_TYPING,
+    CMDG_FEED_LIST,
+    CMDG_FEED_DETAILS,
+    CMDG_FEED_NOTICE_LIST,
+    CMDG_FEED_AUTHOR_POSTS,
+    CMDG_FEED_NOTICE_DETAILS,
+    CMDG_FEED_UPDATE_LIST,
+    CMDG_VOTE_LIST,
+    CMDG_VOTE_RESULT,
+    CMDG_VOTE_COMMENTS,
+};
 
 // The session's 29, then the application channel's fragmented requests.
 constexpr std::array<std::uint16_t, 36> kClientPartCommands = {
-    11,  17,  21,  23,  33,  39,    43,    55,    74,    98,    100,   102,
-    127, 131, 142, 145, 160, 163,   166,   170,   180,   182,   184,   204,
-    215, 246, 260, 262, 270, 30008, 30014, 30016, 30024, 30030, 31001, 31013};
+    CMDG_CONTACT_UPDATE,
+    CMDG_BROADCAST,
+    CMDG_MULTICHAT_INVITE,
+    CMDG_MULTICHAT_LEAVE,
+    CMDG_FILE_NOTICE,
+    CMDG_AVATAR_UPLOAD,
+    CMDG_OFFLINE_FILE_NOTICE,
+    CMDG_FOLDER_NOTICE,
+    CMDG_CHAT,
+    CMDG_CUSTOM_GROUP_ADD,
+    CMDG_CUSTOM_GROUP_UPDATE,
+    CMDG_CUSTOM_GROUP_DELETE,
+    CMDG_BIG_AVATAR_UPLOAD,
+    CMDG_PUBLIC_GROUPS_REQUEST,
+    CMDG_GROUP_INVITE,
+    CMDG_GROUP_REMOVE,
+    CMDG_CONFERENCE_MEMBERS,
+    CMDG_CONFERENCE_UPDATE,
+    CMDG_NO_HINT_CHANGE,
+    CMDG_PERSONAL_SETTINGS,
+    CMDG_FRIEND_GROUP_UPDATE,
+    CMDG_FRIEND_GROUP_DELETE,
+    CMDG_FRIEND_MOVE,
+    CMDG_CONTACT_SEARCH,
+    CMDG_READ_MARKS,
+    CMDG_VISITOR_REMARK,
+    CMDG_REPLY_ADD,
+    CMDG_REPLY_MODIFY,
+    CMDG_VISITOR_CHAT,
+    CMDG_FEED_PUBLISH,
+    CMDG_FEED_DETAILS_REQUEST,
+    CMDG_FEED_COMMENT,
+    CMDG_FEED_NOTICE_DETAILS_REQUEST,
+    CMDG_FEED_UPDATE_QUERY,
+    CMDG_VOTE_CREATE,
+    CMDG_VOTE_COMMENT,
+};
 
-constexpr std::array<std::uint16_t, 13> kHeldPartCommands = {17, 21, 23,  33,  39,  43, 55,
-                                                             74, 98, 100, 102, 127, 270};
+constexpr std::array<std::uint16_t, 13> kHeldPartCommands = {
+    CMDG_BROADCAST,           CMDG_MULTICHAT_INVITE,
+    CMDG_MULTICHAT_LEAVE,     CMDG_FILE_NOTICE,
+    CMDG_AVATAR_UPLOAD,       CMDG_OFFLINE_FILE_NOTICE,
+    CMDG_FOLDER_NOTICE,       CMDG_CHAT,
+    CMDG_CUSTOM_GROUP_ADD,    CMDG_CUSTOM_GROUP_UPDATE,
+    CMDG_CUSTOM_GROUP_DELETE, CMDG_BIG_AVATAR_UPLOAD,
+    CMDG_VISITOR_CHAT,
+};
 
 template <std::size_t N>
 bool Contains(const std::array<std::uint16_t, N>& sorted, std::uint16_t command) {
@@ -47,15 +145,16 @@ bool IsHeldPartCommand(std::uint16_t command) {
 }
 
 bool IsFeedAnswerCommand(std::uint16_t command) {
-  return command >= 30009 && command <= 30034;
+  return command > CMDG_FEED_FIRST && command <= CMDG_FEED_LAST;
 }
 
 bool IsVoteAnswerCommand(std::uint16_t command) {
-  return command >= 31002 && command <= 31016;
+  return command > CMDG_VOTE_FIRST && command <= CMDG_VOTE_LAST;
 }
 
 bool IsAppChannelCommand(std::uint16_t command) {
-  return (command >= 30008 && command <= 30034) || (command >= 31001 && command <= 31016);
+  return (command >= CMDG_FEED_FIRST && command <= CMDG_FEED_LAST) ||
+         (command >= CMDG_VOTE_FIRST && command <= CMDG_VOTE_LAST);
 }
 
 bool IsValidCommand(std::uint16_t command) {

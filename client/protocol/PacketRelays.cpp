@@ -29,43 +29,6 @@ void RelayFixed(const InboundPacket& message, std::size_t size, UINT messageId, 
   Post(messageId, wParam, copy);
 }
 
-bool RelayByCommand(const InboundPacket& message) {
-  const std::uint16_t command = message.Command();
-  switch (command) {
-    case 169:
-      RelayPacket(message, false, kMsgSyncResult);
-      return true;
-    case 167:
-      RelayFixed(message, 24, kMsgSyncResult, command);
-      return true;
-    case 205:
-      RelayPacket(message, false, kMsgFriendPacket);
-      return true;
-    case 185:
-      RelayFixed(message, 24, kMsgFriendPacket, command);
-      return true;
-    case 189:
-    case 191:
-      RelayFixed(message, 32, kMsgFriendPacket, command);
-      return true;
-    case 193:
-      RelayFixed(message, 28, kMsgFriendPacket, command);
-      return true;
-    case 199:
-    case 201:
-      RelayFixed(message, 228, kMsgFriendPacket, command);
-      return true;
-    case 179:
-      RelayFixed(message, 32, kMsgFriendGroupEvent, 2);
-      return true;
-    case 181:
-      RelayFixed(message, 24, kMsgFriendGroupEvent, 3);
-      return true;
-    default:
-      return false;
-  }
-}
-
 void RelaySyncNoticeToFriends(const InboundPacket& message) {
   RelayFixed(message, 20, kMsgFriendPacket, message.Command());
 }

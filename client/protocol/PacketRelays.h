@@ -22,10 +22,26 @@ void RelayPacket(const InboundPacket& message, bool whole, UINT messageId);
 // Copies the first size bytes (zero-filled beyond the received ones) and posts them.
 void RelayFixed(const InboundPacket& message, std::size_t size, UINT messageId, WPARAM wParam);
 
-// The relays of single commands whose copies have a fixed size (or the total length) and
-// their message ids: 167 169 (3131), 185 189 191 193 199 201 205 (3132), 179 181 (3133).
-// False when the command has no such relay.
-bool RelayByCommand(const InboundPacket& message);
+// The relays as routines of the command table (CommandDispatch.h): the whole packet
+// (zero-filled to kMinimumRelayCopy) or the received bytes, posted with the command in wparam;
+// a fixed-size copy posted with the command, or with a sub-code, in wparam.
+template <UINT MessageId>
+void RelayWholeTo(const InboundPacket& message, int /*origin*/) {
+  RelayPacket(message, true, MessageId);
+}
+template <UINT MessageId>
+void RelayReceivedTo(const InboundPacket& message, int /*origin*/) {
+  RelayPacket(message, false, MessageId);
+}
+template <UINT MessageId, std::size_t Size>
+void RelayFixedTo(const InboundPacket& message, int /*origin*/) {
+  RelayFixed(message, Size, MessageId, message.Command());
+}
+template <UINT MessageId, std::size_t Size, WPARAM SubCode>
+void RelayFixedWithCode(const InboundPacket& message, int /*origin*/) {
+  RelayFixed(message, Size, MessageId, SubCode);
+}
+
 // The sync notice of command 165 with sub-type 3, relayed from the user-interface thread to
 // the friend routines (first 20 bytes, 3132).
 void RelaySyncNoticeToFriends(const InboundPacket& message);

@@ -4,9 +4,12 @@
 
 #include "AppChannel.h"
 #include "ByteOrder.h"
+#include "CommandDispatch.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "InboundPacket.h"
 #include "Log.h"
 #include "MessagePacket.h"
 #include "PacketCommands.h"
@@ -17,7 +20,7 @@ namespace {
 
 // Commands whose unsent messages go back to their handlers.
 bool IsReportedWhenUnsent(std::uint16_t command) {
-  return command == 17 || command == 74 || command == 270;
+  return command == CMDG_BROADCAST || command == CMDG_CHAT || command == CMDG_VISITOR_CHAT;
 }
 
 const QString kNetworkText = QStringLiteral("由于网络问题，您已退出登录，请重新登录！");
@@ -131,7 +134,7 @@ void CProcessThread::FailPending() {
     if (collecting && (PacketPartFlags(packet) & kPartLast) != 0) {
       if (IsReportedWhenUnsent(command)) {
         const InboundPacket message = InboundPacket::FromMessage(command, collected);
-        CCommunicate::Dispatch(message, 0);
+        DispatchCommand(message, 0);
       }
       collected.clear();
       collecting = false;
@@ -239,15 +242,15 @@ bool CProcessThread::WaitForAcknowledged(std::uint64_t count,
 
 CProcessThread::Outcome CProcessThread::OnReceived(const InboundPacket& packet) {
   const std::uint16_t command = packet.Command();
-  if (command == kCmdAck || command == kCmdAckWithNumber) {
+  if (command == CMDG_ACK || command == CMDG_ACK_WITH_NUMBER) {
     OnAcknowledgement(packet.SeqNum());  // an acknowledgement that does not match is ignored
     return Outcome::kContinue;
   }
-  if (command == kCmdLogoff) {
+  if (command == CMDG_LOGOFF) {
     OnForcedLogoff(packet);
     return Outcome::kEnd;
   }
-  CCommunicate::Dispatch(packet, 1);
+  DispatchCommand(packet, 1);
   return Outcome::kContinue;
 }
 
@@ -256,7 +259,7 @@ CProcessThread::Outcome CProcessThread::OnQueued(PacketBytes packet) {
   if (m_outgoing.empty()) {
     const std::uint64_t now = CConnectionClock::Current().NowMs();
     Send(packet, u"Send error %s,cmd:%u,seq:%lu\r\n");
-    if (PacketCommand(packet) == kCmdLogoff) {
+    if (PacketCommand(packet) == CMDG_LOGOFF) {
       FailPending();
       EndConnection();
       LogError(__FILE__, __LINE__, u"主动离线！\r\n");
@@ -316,7 +319,7 @@ CProcessThread::Outcome CProcessThread::OnTimers() {
       int limit = kResendLimit;
       bool resend = false;
       if (!m_outgoing.empty() && m_resendCount < kHeartbeatResendLimit &&
-          PacketCommand(m_outgoing.front()) == kCmdHeartbeat) {
+          PacketCommand(m_outgoing.front()) == CMDG_HEARTBEAT) {
         limit = kHeartbeatResendLimit;
         if (m_outgoing.size() > 1) {
           LogError(__FILE__, __LINE__, u"心跳包去除\r\n");
@@ -334,7 +337,7 @@ CProcessThread::Outcome CProcessThread::OnTimers() {
         Send(packet, u"Send  error %s,cmd:%u,seq:%lu\r\n");
         LogError(__FILE__, __LINE__, u"重新发送消息：seq:%lu,cmd:%u\r\n",
                  PacketMessageNumber(packet), PacketCommand(packet));
-        if (PacketCommand(packet) == kCmdLogoff) {
+        if (PacketCommand(packet) == CMDG_LOGOFF) {
           EndConnection();
           LogError(__FILE__, __LINE__, u"主动离线！\r\n");
           return Outcome::kEnd;

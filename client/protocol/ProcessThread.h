@@ -3,7 +3,7 @@
 // a time, each after the server acknowledged the previous one, resends the packet in flight
 // every 2 seconds and gives up after 11 resends, sends a heartbeat after 30 seconds without
 // a send, notices that the machine slept (more than 180 seconds since the last send), and
-// hands every received packet to CCommunicate::Dispatch. Requests of the application
+// hands every received packet to DispatchCommand. Requests of the application
 // channel (votes, feed) go out through the same queue, one whole request at a time. It waits only
 // for something to happen: a queued or received packet, the next resend or heartbeat time, or a
 // stop.

@@ -7,12 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "ContactSettings.h"
 #include "ContactStatements.h"
 #include "DatabaseUpdateRecord.h"
 #include "GroupCopyReading.h"
+#include "GroupRequests.h"
 #include "GroupVerifyCommands.h"
 #include "GroupWindowCalls.h"
 #include "Log.h"
@@ -169,7 +170,7 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
   const AdminAnswer answer = ReadAnswer(copy);
   if (answer.result == 0) {
     const std::int32_t localId = ConfirmEdit(answer);
-    if (command == 140 && localId != 0) {
+    if (command == CMDG_GROUP_DISMISS_ANSWER && localId != 0) {
       PublicGroupInfo group;
       GetPublicGroupById(localId, group);
       if (GroupWindowCalls* pane = Pane()) pane->ForgetPaneRecord(localId);
@@ -183,17 +184,17 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
   const auto group = RecordAfterRefusal(localId);
   if (!group) return;
   switch (command) {
-    case 137:
+    case CMDG_GROUP_MODIFY_ANSWER:
       ShowRecordAgain(*group, answer.sid);
       if (GroupWindowCalls* windows = Windows()) windows->ShowGroupNotice(text);
       break;
-    case 140:
+    case CMDG_GROUP_DISMISS_ANSWER:
       if (GroupWindowCalls* pane = Pane()) pane->AddPublicGroupToList(*group);
       RefreshAdminWindow();
       SavePublicGroupRecord(*group, false);
       if (GroupWindowCalls* chat = ChatWindow(answer.sid)) chat->CloseForGroupGone(answer.sid);
       break;
-    case 146:
+    case CMDG_GROUP_REMOVE_ANSWER:
       if (GroupWindowCalls* pane = Pane()) {
         if (pane->HasPaneItem(localId))
           pane->AddPublicGroupMembersToList(*group);
@@ -474,7 +475,7 @@ void OnSuperAdminChanged(const PacketCopy& copy) {
                                 static_cast<std::int32_t>(OwnUserId.load())) != admins.end();
   GroupWindowCalls* windows = Windows();
   const bool flag = windows && windows->IsSuperAdmin();
-  if (!flag && listed) CCommunicate::RequestPublicGroups({}, 0);
+  if (!flag && listed) RequestPublicGroups({}, 0);
   if (flag && !listed) {
     if (windows->HasSuperAdminWindow()) {
       PostGroupTip(QStringLiteral("您已不再是超级管理员，群管理界面将被关闭！"));
@@ -576,37 +577,37 @@ void OnPublicGroupSync(const PacketCopy& copy) {
 void HandleGroupPacket(WPARAM command, const PacketCopy& copy, int stored) {
   if (stored == 0) {
     switch (command) {
-      case 132:
+      case CMDG_PUBLIC_GROUPS:
         return OnPublicGroupSync(copy);
-      case 134:
+      case CMDG_GROUP_CREATE_ANSWER:
         return OnCreateGroupAck(copy);
-      case 137:
+      case CMDG_GROUP_MODIFY_ANSWER:
         return OnModifyGroupAck(copy);
-      case 138:
+      case CMDG_GROUP_CHANGED:
         return OnGroupInfoChanged(copy);
-      case 140:
+      case CMDG_GROUP_DISMISS_ANSWER:
         return OnDismissGroupAck(copy);
-      case 141:
+      case CMDG_GROUP_DISMISSED:
         return OnGroupDismissed(copy);
-      case 143:
+      case CMDG_GROUP_INVITE_ANSWER:
         return OnInviteAck(copy);
-      case 144:
+      case CMDG_GROUP_MEMBERS_ADDED:
         return OnGroupMemberJoined(copy);
-      case 146:
+      case CMDG_GROUP_REMOVE_ANSWER:
         return OnQuitOrKickAck(copy);
-      case 147:
+      case CMDG_GROUP_MEMBERS_REMOVED:
         return OnGroupMembersChanged(copy);
-      case 149:
+      case CMDG_GROUP_SET_LEVEL_ANSWER:
         return OnSetMemberLevelAck(copy);
-      case 150:
+      case CMDG_GROUP_LEVEL_CHANGED:
         return OnGroupAdminChanged(copy);
-      case 152:
+      case CMDG_GROUP_ADMINS:
         return OnSuperAdminChanged(copy);
-      case 232:
+      case CMDG_GROUP_FIND_ANSWER:
         return OnFindGroupResult(copy);
-      case 234:
+      case CMDG_GROUP_JOIN_ANSWER:
         return OnJoinRequestAck(copy);
-      case 236:
+      case CMDG_GROUP_VERIFY_REPLY_ANSWER:
         return OnJoinRequestResult(copy);
       default:
         break;

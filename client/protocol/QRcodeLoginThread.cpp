@@ -1,9 +1,11 @@
 #include "QRcodeLoginThread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionClock.h"
 #include "ConnectionMessages.h"
@@ -82,7 +84,7 @@ bool CQRcodeLoginThread::SendToServer(const std::vector<std::uint8_t>& packet) {
 }
 
 void CQRcodeLoginThread::SendRequest(std::uint32_t reason) {
-  auto packet = Header(28, kCmdQrStop, 0, 0);
+  auto packet = Header(28, CMDG_QR_STOP, 0, 0);
   StoreU32BE(packet.data() + 12, reason);
   std::memcpy(packet.data() + 16, m_codePrefix.data(), m_codePrefix.size());
   if (!SendToServer(packet)) LogError(__FILE__, __LINE__, u"发送消息给二维码服务器失败");
@@ -90,7 +92,7 @@ void CQRcodeLoginThread::SendRequest(std::uint32_t reason) {
 }
 
 void CQRcodeLoginThread::Connect() {
-  auto packet = Header(16, kCmdQrCodeRequest, 0, 0);
+  auto packet = Header(16, CMDG_QR_CODE_REQUEST, 0, 0);
   StoreU16BE(packet.data() + 12, 13);
   if (!SendToServer(packet)) LogError(__FILE__, __LINE__, u"连接二维码服务器失败\r\n");
 }
@@ -102,7 +104,7 @@ void CQRcodeLoginThread::NetworkFailure() {
 }
 
 void CQRcodeLoginThread::SendAck(std::uint32_t seqNum, std::uint32_t userId) {
-  if (!SendToServer(Header(12, kCmdAck, seqNum, userId))) NetworkFailure();
+  if (!SendToServer(Header(12, CMDG_ACK, seqNum, userId))) NetworkFailure();
 }
 
 bool CQRcodeLoginThread::LocateQrServer() {
@@ -121,9 +123,10 @@ bool CQRcodeLoginThread::LocateQrServer() {
     LogError(__FILE__, __LINE__, u"获取二维码服务器失败\r\n");
     return false;
   }
-  const auto query = Header(12, kCmdQrLocate, 0, 0);
+  const auto query = Header(12, CMDG_QR_LOCATE, 0, 0);
   auto send = [&](RouteServer& server) {
-    m_socket.SendTo(query.data(), query.size(), server.endpoint.SocketAddress());
+    if (m_socket.SendTo(query.data(), query.size(), server.endpoint.SocketAddress()) < 0)
+      LogError(__FILE__, __LINE__, u"QR locator query not sent (errno %d)\r\n", errno);
     ++server.queriesSent;
   };
   for (RouteServer& server : servers)
@@ -180,7 +183,8 @@ void CQRcodeLoginThread::Run() {
     m_socket.Close();
     return;
   }
-  m_socket.Create(CSocketEx::kDatagram);
+  if (!m_socket.Create(CSocketEx::kDatagram))
+    LogError(__FILE__, __LINE__, u"QR socket not created (errno %d)\r\n", errno);
   if (m_bStop) m_socket.Stop();
   Connect();
   std::array<std::uint8_t, 2048> buffer{};
@@ -193,7 +197,7 @@ void CQRcodeLoginThread::Run() {
     if (m_bStop) break;
     const std::uint64_t now = clock.NowMs();
     if (now - m_lastHeartbeat > kHeartbeatMs) {
-      if (!SendToServer(Header(12, kCmdHeartbeat, 0, m_codeId))) NetworkFailure();
+      if (!SendToServer(Header(12, CMDG_HEARTBEAT, 0, m_codeId))) NetworkFailure();
       m_lastHeartbeat = now;
     }
     if (m_waitingForCode && now - m_start > kCodeDeadlineMs) {
@@ -218,12 +222,12 @@ void CQRcodeLoginThread::OnDatagram(const std::uint8_t* data, std::size_t length
   // take the number of the real one.
   if (!header || header->mLen != length) return;
   const std::uint16_t command = header->mCmd;
-  if (command != kCmdAck && command != kCmdQrExpired) {
+  if (command != CMDG_ACK && command != CMDG_QR_EXPIRED) {
     if (header->mSeqNum != m_lastSeq + 1) return;
     m_lastSeq = header->mSeqNum;
   }
   switch (command) {
-    case kCmdQrCodeAnswer: {
+    case CMDG_QR_CODE: {
       if (length < 16) return;
       SendAck(header->mSeqNum, header->mUserId);
       if (LoadU32BE(data + 12) != 0) {
@@ -245,7 +249,7 @@ void CQRcodeLoginThread::OnDatagram(const std::uint8_t* data, std::size_t length
       m_waitingForCode = false;
       break;
     }
-    case kCmdQrScanned:
+    case CMDG_QR_SCANNED:
       m_codeShown = false;
       if (length < 16) return;
       if (LoadU32BE(data + 12) != 0) {
@@ -255,7 +259,7 @@ void CQRcodeLoginThread::OnDatagram(const std::uint8_t* data, std::size_t length
       SendAck(header->mSeqNum, header->mUserId);
       Post(kQrCodeScanned);
       break;
-    case kCmdQrConfirmed: {
+    case CMDG_QR_CONFIRMED: {
       m_codeShown = false;
       if (length < kQrConfirmSize) {
         LogError(__FILE__, __LINE__, u"二维码确认消息过短\r\n");
@@ -273,7 +277,7 @@ void CQRcodeLoginThread::OnDatagram(const std::uint8_t* data, std::size_t length
       }
       break;
     }
-    case kCmdQrExpired:
+    case CMDG_QR_EXPIRED:
       m_codeShown = false;
       LogError(__FILE__, __LINE__, u"二维码超时无效！");
       Post(kQrCodeExpired);

@@ -22,18 +22,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "CommandNumbers.h"
 #include "ServerTable.h"
 #include "SocketEx.h"
 #include "Thread.h"
 #include "WinTypes.h"
 
-inline constexpr std::uint16_t kCmdQrLocate = 174;
-inline constexpr std::uint16_t kCmdQrCodeRequest = 20001;
-inline constexpr std::uint16_t kCmdQrCodeAnswer = 20002;
-inline constexpr std::uint16_t kCmdQrScanned = 20004;
-inline constexpr std::uint16_t kCmdQrConfirmed = 20006;
-inline constexpr std::uint16_t kCmdQrExpired = 20007;
-inline constexpr std::uint16_t kCmdQrStop = 20009;
 inline constexpr std::size_t kQrLocatorAnswerSize = 68;
 inline constexpr std::size_t kQrConfirmSize = 320;
 

@@ -7,8 +7,9 @@
 #include <optional>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "FieldRoutines.h"
+#include "SessionRequests.h"
 
 namespace {
 
@@ -94,9 +95,9 @@ std::vector<std::uint8_t> BuildReadMarks(std::span<const MessageBoxReference> it
   return body;
 }
 
-void CCommunicate::SendMessagesRead(std::span<const MessageBoxReference> items) {
+void SendMessagesRead(std::span<const MessageBoxReference> items) {
   const std::vector<std::uint8_t> body = BuildReadMarks(items);
-  if (!body.empty()) SendMultiPart(body, 215);
+  if (!body.empty()) SendMultiPart(body, CMDG_READ_MARKS);
 }
 
 void SetMessageBoxSync(MessageBoxSync sync) {

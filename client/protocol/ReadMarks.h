@@ -45,3 +45,5 @@ void SetMessageBoxSync(MessageBoxSync sync);
 // 8 → 3 (0, 0); 17 → 15 (0, 0); 9-11 are read and skipped. Any other kind, or an entry cut
 // off by the end, ends the routine.
 void OnMessagesRead(const PacketCopy& copy);
+
+void SendMessagesRead(std::span<const MessageBoxReference> items);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionClock.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -198,13 +199,14 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
     return;
   }
   const std::uint16_t command = header.mCmd;
-  if (command != kCmdAck && command != kCmdAckWithNumber) SendAck(header, from);
-  if (command != kCmdAck && command != 4 && command != kCmdLogoff && command != kCmdAckWithNumber) {
+  if (command != CMDG_ACK && command != CMDG_ACK_WITH_NUMBER) SendAck(header, from);
+  if (command != CMDG_ACK && command != CMDG_LOGIN_REPLY && command != CMDG_LOGOFF &&
+      command != CMDG_ACK_WITH_NUMBER) {
     if (header.mSeqNum != m_lastSeq + 1) return;  // a duplicate or out of order
     m_lastSeq = header.mSeqNum;
   }
   m_lastAcceptedTime = QDateTime::currentSecsSinceEpoch();
-  if (command == kCmdAckWithNumber) {
+  if (command == CMDG_ACK_WITH_NUMBER) {
     if (header.mLen < 24) {
       LogRefusal(kRefusedShortNumber, __FILE__, __LINE__,
                  QStringLiteral("ack with message number too short\r\n"));
@@ -219,7 +221,7 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
                  reinterpret_cast<LPARAM>(update));
   }
   // Acknowledgements go straight to the process thread, which sends the next packet at once.
-  if ((command == kCmdAck || command == kCmdAckWithNumber) && m_process) {
+  if ((command == CMDG_ACK || command == CMDG_ACK_WITH_NUMBER) && m_process) {
     m_process->OnAcknowledgement(header.mSeqNum);
     return;
   }

@@ -1,10 +1,13 @@
 // The requests of the quick replies and the public files.
 
+#include "ReplyRequests.h"
+
 #include <algorithm>
 
 #include "BodyBytes.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "QuickReplyPhraseRecord.h"
+#include "SessionRequests.h"
 #include "TransactionIds.h"
 #include "Utf8Fields.h"
 
@@ -19,14 +22,14 @@ void AppendContent(BodyBytes& body, const QString& content) {
 
 }  // namespace
 
-void CCommunicate::AddMyReply(const QuickReplyPhraseRecord& reply) {
+void AddMyReply(const QuickReplyPhraseRecord& reply) {
   BodyBytes body;
   body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(reply.id));
   AppendContent(body, reply.content);
-  SendMultiPart(body.Get(), 260);
+  SendMultiPart(body.Get(), CMDG_REPLY_ADD);
 }
 
-void CCommunicate::ModifyMyReplies(const std::vector<QuickReplyPhraseRecord>& replies) {
+void ModifyMyReplies(const std::vector<QuickReplyPhraseRecord>& replies) {
   // A reply the server has not confirmed has no sid to name it by.
   if (replies.empty() ||
       std::any_of(replies.begin(), replies.end(),
@@ -39,17 +42,17 @@ void CCommunicate::ModifyMyReplies(const std::vector<QuickReplyPhraseRecord>& re
     AppendContent(body, reply.content);
     body.U16(static_cast<std::uint16_t>(reply.state)).U32(static_cast<std::uint32_t>(reply.sort));
   }
-  SendMultiPart(body.Get(), 262);
+  SendMultiPart(body.Get(), CMDG_REPLY_MODIFY);
 }
 
-void CCommunicate::RequestPrivateReplies(std::uint32_t since) {
-  SendU32(since, 264);
+void RequestPrivateReplies(std::uint32_t since) {
+  SendU32(since, CMDG_PRIVATE_REPLIES_REQUEST);
 }
 
-void CCommunicate::RequestPublicReplies(std::uint32_t since) {
-  SendU32(since, 266);
+void RequestPublicReplies(std::uint32_t since) {
+  SendU32(since, CMDG_PUBLIC_REPLIES_REQUEST);
 }
 
-void CCommunicate::RequestPublicFiles(std::uint32_t since) {
-  SendU32(since, 268);
+void RequestPublicFiles(std::uint32_t since) {
+  SendU32(since, CMDG_PUBLIC_FILES_REQUEST);
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "FieldRoutines.h"
 #include "Log.h"
@@ -64,16 +65,16 @@ namespace CommandHandlers {
 
 void OnRestrictionPacket(const InboundPacket& message, int /*origin*/) {
   switch (message.Command()) {
-    case 58:
+    case CMDG_SEND_RESTRICTIONS:
       OnVisibilityList(message);
       break;
-    case 60:
+    case CMDG_FLAGGED_IDS:
       OnFlaggedIds(message);
       break;
-    case 62:
+    case CMDG_TIME_WINDOW:
       OnTimeWindow(message);
       break;
-    case 65:
+    case CMDG_FLAGGED_ID:
       OnFlaggedIdAdded(message);
       break;
     default:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "MessagePacket.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::array<std::uint8_t, kRouteRequestSize> BuildRouteRequest(const std::string&
                                                               std::uint16_t linkType) {
   std::array<std::uint8_t, kRouteRequestSize> request{};
   StoreU16BE(&request[0], kRouteRequestSize);
-  StoreU16BE(&request[2], kCmdRouteQuery);
+  StoreU16BE(&request[2], CMDG_ROUTE_QUERY);
   StoreU16BE(&request[8], 14);
   StoreU16BE(&request[10], linkType);
   CopyText(&request[16], accountUtf8, 259);
@@ -81,13 +82,13 @@ void FillServerTable(const RouteAnswer& answer, ServerTable& table) {
 std::array<std::uint8_t, 8> BuildVersionRequest() {
   std::array<std::uint8_t, 8> request{};
   StoreU16BE(&request[0], 8);
-  StoreU16BE(&request[2], kCmdVersionQuery);
+  StoreU16BE(&request[2], CMDG_VERSION_QUERY);
   StoreU32BE(&request[4], 1);
   return request;
 }
 
 std::optional<VersionAnswer> ParseVersionAnswer(const std::uint8_t* data, std::size_t length) {
-  if (length < 16 || LoadU16BE(data) != length || LoadU16BE(data + 2) != kCmdVersionAnswer) {
+  if (length < 16 || LoadU16BE(data) != length || LoadU16BE(data + 2) != CMDG_VERSION_ANSWER) {
     return std::nullopt;
   }
   VersionAnswer answer;
@@ -130,7 +131,7 @@ std::array<std::uint8_t, kLoginRequestSize> BuildLoginRequest(const LoginRequest
 }
 
 std::optional<LoginReply> ParseLoginReply(const std::uint8_t* data, std::size_t length) {
-  if (length != kLoginReplySize || LoadU16BE(data + 2) != kCmdLoginReply) return std::nullopt;
+  if (length != kLoginReplySize || LoadU16BE(data + 2) != CMDG_LOGIN_REPLY) return std::nullopt;
   LoginReply reply;
   reply.userId = LoadU32BE(data + 8);
   reply.result = LoadU32BE(data + 12);

@@ -12,15 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "CommandNumbers.h"
 #include "ServerTable.h"
 #include "SignInValues.h"
-
-inline constexpr std::uint16_t kCmdRouteQuery = 222;
-inline constexpr std::uint16_t kCmdVersionQuery = 106;
-inline constexpr std::uint16_t kCmdVersionAnswer = 107;
-inline constexpr std::uint16_t kCmdLogin = 3;
-inline constexpr std::uint16_t kCmdQrLogin = 219;
-inline constexpr std::uint16_t kCmdLoginReply = 4;
 
 inline constexpr std::size_t kRouteRequestSize = 280;
 inline constexpr std::size_t kRouteAnswerMinSize = 112;
@@ -69,11 +63,11 @@ struct VersionAnswer {
 std::optional<VersionAnswer> ParseVersionAnswer(const std::uint8_t* data, std::size_t length);
 
 struct LoginRequestFields {
-  std::uint16_t command = kCmdLogin;  // 3, or 219 to complete a QR sign-in
-  std::uint32_t status = 2;           // 2 online, 1 away
-  std::string accountUtf8;            // cut to 259 bytes
-  std::string passwordUtf8;           // cut to 35 bytes
-  std::uint16_t clientSource = 0;     // 0 UDP, 1 TCP, 2-7 debug
+  std::uint16_t command = CMDG_LOGIN;  // 3, or 219 to complete a QR sign-in
+  std::uint32_t status = 2;            // 2 online, 1 away
+  std::string accountUtf8;             // cut to 259 bytes
+  std::string passwordUtf8;            // cut to 35 bytes
+  std::uint16_t clientSource = 0;      // 0 UDP, 1 TCP, 2-7 debug
   std::uint32_t locationCode = 0;
   bool debugSource = false;  // a debug client source was taken
   std::uint32_t time = 0;    // seconds since 1970

@@ -35,29 +35,29 @@ class CSocketEx {
   // given ones. A SOCKS5 datagram socket opens its UDP association here; an HTTP proxy
   // cannot carry datagrams, so a datagram socket then goes without it. A stream socket through
   // a proxy is connected by Connect. False on failure (ProxyError() tells the proxy's reason).
-  bool Create(int type);
-  bool Create(int type, const ProxySettings& proxy);
+  [[nodiscard]] bool Create(int type);
+  [[nodiscard]] bool Create(int type, const ProxySettings& proxy);
 
   // Connects a stream socket (through the proxy when one is set): 0, or -1.
-  int Connect(const sockaddr_in& address);
+  [[nodiscard]] int Connect(const sockaddr_in& address);
   // Sends a datagram (through the relay with SOCKS5); bytes sent or -1.
-  long SendTo(const void* data, std::size_t length, const sockaddr_in& address);
+  [[nodiscard]] long SendTo(const void* data, std::size_t length, const sockaddr_in& address);
   // Sends all bytes on a stream socket (through the proxy's connection); bytes sent or -1.
-  long Send(const void* data, std::size_t length);
+  [[nodiscard]] long Send(const void* data, std::size_t length);
   // Receives one datagram (its sender in *from) or the next bytes of a stream; bytes, 0 when
   // a stream ended, -1 on failure, on the receive time-out (errno EAGAIN) or when stopped
   // (errno EINTR).
-  long RecvFrom(void* buffer, std::size_t size, sockaddr_in* from = nullptr);
+  [[nodiscard]] long RecvFrom(void* buffer, std::size_t size, sockaddr_in* from = nullptr);
   // Waits until the socket in use is readable: 1, 0 on time-out, -1 on failure or stop.
-  int WaitReadable(int timeoutMs);
+  [[nodiscard]] int WaitReadable(int timeoutMs);
   // The wait of the version query: one second.
-  int WaitReadable() { return WaitReadable(1000); }
+  [[nodiscard]] int WaitReadable() { return WaitReadable(1000); }
 
   bool IsOpen() const;
-  int Bind(const sockaddr_in& address);
-  int SetNonBlocking(bool nonBlocking);
+  [[nodiscard]] int Bind(const sockaddr_in& address);
+  [[nodiscard]] int SetNonBlocking(bool nonBlocking);
   // The receive time-out of RecvFrom (0: none).
-  int SetRecvTimeout(int milliseconds);
+  [[nodiscard]] int SetRecvTimeout(int milliseconds);
   void Close();
 
   // Ends a blocked wait at once; thread-safe.

@@ -1,7 +1,9 @@
 #include "SocketRequestHttp.h"
 
 #include <array>
+#include <cerrno>
 
+#include "Log.h"
 #include "SocketEx.h"
 #include "SocketIo.h"
 
@@ -57,7 +59,10 @@ int SocketRequestHttp::Send(const QString& url, const QByteArray& extraHeaders,
   address.sin_port = htons(static_cast<std::uint16_t>(parts.port));
   if (auto resolved = ResolveIpv4(parts.host)) address.sin_addr = *resolved;
   if (socket.Connect(address) != 0) return 1;
-  socket.SetRecvTimeout(kReceiveTimeoutMs);
+  if (socket.SetRecvTimeout(kReceiveTimeoutMs) != 0) {
+    LogError(__FILE__, __LINE__, u"HTTP receive time-out not set (errno %d)\r\n", errno);
+    return 1;
+  }
 
   QByteArray request = body.isEmpty() ? "GET " : "POST ";
   request += parts.path.toUtf8() + " HTTP/1.0\r\n";

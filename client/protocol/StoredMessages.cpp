@@ -5,6 +5,7 @@
 #include "ByteOrder.h"
 #include "ChatReading.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "KeptMessageHandlers.h"
 #include "Log.h"
 #include "ReceivedIds.h"
@@ -31,27 +32,27 @@ void HandStoredMessage(const KeptMessage& kept) {
   ChatDelivery delivery = StoredDelivery(kept);
   delivery.pictureKinds = false;
   switch (kept.innerType) {
-    case 74:
+    case CMDG_CHAT:
       if (auto read = ReadChatBody(kept.inner, ReservedField::kAbsent, delivery))
         DeliverReadMessage(std::move(*read), true);
       return;
-    case 17:
+    case CMDG_BROADCAST:
       if (auto read = ReadBroadcastBody(kept.inner, ReservedField::kAbsent, delivery))
         DeliverReadMessage(std::move(*read), true);
       return;
-    case 126:
+    case CMDG_SYSTEM_NOTICE:
       HandStoredNotice(kept.inner);
       return;
-    case 21:
+    case CMDG_MULTICHAT_INVITE:
       return CommandHandlers::OnStoredMultiChatInvite(kept);
-    case 23:
+    case CMDG_MULTICHAT_LEAVE:
       return CommandHandlers::OnStoredMultiChatMember(kept);
-    case 41:
-    case 289:
-    case 294:
-    case 295:
+    case CMDG_OFFLINE_FILE:
+    case CMDG_APP_VISITOR_OFFLINE_FILE:
+    case CMDG_WEB_VISITOR_OFFLINE_FILE:
+    case CMDG_WECHAT_VISITOR_OFFLINE_FILE:
       return CommandHandlers::OnStoredOfflineFile(kept);
-    case 43:
+    case CMDG_OFFLINE_FILE_NOTICE:
       return CommandHandlers::OnStoredOfflineNotice(kept);
     default:
       return;
@@ -138,7 +139,7 @@ void OnStoredMessage(const InboundPacket& message, int /*origin*/) {
   kept.command = message.Command();
   kept.innerType = LoadU32BE(message.Body());
   kept.time = LoadU32BE(message.Body() + 4);
-  kept.translateIds = message.Command() == 69;
+  kept.translateIds = message.Command() == CMDG_STORED_MESSAGE_OLD_IDS;
   kept.inner = std::span(message.Body() + 8, message.BodySize() - 8);
   HandStoredMessage(kept);
 }

@@ -1,5 +1,6 @@
 #include "TcpCommunicate.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -93,9 +94,10 @@ void CTcpCommunicate::Close() {
 }
 
 bool CTcpCommunicate::Login(std::uint32_t status) {
-  std::array<std::uint8_t, kLoginRequestSize> request{};
-  if (!BuildLogin(status, 1, false, request)) return false;
-  SendPacket(request.data(), request.size());
+  const auto request = BuildLogin(status, 1, false);
+  if (!request) return false;
+  if (SendPacket(request->data(), request->size()) < 0)
+    LogError(__FILE__, __LINE__, u"login request not sent (errno %d)\r\n", errno);
   if (ConnectionState == 0 || IsAborted()) {
     SetErrorText({});
     return false;

@@ -13,17 +13,17 @@ class CTcpCommunicate : public CCommunicate {
  public:
   // Creates the stream socket, connects it (through the proxy) to the TCP login server and
   // waits for the greeting; true when the server greeted.
-  bool Connect() override;
-  bool Login(std::uint32_t status) override;
+  [[nodiscard]] bool Connect() override;
+  [[nodiscard]] bool Login(std::uint32_t status) override;
   // Sends the packet followed by CR LF; length, or -1 when a send fails.
-  long SendPacket(const std::uint8_t* packet, std::size_t length) override;
+  [[nodiscard]] long SendPacket(const std::uint8_t* packet, std::size_t length) override;
   // Closes the stream (a read blocked on it returns at once).
   void Close() override;
 
   // Copies the next complete packet into destination (room for kMaxTcpPacket bytes) and
   // returns its length; 0 when 30 seconds pass without data; -1 on a stream error or a
   // broken frame.
-  long ReadPacket(std::uint8_t* destination);
+  [[nodiscard]] long ReadPacket(std::uint8_t* destination);
 
   // The stream buffer holds the largest legal packet and its CR LF, plus room for the next
   // packet's first bytes.
@@ -32,8 +32,8 @@ class CTcpCommunicate : public CCommunicate {
  private:
   // Waits up to 30 seconds and receives into the free space; bytes, 0 on time-out, -1 on
   // failure or end of stream.
-  long ReadSome();
-  bool WaitConnectSuccess();
+  [[nodiscard]] long ReadSome();
+  [[nodiscard]] bool WaitConnectSuccess();
 
   std::size_t m_fill = 0;
   std::size_t m_readOffset = 0;

@@ -1,6 +1,7 @@
 #include "TcpProcessThread.h"
 
-#include "Communicate.h"
+#include "CommandDispatch.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "Log.h"
@@ -29,11 +30,11 @@ void CTcpProcessThread::Run() {
     bool busy = false;
     if (auto received = RecvQueue.TakeFront()) {
       busy = true;
-      if (received->Command() == kCmdLogoff) {
+      if (received->Command() == CMDG_LOGOFF) {
         OnForcedLogoff(*received);
         break;
       }
-      CCommunicate::Dispatch(*received, 1);
+      DispatchCommand(*received, 1);
     }
     PumpAppChannel();
     if (auto queued = SendQueue.TakeFront()) {
@@ -47,7 +48,7 @@ void CTcpProcessThread::Run() {
         PostToWindow(GetMainWindowHandle(), kMsgConnectionLost, 0, 0);
         break;
       }
-      if (command == kCmdLogoff) {
+      if (command == CMDG_LOGOFF) {
         LogError(__FILE__, __LINE__, u"主动离线！\r\n");
         break;
       }

@@ -7,6 +7,7 @@
 
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "FieldRoutines.h"
@@ -124,13 +125,13 @@ namespace CommandHandlers {
 
 void OnTerminalPacket(const InboundPacket& message, int /*origin*/) {
   switch (message.Command()) {
-    case 79:
+    case CMDG_MAIL_DOMAINS:
       OnMultiDomainList(message);
       break;
-    case 85:
+    case CMDG_TERMINAL_EVENT:
       OnLoginTerminalNotice(message);
       break;
-    case 95:
+    case CMDG_TERMINALS:
       OnLoginTerminals(message);
       break;
     default:

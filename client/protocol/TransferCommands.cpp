@@ -6,6 +6,7 @@
 
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
 #include "Log.h"
@@ -46,7 +47,7 @@ void PostFileIds(const InboundPacket& message, UINT windowMessage, std::uint8_t 
 
 // 220 and 221: the ids, sender and peer, then the type (220) or the code (221).
 void PostRemoteAssist(const InboundPacket& message, WPARAM subCode) {
-  const bool request = message.Command() == 220;
+  const bool request = message.Command() == CMDG_REMOTE_ASSIST_REQUEST;
   if (message.Size() < (request ? 30u : 32u)) return LogMalformed(message);
   const std::uint8_t* p = message.Data();
   RemoteAssistRecord record;
@@ -103,7 +104,7 @@ void PostOfflineFileNotice(FileNoticeRecord notice, const std::uint8_t* littleEn
 
 void PostOfflineFileEvent(OfflineFileEvent event, std::uint16_t command, std::uint32_t messageType,
                           std::uint32_t shownTime, bool visitorRow) {
-  if (visitorRow && command != 41) {
+  if (visitorRow && command != CMDG_OFFLINE_FILE) {
     // A visitor's file (289 app, 294 web site, 295 WeChat): the visitor needs a row first.
     PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeVisitorRow,
                  reinterpret_cast<LPARAM>(new QString(WinFormat(

@@ -1,12 +1,15 @@
 // Request builders of file offers, offline files, folder transfers and remote assistance.
 
+#include "TransferRequests.h"
+
 #include <QFileInfo>
 
 #include "BodyBytes.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "Log.h"
 #include "SendQueue.h"
+#include "SessionRequests.h"
 #include "TransferFields.h"
 
 namespace {
@@ -47,102 +50,92 @@ bool QueueFileNotice(std::uint16_t command, const std::vector<std::uint32_t>& re
   }
   const auto name = NameToOffer(path, command);
   if (!name) return false;
-  CCommunicate::SendMultiPart(
-      WriteConversationNotice(senderId, receiverIds, memberIds, creatorId, conversationId, fileId,
-                              static_cast<std::uint64_t>(file.size()), *name),
-      command);
+  SendMultiPart(WriteConversationNotice(senderId, receiverIds, memberIds, creatorId, conversationId,
+                                        fileId, static_cast<std::uint64_t>(file.size()), *name),
+                command);
   return true;
 }
 
 }  // namespace
 
-bool CCommunicate::SendFileRequest(const QString& path, std::uint32_t senderId,
-                                   std::uint32_t receiverId, std::uint32_t fileId) {
-  return SendFileInfo(path, senderId, receiverId, fileId, 25);
+bool SendFileRequest(const QString& path, std::uint32_t senderId, std::uint32_t receiverId,
+                     std::uint32_t fileId) {
+  return SendFileInfo(path, senderId, receiverId, fileId, CMDG_FILE_REQUEST);
 }
 
-bool CCommunicate::SendFileInfo(const QString& path, std::uint32_t senderId,
-                                std::uint32_t receiverId, std::uint32_t fileId,
-                                std::uint16_t command) {
+bool SendFileInfo(const QString& path, std::uint32_t senderId, std::uint32_t receiverId,
+                  std::uint32_t fileId, std::uint16_t command) {
   const QFileInfo file(path);
   const std::uint64_t size = file.exists() ? static_cast<std::uint64_t>(file.size()) : 0;
   return QueueOffer(path, size, senderId, receiverId, fileId, command);
 }
 
-void CCommunicate::AcceptFile(std::uint32_t senderId, std::uint32_t receiverId,
-                              std::uint32_t fileId) {
-  QueueTransferIds(29, senderId, receiverId, fileId);
+void AcceptFile(std::uint32_t senderId, std::uint32_t receiverId, std::uint32_t fileId) {
+  QueueTransferIds(CMDG_FILE_ACCEPT, senderId, receiverId, fileId);
 }
 
-void CCommunicate::CancelFile(std::uint32_t senderId, std::uint32_t receiverId,
-                              std::uint32_t fileId) {
-  QueueTransferIds(27, senderId, receiverId, fileId);
+void CancelFile(std::uint32_t senderId, std::uint32_t receiverId, std::uint32_t fileId) {
+  QueueTransferIds(CMDG_FILE_CANCEL, senderId, receiverId, fileId);
 }
 
-void CCommunicate::SwitchToOfflineFile(std::uint32_t senderId, std::uint32_t receiverId,
-                                       std::uint32_t fileId) {
-  QueueTransferIds(113, senderId, receiverId, fileId);
+void SwitchToOfflineFile(std::uint32_t senderId, std::uint32_t receiverId, std::uint32_t fileId) {
+  QueueTransferIds(CMDG_FILE_TO_OFFLINE, senderId, receiverId, fileId);
 }
 
-bool CCommunicate::SendFileNotice(const std::vector<std::uint32_t>& receiverIds,
-                                  const std::vector<std::uint32_t>& memberIds, const QString& path,
-                                  std::uint32_t fileId, std::uint32_t creatorId,
-                                  std::uint32_t conversationId, std::uint32_t senderId) {
-  return QueueFileNotice(33, receiverIds, memberIds, path, fileId, creatorId, conversationId,
-                         senderId);
+bool SendFileNotice(const std::vector<std::uint32_t>& receiverIds,
+                    const std::vector<std::uint32_t>& memberIds, const QString& path,
+                    std::uint32_t fileId, std::uint32_t creatorId, std::uint32_t conversationId,
+                    std::uint32_t senderId) {
+  return QueueFileNotice(CMDG_FILE_NOTICE, receiverIds, memberIds, path, fileId, creatorId,
+                         conversationId, senderId);
 }
 
-bool CCommunicate::SendOfflineFileNotice(const std::vector<std::uint32_t>& receiverIds,
-                                         const std::vector<std::uint32_t>& memberIds,
-                                         const QString& path, std::uint32_t fileId,
-                                         std::uint32_t creatorId, std::uint32_t conversationId,
-                                         std::uint32_t senderId, bool withoutMembers) {
-  return QueueFileNotice(43, receiverIds, withoutMembers ? std::vector<std::uint32_t>{} : memberIds,
-                         path, fileId, creatorId, conversationId, senderId);
+bool SendOfflineFileNotice(const std::vector<std::uint32_t>& receiverIds,
+                           const std::vector<std::uint32_t>& memberIds, const QString& path,
+                           std::uint32_t fileId, std::uint32_t creatorId,
+                           std::uint32_t conversationId, std::uint32_t senderId,
+                           bool withoutMembers) {
+  return QueueFileNotice(CMDG_OFFLINE_FILE_NOTICE, receiverIds,
+                         withoutMembers ? std::vector<std::uint32_t>{} : memberIds, path, fileId,
+                         creatorId, conversationId, senderId);
 }
 
-bool CCommunicate::SendFolderRequest(const QString& folderName, std::uint64_t size,
-                                     std::uint32_t senderId, std::uint32_t receiverId,
-                                     std::uint32_t transferId) {
-  return QueueOffer(folderName, size, senderId, receiverId, transferId, 49);
+bool SendFolderRequest(const QString& folderName, std::uint64_t size, std::uint32_t senderId,
+                       std::uint32_t receiverId, std::uint32_t transferId) {
+  return QueueOffer(folderName, size, senderId, receiverId, transferId, CMDG_FOLDER_REQUEST);
 }
 
-void CCommunicate::AcceptFolder(std::uint32_t senderId, std::uint32_t receiverId,
-                                std::uint32_t transferId) {
-  QueueTransferIds(53, senderId, receiverId, transferId);
+void AcceptFolder(std::uint32_t senderId, std::uint32_t receiverId, std::uint32_t transferId) {
+  QueueTransferIds(CMDG_FOLDER_ACCEPT, senderId, receiverId, transferId);
 }
 
-void CCommunicate::CancelFolder(std::uint32_t senderId, std::uint32_t receiverId,
-                                std::uint32_t transferId) {
-  QueueTransferIds(51, senderId, receiverId, transferId);
+void CancelFolder(std::uint32_t senderId, std::uint32_t receiverId, std::uint32_t transferId) {
+  QueueTransferIds(CMDG_FOLDER_CANCEL, senderId, receiverId, transferId);
 }
 
-bool CCommunicate::SendFolderNotice(const QString& folderName, std::uint64_t size,
-                                    std::uint32_t transferId, std::uint32_t creatorId,
-                                    std::uint32_t conversationId, std::uint32_t ownId,
-                                    const std::vector<std::uint32_t>& offeredIds,
-                                    const std::vector<std::uint32_t>& offlineIds) {
+bool SendFolderNotice(const QString& folderName, std::uint64_t size, std::uint32_t transferId,
+                      std::uint32_t creatorId, std::uint32_t conversationId, std::uint32_t ownId,
+                      const std::vector<std::uint32_t>& offeredIds,
+                      const std::vector<std::uint32_t>& offlineIds) {
   if (folderName.isEmpty()) return false;
-  const auto name = NameToOffer(folderName, 55);
+  const auto name = NameToOffer(folderName, CMDG_FOLDER_NOTICE);
   if (!name) return false;
   SendMultiPart(WriteConversationNotice(ownId, offeredIds, offlineIds, creatorId, conversationId,
                                         transferId, size, *name),
-                55);
+                CMDG_FOLDER_NOTICE);
   return true;
 }
 
-void CCommunicate::SendRemoteAssistRequest(std::uint16_t type, std::uint32_t ownId,
-                                           std::uint32_t peerId) {
+void SendRemoteAssistRequest(std::uint16_t type, std::uint32_t ownId, std::uint32_t peerId) {
   // The assistance id (8 bytes) is filled in by the server.
   BodyBytes body;
   body.Zeros(8).U32(ownId).U32(peerId).U16(type).Zeros(2);
-  SendQueue.QueueRequest(220, body.Get());
+  SendQueue.QueueRequest(CMDG_REMOTE_ASSIST_REQUEST, body.Get());
 }
 
-void CCommunicate::SendRemoteAssistReply(std::uint32_t code, std::uint32_t ownId,
-                                         std::uint32_t peerId, std::uint32_t idHigh,
-                                         std::uint32_t idLow) {
+void SendRemoteAssistReply(std::uint32_t code, std::uint32_t ownId, std::uint32_t peerId,
+                           std::uint32_t idHigh, std::uint32_t idLow) {
   BodyBytes body;
   body.U32(idHigh).U32(idLow).U32(ownId).U32(peerId).U32(code);
-  SendQueue.QueueRequest(221, body.Get());
+  SendQueue.QueueRequest(CMDG_REMOTE_ASSIST_REPLY, body.Get());
 }

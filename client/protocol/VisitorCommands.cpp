@@ -11,6 +11,7 @@
 
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "DatabaseUpdateRecord.h"
@@ -22,15 +23,6 @@
 
 namespace CommandHandlers {
 namespace {
-
-constexpr std::uint16_t kCmdSendResult = 243;
-constexpr std::uint16_t kCmdVisitorList = 245;
-constexpr std::uint16_t kCmdRemarkAnswer = 247;
-constexpr std::uint16_t kCmdWaitingCount = 249;
-constexpr std::uint16_t kCmdTransferAnswer = 251;
-constexpr std::uint16_t kCmdVisitorStates = 257;
-constexpr std::uint16_t kCmdSessionEvent = 259;
-constexpr std::uint16_t kCmdAppSendResult = 290;
 
 std::uint32_t Now() {
   return static_cast<std::uint32_t>(std::time(nullptr));
@@ -230,7 +222,7 @@ void OnVisitorAppSendResult(const InboundPacket& message) {
   if (result == 5) text = QStringLiteral("发送失败，用户已被管理员列入黑名单！");
   PostSendFailure(first, second, sidHigh, sidLow, text);
   if (result == 4 || result == 5) {
-    PostVisitorRecord(ConvertFields(message, {4, 4, 4, 4, 4, 4, 4}), kCmdAppSendResult);
+    PostVisitorRecord(ConvertFields(message, {4, 4, 4, 4, 4, 4, 4}), CMDG_APP_VISITOR_SEND_RESULT);
   }
 }
 
@@ -238,33 +230,33 @@ void OnVisitorAppSendResult(const InboundPacket& message) {
 
 void OnVisitorPacket(const InboundPacket& message, int /*origin*/) {
   switch (message.Command()) {
-    case kCmdVisitorList:
+    case CMDG_VISITOR_LIST:
       OnVisitorList(message);
       break;
-    case kCmdVisitorStates:
+    case CMDG_VISITOR_STATES:
       OnVisitorStates(message);
       break;
-    case kCmdRemarkAnswer:
-      PostVisitorRecord(ConvertFields(message, {4, 4, 4}), kCmdRemarkAnswer);
+    case CMDG_VISITOR_REMARK_ANSWER:
+      PostVisitorRecord(ConvertFields(message, {4, 4, 4}), CMDG_VISITOR_REMARK_ANSWER);
       break;
-    case kCmdWaitingCount:
+    case CMDG_PENDING_VISITORS:
       if (auto copy = ConvertFields(message, {4, 4})) {
         std::uint32_t count = 0;
         std::memcpy(&count, copy->bytes.data() + 12, 4);
         LogInfo(u"待分配访客：数量=%ld\r\n", static_cast<std::int32_t>(count));
-        PostVisitorRecord(std::move(copy), kCmdWaitingCount);
+        PostVisitorRecord(std::move(copy), CMDG_PENDING_VISITORS);
       }
       break;
-    case kCmdTransferAnswer:
-      PostVisitorRecord(ConvertFields(message, {4, 4, 4, 4}), kCmdTransferAnswer);
+    case CMDG_VISITOR_TRANSFER_ANSWER:
+      PostVisitorRecord(ConvertFields(message, {4, 4, 4, 4}), CMDG_VISITOR_TRANSFER_ANSWER);
       break;
-    case kCmdSessionEvent:
-      PostVisitorRecord(ConvertFields(message, {4, 4, 4, 2, 2, 4}), kCmdSessionEvent);
+    case CMDG_VISITOR_SESSION_EVENT:
+      PostVisitorRecord(ConvertFields(message, {4, 4, 4, 2, 2, 4}), CMDG_VISITOR_SESSION_EVENT);
       break;
-    case kCmdSendResult:
+    case CMDG_VISITOR_SEND_RESULT:
       OnVisitorSendResult(message);
       break;
-    case kCmdAppSendResult:
+    case CMDG_APP_VISITOR_SEND_RESULT:
       OnVisitorAppSendResult(message);
       break;
     default:

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "AttachmentReceiver.h"
-#include "Communicate.h"
 #include "FieldRoutines.h"
 #include "ReceivedMessage.h"
 #include "RecentStatements.h"
 #include "SessionPaths.h"
 #include "VisitorMessagePoster.h"
+#include "VisitorRequests.h"
 
 namespace {
 
@@ -197,6 +197,6 @@ void OnVisitorMessages(const std::uint8_t* data, std::size_t size) {
   }
   const std::uint64_t seen = (std::uint64_t{page} + 1) * kVisitorPageSize;
   if (count == kVisitorPageSize && seen < total) {
-    CCommunicate::RequestVisitorMessages(page + 1, visitor);
+    RequestVisitorMessages(page + 1, visitor);
   }
 }

@@ -2,26 +2,24 @@
 // handing a visitor on or back (250), a member's remark (246) and the pages of a visitor's
 // stored messages (282).
 
+#include "VisitorRequests.h"
+
 #include <atomic>
 #include <cstring>
 #include <span>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "PostQueue.h"
 #include "SendQueue.h"
+#include "SessionRequests.h"
 #include "TransactionIds.h"
 #include "VisitorMessages.h"
 #include "WriteStream.h"
 
 namespace {
-
-constexpr std::uint16_t kCmdVisitorRemark = 246;
-constexpr std::uint16_t kCmdPendingVisitors = 248;
-constexpr std::uint16_t kCmdTransferVisitor = 250;
-constexpr std::uint16_t kCmdVisitorMessages = 282;
 
 // The serial of the transfer and remark requests: a counter of its own, incremented before use.
 std::atomic<std::uint32_t> g_visitorRequestSerial{0};
@@ -38,46 +36,45 @@ void StoreFieldsBE(std::uint8_t* at, const std::uint32_t (&values)[N]) {
 
 }  // namespace
 
-void CCommunicate::RequestPendingVisitors() {
-  SendQueue.QueueRequest(kCmdPendingVisitors);
+void RequestPendingVisitors() {
+  SendQueue.QueueRequest(CMDG_PENDING_VISITORS_REQUEST);
 }
 
-void CCommunicate::TransferVisitor(std::uint32_t mode, std::uint32_t memberId,
-                                   std::uint32_t visitorId) {
+void TransferVisitor(std::uint32_t mode, std::uint32_t memberId, std::uint32_t visitorId) {
   const std::uint32_t serial = NextVisitorRequestSerial();
   // The main window changes its visitor list at once from this copy (host order throughout).
   auto copy = std::make_unique<PacketCopy>();
   copy->bytes.resize(28);
-  const std::uint16_t head[2] = {28, kCmdTransferVisitor};
+  const std::uint16_t head[2] = {28, CMDG_VISITOR_TRANSFER};
   const std::uint32_t fields[6] = {0, OwnUserId.load(), serial, memberId, visitorId, mode};
   std::memcpy(copy->bytes.data(), head, sizeof head);
   std::memcpy(copy->bytes.data() + 4, fields, sizeof fields);
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, kCmdTransferVisitor,
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, CMDG_VISITOR_TRANSFER,
                reinterpret_cast<LPARAM>(copy.release()));
 
   std::uint8_t body[16];
   StoreFieldsBE(body, {serial, memberId, visitorId, mode});
-  SendQueue.QueueRequest(kCmdTransferVisitor, body);
+  SendQueue.QueueRequest(CMDG_VISITOR_TRANSFER, body);
 }
 
-void CCommunicate::SendStreamBody(std::uint32_t visitorId, const QString& remark) {
+void SendStreamBody(std::uint32_t visitorId, const QString& remark) {
   CWriteStream stream(51200);
   stream.WriteU32(NextVisitorRequestSerial());
   stream.WriteU32(visitorId);
   stream.WriteString(remark);
   SendMultiPart(std::span(reinterpret_cast<const std::uint8_t*>(stream.Data()), stream.Size()),
-                kCmdVisitorRemark);
+                CMDG_VISITOR_REMARK);
 }
 
-std::uint32_t CCommunicate::RequestVisitorMessages(std::uint32_t page, std::uint32_t visitorId) {
+std::uint32_t RequestVisitorMessages(std::uint32_t page, std::uint32_t visitorId) {
   const std::uint32_t transactionId = NextTransactionId();
   RequestVisitorMessagesBody(transactionId, visitorId, page);
   return transactionId;
 }
 
-void CCommunicate::RequestVisitorMessagesBody(std::uint32_t transactionId, std::uint32_t visitorId,
-                                              std::uint32_t page) {
+void RequestVisitorMessagesBody(std::uint32_t transactionId, std::uint32_t visitorId,
+                                std::uint32_t page) {
   std::uint8_t body[24];
   StoreFieldsBE(body, {transactionId, visitorId, 0, 0, page, kVisitorPageSize});
-  SendQueue.QueueRequest(kCmdVisitorMessages, body);
+  SendQueue.QueueRequest(CMDG_VISITOR_MESSAGES_REQUEST, body);
 }

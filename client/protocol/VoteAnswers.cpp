@@ -5,6 +5,7 @@
 
 #include "AppChannel.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "Log.h"
 #include "VoteStatements.h"
@@ -242,31 +243,31 @@ void OnVoteComments(const InboundPacket& answer) {
 
 void HandleVoteAnswer(const InboundPacket& answer) {
   switch (answer.Command()) {
-    case 31002:
+    case CMDG_VOTE_CREATE_ANSWER:
       OnNewVoteAck(answer);
       break;
-    case 31004:
+    case CMDG_VOTE_CAST_ANSWER:
       OnVoteAck(answer);
       break;
-    case 31005:
+    case CMDG_VOTE_NOTICE:
       OnVoteNotice(answer);
       break;
-    case 31007:
+    case CMDG_VOTE_DELETE_ANSWER:
       OnDeleteVoteAck(answer);
       break;
-    case 31008:
+    case CMDG_VOTE_DELETED:
       OnVoteDeleted(answer);
       break;
-    case 31010:
+    case CMDG_VOTE_LIST:
       OnVoteList(answer);
       break;
-    case 31012:
+    case CMDG_VOTE_RESULT:
       OnVoteResult(answer);
       break;
-    case 31014:
+    case CMDG_VOTE_COMMENT_ANSWER:
       OnVoteCommentAck(answer);
       break;
-    case 31016:
+    case CMDG_VOTE_COMMENTS:
       OnVoteComments(answer);
       break;
     default:

@@ -1,6 +1,7 @@
 #include "VoteRequests.h"
 
 #include "AppChannel.h"
+#include "CommandNumbers.h"
 #include "TransactionIds.h"
 
 void QueueNewVote(const std::vector<VoteOptionRecord>& options, const VoteRecord& vote,
@@ -15,7 +16,7 @@ void QueueNewVote(const std::vector<VoteOptionRecord>& options, const VoteRecord
       .U32(static_cast<std::uint32_t>(options.size()));
   for (const VoteOptionRecord& option : options)
     body.U32(static_cast<std::uint32_t>(option.option_id)).Text(option.option_name);
-  QueueAppRequest(31001, body.Bytes(), true);
+  QueueAppRequest(CMDG_VOTE_CREATE, body.Bytes(), true);
 }
 
 void QueueCastVote(const std::vector<std::int32_t>& optionIds, std::int32_t sid) {
@@ -25,13 +26,13 @@ void QueueCastVote(const std::vector<std::int32_t>& optionIds, std::int32_t sid)
       .U32(static_cast<std::uint32_t>(optionIds.size()));
   for (const std::int32_t id : optionIds)
     body.U32(static_cast<std::uint32_t>(id));
-  QueueAppRequest(31003, body.Bytes(), false);
+  QueueAppRequest(CMDG_VOTE_CAST, body.Bytes(), false);
 }
 
 void QueueDeleteVote(std::int32_t sid) {
   AppBody body;
   body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(sid));
-  QueueAppRequest(31006, body.Bytes(), false);
+  QueueAppRequest(CMDG_VOTE_DELETE, body.Bytes(), false);
 }
 
 void QueueVoteComment(const VoteCommentRecord& comment) {
@@ -40,5 +41,5 @@ void QueueVoteComment(const VoteCommentRecord& comment) {
       .U32(static_cast<std::uint32_t>(comment.sid))
       .Text(comment.comment)
       .U32(0);
-  QueueAppRequest(31013, body.Bytes(), true);
+  QueueAppRequest(CMDG_VOTE_COMMENT, body.Bytes(), true);
 }

@@ -7,7 +7,7 @@
 
 #include "ByteOrder.h"
 #include "ChatRequests.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
 #include "RawSession.h"
@@ -97,7 +97,7 @@ class ChatWithService : public UserFolderFixture {
   // What the main window does after each sign-in: load the received ids, ask for the rest.
   void AskForMissedMessages() {
     LoadReceivedSids(UserFolders::MainDbPath());
-    CCommunicate::RequestMessagesSince(GetMaxReceivedGroupSid(UserFolders::MainDbPath()));
+    RequestMessagesSince(GetMaxReceivedGroupSid(UserFolders::MainDbPath()));
   }
   std::vector<ReceivedMessage> Received() const {
     std::vector<ReceivedMessage> messages;
@@ -122,7 +122,7 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   m_main->window().Clear();
 
   // alice → bob, the body claiming erin (1005) as sender: bob sees alice.
-  alice.Send(74, ChatBody(1, 1005, {1002}, "hello bob 你好", Font(1)));
+  alice.Send(CMDG_CHAT, ChatBody(1, 1005, {1002}, "hello bob 你好", Font(1)));
   auto received = WaitForMessages(1);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].sender, QStringLiteral("1001"));
@@ -136,8 +136,8 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   // bob → alice: the body arrives as bob's client built it, behind the server's prefix; bob's
   // last part is acknowledged with 208 carrying the id alice's copy has.
   m_main->window().Clear();
-  CCommunicate::SendChatMessage(1, 1002, {1001}, {}, "reply 回复", Font(9), 74);
-  auto copy = alice.Receive(74);
+  SendChatMessage(1, 1002, {1001}, {}, "reply 回复", Font(9), CMDG_CHAT);
+  auto copy = alice.Receive(CMDG_CHAT);
   ASSERT_TRUE(copy);
   EXPECT_EQ(Bytes(copy->Body() + 12, copy->Body() + copy->BodySize()),
             ChatBody(1, 1002, {1001}, "reply 回复", Font(9)));
@@ -149,26 +149,26 @@ TEST_F(ChatWithService, OneToOneMultiPersonAndBroadcastMessagesGoBothWays) {
   EXPECT_EQ(static_cast<std::uint64_t>(announced->value), idOfCopy);
 
   // Multi-person: bob writes to [creator bob, conversation 77, alice, carol].
-  CCommunicate::SendChatMessage(2, 1002, {1002, 77, 1001, 1003}, {}, "all", Font(20), 74);
+  SendChatMessage(2, 1002, {1002, 77, 1001, 1003}, {}, "all", Font(20), CMDG_CHAT);
   for (RawSession* member : {&alice, &carol}) {
-    copy = member->Receive(74);
+    copy = member->Receive(CMDG_CHAT);
     ASSERT_TRUE(copy);
     EXPECT_EQ(Bytes(copy->Body() + 12, copy->Body() + copy->BodySize()),
               ChatBody(2, 1002, {1002, 77, 1001, 1003}, "all", Font(20)));
   }
   // ... and carol answers the conversation.
   m_main->window().Clear();
-  carol.Send(74, ChatBody(2, 1003, {1002, 77, 1001, 1002}, "ok", Font(30)));
+  carol.Send(CMDG_CHAT, ChatBody(2, 1003, {1002, 77, 1001, 1002}, "ok", Font(30)));
   received = WaitForMessages(1);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].kind, 2);
   EXPECT_EQ(received[0].sender, QStringLiteral("1003"));
   EXPECT_EQ(received[0].font, FontWithTerminator(Font(30)));
-  ASSERT_TRUE(alice.Receive(74));
+  ASSERT_TRUE(alice.Receive(CMDG_CHAT));
 
   // A broadcast from alice.
   m_main->window().Clear();
-  alice.Send(17, ChatBody(3, 1001, {1002, 1003}, "broadcast", Font(40), false));
+  alice.Send(CMDG_BROADCAST, ChatBody(3, 1001, {1002, 1003}, "broadcast", Font(40), false));
   received = WaitForMessages(1);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].kind, 3);
@@ -180,9 +180,9 @@ TEST_F(ChatWithService, MessagesKeptWhileOfflineArriveExactlyOnce) {
   {
     RawSession alice(m_service->LoginPort(), kDemoAccount);
     ASSERT_TRUE(alice.SignedIn());
-    alice.Send(74, ChatBody(1, 1001, {1002}, "first", Font(2)));
-    alice.Send(74, ChatBody(1, 1001, {1002}, "second", Font(3)));
-    alice.Send(17, ChatBody(3, 1001, {1002}, "third", Font(4), false));
+    alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "first", Font(2)));
+    alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "second", Font(3)));
+    alice.Send(CMDG_BROADCAST, ChatBody(3, 1001, {1002}, "third", Font(4), false));
     WaitUntil([&] { return Handled(kDemoAccount) >= 3; }, 5000);
   }
   {
@@ -209,8 +209,7 @@ TEST_F(ChatWithService, MessagesKeptWhileOfflineArriveExactlyOnce) {
     ASSERT_TRUE(SignInBob(thread));
     LoadReceivedSids(UserFolders::MainDbPath());
     const long before = Handled(kBobAccount);
-    CCommunicate::RequestMessagesSince(since < 0 ? GetMaxReceivedGroupSid(UserFolders::MainDbPath())
-                                                 : since);
+    RequestMessagesSince(since < 0 ? GetMaxReceivedGroupSid(UserFolders::MainDbPath()) : since);
     WaitUntil([&] { return Handled(kBobAccount) > before; }, 3000);
     // The answer was sent before the marker.
     ASSERT_TRUE(PushMarker(kBobAccount));

@@ -12,12 +12,14 @@
 #include <string>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "ChatRequests.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "ServiceFixture.h"
 #include "TransferRecords.h"
+#include "TransferRequests.h"
 
 namespace {
 
@@ -93,12 +95,12 @@ TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   ASSERT_TRUE(file.resize(2048));
   file.close();
-  ASSERT_TRUE(CCommunicate::SendFileRequest(file.fileName(), kAlice, kBob, 41));
-  const auto offer = bob.Receive(25, 10000);
+  ASSERT_TRUE(SendFileRequest(file.fileName(), kAlice, kBob, 41));
+  const auto offer = bob.Receive(CMDG_FILE_REQUEST, 10000);
   ASSERT_TRUE(offer);
   EXPECT_EQ(std::vector<std::uint8_t>(offer->Body(), offer->Body() + offer->BodySize()),
             Offer(kAlice, kBob, 41, "季度报告.pdf"));
-  bob.Send(29, Ids(kAlice, kBob, 41));
+  bob.Send(CMDG_FILE_ACCEPT, Ids(kAlice, kBob, 41));
   const auto accepted = Posted(kMsgFileAccepted);
   EXPECT_EQ(accepted.senderId, kAlice);
   EXPECT_EQ(accepted.receiverId, kBob);
@@ -107,16 +109,16 @@ TEST_F(FileOffers, OfferAndAnswerGoRoundBothWays) {
 
   // A forged offer (bob claims to be carol) never arrives; bob's own offer, whose name tries
   // to leave the receive folder, arrives as a base name and alice refuses it.
-  bob.Send(25, Offer(kCarol, kAlice, 8, "evil.txt"));
-  bob.Send(25, Offer(kBob, kAlice, 9, "../../../.config/autostart/x.desktop"));
+  bob.Send(CMDG_FILE_REQUEST, Offer(kCarol, kAlice, 8, "evil.txt"));
+  bob.Send(CMDG_FILE_REQUEST, Offer(kBob, kAlice, 9, "../../../.config/autostart/x.desktop"));
   const auto incoming = Posted(kMsgFileOffer);
   EXPECT_EQ(incoming.senderId, kBob);
   EXPECT_EQ(incoming.fileId, 9u);
   EXPECT_EQ(incoming.name, QStringLiteral("x.desktop"));
   EXPECT_EQ(incoming.size, 2048u);
   EXPECT_EQ(m_main->window().Count(kMsgFileOffer), 1u);
-  CCommunicate::CancelFile(kBob, kAlice, 9);
-  const auto refused = bob.Receive(27, 10000);
+  CancelFile(kBob, kAlice, 9);
+  const auto refused = bob.Receive(CMDG_FILE_CANCEL, 10000);
   ASSERT_TRUE(refused);
   EXPECT_EQ(std::vector<std::uint8_t>(refused->Body(), refused->Body() + refused->BodySize()),
             Ids(kBob, kAlice, 9));
@@ -133,7 +135,7 @@ TEST_F(FileOffers, OfflineFilesLeftForAnAbsentReceiverArriveAfterHisSignIn) {
   }
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  CCommunicate::RequestMessagesSince(0);
+  RequestMessagesSince(0);
   const auto file = m_main->window().WaitFor(kMsgOfflineFileOffer, {}, 10000);
   ASSERT_TRUE(file);
   const auto offer = std::any_cast<FileOfferRecord>(file->payload);

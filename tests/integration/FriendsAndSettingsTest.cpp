@@ -6,20 +6,25 @@
 
 #include "BodyBytes.h"
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactSettings.h"
 #include "FriendFollowUps.h"
 #include "FriendPendingState.h"
+#include "FriendRequests.h"
 #include "FriendRoutines.h"
 #include "FriendWindowCalls.h"
+#include "InboundPacket.h"
 #include "NoHintRoutines.h"
 #include "RawSession.h"
 #include "RecentStatements.h"
 #include "RecvThread.h"
+#include "ReplyRequests.h"
 #include "ReplyRoutines.h"
 #include "ReplyStatements.h"
 #include "SessionPaths.h"
+#include "SessionRequests.h"
+#include "SettingsRequests.h"
 #include "SettingsRoutines.h"
 #include "Sqlite.h"
 #include "UserFolderFixture.h"
@@ -68,22 +73,22 @@ class FriendsAndSettings : public UserFolderFixture {
     m_main->window().Clear();
     if (message == kMsgFriendPacket) return ApplyFriendPacket(command, packet);
     switch (command) {
-      case 169:
+      case CMDG_NO_HINT_LIST:
         OnMessageNoHintList(packet);
         return true;
-      case 171:
+      case CMDG_PERSONAL_SETTINGS_ANSWER:
         OnPersonalSettingAck(packet);
         return true;
-      case 173:
+      case CMDG_PERSONAL_SETTINGS_LIST:
         OnPersonalSetting(packet);
         return true;
-      case 261:
+      case CMDG_REPLY_ADD_ANSWER:
         OnAddMyReplyAck(packet);
         return true;
-      case 265:
+      case CMDG_PRIVATE_REPLIES:
         OnPrivateReplies(packet);
         return true;
-      case 267:
+      case CMDG_PUBLIC_REPLIES:
         OnPublicReplies(packet);
         return true;
       default:
@@ -108,8 +113,8 @@ class FriendsAndSettings : public UserFolderFixture {
     return !Rows(u"select id from friend where state=1 and friendid=%1"_qs.arg(id), 1).empty();
   }
   void SetValidateType(RawSession& session, std::uint32_t type) {
-    session.Send(170, U32Body({1, 2, type}));
-    ASSERT_TRUE(session.Receive(171));
+    session.Send(CMDG_PERSONAL_SETTINGS, U32Body({1, 2, type}));
+    ASSERT_TRUE(session.Receive(CMDG_PERSONAL_SETTINGS_ANSWER));
   }
 
   VerifyEvents m_events;
@@ -127,13 +132,14 @@ TEST_F(FriendsAndSettings, RequestToAUserWhoIsAskedIsAcceptedOnBothSides) {
   ASSERT_TRUE(Apply(kMsgFriendPacket, 189));  // asked: nothing changes yet
   EXPECT_FALSE(IsFriendRow(kBob));
 
-  const auto asked = bob.Receive(199, 10000);
+  const auto asked = bob.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
   ASSERT_TRUE(asked);
   EXPECT_EQ(U32At(*asked, 20), kAlice);
   BodyBytes answer;
   answer.U32(1).U32(kAlice).U32(U32At(*asked, 24)).U32(0).U16(0);
-  bob.Send(190, answer.Bytes(AsBytes(Fitted(QByteArray("welcome"), 193))).Zeros(1).Get());
-  ASSERT_TRUE(bob.Receive(191));
+  bob.Send(CMDG_FRIEND_REPLY,
+           answer.Bytes(AsBytes(Fitted(QByteArray("welcome"), 193))).Zeros(1).Get());
+  ASSERT_TRUE(bob.Receive(CMDG_FRIEND_REPLY_ANSWER));
 
   ASSERT_TRUE(Apply(kMsgFriendPacket, 201));
   EXPECT_TRUE(IsFriendRow(kBob));
@@ -149,18 +155,18 @@ TEST_F(FriendsAndSettings, ClientAnswersARequestItReceived) {
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   BodyBytes request;
   request.U32(9).U32(kAlice).U32(0).Bytes(AsBytes(Fitted(QByteArray("bob here"), 193))).Zeros(3);
-  bob.Send(188, request.Get());
+  bob.Send(CMDG_FRIEND_REQUEST, request.Get());
   ASSERT_TRUE(Apply(kMsgFriendPacket, 199));
   ASSERT_EQ(m_events.events.size(), 1u);
   const FriendVerifyEvent asked = m_events.events[0];
   EXPECT_EQ(asked.type, 30u);
   EXPECT_EQ(asked.text, u"bob here"_qs);
 
-  CCommunicate::AnswerFriendRequest(kBob, asked.requestId, 0, 0, u"hello"_qs);
+  AnswerFriendRequest(kBob, asked.requestId, 0, 0, u"hello"_qs);
   ASSERT_TRUE(Apply(kMsgFriendPacket, 191));
   EXPECT_TRUE(IsFriendRow(kBob));
   EXPECT_EQ(m_events.events.back().type, 14u);
-  const auto answered = bob.Receive(201, 10000);
+  const auto answered = bob.Receive(CMDG_FRIEND_REPLY_NOTICE, 10000);
   ASSERT_TRUE(answered);
   EXPECT_EQ(U32At(*answered, 20), kAlice);
   EXPECT_EQ(LoadU16BE(answered->Data() + 28), 0);
@@ -175,7 +181,7 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
   ASSERT_TRUE(Apply(kMsgFriendPacket, 189));
   EXPECT_TRUE(IsFriendRow(kBob));
-  const auto added = bob.Receive(199, 10000);
+  const auto added = bob.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
   ASSERT_TRUE(added);
   EXPECT_EQ(LoadU16BE(added->Data() + 28), 0);  // told, not asked
 
@@ -183,8 +189,8 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   SetValidateType(carol, 0);  // nobody may add carol: no request goes out
   AddPendingContactQuery(1003);
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
-  EXPECT_TRUE(carol.Silent(199));
-  EXPECT_FALSE(m_main->window().Find(kMsgFriendPacket, 189));
+  EXPECT_TRUE(carol.Silent(CMDG_FRIEND_REQUEST_NOTICE));
+  EXPECT_FALSE(m_main->window().Find(kMsgFriendPacket, CMDG_FRIEND_REQUEST_ANSWER));
   EXPECT_FALSE(IsFriendRow(1003));
 
   SetValidateType(carol, 2);  // a verification message is needed: the dialog opens first
@@ -193,8 +199,8 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
   ASSERT_EQ(m_events.events.size(), 1u);
   EXPECT_EQ(m_events.events[0].type, 10u);
-  CCommunicate::SendFriendRequest(1003, 0, u"from the dialog"_qs);
-  const auto asked = carol.Receive(199, 10000);
+  SendFriendRequest(1003, 0, u"from the dialog"_qs);
+  const auto asked = carol.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
   ASSERT_TRUE(asked);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(asked->Data() + 30)), "from the dialog");
 }
@@ -205,20 +211,20 @@ TEST_F(FriendsAndSettings, DoNotNotifyListFollowsEitherDevice) {
   RawSession other(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
                    RawSession::Terminal::kPhone);
   SetMessageNoHint(0, 0, kBob, 0);
-  CCommunicate::SetMessageNoHint(0, {kBob});
+  SetMessageNoHint(0, {kBob});
   ASSERT_TRUE(Apply(kMsgSyncResult, 169));
   EXPECT_EQ(Rows(u"select type,from_id from message_nohint"_qs, 2),
             (std::vector<std::vector<std::int64_t>>{{0, kBob}}));
-  const auto seen = other.Receive(169, 10000);
+  const auto seen = other.Receive(CMDG_NO_HINT_LIST, 10000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body() + 4), 1u);
   EXPECT_EQ(LoadU32BE(seen->Body() + 8), kBob);
 
-  other.Send(166, U32Body({1, 2, 1, kBob}));  // the other device unmutes bob ...
-  other.Send(166, U32Body({2, 1, 1, 7}));     // ... and mutes group 7
-  ASSERT_TRUE(other.Receive(167));
-  ASSERT_TRUE(other.Receive(167));
-  CCommunicate::SendU32(GetNoHintMaxUpdateTime(), 168);
+  other.Send(CMDG_NO_HINT_CHANGE, U32Body({1, 2, 1, kBob}));  // the other device unmutes bob ...
+  other.Send(CMDG_NO_HINT_CHANGE, U32Body({2, 1, 1, 7}));     // ... and mutes group 7
+  ASSERT_TRUE(other.Receive(CMDG_NO_HINT_CHANGE_ANSWER));
+  ASSERT_TRUE(other.Receive(CMDG_NO_HINT_CHANGE_ANSWER));
+  SendU32(GetNoHintMaxUpdateTime(), CMDG_NO_HINT_REQUEST);
   ASSERT_TRUE(WaitUntil(
       [&] {
         // Every list pushed since, in order: the last one holds both changes.
@@ -239,7 +245,7 @@ TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {
   ASSERT_TRUE(SignIn(thread));
   RawSession other(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
                    RawSession::Terminal::kPhone);
-  CCommunicate::SendU32(0, 172);
+  SendU32(0, CMDG_PERSONAL_SETTINGS_REQUEST);
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 1);
 
@@ -251,7 +257,8 @@ TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body() + 8), 0u);
 
-  other.Send(170, U32Body({5, 1, 1, 2, 2}));  // allow again, and ask with a message
+  other.Send(CMDG_PERSONAL_SETTINGS,
+             U32Body({5, 1, 1, 2, 2}));  // allow again, and ask with a message
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 1);
   EXPECT_EQ(LoadContactSettings(2), 2);
@@ -265,16 +272,16 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
   QuickReplyPhraseRecord reply;
   reply.content = u"稍后回复"_qs;
   reply.id = InsertPrivateReply(reply);
-  CCommunicate::AddMyReply(reply);
+  AddMyReply(reply);
   ASSERT_TRUE(Apply(kMsgSyncResult, 261));
   QuickReplyPhraseRecord stored;
   ASSERT_TRUE(GetPrivateReplyById(stored, reply.id));
   EXPECT_NE(stored.sid, 0);
 
   // The other device sees it and changes it.
-  ASSERT_TRUE(other.Receive(165, 10000));
-  other.Send(264, U32Body({0}));
-  const auto list = other.Receive(265, 10000);
+  ASSERT_TRUE(other.Receive(CMDG_SYNC_NOTICE, 10000));
+  other.Send(CMDG_PRIVATE_REPLIES_REQUEST, U32Body({0}));
+  const auto list = other.Receive(CMDG_PRIVATE_REPLIES, 10000);
   ASSERT_TRUE(list);
   EXPECT_EQ(LoadU32BE(list->Body()), 1u);
   EXPECT_EQ(LoadU32BE(list->Body() + 8), static_cast<std::uint32_t>(stored.sid));
@@ -291,7 +298,7 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
 
   // The change notice makes this device ask for the changes since its newest reply; the list
   // the other device asked for went to that device alone, so the first list here is its own.
-  CCommunicate::RequestPrivateReplies(
+  RequestPrivateReplies(
       GetTableMaxUpdateTime(UserFolders::MainDbPath(), SyncTable::PrivateReply));
   ASSERT_TRUE(Apply(kMsgSyncResult, 265));
   ASSERT_TRUE(GetPrivateReplyBySid(stored, stored.sid));
@@ -299,7 +306,7 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
 
   // A public reply added on the server reaches the client with the next request.
   EXPECT_EQ(Hook("public-reply 1 欢迎").rfind("ok", 0), 0u);
-  CCommunicate::RequestPublicReplies(0);
+  RequestPublicReplies(0);
   ASSERT_TRUE(Apply(kMsgSyncResult, 267));
   QuickReplyPhraseRecord shared;
   ASSERT_TRUE(GetPublicReplyBySid(shared, 1));

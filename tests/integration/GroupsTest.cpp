@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactStatements.h"
 #include "CustomGroupCommands.h"
 #include "CustomGroupRequests.h"
+#include "GroupRequests.h"
 #include "PublicGroupCommands.h"
 #include "RawSession.h"
 #include "RecvThread.h"
@@ -51,15 +52,15 @@ class Groups : public UserFolderFixture {
   }
   // A raw member accepts the invitation the client sent.
   void Accept(RawSession& member, std::uint32_t sid) {
-    const auto invitation = member.Receive(237, 10000);
+    const auto invitation = member.Receive(CMDG_GROUP_INVITATION, 10000);
     ASSERT_TRUE(invitation);
     EXPECT_EQ(LoadU32BE(invitation->Data() + 24), sid);
     EXPECT_EQ(LoadU32BE(invitation->Data() + 32), kAlice);
-    member.Send(235, AnswerBody(sid, 0));
-    const auto result = member.Receive(236);
+    member.Send(CMDG_GROUP_VERIFY_REPLY, AnswerBody(sid, 0));
+    const auto result = member.Receive(CMDG_GROUP_VERIFY_REPLY_ANSWER);
     ASSERT_TRUE(result);
     EXPECT_EQ(LoadU16BE(result->Data() + 26), 1);
-    ASSERT_TRUE(member.Receive(132));
+    ASSERT_TRUE(member.Receive(CMDG_PUBLIC_GROUPS));
   }
 };
 
@@ -74,7 +75,7 @@ TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
 
   // Created on the client: the local row waits for its server id under the transaction.
   const std::uint32_t transaction =
-      CCommunicate::CreatePublicGroup(1, QStringLiteral("研发群"), QStringLiteral("about"));
+      CreatePublicGroup(1, QStringLiteral("研发群"), QStringLiteral("about"));
   PublicGroupInfo local;
   local.orderid = transaction;
   local.name = QStringLiteral("研发群");
@@ -92,7 +93,7 @@ TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
 
   // Bob is invited and accepts: both sides see him as a member.
   m_main->window().Clear();
-  EXPECT_NE(CCommunicate::InviteToGroup(sid, {kBob}), 0u);
+  EXPECT_NE(InviteToGroup(sid, {kBob}), 0u);
   Accept(bob, sid);
   ASSERT_TRUE(Apply(kMsgGroupPacket, 143));
   ASSERT_TRUE(Apply(kMsgGroupPacket, 144));
@@ -101,40 +102,40 @@ TEST_F(Groups, APublicGroupFromCreationToDismissalReachesEveryMember) {
 
   // Bob becomes an administrator.
   m_main->window().Clear();
-  CCommunicate::SetGroupMemberLevel(2, sid, kBob);
+  SetGroupMemberLevel(2, sid, kBob);
   ASSERT_TRUE(Apply(kMsgGroupPacket, 149));
   ASSERT_TRUE(Apply(kMsgGroupPacket, 150));
   EXPECT_EQ(Group(sid).admin, QStringLiteral("1002"));
-  const auto level = bob.Receive(150);
+  const auto level = bob.Receive(CMDG_GROUP_LEVEL_CHANGED);
   ASSERT_TRUE(level);
   EXPECT_EQ(LoadU32BE(level->Data() + 20), kBob);
   EXPECT_EQ(LoadU16BE(level->Data() + 24), 2);
 
   // Carol joins by invitation and is taken out again: both members hear it.
   m_main->window().Clear();
-  CCommunicate::InviteToGroup(sid, {kCarol});
+  InviteToGroup(sid, {kCarol});
   Accept(carol, sid);
   ASSERT_TRUE(Apply(kMsgGroupPacket, 144));
-  ASSERT_TRUE(bob.Receive(144));
+  ASSERT_TRUE(bob.Receive(CMDG_GROUP_MEMBERS_ADDED));
   EXPECT_EQ(Group(sid).member, QStringLiteral("1001,1002,1003"));
   m_main->window().Clear();
-  CCommunicate::RemoveFromGroup(sid, {kCarol});
+  RemoveFromGroup(sid, {kCarol});
   ASSERT_TRUE(Apply(kMsgGroupPacket, 146));
   ASSERT_TRUE(Apply(kMsgGroupPacket, 147));
   EXPECT_EQ(Group(sid).member, QStringLiteral("1001,1002"));
-  const auto removed = bob.Receive(147);
+  const auto removed = bob.Receive(CMDG_GROUP_MEMBERS_REMOVED);
   ASSERT_TRUE(removed);
   EXPECT_EQ(LoadU32BE(removed->Body() + 12), kCarol);
 
   // A member without the right cannot dismiss it; the master can, and both hear it.
-  carol.Send(139, AnswerBody(sid, 0));  // {transaction, group} and padding
-  EXPECT_TRUE(carol.Receive(140).has_value());
+  carol.Send(CMDG_GROUP_DISMISS, AnswerBody(sid, 0));  // {transaction, group} and padding
+  EXPECT_TRUE(carol.Receive(CMDG_GROUP_DISMISS_ANSWER).has_value());
   m_main->window().Clear();
-  CCommunicate::DismissGroup(sid);
+  DismissGroup(sid);
   ASSERT_TRUE(Apply(kMsgGroupPacket, 140));
   ASSERT_TRUE(Apply(kMsgGroupPacket, 141));
   EXPECT_EQ(Group(sid).is_del, 2);
-  const auto dismissed = bob.Receive(141);
+  const auto dismissed = bob.Receive(CMDG_GROUP_DISMISSED);
   ASSERT_TRUE(dismissed);
   EXPECT_EQ(LoadU32BE(dismissed->Data() + 12), sid);
 }
@@ -168,8 +169,8 @@ TEST_F(Groups, AContactGroupMadeOfflineReachesTheServerAtTheNextSignIn) {
   RawSession phone(m_service->LoginPort(), kDemoAccount, kDemoPassword,
                    RawSession::Terminal::kPhone);
   std::vector<std::uint8_t> since(4, 0);
-  phone.Send(104, since);
-  const auto list = phone.Receive(105);
+  phone.Send(CMDG_CUSTOM_GROUPS_REQUEST, since);
+  const auto list = phone.Receive(CMDG_CUSTOM_GROUPS);
   ASSERT_TRUE(list);
   ASSERT_GE(list->BodySize(), 4u + 14 + 8);
   EXPECT_EQ(LoadU32BE(list->Body()), 1u);

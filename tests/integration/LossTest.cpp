@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "RecordingWindow.h"
 #include "ScaledClock.h"
 #include "ServiceFixture.h"
+#include "SessionRequests.h"
 #include "UdpRelay.h"
 
 namespace {
@@ -29,12 +30,12 @@ TEST_F(LossyConnection, SignInAndABurstCompleteWithNothingLostOrHandledTwice) {
   const long before = Handled();
   ASSERT_GE(before, 0);
   for (std::uint32_t i = 0; i < 200; ++i)
-    CCommunicate::SendU32(i, 151);
+    SendU32(i, CMDG_GROUP_ADMINS_REQUEST);
   WaitUntil([&] { return Handled() >= before + 200; }, 60000);
   EXPECT_EQ(Handled(), before + 200);
   // One packet is in flight at a time: a resend of an earlier one would reach the service
   // before the next request is sent, so once one more request is handled none can follow.
-  CCommunicate::SendU32(200, 151);
+  SendU32(200, 151);
   WaitUntil([&] { return Handled() >= before + 201; }, 60000);
   EXPECT_EQ(Handled(), before + 201);
 

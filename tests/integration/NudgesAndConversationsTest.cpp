@@ -13,12 +13,16 @@
 
 #include "AvatarThread.h"
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CallRequests.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactRecords.h"
+#include "ContactRequests.h"
+#include "ConversationRequests.h"
 #include "DatabaseUpdateRecord.h"
 #include "MultiChatRecords.h"
 #include "NoticeRecords.h"
+#include "NoticeRequests.h"
 #include "QueuedRequests.h"
 #include "RawSession.h"
 #include "RecvThread.h"
@@ -103,7 +107,7 @@ TEST_F(NudgesAndConversations, AMeetingRequestIsAnsweredAndALeavingMemberAnnounc
   };
 
   // No meeting runs in bob's conversation 9: the request reaches its creator and alice hears so.
-  CCommunicate::SendConferenceRequest(kBob, 9, 0);
+  SendConferenceRequest(kBob, 9, 0);
   ASSERT_TRUE(bob->Receive(157, 10000));
   VoiceSignalRecord none = answer();
   EXPECT_EQ(none.words[0], kBob);
@@ -120,7 +124,7 @@ TEST_F(NudgesAndConversations, AMeetingRequestIsAnsweredAndALeavingMemberAnnounc
   members.insert(members.end(), lists.begin(), lists.end());
   bob->Send(160, members);
   ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeMeetingInvite, 10000));
-  CCommunicate::SendConferenceRequest(kBob, 9, 0);
+  SendConferenceRequest(kBob, 9, 0);
   VoiceSignalRecord running = answer();
   EXPECT_EQ(running.words[2], kBob);
   EXPECT_NE(running.words[3], 0u);  // the start time
@@ -145,26 +149,26 @@ TEST_F(NudgesAndConversations, ShakesAndInvitationsGoBothWays) {
   ASSERT_TRUE(bob.SignedIn());
 
   // Bob claims to be someone else; alice sees who really shook her window.
-  bob.Send(45, BigEndian({1007, kAlice}));
+  bob.Send(CMDG_WINDOW_SHAKE, BigEndian({1007, kAlice}));
   const auto shake = m_main->window().WaitFor(kMsgWindowShake);
   ASSERT_TRUE(shake);
   const auto record = std::any_cast<WindowShakeRecord>(shake->payload);
   EXPECT_EQ(record.senderId, kBob);
   EXPECT_EQ(record.receiverId, kAlice);
 
-  CCommunicate::SendWindowShake(kAlice, kBob);
-  const auto nudge = bob.Receive(45, 10000);
+  SendWindowShake(kAlice, kBob);
+  const auto nudge = bob.Receive(CMDG_WINDOW_SHAKE, 10000);
   ASSERT_TRUE(nudge);
   EXPECT_EQ(LoadU32BE(nudge->Body()), kAlice);
 
   // Alice opens a conversation with bob; bob brings carol in and alice is told.
   const std::uint32_t present[] = {kAlice};
   const std::uint32_t added[] = {kBob};
-  CCommunicate::SendMultiChatInvite(kAlice, 5, present, added);
-  const auto invite = bob.Receive(21, 10000);
+  SendMultiChatInvite(kAlice, 5, present, added);
+  const auto invite = bob.Receive(CMDG_MULTICHAT_INVITE, 10000);
   ASSERT_TRUE(invite);
   EXPECT_EQ(invite->BodySize(), 12u + 24);
-  bob.Send(21, BigEndian({kAlice, 5, 2, kAlice, kBob, 1, 1003}));
+  bob.Send(CMDG_MULTICHAT_INVITE, BigEndian({kAlice, 5, 2, kAlice, kBob, 1, 1003}));
   const auto joined = m_main->window().WaitFor(kMsgMultiChatJoined);
   ASSERT_TRUE(joined);
   const auto invitation = std::any_cast<MultiChatInviteRecord>(joined->payload);
@@ -182,15 +186,15 @@ TEST_F(NudgesAndConversations, PicturesArePushedToTheOrganisation) {
 
   const QString picture = m_temp.filePath(QStringLiteral("me.png"));
   ASSERT_TRUE(WriteFileBytes(picture, QByteArray(2000, 'p')));
-  ASSERT_TRUE(CCommunicate::SendAvatarFile(picture, 39));
-  const auto pushed = bob.Receive(38, 10000);
+  ASSERT_TRUE(SendAvatarFile(picture, CMDG_AVATAR_UPLOAD));
+  const auto pushed = bob.Receive(CMDG_AVATAR_FILE, 10000);
   ASSERT_TRUE(pushed);
   EXPECT_EQ(LoadU32BE(pushed->Body()), kAlice);
   EXPECT_EQ(LoadU32BE(pushed->Body() + 4), 2000u);
 
   std::vector<std::uint8_t> upload = BigEndian({5});
   upload.insert(upload.end(), {'h', 'e', 'l', 'l', 'o'});
-  bob.Send(39, upload);
+  bob.Send(CMDG_AVATAR_UPLOAD, upload);
   const auto changed = m_main->window().WaitFor(kMsgAvatarChanged);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->value, kBob);
@@ -208,14 +212,14 @@ TEST_F(NudgesAndConversations, OwnPicturesComeFromTheAvatarServer) {
     upload.insert(upload.end(), text, text + strlen(text));
     bob.Send(static_cast<std::uint16_t>(command), upload);
   }
-  bob.Send(13, {});  // answered after the uploads were stored
-  ASSERT_TRUE(bob.Receive(14));
+  bob.Send(CMDG_PRESENCE_LIST_REQUEST, {});  // answered after the uploads were stored
+  ASSERT_TRUE(bob.Receive(CMDG_PRESENCE_LIST));
 
   m_main->window().AcceptRecord<ContactUpdateRows>(kMsgContactRows);
   m_main->window().AcceptRecord<ContactUpdateRecord>(kMsgContactUpdate);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  CCommunicate::RequestContactList(0);
+  RequestContactList(0);
   const auto listed = m_main->window().WaitFor(kMsgContactRows, {}, 10000);
   ASSERT_TRUE(listed);
   std::map<std::uint32_t, std::int32_t> indexes;

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactRecords.h"
+#include "ContactRequests.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "ServiceFixture.h"
@@ -52,11 +53,11 @@ TEST_F(PresenceWithService, BothSidesSeePresenceChanges) {
   ASSERT_TRUE(bob.SignedIn());
   EXPECT_EQ(PresenceOf(1002), 2u);
 
-  bob.Send(15, U32s(1002, 1));
+  bob.Send(CMDG_PRESENCE, U32s(1002, 1));
   EXPECT_EQ(PresenceOf(1002), 1u);
 
-  CCommunicate::SendPresence(1001, 1);
-  auto seen = bob.Receive(15, 5000);
+  SendPresence(1001, 1);
+  auto seen = bob.Receive(CMDG_PRESENCE, 5000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body()), 1001u);
   EXPECT_EQ(LoadU32BE(seen->Body() + 4), 1u);
@@ -68,13 +69,13 @@ TEST_F(PresenceWithService, BothSidesSeePresenceChanges) {
 TEST_F(PresenceWithService, PasswordChangeIsAnswered) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  CCommunicate::ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest("not-mine"), {});
+  ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest("not-mine"), {});
   const auto refused = m_main->window().WaitFor(kMsgShowTip);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->text, QStringLiteral("密码修改失败！"));
   EXPECT_FALSE(m_main->window().Find(kMsgForcedOffline));
 
-  CCommunicate::ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest(kDemoPassword), {});
+  ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest(kDemoPassword), {});
   const auto changed = m_main->window().WaitFor(kMsgForcedOffline);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->text, QStringLiteral("密码修改成功，请重新登录！"));
@@ -105,14 +106,14 @@ TEST_F(PresenceWithService, ThePhoneOfTheAccountIsAnnouncedListedAndTakenOffline
 
   // The list holds this computer as its own terminal and the phone as the other one.
   LoginTerminals::ReplaceOthers({});
-  CCommunicate::RequestLoginTerminals();
+  RequestLoginTerminals();
   ASSERT_TRUE(WaitUntil([] { return LoginTerminals::Others().size() == 1; }, 10000));
   EXPECT_EQ(LoginTerminals::Others()[0].loginId, notice.loginId);
   EXPECT_EQ(LoginTerminals::Others()[0].terminalKind, 4);
   EXPECT_LE(SignInValues::OwnLoginTerminal().terminalKind, 1);  // a computer
 
   // Taken offline from here, the phone gets the log-off notice and the computer hears of it.
-  CCommunicate::SendLoginManageRequest(notice.loginId);
+  SendLoginManageRequest(notice.loginId);
   EXPECT_TRUE(phone.Receive(5, 10000));
   const auto gone = m_main->window().WaitFor(kMsgTerminalEvent, {}, 10000);
   ASSERT_TRUE(gone);
@@ -128,7 +129,7 @@ TEST_F(PresenceWithService, TheOrganisationsMailDomainsAreListed) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   ASSERT_EQ(Hook("mail-domain bob@demo.pelquardo Mail.Demo.CN 演示邮箱"), "ok");
-  CCommunicate::RequestMailDomains(0);
+  RequestMailDomains(0);
   const auto done = window.WaitFor(kMsgDomainListDone, {}, 10000);
   ASSERT_TRUE(done);
   EXPECT_EQ(done->value, 2);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "ProxyProcess.h"
 #include "ServiceFixture.h"
+#include "SessionRequests.h"
 #include "TcpRecvThread.h"
 
 namespace {
@@ -33,7 +35,7 @@ TEST_F(ThroughProxy, SignsInOverUdpThroughSocks5) {
   EXPECT_NE(proxy->Log().find("udpassociate"), std::string::npos) << proxy->Log();
   const long before = Handled();
   for (std::uint32_t i = 0; i < 10; ++i)
-    CCommunicate::SendU32(i, 151);
+    SendU32(i, CMDG_GROUP_ADMINS_REQUEST);
   WaitUntil([&] { return Handled() >= before + 10; }, 10000);
   EXPECT_EQ(Handled(), before + 10);
 }
@@ -54,7 +56,7 @@ TEST_F(ThroughProxy, SignsInOverTcpThroughSocks5AndHttpConnect) {
         << proxy->Log();
     const long before = Handled();
     for (std::uint32_t i = 0; i < 10; ++i)
-      CCommunicate::SendU32(i, 151);
+      SendU32(i, CMDG_GROUP_ADMINS_REQUEST);
     WaitUntil([&] { return Handled() >= before + 10; }, 10000);
     EXPECT_EQ(Handled(), before + 10) << ProxyProcess::Binary(kind);
   }

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ProfileIni.h"
@@ -10,6 +10,7 @@
 #include "QRcodeLoginThread.h"
 #include "ScaledClock.h"
 #include "ServiceFixture.h"
+#include "SessionRequests.h"
 #include "SignInValues.h"
 #include "TcpRecvThread.h"
 #include "TestSupport.h"
@@ -31,7 +32,7 @@ class ConnectionToService : public ServiceFixture {
     const long before = Handled();
     ASSERT_GE(before, 0);
     for (int i = 0; i < count; ++i)
-      CCommunicate::SendU32(static_cast<std::uint32_t>(i), 151);
+      SendU32(static_cast<std::uint32_t>(i), CMDG_GROUP_ADMINS_REQUEST);
     WaitUntil([&] { return Handled() >= before + count; }, timeoutMs);
     EXPECT_EQ(Handled(), before + count);
   }

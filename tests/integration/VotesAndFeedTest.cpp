@@ -4,6 +4,7 @@
 
 #include "AppChannel.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "FeedAnswers.h"
 #include "FeedRequests.h"
@@ -136,7 +137,7 @@ TEST_F(VotesAndFeed, AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDeletesIt) {
             vote.subject);
   EXPECT_EQ(Main(u"select contactid from vote"_qs), kAlice);
   EXPECT_EQ(Main(u"select count(*) from vote_option"_qs), 2);
-  const auto listed = bob.Receive(31010);
+  const auto listed = bob.Receive(CMDG_VOTE_LIST);
   ASSERT_TRUE(listed);
   EXPECT_EQ(At(*listed, 24), sid);  // one vote, listed to the participant too
 
@@ -144,7 +145,7 @@ TEST_F(VotesAndFeed, AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDeletesIt) {
   ASSERT_TRUE(WaitForNotice(kVoteCountsChanged, 0));
   EXPECT_EQ(Main(u"select option_id from vote_statistics where contactid=1001"_qs), 2);
   EXPECT_EQ(Main(u"select vote_state from vote"_qs), 1);
-  EXPECT_TRUE(bob.Receive(31005));
+  EXPECT_TRUE(bob.Receive(CMDG_VOTE_NOTICE));
 
   VoteCommentRecord comment;
   comment.sid = static_cast<std::int32_t>(sid);
@@ -156,18 +157,18 @@ TEST_F(VotesAndFeed, AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDeletesIt) {
       comment.comment);
 
   // Bob is a participant but not the initiator: his delete is refused.
-  bob.Send(31006, AppBody::Numbers({77, static_cast<std::uint32_t>(sid)}));
-  const auto refused = bob.Receive(31007);
+  bob.Send(CMDG_VOTE_DELETE, AppBody::Numbers({77, static_cast<std::uint32_t>(sid)}));
+  const auto refused = bob.Receive(CMDG_VOTE_DELETE_ANSWER);
   ASSERT_TRUE(refused);
   EXPECT_EQ(At(*refused, 16), 4u);
-  EXPECT_TRUE(bob.Silent(31008));
+  EXPECT_TRUE(bob.Silent(CMDG_VOTE_DELETED));
   EXPECT_EQ(Main(u"select state from vote"_qs), 0);
 
   QueueDeleteVote(static_cast<std::int32_t>(sid));
   ASSERT_TRUE(WaitForNotice(kVoteAnswerCode, 4));
   ASSERT_TRUE(WaitForNotice(kVoteDeleted, static_cast<LPARAM>(sid)));
   EXPECT_EQ(Main(u"select state from vote"_qs), 1);
-  EXPECT_TRUE(bob.Receive(31008));
+  EXPECT_TRUE(bob.Receive(CMDG_VOTE_DELETED));
 }
 
 TEST_F(VotesAndFeed, APostItsCommentAndLikeLandInTheFeedStore) {
@@ -181,23 +182,24 @@ TEST_F(VotesAndFeed, APostItsCommentAndLikeLandInTheFeedStore) {
   QueueFeedPublish(post);
   ASSERT_TRUE(WaitUntil([&] { return m_feedWindows.publishedSid != 0; }, 10000));
   const std::uint32_t sid = static_cast<std::uint32_t>(m_feedWindows.publishedSid);
-  const auto newPost = bob.Receive(30034);
+  const auto newPost = bob.Receive(CMDG_FEED_ACTIVITY_NOTICE);
   ASSERT_TRUE(newPost);
   EXPECT_EQ(LoadU16BE(newPost->Data() + 12), 5);
 
-  bob.Send(30016, AppBody().U32(1).U32(sid).U32(0).U32(0).Text(u"同乐"_qs).U32(0).Bytes());
-  const auto commented = bob.Receive(30017);
+  bob.Send(CMDG_FEED_COMMENT,
+           AppBody().U32(1).U32(sid).U32(0).U32(0).Text(u"同乐"_qs).U32(0).Bytes());
+  const auto commented = bob.Receive(CMDG_FEED_COMMENT_ANSWER);
   ASSERT_TRUE(commented);
   EXPECT_EQ(At(*commented, 20), 0u);
-  bob.Send(30018, AppBody::Numbers({2, sid}));
-  const auto liked = bob.Receive(30019);
+  bob.Send(CMDG_FEED_LIKE, AppBody::Numbers({2, sid}));
+  const auto liked = bob.Receive(CMDG_FEED_LIKE_ANSWER);
   ASSERT_TRUE(liked);
   EXPECT_EQ(At(*liked, 20), 0u);
   ASSERT_TRUE(m_main->window().WaitFor(kMsgFeedUnread, 6, 10000));
 
   // Bob may not delete Alice's post.
-  bob.Send(30010, AppBody::Numbers({3, sid}));
-  const auto refused = bob.Receive(30011);
+  bob.Send(CMDG_FEED_DELETE, AppBody::Numbers({3, sid}));
+  const auto refused = bob.Receive(CMDG_FEED_DELETE_ANSWER);
   ASSERT_TRUE(refused);
   EXPECT_EQ(At(*refused, 20), 3u);
 

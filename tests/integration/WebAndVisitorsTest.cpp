@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "HttpAvatarThread.h"
 #include "HttpHelpers.h"
@@ -27,10 +27,12 @@
 #include "RecvThread.h"
 #include "SessionPaths.h"
 #include "ShellOpener.h"
+#include "TransferRequests.h"
 #include "UserFolderFixture.h"
 #include "VisitorMessagePoster.h"
 #include "VisitorMessages.h"
 #include "VisitorRecords.h"
+#include "VisitorRequests.h"
 
 namespace {
 
@@ -205,7 +207,7 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   EXPECT_EQ(HostU32(assigned->bytes, 16), visitor);
 
   ASSERT_EQ(HookNumber("visitor history " + std::to_string(visitor) + " 150"), 150u);
-  CCommunicate::RequestVisitorMessages(0, visitor);
+  RequestVisitorMessages(0, visitor);
   // The main window's part: every page copy goes to the page routine, which asks for the next.
   for (const std::size_t expected : {100u, 50u}) {
     const auto page = window.WaitFor(kMsgVisitorPacket, 283, 10000);
@@ -225,23 +227,23 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
 
   // A waiting visitor is counted.
   HookNumber("visitor wait");
-  CCommunicate::RequestPendingVisitors();
+  RequestPendingVisitors();
   const auto waiting = window.WaitFor(kMsgVisitorPacket, 249, 10000);
   ASSERT_TRUE(waiting);
   EXPECT_EQ(HostU32(waiting->bytes, 12), 1u);
 
   // Alice hands the visitor to bob: bob is told, and alice may no longer remark on it.
-  CCommunicate::TransferVisitor(1, 1002, visitor);
+  TransferVisitor(1, 1002, visitor);
   const auto transferred = window.WaitFor(kMsgVisitorPacket, 251, 10000);
   ASSERT_TRUE(transferred);
   EXPECT_EQ(HostU32(transferred->bytes, 16), 0u);
-  const auto event = bob.Receive(259, 10000);
+  const auto event = bob.Receive(CMDG_VISITOR_SESSION_EVENT, 10000);
   ASSERT_TRUE(event);
   EXPECT_EQ(LoadU32BE(event->Body()), 1001u);
   EXPECT_EQ(LoadU32BE(event->Body() + 4), visitor);
   EXPECT_EQ(LoadU16BE(event->Body() + 10), 1);
-  EXPECT_TRUE(bob.Receive(245, 10000));
-  CCommunicate::SendStreamBody(visitor, QStringLiteral("不再是我的"));
+  EXPECT_TRUE(bob.Receive(CMDG_VISITOR_LIST, 10000));
+  SendStreamBody(visitor, QStringLiteral("不再是我的"));
   const auto remark = window.WaitFor(kMsgVisitorPacket, 247, 10000);
   ASSERT_TRUE(remark);
   EXPECT_EQ(HostU32(remark->bytes, 16), 1u);
@@ -273,7 +275,7 @@ TEST_F(WebAndVisitors, AnOfflineFileReachesTheVisitorFromItsMemberOnly) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   ASSERT_TRUE(file.resize(300));
   file.close();
-  ASSERT_TRUE(CCommunicate::SendFileInfo(file.fileName(), 1001, visitor, 6, 288));
+  ASSERT_TRUE(SendFileInfo(file.fileName(), 1001, visitor, 6, 288));
   // The name as the client sends it (the base name, or the path that ends in it).
   std::string files;
   EXPECT_TRUE(WaitUntil(

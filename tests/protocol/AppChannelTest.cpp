@@ -4,10 +4,12 @@
 
 #include "AppChannel.h"
 #include "AppChannelTestSupport.h"
-#include "Communicate.h"
+#include "CommandDispatch.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "FeedRequests.h"
+#include "InboundPacket.h"
 #include "PacketCommands.h"
 #include "ProcessThread.h"
 #include "RecordingWindow.h"
@@ -76,9 +78,9 @@ TEST_F(AppChannelTest, BodiesAreCutIntoFragmentsOf1400Bytes) {
 
 TEST_F(AppChannelTest, RequestsLeaveWholeAndInOrder) {
   const std::vector<std::uint8_t> big(3000, 0xAB);
-  QueueAppRequest(30008, big, true);
-  QueueAppRequest(30010, std::vector<std::uint8_t>(8, 1), false);
-  QueueAppRequest(30014, big, true);
+  QueueAppRequest(CMDG_FEED_PUBLISH, big, true);
+  QueueAppRequest(CMDG_FEED_DELETE, std::vector<std::uint8_t>(8, 1), false);
+  QueueAppRequest(CMDG_FEED_DETAILS_REQUEST, big, true);
   EXPECT_EQ(AppSendList.Size(), 7u);
   const auto first = Next();
   ASSERT_EQ(first.size(), 3u);
@@ -97,7 +99,7 @@ TEST_F(AppChannelTest, TheSessionQueueNumbersAWholeRequest) {
   OwnUserId = 1001;
   CSendQueue queue;
   queue.ResetSequence(5);
-  QueueAppRequest(31001, std::vector<std::uint8_t>(1500, 2), true);
+  QueueAppRequest(CMDG_VOTE_CREATE, std::vector<std::uint8_t>(1500, 2), true);
   queue.QueueNumbered(Next());
   for (std::uint32_t counter = 5; counter < 7; ++counter) {
     const auto packet = queue.TakeFront();
@@ -105,7 +107,7 @@ TEST_F(AppChannelTest, TheSessionQueueNumbersAWholeRequest) {
     const auto header = DecodeHeader(packet->data(), packet->size());
     EXPECT_EQ(header->mSeqNum, counter ^ 0x11111111u);
     EXPECT_EQ(header->mUserId, 1001u);
-    EXPECT_EQ(header->mCmd, 31001);
+    EXPECT_EQ(header->mCmd, CMDG_VOTE_CREATE);
   }
   EXPECT_EQ(queue.Sequence(), 7u);
   LoginKey = 0;
@@ -182,12 +184,13 @@ TEST_F(AppChannelTest, VoteRequestsAreLaidOutFieldByField) {
   QueueCastVote({4, 9}, 77);
   const auto cast = Next();
   ASSERT_EQ(cast.size(), 1u);
-  EXPECT_EQ(cast[0], Single(31003, WireBytes().U32(transid).U32(77).U32(2).U32(4).U32(9)));
+  EXPECT_EQ(cast[0], Single(CMDG_VOTE_CAST, WireBytes().U32(transid).U32(77).U32(2).U32(4).U32(9)));
   EXPECT_EQ(cast[0].size(), 24u + 4 * 2);
 
   transid = NextTransid();
   QueueDeleteVote(77);
-  EXPECT_EQ(Next(), std::vector<PacketBytes>{Single(31006, WireBytes().U32(transid).U32(77))});
+  EXPECT_EQ(Next(),
+            std::vector<PacketBytes>{Single(CMDG_VOTE_DELETE, WireBytes().U32(transid).U32(77))});
 
   VoteCommentRecord comment;
   comment.sid = 77;
@@ -236,12 +239,12 @@ TEST_F(AppChannelTest, FeedRequestsAreLaidOutFieldByField) {
                                 .Bytes());
 
   transid = QueueFeedDelete(42);
-  EXPECT_EQ(Next()[0], Single(30010, WireBytes().U32(transid).U32(42)));
+  EXPECT_EQ(Next()[0], Single(CMDG_FEED_DELETE, WireBytes().U32(transid).U32(42)));
   EXPECT_EQ(QueueFeedListQuery(1700000000), 0u);
-  EXPECT_EQ(Next()[0], Single(30012, WireBytes().U32(1700000000)));
+  EXPECT_EQ(Next()[0], Single(CMDG_FEED_LIST_REQUEST, WireBytes().U32(1700000000)));
   QueueFeedUpdateList(55);
-  EXPECT_EQ(Next()[0], Single(30020, WireBytes().U32(55)));
-  for (const std::uint16_t command : {kFeedLike, kFeedRemoveComment}) {
+  EXPECT_EQ(Next()[0], Single(CMDG_FEED_NOTICE_LIST_REQUEST, WireBytes().U32(55)));
+  for (const std::uint16_t command : {CMDG_FEED_LIKE, CMDG_FEED_REMOVE_COMMENT}) {
     transid = QueueFeedCommentOp(command, 8);
     EXPECT_EQ(Next()[0], Single(command, WireBytes().U32(transid).U32(8)));
   }
@@ -282,8 +285,8 @@ TEST_F(AppChannelTest, AnswersReachTheWindowOfTheirFamily) {
   };
   main.window().Accept(kMsgFeedAnswer, takePacket);
   // Without the panel a vote answer is dropped: the main window gives 3131 another meaning.
-  CCommunicate::Dispatch(SingleAnswer(31004, WireBytes().U32(1).U32(0).U32(2)), 1);
-  CCommunicate::Dispatch(SingleAnswer(30009, WireBytes().U32(1).U32(2).U32(0)), 1);
+  DispatchCommand(SingleAnswer(CMDG_VOTE_CAST_ANSWER, WireBytes().U32(1).U32(0).U32(2)), 1);
+  DispatchCommand(SingleAnswer(CMDG_FEED_PUBLISH_ANSWER, WireBytes().U32(1).U32(2).U32(0)), 1);
   const auto feed = main.window().WaitFor(kMsgFeedAnswer);
   ASSERT_TRUE(feed);
   EXPECT_EQ(feed->wParam, 30009u);
@@ -293,7 +296,7 @@ TEST_F(AppChannelTest, AnswersReachTheWindowOfTheirFamily) {
   CRecordingWindow panel;
   panel.Accept(kMsgVoteAnswer, takePacket);
   SetAppCenterWindowHandle(panel.GetSafeHwnd());
-  CCommunicate::Dispatch(ReassembledAnswer(31010, WireBytes().U32(5).U32(0)), 1);
+  DispatchCommand(ReassembledAnswer(CMDG_VOTE_LIST, WireBytes().U32(5).U32(0)), 1);
   const auto vote = panel.WaitFor(kMsgVoteAnswer);
   SetAppCenterWindowHandle({});
   ASSERT_TRUE(vote);

@@ -12,10 +12,12 @@
 
 #include "AttachmentReceiver.h"
 #include "ChatRequests.h"
-#include "Communicate.h"
+#include "CommandDispatch.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "MessageFont.h"
 #include "OldContactIds.h"
@@ -161,7 +163,7 @@ class ChatMessages : public ::testing::Test {
   // Dispatches and lets what was posted arrive.
   std::vector<RecordedMessage> Run(const InboundPacket& message, int origin = 1) {
     window().Clear();
-    CCommunicate::Dispatch(message, origin);
+    DispatchCommand(message, origin);
     EXPECT_TRUE(DrainPostQueue());
     return window().Messages();
   }
@@ -190,11 +192,10 @@ TEST_F(ChatMessages, ChatBodyIsLaidOutFieldByFieldWithPicturesAndUploads) {
   pictures[7] = {7, 1, 0, picture.fileName(), {}};
   pictures[8] = {8, 1, 0, data.file(QStringLiteral("deleted.png")), {}};
   pictures[9] = {9, 4, 555, picture.fileName(), QStringLiteral("logo 标志")};
-  CCommunicate::SendChatMessage(2, 1002, {1001, 77, 1003, 1005}, pictures, "hello 你好",
-                                FontArray(), 74);
+  SendChatMessage(2, 1002, {1001, 77, 1003, 1005}, pictures, "hello 你好", FontArray(), CMDG_CHAT);
 
   const JoinedParts joined = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(joined.command, 74);
+  EXPECT_EQ(joined.command, CMDG_CHAT);
   const Bytes expected =
       Cat({BigEndian({2, 1002, 4, 1001, 77, 1003, 1005, 0, 80}), FontBytes(), BigEndian({12}),
            Text("hello 你好"), BigEndian({2}), BigEndian({1, 7, 300, 6}), Text("1002_7"),
@@ -220,8 +221,7 @@ TEST_F(ChatMessages, BodiesAreCutIntoPartsOf1400Bytes) {
     std::vector<std::uint16_t> flags;
   } cases[] = {{0, {112}, {3}}, {1288, {1400}, {3}}, {1289, {1400, 1}, {5, 2}}};
   for (const Case& c : cases) {
-    CCommunicate::SendChatMessage(1, 1002, {1001}, {}, QByteArray(c.textBytes, 'x'), FontArray(),
-                                  74);
+    SendChatMessage(1, 1002, {1001}, {}, QByteArray(c.textBytes, 'x'), FontArray(), CMDG_CHAT);
     const JoinedParts joined = JoinParts(TakeQueuedPackets());
     EXPECT_EQ(joined.partSizes, c.parts) << c.textBytes;
     EXPECT_EQ(joined.flags, c.flags) << c.textBytes;
@@ -230,9 +230,9 @@ TEST_F(ChatMessages, BodiesAreCutIntoPartsOf1400Bytes) {
 }
 
 TEST_F(ChatMessages, BroadcastEmbedsItsPicturesAndMissedMessageRequestCarriesTheId) {
-  ASSERT_TRUE(CCommunicate::SendBroadcastMessage(1002, {1001, 1003, 1005}, {}, "abc", FontArray()));
+  ASSERT_TRUE(SendBroadcastMessage(1002, {1001, 1003, 1005}, {}, "abc", FontArray()));
   JoinedParts joined = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(joined.command, 17);
+  EXPECT_EQ(joined.command, CMDG_BROADCAST);
   EXPECT_EQ(joined.data.size(), 119u);
   EXPECT_EQ(joined.data, Cat({BigEndian({3, 1002, 3, 1001, 1003, 1005, 80}), FontBytes(),
                               BigEndian({3}), Text("abc"), BigEndian({0})}));
@@ -241,14 +241,14 @@ TEST_F(ChatMessages, BroadcastEmbedsItsPicturesAndMissedMessageRequestCarriesThe
   ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
   picture.write("GIF89");
   picture.close();
-  ASSERT_TRUE(CCommunicate::SendBroadcastMessage(
+  ASSERT_TRUE(SendBroadcastMessage(
       1002, {1001}, {{5, picture.fileName()}, {6, data.file(QStringLiteral("gone"))}}, "",
       FontArray()));
   joined = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(joined.data, Cat({BigEndian({3, 1002, 1, 1001, 80}), FontBytes(), BigEndian({0, 1}),
                               BigEndian({4, 5, 5}), Text("GIF89")}));
 
-  CCommunicate::RequestMessagesSince(0x0102030405060708LL);
+  RequestMessagesSince(0x0102030405060708LL);
   const auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].size(), 24u);
@@ -275,7 +275,7 @@ TEST_F(ChatMessages, FontRecordReadsAndWritesItsLayout) {
 TEST_F(ChatMessages, LiveChatMessageIsPostedWithItsIdRecord) {
   const Bytes body = Cat({MessageId(0x0000123400005678ULL), BigEndian({1700000000}),
                           ChatBody(1, 1001, {1002}, "hi 你好")});
-  const auto posted = Run(Message(74, body));
+  const auto posted = Run(Message(CMDG_CHAT, body));
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].wParam, kNoticeMessageId);
   EXPECT_EQ(posted[0].value, 0x0000123400005678LL);
@@ -307,8 +307,8 @@ TEST_F(ChatMessages, IdRecordsFollowTheKind) {
                {7, {3}, 18, 1001, 3},
                {9, {4}, 20, 1001, 4}};
   for (const Case& c : cases) {
-    const auto posted = Run(Message(
-        74, Cat({MessageId(c.kind), BigEndian({5}), ChatBody(c.kind, 1001, c.receivers, "x")})));
+    const auto posted = Run(Message(CMDG_CHAT, Cat({MessageId(c.kind), BigEndian({5}),
+                                                    ChatBody(c.kind, 1001, c.receivers, "x")})));
     ASSERT_EQ(posted.size(), 2u) << c.kind;
     const auto id = std::any_cast<MessageIdRecord>(posted[0].payload);
     EXPECT_EQ(id.messageType, c.type) << c.kind;
@@ -317,7 +317,7 @@ TEST_F(ChatMessages, IdRecordsFollowTheKind) {
   }
   // Kind 2 with fewer than two list entries has no record, but is still shown.
   const auto posted =
-      Run(Message(74, Cat({MessageId(1), BigEndian({5}), ChatBody(2, 1, {9}, "")})));
+      Run(Message(CMDG_CHAT, Cat({MessageId(1), BigEndian({5}), ChatBody(2, 1, {9}, "")})));
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].message, kMsgReceivedMessage);
 }
@@ -325,7 +325,7 @@ TEST_F(ChatMessages, IdRecordsFollowTheKind) {
 TEST_F(ChatMessages, FontLengthOtherThan80IsMadeAWholeRecord) {
   const Bytes prefix = Cat({MessageId(1), BigEndian({5})});
   ReceivedMessage none =
-      Posted(Run(Message(74, Cat({prefix, ChatBody(1, 1, {2}, "a", {}, 0, true, Bytes{})}))),
+      Posted(Run(Message(CMDG_CHAT, Cat({prefix, ChatBody(1, 1, {2}, "a", {}, 0, true, Bytes{})}))),
              kMsgReceivedMessage);
   ASSERT_EQ(none.font.size(), 81u);
   const MessageFont font =
@@ -334,9 +334,9 @@ TEST_F(ChatMessages, FontLengthOtherThan80IsMadeAWholeRecord) {
   EXPECT_EQ(font.face, QStringLiteral("宋体"));
   EXPECT_EQ(font.height, 200);
   // A short record is completed with zeros, never read beyond what arrived.
-  ReceivedMessage shortFont =
-      Posted(Run(Message(74, Cat({prefix, ChatBody(1, 1, {2}, "a", {}, 0, true, Bytes{0, 1, 1})}))),
-             kMsgReceivedMessage);
+  ReceivedMessage shortFont = Posted(
+      Run(Message(CMDG_CHAT, Cat({prefix, ChatBody(1, 1, {2}, "a", {}, 0, true, Bytes{0, 1, 1})}))),
+      kMsgReceivedMessage);
   EXPECT_EQ(shortFont.font, Cat({Bytes{0, 1, 1}, Bytes(78, 0)}));
   EXPECT_EQ(shortFont.content, QStringLiteral("a"));
 }
@@ -345,14 +345,15 @@ TEST_F(ChatMessages, TruncatedMessagesAreDroppedWhereverTheyEnd) {
   const Bytes whole = Cat({MessageId(1), BigEndian({5}),
                            ChatBody(1, 1001, {1002}, "pic", ChatPictureEntry(1, 3, "1001_3"), 1)});
   for (std::size_t size = 0; size < whole.size(); ++size) {
-    EXPECT_TRUE(Run(Message(74, Bytes(whole.begin(), whole.begin() + size))).empty()) << size;
+    EXPECT_TRUE(Run(Message(CMDG_CHAT, Bytes(whole.begin(), whole.begin() + size))).empty())
+        << size;
   }
   EXPECT_TRUE(attachments.downloads.empty());
   // A huge receiver or picture count is not believed.
   Bytes lying = whole;
   StoreU32BE(lying.data() + 12 + 8, 0x40000000);
-  EXPECT_TRUE(Run(Message(74, lying)).empty());
-  EXPECT_EQ(Run(Message(74, whole)).size(), 2u);
+  EXPECT_TRUE(Run(Message(CMDG_CHAT, lying)).empty());
+  EXPECT_EQ(Run(Message(CMDG_CHAT, whole)).size(), 2u);
   EXPECT_EQ(attachments.downloads.size(), 1u);
 }
 
@@ -380,9 +381,10 @@ TEST_F(ChatMessages, PicturesAndClipsOfReceivedMessages) {
   for (const Case& c : cases) {
     attachments.downloads.clear();
     attachments.files.clear();
-    const ReceivedMessage message = Posted(
-        Run(Message(74, Cat({prefix, ChatBody(1, 1001, {1002}, c.text, c.pictures, c.count)}))),
-        kMsgReceivedMessage);
+    const ReceivedMessage message =
+        Posted(Run(Message(CMDG_CHAT,
+                           Cat({prefix, ChatBody(1, 1001, {1002}, c.text, c.pictures, c.count)}))),
+               kMsgReceivedMessage);
     EXPECT_EQ(message.content, c.content.arg(SessionPaths::UserFolder())) << c.text;
     EXPECT_EQ(attachments.downloads.size(), c.downloads) << c.text;
     if (c.downloads == 1) {
@@ -391,10 +393,10 @@ TEST_F(ChatMessages, PicturesAndClipsOfReceivedMessages) {
     }
   }
   // The public picture: no download, its local path under public/.
-  const ReceivedMessage publicPicture =
-      Posted(Run(Message(
-                 74, Cat({prefix, ChatBody(1, 1001, {1002}, "", ChatPictureEntry(4, 4, "n"), 1)}))),
-             kMsgReceivedMessage);
+  const ReceivedMessage publicPicture = Posted(
+      Run(Message(CMDG_CHAT,
+                  Cat({prefix, ChatBody(1, 1001, {1002}, "", ChatPictureEntry(4, 4, "n"), 1)}))),
+      kMsgReceivedMessage);
   EXPECT_TRUE(publicPicture.picturePaths.empty());
   EXPECT_EQ(publicPicture.pictureKinds.at(4).type, 4u);
   EXPECT_EQ(publicPicture.pictureKinds.at(4).publicPath, User(QStringLiteral("public/4")));
@@ -402,14 +404,16 @@ TEST_F(ChatMessages, PicturesAndClipsOfReceivedMessages) {
 
 TEST_F(ChatMessages, VisitorNoticeComesFirstAndOwnUnsentMessagesAreReportedFailed) {
   const auto visitor =
-      Run(Message(274, Cat({MessageId(1), BigEndian({5}), ChatBody(1, 900001, {1002}, "hello")})));
+      Run(Message(CMDG_WECHAT_VISITOR_MESSAGE,
+                  Cat({MessageId(1), BigEndian({5}), ChatBody(1, 900001, {1002}, "hello")})));
   ASSERT_EQ(visitor.size(), 3u);
   EXPECT_EQ(visitor[0].wParam, kNoticeVisitorSeen);
   EXPECT_EQ(visitor[0].text, QStringLiteral("900001,274"));
   EXPECT_EQ(Posted(visitor, kMsgReceivedMessage).chatType, 11);
 
-  const auto unsent =
-      Run(Message(74, ChatBody(1, 1002, {1001}, "mine", ChatPictureEntry(1, 3, "1002_3"), 1)), 0);
+  const auto unsent = Run(
+      Message(CMDG_CHAT, ChatBody(1, 1002, {1001}, "mine", ChatPictureEntry(1, 3, "1002_3"), 1)),
+      0);
   ASSERT_EQ(unsent.size(), 1u);
   const ReceivedMessage message = Posted(unsent, kMsgUnsentMessage);
   EXPECT_EQ(message.content, QStringLiteral("mine"));
@@ -423,7 +427,7 @@ TEST_F(ChatMessages, BroadcastsWriteTheirPicturesAndRecordTheirType) {
   // A system message (kind 4) has no reserved u32 after its receivers.
   const Bytes system =
       Cat({MessageId(44), BigEndian({7}), ChatBody(4, 1, {1002}, "notice", {}, 0, false)});
-  auto posted = Run(Message(17, system));
+  auto posted = Run(Message(CMDG_BROADCAST, system));
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(std::any_cast<MessageIdRecord>(posted[0].payload).messageType, 9u);
   EXPECT_EQ(Posted(posted, kMsgReceivedMessage).content, QStringLiteral("notice"));
@@ -431,7 +435,7 @@ TEST_F(ChatMessages, BroadcastsWriteTheirPicturesAndRecordTheirType) {
   const Bytes pictures = Cat({BigEndian({4, 5, 3}), Text("abc"), BigEndian({4, 6, 0})});
   const Bytes broadcast =
       Cat({MessageId(45), BigEndian({7}), ChatBody(3, 1001, {1002}, "b", pictures, 2, false)});
-  posted = Run(Message(17, broadcast));
+  posted = Run(Message(CMDG_BROADCAST, broadcast));
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(std::any_cast<MessageIdRecord>(posted[0].payload).messageType, 8u);
   const ReceivedMessage message = Posted(posted, kMsgReceivedMessage);
@@ -443,17 +447,17 @@ TEST_F(ChatMessages, BroadcastsWriteTheirPicturesAndRecordTheirType) {
   // An embedded picture longer than what arrived drops the message.
   Bytes lying = broadcast;
   StoreU32BE(lying.data() + lying.size() - 12 - 3 - 4, 1000);
-  EXPECT_TRUE(Run(Message(17, lying)).empty());
+  EXPECT_TRUE(Run(Message(CMDG_BROADCAST, lying)).empty());
 
   // An own broadcast handed back unsent.
-  posted = Run(Message(17, ChatBody(3, 1002, {1001}, "mine", {}, 0, false)), 0);
+  posted = Run(Message(CMDG_BROADCAST, ChatBody(3, 1002, {1001}, "mine", {}, 0, false)), 0);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(Posted(posted, kMsgUnsentMessage).content, QStringLiteral("mine"));
 }
 
 TEST_F(ChatMessages, StoredMessagesAreNotNewAndTranslateFormerIds) {
   const Bytes inner = ChatBody(1, 1001, {1002}, "kept", ChatPictureEntry(1, 3, "x"), 1, false);
-  auto posted = Run(StoredMessage(20, 74, 1600000000, inner));
+  auto posted = Run(StoredMessage(CMDG_STORED_MESSAGE, 74, 1600000000, inner));
   ASSERT_EQ(posted.size(), 1u);  // no id record for stored messages
   ReceivedMessage message = Posted(posted, kMsgReceivedMessage);
   EXPECT_EQ(message.notNew, 1);
@@ -465,17 +469,19 @@ TEST_F(ChatMessages, StoredMessagesAreNotNewAndTranslateFormerIds) {
   EXPECT_EQ(attachments.files.value(0).section(u'|', 3, 3), QStringLiteral("1600000000"));
 
   SetOldContactIds({{1001, 2001}, {1003, 2003}});
-  message = Posted(Run(StoredMessage(69, 74, 5, inner)), kMsgReceivedMessage);
+  message =
+      Posted(Run(StoredMessage(CMDG_STORED_MESSAGE_OLD_IDS, 74, 5, inner)), kMsgReceivedMessage);
   EXPECT_EQ(message.sender, QStringLiteral("2001"));
   EXPECT_EQ(message.receivers, QStringLiteral("1002"));  // not in the map: unchanged
   // A broadcast's first line names its receivers: known ids are rebuilt, others dropped.
   const Bytes broadcast = ChatBody(3, 1003, {1001, 1002}, "1001,1002,1003\r\nrest", {}, 0, false);
-  message = Posted(Run(StoredMessage(69, 17, 5, broadcast)), kMsgReceivedMessage);
+  message = Posted(Run(StoredMessage(CMDG_STORED_MESSAGE_OLD_IDS, 17, 5, broadcast)),
+                   kMsgReceivedMessage);
   EXPECT_EQ(message.sender, QStringLiteral("2003"));
   EXPECT_EQ(message.receivers, QStringLiteral("2001,1002"));
   EXPECT_EQ(message.content, QStringLiteral("2001,2003,\r\nrest"));
   // An inner command no family reads is ignored.
-  EXPECT_TRUE(Run(StoredMessage(20, 99, 9, Bytes(5, 1))).empty());
+  EXPECT_TRUE(Run(StoredMessage(CMDG_STORED_MESSAGE, 99, 9, Bytes(5, 1))).empty());
 }
 
 TEST_F(ChatMessages, MissedMessagesAreCheckedForDuplicatesFirst) {
@@ -501,14 +507,14 @@ TEST_F(ChatMessages, MissedMessagesAreCheckedForDuplicatesFirst) {
 
   auto missed = [](std::uint32_t type, std::uint64_t announcedId, std::uint64_t id,
                    std::uint32_t own, const Bytes& inner) {
-    return Message(210, Cat({BigEndian({0, type}), MessageId(announcedId), MessageId(id),
-                             BigEndian({1650000000, own}), inner}));
+    return Message(CMDG_MISSED_MESSAGE, Cat({BigEndian({0, type}), MessageId(announcedId),
+                                             MessageId(id), BigEndian({1650000000, own}), inner}));
   };
   const Bytes chat = ChatBody(1, 1001, {1002}, "missed");
   EXPECT_TRUE(Run(missed(1, 777, 777, 1, chat)).empty());    // announced: the user's own
   EXPECT_TRUE(Run(missed(1, 5100, 5100, 0, chat)).empty());  // among the newest 200
   EXPECT_TRUE(Run(missed(1, 5000, 5000, 0, chat)).empty());  // older, found in the table
-  EXPECT_TRUE(Run(Message(210, Bytes(32, 0))).empty());      // no inner data at all
+  EXPECT_TRUE(Run(Message(CMDG_MISSED_MESSAGE, Bytes(32, 0))).empty());  // no inner data at all
 
   const auto posted = Run(missed(1, 9001, 9001, 0, chat));
   ASSERT_EQ(posted.size(), 2u);

@@ -9,12 +9,15 @@
 #include <mutex>
 
 #include "ByteOrder.h"
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactRecords.h"
+#include "ContactRequests.h"
+#include "InboundPacket.h"
 #include "LocationMessage.h"
 #include "PacketBuilder.h"
 #include "ReceivedMessage.h"
@@ -98,7 +101,7 @@ class ContactCommands : public ::testing::Test {
   }
   CRecordingWindow& window() { return m_main.window(); }
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     EXPECT_TRUE(DrainPostQueue());
   }
   // The queued packets' commands and bodies.
@@ -117,16 +120,16 @@ class ContactCommands : public ::testing::Test {
 }  // namespace
 
 TEST_F(ContactCommands, RequestsCarryTheirBodies) {
-  CCommunicate::RequestContactList(0x01020304);
-  CCommunicate::RequestContactIds(5);
-  CCommunicate::RequestPresenceList();
-  CCommunicate::SendPresence(1001, 1);
-  CCommunicate::RequestSendRestrictions();
-  CCommunicate::RequestTimeWindow();
-  CCommunicate::RequestFlaggedIds();
-  CCommunicate::RequestCmd63();
-  CCommunicate::RequestMailDomains(9);
-  CCommunicate::RequestLoginTerminals();
+  RequestContactList(0x01020304);
+  RequestContactIds(5);
+  RequestPresenceList();
+  SendPresence(1001, 1);
+  RequestSendRestrictions();
+  RequestTimeWindow();
+  RequestFlaggedIds();
+  RequestCmd63();
+  RequestMailDomains(9);
+  RequestLoginTerminals();
   const std::vector<std::pair<std::uint16_t, Bytes>> expected = {
       {9, {1, 2, 3, 4}},  {67, {0, 0, 0, 5}},
       {13, {}},           {15, {0, 0, 0x03, 0xE9, 0, 0, 0, 1}},
@@ -135,16 +138,16 @@ TEST_F(ContactCommands, RequestsCarryTheirBodies) {
       {78, {0, 0, 0, 9}}, {94, {}}};
   EXPECT_EQ(Queued(), expected);
 
-  CCommunicate::SendLoginManageRequest(5001);
+  SendLoginManageRequest(5001);
   auto manage = Queued();
   ASSERT_EQ(manage.size(), 1u);
   EXPECT_EQ(manage[0].first, 96);
   ASSERT_EQ(manage[0].second.size(), 8u);
   EXPECT_EQ(LoadU32BE(manage[0].second.data() + 4), 5001u);
 
-  CCommunicate::SendPersonalInfo(Bytes(8193, 1));  // too large: refused
+  SendPersonalInfo(Bytes(8193, 1));  // too large: refused
   EXPECT_TRUE(Queued().empty());
-  CCommunicate::SendPersonalInfo(Bytes(1500, 1));
+  SendPersonalInfo(Bytes(1500, 1));
   auto parts = Queued();
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[0].first, 11);
@@ -153,7 +156,7 @@ TEST_F(ContactCommands, RequestsCarryTheirBodies) {
 TEST_F(ContactCommands, PasswordRequestFieldsAreCutToTheirWidth) {
   const QString oldDigest(32, u'a');
   const QString newDigest(32, u'b');
-  CCommunicate::ChangePassword(newDigest, oldDigest, QByteArray(300, 'p'));
+  ChangePassword(newDigest, oldDigest, QByteArray(300, 'p'));
   auto packets = Queued();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].first, 278);
@@ -175,7 +178,7 @@ TEST_F(ContactCommands, PasswordAnswerSucceedsOnlyWithTheSuccessCode) {
   };
   for (const Case c : {Case{0, true}, Case{1, false}, Case{7, false}}) {
     window().Clear();
-    Run(Single(279, U32s({3, c.result})));
+    Run(Single(CMDG_CHANGE_PASSWORD_ANSWER, U32s({3, c.result})));
     EXPECT_EQ(window().Count(kMsgForcedOffline), c.changed ? 1u : 0u) << c.result;
     const auto tip = window().Find(kMsgShowTip);
     EXPECT_EQ(tip.has_value(), !c.changed) << c.result;
@@ -187,7 +190,7 @@ TEST_F(ContactCommands, ContactListPostsAllRowsOrNothing) {
   Bytes two = U32s({2});
   Append(two, ContactRow(1002, "bob@x", "bob"));
   Append(two, ContactRow(1003, "carol@x", "卡罗尔"));
-  Run(Message(10, two));
+  Run(Message(CMDG_CONTACT_LIST, two));
   const auto rows = window().Find(kMsgContactRows);
   ASSERT_TRUE(rows);
   const auto& list = std::any_cast<const ContactUpdateRows&>(rows->payload);
@@ -203,16 +206,16 @@ TEST_F(ContactCommands, ContactListPostsAllRowsOrNothing) {
   EXPECT_EQ(window().Find(kMsgContactListDone)->value, 2);
 
   window().Clear();
-  Run(Message(10, U32s({0})));
+  Run(Message(CMDG_CONTACT_LIST, U32s({0})));
   EXPECT_TRUE(
       std::any_cast<const ContactUpdateRows&>(window().Find(kMsgContactRows)->payload).empty());
   EXPECT_EQ(window().Find(kMsgContactListDone)->value, 0);
 
   window().Clear();
   Bytes cut(two.begin(), two.end() - 30);  // the second row ends inside a text
-  Run(Message(10, cut));
+  Run(Message(CMDG_CONTACT_LIST, cut));
   Bytes huge = U32s({1, 1002, 0x7FFFFFFF});  // a text longer than the body
-  Run(Message(10, huge));
+  Run(Message(CMDG_CONTACT_LIST, huge));
   EXPECT_TRUE(window().Messages().empty());
 }
 
@@ -220,7 +223,7 @@ TEST_F(ContactCommands, OrganisationRowsPostOneUpdateEach) {
   Bytes rows = U32s({2});
   Append(rows, ContactRow(3, "", "Platform", std::make_pair(2u, 1u)));
   Append(rows, ContactRow(1003, "carol@x", "carol", std::make_pair(3u, 2u)));
-  Run(Message(CommandHandlers::kCmdOrganisationRows, rows));
+  Run(Message(CMDG_ORGANISATION_ROWS, rows));
   ASSERT_EQ(window().Count(kMsgContactUpdate), 2u);
   const auto messages = window().Messages();
   const auto& department = std::any_cast<const ContactUpdateRecord&>(messages[0].payload);
@@ -234,44 +237,45 @@ TEST_F(ContactCommands, OrganisationRowsPostOneUpdateEach) {
 }
 
 TEST_F(ContactCommands, ContactIdsAndPresence) {
-  Run(Message(68, U32s({1700000500, 1001, 1002, 3})));
+  Run(Message(CMDG_CONTACT_IDS, U32s({1700000500, 1001, 1002, 3})));
   EXPECT_EQ(ContactIdSet::Current(), (std::set<std::uint32_t>{3, 1001, 1002}));
   EXPECT_EQ(window().Find(kMsgContactIds)->wParam, 1700000500u);
-  Run(Message(68, U32s({1700000600})));  // only the time stamp: nothing exists any more
+  Run(Message(CMDG_CONTACT_IDS,
+              U32s({1700000600})));  // only the time stamp: nothing exists any more
   EXPECT_TRUE(ContactIdSet::Current().empty());
 
   Bytes pairs = U32s({1002, 2, 1003, 1, 1004});  // 4 bytes after the last whole pair
-  Run(Message(14, pairs));
+  Run(Message(CMDG_PRESENCE_LIST, pairs));
   const auto presence = window().Find(kMsgPresenceList);
   ASSERT_TRUE(presence);
   EXPECT_EQ(std::any_cast<const PresenceMap&>(presence->payload),
             (PresenceMap{{1002, 2}, {1003, 1}}));
   EXPECT_EQ(window().Count(kMsgPresenceListDone), 1u);
 
-  Run(Single(15, U32s({1005, 1})));
+  Run(Single(CMDG_PRESENCE, U32s({1005, 1})));
   const auto changed = window().Find(kMsgPresenceChanged);
   ASSERT_TRUE(changed);
   EXPECT_EQ(std::any_cast<const PresenceRecord&>(changed->payload).contactId, 1005u);
   EXPECT_EQ(std::any_cast<const PresenceRecord&>(changed->payload).presence, 1u);
-  Run(Single(15, U32s({1005})));  // short: dropped
+  Run(Single(CMDG_PRESENCE, U32s({1005})));  // short: dropped
   EXPECT_EQ(window().Count(kMsgPresenceChanged), 1u);
 }
 
 TEST_F(ContactCommands, RestrictionsMarksAndTimeWindow) {
-  Run(Message(58, U32s({2, 7, 8})));
-  Run(Message(58, U32s({5, 9})));  // no such kind
+  Run(Message(CMDG_SEND_RESTRICTIONS, U32s({2, 7, 8})));
+  Run(Message(CMDG_SEND_RESTRICTIONS, U32s({5, 9})));  // no such kind
   EXPECT_EQ(RestrictionState::Set(2), (std::set<std::uint32_t>{7, 8}));
-  Run(Message(58, U32s({2})));
+  Run(Message(CMDG_SEND_RESTRICTIONS, U32s({2})));
   EXPECT_TRUE(RestrictionState::Set(2).empty());
 
-  Run(Message(60, U32s({1003, 1004})));
+  Run(Message(CMDG_FLAGGED_IDS, U32s({1003, 1004})));
   EXPECT_EQ(RestrictionState::Marked(), (std::map<std::uint32_t, int>{{1003, 1}, {1004, 1}}));
   EXPECT_EQ(window().Count(kMsgMarkedChanged), 1u);
   EXPECT_TRUE(window().Find(kMsgServerNotice, kNoticeRepaintHeader));
-  Run(Single(65, U32s({1005})));
+  Run(Single(CMDG_FLAGGED_ID, U32s({1005})));
   EXPECT_EQ(RestrictionState::Marked().at(1005), 1);
   EXPECT_EQ(window().Count(kMsgMarkedChanged), 2u);
-  Run(Message(60, {}));
+  Run(Message(CMDG_FLAGGED_IDS, {}));
   EXPECT_TRUE(RestrictionState::Marked().empty());
   EXPECT_EQ(window().Count(kMsgMarkedChanged), 3u);
 
@@ -288,7 +292,7 @@ TEST_F(ContactCommands, RestrictionsMarksAndTimeWindow) {
   for (const Case& c : cases) {
     Bytes text(c.text.begin(), c.text.end());
     text.push_back(0);
-    Run(Single(62, text));
+    Run(Single(CMDG_TIME_WINDOW, text));
     const SignInTimeWindow window = RestrictionState::TimeWindow();
     EXPECT_EQ(window.valid, c.valid) << c.text;
     EXPECT_EQ(window.firstDay, c.d1) << c.text;
@@ -296,14 +300,15 @@ TEST_F(ContactCommands, RestrictionsMarksAndTimeWindow) {
     EXPECT_EQ(window.firstSecond, c.s1) << c.text;
     EXPECT_EQ(window.lastSecond, c.s2) << c.text;
   }
-  Run(Single(62, {'1', ',', '5'}));  // no terminator inside the packet: read to its end
+  Run(Single(CMDG_TIME_WINDOW,
+             {'1', ',', '5'}));  // no terminator inside the packet: read to its end
   EXPECT_TRUE(RestrictionState::TimeWindow().valid);
   RestrictionState::ClearAtLogoff();
   EXPECT_FALSE(RestrictionState::TimeWindow().valid);
 }
 
 TEST_F(ContactCommands, MailDomains) {
-  Run(Message(79, U32s({0})));
+  Run(Message(CMDG_MAIL_DOMAINS, U32s({0})));
   EXPECT_EQ(window().Messages().size(), 1u);
   EXPECT_EQ(window().Count(kMsgDomainListEmpty), 1u);
 
@@ -314,7 +319,7 @@ TEST_F(ContactCommands, MailDomains) {
   Append(body, U32s({2}));
   const std::string domains = std::string("a.com\0A\0b.com\0B\0", 16);
   body.insert(body.end(), domains.begin(), domains.end());
-  Run(Message(79, body));
+  Run(Message(CMDG_MAIL_DOMAINS, body));
   EXPECT_EQ(window().Count(kMsgDomainGroupRecord), 1u);
   EXPECT_EQ(window().Count(kMsgDomainRecord), 2u);
   EXPECT_EQ(window().Find(kMsgDomainListDone)->value, 2);
@@ -324,7 +329,7 @@ TEST_F(ContactCommands, MailDomains) {
 
   window().Clear();
   body.pop_back();  // the last text no longer ends inside the body
-  Run(Message(79, body));
+  Run(Message(CMDG_MAIL_DOMAINS, body));
   EXPECT_EQ(window().Count(kMsgDomainRecord), 1u);
   EXPECT_EQ(window().Count(kMsgDomainListDone), 0u);
 }
@@ -344,7 +349,7 @@ TEST_F(ContactCommands, TerminalsAreKeptPerLoginId) {
   Append(body, entry(4, 5001, 11));
   Append(body, entry(0, 1001, 12));
   Append(body, entry(2, 5002, 13));
-  Run(Message(95, body));  // four announced, three there
+  Run(Message(CMDG_TERMINALS, body));  // four announced, three there
   EXPECT_EQ(SignInValues::OwnLoginTerminal().locationText, QStringLiteral("12"));
   auto others = LoginTerminals::Others();
   ASSERT_EQ(others.size(), 2u);
@@ -358,10 +363,10 @@ TEST_F(ContactCommands, TerminalsAreKeptPerLoginId) {
     StoreU16BE(bytes.data() + 12, kind);
     return bytes;
   };
-  Run(Single(85, notice(1001, 0, 5003, 1)));  // a computer: listed, nothing posted
+  Run(Single(CMDG_TERMINAL_EVENT, notice(1001, 0, 5003, 1)));  // a computer: listed, nothing posted
   EXPECT_EQ(LoginTerminals::Others().size(), 3u);
   EXPECT_EQ(window().Count(kMsgTerminalEvent), 0u);
-  Run(Single(85, notice(1001, 2, 5001, 4)));  // a phone of the own account
+  Run(Single(CMDG_TERMINAL_EVENT, notice(1001, 2, 5001, 4)));  // a phone of the own account
   others = LoginTerminals::Others();
   ASSERT_EQ(others.size(), 3u);
   EXPECT_EQ(others[0].state, 2);
@@ -369,7 +374,7 @@ TEST_F(ContactCommands, TerminalsAreKeptPerLoginId) {
   const auto event = window().Find(kMsgTerminalEvent);
   ASSERT_TRUE(event);
   EXPECT_EQ(std::any_cast<const TerminalNotice&>(event->payload).location, 77u);
-  Run(Single(85, Bytes(24, 0)));  // short: dropped
+  Run(Single(CMDG_TERMINAL_EVENT, Bytes(24, 0)));  // short: dropped
   EXPECT_EQ(refreshed, 3);
   LoginTerminals::SetRefreshHandler({});
 }
@@ -394,7 +399,7 @@ TEST_F(ContactCommands, LocationMessages) {
     return record ? std::any_cast<ReceivedMessage>(record->payload) : ReceivedMessage{};
   };
 
-  Run(Message(280, body(1, U32s({1001}), {"39.9", "116.4", "", ""})));
+  Run(Message(CMDG_LOCATION_MESSAGE, body(1, U32s({1001}), {"39.9", "116.4", "", ""})));
   ReceivedMessage one = received();
   EXPECT_EQ(one.content, QStringLiteral("39.9,116.4,14,北京116.4"));
   EXPECT_EQ(one.kind, 1);
@@ -407,7 +412,8 @@ TEST_F(ContactCommands, LocationMessages) {
   ASSERT_TRUE(seen);
 
   window().Clear();
-  Run(Message(280, body(2, U32s({1001, 77, 2, 1003, 1004}), {"1", "2", "15", "Here"})));
+  Run(Message(CMDG_LOCATION_MESSAGE,
+              body(2, U32s({1001, 77, 2, 1003, 1004}), {"1", "2", "15", "Here"})));
   ReceivedMessage group = received();
   EXPECT_EQ(group.content, QStringLiteral("1,2,15,Here"));
   EXPECT_EQ(group.kind, 2);
@@ -415,19 +421,20 @@ TEST_F(ContactCommands, LocationMessages) {
   EXPECT_EQ(lookups.load(), 1);  // the address was given
 
   window().Clear();
-  Run(Message(280, body(5, U32s({1001}), {"0", "0", "", ""})));
+  Run(Message(CMDG_LOCATION_MESSAGE, body(5, U32s({1001}), {"0", "0", "", ""})));
   ReceivedMessage other = received();
   EXPECT_EQ(other.content, QStringLiteral("0,0,14,未知"));
   EXPECT_EQ(other.kind, 0);
   window().Clear();
-  Run(Message(280, body(104, U32s({1001}), {"1", "2", "3", "x"})));
+  Run(Message(CMDG_LOCATION_MESSAGE, body(104, U32s({1001}), {"1", "2", "3", "x"})));
   EXPECT_EQ(received().subKind, 11);
 
   window().Clear();
   Bytes cut = body(1, U32s({1001}), {"1", "2", "zoom", "addr"});
   cut.resize(cut.size() - 10);  // ends inside text 3
-  Run(Message(280, cut));
-  Run(Message(280, body(2, U32s({1001, 77, 0x40000000}), {})));  // a count beyond the body
+  Run(Message(CMDG_LOCATION_MESSAGE, cut));
+  Run(Message(CMDG_LOCATION_MESSAGE,
+              body(2, U32s({1001, 77, 0x40000000}), {})));  // a count beyond the body
   EXPECT_FALSE(window().WaitFor(kMsgReceivedMessage, {}, 300));
 }
 
@@ -487,12 +494,12 @@ TEST_F(ContactCommands, AFloodOfLocationsWithoutAddressUsesOneBoundedWorker) {
     Append(body, Counted(text));
   const InboundPacket location = Message(280, body);
 
-  CCommunicate::Dispatch(location, 1);
+  DispatchCommand(location, 1);
   ASSERT_TRUE(geocoder.WaitEntered(1));  // the worker is in its first lookup
   const int threads = ThreadCount();
   constexpr int kFlood = 100;
   for (int i = 0; i < kFlood; ++i)
-    CCommunicate::Dispatch(location, 1);
+    DispatchCommand(location, 1);
   EXPECT_LT(ThreadCount(), threads + 3);  // no thread per message
   EXPECT_EQ(geocoder.Entered(), 1);
   // 32 wait for the worker; the others are posted at once without an address.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "CustomGroupCommands.h"
 #include "CustomGroupRequests.h"
@@ -68,7 +68,7 @@ TEST_F(CustomGroupCommandsTest, AListInsertsUpdatesAndDeletesButKeepsUnconfirmed
   Entry(body, 13, 300, 0, 62, "server's name");
   Entry(body, 14, 500, 0, 63, "it's new", "1005");
   Entry(body, 15, 600, 0, 64, "");  // no name: neither inserted nor updated
-  OnCustomGroupList(MessageOf(105, body));
+  OnCustomGroupList(MessageOf(CMDG_CUSTOM_GROUPS, body));
   EXPECT_EQ(Rows(), (QStringList{QStringLiteral("100|11|new name|1002,1003|60"),
                                  QStringLiteral("300|13|renamed here||0"),
                                  QStringLiteral("400|0|made offline||0"),
@@ -84,11 +84,11 @@ TEST_F(CustomGroupCommandsTest, ATruncatedListChangesNothing) {
   Entry(body, 12, 200, 1, 61);
   body.U32(13).U32(300).U16(0).U32(62).U32(1).U32(0).Bytes("name").Zeros(1).Bytes("1002");
   const QStringList before = Rows();
-  OnCustomGroupList(MessageOf(105, body));
+  OnCustomGroupList(MessageOf(CMDG_CUSTOM_GROUPS, body));
   BodyBytes counted;
   counted.U32(3);
   Entry(counted, 12, 200, 1, 61);  // two entries announced and missing
-  OnCustomGroupList(MessageOf(105, counted));
+  OnCustomGroupList(MessageOf(CMDG_CUSTOM_GROUPS, counted));
   PacketCopy shortCopy;
   shortCopy.bytes.assign(10, 0);
   OnCustomGroupList(shortCopy);
@@ -98,10 +98,12 @@ TEST_F(CustomGroupCommandsTest, ATruncatedListChangesNothing) {
 TEST_F(CustomGroupCommandsTest, AnAdditionAnswerConfirmsOnlyWithStateZero) {
   Insert(0, 400, QStringLiteral("new"), 0);
   PendingCustomGroupAdds()[400] = {77, false};
-  OnCustomGroupAddAck(PacketOf(99, 32, {{12, 77}, {16, 400}, {20, 31}, {28, 90}}, {{24, 1}}));
+  OnCustomGroupAddAck(PacketOf(CMDG_CUSTOM_GROUP_ADD_ANSWER, 32,
+                               {{12, 77}, {16, 400}, {20, 31}, {28, 90}}, {{24, 1}}));
   EXPECT_EQ(Rows(), QStringList{QStringLiteral("400|0|new||0")});
   EXPECT_FALSE(PendingCustomGroupAdds()[400].confirmed);
-  OnCustomGroupAddAck(PacketOf(99, 32, {{12, 77}, {16, 400}, {20, 31}, {28, 90}}, {{24, 0}}));
+  OnCustomGroupAddAck(PacketOf(CMDG_CUSTOM_GROUP_ADD_ANSWER, 32,
+                               {{12, 77}, {16, 400}, {20, 31}, {28, 90}}, {{24, 0}}));
   EXPECT_EQ(Rows(), QStringList{QStringLiteral("400|31|new||90")});
   EXPECT_TRUE(PendingCustomGroupAdds()[400].confirmed);
 }
@@ -111,27 +113,30 @@ TEST_F(CustomGroupCommandsTest, AChangeAnswerConfirmsTheGroupsOfItsTransactionOn
   Insert(12, 200, QStringLiteral("b"), 0);
   Insert(13, 300, QStringLiteral("c"), 0);
   PendingCustomGroupUpdates() = {{100, 5}, {200, 5}, {300, 6}};
-  OnCustomGroupUpdateAck(PacketOf(101, 24, {{12, 9}, {16, 0}, {20, 70}}));  // nobody's number
-  OnCustomGroupUpdateAck(PacketOf(101, 24, {{12, 5}, {16, 2}, {20, 70}}));  // refused
+  OnCustomGroupUpdateAck(PacketOf(CMDG_CUSTOM_GROUP_UPDATE_ANSWER, 24,
+                                  {{12, 9}, {16, 0}, {20, 70}}));  // nobody's number
+  OnCustomGroupUpdateAck(
+      PacketOf(CMDG_CUSTOM_GROUP_UPDATE_ANSWER, 24, {{12, 5}, {16, 2}, {20, 70}}));  // refused
   EXPECT_EQ(QueryRows(UserFolders::UserDbPath(),
                       QStringLiteral("select count(*) from customgroup where update_time=0"), 1),
             QStringList{QStringLiteral("3")});
-  OnCustomGroupUpdateAck(PacketOf(101, 24, {{12, 5}, {16, 0}, {20, 70}}));
+  OnCustomGroupUpdateAck(
+      PacketOf(CMDG_CUSTOM_GROUP_UPDATE_ANSWER, 24, {{12, 5}, {16, 0}, {20, 70}}));
   EXPECT_EQ(Rows(), (QStringList{QStringLiteral("100|11|a||70"), QStringLiteral("200|12|b||70"),
                                  QStringLiteral("300|13|c||0")}));
 }
 
 TEST_F(CustomGroupCommandsTest, SyncNoticesAskForTheirListAndKindFourIsIgnored) {
-  OnSyncNotice(PacketOf(165, 20, {}, {{12, 1}}));
+  OnSyncNotice(PacketOf(CMDG_SYNC_NOTICE, 20, {}, {{12, 1}}));
   auto packets = SendQueue.TakeAll();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(LoadU16BE(packets[0].data() + 2), 104);
   EXPECT_EQ(LoadU32BE(packets[0].data() + 12), 0u);
 
-  OnSyncNotice(PacketOf(165, 20, {}, {{12, 4}}));
-  OnSyncNotice(PacketOf(165, 20, {}, {{12, 2}}));
+  OnSyncNotice(PacketOf(CMDG_SYNC_NOTICE, 20, {}, {{12, 4}}));
+  OnSyncNotice(PacketOf(CMDG_SYNC_NOTICE, 20, {}, {{12, 2}}));
   EXPECT_EQ(SendQueue.Size(), 0u);
-  OnSyncNotice(PacketOf(165, 20, {{16, 0x01020304}}, {{12, 3}}));
+  OnSyncNotice(PacketOf(CMDG_SYNC_NOTICE, 20, {{16, 0x01020304}}, {{12, 3}}));
   const auto relayed = m_main.window().WaitFor(kMsgFriendPacket, 165);
   ASSERT_TRUE(relayed);
   ASSERT_EQ(relayed->bytes.size(), 20u);

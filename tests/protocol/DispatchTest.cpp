@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandDispatch.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
+#include "InboundPacket.h"
 #include "PacketBuilder.h"
 #include "PacketRelays.h"
 #include "RecordingWindow.h"
@@ -44,7 +49,7 @@ class Dispatch : public ::testing::Test {
  protected:
   // Dispatches and lets the posted messages arrive.
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     EXPECT_TRUE(DrainPostQueue());
   }
   ScopedMainWindow main;
@@ -53,51 +58,53 @@ class Dispatch : public ::testing::Test {
 }  // namespace
 
 TEST_F(Dispatch, AnswersReadTheirResultOnlyWhenItArrived) {
-  Run(Single(12, U32s({0})));     // 4 bytes: the result at offset 16 is missing
-  Run(Single(12, U32s({0, 0})));  // result 0: nothing to show
-  Run(Single(279, U32s({0})));
+  Run(Single(CMDG_CONTACT_UPDATE_ANSWER,
+             U32s({0})));  // 4 bytes: the result at offset 16 is missing
+  Run(Single(CMDG_CONTACT_UPDATE_ANSWER, U32s({0, 0})));  // result 0: nothing to show
+  Run(Single(CMDG_CHANGE_PASSWORD_ANSWER, U32s({0})));
   EXPECT_TRUE(main.window().Messages().empty());
 
-  Run(Single(12, U32s({0, 1})));
+  Run(Single(CMDG_CONTACT_UPDATE_ANSWER, U32s({0, 1})));
   const auto tip = main.window().Find(kMsgShowTip);
   ASSERT_TRUE(tip);
   EXPECT_EQ(tip->title, QStringLiteral("提示"));
   EXPECT_EQ(tip->text, QStringLiteral("个人信息更新失败！"));
 
   main.window().Clear();
-  Run(Single(279, U32s({0, 1})));
+  Run(Single(CMDG_CHANGE_PASSWORD_ANSWER, U32s({0, 1})));
   EXPECT_EQ(main.window().Find(kMsgShowTip)->text, QStringLiteral("密码修改失败！"));
-  Run(Single(279, U32s({0, 0})));
+  Run(Single(CMDG_CHANGE_PASSWORD_ANSWER, U32s({0, 0})));
   EXPECT_EQ(main.window().Find(kMsgForcedOffline)->text,
             QStringLiteral("密码修改成功，请重新登录！"));
 }
 
 TEST_F(Dispatch, SimpleCommandsOfTheSwitch) {
-  Run(Single(122));
+  Run(Single(CMDG_LOGIN_RESULT_1));
   EXPECT_EQ(LoginResultCode.load(), 1);
-  Run(Single(121));
+  Run(Single(CMDG_LOGIN_RESULT_4));
   EXPECT_EQ(LoginResultCode.load(), 4);
-  Run(Single(118));
+  Run(Single(CMDG_RESYNC));
   EXPECT_TRUE(main.window().Find(kMsgResync));
-  Run(Single(64));
+  Run(Single(CMDG_SIGNAL));
   EXPECT_TRUE(main.window().Find(kMsgServerNotice, kNoticeSignal));
   main.window().Clear();
-  Run(Single(11));
-  Run(Single(295));  // no row: ignored
+  Run(Single(CMDG_CONTACT_UPDATE));
+  Run(Single(CMDG_WECHAT_VISITOR_OFFLINE_FILE));  // too short: nothing posted
+  Run(Single(CMDG_UNREAD_PARTS_285));             // no row: ignored
   EXPECT_TRUE(main.window().Messages().empty());
 }
 
 TEST_F(Dispatch, RelaysPostCopiesWithTheCommand) {
   // A reassembled 169 with an empty body arrives as its 16 bytes.
   const std::uint8_t none[1] = {0};
-  Run(InboundPacket::FromMessage(169, std::span(none, 0)));
-  auto copy = main.window().Find(kMsgSyncResult, 169);
+  Run(InboundPacket::FromMessage(CMDG_NO_HINT_LIST, std::span(none, 0)));
+  auto copy = main.window().Find(kMsgSyncResult, CMDG_NO_HINT_LIST);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->bytes.size(), 16u);
 
   // A short packet with a fixed copy size arrives zero-filled up to that size.
-  Run(Single(189, {1, 2, 3}));
-  copy = main.window().Find(kMsgFriendPacket, 189);
+  Run(Single(CMDG_FRIEND_REQUEST_ANSWER, {1, 2, 3}));
+  copy = main.window().Find(kMsgFriendPacket, CMDG_FRIEND_REQUEST_ANSWER);
   ASSERT_TRUE(copy);
   ASSERT_EQ(copy->bytes.size(), 32u);
   EXPECT_EQ(copy->bytes[12], 1);
@@ -105,20 +112,56 @@ TEST_F(Dispatch, RelaysPostCopiesWithTheCommand) {
   EXPECT_EQ(copy->bytes[15], 0);
 
   // 179 and 181 go to the friend-group handler with their sub-codes.
-  Run(Single(181, U32s({7})));
+  Run(Single(CMDG_FRIEND_GROUP_UPDATE_ANSWER, U32s({7})));
   EXPECT_EQ(main.window().Find(kMsgFriendGroupEvent, 3)->bytes.size(), 24u);
 
   // A whole packet keeps its length field and is zero-filled to the routines' reach.
-  Run(Single(134, U32s({9})));
-  copy = main.window().Find(kMsgGroupPacket, 134);
+  Run(Single(CMDG_GROUP_CREATE_ANSWER, U32s({9})));
+  copy = main.window().Find(kMsgGroupPacket, CMDG_GROUP_CREATE_ANSWER);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->bytes.size(), kMinimumRelayCopy);
   std::uint16_t length = 0;
   std::memcpy(&length, copy->bytes.data(), 2);
   EXPECT_EQ(length, 16);
 
-  Run(InboundPacket::FromMessage(283, std::vector<std::uint8_t>(3000, 1)));
-  EXPECT_EQ(main.window().Find(kMsgVisitorPacket, 283)->bytes.size(), 3016u);
+  Run(InboundPacket::FromMessage(CMDG_VISITOR_MESSAGES, std::vector<std::uint8_t>(3000, 1)));
+  EXPECT_EQ(main.window().Find(kMsgVisitorPacket, CMDG_VISITOR_MESSAGES)->bytes.size(), 3016u);
+}
+
+// The command table has each command once, in order, with a routine; every command a client
+// can receive outside the application channel has a row or a stated reason to have none; and
+// no row names a command the server never sends.
+TEST(CommandTable, EachCommandOnceAndEveryServerCommandRouted) {
+  const auto routes = CommandRoutes();
+  ASSERT_FALSE(routes.empty());
+  std::set<CommandNumber> routed;
+  for (const CommandRoute& route : routes) {
+    EXPECT_TRUE(routed.insert(route.command).second)
+        << "command twice in the table: " << route.command;
+    EXPECT_NE(route.routine, nullptr) << route.command;
+    EXPECT_EQ(FindCommandRoutine(route.command), route.routine) << route.command;
+  }
+  EXPECT_TRUE(std::is_sorted(
+      routes.begin(), routes.end(),
+      [](const CommandRoute& a, const CommandRoute& b) { return a.command < b.command; }));
+
+  std::set<CommandNumber> ignored;
+  for (const IgnoredCommand& entry : IgnoredCommands()) {
+    EXPECT_TRUE(ignored.insert(entry.command).second) << "ignored twice: " << entry.command;
+    EXPECT_FALSE(routed.count(entry.command)) << "both routed and ignored: " << entry.command;
+    EXPECT_GT(std::strlen(entry.reason), 0u) << entry.command;
+    EXPECT_EQ(FindCommandRoutine(entry.command), nullptr) << entry.command;
+  }
+
+  const std::set<CommandNumber> inbound(std::begin(kServerToClientCommands),
+                                        std::end(kServerToClientCommands));
+  EXPECT_EQ(inbound.size(), std::size(kServerToClientCommands)) << "a server command listed twice";
+  for (const CommandNumber command : inbound)
+    EXPECT_TRUE(routed.count(command) || ignored.count(command)) << "unrouted: " << command;
+  for (const CommandNumber command : routed)
+    EXPECT_TRUE(inbound.count(command)) << "routed but never sent by the server: " << command;
+  for (const CommandNumber command : ignored)
+    EXPECT_TRUE(inbound.count(command)) << "ignored but never sent by the server: " << command;
 }
 
 TEST(SystemNoticeParsing, TextsAndBounds) {
@@ -144,7 +187,7 @@ TEST_F(Dispatch, ASystemNoticeRecordsItsMessageNumber) {
   std::vector<std::uint8_t> body = U32s({0x00000002, 0x00000001, 0});
   const auto block = NoticeBlock(1700000000, {"a", "b", "c", "d", "e"});
   body.insert(body.end(), block.begin(), block.end());
-  Run(InboundPacket::FromMessage(126, body));
+  Run(InboundPacket::FromMessage(CMDG_SYSTEM_NOTICE, body));
   const auto record = main.window().Find(kMsgServerNotice, kNoticeMessageId);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->value, (std::int64_t{1} << 32) + 2);

@@ -5,6 +5,7 @@
 
 #include "AppChannel.h"
 #include "AppChannelTestSupport.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "FeedAnswers.h"
 #include "FeedRequests.h"
@@ -125,7 +126,7 @@ TEST_F(FeedAnswersTest, DetailsAreStoredPostByPost) {
     items.push_back(listed);
   }
   SaveFeed(items);
-  EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(30015, DetailsPayload())), 0);
+  EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(CMDG_FEED_DETAILS, DetailsPayload())), 0);
   EXPECT_TRUE(m_main.window().WaitFor(kMsgFeedQueryDone));
 
   EXPECT_EQ(Text(u"select content from dongtai where sid=10"_qs), u"hi 'all'"_qs);
@@ -153,33 +154,35 @@ TEST_F(FeedAnswersTest, CutDetailsFailWithoutReadingPastTheEnd) {
   const WireBytes payload = DetailsPayload();
   for (std::size_t length = 0; length < payload.Size(); ++length) {
     const std::vector<std::uint8_t> cut(payload.Bytes().begin(), payload.Bytes().begin() + length);
-    EXPECT_LT(OnFeedInfo(InboundPacket::FromMessage(30015, cut)), 0) << length;
+    EXPECT_LT(OnFeedInfo(InboundPacket::FromMessage(CMDG_FEED_DETAILS, cut)), 0) << length;
   }
 }
 
 TEST_F(FeedAnswersTest, ListsStorePostsAndPostTheirRefreshEntries) {
   WireBytes list;
   list.U32(2).U32(20).U32(1002).U32(700).U32(0).U32(21).U32(1003).U32(710).U32(1);
-  EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(30013, list)), 0);
+  EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(CMDG_FEED_LIST, list)), 0);
   EXPECT_EQ(Keys(kMsgFeedInfoKeys), (std::vector<FeedInfoKey>{{20, 1, 0}}));
   EXPECT_EQ(Query(u"select count(*) from dongtai"_qs), 2);
   EXPECT_EQ(Query(u"select issue_time from dongtai where sid=21"_qs), 710);
   m_main.window().Clear();
 
-  EXPECT_EQ(OnFeedListDone(ReassembledAnswer(30013, WireBytes().U32(0))), 0);
+  EXPECT_EQ(OnFeedListDone(ReassembledAnswer(CMDG_FEED_LIST, WireBytes().U32(0))), 0);
   EXPECT_TRUE(Keys(kMsgFeedInfoKeys).empty());
   m_main.window().Clear();
-  EXPECT_LT(OnFeedListDone(ReassembledAnswer(30013, WireBytes().U32(2).U32(22).U32(1).U32(2))), 0);
+  EXPECT_LT(
+      OnFeedListDone(ReassembledAnswer(CMDG_FEED_LIST, WireBytes().U32(2).U32(22).U32(1).U32(2))),
+      0);
   EXPECT_EQ(Query(u"select count(*) from dongtai where sid=22"_qs), 0);
 
   WireBytes author;
   author.U32(1009).U32(1).U32(0).U32(30).U32(0);
-  HandleFeedAnswer(ReassembledAnswer(30023, author));
+  HandleFeedAnswer(ReassembledAnswer(CMDG_FEED_AUTHOR_POSTS, author));
   EXPECT_EQ(Keys(kMsgFeedInfoKeys), (std::vector<FeedInfoKey>{{30, 1, 0}}));
   EXPECT_EQ(Query(u"select contactid from dongtai where sid=30"_qs), 1009);
 
-  EXPECT_EQ(HandleFeedAnswer(
-                ReassembledAnswer(30031, WireBytes().U32(0).U32(2).U32(20).U32(0).U32(30).U32(0))),
+  EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(
+                CMDG_FEED_UPDATE_LIST, WireBytes().U32(0).U32(2).U32(20).U32(0).U32(30).U32(0))),
             0);
   EXPECT_EQ(Keys(kMsgFeedUpdateKeys), (std::vector<FeedInfoKey>{{20, 1, 0}, {30, 1, 0}}));
 }
@@ -188,7 +191,7 @@ TEST_F(FeedAnswersTest, NotificationsAreFetchedMergedAndMarkedRead) {
   // 30021: the ids with flag 0 are asked for at once.
   WireBytes list;
   list.U32(0).U32(150).U32(3).U32(1).U32(0).U32(2).U32(1).U32(3).U32(0);
-  HandleFeedAnswer(ReassembledAnswer(30021, list));
+  HandleFeedAnswer(ReassembledAnswer(CMDG_FEED_NOTICE_LIST, list));
   EXPECT_EQ(NewestFeedNoticeTime(), 150);
   const auto request = AppSendList.TakeRequest();
   ASSERT_EQ(request.size(), 1u);
@@ -200,29 +203,37 @@ TEST_F(FeedAnswersTest, NotificationsAreFetchedMergedAndMarkedRead) {
   details.U32(1).U32(0).U32(1).U32(140).U32(1002).U32(10).U32(100);
   details.U32(3).U32(0).U32(1).U32(160).U32(1003).U32(10).U32(101);
   details.U32(4).U32(0).U32(3).U32(160).U32(kOwnId).U32(10).U32(102);  // own like
-  EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(30025, details)), 2);
+  EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(CMDG_FEED_NOTICE_DETAILS, details)), 2);
   EXPECT_EQ(Query(u"select count(*) from dongtai_message"_qs), 2);
   EXPECT_EQ(Query(u"select read_state from dongtai_message where id=1"_qs), 1);
   EXPECT_EQ(Query(u"select read_state from dongtai_message where id=3"_qs), 0);
-  EXPECT_EQ(OnFeedRelatedCount(ReassembledAnswer(30025, WireBytes().U32(0).U32(1).U32(5))), 0);
+  EXPECT_EQ(OnFeedRelatedCount(
+                ReassembledAnswer(CMDG_FEED_NOTICE_DETAILS, WireBytes().U32(0).U32(1).U32(5))),
+            0);
 
-  HandleFeedAnswer(SingleAnswer(30027, WireBytes().U32(0).U32(160).U32(0)));
+  HandleFeedAnswer(SingleAnswer(CMDG_FEED_NOTICE_ANSWER, WireBytes().U32(0).U32(160).U32(0)));
   EXPECT_EQ(Query(u"select read_state from dongtai_message where id=3"_qs), 1);
 }
 
 TEST_F(FeedAnswersTest, AcknowledgementsReachTheFeedWindows) {
-  HandleFeedAnswer(SingleAnswer(30009, WireBytes().U32(7).U32(40).U32(0)));
-  HandleFeedAnswer(SingleAnswer(30009, WireBytes().U32(8).U32(0).U32(2)));
-  HandleFeedAnswer(SingleAnswer(30009, WireBytes().U32(9).U32(0).U32(4)));
-  HandleFeedAnswer(SingleAnswer(30011, WireBytes().U32(10).U32(40).U32(0)));
-  HandleFeedAnswer(SingleAnswer(30011, WireBytes().U32(11).U32(41).U32(3)));
-  HandleFeedAnswer(SingleAnswer(30017, WireBytes().U32(12).U32(300).U32(1).U32(900)));
+  HandleFeedAnswer(SingleAnswer(CMDG_FEED_PUBLISH_ANSWER, WireBytes().U32(7).U32(40).U32(0)));
+  HandleFeedAnswer(SingleAnswer(CMDG_FEED_PUBLISH_ANSWER, WireBytes().U32(8).U32(0).U32(2)));
+  HandleFeedAnswer(SingleAnswer(CMDG_FEED_PUBLISH_ANSWER, WireBytes().U32(9).U32(0).U32(4)));
+  HandleFeedAnswer(SingleAnswer(CMDG_FEED_DELETE_ANSWER, WireBytes().U32(10).U32(40).U32(0)));
+  HandleFeedAnswer(SingleAnswer(CMDG_FEED_DELETE_ANSWER, WireBytes().U32(11).U32(41).U32(3)));
+  HandleFeedAnswer(
+      SingleAnswer(CMDG_FEED_COMMENT_ANSWER, WireBytes().U32(12).U32(300).U32(1).U32(900)));
   m_windows.open = true;
-  HandleFeedAnswer(SingleAnswer(30017, WireBytes().U32(13).U32(301).U32(0).U32(901)));
-  HandleFeedAnswer(SingleAnswer(30019, WireBytes().U32(14).U32(302).U32(0).U32(902)));
-  HandleFeedAnswer(SingleAnswer(30033, WireBytes().U32(15).U32(302).U32(2).U32(903)));
-  HandleFeedAnswer(SingleAnswer(30019, WireBytes().U32(16).U32(303).U32(3).U32(904)));
-  HandleFeedAnswer(SingleAnswer(30017, WireBytes().U32(17).U32(304)));  // too short
+  HandleFeedAnswer(
+      SingleAnswer(CMDG_FEED_COMMENT_ANSWER, WireBytes().U32(13).U32(301).U32(0).U32(901)));
+  HandleFeedAnswer(
+      SingleAnswer(CMDG_FEED_LIKE_ANSWER, WireBytes().U32(14).U32(302).U32(0).U32(902)));
+  HandleFeedAnswer(
+      SingleAnswer(CMDG_FEED_REMOVE_COMMENT_ANSWER, WireBytes().U32(15).U32(302).U32(2).U32(903)));
+  HandleFeedAnswer(
+      SingleAnswer(CMDG_FEED_LIKE_ANSWER, WireBytes().U32(16).U32(303).U32(3).U32(904)));
+  HandleFeedAnswer(
+      SingleAnswer(CMDG_FEED_COMMENT_ANSWER, WireBytes().U32(17).U32(304)));  // too short
   const QStringList expected = {
       u"published 7 0 40"_qs,
       u"published 8 2 0"_qs,
@@ -245,7 +256,7 @@ TEST_F(FeedAnswersTest, ActivityNoticesOfKinds5And6ReachTheMainWindow) {
   for (const std::uint16_t kind : {5, 7, 6}) {
     WireBytes body;
     body.U16(kind).U32(1);
-    HandleFeedAnswer(SingleAnswer(30034, body));
+    HandleFeedAnswer(SingleAnswer(CMDG_FEED_ACTIVITY_NOTICE, body));
   }
   ASSERT_TRUE(m_main.window().WaitFor(kMsgFeedUnread, 6));
   EXPECT_EQ(m_main.window().Count(kMsgFeedUnread), 2u);

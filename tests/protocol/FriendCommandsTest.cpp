@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Communicate.h"
+#include "CommandDispatch.h"
+#include "CommandNumbers.h"
 #include "FriendGroupRecords.h"
 #include "FriendTestSupport.h"
+#include "InboundPacket.h"
 #include "RecordingWindow.h"
 
 using namespace friendtests;
@@ -38,7 +40,7 @@ class FriendLists : public ::testing::Test {
     });
   }
   std::vector<RecordedMessage> Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     EXPECT_TRUE(DrainPostQueue());
     return main.window().Messages();
   }
@@ -49,10 +51,11 @@ class FriendLists : public ::testing::Test {
 
 TEST_F(FriendLists, GroupListSkipsDeletedGroupsAndReadsNamesToTheirZero) {
   const auto posted =
-      Run(Message(177, Cat({U32s({3, 5}), U16s({1}), U32s({100}),  // deleted, 10 bytes
-                            U32s({6}), U16s({0}), U32s({101, 2}), Text("家人", 7),   // live
-                            U32s({7}), U16s({9}), U32s({102}),                       // unknown kind
-                            U32s({8}), U16s({0}), U32s({103, 3}), Text("x", 1)})));  // no zero byte
+      Run(Message(CMDG_FRIEND_GROUPS,
+                  Cat({U32s({3, 5}), U16s({1}), U32s({100}),                    // deleted, 10 bytes
+                       U32s({6}), U16s({0}), U32s({101, 2}), Text("家人", 7),   // live
+                       U32s({7}), U16s({9}), U32s({102}),                       // unknown kind
+                       U32s({8}), U16s({0}), U32s({103, 3}), Text("x", 1)})));  // no zero byte
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].wParam, kFriendGroupListed);
   const auto group = std::any_cast<FriendGroupRecord>(posted[0].payload);
@@ -63,38 +66,40 @@ TEST_F(FriendLists, GroupListSkipsDeletedGroupsAndReadsNamesToTheirZero) {
 }
 
 TEST_F(FriendLists, GroupListWithoutEntriesPostsNothing) {
-  EXPECT_TRUE(Run(Message(177, U32s({0}))).empty());
-  EXPECT_TRUE(Run(Message(177, {1, 2})).empty());
+  EXPECT_TRUE(Run(Message(CMDG_FRIEND_GROUPS, U32s({0}))).empty());
+  EXPECT_TRUE(Run(Message(CMDG_FRIEND_GROUPS, {1, 2})).empty());
   // The count promises more than the body holds: the entries present are still posted.
-  const auto posted = Run(Message(177, Cat({U32s({5, 6}), U16s({0}), U32s({1, 1}), Text("a", 2)})));
+  const auto posted =
+      Run(Message(CMDG_FRIEND_GROUPS, Cat({U32s({5, 6}), U16s({0}), U32s({1, 1}), Text("a", 2)})));
   EXPECT_EQ(posted.size(), 1u);
 }
 
 TEST_F(FriendLists, FriendListPostsRemovedThenCurrentAndNothingWhenCut) {
-  auto posted = Run(Message(187, U32s({0, 2, 11, 100, 12, 101})));
+  auto posted = Run(Message(CMDG_FRIEND_SYNC, U32s({0, 2, 11, 100, 12, 101})));
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].wParam, kFriendsRemoved);
   EXPECT_EQ(std::any_cast<FriendSyncList>(posted[0].payload),
             (FriendSyncList{{11, 100, 0}, {12, 101, 0}}));
 
   main.window().Clear();
-  posted = Run(Message(187, U32s({1, 13, 102, 4, 1, 14, 103})));
+  posted = Run(Message(CMDG_FRIEND_SYNC, U32s({1, 13, 102, 4, 1, 14, 103})));
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].wParam, kFriendsRemoved);
   EXPECT_EQ(posted[1].wParam, kFriendsCurrent);
   EXPECT_EQ(std::any_cast<FriendSyncList>(posted[1].payload), (FriendSyncList{{13, 102, 4}}));
 
   main.window().Clear();
-  EXPECT_TRUE(Run(Message(187, U32s({1, 13, 102, 4, 2, 14, 103, 15}))).empty());
-  EXPECT_TRUE(Run(Message(187, U32s({0x40000000, 1}))).empty());
-  EXPECT_TRUE(Run(Message(187, U32s({0, 0}))).empty());
+  EXPECT_TRUE(Run(Message(CMDG_FRIEND_SYNC, U32s({1, 13, 102, 4, 2, 14, 103, 15}))).empty());
+  EXPECT_TRUE(Run(Message(CMDG_FRIEND_SYNC, U32s({0x40000000, 1}))).empty());
+  EXPECT_TRUE(Run(Message(CMDG_FRIEND_SYNC, U32s({0, 0}))).empty());
 }
 
 TEST_F(FriendLists, GroupDeletionIsRelayedOnlyOnSuccess) {
-  EXPECT_TRUE(Run(Single(183, U32s({7}))).empty());  // the result is missing
-  EXPECT_TRUE(Run(Single(183, U32s({7, 2, 0}))).empty());
-  EXPECT_TRUE(Run(Single(183, U32s({7, 3, 0}))).empty());
-  const auto posted = Run(Single(183, U32s({7, 0, 55})));
+  EXPECT_TRUE(
+      Run(Single(CMDG_FRIEND_GROUP_DELETE_ANSWER, U32s({7}))).empty());  // the result is missing
+  EXPECT_TRUE(Run(Single(CMDG_FRIEND_GROUP_DELETE_ANSWER, U32s({7, 2, 0}))).empty());
+  EXPECT_TRUE(Run(Single(CMDG_FRIEND_GROUP_DELETE_ANSWER, U32s({7, 3, 0}))).empty());
+  const auto posted = Run(Single(CMDG_FRIEND_GROUP_DELETE_ANSWER, U32s({7, 0, 55})));
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].wParam, kFriendGroupDeleted);
   ASSERT_EQ(posted[0].bytes.size(), 24u);

@@ -5,10 +5,12 @@
 
 #include <functional>
 
-#include "Communicate.h"
 #include "FriendGroupRecords.h"
+#include "FriendRequests.h"
 #include "FriendTestSupport.h"
 #include "QuickReplyPhraseRecord.h"
+#include "ReplyRequests.h"
+#include "SettingsRequests.h"
 #include "TransactionIds.h"
 
 using namespace friendtests;
@@ -46,34 +48,32 @@ TEST_F(Requests, FixedLayoutsMatchTheirTables) {
   const std::vector<Case> cases = {
       {"search",
        [] {
-         CCommunicate::SearchContacts({7, 9});
+         SearchContacts({7, 9});
        },
        204, U32s({2, 2, 7, 9})},
-      {"friend request",
-       [] { CCommunicate::SendFriendRequestBody(0x01020304, 7, 5, QStringLiteral("hi 你")); }, 188,
-       Cat({U32s({0x01020304, 7, 5}), Text("hi \xE4\xBD\xA0", 193), Text("", 3)})},
-      {"answer",
-       [] { CCommunicate::AnswerFriendRequestBody(11, 7, 33, 5, 1, QStringLiteral("ok")); }, 190,
+      {"friend request", [] { SendFriendRequestBody(0x01020304, 7, 5, QStringLiteral("hi 你")); },
+       188, Cat({U32s({0x01020304, 7, 5}), Text("hi \xE4\xBD\xA0", 193), Text("", 3)})},
+      {"answer", [] { AnswerFriendRequestBody(11, 7, 33, 5, 1, QStringLiteral("ok")); }, 190,
        Cat({U32s({11, 7, 33, 5}), U16s({1}), Text("ok", 193), Text("", 1)})},
-      {"delete", [] { CCommunicate::DeleteFriendBody(12, 7, 0); }, 192,
+      {"delete", [] { DeleteFriendBody(12, 7, 0); }, 192,
        Cat({U32s({12, 7}), U16s({0}), Text("", 2)})},
-      {"group list", [] { CCommunicate::RequestFriendGroups(99); }, 176, U32s({99})},
-      {"add group", [] { CCommunicate::AddFriendGroup(13, QStringLiteral("同事")); }, 178,
+      {"group list", [] { RequestFriendGroups(99); }, 176, U32s({99})},
+      {"add group", [] { AddFriendGroup(13, QStringLiteral("同事")); }, 178,
        Cat({U32s({13}), Text("\xE5\x90\x8C\xE4\xBA\x8B", 60), U32s({0})})},
       {"delete groups",
        [] {
-         CCommunicate::DeleteFriendGroup({3, 4}, 15);
+         DeleteFriendGroup({3, 4}, 15);
        },
        182, U32s({15, 2, 3, 4})},
       {"rename groups",
        [] {
-         CCommunicate::UpdateFriendGroups(16, {{3, QStringLiteral("ab"), 1}, {4, QString(), 2}});
+         UpdateFriendGroups(16, {{3, QStringLiteral("ab"), 1}, {4, QString(), 2}});
        },
        180, Cat({U32s({16, 2, 3, 2}), Text("ab", 2), U32s({1, 4, 0, 2})})},
-      {"friend list", [] { CCommunicate::RequestFriendSync(77); }, 186, U32s({77})},
-      {"own replies", [] { CCommunicate::RequestPrivateReplies(1); }, 264, U32s({1})},
-      {"public replies", [] { CCommunicate::RequestPublicReplies(2); }, 266, U32s({2})},
-      {"public files", [] { CCommunicate::RequestPublicFiles(3); }, 268, U32s({3})},
+      {"friend list", [] { RequestFriendSync(77); }, 186, U32s({77})},
+      {"own replies", [] { RequestPrivateReplies(1); }, 264, U32s({1})},
+      {"public replies", [] { RequestPublicReplies(2); }, 266, U32s({2})},
+      {"public files", [] { RequestPublicFiles(3); }, 268, U32s({3})},
   };
   for (const Case& c : cases) {
     const SentRequest sent = Only(c.build);
@@ -98,22 +98,22 @@ TEST_F(Requests, CounterNumberedRequestsTakeTheNextTransactionNumber) {
   const std::vector<Case> cases = {
       {"move",
        [] {
-         CCommunicate::MoveFriendsToGroup(5, {7, 9});
+         MoveFriendsToGroup(5, {7, 9});
        },
        184, U32s({5, 2, 7, 9})},
       {"mute",
        [] {
-         CCommunicate::SetMessageNoHint(3, {5, 6});
+         SetMessageNoHint(3, {5, 6});
        },
        166, U32s({3, 2, 5, 6})},
       {"settings",
        [] {
-         CCommunicate::SendPersonalSettings({1, 0});
+         SendPersonalSettings({1, 0});
        },
        170, U32s({1, 0})},
-      {"add reply", [&] { CCommunicate::AddMyReply(reply); }, 260,
+      {"add reply", [&] { AddMyReply(reply); }, 260,
        Cat({U32s({3, 7}), Text("\xE4\xBD\xA0\xE5\xA5\xBD", 7)})},
-      {"modify replies", [&] { CCommunicate::ModifyMyReplies({reply}); }, 262,
+      {"modify replies", [&] { ModifyMyReplies({reply}); }, 262,
        Cat({U32s({1, 8, 7}), Text("\xE4\xBD\xA0\xE5\xA5\xBD", 7), U16s({1}), U32s({2})})},
   };
   for (const Case& c : cases) {
@@ -125,9 +125,9 @@ TEST_F(Requests, CounterNumberedRequestsTakeTheNextTransactionNumber) {
 }
 
 TEST_F(Requests, TimedRequestsReturnTheNumberTheySent) {
-  const std::uint32_t request = CCommunicate::SendFriendRequest(7, 0, QString());
-  const std::uint32_t answer = CCommunicate::AnswerFriendRequest(7, 1, 0, 2, QString());
-  const std::uint32_t removal = CCommunicate::DeleteFriend(7, 1);
+  const std::uint32_t request = SendFriendRequest(7, 0, QString());
+  const std::uint32_t answer = AnswerFriendRequest(7, 1, 0, 2, QString());
+  const std::uint32_t removal = DeleteFriend(7, 1);
   const auto sent = TakeSent();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(LoadU32BE(sent[0].body.data()), request);
@@ -141,14 +141,14 @@ TEST_F(Requests, EmptyListsAndUnconfirmedRepliesSendNothing) {
   QuickReplyPhraseRecord confirmed;
   confirmed.sid = 4;
   QuickReplyPhraseRecord unconfirmed;
-  CCommunicate::SearchContacts({});
-  EXPECT_EQ(CCommunicate::MoveFriendsToGroup(1, {}), 0u);
-  CCommunicate::SetMessageNoHint(0, {});
-  CCommunicate::SendPersonalSettings({});
-  CCommunicate::ModifyMyReplies({confirmed, unconfirmed});
-  CCommunicate::ModifyMyReplies({});
+  SearchContacts({});
+  EXPECT_EQ(MoveFriendsToGroup(1, {}), 0u);
+  SetMessageNoHint(0, {});
+  SendPersonalSettings({});
+  ModifyMyReplies({confirmed, unconfirmed});
+  ModifyMyReplies({});
   ContactModelState::Instance().orgType = 0;
-  CCommunicate::RequestFriendSync(1);  // friendship exists only in organisations of type 2
+  RequestFriendSync(1);  // friendship exists only in organisations of type 2
   EXPECT_EQ(SendQueue.Size(), 0u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(Requests, LongTextsAreCutAtACharacterBoundary) {
                                       {QString(65, u'你'), 192},
                                       {QString(63, u'你') + QStringLiteral("ab"), 191}};
   for (const Case& c : messages) {
-    CCommunicate::SendFriendRequestBody(1, 2, 0, c.text);
+    SendFriendRequestBody(1, 2, 0, c.text);
     const SentRequest sent = TakeSent().front();
     ASSERT_EQ(sent.body.size(), 208u);
     const auto* field = sent.body.data() + 12;
@@ -178,7 +178,7 @@ TEST_F(Requests, LongTextsAreCutAtACharacterBoundary) {
                                    {QString(20, u'组') + QStringLiteral("gg"), 60},
                                    {QString(19, u'组') + QStringLiteral("gg"), 59}};
   for (const Case& c : names) {
-    CCommunicate::AddFriendGroup(1, c.text);
+    AddFriendGroup(1, c.text);
     const SentRequest sent = TakeSent().front();
     ASSERT_EQ(sent.body.size(), 68u);
     const QByteArray field(reinterpret_cast<const char*>(sent.body.data() + 4), 60);
@@ -193,7 +193,7 @@ TEST_F(Requests, ManyGroupRenamesGoOutInParts) {
   std::vector<FriendGroupChange> groups;
   for (std::uint32_t i = 0; i < 200; ++i)
     groups.push_back({i + 1, QStringLiteral("group %1").arg(i), i});
-  CCommunicate::UpdateFriendGroups(9, groups);
+  UpdateFriendGroups(9, groups);
   const auto packets = SendQueue.TakeAll();
   ASSERT_GT(packets.size(), 2u);
   std::vector<std::uint8_t> body;

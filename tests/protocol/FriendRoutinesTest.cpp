@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Communicate.h"
+#include "CommandDispatch.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactStatements.h"
 #include "CopyFields.h"
@@ -54,12 +55,14 @@ class FriendRoutines : public ::testing::Test {
 
 // 189: transaction, contact, group, result u16 at 26, time at 28.
 PacketCopy AddAck(std::uint16_t result) {
-  return FixedCopy(189, Cat({U32s({1, kContact, 4}), U16s({0, result}), U32s({500})}), 32);
+  return FixedCopy(CMDG_FRIEND_REQUEST_ANSWER,
+                   Cat({U32s({1, kContact, 4}), U16s({0, result}), U32s({500})}), 32);
 }
 
 // 191: transaction, requester, group, answer at 24, result at 26, time at 28.
 PacketCopy RequestAck(std::uint16_t answer, std::uint16_t result) {
-  return FixedCopy(191, Cat({U32s({1, kContact, 4}), U16s({answer, result}), U32s({600})}), 32);
+  return FixedCopy(CMDG_FRIEND_REPLY_ANSWER,
+                   Cat({U32s({1, kContact, 4}), U16s({answer, result}), U32s({600})}), 32);
 }
 
 // 199 / 201: id high and low, contact, request id or group, kind or result, message, time.
@@ -140,16 +143,18 @@ TEST_F(FriendRoutines, AnswerConfirmationIsRecordedOnlyWhenTheServerDidIt) {
 
 TEST_F(FriendRoutines, DeleteAnswerClearsTheFriend) {
   InsertFriend(kContact, QString(), 10);
-  OnDeleteFriendAck(FixedCopy(193, Cat({U32s({1, kContact}), U16s({1, 0}), U32s({800})}), 28));
+  OnDeleteFriendAck(FixedCopy(CMDG_FRIEND_DELETE_ANSWER,
+                              Cat({U32s({1, kContact}), U16s({1, 0}), U32s({800})}), 28));
   EXPECT_EQ(Friends()[0][1], 1);
-  OnDeleteFriendAck(FixedCopy(193, Cat({U32s({1, kContact}), U16s({0, 0}), U32s({800})}), 28));
+  OnDeleteFriendAck(FixedCopy(CMDG_FRIEND_DELETE_ANSWER,
+                              Cat({U32s({1, kContact}), U16s({0, 0}), U32s({800})}), 28));
   EXPECT_EQ(Friends(), (std::vector<std::vector<std::int64_t>>{{kContact, 0, 800}}));
   EXPECT_EQ(windows.removed, std::vector<std::uint32_t>{kContact});
   EXPECT_TRUE(main.window().WaitFor(kMsgServerNotice, kNoticeFriendState));
 }
 
 TEST_F(FriendRoutines, ReceivedRequestIsLoggedWithItsMessageAndId) {
-  OnFriendRequestReceived(Notice(199, 42, 1, "我是Bob"));
+  OnFriendRequestReceived(Notice(CMDG_FRIEND_REQUEST_NOTICE, 42, 1, "我是Bob"));
   EXPECT_EQ(Log(), (std::vector<std::vector<std::int64_t>>{{30, kContact, 42}}));
   EXPECT_EQ(account.Text(u"select remark from friendlog"_qs), QStringLiteral("我是Bob"));
   ASSERT_EQ(windows.events.size(), 1u);
@@ -160,25 +165,26 @@ TEST_F(FriendRoutines, ReceivedRequestIsLoggedWithItsMessageAndId) {
   ASSERT_TRUE(id);
   EXPECT_EQ(id->value, 77);
 
-  OnFriendRequestReceived(Notice(199, 0, 0, ""));
+  OnFriendRequestReceived(Notice(CMDG_FRIEND_REQUEST_NOTICE, 0, 0, ""));
   EXPECT_EQ(Log().back()[0], 15);
   windows.events.clear();
-  OnFriendRequestReceived(Notice(199, 0, 2, ""));
-  OnFriendRequestReceived(Notice(199, 0, 1, "\xFF\xFE"));  // not UTF-8: dropped
+  OnFriendRequestReceived(Notice(CMDG_FRIEND_REQUEST_NOTICE, 0, 2, ""));
+  OnFriendRequestReceived(
+      Notice(CMDG_FRIEND_REQUEST_NOTICE, 0, 1, "\xFF\xFE"));  // not UTF-8: dropped
   EXPECT_TRUE(windows.events.empty());
 }
 
 TEST_F(FriendRoutines, ReplayedAnswerLogsButLeavesTheFriendTable) {
-  OnFriendRequestAnswered(Notice(201, 4, 0, "", 0));
+  OnFriendRequestAnswered(Notice(CMDG_FRIEND_REPLY_NOTICE, 4, 0, "", 0));
   EXPECT_TRUE(Friends().empty());
   EXPECT_EQ(Log(), (std::vector<std::vector<std::int64_t>>{{16, kContact, 0}}));
   EXPECT_EQ(EventTypes(), std::vector<std::uint32_t>{16});
 
-  OnFriendRequestAnswered(Notice(201, 4, 1, "", 3));
+  OnFriendRequestAnswered(Notice(CMDG_FRIEND_REPLY_NOTICE, 4, 1, "", 3));
   EXPECT_EQ(Friends().size(), 1u);
   EXPECT_EQ(Grouping(kContact), 4);
   windows.events.clear();
-  OnFriendRequestAnswered(Notice(201, 0, 2, "no thanks", 4));
+  OnFriendRequestAnswered(Notice(CMDG_FRIEND_REPLY_NOTICE, 0, 2, "no thanks", 4));
   ASSERT_EQ(windows.events.size(), 1u);
   EXPECT_EQ(windows.events[0].type, 21u);
   EXPECT_EQ(windows.events[0].text, u"no thanks"_qs);
@@ -187,9 +193,10 @@ TEST_F(FriendRoutines, ReplayedAnswerLogsButLeavesTheFriendTable) {
 // A friend notice missed while offline (210, type 11) reaches the window as a live one does,
 // without its sequence number and message id: applied, it logs but changes no friend table.
 TEST_F(FriendRoutines, AMissedAnswerIsReplayedWithoutItsNumbers) {
-  const PacketCopy notice = Notice(201, 4, 0, "", 9);
-  CCommunicate::Dispatch(MissedMessage(11, 0x71, 1650000000, false, WholePacket(201, Body(notice))),
-                         1);
+  const PacketCopy notice = Notice(CMDG_FRIEND_REPLY_NOTICE, 4, 0, "", 9);
+  DispatchCommand(MissedMessage(11, 0x71, 1650000000, false,
+                                WholePacket(CMDG_FRIEND_REPLY_NOTICE, Body(notice))),
+                  1);
   const auto posted = main.window().WaitFor(kMsgFriendPacket, 201);
   ASSERT_TRUE(posted);
   ASSERT_EQ(posted->bytes.size(), 228u);
@@ -201,14 +208,15 @@ TEST_F(FriendRoutines, AMissedAnswerIsReplayedWithoutItsNumbers) {
   const auto id = main.window().Find(kMsgServerNotice, kNoticeMessageId);
   ASSERT_TRUE(id);
   EXPECT_EQ(id->value, 0x1000000071);
-  EXPECT_TRUE(ApplyFriendPacket(201, copy));
+  EXPECT_TRUE(ApplyFriendPacket(CMDG_FRIEND_REPLY_NOTICE, copy));
   EXPECT_TRUE(Friends().empty());
   EXPECT_EQ(EventTypes(), std::vector<std::uint32_t>{16});
 
   // A notice of another size is recorded, not applied.
   main.window().Clear();
-  CCommunicate::Dispatch(
-      MissedMessage(11, 0x72, 1650000001, false, WholePacket(191, Body(RequestAck(0, 0)))), 1);
+  DispatchCommand(MissedMessage(11, 0x72, 1650000001, false,
+                                WholePacket(CMDG_FRIEND_REPLY_ANSWER, Body(RequestAck(0, 0)))),
+                  1);
   ASSERT_TRUE(main.window().WaitFor(kMsgServerNotice, kNoticeMessageId));
   EXPECT_FALSE(main.window().Find(kMsgFriendPacket));
 }
@@ -216,33 +224,33 @@ TEST_F(FriendRoutines, AMissedAnswerIsReplayedWithoutItsNumbers) {
 TEST_F(FriendRoutines, ValidationTypesFeedTheCacheAndThePendingAddition) {
   FriendPendingState& state = FriendPendingState::Instance();
   AddPendingContactQuery(kContact);
-  auto sent = TakeSent({204});
+  auto sent = TakeSent({CMDG_CONTACT_SEARCH});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body, U32s({2, 1, kContact}));
 
   // Two pairs: cached, but the pending addition waits for an answer about its contact alone.
-  OnValidateTypes(MessageCopy(205, U32s({2, 2, kContact, 1, 1003, 2})));
+  OnValidateTypes(MessageCopy(CMDG_CONTACT_SEARCH_ANSWER, U32s({2, 2, kContact, 1, 1003, 2})));
   EXPECT_EQ(state.validationTypes,
             (std::map<std::uint32_t, std::uint32_t>{{kContact, 1}, {1003, 2}}));
   EXPECT_TRUE(TakeSent().empty());
   // Another query kind, or a cut list, changes nothing.
-  OnValidateTypes(MessageCopy(205, U32s({1, 1, kContact, 3})));
-  OnValidateTypes(MessageCopy(205, U32s({2, 2, kContact, 3, 1003})));
+  OnValidateTypes(MessageCopy(CMDG_CONTACT_SEARCH_ANSWER, U32s({1, 1, kContact, 3})));
+  OnValidateTypes(MessageCopy(CMDG_CONTACT_SEARCH_ANSWER, U32s({2, 2, kContact, 3, 1003})));
   EXPECT_EQ(state.validationTypes[kContact], 1u);
 
-  OnValidateTypes(MessageCopy(205, U32s({2, 1, kContact, 3})));
+  OnValidateTypes(MessageCopy(CMDG_CONTACT_SEARCH_ANSWER, U32s({2, 1, kContact, 3})));
   EXPECT_TRUE(state.pendingValidation.empty());
   sent = TakeSent();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].command, 188);
+  EXPECT_EQ(sent[0].command, CMDG_FRIEND_REQUEST);
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin() + 4, sent[0].body.end()),
             Cat({U32s({kContact, 0}), Text("", 196)}));
   EXPECT_EQ(windows.searchRedraws, 2);
 
   // Type 2 asks for a verification message first.
   AddPendingContactQuery(1003);
-  TakeSent({204});
-  OnValidateTypes(MessageCopy(205, U32s({2, 1, 1003, 2})));
+  TakeSent({CMDG_CONTACT_SEARCH});
+  OnValidateTypes(MessageCopy(CMDG_CONTACT_SEARCH_ANSWER, U32s({2, 1, 1003, 2})));
   EXPECT_TRUE(TakeSent().empty());
   ASSERT_EQ(windows.events.size(), 1u);
   EXPECT_EQ(windows.events[0].type, 10u);
@@ -251,11 +259,13 @@ TEST_F(FriendRoutines, ValidationTypesFeedTheCacheAndThePendingAddition) {
 TEST_F(FriendRoutines, MoveAnswerAppliesThePendingMoveAndResynchronises) {
   account.Exec(u"insert into contact(id,type) values(1003,2)"_qs);
   FriendPendingState::Instance().pendingMoves[21] = {6, kContact, 1003};
-  OnMoveFriendAck(FixedCopy(185, Cat({U32s({21}), U16s({0, 0}), U32s({900})}), 24));
+  OnMoveFriendAck(
+      FixedCopy(CMDG_FRIEND_MOVE_ANSWER, Cat({U32s({21}), U16s({0, 0}), U32s({900})}), 24));
   EXPECT_EQ(Grouping(kContact), 6);
   EXPECT_EQ(Grouping(1003), 6);
   EXPECT_TRUE(FriendPendingState::Instance().pendingMoves.empty());
-  OnMoveFriendAck(FixedCopy(185, Cat({U32s({22}), U16s({3, 0}), U32s({900})}), 24));
+  OnMoveFriendAck(
+      FixedCopy(CMDG_FRIEND_MOVE_ANSWER, Cat({U32s({22}), U16s({3, 0}), U32s({900})}), 24));
   EXPECT_EQ(windows.syncRequests, 2);
 }
 
@@ -272,9 +282,9 @@ TEST_F(FriendRoutines, NewGroupReleasesTheOperationThatWaitedForIt) {
   EXPECT_TRUE(TakeSent().empty());
 
   ContinuePendingFriendOperation(0, 5, 9);
-  auto sent = TakeSent({184});
+  auto sent = TakeSent({CMDG_FRIEND_MOVE});
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].command, 190);
+  EXPECT_EQ(sent[0].command, CMDG_FRIEND_REPLY);
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin() + 4, sent[0].body.begin() + 18),
             Cat({U32s({kContact, 42, 9}), U16s({0})}));
   EXPECT_EQ(sent[0].body[18], 'w');
@@ -283,12 +293,12 @@ TEST_F(FriendRoutines, NewGroupReleasesTheOperationThatWaitedForIt) {
   ContinuePendingFriendOperation(1, 6, 10);
   sent = TakeSent();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].command, 188);
+  EXPECT_EQ(sent[0].command, CMDG_FRIEND_REQUEST);
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin() + 4, sent[0].body.begin() + 17),
             Cat({U32s({1004, 10}), Text("hello", 5)}));
 
   ContinuePendingFriendOperation(0, 7, 11);
-  sent = TakeSent({184});
+  sent = TakeSent({CMDG_FRIEND_MOVE});
   ASSERT_EQ(sent.size(), 1u);
   const std::uint32_t moveId = LoadU32BE(sent[0].body.data());
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin() + 4, sent[0].body.end()),
@@ -304,8 +314,8 @@ TEST_F(FriendRoutines, FriendSyncNoticeAsksForAResynchronisation) {
   main.window().Accept(kMsgResync, [&](RecordedMessage&, WPARAM w, LPARAM l) {
     if (w == 1) value = l;
   });
-  OnFriendSyncNotice(FixedCopy(165, Cat({U16s({1, 0}), U32s({5})}), 20));
-  OnFriendSyncNotice(FixedCopy(165, Cat({U16s({3, 0}), U32s({1234})}), 20));
+  OnFriendSyncNotice(FixedCopy(CMDG_SYNC_NOTICE, Cat({U16s({1, 0}), U32s({5})}), 20));
+  OnFriendSyncNotice(FixedCopy(CMDG_SYNC_NOTICE, Cat({U16s({3, 0}), U32s({1234})}), 20));
   ASSERT_TRUE(main.window().WaitFor(kMsgResync));
   EXPECT_EQ(main.window().Count(kMsgResync), 1u);
   EXPECT_EQ(value, 1234);
@@ -366,7 +376,7 @@ TEST(FriendFollowUps, AllowingTemporaryChatIsSentAndStored) {
       u"insert into contactset(allow_temp_chat,friend_validate_type,update_time) "
       u"values(0,1,5)"_qs);
   SaveAllowTempChat(1);
-  const auto sent = TakeSent({170});
+  const auto sent = TakeSent({CMDG_PERSONAL_SETTINGS});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].body.begin() + 4, sent[0].body.end()), U32s({1, 1}));
   const auto rows = account.Rows(u"select allow_temp_chat,update_time from contactset"_qs, 2);

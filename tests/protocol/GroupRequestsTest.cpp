@@ -5,9 +5,10 @@
 #include <QByteArray>
 
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "CustomGroupRequests.h"
+#include "GroupRequests.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ QByteArray Field(const std::vector<std::uint8_t>& bytes, std::size_t offset, std
 
 TEST_F(GroupRequestsTest, FixedRequestsCarryTheirFieldsAtTheirOffsets) {
   const std::uint32_t create =
-      CCommunicate::CreatePublicGroup(1, QStringLiteral("研发群"), QStringLiteral("about"));
+      CreatePublicGroup(1, QStringLiteral("研发群"), QStringLiteral("about"));
   PacketBytes p = Take();
   ASSERT_EQ(p.size(), 848u);
   EXPECT_EQ(LoadU16BE(p.data()), 848);
@@ -76,8 +77,7 @@ TEST_F(GroupRequestsTest, FixedRequestsCarryTheirFieldsAtTheirOffsets) {
   EXPECT_EQ(Field(p, 18, 61), QByteArray("研发群"));
   EXPECT_EQ(Field(p, 79, 769), QByteArray("about"));
 
-  const std::uint32_t modify =
-      CCommunicate::ModifyGroup(10001, 2, QStringLiteral("n"), QStringLiteral("s"));
+  const std::uint32_t modify = ModifyGroup(10001, 2, QStringLiteral("n"), QStringLiteral("s"));
   p = Take();
   ASSERT_EQ(p.size(), 852u);
   EXPECT_EQ(LoadU16BE(p.data() + 2), 136);
@@ -88,14 +88,14 @@ TEST_F(GroupRequestsTest, FixedRequestsCarryTheirFieldsAtTheirOffsets) {
   EXPECT_EQ(Field(p, 83, 769), QByteArray("s"));
   EXPECT_NE(create, modify);
 
-  const std::uint32_t dismiss = CCommunicate::DismissGroup(10001);
+  const std::uint32_t dismiss = DismissGroup(10001);
   p = Take();
   ASSERT_EQ(p.size(), 20u);
   EXPECT_EQ(LoadU16BE(p.data() + 2), 139);
   EXPECT_EQ(U32(p, 12), dismiss);
   EXPECT_EQ(U32(p, 16), 10001u);
 
-  const std::uint32_t level = CCommunicate::SetGroupMemberLevel(2, 10001, 1002);
+  const std::uint32_t level = SetGroupMemberLevel(2, 10001, 1002);
   p = Take();
   ASSERT_EQ(p.size(), 28u);
   EXPECT_EQ(LoadU16BE(p.data() + 2), 148);
@@ -105,7 +105,7 @@ TEST_F(GroupRequestsTest, FixedRequestsCarryTheirFieldsAtTheirOffsets) {
   EXPECT_EQ(U16(p, 24), 2);
   EXPECT_EQ(level, dismiss + 1);  // counter numbers follow each other
 
-  CCommunicate::FindGroup(77, 12345, QStringLiteral("12345"));
+  FindGroup(77, 12345, QStringLiteral("12345"));
   p = Take();
   ASSERT_EQ(p.size(), 84u);
   EXPECT_EQ(LoadU16BE(p.data() + 2), 231);
@@ -114,7 +114,7 @@ TEST_F(GroupRequestsTest, FixedRequestsCarryTheirFieldsAtTheirOffsets) {
   EXPECT_EQ(U16(p, 20), 0);
   EXPECT_EQ(Field(p, 22, 62), QByteArray("12345"));
 
-  CCommunicate::SendJoinGroupRequest(78, 10001, QStringLiteral("let me in"));
+  SendJoinGroupRequest(78, 10001, QStringLiteral("let me in"));
   p = Take();
   ASSERT_EQ(p.size(), 216u);
   EXPECT_EQ(LoadU16BE(p.data() + 2), 233);
@@ -122,7 +122,7 @@ TEST_F(GroupRequestsTest, FixedRequestsCarryTheirFieldsAtTheirOffsets) {
   EXPECT_EQ(U32(p, 16), 10001u);
   EXPECT_EQ(Field(p, 20, 196), QByteArray("let me in"));
 
-  CCommunicate::AnswerGroupInvite(79, 555, 1);
+  AnswerGroupInvite(79, 555, 1);
   p = Take();
   ASSERT_EQ(p.size(), 24u);
   EXPECT_EQ(LoadU16BE(p.data() + 2), 235);
@@ -132,8 +132,8 @@ TEST_F(GroupRequestsTest, FixedRequestsCarryTheirFieldsAtTheirOffsets) {
 }
 
 TEST_F(GroupRequestsTest, TimedNumbersOfOneSecondStillDiffer) {
-  const std::uint32_t first = CCommunicate::CreatePublicGroup(0, QStringLiteral("a"), {});
-  const std::uint32_t second = CCommunicate::CreatePublicGroup(0, QStringLiteral("b"), {});
+  const std::uint32_t first = CreatePublicGroup(0, QStringLiteral("a"), {});
+  const std::uint32_t second = CreatePublicGroup(0, QStringLiteral("b"), {});
   EXPECT_NE(first, second);
   EXPECT_EQ(SendQueue.TakeAll().size(), 2u);
 }
@@ -141,24 +141,24 @@ TEST_F(GroupRequestsTest, TimedNumbersOfOneSecondStillDiffer) {
 TEST_F(GroupRequestsTest, ATextTooLongForItsFieldKeepsItsWholeLeadingCharacters) {
   // 30 three-byte characters (90 bytes) in a 61-byte field: 20 characters and the NUL fit.
   const QString name(30, QChar(0x7FA4));
-  CCommunicate::CreatePublicGroup(0, name, {});
+  CreatePublicGroup(0, name, {});
   const PacketBytes p = Take();
   ASSERT_EQ(p.size(), 848u);
   EXPECT_EQ(QString::fromUtf8(Field(p, 18, 61)), QString(20, QChar(0x7FA4)));
   // 193 ASCII bytes in the 193-byte message field: 192 of them stay.
-  CCommunicate::SendJoinGroupRequest(1, 2, QString(193, u'x'));
+  SendJoinGroupRequest(1, 2, QString(193, u'x'));
   EXPECT_EQ(Field(Take(), 20, 193).size(), 192);
 }
 
 TEST_F(GroupRequestsTest, MemberListsGoInPartsAndAnEmptyListSendsNothing) {
-  EXPECT_EQ(CCommunicate::InviteToGroup(10001, {}), 0u);
-  EXPECT_EQ(CCommunicate::RemoveFromGroup(10001, {}), 0u);
+  EXPECT_EQ(InviteToGroup(10001, {}), 0u);
+  EXPECT_EQ(RemoveFromGroup(10001, {}), 0u);
   EXPECT_EQ(SendQueue.Size(), 0u);
 
   for (const std::uint16_t command : {142, 145}) {
-    const std::uint32_t transaction = command == 142
-                                          ? CCommunicate::InviteToGroup(10001, {1002, 1003})
-                                          : CCommunicate::RemoveFromGroup(10001, {1002, 1003});
+    const std::uint32_t transaction = command == CMDG_GROUP_INVITE
+                                          ? InviteToGroup(10001, {1002, 1003})
+                                          : RemoveFromGroup(10001, {1002, 1003});
     const auto body = TakeMessage(command);
     ASSERT_EQ(body.size(), 20u) << command;
     EXPECT_EQ(U32(body, 0), transaction);
@@ -168,9 +168,9 @@ TEST_F(GroupRequestsTest, MemberListsGoInPartsAndAnEmptyListSendsNothing) {
     EXPECT_EQ(U32(body, 16), 1003u);
   }
 
-  CCommunicate::RequestPublicGroups({}, 0);
+  RequestPublicGroups({}, 0);
   EXPECT_EQ(TakeMessage(131), (std::vector<std::uint8_t>(8, 0)));
-  CCommunicate::RequestPublicGroups({10001, 10002}, 1700000000);
+  RequestPublicGroups({10001, 10002}, 1700000000);
   const auto list = TakeMessage(131);
   ASSERT_EQ(list.size(), 16u);
   EXPECT_EQ(U32(list, 0), 1700000000u);
@@ -185,7 +185,7 @@ TEST_F(GroupRequestsTest, ASearchTextOfDigitsOnlyIsAGroupNumber) {
     std::uint32_t number;
   } cases[] = {{u"12345", 12345}, {u"abc12", 0}, {u"12 3", 0}, {u"", 0}, {u"99999999999", 0}};
   for (const auto& c : cases)
-    EXPECT_EQ(CCommunicate::GroupSearchNumber(QString::fromUtf16(c.text)), c.number)
+    EXPECT_EQ(GroupSearchNumber(QString::fromUtf16(c.text)), c.number)
         << QString::fromUtf16(c.text).toStdString();
 }
 
@@ -242,7 +242,7 @@ TEST_F(GroupRequestsTest, ContactGroupRequestsCarryTheirGroupsAndAreRemembered) 
   EXPECT_EQ(U32(body, 8), 1700000123u);
   EXPECT_EQ(U32(body, 12), 31u);
 
-  CCommunicate::RequestCustomGroups(86400);
+  RequestCustomGroups(86400);
   const PacketBytes p = Take();
   ASSERT_EQ(p.size(), 16u);
   EXPECT_EQ(LoadU16BE(p.data() + 2), 104);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CommandNumbers.h"
 #include "InboundPacket.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
@@ -28,7 +29,7 @@ inline InboundPacket MissedMessage(std::uint32_t type, std::uint8_t idByte, std:
   const auto tail = BigEndian({time, own ? 1u : 0u});
   body.insert(body.end(), tail.begin(), tail.end());
   body.insert(body.end(), inner.begin(), inner.end());
-  return InboundPacket::FromMessage(210, body);
+  return InboundPacket::FromMessage(CMDG_MISSED_MESSAGE, body);
 }
 
 // A whole packet as the server kept it, header included.

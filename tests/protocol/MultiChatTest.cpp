@@ -5,10 +5,13 @@
 
 #include <memory>
 
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
+#include "ConversationRequests.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "MultiChatRecords.h"
 #include "OldContactIds.h"
@@ -41,18 +44,18 @@ class MultiChatTest : public ::testing::Test {
   }
   // Dispatches and lets the posts arrive.
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     EXPECT_TRUE(DrainPostQueue());
   }
   ScopedMainWindow main;
 };
 
 InboundPacket Invitation(std::vector<std::uint8_t> body) {
-  return InboundPacket::FromMessage(21, body);
+  return InboundPacket::FromMessage(CMDG_MULTICHAT_INVITE, body);
 }
 
 InboundPacket MemberNotice(const std::vector<std::uint8_t>& body) {
-  const PacketBytes packet = BuildPacket(23, 1, 0, body);
+  const PacketBytes packet = BuildPacket(CMDG_MULTICHAT_LEAVE, 1, 0, body);
   return *InboundPacket::FromPacket(packet.data(), packet.size());
 }
 
@@ -66,15 +69,15 @@ std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>
 TEST_F(MultiChatTest, InviteRequestListsPresentMembersThenNewOnes) {
   const std::uint32_t present[] = {1001, 1002, 1003};
   const std::uint32_t added[] = {1005};
-  CCommunicate::SendMultiChatInvite(1001, 77, present, added);
+  SendMultiChatInvite(1001, 77, present, added);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 21);
+  EXPECT_EQ(sent.command, CMDG_MULTICHAT_INVITE);
   EXPECT_EQ(sent.flags, (std::vector<std::uint16_t>{3}));
   EXPECT_EQ(sent.data, BigEndian({1001, 77, 3, 1001, 1002, 1003, 1, 1005}));
 
   // 200 people in all go out (the chat window enforces the limit), in parts.
   std::vector<std::uint32_t> many(199, 2000);
-  CCommunicate::SendMultiChatInvite(1001, 78, std::span(present, 1), many);
+  SendMultiChatInvite(1001, 78, std::span(present, 1), many);
   const JoinedParts big = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(big.data.size(), 16u + 4 * 200);
   EXPECT_EQ(big.flags, (std::vector<std::uint16_t>{3}));
@@ -84,9 +87,9 @@ TEST_F(MultiChatTest, InviteRequestListsPresentMembersThenNewOnes) {
 
 TEST_F(MultiChatTest, MembersRequestNamesWhoLeaves) {
   const std::uint32_t leaving[] = {1001};
-  CCommunicate::SendMultiChatMembers(1002, 9, leaving);
+  SendMultiChatMembers(1002, 9, leaving);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 23);
+  EXPECT_EQ(sent.command, CMDG_MULTICHAT_LEAVE);
   EXPECT_EQ(sent.data, BigEndian({1002, 9, 1, 1001}));
 }
 
@@ -168,7 +171,7 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
     return posted ? std::any_cast<MultiChatMemberRecord>(posted->payload) : MultiChatMemberRecord{};
   };
 
-  Run(StoredMessage(20, 21, 1650000000, inviteFields));
+  Run(StoredMessage(CMDG_STORED_MESSAGE, 21, 1650000000, inviteFields));
   EXPECT_EQ(invitation().creatorId, QStringLiteral("1002"));
   EXPECT_EQ(invitation().presentIds, QStringLiteral("1001,1002"));
   EXPECT_EQ(invitation().addedIds, QStringLiteral("1005"));
@@ -180,11 +183,11 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
   // Command 69: renumbered contacts appear with their current ids.
   SetOldContactIds({{1002, 2002}, {1003, 2003}});
   main.window().Clear();
-  Run(StoredMessage(69, 21, 1650000000, inviteFields));
+  Run(StoredMessage(CMDG_STORED_MESSAGE_OLD_IDS, 21, 1650000000, inviteFields));
   EXPECT_EQ(invitation().creatorId, QStringLiteral("2002"));
   EXPECT_EQ(invitation().presentIds, QStringLiteral("1001,2002"));
   main.window().Clear();
-  Run(StoredMessage(69, 23, 1650000001, memberBody));
+  Run(StoredMessage(CMDG_STORED_MESSAGE_OLD_IDS, 23, 1650000001, memberBody));
   EXPECT_EQ(member().creatorId, 2002u);
   EXPECT_EQ(member().memberId, 2003u);
   EXPECT_EQ(member().time, 1650000001u);
@@ -201,7 +204,7 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
   EXPECT_EQ(ids.chatId, 77u);
 
   main.window().Clear();
-  Run(MissedMessage(7, 0x62, 1650000003, true, WholePacket(23, memberBody)));
+  Run(MissedMessage(7, 0x62, 1650000003, true, WholePacket(CMDG_MULTICHAT_LEAVE, memberBody)));
   EXPECT_EQ(member().memberId, 1003u);
   EXPECT_EQ(member().stored, 1);
   EXPECT_EQ(member().ownMessage, 1);
@@ -211,10 +214,10 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
 
   // Cut short: nothing.
   main.window().Clear();
-  auto cut = WholePacket(23, memberBody);
+  auto cut = WholePacket(CMDG_MULTICHAT_LEAVE, memberBody);
   cut.pop_back();
   Run(MissedMessage(7, 0x63, 1650000004, false, cut));
-  Run(StoredMessage(20, 21, 1650000005, BigEndian({1002, 77, 3, 1001})));
+  Run(StoredMessage(CMDG_STORED_MESSAGE, 21, 1650000005, BigEndian({1002, 77, 3, 1001})));
   EXPECT_TRUE(main.window().Messages().empty());
 }
 

@@ -10,13 +10,16 @@
 #include <tuple>
 
 #include "AppChannel.h"
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "DataLineItem.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "NoticeRecords.h"
+#include "NoticeRequests.h"
 #include "OfflineFileTask.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
@@ -60,7 +63,7 @@ class NoticesTest : public ::testing::Test {
     OwnUserId = 0;
   }
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     EXPECT_TRUE(DrainPostQueue());
   }
   static InboundPacket Single(std::uint16_t command, const std::vector<std::uint8_t>& body) {
@@ -89,16 +92,16 @@ TEST_F(NoticesTest, AvatarUploadIsSizeThenBytesInParts) {
       bytes[i] = static_cast<char>(i * 7);
     const QString path = data.file(QStringLiteral("picture_%1").arg(c.fileSize));
     ASSERT_TRUE(WriteFileBytes(path, bytes));
-    EXPECT_TRUE(CCommunicate::SendAvatarFile(path, 127));
+    EXPECT_TRUE(SendAvatarFile(path, CMDG_BIG_AVATAR_UPLOAD));
     const JoinedParts sent = JoinParts(TakeQueuedPackets());
-    EXPECT_EQ(sent.command, 127);
+    EXPECT_EQ(sent.command, CMDG_BIG_AVATAR_UPLOAD);
     EXPECT_EQ(sent.flags, c.flags) << c.fileSize;
     EXPECT_EQ(sent.partSizes, c.parts) << c.fileSize;
     ASSERT_EQ(sent.data.size(), 4u + c.fileSize);
     EXPECT_EQ(LoadU32BE(sent.data.data()), static_cast<std::uint32_t>(c.fileSize));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sent.data.data()) + 4, c.fileSize), bytes);
   }
-  EXPECT_FALSE(CCommunicate::SendAvatarFile(data.file(QStringLiteral("missing")), 39));
+  EXPECT_FALSE(SendAvatarFile(data.file(QStringLiteral("missing")), CMDG_AVATAR_UPLOAD));
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
@@ -106,12 +109,12 @@ TEST_F(NoticesTest, PushedPictureIsStoredWhenAllBytesArrived) {
   const std::vector<std::uint8_t> picture = {0x89, 'P', 'N', 'G', 0, 1, 2};
   std::vector<std::uint8_t> body = BigEndian({1003, 8});  // announces one byte more
   body.insert(body.end(), picture.begin(), picture.end());
-  Run(InboundPacket::FromMessage(38, body));
+  Run(InboundPacket::FromMessage(CMDG_AVATAR_FILE, body));
   EXPECT_FALSE(QFile::exists(AvatarPath(1003)));
   EXPECT_FALSE(main.window().Find(kMsgAvatarChanged));
 
   StoreU32BE(body.data() + 4, 7);
-  Run(InboundPacket::FromMessage(38, body));
+  Run(InboundPacket::FromMessage(CMDG_AVATAR_FILE, body));
   const auto changed = main.window().WaitFor(kMsgAvatarChanged);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->wParam, 0u);
@@ -121,7 +124,7 @@ TEST_F(NoticesTest, PushedPictureIsStoredWhenAllBytesArrived) {
 }
 
 TEST_F(NoticesTest, WindowShakeBothWays) {
-  CCommunicate::SendWindowShake(1001, 1002);
+  SendWindowShake(1001, 1002);
   const auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].size(), 20u);
@@ -129,9 +132,9 @@ TEST_F(NoticesTest, WindowShakeBothWays) {
   EXPECT_EQ(std::vector<std::uint8_t>(packets[0].begin() + 12, packets[0].end()),
             BigEndian({1001, 1002}));
 
-  Run(Single(45, BigEndian({1002})));  // 16 bytes: dropped
+  Run(Single(CMDG_WINDOW_SHAKE, BigEndian({1002})));  // 16 bytes: dropped
   EXPECT_FALSE(main.window().Find(kMsgWindowShake));
-  Run(Single(45, BigEndian({1002, 1001})));
+  Run(Single(CMDG_WINDOW_SHAKE, BigEndian({1002, 1001})));
   const auto shake = main.window().WaitFor(kMsgWindowShake);
   ASSERT_TRUE(shake);
   const auto record = std::any_cast<WindowShakeRecord>(shake->payload);
@@ -146,11 +149,11 @@ TEST_F(NoticesTest, DataLineRequestCarriesTheFileNameOnly) {
   entry.device = 2;
   entry.fileid = 4711;
   entry.filename = path;
-  ASSERT_TRUE(CCommunicate::SendDataLineFile(entry));
+  ASSERT_TRUE(SendDataLineFile(entry));
   QFile::remove(path);
-  ASSERT_TRUE(CCommunicate::SendDataLineFile(entry));  // deleted since: size 0
+  ASSERT_TRUE(SendDataLineFile(entry));  // deleted since: size 0
   entry.filename.clear();
-  EXPECT_FALSE(CCommunicate::SendDataLineFile(entry));
+  EXPECT_FALSE(SendDataLineFile(entry));
 
   const auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 2u);
@@ -178,12 +181,12 @@ constexpr std::uint64_t kFiveAbove4G = (std::uint64_t{1} << 32) + 5;
 
 TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   // Without the panel nothing is posted (and nothing leaks).
-  Run(Single(224, DataLineFields(kFiveAbove4G, "a.txt")));
+  Run(Single(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, "a.txt")));
   EXPECT_FALSE(main.window().Find(kMsgDataLineFile));
 
   SetAppCenterWindowHandle(main.handle());
   main.window().Clear();
-  Run(Single(225, DataLineFields(kFiveAbove4G, "a.txt")));
+  Run(Single(CMDG_DATA_LINE_FILE_2, DataLineFields(kFiveAbove4G, "a.txt")));
   const auto posted = main.window().WaitFor(kMsgDataLineFile);
   ASSERT_TRUE(posted);
   const auto post = std::any_cast<DataLinePost>(posted->payload);
@@ -207,7 +210,8 @@ TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   EXPECT_NEAR(ids.updateTime, std::time(nullptr), 5);
 
   // The stored-message path replays it as 3165.
-  EXPECT_TRUE(HandleDataLineFile(226, DataLineFields(kFiveAbove4G, "b.txt"), true));
+  EXPECT_TRUE(
+      HandleDataLineFile(CMDG_DATA_LINE_FILE_3, DataLineFields(kFiveAbove4G, "b.txt"), true));
   const auto replayed = main.window().WaitFor(kMsgDataLineFileStored);
   ASSERT_TRUE(replayed);
   EXPECT_EQ(std::any_cast<DataLinePost>(replayed->payload).item.device, 3);
@@ -249,7 +253,7 @@ TEST_F(NoticesTest, DataLineNoticesKeepTheLastComponentOfTheSendersPath) {
   };
   for (const auto& c : cases) {
     main.window().Clear();
-    ASSERT_TRUE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, c.sent), false)) << c.sent;
+    ASSERT_TRUE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, c.sent), false)) << c.sent;
     const auto posted = main.window().WaitFor(kMsgDataLineFile);
     ASSERT_TRUE(posted) << c.sent;
     const auto post = std::any_cast<DataLinePost>(posted->payload);
@@ -261,11 +265,11 @@ TEST_F(NoticesTest, DataLineNoticesKeepTheLastComponentOfTheSendersPath) {
 TEST_F(NoticesTest, DataLineNoticesThatAreRefused) {
   SetAppCenterWindowHandle(main.handle());
   const std::vector<std::uint8_t> shortNotice = BigEndian({1, 2, 3, 4, 5, 6, 7});
-  EXPECT_FALSE(HandleDataLineFile(224, shortNotice, false));
-  EXPECT_TRUE(HandleDataLineFile(224, DataLineFields(0, "empty.txt"), false));  // size 0
-  EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, ".."), false));
-  EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, "C:\\notes\\"), false));
-  EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, "/tmp/.."), false));
+  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, shortNotice, false));
+  EXPECT_TRUE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(0, "empty.txt"), false));  // size 0
+  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, ".."), false));
+  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, "C:\\notes\\"), false));
+  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, "/tmp/.."), false));
   EXPECT_TRUE(DrainPostQueue());
   EXPECT_TRUE(main.window().Messages().empty());
 }
@@ -335,11 +339,11 @@ TEST(ReadMarks, ReceivedMarksDropTheirItems) {
 
 TEST(ReadMarks, NothingIsSentForAnEmptyList) {
   SendQueue.Clear();
-  CCommunicate::SendMessagesRead({});
+  SendMessagesRead({});
   const MessageBoxReference items[] = {Item(2, 6, 7, 1)};
-  CCommunicate::SendMessagesRead(items);
+  SendMessagesRead(items);
   const JoinedParts sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 215);
+  EXPECT_EQ(sent.command, CMDG_READ_MARKS);
   EXPECT_EQ(sent.data.size(), 4u + 4 + 20);
 }
 

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "CommandNumbers.h"
 #include "InboundPacket.h"
 #include "MessagePacket.h"
 #include "PacketBuilder.h"
@@ -67,7 +68,8 @@ TEST(PacketHeader, FixedPacketsMatchTheirLayouts) {
   // Heartbeat: command 7 carrying K itself; its acknowledgement carries K XOR K = 0.
   EXPECT_EQ(BuildHeartbeat(key, 7), (Bytes{0, 12, 0, 7, 0x5A, 0x5A, 0x0F, 0x0F, 0, 0, 0, 7}));
   // The first request after login (counter 1) carries 1 XOR K; the server acks it with 1.
-  const Bytes request = BuildPacket(151, 1 ^ key, 7, Bytes{0xDE, 0xAD, 0xBE, 0xEF});
+  const Bytes request =
+      BuildPacket(CMDG_GROUP_ADMINS_REQUEST, 1 ^ key, 7, Bytes{0xDE, 0xAD, 0xBE, 0xEF});
   EXPECT_EQ(request,
             (Bytes{0, 16, 0, 151, 0x5A, 0x5A, 0x0F, 0x0E, 0, 0, 0, 7, 0xDE, 0xAD, 0xBE, 0xEF}));
   EXPECT_EQ(DecodeHeader(request.data(), request.size())->mSeqNum ^ key, 1u);
@@ -102,17 +104,18 @@ TEST(PacketDecode, PartChecks) {
     Bytes bytes;
     PacketError error;
   };
-  Bytes shortHeader = PartPacket(10, 3, {}, 0);
+  Bytes shortHeader = PartPacket(CMDG_CONTACT_LIST, 3, {}, 0);
   shortHeader[1] = 14;  // mLen 14 < 16
   shortHeader.resize(14);
-  Bytes big = PartPacket(10, 3, Body(1401), 1401);
+  Bytes big = PartPacket(CMDG_CONTACT_LIST, 3, Body(1401), 1401);
   const Case cases[] = {
       {"mLen below 16", shortHeader, PacketError::kPartTooShort},
-      {"partLen 0", PartPacket(10, 3, Body(4), 0), PacketError::kBadPartLength},
-      {"partLen beyond mLen-16", PartPacket(10, 3, Body(4), 5), PacketError::kBadPartLength},
+      {"partLen 0", PartPacket(CMDG_CONTACT_LIST, 3, Body(4), 0), PacketError::kBadPartLength},
+      {"partLen beyond mLen-16", PartPacket(CMDG_CONTACT_LIST, 3, Body(4), 5),
+       PacketError::kBadPartLength},
       {"partLen 1401", big, PacketError::kBadPartLength},
-      {"partLen below mLen-16", PartPacket(10, 3, Body(4), 3), PacketError::kNone},
-      {"full", PartPacket(10, 3, Body(1400), 1400), PacketError::kNone},
+      {"partLen below mLen-16", PartPacket(CMDG_CONTACT_LIST, 3, Body(4), 3), PacketError::kNone},
+      {"full", PartPacket(CMDG_CONTACT_LIST, 3, Body(1400), 1400), PacketError::kNone},
   };
   for (const auto& c : cases) {
     PacketError error = PacketError::kNone;
@@ -121,7 +124,7 @@ TEST(PacketDecode, PartChecks) {
     EXPECT_EQ(part.has_value(), c.error == PacketError::kNone) << c.name;
   }
   // Fewer bytes than mLen claims.
-  Bytes truncated = PartPacket(10, 3, Body(8), 8);
+  Bytes truncated = PartPacket(CMDG_CONTACT_LIST, 3, Body(8), 8);
   EXPECT_FALSE(DecodePart(truncated.data(), truncated.size() - 1));
 }
 
@@ -143,7 +146,7 @@ TEST(PacketParts, SplitsBodiesWithFlagsAndConsecutiveNumbers) {
   const std::uint32_t key = 0xA1B2C3D4;
   for (const auto& c : cases) {
     const Bytes body = Body(c.length);
-    auto parts = BuildParts(17, body, 41, key, 0x10203040);
+    auto parts = BuildParts(CMDG_BROADCAST, body, 41, key, 0x10203040);
     ASSERT_EQ(parts.size(), c.flags.size()) << c.length;
     EXPECT_EQ(PartCount(c.length), c.flags.size());
     Bytes joined;
@@ -167,7 +170,7 @@ TEST(PacketParts, ReassemblesWhatWasSplit) {
   for (std::size_t length : {1u, 1400u, 1401u, 5000u}) {
     const Bytes body = Body(length);
     CPartAssembler assembler;
-    auto parts = BuildParts(210, body, 1, 0, 0);
+    auto parts = BuildParts(CMDG_MISSED_MESSAGE, body, 1, 0, 0);
     for (std::size_t i = 0; i < parts.size(); ++i) {
       auto result = assembler.Add(parts[i].data(), parts[i].size());
       EXPECT_EQ(result.error, PacketError::kNone);
@@ -175,7 +178,7 @@ TEST(PacketParts, ReassemblesWhatWasSplit) {
       if (!result.message) continue;
       const InboundPacket& message = *result.message;
       EXPECT_TRUE(message.IsReassembled());
-      EXPECT_EQ(message.Command(), 210);
+      EXPECT_EQ(message.Command(), CMDG_MISSED_MESSAGE);
       EXPECT_EQ(message.SeqNum(), 16u + length);  // total length at offset 4
       EXPECT_EQ(message.MessageLength(), 16u + length);
       EXPECT_EQ(Bytes(message.Body(), message.Body() + message.BodySize()), body);
@@ -189,20 +192,20 @@ TEST(PacketParts, ReassemblyRefusals) {
   CPartAssembler assembler;
   // A middle or a last part with nothing held is refused.
   for (std::uint16_t flags : {4, 2}) {
-    Bytes p = PartPacket(17, flags, a, 10);
+    Bytes p = PartPacket(CMDG_BROADCAST, flags, a, 10);
     auto result = assembler.Add(p.data(), p.size());
     EXPECT_EQ(result.error, PacketError::kOrphanPart);
     EXPECT_FALSE(result.message);
   }
   // A new first part discards the parts held of an unfinished message.
-  Bytes first = PartPacket(17, 5, Body(10), 10);
+  Bytes first = PartPacket(CMDG_BROADCAST, 5, Body(10), 10);
   ASSERT_EQ(assembler.Add(first.data(), first.size()).error, PacketError::kNone);
   const Bytes other = {1, 2, 3};
-  Bytes restart = PartPacket(17, 5, other, 3);
-  Bytes last = PartPacket(17, 2, other, 3);
+  Bytes restart = PartPacket(CMDG_BROADCAST, 5, other, 3);
+  Bytes last = PartPacket(CMDG_BROADCAST, 2, other, 3);
   EXPECT_EQ(assembler.Add(restart.data(), restart.size()).error, PacketError::kNone);
   // A broken part in between is dropped and leaves the held parts alone.
-  Bytes broken = PartPacket(17, 4, other, 200);
+  Bytes broken = PartPacket(CMDG_BROADCAST, 4, other, 200);
   EXPECT_EQ(assembler.Add(broken.data(), broken.size()).error, PacketError::kBadPartLength);
   auto done = assembler.Add(last.data(), last.size());
   ASSERT_TRUE(done.message);
@@ -212,8 +215,8 @@ TEST(PacketParts, ReassemblyRefusals) {
 
 TEST(PacketParts, ReassemblyCapsTheHeldMessage) {
   CPartAssembler assembler;
-  Bytes first = PartPacket(10, 5, Body(1400), 1400);
-  Bytes middle = PartPacket(10, 4, Body(1400), 1400);
+  Bytes first = PartPacket(CMDG_CONTACT_LIST, 5, Body(1400), 1400);
+  Bytes middle = PartPacket(CMDG_CONTACT_LIST, 4, Body(1400), 1400);
   ASSERT_EQ(assembler.Add(first.data(), first.size()).error, PacketError::kNone);
   PacketError error = PacketError::kNone;
   std::size_t added = 1;
@@ -231,7 +234,7 @@ TEST(InboundPacket, SinglePacketHasHostOrderHeaderAndBodyAsReceived) {
   auto packet = InboundPacket::FromPacket(wire.data(), wire.size());
   ASSERT_TRUE(packet);
   EXPECT_FALSE(packet->IsReassembled());
-  EXPECT_EQ(packet->Command(), 9);
+  EXPECT_EQ(packet->Command(), CMDG_CONTACT_LIST_REQUEST);
   EXPECT_EQ(packet->SeqNum(), 0x0102u);
   EXPECT_EQ(packet->MessageLength(), 16u);
   EXPECT_EQ(packet->UserId(), 0xAABBCCDDu);
@@ -258,7 +261,7 @@ TEST(PacketCommands, ListsOfPartCommands) {
 }
 
 TEST(TcpFraming, FindsFramesAndRefusesBrokenStreams) {
-  Bytes stream = BuildPacket(9, 1, 2, Bytes{1, 2});
+  Bytes stream = BuildPacket(CMDG_CONTACT_LIST_REQUEST, 1, 2, Bytes{1, 2});
   stream.push_back('\r');
   stream.push_back('\n');
   for (std::size_t cut = 0; cut < stream.size(); ++cut) {

@@ -6,15 +6,18 @@
 
 #include "ByteOrder.h"
 #include "ChatRequests.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "FakeClock.h"
+#include "InboundPacket.h"
 #include "PacketBuilder.h"
 #include "ProcessThread.h"
 #include "ReceivedMessage.h"
 #include "RecordingWindow.h"
 #include "SessionLog.h"
+#include "SessionRequests.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
 #include "UdpPeer.h"
@@ -32,7 +35,7 @@ std::uint32_t Seq(const std::vector<std::uint8_t>& packet) {
 
 // The server's acknowledgement of a client packet whose counter is c: mSeqNum c.
 void QueueAckOfCounter(std::uint32_t counter) {
-  RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(0, counter, 0).data(), 12));
+  RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(CMDG_ACK, counter, 0).data(), 12));
 }
 
 class ProcessThreadTiming : public ::testing::Test {
@@ -84,7 +87,7 @@ class ProcessThreadTiming : public ::testing::Test {
 }  // namespace
 
 TEST_F(ProcessThreadTiming, ResendsEveryTwoSecondsAndGivesUpAfterElevenResends) {
-  SendQueue.QueueU32(7, 151);
+  SendQueue.QueueU32(7, CMDG_GROUP_ADMINS_REQUEST);
   auto first = server.Receive();
   ASSERT_TRUE(first);
   EXPECT_EQ(Command(*first), 151);
@@ -108,8 +111,8 @@ TEST_F(ProcessThreadTiming, ResendsEveryTwoSecondsAndGivesUpAfterElevenResends) 
 }
 
 TEST_F(ProcessThreadTiming, AnAcknowledgementSendsTheNextPacketAtOnce) {
-  SendQueue.QueueU32(1, 151);
-  SendQueue.QueueU32(2, 168);
+  SendQueue.QueueU32(1, CMDG_GROUP_ADMINS_REQUEST);
+  SendQueue.QueueU32(2, CMDG_NO_HINT_REQUEST);
   auto first = server.Receive();
   ASSERT_TRUE(first);
   EXPECT_EQ(Command(*first), 151);
@@ -154,7 +157,7 @@ TEST_F(ProcessThreadTiming, HeartbeatAfterThirtySecondsIdle) {
 TEST_F(ProcessThreadTiming, AHeartbeatInFlightGivesWayToARequest) {
   clock.Advance(30001);
   ASSERT_TRUE(server.Receive());  // the heartbeat
-  SendQueue.QueueU32(3, 172);
+  SendQueue.QueueU32(3, CMDG_PERSONAL_SETTINGS_REQUEST);
   ExpectSilence();
   clock.Advance(2001);
   auto request = server.Receive();
@@ -231,7 +234,7 @@ TEST_F(ProcessThreadTiming, AnUnsentMessageComesBackWholeWhenTheConnectionEnds) 
     main.window().Clear();
     SendQueue.ResetSequence(1);
     StartConnection();
-    CCommunicate::SendChatMessage(1, 1001, {1002}, {}, text, {}, 74);
+    SendChatMessage(1, 1001, {1002}, {}, text, {}, 74);
     SendQueue.QueueU32(5, 151);  // not a chat message: not reported
     const auto first = server.Receive();
     ASSERT_TRUE(first);
@@ -252,7 +255,7 @@ TEST_F(ProcessThreadTiming, AnUnsentMessageComesBackWholeWhenTheConnectionEnds) 
 }
 
 TEST_F(ProcessThreadTiming, TheLogOffRequestEndsTheConnection) {
-  CCommunicate::Logout();
+  Logout();
   auto logoff = server.Receive();
   ASSERT_TRUE(logoff);
   EXPECT_EQ(Command(*logoff), 5);
@@ -288,7 +291,7 @@ TEST_F(ProcessThreadTiming, EachLogOffReasonReachesTheWindow) {
     main.window().Clear();
     std::uint8_t body[4];
     StoreU32BE(body, c.reason);
-    RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(5, 0, 0, body).data(), 16));
+    RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(CMDG_LOGOFF, 0, 0, body).data(), 16));
     const auto message = main.window().WaitFor(c.message);
     ASSERT_TRUE(message) << "reason " << c.reason;
     EXPECT_EQ(message->text, c.text) << "reason " << c.reason;

@@ -8,8 +8,9 @@
 #include <map>
 
 #include "ByteOrder.h"
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "ContactDirectory.h"
 #include "ContactStatements.h"
@@ -175,7 +176,7 @@ TEST_F(PublicGroupCommandsTest, TheGroupListAppliesNewerEntriesOnly) {
   Entry(body, 21, 2, 150, "", {});                 // newer, dismissed: short form
   Entry(body, 22, 1, 160, "G22", {1003});          // the own id was taken out
   Entry(body, 23, 1, 10, "other", {1005});         // new without the own id: stored only
-  OnPublicGroupSync(MessageOf(132, body));
+  OnPublicGroupSync(MessageOf(CMDG_PUBLIC_GROUPS, body));
   EXPECT_EQ(Rows(), (QStringList{QStringLiteral("20|G20|1001||1001,1002|100|1"),
                                  QStringLiteral("21|G21|1001||1001|150|2"),
                                  QStringLiteral("22|G22|1001||1003|160|1"),
@@ -194,22 +195,22 @@ TEST_F(PublicGroupCommandsTest, ATruncatedGroupListChangesNothing) {
   body.U32(3);
   Entry(body, 10, 1, 50, "a", {1001});
   body.U32(11).U16(1).U32(50).U32(10).Bytes("short");  // the name runs past the body
-  OnPublicGroupSync(MessageOf(132, body));
+  OnPublicGroupSync(MessageOf(CMDG_PUBLIC_GROUPS, body));
   EXPECT_TRUE(Rows().isEmpty());
 }
 
 TEST_F(PublicGroupCommandsTest, ACreateAnswerGivesTheServerIdOrLogsTheLoss) {
   const std::int32_t id = Insert(0, QStringLiteral("1001"), 0, 4242);
-  OnCreateGroupAck(PacketOf(134, 28, {{12, 4242}, {16, 10001}, {24, 500}}));
+  OnCreateGroupAck(PacketOf(CMDG_GROUP_CREATE_ANSWER, 28, {{12, 4242}, {16, 10001}, {24, 500}}));
   EXPECT_EQ(Rows(), QStringList{QStringLiteral("10001|G0|1001||1001|500|1")});
   EXPECT_EQ(m_windows.records.at(id).sid, 10001u);
   EXPECT_EQ(m_windows.calls, QStringList{QStringLiteral("created %1").arg(id)});
   // An answer that finds no local group opens no prompt.
   m_windows.calls.clear();
-  OnCreateGroupAck(PacketOf(134, 28, {{12, 9999}, {16, 10002}, {24, 500}}));
+  OnCreateGroupAck(PacketOf(CMDG_GROUP_CREATE_ANSWER, 28, {{12, 9999}, {16, 10002}, {24, 500}}));
   EXPECT_TRUE(m_windows.calls.isEmpty());
   // A refusal takes the group out of the pane and says why.
-  OnCreateGroupAck(PacketOf(134, 28, {{12, 4242}, {16, 0}}, {{20, 1}}));
+  OnCreateGroupAck(PacketOf(CMDG_GROUP_CREATE_ANSWER, 28, {{12, 4242}, {16, 0}}, {{20, 1}}));
   EXPECT_TRUE(m_windows.calls.contains(QStringLiteral("notice 创建群失败，权限不足")));
   EXPECT_FALSE(m_windows.records.contains(id));
 }
@@ -224,22 +225,23 @@ TEST_F(PublicGroupCommandsTest, ARefusedEditTakesTheGroupBackToItsStateBeforeThe
   edited.update_time = 0;
   SavePublicGroupRecord(edited, false);
   m_windows.pane = false;  // the pane is closed: the backup still restores the row
-  OnModifyGroupAck(PacketOf(137, 28, {{12, 1}, {16, 30}}, {{20, 1}}));
+  OnModifyGroupAck(PacketOf(CMDG_GROUP_MODIFY_ANSWER, 28, {{12, 1}, {16, 30}}, {{20, 1}}));
   EXPECT_EQ(Rows(), QStringList{QStringLiteral("30|G30|1001||1001,1002|300|1")});
 
   // Without a backup and without the pane the refusal changes nothing.
   SavePublicGroupRecord(edited, false);
-  OnModifyGroupAck(PacketOf(137, 28, {{12, 1}, {16, 30}}, {{20, 2}}));
+  OnModifyGroupAck(PacketOf(CMDG_GROUP_MODIFY_ANSWER, 28, {{12, 1}, {16, 30}}, {{20, 2}}));
   EXPECT_EQ(Rows(), QStringList{QStringLiteral("30|edited|1001||1001,1002|0|1")});
   // Success stores the server's time.
-  OnModifyGroupAck(PacketOf(137, 28, {{12, 1}, {16, 30}, {24, 333}}));
+  OnModifyGroupAck(PacketOf(CMDG_GROUP_MODIFY_ANSWER, 28, {{12, 1}, {16, 30}, {24, 333}}));
   EXPECT_EQ(Rows(), QStringList{QStringLiteral("30|edited|1001||1001,1002|333|1")});
 }
 
 TEST_F(PublicGroupCommandsTest, AdministrationAnswersPromptAsTheirCommandSays) {
   Insert(40, QStringLiteral("1001"), 300);
-  OnInviteAck(PacketOf(143, 32, {{12, 1}, {20, 999}, {28, 5}}));  // unknown group, result 0
-  OnDismissGroupAck(PacketOf(140, 28, {{12, 1}, {16, 40}, {24, 301}}));
+  OnInviteAck(PacketOf(CMDG_GROUP_INVITE_ANSWER, 32,
+                       {{12, 1}, {20, 999}, {28, 5}}));  // unknown group, result 0
+  OnDismissGroupAck(PacketOf(CMDG_GROUP_DISMISS_ANSWER, 28, {{12, 1}, {16, 40}, {24, 301}}));
   Settle();
   EXPECT_EQ(Tips(),
             (QStringList{QStringLiteral("成功发送邀请！"), QStringLiteral("成功解散群：G40！")}));
@@ -249,7 +251,7 @@ TEST_F(PublicGroupCommandsTest, NoticesChangeTheRowAndTheWindows) {
   const std::int32_t id = Insert(50, QStringLiteral("1001,1002"), 100, 0, QStringLiteral("1002"));
   m_windows.records[id] = {};
   // 138: name and synopsis changed.
-  PacketCopy info = PacketOf(138, 852, {{12, 50}, {16, 110}}, {{20, 2}});
+  PacketCopy info = PacketOf(CMDG_GROUP_CHANGED, 852, {{12, 50}, {16, 110}}, {{20, 2}});
   PutText(info, 22, "新名字");
   PutText(info, 83, "syn");
   OnGroupInfoChanged(info);
@@ -263,7 +265,7 @@ TEST_F(PublicGroupCommandsTest, NoticesChangeTheRowAndTheWindows) {
   ContactDirectory::Register(&contacts);
   BodyBytes joined;
   joined.U32(120).U32(0).U32(0).U32(50).U32(2).U32(1002).U32(1003);
-  OnGroupMemberJoined(MessageOf(144, joined));
+  OnGroupMemberJoined(MessageOf(CMDG_GROUP_MEMBERS_ADDED, joined));
   ContactDirectory::Register(nullptr);
   EXPECT_EQ(Rows()[0], QStringLiteral("50|新名字|1001|1002|1001,1002,1003|120|1"));
   const auto system = m_main.window().WaitFor(kMsgReceivedMessage);
@@ -276,35 +278,38 @@ TEST_F(PublicGroupCommandsTest, NoticesChangeTheRowAndTheWindows) {
       << message.content.toStdString();
   BodyBytes nobody;
   nobody.U32(130).U32(0).U32(0).U32(50).U32(0);
-  OnGroupMemberJoined(MessageOf(144, nobody));
+  OnGroupMemberJoined(MessageOf(CMDG_GROUP_MEMBERS_ADDED, nobody));
   BodyBytes cut;
   cut.U32(130).U32(0).U32(0).U32(50).U32(3).U32(1004);
-  OnGroupMemberJoined(MessageOf(144, cut));
+  OnGroupMemberJoined(MessageOf(CMDG_GROUP_MEMBERS_ADDED, cut));
   EXPECT_EQ(Rows()[0], QStringLiteral("50|新名字|1001|1002|1001,1002,1003|120|1"));
 
   // 150: an administrator made one again changes nothing; level 3 takes him out.
   m_windows.calls.clear();
-  OnGroupAdminChanged(PacketOf(150, 32, {{16, 50}, {20, 1002}, {28, 140}}, {{24, 2}}));
+  OnGroupAdminChanged(
+      PacketOf(CMDG_GROUP_LEVEL_CHANGED, 32, {{16, 50}, {20, 1002}, {28, 140}}, {{24, 2}}));
   EXPECT_TRUE(m_windows.calls.isEmpty());
-  OnGroupAdminChanged(PacketOf(150, 32, {{16, 50}, {20, 1001}, {28, 141}}, {{24, 2}}));
+  OnGroupAdminChanged(
+      PacketOf(CMDG_GROUP_LEVEL_CHANGED, 32, {{16, 50}, {20, 1001}, {28, 141}}, {{24, 2}}));
   EXPECT_EQ(Rows()[0], QStringLiteral("50|新名字|1001|1002,1001|1001,1002,1003|141|1"));
   EXPECT_TRUE(m_windows.calls.contains(QStringLiteral("button 50")));
-  OnGroupAdminChanged(PacketOf(150, 32, {{16, 50}, {20, 1003}, {28, 142}}, {{24, 1}}));
+  OnGroupAdminChanged(
+      PacketOf(CMDG_GROUP_LEVEL_CHANGED, 32, {{16, 50}, {20, 1003}, {28, 142}}, {{24, 1}}));
   EXPECT_EQ(Rows()[0], QStringLiteral("50|新名字|1003|1002,1001|1001,1002,1003|142|1"));
 
   // 147: others taken out, then the own id.
   BodyBytes removed;
   removed.U32(150).U32(50).U32(1).U32(1002);
-  OnGroupMembersChanged(MessageOf(147, removed));
+  OnGroupMembersChanged(MessageOf(CMDG_GROUP_MEMBERS_REMOVED, removed));
   EXPECT_EQ(Rows()[0], QStringLiteral("50|新名字|1003|1001|1001,1003|150|1"));
   BodyBytes self;
   self.U32(160).U32(50).U32(1).U32(1001);
-  OnGroupMembersChanged(MessageOf(147, self));
+  OnGroupMembersChanged(MessageOf(CMDG_GROUP_MEMBERS_REMOVED, self));
   EXPECT_EQ(Rows()[0], QStringLiteral("50|新名字|1003||1003|160|1"));
   EXPECT_TRUE(m_windows.calls.contains(QStringLiteral("close 50")));
 
   // 141: dismissed.
-  OnGroupDismissed(PacketOf(141, 20, {{12, 50}, {16, 170}}));
+  OnGroupDismissed(PacketOf(CMDG_GROUP_DISMISSED, 20, {{12, 50}, {16, 170}}));
   EXPECT_EQ(Rows()[0], QStringLiteral("50|新名字|1003||1003|170|2"));
   Settle();
   EXPECT_EQ(Tips(), QStringList{QStringLiteral("您已被管理员移出群：新名字！")});
@@ -313,7 +318,7 @@ TEST_F(PublicGroupCommandsTest, NoticesChangeTheRowAndTheWindows) {
 TEST_F(PublicGroupCommandsTest, BecomingASuperAdministratorAsksForEveryGroup) {
   BodyBytes admins;
   admins.U32(5).U32(2).U32(1005).U32(1001);
-  OnSuperAdminChanged(MessageOf(152, admins));
+  OnSuperAdminChanged(MessageOf(CMDG_GROUP_ADMINS, admins));
   auto packets = SendQueue.TakeAll();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(LoadU16BE(packets[0].data() + 2), 131);
@@ -323,7 +328,7 @@ TEST_F(PublicGroupCommandsTest, BecomingASuperAdministratorAsksForEveryGroup) {
   m_windows.superAdmin = true;
   BodyBytes none;
   none.U32(6).U32(0);
-  OnSuperAdminChanged(MessageOf(152, none));
+  OnSuperAdminChanged(MessageOf(CMDG_GROUP_ADMINS, none));
   Settle();
   EXPECT_EQ(Tips(), QStringList{QStringLiteral("您已不再是超级管理员！")});
   EXPECT_EQ(SendQueue.Size(), 0u);
@@ -335,10 +340,10 @@ TEST_F(PublicGroupCommandsTest, SearchResultsReachOnlyTheirSearch) {
   body.U32(10001).U32(2).Bytes("g1").U32(0).U16(1).U32(1001).U32(5).Bytes("Alice");
   body.U32(10002).U32(2).Bytes("g2").U32(3).Bytes("syn").U16(0).U32(1002).U32(0);
   m_windows.search = 87;
-  OnFindGroupResult(MessageOf(232, body));
+  OnFindGroupResult(MessageOf(CMDG_GROUP_FIND_ANSWER, body));
   EXPECT_TRUE(m_windows.results.empty());
   m_windows.search = 88;
-  OnFindGroupResult(MessageOf(232, body));
+  OnFindGroupResult(MessageOf(CMDG_GROUP_FIND_ANSWER, body));
   ASSERT_EQ(m_windows.results.size(), 2u);
   EXPECT_EQ(m_windows.results[0].ownerName, QStringLiteral("Alice"));
   EXPECT_EQ(m_windows.results[1].synopsis, QStringLiteral("syn"));
@@ -348,7 +353,7 @@ TEST_F(PublicGroupCommandsTest, SearchResultsReachOnlyTheirSearch) {
   m_windows.calls.clear();
   BodyBytes cut;
   cut.U32(88).U32(2).U32(10001).U32(2).Bytes("g1").U32(0).U16(1).U32(1001).U32(0).U32(10002);
-  OnFindGroupResult(MessageOf(232, cut));
+  OnFindGroupResult(MessageOf(CMDG_GROUP_FIND_ANSWER, cut));
   EXPECT_EQ(m_windows.results.size(), 1u);
   EXPECT_TRUE(m_windows.calls.isEmpty());
 }
@@ -370,9 +375,10 @@ TEST_F(PublicGroupCommandsTest, JoinAnswersPromptByTheirTables) {
   for (const auto& c : cases) {
     m_main.window().Clear();
     m_windows.calls.clear();
-    const PacketCopy copy = c.command == 234
-                                ? PacketOf(234, 32, {}, {{24, c.result}})
-                                : PacketOf(236, 32, {{16, 77}}, {{24, c.answer}, {26, c.result}});
+    const PacketCopy copy = c.command == CMDG_GROUP_JOIN_ANSWER
+                                ? PacketOf(CMDG_GROUP_JOIN_ANSWER, 32, {}, {{24, c.result}})
+                                : PacketOf(CMDG_GROUP_VERIFY_REPLY_ANSWER, 32, {{16, 77}},
+                                           {{24, c.answer}, {26, c.result}});
     HandleGroupPacket(c.command, copy, 0);
     Settle();
     const QStringList tips = Tips();
@@ -381,7 +387,7 @@ TEST_F(PublicGroupCommandsTest, JoinAnswersPromptByTheirTables) {
     } else {
       EXPECT_TRUE(tips.isEmpty()) << c.command << " " << c.result;
     }
-    if (c.command == 236) {
+    if (c.command == CMDG_GROUP_VERIFY_REPLY_ANSWER) {
       EXPECT_EQ(m_windows.calls,
                 QStringList{QStringLiteral("check %1 77 %2").arg(c.result).arg(c.answer)});
     }
@@ -389,7 +395,8 @@ TEST_F(PublicGroupCommandsTest, JoinAnswersPromptByTheirTables) {
 }
 
 TEST_F(PublicGroupCommandsTest, AnInvitationReachesTheMainWindowLiveOrStored) {
-  PacketCopy invitation = PacketOf(237, 1124, {{20, 5}, {24, 10001}, {28, 1001}, {32, 1002}});
+  PacketCopy invitation =
+      PacketOf(CMDG_GROUP_INVITATION, 1124, {{20, 5}, {24, 10001}, {28, 1001}, {32, 1002}});
   PutText(invitation, 36, "Bob");
   PutText(invitation, 293, "研发群");
   PutText(invitation, 354, "about");
@@ -399,7 +406,7 @@ TEST_F(PublicGroupCommandsTest, AnInvitationReachesTheMainWindowLiveOrStored) {
   StoreU16BE(wire.data() + 2, 237);
   auto packet = InboundPacket::FromPacket(wire.data(), wire.size());
   ASSERT_TRUE(packet);
-  CCommunicate::Dispatch(*packet, 1);
+  DispatchCommand(*packet, 1);
   const auto live = m_main.window().WaitFor(kMsgGroupPacket, 237);
   ASSERT_TRUE(live);
   ASSERT_EQ(live->bytes.size(), 1124u);
@@ -415,7 +422,7 @@ TEST_F(PublicGroupCommandsTest, AnInvitationReachesTheMainWindowLiveOrStored) {
   // One's own missed invitation (210, type 17) goes with 3124 and the flag 1, recorded under
   // the 210's id; a short one reads zeros.
   const std::vector<std::uint8_t> shortInvitation(wire.begin(), wire.begin() + 100);
-  CCommunicate::Dispatch(MissedMessage(17, 0x91, 1650000000, true, shortInvitation), 1);
+  DispatchCommand(MissedMessage(17, 0x91, 1650000000, true, shortInvitation), 1);
   const auto stored = m_main.window().WaitFor(kMsgGroupPacketQuiet, 237);
   const auto idRecord = m_main.window().Find(kMsgServerNotice, kNoticeMessageId);
   ASSERT_TRUE(idRecord);

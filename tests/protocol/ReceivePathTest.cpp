@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "FakeClock.h"
@@ -81,17 +82,17 @@ TEST_F(ReceivePath, OutOfOrderPacketsAreAcknowledgedAndDropped) {
 TEST_F(ReceivePath, DatagramsFromAnotherAddressAreDropped) {
   FeedData(1);
   const std::uint8_t reason[4] = {0, 0, 0, 6};
-  Feed(BuildPacket(5, 0, 0, reason), 5001);  // a forged log-off notice
-  Feed(BuildPacket(15, 2, 0), 5001);
+  Feed(BuildPacket(CMDG_LOGOFF, 0, 0, reason), 5001);  // a forged log-off notice
+  Feed(BuildPacket(CMDG_PRESENCE, 2, 0), 5001);
   EXPECT_EQ(thread.acks.size(), 1u);
   EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{15}));
   EXPECT_EQ(thread.LastAcceptedSeq(), 1u);
 }
 
 TEST_F(ReceivePath, AcknowledgementsAndNoticesAreOutsideTheNumbering) {
-  Feed(BuildPacket(0, 7, 0));  // an acknowledgement: not acknowledged, queued
+  Feed(BuildPacket(CMDG_ACK, 7, 0));  // an acknowledgement: not acknowledged, queued
   const std::uint8_t reason[4] = {0, 0, 0, 7};
-  Feed(BuildPacket(5, 99, 0, reason));  // log-off notice: acknowledged, queued
+  Feed(BuildPacket(CMDG_LOGOFF, 99, 0, reason));  // log-off notice: acknowledged, queued
   FeedData(1);
   EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{99, 1}));
   EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{0, 5, 15}));
@@ -103,8 +104,8 @@ TEST_F(ReceivePath, AckWithMessageNumberIsRecordedAndQueued) {
   StoreU32BE(body, 0x00000001);
   StoreU32BE(body + 4, 0x00000002);
   StoreU32BE(body + 8, 1700000000);
-  Feed(BuildPacket(208, 5, 0, body));
-  Feed(BuildPacket(208, 6, 0, std::span(body, 4)));  // too short for its fields
+  Feed(BuildPacket(CMDG_ACK_WITH_NUMBER, 5, 0, body));
+  Feed(BuildPacket(CMDG_ACK_WITH_NUMBER, 6, 0, std::span(body, 4)));  // too short for its fields
   EXPECT_TRUE(thread.acks.empty());
   EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{208}));
   const auto notice = main.window().WaitFor(kMsgServerNotice, kNoticeDatabaseUpdate);
@@ -117,7 +118,7 @@ TEST_F(ReceivePath, PartsAreReassembledIntoOneMessage) {
   std::vector<std::uint8_t> body(3000);
   for (std::size_t i = 0; i < body.size(); ++i)
     body[i] = static_cast<std::uint8_t>(i);
-  const auto parts = BuildParts(10, body, 1, 0, 0);
+  const auto parts = BuildParts(CMDG_CONTACT_LIST, body, 1, 0, 0);
   ASSERT_EQ(parts.size(), 3u);
   for (const auto& part : parts)
     Feed(part);
@@ -125,7 +126,7 @@ TEST_F(ReceivePath, PartsAreReassembledIntoOneMessage) {
   auto message = RecvQueue.TakeFront();
   ASSERT_TRUE(message);
   EXPECT_TRUE(message->IsReassembled());
-  EXPECT_EQ(message->Command(), 10);
+  EXPECT_EQ(message->Command(), CMDG_CONTACT_LIST);
   EXPECT_EQ(message->SeqNum(), 16u + 3000u);
   EXPECT_EQ(std::vector<std::uint8_t>(message->Body(), message->Body() + message->BodySize()),
             body);

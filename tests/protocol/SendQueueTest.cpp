@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "MessagePacket.h"
 #include "PacketCommands.h"
@@ -31,8 +32,8 @@ class SendQueueTest : public ::testing::Test {
 
 TEST_F(SendQueueTest, NumbersRequestsWithTheCounterXorTheKey) {
   queue.ResetSequence(1);
-  EXPECT_EQ(queue.QueueRequest(kCmdLogoff), 1u);
-  EXPECT_EQ(queue.QueueU32(0x01020304, 151), 2u);
+  EXPECT_EQ(queue.QueueRequest(CMDG_LOGOFF), 1u);
+  EXPECT_EQ(queue.QueueU32(0x01020304, CMDG_GROUP_ADMINS_REQUEST), 2u);
   EXPECT_EQ(queue.Sequence(), 3u);
 
   auto logoff = queue.TakeFront();
@@ -73,7 +74,7 @@ TEST_F(SendQueueTest, ConcurrentBuildersKeepNumbersUniqueAndInQueueOrder) {
       std::vector<std::uint8_t> body(1401 + t, static_cast<std::uint8_t>(t));
       for (int i = 0; i < kPerThread; ++i) {
         if (i % 2) {
-          queue.QueueRequest(100, {body.data(), 4});
+          queue.QueueRequest(CMDG_CUSTOM_GROUP_UPDATE, {body.data(), 4});
         } else {
           queue.QueueMultiPart(body, 17);
         }
@@ -93,7 +94,7 @@ TEST_F(SendQueueTest, ConcurrentBuildersKeepNumbersUniqueAndInQueueOrder) {
     auto header = DecodeHeader(packet.data(), packet.size());
     ASSERT_EQ(header->mSeqNum ^ kKey, expected++);
     EXPECT_EQ(header->mUserId, kUser);
-    if (header->mCmd == 17) {
+    if (header->mCmd == CMDG_BROADCAST) {
       auto result = assembler.Add(packet.data(), packet.size());
       ASSERT_EQ(result.error, PacketError::kNone);
       if (result.message) {

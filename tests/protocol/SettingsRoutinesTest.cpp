@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommandNumbers.h"
 #include "FriendTestSupport.h"
 #include "NoHintRoutines.h"
 #include "RecentStatements.h"
@@ -54,7 +55,7 @@ std::vector<std::uint8_t> Entry(const std::string& text) {
 
 TEST_F(SyncRoutines, NoHintListReplacesBothListsAndBlocksOpenWindows) {
   SetMessageNoHint(0, 0, 99, 1);  // muted before: not in the new list
-  OnMessageNoHintList(MessageCopy(169, U32s({50, 2, 1002, 1003, 1, 7})));
+  OnMessageNoHintList(MessageCopy(CMDG_NO_HINT_LIST, U32s({50, 2, 1002, 1003, 1, 7})));
   EXPECT_EQ(NoHintList(0), (std::vector<std::uint32_t>{1002, 1003}));
   EXPECT_EQ(NoHintList(1), std::vector<std::uint32_t>{7});
   EXPECT_EQ(NoHintRows(), (Rows{{0, 1002, 50}, {0, 1003, 50}, {1, 7, 50}}));
@@ -63,13 +64,13 @@ TEST_F(SyncRoutines, NoHintListReplacesBothListsAndBlocksOpenWindows) {
 
   // The last group id is missing: nothing changes at all.
   windows.blocked.clear();
-  OnMessageNoHintList(MessageCopy(169, U32s({60, 0, 2, 7})));
-  OnMessageNoHintList(MessageCopy(169, U32s({60})));
+  OnMessageNoHintList(MessageCopy(CMDG_NO_HINT_LIST, U32s({60, 0, 2, 7})));
+  OnMessageNoHintList(MessageCopy(CMDG_NO_HINT_LIST, U32s({60})));
   EXPECT_EQ(NoHintList(0).size(), 2u);
   EXPECT_EQ(NoHintRows().size(), 3u);
   EXPECT_TRUE(windows.blocked.empty());
 
-  OnMessageNoHintList(MessageCopy(169, U32s({70, 0, 0})));
+  OnMessageNoHintList(MessageCopy(CMDG_NO_HINT_LIST, U32s({70, 0, 0})));
   EXPECT_TRUE(NoHintList(0).empty());
   EXPECT_TRUE(NoHintList(1).empty());
   EXPECT_TRUE(NoHintRows().empty());
@@ -77,7 +78,7 @@ TEST_F(SyncRoutines, NoHintListReplacesBothListsAndBlocksOpenWindows) {
 
 TEST_F(SyncRoutines, PersonalSettingsAreStoredByTheirUpdateTime) {
   const auto values = [](std::uint32_t time, std::initializer_list<std::uint32_t> list) {
-    return MessageCopy(173,
+    return MessageCopy(CMDG_PERSONAL_SETTINGS_LIST,
                        Cat({U32s({time, static_cast<std::uint32_t>(list.size())}), U32s(list)}));
   };
   const auto settings = [&] {
@@ -90,7 +91,7 @@ TEST_F(SyncRoutines, PersonalSettingsAreStoredByTheirUpdateTime) {
   EXPECT_EQ(settings(), (Rows{{0, 2, 110}}));
   OnPersonalSetting(values(120, {1, 3, 0}));
   EXPECT_EQ(settings(), (Rows{{1, 3, 120}}));
-  OnPersonalSetting(MessageCopy(173, U32s({130, 2, 0})));  // cut: nothing
+  OnPersonalSetting(MessageCopy(CMDG_PERSONAL_SETTINGS_LIST, U32s({130, 2, 0})));  // cut: nothing
   EXPECT_EQ(settings(), (Rows{{1, 3, 120}}));
 
   // Same update time: contactset is left alone, the rights are stored all the same.
@@ -110,15 +111,15 @@ TEST_F(SyncRoutines, PersonalSettingsAreStoredByTheirUpdateTime) {
 TEST_F(SyncRoutines, SettingsAnswerConfirmsTheUpdateTime) {
   account.Exec(
       u"insert into contactset(allow_temp_chat,friend_validate_type,update_time) values(1,1,5)"_qs);
-  OnPersonalSettingAck(FixedCopy(171, U32s({1, 0, 77}), 24));
+  OnPersonalSettingAck(FixedCopy(CMDG_PERSONAL_SETTINGS_ANSWER, U32s({1, 0, 77}), 24));
   EXPECT_EQ(account.Rows(u"select update_time from contactset"_qs, 1), (Rows{{5}}));
-  OnPersonalSettingAck(FixedCopy(171, U32s({1, 1, 77}), 24));
+  OnPersonalSettingAck(FixedCopy(CMDG_PERSONAL_SETTINGS_ANSWER, U32s({1, 1, 77}), 24));
   EXPECT_EQ(account.Rows(u"select update_time from contactset"_qs, 1), (Rows{{77}}));
 }
 
 TEST_F(SyncRoutines, OrganisationConfigurationIsKeptAsTypeTwoAndPostedOnChange) {
   const auto config = [](std::initializer_list<std::uint32_t> list) {
-    return MessageCopy(203,
+    return MessageCopy(CMDG_ORG_SETTINGS,
                        Cat({U32s({300, static_cast<std::uint32_t>(list.size())}), U32s(list)}));
   };
   OnOrgConfig(config({3, 1, 5, 1}));
@@ -146,9 +147,9 @@ TEST_F(SyncRoutines, PrivateRepliesOfEveryStateAreApplied) {
   kept.content = u"old"_qs;
   const std::int32_t keptId = InsertPrivateReply(kept);
   // A deleted entry is 14 bytes long; the next one starts right after it.
-  OnPrivateReplies(
-      MessageCopy(265, Cat({U32s({2, static_cast<std::uint32_t>(keptId), 9, 400}), U16s({1}),
-                            U32s({0, 10, 410}), U16s({0}), U32s({3}), Entry("新回复")})));
+  OnPrivateReplies(MessageCopy(
+      CMDG_PRIVATE_REPLIES, Cat({U32s({2, static_cast<std::uint32_t>(keptId), 9, 400}), U16s({1}),
+                                 U32s({0, 10, 410}), U16s({0}), U32s({3}), Entry("新回复")})));
   EXPECT_EQ(account.Rows(u"select sid,state,update_time,sort from private_reply order by id"_qs, 4),
             (Rows{{9, 1, 400, 0}, {10, 0, 410, 3}}));
   EXPECT_EQ(account.Text(u"select content from private_reply where sid=10"_qs),
@@ -157,8 +158,8 @@ TEST_F(SyncRoutines, PrivateRepliesOfEveryStateAreApplied) {
 
   // A reply changed on another device updates its row.
   main.window().Clear();
-  OnPrivateReplies(
-      MessageCopy(265, Cat({U32s({1, 0, 10, 430}), U16s({0}), U32s({4}), Entry("改过")})));
+  OnPrivateReplies(MessageCopy(CMDG_PRIVATE_REPLIES,
+                               Cat({U32s({1, 0, 10, 430}), U16s({0}), U32s({4}), Entry("改过")})));
   EXPECT_EQ(account.Rows(u"select count(*) from private_reply where sid=10"_qs, 1), (Rows{{1}}));
   EXPECT_EQ(account.Text(u"select content from private_reply where sid=10"_qs),
             QStringLiteral("改过"));
@@ -166,8 +167,9 @@ TEST_F(SyncRoutines, PrivateRepliesOfEveryStateAreApplied) {
 
   // An entry cut by the end of the body: no reload.
   main.window().Clear();
-  OnPrivateReplies(MessageCopy(265, Cat({U32s({1, 0, 11, 420}), U16s({0}), U32s({1, 50})})));
-  OnPrivateReplies(MessageCopy(265, U32s({0})));
+  OnPrivateReplies(
+      MessageCopy(CMDG_PRIVATE_REPLIES, Cat({U32s({1, 0, 11, 420}), U16s({0}), U32s({1, 50})})));
+  OnPrivateReplies(MessageCopy(CMDG_PRIVATE_REPLIES, U32s({0})));
   EXPECT_TRUE(Posted().empty());
 }
 
@@ -175,12 +177,13 @@ TEST_F(SyncRoutines, PublicRepliesAreUpdatedBySid) {
   const auto entry = [](std::uint32_t sid, std::uint32_t time, const std::string& text) {
     return Cat({U32s({sid, time}), U16s({0}), U32s({1}), Entry(text)});
   };
-  OnPublicReplies(MessageCopy(267, Cat({U32s({1}), entry(5, 10, "first")})));
-  OnPublicReplies(MessageCopy(267, Cat({U32s({2}), entry(5, 20, "second"), entry(6, 20, "x")})));
+  OnPublicReplies(MessageCopy(CMDG_PUBLIC_REPLIES, Cat({U32s({1}), entry(5, 10, "first")})));
+  OnPublicReplies(MessageCopy(CMDG_PUBLIC_REPLIES,
+                              Cat({U32s({2}), entry(5, 20, "second"), entry(6, 20, "x")})));
   EXPECT_EQ(account.Rows(u"select sid,update_time from public_reply order by id"_qs, 2),
             (Rows{{5, 20}, {6, 20}}));
   EXPECT_EQ(account.Text(u"select content from public_reply where sid=5"_qs), u"second"_qs);
-  OnPublicReplies(MessageCopy(267, Cat({U32s({1, 6, 30}), U16s({1})})));
+  OnPublicReplies(MessageCopy(CMDG_PUBLIC_REPLIES, Cat({U32s({1, 6, 30}), U16s({1})})));
   EXPECT_EQ(account.Rows(u"select state from public_reply where sid=6"_qs, 1), (Rows{{1}}));
 }
 
@@ -189,8 +192,9 @@ TEST_F(SyncRoutines, NewPublicFilesAreDownloadedUnderTheirConfinedName) {
     return Cat({U32s({id, 10}), U16s({0}), U32s({type, 0, 1234}), Entry(name)});
   };
   const QString folder = account.MainDb().section(u'/', 0, -2) + u"/public/"_qs;
-  OnPublicFiles(MessageCopy(269, Cat({U32s({4}), file(1, 1, "pic.png"), file(2, 0, "report.pdf"),
-                                      file(3, 0, "../../evil.sh"), file(4, 0, "a/b")})));
+  OnPublicFiles(MessageCopy(CMDG_PUBLIC_FILES,
+                            Cat({U32s({4}), file(1, 1, "pic.png"), file(2, 0, "report.pdf"),
+                                 file(3, 0, "../../evil.sh"), file(4, 0, "a/b")})));
   EXPECT_EQ(windows.pictures,
             (std::vector<std::pair<std::uint32_t, QString>>{{1, folder + u"1"_qs}}));
   EXPECT_EQ(windows.files,
@@ -200,7 +204,7 @@ TEST_F(SyncRoutines, NewPublicFilesAreDownloadedUnderTheirConfinedName) {
 
   // A known file is updated, not fetched again.
   windows.files.clear();
-  OnPublicFiles(MessageCopy(269, Cat({U32s({1}), file(2, 0, "report-v2.pdf")})));
+  OnPublicFiles(MessageCopy(CMDG_PUBLIC_FILES, Cat({U32s({1}), file(2, 0, "report-v2.pdf")})));
   EXPECT_TRUE(windows.files.empty());
   EXPECT_EQ(account.Text(u"select filename from public_file where fileid=2"_qs),
             u"report-v2.pdf"_qs);
@@ -213,20 +217,22 @@ TEST_F(SyncRoutines, OwnReplyAnswersStoreTheSidAndReportRefusals) {
   CRecordingWindow panel;
   panel.Accept(kMsgQuickReplyAddFailed, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
   windows.quickReply = panel.GetSafeHwnd();
-  OnAddMyReplyAck(FixedCopy(261, U32s({1, static_cast<std::uint32_t>(id), 33, 2, 500}), 36));
+  OnAddMyReplyAck(
+      FixedCopy(CMDG_REPLY_ADD_ANSWER, U32s({1, static_cast<std::uint32_t>(id), 33, 2, 500}), 36));
   const auto refused = panel.WaitFor(kMsgQuickReplyAddFailed, 2);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->value, 2);
   EXPECT_EQ(account.Rows(u"select sid,update_time from private_reply"_qs, 2), (Rows{{33, 500}}));
   EXPECT_EQ(main.window().Count(kMsgQuickRepliesChanged), 0u);
 
-  OnAddMyReplyAck(FixedCopy(261, U32s({1, static_cast<std::uint32_t>(id), 34, 0, 501}), 36));
+  OnAddMyReplyAck(
+      FixedCopy(CMDG_REPLY_ADD_ANSWER, U32s({1, static_cast<std::uint32_t>(id), 34, 0, 501}), 36));
   EXPECT_TRUE(main.window().WaitFor(kMsgQuickRepliesChanged));
   EXPECT_EQ(account.Rows(u"select sid from private_reply"_qs, 1), (Rows{{34}}));
 
   main.window().Clear();
-  OnMyReplyChanged(FixedCopy(263, U32s({1, 0, 1, 9}), 36));
+  OnMyReplyChanged(FixedCopy(CMDG_REPLY_MODIFY_ANSWER, U32s({1, 0, 1, 9}), 36));
   EXPECT_TRUE(Posted().empty());
-  OnMyReplyChanged(FixedCopy(263, U32s({1, 0, 0, 9}), 36));
+  OnMyReplyChanged(FixedCopy(CMDG_REPLY_MODIFY_ANSWER, U32s({1, 0, 0, 9}), 36));
   EXPECT_TRUE(main.window().WaitFor(kMsgQuickRepliesChanged));
 }

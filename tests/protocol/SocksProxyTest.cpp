@@ -304,7 +304,7 @@ TEST(SocksUdp, AssociateSendsAndReceivesThroughTheRelay) {
 
   char buffer[64];
   sockaddr_in from{};
-  socket.SetRecvTimeout(2000);
+  ASSERT_EQ(socket.SetRecvTimeout(2000), 0);
   ASSERT_EQ(socket.RecvFrom(buffer, sizeof buffer, &from), 4);
   EXPECT_EQ(std::string(buffer, 4), "pong");
   EXPECT_EQ(from.sin_addr.s_addr, kDestination.sin_addr.s_addr);
@@ -381,7 +381,7 @@ TEST(SocketEx, DatagramRoundTripAndTimeout) {
   sockaddr_in from{};
   ASSERT_EQ(b.RecvFrom(buffer, sizeof buffer, &from), 2);
   EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
-  b.SetRecvTimeout(20);
+  ASSERT_EQ(b.SetRecvTimeout(20), 0);
   EXPECT_EQ(b.RecvFrom(buffer, sizeof buffer), -1);
   EXPECT_EQ(errno, EAGAIN);
   EXPECT_EQ(b.WaitReadable(10), 0);

@@ -14,10 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "CallRequests.h"
+#include "CommandDispatch.h"
 #include "CommandHandlers.h"
-#include "Communicate.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
@@ -26,6 +29,7 @@
 #include "TestSupport.h"
 #include "TransferCommands.h"
 #include "TransferRecords.h"
+#include "TransferRequests.h"
 
 namespace {
 
@@ -129,7 +133,7 @@ class TransferSignals : public ::testing::Test {
     OwnUserId = 0;
   }
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     EXPECT_TRUE(DrainPostQueue());
   }
   template <class Record>
@@ -166,30 +170,30 @@ class TransferSignals : public ::testing::Test {
 
 TEST_F(TransferSignals, OfferCarriesTheBaseNameAndTheSizeInTwoWords) {
   const QString path = MakeFile(QStringLiteral("报告.bin"), 5'000'000'000LL);
-  ASSERT_TRUE(CCommunicate::SendFileRequest(path, 1001, 1002, 77));
+  ASSERT_TRUE(SendFileRequest(path, 1001, 1002, 77));
   // 5,000,000,000 = 1 × 2^32 + 705,032,704; the folders of the path stay on this machine.
-  EXPECT_EQ(OnePacket(25, 1056), OfferBody(1001, 1002, 77, 1, 705'032'704, "报告.bin"));
+  EXPECT_EQ(OnePacket(CMDG_FILE_REQUEST, 1056),
+            OfferBody(1001, 1002, 77, 1, 705'032'704, "报告.bin"));
 
   // A file that is gone is offered with size 0; other commands take the same layout.
   ASSERT_TRUE(
-      CCommunicate::SendFileInfo(m_dir.filePath(QStringLiteral("gone.txt")), 1001, 1002, 78, 41));
-  EXPECT_EQ(OnePacket(41, 1056), OfferBody(1001, 1002, 78, 0, 0, "gone.txt"));
+      SendFileInfo(m_dir.filePath(QStringLiteral("gone.txt")), 1001, 1002, 78, CMDG_OFFLINE_FILE));
+  EXPECT_EQ(OnePacket(CMDG_OFFLINE_FILE, 1056), OfferBody(1001, 1002, 78, 0, 0, "gone.txt"));
 
-  ASSERT_TRUE(CCommunicate::SendFolderRequest(QStringLiteral("/home/u/photos/"),
-                                              5ULL * 1024 * 1024 * 1024, 1001, 1002, 7));
-  EXPECT_EQ(OnePacket(49, 1056), OfferBody(1001, 1002, 7, 1, 1'073'741'824, "photos"));
+  ASSERT_TRUE(SendFolderRequest(QStringLiteral("/home/u/photos/"), 5ULL * 1024 * 1024 * 1024, 1001,
+                                1002, 7));
+  EXPECT_EQ(OnePacket(CMDG_FOLDER_REQUEST, 1056),
+            OfferBody(1001, 1002, 7, 1, 1'073'741'824, "photos"));
 }
 
 TEST_F(TransferSignals, OffersThatCannotBeNamedAreNotSent) {
-  EXPECT_FALSE(CCommunicate::SendFileRequest(QString(), 1001, 1002, 1));
-  EXPECT_FALSE(CCommunicate::SendFolderRequest(QString(), 10, 1001, 1002, 1));
+  EXPECT_FALSE(SendFileRequest(QString(), 1001, 1002, 1));
+  EXPECT_FALSE(SendFolderRequest(QString(), 10, 1001, 1002, 1));
   // 1024 bytes of UTF-8 do not fit the field with its NUL; 1023 do.
-  EXPECT_FALSE(
-      CCommunicate::SendFileRequest(QStringLiteral("/x/") + QString(1024, u'a'), 1001, 1002, 1));
+  EXPECT_FALSE(SendFileRequest(QStringLiteral("/x/") + QString(1024, u'a'), 1001, 1002, 1));
   EXPECT_TRUE(TakeQueuedPackets().empty());
-  EXPECT_TRUE(
-      CCommunicate::SendFileRequest(QStringLiteral("/x/") + QString(1023, u'a'), 1001, 1002, 1));
-  EXPECT_EQ(OnePacket(25, 1056).size(), 1044u);
+  EXPECT_TRUE(SendFileRequest(QStringLiteral("/x/") + QString(1023, u'a'), 1001, 1002, 1));
+  EXPECT_EQ(OnePacket(CMDG_FILE_REQUEST, 1056).size(), 1044u);
 }
 
 TEST_F(TransferSignals, AnswersCarryTheOffersThreeIds) {
@@ -197,11 +201,9 @@ TEST_F(TransferSignals, AnswersCarryTheOffersThreeIds) {
     std::function<void()> send;
     std::uint16_t command;
   } cases[] = {
-      {[] { CCommunicate::AcceptFile(1002, 1001, 9); }, 29},
-      {[] { CCommunicate::CancelFile(1002, 1001, 9); }, 27},
-      {[] { CCommunicate::SwitchToOfflineFile(1002, 1001, 9); }, 113},
-      {[] { CCommunicate::AcceptFolder(1002, 1001, 9); }, 53},
-      {[] { CCommunicate::CancelFolder(1002, 1001, 9); }, 51},
+      {[] { AcceptFile(1002, 1001, 9); }, 29},           {[] { CancelFile(1002, 1001, 9); }, 27},
+      {[] { SwitchToOfflineFile(1002, 1001, 9); }, 113}, {[] { AcceptFolder(1002, 1001, 9); }, 53},
+      {[] { CancelFolder(1002, 1001, 9); }, 51},
   };
   for (const auto& c : cases) {
     c.send();
@@ -211,35 +213,32 @@ TEST_F(TransferSignals, AnswersCarryTheOffersThreeIds) {
 
 TEST_F(TransferSignals, NoticesListReceiversMembersAndTheName) {
   const QString path = MakeFile(QStringLiteral("plan.txt"), 4096);
-  ASSERT_TRUE(CCommunicate::SendFileNotice({1002, 1003}, {1004}, path, 12, 1002, 31, 1001));
+  ASSERT_TRUE(SendFileNotice({1002, 1003}, {1004}, path, 12, 1002, 31, 1001));
   auto sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 33);
+  EXPECT_EQ(sent.command, CMDG_FILE_NOTICE);
   EXPECT_EQ(sent.flags, std::vector<std::uint16_t>{3});
   // 41 + 4A + 4B + 8 name bytes.
   EXPECT_EQ(sent.data.size(), 41u + 8 + 4 + 8);
   EXPECT_EQ(sent.data, NoticeBody(1001, {1002, 1003}, {1004}, 12, "plan.txt"));
 
   // With its flag the offline notice leaves the member list empty: L = 28 + name bytes.
-  ASSERT_TRUE(
-      CCommunicate::SendOfflineFileNotice({1002}, {1004, 1005}, path, 13, 1002, 31, 1001, true));
+  ASSERT_TRUE(SendOfflineFileNotice({1002}, {1004, 1005}, path, 13, 1002, 31, 1001, true));
   sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 43);
+  EXPECT_EQ(sent.command, CMDG_OFFLINE_FILE_NOTICE);
   EXPECT_EQ(sent.data, NoticeBody(1001, {1002}, {}, 13, "plan.txt"));
   EXPECT_EQ(LoadU32BE(sent.data.data() + 12), 28u + 9);
 
   // A missing file or an empty path sends nothing.
-  EXPECT_FALSE(CCommunicate::SendFileNotice({1002}, {}, m_dir.filePath(QStringLiteral("no")), 1,
-                                            1002, 31, 1001));
-  EXPECT_FALSE(
-      CCommunicate::SendOfflineFileNotice({1002}, {}, QString(), 1, 1002, 31, 1001, false));
+  EXPECT_FALSE(SendFileNotice({1002}, {}, m_dir.filePath(QStringLiteral("no")), 1, 1002, 31, 1001));
+  EXPECT_FALSE(SendOfflineFileNotice({1002}, {}, QString(), 1, 1002, 31, 1001, false));
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
 TEST_F(TransferSignals, FolderNoticeNamesTheOfflineMembers) {
-  ASSERT_TRUE(CCommunicate::SendFolderNotice(QStringLiteral("photos"), 4096, 5, 1002, 31, 1001, {},
-                                             {1004, 1005}));
+  ASSERT_TRUE(
+      SendFolderNotice(QStringLiteral("photos"), 4096, 5, 1002, 31, 1001, {}, {1004, 1005}));
   const auto sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 55);
+  EXPECT_EQ(sent.command, CMDG_FOLDER_NOTICE);
   // L = 4 + 4k + 20 + 4 + N; the whole body 12 + 4n + L.
   EXPECT_EQ(sent.data, NoticeBody(1001, {}, {1004, 1005}, 5, "photos"));
   EXPECT_EQ(sent.data.size(), 12u + (4 + 8 + 20 + 4 + 7));
@@ -247,43 +246,49 @@ TEST_F(TransferSignals, FolderNoticeNamesTheOfflineMembers) {
 
 TEST_F(TransferSignals, AssistanceAndCallRequestsFollowTheirLayouts) {
   const Bytes zero4 = BigEndian({0});
-  CCommunicate::SendRemoteAssistRequest(1, 1001, 1002);
-  EXPECT_EQ(OnePacket(220, 32), Concat({BigEndian({0, 0, 1001, 1002}), U16(1), U16(0)}));
-  CCommunicate::SendRemoteAssistReply(3, 1001, 1002, 0xAABBCCDD, 0x11223344);
-  EXPECT_EQ(OnePacket(221, 32), BigEndian({0xAABBCCDD, 0x11223344, 1001, 1002, 3}));
+  SendRemoteAssistRequest(1, 1001, 1002);
+  EXPECT_EQ(OnePacket(CMDG_REMOTE_ASSIST_REQUEST, 32),
+            Concat({BigEndian({0, 0, 1001, 1002}), U16(1), U16(0)}));
+  SendRemoteAssistReply(3, 1001, 1002, 0xAABBCCDD, 0x11223344);
+  EXPECT_EQ(OnePacket(CMDG_REMOTE_ASSIST_REPLY, 32),
+            BigEndian({0xAABBCCDD, 0x11223344, 1001, 1002, 3}));
 
-  CCommunicate::SendVoiceInvite(1001, 1002);
-  EXPECT_EQ(OnePacket(155, 40), Concat({BigEndian({0, 0, 0, 1001, 1002, 0}), U16(0), U16(0)}));
-  CCommunicate::SendVoiceControl(1001, 1002, 22, 0xCAFE, 0xBEEF, 0x22222222, 0x11111111);
-  EXPECT_EQ(OnePacket(156, 40), Concat({BigEndian({0x11111111, 0x22222222, 1001, 1002, 22, 0xCAFE}),
-                                        U16(0xBEEF), U16(0)}));
-  CCommunicate::SendConferenceRequest(1002, 31, 5);
-  EXPECT_EQ(OnePacket(157, 24), Concat({BigEndian({1002, 31}), U16(5), U16(0)}));
-  CCommunicate::CreateConference(1002, 31);
-  EXPECT_EQ(OnePacket(158, 20), BigEndian({1002, 31}));
-  CCommunicate::JoinConference(1002, 31, 1);
-  EXPECT_EQ(OnePacket(161, 24), Concat({BigEndian({1002, 31}), U16(1), U16(0)}));
-  CCommunicate::EndConference(1002, 31, 1004);
-  EXPECT_EQ(OnePacket(164, 24), BigEndian({1004, 1002, 31}));
+  SendVoiceInvite(1001, 1002);
+  EXPECT_EQ(OnePacket(CMDG_VOICE_INVITE, 40),
+            Concat({BigEndian({0, 0, 0, 1001, 1002, 0}), U16(0), U16(0)}));
+  SendVoiceControl(1001, 1002, 22, 0xCAFE, 0xBEEF, 0x22222222, 0x11111111);
+  EXPECT_EQ(
+      OnePacket(CMDG_VOICE_CONTROL, 40),
+      Concat({BigEndian({0x11111111, 0x22222222, 1001, 1002, 22, 0xCAFE}), U16(0xBEEF), U16(0)}));
+  SendConferenceRequest(1002, 31, 5);
+  EXPECT_EQ(OnePacket(CMDG_CONFERENCE_REQUEST, 24),
+            Concat({BigEndian({1002, 31}), U16(5), U16(0)}));
+  CreateConference(1002, 31);
+  EXPECT_EQ(OnePacket(CMDG_CONFERENCE_CREATE, 20), BigEndian({1002, 31}));
+  JoinConference(1002, 31, 1);
+  EXPECT_EQ(OnePacket(CMDG_CONFERENCE_JOIN, 24), Concat({BigEndian({1002, 31}), U16(1), U16(0)}));
+  EndConference(1002, 31, 1004);
+  EXPECT_EQ(OnePacket(CMDG_CONFERENCE_END, 24), BigEndian({1004, 1002, 31}));
 
-  CCommunicate::SendConferenceMembers(1002, 31, {1001, 1003}, {1001, 1003});
+  SendConferenceMembers(1002, 31, {1001, 1003}, {1001, 1003});
   auto sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 160);
+  EXPECT_EQ(sent.command, CMDG_CONFERENCE_MEMBERS);
   EXPECT_EQ(sent.data, Concat({BigEndian({1002, 31}), U16(0), BigEndian({2, 1001, 1003}),
                                BigEndian({2, 1001, 1003})}));
   EXPECT_EQ(sent.data.size(), 18u + 4 * 4);
-  CCommunicate::SendConferenceUpdate(1002, 31, {1003});
+  SendConferenceUpdate(1002, 31, {1003});
   sent = JoinParts(TakeQueuedPackets());
-  EXPECT_EQ(sent.command, 163);
+  EXPECT_EQ(sent.command, CMDG_CONFERENCE_UPDATE);
   EXPECT_EQ(sent.data, BigEndian({1002, 31, 1, 1003}));
 }
 
 TEST_F(TransferSignals, MeetingPasswordMustFitItsField) {
   const std::string fits(32, 'p');
-  ASSERT_TRUE(CCommunicate::SendConferencePassword(1002, 31, QString::fromStdString(fits)));
-  EXPECT_EQ(OnePacket(157, 56), Concat({BigEndian({1002, 31}), Text(fits, 33), Bytes(3, 0)}));
+  ASSERT_TRUE(SendConferencePassword(1002, 31, QString::fromStdString(fits)));
+  EXPECT_EQ(OnePacket(CMDG_CONFERENCE_REQUEST, 56),
+            Concat({BigEndian({1002, 31}), Text(fits, 33), Bytes(3, 0)}));
   // 33 bytes of UTF-8 (11 three-byte characters) would lose the password: nothing is sent.
-  EXPECT_FALSE(CCommunicate::SendConferencePassword(1002, 31, QString(11, u'密')));
+  EXPECT_FALSE(SendConferencePassword(1002, 31, QString(11, u'密')));
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
@@ -300,7 +305,7 @@ TEST_F(TransferSignals, ReceivedOfferIsPostedWithAConfinedName) {
   };
   for (const auto& name : names) {
     main.window().Clear();
-    Run(Single(25, OfferBody(1002, 1001, 5, 1, 705'032'704, name.sent)));
+    Run(Single(CMDG_FILE_REQUEST, OfferBody(1002, 1001, 5, 1, 705'032'704, name.sent)));
     const auto offer = Posted<FileOfferRecord>(kMsgFileOffer);
     EXPECT_EQ(offer.name, name.shown);
     EXPECT_EQ(offer.senderId, 1002u);
@@ -322,10 +327,11 @@ TEST_F(TransferSignals, OffersThatAreShortOrLeaveTheirFolderAreDropped) {
       OfferBody(1002, 1001, 5, 0, 10, "\xff\xfe.txt"),  // not UTF-8
   };
   for (const Bytes& body : bodies) {
-    Run(Single(25, body));
-    Run(Single(49, body));
+    Run(Single(CMDG_FILE_REQUEST, body));
+    Run(Single(CMDG_FOLDER_REQUEST, body));
   }
-  Run(Single(41, Concat({BigEndian({0, 1, 2}), Bytes(good.begin(), good.begin() + 20)})));
+  Run(Single(CMDG_OFFLINE_FILE,
+             Concat({BigEndian({0, 1, 2}), Bytes(good.begin(), good.begin() + 20)})));
   EXPECT_TRUE(main.window().Messages().empty());
 }
 
@@ -343,7 +349,7 @@ TEST_F(TransferSignals, AnswersPostTheirIdsToTheirMessages) {
     Run(Single(c.command, BigEndian({1001, 1002})));  // 20 bytes: the id is missing
     EXPECT_EQ(main.window().Count(c.message), 0u);
     Run(Single(c.command, BigEndian({1001, 1002, 7})));
-    if (c.command == 51 || c.command == 53) {
+    if (c.command == CMDG_FOLDER_CANCEL || c.command == CMDG_FOLDER_ACCEPT) {
       const auto record = Posted<FolderOfferRecord>(c.message);
       EXPECT_EQ(record.senderId, 1001u);
       EXPECT_EQ(record.receiverId, 1002u);
@@ -360,7 +366,8 @@ TEST_F(TransferSignals, AnswersPostTheirIdsToTheirMessages) {
 }
 
 TEST_F(TransferSignals, FileNoticeKeepsTheMembersAndAtMost259NameBytes) {
-  Run(Message(33, NoticeBody(1002, {1001, 1003}, {1004, 1005}, 8, std::string(300, 'n'))));
+  Run(Message(CMDG_FILE_NOTICE,
+              NoticeBody(1002, {1001, 1003}, {1004, 1005}, 8, std::string(300, 'n'))));
   const auto notice = Posted<FileNoticeRecord>(kMsgGroupFileNotice);
   EXPECT_EQ(notice.senderId, 1002u);
   EXPECT_EQ(notice.creatorId, 1002u);
@@ -373,7 +380,8 @@ TEST_F(TransferSignals, FileNoticeKeepsTheMembersAndAtMost259NameBytes) {
   // A cut never splits a character: 86 three-byte characters are 258 bytes, the 87th would
   // end at byte 261.
   main.window().Clear();
-  Run(Message(33, NoticeBody(1002, {1001}, {}, 8, QString(100, u'文').toStdString())));
+  Run(Message(CMDG_FILE_NOTICE,
+              NoticeBody(1002, {1001}, {}, 8, QString(100, u'文').toStdString())));
   EXPECT_EQ(Posted<FileNoticeRecord>(kMsgGroupFileNotice).name, QString(86, u'文'));
 }
 
@@ -388,17 +396,18 @@ TEST_F(TransferSignals, InconsistentNoticesAreDropped) {
       NoticeBody(1002, {1001}, {1004}, 8, ".."),
   };
   for (const Bytes& body : bodies) {
-    Run(Message(33, body));
-    Run(Message(55, body));
-    Run(Message(43, Concat({Bytes(8, 1), BigEndian({5}), body})));
+    Run(Message(CMDG_FILE_NOTICE, body));
+    Run(Message(CMDG_FOLDER_NOTICE, body));
+    Run(Message(CMDG_OFFLINE_FILE_NOTICE, Concat({Bytes(8, 1), BigEndian({5}), body})));
   }
-  Run(Message(43, Bytes(11, 1)));
+  Run(Message(CMDG_OFFLINE_FILE_NOTICE, Bytes(11, 1)));
   EXPECT_TRUE(main.window().Messages().empty());
 }
 
 TEST_F(TransferSignals, OfflineFileNoticeRecordsItsLittleEndianId) {
   const Bytes id = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08};
-  Run(Message(43, Concat({id, BigEndian({1700000000}), NoticeBody(1002, {1001}, {}, 8, "x.pdf")})));
+  Run(Message(CMDG_OFFLINE_FILE_NOTICE,
+              Concat({id, BigEndian({1700000000}), NoticeBody(1002, {1001}, {}, 8, "x.pdf")})));
   const auto stamp = Posted<MessageIdRecord>(kMsgServerNotice, kNoticeMessageId);
   EXPECT_EQ(stamp.messageType, 5u);
   EXPECT_EQ(stamp.numberLow, 0x44332211u);
@@ -424,7 +433,7 @@ TEST_F(TransferSignals, OfflineFileEventsRecordTheirIdAndVisitorsGetARowFirst) {
     std::vector<WPARAM> notices;
     for (const auto& m : messages)
       if (m.message == kMsgServerNotice) notices.push_back(m.wParam);
-    if (command == 41) {
+    if (command == CMDG_OFFLINE_FILE) {
       EXPECT_EQ(notices, std::vector<WPARAM>{kNoticeMessageId});
     } else {
       EXPECT_EQ(notices, (std::vector<WPARAM>{kNoticeVisitorRow, kNoticeMessageId}));
@@ -442,14 +451,14 @@ TEST_F(TransferSignals, OfflineFileEventsRecordTheirIdAndVisitorsGetARowFirst) {
 }
 
 TEST_F(TransferSignals, FolderOfferAndNotice) {
-  Run(Single(49, OfferBody(1002, 1001, 7, 1, 1'073'741'824, "photos")));
+  Run(Single(CMDG_FOLDER_REQUEST, OfferBody(1002, 1001, 7, 1, 1'073'741'824, "photos")));
   const auto offer = Posted<FolderOfferRecord>(kMsgFolderOffer);
   EXPECT_EQ(offer.size, 5ULL << 30);
   EXPECT_EQ(offer.name, QStringLiteral("photos"));
   EXPECT_EQ(offer.direction, 0);
 
   // n = 0 members offered, k = 2 offline: both reach the record.
-  Run(Message(55, NoticeBody(1002, {}, {1004, 1005}, 7, "photos")));
+  Run(Message(CMDG_FOLDER_NOTICE, NoticeBody(1002, {}, {1004, 1005}, 7, "photos")));
   const auto notice = Posted<FolderNoticeRecord>(kMsgGroupFolderNotice);
   EXPECT_EQ(notice.offlineIds, (std::vector<std::uint32_t>{1004, 1005}));
   EXPECT_EQ(notice.transferId, 7u);
@@ -459,7 +468,8 @@ TEST_F(TransferSignals, FolderOfferAndNotice) {
 // ---- Received remote assistance and voice signalling -------------------------------------------
 
 TEST_F(TransferSignals, AssistanceRecordsEchoTheId) {
-  Run(Single(220, Concat({BigEndian({0xA1A2A3A4, 0xB1B2B3B4, 1002, 1001}), U16(1), U16(0)})));
+  Run(Single(CMDG_REMOTE_ASSIST_REQUEST,
+             Concat({BigEndian({0xA1A2A3A4, 0xB1B2B3B4, 1002, 1001}), U16(1), U16(0)})));
   const auto request = Posted<RemoteAssistRecord>(kMsgServerNotice, kNoticeRemoteAssistRequest);
   EXPECT_EQ(request.idHigh, 0xA1A2A3A4u);
   EXPECT_EQ(request.idLow, 0xB1B2B3B4u);
@@ -469,14 +479,14 @@ TEST_F(TransferSignals, AssistanceRecordsEchoTheId) {
   EXPECT_EQ(request.seqNum, 7u);
   EXPECT_EQ(request.userId, 1002u);
 
-  Run(Single(221, BigEndian({0xA1A2A3A4, 0xB1B2B3B4, 1002, 1001, 2})));
+  Run(Single(CMDG_REMOTE_ASSIST_REPLY, BigEndian({0xA1A2A3A4, 0xB1B2B3B4, 1002, 1001, 2})));
   const auto reply = Posted<RemoteAssistRecord>(kMsgServerNotice, kNoticeRemoteAssistReply);
   EXPECT_EQ(reply.code, 2u);
   EXPECT_EQ(reply.idLow, 0xB1B2B3B4u);
 
   main.window().Clear();
-  Run(Single(220, BigEndian({1, 2, 1002, 1001})));  // no type
-  Run(Single(221, BigEndian({1, 2, 1002, 1001})));  // no code
+  Run(Single(CMDG_REMOTE_ASSIST_REQUEST, BigEndian({1, 2, 1002, 1001})));  // no type
+  Run(Single(CMDG_REMOTE_ASSIST_REPLY, BigEndian({1, 2, 1002, 1001})));    // no code
   EXPECT_TRUE(main.window().Messages().empty());
 }
 
@@ -486,7 +496,7 @@ Bytes Invitation(std::uint32_t time) {
 }
 
 TEST_F(TransferSignals, LiveInvitationRecordsTheCallIdOnce) {
-  Run(Single(155, Invitation(1700000000)));
+  Run(Single(CMDG_VOICE_INVITE, Invitation(1700000000)));
   ASSERT_TRUE(main.window().WaitFor(kMsgServerNotice, kNoticeVoiceInvite));
   const auto messages = main.window().Messages();
   ASSERT_EQ(messages.size(), 2u);
@@ -498,7 +508,7 @@ TEST_F(TransferSignals, LiveInvitationRecordsTheCallIdOnce) {
   EXPECT_EQ(stamp.updateTime, 1700000000u);
   EXPECT_EQ(stamp.creatorId, 1002u);
   const auto call = std::any_cast<VoiceSignalRecord>(messages[1].payload);
-  EXPECT_EQ(call.command, 155);
+  EXPECT_EQ(call.command, CMDG_VOICE_INVITE);
   EXPECT_EQ(call.words, (std::array<std::uint32_t, 6>{0x0A, 0x0B, 1700000000, 1002, 1001, 0x1234}));
   EXPECT_EQ(call.halves, (std::array<std::uint16_t, 2>{0x55, 0x66}));
 }
@@ -548,27 +558,31 @@ TEST_F(TransferSignals, FixedSizeSignalsCopyTheirFields) {
 }
 
 TEST_F(TransferSignals, MeetingRequestCarriesItsPassword) {
-  Run(Single(157, Concat({BigEndian({1002, 31}), Text("秘密", 33), Bytes(3, 0)})));
+  Run(Single(CMDG_CONFERENCE_REQUEST,
+             Concat({BigEndian({1002, 31}), Text("秘密", 33), Bytes(3, 0)})));
   const auto record = Posted<VoiceSignalRecord>(kMsgServerNotice, kNoticeMeetingPassword);
   EXPECT_EQ(record.words[0], 1002u);
   EXPECT_EQ(record.words[1], 31u);
   EXPECT_EQ(record.text, QStringLiteral("秘密"));
   // The short request: the value 0 reads as no password; 40 bytes without a NUL give 32.
   main.window().Clear();
-  Run(Single(157, Concat({BigEndian({1002, 31}), U16(0), U16(0)})));
+  Run(Single(CMDG_CONFERENCE_REQUEST, Concat({BigEndian({1002, 31}), U16(0), U16(0)})));
   EXPECT_TRUE(Posted<VoiceSignalRecord>(kMsgServerNotice, kNoticeMeetingPassword).text.isEmpty());
   main.window().Clear();
-  Run(Single(157, Concat({BigEndian({1002, 31}), Bytes(40, 'q')})));
+  Run(Single(CMDG_CONFERENCE_REQUEST, Concat({BigEndian({1002, 31}), Bytes(40, 'q')})));
   EXPECT_EQ(Posted<VoiceSignalRecord>(kMsgServerNotice, kNoticeMeetingPassword).text,
             QString(32, u'q'));
 }
 
 TEST_F(TransferSignals, MeetingMembersNeedAtLeastOneWholeId) {
-  Run(Message(160, Concat({BigEndian({1002, 31}), U16(0), BigEndian({0, 0})})));     // n = 0
-  Run(Message(160, Concat({BigEndian({1002, 31}), U16(0), BigEndian({2, 1001})})));  // cut
-  Run(Message(160, Concat({BigEndian({1002}), U16(0)})));
+  Run(Message(CMDG_CONFERENCE_MEMBERS,
+              Concat({BigEndian({1002, 31}), U16(0), BigEndian({0, 0})})));  // n = 0
+  Run(Message(CMDG_CONFERENCE_MEMBERS,
+              Concat({BigEndian({1002, 31}), U16(0), BigEndian({2, 1001})})));  // cut
+  Run(Message(CMDG_CONFERENCE_MEMBERS, Concat({BigEndian({1002}), U16(0)})));
   EXPECT_TRUE(main.window().Messages().empty());
-  Run(Message(160, Concat({BigEndian({1002, 31}), U16(4), BigEndian({2, 1003, 1001, 0})})));
+  Run(Message(CMDG_CONFERENCE_MEMBERS,
+              Concat({BigEndian({1002, 31}), U16(4), BigEndian({2, 1003, 1001, 0})})));
   const auto record = Posted<VoiceSignalRecord>(kMsgServerNotice, kNoticeMeetingInvite);
   EXPECT_EQ(record.words[0], 1003u);  // the first listed id, repeated in front
   EXPECT_EQ(record.words[1], 1002u);
@@ -578,7 +592,7 @@ TEST_F(TransferSignals, MeetingMembersNeedAtLeastOneWholeId) {
 }
 
 TEST_F(TransferSignals, MeetingCreatedReadsTheRestOnlyOnSuccess) {
-  Run(Message(158, BigEndian({1002, 31, 2})));
+  Run(Message(CMDG_CONFERENCE_CREATE, BigEndian({1002, 31, 2})));
   auto record = Posted<VoiceSignalRecord>(kMsgServerNotice, kNoticeMeetingInfo);
   EXPECT_EQ(record.words[2], 2u);
   EXPECT_TRUE(record.ids.empty());
@@ -587,7 +601,7 @@ TEST_F(TransferSignals, MeetingCreatedReadsTheRestOnlyOnSuccess) {
       Concat({BigEndian({1002, 31, 0, 1001, 1700000000, 9}), U16(1), U16(2), BigEndian({5}),
               Bytes{'r', 'o', 'o', 'm', 0}, BigEndian({2, 1001, 1003})});
   main.window().Clear();
-  Run(Message(158, success));
+  Run(Message(CMDG_CONFERENCE_CREATE, success));
   record = Posted<VoiceSignalRecord>(kMsgServerNotice, kNoticeMeetingInfo);
   EXPECT_EQ(record.words, (std::array<std::uint32_t, 6>{1002, 31, 0, 1001, 1700000000, 9}));
   EXPECT_EQ(record.halves, (std::array<std::uint16_t, 2>{1, 2}));
@@ -597,10 +611,11 @@ TEST_F(TransferSignals, MeetingCreatedReadsTheRestOnlyOnSuccess) {
   // Every cut of a successful answer, and a text longer than the body, posts nothing.
   main.window().Clear();
   for (std::size_t length = 0; length < success.size(); ++length)
-    CCommunicate::Dispatch(Message(158, Bytes(success.begin(), success.begin() + length)), 1);
+    DispatchCommand(
+        Message(CMDG_CONFERENCE_CREATE, Bytes(success.begin(), success.begin() + length)), 1);
   Bytes longText = success;
   StoreU32BE(longText.data() + 28, 500);
-  Run(Message(158, longText));
+  Run(Message(CMDG_CONFERENCE_CREATE, longText));
   EXPECT_TRUE(main.window().Messages().empty());
 }
 
@@ -612,14 +627,15 @@ TEST_F(TransferSignals, TruncatedSignalsPostNothing) {
     const Bytes cut(offer.begin(), offer.begin() + length);
     for (std::uint16_t command : {25, 49})
       Run(Single(command, cut));
-    Run(Single(41, Concat({BigEndian({1, 2, 3}), cut})));
+    Run(Single(CMDG_OFFLINE_FILE, Concat({BigEndian({1, 2, 3}), cut})));
   }
   const Bytes notice = NoticeBody(1002, {1001}, {1004}, 8, "a.txt");
   for (std::size_t length = 0; length < notice.size(); ++length) {
     const Bytes cut(notice.begin(), notice.begin() + length);
     for (std::uint16_t command : {33, 55})
-      CCommunicate::Dispatch(Message(command, cut), 1);
-    CCommunicate::Dispatch(Message(43, Concat({Bytes(8, 1), BigEndian({5}), cut})), 1);
+      DispatchCommand(Message(command, cut), 1);
+    DispatchCommand(Message(CMDG_OFFLINE_FILE_NOTICE, Concat({Bytes(8, 1), BigEndian({5}), cut})),
+                    1);
   }
   EXPECT_TRUE(DrainPostQueue());
   EXPECT_TRUE(main.window().Messages().empty());
@@ -631,7 +647,7 @@ TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
   const Bytes event = Concat({BigEndian({0, 77, 1600000000}), OfferBody(1009, 1001, 3, 0, 9, "f")});
 
   // Stored 294: the visitor row, a type-4 record and the file with the stored time.
-  Run(StoredMessage(20, 294, 1650000000, event));
+  Run(StoredMessage(CMDG_STORED_MESSAGE, 294, 1650000000, event));
   auto file = main.window().WaitFor(kMsgOfflineFileOffer);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->wParam, 1650000000u);
@@ -640,7 +656,8 @@ TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
 
   // Missed type 29 (a WeChat visitor's file, command 295): no visitor row, a type-29 record.
   main.window().Clear();
-  Run(MissedMessage(29, 0x51, 1650000001, false, WholePacket(295, event)));
+  Run(MissedMessage(29, 0x51, 1650000001, false,
+                    WholePacket(CMDG_WECHAT_VISITOR_OFFLINE_FILE, event)));
   file = main.window().WaitFor(kMsgOfflineFileOffer);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->wParam, 1650000001u);
@@ -651,7 +668,7 @@ TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
 
   // The user's own offline file and notice are skipped.
   main.window().Clear();
-  Run(MissedMessage(4, 0x52, 1650000002, true, WholePacket(41, event)));
+  Run(MissedMessage(4, 0x52, 1650000002, true, WholePacket(CMDG_OFFLINE_FILE, event)));
   Run(MissedMessage(5, 0x53, 1650000002, true, NoticeBody(1002, {1001}, {}, 8, "n.txt")));
   EXPECT_TRUE(main.window().Messages().empty());
 }
@@ -659,7 +676,8 @@ TEST_F(TransferSignals, KeptOfflineFilesAreShownWithTheirOwnTime) {
 TEST_F(TransferSignals, KeptOfflineFileNotices) {
   const Bytes notice = NoticeBody(1002, {1001}, {}, 8, "n.txt");
   // Stored 43: no message-id record, the stored time as wparam.
-  Run(StoredMessage(20, 43, 1650000003, Concat({Bytes(8, 9), BigEndian({5}), notice})));
+  Run(StoredMessage(CMDG_STORED_MESSAGE, 43, 1650000003,
+                    Concat({Bytes(8, 9), BigEndian({5}), notice})));
   const auto stored = main.window().WaitFor(kMsgGroupOfflineFileNotice);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->wParam, 1650000003u);
@@ -678,14 +696,17 @@ TEST_F(TransferSignals, KeptOfflineFileNotices) {
 }
 
 TEST_F(TransferSignals, MissedInvitationIsRecordedAndShownWhileRecent) {
-  Run(MissedMessage(12, 0x55, 1700000000, false, WholePacket(155, Invitation(1700000100))));
+  Run(MissedMessage(12, 0x55, 1700000000, false,
+                    WholePacket(CMDG_VOICE_INVITE, Invitation(1700000100))));
   ASSERT_TRUE(main.window().WaitFor(kMsgServerNotice, kNoticeVoiceInvite));
   EXPECT_EQ(Posted<MessageIdRecord>(kMsgServerNotice, kNoticeMessageId).messageType, 12u);
 
   main.window().Clear();
-  Run(MissedMessage(12, 0x56, 1700000000, false, WholePacket(155, Invitation(1700000180))));
+  Run(MissedMessage(12, 0x56, 1700000000, false,
+                    WholePacket(CMDG_VOICE_INVITE, Invitation(1700000180))));
   EXPECT_EQ(main.window().Count(kMsgServerNotice), 1u);  // only the record: too old to ring
-  Run(MissedMessage(12, 0x57, 1700000000, true, WholePacket(155, Invitation(1700000001))));
+  Run(MissedMessage(12, 0x57, 1700000000, true,
+                    WholePacket(CMDG_VOICE_INVITE, Invitation(1700000001))));
   EXPECT_EQ(main.window().Count(kMsgServerNotice), 1u);  // the user's own invitation
 }
 

@@ -9,9 +9,11 @@
 #include "AppChannelTestSupport.h"
 #include "AttachmentReceiver.h"
 #include "ByteOrder.h"
-#include "Communicate.h"
+#include "CommandDispatch.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "InboundPacket.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
 #include "ReceivedMessage.h"
@@ -24,6 +26,7 @@
 #include "VisitorMessagePoster.h"
 #include "VisitorMessages.h"
 #include "VisitorRecords.h"
+#include "VisitorRequests.h"
 
 namespace {
 
@@ -67,7 +70,7 @@ class VisitorCommandsTest : public ::testing::Test {
     OwnUserId = 0;
   }
   void Run(const InboundPacket& message) {
-    CCommunicate::Dispatch(message, 1);
+    DispatchCommand(message, 1);
     EXPECT_TRUE(DrainPostQueue());
   }
   CRecordingWindow& Window() { return m_main.window(); }
@@ -76,11 +79,11 @@ class VisitorCommandsTest : public ::testing::Test {
 };
 
 TEST_F(VisitorCommandsTest, RequestsCarryTheirFieldsAndConsecutiveSerials) {
-  CCommunicate::RequestPendingVisitors();
-  CCommunicate::TransferVisitor(1, 1002, 900001);
-  CCommunicate::SendStreamBody(900001, QString());
-  CCommunicate::SendStreamBody(900002, QStringLiteral("常客"));
-  const std::uint32_t transaction = CCommunicate::RequestVisitorMessages(3, 900001);
+  RequestPendingVisitors();
+  TransferVisitor(1, 1002, 900001);
+  SendStreamBody(900001, QString());
+  SendStreamBody(900002, QStringLiteral("常客"));
+  const std::uint32_t transaction = RequestVisitorMessages(3, 900001);
 
   const auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 5u);
@@ -96,7 +99,7 @@ TEST_F(VisitorCommandsTest, RequestsCarryTheirFieldsAndConsecutiveSerials) {
 
   // An empty remark is its length 0 and nothing after it.
   const JoinedParts empty = JoinParts({packets[2]});
-  EXPECT_EQ(empty.command, 246);
+  EXPECT_EQ(empty.command, CMDG_VISITOR_REMARK);
   EXPECT_EQ(empty.data, (WireBytes().U32(serial + 1).U32(900001).U32(0).Bytes()));
   const JoinedParts remark = JoinParts({packets[3]});
   WireBytes expected;
@@ -183,7 +186,7 @@ TEST_F(VisitorCommandsTest, VisitorListStopsAtTypeZeroAndAtATruncatedEntry) {
   Counted(body, QStringLiteral("某街"));
   // Type 0 ends the list.
   body.U32(900003).U32(0).U32(0).U32(0).U16(0);
-  Run(InboundPacket::FromMessage(245, body.Bytes()));
+  Run(InboundPacket::FromMessage(CMDG_VISITOR_LIST, body.Bytes()));
   auto posted = Window().WaitFor(kMsgVisitorDetails);
   ASSERT_TRUE(posted);
   auto list = std::any_cast<VisitorInfoList>(posted->payload);
@@ -206,13 +209,13 @@ TEST_F(VisitorCommandsTest, VisitorListStopsAtTypeZeroAndAtATruncatedEntry) {
   // the first posts nothing.
   Window().Clear();
   std::vector<std::uint8_t> cut(body.Bytes().begin(), body.Bytes().begin() + 120);
-  Run(InboundPacket::FromMessage(245, cut));
+  Run(InboundPacket::FromMessage(CMDG_VISITOR_LIST, cut));
   posted = Window().WaitFor(kMsgVisitorDetails);
   ASSERT_TRUE(posted);
   EXPECT_EQ(std::any_cast<VisitorInfoList>(posted->payload).size(), 1u);
   Window().Clear();
   cut.resize(30);
-  Run(InboundPacket::FromMessage(245, cut));
+  Run(InboundPacket::FromMessage(CMDG_VISITOR_LIST, cut));
   EXPECT_EQ(Window().Count(kMsgVisitorDetails), 0u);
 }
 
@@ -220,7 +223,7 @@ TEST_F(VisitorCommandsTest, VisitorStatesAndTyping) {
   WireBytes states;
   states.U32(0).U32(3).U32(900001).U32(5).U32(1).U32(2).U32(3).U32(1002);
   states.U32(900002).U32(6).U32(0).U32(1).U32(0).U32(1003).U32(900003);  // third cut off
-  Run(InboundPacket::FromMessage(257, states.Bytes()));
+  Run(InboundPacket::FromMessage(CMDG_VISITOR_STATES, states.Bytes()));
   const auto posted = Window().WaitFor(kMsgVisitorStates);
   ASSERT_TRUE(posted);
   const auto list = std::any_cast<VisitorStateList>(posted->payload);
@@ -235,7 +238,7 @@ TEST_F(VisitorCommandsTest, VisitorStatesAndTyping) {
   WireBytes typing;
   typing.U32(900001).U32(1001);
   Counted(typing, QStringLiteral("正在输入"));
-  Run(InboundPacket::FromMessage(292, typing.Bytes()));
+  Run(InboundPacket::FromMessage(CMDG_VISITOR_TYPING, typing.Bytes()));
   const auto typed = Window().WaitFor(kMsgVisitorTyping);
   ASSERT_TRUE(typed);
   const auto record = std::any_cast<VisitorTyping>(typed->payload);
@@ -244,14 +247,17 @@ TEST_F(VisitorCommandsTest, VisitorStatesAndTyping) {
   EXPECT_EQ(record.text, QStringLiteral("正在输入"));
   // A length beyond the body, or bytes that are not UTF-8: nothing.
   Window().Clear();
-  Run(InboundPacket::FromMessage(292, WireBytes().U32(1).U32(2).U32(50).U32(0).Bytes()));
-  Run(InboundPacket::FromMessage(292, WireBytes().U32(1).U32(2).RawText(2, "\xff\xfe").Bytes()));
+  Run(InboundPacket::FromMessage(CMDG_VISITOR_TYPING,
+                                 WireBytes().U32(1).U32(2).U32(50).U32(0).Bytes()));
+  Run(InboundPacket::FromMessage(CMDG_VISITOR_TYPING,
+                                 WireBytes().U32(1).U32(2).RawText(2, "\xff\xfe").Bytes()));
   EXPECT_EQ(Window().Count(kMsgVisitorTyping), 0u);
 }
 
 TEST_F(VisitorCommandsTest, SendResultsRecordTheSidOrShowTheFailure) {
   // 243 result 0: only the sid record.
-  Run(Single(243, WireBytes().U32(900001).U32(0).U32(0).U32(0).U32(0x11).U32(0x22)));
+  Run(Single(CMDG_VISITOR_SEND_RESULT,
+             WireBytes().U32(900001).U32(0).U32(0).U32(0).U32(0x11).U32(0x22)));
   const auto record = Window().WaitFor(kMsgServerNotice, kNoticeMessageId);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->value, (std::int64_t{0x11} << 32) + 0x22);
@@ -295,7 +301,7 @@ TEST_F(VisitorCommandsTest, SendResultsRecordTheSidOrShowTheFailure) {
   }
   // A short result packet posts nothing.
   Window().Clear();
-  Run(Single(290, WireBytes().U32(1002).U32(900002).U32(0).U32(5).U32(0)));
+  Run(Single(CMDG_APP_VISITOR_SEND_RESULT, WireBytes().U32(1002).U32(900002).U32(0).U32(5).U32(0)));
   EXPECT_TRUE(Window().Messages().empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "AppChannel.h"
 #include "AppChannelTestSupport.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "RecordingWindow.h"
 #include "VoteAnswers.h"
@@ -67,14 +68,15 @@ TEST_F(VoteAnswersTest, AcknowledgementsPostTheirAnswerCodes) {
   };
   for (const auto& c : cases) {
     WireBytes body;
-    if (c.command == 31002) body.U32(5).U32(c.errcode).Zeros(12).U32(77);
-    if (c.command == 31004 || c.command == 31007) body.U32(5).U32(c.errcode).U32(77);
-    if (c.command == 31014) body.U32(5).U32(9).U32(c.errcode).U32(77);
+    if (c.command == CMDG_VOTE_CREATE_ANSWER) body.U32(5).U32(c.errcode).Zeros(12).U32(77);
+    if (c.command == CMDG_VOTE_CAST_ANSWER || c.command == CMDG_VOTE_DELETE_ANSWER)
+      body.U32(5).U32(c.errcode).U32(77);
+    if (c.command == CMDG_VOTE_COMMENT_ANSWER) body.U32(5).U32(9).U32(c.errcode).U32(77);
     HandleVoteAnswer(SingleAnswer(c.command, body));
   }
   // Answers too short for their fields are dropped.
-  HandleVoteAnswer(SingleAnswer(31002, WireBytes().U32(5).U32(0).Zeros(8)));
-  HandleVoteAnswer(SingleAnswer(31007, WireBytes().U32(5).U32(0)));
+  HandleVoteAnswer(SingleAnswer(CMDG_VOTE_CREATE_ANSWER, WireBytes().U32(5).U32(0).Zeros(8)));
+  HandleVoteAnswer(SingleAnswer(CMDG_VOTE_DELETE_ANSWER, WireBytes().U32(5).U32(0)));
   const std::vector<std::pair<WPARAM, LPARAM>> expected = {{5, 6},  {5, 8},  {5, 13},
                                                            {5, 14}, {5, 19}, {5, 4}};
   EXPECT_EQ(Notices(), expected);
@@ -86,7 +88,7 @@ TEST_F(VoteAnswersTest, VoteListStoresNewVotesAndReportsChangedStates) {
   AppendVote(list, 1, 0, kOwnId, 2);
   list.U32(2).U32(1);  // deleted: two numbers only
   AppendVote(list, 3, 0, 1002, 21);
-  HandleVoteAnswer(ReassembledAnswer(31010, list));
+  HandleVoteAnswer(ReassembledAnswer(CMDG_VOTE_LIST, list));
   EXPECT_EQ(Notices(), (std::vector<std::pair<WPARAM, LPARAM>>{{0, 3}, {0, 6}}));
   EXPECT_EQ(Query(u"select count(*) from vote"_qs), 2);
   EXPECT_EQ(Query(u"select update_time from vote where sid=1"_qs), 4242);
@@ -99,14 +101,14 @@ TEST_F(VoteAnswersTest, VoteListStoresNewVotesAndReportsChangedStates) {
   EXPECT_EQ(Query(u"select count(*) from vote_option where sid=1"_qs), 2);
   EXPECT_EQ(Query(u"select count(*) from vote_option where sid=3"_qs), 0);  // 21 options
 
-  HandleVoteAnswer(ReassembledAnswer(31010, list));
+  HandleVoteAnswer(ReassembledAnswer(CMDG_VOTE_LIST, list));
   EXPECT_TRUE(Notices().empty());
   EXPECT_EQ(Query(u"select count(*) from vote_option"_qs), 2);
 
   WireBytes changed;
   changed.U32(4300).U32(1);
   AppendVote(changed, 3, 2, 1002, 2);
-  HandleVoteAnswer(ReassembledAnswer(31010, changed));
+  HandleVoteAnswer(ReassembledAnswer(CMDG_VOTE_LIST, changed));
   EXPECT_EQ(Notices(), (std::vector<std::pair<WPARAM, LPARAM>>{{0, 3}}));
   EXPECT_EQ(Query(u"select state from vote where sid=3"_qs), 2);
   EXPECT_EQ(Query(u"select update_time from vote where sid=3"_qs), 4300);
@@ -120,7 +122,7 @@ TEST_F(VoteAnswersTest, CutListsStoreWhatCameBeforeTheCut) {
   AppendVote(list, 2, 0, 1002, 2);
   for (std::size_t length = 0; length < list.Size(); ++length) {
     const std::vector<std::uint8_t> cut(list.Bytes().begin(), list.Bytes().begin() + length);
-    HandleVoteAnswer(InboundPacket::FromMessage(31010, cut));
+    HandleVoteAnswer(InboundPacket::FromMessage(CMDG_VOTE_LIST, cut));
     EXPECT_EQ(Query(u"select count(*) from vote where sid=2"_qs), 0) << length;
     EXPECT_EQ(Query(u"select count(*) from vote where sid=1"_qs), length >= firstEnd ? 1 : 0)
         << length;
@@ -131,16 +133,18 @@ TEST_F(VoteAnswersTest, VotesOfOneselfMarkTheVoteAsVoted) {
   WireBytes list;
   list.U32(1).U32(1);
   AppendVote(list, 7, 0, 1002, 3);
-  HandleVoteAnswer(ReassembledAnswer(31010, list));
+  HandleVoteAnswer(ReassembledAnswer(CMDG_VOTE_LIST, list));
   Notices();
 
   // A notice whose ids run out before its count stores nothing.
-  HandleVoteAnswer(SingleAnswer(31005, WireBytes().U32(kOwnId).U32(7).U32(3).U32(50).U32(1)));
+  HandleVoteAnswer(
+      SingleAnswer(CMDG_VOTE_NOTICE, WireBytes().U32(kOwnId).U32(7).U32(3).U32(50).U32(1)));
   EXPECT_EQ(Query(u"select count(*) from vote_statistics"_qs), 0);
-  HandleVoteAnswer(SingleAnswer(31005, WireBytes().U32(1003).U32(7).U32(1).U32(50).U32(2)));
+  HandleVoteAnswer(
+      SingleAnswer(CMDG_VOTE_NOTICE, WireBytes().U32(1003).U32(7).U32(1).U32(50).U32(2)));
   EXPECT_EQ(Query(u"select vote_state from vote where sid=7"_qs), 0);
   HandleVoteAnswer(
-      SingleAnswer(31005, WireBytes().U32(kOwnId).U32(7).U32(2).U32(60).U32(1).U32(2)));
+      SingleAnswer(CMDG_VOTE_NOTICE, WireBytes().U32(kOwnId).U32(7).U32(2).U32(60).U32(1).U32(2)));
   EXPECT_EQ(Query(u"select vote_state from vote where sid=7"_qs), 1);
   EXPECT_EQ(Query(u"select count(*) from vote_statistics where sid=7"_qs), 3);
 
@@ -149,12 +153,12 @@ TEST_F(VoteAnswersTest, VotesOfOneselfMarkTheVoteAsVoted) {
   results.U32(70).U32(1).U32(7).U32(2);
   results.U32(1).U32(2).U32(kOwnId).U32(1004);
   results.U32(3).U32(0);
-  HandleVoteAnswer(ReassembledAnswer(31012, results));
+  HandleVoteAnswer(ReassembledAnswer(CMDG_VOTE_RESULT, results));
   EXPECT_EQ(Query(u"select count(*) from vote_statistics where sid=7"_qs), 4);
   EXPECT_EQ(Query(u"select update_time from vote_statistics where contactid=1004"_qs), 70);
   EXPECT_EQ(Notices(), (std::vector<std::pair<WPARAM, LPARAM>>{{1, 0}, {1, 0}, {1, 0}}));
 
-  HandleVoteAnswer(SingleAnswer(31008, WireBytes().U32(7).U32(80)));
+  HandleVoteAnswer(SingleAnswer(CMDG_VOTE_DELETED, WireBytes().U32(7).U32(80)));
   EXPECT_EQ(Query(u"select state from vote where sid=7"_qs), 1);
   EXPECT_EQ(Notices(), (std::vector<std::pair<WPARAM, LPARAM>>{{4, 7}}));
 }
@@ -164,8 +168,8 @@ TEST_F(VoteAnswersTest, CommentsAreStoredOnce) {
   comments.U32(1).U32(7).U32(2);
   comments.U32(1).U32(1002).U32(100).Text(u"赞成"_qs).U32(0);
   comments.U32(2).U32(1003).U32(101).Text(u"no"_qs).U32(0);
-  HandleVoteAnswer(ReassembledAnswer(31016, comments));
-  HandleVoteAnswer(ReassembledAnswer(31016, comments));
+  HandleVoteAnswer(ReassembledAnswer(CMDG_VOTE_COMMENTS, comments));
+  HandleVoteAnswer(ReassembledAnswer(CMDG_VOTE_COMMENTS, comments));
   EXPECT_EQ(Query(u"select count(*) from vote_comment where sid=7"_qs), 2);
   EXPECT_EQ(SignedInAccount::QueryText(UserFolders::MainDbPath(),
                                        u"select comment from vote_comment where commentid=1"_qs),
@@ -173,7 +177,7 @@ TEST_F(VoteAnswersTest, CommentsAreStoredOnce) {
   // A comment without text ends the answer without a notice.
   WireBytes empty;
   empty.U32(1).U32(7).U32(1).U32(3).U32(1002).U32(102).U32(0).U32(0);
-  HandleVoteAnswer(ReassembledAnswer(31016, empty));
+  HandleVoteAnswer(ReassembledAnswer(CMDG_VOTE_COMMENTS, empty));
   EXPECT_EQ(Notices(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 0}, {2, 0}}));
 }
 

@@ -17,6 +17,7 @@
 #include "AvatarTable.h"
 #include "AvatarThread.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "InProcessService.h"
 #include "PostQueue.h"
@@ -106,23 +107,23 @@ TEST_F(AvatarServerTest, UploadedPicturesArePushedAndFetched) {
   const std::string small =
       std::string("\x89PNG\r\n* avatar get ok\r\n", 24) + std::string(3000, 'x');
   const std::string big(5000, 'B');
-  alice.Send(39, Upload(small));
-  const auto pushed = bob.Receive(38);
+  alice.Send(CMDG_AVATAR_UPLOAD, Upload(small));
+  const auto pushed = bob.Receive(CMDG_AVATAR_FILE);
   ASSERT_TRUE(pushed);
   ASSERT_EQ(pushed->BodySize(), 8 + small.size());
   EXPECT_EQ(LoadU32BE(pushed->Body()), kAlice);
   EXPECT_EQ(LoadU32BE(pushed->Body() + 4), small.size());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(pushed->Body()) + 8, small.size()), small);
-  EXPECT_TRUE(alice.Silent(38));  // not back to the uploader
-  alice.Send(127, Upload(big));
-  carol.Send(39, Upload("carol"));
-  EXPECT_TRUE(bob.Receive(38));  // carol's
+  EXPECT_TRUE(alice.Silent(CMDG_AVATAR_FILE));  // not back to the uploader
+  alice.Send(CMDG_BIG_AVATAR_UPLOAD, Upload(big));
+  carol.Send(CMDG_AVATAR_UPLOAD, Upload("carol"));
+  EXPECT_TRUE(bob.Receive(CMDG_AVATAR_FILE));  // carol's
 
   // A refused upload: the body does not hold the announced bytes.
   std::vector<std::uint8_t> cut = Upload("abc");
   StoreU32BE(cut.data(), 10);
-  alice.Send(39, cut);
-  EXPECT_TRUE(bob.Silent(38));
+  alice.Send(CMDG_AVATAR_UPLOAD, cut);
+  EXPECT_TRUE(bob.Silent(CMDG_AVATAR_FILE));
 
   // Carol's picture is not one of her own (index 0): only her time is taken, and a big
   // picture left from before goes.

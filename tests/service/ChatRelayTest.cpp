@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "InProcessService.h"
 #include "MessagePacket.h"
@@ -92,10 +93,10 @@ class SessionAcknowledgements : public ::testing::Test {
 };
 
 TEST_F(SessionAcknowledgements, TheLastPartOfAChatMessageWaitsForItsNumber) {
-  const auto message = Feed(74, Bytes(1500, 7), 1);  // two parts, counters 1 and 2
+  const auto message = Feed(CMDG_CHAT, Bytes(1500, 7), 1);  // two parts, counters 1 and 2
   ASSERT_TRUE(message);
   ASSERT_EQ(sent.size(), 1u);  // the first part at once, the last one held
-  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), kCmdAck);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_ACK);
   EXPECT_EQ(LoadU32BE(sent[0].data() + 4), 1u);
 
   session.NumberAcknowledgement(0x0000000100000002ULL, 1700000000);
@@ -104,12 +105,12 @@ TEST_F(SessionAcknowledgements, TheLastPartOfAChatMessageWaitsForItsNumber) {
   const Bytes numbered = sent[1];
   ASSERT_EQ(numbered.size(), 24u);
   EXPECT_EQ(LoadU16BE(numbered.data()), 24);
-  EXPECT_EQ(LoadU16BE(numbered.data() + 2), kCmdAckWithNumber);
+  EXPECT_EQ(LoadU16BE(numbered.data() + 2), CMDG_ACK_WITH_NUMBER);
   EXPECT_EQ(LoadU32BE(numbered.data() + 4), 2u);  // the counter of the last part
   EXPECT_EQ(Bytes(numbered.begin() + 12, numbered.end()), U32s({1, 2, 1700000000}));
 
   // The client resends the last part (the 208 was lost): the same 208 again, nothing handed on.
-  const auto resend = BuildParts(74, Bytes(1500, 7), 1, kKey, 1001);
+  const auto resend = BuildParts(CMDG_CHAT, Bytes(1500, 7), 1, kKey, 1001);
   EXPECT_FALSE(session.OnPacket(resend[1].data(), resend[1].size(), 0));
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[2], numbered);
@@ -117,20 +118,21 @@ TEST_F(SessionAcknowledgements, TheLastPartOfAChatMessageWaitsForItsNumber) {
 
 TEST_F(SessionAcknowledgements, OtherPacketsAndUnnumberedMessagesGetPlainAcknowledgements) {
   // A message no family numbered: a plain acknowledgement once it was handled.
-  ASSERT_TRUE(Feed(17, Bytes(10, 1), 1));
+  ASSERT_TRUE(Feed(CMDG_BROADCAST, Bytes(10, 1), 1));
   EXPECT_TRUE(sent.empty());
   session.SendPendingAcknowledgement();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), kCmdAck);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_ACK);
   EXPECT_EQ(LoadU32BE(sent[0].data() + 4), 1u);
   // A number given outside a held message changes nothing.
   session.NumberAcknowledgement(5, 5);
-  ASSERT_TRUE(Feed(33, Bytes(10, 1), 2));  // another part command: acknowledged at once
+  ASSERT_TRUE(
+      Feed(CMDG_FILE_NOTICE, Bytes(10, 1), 2));  // another part command: acknowledged at once
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(LoadU16BE(sent[1].data() + 2), kCmdAck);
+  EXPECT_EQ(LoadU16BE(sent[1].data() + 2), CMDG_ACK);
   // A held acknowledgement that nobody finished goes out with the next packet.
-  ASSERT_TRUE(Feed(74, Bytes(10, 1), 3));
-  const PacketBytes heartbeat = BuildPacket(kCmdHeartbeat, kKey, 1001);
+  ASSERT_TRUE(Feed(CMDG_CHAT, Bytes(10, 1), 3));
+  const PacketBytes heartbeat = BuildPacket(CMDG_HEARTBEAT, kKey, 1001);
   session.OnPacket(heartbeat.data(), heartbeat.size(), 0);
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(LoadU32BE(sent[2].data() + 4), 3u);
@@ -152,54 +154,54 @@ TEST_F(ChatRelayTest, MessagesReachTheirReceiversWithTheTrueSender) {
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn());
 
   // Kind 1, the body claiming erin (1005) as its sender.
-  alice.Send(74, ChatBody(1, 1005, {1002}, "hi bob"));
-  auto received = bob.Receive(74);
+  alice.Send(CMDG_CHAT, ChatBody(1, 1005, {1002}, "hi bob"));
+  auto received = bob.Receive(CMDG_CHAT);
   ASSERT_TRUE(received);
   EXPECT_EQ(Relayed(*received), ChatBody(1, 1001, {1002}, "hi bob"));
   const std::uint64_t first = LittleEndian64(received->Body());
   EXPECT_NE(first, 0u);
-  EXPECT_TRUE(carol.Silent(74));
+  EXPECT_TRUE(carol.Silent(CMDG_CHAT));
 
   // Kind 2: every member after [creator, conversation] but the sender.
-  alice.Send(74, ChatBody(2, 1001, {1001, 55, 1002, 1003, 1001}, "all of us"));
+  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {1001, 55, 1002, 1003, 1001}, "all of us"));
   for (RawSession* member : {&bob, &carol}) {
-    received = member->Receive(74);
+    received = member->Receive(CMDG_CHAT);
     ASSERT_TRUE(received);
     EXPECT_EQ(Relayed(*received), ChatBody(2, 1001, {1001, 55, 1002, 1003, 1001}, "all of us"));
     EXPECT_GT(LittleEndian64(received->Body()), first);
   }
-  EXPECT_TRUE(alice.Silent(74));
+  EXPECT_TRUE(alice.Silent(CMDG_CHAT));
 
   // Kind 5: the members of group 2 (carol, bob, erin); alice is none of them.
-  carol.Send(74, ChatBody(5, 1003, {2}, "group"));
-  ASSERT_TRUE(bob.Receive(74));
-  EXPECT_TRUE(alice.Silent(74));
-  alice.Send(74, ChatBody(5, 1001, {2}, "not mine"));
-  EXPECT_TRUE(bob.Silent(74));
+  carol.Send(CMDG_CHAT, ChatBody(5, 1003, {2}, "group"));
+  ASSERT_TRUE(bob.Receive(CMDG_CHAT));
+  EXPECT_TRUE(alice.Silent(CMDG_CHAT));
+  alice.Send(CMDG_CHAT, ChatBody(5, 1001, {2}, "not mine"));
+  EXPECT_TRUE(bob.Silent(CMDG_CHAT));
 
   // Broadcasts: kind 3 relayed, a system message (kind 4) from a member refused.
-  alice.Send(17, ChatBody(3, 1009, {1002, 1003}, "notice", false));
+  alice.Send(CMDG_BROADCAST, ChatBody(3, 1009, {1002, 1003}, "notice", false));
   for (RawSession* receiver : {&bob, &carol}) {
-    received = receiver->Receive(17);
+    received = receiver->Receive(CMDG_BROADCAST);
     ASSERT_TRUE(received);
     EXPECT_EQ(Relayed(*received), ChatBody(3, 1001, {1002, 1003}, "notice", false));
   }
-  alice.Send(17, ChatBody(4, 1001, {1002}, "fake system", false));
-  EXPECT_TRUE(bob.Silent(17));
+  alice.Send(CMDG_BROADCAST, ChatBody(4, 1001, {1002}, "fake system", false));
+  EXPECT_TRUE(bob.Silent(CMDG_BROADCAST));
   // A body too short to name its receivers goes nowhere.
-  alice.Send(74, U32s({1, 1001, 5, 1002}));
-  EXPECT_TRUE(bob.Silent(74));
+  alice.Send(CMDG_CHAT, U32s({1, 1001, 5, 1002}));
+  EXPECT_TRUE(bob.Silent(CMDG_CHAT));
 }
 
 TEST_F(ChatRelayTest, KeptMessagesComeBackOnceForTheNewestIdGiven) {
   {
     RawSession alice = Member("alice");
     ASSERT_TRUE(alice.SignedIn());
-    alice.Send(74, ChatBody(1, 1001, {1008}, "one"));  // heidi is offline
-    alice.Send(17, ChatBody(3, 1001, {1008}, "two", false));
-    alice.Send(74, ChatBody(7, 1001, {3}, "to my phone"));
-    alice.Send(209, U32s({1001, 0, 0}));
-    const auto own = alice.Receive(210);
+    alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1008}, "one"));  // heidi is offline
+    alice.Send(CMDG_BROADCAST, ChatBody(3, 1001, {1008}, "two", false));
+    alice.Send(CMDG_CHAT, ChatBody(7, 1001, {3}, "to my phone"));
+    alice.Send(CMDG_MESSAGES_SINCE, U32s({1001, 0, 0}));
+    const auto own = alice.Receive(CMDG_MISSED_MESSAGE);
     ASSERT_TRUE(own);
     const Bytes body = BodyOf(*own);
     EXPECT_EQ(LoadU32BE(body.data() + 4), 18u);  // data line kind 7
@@ -208,9 +210,9 @@ TEST_F(ChatRelayTest, KeptMessagesComeBackOnceForTheNewestIdGiven) {
   }
   RawSession heidi = Member("heidi");
   ASSERT_TRUE(heidi.SignedIn());
-  heidi.Send(209, U32s({1008, 0, 0}));
+  heidi.Send(CMDG_MESSAGES_SINCE, U32s({1008, 0, 0}));
   std::vector<Bytes> missed;
-  while (auto message = heidi.Receive(210, 1000))
+  while (auto message = heidi.Receive(CMDG_MISSED_MESSAGE, 1000))
     missed.push_back(BodyOf(*message));
   ASSERT_EQ(missed.size(), 2u);
   EXPECT_EQ(LoadU32BE(missed[0].data() + 4), 1u);
@@ -226,12 +228,12 @@ TEST_F(ChatRelayTest, KeptMessagesComeBackOnceForTheNewestIdGiven) {
   const std::uint64_t firstId = LittleEndian64(missed[0].data() + 16);
   const std::uint64_t secondId = LittleEndian64(missed[1].data() + 16);
   ASSERT_GT(secondId, firstId);
-  heidi.Send(209, U32s({1008, static_cast<std::uint32_t>(secondId >> 32),
-                        static_cast<std::uint32_t>(secondId)}));
-  EXPECT_TRUE(heidi.Silent(210));
-  heidi.Send(209, U32s({1008, static_cast<std::uint32_t>(firstId >> 32),
-                        static_cast<std::uint32_t>(firstId)}));
-  const auto again = heidi.Receive(210);
+  heidi.Send(CMDG_MESSAGES_SINCE, U32s({1008, static_cast<std::uint32_t>(secondId >> 32),
+                                        static_cast<std::uint32_t>(secondId)}));
+  EXPECT_TRUE(heidi.Silent(CMDG_MISSED_MESSAGE));
+  heidi.Send(CMDG_MESSAGES_SINCE, U32s({1008, static_cast<std::uint32_t>(firstId >> 32),
+                                        static_cast<std::uint32_t>(firstId)}));
+  const auto again = heidi.Receive(CMDG_MISSED_MESSAGE);
   ASSERT_TRUE(again);
   EXPECT_EQ(LittleEndian64(again->Body() + 16), secondId);
 }
@@ -245,9 +247,9 @@ TEST_F(ChatRelayTest, SendRestrictionsBarReceivers) {
   RawSession alice = Member("alice");
   RawSession bob = Member("bob");
   RawSession carol = Member("carol");
-  alice.Send(74, ChatBody(2, 1001, {1001, 9, 1002, 1003}, "who gets it"));
-  EXPECT_TRUE(carol.Receive(74));
-  EXPECT_TRUE(bob.Silent(74));
+  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {1001, 9, 1002, 1003}, "who gets it"));
+  EXPECT_TRUE(carol.Receive(CMDG_CHAT));
+  EXPECT_TRUE(bob.Silent(CMDG_CHAT));
 }
 
 }  // namespace

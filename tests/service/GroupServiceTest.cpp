@@ -9,6 +9,7 @@
 #include "BodyBytes.h"
 #include "BodyTexts.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "InProcessService.h"
 #include "RawSession.h"
 
@@ -93,9 +94,9 @@ class GroupServiceTest : public ::testing::Test {
  protected:
   // Alice creates a group with a validation type; its server id.
   std::uint32_t Create(std::uint16_t validateType, const std::string& name = "研发群") {
-    alice.Send(133,
+    alice.Send(CMDG_GROUP_CREATE,
                Fixed(848).U32(12, 4242).U16(16, validateType).Text(18, name).Text(79, "s").body);
-    const auto answer = alice.Receive(134);
+    const auto answer = alice.Receive(CMDG_GROUP_CREATE_ANSWER);
     EXPECT_TRUE(answer);
     if (!answer) return 0;
     EXPECT_EQ(U32At(*answer, 12), 4242u);
@@ -107,12 +108,12 @@ class GroupServiceTest : public ::testing::Test {
   void InviteBob(std::uint32_t sid) {
     BodyBytes invite;
     invite.U32(7).U32(sid).U32(1).U32(kBob);
-    alice.Send(142, invite.Get());
-    const auto answer = alice.Receive(143);
+    alice.Send(CMDG_GROUP_INVITE, invite.Get());
+    const auto answer = alice.Receive(CMDG_GROUP_INVITE_ANSWER);
     ASSERT_TRUE(answer);
     EXPECT_EQ(U32At(*answer, 20), sid);
     EXPECT_EQ(U16At(*answer, 24), 0);
-    const auto invitation = bob.Receive(237);
+    const auto invitation = bob.Receive(CMDG_GROUP_INVITATION);
     ASSERT_TRUE(invitation);
     ASSERT_EQ(invitation->Size(), 1124u);
     EXPECT_EQ(U32At(*invitation, 24), sid);
@@ -120,16 +121,16 @@ class GroupServiceTest : public ::testing::Test {
     EXPECT_EQ(U32At(*invitation, 32), kAlice);
     EXPECT_EQ(TextAt(*invitation, 36), "Alice Archer");
     EXPECT_EQ(TextAt(*invitation, 293), "研发群");
-    bob.Send(235, Fixed(24).U32(12, 8).U32(16, sid).U16(20, 0).body);
-    const auto result = bob.Receive(236);
+    bob.Send(CMDG_GROUP_VERIFY_REPLY, Fixed(24).U32(12, 8).U32(16, sid).U16(20, 0).body);
+    const auto result = bob.Receive(CMDG_GROUP_VERIFY_REPLY_ANSWER);
     ASSERT_TRUE(result);
     EXPECT_EQ(U16At(*result, 26), 1);
-    const auto joined = alice.Receive(144);
+    const auto joined = alice.Receive(CMDG_GROUP_MEMBERS_ADDED);
     ASSERT_TRUE(joined);
     EXPECT_EQ(LoadU32BE(joined->Body() + 12), sid);
     EXPECT_EQ(LoadU32BE(joined->Body() + 16), 1u);
     EXPECT_EQ(LoadU32BE(joined->Body() + 20), kBob);
-    const auto list = bob.Receive(132);
+    const auto list = bob.Receive(CMDG_PUBLIC_GROUPS);
     ASSERT_TRUE(list);
     EXPECT_EQ(ListedMembers(*list, sid), (std::vector<std::uint32_t>{kAlice, kBob}));
   }
@@ -148,15 +149,15 @@ TEST_F(GroupServiceTest, AGroupIsCreatedAndAnInvitedMemberJoins) {
   EXPECT_GE(sid, 10000u);
   InviteBob(sid);
   // The invitation is used up: answering it again finds nothing.
-  bob.Send(235, Fixed(24).U32(12, 9).U32(16, sid).U16(20, 0).body);
-  const auto again = bob.Receive(236);
+  bob.Send(CMDG_GROUP_VERIFY_REPLY, Fixed(24).U32(12, 9).U32(16, sid).U16(20, 0).body);
+  const auto again = bob.Receive(CMDG_GROUP_VERIFY_REPLY_ANSWER);
   ASSERT_TRUE(again);
   EXPECT_EQ(U16At(*again, 26), 5);
   // Bob's whole list names the group with both members.
   BodyBytes request;
   request.U32(0).U32(0);
-  bob.Send(131, request.Get());
-  const auto list = bob.Receive(132);
+  bob.Send(CMDG_PUBLIC_GROUPS_REQUEST, request.Get());
+  const auto list = bob.Receive(CMDG_PUBLIC_GROUPS);
   ASSERT_TRUE(list);
   EXPECT_EQ(ListedMembers(*list, sid), (std::vector<std::uint32_t>{kAlice, kBob}));
 }
@@ -165,12 +166,12 @@ TEST_F(GroupServiceTest, RightsBearingRequestsOfOrdinaryMembersAreRefused) {
   const std::uint32_t sid = Create(0);
   InviteBob(sid);
   // Carol joins at once (validation type 0).
-  carol.Send(233, Fixed(216).U32(12, 1).U32(16, sid).body);
-  const auto joinAnswer = carol.Receive(234);
+  carol.Send(CMDG_GROUP_JOIN, Fixed(216).U32(12, 1).U32(16, sid).body);
+  const auto joinAnswer = carol.Receive(CMDG_GROUP_JOIN_ANSWER);
   ASSERT_TRUE(joinAnswer);
   EXPECT_EQ(U16At(*joinAnswer, 24), 0);
-  ASSERT_TRUE(alice.Receive(144));
-  ASSERT_TRUE(bob.Receive(144));
+  ASSERT_TRUE(alice.Receive(CMDG_GROUP_MEMBERS_ADDED));
+  ASSERT_TRUE(bob.Receive(CMDG_GROUP_MEMBERS_ADDED));
 
   struct Case {
     std::uint16_t command, answer;
@@ -192,35 +193,36 @@ TEST_F(GroupServiceTest, RightsBearingRequestsOfOrdinaryMembersAreRefused) {
     ASSERT_TRUE(answer) << c.command;
     EXPECT_EQ(U16At(*answer, c.answer == 143 ? 24 : 20), 1) << c.command;
   }
-  EXPECT_TRUE(carol.Silent(138) && carol.Silent(141) && carol.Silent(147) && carol.Silent(150));
+  EXPECT_TRUE(carol.Silent(CMDG_GROUP_CHANGED) && carol.Silent(CMDG_GROUP_DISMISSED) &&
+              carol.Silent(CMDG_GROUP_MEMBERS_REMOVED) && carol.Silent(CMDG_GROUP_LEVEL_CHANGED));
   // The master names bob administrator: now bob may remove carol, and everybody hears it.
-  alice.Send(148, Fixed(28).U32(12, 1).U32(16, sid).U32(20, kBob).U16(24, 2).body);
-  ASSERT_TRUE(alice.Receive(149));
+  alice.Send(CMDG_GROUP_SET_LEVEL, Fixed(28).U32(12, 1).U32(16, sid).U32(20, kBob).U16(24, 2).body);
+  ASSERT_TRUE(alice.Receive(CMDG_GROUP_SET_LEVEL_ANSWER));
   for (RawSession* member : {&alice, &bob, &carol}) {
-    const auto level = member->Receive(150);
+    const auto level = member->Receive(CMDG_GROUP_LEVEL_CHANGED);
     ASSERT_TRUE(level);
     EXPECT_EQ(U32At(*level, 20), kBob);
     EXPECT_EQ(U16At(*level, 24), 2);
   }
-  bob.Send(145, remove.Get());
-  const auto removed = bob.Receive(146);
+  bob.Send(CMDG_GROUP_REMOVE, remove.Get());
+  const auto removed = bob.Receive(CMDG_GROUP_REMOVE_ANSWER);
   ASSERT_TRUE(removed);
   EXPECT_EQ(U16At(*removed, 20), 0);
   for (RawSession* member : {&alice, &bob, &carol}) {
-    const auto notice = member->Receive(147);
+    const auto notice = member->Receive(CMDG_GROUP_MEMBERS_REMOVED);
     ASSERT_TRUE(notice);
     EXPECT_EQ(LoadU32BE(notice->Body() + 12), kCarol);
   }
   // An administrator does not dismiss; the master does, and the members hear it.
-  bob.Send(139, Fixed(20).U32(12, 1).U32(16, sid).body);
-  EXPECT_EQ(U16At(*bob.Receive(140), 20), 1);
-  alice.Send(139, Fixed(20).U32(12, 1).U32(16, sid).body);
-  EXPECT_EQ(U16At(*alice.Receive(140), 20), 0);
+  bob.Send(CMDG_GROUP_DISMISS, Fixed(20).U32(12, 1).U32(16, sid).body);
+  EXPECT_EQ(U16At(*bob.Receive(CMDG_GROUP_DISMISS_ANSWER), 20), 1);
+  alice.Send(CMDG_GROUP_DISMISS, Fixed(20).U32(12, 1).U32(16, sid).body);
+  EXPECT_EQ(U16At(*alice.Receive(CMDG_GROUP_DISMISS_ANSWER), 20), 0);
   for (RawSession* member : {&alice, &bob})
-    EXPECT_EQ(U32At(*member->Receive(141), 12), sid);
-  EXPECT_TRUE(carol.Silent(141));
-  alice.Send(136, Fixed(852).U32(12, 1).U32(16, sid).Text(22, "late").body);
-  EXPECT_EQ(U16At(*alice.Receive(137), 20), 3);
+    EXPECT_EQ(U32At(*member->Receive(CMDG_GROUP_DISMISSED), 12), sid);
+  EXPECT_TRUE(carol.Silent(CMDG_GROUP_DISMISSED));
+  alice.Send(CMDG_GROUP_MODIFY, Fixed(852).U32(12, 1).U32(16, sid).Text(22, "late").body);
+  EXPECT_EQ(U16At(*alice.Receive(CMDG_GROUP_MODIFY_ANSWER), 20), 3);
 }
 
 TEST_F(GroupServiceTest, JoinRequestsFollowTheGroupsValidationType) {
@@ -228,19 +230,19 @@ TEST_F(GroupServiceTest, JoinRequestsFollowTheGroupsValidationType) {
   const std::uint32_t checked = Create(1, "checked");
   const std::uint32_t closed = Create(2, "closed");
   auto join = [&](RawSession& who, std::uint32_t sid) {
-    who.Send(233, Fixed(216).U32(12, 1).U32(16, sid).Text(20, "hello").body);
-    const auto answer = who.Receive(234);
+    who.Send(CMDG_GROUP_JOIN, Fixed(216).U32(12, 1).U32(16, sid).Text(20, "hello").body);
+    const auto answer = who.Receive(CMDG_GROUP_JOIN_ANSWER);
     return answer ? U16At(*answer, 24) : 0xFFFF;
   };
   EXPECT_EQ(join(carol, closed), 5);
   EXPECT_EQ(join(carol, 999999), 3);
   EXPECT_EQ(join(carol, open), 0);
-  EXPECT_TRUE(carol.Receive(132));
-  EXPECT_EQ(U32At(*alice.Receive(242), 20), kCarol);
+  EXPECT_TRUE(carol.Receive(CMDG_PUBLIC_GROUPS));
+  EXPECT_EQ(U32At(*alice.Receive(CMDG_GROUP_MEMBER_JOINED), 20), kCarol);
   EXPECT_EQ(join(carol, open), 7);
 
   EXPECT_EQ(join(bob, checked), 6);
-  const auto request = alice.Receive(238);
+  const auto request = alice.Receive(CMDG_GROUP_JOIN_REQUEST);
   ASSERT_TRUE(request);
   ASSERT_EQ(request->Size(), 484u);
   EXPECT_EQ(U32At(*request, 20), kBob);
@@ -248,20 +250,20 @@ TEST_F(GroupServiceTest, JoinRequestsFollowTheGroupsValidationType) {
   EXPECT_EQ(TextAt(*request, 289), "hello");
   const std::uint32_t requestId = U32At(*request, 28);
   // Only the group's administrators answer it.
-  carol.Send(235, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 0).body);
-  EXPECT_EQ(U16At(*carol.Receive(236), 26), 5);
-  EXPECT_TRUE(bob.Silent(239));
-  alice.Send(235, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 1).body);
-  EXPECT_EQ(U16At(*alice.Receive(236), 26), 0);
-  const auto refused = bob.Receive(239);
+  carol.Send(CMDG_GROUP_VERIFY_REPLY, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 0).body);
+  EXPECT_EQ(U16At(*carol.Receive(CMDG_GROUP_VERIFY_REPLY_ANSWER), 26), 5);
+  EXPECT_TRUE(bob.Silent(CMDG_GROUP_JOIN_ANSWERED));
+  alice.Send(CMDG_GROUP_VERIFY_REPLY, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 1).body);
+  EXPECT_EQ(U16At(*alice.Receive(CMDG_GROUP_VERIFY_REPLY_ANSWER), 26), 0);
+  const auto refused = bob.Receive(CMDG_GROUP_JOIN_ANSWERED);
   ASSERT_TRUE(refused);
   ASSERT_EQ(refused->Size(), 292u);
   EXPECT_EQ(U16At(*refused, 32), 1);
   EXPECT_EQ(TextAt(*refused, 34), "checked");
   // Once refused, an acceptance is too late.
-  alice.Send(235, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 0).body);
-  EXPECT_EQ(U16At(*alice.Receive(236), 26), 3);
-  EXPECT_TRUE(bob.Silent(132));
+  alice.Send(CMDG_GROUP_VERIFY_REPLY, Fixed(24).U32(12, 1).U32(16, requestId).U16(20, 0).body);
+  EXPECT_EQ(U16At(*alice.Receive(CMDG_GROUP_VERIFY_REPLY_ANSWER), 26), 3);
+  EXPECT_TRUE(bob.Silent(CMDG_PUBLIC_GROUPS));
 }
 
 TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
@@ -269,8 +271,8 @@ TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
     BodyBytes body;
     body.U32(transaction).U32(key).U32(0);
     ZeroEndedText(ZeroEndedText(body, name), "1002,1003").U32(1);
-    alice.Send(98, body.Get());
-    return alice.Receive(99);
+    alice.Send(CMDG_CUSTOM_GROUP_ADD, body.Get());
+    return alice.Receive(CMDG_CUSTOM_GROUP_ADD_ANSWER);
   };
   const auto first = add(1, 500, "朋友");
   ASSERT_TRUE(first);
@@ -289,8 +291,8 @@ TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
   ZeroEndedText(ZeroEndedText(change, "friends"), "1002").U32(2).U32(0);
   change.U32(501).U32(0);
   ZeroEndedText(ZeroEndedText(change, "unknown"), "").U32(3).U32(0);
-  alice.Send(100, change.Get());
-  const auto changed = alice.Receive(101);
+  alice.Send(CMDG_CUSTOM_GROUP_UPDATE, change.Get());
+  const auto changed = alice.Receive(CMDG_CUSTOM_GROUP_UPDATE_ANSWER);
   ASSERT_TRUE(changed);
   EXPECT_EQ(U32At(*changed, 12), 3u);
   EXPECT_EQ(U32At(*changed, 16), 3u);  // 501 is nobody's group
@@ -298,15 +300,15 @@ TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
   // Bob cannot touch alice's group, and does not see it.
   BodyBytes removal;
   removal.U32(4).U32(1).U32(500).U32(sid);
-  bob.Send(102, removal.Get());
-  EXPECT_EQ(U32At(*bob.Receive(103), 16), 3u);
-  bob.Send(104, Fixed(16).U32(12, 0).body);
-  const auto bobs = bob.Receive(105);
+  bob.Send(CMDG_CUSTOM_GROUP_DELETE, removal.Get());
+  EXPECT_EQ(U32At(*bob.Receive(CMDG_CUSTOM_GROUP_DELETE_ANSWER), 16), 3u);
+  bob.Send(CMDG_CUSTOM_GROUPS_REQUEST, Fixed(16).U32(12, 0).body);
+  const auto bobs = bob.Receive(CMDG_CUSTOM_GROUPS);
   ASSERT_TRUE(bobs);
   EXPECT_EQ(LoadU32BE(bobs->Body()), 0u);
 
-  alice.Send(104, Fixed(16).U32(12, 0).body);
-  const auto list = alice.Receive(105);
+  alice.Send(CMDG_CUSTOM_GROUPS_REQUEST, Fixed(16).U32(12, 0).body);
+  const auto list = alice.Receive(CMDG_CUSTOM_GROUPS);
   ASSERT_TRUE(list);
   ASSERT_GE(list->BodySize(), 4u + 14 + 8);
   EXPECT_EQ(LoadU32BE(list->Body()), 1u);
@@ -314,10 +316,10 @@ TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->Body() + 4 + 14 + 8)), "friends");
   const std::uint32_t listedTime = LoadU32BE(list->Body() + 4 + 10);
 
-  alice.Send(102, removal.Get());
-  EXPECT_EQ(U32At(*alice.Receive(103), 16), 0u);
-  alice.Send(104, Fixed(16).U32(12, listedTime).body);
-  const auto deleted = alice.Receive(105);
+  alice.Send(CMDG_CUSTOM_GROUP_DELETE, removal.Get());
+  EXPECT_EQ(U32At(*alice.Receive(CMDG_CUSTOM_GROUP_DELETE_ANSWER), 16), 0u);
+  alice.Send(CMDG_CUSTOM_GROUPS_REQUEST, Fixed(16).U32(12, listedTime).body);
+  const auto deleted = alice.Receive(CMDG_CUSTOM_GROUPS);
   ASSERT_TRUE(deleted);
   ASSERT_EQ(deleted->BodySize(), 4u + 14);
   EXPECT_EQ(LoadU16BE(deleted->Body() + 12), 1);
@@ -326,12 +328,12 @@ TEST_F(GroupServiceTest, ContactGroupsAreKeptPerUserByTheirKey) {
 TEST_F(GroupServiceTest, MalformedRequestsAreDropped) {
   BodyBytes cut;
   cut.U32(1).U32(500).U32(0).U32(0x41424344);  // the name has no NUL
-  alice.Send(98, cut.Get());
-  EXPECT_TRUE(alice.Silent(99));
+  alice.Send(CMDG_CUSTOM_GROUP_ADD, cut.Get());
+  EXPECT_TRUE(alice.Silent(CMDG_CUSTOM_GROUP_ADD_ANSWER));
   BodyBytes invite;
   invite.U32(1).U32(1).U32(1000000);  // a million ids announced, none sent
-  alice.Send(142, invite.Get());
-  EXPECT_TRUE(alice.Silent(143));
-  alice.Send(133, Fixed(40).U32(12, 1).body);
-  EXPECT_TRUE(alice.Silent(134));
+  alice.Send(CMDG_GROUP_INVITE, invite.Get());
+  EXPECT_TRUE(alice.Silent(CMDG_GROUP_INVITE_ANSWER));
+  alice.Send(CMDG_GROUP_CREATE, Fixed(40).U32(12, 1).body);
+  EXPECT_TRUE(alice.Silent(CMDG_GROUP_CREATE_ANSWER));
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "RawSession.h"
 #include "SendRestrictions.h"
@@ -116,21 +117,21 @@ TEST_F(FamiliesTest, PresenceReachesTheOrganisationWithTheTrueSender) {
   {
     RawSession bob(Port(), kBob);
     ASSERT_TRUE(bob.SignedIn());
-    auto online = alice.Receive(15);
+    auto online = alice.Receive(CMDG_PRESENCE);
     ASSERT_TRUE(online);
     EXPECT_EQ(BodyU32s(*online), (std::vector<std::uint32_t>{1002, 2}));
 
-    bob.Send(15, U32s({1005, 1}));  // claims to be erin
-    auto away = alice.Receive(15);
+    bob.Send(CMDG_PRESENCE, U32s({1005, 1}));  // claims to be erin
+    auto away = alice.Receive(CMDG_PRESENCE);
     ASSERT_TRUE(away);
     EXPECT_EQ(BodyU32s(*away), (std::vector<std::uint32_t>{1002, 1}));
-    EXPECT_TRUE(bob.Silent(15));  // no echo to the sender
+    EXPECT_TRUE(bob.Silent(CMDG_PRESENCE));  // no echo to the sender
 
-    bob.Send(15, U32s({1002, 7}));  // not a presence
-    EXPECT_TRUE(alice.Silent(15));
+    bob.Send(CMDG_PRESENCE, U32s({1002, 7}));  // not a presence
+    EXPECT_TRUE(alice.Silent(CMDG_PRESENCE));
 
-    alice.Send(13, {});
-    auto list = alice.Receive(14);
+    alice.Send(CMDG_PRESENCE_LIST_REQUEST, {});
+    auto list = alice.Receive(CMDG_PRESENCE_LIST);
     ASSERT_TRUE(list);
     const auto pairs = BodyU32s(*list);
     ASSERT_EQ(pairs.size(), 20u);  // every person of the organisation
@@ -140,7 +141,7 @@ TEST_F(FamiliesTest, PresenceReachesTheOrganisationWithTheTrueSender) {
     EXPECT_EQ(pairs[5], 0u);  // carol offline
     bob.Logoff();
   }
-  auto offline = alice.Receive(15);
+  auto offline = alice.Receive(CMDG_PRESENCE);
   ASSERT_TRUE(offline);
   EXPECT_EQ(BodyU32s(*offline), (std::vector<std::uint32_t>{1002, 0}));
 }
@@ -148,8 +149,8 @@ TEST_F(FamiliesTest, PresenceReachesTheOrganisationWithTheTrueSender) {
 TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
   RawSession alice(Port(), kAlice);
   ASSERT_TRUE(alice.SignedIn());
-  alice.Send(9, U32s({0}));
-  auto list = alice.Receive(10);
+  alice.Send(CMDG_CONTACT_LIST_REQUEST, U32s({0}));
+  auto list = alice.Receive(CMDG_CONTACT_LIST);
   ASSERT_TRUE(list);
   const auto people = Rows(*list, false);
   ASSERT_EQ(people.size(), 10u);
@@ -157,7 +158,7 @@ TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
   EXPECT_EQ(people[0].account, kAlice);
   EXPECT_EQ(people[9].name, "李静");
 
-  auto tree = alice.Receive(125);
+  auto tree = alice.Receive(CMDG_ORGANISATION_ROWS);
   ASSERT_TRUE(tree);
   const auto rows = Rows(*tree, true);
   ASSERT_EQ(rows.size(), 15u);
@@ -172,13 +173,13 @@ TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
   EXPECT_EQ(rows[7].parent, 3u);
   EXPECT_EQ(rows[7].type, 2u);
 
-  alice.Send(9, U32s({1700000000}));  // nothing changed since
-  auto none = alice.Receive(10);
+  alice.Send(CMDG_CONTACT_LIST_REQUEST, U32s({1700000000}));  // nothing changed since
+  auto none = alice.Receive(CMDG_CONTACT_LIST);
   ASSERT_TRUE(none);
   EXPECT_TRUE(Rows(*none, false).empty());
 
-  alice.Send(67, U32s({0}));
-  auto ids = alice.Receive(68);
+  alice.Send(CMDG_CONTACT_IDS_REQUEST, U32s({0}));
+  auto ids = alice.Receive(CMDG_CONTACT_IDS);
   ASSERT_TRUE(ids);
   auto values = BodyU32s(*ids);
   ASSERT_EQ(values.size(), 16u);
@@ -187,12 +188,12 @@ TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
   EXPECT_EQ(values, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 1001, 1002, 1003, 1004, 1005, 1006,
                                                 1007, 1008, 1009, 1010}));
 
-  alice.Send(11, Bytes(100, 7));
-  auto saved = alice.Receive(12);
+  alice.Send(CMDG_CONTACT_UPDATE, Bytes(100, 7));
+  auto saved = alice.Receive(CMDG_CONTACT_UPDATE_ANSWER);
   ASSERT_TRUE(saved);
   EXPECT_EQ(BodyU32s(*saved), (std::vector<std::uint32_t>{0, 0}));
-  alice.Send(78, U32s({0}));
-  auto domains = alice.Receive(79);
+  alice.Send(CMDG_MAIL_DOMAINS_REQUEST, U32s({0}));
+  auto domains = alice.Receive(CMDG_MAIL_DOMAINS);
   ASSERT_TRUE(domains);
   // The organisation's group: its id, name, an empty remark, one domain shown by its name.
   const std::string group = std::string("Demo Organisation") + '\0' + '\0';
@@ -210,39 +211,39 @@ TEST_F(FamiliesTest, RestrictionListsMarksAndWindowAreSent) {
   RawSession alice(Port(), kAlice);
   ASSERT_TRUE(alice.SignedIn());
   EXPECT_EQ(Hook("restrict " + kAlice + " 2 2,4"), "ok 1");
-  auto pushed = alice.Receive(58);
+  auto pushed = alice.Receive(CMDG_SEND_RESTRICTIONS);
   ASSERT_TRUE(pushed);
   EXPECT_EQ(BodyU32s(*pushed), (std::vector<std::uint32_t>{2, 2, 4}));
   EXPECT_EQ(Hook("restrict " + kAlice + " 5 1"), "error bad kind or ids");
   EXPECT_EQ(Hook("restrict nobody@demo.pelquardo 1 1"), "error no such account");
 
-  alice.Send(57, {});
+  alice.Send(CMDG_SEND_RESTRICTIONS_REQUEST, {});
   for (std::uint32_t kind = 1; kind <= 4; ++kind) {
-    auto set = alice.Receive(58);
+    auto set = alice.Receive(CMDG_SEND_RESTRICTIONS);
     ASSERT_TRUE(set);
     auto expected = kind == 2 ? std::vector<std::uint32_t>{2, 2, 4} : std::vector{kind};
     EXPECT_EQ(BodyU32s(*set), expected);
   }
 
   EXPECT_EQ(Hook("mark " + kAlice + " 1003"), "ok 1");
-  auto marked = alice.Receive(65);
+  auto marked = alice.Receive(CMDG_FLAGGED_ID);
   ASSERT_TRUE(marked);
   EXPECT_EQ(BodyU32s(*marked), (std::vector<std::uint32_t>{1003}));
-  alice.Send(59, {});
-  auto all = alice.Receive(60);
+  alice.Send(CMDG_FLAGGED_IDS_REQUEST, {});
+  auto all = alice.Receive(CMDG_FLAGGED_IDS);
   ASSERT_TRUE(all);
   EXPECT_EQ(BodyU32s(*all), (std::vector<std::uint32_t>{1003}));
 
   EXPECT_EQ(Hook("signin-window " + kAlice + " 1,8,0,0"), "error bad window");
   EXPECT_EQ(Hook("signin-window " + kAlice + " 1,5,28800,64800"), "ok 1");
-  alice.Receive(62);
-  alice.Send(61, {});
-  auto window = alice.Receive(62);
+  alice.Receive(CMDG_TIME_WINDOW);
+  alice.Send(CMDG_TIME_WINDOW_REQUEST, {});
+  auto window = alice.Receive(CMDG_TIME_WINDOW);
   ASSERT_TRUE(window);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(window->Body()), window->BodySize()),
             std::string("1,5,28800,64800", 16));
-  alice.Send(63, {});
-  EXPECT_TRUE(alice.Receive(64));
+  alice.Send(CMDG_SIGNAL_REQUEST, {});
+  EXPECT_TRUE(alice.Receive(CMDG_SIGNAL));
 }
 
 TEST_F(FamiliesTest, SignInWindowIsEnforcedAtLogin) {
@@ -287,13 +288,13 @@ TEST_F(FamiliesTest, PasswordChangeChecksTheOldCredential) {
   };
   std::uint32_t transaction = 40;
   for (const Case& c : cases) {
-    alice.Send(278, request(++transaction, c.oldDigest, c.newDigest));
-    auto answer = alice.Receive(279);
+    alice.Send(CMDG_CHANGE_PASSWORD, request(++transaction, c.oldDigest, c.newDigest));
+    auto answer = alice.Receive(CMDG_CHANGE_PASSWORD_ANSWER);
     ASSERT_TRUE(answer);
     EXPECT_EQ(BodyU32s(*answer), (std::vector<std::uint32_t>{transaction, c.result}));
     // Only a change sends the account's other terminal off, with reason 5; the terminal that
     // changed it stays (the last case is answered).
-    const auto logoff = phone.Receive(5, c.result == 0 ? 3000 : 100);
+    const auto logoff = phone.Receive(CMDG_LOGOFF, c.result == 0 ? 3000 : 100);
     ASSERT_EQ(logoff.has_value(), c.result == 0);
     if (logoff) {
       EXPECT_EQ(BodyU32s(*logoff), (std::vector<std::uint32_t>{5}));

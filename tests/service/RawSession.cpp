@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "MessagePacket.h"
 #include "PacketBuilder.h"
 #include "PacketCommands.h"
@@ -67,7 +68,7 @@ std::optional<InboundPacket> RawSession::Receive(std::uint16_t command, int time
 }
 
 void RawSession::Logoff() {
-  Send(kCmdLogoff, {});
+  Send(CMDG_LOGOFF, {});
 }
 
 std::optional<InboundPacket> RawSession::ReadMessage(int timeoutMs) {

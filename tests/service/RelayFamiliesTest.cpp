@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "InProcessService.h"
 #include "RawSession.h"
 
@@ -44,10 +45,10 @@ class RelayFamiliesTest : public ::testing::Test {
 
 TEST_F(RelayFamiliesTest, InvitationsReachEveryOtherMember) {
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn());
-  alice.Send(21, U32s({kAlice, 7, 2, kAlice, kBob, 1, kCarol}));
+  alice.Send(CMDG_MULTICHAT_INVITE, U32s({kAlice, 7, 2, kAlice, kBob, 1, kCarol}));
   std::uint64_t previous = 0;
   for (RawSession* member : {&bob, &carol}) {
-    const auto invite = member->Receive(21);
+    const auto invite = member->Receive(CMDG_MULTICHAT_INVITE);
     ASSERT_TRUE(invite);
     EXPECT_EQ(U32sAt(*invite, 12, 7),
               (std::vector<std::uint32_t>{kAlice, 7, 2, kAlice, kBob, 1, kCarol}));
@@ -61,50 +62,51 @@ TEST_F(RelayFamiliesTest, InvitationsReachEveryOtherMember) {
     previous = id;
     EXPECT_NEAR(LoadU32BE(invite->Body() + 8), std::time(nullptr), 5);
   }
-  EXPECT_TRUE(alice.Silent(21));
+  EXPECT_TRUE(alice.Silent(CMDG_MULTICHAT_INVITE));
 
   // Refused: someone else's new conversation, a sender not among the present members,
   // a body cut short.
-  bob.Send(21, U32s({kAlice, 8, 2, kAlice, kBob, 0}));
-  carol.Send(21, U32s({kAlice, 7, 1, kAlice, 1, kErin}));
-  carol.Send(21, U32s({kAlice, 7, 3, kCarol}));
-  EXPECT_TRUE(alice.Silent(21));
-  EXPECT_TRUE(bob.Silent(21));
+  bob.Send(CMDG_MULTICHAT_INVITE, U32s({kAlice, 8, 2, kAlice, kBob, 0}));
+  carol.Send(CMDG_MULTICHAT_INVITE, U32s({kAlice, 7, 1, kAlice, 1, kErin}));
+  carol.Send(CMDG_MULTICHAT_INVITE, U32s({kAlice, 7, 3, kCarol}));
+  EXPECT_TRUE(alice.Silent(CMDG_MULTICHAT_INVITE));
+  EXPECT_TRUE(bob.Silent(CMDG_MULTICHAT_INVITE));
 
   // A member brings someone in: the creator hears of it too.
-  bob.Send(21, U32s({kAlice, 7, 3, kAlice, kBob, kCarol, 1, kErin}));
-  EXPECT_TRUE(alice.Receive(21));
-  EXPECT_TRUE(carol.Receive(21));
+  bob.Send(CMDG_MULTICHAT_INVITE, U32s({kAlice, 7, 3, kAlice, kBob, kCarol, 1, kErin}));
+  EXPECT_TRUE(alice.Receive(CMDG_MULTICHAT_INVITE));
+  EXPECT_TRUE(carol.Receive(CMDG_MULTICHAT_INVITE));
 }
 
 TEST_F(RelayFamiliesTest, LeavingIsToldToEveryMember) {
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn());
-  alice.Send(21, U32s({kAlice, 9, 1, kAlice, 2, kBob, kCarol}));
-  ASSERT_TRUE(bob.Receive(21));
-  ASSERT_TRUE(carol.Receive(21));
+  alice.Send(CMDG_MULTICHAT_INVITE, U32s({kAlice, 9, 1, kAlice, 2, kBob, kCarol}));
+  ASSERT_TRUE(bob.Receive(CMDG_MULTICHAT_INVITE));
+  ASSERT_TRUE(carol.Receive(CMDG_MULTICHAT_INVITE));
 
-  bob.Send(23, U32s({kAlice, 9, 1, kCarol}));  // only the creator may take others out
-  EXPECT_TRUE(carol.Silent(23));
+  bob.Send(CMDG_MULTICHAT_LEAVE,
+           U32s({kAlice, 9, 1, kCarol}));  // only the creator may take others out
+  EXPECT_TRUE(carol.Silent(CMDG_MULTICHAT_LEAVE));
 
-  carol.Send(23, U32s({kAlice, 9, 1, kCarol}));
+  carol.Send(CMDG_MULTICHAT_LEAVE, U32s({kAlice, 9, 1, kCarol}));
   for (RawSession* member : {&alice, &bob}) {
-    const auto notice = member->Receive(23);
+    const auto notice = member->Receive(CMDG_MULTICHAT_LEAVE);
     ASSERT_TRUE(notice);
     ASSERT_EQ(notice->Size(), 36u);
     EXPECT_EQ(U32sAt(*notice, 12, 3), (std::vector<std::uint32_t>{kAlice, 9, kCarol}));
   }
-  EXPECT_TRUE(carol.Silent(23));
+  EXPECT_TRUE(carol.Silent(CMDG_MULTICHAT_LEAVE));
 
-  alice.Send(23, U32s({kAlice, 9, 1, kBob}));
-  EXPECT_TRUE(bob.Receive(23));                     // the member taken out hears of it
-  carol.Send(21, U32s({kAlice, 9, 1, kCarol, 0}));  // no longer a member
-  EXPECT_TRUE(alice.Silent(21));
+  alice.Send(CMDG_MULTICHAT_LEAVE, U32s({kAlice, 9, 1, kBob}));
+  EXPECT_TRUE(bob.Receive(CMDG_MULTICHAT_LEAVE));  // the member taken out hears of it
+  carol.Send(CMDG_MULTICHAT_INVITE, U32s({kAlice, 9, 1, kCarol, 0}));  // no longer a member
+  EXPECT_TRUE(alice.Silent(CMDG_MULTICHAT_INVITE));
 }
 
 TEST_F(RelayFamiliesTest, ShakeArrivesWithTheTrueSender) {
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
-  alice.Send(45, U32s({kCarol, kBob}));  // claims to be carol
-  const auto shake = bob.Receive(45);
+  alice.Send(CMDG_WINDOW_SHAKE, U32s({kCarol, kBob}));  // claims to be carol
+  const auto shake = bob.Receive(CMDG_WINDOW_SHAKE);
   ASSERT_TRUE(shake);
   EXPECT_EQ(U32sAt(*shake, 0, 2), (std::vector<std::uint32_t>{kAlice, kBob}));
 }
@@ -115,28 +117,28 @@ TEST_F(RelayFamiliesTest, DeviceNoticesWaitForTheNextSignIn) {
   dataLine.resize(1044, 0);
   const char path[] = "C:\\Users\\alice\\Documents\\report.txt";
   std::memcpy(dataLine.data() + 20, path, sizeof path);
-  alice.Send(225, dataLine);
+  alice.Send(CMDG_DATA_LINE_FILE_2, dataLine);
   const std::vector<std::uint8_t> marks = U32s({1, 8, 1, 0x11223344, 0x55667788});
-  alice.Send(215, marks);
-  EXPECT_TRUE(alice.Silent(225));
+  alice.Send(CMDG_READ_MARKS, marks);
+  EXPECT_TRUE(alice.Silent(CMDG_DATA_LINE_FILE_2));
   alice.Logoff();
 
   RawSession phone(service.LoginPort(), "alice@demo.pelquardo");
   ASSERT_TRUE(phone.SignedIn());
-  const auto file = phone.Receive(225);
+  const auto file = phone.Receive(CMDG_DATA_LINE_FILE_2);
   ASSERT_TRUE(file);
   ASSERT_GE(file->Size(), 44u);
   EXPECT_NE(LoadU32BE(file->Data() + 12) | LoadU32BE(file->Data() + 16), 0u);  // a sid
   EXPECT_EQ(U32sAt(*file, 8, 6), (std::vector<std::uint32_t>{kAlice, kAlice, kAlice, 4711, 0, 5}));
   EXPECT_STREQ(reinterpret_cast<const char*>(file->Data() + 44), "report.txt");
-  const auto read = phone.Receive(215);
+  const auto read = phone.Receive(CMDG_READ_MARKS);
   ASSERT_TRUE(read);
   EXPECT_EQ(std::vector<std::uint8_t>(read->Body(), read->Body() + read->BodySize()), marks);
   phone.Logoff();
 
   RawSession again(service.LoginPort(), "alice@demo.pelquardo");
   ASSERT_TRUE(again.SignedIn());
-  EXPECT_TRUE(again.Silent(225));  // handed over once
+  EXPECT_TRUE(again.Silent(CMDG_DATA_LINE_FILE_2));  // handed over once
 }
 
 TEST_F(RelayFamiliesTest, DeviceNoticesReachTheOtherSignedInTerminalAtOnce) {
@@ -144,17 +146,17 @@ TEST_F(RelayFamiliesTest, DeviceNoticesReachTheOtherSignedInTerminalAtOnce) {
                    RawSession::Terminal::kPhone);
   ASSERT_TRUE(alice.SignedIn() && phone.SignedIn());
   const std::vector<std::uint8_t> marks = U32s({1, 8, 1, 0x11223344, 0x55667788});
-  alice.Send(215, marks);
-  const auto read = phone.Receive(215);
+  alice.Send(CMDG_READ_MARKS, marks);
+  const auto read = phone.Receive(CMDG_READ_MARKS);
   ASSERT_TRUE(read);
   EXPECT_EQ(std::vector<std::uint8_t>(read->Body(), read->Body() + read->BodySize()), marks);
-  EXPECT_TRUE(alice.Silent(215));  // not back to the sender
+  EXPECT_TRUE(alice.Silent(CMDG_READ_MARKS));  // not back to the sender
   phone.Logoff();
 
   RawSession later(service.LoginPort(), "alice@demo.pelquardo", "demo1234",
                    RawSession::Terminal::kPhone);
   ASSERT_TRUE(later.SignedIn());
-  EXPECT_TRUE(later.Silent(215));  // delivered, so not kept
+  EXPECT_TRUE(later.Silent(CMDG_READ_MARKS));  // delivered, so not kept
 }
 
 }  // namespace

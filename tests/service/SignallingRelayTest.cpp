@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "InProcessService.h"
 #include "RawSession.h"
 
@@ -70,8 +71,8 @@ class SignallingRelayTest : public ::testing::Test {
 };
 
 TEST_F(SignallingRelayTest, OfferAndAnswersGoToTheOtherParty) {
-  alice.Send(25, Offer(kAlice, kBob, 5));
-  const auto offer = bob.Receive(25);
+  alice.Send(CMDG_FILE_REQUEST, Offer(kAlice, kBob, 5));
+  const auto offer = bob.Receive(CMDG_FILE_REQUEST);
   ASSERT_TRUE(offer);
   EXPECT_EQ(BodyOf(*offer), Offer(kAlice, kBob, 5));
 
@@ -90,57 +91,57 @@ TEST_F(SignallingRelayTest, OfferAndAnswersGoToTheOtherParty) {
     ASSERT_TRUE(relayed) << a.command;
     EXPECT_EQ(BodyOf(*relayed), U32s({kAlice, kBob, 5}));
   }
-  EXPECT_TRUE(carol.Silent(29));
+  EXPECT_TRUE(carol.Silent(CMDG_FILE_ACCEPT));
 }
 
 TEST_F(SignallingRelayTest, ForgedOrMisplacedSignallingIsRefused) {
-  alice.Send(25, Offer(kCarol, kBob, 5));  // claims to be carol
-  alice.Send(49, Offer(kCarol, kBob, 6));
+  alice.Send(CMDG_FILE_REQUEST, Offer(kCarol, kBob, 5));  // claims to be carol
+  alice.Send(CMDG_FOLDER_REQUEST, Offer(kCarol, kBob, 6));
   const Bytes whole = Offer(kAlice, kBob, 7);
-  alice.Send(25, Bytes(whole.begin(), whole.begin() + 100));
-  EXPECT_TRUE(bob.Silent(25));
-  EXPECT_TRUE(bob.Silent(49));
+  alice.Send(CMDG_FILE_REQUEST, Bytes(whole.begin(), whole.begin() + 100));
+  EXPECT_TRUE(bob.Silent(CMDG_FILE_REQUEST));
+  EXPECT_TRUE(bob.Silent(CMDG_FOLDER_REQUEST));
 
-  alice.Send(29, U32s({kCarol, kBob, 5}));  // alice is neither party
-  alice.Send(29, U32s({kAlice, kBob, 5}));  // only the receiver accepts
-  bob.Send(113, U32s({kAlice, kBob, 5}));   // only the sender switches to offline
-  bob.Send(27, U32s({kAlice, kBob}));       // short
-  EXPECT_TRUE(bob.Silent(29));
-  EXPECT_TRUE(carol.Silent(29));
-  EXPECT_TRUE(alice.Silent(113));
-  EXPECT_TRUE(alice.Silent(27));
+  alice.Send(CMDG_FILE_ACCEPT, U32s({kCarol, kBob, 5}));    // alice is neither party
+  alice.Send(CMDG_FILE_ACCEPT, U32s({kAlice, kBob, 5}));    // only the receiver accepts
+  bob.Send(CMDG_FILE_TO_OFFLINE, U32s({kAlice, kBob, 5}));  // only the sender switches to offline
+  bob.Send(CMDG_FILE_CANCEL, U32s({kAlice, kBob}));         // short
+  EXPECT_TRUE(bob.Silent(CMDG_FILE_ACCEPT));
+  EXPECT_TRUE(carol.Silent(CMDG_FILE_ACCEPT));
+  EXPECT_TRUE(alice.Silent(CMDG_FILE_TO_OFFLINE));
+  EXPECT_TRUE(alice.Silent(CMDG_FILE_CANCEL));
 
-  alice.Send(33, Notice(kCarol, {kBob}));
+  alice.Send(CMDG_FILE_NOTICE, Notice(kCarol, {kBob}));
   Bytes cut = Notice(kAlice, {kBob});
   cut.pop_back();
-  alice.Send(33, cut);
-  EXPECT_TRUE(bob.Silent(33));
+  alice.Send(CMDG_FILE_NOTICE, cut);
+  EXPECT_TRUE(bob.Silent(CMDG_FILE_NOTICE));
 }
 
 TEST_F(SignallingRelayTest, OfferToAnAbsentUserComesBackRefused) {
-  alice.Send(25, Offer(kAlice, kErin, 9));
-  const auto refused = alice.Receive(27);
+  alice.Send(CMDG_FILE_REQUEST, Offer(kAlice, kErin, 9));
+  const auto refused = alice.Receive(CMDG_FILE_CANCEL);
   ASSERT_TRUE(refused);
   EXPECT_EQ(BodyOf(*refused), U32s({kAlice, kErin, 9}));
-  alice.Send(49, Offer(kAlice, kErin, 10));
-  const auto folder = alice.Receive(51);
+  alice.Send(CMDG_FOLDER_REQUEST, Offer(kAlice, kErin, 10));
+  const auto folder = alice.Receive(CMDG_FOLDER_CANCEL);
   ASSERT_TRUE(folder);
   EXPECT_EQ(BodyOf(*folder), U32s({kAlice, kErin, 10}));
 }
 
 TEST_F(SignallingRelayTest, NoticesReachTheListedReceivers) {
-  alice.Send(33, Notice(kAlice, {kBob, kCarol, kAlice}));
+  alice.Send(CMDG_FILE_NOTICE, Notice(kAlice, {kBob, kCarol, kAlice}));
   for (RawSession* member : {&bob, &carol}) {
-    const auto notice = member->Receive(33);
+    const auto notice = member->Receive(CMDG_FILE_NOTICE);
     ASSERT_TRUE(notice);
     EXPECT_EQ(BodyOf(*notice), Notice(kAlice, {kBob, kCarol, kAlice}));
   }
-  EXPECT_TRUE(alice.Silent(33));
+  EXPECT_TRUE(alice.Silent(CMDG_FILE_NOTICE));
 
   // 43 carries one new message id (little-endian, as chat messages do) and the time in front.
-  alice.Send(43, Notice(kAlice, {kBob, kCarol}));
-  const auto toBob = bob.Receive(43);
-  const auto toCarol = carol.Receive(43);
+  alice.Send(CMDG_OFFLINE_FILE_NOTICE, Notice(kAlice, {kBob, kCarol}));
+  const auto toBob = bob.Receive(CMDG_OFFLINE_FILE_NOTICE);
+  const auto toCarol = carol.Receive(CMDG_OFFLINE_FILE_NOTICE);
   ASSERT_TRUE(toBob && toCarol);
   const Bytes bobBody = BodyOf(*toBob);
   EXPECT_EQ(Bytes(bobBody.begin() + 12, bobBody.end()), Notice(kAlice, {kBob, kCarol}));
@@ -149,51 +150,52 @@ TEST_F(SignallingRelayTest, NoticesReachTheListedReceivers) {
   EXPECT_NE(Bytes(bobBody.begin(), bobBody.begin() + 8), Bytes(8, 0));
   EXPECT_NEAR(U32At(*toBob, 8), std::time(nullptr), 5);
 
-  alice.Send(55, Notice(kAlice, {kCarol}));
-  ASSERT_TRUE(carol.Receive(55));
-  EXPECT_TRUE(bob.Silent(55));
+  alice.Send(CMDG_FOLDER_NOTICE, Notice(kAlice, {kCarol}));
+  ASSERT_TRUE(carol.Receive(CMDG_FOLDER_NOTICE));
+  EXPECT_TRUE(bob.Silent(CMDG_FOLDER_NOTICE));
 }
 
 TEST_F(SignallingRelayTest, OfflineFileArrivesWithItsIdHighWordFirst) {
-  alice.Send(41, Offer(kAlice, kBob, 12));
-  const auto file = bob.Receive(41);
+  alice.Send(CMDG_OFFLINE_FILE, Offer(kAlice, kBob, 12));
+  const auto file = bob.Receive(CMDG_OFFLINE_FILE);
   ASSERT_TRUE(file);
   ASSERT_EQ(file->Size(), 12u + 12 + 1044);  // a single packet
   EXPECT_NE((std::uint64_t{U32At(*file, 0)} << 32) | U32At(*file, 4), 0u);
   EXPECT_NEAR(U32At(*file, 8), std::time(nullptr), 5);
   EXPECT_EQ(Bytes(file->Body() + 12, file->Body() + file->BodySize()), Offer(kAlice, kBob, 12));
-  alice.Send(288, Offer(kAlice, kBob, 13));  // no visitor side
-  EXPECT_TRUE(bob.Silent(288));
+  alice.Send(CMDG_VISITOR_OFFLINE_FILE, Offer(kAlice, kBob, 13));  // no visitor side
+  EXPECT_TRUE(bob.Silent(CMDG_VISITOR_OFFLINE_FILE));
 }
 
 TEST_F(SignallingRelayTest, AssistanceIdIsGivenByTheServiceAndChecked) {
-  alice.Send(220, Concat({U32s({0xFFFFFFFF, 0xFFFFFFFF, kAlice, kBob}), Bytes{0, 1, 0xEE, 0xEE}}));
-  const auto request = bob.Receive(220);
+  alice.Send(CMDG_REMOTE_ASSIST_REQUEST,
+             Concat({U32s({0xFFFFFFFF, 0xFFFFFFFF, kAlice, kBob}), Bytes{0, 1, 0xEE, 0xEE}}));
+  const auto request = bob.Receive(CMDG_REMOTE_ASSIST_REQUEST);
   ASSERT_TRUE(request);
   const std::uint32_t high = U32At(*request, 0);
   const std::uint32_t low = U32At(*request, 4);
   EXPECT_NE((std::uint64_t{high} << 32) | low, 0xFFFFFFFFFFFFFFFFULL);
   EXPECT_EQ(BodyOf(*request), Concat({U32s({high, low, kAlice, kBob}), Bytes{0, 1, 0, 0}}));
 
-  carol.Send(221, U32s({high, low, kCarol, kAlice, 1}));  // not a party
-  bob.Send(221, U32s({high, low + 1, kBob, kAlice, 1}));  // no such id
-  alice.Send(220, U32s({0, 0, kCarol, kBob, 0}));         // forged requester
-  EXPECT_TRUE(alice.Silent(221));
-  EXPECT_TRUE(bob.Silent(220));
+  carol.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kCarol, kAlice, 1}));  // not a party
+  bob.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low + 1, kBob, kAlice, 1}));  // no such id
+  alice.Send(CMDG_REMOTE_ASSIST_REQUEST, U32s({0, 0, kCarol, kBob, 0}));       // forged requester
+  EXPECT_TRUE(alice.Silent(CMDG_REMOTE_ASSIST_REPLY));
+  EXPECT_TRUE(bob.Silent(CMDG_REMOTE_ASSIST_REQUEST));
 
-  bob.Send(221, U32s({high, low, kBob, kAlice, 1}));  // accepted
-  ASSERT_TRUE(alice.Receive(221));
-  alice.Send(221, U32s({high, low, kAlice, kBob, 3}));  // ended by either side
-  const auto ended = bob.Receive(221);
+  bob.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kBob, kAlice, 1}));  // accepted
+  ASSERT_TRUE(alice.Receive(CMDG_REMOTE_ASSIST_REPLY));
+  alice.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kAlice, kBob, 3}));  // ended by either side
+  const auto ended = bob.Receive(CMDG_REMOTE_ASSIST_REPLY);
   ASSERT_TRUE(ended);
   EXPECT_EQ(U32At(*ended, 16), 3u);
-  bob.Send(221, U32s({high, low, kBob, kAlice, 3}));  // the id is gone
-  EXPECT_TRUE(alice.Silent(221));
+  bob.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kBob, kAlice, 3}));  // the id is gone
+  EXPECT_TRUE(alice.Silent(CMDG_REMOTE_ASSIST_REPLY));
 }
 
 TEST_F(SignallingRelayTest, CallInvitationGetsACallIdAndControlsAreRelayed) {
-  alice.Send(155, Concat({U32s({7, 7, 7, kAlice, kBob, 7}), Bytes{0, 7, 0, 0}}));
-  const auto invite = bob.Receive(155);
+  alice.Send(CMDG_VOICE_INVITE, Concat({U32s({7, 7, 7, kAlice, kBob, 7}), Bytes{0, 7, 0, 0}}));
+  const auto invite = bob.Receive(CMDG_VOICE_INVITE);
   ASSERT_TRUE(invite);
   ASSERT_EQ(invite->Size(), 40u);
   const std::uint32_t high = U32At(*invite, 0);
@@ -203,21 +205,22 @@ TEST_F(SignallingRelayTest, CallInvitationGetsACallIdAndControlsAreRelayed) {
   EXPECT_EQ(U32At(*invite, 12), kAlice);
   EXPECT_EQ(U32At(*invite, 16), kBob);
 
-  alice.Send(155, Concat({U32s({0, 0, 0, kCarol, kBob, 0}), Bytes(4, 0)}));  // forged inviter
-  EXPECT_TRUE(bob.Silent(155));
+  alice.Send(CMDG_VOICE_INVITE,
+             Concat({U32s({0, 0, 0, kCarol, kBob, 0}), Bytes(4, 0)}));  // forged inviter
+  EXPECT_TRUE(bob.Silent(CMDG_VOICE_INVITE));
 
   const Bytes control = Concat({U32s({high, low, kBob, kAlice, 1, 42}), Bytes{0, 9, 0, 0}});
-  bob.Send(156, control);
-  const auto answer = alice.Receive(156);
+  bob.Send(CMDG_VOICE_CONTROL, control);
+  const auto answer = alice.Receive(CMDG_VOICE_CONTROL);
   ASSERT_TRUE(answer);
   EXPECT_EQ(BodyOf(*answer), control);
-  carol.Send(156, control);  // claims to be bob
-  EXPECT_TRUE(alice.Silent(156));
+  carol.Send(CMDG_VOICE_CONTROL, control);  // claims to be bob
+  EXPECT_TRUE(alice.Silent(CMDG_VOICE_CONTROL));
 }
 
 TEST_F(SignallingRelayTest, MeetingSignallingReachesItsMembers) {
-  alice.Send(158, U32s({kAlice, 31}));
-  const auto created = alice.Receive(158);
+  alice.Send(CMDG_CONFERENCE_CREATE, U32s({kAlice, 31}));
+  const auto created = alice.Receive(CMDG_CONFERENCE_CREATE);
   ASSERT_TRUE(created);
   EXPECT_EQ(U32At(*created, 8), 0u);  // result
   EXPECT_EQ(U32At(*created, 12), kAlice);
@@ -226,42 +229,43 @@ TEST_F(SignallingRelayTest, MeetingSignallingReachesItsMembers) {
 
   const Bytes members =
       Concat({U32s({kAlice, 31}), Bytes{0, 0}, U32s({2, kBob, kCarol}), U32s({2, kBob, kCarol})});
-  alice.Send(160, members);
+  alice.Send(CMDG_CONFERENCE_MEMBERS, members);
   for (RawSession* member : {&bob, &carol}) {
-    const auto invited = member->Receive(160);
+    const auto invited = member->Receive(CMDG_CONFERENCE_MEMBERS);
     ASSERT_TRUE(invited);
     EXPECT_EQ(BodyOf(*invited), members);
   }
 
-  bob.Send(161, Concat({U32s({kAlice, 31}), Bytes{0, 1, 0, 0}}));
+  bob.Send(CMDG_CONFERENCE_JOIN, Concat({U32s({kAlice, 31}), Bytes{0, 1, 0, 0}}));
   for (RawSession* member : {&alice, &carol}) {
-    const auto joined = member->Receive(161);
+    const auto joined = member->Receive(CMDG_CONFERENCE_JOIN);
     ASSERT_TRUE(joined);
     EXPECT_EQ(U32At(*joined, 8), kBob);
     EXPECT_EQ(U32At(*joined, 16), 3u);  // members
     EXPECT_EQ(LoadU16BE(joined->Body() + 20), 1);
   }
-  EXPECT_TRUE(bob.Silent(161));
+  EXPECT_TRUE(bob.Silent(CMDG_CONFERENCE_JOIN));
 
-  carol.Send(164, U32s({kBob, kAlice, 31}));  // only the starter removes others
-  EXPECT_TRUE(bob.Silent(164));
-  bob.Send(164, U32s({kBob, kAlice, 31}));  // leaves
-  EXPECT_TRUE(alice.Receive(164));
-  EXPECT_TRUE(carol.Receive(164));
+  carol.Send(CMDG_CONFERENCE_END, U32s({kBob, kAlice, 31}));  // only the starter removes others
+  EXPECT_TRUE(bob.Silent(CMDG_CONFERENCE_END));
+  bob.Send(CMDG_CONFERENCE_END, U32s({kBob, kAlice, 31}));  // leaves
+  EXPECT_TRUE(alice.Receive(CMDG_CONFERENCE_END));
+  EXPECT_TRUE(carol.Receive(CMDG_CONFERENCE_END));
 
-  bob.Send(161, Concat({U32s({kAlice, 31}), Bytes{0, 1, 0, 0}}));  // no longer a member
-  bob.Send(163, U32s({kAlice, 31, 1, kBob}));
-  EXPECT_TRUE(alice.Silent(161));
-  EXPECT_TRUE(carol.Silent(163));
+  bob.Send(CMDG_CONFERENCE_JOIN,
+           Concat({U32s({kAlice, 31}), Bytes{0, 1, 0, 0}}));  // no longer a member
+  bob.Send(CMDG_CONFERENCE_UPDATE, U32s({kAlice, 31, 1, kBob}));
+  EXPECT_TRUE(alice.Silent(CMDG_CONFERENCE_JOIN));
+  EXPECT_TRUE(carol.Silent(CMDG_CONFERENCE_UPDATE));
 
-  alice.Send(163, U32s({kAlice, 31, 1, kCarol}));
-  const auto update = carol.Receive(163);
+  alice.Send(CMDG_CONFERENCE_UPDATE, U32s({kAlice, 31, 1, kCarol}));
+  const auto update = carol.Receive(CMDG_CONFERENCE_UPDATE);
   ASSERT_TRUE(update);
   EXPECT_EQ(update->Size(), 12u + 16);  // a single packet
   EXPECT_EQ(BodyOf(*update), U32s({kAlice, 31, 1, kCarol}));
 
-  carol.Send(157, Concat({U32s({kAlice, 31}), Bytes{0, 0, 0, 0}}));
-  EXPECT_TRUE(alice.Receive(157));
+  carol.Send(CMDG_CONFERENCE_REQUEST, Concat({U32s({kAlice, 31}), Bytes{0, 0, 0, 0}}));
+  EXPECT_TRUE(alice.Receive(CMDG_CONFERENCE_REQUEST));
 }
 
 }  // namespace

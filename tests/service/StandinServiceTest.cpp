@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "Md5.h"
 #include "MessagePacket.h"
@@ -171,7 +172,7 @@ TEST_F(StandinServiceTest, VersionTableAndQrLocator) {
   }
   EXPECT_EQ(at, table->size());
 
-  client.Send(Ports().route, BuildPacket(174, 0, 0));
+  client.Send(Ports().route, BuildPacket(CMDG_QR_LOCATE, 0, 0));
   const auto locator = client.Receive();
   ASSERT_TRUE(locator);
   ASSERT_EQ(locator->size(), 68u);
@@ -246,7 +247,7 @@ TEST_F(StandinServiceTest, EveryDatagramAcknowledgedDuplicatesProcessedOnce) {
 
   // A datagram of another address for the same user belongs to no session.
   UdpTestClient stranger;
-  stranger.Send(Ports().login, BuildPacket(15, 3 ^ s.key, s.userId, body));
+  stranger.Send(Ports().login, BuildPacket(CMDG_PRESENCE, 3 ^ s.key, s.userId, body));
   EXPECT_FALSE(stranger.Receive(300));
 }
 
@@ -289,7 +290,7 @@ TEST_F(StandinServiceTest, MessagesInPartsBothWays) {
   for (std::size_t i = 0; i < chat.size(); ++i)
     chat[i] = static_cast<std::uint8_t>(i * 7);
   std::uint32_t counter = 1;
-  for (const auto& part : BuildParts(74, chat, 1, s.key, s.userId)) {
+  for (const auto& part : BuildParts(CMDG_CHAT, chat, 1, s.key, s.userId)) {
     client.Send(Ports().login, part);
     const auto ack = client.Receive();
     ASSERT_TRUE(ack);
@@ -337,7 +338,7 @@ TEST_F(StandinServiceTest, TcpGreetingFramingAndNoAcknowledgements) {
       std::strtoul(reinterpret_cast<const char*>(reply->data() + 38), nullptr, 10));
 
   const std::uint8_t body[] = {0, 0, 0x03, 0xe9, 0, 0, 0, 2};  // a presence change
-  tcp.SendPacket(BuildPacket(15, 1 ^ key, 1001, body));
+  tcp.SendPacket(BuildPacket(CMDG_PRESENCE, 1 ^ key, 1001, body));
   tcp.SendPacket(BuildHeartbeat(key, 1001));
   EXPECT_FALSE(tcp.ReadPacket(300));  // nothing is acknowledged over TCP
   EXPECT_EQ(Hook("session " + kAlice).substr(0, 12), "ok tcp 1 15 ");
@@ -407,14 +408,14 @@ TEST_F(StandinServiceTest, QrSignInWithOneTimeToken) {
   const std::string codeText(reinterpret_cast<const char*>(code->data() + 16));
   ASSERT_GE(codeText.size(), 11u);
   EXPECT_EQ(Hook("codes"), "ok " + codeText);
-  qr.Send(Ports().qr, BuildPacket(0, 1, codeId));  // acknowledged with seq and id echoed
+  qr.Send(Ports().qr, BuildPacket(CMDG_ACK, 1, codeId));  // acknowledged with seq and id echoed
 
   EXPECT_EQ(Hook("scan " + codeText), "ok");
   const auto scanned = ReceiveAfter(qr, 1);
   ASSERT_TRUE(scanned);
   EXPECT_EQ(LoadU16BE(scanned->data() + 2), 20004);
   EXPECT_EQ(Seq(*scanned), 2u);
-  qr.Send(Ports().qr, BuildPacket(0, 2, codeId));
+  qr.Send(Ports().qr, BuildPacket(CMDG_ACK, 2, codeId));
 
   EXPECT_EQ(Hook("confirm " + codeText + " " + kAlice), "ok");
   const auto confirmed = ReceiveAfter(qr, 2);
@@ -422,7 +423,7 @@ TEST_F(StandinServiceTest, QrSignInWithOneTimeToken) {
   ASSERT_EQ(confirmed->size(), 320u);
   EXPECT_EQ(LoadU16BE(confirmed->data() + 2), 20006);
   EXPECT_EQ(Seq(*confirmed), 3u);
-  qr.Send(Ports().qr, BuildPacket(0, 3, codeId));
+  qr.Send(Ports().qr, BuildPacket(CMDG_ACK, 3, codeId));
   const std::string account(reinterpret_cast<const char*>(confirmed->data() + 23));
   const std::string token(reinterpret_cast<const char*>(confirmed->data() + 283));
   EXPECT_EQ(account, kAlice);
@@ -489,7 +490,7 @@ TEST_F(StandinTimingTest, IdleSessionTimesOutAndCodeExpires) {
   qr.Send(Ports().qr, request);
   const auto code = qr.Receive();
   ASSERT_TRUE(code);
-  qr.Send(Ports().qr, BuildPacket(0, 1, U32At(*code, 8)));
+  qr.Send(Ports().qr, BuildPacket(CMDG_ACK, 1, U32At(*code, 8)));
   const auto expired = qr.Receive();
   ASSERT_TRUE(expired);
   EXPECT_EQ(LoadU16BE(expired->data() + 2), 20007);

@@ -7,6 +7,7 @@
 
 #include "AppChannel.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "InProcessService.h"
 #include "RawSession.h"
 
@@ -50,21 +51,21 @@ TEST_F(VoteFeedServiceTest, NewVotesAreChecked) {
       {NewVote(2, past, {1, 2}), 5}, {NewVote(1, 60, many), 1},   {NewVote(1, 60, {1, 2}), 0},
   };
   for (const auto& c : cases) {
-    m_alice.Send(31001, c.body);
-    const auto answer = m_alice.Receive(31002);
+    m_alice.Send(CMDG_VOTE_CREATE, c.body);
+    const auto answer = m_alice.Receive(CMDG_VOTE_CREATE_ANSWER);
     ASSERT_TRUE(answer);
     EXPECT_EQ(At(*answer, 16), c.errcode);
     EXPECT_EQ(answer->Size(), 36u);
   }
   // Only the accepted vote is listed, to both participants and to nobody else.
-  EXPECT_TRUE(m_alice.Receive(31010));
-  EXPECT_TRUE(m_bob.Receive(31010));
-  EXPECT_TRUE(m_carol.Silent(31010));
+  EXPECT_TRUE(m_alice.Receive(CMDG_VOTE_LIST));
+  EXPECT_TRUE(m_bob.Receive(CMDG_VOTE_LIST));
+  EXPECT_TRUE(m_carol.Silent(CMDG_VOTE_LIST));
 }
 
 TEST_F(VoteFeedServiceTest, OnlyParticipantsVoteAndCommentAndOnlyTheInitiatorDeletes) {
-  m_alice.Send(31001, NewVote(1, 60, {1, 2}));
-  const auto list = m_alice.Receive(31010);
+  m_alice.Send(CMDG_VOTE_CREATE, NewVote(1, 60, {1, 2}));
+  const auto list = m_alice.Receive(CMDG_VOTE_LIST);
   ASSERT_TRUE(list);
   const std::uint32_t sid = At(*list, 24);
   auto cast = [&](RawSession& who, std::vector<std::uint32_t> ids) {
@@ -72,40 +73,40 @@ TEST_F(VoteFeedServiceTest, OnlyParticipantsVoteAndCommentAndOnlyTheInitiatorDel
     body.U32(9).U32(sid).U32(static_cast<std::uint32_t>(ids.size()));
     for (const std::uint32_t id : ids)
       body.U32(id);
-    who.Send(31003, body.Bytes());
-    const auto answer = who.Receive(31004);
+    who.Send(CMDG_VOTE_CAST, body.Bytes());
+    const auto answer = who.Receive(CMDG_VOTE_CAST_ANSWER);
     return answer ? At(*answer, 16) : 0xFFFFFFFF;
   };
   EXPECT_EQ(cast(m_carol, {1}), 4u);
   EXPECT_EQ(cast(m_bob, {1, 2}), 6u);
   EXPECT_EQ(cast(m_bob, {3}), 3u);
   EXPECT_EQ(cast(m_bob, {2}), 0u);
-  const auto notice = m_alice.Receive(31005);
+  const auto notice = m_alice.Receive(CMDG_VOTE_NOTICE);
   ASSERT_TRUE(notice);
   EXPECT_EQ(At(*notice, 12), kBob);  // the voter is the session's user
   EXPECT_EQ(At(*notice, 28), 2u);
 
-  m_carol.Send(31013, AppBody().U32(9).U32(sid).Text(u"me too"_qs).U32(0).Bytes());
-  auto comment = m_carol.Receive(31014);
+  m_carol.Send(CMDG_VOTE_COMMENT, AppBody().U32(9).U32(sid).Text(u"me too"_qs).U32(0).Bytes());
+  auto comment = m_carol.Receive(CMDG_VOTE_COMMENT_ANSWER);
   ASSERT_TRUE(comment);
   EXPECT_EQ(At(*comment, 20), 4u);
-  m_bob.Send(31013, AppBody().U32(9).U32(sid).Text(u"ok"_qs).U32(0).Bytes());
-  comment = m_bob.Receive(31014);
+  m_bob.Send(CMDG_VOTE_COMMENT, AppBody().U32(9).U32(sid).Text(u"ok"_qs).U32(0).Bytes());
+  comment = m_bob.Receive(CMDG_VOTE_COMMENT_ANSWER);
   ASSERT_TRUE(comment);
   EXPECT_EQ(At(*comment, 20), 0u);
-  EXPECT_TRUE(m_alice.Receive(31016));
+  EXPECT_TRUE(m_alice.Receive(CMDG_VOTE_COMMENTS));
 
   for (RawSession* who : {&m_carol, &m_bob}) {
-    who->Send(31006, AppBody().U32(9).U32(sid).Bytes());
-    const auto refused = who->Receive(31007);
+    who->Send(CMDG_VOTE_DELETE, AppBody().U32(9).U32(sid).Bytes());
+    const auto refused = who->Receive(CMDG_VOTE_DELETE_ANSWER);
     ASSERT_TRUE(refused);
     EXPECT_EQ(At(*refused, 16), 4u);
   }
-  m_alice.Send(31006, AppBody().U32(9).U32(sid).Bytes());
-  const auto deleted = m_alice.Receive(31007);
+  m_alice.Send(CMDG_VOTE_DELETE, AppBody().U32(9).U32(sid).Bytes());
+  const auto deleted = m_alice.Receive(CMDG_VOTE_DELETE_ANSWER);
   ASSERT_TRUE(deleted);
   EXPECT_EQ(At(*deleted, 16), 0u);
-  EXPECT_TRUE(m_bob.Receive(31008));
+  EXPECT_TRUE(m_bob.Receive(CMDG_VOTE_DELETED));
   EXPECT_EQ(cast(m_bob, {1}), 2u);
 }
 
@@ -114,33 +115,35 @@ TEST_F(VoteFeedServiceTest, FeedRemovalsAreCheckedAgainstTheirAuthors) {
   AppBody post;
   post.U32(1).U32(1).Text(u"for bob"_qs).U32(0).U32(0).U32(1).U32(0).U32(1).U32(1).U32(kBob);
   post.U32(0);
-  m_alice.Send(30008, post.Bytes());
-  const auto published = m_alice.Receive(30009);
+  m_alice.Send(CMDG_FEED_PUBLISH, post.Bytes());
+  const auto published = m_alice.Receive(CMDG_FEED_PUBLISH_ANSWER);
   ASSERT_TRUE(published);
   ASSERT_EQ(At(*published, 20), 0u);
   const std::uint32_t sid = At(*published, 16);
-  EXPECT_TRUE(m_bob.Receive(30034));
-  EXPECT_TRUE(m_carol.Silent(30034));
+  EXPECT_TRUE(m_bob.Receive(CMDG_FEED_ACTIVITY_NOTICE));
+  EXPECT_TRUE(m_carol.Silent(CMDG_FEED_ACTIVITY_NOTICE));
 
   // Carol cannot see it: no comment, and its details say it is unavailable.
-  m_carol.Send(30016, AppBody().U32(2).U32(sid).U32(0).U32(0).Text(u"hi"_qs).U32(0).Bytes());
-  auto answer = m_carol.Receive(30017);
+  m_carol.Send(CMDG_FEED_COMMENT,
+               AppBody().U32(2).U32(sid).U32(0).U32(0).Text(u"hi"_qs).U32(0).Bytes());
+  auto answer = m_carol.Receive(CMDG_FEED_COMMENT_ANSWER);
   ASSERT_TRUE(answer);
   EXPECT_EQ(At(*answer, 20), 2u);
-  m_carol.Send(30014, AppBody().U32(3).U32(1).U32(sid).U32(1).Bytes());
-  const auto details = m_carol.Receive(30015);
+  m_carol.Send(CMDG_FEED_DETAILS_REQUEST, AppBody().U32(3).U32(1).U32(sid).U32(1).Bytes());
+  const auto details = m_carol.Receive(CMDG_FEED_DETAILS);
   ASSERT_TRUE(details);
   EXPECT_EQ(details->Size(), 16u + 20);  // transid, count, then sid, state, unavailable
   EXPECT_EQ(At(*details, 32), 1u);
 
-  m_bob.Send(30016, AppBody().U32(4).U32(sid).U32(0).U32(0).Text(u"thanks"_qs).U32(0).Bytes());
-  answer = m_bob.Receive(30017);
+  m_bob.Send(CMDG_FEED_COMMENT,
+             AppBody().U32(4).U32(sid).U32(0).U32(0).Text(u"thanks"_qs).U32(0).Bytes());
+  answer = m_bob.Receive(CMDG_FEED_COMMENT_ANSWER);
   ASSERT_TRUE(answer);
   const std::uint32_t commentSid = At(*answer, 16);
-  m_bob.Send(30018, AppBody().U32(5).U32(sid).Bytes());
-  ASSERT_TRUE(m_bob.Receive(30019));
-  m_bob.Send(30018, AppBody().U32(6).U32(sid).Bytes());
-  answer = m_bob.Receive(30019);
+  m_bob.Send(CMDG_FEED_LIKE, AppBody().U32(5).U32(sid).Bytes());
+  ASSERT_TRUE(m_bob.Receive(CMDG_FEED_LIKE_ANSWER));
+  m_bob.Send(CMDG_FEED_LIKE, AppBody().U32(6).U32(sid).Bytes());
+  answer = m_bob.Receive(CMDG_FEED_LIKE_ANSWER);
   ASSERT_TRUE(answer);
   EXPECT_EQ(At(*answer, 20), 1u);  // liked already
 

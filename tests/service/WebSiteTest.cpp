@@ -16,6 +16,7 @@
 
 #include "AvatarTable.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "HttpServer.h"
 #include "RawSession.h"
@@ -210,21 +211,21 @@ TEST_F(WebSiteTest, OnlyTheVisitorsMemberReadsAndWritesItsConversation) {
   std::uint32_t visitor = 0;
   arrived >> ok >> visitor;
   ASSERT_EQ(ok, "ok");
-  ASSERT_TRUE(alice.Receive(245));
+  ASSERT_TRUE(alice.Receive(CMDG_VISITOR_LIST));
   ASSERT_EQ(Hook("visitor say " + std::to_string(visitor) + " hello there"), "ok");
-  const auto said = alice.Receive(272);
+  const auto said = alice.Receive(CMDG_WEB_VISITOR_MESSAGE);
   ASSERT_TRUE(said);
   EXPECT_EQ(LoadU32BE(said->Body() + 12), visitor) << "the sender after the 8-byte id";
 
   // Bob pages alice's visitor: an empty page. Alice gets the message.
   const auto page = U32s({5, visitor, 0, 0, 0, 100});
-  bob.Send(282, page);
-  auto answer = bob.Receive(283);
+  bob.Send(CMDG_VISITOR_MESSAGES_REQUEST, page);
+  auto answer = bob.Receive(CMDG_VISITOR_MESSAGES);
   ASSERT_TRUE(answer);
   EXPECT_EQ(LoadU32BE(answer->Body() + 8), 0u);
   EXPECT_EQ(LoadU32BE(answer->Body() + 16), 0u);
-  alice.Send(282, page);
-  answer = alice.Receive(283);
+  alice.Send(CMDG_VISITOR_MESSAGES_REQUEST, page);
+  answer = alice.Receive(CMDG_VISITOR_MESSAGES);
   ASSERT_TRUE(answer);
   EXPECT_EQ(LoadU32BE(answer->Body() + 8), 1u);
   EXPECT_EQ(LoadU32BE(answer->Body() + 16), 1u);
@@ -233,44 +234,44 @@ TEST_F(WebSiteTest, OnlyTheVisitorsMemberReadsAndWritesItsConversation) {
   std::vector<std::uint8_t> chat = U32s({1, 1002, 1, visitor, 0, 0, 2});
   chat.insert(chat.end(), {'h', 'i'});
   chat.resize(chat.size() + 4, 0);
-  bob.Send(270, chat);
-  const auto refused = bob.Receive(243);
+  bob.Send(CMDG_VISITOR_CHAT, chat);
+  const auto refused = bob.Receive(CMDG_VISITOR_SEND_RESULT);
   ASSERT_TRUE(refused);
   EXPECT_EQ(LoadU32BE(refused->Body() + 4), 3u);
-  bob.Send(250, U32s({7, 1002, visitor, 1}));
-  const auto transfer = bob.Receive(251);
+  bob.Send(CMDG_VISITOR_TRANSFER, U32s({7, 1002, visitor, 1}));
+  const auto transfer = bob.Receive(CMDG_VISITOR_TRANSFER_ANSWER);
   ASSERT_TRUE(transfer);
   EXPECT_EQ(LoadU32BE(transfer->Body() + 4), 1u);
   std::vector<std::uint8_t> remark = U32s({8, visitor, 3});
   remark.insert(remark.end(), {'b', 'a', 'd'});
-  bob.Send(246, remark);
-  const auto remarked = bob.Receive(247);
+  bob.Send(CMDG_VISITOR_REMARK, remark);
+  const auto remarked = bob.Receive(CMDG_VISITOR_REMARK_ANSWER);
   ASSERT_TRUE(remarked);
   EXPECT_EQ(LoadU32BE(remarked->Body() + 4), 1u);
 
   // Alice writes: the message is kept and its id reported.
   // The body still names bob as its sender: the session's user counts.
-  alice.Send(270, chat);
-  const auto sent = alice.Receive(243);
+  alice.Send(CMDG_VISITOR_CHAT, chat);
+  const auto sent = alice.Receive(CMDG_VISITOR_SEND_RESULT);
   ASSERT_TRUE(sent);
   EXPECT_EQ(LoadU32BE(sent->Body() + 4), 0u);
   EXPECT_NE(LoadU32BE(sent->Body() + 16) | LoadU32BE(sent->Body() + 20), 0u);
   EXPECT_EQ(Hook("visitor describe " + std::to_string(visitor)),
             "ok staff=1001 remark= messages=2");
   // A transfer to a disabled member is refused; to bob it works.
-  alice.Send(250, U32s({9, 1004, visitor, 1}));
-  const auto disabled = alice.Receive(251);
+  alice.Send(CMDG_VISITOR_TRANSFER, U32s({9, 1004, visitor, 1}));
+  const auto disabled = alice.Receive(CMDG_VISITOR_TRANSFER_ANSWER);
   ASSERT_TRUE(disabled);
   EXPECT_EQ(LoadU32BE(disabled->Body() + 4), 2u);
-  alice.Send(250, U32s({10, 1002, visitor, 1}));
-  const auto moved = alice.Receive(251);
+  alice.Send(CMDG_VISITOR_TRANSFER, U32s({10, 1002, visitor, 1}));
+  const auto moved = alice.Receive(CMDG_VISITOR_TRANSFER_ANSWER);
   ASSERT_TRUE(moved);
   EXPECT_EQ(LoadU32BE(moved->Body() + 4), 0u);
-  const auto event = bob.Receive(259);
+  const auto event = bob.Receive(CMDG_VISITOR_SESSION_EVENT);
   ASSERT_TRUE(event);
   EXPECT_EQ(LoadU16BE(event->Body() + 10), 1);
   EXPECT_EQ(Hook("visitor end " + std::to_string(visitor)), "ok");
-  EXPECT_TRUE(bob.Receive(259));
+  EXPECT_TRUE(bob.Receive(CMDG_VISITOR_SESSION_EVENT));
   EXPECT_EQ(Hook("visitor describe " + std::to_string(visitor)), "error no such visitor");
 }
 

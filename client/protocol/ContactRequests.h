@@ -1,0 +1,29 @@
+#pragma once
+// The request builders of contacts, presence, send restrictions, terminals and the password.
+// Any thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+// Contacts and presence: 9, 67, 13, 15 and 11 (a profile record of at most 8,192 bytes;
+// a larger one is refused and logged).
+void RequestContactList(std::uint32_t since);
+void RequestContactIds(std::uint32_t since);
+void RequestPresenceList();
+void SendPresence(std::uint32_t ownId, std::uint32_t presence);
+void SendPersonalInfo(std::span<const std::uint8_t> data);
+// Send restrictions, marked contacts, sign-in time window: 57, 59, 61, 63.
+void RequestSendRestrictions();
+void RequestFlaggedIds();
+void RequestTimeWindow();
+void RequestCmd63();
+// Mail domains (78) and signed-in terminals (94, 96).
+void RequestMailDomains(std::uint32_t since);
+void RequestLoginTerminals();
+void SendLoginManageRequest(std::uint32_t loginId);
+// 278: the digests (32 hex digits) and the protected form of the new password.
+void ChangePassword(const QString& newDigest, const QString& oldDigest,
+                    const QByteArray& protectedPassword);
