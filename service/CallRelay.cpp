@@ -184,7 +184,7 @@ void CallRelay::RelayRequest(ServiceHub& hub, std::uint32_t senderId,
   answer.U32(meeting != nullptr ? meeting->startTime : 0);
   answer.U32(meeting != nullptr ? static_cast<std::uint32_t>(meeting->members.size()) : 0);
   answer.U16(meeting != nullptr ? 1 : 0).U16(0);
-  hub.Answer(159, answer.Get());
+  hub.Answer(CMDG_CONFERENCE_ANSWER, answer.Get());
 }
 
 void CallRelay::RelayJoin(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {

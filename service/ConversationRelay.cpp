@@ -14,7 +14,6 @@
 namespace {
 
 // A message the service kept for a user who was offline: {inner command, time, inner}.
-constexpr std::uint16_t kCmdStoredMessage = 20;
 
 std::uint32_t NowSeconds() {
   return static_cast<std::uint32_t>(std::time(nullptr));
@@ -56,7 +55,7 @@ void ConversationRelay::Deliver(ServiceHub& hub, std::uint32_t member, std::uint
   if (hub.SendTo(member, command, live) > 0) return;
   BodyBytes stored;
   stored.U32(command).U32(time).Bytes(inner);
-  m_kept.Keep(member, kCmdStoredMessage, stored.Get());
+  m_kept.Keep(member, CMDG_STORED_MESSAGE, stored.Get());
 }
 
 bool ConversationRelay::Handle(ServiceHub& hub, std::uint32_t senderId,

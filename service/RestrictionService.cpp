@@ -39,7 +39,7 @@ bool RestrictionService::Handle(ServiceHub& hub, std::uint32_t senderId,
   switch (request.Command()) {
     case CMDG_SEND_RESTRICTIONS_REQUEST:
       for (int kind = 1; kind <= 4; ++kind)
-        hub.Answer(58, RestrictionSetBody(hub.GetDirectory(), senderId, kind).Get());
+        hub.Answer(CMDG_SEND_RESTRICTIONS, RestrictionSetBody(hub.GetDirectory(), senderId, kind).Get());
       return true;
     case CMDG_FLAGGED_IDS_REQUEST: {
       BodyBytes answer;
@@ -76,7 +76,7 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
     }
     SetRestrictionSet(directory, *userId, static_cast<int>(kind->front()), *ids);
     return Sent(
-        hub.SendTo(*userId, 58,
+        hub.SendTo(*userId, CMDG_SEND_RESTRICTIONS,
                    RestrictionSetBody(directory, *userId, static_cast<int>(kind->front())).Get()));
   }
   if (words[0] == "mark") {
@@ -90,5 +90,5 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
   const std::string text = words[2] == "-" ? std::string() : words[2];
   if (!text.empty() && !ParseSignInWindow(text)) return "error bad window";
   SetSignInWindowText(directory, *userId, text);
-  return Sent(hub.SendTo(*userId, 62, SignInWindowBody(directory, *userId).Get()));
+  return Sent(hub.SendTo(*userId, CMDG_TIME_WINDOW, SignInWindowBody(directory, *userId).Get()));
 }

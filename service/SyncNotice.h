@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "ServiceHub.h"
 #include "Utf8Fields.h"
 
@@ -19,5 +20,5 @@ inline void SendSyncNotice(ServiceHub& hub, std::uint32_t userId, std::uint16_t 
                            std::uint32_t value) {
   BodyBytes body;
   body.U16(kind).U16(0).U32(value);
-  hub.SendTo(userId, 165, body.Get());
+  hub.SendTo(userId, CMDG_SYNC_NOTICE, body.Get());
 }

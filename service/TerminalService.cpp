@@ -1,3 +1,4 @@
+#include "CommandNumbers.h"
 #include "TerminalService.h"
 
 #include "BodyBytes.h"
@@ -26,10 +27,10 @@ TerminalService::TerminalService(Directory& directory) : m_directory(directory) 
 bool TerminalService::Handle(ServiceHub& hub, std::uint32_t senderId,
                              const InboundPacket& request) {
   switch (request.Command()) {
-    case 78:
+    case CMDG_MAIL_DOMAINS_REQUEST:
       SendMailDomains(hub, senderId);
       return true;
-    case 94:
+    case CMDG_TERMINALS_REQUEST:
       SendTerminals(hub, senderId);
       return true;
     case CMDG_TERMINAL_LOGOFF:
@@ -51,7 +52,7 @@ void TerminalService::SendMailDomains(ServiceHub& hub, std::uint32_t userId) {
   name.Bind(1, std::int64_t{organisation.value_or(0)});
   if (!organisation || !name.Step()) {
     answer.U32(0);  // no group
-    hub.Answer(79, answer.Get());
+    hub.Answer(CMDG_MAIL_DOMAINS, answer.Get());
     return;
   }
   const std::string organisationName = name.Text(0);
@@ -78,7 +79,7 @@ void TerminalService::SendMailDomains(ServiceHub& hub, std::uint32_t userId) {
   ZeroEndedText(answer, organisationName);
   ZeroEndedText(answer, "");
   answer.U32(count).Bytes(entries.Get());
-  hub.Answer(79, answer.Get());
+  hub.Answer(CMDG_MAIL_DOMAINS, answer.Get());
 }
 
 std::optional<std::string> TerminalService::OnHook(ServiceHub& /*hub*/,
@@ -108,7 +109,7 @@ void TerminalService::SendTerminals(ServiceHub& hub, std::uint32_t userId) {
         .U32(terminal.time)
         .U16(kSignedInState);
   }
-  hub.Answer(95, answer.Get());
+  hub.Answer(CMDG_TERMINALS, answer.Get());
 }
 
 void TerminalService::OnTerminalChanged(ServiceHub& hub, std::uint32_t userId,

@@ -1,3 +1,4 @@
+#include "CommandNumbers.h"
 #include "TransferRelay.h"
 
 #include <set>
@@ -51,7 +52,7 @@ bool TransferRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const Inboun
     case CMDG_OFFLINE_FILE:
       RelayOfflineFile(hub, senderId, request);
       return true;
-    case 220:
+    case CMDG_REMOTE_ASSIST_REQUEST:
       RelayAssistRequest(hub, senderId, request);
       return true;
     case CMDG_REMOTE_ASSIST_REPLY:

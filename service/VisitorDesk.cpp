@@ -17,21 +17,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCmdSendResult = 243;
-constexpr std::uint16_t kCmdVisitorList = 245;
-constexpr std::uint16_t kCmdRemark = 246;
-constexpr std::uint16_t kCmdRemarkAnswer = 247;
-constexpr std::uint16_t kCmdPendingVisitors = 248;
-constexpr std::uint16_t kCmdWaitingCount = 249;
-constexpr std::uint16_t kCmdTransfer = 250;
-constexpr std::uint16_t kCmdTransferAnswer = 251;
-constexpr std::uint16_t kCmdSessionEvent = 259;
-constexpr std::uint16_t kCmdVisitorChat = 270;
-constexpr std::uint16_t kCmdWebVisitorMessage = 272;
-constexpr std::uint16_t kCmdPageRequest = 282;
-constexpr std::uint16_t kCmdPage = 283;
-constexpr std::uint16_t kCmdTyping = 292;
-constexpr std::uint16_t kCmdVisitorOfflineFile = 288;
 // The body of 288: sender, visitor, file id, size high, size low, name field.
 constexpr std::size_t kVisitorFileBody = 20 + 1024;
 
@@ -133,7 +118,7 @@ bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
         waiting += visitor.staff == 0 ? 1 : 0;
       BodyBytes body;
       body.U32(waiting);
-      hub.Answer(kCmdWaitingCount, body.Get());
+      hub.Answer(CMDG_PENDING_VISITORS, body.Get());
       return true;
     }
     case CMDG_VISITOR_TRANSFER:
@@ -147,7 +132,7 @@ bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundP
       return true;
     case CMDG_VISITOR_CHAT:
       return OnStaffMessage(hub, senderId, request);
-    case kCmdVisitorOfflineFile:
+    case CMDG_VISITOR_OFFLINE_FILE:
       OnOfflineFile(senderId, request);
       return true;
     default:
@@ -189,7 +174,7 @@ void VisitorDesk::OnTransfer(ServiceHub& hub, std::uint32_t senderId,
   }
   BodyBytes answer;
   answer.U32(serial).U32(result).U32(visitorId);
-  hub.Answer(kCmdTransferAnswer, answer.Get());
+  hub.Answer(CMDG_VISITOR_TRANSFER_ANSWER, answer.Get());
   if (result != kDone) return;
   Visitor& visitor = found->second;
   visitor.staff = mode == 1 ? member : 0;
@@ -212,7 +197,7 @@ void VisitorDesk::OnRemark(ServiceHub& hub, std::uint32_t senderId, const Inboun
   }
   BodyBytes answer;
   answer.U32((*fields)[0]).U32(result);
-  hub.Answer(kCmdRemarkAnswer, answer.Get());
+  hub.Answer(CMDG_VISITOR_REMARK_ANSWER, answer.Get());
 }
 
 void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
@@ -240,7 +225,7 @@ void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
     body.U32(0);  // no font record: the client's default
     CountedText(body, message.text).U32(0);
   }
-  hub.Answer(kCmdPage, body.Get());
+  hub.Answer(CMDG_VISITOR_MESSAGES, body.Get());
 }
 
 bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
@@ -274,7 +259,7 @@ bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
     answer.U32(static_cast<std::uint32_t>(kept.sid >> 32))
         .U32(static_cast<std::uint32_t>(kept.sid));
   }
-  hub.Answer(kCmdSendResult, answer.Get());
+  hub.Answer(CMDG_VISITOR_SEND_RESULT, answer.Get());
   return true;
 }
 

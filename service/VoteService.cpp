@@ -193,9 +193,9 @@ void VoteService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
     AppendResults(results, *vote);
     AppendComments(comments, *vote);
   }
-  hub.Answer(31010, list.Bytes());
-  hub.Answer(31012, results.Bytes());
-  hub.Answer(31016, comments.Bytes());
+  hub.Answer(CMDG_VOTE_LIST, list.Bytes());
+  hub.Answer(CMDG_VOTE_RESULT, results.Bytes());
+  hub.Answer(CMDG_VOTE_COMMENTS, comments.Bytes());
 }
 
 void VoteService::PushList(ServiceHub& hub, const Vote& vote) {

@@ -128,10 +128,10 @@ TEST_F(FileOffers, OfflineFilesLeftForAnAbsentReceiverArriveAfterHisSignIn) {
   {
     RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
     ASSERT_TRUE(bob.SignedIn());
-    bob.Send(41, Offer(kBob, kAlice, 17, "离线报告.doc"));
-    bob.Send(43, OfflineNotice(kBob, {kAlice}, kBob, 6, 18, "会议纪要.txt"));
-    bob.Send(63, {});
-    ASSERT_TRUE(bob.Receive(64));  // both handled while alice is away
+    bob.Send(CMDG_OFFLINE_FILE, Offer(kBob, kAlice, 17, "离线报告.doc"));
+    bob.Send(CMDG_OFFLINE_FILE_NOTICE, OfflineNotice(kBob, {kAlice}, kBob, 6, 18, "会议纪要.txt"));
+    bob.Send(CMDG_SIGNAL_REQUEST, {});
+    ASSERT_TRUE(bob.Receive(CMDG_SIGNAL));  // both handled while alice is away
   }
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
@@ -158,7 +158,7 @@ TEST_F(FileOffers, OfflineFilesLeftForAnAbsentReceiverArriveAfterHisSignIn) {
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());
   m_main->window().Clear();
-  bob.Send(41, Offer(kBob, kAlice, 19, "b.txt"));
+  bob.Send(CMDG_OFFLINE_FILE, Offer(kBob, kAlice, 19, "b.txt"));
   const auto live = m_main->window().WaitFor(kMsgOfflineFileOffer, {}, 10000);
   ASSERT_TRUE(live);
   EXPECT_EQ(std::any_cast<FileOfferRecord>(live->payload).fileId, 19u);

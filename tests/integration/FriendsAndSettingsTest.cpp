@@ -253,7 +253,7 @@ TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {
   ASSERT_TRUE(Apply(kMsgSyncResult, 173));
   EXPECT_EQ(LoadContactSettings(1), 0);
   // The other device hears of the change; the answer to this device's request stayed here.
-  const auto seen = other.Receive(173, 10000);
+  const auto seen = other.Receive(CMDG_PERSONAL_SETTINGS_LIST, 10000);
   ASSERT_TRUE(seen);
   EXPECT_EQ(LoadU32BE(seen->Body() + 8), 0u);
 
@@ -293,8 +293,8 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
       .Zeros(1)
       .U16(0)
       .U32(1);
-  other.Send(262, modify.Get());
-  ASSERT_TRUE(other.Receive(263));
+  other.Send(CMDG_REPLY_MODIFY, modify.Get());
+  ASSERT_TRUE(other.Receive(CMDG_REPLY_MODIFY_ANSWER));
 
   // The change notice makes this device ask for the changes since its newest reply; the list
   // the other device asked for went to that device alone, so the first list here is its own.

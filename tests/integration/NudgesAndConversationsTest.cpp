@@ -68,10 +68,10 @@ TEST_F(NudgesAndConversations, InvitationsAndNoticesWaitForAnAbsentMember) {
     RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
     ASSERT_TRUE(bob.SignedIn());
     // Bob brings alice (offline) and carol into conversation 9, then takes carol out.
-    bob.Send(21, BigEndian({kBob, 9, 1, kBob, 2, kAlice, 1003}));
-    bob.Send(23, BigEndian({kBob, 9, 1, 1003}));
-    bob.Send(63, {});
-    ASSERT_TRUE(bob.Receive(64));  // both handled
+    bob.Send(CMDG_MULTICHAT_INVITE, BigEndian({kBob, 9, 1, kBob, 2, kAlice, 1003}));
+    bob.Send(CMDG_MULTICHAT_LEAVE, BigEndian({kBob, 9, 1, 1003}));
+    bob.Send(CMDG_SIGNAL_REQUEST, {});
+    ASSERT_TRUE(bob.Receive(CMDG_SIGNAL));  // both handled
   }
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
@@ -108,7 +108,7 @@ TEST_F(NudgesAndConversations, AMeetingRequestIsAnsweredAndALeavingMemberAnnounc
 
   // No meeting runs in bob's conversation 9: the request reaches its creator and alice hears so.
   SendConferenceRequest(kBob, 9, 0);
-  ASSERT_TRUE(bob->Receive(157, 10000));
+  ASSERT_TRUE(bob->Receive(CMDG_CONFERENCE_REQUEST, 10000));
   VoiceSignalRecord none = answer();
   EXPECT_EQ(none.words[0], kBob);
   EXPECT_EQ(none.words[1], 9u);
@@ -116,13 +116,13 @@ TEST_F(NudgesAndConversations, AMeetingRequestIsAnsweredAndALeavingMemberAnnounc
   EXPECT_EQ(none.halves[0], 0u);
 
   // Bob starts it and asks alice in; now the answer names the starter and the members.
-  bob->Send(158, BigEndian({kBob, 9}));
-  ASSERT_TRUE(bob->Receive(158, 10000));
+  bob->Send(CMDG_CONFERENCE_CREATE, BigEndian({kBob, 9}));
+  ASSERT_TRUE(bob->Receive(CMDG_CONFERENCE_CREATE, 10000));
   std::vector<std::uint8_t> members = BigEndian({kBob, 9});
   members.insert(members.end(), {0, 0});
   const std::vector<std::uint8_t> lists = BigEndian({1, kAlice, 0});
   members.insert(members.end(), lists.begin(), lists.end());
-  bob->Send(160, members);
+  bob->Send(CMDG_CONFERENCE_MEMBERS, members);
   ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeMeetingInvite, 10000));
   SendConferenceRequest(kBob, 9, 0);
   VoiceSignalRecord running = answer();

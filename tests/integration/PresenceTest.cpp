@@ -114,7 +114,7 @@ TEST_F(PresenceWithService, ThePhoneOfTheAccountIsAnnouncedListedAndTakenOffline
 
   // Taken offline from here, the phone gets the log-off notice and the computer hears of it.
   SendLoginManageRequest(notice.loginId);
-  EXPECT_TRUE(phone.Receive(5, 10000));
+  EXPECT_TRUE(phone.Receive(CMDG_LOGOFF, 10000));
   const auto gone = m_main->window().WaitFor(kMsgTerminalEvent, {}, 10000);
   ASSERT_TRUE(gone);
   EXPECT_EQ(std::any_cast<TerminalNotice>(gone->payload).state, 0u);

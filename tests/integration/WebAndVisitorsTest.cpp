@@ -202,7 +202,7 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   EXPECT_EQ(static_cast<std::uint32_t>(list[0].id), visitor);
   EXPECT_EQ(std::get<VisitorWeixinInfo>(list[0].details).avatar_url,
             QString::fromStdString(avatar));
-  const auto assigned = window.WaitFor(kMsgVisitorPacket, 259, 10000);
+  const auto assigned = window.WaitFor(kMsgVisitorPacket, CMDG_VISITOR_SESSION_EVENT, 10000);
   ASSERT_TRUE(assigned);
   EXPECT_EQ(HostU32(assigned->bytes, 16), visitor);
 
@@ -210,14 +210,14 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   RequestVisitorMessages(0, visitor);
   // The main window's part: every page copy goes to the page routine, which asks for the next.
   for (const std::size_t expected : {100u, 50u}) {
-    const auto page = window.WaitFor(kMsgVisitorPacket, 283, 10000);
+    const auto page = window.WaitFor(kMsgVisitorPacket, CMDG_VISITOR_MESSAGES, 10000);
     ASSERT_TRUE(page) << "page of " << expected;
     window.Clear();
     OnVisitorMessages(page->bytes.data(), page->bytes.size());
     CVisitorMessagePoster::Instance().WaitIdle();
     ASSERT_TRUE(WaitUntil([&] { return window.Count(kMsgVisitorStoredMessage) == expected; }));
   }
-  EXPECT_FALSE(window.WaitFor(kMsgVisitorPacket, 283, 300)) << "no page after the last";
+  EXPECT_FALSE(window.WaitFor(kMsgVisitorPacket, CMDG_VISITOR_MESSAGES, 300)) << "no page after the last";
   EXPECT_EQ(window.Find(kMsgVisitorStoredMessage)->text, QStringLiteral("message 101"));
 
   Hook("visitor typing " + std::to_string(visitor) + " 你好");
@@ -228,13 +228,13 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   // A waiting visitor is counted.
   HookNumber("visitor wait");
   RequestPendingVisitors();
-  const auto waiting = window.WaitFor(kMsgVisitorPacket, 249, 10000);
+  const auto waiting = window.WaitFor(kMsgVisitorPacket, CMDG_PENDING_VISITORS, 10000);
   ASSERT_TRUE(waiting);
   EXPECT_EQ(HostU32(waiting->bytes, 12), 1u);
 
   // Alice hands the visitor to bob: bob is told, and alice may no longer remark on it.
   TransferVisitor(1, 1002, visitor);
-  const auto transferred = window.WaitFor(kMsgVisitorPacket, 251, 10000);
+  const auto transferred = window.WaitFor(kMsgVisitorPacket, CMDG_VISITOR_TRANSFER_ANSWER, 10000);
   ASSERT_TRUE(transferred);
   EXPECT_EQ(HostU32(transferred->bytes, 16), 0u);
   const auto event = bob.Receive(CMDG_VISITOR_SESSION_EVENT, 10000);
@@ -244,7 +244,7 @@ TEST_F(WebAndVisitors, AVisitorConversationPagesThroughItsHistoryAndMovesOn) {
   EXPECT_EQ(LoadU16BE(event->Body() + 10), 1);
   EXPECT_TRUE(bob.Receive(CMDG_VISITOR_LIST, 10000));
   SendStreamBody(visitor, QStringLiteral("不再是我的"));
-  const auto remark = window.WaitFor(kMsgVisitorPacket, 247, 10000);
+  const auto remark = window.WaitFor(kMsgVisitorPacket, CMDG_VISITOR_REMARK_ANSWER, 10000);
   ASSERT_TRUE(remark);
   EXPECT_EQ(HostU32(remark->bytes, 16), 1u);
   EXPECT_NE(Hook("visitor describe " + std::to_string(visitor)).find("staff=1002 remark= "),
@@ -263,11 +263,11 @@ TEST_F(WebAndVisitors, AnOfflineFileReachesTheVisitorFromItsMemberOnly) {
   std::vector<std::uint8_t> forged(1044, 0);
   for (const auto& [at, value] : {std::pair{0, 1001u}, std::pair{4, visitor}, std::pair{8, 5u}})
     StoreU32BE(forged.data() + at, value);
-  bob.Send(288, forged);
+  bob.Send(CMDG_VISITOR_OFFLINE_FILE, forged);
   StoreU32BE(forged.data(), 1002);
-  bob.Send(288, forged);
-  bob.Send(63, {});
-  ASSERT_TRUE(bob.Receive(64));
+  bob.Send(CMDG_VISITOR_OFFLINE_FILE, forged);
+  bob.Send(CMDG_SIGNAL_REQUEST, {});
+  ASSERT_TRUE(bob.Receive(CMDG_SIGNAL));
   EXPECT_EQ(Hook("visitor files " + std::to_string(visitor)), "ok");
 
   QTemporaryDir folder;

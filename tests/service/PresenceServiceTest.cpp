@@ -309,14 +309,14 @@ namespace {
 
 // A round trip (63 → 64): what the service sent the session before is read and kept by then.
 void Settle(RawSession& session) {
-  session.Send(63, {});
-  ASSERT_TRUE(session.Receive(64));
+  session.Send(CMDG_SIGNAL_REQUEST, {});
+  ASSERT_TRUE(session.Receive(CMDG_SIGNAL));
 }
 
 // The terminals {kind, login id} of answer 95, each entry checked for its signed-in state.
 std::vector<std::pair<std::uint16_t, std::uint32_t>> Terminals(RawSession& session) {
-  session.Send(94, {});
-  const auto answer = session.Receive(95);
+  session.Send(CMDG_TERMINALS_REQUEST, {});
+  const auto answer = session.Receive(CMDG_TERMINALS);
   std::vector<std::pair<std::uint16_t, std::uint32_t>> terminals;
   if (!answer) return terminals;
   const std::uint32_t count = LoadU32BE(answer->Body());
@@ -368,7 +368,7 @@ TEST_F(FamiliesTest, TerminalsAreTheSignedInSessionsOfTheAccount) {
       std::make_unique<RawSession>(Port(), kAlice, "demo1234", RawSession::Terminal::kPhone);
   ASSERT_TRUE(phone->SignedIn());
   // The computer hears of the phone (state 2, the phone's login id, kind 4); bob does not.
-  auto notice = computer.Receive(85);
+  auto notice = computer.Receive(CMDG_TERMINAL_EVENT);
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->Size(), 40u);
   const std::uint32_t phoneId = BodyU32s(*notice)[2];
@@ -387,23 +387,23 @@ TEST_F(FamiliesTest, TerminalsAreTheSignedInSessionsOfTheAccount) {
   const std::uint32_t computerId = seenByPhone[0].second;
   EXPECT_NE(computerId, 1001u);
   EXPECT_NE(computerId, phoneId);
-  EXPECT_TRUE(phone->Silent(85, 0));
+  EXPECT_TRUE(phone->Silent(CMDG_TERMINAL_EVENT, 0));
 
   // Only a terminal of the same account, and not the asking one, can be taken offline.
-  bob.Send(96, U32s({1, phoneId}));
-  phone->Send(96, U32s({2, 1001}));
-  computer.Send(96, U32s({3, computerId}));
+  bob.Send(CMDG_TERMINAL_LOGOFF, U32s({1, phoneId}));
+  phone->Send(CMDG_TERMINAL_LOGOFF, U32s({2, 1001}));
+  computer.Send(CMDG_TERMINAL_LOGOFF, U32s({3, computerId}));
   Settle(bob);
   Settle(*phone);
   EXPECT_EQ(Terminals(computer).size(), 2u);
-  EXPECT_TRUE(phone->Silent(5, 0));
-  EXPECT_TRUE(computer.Silent(5, 0));
+  EXPECT_TRUE(phone->Silent(CMDG_LOGOFF, 0));
+  EXPECT_TRUE(computer.Silent(CMDG_LOGOFF, 0));
 
-  computer.Send(96, U32s({4, phoneId}));
-  const auto logoff = phone->Receive(5);
+  computer.Send(CMDG_TERMINAL_LOGOFF, U32s({4, phoneId}));
+  const auto logoff = phone->Receive(CMDG_LOGOFF);
   ASSERT_TRUE(logoff);
   EXPECT_EQ(BodyU32s(*logoff), (std::vector<std::uint32_t>{6}));
-  auto gone = computer.Receive(85);
+  auto gone = computer.Receive(CMDG_TERMINAL_EVENT);
   ASSERT_TRUE(gone);
   EXPECT_EQ(BodyU32s(*gone)[1], 0u);
   EXPECT_EQ(BodyU32s(*gone)[2], phoneId);
@@ -412,13 +412,13 @@ TEST_F(FamiliesTest, TerminalsAreTheSignedInSessionsOfTheAccount) {
   // A phone that signs out by itself is announced alike.
   phone = std::make_unique<RawSession>(Port(), kAlice, "demo1234", RawSession::Terminal::kPhone);
   ASSERT_TRUE(phone->SignedIn());
-  ASSERT_TRUE(computer.Receive(85));
+  ASSERT_TRUE(computer.Receive(CMDG_TERMINAL_EVENT));
   phone->Logoff();
-  gone = computer.Receive(85);
+  gone = computer.Receive(CMDG_TERMINAL_EVENT);
   ASSERT_TRUE(gone);
   EXPECT_EQ(BodyU32s(*gone)[1], 0u);
   Settle(bob);
-  EXPECT_TRUE(bob.Silent(85, 0));
+  EXPECT_TRUE(bob.Silent(CMDG_TERMINAL_EVENT, 0));
 }
 
 TEST(SendRestrictions, MessagesAndFilesFollowPersonsAndDepartments) {
