@@ -10,7 +10,7 @@
 #include "FeedStore.h"
 #include "FeedWindows.h"
 #include "RecordingWindow.h"
-#include "feed/SignedInAccount.h"
+#include "database/SignedInAccount.h"
 
 namespace {
 
