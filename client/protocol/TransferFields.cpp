@@ -10,7 +10,6 @@
 #include "ByteOrder.h"
 #include "FieldRoutines.h"
 #include "TextConversions.h"
-#include "TextHelpers.h"
 
 namespace {
 
@@ -33,7 +32,11 @@ std::optional<QString> ReceivedFileName(std::string_view utf8) {
   const auto text = Utf8ToWide(utf8);
   if (!text) return std::nullopt;
   const qsizetype slash = std::max(text->lastIndexOf(u'/'), text->lastIndexOf(u'\\'));
-  return ConfineFileName(text->mid(slash + 1));
+  QString name = text->mid(slash + 1);
+  if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0))) {
+    return std::nullopt;
+  }
+  return name;
 }
 
 std::optional<std::string> OfferedName(const QString& path, std::size_t maxBytes) {
