@@ -18,17 +18,89 @@ set(PQ_PCH_HEADERS
   <string> <thread> <vector>
   <QtCore/QByteArray> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>)
 
-# pq_add_library(<folder-name> [DEPS <libs>...])
-# One static library per subsystem folder: every .cpp of the folder, named pq_<folder-name>.
+# Library levels. Every library of the client declares its level; a library links only
+# libraries of a lower level, so a lower library never reaches a higher one (an upward call
+# goes through a posted window message or an interface the higher library registers). The
+# levels follow the subsystems in the order of building:
+#    0 platform      1 common        2 database     3 codec         4 protocol
+#    5 skin          6 app           7 mainwindow   8 contacts      9 contactviews
+#   10 messageview  11 chat         12 events      13 transfer     14 history
+#   15 voice, remote, capture (side by side: none links another)
+#   16 feed         17 teamtools    18 tips        19 settings
+# Programs beside the client (the stand-in service, the build tools) declare with
+# pq_limit_links the highest level they may link. Configuring stops at a link that breaks
+# either rule.
+
+# pq_add_library(<folder-name> LEVEL <n> [DEPS <libs>...])
+# One static library per subsystem folder, named pq_<folder-name>: every .cpp of the folder
+# and of its subfolders, each of which is an include directory too. A subfolder with its own
+# CMakeLists.txt is a library of its own and is left out.
 function(pq_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*/*.h)
-  add_library(pq_${name} STATIC ${sources} ${headers})
-  target_include_directories(pq_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  cmake_parse_arguments(ARG "" "LEVEL" "DEPS" ${ARGN})
+  if(NOT ARG_LEVEL MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "pq_add_library(${name}): give the library's LEVEL (see cmake/PqTargets.cmake)")
+  endif()
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(include_dirs ${dir})
+  file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true ${dir}/*)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${entry} AND NOT EXISTS ${entry}/CMakeLists.txt)
+      file(GLOB folder_sources CONFIGURE_DEPENDS ${entry}/*.cpp ${entry}/*.h)
+      if(folder_sources)
+        list(APPEND sources ${folder_sources})
+        list(APPEND include_dirs ${entry})
+      endif()
+    endif()
+  endforeach()
+  add_library(pq_${name} STATIC ${sources})
+  target_include_directories(pq_${name} PUBLIC ${include_dirs})
   target_link_libraries(pq_${name} PUBLIC ${ARG_DEPS})
   target_precompile_headers(pq_${name} PRIVATE ${PQ_PCH_HEADERS})
   pq_target_settings(pq_${name})
+  set_target_properties(pq_${name} PROPERTIES PQ_LEVEL ${ARG_LEVEL})
+  math(EXPR highest "${ARG_LEVEL} - 1")
+  _pq_defer_link_check(pq_${name} ${highest} "level ${ARG_LEVEL}")
+endfunction()
+
+# pq_limit_links(<target> HIGHEST <n>)
+# A program or library beside the client links libraries of level <n> at most.
+function(pq_limit_links target)
+  cmake_parse_arguments(ARG "" "HIGHEST" "" ${ARGN})
+  _pq_defer_link_check(${target} ${ARG_HIGHEST} "beside the client")
+endfunction()
+
+# The check runs once every target exists, at the end of the top-level CMakeLists.txt.
+function(_pq_defer_link_check target highest what)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+                              CALL _pq_check_links [[${target}]] [[${highest}]] [[${what}]])")
+endfunction()
+
+function(_pq_check_links target highest what)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(NOT links)
+    return()
+  endif()
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+    if(NOT TARGET "${link}")
+      continue()
+    endif()
+    get_target_property(level ${link} PQ_LEVEL)
+    if(level STREQUAL "level-NOTFOUND")
+      if(link MATCHES "^pq_")
+        message(FATAL_ERROR "${target} (${what}) links ${link}, which has no level; "
+                            "it may link only libraries of level ${highest} or lower.")
+      endif()
+      continue()  # a library from outside the project (Qt, OpenSSL, ...)
+    endif()
+    if(level GREATER highest)
+      message(FATAL_ERROR "${target} (${what}) links ${link} (level ${level}); it may link "
+                          "only libraries of level ${highest} or lower. A lower library never "
+                          "reaches a higher one: call upward through a posted window message "
+                          "or an interface that the higher library registers.")
+    endif()
+  endforeach()
 endfunction()
 
 # pq_add_test(<area> [DEPS <libs>...])

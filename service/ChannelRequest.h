@@ -6,7 +6,7 @@
 #include <ctime>
 #include <optional>
 
-#include "AppChannel.h"
+#include "AppReader.h"
 
 // Seconds since 1970.
 inline std::uint32_t ChannelTime() {

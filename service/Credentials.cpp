@@ -54,8 +54,12 @@ std::uint32_t RandomNonZeroU32() {
   return value;
 }
 
+std::string Md5HexOf(std::string_view bytes) {
+  return DigestHex(EVP_md5(), bytes, {});
+}
+
 std::string CredentialOfPassword(std::string_view password) {
-  return DigestHex(EVP_md5(), password, {});
+  return Md5HexOf(password);
 }
 
 std::string HashCredential(std::string_view salt, std::string_view credential) {

@@ -15,6 +15,8 @@ std::string RandomHex(std::size_t count);
 // A random number other than 0.
 std::uint32_t RandomNonZeroU32();
 
+// Lower-case hex MD5 of the bytes.
+std::string Md5HexOf(std::string_view bytes);
 // The credential a client sends for this password: hex MD5 of its UTF-8 bytes.
 std::string CredentialOfPassword(std::string_view password);
 // The stored verifier of a credential: hex SHA-256 of the salt text followed by the credential.

@@ -12,7 +12,8 @@
 #include <map>
 #include <vector>
 
-#include "AppChannel.h"
+#include "AppBody.h"
+#include "AppReader.h"
 #include "RequestFamily.h"
 
 class FeedService : public RequestFamily {

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 
-#include <QByteArrayView>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cctype>
@@ -13,7 +12,6 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Credentials.h"
-#include "Md5.h"
 #include "RequestFamilies.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
@@ -278,8 +276,7 @@ void LoginServer::Handle(Entry& entry, const InboundPacket& message) {
   entry.lastCommand = message.Command();
   entry.lastLength = message.BodySize();
   entry.lastMd5 =
-      Md5Hex(Md5Of(QByteArrayView(message.Body(), static_cast<qsizetype>(message.BodySize()))))
-          .toStdString();
+      Md5HexOf(std::string_view(reinterpret_cast<const char*>(message.Body()), message.BodySize()));
   const std::uint32_t sender = entry.session->UserId();
   for (const auto& family : m_families) {
     try {

@@ -16,7 +16,6 @@
 
 #include "MessagePacket.h"
 #include "ServiceLog.h"
-#include "SocketIo.h"
 
 namespace {
 
@@ -41,7 +40,10 @@ int BindSocket(int type, std::uint16_t port) {
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   }
-  const sockaddr_in address = LoopbackAddress(port);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       (type == SOCK_STREAM && listen(fd, 64) != 0)) {
     close(fd);

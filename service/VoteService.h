@@ -13,7 +13,8 @@
 #include <set>
 #include <vector>
 
-#include "AppChannel.h"
+#include "AppBody.h"
+#include "AppReader.h"
 #include "RequestFamily.h"
 
 class VoteService : public RequestFamily {

@@ -1,7 +1,5 @@
 #include "WebSite.h"
 
-#include <openssl/evp.h>
-
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -94,16 +92,7 @@ void WebSite::CreateTables(sqlite3* db) {
 }
 
 std::string WebSite::Md5Hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
+  return Md5HexOf(bytes);
 }
 
 std::vector<std::string> WebSite::WebMailSignIns() const {

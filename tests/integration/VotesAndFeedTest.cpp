@@ -16,7 +16,7 @@
 #include "TransactionIds.h"
 #include "VoteAnswers.h"
 #include "VoteRequests.h"
-#include "feed/SignedInAccount.h"
+#include "database/SignedInAccount.h"
 
 namespace {
 

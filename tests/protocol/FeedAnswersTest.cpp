@@ -14,7 +14,7 @@
 #include "FeedWindows.h"
 #include "RecordingWindow.h"
 #include "TransactionIds.h"
-#include "feed/SignedInAccount.h"
+#include "database/SignedInAccount.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ConnectionValues.h"
 #include "RecordingWindow.h"
 #include "VoteAnswers.h"
-#include "feed/SignedInAccount.h"
+#include "database/SignedInAccount.h"
 
 namespace {
 

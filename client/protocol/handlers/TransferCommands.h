@@ -7,6 +7,7 @@
 #include <span>
 
 #include "InboundPacket.h"
+#include "PostQueue.h"
 #include "TransferFields.h"
 
 namespace CommandHandlers {
@@ -35,3 +36,10 @@ void PostOfflineFileNotice(FileNoticeRecord notice, const std::uint8_t* littleEn
                            std::uint32_t serverTime, std::uint32_t shownTime);
 
 }  // namespace CommandHandlers
+
+// Posts a heap copy of the record to the main window, which frees it.
+template <class Record>
+void PostRecord(UINT message, WPARAM wParam, Record record) {
+  PostToWindow(GetMainWindowHandle(), message, wParam,
+               reinterpret_cast<LPARAM>(new Record(std::move(record))));
+}

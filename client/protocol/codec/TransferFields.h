@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "PostQueue.h"
 #include "TransferRecords.h"
 
 // The name field of an offer: 1024 bytes, UTF-8 with its NUL.
@@ -69,10 +68,3 @@ std::vector<std::uint8_t> WriteConversationNotice(std::uint32_t senderId,
                                                   std::uint32_t creatorId,
                                                   std::uint32_t conversationId, std::uint32_t id,
                                                   std::uint64_t size, const std::string& utf8Name);
-
-// Posts a heap copy of the record to the main window, which frees it.
-template <class Record>
-void PostRecord(UINT message, WPARAM wParam, Record record) {
-  PostToWindow(GetMainWindowHandle(), message, wParam,
-               reinterpret_cast<LPARAM>(new Record(std::move(record))));
-}

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "Base64Coder.h"
 #include "ByteOrder.h"
 
 ProxyBytes BuildSocksGreeting(bool withCredentials) {
@@ -91,12 +90,7 @@ std::string BuildHttpConnect(const std::string& host, int port, const QString* u
   if (user != nullptr && password != nullptr) {
     const QByteArray credentials = (*user + u':' + *password).toUtf8();
     request += "Proxy-Authorization: Basic ";
-    std::string encoded =
-        Base64EncodeString(reinterpret_cast<const std::uint8_t*>(credentials.constData()),
-                           static_cast<std::size_t>(credentials.size()));
-    // The encoder breaks lines after 76 characters; a header must stay on one line.
-    std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
-    request += encoded;
+    request += credentials.toBase64().toStdString();  // on one line, as a header must be
     request += "\r\n";
   }
   request += "\r\n";

@@ -10,7 +10,6 @@
 #include "ByteOrder.h"
 #include "FieldRoutines.h"
 #include "TextConversions.h"
-#include "TextHelpers.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "ByteOrder.h"
-#include "FieldRoutines.h"
 #include "Log.h"
 #include "MessagePacket.h"
 #include "PacketCommands.h"
@@ -115,68 +114,4 @@ void RelayAppAnswer(const InboundPacket& answer) {
     PostToWindow(GetMainWindowHandle(), kMsgFeedAnswer, command,
                  reinterpret_cast<LPARAM>(copy.release()));
   }
-}
-
-AppBody& AppBody::U32(std::uint32_t value) {
-  std::uint8_t bytes[4];
-  StoreU32BE(bytes, value);
-  m_bytes.insert(m_bytes.end(), bytes, bytes + 4);
-  return *this;
-}
-
-AppBody& AppBody::Text(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  U32(static_cast<std::uint32_t>(utf8.size() + 1));
-  m_bytes.insert(m_bytes.end(), utf8.begin(), utf8.end());
-  m_bytes.push_back(0);
-  return *this;
-}
-
-std::vector<std::uint8_t> AppBody::Numbers(std::initializer_list<std::uint32_t> values) {
-  AppBody body;
-  for (const std::uint32_t value : values)
-    body.U32(value);
-  return body.m_bytes;
-}
-
-AppReader::AppReader(const InboundPacket& answer)
-    : m_cursor(answer.Body()), m_remaining(answer.BodySize()) {}
-
-bool AppReader::U32(std::uint32_t& out) {
-  out = 0;
-  m_ok = m_ok && ReadU32(out, m_remaining, m_cursor);
-  return m_ok;
-}
-
-bool AppReader::I32(std::int32_t& out) {
-  std::uint32_t value = 0;
-  U32(value);
-  out = static_cast<std::int32_t>(value);
-  return m_ok;
-}
-
-bool AppReader::Skip(std::size_t count) {
-  std::uint32_t ignored = 0;
-  for (std::size_t i = 0; i < count && m_ok; ++i)
-    U32(ignored);
-  return m_ok;
-}
-
-bool AppReader::Text(QString& out, bool emptyAllowed) {
-  out.clear();
-  std::uint32_t count = 0;
-  if (!U32(count)) return false;
-  if (count == 0) {
-    m_ok = emptyAllowed;
-    return m_ok;
-  }
-  m_ok = AppChannel::ReadUtf8Field(count, m_cursor, m_remaining, out);
-  return m_ok;
-}
-
-bool AppChannel::ReadUtf8Field(std::size_t count, const std::uint8_t*& cursor,
-                               std::size_t& remaining, QString& out) {
-  out.clear();
-  if (count == 0 || count > remaining) return false;
-  return ::ReadUtf8Field(count, cursor, remaining, out);
 }

@@ -1,0 +1,3 @@
+int BaseValue() {
+  return 0;
+}

@@ -1,0 +1,3 @@
+int BesideValue() {
+  return 0;
+}

@@ -1,0 +1,3 @@
+int HighValue() {
+  return 0;
+}

@@ -1,0 +1,3 @@
+int LowValue() {
+  return 0;
+}

@@ -1,0 +1,3 @@
+int TwinValue() {
+  return 0;
+}
