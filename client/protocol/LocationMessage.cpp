@@ -16,12 +16,13 @@
 #include "Log.h"
 #include "PostQueue.h"
 #include "ReceivedMessage.h"
-#include "Thread.h"
+#include "WorkerQueue.h"
 
 namespace {
 
 constexpr std::uint32_t kLocationMessageType = 26;
 constexpr int kLocationContent = 2;
+const QString kUnknownAddress = QStringLiteral("未知");
 
 std::mutex geocoderMutex;
 ReverseGeocoder customGeocoder;
@@ -51,7 +52,7 @@ void Deliver(PendingLocation location) {
   QString address = location.texts[3];
   if (address.isEmpty()) {
     LookUpAddress(location.texts[0], location.texts[1], address);
-    if (address.isEmpty()) address = QStringLiteral("未知");
+    if (address.isEmpty()) address = kUnknownAddress;
   }
   const QString zoom = location.texts[2].isEmpty() ? QStringLiteral("14") : location.texts[2];
   ReceivedMessage& message = *location.message;
@@ -63,19 +64,15 @@ void Deliver(PendingLocation location) {
                reinterpret_cast<LPARAM>(location.message.release()));
 }
 
-// Looks the address up away from the process thread, then delivers; deletes itself.
-class CLocationLookupThread : public CThread {
- public:
-  explicit CLocationLookupThread(PendingLocation location) : m_location(std::move(location)) {
-    m_bAutoDelete = true;
-  }
+// How many lookups may wait for the map service; a flood beyond this is delivered without.
+constexpr std::size_t kWaitingLookupLimit = 32;
 
- protected:
-  void Run() override { Deliver(std::move(m_location)); }
-
- private:
-  PendingLocation m_location;
-};
+// The one worker that looks addresses up away from the process thread, in arrival order.
+// Constructed on first use; joined at exit (after the lookups it took are done).
+CWorkerQueue& Lookups() {
+  static CWorkerQueue lookups(kWaitingLookupLimit);
+  return lookups;
+}
 
 bool ReadCountedText(const std::uint8_t*& cursor, std::size_t& remaining, QString& out) {
   std::uint32_t length = 0;
@@ -144,7 +141,12 @@ void OnLocationMessage(const InboundPacket& packet, int /*origin*/) {
     return;
   }
   if (location.texts[3].isEmpty()) {
-    (new CLocationLookupThread(std::move(location)))->Start();
+    // A job must be copyable; the location moves into it through a shared holder.
+    auto held = std::make_shared<PendingLocation>(std::move(location));
+    if (Lookups().TryPost([held] { Deliver(std::move(*held)); })) return;
+    LogError(__FILE__, __LINE__, u"location lookups full: message delivered without address\r\n");
+    held->texts[3] = kUnknownAddress;
+    Deliver(std::move(*held));
   } else {
     Deliver(std::move(location));
   }

@@ -3,7 +3,9 @@
 // posted to the main window as a received message whose content is
 // "coordinate 1,coordinate 2,zoom,address". When the sender gave no address, the map service
 // is asked for one on a worker thread (the lookup blocks for as long as the service takes,
-// which the process thread must never do); the message is posted when it answers.
+// which the process thread must never do); the message is posted when it answers. One worker
+// serves every lookup in arrival order; while 32 lookups wait, a further message is posted at
+// once with the address "未知" (and the overflow is logged).
 
 #include <QString>
 

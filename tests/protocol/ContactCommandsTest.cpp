@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 
 #include "ByteOrder.h"
 #include "CommandHandlers.h"
@@ -426,4 +429,89 @@ TEST_F(ContactCommands, LocationMessages) {
   Run(Message(280, cut));
   Run(Message(280, body(2, U32s({1001, 77, 0x40000000}), {})));  // a count beyond the body
   EXPECT_FALSE(window().WaitFor(kMsgReceivedMessage, {}, 300));
+}
+
+namespace {
+
+// The threads of this process now.
+int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+// A map service that answers only when the test lets it.
+class HeldGeocoder {
+ public:
+  int LookUp(QString& address) {
+    std::unique_lock lock(m_mutex);
+    ++m_entered;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_released; });
+    address = QStringLiteral("looked up");
+    return 0;
+  }
+  bool WaitEntered(int count) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_entered >= count; });
+  }
+  void Release() {
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+  }
+  int Entered() {
+    std::lock_guard lock(m_mutex);
+    return m_entered;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_entered = 0;
+  bool m_released = false;
+};
+
+}  // namespace
+
+TEST_F(ContactCommands, AFloodOfLocationsWithoutAddressUsesOneBoundedWorker) {
+  HeldGeocoder geocoder;
+  SetReverseGeocoder([&geocoder](const QString&, const QString&, QString& address) {
+    return geocoder.LookUp(address);
+  });
+  Bytes body = {1, 2, 3, 4, 5, 6, 7, 8};
+  Append(body, U32s({1700000000, 1002, 1, 1001}));
+  for (const char* text : {"39.9", "116.4", "", ""})
+    Append(body, Counted(text));
+  const InboundPacket location = Message(280, body);
+
+  CCommunicate::Dispatch(location, 1);
+  ASSERT_TRUE(geocoder.WaitEntered(1));  // the worker is in its first lookup
+  const int threads = ThreadCount();
+  constexpr int kFlood = 100;
+  for (int i = 0; i < kFlood; ++i)
+    CCommunicate::Dispatch(location, 1);
+  EXPECT_LT(ThreadCount(), threads + 3);  // no thread per message
+  EXPECT_EQ(geocoder.Entered(), 1);
+  // 32 wait for the worker; the others are posted at once without an address.
+  constexpr int kWaiting = 32;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return window().Count(kMsgReceivedMessage) == std::size_t{kFlood - kWaiting}; }));
+
+  geocoder.Release();
+  ASSERT_TRUE(
+      WaitUntil([&] { return window().Count(kMsgReceivedMessage) == std::size_t{kFlood + 1}; }));
+  int lookedUp = 0;
+  int unknown = 0;
+  for (const RecordedMessage& record : window().Messages()) {
+    if (record.message != kMsgReceivedMessage) continue;
+    const QString content = std::any_cast<const ReceivedMessage&>(record.payload).content;
+    if (content == u"39.9,116.4,14,looked up") ++lookedUp;
+    if (content == u"39.9,116.4,14,未知") ++unknown;
+  }
+  EXPECT_EQ(lookedUp, kWaiting + 1);  // every accepted lookup completed
+  EXPECT_EQ(unknown, kFlood - kWaiting);
+  EXPECT_EQ(geocoder.Entered(), kWaiting + 1);
 }
