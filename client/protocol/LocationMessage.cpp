@@ -16,6 +16,7 @@
 #include "Log.h"
 #include "PostQueue.h"
 #include "ReceivedMessage.h"
+#include "RepeatedLogLimiter.h"
 #include "WorkerQueue.h"
 
 namespace {
@@ -144,7 +145,13 @@ void OnLocationMessage(const InboundPacket& packet, int /*origin*/) {
     // A job must be copyable; the location moves into it through a shared holder.
     auto held = std::make_shared<PendingLocation>(std::move(location));
     if (Lookups().TryPost([held] { Deliver(std::move(*held)); })) return;
-    LogError(__FILE__, __LINE__, u"location lookups full: message delivered without address\r\n");
+    // A flood of them costs a line a second.
+    static CRepeatedLogLimiter fullLog;
+    if (const auto line = fullLog.Occur(); line.write) {
+      LogError(__FILE__, __LINE__,
+               u"location lookups full: message delivered without address (%llu more since)\r\n",
+               line.suppressed);
+    }
     held->texts[3] = kUnknownAddress;
     Deliver(std::move(*held));
   } else {

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "ByteOrder.h"
+#include "ConnectionClock.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "DatabaseUpdateRecord.h"
@@ -94,6 +95,34 @@ void CRecvThread::LogLastReceive(bool withSystemError) {
   if (withSystemError) LogError(__FILE__, __LINE__, GetLastErrorText() + QStringLiteral("\r\n"));
 }
 
+void CRecvThread::LogRefusal(std::size_t kind, const char* sourcePath, std::uint32_t line,
+                             const QString& text) {
+  RefusalLog& log = m_refusals[kind];
+  log.text = text;
+  const CRepeatedLogLimiter::Decision decision =
+      log.limiter.Occur(CConnectionClock::Current().NowMs());
+  if (!decision.write) return;
+  if (decision.suppressed == 0) {
+    LogError(sourcePath, line, text);
+    return;
+  }
+  QString counted = text;
+  if (counted.endsWith(u"\r\n")) counted.chop(2);
+  LogError(sourcePath, line, u"%s (and %llu more not logged)\r\n", counted, decision.suppressed);
+}
+
+void CRecvThread::LogRefusal(PacketError error, const char* sourcePath, std::uint32_t line) {
+  LogRefusal(static_cast<std::size_t>(error), sourcePath, line, PacketErrorText(error));
+}
+
+void CRecvThread::LogHeldBackRefusals() {
+  for (RefusalLog& log : m_refusals) {
+    const std::uint64_t suppressed = log.limiter.TakeSuppressed();
+    if (suppressed != 0)
+      LogError(__FILE__, __LINE__, u"%llu more not logged: %s", suppressed, log.text);
+  }
+}
+
 void CRecvThread::Run() {
   if (!PrepareSignIn(0)) return;
   if (!m_communicate->Connect() || !m_communicate->MainSocket().IsOpen()) {
@@ -118,6 +147,7 @@ void CRecvThread::Run() {
   while (!m_bStop) {
     if (AccountDeletedFlag) {
       LogError(__FILE__, __LINE__, u"login user delete\r\n");
+      LogHeldBackRefusals();
       return;
     }
     sockaddr_in from{};
@@ -125,6 +155,7 @@ void CRecvThread::Run() {
     if (received < 0) {
       // A closed or stopped socket is the ordinary end of the connection.
       LogLastReceive(errno != EINTR && !m_bStop);
+      LogHeldBackRefusals();
       return;
     }
     PacketError error = PacketError::kNone;
@@ -134,11 +165,12 @@ void CRecvThread::Run() {
       m_lastSeqRead = LoadU32BE(buffer.data() + 4);
     }
     if (!header) {
-      LogError(__FILE__, __LINE__, PacketErrorText(error));
+      LogRefusal(error, __FILE__, __LINE__);
       continue;
     }
     OnPacket(buffer.data(), *header, &from);
   }
+  LogHeldBackRefusals();
   LogError(__FILE__, __LINE__, u"stop running\r\n");
 }
 
@@ -147,8 +179,9 @@ void CRecvThread::SendAck(const SMessagePacket& header, const sockaddr_in* to) {
   const PacketBytes ack = BuildAck(header.mSeqNum, LoginKey, OwnUserId);
   const long sent = m_communicate->MainSocket().SendTo(ack.data(), ack.size(), *to);
   if (sent < static_cast<long>(ack.size())) {
-    LogError(__FILE__, __LINE__, u"Send cmds_none error %s,seq:%lu\r\n", GetLastErrorText(),
-             header.mSeqNum);
+    LogRefusal(
+        kRefusedAck, __FILE__, __LINE__,
+        WinFormat(u"Send cmds_none error %s,seq:%lu\r\n", GetLastErrorText(), header.mSeqNum));
   }
 }
 
@@ -156,12 +189,12 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
                            const sockaddr_in* from) {
   // Only the login server (or the SOCKS5 relay on its behalf) speaks on this session.
   if (from != nullptr && !m_communicate->IsFromLoginServer(*from)) {
-    LogError(__FILE__, __LINE__, u"datagram from a foreign address dropped, cmd:%u\r\n",
-             header.mCmd);
+    LogRefusal(kRefusedForeignSender, __FILE__, __LINE__,
+               WinFormat(u"datagram from a foreign address dropped, cmd:%u\r\n", header.mCmd));
     return;
   }
   if (!IsValidCommand(header.mCmd)) {
-    LogError(__FILE__, __LINE__, u"message->mCmd >= CMDS_MAX\r\n");
+    LogRefusal(PacketError::kBadCommand, __FILE__, __LINE__);
     return;
   }
   const std::uint16_t command = header.mCmd;
@@ -173,7 +206,8 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
   m_lastAcceptedTime = QDateTime::currentSecsSinceEpoch();
   if (command == kCmdAckWithNumber) {
     if (header.mLen < 24) {
-      LogError(__FILE__, __LINE__, u"ack with message number too short\r\n");
+      LogRefusal(kRefusedShortNumber, __FILE__, __LINE__,
+                 QStringLiteral("ack with message number too short\r\n"));
       return;
     }
     const std::uint64_t number =
@@ -196,7 +230,7 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
   }
   CPartAssembler::Result result = m_parts.Add(packet, header.mLen);
   if (result.error != PacketError::kNone) {
-    LogError(__FILE__, __LINE__, PacketErrorText(result.error));
+    LogRefusal(result.error, __FILE__, __LINE__);
     return;
   }
   if (result.message) RecvQueue.Append(std::move(*result.message));

@@ -13,7 +13,9 @@
 
 #include <netinet/in.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +23,7 @@
 #include "MessagePacket.h"
 #include "PartAssembler.h"
 #include "ProcessThread.h"
+#include "RepeatedLogLimiter.h"
 #include "Thread.h"
 #include "WinTypes.h"
 
@@ -66,6 +69,24 @@ class CRecvThread : public CThread {
   void OnSignedIn(std::unique_ptr<CProcessThread> process);
   void LogLastReceive(bool withSystemError);
 
+  // The kinds of refused datagram: one per packet error, then these.
+  static constexpr std::size_t kPacketErrorKinds =
+      static_cast<std::size_t>(PacketError::kMessageTooLarge) + 1;
+  enum RefusalKind : std::size_t {
+    kRefusedForeignSender = kPacketErrorKinds,
+    kRefusedShortNumber,
+    kRefusedAck,
+    kRefusalKinds
+  };
+  // Writes the line of a refused datagram (text ends with "\r\n"), at most one of each kind
+  // a second on the connection clock, so a flood costs a few lines; a line written after
+  // some were held back says how many.
+  void LogRefusal(std::size_t kind, const char* sourcePath, std::uint32_t line,
+                  const QString& text);
+  void LogRefusal(PacketError error, const char* sourcePath, std::uint32_t line);
+  // When the reading ends: how many of each kind were held back since their last line.
+  void LogHeldBackRefusals();
+
   std::shared_ptr<CCommunicate> m_communicate;
   std::unique_ptr<CProcessThread> m_process;
   QString m_account;
@@ -74,7 +95,13 @@ class CRecvThread : public CThread {
   std::atomic<std::uint32_t> m_status{2};
 
  private:
+  struct RefusalLog {
+    CRepeatedLogLimiter limiter;
+    QString text;  // the last line of the kind
+  };
+
   CPartAssembler m_parts;
+  std::array<RefusalLog, kRefusalKinds> m_refusals;
   std::uint32_t m_lastSeq = 0;
   std::uint16_t m_lastCommandRead = 0;
   std::uint32_t m_lastSeqRead = 0;

@@ -58,15 +58,17 @@ void CTCPRecvThread::ReadStream() {
     if (length == 0) continue;  // 30 seconds without data
     if (length < 0) {
       LogLastReceive(errno != EINTR && !m_bStop);
+      LogHeldBackRefusals();
       return;
     }
     PacketError error = PacketError::kNone;
     const auto header = DecodePacket(packet.data(), static_cast<std::size_t>(length), &error);
     if (!header) {
-      LogError(__FILE__, __LINE__, PacketErrorText(error));
+      LogRefusal(error, __FILE__, __LINE__);
       continue;
     }
     OnPacket(packet.data(), *header, nullptr);
   }
+  LogHeldBackRefusals();
   if (m_bStop) LogError(__FILE__, __LINE__, u"stop running\r\n");
 }

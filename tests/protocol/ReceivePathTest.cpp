@@ -7,6 +7,7 @@
 #include "ByteOrder.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "FakeClock.h"
 #include "PacketBuilder.h"
 #include "RecordingWindow.h"
 #include "RecvThread.h"
@@ -17,6 +18,7 @@ namespace {
 
 class CAckRecordingRecvThread : public CRecvThread {
  public:
+  using CRecvThread::LogHeldBackRefusals;
   std::vector<std::uint32_t> acks;  // mSeqNum of each acknowledged packet
 
  protected:
@@ -152,4 +154,39 @@ TEST(ReceivePathLog, AnAcknowledgementThatCannotBeSentLogsTheServersNumberOnly) 
   EXPECT_TRUE(text.contains(QStringLiteral("Send cmds_none error"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral(",seq:1\r\n"))) << text.toStdString();
   EXPECT_EQ(log.NumbersRevealing(kKey), std::vector<std::uint32_t>{}) << text.toStdString();
+}
+
+TEST_F(ReceivePath, AFloodOfRefusedDatagramsCostsALineASecondPerKind) {
+  ScopedSessionLog log;
+  CFakeClock clock;
+  const std::uint8_t body[4] = {0, 0, 0, 1};
+  const PacketBytes foreign = BuildPacket(15, 1, 0, body);
+  const PacketBytes shortNumber = BuildPacket(208, 1, 0, body);  // 16 of its 24 bytes
+  for (int i = 0; i < 1000; ++i) {
+    Feed(foreign, 5001);
+    Feed(shortNumber);
+  }
+  const QString foreignLine = QStringLiteral("datagram from a foreign address dropped, cmd:15");
+  const QString shortLine = QStringLiteral("ack with message number too short");
+  EXPECT_EQ(log.Text().count(foreignLine), 1);
+  EXPECT_EQ(log.Text().count(shortLine), 1);
+
+  clock.Advance(999);
+  Feed(foreign, 5001);
+  EXPECT_EQ(log.Text().count(foreignLine), 1);
+  clock.Advance(1);
+  Feed(foreign, 5001);
+  EXPECT_TRUE(log.Text().contains(foreignLine + QStringLiteral(" (and 1000 more not logged)\r\n")))
+      << log.Text().toStdString();
+  for (int i = 0; i < 5; ++i)
+    Feed(foreign, 5001);
+  thread.LogHeldBackRefusals();  // the reading ends
+  const QString text = log.Text();
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("5 more not logged: ") + foreignLine + QStringLiteral("\r\n")))
+      << text.toStdString();
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("999 more not logged: ") + shortLine + QStringLiteral("\r\n")))
+      << text.toStdString();
+  EXPECT_EQ(text.count(QStringLiteral("\r\n")), 5);
 }
