@@ -9,6 +9,7 @@
 #include "Communicate.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
+#include "SessionReady.h"
 #include "SignInPackets.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
@@ -117,4 +118,39 @@ TEST(RouteQuery, AnEmptyServerListFails) {
   communicate.SetAccount(QStringLiteral("a@b"));
   EXPECT_FALSE(communicate.QueryRoute(0));
   EXPECT_EQ(communicate.GetErrorText(), QStringLiteral("获取服务器失败！"));
+}
+
+// The offline-file server is entry 2 of the route answer; the session is ready for files when
+// the main connection holds both its address and its port.
+TEST(SessionReady, FollowsTheOfflineFileServerOfTheMainConnection) {
+  const std::shared_ptr<CCommunicate> previous = CCommunicate::Main();
+  CCommunicate::SetMain(nullptr);
+  EXPECT_FALSE(IsSessionReady());
+
+  struct Case {
+    std::uint32_t address;
+    std::uint16_t port;
+    bool ready;
+  };
+  const Case cases[] = {
+      {0x0A000002, 12002, true},
+      {0, 12002, false},
+      {0x0A000002, 0, false},
+      {0, 0, false},
+  };
+  auto main = std::make_shared<CCommunicate>();
+  CCommunicate::SetMain(main);
+  EXPECT_FALSE(IsSessionReady());  // before any route answer
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = RouteAnswerBytesFor(2222, 1);
+    StoreU32BE(bytes.data() + 12 + 6 * 2, c.address);
+    StoreU16BE(bytes.data() + 12 + 6 * 2 + 4, c.port);
+    const RouteReply reply = ParseRouteReply(bytes.data(), bytes.size());
+    ASSERT_EQ(reply.kind, RouteReply::kAnswer);
+    ServerTable table;
+    FillServerTable(reply.answer, table);
+    main->SetServers(table);
+    EXPECT_EQ(IsSessionReady(), c.ready) << std::hex << c.address << " port " << std::dec << c.port;
+  }
+  CCommunicate::SetMain(previous);
 }
