@@ -1,6 +1,8 @@
 #include "FeedRequests.h"
 
 #include "AppChannel.h"
+#include "FeedStore.h"
+#include "FeedValues.h"
 #include "Log.h"
 #include "TransactionIds.h"
 
@@ -27,6 +29,15 @@ void QueueTimeQuery(std::uint16_t command, std::int32_t time) {
   AppBody body;
   body.U32(static_cast<std::uint32_t>(time));
   QueueAppRequest(command, body.Bytes(), false);
+}
+
+// The 30030 request of stored posts.
+void QueueFeedCheck(const std::vector<FeedCheckEntry>& entries) {
+  std::vector<FeedCheckPair> posts;
+  posts.reserve(entries.size());
+  for (const FeedCheckEntry& entry : entries)
+    posts.push_back({entry.sid, entry.comment_time});
+  QueueFeedQuery30030(posts);
 }
 
 }  // namespace
@@ -117,4 +128,18 @@ void QueueFeedQuery30030(const std::vector<FeedCheckPair>& posts) {
     body.U32(static_cast<std::uint32_t>(post.sid))
         .U32(static_cast<std::uint32_t>(post.comment_time));
   QueueAppRequest(30030, body.Bytes(), true);
+}
+
+void RequestFeedCheck(int n) {
+  std::vector<FeedCheckEntry> entries;
+  GetLatestFeedSids(entries, n);
+  QueueFeedCheck(entries);
+}
+
+void RequestContactFeedCheck(int n) {
+  const std::int32_t contactId = PersonalContactId;
+  if (contactId == 0) return;
+  std::vector<FeedCheckEntry> entries;
+  GetContactFeedSids(entries, n, contactId);
+  QueueFeedCheck(entries);
 }

@@ -7,9 +7,12 @@
 #include "AppChannelTestSupport.h"
 #include "ConnectionValues.h"
 #include "FeedAnswers.h"
+#include "FeedRequests.h"
 #include "FeedStore.h"
+#include "FeedValues.h"
 #include "FeedWindows.h"
 #include "RecordingWindow.h"
+#include "TransactionIds.h"
 #include "feed/SignedInAccount.h"
 
 namespace {
@@ -250,3 +253,51 @@ TEST_F(FeedAnswersTest, ActivityNoticesOfKinds5And6ReachTheMainWindow) {
 }
 
 }  // namespace
+
+// The change checks join the stored posts to request 30030: one fragment of 16 + 8 + 8n bytes
+// (length, command, eight zero bytes, part flags 3, part length), then transid, count and
+// each post's sid and comment_time, all big-endian.
+TEST_F(FeedAnswersTest, ChangeChecksCarryTheStoredPostsAndTheirCommentTimes) {
+  struct Stored {
+    std::int32_t sid, contactid, issue_time, comment_time, state;
+  };
+  std::vector<FeedItem> items;
+  for (const Stored& s : {Stored{10, 1002, 100, 150, 0}, Stored{11, 1003, 300, 310, 0},
+                          Stored{12, 1003, 200, 0, 1}, Stored{13, 1003, 400, 420, 0}}) {
+    FeedItem item;
+    item.sid = s.sid;
+    item.contactid = s.contactid;
+    item.issue_time = s.issue_time;
+    item.comment_time = s.comment_time;
+    item.state = s.state;
+    items.push_back(item);
+  }
+  SaveFeed(items);
+  auto expected = [](std::uint32_t transid,
+                     std::vector<std::pair<std::uint32_t, std::uint32_t>> posts) {
+    const auto length = static_cast<std::uint16_t>(8 + 8 * posts.size());
+    WireBytes packet;
+    packet.U16(static_cast<std::uint16_t>(16 + length)).U16(30030).Zeros(8).U16(3).U16(length);
+    packet.U32(transid).U32(static_cast<std::uint32_t>(posts.size()));
+    for (const auto& [sid, commentTime] : posts)
+      packet.U32(sid).U32(commentTime);
+    return std::vector<PacketBytes>{packet.Bytes()};
+  };
+
+  std::uint32_t transid = NextTransactionId() + 1;
+  RequestFeedCheck(2);  // the two newest live posts
+  EXPECT_EQ(AppSendList.TakeRequest(), expected(transid, {{13, 420}, {11, 310}}));
+
+  PersonalContactId = 0;
+  RequestContactFeedCheck(5);  // no personal page opened: nothing
+  EXPECT_EQ(AppSendList.Size(), 0u);
+  PersonalContactId = 1002;
+  transid = NextTransactionId() + 1;
+  RequestContactFeedCheck(5);
+  EXPECT_EQ(AppSendList.TakeRequest(), expected(transid, {{10, 150}}));
+  PersonalContactId = 0;
+
+  transid = NextTransactionId() + 1;
+  RequestFeedCheck(0);  // an empty check still goes out
+  EXPECT_EQ(AppSendList.TakeRequest(), expected(transid, {}));
+}
