@@ -2,13 +2,17 @@
 
 #include <arpa/inet.h>
 
+#include <functional>
+
 #include "ByteOrder.h"
+#include "ChatRequests.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "FakeClock.h"
 #include "PacketBuilder.h"
 #include "ProcessThread.h"
+#include "ReceivedMessage.h"
 #include "RecordingWindow.h"
 #include "SessionLog.h"
 #include "SignInValues.h"
@@ -176,6 +180,58 @@ TEST_F(ProcessThreadTiming, AnAcknowledgementBetweenReadingTheClockAndTheTimersI
   clock.Advance(2001);
   ASSERT_TRUE(server.Receive());  // the resend comes 2 seconds after the send
   EXPECT_FALSE(main.window().Find(kMsgServerNotice, kNoticeSleepTimeout));
+}
+
+// A chat message of three parts whose second part is never acknowledged: however the
+// connection ends, the message comes back to the chat handler whole, as not sent, once.
+TEST_F(ProcessThreadTiming, AnUnsentMessageComesBackWholeWhenTheConnectionEnds) {
+  const QByteArray text(3000, 'm');  // three parts of at most 1400 bytes
+  struct Ending {
+    const char* name;
+    std::function<void()> end;
+    UINT message;  // what the main window learns besides
+  };
+  const Ending endings[] = {
+      {"giving up",
+       [this] {
+         for (int i = 0; i < 11; ++i) {
+           clock.Advance(2001);
+           ASSERT_TRUE(server.Receive());
+         }
+         clock.Advance(2001);
+       },
+       kMsgConnectionLost},
+      {"sleep", [this] { clock.Advance(180001); }, kMsgServerNotice},
+      {"log-off notice",
+       [] {
+         std::uint8_t reason[4] = {0, 0, 0, 9};
+         RecvQueue.Append(*InboundPacket::FromPacket(BuildPacket(5, 0, 0, reason).data(), 16));
+       },
+       kMsgForcedOffline},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    main.window().Clear();
+    SendQueue.ResetSequence(1);
+    StartConnection();
+    CCommunicate::SendChatMessage(1, 1001, {1002}, {}, text, {}, 74);
+    SendQueue.QueueU32(5, 151);  // not a chat message: not reported
+    const auto first = server.Receive();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Command(*first), 74);
+    QueueAckOfCounter(1);
+    ASSERT_TRUE(server.Receive());  // the second part, never acknowledged
+    ending.end();
+    ASSERT_TRUE(main.window().WaitFor(ending.message));
+    ASSERT_TRUE(Ended());
+    const auto unsent = main.window().WaitFor(kMsgUnsentMessage);
+    ASSERT_TRUE(unsent);
+    const auto& message = std::any_cast<const ReceivedMessage&>(unsent->payload);
+    EXPECT_EQ(message.content, QString::fromLatin1(text));
+    EXPECT_EQ(message.receivers, QStringLiteral("1002"));
+    EXPECT_EQ(main.window().Count(kMsgUnsentMessage), 1u);
+    EXPECT_EQ(SendQueue.Size(), 0u);
+  }
 }
 
 TEST_F(ProcessThreadTiming, TheLogOffRequestEndsTheConnection) {
