@@ -22,6 +22,7 @@
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RestrictionState.h"
+#include "RouteDomainRule.h"
 #include "SocketIo.h"
 #include "TextConversions.h"
 
@@ -29,20 +30,6 @@ namespace {
 
 std::mutex g_mainMutex;
 std::shared_ptr<CCommunicate> g_main;
-
-// The route-server domain rule: accounts of the provider's own mail domains always use route
-// host A; everybody else who is configured with host A uses host B.
-constexpr std::array<const char*, 2> kProviderDomains = {"vantorix.com", "vantorix.cn"};
-constexpr const char* kRouteHostA = "route.vantorix.com";
-constexpr const char* kRouteHostB = "route2.vantorix.com";
-
-QString ApplyDomainRule(const QString& host, const QString& mailDomain) {
-  for (const char* domain : kProviderDomains) {
-    if (mailDomain == QLatin1String(domain)) return QString::fromLatin1(kRouteHostA);
-  }
-  if (host == QLatin1String(kRouteHostA)) return QString::fromLatin1(kRouteHostB);
-  return host;
-}
 
 QString KivKey(const char* name, int k) {
   return k == 0 ? QString::fromLatin1(name) : QString::fromLatin1(name) + QString::number(k);

@@ -20,7 +20,7 @@
 #include "OfflineFileTask.h"
 #include "PostQueue.h"
 #include "SessionPaths.h"
-#include "TextHelpers.h"
+#include "TransferFields.h"
 
 namespace {
 
@@ -53,17 +53,19 @@ bool HandleDataLineFile(std::uint16_t command, std::span<const std::uint8_t> fie
            name, static_cast<std::int32_t>(fileId), static_cast<std::int64_t>(sid),
            static_cast<std::int32_t>(size));
   if (size == 0) return true;
-  // The name comes from another device: it must stay a plain name in its folder.
-  const auto confined = ConfineFileName(name);
+  // The name comes from another device, which may send its local path: only the last
+  // component is kept, confined to its folder.
+  const auto confined = ReceivedFileName(name);
   if (!confined) {
     LogError(__FILE__, __LINE__, u"data-line notice %u: file name refused\r\n", command);
     return false;
   }
   const std::uint32_t kind = command - 223u;
-  // The id is recorded with the time it arrived (the record's update time orders the
-  // duplicate checks).
+  // The id is recorded with the two ids of the sender's request and the time it arrived: the
+  // update time orders the ids that the next sign-in reloads for its duplicate checks, and a
+  // device id there would put the record behind all of them.
   PostUiRecord(static_cast<std::uint32_t>(sid), static_cast<std::uint32_t>(sid >> 32), 13 + kind,
-               static_cast<std::uint32_t>(std::time(nullptr)), device, first);
+               static_cast<std::uint32_t>(std::time(nullptr)), first, second);
   auto item = std::make_unique<DataLineItem>();
   item->id = static_cast<std::int32_t>(device);
   item->device = static_cast<std::int32_t>(kind);

@@ -32,8 +32,12 @@ std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
 std::optional<QString> ReceivedFileName(std::string_view utf8) {
   const auto text = Utf8ToWide(utf8);
   if (!text) return std::nullopt;
-  const qsizetype slash = std::max(text->lastIndexOf(u'/'), text->lastIndexOf(u'\\'));
-  return ConfineFileName(text->mid(slash + 1));
+  return ReceivedFileName(*text);
+}
+
+std::optional<QString> ReceivedFileName(const QString& path) {
+  const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  return ConfineFileName(path.mid(slash + 1));
 }
 
 std::optional<std::string> OfferedName(const QString& path, std::size_t maxBytes) {

@@ -25,6 +25,7 @@ inline constexpr std::size_t kNoticeNameBytes = 259;
 // The last component of a received path ('/' and '\' both separate), confined to its folder;
 // nothing when the bytes are not UTF-8 or the component is empty, "." or "..".
 std::optional<QString> ReceivedFileName(std::string_view utf8);
+std::optional<QString> ReceivedFileName(const QString& path);
 // The UTF-8 base name of a local path for an offer or notice; nothing when it is empty, not
 // convertible, or longer than maxBytes.
 std::optional<std::string> OfferedName(const QString& path,

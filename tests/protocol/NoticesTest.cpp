@@ -168,7 +168,7 @@ TEST_F(NoticesTest, DataLineRequestCarriesTheFileNameOnly) {
 // The notice from packet offset 12 on.
 std::vector<std::uint8_t> DataLineFields(std::uint64_t size, const char* name) {
   std::vector<std::uint8_t> fields =
-      BigEndian({0x10, 0x20, 1001, 1001, 1001, 99, static_cast<std::uint32_t>(size >> 32),
+      BigEndian({0x10, 0x20, 1005, 1001, 1002, 99, static_cast<std::uint32_t>(size >> 32),
                  static_cast<std::uint32_t>(size)});
   fields.insert(fields.end(), name, name + std::strlen(name) + 1);
   return fields;
@@ -188,11 +188,11 @@ TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   ASSERT_TRUE(posted);
   const auto post = std::any_cast<DataLinePost>(posted->payload);
   EXPECT_EQ(post.item.device, 2);
-  EXPECT_EQ(post.item.id, 1001);
+  EXPECT_EQ(post.item.id, 1005);  // the sending device
   EXPECT_EQ(post.item.fileid, 99);
   EXPECT_EQ(post.item.filesize, (std::int64_t{1} << 32) + 5);
   EXPECT_EQ(post.task.firstId, 1001u);
-  EXPECT_EQ(post.task.secondId, 1001u);
+  EXPECT_EQ(post.task.secondId, 1002u);
   EXPECT_EQ(post.task.fileId, 99u);
   EXPECT_EQ(post.task.size, (std::uint64_t{1} << 32) + 5);
   EXPECT_EQ(post.task.fileName, QStringLiteral("a.txt"));
@@ -200,6 +200,10 @@ TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   EXPECT_EQ(ids.messageType, 15u);
   EXPECT_EQ(ids.numberHigh, 0x10u);
   EXPECT_EQ(ids.numberLow, 0x20u);
+  EXPECT_EQ(ids.creatorId, 1001u);  // the two ids of the sender's request
+  EXPECT_EQ(ids.chatId, 1002u);
+  // The time it arrived, not the device: the update time orders the ids reloaded for the
+  // duplicate checks.
   EXPECT_NEAR(ids.updateTime, std::time(nullptr), 5);
 
   // The stored-message path replays it as 3165.
@@ -230,13 +234,38 @@ TEST_F(NoticesTest, MissedDataLineNoticesAreReplayed) {
   }
 }
 
+// Another device may send the path of its file as it gave it: the name is its last
+// component, whichever separator the device uses, and never leaves the receiving folder.
+TEST_F(NoticesTest, DataLineNoticesKeepTheLastComponentOfTheSendersPath) {
+  SetAppCenterWindowHandle(main.handle());
+  const struct {
+    const char* sent;
+    const char* kept;
+  } cases[] = {
+      {"C:\\Users\\me\\Documents\\a.txt", "a.txt"},
+      {"/home/me/b.txt", "b.txt"},
+      {"../../.bashrc", ".bashrc"},
+      {"plain.txt", "plain.txt"},
+  };
+  for (const auto& c : cases) {
+    main.window().Clear();
+    ASSERT_TRUE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, c.sent), false)) << c.sent;
+    const auto posted = main.window().WaitFor(kMsgDataLineFile);
+    ASSERT_TRUE(posted) << c.sent;
+    const auto post = std::any_cast<DataLinePost>(posted->payload);
+    EXPECT_EQ(post.task.fileName, QString::fromUtf8(c.kept)) << c.sent;
+    EXPECT_EQ(post.item.filename, QString::fromUtf8(c.kept)) << c.sent;
+  }
+}
+
 TEST_F(NoticesTest, DataLineNoticesThatAreRefused) {
   SetAppCenterWindowHandle(main.handle());
   const std::vector<std::uint8_t> shortNotice = BigEndian({1, 2, 3, 4, 5, 6, 7});
   EXPECT_FALSE(HandleDataLineFile(224, shortNotice, false));
   EXPECT_TRUE(HandleDataLineFile(224, DataLineFields(0, "empty.txt"), false));  // size 0
-  EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, "../../.bashrc"), false));
   EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, ".."), false));
+  EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, "C:\\notes\\"), false));
+  EXPECT_FALSE(HandleDataLineFile(224, DataLineFields(kFiveAbove4G, "/tmp/.."), false));
   WaitUntil([] { return false; }, 100);
   EXPECT_TRUE(main.window().Messages().empty());
 }

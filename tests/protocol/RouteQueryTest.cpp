@@ -2,13 +2,16 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <thread>
 
 #include "AppPaths.h"
 #include "ByteOrder.h"
 #include "Communicate.h"
+#include "FakeClock.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
+#include "RouteDomainRule.h"
 #include "SessionReady.h"
 #include "SignInPackets.h"
 #include "SignInValues.h"
@@ -107,6 +110,107 @@ TEST(RouteQuery, StaggeredServersForgedAnswersAndPromotion) {
   EXPECT_LE(first, 5);
   EXPECT_GE(second, 1);
   EXPECT_LT(second, first);
+}
+
+// Route servers that never answer, on a clock the test moves a second at a time: the first
+// server is asked at once, then every server i from 2000 × i ms on at most once a second,
+// each at most five times, and the query gives up right after the last server's fifth query.
+TEST(RouteQuery, SilentServersAreAskedFiveTimesEachAndTheQueryGivesUpAfterTheLastFifth) {
+  struct Case {
+    std::size_t servers;
+    // Queries each server has had after each second (index 0: at once); the query gives up
+    // after the last second of the list.
+    std::vector<std::vector<int>> counts;
+  };
+  const Case cases[] = {
+      {1, {{1}, {2}, {3}, {4}, {5}}},
+      {3,
+       {{1, 0, 0},
+        {2, 0, 0},
+        {3, 1, 0},
+        {4, 2, 0},
+        {5, 3, 1},
+        {5, 4, 2},
+        {5, 5, 3},
+        {5, 5, 4},
+        {5, 5, 5}}},
+  };
+  GetProxySettings() = ProxySettings{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.servers);
+    CFakeClock clock;
+    std::vector<std::unique_ptr<UdpPeer>> servers;
+    std::vector<RouteServer> list;
+    for (std::size_t i = 0; i < c.servers; ++i) {
+      servers.push_back(std::make_unique<UdpPeer>());
+      RouteServer server;
+      server.endpoint = ServerEndpoint{INADDR_LOOPBACK, servers.back()->port()};
+      list.push_back(server);
+    }
+    UdpPeer stranger;  // its datagrams are dropped, and wake the query
+    CCommunicate communicate;
+    communicate.SetRouteServers(list, false);
+    communicate.SetAccount(QStringLiteral("a@b"));
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::thread query([&] {
+      result = communicate.QueryRoute(0);
+      done = true;
+    });
+    std::vector<int> counts(c.servers, 0);
+    auto drain = [&] {
+      for (std::size_t i = 0; i < c.servers; ++i)
+        while (servers[i]->Receive(0))
+          ++counts[i];
+    };
+    ASSERT_TRUE(servers[0]->Receive());  // the first query goes out at once
+    counts[0] = 1;
+    const sockaddr_in client = servers[0]->lastSender();
+    // One loop pass of the query after now, or its end.
+    auto pass = [&] {
+      const int readings = clock.Readings();
+      stranger.SendTo(BuildRouteRequest("x", 0), client);
+      return WaitUntil([&] { return done || clock.Readings() > readings; });
+    };
+    for (std::size_t second = 0; second < c.counts.size(); ++second) {
+      if (second > 0) clock.Advance(1000);
+      // Two passes: everything the first one sent has arrived when the second one starts.
+      ASSERT_TRUE(pass());
+      if (!done) ASSERT_TRUE(pass());
+      drain();
+      EXPECT_EQ(counts, c.counts[second]) << "after " << second << " s";
+      EXPECT_EQ(done.load(), second + 1 == c.counts.size()) << "after " << second << " s";
+    }
+    if (!done) communicate.Abort();
+    query.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(communicate.GetErrorText(), QStringLiteral("获取服务器失败！"));
+  }
+}
+
+// The domain rule: the provider's own domains always use route host A; anybody else
+// configured with host A is sent to host B; every other host stays.
+TEST(RouteQuery, TheDomainRuleSendsProviderAccountsToHostA) {
+  const QString a = QString::fromLatin1(kRouteHostA);
+  const QString b = QString::fromLatin1(kRouteHostB);
+  const struct {
+    QString host;
+    QString domain;
+    QString expected;
+  } cases[] = {
+      {u"10.0.0.1"_qs, QString::fromLatin1(kProviderDomains[0]), a},
+      {u"10.0.0.1"_qs, QString::fromLatin1(kProviderDomains[1]), a},
+      {a, QString::fromLatin1(kProviderDomains[1]), a},
+      {a, u"example.org"_qs, b},
+      {b, u"example.org"_qs, b},
+      {u"10.0.0.1"_qs, u"example.org"_qs, u"10.0.0.1"_qs},
+      {u"10.0.0.1"_qs, QString::fromLatin1(kProviderDomains[0]) + u".example.org"_qs,
+       u"10.0.0.1"_qs},
+      {u"10.0.0.1"_qs, QString(), u"10.0.0.1"_qs},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ApplyDomainRule(c.host, c.domain), c.expected)
+        << c.host.toStdString() << " " << c.domain.toStdString();
 }
 
 TEST(RouteQuery, AnEmptyServerListFails) {
