@@ -1,13 +1,21 @@
-// Requests per second over the session connection on loopback, against the stand-in service,
+// Packets per second over the session connection on loopback, against the stand-in service,
 // beside the bound the protocol itself sets: with one packet in flight (stop and wait) no
-// connection can do better than one request per round trip. The round trip is measured in
-// the same run as the mean of UDP request/answer exchanges with the same service (the version
-// query). The client adds no waiting of its own, so the ratio should stay above 0.8.
+// connection can do better than one packet per round trip. The round trip is measured in the
+// same run, on the same path with the same packet: a second account signed in to the same
+// service sends that packet on its own session and waits for its acknowledgement, with nothing
+// else in the loop. The client adds no waiting of its own, so the ratio should stay close to
+// (and below) 1.
+//
+// The packet is the 12-byte keep-alive (command 7): the service acknowledges it and does
+// nothing else with it, so neither loop pays for a handler, an answer or a log line. The
+// timed loop learns that a batch is through from the process thread's count of acknowledged
+// packets; it never asks the service. Every wait has a deadline.
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,17 +24,20 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 #include "AppPaths.h"
 #include "ByteOrder.h"
-#include "Communicate.h"
 #include "ConnectionValues.h"
 #include "Md5.h"
+#include "MessagePacket.h"
+#include "PacketBuilder.h"
+#include "ProcessThread.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RecvThread.h"
+#include "SendQueue.h"
 #include "ServiceTestClient.h"
 #include "SignInPackets.h"
 #include "SignInValues.h"
@@ -36,29 +47,92 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kAccount = "alice@demo.pelquardo";
+constexpr const char* kBoundAccount = "bob@demo.pelquardo";
+constexpr int kAnswerTimeoutMs = 2000;
+constexpr auto kSignInTimeout = std::chrono::seconds(20);
+constexpr auto kBatchTimeout = std::chrono::seconds(60);
 
-// The mean round trip of a version query (106 -> 107) with the service's route server.
-double MeasureRoundTripSeconds(std::uint16_t routePort, int exchanges) {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(routePort);
-  const auto request = BuildVersionRequest();
-  std::uint8_t buffer[4096];
-  const auto start = Clock::now();
-  for (int i = 0; i < exchanges; ++i) {
-    sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    // The answer may come in several parts; the last one has bit 2 in its flags.
-    for (;;) {
-      const ssize_t received = recv(fd, buffer, sizeof buffer, 0);
-      if (received < 16 || (LoadU16BE(buffer + 8) & 2) != 0) break;
+// A session signed in over UDP by hand, on which the bound is measured.
+class BoundSession {
+ public:
+  BoundSession(std::uint16_t loginPort, const std::string& account) {
+    m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+    m_server.sin_family = AF_INET;
+    m_server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_server.sin_port = htons(loginPort);
+    const PacketBytes login = LoginRequest(account, PasswordCredential("demo1234"));
+    Send(login);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < deadline) {
+      const auto packet = Receive();
+      if (!packet) return;
+      const auto reply = ParseLoginReply(packet->data(), packet->size());
+      if (reply && IsLoginAccepted(reply->result)) {
+        m_userId = reply->userId;
+        m_loginKey = reply->loginKey;
+        return;
+      }
     }
   }
-  close(fd);
-  return std::chrono::duration<double>(Clock::now() - start).count() / exchanges;
-}
+  ~BoundSession() {
+    if (SignedIn()) Send(BuildPacket(kCmdLogoff, ++m_counter ^ m_loginKey, m_userId));
+    close(m_fd);
+  }
+  BoundSession(const BoundSession&) = delete;
+  BoundSession& operator=(const BoundSession&) = delete;
 
+  bool SignedIn() const { return m_userId != 0; }
+
+  // The mean round trip of `count` packets, each sent when the previous one was
+  // acknowledged; nothing when an acknowledgement did not come in time.
+  std::optional<double> MeanRoundTripSeconds(int count) {
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      const std::uint32_t counter = ++m_counter;
+      Send(BuildPacket(kCmdHeartbeat, counter ^ m_loginKey, m_userId));
+      if (!AwaitAcknowledgement(counter)) return std::nullopt;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count() / count;
+  }
+
+ private:
+  void Send(const PacketBytes& packet) const {
+    sendto(m_fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&m_server),
+           sizeof m_server);
+  }
+  std::optional<PacketBytes> Receive() const {
+    pollfd fd{m_fd, POLLIN, 0};
+    if (poll(&fd, 1, kAnswerTimeoutMs) <= 0) return std::nullopt;
+    PacketBytes bytes(2048);
+    const ssize_t received = recv(m_fd, bytes.data(), bytes.size(), 0);
+    if (received < 0) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(received));
+    return bytes;
+  }
+  // Waits for the acknowledgement of that counter; a message the service pushes meanwhile
+  // (a colleague's presence) is acknowledged in turn.
+  bool AwaitAcknowledgement(std::uint32_t counter) {
+    for (;;) {
+      const auto packet = Receive();
+      if (!packet) return false;
+      const auto header = DecodeHeader(packet->data(), packet->size());
+      if (!header) continue;
+      if (header->mCmd == kCmdAck) {
+        if (header->mSeqNum == counter) return true;
+        continue;
+      }
+      Send(BuildAck(header->mSeqNum, m_loginKey, m_userId));
+    }
+  }
+
+  int m_fd = -1;
+  sockaddr_in m_server{};
+  std::uint32_t m_userId = 0;
+  std::uint32_t m_loginKey = 0;
+  std::uint32_t m_counter = 0;
+};
+
+// The client signed in to a stand-in service of its own, and the bound's session beside it.
 class Connection {
  public:
   Connection() {
@@ -83,57 +157,62 @@ class Connection {
     m_thread.SetPassword(digest);
     ConnectionState = 1;
     m_thread.Start();
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    // Not measured: the sign-in, polled until it is done or its deadline passed.
+    const auto deadline = Clock::now() + kSignInTimeout;
     while (ConnectionState == 1 && Clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ConnectionState == 3)
+      m_bound = std::make_unique<BoundSession>(m_service->LoginPort(), kBoundAccount);
   }
 
-  bool SignedIn() const { return ConnectionState == 3; }
-  std::uint16_t RoutePort() const { return m_service->RoutePort(); }
-
-  long Handled() {
-    std::istringstream answer(
-        HookCommand(m_service->PhonePort(), std::string("session ") + kAccount));
-    std::string ok, transport;
-    long handled = -1;
-    answer >> ok >> transport >> handled;
-    return handled;
+  bool Ready() const {
+    return ConnectionState == 3 && m_thread.ProcessThread() != nullptr && m_bound &&
+           m_bound->SignedIn();
   }
+  CProcessThread& Process() { return *m_thread.ProcessThread(); }
+  BoundSession& Bound() { return *m_bound; }
 
  private:
   QTemporaryDir m_dir;
   std::unique_ptr<StandinProcess> m_service;
   CRecvThread m_thread;
+  std::unique_ptr<BoundSession> m_bound;
 };
 
-void BM_RequestsOverTheConnection(benchmark::State& state) {
+void BM_PacketsOverTheConnection(benchmark::State& state) {
   static Connection connection;
-  if (!connection.SignedIn()) {
+  if (!connection.Ready()) {
     state.SkipWithError("the stand-in service could not be signed in to");
     return;
   }
   const int batch = static_cast<int>(state.range(0));
-  double roundTrip = MeasureRoundTripSeconds(connection.RoutePort(), 500);
-  std::int64_t requests = 0;
+  const auto boundBefore = connection.Bound().MeanRoundTripSeconds(batch);
+  std::int64_t packets = 0;
   const auto start = Clock::now();
   for (auto _ : state) {
-    const long before = connection.Handled();
+    const std::uint64_t target = connection.Process().AcknowledgedCount() + batch;
     for (int i = 0; i < batch; ++i)
-      CCommunicate::SendU32(static_cast<std::uint32_t>(i), 151);
-    // The service is asked how far it got only every few milliseconds.
-    while (connection.Handled() < before + batch)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    requests += batch;
+      SendQueue.QueueRequest(kCmdHeartbeat);
+    if (!connection.Process().WaitForAcknowledged(target, Clock::now() + kBatchTimeout)) {
+      state.SkipWithError("the connection stopped acknowledging");
+      return;
+    }
+    packets += batch;
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  roundTrip = (roundTrip + MeasureRoundTripSeconds(connection.RoutePort(), 500)) / 2;
-  state.counters["ratio_to_bound"] = static_cast<double>(requests) / elapsed * roundTrip;
-  state.counters["requests_per_s"] =
-      benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kIsRate);
+  const auto boundAfter = connection.Bound().MeanRoundTripSeconds(batch);
+  if (!boundBefore || !boundAfter) {
+    state.SkipWithError("the bound's session stopped acknowledging");
+    return;
+  }
+  const double roundTrip = (*boundBefore + *boundAfter) / 2;
+  state.counters["ratio_to_bound"] = static_cast<double>(packets) / elapsed * roundTrip;
+  state.counters["packets_per_s"] =
+      benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kIsRate);
   state.counters["bound_per_s"] = 1.0 / roundTrip;
   state.counters["round_trip_us"] = roundTrip * 1e6;
 }
-BENCHMARK(BM_RequestsOverTheConnection)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacketsOverTheConnection)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

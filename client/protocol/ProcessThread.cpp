@@ -206,6 +206,8 @@ bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
   m_lastAckCommand = PacketCommand(acknowledged);
   m_lastAckSeq = PacketMessageNumber(acknowledged);
   m_lastAckTime = QDateTime::currentSecsSinceEpoch();
+  ++m_acknowledgedCount;
+  m_acknowledgedChanged.notify_all();
   OnAcknowledged(std::move(acknowledged));
   m_timerArmed = false;
   if (!m_outgoing.empty()) {
@@ -221,6 +223,18 @@ bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
     m_timerArmed = true;
   }
   return true;
+}
+
+std::uint64_t CProcessThread::AcknowledgedCount() {
+  std::lock_guard lock(m_flightMutex);
+  return m_acknowledgedCount;
+}
+
+bool CProcessThread::WaitForAcknowledged(std::uint64_t count,
+                                         std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(m_flightMutex);
+  return m_acknowledgedChanged.wait_until(lock, deadline,
+                                          [&] { return m_acknowledgedCount >= count; });
 }
 
 CProcessThread::Outcome CProcessThread::OnReceived(const InboundPacket& packet) {
@@ -292,6 +306,7 @@ std::uint64_t CProcessThread::SinceLastSend(std::uint64_t now) const {
 
 CProcessThread::Outcome CProcessThread::OnTimers() {
   std::lock_guard lock(m_flightMutex);
+  const std::uint64_t now = CConnectionClock::Current().NowMs();
   if (m_timerArmed) {
     if (SinceLastSend(now) > kSleepMs) {
       SleepTimeout();
@@ -306,7 +321,6 @@ CProcessThread::Outcome CProcessThread::OnTimers() {
         if (m_outgoing.size() > 1) {
           LogError(__FILE__, __LINE__, u"心跳包去除\r\n");
           m_resendCount = 0;
-  const std::uint64_t now = CConnectionClock::Current().NowMs();
           m_outgoing.pop_front();
           resend = true;
         }

@@ -12,6 +12,8 @@
 // program exit) unsent chat and broadcast messages go back to their handlers as not sent,
 // both queues are emptied, the session socket is closed and the main window is told.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -42,6 +44,12 @@ class CProcessThread : public CThread {
   // the receive thread hands acknowledgements over here directly, so that a send does not
   // wait for this thread to be scheduled. False when it does not match (it is ignored).
   bool OnAcknowledgement(std::uint32_t seqNum);
+  // The number of packets (heartbeats included) the server has acknowledged on this
+  // connection so far.
+  std::uint64_t AcknowledgedCount();
+  // Blocks until AcknowledgedCount reaches count or the deadline passes; false at the
+  // deadline. For measurements that must not poll the connection.
+  bool WaitForAcknowledged(std::uint64_t count, std::chrono::steady_clock::time_point deadline);
 
  protected:
   void Run() override;
@@ -87,6 +95,8 @@ class CProcessThread : public CThread {
   void GiveUp(int limit);
   void SleepTimeout();
 
+  std::condition_variable_any m_acknowledgedChanged;
+  std::uint64_t m_acknowledgedCount = 0;  // guarded by m_flightMutex
   int m_resendCount = 0;
   bool m_timerArmed = false;
   std::uint64_t m_lastSend = 0;

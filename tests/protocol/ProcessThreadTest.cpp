@@ -119,6 +119,19 @@ TEST_F(ProcessThreadTiming, AnAcknowledgementSendsTheNextPacketAtOnce) {
   EXPECT_EQ(Seq(*second), 2u ^ kKey);
 }
 
+TEST_F(ProcessThreadTiming, AWaitForAcknowledgementsEndsWithTheLastOneOrAtItsDeadline) {
+  for (std::uint32_t i = 0; i < 3; ++i)
+    SendQueue.QueueU32(i, 151);
+  for (std::uint32_t counter = 1; counter <= 3; ++counter) {
+    ASSERT_TRUE(server.Receive());
+    QueueAckOfCounter(counter);
+  }
+  EXPECT_TRUE(
+      process->WaitForAcknowledged(3, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+  EXPECT_EQ(process->AcknowledgedCount(), 3u);
+  EXPECT_FALSE(process->WaitForAcknowledged(4, std::chrono::steady_clock::now()));
+}
+
 TEST_F(ProcessThreadTiming, HeartbeatAfterThirtySecondsIdle) {
   clock.Advance(30000);
   ExpectSilence();
