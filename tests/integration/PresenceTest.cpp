@@ -85,10 +85,6 @@ TEST_F(PresenceWithService, PasswordChangeIsAnswered) {
 
 TEST_F(PresenceWithService, ThePhoneOfTheAccountIsAnnouncedListedAndTakenOffline) {
   LoginTerminals::ReplaceOthers({});
-  m_main->window().Accept(kMsgTerminalEvent, [](RecordedMessage& record, WPARAM w, LPARAM) {
-    std::unique_ptr<TerminalNotice> notice(reinterpret_cast<TerminalNotice*>(w));
-    record.payload = *notice;
-  });
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession phone(m_service->LoginPort(), kDemoAccount, kDemoPassword,

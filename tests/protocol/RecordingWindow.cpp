@@ -8,6 +8,7 @@
 #include "DatabaseUpdateRecord.h"
 #include "PostQueue.h"
 #include "ReceivedMessage.h"
+#include "TerminalRecords.h"
 #include "TestSupport.h"
 #include "WndMessageThread.h"
 
@@ -32,7 +33,13 @@ ON_MESSAGE(kMsgVisitorPacket, OnCopy)
 ON_MESSAGE(WM_COMMAND, OnPlain)
 END_MESSAGE_MAP()
 
-CRecordingWindow::CRecordingWindow() = default;
+CRecordingWindow::CRecordingWindow() {
+  // A terminal notice carries its record in wparam; the payload is a copy.
+  Accept(kMsgTerminalEvent, [](RecordedMessage& record, WPARAM wParam, LPARAM) {
+    std::unique_ptr<TerminalNotice> notice(reinterpret_cast<TerminalNotice*>(wParam));
+    record.payload = *notice;
+  });
+}
 CRecordingWindow::~CRecordingWindow() = default;
 
 LRESULT CRecordingWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
