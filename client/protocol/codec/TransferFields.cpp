@@ -36,7 +36,11 @@ std::optional<QString> ReceivedFileName(std::string_view utf8) {
 
 std::optional<QString> ReceivedFileName(const QString& path) {
   const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-  return ConfineFileName(path.mid(slash + 1));
+  QString name = path.mid(slash + 1);
+  if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0))) {
+    return std::nullopt;
+  }
+  return name;
 }
 
 std::optional<std::string> OfferedName(const QString& path, std::size_t maxBytes) {
