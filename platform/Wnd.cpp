@@ -29,14 +29,25 @@ QEvent::Type WindowMessageEventType() {
   return type;
 }
 
+// A posted message. Its payload (if any) is destroyed with the event: after the handler ran,
+// or when Qt drops the event undelivered (the window was destroyed first, the application
+// ended).
 class WindowMessageEvent : public QEvent {
  public:
-  WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
-      : QEvent(WindowMessageEventType()), m_message(message), m_wParam(wParam), m_lParam(lParam) {}
+  WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, PostedPayload payload = {})
+      : QEvent(WindowMessageEventType()),
+        m_message(message),
+        m_wParam(wParam),
+        m_lParam(lParam),
+        m_payload(std::move(payload)) {}
+
+  // What the handler gets in lParam: the payload's address for a message with a record.
+  LPARAM LParam() { return m_payload ? reinterpret_cast<LPARAM>(&m_payload) : m_lParam; }
 
   UINT m_message;
   WPARAM m_wParam;
   LPARAM m_lParam;
+  PostedPayload m_payload;
 };
 
 // Only valid while the registry lock is held.
@@ -73,6 +84,15 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* target = FindWindowLocked(window);
   if (!target) return false;
   QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam));
+  return true;
+}
+
+bool PostMessage(HWND window, UINT message, WPARAM wParam, PostedPayload&& payload) {
+  std::lock_guard lock(Registry().mutex);
+  CWnd* target = FindWindowLocked(window);
+  if (!target) return false;
+  QCoreApplication::postEvent(target,
+                              new WindowMessageEvent(message, wParam, 0, std::move(payload)));
   return true;
 }
 
@@ -152,8 +172,8 @@ void CWnd::OnTimer(UINT_PTR) {}
 
 bool CWnd::event(QEvent* event) {
   if (event->type() == WindowMessageEventType()) {
-    const auto* posted = static_cast<WindowMessageEvent*>(event);
-    WindowProc(posted->m_message, posted->m_wParam, posted->m_lParam);
+    auto* posted = static_cast<WindowMessageEvent*>(event);
+    WindowProc(posted->m_message, posted->m_wParam, posted->LParam());
     return true;
   }
   return QWidget::event(event);

@@ -58,9 +58,9 @@ bool IsIpAddressText(const QString& text) {
 }
 
 // Posts the picture message; the record is freed here when the window is gone.
-void PostPicture(MapPictureRequest* record, WPARAM outcome) {
-  if (!PostMessage(record->window, kMapPictureMessage, outcome, reinterpret_cast<LPARAM>(record)))
-    delete record;
+void PostPicture(std::unique_ptr<MapPictureRequest> record, WPARAM outcome) {
+  const HWND window = record->window;
+  PostMessage(window, kMapPictureMessage, outcome, std::move(record));
 }
 
 // Copies the file to a new file of that name in folder, or of the next free name: a name of
@@ -150,7 +150,7 @@ int RequestStaticMapPicture(const MapPictureRequest& request) {
   if (service.host.isEmpty() || SessionPaths::UserFolder().isEmpty() ||
       !IsCoordinateText(record->coord1) || !IsCoordinateText(record->coord2) ||
       !IsZoomText(record->zoom) || !QDir().mkpath(folder)) {
-    PostPicture(record.release(), 2);
+    PostPicture(std::move(record), 2);
     return 0;
   }
   auto call = std::make_unique<CWebCall>();
@@ -175,11 +175,10 @@ void CallBackSyncSync(CWebCall* webCall) {
     return;
   }
   std::unique_ptr<WebRequest> request(webCall->m_request);
-  auto* record = static_cast<MapPictureRequest*>(webCall->m_userData);
+  std::unique_ptr<MapPictureRequest> record(static_cast<MapPictureRequest*>(webCall->m_userData));
   webCall->m_request = nullptr;
   webCall->m_userData = nullptr;
   const QString content = request ? request->m_content : QString();
-  bool posted = false;
   if (!webCall->m_cancelled) {
     if (!webCall->m_result) {
       LogError(__FILE__, __LINE__, u"m_host: %s ,m_port:%d , m_uri:%s , m_path:%s, \r\n",
@@ -190,8 +189,7 @@ void CallBackSyncSync(CWebCall* webCall) {
       const QString target = CopyToNewFile(content, webCall->m_path + u'/', name);
       if (!target.isEmpty()) {
         record->picturePath = target;
-        PostPicture(record, 0);
-        posted = true;
+        PostPicture(std::move(record), 0);
       } else {
         LogError(__FILE__, __LINE__, u"copy %s %s\r\n", content, name);
       }
@@ -200,7 +198,7 @@ void CallBackSyncSync(CWebCall* webCall) {
     }
   }
   if (!content.isEmpty()) QFile::remove(content);
-  if (!posted && record) PostPicture(record, 2);
+  if (record) PostPicture(std::move(record), 2);
 }
 
 int ReverseGeocode(const QString& coord1, const QString& coord2, QString& address) {

@@ -314,5 +314,5 @@ void DeliverReadMessage(ReadMessage message, bool fromServer) {
     return;
   }
   PostToWindow(GetMainWindowHandle(), fromServer ? kMsgReceivedMessage : kMsgUnsentMessage, 0,
-               reinterpret_cast<LPARAM>(message.record.release()));
+               std::move(message.record));
 }

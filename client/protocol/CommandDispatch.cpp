@@ -27,12 +27,6 @@ std::optional<std::uint32_t> ResultAt16(const InboundPacket& message) {
   return LoadU32BE(message.Data() + 16);
 }
 
-void PostTip(const QString& text) {
-  PostToWindow(GetMainWindowHandle(), kMsgShowTip,
-               reinterpret_cast<WPARAM>(new QString(QStringLiteral("提示"))),
-               reinterpret_cast<LPARAM>(new QString(text)));
-}
-
 }  // namespace
 
 void CCommunicate::Dispatch(const InboundPacket& message, int origin) {
@@ -238,9 +232,8 @@ void CCommunicate::Dispatch(const InboundPacket& message, int origin) {
       // Only the success code signs the user off; 1 and every unknown code are failures.
       if (const auto result = ResultAt16(message)) {
         if (*result == kPasswordChanged) {
-          PostToWindow(
-              GetMainWindowHandle(), kMsgForcedOffline, 0,
-              reinterpret_cast<LPARAM>(new QString(QStringLiteral("密码修改成功，请重新登录！"))));
+          PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
+                       std::make_unique<QString>(QStringLiteral("密码修改成功，请重新登录！")));
         } else {
           PostTip(QStringLiteral("密码修改失败！"));
         }

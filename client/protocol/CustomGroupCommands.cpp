@@ -180,11 +180,11 @@ void OnSyncNotice(const PacketCopy& copy) {
       CCommunicate::RequestCustomGroups(0);
       break;
     case 3: {
-      auto* friends = new PacketCopy;
+      auto friends = std::make_unique<PacketCopy>();
       friends->bytes.assign(copy.bytes.begin(),
                             copy.bytes.begin() + std::min<std::size_t>(20, copy.bytes.size()));
       friends->bytes.resize(20, 0);
-      PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, 165, reinterpret_cast<LPARAM>(friends));
+      PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, 165, std::move(friends));
       break;
     }
     case 7:

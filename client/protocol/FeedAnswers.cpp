@@ -35,9 +35,9 @@ void ShowWhenOpen(const QString& text) {
     g_feedWindows->ShowMessageBox(kNoticeTitle, text);
 }
 
-void PostKeys(UINT message, std::vector<FeedInfoKey> keys) {
+void PostKeys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<FeedInfoKey> keys) {
   PostToWindow(GetMainWindowHandle(), message, 0,
-               reinterpret_cast<LPARAM>(new std::vector<FeedInfoKey>(std::move(keys))));
+               std::make_unique<std::vector<FeedInfoKey>>(std::move(keys)));
 }
 
 // "position,contactid;" per mention.

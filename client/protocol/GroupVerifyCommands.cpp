@@ -54,7 +54,7 @@ void OnJoinRequestAck(const PacketCopy& copy) {
   if (result == 0) return;
   const QString text = result <= 7 ? QString::fromUtf16(kTexts[result - 1]) : QString();
   LogError(__FILE__, __LINE__, u"%s\r\n", text);
-  PostGroupTip(text);
+  PostTip(text);
 }
 
 void OnJoinRequestResult(const PacketCopy& copy) {
@@ -92,7 +92,7 @@ void OnJoinRequestResult(const PacketCopy& copy) {
       break;
   }
   if (result != 0) LogError(__FILE__, __LINE__, u"%s\r\n", text);
-  if (shown) PostGroupTip(text);
+  if (shown) PostTip(text);
   if (GroupWindowCalls* windows = GroupWindowCalls::Current())
     windows->HandleCheckResult(result, id, answer);
 }

@@ -167,7 +167,7 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
       PublicGroupInfo group;
       GetPublicGroupById(localId, group);
       if (GroupWindowCalls* pane = Pane()) pane->ForgetPaneRecord(localId);
-      PostGroupTip(QStringLiteral("成功解散群：%1！").arg(group.name));
+      PostTip(QStringLiteral("成功解散群：%1！").arg(group.name));
     }
     return;
   }
@@ -280,7 +280,7 @@ void OnInviteAck(const PacketCopy& copy) {
                            CopyU32(copy, 28)};
   if (answer.result == 0) {
     ConfirmEdit(answer);
-    PostGroupTip(QStringLiteral("成功发送邀请！"));
+    PostTip(QStringLiteral("成功发送邀请！"));
     return;
   }
   const std::int32_t localId = GetPublicGroupIdBySid(answer.sid);
@@ -289,7 +289,7 @@ void OnInviteAck(const PacketCopy& copy) {
   QString text = FailureText(143, answer.result);
   if (answer.result == 3) {
     text = text.replace(QStringLiteral("%s"), held ? group.name : QString());
-    PostGroupTip(text);
+    PostTip(text);
   }
   LogError(__FILE__, __LINE__, u"%s\r\n", text);
   if (held) ShowRecordAgain(group, answer.sid);
@@ -332,7 +332,7 @@ void OnGroupDismissed(const PacketCopy& copy) {
   }
   RefreshAdminWindow();
   if (IsSelfInGroupMembers(group)) {
-    PostGroupTip(QStringLiteral("群：%1 已经解散！").arg(group.name));
+    PostTip(QStringLiteral("群：%1 已经解散！").arg(group.name));
     if (GroupWindowCalls* chat = ChatWindow(sid)) chat->CloseForGroupGone(sid);
   }
 }
@@ -370,13 +370,13 @@ void OnGroupMemberJoined(const PacketCopy& copy) {
   if (names.isEmpty()) return;
   names.chop(1);
   const std::uint32_t now = Now();
-  auto* message = new ReceivedMessage;
+  auto message = std::make_unique<ReceivedMessage>();
   message->kind = 2;
   message->sender = QStringLiteral("加入群系统消息");
   message->receivers = QString::number(sid);
   message->content = QStringLiteral("%1 %2 加入了群").arg(FormatMessageTime(0, now), names);
   message->time = now;
-  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, reinterpret_cast<LPARAM>(message));
+  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, std::move(message));
 }
 
 void OnGroupMembersChanged(const PacketCopy& copy) {
@@ -412,7 +412,7 @@ void OnGroupMembersChanged(const PacketCopy& copy) {
     if (GroupWindowCalls* windows = Windows()) windows->RefreshGroupChatWindow(group);
     return;
   }
-  PostGroupTip(QStringLiteral("您已被管理员移出群：%1！").arg(group.name));
+  PostTip(QStringLiteral("您已被管理员移出群：%1！").arg(group.name));
   if (pane) pane->RemovePaneItem(group.id);
   RefreshAdminWindow();
   if (GroupWindowCalls* chat = ChatWindow(sid)) chat->CloseForGroupGone(sid);
@@ -472,10 +472,10 @@ void OnSuperAdminChanged(const PacketCopy& copy) {
   if (!flag && listed) CCommunicate::RequestPublicGroups({}, 0);
   if (flag && !listed) {
     if (windows->HasSuperAdminWindow()) {
-      PostGroupTip(QStringLiteral("您已不再是超级管理员，群管理界面将被关闭！"));
+      PostTip(QStringLiteral("您已不再是超级管理员，群管理界面将被关闭！"));
       windows->CloseSuperAdminWindow();
     } else {
-      PostGroupTip(QStringLiteral("您已不再是超级管理员！"));
+      PostTip(QStringLiteral("您已不再是超级管理员！"));
     }
   }
   if (windows) windows->UpdateSuperAdminState();
@@ -537,7 +537,7 @@ void OnPublicGroupSync(const PacketCopy& copy) {
       entry.orderid = 0;
       const std::int32_t id = InsertPublicGroup(entry);
       if (IsSelfInGroupMembers(entry)) {
-        PostGroupTip(QStringLiteral("成功加入 %1！").arg(entry.name));
+        PostTip(QStringLiteral("成功加入 %1！").arg(entry.name));
         entry.id = id;
         if (pane) pane->AddPublicGroupToList(entry);
       }
@@ -553,11 +553,11 @@ void OnPublicGroupSync(const PacketCopy& copy) {
         if (GroupWindowCalls* chat = ChatWindow(entry.sid))
           chat->RefreshGroupInfo(entry.sid, entry);
       } else {
-        PostGroupTip(QStringLiteral("您已加入群：%1！").arg(entry.name));
+        PostTip(QStringLiteral("您已加入群：%1！").arg(entry.name));
         if (pane) pane->AddPublicGroupToList(entry);
       }
     } else if (selfInEntry || IsSelfInGroupMembers(*row)) {
-      PostGroupTip(QStringLiteral("您已被管理员移出群：%1！").arg(row->name));
+      PostTip(QStringLiteral("您已被管理员移出群：%1！").arg(row->name));
       if (pane) {
         pane->RemovePaneItem(entry.id);
         pane->ForgetPaneRecord(entry.id);

@@ -126,8 +126,7 @@ void OnOrgConfig(const PacketCopy& copy) {
     OrgConfigRecord current = CurrentOrgConfig();
     current.updateTime = record->updateTime;
     if (current == *record) return;
-    PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeOrgConfig,
-                 reinterpret_cast<LPARAM>(record.release()));
+    PostToWindow(GetMainWindowHandle(), kMsgOrgConfigNotice, kNoticeOrgConfig, std::move(record));
     return;
   }
   ExecuteSqlOnFile(
@@ -135,6 +134,6 @@ void OnOrgConfig(const PacketCopy& copy) {
       u"values (?,?,?,?,?);"_qs,
       MainDatabasePath(),
       {record->productType, record->orgType, record->privQ, record->isCircle, record->updateTime});
-  PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeOrgConfigFirst,
-               reinterpret_cast<LPARAM>(record.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgOrgConfigNotice, kNoticeOrgConfigFirst,
+               std::move(record));
 }

@@ -69,9 +69,8 @@ std::vector<std::uint8_t> WriteConversationNotice(std::uint32_t senderId,
                                                   std::uint32_t conversationId, std::uint32_t id,
                                                   std::uint64_t size, const std::string& utf8Name);
 
-// Posts a heap copy of the record to the main window, which frees it.
+// Posts the record with its message to the main window.
 template <class Record>
-void PostRecord(UINT message, WPARAM wParam, Record record) {
-  PostToWindow(GetMainWindowHandle(), message, wParam,
-               reinterpret_cast<LPARAM>(new Record(std::move(record))));
+void PostRecord(const Msg<Record>& message, WPARAM wParam, Record record) {
+  PostToWindow(GetMainWindowHandle(), message, wParam, std::make_unique<Record>(std::move(record)));
 }

@@ -52,8 +52,7 @@ void CCommunicate::TransferVisitor(std::uint32_t mode, std::uint32_t memberId,
   const std::uint32_t fields[6] = {0, OwnUserId.load(), serial, memberId, visitorId, mode};
   std::memcpy(copy->bytes.data(), head, sizeof head);
   std::memcpy(copy->bytes.data() + 4, fields, sizeof fields);
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, kCmdTransferVisitor,
-               reinterpret_cast<LPARAM>(copy.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, kCmdTransferVisitor, std::move(copy));
 
   std::uint8_t body[16];
   StoreFieldsBE(body, {serial, memberId, visitorId, mode});

@@ -46,9 +46,8 @@ class FileOffers : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
-    for (UINT message : {kMsgFileOffer, kMsgFileAccepted, kMsgFileRefused}) {
-      m_main->window().AcceptRecord<FileOfferRecord>(message);
-    }
+    for (const Msg<FileOfferRecord>& message : {kMsgFileOffer, kMsgFileAccepted, kMsgFileRefused})
+      m_main->window().AcceptRecord(message);
   }
   FileOfferRecord Posted(UINT message) {
     const auto found = m_main->window().WaitFor(message, {}, 10000);

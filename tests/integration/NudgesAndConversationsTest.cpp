@@ -34,8 +34,8 @@ class NudgesAndConversations : public UserFolderFixture {
   void SetUp() override {
     UserFolderFixture::SetUp();
     auto& window = m_main->window();
-    window.AcceptRecord<WindowShakeRecord>(kMsgWindowShake);
-    window.AcceptRecord<MultiChatInviteRecord>(kMsgMultiChatJoined);
+    window.AcceptRecord(kMsgWindowShake);
+    window.AcceptRecord(kMsgMultiChatJoined);
     window.Accept(kMsgAvatarChanged, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
   }
 };
@@ -115,8 +115,8 @@ TEST_F(NudgesAndConversations, OwnPicturesComeFromTheAvatarServer) {
   bob.Send(13, {});  // answered after the uploads were stored
   ASSERT_TRUE(bob.Receive(14));
 
-  m_main->window().AcceptRecord<ContactUpdateRows>(kMsgContactRows);
-  m_main->window().AcceptRecord<ContactUpdateRecord>(kMsgContactUpdate);
+  m_main->window().AcceptRecord(kMsgContactRows);
+  m_main->window().AcceptRecord(kMsgContactUpdate);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   CCommunicate::RequestContactList(0);

@@ -60,13 +60,8 @@ class FeedAnswersTest : public ::testing::Test {
     OwnUserId = kOwnId;
     SetFeedWindows(&m_windows);
     AppSendList.Clear();
-    auto takeKeys = [](RecordedMessage& record, WPARAM, LPARAM lParam) {
-      std::unique_ptr<std::vector<FeedInfoKey>> keys(
-          reinterpret_cast<std::vector<FeedInfoKey>*>(lParam));
-      record.payload = *keys;
-    };
-    m_main.window().Accept(kMsgFeedInfoKeys, takeKeys);
-    m_main.window().Accept(kMsgFeedUpdateKeys, takeKeys);
+    m_main.window().AcceptRecord(kMsgFeedInfoKeys);
+    m_main.window().AcceptRecord(kMsgFeedUpdateKeys);
     for (const UINT plain : {kMsgFeedQueryDone, kMsgFeedUnread})
       m_main.window().Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
   }

@@ -107,10 +107,9 @@ class PublicGroupCommandsTest : public ::testing::Test {
     LoginKey = 0;
     SendQueue.Clear();
     GroupWindowCalls::Register(&m_windows);
-    m_main.window().AcceptRecord<ReceivedMessage>(kMsgReceivedMessage);
+    m_main.window().AcceptRecord(kMsgReceivedMessage);
     m_main.window().Accept(kMsgGroupPacketQuiet, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<PacketCopy> copy(reinterpret_cast<PacketCopy*>(l));
-      r.bytes = copy->bytes;
+      r.bytes = kMsgGroupPacketQuiet.Take(l)->bytes;
     });
   }
   void TearDown() override {

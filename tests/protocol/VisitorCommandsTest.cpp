@@ -55,12 +55,11 @@ class VisitorCommandsTest : public ::testing::Test {
     SendQueue.Clear();
     OwnUserId = 1001;
     auto& window = m_main.window();
-    window.AcceptRecord<VisitorInfoList>(kMsgVisitorDetails);
-    window.AcceptRecord<VisitorStateList>(kMsgVisitorStates);
-    window.AcceptRecord<VisitorTyping>(kMsgVisitorTyping);
-    for (UINT message : {kMsgMessageNotDelivered, kMsgVisitorStoredMessage}) {
-      window.AcceptRecord<ReceivedMessage>(message);
-    }
+    window.AcceptRecord(kMsgVisitorDetails);
+    window.AcceptRecord(kMsgVisitorStates);
+    window.AcceptRecord(kMsgVisitorTyping);
+    window.AcceptRecord(kMsgMessageNotDelivered);
+    window.AcceptRecord(kMsgVisitorStoredMessage);
   }
   void TearDown() override {
     SendQueue.Clear();
