@@ -9,6 +9,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "UiThread.h"
+
 namespace {
 
 // The live windows of the process. Posting holds the lock while it queues the event and a
@@ -120,6 +122,7 @@ bool IsWindow(HWND window) {
 }
 
 CWnd::CWnd(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+  PQ_ASSERT_UI_THREAD();
   auto& registry = Registry();
   std::lock_guard lock(registry.mutex);
   m_hWnd = static_cast<HWND>(++registry.lastHandle);
@@ -127,6 +130,7 @@ CWnd::CWnd(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
 }
 
 CWnd::~CWnd() {
+  PQ_ASSERT_UI_THREAD();
   std::lock_guard lock(Registry().mutex);
   Registry().windows.erase(static_cast<std::uintptr_t>(m_hWnd));
 }
@@ -137,6 +141,7 @@ bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (thread() != QThread::currentThread()) return ::SendMessage(m_hWnd, message, wParam, lParam);
+  PQ_ASSERT_UI_THREAD();
   return WindowProc(message, wParam, lParam);
 }
 
@@ -172,6 +177,7 @@ void CWnd::OnTimer(UINT_PTR) {}
 
 bool CWnd::event(QEvent* event) {
   if (event->type() == WindowMessageEventType()) {
+    PQ_ASSERT_UI_THREAD();
     auto* posted = static_cast<WindowMessageEvent*>(event);
     WindowProc(posted->m_message, posted->m_wParam, posted->LParam());
     return true;
