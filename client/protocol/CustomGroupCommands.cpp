@@ -147,11 +147,10 @@ void OnCustomGroupAddAck(const PacketCopy& copy) {
   ExecuteOnPath(UserFolders::UserDbPath(),
                 QStringLiteral("update customgroup set sid=?,update_time=? where pc_id=?"),
                 {sid, updateTime, key});
-  GroupWindowCalls* windows = GroupWindowCalls::Current();
   for (auto& [groupKey, pending] : PendingCustomGroupAdds()) {
     if (pending.transactionId != transactionId) continue;
     pending.confirmed = true;
-    if (windows && windows->HasContactGroupPane()) windows->SaveContactGroupIds(groupKey);
+    ContactGroupPaneCalls::Current().SaveContactGroupIds(groupKey);
   }
 }
 

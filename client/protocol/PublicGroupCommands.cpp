@@ -24,23 +24,20 @@
 
 namespace {
 
-GroupWindowCalls* Windows() {
-  return GroupWindowCalls::Current();
+PublicGroupPaneCalls& Pane() {
+  return PublicGroupPaneCalls::Current();
 }
 
-GroupWindowCalls* Pane() {
-  GroupWindowCalls* windows = Windows();
-  return windows && windows->HasPublicGroupPane() ? windows : nullptr;
+GroupChatWindowCalls& ChatWindows() {
+  return GroupChatWindowCalls::Current();
 }
 
-GroupWindowCalls* ChatWindow(std::uint32_t sid) {
-  GroupWindowCalls* windows = Windows();
-  return windows && windows->HasGroupChatWindow(sid) ? windows : nullptr;
+GroupMainWindowCalls& MainWindow() {
+  return GroupMainWindowCalls::Current();
 }
 
 void RefreshAdminWindow() {
-  if (GroupWindowCalls* windows = Windows(); windows && windows->HasSuperAdminWindow())
-    windows->OnSuperAdminGroupReply();
+  GroupAdminWindowCalls::Current().OnSuperAdminGroupReply();
 }
 
 bool ExecuteOnMain(const QString& sql, const SqlParams& params) {
@@ -83,11 +80,11 @@ std::optional<PublicGroupInfo> RecordAfterRefusal(std::int32_t localId) {
     backups.erase(backup);
     ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET synopsis=?,validate_type=? where id=?"),
                   {group.synopsis, group.validate_type, group.id});
-    if (GroupWindowCalls* pane = Pane()) pane->StorePaneRecord(localId, group);
+    Pane().StorePaneRecord(localId, group);
     return group;
   }
   PublicGroupInfo group;
-  if (GroupWindowCalls* pane = Pane(); pane && pane->GetPaneRecord(localId, group)) return group;
+  if (Pane().GetPaneRecord(localId, group)) return group;
   return std::nullopt;
 }
 
@@ -152,10 +149,10 @@ std::int32_t ConfirmEdit(const AdminAnswer& answer) {
 // Shows a record again in its item, refreshes the administration window, writes the record to
 // the row and refreshes the open chat window: the common steps after a refusal.
 void ShowRecordAgain(const PublicGroupInfo& group, std::uint32_t sid) {
-  if (GroupWindowCalls* pane = Pane()) pane->AddPublicGroupMembersToList(group);
+  Pane().AddPublicGroupMembersToList(group);
   RefreshAdminWindow();
   SavePublicGroupRecord(group, false);
-  if (GroupWindowCalls* chat = ChatWindow(sid)) chat->RefreshGroupInfo(sid, group);
+  ChatWindows().RefreshGroupInfo(sid, group);
 }
 
 // The routine of 137, 140, 146 and 149.
@@ -166,7 +163,7 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
     if (command == 140 && localId != 0) {
       PublicGroupInfo group;
       GetPublicGroupById(localId, group);
-      if (GroupWindowCalls* pane = Pane()) pane->ForgetPaneRecord(localId);
+      Pane().ForgetPaneRecord(localId);
       PostTip(QStringLiteral("成功解散群：%1！").arg(group.name));
     }
     return;
@@ -179,25 +176,22 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
   switch (command) {
     case 137:
       ShowRecordAgain(*group, answer.sid);
-      if (GroupWindowCalls* windows = Windows()) windows->ShowGroupNotice(text);
+      MainWindow().ShowGroupNotice(text);
       break;
     case 140:
-      if (GroupWindowCalls* pane = Pane()) pane->AddPublicGroupToList(*group);
+      Pane().AddPublicGroupToList(*group);
       RefreshAdminWindow();
       SavePublicGroupRecord(*group, false);
-      if (GroupWindowCalls* chat = ChatWindow(answer.sid)) chat->CloseForGroupGone(answer.sid);
+      ChatWindows().CloseForGroupGone(answer.sid);
       break;
     case 146:
-      if (GroupWindowCalls* pane = Pane()) {
-        if (pane->HasPaneItem(localId))
-          pane->AddPublicGroupMembersToList(*group);
-        else
-          pane->AddPublicGroupToList(*group);
-      }
+      if (Pane().HasPaneItem(localId))
+        Pane().AddPublicGroupMembersToList(*group);
+      else
+        Pane().AddPublicGroupToList(*group);
       RefreshAdminWindow();
       SavePublicGroupRecord(*group, false);
-      if (GroupWindowCalls* chat = ChatWindow(answer.sid))
-        chat->RefreshGroupInfo(answer.sid, *group);
+      ChatWindows().RefreshGroupInfo(answer.sid, *group);
       break;
     default:  // 149
       ShowRecordAgain(*group, answer.sid);
@@ -233,12 +227,10 @@ void OnCreateGroupAck(const PacketCopy& copy) {
   if (answer.result != 0) {
     const QString text = FailureText(134, answer.result);
     LogError(__FILE__, __LINE__, u"%s\r\n", text);
-    if (GroupWindowCalls* pane = Pane()) {
-      pane->RemovePaneItem(localId);
-      pane->ForgetPaneRecord(localId);
-    }
+    Pane().RemovePaneItem(localId);
+    Pane().ForgetPaneRecord(localId);
     RefreshAdminWindow();
-    if (GroupWindowCalls* windows = Windows()) windows->ShowGroupNotice(text);
+    MainWindow().ShowGroupNotice(text);
     return;
   }
   if (localId == 0) {
@@ -253,10 +245,10 @@ void OnCreateGroupAck(const PacketCopy& copy) {
                 {answer.sid, answer.updateTime, localId});
   PublicGroupInfo group;
   if (GetPublicGroupById(localId, group)) {
-    if (GroupWindowCalls* pane = Pane()) pane->StorePaneRecord(localId, group);
+    Pane().StorePaneRecord(localId, group);
     RefreshAdminWindow();
   }
-  if (GroupWindowCalls* windows = Windows()) windows->ShowGroupCreatedPrompt(localId);
+  MainWindow().ShowGroupCreatedPrompt(localId);
 }
 
 void OnModifyGroupAck(const PacketCopy& copy) {
@@ -285,7 +277,7 @@ void OnInviteAck(const PacketCopy& copy) {
   }
   const std::int32_t localId = GetPublicGroupIdBySid(answer.sid);
   PublicGroupInfo group;
-  const bool held = Pane() && Pane()->GetPaneRecord(localId, group);
+  const bool held = Pane().GetPaneRecord(localId, group);
   QString text = FailureText(143, answer.result);
   if (answer.result == 3) {
     text = text.replace(QStringLiteral("%s"), held ? group.name : QString());
@@ -311,9 +303,9 @@ void OnGroupInfoChanged(const PacketCopy& copy) {
   ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET name=?,update_time=?,synopsis=?,"
                                "validate_type=? where id=?"),
                 {name, updateTime, synopsis, validateType, localId});
-  if (GroupWindowCalls* pane = Pane()) pane->RelabelPaneItem(localId, name);
+  Pane().RelabelPaneItem(localId, name);
   RefreshAdminWindow();
-  if (GroupWindowCalls* chat = ChatWindow(sid)) chat->OnGroupRenamed(sid, name);
+  ChatWindows().OnGroupRenamed(sid, name);
 }
 
 void OnGroupDismissed(const PacketCopy& copy) {
@@ -326,14 +318,12 @@ void OnGroupDismissed(const PacketCopy& copy) {
   }
   ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET update_time=?,is_del=? where id=?"),
                 {updateTime, 2, group.id});
-  if (GroupWindowCalls* pane = Pane()) {
-    pane->RemovePaneItem(group.id);
-    pane->ForgetPaneRecord(group.id);
-  }
+  Pane().RemovePaneItem(group.id);
+  Pane().ForgetPaneRecord(group.id);
   RefreshAdminWindow();
   if (IsSelfInGroupMembers(group)) {
     PostTip(QStringLiteral("群：%1 已经解散！").arg(group.name));
-    if (GroupWindowCalls* chat = ChatWindow(sid)) chat->CloseForGroupGone(sid);
+    ChatWindows().CloseForGroupGone(sid);
   }
 }
 
@@ -363,10 +353,9 @@ void OnGroupMemberJoined(const PacketCopy& copy) {
   group.update_time = updateTime;
   ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET update_time=?,member=? where id=?"),
                 {updateTime, group.member, group.id});
-  if (GroupWindowCalls* pane = Pane(); pane && pane->HasPaneItem(group.id))
-    pane->AddPublicGroupMembersToList(group);
+  if (Pane().HasPaneItem(group.id)) Pane().AddPublicGroupMembersToList(group);
   RefreshAdminWindow();
-  if (GroupWindowCalls* chat = ChatWindow(sid)) chat->OnGroupMembersChanged(sid, joined);
+  ChatWindows().OnGroupMembersChanged(sid, joined);
   if (names.isEmpty()) return;
   names.chop(1);
   const std::uint32_t now = Now();
@@ -405,17 +394,16 @@ void OnGroupMembersChanged(const PacketCopy& copy) {
                 {updateTime, group.admin, group.member, group.id});
   const bool self = std::find(removed.begin(), removed.end(),
                               static_cast<std::int32_t>(OwnUserId.load())) != removed.end();
-  GroupWindowCalls* pane = Pane();
   if (!self) {
-    if (pane) pane->AddPublicGroupMembersToList(group);
+    Pane().AddPublicGroupMembersToList(group);
     RefreshAdminWindow();
-    if (GroupWindowCalls* windows = Windows()) windows->RefreshGroupChatWindow(group);
+    ChatWindows().RefreshGroupChatWindow(group);
     return;
   }
   PostTip(QStringLiteral("您已被管理员移出群：%1！").arg(group.name));
-  if (pane) pane->RemovePaneItem(group.id);
+  Pane().RemovePaneItem(group.id);
   RefreshAdminWindow();
-  if (GroupWindowCalls* chat = ChatWindow(sid)) chat->CloseForGroupGone(sid);
+  ChatWindows().CloseForGroupGone(sid);
 }
 
 void OnGroupAdminChanged(const PacketCopy& copy) {
@@ -450,12 +438,10 @@ void OnGroupAdminChanged(const PacketCopy& copy) {
   } else {
     return;  // an administrator made one again, or an unknown level
   }
-  if (GroupWindowCalls* pane = Pane()) pane->AddPublicGroupMembersToList(group);
+  Pane().AddPublicGroupMembersToList(group);
   RefreshAdminWindow();
-  if (GroupWindowCalls* chat = ChatWindow(sid)) {
-    chat->RefreshGroupInfo(sid, group);
-    if (userId == OwnUserId) chat->SetGroupAdminButton(sid);
-  }
+  ChatWindows().RefreshGroupInfo(sid, group);
+  if (userId == OwnUserId) ChatWindows().SetGroupAdminButton(sid);
 }
 
 void OnSuperAdminChanged(const PacketCopy& copy) {
@@ -467,38 +453,38 @@ void OnSuperAdminChanged(const PacketCopy& copy) {
                 {updateTime, Join(admins)});
   const bool listed = std::find(admins.begin(), admins.end(),
                                 static_cast<std::int32_t>(OwnUserId.load())) != admins.end();
-  GroupWindowCalls* windows = Windows();
-  const bool flag = windows && windows->IsSuperAdmin();
+  const bool flag = MainWindow().IsSuperAdmin();
   if (!flag && listed) CCommunicate::RequestPublicGroups({}, 0);
   if (flag && !listed) {
-    if (windows->HasSuperAdminWindow()) {
+    GroupAdminWindowCalls& adminWindow = GroupAdminWindowCalls::Current();
+    if (adminWindow.IsOpen()) {
       PostTip(QStringLiteral("您已不再是超级管理员，群管理界面将被关闭！"));
-      windows->CloseSuperAdminWindow();
+      adminWindow.CloseSuperAdminWindow();
     } else {
       PostTip(QStringLiteral("您已不再是超级管理员！"));
     }
   }
-  if (windows) windows->UpdateSuperAdminState();
+  MainWindow().UpdateSuperAdminState();
 }
 
 void OnFindGroupResult(const PacketCopy& copy) {
-  GroupWindowCalls* windows = Windows();
+  GroupSearchDialogCalls& dialog = GroupSearchDialogCalls::Current();
   std::uint32_t pending = 0;
   BodyReader reader(copy);
   std::uint32_t transactionId = 0, count = 0;
-  if (!windows || !windows->PendingSearch(pending) || !reader.U32(transactionId) ||
-      transactionId != pending || !reader.U32(count))
+  if (!dialog.PendingSearch(pending) || !reader.U32(transactionId) || transactionId != pending ||
+      !reader.U32(count))
     return;
-  windows->ClearSearchResults();
+  dialog.ClearSearchResults();
   for (std::uint32_t i = 0; i < count; ++i) {
     GroupApplyInfo info;
     if (!reader.U32(info.sid) || !reader.CountedText(info.name) ||
         !reader.CountedText(info.synopsis) || !reader.U16(info.validateType) ||
         !reader.U32(info.ownerId) || !reader.CountedText(info.ownerName))
       return;  // the entries read so far stay
-    windows->AppendSearchResult(info);
+    dialog.AppendSearchResult(info);
   }
-  windows->SearchAnswered();
+  dialog.SearchAnswered();
 }
 
 void OnPublicGroupSync(const PacketCopy& copy) {
@@ -528,7 +514,7 @@ void OnPublicGroupSync(const PacketCopy& copy) {
   all.all = true;
   std::vector<PublicGroupInfo> local;
   GetPublicGroups(all, local);
-  GroupWindowCalls* pane = Pane();
+  PublicGroupPaneCalls& pane = Pane();
   for (PublicGroupInfo& entry : entries) {
     const auto row = std::find_if(local.begin(), local.end(),
                                   [&](const PublicGroupInfo& g) { return g.sid == entry.sid; });
@@ -539,7 +525,7 @@ void OnPublicGroupSync(const PacketCopy& copy) {
       if (IsSelfInGroupMembers(entry)) {
         PostTip(QStringLiteral("成功加入 %1！").arg(entry.name));
         entry.id = id;
-        if (pane) pane->AddPublicGroupToList(entry);
+        pane.AddPublicGroupToList(entry);
       }
       continue;
     }
@@ -548,21 +534,18 @@ void OnPublicGroupSync(const PacketCopy& copy) {
     SavePublicGroupRecord(entry, entry.is_del == 2 && entry.member.isEmpty());
     const bool selfInEntry = IsSelfInGroupMembers(entry);
     if (selfInEntry && entry.is_del == 1) {
-      if (pane && pane->HasPaneItem(entry.id)) {
-        pane->AddPublicGroupMembersToList(entry);
-        if (GroupWindowCalls* chat = ChatWindow(entry.sid))
-          chat->RefreshGroupInfo(entry.sid, entry);
+      if (pane.HasPaneItem(entry.id)) {
+        pane.AddPublicGroupMembersToList(entry);
+        ChatWindows().RefreshGroupInfo(entry.sid, entry);
       } else {
         PostTip(QStringLiteral("您已加入群：%1！").arg(entry.name));
-        if (pane) pane->AddPublicGroupToList(entry);
+        pane.AddPublicGroupToList(entry);
       }
     } else if (selfInEntry || IsSelfInGroupMembers(*row)) {
       PostTip(QStringLiteral("您已被管理员移出群：%1！").arg(row->name));
-      if (pane) {
-        pane->RemovePaneItem(entry.id);
-        pane->ForgetPaneRecord(entry.id);
-      }
-      if (GroupWindowCalls* chat = ChatWindow(entry.sid)) chat->CloseForGroupGone(entry.sid);
+      pane.RemovePaneItem(entry.id);
+      pane.ForgetPaneRecord(entry.id);
+      ChatWindows().CloseForGroupGone(entry.sid);
     }
   }
   RefreshAdminWindow();

@@ -46,7 +46,7 @@ std::optional<std::uint32_t> StoredUpdateTime(const QString& sql) {
 }
 
 void SaveRights(const std::vector<std::uint32_t>& values, std::uint32_t updateTime) {
-  if (const HWND panel = FriendWindowCalls().AppCenterWindow(); panel != HWND{})
+  if (const HWND panel = CFriendWindowCalls::Current().AppCenterWindow(); panel != HWND{})
     PostToWindow(panel, kMsgVoteEvent, kVoteRightEvent, static_cast<LPARAM>(values[7]));
   ContactPrivileges rights;
   GetContactPrivileges(rights);

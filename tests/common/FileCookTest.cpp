@@ -27,7 +27,7 @@ std::vector<Tip> TakeTips() {
   std::vector<Tip> tips;
   const std::atomic<bool> stop{false};
   for (;;) {
-    const std::optional<PostRecord> record = PostQueueTake(stop);
+    std::optional<PostRecord> record = PostQueueTake(stop);
     if (!record || record->message == kSentinel) break;
     if (record->message != kMsgShowTip) continue;
     const std::unique_ptr<TipText> tip = kMsgShowTip.Take(record->payload);

@@ -130,16 +130,16 @@ TEST_F(PostQueueTest, RecordWithNowhereToGoIsFreed) {
   PostToWindow(HWND{}, kCounted, 0, std::make_unique<CountedRecord>(1));
   PostToWindow(witness.GetSafeHwnd(), 0, 0);  // message 0 is dropped too
   Drain(witness);
-  EXPECT_EQ(CountedRecord::live, 0);
+  EXPECT_EQ(CountedRecord::live.load(), 0);
 }
 
 TEST_F(PostQueueTest, RecordsStillQueuedAtExitAreFreed) {
   for (int i = 0; i < 3; ++i)
     PostToWindow(HWND{}, kCounted, 0, std::make_unique<CountedRecord>(i));
   PostToWindow(HWND{}, kText, 0, std::make_unique<QString>("never shown"));
-  EXPECT_EQ(CountedRecord::live, 3);
+  EXPECT_EQ(CountedRecord::live.load(), 3);
   PostQueueClear();
-  EXPECT_EQ(CountedRecord::live, 0);
+  EXPECT_EQ(CountedRecord::live.load(), 0);
 }
 
 TEST_F(PostQueueTest, RecordsFromSeveralThreadsKeepEachThreadsOrder) {

@@ -75,10 +75,10 @@ class VotesAndFeed : public ServiceFixture {
     });
     for (const UINT plain : {kMsgFeedQueryDone, kMsgFeedUnread})
       main.Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
-    SetFeedWindows(&m_feedWindows);
+    IFeedWindows::Register(&m_feedWindows);
   }
   void TearDown() override {
-    SetFeedWindows(nullptr);
+    IFeedWindows::Register(nullptr);
     SetAppCenterWindowHandle({});
     m_thread.reset();
     AppSendList.Clear();

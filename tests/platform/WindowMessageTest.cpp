@@ -153,7 +153,7 @@ TEST(WindowMessageTest, TypedRecordTravelsFromAWorkerToTheHandler) {
 // Every way a posted record can end: taken by the handler, not taken, taken with a declaration
 // of another type, left undelivered when the window goes, refused for a window that is gone.
 TEST(WindowMessageTest, EveryPostedRecordIsFreedWithItsOwnType) {
-  ASSERT_EQ(CountedRecord::live, 0);
+  ASSERT_EQ(CountedRecord::live.load(), 0);
   {
     CRecordingWnd window;
     EXPECT_TRUE(window.PostMessage(kCounted, 0, std::make_unique<CountedRecord>(7)));
@@ -161,7 +161,7 @@ TEST(WindowMessageTest, EveryPostedRecordIsFreedWithItsOwnType) {
     EXPECT_TRUE(window.PostMessage(kNumbered, 1));
     ASSERT_TRUE(WaitUntil([&] { return window.numbers.size() == 1; }));
     EXPECT_EQ(window.counted, (std::vector<int>{7}));
-    EXPECT_EQ(CountedRecord::live, 0);
+    EXPECT_EQ(CountedRecord::live.load(), 0);
   }
   {
     // A record taken with a declaration of another type is not handed out, and still freed.
@@ -172,17 +172,17 @@ TEST(WindowMessageTest, EveryPostedRecordIsFreedWithItsOwnType) {
     EXPECT_EQ(window.counted, (std::vector<int>{-1}));
 
     PostedPayload payload(std::make_unique<CountedRecord>(9));
-    EXPECT_EQ(kCountedAsText.Take(payload), nullptr);
-    EXPECT_EQ(CountedRecord::live, 1);
+    EXPECT_FALSE(kCountedAsText.Take(payload));
+    EXPECT_EQ(CountedRecord::live.load(), 1);
   }
-  EXPECT_EQ(CountedRecord::live, 0);
+  EXPECT_EQ(CountedRecord::live.load(), 0);
   {
     auto window = std::make_unique<CRecordingWnd>();
     for (int i = 0; i < 5; ++i)
       EXPECT_TRUE(window->PostMessage(kCounted, 0, std::make_unique<CountedRecord>(i)));
-    EXPECT_EQ(CountedRecord::live, 5);
+    EXPECT_EQ(CountedRecord::live.load(), 5);
     window.reset();  // before the events were delivered
-    EXPECT_EQ(CountedRecord::live, 0);
+    EXPECT_EQ(CountedRecord::live.load(), 0);
   }
   {
     auto window = std::make_unique<CRecordingWnd>();
@@ -193,7 +193,7 @@ TEST(WindowMessageTest, EveryPostedRecordIsFreedWithItsOwnType) {
     ASSERT_TRUE(record) << "a refused record stays with the sender";
     EXPECT_EQ(record->value, 3);
   }
-  EXPECT_EQ(CountedRecord::live, 0);
+  EXPECT_EQ(CountedRecord::live.load(), 0);
 }
 
 TEST(WindowMessageTest, DestroyedWindowIsGoneAndItsHandleNeverComesBack) {

@@ -129,8 +129,8 @@ class ChatMessages : public ::testing::Test {
     LoginKey = 0;
     SendQueue.Clear();
     SendQueue.ResetSequence(1);
-    AttachmentReceiver::Install(&attachments);
-    PictureUploadQueue::Install(&attachments);
+    AttachmentReceiver::Register(&attachments);
+    PictureUploadQueue::Register(&attachments);
     SessionPaths::SetAccount(QStringLiteral("bob"));
     window().AcceptRecord(kMsgReceivedMessage);
     window().AcceptRecord(kMsgUnsentMessage);
@@ -146,8 +146,8 @@ class ChatMessages : public ::testing::Test {
     });
   }
   ~ChatMessages() override {
-    AttachmentReceiver::Install(nullptr);
-    PictureUploadQueue::Install(nullptr);
+    AttachmentReceiver::Register(nullptr);
+    PictureUploadQueue::Register(nullptr);
     SetOldContactIds({});
     SendQueue.Clear();
   }

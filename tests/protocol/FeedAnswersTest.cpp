@@ -58,7 +58,7 @@ class FeedAnswersTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_account.Ready());
     OwnUserId = kOwnId;
-    SetFeedWindows(&m_windows);
+    IFeedWindows::Register(&m_windows);
     AppSendList.Clear();
     m_main.window().AcceptRecord(kMsgFeedInfoKeys);
     m_main.window().AcceptRecord(kMsgFeedUpdateKeys);
@@ -66,7 +66,7 @@ class FeedAnswersTest : public ::testing::Test {
       m_main.window().Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
   }
   void TearDown() override {
-    SetFeedWindows(nullptr);
+    IFeedWindows::Register(nullptr);
     OwnUserId = 0;
     AppSendList.Clear();
   }

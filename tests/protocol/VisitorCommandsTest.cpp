@@ -313,8 +313,8 @@ TEST(VisitorClipTags, OnlyDigitsUpToTheBracketMakeAClip) {
 // The attachments a page queued, recorded instead of downloaded.
 class RecordingAttachments : public AttachmentReceiver {
  public:
-  RecordingAttachments() { Install(this); }
-  ~RecordingAttachments() override { Install(nullptr); }
+  RecordingAttachments() { Register(this); }
+  ~RecordingAttachments() override { Register(nullptr); }
   void QueueDownload(const AttachmentItem& item) override {
     std::lock_guard lock(mutex);
     queued.push_back(item);
