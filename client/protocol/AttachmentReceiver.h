@@ -20,8 +20,9 @@ struct AttachmentItem {
 
 class AttachmentReceiver : public UpwardCalls<AttachmentReceiver> {
  public:
-  // Queues the download (the receive list's retry).
-  virtual void QueueDownload(const AttachmentItem& /*item*/) {}
+  // Queues the download (the receive list's retry). Without a registered receiver the
+  // attachment is logged as not fetched.
+  virtual void QueueDownload(const AttachmentItem& item);
   // Records the file: direction 1 download, 2 upload; file kind 0 picture, 1 voice, 2 video.
   virtual void RecordFile(const QString& /*path*/, int /*direction*/, int /*fileKind*/,
                           int /*state*/, const QString& /*text*/) {}

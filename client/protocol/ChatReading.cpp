@@ -225,10 +225,6 @@ std::optional<ReadMessage> ReadChatBody(std::span<const std::uint8_t> body, Rese
       record.content = QStringLiteral("视频消息[\\INSVIDEOID:%1.mp4]").arg(path);
     }
   }
-  if (!pictures.empty() && receiver == nullptr) {
-    LogInfo(u"no attachment queue: %u pictures of %s not fetched\r\n",
-            static_cast<std::uint32_t>(pictures.size()), record.sender);
-  }
   return read;
 }
 
