@@ -9,6 +9,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "UiThread.h"
+
 namespace {
 
 // The live windows of the process. Posting holds the lock while it queues the event and a
@@ -29,14 +31,25 @@ QEvent::Type WindowMessageEventType() {
   return type;
 }
 
+// A posted message. Its payload (if any) is destroyed with the event: after the handler ran,
+// or when Qt drops the event undelivered (the window was destroyed first, the application
+// ended).
 class WindowMessageEvent : public QEvent {
  public:
-  WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
-      : QEvent(WindowMessageEventType()), m_message(message), m_wParam(wParam), m_lParam(lParam) {}
+  WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, PostedPayload payload = {})
+      : QEvent(WindowMessageEventType()),
+        m_message(message),
+        m_wParam(wParam),
+        m_lParam(lParam),
+        m_payload(std::move(payload)) {}
+
+  // What the handler gets in lParam: the payload's address for a message with a record.
+  LPARAM LParam() { return m_payload ? reinterpret_cast<LPARAM>(&m_payload) : m_lParam; }
 
   UINT m_message;
   WPARAM m_wParam;
   LPARAM m_lParam;
+  PostedPayload m_payload;
 };
 
 // Only valid while the registry lock is held.
@@ -76,6 +89,15 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
+bool PostMessage(HWND window, UINT message, WPARAM wParam, PostedPayload&& payload) {
+  std::lock_guard lock(Registry().mutex);
+  CWnd* target = FindWindowLocked(window);
+  if (!target) return false;
+  QCoreApplication::postEvent(target,
+                              new WindowMessageEvent(message, wParam, 0, std::move(payload)));
+  return true;
+}
+
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   bool onOwnThread = false;
   {
@@ -100,6 +122,7 @@ bool IsWindow(HWND window) {
 }
 
 CWnd::CWnd(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+  PQ_ASSERT_UI_THREAD();
   auto& registry = Registry();
   std::lock_guard lock(registry.mutex);
   m_hWnd = static_cast<HWND>(++registry.lastHandle);
@@ -107,6 +130,7 @@ CWnd::CWnd(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
 }
 
 CWnd::~CWnd() {
+  PQ_ASSERT_UI_THREAD();
   std::lock_guard lock(Registry().mutex);
   Registry().windows.erase(static_cast<std::uintptr_t>(m_hWnd));
 }
@@ -117,6 +141,7 @@ bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (thread() != QThread::currentThread()) return ::SendMessage(m_hWnd, message, wParam, lParam);
+  PQ_ASSERT_UI_THREAD();
   return WindowProc(message, wParam, lParam);
 }
 
@@ -152,8 +177,9 @@ void CWnd::OnTimer(UINT_PTR) {}
 
 bool CWnd::event(QEvent* event) {
   if (event->type() == WindowMessageEventType()) {
-    const auto* posted = static_cast<WindowMessageEvent*>(event);
-    WindowProc(posted->m_message, posted->m_wParam, posted->m_lParam);
+    PQ_ASSERT_UI_THREAD();
+    auto* posted = static_cast<WindowMessageEvent*>(event);
+    WindowProc(posted->m_message, posted->m_wParam, posted->LParam());
     return true;
   }
   return QWidget::event(event);

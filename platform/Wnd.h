@@ -5,16 +5,20 @@
 // Every CWnd gets a process-wide handle when it is constructed and loses it when it is
 // destroyed. PostMessage may be called from any thread: the message is delivered on the UI
 // thread, in posting order, to the window's WindowProc, which looks the message up in the
-// class's message map. A heap object passed in wParam or lParam is created with new by the
-// sender and owned by the receiver, whose handler takes it back into a std::unique_ptr on its
-// first line. Posting to a handle that no longer exists returns false and the sender decides
-// what happens to the object.
+// class's message map. A message that carries a heap record is declared once with the
+// record's type (Msg.h): the sender posts a std::unique_ptr and the handler takes the record
+// back with the same declaration. Posting to a handle that no longer exists returns false and
+// leaves the record with the sender; a record whose message never reaches a handler that takes
+// it is destroyed with the message.
 
 #include <QWidget>
 
 #include <cstddef>
 #include <map>
+#include <memory>
 
+#include "Msg.h"
+#include "PostedPayload.h"
 #include "WinTypes.h"
 
 class CWnd;
@@ -36,6 +40,21 @@ struct MessageMap {
 
 // Thread-safe; false when the window does not exist (the message is not queued).
 bool PostMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Posts a message with a record in lParam. When the window exists the payload moves into the
+// message; otherwise it stays with the caller and false comes back.
+bool PostMessage(HWND window, UINT message, WPARAM wParam, PostedPayload&& payload);
+// Posts a typed message with its record; the record stays with the caller when the window
+// does not exist (false).
+template <typename T>
+bool PostMessage(HWND window, const Msg<T>& message, WPARAM wParam, std::unique_ptr<T>&& record) {
+  PostedPayload payload(std::move(record));
+  if (PostMessage(window, message.id, wParam, std::move(payload))) return true;
+  record = payload.template Take<T>();
+  return false;
+}
+// A message declared with a record is never posted with a bare number.
+template <typename T>
+bool PostMessage(HWND window, const Msg<T>& message, WPARAM wParam = 0, LPARAM lParam = 0) = delete;
 // Runs the window's handler on the UI thread and returns its result; from another thread it
 // blocks until the UI thread has run it. 0 when the window does not exist.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -53,6 +72,12 @@ class CWnd : public QWidget {
   HWND GetSafeHwnd() const { return m_hWnd; }
 
   bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  template <typename T>
+  bool PostMessage(const Msg<T>& message, WPARAM wParam, std::unique_ptr<T>&& record) {
+    return ::PostMessage(m_hWnd, message, wParam, std::move(record));
+  }
+  template <typename T>
+  bool PostMessage(const Msg<T>& message, WPARAM wParam = 0, LPARAM lParam = 0) = delete;
   // On the window's own thread runs WindowProc at once; elsewhere as ::SendMessage.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 

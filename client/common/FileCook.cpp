@@ -14,11 +14,10 @@
 
 #include "AppPaths.h"
 #include "FolderEntry.h"
-#include "PostQueue.h"
+#include "TipMessage.h"
 
 namespace {
 
-constexpr UINT kTipMessage = WM_USER + 2076;
 constexpr std::uint64_t kDefaultSpaceLimit = 0x80000;
 
 bool IsDiskFullErrno(int error) {
@@ -163,9 +162,7 @@ void CFileCook::CountDiskFull() {
   ++m_tipCount;
   m_diskFull = true;
   if (m_tipCount == 1 && m_showTip) {
-    PostToWindow(GetMainWindowHandle(), kTipMessage,
-                 reinterpret_cast<WPARAM>(new QString(QStringLiteral("提示"))),
-                 reinterpret_cast<LPARAM>(new QString(m_tipText)));
+    PostTip(m_tipText);
   }
 }
 

@@ -7,14 +7,12 @@
 
 #include "FileCook.h"
 #include "FolderEntry.h"
-#include "PostQueue.h"
+#include "TipMessage.h"
 #include "Wnd.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr UINT kTipMessage = WM_USER + 2076;
 
 QString EntryName(const fs::path& path) {
   return QString::fromStdString(path.filename().string());
@@ -45,10 +43,7 @@ void FolderCleaner::ThreadProc(std::unique_ptr<FolderCleaner> job) {
                 reinterpret_cast<LPARAM>(&job->folderKind));
   }
   if (job->m_someFailed) {
-    PostToWindow(GetMainWindowHandle(), kTipMessage,
-                 reinterpret_cast<WPARAM>(new QString(QStringLiteral("提示"))),
-                 reinterpret_cast<LPARAM>(new QString(
-                     QStringLiteral("部分文件无法删除，文件正在被另一个窗口或程序使用！"))));
+    PostTip(QStringLiteral("部分文件无法删除，文件正在被另一个窗口或程序使用！"));
   }
 }
 
@@ -88,12 +83,7 @@ void FolderCleaner::DeleteContents(const fs::path& folder) {
 
 void FolderCleaner::PostText(const QString& text) const {
   if (progressWnd == HWND{}) return;
-  auto* line = new char16_t[text.size() + 1];
-  std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), line);
-  line[text.size()] = 0;
-  if (!PostMessage(progressWnd, kFolderProgressMessage, 0, reinterpret_cast<LPARAM>(line))) {
-    delete[] line;
-  }
+  PostMessage(progressWnd, kFolderProgressLine, 0, std::make_unique<QString>(text));
 }
 
 void FolderCleaner::PostProgress(WPARAM kind, LPARAM value) const {

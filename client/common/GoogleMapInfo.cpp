@@ -58,9 +58,9 @@ bool IsIpAddressText(const QString& text) {
 }
 
 // Posts the picture message; the record is freed here when the window is gone.
-void PostPicture(MapPictureRequest* record, WPARAM outcome) {
-  if (!PostMessage(record->window, kMapPictureMessage, outcome, reinterpret_cast<LPARAM>(record)))
-    delete record;
+void PostPicture(std::unique_ptr<MapPictureRequest> record, WPARAM outcome) {
+  const HWND window = record->window;
+  PostMessage(window, kMapPictureMessage, outcome, std::move(record));
 }
 
 // Copies the file to a new file of that name in folder, or of the next free name: a name of
@@ -150,7 +150,7 @@ int RequestStaticMapPicture(const MapPictureRequest& request) {
   if (service.host.isEmpty() || SessionPaths::UserFolder().isEmpty() ||
       !IsCoordinateText(record->coord1) || !IsCoordinateText(record->coord2) ||
       !IsZoomText(record->zoom) || !QDir().mkpath(folder)) {
-    PostPicture(record.release(), 2);
+    PostPicture(std::move(record), 2);
     return 0;
   }
   auto call = std::make_unique<CWebCall>();
@@ -175,7 +175,7 @@ void CallBackSyncSync(CWebCall* webCall) {
     return;
   }
   std::unique_ptr<WebRequest> request(webCall->m_request);
-  auto* record = static_cast<MapPictureRequest*>(webCall->m_userData);
+  std::unique_ptr<MapPictureRequest> record(static_cast<MapPictureRequest*>(webCall->m_userData));
   webCall->m_request = nullptr;
   webCall->m_userData = nullptr;
   const QString content = request ? request->m_content : QString();
@@ -197,12 +197,8 @@ void CallBackSyncSync(CWebCall* webCall) {
   // the folder then is the pictures alone.
   if (!content.isEmpty()) QFile::remove(content);
   if (!record) return;
-  if (picture.isEmpty()) {
-    PostPicture(record, 2);
-  } else {
-    record->picturePath = picture;
-    PostPicture(record, 0);
-  }
+  if (!picture.isEmpty()) record->picturePath = picture;
+  PostPicture(std::move(record), picture.isEmpty() ? 2 : 0);
 }
 
 int ReverseGeocode(const QString& coord1, const QString& coord2, QString& address) {

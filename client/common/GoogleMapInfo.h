@@ -11,13 +11,15 @@
 
 #include <QString>
 
+#include "Msg.h"
 #include "WinTypes.h"
 
 class CWebCall;
 
+struct MapPictureRequest;
 // Message posted to the requesting window: wParam 0 = the picture is at picturePath, 2 = no
-// picture; lParam = the MapPictureRequest, which the window deletes in both cases.
-constexpr UINT kMapPictureMessage = WM_USER + 2152;
+// picture; the record is the MapPictureRequest in both cases.
+inline constexpr Msg<MapPictureRequest> kMapPictureMessage{WM_USER + 2152};
 
 struct MapPictureRequest {
   QString tag;     // the requester's value, carried through

@@ -19,21 +19,33 @@ Queue& TheQueue() {
 
 std::atomic<HWND> g_mainWindow{HWND{}};
 
-}  // namespace
-
-void PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+void Append(PostRecord record) {
   Queue& queue = TheQueue();
   {
     std::lock_guard lock(queue.mutex);
-    queue.records.push_back(PostRecord{window, message, wParam, lParam});
+    queue.records.push_back(std::move(record));
   }
   queue.changed.notify_one();
 }
 
+}  // namespace
+
+void PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Append(PostRecord{window, message, wParam, lParam, {}});
+}
+
+void PostToWindow(HWND window, UINT message, WPARAM wParam, PostedPayload payload) {
+  Append(PostRecord{window, message, wParam, 0, std::move(payload)});
+}
+
 void PostQueueClear() {
+  std::deque<PostRecord> dropped;
   Queue& queue = TheQueue();
-  std::lock_guard lock(queue.mutex);
-  queue.records.clear();
+  {
+    std::lock_guard lock(queue.mutex);
+    dropped.swap(queue.records);
+  }
+  // The records (and their heap records) are destroyed here, outside the lock.
 }
 
 std::optional<PostRecord> PostQueueTake(const std::atomic<bool>& stop) {
@@ -41,7 +53,7 @@ std::optional<PostRecord> PostQueueTake(const std::atomic<bool>& stop) {
   std::unique_lock lock(queue.mutex);
   queue.changed.wait(lock, [&] { return stop || !queue.records.empty(); });
   if (stop) return std::nullopt;
-  PostRecord record = queue.records.front();
+  PostRecord record = std::move(queue.records.front());
   queue.records.pop_front();
   return record;
 }

@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "ProfileIni.h"
 #include "TextHelpers.h"
+#include "UiThread.h"
 
 QString g_strSkinFolder;
 QString g_strSkinDataPath;
@@ -16,6 +17,7 @@ SkinColorTable g_skinColors;
 int g_nSkinTint = 0;
 
 void SetSkinFolder(const QString& skinName) {
+  PQ_ASSERT_UI_THREAD();
   g_strSkinFolder = AppPaths::ProgramPath(QStringLiteral("skin/") + skinName) + u'/';
   g_strSkinDataPath = g_strSkinFolder + QStringLiteral("kivdata");
   g_strSkinIndexPath = g_strSkinFolder + QStringLiteral("kivindex.ini");
@@ -33,6 +35,7 @@ void LoadSkinColors() {
       "255,255,255", "238,249,254", "119,119,119", "1,62,151",    "50,50,50",    "171,207,240",
       "238,250,254", "199,231,253", "224,243,255", "106,139,145", "191,234,255", "0,106,180",
       "0,106,180",   "244,246,255", "237,237,237", "83,193,249"};
+  PQ_ASSERT_UI_THREAD();
   static const char* const kTabDefaults[5] = {nullptr, "31,59,80", "31,59,80", "89,94,98",
                                               "101,101,101"};
   for (int i = 1; i <= 21; ++i) {
@@ -50,6 +53,7 @@ void LoadSkinColors() {
 }
 
 void LoadSkinTint() {
+  PQ_ASSERT_UI_THREAD();
   const QString name = ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("skin/skin.ini")),
                                              QStringLiteral("SKINSET"), QStringLiteral("vantorixq"),
                                              QStringLiteral("default"), 1024)

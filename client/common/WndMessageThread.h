@@ -12,6 +12,6 @@ class CWndMessageThread : public CThread {
 
  private:
   // A null or vanished window is replaced by the main window; message 0 and records without
-  // any window to go to are dropped (their lparam objects are not freed).
-  void Deliver(const PostRecord& record);
+  // any window to go to are dropped (with the heap records they carry).
+  void Deliver(PostRecord record);
 };

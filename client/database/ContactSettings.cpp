@@ -70,10 +70,8 @@ void MarkPresenceQueried(std::int32_t id) {
 }
 
 QString GetContactDisplayName(std::int32_t id) {
-  ContactDirectory* directory = ContactDirectory::Current();
-  if (directory == nullptr) return {};
   ContactInfo info;
-  directory->GetContactInfo(id, info, true);
+  ContactDirectory::Current().GetContactInfo(id, info, true);
   return info.m_strName;
 }
 

@@ -1,14 +1,13 @@
 #include "SchemaUpgrade.h"
 
 #include "Log.h"
-#include "PostQueue.h"
+#include "TipMessage.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
 
 namespace {
 
 constexpr const char* kLogSource = "SqlFun";
-constexpr UINT kNoticeMessage = WM_USER + 2076;
 
 struct SchemaObject {
   const char16_t* kind;  // "table" or "index"
@@ -139,9 +138,7 @@ const SchemaObject kMainIndexesAfter[] = {
 
 // The user is told through the main window, which shows the text in a message box.
 void PostNotice(const QString& text) {
-  PostToWindow(HWND{}, kNoticeMessage,
-               reinterpret_cast<WPARAM>(new QString(QStringLiteral("提示"))),
-               reinterpret_cast<LPARAM>(new QString(text)));
+  PostTip(text);
 }
 
 // The object exists only when the probe prepares, gives a row and counts more than 0.

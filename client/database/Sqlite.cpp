@@ -19,13 +19,12 @@
 #include "DefaultPassPhrase.h"
 #include "FileCook.h"
 #include "Log.h"
-#include "PostQueue.h"
+#include "TipMessage.h"
 #include "SqliteSettings.h"
 
 namespace {
 
 constexpr const char* kLogSource = "Sqlite";
-constexpr UINT kTipMessage = WM_USER + 2076;
 constexpr int kBusyTimeoutMs = 5000;
 
 const QString& DiskFullText() {
@@ -421,8 +420,7 @@ bool CSqlite::CheckDiskFull() {
   return m_diskFull;
 }
 
-// The tip goes to the main window as a posted message (title and text on the heap, freed by
-// the window): this runs on worker threads too, which never create a window. At most one tip
+// The tip goes to the main window as a posted message (its record freed by the window): this runs on worker threads too, which never create a window. At most one tip
 // per second in the whole process.
 void CSqlite::ReportDiskFull(const QString& tip) {
   if (!m_showTips) return;
@@ -431,8 +429,7 @@ void CSqlite::ReportDiskFull(const QString& tip) {
   do {
     if (now - last < 1) return;
   } while (!g_lastTipTime.compare_exchange_weak(last, now));
-  PostToWindow(HWND{}, kTipMessage, reinterpret_cast<WPARAM>(new QString(QStringLiteral("提示"))),
-               reinterpret_cast<LPARAM>(new QString(tip)));
+  PostTip(tip);
 }
 
 QString SqlPlaceholders(int n) {

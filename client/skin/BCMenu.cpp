@@ -10,6 +10,7 @@
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
+#include "UiThread.h"
 #include "Wnd.h"
 
 namespace {
@@ -174,10 +175,12 @@ BCMenu::BCMenu(QWidget* parent) : QMenu(parent) {
   setFont(MenuFont());
   setSeparatorsCollapsible(false);
   MenuSprite(false);
+  PQ_ASSERT_UI_THREAD();
   ++g_nLiveMenuCount;
 }
 
 BCMenu::~BCMenu() {
+  PQ_ASSERT_UI_THREAD();
   if (g_nLiveMenuCount > 0) --g_nLiveMenuCount;
 }
 

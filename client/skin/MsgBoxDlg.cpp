@@ -10,8 +10,6 @@
 
 namespace {
 
-MsgBoxHooks* g_msgBoxHooks = nullptr;
-
 // The icon strip: icons of 44 x 44 side by side, loaded by the first box for the process.
 const QImage& MsgBoxIcons() {
   static const QImage icons(AppPaths::ProgramPath(QStringLiteral("skin/kiv_msgbox.png")));
@@ -29,10 +27,6 @@ void DrawLine(QPainter* dc, const QRect& rect, const QString& text) {
 }
 
 }  // namespace
-
-void SetMsgBoxHooks(MsgBoxHooks* hooks) {
-  g_msgBoxHooks = hooks;
-}
 
 CMsgBoxDlg::CMsgBoxDlg(QWidget* parent, const QString& text, const QString& caption, int buttons,
                        bool firstDefault)
@@ -194,10 +188,10 @@ void CMsgBoxDlg::DrawDialog(QPainter* dc) {
 
 bool CMsgBoxDlg::OnControlClick(int id) {
   if (id == kMsgBoxBlockList) {
-    if (g_msgBoxHooks) g_msgBoxHooks->OpenSystemSetupPage(2);
+    MsgBoxHooks::Current().OpenSystemSetupPage(2);
     return true;
   }
-  if (id == kMsgBoxPassword && g_msgBoxHooks) g_msgBoxHooks->OpenPersonalSetupPage(4);
+  if (id == kMsgBoxPassword) MsgBoxHooks::Current().OpenPersonalSetupPage(4);
   if (id == kMsgBoxRelogin) m_bReloginChosen = true;
   const int result = MsgBoxResultOf(m_nButtons, id);
   if (result >= 0) EndDialogEx(result);

@@ -9,11 +9,11 @@
 
 #include "FileCook.h"
 #include "PostQueue.h"
+#include "TipMessage.h"
 
 namespace {
 
 const QString kTip = QStringLiteral("磁盘空间不足，无法完成操作！");
-constexpr UINT kTipMessage = WM_USER + 2076;
 constexpr UINT kSentinel = WM_USER + 9999;
 
 // Takes what was queued since the last call, up to a sentinel of our own, so that an empty
@@ -27,12 +27,11 @@ std::vector<Tip> TakeTips() {
   std::vector<Tip> tips;
   const std::atomic<bool> stop{false};
   for (;;) {
-    const std::optional<PostRecord> record = PostQueueTake(stop);
+    std::optional<PostRecord> record = PostQueueTake(stop);
     if (!record || record->message == kSentinel) break;
-    if (record->message != kTipMessage) continue;
-    std::unique_ptr<QString> title(reinterpret_cast<QString*>(record->wParam));
-    std::unique_ptr<QString> text(reinterpret_cast<QString*>(record->lParam));
-    tips.push_back(Tip{*title, *text});
+    if (record->message != kMsgShowTip) continue;
+    const std::unique_ptr<TipText> tip = kMsgShowTip.Take(record->payload);
+    tips.push_back(Tip{tip->title, tip->text});
   }
   return tips;
 }

@@ -30,8 +30,7 @@ class RecordingWnd : public CWnd {
  private:
   LRESULT OnProgress(WPARAM wParam, LPARAM lParam) {
     if (wParam == 0) {
-      std::unique_ptr<char16_t[]> line(reinterpret_cast<char16_t*>(lParam));
-      lines.push_back(QString::fromUtf16(line.get()));
+      lines.push_back(*kFolderProgressLine.Take(lParam));
     } else if (wParam == 1) {
       percents.push_back(lParam);
     } else if (wParam == 2) {

@@ -22,7 +22,7 @@ class MapWindow : public CWnd {
 
  public:
   LRESULT OnMapPicture(WPARAM wParam, LPARAM lParam) {
-    std::unique_ptr<MapPictureRequest> record(reinterpret_cast<MapPictureRequest*>(lParam));
+    const std::unique_ptr<MapPictureRequest> record = kMapPictureMessage.Take(lParam);
     results.emplace_back(wParam, *record);
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "CountedRecord.h"
 #include "PostQueue.h"
 #include "TestSupport.h"
 #include "Wnd.h"
@@ -16,7 +17,8 @@
 namespace {
 
 constexpr UINT kNumbered = WM_USER + 1;
-constexpr UINT kText = WM_USER + 2;
+constexpr Msg<QString> kText{WM_USER + 2};
+constexpr Msg<CountedRecord> kCounted{WM_USER + 3};  // in no window's map
 
 struct Received {
   UINT message;
@@ -36,8 +38,7 @@ class CRecordingWnd : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
   LRESULT OnText(WPARAM, LPARAM lParam) {
-    std::unique_ptr<QString> text(reinterpret_cast<QString*>(lParam));
-    texts.push_back(*text);
+    texts.push_back(*kText.Take(lParam));
     return 0;
   }
   DECLARE_MESSAGE_MAP()
@@ -118,9 +119,27 @@ TEST_F(PostQueueTest, RecordForADestroyedWindowGoesToTheMainWindow) {
   gone.reset();
 
   m_consumer.Start();
-  PostToWindow(goneHandle, kText, 0, reinterpret_cast<LPARAM>(new QString("窗口已关闭")));
+  PostToWindow(goneHandle, kText, 0, std::make_unique<QString>("窗口已关闭"));
   ASSERT_TRUE(WaitUntil([&] { return main.texts.size() == 1; }));
   EXPECT_EQ(main.texts[0], QString("窗口已关闭"));
+}
+
+TEST_F(PostQueueTest, RecordWithNowhereToGoIsFreed) {
+  CRecordingWnd witness;
+  m_consumer.Start();
+  PostToWindow(HWND{}, kCounted, 0, std::make_unique<CountedRecord>(1));
+  PostToWindow(witness.GetSafeHwnd(), 0, 0);  // message 0 is dropped too
+  Drain(witness);
+  EXPECT_EQ(CountedRecord::live.load(), 0);
+}
+
+TEST_F(PostQueueTest, RecordsStillQueuedAtExitAreFreed) {
+  for (int i = 0; i < 3; ++i)
+    PostToWindow(HWND{}, kCounted, 0, std::make_unique<CountedRecord>(i));
+  PostToWindow(HWND{}, kText, 0, std::make_unique<QString>("never shown"));
+  EXPECT_EQ(CountedRecord::live.load(), 3);
+  PostQueueClear();
+  EXPECT_EQ(CountedRecord::live.load(), 0);
 }
 
 TEST_F(PostQueueTest, RecordsFromSeveralThreadsKeepEachThreadsOrder) {

@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "DatabaseBackup.h"
 #include "PostQueue.h"
+#include "TipMessage.h"
 #include "Sqlite.h"
 #include "SqliteSettings.h"
 
@@ -65,10 +66,9 @@ std::vector<std::pair<QString, QString>> TakePostedNotices() {
   const std::atomic<bool> stop{false};
   while (auto record = PostQueueTake(stop)) {
     if (record->message == kSentinel) break;
-    if (record->message != WM_USER + 2076) continue;
-    std::unique_ptr<QString> title(reinterpret_cast<QString*>(record->wParam));
-    std::unique_ptr<QString> text(reinterpret_cast<QString*>(record->lParam));
-    notices.emplace_back(*title, *text);
+    if (record->message != kMsgShowTip) continue;
+    const std::unique_ptr<TipText> tip = kMsgShowTip.Take(record->payload);
+    notices.emplace_back(tip->title, tip->text);
   }
   return notices;
 }

@@ -73,20 +73,20 @@ class ChatWithService : public UserFolderFixture {
   void SetUp() override {
     UserFolderFixture::SetUp();
     // What the main window does with the messages and id records it receives.
-    m_main->window().AcceptRecord<ReceivedMessage>(kMsgReceivedMessage);
-    m_main->window().AcceptRecord<ReceivedMessage>(kMsgUnsentMessage);
+    m_main->window().AcceptRecord(kMsgReceivedMessage);
+    m_main->window().AcceptRecord(kMsgUnsentMessage);
     m_main->window().Accept(
         kMsgServerNotice, [](RecordedMessage& record, WPARAM wParam, LPARAM lParam) {
           CSqlite db;
           const bool open = db.Open(UserFolders::MainDbPath()) == 0;
           if (wParam == kNoticeMessageId) {
-            std::unique_ptr<MessageIdRecord> id(reinterpret_cast<MessageIdRecord*>(lParam));
+            const std::unique_ptr<MessageIdRecord> id = kMsgMessageIdNotice.Take(lParam);
             record.value =
                 static_cast<std::int64_t>((std::uint64_t{id->numberHigh} << 32) | id->numberLow);
             if (open) ApplyMessageIdRecord(db, *id);
           } else if (wParam == kNoticeDatabaseUpdate) {
-            std::unique_ptr<DatabaseUpdateRecord> update(
-                reinterpret_cast<DatabaseUpdateRecord*>(lParam));
+            const std::unique_ptr<DatabaseUpdateRecord> update =
+                kMsgDatabaseUpdateNotice.Take(lParam);
             record.value = update->kind == DatabaseUpdateRecord::kMessageIdSeen ? update->messageId
                                                                                 : update->value;
             if (open) ApplyDatabaseUpdate(db, *update);

@@ -68,11 +68,11 @@ class FileOffers : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
-    for (UINT message : {kMsgFileOffer, kMsgFileAccepted, kMsgFileRefused}) {
-      m_main->window().AcceptRecord<FileOfferRecord>(message);
+    for (const Msg<FileOfferRecord>& message :
+         {kMsgFileOffer, kMsgFileAccepted, kMsgFileRefused, kMsgOfflineFileOffer}) {
+      m_main->window().AcceptRecord(message);
     }
-    m_main->window().AcceptRecord<FileOfferRecord>(kMsgOfflineFileOffer);
-    m_main->window().AcceptRecord<FileNoticeRecord>(kMsgGroupOfflineFileNotice);
+    m_main->window().AcceptRecord(kMsgGroupOfflineFileNotice);
   }
   FileOfferRecord Posted(UINT message) {
     const auto found = m_main->window().WaitFor(message, {}, 10000);

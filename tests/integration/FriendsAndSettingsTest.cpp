@@ -50,8 +50,8 @@ std::uint32_t U32At(const InboundPacket& packet, std::size_t offset) {
 // Records the friend-verification events the routines hand to the main window.
 class VerifyEvents : public CFriendWindowCalls {
  public:
-  VerifyEvents() { SetFriendWindowCalls(this); }
-  ~VerifyEvents() override { SetFriendWindowCalls(nullptr); }
+  VerifyEvents() { CFriendWindowCalls::Register(this); }
+  ~VerifyEvents() override { CFriendWindowCalls::Register(nullptr); }
   void OnFriendVerifyMessage(const FriendVerifyEvent& event) override { events.push_back(event); }
   std::vector<FriendVerifyEvent> events;
 };

@@ -40,9 +40,9 @@ class NudgesAndConversations : public UserFolderFixture {
   void SetUp() override {
     UserFolderFixture::SetUp();
     auto& window = m_main->window();
-    window.AcceptRecord<WindowShakeRecord>(kMsgWindowShake);
-    window.AcceptRecord<MultiChatInviteRecord>(kMsgMultiChatJoined);
-    window.AcceptRecord<MultiChatMemberRecord>(kMsgMultiChatMemberLeft);
+    window.AcceptRecord(kMsgWindowShake);
+    window.AcceptRecord(kMsgMultiChatJoined);
+    window.AcceptRecord(kMsgMultiChatMemberLeft);
     window.Accept(kMsgAvatarChanged, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
   }
 };
@@ -215,8 +215,8 @@ TEST_F(NudgesAndConversations, OwnPicturesComeFromTheAvatarServer) {
   bob.Send(CMDG_PRESENCE_LIST_REQUEST, {});  // answered after the uploads were stored
   ASSERT_TRUE(bob.Receive(CMDG_PRESENCE_LIST));
 
-  m_main->window().AcceptRecord<ContactUpdateRows>(kMsgContactRows);
-  m_main->window().AcceptRecord<ContactUpdateRecord>(kMsgContactUpdate);
+  m_main->window().AcceptRecord(kMsgContactRows);
+  m_main->window().AcceptRecord(kMsgContactUpdate);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RequestContactList(0);

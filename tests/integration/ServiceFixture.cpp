@@ -57,7 +57,7 @@ void ServiceFixture::SetUp() {
   UseProxy(0);
   m_main = std::make_unique<ScopedMainWindow>();
   // Whoever else signs in to the organisation brings a presence change.
-  m_main->window().AcceptRecord<PresenceRecord>(kMsgPresenceChanged);
+  m_main->window().AcceptRecord(kMsgPresenceChanged);
 }
 
 void ServiceFixture::TearDown() {

@@ -59,7 +59,7 @@ class VotesAndFeed : public ServiceFixture {
     ASSERT_TRUE(m_account->Ready());
     // The panel and the main window run the answer handlers as their windows will.
     m_panel.Accept(kMsgVoteAnswer, [](RecordedMessage& record, WPARAM, LPARAM lParam) {
-      std::unique_ptr<InboundPacket> answer(reinterpret_cast<InboundPacket*>(lParam));
+      const std::unique_ptr<InboundPacket> answer = kMsgVoteAnswer.Take(lParam);
       HandleVoteAnswer(*answer);
       record.value = answer->Command();
     });
@@ -68,20 +68,18 @@ class VotesAndFeed : public ServiceFixture {
     SetAppCenterWindowHandle(m_panel.GetSafeHwnd());
     CRecordingWindow& main = m_main->window();
     main.Accept(kMsgFeedAnswer, [](RecordedMessage&, WPARAM, LPARAM lParam) {
-      std::unique_ptr<InboundPacket> answer(reinterpret_cast<InboundPacket*>(lParam));
-      HandleFeedAnswer(*answer);
+      HandleFeedAnswer(*kMsgFeedAnswer.Take(lParam));
     });
     main.Accept(kMsgFeedInfoKeys, [](RecordedMessage&, WPARAM, LPARAM lParam) {
-      std::unique_ptr<std::vector<FeedInfoKey>> keys(
-          reinterpret_cast<std::vector<FeedInfoKey>*>(lParam));
+      const std::unique_ptr<std::vector<FeedInfoKey>> keys = kMsgFeedInfoKeys.Take(lParam);
       if (!keys->empty()) QueueFeedInfoQuery(*keys);
     });
     for (const UINT plain : {kMsgFeedQueryDone, kMsgFeedUnread})
       main.Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
-    SetFeedWindows(&m_feedWindows);
+    IFeedWindows::Register(&m_feedWindows);
   }
   void TearDown() override {
-    SetFeedWindows(nullptr);
+    IFeedWindows::Register(nullptr);
     SetAppCenterWindowHandle({});
     m_thread.reset();
     AppSendList.Clear();

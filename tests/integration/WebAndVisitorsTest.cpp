@@ -75,11 +75,10 @@ class WebAndVisitors : public UserFolderFixture {
                             QString::number(m_service->HttpPort()));
     auto& window = m_main->window();
     window.Accept(kMsgVisitorAvatar, [](RecordedMessage& r, WPARAM w, LPARAM) { r.value = w; });
-    window.AcceptRecord<VisitorInfoList>(kMsgVisitorDetails);
-    window.AcceptRecord<VisitorTyping>(kMsgVisitorTyping);
+    window.AcceptRecord(kMsgVisitorDetails);
+    window.AcceptRecord(kMsgVisitorTyping);
     window.Accept(kMsgVisitorStoredMessage, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(l));
-      r.text = message->content;
+      r.text = kMsgVisitorStoredMessage.Take(l)->content;
     });
   }
   void TearDown() override {

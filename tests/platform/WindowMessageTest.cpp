@@ -11,23 +11,29 @@
 #include <thread>
 #include <vector>
 
+#include "CountedRecord.h"
 #include "TestSupport.h"
 #include "Wnd.h"
 
 namespace {
 
 constexpr UINT kNumbered = WM_USER + 1;
-constexpr UINT kText = WM_USER + 2;
+constexpr Msg<std::string> kText{WM_USER + 2};
 constexpr UINT kAnswer = WM_USER + 3;
 constexpr UINT kBaseOnly = WM_USER + 4;
 constexpr UINT kOverridden = WM_USER + 5;
 constexpr UINT kUnmapped = WM_USER + 6;
+constexpr Msg<CountedRecord> kCounted{WM_USER + 7};     // taken by the window
+constexpr Msg<CountedRecord> kCountedLeft{WM_USER + 8};  // not in the window's map
+// The same number as kCounted with another record type.
+constexpr Msg<std::string> kCountedAsText{kCounted.id};
 
 // Records what reaches it through its message map.
 class CRecordingWnd : public CWnd {
  public:
   std::vector<WPARAM> numbers;
   std::vector<std::string> texts;
+  std::vector<int> counted;
   QThread* answeredOn = nullptr;
 
  protected:
@@ -36,8 +42,13 @@ class CRecordingWnd : public CWnd {
     return 0;
   }
   LRESULT OnText(WPARAM, LPARAM lParam) {
-    std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-    texts.push_back(*text);
+    const std::unique_ptr<std::string> text = kText.Take(lParam);
+    texts.push_back(text ? *text : std::string("(none)"));
+    return 0;
+  }
+  LRESULT OnCounted(WPARAM, LPARAM lParam) {
+    const std::unique_ptr<CountedRecord> record = kCounted.Take(lParam);
+    counted.push_back(record ? record->value : -1);
     return 0;
   }
   LRESULT OnAnswer(WPARAM wParam, LPARAM lParam) {
@@ -52,6 +63,7 @@ BEGIN_MESSAGE_MAP(CRecordingWnd, CWnd)
 ON_MESSAGE(kNumbered, OnNumbered)
 ON_MESSAGE(kText, OnText)
 ON_MESSAGE(kAnswer, OnAnswer)
+ON_MESSAGE(kCounted, OnCounted)
 END_MESSAGE_MAP()
 
 class CBaseWnd : public CWnd {
@@ -123,16 +135,65 @@ TEST(WindowMessageTest, PostsFromOneThreadArriveInPostingOrder) {
   EXPECT_EQ(window.numbers, expected);
 }
 
-TEST(WindowMessageTest, ReceiverOwnsPostedHeapObject) {
+TEST(WindowMessageTest, TypedRecordTravelsFromAWorkerToTheHandler) {
   CRecordingWnd window;
   const HWND handle = window.GetSafeHwnd();
   std::thread sender([&] {
-    auto* text = new std::string("来自后台的消息");
-    if (!PostMessage(handle, kText, 0, reinterpret_cast<LPARAM>(text))) delete text;
+    EXPECT_TRUE(PostMessage(handle, kText, 0, std::make_unique<std::string>("来自后台的消息")));
   });
   sender.join();
   ASSERT_TRUE(WaitUntil([&] { return window.texts.size() == 1; }));
   EXPECT_EQ(window.texts[0], "来自后台的消息");
+  // The member posts the same way.
+  EXPECT_TRUE(window.PostMessage(kText, 0, std::make_unique<std::string>("second")));
+  ASSERT_TRUE(WaitUntil([&] { return window.texts.size() == 2; }));
+  EXPECT_EQ(window.texts[1], "second");
+}
+
+// Every way a posted record can end: taken by the handler, not taken, taken with a declaration
+// of another type, left undelivered when the window goes, refused for a window that is gone.
+TEST(WindowMessageTest, EveryPostedRecordIsFreedWithItsOwnType) {
+  ASSERT_EQ(CountedRecord::live.load(), 0);
+  {
+    CRecordingWnd window;
+    EXPECT_TRUE(window.PostMessage(kCounted, 0, std::make_unique<CountedRecord>(7)));
+    EXPECT_TRUE(window.PostMessage(kCountedLeft, 0, std::make_unique<CountedRecord>(8)));
+    EXPECT_TRUE(window.PostMessage(kNumbered, 1));
+    ASSERT_TRUE(WaitUntil([&] { return window.numbers.size() == 1; }));
+    EXPECT_EQ(window.counted, (std::vector<int>{7}));
+    EXPECT_EQ(CountedRecord::live.load(), 0);
+  }
+  {
+    // A record taken with a declaration of another type is not handed out, and still freed.
+    CRecordingWnd window;
+    EXPECT_TRUE(window.PostMessage(kCountedAsText, 0, std::make_unique<std::string>("text")));
+    EXPECT_TRUE(window.PostMessage(kNumbered, 2));
+    ASSERT_TRUE(WaitUntil([&] { return window.numbers.size() == 1; }));
+    EXPECT_EQ(window.counted, (std::vector<int>{-1}));
+
+    PostedPayload payload(std::make_unique<CountedRecord>(9));
+    EXPECT_FALSE(kCountedAsText.Take(payload));
+    EXPECT_EQ(CountedRecord::live.load(), 1);
+  }
+  EXPECT_EQ(CountedRecord::live.load(), 0);
+  {
+    auto window = std::make_unique<CRecordingWnd>();
+    for (int i = 0; i < 5; ++i)
+      EXPECT_TRUE(window->PostMessage(kCounted, 0, std::make_unique<CountedRecord>(i)));
+    EXPECT_EQ(CountedRecord::live.load(), 5);
+    window.reset();  // before the events were delivered
+    EXPECT_EQ(CountedRecord::live.load(), 0);
+  }
+  {
+    auto window = std::make_unique<CRecordingWnd>();
+    const HWND gone = window->GetSafeHwnd();
+    window.reset();
+    auto record = std::make_unique<CountedRecord>(3);
+    EXPECT_FALSE(PostMessage(gone, kCounted, 0, std::move(record)));
+    ASSERT_TRUE(record) << "a refused record stays with the sender";
+    EXPECT_EQ(record->value, 3);
+  }
+  EXPECT_EQ(CountedRecord::live.load(), 0);
 }
 
 TEST(WindowMessageTest, DestroyedWindowIsGoneAndItsHandleNeverComesBack) {

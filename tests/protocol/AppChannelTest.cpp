@@ -279,11 +279,7 @@ TEST_F(AppChannelTest, FeedRequestsAreLaidOutFieldByField) {
 
 TEST_F(AppChannelTest, AnswersReachTheWindowOfTheirFamily) {
   ScopedMainWindow main;
-  auto takePacket = [](RecordedMessage& record, WPARAM, LPARAM lParam) {
-    std::unique_ptr<InboundPacket> packet(reinterpret_cast<InboundPacket*>(lParam));
-    record.payload = *packet;
-  };
-  main.window().Accept(kMsgFeedAnswer, takePacket);
+  main.window().AcceptRecord(kMsgFeedAnswer);
   // Without the panel a vote answer is dropped: the main window gives 3131 another meaning.
   DispatchCommand(SingleAnswer(CMDG_VOTE_CAST_ANSWER, WireBytes().U32(1).U32(0).U32(2)), 1);
   DispatchCommand(SingleAnswer(CMDG_FEED_PUBLISH_ANSWER, WireBytes().U32(1).U32(2).U32(0)), 1);
@@ -294,7 +290,7 @@ TEST_F(AppChannelTest, AnswersReachTheWindowOfTheirFamily) {
   EXPECT_EQ(main.window().Count(kMsgSyncResult), 0u);
 
   CRecordingWindow panel;
-  panel.Accept(kMsgVoteAnswer, takePacket);
+  panel.AcceptRecord(kMsgVoteAnswer);
   SetAppCenterWindowHandle(panel.GetSafeHwnd());
   DispatchCommand(ReassembledAnswer(CMDG_VOTE_LIST, WireBytes().U32(5).U32(0)), 1);
   const auto vote = panel.WaitFor(kMsgVoteAnswer);

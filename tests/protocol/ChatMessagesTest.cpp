@@ -131,30 +131,25 @@ class ChatMessages : public ::testing::Test {
     LoginKey = 0;
     SendQueue.Clear();
     SendQueue.ResetSequence(1);
-    AttachmentReceiver::Install(&attachments);
-    PictureUploadQueue::Install(&attachments);
+    AttachmentReceiver::Register(&attachments);
+    PictureUploadQueue::Register(&attachments);
     SessionPaths::SetAccount(QStringLiteral("bob"));
-    auto takeMessage = [](RecordedMessage& record, WPARAM, LPARAM lParam) {
-      std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(lParam));
-      record.payload = *message;
-    };
-    window().Accept(kMsgReceivedMessage, takeMessage);
-    window().Accept(kMsgUnsentMessage, takeMessage);
+    window().AcceptRecord(kMsgReceivedMessage);
+    window().AcceptRecord(kMsgUnsentMessage);
     window().Accept(kMsgServerNotice, [](RecordedMessage& record, WPARAM wParam, LPARAM lParam) {
       if (wParam == kNoticeMessageId) {
-        std::unique_ptr<MessageIdRecord> id(reinterpret_cast<MessageIdRecord*>(lParam));
+        const std::unique_ptr<MessageIdRecord> id = kMsgMessageIdNotice.Take(lParam);
         record.value =
             static_cast<std::int64_t>((std::uint64_t{id->numberHigh} << 32) | id->numberLow);
         record.payload = *id;
       } else if (wParam == kNoticeVisitorSeen) {
-        std::unique_ptr<QString> text(reinterpret_cast<QString*>(lParam));
-        record.text = *text;
+        record.text = *kMsgVisitorNotice.Take(lParam);
       }
     });
   }
   ~ChatMessages() override {
-    AttachmentReceiver::Install(nullptr);
-    PictureUploadQueue::Install(nullptr);
+    AttachmentReceiver::Register(nullptr);
+    PictureUploadQueue::Register(nullptr);
     SetOldContactIds({});
     SendQueue.Clear();
   }

@@ -27,16 +27,14 @@ class AudioThreadTest : public ::testing::Test {
   void SetUp() override {
     AudioQueueClear();
     auto& window = main.window();
-    for (UINT message : {kMsgVoiceClipReady, kMsgVideoClipReady}) {
-      window.Accept(message, [](RecordedMessage& r, WPARAM w, LPARAM l) {
-        std::unique_ptr<QString> path(reinterpret_cast<QString*>(w));
-        r.text = *path;
-        r.value = l;
+    for (const Msg<QString>& message : {kMsgVoiceClipReady, kMsgVideoClipReady}) {
+      window.Accept(message, [message](RecordedMessage& r, WPARAM w, LPARAM l) {
+        r.text = *message.Take(l);
+        r.value = static_cast<std::int64_t>(w);
       });
     }
     window.Accept(kMsgReceivedMessage, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<ReceivedMessage> record(reinterpret_cast<ReceivedMessage*>(l));
-      r.text = record->content;
+      r.text = kMsgReceivedMessage.Take(l)->content;
     });
     RegisterClipWindow(main.handle());
   }

@@ -76,17 +76,14 @@ class ContactCommands : public ::testing::Test {
   ContactCommands() {
     SendQueue.Clear();
     OwnUserId = 1001;
-    window().AcceptRecord<ContactUpdateRows>(kMsgContactRows);
-    window().AcceptRecord<ContactUpdateRecord>(kMsgContactUpdate);
-    window().AcceptRecord<PresenceMap>(kMsgPresenceList);
-    window().AcceptRecord<PresenceRecord>(kMsgPresenceChanged);
-    window().AcceptRecord<MultiDomainRecord>(kMsgDomainRecord);
-    window().AcceptRecord<MultiDomainRecord>(kMsgDomainGroupRecord);
-    window().AcceptRecord<ReceivedMessage>(kMsgReceivedMessage);
-    window().Accept(kMsgTerminalEvent, [](RecordedMessage& record, WPARAM w, LPARAM) {
-      std::unique_ptr<TerminalNotice> p(reinterpret_cast<TerminalNotice*>(w));
-      record.payload = *p;
-    });
+    window().AcceptRecord(kMsgContactRows);
+    window().AcceptRecord(kMsgContactUpdate);
+    window().AcceptRecord(kMsgPresenceList);
+    window().AcceptRecord(kMsgPresenceChanged);
+    window().AcceptRecord(kMsgDomainRecord);
+    window().AcceptRecord(kMsgDomainGroupRecord);
+    window().AcceptRecord(kMsgReceivedMessage);
+    window().AcceptRecord(kMsgTerminalEvent);
     for (UINT plain : {kMsgContactListDone, kMsgPresenceListDone, kMsgMarkedChanged, kMsgContactIds,
                        kMsgDomainListDone, kMsgDomainListEmpty}) {
       window().Accept(plain, [](RecordedMessage& record, WPARAM w, LPARAM l) {

@@ -62,20 +62,15 @@ class FeedAnswersTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_account.Ready());
     OwnUserId = kOwnId;
-    SetFeedWindows(&m_windows);
+    IFeedWindows::Register(&m_windows);
     AppSendList.Clear();
-    auto takeKeys = [](RecordedMessage& record, WPARAM, LPARAM lParam) {
-      std::unique_ptr<std::vector<FeedInfoKey>> keys(
-          reinterpret_cast<std::vector<FeedInfoKey>*>(lParam));
-      record.payload = *keys;
-    };
-    m_main.window().Accept(kMsgFeedInfoKeys, takeKeys);
-    m_main.window().Accept(kMsgFeedUpdateKeys, takeKeys);
+    m_main.window().AcceptRecord(kMsgFeedInfoKeys);
+    m_main.window().AcceptRecord(kMsgFeedUpdateKeys);
     for (const UINT plain : {kMsgFeedQueryDone, kMsgFeedUnread})
       m_main.window().Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
   }
   void TearDown() override {
-    SetFeedWindows(nullptr);
+    IFeedWindows::Register(nullptr);
     OwnUserId = 0;
     AppSendList.Clear();
   }

@@ -28,14 +28,11 @@ class FriendLists : public ::testing::Test {
   FriendLists() {
     main.window().Accept(kMsgFriendGroupEvent, [](RecordedMessage& r, WPARAM w, LPARAM l) {
       if (w == kFriendGroupListed) {
-        std::unique_ptr<FriendGroupRecord> group(reinterpret_cast<FriendGroupRecord*>(l));
-        r.payload = *group;
+        r.payload = *kMsgFriendGroupListed.Take(l);
       } else if (w == kFriendsCurrent || w == kFriendsRemoved) {
-        std::unique_ptr<FriendSyncList> list(reinterpret_cast<FriendSyncList*>(l));
-        r.payload = *list;
+        r.payload = *kMsgFriendSyncList.Take(l);
       } else {
-        std::unique_ptr<PacketCopy> copy(reinterpret_cast<PacketCopy*>(l));
-        r.bytes = copy->bytes;
+        r.bytes = kMsgFriendGroupCopy.Take(l)->bytes;
       }
     });
   }

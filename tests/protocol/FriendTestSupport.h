@@ -111,8 +111,8 @@ inline std::vector<SentRequest> TakeSent(const std::set<std::uint16_t>& partComm
 // Records what the routines ask of the windows; registered for its lifetime.
 class RecordingFriendWindows : public CFriendWindowCalls {
  public:
-  RecordingFriendWindows() { SetFriendWindowCalls(this); }
-  ~RecordingFriendWindows() override { SetFriendWindowCalls(nullptr); }
+  RecordingFriendWindows() { CFriendWindowCalls::Register(this); }
+  ~RecordingFriendWindows() override { CFriendWindowCalls::Register(nullptr); }
 
   void OnFriendVerifyMessage(const FriendVerifyEvent& event) override { events.push_back(event); }
   void RefreshContactEntry(std::uint32_t contactId) override { refreshed.push_back(contactId); }

@@ -29,12 +29,11 @@ class MultiChatTest : public ::testing::Test {
     OwnUserId = 1001;
     SendQueue.Clear();
     auto& window = main.window();
-    window.AcceptRecord<MultiChatInviteRecord>(kMsgMultiChatJoined);
-    window.AcceptRecord<MultiChatMemberRecord>(kMsgMultiChatMemberLeft);
+    window.AcceptRecord(kMsgMultiChatJoined);
+    window.AcceptRecord(kMsgMultiChatMemberLeft);
     window.Accept(kMsgServerNotice, [](RecordedMessage& r, WPARAM w, LPARAM l) {
       ASSERT_EQ(w, kNoticeMessageId);
-      std::unique_ptr<MessageIdRecord> p(reinterpret_cast<MessageIdRecord*>(l));
-      r.payload = *p;
+      r.payload = *kMsgMessageIdNotice.Take(l);
     });
   }
   void TearDown() override {
@@ -223,7 +222,7 @@ TEST_F(MultiChatTest, KeptInvitationsAndMemberNotices) {
 
 TEST(MultiChatRecords, StoredPathPostsWithItsOwnTimeAndFlags) {
   ScopedMainWindow main;
-  main.window().AcceptRecord<MultiChatInviteRecord>(kMsgMultiChatJoined);
+  main.window().AcceptRecord(kMsgMultiChatJoined);
   const auto fields = BigEndian({1002, 31, 1, 1002, 2, 1003, 1004});
   const auto invite = ParseMultiChatInvite(fields);
   ASSERT_TRUE(invite);

@@ -30,11 +30,6 @@
 
 namespace {
 
-struct DataLinePost {
-  DataLineItem item;
-  OfflineFileTask task;
-};
-
 class NoticesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,15 +39,10 @@ class NoticesTest : public ::testing::Test {
     m_account = SessionPaths::Account();
     SessionPaths::SetAccount(QStringLiteral("alice@demo.pelquardo"));
     auto& window = main.window();
-    window.AcceptRecord<WindowShakeRecord>(kMsgWindowShake);
-    for (UINT message : {kMsgDataLineFile, kMsgDataLineFileStored}) {
-      window.Accept(message, [](RecordedMessage& r, WPARAM w, LPARAM l) {
-        std::unique_ptr<DataLineItem> item(reinterpret_cast<DataLineItem*>(w));
-        std::unique_ptr<OfflineFileTask> task(reinterpret_cast<OfflineFileTask*>(l));
-        r.payload = DataLinePost{*item, *task};
-      });
-    }
-    window.AcceptRecord<MessageIdRecord>(kMsgServerNotice);
+    window.AcceptRecord(kMsgWindowShake);
+    window.AcceptRecord(kMsgDataLineFile);
+    window.AcceptRecord(kMsgDataLineFileStored);
+    window.AcceptRecord(kMsgMessageIdNotice);
     window.Accept(kMsgAvatarChanged, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
   }
   void TearDown() override {
@@ -189,7 +179,7 @@ TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   Run(Single(CMDG_DATA_LINE_FILE_2, DataLineFields(kFiveAbove4G, "a.txt")));
   const auto posted = main.window().WaitFor(kMsgDataLineFile);
   ASSERT_TRUE(posted);
-  const auto post = std::any_cast<DataLinePost>(posted->payload);
+  const auto post = std::any_cast<DataLineFileRecord>(posted->payload);
   EXPECT_EQ(post.item.device, 2);
   EXPECT_EQ(post.item.id, 1005);  // the sending device
   EXPECT_EQ(post.item.fileid, 99);
@@ -214,7 +204,7 @@ TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
       HandleDataLineFile(CMDG_DATA_LINE_FILE_3, DataLineFields(kFiveAbove4G, "b.txt"), true));
   const auto replayed = main.window().WaitFor(kMsgDataLineFileStored);
   ASSERT_TRUE(replayed);
-  EXPECT_EQ(std::any_cast<DataLinePost>(replayed->payload).item.device, 3);
+  EXPECT_EQ(std::any_cast<DataLineFileRecord>(replayed->payload).item.device, 3);
 }
 
 TEST_F(NoticesTest, MissedDataLineNoticesAreReplayed) {
@@ -231,7 +221,7 @@ TEST_F(NoticesTest, MissedDataLineNoticesAreReplayed) {
                       WholePacket(c.command, DataLineFields(kFiveAbove4G, "c.txt"))));
     const auto replayed = main.window().WaitFor(kMsgDataLineFileStored);
     ASSERT_TRUE(replayed) << c.type;
-    const auto post = std::any_cast<DataLinePost>(replayed->payload);
+    const auto post = std::any_cast<DataLineFileRecord>(replayed->payload);
     EXPECT_EQ(post.item.device, c.device);
     EXPECT_EQ(post.task.fileName, QStringLiteral("c.txt"));
     EXPECT_FALSE(main.window().Find(kMsgDataLineFile));

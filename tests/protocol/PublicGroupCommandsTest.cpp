@@ -27,10 +27,24 @@
 
 namespace {
 
-// Records every window call as a text; the pane holds the records stored in it.
-class FakeGroupWindows : public GroupWindowCalls {
+// Stands in for every group window: records each call as a text; the pane holds the records
+// stored in it. Registered for the test's lifetime.
+class RecordingGroupWindows : public PublicGroupPaneCalls,
+                              public GroupChatWindowCalls,
+                              public GroupMainWindowCalls,
+                              public GroupSearchDialogCalls,
+                              public GroupVerifyListCalls {
  public:
-  bool pane = true;
+  RecordingGroupWindows() { Register(this); }
+  ~RecordingGroupWindows() override { Register(nullptr); }
+  static void Register(RecordingGroupWindows* windows) {
+    PublicGroupPaneCalls::Register(windows);
+    GroupChatWindowCalls::Register(windows);
+    GroupMainWindowCalls::Register(windows);
+    GroupSearchDialogCalls::Register(windows);
+    GroupVerifyListCalls::Register(windows);
+  }
+
   bool superAdmin = false;
   std::optional<std::uint32_t> search;
   std::map<std::int32_t, PublicGroupInfo> records;
@@ -39,7 +53,6 @@ class FakeGroupWindows : public GroupWindowCalls {
   GroupVerifyFields verify;
   int verifyStored = -1;
 
-  bool HasPublicGroupPane() override { return pane; }
   bool HasPaneItem(std::int32_t id) override { return records.contains(id); }
   void RemovePaneItem(std::int32_t id) override { calls << QStringLiteral("remove %1").arg(id); }
   void RelabelPaneItem(std::int32_t id, const QString& name) override {
@@ -64,7 +77,6 @@ class FakeGroupWindows : public GroupWindowCalls {
   void ShowGroupCreatedPrompt(std::int32_t id) override {
     calls << QStringLiteral("created %1").arg(id);
   }
-  bool HasGroupChatWindow(std::uint32_t) override { return true; }
   void CloseForGroupGone(std::uint32_t sid) override {
     calls << QStringLiteral("close %1").arg(sid);
   }
@@ -107,15 +119,12 @@ class PublicGroupCommandsTest : public ::testing::Test {
     OwnUserId = 1001;
     LoginKey = 0;
     SendQueue.Clear();
-    GroupWindowCalls::Register(&m_windows);
-    m_main.window().AcceptRecord<ReceivedMessage>(kMsgReceivedMessage);
+    m_main.window().AcceptRecord(kMsgReceivedMessage);
     m_main.window().Accept(kMsgGroupPacketQuiet, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<PacketCopy> copy(reinterpret_cast<PacketCopy*>(l));
-      r.bytes = copy->bytes;
+      r.bytes = kMsgGroupPacketQuiet.Take(l)->bytes;
     });
   }
   void TearDown() override {
-    GroupWindowCalls::Register(nullptr);
     SendQueue.Clear();
     OwnUserId = 0;
   }
@@ -150,7 +159,7 @@ class PublicGroupCommandsTest : public ::testing::Test {
 
   UserDatabaseFolder m_folder;
   ScopedMainWindow m_main;
-  FakeGroupWindows m_windows;
+  RecordingGroupWindows m_windows;
 };
 
 // One full entry of list 132.
@@ -224,7 +233,7 @@ TEST_F(PublicGroupCommandsTest, ARefusedEditTakesTheGroupBackToItsStateBeforeThe
   edited.name = QStringLiteral("edited");
   edited.update_time = 0;
   SavePublicGroupRecord(edited, false);
-  m_windows.pane = false;  // the pane is closed: the backup still restores the row
+  PublicGroupPaneCalls::Register(nullptr);  // the pane is closed: the backup still restores the row
   OnModifyGroupAck(PacketOf(CMDG_GROUP_MODIFY_ANSWER, 28, {{12, 1}, {16, 30}}, {{20, 1}}));
   EXPECT_EQ(Rows(), QStringList{QStringLiteral("30|G30|1001||1001,1002|300|1")});
 

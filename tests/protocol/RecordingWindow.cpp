@@ -13,23 +13,23 @@
 #include "WndMessageThread.h"
 
 BEGIN_MESSAGE_MAP(CRecordingWindow, CWnd)
-ON_MESSAGE(kMsgSignInFailed, OnText)
+ON_MESSAGE(kMsgSignInFailed, OnRecord<kMsgSignInFailed>)
 ON_MESSAGE(kMsgSignInSucceeded, OnPlain)
-ON_MESSAGE(kMsgQrCodeState, OnText)
-ON_MESSAGE(kMsgQrCodeConfirmed, OnCopy)
-ON_MESSAGE(kMsgForcedOffline, OnText)
+ON_MESSAGE(kMsgQrCodeState, OnRecord<kMsgQrCodeState>)
+ON_MESSAGE(kMsgQrCodeConfirmed, OnRecord<kMsgQrCodeConfirmed>)
+ON_MESSAGE(kMsgForcedOffline, OnRecord<kMsgForcedOffline>)
 ON_MESSAGE(kMsgConnectionLost, OnPlain)
 ON_MESSAGE(kMsgServerNotice, OnNotice)
-ON_MESSAGE(kMsgReceivedMessage, OnReceived)
-ON_MESSAGE(kMsgUnsentMessage, OnReceived)
-ON_MESSAGE(kMsgShowTip, OnTip)
+ON_MESSAGE(kMsgReceivedMessage, OnRecord<kMsgReceivedMessage>)
+ON_MESSAGE(kMsgUnsentMessage, OnRecord<kMsgUnsentMessage>)
+ON_MESSAGE(kMsgShowTip, OnRecord<kMsgShowTip>)
 ON_MESSAGE(kMsgResync, OnPlain)
 ON_MESSAGE(kMsgAccountDeleted, OnPlain)
-ON_MESSAGE(kMsgGroupPacket, OnCopy)
-ON_MESSAGE(kMsgSyncResult, OnCopy)
-ON_MESSAGE(kMsgFriendPacket, OnCopy)
-ON_MESSAGE(kMsgFriendGroupEvent, OnCopy)
-ON_MESSAGE(kMsgVisitorPacket, OnCopy)
+ON_MESSAGE(kMsgGroupPacket, OnRecord<kMsgGroupPacket>)
+ON_MESSAGE(kMsgSyncResult, OnRecord<kMsgSyncResult>)
+ON_MESSAGE(kMsgFriendPacket, OnRecord<kMsgFriendPacket>)
+ON_MESSAGE(kMsgFriendGroupEvent, OnRecord<kMsgFriendGroupCopy>)
+ON_MESSAGE(kMsgVisitorPacket, OnRecord<kMsgVisitorPacket>)
 ON_MESSAGE(WM_COMMAND, OnPlain)
 END_MESSAGE_MAP()
 
@@ -68,22 +68,17 @@ void CRecordingWindow::Record(RecordedMessage message) {
   m_messages.push_back(std::move(message));
 }
 
-LRESULT CRecordingWindow::OnText(WPARAM wParam, LPARAM lParam) {
-  std::unique_ptr<QString> text(reinterpret_cast<QString*>(lParam));
-  RecordedMessage record;
-  record.wParam = wParam;
-  if (text) record.text = *text;
-  Record(std::move(record));
-  return 0;
+void CRecordingWindow::Keep(RecordedMessage& record, const PacketCopy& copy) {
+  record.bytes = copy.bytes;
 }
 
-LRESULT CRecordingWindow::OnReceived(WPARAM wParam, LPARAM lParam) {
-  std::unique_ptr<ReceivedMessage> message(reinterpret_cast<ReceivedMessage*>(lParam));
-  RecordedMessage record;
-  record.wParam = wParam;
-  if (message) record.payload = *message;
-  Record(std::move(record));
-  return 0;
+void CRecordingWindow::Keep(RecordedMessage& record, const ReceivedMessage& message) {
+  record.payload = message;
+}
+
+void CRecordingWindow::Keep(RecordedMessage& record, const TipText& tip) {
+  record.title = tip.title;
+  record.text = tip.text;
 }
 
 LRESULT CRecordingWindow::OnPlain(WPARAM wParam, LPARAM) {
@@ -93,36 +88,17 @@ LRESULT CRecordingWindow::OnPlain(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CRecordingWindow::OnCopy(WPARAM wParam, LPARAM lParam) {
-  std::unique_ptr<PacketCopy> copy(reinterpret_cast<PacketCopy*>(lParam));
-  RecordedMessage record;
-  record.wParam = wParam;
-  if (copy) record.bytes = copy->bytes;
-  Record(std::move(record));
-  return 0;
-}
-
 LRESULT CRecordingWindow::OnNotice(WPARAM wParam, LPARAM lParam) {
   RecordedMessage record;
   record.wParam = wParam;
   if (wParam == kNoticeDatabaseUpdate) {
-    std::unique_ptr<DatabaseUpdateRecord> update(reinterpret_cast<DatabaseUpdateRecord*>(lParam));
+    const std::unique_ptr<DatabaseUpdateRecord> update = kMsgDatabaseUpdateNotice.Take(lParam);
     record.value =
         update->kind == DatabaseUpdateRecord::kSetOrgType ? update->value : update->messageId;
   } else if (wParam == kNoticeMessageId) {
-    std::unique_ptr<MessageIdRecord> id(reinterpret_cast<MessageIdRecord*>(lParam));
+    const std::unique_ptr<MessageIdRecord> id = kMsgMessageIdNotice.Take(lParam);
     record.value = static_cast<std::int64_t>((std::uint64_t{id->numberHigh} << 32) | id->numberLow);
   }
-  Record(std::move(record));
-  return 0;
-}
-
-LRESULT CRecordingWindow::OnTip(WPARAM wParam, LPARAM lParam) {
-  std::unique_ptr<QString> title(reinterpret_cast<QString*>(wParam));
-  std::unique_ptr<QString> text(reinterpret_cast<QString*>(lParam));
-  RecordedMessage record;
-  record.title = *title;
-  record.text = *text;
   Record(std::move(record));
   return 0;
 }
@@ -172,7 +148,7 @@ ScopedMainWindow::ScopedMainWindow()
 }
 
 ScopedMainWindow::~ScopedMainWindow() {
-  // Let what is queued arrive (and be freed) before the window goes.
+  // Let what is queued arrive before the window goes (what does not is freed with its record).
   EXPECT_TRUE(DrainPostQueue());
   m_poster->StopAndWait();
   SetMainWindowHandle(HWND{});

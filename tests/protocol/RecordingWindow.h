@@ -1,6 +1,6 @@
 #pragma once
-// A window that records the messages the connection threads post upward and frees the heap
-// objects they carry. Tests make it the main window (and the login window).
+// A window that records the messages the connection threads post upward and takes the records
+// they carry. Tests make it the main window (and the login window).
 
 #include <QString>
 
@@ -13,7 +13,12 @@
 #include <optional>
 #include <vector>
 
+#include "Msg.h"
 #include "Wnd.h"
+
+struct PacketCopy;
+struct ReceivedMessage;
+struct TipText;
 
 struct RecordedMessage {
   UINT message = 0;
@@ -39,27 +44,35 @@ class CRecordingWindow : public CWnd {
                                          int timeoutMs = 5000) const;
   void Clear();
 
-  // Takes the messages with this id that the window does not know itself: the taker owns what
-  // wParam/lParam carry (it frees the heap records) and fills the record, e.g. its payload.
+  // Takes the messages with this id that the window does not know itself: the taker takes the
+  // record of the message (with its declaration) and fills the recorded message, e.g. its
+  // payload.
   using Taker = std::function<void(RecordedMessage& record, WPARAM wParam, LPARAM lParam)>;
   void Accept(UINT message, Taker taker);
-  // Takes the messages with this id whose lParam is a heap Record: the window frees it and
-  // keeps a copy as the payload.
+  // Takes the messages of this declaration and keeps a copy of their record as the payload.
   template <typename Record>
-  void AcceptRecord(UINT message) {
-    Accept(message, [](RecordedMessage& record, WPARAM, LPARAM lParam) {
-      std::unique_ptr<Record> owned(reinterpret_cast<Record*>(lParam));
-      record.payload = *owned;
+  void AcceptRecord(const Msg<Record>& message) {
+    Accept(message, [message](RecordedMessage& record, WPARAM, LPARAM lParam) {
+      if (const std::unique_ptr<Record> owned = message.Take(lParam)) record.payload = *owned;
     });
   }
 
  private:
-  LRESULT OnText(WPARAM wParam, LPARAM lParam);
+  // Records a message of this declaration with what its record holds (see Keep).
+  template <const auto& kMessage>
+  LRESULT OnRecord(WPARAM wParam, LPARAM lParam) {
+    RecordedMessage record;
+    record.wParam = wParam;
+    if (const auto owned = kMessage.Take(lParam)) Keep(record, *owned);
+    Record(std::move(record));
+    return 0;
+  }
+  static void Keep(RecordedMessage& record, const QString& text) { record.text = text; }
+  static void Keep(RecordedMessage& record, const PacketCopy& copy);
+  static void Keep(RecordedMessage& record, const ReceivedMessage& message);
+  static void Keep(RecordedMessage& record, const TipText& tip);
   LRESULT OnPlain(WPARAM wParam, LPARAM lParam);
-  LRESULT OnReceived(WPARAM wParam, LPARAM lParam);  // payload: the ReceivedMessage
-  LRESULT OnCopy(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotice(WPARAM wParam, LPARAM lParam);
-  LRESULT OnTip(WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Record(RecordedMessage message);
 

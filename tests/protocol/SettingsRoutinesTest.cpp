@@ -23,8 +23,7 @@ class SyncRoutines : public ::testing::Test {
   SyncRoutines() {
     main.window().Accept(kMsgServerNotice, [](RecordedMessage& r, WPARAM w, LPARAM l) {
       if (w == kNoticeOrgConfig || w == kNoticeOrgConfigFirst) {
-        std::unique_ptr<OrgConfigRecord> record(reinterpret_cast<OrgConfigRecord*>(l));
-        r.payload = *record;
+        r.payload = *kMsgOrgConfigNotice.Take(l);
       }
     });
     main.window().Accept(kMsgQuickRepliesChanged, [](RecordedMessage&, WPARAM, LPARAM) {});

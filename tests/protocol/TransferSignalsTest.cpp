@@ -86,34 +86,24 @@ Bytes NoticeBody(std::uint32_t sender, const std::vector<std::uint32_t>& receive
 
 // Takes every record type these handlers post.
 void AcceptTransferRecords(CRecordingWindow& window) {
-  const auto take = [](auto* tag) {
-    using Record = std::remove_pointer_t<decltype(tag)>;
-    return [](RecordedMessage& r, WPARAM, LPARAM l) {
-      std::unique_ptr<Record> p(reinterpret_cast<Record*>(l));
-      r.payload = *p;
-    };
-  };
-  for (UINT message : {kMsgFileRefused, kMsgFileAccepted, kMsgFileOffer, kMsgOfflineFileOffer,
-                       kMsgFileSwitchedOffline})
-    window.Accept(message, take(static_cast<FileOfferRecord*>(nullptr)));
-  for (UINT message : {kMsgGroupFileNotice, kMsgGroupOfflineFileNotice})
-    window.Accept(message, take(static_cast<FileNoticeRecord*>(nullptr)));
-  for (UINT message : {kMsgFolderOffer, kMsgFolderRefused, kMsgFolderAccepted})
-    window.Accept(message, take(static_cast<FolderOfferRecord*>(nullptr)));
-  window.Accept(kMsgGroupFolderNotice, take(static_cast<FolderNoticeRecord*>(nullptr)));
+  for (const Msg<FileOfferRecord>& message : {kMsgFileRefused, kMsgFileAccepted, kMsgFileOffer,
+                                               kMsgOfflineFileOffer, kMsgFileSwitchedOffline})
+    window.AcceptRecord(message);
+  for (const Msg<FileNoticeRecord>& message : {kMsgGroupFileNotice, kMsgGroupOfflineFileNotice})
+    window.AcceptRecord(message);
+  for (const Msg<FolderOfferRecord>& message :
+       {kMsgFolderOffer, kMsgFolderRefused, kMsgFolderAccepted})
+    window.AcceptRecord(message);
+  window.AcceptRecord(kMsgGroupFolderNotice);
   window.Accept(kMsgServerNotice, [](RecordedMessage& r, WPARAM w, LPARAM l) {
     if (w == kNoticeMessageId) {
-      std::unique_ptr<MessageIdRecord> p(reinterpret_cast<MessageIdRecord*>(l));
-      r.payload = *p;
+      r.payload = *kMsgMessageIdNotice.Take(l);
     } else if (w == kNoticeVisitorRow) {
-      std::unique_ptr<QString> p(reinterpret_cast<QString*>(l));
-      r.text = *p;
+      r.text = *kMsgVisitorNotice.Take(l);
     } else if (w == kNoticeRemoteAssistRequest || w == kNoticeRemoteAssistReply) {
-      std::unique_ptr<RemoteAssistRecord> p(reinterpret_cast<RemoteAssistRecord*>(l));
-      r.payload = *p;
+      r.payload = *kMsgRemoteAssistNotice.Take(l);
     } else {
-      std::unique_ptr<VoiceSignalRecord> p(reinterpret_cast<VoiceSignalRecord*>(l));
-      r.payload = *p;
+      r.payload = *kMsgVoiceNotice.Take(l);
     }
   });
 }

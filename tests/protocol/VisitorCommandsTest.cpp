@@ -58,12 +58,11 @@ class VisitorCommandsTest : public ::testing::Test {
     SendQueue.Clear();
     OwnUserId = 1001;
     auto& window = m_main.window();
-    window.AcceptRecord<VisitorInfoList>(kMsgVisitorDetails);
-    window.AcceptRecord<VisitorStateList>(kMsgVisitorStates);
-    window.AcceptRecord<VisitorTyping>(kMsgVisitorTyping);
-    for (UINT message : {kMsgMessageNotDelivered, kMsgVisitorStoredMessage}) {
-      window.AcceptRecord<ReceivedMessage>(message);
-    }
+    window.AcceptRecord(kMsgVisitorDetails);
+    window.AcceptRecord(kMsgVisitorStates);
+    window.AcceptRecord(kMsgVisitorTyping);
+    window.AcceptRecord(kMsgMessageNotDelivered);
+    window.AcceptRecord(kMsgVisitorStoredMessage);
   }
   void TearDown() override {
     SendQueue.Clear();
@@ -320,8 +319,8 @@ TEST(VisitorClipTags, OnlyDigitsUpToTheBracketMakeAClip) {
 // The attachments a page queued, recorded instead of downloaded.
 class RecordingAttachments : public AttachmentReceiver {
  public:
-  RecordingAttachments() { Install(this); }
-  ~RecordingAttachments() override { Install(nullptr); }
+  RecordingAttachments() { Register(this); }
+  ~RecordingAttachments() override { Register(nullptr); }
   void QueueDownload(const AttachmentItem& item) override {
     std::lock_guard lock(mutex);
     queued.push_back(item);

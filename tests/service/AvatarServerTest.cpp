@@ -48,7 +48,7 @@ std::vector<PostRecord> TakePosts() {
   std::vector<PostRecord> posts;
   while (auto record = PostQueueTake(stop)) {
     if (record->message == kSentinel) break;
-    posts.push_back(*record);
+    posts.push_back(std::move(*record));
   }
   return posts;
 }

@@ -61,7 +61,7 @@ bool ReadFixed(std::uint16_t command, std::span<const std::uint8_t> body, const 
 void PostFixed(const InboundPacket& message, const FixedLayout& layout) {
   VoiceSignalRecord record = NewRecord(message.Command());
   if (ReadFixed(message.Command(), BodyOf(message), layout, record))
-    PostRecord(kMsgServerNotice, layout.subCode, record);
+    PostRecord(kMsgVoiceNotice, layout.subCode, record);
 }
 
 // 157: creator and conversation, then the password text (empty for the short request).
@@ -76,7 +76,7 @@ void OnConferenceRequest(const InboundPacket& message) {
   const auto converted = Utf8ToWide(password);
   if (!converted) return LogMalformed(message);
   record.text = *converted;
-  PostRecord(kMsgServerNotice, kNoticeMeetingPassword, std::move(record));
+  PostRecord(kMsgVoiceNotice, kNoticeMeetingPassword, std::move(record));
 }
 
 // Reads a count and that many ids; false when the body ends before them.
@@ -109,7 +109,7 @@ void OnConferenceCreated(const InboundPacket& message) {
         !ReadIds(record.ids, remaining, cursor))
       return LogMalformed(message);
   }
-  PostRecord(kMsgServerNotice, kNoticeMeetingInfo, std::move(record));
+  PostRecord(kMsgVoiceNotice, kNoticeMeetingInfo, std::move(record));
 }
 
 // 160 (reassembled): creator, conversation, u16, then n ids; posted only when n > 0, with the
@@ -124,7 +124,7 @@ void OnConferenceMembers(const InboundPacket& message) {
     return LogMalformed(message);
   if (record.ids.empty()) return;
   record.words[0] = record.ids.front();
-  PostRecord(kMsgServerNotice, kNoticeMeetingInvite, std::move(record));
+  PostRecord(kMsgVoiceNotice, kNoticeMeetingInvite, std::move(record));
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void OnVoiceInvite(std::span<const std::uint8_t> body, std::uint32_t storedTime)
     LogInfo(u"过期的语音邀请已忽略\r\n");
     return;
   }
-  PostRecord(kMsgServerNotice, kNoticeVoiceInvite, std::move(record));
+  PostRecord(kMsgVoiceNotice, kNoticeVoiceInvite, std::move(record));
 }
 
 void OnVoiceCallSignal(const InboundPacket& message, int /*origin*/) {

@@ -45,11 +45,10 @@ void OnChatMessage(const InboundPacket& message, int origin) {
     return;
   }
   if (IsVisitorCommand(message.Command())) {
-    auto* text = new QString(QStringLiteral("%1,%2")
-                                 .arg(static_cast<std::int32_t>(read->sender))
-                                 .arg(message.Command()));
-    PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeVisitorSeen,
-                 reinterpret_cast<LPARAM>(text));
+    PostToWindow(GetMainWindowHandle(), kMsgVisitorNotice, kNoticeVisitorSeen,
+                 std::make_unique<QString>(QStringLiteral("%1,%2")
+                                               .arg(static_cast<std::int32_t>(read->sender))
+                                               .arg(message.Command())));
   }
   MessageIdFields fields;
   if (ChatMessageIdFields(*read, fields)) {
@@ -68,8 +67,7 @@ void PostSystemNotice(const SystemNotice& notice) {
   record->messageId = notice.messageId;
   std::copy(std::begin(notice.callerValues), std::end(notice.callerValues),
             std::begin(record->callerValues));
-  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0,
-               reinterpret_cast<LPARAM>(record.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, std::move(record));
 }
 
 }  // namespace CommandHandlers

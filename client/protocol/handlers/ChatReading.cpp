@@ -205,7 +205,7 @@ std::optional<ReadMessage> ReadChatBody(std::span<const std::uint8_t> body, Rese
   const int clipKind = pictures.size() == 1 && head.kind != 3 ? ClipKindOfText(head.text) : 0;
   ReadMessage read = MakeRecord(head, delivery);
   ReceivedMessage& record = *read.record;
-  AttachmentReceiver* receiver = AttachmentReceiver::Current();
+  AttachmentReceiver& receiver = AttachmentReceiver::Current();
   const std::uint32_t fileTime = delivery.stored ? delivery.time : 0;
   for (const ChatPictureEntry& entry : pictures) {
     if (delivery.pictureKinds) record.pictureKinds[entry.id].type = entry.type;
@@ -216,20 +216,14 @@ std::optional<ReadMessage> ReadChatBody(std::span<const std::uint8_t> body, Rese
       continue;
     }
     const QString path = PicturePath(QStringLiteral("recvpic"), head.sender, entry.id);
-    if (receiver != nullptr) {
-      receiver->QueueDownload({head.sender, entry.id, entry.type, path});
-      receiver->RecordFile(path, 1, clipKind, static_cast<int>(fileTime), QString());
-    }
+    receiver.QueueDownload({head.sender, entry.id, entry.type, path});
+    receiver.RecordFile(path, 1, clipKind, static_cast<int>(fileTime), QString());
     record.picturePaths[entry.id] = path;
     if (clipKind == 1) {
       record.content = QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(path);
     } else if (clipKind == 2) {
       record.content = QStringLiteral("视频消息[\\INSVIDEOID:%1.mp4]").arg(path);
     }
-  }
-  if (!pictures.empty() && receiver == nullptr) {
-    LogInfo(u"no attachment queue: %u pictures of %s not fetched\r\n",
-            static_cast<std::uint32_t>(pictures.size()), record.sender);
   }
   return read;
 }
@@ -314,5 +308,5 @@ void DeliverReadMessage(ReadMessage message, bool fromServer) {
     return;
   }
   PostToWindow(GetMainWindowHandle(), fromServer ? kMsgReceivedMessage : kMsgUnsentMessage, 0,
-               reinterpret_cast<LPARAM>(message.record.release()));
+               std::move(message.record));
 }

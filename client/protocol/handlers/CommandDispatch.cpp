@@ -16,6 +16,7 @@
 #include "PostQueue.h"
 #include "SignInValues.h"
 #include "SystemNotice.h"
+#include "TipMessage.h"
 
 using namespace CommandHandlers;
 
@@ -31,12 +32,6 @@ std::optional<std::uint32_t> ResultAt16(const InboundPacket& message) {
   return LoadU32BE(message.Data() + 16);
 }
 
-void PostTip(const QString& text) {
-  PostToWindow(GetMainWindowHandle(), kMsgShowTip,
-               reinterpret_cast<WPARAM>(new QString(QStringLiteral("提示"))),
-               reinterpret_cast<LPARAM>(new QString(text)));
-}
-
 void OnRetiredContactUpdate(const InboundPacket& /*message*/, int /*origin*/) {
   LogError(__FILE__, __LINE__, u"CMDG_CONTACT_UPDATE 已停用\r\n");
 }
@@ -49,9 +44,8 @@ void OnChangePasswordAnswer(const InboundPacket& message, int /*origin*/) {
   // Only the success code signs the user off; 1 and every unknown code are failures.
   if (const auto result = ResultAt16(message)) {
     if (*result == kPasswordChanged) {
-      PostToWindow(
-          GetMainWindowHandle(), kMsgForcedOffline, 0,
-          reinterpret_cast<LPARAM>(new QString(QStringLiteral("密码修改成功，请重新登录！"))));
+      PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
+                   std::make_unique<QString>(QStringLiteral("密码修改成功，请重新登录！")));
     } else {
       PostTip(QStringLiteral("密码修改失败！"));
     }

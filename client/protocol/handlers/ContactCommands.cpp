@@ -85,7 +85,7 @@ void OnContactList(const InboundPacket& message, int /*origin*/) {
   std::unique_ptr<ContactUpdateRows> rows = ReadContactRows(message, false);
   if (!rows) return;
   const auto count = static_cast<LPARAM>(rows->size());
-  PostToWindow(GetMainWindowHandle(), kMsgContactRows, 0, reinterpret_cast<LPARAM>(rows.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgContactRows, 0, std::move(rows));
   PostToWindow(GetMainWindowHandle(), kMsgContactListDone, 0, count);
 }
 
@@ -94,7 +94,7 @@ void OnOrganisationRows(const InboundPacket& message, int /*origin*/) {
   if (!rows) return;
   for (ContactUpdateRecord& row : *rows) {
     PostToWindow(GetMainWindowHandle(), kMsgContactUpdate, 0,
-                 reinterpret_cast<LPARAM>(new ContactUpdateRecord(std::move(row))));
+                 std::make_unique<ContactUpdateRecord>(std::move(row)));
   }
 }
 
@@ -114,8 +114,7 @@ void OnPresenceList(const InboundPacket& message, int /*origin*/) {
   const std::vector<std::uint32_t> values = ReadIds(message, 0);
   for (std::size_t i = 0; i + 1 < values.size(); i += 2)
     (*presence)[values[i]] = values[i + 1];
-  PostToWindow(GetMainWindowHandle(), kMsgPresenceList, 0,
-               reinterpret_cast<LPARAM>(presence.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgPresenceList, 0, std::move(presence));
   PostToWindow(GetMainWindowHandle(), kMsgPresenceListDone, 0, 0);
 }
 
@@ -127,7 +126,7 @@ void OnPresenceChanged(const InboundPacket& message, int /*origin*/) {
     return;
   }
   PostToWindow(GetMainWindowHandle(), kMsgPresenceChanged, 0,
-               reinterpret_cast<LPARAM>(new PresenceRecord{values[0], values[1]}));
+               std::make_unique<PresenceRecord>(PresenceRecord{values[0], values[1]}));
 }
 
 }  // namespace CommandHandlers

@@ -90,21 +90,18 @@ std::optional<MultiChatMember> ParseMultiChatMember(std::span<const std::uint8_t
 
 void PostMultiChatInvite(const MultiChatInvite& invite, std::uint32_t time, std::uint8_t stored,
                          int ownMessage) {
-  auto* record = new MultiChatInviteRecord{IdText(invite.creatorId),
-                                           JoinIds(invite.present),
-                                           invite.chatId,
-                                           JoinIds(invite.added),
-                                           time,
-                                           stored,
-                                           ownMessage};
-  PostToWindow(GetMainWindowHandle(), kMsgMultiChatJoined, 0, reinterpret_cast<LPARAM>(record));
+  PostToWindow(GetMainWindowHandle(), kMsgMultiChatJoined, 0,
+               std::make_unique<MultiChatInviteRecord>(
+                   MultiChatInviteRecord{IdText(invite.creatorId), JoinIds(invite.present),
+                                         invite.chatId, JoinIds(invite.added), time, stored,
+                                         ownMessage}));
 }
 
 void PostMultiChatMember(const MultiChatMember& member, std::uint32_t time, std::uint8_t stored,
                          int ownMessage) {
-  auto* record = new MultiChatMemberRecord{time,   member.creatorId, member.chatId, member.memberId,
-                                           stored, ownMessage};
-  PostToWindow(GetMainWindowHandle(), kMsgMultiChatMemberLeft, 0, reinterpret_cast<LPARAM>(record));
+  PostToWindow(GetMainWindowHandle(), kMsgMultiChatMemberLeft, 0,
+               std::make_unique<MultiChatMemberRecord>(MultiChatMemberRecord{
+                   time, member.creatorId, member.chatId, member.memberId, stored, ownMessage}));
 }
 
 namespace CommandHandlers {

@@ -148,11 +148,10 @@ void OnCustomGroupAddAck(const PacketCopy& copy) {
   ExecuteOnPath(UserFolders::UserDbPath(),
                 QStringLiteral("update customgroup set sid=?,update_time=? where pc_id=?"),
                 {sid, updateTime, key});
-  GroupWindowCalls* windows = GroupWindowCalls::Current();
   for (auto& [groupKey, pending] : PendingCustomGroupAdds()) {
     if (pending.transactionId != transactionId) continue;
     pending.confirmed = true;
-    if (windows && windows->HasContactGroupPane()) windows->SaveContactGroupIds(groupKey);
+    ContactGroupPaneCalls::Current().SaveContactGroupIds(groupKey);
   }
 }
 
@@ -181,12 +180,11 @@ void OnSyncNotice(const PacketCopy& copy) {
       RequestCustomGroups(0);
       break;
     case 3: {
-      auto* friends = new PacketCopy;
+      auto friends = std::make_unique<PacketCopy>();
       friends->bytes.assign(copy.bytes.begin(),
                             copy.bytes.begin() + std::min<std::size_t>(20, copy.bytes.size()));
       friends->bytes.resize(20, 0);
-      PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, CMDG_SYNC_NOTICE,
-                   reinterpret_cast<LPARAM>(friends));
+      PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, CMDG_SYNC_NOTICE, std::move(friends));
       break;
     }
     case 7:

@@ -31,8 +31,7 @@ int ApplyMessageIdRecord(CSqlite& database, const MessageIdRecord& record) {
 
 void PostUiRecord(std::uint32_t numberLow, std::uint32_t numberHigh, std::uint32_t messageType,
                   std::uint32_t updateTime, std::uint32_t creatorId, std::uint32_t chatId) {
-  auto* record =
-      new MessageIdRecord{messageType, 0, creatorId, chatId, numberLow, numberHigh, updateTime};
-  PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeMessageId,
-               reinterpret_cast<LPARAM>(record));
+  PostToWindow(GetMainWindowHandle(), kMsgMessageIdNotice, kNoticeMessageId,
+               std::make_unique<MessageIdRecord>(MessageIdRecord{
+                   messageType, 0, creatorId, chatId, numberLow, numberHigh, updateTime}));
 }

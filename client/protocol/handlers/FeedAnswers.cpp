@@ -18,7 +18,6 @@
 
 namespace {
 
-IFeedWindows* g_feedWindows = nullptr;
 // Written by 30021 and read by 30025, both on the main window's thread.
 std::int32_t g_newestNoticeTime = 0;
 
@@ -32,13 +31,13 @@ std::optional<std::uint32_t> FieldAt(const InboundPacket& answer, std::size_t of
 
 // Shows a message box through the feed windows, when the feed window is open.
 void ShowWhenOpen(const QString& text) {
-  if (g_feedWindows != nullptr && g_feedWindows->IsFeedWindowOpen())
-    g_feedWindows->ShowMessageBox(kNoticeTitle, text);
+  IFeedWindows& windows = IFeedWindows::Current();
+  if (windows.IsFeedWindowOpen()) windows.ShowMessageBox(kNoticeTitle, text);
 }
 
-void PostKeys(UINT message, std::vector<FeedInfoKey> keys) {
+void PostKeys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<FeedInfoKey> keys) {
   PostToWindow(GetMainWindowHandle(), message, 0,
-               reinterpret_cast<LPARAM>(new std::vector<FeedInfoKey>(std::move(keys))));
+               std::make_unique<std::vector<FeedInfoKey>>(std::move(keys)));
 }
 
 // "position,contactid;" per mention.
@@ -185,14 +184,6 @@ int StoreListedPosts(const InboundPacket& answer, bool oneAuthor) {
 
 }  // namespace
 
-IFeedWindows* FeedWindows() {
-  return g_feedWindows;
-}
-
-void SetFeedWindows(IFeedWindows* windows) {
-  g_feedWindows = windows;
-}
-
 std::int32_t NewestFeedNoticeTime() {
   return g_newestNoticeTime;
 }
@@ -202,22 +193,21 @@ void OnFeedPublishAck(const InboundPacket& answer) {
   const auto sid = FieldAt(answer, 16);
   const auto errcode = FieldAt(answer, 20);
   if (!transid || !sid || !errcode) return;
-  if (g_feedWindows != nullptr)
-    g_feedWindows->OnFeedPublished(*transid, *errcode, static_cast<std::int32_t>(*sid));
-  if (g_feedWindows == nullptr) return;
+  IFeedWindows& windows = IFeedWindows::Current();
+  windows.OnFeedPublished(*transid, *errcode, static_cast<std::int32_t>(*sid));
   if (*errcode >= 1 && *errcode <= 3) {
-    g_feedWindows->ShowMessageBox(kNoticeTitle, WinFormat(u"动态发布失败。错误码：%d", *errcode));
+    windows.ShowMessageBox(kNoticeTitle, WinFormat(u"动态发布失败。错误码：%d", *errcode));
   } else if (*errcode == 4) {
-    g_feedWindows->ShowMessageBox(kNoticeTitle, kDeletedByAuthor);
+    windows.ShowMessageBox(kNoticeTitle, kDeletedByAuthor);
   }
 }
 
 void OnFeedDeleteAck(const InboundPacket& answer) {
   const auto sid = FieldAt(answer, 16);
   const auto errcode = FieldAt(answer, 20);
-  if (!sid || !errcode || *errcode != 0 || g_feedWindows == nullptr) return;
-  g_feedWindows->MarkFeedDeleted(static_cast<std::int32_t>(*sid));
-  g_feedWindows->PushFeedHtmlToViews(QString::number(*sid));
+  if (!sid || !errcode || *errcode != 0) return;
+  IFeedWindows::Current().MarkFeedDeleted(static_cast<std::int32_t>(*sid));
+  IFeedWindows::Current().PushFeedHtmlToViews(QString::number(*sid));
 }
 
 int OnFeedListDone(const InboundPacket& answer) {
@@ -254,11 +244,12 @@ void OnFeedCommentAck(const InboundPacket& answer) {
   const auto commentSid = FieldAt(answer, 16);
   const auto errcode = FieldAt(answer, 20);
   const auto time = FieldAt(answer, 24);
-  if (!transid || !commentSid || !errcode || !time || g_feedWindows == nullptr) return;
-  const std::int32_t feedSid = g_feedWindows->OnCommentAnswer(
+  if (!transid || !commentSid || !errcode || !time) return;
+  IFeedWindows& windows = IFeedWindows::Current();
+  const std::int32_t feedSid = windows.OnCommentAnswer(
       *errcode, static_cast<std::int32_t>(*commentSid), *transid, static_cast<std::int32_t>(*time));
   if (*errcode == 0) {
-    if (g_feedWindows->IsFeedWindowOpen()) g_feedWindows->ShowFeedPage(feedSid);
+    if (windows.IsFeedWindowOpen()) windows.ShowFeedPage(feedSid);
   } else if (*errcode == 1) {
     ShowWhenOpen(QStringLiteral("评论失败。"));
   } else if (*errcode == 2) {
@@ -271,10 +262,11 @@ void OnFeedCommentOpAck(const InboundPacket& answer) {
   const auto sid = FieldAt(answer, 16);
   const auto errcode = FieldAt(answer, 20);
   const auto time = FieldAt(answer, 24);
-  if (!transid || !sid || !errcode || !time || g_feedWindows == nullptr) return;
+  if (!transid || !sid || !errcode || !time) return;
   if (*errcode != 3) {
-    g_feedWindows->OnLikeAnswer(*errcode, answer.Command(), *transid,
-                                static_cast<std::int32_t>(*sid), static_cast<std::int32_t>(*time));
+    IFeedWindows::Current().OnLikeAnswer(*errcode, answer.Command(), *transid,
+                                         static_cast<std::int32_t>(*sid),
+                                         static_cast<std::int32_t>(*time));
   }
   if (*errcode == 2) ShowWhenOpen(kDeletedByAuthor);
 }

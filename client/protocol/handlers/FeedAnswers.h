@@ -9,11 +9,12 @@
 
 #include "FeedRequests.h"
 #include "InboundPacket.h"
+#include "Msg.h"
 #include "WinTypes.h"
 
-// To the main window; lparam a heap std::vector<FeedInfoKey> owned by the receiver.
-inline constexpr UINT kMsgFeedUpdateKeys = WM_USER + 2128;  // 3152
-inline constexpr UINT kMsgFeedInfoKeys = WM_USER + 2129;    // 3153
+// To the main window, with the keys.
+inline constexpr Msg<std::vector<FeedInfoKey>> kMsgFeedUpdateKeys{WM_USER + 2128};  // 3152
+inline constexpr Msg<std::vector<FeedInfoKey>> kMsgFeedInfoKeys{WM_USER + 2129};    // 3153
 // The details query finished: 0, 0.
 inline constexpr UINT kMsgFeedQueryDone = WM_USER + 2130;  // 3154
 // A new home post (wparam 5) or notice (wparam 6).

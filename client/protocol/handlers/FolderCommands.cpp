@@ -11,7 +11,8 @@ namespace CommandHandlers {
 namespace {
 
 // 51 and 53: the transfer's three ids, sender first whoever sends the packet.
-void PostFolderIds(const InboundPacket& message, UINT windowMessage, std::uint8_t direction) {
+void PostFolderIds(const InboundPacket& message, const Msg<FolderOfferRecord>& windowMessage,
+                   std::uint8_t direction) {
   const auto ids = ReadTransferIds(std::span(message.Body(), message.BodySize()));
   if (!ids) return LogMalformed(message);
   PostRecord(windowMessage, 0,

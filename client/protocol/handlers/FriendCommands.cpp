@@ -28,11 +28,6 @@ constexpr std::size_t kMaxGroupName = 260;
 constexpr std::uint32_t kFriendNoticeIdType = 11;
 constexpr std::size_t kFriendNoticeSize = 228;
 
-template <typename Record>
-void PostFriendRecord(WPARAM subCode, std::unique_ptr<Record> record) {
-  PostToWindow(GetMainWindowHandle(), kMsgFriendGroupEvent, subCode,
-               reinterpret_cast<LPARAM>(record.release()));
-}
 
 bool LogShort(const InboundPacket& message, std::size_t needed) {
   if (message.Size() >= needed) return false;
@@ -97,7 +92,8 @@ void OnFriendGroupList(const InboundPacket& message, int /*origin*/) {
       LogError(__FILE__, __LINE__, u"好友分组列表不完整\r\n");
       return;
     }
-    PostFriendRecord(kFriendGroupListed, std::move(record));
+    PostToWindow(GetMainWindowHandle(), kMsgFriendGroupListed, kFriendGroupListed,
+                 std::move(record));
   }
 }
 
@@ -126,8 +122,10 @@ void OnFriendSyncList(const InboundPacket& message, int /*origin*/) {
   auto removed = std::make_unique<FriendSyncList>();
   if (!ReadEntries(cursor, remaining, 3, *current) || !ReadEntries(cursor, remaining, 2, *removed))
     return;
-  if (!removed->empty()) PostFriendRecord(kFriendsRemoved, std::move(removed));
-  if (!current->empty()) PostFriendRecord(kFriendsCurrent, std::move(current));
+  if (!removed->empty())
+    PostToWindow(GetMainWindowHandle(), kMsgFriendSyncList, kFriendsRemoved, std::move(removed));
+  if (!current->empty())
+    PostToWindow(GetMainWindowHandle(), kMsgFriendSyncList, kFriendsCurrent, std::move(current));
 }
 
 void OnTempFriendAck(const InboundPacket& message, int /*origin*/) {
@@ -145,13 +143,13 @@ void OnMissedFriendNotice(const KeptMessage& kept) {
                           0, 0);
   if (kept.inner.size() != kFriendNoticeSize) return;
   const std::uint16_t command = LoadU16BE(kept.inner.data() + 2);
-  auto* copy = new PacketCopy;
+  auto copy = std::make_unique<PacketCopy>();
   copy->bytes.assign(kept.inner.begin(), kept.inner.end());
   // The command in host order as in the copies of live packets.
   std::memcpy(copy->bytes.data() + 2, &command, sizeof command);
   std::fill_n(copy->bytes.begin() + 4, 4, 0);   // sequence number
   std::fill_n(copy->bytes.begin() + 12, 8, 0);  // message id
-  PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, command, reinterpret_cast<LPARAM>(copy));
+  PostToWindow(GetMainWindowHandle(), kMsgFriendPacket, command, std::move(copy));
 }
 
 }  // namespace CommandHandlers

@@ -50,11 +50,11 @@ void RelayVerificationMessage(std::uint16_t command, std::span<const std::uint8_
                               int ownMessage) {
   const std::size_t size = VerificationCopySize(command);
   if (size == 0) return;
-  auto* copy = new PacketCopy;
+  auto copy = std::make_unique<PacketCopy>();
   copy->bytes.assign(size, 0);
   std::copy_n(message.begin(), std::min(size, message.size()), copy->bytes.begin());
   PostToWindow(GetMainWindowHandle(), ownMessage == 1 ? kMsgGroupPacketQuiet : kMsgGroupPacket,
-               command, reinterpret_cast<LPARAM>(copy));
+               command, std::move(copy));
 }
 
 // 210, type 17: the whole verification message of a public group, header included.

@@ -56,9 +56,3 @@ bool BodyReader::CountedText(QString& text) {
   }
   return true;
 }
-
-void PostGroupTip(const QString& text) {
-  PostToWindow(GetMainWindowHandle(), kMsgShowTip,
-               reinterpret_cast<WPARAM>(new QString(QStringLiteral("提示"))),
-               reinterpret_cast<LPARAM>(new QString(text)));
-}

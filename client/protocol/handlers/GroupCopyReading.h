@@ -40,6 +40,3 @@ struct BodyReader {
   const std::uint8_t* cursor = nullptr;
   std::size_t remaining = 0;
 };
-
-// Posts a prompt titled "提示" to the main window (3100).
-void PostGroupTip(const QString& text);

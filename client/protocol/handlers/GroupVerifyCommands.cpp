@@ -17,19 +17,17 @@ std::uint32_t MessageTime(const PacketCopy& copy) {
   const std::uint32_t low = CopyU32(copy, 16);
   const auto now = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
   if (high == 0 && low == 0) return now;
-  GroupWindowCalls* windows = GroupWindowCalls::Current();
   const std::uint32_t time =
-      windows ? windows->FindMessageStampTime((std::uint64_t{high} << 32) | low) : now;
+      GroupMainWindowCalls::Current().FindMessageStampTime((std::uint64_t{high} << 32) | low);
   PostUiRecord(low, high, 17, time, 0, 0);
   return time;
 }
 
-using Handler = void (GroupWindowCalls::*)(const GroupVerifyFields&, int, std::uint32_t);
+using Handler = void (GroupMainWindowCalls::*)(const GroupVerifyFields&, int, std::uint32_t);
 
 void Deliver(const PacketCopy& copy, const GroupVerifyFields& fields, int stored, Handler handler) {
   const std::uint32_t time = MessageTime(copy);
-  if (GroupWindowCalls* windows = GroupWindowCalls::Current())
-    (windows->*handler)(fields, stored, time);
+  (GroupMainWindowCalls::Current().*handler)(fields, stored, time);
 }
 
 // The ids at 20, 24 and 28 of 238, 239 and 242: operator, group, request.
@@ -55,7 +53,7 @@ void OnJoinRequestAck(const PacketCopy& copy) {
   if (result == 0) return;
   const QString text = result <= 7 ? QString::fromUtf16(kTexts[result - 1]) : QString();
   LogError(__FILE__, __LINE__, u"%s\r\n", text);
-  PostGroupTip(text);
+  PostTip(text);
 }
 
 void OnJoinRequestResult(const PacketCopy& copy) {
@@ -93,9 +91,8 @@ void OnJoinRequestResult(const PacketCopy& copy) {
       break;
   }
   if (result != 0) LogError(__FILE__, __LINE__, u"%s\r\n", text);
-  if (shown) PostGroupTip(text);
-  if (GroupWindowCalls* windows = GroupWindowCalls::Current())
-    windows->HandleCheckResult(result, id, answer);
+  if (shown) PostTip(text);
+  GroupVerifyListCalls::Current().HandleCheckResult(result, id, answer);
 }
 
 void OnGroupInvitation(const PacketCopy& copy, int stored) {
@@ -107,14 +104,14 @@ void OnGroupInvitation(const PacketCopy& copy, int stored) {
   if (!CopyText(copy, 36, 257, fields.operatorName) || !CopyText(copy, 293, 61, fields.groupName) ||
       !CopyText(copy, 354, 769, fields.text))
     return;
-  Deliver(copy, fields, stored, &GroupWindowCalls::OnGroupInvitation);
+  Deliver(copy, fields, stored, &GroupMainWindowCalls::OnGroupInvitation);
 }
 
 void OnGroupJoinRequest(const PacketCopy& copy, int stored) {
   GroupVerifyFields fields = OperatorGroupRequest(copy);
   if (!CopyText(copy, 32, 257, fields.operatorName) || !CopyText(copy, 289, 193, fields.text))
     return;
-  Deliver(copy, fields, stored, &GroupWindowCalls::OnGroupJoinRequest);
+  Deliver(copy, fields, stored, &GroupMainWindowCalls::OnGroupJoinRequest);
 }
 
 void OnJoinRequestAnswered(const PacketCopy& copy, int stored) {
@@ -122,13 +119,13 @@ void OnJoinRequestAnswered(const PacketCopy& copy, int stored) {
   GroupVerifyFields fields = OperatorGroupRequest(copy);
   fields.answer = CopyU16(copy, 32);
   if (!CopyText(copy, 34, 257, fields.operatorName)) return;
-  Deliver(copy, fields, stored, &GroupWindowCalls::OnGroupJoinAnswer);
+  Deliver(copy, fields, stored, &GroupMainWindowCalls::OnGroupJoinAnswer);
 }
 
 void OnGroupJoinedNotice(const PacketCopy& copy, int stored) {
   GroupVerifyFields fields = OperatorGroupRequest(copy);
   if (!CopyText(copy, 32, 257, fields.operatorName)) return;
-  Deliver(copy, fields, stored, &GroupWindowCalls::OnGroupMemberJoinedNotice);
+  Deliver(copy, fields, stored, &GroupMainWindowCalls::OnGroupMemberJoinedNotice);
 }
 
 void HandleVerificationMessage(WPARAM command, const PacketCopy& copy, int stored) {

@@ -61,8 +61,7 @@ void Deliver(PendingLocation location) {
   message.contentType = kLocationContent;
   PostUiRecord(LoadU32LE(message.messageId.data()), LoadU32LE(message.messageId.data() + 4),
                kLocationMessageType, location.bodyTime, 0, 0);
-  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0,
-               reinterpret_cast<LPARAM>(location.message.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, std::move(location.message));
 }
 
 // How many lookups may wait for the map service; a flood beyond this is delivered without.

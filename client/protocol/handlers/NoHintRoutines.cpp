@@ -51,7 +51,7 @@ void OnMessageNoHintList(const PacketCopy& copy) {
   for (const auto& [kind, ids] : {std::pair{0, &persons}, std::pair{1, &groups}}) {
     for (std::uint32_t id : *ids) {
       SetMessageNoHint(0, kind, id, time);
-      FriendWindowCalls().BlockChatTips(kind, id);
+      CFriendWindowCalls::Current().BlockChatTips(kind, id);
     }
   }
 }

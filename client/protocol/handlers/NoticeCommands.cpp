@@ -67,22 +67,18 @@ bool HandleDataLineFile(std::uint16_t command, std::span<const std::uint8_t> fie
   // device id there would put the record behind all of them.
   PostUiRecord(static_cast<std::uint32_t>(sid), static_cast<std::uint32_t>(sid >> 32), 13 + kind,
                static_cast<std::uint32_t>(std::time(nullptr)), first, second);
-  auto item = std::make_unique<DataLineItem>();
-  item->id = static_cast<std::int32_t>(device);
-  item->device = static_cast<std::int32_t>(kind);
-  item->fileid = static_cast<std::int32_t>(fileId);
-  item->filesize = static_cast<std::int64_t>(size);
-  item->filename = *confined;
-  auto task = std::make_unique<OfflineFileTask>(
-      OfflineFileTask{first, second, fileId, size, *confined, QString(), 0});
-  if (!PostToAppCenter(replayed ? kMsgDataLineFileStored : kMsgDataLineFile,
-                       reinterpret_cast<WPARAM>(item.get()),
-                       reinterpret_cast<LPARAM>(task.get()))) {
+  auto record = std::make_unique<DataLineFileRecord>();
+  record->item.id = static_cast<std::int32_t>(device);
+  record->item.device = static_cast<std::int32_t>(kind);
+  record->item.fileid = static_cast<std::int32_t>(fileId);
+  record->item.filesize = static_cast<std::int64_t>(size);
+  record->item.filename = *confined;
+  record->task = OfflineFileTask{first, second, fileId, size, *confined, QString(), 0};
+  if (!PostToAppCenter(replayed ? kMsgDataLineFileStored : kMsgDataLineFile, 0,
+                       std::move(record))) {
     LogError(__FILE__, __LINE__, u"data-line file %s: no application centre\r\n", *confined);
     return false;
   }
-  item.release();
-  task.release();
   return true;
 }
 
@@ -131,9 +127,9 @@ void OnWindowShake(const InboundPacket& message, int /*origin*/) {
              static_cast<std::uint32_t>(message.Size()));
     return;
   }
-  auto* record =
-      new WindowShakeRecord{LoadU32BE(message.Data() + 12), LoadU32BE(message.Data() + 16)};
-  PostToWindow(GetMainWindowHandle(), kMsgWindowShake, 0, reinterpret_cast<LPARAM>(record));
+  PostToWindow(GetMainWindowHandle(), kMsgWindowShake, 0,
+               std::make_unique<WindowShakeRecord>(WindowShakeRecord{
+                   LoadU32BE(message.Data() + 12), LoadU32BE(message.Data() + 16)}));
 }
 
 void OnDataLineFile(const InboundPacket& message, int /*origin*/) {

@@ -25,23 +25,20 @@
 
 namespace {
 
-GroupWindowCalls* Windows() {
-  return GroupWindowCalls::Current();
+PublicGroupPaneCalls& Pane() {
+  return PublicGroupPaneCalls::Current();
 }
 
-GroupWindowCalls* Pane() {
-  GroupWindowCalls* windows = Windows();
-  return windows && windows->HasPublicGroupPane() ? windows : nullptr;
+GroupChatWindowCalls& ChatWindows() {
+  return GroupChatWindowCalls::Current();
 }
 
-GroupWindowCalls* ChatWindow(std::uint32_t sid) {
-  GroupWindowCalls* windows = Windows();
-  return windows && windows->HasGroupChatWindow(sid) ? windows : nullptr;
+GroupMainWindowCalls& MainWindow() {
+  return GroupMainWindowCalls::Current();
 }
 
 void RefreshAdminWindow() {
-  if (GroupWindowCalls* windows = Windows(); windows && windows->HasSuperAdminWindow())
-    windows->OnSuperAdminGroupReply();
+  GroupAdminWindowCalls::Current().OnSuperAdminGroupReply();
 }
 
 bool ExecuteOnMain(const QString& sql, const SqlParams& params) {
@@ -90,11 +87,11 @@ std::optional<PublicGroupInfo> RecordAfterRefusal(std::int32_t localId) {
     backups.erase(backup);
     ExecuteRecordOnMain(
         QStringLiteral("UPDATE publicgroup SET synopsis=?,validate_type=? where id=?"), group);
-    if (GroupWindowCalls* pane = Pane()) pane->StorePaneRecord(localId, group);
+    Pane().StorePaneRecord(localId, group);
     return group;
   }
   PublicGroupInfo group;
-  if (GroupWindowCalls* pane = Pane(); pane && pane->GetPaneRecord(localId, group)) return group;
+  if (Pane().GetPaneRecord(localId, group)) return group;
   return std::nullopt;
 }
 
@@ -159,10 +156,10 @@ std::int32_t ConfirmEdit(const AdminAnswer& answer) {
 // Shows a record again in its item, refreshes the administration window, writes the record to
 // the row and refreshes the open chat window: the common steps after a refusal.
 void ShowRecordAgain(const PublicGroupInfo& group, std::uint32_t sid) {
-  if (GroupWindowCalls* pane = Pane()) pane->AddPublicGroupMembersToList(group);
+  Pane().AddPublicGroupMembersToList(group);
   RefreshAdminWindow();
   SavePublicGroupRecord(group, false);
-  if (GroupWindowCalls* chat = ChatWindow(sid)) chat->RefreshGroupInfo(sid, group);
+  ChatWindows().RefreshGroupInfo(sid, group);
 }
 
 // The routine of 137, 140, 146 and 149.
@@ -173,8 +170,8 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
     if (command == CMDG_GROUP_DISMISS_ANSWER && localId != 0) {
       PublicGroupInfo group;
       GetPublicGroupById(localId, group);
-      if (GroupWindowCalls* pane = Pane()) pane->ForgetPaneRecord(localId);
-      PostGroupTip(QStringLiteral("成功解散群：%1！").arg(group.name));
+      Pane().ForgetPaneRecord(localId);
+      PostTip(QStringLiteral("成功解散群：%1！").arg(group.name));
     }
     return;
   }
@@ -186,25 +183,22 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
   switch (command) {
     case CMDG_GROUP_MODIFY_ANSWER:
       ShowRecordAgain(*group, answer.sid);
-      if (GroupWindowCalls* windows = Windows()) windows->ShowGroupNotice(text);
+      MainWindow().ShowGroupNotice(text);
       break;
     case CMDG_GROUP_DISMISS_ANSWER:
-      if (GroupWindowCalls* pane = Pane()) pane->AddPublicGroupToList(*group);
+      Pane().AddPublicGroupToList(*group);
       RefreshAdminWindow();
       SavePublicGroupRecord(*group, false);
-      if (GroupWindowCalls* chat = ChatWindow(answer.sid)) chat->CloseForGroupGone(answer.sid);
+      ChatWindows().CloseForGroupGone(answer.sid);
       break;
     case CMDG_GROUP_REMOVE_ANSWER:
-      if (GroupWindowCalls* pane = Pane()) {
-        if (pane->HasPaneItem(localId))
-          pane->AddPublicGroupMembersToList(*group);
-        else
-          pane->AddPublicGroupToList(*group);
-      }
+      if (Pane().HasPaneItem(localId))
+        Pane().AddPublicGroupMembersToList(*group);
+      else
+        Pane().AddPublicGroupToList(*group);
       RefreshAdminWindow();
       SavePublicGroupRecord(*group, false);
-      if (GroupWindowCalls* chat = ChatWindow(answer.sid))
-        chat->RefreshGroupInfo(answer.sid, *group);
+      ChatWindows().RefreshGroupInfo(answer.sid, *group);
       break;
     default:  // 149
       ShowRecordAgain(*group, answer.sid);
@@ -239,12 +233,10 @@ void OnCreateGroupAck(const PacketCopy& copy) {
   if (answer.result != 0) {
     const QString text = FailureText(134, answer.result);
     LogError(__FILE__, __LINE__, u"%s\r\n", text);
-    if (GroupWindowCalls* pane = Pane()) {
-      pane->RemovePaneItem(localId);
-      pane->ForgetPaneRecord(localId);
-    }
+    Pane().RemovePaneItem(localId);
+    Pane().ForgetPaneRecord(localId);
     RefreshAdminWindow();
-    if (GroupWindowCalls* windows = Windows()) windows->ShowGroupNotice(text);
+    MainWindow().ShowGroupNotice(text);
     return;
   }
   if (localId == 0) {
@@ -259,10 +251,10 @@ void OnCreateGroupAck(const PacketCopy& copy) {
                 {answer.sid, answer.updateTime, localId});
   PublicGroupInfo group;
   if (GetPublicGroupById(localId, group)) {
-    if (GroupWindowCalls* pane = Pane()) pane->StorePaneRecord(localId, group);
+    Pane().StorePaneRecord(localId, group);
     RefreshAdminWindow();
   }
-  if (GroupWindowCalls* windows = Windows()) windows->ShowGroupCreatedPrompt(localId);
+  MainWindow().ShowGroupCreatedPrompt(localId);
 }
 
 void OnModifyGroupAck(const PacketCopy& copy) {
@@ -286,16 +278,16 @@ void OnInviteAck(const PacketCopy& copy) {
                            CopyU32(copy, 28)};
   if (answer.result == 0) {
     ConfirmEdit(answer);
-    PostGroupTip(QStringLiteral("成功发送邀请！"));
+    PostTip(QStringLiteral("成功发送邀请！"));
     return;
   }
   const std::int32_t localId = GetPublicGroupIdBySid(answer.sid);
   PublicGroupInfo group;
-  const bool held = Pane() && Pane()->GetPaneRecord(localId, group);
+  const bool held = Pane().GetPaneRecord(localId, group);
   QString text = FailureText(143, answer.result);
   if (answer.result == 3) {
     text = text.replace(QStringLiteral("%s"), held ? group.name : QString());
-    PostGroupTip(text);
+    PostTip(text);
   }
   LogError(__FILE__, __LINE__, u"%s\r\n", text);
   if (held) ShowRecordAgain(group, answer.sid);
@@ -317,9 +309,9 @@ void OnGroupInfoChanged(const PacketCopy& copy) {
   ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET name=?,update_time=?,synopsis=?,"
                                "validate_type=? where id=?"),
                 {name, updateTime, synopsis, validateType, localId});
-  if (GroupWindowCalls* pane = Pane()) pane->RelabelPaneItem(localId, name);
+  Pane().RelabelPaneItem(localId, name);
   RefreshAdminWindow();
-  if (GroupWindowCalls* chat = ChatWindow(sid)) chat->OnGroupRenamed(sid, name);
+  ChatWindows().OnGroupRenamed(sid, name);
 }
 
 void OnGroupDismissed(const PacketCopy& copy) {
@@ -332,14 +324,12 @@ void OnGroupDismissed(const PacketCopy& copy) {
   }
   ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET update_time=?,is_del=? where id=?"),
                 {updateTime, 2, group.id});
-  if (GroupWindowCalls* pane = Pane()) {
-    pane->RemovePaneItem(group.id);
-    pane->ForgetPaneRecord(group.id);
-  }
+  Pane().RemovePaneItem(group.id);
+  Pane().ForgetPaneRecord(group.id);
   RefreshAdminWindow();
   if (IsSelfInGroupMembers(group)) {
-    PostGroupTip(QStringLiteral("群：%1 已经解散！").arg(group.name));
-    if (GroupWindowCalls* chat = ChatWindow(sid)) chat->CloseForGroupGone(sid);
+    PostTip(QStringLiteral("群：%1 已经解散！").arg(group.name));
+    ChatWindows().CloseForGroupGone(sid);
   }
 }
 
@@ -369,20 +359,19 @@ void OnGroupMemberJoined(const PacketCopy& copy) {
   group.update_time = updateTime;
   ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET update_time=?,member=? where id=?"),
                 {updateTime, group.member, group.id});
-  if (GroupWindowCalls* pane = Pane(); pane && pane->HasPaneItem(group.id))
-    pane->AddPublicGroupMembersToList(group);
+  if (Pane().HasPaneItem(group.id)) Pane().AddPublicGroupMembersToList(group);
   RefreshAdminWindow();
-  if (GroupWindowCalls* chat = ChatWindow(sid)) chat->OnGroupMembersChanged(sid, joined);
+  ChatWindows().OnGroupMembersChanged(sid, joined);
   if (names.isEmpty()) return;
   names.chop(1);
   const std::uint32_t now = Now();
-  auto* message = new ReceivedMessage;
+  auto message = std::make_unique<ReceivedMessage>();
   message->kind = 2;
   message->sender = QStringLiteral("加入群系统消息");
   message->receivers = QString::number(sid);
   message->content = QStringLiteral("%1 %2 加入了群").arg(FormatMessageTime(0, now), names);
   message->time = now;
-  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, reinterpret_cast<LPARAM>(message));
+  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, std::move(message));
 }
 
 void OnGroupMembersChanged(const PacketCopy& copy) {
@@ -411,17 +400,16 @@ void OnGroupMembersChanged(const PacketCopy& copy) {
                 {updateTime, group.admin, group.member, group.id});
   const bool self = std::find(removed.begin(), removed.end(),
                               static_cast<std::int32_t>(OwnUserId.load())) != removed.end();
-  GroupWindowCalls* pane = Pane();
   if (!self) {
-    if (pane) pane->AddPublicGroupMembersToList(group);
+    Pane().AddPublicGroupMembersToList(group);
     RefreshAdminWindow();
-    if (GroupWindowCalls* windows = Windows()) windows->RefreshGroupChatWindow(group);
+    ChatWindows().RefreshGroupChatWindow(group);
     return;
   }
-  PostGroupTip(QStringLiteral("您已被管理员移出群：%1！").arg(group.name));
-  if (pane) pane->RemovePaneItem(group.id);
+  PostTip(QStringLiteral("您已被管理员移出群：%1！").arg(group.name));
+  Pane().RemovePaneItem(group.id);
   RefreshAdminWindow();
-  if (GroupWindowCalls* chat = ChatWindow(sid)) chat->CloseForGroupGone(sid);
+  ChatWindows().CloseForGroupGone(sid);
 }
 
 void OnGroupAdminChanged(const PacketCopy& copy) {
@@ -456,12 +444,10 @@ void OnGroupAdminChanged(const PacketCopy& copy) {
   } else {
     return;  // an administrator made one again, or an unknown level
   }
-  if (GroupWindowCalls* pane = Pane()) pane->AddPublicGroupMembersToList(group);
+  Pane().AddPublicGroupMembersToList(group);
   RefreshAdminWindow();
-  if (GroupWindowCalls* chat = ChatWindow(sid)) {
-    chat->RefreshGroupInfo(sid, group);
-    if (userId == OwnUserId) chat->SetGroupAdminButton(sid);
-  }
+  ChatWindows().RefreshGroupInfo(sid, group);
+  if (userId == OwnUserId) ChatWindows().SetGroupAdminButton(sid);
 }
 
 void OnSuperAdminChanged(const PacketCopy& copy) {
@@ -473,38 +459,38 @@ void OnSuperAdminChanged(const PacketCopy& copy) {
                 {updateTime, Join(admins)});
   const bool listed = std::find(admins.begin(), admins.end(),
                                 static_cast<std::int32_t>(OwnUserId.load())) != admins.end();
-  GroupWindowCalls* windows = Windows();
-  const bool flag = windows && windows->IsSuperAdmin();
+  const bool flag = MainWindow().IsSuperAdmin();
   if (!flag && listed) RequestPublicGroups({}, 0);
   if (flag && !listed) {
-    if (windows->HasSuperAdminWindow()) {
-      PostGroupTip(QStringLiteral("您已不再是超级管理员，群管理界面将被关闭！"));
-      windows->CloseSuperAdminWindow();
+    GroupAdminWindowCalls& adminWindow = GroupAdminWindowCalls::Current();
+    if (adminWindow.IsOpen()) {
+      PostTip(QStringLiteral("您已不再是超级管理员，群管理界面将被关闭！"));
+      adminWindow.CloseSuperAdminWindow();
     } else {
-      PostGroupTip(QStringLiteral("您已不再是超级管理员！"));
+      PostTip(QStringLiteral("您已不再是超级管理员！"));
     }
   }
-  if (windows) windows->UpdateSuperAdminState();
+  MainWindow().UpdateSuperAdminState();
 }
 
 void OnFindGroupResult(const PacketCopy& copy) {
-  GroupWindowCalls* windows = Windows();
+  GroupSearchDialogCalls& dialog = GroupSearchDialogCalls::Current();
   std::uint32_t pending = 0;
   BodyReader reader(copy);
   std::uint32_t transactionId = 0, count = 0;
-  if (!windows || !windows->PendingSearch(pending) || !reader.U32(transactionId) ||
-      transactionId != pending || !reader.U32(count))
+  if (!dialog.PendingSearch(pending) || !reader.U32(transactionId) || transactionId != pending ||
+      !reader.U32(count))
     return;
-  windows->ClearSearchResults();
+  dialog.ClearSearchResults();
   for (std::uint32_t i = 0; i < count; ++i) {
     GroupApplyInfo info;
     if (!reader.U32(info.sid) || !reader.CountedText(info.name) ||
         !reader.CountedText(info.synopsis) || !reader.U16(info.validateType) ||
         !reader.U32(info.ownerId) || !reader.CountedText(info.ownerName))
       return;  // the entries read so far stay
-    windows->AppendSearchResult(info);
+    dialog.AppendSearchResult(info);
   }
-  windows->SearchAnswered();
+  dialog.SearchAnswered();
 }
 
 void OnPublicGroupSync(const PacketCopy& copy) {
@@ -534,7 +520,7 @@ void OnPublicGroupSync(const PacketCopy& copy) {
   all.all = true;
   std::vector<PublicGroupInfo> local;
   GetPublicGroups(all, local);
-  GroupWindowCalls* pane = Pane();
+  PublicGroupPaneCalls& pane = Pane();
   for (PublicGroupInfo& entry : entries) {
     const auto row = std::find_if(local.begin(), local.end(),
                                   [&](const PublicGroupInfo& g) { return g.sid == entry.sid; });
@@ -543,9 +529,9 @@ void OnPublicGroupSync(const PacketCopy& copy) {
       entry.orderid = 0;
       const std::int32_t id = InsertPublicGroup(entry);
       if (IsSelfInGroupMembers(entry)) {
-        PostGroupTip(QStringLiteral("成功加入 %1！").arg(entry.name));
+        PostTip(QStringLiteral("成功加入 %1！").arg(entry.name));
         entry.id = id;
-        if (pane) pane->AddPublicGroupToList(entry);
+        pane.AddPublicGroupToList(entry);
       }
       continue;
     }
@@ -554,21 +540,18 @@ void OnPublicGroupSync(const PacketCopy& copy) {
     SavePublicGroupRecord(entry, entry.is_del == 2 && entry.member.isEmpty());
     const bool selfInEntry = IsSelfInGroupMembers(entry);
     if (selfInEntry && entry.is_del == 1) {
-      if (pane && pane->HasPaneItem(entry.id)) {
-        pane->AddPublicGroupMembersToList(entry);
-        if (GroupWindowCalls* chat = ChatWindow(entry.sid))
-          chat->RefreshGroupInfo(entry.sid, entry);
+      if (pane.HasPaneItem(entry.id)) {
+        pane.AddPublicGroupMembersToList(entry);
+        ChatWindows().RefreshGroupInfo(entry.sid, entry);
       } else {
-        PostGroupTip(QStringLiteral("您已加入群：%1！").arg(entry.name));
-        if (pane) pane->AddPublicGroupToList(entry);
+        PostTip(QStringLiteral("您已加入群：%1！").arg(entry.name));
+        pane.AddPublicGroupToList(entry);
       }
     } else if (selfInEntry || IsSelfInGroupMembers(*row)) {
-      PostGroupTip(QStringLiteral("您已被管理员移出群：%1！").arg(row->name));
-      if (pane) {
-        pane->RemovePaneItem(entry.id);
-        pane->ForgetPaneRecord(entry.id);
-      }
-      if (GroupWindowCalls* chat = ChatWindow(entry.sid)) chat->CloseForGroupGone(entry.sid);
+      PostTip(QStringLiteral("您已被管理员移出群：%1！").arg(row->name));
+      pane.RemovePaneItem(entry.id);
+      pane.ForgetPaneRecord(entry.id);
+      ChatWindows().CloseForGroupGone(entry.sid);
     }
   }
   RefreshAdminWindow();

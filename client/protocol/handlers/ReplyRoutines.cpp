@@ -115,15 +115,16 @@ void DownloadPublicFile(const QuickReplyGroupRecord& file) {
   const QString folder = UserFolderPath() + u"/public/"_qs;
   const auto fileId = static_cast<std::uint32_t>(file.fileid);
   if (file.type == 1) {
-    FriendWindowCalls().DownloadPublicPicture(fileId, folder + QString::number(fileId));
+    CFriendWindowCalls::Current().DownloadPublicPicture(fileId, folder + QString::number(fileId));
   } else if (file.type == 0) {
     const auto name = ConfineFileName(file.filename);
     if (!name) {
       LogError(__FILE__, __LINE__, u"公共文件名无效(%lu)\r\n", fileId);
       return;
     }
-    FriendWindowCalls().DownloadPublicFile(fileId, static_cast<std::uint32_t>(file.filesize),
-                                           folder + QString::number(fileId) + u'_' + *name);
+    CFriendWindowCalls::Current().DownloadPublicFile(
+        fileId, static_cast<std::uint32_t>(file.filesize),
+        folder + QString::number(fileId) + u'_' + *name);
   }
 }
 
@@ -160,7 +161,7 @@ void OnAddMyReplyAck(const PacketCopy& copy) {
   const std::uint32_t result = CopyU32(copy, 24);
   if (result == 0) {
     PostReload();
-  } else if (const HWND panel = FriendWindowCalls().QuickReplyWindow(); panel != HWND{}) {
+  } else if (const HWND panel = CFriendWindowCalls::Current().QuickReplyWindow(); panel != HWND{}) {
     PostToWindow(panel, kMsgQuickReplyAddFailed, 2, static_cast<LPARAM>(result));
   }
   UpdatePrivateReply(reply);

@@ -46,7 +46,7 @@ std::optional<std::uint32_t> StoredUpdateTime(const QString& sql) {
 }
 
 void SaveRights(const std::vector<std::uint32_t>& values, std::uint32_t updateTime) {
-  if (const HWND panel = FriendWindowCalls().AppCenterWindow(); panel != HWND{})
+  if (const HWND panel = CFriendWindowCalls::Current().AppCenterWindow(); panel != HWND{})
     PostToWindow(panel, kMsgVoteEvent, kVoteRightEvent, static_cast<LPARAM>(values[7]));
   ContactPrivileges rights;
   GetContactPrivileges(rights);
@@ -126,8 +126,7 @@ void OnOrgConfig(const PacketCopy& copy) {
     OrgConfigRecord current = CurrentOrgConfig();
     current.updateTime = record->updateTime;
     if (current == *record) return;
-    PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeOrgConfig,
-                 reinterpret_cast<LPARAM>(record.release()));
+    PostToWindow(GetMainWindowHandle(), kMsgOrgConfigNotice, kNoticeOrgConfig, std::move(record));
     return;
   }
   ExecuteSqlOnFile(
@@ -135,6 +134,6 @@ void OnOrgConfig(const PacketCopy& copy) {
       u"values (?,?,?,?,?);"_qs,
       MainDatabasePath(),
       {record->productType, record->orgType, record->privQ, record->isCircle, record->updateTime});
-  PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeOrgConfigFirst,
-               reinterpret_cast<LPARAM>(record.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgOrgConfigNotice, kNoticeOrgConfigFirst,
+               std::move(record));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The heap records of remote-assistance and voice signalling, posted to the main window with
-// 3095 and a sub-code; the window frees them.
+// 3095 and a sub-code (kMsgVoiceNotice, kMsgRemoteAssistNotice).
 
 #include <QString>
 

@@ -27,10 +27,11 @@ bool ReadNulText(const std::uint8_t*& cursor, std::size_t& remaining, QString& o
   return ReadUtf8Field(static_cast<const std::uint8_t*>(nul) - cursor + 1, cursor, remaining, out);
 }
 
-void PostDomainRecord(UINT message, std::int32_t groupId, QString first, QString second) {
+void PostDomainRecord(const Msg<MultiDomainRecord>& message, std::int32_t groupId, QString first,
+                      QString second) {
   PostToWindow(GetMainWindowHandle(), message, 0,
-               reinterpret_cast<LPARAM>(
-                   new MultiDomainRecord{groupId, std::move(first), std::move(second)}));
+               std::make_unique<MultiDomainRecord>(
+                   MultiDomainRecord{groupId, std::move(first), std::move(second)}));
 }
 
 void OnMultiDomainList(const InboundPacket& message) {
@@ -114,8 +115,8 @@ void OnLoginTerminalNotice(const InboundPacket& message) {
   if (notice.userId == OwnUserId && (notice.state == 0 || notice.state == 2) &&
       IsPhone(notice.kind)) {
     LoginTerminals::SetOtherTerminalState(static_cast<std::int32_t>(notice.state));
-    PostToWindow(GetMainWindowHandle(), kMsgTerminalEvent,
-                 reinterpret_cast<WPARAM>(new TerminalNotice(notice)), 0);
+    PostToWindow(GetMainWindowHandle(), kMsgTerminalEvent, 0,
+                 std::make_unique<TerminalNotice>(notice));
   }
 }
 

@@ -38,7 +38,8 @@ std::uint32_t ReceptionTime() {
 }
 
 // 27, 29, 113: the offer's three ids.
-void PostFileIds(const InboundPacket& message, UINT windowMessage, std::uint8_t accepted) {
+void PostFileIds(const InboundPacket& message, const Msg<FileOfferRecord>& windowMessage,
+                 std::uint8_t accepted) {
   const auto ids = ReadTransferIds(std::span(message.Body(), message.BodySize()));
   if (!ids) return LogMalformed(message);
   PostRecord(windowMessage, 0,
@@ -63,7 +64,7 @@ void PostRemoteAssist(const InboundPacket& message, WPARAM subCode) {
   } else {
     record.code = LoadU32BE(p + 28);
   }
-  PostRecord(kMsgServerNotice, subCode, std::move(record));
+  PostRecord(kMsgRemoteAssistNotice, subCode, std::move(record));
 }
 
 }  // namespace
@@ -106,9 +107,9 @@ void PostOfflineFileEvent(OfflineFileEvent event, std::uint16_t command, std::ui
                           std::uint32_t shownTime, bool visitorRow) {
   if (visitorRow && command != CMDG_OFFLINE_FILE) {
     // A visitor's file (289 app, 294 web site, 295 WeChat): the visitor needs a row first.
-    PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeVisitorRow,
-                 reinterpret_cast<LPARAM>(new QString(WinFormat(
-                     u"%ld,%u", static_cast<std::int32_t>(event.file.senderId), command))));
+    PostToWindow(GetMainWindowHandle(), kMsgVisitorNotice, kNoticeVisitorRow,
+                 std::make_unique<QString>(WinFormat(
+                     u"%ld,%u", static_cast<std::int32_t>(event.file.senderId), command)));
   }
   PostUiRecord(event.idLow, event.idHigh, messageType, event.serverTime, event.file.senderId, 0);
   PostRecord(kMsgOfflineFileOffer, shownTime, std::move(event.file));

@@ -37,9 +37,8 @@ void PostOfflineFileNotice(FileNoticeRecord notice, const std::uint8_t* littleEn
 
 }  // namespace CommandHandlers
 
-// Posts a heap copy of the record to the main window, which frees it.
+// Posts the record with its message to the main window.
 template <class Record>
-void PostRecord(UINT message, WPARAM wParam, Record record) {
-  PostToWindow(GetMainWindowHandle(), message, wParam,
-               reinterpret_cast<LPARAM>(new Record(std::move(record))));
+void PostRecord(const Msg<Record>& message, WPARAM wParam, Record record) {
+  PostToWindow(GetMainWindowHandle(), message, wParam, std::make_unique<Record>(std::move(record)));
 }

@@ -71,8 +71,7 @@ std::unique_ptr<PacketCopy> ConvertFields(const InboundPacket& message,
 
 void PostVisitorRecord(std::unique_ptr<PacketCopy> copy, std::uint16_t command) {
   if (!copy) return;
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, command,
-               reinterpret_cast<LPARAM>(copy.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, command, std::move(copy));
 }
 
 // A string of a visitor body: a u32 byte count, then that many bytes of UTF-8.
@@ -148,8 +147,7 @@ void OnVisitorList(const InboundPacket& message) {
     list->push_back(std::move(visitor));
   }
   if (list->empty()) return;
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorDetails, 0,
-               reinterpret_cast<LPARAM>(list.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorDetails, 0, std::move(list));
 }
 
 void OnVisitorStates(const InboundPacket& message) {
@@ -166,8 +164,7 @@ void OnVisitorStates(const InboundPacket& message) {
     }
     list->push_back(state);
   }
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorStates, 0,
-               reinterpret_cast<LPARAM>(list.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorStates, 0, std::move(list));
 }
 
 // The failure of a message to a visitor, shown in the conversation (3122 with wparam 1).
@@ -184,8 +181,7 @@ void PostSendFailure(std::uint32_t senderId, std::uint32_t receiverId, std::uint
   const std::uint64_t sid = (std::uint64_t{sidHigh} << 32) | sidLow;
   for (std::size_t i = 0; i < 8; ++i)
     record->messageId[i] = static_cast<std::uint8_t>(sid >> (8 * i));
-  PostToWindow(GetMainWindowHandle(), kMsgMessageNotDelivered, 1,
-               reinterpret_cast<LPARAM>(record.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgMessageNotDelivered, 1, std::move(record));
 }
 
 void OnVisitorSendResult(const InboundPacket& message) {
@@ -276,8 +272,7 @@ void OnVisitorTyping(const InboundPacket& message, int /*origin*/) {
     LogShort(message);
     return;
   }
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorTyping, 0,
-               reinterpret_cast<LPARAM>(record.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorTyping, 0, std::move(record));
 }
 
 }  // namespace CommandHandlers

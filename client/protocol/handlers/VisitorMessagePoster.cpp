@@ -44,8 +44,7 @@ void CVisitorMessagePoster::Deliver(Item& item) {
     sid |= std::uint64_t{message.messageId[i]} << (8 * i);
   PostUiRecord(static_cast<std::uint32_t>(sid), static_cast<std::uint32_t>(sid >> 32), 24,
                message.time, item.senderId, 0);
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorStoredMessage, 0,
-               reinterpret_cast<LPARAM>(item.message.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorStoredMessage, 0, std::move(item.message));
 }
 
 void CVisitorMessagePoster::Work() {

@@ -119,7 +119,7 @@ void Apply(const StoredMessage& stored) {
   const QString userFolder = SessionPaths::UserFolder();
   auto message = std::make_unique<ReceivedMessage>();
   const int clipKind = ClipKind(stored);
-  AttachmentReceiver* receiver = AttachmentReceiver::Current();
+  AttachmentReceiver& receiver = AttachmentReceiver::Current();
   for (const Attachment& attachment : stored.attachments) {
     if (attachment.kind == 4) {
       message->pictureKinds[attachment.id] = {
@@ -128,10 +128,8 @@ void Apply(const StoredMessage& stored) {
     }
     const QString path =
         QStringLiteral("%1/recvpic/%2_%3").arg(userFolder).arg(stored.sender).arg(attachment.id);
-    if (receiver) {
-      receiver->QueueDownload({stored.sender, attachment.id, attachment.kind, path});
-      receiver->RecordFile(path, 1, clipKind, 0, QString());
-    }
+    receiver.QueueDownload({stored.sender, attachment.id, attachment.kind, path});
+    receiver.RecordFile(path, 1, clipKind, 0, QString());
     message->picturePaths[attachment.id] = path;
   }
 

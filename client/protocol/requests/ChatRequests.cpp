@@ -78,23 +78,17 @@ QString UploadRecordText(std::uint32_t kind, std::uint32_t sender, std::uint32_t
 void QueuePictureUploads(std::uint32_t kind, std::uint32_t sender,
                          const std::vector<std::uint32_t>& receivers,
                          const std::map<std::uint32_t, ChatPicture>& pictures) {
-  PictureUploadQueue* uploads = PictureUploadQueue::Current();
-  AttachmentReceiver* files = AttachmentReceiver::Current();
   for (const auto& [id, picture] : pictures) {
     if (picture.type == 4) continue;
-    if (uploads == nullptr) {
-      LogError(__FILE__, __LINE__, u"no attachment queue for %s\r\n", picture.localPath);
-    } else {
-      PictureUpload upload;
-      for (const std::uint32_t receiver : receivers)
-        upload.receivers.push_back(htonl(receiver));
-      upload.pictureId = id;
-      upload.localPath = picture.localPath;
-      upload.senderId = sender;
-      uploads->QueueUpload(upload);
-    }
+    PictureUpload upload;
+    for (const std::uint32_t receiver : receivers)
+      upload.receivers.push_back(htonl(receiver));
+    upload.pictureId = id;
+    upload.localPath = picture.localPath;
+    upload.senderId = sender;
+    PictureUploadQueue::Current().QueueUpload(upload);
     const QString text = UploadRecordText(kind, sender, id, receivers);
-    if (files != nullptr && !text.isEmpty()) files->RecordFile(picture.localPath, 2, 0, 0, text);
+    if (!text.isEmpty()) AttachmentReceiver::Current().RecordFile(picture.localPath, 2, 0, 0, text);
   }
 }
 

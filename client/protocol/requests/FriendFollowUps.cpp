@@ -23,7 +23,7 @@ void Hand(std::uint32_t contactId, std::uint32_t code, bool show) {
   event.contactId = contactId;
   event.type = code;
   event.showText = show;
-  FriendWindowCalls().OnFriendVerifyMessage(event);
+  CFriendWindowCalls::Current().OnFriendVerifyMessage(event);
 }
 
 }  // namespace
@@ -100,5 +100,5 @@ void ShowFriendLimitMessage(std::uint32_t contactId, std::uint32_t code, std::ui
     default:
       break;
   }
-  FriendWindowCalls().OnFriendVerifyMessage(event);
+  CFriendWindowCalls::Current().OnFriendVerifyMessage(event);
 }

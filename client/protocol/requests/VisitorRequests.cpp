@@ -49,8 +49,7 @@ void TransferVisitor(std::uint32_t mode, std::uint32_t memberId, std::uint32_t v
   const std::uint32_t fields[6] = {0, OwnUserId.load(), serial, memberId, visitorId, mode};
   std::memcpy(copy->bytes.data(), head, sizeof head);
   std::memcpy(copy->bytes.data() + 4, fields, sizeof fields);
-  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, CMDG_VISITOR_TRANSFER,
-               reinterpret_cast<LPARAM>(copy.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgVisitorPacket, CMDG_VISITOR_TRANSFER, std::move(copy));
 
   std::uint8_t body[16];
   StoreFieldsBE(body, {serial, memberId, visitorId, mode});

@@ -101,17 +101,13 @@ bool PostToAppCenter(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void RelayAppAnswer(const InboundPacket& answer) {
   const std::uint16_t command = answer.Command();
-  auto copy = std::make_unique<InboundPacket>(answer);
   if (IsVoteAnswerCommand(command)) {
-    if (PostToAppCenter(kMsgVoteAnswer, command, reinterpret_cast<LPARAM>(copy.get()))) {
-      copy.release();
-    } else {
+    if (!PostToAppCenter(kMsgVoteAnswer, command, std::make_unique<InboundPacket>(answer)))
       LogError(__FILE__, __LINE__, u"vote answer %u dropped: no application centre\r\n", command);
-    }
     return;
   }
   if (IsFeedAnswerCommand(command)) {
     PostToWindow(GetMainWindowHandle(), kMsgFeedAnswer, command,
-                 reinterpret_cast<LPARAM>(copy.release()));
+                 std::make_unique<InboundPacket>(answer));
   }
 }

@@ -7,7 +7,7 @@
 // with the same acknowledgements and resends, so the fragments of one request stay together
 // and requests leave in queue order. Received answers (commands 30009-30034 and 31002-31016)
 // are handed to their windows: vote answers to the application-centre panel, feed answers to
-// the main window, each as a heap InboundPacket that the window frees.
+// the main window, each as a copy of the InboundPacket.
 
 #include <QString>
 
@@ -20,13 +20,15 @@
 #include "AppReader.h"
 #include "InboundPacket.h"
 #include "LockedQueue.h"
+#include "Msg.h"
 #include "PacketBuilder.h"
+#include "PostQueue.h"
 #include "WinTypes.h"
 
-// Vote answers to the application-centre panel: wparam the command, lparam InboundPacket*.
-inline constexpr UINT kMsgVoteAnswer = WM_USER + 2107;  // 3131
-// Feed answers to the main window: wparam the command, lparam InboundPacket*.
-inline constexpr UINT kMsgFeedAnswer = WM_USER + 2119;  // 3143
+// Vote answers to the application-centre panel: wparam the command, the answer.
+inline constexpr Msg<InboundPacket> kMsgVoteAnswer{WM_USER + 2107};  // 3131
+// Feed answers to the main window: wparam the command, the answer.
+inline constexpr Msg<InboundPacket> kMsgFeedAnswer{WM_USER + 2119};  // 3143
 
 class CAppSendList {
  public:
@@ -68,6 +70,15 @@ HWND GetAppCenterWindowHandle();
 void SetAppCenterWindowHandle(HWND window);
 // Posts to the panel; false (nothing posted) when there is none.
 bool PostToAppCenter(UINT message, WPARAM wParam, LPARAM lParam);
+// Posts a typed message with its record to the panel; false when there is none (the record
+// is freed).
+template <typename T>
+bool PostToAppCenter(const Msg<T>& message, WPARAM wParam, std::unique_ptr<T> record) {
+  const HWND panel = GetAppCenterWindowHandle();
+  if (panel == HWND{}) return false;
+  PostToWindow(panel, message, wParam, std::move(record));
+  return true;
+}
 
 // Hands a received answer of the channel to its window (process thread).
 void RelayAppAnswer(const InboundPacket& answer);

@@ -36,16 +36,14 @@ bool Convert(const QString& amrPath, const QString& wavPath) {
 }
 
 // Tells every registered window; each gets its own copy of the path.
-void NotifyWindows(UINT message, const QString& clipPath, bool playable) {
+void NotifyWindows(const Msg<QString>& message, const QString& clipPath, bool playable) {
   std::vector<HWND> windows;
   {
     std::lock_guard lock(Queue().mutex);
     windows = Queue().windows;
   }
   for (HWND window : windows) {
-    auto* text = new QString(clipPath);
-    if (!PostMessage(window, message, reinterpret_cast<WPARAM>(text), playable ? 1 : 0))
-      delete text;
+    PostMessage(window, message, playable ? 1 : 0, std::make_unique<QString>(clipPath));
   }
 }
 
@@ -58,8 +56,7 @@ void HandleBroadcast(std::unique_ptr<ReceivedMessage> record) {
     // The broadcast is still shown (with its text as received) rather than lost.
     LogError(__FILE__, __LINE__, u"voice broadcast not converted: %s\r\n", clip);
   }
-  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0,
-               reinterpret_cast<LPARAM>(record.release()));
+  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, std::move(record));
 }
 
 void HandleVoice(const QString& clip) {

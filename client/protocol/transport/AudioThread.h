@@ -9,9 +9,9 @@
 // clips, then video clips. The worker sleeps until something is queued or it is stopped.
 //
 // Every registered clip window (the message views) is told when a clip is ready: 4022 for a
-// voice clip, 4021 for a video clip; wparam a new heap QString (the clip's path without
-// extension) for each window, which frees it; lparam 1 when the playable file exists, 0 when
-// the conversion or the copy failed.
+// voice clip, 4021 for a video clip; wparam 1 when the playable file exists, 0 when the
+// conversion or the copy failed; the record is the clip's path without extension (a copy for
+// each window).
 
 #include <QString>
 

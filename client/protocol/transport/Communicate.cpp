@@ -426,9 +426,9 @@ bool CCommunicate::OnLoginReply(const LoginReply& reply) {
   OwnUserId = reply.userId;
   LoginKey = reply.loginKey;
   ContactModelState::Instance().orgType = 2;
-  auto* update = new DatabaseUpdateRecord{DatabaseUpdateRecord::kSetOrgType, 2, 0, 0};
-  PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeDatabaseUpdate,
-               reinterpret_cast<LPARAM>(update));
+  PostToWindow(GetMainWindowHandle(), kMsgDatabaseUpdateNotice, kNoticeDatabaseUpdate,
+               std::make_unique<DatabaseUpdateRecord>(
+                   DatabaseUpdateRecord{DatabaseUpdateRecord::kSetOrgType, 2, 0, 0}));
   return true;
 }
 

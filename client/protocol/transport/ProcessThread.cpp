@@ -193,8 +193,7 @@ void CProcessThread::OnForcedLogoff(const InboundPacket& notice) {
   // Messages still waiting are reported as not sent, as at every other ending.
   FailPending();
   if (reason != 1 && reason != 2) {
-    PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
-                 reinterpret_cast<LPARAM>(new QString(text)));
+    PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0, std::make_unique<QString>(text));
   }
   EndConnection();
   LogError(__FILE__, __LINE__, text + QStringLiteral("\r\n"));

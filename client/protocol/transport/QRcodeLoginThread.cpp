@@ -72,10 +72,7 @@ void CQRcodeLoginThread::Stop() {
 }
 
 void CQRcodeLoginThread::Post(WPARAM state, const QString& text) {
-  auto* heapText = new QString(text);
-  if (!PostMessage(m_window, kMsgQrCodeState, state, reinterpret_cast<LPARAM>(heapText))) {
-    delete heapText;
-  }
+  PostMessage(m_window, kMsgQrCodeState, state, std::make_unique<QString>(text));
 }
 
 bool CQRcodeLoginThread::SendToServer(const std::vector<std::uint8_t>& packet) {
@@ -268,13 +265,11 @@ void CQRcodeLoginThread::OnDatagram(const std::uint8_t* data, std::size_t length
       SendAck(header->mSeqNum, header->mUserId);
       if (m_confirmedOnce) return;
       m_confirmedOnce = true;
-      auto* copy = new PacketCopy;
+      auto copy = std::make_unique<PacketCopy>();
       copy->bytes.assign(data, data + kQrConfirmSize);
       copy->bytes[282] = 0;  // the account field ends before the credential
       copy->bytes[kQrConfirmSize - 1] = 0;
-      if (!PostMessage(m_window, kMsgQrCodeConfirmed, 0, reinterpret_cast<LPARAM>(copy))) {
-        delete copy;
-      }
+      PostMessage(m_window, kMsgQrCodeConfirmed, 0, std::move(copy));
       break;
     }
     case CMDG_QR_EXPIRED:

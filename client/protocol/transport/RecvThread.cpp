@@ -41,10 +41,7 @@ void CRecvThread::ResetReceiveState() {
 
 void CRecvThread::PostFailure(WPARAM code, const QString& text) {
   if (m_bStop) return;
-  auto* heapText = new QString(text);
-  if (!PostMessage(m_window, kMsgSignInFailed, code, reinterpret_cast<LPARAM>(heapText))) {
-    delete heapText;
-  }
+  PostMessage(m_window, kMsgSignInFailed, code, std::make_unique<QString>(text));
 }
 
 bool CRecvThread::PrepareSignIn(std::uint16_t linkType) {
@@ -58,8 +55,8 @@ bool CRecvThread::PrepareSignIn(std::uint16_t linkType) {
   if (AccountDeletedFlag) {
     if (!m_bStop) {
       PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
-                   reinterpret_cast<LPARAM>(
-                       new QString(QStringLiteral("您的帐号已被删除，如有疑问，请联系管理员。"))));
+                   std::make_unique<QString>(
+                       QStringLiteral("您的帐号已被删除，如有疑问，请联系管理员。")));
       PostToWindow(GetMainWindowHandle(), WM_COMMAND, kCmdGoOffline, 0);
     }
     return false;
@@ -214,11 +211,10 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
     }
     const std::uint64_t number =
         (std::uint64_t{LoadU32BE(packet + 12)} << 32) | LoadU32BE(packet + 16);
-    auto* update = new DatabaseUpdateRecord{DatabaseUpdateRecord::kMessageIdSeen, 0,
-                                            static_cast<std::int64_t>(number),
-                                            static_cast<std::int32_t>(LoadU32BE(packet + 20))};
-    PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeDatabaseUpdate,
-                 reinterpret_cast<LPARAM>(update));
+    PostToWindow(GetMainWindowHandle(), kMsgDatabaseUpdateNotice, kNoticeDatabaseUpdate,
+                 std::make_unique<DatabaseUpdateRecord>(DatabaseUpdateRecord{
+                     DatabaseUpdateRecord::kMessageIdSeen, 0, static_cast<std::int64_t>(number),
+                     static_cast<std::int32_t>(LoadU32BE(packet + 20))}));
   }
   // Acknowledgements go straight to the process thread, which sends the next packet at once.
   if ((command == CMDG_ACK || command == CMDG_ACK_WITH_NUMBER) && m_process) {

@@ -1,17 +1,7 @@
 #include "AttachmentReceiver.h"
 
-#include <atomic>
+#include "Log.h"
 
-namespace {
-
-std::atomic<AttachmentReceiver*> g_receiver{nullptr};
-
-}  // namespace
-
-AttachmentReceiver* AttachmentReceiver::Current() {
-  return g_receiver.load();
-}
-
-void AttachmentReceiver::Install(AttachmentReceiver* receiver) {
-  g_receiver = receiver;
+void AttachmentReceiver::QueueDownload(const AttachmentItem& item) {
+  LogInfo(u"no attachment queue: %s of %u not fetched\r\n", item.path, item.firstId);
 }

@@ -3,12 +3,14 @@
 // other parts of the program build: the main window's friend-verification handler and
 // contact panels, the chat windows' tip blocking, the application-centre and quick-reply
 // panels, and the downloads of new public files. The main window registers its
-// implementation at start-up; until then every call does nothing and no panel exists.
+// implementation at start-up (UpwardCalls.h); until then every call does nothing and no panel
+// exists.
 
 #include <QString>
 
 #include <cstdint>
 
+#include "UpwardCalls.h"
 #include "WinTypes.h"
 
 // One friend-verification event for the main window's handler: the type (the friendlog
@@ -27,10 +29,8 @@ struct FriendVerifyEvent {
   bool operator==(const FriendVerifyEvent&) const = default;
 };
 
-class CFriendWindowCalls {
+class CFriendWindowCalls : public UpwardCalls<CFriendWindowCalls> {
  public:
-  virtual ~CFriendWindowCalls() = default;
-
   virtual void OnFriendVerifyMessage(const FriendVerifyEvent& /*event*/) {}
   // Refreshes the contact's entry in the list panels (and asks for its presence).
   virtual void RefreshContactEntry(std::uint32_t /*contactId*/) {}
@@ -50,8 +50,3 @@ class CFriendWindowCalls {
   virtual void DownloadPublicFile(std::uint32_t /*fileId*/, std::uint32_t /*size*/,
                                   const QString& /*path*/) {}
 };
-
-// The registered implementation, or one that does nothing.
-CFriendWindowCalls& FriendWindowCalls();
-// Registers an implementation (null restores the one that does nothing); not owned.
-void SetFriendWindowCalls(CFriendWindowCalls* calls);

@@ -1,17 +1,7 @@
 #include "PictureUploadQueue.h"
 
-#include <atomic>
+#include "Log.h"
 
-namespace {
-
-std::atomic<PictureUploadQueue*> g_queue{nullptr};
-
-}  // namespace
-
-PictureUploadQueue* PictureUploadQueue::Current() {
-  return g_queue.load();
-}
-
-void PictureUploadQueue::Install(PictureUploadQueue* queue) {
-  g_queue = queue;
+void PictureUploadQueue::QueueUpload(const PictureUpload& upload) {
+  LogError(__FILE__, __LINE__, u"no attachment queue for %s\r\n", upload.localPath);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // What the chat builder asks of the file transfer (a higher subsystem) for the pictures of a
 // sent message: queue each upload through the attachment server. The transfer subsystem
-// installs its queue at start-up; without one nothing is uploaded (and a line is logged).
+// registers its queue at start-up (UpwardCalls.h); without one nothing is uploaded (and a line
+// is logged).
 
 #include <QString>
 
 #include <cstdint>
 #include <vector>
+
+#include "UpwardCalls.h"
 
 // One picture of a sent chat message.
 struct PictureUpload {
@@ -17,14 +20,9 @@ struct PictureUpload {
   std::uint32_t uploadKind = 1;
 };
 
-class PictureUploadQueue {
+class PictureUploadQueue : public UpwardCalls<PictureUploadQueue> {
  public:
-  virtual ~PictureUploadQueue() = default;
-  // Queues the upload (the send list's retry: stamps the time, counts attempt 1).
-  virtual void QueueUpload(const PictureUpload& upload) = 0;
-
-  // The queue in use, or null. Any thread.
-  static PictureUploadQueue* Current();
-  // Installs a queue owned by the caller; null removes it.
-  static void Install(PictureUploadQueue* queue);
+  // Queues the upload (the send list's retry: stamps the time, counts attempt 1). Without a
+  // registered queue the picture is logged as not uploaded.
+  virtual void QueueUpload(const PictureUpload& upload);
 };

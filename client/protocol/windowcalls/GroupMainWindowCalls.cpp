@@ -1,0 +1,7 @@
+#include "GroupMainWindowCalls.h"
+
+#include <ctime>
+
+std::uint32_t GroupMainWindowCalls::FindMessageStampTime(std::uint64_t /*messageId*/) {
+  return static_cast<std::uint32_t>(std::time(nullptr));
+}
