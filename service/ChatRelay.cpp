@@ -169,7 +169,7 @@ void ChatRelay::SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundP
     StoreU32BE(answer.data() + 24, message.time);
     StoreU32BE(answer.data() + 28, message.own);
     std::copy(message.inner.begin(), message.inner.end(), answer.begin() + 32);
-    hub.Answer(kCmdMissedMessage, answer);
+    hub.Answer(CMDG_MISSED_MESSAGE, answer);
   }
 }
 

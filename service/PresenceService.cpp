@@ -160,7 +160,7 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
   }
   BodyBytes rows;
   rows.U32(rowCount).Bytes(departmentRows.Get()).Bytes(personRows.Get());
-  hub.Answer(kCmdOrganisationRows, rows.Get());
+  hub.Answer(CMDG_ORGANISATION_ROWS, rows.Get());
 }
 
 void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {

@@ -144,17 +144,3 @@ void RequestContactFeedCheck(int n) {
   GetContactFeedSids(entries, n, contactId);
   QueueFeedCheck(entries);
 }
-
-void RequestFeedCheck(int n) {
-  std::vector<FeedCheckEntry> entries;
-  GetLatestFeedSids(entries, n);
-  QueueFeedCheck(entries);
-}
-
-void RequestContactFeedCheck(int n) {
-  const std::int32_t contactId = PersonalContactId;
-  if (contactId == 0) return;
-  std::vector<FeedCheckEntry> entries;
-  GetContactFeedSids(entries, n, contactId);
-  QueueFeedCheck(entries);
-}
