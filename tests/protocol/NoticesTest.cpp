@@ -246,7 +246,7 @@ TEST_F(NoticesTest, DataLineNoticesKeepTheLastComponentOfTheSendersPath) {
     ASSERT_TRUE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, c.sent), false)) << c.sent;
     const auto posted = main.window().WaitFor(kMsgDataLineFile);
     ASSERT_TRUE(posted) << c.sent;
-    const auto post = std::any_cast<DataLinePost>(posted->payload);
+    const auto post = std::any_cast<DataLineFileRecord>(posted->payload);
     EXPECT_EQ(post.task.fileName, QString::fromUtf8(c.kept)) << c.sent;
     EXPECT_EQ(post.item.filename, QString::fromUtf8(c.kept)) << c.sent;
   }

@@ -9,6 +9,7 @@
 
 #include "AppPaths.h"
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "FakeClock.h"
@@ -53,7 +54,7 @@ class QrSignIn : public ::testing::Test {
     const auto query = route.Receive();
     ASSERT_TRUE(query);
     ASSERT_EQ(query->size(), 12u);
-    EXPECT_EQ(LoadU16BE(query->data() + 2), kCmdQrLocate);
+    EXPECT_EQ(LoadU16BE(query->data() + 2), CMDG_QR_LOCATE);
     Bytes locator(kQrLocatorAnswerSize, 0);
     const std::uint32_t address = INADDR_LOOPBACK;
     for (int i = 0; i < 4; ++i)
@@ -62,18 +63,18 @@ class QrSignIn : public ::testing::Test {
     locator[49] = static_cast<std::uint8_t>(qr.port() >> 8);
     route.SendTo(locator, route.lastSender());
 
-    const auto request = Next(kCmdQrCodeRequest);
+    const auto request = Next(CMDG_QR_CODE_REQUEST);
     ASSERT_TRUE(request);
     ASSERT_EQ(request->size(), 16u);
     EXPECT_EQ(LoadU16BE(request->data() + 12), 13);
     client = qr.lastSender();
     const std::size_t length = 16 + std::strlen(code) + 1;
-    Bytes answer = Packet(kCmdQrCodeAnswer, ++serverSeq, kCodeId, length);
+    Bytes answer = Packet(CMDG_QR_CODE, ++serverSeq, kCodeId, length);
     std::memcpy(answer.data() + 16, code, std::strlen(code));
     qr.SendTo(answer, client);
-    const auto ack = Next(kCmdAck);
+    const auto ack = Next(CMDG_ACK);
     ASSERT_TRUE(ack);
-    EXPECT_EQ(*ack, Packet(kCmdAck, serverSeq, kCodeId, 12));
+    EXPECT_EQ(*ack, Packet(CMDG_ACK, serverSeq, kCodeId, 12));
   }
   // The next packet of that command from the client (heartbeats and the like are skipped).
   std::optional<Bytes> Next(std::uint16_t command) {
@@ -93,7 +94,7 @@ class QrSignIn : public ::testing::Test {
       ASSERT_TRUE(WaitUntil([&] { return clock.Readings() > readings; }));
     }
   }
-  void Poke() { qr.SendTo(Packet(kCmdAck, 0, 0, 12), client); }
+  void Poke() { qr.SendTo(Packet(CMDG_ACK, 0, 0, 12), client); }
   std::size_t Posted(WPARAM state) {
     std::size_t count = 0;
     for (const RecordedMessage& message : main.window().Messages())
@@ -145,20 +146,20 @@ TEST_F(QrSignIn, AnUnscannedCodeExpiresOnceAfter120001Milliseconds) {
   clock.Advance(200000);
   FinishPass();
   // A scan afterwards is still reported, and the expiry was posted once.
-  qr.SendTo(Packet(kCmdQrScanned, ++serverSeq, kCodeId, 16), client);
+  qr.SendTo(Packet(CMDG_QR_SCANNED, ++serverSeq, kCodeId, 16), client);
   ASSERT_TRUE(main.window().WaitFor(kMsgQrCodeState, kQrCodeScanned));
   EXPECT_EQ(Posted(kQrCodeExpired), 1u);
 }
 
 TEST_F(QrSignIn, ASecondConfirmationIsAcknowledgedButPostsNothing) {
   ASSERT_NO_FATAL_FAILURE(ShowCode("abc"));
-  Bytes confirmed = Packet(kCmdQrConfirmed, ++serverSeq, kCodeId, kQrConfirmSize);
+  Bytes confirmed = Packet(CMDG_QR_CONFIRMED, ++serverSeq, kCodeId, kQrConfirmSize);
   std::memcpy(confirmed.data() + 23, "alice@example.org", 17);
   std::memcpy(confirmed.data() + 283, "0123456789abcdef0123456789abcdef", 32);
   qr.SendTo(confirmed, client);
-  auto ack = Next(kCmdAck);
+  auto ack = Next(CMDG_ACK);
   ASSERT_TRUE(ack);
-  EXPECT_EQ(*ack, Packet(kCmdAck, serverSeq, kCodeId, 12));
+  EXPECT_EQ(*ack, Packet(CMDG_ACK, serverSeq, kCodeId, 12));
   const auto posted = main.window().WaitFor(kMsgQrCodeConfirmed);
   ASSERT_TRUE(posted);
   EXPECT_EQ(posted->bytes.size(), kQrConfirmSize);
@@ -167,9 +168,9 @@ TEST_F(QrSignIn, ASecondConfirmationIsAcknowledgedButPostsNothing) {
 
   StoreU32BE(confirmed.data() + 4, ++serverSeq);
   qr.SendTo(confirmed, client);
-  ack = Next(kCmdAck);
+  ack = Next(CMDG_ACK);
   ASSERT_TRUE(ack);
-  EXPECT_EQ(*ack, Packet(kCmdAck, serverSeq, kCodeId, 12));
+  EXPECT_EQ(*ack, Packet(CMDG_ACK, serverSeq, kCodeId, 12));
   FinishPass();
   EXPECT_EQ(main.window().Count(kMsgQrCodeConfirmed), 1u);
 }
