@@ -106,8 +106,8 @@ TEST_F(ProcessThreadTiming, ResendsEveryTwoSecondsAndGivesUpAfterElevenResends) 
   EXPECT_FALSE(main.window().Find(kMsgConnectionLost));
   clock.Advance(2001);
   EXPECT_TRUE(main.window().WaitFor(kMsgConnectionLost));
-  EXPECT_TRUE(Ended());
-  ExpectSilence();
+  ASSERT_TRUE(Ended());
+  EXPECT_FALSE(server.Receive(0));  // the thread has ended: nothing more goes out
 }
 
 TEST_F(ProcessThreadTiming, AnAcknowledgementSendsTheNextPacketAtOnce) {
