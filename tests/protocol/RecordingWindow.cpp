@@ -34,11 +34,9 @@ ON_MESSAGE(WM_COMMAND, OnPlain)
 END_MESSAGE_MAP()
 
 CRecordingWindow::CRecordingWindow() {
-  // A terminal notice carries its record in wparam; the payload is a copy.
-  Accept(kMsgTerminalEvent, [](RecordedMessage& record, WPARAM wParam, LPARAM) {
-    std::unique_ptr<TerminalNotice> notice(reinterpret_cast<TerminalNotice*>(wParam));
-    record.payload = *notice;
-  });
+  // Terminal notices arrive with every sign-in of the account's other terminal; the payload is a
+  // copy of the record.
+  AcceptRecord(kMsgTerminalEvent);
 }
 CRecordingWindow::~CRecordingWindow() = default;
 
