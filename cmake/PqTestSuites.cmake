@@ -37,5 +37,7 @@ file(READ "${PQ_TEST_LIST}" suites)
 foreach(suite IN LISTS suites)
   set(name "${PQ_TEST_AREA}.${suite}")
   add_test("${name}" "${PQ_TEST_EXECUTABLE}" "--gtest_filter=${suite}.*")
-  set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${PQ_TEST_WORKING_DIRECTORY}")
+  # A suite that hangs fails on its own instead of holding up the whole run.
+  set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${PQ_TEST_WORKING_DIRECTORY}"
+                                            TIMEOUT 300)
 endforeach()

@@ -47,15 +47,12 @@ class NudgesAndConversations : public UserFolderFixture {
   }
 };
 
-// Keeps the voice records of server notices as payloads and frees every heap record.
+// Keeps the voice records of server notices as payloads; the other records are freed with
+// their message.
 void AcceptVoiceNotices(CRecordingWindow& window) {
   window.Accept(kMsgServerNotice, [](RecordedMessage& record, WPARAM wParam, LPARAM lParam) {
-    if (wParam == kNoticeMessageId) {
-      delete reinterpret_cast<MessageIdRecord*>(lParam);
-    } else if (wParam == kNoticeDatabaseUpdate) {
-      delete reinterpret_cast<DatabaseUpdateRecord*>(lParam);
-    } else if (wParam >= kNoticeVoiceInvite && wParam <= kNoticeMeetingRemoved) {
-      std::unique_ptr<VoiceSignalRecord> voice(reinterpret_cast<VoiceSignalRecord*>(lParam));
+    if (wParam < kNoticeVoiceInvite || wParam > kNoticeMeetingRemoved) return;
+    if (const std::unique_ptr<VoiceSignalRecord> voice = kMsgVoiceNotice.Take(lParam)) {
       record.payload = *voice;
     }
   });

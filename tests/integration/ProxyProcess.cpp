@@ -3,19 +3,15 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ServiceFixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -71,26 +67,18 @@ ProxyProcess::ProxyProcess(Kind kind, const std::string& folder) {
     arguments = {Binary(kind), "-d", "-c", config};
   }
   out.close();
-  std::vector<char*> argv;
-  for (std::string& argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   // Both write their log to the standard streams (tinyproxy) or to the log file (danted).
-  posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  const int log = open(m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (log >= 0) {
+    m_pid = SpawnChild(std::move(arguments), log, log);
+    close(log);
+  }
   // The proxy says nothing when it is ready: try its port until it accepts.
   m_listening = m_pid > 0 && WaitUntil([this] { return Accepts(m_port); }, 20000);
 }
 
 ProxyProcess::~ProxyProcess() {
-  if (m_pid <= 0) return;
-  kill(m_pid, SIGTERM);
-  int status = 0;
-  waitpid(m_pid, &status, 0);
+  if (m_pid > 0) StopChild(m_pid);
 }
 
 std::string ProxyProcess::Log() const {

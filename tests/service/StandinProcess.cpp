@@ -1,16 +1,14 @@
 #include "StandinProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
 
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace {
 
@@ -35,20 +33,10 @@ std::string StandinProcess::ProgramPath() {
 
 StandinProcess::StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra) {
   int out[2];
-  if (pipe(out) != 0) return;
+  if (pipe2(out, O_CLOEXEC) != 0) return;
   std::vector<std::string> arguments = {ProgramPath(), "--db", dbPath};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (auto& argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  m_pid = SpawnChild(std::move(arguments), out[1]);
   close(out[1]);
 
   std::string text;
@@ -77,9 +65,7 @@ StandinProcess::~StandinProcess() {
 
 int StandinProcess::Stop() {
   if (m_pid <= 0) return -1;
-  kill(m_pid, SIGTERM);
-  int status = 0;
-  waitpid(m_pid, &status, 0);
+  const int status = StopChild(m_pid);
   m_pid = -1;
   return status;
 }

@@ -1,0 +1,31 @@
+#include "ChildProcess.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd, int stderrFd) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid < 0 ? -1 : pid;
+  // In the child only calls that are safe after fork() in a threaded process.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+  if (stdoutFd >= 0 && dup2(stdoutFd, STDOUT_FILENO) < 0) _exit(127);
+  if (stderrFd >= 0 && dup2(stderrFd, STDERR_FILENO) < 0) _exit(127);
+  execve(argv[0], argv.data(), environ);
+  _exit(127);
+}
+
+int StopChild(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Programs that tests start beside themselves (the stand-in service, proxies). A child started
+// here is killed by the kernel when the test process ends in any way, so that a test that hangs
+// and is killed leaves no server behind holding its output open.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Starts arguments[0] with these arguments; its standard output and error go to the given
+// descriptors (-1 keeps the test's own). The child's pid, or -1 when it could not be started.
+pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd = -1, int stderrFd = -1);
+
+// Sends SIGTERM and waits for the child: its exit status as waitpid gives it.
+int StopChild(pid_t pid);
