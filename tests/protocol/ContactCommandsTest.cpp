@@ -179,7 +179,9 @@ TEST_F(ContactCommands, PasswordAnswerSucceedsOnlyWithTheSuccessCode) {
     EXPECT_EQ(window().Count(kMsgForcedOffline), c.changed ? 1u : 0u) << c.result;
     const auto tip = window().Find(kMsgShowTip);
     EXPECT_EQ(tip.has_value(), !c.changed) << c.result;
-    if (tip) EXPECT_EQ(tip->text, QStringLiteral("密码修改失败！"));
+    if (tip) {
+      EXPECT_EQ(tip->text, QStringLiteral("密码修改失败！"));
+    }
   }
 }
 

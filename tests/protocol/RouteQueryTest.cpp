@@ -176,7 +176,9 @@ TEST(RouteQuery, SilentServersAreAskedFiveTimesEachAndTheQueryGivesUpAfterTheLas
       if (second > 0) clock.Advance(1000);
       // Two passes: everything the first one sent has arrived when the second one starts.
       ASSERT_TRUE(pass());
-      if (!done) ASSERT_TRUE(pass());
+      if (!done) {
+        ASSERT_TRUE(pass());
+      }
       drain();
       EXPECT_EQ(counts, c.counts[second]) << "after " << second << " s";
       EXPECT_EQ(done.load(), second + 1 == c.counts.size()) << "after " << second << " s";
