@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "AttachmentReceiver.h"
 #include "ByteOrder.h"
 #include "ChatWindowCalls.h"
 #include "ConnectionMessages.h"
@@ -30,6 +28,7 @@
 #include "OfflineFileReceiver.h"
 #include "PacketBuilder.h"
 #include "PartAssembler.h"
+#include "RecordingAttachments.h"
 #include "SessionPaths.h"
 #include "SignInValues.h"
 #include "Sqlite.h"
@@ -114,12 +113,11 @@ inline std::vector<SentRequest> TakeSent(const std::set<std::uint16_t>& partComm
 }
 
 // Records what the routines ask of the windows and of the file transfer: the main window, the
-// search dialog, the chat windows, the attachment queue and the offline-file receiver. Each
+// search dialog, the chat windows, the attachment receiver and the offline-file receiver. Each
 // interface is registered for the recorder's lifetime.
 class RecordingFriendWindows : public FriendMainWindowCalls,
                                public FriendSearchDialogCalls,
                                public ChatWindowCalls,
-                               public AttachmentReceiver,
                                public OfflineFileReceiver {
  public:
   RecordingFriendWindows() { RegisterAll(this); }
@@ -131,16 +129,6 @@ class RecordingFriendWindows : public FriendMainWindowCalls,
   void RequestSync() override { ++syncRequests; }
   void RedrawSearchResults() override { ++searchRedraws; }
   void BlockChatTips(int kind, std::uint32_t id) override { blocked.emplace_back(kind, id); }
-  void QueueDownload(const AttachmentItem& item) override { pictures.push_back(item); }
-  void RecordFile(const QString& path, int direction, int fileKind, int state,
-                  const QString& text) override {
-    recordedFiles.push_back(QStringLiteral("%1|%2|%3|%4|%5")
-                                .arg(path)
-                                .arg(direction)
-                                .arg(fileKind)
-                                .arg(state)
-                                .arg(text));
-  }
   void Download(const OfflineFileTask& task) override { files.push_back(task); }
 
   std::vector<FriendVerifyEvent> events;
@@ -149,8 +137,7 @@ class RecordingFriendWindows : public FriendMainWindowCalls,
   int syncRequests = 0;
   int searchRedraws = 0;
   std::vector<std::pair<int, std::uint32_t>> blocked;
-  std::vector<AttachmentItem> pictures;
-  QStringList recordedFiles;
+  RecordingAttachments attachments;
   std::vector<OfflineFileTask> files;
 
  private:
@@ -158,7 +145,6 @@ class RecordingFriendWindows : public FriendMainWindowCalls,
     FriendMainWindowCalls::Register(recorder);
     FriendSearchDialogCalls::Register(recorder);
     ChatWindowCalls::Register(recorder);
-    AttachmentReceiver::Register(recorder);
     OfflineFileReceiver::Register(recorder);
   }
 };

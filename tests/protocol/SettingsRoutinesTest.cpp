@@ -201,8 +201,8 @@ TEST_F(SyncRoutines, NewPublicFilesAreDownloadedUnderTheirConfinedName) {
                                  file(3, 0, "../../evil.sh"), file(4, 0, "a/b")})));
   // The picture goes to the attachment queue and the file table, the other file to the
   // offline-file server.
-  EXPECT_EQ(windows.pictures, (std::vector<AttachmentItem>{{0, 1, 1, folder + u"1"_qs}}));
-  EXPECT_EQ(windows.recordedFiles, QStringList{folder + u"1|1|0|0|"_qs});
+  EXPECT_EQ(windows.attachments.queued, (std::vector<AttachmentItem>{{0, 1, 1, folder + u"1"_qs}}));
+  EXPECT_EQ(windows.attachments.recorded, QStringList{folder + u"1|1|0|0|"_qs});
   OfflineFileTask report;
   report.fileId = 2;
   report.size = 1234;
