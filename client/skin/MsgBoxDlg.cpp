@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "MsgBoxLayout.h"
+#include "MsgBoxMainWindowCalls.h"
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 
@@ -188,10 +189,10 @@ void CMsgBoxDlg::DrawDialog(QPainter* dc) {
 
 bool CMsgBoxDlg::OnControlClick(int id) {
   if (id == kMsgBoxBlockList) {
-    MsgBoxHooks::Current().OpenSystemSetupPage(2);
+    MsgBoxMainWindowCalls::Current().OpenSystemSetupPage(2);
     return true;
   }
-  if (id == kMsgBoxPassword) MsgBoxHooks::Current().OpenPersonalSetupPage(4);
+  if (id == kMsgBoxPassword) MsgBoxMainWindowCalls::Current().OpenPersonalSetupPage(4);
   if (id == kMsgBoxRelogin) m_bReloginChosen = true;
   const int result = MsgBoxResultOf(m_nButtons, id);
   if (result >= 0) EndDialogEx(result);

@@ -16,16 +16,6 @@
 
 #include "ExControl.h"
 #include "ExDialog.h"
-#include "UpwardCalls.h"
-
-// What the box asks of the main window: the link opens page 4 of the personal settings, the
-// block-list button page 2 of the system settings. The main window registers itself at
-// start (UpwardCalls.h); without it both do nothing but end or keep the box as usual.
-class MsgBoxHooks : public UpwardCalls<MsgBoxHooks> {
- public:
-  virtual void OpenPersonalSetupPage(int /*page*/) {}
-  virtual void OpenSystemSetupPage(int /*page*/) {}
-};
 
 class CMsgBoxDlg : public CExDialog {
  public:

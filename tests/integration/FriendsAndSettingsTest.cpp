@@ -10,10 +10,10 @@
 #include "ConnectionMessages.h"
 #include "ContactSettings.h"
 #include "FriendFollowUps.h"
+#include "FriendMainWindowCalls.h"
 #include "FriendPendingState.h"
 #include "FriendRequests.h"
 #include "FriendRoutines.h"
-#include "FriendWindowCalls.h"
 #include "InboundPacket.h"
 #include "NoHintRoutines.h"
 #include "RawSession.h"
@@ -48,10 +48,10 @@ std::uint32_t U32At(const InboundPacket& packet, std::size_t offset) {
 }
 
 // Records the friend-verification events the routines hand to the main window.
-class VerifyEvents : public CFriendWindowCalls {
+class VerifyEvents : public FriendMainWindowCalls {
  public:
-  VerifyEvents() { CFriendWindowCalls::Register(this); }
-  ~VerifyEvents() override { CFriendWindowCalls::Register(nullptr); }
+  VerifyEvents() { FriendMainWindowCalls::Register(this); }
+  ~VerifyEvents() override { FriendMainWindowCalls::Register(nullptr); }
   void OnFriendVerifyMessage(const FriendVerifyEvent& event) override { events.push_back(event); }
   std::vector<FriendVerifyEvent> events;
 };
@@ -298,8 +298,7 @@ TEST_F(FriendsAndSettings, QuickRepliesFollowEitherDevice) {
 
   // The change notice makes this device ask for the changes since its newest reply; the list
   // the other device asked for went to that device alone, so the first list here is its own.
-  RequestPrivateReplies(
-      GetTableMaxUpdateTime(UserFolders::MainDbPath(), SyncTable::PrivateReply));
+  RequestPrivateReplies(GetTableMaxUpdateTime(UserFolders::MainDbPath(), SyncTable::PrivateReply));
   ASSERT_TRUE(Apply(kMsgSyncResult, 265));
   ASSERT_TRUE(GetPrivateReplyBySid(stored, stored.sid));
   EXPECT_EQ(stored.content, u"马上回来"_qs);

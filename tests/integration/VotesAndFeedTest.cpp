@@ -7,9 +7,9 @@
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "FeedAnswers.h"
+#include "FeedMainWindowCalls.h"
 #include "FeedRequests.h"
 #include "FeedStore.h"
-#include "FeedWindows.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "ServiceFixture.h"
@@ -27,24 +27,17 @@ std::uint32_t At(const InboundPacket& packet, std::size_t offset) {
   return packet.Size() >= offset + 4 ? LoadU32BE(packet.Data() + offset) : 0xFFFFFFFF;
 }
 
-// The feed controller's part that the test needs: it remembers the windows' calls.
-class FeedWindowsProbe : public IFeedWindows {
+// The main window's feed handlers that the test needs: they remember the server's sids.
+class FeedMainWindowProbe : public FeedMainWindowCalls {
  public:
   void OnFeedPublished(std::uint32_t, std::uint32_t errcode, std::int32_t sid) override {
     if (errcode == 0) publishedSid = sid;
   }
-  void MarkFeedDeleted(std::int32_t) override {}
-  void PushFeedHtmlToViews(const QString&) override {}
   std::int32_t OnCommentAnswer(std::uint32_t errcode, std::int32_t commentSid, std::uint32_t,
                                std::int32_t) override {
     if (errcode == 0) commentSid_ = commentSid;
     return publishedSid;
   }
-  void OnLikeAnswer(std::uint32_t, std::uint16_t, std::uint32_t, std::int32_t,
-                    std::int32_t) override {}
-  bool IsFeedWindowOpen() const override { return false; }
-  void ShowFeedPage(std::int32_t) override {}
-  void ShowMessageBox(const QString&, const QString&) override {}
 
   std::int32_t publishedSid = 0;
   std::int32_t commentSid_ = 0;
@@ -76,10 +69,10 @@ class VotesAndFeed : public ServiceFixture {
     });
     for (const UINT plain : {kMsgFeedQueryDone, kMsgFeedUnread})
       main.Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
-    IFeedWindows::Register(&m_feedWindows);
+    FeedMainWindowCalls::Register(&m_feedWindows);
   }
   void TearDown() override {
-    IFeedWindows::Register(nullptr);
+    FeedMainWindowCalls::Register(nullptr);
     SetAppCenterWindowHandle({});
     m_thread.reset();
     AppSendList.Clear();
@@ -108,7 +101,7 @@ class VotesAndFeed : public ServiceFixture {
   std::unique_ptr<CRecvThread> m_thread = std::make_unique<CRecvThread>();
   std::unique_ptr<SignedInAccount> m_account;
   CRecordingWindow m_panel;
-  FeedWindowsProbe m_feedWindows;
+  FeedMainWindowProbe m_feedWindows;
 };
 
 TEST_F(VotesAndFeed, AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDeletesIt) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "AttachmentReceiver.h"
 #include "ChatRequests.h"
 #include "CommandDispatch.h"
 #include "CommandNumbers.h"
@@ -25,6 +24,7 @@
 #include "QueuedRequests.h"
 #include "ReceivedMessage.h"
 #include "RecentStatements.h"
+#include "RecordingAttachments.h"
 #include "RecordingWindow.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
@@ -97,30 +97,11 @@ InboundPacket Message(std::uint16_t command, const Bytes& body) {
   return InboundPacket::FromMessage(command, body);
 }
 
-struct Download {
-  std::uint32_t sender;
-  std::uint32_t id;
-  QString path;
-};
-
-class RecordingAttachments : public AttachmentReceiver, public PictureUploadQueue {
+class RecordingUploads : public PictureUploadQueue {
  public:
-  void QueueDownload(const AttachmentItem& item) override {
-    downloads.push_back({item.firstId, item.secondId, item.path});
-  }
-  void RecordFile(const QString& path, int direction, int fileKind, int state,
-                  const QString& text) override {
-    files.push_back(QStringLiteral("%1|%2|%3|%4|%5")
-                        .arg(path)
-                        .arg(direction)
-                        .arg(fileKind)
-                        .arg(state)
-                        .arg(text));
-  }
+  RecordingUploads() { PictureUploadQueue::Register(this); }
+  ~RecordingUploads() override { PictureUploadQueue::Register(nullptr); }
   void QueueUpload(const PictureUpload& upload) override { uploads.push_back(upload); }
-
-  std::vector<Download> downloads;
-  QStringList files;
   std::vector<PictureUpload> uploads;
 };
 
@@ -131,8 +112,6 @@ class ChatMessages : public ::testing::Test {
     LoginKey = 0;
     SendQueue.Clear();
     SendQueue.ResetSequence(1);
-    AttachmentReceiver::Register(&attachments);
-    PictureUploadQueue::Register(&attachments);
     SessionPaths::SetAccount(QStringLiteral("bob"));
     window().AcceptRecord(kMsgReceivedMessage);
     window().AcceptRecord(kMsgUnsentMessage);
@@ -148,8 +127,6 @@ class ChatMessages : public ::testing::Test {
     });
   }
   ~ChatMessages() override {
-    AttachmentReceiver::Register(nullptr);
-    PictureUploadQueue::Register(nullptr);
     SetOldContactIds({});
     SendQueue.Clear();
   }
@@ -175,6 +152,7 @@ class ChatMessages : public ::testing::Test {
 
   ScopedDataFolder data;
   RecordingAttachments attachments;
+  RecordingUploads uploadQueue;
   ScopedMainWindow main;
 };
 
@@ -198,11 +176,11 @@ TEST_F(ChatMessages, ChatBodyIsLaidOutFieldByFieldWithPicturesAndUploads) {
   EXPECT_EQ(joined.data, expected);
   // Both local pictures are uploaded (the deleted one too: the upload worker retries it) and
   // recorded with sender, picture id and the members; the public one is neither.
-  ASSERT_EQ(attachments.uploads.size(), 2u);
-  EXPECT_EQ(attachments.uploads[0].pictureId, 7u);
-  EXPECT_EQ(attachments.uploads[1].pictureId, 8u);
-  EXPECT_EQ(attachments.uploads[0].receivers.size(), 4u);
-  EXPECT_EQ(attachments.files,
+  ASSERT_EQ(uploadQueue.uploads.size(), 2u);
+  EXPECT_EQ(uploadQueue.uploads[0].pictureId, 7u);
+  EXPECT_EQ(uploadQueue.uploads[1].pictureId, 8u);
+  EXPECT_EQ(uploadQueue.uploads[0].receivers.size(), 4u);
+  EXPECT_EQ(attachments.recorded,
             (QStringList{picture.fileName() + QStringLiteral("|2|0|0|1002,7,1003,1005"),
                          data.file(QStringLiteral("deleted.png")) +
                              QStringLiteral("|2|0|0|1002,8,1003,1005")}));
@@ -221,7 +199,7 @@ TEST_F(ChatMessages, BodiesAreCutIntoPartsOf1400Bytes) {
     EXPECT_EQ(joined.partSizes, c.parts) << c.textBytes;
     EXPECT_EQ(joined.flags, c.flags) << c.textBytes;
   }
-  EXPECT_TRUE(attachments.files.isEmpty());
+  EXPECT_TRUE(attachments.recorded.isEmpty());
 }
 
 TEST_F(ChatMessages, BroadcastEmbedsItsPicturesAndMissedMessageRequestCarriesTheId) {
@@ -343,13 +321,13 @@ TEST_F(ChatMessages, TruncatedMessagesAreDroppedWhereverTheyEnd) {
     EXPECT_TRUE(Run(Message(CMDG_CHAT, Bytes(whole.begin(), whole.begin() + size))).empty())
         << size;
   }
-  EXPECT_TRUE(attachments.downloads.empty());
+  EXPECT_TRUE(attachments.queued.empty());
   // A huge receiver or picture count is not believed.
   Bytes lying = whole;
   StoreU32BE(lying.data() + 12 + 8, 0x40000000);
   EXPECT_TRUE(Run(Message(CMDG_CHAT, lying)).empty());
   EXPECT_EQ(Run(Message(CMDG_CHAT, whole)).size(), 2u);
-  EXPECT_EQ(attachments.downloads.size(), 1u);
+  EXPECT_EQ(attachments.queued.size(), 1u);
 }
 
 TEST_F(ChatMessages, PicturesAndClipsOfReceivedMessages) {
@@ -374,17 +352,17 @@ TEST_F(ChatMessages, PicturesAndClipsOfReceivedMessages) {
        0},
   };
   for (const Case& c : cases) {
-    attachments.downloads.clear();
-    attachments.files.clear();
+    attachments.queued.clear();
+    attachments.recorded.clear();
     const ReceivedMessage message =
         Posted(Run(Message(CMDG_CHAT,
                            Cat({prefix, ChatBody(1, 1001, {1002}, c.text, c.pictures, c.count)}))),
                kMsgReceivedMessage);
     EXPECT_EQ(message.content, c.content.arg(SessionPaths::UserFolder())) << c.text;
-    EXPECT_EQ(attachments.downloads.size(), c.downloads) << c.text;
+    EXPECT_EQ(attachments.queued.size(), c.downloads) << c.text;
     if (c.downloads == 1) {
-      EXPECT_EQ(attachments.files.value(0).section(u'|', 2, 2), QString::number(c.fileKind));
-      EXPECT_EQ(attachments.downloads[0].path, message.picturePaths.begin()->second);
+      EXPECT_EQ(attachments.recorded.value(0).section(u'|', 2, 2), QString::number(c.fileKind));
+      EXPECT_EQ(attachments.queued[0].path, message.picturePaths.begin()->second);
     }
   }
   // The public picture: no download, its local path under public/.
@@ -413,7 +391,7 @@ TEST_F(ChatMessages, VisitorNoticeComesFirstAndOwnUnsentMessagesAreReportedFaile
   const ReceivedMessage message = Posted(unsent, kMsgUnsentMessage);
   EXPECT_EQ(message.content, QStringLiteral("mine"));
   EXPECT_TRUE(message.picturePaths.empty());
-  EXPECT_TRUE(attachments.downloads.empty());
+  EXPECT_TRUE(attachments.queued.empty());
 }
 
 TEST_F(ChatMessages, BroadcastsWriteTheirPicturesAndRecordTheirType) {
@@ -461,7 +439,7 @@ TEST_F(ChatMessages, StoredMessagesAreNotNewAndTranslateFormerIds) {
   EXPECT_EQ(message.sender, QStringLiteral("1001"));
   EXPECT_EQ(message.picturePaths.size(), 1u);
   EXPECT_TRUE(message.pictureKinds.empty());
-  EXPECT_EQ(attachments.files.value(0).section(u'|', 3, 3), QStringLiteral("1600000000"));
+  EXPECT_EQ(attachments.recorded.value(0).section(u'|', 3, 3), QStringLiteral("1600000000"));
 
   SetOldContactIds({{1001, 2001}, {1003, 2003}});
   message =

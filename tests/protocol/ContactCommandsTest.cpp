@@ -19,10 +19,12 @@
 #include "ContactRequests.h"
 #include "InboundPacket.h"
 #include "LocationMessage.h"
+#include "LoginManageDialogCalls.h"
 #include "PacketBuilder.h"
 #include "ReceivedMessage.h"
 #include "RecordingWindow.h"
 #include "RestrictionState.h"
+#include "TerminalMainWindowCalls.h"
 #include "TerminalRecords.h"
 #include "TestSupport.h"
 
@@ -333,9 +335,30 @@ TEST_F(ContactCommands, MailDomains) {
   EXPECT_EQ(window().Count(kMsgDomainListDone), 0u);
 }
 
+namespace {
+
+// Counts the refreshes the main window and the login-management dialog are asked for (on the
+// process thread, here the test's); registered for its lifetime.
+class TerminalRefreshes : public TerminalMainWindowCalls, public LoginManageDialogCalls {
+ public:
+  TerminalRefreshes() {
+    TerminalMainWindowCalls::Register(this);
+    LoginManageDialogCalls::Register(this);
+  }
+  ~TerminalRefreshes() override {
+    TerminalMainWindowCalls::Register(nullptr);
+    LoginManageDialogCalls::Register(nullptr);
+  }
+  void UpdateLoginPlaces() override { ++places; }
+  void FillLogins() override { ++dialogFills; }
+  int places = 0;
+  int dialogFills = 0;
+};
+
+}  // namespace
+
 TEST_F(ContactCommands, TerminalsAreKeptPerLoginId) {
-  int refreshed = 0;
-  LoginTerminals::SetRefreshHandler([&refreshed] { ++refreshed; });
+  TerminalRefreshes refreshes;
   auto entry = [](std::uint16_t kind, std::uint32_t loginId, std::uint32_t location) {
     Bytes bytes(20, 0);
     StoreU16BE(bytes.data(), kind);
@@ -374,8 +397,8 @@ TEST_F(ContactCommands, TerminalsAreKeptPerLoginId) {
   ASSERT_TRUE(event);
   EXPECT_EQ(std::any_cast<const TerminalNotice&>(event->payload).location, 77u);
   Run(Single(CMDG_TERMINAL_EVENT, Bytes(24, 0)));  // short: dropped
-  EXPECT_EQ(refreshed, 3);
-  LoginTerminals::SetRefreshHandler({});
+  EXPECT_EQ(refreshes.places, 3);
+  EXPECT_EQ(refreshes.dialogFills, 3);
 }
 
 TEST_F(ContactCommands, LocationMessages) {

@@ -8,10 +8,12 @@
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "FeedAnswers.h"
+#include "FeedMainWindowCalls.h"
 #include "FeedRequests.h"
 #include "FeedStore.h"
 #include "FeedValues.h"
-#include "FeedWindows.h"
+#include "FeedViewCalls.h"
+#include "FeedWindowCalls.h"
 #include "RecordingWindow.h"
 #include "TransactionIds.h"
 #include "database/SignedInAccount.h"
@@ -20,8 +22,11 @@ namespace {
 
 constexpr std::uint32_t kOwnId = 1001;
 
-// Records what the answers ask of the feed windows.
-class RecordingFeedWindows : public IFeedWindows {
+// Records, in one list, what the answers ask of the main window, the feed window and the feed
+// views.
+class RecordingFeedWindows : public FeedMainWindowCalls,
+                             public FeedWindowCalls,
+                             public FeedViewCalls {
  public:
   void OnFeedPublished(std::uint32_t transid, std::uint32_t errcode, std::int32_t sid) override {
     calls.push_back(QStringLiteral("published %1 %2 %3").arg(transid).arg(errcode).arg(sid));
@@ -45,7 +50,7 @@ class RecordingFeedWindows : public IFeedWindows {
                         .arg(sid)
                         .arg(time));
   }
-  bool IsFeedWindowOpen() const override { return open; }
+  bool IsOpen() const override { return open; }
   void ShowFeedPage(std::int32_t feedSid) override {
     calls.push_back(QStringLiteral("page %1").arg(feedSid));
   }
@@ -62,7 +67,9 @@ class FeedAnswersTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_account.Ready());
     OwnUserId = kOwnId;
-    IFeedWindows::Register(&m_windows);
+    FeedMainWindowCalls::Register(&m_windows);
+    FeedWindowCalls::Register(&m_windows);
+    FeedViewCalls::Register(&m_windows);
     AppSendList.Clear();
     m_main.window().AcceptRecord(kMsgFeedInfoKeys);
     m_main.window().AcceptRecord(kMsgFeedUpdateKeys);
@@ -70,7 +77,9 @@ class FeedAnswersTest : public ::testing::Test {
       m_main.window().Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
   }
   void TearDown() override {
-    IFeedWindows::Register(nullptr);
+    FeedMainWindowCalls::Register(nullptr);
+    FeedWindowCalls::Register(nullptr);
+    FeedViewCalls::Register(nullptr);
     OwnUserId = 0;
     AppSendList.Clear();
   }

@@ -16,15 +16,19 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "ChatWindowCalls.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactModelState.h"
 #include "ContactSettings.h"
+#include "FriendMainWindowCalls.h"
 #include "FriendPendingState.h"
-#include "FriendWindowCalls.h"
+#include "FriendSearchDialogCalls.h"
 #include "InboundPacket.h"
+#include "OfflineFileReceiver.h"
 #include "PacketBuilder.h"
 #include "PartAssembler.h"
+#include "RecordingAttachments.h"
 #include "SessionPaths.h"
 #include "SignInValues.h"
 #include "Sqlite.h"
@@ -108,11 +112,16 @@ inline std::vector<SentRequest> TakeSent(const std::set<std::uint16_t>& partComm
   return sent;
 }
 
-// Records what the routines ask of the windows; registered for its lifetime.
-class RecordingFriendWindows : public CFriendWindowCalls {
+// Records what the routines ask of the windows and of the file transfer: the main window, the
+// search dialog, the chat windows, the attachment receiver and the offline-file receiver. Each
+// interface is registered for the recorder's lifetime.
+class RecordingFriendWindows : public FriendMainWindowCalls,
+                               public FriendSearchDialogCalls,
+                               public ChatWindowCalls,
+                               public OfflineFileReceiver {
  public:
-  RecordingFriendWindows() { CFriendWindowCalls::Register(this); }
-  ~RecordingFriendWindows() override { CFriendWindowCalls::Register(nullptr); }
+  RecordingFriendWindows() { RegisterAll(this); }
+  ~RecordingFriendWindows() override { RegisterAll(nullptr); }
 
   void OnFriendVerifyMessage(const FriendVerifyEvent& event) override { events.push_back(event); }
   void RefreshContactEntry(std::uint32_t contactId) override { refreshed.push_back(contactId); }
@@ -120,14 +129,7 @@ class RecordingFriendWindows : public CFriendWindowCalls {
   void RequestSync() override { ++syncRequests; }
   void RedrawSearchResults() override { ++searchRedraws; }
   void BlockChatTips(int kind, std::uint32_t id) override { blocked.emplace_back(kind, id); }
-  HWND AppCenterWindow() override { return appCenter; }
-  HWND QuickReplyWindow() override { return quickReply; }
-  void DownloadPublicPicture(std::uint32_t fileId, const QString& path) override {
-    pictures.emplace_back(fileId, path);
-  }
-  void DownloadPublicFile(std::uint32_t fileId, std::uint32_t, const QString& path) override {
-    files.emplace_back(fileId, path);
-  }
+  void Download(const OfflineFileTask& task) override { files.push_back(task); }
 
   std::vector<FriendVerifyEvent> events;
   std::vector<std::uint32_t> refreshed;
@@ -135,10 +137,16 @@ class RecordingFriendWindows : public CFriendWindowCalls {
   int syncRequests = 0;
   int searchRedraws = 0;
   std::vector<std::pair<int, std::uint32_t>> blocked;
-  std::vector<std::pair<std::uint32_t, QString>> pictures;
-  std::vector<std::pair<std::uint32_t, QString>> files;
-  HWND appCenter{};
-  HWND quickReply{};
+  RecordingAttachments attachments;
+  std::vector<OfflineFileTask> files;
+
+ private:
+  void RegisterAll(RecordingFriendWindows* recorder) {
+    FriendMainWindowCalls::Register(recorder);
+    FriendSearchDialogCalls::Register(recorder);
+    ChatWindowCalls::Register(recorder);
+    OfflineFileReceiver::Register(recorder);
+  }
 };
 
 // A signed-in account on a fresh data folder with kiv_new.db made from the template, in an

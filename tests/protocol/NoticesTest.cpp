@@ -23,6 +23,7 @@
 #include "OfflineFileTask.h"
 #include "PacketBuilder.h"
 #include "QueuedRequests.h"
+#include "ReadMarkMainWindowCalls.h"
 #include "ReadMarks.h"
 #include "RecordingWindow.h"
 #include "SessionPaths.h"
@@ -243,7 +244,9 @@ TEST_F(NoticesTest, DataLineNoticesKeepTheLastComponentOfTheSendersPath) {
   };
   for (const auto& c : cases) {
     main.window().Clear();
-    ASSERT_TRUE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, c.sent), false)) << c.sent;
+    ASSERT_TRUE(
+        HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, c.sent), false))
+        << c.sent;
     const auto posted = main.window().WaitFor(kMsgDataLineFile);
     ASSERT_TRUE(posted) << c.sent;
     const auto post = std::any_cast<DataLineFileRecord>(posted->payload);
@@ -256,10 +259,14 @@ TEST_F(NoticesTest, DataLineNoticesThatAreRefused) {
   SetAppCenterWindowHandle(main.handle());
   const std::vector<std::uint8_t> shortNotice = BigEndian({1, 2, 3, 4, 5, 6, 7});
   EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, shortNotice, false));
-  EXPECT_TRUE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(0, "empty.txt"), false));  // size 0
-  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, ".."), false));
-  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, "C:\\notes\\"), false));
-  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, "/tmp/.."), false));
+  EXPECT_TRUE(
+      HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(0, "empty.txt"), false));  // size 0
+  EXPECT_FALSE(
+      HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, ".."), false));
+  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1,
+                                  DataLineFields(kFiveAbove4G, "C:\\notes\\"), false));
+  EXPECT_FALSE(
+      HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, "/tmp/.."), false));
   EXPECT_TRUE(DrainPostQueue());
   EXPECT_TRUE(main.window().Messages().empty());
 }
@@ -290,10 +297,22 @@ TEST(ReadMarks, GroupsByKindWithGenerousZeroTail) {
   EXPECT_TRUE(BuildReadMarks(unknown).empty());
 }
 
+// Records the message-box items the main window is asked to drop; registered for its lifetime.
+class RecordingMessageBox : public ReadMarkMainWindowCalls {
+ public:
+  using Call = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::int64_t>;
+  RecordingMessageBox() { ReadMarkMainWindowCalls::Register(this); }
+  ~RecordingMessageBox() override { ReadMarkMainWindowCalls::Register(nullptr); }
+  void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t first, std::uint32_t second,
+                           std::int64_t sid) override {
+    synced.emplace_back(kind, first, second, sid);
+  }
+  std::vector<Call> synced;
+};
+
 TEST(ReadMarks, ReceivedMarksDropTheirItems) {
-  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::int64_t>> synced;
-  SetMessageBoxSync([&](std::uint32_t kind, std::uint32_t first, std::uint32_t second,
-                        std::int64_t sid) { synced.emplace_back(kind, first, second, sid); });
+  RecordingMessageBox box;
+  std::vector<RecordingMessageBox::Call>& synced = box.synced;
   const MessageBoxReference items[] = {Item(17, 0, 0, 5), Item(3, 0, 8, 3),
                                        Item(2, 6, 7, -2), Item(1, 5, 0, 0x0102030405060708),
                                        Item(9, 0, 0, 4),  Item(8, 0, 0, 6)};
@@ -302,7 +321,7 @@ TEST(ReadMarks, ReceivedMarksDropTheirItems) {
   const auto body = BuildReadMarks(items);
   copy.bytes.insert(copy.bytes.end(), body.begin(), body.end());
   OnMessagesRead(copy);
-  using Call = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::int64_t>;
+  using Call = RecordingMessageBox::Call;
   EXPECT_EQ(synced, (std::vector<Call>{{1, 5, 0, 0x0102030405060708},
                                        {2, 6, 7, -2},
                                        {2, 0, 8, 3},
@@ -324,7 +343,6 @@ TEST(ReadMarks, ReceivedMarksDropTheirItems) {
     copy.bytes.insert(copy.bytes.end(), piece.begin(), piece.end());
   OnMessagesRead(copy);
   EXPECT_EQ(synced, (std::vector<Call>{{1, 5, 0, 1}}));
-  SetMessageBoxSync(nullptr);
 }
 
 TEST(ReadMarks, NothingIsSentForAnEmptyList) {

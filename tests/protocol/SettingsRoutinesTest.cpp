@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppChannel.h"
 #include "CommandNumbers.h"
 #include "FriendTestSupport.h"
 #include "NoHintRoutines.h"
@@ -29,7 +30,11 @@ class SyncRoutines : public ::testing::Test {
     main.window().Accept(kMsgQuickRepliesChanged, [](RecordedMessage&, WPARAM, LPARAM) {});
     CurrentOrgConfig() = OrgConfigRecord();
   }
-  ~SyncRoutines() override { CurrentOrgConfig() = OrgConfigRecord(); }
+  ~SyncRoutines() override {
+    CurrentOrgConfig() = OrgConfigRecord();
+    SetAppCenterWindowHandle({});
+    SetQuickReplyWindowHandle({});
+  }
 
   std::vector<RecordedMessage> Posted() {
     EXPECT_TRUE(DrainPostQueue());
@@ -96,7 +101,7 @@ TEST_F(SyncRoutines, PersonalSettingsAreStoredByTheirUpdateTime) {
   // Same update time: contactset is left alone, the rights are stored all the same.
   CRecordingWindow panel;
   panel.Accept(kMsgVoteEvent, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
-  windows.appCenter = panel.GetSafeHwnd();
+  SetAppCenterWindowHandle(panel.GetSafeHwnd());
   OnPersonalSetting(values(120, {0, 1, 0, 0, 0, 0, 0, 1, 1, 0}));
   EXPECT_EQ(settings(), (Rows{{1, 3, 120}}));
   EXPECT_EQ(
@@ -194,10 +199,15 @@ TEST_F(SyncRoutines, NewPublicFilesAreDownloadedUnderTheirConfinedName) {
   OnPublicFiles(MessageCopy(CMDG_PUBLIC_FILES,
                             Cat({U32s({4}), file(1, 1, "pic.png"), file(2, 0, "report.pdf"),
                                  file(3, 0, "../../evil.sh"), file(4, 0, "a/b")})));
-  EXPECT_EQ(windows.pictures,
-            (std::vector<std::pair<std::uint32_t, QString>>{{1, folder + u"1"_qs}}));
-  EXPECT_EQ(windows.files,
-            (std::vector<std::pair<std::uint32_t, QString>>{{2, folder + u"2_report.pdf"_qs}}));
+  // The picture goes to the attachment queue and the file table, the other file to the
+  // offline-file server.
+  EXPECT_EQ(windows.attachments.queued, (std::vector<AttachmentItem>{{0, 1, 1, folder + u"1"_qs}}));
+  EXPECT_EQ(windows.attachments.recorded, QStringList{folder + u"1|1|0|0|"_qs});
+  OfflineFileTask report;
+  report.fileId = 2;
+  report.size = 1234;
+  report.localPath = folder + u"2_report.pdf"_qs;
+  EXPECT_EQ(windows.files, std::vector<OfflineFileTask>{report});
   EXPECT_EQ(account.Rows(u"select fileid from public_file order by id"_qs, 1),
             (Rows{{1}, {2}, {3}, {4}}));
 
@@ -215,7 +225,7 @@ TEST_F(SyncRoutines, OwnReplyAnswersStoreTheSidAndReportRefusals) {
   const std::int32_t id = InsertPrivateReply(reply);
   CRecordingWindow panel;
   panel.Accept(kMsgQuickReplyAddFailed, [](RecordedMessage& r, WPARAM, LPARAM l) { r.value = l; });
-  windows.quickReply = panel.GetSafeHwnd();
+  SetQuickReplyWindowHandle(panel.GetSafeHwnd());
   OnAddMyReplyAck(
       FixedCopy(CMDG_REPLY_ADD_ANSWER, U32s({1, static_cast<std::uint32_t>(id), 33, 2, 500}), 36));
   const auto refused = panel.WaitFor(kMsgQuickReplyAddFailed, 2);

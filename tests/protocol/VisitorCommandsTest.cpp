@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "AppChannelTestSupport.h"
-#include "AttachmentReceiver.h"
 #include "ByteOrder.h"
 #include "CommandDispatch.h"
 #include "CommandNumbers.h"
@@ -18,6 +17,7 @@
 #include "QueuedRequests.h"
 #include "ReceivedMessage.h"
 #include "RecentStatements.h"
+#include "RecordingAttachments.h"
 #include "RecordingWindow.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
@@ -316,24 +316,6 @@ TEST(VisitorClipTags, OnlyDigitsUpToTheBracketMakeAClip) {
     EXPECT_EQ(IsClipTag(QString::fromLatin1(c.text), audio), c.clip) << c.text;
 }
 
-// The attachments a page queued, recorded instead of downloaded.
-class RecordingAttachments : public AttachmentReceiver {
- public:
-  RecordingAttachments() { Register(this); }
-  ~RecordingAttachments() override { Register(nullptr); }
-  void QueueDownload(const AttachmentItem& item) override {
-    std::lock_guard lock(mutex);
-    queued.push_back(item);
-  }
-  void RecordFile(const QString& path, int direction, int fileKind, int, const QString&) override {
-    std::lock_guard lock(mutex);
-    recorded.push_back(QStringLiteral("%1|%2|%3").arg(path).arg(direction).arg(fileKind));
-  }
-  std::mutex mutex;
-  std::vector<AttachmentItem> queued;
-  QStringList recorded;
-};
-
 struct PageMessage {
   std::uint64_t sid;
   std::uint32_t type = 1;
@@ -465,9 +447,9 @@ TEST_F(VisitorPagesTest, MessagesAreBuiltWithTheirAttachmentsClipsAndFont) {
   EXPECT_EQ(m_attachments.queued[0].firstId, 900001u);
   EXPECT_EQ(m_attachments.queued[0].secondId, 55u);
   EXPECT_EQ(m_attachments.recorded,
-            (QStringList{folder + QStringLiteral("/recvpic/900001_55|1|1"),
-                         folder + QStringLiteral("/recvpic/900001_56|1|0"),
-                         folder + QStringLiteral("/recvpic/900001_71|1|0")}));
+            (QStringList{folder + QStringLiteral("/recvpic/900001_55|1|1|0|"),
+                         folder + QStringLiteral("/recvpic/900001_56|1|0|0|"),
+                         folder + QStringLiteral("/recvpic/900001_71|1|0|0|")}));
 }
 
 TEST_F(VisitorPagesTest, KnownMessagesAndBrokenPagesAreSkipped) {

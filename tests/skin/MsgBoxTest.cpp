@@ -10,6 +10,7 @@
 #include "GeneratedSkin.h"
 #include "MsgBoxDlg.h"
 #include "MsgBoxLayout.h"
+#include "MsgBoxMainWindowCalls.h"
 #include "SharedFonts.h"
 #include "ShowMsgBox.h"
 #include "SkinFiles.h"
@@ -228,6 +229,42 @@ TEST(MsgBoxDlg, ShowMsgBoxUsesTheIconLayoutAndRelogin) {
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(relogin.m_bReloginChosen);
   EXPECT_EQ(relogin.windowTitle(), QStringLiteral("下线通知"));
+}
+
+namespace {
+
+// Records the settings pages the box asks the main window to open; registered for its lifetime.
+class RecordingSetupPages : public MsgBoxMainWindowCalls {
+ public:
+  RecordingSetupPages() { Register(this); }
+  ~RecordingSetupPages() override { Register(nullptr); }
+  void OpenPersonalSetupPage(int page) override { opened.push_back(u"personal %1"_qs.arg(page)); }
+  void OpenSystemSetupPage(int page) override { opened.push_back(u"system %1"_qs.arg(page)); }
+  QStringList opened;
+};
+
+}  // namespace
+
+TEST(MsgBoxDlg, TheLinkAndTheBlockListButtonOpenTheirSettingsPages) {
+  GeneratedSkin skin;
+  RecordingSetupPages pages;
+  // The forced-offline notice: the link opens the password page and ends the box.
+  CMsgBoxDlg offline(nullptr, QStringLiteral("您被迫下线。"), QString(), 0, true);
+  offline.m_nOfflineNotice = 1;
+  EXPECT_EQ(RunBox(offline, [](CMsgBoxDlg& b) { Click(b, b.m_lnkPassword); }), 1);
+  EXPECT_EQ(pages.opened, QStringList{u"personal 4"_qs});
+
+  // The block-list box: its button opens the block-list page and keeps the box open.
+  CMsgBoxDlg block(nullptr, QStringLiteral("已屏蔽该联系人的消息。"), QString(), 1, true);
+  block.m_bBlockList = true;
+  const INT_PTR result = RunBox(block, [&](CMsgBoxDlg& b) {
+    Click(b, b.m_btnBlockList);
+    EXPECT_TRUE(WaitUntil([&] { return pages.opened.size() == 2; }));
+    EXPECT_EQ(pages.opened, (QStringList{u"personal 4"_qs, u"system 2"_qs}));
+    EXPECT_TRUE(b.isVisible());
+    PressKey(&b, Qt::Key_Escape);
+  });
+  EXPECT_EQ(result, 2);
 }
 
 TEST(MsgBoxDlg, TabMovesTheFocusMarkAndEnterPressesIt) {

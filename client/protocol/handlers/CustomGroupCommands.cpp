@@ -5,9 +5,9 @@
 
 #include "AppPaths.h"
 #include "CommandNumbers.h"
+#include "ContactGroupPaneCalls.h"
 #include "CustomGroupRequests.h"
 #include "GroupCopyReading.h"
-#include "GroupWindowCalls.h"
 #include "Log.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"

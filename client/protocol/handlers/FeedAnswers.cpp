@@ -10,8 +10,10 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
+#include "FeedMainWindowCalls.h"
 #include "FeedStore.h"
-#include "FeedWindows.h"
+#include "FeedViewCalls.h"
+#include "FeedWindowCalls.h"
 #include "Log.h"
 #include "PostQueue.h"
 #include "WinFormat.h"
@@ -29,10 +31,10 @@ std::optional<std::uint32_t> FieldAt(const InboundPacket& answer, std::size_t of
   return LoadU32BE(answer.Data() + offset);
 }
 
-// Shows a message box through the feed windows, when the feed window is open.
+// Shows a message box over the feed window, when it is open.
 void ShowWhenOpen(const QString& text) {
-  IFeedWindows& windows = IFeedWindows::Current();
-  if (windows.IsFeedWindowOpen()) windows.ShowMessageBox(kNoticeTitle, text);
+  if (FeedWindowCalls::Current().IsOpen())
+    FeedMainWindowCalls::Current().ShowMessageBox(kNoticeTitle, text);
 }
 
 void PostKeys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<FeedInfoKey> keys) {
@@ -193,12 +195,12 @@ void OnFeedPublishAck(const InboundPacket& answer) {
   const auto sid = FieldAt(answer, 16);
   const auto errcode = FieldAt(answer, 20);
   if (!transid || !sid || !errcode) return;
-  IFeedWindows& windows = IFeedWindows::Current();
-  windows.OnFeedPublished(*transid, *errcode, static_cast<std::int32_t>(*sid));
+  FeedMainWindowCalls& mainWindow = FeedMainWindowCalls::Current();
+  mainWindow.OnFeedPublished(*transid, *errcode, static_cast<std::int32_t>(*sid));
   if (*errcode >= 1 && *errcode <= 3) {
-    windows.ShowMessageBox(kNoticeTitle, WinFormat(u"动态发布失败。错误码：%d", *errcode));
+    mainWindow.ShowMessageBox(kNoticeTitle, WinFormat(u"动态发布失败。错误码：%d", *errcode));
   } else if (*errcode == 4) {
-    windows.ShowMessageBox(kNoticeTitle, kDeletedByAuthor);
+    mainWindow.ShowMessageBox(kNoticeTitle, kDeletedByAuthor);
   }
 }
 
@@ -206,8 +208,8 @@ void OnFeedDeleteAck(const InboundPacket& answer) {
   const auto sid = FieldAt(answer, 16);
   const auto errcode = FieldAt(answer, 20);
   if (!sid || !errcode || *errcode != 0) return;
-  IFeedWindows::Current().MarkFeedDeleted(static_cast<std::int32_t>(*sid));
-  IFeedWindows::Current().PushFeedHtmlToViews(QString::number(*sid));
+  FeedMainWindowCalls::Current().MarkFeedDeleted(static_cast<std::int32_t>(*sid));
+  FeedViewCalls::Current().PushFeedHtmlToViews(QString::number(*sid));
 }
 
 int OnFeedListDone(const InboundPacket& answer) {
@@ -245,11 +247,11 @@ void OnFeedCommentAck(const InboundPacket& answer) {
   const auto errcode = FieldAt(answer, 20);
   const auto time = FieldAt(answer, 24);
   if (!transid || !commentSid || !errcode || !time) return;
-  IFeedWindows& windows = IFeedWindows::Current();
-  const std::int32_t feedSid = windows.OnCommentAnswer(
+  const std::int32_t feedSid = FeedMainWindowCalls::Current().OnCommentAnswer(
       *errcode, static_cast<std::int32_t>(*commentSid), *transid, static_cast<std::int32_t>(*time));
   if (*errcode == 0) {
-    if (windows.IsFeedWindowOpen()) windows.ShowFeedPage(feedSid);
+    FeedWindowCalls& window = FeedWindowCalls::Current();
+    if (window.IsOpen()) window.ShowFeedPage(feedSid);
   } else if (*errcode == 1) {
     ShowWhenOpen(QStringLiteral("评论失败。"));
   } else if (*errcode == 2) {
@@ -264,9 +266,9 @@ void OnFeedCommentOpAck(const InboundPacket& answer) {
   const auto time = FieldAt(answer, 24);
   if (!transid || !sid || !errcode || !time) return;
   if (*errcode != 3) {
-    IFeedWindows::Current().OnLikeAnswer(*errcode, answer.Command(), *transid,
-                                         static_cast<std::int32_t>(*sid),
-                                         static_cast<std::int32_t>(*time));
+    FeedMainWindowCalls::Current().OnLikeAnswer(*errcode, answer.Command(), *transid,
+                                                static_cast<std::int32_t>(*sid),
+                                                static_cast<std::int32_t>(*time));
   }
   if (*errcode == 2) ShowWhenOpen(kDeletedByAuthor);
 }

@@ -12,9 +12,10 @@
 #include "DatabaseUpdateRecord.h"
 #include "FieldRoutines.h"
 #include "FriendFollowUps.h"
+#include "FriendMainWindowCalls.h"
 #include "FriendPendingState.h"
 #include "FriendRequests.h"
-#include "FriendWindowCalls.h"
+#include "FriendSearchDialogCalls.h"
 #include "Log.h"
 #include "PostQueue.h"
 #include "StatementSupport.h"
@@ -46,7 +47,7 @@ void LogFriendEvent(std::uint32_t time, std::uint32_t type, std::uint32_t contac
 
 // The new friend's entry, the chat window's state, the log row and the verification event.
 void AnnounceNewFriend(std::uint32_t contactId, std::uint32_t type, std::uint32_t time) {
-  CFriendWindowCalls::Current().RefreshContactEntry(contactId);
+  FriendMainWindowCalls::Current().RefreshContactEntry(contactId);
   PostFriendStateChanged(contactId);
   LogFriendEvent(time, type, contactId);
   ShowFriendLimitMessage(contactId, type, 0, time, true, QString());
@@ -105,7 +106,7 @@ void OnValidateTypes(const PacketCopy& copy) {
       AddFriendByValidationType(contactId, type);
     }
   }
-  CFriendWindowCalls::Current().RedrawSearchResults();
+  FriendSearchDialogCalls::Current().RedrawSearchResults();
 }
 
 void OnMoveFriendAck(const PacketCopy& copy) {
@@ -122,7 +123,7 @@ void OnMoveFriendAck(const PacketCopy& copy) {
     LogError(__FILE__, __LINE__, u"分组不存在\r\n");
   }
   if (found != moves.end()) moves.erase(found);
-  CFriendWindowCalls::Current().RequestSync();
+  FriendMainWindowCalls::Current().RequestSync();
 }
 
 void OnAddFriendAck(const PacketCopy& copy) {
@@ -134,7 +135,7 @@ void OnAddFriendAck(const PacketCopy& copy) {
     case 3:
       MakeFriend(contactId, time);
       SetContactGrouping(contactId, groupId, time);
-      CFriendWindowCalls::Current().RefreshContactEntry(contactId);
+      FriendMainWindowCalls::Current().RefreshContactEntry(contactId);
       PostFriendStateChanged(contactId);
       break;
     case 2:
@@ -209,7 +210,7 @@ void OnDeleteFriendAck(const PacketCopy& copy) {
   switch (CopyU16(copy, 20)) {
     case 0:
       ClearFriendState(contactId, CopyU32(copy, 24));
-      CFriendWindowCalls::Current().RemoveContactItem(contactId);
+      FriendMainWindowCalls::Current().RemoveContactItem(contactId);
       PostFriendStateChanged(contactId);
       break;
     case 1:

@@ -5,7 +5,8 @@
 #include "CommandNumbers.h"
 #include "DatabaseUpdateRecord.h"
 #include "GroupCopyReading.h"
-#include "GroupWindowCalls.h"
+#include "GroupMainWindowCalls.h"
+#include "GroupVerifyListCalls.h"
 #include "Log.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "ChatWindowCalls.h"
 #include "ContactSettings.h"
 #include "CopyFields.h"
 #include "FieldRoutines.h"
-#include "FriendWindowCalls.h"
 #include "Log.h"
 #include "StatementSupport.h"
 
@@ -51,7 +51,7 @@ void OnMessageNoHintList(const PacketCopy& copy) {
   for (const auto& [kind, ids] : {std::pair{0, &persons}, std::pair{1, &groups}}) {
     for (std::uint32_t id : *ids) {
       SetMessageNoHint(0, kind, id, time);
-      CFriendWindowCalls::Current().BlockChatTips(kind, id);
+      ChatWindowCalls::Current().BlockChatTips(kind, id);
     }
   }
 }

@@ -14,4 +14,5 @@ struct OfflineFileTask {
   QString fileName;
   QString localPath;
   std::uint8_t flag = 0;
+  bool operator==(const OfflineFileTask&) const = default;
 };

@@ -3,7 +3,8 @@
 // user-interface thread (copies relayed with 3123): the group list, the answers to the
 // administration requests, the notices other members' actions cause and search results. The
 // routines keep publicgroup (main database) in step with the server and update the windows
-// through their calls (GroupWindowCalls.h).
+// through one interface per kind of window (PublicGroupPaneCalls.h, GroupChatWindowCalls.h,
+// GroupMainWindowCalls.h, GroupAdminWindowCalls.h, GroupSearchDialogCalls.h).
 
 #include "ConnectionMessages.h"
 #include "PublicGroupInfo.h"

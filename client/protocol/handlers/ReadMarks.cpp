@@ -3,12 +3,12 @@
 #include <QtEndian>
 
 #include <map>
-#include <mutex>
 #include <optional>
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "FieldRoutines.h"
+#include "ReadMarkMainWindowCalls.h"
 #include "SessionRequests.h"
 
 namespace {
@@ -44,18 +44,6 @@ std::optional<WireForm> FormOf(std::uint32_t kind) {
     default:
       return std::nullopt;
   }
-}
-
-std::mutex syncMutex;
-MessageBoxSync boxSync;
-
-void Sync(std::uint32_t kind, std::uint32_t first, std::uint32_t second, std::int64_t sid) {
-  MessageBoxSync sync;
-  {
-    std::lock_guard lock(syncMutex);
-    sync = boxSync;
-  }
-  if (sync) sync(kind, first, second, sid);
 }
 
 }  // namespace
@@ -100,17 +88,13 @@ void SendMessagesRead(std::span<const MessageBoxReference> items) {
   if (!body.empty()) SendMultiPart(body, CMDG_READ_MARKS);
 }
 
-void SetMessageBoxSync(MessageBoxSync sync) {
-  std::lock_guard lock(syncMutex);
-  boxSync = std::move(sync);
-}
-
 void OnMessagesRead(const PacketCopy& copy) {
   if (copy.bytes.size() < 16) return;
   const std::uint8_t* cursor = copy.bytes.data() + 16;
   std::size_t remaining = copy.bytes.size() - 16;
   std::uint32_t groupCount = 0;
   if (!ReadU32(groupCount, remaining, cursor)) return;
+  ReadMarkMainWindowCalls& mainWindow = ReadMarkMainWindowCalls::Current();
   for (std::uint32_t g = 0; g < groupCount; ++g) {
     std::uint32_t kind = 0;
     std::uint32_t count = 0;
@@ -130,19 +114,19 @@ void OnMessagesRead(const PacketCopy& copy) {
       remaining -= 8;
       switch (kind) {
         case 1:
-          Sync(1, first, 0, sid);
+          mainWindow.SyncMessageBoxItems(1, first, 0, sid);
           break;
         case 2:
-          Sync(2, first, second, sid);
+          mainWindow.SyncMessageBoxItems(2, first, second, sid);
           break;
         case 3:
-          Sync(2, 0, first, sid);
+          mainWindow.SyncMessageBoxItems(2, 0, first, sid);
           break;
         case 8:
-          Sync(3, 0, 0, sid);
+          mainWindow.SyncMessageBoxItems(3, 0, 0, sid);
           break;
         case 17:
-          Sync(15, 0, 0, sid);
+          mainWindow.SyncMessageBoxItems(15, 0, 0, sid);
           break;
         default:
           break;  // 9 to 11: read and skipped

@@ -13,7 +13,6 @@
 //   14-16, 18-20           first id, sid
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,16 +33,10 @@ struct MessageBoxReference {
 // bytes after the last entry are zero.
 std::vector<std::uint8_t> BuildReadMarks(std::span<const MessageBoxReference> items);
 
-// Drops one item from the message box (message-box kind, first id, second id, sid). The main
-// window registers it; without one, received read marks change nothing.
-using MessageBoxSync = std::function<void(std::uint32_t kind, std::uint32_t firstId,
-                                          std::uint32_t secondId, std::int64_t sid)>;
-void SetMessageBoxSync(MessageBoxSync sync);
-
 // Applies a relayed 215 (a reassembled copy: body from offset 16) on the user-interface
-// thread: wire kind 1 → box kind 1 (peer, 0); 2 → 2 (first, second); 3 → 2 (0, group);
-// 8 → 3 (0, 0); 17 → 15 (0, 0); 9-11 are read and skipped. Any other kind, or an entry cut
-// off by the end, ends the routine.
+// thread, each entry handed to the main window (ReadMarkMainWindowCalls): wire kind 1 → box kind 1
+// (peer, 0); 2 → 2 (first, second); 3 → 2 (0, group); 8 → 3 (0, 0); 17 → 15 (0, 0); 9-11 are read
+// and skipped. Any other kind, or an entry cut off by the end, ends the routine.
 void OnMessagesRead(const PacketCopy& copy);
 
 void SendMessagesRead(std::span<const MessageBoxReference> items);

@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
+#include "AttachmentReceiver.h"
 #include "CopyFields.h"
 #include "FieldRoutines.h"
-#include "FriendWindowCalls.h"
 #include "Log.h"
+#include "OfflineFileReceiver.h"
 #include "PostQueue.h"
 #include "QuickReplyGroupRecord.h"
 #include "QuickReplyPhraseRecord.h"
@@ -18,6 +20,8 @@
 namespace {
 
 constexpr std::uint16_t kDeleted = 1;
+
+std::atomic<HWND> g_quickReplyWindow{};
 
 void PostReload() {
   PostToWindow(GetMainWindowHandle(), kMsgQuickRepliesChanged, 0, 0);
@@ -115,16 +119,21 @@ void DownloadPublicFile(const QuickReplyGroupRecord& file) {
   const QString folder = UserFolderPath() + u"/public/"_qs;
   const auto fileId = static_cast<std::uint32_t>(file.fileid);
   if (file.type == 1) {
-    CFriendWindowCalls::Current().DownloadPublicPicture(fileId, folder + QString::number(fileId));
+    const QString path = folder + QString::number(fileId);
+    AttachmentReceiver& receiver = AttachmentReceiver::Current();
+    receiver.QueueDownload(AttachmentItem{0, fileId, 1, path});
+    receiver.RecordFile(path, 1, 0, 0, QString());
   } else if (file.type == 0) {
     const auto name = ConfineFileName(file.filename);
     if (!name) {
       LogError(__FILE__, __LINE__, u"公共文件名无效(%lu)\r\n", fileId);
       return;
     }
-    CFriendWindowCalls::Current().DownloadPublicFile(
-        fileId, static_cast<std::uint32_t>(file.filesize),
-        folder + QString::number(fileId) + u'_' + *name);
+    OfflineFileTask task;
+    task.fileId = fileId;
+    task.size = static_cast<std::uint32_t>(file.filesize);
+    task.localPath = folder + QString::number(fileId) + u'_' + *name;
+    OfflineFileReceiver::Current().Download(task);
   }
 }
 
@@ -152,6 +161,14 @@ bool ApplyPublicFile(CopyBody& body) {
 
 }  // namespace
 
+HWND GetQuickReplyWindowHandle() {
+  return g_quickReplyWindow.load();
+}
+
+void SetQuickReplyWindowHandle(HWND window) {
+  g_quickReplyWindow.store(window);
+}
+
 void OnAddMyReplyAck(const PacketCopy& copy) {
   QuickReplyPhraseRecord reply;
   reply.id = Signed(CopyU32(copy, 16));
@@ -161,8 +178,8 @@ void OnAddMyReplyAck(const PacketCopy& copy) {
   const std::uint32_t result = CopyU32(copy, 24);
   if (result == 0) {
     PostReload();
-  } else if (const HWND panel = CFriendWindowCalls::Current().QuickReplyWindow(); panel != HWND{}) {
-    PostToWindow(panel, kMsgQuickReplyAddFailed, 2, static_cast<LPARAM>(result));
+  } else if (const HWND window = GetQuickReplyWindowHandle(); window != HWND{}) {
+    PostToWindow(window, kMsgQuickReplyAddFailed, 2, static_cast<LPARAM>(result));
   }
   UpdatePrivateReply(reply);
 }

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "AppChannel.h"
 #include "ContactSettings.h"
 #include "CopyFields.h"
 #include "FieldRoutines.h"
-#include "FriendWindowCalls.h"
 #include "Log.h"
 #include "PostQueue.h"
 #include "RecentStatements.h"
@@ -46,8 +46,7 @@ std::optional<std::uint32_t> StoredUpdateTime(const QString& sql) {
 }
 
 void SaveRights(const std::vector<std::uint32_t>& values, std::uint32_t updateTime) {
-  if (const HWND panel = CFriendWindowCalls::Current().AppCenterWindow(); panel != HWND{})
-    PostToWindow(panel, kMsgVoteEvent, kVoteRightEvent, static_cast<LPARAM>(values[7]));
+  PostToAppCenter(kMsgVoteEvent, kVoteRightEvent, static_cast<LPARAM>(values[7]));
   ContactPrivileges rights;
   GetContactPrivileges(rights);
   rights.vote = static_cast<std::int32_t>(values[7]);

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <mutex>
 
+#include "LoginManageDialogCalls.h"
+#include "TerminalMainWindowCalls.h"
+
 namespace {
 
 struct State {
   std::mutex mutex;
   std::vector<LoginTerminalRecord> others;
   std::int32_t otherState = 0;
-  std::function<void()> refresh;
 };
 
 State& Shared() {
@@ -54,18 +56,9 @@ std::int32_t OtherTerminalState() {
   return Shared().otherState;
 }
 
-void SetRefreshHandler(std::function<void()> refresh) {
-  std::lock_guard lock(Shared().mutex);
-  Shared().refresh = std::move(refresh);
-}
-
 void Refresh() {
-  std::function<void()> refresh;
-  {
-    std::lock_guard lock(Shared().mutex);
-    refresh = Shared().refresh;
-  }
-  if (refresh) refresh();
+  TerminalMainWindowCalls::Current().UpdateLoginPlaces();
+  LoginManageDialogCalls::Current().FillLogins();
 }
 
 }  // namespace LoginTerminals

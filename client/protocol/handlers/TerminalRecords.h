@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "SignInValues.h"
@@ -42,10 +41,8 @@ std::vector<LoginTerminalRecord> Others();
 void SetOtherTerminalState(std::int32_t state);
 std::int32_t OtherTerminalState();
 
-// The main window registers what refreshes its sign-in places (and the login-management
-// dialog while it is open); the handlers call it on the process thread after every change,
-// so it must hand the work to the user-interface thread. Empty by default.
-void SetRefreshHandler(std::function<void()> refresh);
+// Tells the main window and the login-management dialog that the terminals changed; the
+// handlers call it on the process thread after every change.
 void Refresh();
 
 }  // namespace LoginTerminals

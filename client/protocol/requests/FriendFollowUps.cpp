@@ -3,9 +3,9 @@
 #include <ctime>
 
 #include "ContactSettings.h"
+#include "FriendMainWindowCalls.h"
 #include "FriendPendingState.h"
 #include "FriendRequests.h"
-#include "FriendWindowCalls.h"
 #include "Log.h"
 #include "SettingsRequests.h"
 #include "StatementSupport.h"
@@ -23,7 +23,7 @@ void Hand(std::uint32_t contactId, std::uint32_t code, bool show) {
   event.contactId = contactId;
   event.type = code;
   event.showText = show;
-  CFriendWindowCalls::Current().OnFriendVerifyMessage(event);
+  FriendMainWindowCalls::Current().OnFriendVerifyMessage(event);
 }
 
 }  // namespace
@@ -100,5 +100,5 @@ void ShowFriendLimitMessage(std::uint32_t contactId, std::uint32_t code, std::ui
     default:
       break;
   }
-  CFriendWindowCalls::Current().OnFriendVerifyMessage(event);
+  FriendMainWindowCalls::Current().OnFriendVerifyMessage(event);
 }

@@ -16,6 +16,7 @@ struct AttachmentItem {
   std::uint32_t secondId = 0;  // the attachment id
   std::uint32_t kind = 0;
   QString path;
+  bool operator==(const AttachmentItem&) const = default;
 };
 
 class AttachmentReceiver : public UpwardCalls<AttachmentReceiver> {
