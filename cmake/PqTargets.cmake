@@ -1,13 +1,18 @@
-# Common settings of every target: warnings, sanitizers and precompiled headers.
+# Common settings of every target: warnings, the linker, sanitizers and precompiled headers.
+# The sanitizers run at the build type's own optimisation (none in Debug): -O1 would double the
+# compile time of the test files for little gain in their run time (measured: 25 s against 13 s
+# for one test file).
 
 function(pq_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # lld links the large test programs much faster than the default linker.
+  target_link_options(${target} PRIVATE -fuse-ld=lld)
   if(PQ_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(PQ_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                             -fno-sanitize-recover=undefined $<$<CONFIG:Debug>:-O1>)
+                                             -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # compiler and build
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   # Qt 6 (Core, Gui, Widgets, Network)
   qt6-base-dev libgl-dev
   # encrypted SQLite and its command-line tool (tests read files back with it)
