@@ -3,7 +3,6 @@
 
 #include "RequestDispatch.h"
 
-#include <algorithm>
 #include <array>
 #include <type_traits>
 
@@ -137,14 +136,10 @@ constexpr auto kRoutes = std::to_array<RequestRoute>({
     {CMDG_VOTE_COMMENT, Call<&VoteService::AddComment>},
 });
 
-constexpr bool StrictlyAscending() {
-  for (std::size_t i = 1; i < kRoutes.size(); ++i)
-    if (kRoutes[i - 1].command >= kRoutes[i].command) return false;
-  return true;
-}
-static_assert(StrictlyAscending(), "the request table is sorted, each command once");
+static_assert(SortedByCommandOnce(std::span<const RequestRoute>(kRoutes)),
+              "the request table is sorted, each command once");
 
-constexpr auto kIgnored = std::to_array<IgnoredRequest>({
+constexpr auto kIgnored = std::to_array<IgnoredCommand>({
     {CMDG_ACK, "acknowledgements are taken by the session"},
     {CMDG_LOGIN, "a sign-in is read by the login server before any session exists"},
     {CMDG_LOGOFF, "the log-off ends the session, which takes it itself"},
@@ -163,15 +158,12 @@ std::span<const RequestRoute> RequestRoutes() {
   return kRoutes;
 }
 
-std::span<const IgnoredRequest> IgnoredRequests() {
+std::span<const IgnoredCommand> IgnoredRequests() {
   return kIgnored;
 }
 
 RequestRoutine FindRequestRoutine(CommandNumber command) {
-  const auto found = std::lower_bound(
-      kRoutes.begin(), kRoutes.end(), command,
-      [](const RequestRoute& route, CommandNumber c) { return route.command < c; });
-  return found != kRoutes.end() && found->command == command ? found->routine : nullptr;
+  return FindRoutine<RequestRoutine>(kRoutes, command);
 }
 
 bool DispatchRequest(RequestFamilies& families, ServiceHub& hub, std::uint32_t senderId,

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "CommandNumbers.h"
+#include "CommandTable.h"
 #include "InboundPacket.h"
 
 class RequestFamilies;
@@ -17,21 +18,12 @@ class ServiceHub;
 using RequestRoutine = void (*)(RequestFamilies& families, ServiceHub& hub, std::uint32_t senderId,
                                 const InboundPacket& request);
 
-struct RequestRoute {
-  CommandNumber command;
-  RequestRoutine routine;
-};
-
-// A command a client sends that the table leaves out on purpose.
-struct IgnoredRequest {
-  CommandNumber command;
-  const char* reason;
-};
+using RequestRoute = CommandRow<RequestRoutine>;
 
 // The rows, sorted by command with no command twice.
 std::span<const RequestRoute> RequestRoutes();
 // The client commands taken elsewhere, with the reason.
-std::span<const IgnoredRequest> IgnoredRequests();
+std::span<const IgnoredCommand> IgnoredRequests();
 // The routine of a command; null when it has none.
 RequestRoutine FindRequestRoutine(CommandNumber command);
 

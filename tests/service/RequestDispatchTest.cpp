@@ -39,7 +39,7 @@ TEST(RequestTable, EachCommandOnceAndEveryClientCommandAnswered) {
   }
 
   std::set<CommandNumber> ignored;
-  for (const IgnoredRequest& entry : IgnoredRequests()) {
+  for (const IgnoredCommand& entry : IgnoredRequests()) {
     EXPECT_TRUE(ignored.insert(entry.command).second) << "ignored twice: " << entry.command;
     EXPECT_FALSE(routed.count(entry.command)) << "both routed and ignored: " << entry.command;
     EXPECT_GT(std::strlen(entry.reason), 0u) << entry.command;
