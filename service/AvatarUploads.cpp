@@ -17,15 +17,15 @@ AvatarUploads::AvatarUploads(Directory& directory) : m_directory(directory) {
   sqlite3_busy_timeout(m_directory.Database(), 2000);
 }
 
-bool AvatarUploads::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
+void AvatarUploads::OnUpload(ServiceHub& hub, std::uint32_t senderId,
+                             const InboundPacket& request) {
   const std::uint16_t command = request.Command();
-  if (command != CMDG_AVATAR_UPLOAD && command != CMDG_BIG_AVATAR_UPLOAD) return false;
-  if (request.BodySize() < 4) return true;
+  if (request.BodySize() < 4) return;
   const std::uint32_t size = LoadU32BE(request.Body());
   if (size > request.BodySize() - 4 || size > kMaxPicture) {
     ServiceLog("avatar: upload %u of user %u refused (%u bytes announced)", command, senderId,
                size);
-    return true;
+    return;
   }
   const std::span picture(request.Body() + 4, size);
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
@@ -41,13 +41,12 @@ bool AvatarUploads::Handle(ServiceHub& hub, std::uint32_t senderId, const Inboun
     touch.Bind(2, std::int64_t{senderId});
     touch.Step();
   }
-  if (command != CMDG_AVATAR_UPLOAD) return true;
+  if (command != CMDG_AVATAR_UPLOAD) return;
   const auto organisation = OrganisationOf(m_directory, senderId);
-  if (!organisation) return true;
+  if (!organisation) return;
   BodyBytes push;
   push.U32(senderId).U32(size).Bytes(picture);
   for (std::uint32_t person : PeopleOf(m_directory, *organisation))
     if (person != senderId && hub.IsOnline(person))
       hub.SendTo(person, CMDG_AVATAR_FILE, push.Get());
-  return true;
 }

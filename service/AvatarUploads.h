@@ -17,7 +17,8 @@ class AvatarUploads : public RequestFamily {
   // Creates the avatar table when missing. Throws std::runtime_error.
   explicit AvatarUploads(Directory& directory);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // Uploads 39 and 127, reached through the request table (RequestDispatch.cpp).
+  void OnUpload(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
  private:
   Directory& m_directory;

@@ -17,41 +17,6 @@ constexpr std::size_t kCallBody = 28;
 CallRelay::CallRelay(std::function<std::uint64_t()> nextMessageId)
     : m_nextMessageId(std::move(nextMessageId)) {}
 
-bool CallRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_VOICE_INVITE:
-      RelayInvite(hub, senderId, request);
-      return true;
-    case CMDG_VOICE_CONTROL:
-      RelayControl(hub, senderId, request);
-      return true;
-    case CMDG_CONFERENCE_REQUEST:
-      RelayRequest(hub, senderId, request);
-      return true;
-    case CMDG_CONFERENCE_CREATE:
-      CreateMeeting(hub, senderId, request);
-      return true;
-    case CMDG_CONFERENCE_MEMBERS:
-      InviteMembers(hub, senderId, request);
-      return true;
-    case CMDG_CONFERENCE_JOIN:
-      RelayJoin(hub, senderId, request);
-      return true;
-    case CMDG_CONFERENCE_UPDATE:
-      UpdateMembers(hub, senderId, request);
-      return true;
-    case CMDG_CONFERENCE_END:
-      RemoveMember(hub, senderId, request);
-      return true;
-    case CMDG_CONFERENCE_ANSWER:
-    case CMDG_CONFERENCE_MEMBER_STATE:
-      RefuseRequest(senderId, request, "not a request");
-      return true;
-    default:
-      return false;
-  }
-}
-
 void CallRelay::OnSignedOut(ServiceHub& hub, std::uint32_t userId) {
   for (auto meeting = m_meetings.begin(); meeting != m_meetings.end();) {
     std::set<std::uint32_t>& members = meeting->second.members;

@@ -40,7 +40,16 @@ class CallRelay : public RequestFamily {
   // nextMessageId hands out the service's message ids, which call ids share.
   explicit CallRelay(std::function<std::uint64_t()> nextMessageId);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void RelayInvite(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayControl(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void CreateMeeting(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void InviteMembers(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayJoin(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void UpdateMembers(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RemoveMember(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
   void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
 
   // The u16 of 162 for a member whose session ended.
@@ -53,15 +62,6 @@ class CallRelay : public RequestFamily {
     std::uint32_t startTime = 0;
     std::set<std::uint32_t> members;
   };
-
-  void RelayInvite(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void RelayControl(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void CreateMeeting(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void InviteMembers(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void RelayRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void RelayJoin(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void UpdateMembers(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void RemoveMember(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
   // The meeting the request's first two body fields name (after `skip` bytes), or null.
   Meeting* Find(const InboundPacket& request, std::size_t skip = 0);

@@ -44,24 +44,8 @@ std::uint32_t WallTime() {
 ChatRelay::ChatRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId)
     : m_directory(directory), m_store(directory), m_nextMessageId(std::move(nextMessageId)) {}
 
-bool ChatRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  const std::span<const std::uint8_t> body(request.Body(), request.BodySize());
-  switch (request.Command()) {
-    case CMDG_CHAT:
-      RelayChat(hub, senderId, {body.begin(), body.end()});
-      return true;
-    case CMDG_BROADCAST:
-      RelayBroadcast(hub, senderId, {body.begin(), body.end()});
-      return true;
-    case CMDG_MESSAGES_SINCE:
-      SendMissed(hub, senderId, request);
-      return true;
-    default:
-      return false;
-  }
-}
-
-void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, std::vector<std::uint8_t> body) {
+void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
+  std::vector<std::uint8_t> body(request.Body(), request.Body() + request.BodySize());
   BodyHead head;
   if (!ReadHead(body, head)) {
     ServiceLog("chat: message of user %u too short (%zu bytes)", senderId, body.size());
@@ -104,7 +88,8 @@ void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, std::vector<s
 }
 
 void ChatRelay::RelayBroadcast(ServiceHub& hub, std::uint32_t senderId,
-                               std::vector<std::uint8_t> body) {
+                               const InboundPacket& request) {
+  std::vector<std::uint8_t> body(request.Body(), request.Body() + request.BodySize());
   BodyHead head;
   if (!ReadHead(body, head)) {
     ServiceLog("broadcast: message of user %u too short (%zu bytes)", senderId, body.size());

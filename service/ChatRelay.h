@@ -28,12 +28,12 @@ class ChatRelay : public RequestFamily {
   // nextMessageId hands out the service's message ids (increasing, also across runs).
   ChatRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void RelayChat(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayBroadcast(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
 
  private:
-  void RelayChat(ServiceHub& hub, std::uint32_t senderId, std::vector<std::uint8_t> body);
-  void RelayBroadcast(ServiceHub& hub, std::uint32_t senderId, std::vector<std::uint8_t> body);
-  void SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
   // Numbers the message, acknowledges the sender with the id, then sends the live copy to
   // every receiver online and keeps one for each (own: the sender's copy for his devices).
   void Deliver(ServiceHub& hub, std::uint32_t senderId, std::uint16_t command,

@@ -58,20 +58,6 @@ void ConversationRelay::Deliver(ServiceHub& hub, std::uint32_t member, std::uint
   m_kept.Keep(member, CMDG_STORED_MESSAGE, stored.Get());
 }
 
-bool ConversationRelay::Handle(ServiceHub& hub, std::uint32_t senderId,
-                               const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_MULTICHAT_INVITE:
-      Invite(hub, senderId, request);
-      return true;
-    case CMDG_MULTICHAT_LEAVE:
-      Leave(hub, senderId, request);
-      return true;
-    default:
-      return false;
-  }
-}
-
 void ConversationRelay::Invite(ServiceHub& hub, std::uint32_t senderId,
                                const InboundPacket& request) {
   RequestReader reader(request);
@@ -115,7 +101,8 @@ void ConversationRelay::Invite(ServiceHub& hub, std::uint32_t senderId,
   AppendIds(body, *added);
   const std::span live = body.Get();
   for (std::uint32_t member : members)
-    if (member != senderId) Deliver(hub, member, CMDG_MULTICHAT_INVITE, live, time, live.subspan(12));
+    if (member != senderId)
+      Deliver(hub, member, CMDG_MULTICHAT_INVITE, live, time, live.subspan(12));
 }
 
 void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
@@ -149,7 +136,8 @@ void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
         .U32(chat)
         .U32(member);
     for (std::uint32_t receiver : told)
-      if (receiver != senderId) Deliver(hub, receiver, CMDG_MULTICHAT_LEAVE, body.Get(), time, body.Get());
+      if (receiver != senderId)
+        Deliver(hub, receiver, CMDG_MULTICHAT_LEAVE, body.Get(), time, body.Get());
   }
   if (members.empty()) m_members.erase(known);
 }

@@ -29,13 +29,14 @@ class ConversationRelay : public RequestFamily {
   // nextMessageId hands out the service's message ids. Throws std::runtime_error.
   ConversationRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void Invite(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void Leave(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
   void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
 
  private:
   using Key = std::pair<std::uint32_t, std::uint32_t>;  // creator, conversation
-  void Invite(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void Leave(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   // Sends the live message to the member, or keeps it for him as a stored message 20.
   void Deliver(ServiceHub& hub, std::uint32_t member, std::uint16_t command,
                std::span<const std::uint8_t> live, std::uint32_t time,

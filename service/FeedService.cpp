@@ -44,44 +44,6 @@ std::uint32_t FeedService::Post::CommentTime() const {
   return newest;
 }
 
-bool FeedService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  AppReader reader(request);
-  switch (request.Command()) {
-    case CMDG_FEED_PUBLISH:
-      Publish(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_DELETE:
-      DeletePost(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_LIST_REQUEST:
-      List(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_DETAILS_REQUEST:
-      Details(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_COMMENT:
-      AddComment(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_LIKE:
-      Like(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_NOTICE_LIST_REQUEST:
-      NoticeList(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_NOTICE_DETAILS_REQUEST:
-      NoticeDetails(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_UPDATE_QUERY:
-      UpdateCheck(hub, senderId, reader);
-      return true;
-    case CMDG_FEED_REMOVE_COMMENT:
-      RemoveComment(hub, senderId, reader);
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool FeedService::CanSee(const Post& post, std::uint32_t user) const {
   return post.recvType != 1 || post.author == user ||
          std::find(post.receivers.begin(), post.receivers.end(), user) != post.receivers.end();
@@ -255,7 +217,8 @@ void FeedService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
   const std::uint32_t now = ChannelTime();
   Post* post = FindPost(sid, sender);
   if (!reader.Ok() || post == nullptr) {
-    hub.Answer(CMDG_FEED_COMMENT_ANSWER, AppBody::Numbers({transid, 0, reader.Ok() ? kMissing : kFailed, now}));
+    hub.Answer(CMDG_FEED_COMMENT_ANSWER,
+               AppBody::Numbers({transid, 0, reader.Ok() ? kMissing : kFailed, now}));
     return;
   }
   AddToPost(hub, *post, std::move(comment), sender, now, transid, CMDG_FEED_COMMENT_ANSWER,

@@ -18,7 +18,17 @@
 
 class FeedService : public RequestFamily {
  public:
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void Publish(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void DeletePost(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void List(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void Details(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void Like(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void RemoveComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void NoticeList(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void NoticeDetails(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void UpdateCheck(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
 
   // Answer codes.
   static constexpr std::uint32_t kFailed = 1, kMissing = 2, kNotOwner = 3;
@@ -49,17 +59,6 @@ class FeedService : public RequestFamily {
   struct Notice {
     std::uint32_t id = 0, postSid = 0, commentSid = 0, from = 0, type = 0, time = 0, state = 0;
   };
-
-  void Publish(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void DeletePost(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void List(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void Details(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void Like(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void RemoveComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void NoticeList(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void NoticeDetails(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void UpdateCheck(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
 
   bool CanSee(const Post& post, std::uint32_t user) const;
   // A live post the user can see; null otherwise.

@@ -71,43 +71,6 @@ FriendService::FriendService(Directory& directory)
       "state INTEGER, time INTEGER);");
 }
 
-bool FriendService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_FRIEND_GROUPS_REQUEST:
-      OnGroupList(hub, senderId, request);
-      return true;
-    case CMDG_FRIEND_GROUP_ADD:
-      OnAddGroup(hub, senderId, request);
-      return true;
-    case CMDG_FRIEND_GROUP_UPDATE:
-      OnUpdateGroups(hub, senderId, request);
-      return true;
-    case CMDG_FRIEND_GROUP_DELETE:
-      OnDeleteGroups(hub, senderId, request);
-      return true;
-    case CMDG_FRIEND_MOVE:
-      OnMove(hub, senderId, request);
-      return true;
-    case CMDG_FRIEND_SYNC_REQUEST:
-      OnFriendList(hub, senderId, request);
-      return true;
-    case CMDG_FRIEND_REQUEST:
-      OnFriendRequest(hub, senderId, request);
-      return true;
-    case CMDG_FRIEND_REPLY:
-      OnAnswer(hub, senderId, request);
-      return true;
-    case CMDG_FRIEND_DELETE:
-      OnDelete(hub, senderId, request);
-      return true;
-    case CMDG_CONTACT_SEARCH:
-      OnValidateQuery(hub, request);
-      return true;
-    default:
-      return false;
-  }
-}
-
 void FriendService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
   m_pending.HandOver(hub, userId);
 }
@@ -154,7 +117,8 @@ void FriendService::SetFriendship(std::uint32_t ownerId, std::uint32_t friendId,
   save.Step();
 }
 
-void FriendService::OnValidateQuery(ServiceHub& hub, const InboundPacket& request) {
+void FriendService::OnValidateQuery(ServiceHub& hub, std::uint32_t /*senderId*/,
+                                    const InboundPacket& request) {
   RequestReader reader(request);
   std::uint32_t kind = 0;
   std::uint32_t count = 0;

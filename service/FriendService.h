@@ -17,21 +17,21 @@ class FriendService : public RequestFamily {
  public:
   explicit FriendService(Directory& directory);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
-  void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
-
- private:
-  void OnValidateQuery(ServiceHub& hub, const InboundPacket& request);
-  void OnFriendRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void OnAnswer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void OnDelete(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void OnMove(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void OnFriendList(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  // The requests, reached through the request table (RequestDispatch.cpp).
   void OnGroupList(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnAddGroup(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnUpdateGroups(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnDeleteGroups(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnMove(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnFriendList(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnFriendRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnAnswer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnDelete(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnValidateQuery(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
+  void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
+
+ private:
   // 0 when the person does not exist, 1 enabled, 2 disabled.
   int PersonState(std::uint32_t userId) const;
   bool IsFriendOf(std::uint32_t ownerId, std::uint32_t friendId) const;

@@ -110,58 +110,6 @@ std::string GroupService::PersonName(std::uint32_t userId) const {
   return query.Step() ? query.Text(0) : std::string();
 }
 
-bool GroupService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_CUSTOM_GROUP_ADD:
-      AddContactGroup(hub, senderId, request);
-      return true;
-    case CMDG_CUSTOM_GROUP_UPDATE:
-      UpdateContactGroups(hub, senderId, request);
-      return true;
-    case CMDG_CUSTOM_GROUP_DELETE:
-      DeleteContactGroups(hub, senderId, request);
-      return true;
-    case CMDG_CUSTOM_GROUPS_REQUEST: {
-      std::uint32_t since = 0;
-      RequestReader(request).U32(since);
-      SendContactGroups(hub, senderId, since);
-      return true;
-    }
-    case CMDG_PUBLIC_GROUPS_REQUEST:
-      SendGroupList(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_CREATE:
-      CreateGroup(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_MODIFY:
-      ModifyGroup(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_DISMISS:
-      DismissGroup(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_INVITE:
-      InviteMembers(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_REMOVE:
-      RemoveMembers(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_SET_LEVEL:
-      SetMemberLevel(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_FIND:
-      FindGroups(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_JOIN:
-      AskToJoin(hub, senderId, request);
-      return true;
-    case CMDG_GROUP_VERIFY_REPLY:
-      AnswerRequest(hub, senderId, request);
-      return true;
-    default:
-      return false;
-  }
-}
-
 // ---- Contact groups -------------------------------------------------------------------------
 
 void GroupService::AddContactGroup(ServiceHub& hub, std::uint32_t userId,
@@ -257,7 +205,10 @@ void GroupService::DeleteContactGroups(ServiceHub& hub, std::uint32_t userId,
   hub.Answer(CMDG_CUSTOM_GROUP_DELETE_ANSWER, answer.Get());
 }
 
-void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId, std::uint32_t since) {
+void GroupService::SendContactGroups(ServiceHub& hub, std::uint32_t userId,
+                                     const InboundPacket& request) {
+  std::uint32_t since = 0;
+  RequestReader(request).U32(since);
   SqlStatement query(m_directory.Database(),
                      "SELECT sid,pc_id,state,update_time,orderid,chatid,name,member FROM "
                      "contact_group WHERE owner_id=? AND update_time>? ORDER BY orderid");

@@ -22,7 +22,23 @@ class GroupService : public RequestFamily {
 
   explicit GroupService(Directory& directory);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  // Contact groups.
+  void AddContactGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void UpdateContactGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void DeleteContactGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void SendContactGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  // Public groups.
+  void SendGroupList(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void CreateGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void ModifyGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void DismissGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void InviteMembers(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void RemoveMembers(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void SetMemberLevel(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void FindGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void AskToJoin(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void AnswerRequest(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
 
  private:
   struct Group {
@@ -36,23 +52,6 @@ class GroupService : public RequestFamily {
     std::vector<std::uint32_t> admins;
     std::vector<std::uint32_t> members;  // everybody, master and administrators included
   };
-
-  // Contact groups.
-  void AddContactGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void UpdateContactGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void DeleteContactGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void SendContactGroups(ServiceHub& hub, std::uint32_t userId, std::uint32_t since);
-  // Public groups.
-  void SendGroupList(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void CreateGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void ModifyGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void DismissGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void InviteMembers(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void RemoveMembers(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void SetMemberLevel(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void FindGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void AskToJoin(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void AnswerRequest(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
 
   // Group rows.
   bool LoadGroup(std::uint32_t id, Group& group) const;

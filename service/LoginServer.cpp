@@ -12,6 +12,7 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Credentials.h"
+#include "RequestDispatch.h"
 #include "RequestFamilies.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
@@ -80,7 +81,7 @@ LoginServer::LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTra
       m_tokens(tokens),
       m_transport(transport),
       m_options(options),
-      m_families(MakeRequestFamilies(directory, options)) {}
+      m_families(std::make_unique<RequestFamilies>(directory)) {}
 
 LoginServer::~LoginServer() = default;
 
@@ -278,14 +279,11 @@ void LoginServer::Handle(Entry& entry, const InboundPacket& message) {
   entry.lastMd5 =
       Md5HexOf(std::string_view(reinterpret_cast<const char*>(message.Body()), message.BodySize()));
   const std::uint32_t sender = entry.session->UserId();
-  for (const auto& family : m_families) {
-    try {
-      if (family->Handle(*this, sender, message)) return;
-    } catch (const std::exception& error) {
-      ServiceLog("login: command %u of user %u failed: %s", message.Command(), sender,
-                 error.what());
-      return;
-    }
+  try {
+    if (DispatchRequest(*m_families, *this, sender, message)) return;
+  } catch (const std::exception& error) {
+    ServiceLog("login: command %u of user %u failed: %s", message.Command(), sender, error.what());
+    return;
   }
   ServiceLog("login: command %u of user %u has no handler", message.Command(), sender);
 }
@@ -299,7 +297,7 @@ void LoginServer::AnnounceSignIn() {
                                   [this](const auto& e) { return e->session.get() == m_handling; });
   if (entry == m_sessions.end()) return;
   const SignedInTerminal terminal = (*entry)->terminal;
-  for (const auto& family : m_families) {
+  for (RequestFamily* family : m_families->All()) {
     try {
       family->OnTerminalChanged(*this, userId, terminal, true);
       family->OnSignedIn(*this, userId);
@@ -312,7 +310,7 @@ void LoginServer::AnnounceSignIn() {
 void LoginServer::AnnounceSignOuts(const std::vector<Ended>& ended) {
   for (const auto& [userId, terminal] : ended) {
     const bool last = !IsOnline(userId);
-    for (const auto& family : m_families) {
+    for (RequestFamily* family : m_families->All()) {
       try {
         family->OnTerminalChanged(*this, userId, terminal, false);
         if (last) family->OnSignedOut(*this, userId);
@@ -457,7 +455,7 @@ std::optional<std::string> LoginServer::Describe(const std::string& account) con
 std::optional<std::string> LoginServer::FamilyHook(const std::vector<std::string>& words,
                                                    std::int64_t now) {
   m_now = now;
-  for (const auto& family : m_families) {
+  for (RequestFamily* family : m_families->All()) {
     try {
       if (auto answer = family->OnHook(*this, words)) return answer;
     } catch (const std::exception& error) {

@@ -17,10 +17,12 @@
 #include "Directory.h"
 #include "OneTimeTokens.h"
 #include "PacketBuilder.h"
-#include "RequestFamily.h"
+#include "ServiceHub.h"
 #include "ServiceOptions.h"
 #include "ServiceTransport.h"
 #include "Session.h"
+
+class RequestFamilies;
 
 class LoginServer : private ServiceHub {
  public:
@@ -93,7 +95,7 @@ class LoginServer : private ServiceHub {
   ServiceTransport& m_transport;
   const ServiceOptions& m_options;
   std::vector<std::unique_ptr<Entry>> m_sessions;
-  std::vector<std::unique_ptr<RequestFamily>> m_families;
+  std::unique_ptr<RequestFamilies> m_families;
   Session* m_signedIn = nullptr;  // accepted by HandleLogin, not yet announced
   std::int64_t m_now = 0;
   // Login ids of sessions count up from here, above every user id.

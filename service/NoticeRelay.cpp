@@ -28,34 +28,24 @@ NoticeRelay::NoticeRelay(Directory& directory, std::function<std::uint64_t()> ne
       m_pending(directory, "device_notice"),
       m_nextMessageId(std::move(nextMessageId)) {}
 
-bool NoticeRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  const std::uint16_t command = request.Command();
-  switch (command) {
-    case CMDG_WINDOW_SHAKE: {
-      if (request.BodySize() < 8) return true;
-      const std::uint32_t receiver = LoadU32BE(request.Body() + 4);
-      if (!MaySend(m_directory, senderId, receiver)) {
-        ServiceLog("notice: user %u may not shake %u", senderId, receiver);
-        return true;
-      }
-      std::uint8_t body[8];
-      StoreU32BE(body, senderId);
-      StoreU32BE(body + 4, receiver);
-      hub.SendTo(receiver, CMDG_WINDOW_SHAKE, body);
-      return true;
-    }
-    case CMDG_READ_MARKS:
-      if (request.BodySize() >= 4 && request.BodySize() <= kMaxReadMarks)
-        ToOtherDevices(hub, senderId, command, std::span(request.Body(), request.BodySize()));
-      return true;
-    case CMDG_DATA_LINE_FILE_1:
-    case CMDG_DATA_LINE_FILE_2:
-    case CMDG_DATA_LINE_FILE_3:
-      RelayDataLine(hub, senderId, request);
-      return true;
-    default:
-      return false;
+void NoticeRelay::RelayWindowShake(ServiceHub& hub, std::uint32_t senderId,
+                                   const InboundPacket& request) {
+  if (request.BodySize() < 8) return;
+  const std::uint32_t receiver = LoadU32BE(request.Body() + 4);
+  if (!MaySend(m_directory, senderId, receiver)) {
+    ServiceLog("notice: user %u may not shake %u", senderId, receiver);
+    return;
   }
+  std::uint8_t body[8];
+  StoreU32BE(body, senderId);
+  StoreU32BE(body + 4, receiver);
+  hub.SendTo(receiver, CMDG_WINDOW_SHAKE, body);
+}
+
+void NoticeRelay::RelayReadMarks(ServiceHub& hub, std::uint32_t senderId,
+                                 const InboundPacket& request) {
+  if (request.BodySize() >= 4 && request.BodySize() <= kMaxReadMarks)
+    ToOtherDevices(hub, senderId, request.Command(), std::span(request.Body(), request.BodySize()));
 }
 
 void NoticeRelay::ToOtherDevices(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,

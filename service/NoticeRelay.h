@@ -26,14 +26,17 @@ class NoticeRelay : public RequestFamily {
   // Creates the device_notice table when missing. Throws std::runtime_error.
   NoticeRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void RelayWindowShake(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayReadMarks(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void RelayDataLine(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
   void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
 
  private:
   // Sends the notice to the user's other terminals, or keeps it when none is signed in.
   void ToOtherDevices(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
                       std::span<const std::uint8_t> body);
-  void RelayDataLine(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
   Directory& m_directory;
   PendingNotices m_pending;  // device_notice

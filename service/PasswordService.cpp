@@ -49,13 +49,12 @@ std::uint32_t Change(Directory& directory, std::uint32_t userId, const std::stri
 
 }  // namespace
 
-bool PasswordService::Handle(ServiceHub& hub, std::uint32_t senderId,
-                             const InboundPacket& request) {
-  if (request.Command() != CMDG_CHANGE_PASSWORD) return false;
+void PasswordService::OnChange(ServiceHub& hub, std::uint32_t senderId,
+                               const InboundPacket& request) {
   const std::uint8_t* body = request.Body();
   if (request.BodySize() < kNewDigestAt + kDigestField) {
     ServiceLog("password: request of user %u too short", senderId);
-    return true;
+    return;
   }
   const std::uint32_t result =
       Change(hub.GetDirectory(), senderId, FieldText(body + kOldDigestAt, kDigestField),
@@ -65,5 +64,4 @@ bool PasswordService::Handle(ServiceHub& hub, std::uint32_t senderId,
   answer.U32(LoadU32BE(body)).U32(result);
   hub.Answer(CMDG_CHANGE_PASSWORD_ANSWER, answer.Get());
   if (result == kChanged) hub.LogOffOtherSessions(senderId, kPasswordChangedReason);
-  return true;
 }

@@ -14,5 +14,6 @@ class PasswordService : public RequestFamily {
   // The log-off reason that tells a terminal its account's password was changed.
   static constexpr std::uint32_t kPasswordChangedReason = 5;
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // Request 278, reached through the request table (RequestDispatch.cpp).
+  void OnChange(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 };

@@ -47,37 +47,21 @@ std::uint32_t NowSeconds() {
 
 }  // namespace
 
-bool PresenceService::Handle(ServiceHub& hub, std::uint32_t senderId,
-                             const InboundPacket& request) {
-  const std::uint8_t* body = request.Body();
-  const std::size_t size = request.BodySize();
-  switch (request.Command()) {
-    case CMDG_CONTACT_LIST_REQUEST:
-      if (size < 4) return true;
-      SendContactList(hub, senderId, LoadU32BE(body));
-      return true;
-    case CMDG_CONTACT_IDS_REQUEST:
-      SendContactIds(hub, senderId);
-      return true;
-    case CMDG_PRESENCE_LIST_REQUEST:
-      SendPresenceList(hub, senderId);
-      return true;
-    case CMDG_PRESENCE: {
-      // The body's own id is not trusted: the change is the session's user's.
-      const std::uint32_t presence = size >= 8 ? LoadU32BE(body + 4) : kOffline;
-      if (presence != kAway && presence != kOnline) {
-        ServiceLog("presence: user %u sent presence %u, dropped", senderId, presence);
-        return true;
-      }
-      ChangePresence(hub, senderId, presence);
-      return true;
-    }
-    case CMDG_CONTACT_UPDATE:
-      SaveProfile(hub, senderId, request);
-      return true;
-    default:
-      return false;
+void PresenceService::OnContactListRequest(ServiceHub& hub, std::uint32_t senderId,
+                                           const InboundPacket& request) {
+  if (request.BodySize() < 4) return;
+  SendContactList(hub, senderId, LoadU32BE(request.Body()));
+}
+
+void PresenceService::OnPresence(ServiceHub& hub, std::uint32_t senderId,
+                                 const InboundPacket& request) {
+  // The body's own id is not trusted: the change is the session's user's.
+  const std::uint32_t presence = request.BodySize() >= 8 ? LoadU32BE(request.Body() + 4) : kOffline;
+  if (presence != kAway && presence != kOnline) {
+    ServiceLog("presence: user %u sent presence %u, dropped", senderId, presence);
+    return;
   }
+  ChangePresence(hub, senderId, presence);
 }
 
 void PresenceService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
@@ -163,7 +147,8 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
   hub.Answer(CMDG_ORGANISATION_ROWS, rows.Get());
 }
 
-void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {
+void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId,
+                                     const InboundPacket& /*request*/) {
   Directory& directory = hub.GetDirectory();
   const auto organisation = OrganisationOf(directory, userId);
   if (!organisation) return;
@@ -179,7 +164,8 @@ void PresenceService::SendContactIds(ServiceHub& hub, std::uint32_t userId) {
   hub.Answer(CMDG_CONTACT_IDS, answer.Get());
 }
 
-void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId) {
+void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId,
+                                       const InboundPacket& /*request*/) {
   const auto organisation = OrganisationOf(hub.GetDirectory(), userId);
   if (!organisation) return;
   BodyBytes answer;

@@ -15,15 +15,18 @@ class PresenceService : public RequestFamily {
   // The largest profile record accepted.
   static constexpr std::size_t kMaxProfileSize = 8192;
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void OnContactListRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendContactIds(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void SendPresenceList(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void OnPresence(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SaveProfile(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+
   void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
   void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
 
  private:
   void SendContactList(ServiceHub& hub, std::uint32_t userId, std::uint32_t since);
-  void SendContactIds(ServiceHub& hub, std::uint32_t userId);
-  void SendPresenceList(ServiceHub& hub, std::uint32_t userId);
-  void SaveProfile(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
   // Records the presence and tells every other online member of the organisation.
   void ChangePresence(ServiceHub& hub, std::uint32_t userId, std::uint32_t presence);
 

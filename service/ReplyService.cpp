@@ -72,28 +72,6 @@ ReplyService::ReplyService(Directory& directory) : m_directory(directory) {
       "update_time INTEGER);");
 }
 
-bool ReplyService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_REPLY_ADD:
-      OnAddReply(hub, senderId, request);
-      return true;
-    case CMDG_REPLY_MODIFY:
-      OnModifyReplies(hub, senderId, request);
-      return true;
-    case CMDG_PRIVATE_REPLIES_REQUEST:
-      SendOwnReplies(hub, senderId, request);
-      return true;
-    case CMDG_PUBLIC_REPLIES_REQUEST:
-      SendPublicReplies(hub, request);
-      return true;
-    case CMDG_PUBLIC_FILES_REQUEST:
-      SendPublicFiles(hub, request);
-      return true;
-    default:
-      return false;
-  }
-}
-
 void ReplyService::OnAddReply(ServiceHub& hub, std::uint32_t senderId,
                               const InboundPacket& request) {
   RequestReader reader(request);
@@ -185,7 +163,8 @@ void ReplyService::SendOwnReplies(ServiceHub& hub, std::uint32_t userId,
   SendChangedRows(hub, 265, query, 3, 1);
 }
 
-void ReplyService::SendPublicReplies(ServiceHub& hub, const InboundPacket& request) {
+void ReplyService::SendPublicReplies(ServiceHub& hub, std::uint32_t /*senderId*/,
+                                     const InboundPacket& request) {
   SqlStatement query(m_directory.Database(),
                      "SELECT sid,update_time,state,sort,content FROM org_reply "
                      "WHERE update_time>? ORDER BY update_time");
@@ -193,7 +172,8 @@ void ReplyService::SendPublicReplies(ServiceHub& hub, const InboundPacket& reque
   SendChangedRows(hub, 267, query, 2, 1);
 }
 
-void ReplyService::SendPublicFiles(ServiceHub& hub, const InboundPacket& request) {
+void ReplyService::SendPublicFiles(ServiceHub& hub, std::uint32_t /*senderId*/,
+                                   const InboundPacket& request) {
   SqlStatement query(m_directory.Database(),
                      "SELECT file_id,update_time,state,type,sort,size,name FROM org_file "
                      "WHERE update_time>? ORDER BY update_time");

@@ -20,16 +20,17 @@ class ReplyService : public RequestFamily {
 
   explicit ReplyService(Directory& directory);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void OnAddReply(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnModifyReplies(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendOwnReplies(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void SendPublicReplies(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendPublicFiles(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
   std::optional<std::string> OnHook(ServiceHub& hub,
                                     const std::vector<std::string>& words) override;
 
  private:
-  void OnAddReply(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void OnModifyReplies(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void SendOwnReplies(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
-  void SendPublicReplies(ServiceHub& hub, const InboundPacket& request);
-  void SendPublicFiles(ServiceHub& hub, const InboundPacket& request);
   void TellEveryone(ServiceHub& hub, std::uint16_t kind, std::uint32_t time);
 
   Directory& m_directory;

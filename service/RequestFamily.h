@@ -1,7 +1,8 @@
 #pragma once
 // One family of requests that the login server hands on once a client is signed in (chat,
 // presence, groups, friends ...). A family keeps its own state and tables and answers through
-// the hub. The login server asks the families in turn until one takes the command.
+// the hub. Its requests reach it through the request table (RequestDispatch.h); here it hears
+// of sessions and hook verbs.
 
 #include <cstdint>
 #include <optional>
@@ -14,10 +15,6 @@
 class RequestFamily {
  public:
   virtual ~RequestFamily() = default;
-  // A request or message of a signed-in user. senderId is the session's user: what the packet
-  // claims is never trusted. Returns false when the command is not of this family. A family
-  // may throw std::runtime_error (logged; the request is dropped).
-  virtual bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) = 0;
   // A session of the user began (after the login reply went out).
   virtual void OnSignedIn(ServiceHub& /*hub*/, std::uint32_t /*userId*/) {}
   // A session of the user began (signedIn; the hub's asking session is the new one) or ended

@@ -34,29 +34,29 @@ RestrictionService::RestrictionService(Directory& directory) {
   EnsureRestrictionTables(directory);
 }
 
-bool RestrictionService::Handle(ServiceHub& hub, std::uint32_t senderId,
-                                const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_SEND_RESTRICTIONS_REQUEST:
-      for (int kind = 1; kind <= 4; ++kind)
-        hub.Answer(CMDG_SEND_RESTRICTIONS, RestrictionSetBody(hub.GetDirectory(), senderId, kind).Get());
-      return true;
-    case CMDG_FLAGGED_IDS_REQUEST: {
-      BodyBytes answer;
-      for (const std::uint32_t id : MarkedContacts(hub.GetDirectory(), senderId))
-        answer.U32(id);
-      hub.Answer(CMDG_FLAGGED_IDS, answer.Get());
-      return true;
-    }
-    case CMDG_TIME_WINDOW_REQUEST:
-      hub.Answer(CMDG_TIME_WINDOW, SignInWindowBody(hub.GetDirectory(), senderId).Get());
-      return true;
-    case CMDG_SIGNAL_REQUEST:
-      hub.Answer(CMDG_SIGNAL, {});
-      return true;
-    default:
-      return false;
-  }
+void RestrictionService::SendRestrictions(ServiceHub& hub, std::uint32_t senderId,
+                                          const InboundPacket& /*request*/) {
+  for (int kind = 1; kind <= 4; ++kind)
+    hub.Answer(CMDG_SEND_RESTRICTIONS,
+               RestrictionSetBody(hub.GetDirectory(), senderId, kind).Get());
+}
+
+void RestrictionService::SendMarkedContacts(ServiceHub& hub, std::uint32_t senderId,
+                                            const InboundPacket& /*request*/) {
+  BodyBytes answer;
+  for (const std::uint32_t id : MarkedContacts(hub.GetDirectory(), senderId))
+    answer.U32(id);
+  hub.Answer(CMDG_FLAGGED_IDS, answer.Get());
+}
+
+void RestrictionService::SendTimeWindow(ServiceHub& hub, std::uint32_t senderId,
+                                        const InboundPacket& /*request*/) {
+  hub.Answer(CMDG_TIME_WINDOW, SignInWindowBody(hub.GetDirectory(), senderId).Get());
+}
+
+void RestrictionService::SendSignal(ServiceHub& hub, std::uint32_t /*senderId*/,
+                                    const InboundPacket& /*request*/) {
+  hub.Answer(CMDG_SIGNAL, {});
 }
 
 std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,

@@ -12,7 +12,12 @@ class RestrictionService : public RequestFamily {
  public:
   explicit RestrictionService(Directory& directory);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void SendRestrictions(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendMarkedContacts(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendTimeWindow(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendSignal(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
   std::optional<std::string> OnHook(ServiceHub& hub,
                                     const std::vector<std::string>& words) override;
 };

@@ -6,20 +6,17 @@
 #include <mutex>
 #include <string>
 
+#include "RepeatedLogLimiter.h"
+
 namespace {
 
-constexpr std::int64_t kRepeatIntervalMs = 1000;
-
-struct Kind {
-  std::int64_t lastWrittenMs = 0;
-  std::uint64_t heldBack = 0;
-};
+constexpr std::uint64_t kRepeatIntervalMs = 1000;
 
 struct LogState {
   std::mutex mutex;
   ServiceLogSink sink;
   ServiceLogClock clock;
-  std::map<const char*, Kind> kinds;  // by format text: one call site, one kind
+  std::map<const char*, CRepeatedLogLimiter> kinds;  // by format text: one call site, one kind
 };
 
 LogState& State() {
@@ -36,11 +33,12 @@ void Emit(LogState& state, const std::string& line) {
   }
 }
 
-std::int64_t NowMs(const LogState& state) {
-  if (state.clock) return state.clock();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+std::uint64_t NowMs(const LogState& state) {
+  const std::int64_t now = state.clock ? state.clock()
+                                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count();
+  return static_cast<std::uint64_t>(now);
 }
 
 }  // namespace
@@ -48,24 +46,18 @@ std::int64_t NowMs(const LogState& state) {
 void ServiceLog(const char* format, ...) {
   LogState& state = State();
   const std::lock_guard lock(state.mutex);
-  const std::int64_t now = NowMs(state);
-  const auto [found, first] = state.kinds.try_emplace(format);
-  Kind& kind = found->second;
-  if (!first && now - kind.lastWrittenMs < kRepeatIntervalMs) {
-    ++kind.heldBack;
-    return;
-  }
+  CRepeatedLogLimiter& kind = state.kinds.try_emplace(format, kRepeatIntervalMs).first->second;
+  const CRepeatedLogLimiter::Decision decision = kind.Occur(NowMs(state));
+  if (!decision.write) return;
   std::va_list arguments;
   va_start(arguments, format);
   char text[1024];
   std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   std::string line = text;
-  if (kind.heldBack > 0) {
-    line += " (and " + std::to_string(kind.heldBack) + " more like it since the last)";
+  if (decision.suppressed > 0) {
+    line += " (and " + std::to_string(decision.suppressed) + " more like it since the last)";
   }
-  kind.lastWrittenMs = now;
-  kind.heldBack = 0;
   Emit(state, line);
 }
 
@@ -73,9 +65,8 @@ void ServiceLogFlush() {
   LogState& state = State();
   const std::lock_guard lock(state.mutex);
   for (auto& [format, kind] : state.kinds) {
-    if (kind.heldBack == 0) continue;
-    Emit(state, std::to_string(kind.heldBack) + " more lines like \"" + format + "\"");
-    kind.heldBack = 0;
+    const std::uint64_t heldBack = kind.TakeSuppressed();
+    if (heldBack > 0) Emit(state, std::to_string(heldBack) + " more lines like \"" + format + "\"");
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The service's log: one line per event on standard error. Repeated lines of one kind (one
-// format text) are kept to a few: the first is written, then at most one a second, carrying
-// the number of lines of its kind held back since the one before; a flood of dropped
-// datagrams costs a line a second.
+// format text) are kept to a few by a CRepeatedLogLimiter each: the first is written, then at
+// most one a second, carrying the number of lines of its kind held back since the one before;
+// a flood of dropped datagrams costs a line a second.
 
 #include <cstdarg>
 #include <cstdint>

@@ -37,27 +37,14 @@ SettingsService::SettingsService(Directory& directory)
       "CREATE TABLE IF NOT EXISTS nohint_time(user_id INTEGER PRIMARY KEY, update_time INTEGER);");
 }
 
-bool SettingsService::Handle(ServiceHub& hub, std::uint32_t senderId,
-                             const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_NO_HINT_CHANGE:
-      OnNoHintChange(hub, senderId, request);
-      return true;
-    case CMDG_NO_HINT_REQUEST:
-      hub.Answer(CMDG_NO_HINT_LIST, NoHintList(senderId).Get());
-      return true;
-    case CMDG_PERSONAL_SETTINGS:
-      OnSettingsChange(hub, senderId, request);
-      return true;
-    case CMDG_PERSONAL_SETTINGS_REQUEST:
-      hub.Answer(CMDG_PERSONAL_SETTINGS_LIST, SettingsList(senderId).Get());
-      return true;
-    case CMDG_ORG_SETTINGS_REQUEST:
-      SendOrgConfig(hub);
-      return true;
-    default:
-      return false;
-  }
+void SettingsService::SendNoHintList(ServiceHub& hub, std::uint32_t senderId,
+                                     const InboundPacket& /*request*/) {
+  hub.Answer(CMDG_NO_HINT_LIST, NoHintList(senderId).Get());
+}
+
+void SettingsService::SendSettingsList(ServiceHub& hub, std::uint32_t senderId,
+                                       const InboundPacket& /*request*/) {
+  hub.Answer(CMDG_PERSONAL_SETTINGS_LIST, SettingsList(senderId).Get());
 }
 
 void SettingsService::OnNoHintChange(ServiceHub& hub, std::uint32_t senderId,
@@ -146,7 +133,8 @@ BodyBytes SettingsService::SettingsList(std::uint32_t userId) const {
   return body;
 }
 
-void SettingsService::SendOrgConfig(ServiceHub& hub) {
+void SettingsService::SendOrgConfig(ServiceHub& hub, std::uint32_t /*senderId*/,
+                                    const InboundPacket& /*request*/) {
   BodyBytes body;
   body.U32(kOrgConfigTime).U32(4).U32s(std::vector<std::uint32_t>{1, 2, 0, 0});
   hub.Answer(CMDG_ORG_SETTINGS, body.Get());

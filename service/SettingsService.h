@@ -16,16 +16,18 @@ class SettingsService : public RequestFamily {
  public:
   explicit SettingsService(Directory& directory);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void OnNoHintChange(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendNoHintList(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnSettingsChange(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendSettingsList(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void SendOrgConfig(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
  private:
-  void OnNoHintChange(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   // The do-not-notify list (body of 169).
   BodyBytes NoHintList(std::uint32_t userId) const;
-  void OnSettingsChange(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   // The personal settings (body of 173).
   BodyBytes SettingsList(std::uint32_t userId) const;
-  void SendOrgConfig(ServiceHub& hub);
 
   Directory& m_directory;
   PersonSettings m_settings;

@@ -1,5 +1,5 @@
-#include "CommandNumbers.h"
 #include "TerminalService.h"
+#include "CommandNumbers.h"
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
@@ -24,28 +24,17 @@ TerminalService::TerminalService(Directory& directory) : m_directory(directory) 
       "display TEXT NOT NULL, PRIMARY KEY(org_id, domain));");
 }
 
-bool TerminalService::Handle(ServiceHub& hub, std::uint32_t senderId,
-                             const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_MAIL_DOMAINS_REQUEST:
-      SendMailDomains(hub, senderId);
-      return true;
-    case CMDG_TERMINALS_REQUEST:
-      SendTerminals(hub, senderId);
-      return true;
-    case CMDG_TERMINAL_LOGOFF:
-      if (request.BodySize() < 8) {
-        ServiceLog("terminals: request 96 of user %u too short", senderId);
-        return true;
-      }
-      TakeOffline(hub, senderId, LoadU32BE(request.Body() + 4));
-      return true;
-    default:
-      return false;
+void TerminalService::OnTerminalLogoff(ServiceHub& hub, std::uint32_t senderId,
+                                       const InboundPacket& request) {
+  if (request.BodySize() < 8) {
+    ServiceLog("terminals: request 96 of user %u too short", senderId);
+    return;
   }
+  TakeOffline(hub, senderId, LoadU32BE(request.Body() + 4));
 }
 
-void TerminalService::SendMailDomains(ServiceHub& hub, std::uint32_t userId) {
+void TerminalService::SendMailDomains(ServiceHub& hub, std::uint32_t userId,
+                                      const InboundPacket& /*request*/) {
   BodyBytes answer;
   const auto organisation = OrganisationOf(m_directory, userId);
   SqlStatement name(m_directory.Database(), "SELECT name FROM organisation WHERE id=?");
@@ -97,7 +86,8 @@ std::optional<std::string> TerminalService::OnHook(ServiceHub& /*hub*/,
   return "ok";
 }
 
-void TerminalService::SendTerminals(ServiceHub& hub, std::uint32_t userId) {
+void TerminalService::SendTerminals(ServiceHub& hub, std::uint32_t userId,
+                                    const InboundPacket& /*request*/) {
   const std::vector<SignedInTerminal> terminals = hub.Terminals(userId);
   BodyBytes answer;
   answer.U32(static_cast<std::uint32_t>(terminals.size()));

@@ -21,15 +21,17 @@ class TerminalService : public RequestFamily {
   // Creates the mail-domain table when missing. Throws std::runtime_error.
   explicit TerminalService(Directory& directory);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void SendMailDomains(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void SendTerminals(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  void OnTerminalLogoff(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
   std::optional<std::string> OnHook(ServiceHub& hub,
                                     const std::vector<std::string>& words) override;
   void OnTerminalChanged(ServiceHub& hub, std::uint32_t userId, const SignedInTerminal& terminal,
                          bool signedIn) override;
 
  private:
-  void SendMailDomains(ServiceHub& hub, std::uint32_t userId);
-  static void SendTerminals(ServiceHub& hub, std::uint32_t userId);
   static void TakeOffline(ServiceHub& hub, std::uint32_t userId, std::uint32_t loginId);
 
   Directory& m_directory;

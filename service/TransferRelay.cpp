@@ -1,5 +1,5 @@
-#include "CommandNumbers.h"
 #include "TransferRelay.h"
+#include "CommandNumbers.h"
 
 #include <set>
 #include <vector>
@@ -30,38 +30,6 @@ std::uint16_t RefusalOf(std::uint16_t offer) {
 
 TransferRelay::TransferRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId)
     : m_store(directory), m_nextMessageId(std::move(nextMessageId)) {}
-
-bool TransferRelay::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_FILE_REQUEST:
-    case CMDG_FOLDER_REQUEST:
-      RelayOffer(hub, senderId, request);
-      return true;
-    case CMDG_FILE_CANCEL:
-    case CMDG_FILE_ACCEPT:
-    case CMDG_FILE_TO_OFFLINE:
-    case CMDG_FOLDER_CANCEL:
-    case CMDG_FOLDER_ACCEPT:
-      RelayAnswer(hub, senderId, request);
-      return true;
-    case CMDG_FILE_NOTICE:
-    case CMDG_OFFLINE_FILE_NOTICE:
-    case CMDG_FOLDER_NOTICE:
-      RelayNotice(hub, senderId, request);
-      return true;
-    case CMDG_OFFLINE_FILE:
-      RelayOfflineFile(hub, senderId, request);
-      return true;
-    case CMDG_REMOTE_ASSIST_REQUEST:
-      RelayAssistRequest(hub, senderId, request);
-      return true;
-    case CMDG_REMOTE_ASSIST_REPLY:
-      RelayAssistReply(hub, senderId, request);
-      return true;
-    default:
-      return false;
-  }
-}
 
 void TransferRelay::OnSignedOut(ServiceHub& /*hub*/, std::uint32_t userId) {
   std::erase_if(m_assists, [&](const auto& entry) {

@@ -32,10 +32,7 @@ class TransferRelay : public RequestFamily {
   // nextMessageId hands out the service's message ids (also used for assistance ids).
   TransferRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
-  void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
-
- private:
+  // The requests, reached through the request table (RequestDispatch.cpp).
   void RelayOffer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void RelayAnswer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void RelayNotice(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
@@ -43,6 +40,9 @@ class TransferRelay : public RequestFamily {
   void RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void RelayAssistReply(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
+  void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
+
+ private:
   // Sends the message to the receiver, or keeps it for him when he has no open session.
   void Deliver(ServiceHub& hub, std::uint32_t receiver, std::uint16_t command,
                std::span<const std::uint8_t> live, const StoredMessage& kept);

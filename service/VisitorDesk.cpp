@@ -110,37 +110,18 @@ void VisitorDesk::SendSessionEvent(ServiceHub& hub, std::uint32_t staff, std::ui
   hub.SendTo(staff, CMDG_VISITOR_SESSION_EVENT, body.Get());
 }
 
-bool VisitorDesk::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  switch (request.Command()) {
-    case CMDG_PENDING_VISITORS_REQUEST: {
-      std::uint32_t waiting = 0;
-      for (const auto& [id, visitor] : m_visitors)
-        waiting += visitor.staff == 0 ? 1 : 0;
-      BodyBytes body;
-      body.U32(waiting);
-      hub.Answer(CMDG_PENDING_VISITORS, body.Get());
-      return true;
-    }
-    case CMDG_VISITOR_TRANSFER:
-      OnTransfer(hub, senderId, request);
-      return true;
-    case CMDG_VISITOR_REMARK:
-      OnRemark(hub, senderId, request);
-      return true;
-    case CMDG_VISITOR_MESSAGES_REQUEST:
-      OnPageRequest(hub, senderId, request);
-      return true;
-    case CMDG_VISITOR_CHAT:
-      return OnStaffMessage(hub, senderId, request);
-    case CMDG_VISITOR_OFFLINE_FILE:
-      OnOfflineFile(senderId, request);
-      return true;
-    default:
-      return false;
-  }
+void VisitorDesk::SendWaitingCount(ServiceHub& hub, std::uint32_t /*senderId*/,
+                                   const InboundPacket& /*request*/) {
+  std::uint32_t waiting = 0;
+  for (const auto& [id, visitor] : m_visitors)
+    waiting += visitor.staff == 0 ? 1 : 0;
+  BodyBytes body;
+  body.U32(waiting);
+  hub.Answer(CMDG_PENDING_VISITORS, body.Get());
 }
 
-void VisitorDesk::OnOfflineFile(std::uint32_t senderId, const InboundPacket& request) {
+void VisitorDesk::OnOfflineFile(ServiceHub& /*hub*/, std::uint32_t senderId,
+                                const InboundPacket& request) {
   if (request.BodySize() < kVisitorFileBody) {
     RefuseRequest(senderId, request, "short offline file");
     return;
@@ -228,13 +209,19 @@ void VisitorDesk::OnPageRequest(ServiceHub& hub, std::uint32_t senderId,
   hub.Answer(CMDG_VISITOR_MESSAGES, body.Get());
 }
 
-bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
+void VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
                                  const InboundPacket& request) {
   // kind, sender, n, receivers ..., 0, font length, font, text length, text
   const auto head = Fields(request, 4);
-  if (!head) return false;
+  if (!head) {
+    RefuseRequest(senderId, request, "short message");
+    return;
+  }
   const auto found = m_visitors.find((*head)[3]);
-  if (found == m_visitors.end()) return false;  // not a visitor of this desk
+  if (found == m_visitors.end()) {
+    RefuseRequest(senderId, request, "not a visitor of this desk");
+    return;
+  }
   Visitor& visitor = found->second;
   const std::uint32_t receivers = (*head)[2];
   const std::size_t fontAt = 12 + 4 * std::size_t{receivers} + 4;
@@ -260,7 +247,6 @@ bool VisitorDesk::OnStaffMessage(ServiceHub& hub, std::uint32_t senderId,
         .U32(static_cast<std::uint32_t>(kept.sid));
   }
   hub.Answer(CMDG_VISITOR_SEND_RESULT, answer.Get());
-  return true;
 }
 
 std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,

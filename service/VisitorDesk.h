@@ -36,7 +36,14 @@ class VisitorDesk : public RequestFamily {
   static constexpr std::uint32_t kFirstVisitorId = 900001;
   static constexpr std::uint32_t kMaxPageSize = 100;
 
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void SendWaitingCount(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnTransfer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnRemark(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnPageRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnStaffMessage(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnOfflineFile(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+
   std::optional<std::string> OnHook(ServiceHub& hub,
                                     const std::vector<std::string>& words) override;
 
@@ -64,12 +71,6 @@ class VisitorDesk : public RequestFamily {
     std::vector<StoredMessage> history;
     std::vector<OfflineFile> files;  // left by the member (288)
   };
-
-  void OnTransfer(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void OnRemark(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void OnPageRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  bool OnStaffMessage(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
-  void OnOfflineFile(std::uint32_t senderId, const InboundPacket& request);
 
   // 245 with the one visitor, to the member.
   void SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const Visitor& visitor);

@@ -22,26 +22,6 @@ std::set<std::uint32_t> ParseIds(const QString& text) {
 
 }  // namespace
 
-bool VoteService::Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
-  AppReader reader(request);
-  switch (request.Command()) {
-    case CMDG_VOTE_CREATE:
-      NewVote(hub, senderId, reader);
-      return true;
-    case CMDG_VOTE_CAST:
-      Cast(hub, senderId, reader);
-      return true;
-    case CMDG_VOTE_DELETE:
-      Delete(hub, senderId, reader);
-      return true;
-    case CMDG_VOTE_COMMENT:
-      AddComment(hub, senderId, reader);
-      return true;
-    default:
-      return false;
-  }
-}
-
 void VoteService::NewVote(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
   std::uint32_t transid = 0, kind = 0, closetime = 0, type = 0, count = 0;
   Vote vote;

@@ -19,7 +19,12 @@
 
 class VoteService : public RequestFamily {
  public:
-  bool Handle(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) override;
+  // The requests, reached through the request table (RequestDispatch.cpp).
+  void NewVote(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void Cast(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void Delete(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+  void AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
+
   void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
 
   // Answer codes.
@@ -49,11 +54,6 @@ class VoteService : public RequestFamily {
     std::vector<Comment> comments;
     std::set<std::uint32_t> participants;
   };
-
-  void NewVote(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void Cast(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void Delete(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
-  void AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader);
 
   // Sends 31010 with these votes to every participant online.
   void PushList(ServiceHub& hub, const Vote& vote);

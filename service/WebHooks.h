@@ -16,10 +16,6 @@ class WebHooks : public RequestFamily {
   // Creates the web tables. Throws std::runtime_error.
   explicit WebHooks(Directory& directory);
 
-  bool Handle(ServiceHub& /*hub*/, std::uint32_t /*senderId*/,
-              const InboundPacket& /*request*/) override {
-    return false;
-  }
   std::optional<std::string> OnHook(ServiceHub& hub,
                                     const std::vector<std::string>& words) override;
 

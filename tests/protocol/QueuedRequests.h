@@ -2,17 +2,29 @@
 // What the request builders left on the process-wide send queue, for tests of the bytes they
 // build.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 
-// The packets queued since the last call, in order.
+// The packets queued since the last call, in order. Each must carry a command of the list of
+// what clients send, which the stand-in's request table answers.
 inline std::vector<PacketBytes> TakeQueuedPackets() {
   std::vector<PacketBytes> packets;
-  for (auto& packet : SendQueue.TakeAll())
+  for (auto& packet : SendQueue.TakeAll()) {
+    const std::uint16_t command = LoadU16BE(packet.data() + 2);
+    EXPECT_NE(
+        std::find(std::begin(kClientToServerCommands), std::end(kClientToServerCommands), command),
+        std::end(kClientToServerCommands))
+        << "queued a command that is not in the list of what clients send: " << command;
     packets.push_back(std::move(packet));
+  }
   return packets;
 }
 

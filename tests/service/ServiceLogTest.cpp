@@ -98,6 +98,29 @@ TEST(ServiceLog, RepeatsOfOneKindAreHeldBackAndCounted) {
   EXPECT_EQ(log.Lines().size(), count);
 }
 
+// A flood that goes on for seconds costs a line a second, and the counts the lines carry,
+// with the closing summary, account for every line of the flood.
+TEST(ServiceLog, ALongFloodCostsALineASecondAndEveryLineIsCounted) {
+  CapturedLog log;
+  constexpr int kSeconds = 10;
+  constexpr int kPerSecond = 1000;
+  for (int i = 0; i < kSeconds * kPerSecond; ++i) {
+    log.m_nowMs = std::int64_t{i} * 1000 / kPerSecond;
+    ServiceLog("flood %d", i);
+  }
+  ServiceLogFlush();
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), std::size_t{kSeconds} + 1);  // one a second, then the summary
+  const std::string& summary = lines.back();
+  ASSERT_TRUE(summary.ends_with(" more lines like \"flood %d\"")) << summary;
+  std::uint64_t accounted = std::stoull(summary);  // held back at the end
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const auto more = lines[i].find("(and ");
+    accounted += 1 + (more == std::string::npos ? 0 : std::stoull(lines[i].substr(more + 5)));
+  }
+  EXPECT_EQ(accounted, std::uint64_t{kSeconds} * kPerSecond);
+}
+
 TEST(ServiceLog, AFloodOfBadDatagramsCostsOneLine) {
   CapturedLog log;  // the clock stands still: every repeat is held back
   QTemporaryDir dir;

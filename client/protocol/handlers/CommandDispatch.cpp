@@ -3,7 +3,6 @@
 
 #include "CommandDispatch.h"
 
-#include <algorithm>
 #include <array>
 
 #include "AppChannel.h"
@@ -195,12 +194,8 @@ constexpr auto kRoutes = std::to_array<CommandRoute>({
     {CMDG_WECHAT_VISITOR_OFFLINE_FILE, OnOfflineFileEvent},
 });
 
-constexpr bool StrictlyAscending() {
-  for (std::size_t i = 1; i < kRoutes.size(); ++i)
-    if (kRoutes[i - 1].command >= kRoutes[i].command) return false;
-  return true;
-}
-static_assert(StrictlyAscending(), "the command table is sorted, each command once");
+static_assert(SortedByCommandOnce(std::span<const CommandRoute>(kRoutes)),
+              "the command table is sorted, each command once");
 
 constexpr auto kIgnored = std::to_array<IgnoredCommand>({
     {CMDG_ACK, "acknowledgements are consumed by the receive and process threads"},
@@ -229,10 +224,7 @@ std::span<const IgnoredCommand> IgnoredCommands() {
 }
 
 CommandRoutine FindCommandRoutine(CommandNumber command) {
-  const auto found = std::lower_bound(
-      kRoutes.begin(), kRoutes.end(), command,
-      [](const CommandRoute& route, CommandNumber c) { return route.command < c; });
-  return found != kRoutes.end() && found->command == command ? found->routine : nullptr;
+  return FindRoutine<CommandRoutine>(kRoutes, command);
 }
 
 void DispatchCommand(const InboundPacket& message, int origin) {

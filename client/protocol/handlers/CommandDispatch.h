@@ -7,26 +7,19 @@
 #include <span>
 
 #include "CommandNumbers.h"
+#include "CommandTable.h"
 #include "InboundPacket.h"
 
 // A routine of the table; origin 1 from the server, 0 for an own message handed back as not
 // sent.
 using CommandRoutine = void (*)(const InboundPacket& message, int origin);
 
-struct CommandRoute {
-  CommandNumber command;
-  CommandRoutine routine;
-};
-
-// A command the server may send that the table leaves out on purpose.
-struct IgnoredCommand {
-  CommandNumber command;
-  const char* reason;
-};
+using CommandRoute = CommandRow<CommandRoutine>;
 
 // The rows, sorted by command with no command twice.
 std::span<const CommandRoute> CommandRoutes();
-// The commands received elsewhere or not read at all, with the reason.
+// The commands the server may send that are received elsewhere or not read at all, with the
+// reason.
 std::span<const IgnoredCommand> IgnoredCommands();
 // The routine of a command; null when it has none.
 CommandRoutine FindCommandRoutine(CommandNumber command);
