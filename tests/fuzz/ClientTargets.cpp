@@ -69,7 +69,7 @@ void FeedPackets(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   FeedPacketParsers(input.data(), input.size(), assembler, check);
 }
 
-// Route, version and login answers, and the QR-code server's locator answer.
+// Route, version and login answers, the QR-code server's locator answer and its packets.
 std::vector<FuzzBytes> SignInSeeds() {
   std::vector<FuzzBytes> seeds;
   FuzzBytes route(12 + 6 * 16 + 16, 0);
@@ -86,7 +86,7 @@ std::vector<FuzzBytes> SignInSeeds() {
   seeds.push_back({0, 12, 0, 223, 0, 0, 0, 0, 0, 4, 0, 0});
 
   FuzzBytes version(16, 0);
-  StoreU16BE(version.data() + 2, kCmdVersionAnswer);
+  StoreU16BE(version.data() + 2, CMDG_VERSION_ANSWER);
   StoreU16BE(version.data() + 8, 2);
   StoreU16BE(version.data() + 12, 1);
   StoreU16BE(version.data() + 14, 2);
@@ -100,7 +100,7 @@ std::vector<FuzzBytes> SignInSeeds() {
 
   FuzzBytes login(kLoginReplySize, 0);
   StoreU16BE(login.data(), static_cast<std::uint16_t>(login.size()));
-  StoreU16BE(login.data() + 2, kCmdLoginReply);
+  StoreU16BE(login.data() + 2, CMDG_LOGIN_REPLY);
   std::memcpy(login.data() + 38, "305419896", 9);
   seeds.push_back(login);
 
@@ -109,6 +109,18 @@ std::vector<FuzzBytes> SignInSeeds() {
   locator[48] = 0x90;
   locator[49] = 0x1F;
   seeds.push_back(locator);
+
+  // The QR-code server's code, scan, confirmation and expiry packets.
+  const std::uint8_t code[] = {0, 0, 0, 0, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0};
+  const auto codePacket = BuildPacket(CMDG_QR_CODE, 1, 77, code);
+  seeds.emplace_back(codePacket.begin(), codePacket.end());
+  const auto scanned = BuildPacket(CMDG_QR_SCANNED, 2, 77, std::span(code).first(4));
+  seeds.emplace_back(scanned.begin(), scanned.end());
+  FuzzBytes confirmation(kQrConfirmSize - 12, 'a');
+  const auto confirmed = BuildPacket(CMDG_QR_CONFIRMED, 3, 77, confirmation);
+  seeds.emplace_back(confirmed.begin(), confirmed.end());
+  const auto expired = BuildPacket(CMDG_QR_EXPIRED, 4, 77, {});
+  seeds.emplace_back(expired.begin(), expired.end());
   return seeds;
 }
 
@@ -130,6 +142,17 @@ void FeedSignIn(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   if (ParseQrLocatorAnswer(input.data(), input.size())) {
     check(input.size() == kQrLocatorAnswerSize, "locator answer has its size");
   }
+  if (const auto qr = ReadQrServerPacket(input.data(), input.size())) {
+    check(input.size() >= 12 && LoadU16BE(input.data()) == input.size(),
+          "QR packet has its length");
+    check(qr->result.has_value() == (input.size() >= 16), "QR result read when it arrived");
+    check(static_cast<std::size_t>(qr->code.size()) <= input.size(), "QR code inside input");
+    if (!qr->confirmation.empty()) {
+      check(qr->confirmation.size() == kQrConfirmSize && qr->confirmation[282] == 0 &&
+                qr->confirmation.back() == 0,
+            "QR confirmation's fields end inside the copy");
+    }
+  }
 }
 
 // JSON answers of web services: every node reached, decoded and written again.
@@ -148,8 +171,8 @@ void WalkJson(JsonNodeRef& node, int depth, const FuzzCheck& check) {
 }
 
 void FeedJson(std::span<const std::uint8_t> input, const FuzzCheck& check) {
-  const QString text =
-      QString::fromUtf8(reinterpret_cast<const char*>(input.data()), static_cast<qsizetype>(input.size()));
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(input.data()),
+                                         static_cast<qsizetype>(input.size()));
   try {
     JsonNodeRef root = JsonValue::FromText(text);
     WalkJson(root, 0, check);
@@ -161,8 +184,9 @@ void FeedJson(std::span<const std::uint8_t> input, const FuzzCheck& check) {
 
 // HTML templates of the transcripts.
 std::vector<FuzzBytes> HtmlSeeds() {
-  return {Text("<html><body>@@title@@<!--@@section:row@@--><p>@@name@@ @@time@@</p>"
-               "<!--@@section:inner@@-->@@x@@<!--@@end:inner@@--><!--@@end:row@@--></body></html>")};
+  return {
+      Text("<html><body>@@title@@<!--@@section:row@@--><p>@@name@@ @@time@@</p>"
+           "<!--@@section:inner@@-->@@x@@<!--@@end:inner@@--><!--@@end:row@@--></body></html>")};
 }
 
 void FeedHtmlTemplate(std::span<const std::uint8_t> input, const FuzzCheck& check) {
@@ -263,7 +287,8 @@ void FeedBase64(std::span<const std::uint8_t> input, const FuzzCheck& check) {
 
 // Settings files in UTF-8 and in UTF-16 with a byte-order mark.
 std::vector<FuzzBytes> IniSeeds() {
-  const char* text = "[kiv]\r\nHost=127.0.0.1\r\nPort=0x1F90\r\n; note\r\n[Empty]\r\n[QRCode]\nkey = v=w\n";
+  const char* text =
+      "[kiv]\r\nHost=127.0.0.1\r\nPort=0x1F90\r\n; note\r\n[Empty]\r\n[QRCode]\nkey = v=w\n";
   FuzzBytes utf16 = {0xFF, 0xFE};
   for (const char* c = text; *c != 0; ++c) {
     utf16.push_back(static_cast<std::uint8_t>(*c));
@@ -289,10 +314,14 @@ void FeedIni(std::span<const std::uint8_t> input, const FuzzCheck& check) {
 
 const std::vector<FuzzTarget>& ClientFuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
-      {"Packets", PacketSeeds, FeedPackets},  {"SignInAnswers", SignInSeeds, FeedSignIn},
-      {"Json", JsonSeeds, FeedJson},          {"HtmlTemplate", HtmlSeeds, FeedHtmlTemplate},
-      {"Amr", AmrSeeds, FeedAmr},             {"Jpeg", JpegSeeds, FeedJpeg},
-      {"Base64", Base64Seeds, FeedBase64},    {"SettingsFile", IniSeeds, FeedIni},
+      {"Packets", PacketSeeds, FeedPackets},
+      {"SignInAnswers", SignInSeeds, FeedSignIn},
+      {"Json", JsonSeeds, FeedJson},
+      {"HtmlTemplate", HtmlSeeds, FeedHtmlTemplate},
+      {"Amr", AmrSeeds, FeedAmr},
+      {"Jpeg", JpegSeeds, FeedJpeg},
+      {"Base64", Base64Seeds, FeedBase64},
+      {"SettingsFile", IniSeeds, FeedIni},
   };
   return targets;
 }

@@ -49,8 +49,8 @@ std::size_t FuzzRunCount() {
   constexpr std::size_t kShortRun = 4000;
   const char* text = std::getenv("PQ_FUZZ_RUNS");
   std::size_t count = 0;
-  if (text == nullptr ||
-      std::from_chars(text, text + std::strlen(text), count).ec != std::errc() || count == 0) {
+  if (text == nullptr || std::from_chars(text, text + std::strlen(text), count).ec != std::errc() ||
+      count == 0) {
     return kShortRun;
   }
   return count;

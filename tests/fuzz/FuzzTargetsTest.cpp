@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "FuzzInput.h"
@@ -18,6 +19,8 @@ class ParserFuzzTest : public ::testing::Test {
 
   void TestBody() override {
     ASSERT_FALSE(m_target.seeds().empty()) << "a target starts from well-formed inputs";
+    const std::shared_ptr<void> environment = m_target.prepare ? m_target.prepare() : nullptr;
+    ASSERT_TRUE(m_target.prepare == nullptr || environment) << "the target's set-up failed";
     RunFuzzTarget(m_target, FuzzRunCount(),
                   [](bool ok, const char* what) { EXPECT_TRUE(ok) << what; });
   }
@@ -27,10 +30,10 @@ class ParserFuzzTest : public ::testing::Test {
 };
 
 const bool registered = [] {
-  for (const FuzzTarget& target : ClientFuzzTargets()) {
-    ::testing::RegisterTest((std::string(target.name) + "Fuzz").c_str(), "RandomAndMutatedInputs",
+  for (const FuzzTarget* target : AllFuzzTargets()) {
+    ::testing::RegisterTest((std::string(target->name) + "Fuzz").c_str(), "RandomAndMutatedInputs",
                             nullptr, nullptr, __FILE__, __LINE__,
-                            [&target]() -> ::testing::Test* { return new ParserFuzzTest(target); });
+                            [target]() -> ::testing::Test* { return new ParserFuzzTest(*target); });
   }
   return true;
 }();
