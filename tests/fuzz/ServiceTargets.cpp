@@ -1,8 +1,9 @@
 // The stand-in service's readers of what clients send as fuzz targets: the route server's
 // queries, the login server's sign-in requests and a signed-in session's requests (which the
 // request families read), the QR server's datagrams, the test hook's command lines and the
-// HTTP request reader with the web interfaces behind it. The servers run in the test process
-// without sockets: what they send is dropped, and their clock advances with every input.
+// HTTP request reader with the web interfaces behind it, and the avatar server's lines. The servers
+// run in the test process without sockets: what they send is dropped, and their clock advances with
+// every input.
 
 #include <QTemporaryDir>
 
@@ -12,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "AvatarConversation.h"
+#include "AvatarTable.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Directory.h"
@@ -70,7 +73,9 @@ class StandInServers {
         m_login(*m_directory, m_tokens, transport, m_options),
         m_qr(*m_directory, m_tokens, transport, m_options),
         m_hook(m_login, m_qr),
-        m_web(m_options.dbPath, m_options.webSalt) {}
+        m_web(m_options.dbPath, m_options.webSalt) {
+    CreateAvatarTable(m_directory->Database());
+  }
 
   // The clock of the next input; the servers' timers run up to it.
   std::int64_t Tick() {
@@ -114,6 +119,7 @@ class StandInServers {
   QrServer& Qr() { return m_qr; }
   PhoneHook& Hook() { return m_hook; }
   WebSite& Web() { return m_web; }
+  Directory& GetDirectory() { return *m_directory; }
 
  private:
   static constexpr int kConnection = 1;
@@ -324,6 +330,27 @@ void FeedHttp(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   check(response.status >= 200 && response.status < 600, "an HTTP status");
 }
 
+// Lines of the avatar server's text protocol on a fresh connection; a first byte with its low
+// bit set signs the connection in before the lines.
+std::vector<FuzzBytes> AvatarSeeds() {
+  return {Text("\x01avatar search 0\r\navatar get 1002\r\navatar getbig 1001\r\n"),
+          Text("\x01avatar search demo.pelquardo 5\r\nwhat\r\n"),
+          Text("\x00sevo_login bob@demo.pelquardo 00\r\navatar get 1\r\n")};
+}
+
+void FeedAvatar(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  if (input.empty()) return;
+  AvatarConversation conversation(servers->GetDirectory());
+  if ((input[0] & 1) != 0) {
+    conversation.Receive("sevo_login " + std::string(kAccount) + " " +
+                         PasswordCredential(kPassword) + "\r\n");
+    check(!conversation.closing, "the account signs in");
+  }
+  conversation.Receive(
+      std::string_view(reinterpret_cast<const char*>(input.data()) + 1, input.size() - 1));
+  check(conversation.output.starts_with("connect success\r\n"), "the greeting comes first");
+}
+
 }  // namespace
 
 const std::vector<FuzzTarget>& ServiceFuzzTargets() {
@@ -334,6 +361,7 @@ const std::vector<FuzzTarget>& ServiceFuzzTargets() {
       {"QrServerDatagrams", QrSeeds, FeedQr, PrepareServers},
       {"PhoneHook", HookSeeds, FeedHook, PrepareServers},
       {"HttpRequests", HttpSeeds, FeedHttp, PrepareServers},
+      {"AvatarLines", AvatarSeeds, FeedAvatar, PrepareServers},
   };
   return targets;
 }
