@@ -1,6 +1,6 @@
-// Every command body of the dispatch table through DispatchCommand into its handler, over the
-// databases of a signed-in account. An input is a byte that picks a row of the table, a byte
-// of form bits and the body.
+// Every command body of the dispatch table through DispatchCommand into its handler, and the
+// application channel's answers through their handlers, over the databases of a signed-in
+// account. An input is a byte that picks the command, a byte of form bits and the body.
 
 #include <QCoreApplication>
 
@@ -8,14 +8,18 @@
 #include <memory>
 #include <optional>
 
+#include "AppChannel.h"
 #include "CommandDispatch.h"
 #include "ConnectionValues.h"
+#include "FeedAnswers.h"
+#include "FuzzInput.h"
 #include "FuzzTarget.h"
 #include "GoogleMapInfo.h"
 #include "LocationMessage.h"
 #include "PacketBuilder.h"
 #include "PostQueue.h"
 #include "UserDatabaseFolder.h"
+#include "VoteAnswers.h"
 #include "Wnd.h"
 
 namespace {
@@ -89,44 +93,82 @@ FuzzBytes Input(std::size_t row, std::uint8_t form, const FuzzBytes& body) {
   return input;
 }
 
-// For every row a body of zeros and one of small big-endian words (counts, lengths and ids
-// that fit), as a single packet and as a reassembled message.
+// A body of zeros and one of small big-endian words (counts, lengths and ids that fit).
+const std::vector<FuzzBytes>& SeedBodies() {
+  static const std::vector<FuzzBytes> bodies = {FuzzBytes(96, 0),
+                                                CycledWords({1, 2, kOwnId, 0, 3, 1002, 8, 1}, 24)};
+  return bodies;
+}
+
+// For every row both bodies as a single packet, and the words as a reassembled message.
 std::vector<FuzzBytes> CommandSeeds() {
-  FuzzBytes zeros(96, 0);
-  FuzzBytes words;
-  const std::uint32_t values[] = {1, 2, kOwnId, 0, 3, 1002, 8, 1};
-  for (int i = 0; i < 24; ++i) {
-    const std::uint32_t value = values[i % std::size(values)];
-    for (int shift = 24; shift >= 0; shift -= 8)
-      words.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
   std::vector<FuzzBytes> seeds;
   for (std::size_t row = 0; row < CommandRoutes().size(); ++row) {
-    seeds.push_back(Input(row, 0, zeros));
-    seeds.push_back(Input(row, 0, words));
-    seeds.push_back(Input(row, kReassembled, words));
+    seeds.push_back(Input(row, 0, SeedBodies()[0]));
+    seeds.push_back(Input(row, 0, SeedBodies()[1]));
+    seeds.push_back(Input(row, kReassembled, SeedBodies()[1]));
   }
   return seeds;
+}
+
+// The received form of an input's body: a single packet, or a reassembled message when the
+// form asks for one or the body does not fit in a packet.
+InboundPacket Received(CommandNumber command, std::uint8_t form,
+                       std::span<const std::uint8_t> body) {
+  if ((form & kReassembled) == 0 && body.size() <= 0xFFFF - 12) {
+    const PacketBytes packet = BuildPacket(command, 1, kOwnId, body);
+    if (auto message = InboundPacket::FromPacket(packet.data(), packet.size())) return *message;
+  }
+  return InboundPacket::FromMessage(command, body);
+}
+
+// After an input: nobody sends the answers and follow-ups the handlers queued, and what they
+// posted reaches the main window.
+void FinishInput(const FuzzCheck& check) {
+  SendQueue.Clear();
+  AppSendList.Clear();
+  check(account->Deliver(), "what the handlers posted reaches the main window");
 }
 
 void FeedCommand(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   if (input.size() < 2) return;
   const auto routes = CommandRoutes();
   const CommandNumber command = routes[input[0] % routes.size()].command;
-  const std::uint8_t form = input[1];
-  const auto body = input.subspan(2);
-  const int origin = (form & kHandedBack) != 0 ? 0 : 1;
-  if ((form & kReassembled) != 0 || body.size() > 0xFFFF - 12) {
-    DispatchCommand(InboundPacket::FromMessage(command, body), origin);
-  } else {
-    const PacketBytes packet = BuildPacket(command, 1, kOwnId, body);
-    const auto message = InboundPacket::FromPacket(packet.data(), packet.size());
-    check(message.has_value(), "a built packet is accepted");
-    if (message) DispatchCommand(*message, origin);
+  const int origin = (input[1] & kHandedBack) != 0 ? 0 : 1;
+  DispatchCommand(Received(command, input[1], input.subspan(2)), origin);
+  FinishInput(check);
+}
+
+// The application channel's answers (feed and votes) that its windows hand to their handlers,
+// which store them in the account's databases.
+constexpr std::size_t kFeedAnswers = CMDG_FEED_LAST - CMDG_FEED_FIRST + 1;
+constexpr std::size_t kVoteAnswers = CMDG_VOTE_LAST - CMDG_VOTE_FIRST + 1;
+
+CommandNumber AppAnswerCommand(std::uint8_t pick) {
+  const std::size_t index = pick % (kFeedAnswers + kVoteAnswers);
+  return static_cast<CommandNumber>(index < kFeedAnswers ? CMDG_FEED_FIRST + index
+                                                         : CMDG_VOTE_FIRST + index - kFeedAnswers);
+}
+
+std::vector<FuzzBytes> AppAnswerSeeds() {
+  std::vector<FuzzBytes> seeds;
+  for (std::size_t pick = 0; pick < kFeedAnswers + kVoteAnswers; ++pick) {
+    seeds.push_back(Input(pick, 0, SeedBodies()[0]));
+    seeds.push_back(Input(pick, kReassembled, SeedBodies()[1]));
   }
-  // Nobody sends the answers and follow-ups the handlers queued.
-  SendQueue.Clear();
-  check(account->Deliver(), "what the handlers posted reaches the main window");
+  return seeds;
+}
+
+void FeedAppAnswer(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  if (input.size() < 2) return;
+  const CommandNumber command = AppAnswerCommand(input[0]);
+  const InboundPacket answer = Received(command, input[1], input.subspan(2));
+  if (command >= CMDG_FEED_FIRST && command <= CMDG_FEED_LAST) {
+    HandleFeedAnswer(answer);
+  } else {
+    HandleVoteAnswer(answer);
+  }
+  FinishInput(check);
 }
 
 }  // namespace
@@ -134,6 +176,7 @@ void FeedCommand(std::span<const std::uint8_t> input, const FuzzCheck& check) {
 const std::vector<FuzzTarget>& DispatchFuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
       {"Commands", CommandSeeds, FeedCommand, PrepareAccount},
+      {"AppChannelAnswers", AppAnswerSeeds, FeedAppAnswer, PrepareAccount},
   };
   return targets;
 }

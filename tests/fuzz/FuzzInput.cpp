@@ -4,6 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+FuzzBytes CycledWords(std::initializer_list<std::uint32_t> values, std::size_t count) {
+  FuzzBytes words;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t value = values.begin()[i % values.size()];
+    for (int shift = 24; shift >= 0; shift -= 8)
+      words.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+  return words;
+}
+
 FuzzBytes RandomFuzzBytes(std::mt19937& random, std::size_t maxLength) {
   FuzzBytes bytes(std::uniform_int_distribution<std::size_t>(0, maxLength)(random));
   for (auto& b : bytes)

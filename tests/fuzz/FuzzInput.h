@@ -3,9 +3,14 @@
 // growing and rewriting their length words. A fixed seed makes every run the same.
 
 #include <cstddef>
+#include <initializer_list>
 #include <random>
 
 #include "FuzzTarget.h"
+
+// count big-endian u32 words that cycle through the values: a body whose counts, lengths and
+// ids fit, for seeds.
+FuzzBytes CycledWords(std::initializer_list<std::uint32_t> values, std::size_t count);
 
 FuzzBytes RandomFuzzBytes(std::mt19937& random, std::size_t maxLength);
 void MutateFuzzBytes(std::mt19937& random, FuzzBytes& bytes);

@@ -18,6 +18,7 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Directory.h"
+#include "FuzzInput.h"
 #include "FuzzTarget.h"
 #include "HttpServer.h"
 #include "LoginServer.h"
@@ -228,12 +229,7 @@ constexpr std::uint8_t kInParts = 1;  // form bit: the body goes in parts
 // Requests of a signed-in session, read by the login server and its request families: two
 // bytes that pick the command, a byte of form bits and the body.
 std::vector<FuzzBytes> SessionSeeds() {
-  FuzzBytes words;
-  const std::uint32_t values[] = {1, 1002, 2, 1001, 0, 3, 1003, 8};
-  for (int i = 0; i < 24; ++i) {
-    words.resize(words.size() + 4);
-    StoreU32BE(words.data() + words.size() - 4, values[i % std::size(values)]);
-  }
+  const FuzzBytes words = CycledWords({1, 1002, 2, 1001, 0, 3, 1003, 8}, 24);
   std::vector<FuzzBytes> seeds;
   std::size_t pick = 0;
   for (const CommandRange& range : kClientCommands) {
