@@ -1,6 +1,7 @@
 #pragma once
 // The inputs of a bounded fuzz run: random bytes, and seeds mutated by flipping, cutting,
-// growing and rewriting their length words. A fixed seed makes every run the same.
+// growing, rewriting their length words and writing edge values into them. A fixed seed makes
+// every run the same.
 
 #include <cstddef>
 #include <initializer_list>
@@ -20,5 +21,6 @@ void MutateFuzzBytes(std::mt19937& random, FuzzBytes& bytes);
 std::size_t FuzzRunCount();
 
 // Feeds count inputs to the target: a quarter random, the rest mutated seeds (every seed
-// also once as it is).
+// also once as it is). The random sequence starts from PQ_FUZZ_SEED when set (a long run by
+// hand may explore other inputs than the test pass), else from a fixed number.
 void RunFuzzTarget(const FuzzTarget& target, std::size_t count, const FuzzCheck& check);

@@ -1,7 +1,7 @@
 // A short fuzz run of every parser of received data on each test pass: fixed seed, bounded
-// count (PQ_FUZZ_RUNS sets a long run by hand). The sanitizers report any read beyond what
-// arrived; each target checks the invariants of what it accepted. Every target is its own
-// suite (<name>Fuzz), so that the runs go side by side.
+// count (PQ_FUZZ_RUNS and PQ_FUZZ_SEED set a long run by hand). The sanitizers report any read
+// beyond what arrived; each target checks the invariants of what it accepted. Every target is its
+// own suite (<name>Fuzz), so that the runs go side by side.
 
 #include <gtest/gtest.h>
 
