@@ -1,9 +1,9 @@
 // The stand-in service's readers of what clients send as fuzz targets: the route server's
 // queries, the login server's sign-in requests and a signed-in session's requests (which the
-// request families read), the QR server's datagrams, the test hook's command lines and the
-// HTTP request reader with the web interfaces behind it, and the avatar server's lines. The servers
-// run in the test process without sockets: what they send is dropped, and their clock advances with
-// every input.
+// request families read), the QR server's datagrams, the test hook's command lines, the HTTP
+// request reader with the web interfaces behind it, and the avatar server's lines. The
+// servers run in the test process without sockets: what they send is dropped, and their clock
+// advances with every input.
 
 #include <QTemporaryDir>
 
