@@ -11,61 +11,23 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "AvatarConversation.h"
 #include "AvatarTable.h"
 #include "Directory.h"
-#include "NumberText.h"
 #include "ServiceLog.h"
-
-namespace {
-
-constexpr std::size_t kMaxLine = 1023;
-// While this much output waits for a connection, its further requests wait unread.
-constexpr std::size_t kMaxPendingOutput = 1 << 20;
-
-struct Connection {
-  std::string input;
-  std::string output;
-  std::optional<Account> account;
-  bool closing = false;
-};
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    const std::size_t start = line.find_first_not_of(' ', at);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(line.find(' ', start), line.size());
-    words.push_back(line.substr(start, end - start));
-    at = end;
-  }
-  return words;
-}
-
-std::string DomainOf(const std::string& account) {
-  const auto at = account.rfind('@');
-  return at == std::string::npos ? std::string() : account.substr(at + 1);
-}
-
-}  // namespace
 
 struct AvatarServer::State {
   std::unique_ptr<Directory> directory;
   int listenFd = -1;
   int wakeFd = -1;
-  std::map<int, Connection> connections;  // by socket
+  std::map<int, AvatarConversation> connections;  // by socket
 
-  void Answer(Connection& connection, std::string_view line);
   void Accept();
-  void Read(int fd, Connection& connection);
-  // Answers the complete lines of the input while the output is below its bound.
-  void AnswerLines(Connection& connection);
+  void Read(int fd, AvatarConversation& connection);
 };
 
 AvatarServer::AvatarServer(const std::string& directoryPath) : m_state(std::make_unique<State>()) {
@@ -118,63 +80,15 @@ void AvatarServer::Stop() {
   }
 }
 
-void AvatarServer::State::Answer(Connection& connection, std::string_view line) {
-  const auto words = Words(line);
-  auto reply = [&connection](std::string_view text) {
-    connection.output.append(text);
-    connection.output.append("\r\n");
-  };
-  if (!connection.account) {
-    if (words.size() == 3 && words[0] == "sevo_login") {
-      auto account = directory->FindAccount(words[1]);
-      if (account && !account->disabled && Directory::VerifyCredential(*account, words[2])) {
-        connection.account = std::move(account);
-        reply("* login success");
-        return;
-      }
-    }
-    reply("* login failed");
-    connection.closing = true;
-    return;
-  }
-  if (words.size() >= 3 && words.size() <= 4 && words[0] == "avatar" && words[1] == "search") {
-    const auto since = ParseNumber<std::uint32_t>(words.back());
-    if (since) {
-      const std::string domain =
-          words.size() == 4 ? std::string(words[2]) : DomainOf(connection.account->account);
-      reply("*avatar list");
-      for (const AvatarChange& change : ChangedAvatars(directory->Database(), domain, *since)) {
-        std::ostringstream entry;
-        entry << "* id:" << change.userId << " time:" << change.time;
-        reply(entry.str());
-      }
-      reply("*ok avatar search done");
-      return;
-    }
-  }
-  if (words.size() == 3 && words[0] == "avatar" && (words[1] == "get" || words[1] == "getbig")) {
-    if (const auto id = ParseNumber<std::uint32_t>(words[2])) {
-      const auto picture = LoadAvatar(directory->Database(), *id, words[1] == "getbig" ? 1 : 0);
-      const std::size_t size = picture ? picture->size() : 0;
-      reply("* avatar get " + std::to_string(size));
-      if (picture) connection.output.append(picture->begin(), picture->end());
-      reply("* avatar get ok");
-      return;
-    }
-  }
-  reply("* unknown command");
-}
-
 void AvatarServer::State::Accept() {
   for (;;) {
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
-    Connection& connection = connections[fd];
-    connection.output = "connect success\r\n";
+    connections.try_emplace(fd, *directory);
   }
 }
 
-void AvatarServer::State::Read(int fd, Connection& connection) {
+void AvatarServer::State::Read(int fd, AvatarConversation& connection) {
   char buffer[4096];
   const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
   if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
@@ -184,31 +98,7 @@ void AvatarServer::State::Read(int fd, Connection& connection) {
     connection.output.clear();
     return;
   }
-  connection.input.append(buffer, static_cast<std::size_t>(got));
-  AnswerLines(connection);
-}
-
-void AvatarServer::State::AnswerLines(Connection& connection) {
-  while (!connection.closing && connection.output.size() < kMaxPendingOutput) {
-    const auto end = connection.input.find('\n');
-    if (end == std::string::npos) {
-      if (connection.input.size() > kMaxLine) connection.closing = true;
-      return;
-    }
-    std::string line = connection.input.substr(0, end);
-    connection.input.erase(0, end + 1);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxLine) {
-      connection.closing = true;
-      return;
-    }
-    try {
-      Answer(connection, line);
-    } catch (const std::exception& error) {
-      ServiceLog("avatar: %s", error.what());
-      connection.closing = true;
-    }
-  }
+  connection.Receive(std::string_view(buffer, static_cast<std::size_t>(got)));
 }
 
 void AvatarServer::Serve() {
@@ -216,7 +106,7 @@ void AvatarServer::Serve() {
   for (;;) {
     std::vector<pollfd> fds{{state.wakeFd, POLLIN, 0}, {state.listenFd, POLLIN, 0}};
     for (const auto& [fd, connection] : state.connections) {
-      const bool reading = connection.output.size() < kMaxPendingOutput;
+      const bool reading = connection.output.size() < AvatarConversation::kMaxPendingOutput;
       fds.push_back(
           {fd,
            static_cast<short>((reading ? POLLIN : 0) | (connection.output.empty() ? 0 : POLLOUT)),
@@ -232,14 +122,14 @@ void AvatarServer::Serve() {
     for (std::size_t i = 2; i < fds.size(); ++i) {
       const auto found = state.connections.find(fds[i].fd);
       if (found == state.connections.end()) continue;
-      Connection& connection = found->second;
+      AvatarConversation& connection = found->second;
       if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) state.Read(fds[i].fd, connection);
       if (!connection.output.empty()) {
         const ssize_t sent =
             ::send(fds[i].fd, connection.output.data(), connection.output.size(), MSG_NOSIGNAL);
         if (sent > 0) {
           connection.output.erase(0, static_cast<std::size_t>(sent));
-          state.AnswerLines(connection);
+          connection.AnswerLines();
         } else if (errno != EAGAIN && errno != EINTR) {
           connection.closing = true;
           connection.output.clear();

@@ -52,9 +52,12 @@ class HttpServer {
   // The fields of an url-encoded form (or query), decoded; a later field of a name wins.
   static std::map<std::string, std::string> FormFields(std::string_view text);
 
+  enum class Parse { kNeedMore, kComplete, kBad };
+  // The request in input, once its head and its body are complete.
+  static Parse ParseRequest(const std::string& input, HttpRequest& request);
+
  private:
   struct Connection;
-  enum class Parse { kNeedMore, kComplete, kBad };
 
   void Serve();
   // Reads what arrived; once the request is whole, its answer becomes the connection's output.
@@ -63,8 +66,6 @@ class HttpServer {
   // Sends what it can of the output; false when the connection is to be closed.
   static bool Write(int fd, Connection& connection);
   std::string Respond(const HttpRequest& request);
-  // The request in input, once its head and its body are complete.
-  static Parse ParseRequest(const std::string& input, HttpRequest& request);
 
   Handler m_handler;
   int m_requestTimeoutMs;

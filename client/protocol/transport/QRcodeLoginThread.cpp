@@ -47,6 +47,31 @@ std::optional<ServerEndpoint> ParseQrLocatorAnswer(const std::uint8_t* data, std
                         static_cast<std::uint16_t>(data[48] | (data[49] << 8))};
 }
 
+std::optional<QrServerPacket> ReadQrServerPacket(const std::uint8_t* data, std::size_t length) {
+  const auto header = DecodeHeader(data, length);
+  if (!header || header->mLen != length) return std::nullopt;
+  QrServerPacket packet;
+  packet.command = header->mCmd;
+  packet.seqNum = header->mSeqNum;
+  packet.userId = header->mUserId;
+  if (length >= 16) packet.result = LoadU32BE(data + 12);
+  if (packet.command == CMDG_QR_CODE && length >= 16) {
+    const auto* text = data + 16;
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(text, 0, length - 16));
+    const std::size_t textLength =
+        nul != nullptr ? static_cast<std::size_t>(nul - text) : length - 16;
+    packet.code =
+        QString::fromUtf8(reinterpret_cast<const char*>(text), static_cast<qsizetype>(textLength));
+    std::memcpy(packet.codePrefix.data(), text, std::min(textLength, packet.codePrefix.size()));
+  }
+  if (packet.command == CMDG_QR_CONFIRMED && length >= kQrConfirmSize) {
+    packet.confirmation.assign(data, data + kQrConfirmSize);
+    packet.confirmation[282] = 0;  // the account field ends before the credential
+    packet.confirmation[kQrConfirmSize - 1] = 0;
+  }
+  return packet;
+}
+
 QString QrChecksumSalt() {
   return ProfileIni::GetString(ServerSettingsFile(), QStringLiteral("QRCode"),
                                QStringLiteral("ChecksumSalt"),
@@ -214,33 +239,28 @@ void CQRcodeLoginThread::Run() {
 void CQRcodeLoginThread::OnDatagram(const std::uint8_t* data, std::size_t length,
                                     const sockaddr_in& from) {
   if (ServerEndpoint::FromSocketAddress(from) != m_server) return;
-  const auto header = DecodeHeader(data, length);
   // The length is checked before the number is accepted, so that a malformed packet cannot
   // take the number of the real one.
-  if (!header || header->mLen != length) return;
-  const std::uint16_t command = header->mCmd;
+  const auto packet = ReadQrServerPacket(data, length);
+  if (!packet) return;
+  const std::uint16_t command = packet->command;
   if (command != CMDG_ACK && command != CMDG_QR_EXPIRED) {
-    if (header->mSeqNum != m_lastSeq + 1) return;
-    m_lastSeq = header->mSeqNum;
+    if (packet->seqNum != m_lastSeq + 1) return;
+    m_lastSeq = packet->seqNum;
   }
   switch (command) {
     case CMDG_QR_CODE: {
-      if (length < 16) return;
-      SendAck(header->mSeqNum, header->mUserId);
-      if (LoadU32BE(data + 12) != 0) {
+      if (!packet->result) return;
+      SendAck(packet->seqNum, packet->userId);
+      if (*packet->result != 0) {
         LogError(__FILE__, __LINE__, u"获取二维码失败！");
         Post(kQrCodeFailed);
         return;
       }
-      const auto* text = data + 16;
-      const auto* nul = static_cast<const std::uint8_t*>(std::memchr(text, 0, length - 16));
-      const std::size_t textLength =
-          nul != nullptr ? static_cast<std::size_t>(nul - text) : length - 16;
-      const QString code = QString::fromUtf8(reinterpret_cast<const char*>(text), textLength);
-      m_codeId = header->mUserId;
-      m_codePrefix.fill(0);
-      std::memcpy(m_codePrefix.data(), text, std::min(textLength, m_codePrefix.size()));
-      Post(kQrCodeText, BuildQrText(code, m_server.address, m_server.port, QrChecksumSalt()));
+      m_codeId = packet->userId;
+      m_codePrefix = packet->codePrefix;
+      Post(kQrCodeText,
+           BuildQrText(packet->code, m_server.address, m_server.port, QrChecksumSalt()));
       m_codeShown = true;
       m_shownAt = CConnectionClock::Current().NowMs();
       m_waitingForCode = false;
@@ -248,27 +268,25 @@ void CQRcodeLoginThread::OnDatagram(const std::uint8_t* data, std::size_t length
     }
     case CMDG_QR_SCANNED:
       m_codeShown = false;
-      if (length < 16) return;
-      if (LoadU32BE(data + 12) != 0) {
+      if (!packet->result) return;
+      if (*packet->result != 0) {
         LogError(__FILE__, __LINE__, u"获取二维码失败！");
         return;
       }
-      SendAck(header->mSeqNum, header->mUserId);
+      SendAck(packet->seqNum, packet->userId);
       Post(kQrCodeScanned);
       break;
     case CMDG_QR_CONFIRMED: {
       m_codeShown = false;
-      if (length < kQrConfirmSize) {
+      if (packet->confirmation.empty()) {
         LogError(__FILE__, __LINE__, u"二维码确认消息过短\r\n");
         return;
       }
-      SendAck(header->mSeqNum, header->mUserId);
+      SendAck(packet->seqNum, packet->userId);
       if (m_confirmedOnce) return;
       m_confirmedOnce = true;
       auto copy = std::make_unique<PacketCopy>();
-      copy->bytes.assign(data, data + kQrConfirmSize);
-      copy->bytes[282] = 0;  // the account field ends before the credential
-      copy->bytes[kQrConfirmSize - 1] = 0;
+      copy->bytes = packet->confirmation;
       PostMessage(m_window, kMsgQrCodeConfirmed, 0, std::move(copy));
       break;
     }

@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "CommandNumbers.h"
@@ -34,6 +35,23 @@ inline constexpr std::size_t kQrConfirmSize = 320;
 // The QR-code server's address and port from a 68-byte locator answer (little-endian fields
 // at 8 and 48); nothing for any other length.
 std::optional<ServerEndpoint> ParseQrLocatorAnswer(const std::uint8_t* data, std::size_t length);
+// A datagram of the QR-code server as the thread reads it; every field lies inside what
+// arrived.
+struct QrServerPacket {
+  std::uint16_t command = 0;
+  std::uint32_t seqNum = 0;
+  std::uint32_t userId = 0;
+  std::optional<std::uint32_t> result;  // the u32 at 12, when the packet has 16 bytes
+  // A code (20002): the text after the result up to its NUL, and its first 11 bytes
+  // zero-filled.
+  QString code;
+  std::array<std::uint8_t, 11> codePrefix{};
+  // A confirmation (20006) of at least 320 bytes: its first 320, in which the account
+  // (offset 23) and the credential (offset 283) end with a NUL.
+  std::vector<std::uint8_t> confirmation;
+};
+// Nothing unless the header's mLen is the length that arrived.
+std::optional<QrServerPacket> ReadQrServerPacket(const std::uint8_t* data, std::size_t length);
 // "VantorixQLogin_<code>_<address>_<port>_<md5hex(code + address + port + salt)>".
 QString BuildQrText(const QString& code, std::uint32_t address, std::uint16_t port,
                     const QString& salt);

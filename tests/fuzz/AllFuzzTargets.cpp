@@ -1,0 +1,10 @@
+#include "FuzzTarget.h"
+
+std::vector<const FuzzTarget*> AllFuzzTargets() {
+  std::vector<const FuzzTarget*> all;
+  for (const auto* list : {&ClientFuzzTargets(), &DispatchFuzzTargets(), &ServiceFuzzTargets()}) {
+    for (const FuzzTarget& target : *list)
+      all.push_back(&target);
+  }
+  return all;
+}

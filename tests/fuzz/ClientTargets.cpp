@@ -1,0 +1,327 @@
+// The client's parsers of received data as fuzz targets.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "AmrToWav.h"
+#include "Base64Coder.h"
+#include "ByteOrder.h"
+#include "FeedPacketParsers.h"
+#include "FuzzTarget.h"
+#include "HtmlTemplate.h"
+#include "JpegCoder.h"
+#include "JsonValue.h"
+#include "LittleEndian.h"
+#include "PacketBuilder.h"
+#include "ProfileIni.h"
+#include "QRcodeLoginThread.h"
+#include "SignInPackets.h"
+
+namespace {
+
+FuzzBytes Text(const char* text) {
+  return FuzzBytes(text, text + std::strlen(text));
+}
+
+// Parsers that read files get each input as a file of one scratch folder per process, in
+// shared memory where there is one (a million small files cost minutes on a disk).
+QString ScratchFile(const char* name) {
+  static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                  ? QStringLiteral("/dev/shm/pq-fuzz-XXXXXX")
+                                  : QDir::tempPath() + QStringLiteral("/pq-fuzz-XXXXXX"));
+  return QDir(folder.path()).filePath(QString::fromLatin1(name));
+}
+
+QString WriteScratch(const char* name, std::span<const std::uint8_t> input) {
+  const QString path = ScratchFile(name);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    file.write(reinterpret_cast<const char*>(input.data()), static_cast<qint64>(input.size()));
+  }
+  return path;
+}
+
+// Packets, parts and reassembly, TCP framing, SOCKS, the HTTP CONNECT answer, body fields.
+std::vector<FuzzBytes> PacketSeeds() {
+  std::vector<FuzzBytes> seeds;
+  FuzzBytes body(2500);
+  for (std::size_t i = 0; i < body.size(); ++i)
+    body[i] = static_cast<std::uint8_t>(i * 7);
+  for (const std::uint16_t command : {10, 17, 68, 74, 125, 209, 30010}) {
+    const auto packet = BuildPacket(command, 5, 1001, std::span(body).first(300));
+    seeds.emplace_back(packet.begin(), packet.end());
+  }
+  for (const auto& part : BuildParts(74, body, 40, 0x1234, 1001))
+    seeds.emplace_back(part.begin(), part.end());
+  seeds.push_back(Text("HTTP/1.1 200 Connection established\r\n\r\n"));
+  seeds.push_back({5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x90});
+  return seeds;
+}
+
+void FeedPackets(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  static CPartAssembler assembler;
+  FeedPacketParsers(input.data(), input.size(), assembler, check);
+}
+
+// Route, version and login answers, the QR-code server's locator answer and its packets.
+std::vector<FuzzBytes> SignInSeeds() {
+  std::vector<FuzzBytes> seeds;
+  FuzzBytes route(12 + 6 * 16 + 16, 0);
+  StoreU16BE(route.data(), static_cast<std::uint16_t>(route.size()));
+  StoreU16BE(route.data() + 2, 223);
+  StoreU32BE(route.data() + 8, 16);
+  for (std::uint32_t k = 0; k < 16; ++k) {
+    StoreU32BE(route.data() + 12 + 6 * k, 0x7F000001u + k);
+    StoreU16BE(route.data() + 16 + 6 * k, static_cast<std::uint16_t>(9000 + k));
+  }
+  StoreU32BE(route.data() + 12 + 6 * 16, 3);
+  StoreU32BE(route.data() + 16 + 6 * 16, 2);
+  seeds.push_back(route);
+  seeds.push_back({0, 12, 0, 223, 0, 0, 0, 0, 0, 4, 0, 0});
+
+  FuzzBytes version(16, 0);
+  StoreU16BE(version.data() + 2, CMDG_VERSION_ANSWER);
+  StoreU16BE(version.data() + 8, 2);
+  StoreU16BE(version.data() + 12, 1);
+  StoreU16BE(version.data() + 14, 2);
+  for (const char* name : {"PC", "Phone"}) {
+    const std::uint8_t head[] = {0, 3, 0, 7, 0, 0, 1, 0};
+    version.insert(version.end(), head, head + sizeof head);
+    version.insert(version.end(), name, name + std::strlen(name) + 1);
+  }
+  StoreU16BE(version.data(), static_cast<std::uint16_t>(version.size()));
+  seeds.push_back(version);
+
+  FuzzBytes login(kLoginReplySize, 0);
+  StoreU16BE(login.data(), static_cast<std::uint16_t>(login.size()));
+  StoreU16BE(login.data() + 2, CMDG_LOGIN_REPLY);
+  std::memcpy(login.data() + 38, "305419896", 9);
+  seeds.push_back(login);
+
+  FuzzBytes locator(kQrLocatorAnswerSize, 0);
+  PutU32(locator.data() + 8, 0x0100007Fu);
+  locator[48] = 0x90;
+  locator[49] = 0x1F;
+  seeds.push_back(locator);
+
+  // The QR-code server's code, scan, confirmation and expiry packets.
+  const std::uint8_t code[] = {0, 0, 0, 0, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0};
+  const auto codePacket = BuildPacket(CMDG_QR_CODE, 1, 77, code);
+  seeds.emplace_back(codePacket.begin(), codePacket.end());
+  const auto scanned = BuildPacket(CMDG_QR_SCANNED, 2, 77, std::span(code).first(4));
+  seeds.emplace_back(scanned.begin(), scanned.end());
+  FuzzBytes confirmation(kQrConfirmSize - 12, 'a');
+  const auto confirmed = BuildPacket(CMDG_QR_CONFIRMED, 3, 77, confirmation);
+  seeds.emplace_back(confirmed.begin(), confirmed.end());
+  const auto expired = BuildPacket(CMDG_QR_EXPIRED, 4, 77, {});
+  seeds.emplace_back(expired.begin(), expired.end());
+  return seeds;
+}
+
+void FeedSignIn(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const RouteReply route = ParseRouteReply(input.data(), input.size());
+  if (route.kind == RouteReply::kAnswer) {
+    check(route.answer.entries.size() >= kRouteMinEntries, "route answer has 14 entries");
+    check(12 + 6 * route.answer.entries.size() <= input.size(), "route entries inside input");
+    ServerTable table;
+    FillServerTable(route.answer, table);
+  }
+  if (const auto version = ParseVersionAnswer(input.data(), input.size())) {
+    // A record is eight bytes and a name with its NUL.
+    check(16 + 9 * version->records.size() <= input.size(), "version records inside input");
+  }
+  if (ParseLoginReply(input.data(), input.size())) {
+    check(input.size() == kLoginReplySize, "login reply has its size");
+  }
+  if (ParseQrLocatorAnswer(input.data(), input.size())) {
+    check(input.size() == kQrLocatorAnswerSize, "locator answer has its size");
+  }
+  if (const auto qr = ReadQrServerPacket(input.data(), input.size())) {
+    check(input.size() >= 12 && LoadU16BE(input.data()) == input.size(),
+          "QR packet has its length");
+    check(qr->result.has_value() == (input.size() >= 16), "QR result read when it arrived");
+    check(static_cast<std::size_t>(qr->code.size()) <= input.size(), "QR code inside input");
+    if (!qr->confirmation.empty()) {
+      check(qr->confirmation.size() == kQrConfirmSize && qr->confirmation[282] == 0 &&
+                qr->confirmation.back() == 0,
+            "QR confirmation's fields end inside the copy");
+    }
+  }
+}
+
+// JSON answers of web services: every node reached, decoded and written again.
+std::vector<FuzzBytes> JsonSeeds() {
+  return {Text(R"({"status":"OK","results":[{"formatted_address":"\u5317\u4eac","n":-1.5e3,)"
+               R"("ok":true,"none":null,"a":[1,[2,{"b":"c\"d\\e\/f\n"}]]}]})"),
+          Text("[1, 2.5, \"x\", {\"k\": [true, false]}]")};
+}
+
+void WalkJson(JsonNodeRef& node, int depth, const FuzzCheck& check) {
+  check(depth < 100000, "depth is bounded by the text");
+  node.GetName();
+  node.GetString();
+  for (JsonNodeRef* child = node.ChildrenBegin(); child != node.ChildrenEnd(); ++child)
+    WalkJson(*child, depth + 1, check);
+}
+
+void FeedJson(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(input.data()),
+                                         static_cast<qsizetype>(input.size()));
+  try {
+    JsonNodeRef root = JsonValue::FromText(text);
+    WalkJson(root, 0, check);
+    root.ToText();
+  } catch (const std::invalid_argument&) {
+    // A document without its outer brackets is refused, as documented.
+  }
+}
+
+// HTML templates of the transcripts.
+std::vector<FuzzBytes> HtmlSeeds() {
+  return {
+      Text("<html><body>@@title@@<!--@@section:row@@--><p>@@name@@ @@time@@</p>"
+           "<!--@@section:inner@@-->@@x@@<!--@@end:inner@@--><!--@@end:row@@--></body></html>")};
+}
+
+void FeedHtmlTemplate(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  HtmlTemplate page;
+  const int result = page.Load(WriteScratch("page.html", input));
+  check(result == 0 || result == -3 || result == -5, "template loads or is refused");
+  if (result != 0) {
+    check(page.Render().isEmpty(), "a refused template is empty");
+    return;
+  }
+  page.SetField("title", "T");
+  if (page.EnterSection("row")) {
+    page.SetField("name", "N");
+    page.AppendSection();
+    page.LeaveSection();
+  }
+  page.Render();
+}
+
+// Voice clips in the AMR storage format.
+std::vector<FuzzBytes> AmrSeeds() {
+  FuzzBytes clip = Text("#!AMR\n");
+  // Frames of the 12.2 kbit/s mode (header 0x3C, 31 bytes of speech bits), a no-data frame
+  // and a comfort-noise frame.
+  for (int frame = 0; frame < 4; ++frame) {
+    clip.push_back(0x3C);
+    for (int i = 0; i < 31; ++i)
+      clip.push_back(static_cast<std::uint8_t>(frame * 31 + i));
+  }
+  clip.push_back(0x7C);
+  clip.push_back(0x44);
+  clip.insert(clip.end(), 5, 0x55);
+  return {clip};
+}
+
+void FeedAmr(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const QByteArray amr = WriteScratch("clip.amr", input).toUtf8();
+  const QByteArray wav = ScratchFile("clip.wav").toUtf8();
+  QFile::remove(QString::fromUtf8(wav));
+  const int frames = AmrFileToWav(wav.constData(), amr.constData());
+  check(frames >= 0, "frame count");
+  check(static_cast<std::size_t>(frames) <= input.size(), "at most a frame per byte");
+  if (frames > 0) {
+    constexpr qint64 kWavHeaderSize = 48;
+    check(QFileInfo(QString::fromUtf8(wav)).size() == kWavHeaderSize + 320 * qint64{frames},
+          "WAV holds 160 samples per frame");
+  }
+}
+
+// Screen pictures in JPEG.
+JpegCoder& Jpeg() {
+  static JpegCoder coder;
+  if (!coder.IsLoaded()) coder.Load();
+  return coder;
+}
+
+std::vector<FuzzBytes> JpegSeeds() {
+  std::vector<FuzzBytes> seeds;
+  for (const int size : {8, 21}) {
+    std::vector<unsigned char> bits(JpegCoder::RowBytes(size) * size);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+      bits[i] = static_cast<unsigned char>(i * 13);
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    if (Jpeg().Compress(&jpeg, &jpegSize, bits.data(), size, size, 75)) {
+      seeds.emplace_back(jpeg, jpeg + jpegSize);
+    }
+    std::free(jpeg);
+  }
+  return seeds;
+}
+
+void FeedJpeg(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  constexpr std::size_t kBufferSize = 64 * 1024;
+  static std::vector<unsigned char> bits(kBufferSize);
+  int width = 0;
+  int height = 0;
+  if (Jpeg().Decompress(input.data(), bits.data(), input.size(), bits.size(), &width, &height)) {
+    check(width > 0 && height > 0 &&
+              JpegCoder::RowBytes(width) * static_cast<std::size_t>(height) <= kBufferSize,
+          "decoded picture fits the buffer");
+  }
+}
+
+// Base64 texts.
+std::vector<FuzzBytes> Base64Seeds() {
+  return {Text("TWFuIGlzIGRpc3Rpbmd1aXNoZWQ="), Text("TQ==\r\n TWE=\tTWFu"), Text("////++++")};
+}
+
+void FeedBase64(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  CBase64Coder coder;
+  coder.Decode(input.data(), input.size());
+  check(coder.DataLength() <= (input.size() / 4) * 3 + 3, "decoded length bounded by the text");
+  check(coder.TextLength() <= input.size(), "kept text bounded by the input");
+  const std::string text(input.begin(), input.end());
+  coder.DecodeText(text.c_str());
+}
+
+// Settings files in UTF-8 and in UTF-16 with a byte-order mark.
+std::vector<FuzzBytes> IniSeeds() {
+  const char* text =
+      "[kiv]\r\nHost=127.0.0.1\r\nPort=0x1F90\r\n; note\r\n[Empty]\r\n[QRCode]\nkey = v=w\n";
+  FuzzBytes utf16 = {0xFF, 0xFE};
+  for (const char* c = text; *c != 0; ++c) {
+    utf16.push_back(static_cast<std::uint8_t>(*c));
+    utf16.push_back(0);
+  }
+  return {Text(text), utf16};
+}
+
+void FeedIni(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const QString path = WriteScratch("settings.ini", input);
+  const QStringList sections = ProfileIni::SectionNames(path);
+  check(static_cast<std::size_t>(sections.size()) <= input.size(), "sections bounded by the file");
+  for (const QString& section : sections) {
+    for (const QString& key : ProfileIni::KeyNames(path, section)) {
+      ProfileIni::GetString(path, section, key);
+      ProfileIni::GetInt(path, section, key, 0);
+    }
+    ProfileIni::SectionEntries(path, section);
+  }
+}
+
+}  // namespace
+
+const std::vector<FuzzTarget>& ClientFuzzTargets() {
+  static const std::vector<FuzzTarget> targets = {
+      {"Packets", PacketSeeds, FeedPackets},
+      {"SignInAnswers", SignInSeeds, FeedSignIn},
+      {"Json", JsonSeeds, FeedJson},
+      {"HtmlTemplate", HtmlSeeds, FeedHtmlTemplate},
+      {"Amr", AmrSeeds, FeedAmr},
+      {"Jpeg", JpegSeeds, FeedJpeg},
+      {"Base64", Base64Seeds, FeedBase64},
+      {"SettingsFile", IniSeeds, FeedIni},
+  };
+  return targets;
+}
