@@ -27,7 +27,8 @@ set(PQ_PCH_HEADERS
 # libraries of a lower level, so a lower library never reaches a higher one (an upward call
 # goes through a posted window message or an interface the higher library registers). The
 # levels follow the subsystems in the order of building:
-#    0 platform      1 common        2 database     3 codec         4 protocol
+#    0 platform, loglimit (side by side)
+#    1 common        2 database     3 codec        4 protocol
 #    5 skin          6 app           7 mainwindow   8 contacts      9 contactviews
 #   10 messageview  11 chat         12 events      13 transfer     14 history
 #   15 voice, remote, capture (side by side: none links another)

@@ -5,23 +5,11 @@
 #include <vector>
 
 #include "AvatarTable.h"
+#include "LineWords.h"
 #include "NumberText.h"
 #include "ServiceLog.h"
 
 namespace {
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    const std::size_t start = line.find_first_not_of(' ', at);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(line.find(' ', start), line.size());
-    words.push_back(line.substr(start, end - start));
-    at = end;
-  }
-  return words;
-}
 
 std::string DomainOf(const std::string& account) {
   const auto at = account.rfind('@');
@@ -62,7 +50,7 @@ void AvatarConversation::AnswerLines() {
 }
 
 void AvatarConversation::Answer(std::string_view line) {
-  const auto words = Words(line);
+  const auto words = SplitWords(line, " ");
   auto reply = [this](std::string_view text) {
     output.append(text);
     output.append("\r\n");

@@ -4,24 +4,12 @@
 #include <vector>
 
 #include "HexText.h"
+#include "LineWords.h"
 #include "LoginServer.h"
 #include "NumberText.h"
 #include "QrServer.h"
 
 namespace {
-
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    const std::size_t start = line.find_first_not_of(" \t\r", at);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
-    words.emplace_back(line.substr(start, end - start));
-    at = end;
-  }
-  return words;
-}
 
 std::string Result(const std::string& failure) {
   return failure.empty() ? "ok" : "error " + failure;
@@ -30,7 +18,8 @@ std::string Result(const std::string& failure) {
 }  // namespace
 
 std::string PhoneHook::Execute(std::string_view line, std::int64_t now) {
-  const auto words = Words(line);
+  const std::vector<std::string_view> split = SplitWords(line, " \t\r");
+  const std::vector<std::string> words(split.begin(), split.end());
   if (words.empty()) return "error empty command";
   const std::string& verb = words[0];
   if (verb == "scan" && words.size() == 2) return Result(m_qr.Scan(words[1], now));
