@@ -364,15 +364,14 @@ std::vector<std::uint8_t> Page(std::uint32_t visitor, std::uint32_t total, std::
 
 class VisitorPagesTest : public VisitorCommandsTest {
  protected:
-  // Applies the page and waits until the expected number of messages was posted.
-  std::vector<ReceivedMessage> Apply(const std::vector<std::uint8_t>& page, std::size_t expected) {
+  // Applies the page; the messages it posted.
+  std::vector<ReceivedMessage> Apply(const std::vector<std::uint8_t>& page) {
     Window().Clear();
     OnVisitorMessages(page.data(), page.size());
-    return Posted(expected);
+    return Posted();
   }
-  // Waits until the poster is done and the expected number of messages reached the window;
-  // what it recorded.
-  std::vector<ReceivedMessage> Posted(std::size_t expected) {
+  // Waits until the poster is done and what it posted reached the window; what it recorded.
+  std::vector<ReceivedMessage> Posted() {
     CVisitorMessagePoster::Instance().WaitIdle();
     EXPECT_TRUE(DrainPostQueue());
     std::vector<ReceivedMessage> posted;
@@ -393,17 +392,17 @@ TEST_F(VisitorPagesTest, AFullPageAsksForTheNextOneOnlyWhileMessagesRemain) {
   std::vector<PageMessage> full;
   for (std::uint64_t i = 0; i < 100; ++i)
     full.push_back({1000 + i, 1, QStringLiteral("m%1").arg(i), {}, 0});
-  EXPECT_EQ(Apply(Page(900001, 200, 0, full), 100).size(), 100u);
+  EXPECT_EQ(Apply(Page(900001, 200, 0, full)).size(), 100u);
   auto packets = TakeQueuedPackets();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(LoadU16BE(packets[0].data() + 2), 282);
   EXPECT_EQ(LoadU32BE(packets[0].data() + 16), 900001u);
   EXPECT_EQ(LoadU32BE(packets[0].data() + 28), 1u);
 
-  EXPECT_EQ(Apply(Page(900001, 100, 0, full), 100).size(), 100u);
+  EXPECT_EQ(Apply(Page(900001, 100, 0, full)).size(), 100u);
   EXPECT_TRUE(TakeQueuedPackets().empty());
   full.pop_back();
-  EXPECT_EQ(Apply(Page(900001, 500, 2, full), 99).size(), 99u);
+  EXPECT_EQ(Apply(Page(900001, 500, 2, full)).size(), 99u);
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
@@ -414,8 +413,7 @@ TEST_F(VisitorPagesTest, MessagesAreBuiltWithTheirAttachmentsClipsAndFont) {
                                  {{1, 1, QStringLiteral("[\\INSAUDIOID:55]"), {{1, 55}}, 0},
                                   {2, 5, QStringLiteral("[\\INSVIDEOID:5x]"), {{2, 56}}, 0},
                                   {3, 1, QStringLiteral("图"), {{4, 70}, {1, 71}}, 80},
-                                  {4, 1, QStringLiteral("short font"), {}, 20}}),
-                            4);
+                                  {4, 1, QStringLiteral("short font"), {}, 20}}));
   ASSERT_EQ(posted.size(), 4u);
   EXPECT_EQ(posted[0].content,
             QStringLiteral("语音消息[\\INSAUDIOID:%1/recvpic/900001_55.wav]").arg(folder));
@@ -463,8 +461,7 @@ TEST_F(VisitorPagesTest, KnownMessagesAndBrokenPagesAreSkipped) {
   ASSERT_TRUE(IsMessageSidReceived(4242));
   const auto posted = Apply(Page(900001, 2, 0,
                                  {{4242, 1, QStringLiteral("old"), {{1, 9}}, 0},
-                                  {4243, 1, QStringLiteral("new"), {}, 0}}),
-                            1);
+                                  {4243, 1, QStringLiteral("new"), {}, 0}}));
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].content, QStringLiteral("new"));
   {
@@ -482,14 +479,14 @@ TEST_F(VisitorPagesTest, KnownMessagesAndBrokenPagesAreSkipped) {
     std::vector<std::uint8_t> cut(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(size));
     OnVisitorMessages(cut.data(), cut.size());
   }
-  const auto fromCuts = Posted(wholeFirst);
+  const auto fromCuts = Posted();
   EXPECT_EQ(fromCuts.size(), wholeFirst);
   for (const ReceivedMessage& message : fromCuts)
     EXPECT_EQ(message.content, QStringLiteral("first"));
   // A font length that covers the rest of the body ends the page.
   auto bad = Page(900001, 1, 0, {{9, 1, QStringLiteral("x"), {}, 0}});
   StoreU32BE(bad.data() + 16 + 20 + 28, 13);
-  EXPECT_TRUE(Apply(bad, 0).empty());
+  EXPECT_TRUE(Apply(bad).empty());
 }
 
 TEST_F(VisitorPagesTest, ALocationGetsItsAddressWithoutReorderingThePage) {
@@ -498,8 +495,7 @@ TEST_F(VisitorPagesTest, ALocationGetsItsAddressWithoutReorderingThePage) {
   const auto posted = Apply(Page(900001, 3, 0,
                                  {{1, 2, QStringLiteral("116.39,39.91,天安门,"), {}, 0},
                                   {2, 1, QStringLiteral("after"), {}, 0},
-                                  {3, 2, QStringLiteral("1,2,3"), {}, 0}}),
-                            3);
+                                  {3, 2, QStringLiteral("1,2,3"), {}, 0}}));
   ASSERT_EQ(posted.size(), 3u);
   EXPECT_EQ(posted[0].content, QStringLiteral("116.39,39.91,天安门,未知"));
   EXPECT_EQ(posted[1].content, QStringLiteral("after"));
