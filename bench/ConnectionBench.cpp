@@ -75,7 +75,7 @@ class BoundSession {
     }
   }
   ~BoundSession() {
-    if (SignedIn()) Send(BuildPacket(kCmdLogoff, ++m_counter ^ m_loginKey, m_userId));
+    if (SignedIn()) Send(BuildPacket(CMDG_LOGOFF, ++m_counter ^ m_loginKey, m_userId));
     close(m_fd);
   }
   BoundSession(const BoundSession&) = delete;
@@ -89,7 +89,7 @@ class BoundSession {
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
       const std::uint32_t counter = ++m_counter;
-      Send(BuildPacket(kCmdHeartbeat, counter ^ m_loginKey, m_userId));
+      Send(BuildPacket(CMDG_HEARTBEAT, counter ^ m_loginKey, m_userId));
       if (!AwaitAcknowledgement(counter)) return std::nullopt;
     }
     return std::chrono::duration<double>(Clock::now() - start).count() / count;
@@ -117,7 +117,7 @@ class BoundSession {
       if (!packet) return false;
       const auto header = DecodeHeader(packet->data(), packet->size());
       if (!header) continue;
-      if (header->mCmd == kCmdAck) {
+      if (header->mCmd == CMDG_ACK) {
         if (header->mSeqNum == counter) return true;
         continue;
       }
@@ -192,7 +192,7 @@ void BM_PacketsOverTheConnection(benchmark::State& state) {
   for (auto _ : state) {
     const std::uint64_t target = connection.Process().AcknowledgedCount() + batch;
     for (int i = 0; i < batch; ++i)
-      SendQueue.QueueRequest(kCmdHeartbeat);
+      SendQueue.QueueRequest(CMDG_HEARTBEAT);
     if (!connection.Process().WaitForAcknowledged(target, Clock::now() + kBatchTimeout)) {
       state.SkipWithError("the connection stopped acknowledging");
       return;
