@@ -12,6 +12,13 @@ constexpr UINT WM_CHILD_NOTIFY = WM_USER + 2080;  // 3104
 constexpr UINT WM_CHILD_ACTIVATE = WM_USER + 2007;  // 3031
 // The keyboard focus arrived at a child window through the tab ring: wParam 0 forward, 1 back.
 constexpr UINT WM_TAB_FOCUS = WM_USER + 2085;  // 3109
+// The month calendar has a new date for its date picker.
+constexpr UINT WM_CALENDAR_PICKED = WM_USER + 2081;  // 3105
+// The delete button of a combo-list row was clicked: wParam the row index, lParam the combo.
+constexpr UINT WM_COMBO_DELETE_ROW = WM_USER + 2082;  // 3106
+// A mouse button went down in a child: close your pop-ups. wParam 1 for a left click in an
+// edit that reports its clicks, else 0.
+constexpr UINT WM_CLOSE_POPUPS = WM_USER + 2083;  // 3107
 
 // Timers of the skinned bases; derived dialogs use other ids.
 constexpr UINT_PTR kHoverTimer = 50;         // every 150 ms: hover tracking
