@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   # Qt 6 (Core, Gui, Widgets, Network)
   qt6-base-dev libgl-dev
+  # saved passwords in the desktop's keyring (Secret Service)
+  qtkeychain-qt6-dev
   # encrypted SQLite and its command-line tool (tests read files back with it)
   libsqlcipher-dev sqlcipher
   # MD5, HMAC-SHA1, Base64
