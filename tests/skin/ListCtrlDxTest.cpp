@@ -100,7 +100,6 @@ TEST(ListCtrlDx, TextOffsetsGridAndSelection) {
   EXPECT_EQ(image.pixelColor(selected.right() - 2, selected.top() + 1), selectedBack);
   EXPECT_TRUE(HasInk(image, selected, grey, selectedBack));
   EXPECT_EQ(list->GetSelectedRows(), std::vector<int>{2});
-  SaveScreenshot(image, QStringLiteral("report_list_selected_row"));
 }
 
 TEST(ListCtrlDx, PictureMode) {
@@ -152,6 +151,42 @@ TEST(HeaderCtrlCl, FlatSkinnedAndHeight) {
   EXPECT_EQ(image.pixelColor(99, 10), ColorFromRef(g_skinColors.qcolor[13]));
   EXPECT_EQ(image.pixelColor(219, 10), ColorFromRef(g_skinColors.qcolor[13]));
   EXPECT_NE(image.pixelColor(319, 10), ColorFromRef(g_skinColors.qcolor[13]));
+}
+
+// Marker image 0 at the right end of a marked column, the sort image by direction; header
+// and cell texts placed by the alignment codes.
+TEST(HeaderCtrlCl, ImagesAndAlignment) {
+  GeneratedSkin skin;
+  auto list = MakeList();
+  CHeaderCtrlCl& header = list->Header();
+  header.m_bFlatMode = true;
+  QImage red(16, 16, QImage::Format_RGB32), blue(16, 16, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  blue.fill(Qt::blue);
+  header.AddImage(red);
+  header.AddImage(blue);
+  header.m_markerFlags = {-1, 0, -1};
+  header.m_textOffsets = {0, 0, 10};
+  header.m_strAlignCodes = QStringLiteral("022");
+  list->SortItems(2, false);
+  const QImage image = Grab(&header);
+  EXPECT_EQ(image.pixelColor(220 - 18, 2), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(220 - 18 + 15, 17), QColor(Qt::red));
+  EXPECT_NE(image.pixelColor(100 - 18, 2), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(320 - 14, 2), QColor(Qt::blue));
+  // Left aligned: 5 + 18 pixels into the column.
+  const QColor ink = ColorFromRef(header.m_clrText);
+  const QColor paper = ColorFromRef(header.m_clrBack);
+  const int first = FirstInkColumn(image, QRect(0, 0, 100, 20), ink, paper);
+  EXPECT_GE(first, 23);
+  EXPECT_LE(first, 25);
+  // Right aligned texts end at the column's right; the text offset moves only the left.
+  EXPECT_FALSE(HasInk(image, QRect(100, 0, 60, 20), ink, paper));
+  EXPECT_TRUE(HasInk(image, QRect(160, 0, 60, 20), ink, paper));
+  const QImage cells = Grab(list.get());
+  const QRect cell = CellRect(*list, 0, 2);
+  EXPECT_FALSE(HasInk(cells, cell.adjusted(0, 0, -50, 0), QColor(68, 68, 68)));
+  EXPECT_TRUE(HasInk(cells, cell.adjusted(50, 0, 0, 0), QColor(68, 68, 68)));
 }
 
 TEST(HeaderCtrlCl, MissingPictureIsFlat) {
@@ -274,13 +309,32 @@ TEST(ListCtrlDx, HundredThousandRows) {
 
 TEST(ListCtrlDx, Screenshots) {
   GeneratedSkin skin;
-  auto list = MakeList(6);
-  list->m_bGridLines = true;
-  list->AddCellTextColour(1, 1, RGB(22, 143, 221));
-  list->resize(340, 170);
-  ProcessEvents();
-  SaveScreenshot(Grab(list.get()), QStringLiteral("report_list_skin_header"));
-  list->Header().m_bFlatMode = true;
-  list->Header().viewport()->update();
-  SaveScreenshot(Grab(list.get()), QStringLiteral("report_list_flat_header"));
+  CListCtrlDx list;
+  list.AddColumn(QStringLiteral("发送者"), 0, 110);
+  list.AddColumn(QStringLiteral("文件"), 1, 150);
+  list.AddColumn(QStringLiteral("大小"), 2, 80);
+  list.Header().m_strAlignCodes = QStringLiteral("002");
+  list.SetRowHeight(22);
+  list.m_bGridLines = true;
+  const char* rows[][3] = {{"张伟", "季度报告.docx", "24 KB"},
+                           {"李娜", "预算表（第二版）.xlsx", "1.2 MB"},
+                           {"王芳", "会议纪要.pdf", "310 KB"},
+                           {"Alice Chen", "design-review-notes.txt", "8 KB"},
+                           {"刘洋", "照片.png", "640 KB"}};
+  for (const auto& row : rows) {
+    const int r = list.InsertItem(list.GetItemCount(), QString::fromUtf8(row[0]));
+    list.SetItemText(r, 1, QString::fromUtf8(row[1]));
+    list.SetItemText(r, 2, QString::fromUtf8(row[2]));
+  }
+  list.AddCellTextColour(1, 1, RGB(22, 143, 221));
+  list.resize(360, 160);
+  ShowActive(&list);
+  SaveScreenshot(Grab(&list), QStringLiteral("report_list_skin_header"));
+  list.SetItemSelected(2, true);
+  SaveScreenshot(Grab(&list), QStringLiteral("report_list_selected_row"));
+  list.Header().m_bFlatMode = true;
+  list.Header().viewport()->update();
+  const QImage flat = Grab(&list);
+  EXPECT_TRUE(HasInk(flat, CellRect(list, 1, 1), QColor(22, 143, 221)));
+  SaveScreenshot(flat, QStringLiteral("report_list_flat_header"));
 }
