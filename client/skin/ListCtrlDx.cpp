@@ -148,23 +148,10 @@ void CListCtrlDx::FitColumnToWidth(int count, int n) {
   }
 }
 
-void CListCtrlDx::AddColumnBackground(int column, COLORREF colour) {
-  m_columnBackgrounds.push_back({0, column, colour});
-  viewport()->update();
-}
-
-void CListCtrlDx::AddCellBackground(int row, int column, COLORREF colour) {
-  m_cellBackgrounds.push_back({row, column, colour});
-  viewport()->update();
-}
-
-void CListCtrlDx::AddColumnTextColour(int column, COLORREF colour) {
-  m_columnTexts.push_back({0, column, colour});
-  viewport()->update();
-}
-
-void CListCtrlDx::AddCellTextColour(int row, int column, COLORREF colour) {
-  m_cellTexts.push_back({row, column, colour});
+void CListCtrlDx::AddColourRecord(ReportColourKind kind, int row, int column, COLORREF colour) {
+  std::vector<ColumnColor>* records[] = {&m_columnBackgrounds, &m_cellBackgrounds, &m_columnTexts,
+                                         &m_cellTexts};
+  records[static_cast<int>(kind)]->push_back({row, column, colour});
   viewport()->update();
 }
 

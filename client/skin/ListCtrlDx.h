@@ -16,6 +16,8 @@
 #include "ReportListModel.h"
 #include "ReportListRules.h"
 
+enum class ReportColourKind { ColumnBackground, CellBackground, ColumnText, CellText };
+
 class CListCtrlDx : public QTreeView {
  public:
   explicit CListCtrlDx(QWidget* parent = nullptr);
@@ -60,10 +62,9 @@ class CListCtrlDx : public QTreeView {
   // minimum of the header's limits; nothing when count differs from the number of limits.
   void FitColumnToWidth(int count, int n);
 
-  void AddColumnBackground(int column, COLORREF colour);
-  void AddCellBackground(int row, int column, COLORREF colour);
-  void AddColumnTextColour(int column, COLORREF colour);
-  void AddCellTextColour(int row, int column, COLORREF colour);
+  // A colour record; the row counts only for cell records. The first matching record of a
+  // kind wins.
+  void AddColourRecord(ReportColourKind kind, int row, int column, COLORREF colour);
 
   ReportCellMode m_nCellMode = ReportCellMode::Text;
   bool m_bGridLines = false;

@@ -56,10 +56,10 @@ int FirstInkColumn(const QImage& image, const QRect& area, const QColor& ink, co
 TEST(ListCtrlDx, ColourRuleInPixels) {
   GeneratedSkin skin;
   auto list = MakeList();
-  list->AddCellTextColour(1, 0, RGB(255, 0, 0));
-  list->AddCellTextColour(2, 0, RGB(22, 143, 221));
-  list->AddColumnBackground(2, RGB(255, 255, 0));
-  list->AddCellBackground(3, 2, RGB(0, 255, 0));
+  list->AddColourRecord(ReportColourKind::CellText, 1, 0, RGB(255, 0, 0));
+  list->AddColourRecord(ReportColourKind::CellText, 2, 0, RGB(22, 143, 221));
+  list->AddColourRecord(ReportColourKind::ColumnBackground, 0, 2, RGB(255, 255, 0));
+  list->AddColourRecord(ReportColourKind::CellBackground, 3, 2, RGB(0, 255, 0));
   const QImage image = Grab(list.get());
   const QColor grey(68, 68, 68), red(255, 0, 0), blue(22, 143, 221);
   EXPECT_TRUE(HasInk(image, CellRect(*list, 1, 0), grey));
@@ -326,7 +326,7 @@ TEST(ListCtrlDx, Screenshots) {
     list.SetItemText(r, 1, QString::fromUtf8(row[1]));
     list.SetItemText(r, 2, QString::fromUtf8(row[2]));
   }
-  list.AddCellTextColour(1, 1, RGB(22, 143, 221));
+  list.AddColourRecord(ReportColourKind::CellText, 1, 1, RGB(22, 143, 221));
   list.resize(360, 160);
   ShowActive(&list);
   SaveScreenshot(Grab(&list), QStringLiteral("report_list_skin_header"));
