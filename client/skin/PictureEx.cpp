@@ -1,5 +1,6 @@
 #include "PictureEx.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -59,6 +60,10 @@ bool CPictureEx::LoadGif(const QByteArray& bytes) {
   const GifBytes data = BytesOf(bytes);
   GifScreen screen;
   ReadGifScreen(data, screen);
+  // The composed picture is as large as the logical screen: refuse what the image readers
+  // would refuse to allocate.
+  const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+  if (limit > 0 && qint64(screen.width) * screen.height * 4 > limit) return false;
   const int count = CountGifFrames(data);
   if (count == 0) return false;
   if (count == 1) {
@@ -71,6 +76,9 @@ bool CPictureEx::LoadGif(const QByteArray& bytes) {
     Frame frame;
     frame.picture = QImage::fromData(cut.gif, "GIF");
     if (frame.picture.isNull()) continue;  // a frame the decoder refuses is left out
+    // A decoder may give the whole logical screen with the frame in place: keep the frame.
+    const QRect area(cut.left, cut.top, cut.width, cut.height);
+    if (frame.picture.size() != area.size()) frame.picture = frame.picture.copy(area);
     frame.left = cut.left;
     frame.top = cut.top;
     frame.width = cut.width;
@@ -138,10 +146,8 @@ void CPictureEx::ShowCurrentFrame() {
   const Frame& frame = m_frames[static_cast<std::size_t>(m_nCurrFrame)];
   const QRect target = FrameRect(frame);
   if (frame.disposal == 3) m_saved = m_memory.copy(target);
-  // A decoder may give the frame alone or the whole logical screen with the frame in place.
-  const QRect source = frame.picture.size() == target.size() ? frame.picture.rect() : target;
   QPainter painter(&m_memory);
-  painter.drawImage(target, frame.picture, source);
+  painter.drawImage(target.topLeft(), frame.picture);
   painter.end();
   m_bDisposalPending = true;
   update();

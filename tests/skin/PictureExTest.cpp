@@ -77,7 +77,12 @@ TEST(PictureEx, RefusesWhatIsNoPicture) {
 
   QByteArray noFrame = ThreeFrameGif(5, 5, 5).left(13 + 12);
   noFrame.append('\x3B');
-  for (const QByteArray& bytes : {QByteArray("not a picture"), QByteArray("GIF89a"), noFrame}) {
+  // A logical screen of 60000 x 60000 pixels would take 14 GB.
+  const QByteArray huge =
+      MakeGif(QSize(60000, 60000), kColours, {{QRect(0, 0, 2, 2), 1, 5}, {QRect(0, 0, 2, 2), 2, 5}})
+          .bytes;
+  for (const QByteArray& bytes :
+       {QByteArray("not a picture"), QByteArray("GIF89a"), noFrame, huge}) {
     EXPECT_FALSE(picture.LoadFromMemory(bytes)) << bytes.toHex().data();
     EXPECT_FALSE(picture.IsReady());
     EXPECT_FALSE(picture.Draw());
