@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +15,8 @@
 #include "ByteOrder.h"
 #include "FeedPacketParsers.h"
 #include "FuzzTarget.h"
+#include "GifBlocks.h"
+#include "GifFixture.h"
 #include "HtmlTemplate.h"
 #include "JpegCoder.h"
 #include "JsonValue.h"
@@ -310,6 +313,51 @@ void FeedIni(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   }
 }
 
+// GIF files as the picture control walks them: animated, still, with comments and without
+// delays.
+std::vector<FuzzBytes> GifSeeds() {
+  const std::vector<QColor> colours = {Qt::white, Qt::red, Qt::green, Qt::blue};
+  std::vector<FuzzBytes> seeds;
+  for (const GifFixture& gif :
+       {MakeGif(QSize(8, 6), colours,
+                {{QRect(0, 0, 8, 6), 1, 0, 1},
+                 {QRect(2, 1, 4, 3), 2, 3, 2, true},
+                 {QRect(1, 2, 5, 4), 3, 50, 3}}),
+        MakeGif(QSize(4, 4), colours, {{QRect(0, 0, 4, 4), 2}}, false),
+        MakeGif(QSize(300, 2), colours, {{QRect(0, 0, 300, 2), 1, 7}, {QRect(0, 0, 2, 2), 0}})}) {
+    seeds.emplace_back(gif.bytes.begin(), gif.bytes.end());
+  }
+  return seeds;
+}
+
+void FeedGif(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  for (std::size_t offset = 0; offset < std::min<std::size_t>(input.size(), 64); ++offset) {
+    const std::int64_t length = GetGifBlockLength(input, offset);
+    check(length == -1 ||
+              (length >= 1 && static_cast<std::uint64_t>(length) <= input.size() - offset),
+          "a block length fits in what is left");
+  }
+  const int count = CountGifFrames(input);
+  const std::vector<GifFrameCut> frames = CutGifFrames(input);
+  check(frames.size() == static_cast<std::size_t>(count), "as many frames cut as counted");
+  GifScreen screen;
+  if (!ReadGifScreen(input, screen)) {
+    check(frames.empty(), "no frame without a logical screen");
+    return;
+  }
+  const auto header = input.first(std::min(screen.firstBlock(), input.size()));
+  for (const GifFrameCut& frame : frames) {
+    const GifBytes cut(reinterpret_cast<const std::uint8_t*>(frame.gif.constData()),
+                       static_cast<std::size_t>(frame.gif.size()));
+    check(cut.size() <= input.size() + 1, "a cut frame is no longer than the file");
+    check(std::equal(header.begin(), header.end(), cut.begin()), "a cut frame keeps the header");
+    check(cut.back() == 0x3B, "a cut frame ends with a trailer");
+    check(CountGifFrames(cut) == 1, "a cut frame holds one frame");
+    check(frame.delay >= -1 && frame.delay <= 0xFFFF, "the delay is a 16-bit value or none");
+    check(frame.disposal >= 0 && frame.disposal <= 7, "the disposal is 3 bits");
+  }
+}
+
 }  // namespace
 
 const std::vector<FuzzTarget>& ClientFuzzTargets() {
@@ -322,6 +370,7 @@ const std::vector<FuzzTarget>& ClientFuzzTargets() {
       {"Jpeg", JpegSeeds, FeedJpeg},
       {"Base64", Base64Seeds, FeedBase64},
       {"SettingsFile", IniSeeds, FeedIni},
+      {"GifBlocks", GifSeeds, FeedGif},
   };
   return targets;
 }
