@@ -58,6 +58,8 @@ QLineEdit* CDatetimeEx::MakeField(int id, int maxLength) {
   field->setObjectName(QString::number(id));
   field->setMaxLength(maxLength);
   field->setFrame(false);
+  // The line edit keeps 2 pixels on each side of its text; the narrow fields need them.
+  field->setTextMargins(-2, 0, -2, 0);
   field->setContextMenuPolicy(Qt::NoContextMenu);
   field->installEventFilter(this);
   connect(field, &QLineEdit::textEdited, this, [this, field](const QString& text) {

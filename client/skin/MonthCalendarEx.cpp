@@ -4,8 +4,11 @@
 #include <QCursor>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "BCMenu.h"
 #include "Colorref.h"
+#include "SharedFonts.h"
 #include "SkinGlobals.h"
 #include "Wnd.h"
 
@@ -126,9 +129,13 @@ void CMonthCalendarEx::Layout() {
   Place(m_btnPrevMonth, 35, 10, 21, 21);
   Place(m_btnNextMonth, w - 56, 10, 21, 21);
   Place(m_btnNextYear, w - 33, 10, 21, 21);
-  Place(m_lblYear, 71, 15, 28, 13);
-  Place(m_lblYearText, m_lblYear.m_nX + 28 + 6, 15, 13, 13);
-  Place(m_btnMonth, m_lblYearText.m_nX + 13 + 8, 14, 26, 13);
+  // 28 and 26 pixels, or what the widest texts take in the font at hand.
+  const QFontMetrics metrics(MakeSkinFont(12, 400, false, QStringLiteral("宋体")));
+  const int yearWidth = std::max(28, metrics.horizontalAdvance(QStringLiteral("0000")) + 1);
+  Place(m_lblYear, 71, 15, yearWidth, 13);
+  Place(m_lblYearText, m_lblYear.m_nX + yearWidth + 6, 15, 13, 13);
+  const int monthWidth = std::max(26, metrics.horizontalAdvance(QStringLiteral("12月")) + 2);
+  Place(m_btnMonth, m_lblYearText.m_nX + 13 + 8, 14, monthWidth, 13);
   for (int k = 0; k < 7; ++k)
     Place(m_header[size_t(k)], 13 + k * ((w - 119) / 8 + 17), 44, 17, 17);
   for (int i = 0; i < 42; ++i)
