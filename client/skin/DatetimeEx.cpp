@@ -21,13 +21,6 @@ constexpr COLORREF kDashColor = RGB(25, 25, 25);
 constexpr COLORREF kDashDisabledColor = RGB(186, 186, 212);
 constexpr int kFieldIds[3] = {6005, 6006, 6007};
 
-void Place(CExControl& c, int x, int y, int w, int h) {
-  c.m_nX = x;
-  c.m_nY = y;
-  c.m_nWidth = w;
-  c.m_nHeight = h;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDatetimeEx, CExDialog)
@@ -140,15 +133,15 @@ void CDatetimeEx::Layout() {
   const int a = (h - 15) / 2;
   QRect year;
   if (m_bCheckMode) {
-    Place(m_chkCheck, 3, a + 1, 16, 16);
+    PlaceControl(&m_chkCheck, QPoint(3, a), 16, 16);  // a check box goes one pixel lower
     year = QRect(3 + 16 + 3, a + 2, 28, 13);
   } else {
     year = QRect(3, a + 1, 28, 13);
   }
   m_fields[0]->setGeometry(year);
-  Place(m_lblDash1, year.x() + year.width(), year.y(), 6, 13);
+  PlaceControl(&m_lblDash1, QPoint(year.x() + year.width(), year.y()), 6, 13);
   m_fields[1]->setGeometry(m_lblDash1.m_nX + 6, year.y(), 15, 13);
-  Place(m_lblDash2, m_fields[1]->geometry().right() + 1, year.y(), 6, 13);
+  PlaceControl(&m_lblDash2, QPoint(m_fields[1]->geometry().right() + 1, year.y()), 6, 13);
   m_fields[2]->setGeometry(m_lblDash2.m_nX + 6, year.y(), 15, 13);
   static const int kRightMargin[3] = {1, 5, 2};
   const int margin = kRightMargin[m_nButtonStyle >= 0 && m_nButtonStyle <= 2 ? m_nButtonStyle : 0];

@@ -8,6 +8,7 @@
 
 #include "BCMenu.h"
 #include "Colorref.h"
+#include "DialogForm.h"
 #include "SharedFonts.h"
 #include "SkinGlobals.h"
 #include "Wnd.h"
@@ -22,13 +23,6 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 const char16_t* const kWeekdays[7] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
 const char16_t* const kMonthNames[12] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
                                          u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
-
-void Place(CExControl& c, int x, int y, int w, int h) {
-  c.m_nX = x;
-  c.m_nY = y;
-  c.m_nWidth = w;
-  c.m_nHeight = h;
-}
 
 }  // namespace
 
@@ -125,21 +119,21 @@ void CMonthCalendarEx::LoadSkin() {
 
 void CMonthCalendarEx::Layout() {
   const int w = width();
-  Place(m_btnPrevYear, 12, 10, 21, 21);
-  Place(m_btnPrevMonth, 35, 10, 21, 21);
-  Place(m_btnNextMonth, w - 56, 10, 21, 21);
-  Place(m_btnNextYear, w - 33, 10, 21, 21);
+  PlaceControl(&m_btnPrevYear, QPoint(12, 10), 21, 21);
+  PlaceControl(&m_btnPrevMonth, QPoint(35, 10), 21, 21);
+  PlaceControl(&m_btnNextMonth, QPoint(w - 56, 10), 21, 21);
+  PlaceControl(&m_btnNextYear, QPoint(w - 33, 10), 21, 21);
   // 28 and 26 pixels, or what the widest texts take in the font at hand.
   const QFontMetrics metrics(MakeSkinFont(12, 400, false, QStringLiteral("宋体")));
   const int yearWidth = std::max(28, metrics.horizontalAdvance(QStringLiteral("0000")) + 1);
-  Place(m_lblYear, 71, 15, yearWidth, 13);
-  Place(m_lblYearText, m_lblYear.m_nX + yearWidth + 6, 15, 13, 13);
+  PlaceControl(&m_lblYear, QPoint(71, 15), yearWidth, 13);
+  PlaceControl(&m_lblYearText, QPoint(m_lblYear.m_nX + yearWidth + 6, 15), 13, 13);
   const int monthWidth = std::max(26, metrics.horizontalAdvance(QStringLiteral("12月")) + 2);
-  Place(m_btnMonth, m_lblYearText.m_nX + 13 + 8, 14, monthWidth, 13);
+  PlaceControl(&m_btnMonth, QPoint(m_lblYearText.m_nX + 13 + 8, 14), monthWidth, 13);
   for (int k = 0; k < 7; ++k)
-    Place(m_header[size_t(k)], 13 + k * ((w - 119) / 8 + 17), 44, 17, 17);
+    PlaceControl(&m_header[size_t(k)], QPoint(13 + k * ((w - 119) / 8 + 17), 44), 17, 17);
   for (int i = 0; i < 42; ++i)
-    Place(m_cells[size_t(i)], (i % 7) * 29 + 12, (i / 7) * 20 + 66, 17, 17);
+    PlaceControl(&m_cells[size_t(i)], QPoint((i % 7) * 29 + 12, (i / 7) * 20 + 66), 17, 17);
 }
 
 void CMonthCalendarEx::SetDate(int year, int month, int day) {
@@ -199,7 +193,7 @@ void CMonthCalendarEx::ShowPopup(bool visible) {
 
 void CMonthCalendarEx::DrawDialog(QPainter* dc) {
   dc->fillRect(rect(), Qt::white);
-  DrawSkinStrip(dc, m_hForm, 490, 310, 55, 160, 10, 50);
+  DrawDialogForm(*this, dc, m_hForm, false);
   DrawControls(dc);
 }
 

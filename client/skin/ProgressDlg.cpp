@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Colorref.h"
+#include "DialogForm.h"
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 
@@ -41,8 +42,7 @@ bool CProgressDlg::OnInitDialog() {
   LoadSkin();
   const int w = width();
   const int h = height();
-  m_btnClose.m_nX = w - 40;
-  m_btnClose.m_nY = 0;
+  PlaceControl(&m_btnClose, QPoint(w - 40, 0), 40, 40);
   m_btnCancel.m_nX = w - 94;
   m_btnCancel.m_nY = h - 42;
   m_btnCancel.m_nWidth = 74;
@@ -67,13 +67,7 @@ bool CProgressDlg::OnInitDialog() {
 
 void CProgressDlg::LoadSkin() {
   m_hForm = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
-  m_btnClose.m_pImage = LoadSkinImage(QStringLiteral("V4_4_Btn_1.png"));
-  m_btnClose.m_nFrameCount = 3;
-  m_btnClose.m_nFrameWidth = 40;
-  m_btnClose.m_nFrameHeight = 40;
-  m_btnClose.m_nWidth = 40;
-  m_btnClose.m_nHeight = 40;
-  m_btnClose.m_nSrcY = 80;
+  SetCaptionCloseImage(m_btnClose, LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const int w = m_btnCancel.m_nWidth;
   const int h = m_btnCancel.m_nHeight;
   m_btnCancel.SetImage(LoadSkinImage(QStringLiteral("V4_4_Btn_3.png")), 4);
@@ -93,10 +87,7 @@ void CProgressDlg::LoadSkin() {
 
 void CProgressDlg::DrawDialog(QPainter* dc) {
   const int w = width();
-  const int h = height();
-  DrawSkinStrip(dc, m_hForm, 490, 310, 55, 160, 10, 50);
-  dc->fillRect(QRect(QPoint(1, h - 55), QPoint(w - 2, h - 2)),
-               ColorFromRef(g_skinColors.qcolor[20]));
+  DrawDialogForm(*this, dc, m_hForm, true);
   DrawControls(dc);
   dc->fillRect(QRect(QPoint(20, 69), QPoint(w - 21, 82)), ColorFromRef(m_clrEdge));
   const int fill = static_cast<int>(m_nPercent / 100.0 * (w - 44));

@@ -57,6 +57,14 @@ struct PickerSetup {
   QDateTime value = At(2015, 4, 30, 8, 30);
 };
 
+// 20 May 2015, with an upper limit on 10 June 2015 at 18:00.
+PickerSetup UpToTenJune() {
+  PickerSetup setup;
+  setup.limits.max = At(2015, 6, 10, 18);
+  setup.value = At(2015, 5, 20, 9);
+  return setup;
+}
+
 // A host with a picker at (20, 25), shown and active; the calendar's foreground test is
 // answered by the test, not by the window system.
 class PickerFixture {
@@ -334,10 +342,7 @@ TEST(DatePicker, CalendarDropsDownPicksADayAndPages) {
 
 TEST(DatePicker, CalendarKeepsToTheLimitsAndNeverReportsARefusedDate) {
   GeneratedSkin skin;
-  PickerSetup setup;
-  setup.limits.max = At(2015, 6, 10, 18);
-  setup.value = At(2015, 5, 20, 9);
-  PickerFixture f(setup);
+  PickerFixture f(UpToTenJune());
   CMonthCalendarEx* calendar = f.DropDown();
   ASSERT_TRUE(calendar);
   f.DrainAndForget();  // leaving the field for the calendar reported the first value
@@ -374,10 +379,7 @@ TEST(DatePicker, CalendarKeepsToTheLimitsAndNeverReportsARefusedDate) {
 
 TEST(DatePicker, MonthMenuGreysTheMonthsPastTheLimit) {
   GeneratedSkin skin;
-  PickerSetup setup;
-  setup.limits.max = At(2015, 6, 10, 18);
-  setup.value = At(2015, 5, 20, 9);
-  PickerFixture f(setup);
+  PickerFixture f(UpToTenJune());
   CMonthCalendarEx* calendar = f.DropDown();
   ASSERT_TRUE(calendar);
   std::vector<bool> enabled;
