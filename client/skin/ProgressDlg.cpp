@@ -126,8 +126,10 @@ bool CProgressDlg::PreTranslateMessage(const InputMessage& msg) {
 LRESULT CProgressDlg::OnProgressNotify(WPARAM wParam, LPARAM lParam) {
   switch (wParam) {
     case 0:
+      // One line: the line breaks around a worker's text (the folder cleaner starts each
+      // of its lines with one) would only push it off the left margin.
       if (const std::unique_ptr<QString> text = kProgressStatus.Take(lParam)) {
-        m_lblStatus.SetText(*text);
+        m_lblStatus.SetText(text->trimmed());
       }
       break;
     case 1:

@@ -137,6 +137,15 @@ TEST(DatePicker, KeysStepLeaveAndReport) {
   EXPECT_TRUE(HasInk(shot, f.picker->Field(DateField::Day)->geometry(), Qt::black));
   EXPECT_EQ(f.picker->m_btnDrop.m_nX + f.picker->m_btnDrop.m_nWidth, 130 - 1);
 
+  // Hovered, the frame takes clr21; it drops the hover once the cursor has left.
+  const QColor frame = shot.pixelColor(0, 12);
+  MoveMouse(f.picker, QPoint(70, 12));
+  EXPECT_TRUE(f.picker->m_bHover);
+  EXPECT_EQ(Grab(f.picker).pixelColor(0, 12), ColorFromRef(g_skinColors.qcolor[21]));
+  QCursor::setPos(f.host.mapToGlobal(QPoint(200, 70)));
+  EXPECT_TRUE(WaitUntil([&] { return !f.picker->m_bHover; }));
+  EXPECT_EQ(Grab(f.picker).pixelColor(0, 12), frame);
+
   // Up on day 30 of April gives 1, reported to the host; Down gives 30 again.
   f.picker->Field(DateField::Day)->setFocus();
   f.DrainAndForget();
@@ -262,6 +271,20 @@ TEST(DatePicker, CheckModeAndTheTabRing) {
   f.Click(p, p->m_chkCheck);
   EXPECT_FALSE(p->m_bChecked);
   EXPECT_FALSE(p->Field(DateField::Day)->isEnabled());
+
+  // A disabled picker: no fields, no button, no check box.
+  f.Click(p, p->m_chkCheck);
+  p->EnableControl(false);
+  EXPECT_FALSE(p->Field(DateField::Year)->isEnabled());
+  EXPECT_FALSE(p->m_btnDrop.m_bEnabled);
+  EXPECT_FALSE(p->m_chkCheck.m_bEnabled);
+  f.Click(p, p->m_btnDrop);
+  f.Click(p, p->m_chkCheck);
+  EXPECT_FALSE(p->Calendar());
+  EXPECT_TRUE(p->m_bChecked);
+  p->EnableControl(true);
+  f.Click(p, p->m_chkCheck);
+  EXPECT_FALSE(p->m_bChecked);
 
   // Opening the calendar while unchecked checks the box.
   ASSERT_TRUE(f.DropDown());

@@ -47,7 +47,7 @@ TEST(ProgressDlg, PercentIsClampedAndDrawnAsABar) {
   ASSERT_EQ(dlg.size(), QSize(270, 155));
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("正在清理接收的图片"));
   ASSERT_TRUE(PostMessage(dlg.GetSafeHwnd(), kProgressStatus, 0,
-                          std::make_unique<QString>(QStringLiteral("正在删除文件：a.jpg"))));
+                          std::make_unique<QString>(QStringLiteral("\r\n正在删除文件：a.jpg"))));
   PostMessage(dlg.GetSafeHwnd(), WM_PROGRESS_NOTIFY, 0, 0);  // no text: nothing changes
   struct Case {
     LPARAM posted;
