@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>

@@ -96,5 +96,4 @@ class CDatetimeEx : public CExDialog {
   QColor m_clrDisabledFill;
   // A child window of the picker with its own top-level window; deleted with the picker.
   QPointer<CMonthCalendarEx> m_pCalendar;
-  bool m_bShowingModel = false;
 };

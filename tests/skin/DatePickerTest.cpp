@@ -77,7 +77,12 @@ class PickerFixture {
     host.Create();
     picker->Create();
     ShowActive(&host);
-    if (setup.value.isValid()) EXPECT_TRUE(picker->SetTime(setup.value));
+    if (setup.value.isValid()) {
+      EXPECT_TRUE(picker->SetTime(setup.value));
+      // The host knows this value: only changes are reported, whenever the window system
+      // moves the focus around.
+      picker->Model().MarkReported(setup.value);
+    }
     DrainAndForget();
   }
 
@@ -298,7 +303,6 @@ TEST(DatePicker, CalendarDropsDownPicksADayAndPages) {
   CMonthCalendarEx* calendar = f.DropDown();
   ASSERT_TRUE(calendar);
   ASSERT_TRUE(calendar->isVisible());
-  f.DrainAndForget();  // leaving the field for the calendar reported the first value
   EXPECT_EQ(calendar->size(), QSize(215, 190));
   EXPECT_EQ(calendar->pos(), f.picker->mapToGlobal(QPoint(0, 25)));
   EXPECT_EQ(calendar->m_lblYear.m_strText, u"2015");
@@ -368,7 +372,6 @@ TEST(DatePicker, CalendarKeepsToTheLimitsAndNeverReportsARefusedDate) {
   PickerFixture f(UpToTenJune());
   CMonthCalendarEx* calendar = f.DropDown();
   ASSERT_TRUE(calendar);
-  f.DrainAndForget();  // leaving the field for the calendar reported the first value
   // Next month lands on June 20, after the limit: the picker refuses it and reports nothing.
   f.Click(calendar, calendar->m_btnNextMonth);
   ASSERT_TRUE(DrainPostedMessages());
