@@ -4,6 +4,7 @@
 
 #include "AppPaths.h"
 #include "Colorref.h"
+#include "DialogForm.h"
 #include "MsgBoxLayout.h"
 #include "MsgBoxMainWindowCalls.h"
 #include "SharedFonts.h"
@@ -137,13 +138,7 @@ void CMsgBoxDlg::LoadSkin() {
     }
     button->m_clrText = button->m_clrHover = g_skinColors.qcolor[9];
   }
-  const QImage* caption = LoadSkinImage(QStringLiteral("V4_4_Btn_1.png"));
-  m_btnClose.m_pImage = caption;
-  m_btnClose.m_nFrameCount = 3;
-  m_btnClose.m_nFrameWidth = 40;
-  m_btnClose.m_nFrameHeight = 40;
-  m_btnClose.m_nSrcX = 0;
-  m_btnClose.m_nSrcY = 80;
+  SetCaptionCloseImage(m_btnClose, LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   m_lblCaption.m_clrText = g_skinColors.qcolor[5];
   m_lnkPassword.m_clrText = m_lnkPassword.m_clrHover = g_skinColors.qcolor[10];
   update();
@@ -152,9 +147,7 @@ void CMsgBoxDlg::LoadSkin() {
 void CMsgBoxDlg::DrawDialog(QPainter* dc) {
   const int w = width();
   const int h = height();
-  DrawSkinStrip(dc, m_hForm, 490, 310, 55, 160, 10, 50);
-  dc->fillRect(QRect(QPoint(1, h - 55), QPoint(w - 2, h - 2)),
-               ColorFromRef(g_skinColors.qcolor[20]));
+  DrawDialogForm(*this, dc, m_hForm, true);
   DrawControls(dc);
 
   dc->setFont(NormalFont());
