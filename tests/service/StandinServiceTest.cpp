@@ -440,18 +440,30 @@ TEST_F(StandinServiceTest, QrSignInWithOneTimeToken) {
             0u);
 }
 
-TEST_F(StandinServiceTest, APeerThatDoesNotReadIsDropped) {
+// A small output bound and a small receive buffer on the peer's side, so that a peer that does
+// not read is dropped after a few hundred kilobytes, however slowly the machine runs.
+class StandinOutputBoundTest : public StandinServiceTest {
+ protected:
+  void SetUp() override {
+    m_options.maxPendingOutput = 16 << 10;
+    Start();
+  }
+};
+
+TEST_F(StandinOutputBoundTest, APeerThatDoesNotReadIsDropped) {
   // A hook client sends commands as fast as it can and never reads the answers. The service
   // keeps at most its output bound for it and then drops it; the test gives up after 256 MiB
-  // or 30 s.
+  // or 120 s.
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(fd, 0);
+  const int receiveBuffer = 4096;
+  ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer), 0);
   const sockaddr_in to = LoopbackAddress(Ports().phone);
   ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
   std::string block;
   while (block.size() < 65536)
     block += "session " + kAlice + "\n";  // answered "error not signed in"
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   std::size_t sent = 0;
   bool dropped = false;
   while (!dropped && sent < (std::size_t{256} << 20) &&
