@@ -259,11 +259,13 @@ void CQRcodeLoginThread::OnDatagram(const std::uint8_t* data, std::size_t length
       }
       m_codeId = packet->userId;
       m_codePrefix = packet->codePrefix;
-      Post(kQrCodeText,
-           BuildQrText(packet->code, m_server.address, m_server.port, QrChecksumSalt()));
+      // The code's lifetime starts before the window hears of it, so that nothing the window
+      // does with the code can come before its start.
       m_codeShown = true;
       m_shownAt = CConnectionClock::Current().NowMs();
       m_waitingForCode = false;
+      Post(kQrCodeText,
+           BuildQrText(packet->code, m_server.address, m_server.port, QrChecksumSalt()));
       break;
     }
     case CMDG_QR_SCANNED:
