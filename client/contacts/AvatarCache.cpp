@@ -61,17 +61,3 @@ void AvatarCache::Clear() {
   m_entries.clear();
   m_index.clear();
 }
-
-QImage AvatarCache::Grey(const QImage& picture) {
-  if (picture.isNull()) return {};
-  QImage grey = picture.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < grey.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
-    for (int x = 0; x < grey.width(); ++x) {
-      const QRgb pixel = line[x];
-      const int value = (3 * qRed(pixel) + 6 * qGreen(pixel) + qBlue(pixel)) / 10;
-      line[x] = qRgba(value, value, value, qAlpha(pixel));
-    }
-  }
-  return grey;
-}

@@ -2,7 +2,7 @@
 // The contacts' own pictures (avatar 10000), loaded when a row that shows one is drawn and
 // kept for the most recently drawn contacts only: at most Capacity() pictures, the least
 // recently used one leaves first. The grey form of an offline contact is computed when it is
-// drawn, not kept. The files lie in the user folder as avatar/avatar_<id> and
+// drawn (MakeBitmapGray), not kept. The files lie in the user folder as avatar/avatar_<id> and
 // avatar/avatar_<id>_big. UI thread.
 
 #include <QImage>
@@ -27,9 +27,6 @@ class AvatarCache {
   QImage Picture(std::int32_t id, bool reload = false);
   void Remove(std::int32_t id);
   void Clear();
-
-  // grey = (3 red + 6 green + blue) / 10 on every pixel, alpha kept.
-  static QImage Grey(const QImage& picture);
 
  private:
   using Entry = std::pair<std::int32_t, QImage>;

@@ -29,14 +29,15 @@ PresenceClass ClassOfPresence(std::int32_t state, std::int32_t phoneState) {
 }
 
 void SortContactsByPresence(std::vector<ContactInfo>& contacts) {
-  std::stable_sort(contacts.begin(), contacts.end(), [](const ContactInfo& a, const ContactInfo& b) {
-    return ClassOfContact(a) < ClassOfContact(b);
-  });
+  std::stable_sort(contacts.begin(), contacts.end(),
+                   [](const ContactInfo& a, const ContactInfo& b) {
+                     return ClassOfContact(a) < ClassOfContact(b);
+                   });
 }
 
 std::int32_t GetMemberLevel(std::span<const std::int32_t> administrators, std::int32_t id) {
   return std::find(administrators.begin(), administrators.end(), id) != administrators.end() ? 2
-                                                                                              : 3;
+                                                                                             : 3;
 }
 
 bool IsIdInList(std::int32_t id, const QString& list) {

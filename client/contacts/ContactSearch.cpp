@@ -69,8 +69,9 @@ void SearchContacts(const CContactStore& store, const QString& account, const QS
   }
   params.emplace_back(store.OwnRecord().m_nId);
   const QString sql =
-      QStringLiteral("SELECT id,%1,name,parent_id,domain_name FROM contact WHERE %2 and id<>? and "
-                     "type=2")
+      QStringLiteral(
+          "SELECT id,%1,name,parent_id,domain_name FROM contact WHERE %2 and id<>? and "
+          "type=2")
           .arg(column, where);
 
   CSqlite db;
@@ -137,8 +138,9 @@ void SearchContactsInDepartments(const std::vector<std::int32_t>& departmentIds,
   if (!OpenMain(db)) return;
   const std::vector<SqlValue> params(departmentIds.begin(), departmentIds.end());
   const QString sql =
-      QStringLiteral("SELECT id,%1,name,parent_id,domain_name FROM contact WHERE parent_id in (%2) "
-                     "and type=2")
+      QStringLiteral(
+          "SELECT id,%1,name,parent_id,domain_name FROM contact WHERE parent_id in (%2) "
+          "and type=2")
           .arg(AccountColumn(), SqlPlaceholders(static_cast<int>(departmentIds.size())));
   if (db.ExecuteQuery(sql, params) != 0) {
     LogQueryFailure(db);

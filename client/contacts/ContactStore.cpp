@@ -111,11 +111,8 @@ bool CContactStore::LoadOwnContact(std::int32_t ownId) {
 }
 
 bool CContactStore::Rebuild() {
-  // Presence carried over by id; an unknown presence (-1) is not carried.
-  std::unordered_map<std::int32_t, std::pair<std::int32_t, std::int32_t>> presence;
-  presence.reserve(m_records.size());
-  for (const ContactInfo& record : m_records)
-    presence[record.m_nId] = {record.m_nState, record.m_nPhoneState};
+  // Presence carried over by id from the latest reports; an unknown presence (-1) is not.
+  const auto& presence = m_reported;
 
   std::vector<ContactInfo> records;
   std::vector<ContactInfo> departments;
@@ -193,8 +190,9 @@ int CContactStore::OrderPosition(std::int32_t record) const {
     return OrderKey{static_cast<int>(ClassOfContact(m_records[r])), r};
   };
   const OrderKey wanted = key(record);
-  const auto found = std::lower_bound(m_order.begin(), m_order.end(), wanted,
-                                      [&](std::int32_t r, const OrderKey& k) { return key(r) < k; });
+  const auto found =
+      std::lower_bound(m_order.begin(), m_order.end(), wanted,
+                       [&](std::int32_t r, const OrderKey& k) { return key(r) < k; });
   if (found == m_order.end() || *found != record) return -1;
   return static_cast<int>(found - m_order.begin());
 }
@@ -248,6 +246,7 @@ void CContactStore::PutCached(const ContactInfo& info) {
 }
 
 bool CContactStore::ApplyPresence(std::int32_t id, std::int32_t state, std::int32_t phoneState) {
+  m_reported[id] = {state, phoneState};
   if (const auto found = m_index.find(id); found != m_index.end()) {
     const std::int32_t record = found->second;
     const int from = OrderPosition(record);
@@ -267,7 +266,24 @@ bool CContactStore::ApplyPresence(std::int32_t id, std::int32_t state, std::int3
   return false;
 }
 
+void CContactStore::ApplyPresenceList(const std::vector<PresenceValue>& presences) {
+  for (const PresenceValue& presence : presences) {
+    m_reported[presence.id] = {presence.state, presence.phoneState};
+    ContactInfo* record = nullptr;
+    if (const auto found = m_index.find(presence.id); found != m_index.end())
+      record = &m_records[found->second];
+    else if (const auto visitor = m_visitors.find(presence.id); visitor != m_visitors.end())
+      record = &visitor->second;
+    if (!record) continue;
+    record->m_nState = presence.state;
+    record->m_nPhoneState = presence.phoneState;
+  }
+  ReindexOrder();
+  ContactStoreCalls::Current().ContactListRebuilt();
+}
+
 void CContactStore::MarkAllOffline() {
+  m_reported.clear();
   for (ContactInfo& record : m_records) {
     record.m_nState = 0;
     record.m_nPhoneState = 0;

@@ -68,8 +68,15 @@ class CContactStore : public ContactDirectory {
   void PutCached(const ContactInfo& info);
 
   // A presence notice: the person's presence is stored and the row moves to its class.
-  // False when the id is not in the cache.
+  // False when the id is not in the cache (the presence is kept for the next rebuild).
   bool ApplyPresence(std::int32_t id, std::int32_t state, std::int32_t phoneState);
+  // Many presences at once (the presence list): stored, then the person list ordered once.
+  struct PresenceValue {
+    std::int32_t id;
+    std::int32_t state;
+    std::int32_t phoneState;
+  };
+  void ApplyPresenceList(const std::vector<PresenceValue>& presences);
   // Everybody offline (after the connection ended).
   void MarkAllOffline();
 
@@ -95,7 +102,6 @@ class CContactStore : public ContactDirectory {
   const std::vector<std::int32_t>& AvatarPreloadIds() const { return m_avatarPreload; }
   void ClearAvatarPreload() { m_avatarPreload.clear(); }
 
-
  private:
   void ReindexOrder();
   void InsertInOrder(std::int32_t record);
@@ -103,8 +109,8 @@ class CContactStore : public ContactDirectory {
   int OrderPosition(std::int32_t record) const;
 
   ContactInfo m_own;
-  std::vector<ContactInfo> m_records;               // persons in table order
-  std::vector<std::int32_t> m_order;                // person list: record indexes
+  std::vector<ContactInfo> m_records;                      // persons in table order
+  std::vector<std::int32_t> m_order;                       // person list: record indexes
   std::unordered_map<std::int32_t, std::int32_t> m_index;  // id -> record index
   std::vector<ContactInfo> m_departments;
   std::unordered_map<std::int32_t, std::int32_t> m_departmentIndex;
@@ -112,5 +118,8 @@ class CContactStore : public ContactDirectory {
   std::vector<MessageStampEntry> m_stamps;
   std::map<std::uint32_t, FriendGroupInfo> m_pendingFriendGroups;
   std::vector<std::int32_t> m_avatarPreload;
+  // The latest presence the server reported per id (state, phone state), also for ids the
+  // store does not hold yet: a rebuild takes it over.
+  std::unordered_map<std::int32_t, std::pair<std::int32_t, std::int32_t>> m_reported;
   int m_builtInAvatars = 0;
 };

@@ -13,5 +13,5 @@ struct FriendGroupInfo {
   std::int32_t orderId = 0;
   std::int32_t spare1 = 0;
   std::int32_t spare2 = 0;
-  QString name;
+  QString name{};
 };

@@ -40,6 +40,13 @@ bool DeleteGroupRow(CSqlite& db, std::uint32_t sid) {
 
 CFriendSync::CFriendSync(CContactStore& store) : m_store(store) {}
 
+const FriendGroupInfo* CFriendSync::FindPending(std::uint32_t sequence) const {
+  const auto found = m_store.PendingFriendGroups().find(sequence);
+  if (found != m_store.PendingFriendGroups().end()) return &found->second;
+  LogError(__FILE__, __LINE__, u"记录已经不存在了！！");
+  return nullptr;
+}
+
 CFriendSync::Outcome CFriendSync::OnGroupListed(std::unique_ptr<FriendGroupRecord> group) {
   Outcome outcome;
   CSqlite db;
@@ -57,8 +64,9 @@ CFriendSync::Outcome CFriendSync::OnGroupListed(std::unique_ptr<FriendGroupRecor
   db.Finalize();
   int rc = 0;
   if (localId >= 0) {
-    rc = db.Execute(QStringLiteral("update grouping set name=?,orderid=?,update_time=? where id=?;"),
-                    {group->name, group->orderId, group->updateTime, localId});
+    rc =
+        db.Execute(QStringLiteral("update grouping set name=?,orderid=?,update_time=? where id=?;"),
+                   {group->name, group->orderId, group->updateTime, localId});
   } else {
     const std::int64_t pcId = GetGroupingMaxPcId(UserFolders::MainDbPath()) + 1;
     rc = db.Execute(QStringLiteral("INSERT INTO grouping(sid,pc_id,name,orderid,update_time) "
@@ -78,21 +86,17 @@ CFriendSync::Outcome CFriendSync::OnGroupAdded(std::unique_ptr<PacketCopy> answe
   const std::uint16_t result = CopyU16At(*answer, 20);
   switch (result) {
     case 0: {
-      const auto pending = m_store.PendingFriendGroups().find(sequence);
-      if (pending == m_store.PendingFriendGroups().end()) {
-        LogError(__FILE__, __LINE__, u"记录已经不存在了！！");
-        break;
-      }
+      const FriendGroupInfo* pending = FindPending(sequence);
+      if (!pending) break;
       CSqlite db;
       if (!OpenMain(db)) break;
-      const std::int64_t pcId = pending->second.pcId != 0
-                                    ? pending->second.pcId
-                                    : GetGroupingMaxPcId(UserFolders::MainDbPath()) + 1;
+      const std::int64_t pcId =
+          pending->pcId != 0 ? pending->pcId : GetGroupingMaxPcId(UserFolders::MainDbPath()) + 1;
       outcome.applied =
           db.Execute(QStringLiteral("INSERT INTO grouping(sid,pc_id,name,orderid,update_time) "
                                     "VALUES(?,?,?,?,?);"),
-                     {groupId, pcId, pending->second.name, CopyU32(*answer, 24),
-                      CopyU32(*answer, 28)}) == 0;
+                     {groupId, pcId, pending->name, CopyU32(*answer, 24), CopyU32(*answer, 28)}) ==
+          0;
       break;
     }
     case 1:
@@ -112,17 +116,14 @@ CFriendSync::Outcome CFriendSync::OnGroupRenamed(std::unique_ptr<PacketCopy> ans
   const std::uint32_t sequence = CopyU32(*answer, 12);
   switch (CopyU16At(*answer, 16)) {
     case 0: {
-      const auto pending = m_store.PendingFriendGroups().find(sequence);
-      if (pending == m_store.PendingFriendGroups().end()) {
-        LogError(__FILE__, __LINE__, u"记录已经不存在了！！");
-        break;
-      }
+      const FriendGroupInfo* pending = FindPending(sequence);
+      if (!pending) break;
       CSqlite db;
       // The server confirmed: the row takes the server's time, not 0 (unconfirmed).
       outcome.applied =
           OpenMain(db) &&
           db.Execute(QStringLiteral("UPDATE grouping SET name=?,update_time=? where sid=?"),
-                     {pending->second.name, CopyU32(*answer, 20), pending->second.serverId}) == 0;
+                     {pending->name, CopyU32(*answer, 20), pending->serverId}) == 0;
       break;
     }
     case 2:
@@ -141,14 +142,11 @@ CFriendSync::Outcome CFriendSync::OnGroupRenamed(std::unique_ptr<PacketCopy> ans
 CFriendSync::Outcome CFriendSync::OnGroupDeleted(std::unique_ptr<PacketCopy> answer) {
   Outcome outcome;
   if (!answer) return outcome;
-  const auto pending = m_store.PendingFriendGroups().find(CopyU32(*answer, 12));
-  if (pending == m_store.PendingFriendGroups().end()) {
-    LogError(__FILE__, __LINE__, u"记录已经不存在了！！");
-    return outcome;
-  }
+  const FriendGroupInfo* pending = FindPending(CopyU32(*answer, 12));
+  if (!pending) return outcome;
   CSqlite db;
   outcome.applied =
-      OpenMain(db) && DeleteGroupRow(db, static_cast<std::uint32_t>(pending->second.serverId));
+      OpenMain(db) && DeleteGroupRow(db, static_cast<std::uint32_t>(pending->serverId));
   return outcome;
 }
 

@@ -24,9 +24,9 @@ class CFriendSync {
 
   // What the panes must do after an answer.
   struct Outcome {
-    bool applied = false;           // the tables changed
-    bool refreshFriends = false;    // rebuild the friends pane (and ask for presence)
-    std::int32_t removedOne = -1;   // one friend left: remove that contact's rows
+    bool applied = false;          // the tables changed
+    bool refreshFriends = false;   // rebuild the friends pane (and ask for presence)
+    std::int32_t removedOne = -1;  // one friend left: remove that contact's rows
   };
 
   // Sub-code 1: one group of the list (or a group deleted on the server).
@@ -44,5 +44,8 @@ class CFriendSync {
   Outcome OnGroupingSync(WPARAM subCode, LPARAM record);
 
  private:
+  // The pending operation of an answer's sequence number; logged when there is none.
+  const FriendGroupInfo* FindPending(std::uint32_t sequence) const;
+
   CContactStore& m_store;
 };

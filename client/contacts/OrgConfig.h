@@ -21,8 +21,8 @@ class COrgConfig {
     bool circleChanged = false;   // show (isCircle 1) or hide the colleague-circle tab
     bool productChanged = false;  // lay the main panel header out again
     bool goOffline = false;       // the organisation mode switched
-    bool askRestart = false;      // ask "由于管理员切换了组织模式…"; on yes ConfirmRestart
-    bool quit = false;            // the switch was announced before: quit now
+    bool askRestart = false;  // ask "由于管理员切换了组织模式…"; on yes ConfirmRestart
+    bool quit = false;        // the switch was announced before: quit now
   };
 
   // Reads row 1 of org_conf; the organisation type held is 2 whatever the table says.

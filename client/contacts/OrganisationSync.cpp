@@ -5,12 +5,13 @@
 #include <unordered_map>
 
 #include "AvatarCache.h"
+#include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactListFunctions.h"
 #include "ContactRequests.h"
 #include "ContactStore.h"
-#include "ConnectionValues.h"
 #include "Log.h"
+#include "SqlTransaction.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
 
@@ -26,7 +27,7 @@ void LogStatementFailure(const QString& sql, CSqlite& db) {
 const QString& InsertContactSql() {
   static const QString sql = QStringLiteral(
       "INSERT INTO contact (id,parent_id,type,account,name,nickname,avatar,sex,email,mobile,tel,"
-      "description,update_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?);");
+      "description,update_time,domain_name) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
   return sql;
 }
 
@@ -35,11 +36,19 @@ const QString& InsertContactSql() {
 const QString& UpdateContactSql(bool withStructure) {
   static const QString withParent = QStringLiteral(
       "UPDATE contact SET account=?,name=?,nickname=?,avatar=?,sex=?,email=?,mobile=?,tel=?,"
-      "description=?,update_time=?,parent_id=?,type=? WHERE id=?;");
+      "description=?,update_time=?,domain_name=?,parent_id=?,type=? WHERE id=?;");
   static const QString personOnly = QStringLiteral(
       "UPDATE contact SET account=?,name=?,nickname=?,avatar=?,sex=?,email=?,mobile=?,tel=?,"
-      "description=?,update_time=?,type=2 WHERE id=?;");
+      "description=?,update_time=?,domain_name=?,type=2 WHERE id=?;");
   return withStructure ? withParent : personOnly;
+}
+
+// The row's mail domain; rows of the contact list carry none, and a person's domain is the
+// part of the account after its last "@" (the local search filters by it).
+QString DomainOf(const ContactUpdateRecord& row) {
+  if (!row.strDomain.isEmpty()) return row.strDomain;
+  const qsizetype at = row.strAccount.lastIndexOf(QLatin1Char('@'));
+  return at < 0 ? QString() : row.strAccount.mid(at + 1);
 }
 
 bool CarriesStructure(const ContactUpdateRecord& row) {
@@ -120,7 +129,8 @@ bool COrganisationSync::WriteRows(const std::vector<ContactUpdateRecord>& rows) 
     stored[db.GetIntAt(0)] = db.GetIntAt(1) == kOwnPictureAvatar;
   db.Finalize();
 
-  if (db.Execute(QStringLiteral("BEGIN")) != 0) return false;
+  SqlTransaction transaction(db);
+  if (!transaction.IsOpen()) return false;
   const auto ownId = static_cast<std::int32_t>(OwnUserId.load());
   std::vector<std::int32_t> replacedPictures;
   for (const ContactUpdateRecord& row : rows) {
@@ -134,9 +144,9 @@ bool COrganisationSync::WriteRows(const std::vector<ContactUpdateRecord>& rows) 
     QString sql;
     if (found != stored.end()) {
       sql = UpdateContactSql(structure);
-      std::vector<SqlValue> params{row.strAccount, row.strFullName, row.strName, row.nAvatar,
-                                   row.nSex,       row.strEmail,    row.strMobile, row.strTel,
-                                   row.strDescription, row.nUpdateTime};
+      std::vector<SqlValue> params{row.strAccount,     row.strFullName, row.strName,   row.nAvatar,
+                                   row.nSex,           row.strEmail,    row.strMobile, row.strTel,
+                                   row.strDescription, row.nUpdateTime, DomainOf(row)};
       if (structure) {
         params.emplace_back(row.nParentId);
         params.emplace_back(row.nType);
@@ -147,22 +157,18 @@ bool COrganisationSync::WriteRows(const std::vector<ContactUpdateRecord>& rows) 
         replacedPictures.push_back(row.nId);
     } else {
       sql = InsertContactSql();
-      rc = db.Execute(sql, {row.nId, structure ? row.nParentId : 0, structure ? row.nType : 2,
-                            row.strAccount, row.strFullName, row.strName, row.nAvatar, row.nSex,
-                            row.strEmail, row.strMobile, row.strTel, row.strDescription,
-                            row.nUpdateTime});
+      rc = db.Execute(
+          sql, {row.nId, structure ? row.nParentId : 0, structure ? row.nType : 2, row.strAccount,
+                row.strFullName, row.strName, row.nAvatar, row.nSex, row.strEmail, row.strMobile,
+                row.strTel, row.strDescription, row.nUpdateTime, DomainOf(row)});
     }
     if (rc != 0) {
       LogStatementFailure(sql, db);
-      (void)db.Execute(QStringLiteral("ROLLBACK"));
-      return false;
+      return false;  // rolled back whole
     }
     stored[row.nId] = row.nAvatar == kOwnPictureAvatar;
   }
-  if (db.Execute(QStringLiteral("COMMIT")) != 0) {
-    (void)db.Execute(QStringLiteral("ROLLBACK"));
-    return false;
-  }
+  if (!transaction.Commit()) return false;
   db.Close();
   for (const std::int32_t id : replacedPictures)
     RemoveAvatarFiles(id);
@@ -213,14 +219,16 @@ void COrganisationSync::OnMultiDomainList(LPARAM count) {
     RequestPresenceList();
     m_skipOwnRowOnce = false;
   }
-  if (open && db.Execute(QStringLiteral("BEGIN")) == 0) {
+  if (open) {
+    SqlTransaction transaction(db);
     bool ok = db.Execute(QStringLiteral("Delete FROM multi_domain")) == 0 &&
               db.Execute(QStringLiteral("Delete FROM multi_domain_group")) == 0;
     if (count > 0) {
       for (const MultiDomainRecord& domain : m_stagedDomains) {
-        ok = ok && db.Execute(QStringLiteral("INSERT INTO multi_domain (g_id,domain_name,show_name) "
-                                             "VALUES(?,?,?)"),
-                              {domain.groupId, domain.first, domain.second}) == 0;
+        ok =
+            ok && db.Execute(QStringLiteral("INSERT INTO multi_domain (g_id,domain_name,show_name) "
+                                            "VALUES(?,?,?)"),
+                             {domain.groupId, domain.first, domain.second}) == 0;
       }
       for (const MultiDomainRecord& group : m_stagedDomainGroups) {
         ok = ok && db.Execute(QStringLiteral("INSERT INTO multi_domain_group "
@@ -228,8 +236,8 @@ void COrganisationSync::OnMultiDomainList(LPARAM count) {
                               {group.groupId, group.first, group.second}) == 0;
       }
     }
-    if (!ok) LogError(__FILE__, __LINE__, u"multi domain: %s\r\n", db.GetErrorMessage());
-    (void)db.Execute(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (!ok || !transaction.Commit())
+      LogError(__FILE__, __LINE__, u"multi domain: %s\r\n", db.GetErrorMessage());
   }
   m_stagedDomains.clear();
   m_stagedDomainGroups.clear();
@@ -242,8 +250,8 @@ void COrganisationSync::OnMultiDomainList(LPARAM count) {
 void COrganisationSync::OnNoMultiDomain() {
   CSqlite db;
   if (db.Open(UserFolders::MainDbPath()) != 0) return;
-  for (const QString& sql :
-       {QStringLiteral("Delete FROM multi_domain"), QStringLiteral("Delete FROM multi_domain_group")}) {
+  for (const QString& sql : {QStringLiteral("Delete FROM multi_domain"),
+                             QStringLiteral("Delete FROM multi_domain_group")}) {
     if (db.Execute(sql) != 0) LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
   }
 }

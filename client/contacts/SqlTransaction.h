@@ -5,7 +5,8 @@
 
 class SqlTransaction {
  public:
-  explicit SqlTransaction(CSqlite& db) : m_db(db), m_open(db.Execute(QStringLiteral("BEGIN")) == 0) {}
+  explicit SqlTransaction(CSqlite& db)
+      : m_db(db), m_open(db.Execute(QStringLiteral("BEGIN")) == 0) {}
   ~SqlTransaction() {
     if (m_open) (void)m_db.Execute(QStringLiteral("ROLLBACK"));
   }

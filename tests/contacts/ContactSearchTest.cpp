@@ -12,7 +12,10 @@ class ContactSearch : public ContactsFixture {
  protected:
   void SetUp() override {
     AddContact({.id = 6, .type = 1, .nickname = u"Company"_qs, .fullName = u"Company"_qs});
-    AddContact({.id = 7, .parentId = 6, .type = 1, .nickname = u"Sales"_qs,
+    AddContact({.id = 7,
+                .parentId = 6,
+                .type = 1,
+                .nickname = u"Sales"_qs,
                 .fullName = u"O'Brien dept"_qs});
     Person(1001, u"O'Brien me"_qs, u"me"_qs);
     Person(1002, u"O'Brien"_qs, u"obrien"_qs, 7);
@@ -24,15 +27,20 @@ class ContactSearch : public ContactsFixture {
     Person(1008, u"Outsider O'Brien"_qs, u"out"_qs, 0, u"other.example"_qs);
     Person(1009, u"O'Brien removed"_qs, u"gone"_qs);
     Exec(u"UPDATE contact SET type=0 WHERE id=1009"_qs);
-    Exec(u"UPDATE contact SET login_cname='ob',login_email='ob@mail.example',"
-         u"login_mobile='13800' WHERE id=1002"_qs);
+    Exec(
+        u"UPDATE contact SET login_cname='ob',login_email='ob@mail.example',"
+        u"login_mobile='13800' WHERE id=1002"_qs);
     ASSERT_TRUE(m_store.Rebuild());
     ASSERT_TRUE(m_store.LoadOwnContact(1001));
   }
   void Person(std::int32_t id, const QString& name, const QString& user, std::int32_t parent = 0,
               const QString& domain = u"demo.pelquardo"_qs) {
-    AddContact({.id = id, .parentId = parent, .account = user + u"@"_qs + domain,
-                .nickname = name, .domain = domain, .fullName = name});
+    AddContact({.id = id,
+                .parentId = parent,
+                .account = user + u"@"_qs + domain,
+                .nickname = name,
+                .domain = domain,
+                .fullName = name});
   }
   std::vector<std::int32_t> Ids(const QString& account, const QString& name) {
     std::vector<SearchResultRecord> results;
@@ -75,8 +83,9 @@ TEST_F(ContactSearch, TextsAreMatchedLiterally) {
 }
 
 TEST_F(ContactSearch, DomainFilterAndLabels) {
-  Exec(u"INSERT INTO multi_domain (g_id,domain_name,show_name) VALUES (1,'other.example','Other'),"
-       u"(1,'demo.pelquardo','Demo')"_qs);
+  Exec(
+      u"INSERT INTO multi_domain (g_id,domain_name,show_name) VALUES (1,'other.example','Other'),"
+      u"(1,'demo.pelquardo','Demo')"_qs);
   std::vector<SearchResultRecord> results;
   SearchContacts(m_store, {}, u"O'Brien"_qs, results);
   ASSERT_EQ(results.size(), 2u);

@@ -10,8 +10,8 @@ class ContactLookup : public ContactsFixture {
  protected:
   void SetUp() override {
     m_store.SetBuiltInAvatarCount(60);
-    AddContact({.id = 1001, .account = u"me@demo.pelquardo"_qs, .nickname = u"Me"_qs,
-                .domain = {}});
+    AddContact(
+        {.id = 1001, .account = u"me@demo.pelquardo"_qs, .nickname = u"Me"_qs, .domain = {}});
     AddPersons(1002, 2);
     AddContact({.id = 1010, .account = u"gone@demo.pelquardo"_qs, .nickname = u"Gone"_qs});
     Exec(u"UPDATE contact SET type=0 WHERE id=1010"_qs);
@@ -23,9 +23,10 @@ class ContactLookup : public ContactsFixture {
     AddContact({.id = 1023, .nickname = u"Last built-in"_qs, .avatar = 59});
     AddContact({.id = 7, .type = 1, .nickname = u"Sales"_qs});
     for (const auto& [id, type] : {std::pair{5001, 1}, {5002, 2}, {5003, 3}, {5004, 4}}) {
-      Exec(u"INSERT INTO visitor (id,type,remark,last_login_province,last_login_city,"
-           u"session_state,reply_state) VALUES (?,?,'vip','Zhejiang','Hangzhou',1,0)"_qs,
-           {id, type});
+      Exec(
+          u"INSERT INTO visitor (id,type,remark,last_login_province,last_login_city,"
+          u"session_state,reply_state) VALUES (?,?,'vip','Zhejiang','Hangzhou',1,0)"_qs,
+          {id, type});
     }
     ASSERT_TRUE(m_store.Rebuild());
     ASSERT_TRUE(m_store.LoadOwnContact(1001));
@@ -50,17 +51,29 @@ TEST_F(ContactLookup, SourceOrderAndFallbacks) {
   const LookupCase cases[] = {
       {"a person of the cache", 1002, false, {}, 1002, u"P1002"_qs, 0, false},
       {"unknown, cache only: the decimal id", 4242, false, {}, -1, u"4242"_qs, 0, false},
-      {"unknown, cache only: a preset name is replaced", 4242, false, u"Mine"_qs, -1, u"4242"_qs,
-       0, false},
+      {"unknown, cache only: a preset name is replaced", 4242, false, u"Mine"_qs, -1, u"4242"_qs, 0,
+       false},
       {"unknown anywhere, from the table: the preset name stays", 4242, true, u"Mine"_qs, -1,
        u"Mine"_qs, 0, false},
       {"unknown anywhere, from the table", 4242, true, {}, -1, u"4242"_qs, 0, false},
       {"a removed person is read from the table", 1010, true, {}, 1010, u"Gone"_qs, 0, false},
       {"a removed person is not in the cache", 1010, false, {}, -1, u"1010"_qs, 0, false},
-      {"a table row without a name gets the decimal id", 1011, true, {}, 1011, u"1011"_qs, 0,
+      {"a table row without a name gets the decimal id",
+       1011,
+       true,
+       {},
+       1011,
+       u"1011"_qs,
+       0,
        false},
       {"own picture kept", 1020, false, {}, 1020, u"Own picture"_qs, 10000, false},
-      {"an index at the picture count reads as 0", 1021, false, {}, 1021, u"At the count"_qs, 0,
+      {"an index at the picture count reads as 0",
+       1021,
+       false,
+       {},
+       1021,
+       u"At the count"_qs,
+       0,
        false},
       {"a negative index reads as 0", 1022, false, {}, 1022, u"Negative"_qs, 0, false},
       {"the last built-in index stays", 1023, false, {}, 1023, u"Last built-in"_qs, 59, false},
@@ -107,7 +120,7 @@ TEST_F(ContactLookup, OwnRecordAndItsAccount) {
   EXPECT_EQ(info.m_nId, 1001);
   EXPECT_EQ(info.m_strAccount, u"me@demo.pelquardo"_qs);
   EXPECT_EQ(info.m_strDomain, u"demo.pelquardo"_qs);  // from the account: the row has none
-  AccountIsMailAddress = false;                        // a numeric account from the route
+  AccountIsMailAddress = false;                       // a numeric account from the route
   ContactInfo numeric;
   m_store.GetContactInfo(1001, numeric, false);
   EXPECT_EQ(numeric.m_strAccount, u"alice"_qs);
@@ -144,7 +157,11 @@ TEST_F(ContactLookup, RebuildKeepsPresenceAndVisitorsAndDropsDeletedPersons) {
   m_store.GetContactInfo(5003, visitor, true);
   m_store.PutCached(visitor);
   Exec(u"DELETE FROM contact WHERE id=1020"_qs);
+  // A presence reported before the person reached the table is applied when it arrives.
+  EXPECT_FALSE(m_store.ApplyPresence(1030, 1, 0));
+  AddPersons(1030, 1);
   ASSERT_TRUE(m_store.Rebuild());
+  EXPECT_EQ(m_store.FindCached(1030)->m_nState, 1);
   EXPECT_EQ(m_store.FindCached(1002)->m_nState, 2);
   EXPECT_EQ(m_store.FindCached(1003)->m_nState, 0);  // unknown is not carried over
   EXPECT_EQ(m_store.FindCached(1020), nullptr);

@@ -25,7 +25,9 @@ struct PresenceMove {
 class RecordingStoreCalls : public ContactStoreCalls {
  public:
   void ContactListRebuilt() override { ++rebuilt; }
-  void PresenceChanged(std::int32_t id, int from, int to) override { moves.push_back({id, from, to}); }
+  void PresenceChanged(std::int32_t id, int from, int to) override {
+    moves.push_back({id, from, to});
+  }
   int rebuilt = 0;
   std::vector<PresenceMove> moves;
 };
@@ -35,12 +37,12 @@ struct ContactRow {
   std::int32_t id = 0;
   std::int32_t parentId = 0;
   std::int32_t type = 2;
-  QString account;
-  QString nickname;
+  QString account{};
+  QString nickname{};
   std::int32_t avatar = 0;
   QString domain = QStringLiteral("demo.pelquardo");
-  QString description;
-  QString fullName;
+  QString description{};
+  QString fullName{};
 };
 
 class ContactsFixture : public ::testing::Test {

@@ -8,9 +8,9 @@
 
 namespace {
 
-std::unique_ptr<PacketCopy> Answer(std::initializer_list<std::pair<std::size_t, std::uint32_t>> u32s,
-                                   std::size_t size, std::size_t u16At = 0,
-                                   std::uint16_t u16 = 0) {
+std::unique_ptr<PacketCopy> Answer(
+    std::initializer_list<std::pair<std::size_t, std::uint32_t>> u32s, std::size_t size,
+    std::size_t u16At = 0, std::uint16_t u16 = 0) {
   auto copy = std::make_unique<PacketCopy>();
   copy->bytes.assign(size, 0);
   for (const auto& [offset, value] : u32s) {
@@ -45,14 +45,15 @@ class FriendSync : public ContactsFixture {
 }  // namespace
 
 TEST_F(FriendSync, GroupListMatchesByServerIdAndDropsDeletedGroups) {
-  Exec(u"INSERT INTO grouping (id,sid,pc_id,name,orderid,update_time) VALUES "
-       u"(1,10,5,'Family',1,100),(2,11,6,'Work',2,100)"_qs);
+  Exec(
+      u"INSERT INTO grouping (id,sid,pc_id,name,orderid,update_time) VALUES "
+      u"(1,10,5,'Family',1,100),(2,11,6,'Work',2,100)"_qs);
   AddContact({.id = 1002, .nickname = u"Bob"_qs});
   Exec(u"UPDATE contact SET groupingsid=11 WHERE id=1002"_qs);
 
   EXPECT_TRUE(m_sync.OnGroupListed(Listed(10, u"Family's"_qs, 3, 200)).applied);  // renamed
-  EXPECT_TRUE(m_sync.OnGroupListed(Listed(12, u"Work"_qs, 4, 201)).applied);  // same name, new
-  EXPECT_TRUE(m_sync.OnGroupListed(Listed(11, {}, 0, 202, true)).applied);    // deleted
+  EXPECT_TRUE(m_sync.OnGroupListed(Listed(12, u"Work"_qs, 4, 201)).applied);      // same name, new
+  EXPECT_TRUE(m_sync.OnGroupListed(Listed(11, {}, 0, 202, true)).applied);        // deleted
 
   struct Row {
     std::uint32_t sid;
@@ -98,8 +99,7 @@ TEST_F(FriendSync, AnswersToGroupRequests) {
 
 TEST_F(FriendSync, FriendsAreUpdatedNotInsertedTwiceAndRemovedOnes) {
   Exec(u"INSERT INTO friend (id,friendid,domain,state,update_time) VALUES (1,1002,'',0,5)"_qs);
-  auto friends = std::make_unique<FriendSyncList>(
-      FriendSyncList{{1002, 10, 0}, {1003, 11, 0}});
+  auto friends = std::make_unique<FriendSyncList>(FriendSyncList{{1002, 10, 0}, {1003, 11, 0}});
   const CFriendSync::Outcome added = m_sync.OnFriends(std::move(friends));
   EXPECT_TRUE(added.applied);
   EXPECT_TRUE(added.refreshFriends);
@@ -122,19 +122,21 @@ TEST_F(FriendSync, FriendsAreUpdatedNotInsertedTwiceAndRemovedOnes) {
 }
 
 TEST_F(FriendSync, AFailingFriendRollsTheListBack) {
-  Exec(u"CREATE TRIGGER refuse BEFORE INSERT ON friend WHEN NEW.friendid=1004 "
-       u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
-  EXPECT_FALSE(m_sync.OnFriends(std::make_unique<FriendSyncList>(
-                                    FriendSyncList{{1003, 1, 0}, {1004, 1, 0}}))
-                   .applied);
+  Exec(
+      u"CREATE TRIGGER refuse BEFORE INSERT ON friend WHEN NEW.friendid=1004 "
+      u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+  EXPECT_FALSE(
+      m_sync.OnFriends(std::make_unique<FriendSyncList>(FriendSyncList{{1003, 1, 0}, {1004, 1, 0}}))
+          .applied);
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM friend"_qs), 0);
 }
 
 class OrganisationConfig : public ContactsFixture {
  protected:
   void SetUp() override {
-    Exec(u"INSERT INTO org_conf (product_type,org_type,priv_q,is_circle,update_time) "
-         u"VALUES (1,5,0,1,100)"_qs);
+    Exec(
+        u"INSERT INTO org_conf (product_type,org_type,priv_q,is_circle,update_time) "
+        u"VALUES (1,5,0,1,100)"_qs);
     m_config.Load();
   }
   static OrgConfigRecord Record(std::uint32_t product, std::uint32_t orgType, std::uint32_t circle,

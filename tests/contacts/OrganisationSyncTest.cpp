@@ -71,10 +71,10 @@ class OrganisationSync : public ContactsFixture {
 
 TEST_F(OrganisationSync, FullListWritesRowsAndKeepsDepartments) {
   AddContact({.id = 7, .type = 1, .nickname = u"Sales"_qs});
-  AddContact({.id = 1002, .parentId = 7, .account = u"u1002@demo.pelquardo"_qs,
-              .nickname = u"Old"_qs});
-  DeliverList({ListRow(1001, u"Me"_qs), ListRow(1002, u"Bob"_qs),
-               ListRow(1003, u"O'Brien 100%_x"_qs)});
+  AddContact(
+      {.id = 1002, .parentId = 7, .account = u"u1002@demo.pelquardo"_qs, .nickname = u"Old"_qs});
+  DeliverList(
+      {ListRow(1001, u"Me"_qs), ListRow(1002, u"Bob"_qs), ListRow(1003, u"O'Brien 100%_x"_qs)});
   ASSERT_TRUE(WaitForRebuild());
 
   struct Expected {
@@ -102,6 +102,8 @@ TEST_F(OrganisationSync, FullListWritesRowsAndKeepsDepartments) {
   EXPECT_EQ(m_store.FindCached(1002)->m_strName, u"Bob"_qs);
   EXPECT_EQ(m_store.DepartmentPath(m_store.FindCached(1002)->m_nParentId), u"Sales"_qs);
   EXPECT_EQ(m_sync.StagedRowCount(), 0u);
+  // The list carries no domain: it comes from the account, so that the search finds them.
+  EXPECT_EQ(QueryText(u"SELECT domain_name FROM contact WHERE id=1003"_qs), u"demo.pelquardo"_qs);
 }
 
 TEST_F(OrganisationSync, OwnRowIsSkippedOnceAfterAProfileSave) {
@@ -130,8 +132,9 @@ TEST_F(OrganisationSync, AChangedOwnPictureRemovesItsFiles) {
 // A row that fails rolls the whole packet back; the rows are kept and written with the next
 // answer, so nothing is half stored.
 TEST_F(OrganisationSync, AFailingRowRollsThePacketBackAndKeepsIt) {
-  Exec(u"CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.id=1003 "
-       u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+  Exec(
+      u"CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.id=1003 "
+      u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
   DeliverList({ListRow(1002, u"Bob"_qs), ListRow(1003, u"Carol"_qs)});
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003)"_qs), 0);
   EXPECT_EQ(m_sync.StagedRowCount(), 2u);
@@ -196,7 +199,8 @@ TEST_F(OrganisationSync, MailDomains) {
     return std::make_unique<MultiDomainRecord>(
         MultiDomainRecord{9, QString::fromLatin1(name), QStringLiteral("Demo")});
   };
-  Exec(u"INSERT INTO multi_domain (g_id,domain_name,show_name) VALUES (9,'demo.pelquardo','Old')"_qs);
+  Exec(
+      u"INSERT INTO multi_domain (g_id,domain_name,show_name) VALUES (9,'demo.pelquardo','Old')"_qs);
   // The same domains: both tables rewritten, a presence request, the store rebuilt.
   m_sync.OnDomainGroupRecord(domain("Demo group"));
   m_sync.OnDomainRecord(domain("demo.pelquardo"));
