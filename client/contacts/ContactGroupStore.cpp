@@ -130,6 +130,37 @@ int ClearChat(std::uint32_t chatId) {
   return static_cast<int>(bound.size());
 }
 
+std::uint32_t BindNewChat(std::int32_t groupId, std::int32_t creator, std::uint32_t now) {
+  std::set<std::uint32_t> taken;
+  {
+    CSqlite main;
+    if (main.Open(UserFolders::MainDbPath()) == 0 &&
+        main.ExecuteQuery(QStringLiteral("select chatid from recentgroup where createid=?"),
+                          {creator}) == 0) {
+      while (main.NextRow() == 0)
+        taken.insert(static_cast<std::uint32_t>(main.GetInt64At(0)));
+    }
+  }
+  CSqlite db;
+  if (!OpenUserDb(db)) return 0;
+  if (Query(db, QStringLiteral("select chatid from customgroup"))) {
+    while (db.NextRow() == 0)
+      taken.insert(static_cast<std::uint32_t>(db.GetInt64At(0)));
+  }
+  std::uint32_t chatId = now;
+  while (taken.count(chatId) != 0)
+    ++chatId;
+  if (db.Execute(QStringLiteral("update customgroup set chatid=?,update_time=0 where id=?"),
+                 {chatId, groupId}) != 0) {
+    LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
+    return 0;
+  }
+  db.Close();
+  ContactGroupRecord group;
+  if (GetById(groupId, group)) UpdateCustomGroups({group});
+  return chatId;
+}
+
 bool LoadAll(std::map<std::uint32_t, ContactGroupRecord>& groups) {
   CSqlite db;
   if (!OpenUserDb(db) ||

@@ -27,6 +27,11 @@ bool IsSameMemberList(const QString& a, const QString& b);
 // Unbinds the conversation from every group bound to it and reports the groups; the number of
 // groups unbound.
 int ClearChat(std::uint32_t chatId);
+// Binds a group to a new multi-person conversation of the signed-in user (creator) started
+// now: a conversation number that neither a stored conversation of the creator nor another
+// group holds (two groups bound in the same second get two conversations). The number, or 0
+// when the group could not be written.
+std::uint32_t BindNewChat(std::int32_t groupId, std::int32_t creator, std::uint32_t now);
 // Every group under its key; false when there is none.
 bool LoadAll(std::map<std::uint32_t, ContactGroupRecord>& groups);
 

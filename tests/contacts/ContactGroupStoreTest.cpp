@@ -77,3 +77,19 @@ TEST_F(ContactGroups, UnbindingAndLoadingByKey) {
   EXPECT_EQ(groups.at(70).chatid, 0u);
   EXPECT_EQ(groups.at(71).sid, 7u);
 }
+
+// Two groups bound to conversations in the same second get two conversations.
+TEST_F(ContactGroups, BoundConversationsAreNeverShared) {
+  const std::int32_t a = ContactGroupStore::Create(u"A"_qs, 1000);
+  const std::int32_t b = ContactGroupStore::Create(u"B"_qs, 1000);
+  Exec(
+      u"INSERT INTO recentgroup (createid,chatid,name,member,updatetime) "
+      u"VALUES (1001,5000,'','1002',0)"_qs);
+  SendQueue.Clear();
+  EXPECT_EQ(ContactGroupStore::BindNewChat(a, 1001, 5000), 5001u);  // 5000 is a conversation
+  EXPECT_EQ(ContactGroupStore::BindNewChat(b, 1001, 5000), 5002u);
+  EXPECT_EQ(SendQueue.Size(), 2u);
+  ContactGroupRecord group;
+  ASSERT_TRUE(ContactGroupStore::GetById(b, group));
+  EXPECT_EQ(group.chatid, 5002u);
+}
