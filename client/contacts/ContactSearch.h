@@ -1,8 +1,8 @@
 #pragma once
-// Local search of the organisation in the contact table: persons by name or account (under a
-// numeric account by the sign-in names), departments by name, and the persons of a set of
-// departments. The typed text is bound, and "_", "%" and "\" in it are matched literally.
-// UI thread.
+// Local search of the organisation: persons by full name or account (the store's persons, which
+// are the contact table's; under a numeric account the table's sign-in names), departments by
+// name, and the persons of a set of departments. Texts match as the table's LIKE would, with
+// "_", "%" and "\" literal (bound and escaped where the table is asked). UI thread.
 
 #include <QString>
 

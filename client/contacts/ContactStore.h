@@ -54,6 +54,8 @@ class CContactStore : public ContactDirectory {
   // inside each class).
   int PersonCount() const { return static_cast<int>(m_order.size()); }
   const ContactInfo& PersonAt(int row) const { return m_records[m_order[row]]; }
+  // The persons in the contact table's order (by id), each held once.
+  const std::vector<ContactInfo>& PersonsInTableOrder() const { return m_records; }
   // The row of a person in the person list, -1 when not a person of the list.
   int PersonRow(std::int32_t id) const;
   // The departments of the table, parents before children as stored.

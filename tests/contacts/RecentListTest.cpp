@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ContactStatements.h"
 #include "ContactsTestSupport.h"
 #include "ProfileIni.h"
 #include "RecentList.h"
@@ -115,4 +116,17 @@ TEST_F(RecentList, CapsAndTheMultiPersonTitle) {
       u"VALUES (1001,77,'','1002,1003,1002,9999',0)"_qs);
   // 1002 and 1003 once each, 9999 unknown, the signed-in user added.
   EXPECT_EQ(m_recent.MultiPersonTitle(1001, 77), u"Creator(3人)"_qs);
+}
+
+// Taking the friend-verification entry off the list hides it; the requests stay.
+TEST_F(RecentList, RemovingTheVerificationEntryKeepsTheRequests) {
+  InsertFriendRequest(1002, 10, 0, u"hello"_qs, 100);
+  ASSERT_TRUE(m_recent.RecordRecentMessage(5, 0, 0, 0, 100, u"request"_qs));
+  EXPECT_TRUE(m_recent.Remove({.m_nType = 5}));
+  EXPECT_TRUE(m_recent.Records().empty());
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::UserFolder() + u"/friend_request.db"_qs), 0);
+  ASSERT_EQ(db.ExecuteQuery(u"SELECT count(*) FROM friend_request"_qs), 0);
+  ASSERT_EQ(db.NextRow(), 0);
+  EXPECT_EQ(db.GetIntAt(0), 1);
 }
