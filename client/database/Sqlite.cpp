@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "Log.h"
 #include "TipMessage.h"
 #include "SqliteSettings.h"
+#include "StatementCache.h"
 
 namespace {
 
@@ -49,7 +51,12 @@ std::atomic<std::int64_t> g_lastTipTime{0};
 struct SharedDatabase {
   QString path;  // canonical; empty: none
   sqlite3* db = nullptr;
+  StatementCache statements;
+  // Path texts already known to name this file, so that a path is canonicalised once.
+  std::vector<QString> aliases;
 };
+
+constexpr std::size_t kMaxAliases = 8;
 
 std::recursive_mutex& SharedMutex() {
   static std::recursive_mutex mutex;
@@ -61,14 +68,26 @@ SharedDatabase (&SharedDatabases())[2] {
   return databases;
 }
 
-SharedDatabase* FindShared(const QString& canonical) {
+// The shared database that the path names. A path text met before is recognised without
+// touching the file system; any other is canonicalised and, when it names a shared file,
+// remembered.
+SharedDatabase* FindShared(const QString& path) {
   for (SharedDatabase& shared : SharedDatabases()) {
-    if (!shared.path.isEmpty() && shared.path == canonical) return &shared;
+    if (shared.path.isEmpty()) continue;
+    if (std::find(shared.aliases.begin(), shared.aliases.end(), path) != shared.aliases.end())
+      return &shared;
+  }
+  const QString canonical = CanonicalDatabasePath(path);
+  for (SharedDatabase& shared : SharedDatabases()) {
+    if (shared.path.isEmpty() || shared.path != canonical) continue;
+    if (shared.aliases.size() < kMaxAliases) shared.aliases.push_back(path);
+    return &shared;
   }
   return nullptr;
 }
 
 void CloseShared(SharedDatabase& shared) {
+  shared.statements.Clear();
   if (shared.db) sqlite3_close_v2(shared.db);
   shared.db = nullptr;
 }
@@ -147,6 +166,8 @@ void CSqlite::SetSharedDatabasePaths(const QString& mainDb, const QString& msgbo
     if (shared.path == paths[i]) continue;
     CloseShared(shared);
     shared.path = paths[i];
+    shared.aliases.clear();
+    if (!paths[i].isEmpty()) shared.aliases.push_back(paths[i]);
   }
 }
 
@@ -171,13 +192,14 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
   if (m_db) Close();
 
   std::unique_lock lock(SharedMutex());
-  SharedDatabase* shared = useShared ? FindShared(CanonicalDatabasePath(path)) : nullptr;
+  SharedDatabase* shared = useShared ? FindShared(path) : nullptr;
   if (!shared) {
     lock.unlock();
   } else if (shared->db) {
     m_db = shared->db;
     m_shared = true;
     m_sharedLock = std::move(lock);
+    m_cache = &shared->statements;
     return 0;
   }
 
@@ -190,6 +212,10 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
       shared->db = m_db;
       m_shared = true;
       m_sharedLock = std::move(lock);
+      m_cache = &shared->statements;
+    } else {
+      m_ownStatements = std::make_unique<StatementCache>();
+      m_cache = m_ownStatements.get();
     }
   }
   return rc;
@@ -262,6 +288,8 @@ int CSqlite::OpenKeyedAndProbe(const QString& path) {
 }
 
 void CSqlite::CloseHandle() {
+  m_cache = nullptr;
+  m_ownStatements.reset();  // finalizes the connection's statements before it closes
   if (m_db && !m_shared) sqlite3_close_v2(m_db);
   m_db = nullptr;
   m_shared = false;
@@ -297,13 +325,17 @@ int CSqlite::Prepare(const QString& sql, const std::vector<SqlValue>& params,
   if (SqliteSettings::SqlOpenTimeLog() != 0) {
     m_statementLog.push_back(QString::fromLatin1(logPrefix) + sql + QStringLiteral("\r\n"));
   }
-  int rc =
-      sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt, nullptr);
+  m_stmt = m_cache ? m_cache->Take(sql) : nullptr;
+  int rc = SQLITE_OK;
+  if (!m_stmt) {
+    rc = sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt,
+                              nullptr);
+    if (rc == SQLITE_OK && m_stmt && m_cache) m_cache->Keep(sql, m_stmt);
+  }
   if (rc == SQLITE_OK && !m_stmt) rc = SQLITE_MISUSE;  // no statement in the text
   if (rc == SQLITE_OK) rc = BindAll(m_stmt, params);
   if (rc != SQLITE_OK) {
-    sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
+    ReleaseStatement();
     LogError(kLogSource, __LINE__, u"%s\r\n%s\r\n", sql,
              rc == SQLITE_RANGE ? QStringLiteral("parameter count") : GetErrorMessage());
   }
@@ -320,13 +352,8 @@ int CSqlite::Execute(const QString& sql, const std::vector<SqlValue>& params) {
     int rc = Prepare(sql, params, "Execute:");
     if (rc == SQLITE_OK) {
       rc = sqlite3_step(m_stmt);
-      if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-        rc = sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        return rc;
-      }
-      sqlite3_finalize(m_stmt);
-      m_stmt = nullptr;
+      if (rc == SQLITE_ROW || rc == SQLITE_DONE) return ReleaseStatement();
+      ReleaseStatement();
       LogError(kLogSource, __LINE__, u"%s\r\n%s\r\n", sql, GetErrorMessage());
     }
     if (CheckDiskFull()) ReportDiskFull(QStringLiteral("磁盘空间不足，数据库执行失败！"));
@@ -353,8 +380,14 @@ int CSqlite::NextRow() {
 }
 
 void CSqlite::Finalize() {
-  if (m_stmt) sqlite3_finalize(m_stmt);
+  ReleaseStatement();
+}
+
+int CSqlite::ReleaseStatement() {
+  int rc = SQLITE_OK;
+  if (m_stmt && !(m_cache && m_cache->Release(m_stmt, rc))) rc = sqlite3_finalize(m_stmt);
   m_stmt = nullptr;
+  return rc;
 }
 
 int CSqlite::GetColumnIndex(QStringView name) const {

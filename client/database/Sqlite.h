@@ -20,11 +20,16 @@
 // database file is created with mode 0600 (its journals take the same mode). Code that copies
 // or moves database files goes through the engine (backup interface) or takes the journals
 // along.
+//
+// Each connection keeps its last prepared statements for reuse by their text
+// (StatementCache.h), and a path text that named a shared file once is recognised again
+// without canonicalising it.
 
 #include <QString>
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +37,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class StatementCache;
 
 class CSqlite {
  public:
@@ -92,6 +98,9 @@ class CSqlite {
   int OpenPath(const QString& path, bool useShared);
   void CloseHandle();
   int Prepare(const QString& sql, const std::vector<SqlValue>& params, const char* logPrefix);
+  // Gives the current statement back to the connection's cache (reset) or finalizes it; the
+  // engine's result of the last step.
+  int ReleaseStatement();
   void ReportDiskFull(const QString& tip);
   void WriteUsageLog();
 
@@ -101,6 +110,9 @@ class CSqlite {
   bool m_diskFull = false;
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_stmt = nullptr;
+  // The prepared statements of the connection: the shared handle's, or this object's own.
+  StatementCache* m_cache = nullptr;
+  std::unique_ptr<StatementCache> m_ownStatements;
   std::int64_t m_openTime = 0;
   std::vector<QString> m_statementLog;
 };

@@ -112,3 +112,44 @@ TEST_F(SharedHandleTest, CloseSharedHandlesLetsTheNextOpenReopen) {
 }
 
 }  // namespace
+
+// Statements are kept for reuse per connection: one in use is never handed out twice (a query
+// of the same text opened inside another one's loop reads its own rows), a kept statement
+// sees a changed table, and more texts than the cache holds still run.
+TEST_F(SharedHandleTest, ReusedStatementsStayIndependentAndCurrent) {
+  CSqlite setup;
+  ASSERT_EQ(setup.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(setup.Execute(QStringLiteral("CREATE TABLE reuse (n INTEGER)")), 0);
+  for (int n = 1; n <= 3; ++n)
+    ASSERT_EQ(setup.Execute(QStringLiteral("INSERT INTO reuse (n) VALUES (?)"), {n}), 0);
+  setup.Close();
+
+  const QString query = QStringLiteral("SELECT * FROM reuse WHERE n>=? ORDER BY n");
+  CSqlite outer;
+  ASSERT_EQ(outer.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(outer.ExecuteQuery(query, {1}), 0);
+  std::vector<std::pair<int, int>> pairs;
+  while (outer.NextRow() == 0) {
+    CSqlite inner;  // the same shared handle, the same text
+    ASSERT_EQ(inner.Open(UserFolders::MainDbPath()), 0);
+    ASSERT_EQ(inner.ExecuteQuery(query, {outer.GetIntAt(0)}), 0);
+    while (inner.NextRow() == 0)
+      pairs.emplace_back(outer.GetIntAt(0), inner.GetIntAt(0));
+  }
+  outer.Close();
+  EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 3}}));
+
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(db.Execute(QStringLiteral("ALTER TABLE reuse ADD COLUMN m INTEGER DEFAULT 7")), 0);
+  ASSERT_EQ(db.ExecuteQuery(query, {3}), 0);
+  ASSERT_EQ(db.NextRow(), 0);
+  EXPECT_EQ(db.GetInt(QStringLiteral("m")), 7);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(db.ExecuteQuery(QStringLiteral("SELECT n + %1 FROM reuse WHERE n=?").arg(i), {1}), 0);
+    ASSERT_EQ(db.NextRow(), 0);
+    EXPECT_EQ(db.GetIntAt(0), 1 + i);
+  }
+  // A kept statement's earlier values are not bound again.
+  EXPECT_NE(db.Execute(QStringLiteral("INSERT INTO reuse (n) VALUES (?)")), 0);
+}

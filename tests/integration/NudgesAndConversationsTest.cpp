@@ -213,7 +213,7 @@ TEST_F(NudgesAndConversations, OwnPicturesComeFromTheAvatarServer) {
   ASSERT_TRUE(bob.Receive(CMDG_PRESENCE_LIST));
 
   m_main->window().AcceptRecord(kMsgContactRows);
-  m_main->window().AcceptRecord(kMsgContactUpdate);
+  m_main->window().AcceptRecord(kMsgOrganisationRows);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RequestContactList(0);

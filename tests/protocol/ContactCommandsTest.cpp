@@ -79,7 +79,7 @@ class ContactCommands : public ::testing::Test {
     SendQueue.Clear();
     OwnUserId = 1001;
     window().AcceptRecord(kMsgContactRows);
-    window().AcceptRecord(kMsgContactUpdate);
+    window().AcceptRecord(kMsgOrganisationRows);
     window().AcceptRecord(kMsgPresenceList);
     window().AcceptRecord(kMsgPresenceChanged);
     window().AcceptRecord(kMsgDomainRecord);
@@ -220,15 +220,17 @@ TEST_F(ContactCommands, ContactListPostsAllRowsOrNothing) {
   EXPECT_TRUE(window().Messages().empty());
 }
 
-TEST_F(ContactCommands, OrganisationRowsPostOneUpdateEach) {
+TEST_F(ContactCommands, OrganisationRowsArriveAsOneBatch) {
   Bytes rows = U32s({2});
   Append(rows, ContactRow(3, "", "Platform", std::make_pair(2u, 1u)));
   Append(rows, ContactRow(1003, "carol@x", "carol", std::make_pair(3u, 2u)));
   Run(Message(CMDG_ORGANISATION_ROWS, rows));
-  ASSERT_EQ(window().Count(kMsgContactUpdate), 2u);
-  const auto messages = window().Messages();
-  const auto& department = std::any_cast<const ContactUpdateRecord&>(messages[0].payload);
-  const auto& person = std::any_cast<const ContactUpdateRecord&>(messages[1].payload);
+  ASSERT_EQ(window().Count(kMsgOrganisationRows), 1u);
+  const auto batch =
+      std::any_cast<ContactUpdateRows>(window().Find(kMsgOrganisationRows)->payload);
+  ASSERT_EQ(batch.size(), 2u);
+  const ContactUpdateRecord& department = batch[0];
+  const ContactUpdateRecord& person = batch[1];
   EXPECT_EQ(department.nId, 3);
   EXPECT_EQ(department.nParentId, 2);
   EXPECT_EQ(department.nType, 1);

@@ -46,16 +46,21 @@ class FriendLists : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(FriendLists, GroupListSkipsDeletedGroupsAndReadsNamesToTheirZero) {
+TEST_F(FriendLists, GroupListMarksDeletedGroupsAndReadsNamesToTheirZero) {
   const auto posted =
       Run(Message(CMDG_FRIEND_GROUPS,
                   Cat({U32s({3, 5}), U16s({1}), U32s({100}),                    // deleted, 10 bytes
                        U32s({6}), U16s({0}), U32s({101, 2}), Text("家人", 7),   // live
                        U32s({7}), U16s({9}), U32s({102}),                       // unknown kind
                        U32s({8}), U16s({0}), U32s({103, 3}), Text("x", 1)})));  // no zero byte
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].wParam, kFriendGroupListed);
-  const auto group = std::any_cast<FriendGroupRecord>(posted[0].payload);
+  ASSERT_EQ(posted.size(), 2u);
+  const auto deleted = std::any_cast<FriendGroupRecord>(posted[0].payload);
+  EXPECT_EQ(deleted.groupId, 5u);
+  EXPECT_EQ(deleted.reserved, kFriendGroupDeletedFlag);
+  EXPECT_EQ(deleted.updateTime, 100u);
+  EXPECT_EQ(posted[1].wParam, kFriendGroupListed);
+  const auto group = std::any_cast<FriendGroupRecord>(posted[1].payload);
+  EXPECT_EQ(group.reserved, 0u);
   EXPECT_EQ(group.groupId, 6u);
   EXPECT_EQ(group.updateTime, 101u);
   EXPECT_EQ(group.orderId, 2u);

@@ -92,10 +92,7 @@ void OnContactList(const InboundPacket& message, int /*origin*/) {
 void OnOrganisationRows(const InboundPacket& message, int /*origin*/) {
   std::unique_ptr<ContactUpdateRows> rows = ReadContactRows(message, true);
   if (!rows) return;
-  for (ContactUpdateRecord& row : *rows) {
-    PostToWindow(GetMainWindowHandle(), kMsgContactUpdate, 0,
-                 std::make_unique<ContactUpdateRecord>(std::move(row)));
-  }
+  PostToWindow(GetMainWindowHandle(), kMsgOrganisationRows, 0, std::move(rows));
 }
 
 void OnContactIds(const InboundPacket& message, int /*origin*/) {

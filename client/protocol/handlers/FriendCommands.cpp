@@ -82,7 +82,12 @@ void OnFriendGroupList(const InboundPacket& message, int /*origin*/) {
     ReadU32(record->groupId, remaining, cursor);
     ReadU16(kind, remaining, cursor);
     ReadU32(record->updateTime, remaining, cursor);
-    if (kind == 1) continue;  // a deleted group
+    if (kind == 1) {  // a deleted group: its row goes (no order, no name follow)
+      record->reserved = kFriendGroupDeletedFlag;
+      PostToWindow(GetMainWindowHandle(), kMsgFriendGroupListed, kFriendGroupListed,
+                   std::move(record));
+      continue;
+    }
     if (kind != 0) {
       LogError(__FILE__, __LINE__, u"数据错误\r\n");
       continue;

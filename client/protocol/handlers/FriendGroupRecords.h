@@ -16,7 +16,9 @@ struct FriendGroupChange {
   std::uint32_t orderId = 0;
 };
 
-// Sub-code 1: one friend group of the list answer 177.
+// Sub-code 1: one friend group of the list answer 177; reserved is kFriendGroupDeletedFlag for
+// a group deleted on the server (its order and name are not sent).
+inline constexpr std::uint32_t kFriendGroupDeletedFlag = 1;
 struct FriendGroupRecord {
   std::uint32_t groupId = 0;
   std::uint32_t reserved = 0;
@@ -36,6 +38,8 @@ using FriendSyncList = std::vector<FriendSyncEntry>;
 
 // Sub-codes of message 3133.
 inline constexpr WPARAM kFriendGroupListed = 1;
+inline constexpr WPARAM kFriendGroupAdded = 2;    // a 32-byte copy of answer 179
+inline constexpr WPARAM kFriendGroupRenamed = 3;  // a 24-byte copy of answer 181
 inline constexpr WPARAM kFriendGroupDeleted = 4;
 inline constexpr WPARAM kFriendsCurrent = 7;
 inline constexpr WPARAM kFriendsRemoved = 8;

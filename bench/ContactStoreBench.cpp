@@ -1,0 +1,259 @@
+// The contact store with a generated organisation of 5,000, 20,000 and 50,000 people (one
+// department per 50), each figure printed beside a plain reference measured in the same run:
+//
+// - the full contact list and the organisation rows written to the (encrypted) contact table
+//   and the store rebuilt from it, against one pass of inserts and one read of the same rows
+//   with plain SQLite in one transaction (aim: under 300 ms at 50,000);
+// - a local search per key (SearchContacts), against a plain substring scan of the store's
+//   names (aim: under 20 ms);
+// - a presence change (ApplyPresence moves the person's row), against a hash look-up and an
+//   assignment (aim: under 1 ms);
+// - the heap the store holds after a rebuild, against the bytes of the rows' texts (aim:
+//   under 60 MB).
+//
+// Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+// The program exits 1 when a figure at 50,000 people is over its aim.
+
+#include <malloc.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "AppPaths.h"
+#include "ConnectionValues.h"
+#include "ContactSearch.h"
+#include "ContactStore.h"
+#include "OrganisationSync.h"
+#include "SchemaUpgrade.h"
+#include "SessionPaths.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
+
+namespace {
+
+constexpr int kPeoplePerDepartment = 50;
+constexpr std::int32_t kFirstPerson = 100000;
+
+const char* const kSurnames[] = {"Zhang", "Wang", "Li",  "Zhao", "Chen", "Yang", "Huang", "Zhou",
+                                 "Wu",    "Xu",   "Sun", "Ma",   "Hu",   "Guo",  "He",    "Lin"};
+
+double Ms(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+std::size_t HeapInUse() {
+  return mallinfo2().uordblks;
+}
+
+// The organisation rows (departments first) and the contact-list rows of n people.
+struct Organisation {
+  std::vector<ContactUpdateRecord> tree;
+  std::vector<ContactUpdateRecord> list;
+};
+
+Organisation Generate(int people) {
+  Organisation org;
+  const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
+  for (int d = 1; d <= departments; ++d) {
+    ContactUpdateRecord row;
+    row.nId = d;
+    row.nParentId = d <= 10 ? 0 : 1 + (d % 10);
+    row.nType = 1;
+    row.strName = QStringLiteral("Department %1").arg(d);
+    row.strFullName = row.strName;
+    org.tree.push_back(row);
+  }
+  std::mt19937 random(7);
+  for (int i = 0; i < people; ++i) {
+    ContactUpdateRecord row;
+    row.nId = kFirstPerson + i;
+    const QString surname = QString::fromLatin1(kSurnames[random() % std::size(kSurnames)]);
+    row.strAccount = QStringLiteral("user%1@org.example").arg(row.nId);
+    row.strName = QStringLiteral("%1 %2").arg(surname).arg(i);
+    row.strFullName = QStringLiteral("%1 Full %2").arg(surname).arg(i);
+    row.strDescription = i % 4 == 0 ? QStringLiteral("Working from home today") : QString();
+    row.strEmail = row.strAccount;
+    row.strMobile = QStringLiteral("1380%1").arg(row.nId);
+    row.nAvatar = static_cast<std::int32_t>(random() % 60);
+    row.nUpdateTime = 1700000000;
+    org.list.push_back(row);
+    ContactUpdateRecord placed = row;
+    placed.nParentId = 1 + i / kPeoplePerDepartment;
+    placed.nType = 2;
+    org.tree.push_back(placed);
+  }
+  return org;
+}
+
+// The same rows into plain SQLite (no key, one prepared statement, one transaction) and read
+// back: the floor of what storing the list can cost.
+double PlainSqliteReference(const QString& folder, const Organisation& org) {
+  QElapsedTimer timer;
+  timer.start();
+  sqlite3* db = nullptr;
+  sqlite3_open16(QString(folder + QStringLiteral("/plain.db")).utf16(), &db);
+  sqlite3_exec(db,
+               "PRAGMA synchronous=OFF; CREATE TABLE contact (id INTEGER PRIMARY KEY, "
+               "parent_id INTEGER, type INTEGER, account TEXT, name TEXT, nickname TEXT, "
+               "avatar INTEGER, email TEXT, mobile TEXT, description TEXT); BEGIN;",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO contact VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+  for (const ContactUpdateRecord& row : org.tree) {
+    sqlite3_bind_int(insert, 1, row.nId);
+    sqlite3_bind_int(insert, 2, row.nParentId);
+    sqlite3_bind_int(insert, 3, row.nType);
+    const QString* texts[] = {&row.strAccount, &row.strFullName, &row.strName};
+    for (int t = 0; t < 3; ++t)
+      sqlite3_bind_text16(insert, 4 + t, texts[t]->utf16(), static_cast<int>(texts[t]->size() * 2),
+                          SQLITE_STATIC);
+    sqlite3_bind_int(insert, 7, row.nAvatar);
+    sqlite3_bind_text16(insert, 8, row.strEmail.utf16(), static_cast<int>(row.strEmail.size() * 2),
+                        SQLITE_STATIC);
+    sqlite3_bind_text16(insert, 9, row.strMobile.utf16(),
+                        static_cast<int>(row.strMobile.size() * 2), SQLITE_STATIC);
+    sqlite3_bind_text16(insert, 10, row.strDescription.utf16(),
+                        static_cast<int>(row.strDescription.size() * 2), SQLITE_STATIC);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM contact", -1, &select, nullptr);
+  std::size_t bytes = 0;
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    for (int c = 3; c < 10; ++c)
+      bytes += static_cast<std::size_t>(sqlite3_column_bytes16(select, c));
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return bytes > 0 ? Ms(timer) : -1;
+}
+
+struct Figures {
+  int people = 0;
+  double store = 0, storeRef = 0;
+  double search = 0, searchRef = 0;
+  double presenceUs = 0, presenceRefUs = 0;
+  double storeMb = 0, textMb = 0;
+};
+
+Figures Measure(int people) {
+  Figures figures;
+  figures.people = people;
+  QTemporaryDir data;
+  AppPaths::SetDataFolder(data.path());
+  SessionPaths::SetAccount(QStringLiteral("user%1@org.example").arg(kFirstPerson));
+  if (!UserFolders::Setup() ||
+      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()))
+    std::fprintf(stderr, "the account folder could not be laid out\n");
+  OwnUserId = kFirstPerson;
+  {
+    CSqlite warm;  // the key is derived at the sign-in's first open, not here
+    (void)warm.Open(UserFolders::MainDbPath());
+  }
+  const Organisation org = Generate(people);
+  figures.storeRef = PlainSqliteReference(data.path(), org);
+
+  const std::size_t heapBefore = HeapInUse();
+  auto store = std::make_unique<CContactStore>();
+  store->SetBuiltInAvatarCount(60);
+  {
+    COrganisationSync sync(*store);
+    QElapsedTimer timer;
+    timer.start();
+    sync.OnContactRows(std::make_unique<ContactUpdateRows>(org.list));
+    sync.OnFullContactList(0, static_cast<LPARAM>(org.list.size()));
+    sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(org.tree));
+    while (sync.RebuildPending())
+      QCoreApplication::processEvents();
+    figures.store = Ms(timer);
+  }
+  figures.storeMb = static_cast<double>(HeapInUse() - heapBefore) / 1e6;
+  std::size_t textBytes = 0;
+  for (const ContactUpdateRecord& row : org.list) {
+    for (const QString* text : {&row.strAccount, &row.strName, &row.strFullName,
+                                &row.strDescription, &row.strEmail, &row.strMobile})
+      textBytes += static_cast<std::size_t>(text->size()) * 2;
+  }
+  figures.textMb = static_cast<double>(textBytes) / 1e6;
+
+  const QString keys[] = {QStringLiteral("Zhang"), QStringLiteral("Full 123"),
+                          QStringLiteral("nobody"), QStringLiteral("_"), QStringLiteral("4")};
+  QElapsedTimer timer;
+  timer.start();
+  std::size_t found = 0;
+  for (const QString& key : keys) {
+    std::vector<SearchResultRecord> results;
+    SearchContacts(*store, {}, key, results);
+    found += results.size();
+  }
+  figures.search = Ms(timer) / std::size(keys);
+  timer.restart();
+  std::size_t plainFound = 0;
+  for (const QString& key : keys) {
+    for (int row = 0; row < store->PersonCount(); ++row)
+      plainFound += store->PersonAt(row).m_strRealName.contains(key, Qt::CaseInsensitive) ? 1 : 0;
+  }
+  figures.searchRef = Ms(timer) / std::size(keys);
+  if (found == 0 || plainFound == 0) std::fprintf(stderr, "the searches found nothing\n");
+
+  constexpr int kChanges = 2000;
+  std::mt19937 random(11);
+  std::vector<std::int32_t> ids(kChanges);
+  for (std::int32_t& id : ids)
+    id = kFirstPerson + static_cast<std::int32_t>(random() % static_cast<unsigned>(people));
+  timer.restart();
+  for (int i = 0; i < kChanges; ++i)
+    store->ApplyPresence(ids[i], static_cast<std::int32_t>(i % 3), 0);
+  figures.presenceUs = Ms(timer) * 1000.0 / kChanges;
+  std::unordered_map<std::int32_t, std::int32_t> plain;
+  for (int row = 0; row < store->PersonCount(); ++row)
+    plain[store->PersonAt(row).m_nId] = 0;
+  timer.restart();
+  for (int i = 0; i < kChanges; ++i)
+    plain[ids[i]] = i % 3;
+  figures.presenceRefUs = Ms(timer) * 1000.0 / kChanges;
+
+  store.reset();
+  CSqlite::CloseSharedHandles();
+  CSqlite::SetSharedDatabasePaths({}, {});
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  std::vector<Figures> all;
+  for (const int people : {5000, 20000, 50000})
+    all.push_back(Measure(people));
+  std::printf("%8s | %-24s | %-24s | %-24s | %-22s\n", "people", "store+rebuild ms (plain)",
+              "search ms/key (plain)", "presence us (plain)", "store MB (texts)");
+  for (const Figures& f : all) {
+    std::printf("%8d | %10.1f (%10.1f) | %10.2f (%10.2f) | %10.2f (%10.3f) | %8.1f (%8.1f)\n",
+                f.people, f.store, f.storeRef, f.search, f.searchRef, f.presenceUs, f.presenceRefUs,
+                f.storeMb, f.textMb);
+  }
+  const Figures& first = all.front();
+  const Figures& last = all.back();
+  const double scale = static_cast<double>(last.people) / first.people;
+  std::printf(
+      "growth 5,000 -> 50,000 (x%.0f people): store x%.1f, search x%.1f, presence x%.1f, "
+      "memory x%.1f\n",
+      scale, last.store / first.store, last.search / first.search,
+      last.presenceUs / first.presenceUs, last.storeMb / first.storeMb);
+  const bool within =
+      last.store < 300 && last.search < 20 && last.presenceUs < 1000 && last.storeMb < 60;
+  std::printf("aims at 50,000 (300 ms, 20 ms, 1 ms, 60 MB): %s\n", within ? "met" : "OVER");
+  return within ? 0 : 1;
+}

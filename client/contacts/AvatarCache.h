@@ -1,0 +1,36 @@
+#pragma once
+// The contacts' own pictures (avatar 10000), loaded when a row that shows one is drawn and
+// kept for the most recently drawn contacts only: at most Capacity() pictures, the least
+// recently used one leaves first. The grey form of an offline contact is computed when it is
+// drawn (MakeBitmapGray), not kept. The files lie in the user folder as avatar/avatar_<id> and
+// avatar/avatar_<id>_big. UI thread.
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+class AvatarCache {
+ public:
+  static AvatarCache& Instance();
+
+  void SetCapacity(std::size_t capacity);
+  std::size_t Capacity() const { return m_capacity; }
+  std::size_t Size() const { return m_entries.size(); }
+  bool Contains(std::int32_t id) const { return m_index.count(id) != 0; }
+
+  // The contact's picture: the kept one, else loaded from the small file or, failing that,
+  // the big one. With reload the files are read again; when neither loads the kept picture
+  // stays. A null image when there is none.
+  QImage Picture(std::int32_t id, bool reload = false);
+  void Remove(std::int32_t id);
+  void Clear();
+
+ private:
+  using Entry = std::pair<std::int32_t, QImage>;
+  std::list<Entry> m_entries;  // most recently used first
+  std::unordered_map<std::int32_t, std::list<Entry>::iterator> m_index;
+  std::size_t m_capacity = 2000;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The persons a selection of rows names, for sending to several people at once: each person
+// once, in the order first met, never the signed-in user; a department stands for every
+// person below it (its sub-departments first, depth first; persons by id). Duplicates are found in
+// a set, so a selection of a whole organisation costs one pass.
+
+#include <cstdint>
+#include <vector>
+
+class CContactStore;
+
+struct SelectedRow {
+  std::int32_t id = 0;
+  bool department = false;
+};
+
+std::vector<std::int32_t> CollectSelectedPersonIds(const CContactStore& store,
+                                                   const std::vector<SelectedRow>& selection);

@@ -1,0 +1,164 @@
+#include "RecentList.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "ContactStatements.h"
+#include "ContactStore.h"
+#include "Log.h"
+#include "MessageText.h"
+#include "ProfileIni.h"
+#include "PublicGroupInfo.h"
+#include "RecentStatements.h"
+#include "Sqlite.h"
+#include "TextLists.h"
+#include "UserFolders.h"
+
+namespace {
+
+QString SetupIni() {
+  return UserFolders::UserFolder() + QStringLiteral("/setup.ini");
+}
+
+}  // namespace
+
+CRecentList::CRecentList(CContactStore& store) : m_store(store) {}
+
+void CRecentList::LoadOnce() {
+  if (m_loaded) return;
+  m_loaded = true;
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0 ||
+      db.ExecuteQuery(QStringLiteral(
+          "SELECT type,from_id,createid,chatid,title,content,last_time FROM recent_chat;")) != 0) {
+    LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
+  } else {
+    while (db.NextRow() == 0) {
+      RecentChatRecord record;
+      record.m_nType = db.GetIntAt(0);
+      record.m_nFromId = db.GetIntAt(1);
+      record.m_nCreateId = db.GetIntAt(2);
+      record.m_nChatId = db.GetIntAt(3);
+      record.m_strTitle = db.GetTextAt(4);
+      record.m_strContent = db.GetTextAt(5);
+      record.m_nLastTime = static_cast<std::uint32_t>(db.GetInt64At(6));
+      m_records.push_back(std::move(record));
+    }
+  }
+  m_showCount = std::min(ProfileIni::GetInt(SetupIni(), QStringLiteral("RecentChatList"),
+                                            QStringLiteral("NUM"), kMaxSavedShowCount),
+                         kMaxSavedShowCount);
+}
+
+void CRecentList::SortNewestFirst() {
+  std::stable_sort(m_records.begin(), m_records.end(),
+                   [](const auto& a, const auto& b) { return a.m_nLastTime > b.m_nLastTime; });
+}
+
+void CRecentList::SetShowCount(int count, bool save) {
+  m_showCount = count;
+  if (save && m_showCount <= kMaxSavedShowCount) {
+    ProfileIni::WriteString(SetupIni(), QStringLiteral("RecentChatList"), QStringLiteral("NUM"),
+                            QString::number(m_showCount));
+  }
+}
+
+void CRecentList::Build() {
+  LoadOnce();
+  SortNewestFirst();
+  if (m_records.size() > kMaxRecords) m_records.resize(kMaxRecords);
+  if (m_showCount < 0 || m_showCount > static_cast<int>(m_records.size()))
+    m_showCount = static_cast<int>(m_records.size());
+  m_showCount = std::min(m_showCount, kMaxRecords);
+}
+
+std::vector<RecentChatRecord> CRecentList::Shown() const {
+  return {m_records.begin(),
+          m_records.begin() + std::min<std::size_t>(m_showCount, m_records.size())};
+}
+
+QString CRecentList::MultiPersonTitle(std::int32_t createId, std::int32_t chatId) {
+  std::vector<std::int32_t> members;
+  SplitIdList(members, GetRecentGroupMembers(UserFolders::MainDbPath(), createId, chatId));
+  const std::unordered_set<std::int32_t> distinct(members.begin(), members.end());
+  int count = 0;
+  for (const std::int32_t id : distinct)
+    count += m_store.FindCached(id) != nullptr ? 1 : 0;
+  if (!distinct.count(m_store.OwnRecord().m_nId)) ++count;
+  ContactInfo creator;
+  m_store.GetContactInfo(createId, creator, true);
+  return QStringLiteral("%1(%2人)").arg(creator.m_strName).arg(count);
+}
+
+bool CRecentList::RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
+                                      std::int32_t chatId, std::uint32_t lastTime,
+                                      const QString& text) {
+  QString content = type <= 2 ? MessageToPlainSummary(text) : text;
+  if (content.isEmpty()) return false;
+  if ((type == 1 || type == 2) && fromId == 0) {
+    const qsizetype cut = content.indexOf(QStringLiteral("[fileResultId]"));
+    if (cut >= 0) content.truncate(cut);
+  }
+  QString title;
+  if (type == 1) {
+    title = MultiPersonTitle(createId, chatId);
+  } else if (type == 2) {
+    PublicGroupInfo group;
+    title = GetPublicGroupBySid(chatId, group) && !group.name.isEmpty()
+                ? group.name
+                : QStringLiteral("群号：%1").arg(chatId);
+  } else if (IsGroupVerifyKind(type)) {
+    title = QStringLiteral("验证消息");
+  }
+  if (type == 1 || type == 2) {
+    content = QStringLiteral("%1：%2").arg(static_cast<std::uint32_t>(fromId)).arg(content);
+    fromId = 0;
+  }
+  LoadOnce();
+  SortNewestFirst();
+  RecentChatRecord incoming;
+  incoming.m_nType = type;
+  incoming.m_nFromId = fromId;
+  incoming.m_nCreateId = createId;
+  incoming.m_nChatId = chatId;
+  incoming.m_nLastTime = lastTime;
+  incoming.m_strContent = content;
+  incoming.m_strTitle = title;
+  const auto found = std::find_if(m_records.begin(), m_records.end(), [&](const auto& record) {
+    return IsSameRecentEntry(record, incoming);
+  });
+  if (found == m_records.end()) {
+    m_records.push_back(incoming);
+    if (m_showCount < kMaxSavedShowCount) SetShowCount(m_showCount + 1, true);
+  } else {
+    // An entry beyond the shown rows comes into view: one more row is shown.
+    if (!IsGroupVerifyKind(type) && found - m_records.begin() >= m_showCount &&
+        m_showCount < kMaxSavedShowCount)
+      SetShowCount(m_showCount + 1, true);
+    found->m_nLastTime = lastTime;
+    found->m_strContent = content;
+    if (type == 1 || type == 2 || IsGroupVerifyKind(type)) found->m_strTitle = title;
+  }
+  SaveRecentChat(type, static_cast<std::uint32_t>(fromId), static_cast<std::uint32_t>(createId),
+                 static_cast<std::uint32_t>(chatId), lastTime, content, title);
+  Build();
+  return true;
+}
+
+void CRecentList::LoadMore() {
+  m_showCount += kLoadMoreStep;
+  Build();
+}
+
+bool CRecentList::Remove(const RecentChatRecord& entry) {
+  const auto found = std::find_if(m_records.begin(), m_records.end(), [&](const auto& record) {
+    return IsSameRecentEntry(record, entry);
+  });
+  if (found == m_records.end()) return false;
+  DeleteRecentChat(found->m_nType, static_cast<std::uint32_t>(found->m_nFromId),
+                   static_cast<std::uint32_t>(found->m_nCreateId),
+                   static_cast<std::uint32_t>(found->m_nChatId));
+  m_records.erase(found);
+  if (m_showCount > 0) SetShowCount(m_showCount - 1, true);
+  return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The records of the recent-conversations list: every stored message or notice is recorded
+// here (RecordRecentMessage) and in table recent_chat; the list holds at most 150 records,
+// newest first, and shows a number of them that setup.ini [RecentChatList] NUM keeps (at most
+// 50, one more for each new entry, 20 more for each "load more"). The pane shows Shown() and,
+// when HasMore(), the "加载更多>>" row. UI thread.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "RecentChatRecord.h"
+
+class CContactStore;
+
+class CRecentList {
+ public:
+  static constexpr int kMaxRecords = 150;
+  static constexpr int kMaxSavedShowCount = 50;
+  static constexpr int kLoadMoreStep = 20;
+
+  explicit CRecentList(CContactStore& store);
+
+  // Loads the table on first use, orders newest first, keeps 150 and clamps the shown count.
+  void Build();
+  // Records the latest message of a conversation (content as logged; kinds 0-2 in the rich
+  // form). False when the summary is empty and nothing was recorded.
+  bool RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
+                           std::int32_t chatId, std::uint32_t lastTime, const QString& content);
+  // The "more" row: 20 more shown (not saved).
+  void LoadMore();
+  // Removes the entry from the list and the table; false when no record matches.
+  bool Remove(const RecentChatRecord& entry);
+
+  const std::vector<RecentChatRecord>& Records() const { return m_records; }
+  int ShowCount() const { return m_showCount; }
+  std::vector<RecentChatRecord> Shown() const;
+  bool HasMore() const { return static_cast<int>(m_records.size()) > m_showCount; }
+
+  // The title of a multi-person conversation: "creator(n人)" with the members the cache
+  // knows, the signed-in user counted once.
+  QString MultiPersonTitle(std::int32_t createId, std::int32_t chatId);
+
+ private:
+  void LoadOnce();
+  void SortNewestFirst();
+  void SetShowCount(int count, bool save);
+
+  CContactStore& m_store;
+  std::vector<RecentChatRecord> m_records;
+  int m_showCount = kMaxSavedShowCount;
+  bool m_loaded = false;
+};

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "ConnectionValues.h"
+#include "ContactIdSet.h"
+#include "ContactsTestSupport.h"
+#include "OrganisationSync.h"
+#include "TestSupport.h"
+#include "UserFolders.h"
+
+namespace {
+
+ContactUpdateRecord ListRow(std::int32_t id, const QString& name, std::int32_t avatar = 0) {
+  ContactUpdateRecord row;
+  row.nId = id;
+  row.strAccount = QStringLiteral("u%1@demo.pelquardo").arg(id);
+  row.strName = name;
+  row.strFullName = name + QStringLiteral(" Full");
+  row.nAvatar = avatar;
+  row.nUpdateTime = 1700000000;
+  return row;
+}
+
+ContactUpdateRecord TreeRow(std::int32_t id, std::int32_t parent, std::int32_t type,
+                            const QString& name) {
+  ContactUpdateRecord row = ListRow(id, name);
+  row.nParentId = parent;
+  row.nType = type;
+  return row;
+}
+
+class OrganisationSync : public ContactsFixture {
+ protected:
+  OrganisationSync() : m_sync(m_store) {
+    OwnUserId = 1001;
+    SendQueue.Clear();
+    ContactIdSet::Replace({});
+  }
+  ~OrganisationSync() override {
+    OwnUserId = 0;
+    SendQueue.Clear();
+  }
+
+  // One contact-list packet as the connection posts it: its rows, then their count.
+  void DeliverList(std::vector<ContactUpdateRecord> rows) {
+    const auto count = static_cast<LPARAM>(rows.size());
+    m_sync.OnContactRows(std::make_unique<ContactUpdateRows>(std::move(rows)));
+    m_sync.OnFullContactList(0, count);
+  }
+  bool WaitForRebuild() {
+    return WaitUntil([&] { return !m_sync.RebuildPending(); });
+  }
+  QString AvatarFile(std::int32_t id, const QString& suffix = {}) const {
+    return UserFolders::UserFolder() + QStringLiteral("/avatar/avatar_%1%2").arg(id).arg(suffix);
+  }
+  void WriteAvatarFiles(std::int32_t id) {
+    QDir().mkpath(UserFolders::UserFolder() + QStringLiteral("/avatar"));
+    for (const QString& suffix : {QString(), QStringLiteral("_big")}) {
+      QFile file(AvatarFile(id, suffix));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("picture");
+    }
+  }
+
+  ::COrganisationSync m_sync;
+};
+
+}  // namespace
+
+TEST_F(OrganisationSync, FullListWritesRowsAndKeepsDepartments) {
+  AddContact({.id = 7, .type = 1, .nickname = u"Sales"_qs});
+  AddContact(
+      {.id = 1002, .parentId = 7, .account = u"u1002@demo.pelquardo"_qs, .nickname = u"Old"_qs});
+  DeliverList(
+      {ListRow(1001, u"Me"_qs), ListRow(1002, u"Bob"_qs), ListRow(1003, u"O'Brien 100%_x"_qs)});
+  ASSERT_TRUE(WaitForRebuild());
+
+  struct Expected {
+    std::int32_t id;
+    std::int32_t parent;
+    std::int32_t type;
+    QString nickname;
+    QString fullName;
+  };
+  const Expected expected[] = {
+      {1001, 0, 2, u"Me"_qs, u"Me Full"_qs},
+      {1002, 7, 2, u"Bob"_qs, u"Bob Full"_qs},  // the department stays
+      {1003, 0, 2, u"O'Brien 100%_x"_qs, u"O'Brien 100%_x Full"_qs},
+      {7, 0, 1, u"Sales"_qs, {}},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.id);
+    EXPECT_EQ(QueryInt(u"SELECT parent_id FROM contact WHERE id=?"_qs, {e.id}), e.parent);
+    EXPECT_EQ(QueryInt(u"SELECT type FROM contact WHERE id=?"_qs, {e.id}), e.type);
+    EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=?"_qs, {e.id}), e.nickname);
+    EXPECT_EQ(QueryText(u"SELECT name FROM contact WHERE id=?"_qs, {e.id}), e.fullName);
+  }
+  EXPECT_EQ(m_store.PersonCount(), 3);
+  EXPECT_EQ(m_store.OwnRecord().m_nId, 1001);
+  EXPECT_EQ(m_store.FindCached(1002)->m_strName, u"Bob"_qs);
+  EXPECT_EQ(m_store.DepartmentPath(m_store.FindCached(1002)->m_nParentId), u"Sales"_qs);
+  EXPECT_EQ(m_sync.StagedRowCount(), 0u);
+  // The list carries no domain: it comes from the account, so that the search finds them.
+  EXPECT_EQ(QueryText(u"SELECT domain_name FROM contact WHERE id=1003"_qs), u"demo.pelquardo"_qs);
+}
+
+TEST_F(OrganisationSync, OwnRowIsSkippedOnceAfterAProfileSave) {
+  AddContact({.id = 1001, .nickname = u"Saved here"_qs});
+  m_sync.SetSkipOwnRowOnce(true);
+  DeliverList({ListRow(1001, u"Server copy"_qs), ListRow(1002, u"Bob"_qs)});
+  EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1001"_qs), u"Saved here"_qs);
+  EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1002"_qs), u"Bob"_qs);
+  DeliverList({ListRow(1001, u"Server copy"_qs)});
+  EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1001"_qs), u"Server copy"_qs);
+}
+
+TEST_F(OrganisationSync, AChangedOwnPictureRemovesItsFiles) {
+  AddContact({.id = 1002, .avatar = 10000});
+  AddContact({.id = 1003, .avatar = 10000});
+  WriteAvatarFiles(1002);
+  WriteAvatarFiles(1003);
+  DeliverList({ListRow(1002, u"Bob"_qs, 3), ListRow(1003, u"Carol"_qs, 10000)});
+  EXPECT_FALSE(QFile::exists(AvatarFile(1002)));
+  EXPECT_FALSE(QFile::exists(AvatarFile(1002, u"_big"_qs)));
+  EXPECT_TRUE(QFile::exists(AvatarFile(1003)));
+  EXPECT_TRUE(QFile::exists(AvatarFile(1003, u"_big"_qs)));
+  EXPECT_EQ(QueryInt(u"SELECT avatar FROM contact WHERE id=1002"_qs), 3);
+}
+
+// A row that fails rolls the whole packet back; the rows are kept and written with the next
+// answer, so nothing is half stored.
+TEST_F(OrganisationSync, AFailingRowRollsThePacketBackAndKeepsIt) {
+  Exec(
+      u"CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.id=1003 "
+      u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+  DeliverList({ListRow(1002, u"Bob"_qs), ListRow(1003, u"Carol"_qs)});
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003)"_qs), 0);
+  EXPECT_EQ(m_sync.StagedRowCount(), 2u);
+  Exec(u"DROP TRIGGER refuse"_qs);
+  DeliverList({ListRow(1004, u"Dave"_qs)});
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003,1004)"_qs), 3);
+  EXPECT_EQ(m_sync.StagedRowCount(), 0u);
+}
+
+TEST_F(OrganisationSync, PacketsOfOneTurnRebuildOnce) {
+  for (int packet = 0; packet < 5; ++packet)
+    DeliverList({ListRow(2000 + packet, u"Row"_qs)});
+  EXPECT_EQ(m_calls.rebuilt, 0);
+  ASSERT_TRUE(WaitForRebuild());
+  EXPECT_EQ(m_calls.rebuilt, 1);
+  EXPECT_EQ(m_store.PersonCount(), 5);
+}
+
+TEST_F(OrganisationSync, AnEmptyAnswerRefreshesOnlyWhenSomethingChanged) {
+  m_sync.OnFullContactList(0, 0);
+  EXPECT_FALSE(m_sync.RebuildPending());
+  m_sync.SetContactsChanged(true);
+  m_sync.OnFullContactList(0, 0);
+  EXPECT_TRUE(m_sync.RebuildPending());
+  ASSERT_TRUE(WaitForRebuild());
+  m_sync.OnFullContactList(0, 0);  // the change was taken
+  EXPECT_FALSE(m_sync.RebuildPending());
+  ContactIdSet::Replace({1002});
+  m_sync.OnFullContactList(1, 0);
+  EXPECT_TRUE(m_sync.RebuildPending());
+}
+
+TEST_F(OrganisationSync, OrganisationRowsBuildTheTreeInOneBatch) {
+  auto rows = std::make_unique<ContactUpdateRows>();
+  rows->push_back(TreeRow(1, 0, 1, u"Company"_qs));
+  rows->push_back(TreeRow(2, 1, 1, u"Sales"_qs));
+  rows->push_back(TreeRow(3, 2, 1, u"North"_qs));
+  rows->push_back(TreeRow(1002, 3, 2, u"Bob"_qs));
+  rows->push_back(TreeRow(1003, 1, 2, u"Carol"_qs));
+  m_sync.OnOrganisationRows(std::move(rows));
+  ASSERT_TRUE(WaitForRebuild());
+  EXPECT_EQ(m_calls.rebuilt, 1);
+  ASSERT_EQ(m_store.Departments().size(), 3u);
+  EXPECT_EQ(m_store.DepartmentPath(m_store.FindCached(1002)->m_nParentId),
+            u"Company->Sales->North"_qs);
+  EXPECT_EQ(m_store.PersonCount(), 2);
+  // A later contact list keeps the structure the tree gave.
+  DeliverList({ListRow(1002, u"Bobby"_qs)});
+  EXPECT_EQ(QueryInt(u"SELECT parent_id FROM contact WHERE id=1002"_qs), 3);
+}
+
+TEST_F(OrganisationSync, DepartmentLoopsEndTheWalk) {
+  AddContact({.id = 1, .parentId = 2, .type = 1, .nickname = u"A"_qs});
+  AddContact({.id = 2, .parentId = 1, .type = 1, .nickname = u"B"_qs});
+  ASSERT_TRUE(m_store.Rebuild());
+  EXPECT_EQ(m_store.DepartmentPath(1), u"B->A"_qs);
+  EXPECT_EQ(m_store.DepartmentChain(2).size(), 2u);
+}
+
+TEST_F(OrganisationSync, MailDomains) {
+  auto domain = [](const char* name) {
+    return std::make_unique<MultiDomainRecord>(
+        MultiDomainRecord{9, QString::fromLatin1(name), QStringLiteral("Demo")});
+  };
+  Exec(
+      u"INSERT INTO multi_domain (g_id,domain_name,show_name) VALUES (9,'demo.pelquardo','Old')"_qs);
+  // The same domains: both tables rewritten, a presence request, the store rebuilt.
+  m_sync.OnDomainGroupRecord(domain("Demo group"));
+  m_sync.OnDomainRecord(domain("demo.pelquardo"));
+  m_sync.OnMultiDomainList(1);
+  EXPECT_EQ(QueryText(u"SELECT show_name FROM multi_domain"_qs), u"Demo"_qs);
+  EXPECT_EQ(QueryText(u"SELECT group_name FROM multi_domain_group"_qs), u"Demo group"_qs);
+  EXPECT_EQ(SendQueue.Size(), 1u);
+  EXPECT_TRUE(m_sync.RebuildPending());
+  ASSERT_TRUE(WaitForRebuild());
+  SendQueue.Clear();
+  // A new domain asks for the whole list and the presence again and refreshes nothing itself.
+  m_sync.OnDomainRecord(domain("demo.pelquardo"));
+  m_sync.OnDomainRecord(domain("other.example"));
+  m_sync.OnMultiDomainList(2);
+  EXPECT_EQ(SendQueue.Size(), 2u);
+  EXPECT_FALSE(m_sync.RebuildPending());
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM multi_domain"_qs), 2);
+  // No domain group: both tables emptied, nothing refreshed.
+  m_sync.OnNoMultiDomain();
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM multi_domain"_qs), 0);
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM multi_domain_group"_qs), 0);
+  EXPECT_FALSE(m_sync.RebuildPending());
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "ContactStatements.h"
+#include "ContactsTestSupport.h"
+#include "ProfileIni.h"
+#include "RecentList.h"
+#include "UserFolders.h"
+
+namespace {
+
+class RecentList : public ContactsFixture {
+ protected:
+  RecentList() : m_recent(m_store) {}
+  QString SavedCount() const {
+    return ProfileIni::GetString(UserFolders::UserFolder() + u"/setup.ini"_qs, u"RecentChatList"_qs,
+                                 u"NUM"_qs, {});
+  }
+  CRecentList m_recent;
+};
+
+}  // namespace
+
+TEST_F(RecentList, IdentityRule) {
+  struct Case {
+    const char* what;
+    RecentChatRecord a;
+    RecentChatRecord b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"same partner", {.m_nType = 0, .m_nFromId = 5}, {.m_nType = 0, .m_nFromId = 5}, true},
+      {"other partner", {.m_nType = 0, .m_nFromId = 5}, {.m_nType = 0, .m_nFromId = 6}, false},
+      {"same ids, other kind",
+       {.m_nType = 0, .m_nFromId = 5},
+       {.m_nType = 5, .m_nFromId = 5},
+       false},
+      {"multi-person by creator and chat",
+       {.m_nType = 1, .m_nCreateId = 1, .m_nChatId = 9},
+       {.m_nType = 1, .m_nCreateId = 2, .m_nChatId = 9},
+       false},
+      {"group verification kinds share one entry",
+       {.m_nType = 7, .m_nFromId = 1},
+       {.m_nType = 10, .m_nFromId = 2, .m_nChatId = 3},
+       true},
+      {"a group verification is no system message", {.m_nType = 7}, {.m_nType = 4}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IsSameRecentEntry(c.a, c.b), c.same);
+    EXPECT_EQ(IsSameRecentEntry(c.b, c.a), c.same);
+  }
+}
+
+TEST_F(RecentList, RecordingUpdatesOneEntryAndMovesTheCount) {
+  ProfileIni::WriteString(UserFolders::UserFolder() + u"/setup.ini"_qs, u"RecentChatList"_qs,
+                          u"NUM"_qs, u"2"_qs);
+  m_recent.Build();
+  EXPECT_EQ(m_recent.ShowCount(), 0);  // nothing stored yet
+  ASSERT_TRUE(m_recent.RecordRecentMessage(0, 1002, 0, 0, 100, u"hello"_qs));
+  ASSERT_TRUE(m_recent.RecordRecentMessage(0, 1003, 0, 0, 101, u"hi"_qs));
+  ASSERT_TRUE(m_recent.RecordRecentMessage(0, 1002, 0, 0, 102, u"again"_qs));
+  EXPECT_FALSE(m_recent.RecordRecentMessage(0, 1004, 0, 0, 103, {}));  // nothing to show
+  ASSERT_EQ(m_recent.Records().size(), 2u);
+  EXPECT_EQ(m_recent.Records()[0].m_nFromId, 1002);
+  EXPECT_EQ(m_recent.Records()[0].m_strContent, u"again"_qs);
+  EXPECT_EQ(m_recent.ShowCount(), 2);
+  EXPECT_EQ(SavedCount(), u"2"_qs);
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM recent_chat"_qs), 2);
+
+  // Group verification notices share one entry, titled "验证消息".
+  ASSERT_TRUE(m_recent.RecordRecentMessage(7, 1, 2, 3, 104, u"join?"_qs));
+  ASSERT_TRUE(m_recent.RecordRecentMessage(9, 4, 5, 6, 105, u"answered"_qs));
+  EXPECT_EQ(m_recent.Records().size(), 3u);
+  EXPECT_EQ(m_recent.Records()[0].m_strTitle, u"验证消息"_qs);
+  EXPECT_EQ(m_recent.Records()[0].m_strContent, u"answered"_qs);
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM recent_chat"_qs), 3);
+
+  // A public group's entry carries "sender：summary" and the group number as title.
+  ASSERT_TRUE(m_recent.RecordRecentMessage(2, 1003, 0, 12345, 106, u"to all"_qs));
+  EXPECT_EQ(m_recent.Records()[0].m_strContent, u"1003：to all"_qs);
+  EXPECT_EQ(m_recent.Records()[0].m_strTitle, u"群号：12345"_qs);
+  EXPECT_EQ(m_recent.Records()[0].m_nFromId, 0);
+
+  // Removing lowers the count; "load more" shows 20 more without saving it.
+  const int before = m_recent.ShowCount();
+  EXPECT_TRUE(m_recent.Remove({.m_nType = 0, .m_nFromId = 1003}));
+  EXPECT_FALSE(m_recent.Remove({.m_nType = 0, .m_nFromId = 1003}));
+  EXPECT_EQ(m_recent.ShowCount(), before - 1);
+  EXPECT_EQ(SavedCount(), QString::number(before - 1));
+  m_recent.LoadMore();
+  EXPECT_EQ(m_recent.ShowCount(), static_cast<int>(m_recent.Records().size()));
+}
+
+TEST_F(RecentList, CapsAndTheMultiPersonTitle) {
+  for (int i = 0; i < 160; ++i)
+    Exec(
+        u"INSERT INTO recent_chat (type,from_id,createid,chatid,title,content,last_time) "
+        u"VALUES (0,?,0,0,'','x',?)"_qs,
+        {2000 + i, 1000 + i});
+  m_recent.Build();
+  EXPECT_EQ(m_recent.Records().size(), 150u);
+  EXPECT_EQ(m_recent.Records().front().m_nLastTime, 1159u);
+  EXPECT_EQ(m_recent.ShowCount(), 50);
+  EXPECT_TRUE(m_recent.HasMore());
+  EXPECT_EQ(m_recent.Shown().size(), 50u);
+  // The 51st entry comes into view: the saved count stays at most 50.
+  ASSERT_TRUE(m_recent.RecordRecentMessage(0, 2100, 0, 0, 5000, u"new"_qs));
+  EXPECT_EQ(m_recent.ShowCount(), 50);
+
+  AddPersons(1002, 2);
+  AddContact({.id = 1001, .nickname = u"Creator"_qs});
+  ASSERT_TRUE(m_store.Rebuild());
+  ASSERT_TRUE(m_store.LoadOwnContact(1001));
+  Exec(
+      u"INSERT INTO recentgroup (createid,chatid,name,member,updatetime) "
+      u"VALUES (1001,77,'','1002,1003,1002,9999',0)"_qs);
+  // 1002 and 1003 once each, 9999 unknown, the signed-in user added.
+  EXPECT_EQ(m_recent.MultiPersonTitle(1001, 77), u"Creator(3人)"_qs);
+}
+
+// Taking the friend-verification entry off the list hides it; the requests stay.
+TEST_F(RecentList, RemovingTheVerificationEntryKeepsTheRequests) {
+  InsertFriendRequest(1002, 10, 0, u"hello"_qs, 100);
+  ASSERT_TRUE(m_recent.RecordRecentMessage(5, 0, 0, 0, 100, u"request"_qs));
+  EXPECT_TRUE(m_recent.Remove({.m_nType = 5}));
+  EXPECT_TRUE(m_recent.Records().empty());
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::UserFolder() + u"/friend_request.db"_qs), 0);
+  ASSERT_EQ(db.ExecuteQuery(u"SELECT count(*) FROM friend_request"_qs), 0);
+  ASSERT_EQ(db.NextRow(), 0);
+  EXPECT_EQ(db.GetIntAt(0), 1);
+}

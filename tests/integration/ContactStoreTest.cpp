@@ -1,0 +1,109 @@
+// The contact model against the stand-in service: after the sign-in the contact list and the
+// organisation rows fill the contact table and the store, which then knows every person and
+// department of the demo organisation and finds them by search.
+
+#include <gtest/gtest.h>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFile>
+
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "ContactModel.h"
+#include "ContactRequests.h"
+#include "ContactSearch.h"
+#include "RecvThread.h"
+#include "Sqlite.h"
+#include "TestSupport.h"
+#include "UserFolderFixture.h"
+#include "UserFolders.h"
+
+namespace {
+
+class ContactStoreFromService : public UserFolderFixture {
+ protected:
+  void SetUp() override {
+    UserFolderFixture::SetUp();
+    // The main window hands these to the contact model.
+    for (const UINT message :
+         {kMsgContactRows.id, kMsgContactListDone, kMsgOrganisationRows.id, kMsgPresenceList.id,
+          kMsgDomainRecord.id, kMsgDomainGroupRecord.id, kMsgDomainListDone, kMsgDomainListEmpty}) {
+      m_main->window().Accept(message, [this, message](RecordedMessage&, WPARAM w, LPARAM l) {
+        EXPECT_TRUE(m_model.HandleMessage(message, w, l));
+      });
+    }
+  }
+
+  // The stand-in's directory (a plain SQLite file, read without a key and without the
+  // client's database layer, which would encrypt it): every person or department.
+  std::vector<std::pair<std::int32_t, QString>> DirectoryRows(const char* table) {
+    std::vector<std::pair<std::int32_t, QString>> rows;
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(m_temp.filePath(QStringLiteral("directory.db")));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      const std::string sql = std::string("SELECT id,name FROM ") + table + " ORDER BY id";
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+          rows.emplace_back(
+              sqlite3_column_int(stmt, 0),
+              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
+        }
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+  }
+
+  CContactModel m_model;
+  CContactStore& m_store = m_model.Store();
+};
+
+}  // namespace
+
+TEST_F(ContactStoreFromService, SignInFillsTheStoreWithTheWholeOrganisation) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RequestMailDomains(0);
+  RequestContactList(0);
+  RequestPresenceList();
+  const auto people = DirectoryRows("person");
+  const auto departments = DirectoryRows("department");
+  ASSERT_FALSE(people.empty());
+  ASSERT_FALSE(departments.empty());
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return m_store.PersonCount() == static_cast<int>(people.size()) &&
+               m_store.Departments().size() == departments.size() &&
+               !m_model.Sync().RebuildPending() &&
+               m_store.FindCached(static_cast<std::int32_t>(OwnUserId.load())) != nullptr &&
+               m_store.FindCached(static_cast<std::int32_t>(OwnUserId.load()))->m_nState == 2;
+      },
+      10000));
+
+  EXPECT_EQ(m_store.OwnRecord().m_nId, static_cast<std::int32_t>(OwnUserId.load()));
+  EXPECT_EQ(m_store.PersonAt(0).m_nId, m_store.OwnRecord().m_nId);  // the one online person
+  for (const auto& [id, fullName] : people) {
+    SCOPED_TRACE(id);
+    ContactInfo info;
+    m_store.GetContactInfo(id, info, false);
+    EXPECT_EQ(info.m_nId, id);
+    EXPECT_EQ(info.m_nType, 2);
+    EXPECT_EQ(info.m_strRealName, fullName);
+    EXPECT_NE(m_store.FindDepartment(info.m_nParentId), nullptr);
+    if (id == m_store.OwnRecord().m_nId) continue;
+    std::vector<SearchResultRecord> found;
+    SearchContacts(m_store, {}, fullName, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].nId, id);
+    EXPECT_FALSE(found[0].strDeptPath.isEmpty());
+  }
+  for (const auto& [id, name] : departments) {
+    SCOPED_TRACE(id);
+    const ContactInfo* department = m_store.FindDepartment(id);
+    ASSERT_NE(department, nullptr);
+    EXPECT_EQ(department->m_strName, name);
+  }
+}
