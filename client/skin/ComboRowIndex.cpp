@@ -1,34 +1,26 @@
 #include "ComboRowIndex.h"
 
+#include <algorithm>
+
 void CComboRowIndex::Add(HTREEITEM item) {
-  m_mapIndex[item] = Count();
-  m_nNextIndex = Count();
+  m_rows.push_back(item);
 }
 
 HTREEITEM CComboRowIndex::Remove(int n) {
   const HTREEITEM item = ItemOf(n);
-  if (item == HTREEITEM{}) return item;
-  m_mapIndex.erase(item);
-  m_nNextIndex = Count();
-  for (auto& [row, index] : m_mapIndex) {
-    if (index > n) --index;
-  }
+  if (item != HTREEITEM{}) m_rows.erase(m_rows.begin() + n);
   return item;
 }
 
 void CComboRowIndex::Clear() {
-  m_mapIndex.clear();
-  m_nNextIndex = 0;
+  m_rows.clear();
 }
 
 HTREEITEM CComboRowIndex::ItemOf(int n) const {
-  for (const auto& [item, index] : m_mapIndex) {
-    if (index == n) return item;
-  }
-  return HTREEITEM{};
+  return n >= 0 && n < Count() ? m_rows[static_cast<std::size_t>(n)] : HTREEITEM{};
 }
 
 int CComboRowIndex::IndexOf(HTREEITEM item) const {
-  const auto found = m_mapIndex.find(item);
-  return found == m_mapIndex.end() ? -1 : found->second;
+  const auto found = std::find(m_rows.begin(), m_rows.end(), item);
+  return found == m_rows.end() ? -1 : static_cast<int>(found - m_rows.begin());
 }

@@ -2,7 +2,7 @@
 // The rows of a drop-down list by their entry index: row n of the list is entry n of its
 // combo. Deleting a row renumbers the rows above it, so that the indexes stay 0 to count - 1.
 
-#include <map>
+#include <vector>
 
 #include "TreeItemWalk.h"
 
@@ -17,11 +17,8 @@ class CComboRowIndex {
   HTREEITEM ItemOf(int n) const;
   // The index of the item's row, or -1.
   int IndexOf(HTREEITEM item) const;
-  int Count() const { return static_cast<int>(m_mapIndex.size()); }
-  // The index the next added row gets.
-  int NextIndex() const { return m_nNextIndex; }
+  int Count() const { return static_cast<int>(m_rows.size()); }
 
  private:
-  std::map<HTREEITEM, int> m_mapIndex;
-  int m_nNextIndex = 0;
+  std::vector<HTREEITEM> m_rows;  // the item of each index
 };

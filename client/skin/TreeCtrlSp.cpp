@@ -33,28 +33,43 @@ const CTreeCtrlSp::Node* CTreeCtrlSp::Find(HTREEITEM item) const {
 }
 
 HTREEITEM CTreeCtrlSp::InsertItem(const QString& text, HTREEITEM parent) {
-  const auto parentNode = m_nodes.find(parent);
-  if (parent != HTREEITEM{} && parentNode == m_nodes.end()) return HTREEITEM{};
+  Node* parentNode = nullptr;
+  if (parent != HTREEITEM{}) {
+    const auto found = m_nodes.find(parent);
+    if (found == m_nodes.end()) return HTREEITEM{};
+    parentNode = &found->second;
+  }
   const auto item = static_cast<HTREEITEM>(++m_nLastHandle);
   Node node;
   node.text = text;
   node.parent = parent;
-  if (parentNode != m_nodes.end()) {
-    node.depth = parentNode->second.depth + 1;
-    parentNode->second.children.push_back(item);
-  } else {
-    m_roots.push_back(item);
-  }
+  HTREEITEM& first = parentNode ? parentNode->firstChild : m_firstRoot;
+  HTREEITEM& last = parentNode ? parentNode->lastChild : m_lastRoot;
+  node.prev = last;
+  node.depth = parentNode ? parentNode->depth + 1 : 0;
+  if (last != HTREEITEM{}) m_nodes.at(last).next = item;
+  if (first == HTREEITEM{}) first = item;
+  last = item;
+  const bool shownLast = !parentNode;
   m_nodes.emplace(item, std::move(node));
-  RebuildRows();
+  // A new root is the last row; a child may land anywhere, so the rows are laid out again.
+  if (shownLast) {
+    m_rows.push_back(item);
+    RowsChanged();
+  } else if (parentNode->expanded) {
+    RebuildRows();
+  }
   return item;
 }
 
 void CTreeCtrlSp::RemoveNode(HTREEITEM item) {
   const auto found = m_nodes.find(item);
   if (found == m_nodes.end()) return;
-  for (HTREEITEM child : found->second.children)
+  for (HTREEITEM child = found->second.firstChild; child != HTREEITEM{};) {
+    const HTREEITEM next = m_nodes.at(child).next;
     RemoveNode(child);
+    child = next;
+  }
   m_mapText.erase(item);
   if (m_hSelected == item) m_hSelected = HTREEITEM{};
   if (m_hHotItem == item) {
@@ -67,9 +82,13 @@ void CTreeCtrlSp::RemoveNode(HTREEITEM item) {
 bool CTreeCtrlSp::DeleteItem(HTREEITEM item) {
   const Node* node = Find(item);
   if (!node) return false;
-  std::vector<HTREEITEM>& siblings =
-      node->parent == HTREEITEM{} ? m_roots : m_nodes.at(node->parent).children;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
+  Node* parentNode = node->parent == HTREEITEM{} ? nullptr : &m_nodes.at(node->parent);
+  HTREEITEM& first = parentNode ? parentNode->firstChild : m_firstRoot;
+  HTREEITEM& last = parentNode ? parentNode->lastChild : m_lastRoot;
+  if (node->prev != HTREEITEM{}) m_nodes.at(node->prev).next = node->next;
+  if (node->next != HTREEITEM{}) m_nodes.at(node->next).prev = node->prev;
+  if (first == item) first = node->next;
+  if (last == item) last = node->prev;
   RemoveNode(item);
   RebuildRows();
   return true;
@@ -77,7 +96,7 @@ bool CTreeCtrlSp::DeleteItem(HTREEITEM item) {
 
 void CTreeCtrlSp::DeleteAllItems() {
   m_nodes.clear();
-  m_roots.clear();
+  m_firstRoot = m_lastRoot = HTREEITEM{};
   m_mapText.clear();
   m_hSelected = m_hHotItem = HTREEITEM{};
   m_bGlyphHot = false;
@@ -90,21 +109,17 @@ QString CTreeCtrlSp::GetItemText(HTREEITEM item) const {
 }
 
 HTREEITEM CTreeCtrlSp::GetRootItem() const {
-  return m_roots.empty() ? HTREEITEM{} : m_roots.front();
+  return m_firstRoot;
 }
 
 HTREEITEM CTreeCtrlSp::GetChildItem(HTREEITEM item) const {
   const Node* node = Find(item);
-  return node && !node->children.empty() ? node->children.front() : HTREEITEM{};
+  return node ? node->firstChild : HTREEITEM{};
 }
 
 HTREEITEM CTreeCtrlSp::GetNextSiblingItem(HTREEITEM item) const {
   const Node* node = Find(item);
-  if (!node) return HTREEITEM{};
-  const std::vector<HTREEITEM>& siblings =
-      node->parent == HTREEITEM{} ? m_roots : m_nodes.at(node->parent).children;
-  const auto at = std::find(siblings.begin(), siblings.end(), item);
-  return at == siblings.end() || std::next(at) == siblings.end() ? HTREEITEM{} : *std::next(at);
+  return node ? node->next : HTREEITEM{};
 }
 
 HTREEITEM CTreeCtrlSp::GetParentItem(HTREEITEM item) const {
@@ -121,14 +136,25 @@ void CTreeCtrlSp::Expand(HTREEITEM item, bool expand) {
 
 void CTreeCtrlSp::RebuildRows() {
   m_rows.clear();
-  std::vector<HTREEITEM> pending(m_roots.rbegin(), m_roots.rend());
-  while (!pending.empty()) {
-    const HTREEITEM item = pending.back();
-    pending.pop_back();
+  std::vector<HTREEITEM> pending;  // the next items of the levels above, innermost last
+  for (HTREEITEM item = m_firstRoot; item != HTREEITEM{};) {
     m_rows.push_back(item);
     const Node& node = m_nodes.at(item);
-    if (node.expanded) pending.insert(pending.end(), node.children.rbegin(), node.children.rend());
+    if (node.expanded && node.firstChild != HTREEITEM{}) {
+      pending.push_back(node.next);
+      item = node.firstChild;
+      continue;
+    }
+    item = node.next;
+    while (item == HTREEITEM{} && !pending.empty()) {
+      item = pending.back();
+      pending.pop_back();
+    }
   }
+  RowsChanged();
+}
+
+void CTreeCtrlSp::RowsChanged() {
   UpdateScrollRange();
   viewport()->update();
 }

@@ -91,13 +91,17 @@ class CTreeCtrlSp : public QAbstractScrollArea, public CTreeItemWalk {
   struct Node {
     QString text;
     HTREEITEM parent{};
-    std::vector<HTREEITEM> children;
+    HTREEITEM firstChild{}, lastChild{};
+    HTREEITEM prev{}, next{};  // siblings
     bool expanded = false;
     int depth = 0;
   };
 
   const Node* Find(HTREEITEM item) const;
+  // The shown rows after a change of the tree's shape; RowsChanged when the rows were kept
+  // in step already.
   void RebuildRows();
+  void RowsChanged();
   void UpdateScrollRange();
   int FirstVisibleRow() const;
   int RowOf(HTREEITEM item) const;
@@ -109,7 +113,7 @@ class CTreeCtrlSp : public QAbstractScrollArea, public CTreeItemWalk {
   void PaintRow(QPainter& dc, int row);
 
   std::map<HTREEITEM, Node> m_nodes;
-  std::vector<HTREEITEM> m_roots;
+  HTREEITEM m_firstRoot{}, m_lastRoot{};
   std::vector<HTREEITEM> m_rows;  // the shown rows in order
   HTREEITEM m_hSelected{};
   std::uintptr_t m_nLastHandle = 0;

@@ -66,9 +66,7 @@ TEST(ComboRowIndex, DeletingARowRenumbersTheRowsAbove) {
   const auto h = [](int n) { return static_cast<HTREEITEM>(n); };
   for (int n = 10; n < 14; ++n)
     index.Add(h(n));
-  EXPECT_EQ(index.NextIndex(), 4);
   EXPECT_EQ(index.Remove(1), h(11));
-  EXPECT_EQ(index.NextIndex(), 3);
   EXPECT_EQ(index.IndexOf(h(10)), 0);
   EXPECT_EQ(index.IndexOf(h(12)), 1);
   EXPECT_EQ(index.IndexOf(h(13)), 2);

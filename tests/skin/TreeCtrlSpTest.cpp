@@ -254,6 +254,42 @@ TEST_F(TreeWidgetTest, KeyboardMovesStopAtTheEnds) {
   EXPECT_FALSE(m_tree.DeleteItem(child));
 }
 
+TEST_F(TreeWidgetTest, ShownRowsFollowExpansionAndDeletion) {
+  Fill({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+  const HTREEITEM b1 = m_tree.InsertItem(QStringLiteral("b1"), m_items[1]);
+  const HTREEITEM b2 = m_tree.InsertItem(QStringLiteral("b2"), m_items[1]);
+  const HTREEITEM deep = m_tree.InsertItem(QStringLiteral("deep"), b1);
+  const auto rows = [this] {
+    QStringList shown;
+    for (int y = 0; y < m_tree.viewport()->height(); y += m_tree.GetItemHeight()) {
+      const HTREEITEM item = m_tree.HitTest(QPoint(5, y));
+      if (item != HTREEITEM{}) shown << m_tree.GetItemTextEx(item);
+    }
+    return shown.join(u',');
+  };
+  m_tree.resize(220, 300);
+  m_tree.show();
+  ProcessEvents();
+  EXPECT_EQ(rows(), QStringLiteral("A,B,C"));
+  m_tree.Expand(m_items[1], true);
+  m_tree.Expand(b1, true);
+  EXPECT_EQ(rows(), QStringLiteral("A,B,b1,deep,b2,C"));
+  EXPECT_EQ(m_tree.GetParentItem(deep), b1);
+
+  EXPECT_TRUE(m_tree.DeleteItem(b1));
+  EXPECT_EQ(rows(), QStringLiteral("A,B,b2,C"));
+  EXPECT_EQ(m_tree.GetChildItem(m_items[1]), b2);
+  EXPECT_TRUE(m_tree.DeleteItem(m_items[1]));
+  EXPECT_EQ(m_tree.GetNextSiblingItem(m_items[0]), m_items[2]);
+  EXPECT_EQ(rows(), QStringLiteral("A,C"));
+  EXPECT_EQ(m_tree.GetCount(), 2);
+  // The last root goes: a new root follows the one that is left.
+  EXPECT_TRUE(m_tree.DeleteItem(m_items[2]));
+  const HTREEITEM d = m_tree.InsertTextItem(QStringLiteral("D"));
+  EXPECT_EQ(m_tree.GetNextSiblingItem(m_items[0]), d);
+  EXPECT_EQ(rows(), QStringLiteral("A,D"));
+}
+
 TEST_F(TreeWidgetTest, PressRecordsWhetherTheGlyphWasHit) {
   Fill({QStringLiteral("one"), QStringLiteral("two")});
   m_tree.m_nMode = 1;
