@@ -30,3 +30,14 @@ void DrawChildBoxPlaceholder(QPainter* dc, const QFont& font, const QString& tex
   dc->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                dc->fontMetrics().elidedText(text, Qt::ElideRight, line.width()));
 }
+
+void SetChildBoxEditColors(QLineEdit* edit, COLORREF staticText) {
+  QPalette palette = edit->palette();
+  const bool asStatic = edit->isReadOnly() || !edit->isEnabled();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, Qt::transparent);
+    palette.setColor(group, QPalette::Text,
+                     asStatic ? ColorFromRef(staticText) : QColor(Qt::black));
+  }
+  edit->setPalette(palette);
+}

@@ -1,8 +1,9 @@
 #pragma once
 // Painting shared by the small child-dialog boxes (account combo, password box): the
-// one-pixel frame and the grey placeholder line.
+// one-pixel frame, the grey placeholder line and the colours of the edit inside.
 
 #include <QFont>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRect>
 #include <QSize>
@@ -21,3 +22,7 @@ int DrawChildBoxFrame(QPainter* dc, const QRect& client, CExControl* frameElemen
 // line, vertically centred, cut with an ellipsis.
 void DrawChildBoxPlaceholder(QPainter* dc, const QFont& font, const QString& text,
                              const QSize& client, int editHeight);
+
+// The edit paints its text over the box's own interior (no background of its own), in
+// black, or in staticText while it is read-only or disabled.
+void SetChildBoxEditColors(QLineEdit* edit, COLORREF staticText);

@@ -128,15 +128,7 @@ void CComboxDlg::moveEvent(QMoveEvent* event) {
 }
 
 void CComboxDlg::ApplyEditColors() {
-  QPalette palette = m_pEdit->palette();
-  const QColor text =
-      m_pEdit->isReadOnly() || !m_pEdit->isEnabled() ? ColorFromRef(m_clrText) : QColor(Qt::black);
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    // The combo paints the interior (white, or clr19 when disabled) behind the edit.
-    palette.setColor(group, QPalette::Base, Qt::transparent);
-    palette.setColor(group, QPalette::Text, text);
-  }
-  m_pEdit->setPalette(palette);
+  SetChildBoxEditColors(m_pEdit, m_clrText);
 }
 
 void CComboxDlg::PostToHolder(UINT message, WPARAM wParam, LPARAM lParam) const {

@@ -71,14 +71,7 @@ void CPwdEditDlg::LoadSkin() {
 }
 
 void CPwdEditDlg::ApplyEditColors() {
-  QPalette palette = m_pEdit->palette();
-  const bool asStatic = m_pEdit->isReadOnly() || !m_pEdit->isEnabled();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::Base, Qt::transparent);
-    palette.setColor(group, QPalette::Text,
-                     asStatic ? ColorFromRef(kStaticTextColor) : QColor(Qt::black));
-  }
-  m_pEdit->setPalette(palette);
+  SetChildBoxEditColors(m_pEdit, kStaticTextColor);
 }
 
 void CPwdEditDlg::resizeEvent(QResizeEvent* event) {
