@@ -5,16 +5,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <vector>
 
 #include "ImageFiles.h"
-#include "Log.h"
 #include "MyPicture.h"
 #include "PictureFrames.h"
-#include "SessionPaths.h"
+#include "SessionLog.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 
@@ -64,28 +62,6 @@ struct PictureWindow {
   QTemporaryDir dir;
   QWidget parent;
   TickedPicture picture{&parent};
-};
-
-// A log that is open for the test, read back as text.
-class OpenLog {
- public:
-  OpenLog() {
-    SessionPaths::SetAccount(QStringLiteral("picture"));
-    QDir().mkpath(SessionPaths::UserFolder());
-    OpenLogFile();
-  }
-  ~OpenLog() {
-    CloseLogFile();
-    SessionPaths::SetAccount(QString());
-  }
-  QString Text() const {
-    const QByteArray bytes = ReadFileBytes(SessionPaths::UserFolder() + "/exe_log.txt");
-    QStringDecoder decoder(QStringDecoder::Utf16LE);
-    return decoder(bytes.mid(2));
-  }
-
- private:
-  ScopedDataFolder m_data;
 };
 
 }  // namespace
@@ -171,7 +147,8 @@ TEST(MyPicture, PaintsIntoItsTargetOverWhiteOrOverTheParent) {
 }
 
 TEST(MyPicture, FailedLoadsLeaveItEmptyAndAreLogged) {
-  OpenLog log;
+  ScopedDataFolder data;
+  ScopedSessionLog log;
   QTemporaryDir dir;
   const QString good = dir.filePath(QStringLiteral("good.png"));
   ASSERT_TRUE(WriteFileBytes(good, Png(Qt::red)));
