@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "ImageFiles.h"
+#include "GifFixture.h"
 #include "MyPicture.h"
 #include "PictureFrames.h"
 #include "SessionLog.h"
@@ -35,17 +35,13 @@ QByteArray Png(const QColor& colour, int w = 8, int h = 8) {
   return bytes;
 }
 
-QByteArray Gif(const std::vector<QColor>& colours, int delayCentiseconds) {
-  std::vector<QImage> frames;
-  for (const QColor& colour : colours) {
-    QImage frame(8, 8, QImage::Format_ARGB32);
-    frame.fill(colour);
-    frames.push_back(frame);
-  }
-  return EncodeGif(frames, delayCentiseconds);
+// Three 8 x 8 frames, red, green and blue, lasting the given hundredths of a second.
+QByteArray Gif(int d0, int d1, int d2) {
+  const QRect all(0, 0, 8, 8);
+  return MakeGif(QSize(8, 8), {Qt::white, Qt::red, Qt::green, Qt::blue},
+                 {{all, 1, d0}, {all, 2, d1}, {all, 3, d2}})
+      .bytes;
 }
-
-const std::vector<QColor> kFrameColours = {Qt::red, Qt::green, Qt::blue};
 
 // A shown picture control in a window, and a folder for its files.
 struct PictureWindow {
@@ -91,9 +87,9 @@ TEST(PictureFrames, FramesChangeByTheTickRule) {
 }
 
 TEST(PictureFrames, DecodesEveryFrameWithItsDelay) {
-  const PictureFrames animated = DecodePictureFrames(Gif(kFrameColours, 50));
+  const PictureFrames animated = DecodePictureFrames(Gif(50, 7, 20));
   ASSERT_EQ(animated.images.size(), 3u);
-  EXPECT_EQ(animated.delaysMs, std::vector<int>({500, 500, 500}));
+  EXPECT_EQ(animated.delaysMs, std::vector<int>({500, 70, 200}));
   EXPECT_EQ(animated.images[1].pixelColor(2, 2), QColor(Qt::green));
 
   const PictureFrames still = DecodePictureFrames(Png(Qt::red));
@@ -193,7 +189,7 @@ TEST(MyPicture, FailedLoadsLeaveItEmptyAndAreLogged) {
 TEST(MyPicture, AnimatesFramesOfHalfASecondEveryFifthTick) {
   PictureWindow window;
   TickedPicture& picture = window.picture;
-  ASSERT_TRUE(picture.LoadFile(window.Write(QStringLiteral("slow.gif"), Gif(kFrameColours, 50))));
+  ASSERT_TRUE(picture.LoadFile(window.Write(QStringLiteral("slow.gif"), Gif(50, 50, 50))));
   EXPECT_EQ(picture.FrameCount(), 3);
   EXPECT_TRUE(picture.IsAnimating());
 
@@ -216,7 +212,7 @@ TEST(MyPicture, AnimatesFramesOfHalfASecondEveryFifthTick) {
 TEST(MyPicture, TheTimerPlaysShortFramesAndStopsOnReload) {
   PictureWindow window;
   CMyPicture& picture = window.picture;
-  ASSERT_TRUE(picture.LoadFile(window.Write(QStringLiteral("fast.gif"), Gif(kFrameColours, 5))));
+  ASSERT_TRUE(picture.LoadFile(window.Write(QStringLiteral("fast.gif"), Gif(5, 5, 5))));
   // Timer 1 runs: the frames go round.
   ASSERT_TRUE(WaitUntil([&] { return picture.CurrentFrame() == 2; }));
   ASSERT_TRUE(WaitUntil([&] { return picture.CurrentFrame() == 0; }));
