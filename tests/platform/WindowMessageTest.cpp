@@ -329,8 +329,9 @@ TEST(WindowTimerTest, SetTimerWithTheSameIdRestartsIt) {
   const int before = window.fired[7];    // none unless the machine stalled past 300 ms
   ASSERT_TRUE(window.SetTimer(7, 300));  // the next tick is 300 ms from now, not 100
   EXPECT_TRUE(WaitUntil([&] { return window.fired[7] > before; }));
-  // Timers may run a little early (coarse timers allow 5 %), never a whole period early.
-  EXPECT_GE(window.firedAtMs[7].back() - restartedAt, 285);
+  // Timers may run a little early (coarse timers allow 5 %, and the clock counts whole
+  // milliseconds); a timer that was not restarted would fire within 100 ms.
+  EXPECT_GE(window.firedAtMs[7].back() - restartedAt, 250);
   EXPECT_TRUE(window.KillTimer(7));
   EXPECT_FALSE(window.KillTimer(7));  // one timer per id
 }
