@@ -370,6 +370,10 @@ bool CComboxDlg::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
       if (watched == m_pEdit) OnEditFocus(event->type() == QEvent::FocusIn);
       return false;
+    case QEvent::ReadOnlyChange:
+    case QEvent::EnabledChange:
+      if (watched == m_pEdit) ApplyEditColors();
+      return false;
     default:
       return false;
   }

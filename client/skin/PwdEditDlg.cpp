@@ -175,6 +175,11 @@ bool CPwdEditDlg::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
       SetHasText(!m_pEdit->text().isEmpty());
       return false;
+    case QEvent::ReadOnlyChange:
+    case QEvent::EnabledChange:
+      ApplyEditColors();
+      update();
+      return false;
     case QEvent::KeyPress: {
       // Nothing leaves the box: a cut would only delete, a copy is refused anyway.
       const auto* key = static_cast<QKeyEvent*>(event);

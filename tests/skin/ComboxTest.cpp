@@ -16,9 +16,11 @@
 #include "ComboxList.h"
 #include "ComboxListRules.h"
 #include "GeneratedSkin.h"
+#include "PwdEditDlg.h"
 #include "RecordingHolder.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
 #include "TreeRowRules.h"
 
 TEST(ComboxListRules, ListHeights) {
@@ -79,14 +81,6 @@ TEST(ComboRowIndex, DeletingARowRenumbersTheRowsAbove) {
 }
 
 namespace {
-
-void TypeText(const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(QApplication::focusWidget(), &press);
-  }
-  ProcessEvents();
-}
 
 void Wheel(QWidget* target, int delta) {
   const QPoint local = target->rect().center();
@@ -423,6 +417,45 @@ TEST_F(ComboTest, DropButtonTogglesTheListAndLightsTheFrame) {
   EXPECT_FALSE(List()->IsShown());
   m_combo->m_bHover = false;
   EXPECT_EQ(Grab(m_combo).pixelColor(0, 12), ColorFromRef(g_skinColors.qcolor[8]));
+
+  // Disabled: the interior takes the disabled colour and the button opens nothing.
+  m_combo->EnableEdit(false);
+  EXPECT_EQ(Grab(m_combo).pixelColor(2, 12), ColorFromRef(g_skinColors.qcolor[19]));
+  PressMouse(m_combo, button);
+  ReleaseMouse(m_combo, button);
+  ProcessEvents();
+  EXPECT_FALSE(List()->IsShown());
+}
+
+TEST_F(ComboTest, ClickElsewhereInTheHolderClosesTheList) {
+  Make(Options{});
+  m_combo->ToggleDropList();
+  ProcessEvents();
+  ASSERT_TRUE(List()->IsShown());
+  PressMouse(&m_holder, QPoint(20, 200));
+  ReleaseMouse(&m_holder, QPoint(20, 200));
+  EXPECT_TRUE(WaitUntil([this] { return !List()->IsShown(); }));
+  EXPECT_FALSE(ClickElsewhereFlag);
+  EXPECT_TRUE(WaitUntil([this] { return !m_combo->m_btnDrop.m_bTwinHover; }));
+}
+
+TEST_F(ComboTest, TabRingRunsThroughTheComboAndThePasswordBox) {
+  auto* box = new CPwdEditDlg(&m_holder);
+  box->setGeometry(70, 80, 220, 30);
+  box->Create();
+  Make(Options{});
+  m_holder.AddTabStopWindow(m_combo);
+  m_holder.AddTabStopWindow(box);
+  m_holder.BuildTabOrder();
+  m_combo->FocusEditSelectAll();
+  PressKey(&m_holder, Qt::Key_Tab);
+  ProcessEvents();
+  EXPECT_EQ(QApplication::focusWidget(), box->Edit());
+  EXPECT_TRUE(box->m_bHasText);
+  PressKey(&m_holder, Qt::Key_Backtab, Qt::ShiftModifier);
+  ProcessEvents();
+  EXPECT_EQ(QApplication::focusWidget(), m_combo->Edit());
+  EXPECT_FALSE(box->m_bHasText);  // empty and unfocused: the placeholder again
 }
 
 TEST_F(ComboTest, PlaceholderShowsWhileEmptyAndUnfocused) {

@@ -128,13 +128,6 @@ TEST(WordEditRules, VisualLinesAndHeights) {
 
 namespace {
 
-void Type(QWidget* edit, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(edit, &press);
-  }
-}
-
 void Key(QWidget* edit, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(edit, &press);
@@ -147,6 +140,7 @@ class WordEditTest : public ::testing::Test {
     m_edit.setFrameShape(QFrame::NoFrame);
     m_edit.resize(120, 60);
     ShowActive(&m_edit);
+    m_edit.setFocus();
     m_edit.setPlainText(QStringLiteral("x\nx"));
     m_h = m_edit.GetLineHeight();
     m_edit.clear();
@@ -171,13 +165,13 @@ TEST_F(WordEditTest, RefusesTypingOnceThreeLinesAreFullAndBackspaceStillWorks) {
   m_edit.m_bBlockWhenFull = true;
   int typed = 0;
   while (Lines() < 4 && typed < 500) {
-    Type(&m_edit, QStringLiteral("w"));
+    TypeText(QStringLiteral("w"));
     ++typed;
   }
   ASSERT_EQ(Lines(), 4);
   EXPECT_FALSE(m_edit.TextFits());
   const QString full = m_edit.toPlainText();
-  Type(&m_edit, QStringLiteral("abc"));
+  TypeText(QStringLiteral("abc"));
   Key(&m_edit, Qt::Key_Return);
   EXPECT_EQ(m_edit.toPlainText(), full);
   EXPECT_EQ(m_edit.verticalScrollBar()->value(), 0);

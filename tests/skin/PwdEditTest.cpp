@@ -23,14 +23,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("s3cret-Pw!");
 
-void TypeText(const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(QApplication::focusWidget(), &press);
-  }
-  ProcessEvents();
-}
-
 // Every Qt message written while it lives.
 class QtMessages {
  public:
