@@ -39,7 +39,11 @@ void CHyperLink::SetURL(const QString& url) {
 
 void CHyperLink::SetUnderline(int underline) {
   m_nUnderline = underline;
-  SetUnderlined(m_nUnderline == 1 || (m_nUnderline == -1 && m_bOverControl));
+  update();
+}
+
+bool CHyperLink::IsUnderlined() const {
+  return m_nUnderline == 1 || (m_nUnderline == -1 && m_bOverControl);
 }
 
 void CHyperLink::SetVisited(bool visited) {
@@ -62,7 +66,6 @@ void CHyperLink::MakeFonts() {
   m_font = testAttribute(Qt::WA_SetFont) ? font() : QApplication::font();
   m_underlineFont = m_font;
   m_underlineFont.setUnderline(true);
-  m_bUnderlined = m_nUnderline == 1;
 }
 
 void CHyperLink::SizeToText() {
@@ -70,12 +73,6 @@ void CHyperLink::SizeToText() {
   const QFontMetrics metrics(m_underlineFont);
   const QSize extent(metrics.horizontalAdvance(m_strText), metrics.height());
   setGeometry(FitLinkToText(geometry(), extent, contentsMargins(), m_style));
-}
-
-void CHyperLink::SetUnderlined(bool underlined) {
-  if (m_bUnderlined == underlined) return;
-  m_bUnderlined = underlined;
-  update();
 }
 
 void CHyperLink::paintEvent(QPaintEvent*) {
@@ -91,7 +88,7 @@ void CHyperLink::paintEvent(QPaintEvent*) {
   align |= (m_style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
   QRect drawn;
   painter.drawText(contentsRect(), static_cast<int>(align) | Qt::TextSingleLine, m_strText, &drawn);
-  if (!m_bUnderlined) return;
+  if (!IsUnderlined()) return;
   // The underline is drawn here rather than by the font: a font may put it below the text's
   // height, outside a link sized to its text.
   const QFontMetrics metrics(m_underlineFont);
@@ -104,7 +101,6 @@ void CHyperLink::paintEvent(QPaintEvent*) {
 void CHyperLink::mouseMoveEvent(QMouseEvent* event) {
   if (!m_bOverControl) {
     m_bOverControl = true;
-    if (m_nUnderline == -1) m_bUnderlined = true;
     update();
     SetTimer(kHoverTimer, 100);
   }
@@ -119,7 +115,6 @@ void CHyperLink::OnTimer(UINT_PTR id) {
   if (rect().contains(mapFromGlobal(QCursor::pos()))) return;
   m_bOverControl = false;
   KillTimer(kHoverTimer);
-  if (m_nUnderline != 1) m_bUnderlined = false;
   update(rect().adjusted(0, 0, 0, 10));
   if (parentWidget()) parentWidget()->update(geometry());
 }

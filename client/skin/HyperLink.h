@@ -38,7 +38,7 @@ class CHyperLink : public CWnd {
   bool IsHovered() const { return m_bOverControl; }
   // The colour and font the text is drawn with now.
   QColor TextColor() const;
-  const QFont& CurrentFont() const { return m_bUnderlined ? m_underlineFont : m_font; }
+  const QFont& CurrentFont() const { return IsUnderlined() ? m_underlineFont : m_font; }
 
   // Opens the target in the desktop's browser or mail program when its scheme is http, https
   // or mailto (anything else is refused); an opened link becomes visited. False when refused
@@ -56,7 +56,7 @@ class CHyperLink : public CWnd {
  private:
   void MakeFonts();
   void SizeToText();
-  void SetUnderlined(bool underlined);
+  bool IsUnderlined() const;
 
   QColor m_crLinkColour{0, 0, 238};
   QColor m_crVisitedColour{85, 26, 139};
@@ -65,7 +65,6 @@ class CHyperLink : public CWnd {
   bool m_bVisited = false;
   int m_nUnderline = -1;
   bool m_bAdjustToFit = true;
-  bool m_bUnderlined = false;
   unsigned m_style = 0;
   int m_nCtrlId = 0;
   QString m_strURL;

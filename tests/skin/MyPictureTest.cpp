@@ -49,6 +49,23 @@ QByteArray Gif(const std::vector<QColor>& colours, int delayCentiseconds) {
 
 const std::vector<QColor> kFrameColours = {Qt::red, Qt::green, Qt::blue};
 
+// A shown picture control in a window, and a folder for its files.
+struct PictureWindow {
+  PictureWindow() {
+    parent.resize(60, 60);
+    picture.setGeometry(0, 0, 40, 40);
+    ShowActive(&parent);
+  }
+  QString Write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
+    return path;
+  }
+  QTemporaryDir dir;
+  QWidget parent;
+  TickedPicture picture{&parent};
+};
+
 // A log that is open for the test, read back as text.
 class OpenLog {
  public:
@@ -197,31 +214,20 @@ TEST(MyPicture, FailedLoadsLeaveItEmptyAndAreLogged) {
 }
 
 TEST(MyPicture, AnimatesFramesOfHalfASecondEveryFifthTick) {
-  QTemporaryDir dir;
-  const QString slow = dir.filePath(QStringLiteral("slow.gif"));
-  ASSERT_TRUE(WriteFileBytes(slow, Gif(kFrameColours, 50)));
-  QWidget parent;
-  parent.resize(60, 60);
-  TickedPicture picture(&parent);
-  picture.setGeometry(0, 0, 40, 40);
-  ShowActive(&parent);
-  ASSERT_TRUE(picture.LoadFile(slow));
+  PictureWindow window;
+  TickedPicture& picture = window.picture;
+  ASSERT_TRUE(picture.LoadFile(window.Write(QStringLiteral("slow.gif"), Gif(kFrameColours, 50))));
   EXPECT_EQ(picture.FrameCount(), 3);
   EXPECT_TRUE(picture.IsAnimating());
 
   std::vector<int> frames;
-  for (int tick = 1; tick <= 15; ++tick) {
+  for (int tick = 1; tick <= 20; ++tick) {
     picture.Tick();
     frames.push_back(picture.CurrentFrame());
   }
-  EXPECT_EQ(frames, std::vector<int>({0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 0}));
-  picture.Tick();
-  picture.Tick();
-  picture.Tick();
-  picture.Tick();
-  picture.Tick();
+  EXPECT_EQ(frames, std::vector<int>({0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 1}));
   EXPECT_EQ(Grab(&picture).pixelColor(20, 20), QColor(Qt::green));
-  SaveScreenshot(Grab(&parent), QStringLiteral("mypicture_frame"));
+  SaveScreenshot(Grab(&window.parent), QStringLiteral("mypicture_frame"));
 
   // A hidden control keeps its frame.
   picture.hide();
@@ -231,21 +237,13 @@ TEST(MyPicture, AnimatesFramesOfHalfASecondEveryFifthTick) {
 }
 
 TEST(MyPicture, TheTimerPlaysShortFramesAndStopsOnReload) {
-  QTemporaryDir dir;
-  const QString fast = dir.filePath(QStringLiteral("fast.gif"));
-  ASSERT_TRUE(WriteFileBytes(fast, Gif(kFrameColours, 5)));
-  const QString still = dir.filePath(QStringLiteral("still.png"));
-  ASSERT_TRUE(WriteFileBytes(still, Png(Qt::red)));
-  QWidget parent;
-  parent.resize(60, 60);
-  CMyPicture picture(&parent);
-  picture.setGeometry(0, 0, 40, 40);
-  ShowActive(&parent);
-  ASSERT_TRUE(picture.LoadFile(fast));
+  PictureWindow window;
+  CMyPicture& picture = window.picture;
+  ASSERT_TRUE(picture.LoadFile(window.Write(QStringLiteral("fast.gif"), Gif(kFrameColours, 5))));
   // Timer 1 runs: the frames go round.
   ASSERT_TRUE(WaitUntil([&] { return picture.CurrentFrame() == 2; }));
   ASSERT_TRUE(WaitUntil([&] { return picture.CurrentFrame() == 0; }));
-  ASSERT_TRUE(picture.LoadFile(still));
+  ASSERT_TRUE(picture.LoadFile(window.Write(QStringLiteral("still.png"), Png(Qt::red))));
   EXPECT_FALSE(picture.IsAnimating());
   EXPECT_EQ(picture.FrameCount(), 1);
 }

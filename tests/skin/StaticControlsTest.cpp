@@ -11,9 +11,9 @@
 #include "ExStatic.h"
 #include "HyperLink.h"
 #include "LinkGeometry.h"
-#include "ShellOpener.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "common/RecordingOpener.h"
 
 namespace {
 
@@ -62,17 +62,6 @@ int LongestInkRow(const QImage& image, const QColor& ink) {
   }
   return longest;
 }
-
-class RecordingOpener : public ShellOpener {
- public:
-  RecordingOpener() { ShellOpener::Install(this); }
-  ~RecordingOpener() override { ShellOpener::Install(nullptr); }
-  bool OpenUrl(const QUrl& url) override {
-    urls.push_back(url);
-    return true;
-  }
-  std::vector<QUrl> urls;
-};
 
 }  // namespace
 
@@ -275,10 +264,10 @@ TEST(HyperLink, AClickReachesTheParentWhichOpensOnlyAllowedSchemes) {
     EXPECT_EQ(holder.opened, c.opens) << c.url;
     EXPECT_EQ(link.GetVisited(), c.opens) << c.url;
     if (c.opens) {
-      ASSERT_EQ(opener.urls.size(), 1u);
-      EXPECT_EQ(opener.urls[0].toString(), QString::fromUtf8(c.url));
+      ASSERT_EQ(opener.opened.size(), 1u);
+      EXPECT_EQ(opener.opened[0].toString(), QString::fromUtf8(c.url));
     } else {
-      EXPECT_TRUE(opener.urls.empty()) << c.url;
+      EXPECT_TRUE(opener.opened.empty()) << c.url;
     }
   }
 }

@@ -29,13 +29,11 @@ bool IsViewableScheme(const QString& scheme) {
 
 LinkPolicyPage::LinkPolicyPage(QObject* parent) : QWebEnginePage(parent) {}
 
-bool LinkPolicyPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
-                                             bool isMainFrame) {
+bool LinkPolicyPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool) {
   if (type == NavigationTypeLinkClicked) {
     OpenWebUrl(url.toString());
     return false;
   }
-  Q_UNUSED(isMainFrame);
   return IsViewableScheme(url.scheme());
 }
 

@@ -13,24 +13,16 @@
 #include <vector>
 
 #include "Explorer1.h"
-#include "ShellOpener.h"
 #include "SkinGlobals.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "Wnd.h"
+#include "common/RecordingOpener.h"
 
 namespace {
 
-class RecordingOpener : public ShellOpener {
- public:
-  RecordingOpener() { ShellOpener::Install(this); }
-  ~RecordingOpener() override { ShellOpener::Install(nullptr); }
-  bool OpenUrl(const QUrl& url) override {
-    urls.push_back(url);
-    return true;
-  }
-  std::vector<QUrl> urls;
-};
+// The browser works in its own threads and processes; on a loaded machine it may take a while.
+constexpr int kPageWaitMs = 30000;
 
 // Records the messages posted to it.
 class NotifySink : public CWnd {
@@ -59,10 +51,13 @@ class Explorer1Test : public ::testing::Test {
         body.toUtf8() + "</body></html>";
     ASSERT_TRUE(WriteFileBytes(path, html));
     bool finished = false, ok = false;
-    const auto connection = QObject::connect(&view, &QWebEngineView::loadFinished,
-                                             [&](bool result) { finished = true, ok = result; });
+    const auto connection =
+        QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool result) {
+          finished = true;
+          ok = result;
+        });
     ASSERT_TRUE(view.Navigate(path));
-    ASSERT_TRUE(WaitUntil([&] { return finished; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return finished; }, kPageWaitMs));
     QObject::disconnect(connection);
     ASSERT_TRUE(ok);
   }
@@ -73,7 +68,7 @@ class Explorer1Test : public ::testing::Test {
       result = value;
       done = true;
     });
-    EXPECT_TRUE(WaitUntil([&] { return done; }, 10000)) << qPrintable(script);
+    EXPECT_TRUE(WaitUntil([&] { return done; }, kPageWaitMs)) << qPrintable(script);
     return result;
   }
   // The widget the page draws into; it receives the mouse and the keys.
@@ -120,7 +115,7 @@ QStringList Texts(QMenu* menu) {
 TEST_F(Explorer1Test, ItsOwnMenuCopiesTheSelection) {
   Load(QStringLiteral("<p id='p'>你好 Pelquardo</p><p>第二段</p>"));
   // The page is drawn a little after it has loaded.
-  ASSERT_TRUE(WaitUntil([&] { return HasInk(Grab(&view), view.rect(), Qt::black); }));
+  ASSERT_TRUE(WaitUntil([&] { return HasInk(Grab(&view), view.rect(), Qt::black); }, kPageWaitMs));
   SaveScreenshot(Grab(&view), QStringLiteral("explorer1_page"));
 
   // Nothing selected: two items, copy greyed. Escape closes the menu.
@@ -136,7 +131,7 @@ TEST_F(Explorer1Test, ItsOwnMenuCopiesTheSelection) {
       QStringLiteral("var r = document.createRange();"
                      "r.selectNodeContents(document.getElementById('p'));"
                      "window.getSelection().addRange(r);"));
-  ASSERT_TRUE(WaitUntil([&] { return view.page()->hasSelection(); }));
+  ASSERT_TRUE(WaitUntil([&] { return view.page()->hasSelection(); }, kPageWaitMs));
   QApplication::clipboard()->clear();
   RightClickMenu(
       [](QMenu* menu) {
@@ -145,14 +140,15 @@ TEST_F(Explorer1Test, ItsOwnMenuCopiesTheSelection) {
         SaveScreenshot(menu->grab().toImage(), QStringLiteral("explorer1_menu"));
       },
       {Qt::Key_Down, Qt::Key_Return});
-  ASSERT_TRUE(WaitUntil([] { return !QApplication::clipboard()->text().isEmpty(); }));
+  ASSERT_TRUE(WaitUntil([] { return !QApplication::clipboard()->text().isEmpty(); }, kPageWaitMs));
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("你好 Pelquardo"));
 
   // "全选" selects the whole page.
   const QImage before = Grab(&view);
   RightClickMenu([](QMenu*) {}, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
-  ASSERT_TRUE(WaitUntil([&] { return view.selectedText().contains(QStringLiteral("第二段")); }));
-  ASSERT_TRUE(WaitUntil([&] { return Grab(&view) != before; }));
+  ASSERT_TRUE(WaitUntil([&] { return view.selectedText().contains(QStringLiteral("第二段")); },
+                        kPageWaitMs));
+  ASSERT_TRUE(WaitUntil([&] { return Grab(&view) != before; }, kPageWaitMs));
   SaveScreenshot(Grab(&view), QStringLiteral("explorer1_selected"));
 }
 
@@ -179,12 +175,12 @@ TEST_F(Explorer1Test, PressesTellTheNotifyWindowAndBackspaceIsSwallowed) {
   type(Qt::Key_Backspace, QStringLiteral("\b"));
   type(Qt::Key_X, QStringLiteral("x"));
   // Keys reach the page in order: once "x" has arrived, the Backspace before it was dropped.
-  ASSERT_TRUE(WaitUntil([&] { return value() != QStringLiteral("abc"); }));
+  ASSERT_TRUE(WaitUntil([&] { return value() != QStringLiteral("abc"); }, kPageWaitMs));
   EXPECT_EQ(value(), QStringLiteral("abcx"));
 
   view.m_bBlockBackspace = false;
   type(Qt::Key_Backspace, QStringLiteral("\b"));
-  ASSERT_TRUE(WaitUntil([&] { return value() != QStringLiteral("abcx"); }));
+  ASSERT_TRUE(WaitUntil([&] { return value() != QStringLiteral("abcx"); }, kPageWaitMs));
   EXPECT_EQ(value(), QStringLiteral("abc"));
 }
 
@@ -198,9 +194,9 @@ TEST_F(Explorer1Test, LinksOpenOnTheDesktopOnlyForAllowedSchemes) {
   const QUrl page = view.url();
   for (const char* id : {"file", "custom", "web", "blank"})
     Run(QStringLiteral("document.getElementById('%1').click()").arg(QString::fromUtf8(id)));
-  ASSERT_TRUE(WaitUntil([&] { return opener.urls.size() >= 2; }));
-  EXPECT_EQ(opener.urls, std::vector<QUrl>({QUrl(QStringLiteral("https://example.org/news")),
-                                            QUrl(QStringLiteral("https://example.org/new"))}));
+  ASSERT_TRUE(WaitUntil([&] { return opener.opened.size() >= 2; }, kPageWaitMs));
+  EXPECT_EQ(opener.opened, std::vector<QUrl>({QUrl(QStringLiteral("https://example.org/news")),
+                                              QUrl(QStringLiteral("https://example.org/new"))}));
   EXPECT_EQ(view.url(), page);
 
   struct Case {
