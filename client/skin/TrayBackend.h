@@ -7,14 +7,8 @@
 #include <QIcon>
 #include <QString>
 
+#include "InputMessage.h"
 #include "WinTypes.h"
-
-// Mouse messages as the tray reports them.
-constexpr UINT WM_MOUSEMOVE = 0x0200;
-constexpr UINT WM_LBUTTONDOWN = 0x0201;
-constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
-constexpr UINT WM_RBUTTONDOWN = 0x0204;
-constexpr UINT WM_MBUTTONDOWN = 0x0207;
 
 // The icon's record (the shell's notify-icon data).
 struct TrayNotifyData {
