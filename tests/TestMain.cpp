@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "WebEngineSetup.h"
+
 namespace {
 
 // Every test process runs on the offscreen platform and knows where the build's program folder
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
   }
   SetTestEnvironment(home);
   ::testing::InitGoogleTest(&argc, argv);
+  // The pages the tests show are files they wrote themselves.
+  PrepareWebEngine(ChromiumSandbox::Off);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

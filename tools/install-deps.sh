@@ -28,6 +28,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # proxies the connection tests sign in through
   dante-server tinyproxy
+  # the browser control (Qt WebEngine)
+  qt6-webengine-dev
 )
 
 missing=()

@@ -108,6 +108,14 @@ void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
   QApplication::sendEvent(target, &event);
 }
 
+void TypeText(const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
+  ProcessEvents();
+}
+
 void ProcessEvents() {
   for (int i = 0; i < 3; ++i)
     QCoreApplication::processEvents();

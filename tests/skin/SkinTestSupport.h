@@ -42,6 +42,8 @@ void ReleaseMouse(QWidget* window, const QPoint& local);
 void DoubleClickMouse(QWidget* window, const QPoint& local);
 // A key press sent to the widget that has the keyboard focus (or the window).
 void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Types the characters into the widget that has the keyboard focus, one key press each.
+void TypeText(const QString& text);
 // Delivers posted events (messages, repaints).
 void ProcessEvents();
 // Shows the window at a fixed place and waits until it is active.

@@ -1,0 +1,103 @@
+#include "Explorer1.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "LinkPolicyPage.h"
+#include "SkinGlobals.h"
+#include "Wnd.h"
+
+CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
+  setPage(new LinkPolicyPage(this));
+}
+
+CExplorer1::~CExplorer1() = default;
+
+bool CExplorer1::Navigate(const QString& address) {
+  const QUrl url = QFileInfo(address).isAbsolute() ? QUrl::fromLocalFile(address)
+                                                   : QUrl(address, QUrl::StrictMode);
+  if (!url.isValid() || !IsViewableScheme(url.scheme())) return false;
+  load(url);
+  return true;
+}
+
+std::unique_ptr<QMenu> CExplorer1::CreateOwnMenu() {
+  auto menu = std::make_unique<QMenu>(this);
+  QAction* copy = menu->addAction(QStringLiteral("复制(&C)  Ctrl+C"));
+  copy->setData(kCopyCommand);
+  copy->setEnabled(page()->hasSelection());
+  QAction* selectAll = menu->addAction(QStringLiteral("全选(&A)  Ctrl+A"));
+  selectAll->setData(kSelectAllCommand);
+  return menu;
+}
+
+void CExplorer1::ExecCommand(UINT command) {
+  if (command == kCopyCommand) {
+    triggerPageAction(QWebEnginePage::Copy);
+  } else if (command == kSelectAllCommand) {
+    triggerPageAction(QWebEnginePage::SelectAll);
+  }
+}
+
+void CExplorer1::ShowOwnMenu(const QPoint& globalPos) {
+  // The press that opens the menu focuses the page, as any press would: the browser runs
+  // copy in its focused frame.
+  setFocus(Qt::MouseFocusReason);
+  const std::unique_ptr<QMenu> menu = CreateOwnMenu();
+  if (QAction* chosen = menu->exec(globalPos)) ExecCommand(chosen->data().toUInt());
+}
+
+void CExplorer1::NotifyPress() {
+  if (m_hNotify != HWND{}) PostMessage(m_hNotify, WM_CLOSE_POPUPS, 0, 0);
+}
+
+bool CExplorer1::event(QEvent* event) {
+  // The page draws into a child widget, which receives the mouse and the keys.
+  if (event->type() == QEvent::ChildAdded) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType()) child->installEventFilter(this);
+  }
+  return QWebEngineView::event(event);
+}
+
+bool CExplorer1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const bool right = mouse->button() == Qt::RightButton;
+      if (mouse->button() == Qt::LeftButton || right) NotifyPress();
+      if (right && m_bOwnMenu) {
+        ShowOwnMenu(mouse->globalPosition().toPoint());
+        return true;
+      }
+      break;
+    }
+    case QEvent::ContextMenu:
+      if (m_bOwnMenu) return true;  // the menu opened on the press
+      break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (m_bBlockBackspace && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
+        event->accept();
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWebEngineView::eventFilter(watched, event);
+}
+
+void CExplorer1::contextMenuEvent(QContextMenuEvent* event) {
+  // The browser asks for its menu (the menu key, for one): ours opens instead.
+  if (m_bOwnMenu) {
+    ShowOwnMenu(event->globalPos());
+    return;
+  }
+  QWebEngineView::contextMenuEvent(event);
+}
