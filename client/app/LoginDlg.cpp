@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include "AppGlobals.h"
 #include "AppPaths.h"
 #include "BCMenu.h"
 #include "ComboxDlg.h"
@@ -14,6 +15,7 @@
 #include "CreateQRCodeBmp.h"
 #include "FileCook.h"
 #include "FontFamilies.h"
+#include "Log.h"
 #include "LoginSession.h"
 #include "Md5.h"
 #include "MyPicture.h"
@@ -102,7 +104,7 @@ QString CLoginDlg::AccountText() const {
 
 bool CLoginDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
-  setWindowTitle(LoginSession::TitleName());
+  setWindowTitle(g_strTitleName);
   CreateControls();
   setFixedSize(kWidth, kHeight);
   LayoutControls();
@@ -118,8 +120,7 @@ bool CLoginDlg::OnInitDialog() {
   Element(kLogin).m_bEnabled = m_bFieldsFilled;
   SetStatus(UserSetup::Instance().loginState == 1 ? 1 : 2);
 
-  if (m_nLoginState == 2)
-    StartReceiveThread(SignInValues::SignInAccount(), LoginSession::PasswordDigest());
+  if (m_nLoginState == 2) StartReceiveThread(SignInValues::SignInAccount(), g_strPasswordMd5);
   if (m_nLoginState == 1) StartQrLogin();
 
   m_pAccountCombo->FocusEditSelectAll();
@@ -356,7 +357,7 @@ void CLoginDlg::DrawDialog(QPainter* dc) {
 }
 
 void CLoginDlg::UpdateLoginView() {
-  setWindowTitle(LoginSession::TitleName());
+  setWindowTitle(g_strTitleName);
   const bool form = m_nLoginState == 0;
   const bool qr = m_nLoginState == 1;
   const bool busy = m_nLoginState == 2;
@@ -504,6 +505,7 @@ void CLoginDlg::DecideAutomaticLogin() {
   if (m_nLoginState == 2) {  // started with an account and its password
     m_bCommandLineLogin = true;
     const QString account = SignInValues::SignInAccount();
+    m_bAccountEdited = true;  // the text below is not the user's typing
     m_pAccountCombo->SetWindowText(account);
     m_pPasswordBox->SetText(m_strPassword);
     for (const SavedLogin& login : m_savedLogins)
@@ -513,25 +515,18 @@ void CLoginDlg::DecideAutomaticLogin() {
       SetCheck(kRemember, true);
       SetCheck(kAutoLogin, true);
     }
-    LoginSession::SetPasswordDigest([&] {
-      QString digest;
-      Md5HexUtf8(m_strPassword, digest);
-      return digest;
-    }());
+    Md5HexUtf8(m_strPassword, g_strPasswordMd5);
     return;
   }
   if (m_savedLogins.empty()) return;
   const SavedLogin& first = m_savedLogins.front();
   m_pAccountCombo->SetCurSel(0);
-  m_pAccountCombo->SetWindowText(first.account);
   FillFormFrom(first);
   m_bAccountEdited = false;
   if (!autoAccount.isEmpty() && autoAccount == first.account && IsChecked(kAutoLogin) &&
       !NamedMutex::IsHeld(LoginSession::SignedInLockName(first.account))) {
     if (!m_bChangeAccount) m_nLoginState = 2;
-    QString digest;
-    Md5HexUtf8(m_strPassword, digest);
-    LoginSession::SetPasswordDigest(digest);
+    Md5HexUtf8(m_strPassword, g_strPasswordMd5);
     SignInValues::SetSignInAccount(first.account);
   }
   if (m_bStartedWithArgument) m_nLoginState = GetStartSettings().loginType == 1 ? 1 : 0;
@@ -577,7 +572,6 @@ bool CLoginDlg::OnChildTextChanged(QWidget* child) {
       const bool caretAtEnd = m_pAccountCombo->Edit()->cursorPosition() == typed.size();
       const int caret = m_pAccountCombo->Edit()->cursorPosition();
       m_pAccountCombo->SetCurSel(int(n));
-      m_pAccountCombo->SetWindowText(account);
       if (caretAtEnd) {
         m_pAccountCombo->SetEditSel(int(typed.size()), int(account.size()));
       } else {
@@ -642,7 +636,7 @@ void CLoginDlg::DoLogin(const QString& accountArgument, const QString& digestArg
     m_strPassword = m_pPasswordBox->GetText();
     Md5HexUtf8(m_strPassword, digest);
   }
-  LoginSession::SetPasswordDigest(digest);
+  g_strPasswordMd5 = digest;
   SignInValues::SetSignInAccount(account);
   m_nLoginState = 2;
   UpdateLoginView();
@@ -697,7 +691,6 @@ LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
     // The digest is a password equivalent: it is not kept in the settings.
     WriteStartSetValue(QStringLiteral("login"), QStringLiteral("Password"), QString());
   }
-  m_strPassword.clear();
   EndDialogEx(IDOK);
   if (CurrentLoginMode == LoginMode::kQrCode) {
     StopQrLogin(0);

@@ -6,9 +6,7 @@
 namespace {
 struct State {
   std::unique_ptr<CRecvThread> thread;
-  QString digest;
   std::vector<std::unique_ptr<NamedMutex>> locks;
-  QString title = QStringLiteral("Pelquardo");
 };
 
 State& Session() {
@@ -31,28 +29,12 @@ void LoginSession::StopReceiveThread() {
   Session().thread.reset();
 }
 
-QString LoginSession::PasswordDigest() {
-  return Session().digest;
-}
-
-void LoginSession::SetPasswordDigest(const QString& digest) {
-  Session().digest = digest;
-}
-
 void LoginSession::KeepLock(std::unique_ptr<NamedMutex> lock) {
   if (lock) Session().locks.push_back(std::move(lock));
 }
 
 void LoginSession::ReleaseLocks() {
   Session().locks.clear();
-}
-
-QString LoginSession::TitleName() {
-  return Session().title;
-}
-
-void LoginSession::SetTitleName(const QString& title) {
-  Session().title = title;
 }
 
 QString LoginSession::SignedInLockName(const QString& account) {

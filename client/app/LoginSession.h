@@ -1,7 +1,6 @@
 #pragma once
-// What a sign-in leaves to the rest of the process: the receive thread of the connection,
-// the password digest it signed in with, the login method, the locks of the signed-in
-// accounts (held until the process ends) and the window title. The login window fills them;
+// What a sign-in leaves to the rest of the process: the receive thread of the connection and
+// the locks of the signed-in accounts (held until the process ends). The login window fills them;
 // the main window takes them over. UI thread only, apart from the thread object itself.
 
 #include <QString>
@@ -21,17 +20,9 @@ class LoginSession {
   // Stops and deletes the thread (program end, tests).
   static void StopReceiveThread();
 
-  // The MD5 digest of the password of the current sign-in; never written anywhere.
-  static QString PasswordDigest();
-  static void SetPasswordDigest(const QString& digest);
-
   // Keeps a lock until the process ends (or ReleaseLocks).
   static void KeepLock(std::unique_ptr<NamedMutex> lock);
   static void ReleaseLocks();
-
-  // The window title of the program (the OEM title).
-  static QString TitleName();
-  static void SetTitleName(const QString& title);
 
   // The lock name that marks an account as signed in by a process.
   static QString SignedInLockName(const QString& account);

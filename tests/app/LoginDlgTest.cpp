@@ -1,6 +1,7 @@
 // The login window against the stand-in service: its face in each state, the saved accounts
 // with the keyring, password and QR sign-in, refusals and the duplicate sign-in.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,10 +21,11 @@
 #include "NamedMutex.h"
 #include "ProfileIni.h"
 #include "PwdEditDlg.h"
+#include "QRcodeLoginThread.h"
 #include "SavedLogins.h"
 #include "Scramble.h"
-#include "SessionPaths.h"
 #include "ServiceFixture.h"
+#include "SessionPaths.h"
 #include "SignInValues.h"
 #include "SkinGlobals.h"
 #include "SkinTestSupport.h"
@@ -72,11 +74,12 @@ class LoginWindowTest : public ServiceFixture {
     for (const QChar c : text) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QCoreApplication::sendEvent(edit, &press);
+      ProcessEvents();
     }
-    ProcessEvents();
   }
   void FillForm(const QString& account, const QString& password) {
     m_window->AccountCombo()->SetWindowText(account);
+    ProcessEvents();
     m_window->PasswordBox()->SetText(password);
     ProcessEvents();
   }
@@ -146,6 +149,13 @@ TEST_F(LoginWindowTest, ASavedAccountCompletesAndFillsTheRememberedPassword) {
   ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
   ASSERT_TRUE(SavedLogins().Save(QStringLiteral("bob@demo.pelquardo"),
                                  QStringLiteral("bob@demo.pelquardo"), false));
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(SavedLogins::DefaultPath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("UPDATE loginuser SET lastlogintime=lastlogintime+10 "
+                                        "WHERE account='bob@demo.pelquardo'")),
+              0);
+  }
   m_keyring.secrets.insert(kAccount, kPassword);
   CLoginDlg& window = Open();
   // The newest saved login is chosen at start.
@@ -296,7 +306,8 @@ TEST_F(LoginWindowTest, QrCodeIsReadableAScanShowsItAndTheConfirmationSignsIn) {
   const std::string code = text.split(u'_').value(1).toStdString();
   ASSERT_EQ(Hook("scan " + code).rfind("ok", 0), 0u);
   ASSERT_TRUE(WaitUntil([&] { return window.m_nQrHint == 1; }, 30000));
-  EXPECT_EQ(window.Element(11).m_strText, QStringLiteral("     扫描成功！请在手机点击确认以登录。"));
+  EXPECT_EQ(window.Element(11).m_strText,
+            QStringLiteral("     扫描成功！请在手机点击确认以登录。"));
   Screenshot(QStringLiteral("login-qr-scanned"));
   ASSERT_EQ(Hook("confirm " + code + " " + kDemoAccount).rfind("ok", 0), 0u);
   ASSERT_TRUE(WaitUntil([&] { return window.isHidden(); }, 30000));
@@ -317,7 +328,9 @@ TEST_F(LoginWindowTest, QrStatesAfterLeavingQrModeAreIgnored) {
   EXPECT_EQ(window.m_nQrHint, 0);
   // A confirmation without an account is ignored as well.
   window.StartQrLogin();
-  window.PostMessage(kMsgQrCodeConfirmed, 0, std::make_unique<PacketCopy>(PacketCopy{std::vector<std::uint8_t>(320, 0)}));
+  auto empty = std::make_unique<PacketCopy>();
+  empty->bytes.assign(kQrConfirmSize, 0);
+  window.PostMessage(kMsgQrCodeConfirmed, 0, std::move(empty));
   ProcessEvents();
   EXPECT_EQ(window.m_nLoginState, 1);
 }
