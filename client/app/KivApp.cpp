@@ -7,6 +7,7 @@
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "Log.h"
+#include "LoginSession.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
 #include "SignInValues.h"
@@ -31,6 +32,9 @@ bool CKivApp::InitInstance() {
 }
 
 int CKivApp::ExitInstance() {
+  // The connection's threads end before the objects they use do.
+  ProgramExitingFlag = true;
+  LoginSession::StopReceiveThread();
   if (IsLogOpen()) CloseLogFile();
   return m_exitCode;
 }

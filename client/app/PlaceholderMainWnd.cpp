@@ -47,14 +47,14 @@ bool CPlaceholderMainWnd::OnInitDialog() {
       });
   m_channel->Listen();
 
-  if (WindowWatch::Active()) {
-    // Nobody is at the screen: the window is recorded and the program ends.
-    QTimer::singleShot(0, this, [this] {
-      WindowWatch::Capture(this);
-      EndDialog(IDOK);
-    });
-  }
   return true;
+}
+
+void CPlaceholderMainWnd::showEvent(QShowEvent* event) {
+  CExDialog::showEvent(event);
+  // Nobody is at the screen: the program ends once the window has been recorded (the watch
+  // saw the showing first and records it before this runs).
+  if (WindowWatch::Active()) QTimer::singleShot(0, this, [this] { EndDialog(IDOK); });
 }
 
 bool CPlaceholderMainWnd::OnControlClick(int id) {

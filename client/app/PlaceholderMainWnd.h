@@ -24,6 +24,7 @@ class CPlaceholderMainWnd : public CExDialog {
   bool OnInitDialog() override;
   bool OnControlClick(int id) override;
   void DrawDialog(QPainter* dc) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   CExControl m_quit;

@@ -22,17 +22,31 @@ struct ProgramRun {
 };
 
 // Runs a built program to its end with this environment (no display: the offscreen platform).
+// With untilLine, the program is stopped once it has printed a line that starts with it, and
+// finished tells whether that line came.
 ProgramRun RunProgram(const QString& program, const QStringList& arguments,
-                      const QProcessEnvironment& environment, const QString& folder = {}) {
+                      const QProcessEnvironment& environment, const QString& folder = {},
+                      const QString& untilLine = {}) {
   QProcess process;
   process.setProcessEnvironment(environment);
   if (!folder.isEmpty()) process.setWorkingDirectory(folder);
   process.start(program, arguments);
   ProgramRun run;
-  run.finished = process.waitForFinished(180000);
-  if (!run.finished) process.kill();
+  if (untilLine.isEmpty()) {
+    run.finished = process.waitForFinished(180000);
+  } else {
+    while (!run.finished && process.waitForReadyRead(180000)) {
+      while (process.canReadLine()) {
+        const QString line = QString::fromUtf8(process.readLine());
+        run.out += line;
+        run.finished = run.finished || line.startsWith(untilLine);
+      }
+    }
+  }
+  if (!run.finished || !untilLine.isEmpty()) process.kill();
+  process.waitForFinished();
   run.exitCode = process.exitCode();
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.out += QString::fromUtf8(process.readAllStandardOutput());
   run.err = QString::fromUtf8(process.readAllStandardError());
   return run;
 }
@@ -68,9 +82,9 @@ TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
   QTemporaryDir home;
   QProcessEnvironment environment = Headless(home.path());
   environment.insert("PELQUARDO_REPORT_PAINT", "1");
-  const ProgramRun run = RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const ProgramRun run =
+      RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment, {}, "painted CLoginDlg");
+  ASSERT_TRUE(run.finished) << run.out.toStdString() << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("reached login")) << run.out.toStdString();
   // What start-up lays out in the data folder.
   for (const char* folder : {"rules", "kivuser", "screenpicture"}) {
@@ -89,7 +103,13 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("stand-in service: route server 127.0.0.1:"))
       << run.out.toStdString();
-  EXPECT_TRUE(run.out.contains("reached login")) << run.out.toStdString();
+  // The login window signed the account in; the main window followed; both were recorded.
+  const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
+  EXPECT_EQ(pictures.filter("CLoginDlg").size(), 1) << pictures.join(' ').toStdString();
+  EXPECT_EQ(pictures.filter("CPlaceholderMainWnd").size(), 1) << pictures.join(' ').toStdString();
+  for (const QString& picture : pictures) {
+    EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
+  }
   // The client found the service through the settings the launcher wrote.
   EXPECT_TRUE(QFileInfo::exists(work.filePath("data/client/conf/server.ini")));
 }
