@@ -45,8 +45,9 @@ int RunEmptyWindow(int argc, char** argv) {
   return application.exec();
 }
 
-// Milliseconds from starting the program to a line of its output that starts with one of the
-// markers; -1 when it ended or stalled without one. The marker seen goes to *seen.
+// Milliseconds from starting the program to the first line of its output that starts with
+// the first marker, or, when the program ends or stalls without it, to the first line that
+// starts with a later marker; -1 when there is none. The marker line goes to *seen.
 double TimeToMarker(const QString& program, const QStringList& arguments,
                     const QStringList& markers, QString* seen) {
   QProcess process;
@@ -59,12 +60,14 @@ double TimeToMarker(const QString& program, const QStringList& arguments,
   timer.start();
   process.start(program, arguments);
   double elapsed = -1;
-  while (elapsed < 0 && process.waitForReadyRead(60000)) {
+  int found = static_cast<int>(markers.size());  // index of the marker of elapsed
+  while (found != 0 && process.waitForReadyRead(60000)) {
     while (process.canReadLine()) {
       const QString line = QString::fromUtf8(process.readLine()).trimmed();
-      for (const QString& marker : markers) {
-        if (line.startsWith(marker) && elapsed < 0) {
+      for (int i = 0; i < found; ++i) {
+        if (line.startsWith(markers[i])) {
           elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+          found = i;
           if (seen) *seen = line;
         }
       }
