@@ -20,8 +20,12 @@ build: deps $(BUILD_DIR)/build.ninja
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-demo:
-	@echo "make demo arrives with the login window."
+# Builds the client, the stand-in service and the launcher only, then runs the launcher (see
+# tools/demo/DemoLauncher.cpp). With a display the client opens on it; without one it runs
+# offscreen and leaves screenshots in $(BUILD_DIR)/demo/.
+demo: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Pelquardo standin-service pelquardo-demo
+	env -u QT_QPA_PLATFORM $(BUILD_DIR)/pelquardo-demo
 
 clean:
 	rm -rf $(BUILD_DIR)

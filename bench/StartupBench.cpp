@@ -1,0 +1,115 @@
+// Cold start of the client: the time from exec to the first paint of the login window, beside
+// the time from exec to the first paint of an empty Qt window, in the same run and on the same
+// platform (offscreen unless QT_QPA_PLATFORM says otherwise). Both are children that report
+// their first paint on standard output. Until the program has its login window, the client's
+// time is to the point where it is about to open it ("reached login").
+//
+//   startup_bench [runs]      (default 7; the medians are printed)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The empty window of the comparison: prints "painted" at its first paint and ends.
+class EmptyWindow : public QWidget {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Paint && !m_painted) {
+      m_painted = true;
+      std::printf("painted empty\n");
+      std::fflush(stdout);
+      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  bool m_painted = false;
+};
+
+int RunEmptyWindow(int argc, char** argv) {
+  QApplication application(argc, argv);
+  EmptyWindow window;
+  window.resize(309, 587);
+  window.show();
+  return application.exec();
+}
+
+// Milliseconds from starting the program to the first line of its output that starts with
+// the first marker, or, when the program ends or stalls without it, to the first line that
+// starts with a later marker; -1 when there is none. The marker line goes to *seen.
+double TimeToMarker(const QString& program, const QStringList& arguments,
+                    const QStringList& markers, QString* seen) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("PELQUARDO_REPORT_PAINT", "1");
+  if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QElapsedTimer timer;
+  timer.start();
+  process.start(program, arguments);
+  double elapsed = -1;
+  int found = static_cast<int>(markers.size());  // index of the marker of elapsed
+  while (found != 0 && process.waitForReadyRead(60000)) {
+    while (process.canReadLine()) {
+      const QString line = QString::fromUtf8(process.readLine()).trimmed();
+      for (int i = 0; i < found; ++i) {
+        if (line.startsWith(markers[i])) {
+          elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+          found = i;
+          if (seen) *seen = line;
+        }
+      }
+    }
+  }
+  process.kill();
+  process.waitForFinished();
+  return elapsed;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && QByteArray(argv[1]) == "--empty-window") return RunEmptyWindow(argc, argv);
+  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+  const QString self = QString::fromLocal8Bit(argv[0]);
+  const QString client = QStringLiteral(PQ_BINARY_DIR "/Pelquardo/Pelquardo");
+
+  std::vector<double> empty, login;
+  QString reached;
+  for (int i = 0; i < runs; ++i) {
+    // Interleaved, so that both see the same load.
+    const double e = TimeToMarker(self, {"--empty-window"}, {"painted"}, nullptr);
+    const double l = TimeToMarker(client, {}, {"painted CLoginDlg", "reached login"}, &reached);
+    if (e < 0 || l < 0) {
+      std::fprintf(stderr, "startup_bench: a child did not report its first paint\n");
+      return 1;
+    }
+    empty.push_back(e);
+    login.push_back(l);
+  }
+  const double emptyMs = Median(empty), loginMs = Median(login);
+  std::printf("exec to first paint of an empty Qt window: %8.1f ms (median of %d)\n", emptyMs,
+              runs);
+  std::printf("exec to %-34s %8.1f ms (median of %d), %.2f times the empty window\n",
+              reached == QStringLiteral("reached login") ? "the point before the login window:"
+                                                         : "first paint of the login window:",
+              loginMs, runs, loginMs / emptyMs);
+  return 0;
+}

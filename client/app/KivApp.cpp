@@ -1,0 +1,115 @@
+#include "KivApp.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "AccountInstance.h"
+#include "AppGlobals.h"
+#include "AppPaths.h"
+#include "Log.h"
+#include "LoginSession.h"
+#include "SessionPaths.h"
+#include "SharedFonts.h"
+#include "SignInValues.h"
+#include "SkinCheck.h"
+#include "SkinFiles.h"
+#include "StartSettings.h"
+#include "StartupSettings.h"
+#include "UserFolders.h"
+#include "UserSetup.h"
+#include "WindowWatch.h"
+
+CKivApp::CKivApp(StartupEnvironment environment) : m_env(std::move(environment)) {}
+
+bool CKivApp::InitInstance() {
+  // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
+  // the Qt application provides them.
+  if (ReadSwitches() && HandOver() && CheckFoldersAndInstance() && CheckSkin()) {
+    LoadSharedResources();
+    RunWindows();
+  }
+  return false;
+}
+
+int CKivApp::ExitInstance() {
+  // The connection's threads end before the objects they use do.
+  ProgramExitingFlag = true;
+  LoginSession::StopReceiveThread();
+  if (IsLogOpen()) CloseLogFile();
+  return m_exitCode;
+}
+
+bool CKivApp::EndWithMessage(const QString& text) {
+  m_env.showMessage(text);
+  m_exitCode = kExitStartupError;
+  return false;
+}
+
+bool CKivApp::ReadSwitches() {
+  AppPaths::SetProgramFolder(ChooseProgramFolder(m_env.executableFolder, m_env.currentFolder));
+  ApplyOemSettings(ReadOemSettings());
+  m_programs = ReadOutsidePrograms();
+  ReadStartSwitches();
+  return true;
+}
+
+bool CKivApp::HandOver() {
+  // While the update assistant runs it is replacing the program: no client starts.
+  if (FindRunningProgram(QFileInfo(OutsideProgramPath(m_programs.updateAssistant)).fileName(),
+                         m_env.procRoot) != 0) {
+    return false;
+  }
+  RunUpdaterIfNewVersion(m_programs, m_env.launch);
+  // The mail client's shell registration is the desktop's (its .desktop file): nothing to
+  // repair here.
+  m_start = ParseCommandLine(m_env.arguments);
+  if (m_start.IsAutomatic()) {
+    SignInValues::SetSignInAccount(m_start.account);
+    g_strScrambledPassword = m_start.scrambledPassword;
+    g_strPasswordMd5 = m_start.passwordMd5;
+  }
+  ApplyRenewSetting();
+  return true;
+}
+
+bool CKivApp::CheckFoldersAndInstance() {
+  EnsureDataFolder(QStringLiteral("rules"));
+  EnsureDataFolder(QStringLiteral("kivuser"));
+  // A start that signs an account in at once leaves it to the instance that has it already.
+  if (m_start.IsAutomatic() && HandOverToRunningInstance(m_start.account)) return false;
+  const std::optional<std::uint64_t> freeBytes = m_env.freeBytes(AppPaths::DataFolder());
+  if (!freeBytes || *freeBytes <= kRequiredFreeBytes) {
+    return EndWithMessage(QStringLiteral("磁盘空间不足，登录失败！"));
+  }
+  SwapDeliveredUpdater(m_programs);
+  return true;
+}
+
+bool CKivApp::CheckSkin() {
+  const QString error = CheckSkinFiles(ReadSkinName());
+  return error.isEmpty() || EndWithMessage(error);
+}
+
+void CKivApp::LoadSharedResources() {
+  LoadSkinColors();
+  CreateSharedFonts();
+  g_strTempBase = QDir::tempPath() + u'/';
+  // The picture items of the message views are part of the program: nothing to register.
+  EnsureDataFolder(QStringLiteral("screenpicture"));
+  LoadStartSettings();
+}
+
+void CKivApp::RunWindows() {
+  if (m_start.IsAutomatic()) {
+    SessionPaths::SetAccount(m_start.account);
+    SetupUserFolders();
+    UserSetup::Instance().Load();
+  }
+  WindowWatch::Mark("login");
+  const LoginOutcome outcome = m_env.runLogin(m_start);
+  if (outcome.result != IDOK) return;
+  g_strPassword = outcome.password;
+  OpenLogFile();
+  m_env.runMainWindow();
+  // The screen pictures stay: another instance of this user may be using the folder.
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The application object: the first and the last moments of the client process.
+//
+// InitInstance prepares the process in a fixed order (the program folder, the OEM names, the
+// start switches, the hand-over to the update assistant, the command line, the contact-table
+// reset, the folders, one instance per account, free space, the updater swap, the skin files,
+// the shared colours and fonts, the start settings), then runs the login window modally and,
+// once an account is signed in, the main window. It returns false on every path: everything
+// the user sees runs inside the two modal runs. ExitInstance releases what it set up and gives
+// the process's exit code.
+
+#include "CommandLine.h"
+#include "StartupEnvironment.h"
+
+class CKivApp {
+ public:
+  // The free space start-up needs on the data folder's file system.
+  static constexpr std::uint64_t kRequiredFreeBytes = 1048576;
+
+  enum ExitCode {
+    kExitNormal = 0,        // a normal quit, the login window cancelled, or a silent hand-over
+    kExitStartupError = 1,  // start-up ended with a message (free space, skin files)
+  };
+
+  explicit CKivApp(StartupEnvironment environment);
+
+  bool InitInstance();
+  int ExitInstance();
+
+  // What the command line asked for (after InitInstance has read it).
+  const LoginStart& GetLoginStart() const { return m_start; }
+  int GetExitCode() const { return m_exitCode; }
+
+ private:
+  bool ReadSwitches();
+  bool HandOver();
+  bool CheckFoldersAndInstance();
+  bool CheckSkin();
+  void LoadSharedResources();
+  void RunWindows();
+  bool EndWithMessage(const QString& text);
+
+  StartupEnvironment m_env;
+  LoginStart m_start;
+  OutsidePrograms m_programs;
+  int m_exitCode = kExitNormal;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The saved sign-ins of this computer in login.db (table loginuser), newest first. The store
+// keeps the account, the real account and the remember flag; a remembered password lives in
+// the desktop keyring (PasswordKeyring), never in the file. A row still holding a password in
+// the older scrambled form is moved into the keyring when the list is loaded and cleared.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+struct SavedLogin {
+  int id = -1;
+  QString account;      // as entered; the key of the row
+  QString realAccount;  // the account of the signed-in period (names the user folder)
+  int remember = 0;     // 1: "记住密码" was checked at that sign-in
+};
+
+class SavedLogins {
+ public:
+  // <data folder>/login.db, seeded from the program folder's database/login.db.
+  static QString DefaultPath();
+
+  explicit SavedLogins(QString path = DefaultPath());
+
+  // The rows, newest first; empty when the file cannot be read (logged). Creates the table
+  // when it is missing and moves scrambled passwords into the keyring.
+  std::vector<SavedLogin> Load();
+  // Inserts or updates the row of the entered account; false (logged) when it failed.
+  bool Save(const QString& account, const QString& realAccount, bool remember);
+  // Deletes the row of the account; false when the database did not.
+  bool Remove(const QString& account);
+
+  // The remembered password of the account from the keyring; nothing without a keyring or
+  // secret.
+  static std::optional<QString> RememberedPassword(const QString& account);
+  // Whether a keyring is there to remember passwords in.
+  static bool KeyringAvailable();
+  // Puts the password into the keyring (remember) or removes it; false when no keyring took it.
+  static bool RememberPassword(const QString& account, const QString& password, bool remember);
+
+ private:
+  bool OpenReady(class CSqlite& db);
+  QString m_path;
+};

@@ -1,0 +1,43 @@
+#include "StartupEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QStorageInfo>
+
+#include <cstdio>
+
+#include "AppGlobals.h"
+#include "PlaceholderMainWnd.h"
+#include "WindowWatch.h"
+
+void ShowStartupMessage(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, g_strTitleName, text, QMessageBox::Ok);
+  if (WindowWatch::Active()) {
+    // A run without a person: the box is recorded and not waited for.
+    box.show();
+    WindowWatch::Capture(&box);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    return;
+  }
+  box.exec();
+}
+
+std::optional<std::uint64_t> MeasureFreeBytes(const QString& path) {
+  const QStorageInfo storage(path);
+  if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(storage.bytesAvailable());
+}
+
+StartupEnvironment DefaultStartupEnvironment() {
+  StartupEnvironment environment;
+  environment.executableFolder = QCoreApplication::applicationDirPath();
+  environment.currentFolder = QDir::currentPath();
+  environment.arguments = QCoreApplication::arguments().mid(1);
+  environment.showMessage = ShowStartupMessage;
+  environment.launch = DetachedLauncher();
+  environment.freeBytes = MeasureFreeBytes;
+  environment.runLogin = RunLoginWindow;
+  environment.runMainWindow = [] { CPlaceholderMainWnd::Run(); };
+  return environment;
+}

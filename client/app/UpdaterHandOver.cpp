@@ -1,0 +1,89 @@
+#include "UpdaterHandOver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtDebug>
+
+#include "AppPaths.h"
+#include "ProfileIni.h"
+
+OutsidePrograms ReadOutsidePrograms() {
+  const QString file = AppPaths::ProgramPath(QStringLiteral("OEMSet"));
+  const QString section = QStringLiteral("Programs");
+  OutsidePrograms programs;
+  const auto read = [&](const char* key, QString& value) {
+    value = ProfileIni::GetString(file, section, QString::fromLatin1(key), value);
+  };
+  read("UpdateAssistant", programs.updateAssistant);
+  read("Updater", programs.updater);
+  read("DeliveredUpdater", programs.deliveredUpdater);
+  read("PreviousUpdater", programs.previousUpdater);
+  return programs;
+}
+
+ProgramLauncher DetachedLauncher() {
+  return [](const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+  };
+}
+
+QString OutsideProgramPath(const QString& setting) {
+  return QDir::isAbsolutePath(setting) ? QDir::cleanPath(setting) : AppPaths::ProgramPath(setting);
+}
+
+int FindRunningProgram(const QString& fileName, const QString& procRoot) {
+  const QDir root(procRoot);
+  for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool numeric = false;
+    const int pid = entry.toInt(&numeric);
+    if (!numeric || pid <= 0) continue;
+    // The kernel shortens a name in comm to 15 bytes; the executable's link keeps it whole.
+    const QString target = QFile::symLinkTarget(root.filePath(entry + QStringLiteral("/exe")));
+    if (!target.isEmpty() && QFileInfo(target).fileName() == fileName) return pid;
+  }
+  return 0;
+}
+
+bool RunUpdaterIfNewVersion(const OutsidePrograms& programs, const ProgramLauncher& launch) {
+  QFile versionFile(AppPaths::ProgramPath(QStringLiteral("version.txt")));
+  if (!versionFile.open(QIODevice::ReadOnly)) return false;
+  const QString version = QString::fromUtf8(versionFile.read(255));
+  versionFile.close();
+
+  const QString record = AppPaths::DataPath(QStringLiteral("morvask.ini"));
+  const QString section = QStringLiteral("morvask");
+  if (ProfileIni::GetString(record, section, QStringLiteral("version"), {}, 2048) == version) {
+    return false;
+  }
+  const QString assistant = OutsideProgramPath(programs.updateAssistant);
+  if (!QFileInfo(assistant).isExecutable()) {
+    qWarning("Start-up: the update assistant %s is absent", qUtf8Printable(assistant));
+    return false;
+  }
+  if (!launch(assistant, {})) {
+    qWarning("Start-up: the update assistant %s cannot be started", qUtf8Printable(assistant));
+    return false;
+  }
+  ProfileIni::WriteString(record, section, QStringLiteral("version"), version);
+  return true;
+}
+
+bool SwapDeliveredUpdater(const OutsidePrograms& programs) {
+  const QString delivered = OutsideProgramPath(programs.deliveredUpdater);
+  if (!QFileInfo::exists(delivered)) return false;
+  const QString updater = OutsideProgramPath(programs.updater);
+  const QString previous = OutsideProgramPath(programs.previousUpdater);
+  // A rename replaces the file's name only: an updater that still runs keeps its own copy,
+  // so no wait for it to end is needed.
+  QFile::remove(previous);
+  QFile::rename(updater, previous);
+  if (QFile::rename(delivered, updater)) {
+    QFile::remove(previous);
+    return true;
+  }
+  qWarning("Start-up: %s cannot replace the updater", qUtf8Printable(delivered));
+  QFile::rename(previous, updater);
+  return false;
+}

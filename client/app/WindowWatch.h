@@ -1,0 +1,28 @@
+#pragma once
+// Developer switches that watch the program's top-level windows (README, "Developer
+// switches"):
+// - PELQUARDO_DEMO_SHOTS=<folder>: each top-level window is written to
+//   <folder>/<nn>-<class>.png when it is shown, its path printed on standard output; the
+//   main window ends the program once it has been recorded;
+// - PELQUARDO_REPORT_PAINT=1: "painted <class>" is printed on standard output at the first
+//   paint of each top-level window, and "reached <point>" at the marks of start-up.
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+class WindowWatch : public QObject {
+ public:
+  // Installs the watch on the application when one of the switches is set.
+  static void InstallFromEnvironment();
+  // Screenshots are being taken (nobody is at the screen).
+  static bool Active();
+  // Writes the window's screenshot and prints its path; false when it cannot be written.
+  static bool Capture(QWidget* window);
+  // Prints "reached <point>" when paints are reported.
+  static void Mark(const char* point);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "AccountInstance.h"
+#include "AppGlobals.h"
+#include "AppPaths.h"
+#include "AppTestSupport.h"
+#include "InstanceChannel.h"
+#include "KivApp.h"
+#include "Log.h"
+#include "NamedMutex.h"
+#include "Scramble.h"
+#include "SessionPaths.h"
+#include "SignInValues.h"
+#include "SkinFiles.h"
+#include "Sqlite.h"
+#include "TestSupport.h"
+
+namespace {
+
+const QString kAccount = QStringLiteral("alice@demo.pelquardo");
+
+// A start-up with its outside world recorded: a program folder with the skin files, a data
+// folder, an empty process table, and stand-ins for the message box, the programs started,
+// the free-space query and the two windows.
+class KivAppTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(WriteSkinFiles(m_program.path()));
+    SessionPaths::SetAccount({});
+    SignInValues::SetSignInAccount({});
+    g_strPasswordMd5.clear();
+    g_strPassword.clear();
+  }
+  void TearDown() override { SessionPaths::SetAccount({}); }
+
+  StartupEnvironment Environment(const QStringList& arguments) {
+    StartupEnvironment environment;
+    environment.executableFolder = m_program.path();
+    environment.currentFolder = m_current.path();
+    environment.arguments = arguments;
+    environment.procRoot = m_proc.path();
+    environment.showMessage = [this](const QString& text) { m_messages.push_back(text); };
+    environment.launch = [this](const QString& program, const QStringList&) {
+      m_launched.push_back(program);
+      return true;
+    };
+    environment.freeBytes = [this](const QString&) { return m_freeBytes; };
+    environment.runLogin = [this](const LoginStart& start) {
+      m_loginStarts.push_back(start);
+      if (m_loginOutcome.result == IDOK) SessionPaths::SetAccount(kAccount);
+      return m_loginOutcome;
+    };
+    environment.runMainWindow = [this] {
+      ++m_mainWindowRuns;
+      m_logOpenInMainWindow = IsLogOpen();
+    };
+    return environment;
+  }
+
+  // Runs start-up to its end; the exit code.
+  int Start(const QStringList& arguments = {}) {
+    CKivApp app(Environment(arguments));
+    EXPECT_FALSE(app.InitInstance());
+    return app.ExitInstance();
+  }
+
+  ScopedProgramFolder m_program;
+  ScopedDataFolder m_data;
+  QTemporaryDir m_current;
+  QTemporaryDir m_proc;
+  std::optional<std::uint64_t> m_freeBytes = std::uint64_t{1} << 30;
+  LoginOutcome m_loginOutcome;
+  std::vector<QString> m_messages;
+  std::vector<QString> m_launched;
+  std::vector<LoginStart> m_loginStarts;
+  int m_mainWindowRuns = 0;
+  bool m_logOpenInMainWindow = false;
+};
+
+TEST_F(KivAppTest, OrdinaryStartReachesTheLoginWindowWithItsFlags) {
+  ASSERT_TRUE(WriteTextFile(m_program.file("OEMSet"), "[OEM]\nExeTitleName=Corvid\n"));
+  EXPECT_EQ(Start({"ChangeUserEx"}), CKivApp::kExitNormal);
+  EXPECT_TRUE(m_messages.empty());
+  ASSERT_EQ(m_loginStarts.size(), 1u);
+  EXPECT_TRUE(m_loginStarts[0].startedWithArgument);
+  EXPECT_TRUE(m_loginStarts[0].changeAccount);
+  EXPECT_FALSE(m_loginStarts[0].IsAutomatic());
+  EXPECT_EQ(m_mainWindowRuns, 0);  // the login window was closed
+  EXPECT_EQ(g_strTitleName, QStringLiteral("Corvid"));
+  for (const char* folder : {"rules", "kivuser", "screenpicture"}) {
+    EXPECT_TRUE(QFileInfo(m_data.file(folder)).isDir()) << folder;
+  }
+  EXPECT_EQ(g_strSkinDataPath, m_program.file("skin/default/kivdata"));
+}
+
+TEST_F(KivAppTest, SignedInAccountGetsItsLogAndTheMainWindow) {
+  m_loginOutcome = {IDOK, QStringLiteral("demo1234")};
+  EXPECT_EQ(Start(), CKivApp::kExitNormal);
+  EXPECT_EQ(m_mainWindowRuns, 1);
+  EXPECT_TRUE(m_logOpenInMainWindow);
+  EXPECT_EQ(g_strPassword, QStringLiteral("demo1234"));
+  EXPECT_FALSE(IsLogOpen());  // closed on the way out
+}
+
+TEST_F(KivAppTest, StartUpEndsBeforeTheLoginWindow) {
+  struct Case {
+    const char* label;
+    std::function<void(KivAppTest&)> arrange;
+    const char* message;  // null: ends silently
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"update assistant running",
+       [](KivAppTest& t) {
+         QDir().mkpath(t.m_proc.filePath("77"));
+         QFile::link("/opt/pq/Morvask", t.m_proc.filePath("77/exe"));
+       },
+       nullptr, CKivApp::kExitNormal},
+      {"free space exactly the limit",
+       [](KivAppTest& t) { t.m_freeBytes = CKivApp::kRequiredFreeBytes; },
+       "磁盘空间不足，登录失败！", CKivApp::kExitStartupError},
+      {"free space not measurable", [](KivAppTest& t) { t.m_freeBytes = std::nullopt; },
+       "磁盘空间不足，登录失败！", CKivApp::kExitStartupError},
+      {"skin pack index missing",
+       [](KivAppTest& t) { QFile::remove(t.m_program.file("skin/default/kivindex.ini")); },
+       "背景资源错误003", CKivApp::kExitStartupError},
+      {"skin named in skin.ini missing",
+       [](KivAppTest& t) {
+         WriteTextFile(t.m_program.file("skin/skin.ini"), "[SKINSET]\nvantorixq=green\n");
+       },
+       "背景资源错误001", CKivApp::kExitStartupError},
+  };
+  for (const Case& c : cases) {
+    m_messages.clear();
+    m_loginStarts.clear();
+    m_freeBytes = std::uint64_t{1} << 30;
+    ASSERT_TRUE(WriteSkinFiles(m_program.path()));
+    QFile::remove(m_program.file("skin/skin.ini"));
+    QDir(m_proc.path()).removeRecursively();
+    QDir().mkpath(m_proc.path());
+    c.arrange(*this);
+    EXPECT_EQ(Start(), c.exitCode) << c.label;
+    EXPECT_TRUE(m_loginStarts.empty()) << c.label;
+    if (c.message) {
+      EXPECT_EQ(m_messages, std::vector<QString>{QString::fromUtf8(c.message)}) << c.label;
+    } else {
+      EXPECT_TRUE(m_messages.empty()) << c.label;
+    }
+  }
+  // One byte more than the limit is enough.
+  m_freeBytes = CKivApp::kRequiredFreeBytes + 1;
+  m_messages.clear();
+  QDir(m_proc.path()).removeRecursively();
+  QFile::remove(m_program.file("skin/skin.ini"));
+  EXPECT_EQ(Start(), CKivApp::kExitNormal);
+  EXPECT_EQ(m_loginStarts.size(), 1u);
+  EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(KivAppTest, AccountStartPreparesTheUserAndSignsInAtOnce) {
+  const QString scrambled = ScrambleString(kAccount, QStringLiteral("demo1234"));
+  EXPECT_EQ(Start({kAccount, scrambled}), CKivApp::kExitNormal);
+  ASSERT_EQ(m_loginStarts.size(), 1u);
+  EXPECT_TRUE(m_loginStarts[0].IsAutomatic());
+  EXPECT_EQ(m_loginStarts[0].account, kAccount);
+  EXPECT_EQ(SignInValues::SignInAccount(), kAccount);
+  EXPECT_EQ(SessionPaths::Account(), kAccount);
+  EXPECT_EQ(g_strScrambledPassword, scrambled);
+  EXPECT_EQ(g_strPasswordMd5, QStringLiteral("6e9bece1914809fb8493146417e722f6"));
+  EXPECT_TRUE(QFileInfo(m_data.file("kivuser/" + kAccount)).isDir());
+}
+
+// An instance that has signed the account in, listening on its own thread.
+class OtherInstance {
+ public:
+  explicit OtherInstance(const QString& account)
+      : m_lock(NamedMutex::TryAcquire(AccountLockName(account))) {
+    m_thread.reset(QThread::create([this, account] {
+      QEventLoop loop;
+      InstanceChannel channel(account, [this](InstanceCommand command, std::uint32_t argument) {
+        m_argument = argument;
+        m_command = static_cast<int>(command);
+      });
+      m_listening = channel.Listen();
+      m_loop = &loop;
+      m_ready = true;
+      loop.exec();
+    }));
+    m_thread->start();
+  }
+  ~OtherInstance() {
+    QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+    m_thread->wait();
+  }
+  bool Ready() const { return m_lock && m_ready && m_listening; }
+
+  std::unique_ptr<NamedMutex> m_lock;
+  std::unique_ptr<QThread> m_thread;
+  std::atomic<bool> m_ready{false};
+  std::atomic<bool> m_listening{false};
+  QEventLoop* m_loop = nullptr;
+  std::atomic<int> m_command{0};
+  std::atomic<std::uint32_t> m_argument{0};
+};
+
+TEST_F(KivAppTest, AccountSignedInElsewhereIsShownThereAndThisStartEndsSilently) {
+  // The account's own row (type 1) carries its contact id; a row of type 0 is not its own.
+  QDir().mkpath(m_data.file("kivuser/" + kAccount));
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(m_data.file("kivuser/" + kAccount + "/kiv_new.db")), 0);
+    ASSERT_EQ(db.Execute("CREATE TABLE contact(id INTEGER, account TEXT, type INTEGER)"), 0);
+    ASSERT_EQ(db.Execute("INSERT INTO contact VALUES(5, ?, 0)", {kAccount}), 0);
+    ASSERT_EQ(db.Execute("INSERT INTO contact VALUES(4711, ?, 1)", {kAccount}), 0);
+  }
+  OtherInstance other(kAccount);
+  ASSERT_TRUE(WaitUntil([&] { return other.m_ready.load(); }));
+  ASSERT_TRUE(other.Ready());
+
+  EXPECT_EQ(Start({kAccount, ScrambleString(kAccount, QStringLiteral("demo1234"))}),
+            CKivApp::kExitNormal);
+  EXPECT_TRUE(m_loginStarts.empty());
+  EXPECT_TRUE(m_messages.empty());
+  ASSERT_TRUE(WaitUntil([&] { return other.m_command.load() != 0; }));
+  EXPECT_EQ(other.m_command.load(), static_cast<int>(InstanceCommand::ShowYourself));
+  EXPECT_EQ(other.m_argument.load(), 4711u);
+
+  // An ordinary start is not refused here: the login window decides.
+  EXPECT_EQ(Start(), CKivApp::kExitNormal);
+  EXPECT_EQ(m_loginStarts.size(), 1u);
+}
+
+TEST_F(KivAppTest, ContactIdLookupBindsTheAccount) {
+  // A quote in the account is a value, never part of the statement.
+  const QString hostile = QStringLiteral("x' OR '1'='1");
+  QDir().mkpath(m_data.file("kivuser/" + hostile));
+  CSqlite db;
+  ASSERT_EQ(db.Open(m_data.file("kivuser/" + hostile + "/kiv_new.db")), 0);
+  ASSERT_EQ(db.Execute("CREATE TABLE contact(id INTEGER, account TEXT, type INTEGER)"), 0);
+  ASSERT_EQ(db.Execute("INSERT INTO contact VALUES(9, 'someone', 1)"), 0);
+  EXPECT_EQ(LookUpOwnContactId(hostile), 0);
+  EXPECT_EQ(LookUpOwnContactId(QStringLiteral("../x")), 0);
+}
+
+}  // namespace

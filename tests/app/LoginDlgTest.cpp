@@ -1,0 +1,350 @@
+// The login window against the stand-in service: its face in each state, the saved accounts
+// with the keyring, password and QR sign-in, refusals and the duplicate sign-in.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+#include "ComboxDlg.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "FakeKeyring.h"
+#include "GeneratedSkin.h"
+#include "LoginDlg.h"
+#include "LoginSession.h"
+#include "NamedMutex.h"
+#include "ProfileIni.h"
+#include "PwdEditDlg.h"
+#include "QRcodeLoginThread.h"
+#include "SavedLogins.h"
+#include "Scramble.h"
+#include "ServiceFixture.h"
+#include "SessionPaths.h"
+#include "SignInValues.h"
+#include "SkinGlobals.h"
+#include "SkinTestSupport.h"
+#include "Sqlite.h"
+#include "StartSettings.h"
+#include "TcpRecvThread.h"
+#include "UserFolders.h"
+#include "UserPrompt.h"
+
+namespace {
+
+const QString kAccount = QString::fromLatin1(kDemoAccount);
+const QString kPassword = QString::fromLatin1(kDemoPassword);
+
+class LoginWindowTest : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    GetStartSettings() = StartSettings{};
+    PasswordKeyring::SetCurrent(&m_keyring);
+    SetUserPrompt([this](QWidget*, const QString& text, const QString&, int) {
+      m_prompts << text;
+      return m_answer;
+    });
+  }
+  void TearDown() override {
+    m_window.reset();
+    LoginSession::StopReceiveThread();
+    LoginSession::ReleaseLocks();
+    SetUserPrompt({});
+    PasswordKeyring::SetCurrent(nullptr);
+    ConnectionState = 0;
+    ServiceFixture::TearDown();
+  }
+
+  CLoginDlg& Open() {
+    m_window = std::make_unique<CLoginDlg>();
+    m_window->Create();
+    ShowActive(m_window.get());
+    ProcessEvents();
+    return *m_window;
+  }
+  // Types into the account combo as a user does (key presses, caret at the end).
+  void TypeAccount(const QString& text) {
+    QWidget* edit = m_window->AccountCombo()->Edit();
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(edit, &press);
+      ProcessEvents();
+    }
+  }
+  void FillForm(const QString& account, const QString& password) {
+    m_window->AccountCombo()->SetWindowText(account);
+    ProcessEvents();
+    m_window->PasswordBox()->SetText(password);
+    ProcessEvents();
+  }
+  // Waits until the window has left the signing-in state.
+  bool WaitForOutcome() {
+    return WaitUntil([&] { return m_window->m_nLoginState != 2 || m_window->isHidden(); }, 30000);
+  }
+  void Screenshot(const QString& name) { SaveScreenshot(m_window->grab().toImage(), name); }
+
+  GeneratedSkin m_skin;
+  FakeKeyring m_keyring;
+  QStringList m_prompts;
+  int m_answer = IDOK;
+  std::unique_ptr<CLoginDlg> m_window;
+};
+
+// The text a QR reader finds in an image, empty when none.
+QString ReadQrCode(const QImage& image, const QString& folder) {
+  const QString path = folder + QStringLiteral("/qr-read.png");
+  image.save(path);
+  QProcess zbar;
+  zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), path});
+  if (!zbar.waitForFinished(30000)) return {};
+  return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+TEST_F(LoginWindowTest, TheFormRendersAtItsSizeWithItsPlaceholders) {
+  CLoginDlg& window = Open();
+  EXPECT_EQ(window.size(), QSize(CLoginDlg::kWidth, CLoginDlg::kHeight));
+  EXPECT_EQ(window.m_nLoginState, 0);
+  EXPECT_TRUE(window.AccountCombo()->isVisible());
+  EXPECT_TRUE(window.PasswordBox()->isVisible());
+  EXPECT_EQ(window.AccountCombo()->geometry(), QRect(72, 319, 210, 36));
+  EXPECT_EQ(window.PasswordBox()->geometry(), QRect(72, 378, 210, 30));
+  // Nothing typed: the login button stays disabled, Enter does nothing.
+  EXPECT_FALSE(window.Element(3).m_bEnabled);
+  const QImage face = window.grab().toImage();
+  Screenshot(QStringLiteral("login-form"));
+  // The background is painted, not left blank, and the login button stands at its place.
+  EXPECT_NE(face.pixelColor(150, 20), face.pixelColor(150, 480));
+  EXPECT_NE(face.pixelColor(5, 580), QColor(Qt::black));
+}
+
+TEST_F(LoginWindowTest, TheCheckBoxesAreCoupled) {
+  CLoginDlg& window = Open();
+  struct Step {
+    int click;  // 6 remember, 7 automatic login
+    int remember, autoLogin;
+  };
+  const Step steps[] = {{7, 1, 1}, {6, 0, 0}, {6, 1, 0}, {7, 1, 1}, {7, 1, 0}};
+  for (const Step& step : steps) {
+    step.click == 6 ? window.ToggleRememberPassword() : window.ToggleAutoLogin();
+    EXPECT_EQ(window.Element(6).m_nCheck, step.remember) << step.click;
+    EXPECT_EQ(window.Element(7).m_nCheck, step.autoLogin) << step.click;
+  }
+  // Without a keyring the window says that nothing will be remembered.
+  EXPECT_TRUE(window.Notice().isEmpty());
+  PasswordKeyring::SetCurrent(nullptr);
+  window.ToggleRememberPassword();
+  window.ToggleRememberPassword();
+  EXPECT_FALSE(window.Notice().isEmpty());
+}
+
+TEST_F(LoginWindowTest, ASavedAccountCompletesAndFillsTheRememberedPassword) {
+  ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
+  ASSERT_TRUE(SavedLogins().Save(QStringLiteral("bob@demo.pelquardo"),
+                                 QStringLiteral("bob@demo.pelquardo"), false));
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(SavedLogins::DefaultPath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("UPDATE loginuser SET lastlogintime=lastlogintime+10 "
+                                        "WHERE account='bob@demo.pelquardo'")),
+              0);
+  }
+  m_keyring.secrets.insert(kAccount, kPassword);
+  CLoginDlg& window = Open();
+  // The newest saved login is chosen at start.
+  EXPECT_EQ(window.AccountCombo()->GetWindowText(), QStringLiteral("bob@demo.pelquardo"));
+  EXPECT_TRUE(window.PasswordBox()->GetText().isEmpty());
+
+  window.AccountCombo()->SetWindowText({});
+  ProcessEvents();
+  TypeAccount(QStringLiteral("ali"));
+  EXPECT_EQ(window.AccountCombo()->GetWindowText(), kAccount);
+  EXPECT_EQ(window.AccountCombo()->Edit()->selectedText(), kAccount.mid(3));
+  EXPECT_EQ(window.PasswordBox()->GetText(), kPassword);
+  EXPECT_EQ(window.Element(6).m_nCheck, 1);
+  EXPECT_TRUE(window.Element(3).m_bEnabled);
+  // The name under the avatar is the account's part before "@".
+  EXPECT_EQ(window.Element(25).m_strText, QStringLiteral("alice"));
+}
+
+TEST_F(LoginWindowTest, AnOldScrambledRowMovesIntoTheKeyringOnce) {
+  ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(SavedLogins::DefaultPath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("UPDATE loginuser SET password=? WHERE account=?"),
+                         {SqlValue(ScrambleString(kAccount, kPassword)), SqlValue(kAccount)}),
+              0);
+  }
+  auto storedPassword = [] {
+    CSqlite db;
+    EXPECT_EQ(db.Open(SavedLogins::DefaultPath()), 0);
+    EXPECT_EQ(db.ExecuteQuery(QStringLiteral("SELECT password FROM loginuser")), 0);
+    EXPECT_EQ(db.NextRow(), 0);
+    return db.GetTextAt(0);
+  };
+  // A keyring that refuses keeps the row as it was.
+  m_keyring.refuse = true;
+  SavedLogins().Load();
+  EXPECT_FALSE(storedPassword().isEmpty());
+  m_keyring.refuse = false;
+  ASSERT_EQ(SavedLogins().Load().size(), 1u);
+  EXPECT_EQ(m_keyring.secrets.value(kAccount), kPassword);
+  EXPECT_TRUE(storedPassword().isEmpty());
+}
+
+TEST_F(LoginWindowTest, ALoginDbWithoutTheTableStillSavesTheLogin) {
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(SavedLogins::DefaultPath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("DROP TABLE IF EXISTS loginuser")), 0);
+  }
+  EXPECT_TRUE(SavedLogins().Save(kAccount, kAccount, false));
+  ASSERT_EQ(SavedLogins().Load().size(), 1u);
+}
+
+TEST_F(LoginWindowTest, SigningInEndsWithOkBuildsTheUserFolderAndSavesTheLogin) {
+  m_window = std::make_unique<CLoginDlg>();
+  CLoginDlg& window = *m_window;
+  QTimer::singleShot(0, &window, [&] {
+    FillForm(kAccount, kPassword);
+    window.ToggleAutoLogin();  // remember the password too
+    window.DoLogin();
+    EXPECT_EQ(window.m_nLoginState, 2);
+    Screenshot(QStringLiteral("login-signing-in"));
+  });
+  EXPECT_EQ(window.DoModal(), IDOK);
+  EXPECT_TRUE(m_prompts.isEmpty()) << m_prompts.join(u'|').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(UserFolders::UserFolder() + QStringLiteral("/setup.ini")));
+  EXPECT_TRUE(QFileInfo::exists(UserFolders::MainDbPath()));
+  const std::vector<SavedLogin> saved = SavedLogins().Load();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].account, kAccount);
+  EXPECT_EQ(saved[0].remember, 1);
+  EXPECT_EQ(m_keyring.secrets.value(kAccount), kPassword);
+  EXPECT_EQ(ProfileIni::GetString(StartSettingsFile(), QStringLiteral("login"),
+                                  QStringLiteral("Username"), {}),
+            kAccount);
+  // The digest is not kept in the settings.
+  EXPECT_TRUE(ProfileIni::GetString(StartSettingsFile(), QStringLiteral("login"),
+                                    QStringLiteral("Password"), {})
+                  .isEmpty());
+  EXPECT_TRUE(NamedMutex::IsHeld(LoginSession::SignedInLockName(kAccount)));
+
+  // A second window cannot sign the same account in again.
+  m_window = std::make_unique<CLoginDlg>();
+  m_window->Create();
+  FillForm(kAccount, kPassword);
+  m_window->DoLogin();
+  EXPECT_EQ(m_prompts, QStringList{QStringLiteral("您已登录%1，不能重复登录。").arg(kAccount)});
+  EXPECT_EQ(m_window->m_nLoginState, 0);
+}
+
+TEST_F(LoginWindowTest, AWrongPasswordShowsTheServersTextAndReturnsToTheForm) {
+  CLoginDlg& window = Open();
+  FillForm(kAccount, QStringLiteral("wrong"));
+  window.DoLogin();
+  ASSERT_TRUE(WaitForOutcome());
+  EXPECT_EQ(window.m_nLoginState, 0);
+  ASSERT_EQ(m_prompts.size(), 1);
+  EXPECT_FALSE(m_prompts[0].isEmpty());
+  EXPECT_TRUE(window.AccountCombo()->isVisible());
+  EXPECT_TRUE(SavedLogins().Load().empty());
+}
+
+TEST_F(LoginWindowTest, TheAutomaticLoginUsesTheChosenLinkType) {
+  ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
+  m_keyring.secrets.insert(kAccount, kPassword);
+  GetStartSettings().loginName = kAccount;
+  ProfileIni::WriteString(StartSettingsFile(), QStringLiteral("Login"), QStringLiteral("LinkType"),
+                          QStringLiteral("1"));
+  CLoginDlg& window = Open();
+  EXPECT_EQ(window.m_nLoginState, 2);
+  EXPECT_NE(dynamic_cast<CTCPRecvThread*>(LoginSession::ReceiveThread()), nullptr);
+  ASSERT_TRUE(WaitForOutcome());
+  EXPECT_TRUE(window.isHidden());
+  EXPECT_TRUE(m_prompts.isEmpty()) << m_prompts.join(u'|').toStdString();
+}
+
+TEST_F(LoginWindowTest, DeletingTheShownAccountClearsTheForm) {
+  ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
+  m_keyring.secrets.insert(kAccount, kPassword);
+  CLoginDlg& window = Open();
+  ASSERT_EQ(window.PasswordBox()->GetText(), kPassword);
+  m_answer = IDCANCEL;
+  window.PostMessage(WM_COMBO_DELETE_ROW, 0);
+  ProcessEvents();
+  EXPECT_EQ(window.m_savedLogins.size(), 1u);
+  m_answer = IDOK;
+  window.PostMessage(WM_COMBO_DELETE_ROW, 0);
+  ProcessEvents();
+  EXPECT_EQ(m_prompts.size(), 2);
+  EXPECT_TRUE(window.m_savedLogins.empty());
+  EXPECT_EQ(window.AccountCombo()->GetCount(), 0);
+  EXPECT_TRUE(window.AccountCombo()->GetWindowText().isEmpty());
+  EXPECT_TRUE(window.PasswordBox()->GetText().isEmpty());
+  EXPECT_TRUE(SavedLogins().Load().empty());
+  EXPECT_FALSE(m_keyring.secrets.contains(kAccount));
+}
+
+TEST_F(LoginWindowTest, QrCodeIsReadableAScanShowsItAndTheConfirmationSignsIn) {
+  CLoginDlg& window = Open();
+  window.StartQrLogin();
+  EXPECT_EQ(window.m_nLoginState, 1);
+  ASSERT_TRUE(WaitUntil([&] { return !window.QrPicture().isNull(); }, 30000));
+  ProcessEvents();
+  Screenshot(QStringLiteral("login-qr-code"));
+  const QString text = ReadQrCode(window.grab().toImage(), m_temp.path());
+  ASSERT_TRUE(text.startsWith(QStringLiteral("VantorixQLogin_"))) << text.toStdString();
+  const std::string code = text.split(u'_').value(1).toStdString();
+  ASSERT_EQ(Hook("scan " + code).rfind("ok", 0), 0u);
+  ASSERT_TRUE(WaitUntil([&] { return window.m_nQrHint == 1; }, 30000));
+  EXPECT_EQ(window.Element(11).m_strText,
+            QStringLiteral("     扫描成功！请在手机点击确认以登录。"));
+  Screenshot(QStringLiteral("login-qr-scanned"));
+  ASSERT_EQ(Hook("confirm " + code + " " + kDemoAccount).rfind("ok", 0), 0u);
+  ASSERT_TRUE(WaitUntil([&] { return window.isHidden(); }, 30000));
+  EXPECT_TRUE(m_prompts.isEmpty()) << m_prompts.join(u'|').toStdString();
+  EXPECT_EQ(SessionPaths::Account(), kAccount);
+  EXPECT_EQ(ProfileIni::GetString(StartSettingsFile(), QStringLiteral("login"),
+                                  QStringLiteral("LoginType"), {}),
+            QStringLiteral("1"));
+}
+
+TEST_F(LoginWindowTest, QrStatesAfterLeavingQrModeAreIgnored) {
+  CLoginDlg& window = Open();
+  window.StartQrLogin();
+  window.ShowPasswordForm();
+  window.PostMessage(kMsgQrCodeState, kQrCodeExpired, std::make_unique<QString>());
+  ProcessEvents();
+  EXPECT_EQ(window.m_nLoginState, 0);
+  EXPECT_EQ(window.m_nQrHint, 0);
+  // A confirmation without an account is ignored as well.
+  window.StartQrLogin();
+  auto empty = std::make_unique<PacketCopy>();
+  empty->bytes.assign(kQrConfirmSize, 0);
+  window.PostMessage(kMsgQrCodeConfirmed, 0, std::move(empty));
+  ProcessEvents();
+  EXPECT_EQ(window.m_nLoginState, 1);
+}
+
+TEST_F(LoginWindowTest, CloseHidesAtOnceAndEndsWithCancel) {
+  m_window = std::make_unique<CLoginDlg>();
+  CLoginDlg& window = *m_window;
+  bool hiddenRightAway = false;
+  QTimer::singleShot(0, &window, [&] {
+    const auto start = std::chrono::steady_clock::now();
+    window.CloseLoginWindow();
+    hiddenRightAway = window.isHidden() &&
+                      std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500);
+  });
+  EXPECT_EQ(window.DoModal(), IDCANCEL);
+  EXPECT_TRUE(hiddenRightAway);
+}

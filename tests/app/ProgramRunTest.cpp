@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "AppTestSupport.h"
+
+namespace {
+
+QString BuildPath(const QString& relative) {
+  return qEnvironmentVariable("PQ_TEST_BINARY_DIR") + u'/' + relative;
+}
+
+struct ProgramRun {
+  bool finished = false;
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+// Runs a built program to its end with this environment (no display: the offscreen platform).
+// With untilLine, the program is stopped once it has printed a line that starts with it, and
+// finished tells whether that line came.
+ProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                      const QProcessEnvironment& environment, const QString& folder = {},
+                      const QString& untilLine = {}) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+  process.start(program, arguments);
+  ProgramRun run;
+  if (untilLine.isEmpty()) {
+    run.finished = process.waitForFinished(180000);
+  } else {
+    while (!run.finished && process.waitForReadyRead(180000)) {
+      while (process.canReadLine()) {
+        const QString line = QString::fromUtf8(process.readLine());
+        run.out += line;
+        run.finished = run.finished || line.startsWith(untilLine);
+      }
+    }
+  }
+  if (!run.finished || !untilLine.isEmpty()) process.kill();
+  process.waitForFinished();
+  run.exitCode = process.exitCode();
+  run.out += QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+QProcessEnvironment Headless(const QString& home) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  environment.remove("PELQUARDO_DEBUG_KEY");
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("PELQUARDO_HOME", home);
+  return environment;
+}
+
+TEST(ProgramRunTest, MissingSkinEndsTheProgramWithItsMessage) {
+  // The developer switch makes an empty current folder the program folder: it has no skin.
+  QTemporaryDir folder, home, shots;
+  QProcessEnvironment environment = Headless(home.path());
+  environment.insert("PELQUARDO_DEBUG_KEY", "1");
+  environment.insert("PELQUARDO_DEMO_SHOTS", shots.path());
+  const ProgramRun run =
+      RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment, folder.path());
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("背景资源错误001"))) << run.err.toStdString();
+  // The message box was recorded and its picture named on standard output.
+  const QStringList pictures = QDir(shots.path()).entryList({"*.png"});
+  ASSERT_EQ(pictures.size(), 1) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(shots.filePath(pictures[0]))) << run.out.toStdString();
+}
+
+TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
+  QTemporaryDir home;
+  QProcessEnvironment environment = Headless(home.path());
+  environment.insert("PELQUARDO_REPORT_PAINT", "1");
+  const ProgramRun run =
+      RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment, {}, "painted CLoginDlg");
+  ASSERT_TRUE(run.finished) << run.out.toStdString() << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("reached login")) << run.out.toStdString();
+  // What start-up lays out in the data folder.
+  for (const char* folder : {"rules", "kivuser", "screenpicture"}) {
+    EXPECT_TRUE(QFileInfo(home.filePath(folder)).isDir()) << folder;
+  }
+}
+
+TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
+  QTemporaryDir work;
+  const QString out = work.filePath("demo");
+  const ProgramRun run =
+      RunProgram(BuildPath("pelquardo-demo"),
+                 {"--out", out, "--data", work.filePath("data"), "--timeout-s", "150"},
+                 Headless(work.filePath("unused")));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("stand-in service: route server 127.0.0.1:"))
+      << run.out.toStdString();
+  // The login window signed the account in; the main window followed; both were recorded.
+  const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
+  EXPECT_EQ(pictures.filter("CLoginDlg").size(), 1) << pictures.join(' ').toStdString();
+  EXPECT_EQ(pictures.filter("CPlaceholderMainWnd").size(), 1) << pictures.join(' ').toStdString();
+  for (const QString& picture : pictures) {
+    EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
+  }
+  // The client found the service through the settings the launcher wrote.
+  EXPECT_TRUE(QFileInfo::exists(work.filePath("data/client/conf/server.ini")));
+}
+
+}  // namespace

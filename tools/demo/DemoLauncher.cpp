@@ -1,0 +1,253 @@
+// pelquardo-demo [--out <folder>] [--data <folder>] [--account <account>]
+//                [--password <password>] [--timeout-s <seconds>]
+//
+// Starts the built stand-in service (beside this program) on free loopback ports with the demo
+// organisation in a fresh data folder (default <build>/demo-data), writes the client's
+// conf/server.ini there so that the client reaches it, and starts the built client
+// (<build>/Pelquardo/Pelquardo) with the account and its scrambled password on the command
+// line, which signs the account in at once. Without a display (neither DISPLAY nor
+// WAYLAND_DISPLAY) the client runs on the offscreen platform, records each window it shows in
+// the output folder (default <build>/demo), prints their paths and how far it got, and ends
+// after the main window;
+// a client that has not ended after the time limit is stopped. The service dies with this
+// program on every path (the kernel sends it SIGTERM when its parent ends). The exit status
+// is the client's.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "ProfileIni.h"
+#include "Scramble.h"
+
+extern char** environ;
+
+namespace {
+
+struct Options {
+  QString out;
+  QString data;
+  QString account = QStringLiteral("alice@demo.pelquardo");
+  QString password = QStringLiteral("demo1234");
+  int timeoutSeconds = 120;
+};
+
+struct Child {
+  pid_t pid = -1;
+  int stdoutFd = -1;  // read end of its standard output, when captured
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) return false;
+    const QString value = QString::fromLocal8Bit(argv[++i]);
+    if (name == "--out") {
+      options.out = value;
+    } else if (name == "--data") {
+      options.data = value;
+    } else if (name == "--account") {
+      options.account = value;
+    } else if (name == "--password") {
+      options.password = value;
+    } else if (name == "--timeout-s") {
+      options.timeoutSeconds = value.toInt();
+    } else {
+      return false;
+    }
+  }
+  return options.timeoutSeconds > 0;
+}
+
+// Starts a program; with captureStdout its standard output comes back through a pipe. The
+// child gets SIGTERM when this process ends, however it ends.
+Child Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& overrides,
+            bool captureStdout) {
+  // Everything the child needs is prepared before fork: this process may have threads.
+  std::vector<std::string> environment = overrides;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& override : overrides)
+      replaced = replaced || override.rfind(name, 0) == 0;
+    if (!replaced) environment.push_back(text);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  int pipeFds[2] = {-1, -1};
+  if (captureStdout && pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    if (captureStdout) dup2(pipeFds[1], STDOUT_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (captureStdout) close(pipeFds[1]);
+  if (pid < 0) {
+    if (captureStdout) close(pipeFds[0]);
+    return {};
+  }
+  return {pid, captureStdout ? pipeFds[0] : -1};
+}
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Reads the service's lines until the route port is known; 0 when it did not report one.
+unsigned ReadRoutePort(int fd, long long deadlineMs) {
+  std::string text;
+  while (NowMs() < deadlineMs) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(deadlineMs - NowMs())) <= 0) break;
+    char buffer[512];
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+    const std::size_t line = text.find("route 127.0.0.1:");
+    if (line != std::string::npos && text.find('\n', line) != std::string::npos) {
+      return static_cast<unsigned>(std::strtoul(text.c_str() + line + 16, nullptr, 10));
+    }
+  }
+  return 0;
+}
+
+// Waits for the child until the deadline; its exit status (128 + signal when killed), or -1
+// when it is still running.
+int WaitFor(pid_t pid, long long deadlineMs) {
+  int status = 0;
+  while (true) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 || NowMs() >= deadlineMs) return -1;
+    // A child ends on its own time: poll its state a few times a second.
+    pollfd none{};
+    poll(&none, 0, 100);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int Stop(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+bool WriteClientSettings(const QString& home, unsigned routePort) {
+  const QString server = home + QStringLiteral("/conf/server.ini");
+  const QString debug = home + QStringLiteral("/fordebug.ini");
+  return QDir().mkpath(home + QStringLiteral("/conf")) &&
+         ProfileIni::WriteString(server, QStringLiteral("kiv"), QStringLiteral("Host"),
+                                 QStringLiteral("127.0.0.1")) &&
+         ProfileIni::WriteString(server, QStringLiteral("kiv"), QStringLiteral("Port"),
+                                 QString::number(routePort)) &&
+         ProfileIni::WriteString(server, QStringLiteral("ProxyServer"), QStringLiteral("ProxyType"),
+                                 QStringLiteral("0")) &&
+         // The demo domain is served by the route server named above, not by the provider's.
+         ProfileIni::WriteString(debug, QStringLiteral("debug"), QStringLiteral("resetserver"),
+                                 QStringLiteral("1"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const QString build = QCoreApplication::applicationDirPath();
+  Options options;
+  options.out = build + QStringLiteral("/demo");
+  options.data = build + QStringLiteral("/demo-data");
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: pelquardo-demo [--out <folder>] [--data <folder>] [--account <account>]\n"
+                 "                      [--password <password>] [--timeout-s <seconds>]\n");
+    return 2;
+  }
+  const bool headless =
+      qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+
+  // A throw-away data folder: the service's directory and the client's files.
+  QDir(options.data).removeRecursively();
+  const QString home = options.data + QStringLiteral("/client");
+  if (!QDir().mkpath(home)) {
+    std::fprintf(stderr, "pelquardo-demo: cannot create %s\n", qUtf8Printable(home));
+    return 1;
+  }
+  if (headless) {
+    QDir(options.out).removeRecursively();
+    QDir().mkpath(options.out);
+  }
+
+  const std::string directory = QFile::encodeName(options.data + "/directory.db").toStdString();
+  Child service = Spawn(
+      {QFile::encodeName(build + "/standin-service").toStdString(), "--db", directory}, {}, true);
+  if (service.pid < 0) {
+    std::fprintf(stderr, "pelquardo-demo: cannot start the stand-in service\n");
+    return 1;
+  }
+  const unsigned routePort = ReadRoutePort(service.stdoutFd, NowMs() + 30000);
+  if (routePort == 0 || !WriteClientSettings(home, routePort)) {
+    std::fprintf(stderr, "pelquardo-demo: the stand-in service did not start\n");
+    Stop(service.pid);
+    return 1;
+  }
+  std::printf("stand-in service: route server 127.0.0.1:%u, data in %s\n", routePort,
+              qUtf8Printable(options.data));
+  std::fflush(stdout);
+
+  std::vector<std::string> environment{"PELQUARDO_HOME=" + QFile::encodeName(home).toStdString()};
+  if (headless) {
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("PELQUARDO_DEMO_SHOTS=" + QFile::encodeName(options.out).toStdString());
+    environment.push_back("PELQUARDO_REPORT_PAINT=1");
+  }
+  const std::string client = QFile::encodeName(build + "/Pelquardo/Pelquardo").toStdString();
+  const Child program = Spawn({client, options.account.toStdString(),
+                               ScrambleString(options.account, options.password).toStdString()},
+                              environment, false);
+  if (program.pid < 0) {
+    Stop(service.pid);
+    return 1;
+  }
+  // With a person at the screen the client runs as long as they like.
+  int status = WaitFor(program.pid, headless ? NowMs() + options.timeoutSeconds * 1000LL
+                                             : std::numeric_limits<long long>::max());
+  if (status < 0) {
+    std::fprintf(stderr, "pelquardo-demo: the client did not end within %d s\n",
+                 options.timeoutSeconds);
+    Stop(program.pid);
+    status = 1;
+  }
+  Stop(service.pid);
+  close(service.stdoutFd);
+  return status;
+}
