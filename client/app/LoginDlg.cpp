@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
@@ -825,7 +826,17 @@ void CLoginDlg::UpdateLoginAvatar() {
     p.setPen(Qt::white);
     p.drawText(picture.rect(), Qt::AlignCenter, Element(kName).m_strText.left(1).toUpper());
   }
-  m_avatar = picture.scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // The picture shows as a disc inside the ring.
+  m_avatar = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
+  m_avatar.fill(Qt::transparent);
+  {
+    QPainter p(&m_avatar);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath disc;
+    disc.addEllipse(QRectF(0, 0, 100, 100));
+    p.setClipPath(disc);
+    p.drawImage(QRect(0, 0, 100, 100), picture);
+  }
   Element(kAvatar).m_nFrameWidth = 100;
   Element(kAvatar).m_nFrameHeight = 100;
   Element(kAvatar).SetGdiObject(m_avatar);

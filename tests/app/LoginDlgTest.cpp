@@ -123,6 +123,8 @@ TEST_F(LoginWindowTest, TheFormRendersAtItsSizeWithItsPlaceholders) {
   // The background is painted, not left blank, and the login button stands at its place.
   EXPECT_NE(face.pixelColor(150, 20), face.pixelColor(150, 480));
   EXPECT_NE(face.pixelColor(5, 580), QColor(Qt::black));
+  // The avatar placeholder fills the ring.
+  EXPECT_NE(face.pixelColor(156, 156), face.pixelColor(40, 156));
 }
 
 TEST_F(LoginWindowTest, TheCheckBoxesAreCoupled) {
