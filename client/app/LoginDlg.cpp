@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
@@ -340,13 +341,6 @@ void CLoginDlg::DrawDialog(QPainter* dc) {
     dc->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                  QFontMetrics(font).elidedText(m_strOrganisation, Qt::ElideRight, box.width()));
   }
-  if (!m_strNotice.isEmpty() && m_nLoginState == 0) {
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    dc->setFont(font);
-    dc->setPen(QColor(0xff, 0xe0, 0x80));
-    dc->drawText(QRect(10, 449, kWidth - 20, 14), Qt::AlignHCenter | Qt::AlignVCenter, m_strNotice);
-  }
   if (m_hCodeHint && m_nQrHint > 0) {
     static const int hintX[] = {0, 24, 47, 60, 53};
     const QRect cell(m_nQrHint == 1 ? 0 : 24, 0, 24, 24);
@@ -444,18 +438,11 @@ void CLoginDlg::SetStatus(int status) {
 
 void CLoginDlg::SetCheck(int id, bool checked) {
   Element(id).SetCheckState(checked ? 1 : 0);
-  UpdateRememberNotice();
   update();
 }
 
 bool CLoginDlg::IsChecked(int id) {
   return Element(id).m_nCheck == 1;
-}
-
-void CLoginDlg::UpdateRememberNotice() {
-  m_strNotice = IsChecked(kRemember) && !SavedLogins::KeyringAvailable()
-                    ? QStringLiteral("系统钥匙串不可用，密码不会被记住")
-                    : QString();
 }
 
 void CLoginDlg::ToggleRememberPassword() {
@@ -679,6 +666,7 @@ LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
   const bool remembered =
       SavedLogins::RememberPassword(entered, m_strPassword, remember && !m_strPassword.isEmpty());
   SavedLogins().Save(entered, account, remember && remembered);
+  if (remember && !remembered) AskUser(this, QStringLiteral("系统钥匙串不可用，密码未被记住。"));
 
   UserSetup& setup = UserSetup::Instance();
   setup.SetFilePath(UserFolders::UserFolder() + QStringLiteral("/setup.ini"));
@@ -825,7 +813,17 @@ void CLoginDlg::UpdateLoginAvatar() {
     p.setPen(Qt::white);
     p.drawText(picture.rect(), Qt::AlignCenter, Element(kName).m_strText.left(1).toUpper());
   }
-  m_avatar = picture.scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // The picture shows as a disc inside the ring.
+  m_avatar = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
+  m_avatar.fill(Qt::transparent);
+  {
+    QPainter p(&m_avatar);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath disc;
+    disc.addEllipse(QRectF(0, 0, 100, 100));
+    p.setClipPath(disc);
+    p.drawImage(QRect(0, 0, 100, 100), picture);
+  }
   Element(kAvatar).m_nFrameWidth = 100;
   Element(kAvatar).m_nFrameHeight = 100;
   Element(kAvatar).SetGdiObject(m_avatar);

@@ -67,8 +67,6 @@ class CLoginDlg : public CExDialog {
   CMyPicture* Animation() const { return m_pAnimation; }
   // The rendered QR code as shown (150 x 150), null before one arrived.
   const QImage& QrPicture() const { return m_qrPicture; }
-  // The notice under the check boxes (e.g. no keyring for "记住密码"); empty when none.
-  const QString& Notice() const { return m_strNotice; }
 
   bool m_bStartedWithArgument = false;
   bool m_bChangeAccount = false;
@@ -118,7 +116,6 @@ class CLoginDlg : public CExDialog {
   void SetCheck(int id, bool checked);
   bool IsChecked(int id);
   void UpdateFieldsFilled(bool accountChosen);
-  void UpdateRememberNotice();
   void ShowQrPicture(bool show);
   void ShowRefresh(int x);
   bool RenderQrCode(const QString& text);
@@ -135,7 +132,6 @@ class CLoginDlg : public CExDialog {
   QImage* m_hCodeFail = nullptr;
   QImage m_qrPicture;
   QImage m_avatar;
-  QString m_strNotice;
   QString m_strOrganisation;
   bool m_bSucceeded = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
-// Where remembered sign-in passwords live: the desktop's keyring, behind a small interface so
-// that tests put a fake in its place. The process has one current instance (none until start-up
-// or a test sets one); without one, nothing is remembered.
+// Where the login window keeps remembered passwords: a store of one secret per account name.
+// The program uses the desktop's keyring (DesktopKeyring); tests and headless runs install a
+// MemoryKeyring with SetCurrent.
 
 #include <QString>
 
@@ -11,14 +11,17 @@ class PasswordKeyring {
  public:
   virtual ~PasswordKeyring() = default;
 
-  // True when the keyring took the secret.
+  // Replaces the account's secret. False when the keyring could not keep it.
   virtual bool Store(const QString& account, const QString& secret) = 0;
-  // The secret of the account; nothing when there is none or the keyring does not answer.
+  // The account's secret; nullopt when there is none or the keyring did not answer.
   virtual std::optional<QString> Load(const QString& account) = 0;
-  // True when no secret of the account is left.
+  // True when the keyring holds no secret for the account afterwards (also when it held none).
   virtual bool Remove(const QString& account) = 0;
 
-  // The current instance, or null. Not owned here.
-  static PasswordKeyring* Current();
+  // The process's keyring: the one last given to SetCurrent, else the desktop keyring (made on
+  // first use and kept until exit). Call from the GUI thread.
+  static PasswordKeyring& Current();
+  // Installs a keyring the caller owns and keeps alive while it is current; nullptr returns to
+  // the desktop keyring.
   static void SetCurrent(PasswordKeyring* keyring);
 };

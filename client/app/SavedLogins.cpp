@@ -120,17 +120,10 @@ bool SavedLogins::Remove(const QString& account) {
 }
 
 std::optional<QString> SavedLogins::RememberedPassword(const QString& account) {
-  PasswordKeyring* keyring = PasswordKeyring::Current();
-  if (!keyring) return std::nullopt;
-  return keyring->Load(account);
+  return PasswordKeyring::Current().Load(account);
 }
 
 bool SavedLogins::RememberPassword(const QString& account, const QString& password, bool remember) {
-  PasswordKeyring* keyring = PasswordKeyring::Current();
-  if (!keyring) return false;
-  return remember ? keyring->Store(account, password) : keyring->Remove(account);
-}
-
-bool SavedLogins::KeyringAvailable() {
-  return PasswordKeyring::Current() != nullptr;
+  PasswordKeyring& keyring = PasswordKeyring::Current();
+  return remember ? keyring.Store(account, password) : keyring.Remove(account);
 }

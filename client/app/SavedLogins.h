@@ -31,12 +31,11 @@ class SavedLogins {
   // Deletes the row of the account; false when the database did not.
   bool Remove(const QString& account);
 
-  // The remembered password of the account from the keyring; nothing without a keyring or
-  // secret.
+  // The remembered password of the account from the keyring; nothing when the keyring has
+  // none or does not answer.
   static std::optional<QString> RememberedPassword(const QString& account);
-  // Whether a keyring is there to remember passwords in.
-  static bool KeyringAvailable();
-  // Puts the password into the keyring (remember) or removes it; false when no keyring took it.
+  // Puts the password into the keyring (remember) or removes it; false when the keyring did
+  // not.
   static bool RememberPassword(const QString& account, const QString& password, bool remember);
 
  private:

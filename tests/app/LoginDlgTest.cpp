@@ -14,10 +14,10 @@
 #include "ComboxDlg.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
-#include "FakeKeyring.h"
 #include "GeneratedSkin.h"
 #include "LoginDlg.h"
 #include "LoginSession.h"
+#include "MemoryKeyring.h"
 #include "NamedMutex.h"
 #include "ProfileIni.h"
 #include "PwdEditDlg.h"
@@ -90,7 +90,7 @@ class LoginWindowTest : public ServiceFixture {
   void Screenshot(const QString& name) { SaveScreenshot(m_window->grab().toImage(), name); }
 
   GeneratedSkin m_skin;
-  FakeKeyring m_keyring;
+  MemoryKeyring m_keyring;
   QStringList m_prompts;
   int m_answer = IDOK;
   std::unique_ptr<CLoginDlg> m_window;
@@ -123,6 +123,8 @@ TEST_F(LoginWindowTest, TheFormRendersAtItsSizeWithItsPlaceholders) {
   // The background is painted, not left blank, and the login button stands at its place.
   EXPECT_NE(face.pixelColor(150, 20), face.pixelColor(150, 480));
   EXPECT_NE(face.pixelColor(5, 580), QColor(Qt::black));
+  // The avatar placeholder fills the ring.
+  EXPECT_NE(face.pixelColor(156, 156), face.pixelColor(40, 156));
 }
 
 TEST_F(LoginWindowTest, TheCheckBoxesAreCoupled) {
@@ -137,12 +139,6 @@ TEST_F(LoginWindowTest, TheCheckBoxesAreCoupled) {
     EXPECT_EQ(window.Element(6).m_nCheck, step.remember) << step.click;
     EXPECT_EQ(window.Element(7).m_nCheck, step.autoLogin) << step.click;
   }
-  // Without a keyring the window says that nothing will be remembered.
-  EXPECT_TRUE(window.Notice().isEmpty());
-  PasswordKeyring::SetCurrent(nullptr);
-  window.ToggleRememberPassword();
-  window.ToggleRememberPassword();
-  EXPECT_FALSE(window.Notice().isEmpty());
 }
 
 TEST_F(LoginWindowTest, ASavedAccountCompletesAndFillsTheRememberedPassword) {
@@ -156,7 +152,7 @@ TEST_F(LoginWindowTest, ASavedAccountCompletesAndFillsTheRememberedPassword) {
                                         "WHERE account='bob@demo.pelquardo'")),
               0);
   }
-  m_keyring.secrets.insert(kAccount, kPassword);
+  m_keyring.Store(kAccount, kPassword);
   CLoginDlg& window = Open();
   // The newest saved login is chosen at start.
   EXPECT_EQ(window.AccountCombo()->GetWindowText(), QStringLiteral("bob@demo.pelquardo"));
@@ -191,12 +187,12 @@ TEST_F(LoginWindowTest, AnOldScrambledRowMovesIntoTheKeyringOnce) {
     return db.GetTextAt(0);
   };
   // A keyring that refuses keeps the row as it was.
-  m_keyring.refuse = true;
+  m_keyring.SetAvailable(false);
   SavedLogins().Load();
   EXPECT_FALSE(storedPassword().isEmpty());
-  m_keyring.refuse = false;
+  m_keyring.SetAvailable(true);
   ASSERT_EQ(SavedLogins().Load().size(), 1u);
-  EXPECT_EQ(m_keyring.secrets.value(kAccount), kPassword);
+  EXPECT_EQ(m_keyring.Load(kAccount).value_or(QString()), kPassword);
   EXPECT_TRUE(storedPassword().isEmpty());
 }
 
@@ -228,7 +224,7 @@ TEST_F(LoginWindowTest, SigningInEndsWithOkBuildsTheUserFolderAndSavesTheLogin) 
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].account, kAccount);
   EXPECT_EQ(saved[0].remember, 1);
-  EXPECT_EQ(m_keyring.secrets.value(kAccount), kPassword);
+  EXPECT_EQ(m_keyring.Load(kAccount).value_or(QString()), kPassword);
   EXPECT_EQ(ProfileIni::GetString(StartSettingsFile(), QStringLiteral("login"),
                                   QStringLiteral("Username"), {}),
             kAccount);
@@ -261,7 +257,7 @@ TEST_F(LoginWindowTest, AWrongPasswordShowsTheServersTextAndReturnsToTheForm) {
 
 TEST_F(LoginWindowTest, TheAutomaticLoginUsesTheChosenLinkType) {
   ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
-  m_keyring.secrets.insert(kAccount, kPassword);
+  m_keyring.Store(kAccount, kPassword);
   GetStartSettings().loginName = kAccount;
   ProfileIni::WriteString(StartSettingsFile(), QStringLiteral("Login"), QStringLiteral("LinkType"),
                           QStringLiteral("1"));
@@ -275,7 +271,7 @@ TEST_F(LoginWindowTest, TheAutomaticLoginUsesTheChosenLinkType) {
 
 TEST_F(LoginWindowTest, DeletingTheShownAccountClearsTheForm) {
   ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
-  m_keyring.secrets.insert(kAccount, kPassword);
+  m_keyring.Store(kAccount, kPassword);
   CLoginDlg& window = Open();
   ASSERT_EQ(window.PasswordBox()->GetText(), kPassword);
   m_answer = IDCANCEL;
@@ -291,7 +287,7 @@ TEST_F(LoginWindowTest, DeletingTheShownAccountClearsTheForm) {
   EXPECT_TRUE(window.AccountCombo()->GetWindowText().isEmpty());
   EXPECT_TRUE(window.PasswordBox()->GetText().isEmpty());
   EXPECT_TRUE(SavedLogins().Load().empty());
-  EXPECT_FALSE(m_keyring.secrets.contains(kAccount));
+  EXPECT_FALSE(m_keyring.Load(kAccount).has_value());
 }
 
 TEST_F(LoginWindowTest, QrCodeIsReadableAScanShowsItAndTheConfirmationSignsIn) {
@@ -347,4 +343,23 @@ TEST_F(LoginWindowTest, CloseHidesAtOnceAndEndsWithCancel) {
   });
   EXPECT_EQ(window.DoModal(), IDCANCEL);
   EXPECT_TRUE(hiddenRightAway);
+}
+
+TEST_F(LoginWindowTest, WithoutAKeyringThePasswordIsNotRememberedAndTheWindowSaysSo) {
+  m_keyring.SetAvailable(false);
+  m_window = std::make_unique<CLoginDlg>();
+  CLoginDlg& window = *m_window;
+  QTimer::singleShot(0, &window, [&] {
+    FillForm(kAccount, kPassword);
+    window.ToggleAutoLogin();
+    window.DoLogin();
+  });
+  EXPECT_EQ(window.DoModal(), IDOK);
+  EXPECT_EQ(m_prompts, QStringList{QStringLiteral("系统钥匙串不可用，密码未被记住。")});
+  const std::vector<SavedLogin> saved = SavedLogins().Load();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].remember, 0);
+  EXPECT_TRUE(ProfileIni::GetString(StartSettingsFile(), QStringLiteral("login"),
+                                    QStringLiteral("Username"), {})
+                  .isEmpty());
 }

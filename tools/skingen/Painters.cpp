@@ -347,9 +347,10 @@ void PaintHairline(QPainter& p, const SkinImage& image, const Palette&, int) {
 }
 
 void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& pal, int) {
-  // The avatar sits at offset (10, 10) of the 160-pixel ring, at (2, 3) of the smaller ones.
+  // The 100-pixel login avatar sits at offset (10, 10) of the 160-pixel ring, at (2, 3) of the
+  // smaller ones.
   const bool big = image.width >= 160;
-  const QRectF avatar = big ? QRectF(10, 10, image.width - 20, image.height - 20)
+  const QRectF avatar = big ? QRectF(10, 10, 100, 100)
                             : QRectF(2, 3, image.width * 75.0 / 110, image.height * 75.0 / 110);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
