@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "AppPaths.h"
+#include "CloseButton.h"
 #include "Colorref.h"
 #include "FileCook.h"
 #include "Log.h"
@@ -93,13 +94,7 @@ bool CAboutdlg::OnInitDialog() {
 
 void CAboutdlg::LoadSkin() {
   m_pBkBitmap = LoadSkinImage(QStringLiteral("version.gif"), true);
-  CExControl& close = m_elements[kClose];
-  close.m_pImage = LoadSkinImage(QStringLiteral("V4_4_Btn_1.png"));
-  close.m_nFrameCount = 3;
-  close.m_nFrameWidth = close.m_nWidth = 40;
-  close.m_nFrameHeight = close.m_nHeight = 40;
-  close.m_nSrcX = 0;
-  close.m_nSrcY = 80;
+  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   for (int id : {kVersion, kMailbox, kCopyright, kSign}) {
     m_elements[id].m_clrText = m_elements[id].m_clrHover = RGB(0, 0, 0);

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "AppPaths.h"
+#include "CloseButton.h"
 #include "Colorref.h"
 #include "SkinFiles.h"
 #include "UserSetup.h"
@@ -88,13 +89,7 @@ bool CExitTipDlg::OnInitDialog() {
 
 void CExitTipDlg::LoadSkin() {
   m_pBkBitmap = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
-  CExControl& close = m_elements[kClose];
-  close.m_pImage = LoadSkinImage(QStringLiteral("V4_4_Btn_1.png"));
-  close.m_nFrameCount = 3;
-  close.m_nFrameWidth = close.m_nWidth = 40;
-  close.m_nFrameHeight = close.m_nHeight = 40;
-  close.m_nSrcX = 0;
-  close.m_nSrcY = 80;
+  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   for (int id : {kOk, kCancel}) {
     CExControl& button = m_elements[id];

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "CloseButton.h"
 #include "ComboxDlg.h"
 #include "ExEdit.h"
 #include "ProxySettings.h"
@@ -155,12 +156,7 @@ void CLoginSetupDlg::BuildControls() {
 void CLoginSetupDlg::LoadSkin() {
   m_pForm = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   m_pLine = LoadSkinImage(QStringLiteral("V4_4_Line_1.gif"), true);
-  CExControl& close = m_elements[kClose];
-  close.m_pImage = LoadSkinImage(QStringLiteral("V4_4_Btn_1.png"));
-  close.m_nFrameCount = 3;
-  close.m_nFrameWidth = close.m_nFrameHeight = 40;
-  close.m_nSrcX = 0;
-  close.m_nSrcY = 80;
+  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* wide = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   const QImage* small = LoadSkinImage(QStringLiteral("V4_4_Btn_2.png"));
   for (int id : {kOk, kCancel, kTest}) {
