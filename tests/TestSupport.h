@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "WinTypes.h"
@@ -36,6 +37,8 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // Runs the UI thread's event loop until the condition holds or the time runs out.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// A loopback TCP port that was free a moment ago.
+std::uint16_t FreePort();
 
 // How a sentinel is posted to a window: PostMessage (the default) or another path that ends in
 // a window message, such as the post queue of background threads.

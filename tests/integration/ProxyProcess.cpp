@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "ServiceFixture.h"
+#include "TestSupport.h"
 
 namespace {
 

@@ -50,6 +50,5 @@ class ServiceFixture : public ::testing::Test {
 };
 
 // A free TCP/UDP port on 127.0.0.1 (bound and released).
-std::uint16_t FreePort();
 // The lower-case hex MD5 of a password.
 QString PasswordDigest(const QString& password);
