@@ -63,7 +63,9 @@ TEST(ProgressDlg, PercentIsClampedAndDrawnAsABar) {
     // The track from x 20 to 249, the done part from x 22 for fill pixels (row 76 is inside
     // both, left of the percent text).
     EXPECT_EQ(QColor(shot.pixel(20, 70)), Edge()) << c.posted;
-    if (c.fill > 0) EXPECT_EQ(QColor(shot.pixel(22 + c.fill - 1, 72)), Centre()) << c.posted;
+    if (c.fill > 0) {
+      EXPECT_EQ(QColor(shot.pixel(22 + c.fill - 1, 72)), Centre()) << c.posted;
+    }
     EXPECT_EQ(QColor(shot.pixel(22 + c.fill, 72)), Edge()) << c.posted;
     EXPECT_TRUE(HasInk(shot, QRect(133, 68, 90, 16), ColorFromRef(g_skinColors.qcolor[10]),
                        c.fill > 120 ? Centre() : Edge()))
