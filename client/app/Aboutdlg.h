@@ -12,9 +12,10 @@
 #include "ExControl.h"
 #include "ExDialog.h"
 
-// Shown when the program folder names no mailbox or copyright.
+// Shown when the program folder names no mailbox or copyright. The copyright sign is an
+// element of its own that sits just after "版权所有", so the line leaves a gap for it.
 inline constexpr char16_t kDefaultSupportMailbox[] = u"support@pelquardo.example";
-inline constexpr char16_t kDefaultCopyright[] = u"Copyright 2026 Pelquardo Operations";
+inline constexpr char16_t kDefaultCopyright[] = u"版权所有      2026 Pelquardo Operations";
 
 class CAboutdlg : public CExDialog {
  public:

@@ -36,8 +36,10 @@ void SetChildBoxEditColors(QLineEdit* edit, COLORREF staticText) {
   const bool asStatic = edit->isReadOnly() || !edit->isEnabled();
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, QPalette::Base, Qt::transparent);
-    palette.setColor(group, QPalette::Text,
-                     asStatic ? ColorFromRef(staticText) : QColor(Qt::black));
+    const QColor text = asStatic ? ColorFromRef(staticText) : QColor(Qt::black);
+    palette.setColor(group, QPalette::Text, text);
+    // Without the focus the selection is drawn as plain text (see CEditEn).
+    if (!edit->hasFocus()) palette.setColor(group, QPalette::HighlightedText, text);
   }
   edit->setPalette(palette);
 }

@@ -60,6 +60,7 @@ TEST_F(AboutdlgTest, ShowsTheProgramFolderTextsOrTheDefaults) {
     CAboutdlg dlg(nullptr);
     RunDialog(dlg, [&](CAboutdlg& d) {
       missing = shown(d);
+      SaveScreenshot(Grab(&d), QStringLiteral("about"));
       d.EndDialogEx(1);
     });
   }
@@ -76,7 +77,6 @@ TEST_F(AboutdlgTest, ShowsTheProgramFolderTextsOrTheDefaults) {
   CAboutdlg dlg(nullptr);
   RunDialog(dlg, [&](CAboutdlg& d) {
     present = shown(d);
-    SaveScreenshot(Grab(&d), QStringLiteral("about"));
     d.EndDialogEx(1);
   });
   EXPECT_EQ(present.version, QStringLiteral("版本3.2.1"));

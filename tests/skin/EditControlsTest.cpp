@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 #include "ExEdit.h"
 #include "RecordingHolder.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
 #include "WordEdit.h"
 
 TEST(EditEn, ReportsClicksToItsHolder) {
@@ -40,6 +42,36 @@ TEST(EditEn, ReportsClicksToItsHolder) {
     ProcessEvents();
     EXPECT_EQ(holder.m_posted, c.posted) << c.report << " " << c.button;
   }
+}
+
+TEST(EditEn, ShowsItsSelectionOnlyWithTheFocus) {
+  CRecordingHolder holder;
+  auto* edit = new CEditEn(&holder);
+  auto* other = new QLineEdit(&holder);
+  edit->setGeometry(10, 10, 120, 20);
+  other->setGeometry(10, 40, 120, 20);
+  edit->setText(QStringLiteral("chosen entry"));
+  ShowActive(&holder);
+  const QColor highlight = QApplication::palette(edit).color(QPalette::Active, QPalette::Highlight);
+  const auto highlighted = [&] {
+    const QImage shot = edit->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixelColor(x, y) == highlight) return true;
+    return false;
+  };
+  other->setFocus();
+  edit->selectAll();
+  ProcessEvents();
+  EXPECT_FALSE(highlighted());
+  edit->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }));
+  edit->selectAll();
+  EXPECT_TRUE(highlighted());
+  other->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return !edit->hasFocus(); }));
+  edit->selectAll();  // as choosing an entry of a closed box does
+  EXPECT_FALSE(highlighted());
 }
 
 namespace {
