@@ -79,16 +79,7 @@ bool CAboutdlg::OnInitDialog() {
   m_elements[kSign].SetFont(20, 400, false, QStringLiteral("宋体"));
 
   LoadSkin();
-  for (int id = kClose; id <= kSign; ++id) {
-    CExControl& element = m_elements[id];
-    const QRect& rect = plans[id].rect;
-    element.m_nX = rect.x();
-    element.m_nY = rect.y();
-    if (rect.width() > 0) {
-      element.m_nWidth = rect.width();
-      element.m_nHeight = rect.height();
-    }
-  }
+  for (int id = kClose; id <= kSign; ++id) m_elements[id].MoveTo(plans[id].rect);
   return true;
 }
 

@@ -66,16 +66,7 @@ bool CExitTipDlg::OnInitDialog() {
   BuildTabOrder();
 
   LoadSkin();
-  for (int id = kClose; id <= kQuestion; ++id) {
-    CExControl& element = m_elements[id];
-    const QRect& rect = plans[id].rect;
-    element.m_nX = rect.x();
-    element.m_nY = rect.y();
-    if (rect.width() > 0) {
-      element.m_nWidth = rect.width();
-      element.m_nHeight = rect.height();
-    }
-  }
+  for (int id = kClose; id <= kQuestion; ++id) m_elements[id].MoveTo(plans[id].rect);
   m_elements[kQuit].SetCheckState(m_setup.isHide == 0 ? 1 : 0);
   m_elements[kHide].SetCheckState(m_setup.isHide != 0 ? 1 : 0);
   m_elements[kNoTip].SetCheckState(m_setup.nShowTip);

@@ -77,10 +77,7 @@ void CLoginSetupDlg::BuildControls() {
     element.m_nKind = kind;
     element.m_nID = id;
     element.m_strText = text;
-    element.m_nX = rect.x();
-    element.m_nY = rect.y();
-    element.m_nWidth = rect.width();
-    element.m_nHeight = rect.height();
+    element.MoveTo(rect);
     AddControl(id, &element);
   };
   add(kClose, CExControl::kPushButton, {}, QRect(w - 40, 0, 40, 40));

@@ -144,6 +144,15 @@ void CExControl::SetGdiObject(const QImage& bitmap) {
   m_bitmap = bitmap;
 }
 
+void CExControl::MoveTo(const QRect& rect) {
+  m_nX = rect.x();
+  m_nY = rect.y();
+  if (rect.width() > 0) {
+    m_nWidth = rect.width();
+    m_nHeight = rect.height();
+  }
+}
+
 void CExControl::GetRect(QRect& rect) const {
   rect = ClientRect();
   if (m_pOwner) rect.moveTopLeft(m_pOwner->mapToGlobal(rect.topLeft()));

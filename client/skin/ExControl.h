@@ -83,6 +83,8 @@ class CExControl {
   // The element rectangle in screen coordinates (client coordinates without an owner).
   void GetRect(QRect& rect) const;
   QRect ClientRect() const { return QRect(m_nX, m_nY, m_nWidth, m_nHeight); }
+  // Places the element at the rectangle's corner; a rectangle wider than 0 also sizes it.
+  void MoveTo(const QRect& rect);
   // Repaints the element when its owner is shown.
   void Invalidate() const;
   // Paints the element; a null painter or an unknown kind draws nothing.

@@ -146,7 +146,6 @@ void CMsgBoxDlg::LoadSkin() {
 
 void CMsgBoxDlg::DrawDialog(QPainter* dc) {
   const int w = width();
-  const int h = height();
   DrawDialogForm(*this, dc, m_hForm, true);
   DrawControls(dc);
 
