@@ -1,5 +1,8 @@
 #include "GifFixture.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <algorithm>
 
 namespace {
@@ -90,4 +93,14 @@ GifFixture MakeGif(QSize screen, const std::vector<QColor>& colours,
   }
   out.append(char(0x3B));
   return gif;
+}
+
+QByteArray MakePng(QSize size, const QColor& colour) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
 }

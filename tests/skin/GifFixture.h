@@ -28,3 +28,6 @@ struct GifFixture {
 // extension (the usual loop count) comes before the first frame.
 GifFixture MakeGif(QSize screen, const std::vector<QColor>& colours,
                    const std::vector<GifFixtureFrame>& frames, bool loop = true);
+
+// A PNG file of one colour.
+QByteArray MakePng(QSize size, const QColor& colour);

@@ -26,13 +26,7 @@ class TickedPicture : public CMyPicture {
 };
 
 QByteArray Png(const QColor& colour, int w = 8, int h = 8) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return MakePng(QSize(w, h), colour);
 }
 
 // Three 8 x 8 frames, red, green and blue, lasting the given hundredths of a second.

@@ -25,16 +25,6 @@ QByteArray ThreeFrameGif(int d0, int d1, int d2) {
       .bytes;
 }
 
-QByteArray PngOf(QSize size, const QColor& colour) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 // Waits until the animation shows the frame.
 bool WaitForFrame(const CPictureEx& picture, int frame) {
   return WaitUntil([&] { return picture.CurrentFrame() == frame; });
@@ -50,7 +40,7 @@ TEST(PictureEx, StillPictures) {
     QColor colour;
   };
   const Case cases[] = {
-      {"png", PngOf(QSize(30, 20), Qt::blue), QSize(30, 20), Qt::blue},
+      {"png", MakePng(QSize(30, 20), Qt::blue), QSize(30, 20), Qt::blue},
       // one frame smaller than its logical screen: shown at the screen's size
       {"one-frame gif", MakeGif(QSize(12, 9), kColours, {{QRect(0, 0, 12, 9), 2, 40}}).bytes,
        QSize(12, 9), Qt::green},
