@@ -1,6 +1,6 @@
 #pragma once
-// Hand-made GIF files for tests: a logical screen with a global colour table and frames that
-// each fill a rectangle with one colour of the table.
+// Hand-made picture files for tests: GIF files with a logical screen, a global colour table
+// and frames that each fill a rectangle with one colour of the table; one-colour PNG files.
 
 #include <QByteArray>
 #include <QColor>
