@@ -18,6 +18,7 @@
 #include "FontFamilies.h"
 #include "Log.h"
 #include "LoginSession.h"
+#include "LoginSetupDlg.h"
 #include "Md5.h"
 #include "MyPicture.h"
 #include "NamedMutex.h"
@@ -412,6 +413,9 @@ bool CLoginDlg::OnControlClick(int id) {
     case kAutoLogin:
       ToggleAutoLogin();
       break;
+    case kSettings:
+      OpenServerSetup();
+      break;
     case kRefresh:
       StartQrLogin();
       break;
@@ -679,6 +683,28 @@ LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
     // The digest is a password equivalent: it is not kept in the settings.
     WriteStartSetValue(QStringLiteral("login"), QStringLiteral("Password"), QString());
   }
+  if (m_pSetupDlg && m_pSetupDlg->isVisible()) {
+    // The settings dialog closes first; OpenServerSetup finishes when its loop returns.
+    m_bLoginWhileSetupOpen = true;
+    ::PostMessage(m_pSetupDlg->GetSafeHwnd(), WM_CONTROL_CLICK, 0, CLoginSetupDlg::kClose);
+    return 0;
+  }
+  FinishLogin();
+  return 0;
+}
+
+void CLoginDlg::OpenServerSetup() {
+  CLoginSetupDlg dlg(this);
+  m_pSetupDlg = &dlg;
+  dlg.DoModal();
+  m_pSetupDlg = nullptr;
+  if (m_bLoginWhileSetupOpen) {
+    m_bLoginWhileSetupOpen = false;
+    FinishLogin();
+  }
+}
+
+void CLoginDlg::FinishLogin() {
   EndDialogEx(IDOK);
   if (CurrentLoginMode == LoginMode::kQrCode) {
     StopQrLogin(0);
@@ -686,7 +712,6 @@ LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
     WriteStartSetValue(QStringLiteral("login"), QStringLiteral("LoginType"), QStringLiteral("0"));
   }
   CurrentLoginMode = LoginMode::kPassword;
-  return 0;
 }
 
 LRESULT CLoginDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {

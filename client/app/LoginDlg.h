@@ -27,6 +27,8 @@ class CMyPicture;
 class CQRcodeLoginThread;
 class NamedMutex;
 
+class CLoginSetupDlg;
+
 class CLoginDlg : public CExDialog {
   DECLARE_MESSAGE_MAP()
 
@@ -120,6 +122,10 @@ class CLoginDlg : public CExDialog {
   void ShowRefresh(int x);
   bool RenderQrCode(const QString& text);
   QString AccountText() const;
+  // Runs the server settings dialog; a sign-in accepted meanwhile ends this window after it.
+  void OpenServerSetup();
+  // The last steps of an accepted sign-in: the window ends with IDOK.
+  void FinishLogin();
 
   CExControl m_elements[26];
   CComboxDlg* m_pAccountCombo = nullptr;  // child dialogs, deleted with the window
@@ -134,4 +140,6 @@ class CLoginDlg : public CExDialog {
   QImage m_avatar;
   QString m_strOrganisation;
   bool m_bSucceeded = false;
+  CLoginSetupDlg* m_pSetupDlg = nullptr;  // while the settings dialog runs
+  bool m_bLoginWhileSetupOpen = false;
 };

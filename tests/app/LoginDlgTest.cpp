@@ -1,6 +1,7 @@
 // The login window against the stand-in service: its face in each state, the saved accounts
 // with the keyring, password and QR sign-in, refusals and the duplicate sign-in.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include "GeneratedSkin.h"
 #include "LoginDlg.h"
 #include "LoginSession.h"
+#include "LoginSetupDlg.h"
 #include "MemoryKeyring.h"
 #include "NamedMutex.h"
 #include "ProfileIni.h"
@@ -241,6 +243,33 @@ TEST_F(LoginWindowTest, SigningInEndsWithOkBuildsTheUserFolderAndSavesTheLogin) 
   m_window->DoLogin();
   EXPECT_EQ(m_prompts, QStringList{QStringLiteral("您已登录%1，不能重复登录。").arg(kAccount)});
   EXPECT_EQ(m_window->m_nLoginState, 0);
+}
+
+TEST_F(LoginWindowTest, ASignInAcceptedWhileTheSettingsAreOpenClosesThemAndEndsWithOk) {
+  m_window = std::make_unique<CLoginDlg>();
+  CLoginDlg& window = *m_window;
+  const auto openSettings = [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (dynamic_cast<CLoginSetupDlg*>(top) && top->isVisible()) return true;
+    return false;
+  };
+  // Once the settings dialog shows (element 8), the sign-in starts behind it.
+  bool settingsShown = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (settingsShown || !openSettings()) return;
+    settingsShown = true;
+    window.DoLogin();
+  });
+  QTimer::singleShot(0, &window, [&] {
+    FillForm(kAccount, kPassword);
+    probe.start(10);
+    PostMessage(window.GetSafeHwnd(), WM_CONTROL_CLICK, 0, 8);
+  });
+  EXPECT_EQ(window.DoModal(), IDOK);
+  EXPECT_TRUE(settingsShown);
+  EXPECT_FALSE(openSettings());
+  EXPECT_EQ(SavedLogins().Load().size(), 1u);
 }
 
 TEST_F(LoginWindowTest, AWrongPasswordShowsTheServersTextAndReturnsToTheForm) {
