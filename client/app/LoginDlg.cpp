@@ -133,12 +133,12 @@ bool CLoginDlg::OnInitDialog() {
 }
 
 void CLoginDlg::CreateControls() {
-  struct Spec {
+  struct ElementPlan {
     int id;
     int kind;
     const char16_t* text;
   };
-  static const Spec specs[] = {
+  static const ElementPlan plans[] = {
       {kClose, CExControl::kPushButton, u""},
       {kMinimise, CExControl::kPushButton, u""},
       {kSettings, CExControl::kPushButton, u""},
@@ -159,12 +159,12 @@ void CLoginDlg::CreateControls() {
       {kPasswordForm, CExControl::kLink, u"普通登录"},
       {kRefresh, CExControl::kLink, u"刷新"},
   };
-  for (const Spec& spec : specs) {
-    CExControl& element = Element(spec.id);
-    element.m_nKind = spec.kind;
-    element.m_nID = spec.id;
-    element.m_strText = QString::fromUtf16(spec.text);
-    AddControl(spec.id, &element);
+  for (const ElementPlan& plan : plans) {
+    CExControl& element = Element(plan.id);
+    element.m_nKind = plan.kind;
+    element.m_nID = plan.id;
+    element.m_strText = QString::fromUtf16(plan.text);
+    AddControl(plan.id, &element);
   }
   Element(kName).SetFont(26, 600, false, QStringLiteral("宋体"));
   Element(kName).m_bAlignCenter = true;

@@ -18,8 +18,8 @@ namespace {
 class NamedTree : public CTreeItemWalk {
  public:
   // "A:B,C;B:D;C:F" - roots are the names that are nobody's child, in order of appearance.
-  explicit NamedTree(const std::string& spec) {
-    std::string rest = spec;
+  explicit NamedTree(const std::string& shape) {
+    std::string rest = shape;
     while (!rest.empty()) {
       const auto end = rest.find(';');
       const std::string part = rest.substr(0, end);
