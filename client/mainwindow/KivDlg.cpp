@@ -10,6 +10,7 @@
 #include "IncomingEventCalls.h"
 #include "MainPanelCalls.h"
 #include "MainWindowMessages.h"
+#include "PostQueue.h"
 #include "ServerNotices.h"
 #include "SkinWindows.h"
 #include "SyncResultCalls.h"
@@ -127,12 +128,16 @@ CKivDlg::CKivDlg() {
   PQ_ASSERT_UI_THREAD();
   Q_ASSERT(!g_pMainWindow);
   g_pMainWindow = this;
+  // Records posted to no window or to a window that is gone come here.
+  SetMainWindowHandle(GetSafeHwnd());
   for (int id : kElementIds)
     m_elements[id].m_nID = id;
 }
 
 CKivDlg::~CKivDlg() {
-  if (g_pMainWindow == this) g_pMainWindow = nullptr;
+  if (g_pMainWindow != this) return;
+  g_pMainWindow = nullptr;
+  if (GetMainWindowHandle() == GetSafeHwnd()) SetMainWindowHandle(HWND{});
 }
 
 CKivDlg* CKivDlg::Instance() {

@@ -20,6 +20,7 @@
 
 #include "ContactInfo.h"
 #include "ExControl.h"
+#include "MainWindowUpwardCalls.h"
 #include "TenSileDialog.h"
 
 class CKivDlg : public CTenSileDialog {
@@ -126,6 +127,7 @@ class CKivDlg : public CTenSileDialog {
   CExControl m_avatarRing;
   bool m_bInitialised = false;
   QIcon m_hIcon;
+  MainWindowUpwardCalls m_upwardCalls;
 
   // ===== Timers, connection state and automatic re-login =====
 
