@@ -19,6 +19,9 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual void MarkAllOffline() {}
   // The org_conf row into the organisation configuration.
   virtual void LoadOrgConfig() {}
+  // Loads the avatars of the contacts the panes listed for it into the avatar cache on a
+  // thread of its own, then has the main window repaint them (3072).
+  virtual void StartAvatarPreload() {}
   // The server time recorded with a stored message's id; the current time when none is.
   virtual std::uint32_t FindMessageStampTime(std::uint64_t messageId);
   // One of the contact model's messages, as posted (its record, when it has one, is taken by
