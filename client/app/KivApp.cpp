@@ -110,6 +110,6 @@ void CKivApp::RunWindows() {
   if (outcome.result != IDOK) return;
   g_strPassword = outcome.password;
   OpenLogFile();
-  m_env.runMainWindow();
+  if (m_env.runMainWindow) m_env.runMainWindow();
   // The screen pictures stay: another instance of this user may be using the folder.
 }

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 
 #include "AppChannel.h"
 #include "AppGlobals.h"
@@ -44,6 +46,7 @@
 #include "UiThread.h"
 #include "UserFolders.h"
 #include "UserSetup.h"
+#include "WindowWatch.h"
 
 namespace {
 
@@ -213,6 +216,7 @@ CKivDlg::CKivDlg() {
 }
 
 CKivDlg::~CKivDlg() {
+  m_windowMessages.StopAndWait();
   if (g_pMainWindow != this) return;
   g_pMainWindow = nullptr;
   if (GetMainWindowHandle() == GetSafeHwnd()) SetMainWindowHandle(HWND{});
@@ -485,6 +489,13 @@ void CKivDlg::resizeEvent(QResizeEvent* event) {
 void CKivDlg::moveEvent(QMoveEvent* event) {
   CTenSileDialog::moveEvent(event);
   if (m_bInitialised) MainPanelCalls::Current().SavePosition(pos());
+}
+
+void CKivDlg::showEvent(QShowEvent* event) {
+  CTenSileDialog::showEvent(event);
+  // Nobody is at the screen: the program ends once the window has been recorded (the watch
+  // saw the showing first and records it before this runs).
+  if (WindowWatch::Active()) QTimer::singleShot(0, this, [this] { EndDialog(IDOK); });
 }
 
 void CKivDlg::ShowMainWindow() {

@@ -70,6 +70,7 @@ class CKivDlg : public CTenSileDialog {
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Steps of the initialisation.
