@@ -15,7 +15,6 @@
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "CreateQRCodeBmp.h"
-#include "FileCook.h"
 #include "FontFamilies.h"
 #include "Log.h"
 #include "LoginSession.h"

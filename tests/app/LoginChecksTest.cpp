@@ -50,6 +50,8 @@ class MirroredProgramFolder {
   std::optional<ScopedProgramFolder> m_folder;
 };
 
+class LoginChecksTest : public LoginWindowTest {};
+
 class OldClientTest : public LoginWindowTest {
  protected:
   // The service wants a newer client than this one.
@@ -61,7 +63,7 @@ class OldClientTest : public LoginWindowTest {
 // The checks before a sign-in: at most 1 MiB free in the data folder (or no measure at all),
 // the account's messages being imported and the account signed in by another process each
 // keep the form with their text; otherwise the sign-in starts.
-TEST_F(LoginWindowTest, TheChecksBeforeASignIn) {
+TEST_F(LoginChecksTest, TheChecksBeforeASignIn) {
   struct Case {
     std::optional<std::uint64_t> freeBytes;
     bool importing;
@@ -136,7 +138,7 @@ TEST_F(OldClientTest, AClientTooOldShowsTheServicesTextAndEnds) {
 
 // WM_USER+2005: the window reads skin.ini again, switches the skin's files and colours and
 // tells every skinned window, itself included, which then paints from the new skin.
-TEST_F(LoginWindowTest, ASkinChangeReadsSkinIniAndRepaintsFromTheNewSkin) {
+TEST_F(LoginChecksTest, ASkinChangeReadsSkinIniAndRepaintsFromTheNewSkin) {
   MirroredProgramFolder program;
   CLoginDlg& window = Open();
   const QPoint sample(40, 156);  // the background left of the avatar

@@ -57,6 +57,8 @@ class MenuChooser {
   QTimer m_poll;
 };
 
+class LoginMenusTest : public LoginWindowTest {};
+
 const QString kRestore = QStringLiteral("还原(&R)");
 const QString kMinimise = QStringLiteral("最小化(&N)");
 const QString kClose = QStringLiteral("关闭(&C)");
@@ -65,7 +67,7 @@ const QString kClose = QStringLiteral("关闭(&C)");
 
 // The status button opens "在线" and "离开" with their icons just right of the button; the
 // choice sets the status, its button frame and the status the sign-in asks for.
-TEST_F(LoginWindowTest, TheStatusMenuChoosesTheStatus) {
+TEST_F(LoginMenusTest, TheStatusMenuChoosesTheStatus) {
   struct Case {
     const char* choice;
     int status;
@@ -96,7 +98,7 @@ TEST_F(LoginWindowTest, TheStatusMenuChoosesTheStatus) {
 // The frameless window keeps the window menu: a right click on the window opens it at the
 // pointer, Alt+Space at the window's corner. Restore is offered only while minimised,
 // minimise only while not; close ends the window as its close button does.
-TEST_F(LoginWindowTest, TheWindowMenuRestoresMinimisesAndCloses) {
+TEST_F(LoginMenusTest, TheWindowMenuRestoresMinimisesAndCloses) {
   enum class Way { kRightClick, kAltSpace, kDirect };
   struct Case {
     Way open;

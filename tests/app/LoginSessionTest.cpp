@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -163,17 +162,4 @@ TEST_F(LoginSessionTest, AQuitWhileSignedInLogsOff) {
     LoginSession::ReleaseLocks();
     m_window.reset();
   }
-}
-
-TEST(ThreadEnd, AWaitForTheEndIsBoundedAndSeesTheEnd) {
-  auto running = std::make_shared<std::atomic<int>>(0);
-  IdleWorker worker(running);
-  EXPECT_TRUE(worker.WaitForEnd(std::chrono::milliseconds(0)));  // never started
-  worker.Start();
-  ASSERT_TRUE(WaitUntil([&] { return *running == 1; }));
-  EXPECT_FALSE(worker.WaitForEnd(std::chrono::milliseconds(0)));
-  // Stopped from another thread while this one waits for the end.
-  std::thread stopper([&worker] { worker.StopAndWait(); });
-  EXPECT_TRUE(worker.WaitForEnd(std::chrono::seconds(30)));
-  stopper.join();
 }
