@@ -21,9 +21,6 @@ namespace {
 
 constexpr std::size_t kLoginRequestSize = 432;
 constexpr std::size_t kLoginReplySize = 56;
-// The oldest protocol level (the u32 at 312 of a login) this service speaks.
-constexpr std::uint32_t kProtocolLevel = 18;
-
 // The client source of a login (u16 at 318): 0 and 1 a computer, 2 to 7 a phone.
 bool IsPhoneSource(std::uint16_t source) {
   return source >= 2 && source <= 7;
@@ -197,7 +194,7 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
     result = kDisabled;
   } else if (account->organisationSuspended) {
     result = kRefused;
-  } else if (protocolLevel < kProtocolLevel) {
+  } else if (protocolLevel < m_options.clientLevel) {
     result = kVersionTooOld;
   } else if (command == CMDG_LOGIN ? !Directory::VerifyCredential(*account, credential)
                                    : !m_tokens.Consume(credential, account->account, now)) {

@@ -35,6 +35,7 @@ int CKivApp::ExitInstance() {
   // The connection's threads end before the objects they use do.
   ProgramExitingFlag = true;
   LoginSession::StopReceiveThread();
+  LoginSession::StopWorkers();
   if (IsLogOpen()) CloseLogFile();
   return m_exitCode;
 }
