@@ -3,6 +3,7 @@
 // the presences of the store, the organisation configuration, and the messages the model
 // handles. The program registers it for as long as the contact model lives. UI thread.
 
+#include "CallRecorder.h"
 #include "ContactModel.h"
 #include "ContactModelCalls.h"
 
@@ -13,6 +14,12 @@ class ContactModelForMainWindow final : public ContactModelCalls {
   ContactInfo& OwnRecord() override { return m_model.Store().OwnRecord(); }
   void MarkAllOffline() override { m_model.Store().MarkAllOffline(); }
   void LoadOrgConfig() override { m_model.Config().Load(); }
+  // The avatar cache takes no lock yet, so no thread may fill it: the call is recorded.
+  void StartAvatarPreload() override {
+    CallRecorder::Record(u"contact model",
+                         QStringLiteral("preload the avatars of %1 listed contacts")
+                             .arg(m_model.Store().AvatarPreloadIds().size()));
+  }
   std::uint32_t FindMessageStampTime(std::uint64_t messageId) override {
     return static_cast<std::uint32_t>(
         m_model.Store().FindMessageStampTime(static_cast<std::int64_t>(messageId)));
