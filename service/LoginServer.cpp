@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <utility>
 
 #include "ByteOrder.h"
@@ -73,6 +74,7 @@ struct LoginServer::Entry {
   std::uint16_t lastCommand = 0;
   std::size_t lastLength = 0;
   std::string lastMd5;
+  std::deque<std::uint16_t> commands;  // the last ones handled, oldest first
 };
 
 LoginServer::LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTransport& transport,
@@ -275,6 +277,8 @@ void LoginServer::Handle(Entry& entry, const InboundPacket& message) {
   });
   ++entry.handled;
   entry.lastCommand = message.Command();
+  entry.commands.push_back(message.Command());
+  if (entry.commands.size() > kCommandsKept) entry.commands.pop_front();
   entry.lastLength = message.BodySize();
   entry.lastMd5 =
       Md5HexOf(std::string_view(reinterpret_cast<const char*>(message.Body()), message.BodySize()));
@@ -448,6 +452,19 @@ std::optional<std::string> LoginServer::Describe(const std::string& account) con
     return std::string(entry->connection < 0 ? "udp " : "tcp ") + std::to_string(entry->handled) +
            " " + std::to_string(entry->lastCommand) + " " + std::to_string(entry->lastLength) +
            " " + (entry->lastMd5.empty() ? "-" : entry->lastMd5);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LoginServer::Commands(const std::string& account) const {
+  for (const auto& entry : m_sessions) {
+    if (!SameText(entry->account, account) || entry->session->GetState() != Session::State::kOpen) {
+      continue;
+    }
+    std::string list;
+    for (const std::uint16_t command : entry->commands)
+      list += (list.empty() ? "" : " ") + std::to_string(command);
+    return list;
   }
   return std::nullopt;
 }

@@ -50,6 +50,10 @@ class LoginServer : private ServiceHub {
   // "udp|tcp <messages handled> <last command> <last body length> <last body md5>" of the
   // account's open session, or nothing.
   std::optional<std::string> Describe(const std::string& account) const;
+  // The commands of the account's open session in the order they were handled (the last
+  // kCommandsKept of them), space-separated, or nothing.
+  std::optional<std::string> Commands(const std::string& account) const;
+  static constexpr std::size_t kCommandsKept = 512;
   // A test-hook command for the request families: the first family's answer, or nothing.
   std::optional<std::string> FamilyHook(const std::vector<std::string>& words, std::int64_t now);
 
