@@ -5,8 +5,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
+#include <functional>
+
+#include "InputActivityFilter.h"
 #include "QtDesktopProbe.h"
 #include "TestSupport.h"
 #include "Wnd.h"
@@ -40,4 +45,44 @@ TEST(DesktopBackends, ProbeFindsTheProgramsWindowsOnly) {
   QApplication::setActiveWindow(&stranger);
   ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &stranger; }));
   EXPECT_EQ(probe.ForegroundWindow(), HWND{});
+}
+
+namespace {
+
+void Send(QWidget& widget, QEvent&& event) {
+  QCoreApplication::sendEvent(&widget, &event);
+}
+
+QMouseEvent Mouse(QEvent::Type type) {
+  const QPointF at(20, 20);
+  return QMouseEvent(type, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+}
+
+}  // namespace
+
+TEST(DesktopBackends, InputFilterSeesTheUsersInputOnly) {
+  int inputs = 0;
+  InputActivityFilter filter([&] { ++inputs; });
+  QWidget widget;
+  widget.resize(100, 100);
+  widget.show();
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+    int counted;
+  };
+  const Case cases[] = {
+      {"key", [&] { Send(widget, QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier)); }, 1},
+      {"key release",
+       [&] { Send(widget, QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier)); }, 0},
+      {"mouse button", [&] { Send(widget, Mouse(QEvent::MouseButtonPress)); }, 1},
+      {"pointer move", [&] { Send(widget, Mouse(QEvent::MouseMove)); }, 1},
+      {"repaint", [&] { widget.repaint(); }, 0},
+      {"resize", [&] { widget.resize(120, 120); }, 0},
+  };
+  for (const Case& c : cases) {
+    inputs = 0;
+    c.send();
+    EXPECT_EQ(inputs, c.counted) << c.what;
+  }
 }
