@@ -18,9 +18,9 @@
 #include "OwnConnection.h"
 #include "RecordingRestarter.h"
 #include "RecordingStandIns.h"
-#include "RecordingTrayBackend.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
+#include "TestTray.h"
 #include "TrayIcon.h"
 
 namespace {
@@ -29,12 +29,6 @@ class KivDlgConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CallRecorder::Clear();
-    for (int slot = 0; slot < kTrayIconCount; ++slot) {
-      QPixmap picture(16, 16);
-      picture.fill(QColor::fromHsv(slot * 40, 255, 255));
-      tray.icons[static_cast<std::size_t>(slot)] = QIcon(picture);
-    }
-    tray.iconCount = kTrayIconCount;
     tray.Add(&window);
     ContactModelCalls::Current().OwnRecord().m_nState = 2;
     window.StartTimersAndConnection(tray, {&clock, &clock, &idle, &desktop, &restarter});
@@ -45,21 +39,14 @@ class KivDlgConnectionTest : public ::testing::Test {
     CallRecorder::Clear();
   }
 
-  int TrayShows() const {
-    for (int slot = 0; slot < kTrayIconCount; ++slot) {
-      if (tray.icons[static_cast<std::size_t>(slot)].cacheKey() == backend.last.icon.cacheKey())
-        return slot;
-    }
-    return -1;
-  }
-
   RecordingStandIns standIns;
   FakeTimerClock clock;
   FakeIdleTimeSource idle;
   FakeDesktopProbe desktop;
   RecordingRestarter restarter;
-  RecordingTrayBackend backend;
-  CTrayIcon tray{backend};
+  TestTray testTray;
+  CTrayIcon& tray = testTray.icon;
+  RecordingTrayBackend& backend = testTray.backend;
   CKivDlg window;
 };
 
@@ -74,7 +61,7 @@ TEST_F(KivDlgConnectionTest, ConnectionMessagesReachTheConnectionState) {
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(window.StatusText(), QStringLiteral("[离线]"));
   EXPECT_EQ(window.OwnRecord().m_nState, 0);
-  EXPECT_EQ(TrayShows(), kTrayOffline);
+  EXPECT_EQ(testTray.Shows(), kTrayOffline);
   EXPECT_TRUE(CallRecorder::Lines().contains(
       QStringLiteral("the contact model will mark every contact offline")));
   EXPECT_FALSE(window.Element(28).m_bVisible);
@@ -87,7 +74,7 @@ TEST_F(KivDlgConnectionTest, ConnectionMessagesReachTheConnectionState) {
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(window.StatusText(), QStringLiteral("[在线]"));
   EXPECT_EQ(window.OwnRecord().m_nState, 2);
-  EXPECT_EQ(TrayShows(), kTrayOnline);
+  EXPECT_EQ(testTray.Shows(), kTrayOnline);
 
   // A refused automatic attempt shows nothing and tries again later.
   ASSERT_TRUE(PostMessage(window.GetSafeHwnd(), kMsgConnectionLost));

@@ -17,10 +17,10 @@
 #include "RecordingContactModel.h"
 #include "RecordingRestarter.h"
 #include "RecordingTimerCalls.h"
-#include "RecordingTrayBackend.h"
 #include "RecordingWindow.h"
 #include "RestrictionState.h"
 #include "SignInValues.h"
+#include "TestTray.h"
 #include "TrayIcon.h"
 #include "UserSetup.h"
 
@@ -31,12 +31,6 @@ namespace {
 class MainWindowTimersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int slot = 0; slot < kTrayIconCount; ++slot) {
-      QPixmap picture(16, 16);
-      picture.fill(QColor::fromHsv(slot * 40, 255, 255));
-      tray.icons[static_cast<std::size_t>(slot)] = QIcon(picture);
-    }
-    tray.iconCount = kTrayIconCount;
     clock.onTimer = [this](UINT_PTR id) { lastTickPassedOn = timers.OnTimer(id); };
   }
   void TearDown() override {
@@ -56,21 +50,15 @@ class MainWindowTimersTest : public ::testing::Test {
     idle.idleMs = seconds < 0 ? std::nullopt : std::optional<std::uint32_t>(seconds * 1000u);
     clock.Advance(1000);
   }
-  int TrayShows() const {
-    for (int slot = 0; slot < kTrayIconCount; ++slot) {
-      if (tray.icons[static_cast<std::size_t>(slot)].cacheKey() == backend.last.icon.cacheKey())
-        return slot;
-    }
-    return -1;
-  }
 
   UserSetup m_savedSetup = UserSetup::Instance();
   FakeTimerClock clock;
   RecordingTimerCalls calls;
   FakeIdleTimeSource idle;
   FakeDesktopProbe desktop;
-  RecordingTrayBackend backend;
-  CTrayIcon tray{backend};
+  TestTray testTray;
+  CTrayIcon& tray = testTray.icon;
+  RecordingTrayBackend& backend = testTray.backend;
   RecordingConnectionCalls connectionCalls;
   RecordingRestarter restarter;
   RecordingContactModel contacts;
@@ -250,7 +238,7 @@ TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) 
   backend.accept = true;
   clock.Advance(500);
   EXPECT_EQ(tray.addResult, 1);
-  EXPECT_EQ(TrayShows(), kTrayOnline);
+  EXPECT_EQ(testTray.Shows(), kTrayOnline);
   EXPECT_EQ(backend.last.tip, QStringLiteral("alice"));
   clock.Advance(1000);
   EXPECT_EQ(backend.ops, QStringLiteral("DAMMDAMMDAMM"));
@@ -282,9 +270,9 @@ TEST_F(MainWindowTimersTest, TrayFlashesThePictureOfTheOldestPendingConversation
     calls.senderIcon = c.havePicture ? sender : QIcon();
     clock.Advance(500);
     EXPECT_EQ(tray.blinkMode, c.blinkMode) << c.what;
-    EXPECT_EQ(TrayShows(), kTrayBlank) << c.what;
+    EXPECT_EQ(testTray.Shows(), kTrayBlank) << c.what;
     clock.Advance(500);
-    EXPECT_EQ(TrayShows(), c.blinkMode) << c.what;
+    EXPECT_EQ(testTray.Shows(), c.blinkMode) << c.what;
   }
   EXPECT_EQ(tray.icons[kTraySender].cacheKey(), sender.cacheKey());
 
@@ -293,7 +281,7 @@ TEST_F(MainWindowTimersTest, TrayFlashesThePictureOfTheOldestPendingConversation
   calls.pending.reset();
   clock.Advance(500);
   EXPECT_EQ(tray.blinking, 0);
-  EXPECT_EQ(TrayShows(), kTrayAway);
+  EXPECT_EQ(testTray.Shows(), kTrayAway);
   backend.ops.clear();
   clock.Advance(500);
   EXPECT_TRUE(backend.ops.isEmpty());

@@ -12,8 +12,8 @@
 #include "RecordingConnectionCalls.h"
 #include "RecordingContactModel.h"
 #include "RecordingRestarter.h"
-#include "RecordingTrayBackend.h"
 #include "SignInValues.h"
+#include "TestTray.h"
 #include "TrayIcon.h"
 
 namespace {
@@ -32,12 +32,6 @@ class OwnConnectionTest : public ::testing::Test {
   void SetUp() override {
     SignInValues::SetProductDisplayName(QStringLiteral("Pelquardo"));
     ConnectionState = 3;
-    for (int slot = 0; slot < kTrayIconCount; ++slot) {
-      QPixmap picture(16, 16);
-      picture.fill(QColor::fromHsv(slot * 40, 255, 255));
-      tray.icons[static_cast<std::size_t>(slot)] = QIcon(picture);
-    }
-    tray.iconCount = kTrayIconCount;
     tray.Add(nullptr);
     clock.onTimer = [this](UINT_PTR id) {
       if (id == MainTimer::kRelogin) connection.OnReloginTimer();
@@ -49,19 +43,11 @@ class OwnConnectionTest : public ::testing::Test {
     SendQueue.Clear();
   }
 
-  // The slot of the icon the tray shows now.
-  int TrayShows() const {
-    for (int slot = 0; slot < kTrayIconCount; ++slot) {
-      if (tray.icons[static_cast<std::size_t>(slot)].cacheKey() == backend.last.icon.cacheKey())
-        return slot;
-    }
-    return -1;
-  }
-
   FakeTimerClock clock;
   RecordingConnectionCalls calls;
-  RecordingTrayBackend backend;
-  CTrayIcon tray{backend};
+  TestTray testTray;
+  CTrayIcon& tray = testTray.icon;
+  RecordingTrayBackend& backend = testTray.backend;
   RecordingRestarter restarter;
   RecordingContactModel contacts;
   COwnConnection connection{calls, clock, tray, restarter};
@@ -75,7 +61,7 @@ TEST_F(OwnConnectionTest, LostConnectionShowsOfflineAndSignsInAgainOnTheReloginT
   EXPECT_EQ(calls.presence, 0);
   EXPECT_EQ(calls.statusColumn, 6);
   EXPECT_EQ(calls.statusText, QStringLiteral("[离线]"));
-  EXPECT_EQ(TrayShows(), kTrayOffline);
+  EXPECT_EQ(testTray.Shows(), kTrayOffline);
   EXPECT_EQ(tray.statusIndex, 0);
   EXPECT_EQ(contacts.markedOffline, 1);
   EXPECT_EQ(calls.Calls("HideLoginCountElements").size(), 1);
@@ -94,16 +80,16 @@ TEST_F(OwnConnectionTest, LostConnectionShowsOfflineAndSignsInAgainOnTheReloginT
 
   // While the login runs the tray alternates its offline and online icons.
   clock.Advance(300);
-  const int first = TrayShows();
+  const int first = testTray.Shows();
   clock.Advance(300);
-  EXPECT_EQ((std::set<int>{first, TrayShows()}), (std::set<int>{kTrayOffline, kTrayOnline}));
+  EXPECT_EQ((std::set<int>{first, testTray.Shows()}), (std::set<int>{kTrayOffline, kTrayOnline}));
 
   ConnectionState = 3;
   connection.OnLoginSucceeded();
   EXPECT_EQ(calls.presence, 2);
   EXPECT_EQ(calls.statusColumn, 0);
   EXPECT_EQ(calls.statusText, QStringLiteral("[在线]"));
-  EXPECT_EQ(TrayShows(), kTrayOnline);
+  EXPECT_EQ(testTray.Shows(), kTrayOnline);
   EXPECT_FALSE(clock.Armed(MainTimer::kConnecting));
   EXPECT_FALSE(connection.ReloginRunning());
   EXPECT_EQ(connection.AttemptCount(), 0);
@@ -137,7 +123,7 @@ TEST_F(OwnConnectionTest, AwayIsRequestedAgainAndShownWhenEnoughIconsAreLoaded) 
     EXPECT_EQ(calls.statusColumn, 3);
     EXPECT_EQ(calls.statusText, QStringLiteral("[离开]"));
     EXPECT_EQ(tray.statusIndex, 1);
-    EXPECT_EQ(!backend.ops.isEmpty() && TrayShows() == kTrayAway, c.trayShowsAway)
+    EXPECT_EQ(!backend.ops.isEmpty() && testTray.Shows() == kTrayAway, c.trayShowsAway)
         << c.iconCount << " icons";
     tray.iconCount = kTrayIconCount;
     calls.pendingEmpty = true;

@@ -13,10 +13,10 @@
 #include "OwnConnection.h"
 #include "RecordingConnectionCalls.h"
 #include "RecordingContactModel.h"
-#include "RecordingTrayBackend.h"
 #include "RecvThreadRestarter.h"
 #include "ServiceFixture.h"
 #include "SignInValues.h"
+#include "TestTray.h"
 #include "TrayIcon.h"
 
 namespace {
@@ -31,12 +31,6 @@ class ReloginTest : public ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     SignInValues::SetProductDisplayName(QStringLiteral("Pelquardo"));
-    for (int slot = 0; slot < kTrayIconCount; ++slot) {
-      QPixmap picture(16, 16);
-      picture.fill(QColor::fromHsv(slot * 40, 255, 255));
-      tray.icons[static_cast<std::size_t>(slot)] = QIcon(picture);
-    }
-    tray.iconCount = kTrayIconCount;
     tray.Add(nullptr);
     restarter = std::make_unique<RecvThreadRestarter>(m_main->handle());
     connection = std::make_unique<COwnConnection>(calls, clock, tray, *restarter);
@@ -88,18 +82,12 @@ class ReloginTest : public ServiceFixture {
       commands.push_back(command);
     return commands;
   }
-  int TrayShows() const {
-    for (int slot = 0; slot < kTrayIconCount; ++slot) {
-      if (tray.icons[static_cast<std::size_t>(slot)].cacheKey() == backend.last.icon.cacheKey())
-        return slot;
-    }
-    return -1;
-  }
 
   FakeTimerClock clock;
   RecordingConnectionCalls calls;
-  RecordingTrayBackend backend;
-  CTrayIcon tray{backend};
+  TestTray testTray;
+  CTrayIcon& tray = testTray.icon;
+  RecordingTrayBackend& backend = testTray.backend;
   RecordingContactModel contacts;
   std::unique_ptr<RecvThreadRestarter> restarter;
   std::unique_ptr<COwnConnection> connection;
@@ -114,7 +102,7 @@ TEST_F(ReloginTest, DroppedConnectionGoesOfflineAndTheSameThreadSignsInAgain) {
   ASSERT_TRUE(WaitForStatus(QStringLiteral("[离线]")));
   EXPECT_EQ(calls.presence, 0);
   EXPECT_EQ(calls.statusColumn, 6);
-  EXPECT_EQ(TrayShows(), kTrayOffline);
+  EXPECT_EQ(testTray.Shows(), kTrayOffline);
   EXPECT_EQ(contacts.markedOffline, 1);
   EXPECT_EQ(clock.Period(MainTimer::kRelogin), 30000u);
 
@@ -127,7 +115,7 @@ TEST_F(ReloginTest, DroppedConnectionGoesOfflineAndTheSameThreadSignsInAgain) {
   ASSERT_TRUE(WaitForStatus(QStringLiteral("[在线]")));
   EXPECT_EQ(LoginSession::ReceiveThread(), receiveThread);
   EXPECT_EQ(calls.presence, 2);
-  EXPECT_EQ(TrayShows(), kTrayOnline);
+  EXPECT_EQ(testTray.Shows(), kTrayOnline);
   EXPECT_FALSE(connection->ReloginRunning());
 
   // The service receives the synchronisation requests in the re-login order.
@@ -175,7 +163,7 @@ TEST_F(ReloginTest, SignOffShowsItsReasonAndTheReloginChoiceSignsInAgain) {
     const QStringList shown = calls.Calls("SignOffNotice") + calls.Calls("MessageBox");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.front().startsWith(c.call)) << shown.front().toStdString();
-    EXPECT_EQ(TrayShows(), kTrayOffline);
+    EXPECT_EQ(testTray.Shows(), kTrayOffline);
     EXPECT_FALSE(connection->ReloginTimerArmed());
     if (c.reason != 8) {
       EXPECT_TRUE(calls.Calls("SetStatusOnline").isEmpty());
