@@ -25,6 +25,7 @@
 #include "FileTransferCalls.h"
 #include "IncomingEventCalls.h"
 #include "Log.h"
+#include "InputActivityFilter.h"
 #include "MainPanelCalls.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
@@ -34,6 +35,11 @@
 #include "ProfileIni.h"
 #include "RecentStatements.h"
 #include "SchemaUpgrade.h"
+#include "MainWindowStateCalls.h"
+#include "MainWindowTimers.h"
+#include "OwnConnection.h"
+#include "QtDesktopProbe.h"
+#include "RecvThreadRestarter.h"
 #include "ServerNotices.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
@@ -47,6 +53,10 @@
 #include "UserFolders.h"
 #include "UserSetup.h"
 #include "WindowWatch.h"
+#include "SystemMainWindowClock.h"
+#include "UiThread.h"
+#include "WndTimerHost.h"
+#include "XcbIdleTimeSource.h"
 
 namespace {
 
@@ -199,6 +209,10 @@ ON_MESSAGE(kMsgVisitorAvatar, OnVisitorAvatar)
 ON_MESSAGE(kMsgQuickRepliesChanged, OnQuickRepliesChanged)
 ON_MESSAGE(kMsgVisitorTyping, OnVisitorTyping)
 // ===== Timers, connection state and automatic re-login =====
+ON_MESSAGE(kMsgSignInFailed, OnLoginFailed)
+ON_MESSAGE(kMsgSignInSucceeded, OnLoginSucceeded)
+ON_MESSAGE(kMsgForcedOffline, OnForcedOffline)
+ON_MESSAGE(kMsgConnectionLost, OnConnectionLost)
 // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
 END_MESSAGE_MAP()
@@ -216,6 +230,9 @@ CKivDlg::CKivDlg() {
 }
 
 CKivDlg::~CKivDlg() {
+  // The timers and the connection state go before the window they act on.
+  m_timers.reset();
+  m_connection.reset();
   m_windowMessages.StopAndWait();
   if (g_pMainWindow != this) return;
   g_pMainWindow = nullptr;
@@ -879,4 +896,58 @@ void CKivDlg::AddTrayIcon() {
 
 void CKivDlg::UpdateOwnAvatar() {
   CallRecorder::Record(u"main window's own record", u"show the own avatar");
+void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) {
+  if (m_timers) return;
+  m_stateCalls = std::make_unique<MainWindowStateCalls>(*this);
+  if (!parts.timers) m_ownTimerHost = std::make_unique<WndTimerHost>(*this);
+  if (!parts.clock) m_ownClock = std::make_unique<SystemMainWindowClock>();
+  if (!parts.idle) m_ownIdle = std::make_unique<XcbIdleTimeSource>();
+  if (!parts.desktop) m_ownDesktop = std::make_unique<QtDesktopProbe>();
+  if (!parts.restarter) m_ownRestarter = std::make_unique<RecvThreadRestarter>(GetSafeHwnd());
+  TimerHost& host = parts.timers ? *parts.timers : *m_ownTimerHost;
+  MainWindowClock& clock = parts.clock ? *parts.clock : *m_ownClock;
+  IdleTimeSource& idle = parts.idle ? *parts.idle : *m_ownIdle;
+  DesktopProbe& desktop = parts.desktop ? *parts.desktop : *m_ownDesktop;
+  LoginRestarter& restarter = parts.restarter ? *parts.restarter : *m_ownRestarter;
+  m_connection = std::make_unique<COwnConnection>(*m_stateCalls, host, tray, restarter);
+  m_timers = std::make_unique<CMainWindowTimers>(*m_stateCalls, host, clock, idle, desktop, tray,
+                                                 *m_connection);
+  m_inputFilter = std::make_unique<InputActivityFilter>([this] { m_timers->NoteProgramInput(); });
+  m_timers->StartAtInitialisation(false);
+}
+
+void CKivDlg::StartTimersAndConnection(CTrayIcon& tray) {
+  StartTimersAndConnection(tray, TimerParts{});
+}
+
+void CKivDlg::SetStatusText(const QString& text) {
+  m_strStatusText = text;
+  update();
+}
+
+void CKivDlg::OnTimer(UINT_PTR id) {
+  if (m_timers && !m_timers->OnTimer(id)) return;
+  CTenSileDialog::OnTimer(id);
+}
+
+LRESULT CKivDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {
+  const std::unique_ptr<QString> text = kMsgSignInFailed.Take(lParam);
+  if (m_connection) m_connection->OnLoginFailed(wParam, text ? *text : QString());
+  return 0;
+}
+
+LRESULT CKivDlg::OnLoginSucceeded(WPARAM, LPARAM) {
+  if (m_connection) m_connection->OnLoginSucceeded();
+  return 0;
+}
+
+LRESULT CKivDlg::OnForcedOffline(WPARAM, LPARAM lParam) {
+  const std::unique_ptr<QString> text = kMsgForcedOffline.Take(lParam);
+  if (m_connection) m_connection->OnForcedOffline(text ? *text : QString());
+  return 0;
+}
+
+LRESULT CKivDlg::OnConnectionLost(WPARAM, LPARAM) {
+  if (m_connection) m_connection->OnConnectionLost();
+  return 0;
 }

@@ -19,12 +19,24 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "MainWindowUpwardCalls.h"
 #include "TenSileDialog.h"
 #include "WndMessageThread.h"
+
+class COwnConnection;
+class CMainWindowTimers;
+class CTrayIcon;
+class DesktopProbe;
+class IdleTimeSource;
+class InputActivityFilter;
+class LoginRestarter;
+class MainWindowClock;
+class MainWindowStateCalls;
+class TimerHost;
 
 class CKivDlg : public CTenSileDialog {
   DECLARE_MESSAGE_MAP()
@@ -166,6 +178,48 @@ class CKivDlg : public CTenSileDialog {
   void ArmTimers();
   void ArmNewFeatureTimer();
   void ArmLateTimer();
+ public:
+  // What the timers and the connection state use of the outside world; each one left null is
+  // the program's own (the window's timers, the machine's clock, the desktop, the receive
+  // thread of the sign-in). Tests put their fakes here.
+  struct TimerParts {
+    TimerHost* timers = nullptr;
+    MainWindowClock* clock = nullptr;
+    IdleTimeSource* idle = nullptr;
+    DesktopProbe* desktop = nullptr;
+    LoginRestarter* restarter = nullptr;
+  };
+  // Makes the connection state and the timers on the tray icon (which must outlive the
+  // window) and arms the timers that run from the end of the initialisation on. Once.
+  void StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts);
+  void StartTimersAndConnection(CTrayIcon& tray);
+  // Null before StartTimersAndConnection.
+  COwnConnection* Connection() { return m_connection.get(); }
+  CMainWindowTimers* Timers() { return m_timers.get(); }
+  // The status text beside the own name: "[在线]", "[离开]" or "[离线]".
+  const QString& StatusText() const { return m_strStatusText; }
+  void SetStatusText(const QString& text);
+
+ protected:
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  LRESULT OnLoginFailed(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLoginSucceeded(WPARAM wParam, LPARAM lParam);
+  LRESULT OnForcedOffline(WPARAM wParam, LPARAM lParam);
+  LRESULT OnConnectionLost(WPARAM wParam, LPARAM lParam);
+
+  QString m_strStatusText;
+  std::unique_ptr<MainWindowStateCalls> m_stateCalls;
+  // The program's own parts, made for those a caller did not give.
+  std::unique_ptr<TimerHost> m_ownTimerHost;
+  std::unique_ptr<MainWindowClock> m_ownClock;
+  std::unique_ptr<IdleTimeSource> m_ownIdle;
+  std::unique_ptr<DesktopProbe> m_ownDesktop;
+  std::unique_ptr<LoginRestarter> m_ownRestarter;
+  std::unique_ptr<InputActivityFilter> m_inputFilter;
+  std::unique_ptr<COwnConnection> m_connection;
+  std::unique_ptr<CMainWindowTimers> m_timers;
 
   // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
   // The initialisation's own record, tray icon and avatar.

@@ -244,6 +244,9 @@ TEST_F(StandinServiceTest, EveryDatagramAcknowledgedDuplicatesProcessedOnce) {
   EXPECT_EQ(Cmd(*ack), 0);
   EXPECT_EQ(Seq(*ack), 0u);
   EXPECT_EQ(Hook("session " + kAlice).substr(0, 13), "ok udp 2 295 ");
+  // The handled commands in order, the resend and the heartbeat not among them.
+  EXPECT_EQ(Hook("commands " + kAlice), "ok 15 295");
+  EXPECT_EQ(Hook("commands nobody@demo.pelquardo"), "error not signed in");
 
   // A datagram of another address for the same user belongs to no session.
   UdpTestClient stranger;

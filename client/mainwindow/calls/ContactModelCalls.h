@@ -17,6 +17,9 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual ContactInfo& OwnRecord() { return m_unregisteredOwn; }
   // Every person offline (the connection ended).
   virtual void MarkAllOffline() {}
+  // Clears the mark that the full contact list has been refreshed since the sign-in (before
+  // the presence list is asked for again after a re-login).
+  virtual void ClearFullListRefreshed() {}
   // The org_conf row into the organisation configuration.
   virtual void LoadOrgConfig() {}
   // Loads the avatars of the contacts the panes listed for it into the avatar cache on a

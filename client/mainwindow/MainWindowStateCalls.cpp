@@ -1,0 +1,287 @@
+#include "MainWindowStateCalls.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "CallRecorder.h"
+#include "ContactModelCalls.h"
+#include "ContactStatements.h"
+#include "CustomGroupRequests.h"
+#include "KivDlg.h"
+#include "Log.h"
+#include "MsgBoxDlg.h"
+#include "RecentStatements.h"
+#include "ShowMsgBox.h"
+#include "UpdaterHandOver.h"
+#include "UserSetup.h"
+
+namespace {
+
+constexpr int kStatusButton = 18;
+constexpr int kLoginCountElements[] = {28, 29};
+
+void Record(QStringView what) {
+  CallRecorder::Record(u"main window", what);
+}
+
+}  // namespace
+
+int MainWindowStateCalls::OwnPresence() {
+  return ContactModelCalls::Current().OwnRecord().m_nState;
+}
+
+void MainWindowStateCalls::SetOwnPresence(int presence) {
+  ContactModelCalls::Current().OwnRecord().m_nState = presence;
+}
+
+void MainWindowStateCalls::ShowOwnStatus(int column, const QString& text) {
+  m_window.Element(kStatusButton).SetImageFrame(column);
+  m_window.SetStatusText(text);
+}
+
+void MainWindowStateCalls::UpdateOwnAvatar() {
+  Record(u"draw the own avatar for the presence");
+}
+
+void MainWindowStateCalls::SetStatusOnline() {
+  Record(u"set the own presence online");
+}
+
+void MainWindowStateCalls::SetStatusOffline() {
+  Record(u"set the own presence offline");
+}
+
+void MainWindowStateCalls::SetStatusAway() {
+  Record(u"set the own presence away");
+}
+
+void MainWindowStateCalls::StartUpdater(const QString& parameter) {
+  const QString program = OutsideProgramPath(ReadOutsidePrograms().updater);
+  if (!DetachedLauncher()(program, {parameter}))
+    LogError(__FILE__, __LINE__, u"updater not started: %s\r\n", program);
+}
+
+bool MainWindowStateCalls::PendingNoticesEmpty() {
+  return !FirstPendingNotice().has_value();
+}
+
+void MainWindowStateCalls::UpdateChatWindowsForOwnId() {
+  Record(u"show the own record in the open chat windows");
+}
+
+void MainWindowStateCalls::HideLoginCountElements() {
+  for (const int id : kLoginCountElements)
+    m_window.Element(id).SetVisible(false);
+}
+
+void MainWindowStateCalls::EnableLoginManagerRows(bool enable) {
+  Record(enable ? u"enable the multi-login manager's rows"
+                : u"disable the multi-login manager's rows");
+}
+
+void MainWindowStateCalls::RefillLoginManager() {
+  Record(u"refill the multi-login manager");
+}
+
+void MainWindowStateCalls::HideLoginPlaceRow() {
+  Record(u"hide the other-terminal row of the login display");
+}
+
+void MainWindowStateCalls::ReloadReceivedIds() {
+  Record(u"reload the received-message ids");
+}
+
+SyncSince MainWindowStateCalls::CollectSyncSince() {
+  GetShowDepartment();
+  SyncSince since;
+  since.publicGroups = GetPublicGroupMaxUpdateTime();
+  since.publicGroupAdmins = GetPublicGroupAdminMaxUpdateTime();
+  since.customGroups = GetCustomGroupMaxTime();
+  // The other kinds are asked for from the beginning until their stores tell their newest
+  // change.
+  return since;
+}
+
+void MainWindowStateCalls::RefreshVisitorsAfterRelogin() {
+  Record(u"refresh the visitors after the re-login");
+}
+
+void MainWindowStateCalls::SendVisitorSessionList() {
+  Record(u"send the visitor session list");
+}
+
+void MainWindowStateCalls::ShowLastLoginNoticeAfterRelogin() {
+  Record(u"show the last-login notice after the re-login");
+}
+
+void MainWindowStateCalls::RefreshPublicGroupItems() {
+  Record(u"refresh the public-group items");
+}
+
+void MainWindowStateCalls::ClearServerOfflineNotice() {
+  Record(u"clear the mark of a server notice that took the account offline");
+}
+
+int MainWindowStateCalls::ShowMessageBox(const QString& text, const QString& caption, int icon,
+                                         int buttons, int layout) {
+  return ShowMsgBox(&m_window, text, icon, caption, 1, buttons, layout);
+}
+
+int MainWindowStateCalls::ShowSignOffNotice(const QString& text, bool withRelogin,
+                                            bool& reloginChosen) {
+  CMsgBoxDlg box(&m_window, text, QStringLiteral("下线通知"), 0, true);
+  box.m_nLayout = 2;
+  box.m_nIcon = 0;
+  box.m_nOfflineNotice = 1;
+  box.m_bRelogin = withRelogin;
+  const int result = static_cast<int>(box.DoModal());
+  reloginChosen = box.m_bReloginChosen;
+  return result;
+}
+
+void MainWindowStateCalls::RestartProgram(const QString& parameter) {
+  if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {parameter}))
+    LogError(__FILE__, __LINE__, u"the program could not be started again\r\n");
+}
+
+void MainWindowStateCalls::QuitApplication() {
+  Record(u"quit the program");
+}
+
+void MainWindowStateCalls::MarkQuitting() {
+  Record(u"mark the program as quitting");
+}
+
+HWND MainWindowStateCalls::MainWindow() {
+  return m_window.GetSafeHwnd();
+}
+
+bool MainWindowStateCalls::Initialised() {
+  return m_window.IsInitialised();
+}
+
+DockRect MainWindowStateCalls::WindowRect() {
+  const QRect frame = m_window.frameGeometry();
+  return DockRect{frame.left(), frame.top(), frame.left() + frame.width(),
+                  frame.top() + frame.height()};
+}
+
+bool MainWindowStateCalls::WindowVisible() {
+  return m_window.isVisible();
+}
+
+void MainWindowStateCalls::MoveWindow(const DockRect& rect) {
+  m_window.move(rect.left, rect.top);
+  m_window.resize(rect.right - rect.left, rect.bottom - rect.top);
+  m_window.repaint();
+}
+
+void MainWindowStateCalls::SetTopmost(bool topmost) {
+  Record(topmost ? u"keep the window in front" : u"no longer keep the window in front");
+}
+
+bool MainWindowStateCalls::PopupInFront() {
+  return false;
+}
+
+CWnd* MainWindowStateCalls::TrayOwner() {
+  return &m_window;
+}
+
+QString MainWindowStateCalls::TrayTip() {
+  const ContactInfo& own = ContactModelCalls::Current().OwnRecord();
+  return own.m_strName;
+}
+
+std::optional<PendingHead> MainWindowStateCalls::FirstPendingNotice() {
+  return std::nullopt;
+}
+
+QIcon MainWindowStateCalls::SenderTrayIcon(const PendingHead&) {
+  return {};
+}
+
+std::uint64_t MainWindowStateCalls::FileIdCounter() {
+  return 0;
+}
+
+void MainWindowStateCalls::SaveFileIdCounter(std::uint64_t value) {
+  UserSetup::Instance().WriteString(QStringLiteral("FileId"), QStringLiteral("StartId"),
+                                    QString::number(value));
+}
+
+void MainWindowStateCalls::RegisterHotKeys(bool warn) {
+  Record(warn ? u"register the hot keys, warning on failure" : u"register the hot keys");
+}
+
+void MainWindowStateCalls::CheckPersonalFolderSize() {
+  Record(u"check the personal folder's size");
+}
+
+void MainWindowStateCalls::ShowLastLoginNotice() {
+  Record(u"show the last-login notice");
+}
+
+void MainWindowStateCalls::RunScreenCapture() {
+  Record(u"run the screen capture");
+}
+
+bool MainWindowStateCalls::VoiceEngineReady() {
+  return false;
+}
+
+void MainWindowStateCalls::PollVoiceEngine(bool release) {
+  Record(release ? u"release the idle voice engine" : u"poll the voice calls");
+}
+
+bool MainWindowStateCalls::WeatherTipUnderCursor(const QPoint&) {
+  return false;
+}
+
+void MainWindowStateCalls::HideWeatherTip() {}
+
+void MainWindowStateCalls::ShowWeatherTip() {
+  Record(u"show the weather tip");
+}
+
+bool MainWindowStateCalls::MessageBoxTipExists() {
+  return false;
+}
+
+bool MainWindowStateCalls::MessageBoxTipShown() {
+  return false;
+}
+
+bool MainWindowStateCalls::MessageBoxTipContains(const QPoint&) {
+  return false;
+}
+
+void MainWindowStateCalls::HideMessageBoxTip() {}
+
+void MainWindowStateCalls::UpdateAndPlaceMessageBoxTip(bool show) {
+  Record(show ? u"show the message-box pop-up" : u"refresh the message-box pop-up");
+}
+
+QPoint MainWindowStateCalls::LastTrayCursor() {
+  return QPoint(-1, -1);
+}
+
+bool MainWindowStateCalls::MessageBoxHasEntries() {
+  return false;
+}
+
+void MainWindowStateCalls::SetMessageBoxButtonFrame(int frame) {
+  m_window.Element(16).SetImageFrame(frame);
+}
+
+HWND MainWindowStateCalls::FeatureShowWindow() {
+  return HWND{};
+}
+
+DockRect MainWindowStateCalls::FeatureShowRect() {
+  return {};
+}
+
+void MainWindowStateCalls::SetFeatureSlidesPaused(bool paused) {
+  Record(paused ? u"pause the new-feature slides" : u"run the new-feature slides");
+}

@@ -1,0 +1,334 @@
+#include "MainWindowTimers.h"
+
+#include "ConnectionMessages.h"
+#include "DesktopProbe.h"
+#include "IdleTimeSource.h"
+#include "Log.h"
+#include "LoginTimeRule.h"
+#include "MainWindowClock.h"
+#include "MainWindowTimerIds.h"
+#include "OwnConnection.h"
+#include "PostQueue.h"
+#include "ReceivedMessage.h"
+#include "RestrictionState.h"
+#include "TimerCalls.h"
+#include "TimerHost.h"
+#include "TrayIcon.h"
+#include "UserSetup.h"
+
+using namespace MainTimer;
+
+namespace {
+
+// The weather area of the main window, relative to its top right corner (bounds included).
+constexpr int kWeatherLeftFromRight = 58;
+constexpr int kWeatherRightFromRight = 10;
+constexpr int kWeatherTop = 35;
+constexpr int kWeatherBottom = 83;
+
+// The blink modes of the tray by the pending conversation: the picture slot it flashes.
+constexpr int kBlinkDefault = 2;
+constexpr int kBlinkSender = 3;
+constexpr int kBlinkSpecial = 5;
+constexpr int kBlinkSystem = 6;
+constexpr int kBlinkVerify = 7;
+
+}  // namespace
+
+CMainWindowTimers::CMainWindowTimers(TimerCalls& calls, TimerHost& timers, MainWindowClock& clock,
+                                     IdleTimeSource& idle, DesktopProbe& desktop, CTrayIcon& tray,
+                                     COwnConnection& connection)
+    : m_calls(calls),
+      m_timers(timers),
+      m_clock(clock),
+      m_idle(idle),
+      m_desktop(desktop),
+      m_tray(tray),
+      m_connection(connection),
+      m_programInput(clock.TickMs()) {}
+
+CMainWindowTimers::~CMainWindowTimers() = default;
+
+void CMainWindowTimers::StartAtInitialisation(bool withFeatureShow) {
+  for (const Id id : {kUpdater, kDock, kTrayHealth, kLoginLimits, kHotKeys, kWeatherTip,
+                      kFolderSize, kMessageBoxTip, kMessageBoxButton, kLastLogin, kVoiceEngine}) {
+    m_timers.SetTimer(id, PeriodMs(id));
+  }
+  if (withFeatureShow) m_timers.SetTimer(kFeatureShow, PeriodMs(kFeatureShow));
+}
+
+bool CMainWindowTimers::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kDock:
+      OnDock();
+      break;
+    case kDockShown:
+      OnDockShown();
+      break;
+    case kTrayHealth:
+      OnTrayHealth();
+      break;
+    case kConnecting:
+      m_connection.OnConnectingTimer();
+      break;
+    case kLoginLimits:
+      return OnLoginLimits();
+    case kHotKeys:
+      if (m_calls.Initialised()) {
+        m_timers.KillTimer(kHotKeys);
+        if (UserSetup::Instance().useKey == 1) m_calls.RegisterHotKeys(true);
+      }
+      break;
+    case kRelogin:
+      m_connection.OnReloginTimer();
+      break;
+    case kUpdater:
+      m_timers.KillTimer(kUpdater);
+      m_calls.StartUpdater(QStringLiteral("528"));
+      break;
+    case kWeatherTip:
+      OnWeatherTip();
+      break;
+    case kWeatherHover:
+      OnWeatherHover();
+      break;
+    case kFolderSize:
+      m_timers.KillTimer(kFolderSize);
+      m_calls.CheckPersonalFolderSize();
+      break;
+    case kMessageBoxTip:
+      OnMessageBoxTip();
+      break;
+    case kMessageBoxButton:
+      m_calls.SetMessageBoxButtonFrame(m_calls.MessageBoxHasEntries() ? 3 : 0);
+      break;
+    case kLastLogin:
+      m_timers.KillTimer(kLastLogin);
+      m_calls.ShowLastLoginNotice();
+      break;
+    case kVoiceEngine:
+      if (m_calls.Initialised() && m_calls.VoiceEngineReady())
+        m_calls.PollVoiceEngine(m_calls.OwnPresence() == 0);
+      break;
+    case kScreenCapture:
+      m_timers.KillTimer(kScreenCapture);
+      if (!m_captureRunning) {
+        m_captureRunning = true;
+        m_calls.RunScreenCapture();
+        m_captureRunning = false;
+      }
+      break;
+    case kFeatureShow:
+      OnFeatureShow();
+      break;
+    case kRecordHandOver:
+      OnRecordHandOver();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void CMainWindowTimers::OnDock() {
+  if (UserSetup::Instance().autoHide != 1) return;
+  DockState state;
+  state.cursor = m_desktop.CursorPos();
+  state.window = m_calls.WindowRect();
+  state.visible = m_calls.WindowVisible();
+  state.keepInFront = UserSetup::Instance().front != 0;
+  // Asked only when the window would hide, as the rule needs it only then.
+  state.popupInFront = !state.window.Contains(state.cursor) && m_calls.PopupInFront();
+  const DockAction action = DockStep(state);
+  if (action.moveTo) m_calls.MoveWindow(*action.moveTo);
+  if (action.topmost != DockAction::Topmost::kUnchanged)
+    m_calls.SetTopmost(action.topmost == DockAction::Topmost::kTopmost);
+}
+
+void CMainWindowTimers::WatchShownDockedWindow() {
+  m_timers.KillTimer(kDock);
+  m_timers.SetTimer(kDockShown, PeriodMs(kDockShown));
+}
+
+void CMainWindowTimers::OnDockShown() {
+  if (m_calls.WindowRect().Contains(m_desktop.CursorPos()) ||
+      m_desktop.ForegroundWindow() != m_calls.MainWindow()) {
+    m_timers.KillTimer(kDockShown);
+    m_timers.SetTimer(kDock, PeriodMs(kDock));
+  }
+}
+
+void CMainWindowTimers::OnTrayHealth() {
+  if (m_tray.added && m_tray.addResult == 0) {
+    LogError(__FILE__, __LINE__, u"托盘图标生成失败！\r\n");
+    m_tray.Delete();
+    m_tray.Add(m_calls.TrayOwner());
+    m_tray.SetIconIndex(m_calls.OwnPresence());
+    m_tray.SetTip(m_calls.TrayTip());
+  }
+  // The whole 64-bit counter is kept, so ids given after a restart never repeat earlier ones.
+  const std::uint64_t fileId = m_calls.FileIdCounter();
+  if (fileId != m_savedFileId) {
+    m_savedFileId = fileId;
+    m_calls.SaveFileIdCounter(fileId);
+  }
+  if (m_connection.ReloginRunning()) return;
+  FlashTray();
+}
+
+void CMainWindowTimers::FlashTray() {
+  const std::optional<PendingHead> head = m_calls.FirstPendingNotice();
+  if (!head) {
+    if (m_trayKey.isEmpty()) return;
+    m_tray.blinking = 0;
+    m_tray.blinkPhase = 0;
+    m_tray.SetIconIndex(m_tray.statusIndex);
+    m_trayKey.clear();
+    return;
+  }
+  if (head->key != m_trayKey) {
+    m_trayKey = head->key;
+    int mode = kBlinkDefault;
+    if (head->kind == 4) {
+      mode = kBlinkSystem;
+    } else if (head->kind >= 11 && head->kind <= 14) {
+      mode = kBlinkVerify;
+    } else if (head->avatarIndex == -1) {
+      mode = kBlinkDefault;
+    } else if (head->avatarIndex == -2) {
+      mode = kBlinkSpecial;
+    } else if (const QIcon picture = m_calls.SenderTrayIcon(*head); !picture.isNull()) {
+      m_tray.icons[kTraySender] = picture;
+      mode = kBlinkSender;
+    }
+    m_tray.blinkMode = mode;
+  }
+  m_tray.Blink();
+}
+
+std::uint32_t CMainWindowTimers::LastInputTick(std::uint32_t now) {
+  if (const std::optional<std::uint32_t> idle = m_idle.IdleMs()) return now - *idle;
+  return m_programInput;
+}
+
+void CMainWindowTimers::NoteProgramInput() {
+  m_programInput = m_clock.TickMs();
+}
+
+bool CMainWindowTimers::OnLoginLimits() {
+  const std::uint32_t now = m_clock.TickMs();
+  const std::uint32_t lastInput = LastInputTick(now);
+  const std::uint32_t idleSeconds = (now - lastInput) / 1000;
+  const int presence = m_calls.OwnPresence();
+  if (presence != 0) {
+    const QDateTime local = m_clock.LocalNow();
+    const QTime time = local.time();
+    const auto second =
+        static_cast<std::uint32_t>(time.hour() * 3600 + time.minute() * 60 + time.second());
+    if (const int line =
+            LoginTimeOutcome(RestrictionState::TimeWindow(), local.date().dayOfWeek(), second)) {
+      m_calls.SetStatusOffline();
+      m_calls.UpdateOwnAvatar();
+      LogError(__FILE__, __LINE__, u"登录时间限制的自动离线%d\r\n", line);
+      return false;
+    }
+  }
+  const UserSetup& setup = UserSetup::Instance();
+  if (presence == 2 && setup.autoState == 1) {
+    if (idleSeconds > static_cast<std::uint32_t>(setup.replayTime) * 60) {
+      if (setup.leaveState == 0) {
+        m_calls.SetStatusOffline();
+      } else if (setup.leaveState == 1) {
+        m_calls.SetStatusAway();
+      }
+      m_calls.UpdateOwnAvatar();
+      m_autoAway = true;
+      m_autoAwayStamp = lastInput;
+    }
+  } else if (m_autoAway &&
+             static_cast<std::int32_t>(lastInput - m_autoAwayStamp) >
+                 static_cast<std::int32_t>(kInputJitterMs) &&
+             setup.nCancel == 1) {
+    m_calls.SetStatusOnline();
+    m_calls.UpdateOwnAvatar();
+    m_autoAway = false;
+  }
+  return true;
+}
+
+bool CMainWindowTimers::InWeatherArea(const QPoint& cursor) {
+  const DockRect window = m_calls.WindowRect();
+  return cursor.x() >= window.right - kWeatherLeftFromRight &&
+         cursor.x() <= window.right - kWeatherRightFromRight &&
+         cursor.y() >= window.top + kWeatherTop && cursor.y() <= window.top + kWeatherBottom;
+}
+
+void CMainWindowTimers::OnPointerRestsOnWeather() {
+  m_weatherHover = true;
+  m_timers.SetTimer(kWeatherHover, PeriodMs(kWeatherHover));
+}
+
+void CMainWindowTimers::OnWeatherTip() {
+  const QPoint cursor = m_desktop.CursorPos();
+  if (m_calls.WeatherTipUnderCursor(cursor) || InWeatherArea(cursor)) return;
+  m_calls.HideWeatherTip();
+  m_weatherHover = false;
+}
+
+void CMainWindowTimers::OnWeatherHover() {
+  m_timers.KillTimer(kWeatherHover);
+  const QPoint cursor = m_desktop.CursorPos();
+  if (m_desktop.WindowAt(cursor) == m_calls.MainWindow() && m_weatherHover &&
+      InWeatherArea(cursor)) {
+    m_calls.ShowWeatherTip();
+  }
+}
+
+void CMainWindowTimers::OnMessageBoxTip() {
+  if (!m_calls.MessageBoxTipExists()) return;
+  if (!m_calls.FirstPendingNotice()) {
+    m_calls.HideMessageBoxTip();
+    return;
+  }
+  const QPoint cursor = m_desktop.CursorPos();
+  const bool onTray = cursor == m_calls.LastTrayCursor();
+  if (!m_calls.MessageBoxTipShown()) {
+    if (onTray || m_calls.MessageBoxTipContains(cursor)) {
+      m_calls.UpdateAndPlaceMessageBoxTip(true);
+    } else {
+      m_calls.HideMessageBoxTip();
+    }
+  } else if (onTray) {
+    m_calls.UpdateAndPlaceMessageBoxTip(false);
+  }
+}
+
+void CMainWindowTimers::StartScreenCaptureSoon() {
+  m_timers.SetTimer(kScreenCapture, PeriodMs(kScreenCapture));
+}
+
+void CMainWindowTimers::OnFeatureShow() {
+  const HWND show = m_calls.FeatureShowWindow();
+  if (show == HWND{}) {
+    m_timers.KillTimer(kFeatureShow);
+    return;
+  }
+  const QPoint cursor = m_desktop.CursorPos();
+  m_calls.SetFeatureSlidesPaused(m_calls.FeatureShowRect().Contains(cursor) &&
+                                 m_desktop.WindowAt(cursor) == show);
+}
+
+void CMainWindowTimers::QueueIncoming(std::unique_ptr<ReceivedMessage> record) {
+  // The timer runs while the queue holds records; a record queued meanwhile waits its turn.
+  if (m_incoming.empty()) m_timers.SetTimer(kRecordHandOver, PeriodMs(kRecordHandOver));
+  m_incoming.push_back(std::move(record));
+}
+
+void CMainWindowTimers::OnRecordHandOver() {
+  if (!m_incoming.empty()) {
+    std::unique_ptr<ReceivedMessage> record = std::move(m_incoming.front());
+    m_incoming.pop_front();
+    if (record) PostToWindow(m_calls.MainWindow(), kMsgReceivedMessage, 0, std::move(record));
+  }
+  if (m_incoming.empty()) m_timers.KillTimer(kRecordHandOver);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The main window's timers: docking, the tray's health and flashing, the file-id counter,
+// the login-time window and automatic away, the deferred hot keys, the updater check, the
+// weather tip, the message-box pop-up, the voice engine poll, the screen capture, the
+// new-feature show and the hand-over of queued incoming records. The re-login timers belong
+// to the own connection state, which they are passed to. The window forwards every tick of
+// its timers to OnTimer; tests drive the timers on a clock of their own. UI thread.
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "WinTypes.h"
+
+class COwnConnection;
+class CTrayIcon;
+class DesktopProbe;
+class IdleTimeSource;
+class MainWindowClock;
+class TimerCalls;
+class TimerHost;
+struct ReceivedMessage;
+
+class CMainWindowTimers {
+ public:
+  // Every reference must outlive the object.
+  CMainWindowTimers(TimerCalls& calls, TimerHost& timers, MainWindowClock& clock,
+                    IdleTimeSource& idle, DesktopProbe& desktop, CTrayIcon& tray,
+                    COwnConnection& connection);
+  ~CMainWindowTimers();
+
+  // Arms the timers that run from the end of the initialisation on (37 only with a new-feature
+  // show).
+  void StartAtInitialisation(bool withFeatureShow);
+  // One tick of a timer; false when the base window must not see the tick.
+  bool OnTimer(UINT_PTR id);
+
+  // A docked window was shown from the tray or a hot key: it stays until the pointer comes
+  // onto it or another window takes the focus.
+  void WatchShownDockedWindow();
+  // The pointer rests on the weather area: the tip shows after a moment.
+  void OnPointerRestsOnWeather();
+  // The screen-capture hot key: the capture starts once the key is released.
+  void StartScreenCaptureSoon();
+  // An incoming record to hand to the main window again, one per tick of timer 101 (null
+  // entries are dropped without posting).
+  void QueueIncoming(std::unique_ptr<ReceivedMessage> record);
+  std::size_t QueuedIncoming() const { return m_incoming.size(); }
+  // Input reached one of the program's windows: when the desktop does not tell the idle time,
+  // the time of the last input is the last input the program saw.
+  void NoteProgramInput();
+  // The file-id counter as the initialisation read it from setup.ini.
+  void SetSavedFileId(std::uint64_t value) { m_savedFileId = value; }
+
+  bool AutoAway() const { return m_autoAway; }
+  bool WeatherHover() const { return m_weatherHover; }
+  // Input within this many milliseconds of the stamp of the automatic away is the same input
+  // (the desktop's idle time and the tick count are read at slightly different moments).
+  static constexpr std::uint32_t kInputJitterMs = 500;
+
+ private:
+  void OnDock();
+  void OnDockShown();
+  void OnTrayHealth();
+  void FlashTray();
+  // false when the login-time window took the account offline.
+  bool OnLoginLimits();
+  void OnWeatherTip();
+  void OnWeatherHover();
+  void OnMessageBoxTip();
+  void OnFeatureShow();
+  void OnRecordHandOver();
+  std::uint32_t LastInputTick(std::uint32_t now);
+  bool InWeatherArea(const QPoint& cursor);
+
+  TimerCalls& m_calls;
+  TimerHost& m_timers;
+  MainWindowClock& m_clock;
+  IdleTimeSource& m_idle;
+  DesktopProbe& m_desktop;
+  CTrayIcon& m_tray;
+  COwnConnection& m_connection;
+
+  std::uint32_t m_programInput;
+  bool m_autoAway = false;
+  std::uint32_t m_autoAwayStamp = 0;
+  bool m_weatherHover = false;
+  bool m_captureRunning = false;
+  std::uint64_t m_savedFileId = 0;
+  QString m_trayKey;  // the pending conversation the tray flashes for
+  std::deque<std::unique_ptr<ReceivedMessage>> m_incoming;
+};

@@ -1,0 +1,461 @@
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+
+#include <any>
+
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "FakeDesktopProbe.h"
+#include "FakeIdleTimeSource.h"
+#include "FakeTimerClock.h"
+#include "MainWindowTimerIds.h"
+#include "MainWindowTimers.h"
+#include "OwnConnection.h"
+#include "ReceivedMessage.h"
+#include "RecordingConnectionCalls.h"
+#include "RecordingContactModel.h"
+#include "RecordingRestarter.h"
+#include "RecordingTimerCalls.h"
+#include "RecordingWindow.h"
+#include "RestrictionState.h"
+#include "SignInValues.h"
+#include "TestTray.h"
+#include "TrayIcon.h"
+#include "UserSetup.h"
+
+using namespace MainTimer;
+
+namespace {
+
+class MainWindowTimersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock.onTimer = [this](UINT_PTR id) { lastTickPassedOn = timers.OnTimer(id); };
+  }
+  void TearDown() override {
+    UserSetup::Instance() = m_savedSetup;
+    RestrictionState::SetTimeWindow(SignInTimeWindow{});
+    ConnectionState = 0;
+  }
+
+  // Runs only this timer from now on.
+  void RunOnly(UINT_PTR id) {
+    for (const auto& [armed, period] : clock.ArmedTimers())
+      clock.KillTimer(armed);
+    clock.SetTimer(id, PeriodMs(id));
+  }
+  // One tick of timer 7 with the desktop reporting this idle time (seconds; -1 unknown).
+  void TickIdle(int seconds) {
+    idle.idleMs = seconds < 0 ? std::nullopt : std::optional<std::uint32_t>(seconds * 1000u);
+    clock.Advance(1000);
+  }
+
+  UserSetup m_savedSetup = UserSetup::Instance();
+  FakeTimerClock clock;
+  RecordingTimerCalls calls;
+  FakeIdleTimeSource idle;
+  FakeDesktopProbe desktop;
+  TestTray testTray;
+  CTrayIcon& tray = testTray.icon;
+  RecordingTrayBackend& backend = testTray.backend;
+  RecordingConnectionCalls connectionCalls;
+  RecordingRestarter restarter;
+  RecordingContactModel contacts;
+  COwnConnection connection{connectionCalls, clock, tray, restarter};
+  CMainWindowTimers timers{calls, clock, clock, idle, desktop, tray, connection};
+  bool lastTickPassedOn = true;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) {
+  UserSetup::Instance().autoState = 0;
+  UserSetup::Instance().useKey = 1;
+  calls.initialised = false;
+  timers.StartAtInitialisation(false);
+  const std::map<UINT_PTR, UINT> expected{{1, 100},     {2, 500},   {7, 1000},     {17, 800},
+                                          {20, 300000}, {25, 500},  {28, 3600000}, {31, 500},
+                                          {32, 500},    {34, 2000}, {35, 1000}};
+  EXPECT_EQ(clock.ArmedTimers(), expected);
+
+  clock.Advance(5000);
+  EXPECT_TRUE(calls.Calls("RegisterHotKeys").isEmpty());  // not initialised yet
+  calls.initialised = true;
+  clock.Advance(3600000);
+  EXPECT_EQ(calls.Calls("RegisterHotKeys"), QStringList{"RegisterHotKeys warn"});
+  EXPECT_EQ(calls.Calls("StartUpdater"), QStringList{"StartUpdater 528"});
+  EXPECT_EQ(calls.Calls("CheckPersonalFolderSize").size(), 1);
+  EXPECT_EQ(calls.Calls("ShowLastLoginNotice").size(), 1);
+  for (const UINT_PTR once : {17, 20, 28, 34})
+    EXPECT_FALSE(clock.Armed(once)) << once;
+  for (const UINT_PTR always : {1, 2, 7, 25, 31, 32, 35})
+    EXPECT_TRUE(clock.Armed(always)) << always;
+
+  FakeTimerClock other;
+  CMainWindowTimers withShow(calls, other, other, idle, desktop, tray, connection);
+  withShow.StartAtInitialisation(true);
+  EXPECT_EQ(other.Period(kFeatureShow), 500u);
+  EXPECT_EQ(PeriodMs(kRelogin), 30000u);
+  EXPECT_EQ(PeriodMs(kConnecting), 300u);
+  EXPECT_EQ(PeriodMs(kDockShown), 100u);
+  EXPECT_EQ(PeriodMs(kWeatherHover), 300u);
+  EXPECT_EQ(PeriodMs(kScreenCapture), 50u);
+  EXPECT_EQ(PeriodMs(kRecordHandOver), 300u);
+  EXPECT_EQ(PeriodMs(3), 0u);
+}
+
+TEST_F(MainWindowTimersTest, AutomaticAwayFollowsIdleTimeAndTheSettings) {
+  struct Case {
+    const char* what;
+    int autoState, leaveState, nCancel;
+    std::vector<int> idleSeconds;  // one reading per tick; -1: the desktop does not tell
+    QStringList calls;
+  };
+  const QStringList away{"SetStatusAway", "UpdateOwnAvatar"};
+  const QStringList offline{"SetStatusOffline", "UpdateOwnAvatar"};
+  const QStringList back{"SetStatusOnline", "UpdateOwnAvatar"};
+  const Case cases[] = {
+      {"idle exactly the limit", 1, 1, 1, {299, 300}, {}},
+      {"one second more: away", 1, 1, 1, {300, 301}, away},
+      {"away stays while idle", 1, 1, 1, {301, 302, 303, 304}, away},
+      {"back on input", 1, 1, 1, {301, 302, 0}, away + back},
+      {"offline instead of away", 1, 0, 1, {301, 0}, offline + back},
+      {"stays away with ncancel 0", 1, 1, 0, {301, 0, 0, 5}, away},
+      {"automatic away off", 0, 1, 1, {5000, 5001}, {}},
+      {"desktop silent, no input in the program", 1, 1, 1, {-1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTimerClock clock2;
+    RecordingTimerCalls calls2;
+    CMainWindowTimers model(calls2, clock2, clock2, idle, desktop, tray, connection);
+    clock2.onTimer = [&](UINT_PTR id) { model.OnTimer(id); };
+    clock2.SetTimer(kLoginLimits, 1000);
+    UserSetup::Instance().autoState = c.autoState;
+    UserSetup::Instance().leaveState = c.leaveState;
+    UserSetup::Instance().nCancel = c.nCancel;
+    UserSetup::Instance().replayTime = 5;
+    for (const int seconds : c.idleSeconds) {
+      idle.idleMs = seconds < 0 ? std::nullopt : std::optional<std::uint32_t>(seconds * 1000u);
+      clock2.Advance(1000);
+    }
+    EXPECT_EQ(calls2.calls, c.calls);
+  }
+}
+
+TEST_F(MainWindowTimersTest, WithoutTheDesktopsIdleTimeTheProgramsOwnInputCounts) {
+  UserSetup::Instance().replayTime = 1;
+  RunOnly(kLoginLimits);
+  idle.idleMs.reset();
+  clock.Advance(60000);
+  EXPECT_TRUE(calls.calls.isEmpty());
+  clock.Advance(1000);  // 61 s without input
+  EXPECT_EQ(calls.calls, (QStringList{"SetStatusAway", "UpdateOwnAvatar"}));
+  EXPECT_TRUE(timers.AutoAway());
+  clock.Advance(5000);
+  timers.NoteProgramInput();
+  clock.Advance(1000);
+  EXPECT_EQ(calls.Calls("SetStatusOnline").size(), 1);
+  EXPECT_FALSE(timers.AutoAway());
+}
+
+TEST_F(MainWindowTimersTest, LoginTimeWindowTakesTheAccountOffline) {
+  struct Case {
+    const char* what;
+    SignInTimeWindow window;
+    QDateTime now;
+    int presence;
+    bool offline;
+  };
+  const QDate monday(2026, 12, 14);
+  const Case cases[] = {
+      {"Monday only, on Monday",
+       {true, 1, 1, 0, 0},
+       QDateTime(monday, QTime(23, 59, 59)),
+       2,
+       false},
+      {"Monday only, on Tuesday",
+       {true, 1, 1, 0, 0},
+       QDateTime(monday.addDays(1), QTime(0, 0)),
+       2,
+       true},
+      {"Saturday to Monday, on Sunday",
+       {true, 6, 1, 0, 0},
+       QDateTime(monday.addDays(6), QTime(9, 0)),
+       1,
+       false},
+      {"Saturday to Monday, on Wednesday",
+       {true, 6, 1, 0, 0},
+       QDateTime(monday.addDays(2), QTime(9, 0)),
+       1,
+       true},
+      {"night shift at 23:00",
+       {true, 1, 7, 79200, 21600},
+       QDateTime(monday, QTime(23, 0)),
+       2,
+       false},
+      {"night shift at noon", {true, 1, 7, 79200, 21600}, QDateTime(monday, QTime(12, 0)), 2, true},
+      {"already offline", {true, 1, 1, 0, 0}, QDateTime(monday.addDays(1), QTime(0, 0)), 0, false},
+  };
+  UserSetup::Instance().autoState = 0;
+  RunOnly(kLoginLimits);
+  for (const Case& c : cases) {
+    calls.calls.clear();
+    calls.presence = c.presence;
+    RestrictionState::SetTimeWindow(c.window);
+    clock.SetLocalNow(c.now.addMSecs(-1000));  // the tick comes at c.now
+    clock.Advance(1000);
+    EXPECT_EQ(calls.Calls("SetStatusOffline").size(), c.offline ? 1 : 0) << c.what;
+    EXPECT_EQ(calls.Calls("UpdateOwnAvatar").size(), c.offline ? 1 : 0) << c.what;
+    EXPECT_EQ(lastTickPassedOn, !c.offline) << c.what;
+  }
+}
+
+TEST_F(MainWindowTimersTest, FileIdCounterIsSavedWholeOnlyWhenItChanged) {
+  RunOnly(kTrayHealth);
+  calls.fileId = 5;
+  clock.Advance(500);
+  clock.Advance(500);
+  calls.fileId = 0x100000007ULL;  // above 2^32
+  clock.Advance(1500);
+  EXPECT_EQ(calls.Calls("SaveFileIdCounter"),
+            (QStringList{"SaveFileIdCounter 5", "SaveFileIdCounter 4294967303"}));
+}
+
+TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) {
+  RunOnly(kTrayHealth);
+  calls.presence = 2;
+  clock.Advance(500);
+  EXPECT_TRUE(backend.ops.isEmpty());  // never added: nothing to repeat
+  backend.accept = false;
+  tray.Add(nullptr);
+  backend.ops.clear();
+  clock.Advance(500);
+  EXPECT_EQ(backend.ops, QStringLiteral("DAMM"));
+  clock.Advance(500);
+  EXPECT_EQ(backend.ops, QStringLiteral("DAMMDAMM"));
+  backend.accept = true;
+  clock.Advance(500);
+  EXPECT_EQ(tray.addResult, 1);
+  EXPECT_EQ(testTray.Shows(), kTrayOnline);
+  EXPECT_EQ(backend.last.tip, QStringLiteral("alice"));
+  clock.Advance(1000);
+  EXPECT_EQ(backend.ops, QStringLiteral("DAMMDAMMDAMM"));
+}
+
+TEST_F(MainWindowTimersTest, TrayFlashesThePictureOfTheOldestPendingConversation) {
+  QPixmap senderPicture(16, 16);
+  senderPicture.fill(Qt::black);
+  const QIcon sender(senderPicture);
+  struct Case {
+    const char* what;
+    PendingHead head;
+    bool havePicture;
+    int blinkMode;
+  };
+  const Case cases[] = {
+      {"system notice", {"a", 4, 0, 1}, true, 6},
+      {"verification", {"b", 12, 0, 1}, true, 7},
+      {"special picture -1", {"c", 1, -1, 1}, true, 2},
+      {"special picture -2", {"d", 1, -2, 1}, true, 5},
+      {"sender's picture", {"e", 1, 10000, 1}, true, 3},
+      {"no picture", {"f", 1, 3, 1}, false, 2},
+  };
+  tray.Add(nullptr);
+  RunOnly(kTrayHealth);
+  for (const Case& c : cases) {
+    tray.blinking = 1;
+    calls.pending = c.head;
+    calls.senderIcon = c.havePicture ? sender : QIcon();
+    clock.Advance(500);
+    EXPECT_EQ(tray.blinkMode, c.blinkMode) << c.what;
+    EXPECT_EQ(testTray.Shows(), kTrayBlank) << c.what;
+    clock.Advance(500);
+    EXPECT_EQ(testTray.Shows(), c.blinkMode) << c.what;
+  }
+  EXPECT_EQ(tray.icons[kTraySender].cacheKey(), sender.cacheKey());
+
+  // Nothing pending any more: the status icon returns.
+  tray.statusIndex = 1;
+  calls.pending.reset();
+  clock.Advance(500);
+  EXPECT_EQ(tray.blinking, 0);
+  EXPECT_EQ(testTray.Shows(), kTrayAway);
+  backend.ops.clear();
+  clock.Advance(500);
+  EXPECT_TRUE(backend.ops.isEmpty());
+
+  // While a re-login runs the tray shows the connecting animation alone.
+  calls.pending = PendingHead{"g", 4, 0, 1};
+  tray.blinking = 1;
+  tray.blinkMode = 0;
+  connection.SignInAgain(2);
+  clock.KillTimer(kConnecting);
+  clock.Advance(500);
+  EXPECT_EQ(tray.blinkMode, 0);
+}
+
+TEST_F(MainWindowTimersTest, QueuedRecordsReachTheMainWindowOnePerTickOldestFirst) {
+  ScopedMainWindow main;
+  std::vector<QString> arrived;
+  main.window().Accept(kMsgReceivedMessage, [&](RecordedMessage&, WPARAM, LPARAM lParam) {
+    if (const auto record = kMsgReceivedMessage.Take(lParam)) arrived.push_back(record->content);
+  });
+  calls.mainWindow = main.handle();
+  auto record = [](const char* content) {
+    auto message = std::make_unique<ReceivedMessage>();
+    message->content = QString::fromLatin1(content);
+    return message;
+  };
+  timers.QueueIncoming(record("first"));
+  clock.Advance(100);
+  timers.QueueIncoming(nullptr);
+  timers.QueueIncoming(record("second"));
+  EXPECT_EQ(clock.Period(kRecordHandOver), 300u);
+  clock.Advance(200);  // 300 ms after the first was queued
+  ASSERT_TRUE(DrainPostQueue());
+  EXPECT_EQ(arrived, std::vector<QString>{"first"});
+  clock.Advance(300);  // the null entry goes without a message
+  ASSERT_TRUE(DrainPostQueue());
+  EXPECT_EQ(arrived.size(), 1u);
+  clock.Advance(300);
+  ASSERT_TRUE(DrainPostQueue());
+  EXPECT_EQ(arrived, (std::vector<QString>{"first", "second"}));
+  EXPECT_FALSE(clock.Armed(kRecordHandOver));
+  EXPECT_EQ(timers.QueuedIncoming(), 0u);
+}
+
+TEST_F(MainWindowTimersTest, DockedWindowHidesAndReturnsWithThePointer) {
+  UserSetup::Instance().autoHide = 1;
+  UserSetup::Instance().front = 0;
+  calls.window = DockRect{100, 0, 400, 300};
+  RunOnly(kDock);
+  desktop.cursor = QPoint(50, 50);
+  clock.Advance(100);
+  EXPECT_EQ(calls.calls, (QStringList{"MoveWindow -298 2", "Topmost"}));
+  desktop.cursor = QPoint(150, 1);
+  clock.Advance(100);
+  EXPECT_EQ(calls.calls.mid(2), (QStringList{"MoveWindow 0 620", "NotTopmost"}));
+
+  // Shown from the tray: waits for the pointer or another window in front.
+  timers.WatchShownDockedWindow();
+  EXPECT_FALSE(clock.Armed(kDock));
+  desktop.cursor = QPoint(50, 700);
+  desktop.foreground = calls.mainWindow;
+  clock.Advance(500);
+  EXPECT_TRUE(clock.Armed(kDockShown));
+  desktop.foreground = HWND{};
+  clock.Advance(100);
+  EXPECT_FALSE(clock.Armed(kDockShown));
+  EXPECT_EQ(clock.Period(kDock), 100u);
+
+  UserSetup::Instance().autoHide = 0;
+  calls.calls.clear();
+  clock.Advance(1000);
+  EXPECT_TRUE(calls.calls.isEmpty());
+}
+
+TEST_F(MainWindowTimersTest, WeatherTipShowsOverItsAreaAndHidesAwayFromIt) {
+  calls.window = DockRect{100, 40, 400, 740};
+  desktop.underCursor = calls.mainWindow;
+  struct Case {
+    QPoint cursor;
+    bool inside;
+  };
+  // The area spans x 342 ... 390 and y 75 ... 123, bounds included.
+  const Case cases[] = {{{342, 75}, true},   {{390, 123}, true}, {{341, 100}, false},
+                        {{391, 100}, false}, {{360, 74}, false}, {{360, 124}, false}};
+  for (const Case& c : cases) {
+    calls.calls.clear();
+    desktop.cursor = c.cursor;
+    timers.OnPointerRestsOnWeather();
+    clock.Advance(300);
+    EXPECT_EQ(calls.Calls("ShowWeatherTip").size(), c.inside ? 1 : 0)
+        << c.cursor.x() << "," << c.cursor.y();
+    EXPECT_FALSE(clock.Armed(kWeatherHover));
+    RunOnly(kWeatherTip);
+    clock.Advance(500);
+    EXPECT_EQ(calls.Calls("HideWeatherTip").size(), c.inside ? 0 : 1);
+    EXPECT_EQ(timers.WeatherHover(), c.inside);
+    clock.KillTimer(kWeatherTip);
+  }
+  // Over the tip itself it stays.
+  calls.calls.clear();
+  calls.weatherTipUnderCursor = true;
+  desktop.cursor = QPoint(0, 0);
+  RunOnly(kWeatherTip);
+  clock.Advance(500);
+  EXPECT_TRUE(calls.calls.isEmpty());
+}
+
+TEST_F(MainWindowTimersTest, MessageBoxPopupFollowsThePointerOnTheTray) {
+  struct Case {
+    const char* what;
+    bool pending, shown;
+    QPoint cursor;
+    QStringList calls;
+  };
+  calls.trayCursor = QPoint(900, 990);
+  calls.tipRect = DockRect{800, 800, 1000, 980};
+  const Case cases[] = {
+      {"nothing pending", false, true, {900, 990}, {"HideMessageBoxTip"}},
+      {"pointer on the tray", true, false, {900, 990}, {"PlaceMessageBoxTip"}},
+      {"pointer in the pop-up", true, false, {850, 850}, {"PlaceMessageBoxTip"}},
+      {"pointer elsewhere", true, false, {10, 10}, {"HideMessageBoxTip"}},
+      {"shown, pointer on the tray", true, true, {900, 990}, {"RefreshMessageBoxTip"}},
+      {"shown, pointer elsewhere", true, true, {10, 10}, {}},
+  };
+  RunOnly(kMessageBoxTip);
+  for (const Case& c : cases) {
+    calls.calls.clear();
+    calls.pending =
+        c.pending ? std::optional<PendingHead>(PendingHead{"k", 1, 0, 1}) : std::nullopt;
+    calls.tipShown = c.shown;
+    desktop.cursor = c.cursor;
+    clock.Advance(500);
+    EXPECT_EQ(calls.calls, c.calls) << c.what;
+  }
+  calls.calls.clear();
+  calls.tipExists = false;
+  clock.Advance(500);
+  EXPECT_TRUE(calls.calls.isEmpty());
+}
+
+TEST_F(MainWindowTimersTest, SmallerTimersCallWhatTheyStand) {
+  RunOnly(kMessageBoxButton);
+  calls.messageBoxEntries = true;
+  clock.Advance(500);
+  calls.messageBoxEntries = false;
+  clock.Advance(500);
+  EXPECT_EQ(calls.Calls("MessageBoxButtonFrame"),
+            (QStringList{"MessageBoxButtonFrame 3", "MessageBoxButtonFrame 0"}));
+
+  RunOnly(kVoiceEngine);
+  calls.presence = 0;
+  clock.Advance(1000);
+  calls.presence = 1;
+  clock.Advance(1000);
+  calls.voiceReady = false;
+  clock.Advance(1000);
+  EXPECT_EQ(calls.Calls(".*VoiceEngine"), (QStringList{"ReleaseVoiceEngine", "PollVoiceEngine"}));
+
+  clock.KillTimer(kVoiceEngine);
+  timers.StartScreenCaptureSoon();
+  EXPECT_EQ(clock.Period(kScreenCapture), 50u);
+  clock.Advance(500);
+  EXPECT_EQ(calls.Calls("RunScreenCapture").size(), 1);
+
+  RunOnly(kFeatureShow);
+  calls.featureShow = HWND{9};
+  calls.featureShowRect = DockRect{0, 0, 200, 200};
+  desktop.cursor = QPoint(20, 20);
+  desktop.underCursor = HWND{9};
+  clock.Advance(500);
+  desktop.underCursor = calls.mainWindow;  // another window covers the show there
+  clock.Advance(500);
+  calls.featureShow = HWND{};
+  clock.Advance(500);
+  EXPECT_EQ(calls.Calls(".*Slides"), (QStringList{"PauseSlides", "RunSlides"}));
+  EXPECT_FALSE(clock.Armed(kFeatureShow));
+}
