@@ -1,15 +1,19 @@
 // The contact store with a generated organisation of 5,000, 20,000 and 50,000 people (one
-// department per 50), each figure printed beside a plain reference measured in the same run:
+// department per 50) and 5,000 public groups, each figure printed beside a plain reference
+// measured in the same run:
 //
 // - the full contact list and the organisation rows written to the (encrypted) contact table
 //   and the store rebuilt from it, against one pass of inserts and one read of the same rows
 //   with plain SQLite in one transaction (aim: under 300 ms at 50,000);
+// - the 5,000 public groups (10 to 109 members each, and one group of everybody) stored one by
+//   one as the group list's handler stores them and read into the pane's records, against one
+//   pass of inserts and one read of the same rows with plain SQLite in one transaction;
 // - a local search per key (SearchContacts), against a plain substring scan of the store's
 //   names (aim: under 20 ms);
 // - a presence change (ApplyPresence moves the person's row), against a hash look-up and an
 //   assignment (aim: under 1 ms);
-// - the heap the store holds after a rebuild, against the bytes of the rows' texts (aim:
-//   under 60 MB).
+// - the heap the store and the group records hold after a rebuild, against the bytes of the
+//   rows' and member lists' texts (aim: under 60 MB).
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The program exits 1 when a figure at 50,000 people is over its aim.
@@ -19,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -29,8 +34,10 @@
 #include "AppPaths.h"
 #include "ConnectionValues.h"
 #include "ContactSearch.h"
+#include "ContactStatements.h"
 #include "ContactStore.h"
 #include "OrganisationSync.h"
+#include "PublicGroupRecords.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
@@ -39,6 +46,7 @@
 namespace {
 
 constexpr int kPeoplePerDepartment = 50;
+constexpr int kPublicGroups = 5000;
 constexpr std::int32_t kFirstPerson = 100000;
 
 const char* const kSurnames[] = {"Zhang", "Wang", "Li",  "Zhao", "Chen", "Yang", "Huang", "Zhou",
@@ -52,10 +60,12 @@ std::size_t HeapInUse() {
   return mallinfo2().uordblks;
 }
 
-// The organisation rows (departments first) and the contact-list rows of n people.
+// The organisation rows (departments first), the contact-list rows of n people and the
+// public groups.
 struct Organisation {
   std::vector<ContactUpdateRecord> tree;
   std::vector<ContactUpdateRecord> list;
+  std::vector<PublicGroupInfo> groups;
 };
 
 Organisation Generate(int people) {
@@ -88,6 +98,22 @@ Organisation Generate(int people) {
     placed.nParentId = 1 + i / kPeoplePerDepartment;
     placed.nType = 2;
     org.tree.push_back(placed);
+  }
+  for (int g = 0; g < kPublicGroups; ++g) {
+    PublicGroupInfo group;
+    group.sid = static_cast<std::uint32_t>(10000 + g);
+    group.name = QStringLiteral("Group %1").arg(g);
+    group.synopsis = QStringLiteral("Synopsis of group %1").arg(g);
+    const int members = g == 0 ? people : 10 + static_cast<int>(random() % 100);
+    QStringList ids;
+    for (int m = 0; m < members; ++m)
+      ids << QString::number(kFirstPerson + (g == 0 ? m : static_cast<int>(random() % people)));
+    group.master = ids.front().toUInt();
+    group.admin = ids.front();
+    group.member = ids.join(QLatin1Char(','));
+    group.is_del = 1;
+    group.update_time = 1700000000;
+    org.groups.push_back(std::move(group));
   }
   return org;
 }
@@ -138,9 +164,54 @@ double PlainSqliteReference(const QString& folder, const Organisation& org) {
   return bytes > 0 ? Ms(timer) : -1;
 }
 
+// The public groups into plain SQLite in one transaction and read back.
+double PlainGroupsReference(const QString& folder, const Organisation& org) {
+  QElapsedTimer timer;
+  timer.start();
+  sqlite3* db = nullptr;
+  sqlite3_open16(QString(folder + QStringLiteral("/plain-groups.db")).utf16(), &db);
+  sqlite3_exec(db,
+               "PRAGMA synchronous=OFF; CREATE TABLE publicgroup (id INTEGER PRIMARY KEY, sid "
+               "INTEGER, name TEXT, master INTEGER, admin TEXT, member TEXT, update_time INTEGER, "
+               "is_del INTEGER, synopsis TEXT); BEGIN;",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO publicgroup (sid,name,master,admin,member,update_time,is_del,"
+                     "synopsis) VALUES(?,?,?,?,?,?,?,?)",
+                     -1, &insert, nullptr);
+  const auto bindText = [&](int column, const QString& text) {
+    sqlite3_bind_text16(insert, column, text.utf16(), static_cast<int>(text.size() * 2),
+                        SQLITE_STATIC);
+  };
+  for (const PublicGroupInfo& group : org.groups) {
+    sqlite3_bind_int64(insert, 1, group.sid);
+    bindText(2, group.name);
+    sqlite3_bind_int64(insert, 3, group.master);
+    bindText(4, group.admin);
+    bindText(5, group.member);
+    sqlite3_bind_int64(insert, 6, group.update_time);
+    sqlite3_bind_int(insert, 7, group.is_del);
+    bindText(8, group.synopsis);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM publicgroup", -1, &select, nullptr);
+  std::size_t bytes = 0;
+  while (sqlite3_step(select) == SQLITE_ROW)
+    bytes += static_cast<std::size_t>(sqlite3_column_bytes16(select, 5));
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return bytes > 0 ? Ms(timer) : -1;
+}
+
 struct Figures {
   int people = 0;
   double store = 0, storeRef = 0;
+  double groups = 0, groupsRef = 0;
   double search = 0, searchRef = 0;
   double presenceUs = 0, presenceRefUs = 0;
   double storeMb = 0, textMb = 0;
@@ -162,6 +233,7 @@ Figures Measure(int people) {
   }
   const Organisation org = Generate(people);
   figures.storeRef = PlainSqliteReference(data.path(), org);
+  figures.groupsRef = PlainGroupsReference(data.path(), org);
 
   const std::size_t heapBefore = HeapInUse();
   auto store = std::make_unique<CContactStore>();
@@ -177,6 +249,20 @@ Figures Measure(int people) {
       QCoreApplication::processEvents();
     figures.store = Ms(timer);
   }
+  CPublicGroupRecords groupRecords;
+  {
+    QElapsedTimer timer;
+    timer.start();
+    for (const PublicGroupInfo& group : org.groups)
+      InsertPublicGroup(group);
+    std::vector<PublicGroupInfo> stored;
+    GetPublicGroups({}, stored);
+    for (const PublicGroupInfo& group : stored)
+      groupRecords.Add(group);
+    figures.groups = Ms(timer);
+    if (stored.size() != org.groups.size())
+      std::fprintf(stderr, "%zu of %zu groups stored\n", stored.size(), org.groups.size());
+  }
   figures.storeMb = static_cast<double>(HeapInUse() - heapBefore) / 1e6;
   std::size_t textBytes = 0;
   for (const ContactUpdateRecord& row : org.list) {
@@ -184,6 +270,8 @@ Figures Measure(int people) {
                                 &row.strDescription, &row.strEmail, &row.strMobile})
       textBytes += static_cast<std::size_t>(text->size()) * 2;
   }
+  for (const PublicGroupInfo& group : org.groups)
+    textBytes += static_cast<std::size_t>(group.member.size() + group.name.size()) * 2;
   figures.textMb = static_cast<double>(textBytes) / 1e6;
 
   const QString keys[] = {QStringLiteral("Zhang"), QStringLiteral("Full 123"),
@@ -237,20 +325,23 @@ int main(int argc, char** argv) {
   std::vector<Figures> all;
   for (const int people : {5000, 20000, 50000})
     all.push_back(Measure(people));
-  std::printf("%8s | %-24s | %-24s | %-24s | %-22s\n", "people", "store+rebuild ms (plain)",
-              "search ms/key (plain)", "presence us (plain)", "store MB (texts)");
+  std::printf("%8s | %-24s | %-24s | %-24s | %-24s | %-22s\n", "people", "store+rebuild ms (plain)",
+              "5,000 groups ms (plain)", "search ms/key (plain)", "presence us (plain)",
+              "store MB (texts)");
   for (const Figures& f : all) {
-    std::printf("%8d | %10.1f (%10.1f) | %10.2f (%10.2f) | %10.2f (%10.3f) | %8.1f (%8.1f)\n",
-                f.people, f.store, f.storeRef, f.search, f.searchRef, f.presenceUs, f.presenceRefUs,
-                f.storeMb, f.textMb);
+    std::printf(
+        "%8d | %10.1f (%10.1f) | %10.1f (%10.1f) | %10.2f (%10.2f) | %10.2f (%10.3f) | %8.1f "
+        "(%8.1f)\n",
+        f.people, f.store, f.storeRef, f.groups, f.groupsRef, f.search, f.searchRef, f.presenceUs,
+        f.presenceRefUs, f.storeMb, f.textMb);
   }
   const Figures& first = all.front();
   const Figures& last = all.back();
   const double scale = static_cast<double>(last.people) / first.people;
   std::printf(
-      "growth 5,000 -> 50,000 (x%.0f people): store x%.1f, search x%.1f, presence x%.1f, "
-      "memory x%.1f\n",
-      scale, last.store / first.store, last.search / first.search,
+      "growth 5,000 -> 50,000 (x%.0f people): store x%.1f, groups x%.1f, search x%.1f, "
+      "presence x%.1f, memory x%.1f\n",
+      scale, last.store / first.store, last.groups / first.groups, last.search / first.search,
       last.presenceUs / first.presenceUs, last.storeMb / first.storeMb);
   const bool within =
       last.store < 300 && last.search < 20 && last.presenceUs < 1000 && last.storeMb < 60;

@@ -1,0 +1,270 @@
+// End to end: signing in against the stand-in service with a generated organisation (50,000
+// people in departments of 50 unless the first argument says otherwise) until the organisation
+// is stored and the contact store built, beside the time the same contact data takes to cross
+// the connection alone, both in the same run:
+//
+// - the reference: one account signs in, asks for the contact list (answer 10, which the
+//   service follows with the organisation tree 125) and the presence list (14), and its window
+//   only counts the rows that arrive: route query, login, the answers' parts received,
+//   reassembled, decoded and posted, nothing stored;
+// - the measured run: another account does the same with the contact model behind its window,
+//   which writes both answers to the encrypted contact table and rebuilds the store; it ends
+//   when the store holds every person and department and no rebuild waits.
+//
+// Both times run from the start of the sign-in (the route query) and are taken twice, the
+// reference before and after the measured run. Aims: the measured time under 1.5 s and within
+// 2 times the reference, and the process's peak resident memory under 200 MB. The program
+// exits 1 when a figure is over its aim.
+//
+// Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+//
+//   signin_bench [people]
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "AppPaths.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "ContactModel.h"
+#include "ContactRequests.h"
+#include "Md5.h"
+#include "PostQueue.h"
+#include "ProfileIni.h"
+#include "ProxySettings.h"
+#include "RecvThread.h"
+#include "SchemaUpgrade.h"
+#include "SendQueue.h"
+#include "SessionPaths.h"
+#include "SignInValues.h"
+#include "Sqlite.h"
+#include "StandinProcess.h"
+#include "UserFolders.h"
+#include "Wnd.h"
+#include "WndMessageThread.h"
+
+namespace {
+
+constexpr int kPeoplePerDepartment = 50;  // as the service's generator places them
+constexpr int kTimeoutMs = 120000;
+
+double Ms(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); -1 when absent.
+double StatusMb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray prefix = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(prefix))
+      return line.mid(prefix.size()).trimmed().split(' ')[0].toDouble() / 1024;
+  }
+  return -1;
+}
+
+// The main window of a run: notes the sign-in's outcome and hands every other message to the
+// run's handler, which takes the records it knows.
+class BenchWindow : public CWnd {
+ public:
+  using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
+  explicit BenchWindow(Handler handler) : m_handler(std::move(handler)) {}
+  bool SignedIn() const { return m_signedIn; }
+  bool Failed() const { return m_failed; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgSignInSucceeded) {
+      m_signedIn = true;
+      // What the main window asks for once signed in.
+      RequestContactList(0);
+      RequestPresenceList();
+      return 0;
+    }
+    if (message == kMsgSignInFailed) {
+      m_failed = true;
+      (void)kMsgSignInFailed.Take(lParam);
+      return 0;
+    }
+    if (m_handler(message, wParam, lParam)) return 0;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  Handler m_handler;
+  bool m_signedIn = false;
+  bool m_failed = false;
+};
+
+// Runs the event loop until the condition holds, the sign-in failed or the time is out.
+bool WaitFor(const std::function<bool()>& done, const BenchWindow& window) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (window.Failed() || timer.elapsed() > kTimeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+// One sign-in of the account with the window's handler; the milliseconds from the start of the
+// sign-in until done() holds, -1 when it failed or timed out.
+double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
+                   const std::function<bool()>& done) {
+  LoginKey = 0;
+  OwnUserId = 0;
+  ConnectionState = 0;
+  SendQueue.Clear();
+  RecvQueue.Clear();
+  SessionPaths::SetAccount(account);
+  if (!UserFolders::Setup() ||
+      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
+    std::fprintf(stderr, "the user folder of %s could not be laid out\n", qPrintable(account));
+    return -1;
+  }
+  BenchWindow window(handler);
+  CWndMessageThread poster;
+  SetMainWindowHandle(window.GetSafeHwnd());
+  poster.Start();
+  QString digest;
+  Md5HexUtf8(QStringLiteral("bench1234"), digest);
+  SignInValues::SetEnteredAccount(account);
+  SignInValues::SetSignInAccount(account);
+  double elapsed = -1;
+  {
+    CRecvThread thread;
+    thread.SetAccount(account);
+    thread.SetPassword(digest);
+    thread.SetWindow(window.GetSafeHwnd());
+    ConnectionState = 1;
+    QElapsedTimer timer;
+    timer.start();
+    thread.Start();
+    if (WaitFor([&] { return window.SignedIn() && done(); }, window)) elapsed = Ms(timer);
+  }
+  poster.StopAndWait();
+  SetMainWindowHandle(HWND{});
+  PostQueueClear();
+  CSqlite::CloseSharedHandles();
+  CSqlite::SetSharedDatabasePaths({}, {});
+  return elapsed;
+}
+
+// The reference: the rows are counted and dropped.
+double ConnectionAlone(const QString& account, int people, int departments) {
+  std::size_t listRows = 0;
+  std::size_t treeRows = 0;
+  bool listDone = false;
+  bool presence = false;
+  const auto handler = [&](UINT message, WPARAM, LPARAM lParam) {
+    if (message == kMsgContactRows) {
+      if (const auto rows = kMsgContactRows.Take(lParam)) listRows += rows->size();
+    } else if (message == kMsgOrganisationRows) {
+      if (const auto rows = kMsgOrganisationRows.Take(lParam)) treeRows += rows->size();
+    } else if (message == kMsgPresenceList) {
+      presence = kMsgPresenceList.Take(lParam) != nullptr;
+    } else if (message == kMsgContactListDone) {
+      listDone = true;
+    } else {
+      return false;
+    }
+    return true;
+  };
+  return TimedSignIn(account, handler, [&] {
+    return listDone && presence && listRows >= static_cast<std::size_t>(people) &&
+           treeRows >= static_cast<std::size_t>(people + departments);
+  });
+}
+
+// The measured run: the contact model stores the rows and builds the store.
+double StoredAndBuilt(const QString& account, int people, int departments) {
+  CContactModel model;
+  bool presence = false;
+  const auto handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgPresenceList) presence = true;
+    return model.HandleMessage(message, wParam, lParam);
+  };
+  return TimedSignIn(account, handler, [&] {
+    return presence && model.Store().PersonCount() == people &&
+           static_cast<int>(model.Store().Departments().size()) == departments &&
+           !model.Sync().RebuildPending();
+  });
+}
+
+QString Account(int n) {
+  return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const int people = argc > 1 ? std::atoi(argv[1]) : 50000;
+  if (people < 3) {
+    std::fprintf(stderr, "usage: signin_bench [people (at least 3)]\n");
+    return 2;
+  }
+  const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
+  if (std::getenv("PQ_TEST_BINARY_DIR") == nullptr) setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 1);
+  QTemporaryDir data;
+  AppPaths::SetDataFolder(data.path());
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+
+  const std::string directory = data.filePath(QStringLiteral("directory.db")).toStdString();
+  QProcess generator;
+  generator.start(QString::fromStdString(StandinProcess::ProgramPath()),
+                  {QStringLiteral("--generate-org"), QString::number(people),
+                   QStringLiteral("--db"), QString::fromStdString(directory)});
+  if (!generator.waitForFinished(kTimeoutMs) || generator.exitCode() != 0) {
+    std::fprintf(stderr, "the organisation could not be generated\n");
+    return 2;
+  }
+  StandinProcess service(directory);
+  if (!service.Started()) {
+    std::fprintf(stderr, "standin-service did not start\n");
+    return 2;
+  }
+  QDir().mkpath(data.filePath(QStringLiteral("conf")));
+  const QString settings = ServerSettingsFile();
+  ProfileIni::WriteString(settings, QStringLiteral("kiv"), QStringLiteral("Host"),
+                          QStringLiteral("127.0.0.1"));
+  ProfileIni::WriteString(settings, QStringLiteral("kiv"), QStringLiteral("Port"),
+                          QString::number(service.RoutePort()));
+  ProfileIni::WriteString(AppPaths::MapPath(QStringLiteral("fordebug.ini")),
+                          QStringLiteral("debug"), QStringLiteral("resetserver"),
+                          QStringLiteral("1"));
+  LoadProxySettings();
+
+  const double rssBefore = StatusMb("VmRSS");
+  const double first = ConnectionAlone(Account(2), people, departments);
+  const double measured = StoredAndBuilt(Account(1), people, departments);
+  const double rssAfter = StatusMb("VmRSS");
+  const double second = ConnectionAlone(Account(3), people, departments);
+  const double peak = StatusMb("VmHWM");
+  if (first < 0 || measured < 0 || second < 0) {
+    std::fprintf(stderr, "a sign-in did not finish (reference %.0f, measured %.0f, %.0f)\n", first,
+                 measured, second);
+    return 2;
+  }
+  const double reference = (first + second) / 2;
+  std::printf("people %d, departments %d\n", people, departments);
+  std::printf("signed in, stored and built: %8.1f ms\n", measured);
+  std::printf("connection alone:            %8.1f ms (%.1f, %.1f)  ratio %.2f\n", reference, first,
+              second, measured / reference);
+  std::printf("resident MB: %.1f before, %.1f after the measured run, peak %.1f\n", rssBefore,
+              rssAfter, peak);
+  const bool within = measured < 1500 && measured < 2 * reference && peak < 200;
+  std::printf("aims (1.5 s, 2x the connection, 200 MB peak): %s\n", within ? "met" : "OVER");
+  return within ? 0 : 1;
+}
