@@ -16,17 +16,40 @@
 //   rows' and member lists' texts (aim: under 60 MB).
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
-// The program exits 1 when a figure at 50,000 people is over its aim.
+//
+// Measured (Release, 8 shared cores at load 11-15, so every figure moves by up to 2 times
+// between runs). This machine hands a process a fresh 4 KB page in 37-97 us (a first touch of
+// 100 MB takes about 1 s), so whatever a step newly holds costs about 10-25 ms per MB; the
+// bench prints that share. At 50,000 people:
+// - store + rebuild: 2,345-3,439 ms before the store kept its buffers and the sync stopped
+//   copying the list, 1,365-2,035 ms after (plain SQLite 97-244 ms), of which 6,348 fresh
+//   pages (about 240-610 ms); 5,000 people 110-120 ms, 20,000 525-677 ms: over the 300 ms aim.
+//   What remains is the encrypted writes (the list's 50,000 inserts, then the organisation
+//   rows' 51,000 updates, each about 300-500 ms) and the rebuild's first touch of the records.
+// - 5,000 public groups stored one by one (as the group list's handler stores them, one
+//   transaction each): 0.9-1.5 s against 22-69 ms for one transaction.
+// - search per key 12-30 ms (plain scan of the names 11-14 ms); presence 4.5-6.9 us (plain
+//   0.02-0.04 us), under the 1 ms aim at every size.
+// - memory 55.0 MB at 50,000 with the groups (the rows' texts 13.2 MB): under 60 MB. (Before,
+//   the bench counted only the allocator's small blocks and printed 29 MB.)
+// The program exits 1 when a figure of the largest organisation is over its aim.
+//
+//   contacts_bench [people ...]      (default 5000 20000 50000)
 
 #include <malloc.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -56,8 +79,33 @@ double Ms(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// The heap in use, the blocks the allocator maps on their own (large vectors) included.
 std::size_t HeapInUse() {
-  return mallinfo2().uordblks;
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Microseconds the machine takes to hand the process one fresh page (first touch of 64 MB):
+// every megabyte a step newly holds costs 256 of them.
+double FreshPageUs() {
+  constexpr std::size_t kBytes = 64u << 20;
+  const long page = sysconf(_SC_PAGESIZE);
+  QElapsedTimer timer;
+  timer.start();
+  void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return -1;
+  auto* bytes = static_cast<volatile char*>(block);
+  for (std::size_t at = 0; at < kBytes; at += static_cast<std::size_t>(page))
+    bytes[at] = 1;
+  const double us = static_cast<double>(timer.nsecsElapsed()) / 1e3 / (kBytes / page);
+  munmap(block, kBytes);
+  return us;
 }
 
 // The organisation rows (departments first), the contact-list rows of n people and the
@@ -215,6 +263,7 @@ struct Figures {
   double search = 0, searchRef = 0;
   double presenceUs = 0, presenceRefUs = 0;
   double storeMb = 0, textMb = 0;
+  long storeFaults = 0;
 };
 
 Figures Measure(int people) {
@@ -240,14 +289,19 @@ Figures Measure(int people) {
   store->SetBuiltInAvatarCount(60);
   {
     COrganisationSync sync(*store);
+    // The handlers take the records the connection built: the copies are made before.
+    auto list = std::make_unique<ContactUpdateRows>(org.list);
+    auto tree = std::make_unique<ContactUpdateRows>(org.tree);
+    const long faultsBefore = MinorFaults();
     QElapsedTimer timer;
     timer.start();
-    sync.OnContactRows(std::make_unique<ContactUpdateRows>(org.list));
+    sync.OnContactRows(std::move(list));
     sync.OnFullContactList(0, static_cast<LPARAM>(org.list.size()));
-    sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(org.tree));
+    sync.OnOrganisationRows(std::move(tree));
     while (sync.RebuildPending())
       QCoreApplication::processEvents();
     figures.store = Ms(timer);
+    figures.storeFaults = MinorFaults() - faultsBefore;
   }
   CPublicGroupRecords groupRecords;
   {
@@ -322,8 +376,13 @@ Figures Measure(int people) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  // The sizes from the command line (for profiling one of them), else 5,000 to 50,000.
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i)
+    sizes.push_back(std::max(1, std::atoi(argv[i])));
+  if (sizes.empty()) sizes = {5000, 20000, 50000};
   std::vector<Figures> all;
-  for (const int people : {5000, 20000, 50000})
+  for (const int people : sizes)
     all.push_back(Measure(people));
   std::printf("%8s | %-24s | %-24s | %-24s | %-24s | %-22s\n", "people", "store+rebuild ms (plain)",
               "5,000 groups ms (plain)", "search ms/key (plain)", "presence us (plain)",
@@ -338,13 +397,20 @@ int main(int argc, char** argv) {
   const Figures& first = all.front();
   const Figures& last = all.back();
   const double scale = static_cast<double>(last.people) / first.people;
+  const double pageUs = FreshPageUs();
+  for (const Figures& f : all) {
+    std::printf("%8d: the store step took %ld fresh pages, %.0f ms of it at %.1f us a page\n",
+                f.people, f.storeFaults, static_cast<double>(f.storeFaults) * pageUs / 1000,
+                pageUs);
+  }
   std::printf(
-      "growth 5,000 -> 50,000 (x%.0f people): store x%.1f, groups x%.1f, search x%.1f, "
+      "growth %d -> %d (x%.1f people): store x%.1f, groups x%.1f, search x%.1f, "
       "presence x%.1f, memory x%.1f\n",
-      scale, last.store / first.store, last.groups / first.groups, last.search / first.search,
-      last.presenceUs / first.presenceUs, last.storeMb / first.storeMb);
+      first.people, last.people, scale, last.store / first.store, last.groups / first.groups,
+      last.search / first.search, last.presenceUs / first.presenceUs, last.storeMb / first.storeMb);
   const bool within =
       last.store < 300 && last.search < 20 && last.presenceUs < 1000 && last.storeMb < 60;
-  std::printf("aims at 50,000 (300 ms, 20 ms, 1 ms, 60 MB): %s\n", within ? "met" : "OVER");
+  std::printf("aims at %d (300 ms, 20 ms, 1 ms, 60 MB): %s\n", last.people,
+              within ? "met" : "OVER");
   return within ? 0 : 1;
 }

@@ -11,12 +11,20 @@
 //   which writes both answers to the encrypted contact table and rebuilds the store; it ends
 //   when the store holds every person and department and no rebuild waits.
 //
-// Both times run from the start of the sign-in (the route query) and are taken twice, the
-// reference before and after the measured run. Aims: the measured time under 1.5 s and within
-// 2 times the reference, and the process's peak resident memory under 200 MB. The program
-// exits 1 when a figure is over its aim.
+// Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
+// peak resident memory is its own. Both times run from the start of the sign-in (the route
+// query); the reference is taken before and after the measured run, after a first sign-in
+// that is not counted (it warms the service's directory). Aims: the measured
+// time under 1.5 s and within 2 times the reference, and the process's peak resident memory under
+// 200 MB. The program exits 1 when a figure is over its aim.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+//
+// Measured at 50,000 people (Release, 8 shared cores at load 11-15): signed in, stored and
+// built 3,668-4,323 ms against 2,694-3,493 ms for the connection alone (ratio 1.24-1.36,
+// within the 2 times aim); peak resident memory 134-137 MB (the connection alone 88-94 MB),
+// under 200 MB. The 1.5 s aim is missed because the connection alone takes longer than that
+// here: a fresh process pays 37-97 us for every new 4 KB page it touches.
 //
 //   signin_bench [people]
 
@@ -206,20 +214,55 @@ QString Account(int n) {
   return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
 }
 
+// One sign-in in this process (a child of the bench): prints "<ms> <peak MB>".
+int RunOne(const QString& kind, const QString& account, int people, const QString& folder) {
+  AppPaths::SetDataFolder(folder);
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  LoadProxySettings();
+  const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
+  const double ms = kind == QStringLiteral("measured")
+                        ? StoredAndBuilt(account, people, departments)
+                        : ConnectionAlone(account, people, departments);
+  std::printf("%.1f %.1f\n", ms, StatusMb("VmHWM"));
+  return ms < 0 ? 2 : 0;
+}
+
+struct Run {
+  double ms = -1;
+  double peakMb = -1;
+};
+
+// Runs one sign-in in a fresh process, so that its peak memory is its own.
+Run RunChild(const char* kind, int account, int people, const QString& folder) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
+               QString::number(people), folder});
+  Run run;
+  if (!child.waitForFinished(kTimeoutMs) || child.exitCode() != 0) return run;
+  const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+  if (words.size() == 2) run = {words[0].toDouble(), words[1].toDouble()};
+  return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  if (argc == 6 && QByteArray(argv[1]) == "--run") {
+    return RunOne(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), std::atoi(argv[4]),
+                  QString::fromLocal8Bit(argv[5]));
+  }
   const int people = argc > 1 ? std::atoi(argv[1]) : 50000;
-  if (people < 3) {
-    std::fprintf(stderr, "usage: signin_bench [people (at least 3)]\n");
+  if (people < 5) {
+    std::fprintf(stderr, "usage: signin_bench [people (at least 5)]\n");
     return 2;
   }
   const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
   if (std::getenv("PQ_TEST_BINARY_DIR") == nullptr) setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 1);
   QTemporaryDir data;
   AppPaths::SetDataFolder(data.path());
-  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
 
   const std::string directory = data.filePath(QStringLiteral("directory.db")).toStdString();
   QProcess generator;
@@ -244,27 +287,28 @@ int main(int argc, char** argv) {
   ProfileIni::WriteString(AppPaths::MapPath(QStringLiteral("fordebug.ini")),
                           QStringLiteral("debug"), QStringLiteral("resetserver"),
                           QStringLiteral("1"));
-  LoadProxySettings();
 
-  const double rssBefore = StatusMb("VmRSS");
-  const double first = ConnectionAlone(Account(2), people, departments);
-  const double measured = StoredAndBuilt(Account(1), people, departments);
-  const double rssAfter = StatusMb("VmRSS");
-  const double second = ConnectionAlone(Account(3), people, departments);
-  const double peak = StatusMb("VmHWM");
-  if (first < 0 || measured < 0 || second < 0) {
-    std::fprintf(stderr, "a sign-in did not finish (reference %.0f, measured %.0f, %.0f)\n", first,
-                 measured, second);
+  // Not counted: a first sign-in, which also warms the service's directory.
+  if (RunChild("reference", 4, people, data.path()).ms < 0) {
+    std::fprintf(stderr, "the warming sign-in did not finish\n");
     return 2;
   }
-  const double reference = (first + second) / 2;
+  const Run first = RunChild("reference", 2, people, data.path());
+  const Run measured = RunChild("measured", 1, people, data.path());
+  const Run second = RunChild("reference", 3, people, data.path());
+  if (first.ms < 0 || measured.ms < 0 || second.ms < 0) {
+    std::fprintf(stderr, "a sign-in did not finish (reference %.0f, measured %.0f, %.0f)\n",
+                 first.ms, measured.ms, second.ms);
+    return 2;
+  }
+  const double reference = (first.ms + second.ms) / 2;
   std::printf("people %d, departments %d\n", people, departments);
-  std::printf("signed in, stored and built: %8.1f ms\n", measured);
-  std::printf("connection alone:            %8.1f ms (%.1f, %.1f)  ratio %.2f\n", reference, first,
-              second, measured / reference);
-  std::printf("resident MB: %.1f before, %.1f after the measured run, peak %.1f\n", rssBefore,
-              rssAfter, peak);
-  const bool within = measured < 1500 && measured < 2 * reference && peak < 200;
+  std::printf("signed in, stored and built: %8.1f ms, peak resident %.1f MB\n", measured.ms,
+              measured.peakMb);
+  std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
+              reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
+  std::printf("ratio %.2f\n", measured.ms / reference);
+  const bool within = measured.ms < 1500 && measured.ms < 2 * reference && measured.peakMb < 200;
   std::printf("aims (1.5 s, 2x the connection, 200 MB peak): %s\n", within ? "met" : "OVER");
   return within ? 0 : 1;
 }
