@@ -166,45 +166,34 @@ Organisation Generate(int people) {
   return org;
 }
 
-// The same rows into plain SQLite (no key, one prepared statement, one transaction) and read
-// back: the floor of what storing the list can cost.
-double PlainSqliteReference(const QString& folder, const Organisation& org) {
+// Rows into a table of plain SQLite (no key, one prepared statement, one transaction) and
+// read back, the texts of columns [firstText, lastText) summed: the floor of what storing them
+// can cost. bind(statement, row) binds a row.
+template <typename Row, typename Bind>
+double PlainReference(const QString& file, const char* schema, const char* insertSql,
+                      const std::vector<Row>& rows, Bind bind, const char* selectSql, int firstText,
+                      int lastText) {
   QElapsedTimer timer;
   timer.start();
   sqlite3* db = nullptr;
-  sqlite3_open16(QString(folder + QStringLiteral("/plain.db")).utf16(), &db);
-  sqlite3_exec(db,
-               "PRAGMA synchronous=OFF; CREATE TABLE contact (id INTEGER PRIMARY KEY, "
-               "parent_id INTEGER, type INTEGER, account TEXT, name TEXT, nickname TEXT, "
-               "avatar INTEGER, email TEXT, mobile TEXT, description TEXT); BEGIN;",
-               nullptr, nullptr, nullptr);
+  sqlite3_open16(file.utf16(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO contact VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
-  for (const ContactUpdateRecord& row : org.tree) {
-    sqlite3_bind_int(insert, 1, row.nId);
-    sqlite3_bind_int(insert, 2, row.nParentId);
-    sqlite3_bind_int(insert, 3, row.nType);
-    const QString* texts[] = {&row.strAccount, &row.strFullName, &row.strName};
-    for (int t = 0; t < 3; ++t)
-      sqlite3_bind_text16(insert, 4 + t, texts[t]->utf16(), static_cast<int>(texts[t]->size() * 2),
-                          SQLITE_STATIC);
-    sqlite3_bind_int(insert, 7, row.nAvatar);
-    sqlite3_bind_text16(insert, 8, row.strEmail.utf16(), static_cast<int>(row.strEmail.size() * 2),
-                        SQLITE_STATIC);
-    sqlite3_bind_text16(insert, 9, row.strMobile.utf16(),
-                        static_cast<int>(row.strMobile.size() * 2), SQLITE_STATIC);
-    sqlite3_bind_text16(insert, 10, row.strDescription.utf16(),
-                        static_cast<int>(row.strDescription.size() * 2), SQLITE_STATIC);
+  sqlite3_prepare_v2(db, insertSql, -1, &insert, nullptr);
+  for (const Row& row : rows) {
+    bind(insert, row);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM contact", -1, &select, nullptr);
+  sqlite3_prepare_v2(db, selectSql, -1, &select, nullptr);
   std::size_t bytes = 0;
   while (sqlite3_step(select) == SQLITE_ROW) {
-    for (int c = 3; c < 10; ++c)
+    for (int c = firstText; c < lastText; ++c)
       bytes += static_cast<std::size_t>(sqlite3_column_bytes16(select, c));
   }
   sqlite3_finalize(select);
@@ -212,48 +201,54 @@ double PlainSqliteReference(const QString& folder, const Organisation& org) {
   return bytes > 0 ? Ms(timer) : -1;
 }
 
-// The public groups into plain SQLite in one transaction and read back.
+void BindText(sqlite3_stmt* statement, int column, const QString& text) {
+  sqlite3_bind_text16(statement, column, text.utf16(), static_cast<int>(text.size() * 2),
+                      SQLITE_STATIC);
+}
+
+// The organisation's rows.
+double PlainSqliteReference(const QString& folder, const Organisation& org) {
+  return PlainReference(
+      folder + QStringLiteral("/plain.db"),
+      "CREATE TABLE contact (id INTEGER PRIMARY KEY, parent_id INTEGER, type INTEGER, account "
+      "TEXT, name TEXT, nickname TEXT, avatar INTEGER, email TEXT, mobile TEXT, description "
+      "TEXT);",
+      "INSERT INTO contact VALUES(?,?,?,?,?,?,?,?,?,?)", org.tree,
+      [](sqlite3_stmt* insert, const ContactUpdateRecord& row) {
+        sqlite3_bind_int(insert, 1, row.nId);
+        sqlite3_bind_int(insert, 2, row.nParentId);
+        sqlite3_bind_int(insert, 3, row.nType);
+        BindText(insert, 4, row.strAccount);
+        BindText(insert, 5, row.strFullName);
+        BindText(insert, 6, row.strName);
+        sqlite3_bind_int(insert, 7, row.nAvatar);
+        BindText(insert, 8, row.strEmail);
+        BindText(insert, 9, row.strMobile);
+        BindText(insert, 10, row.strDescription);
+      },
+      "SELECT * FROM contact", 3, 10);
+}
+
+// The public groups.
 double PlainGroupsReference(const QString& folder, const Organisation& org) {
-  QElapsedTimer timer;
-  timer.start();
-  sqlite3* db = nullptr;
-  sqlite3_open16(QString(folder + QStringLiteral("/plain-groups.db")).utf16(), &db);
-  sqlite3_exec(db,
-               "PRAGMA synchronous=OFF; CREATE TABLE publicgroup (id INTEGER PRIMARY KEY, sid "
-               "INTEGER, name TEXT, master INTEGER, admin TEXT, member TEXT, update_time INTEGER, "
-               "is_del INTEGER, synopsis TEXT); BEGIN;",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO publicgroup (sid,name,master,admin,member,update_time,is_del,"
-                     "synopsis) VALUES(?,?,?,?,?,?,?,?)",
-                     -1, &insert, nullptr);
-  const auto bindText = [&](int column, const QString& text) {
-    sqlite3_bind_text16(insert, column, text.utf16(), static_cast<int>(text.size() * 2),
-                        SQLITE_STATIC);
-  };
-  for (const PublicGroupInfo& group : org.groups) {
-    sqlite3_bind_int64(insert, 1, group.sid);
-    bindText(2, group.name);
-    sqlite3_bind_int64(insert, 3, group.master);
-    bindText(4, group.admin);
-    bindText(5, group.member);
-    sqlite3_bind_int64(insert, 6, group.update_time);
-    sqlite3_bind_int(insert, 7, group.is_del);
-    bindText(8, group.synopsis);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM publicgroup", -1, &select, nullptr);
-  std::size_t bytes = 0;
-  while (sqlite3_step(select) == SQLITE_ROW)
-    bytes += static_cast<std::size_t>(sqlite3_column_bytes16(select, 5));
-  sqlite3_finalize(select);
-  sqlite3_close(db);
-  return bytes > 0 ? Ms(timer) : -1;
+  return PlainReference(
+      folder + QStringLiteral("/plain-groups.db"),
+      "CREATE TABLE publicgroup (id INTEGER PRIMARY KEY, sid INTEGER, name TEXT, master "
+      "INTEGER, admin TEXT, member TEXT, update_time INTEGER, is_del INTEGER, synopsis TEXT);",
+      "INSERT INTO publicgroup (sid,name,master,admin,member,update_time,is_del,synopsis) "
+      "VALUES(?,?,?,?,?,?,?,?)",
+      org.groups,
+      [](sqlite3_stmt* insert, const PublicGroupInfo& group) {
+        sqlite3_bind_int64(insert, 1, group.sid);
+        BindText(insert, 2, group.name);
+        sqlite3_bind_int64(insert, 3, group.master);
+        BindText(insert, 4, group.admin);
+        BindText(insert, 5, group.member);
+        sqlite3_bind_int64(insert, 6, group.update_time);
+        sqlite3_bind_int(insert, 7, group.is_del);
+        BindText(insert, 8, group.synopsis);
+      },
+      "SELECT * FROM publicgroup", 5, 6);
 }
 
 struct Figures {

@@ -2,17 +2,12 @@
 
 #include <dlfcn.h>
 
+#include "LibraryEntry.h"
 #include "Log.h"
 
 namespace {
 
 constexpr const char* kLibraryName = "libcurl.so.4";
-
-template <typename Function>
-bool BindEntry(void* library, const char* name, Function& entry) {
-  entry = reinterpret_cast<Function>(dlsym(library, name));
-  return entry != nullptr;
-}
 
 }  // namespace
 
@@ -29,7 +24,7 @@ CurlLibrary::CurlLibrary() {
     return;
   }
   CURLcode (*globalInit)(long) = nullptr;
-  if (!Bind(library) || !BindEntry(library, "curl_global_init", globalInit) ||
+  if (!Bind(library) || !BindLibraryEntry(library, "curl_global_init", globalInit) ||
       globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     LogError(__FILE__, __LINE__, u"http: %s unusable\r\n", QString::fromLatin1(kLibraryName));
     return;
@@ -38,14 +33,14 @@ CurlLibrary::CurlLibrary() {
 }
 
 bool CurlLibrary::Bind(void* library) {
-  return BindEntry(library, "curl_easy_init", m_easyInit) &&
-         BindEntry(library, "curl_easy_cleanup", m_easyCleanup) &&
-         BindEntry(library, "curl_easy_perform", m_easyPerform) &&
-         BindEntry(library, "curl_slist_append", m_slistAppend) &&
-         BindEntry(library, "curl_slist_free_all", m_slistFreeAll) &&
-         BindEntry(library, "curl_easy_strerror", m_easyStrerror) &&
-         BindEntry(library, "curl_easy_setopt", SetOption) &&
-         BindEntry(library, "curl_easy_getinfo", GetInfo);
+  return BindLibraryEntry(library, "curl_easy_init", m_easyInit) &&
+         BindLibraryEntry(library, "curl_easy_cleanup", m_easyCleanup) &&
+         BindLibraryEntry(library, "curl_easy_perform", m_easyPerform) &&
+         BindLibraryEntry(library, "curl_slist_append", m_slistAppend) &&
+         BindLibraryEntry(library, "curl_slist_free_all", m_slistFreeAll) &&
+         BindLibraryEntry(library, "curl_easy_strerror", m_easyStrerror) &&
+         BindLibraryEntry(library, "curl_easy_setopt", SetOption) &&
+         BindLibraryEntry(library, "curl_easy_getinfo", GetInfo);
 }
 
 void CurlLibrary::Cleanup(CURL* handle) const {
