@@ -1,27 +1,55 @@
 // The contact store with a generated organisation of 5,000, 20,000 and 50,000 people (one
-// department per 50), each figure printed beside a plain reference measured in the same run:
+// department per 50) and 5,000 public groups, each figure printed beside a plain reference
+// measured in the same run:
 //
 // - the full contact list and the organisation rows written to the (encrypted) contact table
 //   and the store rebuilt from it, against one pass of inserts and one read of the same rows
 //   with plain SQLite in one transaction (aim: under 300 ms at 50,000);
+// - the 5,000 public groups (10 to 109 members each, and one group of everybody) stored one by
+//   one as the group list's handler stores them and read into the pane's records, against one
+//   pass of inserts and one read of the same rows with plain SQLite in one transaction;
 // - a local search per key (SearchContacts), against a plain substring scan of the store's
 //   names (aim: under 20 ms);
 // - a presence change (ApplyPresence moves the person's row), against a hash look-up and an
 //   assignment (aim: under 1 ms);
-// - the heap the store holds after a rebuild, against the bytes of the rows' texts (aim:
-//   under 60 MB).
+// - the heap the store and the group records hold after a rebuild, against the bytes of the
+//   rows' and member lists' texts (aim: under 60 MB).
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
-// The program exits 1 when a figure at 50,000 people is over its aim.
+//
+// Measured (Release, 8 shared cores at load 11-15, so every figure moves by up to 2 times
+// between runs). This machine hands a process a fresh 4 KB page in 37-97 us (a first touch of
+// 100 MB takes about 1 s), so whatever a step newly holds costs about 10-25 ms per MB; the
+// bench prints that share. At 50,000 people:
+// - store + rebuild: 2,345-3,439 ms before the store kept its buffers and the sync stopped
+//   copying the list, 1,365-2,035 ms after (plain SQLite 97-244 ms), of which 6,348 fresh
+//   pages (about 240-610 ms); 5,000 people 110-120 ms, 20,000 525-677 ms: over the 300 ms aim.
+//   What remains is the encrypted writes (the list's 50,000 inserts, then the organisation
+//   rows' 51,000 updates, each about 300-500 ms) and the rebuild's first touch of the records.
+// - 5,000 public groups stored one by one (as the group list's handler stores them, one
+//   transaction each): 0.9-1.5 s against 22-69 ms for one transaction.
+// - search per key 12-30 ms (plain scan of the names 11-14 ms); presence 4.5-6.9 us (plain
+//   0.02-0.04 us), under the 1 ms aim at every size.
+// - memory 55.0 MB at 50,000 with the groups (the rows' texts 13.2 MB): under 60 MB. (Before,
+//   the bench counted only the allocator's small blocks and printed 29 MB.)
+// The program exits 1 when a figure of the largest organisation is over its aim.
+//
+//   contacts_bench [people ...]      (default 5000 20000 50000)
 
 #include <malloc.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -29,8 +57,10 @@
 #include "AppPaths.h"
 #include "ConnectionValues.h"
 #include "ContactSearch.h"
+#include "ContactStatements.h"
 #include "ContactStore.h"
 #include "OrganisationSync.h"
+#include "PublicGroupRecords.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
@@ -39,6 +69,7 @@
 namespace {
 
 constexpr int kPeoplePerDepartment = 50;
+constexpr int kPublicGroups = 5000;
 constexpr std::int32_t kFirstPerson = 100000;
 
 const char* const kSurnames[] = {"Zhang", "Wang", "Li",  "Zhao", "Chen", "Yang", "Huang", "Zhou",
@@ -48,14 +79,41 @@ double Ms(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// The heap in use, the blocks the allocator maps on their own (large vectors) included.
 std::size_t HeapInUse() {
-  return mallinfo2().uordblks;
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
-// The organisation rows (departments first) and the contact-list rows of n people.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Microseconds the machine takes to hand the process one fresh page (first touch of 64 MB):
+// every megabyte a step newly holds costs 256 of them.
+double FreshPageUs() {
+  constexpr std::size_t kBytes = 64u << 20;
+  const long page = sysconf(_SC_PAGESIZE);
+  QElapsedTimer timer;
+  timer.start();
+  void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return -1;
+  auto* bytes = static_cast<volatile char*>(block);
+  for (std::size_t at = 0; at < kBytes; at += static_cast<std::size_t>(page))
+    bytes[at] = 1;
+  const double us = static_cast<double>(timer.nsecsElapsed()) / 1e3 / (kBytes / page);
+  munmap(block, kBytes);
+  return us;
+}
+
+// The organisation rows (departments first), the contact-list rows of n people and the
+// public groups.
 struct Organisation {
   std::vector<ContactUpdateRecord> tree;
   std::vector<ContactUpdateRecord> list;
+  std::vector<PublicGroupInfo> groups;
 };
 
 Organisation Generate(int people) {
@@ -89,48 +147,53 @@ Organisation Generate(int people) {
     placed.nType = 2;
     org.tree.push_back(placed);
   }
+  for (int g = 0; g < kPublicGroups; ++g) {
+    PublicGroupInfo group;
+    group.sid = static_cast<std::uint32_t>(10000 + g);
+    group.name = QStringLiteral("Group %1").arg(g);
+    group.synopsis = QStringLiteral("Synopsis of group %1").arg(g);
+    const int members = g == 0 ? people : 10 + static_cast<int>(random() % 100);
+    QStringList ids;
+    for (int m = 0; m < members; ++m)
+      ids << QString::number(kFirstPerson + (g == 0 ? m : static_cast<int>(random() % people)));
+    group.master = ids.front().toUInt();
+    group.admin = ids.front();
+    group.member = ids.join(QLatin1Char(','));
+    group.is_del = 1;
+    group.update_time = 1700000000;
+    org.groups.push_back(std::move(group));
+  }
   return org;
 }
 
-// The same rows into plain SQLite (no key, one prepared statement, one transaction) and read
-// back: the floor of what storing the list can cost.
-double PlainSqliteReference(const QString& folder, const Organisation& org) {
+// Rows into a table of plain SQLite (no key, one prepared statement, one transaction) and
+// read back, the texts of columns [firstText, lastText) summed: the floor of what storing them
+// can cost. bind(statement, row) binds a row.
+template <typename Row, typename Bind>
+double PlainReference(const QString& file, const char* schema, const char* insertSql,
+                      const std::vector<Row>& rows, Bind bind, const char* selectSql, int firstText,
+                      int lastText) {
   QElapsedTimer timer;
   timer.start();
   sqlite3* db = nullptr;
-  sqlite3_open16(QString(folder + QStringLiteral("/plain.db")).utf16(), &db);
-  sqlite3_exec(db,
-               "PRAGMA synchronous=OFF; CREATE TABLE contact (id INTEGER PRIMARY KEY, "
-               "parent_id INTEGER, type INTEGER, account TEXT, name TEXT, nickname TEXT, "
-               "avatar INTEGER, email TEXT, mobile TEXT, description TEXT); BEGIN;",
-               nullptr, nullptr, nullptr);
+  sqlite3_open16(file.utf16(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO contact VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
-  for (const ContactUpdateRecord& row : org.tree) {
-    sqlite3_bind_int(insert, 1, row.nId);
-    sqlite3_bind_int(insert, 2, row.nParentId);
-    sqlite3_bind_int(insert, 3, row.nType);
-    const QString* texts[] = {&row.strAccount, &row.strFullName, &row.strName};
-    for (int t = 0; t < 3; ++t)
-      sqlite3_bind_text16(insert, 4 + t, texts[t]->utf16(), static_cast<int>(texts[t]->size() * 2),
-                          SQLITE_STATIC);
-    sqlite3_bind_int(insert, 7, row.nAvatar);
-    sqlite3_bind_text16(insert, 8, row.strEmail.utf16(), static_cast<int>(row.strEmail.size() * 2),
-                        SQLITE_STATIC);
-    sqlite3_bind_text16(insert, 9, row.strMobile.utf16(),
-                        static_cast<int>(row.strMobile.size() * 2), SQLITE_STATIC);
-    sqlite3_bind_text16(insert, 10, row.strDescription.utf16(),
-                        static_cast<int>(row.strDescription.size() * 2), SQLITE_STATIC);
+  sqlite3_prepare_v2(db, insertSql, -1, &insert, nullptr);
+  for (const Row& row : rows) {
+    bind(insert, row);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM contact", -1, &select, nullptr);
+  sqlite3_prepare_v2(db, selectSql, -1, &select, nullptr);
   std::size_t bytes = 0;
   while (sqlite3_step(select) == SQLITE_ROW) {
-    for (int c = 3; c < 10; ++c)
+    for (int c = firstText; c < lastText; ++c)
       bytes += static_cast<std::size_t>(sqlite3_column_bytes16(select, c));
   }
   sqlite3_finalize(select);
@@ -138,12 +201,64 @@ double PlainSqliteReference(const QString& folder, const Organisation& org) {
   return bytes > 0 ? Ms(timer) : -1;
 }
 
+void BindText(sqlite3_stmt* statement, int column, const QString& text) {
+  sqlite3_bind_text16(statement, column, text.utf16(), static_cast<int>(text.size() * 2),
+                      SQLITE_STATIC);
+}
+
+// The organisation's rows.
+double PlainSqliteReference(const QString& folder, const Organisation& org) {
+  return PlainReference(
+      folder + QStringLiteral("/plain.db"),
+      "CREATE TABLE contact (id INTEGER PRIMARY KEY, parent_id INTEGER, type INTEGER, account "
+      "TEXT, name TEXT, nickname TEXT, avatar INTEGER, email TEXT, mobile TEXT, description "
+      "TEXT);",
+      "INSERT INTO contact VALUES(?,?,?,?,?,?,?,?,?,?)", org.tree,
+      [](sqlite3_stmt* insert, const ContactUpdateRecord& row) {
+        sqlite3_bind_int(insert, 1, row.nId);
+        sqlite3_bind_int(insert, 2, row.nParentId);
+        sqlite3_bind_int(insert, 3, row.nType);
+        BindText(insert, 4, row.strAccount);
+        BindText(insert, 5, row.strFullName);
+        BindText(insert, 6, row.strName);
+        sqlite3_bind_int(insert, 7, row.nAvatar);
+        BindText(insert, 8, row.strEmail);
+        BindText(insert, 9, row.strMobile);
+        BindText(insert, 10, row.strDescription);
+      },
+      "SELECT * FROM contact", 3, 10);
+}
+
+// The public groups.
+double PlainGroupsReference(const QString& folder, const Organisation& org) {
+  return PlainReference(
+      folder + QStringLiteral("/plain-groups.db"),
+      "CREATE TABLE publicgroup (id INTEGER PRIMARY KEY, sid INTEGER, name TEXT, master "
+      "INTEGER, admin TEXT, member TEXT, update_time INTEGER, is_del INTEGER, synopsis TEXT);",
+      "INSERT INTO publicgroup (sid,name,master,admin,member,update_time,is_del,synopsis) "
+      "VALUES(?,?,?,?,?,?,?,?)",
+      org.groups,
+      [](sqlite3_stmt* insert, const PublicGroupInfo& group) {
+        sqlite3_bind_int64(insert, 1, group.sid);
+        BindText(insert, 2, group.name);
+        sqlite3_bind_int64(insert, 3, group.master);
+        BindText(insert, 4, group.admin);
+        BindText(insert, 5, group.member);
+        sqlite3_bind_int64(insert, 6, group.update_time);
+        sqlite3_bind_int(insert, 7, group.is_del);
+        BindText(insert, 8, group.synopsis);
+      },
+      "SELECT * FROM publicgroup", 5, 6);
+}
+
 struct Figures {
   int people = 0;
   double store = 0, storeRef = 0;
+  double groups = 0, groupsRef = 0;
   double search = 0, searchRef = 0;
   double presenceUs = 0, presenceRefUs = 0;
   double storeMb = 0, textMb = 0;
+  long storeFaults = 0;
 };
 
 Figures Measure(int people) {
@@ -162,20 +277,40 @@ Figures Measure(int people) {
   }
   const Organisation org = Generate(people);
   figures.storeRef = PlainSqliteReference(data.path(), org);
+  figures.groupsRef = PlainGroupsReference(data.path(), org);
 
   const std::size_t heapBefore = HeapInUse();
   auto store = std::make_unique<CContactStore>();
   store->SetBuiltInAvatarCount(60);
   {
     COrganisationSync sync(*store);
+    // The handlers take the records the connection built: the copies are made before.
+    auto list = std::make_unique<ContactUpdateRows>(org.list);
+    auto tree = std::make_unique<ContactUpdateRows>(org.tree);
+    const long faultsBefore = MinorFaults();
     QElapsedTimer timer;
     timer.start();
-    sync.OnContactRows(std::make_unique<ContactUpdateRows>(org.list));
+    sync.OnContactRows(std::move(list));
     sync.OnFullContactList(0, static_cast<LPARAM>(org.list.size()));
-    sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(org.tree));
+    sync.OnOrganisationRows(std::move(tree));
     while (sync.RebuildPending())
       QCoreApplication::processEvents();
     figures.store = Ms(timer);
+    figures.storeFaults = MinorFaults() - faultsBefore;
+  }
+  CPublicGroupRecords groupRecords;
+  {
+    QElapsedTimer timer;
+    timer.start();
+    for (const PublicGroupInfo& group : org.groups)
+      InsertPublicGroup(group);
+    std::vector<PublicGroupInfo> stored;
+    GetPublicGroups({}, stored);
+    for (const PublicGroupInfo& group : stored)
+      groupRecords.Add(group);
+    figures.groups = Ms(timer);
+    if (stored.size() != org.groups.size())
+      std::fprintf(stderr, "%zu of %zu groups stored\n", stored.size(), org.groups.size());
   }
   figures.storeMb = static_cast<double>(HeapInUse() - heapBefore) / 1e6;
   std::size_t textBytes = 0;
@@ -184,6 +319,8 @@ Figures Measure(int people) {
                                 &row.strDescription, &row.strEmail, &row.strMobile})
       textBytes += static_cast<std::size_t>(text->size()) * 2;
   }
+  for (const PublicGroupInfo& group : org.groups)
+    textBytes += static_cast<std::size_t>(group.member.size() + group.name.size()) * 2;
   figures.textMb = static_cast<double>(textBytes) / 1e6;
 
   const QString keys[] = {QStringLiteral("Zhang"), QStringLiteral("Full 123"),
@@ -234,26 +371,41 @@ Figures Measure(int people) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  // The sizes from the command line (for profiling one of them), else 5,000 to 50,000.
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i)
+    sizes.push_back(std::max(1, std::atoi(argv[i])));
+  if (sizes.empty()) sizes = {5000, 20000, 50000};
   std::vector<Figures> all;
-  for (const int people : {5000, 20000, 50000})
+  for (const int people : sizes)
     all.push_back(Measure(people));
-  std::printf("%8s | %-24s | %-24s | %-24s | %-22s\n", "people", "store+rebuild ms (plain)",
-              "search ms/key (plain)", "presence us (plain)", "store MB (texts)");
+  std::printf("%8s | %-24s | %-24s | %-24s | %-24s | %-22s\n", "people", "store+rebuild ms (plain)",
+              "5,000 groups ms (plain)", "search ms/key (plain)", "presence us (plain)",
+              "store MB (texts)");
   for (const Figures& f : all) {
-    std::printf("%8d | %10.1f (%10.1f) | %10.2f (%10.2f) | %10.2f (%10.3f) | %8.1f (%8.1f)\n",
-                f.people, f.store, f.storeRef, f.search, f.searchRef, f.presenceUs, f.presenceRefUs,
-                f.storeMb, f.textMb);
+    std::printf(
+        "%8d | %10.1f (%10.1f) | %10.1f (%10.1f) | %10.2f (%10.2f) | %10.2f (%10.3f) | %8.1f "
+        "(%8.1f)\n",
+        f.people, f.store, f.storeRef, f.groups, f.groupsRef, f.search, f.searchRef, f.presenceUs,
+        f.presenceRefUs, f.storeMb, f.textMb);
   }
   const Figures& first = all.front();
   const Figures& last = all.back();
   const double scale = static_cast<double>(last.people) / first.people;
+  const double pageUs = FreshPageUs();
+  for (const Figures& f : all) {
+    std::printf("%8d: the store step took %ld fresh pages, %.0f ms of it at %.1f us a page\n",
+                f.people, f.storeFaults, static_cast<double>(f.storeFaults) * pageUs / 1000,
+                pageUs);
+  }
   std::printf(
-      "growth 5,000 -> 50,000 (x%.0f people): store x%.1f, search x%.1f, presence x%.1f, "
-      "memory x%.1f\n",
-      scale, last.store / first.store, last.search / first.search,
-      last.presenceUs / first.presenceUs, last.storeMb / first.storeMb);
+      "growth %d -> %d (x%.1f people): store x%.1f, groups x%.1f, search x%.1f, "
+      "presence x%.1f, memory x%.1f\n",
+      first.people, last.people, scale, last.store / first.store, last.groups / first.groups,
+      last.search / first.search, last.presenceUs / first.presenceUs, last.storeMb / first.storeMb);
   const bool within =
       last.store < 300 && last.search < 20 && last.presenceUs < 1000 && last.storeMb < 60;
-  std::printf("aims at 50,000 (300 ms, 20 ms, 1 ms, 60 MB): %s\n", within ? "met" : "OVER");
+  std::printf("aims at %d (300 ms, 20 ms, 1 ms, 60 MB): %s\n", last.people,
+              within ? "met" : "OVER");
   return within ? 0 : 1;
 }

@@ -5,6 +5,11 @@
 // time is to the point where it is about to open it ("reached login").
 //
 //   startup_bench [runs]      (default 7; the medians are printed)
+//
+// Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
+// 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
+// sign-in database 1.75-2.56 times; with libcurl loaded at the first HTTP request as well,
+// 1.40-1.73 times (295-417 ms against 211-250 ms).
 
 #include <QApplication>
 #include <QElapsedTimer>

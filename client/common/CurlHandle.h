@@ -3,21 +3,21 @@
 // and https only (redirects too), redirects followed, certificates checked, no signals, and
 // the connect and overall time-outs of 290 seconds. The proxy comes from the environment.
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
 
 #include <QString>
 
 #include <memory>
 
 struct CurlHandleDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { CurlLibrary::Instance().Cleanup(handle); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
 
 struct CurlHeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { CurlLibrary::Instance().FreeHeaders(list); }
 };
 using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListDeleter>;
 
-// A handle for this URL, or null when libcurl cannot make one.
+// A handle for this URL, or null when libcurl cannot make one (or is not installed).
 CurlHandle NewCurlHandle(const QString& url);

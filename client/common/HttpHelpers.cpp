@@ -18,7 +18,7 @@ bool IsWebUrl(const QString& text) {
 
 long ResponseCode(CURL* curl) {
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  CurlLibrary::Instance().GetInfo(curl, CURLINFO_RESPONSE_CODE, &status);
   return status;
 }
 
@@ -96,9 +96,9 @@ int DownloadUrlToFile(const QString& url, const QString& path) {
   Download download;
   download.curl = curl.get();
   download.path = path;
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &Download::Write);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
-  const CURLcode code = curl_easy_perform(curl.get());
+  CurlLibrary::Instance().SetOption(curl.get(), CURLOPT_WRITEFUNCTION, &Download::Write);
+  CurlLibrary::Instance().SetOption(curl.get(), CURLOPT_WRITEDATA, &download);
+  const CURLcode code = CurlLibrary::Instance().Perform(curl.get());
   // A 200 answer without a body still makes its (empty) file.
   const bool ok = code == CURLE_OK && download.Begin();
   download.file.Close();
@@ -114,9 +114,9 @@ bool HttpGetBody(const QString& url, QByteArray& body, std::size_t maxBytes) {
   CurlHandle curl = NewCurlHandle(url);
   if (!curl) return false;
   BodyBuffer buffer{&body, maxBytes};
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &BodyBuffer::Write);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &buffer);
-  if (curl_easy_perform(curl.get()) != CURLE_OK) return false;
+  CurlLibrary::Instance().SetOption(curl.get(), CURLOPT_WRITEFUNCTION, &BodyBuffer::Write);
+  CurlLibrary::Instance().SetOption(curl.get(), CURLOPT_WRITEDATA, &buffer);
+  if (CurlLibrary::Instance().Perform(curl.get()) != CURLE_OK) return false;
   const long status = ResponseCode(curl.get());
   return status >= 200 && status < 400;
 }

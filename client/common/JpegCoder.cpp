@@ -10,6 +10,8 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "LibraryEntry.h"
+
 namespace {
 
 constexpr int kMaxDimension = 65500;
@@ -50,30 +52,23 @@ struct JpegCoder::EntryPoints {
 
   // Binds every entry point in order; false at the first one missing.
   bool Bind(void* library) {
-    return BindOne(library, "jpeg_CreateCompress", CreateCompress) &&
-           BindOne(library, "jpeg_CreateDecompress", CreateDecompress) &&
-           BindOne(library, "jpeg_start_compress", start_compress) &&
-           BindOne(library, "jpeg_start_decompress", start_decompress) &&
-           BindOne(library, "jpeg_write_scanlines", write_scanlines) &&
-           BindOne(library, "jpeg_read_scanlines", read_scanlines) &&
-           BindOne(library, "jpeg_mem_dest", mem_dest) &&
-           BindOne(library, "jpeg_mem_src", mem_src) &&
-           BindOne(library, "jpeg_finish_compress", finish_compress) &&
-           BindOne(library, "jpeg_finish_decompress", finish_decompress) &&
-           BindOne(library, "jpeg_destroy_compress", destroy_compress) &&
-           BindOne(library, "jpeg_destroy_decompress", destroy_decompress) &&
-           BindOne(library, "jpeg_std_error", std_error) &&
-           BindOne(library, "jpeg_set_defaults", set_defaults) &&
-           BindOne(library, "jpeg_set_quality", set_quality) &&
-           BindOne(library, "jpeg_read_header", read_header) &&
-           BindOne(library, "jpeg_stdio_dest", stdio_dest);
-  }
-
- private:
-  template <typename Function>
-  static bool BindOne(void* library, const char* name, Function& entry) {
-    entry = reinterpret_cast<Function>(dlsym(library, name));
-    return entry != nullptr;
+    return BindLibraryEntry(library, "jpeg_CreateCompress", CreateCompress) &&
+           BindLibraryEntry(library, "jpeg_CreateDecompress", CreateDecompress) &&
+           BindLibraryEntry(library, "jpeg_start_compress", start_compress) &&
+           BindLibraryEntry(library, "jpeg_start_decompress", start_decompress) &&
+           BindLibraryEntry(library, "jpeg_write_scanlines", write_scanlines) &&
+           BindLibraryEntry(library, "jpeg_read_scanlines", read_scanlines) &&
+           BindLibraryEntry(library, "jpeg_mem_dest", mem_dest) &&
+           BindLibraryEntry(library, "jpeg_mem_src", mem_src) &&
+           BindLibraryEntry(library, "jpeg_finish_compress", finish_compress) &&
+           BindLibraryEntry(library, "jpeg_finish_decompress", finish_decompress) &&
+           BindLibraryEntry(library, "jpeg_destroy_compress", destroy_compress) &&
+           BindLibraryEntry(library, "jpeg_destroy_decompress", destroy_decompress) &&
+           BindLibraryEntry(library, "jpeg_std_error", std_error) &&
+           BindLibraryEntry(library, "jpeg_set_defaults", set_defaults) &&
+           BindLibraryEntry(library, "jpeg_set_quality", set_quality) &&
+           BindLibraryEntry(library, "jpeg_read_header", read_header) &&
+           BindLibraryEntry(library, "jpeg_stdio_dest", stdio_dest);
   }
 };
 

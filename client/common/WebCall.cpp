@@ -66,7 +66,7 @@ bool HasHeader(const curl_slist* list, const QString& name) {
 // Adds the header line unless a line of that name is there already.
 bool AddHeaderIfNew(CurlHeaderList& list, const QString& line) {
   if (!IsHeaderLine(line) || HasHeader(list.get(), HeaderName(line))) return false;
-  curl_slist* grown = curl_slist_append(list.get(), line.toUtf8().constData());
+  curl_slist* grown = CurlLibrary::Instance().AppendHeader(list.get(), line.toUtf8().constData());
   if (!grown) return false;
   list.release();
   list.reset(grown);
@@ -95,12 +95,12 @@ class WebTransfer {
     }
     m_curl = curl.get();
     m_errorBuffer[0] = 0;
-    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &WebTransfer::WriteBody);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &WebTransfer::CheckCancel);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_WRITEFUNCTION, &WebTransfer::WriteBody);
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_WRITEDATA, this);
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_NOPROGRESS, 0L);
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_XFERINFOFUNCTION, &WebTransfer::CheckCancel);
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_XFERINFODATA, this);
 
     CurlHeaderList headers;
     if (m_post) {
@@ -112,10 +112,10 @@ class WebTransfer {
       Report(20);
       if (m_call.IsCancelRequested()) return Fail();
     } else {
-      curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+      CurlLibrary::Instance().SetOption(m_curl, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(m_curl);
+    const CURLcode code = CurlLibrary::Instance().Perform(m_curl);
     if (m_aborted) return Fail();
     if (code != CURLE_OK) {
       if (!m_begun) {
@@ -160,11 +160,12 @@ class WebTransfer {
     BuildSegments();
     for (const BodySegment& segment : m_segments)
       m_total += segment.Size();
-    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_total));
-    curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &WebTransfer::ReadBody);
-    curl_easy_setopt(m_curl, CURLOPT_READDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers.get());
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_POST, 1L);
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                                      static_cast<curl_off_t>(m_total));
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_READFUNCTION, &WebTransfer::ReadBody);
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_READDATA, this);
+    CurlLibrary::Instance().SetOption(m_curl, CURLOPT_HTTPHEADER, headers.get());
     return true;
   }
 
@@ -257,7 +258,7 @@ class WebTransfer {
     m_begun = true;
     Report(m_post ? 60 : 10);
     long status = 0;
-    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+    CurlLibrary::Instance().GetInfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 400) {
       if (m_post) {
         LogError(__FILE__, __LINE__, u"http post response: %d - %s:%u/%s\r\n", status,
@@ -270,7 +271,7 @@ class WebTransfer {
       return false;
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    CurlLibrary::Instance().GetInfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     m_length = std::max<curl_off_t>(length, 0);
     if (m_call.IsCancelRequested()) return false;
 
@@ -335,7 +336,7 @@ class WebTransfer {
 
   QString CurlErrorText(CURLcode code) const {
     return m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer.data())
-                            : QString::fromUtf8(curl_easy_strerror(code));
+                            : QString::fromUtf8(CurlLibrary::Instance().ErrorText(code));
   }
 
   void LogOpenFailure(CURLcode code) {

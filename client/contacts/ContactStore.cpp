@@ -114,14 +114,23 @@ bool CContactStore::Rebuild() {
   // Presence carried over by id from the latest reports; an unknown presence (-1) is not.
   const auto& presence = m_reported;
 
-  std::vector<ContactInfo> records;
-  std::vector<ContactInfo> departments;
-  records.reserve(m_records.size());
+  // The rows are read into the buffers of the previous build (emptied, their capacity kept)
+  // and the first build reserves the counted rows: a large organisation's records are not
+  // moved while the vector grows, and a rebuild does not ask the system for fresh memory.
+  std::vector<ContactInfo>& records = m_records;
+  std::vector<ContactInfo>& departments = m_departments;
+  records.clear();
+  departments.clear();
   std::unordered_set<std::int32_t> preload(m_avatarPreload.begin(), m_avatarPreload.end());
   bool read = false;
   {
     CSqlite db;
     if (db.Open(UserFolders::MainDbPath()) == 0) {
+      if (records.capacity() == 0 &&
+          db.ExecuteQuery(QStringLiteral("SELECT count(*) FROM contact WHERE type=2")) == 0 &&
+          db.NextRow() == 0) {
+        records.reserve(static_cast<std::size_t>(std::max(0, db.GetIntAt(0))));
+      }
       const QString sql =
           QStringLiteral("SELECT %1 FROM contact WHERE type IN (1,2)").arg(ContactSelectList());
       if (db.ExecuteQuery(sql) == 0) {
@@ -152,8 +161,6 @@ bool CContactStore::Rebuild() {
       }
     }
   }
-  m_records = std::move(records);
-  m_departments = std::move(departments);
   m_index.clear();
   m_index.reserve(m_records.size());
   for (std::size_t i = 0; i < m_records.size(); ++i)

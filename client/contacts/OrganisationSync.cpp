@@ -77,6 +77,11 @@ COrganisationSync::~COrganisationSync() = default;
 
 void COrganisationSync::OnContactRows(std::unique_ptr<ContactUpdateRows> rows) {
   if (!rows) return;
+  // The first packet's rows are taken as they are: a list of 50,000 rows is not moved again.
+  if (m_staged.empty()) {
+    m_staged = std::move(*rows);
+    return;
+  }
   m_staged.insert(m_staged.end(), std::make_move_iterator(rows->begin()),
                   std::make_move_iterator(rows->end()));
 }
@@ -87,14 +92,20 @@ void COrganisationSync::OnFullContactList(WPARAM /*wParam*/, LPARAM count) {
       m_contactsChanged = false;
       return;
     }
-    m_staged.clear();
+    ReleaseStaged();
     ScheduleRebuild();
     m_contactsChanged = false;
     return;
   }
-  if (WriteRows(m_staged)) m_staged.clear();
+  if (WriteRows(m_staged)) ReleaseStaged();
   ScheduleRebuild();
   m_contactsChanged = false;
+}
+
+void COrganisationSync::ReleaseStaged() {
+  // The buffer goes with the rows: the list of a large organisation is not held after it is
+  // written.
+  std::vector<ContactUpdateRecord>().swap(m_staged);
 }
 
 void COrganisationSync::OnOrganisationRows(std::unique_ptr<ContactUpdateRows> rows) {

@@ -54,6 +54,8 @@ class COrganisationSync {
  private:
   // Writes the rows in one transaction; false, with nothing written, when any row fails.
   bool WriteRows(const std::vector<ContactUpdateRecord>& rows);
+  // Empties the staged rows and frees their buffer.
+  void ReleaseStaged();
   void ScheduleRebuild();
   void RunRebuild();
 

@@ -45,9 +45,10 @@ void CRecentList::LoadOnce() {
       m_records.push_back(std::move(record));
     }
   }
-  m_showCount = std::min(ProfileIni::GetInt(SetupIni(), QStringLiteral("RecentChatList"),
-                                            QStringLiteral("NUM"), kMaxSavedShowCount),
-                         kMaxSavedShowCount);
+  // A negative count (a damaged file) would show every record and be saved back negative.
+  m_showCount = std::clamp(ProfileIni::GetInt(SetupIni(), QStringLiteral("RecentChatList"),
+                                              QStringLiteral("NUM"), kMaxSavedShowCount),
+                           0, kMaxSavedShowCount);
 }
 
 void CRecentList::SortNewestFirst() {

@@ -1,7 +1,7 @@
 #pragma once
 // The records of the recent-conversations list: every stored message or notice is recorded
 // here (RecordRecentMessage) and in table recent_chat; the list holds at most 150 records,
-// newest first, and shows a number of them that setup.ini [RecentChatList] NUM keeps (at most
+// newest first, and shows a number of them that setup.ini [RecentChatList] NUM keeps (0 to
 // 50, one more for each new entry, 20 more for each "load more"). The pane shows Shown() and,
 // when HasMore(), the "加载更多>>" row. UI thread.
 

@@ -1,6 +1,5 @@
 #include "CipherKeys.h"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -11,6 +10,8 @@
 #include <map>
 #include <mutex>
 #include <utility>
+
+#include "KeyDerivation.h"
 
 namespace {
 
@@ -82,13 +83,8 @@ QByteArray DeriveKey(const QByteArray& passPhrase, const QByteArray& salt,
     const auto found = KeyCache().find(id);
     if (found != KeyCache().end()) return found->second;
   }
-  QByteArray key(kKeySize, '\0');
-  if (PKCS5_PBKDF2_HMAC_SHA1(passPhrase.constData(), static_cast<int>(passPhrase.size()),
-                             reinterpret_cast<const unsigned char*>(salt.constData()),
-                             static_cast<int>(salt.size()), iterations, kKeySize,
-                             reinterpret_cast<unsigned char*>(key.data())) != 1) {
-    return {};
-  }
+  const QByteArray key = Pbkdf2HmacSha1(passPhrase, salt, iterations, kKeySize);
+  if (key.isEmpty()) return {};
   std::lock_guard lock(CacheMutex());
   KeyCache().emplace(id, key);
   return key;

@@ -118,6 +118,39 @@ TEST_F(RecentList, CapsAndTheMultiPersonTitle) {
   EXPECT_EQ(m_recent.MultiPersonTitle(1001, 77), u"Creator(3人)"_qs);
 }
 
+// The saved count is read within 0 to 50: a negative or too large NUM neither shows every
+// record nor is written back out of range.
+TEST_F(RecentList, SavedCountIsClampedOnReading) {
+  struct Case {
+    const char* saved;
+    int shownAfterBuild;
+    int shownAfterNewEntry;
+    const char* savedAfterNewEntry;  // written only when the count moved
+  };
+  const Case cases[] = {
+      {"-5", 0, 1, "1"}, {"-1", 0, 1, "1"},    {"0", 0, 1, "1"},
+      {"3", 3, 4, "4"},  {"80", 50, 50, "80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    Exec(u"DELETE FROM recent_chat"_qs);
+    for (int i = 0; i < 60; ++i)
+      Exec(
+          u"INSERT INTO recent_chat (type,from_id,createid,chatid,title,content,last_time) "
+          u"VALUES (0,?,0,0,'','x',?)"_qs,
+          {3000 + i, 1000 + i});
+    ProfileIni::WriteString(UserFolders::UserFolder() + u"/setup.ini"_qs, u"RecentChatList"_qs,
+                            u"NUM"_qs, QString::fromLatin1(c.saved));
+    CRecentList recent(m_store);
+    recent.Build();
+    EXPECT_EQ(recent.ShowCount(), c.shownAfterBuild);
+    EXPECT_EQ(recent.Shown().size(), static_cast<std::size_t>(c.shownAfterBuild));
+    ASSERT_TRUE(recent.RecordRecentMessage(0, 4000, 0, 0, 9000, u"new"_qs));
+    EXPECT_EQ(recent.ShowCount(), c.shownAfterNewEntry);
+    EXPECT_EQ(SavedCount(), QString::fromLatin1(c.savedAfterNewEntry));
+  }
+}
+
 // Taking the friend-verification entry off the list hides it; the requests stay.
 TEST_F(RecentList, RemovingTheVerificationEntryKeepsTheRequests) {
   InsertFriendRequest(1002, 10, 0, u"hello"_qs, 100);

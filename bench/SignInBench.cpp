@@ -1,0 +1,314 @@
+// End to end: signing in against the stand-in service with a generated organisation (50,000
+// people in departments of 50 unless the first argument says otherwise) until the organisation
+// is stored and the contact store built, beside the time the same contact data takes to cross
+// the connection alone, both in the same run:
+//
+// - the reference: one account signs in, asks for the contact list (answer 10, which the
+//   service follows with the organisation tree 125) and the presence list (14), and its window
+//   only counts the rows that arrive: route query, login, the answers' parts received,
+//   reassembled, decoded and posted, nothing stored;
+// - the measured run: another account does the same with the contact model behind its window,
+//   which writes both answers to the encrypted contact table and rebuilds the store; it ends
+//   when the store holds every person and department and no rebuild waits.
+//
+// Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
+// peak resident memory is its own. Both times run from the start of the sign-in (the route
+// query); the reference is taken before and after the measured run, after a first sign-in
+// that is not counted (it warms the service's directory). Aims: the measured
+// time under 1.5 s and within 2 times the reference, and the process's peak resident memory under
+// 200 MB. The program exits 1 when a figure is over its aim.
+//
+// Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+//
+// Measured at 50,000 people (Release, 8 shared cores at load 11-15): signed in, stored and
+// built 3,668-4,323 ms against 2,694-3,493 ms for the connection alone (ratio 1.24-1.36,
+// within the 2 times aim); peak resident memory 134-137 MB (the connection alone 88-94 MB),
+// under 200 MB. The 1.5 s aim is missed because the connection alone takes longer than that
+// here: a fresh process pays 37-97 us for every new 4 KB page it touches.
+//
+//   signin_bench [people]
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "AppPaths.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "ContactModel.h"
+#include "ContactRequests.h"
+#include "Md5.h"
+#include "PostQueue.h"
+#include "ProfileIni.h"
+#include "ProxySettings.h"
+#include "RecvThread.h"
+#include "SchemaUpgrade.h"
+#include "SendQueue.h"
+#include "SessionPaths.h"
+#include "SignInValues.h"
+#include "Sqlite.h"
+#include "StandinProcess.h"
+#include "UserFolders.h"
+#include "Wnd.h"
+#include "WndMessageThread.h"
+
+namespace {
+
+constexpr int kPeoplePerDepartment = 50;  // as the service's generator places them
+constexpr int kTimeoutMs = 120000;
+
+double Ms(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); -1 when absent.
+double StatusMb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray prefix = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(prefix))
+      return line.mid(prefix.size()).trimmed().split(' ')[0].toDouble() / 1024;
+  }
+  return -1;
+}
+
+// The main window of a run: notes the sign-in's outcome and hands every other message to the
+// run's handler, which takes the records it knows.
+class BenchWindow : public CWnd {
+ public:
+  using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
+  explicit BenchWindow(Handler handler) : m_handler(std::move(handler)) {}
+  bool SignedIn() const { return m_signedIn; }
+  bool Failed() const { return m_failed; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgSignInSucceeded) {
+      m_signedIn = true;
+      // What the main window asks for once signed in.
+      RequestContactList(0);
+      RequestPresenceList();
+      return 0;
+    }
+    if (message == kMsgSignInFailed) {
+      m_failed = true;
+      (void)kMsgSignInFailed.Take(lParam);
+      return 0;
+    }
+    if (m_handler(message, wParam, lParam)) return 0;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  Handler m_handler;
+  bool m_signedIn = false;
+  bool m_failed = false;
+};
+
+// Runs the event loop until the condition holds, the sign-in failed or the time is out.
+bool WaitFor(const std::function<bool()>& done, const BenchWindow& window) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (window.Failed() || timer.elapsed() > kTimeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+// One sign-in of the account with the window's handler; the milliseconds from the start of the
+// sign-in until done() holds, -1 when it failed or timed out.
+double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
+                   const std::function<bool()>& done) {
+  LoginKey = 0;
+  OwnUserId = 0;
+  ConnectionState = 0;
+  SendQueue.Clear();
+  RecvQueue.Clear();
+  SessionPaths::SetAccount(account);
+  if (!UserFolders::Setup() ||
+      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
+    std::fprintf(stderr, "the user folder of %s could not be laid out\n", qPrintable(account));
+    return -1;
+  }
+  BenchWindow window(handler);
+  CWndMessageThread poster;
+  SetMainWindowHandle(window.GetSafeHwnd());
+  poster.Start();
+  QString digest;
+  Md5HexUtf8(QStringLiteral("bench1234"), digest);
+  SignInValues::SetEnteredAccount(account);
+  SignInValues::SetSignInAccount(account);
+  double elapsed = -1;
+  {
+    CRecvThread thread;
+    thread.SetAccount(account);
+    thread.SetPassword(digest);
+    thread.SetWindow(window.GetSafeHwnd());
+    ConnectionState = 1;
+    QElapsedTimer timer;
+    timer.start();
+    thread.Start();
+    if (WaitFor([&] { return window.SignedIn() && done(); }, window)) elapsed = Ms(timer);
+  }
+  poster.StopAndWait();
+  SetMainWindowHandle(HWND{});
+  PostQueueClear();
+  CSqlite::CloseSharedHandles();
+  CSqlite::SetSharedDatabasePaths({}, {});
+  return elapsed;
+}
+
+// The reference: the rows are counted and dropped.
+double ConnectionAlone(const QString& account, int people, int departments) {
+  std::size_t listRows = 0;
+  std::size_t treeRows = 0;
+  bool listDone = false;
+  bool presence = false;
+  const auto handler = [&](UINT message, WPARAM, LPARAM lParam) {
+    if (message == kMsgContactRows) {
+      if (const auto rows = kMsgContactRows.Take(lParam)) listRows += rows->size();
+    } else if (message == kMsgOrganisationRows) {
+      if (const auto rows = kMsgOrganisationRows.Take(lParam)) treeRows += rows->size();
+    } else if (message == kMsgPresenceList) {
+      presence = kMsgPresenceList.Take(lParam) != nullptr;
+    } else if (message == kMsgContactListDone) {
+      listDone = true;
+    } else {
+      return false;
+    }
+    return true;
+  };
+  return TimedSignIn(account, handler, [&] {
+    return listDone && presence && listRows >= static_cast<std::size_t>(people) &&
+           treeRows >= static_cast<std::size_t>(people + departments);
+  });
+}
+
+// The measured run: the contact model stores the rows and builds the store.
+double StoredAndBuilt(const QString& account, int people, int departments) {
+  CContactModel model;
+  bool presence = false;
+  const auto handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgPresenceList) presence = true;
+    return model.HandleMessage(message, wParam, lParam);
+  };
+  return TimedSignIn(account, handler, [&] {
+    return presence && model.Store().PersonCount() == people &&
+           static_cast<int>(model.Store().Departments().size()) == departments &&
+           !model.Sync().RebuildPending();
+  });
+}
+
+QString Account(int n) {
+  return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+// One sign-in in this process (a child of the bench): prints "<ms> <peak MB>".
+int RunOne(const QString& kind, const QString& account, int people, const QString& folder) {
+  AppPaths::SetDataFolder(folder);
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  LoadProxySettings();
+  const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
+  const double ms = kind == QStringLiteral("measured")
+                        ? StoredAndBuilt(account, people, departments)
+                        : ConnectionAlone(account, people, departments);
+  std::printf("%.1f %.1f\n", ms, StatusMb("VmHWM"));
+  return ms < 0 ? 2 : 0;
+}
+
+struct Run {
+  double ms = -1;
+  double peakMb = -1;
+};
+
+// Runs one sign-in in a fresh process, so that its peak memory is its own.
+Run RunChild(const char* kind, int account, int people, const QString& folder) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
+               QString::number(people), folder});
+  Run run;
+  if (!child.waitForFinished(kTimeoutMs) || child.exitCode() != 0) return run;
+  const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+  if (words.size() == 2) run = {words[0].toDouble(), words[1].toDouble()};
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc == 6 && QByteArray(argv[1]) == "--run") {
+    return RunOne(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), std::atoi(argv[4]),
+                  QString::fromLocal8Bit(argv[5]));
+  }
+  const int people = argc > 1 ? std::atoi(argv[1]) : 50000;
+  if (people < 5) {
+    std::fprintf(stderr, "usage: signin_bench [people (at least 5)]\n");
+    return 2;
+  }
+  const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
+  if (std::getenv("PQ_TEST_BINARY_DIR") == nullptr) setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 1);
+  QTemporaryDir data;
+  AppPaths::SetDataFolder(data.path());
+
+  const std::string directory = data.filePath(QStringLiteral("directory.db")).toStdString();
+  QProcess generator;
+  generator.start(QString::fromStdString(StandinProcess::ProgramPath()),
+                  {QStringLiteral("--generate-org"), QString::number(people),
+                   QStringLiteral("--db"), QString::fromStdString(directory)});
+  if (!generator.waitForFinished(kTimeoutMs) || generator.exitCode() != 0) {
+    std::fprintf(stderr, "the organisation could not be generated\n");
+    return 2;
+  }
+  StandinProcess service(directory);
+  if (!service.Started()) {
+    std::fprintf(stderr, "standin-service did not start\n");
+    return 2;
+  }
+  QDir().mkpath(data.filePath(QStringLiteral("conf")));
+  const QString settings = ServerSettingsFile();
+  ProfileIni::WriteString(settings, QStringLiteral("kiv"), QStringLiteral("Host"),
+                          QStringLiteral("127.0.0.1"));
+  ProfileIni::WriteString(settings, QStringLiteral("kiv"), QStringLiteral("Port"),
+                          QString::number(service.RoutePort()));
+  ProfileIni::WriteString(AppPaths::MapPath(QStringLiteral("fordebug.ini")),
+                          QStringLiteral("debug"), QStringLiteral("resetserver"),
+                          QStringLiteral("1"));
+
+  // Not counted: a first sign-in, which also warms the service's directory.
+  if (RunChild("reference", 4, people, data.path()).ms < 0) {
+    std::fprintf(stderr, "the warming sign-in did not finish\n");
+    return 2;
+  }
+  const Run first = RunChild("reference", 2, people, data.path());
+  const Run measured = RunChild("measured", 1, people, data.path());
+  const Run second = RunChild("reference", 3, people, data.path());
+  if (first.ms < 0 || measured.ms < 0 || second.ms < 0) {
+    std::fprintf(stderr, "a sign-in did not finish (reference %.0f, measured %.0f, %.0f)\n",
+                 first.ms, measured.ms, second.ms);
+    return 2;
+  }
+  const double reference = (first.ms + second.ms) / 2;
+  std::printf("people %d, departments %d\n", people, departments);
+  std::printf("signed in, stored and built: %8.1f ms, peak resident %.1f MB\n", measured.ms,
+              measured.peakMb);
+  std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
+              reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
+  std::printf("ratio %.2f\n", measured.ms / reference);
+  const bool within = measured.ms < 1500 && measured.ms < 2 * reference && measured.peakMb < 200;
+  std::printf("aims (1.5 s, 2x the connection, 200 MB peak): %s\n", within ? "met" : "OVER");
+  return within ? 0 : 1;
+}
