@@ -1,5 +1,7 @@
 #include "KivDlg.h"
 
+#include <QDateTime>
+
 #include "AppChannel.h"
 #include "ConnectionMessages.h"
 #include "ContactModelCalls.h"
@@ -11,6 +13,8 @@
 #include "MainPanelCalls.h"
 #include "MainWindowMessages.h"
 #include "ServerNotices.h"
+#include "SettingsCalls.h"
+#include "SignInValues.h"
 #include "SkinWindows.h"
 #include "SyncResultCalls.h"
 #include "UiThread.h"
@@ -119,11 +123,15 @@ ON_MESSAGE(kMsgVisitorTyping, OnVisitorTyping)
 // ===== Timers, connection state and automatic re-login =====
 // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
 END_MESSAGE_MAP()
 
 // ===== The window object =====
 
-CKivDlg::CKivDlg() {
+CKivDlg::CKivDlg()
+    : m_chatWindows(
+          m_pending, [this] { return OwnRecord().m_nId; },
+          [] { return QDateTime::currentSecsSinceEpoch(); }) {
   PQ_ASSERT_UI_THREAD();
   Q_ASSERT(!g_pMainWindow);
   g_pMainWindow = this;
@@ -476,4 +484,50 @@ template <UINT message>
 LRESULT CKivDlg::OnFeedMessage(WPARAM wParam, LPARAM lParam) {
   FeedCalls::Current().OnFeedMessage(message, wParam, lParam);
   return 0;
+}
+
+// ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+
+CLastLoginDlg::Identity CKivDlg::SignedInIdentity() {
+  // The own avatar joins when the main window holds it.
+  return {OwnRecord().m_strName, SignInValues::SignInAccount(), QImage()};
+}
+
+void CKivDlg::CreateLastLoginNotice() {
+  if (m_lastLoginDlg) return;
+  m_lastLoginDlg = std::make_unique<CLastLoginDlg>(
+      this, CLastLoginDlg::Host{[this] { return SignedInIdentity(); },
+                                [] { SettingsCalls::Current().OpenPersonalSetupPage(4); }});
+  m_lastLoginDlg->CreateHidden();
+}
+
+bool CKivDlg::ShowLastLoginNotice() {
+  if (SignInValues::LastLoginInfo().address == 0) return false;
+  CreateLastLoginNotice();
+  m_lastLoginDlg->StartShow(0);
+  return true;
+}
+
+LRESULT CKivDlg::OnTerminalEvent(WPARAM, LPARAM lParam) {
+  const std::unique_ptr<TerminalNotice> event = kMsgTerminalEvent.Take(lParam);
+  if (!event || event->flag == 1 || !m_lastLoginDlg) return 0;
+  m_lastLoginDlg->ShowTerminalNotice(*event);
+  m_lastLoginDlg->StartShow(1);
+  m_lastLoginDlg->update();
+  return 0;
+}
+
+void CKivDlg::OpenLoginManager() {
+  if (m_loginManageDlg) {
+    m_loginManageDlg->showNormal();
+    m_loginManageDlg->raise();
+    m_loginManageDlg->activateWindow();
+    m_loginManageDlg->FillLogins();
+    return;
+  }
+  m_loginManageDlg = std::make_unique<CLoginManageDlg>([this] {
+    // The call comes from the window itself: it goes once the call has returned.
+    m_loginManageDlg.release()->deleteLater();
+  });
+  m_loginManageDlg->Create();
 }

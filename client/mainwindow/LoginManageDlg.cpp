@@ -151,7 +151,7 @@ LRESULT CLoginManageDlg::OnFillLogins(WPARAM /*wParam*/, LPARAM /*lParam*/) {
 
 bool CLoginManageDlg::OnControlClick(int id) {
   if (id == kClose) {
-    CloseAndDelete();
+    CloseByUser();
   } else if (id >= kFirstRowButton && id < kFirstRowButton + kRows) {
     const int row = id - kFirstRowButton;
     // The window changes only when the service's answer changes the list.
@@ -160,17 +160,16 @@ bool CLoginManageDlg::OnControlClick(int id) {
   return true;
 }
 
-void CLoginManageDlg::CloseAndDelete() {
+void CLoginManageDlg::CloseByUser() {
   if (m_bClosing) return;
   m_bClosing = true;
   hide();
   if (m_onClosed) m_onClosed();
-  deleteLater();
 }
 
 void CLoginManageDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
-  CloseAndDelete();
+  CloseByUser();
 }
 
 bool CLoginManageDlg::PreTranslateMessage(const InputMessage& msg) {

@@ -30,7 +30,8 @@ class CLoginManageDlg : public CExDialog {
   static constexpr int kHeight = 215;
   static constexpr int kRows = static_cast<int>(LoginManageTexts::kMaxRows);
 
-  // onClosed runs when the user closes the window, just before it deletes itself.
+  // onClosed runs when the user closes the window (its button or the system close): the owner
+  // then deletes the window (deleteLater, as the call comes from the window itself).
   explicit CLoginManageDlg(std::function<void()> onClosed);
   ~CLoginManageDlg() override;
 
@@ -56,7 +57,7 @@ class CLoginManageDlg : public CExDialog {
  private:
   void BuildControls();
   void PlaceRows();
-  void CloseAndDelete();
+  void CloseByUser();
   LRESULT OnFillLogins(WPARAM wParam, LPARAM lParam);
 
   std::function<void()> m_onClosed;

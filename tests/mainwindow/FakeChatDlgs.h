@@ -37,6 +37,7 @@ class FakeChatDlgs : public ChatDlgCalls {
   void BringToForeground(HWND window) override { Note("front", window); }
   void FocusInputSoon(HWND window) override { Note("focus", window); }
   void ChooseAndSendFiles(HWND window) override { Note("files", window); }
+  void BlockTips(HWND window) override { Note("block", window); }
 
   // The window is closed for good (as if its object were gone).
   void Destroy(HWND window) { m_setups.erase(window); }

@@ -46,7 +46,11 @@ TEST_F(LoginManageDlgTest, ListsThePhoneAndTakesItOffline) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   int closed = 0;
-  QPointer<CLoginManageDlg> dlg = new CLoginManageDlg([&] { ++closed; });
+  QPointer<CLoginManageDlg> dlg;
+  dlg = new CLoginManageDlg([&] {
+    ++closed;
+    dlg->deleteLater();
+  });
   dlg->Create();
   // Only this computer: the count is 1 and no row is shown.
   EXPECT_EQ(dlg->ElementAt(CLoginManageDlg::kTitle).GetText(),
@@ -86,7 +90,7 @@ TEST_F(LoginManageDlgTest, ListsThePhoneAndTakesItOffline) {
   EXPECT_EQ(dlg->ElementAt(CLoginManageDlg::kTitle).GetText(),
             QStringLiteral("多处登录管理(共1处登录)"));
 
-  // The close button deletes the window and tells its owner.
+  // The close button tells the owner, who deletes the window.
   Click(*dlg, CLoginManageDlg::kClose);
   ASSERT_TRUE(WaitUntil([&] { return dlg.isNull(); }));
   EXPECT_EQ(closed, 1);

@@ -49,4 +49,6 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void FocusInputSoon(HWND /*window*/) {}
   // Opens the file chooser and sends the chosen files in the conversation.
   virtual void ChooseAndSendFiles(HWND /*window*/) {}
+  // The conversation was muted: the window shows that its tips are blocked.
+  virtual void BlockTips(HWND /*window*/) {}
 };
