@@ -10,6 +10,7 @@
 #include "CloseButton.h"
 #include "Colorref.h"
 #include "LoginNoticeTexts.h"
+#include "NoticeKeys.h"
 #include "SignInValues.h"
 #include "SkinDraw.h"
 #include "SkinFiles.h"
@@ -235,12 +236,7 @@ bool CLastLoginDlg::OnControlClick(int id) {
 }
 
 bool CLastLoginDlg::PreTranslateMessage(const InputMessage& msg) {
-  if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN &&
-      (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter || msg.key == Qt::Key_Escape)) {
-    return true;
-  }
-  return CExDialog::PreTranslateMessage(msg);
+  return RouteAndSwallowEnterEscape(*this, msg) || CExDialog::PreTranslateMessage(msg);
 }
 
 void CLastLoginDlg::LoadSkin() {

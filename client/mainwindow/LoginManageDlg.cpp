@@ -9,6 +9,7 @@
 #include "Colorref.h"
 #include "ContactRequests.h"
 #include "LoginManageDialogCalls.h"
+#include "NoticeKeys.h"
 #include "SkinFiles.h"
 #include "TerminalRecords.h"
 #include "WeatherTipCalls.h"
@@ -173,12 +174,7 @@ void CLoginManageDlg::closeEvent(QCloseEvent* event) {
 }
 
 bool CLoginManageDlg::PreTranslateMessage(const InputMessage& msg) {
-  if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN &&
-      (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter || msg.key == Qt::Key_Escape)) {
-    return true;
-  }
-  return CExDialog::PreTranslateMessage(msg);
+  return RouteAndSwallowEnterEscape(*this, msg) || CExDialog::PreTranslateMessage(msg);
 }
 
 void CLoginManageDlg::LoadSkin() {

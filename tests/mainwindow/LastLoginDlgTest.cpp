@@ -169,6 +169,12 @@ TEST_F(LastLoginDlgTest, APhoneNoticeSwitchesTheVisibleNoticeInPlace) {
   EXPECT_TRUE(HasInk(shot, dlg.ElementAt(Id::kTerminalLine).ClientRect(), QColor(43, 43, 43)));
   SaveScreenshot(shot, QStringLiteral("last-login-terminal-notice"));
 
+  // Neither Enter nor Escape closes the notice.
+  PressKey(&dlg, Qt::Key_Escape);
+  PressKey(&dlg, Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_TRUE(dlg.isVisible());
+
   // The link opens the password page and the notice stays; the close button hides it.
   const QPoint link = dlg.ElementAt(Id::kChangePassword).ClientRect().center();
   MoveMouse(&dlg, link);
