@@ -304,6 +304,16 @@ void GroupService::SendGroupEntry(ServiceHub& hub, std::uint32_t userId, const G
   hub.SendTo(userId, CMDG_PUBLIC_GROUPS, list.Get());
 }
 
+void GroupService::SendSuperAdmins(ServiceHub& hub, std::uint32_t /*userId*/,
+                                   const InboundPacket& request) {
+  RequestReader reader(request);
+  std::uint32_t since = 0;
+  if (!reader.U32(since)) return;
+  BodyBytes body;
+  body.U32(0).U32(0);
+  hub.Answer(CMDG_GROUP_ADMINS, body.Get());
+}
+
 void GroupService::SendGroupList(ServiceHub& hub, std::uint32_t userId,
                                  const InboundPacket& request) {
   RequestReader reader(request);

@@ -30,6 +30,8 @@ class GroupService : public RequestFamily {
   void SendContactGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
   // Public groups.
   void SendGroupList(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
+  // 151: the organisation's super administrators (none are kept: the empty list).
+  void SendSuperAdmins(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
   void CreateGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
   void ModifyGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
   void DismissGroup(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);

@@ -21,9 +21,6 @@ namespace {
 
 constexpr std::size_t kLoginRequestSize = 432;
 constexpr std::size_t kLoginReplySize = 56;
-// The oldest protocol level (the u32 at 312 of a login) this service speaks.
-constexpr std::uint32_t kProtocolLevel = 18;
-
 // The client source of a login (u16 at 318): 0 and 1 a computer, 2 to 7 a phone.
 bool IsPhoneSource(std::uint16_t source) {
   return source >= 2 && source <= 7;
@@ -58,6 +55,9 @@ bool IsLogin(std::uint16_t command) {
   return command == CMDG_LOGIN || command == CMDG_QR_LOGIN;
 }
 
+// The commands of a session kept for the test hook.
+constexpr std::size_t kMaxKeptCommands = 4096;
+
 }  // namespace
 
 struct LoginServer::Entry {
@@ -70,6 +70,7 @@ struct LoginServer::Entry {
   bool phone = false;  // signed in from a phone rather than a computer
   SignedInTerminal terminal;
   std::uint64_t handled = 0;
+  std::vector<std::uint16_t> commands;  // the commands handled, in order (the first kMaxKept)
   std::uint16_t lastCommand = 0;
   std::size_t lastLength = 0;
   std::string lastMd5;
@@ -193,7 +194,7 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
     result = kDisabled;
   } else if (account->organisationSuspended) {
     result = kRefused;
-  } else if (protocolLevel < kProtocolLevel) {
+  } else if (protocolLevel < m_options.clientLevel) {
     result = kVersionTooOld;
   } else if (command == CMDG_LOGIN ? !Directory::VerifyCredential(*account, credential)
                                    : !m_tokens.Consume(credential, account->account, now)) {
@@ -274,6 +275,7 @@ void LoginServer::Handle(Entry& entry, const InboundPacket& message) {
     entry.session->SendPendingAcknowledgement();
   });
   ++entry.handled;
+  if (entry.commands.size() < kMaxKeptCommands) entry.commands.push_back(message.Command());
   entry.lastCommand = message.Command();
   entry.lastLength = message.BodySize();
   entry.lastMd5 =
@@ -448,6 +450,18 @@ std::optional<std::string> LoginServer::Describe(const std::string& account) con
     return std::string(entry->connection < 0 ? "udp " : "tcp ") + std::to_string(entry->handled) +
            " " + std::to_string(entry->lastCommand) + " " + std::to_string(entry->lastLength) +
            " " + (entry->lastMd5.empty() ? "-" : entry->lastMd5);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LoginServer::HandledCommands(const std::string& account) const {
+  for (const auto& entry : m_sessions) {
+    if (!SameText(entry->account, account) || entry->session->GetState() != Session::State::kOpen) {
+      continue;
+    }
+    std::string list;
+    for (const std::uint16_t command : entry->commands) list += " " + std::to_string(command);
+    return list;
   }
   return std::nullopt;
 }

@@ -50,6 +50,9 @@ class LoginServer : private ServiceHub {
   // "udp|tcp <messages handled> <last command> <last body length> <last body md5>" of the
   // account's open session, or nothing.
   std::optional<std::string> Describe(const std::string& account) const;
+  // " <command> <command> ..." of the messages the account's open session handled, in order
+  // (the first 4096), or nothing.
+  std::optional<std::string> HandledCommands(const std::string& account) const;
   // A test-hook command for the request families: the first family's answer, or nothing.
   std::optional<std::string> FamilyHook(const std::vector<std::string>& words, std::int64_t now);
 

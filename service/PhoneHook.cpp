@@ -49,6 +49,10 @@ std::string PhoneHook::Execute(std::string_view line, std::int64_t now) {
     const auto description = m_login.Describe(words[1]);
     return description ? "ok " + *description : "error not signed in";
   }
+  if (verb == "commands" && words.size() == 2) {
+    const auto commands = m_login.HandledCommands(words[1]);
+    return commands ? "ok" + *commands : "error not signed in";
+  }
   if (auto answer = m_login.FamilyHook(words, now)) return *answer;
   return "error unknown command";
 }

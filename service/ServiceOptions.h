@@ -28,6 +28,9 @@ struct ServiceOptions {
   std::size_t maxPendingOutput = 1 << 20;
   // An HTTP request must arrive whole within this long after its connection was accepted.
   int httpRequestTimeoutMs = 2000;
+  // The lowest protocol level a client's login request may carry; an older client is
+  // refused with reason 8 (version too old).
+  std::uint32_t clientLevel = 18;
   // A QR code not confirmed within this long expires (20007).
   std::int64_t qrCodeLifetimeMs = 120000;
   // A confirmed QR sign-in's token must be used within this long.

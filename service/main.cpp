@@ -4,6 +4,7 @@
 //   standin-service --db <file> [--fixture <file>] [--route-port N] [--login-port N]
 //                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
 //                   [--qr-lifetime-ms N] [--http-port N] [--avatar-port N] [--web-salt TEXT]
+//                   [--client-level N]
 //   standin-service --generate-org N --db <file>
 //
 // The ports bound are printed one per line: route, login, qr, phone, http, avatar.
@@ -30,6 +31,7 @@ int Usage() {
       "                       [--qr-port N] [--phone-port N] [--resend-ms N]\n"
       "                       [--session-timeout-ms N] [--qr-lifetime-ms N]\n"
       "                       [--http-port N] [--avatar-port N] [--web-salt TEXT]\n"
+      "                       [--client-level N]\n"
       "       standin-service --generate-org N --db <file>\n",
       stderr);
   return 2;
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
     } else if (name == "--web-salt") {
       options.webSalt = value;
       ok = !options.webSalt.empty();
+    } else if (name == "--client-level") {
+      ok = Parse(value, options.clientLevel);
     } else if (name == "--generate-org") {
       ok = Parse(value, generate) && generate > 0;
     } else {

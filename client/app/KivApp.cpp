@@ -35,6 +35,7 @@ int CKivApp::ExitInstance() {
   // The connection's threads end before the objects they use do.
   ProgramExitingFlag = true;
   LoginSession::StopReceiveThread();
+  LoginSession::StopWorkers();
   if (IsLogOpen()) CloseLogFile();
   return m_exitCode;
 }
@@ -110,6 +111,6 @@ void CKivApp::RunWindows() {
   if (outcome.result != IDOK) return;
   g_strPassword = outcome.password;
   OpenLogFile();
-  m_env.runMainWindow();
+  if (m_env.runMainWindow) m_env.runMainWindow();
   // The screen pictures stay: another instance of this user may be using the folder.
 }

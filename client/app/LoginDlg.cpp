@@ -1,6 +1,7 @@
 #include "LoginDlg.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "CreateQRCodeBmp.h"
-#include "FileCook.h"
 #include "FontFamilies.h"
 #include "Log.h"
 #include "LoginSession.h"
@@ -35,6 +35,7 @@
 #include "SkinGlobals.h"
 #include "SkinWindows.h"
 #include "StartSettings.h"
+#include "StartupEnvironment.h"
 #include "TcpRecvThread.h"
 #include "UserFolders.h"
 #include "UserPrompt.h"
@@ -44,7 +45,8 @@ namespace {
 constexpr UINT kMsgQuitRequest = WM_USER + 1001;
 constexpr UINT kMsgSkinReload = WM_USER + 2005;
 constexpr UINT kMsgIgnored = WM_USER + 2003;
-constexpr std::uint64_t kMinimumFreeSpace = 1048576;
+// How long a quit waits for the log-off request to leave.
+constexpr std::chrono::milliseconds kLogOffWait{1000};
 // The key under which the main window scrambles the display names of loginAvatar.ini.
 const QString kAvatarNameKey = QStringLiteral("kivavatar");
 
@@ -85,9 +87,11 @@ ON_MESSAGE(kMsgIgnored, OnIgnored)
 ON_MESSAGE(WM_COMBO_DELETE_ROW, OnDeleteSavedLogin)
 ON_MESSAGE(kMsgQrCodeState, OnQrState)
 ON_MESSAGE(kMsgQrCodeConfirmed, OnQrConfirmed)
+ON_MESSAGE(WM_COMMAND, OnCommand)
+ON_MESSAGE(kSysCommand, OnSysCommand)
 END_MESSAGE_MAP()
 
-CLoginDlg::CLoginDlg(QWidget* parent) : CExDialog(parent) {
+CLoginDlg::CLoginDlg(QWidget* parent) : CExDialog(parent), m_freeBytes(MeasureFreeBytes) {
   m_nLoginState = GetStartSettings().loginType == 1 ? 1 : 0;
   m_bCaptionDrag = true;
 }
@@ -392,16 +396,9 @@ bool CLoginDlg::OnControlClick(int id) {
     case kCancel:
       CancelLogin();
       break;
-    case kStatus: {
-      BCMenu menu(this);
-      menu.AppendODMenu(QStringLiteral("在线"), 0, kCmdOnline);
-      menu.AppendODMenu(QStringLiteral("离开"), 0, kCmdAway);
-      QRect rc;
-      Element(kStatus).GetRect(rc);
-      if (QAction* chosen = menu.exec(QPoint(std::max(rc.right() + 4, 0), rc.top())))
-        OnStatusCommand(chosen->data().toUInt());
+    case kStatus:
+      ShowStatusMenu();
       break;
-    }
     case kRemember:
       ToggleRememberPassword();
       break;
@@ -421,6 +418,53 @@ bool CLoginDlg::OnControlClick(int id) {
       break;
   }
   return true;
+}
+
+void CLoginDlg::ShowStatusMenu() {
+  BCMenu menu(this);
+  menu.AppendODMenu(QStringLiteral("在线"), 0, kCmdOnline);
+  menu.AppendODMenu(QStringLiteral("离开"), 0, kCmdAway);
+  menu.MenuIconMap[kCmdOnline] = 2;
+  menu.MenuIconMap[kCmdAway] = 1;
+  QRect rc;  // in screen coordinates
+  Element(kStatus).GetRect(rc);
+  TrackSkinPopupMenu(std::max(rc.right() + 1 + 4, 0), rc.top(), this, &menu);
+}
+
+void CLoginDlg::ShowSystemMenu(const QPoint& globalPos) {
+  BCMenu menu(this);
+  const bool minimised = isMinimized();
+  menu.AppendODMenu(QStringLiteral("还原(&R)"), minimised ? 0 : MF_GRAYED, kScRestore);
+  menu.AppendODMenu(QStringLiteral("最小化(&N)"), minimised ? MF_GRAYED : 0, kScMinimize);
+  menu.AppendODMenu({}, MF_SEPARATOR, 0);
+  menu.AppendODMenu(QStringLiteral("关闭(&C)"), 0, kScClose);
+  if (QAction* chosen = menu.exec(globalPos)) PostMessage(kSysCommand, chosen->data().toUInt());
+}
+
+LRESULT CLoginDlg::OnSysCommand(WPARAM wParam, LPARAM) {
+  switch (wParam) {
+    case kScRestore:
+      showNormal();
+      break;
+    case kScMinimize:
+      showMinimized();
+      break;
+    case kScClose:
+      CloseLoginWindow();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CLoginDlg::contextMenuEvent(QContextMenuEvent* event) {
+  ShowSystemMenu(event->globalPos());
+}
+
+LRESULT CLoginDlg::OnCommand(WPARAM wParam, LPARAM) {
+  OnStatusCommand(UINT(wParam & 0xFFFF));  // the command is the low word
+  return 0;
 }
 
 void CLoginDlg::OnStatusCommand(UINT id) {
@@ -586,6 +630,10 @@ bool CLoginDlg::PreTranslateMessage(const InputMessage& msg) {
   if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN)
     m_pAccountCombo->HideDropList();
   if (RouteInputToControls(msg)) return true;
+  if (msg.message == WM_SYSKEYDOWN && msg.key == Qt::Key_Space) {
+    ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+    return true;
+  }
   if (msg.message == WM_KEYDOWN && (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) &&
       m_nLoginState == 0 && m_bFieldsFilled) {
     DoLogin();
@@ -595,7 +643,8 @@ bool CLoginDlg::PreTranslateMessage(const InputMessage& msg) {
 }
 
 void CLoginDlg::DoLogin(const QString& accountArgument, const QString& digestArgument) {
-  if (!HasEnoughDiskSpace(AppPaths::DataFolder(), kMinimumFreeSpace)) {
+  const std::optional<std::uint64_t> freeBytes = m_freeBytes(AppPaths::DataFolder());
+  if (!freeBytes || *freeBytes <= kMinimumFreeSpace) {
     AskUser(this, QStringLiteral("磁盘空间不足，登录失败！"));
     return;
   }
@@ -652,6 +701,7 @@ void CLoginDlg::StartReceiveThread(const QString& account, const QString& digest
 LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
   if (m_nLoginState != 2 || m_bSucceeded) return 0;  // an abandoned attempt
   m_bSucceeded = true;
+  LoginSession::StartWorkers();
   const QString entered = SignInValues::EnteredAccount();
   const QString account = SignInValues::SignInAccount();
   SessionPaths::SetAccount(account);
@@ -768,9 +818,11 @@ void CLoginDlg::closeEvent(QCloseEvent* event) {
 }
 
 LRESULT CLoginDlg::OnQuitRequest(WPARAM, LPARAM) {
+  LoginSession::LogOff(kLogOffWait);
   ConnectionState = 0;
   ProgramExitingFlag = true;
   LoginSession::StopReceiveThread();
+  LoginSession::StopWorkers();
   QCoreApplication::exit(1);
   return 0;
 }
@@ -823,16 +875,6 @@ void CLoginDlg::UpdateLoginAvatar() {
   QImage picture;
   for (const QString& path : candidates)
     if (picture.load(path)) break;
-  if (picture.isNull()) {  // no picture at all: a plain disc with the name's first letter
-    picture = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(0x9c, 0xc4, 0xf0));
-    QPainter p(&picture);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(48);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(picture.rect(), Qt::AlignCenter, Element(kName).m_strText.left(1).toUpper());
-  }
   // The picture shows as a disc inside the ring.
   m_avatar = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
   m_avatar.fill(Qt::transparent);

@@ -9,12 +9,17 @@
 // States (m_nLoginState): 0 the password form, 1 the QR code, 2 signing in.
 // Messages: 3053 refused (the server's text), 3054 accepted, 3129 QR state, 3130 QR
 // confirmation, 3106 delete a saved account, 3029 reload the skin, 2025 quit.
+//
+// The window has no frame, so its window menu (restore, minimise, close) opens on a right click
+// on the window and on Alt+Space.
 
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ExControl.h"
@@ -41,6 +46,13 @@ class CLoginDlg : public CExDialog {
   // The single-shot timer that ends the window after Close hid it.
   static constexpr UINT_PTR kCloseTimer = 60;
   static constexpr UINT kCloseDelayMs = 1000;
+  // The window menu's commands, as the system sends them.
+  static constexpr UINT kSysCommand = 0x0112;
+  static constexpr UINT kScMinimize = 0xF020;
+  static constexpr UINT kScClose = 0xF060;
+  static constexpr UINT kScRestore = 0xF120;
+  // Below this many free bytes in the data folder no sign-in starts.
+  static constexpr std::uint64_t kMinimumFreeSpace = 1048576;
 
   explicit CLoginDlg(QWidget* parent = nullptr);
   ~CLoginDlg() override;
@@ -60,6 +72,10 @@ class CLoginDlg : public CExDialog {
   void ToggleAutoLogin();
   // 32823 online, 32824 away.
   void OnStatusCommand(UINT id);
+  // The status menu beside the status button.
+  void ShowStatusMenu();
+  // The window menu at a point of the screen.
+  void ShowSystemMenu(const QPoint& globalPos);
   void UpdateLoginView();
   void UpdateLoginAvatar();
 
@@ -82,6 +98,8 @@ class CLoginDlg : public CExDialog {
   int m_nQrHint = 0;  // 0 none, 1 scanned, 2 no code, 3 expired, 4 network failure
   int m_nStatus = 2;  // 2 online, 1 away
   QString m_strAvatarKey;
+  // Free bytes of a folder's file system, nothing when not measurable (tests replace it).
+  std::function<std::optional<std::uint64_t>(const QString& path)> m_freeBytes;
 
  protected:
   bool OnInitDialog() override;
@@ -95,6 +113,7 @@ class CLoginDlg : public CExDialog {
   void OnTimer(UINT_PTR id) override;
   void OnCancel() override {}
   void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
   LRESULT OnLoginFailed(WPARAM wParam, LPARAM lParam);
   LRESULT OnLoginSucceeded(WPARAM wParam, LPARAM lParam);
@@ -104,6 +123,8 @@ class CLoginDlg : public CExDialog {
   LRESULT OnQrState(WPARAM wParam, LPARAM lParam);
   LRESULT OnQrConfirmed(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuitRequest(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
 
  private:
   void CreateControls();

@@ -1,11 +1,20 @@
 #include "LoginSession.h"
 
+#include <algorithm>
+
+#include "AttachmentWorkerCalls.h"
+#include "AudioThread.h"
+#include "CompressThread.h"
+#include "Log.h"
 #include "NamedMutex.h"
 #include "RecvThread.h"
+#include "SessionRequests.h"
+#include "SignInValues.h"
 
 namespace {
 struct State {
   std::unique_ptr<CRecvThread> thread;
+  std::vector<std::unique_ptr<CThread>> workers;
   std::vector<std::unique_ptr<NamedMutex>> locks;
 };
 
@@ -27,6 +36,43 @@ void LoginSession::SetReceiveThread(std::unique_ptr<CRecvThread> thread) {
 void LoginSession::StopReceiveThread() {
   if (Session().thread) Session().thread->StopAndWait();
   Session().thread.reset();
+}
+
+bool LoginSession::LogOff(std::chrono::milliseconds limit) {
+  const std::int32_t state = ConnectionState;
+  if (state != 2 && state != 3) return false;
+  CRecvThread* thread = ReceiveThread();
+  CProcessThread* process = thread ? thread->ProcessThread() : nullptr;
+  Logout();
+  // The process thread ends the connection once the request is on its way.
+  if (process && process->WaitForEnd(limit)) return true;
+  LogError(__FILE__, __LINE__, u"log-off not sent within %d ms\r\n", int(limit.count()));
+  return false;
+}
+
+std::size_t LoginSession::StartWorkers() {
+  std::vector<std::unique_ptr<CThread>>& workers = Session().workers;
+  if (workers.empty()) {
+    workers.push_back(std::make_unique<CAudioThread>());
+    workers.push_back(std::make_unique<CCompressThread>());
+    for (std::unique_ptr<CThread>& worker : AttachmentWorkerCalls::Current().MakeWorkers())
+      if (worker) workers.push_back(std::move(worker));
+    for (const std::unique_ptr<CThread>& worker : workers)
+      worker->Start();
+  }
+  return RunningWorkers();
+}
+
+void LoginSession::StopWorkers() {
+  for (const std::unique_ptr<CThread>& worker : Session().workers)
+    worker->StopAndWait();
+  Session().workers.clear();
+}
+
+std::size_t LoginSession::RunningWorkers() {
+  const std::vector<std::unique_ptr<CThread>>& workers = Session().workers;
+  return std::size_t(std::count_if(workers.begin(), workers.end(),
+                                   [](const auto& worker) { return worker->m_bRunning.load(); }));
 }
 
 void LoginSession::KeepLock(std::unique_ptr<NamedMutex> lock) {

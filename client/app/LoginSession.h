@@ -1,14 +1,18 @@
 #pragma once
-// What a sign-in leaves to the rest of the process: the receive thread of the connection and
-// the locks of the signed-in accounts (held until the process ends). The login window fills them;
-// the main window takes them over. UI thread only, apart from the thread object itself.
+// What a sign-in leaves to the rest of the process: the receive thread of the connection, the
+// worker threads of the session and the locks of the signed-in accounts (held until the process
+// ends). The login window fills them; the main window takes them over. UI thread only, apart
+// from the thread objects themselves.
 
 #include <QString>
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 class CRecvThread;
+class CThread;
 class NamedMutex;
 
 class LoginSession {
@@ -19,6 +23,18 @@ class LoginSession {
   static void SetReceiveThread(std::unique_ptr<CRecvThread> thread);
   // Stops and deletes the thread (program end, tests).
   static void StopReceiveThread();
+
+  // Sends the log-off request when the account is signed in (connection state 2 or 3) and
+  // waits up to limit for the connection to send it and end. True when it went out in time.
+  static bool LogOff(std::chrono::milliseconds limit);
+
+  // Starts the session's workers once an account is accepted: the clip worker, the picture
+  // compression worker and the file transfer's attachment workers (AttachmentWorkerCalls).
+  // A second sign-in of the process keeps the workers that run. Returns the number running.
+  static std::size_t StartWorkers();
+  // Stops every worker and waits for each (program end, tests).
+  static void StopWorkers();
+  static std::size_t RunningWorkers();
 
   // Keeps a lock until the process ends (or ReleaseLocks).
   static void KeepLock(std::unique_ptr<NamedMutex> lock);

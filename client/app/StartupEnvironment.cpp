@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "AppGlobals.h"
-#include "PlaceholderMainWnd.h"
 #include "WindowWatch.h"
 
 void ShowStartupMessage(const QString& text) {
@@ -38,6 +37,5 @@ StartupEnvironment DefaultStartupEnvironment() {
   environment.launch = DetachedLauncher();
   environment.freeBytes = MeasureFreeBytes;
   environment.runLogin = RunLoginWindow;
-  environment.runMainWindow = [] { CPlaceholderMainWnd::Run(); };
   return environment;
 }

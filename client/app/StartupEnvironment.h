@@ -25,12 +25,14 @@ struct StartupEnvironment {
   // Free bytes for the user on the file system of a path; nothing when it cannot be measured.
   std::function<std::optional<std::uint64_t>(const QString& path)> freeBytes;
   std::function<LoginOutcome(const LoginStart& start)> runLogin;
-  // Runs the main window of the signed-in account until it ends.
+  // Runs the main window of the signed-in account until it ends. The main window lies above
+  // start-up, so the program sets it.
   std::function<void()> runMainWindow;
 };
 
 // The real process: the executable's folder, the current folder, QCoreApplication's arguments,
-// a QMessageBox, detached processes, QStorageInfo, the login window and the main window.
+// a QMessageBox, detached processes, QStorageInfo and the login window (the program adds the
+// main window).
 StartupEnvironment DefaultStartupEnvironment();
 
 // The message box of start-up: no skin is loaded yet, so it is the platform's own.

@@ -2,6 +2,7 @@
 // The base of every background thread: a subclass puts its work into Run.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -21,6 +22,10 @@ class CThread {
   // m_bAutoDelete false; the owner may delete the object afterwards. Returns at once when the
   // thread is not running.
   void StopAndWait();
+
+  // Waits, without asking it to stop, until Run has returned or the time is up; true when it
+  // returned (or never ran). Only for threads created with m_bAutoDelete false.
+  bool WaitForEnd(std::chrono::milliseconds limit);
 
   // Deletes the object when Run returns.
   std::atomic<bool> m_bAutoDelete{false};

@@ -13,6 +13,10 @@ class ContactModelForMainWindow final : public ContactModelCalls {
   ContactInfo& OwnRecord() override { return m_model.Store().OwnRecord(); }
   void MarkAllOffline() override { m_model.Store().MarkAllOffline(); }
   void LoadOrgConfig() override { m_model.Config().Load(); }
+  std::uint32_t FindMessageStampTime(std::uint64_t messageId) override {
+    return static_cast<std::uint32_t>(
+        m_model.Store().FindMessageStampTime(static_cast<std::int64_t>(messageId)));
+  }
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return m_model.HandleMessage(message, wParam, lParam);
   }

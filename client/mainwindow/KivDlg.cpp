@@ -1,23 +1,55 @@
 #include "KivDlg.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 
 #include "AppChannel.h"
+#include "AppGlobals.h"
+#include "AppPaths.h"
+#include "CallRecorder.h"
+#include "Colorref.h"
 #include "ConnectionMessages.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
+#include "FileIdCounter.h"
 #include "FileTransferCalls.h"
 #include "IncomingEventCalls.h"
+#include "Log.h"
 #include "MainPanelCalls.h"
+#include "MainWindowGeometry.h"
+#include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
+#include "OrgLogo.h"
+#include "PostQueue.h"
+#include "ProfileIni.h"
+#include "RecentStatements.h"
+#include "SchemaUpgrade.h"
 #include "ServerNotices.h"
+#include "SessionPaths.h"
 #include "SettingsCalls.h"
+#include "SharedFonts.h"
+#include "SignInRequests.h"
 #include "SignInValues.h"
+#include "SkinFiles.h"
 #include "SkinWindows.h"
+#include "StatementSupport.h"
 #include "SyncResultCalls.h"
+#include "TipsCalls.h"
 #include "UiThread.h"
+#include "UserFolders.h"
+#include "UserSetup.h"
+#include "WindowWatch.h"
 
 namespace {
 
@@ -32,6 +64,55 @@ using FileEvent = FileTransferCalls::FileEvent;
 using FolderEvent = FileTransferCalls::FolderEvent;
 using NoticeEvent = FileTransferCalls::NoticeEvent;
 using StateEvent = FileTransferCalls::StateEvent;
+
+// The pictures of the elements: the skin picture, the frame size (0: the picture's width
+// divided by the frames, and its height), the frames and the strip's offset in the picture.
+struct ElementPicture {
+  int ids[6];
+  const char* file;
+  int frameWidth;
+  int frameHeight;
+  int frames;
+  int sourceY;
+};
+
+constexpr ElementPicture kElementPictures[] = {
+    {{20}, "V4_4_Btn_4.png", 30, 30, 3, 0},
+    {{1, 2}, "V4_4_Btn_4.png", 30, 30, 3, 60},
+    {{3}, "V4_4_Btn_4.png", 30, 30, 3, 90},
+    {{4}, "kiv_main_tab.png", 80, 36, 3, 0},
+    {{5, 48}, "kiv_main_tab.png", 80, 36, 3, 36},
+    {{47}, "kiv_main_tab.png", 80, 36, 3, 72},
+    {{7}, "kiv_main_tab.png", 80, 36, 3, 108},
+    {{6}, "kiv_main_tab.png", 80, 36, 3, 144},
+    {{51}, "btn_child_arrow.png", 0, 0, 3, 0},
+    {{17}, "kiv_main_btnset2.png", 38, 38, 3, 0},
+    {{10}, "kiv_main_btnset2.png", 38, 38, 3, 38},
+    {{11}, "kiv_main_btnset2.png", 38, 38, 3, 76},
+    {{14}, "kiv_main_btnset2.png", 38, 38, 3, 114},
+    {{40}, "kiv_main_btnset5.png", 45, 45, 3, 0},
+    {{16}, "kiv_main_btnset3.png", 25, 25, 3, 0},
+    {{19}, "kiv_main_btnset3.png", 25, 25, 3, 25},
+    {{15}, "kiv_main_btnset3.png", 25, 25, 3, 50},
+    {{9}, "kiv_main_btnset3.png", 25, 25, 3, 75},
+    {{26}, "kiv_main_btnset1.png", 27, 25, 1, 0},
+    {{22}, "kiv_main_btnset1.png", 21, 25, 3, 25},
+    {{21}, "kiv_main_btnset1.png", 35, 25, 3, 50},
+    {{23}, "kiv_main_btnset1.png", 21, 25, 3, 75},
+    {{18}, "kiv_btn_loginstatus.png", 24, 24, 3, 0},
+    {{34}, "kiv_btn_sign.png", 0, 0, 2, 0},
+    {{13}, "kiv_main_btnset4.png", 22, 23, 3, 0},
+    {{30, 31, 42, 43, 44, 45}, "btn_groupset.png", 0, 0, 3, 0},
+    {{32}, "btn_groupset_create.png", 70, 25, 3, 0},
+    {{33}, "btn_groupset_create.png", 25, 25, 3, 25},
+    {{46}, "btn_groupset_create.png", 25, 25, 3, 50},
+    {{41}, "btn_groupset_create.png", 70, 25, 3, 75},
+};
+
+// setup.ini of the signed-in user.
+QString UserSetupPath() {
+  return UserFolders::UserFolder() + QStringLiteral("/setup.ini");
+}
 
 // The record of a message posted with one, moved out of the message.
 PostedPayload TakePayload(LPARAM lParam) {
@@ -135,12 +216,17 @@ CKivDlg::CKivDlg()
   PQ_ASSERT_UI_THREAD();
   Q_ASSERT(!g_pMainWindow);
   g_pMainWindow = this;
+  // Records posted to no window or to a window that is gone come here.
+  SetMainWindowHandle(GetSafeHwnd());
   for (int id : kElementIds)
     m_elements[id].m_nID = id;
 }
 
 CKivDlg::~CKivDlg() {
-  if (g_pMainWindow == this) g_pMainWindow = nullptr;
+  m_windowMessages.StopAndWait();
+  if (g_pMainWindow != this) return;
+  g_pMainWindow = nullptr;
+  if (GetMainWindowHandle() == GetSafeHwnd()) SetMainWindowHandle(HWND{});
 }
 
 CKivDlg* CKivDlg::Instance() {
@@ -159,8 +245,289 @@ bool CKivDlg::OnInitDialog() {
   CTenSileDialog::OnInitDialog();
   for (int id : kElementIds)
     AddControl(id, &m_elements[id]);
+  const QString setupPath = UserSetupPath();
+  FindMailClientPath();
+  g_bLargeAvatars = ProfileIni::GetInt(setupPath, QStringLiteral("showavatar"),
+                                       QStringLiteral("showbig"), 0) != 0;
+  ArmFirstTimer();
+  m_hIcon = QApplication::windowIcon();
+  setWindowIcon(m_hIcon);
+  setWindowTitle(g_strTitleName);
+  PlaceWindow();
+  UpgradeDatabases(MainDatabasePath(), UserFolders::UserDbPath());
+
+  LoadFileIdCounter();
+  ContactModelCalls::Current().LoadOrgConfig();
+  ContactPaneCalls::Current().CreateContactPanels();
+  MainPanelCalls::Current().BuildMainPanel();
+  LoadSkin();
+  Element(2).SetImageFrame(3);
+  MainPanelCalls::Current().ReloadNoHintLists();
+  GetShowDepartment();
+  OwnRecord().m_nState = UserSetup::Instance().loginState;
+  LoadOwnContact();
+  ContactPaneCalls::Current().RefreshVisitorList();
+  ContactPaneCalls::Current().RefreshStaffList();
+  ContactPaneCalls::Current().BuildRecentList();
+  MainPanelCalls::Current().LoadPublicGroupAdmins();
+  MainPanelCalls::Current().LoadRecentVisitors();
+  MainPanelCalls::Current().LayoutPanels();
+  AddTrayIcon();
+  UpdateOwnAvatar();
+  IncomingEventCalls::Current().LoadMessageBox();
+
+  ArmTimers();
+  ReadNewFeatureSwitch();
+  SendSignInRequests();
+  ContactModelCalls::Current().StartAvatarPreload();
   m_bInitialised = true;
+
+  for (int id : {9, 30, 31, 32, 33})
+    Element(id).SetVisible(false);
+  ReadDefaultFont();
+  ArmLateTimer();
+  ContactPaneCalls::Current().FocusRecentTree();
+  TipsCalls::Current().CreateNewMailTip();
+  COrgLogo::SyncOrgLogo(SessionPaths::Account());
+  raise();
+  activateWindow();
+  if (!m_windowMessages.m_bRunning) m_windowMessages.Start();
+  RestoreSelectedTab();
   return false;
+}
+
+void CKivDlg::PlaceWindow() {
+  const QString setupPath = UserSetupPath();
+  const QString section = QStringLiteral("kivdlg");
+  SavedWindowPlace saved;
+  saved.firstOpen = ProfileIni::GetInt(setupPath, section, QStringLiteral("IsFirstOpen"), 1) == 1;
+  if (!saved.firstOpen) {
+    saved.xpos = ProfileIni::GetInt(setupPath, section, QStringLiteral("xpos"), 0);
+    saved.ypos = ProfileIni::GetInt(setupPath, section, QStringLiteral("ypos"), 0);
+    saved.xlen = ProfileIni::GetInt(setupPath, section, QStringLiteral("xlen"), kFirstWidth);
+    saved.ylen = ProfileIni::GetInt(setupPath, section, QStringLiteral("ylen"), kFirstHeight);
+  }
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect place = MainWindowOpenRect(saved, screen ? screen->geometry().width() : 0);
+  setMinimumSize(kMinWidth, kMinHeight);
+  setMaximumWidth(kMaxWidth);
+  setWindowFlag(Qt::WindowStaysOnTopHint, UserSetup::Instance().front == 1);
+  setGeometry(place);
+  if (saved.firstOpen)
+    ProfileIni::WriteString(setupPath, section, QStringLiteral("IsFirstOpen"), QStringLiteral("0"));
+}
+
+void CKivDlg::LoadFileIdCounter() {
+  m_nSavedFileId = FileIdCounter::ApplySavedStart(FileIdCounter::ReadStartId(UserSetupPath()));
+}
+
+void CKivDlg::ReadNewFeatureSwitch() {
+  const QString path = AppPaths::ProgramPath(QStringLiteral("systemswitch.ini"));
+  const QString section = QStringLiteral("systemswitch");
+  if (ProfileIni::GetInt(path, section, QStringLiteral("ShowNewFeature"), 0) != 1) return;
+  TipsCalls::Current().PrepareNewFeatureShow();
+  ArmNewFeatureTimer();
+  ProfileIni::WriteString(path, section, QStringLiteral("ShowNewFeature"), QStringLiteral("0"));
+}
+
+void CKivDlg::ReadDefaultFont() {
+  g_strDefaultFontFace = QApplication::font().family();
+  LogInfo(u"%s 0 \r\n", g_strDefaultFontFace);
+  const QString chosen =
+      ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("renew.ini")),
+                            QStringLiteral("FontSet"), QStringLiteral("default"), QString(), 1024);
+  if (chosen.isEmpty()) return;
+  g_strDefaultFontFace = chosen;
+  LogInfo(u"%s 1 \r\n", g_strDefaultFontFace);
+}
+
+void CKivDlg::RestoreSelectedTab() {
+  MainPanelCalls& panel = MainPanelCalls::Current();
+  const int value =
+      ProfileIni::GetInt(UserSetupPath(), QStringLiteral("mainseltab"), QStringLiteral("value"), 8);
+  // A tab with a sub-view is clicked twice: the first click selects the tab, the second (with
+  // no current tab) shows the chosen sub-view.
+  const auto clickTabWithView = [&panel](int element, void (MainPanelCalls::*setView)(int),
+                                         int view) {
+    panel.ClickElement(element);
+    panel.SetCurrentTab(-1);
+    (panel.*setView)(view);
+    panel.ClickElement(element);
+  };
+  switch (value) {
+    case 0:
+    case 1:
+      clickTabWithView(4, &MainPanelCalls::SetOrganisationView, value);
+      break;
+    case 2:
+      clickTabWithView(5, &MainPanelCalls::SetGroupView, 1);
+      break;
+    case 3:
+      panel.ClickElement(5);
+      panel.ClickElement(30);
+      break;
+    default: {
+      static const std::map<int, int> kElementOfTab = {{4, 6},  {5, 44}, {6, 45}, {7, 40},
+                                                       {8, 47}, {9, 48}, {10, 49}};
+      if (const auto it = kElementOfTab.find(value); it != kElementOfTab.end())
+        panel.ClickElement(it->second);
+    }
+  }
+}
+
+// ----- Skin, painting and size -----
+
+void CKivDlg::LoadSkin() {
+  m_clrMainText = GetSkinColorValue(QStringLiteral("q-maindlg"), QStringLiteral("clr1"),
+                                    QStringLiteral("0,0,0"));
+  m_pBackground = LoadSkinImage(QStringLiteral("kiv_main_form.png"));
+  for (const ElementPicture& picture : kElementPictures) {
+    const QImage* image = LoadSkinImage(QString::fromLatin1(picture.file));
+    for (int id : picture.ids) {
+      if (id == 0) break;
+      CExControl& element = Element(id);
+      element.m_pImage = image;
+      const int width = image ? image->width() : 0;
+      element.m_nFrameWidth = picture.frameWidth > 0 ? picture.frameWidth : width / picture.frames;
+      element.m_nFrameHeight =
+          picture.frameHeight > 0 ? picture.frameHeight : (image ? image->height() : 0);
+      element.m_nFrameCount = picture.frames;
+      element.m_nSrcX = 0;
+      element.m_nSrcY = picture.sourceY;
+    }
+  }
+  Element(13).SetVisible(false);
+  const QImage* ring = LoadSkinImage(QStringLiteral("V4_4_CircleBack_2.png"));
+  m_avatarRing.m_pImage = ring;
+  if (ring) {
+    m_avatarRing.m_nFrameWidth = ring->width();
+    m_avatarRing.m_nFrameHeight = ring->height();
+  }
+  ApplyElementTextColours();
+  if (!m_bInitialised) m_strOrgName = COrgLogo::LoadOrgName(SessionPaths::Account());
+  LoadLogo();
+  COrgLogo::LoadSkinSetting();
+  if (m_bInitialised) update();
+}
+void CKivDlg::ApplyElementTextColours() {
+  const bool purple = g_strSkinFolder.contains(QStringLiteral("/skin/purple"));
+  const auto colour = [this](int id, COLORREF normal, COLORREF hover) {
+    Element(id).m_clrText = normal;
+    Element(id).m_clrHover = hover;
+  };
+  const COLORREF white = RGB(255, 255, 255);
+  colour(19, purple ? white : RGB(30, 58, 79), purple ? white : RGB(30, 58, 79));
+  colour(24, m_clrMainText, m_clrMainText);
+  for (int id : {28, 29, 35})
+    colour(id, white, white);
+  colour(14, purple ? white : m_clrMainText, purple ? white : m_clrMainText);
+  for (int id : {30, 31, 42, 43, 44, 45})
+    colour(id, g_skinColors.tab[1], g_skinColors.tab[2]);
+  for (int id : {44, 45}) {
+    std::vector<CExControl::Item>& items = Element(id).m_items;
+    if (items.size() != 4) continue;
+    const COLORREF colours[4] = {g_skinColors.tab[1], g_skinColors.tab[1], RGB(255, 0, 0),
+                                 g_skinColors.tab[1]};
+    for (std::size_t i = 0; i < items.size(); ++i)
+      items[i].color = colours[i];
+  }
+}
+
+void CKivDlg::LoadLogo() {
+  CExControl& logo = Element(50);
+  const QString programLogo = AppPaths::ProgramPath(QStringLiteral("skin/define_logo.png"));
+  const QString skinLogo = g_strSkinFolder + QStringLiteral("define_logo.png");
+  const QImage* picture = nullptr;
+  if (QFileInfo::exists(programLogo)) {
+    picture = LoadSkinImage(programLogo, false, true);
+  } else if (QFileInfo::exists(skinLogo)) {
+    picture = LoadSkinImage(skinLogo, false, true);
+  } else {
+    const bool otherClient =
+        ProfileIni::GetInt(AppPaths::ProgramPath(QStringLiteral("client")),
+                           QStringLiteral("client"), QStringLiteral("clienttype"), 0) == 1;
+    picture = LoadSkinImage(otherClient ? QStringLiteral("calventa_text.png")
+                                        : QStringLiteral("vantorix_text.png"));
+  }
+  logo.m_pImage = picture;
+  logo.m_nFrameCount = 1;
+  logo.m_nFrameWidth = picture ? picture->width() : 0;
+  logo.m_nFrameHeight = picture ? picture->height() : 0;
+  logo.m_bVisible = m_strOrgName.isEmpty();
+}
+
+void CKivDlg::DrawDialog(QPainter* dc) {
+  // The panels draw themselves over the background.
+  if (m_pBackground && !m_pBackground->isNull()) {
+    dc->drawImage(rect(), *m_pBackground);
+  } else {
+    dc->fillRect(rect(), ColorFromRef(g_skinColors.qcolor[1]));
+  }
+  DrawControls(dc);
+}
+
+QRect CKivDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
+  SizingEdge edge = SizingEdge::BottomRight;
+  if (edges == (Qt::TopEdge | Qt::LeftEdge)) {
+    edge = SizingEdge::TopLeft;
+  } else if (edges == (Qt::TopEdge | Qt::RightEdge)) {
+    edge = SizingEdge::TopRight;
+  } else if (edges == (Qt::BottomEdge | Qt::LeftEdge)) {
+    edge = SizingEdge::BottomLeft;
+  } else if (edges == Qt::LeftEdge) {
+    edge = SizingEdge::Left;
+  } else if (edges == Qt::TopEdge) {
+    edge = SizingEdge::Top;
+  } else if (edges == Qt::RightEdge) {
+    edge = SizingEdge::Right;
+  } else if (edges == Qt::BottomEdge) {
+    edge = SizingEdge::Bottom;
+  }
+  return HoldSizingRect(edge, rect);
+}
+
+void CKivDlg::resizeEvent(QResizeEvent* event) {
+  CTenSileDialog::resizeEvent(event);
+  if (!m_bInitialised) return;
+  MainPanelCalls::Current().LayoutPanels();
+  update();
+}
+
+void CKivDlg::moveEvent(QMoveEvent* event) {
+  CTenSileDialog::moveEvent(event);
+  if (m_bInitialised) MainPanelCalls::Current().SavePosition(pos());
+}
+
+void CKivDlg::showEvent(QShowEvent* event) {
+  CTenSileDialog::showEvent(event);
+  // Nobody is at the screen: the program ends once the window has been recorded (the watch
+  // saw the showing first and records it before this runs).
+  if (WindowWatch::Active()) QTimer::singleShot(0, this, [this] { EndDialog(IDOK); });
+}
+
+void CKivDlg::ShowMainWindow() {
+  QRect place = geometry();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->geometry().width() : place.right() + 1;
+  if (place.top() <= 1) {
+    // Docked at the top edge: brought down whole and kept out by timer 4.
+    KillTimer(1);
+    if (place.top() < 0) place.moveTop(0);
+    if (place.right() + 1 > screenWidth) place.moveRight(screenWidth - 1);
+    setGeometry(place);
+    show();
+    SetTimer(4, 100);
+  } else {
+    if (place.right() + 1 > screenWidth) move(screenWidth - place.width(), place.top());
+    showNormal();
+  }
+  raise();
+  activateWindow();
+}
+
+QSize CKivDlg::MeasureText(const QString& text) const {
+  const QFontMetrics metrics(SharedFont(4));
+  return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
 LRESULT CKivDlg::OnIgnoredMessage(WPARAM, LPARAM) {
@@ -484,6 +851,41 @@ template <UINT message>
 LRESULT CKivDlg::OnFeedMessage(WPARAM wParam, LPARAM lParam) {
   FeedCalls::Current().OnFeedMessage(message, wParam, lParam);
   return 0;
+}
+
+// ===== Timers, connection state and automatic re-login =====
+
+void CKivDlg::ArmFirstTimer() {
+  CallRecorder::Record(u"main window's timers", u"arm timer 20 (300,000 ms)");
+}
+
+void CKivDlg::ArmTimers() {
+  CallRecorder::Record(
+      u"main window's timers",
+      u"arm timers 1 (100 ms), 2 (500), 7 (1000), 17 (800), 28 (3,600,000), 25 (500), "
+      u"31 (500), 32 (500) and 35 (1000)");
+}
+
+void CKivDlg::ArmNewFeatureTimer() {
+  CallRecorder::Record(u"main window's timers", u"arm timer 37 (500 ms) for the new-feature show");
+}
+
+void CKivDlg::ArmLateTimer() {
+  CallRecorder::Record(u"main window's timers", u"arm timer 34 (2000 ms)");
+}
+
+// ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
+
+void CKivDlg::LoadOwnContact() {
+  CallRecorder::Record(u"main window's own record", u"load the own contact");
+}
+
+void CKivDlg::AddTrayIcon() {
+  CallRecorder::Record(u"main window's tray", u"add the tray icon for the own presence");
+}
+
+void CKivDlg::UpdateOwnAvatar() {
+  CallRecorder::Record(u"main window's own record", u"show the own avatar");
 }
 
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====

@@ -13,6 +13,8 @@
 // The class is organised by role; each role keeps its members and handlers in its own block.
 
 #include <QIcon>
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -25,8 +27,10 @@
 #include "ExControl.h"
 #include "LastLoginDlg.h"
 #include "LoginManageDlg.h"
+#include "MainWindowUpwardCalls.h"
 #include "PendingNotices.h"
 #include "TenSileDialog.h"
+#include "WndMessageThread.h"
 
 class CKivDlg : public CTenSileDialog {
   DECLARE_MESSAGE_MAP()
@@ -46,6 +50,10 @@ class CKivDlg : public CTenSileDialog {
   bool IsInitialised() const { return m_bInitialised; }
   // The element of an id of the main panel (created with the window).
   CExControl& Element(int id);
+  // Brings a hidden, docked or off-screen main window into view and to the front.
+  void ShowMainWindow();
+  // Width and height of a text in the shared 15-pixel "Tahoma" font.
+  QSize MeasureText(const QString& text) const;
 
   // Size limits of the window.
   static constexpr int kMinWidth = 309;
@@ -55,10 +63,31 @@ class CKivDlg : public CTenSileDialog {
   static constexpr int kFirstWidth = 309;
   static constexpr int kFirstHeight = 687;
 
+  // The file-id counter's value last written to setup.ini.
+  std::uint64_t m_nSavedFileId = 0;
+  // The main text colour of the skin ("q-maindlg" clr1).
+  COLORREF m_clrMainText = 0;
+  QString m_strOrgName;  // the organisation name, read at the first skin load
+
  protected:
   bool OnInitDialog() override;
+  void LoadSkin() override;
+  void DrawDialog(QPainter* dc) override;
+  QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Steps of the initialisation.
+  void PlaceWindow();
+  void LoadFileIdCounter();
+  void ReadNewFeatureSwitch();
+  void UseSameDomainServer();
+  void ReadDefaultFont();
+  void RestoreSelectedTab();
+  void LoadLogo();
+  void ApplyElementTextColours();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
   // Contact model: the messages it takes as they were posted, by message number; those that
@@ -132,10 +161,23 @@ class CKivDlg : public CTenSileDialog {
   CExControl m_avatarRing;
   bool m_bInitialised = false;
   QIcon m_hIcon;
+  MainWindowUpwardCalls m_upwardCalls;
+  CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
+  QImage* m_pBackground = nullptr;     // "kiv_main_form.png" of the skin (the image cache's)
 
   // ===== Timers, connection state and automatic re-login =====
+  // The initialisation's timers: timer 20 first, then the working timers, the new-feature
+  // show's timer when it is to be shown, and timer 34 at the end.
+  void ArmFirstTimer();
+  void ArmTimers();
+  void ArmNewFeatureTimer();
+  void ArmLateTimer();
 
   // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
+  // The initialisation's own record, tray icon and avatar.
+  void LoadOwnContact();
+  void AddTrayIcon();
+  void UpdateOwnAvatar();
 
   // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
  public:

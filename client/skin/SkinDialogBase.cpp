@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -18,7 +19,8 @@
 
 // Hands every key press to the PreTranslateMessage of the skinned dialogs that hold its
 // target, innermost first, before the target sees it (Tab included). Installed once on the
-// application.
+// application. Keys for an open popup menu are the menu's own, even when a skinned dialog owns
+// the menu.
 class SkinKeyFilter : public QObject {
  public:
   using QObject::QObject;
@@ -34,6 +36,7 @@ class SkinKeyFilter : public QObject {
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || !receiver->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(receiver);
+    if (qobject_cast<QMenu*>(widget->window())) return false;
     // Only the first delivery: an ignored key travels on to the parents.
     QWidget* focus = QApplication::focusWidget();
     if (focus ? widget != focus : !widget->isWindow()) return false;
@@ -632,7 +635,8 @@ void CSkinDialogBase::mouseReleaseEvent(QMouseEvent* event) {
 void CSkinDialogBase::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pt = event->globalPosition().toPoint();
   if (m_drag) {
-    setGeometry(ApplyDrag(m_drag->start, m_drag->edges, pt - m_drag->origin, minimumSize()));
+    const QRect dragged = ApplyDrag(m_drag->start, m_drag->edges, pt - m_drag->origin, minimumSize());
+    setGeometry(m_drag->edges ? OnSizing(m_drag->edges, dragged) : dragged);
     return;
   }
   DispatchMouse(OnNcHitTest(pt) == HTCLIENT ? WM_MOUSEMOVE : WM_NCMOUSEMOVE, pt,

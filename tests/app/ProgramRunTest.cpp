@@ -106,7 +106,7 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   // The login window signed the account in; the main window followed; both were recorded.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   EXPECT_EQ(pictures.filter("CLoginDlg").size(), 1) << pictures.join(' ').toStdString();
-  EXPECT_EQ(pictures.filter("CPlaceholderMainWnd").size(), 1) << pictures.join(' ').toStdString();
+  EXPECT_EQ(pictures.filter("CKivDlg").size(), 1) << pictures.join(' ').toStdString();
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
   }

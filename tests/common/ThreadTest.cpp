@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "TestSupport.h"
 #include "Thread.h"
@@ -92,3 +94,15 @@ TEST(ThreadTest, AutoDeleteThreadDeletesItselfAfterRun) {
 }
 
 }  // namespace
+
+TEST(ThreadTest, WaitForEndIsBoundedAndSeesTheEnd) {
+  CSlowToStopThread thread;
+  EXPECT_TRUE(thread.WaitForEnd(std::chrono::milliseconds(0)));  // never started
+  thread.Start();
+  EXPECT_FALSE(thread.WaitForEnd(std::chrono::milliseconds(0)));
+  // Stopped from another thread; Run returns only once this thread waits for the end.
+  std::thread stopper([&thread] { thread.StopAndWait(); });
+  EXPECT_TRUE(thread.WaitForEnd(std::chrono::seconds(60)));
+  EXPECT_TRUE(thread.runReturned);
+  stopper.join();
+}

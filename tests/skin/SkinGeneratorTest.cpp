@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 
 #include "ProfileIni.h"
+#include "SkinTestSupport.h"
 
 namespace {
 
@@ -216,6 +218,35 @@ TEST(SkinGenerator, EverySystemEmoticonHasItsPictures) {
     EXPECT_FALSE(codes.contains(code)) << i;
     codes.insert(code);
   }
+}
+
+// The built-in avatar pictures: head.ini names them in the order of their numbers, so that the
+// list (indexed from 0) and the paths built from an index ("%03d.jpg" of index + 1) agree; the
+// chooser offers the first 68, the visitors' pictures follow. Neighbours differ.
+TEST(SkinGenerator, TheBuiltInAvatarsFollowTheirList) {
+  const QString folder = SkinRoot() + QStringLiteral("/header/");
+  QFile list(folder + QStringLiteral("head.ini"));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  const int offered = ProfileIni::GetInt(folder + QStringLiteral("headset.ini"),
+                                         QStringLiteral("COUNT"), QStringLiteral("head"), 0);
+  EXPECT_EQ(offered, 68);
+  // Visitors use indexes 68, 69 and 70.
+  ASSERT_EQ(lines.size(), 71);
+  QImage previous;
+  QImage sheet(12 * 50, 6 * 50, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter sheetPainter(&sheet);
+  for (int index = 0; index < int(lines.size()); ++index) {
+    EXPECT_EQ(lines[index], QStringLiteral("%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0')));
+    const QImage picture(folder + lines[index]);
+    ASSERT_EQ(picture.size(), QSize(100, 100)) << index;
+    if (!previous.isNull()) EXPECT_NE(picture, previous) << index;
+    previous = picture;
+    sheetPainter.drawImage(QRect(index % 12 * 50, index / 12 * 50, 50, 50), picture);
+  }
+  sheetPainter.end();
+  SaveScreenshot(sheet, QStringLiteral("skin-avatars"));
 }
 
 namespace {

@@ -467,3 +467,46 @@ void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette&, int) {
   }
   p.restore();
 }
+
+void PaintAvatar(QPainter& p, const SkinImage& image, const Palette&, int) {
+  // The picture is named by its number: "header/007.jpg" is picture 7. The background hue,
+  // the hair and the clothes vary with it, so neighbouring pictures look different.
+  const int n = image.path.section(u'/', -1).section(u'.', 0, 0).toInt();
+  const double s = image.width;
+  const int hue = (n * 47 + 200) % 360;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.fillRect(QRectF(0, 0, s, image.height), QColor::fromHsv(hue, 70, 235));
+  const bool visitor = n > kChooserAvatars;
+  const QColor skin = QColor::fromHsv(25, 60 + (n % 4) * 15, 250 - (n % 3) * 25);
+  const QColor hair =
+      visitor ? QColor(120, 126, 132) : QColor::fromHsv((n * 13) % 40, 120, 60 + (n % 5) * 25);
+  const QColor clothes = QColor::fromHsv((hue + 180) % 360, 150, 180);
+  p.setPen(Qt::NoPen);
+  // Long hair falls behind the shoulders (picture 2 and every third after it).
+  const bool longHair = n % 3 == 2;
+  if (longHair) {
+    p.setBrush(hair);
+    p.drawRoundedRect(QRectF(s * 0.27, s * 0.22, s * 0.46, s * 0.50), s * 0.18, s * 0.18);
+  }
+  p.setBrush(clothes);
+  p.drawEllipse(QRectF(s * 0.14, s * 0.70, s * 0.72, s * 0.60));
+  p.setBrush(skin);
+  p.drawRect(QRectF(s * 0.43, s * 0.56, s * 0.14, s * 0.18));
+  p.drawEllipse(QRectF(s * 0.31, s * 0.22, s * 0.38, s * 0.42));
+  p.setBrush(hair);
+  QPainterPath cap;
+  cap.moveTo(s * 0.30, s * 0.42);
+  cap.cubicTo(s * 0.26, s * 0.12, s * 0.74, s * 0.12, s * 0.70, s * 0.42);
+  cap.cubicTo(s * 0.64, s * 0.30, s * 0.44, s * 0.26, s * 0.30, s * 0.42);
+  p.drawPath(cap);
+  const QColor ink(60, 50, 45);
+  p.setBrush(ink);
+  const double eye = s * 0.035;
+  p.drawEllipse(QPointF(s * 0.43, s * 0.45), eye, eye);
+  p.drawEllipse(QPointF(s * 0.57, s * 0.45), eye, eye);
+  p.setPen(QPen(ink, std::max(1.0, s / 50), Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(s * 0.44, s * 0.48, s * 0.12, s * 0.08), 200 * 16, 140 * 16);
+  p.restore();
+}

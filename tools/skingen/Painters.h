@@ -29,3 +29,9 @@ void PaintWordmark(QPainter& p, const SkinImage& image, const Palette& palette, 
 void PaintLogo(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A system emoticon face, chosen by the number in the file name ("emoticons/e05.png": 5).
 void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// How many built-in avatar pictures the avatar chooser offers; the pictures after them are
+// those of visitors.
+inline constexpr int kChooserAvatars = 68;
+inline constexpr int kVisitorAvatars = 3;
+// A built-in avatar picture, chosen by the number in the file name ("header/007.jpg": 7).
+void PaintAvatar(QPainter& p, const SkinImage& image, const Palette& palette, int frame);

@@ -83,6 +83,17 @@ std::vector<SkinImage> Emoticons() {
   return faces;
 }
 
+// The built-in avatar pictures: "header/001.jpg" onwards, 100 x 100, the chooser's first and
+// the visitors' after them.
+std::vector<SkinImage> Avatars() {
+  std::vector<SkinImage> pictures;
+  for (int n = 1; n <= kChooserAvatars + kVisitorAvatars; ++n) {
+    const QString path = QStringLiteral("header/%1.jpg").arg(n, 3, 10, QLatin1Char('0'));
+    pictures.push_back(Drawn(qPrintable(path), Store::LooseProgram, 100, 100, PaintAvatar));
+  }
+  return pictures;
+}
+
 std::vector<SkinImage> BuildTable() {
   const Store pack = Store::Pack;
   const Store loose = Store::LooseProgram;
@@ -185,6 +196,8 @@ std::vector<SkinImage> BuildTable() {
   };
   for (SkinImage& face : Emoticons())
     table.push_back(std::move(face));
+  for (SkinImage& picture : Avatars())
+    table.push_back(std::move(picture));
   return table;
 }
 

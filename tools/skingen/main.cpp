@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "ImageFiles.h"
+#include "Painters.h"
 #include "SkinImage.h"
 
 namespace {
@@ -80,6 +81,17 @@ bool WriteLoose(const QString& folder, Store store, const Palette& palette) {
   return true;
 }
 
+// header/head.ini names the built-in avatar pictures in their order, one a line;
+// header/headset.ini how many of them the avatar chooser offers.
+bool WriteAvatarLists(const QString& out) {
+  QString list;
+  for (const SkinImage& image : SkinImages())
+    if (image.path.startsWith(QStringLiteral("header/"))) list += image.path.mid(7) + u'\n';
+  return WriteFile(out + QStringLiteral("/header/head.ini"), list.toUtf8()) &&
+         WriteFile(out + QStringLiteral("/header/headset.ini"),
+                   QStringLiteral("[COUNT]\nhead=%1\n").arg(kChooserAvatars).toUtf8());
+}
+
 QString ColorText(const QColor& c) {
   return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
 }
@@ -118,6 +130,7 @@ int main(int argc, char** argv) {
   }
   const Palette& standard = skins.front();
   ok = ok && WriteLoose(out, Store::LooseProgram, standard);
+  ok = ok && WriteAvatarLists(out);
   ok = ok && WritePack(out + QStringLiteral("/ico"), QStringLiteral("kivicodata"),
                        QStringLiteral("kivicoindex.ini"), Store::IconPack, standard);
   ok = ok && WriteFile(out + QStringLiteral("/skin.ini"),

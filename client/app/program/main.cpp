@@ -1,16 +1,38 @@
 // The client program: the crash handler first, then the Qt application, then the application
-// object's start-up and its exit code.
+// object's start-up and its exit code. The program also runs the main window after sign-in,
+// with the contact model it owns and the stand-ins of the subsystems not built yet.
 
 #include <QApplication>
 
+#include "ContactModel.h"
+#include "ContactModelForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
+#include "KivDlg.h"
+#include "RecordingStandIns.h"
 #include "WindowWatch.h"
 
 #if __has_include("WebEngineSetup.h")
 #include "WebEngineSetup.h"
 #define PQ_HAS_WEBENGINE_SETUP 1
 #endif
+
+namespace {
+
+// The signed-in period: the contact model lives as long as the main window runs.
+void RunMainWindow() {
+  RecordingStandIns standIns;
+  CContactModel contactModel;
+  ContactModelForMainWindow contactCalls(contactModel);
+  ContactModelCalls::Register(&contactCalls);
+  {
+    CKivDlg window;
+    window.DoModal();
+  }
+  ContactModelCalls::Register(nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CrashHandler::Install();
@@ -19,7 +41,9 @@ int main(int argc, char** argv) {
 #endif
   QApplication application(argc, argv);
   WindowWatch::InstallFromEnvironment();
-  CKivApp app(DefaultStartupEnvironment());
+  StartupEnvironment environment = DefaultStartupEnvironment();
+  environment.runMainWindow = RunMainWindow;
+  CKivApp app(std::move(environment));
   app.InitInstance();
   return app.ExitInstance();
 }

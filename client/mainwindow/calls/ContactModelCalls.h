@@ -5,6 +5,8 @@
 // posts to the main window. The program registers the model's implementation at start-up
 // (UpwardCalls.h). UI thread.
 
+#include <cstdint>
+
 #include "ContactInfo.h"
 #include "UpwardCalls.h"
 #include "WinTypes.h"
@@ -17,6 +19,11 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual void MarkAllOffline() {}
   // The org_conf row into the organisation configuration.
   virtual void LoadOrgConfig() {}
+  // Loads the avatars of the contacts the panes listed for it into the avatar cache on a
+  // thread of its own, then has the main window repaint them (3072).
+  virtual void StartAvatarPreload() {}
+  // The server time recorded with a stored message's id; the current time when none is.
+  virtual std::uint32_t FindMessageStampTime(std::uint64_t messageId);
   // One of the contact model's messages, as posted (its record, when it has one, is taken by
   // the callee and otherwise freed with the message). False when the message is not one of
   // the model's.

@@ -3,6 +3,8 @@
 // refreshing their lists and redrawing them. The panes register their implementation when
 // they exist (UpwardCalls.h). UI thread.
 
+#include <cstdint>
+
 #include "UpwardCalls.h"
 
 class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
@@ -16,6 +18,9 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   // Avatars were loaded: the panes repaint.
   virtual void RedrawAvatars() {}
   virtual void RebuildMenus() {}
+  // A contact's entry in the panes' trees: refreshed (and its presence asked for), or removed.
+  virtual void RefreshContactEntry(std::uint32_t /*contactId*/) {}
+  virtual void RemoveContactItem(std::uint32_t /*contactId*/) {}
   // The pane of the current tab reloads its skin at its next paint when it is behind.
   virtual void ReloadCurrentPaneSkin() {}
   // The keyboard focus into the recent-conversation pane's tree.

@@ -60,7 +60,8 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   virtual void OnFriendVerifyMessage(const FriendVerifyEvent& /*event*/) {}
   virtual void ShowGroupNotice(const QString& /*text*/) {}
   virtual void ShowGroupCreatedPrompt(std::int32_t /*localId*/) {}
-  virtual void OnGroupVerifyMessage(int /*kind*/, const GroupVerifyFields& /*fields*/,
+  enum class GroupVerifyKind { Invitation, JoinRequest, JoinAnswer, MemberJoined };
+  virtual void OnGroupVerifyMessage(GroupVerifyKind /*kind*/, const GroupVerifyFields& /*fields*/,
                                     int /*stored*/, std::uint32_t /*time*/) {}
   virtual void SyncMessageBoxItems(std::uint32_t /*kind*/, std::uint32_t /*firstId*/,
                                    std::uint32_t /*secondId*/, std::int64_t /*sid*/) {}

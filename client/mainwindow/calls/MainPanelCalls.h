@@ -14,6 +14,9 @@ class MainPanelCalls : public UpwardCalls<MainPanelCalls> {
   virtual void BuildMainPanel() {}
   virtual void ReloadNoHintLists() {}
   virtual void LoadPublicGroupAdmins() {}
+  // Whether the user administers the organisation's groups, and its re-reading.
+  virtual bool IsSuperAdmin() { return false; }
+  virtual void UpdateSuperAdminState() {}
   virtual void LoadRecentVisitors() {}
   // Places the panels in the window's client area.
   virtual void LayoutPanels() {}

@@ -10,6 +10,7 @@ class ContactModelStandIn final : public ContactModelCalls {
   ContactInfo& OwnRecord() override { return m_own; }
   void MarkAllOffline() override { Record(u"mark every contact offline"); }
   void LoadOrgConfig() override { Record(u"load the organisation configuration"); }
+  void StartAvatarPreload() override { Record(u"preload the avatars of the listed contacts"); }
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM) override {
     Record(QStringLiteral("handle message %1 (%2)").arg(message).arg(wParam));
     return true;

@@ -12,6 +12,12 @@ class ContactPaneStandIn final : public ContactPaneCalls {
   void BuildRecentList() override { Record(u"build the recent-conversation list"); }
   void RedrawAvatars() override { Record(u"redraw the panes with the loaded avatars"); }
   void RebuildMenus() override { Record(u"rebuild the contact tree menus"); }
+  void RefreshContactEntry(std::uint32_t contactId) override {
+    Record(QStringLiteral("refresh the entry of contact %1").arg(contactId));
+  }
+  void RemoveContactItem(std::uint32_t contactId) override {
+    Record(QStringLiteral("remove the entry of contact %1").arg(contactId));
+  }
   void ReloadCurrentPaneSkin() override { Record(u"reload the skin of the current pane"); }
   void FocusRecentTree() override { Record(u"focus the recent-conversation tree"); }
 

@@ -85,8 +85,12 @@ class IncomingEventStandIn final : public IncomingEventCalls {
   void ShowGroupCreatedPrompt(std::int32_t localId) override {
     Record(QStringLiteral("tell that group %1 was created").arg(localId));
   }
-  void OnGroupVerifyMessage(int kind, const GroupVerifyFields&, int, std::uint32_t) override {
-    Record(QStringLiteral("show group verification message %1").arg(kind));
+  void OnGroupVerifyMessage(GroupVerifyKind kind, const GroupVerifyFields&, int,
+                            std::uint32_t) override {
+    static constexpr const char16_t* kWhat[] = {
+        u"show the group invitation", u"show the join request",
+        u"show the answer to the join request", u"show that a member joined the group"};
+    Record(kWhat[static_cast<int>(kind)]);
   }
   void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId, std::uint32_t secondId,
                            std::int64_t) override {

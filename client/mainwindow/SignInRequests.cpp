@@ -1,0 +1,62 @@
+#include "SignInRequests.h"
+
+#include <vector>
+
+#include "ChatRequests.h"
+#include "CommandNumbers.h"
+#include "ContactModelState.h"
+#include "ContactRequests.h"
+#include "ContactStatements.h"
+#include "CustomGroupRequests.h"
+#include "FriendRequests.h"
+#include "GroupRequests.h"
+#include "IncomingEventCalls.h"
+#include "RecentStatements.h"
+#include "ReplyRequests.h"
+#include "SessionRequests.h"
+#include "StatementSupport.h"
+#include "VisitorRequests.h"
+
+namespace {
+
+// The newest update time of a table of the main database that has no reader of its own; 0
+// without rows or when the table cannot be read.
+std::uint32_t NewestUpdateTime(const char* select) {
+  return static_cast<std::uint32_t>(
+      QueryInt64OnPath(MainDatabasePath(), QString::fromLatin1(select)));
+}
+
+}  // namespace
+
+void SendSignInRequests() {
+  const QString mainDb = MainDatabasePath();
+  RequestContactIds(GetContactMaxUpdateTime(mainDb, 2));
+  const std::uint32_t contactsSince = GetContactMaxUpdateTime(mainDb, 1);
+  RequestMailDomains(contactsSince);
+  RequestContactList(contactsSince);
+  RequestPresenceList();
+  // Friend groups exist only where friendship matters; the time is read in every case.
+  const std::uint32_t groupingSince = GetGroupingMaxUpdateTime(mainDb);
+  if (ContactModelState::Instance().orgType.load() == 2) RequestFriendGroups(groupingSince);
+  RequestFriendSync(GetFriendMaxUpdateTime(mainDb));
+  RequestSendRestrictions();
+  RequestTimeWindow();
+  RequestFlaggedIds();
+  RequestCmd63();
+  IncomingEventCalls::Current().SendVisitorSessionList();
+  RequestPendingVisitors();
+  SendU32(NewestUpdateTime("select max(update_time) from contactset"),
+          CMDG_PERSONAL_SETTINGS_REQUEST);
+  SendU32(NewestUpdateTime("select max(update_time) from org_conf"), CMDG_ORG_SETTINGS_REQUEST);
+  RequestCustomGroupsAtSignIn();
+  std::vector<std::uint32_t> deletedGroups;
+  GetShownPublicGroupSids(deletedGroups);
+  RequestPublicGroups(deletedGroups, GetPublicGroupMaxUpdateTime());
+  SendU32(GetPublicGroupAdminMaxUpdateTime(), CMDG_GROUP_ADMINS_REQUEST);
+  SendU32(GetNoHintMaxUpdateTime(), CMDG_NO_HINT_REQUEST);
+  RequestLoginTerminals();
+  RequestMessagesSince(GetMaxReceivedGroupSid(mainDb));
+  RequestPrivateReplies(GetTableMaxUpdateTime(mainDb, SyncTable::PrivateReply));
+  RequestPublicReplies(GetTableMaxUpdateTime(mainDb, SyncTable::PublicReply));
+  RequestPublicFiles(GetTableMaxUpdateTime(mainDb, SyncTable::PublicFile));
+}

@@ -1,0 +1,148 @@
+// The main window's opening: where it is placed (the first time at the right screen edge, then
+// where it was), the limits of its size, what it asks of the subsystems above it, and how it
+// looks with empty panes.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "CallRecorder.h"
+#include "MainWindowFixture.h"
+#include "MainWindowGeometry.h"
+#include "ProfileIni.h"
+
+namespace {
+
+int ScreenWidth() {
+  return QGuiApplication::primaryScreen()->geometry().width();
+}
+
+using KivDlgOpeningTest = MainWindowFixture;
+
+TEST_F(KivDlgOpeningTest, TheFirstOpeningStandsAtTheRightEdgeAndIsRemembered) {
+  ASSERT_EQ(ProfileIni::GetString(SetupPath(), "kivdlg", "IsFirstOpen", "none"), "none");
+  CKivDlg& window = Open();
+  EXPECT_EQ(window.geometry(), QRect(ScreenWidth() - 319, 20, 309, 687));
+  EXPECT_EQ(ProfileIni::GetString(SetupPath(), "kivdlg", "IsFirstOpen", "none"), "0");
+  EXPECT_TRUE(window.IsInitialised());
+  m_window.reset();
+  // The next opening takes the saved place (none saved yet: the defaults).
+  EXPECT_EQ(Open().geometry(), QRect(0, 0, 309, 687));
+}
+
+TEST_F(KivDlgOpeningTest, ASavedPlaceIsHeldToTheLimits) {
+  const int screen = ScreenWidth();
+  const struct {
+    int xpos, ypos, xlen, ylen;
+    QRect expected;
+  } cases[] = {
+      {10, 30, 400, 700, QRect(10, 30, 400, 700)},
+      {10, 30, 100, 200, QRect(10, 30, 309, 600)},
+      {10, 30, 900, 650, QRect(10, 30, 574, 650)},
+      {screen + 5, 30, 320, 700, QRect(screen - 320, 30, 320, 700)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xlen);
+    const QString path = SetupPath();
+    ProfileIni::WriteString(path, "kivdlg", "IsFirstOpen", "0");
+    ProfileIni::WriteString(path, "kivdlg", "xpos", QString::number(c.xpos));
+    ProfileIni::WriteString(path, "kivdlg", "ypos", QString::number(c.ypos));
+    ProfileIni::WriteString(path, "kivdlg", "xlen", QString::number(c.xlen));
+    ProfileIni::WriteString(path, "kivdlg", "ylen", QString::number(c.ylen));
+    EXPECT_EQ(Open().geometry(), c.expected);
+    m_window.reset();
+  }
+}
+
+TEST_F(KivDlgOpeningTest, TheWindowKeepsItsSizeLimits) {
+  CKivDlg& window = Open();
+  window.resize(100, 200);
+  EXPECT_EQ(window.size(), QSize(309, 600));
+  window.resize(900, 800);
+  EXPECT_EQ(window.size(), QSize(574, 800));
+}
+
+TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
+  Open();
+  const QStringList lines = CallRecorder::Lines();
+  const QStringList expected = {
+      "the main window's timers will arm timer 20 (300,000 ms)",
+      "the contact model will load the organisation configuration",
+      "the contact panes will create the panes of every list",
+      "the main panel will build its elements",
+      "the main panel will reload the no-hint lists",
+      "the main window's own record will load the own contact",
+      "the contact panes will refresh the visitor pane",
+      "the contact panes will refresh the customer-service staff pane",
+      "the contact panes will build the recent-conversation list",
+      "the main panel will load the public-group administrators",
+      "the main panel will load the recent visitors",
+      "the main panel will lay out the panels",
+      "the main window's tray will add the tray icon for the own presence",
+      "the main window's own record will show the own avatar",
+      "the incoming events will load the message box",
+  };
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(lines.mid(0, expected.size()), expected);
+  // The saved tab (8 when none is saved) is clicked at the end of the initialisation.
+  const qsizetype lateTimer = lines.indexOf("the main window's timers will arm timer 34 (2000 ms)");
+  ASSERT_NE(lateTimer, -1);
+  EXPECT_EQ(lines.indexOf("the main panel will click element 47"), lateTimer + 3)
+      << lines.join('\n').toStdString();
+}
+
+TEST_F(KivDlgOpeningTest, EmptyPanesShowTheSkinBackground) {
+  CKivDlg& window = Open();
+  const QImage picture = window.grab().toImage();
+  picture.save(qEnvironmentVariable("PQ_TEST_BINARY_DIR") + "/screenshots/CKivDlg.png");
+  ASSERT_EQ(picture.size(), QSize(309, 687));
+  // The background picture covers the window: no pixel is left black.
+  int black = 0;
+  for (int y = 0; y < picture.height(); y += 7)
+    for (int x = 0; x < picture.width(); x += 7)
+      black += picture.pixel(x, y) == qRgb(0, 0, 0);
+  EXPECT_EQ(black, 0);
+}
+
+TEST(MainWindowGeometryTest, OpeningPlaces) {
+  const struct {
+    SavedWindowPlace saved;
+    QRect expected;
+  } cases[] = {
+      {{true, 5, 5, 400, 700}, QRect(1600 - 319, 20, 309, 687)},
+      {{false, 0, 0, 309, 687}, QRect(0, 0, 309, 687)},
+      {{false, 1601, 40, 309, 600}, QRect(1600 - 309, 40, 309, 600)},
+      {{false, 1600, 40, 309, 600}, QRect(1600, 40, 309, 600)},
+      {{false, 1700, 40, 900, 100}, QRect(1600 - 574, 40, 574, 600)},
+      {{false, -20, -5, 308, 599}, QRect(-20, -5, 309, 600)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved.xpos);
+    EXPECT_EQ(MainWindowOpenRect(c.saved, 1600), c.expected);
+  }
+}
+
+TEST(MainWindowGeometryTest, SizingGivesWayAtTheDraggedEdges) {
+  // A window 309 x 600 at (100, 50) dragged smaller or larger than its limits.
+  const struct {
+    SizingEdge edge;
+    QRect dragged;
+    QRect expected;
+  } cases[] = {
+      {SizingEdge::Left, QRect(150, 50, 259, 600), QRect(100, 50, 309, 600)},
+      {SizingEdge::Right, QRect(100, 50, 700, 600), QRect(100, 50, 574, 600)},
+      {SizingEdge::Bottom, QRect(100, 50, 309, 400), QRect(100, 50, 309, 600)},
+      {SizingEdge::Top, QRect(100, 250, 309, 400), QRect(100, 50, 309, 600)},
+      {SizingEdge::TopLeft, QRect(0, 0, 700, 300), QRect(126, -300, 574, 600)},
+      {SizingEdge::TopRight, QRect(100, 300, 200, 350), QRect(100, 50, 309, 600)},
+      {SizingEdge::BottomLeft, QRect(300, 50, 109, 100), QRect(100, 50, 309, 600)},
+      {SizingEdge::BottomRight, QRect(100, 50, 500, 900), QRect(100, 50, 500, 900)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.edge));
+    EXPECT_EQ(HoldSizingRect(c.edge, c.dragged), c.expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The main window opened as after a sign-in against the stand-in service: the account's user
+// folder with its databases, the build's program folder and skin, the recording stand-ins of
+// the subsystems above the main window, and the window itself once Open has run.
+
+#include <QString>
+
+#include <memory>
+
+#include "KivDlg.h"
+#include "RecordingStandIns.h"
+#include "ServiceFixture.h"
+
+class MainWindowFixture : public ServiceFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // setup.ini of the account's user folder.
+  QString SetupPath() const;
+  // Creates the main window and runs its initialisation (the window shows, modeless).
+  CKivDlg& Open();
+
+  std::unique_ptr<RecordingStandIns> m_standIns;
+  std::unique_ptr<CKivDlg> m_window;
+
+ private:
+  QString m_previousAccount;
+  QString m_previousProgramFolder;
+};

@@ -1,0 +1,61 @@
+// What the connection's routines and the message box ask of the main window reaches the
+// subsystem that does it while the main window exists, and nothing once it is gone.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+
+#include "CallRecorder.h"
+#include "FeedMainWindowCalls.h"
+#include "FriendMainWindowCalls.h"
+#include "GroupMainWindowCalls.h"
+#include "KivDlg.h"
+#include "MsgBoxMainWindowCalls.h"
+#include "ReadMarkMainWindowCalls.h"
+#include "RecordingStandIns.h"
+
+namespace {
+
+struct UpwardCase {
+  const char* name;
+  std::function<void()> call;
+  const char* expectedLine;
+};
+
+const UpwardCase kCases[] = {
+    {"friend entry", [] { FriendMainWindowCalls::Current().RefreshContactEntry(5); },
+     "the contact panes will refresh the entry of contact 5"},
+    {"resync", [] { FriendMainWindowCalls::Current().RequestSync(); },
+     "the synchronisation results will send the synchronisation requests again"},
+    {"group join", [] { GroupMainWindowCalls::Current().OnGroupJoinRequest({}, 0, 0); },
+     "the incoming events will show the join request"},
+    {"settings page", [] { MsgBoxMainWindowCalls::Current().OpenPersonalSetupPage(4); },
+     "the settings will open page 4 of the personal settings"},
+    {"read mark", [] { ReadMarkMainWindowCalls::Current().SyncMessageBoxItems(2, 7, 8, 9); },
+     "the incoming events will drop message-box item 2 (7, 8)"},
+    {"feed post", [] { FeedMainWindowCalls::Current().MarkFeedDeleted(12); },
+     "the activity feed will mark post 12 deleted"},
+};
+
+TEST(MainWindowUpwardCallsTest, ReachTheirSubsystemsWhileTheWindowExists) {
+  RecordingStandIns standIns;
+  {
+    CKivDlg window;
+    for (const UpwardCase& upward : kCases) {
+      SCOPED_TRACE(upward.name);
+      CallRecorder::Clear();
+      upward.call();
+      EXPECT_EQ(CallRecorder::Lines(), QStringList{QString::fromUtf8(upward.expectedLine)});
+    }
+  }
+  for (const UpwardCase& upward : kCases) {
+    SCOPED_TRACE(upward.name);
+    CallRecorder::Clear();
+    upward.call();
+    EXPECT_EQ(CallRecorder::Lines(), QStringList());
+  }
+}
+
+}  // namespace
