@@ -1,6 +1,7 @@
 #include "KivDlg.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -42,8 +43,10 @@
 #include "RecvThreadRestarter.h"
 #include "ServerNotices.h"
 #include "SessionPaths.h"
+#include "SettingsCalls.h"
 #include "SharedFonts.h"
 #include "SignInRequests.h"
+#include "SignInValues.h"
 #include "SkinFiles.h"
 #include "SkinWindows.h"
 #include "StatementSupport.h"
@@ -215,11 +218,15 @@ ON_MESSAGE(kMsgForcedOffline, OnForcedOffline)
 ON_MESSAGE(kMsgConnectionLost, OnConnectionLost)
 // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
 END_MESSAGE_MAP()
 
 // ===== The window object =====
 
-CKivDlg::CKivDlg() {
+CKivDlg::CKivDlg()
+    : m_chatWindows(
+          m_pending, [this] { return OwnRecord().m_nId; },
+          [] { return QDateTime::currentSecsSinceEpoch(); }) {
   PQ_ASSERT_UI_THREAD();
   Q_ASSERT(!g_pMainWindow);
   g_pMainWindow = this;
@@ -950,4 +957,50 @@ LRESULT CKivDlg::OnForcedOffline(WPARAM, LPARAM lParam) {
 LRESULT CKivDlg::OnConnectionLost(WPARAM, LPARAM) {
   if (m_connection) m_connection->OnConnectionLost();
   return 0;
+}
+
+// ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+
+CLastLoginDlg::Identity CKivDlg::SignedInIdentity() {
+  // The own avatar joins when the main window holds it.
+  return {OwnRecord().m_strName, SignInValues::SignInAccount(), QImage()};
+}
+
+void CKivDlg::CreateLastLoginNotice() {
+  if (m_lastLoginDlg) return;
+  m_lastLoginDlg = std::make_unique<CLastLoginDlg>(
+      this, CLastLoginDlg::Host{[this] { return SignedInIdentity(); },
+                                [] { SettingsCalls::Current().OpenPersonalSetupPage(4); }});
+  m_lastLoginDlg->CreateHidden();
+}
+
+bool CKivDlg::ShowLastLoginNotice() {
+  if (SignInValues::LastLoginInfo().address == 0) return false;
+  CreateLastLoginNotice();
+  m_lastLoginDlg->StartShow(0);
+  return true;
+}
+
+LRESULT CKivDlg::OnTerminalEvent(WPARAM, LPARAM lParam) {
+  const std::unique_ptr<TerminalNotice> event = kMsgTerminalEvent.Take(lParam);
+  if (!event || event->flag == 1 || !m_lastLoginDlg) return 0;
+  m_lastLoginDlg->ShowTerminalNotice(*event);
+  m_lastLoginDlg->StartShow(1);
+  m_lastLoginDlg->update();
+  return 0;
+}
+
+void CKivDlg::OpenLoginManager() {
+  if (m_loginManageDlg) {
+    m_loginManageDlg->showNormal();
+    m_loginManageDlg->raise();
+    m_loginManageDlg->activateWindow();
+    m_loginManageDlg->FillLogins();
+    return;
+  }
+  m_loginManageDlg = std::make_unique<CLoginManageDlg>([this] {
+    // The call comes from the window itself: it goes once the call has returned.
+    m_loginManageDlg.release()->deleteLater();
+  });
+  m_loginManageDlg->Create();
 }

@@ -21,9 +21,14 @@
 #include <map>
 #include <memory>
 
+#include "ChatTipsRelay.h"
+#include "ChatWindows.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
+#include "LastLoginDlg.h"
+#include "LoginManageDlg.h"
 #include "MainWindowUpwardCalls.h"
+#include "PendingNotices.h"
 #include "TenSileDialog.h"
 #include "WndMessageThread.h"
 
@@ -228,4 +233,30 @@ class CKivDlg : public CTenSileDialog {
   void UpdateOwnAvatar();
 
   // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+ public:
+  // The notices of conversations that received messages in the background, and the unread
+  // session keys per contact.
+  PendingNotices& Pending() { return m_pending; }
+  // The open conversation windows.
+  ChatWindows& OpenChatWindows() { return m_chatWindows; }
+  // Creates the last-login notice hidden (with the panels); later calls change nothing.
+  void CreateLastLoginNotice();
+  // Shows the notice of the last sign-in (creating it first) unless the account never signed
+  // in before; false then.
+  bool ShowLastLoginNotice();
+  CLastLoginDlg* LastLoginNotice() const { return m_lastLoginDlg.get(); }
+  // Opens the manager of simultaneous sign-ins, or restores, raises and refills the open one.
+  void OpenLoginManager();
+  // The open manager, or null.
+  CLoginManageDlg* LoginManager() const { return m_loginManageDlg.get(); }
+
+ private:
+  LRESULT OnTerminalEvent(WPARAM wParam, LPARAM lParam);
+  CLastLoginDlg::Identity SignedInIdentity();
+
+  PendingNotices m_pending;
+  ChatWindows m_chatWindows;
+  ChatTipsRelay m_chatTips{m_chatWindows};
+  std::unique_ptr<CLastLoginDlg> m_lastLoginDlg;
+  std::unique_ptr<CLoginManageDlg> m_loginManageDlg;
 };

@@ -1,0 +1,189 @@
+#include "ChatWindows.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+
+#include "BroadcastWindowCalls.h"
+#include "ContactDirectory.h"
+#include "MessageBoxEntryCalls.h"
+#include "PendingNotices.h"
+#include "PostQueue.h"
+
+namespace {
+
+ContactInfo FindContact(std::int32_t id) {
+  ContactInfo info;
+  ContactDirectory::Current().GetContactInfo(id, info, false);
+  return info;
+}
+
+bool IsOfflineVisitor(const ContactInfo& info) {
+  return info.m_bIsVisitor != 0 && info.m_nState == 0;
+}
+
+// The tick count of the session key: milliseconds of a steady clock, cut to 32 bits.
+std::int32_t TickCount() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms.count()));
+}
+
+}  // namespace
+
+ChatWindows::ChatWindows(PendingNotices& pending, std::function<std::int32_t()> ownId,
+                         std::function<std::int64_t()> chatTime)
+    : m_pending(pending),
+      m_ownId(std::move(ownId)),
+      m_chatTime(std::move(chatTime)),
+      m_random(std::random_device{}()) {}
+
+QString ChatWindows::MakeSessionKey() {
+  const auto random = static_cast<std::int32_t>(m_random() % 32768);
+  return QStringLiteral("%1_%2_%3").arg(m_ownId()).arg(TickCount()).arg(random);
+}
+
+QString ChatWindows::Register(std::int32_t kind, HWND window) {
+  QString key = MakeSessionKey();
+  // Two windows registered within one millisecond could draw the same number.
+  while (std::any_of(m_entries.begin(), m_entries.end(),
+                     [&](const ChatWindowEntry& entry) { return entry.key == key; })) {
+    key = MakeSessionKey();
+  }
+  ChatDlgCalls::Current().SetSessionKey(window, key);
+  m_entries.push_back(ChatWindowEntry{kind, key, window});
+  return key;
+}
+
+const ChatWindowEntry* ChatWindows::FindSingleChatWindow(std::int32_t peerId) const {
+  for (const ChatWindowEntry& entry : m_entries) {
+    if (entry.kind != 0) continue;
+    const auto facts = ChatDlgCalls::Current().DescribeChatDlg(entry.window);
+    if (facts && !facts->multiPerson && facts->peerId == peerId) return &entry;
+  }
+  return nullptr;
+}
+
+const ChatWindowEntry* ChatWindows::FindGroupChatWindow(std::int32_t creatorId,
+                                                        std::int32_t chatId) const {
+  for (const ChatWindowEntry& entry : m_entries) {
+    if (entry.kind != 0) continue;
+    const auto facts = ChatDlgCalls::Current().DescribeChatDlg(entry.window);
+    if (facts && facts->multiPerson && facts->creatorId == creatorId && facts->chatId == chatId) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+ChatDlgSetup ChatWindows::SingleSetup(const ContactInfo& contact) const {
+  ChatDlgSetup setup;
+  setup.peerId = contact.m_nId;
+  setup.isVisitor = contact.m_bIsVisitor != 0;
+  setup.ownId = m_ownId();
+  return setup;
+}
+
+void ChatWindows::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
+  const ContactInfo contact = FindContact(contactId);
+  if (contact.m_nId == -1 || IsOfflineVisitor(contact)) return;
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  if (const ChatWindowEntry* open = FindSingleChatWindow(contactId)) {
+    const HWND window = open->window;
+    RemoveUnreadSessionKey(open->key, true, true, true, false);
+    chat.ShowAndActivate(window);
+    chat.BringToForeground(window);
+    if (chooseFiles) chat.ChooseAndSendFiles(window);
+    return;
+  }
+  const HWND window = chat.CreateChatDlg(SingleSetup(contact));
+  if (window == HWND{}) return;
+  if (!chooseFiles) chat.FocusInputSoon(window);
+  Register(0, window);
+  if (chooseFiles) chat.ChooseAndSendFiles(window);
+}
+
+HWND ChatWindows::StartMultiChat(bool chooseFiles, const std::vector<std::int32_t>& ids) {
+  if (ids.size() > kMaxMultiChatIds) {
+    PostToWindow(GetMainWindowHandle(), kMsgShowText, kNoticeShowText,
+                 std::make_unique<QString>(QStringLiteral("多人会话最多支持200人！")));
+    return HWND{};
+  }
+  std::vector<std::int32_t> known;
+  for (std::int32_t id : ids) {
+    if (FindContact(id).m_nId != -1) known.push_back(id);
+  }
+  if (known.empty()) return HWND{};
+  ChatDlgSetup setup;
+  setup.multiPerson = true;
+  setup.chatId = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_chatTime()));
+  setup.ownId = setup.creatorId = m_ownId();
+  setup.members = {setup.ownId, setup.chatId};
+  for (std::int32_t id : known) {
+    if (id != setup.ownId) setup.members.push_back(id);
+  }
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  const HWND window = chat.CreateChatDlg(setup);
+  if (window == HWND{}) return HWND{};
+  if (!chooseFiles) chat.FocusInputSoon(window);
+  chat.BringToForeground(window);
+  Register(0, window);
+  if (chooseFiles) chat.ChooseAndSendFiles(window);
+  return window;
+}
+
+bool ChatWindows::OpenContactChat(const ContactInfo& contact) {
+  const QStringList unread = m_pending.UnreadKeys(contact.m_nId);
+  const bool onlyOne = unread.size() == 1;
+  QString key;
+  if (!unread.isEmpty()) {
+    key = unread.front();
+  } else if (const ChatWindowEntry* open = FindSingleChatWindow(contact.m_nId)) {
+    key = open->key;
+  }
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  if (key.isEmpty()) {
+    const HWND window = chat.CreateChatDlg(SingleSetup(contact));
+    if (window == HWND{}) return onlyOne;
+    chat.BringToForeground(window);
+    chat.FocusInputSoon(window);
+    Register(0, window);
+    return onlyOne;
+  }
+  // Copies: opening a window must not see the list change under it.
+  const std::vector<ChatWindowEntry> entries = m_entries;
+  for (const ChatWindowEntry& entry : entries) {
+    if (entry.key != key) continue;
+    // A listed window that is gone ends the opening; its key stays unread.
+    if (entry.window == HWND{}) return onlyOne;
+    if (entry.kind == 0 && !chat.DescribeChatDlg(entry.window)) return onlyOne;
+    if (entry.kind == 0) {
+      chat.ShowAndActivate(entry.window);
+      chat.BringToForeground(entry.window);
+      chat.FocusInputSoon(entry.window);
+    } else if (entry.kind == 1) {
+      BroadcastWindowCalls::Current().OpenWindow(entry.window);
+      const auto& notices = m_pending.Notices();
+      const auto notice = std::find_if(notices.begin(), notices.end(),
+                                       [&](const PendingNotice& n) { return n.key == key; });
+      if (notice != notices.end()) {
+        MessageBoxEntryCalls::Current().RemoveEntry(notice->senderId, notice->time);
+      }
+    }
+  }
+  RemoveUnreadSessionKey(key, true, true, true, false);
+  return onlyOne;
+}
+
+void ChatWindows::RemoveUnreadSessionKey(const QString& key, bool fromContacts, bool fromSessions,
+                                         bool fromNotices, bool fromWindows) {
+  if (fromContacts) m_pending.RemoveUnreadKey(key);
+  if (fromSessions) m_unreadSessions.removeOne(key);
+  if (fromNotices) m_pending.RemoveFirstWithKey(key);
+  if (fromWindows) {
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [&](const ChatWindowEntry& entry) { return entry.key == key; });
+    if (found != m_entries.end()) m_entries.erase(found);
+  }
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's list of open conversation windows (one-to-one, multi-person and broadcast),
+// in the order they were registered, and the operations that find the window of a
+// conversation, make it when it is missing, bring it forward and clear the conversation's
+// unread marks. A window registered here stays listed for the rest of the run; the chat
+// windows themselves are reached through ChatDlgCalls. UI thread.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "ChatDlgCalls.h"
+#include "ChatWindowEntry.h"
+#include "ContactInfo.h"
+#include "Msg.h"
+#include "WinTypes.h"
+
+class PendingNotices;
+
+// The text a multi-person conversation with too many members is refused with, posted to the
+// main window as the server notice with this sub-code.
+inline constexpr UINT kMsgShowTextNotice = WM_USER + 2071;
+inline constexpr Msg<QString> kMsgShowText{kMsgShowTextNotice};
+inline constexpr WPARAM kNoticeShowText = 20;
+
+class ChatWindows {
+ public:
+  // The most contacts a new multi-person conversation may be started with.
+  static constexpr std::size_t kMaxMultiChatIds = 199;
+
+  // pending holds the notices and the per-contact unread keys; it outlives this list. ownId
+  // gives the signed-in user's id; chatTime the current time in seconds (the chat id of a new
+  // multi-person conversation).
+  ChatWindows(PendingNotices& pending, std::function<std::int32_t()> ownId,
+              std::function<std::int64_t()> chatTime);
+
+  // Opens the one-to-one conversation with a known contact, or brings its window forward; with
+  // chooseFiles the window's file chooser opens at once. An offline visitor or an unknown id
+  // opens nothing.
+  void OpenChatWindow(std::int32_t contactId, bool chooseFiles);
+  // Starts a new multi-person conversation with the known ones of the ids; the window, or the
+  // null handle (more than 199 ids: the refusal text is posted to the main window).
+  HWND StartMultiChat(bool chooseFiles, const std::vector<std::int32_t>& ids);
+  // A double click on a contact: activates the conversations that hold the contact's first
+  // unread key (or its open window), else opens a new window. True when exactly one unread
+  // conversation of the contact was waiting.
+  bool OpenContactChat(const ContactInfo& contact);
+  // Removes the key from the per-contact unread lists, the unread-session list, the pending
+  // notices and the list of open windows, as the four flags say (first occurrence each).
+  void RemoveUnreadSessionKey(const QString& key, bool fromContacts, bool fromSessions,
+                              bool fromNotices, bool fromWindows);
+
+  // The live one-to-one window of a peer, or null.
+  const ChatWindowEntry* FindSingleChatWindow(std::int32_t peerId) const;
+  // The live multi-person window of (creatorId, chatId), or null.
+  const ChatWindowEntry* FindGroupChatWindow(std::int32_t creatorId, std::int32_t chatId) const;
+  // Registers a window made elsewhere under a new session key, which the window gets a copy
+  // of; returns the key.
+  QString Register(std::int32_t kind, HWND window);
+
+  const std::vector<ChatWindowEntry>& Entries() const { return m_entries; }
+  // Session keys of windows that hold unread messages.
+  QStringList& UnreadSessions() { return m_unreadSessions; }
+
+ private:
+  QString MakeSessionKey();
+  // The setup of a one-to-one window with the contact.
+  ChatDlgSetup SingleSetup(const ContactInfo& contact) const;
+
+  PendingNotices& m_pending;
+  std::function<std::int32_t()> m_ownId;
+  std::function<std::int64_t()> m_chatTime;
+  std::vector<ChatWindowEntry> m_entries;
+  QStringList m_unreadSessions;
+  std::minstd_rand m_random;
+};

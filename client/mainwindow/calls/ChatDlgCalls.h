@@ -1,0 +1,54 @@
+#pragma once
+// What the main window asks of the conversation windows (one-to-one and multi-person): make one,
+// tell what an existing one shows, bring it forward and drive its input. The chat windows
+// register the implementation at start-up; until then a window cannot be made (CreateChatDlg
+// gives the null handle) and the other calls do nothing. UI thread.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "UpwardCalls.h"
+#include "WinTypes.h"
+
+// The fields a conversation window is given before it is created.
+struct ChatDlgSetup {
+  std::int32_t peerId = 0;
+  std::int32_t ownId = 0;
+  bool isVisitor = false;
+  bool multiPerson = false;
+  std::int32_t creatorId = 0;
+  std::int32_t chatId = 0;
+  // Multi-person: the creator id, the chat id, then the members other than the user.
+  std::vector<std::int32_t> members;
+};
+
+// What an existing conversation window shows.
+struct ChatDlgFacts {
+  std::int32_t peerId = 0;
+  bool multiPerson = false;
+  std::int32_t creatorId = 0;
+  std::int32_t chatId = 0;
+};
+
+class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
+ public:
+  // Creates the window (desktop as parent), shows it normally and focuses its input; the null
+  // handle when it could not be made.
+  virtual HWND CreateChatDlg(const ChatDlgSetup& /*setup*/) { return HWND{}; }
+  // The facts of a live conversation window; nothing when the window no longer exists.
+  virtual std::optional<ChatDlgFacts> DescribeChatDlg(HWND /*window*/) { return std::nullopt; }
+  // The window keeps a copy of the session key it was registered under.
+  virtual void SetSessionKey(HWND /*window*/, const QString& /*key*/) {}
+  // Shows or restores the window (or its tab), brings it forward and focuses the input.
+  virtual void ShowAndActivate(HWND /*window*/) {}
+  virtual void BringToForeground(HWND /*window*/) {}
+  // Arms the window's timer that focuses the input 100 ms later.
+  virtual void FocusInputSoon(HWND /*window*/) {}
+  // Opens the file chooser and sends the chosen files in the conversation.
+  virtual void ChooseAndSendFiles(HWND /*window*/) {}
+  // The conversation was muted: the window shows that its tips are blocked.
+  virtual void BlockTips(HWND /*window*/) {}
+};

@@ -1,0 +1,55 @@
+#pragma once
+// Conversation windows for the main window's tests: each made window is a number with the
+// facts it was set up with, and every call is written down as "<call> <window>". Registered
+// for the fake's lifetime.
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+#include "ChatDlgCalls.h"
+
+class FakeChatDlgs : public ChatDlgCalls {
+ public:
+  FakeChatDlgs() { Register(this); }
+  ~FakeChatDlgs() override { Register(nullptr); }
+  FakeChatDlgs(const FakeChatDlgs&) = delete;
+  FakeChatDlgs& operator=(const FakeChatDlgs&) = delete;
+
+  HWND CreateChatDlg(const ChatDlgSetup& setup) override {
+    const auto window = static_cast<HWND>(++m_lastWindow);
+    m_setups[window] = setup;
+    Note("create", window);
+    return window;
+  }
+  std::optional<ChatDlgFacts> DescribeChatDlg(HWND window) override {
+    const auto found = m_setups.find(window);
+    if (found == m_setups.end()) return std::nullopt;
+    const ChatDlgSetup& s = found->second;
+    return ChatDlgFacts{s.peerId, s.multiPerson, s.creatorId, s.chatId};
+  }
+  void SetSessionKey(HWND window, const QString& key) override {
+    m_keys[window] = key;
+    Note("key", window);
+  }
+  void ShowAndActivate(HWND window) override { Note("show", window); }
+  void BringToForeground(HWND window) override { Note("front", window); }
+  void FocusInputSoon(HWND window) override { Note("focus", window); }
+  void ChooseAndSendFiles(HWND window) override { Note("files", window); }
+  void BlockTips(HWND window) override { Note("block", window); }
+
+  // The window is closed for good (as if its object were gone).
+  void Destroy(HWND window) { m_setups.erase(window); }
+
+  QStringList calls;
+  std::map<HWND, ChatDlgSetup> m_setups;
+  std::map<HWND, QString> m_keys;
+
+ private:
+  void Note(const char* call, HWND window) {
+    calls.append(QStringLiteral("%1 %2").arg(QLatin1String(call)).arg(static_cast<int>(window)));
+  }
+
+  std::uintptr_t m_lastWindow = 0;
+};

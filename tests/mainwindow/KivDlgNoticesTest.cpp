@@ -1,0 +1,107 @@
+// The main window's notices of sign-ins and its conversation windows: a phone's sign-in shows
+// the last-login notice in its second mode, the manager of sign-ins exists once, and a muted
+// conversation's open window is told.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ChatWindowCalls.h"
+#include "ConnectionMessages.h"
+#include "FakeChatDlgs.h"
+#include "GeneratedSkin.h"
+#include "KivDlg.h"
+#include "KnownContacts.h"
+#include "RecordingStandIns.h"
+#include "SignInValues.h"
+#include "TerminalRecords.h"
+#include "TestSupport.h"
+
+namespace {
+
+class KivDlgNoticesTest : public ::testing::Test {
+ protected:
+  KivDlgNoticesTest() : m_previousFacts(SignInValues::LastLoginInfo()) {}
+  ~KivDlgNoticesTest() override { SignInValues::SetLastLoginInfo(m_previousFacts); }
+
+  void PostTerminalEvent(std::uint32_t state, std::uint32_t flag) {
+    TerminalNotice notice;
+    notice.state = state;
+    notice.kind = 2;
+    notice.flag = flag;
+    PostMessage(m_window.GetSafeHwnd(), kMsgTerminalEvent, 0,
+                std::make_unique<TerminalNotice>(notice));
+    ASSERT_TRUE(DrainPostedMessages());
+  }
+
+  GeneratedSkin m_skin;
+  RecordingStandIns m_standIns;
+  CKivDlg m_window;
+
+ private:
+  LastLoginRecord m_previousFacts;
+};
+
+TEST_F(KivDlgNoticesTest, APhoneSignInShowsTheNoticeUnlessQuiet) {
+  // Before the notice exists a terminal event changes nothing.
+  PostTerminalEvent(2, 0);
+  EXPECT_EQ(m_window.LastLoginNotice(), nullptr);
+
+  m_window.CreateLastLoginNotice();
+  CLastLoginDlg* notice = m_window.LastLoginNotice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->isVisible());
+
+  PostTerminalEvent(2, 1);  // quiet: not even the texts change
+  EXPECT_TRUE(notice->Notice().terminalTitle.isEmpty());
+  PostTerminalEvent(0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return notice->isVisible(); }));
+  EXPECT_EQ(notice->Notice().CurrentMode(), LastLoginNotice::kTerminal);
+  EXPECT_EQ(notice->ElementAt(CLastLoginDlg::kTerminalTitle).GetText(),
+            QStringLiteral("其它终端下线"));
+}
+
+TEST_F(KivDlgNoticesTest, TheLastSignInIsShownOnlyWhenThereWasOne) {
+  LastLoginRecord never;
+  SignInValues::SetLastLoginInfo(never);
+  EXPECT_FALSE(m_window.ShowLastLoginNotice());
+  EXPECT_EQ(m_window.LastLoginNotice(), nullptr);
+
+  LastLoginRecord before;
+  before.address = 0x0A000001;
+  before.currentAddress = 0x0A000001;
+  SignInValues::SetLastLoginInfo(before);
+  EXPECT_TRUE(m_window.ShowLastLoginNotice());
+  ASSERT_NE(m_window.LastLoginNotice(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return m_window.LastLoginNotice()->isVisible(); }));
+  EXPECT_EQ(m_window.LastLoginNotice()->Notice().CurrentMode(), LastLoginNotice::kLastLogin);
+}
+
+TEST_F(KivDlgNoticesTest, TheLoginManagerExistsOnce) {
+  m_window.OpenLoginManager();
+  CLoginManageDlg* first = m_window.LoginManager();
+  ASSERT_NE(first, nullptr);
+  first->showMinimized();
+  m_window.OpenLoginManager();
+  EXPECT_EQ(m_window.LoginManager(), first);
+  EXPECT_FALSE(first->isMinimized());
+
+  first->close();  // the system close
+  EXPECT_EQ(m_window.LoginManager(), nullptr);
+  m_window.OpenLoginManager();
+  EXPECT_NE(m_window.LoginManager(), nullptr);
+}
+
+TEST_F(KivDlgNoticesTest, MutingAConversationReachesItsOpenWindow) {
+  KnownContacts contacts;
+  contacts.Add(7);
+  FakeChatDlgs chat;
+  m_window.OpenChatWindows().OpenChatWindow(7, false);
+  chat.calls.clear();
+  ChatWindowCalls::Current().BlockChatTips(0, 7);
+  ChatWindowCalls::Current().BlockChatTips(0, 8);  // no window
+  ChatWindowCalls::Current().BlockChatTips(1, 7);  // a group with the same number: none
+  EXPECT_EQ(chat.calls, QStringList{QStringLiteral("block 1")});
+}
+
+}  // namespace
