@@ -1,17 +1,15 @@
 #pragma once
-// One entry of the process-wide list of open conversation windows: added when a conversation
-// window is created and kept while the program runs. The window pointer turns null by itself
-// when the window is destroyed.
+// One entry of the main window's list of open conversation windows: the window and the session
+// key it was registered under. Entries stay for the rest of the run.
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 
+#include "WinTypes.h"
+
 struct ChatWindowEntry {
-  enum Kind : std::int32_t { kChat = 0, kBroadcast = 1 };
-  std::int32_t kind = kChat;
-  QString key;  // the session key "%d_%d_%d"
-  QPointer<QWidget> window;
+  std::int32_t kind = 0;  // 0 a chat window, 1 a broadcast window
+  QString key;            // the session key
+  HWND window{};
 };
