@@ -276,6 +276,7 @@ bool CKivDlg::OnInitDialog() {
   LoadFileIdCounter();
   ContactModelCalls::Current().LoadOrgConfig();
   ContactPaneCalls::Current().CreateContactPanels();
+  CreateLastLoginNotice();
   MainPanelCalls::Current().BuildMainPanel();
   LoadSkin();
   Element(2).SetImageFrame(3);
@@ -903,6 +904,8 @@ void CKivDlg::AddTrayIcon() {
 
 void CKivDlg::UpdateOwnAvatar() {
   CallRecorder::Record(u"main window's own record", u"show the own avatar");
+}
+
 void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) {
   if (m_timers) return;
   m_stateCalls = std::make_unique<MainWindowStateCalls>(*this);

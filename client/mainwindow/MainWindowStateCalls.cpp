@@ -7,7 +7,10 @@
 #include "ContactModelCalls.h"
 #include "ContactStatements.h"
 #include "CustomGroupRequests.h"
+#include "FileIdCounter.h"
 #include "KivDlg.h"
+#include "LastLoginDlg.h"
+#include "LoginManageDlg.h"
 #include "Log.h"
 #include "MsgBoxDlg.h"
 #include "RecentStatements.h"
@@ -75,12 +78,11 @@ void MainWindowStateCalls::HideLoginCountElements() {
 }
 
 void MainWindowStateCalls::EnableLoginManagerRows(bool enable) {
-  Record(enable ? u"enable the multi-login manager's rows"
-                : u"disable the multi-login manager's rows");
+  if (CLoginManageDlg* manager = m_window.LoginManager()) manager->SetRowButtonsEnabled(enable);
 }
 
 void MainWindowStateCalls::RefillLoginManager() {
-  Record(u"refill the multi-login manager");
+  if (CLoginManageDlg* manager = m_window.LoginManager()) manager->FillLogins();
 }
 
 void MainWindowStateCalls::HideLoginPlaceRow() {
@@ -111,7 +113,7 @@ void MainWindowStateCalls::SendVisitorSessionList() {
 }
 
 void MainWindowStateCalls::ShowLastLoginNoticeAfterRelogin() {
-  Record(u"show the last-login notice after the re-login");
+  if (!LastLoginNoticeShown) m_window.ShowLastLoginNotice();
 }
 
 void MainWindowStateCalls::RefreshPublicGroupItems() {
@@ -194,7 +196,10 @@ QString MainWindowStateCalls::TrayTip() {
 }
 
 std::optional<PendingHead> MainWindowStateCalls::FirstPendingNotice() {
-  return std::nullopt;
+  const std::deque<PendingNotice>& notices = m_window.Pending().Notices();
+  if (notices.empty()) return std::nullopt;
+  const PendingNotice& first = notices.front();
+  return PendingHead{first.key, first.kind, first.avatarIndex, first.senderId};
 }
 
 QIcon MainWindowStateCalls::SenderTrayIcon(const PendingHead&) {
@@ -202,7 +207,7 @@ QIcon MainWindowStateCalls::SenderTrayIcon(const PendingHead&) {
 }
 
 std::uint64_t MainWindowStateCalls::FileIdCounter() {
-  return 0;
+  return ::FileIdCounter::Value();
 }
 
 void MainWindowStateCalls::SaveFileIdCounter(std::uint64_t value) {
@@ -219,7 +224,7 @@ void MainWindowStateCalls::CheckPersonalFolderSize() {
 }
 
 void MainWindowStateCalls::ShowLastLoginNotice() {
-  Record(u"show the last-login notice");
+  m_window.ShowLastLoginNotice();
 }
 
 void MainWindowStateCalls::RunScreenCapture() {

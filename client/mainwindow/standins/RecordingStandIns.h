@@ -4,15 +4,19 @@
 // per fixture). A subsystem that registers its own implementation afterwards replaces its
 // stand-in; at the end only the stand-ins still registered are taken back.
 
+#include "BroadcastWindowStandIn.h"
+#include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
 #include "IncomingEventStandIn.h"
 #include "MainPanelStandIn.h"
+#include "MessageBoxEntryStandIn.h"
 #include "SettingsStandIn.h"
 #include "SyncResultStandIn.h"
 #include "TipsStandIn.h"
+#include "WeatherTipStandIn.h"
 
 class RecordingStandIns {
  public:
@@ -25,13 +29,17 @@ class RecordingStandIns {
   template <typename Visit>
   void ForEach(Visit visit);
 
+  BroadcastWindowStandIn m_broadcastWindows;
+  ChatDlgStandIn m_chatWindows;
   ContactModelStandIn m_contactModel;
   ContactPaneStandIn m_contactPanes;
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
   IncomingEventStandIn m_incomingEvents;
   MainPanelStandIn m_mainPanel;
+  MessageBoxEntryStandIn m_messageBoxEntries;
   SettingsStandIn m_settings;
   SyncResultStandIn m_syncResults;
   TipsStandIn m_tips;
+  WeatherTipStandIn m_weatherTip;
 };

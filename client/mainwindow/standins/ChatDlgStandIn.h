@@ -1,0 +1,28 @@
+#pragma once
+// The recording stand-in of the conversation windows (CallRecorder.h). No window can be made
+// yet, so CreateChatDlg keeps giving the null handle.
+
+#include "CallRecorder.h"
+#include "ChatDlgCalls.h"
+
+class ChatDlgStandIn final : public ChatDlgCalls {
+ public:
+  HWND CreateChatDlg(const ChatDlgSetup& setup) override {
+    Record(setup.multiPerson ? QStringLiteral("open a conversation of %1 people (chat %2)")
+                                   .arg(setup.members.size() + 1)
+                                   .arg(setup.chatId)
+                             : QStringLiteral("open a conversation with %1").arg(setup.peerId));
+    return HWND{};
+  }
+  void SetSessionKey(HWND, const QString& key) override {
+    Record(QStringLiteral("keep the session key %1").arg(key));
+  }
+  void ShowAndActivate(HWND) override { Record(u"show and activate a conversation window"); }
+  void BringToForeground(HWND) override { Record(u"bring a conversation window forward"); }
+  void FocusInputSoon(HWND) override { Record(u"focus the input of a conversation window"); }
+  void ChooseAndSendFiles(HWND) override { Record(u"choose files and send them"); }
+  void BlockTips(HWND) override { Record(u"show that the conversation's tips are blocked"); }
+
+ private:
+  static void Record(QStringView what) { CallRecorder::Record(u"conversation windows", what); }
+};

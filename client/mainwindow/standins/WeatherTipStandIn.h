@@ -1,0 +1,13 @@
+#pragma once
+// The recording stand-in of the weather tip (CallRecorder.h): its city list is still empty.
+
+#include "CallRecorder.h"
+#include "WeatherTipCalls.h"
+
+class WeatherTipStandIn final : public WeatherTipCalls {
+ public:
+  std::vector<CityRecord> CityTable() override {
+    CallRecorder::Record(u"weather tip", u"hand out its city list");
+    return {};
+  }
+};
