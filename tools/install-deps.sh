@@ -30,6 +30,8 @@ packages=(
   dante-server tinyproxy
   # the browser control (Qt WebEngine)
   qt6-webengine-dev
+  # the idle time of an X11 desktop (screen-saver extension through xcb)
+  libxcb1-dev libxcb-screensaver0-dev
 )
 
 missing=()

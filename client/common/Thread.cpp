@@ -21,6 +21,11 @@ void CThread::StopAndWait() {
   m_finished.wait(lock, [this] { return !m_bRunning; });
 }
 
+bool CThread::WaitForEnd(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(m_finishedMutex);
+  return m_finished.wait_for(lock, timeout, [this] { return !m_bRunning; });
+}
+
 unsigned CThread::ThreadProc(CThread* thread) {
   if (!thread) return 0;
   thread->m_bRunning = true;

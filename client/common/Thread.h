@@ -2,6 +2,7 @@
 // The base of every background thread: a subclass puts its work into Run.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -21,6 +22,10 @@ class CThread {
   // m_bAutoDelete false; the owner may delete the object afterwards. Returns at once when the
   // thread is not running.
   void StopAndWait();
+  // Blocks until Run has returned, at most for the timeout, without asking it to end. True
+  // when it is not running (also when it never ran); only for threads created with
+  // m_bAutoDelete false.
+  bool WaitForEnd(std::chrono::milliseconds timeout);
 
   // Deletes the object when Run returns.
   std::atomic<bool> m_bAutoDelete{false};
