@@ -14,10 +14,26 @@
 #include "SkinWindows.h"
 #include "SyncResultCalls.h"
 #include "UiThread.h"
+// Quitting, hot keys, tray and activation; own record, avatar and presence.
+#include <QCloseEvent>
+
+#include "ExitTipDlg.h"
+#include "HotKeyBackend.h"
+#include "HotKeys.h"
+#include "InstanceRequests.h"
+#include "MainTray.h"
+#include "OwnPresence.h"
+#include "SessionPaths.h"
+#include "TrayIcon.h"
+#include "UserSetup.h"
 
 namespace {
 
 CKivDlg* g_pMainWindow = nullptr;
+
+// The system command of the close box and Alt+F4.
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr WPARAM SC_CLOSE = 0xF060;
 
 // The element ids of the main panel, in the order they are registered.
 constexpr int kElementIds[] = {1,  2,  3,  4,  5,  6,  7,  47, 48, 9,  10, 11, 13, 14, 15,
@@ -118,6 +134,11 @@ ON_MESSAGE(kMsgQuickRepliesChanged, OnQuickRepliesChanged)
 ON_MESSAGE(kMsgVisitorTyping, OnVisitorTyping)
 // ===== Timers, connection state and automatic re-login =====
 // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+ON_MESSAGE(WM_HOTKEY, OnHotKey)
+ON_MESSAGE(WM_QUIT_REQUEST, OnQuitRequest)
+ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+ON_MESSAGE(WM_ACTIVATE_REQUEST, OnActivateRequest)
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
 END_MESSAGE_MAP()
 
@@ -151,6 +172,9 @@ bool CKivDlg::OnInitDialog() {
   CTenSileDialog::OnInitDialog();
   for (int id : kElementIds)
     AddControl(id, &m_elements[id]);
+  // The own record, the tray icon and the requests of other processes.
+  m_desktop->OwnPresence().LoadOwnContact(false);
+  m_desktop->Start(SessionPaths::Account());
   m_bInitialised = true;
   return false;
 }
@@ -476,4 +500,50 @@ template <UINT message>
 LRESULT CKivDlg::OnFeedMessage(WPARAM wParam, LPARAM lParam) {
   FeedCalls::Current().OnFeedMessage(message, wParam, lParam);
   return 0;
+}
+
+// ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
+
+void CKivDlg::UseDesktopBackends(CMainWindowDesktop::Backends backends) {
+  m_desktop = std::make_unique<CMainWindowDesktop>(*this, std::move(backends));
+}
+
+void CKivDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void CKivDlg::OnCloseRequest() {
+  UserSetup& setup = UserSetup::Instance();
+  if (setup.nShowTip != 0) {
+    CExitTipDlg choice(setup);
+    if (choice.DoModal() != 1) return;
+  }
+  if (setup.isHide != 0) {
+    hide();
+  } else {
+    QuitApplication();
+  }
+}
+
+LRESULT CKivDlg::OnSysCommand(WPARAM wParam, LPARAM) {
+  if ((wParam & 0xFFF0) == SC_CLOSE) OnCloseRequest();
+  return 0;
+}
+
+LRESULT CKivDlg::OnHotKey(WPARAM wParam, LPARAM) {
+  return m_desktop->HotKeys().OnHotKey(wParam, UserSetup::Instance());
+}
+
+LRESULT CKivDlg::OnQuitRequest(WPARAM, LPARAM) {
+  QuitApplication();
+  return 1;
+}
+
+LRESULT CKivDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
+  return m_desktop->Tray().OnTrayNotify(wParam, lParam);
+}
+
+LRESULT CKivDlg::OnActivateRequest(WPARAM wParam, LPARAM) {
+  return m_desktop->OnActivateRequest(wParam);
 }

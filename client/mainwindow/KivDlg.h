@@ -20,6 +20,7 @@
 
 #include "ContactInfo.h"
 #include "ExControl.h"
+#include "MainWindowDesktop.h"
 #include "TenSileDialog.h"
 
 class CKivDlg : public CTenSileDialog {
@@ -130,6 +131,29 @@ class CKivDlg : public CTenSileDialog {
   // ===== Timers, connection state and automatic re-login =====
 
   // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
+ public:
+  // The tray, the hot keys, the quit operation and the own presence.
+  CMainWindowDesktop& Desktop() { return *m_desktop; }
+  // Stand-ins for the desktop (tests), given before the window is created.
+  void UseDesktopBackends(CMainWindowDesktop::Backends backends);
+  // Ends the program: the only regular way out of a running main window.
+  void QuitApplication() { m_desktop->QuitApplication(); }
+  // The close box: the close-choice dialog (when the user wants to be asked), then hide or
+  // quit.
+  void OnCloseRequest();
+
+ protected:
+  // The close box and Alt+F4 reach the message map as the close system command.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
+  LRESULT OnQuitRequest(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  LRESULT OnActivateRequest(WPARAM wParam, LPARAM lParam);
+
+  std::unique_ptr<CMainWindowDesktop> m_desktop = std::make_unique<CMainWindowDesktop>(*this);
 
   // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
 };

@@ -10,13 +10,13 @@
 #include "AppPaths.h"
 #include "FakeHotKeyBackend.h"
 #include "HotKeyText.h"
-#include "HotKeyWarningCalls.h"
 #include "HotKeys.h"
 #include "ProfileIni.h"
 #include "RecordingMainWindowCalls.h"
 #include "RecordingWindow.h"
 #include "ScreenCaptureCalls.h"
 #include "TestSupport.h"
+#include "TipsCalls.h"
 #include "TrayIcon.h"
 #include "UserSetup.h"
 #include "XcbHotKeyBackend.h"
@@ -27,7 +27,7 @@ using Combination = FakeHotKeyBackend::Combination;
 constexpr Combination kCtrlAltY{MOD_CONTROL | MOD_ALT, 'Y'};
 constexpr Combination kCtrlAltM{MOD_CONTROL | MOD_ALT, 'M'};
 
-class RecordingWarning : public HotKeyWarningCalls {
+class RecordingWarning : public TipsCalls {
  public:
   RecordingWarning() { Register(this); }
   ~RecordingWarning() override { Register(nullptr); }

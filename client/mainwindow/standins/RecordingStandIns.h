@@ -10,6 +10,7 @@
 #include "FileTransferStandIn.h"
 #include "IncomingEventStandIn.h"
 #include "MainPanelStandIn.h"
+#include "ScreenCaptureStandIn.h"
 #include "SettingsStandIn.h"
 #include "SyncResultStandIn.h"
 #include "TipsStandIn.h"
@@ -31,6 +32,7 @@ class RecordingStandIns {
   FileTransferStandIn m_fileTransfer;
   IncomingEventStandIn m_incomingEvents;
   MainPanelStandIn m_mainPanel;
+  ScreenCaptureStandIn m_screenCapture;
   SettingsStandIn m_settings;
   SyncResultStandIn m_syncResults;
   TipsStandIn m_tips;
