@@ -1,6 +1,6 @@
 #pragma once
-// The notification area as the main window's tests see it: every call in order, with the icon
-// and tip it carried; refuses everything while accept is false.
+// The notification area as tests see it: every call in order, with the icon and tip it
+// carried, and the last record; refuses everything while accept is false.
 
 #include <QIcon>
 #include <QString>
@@ -21,11 +21,13 @@ class RecordingTrayBackend : public TrayBackend {
   bool Delete(const TrayNotifyData& data) override { return Record('D', data); }
 
   std::vector<Call> calls;
+  TrayNotifyData last;
   bool accept = true;
 
  private:
   bool Record(char op, const TrayNotifyData& data) {
     calls.push_back({op, data.icon.cacheKey(), data.tip});
+    last = data;
     return accept;
   }
 };
