@@ -17,6 +17,7 @@
 #include "CreateQRCodeBmp.h"
 #include "FontFamilies.h"
 #include "Log.h"
+#include "LoginAvatarFile.h"
 #include "LoginSession.h"
 #include "LoginSetupDlg.h"
 #include "Md5.h"
@@ -27,7 +28,6 @@
 #include "PwdEditDlg.h"
 #include "QRcodeLoginThread.h"
 #include "RecvThread.h"
-#include "Scramble.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
 #include "SignInValues.h"
@@ -47,8 +47,6 @@ constexpr UINT kMsgSkinReload = WM_USER + 2005;
 constexpr UINT kMsgIgnored = WM_USER + 2003;
 // How long a quit waits for the log-off request to leave.
 constexpr std::chrono::milliseconds kLogOffWait{1000};
-// The key under which the main window scrambles the display names of loginAvatar.ini.
-const QString kAvatarNameKey = QStringLiteral("kivavatar");
 
 enum ElementId {
   kClose = 1,
@@ -848,14 +846,11 @@ LRESULT CLoginDlg::OnDeleteSavedLogin(WPARAM wParam, LPARAM) {
 
 void CLoginDlg::UpdateLoginAvatar() {
   const QString account = AccountText();
-  const QString file = AppPaths::DataPath(QStringLiteral("loginAvatar.ini"));
-  const int id = ProfileIni::GetInt(file, account, QStringLiteral("ID"), 0);
-  const int avatar = ProfileIni::GetInt(file, account, QStringLiteral("AVATAR"), 0);
-  QString real = ProfileIni::GetString(file, account, QStringLiteral("ACCOUNT"), account);
-  if (real.isEmpty()) real = account;
-  const QString scrambledName = ProfileIni::GetString(file, account, QStringLiteral("NAME"), {});
-  const QString name =
-      scrambledName.isEmpty() ? QString() : UnscrambleString(kAvatarNameKey, scrambledName);
+  const LoginAvatarEntry entry = LoginAvatarFile::Read(account);
+  const int id = entry.id;
+  const int avatar = entry.avatar;
+  const QString& real = entry.account;
+  const QString& name = entry.name;
   Element(kName).SetText(name.isEmpty() ? account.section(QLatin1Char('@'), 0, 0) : name);
 
   const QString key = QStringLiteral("%1_%2").arg(id).arg(avatar);

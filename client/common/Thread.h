@@ -22,9 +22,9 @@ class CThread {
   // m_bAutoDelete false; the owner may delete the object afterwards. Returns at once when the
   // thread is not running.
   void StopAndWait();
-
-  // Waits, without asking it to stop, until Run has returned or the time is up; true when it
-  // returned (or never ran). Only for threads created with m_bAutoDelete false.
+  // Blocks until Run has returned, at most for the timeout, without asking it to end. True
+  // when it is not running (also when it never ran); only for threads created with
+  // m_bAutoDelete false.
   bool WaitForEnd(std::chrono::milliseconds limit);
 
   // Deletes the object when Run returns.

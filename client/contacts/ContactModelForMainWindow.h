@@ -27,6 +27,7 @@ class ContactModelForMainWindow final : public ContactModelCalls {
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return m_model.HandleMessage(message, wParam, lParam);
   }
+  bool LoadOwnContact(std::int32_t ownId) override { return m_model.Store().LoadOwnContact(ownId); }
 
  private:
   CContactModel& m_model;

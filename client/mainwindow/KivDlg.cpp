@@ -1,6 +1,7 @@
 #include "KivDlg.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -20,27 +21,33 @@
 #include "ConnectionMessages.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
+#include "ExitTipDlg.h"
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
 #include "FileTransferCalls.h"
+#include "HotKeyBackend.h"
+#include "HotKeys.h"
 #include "IncomingEventCalls.h"
-#include "Log.h"
 #include "InputActivityFilter.h"
+#include "InstanceRequests.h"
+#include "Log.h"
 #include "MainPanelCalls.h"
+#include "MainTray.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
-#include "OrgLogo.h"
-#include "PostQueue.h"
-#include "ProfileIni.h"
-#include "RecentStatements.h"
-#include "SchemaUpgrade.h"
 #include "MainWindowStateCalls.h"
 #include "MainWindowTimers.h"
+#include "OrgLogo.h"
 #include "OwnConnection.h"
+#include "OwnPresence.h"
+#include "PostQueue.h"
+#include "ProfileIni.h"
 #include "QtDesktopProbe.h"
+#include "RecentStatements.h"
 #include "RecvThreadRestarter.h"
+#include "SchemaUpgrade.h"
 #include "ServerNotices.h"
 #include "SessionPaths.h"
 #include "SettingsCalls.h"
@@ -51,19 +58,23 @@
 #include "SkinWindows.h"
 #include "StatementSupport.h"
 #include "SyncResultCalls.h"
+#include "SystemMainWindowClock.h"
 #include "TipsCalls.h"
+#include "TrayIcon.h"
 #include "UiThread.h"
 #include "UserFolders.h"
 #include "UserSetup.h"
 #include "WindowWatch.h"
-#include "SystemMainWindowClock.h"
-#include "UiThread.h"
 #include "WndTimerHost.h"
 #include "XcbIdleTimeSource.h"
 
 namespace {
 
 CKivDlg* g_pMainWindow = nullptr;
+
+// The system command of the close box and Alt+F4.
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr WPARAM SC_CLOSE = 0xF060;
 
 // The element ids of the main panel, in the order they are registered.
 constexpr int kElementIds[] = {1,  2,  3,  4,  5,  6,  7,  47, 48, 9,  10, 11, 13, 14, 15,
@@ -217,6 +228,11 @@ ON_MESSAGE(kMsgSignInSucceeded, OnLoginSucceeded)
 ON_MESSAGE(kMsgForcedOffline, OnForcedOffline)
 ON_MESSAGE(kMsgConnectionLost, OnConnectionLost)
 // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+ON_MESSAGE(WM_HOTKEY, OnHotKey)
+ON_MESSAGE(WM_QUIT_REQUEST, OnQuitRequest)
+ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+ON_MESSAGE(WM_ACTIVATE_REQUEST, OnActivateRequest)
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
 ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
 END_MESSAGE_MAP()
@@ -266,7 +282,6 @@ bool CKivDlg::OnInitDialog() {
   FindMailClientPath();
   g_bLargeAvatars = ProfileIni::GetInt(setupPath, QStringLiteral("showavatar"),
                                        QStringLiteral("showbig"), 0) != 0;
-  ArmFirstTimer();
   m_hIcon = QApplication::windowIcon();
   setWindowIcon(m_hIcon);
   setWindowTitle(g_strTitleName);
@@ -283,19 +298,19 @@ bool CKivDlg::OnInitDialog() {
   MainPanelCalls::Current().ReloadNoHintLists();
   GetShowDepartment();
   OwnRecord().m_nState = UserSetup::Instance().loginState;
-  LoadOwnContact();
+  m_desktop->OwnPresence().LoadOwnContact(false);
   ContactPaneCalls::Current().RefreshVisitorList();
   ContactPaneCalls::Current().RefreshStaffList();
   ContactPaneCalls::Current().BuildRecentList();
   MainPanelCalls::Current().LoadPublicGroupAdmins();
   MainPanelCalls::Current().LoadRecentVisitors();
   MainPanelCalls::Current().LayoutPanels();
-  AddTrayIcon();
-  UpdateOwnAvatar();
+  // The tray icon with its tip, and the requests of other processes for this account.
+  m_desktop->Start(SessionPaths::Account());
+  m_desktop->OwnPresence().UpdateOwnAvatar();
   IncomingEventCalls::Current().LoadMessageBox();
 
-  ArmTimers();
-  ReadNewFeatureSwitch();
+  StartTimersAndConnection(m_desktop->Tray().Icon(), {}, ReadNewFeatureSwitch());
   SendSignInRequests();
   ContactModelCalls::Current().StartAvatarPreload();
   m_bInitialised = true;
@@ -303,7 +318,6 @@ bool CKivDlg::OnInitDialog() {
   for (int id : {9, 30, 31, 32, 33})
     Element(id).SetVisible(false);
   ReadDefaultFont();
-  ArmLateTimer();
   ContactPaneCalls::Current().FocusRecentTree();
   TipsCalls::Current().CreateNewMailTip();
   COrgLogo::SyncOrgLogo(SessionPaths::Account());
@@ -339,13 +353,13 @@ void CKivDlg::LoadFileIdCounter() {
   m_nSavedFileId = FileIdCounter::ApplySavedStart(FileIdCounter::ReadStartId(UserSetupPath()));
 }
 
-void CKivDlg::ReadNewFeatureSwitch() {
+bool CKivDlg::ReadNewFeatureSwitch() {
   const QString path = AppPaths::ProgramPath(QStringLiteral("systemswitch.ini"));
   const QString section = QStringLiteral("systemswitch");
-  if (ProfileIni::GetInt(path, section, QStringLiteral("ShowNewFeature"), 0) != 1) return;
+  if (ProfileIni::GetInt(path, section, QStringLiteral("ShowNewFeature"), 0) != 1) return false;
   TipsCalls::Current().PrepareNewFeatureShow();
-  ArmNewFeatureTimer();
   ProfileIni::WriteString(path, section, QStringLiteral("ShowNewFeature"), QStringLiteral("0"));
+  return true;
 }
 
 void CKivDlg::ReadDefaultFont() {
@@ -873,40 +887,8 @@ LRESULT CKivDlg::OnFeedMessage(WPARAM wParam, LPARAM lParam) {
 
 // ===== Timers, connection state and automatic re-login =====
 
-void CKivDlg::ArmFirstTimer() {
-  CallRecorder::Record(u"main window's timers", u"arm timer 20 (300,000 ms)");
-}
-
-void CKivDlg::ArmTimers() {
-  CallRecorder::Record(
-      u"main window's timers",
-      u"arm timers 1 (100 ms), 2 (500), 7 (1000), 17 (800), 28 (3,600,000), 25 (500), "
-      u"31 (500), 32 (500) and 35 (1000)");
-}
-
-void CKivDlg::ArmNewFeatureTimer() {
-  CallRecorder::Record(u"main window's timers", u"arm timer 37 (500 ms) for the new-feature show");
-}
-
-void CKivDlg::ArmLateTimer() {
-  CallRecorder::Record(u"main window's timers", u"arm timer 34 (2000 ms)");
-}
-
-// ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
-
-void CKivDlg::LoadOwnContact() {
-  CallRecorder::Record(u"main window's own record", u"load the own contact");
-}
-
-void CKivDlg::AddTrayIcon() {
-  CallRecorder::Record(u"main window's tray", u"add the tray icon for the own presence");
-}
-
-void CKivDlg::UpdateOwnAvatar() {
-  CallRecorder::Record(u"main window's own record", u"show the own avatar");
-}
-
-void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) {
+void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
+                                       bool withFeatureShow) {
   if (m_timers) return;
   m_stateCalls = std::make_unique<MainWindowStateCalls>(*this);
   if (!parts.timers) m_ownTimerHost = std::make_unique<WndTimerHost>(*this);
@@ -923,11 +905,7 @@ void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts)
   m_timers = std::make_unique<CMainWindowTimers>(*m_stateCalls, host, clock, idle, desktop, tray,
                                                  *m_connection);
   m_inputFilter = std::make_unique<InputActivityFilter>([this] { m_timers->NoteProgramInput(); });
-  m_timers->StartAtInitialisation(false);
-}
-
-void CKivDlg::StartTimersAndConnection(CTrayIcon& tray) {
-  StartTimersAndConnection(tray, TimerParts{});
+  m_timers->StartAtInitialisation(withFeatureShow);
 }
 
 void CKivDlg::SetStatusText(const QString& text) {
@@ -960,6 +938,52 @@ LRESULT CKivDlg::OnForcedOffline(WPARAM, LPARAM lParam) {
 LRESULT CKivDlg::OnConnectionLost(WPARAM, LPARAM) {
   if (m_connection) m_connection->OnConnectionLost();
   return 0;
+}
+
+// ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
+
+void CKivDlg::UseDesktopBackends(CMainWindowDesktop::Backends backends) {
+  m_desktop = std::make_unique<CMainWindowDesktop>(*this, std::move(backends));
+}
+
+void CKivDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void CKivDlg::OnCloseRequest() {
+  UserSetup& setup = UserSetup::Instance();
+  if (setup.nShowTip != 0) {
+    CExitTipDlg choice(setup);
+    if (choice.DoModal() != 1) return;
+  }
+  if (setup.isHide != 0) {
+    hide();
+  } else {
+    QuitApplication();
+  }
+}
+
+LRESULT CKivDlg::OnSysCommand(WPARAM wParam, LPARAM) {
+  if ((wParam & 0xFFF0) == SC_CLOSE) OnCloseRequest();
+  return 0;
+}
+
+LRESULT CKivDlg::OnHotKey(WPARAM wParam, LPARAM) {
+  return m_desktop->HotKeys().OnHotKey(wParam, UserSetup::Instance());
+}
+
+LRESULT CKivDlg::OnQuitRequest(WPARAM, LPARAM) {
+  QuitApplication();
+  return 1;
+}
+
+LRESULT CKivDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
+  return m_desktop->Tray().OnTrayNotify(wParam, lParam);
+}
+
+LRESULT CKivDlg::OnActivateRequest(WPARAM wParam, LPARAM) {
+  return m_desktop->OnActivateRequest(wParam);
 }
 
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====

@@ -27,6 +27,7 @@
 #include "ExControl.h"
 #include "LastLoginDlg.h"
 #include "LoginManageDlg.h"
+#include "MainWindowDesktop.h"
 #include "MainWindowUpwardCalls.h"
 #include "PendingNotices.h"
 #include "TenSileDialog.h"
@@ -93,7 +94,8 @@ class CKivDlg : public CTenSileDialog {
   // Steps of the initialisation.
   void PlaceWindow();
   void LoadFileIdCounter();
-  void ReadNewFeatureSwitch();
+  // True when the show of new features is to run (it is then marked as shown).
+  bool ReadNewFeatureSwitch();
   void UseSameDomainServer();
   void ReadDefaultFont();
   void RestoreSelectedTab();
@@ -177,12 +179,6 @@ class CKivDlg : public CTenSileDialog {
   QImage* m_pBackground = nullptr;     // "kiv_main_form.png" of the skin (the image cache's)
 
   // ===== Timers, connection state and automatic re-login =====
-  // The initialisation's timers: timer 20 first, then the working timers, the new-feature
-  // show's timer when it is to be shown, and timer 34 at the end.
-  void ArmFirstTimer();
-  void ArmTimers();
-  void ArmNewFeatureTimer();
-  void ArmLateTimer();
  public:
   // What the timers and the connection state use of the outside world; each one left null is
   // the program's own (the window's timers, the machine's clock, the desktop, the receive
@@ -195,9 +191,11 @@ class CKivDlg : public CTenSileDialog {
     LoginRestarter* restarter = nullptr;
   };
   // Makes the connection state and the timers on the tray icon (which must outlive the
-  // window) and arms the timers that run from the end of the initialisation on. Once.
-  void StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts);
-  void StartTimersAndConnection(CTrayIcon& tray);
+  // window) and arms the timers that run from the end of the initialisation on (the
+  // new-feature show's only when it is to run). Once: the initialisation calls it, unless a
+  // test did before with parts of its own.
+  void StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
+                                bool withFeatureShow = false);
   // Null before StartTimersAndConnection.
   COwnConnection* Connection() { return m_connection.get(); }
   CMainWindowTimers* Timers() { return m_timers.get(); }
@@ -227,10 +225,29 @@ class CKivDlg : public CTenSileDialog {
   std::unique_ptr<CMainWindowTimers> m_timers;
 
   // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
-  // The initialisation's own record, tray icon and avatar.
-  void LoadOwnContact();
-  void AddTrayIcon();
-  void UpdateOwnAvatar();
+ public:
+  // The tray, the hot keys, the quit operation and the own presence.
+  CMainWindowDesktop& Desktop() { return *m_desktop; }
+  // Stand-ins for the desktop (tests), given before the window is created.
+  void UseDesktopBackends(CMainWindowDesktop::Backends backends);
+  // Ends the program: the only regular way out of a running main window.
+  void QuitApplication() { m_desktop->QuitApplication(); }
+  // The close box: the close-choice dialog (when the user wants to be asked), then hide or
+  // quit.
+  void OnCloseRequest();
+
+ protected:
+  // The close box and Alt+F4 reach the message map as the close system command.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
+  LRESULT OnQuitRequest(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  LRESULT OnActivateRequest(WPARAM wParam, LPARAM lParam);
+
+  std::unique_ptr<CMainWindowDesktop> m_desktop = std::make_unique<CMainWindowDesktop>(*this);
 
   // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
  public:

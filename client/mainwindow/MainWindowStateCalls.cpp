@@ -10,11 +10,14 @@
 #include "FileIdCounter.h"
 #include "KivDlg.h"
 #include "LastLoginDlg.h"
-#include "LoginManageDlg.h"
 #include "Log.h"
+#include "LoginManageDlg.h"
+#include "MainWindowDesktop.h"
 #include "MsgBoxDlg.h"
+#include "OwnPresence.h"
 #include "RecentStatements.h"
 #include "ShowMsgBox.h"
+#include "SignInValues.h"
 #include "UpdaterHandOver.h"
 #include "UserSetup.h"
 
@@ -43,19 +46,19 @@ void MainWindowStateCalls::ShowOwnStatus(int column, const QString& text) {
 }
 
 void MainWindowStateCalls::UpdateOwnAvatar() {
-  Record(u"draw the own avatar for the presence");
+  m_window.Desktop().OwnPresence().UpdateOwnAvatar();
 }
 
 void MainWindowStateCalls::SetStatusOnline() {
-  Record(u"set the own presence online");
+  m_window.Desktop().OwnPresence().SetStatusOnline();
 }
 
 void MainWindowStateCalls::SetStatusOffline() {
-  Record(u"set the own presence offline");
+  m_window.Desktop().OwnPresence().SetStatusOffline();
 }
 
 void MainWindowStateCalls::SetStatusAway() {
-  Record(u"set the own presence away");
+  m_window.Desktop().OwnPresence().SetStatusAway();
 }
 
 void MainWindowStateCalls::StartUpdater(const QString& parameter) {
@@ -147,11 +150,11 @@ void MainWindowStateCalls::RestartProgram(const QString& parameter) {
 }
 
 void MainWindowStateCalls::QuitApplication() {
-  Record(u"quit the program");
+  m_window.QuitApplication();
 }
 
 void MainWindowStateCalls::MarkQuitting() {
-  Record(u"mark the program as quitting");
+  ProgramExitingFlag = true;
 }
 
 HWND MainWindowStateCalls::MainWindow() {
@@ -216,7 +219,7 @@ void MainWindowStateCalls::SaveFileIdCounter(std::uint64_t value) {
 }
 
 void MainWindowStateCalls::RegisterHotKeys(bool warn) {
-  Record(warn ? u"register the hot keys, warning on failure" : u"register the hot keys");
+  m_window.Desktop().RegisterHotKeys(!warn);
 }
 
 void MainWindowStateCalls::CheckPersonalFolderSize() {

@@ -67,28 +67,26 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
   Open();
   const QStringList lines = CallRecorder::Lines();
   const QStringList expected = {
-      "the main window's timers will arm timer 20 (300,000 ms)",
       "the contact model will load the organisation configuration",
       "the contact panes will create the panes of every list",
+      "the weather tip will hand out its city list",
       "the main panel will build its elements",
       "the main panel will reload the no-hint lists",
-      "the main window's own record will load the own contact",
+      "the contact model will read the own row of 0",
       "the contact panes will refresh the visitor pane",
       "the contact panes will refresh the customer-service staff pane",
       "the contact panes will build the recent-conversation list",
       "the main panel will load the public-group administrators",
       "the main panel will load the recent visitors",
       "the main panel will lay out the panels",
-      "the main window's tray will add the tray icon for the own presence",
-      "the main window's own record will show the own avatar",
       "the incoming events will load the message box",
   };
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(lines.mid(0, expected.size()), expected);
   // The saved tab (8 when none is saved) is clicked at the end of the initialisation.
-  const qsizetype lateTimer = lines.indexOf("the main window's timers will arm timer 34 (2000 ms)");
-  ASSERT_NE(lateTimer, -1);
-  EXPECT_EQ(lines.indexOf("the main panel will click element 47"), lateTimer + 3)
+  const qsizetype newMailTip = lines.indexOf("the tips will create the new-mail tip");
+  ASSERT_NE(newMailTip, -1);
+  EXPECT_EQ(lines.indexOf("the main panel will click element 47"), newMailTip + 1)
       << lines.join('\n').toStdString();
 }
 

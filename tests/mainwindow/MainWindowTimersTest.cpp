@@ -227,21 +227,21 @@ TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) 
   RunOnly(kTrayHealth);
   calls.presence = 2;
   clock.Advance(500);
-  EXPECT_TRUE(backend.ops.isEmpty());  // never added: nothing to repeat
+  EXPECT_TRUE(backend.calls.empty());  // never added: nothing to repeat
   backend.accept = false;
   tray.Add(nullptr);
-  backend.ops.clear();
+  backend.calls.clear();
   clock.Advance(500);
-  EXPECT_EQ(backend.ops, QStringLiteral("DAMM"));
+  EXPECT_EQ(backend.Ops(), QStringLiteral("DAMM"));
   clock.Advance(500);
-  EXPECT_EQ(backend.ops, QStringLiteral("DAMMDAMM"));
+  EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMM"));
   backend.accept = true;
   clock.Advance(500);
   EXPECT_EQ(tray.addResult, 1);
   EXPECT_EQ(testTray.Shows(), kTrayOnline);
   EXPECT_EQ(backend.last.tip, QStringLiteral("alice"));
   clock.Advance(1000);
-  EXPECT_EQ(backend.ops, QStringLiteral("DAMMDAMMDAMM"));
+  EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMMDAMM"));
 }
 
 TEST_F(MainWindowTimersTest, TrayFlashesThePictureOfTheOldestPendingConversation) {
@@ -282,9 +282,9 @@ TEST_F(MainWindowTimersTest, TrayFlashesThePictureOfTheOldestPendingConversation
   clock.Advance(500);
   EXPECT_EQ(tray.blinking, 0);
   EXPECT_EQ(testTray.Shows(), kTrayAway);
-  backend.ops.clear();
+  backend.calls.clear();
   clock.Advance(500);
-  EXPECT_TRUE(backend.ops.isEmpty());
+  EXPECT_TRUE(backend.calls.empty());
 
   // While a re-login runs the tray shows the connecting animation alone.
   calls.pending = PendingHead{"g", 4, 0, 1};

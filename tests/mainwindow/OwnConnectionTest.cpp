@@ -116,14 +116,14 @@ TEST_F(OwnConnectionTest, AwayIsRequestedAgainAndShownWhenEnoughIconsAreLoaded) 
     ASSERT_EQ(restarter.presences.back(), 1);
     tray.iconCount = c.iconCount;
     calls.pendingEmpty = c.pendingEmpty;
-    backend.ops.clear();
+    backend.calls.clear();
     ConnectionState = 2;
     connection.OnLoginSucceeded();
     EXPECT_EQ(calls.presence, 1);
     EXPECT_EQ(calls.statusColumn, 3);
     EXPECT_EQ(calls.statusText, QStringLiteral("[离开]"));
     EXPECT_EQ(tray.statusIndex, 1);
-    EXPECT_EQ(!backend.ops.isEmpty() && testTray.Shows() == kTrayAway, c.trayShowsAway)
+    EXPECT_EQ(!backend.calls.empty() && testTray.Shows() == kTrayAway, c.trayShowsAway)
         << c.iconCount << " icons";
     tray.iconCount = kTrayIconCount;
     calls.pendingEmpty = true;

@@ -12,6 +12,7 @@
 #include "AppPaths.h"
 #include "BCMenu.h"
 #include "GeneratedSkin.h"
+#include "RecordingTrayBackend.h"
 #include "SkinTestSupport.h"
 #include "SystemTrayBackend.h"
 #include "TestSupport.h"
@@ -20,30 +21,6 @@
 #include "Wnd.h"
 
 namespace {
-
-// Records every call to the notification area.
-class RecordingTray : public TrayBackend {
- public:
-  struct Call {
-    char op;  // 'A' add, 'M' modify, 'D' delete
-    qint64 icon;
-    QString tip;
-  };
-  bool Add(const TrayNotifyData& data) override { return Record('A', data); }
-  bool Modify(const TrayNotifyData& data) override { return Record('M', data); }
-  bool Delete(const TrayNotifyData& data) override { return Record('D', data); }
-
-  std::vector<Call> calls;
-  TrayNotifyData last;
-  bool accept = true;
-
- private:
-  bool Record(char op, const TrayNotifyData& data) {
-    calls.push_back({op, data.icon.cacheKey(), data.tip});
-    last = data;
-    return accept;
-  }
-};
 
 // The main window as the tray sees it: a pending list and a record of every call.
 class RecordingMainWindow : public TrayIconMainWindowCalls {
@@ -108,7 +85,7 @@ class TrayIconTest : public ::testing::Test {
   qint64 Icon(int slot) const { return tray.icons[static_cast<std::size_t>(slot)].cacheKey(); }
 
   GeneratedSkin skin;
-  RecordingTray backend;
+  RecordingTrayBackend backend;
   CTrayIcon tray{backend};
   PostSink owner;
 };
@@ -212,7 +189,7 @@ TEST_F(TrayIconTest, AddsWithTheOfflineIconAndChangesOnlyWhileAdded) {
   EXPECT_FALSE(tray.added);
   EXPECT_EQ(backend.calls.back().op, 'D');
   EXPECT_EQ(std::count_if(backend.calls.begin(), backend.calls.end(),
-                          [](const RecordingTray::Call& c) { return c.op == 'D'; }),
+                          [](const RecordingTrayBackend::Call& c) { return c.op == 'D'; }),
             1);
 }
 

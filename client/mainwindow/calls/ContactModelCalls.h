@@ -33,6 +33,12 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual bool HandleMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
     return false;
   }
+  // Reads the own row of the contact table (type not 0) into the own record; false when
+  // there is none.
+  virtual bool LoadOwnContact(std::int32_t /*ownId*/) { return false; }
+  // The own person changed: the chat windows with the own person and the own entries of the
+  // contact lists show it anew.
+  virtual void OwnContactChanged() {}
 
  private:
   ContactInfo m_unregisteredOwn;

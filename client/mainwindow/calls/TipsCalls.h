@@ -1,7 +1,7 @@
 #pragma once
-// What the main window asks of the tips above it: the new-mail tip's window and the show of
-// new features. The tips register their implementation when they exist (UpwardCalls.h). UI
-// thread.
+// What the main window asks of the tips above it: the new-mail tip's window, the show of
+// new features and the hot-key warning. The tips register their implementation when they exist
+// (UpwardCalls.h). UI thread.
 
 #include "UpwardCalls.h"
 
@@ -11,4 +11,7 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   virtual void CreateNewMailTip() {}
   // Prepares the show of new features; its window follows from the main window's timer.
   virtual void PrepareNewFeatureShow() {}
+  // Runs the warning that global hot keys could not be registered, with its choice not to
+  // show it again; kind 0 both keys failed, 1 the first, 2 the second.
+  virtual void ShowHotKeyWarning(int /*kind*/) {}
 };

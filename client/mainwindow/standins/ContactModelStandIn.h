@@ -16,6 +16,11 @@ class ContactModelStandIn final : public ContactModelCalls {
     Record(QStringLiteral("handle message %1 (%2)").arg(message).arg(wParam));
     return true;
   }
+  bool LoadOwnContact(std::int32_t ownId) override {
+    Record(QStringLiteral("read the own row of %1").arg(ownId));
+    return false;
+  }
+  void OwnContactChanged() override { Record(u"show the own person anew"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"contact model", what); }

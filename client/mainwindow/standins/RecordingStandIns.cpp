@@ -25,6 +25,7 @@ void RecordingStandIns::ForEach(Visit visit) {
   visit(static_cast<IncomingEventCalls&>(m_incomingEvents));
   visit(static_cast<MainPanelCalls&>(m_mainPanel));
   visit(static_cast<MessageBoxEntryCalls&>(m_messageBoxEntries));
+  visit(static_cast<ScreenCaptureCalls&>(m_screenCapture));
   visit(static_cast<SettingsCalls&>(m_settings));
   visit(static_cast<SyncResultCalls&>(m_syncResults));
   visit(static_cast<TipsCalls&>(m_tips));

@@ -13,6 +13,7 @@
 #include "IncomingEventStandIn.h"
 #include "MainPanelStandIn.h"
 #include "MessageBoxEntryStandIn.h"
+#include "ScreenCaptureStandIn.h"
 #include "SettingsStandIn.h"
 #include "SyncResultStandIn.h"
 #include "TipsStandIn.h"
@@ -38,6 +39,7 @@ class RecordingStandIns {
   IncomingEventStandIn m_incomingEvents;
   MainPanelStandIn m_mainPanel;
   MessageBoxEntryStandIn m_messageBoxEntries;
+  ScreenCaptureStandIn m_screenCapture;
   SettingsStandIn m_settings;
   SyncResultStandIn m_syncResults;
   TipsStandIn m_tips;

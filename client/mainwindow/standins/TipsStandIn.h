@@ -8,6 +8,9 @@ class TipsStandIn final : public TipsCalls {
  public:
   void CreateNewMailTip() override { Record(u"create the new-mail tip"); }
   void PrepareNewFeatureShow() override { Record(u"prepare the show of new features"); }
+  void ShowHotKeyWarning(int kind) override {
+    Record(QStringLiteral("warn that hot keys failed (kind %1)").arg(kind));
+  }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"tips", what); }

@@ -223,6 +223,10 @@ bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
     }
     m_resendCount = 0;
     m_timerArmed = true;
+    if (PacketCommand(next) == CMDG_LOGOFF) {
+      m_logoffSent = true;
+      Wake();
+    }
   }
   return true;
 }
@@ -308,6 +312,12 @@ std::uint64_t CProcessThread::SinceLastSend(std::uint64_t now) const {
 
 CProcessThread::Outcome CProcessThread::OnTimers() {
   std::lock_guard lock(m_flightMutex);
+  if (m_logoffSent) {
+    FailPending();
+    EndConnection();
+    LogError(__FILE__, __LINE__, u"主动离线！\r\n");
+    return Outcome::kEnd;
+  }
   const std::uint64_t now = CConnectionClock::Current().NowMs();
   if (m_timerArmed) {
     if (SinceLastSend(now) > kSleepMs) {
@@ -367,6 +377,7 @@ void CProcessThread::Run() {
     m_outgoing.clear();
     m_resendCount = 0;
     m_timerArmed = false;
+    m_logoffSent = false;
     m_lastSend = clock.NowMs();
   }
   for (;;) {

@@ -101,6 +101,9 @@ class CProcessThread : public CThread {
   bool m_timerArmed = false;
   std::uint64_t m_lastSend = 0;
   bool m_haveAcknowledged = false;
+  // The log-off went out behind an acknowledged packet: the connection ends at the next turn
+  // of this thread, as when it goes out at once.
+  bool m_logoffSent = false;  // guarded by m_flightMutex
   std::uint16_t m_lastAckCommand = 0;
   std::uint32_t m_lastAckSeq = 0;
   std::int64_t m_lastAckTime = 0;  // seconds since 1970

@@ -1,0 +1,106 @@
+#include "MainWindowDesktop.h"
+
+#include "KivDlg.h"
+#include "OwnConnection.h"
+
+#include "CallRecorder.h"
+#include "ContactModelCalls.h"
+#include "HotKeys.h"
+#include "InstanceRequests.h"
+#include "MainTray.h"
+#include "OwnConnection.h"
+#include "OwnPresence.h"
+#include "QuitSequence.h"
+#include "SignInValues.h"
+#include "SystemProcessExit.h"
+#include "SystemTrayBackend.h"
+#include "UserSetup.h"
+#include "Wnd.h"
+#include "XcbHotKeyBackend.h"
+
+CMainWindowDesktop::Backends CMainWindowDesktop::DesktopBackends() {
+  return {std::make_unique<XcbHotKeyBackend>(), std::make_unique<SystemTrayBackend>(),
+          std::make_unique<SystemProcessExit>()};
+}
+
+CMainWindowDesktop::CMainWindowDesktop(CWnd& window, Backends backends)
+    : m_window(window),
+      m_hotKeyBackend(std::move(backends.hotKeys)),
+      m_exit(std::move(backends.exit)),
+      m_tray(std::make_unique<CMainTray>(std::move(backends.tray))),
+      m_hotKeys(std::make_unique<CHotKeys>(*m_hotKeyBackend)),
+      m_ownPresence(std::make_unique<COwnPresence>(*this, m_tray->Icon(), UserSetup::Instance())),
+      m_quit(std::make_unique<CQuitSequence>(*m_exit, *m_hotKeys, m_tray->Icon())) {}
+
+CMainWindowDesktop::~CMainWindowDesktop() {
+  if (&TrayIconMainWindowCalls::Current() == this) TrayIconMainWindowCalls::Register(nullptr);
+}
+
+void CMainWindowDesktop::Start(const QString& account) {
+  TrayIconMainWindowCalls::Register(this);
+  m_tray->Start(&m_window, m_ownPresence->TrayStyle());
+  m_tray->Icon().SetIconIndex(m_ownPresence->Presence());
+  m_tray->Icon().SetTip(TrayTip());
+  m_instanceRequests = std::make_unique<CInstanceRequests>(m_window.GetSafeHwnd());
+  m_instanceRequests->Listen(account);
+}
+
+void CMainWindowDesktop::QuitApplication() {
+  m_quit->Run(m_ownPresence->Presence(), UserSetup::Instance());
+}
+
+int CMainWindowDesktop::RegisterHotKeys(bool quiet) {
+  return m_hotKeys->RegisterHotKeys(m_window.GetSafeHwnd(), UserSetup::Instance(), quiet);
+}
+
+QString CMainWindowDesktop::TrayTip() {
+  return CMainTray::TipText(OwnRecord(), AccountIsMailAddress.load(),
+                            SignInValues::EnteredAccount());
+}
+
+void CMainWindowDesktop::ReAddTrayIcon() {
+  m_tray->ReAdd(&m_window, m_ownPresence->Presence(), TrayTip());
+}
+
+LRESULT CMainWindowDesktop::OnActivateRequest(WPARAM contactId) {
+  if (contactId == static_cast<std::uint32_t>(OwnRecord().m_nId)) ShowMainWindow();
+  return 0;
+}
+
+ContactInfo& CMainWindowDesktop::OwnRecord() {
+  return ContactModelCalls::Current().OwnRecord();
+}
+
+bool CMainWindowDesktop::LoadOwnRow(std::int32_t ownId) {
+  return ContactModelCalls::Current().LoadOwnContact(ownId);
+}
+
+bool CMainWindowDesktop::StartRelogin() {
+  COwnConnection* connection = CKivDlg::Instance() ? CKivDlg::Instance()->Connection() : nullptr;
+  return connection && connection->SignInAgain(2);
+}
+
+void CMainWindowDesktop::StopRelogin() {
+  if (COwnConnection* connection =
+          CKivDlg::Instance() ? CKivDlg::Instance()->Connection() : nullptr) {
+    connection->StopReloginAnimation();
+  }
+}
+
+void CMainWindowDesktop::MarkEverybodyOffline() {
+  ContactModelCalls::Current().MarkAllOffline();
+}
+
+void CMainWindowDesktop::OwnRecordChanged() {
+  ContactModelCalls::Current().OwnContactChanged();
+}
+
+void CMainWindowDesktop::OwnHeaderChanged() {
+  m_window.update();
+}
+
+void CMainWindowDesktop::ShowMainWindow() {
+  m_window.showNormal();
+  m_window.raise();
+  m_window.activateWindow();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's side toward the desktop and toward the own person: the tray icon, the two
+// global hot keys, the requests of other processes (show yourself, reload the skin, quit), the
+// quit operation and the own presence. It holds the desktop's backends (the program's real
+// ones unless a test gives stand-ins), answers the tray and the own presence for the window,
+// and reaches the subsystems above through their calls interfaces. UI thread.
+
+#include <QString>
+
+#include <memory>
+
+#include "HotKeyBackend.h"
+#include "OwnPresenceCalls.h"
+#include "ProcessExit.h"
+#include "TrayBackend.h"
+#include "TrayIconMainWindowCalls.h"
+#include "WinTypes.h"
+
+class CHotKeys;
+class CInstanceRequests;
+class CMainTray;
+class COwnPresence;
+class CQuitSequence;
+class CWnd;
+
+class CMainWindowDesktop : public OwnPresenceCalls, public TrayIconMainWindowCalls {
+ public:
+  struct Backends {
+    std::unique_ptr<HotKeyBackend> hotKeys;
+    std::unique_ptr<TrayBackend> tray;
+    std::unique_ptr<ProcessExit> exit;
+  };
+  // The desktop's own backends: xcb hot keys, the system tray, the real process end.
+  static Backends DesktopBackends();
+
+  // window is the main window; it outlives this object.
+  explicit CMainWindowDesktop(CWnd& window, Backends backends = DesktopBackends());
+  ~CMainWindowDesktop() override;
+
+  CMainTray& Tray() { return *m_tray; }
+  CHotKeys& HotKeys() { return *m_hotKeys; }
+  COwnPresence& OwnPresence() { return *m_ownPresence; }
+
+  // At the start of the main window: the tray icon with its tip, the channel of the account,
+  // and the tray's questions answered by this window.
+  void Start(const QString& account);
+  // Ends the program. Does not return in the program.
+  void QuitApplication();
+  // Timer 17 and the hot-key settings.
+  int RegisterHotKeys(bool quiet);
+  // The tray icon again, as the own presence and the tip say (the notification area came back,
+  // or the last attempt to add the icon failed).
+  void ReAddTrayIcon();
+  // WM_USER+2043: shows the window when the request is for the own contact id.
+  LRESULT OnActivateRequest(WPARAM contactId);
+
+  // OwnPresenceCalls
+  ContactInfo& OwnRecord() override;
+  bool LoadOwnRow(std::int32_t ownId) override;
+  bool StartRelogin() override;
+  void StopRelogin() override;
+  void MarkEverybodyOffline() override;
+  void OwnRecordChanged() override;
+  void OwnHeaderChanged() override;
+
+  // TrayIconMainWindowCalls
+  void ShowMainWindow() override;
+
+ private:
+  QString TrayTip();
+
+  CWnd& m_window;
+  std::unique_ptr<HotKeyBackend> m_hotKeyBackend;
+  std::unique_ptr<ProcessExit> m_exit;
+  std::unique_ptr<CMainTray> m_tray;
+  std::unique_ptr<CHotKeys> m_hotKeys;
+  std::unique_ptr<COwnPresence> m_ownPresence;
+  std::unique_ptr<CQuitSequence> m_quit;
+  std::unique_ptr<CInstanceRequests> m_instanceRequests;
+};
