@@ -24,3 +24,8 @@ struct ContactListPictures {
   QImage badgeBack;
   QColor linkColour{0, 102, 204};
 };
+
+// Fills the recent-row pictures from the program folder's skin/other/ (publicgroup.png,
+// customgroup.png, broadcast.png, systemmsg.png, check.png and the badge's numback.png), read
+// once per process; a missing file leaves its picture empty.
+void LoadRecentRowPictures(ContactListPictures& pictures);

@@ -18,5 +18,3 @@ inline constexpr UINT UM_USERLIST_DBLCLICK = WM_USER + 2028;
 inline constexpr UINT UM_TREE_DROP = WM_USER + 2047;
 // A right click on empty space of the organisation pane's list, to the main window; lParam 0.
 inline constexpr UINT UM_CONTACT_PANE_MENU = WM_USER + 2110;
-// Presence changed: the contact lists re-sort the changed persons; wParam 0, lParam 0.
-inline constexpr UINT UM_PRESENCE_RESORT = WM_USER + 2111;

@@ -110,10 +110,6 @@ RecentChatRecord* CUserList::GetItemRecent(HTREEITEM item) const {
   return reinterpret_cast<RecentChatRecord*>(GetItemData(item));
 }
 
-bool CUserList::DeleteItem(HTREEITEM item) {
-  return COwnerDrawTree::DeleteItem(item);  // the id index forgets dead items when it meets them
-}
-
 void CUserList::DeleteAllItems() {
   m_itemsById.clear();
   m_unsortedGroups.clear();
@@ -329,10 +325,6 @@ bool CUserList::GetRowGeometry(HTREEITEM item, RowGeometry* geometry) const {
 QRect CUserList::MoreLinkArea(const QRect& row) {
   const int right = row.x() + row.width();
   return QRect(QPoint(right - 67, row.y() + 16), QPoint(right - 9, row.y() + 27));
-}
-
-int CUserList::RowState(HTREEITEM item) const {
-  return COwnerDrawTree::RowState(item);
 }
 
 void CUserList::FillRowState(QPainter& dc, const QRect& rect, int state) const {
@@ -624,26 +616,28 @@ void CUserList::OnMouseMoveAt(const QPoint& point) {
   }
 }
 
-void CUserList::OnHotChanged(HTREEITEM /*previous*/) {
-  if (!m_bToolTips) return;
-  const HTREEITEM hot = HotItem();
-  const ContactInfo* record = GetItemContact(hot);
-  if (!record || record->m_nType != 1) {
-    QToolTip::hideText();
-    return;
-  }
+QString CUserList::DepartmentTip(HTREEITEM item) const {
+  const ContactInfo* record = GetItemContact(item);
+  if (!record || record->m_nType != 1) return {};
   int persons = 0;
   int online = 0;
-  for (const HTREEITEM item : CollectTreeItems(*this, hot)) {
-    const ContactInfo* member = GetItemContact(item);
+  for (const HTREEITEM below : CollectTreeItems(*this, item)) {
+    const ContactInfo* member = GetItemContact(below);
     if (!member || member->m_nType != 2) continue;
     ++persons;
     if (member->m_nState != 0 || member->m_nPhoneState != 0) ++online;
   }
+  return QStringLiteral("%1 (%2/%3)").arg(GetItemText(item)).arg(online).arg(persons);
+}
+
+void CUserList::OnHotChanged(HTREEITEM /*previous*/) {
+  if (!m_bToolTips) return;
+  const QString tip = DepartmentTip(HotItem());
   QRect row;
-  if (!GetItemRect(hot, &row, false)) return;
-  const QString tip = QStringLiteral("%1 (%2/%3)").arg(GetItemText(hot)).arg(online).arg(persons);
-  setToolTip(tip);
+  if (tip.isEmpty() || !GetItemRect(HotItem(), &row, false)) {
+    QToolTip::hideText();
+    return;
+  }
   QToolTip::showText(viewport()->mapToGlobal(row.bottomLeft()), tip, viewport(), row);
 }
 

@@ -36,7 +36,6 @@ class CUserList : public COwnerDrawTree {
   void SetItemRecent(RecentChatRecord* record, HTREEITEM item);
   ContactInfo* GetItemContact(HTREEITEM item) const;
   RecentChatRecord* GetItemRecent(HTREEITEM item) const;
-  bool DeleteItem(HTREEITEM item) override;
   void DeleteAllItems() override;
   // The first direct child of the parent (none: the roots) whose record has the id.
   HTREEITEM FindItemByKey(HTREEITEM parent, std::int32_t id) const;
@@ -77,6 +76,9 @@ class CUserList : public COwnerDrawTree {
   UserRowOptions RowOptions() const;
   // The row geometry of a shown item (for the painters and tests).
   bool GetRowGeometry(HTREEITEM item, RowGeometry* geometry) const;
+  // The tip of a department row: "text (online/persons)" over all persons below it, counting
+  // as online anyone present on the computer or the phone; empty for other rows.
+  QString DepartmentTip(HTREEITEM item) const;
   // The link area of a load-more row.
   static QRect MoreLinkArea(const QRect& row);
 
@@ -100,7 +102,6 @@ class CUserList : public COwnerDrawTree {
  protected:
   void DrawRow(QPainter& dc, const RowPaint& row) override;
   void DrawBackground(QPainter& dc, const QRect& client) override;
-  int RowState(HTREEITEM item) const override;
   void OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers modifiers) override;
   void OnLButtonUp(const QPoint& point) override;
   void OnLButtonDblClk(const QPoint& point) override;

@@ -429,3 +429,75 @@ TEST(UserRowLayout, SignaturesStandBesideOrUnderTheNameAndGroupsBlink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserListPresence, ChangesThatComeTogetherArePaintedOnce) {
+  std::vector<std::pair<int, int>> presences(40, {0, 0});
+  PresenceGroup g(presences);
+  g.list.SetUniformHeights(false);
+  g.list.resize(300, 600);
+  g.list.show();
+  ASSERT_TRUE(WaitUntil([&g] { return g.list.viewport()->isVisible(); }));
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+  } counter;
+  ProcessEvents();
+  g.list.viewport()->installEventFilter(&counter);
+  std::vector<CUserList::PresenceChange> changes;
+  for (int i = 0; i < 10; ++i)
+    changes.push_back({g.people[static_cast<std::size_t>(i * 3)].m_nId, 2, 0});
+  g.list.ApplyPresenceChanges(changes);
+  ASSERT_TRUE(WaitUntil([&counter] { return counter.paints > 0; }));
+  ProcessEvents();
+  EXPECT_EQ(counter.paints, 1);
+}
+
+TEST(UserListTips, ADepartmentTipCountsEveryoneBelowIt) {
+  // A department with a sub-department; persons on the phone count as online.
+  CUserList list;
+  ContactInfo top = Department(1, QStringLiteral("Top"));
+  ContactInfo sub = Department(2, QStringLiteral("Sub"));
+  std::vector<ContactInfo> people = {Person(10, "a", 0, 2), Person(11, "b", 0), Person(12, "c", 0),
+                                     Person(13, "d", 1), Person(14, "e", -1)};
+  const HTREEITEM topItem = list.InsertItem(HTREEITEM{}, CTreeItems::kLast, "Top", false);
+  list.SetItemContact(&top, topItem);
+  const HTREEITEM subItem = list.InsertItem(topItem, CTreeItems::kLast, "Sub", false);
+  list.SetItemContact(&sub, subItem);
+  for (std::size_t i = 0; i < people.size(); ++i) {
+    const HTREEITEM item =
+        list.InsertItem(i < 3 ? topItem : subItem, CTreeItems::kLast, people[i].m_strName, true);
+    list.SetItemContact(&people[i], item);
+  }
+  EXPECT_EQ(list.DepartmentTip(topItem), QStringLiteral("Top (3/5)"));
+  EXPECT_EQ(list.DepartmentTip(subItem), QStringLiteral("Sub (2/2)"));
+  EXPECT_EQ(list.DepartmentTip(list.FindItemByKey(topItem, 10)), QString());
+}
+
+TEST(UserListRecent, TheBadgeAndIconsComeFromTheProgramFolder) {
+  TestSkin skin;
+  ASSERT_TRUE(QDir(skin.ProgramFolder()).mkpath(QStringLiteral("skin/other")));
+  QImage badge(21, 18, QImage::Format_ARGB32);
+  badge.fill(QColor(200, 30, 160));
+  ASSERT_TRUE(badge.save(skin.ProgramFolder() + QStringLiteral("/skin/other/numback.png")));
+  QImage check(53, 53, QImage::Format_ARGB32);
+  check.fill(QColor(10, 200, 200));
+  ASSERT_TRUE(check.save(skin.ProgramFolder() + QStringLiteral("/skin/other/check.png")));
+  RecentList recent({Entry(5, QString(), 7)});
+  LoadRecentRowPictures(recent.pictures);
+  EXPECT_TRUE(recent.pictures.recentIcons[0].isNull());  // no publicgroup.png
+  recent.list.viewport()->update();
+  const QImage shot = recent.list.viewport()->grab().toImage();
+  QRect row;
+  ASSERT_TRUE(recent.list.GetItemRect(recent.items[0], &row, false));
+  EXPECT_TRUE(
+      HasColour(shot, QRect(row.right() - 60, row.bottom() - 32, 60, 20), QColor(200, 30, 160)));
+  EXPECT_FALSE(HasColour(shot, row, kBadgeColour));
+  EXPECT_TRUE(HasColour(shot, QRect(8, row.top() + 7, 53, 53), QColor(10, 200, 200)));
+}
+
+}  // namespace
