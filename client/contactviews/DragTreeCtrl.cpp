@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -165,14 +164,7 @@ void CDragTreeCtrl::OnLButtonUp(const QPoint& point) {
 }
 
 void CDragTreeCtrl::OnHotChanged(HTREEITEM /*previous*/) {
-  if (!m_bToolTips) return;
-  const QString tip = ItemTip(HotItem());
-  QRect row;
-  if (tip.isEmpty() || !GetItemRect(HotItem(), &row, false)) {
-    QToolTip::hideText();
-    return;
-  }
-  QToolTip::showText(viewport()->mapToGlobal(row.bottomLeft()), tip, viewport(), row);
+  if (m_bToolTips) ShowRowTip(HotItem(), ItemTip(HotItem()));
 }
 
 void CDragTreeCtrl::keyPressEvent(QKeyEvent* event) {

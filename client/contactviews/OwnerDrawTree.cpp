@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -218,11 +219,23 @@ void COwnerDrawTree::SelectItem(HTREEITEM item) {
   if (item != HTREEITEM{}) EnsureVisible(item);
 }
 
-bool COwnerDrawTree::ApplyPressSelection(HTREEITEM item, Qt::KeyboardModifiers modifiers) {
+HTREEITEM COwnerDrawTree::MoveCaret(HTREEITEM item) {
   const HTREEITEM previous = m_hCaret;
   m_hCaret = item;
   InvalidateItem(previous);
   InvalidateItem(item);
+  return previous;
+}
+
+void COwnerDrawTree::AddToSelection(HTREEITEM item) {
+  if (IsSelected(item)) return;
+  std::vector<HTREEITEM> grown = m_selection;
+  grown.push_back(item);
+  SetSelection(std::move(grown));
+}
+
+bool COwnerDrawTree::ApplyPressSelection(HTREEITEM item, Qt::KeyboardModifiers modifiers) {
+  const HTREEITEM previous = MoveCaret(item);
   if (!m_bMultiSelect) {
     SelectOnly(item);
     return false;
@@ -231,9 +244,7 @@ bool COwnerDrawTree::ApplyPressSelection(HTREEITEM item, Qt::KeyboardModifiers m
     if (IsSelected(item)) {
       RemoveFromSelection(item);
     } else {
-      std::vector<HTREEITEM> grown = m_selection;
-      grown.push_back(item);
-      SetSelection(std::move(grown));
+      AddToSelection(item);
     }
     return false;
   }
@@ -263,18 +274,11 @@ void COwnerDrawTree::DeferredReselect() {
 }
 
 void COwnerDrawTree::ApplyRightPressSelection(HTREEITEM item, Qt::KeyboardModifiers modifiers) {
-  const HTREEITEM previous = m_hCaret;
-  m_hCaret = item;
-  InvalidateItem(previous);
-  InvalidateItem(item);
+  MoveCaret(item);
   if (!m_bMultiSelect) {
     SelectOnly(item);
   } else if (modifiers & Qt::ControlModifier) {
-    if (!IsSelected(item)) {
-      std::vector<HTREEITEM> grown = m_selection;
-      grown.push_back(item);
-      SetSelection(std::move(grown));
-    }
+    AddToSelection(item);
   } else if (!IsSelected(item)) {
     SelectOnly(item);
   }
@@ -285,6 +289,15 @@ void COwnerDrawTree::SetItemUnread(HTREEITEM item, bool unread) {
   for (HTREEITEM shown = item; shown != HTREEITEM{}; shown = m_items.Parent(shown)) {
     InvalidateItem(shown);
   }
+}
+
+void COwnerDrawTree::ShowRowTip(HTREEITEM item, const QString& tip) {
+  QRect row;
+  if (tip.isEmpty() || !GetItemRect(item, &row, false)) {
+    QToolTip::hideText();
+    return;
+  }
+  QToolTip::showText(viewport()->mapToGlobal(row.bottomLeft()), tip, viewport(), row);
 }
 
 void COwnerDrawTree::SetSkinScrollBar(const QImage* picture) {

@@ -145,7 +145,12 @@ class COwnerDrawTree : public QAbstractScrollArea, public CTreeItemWalk {
   // unselected item replaces the selection and a selected one keeps it. Without multi-select
   // the selection is the caret.
   void ApplyRightPressSelection(HTREEITEM item, Qt::KeyboardModifiers modifiers);
+  // Makes the item the caret and repaints the old and new caret rows; the old caret.
+  HTREEITEM MoveCaret(HTREEITEM item);
+  void AddToSelection(HTREEITEM item);
   void SelectOnly(HTREEITEM item);
+  // Shows the tip over the item's row; an empty tip hides it.
+  void ShowRowTip(HTREEITEM item, const QString& tip);
   void SetSelection(std::vector<HTREEITEM> items);
   void SetHotItem(HTREEITEM item);
   void SetDragging(bool dragging) { m_bDragging = dragging; }

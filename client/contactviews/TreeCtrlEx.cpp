@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include "AvatarCache.h"
 #include "ContactListFunctions.h"
@@ -179,24 +178,15 @@ void CTreeCtrlEx::OnRButtonDown(const QPoint& point, Qt::KeyboardModifiers /*mod
   if (item != HTREEITEM{}) SelectItem(item);
 }
 
+QString CTreeCtrlEx::LongTextTip(HTREEITEM item) const {
+  const QString text = GetItemText(item);
+  const bool shown = item != HTREEITEM{} && (fontMetrics().horizontalAdvance(text) >= width() ||
+                                             text.contains(QLatin1Char('\n')));
+  return shown ? text : QString();
+}
+
 void CTreeCtrlEx::OnHotChanged(HTREEITEM /*previous*/) {
-  if (!m_bToolTips) return;
-  const HTREEITEM hot = HotItem();
-  QRect row;
-  if (hot == HTREEITEM{} || !GetItemRect(hot, &row, false)) {
-    setToolTip(QString());
-    QToolTip::hideText();
-    return;
-  }
-  const QString text = GetItemText(hot);
-  const bool show =
-      fontMetrics().horizontalAdvance(text) >= width() || text.contains(QLatin1Char('\n'));
-  setToolTip(show ? text : QString());
-  if (show) {
-    QToolTip::showText(viewport()->mapToGlobal(row.bottomLeft()), text, viewport(), row);
-  } else {
-    QToolTip::hideText();
-  }
+  if (m_bToolTips) ShowRowTip(HotItem(), LongTextTip(HotItem()));
 }
 
 void CTreeCtrlEx::keyPressEvent(QKeyEvent* event) {

@@ -48,12 +48,13 @@ class CTreeCtrlEx : public COwnerDrawTree {
   bool m_bArrowAndIcon = true;
   bool m_bIconSheet = false;
   bool m_bToolTips = false;
-  int m_nTipWidth = -1;
   bool m_bTransparentRows = false;
   bool m_bOwnTexts = false;
   int m_nTextOffset = 0;
   COLORREF m_clrText = RGB(0, 0, 0);
 
+  // The tip of a row: its text when it is at least as wide as the tree or holds a line break.
+  QString LongTextTip(HTREEITEM item) const;
   // Whether the row is a caption of the search results.
   static bool IsCaption(const QString& text);
 

@@ -6,7 +6,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
 
 #include <algorithm>
 #include <ctime>
@@ -252,32 +251,36 @@ void CUserList::RefreshAllItems(bool large) {
   }
 }
 
-void CUserList::StepAvatarShake(HTREEITEM item) {
-  if (ContactInfo* record = GetItemContact(item)) {
-    record->m_nTag = record->m_nTag >= 1 && record->m_nTag <= 3 ? record->m_nTag + 1 : 1;
+void CUserList::SetAnimationPhase(HTREEITEM item, std::int32_t phase, bool avatarOnly) {
+  ContactInfo* record = GetItemContact(item);
+  if (!record) return;
+  record->m_nTag = phase;
+  if (avatarOnly) {
     InvalidateAvatar(item);
+  } else {
+    InvalidateItem(item);
+  }
+}
+
+void CUserList::StepAvatarShake(HTREEITEM item) {
+  if (const ContactInfo* record = GetItemContact(item)) {
+    const std::int32_t phase = record->m_nTag;
+    SetAnimationPhase(item, phase >= 1 && phase <= 3 ? phase + 1 : 1, true);
   }
 }
 
 void CUserList::StopAvatarShake(HTREEITEM item) {
-  if (ContactInfo* record = GetItemContact(item)) {
-    record->m_nTag = 0;
-    InvalidateAvatar(item);
-  }
+  SetAnimationPhase(item, 0, true);
 }
 
 void CUserList::ToggleGroupBlink(HTREEITEM item) {
-  if (ContactInfo* record = GetItemContact(item)) {
-    record->m_nTag = record->m_nTag == 1 ? 0 : 1;
-    InvalidateItem(item);
+  if (const ContactInfo* record = GetItemContact(item)) {
+    SetAnimationPhase(item, record->m_nTag == 1 ? 0 : 1, false);
   }
 }
 
 void CUserList::StopGroupBlink(HTREEITEM item) {
-  if (ContactInfo* record = GetItemContact(item)) {
-    record->m_nTag = 0;
-    InvalidateItem(item);
-  }
+  SetAnimationPhase(item, 0, false);
 }
 
 void CUserList::InvalidateAvatar(HTREEITEM item) {
@@ -631,14 +634,7 @@ QString CUserList::DepartmentTip(HTREEITEM item) const {
 }
 
 void CUserList::OnHotChanged(HTREEITEM /*previous*/) {
-  if (!m_bToolTips) return;
-  const QString tip = DepartmentTip(HotItem());
-  QRect row;
-  if (tip.isEmpty() || !GetItemRect(HotItem(), &row, false)) {
-    QToolTip::hideText();
-    return;
-  }
-  QToolTip::showText(viewport()->mapToGlobal(row.bottomLeft()), tip, viewport(), row);
+  if (m_bToolTips) ShowRowTip(HotItem(), DepartmentTip(HotItem()));
 }
 
 void CUserList::OnBeginDrag(HTREEITEM item) {

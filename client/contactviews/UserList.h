@@ -125,6 +125,7 @@ class CUserList : public COwnerDrawTree {
   // Moves the item to the place of its key among its siblings, which are in key order.
   void MoveToOrderedPlace(HTREEITEM item);
   void SortGroup(HTREEITEM parent);
+  void SetAnimationPhase(HTREEITEM item, std::int32_t phase, bool avatarOnly);
   bool IsMoreLink(HTREEITEM item, const QPoint& point) const;
 
   const ContactListPictures* m_pPictures = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <vector>
 
@@ -123,6 +124,37 @@ TEST(TreeCtrlEx, ImageThousandDrawsNoIconAndOtherImagesDo) {
   ASSERT_TRUE(tree.GetItemRect(icon, &b, false));
   EXPECT_FALSE(HasColour(shot, a, kAvatarColour));
   EXPECT_TRUE(HasColour(shot, b, kAvatarColour));
+}
+
+TEST(TreeCtrlEx, LongTextsShowTheirTipAndSheetMarksComeFromTheirCell) {
+  CTreeCtrlEx tree;
+  tree.resize(150, 100);
+  const HTREEITEM shortText = tree.InsertItem(HTREEITEM{}, CTreeItems::kLast, 1000, "short");
+  const HTREEITEM twoLines = tree.InsertItem(HTREEITEM{}, CTreeItems::kLast, 1000, "a\nb");
+  const QString longText(60, u'W');
+  const HTREEITEM wide = tree.InsertItem(HTREEITEM{}, CTreeItems::kLast, 1000, longText);
+  EXPECT_EQ(tree.LongTextTip(shortText), QString());
+  EXPECT_EQ(tree.LongTextTip(twoLines), QStringLiteral("a\nb"));
+  EXPECT_EQ(tree.LongTextTip(wide), longText);
+  EXPECT_EQ(tree.LongTextTip(HTREEITEM{}), QString());
+
+  // A sheet of 10 x 3 marks, each cell in its own colour; mark 23 is column 3 of row 2.
+  QImage sheet(160, 48, QImage::Format_ARGB32);
+  for (int n = 0; n < 30; ++n) {
+    QPainter painter(&sheet);
+    painter.fillRect((n % 10) * 16, (n / 10) * 16, 16, 16, QColor(n * 8, 255 - n * 8, 100));
+  }
+  tree.m_pIconSheet = &sheet;
+  tree.m_bIconSheet = true;
+  tree.SetItemMark(shortText, 23);
+  tree.show();
+  const QImage shot = tree.viewport()->grab().toImage();
+  QRect row;
+  ASSERT_TRUE(tree.GetItemRect(shortText, &row, false));
+  EXPECT_TRUE(HasColour(shot, row, QColor(23 * 8, 255 - 23 * 8, 100), 2));
+  EXPECT_FALSE(HasColour(shot, row, QColor(22 * 8, 255 - 22 * 8, 100), 2));
+  ASSERT_TRUE(tree.GetItemRect(wide, &row, false));
+  EXPECT_FALSE(HasColour(shot, row, QColor(23 * 8, 255 - 23 * 8, 100), 2));
 }
 
 // Groups A (entries a1, a2) and B (entry b1), both expanded.
