@@ -65,9 +65,7 @@ HTREEITEM CUserList::InsertItem(HTREEITEM parent, HTREEITEM after, const QString
                                 bool isPerson) {
   const int height =
       isPerson ? (m_bLargeAvatar ? kLargePersonHeight : kPersonHeight) : kDepartmentHeight;
-  const HTREEITEM item = InsertTreeItem(parent, after, text, height);
-  if (item != HTREEITEM{}) m_unsortedGroups.insert(parent);
-  return item;
+  return InsertTreeItem(parent, after, text, height);
 }
 
 void CUserList::SetItemContact(ContactInfo* record, HTREEITEM item) {
@@ -89,7 +87,15 @@ void CUserList::SetItemContact(ContactInfo* record, HTREEITEM item) {
   }
   SetItemData(item, reinterpret_cast<std::uintptr_t>(record));
   if (record && record->m_nType == 2) m_itemsById.emplace(record->m_nId, item);
-  m_unsortedGroups.insert(GetParentItem(item));
+  // A group stays in order while each record lands between its neighbours' keys (as when the
+  // owner fills it in presence order); otherwise it is put in order at its next change.
+  const int key = OrderKey(item);
+  const HTREEITEM before = GetPrevSiblingItem(item);
+  const HTREEITEM next = GetNextSiblingItem(item);
+  if ((before != HTREEITEM{} && OrderKey(before) > key) ||
+      (next != HTREEITEM{} && OrderKey(next) < key)) {
+    m_unsortedGroups.insert(GetParentItem(item));
+  }
   InvalidateItem(item);
 }
 

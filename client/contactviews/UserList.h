@@ -130,6 +130,6 @@ class CUserList : public COwnerDrawTree {
 
   const ContactListPictures* m_pPictures = nullptr;
   std::unordered_multimap<std::int32_t, HTREEITEM> m_itemsById;
-  std::unordered_set<HTREEITEM> m_unsortedGroups;  // groups given items since their last sort
+  std::unordered_set<HTREEITEM> m_unsortedGroups;  // groups whose records came out of order
   bool m_bLinkPressed = false;
 };

@@ -92,9 +92,15 @@ TEST(UserListPresence, AChangeMovesThePersonWhereAStableResortWouldPutIt) {
       {"offline to unset", 4, -1, 0},         {"online stays online", 1, 2, 0},
       {"first offline goes online", 4, 2, 0}, {"last online goes offline", 1, 0, 0},
   };
-  for (const Change& change : changes) {
+  // A group filled out of presence order is put in order by its first change.
+  const std::vector<std::pair<int, int>> unordered = {{0, 0}, {2, 0}, {1, 0}, {2, 0}, {-1, 0}};
+  std::vector<std::pair<std::vector<std::pair<int, int>>, Change>> runs;
+  for (const Change& change : changes)
+    runs.push_back({start, change});
+  runs.push_back({unordered, {"a group out of order", 2, 0, 2}});
+  for (const auto& [presences, change] : runs) {
     SCOPED_TRACE(change.name);
-    PresenceGroup g(start);
+    PresenceGroup g(presences);
     const std::vector<ContactInfo> before = ShownRecords(g.list, g.group);
     const int id = g.people[static_cast<std::size_t>(change.index)].m_nId;
     const CUserList::PresenceChange one{id, change.state, change.phone};
@@ -111,7 +117,6 @@ TEST(UserListPresence, AChangeInAGroupOfAThousandMovesOneRowWithoutALayout) {
   PresenceGroup g(presences);
   g.list.resize(300, 400);
   g.list.show();
-  // The first change puts the freshly filled group in order once.
   const CUserList::PresenceChange first{g.people[10].m_nId, 2, 0};
   g.list.ApplyPresenceChanges({&first, 1});
   const std::vector<QString> before = NamesInOrder(g.list, g.group);
