@@ -298,12 +298,7 @@ void CLoginDlg::LoadSkin() {
 }
 
 LRESULT CLoginDlg::OnReloadSkin(WPARAM, LPARAM) {
-  const QString skin = ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("skin/skin.ini")),
-                                             QStringLiteral("SKINSET"), QStringLiteral("vantorixq"),
-                                             QStringLiteral("default"));
-  SetSkinFolder(skin);
-  LoadSkinColors();
-  NotifySkinChanged();
+  ReloadChosenSkin();
   return 0;
 }
 

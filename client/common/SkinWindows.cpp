@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "AppPaths.h"
+#include "ProfileIni.h"
+#include "SkinFiles.h"
 #include "UiThread.h"
 #include "Wnd.h"
 
@@ -24,4 +27,13 @@ void NotifySkinChanged() {
   const std::vector<HWND> windows = g_skinWindows;
   for (HWND window : windows)
     PostMessage(window, WM_SKIN_CHANGED, 0, 0);
+}
+
+void ReloadChosenSkin() {
+  const QString skin = ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("skin/skin.ini")),
+                                             QStringLiteral("SKINSET"), QStringLiteral("vantorixq"),
+                                             QStringLiteral("default"));
+  SetSkinFolder(skin);
+  LoadSkinColors();
+  NotifySkinChanged();
 }

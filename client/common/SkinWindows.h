@@ -20,3 +20,7 @@ void RegisterSkinWindow(HWND window);
 void UnregisterSkinWindow(HWND window);
 // Posts 3028 to every window of the list.
 void NotifySkinChanged();
+// Another instance changed the skin: points the skin folder at the skin chosen in the program
+// folder's skin/skin.ini [SKINSET] vantorixq (default "default"), reads its colours and posts
+// 3028 to every skinned window.
+void ReloadChosenSkin();

@@ -1,0 +1,40 @@
+#pragma once
+// The main window's own messages, and the numbers of messages it takes whose senders (file
+// transfer, incoming events, the feed) declare them when they are built. The messages the
+// connection declares are in ConnectionMessages.h and the feed's answers in FeedAnswers.h.
+
+#include "WinTypes.h"
+
+// Accepted and ignored (the skin reload of another instance in its ignored form among them).
+inline constexpr UINT kMsgIgnoredSkinReload = WM_USER + 2003;  // 3027
+inline constexpr UINT kMsgIgnored2052 = WM_USER + 2052;        // 3076
+inline constexpr UINT kMsgIgnored2054 = WM_USER + 2054;        // 3078
+inline constexpr UINT kMsgIgnored2131 = WM_USER + 2131;        // 3155
+// Another instance asks every window to read the chosen skin again.
+inline constexpr UINT kMsgReloadSkin = WM_USER + 2005;  // 3029
+// The skin chooser's choice.
+inline constexpr UINT kMsgSkinChosen = WM_USER + 2040;  // 3064
+// File and folder progress and failures.
+inline constexpr UINT kMsgFileProgress = WM_USER + 2035;         // 3059
+inline constexpr UINT kMsgOfflineFileProgress = WM_USER + 2036;  // 3060
+inline constexpr UINT kMsgFileError = WM_USER + 2041;            // 3065
+inline constexpr UINT kMsgOfflineFileError = WM_USER + 2042;     // 3066
+inline constexpr UINT kMsgOfflineFileState = WM_USER + 2051;     // 3075
+inline constexpr UINT kMsgFolderError = WM_USER + 2066;          // 3090
+inline constexpr UINT kMsgFolderProgress = WM_USER + 2067;       // 3091
+// Incoming events.
+inline constexpr UINT kMsgBroadcastNotice = WM_USER + 2068;  // 3092
+inline constexpr UINT kMsgUnreadCount = WM_USER + 2101;      // 3125
+inline constexpr UINT kMsgNewMail = WM_USER + 2102;          // 3126
+inline constexpr UINT kMsgNewMail2 = WM_USER + 2103;         // 3127
+inline constexpr UINT kMsgRebuildMenus = WM_USER + 2110;     // 3134
+// The feed's pages and list queries (the answers and keys are declared by the feed).
+inline constexpr UINT kMsgFeedClick = WM_USER + 2120;         // 3144
+inline constexpr UINT kMsgFeedPersonalPage = WM_USER + 2121;  // 3145
+inline constexpr UINT kMsgFeedItem = WM_USER + 2122;          // 3146
+inline constexpr UINT kMsgFeedLike = WM_USER + 2123;          // 3147
+inline constexpr UINT kMsgFeedDelete = WM_USER + 2124;        // 3148
+inline constexpr UINT kMsgFeedComments = WM_USER + 2126;      // 3150
+inline constexpr UINT kMsgFeedListQuery = WM_USER + 2127;     // 3151
+inline constexpr UINT kMsgFeedQueryStart = WM_USER + 2133;    // 3157
+inline constexpr UINT kMsgFeedOwnPage = WM_USER + 2139;       // 3163

@@ -1,0 +1,12 @@
+#pragma once
+// What the main window asks of the settings and personal profile above it: opening a page of
+// the personal settings or of the system settings. The settings register their
+// implementation when they exist (UpwardCalls.h). UI thread.
+
+#include "UpwardCalls.h"
+
+class SettingsCalls : public UpwardCalls<SettingsCalls> {
+ public:
+  virtual void OpenPersonalSetupPage(int /*page*/) {}
+  virtual void OpenSystemSetupPage(int /*page*/) {}
+};

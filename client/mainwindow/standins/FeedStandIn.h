@@ -1,0 +1,39 @@
+#pragma once
+// The recording stand-in of the activity feed (CallRecorder.h).
+
+#include "CallRecorder.h"
+#include "FeedCalls.h"
+
+class FeedStandIn final : public FeedCalls {
+ public:
+  void OnFeedKeys(UINT message, std::unique_ptr<std::vector<FeedInfoKey>> keys) override {
+    Record(QStringLiteral("show %1 feed items of message %2").arg(keys->size()).arg(message));
+  }
+  void OnFeedMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    Record(QStringLiteral("handle feed message %1 (%2, %3)").arg(message).arg(wParam).arg(lParam));
+  }
+  void OnFeedPublished(std::uint32_t transid, std::uint32_t errcode, std::int32_t sid) override {
+    Record(QStringLiteral("confirm the own post %1 (error %2, sid %3)")
+               .arg(transid)
+               .arg(errcode)
+               .arg(sid));
+  }
+  void MarkFeedDeleted(std::int32_t sid) override {
+    Record(QStringLiteral("mark post %1 deleted").arg(sid));
+  }
+  std::int32_t OnCommentAnswer(std::uint32_t errcode, std::int32_t commentSid, std::uint32_t,
+                               std::int32_t) override {
+    Record(QStringLiteral("confirm comment %1 (error %2)").arg(commentSid).arg(errcode));
+    return 0;
+  }
+  void OnLikeAnswer(std::uint32_t errcode, std::uint16_t, std::uint32_t, std::int32_t sid,
+                    std::int32_t) override {
+    Record(QStringLiteral("confirm the like of post %1 (error %2)").arg(sid).arg(errcode));
+  }
+  void ShowFeedMessageBox(const QString& title, const QString& text) override {
+    Record(QStringLiteral("show the message \"%1\" titled \"%2\"").arg(text, title));
+  }
+
+ private:
+  static void Record(QStringView what) { CallRecorder::Record(u"activity feed", what); }
+};

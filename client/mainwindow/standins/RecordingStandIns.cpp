@@ -1,0 +1,36 @@
+#include "RecordingStandIns.h"
+
+namespace {
+
+template <typename Calls>
+void RegisterStandIn(Calls& standIn) {
+  Calls::Register(&standIn);
+}
+
+template <typename Calls>
+void TakeBackStandIn(Calls& standIn) {
+  if (&Calls::Current() == &standIn) Calls::Register(nullptr);
+}
+
+}  // namespace
+
+template <typename Visit>
+void RecordingStandIns::ForEach(Visit visit) {
+  visit(static_cast<ContactModelCalls&>(m_contactModel));
+  visit(static_cast<ContactPaneCalls&>(m_contactPanes));
+  visit(static_cast<FeedCalls&>(m_feed));
+  visit(static_cast<FileTransferCalls&>(m_fileTransfer));
+  visit(static_cast<IncomingEventCalls&>(m_incomingEvents));
+  visit(static_cast<MainPanelCalls&>(m_mainPanel));
+  visit(static_cast<SettingsCalls&>(m_settings));
+  visit(static_cast<SyncResultCalls&>(m_syncResults));
+  visit(static_cast<TipsCalls&>(m_tips));
+}
+
+RecordingStandIns::RecordingStandIns() {
+  ForEach([](auto& standIn) { RegisterStandIn(standIn); });
+}
+
+RecordingStandIns::~RecordingStandIns() {
+  ForEach([](auto& standIn) { TakeBackStandIn(standIn); });
+}
