@@ -181,8 +181,9 @@ void CTreeItems::SetHeight(HTREEITEM item, int height) {
   const std::int32_t index = Index(item);
   if (index < 0 || m_nodes[index].height == height) return;
   m_nodes[index].height = height;
-  if (m_nUniform > 0 || m_bRowsDirty || m_nodes[index].row < 0) return;
-  RetopFrom(m_nodes[index].row);
+  // Many heights change together (all person rows at once): the tops are added up once, at
+  // the next query.
+  if (m_nUniform == 0 && m_nodes[index].row >= 0) Invalidate();
 }
 
 void CTreeItems::SetUniformHeight(int height) {
@@ -311,12 +312,6 @@ void CTreeItems::LayOut() const {
     m_rows.push_back(child);
     m_tops.push_back(m_tops.back() + RowHeight(childNode));
     if (ShowsChildren(childNode)) stack.emplace_back(child, 0);
-  }
-}
-
-void CTreeItems::RetopFrom(int row) const {
-  for (std::size_t r = static_cast<std::size_t>(row); r < m_rows.size(); ++r) {
-    m_tops[r + 1] = m_tops[r] + RowHeight(m_nodes[m_rows[r]]);
   }
 }
 

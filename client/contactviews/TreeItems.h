@@ -111,7 +111,6 @@ class CTreeItems {
   void Renumber(Node& parent, int from, int to);
   void Invalidate() { m_bRowsDirty = true; }
   void LayOut() const;
-  void RetopFrom(int row) const;
 
   std::vector<Node> m_nodes;  // m_nodes[0] is the hidden root
   std::uintptr_t m_base = 0;  // handle of node i is m_base + i

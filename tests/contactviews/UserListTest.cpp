@@ -506,3 +506,27 @@ TEST(UserListRecent, TheBadgeAndIconsComeFromTheProgramFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserListRows, LargeAvatarsMakePersonRowsTallerAndGroupRowsStay) {
+  PresenceGroup g({{2, 0}, {0, 0}, {0, 0}});
+  g.list.SetUniformHeights(false);
+  const CTreeItems& items = g.list.Items();
+  EXPECT_EQ(items.TotalHeight(), 30 + 3 * 46);
+  g.list.RefreshAllItems(true);
+  EXPECT_EQ(items.TotalHeight(), 30 + 3 * 68);
+  EXPECT_EQ(items.RowTop(3), 30 + 2 * 68);
+  EXPECT_EQ(items.RowAt(30 + 68), 2);
+  g.list.RefreshAllItems(false);
+  EXPECT_EQ(items.TotalHeight(), 30 + 3 * 46);
+
+  // Uniform rows: the tree's row height follows.
+  PresenceGroup uniform({{2, 0}});
+  uniform.list.SetItemHeight(46);
+  uniform.list.RefreshAllItems(true);
+  EXPECT_EQ(uniform.list.GetItemHeight(), 68);
+  EXPECT_EQ(uniform.list.Items().TotalHeight(), 2 * 68);
+}
+
+}  // namespace
