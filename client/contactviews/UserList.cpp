@@ -393,13 +393,20 @@ QImage CUserList::AvatarPicture(const ContactInfo& info, bool grey) const {
   return grey && !picture.isNull() ? MakeBitmapGray(picture) : picture;
 }
 
-void CUserList::DrawPersonRow(QPainter& dc, const ContactInfo& info, const RowPaint& row) {
+RowGeometry CUserList::GeometryOf(const RowPaint& row) const {
   RowGeometry geometry;
   geometry.row = row.rect;
   geometry.x0 = row.x0;
   geometry.textRight = row.textRight;
   geometry.state = row.state;
+  geometry.hasChildren = ItemHasChildren(row.item);
+  geometry.expanded = IsExpanded(row.item);
   geometry.topLevel = m_items.Parent(row.item) == HTREEITEM{};
+  return geometry;
+}
+
+void CUserList::DrawPersonRow(QPainter& dc, const ContactInfo& info, const RowPaint& row) {
+  const RowGeometry geometry = GeometryOf(row);
   const QFont font12 = font();
   const PersonRowLayout layout =
       LayOutPersonRow(info, GetItemText(row.item), geometry, RowOptions(), QFontMetrics(font12));
@@ -447,14 +454,7 @@ void CUserList::DrawPersonRow(QPainter& dc, const ContactInfo& info, const RowPa
 }
 
 void CUserList::DrawDepartmentRow(QPainter& dc, const ContactInfo& info, const RowPaint& row) {
-  RowGeometry geometry;
-  geometry.row = row.rect;
-  geometry.x0 = row.x0;
-  geometry.textRight = row.textRight;
-  geometry.state = row.state;
-  geometry.hasChildren = ItemHasChildren(row.item);
-  geometry.expanded = IsExpanded(row.item);
-  geometry.topLevel = m_items.Parent(row.item) == HTREEITEM{};
+  const RowGeometry geometry = GeometryOf(row);
   const DepartmentRowLayout layout = LayOutDepartmentRow(
       info, GetItemText(row.item), geometry, RowOptions(), DepartmentThemeFor(m_strSkinFolder));
   if (layout.fill.isValid()) {

@@ -114,6 +114,7 @@ class CUserList : public COwnerDrawTree {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  RowGeometry GeometryOf(const RowPaint& row) const;
   void DrawPersonRow(QPainter& dc, const ContactInfo& info, const RowPaint& row);
   void DrawDepartmentRow(QPainter& dc, const ContactInfo& info, const RowPaint& row);
   void DrawRecentRow(QPainter& dc, const RecentChatRecord& entry, const RowPaint& row);
