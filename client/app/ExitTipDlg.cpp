@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "CloseButton.h"
 #include "Colorref.h"
+#include "DialogForm.h"
 #include "SkinFiles.h"
 #include "UserSetup.h"
 
@@ -66,7 +67,8 @@ bool CExitTipDlg::OnInitDialog() {
   BuildTabOrder();
 
   LoadSkin();
-  for (int id = kClose; id <= kQuestion; ++id) m_elements[id].MoveTo(plans[id].rect);
+  for (int id = kClose; id <= kQuestion; ++id)
+    m_elements[id].MoveTo(plans[id].rect);
   m_elements[kQuit].SetCheckState(m_setup.isHide == 0 ? 1 : 0);
   m_elements[kHide].SetCheckState(m_setup.isHide != 0 ? 1 : 0);
   m_elements[kNoTip].SetCheckState(m_setup.nShowTip);
@@ -83,15 +85,7 @@ void CExitTipDlg::LoadSkin() {
   SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   for (int id : {kOk, kCancel}) {
-    CExControl& button = m_elements[id];
-    const int bw = button.m_nWidth;
-    const int bh = button.m_nHeight;
-    button.SetImage(buttons, 4);
-    if (bw > 0) {  // a reload keeps the laid-out size
-      button.m_nWidth = bw;
-      button.m_nHeight = bh;
-    }
-    button.m_clrText = button.m_clrHover = g_skinColors.qcolor[9];
+    SetPushButtonImage(m_elements[id], buttons);
   }
   const QImage* radio = LoadSkinImage(QStringLiteral("kiv_btn_radio.png"));
   const QImage* check = LoadSkinImage(QStringLiteral("kiv_btn_check.png"));

@@ -8,6 +8,7 @@
 #include "CloseButton.h"
 #include "Colorref.h"
 #include "ContactRequests.h"
+#include "DialogForm.h"
 #include "LoginManageDialogCalls.h"
 #include "NoticeKeys.h"
 #include "SkinFiles.h"
@@ -183,15 +184,7 @@ void CLoginManageDlg::LoadSkin() {
   SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   for (int row = 0; row < kRows; ++row) {
-    CExControl& button = m_elements[RowButton(row)];
-    const int bw = button.m_nWidth;
-    const int bh = button.m_nHeight;
-    button.SetImage(buttons, 4);
-    if (bw > 0) {  // a reload keeps the laid-out size
-      button.m_nWidth = bw;
-      button.m_nHeight = bh;
-    }
-    button.m_clrText = button.m_clrHover = g_skinColors.qcolor[9];
+    SetPushButtonImage(m_elements[RowButton(row)], buttons);
     CExControl& place = m_elements[RowPlace(row)];
     place.m_clrText = place.m_clrHover = kPlaceColor;
   }

@@ -20,3 +20,14 @@ void SetCaptionCloseImage(CExControl& button, const QImage* image) {
   button.m_nSrcX = 0;
   button.m_nSrcY = 80;
 }
+
+void SetPushButtonImage(CExControl& button, const QImage* image) {
+  const int w = button.m_nWidth;
+  const int h = button.m_nHeight;
+  button.SetImage(image, 4);
+  if (w > 0) {
+    button.m_nWidth = w;
+    button.m_nHeight = h;
+  }
+  button.m_clrText = button.m_clrHover = g_skinColors.qcolor[9];
+}

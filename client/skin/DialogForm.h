@@ -1,7 +1,7 @@
 #pragma once
 // The face that the small skinned dialogs share: the message-box form
 // ("kiv_msgbox_form.gif", 490 x 310) stretched as a nine-grid over the client area, its
-// button bar, and the close button of its caption band.
+// button bar, the close button of its caption band and the push buttons.
 
 #include <QImage>
 #include <QPainter>
@@ -14,3 +14,6 @@
 void DrawDialogForm(const CExDialog& dialog, QPainter* dc, const QImage* form, bool buttonBar);
 // The close button's picture: three 40 x 40 frames at y 80 of the caption buttons' image.
 void SetCaptionCloseImage(CExControl& button, const QImage* image);
+// A push button's picture: four frames of the buttons' image, the text in the skin's colour 9;
+// a reload keeps the size the button was laid out with.
+void SetPushButtonImage(CExControl& button, const QImage* image);

@@ -129,14 +129,7 @@ void CMsgBoxDlg::LoadSkin() {
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   for (CExControl* button :
        {&m_btnFirst, &m_btnSecond, &m_btnThird, &m_btnRelogin, &m_btnBlockList}) {
-    const int w = button->m_nWidth;
-    const int h = button->m_nHeight;
-    button->SetImage(buttons, 4);
-    if (w > 0) {  // a reload keeps the laid-out size
-      button->m_nWidth = w;
-      button->m_nHeight = h;
-    }
-    button->m_clrText = button->m_clrHover = g_skinColors.qcolor[9];
+    SetPushButtonImage(*button, buttons);
   }
   SetCaptionCloseImage(m_btnClose, LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   m_lblCaption.m_clrText = g_skinColors.qcolor[5];

@@ -68,14 +68,7 @@ bool CProgressDlg::OnInitDialog() {
 void CProgressDlg::LoadSkin() {
   m_hForm = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_btnClose, LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
-  const int w = m_btnCancel.m_nWidth;
-  const int h = m_btnCancel.m_nHeight;
-  m_btnCancel.SetImage(LoadSkinImage(QStringLiteral("V4_4_Btn_3.png")), 4);
-  if (w > 0) {  // a reload keeps the laid-out size
-    m_btnCancel.m_nWidth = w;
-    m_btnCancel.m_nHeight = h;
-  }
-  m_btnCancel.m_clrText = m_btnCancel.m_clrHover = g_skinColors.qcolor[9];
+  SetPushButtonImage(m_btnCancel, LoadSkinImage(QStringLiteral("V4_4_Btn_3.png")));
   m_lblTitle.m_clrText = g_skinColors.qcolor[5];
   m_lblStatus.m_clrText = g_skinColors.qcolor[10];
   m_clrEdge = GetSkinColorValue(QStringLiteral("progress"), QStringLiteral("clredge"),
