@@ -51,6 +51,9 @@ class CMainWindowDesktop : public OwnPresenceCalls, public TrayIconMainWindowCal
   // The tray icon again, as the own presence and the tip say (the notification area came back,
   // or the last attempt to add the icon failed).
   void ReAddTrayIcon();
+  // The tray's tip: the full account for a mail-style account, else the own record's extra
+  // text, else the sign-in name.
+  QString TrayTip();
   // WM_USER+2043: shows the window when the request is for the own contact id.
   LRESULT OnActivateRequest(WPARAM contactId);
 
@@ -67,8 +70,6 @@ class CMainWindowDesktop : public OwnPresenceCalls, public TrayIconMainWindowCal
   void ShowMainWindow() override;
 
  private:
-  QString TrayTip();
-
   CWnd& m_window;
   std::unique_ptr<HotKeyBackend> m_hotKeyBackend;
   std::unique_ptr<ProcessExit> m_exit;

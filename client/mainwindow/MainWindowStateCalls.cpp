@@ -194,8 +194,7 @@ CWnd* MainWindowStateCalls::TrayOwner() {
 }
 
 QString MainWindowStateCalls::TrayTip() {
-  const ContactInfo& own = ContactModelCalls::Current().OwnRecord();
-  return own.m_strName;
+  return m_window.Desktop().TrayTip();
 }
 
 std::optional<PendingHead> MainWindowStateCalls::FirstPendingNotice() {
