@@ -1,9 +1,11 @@
 #include <QTcpServer>
+
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,12 +32,15 @@ class OutcomeWindow : public CWnd {
 class ProxyProbeTest : public ::testing::Test {
  protected:
   // The outcome of one test of the proxy, waited for with the UI thread's loop running.
+  // whileRunning runs right after the start; only a test whose worker cannot have finished by
+  // then (the proxy never answers) may rely on the probe still running there.
   std::optional<bool> Probe(ProxyProbeRequest request,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                            std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                            const std::function<void(ProxyProbe&, HWND)>& whileRunning = {}) {
     OutcomeWindow window;
     ProxyProbe probe;
     EXPECT_TRUE(probe.Start(request, window.GetSafeHwnd(), timeout));
-    EXPECT_FALSE(probe.Start(request, window.GetSafeHwnd(), timeout));  // one at a time
+    if (whileRunning) whileRunning(probe, window.GetSafeHwnd());
     if (!WaitUntil([&] { return !window.outcomes.empty(); }, 30000)) return std::nullopt;
     EXPECT_TRUE(WaitUntil([&] { return !probe.Running(); }, 30000));
     EXPECT_EQ(window.outcomes.size(), 1u);
@@ -104,7 +109,13 @@ TEST_F(ProxyProbeTest, AProxyThatNeverAnswersFailsAtTheTimeOutWhileTheLoopRuns) 
   request.port = QString::number(silent.serverPort());
   bool loopRan = false;
   QTimer::singleShot(0, [&] { loopRan = true; });
-  EXPECT_EQ(Probe(request, std::chrono::milliseconds(200)), std::optional<bool>(false));
+  // One test at a time: a second start while the first waits is refused.
+  const auto secondStartRefused = [&](ProxyProbe& probe, HWND window) {
+    EXPECT_TRUE(probe.Running());
+    EXPECT_FALSE(probe.Start(request, window, std::chrono::milliseconds(200)));
+  };
+  EXPECT_EQ(Probe(request, std::chrono::milliseconds(200), secondStartRefused),
+            std::optional<bool>(false));
   EXPECT_TRUE(loopRan);
 }
 
