@@ -4,13 +4,33 @@
 // they exist (UpwardCalls.h). UI thread.
 
 #include <cstdint>
+#include <memory>
 
+#include "MainWindowPane.h"
 #include "UpwardCalls.h"
+
+class QWidget;
+
+// What a contact pane is given at its creation.
+struct ContactPaneSetup {
+  // 0 organisation, 2 contact groups, 3 public groups, 4 recent conversations, 5 friends,
+  // 6 visitor conversations, 7 customer-service staff.
+  int listType = 0;
+  int friendMode = 0;      // the login answer's friend mode
+  int orgDisplayMode = 1;  // setup.ini [showtype] type: 1 organisation tree, 2 custom grouping
+  bool largeAvatars = false;
+};
 
 class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
  public:
   // The panes of every list type, as children of the main window.
   virtual void CreateContactPanels() {}
+  // The pane of a list type as a child of the main window (hidden), or null while the panes
+  // do not exist; the main window owns it.
+  virtual std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& /*setup*/,
+                                                     QWidget* /*parent*/) {
+    return nullptr;
+  }
   // Refills the pane of a list type (7 the customer-service staff, the visitor list).
   virtual void RefreshVisitorList() {}
   virtual void RefreshStaffList() {}

@@ -7,6 +7,10 @@
 class ContactPaneStandIn final : public ContactPaneCalls {
  public:
   void CreateContactPanels() override { Record(u"create the panes of every list"); }
+  std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& setup, QWidget*) override {
+    Record(QStringLiteral("create the pane of list type %1").arg(setup.listType));
+    return nullptr;
+  }
   void RefreshVisitorList() override { Record(u"refresh the visitor pane"); }
   void RefreshStaffList() override { Record(u"refresh the customer-service staff pane"); }
   void BuildRecentList() override { Record(u"build the recent-conversation list"); }

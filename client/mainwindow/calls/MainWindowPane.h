@@ -1,0 +1,34 @@
+#pragma once
+// One content area below the main window's tab row: a contact pane of one list type, a feed
+// pane or the application centre. The main window owns the area, places it, shows the one of
+// the current tab and asks it for its selection; the subsystem that draws it implements this.
+// UI thread.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+
+class MainWindowPane {
+ public:
+  virtual ~MainWindowPane() = default;
+
+  // The child window of the main window that the area draws in (owned by the pane).
+  virtual QWidget* Widget() = 0;
+  // The pane timer (id 7, 220 ms): it runs only on the pane that is shown; the pane remembers
+  // whether it runs.
+  virtual void SetPaneTimer(bool running) = 0;
+  virtual bool IsPaneTimerRunning() const = 0;
+  // The keyboard focus into the area (its tree where it has one).
+  virtual void TakeFocus() = 0;
+  // Reloads the skin at the next paint when it last loaded another skin folder than the
+  // current one, or was told to.
+  virtual void ReloadSkinIfBehind(const QString& skinDir) = 0;
+  // The ids of the selected contacts: selected departments contribute their members, the own
+  // id is left out.
+  virtual std::vector<std::uint32_t> SelectedIds() const = 0;
+  // The number of items of the area's list (the friend count under the tabs).
+  virtual int ItemCount() const = 0;
+};
