@@ -1141,6 +1141,7 @@ void CKivDlg::SetUpMainPanelElements() {
   Element(46).m_nTextDX = -2;
   Element(46).m_nTextDY = 0;
   Element(16).m_bDoubleClickPress = true;
+  Element(24).SetFont(12, 600, false, QStringLiteral("宋体"));
   for (int id : {28, 29}) {
     Element(id).m_clrText = RGB(255, 255, 255);
     Element(id).m_clrHover = RGB(255, 255, 255);

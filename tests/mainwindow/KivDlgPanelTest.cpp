@@ -18,6 +18,7 @@
 #include "SignInValues.h"
 #include "SkinGlobals.h"
 #include "TerminalRecords.h"
+#include "TipsCalls.h"
 
 namespace {
 
@@ -93,6 +94,38 @@ TEST_F(KivDlgPanelTest, ClicksOpenTheirWindows) {
     ASSERT_TRUE(DrainPostedMessages());
     EXPECT_EQ(CallRecorder::Lines(), QStringList{c.line}) << c.id;
   }
+}
+
+TEST_F(KivDlgPanelTest, TheFileTransferSettingsAreTheSystemSettingsOnTheirTransferPage) {
+  Open();
+  m_window.OpenFileTransferSettings();
+  EXPECT_EQ(CallRecorder::Lines(),
+            QStringList({"the settings will open page 1 of the system settings",
+                         "the settings will show page 6 of the open system settings"}));
+}
+
+TEST_F(KivDlgPanelTest, TheSkinChooserKeepsTheDockedWindowOpenWhileItHasTheFocus) {
+  class ChooserTips : public TipsCalls {
+   public:
+    ChooserTips() { Register(this); }
+    ~ChooserTips() override { Register(nullptr); }
+    QWidget* OpenSkinChooser(QPoint topLeft) override {
+      chooser = std::make_unique<QWidget>();
+      chooser->move(topLeft);
+      return chooser.get();
+    }
+    std::unique_ptr<QWidget> chooser;
+  } tips;
+  Open();
+  EXPECT_FALSE(m_window.PopupInFront());
+  ClickElement(20);
+  ASSERT_TRUE(tips.chooser);
+  ShowActive(tips.chooser.get(), tips.chooser->pos());
+  EXPECT_TRUE(m_window.PopupInFront());
+  ShowActive(&m_window);
+  EXPECT_FALSE(m_window.PopupInFront());
+  tips.chooser.reset();
+  EXPECT_FALSE(m_window.PopupInFront());
 }
 
 TEST_F(KivDlgPanelTest, TheSkinChooserOpensBelowItsButton) {

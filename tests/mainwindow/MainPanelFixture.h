@@ -1,7 +1,8 @@
 #pragma once
 // The main window opened offscreen without a service: the build's generated skin, a fresh data
 // folder with the account's user folder, the recording stand-ins of the subsystems above it,
-// fake desktop backends and a known own record. The window is created by Open.
+// fake desktop backends, timers that only run when told (none does here) and a known own
+// record. The window is created by Open.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,15 @@
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "ContactModelCalls.h"
+#include "FakeDesktopProbe.h"
 #include "FakeHotKeyBackend.h"
+#include "FakeIdleTimeSource.h"
 #include "FakeProcessExit.h"
+#include "FakeTimerClock.h"
 #include "GeneratedSkin.h"
 #include "KivDlg.h"
+#include "MainTray.h"
+#include "RecordingRestarter.h"
 #include "RecordingStandIns.h"
 #include "RecordingTrayBackend.h"
 #include "SessionPaths.h"
@@ -37,6 +43,8 @@ class MainPanelFixture : public ::testing::Test {
     m_exit = exit.get();
     m_window.UseDesktopBackends({std::make_unique<FakeHotKeyBackend>(),
                                  std::make_unique<RecordingTrayBackend>(), std::move(exit)});
+    m_window.StartTimersAndConnection(m_window.Desktop().Tray().Icon(),
+                                      {&m_clock, &m_clock, &m_idle, &m_desktop, &m_restarter});
     ContactInfo& own = ContactModelCalls::Current().OwnRecord();
     own.m_nId = kOwnId;
     own.m_nState = 2;
@@ -72,6 +80,10 @@ class MainPanelFixture : public ::testing::Test {
   ScopedDataFolder m_data;
   RecordingStandIns m_standIns;
   UserSetup m_savedSetup;
+  FakeTimerClock m_clock;
+  FakeIdleTimeSource m_idle;
+  FakeDesktopProbe m_desktop;
+  RecordingRestarter m_restarter;
   CKivDlg m_window;
   FakeProcessExit* m_exit = nullptr;
 };
