@@ -79,6 +79,7 @@
 #include "UpdaterHandOver.h"
 #include "UserFolders.h"
 #include "UserSetup.h"
+#include "WindowRelay.h"
 #include "WindowWatch.h"
 #include "WndTimerHost.h"
 #include "XcbIdleTimeSource.h"
@@ -94,26 +95,13 @@ constexpr WPARAM SC_CLOSE = 0xF060;
 // The connection's change of the signed-in terminals, handed to the user-interface thread.
 constexpr UINT kMsgLoginPlacesChanged = WM_USER + 101;
 
-// Registered for the whole run: the process thread may call it while the window goes, so it
-// only posts to the handle of the window that exists (a post to a gone handle does nothing).
-class LoginPlacesRelay : public TerminalMainWindowCalls {
+class LoginPlacesRelay final : public WindowRelay<TerminalMainWindowCalls> {
  public:
   static LoginPlacesRelay& Instance() {
     static LoginPlacesRelay relay;
     return relay;
   }
-  void Attach(HWND window) {
-    m_window = window;
-    Register(this);
-  }
-  void Detach(HWND window) {
-    HWND expected = window;
-    m_window.compare_exchange_strong(expected, HWND{});
-  }
-  void UpdateLoginPlaces() override { ::PostMessage(m_window.load(), kMsgLoginPlacesChanged); }
-
- private:
-  std::atomic<HWND> m_window{HWND{}};
+  void UpdateLoginPlaces() override { Post(kMsgLoginPlacesChanged); }
 };
 
 using FileEvent = FileTransferCalls::FileEvent;
