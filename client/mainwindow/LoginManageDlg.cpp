@@ -3,8 +3,6 @@
 #include <QCloseEvent>
 #include <QPainter>
 
-#include <atomic>
-
 #include "Colorref.h"
 #include "ContactRequests.h"
 #include "DialogForm.h"
@@ -13,6 +11,7 @@
 #include "SkinFiles.h"
 #include "TerminalRecords.h"
 #include "WeatherTipCalls.h"
+#include "WindowRelay.h"
 
 namespace {
 
@@ -22,26 +21,13 @@ constexpr UINT kMsgFillLogins = WM_USER + 100;
 constexpr COLORREF kNameColor = RGB(42, 42, 42);
 constexpr COLORREF kPlaceColor = RGB(169, 169, 169);
 
-// Registered for the whole run: the process thread may call it while a window goes, so it only
-// posts to the handle of the window that exists (a post to a gone handle does nothing).
-class FillLoginsRelay : public LoginManageDialogCalls {
+class FillLoginsRelay final : public WindowRelay<LoginManageDialogCalls> {
  public:
   static FillLoginsRelay& Instance() {
     static FillLoginsRelay relay;
     return relay;
   }
-  void Attach(HWND window) {
-    m_window = window;
-    Register(this);
-  }
-  void Detach(HWND window) {
-    HWND expected = window;
-    m_window.compare_exchange_strong(expected, HWND{});
-  }
-  void FillLogins() override { ::PostMessage(m_window.load(), kMsgFillLogins); }
-
- private:
-  std::atomic<HWND> m_window{HWND{}};
+  void FillLogins() override { Post(kMsgFillLogins); }
 };
 
 }  // namespace

@@ -18,3 +18,8 @@ void FindMailClientPath() {
   if (slash > 0) path.truncate(slash);
   g_strMailClientPath = path + QStringLiteral("\\VantorixM.exe");
 }
+
+bool RunMailClient(const ProgramLauncher& launch) {
+  if (g_strMailClientPath.isEmpty()) return false;
+  return launch(g_strMailClientPath, {});
+}

@@ -186,7 +186,7 @@ void MainWindowStateCalls::SetTopmost(bool topmost) {
 }
 
 bool MainWindowStateCalls::PopupInFront() {
-  return false;
+  return m_window.PopupInFront();
 }
 
 CWnd* MainWindowStateCalls::TrayOwner() {

@@ -26,6 +26,9 @@ enum class Look {
   Primary,       // filled accent button
   Secondary,     // grey text button
   Tab,           // tab: normal, hover, selected
+  GlyphTab,      // tab with its glyph in the middle: muted, then accent when hot or selected
+  BarButton,     // glyph button of a light band: a soft box when hot
+  HoverBox,      // transparent, with a soft white box when hot (an area on the accent)
   Caption,       // caption button on the accent title band, white glyph
   CaptionClose,  // the close caption button: red when hot
   Field,         // drop button at the right end of an edit
@@ -53,6 +56,7 @@ struct CellRow {
   Look look = Look::Glyph;
   Tone tone = Tone::Accent;
   bool away = false;  // small away mark at the bottom right
+  int cellW = 0;      // the row's own frame width (0: the picture's cell width)
 };
 
 struct SkinImage;

@@ -39,6 +39,8 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   // The own person changed: the chat windows with the own person and the own entries of the
   // contact lists show it anew.
   virtual void OwnContactChanged() {}
+  // Opens the group administration window, or restores and raises the open one.
+  virtual void OpenGroupAdministration() {}
 
  private:
   ContactInfo m_unregisteredOwn;

@@ -25,6 +25,12 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // Start-up of the main window: the message box's lists from msgbox.db, and the list of
   // visitor sessions sent to the server.
   virtual void LoadMessageBox() {}
+  // The message box window (mode 0) or the account-binding guide (mode 2).
+  virtual void OpenMessageBox(int /*mode*/) {}
+  // The help chat page in the browser.
+  virtual void OpenHelpChat() {}
+  // The own signature becomes editable in place.
+  virtual void BeginSignatureEdit() {}
   virtual void SendVisitorSessionList() {}
 
   virtual void OnIncomingMessage(std::unique_ptr<ReceivedMessage> /*message*/) {}

@@ -22,6 +22,8 @@ class ContactModelStandIn final : public ContactModelCalls {
   }
   void OwnContactChanged() override { Record(u"show the own person anew"); }
 
+  void OpenGroupAdministration() override { Record(u"open the group administration"); }
+
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"contact model", what); }
 

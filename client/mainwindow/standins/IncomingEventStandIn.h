@@ -98,6 +98,12 @@ class IncomingEventStandIn final : public IncomingEventCalls {
         QStringLiteral("drop message-box item %1 (%2, %3)").arg(kind).arg(firstId).arg(secondId));
   }
 
+  void OpenMessageBox(int mode) override {
+    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
+  }
+  void OpenHelpChat() override { Record(u"open the help chat"); }
+  void BeginSignatureEdit() override { Record(u"begin editing the signature"); }
+
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"incoming events", what); }
 };

@@ -8,8 +8,10 @@
 #include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
+#include "ContactViewWindowStandIn.h"
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
+#include "HistoryStandIn.h"
 #include "IncomingEventStandIn.h"
 #include "MainPanelStandIn.h"
 #include "MessageBoxEntryStandIn.h"
@@ -34,8 +36,10 @@ class RecordingStandIns {
   ChatDlgStandIn m_chatWindows;
   ContactModelStandIn m_contactModel;
   ContactPaneStandIn m_contactPanes;
+  ContactViewWindowStandIn m_contactViewWindows;
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
+  HistoryStandIn m_history;
   IncomingEventStandIn m_incomingEvents;
   MainPanelStandIn m_mainPanel;
   MessageBoxEntryStandIn m_messageBoxEntries;
