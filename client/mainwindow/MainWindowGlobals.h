@@ -15,3 +15,7 @@ extern QString g_strDefaultFontFace;
 // uninstall command without a leading quote, cut before its last backslash) and
 // "\VantorixM.exe"; unchanged when the entry is missing.
 void FindMailClientPath();
+
+// The own account's right to create public groups, as the contact model holds it (its
+// privileges); true until the model takes it away.
+extern bool g_bMayCreateGroups;

@@ -71,13 +71,10 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
       "the contact panes will create the panes of every list",
       "the weather tip will hand out its city list",
       "the main panel will build its elements",
-      "the main panel will reload the no-hint lists",
       "the contact model will read the own row of 0",
       "the contact panes will refresh the visitor pane",
       "the contact panes will refresh the customer-service staff pane",
       "the contact panes will build the recent-conversation list",
-      "the main panel will load the public-group administrators",
-      "the main panel will load the recent visitors",
       "the main panel will lay out the panels",
       "the incoming events will load the message box",
   };

@@ -1,8 +1,7 @@
 #pragma once
 // What the main window's panel asks of the parts of the main window that draw and command it:
-// the main panel and its elements, the tabs, the layout, the skin change, the no-hint lists,
-// the public-group administrators, the recent visitors and the saved tab. Registered by the
-// main panel when it exists (UpwardCalls.h). UI thread.
+// the main panel and its elements, the tabs, the layout, the skin change and the saved tab.
+// Registered by the main panel when it exists (UpwardCalls.h). UI thread.
 
 #include <QPoint>
 
@@ -12,12 +11,6 @@
 class MainPanelCalls : public UpwardCalls<MainPanelCalls> {
  public:
   virtual void BuildMainPanel() {}
-  virtual void ReloadNoHintLists() {}
-  virtual void LoadPublicGroupAdmins() {}
-  // Whether the user administers the organisation's groups, and its re-reading.
-  virtual bool IsSuperAdmin() { return false; }
-  virtual void UpdateSuperAdminState() {}
-  virtual void LoadRecentVisitors() {}
   // Places the panels in the window's client area.
   virtual void LayoutPanels() {}
   // The window moved: the position is kept in setup.ini [kivdlg].

@@ -7,14 +7,6 @@
 class MainPanelStandIn final : public MainPanelCalls {
  public:
   void BuildMainPanel() override { Record(u"build its elements"); }
-  void ReloadNoHintLists() override { Record(u"reload the no-hint lists"); }
-  void LoadPublicGroupAdmins() override { Record(u"load the public-group administrators"); }
-  bool IsSuperAdmin() override {
-    Record(u"tell whether the user administers the groups (not yet: no)");
-    return false;
-  }
-  void UpdateSuperAdminState() override { Record(u"read the group administrator state again"); }
-  void LoadRecentVisitors() override { Record(u"load the recent visitors"); }
   void LayoutPanels() override { Record(u"lay out the panels"); }
   void SavePosition(QPoint topLeft) override {
     Record(QStringLiteral("save the window position %1,%2").arg(topLeft.x()).arg(topLeft.y()));
