@@ -15,13 +15,16 @@
 #include "ChatWindows.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
+#include "ContactModelState.h"
 #include "ContactSettings.h"
 #include "FakeChatDlgs.h"
 #include "MainWindowFixture.h"
 #include "PendingNotices.h"
+#include "PostQueue.h"
 #include "ProfileIni.h"
 #include "RecordingStandIns.h"
 #include "RecvThread.h"
+#include "SignInValues.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 #include "SyncResults.h"
@@ -146,11 +149,22 @@ TEST(SyncResultsTest, TheSynchronisationRequestsGoOutInOrderOnlyWhileOnline) {
   EXPECT_EQ(QueuedCommands(), std::vector<int>());
   EXPECT_EQ(CallRecorder::Lines(), QStringList());
 
-  for (std::int32_t presence : {1, 2}) {
-    SCOPED_TRACE(presence);
-    EXPECT_TRUE(SyncResults::RequestSync(presence));
-    EXPECT_EQ(QueuedCommands(), (std::vector<int>{67, 78, 9, 13, 186, 57, 61, 59, 248}));
+  // Away or online; friends are asked for only where friendship exists (organisation type 2).
+  struct Case {
+    std::int32_t presence;
+    std::int32_t orgType;
+    std::vector<int> commands;
+  };
+  const Case cases[] = {{1, 2, {67, 78, 9, 13, 186, 57, 61, 59, 248}},
+                        {2, 1, {67, 78, 9, 13, 57, 61, 59, 248}}};
+  const std::int32_t orgType = ContactModelState::Instance().orgType.load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presence);
+    ContactModelState::Instance().orgType = c.orgType;
+    EXPECT_TRUE(SyncResults::RequestSync(c.presence));
+    EXPECT_EQ(QueuedCommands(), c.commands);
   }
+  ContactModelState::Instance().orgType = orgType;
   EXPECT_EQ(
       CallRecorder::Lines(),
       QStringList(2, QStringLiteral("the incoming events will send the visitor session list")));
@@ -225,6 +239,33 @@ TEST_F(SyncResultsStoreTest, TheMutedListOfAnAnswerComesBackFromTheDatabase) {
   SyncResults::ReloadNoHintLists();
   EXPECT_EQ(NoHintList(0), (std::vector<std::uint32_t>{1002, 1005}));
   EXPECT_EQ(NoHintList(1), (std::vector<std::uint32_t>{2}));
+}
+
+// The own account missing from the server's list: its row is removed, the account-deleted
+// text goes to the forced-offline notice and the client goes offline.
+TEST_F(SyncResultsStoreTest, TheOwnAccountRemovedTakesTheClientOffline) {
+  const QString mainDb = MainDatabasePath();
+  ASSERT_TRUE(ExecuteOnPath(mainDb, QStringLiteral("DELETE FROM contact"), {}));
+  for (std::int32_t id : {1001, 1002})
+    ASSERT_TRUE(ExecuteOnPath(
+        mainDb, QStringLiteral("INSERT INTO contact(id,type,update_time) VALUES(?,2,?)"),
+        {id, 100}));
+  m_window = std::make_unique<CKivDlg>();
+  m_window->OwnRecord().m_nId = kOwnId;
+  // What the window posts to the main window is recorded instead.
+  SetMainWindowHandle(m_main->handle());
+  ContactIdSet::Replace({1002});
+  PostMessage(m_window->GetSafeHwnd(), kMsgContactIds, 4000, 0);
+  ASSERT_TRUE(DrainPostedMessages());
+  ASSERT_TRUE(DrainPostQueue());
+  EXPECT_EQ(QueryInt64OnPath(mainDb, QStringLiteral("SELECT type FROM contact WHERE id=1001")), 0);
+  const auto notice = m_main->window().Find(kMsgForcedOffline);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text, QString::fromUtf16(SyncResults::kAccountDeletedText));
+  EXPECT_TRUE(m_main->window().Find(WM_COMMAND, kCmdGoOffline));
+  EXPECT_TRUE(AccountDeletedFlag.load());
+  AccountDeletedFlag = false;
+  ContactIdSet::Replace({});
 }
 
 // Signed in against the stand-in service: the list of existing contacts that answers the
