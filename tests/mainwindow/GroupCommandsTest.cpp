@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "ByteOrder.h"
 #include "CallRecorder.h"
 #include "ChatWindows.h"
 #include "ConnectionValues.h"
@@ -106,13 +103,6 @@ class FakeGroupTabs : public GroupTabCalls {
   int switched = 0;
 };
 
-std::vector<int> QueuedCommands() {
-  std::vector<int> commands;
-  for (const PacketBytes& packet : SendQueue.TakeAll())
-    commands.push_back(LoadU16BE(packet.data() + 2));
-  return commands;
-}
-
 class GroupCommandsStoreTest : public MainWindowFixture {
  protected:
   void SetUp() override {
@@ -154,7 +144,7 @@ TEST_F(GroupCommandsStoreTest, RefusalsAndACancelledDialogSendAndStoreNothing) {
   // A name left empty counts as cancelled.
   m_windows.choice = GroupCreationChoice{};
   EXPECT_FALSE(m_commands.CreatePublicGroup(nullptr, kOwnId, true, true));
-  EXPECT_EQ(QueuedCommands(), std::vector<int>());
+  EXPECT_EQ(MainWindowFixture::TakeQueuedCommands(), std::vector<int>());
   EXPECT_TRUE(m_windows.listed.empty());
 }
 
@@ -164,7 +154,7 @@ TEST_F(GroupCommandsStoreTest, ACreatedGroupIsSentStoredAndListed) {
   const std::optional<PublicGroupInfo> created =
       m_commands.CreatePublicGroup(nullptr, kOwnId, true, true);
   ASSERT_TRUE(created);
-  EXPECT_EQ(QueuedCommands(), std::vector<int>{133});
+  EXPECT_EQ(MainWindowFixture::TakeQueuedCommands(), std::vector<int>{133});
   PublicGroupInfo stored;
   ASSERT_TRUE(GetPublicGroupById(created->id, stored));
   EXPECT_EQ(stored.sid, 0u);
@@ -258,15 +248,7 @@ TEST_F(GroupCommandsStoreTest, CreatingAGroupReachesTheService) {
   window.CreatePublicGroup();
   EXPECT_EQ(tabs.switched, 1);
   ASSERT_EQ(m_windows.listed.size(), 1u);
-  const auto created = [&] {
-    std::istringstream words(Hook("commands alice@demo.pelquardo"));
-    std::string ok;
-    words >> ok;
-    for (int command = 0; words >> command;)
-      if (command == 133) return true;
-    return false;
-  };
-  EXPECT_TRUE(WaitUntil(created, 20000));
+  EXPECT_TRUE(WaitUntil([this] { return HandledCount(133) == 1; }, 20000));
   PublicGroupInfo stored;
   ASSERT_TRUE(GetPublicGroupById(m_windows.listed[0].id, stored));
   EXPECT_EQ(stored.name, QStringLiteral("Launch"));

@@ -133,20 +133,12 @@ TEST(SyncResultsTest, TheOwnAccountRemovedMarksOnlyTheOwnRow) {
   EXPECT_EQ(table.Rows(), (std::vector<StoredContact>{{1001, 0, 50}, {1002, 2, 60}}));
 }
 
-// The commands queued for the service since the last call.
-std::vector<int> QueuedCommands() {
-  std::vector<int> commands;
-  for (const PacketBytes& packet : SendQueue.TakeAll())
-    commands.push_back(LoadU16BE(packet.data() + 2));
-  return commands;
-}
-
 TEST(SyncResultsTest, TheSynchronisationRequestsGoOutInOrderOnlyWhileOnline) {
   RecordingStandIns standIns;
   SendQueue.Clear();
   CallRecorder::Clear();
   EXPECT_FALSE(SyncResults::RequestSync(0));
-  EXPECT_EQ(QueuedCommands(), std::vector<int>());
+  EXPECT_EQ(MainWindowFixture::TakeQueuedCommands(), std::vector<int>());
   EXPECT_EQ(CallRecorder::Lines(), QStringList());
 
   // Away or online; friends are asked for only where friendship exists (organisation type 2).
@@ -162,7 +154,7 @@ TEST(SyncResultsTest, TheSynchronisationRequestsGoOutInOrderOnlyWhileOnline) {
     SCOPED_TRACE(c.presence);
     ContactModelState::Instance().orgType = c.orgType;
     EXPECT_TRUE(SyncResults::RequestSync(c.presence));
-    EXPECT_EQ(QueuedCommands(), c.commands);
+    EXPECT_EQ(MainWindowFixture::TakeQueuedCommands(), c.commands);
   }
   ContactModelState::Instance().orgType = orgType;
   EXPECT_EQ(
@@ -294,15 +286,7 @@ TEST_F(SyncResultsStoreTest, TheServersListRemovesAContactItNoLongerHas) {
       QStringLiteral("the contact model will mark contact 9999 offline")));
 
   // The user asks again: the service receives the same requests once more.
-  const auto count = [&](int command) {
-    std::istringstream words(Hook("commands alice@demo.pelquardo"));
-    std::string ok;
-    words >> ok;
-    int n = 0;
-    for (int c = 0; words >> c;)
-      n += c == command;
-    return n;
-  };
+  const auto count = [this](int command) { return HandledCount(command); };
   ASSERT_TRUE(WaitUntil([&] { return count(248) == 1; }, 20000));
   m_window->OwnRecord().m_nState = 2;
   m_window->RequestSync();
