@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -16,10 +17,12 @@
 #include "AppChannel.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BCMenu.h"
 #include "CallRecorder.h"
 #include "Colorref.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
+#include "ContactIdSet.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
@@ -30,6 +33,8 @@
 #include "FileIdCounter.h"
 #include "FileTransferCalls.h"
 #include "HistoryCalls.h"
+#include "GroupTabCalls.h"
+#include "GroupWindowCalls.h"
 #include "HotKeyBackend.h"
 #include "HotKeys.h"
 #include "IncomingEventCalls.h"
@@ -63,12 +68,13 @@
 #include "SettingsRoutines.h"
 #include "SharedFonts.h"
 #include "ShellHelpers.h"
+#include "ShowMsgBox.h"
 #include "SignInRequests.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "SkinWindows.h"
 #include "StatementSupport.h"
-#include "SyncResultCalls.h"
+#include "SyncResults.h"
 #include "SystemMainWindowClock.h"
 #include "TerminalMainWindowCalls.h"
 #include "TerminalRecords.h"
@@ -321,7 +327,7 @@ bool CKivDlg::OnInitDialog() {
   BuildMainPanel();
   LoadSkin();
   Element(2).SetImageFrame(3);
-  MainPanelCalls::Current().ReloadNoHintLists();
+  ReloadNoHintLists();
   GetShowDepartment();
   OwnRecord().m_nState = UserSetup::Instance().loginState;
   m_desktop->OwnPresence().LoadOwnContact(false);
@@ -331,6 +337,9 @@ bool CKivDlg::OnInitDialog() {
   MainPanelCalls::Current().LoadPublicGroupAdmins();
   MainPanelCalls::Current().LoadRecentVisitors();
   LayoutPanels();
+  LoadPublicGroupAdmins();
+  LoadRecentVisitors();
+  MainPanelCalls::Current().LayoutPanels();
   // The tray icon with its tip, and the requests of other processes for this account.
   m_desktop->Start(SessionPaths::Account());
   m_desktop->OwnPresence().UpdateOwnAvatar();
@@ -744,13 +753,13 @@ LRESULT CKivDlg::OnVisitorAvatar(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CKivDlg::OnQuickRepliesChanged(WPARAM, LPARAM) {
-  IncomingEventCalls::Current().OnQuickRepliesChanged();
+  VisitorOperations::ReloadQuickReplies(m_chatWindows);
   return 0;
 }
 
 LRESULT CKivDlg::OnVisitorTyping(WPARAM, LPARAM lParam) {
   if (auto typing = kMsgVisitorTyping.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorTyping(std::move(typing));
+    VisitorOperations::ShowTyping(*typing, m_chatWindows);
   return 0;
 }
 
@@ -866,23 +875,23 @@ LRESULT CKivDlg::OnSkinChanged(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CKivDlg::OnContactsDeleted(WPARAM wParam, LPARAM) {
-  SyncResultCalls::Current().OnContactsDeleted(static_cast<std::uint32_t>(wParam));
+  ApplyExistingContacts(static_cast<std::uint32_t>(wParam));
   return 0;
 }
 
 LRESULT CKivDlg::OnResyncRequest(WPARAM, LPARAM) {
-  SyncResultCalls::Current().OnResyncRequest();
+  RequestSync();
   return 0;
 }
 
 LRESULT CKivDlg::OnOwnAccountRemoved(WPARAM, LPARAM) {
-  SyncResultCalls::Current().OnOwnAccountRemoved();
+  SyncResults::MarkOwnAccountRemoved(MainDatabasePath(), OwnRecord().m_nId);
   return 0;
 }
 
 LRESULT CKivDlg::OnSyncResult(WPARAM wParam, LPARAM lParam) {
   if (auto packet = kMsgSyncResult.Take(lParam))
-    SyncResultCalls::Current().OnSyncResult(wParam, std::move(packet));
+    SyncResults::ApplySyncAnswer(wParam, *packet, m_chatWindows);
   return 0;
 }
 
@@ -1429,4 +1438,103 @@ bool CKivDlg::DrawOrganisationName(QPainter* dc) {
   places.MoveTo(QRect(tw + 25, 13, 60, 15));
   Element(29).MoveTo(QRect(tw + 14, 13, 80, 15));
   return true;
+// ----- Group commands, contact deletion and synchronisation results, visitors -----
+
+void CKivDlg::RequestSync() {
+  SyncResults::RequestSync(OwnRecord().m_nState);
+}
+
+void CKivDlg::ReloadNoHintLists() {
+  SyncResults::ReloadNoHintLists();
+}
+
+void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
+  const SyncResults::DeletionOutcome outcome = SyncResults::MarkDeletedContacts(
+      MainDatabasePath(), UserSetupPath(), timeStamp, ContactIdSet::Current(), OwnRecord().m_nId);
+  if (outcome.ownAccountDeleted) {
+    AccountDeletedFlag = true;
+    PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
+                 std::make_unique<QString>(QString::fromUtf16(SyncResults::kAccountDeletedText)));
+    PostToWindow(GetMainWindowHandle(), WM_COMMAND, kCmdGoOffline, 0);
+  }
+  // Nothing removed: the list is done with, and the contact lists need no rebuild.
+  if (outcome.deleted.empty()) ContactIdSet::Replace({});
+  for (std::int32_t id : outcome.deleted)
+    ContactModelCalls::Current().SetContactOffline(id);
+  ContactModelCalls::Current().HandleMessage(kMsgContactListDone, 1, 0);
+}
+
+void CKivDlg::RegisterGroupAndSyncClicks(
+    const std::function<void(int, std::function<void()>)>& add) {
+  add(13, [this] { RequestSync(); });
+  add(32, [this] { OnCreateButton(); });
+}
+
+void CKivDlg::OnCreateButton() {
+  CExControl& button = Element(32);
+  const QRect onScreen(mapToGlobal(button.ClientRect().topLeft()), button.ClientRect().size());
+  switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(),
+                                             GroupTabCalls::Current().GroupView())) {
+    case GroupCommands::CreateAction::Menu: {
+      BCMenu menu;
+      for (const GroupCommands::MenuItem& item : GroupCommands::kCreateMenu)
+        menu.AppendODMenu(QString::fromUtf16(item.text), 0, item.command);
+      TrackSkinPopupMenu(onScreen.left(), onScreen.bottom() + 1 + 2, this, &menu);
+      break;
+    }
+    case GroupCommands::CreateAction::ContactGroup:
+      GroupWindowCalls::Current().AskContactGroupName();
+      break;
+    case GroupCommands::CreateAction::PublicGroup:
+      CreatePublicGroup();
+      break;
+  }
+}
+
+void CKivDlg::CreatePublicGroup() {
+  const std::int32_t state = ConnectionState.load();
+  const bool signedIn = state == 2 || state == 3;
+  if (!m_groupCommands.CreatePublicGroup(this, OwnRecord().m_nId, signedIn, g_bMayCreateGroups))
+    return;
+  if (GroupTabCalls::Current().GroupView() == GroupTabCalls::kContactGroupsView)
+    GroupTabCalls::Current().SelectPublicGroups();
+}
+
+void CKivDlg::LoadPublicGroupAdmins() {
+  const bool administrator = m_groupCommands.LoadAdministrators(OwnRecord().m_nId);
+  const GroupCommands::ButtonPlaces places =
+      GroupCommands::PlaceButtons(width(), administrator, GroupTabCalls::Current().CurrentTab());
+  Element(32).MoveTo(places.create);
+  if (administrator) Element(33).MoveTo(places.admin);
+  Element(33).SetVisible(places.adminShown);
+  update();
+}
+
+void CKivDlg::OpenPublicGroupBySid(std::uint32_t sid) {
+  m_groupCommands.OpenPublicGroupBySid(sid, OwnRecord().m_nId, m_chatWindows);
+}
+
+bool CKivDlg::DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second) {
+  return GroupWindowCalls::Current().DismissPublicGroup(first, second);
+}
+
+void CKivDlg::SetGroupMessageBox(GroupCommands::ShowText showText) {
+  m_groupMessageBox = std::move(showText);
+}
+
+void CKivDlg::ShowGroupMessage(const QString& text) {
+  if (m_groupMessageBox) {
+    m_groupMessageBox(text);
+    return;
+  }
+  ShowMsgBox(this, text, 0, QStringLiteral("提示"));
+}
+
+void CKivDlg::LoadRecentVisitors() {
+  m_visitors.LoadRecentVisitors(MainDatabasePath(), UserFolders::UserFolder());
+}
+
+void CKivDlg::UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId,
+                                       std::uint32_t time) {
+  VisitorOperations::UpdateMessageTime(senderId, receiverId, time);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ConnectionMessages.h"
 #include "FriendMainWindowCalls.h"
@@ -17,6 +18,7 @@
 #include "TerminalRecords.h"
 #include "TipMessage.h"
 #include "UpwardCalls.h"
+#include "VisitorNotice.h"
 #include "VisitorRecords.h"
 #include "WinTypes.h"
 
@@ -60,8 +62,8 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   virtual void OnVisitorChatLog(std::unique_ptr<ReceivedMessage> /*message*/) {}
   virtual void OnVisitorPacket(WPARAM /*command*/, std::unique_ptr<PacketCopy> /*packet*/) {}
   virtual void OnVisitorAvatar(std::int32_t /*visitorId*/) {}
-  virtual void OnVisitorTyping(std::unique_ptr<VisitorTyping> /*typing*/) {}
-  virtual void OnQuickRepliesChanged() {}
+  // Sends each visitor's session record to the server again and updates the panes.
+  virtual void ApplyVisitorNotices(const std::vector<VisitorNotice>& /*notices*/) {}
   // Friend verification, group and message-box calls that the connection's routines make.
   virtual void OnFriendVerifyMessage(const FriendVerifyEvent& /*event*/) {}
   virtual void ShowGroupNotice(const QString& /*text*/) {}
