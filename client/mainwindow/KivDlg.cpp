@@ -16,6 +16,7 @@
 #include "AppChannel.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BCMenu.h"
 #include "CallRecorder.h"
 #include "Colorref.h"
 #include "ConnectionMessages.h"
@@ -32,8 +33,11 @@
 #include "InputActivityFilter.h"
 #include "InstanceRequests.h"
 #include "Log.h"
+#include "MainCommands.h"
+#include "MainMenus.h"
 #include "MainPanelCalls.h"
 #include "MainTray.h"
+#include "MainWindowCommandCalls.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
@@ -52,8 +56,10 @@
 #include "SessionPaths.h"
 #include "SettingsCalls.h"
 #include "SharedFonts.h"
+#include "SharedPictures.h"
 #include "SignInRequests.h"
 #include "SignInValues.h"
+#include "SkinChange.h"
 #include "SkinFiles.h"
 #include "SkinWindows.h"
 #include "StatementSupport.h"
@@ -163,7 +169,6 @@ ON_MESSAGE(kMsgGroupFileNotice, OnFileSentNotice)
 ON_MESSAGE(kMsgFileProgress, OnFileProgress)
 ON_MESSAGE(kMsgOfflineFileProgress, OnOfflineFileProgress)
 ON_MESSAGE(kMsgReceivedMessage, OnIncomingMessage)
-ON_MESSAGE(kMsgSkinChosen, OnSkinChanged)
 ON_MESSAGE(kMsgFileError, OnFileTransferError)
 ON_MESSAGE(kMsgOfflineFileError, OnOfflineFileError)
 ON_MESSAGE(kMsgPresenceChanged, OnContactModelRecord<kMsgPresenceChanged>)
@@ -235,6 +240,9 @@ ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_ACTIVATE_REQUEST, OnActivateRequest)
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
 ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
+// ===== Skin change, the menus of the main panel and the commands =====
+ON_MESSAGE(WM_COMMAND, OnCommand)
+ON_MESSAGE(kMsgSkinChosen, OnSkinChanged)
 END_MESSAGE_MAP()
 
 // ===== The window object =====
@@ -290,6 +298,7 @@ bool CKivDlg::OnInitDialog() {
 
   LoadFileIdCounter();
   ContactModelCalls::Current().LoadOrgConfig();
+  LoadSharedPictures();
   ContactPaneCalls::Current().CreateContactPanels();
   CreateLastLoginNotice();
   MainPanelCalls::Current().BuildMainPanel();
@@ -835,12 +844,7 @@ LRESULT CKivDlg::OnFolderProgress(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-// ----- Main panel, skin change and synchronisation results -----
-
-LRESULT CKivDlg::OnSkinChanged(WPARAM wParam, LPARAM lParam) {
-  MainPanelCalls::Current().OnSkinChanged(wParam, lParam);
-  return 0;
-}
+// ----- Main panel and synchronisation results -----
 
 LRESULT CKivDlg::OnContactsDeleted(WPARAM wParam, LPARAM) {
   SyncResultCalls::Current().OnContactsDeleted(static_cast<std::uint32_t>(wParam));
@@ -1030,4 +1034,63 @@ void CKivDlg::OpenLoginManager() {
     m_loginManageDlg.release()->deleteLater();
   });
   m_loginManageDlg->Create();
+}
+
+// ===== Skin change, the menus of the main panel and the commands =====
+
+void CKivDlg::ShowMainMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, MainMenuEntries(g_strTitleName));
+  TrackMenu(menu, 17, mapToGlobal(Element(17).ClientRect().topLeft()).y() - 188);
+}
+
+void CKivDlg::ShowStatusMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, StatusMenuEntries());
+  TrackMenu(menu, 18, mapToGlobal(Element(18).ClientRect().bottomLeft()).y() + 1);
+}
+
+void CKivDlg::ShowViewMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, ViewMenuEntries(g_bLargeAvatars));
+  CExControl& arrow = Element(51);
+  arrow.SetCheck(true);
+  update();
+  TrackMenu(menu, 51, mapToGlobal(arrow.ClientRect().bottomLeft()).y() + 1);
+  arrow.SetCheck(false);
+  update();
+}
+
+void CKivDlg::TrackMenu(BCMenu& menu, int element, int y) {
+  TrackSkinPopupMenu(mapToGlobal(Element(element).ClientRect().topLeft()).x(), y, this, &menu);
+}
+
+std::vector<std::pair<int, std::function<void()>>> CKivDlg::MenuClickActions() {
+  return {{17, [this] { ShowMainMenu(); }}, {18, [this] { ShowStatusMenu(); }}, {51, [this] {
+                                                                                   ShowViewMenu();
+                                                                                 }}};
+}
+
+CMainCommands& CKivDlg::Commands() {
+  if (!m_commands) {
+    m_commandCalls = std::make_unique<MainWindowCommandCalls>(*this);
+    m_commands = std::make_unique<CMainCommands>(*m_commandCalls, UserSetup::Instance());
+  }
+  return *m_commands;
+}
+
+void CKivDlg::RestartProgram(const QString& argument) {
+  // One argument, no shell: the login window reads it as it came.
+  if (!m_launcher(QCoreApplication::applicationFilePath(), {argument}))
+    LogError(__FILE__, __LINE__, u"the program could not be started again\r\n");
+}
+
+LRESULT CKivDlg::OnCommand(WPARAM wParam, LPARAM) {
+  return Commands().Run(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
+}
+
+LRESULT CKivDlg::OnSkinChanged(WPARAM, LPARAM lParam) {
+  if (const std::unique_ptr<QString> name = kMsgSkinChosen.Take(lParam))
+    ApplyChosenSkin(*name, SessionPaths::Account());
+  return 0;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 
 #include "ChatDlgCalls.h"
 
@@ -38,6 +39,12 @@ class FakeChatDlgs : public ChatDlgCalls {
   void FocusInputSoon(HWND window) override { Note("focus", window); }
   void ChooseAndSendFiles(HWND window) override { Note("files", window); }
   void BlockTips(HWND window) override { Note("block", window); }
+  bool RemoteAssistancePanelOpen(HWND window) override { return assistPanels.count(window) > 0; }
+  int RemoteAssistanceState(HWND window) override {
+    const auto found = assistStates.find(window);
+    return found == assistStates.end() ? -1 : found->second;
+  }
+  void SetRemoteAssistanceState(HWND window, int state) override { assistStates[window] = state; }
 
   // The window is closed for good (as if its object were gone).
   void Destroy(HWND window) { m_setups.erase(window); }
@@ -45,6 +52,9 @@ class FakeChatDlgs : public ChatDlgCalls {
   QStringList calls;
   std::map<HWND, ChatDlgSetup> m_setups;
   std::map<HWND, QString> m_keys;
+  // Remote assistance: the windows with the panel open, and the request or session states.
+  std::set<HWND> assistPanels;
+  std::map<HWND, int> assistStates;
 
  private:
   void Note(const char* call, HWND window) {

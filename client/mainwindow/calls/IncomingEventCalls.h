@@ -25,6 +25,10 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // Start-up of the main window: the message box's lists from msgbox.db, and the list of
   // visitor sessions sent to the server.
   virtual void LoadMessageBox() {}
+  // Opens the message box window (mode 0: as the user asked for it).
+  virtual void OpenMessageBox(int /*mode*/) {}
+  // Looks for a newer version of the program and offers it.
+  virtual void StartUpgrade() {}
   virtual void SendVisitorSessionList() {}
 
   virtual void OnIncomingMessage(std::unique_ptr<ReceivedMessage> /*message*/) {}

@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's panel asks of the parts of the main window that draw and command it:
-// the main panel and its elements, the tabs, the layout, the skin change, the no-hint lists,
+// the main panel and its elements, the tabs, the layout, the no-hint lists,
 // the public-group administrators, the recent visitors and the saved tab. Registered by the
 // main panel when it exists (UpwardCalls.h). UI thread.
 
@@ -22,8 +22,6 @@ class MainPanelCalls : public UpwardCalls<MainPanelCalls> {
   virtual void LayoutPanels() {}
   // The window moved: the position is kept in setup.ini [kivdlg].
   virtual void SavePosition(QPoint /*topLeft*/) {}
-  // A new skin was chosen (wparam and lparam of the request).
-  virtual void OnSkinChanged(WPARAM /*wParam*/, LPARAM /*lParam*/) {}
   // Acts as a click on the main panel's element (or on id 49, the staff list).
   virtual void ClickElement(int /*id*/) {}
   // The current tab (-1 none) and the sub-views of the organisation and group tabs.

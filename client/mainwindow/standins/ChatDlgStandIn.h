@@ -22,6 +22,9 @@ class ChatDlgStandIn final : public ChatDlgCalls {
   void FocusInputSoon(HWND) override { Record(u"focus the input of a conversation window"); }
   void ChooseAndSendFiles(HWND) override { Record(u"choose files and send them"); }
   void BlockTips(HWND) override { Record(u"show that the conversation's tips are blocked"); }
+  void SetRemoteAssistanceState(HWND, int state) override {
+    Record(QStringLiteral("set the remote-assistance state to %1").arg(state));
+  }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"conversation windows", what); }

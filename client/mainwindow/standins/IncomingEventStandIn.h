@@ -7,6 +7,10 @@
 class IncomingEventStandIn final : public IncomingEventCalls {
  public:
   void LoadMessageBox() override { Record(u"load the message box"); }
+  void OpenMessageBox(int mode) override {
+    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
+  }
+  void StartUpgrade() override { Record(u"look for a newer version"); }
   void SendVisitorSessionList() override { Record(u"send the visitor session list"); }
   void OnIncomingMessage(std::unique_ptr<ReceivedMessage> message) override {
     Record(QStringLiteral("show a message of kind %1 from %2")

@@ -19,9 +19,6 @@ class MainPanelStandIn final : public MainPanelCalls {
   void SavePosition(QPoint topLeft) override {
     Record(QStringLiteral("save the window position %1,%2").arg(topLeft.x()).arg(topLeft.y()));
   }
-  void OnSkinChanged(WPARAM wParam, LPARAM lParam) override {
-    Record(QStringLiteral("apply the chosen skin (%1, %2)").arg(wParam).arg(lParam));
-  }
   void ClickElement(int id) override { Record(QStringLiteral("click element %1").arg(id)); }
   void SetCurrentTab(int tab) override {
     Record(QStringLiteral("set the current tab to %1").arg(tab));

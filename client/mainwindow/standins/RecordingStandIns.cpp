@@ -20,6 +20,7 @@ void RecordingStandIns::ForEach(Visit visit) {
   visit(static_cast<ChatDlgCalls&>(m_chatWindows));
   visit(static_cast<ContactModelCalls&>(m_contactModel));
   visit(static_cast<ContactPaneCalls&>(m_contactPanes));
+  visit(static_cast<DataLineCalls&>(m_dataLine));
   visit(static_cast<FeedCalls&>(m_feed));
   visit(static_cast<FileTransferCalls&>(m_fileTransfer));
   visit(static_cast<IncomingEventCalls&>(m_incomingEvents));

@@ -8,6 +8,7 @@
 #include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
+#include "DataLineStandIn.h"
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
 #include "IncomingEventStandIn.h"
@@ -34,6 +35,7 @@ class RecordingStandIns {
   ChatDlgStandIn m_chatWindows;
   ContactModelStandIn m_contactModel;
   ContactPaneStandIn m_contactPanes;
+  DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
   IncomingEventStandIn m_incomingEvents;
