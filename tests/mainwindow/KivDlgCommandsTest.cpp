@@ -260,6 +260,9 @@ TEST_F(KivDlgCommandsTest, EachMenuOpensAtItsButtonWithItsItems) {
       const QImage shot = menu->grab().toImage();
       SaveScreenshot(shot, QString::fromLatin1(c.screenshot));
       EXPECT_EQ(Texts(*menu), c.texts);
+      // Only an entry that opens a sub-menu ends in an arrow (the first row here).
+      const QColor plain = shot.pixelColor(shot.width() - 9, shot.height() - 15);
+      EXPECT_EQ(shot.pixelColor(shot.width() - 9, 15) != plain, !c.subMenu.isEmpty());
       EXPECT_EQ(menu->pos(), c.topLeft);
       // The arrow of the view menu is drawn selected while its menu is open.
       EXPECT_EQ(m_window.Element(51).m_bSelected, c.element == 51);
