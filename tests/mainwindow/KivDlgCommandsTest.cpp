@@ -308,6 +308,40 @@ TEST_F(KivDlgCommandsTest, TheChosenMenuItemIsCarriedOutByTheWindow) {
       "the synchronisation results will send the synchronisation requests again"));
 }
 
+TEST_F(KivDlgCommandsTest, TheStatusCommandsChangeTheOwnPresence) {
+  BoxAnswers answers({});
+  const struct {
+    UINT command;
+    int presence;
+  } steps[] = {{MainCommand::kAway, 1}, {MainCommand::kOnline, 2}, {MainCommand::kOffline, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.command);
+    RunCommand(step.command);
+    EXPECT_EQ(m_window.OwnRecord().m_nState, step.presence);
+  }
+  // Nothing had to be confirmed.
+  EXPECT_TRUE(answers.texts.isEmpty());
+  // With the account's binding changed, a presence change is refused with a notice.
+  m_window.m_nAccountChanged = 1;
+  BoxAnswers notice({Qt::Key_Return});
+  RunCommand(MainCommand::kAway);
+  EXPECT_EQ(notice.texts, QStringList{"登录帐号信息改变，请重新登录！"});
+  EXPECT_EQ(m_window.OwnRecord().m_nState, 0);
+}
+
+TEST_F(KivDlgCommandsTest, TheOrganisationViewNamesTheTab) {
+  for (const auto& [command, text] : {std::pair{MainCommand::kCustomGroups, "联系人"},
+                                      std::pair{MainCommand::kOrganisationTree, "组织结构"}}) {
+    RunCommand(command);
+    EXPECT_EQ(m_window.Element(24).GetText(), QString::fromUtf8(text));
+    EXPECT_TRUE(m_window.Element(24).m_bVisible);
+    EXPECT_EQ(m_window.Element(4).m_strTip, QString::fromUtf8(text));
+    EXPECT_EQ(m_window.Element(51).m_strTip, QString::fromUtf8(text));
+    EXPECT_TRUE(m_window.Element(4).m_bSelected);
+  }
+  EXPECT_EQ(ProfileIni::GetString(m_data.file("setup.ini"), "showtype", "type"), "1");
+}
+
 TEST_F(KivDlgCommandsTest, ExitQuitsAtOnceWithNothingToLose) {
   BoxAnswers answers({});
   RunCommand(MainCommand::kExit);
