@@ -289,6 +289,7 @@ bool CKivDlg::OnInitDialog() {
   UpgradeDatabases(MainDatabasePath(), UserFolders::UserDbPath());
 
   LoadFileIdCounter();
+  ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
   ContactPaneCalls::Current().CreateContactPanels();
   CreateLastLoginNotice();

@@ -67,6 +67,7 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
   Open();
   const QStringList lines = CallRecorder::Lines();
   const QStringList expected = {
+      "the contact model will clear the avatar-refresh mark",
       "the contact model will load the organisation configuration",
       "the contact panes will create the panes of every list",
       "the weather tip will hand out its city list",

@@ -10,6 +10,7 @@ class ContactModelStandIn final : public ContactModelCalls {
   ContactInfo& OwnRecord() override { return m_own; }
   void MarkAllOffline() override { Record(u"mark every contact offline"); }
   void ClearFullListRefreshed() override { Record(u"clear the full-list mark"); }
+  void ClearAvatarsRefreshed() override { Record(u"clear the avatar-refresh mark"); }
   void LoadOrgConfig() override { Record(u"load the organisation configuration"); }
   void StartAvatarPreload() override { Record(u"preload the avatars of the listed contacts"); }
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM) override {
