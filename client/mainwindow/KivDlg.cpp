@@ -332,6 +332,7 @@ bool CKivDlg::OnInitDialog() {
   UpgradeDatabases(MainDatabasePath(), UserFolders::UserDbPath());
 
   LoadFileIdCounter();
+  ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
   LoadSharedPictures();
   ContactPaneCalls::Current().CreateContactPanels();
