@@ -26,16 +26,18 @@ TEST_F(LossyConnection, SignInAndABurstCompleteWithNothingLostOrHandledTwice) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
 
-  // Client to service: 200 requests, each handled exactly once.
+  // Client to service: 200 requests, each handled exactly once. They name the time of the
+  // organisation's administrator list, so the service has nothing to answer.
+  constexpr std::uint32_t kAdminListTime = 1700000000;
   const long before = Handled();
   ASSERT_GE(before, 0);
   for (std::uint32_t i = 0; i < 200; ++i)
-    SendU32(i, CMDG_GROUP_ADMINS_REQUEST);
+    SendU32(kAdminListTime, CMDG_GROUP_ADMINS_REQUEST);
   WaitUntil([&] { return Handled() >= before + 200; }, 60000);
   EXPECT_EQ(Handled(), before + 200);
   // One packet is in flight at a time: a resend of an earlier one would reach the service
   // before the next request is sent, so once one more request is handled none can follow.
-  SendU32(200, 151);
+  SendU32(kAdminListTime, CMDG_GROUP_ADMINS_REQUEST);
   WaitUntil([&] { return Handled() >= before + 201; }, 60000);
   EXPECT_EQ(Handled(), before + 201);
 
