@@ -1103,12 +1103,12 @@ void CKivDlg::RegisterMainPanelClicks() {
 
 void CKivDlg::BuildMainPanel() {
   m_nameFont = MakeSkinFont(18, 600, false, QStringLiteral("宋体"));
-  for (const MainPanelElement& spec : MainPanelElements()) {
-    CExControl& element = Element(spec.id);
-    element.m_nKind = spec.kind;
-    element.m_strText = QString::fromUtf16(spec.caption);
-    element.m_strTip = QString::fromUtf16(spec.tip);
-    AddControl(spec.id, &element);
+  for (const MainPanelElement& entry : MainPanelElements()) {
+    CExControl& element = Element(entry.id);
+    element.m_nKind = entry.kind;
+    element.m_strText = QString::fromUtf16(entry.caption);
+    element.m_strTip = QString::fromUtf16(entry.tip);
+    AddControl(entry.id, &element);
   }
   SetUpMainPanelElements();
   m_nTipMaxWidth = 250;
