@@ -1,5 +1,6 @@
 #include "ContactModel.h"
 
+#include "AvatarRefresh.h"
 #include "ConnectionMessages.h"
 
 namespace {
@@ -14,6 +15,7 @@ CContactStore::PresenceValue Presence(std::uint32_t id, std::uint32_t value) {
 
 CContactModel::CContactModel() {
   ContactDirectory::Register(&m_store);
+  m_sync.SetAvatarRefresh([this] { return StartAvatarRefresh(m_store); });
 }
 
 CContactModel::~CContactModel() {
@@ -59,6 +61,7 @@ bool CContactModel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         for (const auto& [id, value] : *list)
           presences.push_back(Presence(id, value));
         m_store.ApplyPresenceList(presences);
+        m_sync.OnPresenceList();
       }
       return true;
     case kMsgFriendGroupEvent:

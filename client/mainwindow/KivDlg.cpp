@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -16,10 +17,12 @@
 #include "AppChannel.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BCMenu.h"
 #include "CallRecorder.h"
 #include "Colorref.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
+#include "ContactIdSet.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
@@ -29,6 +32,8 @@
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
 #include "FileTransferCalls.h"
+#include "GroupTabCalls.h"
+#include "GroupWindowCalls.h"
 #include "HistoryCalls.h"
 #include "HotKeyBackend.h"
 #include "HotKeys.h"
@@ -38,9 +43,12 @@
 #include "Log.h"
 #include "LoginManageTexts.h"
 #include "LoginWeb.h"
+#include "MainCommands.h"
+#include "MainMenus.h"
 #include "MainPanelCalls.h"
 #include "MainPanelElements.h"
 #include "MainTray.h"
+#include "MainWindowCommandCalls.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
@@ -62,13 +70,16 @@
 #include "SettingsCalls.h"
 #include "SettingsRoutines.h"
 #include "SharedFonts.h"
+#include "SharedPictures.h"
 #include "ShellHelpers.h"
+#include "ShowMsgBox.h"
 #include "SignInRequests.h"
 #include "SignInValues.h"
+#include "SkinChange.h"
 #include "SkinFiles.h"
 #include "SkinWindows.h"
 #include "StatementSupport.h"
-#include "SyncResultCalls.h"
+#include "SyncResults.h"
 #include "SystemMainWindowClock.h"
 #include "TerminalMainWindowCalls.h"
 #include "TerminalRecords.h"
@@ -186,7 +197,6 @@ ON_MESSAGE(kMsgGroupFileNotice, OnFileSentNotice)
 ON_MESSAGE(kMsgFileProgress, OnFileProgress)
 ON_MESSAGE(kMsgOfflineFileProgress, OnOfflineFileProgress)
 ON_MESSAGE(kMsgReceivedMessage, OnIncomingMessage)
-ON_MESSAGE(kMsgSkinChosen, OnSkinChanged)
 ON_MESSAGE(kMsgFileError, OnFileTransferError)
 ON_MESSAGE(kMsgOfflineFileError, OnOfflineFileError)
 ON_MESSAGE(kMsgPresenceChanged, OnContactModelRecord<kMsgPresenceChanged>)
@@ -260,6 +270,9 @@ ON_MESSAGE(WM_ACTIVATE_REQUEST, OnActivateRequest)
 ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
 // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
 ON_MESSAGE(kMsgLoginPlacesChanged, OnLoginPlacesChanged)
+// ===== Skin change, the menus of the main panel and the commands =====
+ON_MESSAGE(WM_COMMAND, OnCommand)
+ON_MESSAGE(kMsgSkinChosen, OnSkinChanged)
 END_MESSAGE_MAP()
 
 // ===== The window object =====
@@ -276,6 +289,10 @@ CKivDlg::CKivDlg()
   for (const MainPanelElement& element : MainPanelElements())
     m_elements[element.id].m_nID = element.id;
   RegisterMainPanelClicks();
+  RegisterGroupAndSyncClicks(
+      [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
+  for (auto& [id, action] : MenuClickActions())
+    RegisterClick(id, std::move(action));
   LoginPlacesRelay::Instance().Attach(GetSafeHwnd());
 }
 
@@ -315,21 +332,23 @@ bool CKivDlg::OnInitDialog() {
   UpgradeDatabases(MainDatabasePath(), UserFolders::UserDbPath());
 
   LoadFileIdCounter();
+  ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
+  LoadSharedPictures();
   ContactPaneCalls::Current().CreateContactPanels();
   CreateLastLoginNotice();
   BuildMainPanel();
   LoadSkin();
   Element(2).SetImageFrame(3);
-  MainPanelCalls::Current().ReloadNoHintLists();
+  ReloadNoHintLists();
   GetShowDepartment();
   OwnRecord().m_nState = UserSetup::Instance().loginState;
   m_desktop->OwnPresence().LoadOwnContact(false);
   ContactPaneCalls::Current().RefreshVisitorList();
   ContactPaneCalls::Current().RefreshStaffList();
   ContactPaneCalls::Current().BuildRecentList();
-  MainPanelCalls::Current().LoadPublicGroupAdmins();
-  MainPanelCalls::Current().LoadRecentVisitors();
+  LoadPublicGroupAdmins();
+  LoadRecentVisitors();
   LayoutPanels();
   // The tray icon with its tip, and the requests of other processes for this account.
   m_desktop->Start(SessionPaths::Account());
@@ -744,13 +763,13 @@ LRESULT CKivDlg::OnVisitorAvatar(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CKivDlg::OnQuickRepliesChanged(WPARAM, LPARAM) {
-  IncomingEventCalls::Current().OnQuickRepliesChanged();
+  VisitorOperations::ReloadQuickReplies(m_chatWindows);
   return 0;
 }
 
 LRESULT CKivDlg::OnVisitorTyping(WPARAM, LPARAM lParam) {
   if (auto typing = kMsgVisitorTyping.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorTyping(std::move(typing));
+    VisitorOperations::ShowTyping(*typing, m_chatWindows);
   return 0;
 }
 
@@ -858,31 +877,26 @@ LRESULT CKivDlg::OnFolderProgress(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-// ----- Main panel, skin change and synchronisation results -----
-
-LRESULT CKivDlg::OnSkinChanged(WPARAM wParam, LPARAM lParam) {
-  MainPanelCalls::Current().OnSkinChanged(wParam, lParam);
-  return 0;
-}
+// ----- Main panel and synchronisation results -----
 
 LRESULT CKivDlg::OnContactsDeleted(WPARAM wParam, LPARAM) {
-  SyncResultCalls::Current().OnContactsDeleted(static_cast<std::uint32_t>(wParam));
+  ApplyExistingContacts(static_cast<std::uint32_t>(wParam));
   return 0;
 }
 
 LRESULT CKivDlg::OnResyncRequest(WPARAM, LPARAM) {
-  SyncResultCalls::Current().OnResyncRequest();
+  RequestSync();
   return 0;
 }
 
 LRESULT CKivDlg::OnOwnAccountRemoved(WPARAM, LPARAM) {
-  SyncResultCalls::Current().OnOwnAccountRemoved();
+  SyncResults::MarkOwnAccountRemoved(MainDatabasePath(), OwnRecord().m_nId);
   return 0;
 }
 
 LRESULT CKivDlg::OnSyncResult(WPARAM wParam, LPARAM lParam) {
   if (auto packet = kMsgSyncResult.Take(lParam))
-    SyncResultCalls::Current().OnSyncResult(wParam, std::move(packet));
+    SyncResults::ApplySyncAnswer(wParam, *packet, m_chatWindows);
   return 0;
 }
 
@@ -1261,7 +1275,7 @@ void CKivDlg::LayoutPanels() {
   input.feedTab = Element(7).m_bVisible;
   input.productType = CurrentOrgConfig().productType;
   input.webMailTextLength = static_cast<int>(Element(19).GetText().size());
-  input.groupAdmin = MainPanelCalls::Current().IsSuperAdmin();
+  input.groupAdmin = IsGroupAdministrator();
   input.logoWidth = Element(50).m_nFrameWidth;
   m_layout = LayoutMainWindow(input);
   ApplyElementPlaces(m_layout.elements);
@@ -1429,4 +1443,164 @@ bool CKivDlg::DrawOrganisationName(QPainter* dc) {
   places.MoveTo(QRect(tw + 25, 13, 60, 15));
   Element(29).MoveTo(QRect(tw + 14, 13, 80, 15));
   return true;
+}
+
+// ----- Group commands, contact deletion and synchronisation results, visitors -----
+
+void CKivDlg::RequestSync() {
+  SyncResults::RequestSync(OwnRecord().m_nState);
+}
+
+void CKivDlg::ReloadNoHintLists() {
+  SyncResults::ReloadNoHintLists();
+}
+
+void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
+  const SyncResults::DeletionOutcome outcome = SyncResults::MarkDeletedContacts(
+      MainDatabasePath(), UserSetupPath(), timeStamp, ContactIdSet::Current(), OwnRecord().m_nId);
+  if (outcome.ownAccountDeleted) {
+    AccountDeletedFlag = true;
+    PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
+                 std::make_unique<QString>(QString::fromUtf16(SyncResults::kAccountDeletedText)));
+    PostToWindow(GetMainWindowHandle(), WM_COMMAND, kCmdGoOffline, 0);
+  }
+  // Nothing removed: the list is done with, and the contact lists need no rebuild.
+  if (outcome.deleted.empty()) ContactIdSet::Replace({});
+  for (std::int32_t id : outcome.deleted)
+    ContactModelCalls::Current().SetContactOffline(id);
+  ContactModelCalls::Current().HandleMessage(kMsgContactListDone, 1, 0);
+}
+
+void CKivDlg::RegisterGroupAndSyncClicks(
+    const std::function<void(int, std::function<void()>)>& add) {
+  add(13, [this] { RequestSync(); });
+  add(32, [this] { OnCreateButton(); });
+}
+
+void CKivDlg::OnCreateButton() {
+  CExControl& button = Element(32);
+  const QRect onScreen(mapToGlobal(button.ClientRect().topLeft()), button.ClientRect().size());
+  switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(),
+                                             GroupTabCalls::Current().GroupView())) {
+    case GroupCommands::CreateAction::Menu: {
+      BCMenu menu;
+      for (const GroupCommands::MenuItem& item : GroupCommands::kCreateMenu)
+        menu.AppendODMenu(QString::fromUtf16(item.text), 0, item.command);
+      TrackSkinPopupMenu(onScreen.left(), onScreen.bottom() + 1 + 2, this, &menu);
+      break;
+    }
+    case GroupCommands::CreateAction::ContactGroup:
+      GroupWindowCalls::Current().AskContactGroupName();
+      break;
+    case GroupCommands::CreateAction::PublicGroup:
+      CreatePublicGroup();
+      break;
+  }
+}
+
+void CKivDlg::CreatePublicGroup() {
+  const std::int32_t state = ConnectionState.load();
+  const bool signedIn = state == 2 || state == 3;
+  if (!m_groupCommands.CreatePublicGroup(this, OwnRecord().m_nId, signedIn, g_bMayCreateGroups))
+    return;
+  if (GroupTabCalls::Current().GroupView() == GroupTabCalls::kContactGroupsView)
+    GroupTabCalls::Current().SelectPublicGroups();
+}
+
+void CKivDlg::LoadPublicGroupAdmins() {
+  const bool administrator = m_groupCommands.LoadAdministrators(OwnRecord().m_nId);
+  const GroupCommands::ButtonPlaces places =
+      GroupCommands::PlaceButtons(width(), administrator, GroupTabCalls::Current().CurrentTab());
+  Element(32).MoveTo(places.create);
+  if (administrator) Element(33).MoveTo(places.admin);
+  Element(33).SetVisible(places.adminShown);
+  update();
+}
+
+void CKivDlg::OpenPublicGroupBySid(std::uint32_t sid) {
+  m_groupCommands.OpenPublicGroupBySid(sid, OwnRecord().m_nId, m_chatWindows);
+}
+
+bool CKivDlg::DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second) {
+  return GroupWindowCalls::Current().DismissPublicGroup(first, second);
+}
+
+void CKivDlg::SetGroupMessageBox(GroupCommands::ShowText showText) {
+  m_groupMessageBox = std::move(showText);
+}
+
+void CKivDlg::ShowGroupMessage(const QString& text) {
+  if (m_groupMessageBox) {
+    m_groupMessageBox(text);
+    return;
+  }
+  ShowMsgBox(this, text, 0, QStringLiteral("提示"));
+}
+
+void CKivDlg::LoadRecentVisitors() {
+  m_visitors.LoadRecentVisitors(MainDatabasePath(), UserFolders::UserFolder());
+}
+
+void CKivDlg::UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId,
+                                       std::uint32_t time) {
+  VisitorOperations::UpdateMessageTime(senderId, receiverId, time);
+}
+
+// ===== Skin change, the menus of the main panel and the commands =====
+
+void CKivDlg::ShowMainMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, MainMenuEntries(g_strTitleName));
+  TrackMenu(menu, 17, mapToGlobal(Element(17).ClientRect().topLeft()).y() - 188);
+}
+
+void CKivDlg::ShowStatusMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, StatusMenuEntries());
+  TrackMenu(menu, 18, mapToGlobal(Element(18).ClientRect().bottomLeft()).y() + 1);
+}
+
+void CKivDlg::ShowViewMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, ViewMenuEntries(g_bLargeAvatars));
+  CExControl& arrow = Element(51);
+  arrow.SetCheck(true);
+  update();
+  TrackMenu(menu, 51, mapToGlobal(arrow.ClientRect().bottomLeft()).y() + 1);
+  arrow.SetCheck(false);
+  update();
+}
+
+void CKivDlg::TrackMenu(BCMenu& menu, int element, int y) {
+  TrackSkinPopupMenu(mapToGlobal(Element(element).ClientRect().topLeft()).x(), y, this, &menu);
+}
+
+std::vector<std::pair<int, std::function<void()>>> CKivDlg::MenuClickActions() {
+  return {{17, [this] { ShowMainMenu(); }}, {18, [this] { ShowStatusMenu(); }}, {51, [this] {
+                                                                                   ShowViewMenu();
+                                                                                 }}};
+}
+
+CMainCommands& CKivDlg::Commands() {
+  if (!m_commands) {
+    m_commandCalls = std::make_unique<MainWindowCommandCalls>(*this);
+    m_commands = std::make_unique<CMainCommands>(*m_commandCalls, UserSetup::Instance());
+  }
+  return *m_commands;
+}
+
+void CKivDlg::RestartProgram(const QString& argument) {
+  // One argument, no shell: the login window reads it as it came.
+  if (!m_launcher(QCoreApplication::applicationFilePath(), {argument}))
+    LogError(__FILE__, __LINE__, u"the program could not be started again\r\n");
+}
+
+LRESULT CKivDlg::OnCommand(WPARAM wParam, LPARAM) {
+  return Commands().Run(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
+}
+
+LRESULT CKivDlg::OnSkinChanged(WPARAM, LPARAM lParam) {
+  if (const std::unique_ptr<QString> name = kMsgSkinChosen.Take(lParam))
+    ApplyChosenSkin(*name, SessionPaths::Account());
+  return 0;
 }

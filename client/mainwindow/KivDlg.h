@@ -23,11 +23,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ChatTipsRelay.h"
 #include "ChatWindows.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
+#include "GroupCommands.h"
 #include "LastLoginDlg.h"
 #include "LoginManageDlg.h"
 #include "MainWindowDesktop.h"
@@ -36,6 +39,8 @@
 #include "PaneCounters.h"
 #include "PendingNotices.h"
 #include "TenSileDialog.h"
+#include "UpdaterHandOver.h"
+#include "VisitorOperations.h"
 #include "WndMessageThread.h"
 
 class COwnConnection;
@@ -44,7 +49,10 @@ class CTrayIcon;
 class DesktopProbe;
 class IdleTimeSource;
 class InputActivityFilter;
+class BCMenu;
+class CMainCommands;
 class LoginRestarter;
+class MainWindowCommandCalls;
 class MainWindowClock;
 class MainWindowStateCalls;
 class TimerHost;
@@ -159,8 +167,7 @@ class CKivDlg : public CTenSileDialog {
   LRESULT OnFolderTransferError(WPARAM wParam, LPARAM lParam);
   LRESULT OnFolderProgress(WPARAM wParam, LPARAM lParam);
   LRESULT OnSwitchedToOfflineFile(WPARAM wParam, LPARAM lParam);
-  // Main panel, skin change and synchronisation results.
-  LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
+  // Main panel and synchronisation results.
   LRESULT OnContactsDeleted(WPARAM wParam, LPARAM lParam);
   LRESULT OnResyncRequest(WPARAM wParam, LPARAM lParam);
   LRESULT OnOwnAccountRemoved(WPARAM wParam, LPARAM lParam);
@@ -354,4 +361,75 @@ class CKivDlg : public CTenSileDialog {
   QRect m_rcWaitingVisitors;
   MainLayout m_layout;
   QPointer<QWidget> m_popupWindow;
+  // ===== Group commands, contact deletion and synchronisation results, visitors =====
+ public:
+  // Sends the synchronisation requests again (element 13, the view menu's refresh, the
+  // server's request); nothing while the own presence is offline.
+  void RequestSync();
+  // The muted conversations read again from the database.
+  void ReloadNoHintLists();
+  // The clicks of the elements these commands own (the create button 32, the hidden refresh
+  // element 13), handed to the click map as (element id, action).
+  void RegisterGroupAndSyncClicks(const std::function<void(int, std::function<void()>)>& add);
+  // A click on the create button: its menu on the arrow, else a new public group or contact
+  // group as the groups tab shows.
+  void OnCreateButton();
+  // Creates a public group (the create button, the create menu's first command).
+  void CreatePublicGroup();
+  // Reads the group administrators again and places the create and administration buttons.
+  void LoadPublicGroupAdmins();
+  bool IsGroupAdministrator() const { return m_groupCommands.IsAdministrator(); }
+  // Opens the chat of a public group by its server id (panes, history, feed links).
+  void OpenPublicGroupBySid(std::uint32_t sid);
+  // The public-group pane removes a dismissed group; false without the pane.
+  bool DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second);
+  // The visitors' sessions and operations.
+  VisitorOperations& Visitors() { return m_visitors; }
+  // Loads the visitors of the last 48 hours (at the opening).
+  void LoadRecentVisitors();
+  // A one-to-one message was stored: the visitors among sender and receiver keep its time.
+  void UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId, std::uint32_t time);
+  // How the group commands tell the user (the message box titled "提示"); tests put their own.
+  void SetGroupMessageBox(GroupCommands::ShowText showText);
+
+ private:
+  // The server's list of existing contacts arrived (its time stamp): the others are removed.
+  void ApplyExistingContacts(std::uint32_t timeStamp);
+
+  GroupCommands m_groupCommands{[this](const QString& text) { ShowGroupMessage(text); }};
+  GroupCommands::ShowText m_groupMessageBox;
+  VisitorOperations m_visitors;
+  void ShowGroupMessage(const QString& text);
+
+  // ===== Skin change, the menus of the main panel and the commands =====
+ public:
+  // The menus of the main panel's buttons: the main menu (element 17), the status menu
+  // (element 18) and the view menu (element 51). Each returns after its menu closed; the
+  // chosen command arrives as WM_COMMAND.
+  void ShowMainMenu();
+  void ShowStatusMenu();
+  void ShowViewMenu();
+  // The click actions of elements 17, 18 and 51, for the main panel's click map.
+  std::vector<std::pair<int, std::function<void()>>> MenuClickActions();
+  // The commands of the menus.
+  CMainCommands& Commands();
+  // Starts another copy of the program with the one argument, without a shell.
+  void RestartProgram(const QString& argument);
+  // Tests: the launcher of RestartProgram (default: a detached process).
+  void UseProgramLauncher(ProgramLauncher launcher) { m_launcher = std::move(launcher); }
+  // Set by the settings when they changed the sign-in account's binding (1 or 2): presence
+  // changes are refused from then on.
+  int m_nAccountChanged = 0;
+
+ private:
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+  // The skin chooser's choice (the skin's folder name).
+  LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
+  // The menu at the element's screen left and at y, with element 51 drawn selected while the
+  // view menu is open.
+  void TrackMenu(BCMenu& menu, int element, int y);
+
+  std::unique_ptr<MainWindowCommandCalls> m_commandCalls;
+  std::unique_ptr<CMainCommands> m_commands;
+  ProgramLauncher m_launcher = DetachedLauncher();
 };

@@ -5,6 +5,7 @@
 QString g_strMailClientPath;
 bool g_bLargeAvatars = false;
 QString g_strDefaultFontFace;
+bool g_bMayCreateGroups = true;
 
 void FindMailClientPath() {
   const std::optional<QString> command = Registry::GetValue(

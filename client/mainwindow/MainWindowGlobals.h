@@ -20,3 +20,7 @@ void FindMailClientPath();
 // Starts the mail client (no arguments, no shell); false when there is none or it did not
 // start.
 bool RunMailClient(const ProgramLauncher& launch);
+
+// The own account's right to create public groups, as the contact model holds it (its
+// privileges); true until the model takes it away.
+extern bool g_bMayCreateGroups;

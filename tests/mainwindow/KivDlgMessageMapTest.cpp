@@ -92,10 +92,9 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
        "the file transfer will show the file offer (0)"},
       {"folder progress", PostPlain(kMsgFolderProgress, 5, 60),
        "the file transfer will show the folder progress (5, 60)"},
-      {"sync result", PostRecord(kMsgSyncResult, 67, PacketCopy{{1, 2, 3}}),
-       "the synchronisation results will store the answer to command 67 (3 bytes)"},
+      // Without a list of existing contacts nothing is removed; the lists are rebuilt anyway.
       {"contacts deleted", PostPlain(kMsgContactIds, 1700000000),
-       "the synchronisation results will remove the contacts deleted since 1700000000"},
+       "the contact model will handle message 3034 (1)"},
       {"server notice with a number", PostPlain(kMsgServerNotice, kNoticeFriendState, 42),
        "the incoming events will handle server notice 19 (42)"},
       {"server notice with a record",
@@ -105,8 +104,6 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
        "the activity feed will show 4 feed items of message 3153"},
       {"feed unread", PostPlain(kMsgFeedUnread, 5, 0),
        "the activity feed will handle feed message 3161 (5, 0)"},
-      {"skin chosen", PostPlain(kMsgSkinChosen, 2, 0),
-       "the main panel will apply the chosen skin (2, 0)"},
       {"menus", PostPlain(kMsgRebuildMenus),
        "the contact panes will rebuild the contact tree menus"},
   };
@@ -118,12 +115,12 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
 
 // Each of these carries a record; posted without one, its handler does nothing.
 TEST_F(KivDlgMessageMapTest, AMessageWithoutItsRecordIsIgnored) {
-  const UINT messages[] = {kMsgReceivedMessage, kMsgContactUpdate,     kMsgContactRows,
-                           kMsgPresenceList,    kMsgPresenceChanged,   kMsgMultiChatJoined,
-                           kMsgWindowShake,     kMsgFileOffer,         kMsgFolderOffer,
-                           kMsgGroupFileNotice, kMsgGroupFolderNotice, kMsgSyncResult,
-                           kMsgFriendPacket,    kMsgVisitorDetails,    kMsgFriendGroupEvent,
-                           kMsgFeedAnswer,      kMsgFeedUpdateKeys,    kMsgShowTip};
+  const UINT messages[] = {
+      kMsgReceivedMessage, kMsgContactUpdate,   kMsgContactRows,       kMsgPresenceList,
+      kMsgPresenceChanged, kMsgMultiChatJoined, kMsgWindowShake,       kMsgFileOffer,
+      kMsgFolderOffer,     kMsgGroupFileNotice, kMsgGroupFolderNotice, kMsgSyncResult,
+      kMsgFriendPacket,    kMsgVisitorDetails,  kMsgFriendGroupEvent,  kMsgFeedAnswer,
+      kMsgFeedUpdateKeys,  kMsgShowTip,         kMsgSkinChosen};
   for (UINT message : messages) {
     SCOPED_TRACE(message);
     EXPECT_EQ(Deliver(PostPlain(message)), QStringList());

@@ -69,17 +69,14 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
   m_window->Create();
   const QStringList lines = CallRecorder::Lines();
   const QStringList expected = {
+      "the contact model will clear the avatar-refresh mark",
       "the contact model will load the organisation configuration",
       "the contact panes will create the panes of every list",
       "the weather tip will hand out its city list",
-      "the main panel will reload the no-hint lists",
       "the contact model will read the own row of 0",
       "the contact panes will refresh the visitor pane",
       "the contact panes will refresh the customer-service staff pane",
       "the contact panes will build the recent-conversation list",
-      "the main panel will load the public-group administrators",
-      "the main panel will load the recent visitors",
-      "the main panel will tell whether the user administers the groups (not yet: no)",
       "the incoming events will load the message box",
   };
   ASSERT_GE(lines.size(), expected.size());

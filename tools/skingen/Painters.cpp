@@ -210,10 +210,10 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
     }
     case Look::Launcher: {
       const QRectF tile(cell.left() + 7, cell.top() + 4, cell.width() - 14, cell.width() - 14);
-      const QColor fills[4] = {pal.Light(0.10), pal.Light(0.25), pal.Dark(0.12), pal.Light(0.10)};
+      const QColor fills[3] = {pal.Light(0.10), pal.Light(0.25), pal.Dark(0.12)};
       RoundedBox(p, tile, 10, fills[state], QColor(0, 0, 0, 0));
       DrawGlyph(p, row.glyph, GlyphBox(tile, tile.width() * 0.55), kWhite, 2);
-      if (state == 3) {  // the marked look: a red badge
+      if (checked) {  // the marked look: a red badge
         p.save();
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(kWhite, 1.5));
@@ -266,10 +266,13 @@ void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
       const QRectF cell((row.col + f) * cellW, row.row * image.cellH, cellW, image.cellH);
       const bool twoSets =
           row.look == Look::Check || row.look == Look::Radio || row.look == Look::Chip;
-      const int state = row.look == Look::Launcher || twoSets ? f % 4 : std::min(f, 3);
+      // A launcher's three looks (normal, hover, pressed), then the same with its mark.
+      const bool launcher = row.look == Look::Launcher;
+      const int state = launcher ? f % 3 : twoSets ? f % 4 : std::min(f, 3);
+      const bool checked = launcher ? f >= 3 : twoSets && f >= 4;
       p.save();
       p.setClipRect(cell);
-      PaintCell(p, cell, row, state, twoSets && f >= 4, pal);
+      PaintCell(p, cell, row, state, checked, pal);
       p.restore();
     }
   }

@@ -38,7 +38,7 @@ enum class Look {
   Radio,
   Chip,          // check box with its caption on the accent background
   Status,        // round status button
-  Launcher,      // application-centre launcher: icon in the upper part, 4th frame marked
+  Launcher,      // application-centre launcher: icon in the upper part; frames 4 to 6 marked
   Glyph,         // the bare glyph, coloured by state
   Badge,         // the glyph in white on a filled disc of the row's tone
   TrayBadge,     // the glyph in white on a rounded square of the row's tone

@@ -9,7 +9,14 @@ class ContactModelStandIn final : public ContactModelCalls {
  public:
   ContactInfo& OwnRecord() override { return m_own; }
   void MarkAllOffline() override { Record(u"mark every contact offline"); }
+  void CacheContactAvatar(std::int32_t contactId, const QString&) override {
+    Record(QStringLiteral("cache the picture of contact %1").arg(contactId));
+  }
+  void SetContactOffline(std::int32_t contactId) override {
+    Record(QStringLiteral("mark contact %1 offline").arg(contactId));
+  }
   void ClearFullListRefreshed() override { Record(u"clear the full-list mark"); }
+  void ClearAvatarsRefreshed() override { Record(u"clear the avatar-refresh mark"); }
   void LoadOrgConfig() override { Record(u"load the organisation configuration"); }
   void StartAvatarPreload() override { Record(u"preload the avatars of the listed contacts"); }
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM) override {

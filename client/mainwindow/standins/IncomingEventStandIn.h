@@ -1,12 +1,18 @@
 #pragma once
 // The recording stand-in of the incoming-event handling and the message box (CallRecorder.h).
 
+#include <QStringList>
+
 #include "CallRecorder.h"
 #include "IncomingEventCalls.h"
 
 class IncomingEventStandIn final : public IncomingEventCalls {
  public:
   void LoadMessageBox() override { Record(u"load the message box"); }
+  void OpenMessageBox(int mode) override {
+    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
+  }
+  void StartUpgrade() override { Record(u"look for a newer version"); }
   void SendVisitorSessionList() override { Record(u"send the visitor session list"); }
   void OnIncomingMessage(std::unique_ptr<ReceivedMessage> message) override {
     Record(QStringLiteral("show a message of kind %1 from %2")
@@ -70,10 +76,12 @@ class IncomingEventStandIn final : public IncomingEventCalls {
   void OnVisitorAvatar(std::int32_t visitorId) override {
     Record(QStringLiteral("show the new avatar of visitor %1").arg(visitorId));
   }
-  void OnVisitorTyping(std::unique_ptr<VisitorTyping>) override {
-    Record(u"show that a visitor is typing");
+  void ApplyVisitorNotices(const std::vector<VisitorNotice>& notices) override {
+    QStringList listed;
+    for (const VisitorNotice& notice : notices)
+      listed.append(QStringLiteral("%1:%2").arg(notice.visitorId).arg(notice.kind));
+    Record(QStringLiteral("apply the visitor notices %1").arg(listed.join(u' ')));
   }
-  void OnQuickRepliesChanged() override { Record(u"reload the quick replies"); }
   void OnFriendVerifyMessage(const FriendVerifyEvent& event) override {
     Record(QStringLiteral("show friend verification %1 of contact %2")
                .arg(event.type)
@@ -98,9 +106,6 @@ class IncomingEventStandIn final : public IncomingEventCalls {
         QStringLiteral("drop message-box item %1 (%2, %3)").arg(kind).arg(firstId).arg(secondId));
   }
 
-  void OpenMessageBox(int mode) override {
-    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
-  }
   void OpenHelpChat() override { Record(u"open the help chat"); }
   void BeginSignatureEdit() override { Record(u"begin editing the signature"); }
 

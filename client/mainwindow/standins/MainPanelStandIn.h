@@ -6,17 +6,6 @@
 
 class MainPanelStandIn final : public MainPanelCalls {
  public:
-  void ReloadNoHintLists() override { Record(u"reload the no-hint lists"); }
-  void LoadPublicGroupAdmins() override { Record(u"load the public-group administrators"); }
-  bool IsSuperAdmin() override {
-    Record(u"tell whether the user administers the groups (not yet: no)");
-    return false;
-  }
-  void UpdateSuperAdminState() override { Record(u"read the group administrator state again"); }
-  void LoadRecentVisitors() override { Record(u"load the recent visitors"); }
-  void OnSkinChanged(WPARAM wParam, LPARAM lParam) override {
-    Record(QStringLiteral("apply the chosen skin (%1, %2)").arg(wParam).arg(lParam));
-  }
   void SetCurrentTab(int tab) override {
     Record(QStringLiteral("set the current tab to %1").arg(tab));
   }
