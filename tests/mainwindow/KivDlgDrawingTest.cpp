@@ -47,6 +47,24 @@ TEST_F(KivDlgDrawingTest, TheBackgroundKeepsTheSkinsRightPartAtTheRightEdge) {
   }
 }
 
+TEST_F(KivDlgDrawingTest, TheSelectedTabIsUnderlinedAtItsPlaceInTheRow) {
+  Open();
+  m_window.Element(6).SetCheck(true);
+  const QImage shot = Grab(&m_window);
+  const QRect recent = m_window.Element(6).ClientRect();
+  const QRect service = m_window.Element(48).ClientRect();
+  ASSERT_EQ(recent.height(), 36);
+  // The underline runs across the whole stretched tab, and only there.
+  const int y = recent.bottom() - 1;
+  const QRgb line = shot.pixel(recent.center().x(), y);
+  EXPECT_EQ(shot.pixel(recent.left() + 1, y), line);
+  EXPECT_EQ(shot.pixel(recent.right() - 1, y), line);
+  EXPECT_NE(shot.pixel(recent.center().x(), recent.top() + 3), line);
+  EXPECT_NE(shot.pixel(service.center().x(), y), line);
+  EXPECT_NE(shot.pixel(recent.left() - 2, y), line);
+  SaveScreenshot(shot, QStringLiteral("mainwindow-tab-selected"));
+}
+
 TEST_F(KivDlgDrawingTest, TheSearchHintShowsWhileThereIsNoSearchBox) {
   Open();
   const QImage shot = Grab(&m_window);
