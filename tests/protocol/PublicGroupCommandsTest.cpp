@@ -379,6 +379,28 @@ TEST_F(PublicGroupCommandsTest, BecomingASuperAdministratorAsksForEveryGroup) {
   EXPECT_EQ(SendQueue.Size(), 0u);
 }
 
+// A list whose count runs past the body, or a body cut inside its header, is dropped whole:
+// the stored list stays and no request for every group goes out.
+TEST_F(PublicGroupCommandsTest, ASuperAdministratorListCutShortChangesNothing) {
+  BodyBytes stored;
+  stored.U32(5).U32(1).U32(1005);
+  OnSuperAdminChanged(MessageOf(CMDG_GROUP_ADMINS, stored));
+  const QStringList before =
+      QueryRows(UserFolders::MainDbPath(),
+                QStringLiteral("select admin,update_time from publicgroup_admin"), 2);
+  ASSERT_EQ(before, QStringList{QStringLiteral("1005|5")});
+  BodyBytes overCounted, headerOnly;
+  overCounted.U32(9).U32(3).U32(1001).U32(1005);  // three ids announced, two sent
+  headerOnly.U32(9).U16(0);
+  for (const BodyBytes* body : {&overCounted, &headerOnly}) {
+    OnSuperAdminChanged(MessageOf(CMDG_GROUP_ADMINS, *body));
+    EXPECT_EQ(QueryRows(UserFolders::MainDbPath(),
+                        QStringLiteral("select admin,update_time from publicgroup_admin"), 2),
+              before);
+    EXPECT_EQ(SendQueue.Size(), 0u);
+  }
+}
+
 TEST_F(PublicGroupCommandsTest, SearchResultsReachOnlyTheirSearch) {
   BodyBytes body;
   body.U32(88).U32(2);
