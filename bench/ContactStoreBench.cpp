@@ -20,21 +20,22 @@
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured (Release, 8 shared cores at load 11-15, so every figure moves by up to 2 times
-// between runs). This machine hands a process a fresh 4 KB page in 37-97 us (a first touch of
-// 100 MB takes about 1 s), so whatever a step newly holds costs about 10-25 ms per MB; the
+// Measured (Release, 8 shared cores at load 23-28, so every figure moves by up to 2 times
+// between runs). This machine hands a process a fresh 4 KB page in 37-110 us (a first touch of
+// 100 MB takes about 1 s), so whatever a step newly holds costs about 10-27 ms per MB; the
 // bench prints that share. At 50,000 people:
-// - store + rebuild: 2,345-3,439 ms before the store kept its buffers and the sync stopped
-//   copying the list, 1,365-2,035 ms after (plain SQLite 97-244 ms), of which 6,348 fresh
-//   pages (about 240-610 ms); 5,000 people 110-120 ms, 20,000 525-677 ms: over the 300 ms aim.
-//   What remains is the encrypted writes (the list's 50,000 inserts, then the organisation
-//   rows' 51,000 updates, each about 300-500 ms) and the rebuild's first touch of the records.
-// - 5,000 public groups stored one by one (as the group list's handler stores them, one
-//   transaction each): 0.9-1.5 s against 22-69 ms for one transaction.
-// - search per key 12-30 ms (plain scan of the names 11-14 ms); presence 4.5-6.9 us (plain
-//   0.02-0.04 us), under the 1 ms aim at every size.
-// - memory 55.0 MB at 50,000 with the groups (the rows' texts 13.2 MB): under 60 MB. (Before,
-//   the bench counted only the allocator's small blocks and printed 29 MB.)
+// - store + rebuild: 1,365-2,035 ms (at load 11-15) while the list was inserted and the tree
+//   then updated every person again; 1,248-1,549 ms now that each contact is written once
+//   (plain SQLite 135-228 ms in the same runs), of which 7,698 fresh pages (660-850 ms; 9,649
+//   to 11,116 before); 5,000 people 89-121 ms, 20,000 425-523 ms: still over the 300 ms aim.
+//   What remains is the first touch of the store's records (about 520 bytes each) and their
+//   texts, and the encrypted inserts. The same rows delivered again (nothing changed) take
+//   379-666 ms: no row is written, the table is read and the store rebuilt.
+// - 5,000 public groups from one group-list answer, one transaction: 349-558 ms against
+//   1,253-1,521 ms one transaction each (as before) and 23-44 ms for plain SQLite.
+// - search per key 13-15 ms (plain scan of the names 7-17 ms); presence 6.6-15 us (plain
+//   0.02 us), under the 1 ms aim at every size.
+// - memory 51.4 MB at 50,000 with the groups (the rows' texts 13.2 MB): under 60 MB.
 // The program exits 1 when a figure of the largest organisation is over its aim.
 //
 //   contacts_bench [people ...]      (default 5000 20000 50000)
@@ -318,34 +319,32 @@ Figures Measure(int people) {
   store->SetBuiltInAvatarCount(60);
   {
     COrganisationSync sync(*store);
+    // One turn: the list, its count and the organisation rows, written and rebuilt at its end.
     // The handlers take the records the connection built: the copies are made before.
+    const auto deliver = [&](std::unique_ptr<ContactUpdateRows> list,
+                             std::unique_ptr<ContactUpdateRows> tree) {
+      QElapsedTimer timer;
+      timer.start();
+      sync.OnContactRows(std::move(list));
+      sync.OnFullContactList(0, static_cast<LPARAM>(org.list.size()));
+      sync.OnOrganisationRows(std::move(tree));
+      while (sync.RebuildPending())
+        QCoreApplication::processEvents();
+      return Ms(timer);
+    };
     auto list = std::make_unique<ContactUpdateRows>(org.list);
     auto tree = std::make_unique<ContactUpdateRows>(org.tree);
     const long faultsBefore = MinorFaults();
     const double cpuBefore = CpuMs();
-    QElapsedTimer timer;
-    timer.start();
-    sync.OnContactRows(std::move(list));
-    sync.OnFullContactList(0, static_cast<LPARAM>(org.list.size()));
-    sync.OnOrganisationRows(std::move(tree));
-    while (sync.RebuildPending())
-      QCoreApplication::processEvents();
-    figures.store = Ms(timer);
+    figures.store = deliver(std::move(list), std::move(tree));
     figures.storeCpu = CpuMs() - cpuBefore;
     figures.storeFaults = MinorFaults() - faultsBefore;
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     store->Rebuild();
     figures.rebuildAgain = Ms(timer);
-
-    list = std::make_unique<ContactUpdateRows>(org.list);
-    tree = std::make_unique<ContactUpdateRows>(org.tree);
-    timer.restart();
-    sync.OnContactRows(std::move(list));
-    sync.OnFullContactList(0, static_cast<LPARAM>(org.list.size()));
-    sync.OnOrganisationRows(std::move(tree));
-    while (sync.RebuildPending())
-      QCoreApplication::processEvents();
-    figures.unchanged = Ms(timer);
+    figures.unchanged = deliver(std::make_unique<ContactUpdateRows>(org.list),
+                                std::make_unique<ContactUpdateRows>(org.tree));
   }
   {
     // As the group list was stored before: one transaction per group.

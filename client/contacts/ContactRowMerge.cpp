@@ -56,30 +56,34 @@ std::int32_t MergedContactWrite::Type() const {
   return CarriesStructure(*values) ? values->nType : 2;
 }
 
-std::vector<MergedContactWrite> MergeContactRows(std::span<const ContactUpdateRecord> rows,
-                                                 std::int32_t ownId, bool& skipOwnRow) {
+std::vector<MergedContactWrite> MergeContactRows(
+    const std::vector<std::vector<ContactUpdateRecord>>& batches, std::int32_t ownId,
+    bool& skipOwnRow) {
   // The kept rows by id, in arrival order within an id.
-  std::vector<std::int32_t> order;
-  order.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (skipOwnRow && rows[i].nId == ownId) {
-      skipOwnRow = false;
-      continue;
+  std::vector<const ContactUpdateRecord*> order;
+  for (const std::vector<ContactUpdateRecord>& batch : batches) {
+    for (const ContactUpdateRecord& row : batch) {
+      if (skipOwnRow && row.nId == ownId) {
+        skipOwnRow = false;
+        continue;
+      }
+      order.push_back(&row);
     }
-    order.push_back(static_cast<std::int32_t>(i));
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::int32_t a, std::int32_t b) { return rows[a].nId < rows[b].nId; });
+  std::stable_sort(
+      order.begin(), order.end(),
+      [](const ContactUpdateRecord* a, const ContactUpdateRecord* b) { return a->nId < b->nId; });
 
   std::vector<MergedContactWrite> writes;
+  writes.reserve(order.size());
   for (std::size_t at = 0; at < order.size();) {
-    const ContactUpdateRecord& first = rows[order[at]];
+    const ContactUpdateRecord& first = *order[at];
     MergedContactWrite write;
     write.id = first.nId;
     write.firstRowWithoutPicture = !HasOwnPicture(first);
     const ContactUpdateRecord* previous = nullptr;
-    for (; at < order.size() && rows[order[at]].nId == write.id; ++at) {
-      const ContactUpdateRecord& row = rows[order[at]];
+    for (; at < order.size() && order[at]->nId == write.id; ++at) {
+      const ContactUpdateRecord& row = *order[at];
       if (previous && HasOwnPicture(*previous) && !HasOwnPicture(row))
         write.pictureReplacedInBatch = true;
       if (CarriesStructure(row)) write.structure = &row;

@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "ContactRecords.h"
@@ -38,10 +37,12 @@ struct MergedContactWrite {
   }
 };
 
-// The rows by id (ascending), one entry per id. When skipOwnRow is set, the first row of
-// ownId is left out and skipOwnRow cleared (the own profile was saved here).
-std::vector<MergedContactWrite> MergeContactRows(std::span<const ContactUpdateRecord> rows,
-                                                 std::int32_t ownId, bool& skipOwnRow);
+// The rows of the batches (in arrival order) by id (ascending), one entry per id. When
+// skipOwnRow is set, the first row of ownId is left out and skipOwnRow cleared (the own
+// profile was saved here).
+std::vector<MergedContactWrite> MergeContactRows(
+    const std::vector<std::vector<ContactUpdateRecord>>& batches, std::int32_t ownId,
+    bool& skipOwnRow);
 
 // Marks which writes find their row stored, whether it holds an own picture, and whether it
 // already holds what the write would leave. False (logged by the caller) when the table could

@@ -153,18 +153,14 @@ void COrganisationSync::OnOrganisationRows(std::unique_ptr<ContactUpdateRows> ro
 void COrganisationSync::OnUpdateContactInfo(std::unique_ptr<ContactUpdateRecord> row) {
   if (!row) return;
   LogError(__FILE__, __LINE__, u"OnUpdateContactInfo\r\n");
-  m_pending.push_back(std::move(*row));
-  ScheduleRebuild();
+  std::vector<ContactUpdateRecord> rows;
+  rows.push_back(std::move(*row));
+  Accept(rows);
 }
 
 void COrganisationSync::Accept(std::vector<ContactUpdateRecord>& rows) {
-  // The first batch of a turn is taken as it is: a list of 50,000 rows is not moved again.
-  if (m_pending.empty()) {
-    m_pending = std::move(rows);
-  } else {
-    m_pending.insert(m_pending.end(), std::make_move_iterator(rows.begin()),
-                     std::make_move_iterator(rows.end()));
-  }
+  // Each batch is kept as it came: a list of 50,000 rows is neither moved nor copied again.
+  m_pending.push_back(std::move(rows));
   rows.clear();
   ScheduleRebuild();
 }
@@ -173,14 +169,25 @@ void COrganisationSync::WritePending() {
   if (m_pending.empty()) return;
   if (!WriteRows(m_pending)) {
     // Kept before the rows still staged: the next contact-list packet writes them again.
-    m_pending.insert(m_pending.end(), std::make_move_iterator(m_staged.begin()),
-                     std::make_move_iterator(m_staged.end()));
-    m_staged = std::move(m_pending);
+    std::vector<ContactUpdateRecord> kept;
+    for (std::vector<ContactUpdateRecord>& batch : m_pending)
+      kept.insert(kept.end(), std::make_move_iterator(batch.begin()),
+                  std::make_move_iterator(batch.end()));
+    kept.insert(kept.end(), std::make_move_iterator(m_staged.begin()),
+                std::make_move_iterator(m_staged.end()));
+    m_staged = std::move(kept);
   }
-  std::vector<ContactUpdateRecord>().swap(m_pending);
+  m_pending.clear();
 }
 
-bool COrganisationSync::WriteRows(const std::vector<ContactUpdateRecord>& rows) {
+std::size_t COrganisationSync::StagedRowCount() const {
+  std::size_t count = m_staged.size();
+  for (const std::vector<ContactUpdateRecord>& batch : m_pending)
+    count += batch.size();
+  return count;
+}
+
+bool COrganisationSync::WriteRows(const std::vector<std::vector<ContactUpdateRecord>>& batches) {
   CSqlite db;
   if (db.Open(UserFolders::MainDbPath()) != 0) {
     LogError(__FILE__, __LINE__, u"contact list: main database not opened\r\n");
@@ -189,7 +196,7 @@ bool COrganisationSync::WriteRows(const std::vector<ContactUpdateRecord>& rows) 
   // The own row stays skipped when the write fails: the rows are written again later.
   bool skipOwnRow = m_skipOwnRowOnce;
   std::vector<MergedContactWrite> writes =
-      MergeContactRows(rows, static_cast<std::int32_t>(OwnUserId.load()), skipOwnRow);
+      MergeContactRows(batches, static_cast<std::int32_t>(OwnUserId.load()), skipOwnRow);
   if (!ReadStoredContactRows(db, writes)) {
     LogError(__FILE__, __LINE__, u"contact sql log :\r\n  stored contacts \r\n  Err:%s \r\n",
              db.GetErrorMessage());

@@ -64,7 +64,7 @@ class COrganisationSync {
   // A server notice said the contacts changed.
   void SetContactsChanged(bool changed) { m_contactsChanged = changed; }
   // Rows that wait for a successful write (a failed batch stays here).
-  std::size_t StagedRowCount() const { return m_staged.size() + m_pending.size(); }
+  std::size_t StagedRowCount() const;
   // Whether a write and rebuild wait for the event loop.
   bool RebuildPending() const { return m_rebuildTimer.isActive(); }
 
@@ -74,7 +74,7 @@ class COrganisationSync {
   // Writes the rows taken in this turn; a failed batch goes back to the staged rows.
   void WritePending();
   // Writes the rows in one transaction; false, with nothing written, when any row fails.
-  bool WriteRows(const std::vector<ContactUpdateRecord>& rows);
+  bool WriteRows(const std::vector<std::vector<ContactUpdateRecord>>& batches);
   // Empties the staged rows and frees their buffer.
   void ReleaseStaged();
   void ScheduleRebuild();
@@ -83,8 +83,9 @@ class COrganisationSync {
   void StartAvatarRefresh();
 
   CContactStore& m_store;
-  std::vector<ContactUpdateRecord> m_staged;   // rows of packets whose count has not come
-  std::vector<ContactUpdateRecord> m_pending;  // rows taken in this turn, in arrival order
+  std::vector<ContactUpdateRecord> m_staged;  // rows of packets whose count has not come
+  // The batches taken in this turn, in arrival order.
+  std::vector<std::vector<ContactUpdateRecord>> m_pending;
   std::vector<MultiDomainRecord> m_stagedDomains;
   std::vector<MultiDomainRecord> m_stagedDomainGroups;
   bool m_skipOwnRowOnce = false;
