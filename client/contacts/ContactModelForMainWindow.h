@@ -15,6 +15,18 @@ class ContactModelForMainWindow final : public ContactModelCalls {
   void MarkAllOffline() override { m_model.Store().MarkAllOffline(); }
   void ClearFullListRefreshed() override { m_model.Sync().ClearFullListRefreshed(); }
   void ClearAvatarsRefreshed() override { m_model.Sync().ClearAvatarsRefreshed(); }
+  void SetContactOffline(std::int32_t contactId) override {
+    m_model.Store().ApplyPresence(contactId, 0, 0);
+  }
+  std::optional<ContactInfo> SetVisitorMessageTime(std::int32_t contactId,
+                                                   std::uint32_t time) override {
+    const ContactInfo* cached = m_model.Store().FindCached(contactId);
+    if (!cached || !cached->m_bIsVisitor) return std::nullopt;
+    ContactInfo visitor = *cached;
+    visitor.m_pReserved = time;
+    m_model.Store().PutCached(visitor);
+    return visitor;
+  }
   void LoadOrgConfig() override { m_model.Config().Load(); }
   // The avatar cache takes no lock yet, so no thread may fill it: the call is recorded.
   void StartAvatarPreload() override {

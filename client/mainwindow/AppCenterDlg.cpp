@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <map>
+
 #include "AppCenterLayout.h"
 #include "AppChannel.h"
 #include "AppToolCalls.h"
@@ -205,6 +207,10 @@ LRESULT CAppCenterDlg::OnVoteEvent(WPARAM wParam, LPARAM lParam) {
   AppToolCalls& tools = AppToolCalls::Current();
   if (wParam == kOpenVotesEvent) {
     OpenVotes();
+  } else if (wParam == kVoteAnswerCode) {
+    OnStartVoteAnswer(lParam);
+  } else if (wParam == kStartVoteClosedEvent) {
+    if (tools.IsStartVoteOpen()) tools.CloseStartVote();
   } else if (wParam == kVoteListChanged) {
     // Another user's vote was added: the mark (taken off at once while the votes window is
     // open) and a tip.
@@ -217,6 +223,33 @@ LRESULT CAppCenterDlg::OnVoteEvent(WPARAM wParam, LPARAM lParam) {
     tools.OnVoteEvent(wParam, lParam);
   }
   return 0;
+}
+
+std::optional<CAppCenterDlg::StartVoteAnswer> CAppCenterDlg::StartVoteAnswerText(LPARAM value) {
+  static const std::map<LPARAM, std::pair<const char16_t*, int>> kAnswers = {
+      {6, {u"您成功发起了一次投票！", 3}}, {8, {u"发起新投票失败！", 0}},
+      {9, {u"无发起投票权限！", 0}},       {10, {u"选项标记重复！", 0}},
+      {11, {u"选项数量过少！", 0}},        {12, {u"截止时间不对！", 0}},
+      {13, {u"参与人过多！", 0}},
+  };
+  const auto found = kAnswers.find(value);
+  if (found == kAnswers.end()) return std::nullopt;
+  return StartVoteAnswer{QString::fromUtf16(found->second.first), found->second.second,
+                         value == 6 ? 7 : 0};
+}
+
+void CAppCenterDlg::OnStartVoteAnswer(LPARAM value) {
+  AppToolCalls& tools = AppToolCalls::Current();
+  if (!tools.IsStartVoteOpen()) {
+    if (tools.IsVotesOpen()) tools.OnStartVoteResult(value);
+    return;
+  }
+  if (const std::optional<StartVoteAnswer> answer = StartVoteAnswerText(value))
+    tools.ShowStartVoteAnswer(answer->text, answer->icon, answer->buttons);
+  if (value == 6)
+    tools.FinishStartVote();
+  else
+    tools.EnableStartVoteSubmit();
 }
 
 bool CAppCenterDlg::IsPictureFile(const QString& name) {

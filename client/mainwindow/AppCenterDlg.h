@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ExControl.h"
@@ -33,8 +34,10 @@ class CAppCenterDlg : public CExDialog, public MainWindowPane {
   // Notices waiting for the tip.
   static constexpr int kNewVoteNotice = 0;
   static constexpr int kBulletinNotice = 1;
-  // The vote notice that opens the votes window as the launcher does.
+  // The vote notices that open the votes window as the launcher does, and that close the
+  // start-a-vote window.
   static constexpr WPARAM kOpenVotesEvent = 3138;
+  static constexpr WPARAM kStartVoteClosedEvent = 20;
 
   // Asks the user (the message box over this page: text, caption) and gives the button's
   // result (1 OK); tests put their own.
@@ -58,6 +61,15 @@ class CAppCenterDlg : public CExDialog, public MainWindowPane {
   void ShowPendingNotices();
   const std::vector<int>& PendingNotices() const { return m_pendingNotices; }
   void SetAsk(Ask ask) { m_ask = std::move(ask); }
+
+  // The message of the server's answer to starting a vote: text, icon and button set (7 a
+  // single "完成", 0 a single "确定"); nothing for an answer without a message.
+  struct StartVoteAnswer {
+    QString text;
+    int icon = 0;
+    int buttons = 0;
+  };
+  static std::optional<StartVoteAnswer> StartVoteAnswerText(LPARAM value);
 
   // Whether a received file's local name is a picture: by its extension, in any case.
   static bool IsPictureFile(const QString& name);
@@ -87,6 +99,7 @@ class CAppCenterDlg : public CExDialog, public MainWindowPane {
   void LayoutLaunchers();
   LRESULT OnAppCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnVoteEvent(WPARAM wParam, LPARAM lParam);
+  void OnStartVoteAnswer(LPARAM value);
   LRESULT OnDataLineFile(WPARAM wParam, LPARAM lParam);
   LRESULT OnDataLineFileLogged(WPARAM wParam, LPARAM lParam);
 

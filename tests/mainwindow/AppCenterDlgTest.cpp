@@ -12,6 +12,7 @@
 #include "AppCenterDlg.h"
 #include "AppCenterLayout.h"
 #include "AppToolCalls.h"
+#include "AppToolStandIn.h"
 #include "CallRecorder.h"
 #include "ConnectionMessages.h"
 #include "GeneratedSkin.h"
@@ -275,6 +276,55 @@ TEST_F(AppCenterDlgTest, NewVotesWithinOnePeriodGiveOneTip) {
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_FALSE(page.HasNewVoteMark());
   EXPECT_EQ(windows.calls, QStringList{"reload"});
+}
+
+TEST_F(AppCenterDlgTest, TheAnswerToStartingAVoteIsToldOverItsWindow) {
+  CAppCenterDlg& page = Open();
+  struct Case {
+    LPARAM value;
+    bool startOpen;
+    bool votesOpen;
+    QStringList lines;
+  };
+  const QString over = QStringLiteral(
+      "the application tools will tell \"%1\" over the start-a-vote window (%2, %3)");
+  const QString enable =
+      QStringLiteral("the application tools will enable the start-a-vote window's submit");
+  const Case cases[] = {
+      {6,
+       true,
+       false,
+       {over.arg(QStringLiteral("您成功发起了一次投票！")).arg(3).arg(7),
+        QStringLiteral("the application tools will close the start-a-vote window after its vote")}},
+      {9, true, true, {over.arg(QStringLiteral("无发起投票权限！")).arg(0).arg(0), enable}},
+      {13, true, false, {over.arg(QStringLiteral("参与人过多！")).arg(0).arg(0), enable}},
+      // No message, but the submit button comes back.
+      {7, true, false, {enable}},
+      {14, true, false, {enable}},
+      {8,
+       false,
+       true,
+       {QStringLiteral("the application tools will tell the votes window the start result 8")}},
+      {8, false, false, {}},
+  };
+  class OpenWindows : public AppToolStandIn {
+   public:
+    bool IsStartVoteOpen() override { return start; }
+    bool IsVotesOpen() override { return votes; }
+    bool start = false;
+    bool votes = false;
+  } windows;
+  AppToolCalls::Register(&windows);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.startOpen << c.votesOpen);
+    windows.start = c.startOpen;
+    windows.votes = c.votesOpen;
+    CallRecorder::Clear();
+    PostMessage(page.GetSafeHwnd(), kMsgVoteEvent, 5, c.value);
+    ASSERT_TRUE(DrainPostedMessages());
+    EXPECT_EQ(CallRecorder::Lines(), c.lines);
+  }
+  AppToolCalls::Register(nullptr);
 }
 
 TEST_F(AppCenterDlgTest, ThePageReloadsItsSkinOnlyWhenBehind) {

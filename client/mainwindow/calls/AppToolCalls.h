@@ -26,6 +26,13 @@ class AppToolCalls : public UpwardCalls<AppToolCalls> {
   virtual bool IsVotesOpen() { return false; }
   virtual void RaiseVotes() {}
   virtual void CreateVotes() {}
+  // The start-a-vote window's answer from the server: the message box over it (text, icon,
+  // button set), its closing after a started vote, its submit button enabled again.
+  virtual void ShowStartVoteAnswer(const QString& /*text*/, int /*icon*/, int /*buttons*/) {}
+  virtual void FinishStartVote() {}
+  virtual void EnableStartVoteSubmit() {}
+  // The answer when only the votes window is open.
+  virtual void OnStartVoteResult(LPARAM /*value*/) {}
   // The open votes window lists the votes again.
   virtual void ReloadVotes() {}
   // A notice of the vote answers and windows the page does not act on itself.

@@ -4,7 +4,7 @@
 #include "AppToolCalls.h"
 #include "CallRecorder.h"
 
-class AppToolStandIn final : public AppToolCalls {
+class AppToolStandIn : public AppToolCalls {
  public:
   void CreateHiddenTools(const QString&) override {
     Record(u"create the notes and data-line windows hidden");
@@ -15,6 +15,17 @@ class AppToolStandIn final : public AppToolCalls {
   void CloseStartVote() override { Record(u"close the start-a-vote window"); }
   void RaiseVotes() override { Record(u"raise the votes window"); }
   void CreateVotes() override { Record(u"open the votes window"); }
+  void ShowStartVoteAnswer(const QString& text, int icon, int buttons) override {
+    Record(QStringLiteral("tell \"%1\" over the start-a-vote window (%2, %3)")
+               .arg(text)
+               .arg(icon)
+               .arg(buttons));
+  }
+  void FinishStartVote() override { Record(u"close the start-a-vote window after its vote"); }
+  void EnableStartVoteSubmit() override { Record(u"enable the start-a-vote window's submit"); }
+  void OnStartVoteResult(LPARAM value) override {
+    Record(QStringLiteral("tell the votes window the start result %1").arg(value));
+  }
   void ReloadVotes() override { Record(u"list the votes again"); }
   void OnVoteEvent(WPARAM code, LPARAM value) override {
     Record(QStringLiteral("handle vote notice %1 (%2)").arg(code).arg(value));

@@ -1,0 +1,44 @@
+// The contact model as the main window reaches it: a visitor's last-message time is kept in
+// the cache (a colleague's is not), and a contact removed on the server goes offline.
+
+#include <gtest/gtest.h>
+
+#include "ContactModel.h"
+#include "ContactModelForMainWindow.h"
+
+namespace {
+
+TEST(ContactModelForMainWindowTest, OnlyACachedVisitorKeepsItsLastMessageTime) {
+  CContactModel model;
+  ContactModelForMainWindow calls(model);
+  ContactInfo visitor;
+  visitor.m_nId = 40;
+  visitor.m_bIsVisitor = 1;
+  visitor.m_bVisitorSessionOpen = 1;
+  model.Store().PutCached(visitor);
+
+  const std::optional<ContactInfo> updated = calls.SetVisitorMessageTime(40, 1234);
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(updated->m_pReserved, 1234u);
+  EXPECT_TRUE(updated->m_bVisitorSessionOpen);
+  ASSERT_NE(model.Store().FindCached(40), nullptr);
+  EXPECT_EQ(model.Store().FindCached(40)->m_pReserved, 1234u);
+  EXPECT_FALSE(calls.SetVisitorMessageTime(41, 1234));
+}
+
+TEST(ContactModelForMainWindowTest, ARemovedContactGoesOffline) {
+  CContactModel model;
+  ContactModelForMainWindow calls(model);
+  ContactInfo person;
+  person.m_nId = 1002;
+  person.m_nType = 2;
+  person.m_nState = 2;
+  person.m_nPhoneState = 2;
+  model.Store().PutCached(person);
+  calls.SetContactOffline(1002);
+  ASSERT_NE(model.Store().FindCached(1002), nullptr);
+  EXPECT_EQ(model.Store().FindCached(1002)->m_nState, 0);
+  EXPECT_EQ(model.Store().FindCached(1002)->m_nPhoneState, 0);
+}
+
+}  // namespace
