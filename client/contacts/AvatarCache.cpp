@@ -19,25 +19,50 @@ AvatarCache& AvatarCache::Instance() {
 }
 
 void AvatarCache::SetCapacity(std::size_t capacity) {
+  std::lock_guard lock(m_mutex);
   m_capacity = capacity;
+  Trim();
+}
+
+std::size_t AvatarCache::Capacity() const {
+  std::lock_guard lock(m_mutex);
+  return m_capacity;
+}
+
+std::size_t AvatarCache::Size() const {
+  std::lock_guard lock(m_mutex);
+  return m_entries.size();
+}
+
+bool AvatarCache::Contains(std::int32_t id) const {
+  std::lock_guard lock(m_mutex);
+  return m_index.count(id) != 0;
+}
+
+void AvatarCache::Trim() {
   while (m_entries.size() > m_capacity) {
     m_index.erase(m_entries.back().first);
     m_entries.pop_back();
   }
 }
 
-QImage AvatarCache::Picture(std::int32_t id, bool reload) {
+QImage AvatarCache::Touch(std::int32_t id) {
   const auto found = m_index.find(id);
-  if (found != m_index.end() && !reload) {
-    m_entries.splice(m_entries.begin(), m_entries, found->second);
-    return found->second->second;
+  if (found == m_index.end()) return {};
+  m_entries.splice(m_entries.begin(), m_entries, found->second);
+  return found->second->second;
+}
+
+QImage AvatarCache::Picture(std::int32_t id, bool reload) {
+  if (!reload) {
+    std::lock_guard lock(m_mutex);
+    if (m_index.count(id) != 0) return Touch(id);
   }
+  // Another thread may keep a picture of the id meanwhile: the one read here replaces it.
   QImage picture = LoadPictureFile(id);
-  if (picture.isNull()) {
-    if (found == m_index.end()) return {};
-    m_entries.splice(m_entries.begin(), m_entries, found->second);
-    return found->second->second;  // the files are gone: the kept picture stays
-  }
+  std::lock_guard lock(m_mutex);
+  if (picture.isNull()) return Touch(id);  // the files are gone: a kept picture stays
+  const auto found = m_index.find(id);
   if (found != m_index.end()) {
     found->second->second = picture;
     m_entries.splice(m_entries.begin(), m_entries, found->second);
@@ -46,11 +71,12 @@ QImage AvatarCache::Picture(std::int32_t id, bool reload) {
   if (m_capacity == 0) return picture;
   m_entries.emplace_front(id, picture);
   m_index[id] = m_entries.begin();
-  SetCapacity(m_capacity);
+  Trim();
   return picture;
 }
 
 void AvatarCache::Remove(std::int32_t id) {
+  std::lock_guard lock(m_mutex);
   const auto found = m_index.find(id);
   if (found == m_index.end()) return;
   m_entries.erase(found->second);
@@ -58,6 +84,7 @@ void AvatarCache::Remove(std::int32_t id) {
 }
 
 void AvatarCache::Clear() {
+  std::lock_guard lock(m_mutex);
   m_entries.clear();
   m_index.clear();
 }

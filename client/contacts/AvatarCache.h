@@ -1,15 +1,18 @@
 #pragma once
-// The contacts' own pictures (avatar 10000), loaded when a row that shows one is drawn and
-// kept for the most recently drawn contacts only: at most Capacity() pictures, the least
-// recently used one leaves first. The grey form of an offline contact is computed when it is
-// drawn (MakeBitmapGray), not kept. The files lie in the user folder as avatar/avatar_<id> and
-// avatar/avatar_<id>_big. UI thread.
+// The contacts' own pictures (avatar 10000), loaded when a row that shows one is drawn (or by
+// the avatar preload at the main window's start) and kept for the most recently used
+// contacts only: at most Capacity() pictures, the least recently used one leaves first. The
+// grey form of an offline contact is computed when it is drawn (MakeBitmapGray), not kept.
+// The files lie in the user folder as avatar/avatar_<id> and avatar/avatar_<id>_big.
+// Any thread: a lock guards the entries (a picture handed out is a copy), and files are read
+// outside it.
 
 #include <QImage>
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 
 class AvatarCache {
@@ -17,9 +20,9 @@ class AvatarCache {
   static AvatarCache& Instance();
 
   void SetCapacity(std::size_t capacity);
-  std::size_t Capacity() const { return m_capacity; }
-  std::size_t Size() const { return m_entries.size(); }
-  bool Contains(std::int32_t id) const { return m_index.count(id) != 0; }
+  std::size_t Capacity() const;
+  std::size_t Size() const;
+  bool Contains(std::int32_t id) const;
 
   // The contact's picture: the kept one, else loaded from the small file or, failing that,
   // the big one. With reload the files are read again; when neither loads the kept picture
@@ -30,6 +33,12 @@ class AvatarCache {
 
  private:
   using Entry = std::pair<std::int32_t, QImage>;
+  // Both with the lock held.
+  void Trim();
+  // The kept picture made the most recently used; a null image when there is none.
+  QImage Touch(std::int32_t id);
+
+  mutable std::mutex m_mutex;
   std::list<Entry> m_entries;  // most recently used first
   std::unordered_map<std::int32_t, std::list<Entry>::iterator> m_index;
   std::size_t m_capacity = 2000;

@@ -1,9 +1,13 @@
 #pragma once
 // The contact model as the main window reaches it (ContactModelCalls.h): the own record and
 // the presences of the store, the organisation configuration, and the messages the model
-// handles. The program registers it for as long as the contact model lives. UI thread.
+// handles. The program registers it for as long as the contact model lives. UI thread. The
+// avatar preload it starts works on a copy of the store's list and is stopped and waited for
+// when this object goes (or a new preload starts), before the model it was made with.
 
-#include "CallRecorder.h"
+#include <memory>
+
+#include "AvatarPreloadThread.h"
 #include "ContactModel.h"
 #include "ContactModelCalls.h"
 
@@ -28,11 +32,10 @@ class ContactModelForMainWindow final : public ContactModelCalls {
     return visitor;
   }
   void LoadOrgConfig() override { m_model.Config().Load(); }
-  // The avatar cache takes no lock yet, so no thread may fill it: the call is recorded.
   void StartAvatarPreload() override {
-    CallRecorder::Record(u"contact model",
-                         QStringLiteral("preload the avatars of %1 listed contacts")
-                             .arg(m_model.Store().AvatarPreloadIds().size()));
+    m_preload.reset();
+    m_preload = std::make_unique<CAvatarPreloadThread>(m_model.Store().AvatarPreloadIds());
+    m_preload->Start();
   }
   std::uint32_t FindMessageStampTime(std::uint64_t messageId) override {
     return static_cast<std::uint32_t>(
@@ -45,4 +48,5 @@ class ContactModelForMainWindow final : public ContactModelCalls {
 
  private:
   CContactModel& m_model;
+  std::unique_ptr<CAvatarPreloadThread> m_preload;
 };

@@ -60,10 +60,12 @@
 #include "PickedPartners.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
+#include "PublicGroupCommands.h"
 #include "QtDesktopProbe.h"
 #include "RecentStatements.h"
 #include "RecvThreadRestarter.h"
 #include "RestrictionState.h"
+#include "SameDomainServer.h"
 #include "SchemaUpgrade.h"
 #include "ServerNotices.h"
 #include "SessionPaths.h"
@@ -357,6 +359,7 @@ bool CKivDlg::OnInitDialog() {
 
   StartTimersAndConnection(m_desktop->Tray().Icon(), {}, ReadNewFeatureSwitch());
   SendSignInRequests();
+  UseSameDomainServer();
   ContactModelCalls::Current().StartAvatarPreload();
   m_bInitialised = true;
 
@@ -405,6 +408,14 @@ bool CKivDlg::ReadNewFeatureSwitch() {
   TipsCalls::Current().PrepareNewFeatureShow();
   ProfileIni::WriteString(path, section, QStringLiteral("ShowNewFeature"), QStringLiteral("0"));
   return true;
+}
+
+// The same-domain step: the connection's server table gives the direct-transfer address.
+void CKivDlg::UseSameDomainServer() {
+  const std::shared_ptr<CCommunicate> connection = CCommunicate::Main();
+  ApplySameDomainServer(AppPaths::DataFileWithDefault(QStringLiteral("conf/server.ini")),
+                        SessionPaths::Account(),
+                        connection ? connection->Servers() : ServerTable{});
 }
 
 void CKivDlg::ReadDefaultFont() {
@@ -695,9 +706,10 @@ LRESULT CKivDlg::OnBroadcastSendResult(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// The public-group answers and notices (the super-administrator list among them) go to their
+// routines, which store them and tell the windows.
 LRESULT CKivDlg::OnPublicGroupAnswer(WPARAM wParam, LPARAM lParam) {
-  if (auto packet = kMsgGroupPacket.Take(lParam))
-    IncomingEventCalls::Current().OnPublicGroupAnswer(wParam, std::move(packet));
+  if (auto packet = kMsgGroupPacket.Take(lParam)) HandleGroupPacket(wParam, *packet, 0);
   return 0;
 }
 

@@ -1,20 +1,27 @@
 // The main window's opening after a sign-in: the stand-in service receives the
-// synchronisation requests in their order.
+// synchronisation requests in their order, and answers them (the super administrators).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
 #include "ByteOrder.h"
+#include "CallRecorder.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "ContactModelState.h"
+#include "DirectTransfer.h"
 #include "MainWindowFixture.h"
+#include "ProfileIni.h"
+#include "ProxySettings.h"
 #include "RecordingContactModel.h"
 #include "RecvThread.h"
 #include "SendQueue.h"
 #include "SignInRequests.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
 
 namespace {
 
@@ -78,6 +85,66 @@ TEST(SignInRequestMarks, TheFullListMarkIsClearedRightBeforeThePresenceRequest) 
   ASSERT_EQ(model.queuedAtClear.size(), 1u);
   ASSERT_LT(model.queuedAtClear.front(), packets.size());
   EXPECT_EQ(LoadU16BE(packets[model.queuedAtClear.front()].data() + 2), CMDG_PRESENCE_LIST_REQUEST);
+}
+
+// The stored super-administrator list as "ids|time".
+QString StoredAdmins() {
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0 ||
+      db.ExecuteQuery(QStringLiteral("select admin,update_time from publicgroup_admin")) != 0 ||
+      db.NextRow() != 0)
+    return {};
+  return db.GetTextAt(0) + u'|' + QString::number(db.GetInt64At(1));
+}
+
+bool MainWindowAskedAgain() {
+  return CallRecorder::Lines().contains(
+      QStringLiteral("the main panel will read the group administrator state again"));
+}
+
+// The administrators reach the user's database and the main window at the opening, and again
+// when the organisation changes them; becoming one asks for every public group.
+TEST_F(SignInRequestsTest, TheSuperAdministratorsReachTheStoreAndTheMainWindow) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  Open();
+  // The demo organisation's list: Alice, as of its time.
+  EXPECT_TRUE(WaitUntil(
+      [] { return StoredAdmins() == u"1001|1700000000" && MainWindowAskedAgain(); }, 20000))
+      << StoredAdmins().toStdString();
+  // Listed while the main window does not count her as one yet: every group is asked for (a
+  // second 131 after the one of the opening).
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<int> all = Commands(Hook("commands alice@demo.pelquardo"));
+        return std::count(all.begin(), all.end(), 131) == 2;
+      },
+      20000));
+
+  CallRecorder::Clear();
+  ASSERT_EQ(Hook("super-admins alice@demo.pelquardo 1002,1005"), "ok 1");
+  EXPECT_TRUE(WaitUntil(
+      [] { return StoredAdmins().startsWith(u"1002,1005|") && MainWindowAskedAgain(); }, 20000))
+      << StoredAdmins().toStdString();
+  EXPECT_NE(StoredAdmins(), u"1002,1005|1700000000");  // the change's own time
+}
+
+// The opening's same-domain step reads the signed-in connection's server table: the stand-in
+// names 127.0.0.1 for the relay and no ports.
+TEST_F(SignInRequestsTest, AnAccountOfAListedDomainTakesTheRelaysAddress) {
+  const QString file = ServerSettingsFile();
+  ProfileIni::WriteString(file, QStringLiteral("domains"), QStringLiteral("count"), u"1"_qs);
+  ProfileIni::WriteString(file, QStringLiteral("domains"), QStringLiteral("domain1"),
+                          QStringLiteral("DEMO.pelquardo"));
+  SetSameDomainServer(false);
+  SetDirectTransferAddress({0, 0, 7001});
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  Open();
+  EXPECT_TRUE(UsesSameDomainServer());
+  EXPECT_EQ(GetDirectTransferAddress(), (DirectTransferAddress{0x7F000001, 0, 7001}));
+  SetSameDomainServer(false);
+  SetDirectTransferAddress({});
 }
 
 }  // namespace

@@ -53,7 +53,6 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   virtual void OnServerNotification(WPARAM /*subCode*/, LPARAM /*value*/,
                                     PostedPayload /*record*/) {}
   virtual void OnBubbleTip(std::unique_ptr<TipText> /*tip*/) {}
-  virtual void OnPublicGroupAnswer(WPARAM /*command*/, std::unique_ptr<PacketCopy> /*packet*/) {}
   virtual void OnGroupVerifyAnswer(WPARAM /*command*/, std::unique_ptr<PacketCopy> /*packet*/) {}
   virtual void OnFriendAnswer(WPARAM /*command*/, std::unique_ptr<PacketCopy> /*packet*/) {}
   virtual void OnUnreadCountChanged(WPARAM /*wParam*/, LPARAM /*lParam*/) {}

@@ -43,9 +43,6 @@ class IncomingEventStandIn final : public IncomingEventCalls {
                .arg(record ? QStringLiteral("a record") : QString::number(value)));
   }
   void OnBubbleTip(std::unique_ptr<TipText>) override { Record(u"show a bubble tip"); }
-  void OnPublicGroupAnswer(WPARAM command, std::unique_ptr<PacketCopy>) override {
-    Record(QStringLiteral("handle the public-group answer %1").arg(command));
-  }
   void OnGroupVerifyAnswer(WPARAM command, std::unique_ptr<PacketCopy>) override {
     Record(QStringLiteral("handle the group verification %1").arg(command));
   }
