@@ -36,7 +36,7 @@ void LoadPaneSkinPictures(ContactListPictures& pictures) {
       PackIcon(QStringLiteral("unexpanded2.ico"), g_strSkinIndexPath, g_strSkinDataPath);
 }
 
-void LoadPanePictures(ContactListPictures& pictures) {
+void LoadPanePictures(ContactListPictures& pictures, bool recentRows) {
   pictures.colourAvatars.clear();
   for (int index = 0; index < kBuiltInAvatars; ++index) {
     pictures.colourAvatars.emplace_back(AppPaths::ProgramPath(
@@ -46,5 +46,5 @@ void LoadPanePictures(ContactListPictures& pictures) {
   LoadPaneSkinPictures(pictures);
   pictures.treeImages[2] =
       PackIcon(QStringLiteral("status_leave.ico"), g_strIconIndexPath, g_strIconDataPath);
-  LoadRecentRowPictures(pictures);
+  if (recentRows) LoadRecentRowPictures(pictures);
 }

@@ -6,7 +6,8 @@
 
 #include "ContactListPictures.h"
 
-// Everything, for a pane that is being created.
-void LoadPanePictures(ContactListPictures& pictures);
+// Everything, for a pane that is being created (the recent-row pictures only for the recent
+// list, which alone draws them).
+void LoadPanePictures(ContactListPictures& pictures, bool recentRows);
 // What depends on the skin only (rings, arrows, member-level strips), after a skin change.
 void LoadPaneSkinPictures(ContactListPictures& pictures);

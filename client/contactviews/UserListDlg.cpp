@@ -58,6 +58,7 @@ void CUserListDlg::SetShowType(int showType) {
 }
 
 CUserListDlg::~CUserListDlg() {
+  m_list.viewport()->removeEventFilter(this);
   KillTimer(kFlashTimer);
   m_list.DeleteAllItems();
 }
@@ -78,7 +79,7 @@ bool CUserListDlg::OnInitDialog() {
 }
 
 void CUserListDlg::InitTree() {
-  LoadPanePictures(m_pictures);
+  LoadPanePictures(m_pictures, m_nListType == 4);
   m_list.SetPictures(&m_pictures);
   m_pScrollWnd = CSkinScrollWnd::CreateSkinScrollFrame(
       &m_list, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")), true);
@@ -94,6 +95,7 @@ void CUserListDlg::InitTree() {
     AddControl(kLinkFindOrg, &m_linkFindOrg);
     AddControl(kLinkCreateOrg, &m_linkCreateOrg);
     if (Host().Account().contains(QStringLiteral("@0"))) m_list.hide();
+    m_linkFindOrg.m_bVisible = m_linkCreateOrg.m_bVisible = m_list.isHidden();
   }
 
   m_list.m_clrBk = RGB(244, 248, 251);
@@ -156,7 +158,8 @@ COLORREF CUserListDlg::BackgroundForSkin(const QString& skinDir) {
 
 void CUserListDlg::LoadSkin() {
   const QImage* scrollBar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"));
-  if (m_bInited && m_pScrollWnd && scrollBar) m_pScrollWnd->SetBarBitmap(scrollBar);
+  // The picture cache replaces the picture of a name loaded again: the bars take the new one.
+  if (m_pScrollWnd && scrollBar) m_pScrollWnd->SetBarBitmap(scrollBar);
   LoadPaneSkinPictures(m_pictures);
   m_strSkinPath = g_strSkinFolder;
   m_list.m_strSkinFolder = g_strSkinFolder;
@@ -246,6 +249,7 @@ void CUserListDlg::ReloadSkinIfBehind(const QString& skinDir) {
   if (skinDir == m_strSkinPath) return;
   m_bSkinChanged = true;
   update();
+  m_list.viewport()->update();
 }
 
 std::vector<std::uint32_t> CUserListDlg::SelectedIds() const {
@@ -345,6 +349,12 @@ void CUserListDlg::RefreshList() {
 // Menus and commands.
 
 bool CUserListDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The list covers the pane, which then gets no paint of its own: a skin change waiting for
+  // the pane's next paint is loaded at the list's.
+  if (watched == m_list.viewport() && event->type() == QEvent::Paint && m_bSkinChanged) {
+    m_bSkinChanged = false;
+    LoadSkin();
+  }
   if (watched == m_list.viewport() && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton &&
