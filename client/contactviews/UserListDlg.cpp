@@ -104,6 +104,7 @@ void CUserListDlg::InitTree() {
   m_list.m_bLargeAvatar = large;
   switch (m_nListType) {
     case 6:
+      m_list.SetUniformHeights(false);
       m_list.SetFileDrops(false);
       m_list.m_nDrawMode = 6;
       break;
@@ -163,7 +164,8 @@ void CUserListDlg::LoadSkin() {
   LoadPaneSkinPictures(m_pictures);
   m_strSkinPath = g_strSkinFolder;
   m_list.m_strSkinFolder = g_strSkinFolder;
-  m_list.m_clrSelect = m_list.m_clrHover = g_skinColors.qcolor[1];
+  m_list.m_clrSelect = g_skinColors.qcolor[1];
+  m_list.m_clrHover = g_skinColors.qcolor[2];
   if (m_nListType == 0 && m_context.numericAccount) {
     for (CExControl* link : {&m_linkFindOrg, &m_linkCreateOrg}) {
       link->m_clrText = g_skinColors.qcolor[17];

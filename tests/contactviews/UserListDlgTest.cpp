@@ -145,6 +145,14 @@ TEST_F(Panes, VisitorPaneGroupsOpenConversationsBySourceLatestFirst) {
                              "  访客90003", "移动网站",    "企业APP"};
   EXPECT_EQ(ShownRows(*pane), expected);
 
+  // Visitors take person rows, groups the group rows: each row its own height.
+  QRect row;
+  ASSERT_TRUE(pane->List().GetItemRect(ItemOf(*pane, 90002), &row, false));
+  EXPECT_EQ(row.height(), 46);
+  ASSERT_TRUE(
+      pane->List().GetItemRect(pane->List().Items().Children(HTREEITEM{}).front(), &row, false));
+  EXPECT_EQ(row.height(), 30);
+
   // Refreshing again adds no group and no row of the visitor without a group.
   pane->RefreshList();
   ExpandAll(*pane);
