@@ -1,5 +1,6 @@
 #include "ContactPanesForMainWindow.h"
 
+#include "ChatWindowRefresh.h"
 #include "ContactModel.h"
 #include "KivDlg.h"
 #include "MainWindowPaneHost.h"
@@ -16,7 +17,7 @@ std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const Cont
   if (!m_host) {
     auto* window = dynamic_cast<CKivDlg*>(parent);
     if (!window) return nullptr;
-    m_host = std::make_unique<MainWindowPaneHost>(*window);
+    m_host = std::make_unique<MainWindowPaneHost>(*window, m_model.Store());
   }
   CUserListDlg::Context context{&m_model.Store(), m_host.get(), !AccountIsMailAddress.load()};
   auto pane = std::make_unique<CUserListDlg>(setup, context, parent);
@@ -86,6 +87,10 @@ void ContactPanesForMainWindow::PresenceChanged(std::int32_t contactId, std::int
                                                 std::int32_t phoneState) {
   const CUserList::PresenceChange change{contactId, state, phoneState};
   BroadcastPresenceChange(std::span(&change, 1));
+  if (CKivDlg* window = CKivDlg::Instance()) {
+    UpdateChatWindowsForContact(window->OpenChatWindows().Entries(), m_model.Store(), contactId,
+                                m_model.Store().OwnRecord().m_nState != 0);
+  }
 }
 
 void ContactPanesForMainWindow::PresenceListApplied() {

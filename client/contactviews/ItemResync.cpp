@@ -42,4 +42,5 @@ void ResyncItems(CUserListDlg& pane, HTREEITEM parent, std::vector<HTREEITEM> cu
     if (list.GetItemText(item) != text) list.SetItemText(item, text);
     if (!same) list.SetItemContact(record, item);
   }
+  list.NoteGroupOrder(parent);
 }

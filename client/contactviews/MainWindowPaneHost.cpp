@@ -1,11 +1,15 @@
 #include "MainWindowPaneHost.h"
 
 #include "CallRecorder.h"
+#include "ContactCard.h"
 #include "KivDlg.h"
+#include "RegistrationPages.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
 #include "SettingsCalls.h"
+#include "ShellHelpers.h"
 #include "SignInValues.h"
+#include "TipMessage.h"
 
 namespace {
 
@@ -63,7 +67,22 @@ void MainWindowPaneHost::OpenHistoryFor(std::int32_t id, bool group) {
 }
 
 void MainWindowPaneHost::ShowContactCard(std::int32_t id) {
-  Record(QStringLiteral("show the contact card of %1").arg(id));
+  switch (ContactCardFor(m_store, id)) {
+    case ContactCardAction::OwnProfile:
+      OpenPersonalSetup();
+      break;
+    case ContactCardAction::NoSuchUser:
+      m_window.PostMessage(kMsgShowTip, 0,
+                           std::make_unique<TipText>(
+                               TipText{QStringLiteral("提示"), QStringLiteral("无此用户资料！")}));
+      break;
+    case ContactCardAction::PersonCard:
+      Record(QStringLiteral("show the profile card of %1").arg(id));
+      break;
+    case ContactCardAction::VisitorCard:
+      Record(QStringLiteral("show the visitor card of %1").arg(id));
+      break;
+  }
 }
 
 void MainWindowPaneHost::PostMainWindowCommand(UINT id) {
@@ -108,8 +127,8 @@ void MainWindowPaneHost::SendFilesToContacts(std::int32_t groupId,
 }
 
 void MainWindowPaneHost::OpenRegistrationPage(bool findOrganisation) {
-  Record(findOrganisation ? QStringLiteral("open the page that finds an organisation")
-                          : QStringLiteral("open the page that creates an organisation"));
+  const QString address = RegistrationPageAddress(Account(), findOrganisation);
+  if (!address.isEmpty()) OpenWebUrl(address);
 }
 
 void MainWindowPaneHost::OpenFindDialog() {

@@ -3,15 +3,16 @@
 // its list of chat windows, settings through the settings calls, unread marks from its
 // pending notices, the file route and account from the connection. What belongs to windows
 // that are not built yet (history, contact card, broadcast, mail, file transfer, visitor
-// hand-over, registration pages) is recorded (CallRecorder.h). UI thread.
+// hand-over, the profile card) is recorded (CallRecorder.h). UI thread.
 
 #include "ContactPaneHost.h"
 
+class CContactStore;
 class CKivDlg;
 
 class MainWindowPaneHost final : public ContactPaneHost {
  public:
-  explicit MainWindowPaneHost(CKivDlg& window) : m_window(window) {}
+  MainWindowPaneHost(CKivDlg& window, CContactStore& store) : m_window(window), m_store(store) {}
 
   bool OpenContactConversation(const ContactInfo& contact) override;
   void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
@@ -38,4 +39,5 @@ class MainWindowPaneHost final : public ContactPaneHost {
 
  private:
   CKivDlg& m_window;
+  CContactStore& m_store;
 };

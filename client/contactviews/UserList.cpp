@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 
 #include "AvatarCache.h"
 #include "ContactDirectory.h"
@@ -190,6 +191,20 @@ void CUserList::MoveToOrderedPlace(HTREEITEM item) {
     }
   }
   m_items.MoveAmongSiblings(item, std::clamp(from, begin, low));
+}
+
+void CUserList::NoteGroupOrder(HTREEITEM parent) {
+  int previous = std::numeric_limits<int>::min();
+  for (HTREEITEM item = m_items.FirstChild(parent); item != HTREEITEM{};
+       item = m_items.NextSibling(item)) {
+    const int key = OrderKey(item);
+    if (key < previous) {
+      m_unsortedGroups.insert(parent);
+      return;
+    }
+    previous = key;
+  }
+  m_unsortedGroups.erase(parent);
 }
 
 std::vector<HTREEITEM> CUserList::ItemsOfPerson(std::int32_t id) const {

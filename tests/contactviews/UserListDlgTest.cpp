@@ -272,6 +272,12 @@ TEST_F(Panes, NumericAccountWithoutOrganisationShowsTheNoticeAndLinks) {
   EXPECT_EQ(find->ClientRect().topLeft(), QPoint(94, 114));
   EXPECT_EQ(pane->m_mapControls.at(2)->ClientRect().topLeft(), QPoint(94, 138));
   SaveScreenshot(shot, QStringLiteral("contactviews-pane-no-organisation"));
+  for (const QPoint at : {QPoint(100, 120), QPoint(100, 144)}) {
+    PressMouse(pane.get(), at);
+    ReleaseMouse(pane.get(), at);
+    ProcessEvents();
+  }
+  EXPECT_EQ(m_host.calls, (QStringList{"find organisation", "create organisation"}));
 
   // In an organisation the list shows and the links do not.
   m_host.account = QStringLiteral("5001@77");
