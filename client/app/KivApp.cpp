@@ -15,6 +15,7 @@
 #include "SkinFiles.h"
 #include "StartSettings.h"
 #include "StartupSettings.h"
+#include "Thread.h"
 #include "UserFolders.h"
 #include "UserSetup.h"
 #include "WindowWatch.h"
@@ -36,6 +37,13 @@ int CKivApp::ExitInstance() {
   ProgramExitingFlag = true;
   LoginSession::StopReceiveThread();
   LoginSession::StopWorkers();
+  // The requests still under way (web calls, avatar downloads) end before the libraries they
+  // use release their state at the process's end.
+  constexpr std::chrono::milliseconds kThreadEndLimit{3000};
+  if (!CThread::StopAllAndJoin(kThreadEndLimit)) {
+    LogError(__FILE__, __LINE__, u"threads still running after %d ms at the program's end\r\n",
+             int(kThreadEndLimit.count()));
+  }
   if (IsLogOpen()) CloseLogFile();
   return m_exitCode;
 }

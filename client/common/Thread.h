@@ -1,5 +1,9 @@
 #pragma once
 // The base of every background thread: a subclass puts its work into Run.
+//
+// Every thread started here is known to the class until it has ended entirely, so that the
+// program can end them all before it ends (StopAllAndJoin): a thread still inside a library
+// when the process ends would lose the library's per-thread state with it.
 
 #include <atomic>
 #include <chrono>
@@ -14,9 +18,14 @@ class CThread {
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;
 
-  // Starts Run on a new detached thread. Returns 0. A thread that cannot be created never
-  // runs (m_bRunning is false again when Start returns).
+  // Starts Run on a new thread. Returns 0. A thread that cannot be created never runs
+  // (m_bRunning is false again when Start returns).
   int Start();
+
+  // Asks every thread still in Run to end (m_bStop) and waits, at most for the limit, until
+  // each has ended entirely, its own per-thread state released. True when none is left. The
+  // program calls it once, after it stopped the threads it owns and before it ends.
+  static bool StopAllAndJoin(std::chrono::milliseconds limit);
 
   // Asks Run to end (Stop) and blocks until it has returned. Only for threads created with
   // m_bAutoDelete false; the owner may delete the object afterwards. Returns at once when the

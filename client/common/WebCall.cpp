@@ -405,7 +405,7 @@ QString CWebCall::Url() const {
 }
 
 bool CWebCall::IsCancelRequested() const {
-  return m_cancelFlag && m_cancelFlag->load();
+  return m_bStop || (m_cancelFlag && m_cancelFlag->load());
 }
 
 void CWebCall::PostProgress(int percent) const {

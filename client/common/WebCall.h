@@ -53,7 +53,8 @@ class CWebCall : public CThread {
   WebRequest* m_request = nullptr;  // not owned
   Callback m_callback = nullptr;
   void* m_userData = nullptr;  // not owned
-  // Owned by the caller; true = cancel. Cleared (set to null) after the run.
+  // Owned by the caller; true = cancel. Cleared (set to null) after the run. A stop request
+  // (the program ending) cancels the request too.
   const std::atomic<bool>* m_cancelFlag = nullptr;
   bool m_cancelled = false;  // the cancel flag was found set after the request
   bool m_result = false;     // the request completed

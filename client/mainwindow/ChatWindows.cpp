@@ -56,25 +56,31 @@ QString ChatWindows::Register(std::int32_t kind, HWND window) {
   return key;
 }
 
-const ChatWindowEntry* ChatWindows::FindSingleChatWindow(std::int32_t peerId) const {
+const ChatWindowEntry* ChatWindows::FindWindow(
+    const std::function<bool(const ChatDlgFacts&)>& matches) const {
   for (const ChatWindowEntry& entry : m_entries) {
     if (entry.kind != 0) continue;
     const auto facts = ChatDlgCalls::Current().DescribeChatDlg(entry.window);
-    if (facts && !facts->multiPerson && facts->peerId == peerId) return &entry;
+    if (facts && matches(*facts)) return &entry;
   }
   return nullptr;
 }
 
+const ChatWindowEntry* ChatWindows::FindSingleChatWindow(std::int32_t peerId) const {
+  return FindWindow([peerId](const ChatDlgFacts& facts) {
+    return !facts.multiPerson && facts.groupSid == 0 && facts.peerId == peerId;
+  });
+}
+
 const ChatWindowEntry* ChatWindows::FindGroupChatWindow(std::int32_t creatorId,
                                                         std::int32_t chatId) const {
-  for (const ChatWindowEntry& entry : m_entries) {
-    if (entry.kind != 0) continue;
-    const auto facts = ChatDlgCalls::Current().DescribeChatDlg(entry.window);
-    if (facts && facts->multiPerson && facts->creatorId == creatorId && facts->chatId == chatId) {
-      return &entry;
-    }
-  }
-  return nullptr;
+  return FindWindow([creatorId, chatId](const ChatDlgFacts& facts) {
+    return facts.multiPerson && facts.creatorId == creatorId && facts.chatId == chatId;
+  });
+}
+
+const ChatWindowEntry* ChatWindows::FindPublicGroupWindow(std::uint32_t sid) const {
+  return FindWindow([sid](const ChatDlgFacts& facts) { return sid != 0 && facts.groupSid == sid; });
 }
 
 ChatDlgSetup ChatWindows::SingleSetup(const ContactInfo& contact) const {

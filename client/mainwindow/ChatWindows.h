@@ -58,6 +58,8 @@ class ChatWindows {
   const ChatWindowEntry* FindSingleChatWindow(std::int32_t peerId) const;
   // The live multi-person window of (creatorId, chatId), or null.
   const ChatWindowEntry* FindGroupChatWindow(std::int32_t creatorId, std::int32_t chatId) const;
+  // The live window of the public group with this server id, or null.
+  const ChatWindowEntry* FindPublicGroupWindow(std::uint32_t sid) const;
   // Registers a window made elsewhere under a new session key, which the window gets a copy
   // of; returns the key.
   QString Register(std::int32_t kind, HWND window);
@@ -67,6 +69,8 @@ class ChatWindows {
   QStringList& UnreadSessions() { return m_unreadSessions; }
 
  private:
+  // The first live conversation window whose facts match.
+  const ChatWindowEntry* FindWindow(const std::function<bool(const ChatDlgFacts&)>& matches) const;
   QString MakeSessionKey();
   // The setup of a one-to-one window with the contact.
   ChatDlgSetup SingleSetup(const ContactInfo& contact) const;

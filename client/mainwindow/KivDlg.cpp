@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -16,23 +17,34 @@
 #include "AppChannel.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BCMenu.h"
 #include "CallRecorder.h"
 #include "Colorref.h"
+#include "Communicate.h"
 #include "ConnectionMessages.h"
+#include "ContactIdSet.h"
 #include "ContactModelCalls.h"
+#include "ContactModelState.h"
 #include "ContactPaneCalls.h"
+#include "ContactViewWindowCalls.h"
 #include "ExitTipDlg.h"
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
 #include "FileTransferCalls.h"
+#include "HistoryCalls.h"
+#include "GroupTabCalls.h"
+#include "GroupWindowCalls.h"
 #include "HotKeyBackend.h"
 #include "HotKeys.h"
 #include "IncomingEventCalls.h"
 #include "InputActivityFilter.h"
 #include "InstanceRequests.h"
 #include "Log.h"
+#include "LoginManageTexts.h"
+#include "LoginWeb.h"
 #include "MainPanelCalls.h"
+#include "MainPanelElements.h"
 #include "MainTray.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
@@ -42,28 +54,38 @@
 #include "OrgLogo.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
+#include "PickedPartners.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "QtDesktopProbe.h"
 #include "RecentStatements.h"
 #include "RecvThreadRestarter.h"
+#include "RestrictionState.h"
 #include "SchemaUpgrade.h"
 #include "ServerNotices.h"
 #include "SessionPaths.h"
 #include "SettingsCalls.h"
+#include "SettingsRoutines.h"
 #include "SharedFonts.h"
+#include "ShellHelpers.h"
+#include "ShowMsgBox.h"
 #include "SignInRequests.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "SkinWindows.h"
 #include "StatementSupport.h"
-#include "SyncResultCalls.h"
+#include "SyncResults.h"
 #include "SystemMainWindowClock.h"
+#include "TerminalMainWindowCalls.h"
+#include "TerminalRecords.h"
+#include "TextHelpers.h"
 #include "TipsCalls.h"
 #include "TrayIcon.h"
 #include "UiThread.h"
+#include "UpdaterHandOver.h"
 #include "UserFolders.h"
 #include "UserSetup.h"
+#include "WindowRelay.h"
 #include "WindowWatch.h"
 #include "WndTimerHost.h"
 #include "XcbIdleTimeSource.h"
@@ -76,10 +98,17 @@ CKivDlg* g_pMainWindow = nullptr;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr WPARAM SC_CLOSE = 0xF060;
 
-// The element ids of the main panel, in the order they are registered.
-constexpr int kElementIds[] = {1,  2,  3,  4,  5,  6,  7,  47, 48, 9,  10, 11, 13, 14, 15,
-                               16, 17, 18, 19, 20, 21, 22, 23, 26, 24, 25, 27, 28, 29, 30,
-                               31, 32, 33, 50, 34, 35, 51, 40, 41, 42, 43, 44, 45, 46};
+// The connection's change of the signed-in terminals, handed to the user-interface thread.
+constexpr UINT kMsgLoginPlacesChanged = WM_USER + 101;
+
+class LoginPlacesRelay final : public WindowRelay<TerminalMainWindowCalls> {
+ public:
+  static LoginPlacesRelay& Instance() {
+    static LoginPlacesRelay relay;
+    return relay;
+  }
+  void UpdateLoginPlaces() override { Post(kMsgLoginPlacesChanged); }
+};
 
 using FileEvent = FileTransferCalls::FileEvent;
 using FolderEvent = FileTransferCalls::FolderEvent;
@@ -235,6 +264,8 @@ ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_ACTIVATE_REQUEST, OnActivateRequest)
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
 ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
+// ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
+ON_MESSAGE(kMsgLoginPlacesChanged, OnLoginPlacesChanged)
 END_MESSAGE_MAP()
 
 // ===== The window object =====
@@ -248,8 +279,10 @@ CKivDlg::CKivDlg()
   g_pMainWindow = this;
   // Records posted to no window or to a window that is gone come here.
   SetMainWindowHandle(GetSafeHwnd());
-  for (int id : kElementIds)
-    m_elements[id].m_nID = id;
+  for (const MainPanelElement& element : MainPanelElements())
+    m_elements[element.id].m_nID = element.id;
+  RegisterMainPanelClicks();
+  LoginPlacesRelay::Instance().Attach(GetSafeHwnd());
 }
 
 CKivDlg::~CKivDlg() {
@@ -257,6 +290,7 @@ CKivDlg::~CKivDlg() {
   m_timers.reset();
   m_connection.reset();
   m_windowMessages.StopAndWait();
+  LoginPlacesRelay::Instance().Detach(GetSafeHwnd());
   if (g_pMainWindow != this) return;
   g_pMainWindow = nullptr;
   if (GetMainWindowHandle() == GetSafeHwnd()) SetMainWindowHandle(HWND{});
@@ -276,8 +310,6 @@ CExControl& CKivDlg::Element(int id) {
 
 bool CKivDlg::OnInitDialog() {
   CTenSileDialog::OnInitDialog();
-  for (int id : kElementIds)
-    AddControl(id, &m_elements[id]);
   const QString setupPath = UserSetupPath();
   FindMailClientPath();
   g_bLargeAvatars = ProfileIni::GetInt(setupPath, QStringLiteral("showavatar"),
@@ -292,10 +324,10 @@ bool CKivDlg::OnInitDialog() {
   ContactModelCalls::Current().LoadOrgConfig();
   ContactPaneCalls::Current().CreateContactPanels();
   CreateLastLoginNotice();
-  MainPanelCalls::Current().BuildMainPanel();
+  BuildMainPanel();
   LoadSkin();
   Element(2).SetImageFrame(3);
-  MainPanelCalls::Current().ReloadNoHintLists();
+  ReloadNoHintLists();
   GetShowDepartment();
   OwnRecord().m_nState = UserSetup::Instance().loginState;
   m_desktop->OwnPresence().LoadOwnContact(false);
@@ -304,6 +336,9 @@ bool CKivDlg::OnInitDialog() {
   ContactPaneCalls::Current().BuildRecentList();
   MainPanelCalls::Current().LoadPublicGroupAdmins();
   MainPanelCalls::Current().LoadRecentVisitors();
+  LayoutPanels();
+  LoadPublicGroupAdmins();
+  LoadRecentVisitors();
   MainPanelCalls::Current().LayoutPanels();
   // The tray icon with its tip, and the requests of other processes for this account.
   m_desktop->Start(SessionPaths::Account());
@@ -379,12 +414,12 @@ void CKivDlg::RestoreSelectedTab() {
       ProfileIni::GetInt(UserSetupPath(), QStringLiteral("mainseltab"), QStringLiteral("value"), 8);
   // A tab with a sub-view is clicked twice: the first click selects the tab, the second (with
   // no current tab) shows the chosen sub-view.
-  const auto clickTabWithView = [&panel](int element, void (MainPanelCalls::*setView)(int),
-                                         int view) {
-    panel.ClickElement(element);
+  const auto clickTabWithView = [this, &panel](int element, void (MainPanelCalls::*setView)(int),
+                                               int view) {
+    OnControlClick(element);
     panel.SetCurrentTab(-1);
     (panel.*setView)(view);
-    panel.ClickElement(element);
+    OnControlClick(element);
   };
   switch (value) {
     case 0:
@@ -395,14 +430,14 @@ void CKivDlg::RestoreSelectedTab() {
       clickTabWithView(5, &MainPanelCalls::SetGroupView, 1);
       break;
     case 3:
-      panel.ClickElement(5);
-      panel.ClickElement(30);
+      OnControlClick(5);
+      OnControlClick(30);
       break;
     default: {
       static const std::map<int, int> kElementOfTab = {{4, 6},  {5, 44}, {6, 45}, {7, 40},
                                                        {8, 47}, {9, 48}, {10, 49}};
       if (const auto it = kElementOfTab.find(value); it != kElementOfTab.end())
-        panel.ClickElement(it->second);
+        OnControlClick(it->second);
     }
   }
 }
@@ -413,8 +448,14 @@ void CKivDlg::LoadSkin() {
   m_clrMainText = GetSkinColorValue(QStringLiteral("q-maindlg"), QStringLiteral("clr1"),
                                     QStringLiteral("0,0,0"));
   m_pBackground = LoadSkinImage(QStringLiteral("kiv_main_form.png"));
+  // Several strips share a picture: each picture is loaded once per skin load, since loading
+  // a name again replaces (and frees) the picture the earlier elements were given.
+  std::map<QString, const QImage*> loaded;
   for (const ElementPicture& picture : kElementPictures) {
-    const QImage* image = LoadSkinImage(QString::fromLatin1(picture.file));
+    const QString file = QString::fromLatin1(picture.file);
+    auto found = loaded.find(file);
+    if (found == loaded.end()) found = loaded.emplace(file, LoadSkinImage(file)).first;
+    const QImage* image = found->second;
     for (int id : picture.ids) {
       if (id == 0) break;
       CExControl& element = Element(id);
@@ -488,16 +529,6 @@ void CKivDlg::LoadLogo() {
   logo.m_bVisible = m_strOrgName.isEmpty();
 }
 
-void CKivDlg::DrawDialog(QPainter* dc) {
-  // The panels draw themselves over the background.
-  if (m_pBackground && !m_pBackground->isNull()) {
-    dc->drawImage(rect(), *m_pBackground);
-  } else {
-    dc->fillRect(rect(), ColorFromRef(g_skinColors.qcolor[1]));
-  }
-  DrawControls(dc);
-}
-
 QRect CKivDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
   SizingEdge edge = SizingEdge::BottomRight;
   if (edges == (Qt::TopEdge | Qt::LeftEdge)) {
@@ -521,13 +552,14 @@ QRect CKivDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
 void CKivDlg::resizeEvent(QResizeEvent* event) {
   CTenSileDialog::resizeEvent(event);
   if (!m_bInitialised) return;
-  MainPanelCalls::Current().LayoutPanels();
+  LayoutPanels();
   update();
 }
 
 void CKivDlg::moveEvent(QMoveEvent* event) {
   CTenSileDialog::moveEvent(event);
-  if (m_bInitialised) MainPanelCalls::Current().SavePosition(pos());
+  // The window system also reports the place a window is shown at; only real moves count.
+  if (event->pos() != event->oldPos()) OnMove(pos());
 }
 
 void CKivDlg::showEvent(QShowEvent* event) {
@@ -721,13 +753,13 @@ LRESULT CKivDlg::OnVisitorAvatar(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CKivDlg::OnQuickRepliesChanged(WPARAM, LPARAM) {
-  IncomingEventCalls::Current().OnQuickRepliesChanged();
+  VisitorOperations::ReloadQuickReplies(m_chatWindows);
   return 0;
 }
 
 LRESULT CKivDlg::OnVisitorTyping(WPARAM, LPARAM lParam) {
   if (auto typing = kMsgVisitorTyping.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorTyping(std::move(typing));
+    VisitorOperations::ShowTyping(*typing, m_chatWindows);
   return 0;
 }
 
@@ -843,23 +875,23 @@ LRESULT CKivDlg::OnSkinChanged(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CKivDlg::OnContactsDeleted(WPARAM wParam, LPARAM) {
-  SyncResultCalls::Current().OnContactsDeleted(static_cast<std::uint32_t>(wParam));
+  ApplyExistingContacts(static_cast<std::uint32_t>(wParam));
   return 0;
 }
 
 LRESULT CKivDlg::OnResyncRequest(WPARAM, LPARAM) {
-  SyncResultCalls::Current().OnResyncRequest();
+  RequestSync();
   return 0;
 }
 
 LRESULT CKivDlg::OnOwnAccountRemoved(WPARAM, LPARAM) {
-  SyncResultCalls::Current().OnOwnAccountRemoved();
+  SyncResults::MarkOwnAccountRemoved(MainDatabasePath(), OwnRecord().m_nId);
   return 0;
 }
 
 LRESULT CKivDlg::OnSyncResult(WPARAM wParam, LPARAM lParam) {
   if (auto packet = kMsgSyncResult.Take(lParam))
-    SyncResultCalls::Current().OnSyncResult(wParam, std::move(packet));
+    SyncResults::ApplySyncAnswer(wParam, *packet, m_chatWindows);
   return 0;
 }
 
@@ -1030,4 +1062,479 @@ void CKivDlg::OpenLoginManager() {
     m_loginManageDlg.release()->deleteLater();
   });
   m_loginManageDlg->Create();
+}
+
+// ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
+
+void CKivDlg::RegisterClick(int id, std::function<void()> action) {
+  m_clickActions[id] = std::move(action);
+}
+
+bool CKivDlg::OnControlClick(int id) {
+  if (const auto it = m_clickActions.find(id); it != m_clickActions.end()) it->second();
+  return true;
+}
+
+void CKivDlg::RegisterMainPanelClicks() {
+  RegisterClick(1, [this] { hide(); });
+  RegisterClick(3, [this] { OnCloseRequest(); });
+  RegisterClick(9, [] { IncomingEventCalls::Current().OpenHelpChat(); });
+  RegisterClick(10, [this] { OpenSystemSetup(1); });
+  RegisterClick(11, [this] { OpenMessageManager(); });
+  RegisterClick(14, [this] { OpenFindDialog(); });
+  RegisterClick(15, [] {
+    if (!g_strMailClientPath.isEmpty()) RunMailClient(DetachedLauncher());
+  });
+  RegisterClick(16, [] { IncomingEventCalls::Current().OpenMessageBox(0); });
+  RegisterClick(19, [this] { OpenWebLink(QString()); });
+  RegisterClick(20, [this] { OpenSkinChooser(); });
+  RegisterClick(25, [] { SettingsCalls::Current().OpenPersonalSetup(); });
+  RegisterClick(28, [this] { OpenLoginManager(); });
+  RegisterClick(33, [this] { OpenGroupAdministration(); });
+  RegisterClick(34, [] { IncomingEventCalls::Current().BeginSignatureEdit(); });
+  RegisterClick(41, [this] { StartNewConversation(); });
+  RegisterClick(46, [this] { OpenFeedPublish(); });
+}
+
+void CKivDlg::BuildMainPanel() {
+  m_nameFont = MakeSkinFont(18, 600, false, QStringLiteral("宋体"));
+  for (const MainPanelElement& spec : MainPanelElements()) {
+    CExControl& element = Element(spec.id);
+    element.m_nKind = spec.kind;
+    element.m_strText = QString::fromUtf16(spec.caption);
+    element.m_strTip = QString::fromUtf16(spec.tip);
+    AddControl(spec.id, &element);
+  }
+  SetUpMainPanelElements();
+  m_nTipMaxWidth = 250;
+  m_clrSearchBox = 0;
+  UpdateLoginPlaces();
+  Element(22).SetVisible(false);
+  Element(14).SetVisible(false);
+}
+
+void CKivDlg::SetUpMainPanelElements() {
+  for (int id : {4, 5, 6, 7, 47, 48})
+    Element(id).m_nCenterPiece = 40;
+  for (int id : {44, 45})
+    Element(id).m_nCenterPiece = 30;
+  // The view-menu arrow shows exactly while the visitor tab is selected.
+  Element(47).m_pLinked = &Element(51);
+  Element(47).m_bLinkBySelection = true;
+  Element(51).m_bTopLayer = true;
+  Element(51).SetVisible(true);
+  CExControl& avatar = Element(25);
+  avatar.m_bHandCursor = true;
+  avatar.m_bRound = true;
+  avatar.m_nFrameWidth = 75;
+  avatar.m_nFrameHeight = 75;
+  Element(27).m_nFrameWidth = 48;
+  Element(27).m_nFrameHeight = 48;
+  CExControl& newChat = Element(41);
+  newChat.m_nLeftEdge = 20;
+  newChat.m_nRightEdge = 20;
+  newChat.m_nTextDX = -12;
+  newChat.m_nTextDY = 0;
+  Element(46).m_nTextDX = -2;
+  Element(46).m_nTextDY = 0;
+  Element(16).m_bDoubleClickPress = true;
+  Element(24).SetFont(12, 600, false, QStringLiteral("宋体"));
+  for (int id : {28, 29}) {
+    Element(id).m_clrText = RGB(255, 255, 255);
+    Element(id).m_clrHover = RGB(255, 255, 255);
+  }
+  for (int id : {2, 42, 43, 44, 45, 46})
+    Element(id).SetVisible(false);
+  Element(15).m_bEnabled = !g_strMailClientPath.isEmpty();
+  CExControl& find = Element(14);
+  if (ContactModelState::Instance().orgType.load() == 2) {
+    find.m_strText.clear();
+    find.m_strTip = QStringLiteral("添加联系人");
+  } else {
+    find.m_strText = QStringLiteral("查找");
+    find.m_nTextDX = -2;
+    find.m_nTextDY = 0;
+    find.m_strTip = QStringLiteral("查找");
+  }
+  // The ring around the avatar: drawn with the avatar, never hit.
+  m_avatarRing.m_nKind = CExControl::kPicture;
+  m_avatarRing.m_nID = 48;
+  m_avatarRing.m_nFrameCount = 1;
+  m_avatarRing.m_pOwner = this;
+}
+
+void CKivDlg::UpdateLoginPlaces() {
+  const LoginPlacesIndicator places =
+      BuildLoginPlacesIndicator(LoginTerminals::Others(), SignInValues::ProductDisplayName());
+  CExControl& link = Element(28);
+  link.SetTipText(places.tip);
+  link.SetText(places.caption);
+  if (m_loginManageDlg) m_loginManageDlg->FillLogins();
+  link.SetVisible(places.count >= 2);
+  Element(29).SetVisible(places.count >= 2);
+}
+
+LRESULT CKivDlg::OnLoginPlacesChanged(WPARAM, LPARAM) {
+  UpdateLoginPlaces();
+  return 0;
+}
+
+void CKivDlg::OpenSystemSetup(int page) {
+  SettingsCalls::Current().OpenSystemSetupPage(page);
+}
+
+void CKivDlg::OpenFileTransferSettings() {
+  OpenSystemSetup(1);
+  SettingsCalls::Current().SelectSystemSetupPage(6);
+}
+
+void CKivDlg::OpenMessageManager() {
+  // Its creation may run the event loop: a second call meanwhile returns at once.
+  if (m_bOpeningMessageManager) return;
+  m_bOpeningMessageManager = true;
+  HistoryCalls::Current().OpenMessageManager();
+  m_bOpeningMessageManager = false;
+}
+
+void CKivDlg::OpenFindDialog() {
+  ContactViewWindowCalls::Current().OpenFindDialog();
+}
+
+void CKivDlg::OpenSkinChooser() {
+  // Below the skin button, its right part under the button.
+  QRect button;
+  Element(20).GetRect(button);
+  const QPoint topLeft(button.x() + button.width() - 310, button.y() + button.height());
+  m_popupWindow = TipsCalls::Current().OpenSkinChooser(topLeft);
+}
+
+bool CKivDlg::PopupInFront() const {
+  return m_popupWindow && m_popupWindow->isActiveWindow();
+}
+
+void CKivDlg::OpenGroupAdministration() {
+  ContactModelCalls::Current().OpenGroupAdministration();
+}
+
+void CKivDlg::OpenFeedPublish() {
+  FeedCalls::Current().OpenFeedPublish();
+}
+
+void CKivDlg::OpenWebLink(const QString& address) {
+  if (address.isEmpty()) {
+    const std::shared_ptr<CCommunicate> connection = CCommunicate::Main();
+    if (connection)
+      CLoginWeb::OpenWebMail(CCommunicate::GetMainAccount(), connection->GetPasswordHash());
+    return;
+  }
+  if (!OpenWebUrl(address)) LogInfo(u"link not opened: %s\r\n", address);
+}
+
+void CKivDlg::StartNewConversation() {
+  const std::int32_t ownId = OwnRecord().m_nId;
+  const std::optional<std::vector<std::int32_t>> picked =
+      ContactViewWindowCalls::Current().PickContacts(ownId);
+  if (!picked) return;
+  const std::vector<std::int32_t> partners = PickedPartners(*picked, ownId);
+  if (partners.size() == 1) {
+    m_chatWindows.OpenChatWindow(partners.front(), false);
+  } else if (partners.size() >= 2) {
+    m_chatWindows.StartMultiChat(false, partners);
+  }
+}
+
+// ----- Layout -----
+
+void CKivDlg::ApplyElementPlaces(const std::map<int, QRect>& places) {
+  for (const auto& [id, place] : places) {
+    CExControl& element = Element(id);
+    // An empty size keeps the picture's frame size.
+    const QSize size =
+        place.isEmpty() ? QSize(element.m_nFrameWidth, element.m_nFrameHeight) : place.size();
+    element.MoveTo(QRect(place.topLeft(), size));
+  }
+}
+
+void CKivDlg::LayoutPanels() {
+  const int w = width();
+  const int h = height();
+  if (KeepsWindowSize(w, h, isMaximized())) {
+    const QString path = UserSetupPath();
+    const QString section = QStringLiteral("kivdlg");
+    ProfileIni::WriteString(path, section, QStringLiteral("xlen"), QString::number(w));
+    ProfileIni::WriteString(path, section, QStringLiteral("ylen"), QString::number(h));
+  }
+  MainLayoutInput input;
+  input.width = w;
+  input.height = h;
+  input.feedTab = Element(7).m_bVisible;
+  input.productType = CurrentOrgConfig().productType;
+  input.webMailTextLength = static_cast<int>(Element(19).GetText().size());
+  input.groupAdmin = MainPanelCalls::Current().IsSuperAdmin();
+  input.logoWidth = Element(50).m_nFrameWidth;
+  m_layout = LayoutMainWindow(input);
+  ApplyElementPlaces(m_layout.elements);
+  m_avatarRing.MoveTo(m_layout.avatarFrame);
+  if (m_pSearchBox) m_pSearchBox->setGeometry(m_layout.searchBox);
+  LayoutTabRow(false);
+  LayoutTopButtons(false);
+}
+
+void CKivDlg::LayoutTabRow(bool repaint) {
+  const bool feedTab = Element(7).m_bVisible;
+  Element(4).SetVisible(false);
+  Element(5).SetVisible(false);
+  Element(6).SetVisible(true);
+  ApplyElementPlaces(LayoutTabRowPlaces(width(), feedTab).elements);
+  if (repaint) update(QRect(0, 160, width(), 36));
+  if (!feedTab) FeedCalls::Current().HideFeedWindows();
+}
+
+void CKivDlg::LayoutTopButtons(bool repaint) {
+  const TopButtonPlaces places = LayoutTopButtonPlaces(
+      CurrentOrgConfig().productType, static_cast<int>(Element(19).GetText().size()));
+  ApplyElementPlaces(places.elements);
+  if (places.countLook) {
+    CExControl& count = Element(19);
+    count.m_nTextDX = places.countLook->textDX;
+    count.m_nTextDY = places.countLook->textDY;
+    count.m_nLeftEdge = places.countLook->leftEdge;
+    count.m_nRightEdge = places.countLook->rightEdge;
+  }
+  if (repaint) update(QRect(QPoint(10, 20), QPoint(width() - 11, 124)));
+  for (int id : {15, 19, 9})
+    Element(id).SetVisible(false);
+}
+
+void CKivDlg::OnMove(QPoint topLeft) {
+  if (!m_bInitialised || isMaximized()) return;
+  const QString path = UserSetupPath();
+  const QString section = QStringLiteral("kivdlg");
+  ProfileIni::WriteString(path, section, QStringLiteral("xpos"),
+                          QString::number(std::max(topLeft.x(), 0)));
+  ProfileIni::WriteString(path, section, QStringLiteral("ypos"),
+                          QString::number(std::max(topLeft.y(), 0)));
+}
+
+QRect CKivDlg::OnMoving(const QRect& rect) {
+  QRect held = rect;
+  if (held.top() < 0) held.moveTop(0);
+  return held;
+}
+
+// ----- Painting -----
+
+void CKivDlg::DrawDialog(QPainter* dc) {
+  const int w = width();
+  Element(24).m_bVisible = false;
+  m_rcSignature = QRect(QPoint(84, 32), QPoint(w - 10, 65));
+  if (m_pSearchBox && Element(21).m_bVisible && !m_pSearchBox->isVisible()) {
+    QPushButton* focus = FocusButton();
+    if (focus && focus->isVisible()) {
+      focus->setFocus();
+    } else {
+      setFocus();
+    }
+  }
+  DrawBackground(dc);
+  Element(25).Draw(dc);
+  m_avatarRing.Draw(dc);
+  dc->save();
+  DrawOwnName(dc);
+  DrawControls(dc);
+  DrawSearchHint(dc);
+  UpdateSignatureTexts();
+  const bool titleMoved = DrawOrganisationName(dc);
+  if (m_paneCounters) {
+    dc->setFont(SharedFont(4));
+    const QRect visitors = DrawPaneCounters(*dc, w, m_paneCounters());
+    if (!visitors.isEmpty()) m_rcWaitingVisitors = visitors;
+  }
+  dc->restore();
+  if (titleMoved) update(QRect(0, 0, w, 35));
+}
+
+void CKivDlg::DrawBackground(QPainter* dc) {
+  if (!m_pBackground || m_pBackground->isNull()) {
+    dc->fillRect(rect(), ColorFromRef(g_skinColors.qcolor[1]));
+    return;
+  }
+  const int bw = BackgroundLayoutWidth(g_strSkinFolder, m_pBackground->width());
+  for (const BackgroundPiece& piece : MainBackgroundPieces(width(), height(), bw)) {
+    if (piece.target.isValid()) dc->drawImage(piece.target, *m_pBackground, piece.source);
+  }
+  if (m_clrSearchBox == 0 && dc->device() && dc->device()->devType() == QInternal::Image)
+    PickSearchBoxColor(*static_cast<const QImage*>(dc->device()));
+}
+
+void CKivDlg::PickSearchBoxColor(const QImage& painted) {
+  const QPoint sample(50, 135);
+  if (!painted.rect().contains(sample)) return;
+  m_clrSearchBox = RefFromColor(painted.pixelColor(sample));
+  if (!m_pSearchBox) return;
+  QPalette palette = m_pSearchBox->palette();
+  palette.setColor(QPalette::Base, ColorFromRef(m_clrSearchBox));
+  m_pSearchBox->setPalette(palette);
+}
+
+void CKivDlg::DrawOwnName(QPainter* dc) {
+  const ContactInfo& own = OwnRecord();
+  QColor colour(255, 255, 255);
+  if (own.m_nState != 0) {
+    const std::map<std::uint32_t, int> marked = RestrictionState::Marked();
+    const auto it = marked.find(static_cast<std::uint32_t>(own.m_nId));
+    if (it != marked.end() && it->second == 1) colour = QColor(220, 0, 0);
+  }
+  QString name = own.m_strName;
+  const int terminal = ClientSourceValue.load();
+  if (terminal >= 2 && terminal <= 7) name += QStringLiteral("-模拟手机");
+  dc->setFont(m_nameFont);
+  dc->setPen(colour);
+  const QFontMetrics metrics(m_nameFont);
+  const int tw = std::min(metrics.horizontalAdvance(name), width() - 194);
+  const QRect area(104, 46, std::max(tw, 0), 17);
+  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
+               metrics.elidedText(name, Qt::ElideRight, area.width()));
+  CExControl& status = Element(18);
+  if (status.m_nX != tw + 109) status.MoveTo(QRect(tw + 109, 43, 0, 0));
+}
+
+void CKivDlg::DrawSearchHint(QPainter* dc) {
+  if (m_pSearchBox && m_pSearchBox->isVisible()) return;
+  dc->setFont(SharedFont(4));
+  dc->setPen(ColorFromRef(m_clrMainText));
+  const QRect area(QPoint(35, 129), QPoint(width() - 2, 157));
+  const QString hint = QStringLiteral("搜索：访客、客服");
+  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
+               dc->fontMetrics().elidedText(hint, Qt::ElideRight, area.width()));
+}
+
+void CKivDlg::UpdateSignatureTexts() {
+  const QString& signature = OwnRecord().m_strDescription;
+  if (signature.isEmpty()) {
+    Element(35).m_strText = QStringLiteral("编辑个人签名");
+    Element(34).m_strTip.clear();
+    return;
+  }
+  Element(35).m_strText = signature;
+  QString tip = signature;
+  EscapeAmpersands(tip);
+  Element(34).m_strTip = tip;
+}
+
+bool CKivDlg::DrawOrganisationName(QPainter* dc) {
+  if (m_strOrgName.isEmpty()) return false;
+  const int w = width();
+  dc->setFont(SharedFont(1));
+  dc->setPen(COrgLogo::OrgNameColor());
+  const QFontMetrics metrics(SharedFont(1));
+  CExControl& places = Element(28);
+  const int limit = places.m_bVisible ? w - 175 : w - 120;
+  const int tw = std::min(metrics.horizontalAdvance(m_strOrgName), limit - 10);
+  const QRect area(QPoint(12, 12), QPoint(limit - 1, 27));
+  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignTop,
+               metrics.elidedText(m_strOrgName, Qt::ElideRight, area.width()));
+  if (places.m_nX == tw + 25) return false;
+  places.MoveTo(QRect(tw + 25, 13, 60, 15));
+  Element(29).MoveTo(QRect(tw + 14, 13, 80, 15));
+  return true;
+// ----- Group commands, contact deletion and synchronisation results, visitors -----
+
+void CKivDlg::RequestSync() {
+  SyncResults::RequestSync(OwnRecord().m_nState);
+}
+
+void CKivDlg::ReloadNoHintLists() {
+  SyncResults::ReloadNoHintLists();
+}
+
+void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
+  const SyncResults::DeletionOutcome outcome = SyncResults::MarkDeletedContacts(
+      MainDatabasePath(), UserSetupPath(), timeStamp, ContactIdSet::Current(), OwnRecord().m_nId);
+  if (outcome.ownAccountDeleted) {
+    AccountDeletedFlag = true;
+    PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
+                 std::make_unique<QString>(QString::fromUtf16(SyncResults::kAccountDeletedText)));
+    PostToWindow(GetMainWindowHandle(), WM_COMMAND, kCmdGoOffline, 0);
+  }
+  // Nothing removed: the list is done with, and the contact lists need no rebuild.
+  if (outcome.deleted.empty()) ContactIdSet::Replace({});
+  for (std::int32_t id : outcome.deleted)
+    ContactModelCalls::Current().SetContactOffline(id);
+  ContactModelCalls::Current().HandleMessage(kMsgContactListDone, 1, 0);
+}
+
+void CKivDlg::RegisterGroupAndSyncClicks(
+    const std::function<void(int, std::function<void()>)>& add) {
+  add(13, [this] { RequestSync(); });
+  add(32, [this] { OnCreateButton(); });
+}
+
+void CKivDlg::OnCreateButton() {
+  CExControl& button = Element(32);
+  const QRect onScreen(mapToGlobal(button.ClientRect().topLeft()), button.ClientRect().size());
+  switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(),
+                                             GroupTabCalls::Current().GroupView())) {
+    case GroupCommands::CreateAction::Menu: {
+      BCMenu menu;
+      for (const GroupCommands::MenuItem& item : GroupCommands::kCreateMenu)
+        menu.AppendODMenu(QString::fromUtf16(item.text), 0, item.command);
+      TrackSkinPopupMenu(onScreen.left(), onScreen.bottom() + 1 + 2, this, &menu);
+      break;
+    }
+    case GroupCommands::CreateAction::ContactGroup:
+      GroupWindowCalls::Current().AskContactGroupName();
+      break;
+    case GroupCommands::CreateAction::PublicGroup:
+      CreatePublicGroup();
+      break;
+  }
+}
+
+void CKivDlg::CreatePublicGroup() {
+  const std::int32_t state = ConnectionState.load();
+  const bool signedIn = state == 2 || state == 3;
+  if (!m_groupCommands.CreatePublicGroup(this, OwnRecord().m_nId, signedIn, g_bMayCreateGroups))
+    return;
+  if (GroupTabCalls::Current().GroupView() == GroupTabCalls::kContactGroupsView)
+    GroupTabCalls::Current().SelectPublicGroups();
+}
+
+void CKivDlg::LoadPublicGroupAdmins() {
+  const bool administrator = m_groupCommands.LoadAdministrators(OwnRecord().m_nId);
+  const GroupCommands::ButtonPlaces places =
+      GroupCommands::PlaceButtons(width(), administrator, GroupTabCalls::Current().CurrentTab());
+  Element(32).MoveTo(places.create);
+  if (administrator) Element(33).MoveTo(places.admin);
+  Element(33).SetVisible(places.adminShown);
+  update();
+}
+
+void CKivDlg::OpenPublicGroupBySid(std::uint32_t sid) {
+  m_groupCommands.OpenPublicGroupBySid(sid, OwnRecord().m_nId, m_chatWindows);
+}
+
+bool CKivDlg::DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second) {
+  return GroupWindowCalls::Current().DismissPublicGroup(first, second);
+}
+
+void CKivDlg::SetGroupMessageBox(GroupCommands::ShowText showText) {
+  m_groupMessageBox = std::move(showText);
+}
+
+void CKivDlg::ShowGroupMessage(const QString& text) {
+  if (m_groupMessageBox) {
+    m_groupMessageBox(text);
+    return;
+  }
+  ShowMsgBox(this, text, 0, QStringLiteral("提示"));
+}
+
+void CKivDlg::LoadRecentVisitors() {
+  m_visitors.LoadRecentVisitors(MainDatabasePath(), UserFolders::UserFolder());
+}
+
+void CKivDlg::UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId,
+                                       std::uint32_t time) {
+  VisitorOperations::UpdateMessageTime(senderId, receiverId, time);
 }

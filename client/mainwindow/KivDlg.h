@@ -12,12 +12,15 @@
 //
 // The class is organised by role; each role keeps its members and handlers in its own block.
 
+#include <QFont>
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -25,12 +28,16 @@
 #include "ChatWindows.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
+#include "GroupCommands.h"
 #include "LastLoginDlg.h"
 #include "LoginManageDlg.h"
 #include "MainWindowDesktop.h"
+#include "MainWindowLayout.h"
 #include "MainWindowUpwardCalls.h"
+#include "PaneCounters.h"
 #include "PendingNotices.h"
 #include "TenSileDialog.h"
+#include "VisitorOperations.h"
 #include "WndMessageThread.h"
 
 class COwnConnection;
@@ -276,4 +283,116 @@ class CKivDlg : public CTenSileDialog {
   ChatTipsRelay m_chatTips{m_chatWindows};
   std::unique_ptr<CLastLoginDlg> m_lastLoginDlg;
   std::unique_ptr<CLoginManageDlg> m_loginManageDlg;
+
+  // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
+ public:
+  // The action of a click on an element id (also ids no element carries); a later
+  // registration of the id replaces the earlier. Each part of the main window registers its
+  // own ids; a click on an id nobody registered does nothing.
+  void RegisterClick(int id, std::function<void()> action);
+  // Gives every element of the panel its kind, caption, tip and fixed look and puts it into
+  // the element map. Once, from the initialisation.
+  void BuildMainPanel();
+  // The "%d处登录" link and its companion, shown while the account is signed in elsewhere too.
+  void UpdateLoginPlaces();
+  // Window openers: each opens its window, or raises the open one.
+  void OpenSystemSetup(int page);
+  void OpenFileTransferSettings();
+  void OpenMessageManager();
+  void OpenFindDialog();
+  void OpenSkinChooser();
+  void OpenGroupAdministration();
+  void OpenFeedPublish();
+  // Opens a web link (http, https or mailto only) in the browser; an empty address opens the
+  // account's web mailbox signed in.
+  void OpenWebLink(const QString& address);
+  // Picks contacts and opens a conversation with the one picked, or a conversation of several.
+  void StartNewConversation();
+  // Places the elements, the search box and the content areas for the client size, and keeps
+  // the size in setup.ini.
+  void LayoutPanels();
+  void LayoutTabRow(bool repaint);
+  void LayoutTopButtons(bool repaint);
+  // The places of the last layout (the tab part applies the content areas).
+  const MainLayout& Layout() const { return m_layout; }
+  // The window opened in front of the main window (the skin chooser) has the focus.
+  bool PopupInFront() const;
+  // The background colour of the search box, picked from the painted background (0 until the
+  // first paint).
+  COLORREF SearchBoxColor() const { return m_clrSearchBox; }
+  // The areas the mouse handlers test: the signature and the waiting-visitor text.
+  QRect SignatureArea() const { return m_rcSignature; }
+  QRect WaitingVisitorArea() const { return m_rcWaitingVisitors; }
+
+  // The search box (control 1059), made by the search part; null until then.
+  QWidget* m_pSearchBox = nullptr;
+  // What the counters under the tabs show, reported by the tab part; none while it is not set.
+  std::function<PaneCounterState()> m_paneCounters;
+
+ protected:
+  bool OnControlClick(int id) override;
+  QRect OnMoving(const QRect& rect) override;
+
+ private:
+  LRESULT OnLoginPlacesChanged(WPARAM wParam, LPARAM lParam);
+  void RegisterMainPanelClicks();
+  void SetUpMainPanelElements();
+  // The window moved: its position (never negative) is kept in setup.ini.
+  void OnMove(QPoint topLeft);
+  void ApplyElementPlaces(const std::map<int, QRect>& places);
+  void DrawBackground(QPainter* dc);
+  void PickSearchBoxColor(const QImage& painted);
+  void DrawOwnName(QPainter* dc);
+  void DrawSearchHint(QPainter* dc);
+  void UpdateSignatureTexts();
+  // True when the login-places elements moved and the title strip is to be repainted.
+  bool DrawOrganisationName(QPainter* dc);
+
+  std::map<int, std::function<void()>> m_clickActions;
+  QFont m_nameFont;  // the own name: 18 px "宋体" 600
+  bool m_bOpeningMessageManager = false;
+  COLORREF m_clrSearchBox = 0;
+  QRect m_rcSignature;
+  QRect m_rcWaitingVisitors;
+  MainLayout m_layout;
+  QPointer<QWidget> m_popupWindow;
+  // ===== Group commands, contact deletion and synchronisation results, visitors =====
+ public:
+  // Sends the synchronisation requests again (element 13, the view menu's refresh, the
+  // server's request); nothing while the own presence is offline.
+  void RequestSync();
+  // The muted conversations read again from the database.
+  void ReloadNoHintLists();
+  // The clicks of the elements these commands own (the create button 32, the hidden refresh
+  // element 13), handed to the click map as (element id, action).
+  void RegisterGroupAndSyncClicks(const std::function<void(int, std::function<void()>)>& add);
+  // A click on the create button: its menu on the arrow, else a new public group or contact
+  // group as the groups tab shows.
+  void OnCreateButton();
+  // Creates a public group (the create button, the create menu's first command).
+  void CreatePublicGroup();
+  // Reads the group administrators again and places the create and administration buttons.
+  void LoadPublicGroupAdmins();
+  bool IsGroupAdministrator() const { return m_groupCommands.IsAdministrator(); }
+  // Opens the chat of a public group by its server id (panes, history, feed links).
+  void OpenPublicGroupBySid(std::uint32_t sid);
+  // The public-group pane removes a dismissed group; false without the pane.
+  bool DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second);
+  // The visitors' sessions and operations.
+  VisitorOperations& Visitors() { return m_visitors; }
+  // Loads the visitors of the last 48 hours (at the opening).
+  void LoadRecentVisitors();
+  // A one-to-one message was stored: the visitors among sender and receiver keep its time.
+  void UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId, std::uint32_t time);
+  // How the group commands tell the user (the message box titled "提示"); tests put their own.
+  void SetGroupMessageBox(GroupCommands::ShowText showText);
+
+ private:
+  // The server's list of existing contacts arrived (its time stamp): the others are removed.
+  void ApplyExistingContacts(std::uint32_t timeStamp);
+
+  GroupCommands m_groupCommands{[this](const QString& text) { ShowGroupMessage(text); }};
+  GroupCommands::ShowText m_groupMessageBox;
+  VisitorOperations m_visitors;
+  void ShowGroupMessage(const QString& text);
 };

@@ -3,9 +3,6 @@
 #include <QCloseEvent>
 #include <QPainter>
 
-#include <atomic>
-
-#include "CloseButton.h"
 #include "Colorref.h"
 #include "ContactRequests.h"
 #include "DialogForm.h"
@@ -14,6 +11,7 @@
 #include "SkinFiles.h"
 #include "TerminalRecords.h"
 #include "WeatherTipCalls.h"
+#include "WindowRelay.h"
 
 namespace {
 
@@ -23,26 +21,13 @@ constexpr UINT kMsgFillLogins = WM_USER + 100;
 constexpr COLORREF kNameColor = RGB(42, 42, 42);
 constexpr COLORREF kPlaceColor = RGB(169, 169, 169);
 
-// Registered for the whole run: the process thread may call it while a window goes, so it only
-// posts to the handle of the window that exists (a post to a gone handle does nothing).
-class FillLoginsRelay : public LoginManageDialogCalls {
+class FillLoginsRelay final : public WindowRelay<LoginManageDialogCalls> {
  public:
   static FillLoginsRelay& Instance() {
     static FillLoginsRelay relay;
     return relay;
   }
-  void Attach(HWND window) {
-    m_window = window;
-    Register(this);
-  }
-  void Detach(HWND window) {
-    HWND expected = window;
-    m_window.compare_exchange_strong(expected, HWND{});
-  }
-  void FillLogins() override { ::PostMessage(m_window.load(), kMsgFillLogins); }
-
- private:
-  std::atomic<HWND> m_window{HWND{}};
+  void FillLogins() override { Post(kMsgFillLogins); }
 };
 
 }  // namespace
@@ -181,7 +166,7 @@ bool CLoginManageDlg::PreTranslateMessage(const InputMessage& msg) {
 void CLoginManageDlg::LoadSkin() {
   m_pFormImage = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   m_pDeviceIcons = LoadSkinImage(QStringLiteral("V4_4_Ico_1.png"));
-  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
+  SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   for (int row = 0; row < kRows; ++row) {
     SetPushButtonImage(m_elements[RowButton(row)], buttons);

@@ -12,6 +12,19 @@ QString PlaceAndTime(const std::vector<CityRecord>& cities, const LoginTerminalR
 
 }  // namespace
 
+LoginPlacesIndicator BuildLoginPlacesIndicator(const std::vector<LoginTerminalRecord>& others,
+                                               const QString& productTitle) {
+  LoginPlacesIndicator indicator;
+  indicator.tip = QStringLiteral("PC ") + productTitle;
+  for (const LoginTerminalRecord& other : others) {
+    if (other.state == 0) continue;
+    ++indicator.count;
+    indicator.tip += QStringLiteral("\r\n") + FormatTerminalName(other, productTitle);
+  }
+  indicator.caption = QStringLiteral("%1处登录").arg(indicator.count);
+  return indicator;
+}
+
 LoginManageTexts BuildLoginManageTexts(const LoginTerminalRecord& own,
                                        const std::vector<LoginTerminalRecord>& others,
                                        const QString& productTitle,

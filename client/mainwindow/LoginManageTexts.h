@@ -28,6 +28,18 @@ struct LoginManageTexts {
   std::vector<LoginManageRow> rows;
 };
 
+// The main window's login-places indicator: "%d处登录" with the number of places the account is
+// signed in at (this computer and every other terminal that is signed in), and its tip, one
+// line per place, this computer first ("PC <title>").
+struct LoginPlacesIndicator {
+  int count = 1;
+  QString caption;
+  QString tip;
+};
+
+LoginPlacesIndicator BuildLoginPlacesIndicator(const std::vector<LoginTerminalRecord>& others,
+                                               const QString& productTitle);
+
 LoginManageTexts BuildLoginManageTexts(const LoginTerminalRecord& own,
                                        const std::vector<LoginTerminalRecord>& others,
                                        const QString& productTitle,

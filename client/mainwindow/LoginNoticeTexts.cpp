@@ -40,10 +40,17 @@ bool IsPhoneTerminal(std::int32_t kind) {
   return kind >= 2 && kind <= 7;
 }
 
+QString LookupClientVersion(std::uint32_t key, std::int32_t terminalKind) {
+  const QString name = SignInValues::FindVersionName(key, static_cast<std::uint16_t>(terminalKind));
+  const QStringList parts = name.split(QLatin1Char('.'));
+  if (parts.size() < 2) return name;
+  return parts[0] + QLatin1Char('.') + parts[1];
+}
+
 QString FormatTerminalName(const LoginTerminalRecord& record, const QString& title) {
   if (!IsPhoneTerminal(record.terminalKind)) return QStringLiteral("PC %1").arg(title);
   return QStringLiteral("手机%1 %2(%3)")
-      .arg(title, ShortVersionText(record.versionText),
+      .arg(title, LookupClientVersion(record.address, record.terminalKind),
            GetDeviceTypeName(static_cast<std::uint16_t>(record.terminalKind)));
 }
 

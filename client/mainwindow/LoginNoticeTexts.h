@@ -19,8 +19,13 @@ QString GreetingForHour(const QDateTime& time);
 QString FormatLoginTime(std::int64_t time);
 // "major.minor" of a dotted version text; a text without a dot gives nothing.
 QString ShortVersionText(const QString& version);
+// The version of a terminal's client: the name that the client-version table gives for the
+// version key and terminal kind, cut to its first two dot-separated parts; a name without a
+// dot is kept whole; nothing when the table has no such entry.
+QString LookupClientVersion(std::uint32_t key, std::int32_t terminalKind);
 // What a terminal is called in the list of sign-ins: "手机<title> <version>(<device>)" for
-// a phone, else "PC <title>".
+// a phone (its version looked up by the record's version key, the value the server sends
+// after the login id), else "PC <title>".
 QString FormatTerminalName(const LoginTerminalRecord& record, const QString& title);
 // The name of the first city with this id (compared as decimal text), or "未知" (logged).
 QString FindCityName(const std::vector<CityRecord>& cities, const QString& cityIdText);

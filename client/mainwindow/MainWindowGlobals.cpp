@@ -5,6 +5,7 @@
 QString g_strMailClientPath;
 bool g_bLargeAvatars = false;
 QString g_strDefaultFontFace;
+bool g_bMayCreateGroups = true;
 
 void FindMailClientPath() {
   const std::optional<QString> command = Registry::GetValue(
@@ -17,4 +18,9 @@ void FindMailClientPath() {
   const qsizetype slash = path.lastIndexOf(u'\\');
   if (slash > 0) path.truncate(slash);
   g_strMailClientPath = path + QStringLiteral("\\VantorixM.exe");
+}
+
+bool RunMailClient(const ProgramLauncher& launch) {
+  if (g_strMailClientPath.isEmpty()) return false;
+  return launch(g_strMailClientPath, {});
 }

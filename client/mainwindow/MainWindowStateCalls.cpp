@@ -108,7 +108,7 @@ SyncSince MainWindowStateCalls::CollectSyncSince() {
 }
 
 void MainWindowStateCalls::RefreshVisitorsAfterRelogin() {
-  Record(u"refresh the visitors after the re-login");
+  m_window.Visitors().RefreshAfterRelogin();
 }
 
 void MainWindowStateCalls::SendVisitorSessionList() {
@@ -186,7 +186,7 @@ void MainWindowStateCalls::SetTopmost(bool topmost) {
 }
 
 bool MainWindowStateCalls::PopupInFront() {
-  return false;
+  return m_window.PopupInFront();
 }
 
 CWnd* MainWindowStateCalls::TrayOwner() {

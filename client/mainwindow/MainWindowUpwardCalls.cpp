@@ -4,9 +4,8 @@
 #include "ContactPaneCalls.h"
 #include "FeedCalls.h"
 #include "IncomingEventCalls.h"
-#include "MainPanelCalls.h"
+#include "KivDlg.h"
 #include "SettingsCalls.h"
-#include "SyncResultCalls.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ void MainWindowUpwardCalls::RemoveContactItem(std::uint32_t contactId) {
 }
 
 void MainWindowUpwardCalls::RequestSync() {
-  SyncResultCalls::Current().OnResyncRequest();
+  if (CKivDlg* window = CKivDlg::Instance()) window->RequestSync();
 }
 
 void MainWindowUpwardCalls::ShowGroupNotice(const QString& text) {
@@ -85,11 +84,12 @@ void MainWindowUpwardCalls::ShowGroupCreatedPrompt(std::int32_t localId) {
 }
 
 bool MainWindowUpwardCalls::IsSuperAdmin() {
-  return MainPanelCalls::Current().IsSuperAdmin();
+  const CKivDlg* window = CKivDlg::Instance();
+  return window && window->IsGroupAdministrator();
 }
 
 void MainWindowUpwardCalls::UpdateSuperAdminState() {
-  MainPanelCalls::Current().UpdateSuperAdminState();
+  if (CKivDlg* window = CKivDlg::Instance()) window->LoadPublicGroupAdmins();
 }
 
 std::uint32_t MainWindowUpwardCalls::FindMessageStampTime(std::uint64_t messageId) {

@@ -635,8 +635,9 @@ void CSkinDialogBase::mouseReleaseEvent(QMouseEvent* event) {
 void CSkinDialogBase::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pt = event->globalPosition().toPoint();
   if (m_drag) {
-    const QRect dragged = ApplyDrag(m_drag->start, m_drag->edges, pt - m_drag->origin, minimumSize());
-    setGeometry(m_drag->edges ? OnSizing(m_drag->edges, dragged) : dragged);
+    const QRect dragged =
+        ApplyDrag(m_drag->start, m_drag->edges, pt - m_drag->origin, minimumSize());
+    setGeometry(m_drag->edges ? OnSizing(m_drag->edges, dragged) : OnMoving(dragged));
     return;
   }
   DispatchMouse(OnNcHitTest(pt) == HTCLIENT ? WM_MOUSEMOVE : WM_NCMOUSEMOVE, pt,

@@ -133,6 +133,9 @@ class CSkinDialogBase : public CDialog {
   // While the user sizes the window by its edges: the rectangle the drag would give (screen
   // coordinates); the window takes the rectangle returned.
   virtual QRect OnSizing(Qt::Edges /*edges*/, const QRect& rect) { return rect; }
+  // While the user drags the window by its free area: the rectangle the drag would give
+  // (screen coordinates); the window takes the rectangle returned.
+  virtual QRect OnMoving(const QRect& rect) { return rect; }
   // Sees every mouse message of the dialog and every key message of the dialog and its
   // descendants before they are handled; true swallows the message. The base swallows
   // Escape and sets ClickElsewhereFlag for presses.

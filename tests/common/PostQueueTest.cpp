@@ -62,11 +62,13 @@ class PostQueueTest : public ::testing::Test {
 
   // Waits until the consumer has handled everything queued so far: a marker posted last
   // arrives at `witness` only after every earlier record was delivered or dropped.
+  // The witness may be the window the earlier records go to, so it waits for the marker
+  // itself, not for any new message.
   void Drain(CRecordingWnd& witness) {
-    const std::size_t before = witness.received.size();
-    PostToWindow(witness.GetSafeHwnd(), kNumbered, 0xffff);
-    ASSERT_TRUE(WaitUntil([&] { return witness.received.size() > before; }));
-    QCoreApplication::processEvents();
+    const Received marker{kNumbered, 0xffff};
+    PostToWindow(witness.GetSafeHwnd(), marker.message, marker.wParam);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !witness.received.empty() && witness.received.back() == marker; }));
     witness.received.pop_back();
   }
 

@@ -106,3 +106,83 @@ TEST(ThreadTest, WaitForEndIsBoundedAndSeesTheEnd) {
   EXPECT_TRUE(thread.runReturned);
   stopper.join();
 }
+
+namespace {
+
+// Ends on the stop request; its per-thread state is released only once the thread that asked
+// is blocked waiting, so a wait that ends with Run (and not with the thread) returns early.
+std::atomic<bool> g_threadStateReleased{false};
+
+struct CThreadState {
+  pid_t waiter = 0;
+  ~CThreadState() {
+    EXPECT_TRUE(WaitUntilThreadBlocked(waiter));
+    g_threadStateReleased = true;
+  }
+};
+
+class CStateHoldingThread : public CThread {
+ public:
+  explicit CStateHoldingThread(pid_t waiter) : m_waiter(waiter) {}
+
+ protected:
+  void Run() override {
+    thread_local CThreadState state;
+    state.waiter = m_waiter;
+    // Only the flag is set by the program's end: the thread looks at it every 10 ms.
+    std::unique_lock lock(m_mutex);
+    while (
+        !m_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_bStop.load(); })) {
+    }
+  }
+
+ private:
+  const pid_t m_waiter;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+};
+
+// Ignores stop requests until it is released.
+class CStubbornThread : public CThread {
+ public:
+  void Release() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_release = true;
+    }
+    m_wake.notify_all();
+  }
+
+ protected:
+  void Run() override {
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_release; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_release = false;
+};
+
+}  // namespace
+
+TEST(ThreadTest, StopAllAndJoinWaitsUntilEachThreadHasEndedEntirely) {
+  g_threadStateReleased = false;
+  auto* thread = new CStateHoldingThread(CurrentThreadId());
+  thread->m_bAutoDelete = true;
+  thread->Start();
+  EXPECT_TRUE(CThread::StopAllAndJoin(std::chrono::seconds(60)));
+  EXPECT_TRUE(g_threadStateReleased);
+}
+
+TEST(ThreadTest, StopAllAndJoinGivesUpAfterItsLimit) {
+  CStubbornThread thread;
+  thread.Start();
+  EXPECT_FALSE(CThread::StopAllAndJoin(std::chrono::milliseconds(50)));
+  EXPECT_TRUE(thread.m_bRunning);
+  EXPECT_TRUE(thread.m_bStop);
+  thread.Release();
+  EXPECT_TRUE(CThread::StopAllAndJoin(std::chrono::seconds(10)));
+  EXPECT_FALSE(thread.m_bRunning);
+}

@@ -229,6 +229,24 @@ TEST_F(WebCallTest, CancelDuringTheBodyRemovesThePartialFile) {
   EXPECT_TRUE(ResponseFolderEmpty());
 }
 
+TEST_F(WebCallTest, TheProgramsEndStopsARequestUnderWay) {
+  CannedResponse response;
+  response.body = QByteArray(100 * 1000, 'e');
+  response.chunkBytes = 1000;
+  response.chunkDelayMs = 100;  // ten seconds in all
+  m_server.Serve("/endless", response);
+  const auto start = std::chrono::steady_clock::now();
+  Start(CWebCall::kGet, QStringLiteral("endless"));
+  ASSERT_TRUE(WaitUntil([this] { return !ResponseFolderEmpty(); }));
+  EXPECT_TRUE(CThread::StopAllAndJoin(std::chrono::seconds(5)));
+  // Joined: the callback has run and the thread is gone, well before the body's end.
+  EXPECT_TRUE(m_outcome.done);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(m_outcome.result);
+  EXPECT_FALSE(m_outcome.cancelled);  // no cancel flag of the caller's was set
+  EXPECT_TRUE(ResponseFolderEmpty());
+}
+
 TEST_F(WebCallTest, CancelBeforeTheStartSendsNothing) {
   std::atomic<bool> cancel{true};
   Start(CWebCall::kPost, QStringLiteral("form"),

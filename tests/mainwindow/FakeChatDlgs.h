@@ -27,7 +27,10 @@ class FakeChatDlgs : public ChatDlgCalls {
     const auto found = m_setups.find(window);
     if (found == m_setups.end()) return std::nullopt;
     const ChatDlgSetup& s = found->second;
-    return ChatDlgFacts{s.peerId, s.multiPerson, s.creatorId, s.chatId};
+    ChatDlgFacts facts{s.peerId, s.multiPerson, s.creatorId, s.chatId};
+    facts.isVisitor = s.isVisitor;
+    facts.groupSid = groupSids.count(window) ? groupSids.at(window) : 0;
+    return facts;
   }
   void SetSessionKey(HWND window, const QString& key) override {
     m_keys[window] = key;
@@ -38,6 +41,13 @@ class FakeChatDlgs : public ChatDlgCalls {
   void FocusInputSoon(HWND window) override { Note("focus", window); }
   void ChooseAndSendFiles(HWND window) override { Note("files", window); }
   void BlockTips(HWND window) override { Note("block", window); }
+  void OnTempSessionRefused(HWND window) override { Note("refused", window); }
+  void ShowVisitorTyping(HWND window, const QString& summary) override {
+    Note("typing", window);
+    typed.append(summary);
+  }
+  void ReloadQuickReplies(HWND window) override { Note("replies", window); }
+  QStringList typed;
 
   // The window is closed for good (as if its object were gone).
   void Destroy(HWND window) { m_setups.erase(window); }
@@ -45,6 +55,7 @@ class FakeChatDlgs : public ChatDlgCalls {
   QStringList calls;
   std::map<HWND, ChatDlgSetup> m_setups;
   std::map<HWND, QString> m_keys;
+  std::map<HWND, std::uint32_t> groupSids;  // windows of public groups
 
  private:
   void Note(const char* call, HWND window) {

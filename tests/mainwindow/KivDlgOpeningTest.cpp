@@ -64,21 +64,18 @@ TEST_F(KivDlgOpeningTest, TheWindowKeepsItsSizeLimits) {
 }
 
 TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
-  Open();
+  m_window = std::make_unique<CKivDlg>();
+  m_window->RegisterClick(47, [] { CallRecorder::Record(u"visitor tab", u"be clicked"); });
+  m_window->Create();
   const QStringList lines = CallRecorder::Lines();
   const QStringList expected = {
       "the contact model will load the organisation configuration",
       "the contact panes will create the panes of every list",
       "the weather tip will hand out its city list",
-      "the main panel will build its elements",
-      "the main panel will reload the no-hint lists",
       "the contact model will read the own row of 0",
       "the contact panes will refresh the visitor pane",
       "the contact panes will refresh the customer-service staff pane",
       "the contact panes will build the recent-conversation list",
-      "the main panel will load the public-group administrators",
-      "the main panel will load the recent visitors",
-      "the main panel will lay out the panels",
       "the incoming events will load the message box",
   };
   ASSERT_GE(lines.size(), expected.size());
@@ -86,7 +83,7 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
   // The saved tab (8 when none is saved) is clicked at the end of the initialisation.
   const qsizetype newMailTip = lines.indexOf("the tips will create the new-mail tip");
   ASSERT_NE(newMailTip, -1);
-  EXPECT_EQ(lines.indexOf("the main panel will click element 47"), newMailTip + 1)
+  EXPECT_EQ(lines.indexOf("the visitor tab will be clicked"), newMailTip + 1)
       << lines.join('\n').toStdString();
 }
 

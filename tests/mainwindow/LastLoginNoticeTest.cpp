@@ -54,9 +54,11 @@ TEST(LoginNoticeTextsTest, SmallFormats) {
   }
   LoginTerminalRecord phone;
   phone.terminalKind = 4;
-  phone.versionText = QStringLiteral("3.1.9");
+  phone.address = 12;  // the version key
+  SignInValues::SetVersionTable({{4, 12, 0, QStringLiteral("3.1.9")}});
   EXPECT_EQ(FormatTerminalName(phone, QStringLiteral("Pelquardo")),
             QStringLiteral("手机Pelquardo 3.1(Android)"));
+  SignInValues::SetVersionTable({});
   phone.terminalKind = 1;
   EXPECT_EQ(FormatTerminalName(phone, QStringLiteral("Pelquardo")), QStringLiteral("PC Pelquardo"));
   EXPECT_EQ(FindCityName(kCities, QStringLiteral("201")), QStringLiteral("杭州"));

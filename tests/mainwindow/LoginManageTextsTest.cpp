@@ -57,7 +57,8 @@ TEST(LoginManageTextsTest, ListsTheTerminalsThatAreSignedIn) {
 
 TEST(LoginManageTextsTest, NamesEachTerminalWithItsPlaceAndTime) {
   LoginTerminalRecord phone = Terminal(3, 2, 9, 999);
-  phone.versionText = QStringLiteral("6.0.2");
+  phone.address = 31;  // the version key
+  SignInValues::SetVersionTable({{3, 31, 0, QStringLiteral("6.0.2")}});
   const LoginManageTexts texts =
       BuildLoginManageTexts(Terminal(1, 1, 100), {phone}, QStringLiteral("Pelquardo"), kCities);
   EXPECT_EQ(texts.ownName, QStringLiteral("PC Pelquardo"));
@@ -65,6 +66,7 @@ TEST(LoginManageTextsTest, NamesEachTerminalWithItsPlaceAndTime) {
   ASSERT_EQ(texts.rows.size(), 1u);
   EXPECT_EQ(texts.rows[0].name, QStringLiteral("手机Pelquardo 6.0(iPhone)"));
   EXPECT_EQ(texts.rows[0].place, QStringLiteral("未知 ") + FormatMessageTime(0, 1700000009));
+  SignInValues::SetVersionTable({});
 }
 
 }  // namespace

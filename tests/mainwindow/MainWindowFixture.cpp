@@ -1,7 +1,11 @@
 #include "MainWindowFixture.h"
 
+#include <sstream>
+
 #include "AppPaths.h"
+#include "ByteOrder.h"
 #include "CallRecorder.h"
+#include "ConnectionValues.h"
 #include "SessionPaths.h"
 #include "SkinFiles.h"
 #include "Sqlite.h"
@@ -40,4 +44,21 @@ CKivDlg& MainWindowFixture::Open() {
   m_window = std::make_unique<CKivDlg>();
   m_window->Create();
   return *m_window;
+}
+
+std::vector<int> MainWindowFixture::TakeQueuedCommands() {
+  std::vector<int> commands;
+  for (const PacketBytes& packet : SendQueue.TakeAll())
+    commands.push_back(LoadU16BE(packet.data() + 2));
+  return commands;
+}
+
+int MainWindowFixture::HandledCount(int command) {
+  std::istringstream words(Hook(std::string("commands ") + kDemoAccount));
+  std::string ok;
+  words >> ok;
+  int count = 0;
+  for (int handled = 0; words >> handled;)
+    count += handled == command;
+  return count;
 }

@@ -6,12 +6,17 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "KivDlg.h"
 #include "RecordingStandIns.h"
 #include "ServiceFixture.h"
 
 class MainWindowFixture : public ServiceFixture {
+ public:
+  // The commands of the packets queued for the service since the last call, in order.
+  static std::vector<int> TakeQueuedCommands();
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -20,6 +25,8 @@ class MainWindowFixture : public ServiceFixture {
   QString SetupPath() const;
   // Creates the main window and runs its initialisation (the window shows, modeless).
   CKivDlg& Open();
+  // How many times the service handled the command for the demo account's open session.
+  int HandledCount(int command);
 
   std::unique_ptr<RecordingStandIns> m_standIns;
   std::unique_ptr<CKivDlg> m_window;

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "CallRecorder.h"
+#include "ConnectionValues.h"
+#include "ContactModelCalls.h"
 #include "FeedMainWindowCalls.h"
 #include "FriendMainWindowCalls.h"
 #include "GroupMainWindowCalls.h"
@@ -27,8 +29,13 @@ struct UpwardCase {
 const UpwardCase kCases[] = {
     {"friend entry", [] { FriendMainWindowCalls::Current().RefreshContactEntry(5); },
      "the contact panes will refresh the entry of contact 5"},
-    {"resync", [] { FriendMainWindowCalls::Current().RequestSync(); },
-     "the synchronisation results will send the synchronisation requests again"},
+    {"resync while online",
+     [] {
+       ContactModelCalls::Current().OwnRecord().m_nState = 2;
+       FriendMainWindowCalls::Current().RequestSync();
+       SendQueue.Clear();
+     },
+     "the incoming events will send the visitor session list"},
     {"group join", [] { GroupMainWindowCalls::Current().OnGroupJoinRequest({}, 0, 0); },
      "the incoming events will show the join request"},
     {"settings page", [] { MsgBoxMainWindowCalls::Current().OpenPersonalSetupPage(4); },

@@ -62,7 +62,7 @@ const Expected kPacked[] = {
     {"V4_4_LoginScroll.gif", 80, 80},
     {"V4_4_Line_1.gif", 420, 1},
     {"V4_4_Ico_1.png", 100, 50},
-    {"appcenter_btn.png", 240, 540},
+    {"appcenter_btn.png", 360, 540},
     {"vantorix_text.png", 150, 30},
     {"calventa_text.png", 150, 30},
 };

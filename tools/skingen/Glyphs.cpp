@@ -214,6 +214,10 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color,
           p.drawRect(g.rect(x, y, 4, 4));
       }
       break;
+    case Glyph::Search:
+      p.drawEllipse(g.rect(2.5, 2.5, 8, 8));
+      p.drawLine(g(9.5, 9.5), g(13.5, 13.5));
+      break;
     case Glyph::Lines:
       for (double y : {4.5, 8.0, 11.5})
         p.drawLine(g(3, y), g(13, y));

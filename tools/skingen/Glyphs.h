@@ -49,6 +49,7 @@ enum class Glyph {
   Megaphone,
   Cable,
   Moon,
+  Search,
 };
 
 // Draws the glyph centred in box with strokes of the given width (scaled with the box when 0).

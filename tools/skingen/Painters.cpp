@@ -87,6 +87,29 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       }
       break;
     }
+    case Look::GlyphTab: {
+      if (state == 1) p.fillRect(cell, pal.Light(0.92));
+      if (state == 2) {
+        p.fillRect(cell, Palette::Surface());
+        p.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), pal.accent);
+      }
+      DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.5),
+                state == 0 ? Palette::InkMuted() : pal.accent, 1.6);
+      return;
+    }
+    case Look::BarButton: {
+      if (state == 1 || state == 2)
+        RoundedBox(p, cell.adjusted(2, 2, -2, -2), 4,
+                   state == 1 ? pal.Light(0.88) : pal.Light(0.78), QColor(0, 0, 0, 0));
+      const QColor glyph = state == 0 ? Palette::InkSecondary() : pal.accent;
+      DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.5), glyph, std::max(1.4, small / 22));
+      return;
+    }
+    case Look::HoverBox: {
+      if (state == 1 || state == 2)
+        RoundedBox(p, cell, 3, QColor(255, 255, 255, state == 1 ? 40 : 70), QColor(0, 0, 0, 0));
+      return;
+    }
     case Look::Caption:
     case Look::CaptionClose: {
       if (state == 1 || state == 2) {
@@ -187,10 +210,10 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
     }
     case Look::Launcher: {
       const QRectF tile(cell.left() + 7, cell.top() + 4, cell.width() - 14, cell.width() - 14);
-      const QColor fills[4] = {pal.Light(0.10), pal.Light(0.25), pal.Dark(0.12), pal.Light(0.10)};
+      const QColor fills[3] = {pal.Light(0.10), pal.Light(0.25), pal.Dark(0.12)};
       RoundedBox(p, tile, 10, fills[state], QColor(0, 0, 0, 0));
       DrawGlyph(p, row.glyph, GlyphBox(tile, tile.width() * 0.55), kWhite, 2);
-      if (state == 3) {  // the marked look: a red badge
+      if (checked) {  // the marked look: a red badge
         p.save();
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(kWhite, 1.5));
@@ -239,14 +262,17 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
 void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   for (const CellRow& row : image.rows) {
     for (int f = 0; f < row.frames; ++f) {
-      const QRectF cell((row.col + f) * image.cellW, row.row * image.cellH, image.cellW,
-                        image.cellH);
+      const int cellW = row.cellW > 0 ? row.cellW : image.cellW;
+      const QRectF cell((row.col + f) * cellW, row.row * image.cellH, cellW, image.cellH);
       const bool twoSets =
           row.look == Look::Check || row.look == Look::Radio || row.look == Look::Chip;
-      const int state = row.look == Look::Launcher || twoSets ? f % 4 : std::min(f, 3);
+      // A launcher's three looks (normal, hover, pressed), then the same with its mark.
+      const bool launcher = row.look == Look::Launcher;
+      const int state = launcher ? f % 3 : twoSets ? f % 4 : std::min(f, 3);
+      const bool checked = launcher ? f >= 3 : twoSets && f >= 4;
       p.save();
       p.setClipRect(cell);
-      PaintCell(p, cell, row, state, twoSets && f >= 4, pal);
+      PaintCell(p, cell, row, state, checked, pal);
       p.restore();
     }
   }
@@ -298,6 +324,36 @@ void PaintLoginForm(QPainter& p, const SkinImage& image, const Palette& pal, int
   p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));
   p.fillRect(0, 0, 1, h, pal.Dark(0.20));
   p.fillRect(w - 1, 0, 1, h, pal.Dark(0.20));
+}
+
+void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // Bands across the whole width (the window stretches column 1 and keeps the right part):
+  // header, search band, tab row, sub-tab row, panes, bottom button bar (the last 80 rows
+  // from y 607 are the window's bottom band, its bar 47 high).
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, Palette::Surface());
+  p.fillRect(0, 0, w, 128, pal.accent);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pal.Light(0.07));
+  p.drawEllipse(QPointF(w - 30, 10), 110, 110);
+  p.restore();
+  p.fillRect(0, 128, w, 32, pal.Light(0.93));
+  p.fillRect(0, 159, w, 1, Palette::Line());
+  p.fillRect(0, 195, w, 1, Palette::Line());
+  p.fillRect(0, 196, w, 35, pal.Light(0.97));
+  p.fillRect(0, 230, w, 1, Palette::Line());
+  p.fillRect(0, h - 47, w, 47, Palette::Band());
+  p.fillRect(0, h - 47, w, 1, Palette::Line());
+  // The frame: darker beside the header.
+  p.fillRect(0, 0, 1, h, Palette::Line().darker(115));
+  p.fillRect(w - 1, 0, 1, h, Palette::Line().darker(115));
+  p.fillRect(0, h - 1, w, 1, Palette::Line().darker(115));
+  p.fillRect(0, 0, 1, 128, pal.Dark(0.20));
+  p.fillRect(w - 1, 0, 1, 128, pal.Dark(0.20));
+  p.fillRect(0, 0, w, 1, pal.Dark(0.20));
 }
 
 void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& pal, int) {

@@ -86,6 +86,7 @@ inline std::vector<SkinColorEntry> SkinColorEntries(const Palette& p) {
       {"q-tab", "clr3", Palette::InkSecondary()},  // tab text
       {"q-tab", "clr4", p.Dark(0.30)},             // tab text, hover and selected
       {"q-tabback", "clr1", p.Light(0.90)},        // tab band
+      {"q-maindlg", "clr1", Palette::InkMuted()},  // main window: search hint
       {"progress", "clredge", p.Light(0.40)},      // progress track
       {"progress", "clrcenter", p.Light(0.70)},    // progress fill
   };

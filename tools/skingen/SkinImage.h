@@ -26,6 +26,9 @@ enum class Look {
   Primary,       // filled accent button
   Secondary,     // grey text button
   Tab,           // tab: normal, hover, selected
+  GlyphTab,      // tab with its glyph in the middle: muted, then accent when hot or selected
+  BarButton,     // glyph button of a light band: a soft box when hot
+  HoverBox,      // transparent, with a soft white box when hot (an area on the accent)
   Caption,       // caption button on the accent title band, white glyph
   CaptionClose,  // the close caption button: red when hot
   Field,         // drop button at the right end of an edit
@@ -35,7 +38,7 @@ enum class Look {
   Radio,
   Chip,          // check box with its caption on the accent background
   Status,        // round status button
-  Launcher,      // application-centre launcher: icon in the upper part, 4th frame marked
+  Launcher,      // application-centre launcher: icon in the upper part; frames 4 to 6 marked
   Glyph,         // the bare glyph, coloured by state
   Badge,         // the glyph in white on a filled disc of the row's tone
   TrayBadge,     // the glyph in white on a rounded square of the row's tone
@@ -53,6 +56,7 @@ struct CellRow {
   Look look = Look::Glyph;
   Tone tone = Tone::Accent;
   bool away = false;  // small away mark at the bottom right
+  int cellW = 0;      // the row's own frame width (0: the picture's cell width)
 };
 
 struct SkinImage;

@@ -31,6 +31,8 @@ struct ChatDlgFacts {
   bool multiPerson = false;
   std::int32_t creatorId = 0;
   std::int32_t chatId = 0;
+  std::uint32_t groupSid = 0;  // a public group's server id; 0 for the other conversations
+  bool isVisitor = false;
 };
 
 class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
@@ -49,6 +51,12 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void FocusInputSoon(HWND /*window*/) {}
   // Opens the file chooser and sends the chosen files in the conversation.
   virtual void ChooseAndSendFiles(HWND /*window*/) {}
+  // The peer refused a temporary conversation: a window that holds one tells the user.
+  virtual void OnTempSessionRefused(HWND /*window*/) {}
+  // A visitor's typing text (a one-line summary) in the window's typing strip.
+  virtual void ShowVisitorTyping(HWND /*window*/, const QString& /*summary*/) {}
+  // An initialised visitor window rebuilds its quick-reply tree.
+  virtual void ReloadQuickReplies(HWND /*window*/) {}
   // The conversation was muted: the window shows that its tips are blocked.
   virtual void BlockTips(HWND /*window*/) {}
 };

@@ -5,7 +5,10 @@
 // posts to the main window. The program registers the model's implementation at start-up
 // (UpwardCalls.h). UI thread.
 
+#include <QString>
+
 #include <cstdint>
+#include <optional>
 
 #include "ContactInfo.h"
 #include "UpwardCalls.h"
@@ -17,6 +20,9 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual ContactInfo& OwnRecord() { return m_unregisteredOwn; }
   // Every person offline (the connection ended).
   virtual void MarkAllOffline() {}
+  // One contact offline, also on a mobile device (it was removed on the server); the open
+  // chat windows show it anew.
+  virtual void SetContactOffline(std::int32_t /*contactId*/) {}
   // Clears the mark that the full contact list has been refreshed since the sign-in (before
   // the presence list is asked for again after a re-login).
   virtual void ClearFullListRefreshed() {}
@@ -36,9 +42,19 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   // Reads the own row of the contact table (type not 0) into the own record; false when
   // there is none.
   virtual bool LoadOwnContact(std::int32_t /*ownId*/) { return false; }
+  // The picture file of a contact into the avatar cache (kept when it is there already).
+  virtual void CacheContactAvatar(std::int32_t /*contactId*/, const QString& /*path*/) {}
+  // A cached visitor's last-message time becomes time; the updated record, or nothing when the
+  // id is no cached visitor.
+  virtual std::optional<ContactInfo> SetVisitorMessageTime(std::int32_t /*contactId*/,
+                                                           std::uint32_t /*time*/) {
+    return std::nullopt;
+  }
   // The own person changed: the chat windows with the own person and the own entries of the
   // contact lists show it anew.
   virtual void OwnContactChanged() {}
+  // Opens the group administration window, or restores and raises the open one.
+  virtual void OpenGroupAdministration() {}
 
  private:
   ContactInfo m_unregisteredOwn;

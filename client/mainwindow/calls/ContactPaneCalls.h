@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ContactInfo.h"
 #include "MainWindowPane.h"
 #include "UpwardCalls.h"
 
@@ -41,6 +42,8 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   // A contact's entry in the panes' trees: refreshed (and its presence asked for), or removed.
   virtual void RefreshContactEntry(std::uint32_t /*contactId*/) {}
   virtual void RemoveContactItem(std::uint32_t /*contactId*/) {}
+  // The visitors pane shows a visitor's record anew.
+  virtual void UpdateContactInTree(const ContactInfo& /*contact*/) {}
   // The pane of the current tab reloads its skin at its next paint when it is behind.
   virtual void ReloadCurrentPaneSkin() {}
   // The keyboard focus into the recent-conversation pane's tree.

@@ -32,4 +32,8 @@ class FeedCalls : public UpwardCalls<FeedCalls> {
                             std::uint32_t /*transid*/, std::int32_t /*sid*/,
                             std::int32_t /*time*/) {}
   virtual void ShowFeedMessageBox(const QString& /*title*/, const QString& /*text*/) {}
+  // Opens the window that publishes a feed item, or shows and raises the open one.
+  virtual void OpenFeedPublish() {}
+  // The feed tab went: the two activity-feed windows and the publish window hide.
+  virtual void HideFeedWindows() {}
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ConnectionMessages.h"
 #include "FriendMainWindowCalls.h"
@@ -17,6 +18,7 @@
 #include "TerminalRecords.h"
 #include "TipMessage.h"
 #include "UpwardCalls.h"
+#include "VisitorNotice.h"
 #include "VisitorRecords.h"
 #include "WinTypes.h"
 
@@ -25,6 +27,12 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // Start-up of the main window: the message box's lists from msgbox.db, and the list of
   // visitor sessions sent to the server.
   virtual void LoadMessageBox() {}
+  // The message box window (mode 0) or the account-binding guide (mode 2).
+  virtual void OpenMessageBox(int /*mode*/) {}
+  // The help chat page in the browser.
+  virtual void OpenHelpChat() {}
+  // The own signature becomes editable in place.
+  virtual void BeginSignatureEdit() {}
   virtual void SendVisitorSessionList() {}
 
   virtual void OnIncomingMessage(std::unique_ptr<ReceivedMessage> /*message*/) {}
@@ -54,8 +62,8 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   virtual void OnVisitorChatLog(std::unique_ptr<ReceivedMessage> /*message*/) {}
   virtual void OnVisitorPacket(WPARAM /*command*/, std::unique_ptr<PacketCopy> /*packet*/) {}
   virtual void OnVisitorAvatar(std::int32_t /*visitorId*/) {}
-  virtual void OnVisitorTyping(std::unique_ptr<VisitorTyping> /*typing*/) {}
-  virtual void OnQuickRepliesChanged() {}
+  // Sends each visitor's session record to the server again and updates the panes.
+  virtual void ApplyVisitorNotices(const std::vector<VisitorNotice>& /*notices*/) {}
   // Friend verification, group and message-box calls that the connection's routines make.
   virtual void OnFriendVerifyMessage(const FriendVerifyEvent& /*event*/) {}
   virtual void ShowGroupNotice(const QString& /*text*/) {}

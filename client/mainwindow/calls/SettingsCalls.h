@@ -9,4 +9,8 @@ class SettingsCalls : public UpwardCalls<SettingsCalls> {
  public:
   virtual void OpenPersonalSetupPage(int /*page*/) {}
   virtual void OpenSystemSetupPage(int /*page*/) {}
+  // The open system settings window shows the page when it has that many pages.
+  virtual void SelectSystemSetupPage(int /*page*/) {}
+  // Opens the personal settings with the own record, or restores and raises the open window.
+  virtual void OpenPersonalSetup() {}
 };

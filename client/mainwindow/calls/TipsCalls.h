@@ -3,7 +3,11 @@
 // new features and the hot-key warning. The tips register their implementation when they exist
 // (UpwardCalls.h). UI thread.
 
+#include <QPoint>
+
 #include "UpwardCalls.h"
+
+class QWidget;
 
 class TipsCalls : public UpwardCalls<TipsCalls> {
  public:
@@ -14,4 +18,7 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   // Runs the warning that global hot keys could not be registered, with its choice not to
   // show it again; kind 0 both keys failed, 1 the first, 2 the second.
   virtual void ShowHotKeyWarning(int /*kind*/) {}
+  // Opens a new skin chooser with its top-left corner at the screen point, in front of the
+  // main window; returns its window (null when none was opened).
+  virtual QWidget* OpenSkinChooser(QPoint /*topLeft*/) { return nullptr; }
 };

@@ -21,6 +21,13 @@ class ChatDlgStandIn final : public ChatDlgCalls {
   void BringToForeground(HWND) override { Record(u"bring a conversation window forward"); }
   void FocusInputSoon(HWND) override { Record(u"focus the input of a conversation window"); }
   void ChooseAndSendFiles(HWND) override { Record(u"choose files and send them"); }
+  void ShowVisitorTyping(HWND, const QString& summary) override {
+    Record(QStringLiteral("show that the visitor types \"%1\"").arg(summary));
+  }
+  void ReloadQuickReplies(HWND) override { Record(u"reload the quick replies"); }
+  void OnTempSessionRefused(HWND) override {
+    Record(u"tell that the peer refuses the temporary conversation");
+  }
   void BlockTips(HWND) override { Record(u"show that the conversation's tips are blocked"); }
 
  private:

@@ -9,6 +9,12 @@ class ContactModelStandIn final : public ContactModelCalls {
  public:
   ContactInfo& OwnRecord() override { return m_own; }
   void MarkAllOffline() override { Record(u"mark every contact offline"); }
+  void CacheContactAvatar(std::int32_t contactId, const QString&) override {
+    Record(QStringLiteral("cache the picture of contact %1").arg(contactId));
+  }
+  void SetContactOffline(std::int32_t contactId) override {
+    Record(QStringLiteral("mark contact %1 offline").arg(contactId));
+  }
   void ClearFullListRefreshed() override { Record(u"clear the full-list mark"); }
   void LoadOrgConfig() override { Record(u"load the organisation configuration"); }
   void StartAvatarPreload() override { Record(u"preload the avatars of the listed contacts"); }
@@ -21,6 +27,8 @@ class ContactModelStandIn final : public ContactModelCalls {
     return false;
   }
   void OwnContactChanged() override { Record(u"show the own person anew"); }
+
+  void OpenGroupAdministration() override { Record(u"open the group administration"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"contact model", what); }

@@ -22,6 +22,9 @@ class ContactPaneStandIn final : public ContactPaneCalls {
   void RemoveContactItem(std::uint32_t contactId) override {
     Record(QStringLiteral("remove the entry of contact %1").arg(contactId));
   }
+  void UpdateContactInTree(const ContactInfo& contact) override {
+    Record(QStringLiteral("show contact %1 anew in the visitors pane").arg(contact.m_nId));
+  }
   void ReloadCurrentPaneSkin() override { Record(u"reload the skin of the current pane"); }
   void FocusRecentTree() override { Record(u"focus the recent-conversation tree"); }
 

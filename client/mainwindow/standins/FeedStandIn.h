@@ -34,6 +34,9 @@ class FeedStandIn final : public FeedCalls {
     Record(QStringLiteral("show the message \"%1\" titled \"%2\"").arg(text, title));
   }
 
+  void OpenFeedPublish() override { Record(u"open the feed publishing window"); }
+  void HideFeedWindows() override { Record(u"hide the feed windows"); }
+
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"activity feed", what); }
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The recording stand-in of the incoming-event handling and the message box (CallRecorder.h).
 
+#include <QStringList>
+
 #include "CallRecorder.h"
 #include "IncomingEventCalls.h"
 
@@ -70,10 +72,12 @@ class IncomingEventStandIn final : public IncomingEventCalls {
   void OnVisitorAvatar(std::int32_t visitorId) override {
     Record(QStringLiteral("show the new avatar of visitor %1").arg(visitorId));
   }
-  void OnVisitorTyping(std::unique_ptr<VisitorTyping>) override {
-    Record(u"show that a visitor is typing");
+  void ApplyVisitorNotices(const std::vector<VisitorNotice>& notices) override {
+    QStringList listed;
+    for (const VisitorNotice& notice : notices)
+      listed.append(QStringLiteral("%1:%2").arg(notice.visitorId).arg(notice.kind));
+    Record(QStringLiteral("apply the visitor notices %1").arg(listed.join(u' ')));
   }
-  void OnQuickRepliesChanged() override { Record(u"reload the quick replies"); }
   void OnFriendVerifyMessage(const FriendVerifyEvent& event) override {
     Record(QStringLiteral("show friend verification %1 of contact %2")
                .arg(event.type)
@@ -97,6 +101,12 @@ class IncomingEventStandIn final : public IncomingEventCalls {
     Record(
         QStringLiteral("drop message-box item %1 (%2, %3)").arg(kind).arg(firstId).arg(secondId));
   }
+
+  void OpenMessageBox(int mode) override {
+    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
+  }
+  void OpenHelpChat() override { Record(u"open the help chat"); }
+  void BeginSignatureEdit() override { Record(u"begin editing the signature"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"incoming events", what); }

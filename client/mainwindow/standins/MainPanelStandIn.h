@@ -6,23 +6,9 @@
 
 class MainPanelStandIn final : public MainPanelCalls {
  public:
-  void BuildMainPanel() override { Record(u"build its elements"); }
-  void ReloadNoHintLists() override { Record(u"reload the no-hint lists"); }
-  void LoadPublicGroupAdmins() override { Record(u"load the public-group administrators"); }
-  bool IsSuperAdmin() override {
-    Record(u"tell whether the user administers the groups (not yet: no)");
-    return false;
-  }
-  void UpdateSuperAdminState() override { Record(u"read the group administrator state again"); }
-  void LoadRecentVisitors() override { Record(u"load the recent visitors"); }
-  void LayoutPanels() override { Record(u"lay out the panels"); }
-  void SavePosition(QPoint topLeft) override {
-    Record(QStringLiteral("save the window position %1,%2").arg(topLeft.x()).arg(topLeft.y()));
-  }
   void OnSkinChanged(WPARAM wParam, LPARAM lParam) override {
     Record(QStringLiteral("apply the chosen skin (%1, %2)").arg(wParam).arg(lParam));
   }
-  void ClickElement(int id) override { Record(QStringLiteral("click element %1").arg(id)); }
   void SetCurrentTab(int tab) override {
     Record(QStringLiteral("set the current tab to %1").arg(tab));
   }

@@ -16,18 +16,21 @@ void TakeBackStandIn(Calls& standIn) {
 
 template <typename Visit>
 void RecordingStandIns::ForEach(Visit visit) {
+  visit(static_cast<AppToolCalls&>(m_appTools));
   visit(static_cast<BroadcastWindowCalls&>(m_broadcastWindows));
   visit(static_cast<ChatDlgCalls&>(m_chatWindows));
   visit(static_cast<ContactModelCalls&>(m_contactModel));
   visit(static_cast<ContactPaneCalls&>(m_contactPanes));
+  visit(static_cast<ContactViewWindowCalls&>(m_contactViewWindows));
   visit(static_cast<FeedCalls&>(m_feed));
   visit(static_cast<FileTransferCalls&>(m_fileTransfer));
+  visit(static_cast<HistoryCalls&>(m_history));
+  visit(static_cast<GroupWindowCalls&>(m_groupWindows));
   visit(static_cast<IncomingEventCalls&>(m_incomingEvents));
   visit(static_cast<MainPanelCalls&>(m_mainPanel));
   visit(static_cast<MessageBoxEntryCalls&>(m_messageBoxEntries));
   visit(static_cast<ScreenCaptureCalls&>(m_screenCapture));
   visit(static_cast<SettingsCalls&>(m_settings));
-  visit(static_cast<SyncResultCalls&>(m_syncResults));
   visit(static_cast<TipsCalls&>(m_tips));
   visit(static_cast<WeatherTipCalls&>(m_weatherTip));
 }

@@ -4,18 +4,21 @@
 // per fixture). A subsystem that registers its own implementation afterwards replaces its
 // stand-in; at the end only the stand-ins still registered are taken back.
 
+#include "AppToolStandIn.h"
 #include "BroadcastWindowStandIn.h"
 #include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
+#include "ContactViewWindowStandIn.h"
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
+#include "HistoryStandIn.h"
+#include "GroupWindowStandIn.h"
 #include "IncomingEventStandIn.h"
 #include "MainPanelStandIn.h"
 #include "MessageBoxEntryStandIn.h"
 #include "ScreenCaptureStandIn.h"
 #include "SettingsStandIn.h"
-#include "SyncResultStandIn.h"
 #include "TipsStandIn.h"
 #include "WeatherTipStandIn.h"
 
@@ -30,18 +33,21 @@ class RecordingStandIns {
   template <typename Visit>
   void ForEach(Visit visit);
 
+  AppToolStandIn m_appTools;
   BroadcastWindowStandIn m_broadcastWindows;
   ChatDlgStandIn m_chatWindows;
   ContactModelStandIn m_contactModel;
   ContactPaneStandIn m_contactPanes;
+  ContactViewWindowStandIn m_contactViewWindows;
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
+  HistoryStandIn m_history;
+  GroupWindowStandIn m_groupWindows;
   IncomingEventStandIn m_incomingEvents;
   MainPanelStandIn m_mainPanel;
   MessageBoxEntryStandIn m_messageBoxEntries;
   ScreenCaptureStandIn m_screenCapture;
   SettingsStandIn m_settings;
-  SyncResultStandIn m_syncResults;
   TipsStandIn m_tips;
   WeatherTipStandIn m_weatherTip;
 };

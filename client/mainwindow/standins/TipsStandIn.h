@@ -11,6 +11,10 @@ class TipsStandIn final : public TipsCalls {
   void ShowHotKeyWarning(int kind) override {
     Record(QStringLiteral("warn that hot keys failed (kind %1)").arg(kind));
   }
+  QWidget* OpenSkinChooser(QPoint topLeft) override {
+    Record(QStringLiteral("open the skin chooser at %1,%2").arg(topLeft.x()).arg(topLeft.y()));
+    return nullptr;
+  }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"tips", what); }

@@ -1,0 +1,92 @@
+#include "VisitorOperations.h"
+
+#include <QFileInfo>
+
+#include "ChatDlgCalls.h"
+#include "ChatWindows.h"
+#include "ContactModelCalls.h"
+#include "ContactPaneCalls.h"
+#include "HttpAvatarThread.h"
+#include "IncomingEventCalls.h"
+#include "MessageText.h"
+#include "VisitorDbHelper.h"
+#include "VisitorRecords.h"
+
+namespace {
+
+constexpr std::uint16_t kWeixinVisitor = 1;
+
+}  // namespace
+
+VisitorOperations::VisitorOperations() {
+  m_download = [this](std::uint32_t id, const QString& address, const QString& path) {
+    if (!m_avatarThread) m_avatarThread = std::make_unique<CHttpAvatarThread>();
+    m_avatarThread->AddRequest(id, address, path);
+  };
+}
+
+VisitorOperations::~VisitorOperations() = default;
+
+bool VisitorOperations::LoadRecentVisitors(const QString& mainDb, const QString& userFolder,
+                                           const std::function<std::int64_t()>& now) {
+  VisitorDbHelper store(mainDb);
+  if (store.Open() != 0) return false;
+  if (now) store.SetClock(now);
+  for (auto& [id, session] : m_sessions)
+    session.details = std::monostate{};
+  std::vector<VisitorInfo> loaded;
+  if (!store.LoadRecentVisitors(loaded)) return false;
+  std::vector<VisitorNotice> notices;
+  for (const VisitorInfo& visitor : loaded) {
+    m_sessions[visitor.id] = visitor;
+    notices.push_back({visitor.id, kLoadedNotice});
+    FetchPicture(visitor, userFolder);
+  }
+  if (!notices.empty()) IncomingEventCalls::Current().ApplyVisitorNotices(notices);
+  return true;
+}
+
+void VisitorOperations::FetchPicture(const VisitorInfo& visitor, const QString& userFolder) {
+  if (visitor.type != kWeixinVisitor) return;
+  const auto* details = std::get_if<VisitorWeixinInfo>(&visitor.details);
+  if (!details || details->avatar_url.isEmpty()) return;
+  // The file name is the visitor's number: nothing the visitor sends goes into the path.
+  const QString path = userFolder + QStringLiteral("/avatar/avatar_%1").arg(visitor.id);
+  if (QFileInfo::exists(path))
+    ContactModelCalls::Current().CacheContactAvatar(visitor.id, path);
+  else
+    m_download(static_cast<std::uint32_t>(visitor.id), details->avatar_url, path);
+}
+
+void VisitorOperations::RefreshAfterRelogin() {
+  std::vector<VisitorNotice> notices;
+  for (const auto& [id, session] : m_sessions)
+    notices.push_back({id, kReannouncedNotice});
+  if (!notices.empty()) IncomingEventCalls::Current().ApplyVisitorNotices(notices);
+}
+
+void VisitorOperations::ShowTyping(const VisitorTyping& typing, const ChatWindows& windows) {
+  if (const ChatWindowEntry* entry =
+          windows.FindSingleChatWindow(static_cast<std::int32_t>(typing.first))) {
+    ChatDlgCalls::Current().ShowVisitorTyping(entry->window, MessageToPlainSummary(typing.text));
+  }
+}
+
+void VisitorOperations::ReloadQuickReplies(const ChatWindows& windows) {
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  for (const ChatWindowEntry& entry : windows.Entries()) {
+    if (entry.kind != 0) continue;
+    const auto facts = chat.DescribeChatDlg(entry.window);
+    if (facts && facts->isVisitor) chat.ReloadQuickReplies(entry.window);
+  }
+}
+
+void VisitorOperations::UpdateMessageTime(std::int32_t senderId, std::int32_t receiverId,
+                                          std::uint32_t time) {
+  for (std::int32_t id : {senderId, receiverId}) {
+    const std::optional<ContactInfo> visitor =
+        ContactModelCalls::Current().SetVisitorMessageTime(id, time);
+    if (visitor && visitor->m_bVisitorSessionOpen)
+      ContactPaneCalls::Current().UpdateContactInTree(*visitor);
+  }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The main window's visitor operations: the sessions of the visitors the user serves (loaded
+// from the visitor store at start, announced again after a re-login), the typing text of a
+// visitor shown in its chat window, the quick replies of visitor windows reloaded, and a
+// visitor's last-message time kept when a message is stored. UI thread.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "VisitorInfo.h"
+#include "VisitorNotice.h"
+
+class ChatWindows;
+class CHttpAvatarThread;
+struct VisitorTyping;
+
+class VisitorOperations {
+ public:
+  static constexpr std::int32_t kLoadedNotice = 1;
+  static constexpr std::int32_t kReannouncedNotice = 3;
+
+  // Queues the download of a visitor's picture (id, address, target file); the default is the
+  // avatar thread of the main window.
+  using Download = std::function<void(std::uint32_t, const QString&, const QString&)>;
+  VisitorOperations();
+  ~VisitorOperations();
+  VisitorOperations(const VisitorOperations&) = delete;
+  VisitorOperations& operator=(const VisitorOperations&) = delete;
+  void SetDownload(Download download) { m_download = std::move(download); }
+
+  // The sessions of the visitors by id.
+  std::map<std::int32_t, VisitorInfo>& Sessions() { return m_sessions; }
+
+  // Loads the visitors of the last 48 hours from the store into the sessions (their details
+  // replaced), fetches or caches each WeChat visitor's picture in the user's avatar folder,
+  // and applies them as loaded. False when the store cannot be opened or read. now gives the
+  // store's clock (the system clock when empty).
+  bool LoadRecentVisitors(const QString& mainDb, const QString& userFolder,
+                          const std::function<std::int64_t()>& now = {});
+  // Announces every session again after an automatic re-login.
+  void RefreshAfterRelogin();
+
+  // Shows a visitor's typing text (as a one-line summary) in its open chat window.
+  static void ShowTyping(const VisitorTyping& typing, const ChatWindows& windows);
+  // The open visitor windows rebuild their quick replies.
+  static void ReloadQuickReplies(const ChatWindows& windows);
+  // A one-to-one message was stored at time: each of the two ids that is a cached visitor
+  // takes it as its last-message time, and the visitors pane shows an open session anew.
+  static void UpdateMessageTime(std::int32_t senderId, std::int32_t receiverId, std::uint32_t time);
+
+ private:
+  void FetchPicture(const VisitorInfo& visitor, const QString& userFolder);
+
+  std::map<std::int32_t, VisitorInfo> m_sessions;
+  std::unique_ptr<CHttpAvatarThread> m_avatarThread;
+  Download m_download;
+};

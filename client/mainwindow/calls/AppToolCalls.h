@@ -1,0 +1,40 @@
+#pragma once
+// What the application centre asks of the tool windows it launches (address book, web
+// bookmarks, notes, votes, bulletin board, data line) and of the main window's mark on its
+// tab. The tools register their implementation when they exist (UpwardCalls.h). UI thread.
+
+#include <QString>
+
+#include "UpwardCalls.h"
+#include "WinTypes.h"
+
+struct DataLineFileRecord;
+
+class AppToolCalls : public UpwardCalls<AppToolCalls> {
+ public:
+  // The notes and data-line windows, created hidden when the page initialises; the data line
+  // receives into the folder.
+  virtual void CreateHiddenTools(const QString& /*dataLineFolder*/) {}
+  // Launchers 1, 2, 3 and 5 (address book, bookmarks, notes, bulletin board): creates the
+  // tool's window, or brings the existing one back to the front; 6 opens the data line with its
+  // history.
+  virtual void OpenTool(int /*launcherId*/) {}
+  // The start-a-vote window: whether it is open, and closing it for good.
+  virtual bool IsStartVoteOpen() { return false; }
+  virtual void CloseStartVote() {}
+  // The votes window: whether it is open; raising it; creating and showing it.
+  virtual bool IsVotesOpen() { return false; }
+  virtual void RaiseVotes() {}
+  virtual void CreateVotes() {}
+  // The open votes window lists the votes again.
+  virtual void ReloadVotes() {}
+  // A notice of the vote answers and windows the page does not act on itself.
+  virtual void OnVoteEvent(WPARAM /*code*/, LPARAM /*value*/) {}
+  // The timed tip near the tray (type 0 votes, 1 bulletin board).
+  virtual void ShowAppTip(int /*type*/, const QString& /*text*/) {}
+  // The main window's mark of new items on the application-centre tab: seen takes it off.
+  virtual void UpdateAppCenterBadge(bool /*seen*/) {}
+  // A file that came over the data line (picture or other file), live or from the log.
+  virtual void OnDataLineFile(const DataLineFileRecord& /*file*/, bool /*picture*/,
+                              bool /*logged*/) {}
+};

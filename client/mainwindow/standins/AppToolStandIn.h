@@ -1,0 +1,37 @@
+#pragma once
+// The recording stand-in of the application centre's tool windows (CallRecorder.h).
+
+#include "AppToolCalls.h"
+#include "CallRecorder.h"
+
+class AppToolStandIn final : public AppToolCalls {
+ public:
+  void CreateHiddenTools(const QString&) override {
+    Record(u"create the notes and data-line windows hidden");
+  }
+  void OpenTool(int launcherId) override {
+    Record(QStringLiteral("open the tool of launcher %1").arg(launcherId));
+  }
+  void CloseStartVote() override { Record(u"close the start-a-vote window"); }
+  void RaiseVotes() override { Record(u"raise the votes window"); }
+  void CreateVotes() override { Record(u"open the votes window"); }
+  void ReloadVotes() override { Record(u"list the votes again"); }
+  void OnVoteEvent(WPARAM code, LPARAM value) override {
+    Record(QStringLiteral("handle vote notice %1 (%2)").arg(code).arg(value));
+  }
+  void ShowAppTip(int type, const QString& text) override {
+    Record(QStringLiteral("show tip %1 \"%2\"").arg(type).arg(text));
+  }
+  void UpdateAppCenterBadge(bool seen) override {
+    Record(seen ? QStringLiteral("take the mark off the application-centre tab")
+                : QStringLiteral("mark the application-centre tab"));
+  }
+  void OnDataLineFile(const DataLineFileRecord&, bool picture, bool logged) override {
+    Record(QStringLiteral("show a %1 from the data line%2")
+               .arg(picture ? QStringLiteral("picture") : QStringLiteral("file"))
+               .arg(logged ? QStringLiteral(" (logged)") : QString()));
+  }
+
+ private:
+  static void Record(QStringView what) { CallRecorder::Record(u"application tools", what); }
+};

@@ -1,0 +1,290 @@
+// The application centre: its launchers in grid order, reflowing with the width and when one is
+// hidden; clicks open the tools; the vote launcher's mark follows setup.ini and the votes
+// window; new-vote notices give one tip; received pictures are recognised in any case.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <array>
+#include <memory>
+
+#include "AppCenterDlg.h"
+#include "AppCenterLayout.h"
+#include "AppToolCalls.h"
+#include "CallRecorder.h"
+#include "ConnectionMessages.h"
+#include "GeneratedSkin.h"
+#include "PostQueue.h"
+#include "ProfileIni.h"
+#include "RecordingStandIns.h"
+#include "SessionPaths.h"
+#include "SkinFiles.h"
+#include "SkinTestSupport.h"
+#include "TestSupport.h"
+#include "UserFolders.h"
+
+namespace {
+
+using AppCenterLayout::LayoutLaunchers;
+
+constexpr std::array<bool, 6> kAllShown = {true, true, true, true, true, true};
+
+QRect Cell(int column, int row) {
+  return QRect(column * 75 + 10, row * 100 + 20, 60, 90);
+}
+
+TEST(AppCenterLayoutTest, LaunchersFillTheGridInOrder) {
+  struct Case {
+    const char* name;
+    QSize client;
+    std::array<bool, 6> shown;
+    std::vector<QRect> expected;  // in grid order 1, 2, 3, 6, 5, 4
+  };
+  const QRect none;
+  const Case cases[] = {
+      {"three columns",
+       {300, 400},
+       kAllShown,
+       {Cell(0, 0), Cell(1, 0), Cell(2, 0), Cell(0, 1), Cell(1, 1), Cell(2, 1)}},
+      {"four columns",
+       {310, 400},
+       kAllShown,
+       {Cell(0, 0), Cell(1, 0), Cell(2, 0), Cell(3, 0), Cell(0, 1), Cell(1, 1)}},
+      {"narrower than one column still has one",
+       {79, 700},
+       kAllShown,
+       {Cell(0, 0), Cell(0, 1), Cell(0, 2), Cell(0, 3), Cell(0, 4), Cell(0, 5)}},
+      {"the hidden bookmarks take no cell",
+       {300, 400},
+       {true, false, true, true, true, true},
+       {Cell(0, 0), none, Cell(1, 0), Cell(2, 0), Cell(0, 1), Cell(1, 1)}},
+      {"an empty page places nothing", {0, 0}, kAllShown, std::vector<QRect>(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LayoutLaunchers(c.client, c.shown), c.expected);
+  }
+  EXPECT_EQ(AppCenterLayout::Columns(80), 1);
+  EXPECT_EQ(AppCenterLayout::Columns(230), 3);
+}
+
+TEST(AppCenterFilesTest, PicturesAreKnownByTheirExtensionInAnyCase) {
+  const std::pair<const char*, bool> cases[] = {
+      {"photo.jpg", true},  {"photo.JPG", true},      {"scan.Jpeg", true}, {"icon.ico", true},
+      {"notes.txt", false}, {"photo.jpg.exe", false}, {"jpg", false},      {"archive.", false},
+  };
+  for (const auto& [name, picture] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(CAppCenterDlg::IsPictureFile(QString::fromLatin1(name)), picture);
+  }
+}
+
+class AppCenterDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetSkinFolder(QStringLiteral("default"));
+    LoadSkinColors();
+    m_previousAccount = SessionPaths::Account();
+    SessionPaths::SetAccount(QStringLiteral("alice@demo.pelquardo"));
+    QDir().mkpath(UserFolders::UserFolder());
+    CallRecorder::Clear();
+  }
+  void TearDown() override {
+    m_page.reset();
+    m_parent.reset();
+    CallRecorder::Clear();
+    SessionPaths::SetAccount(m_previousAccount);
+  }
+
+  CAppCenterDlg& Open(QSize size = {300, 420}) {
+    m_parent = std::make_unique<QWidget>();
+    m_parent->resize(size);
+    m_page = std::make_unique<CAppCenterDlg>(m_parent.get());
+    m_page->Create();
+    m_page->setGeometry(QRect(QPoint(0, 0), size));
+    ShowActive(m_parent.get());
+    m_page->show();
+    ProcessEvents();
+    return *m_page;
+  }
+  void Click(int id) {
+    const QPoint at = m_page->LauncherElement(id).ClientRect().center();
+    MoveMouse(m_page.get(), at);
+    PressMouse(m_page.get(), at);
+    ReleaseMouse(m_page.get(), at);
+    ProcessEvents();
+  }
+  QString NewCom() const {
+    return ProfileIni::GetString(UserFolders::UserFolder() + QStringLiteral("/setup.ini"),
+                                 QStringLiteral("Vote"), QStringLiteral("NewCom"),
+                                 QStringLiteral("-"), 8);
+  }
+  // Where each launcher sits, by id.
+  std::map<int, QPoint> Positions() {
+    std::map<int, QPoint> at;
+    for (int id = 1; id <= 6; ++id)
+      if (m_page->LauncherElement(id).m_bVisible)
+        at[id] = m_page->LauncherElement(id).ClientRect().topLeft();
+    return at;
+  }
+
+  ScopedDataFolder m_data;
+  GeneratedSkin m_skin;
+  RecordingStandIns m_standIns;
+  QString m_previousAccount;
+  std::unique_ptr<QWidget> m_parent;
+  std::unique_ptr<CAppCenterDlg> m_page;
+};
+
+TEST_F(AppCenterDlgTest, LaunchersOpenTheirToolsAndReflow) {
+  CAppCenterDlg& page = Open();
+  EXPECT_EQ(Positions(), (std::map<int, QPoint>{{1, {10, 20}},
+                                                {2, {85, 20}},
+                                                {3, {160, 20}},
+                                                {6, {10, 120}},
+                                                {5, {85, 120}},
+                                                {4, {160, 120}}}));
+  const QImage shot = Grab(&page);
+  SaveScreenshot(shot, QStringLiteral("mainwindow-appcenter-launchers"));
+  // Each launcher shows its picture (ink inside its cell) and the caption below it.
+  const QColor background = shot.pixelColor(250, 400);
+  for (int id = 1; id <= 6; ++id) {
+    SCOPED_TRACE(id);
+    const QRect cell = page.LauncherElement(id).ClientRect();
+    EXPECT_NE(shot.pixelColor(cell.center().x(), cell.top() + 25), background);
+  }
+
+  CallRecorder::Clear();
+  for (int id : {1, 2, 3, 5, 6})
+    Click(id);
+  EXPECT_EQ(CallRecorder::Lines(),
+            (QStringList{"the application tools will open the tool of launcher 1",
+                         "the application tools will open the tool of launcher 2",
+                         "the application tools will open the tool of launcher 3",
+                         "the application tools will open the tool of launcher 5",
+                         "the application tools will open the tool of launcher 6"}));
+
+  // Hiding the bookmarks moves the others up one cell in grid order.
+  page.SetLauncherShown(CAppCenterDlg::kBookmarks, false);
+  EXPECT_EQ(Positions(),
+            (std::map<int, QPoint>{
+                {1, {10, 20}}, {3, {85, 20}}, {6, {160, 20}}, {5, {10, 120}}, {4, {85, 120}}}));
+  SaveScreenshot(Grab(&page), QStringLiteral("mainwindow-appcenter-hidden"));
+
+  // A narrow page: one column.
+  m_parent->resize(80, 640);
+  page.setGeometry(0, 0, 80, 640);
+  ProcessEvents();
+  EXPECT_EQ(page.LauncherElement(CAppCenterDlg::kVotes).ClientRect().topLeft(), QPoint(10, 420));
+  SaveScreenshot(Grab(&page), QStringLiteral("mainwindow-appcenter-narrow"));
+}
+
+TEST_F(AppCenterDlgTest, TheVoteMarkLastsUntilTheVotesWindowOpens) {
+  ProfileIni::WriteString(UserFolders::UserFolder() + QStringLiteral("/setup.ini"),
+                          QStringLiteral("Vote"), QStringLiteral("NewCom"), QStringLiteral("1"));
+  CAppCenterDlg& page = Open();
+  EXPECT_TRUE(page.HasNewVoteMark());
+  // The mark is a red badge at the picture's top right corner.
+  const QRect votes = page.LauncherElement(CAppCenterDlg::kVotes).ClientRect();
+  const QRect badge(votes.left() + 46, votes.top() + 3, 8, 8);
+  const auto hasBadge = [&] { return HasInk(Grab(&page), badge, QColor(222, 76, 64)); };
+  EXPECT_TRUE(hasBadge());
+  SaveScreenshot(Grab(&page), QStringLiteral("mainwindow-appcenter-new-votes"));
+  // Under the mouse the marked launcher keeps its badge.
+  MoveMouse(&page, votes.center());
+  ProcessEvents();
+  EXPECT_TRUE(hasBadge());
+
+  CallRecorder::Clear();
+  Click(CAppCenterDlg::kVotes);
+  EXPECT_FALSE(page.HasNewVoteMark());
+  EXPECT_EQ(NewCom(), QStringLiteral("0"));
+  EXPECT_EQ(
+      CallRecorder::Lines(),
+      (QStringList{"the application tools will open the votes window",
+                   "the application tools will take the mark off the application-centre tab"}));
+  MoveMouse(&page, QPoint(250, 400));
+  ProcessEvents();
+  EXPECT_FALSE(hasBadge());
+}
+
+// The votes window of the tests: open or not, with a start-a-vote window or not.
+class FakeVoteWindows : public AppToolCalls {
+ public:
+  FakeVoteWindows() { Register(this); }
+  ~FakeVoteWindows() override { Register(nullptr); }
+  bool IsStartVoteOpen() override { return startOpen; }
+  void CloseStartVote() override {
+    startOpen = false;
+    calls.append(QStringLiteral("close start"));
+  }
+  bool IsVotesOpen() override { return votesOpen; }
+  void RaiseVotes() override { calls.append(QStringLiteral("raise")); }
+  void CreateVotes() override {
+    votesOpen = true;
+    calls.append(QStringLiteral("create"));
+  }
+  void ReloadVotes() override { calls.append(QStringLiteral("reload")); }
+  void ShowAppTip(int type, const QString& text) override {
+    calls.append(QStringLiteral("tip %1 %2").arg(type).arg(text));
+  }
+  bool startOpen = false;
+  bool votesOpen = false;
+  QStringList calls;
+};
+
+TEST_F(AppCenterDlgTest, OpeningTheVotesAsksToCloseAStartedVote) {
+  CAppCenterDlg& page = Open();
+  FakeVoteWindows windows;
+  QStringList asked;
+  int answer = 2;
+  page.SetAsk([&](const QString& text) {
+    asked.append(text);
+    return answer;
+  });
+  windows.startOpen = true;
+  page.OpenVotes();  // cancelled: nothing changes
+  EXPECT_EQ(windows.calls, QStringList());
+  EXPECT_EQ(asked,
+            QStringList{QStringLiteral("您已经开启了一个投票。确定关闭并打开一个新的窗口吗？")});
+  answer = 1;
+  page.OpenVotes();
+  EXPECT_EQ(windows.calls, (QStringList{"close start", "create"}));
+  windows.calls.clear();
+  page.OpenVotes();  // open already: raised, not made twice
+  EXPECT_EQ(windows.calls, QStringList{"raise"});
+}
+
+TEST_F(AppCenterDlgTest, NewVotesWithinOnePeriodGiveOneTip) {
+  CAppCenterDlg& page = Open();
+  FakeVoteWindows windows;
+  for (int i = 0; i < 3; ++i)
+    PostMessage(page.GetSafeHwnd(), kMsgVoteEvent, 0, 6);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_TRUE(page.HasNewVoteMark());
+  EXPECT_EQ(NewCom(), QStringLiteral("1"));
+  page.ShowPendingNotices();
+  page.ShowPendingNotices();
+  EXPECT_EQ(windows.calls, QStringList{QStringLiteral("tip 0 您有新的投票。")});
+
+  // While the votes window is open a new vote reloads it and leaves no mark.
+  windows.votesOpen = true;
+  windows.calls.clear();
+  PostMessage(page.GetSafeHwnd(), kMsgVoteEvent, 0, 6);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(page.HasNewVoteMark());
+  EXPECT_EQ(windows.calls, QStringList{"reload"});
+}
+
+TEST_F(AppCenterDlgTest, ThePageReloadsItsSkinOnlyWhenBehind) {
+  CAppCenterDlg& page = Open();
+  MainWindowPane& pane = page;
+  page.m_bSkinChanged = false;
+  pane.ReloadSkinIfBehind(g_strSkinFolder);
+  EXPECT_FALSE(page.m_bSkinChanged);
+  pane.ReloadSkinIfBehind(g_strSkinFolder + QStringLiteral("-other"));
+  EXPECT_TRUE(page.m_bSkinChanged);
+}
+
+}  // namespace
