@@ -334,12 +334,9 @@ bool CKivDlg::OnInitDialog() {
   ContactPaneCalls::Current().RefreshVisitorList();
   ContactPaneCalls::Current().RefreshStaffList();
   ContactPaneCalls::Current().BuildRecentList();
-  MainPanelCalls::Current().LoadPublicGroupAdmins();
-  MainPanelCalls::Current().LoadRecentVisitors();
   LayoutPanels();
   LoadPublicGroupAdmins();
   LoadRecentVisitors();
-  MainPanelCalls::Current().LayoutPanels();
   // The tray icon with its tip, and the requests of other processes for this account.
   m_desktop->Start(SessionPaths::Account());
   m_desktop->OwnPresence().UpdateOwnAvatar();
@@ -1270,7 +1267,7 @@ void CKivDlg::LayoutPanels() {
   input.feedTab = Element(7).m_bVisible;
   input.productType = CurrentOrgConfig().productType;
   input.webMailTextLength = static_cast<int>(Element(19).GetText().size());
-  input.groupAdmin = MainPanelCalls::Current().IsSuperAdmin();
+  input.groupAdmin = IsGroupAdministrator();
   input.logoWidth = Element(50).m_nFrameWidth;
   m_layout = LayoutMainWindow(input);
   ApplyElementPlaces(m_layout.elements);
@@ -1438,6 +1435,8 @@ bool CKivDlg::DrawOrganisationName(QPainter* dc) {
   places.MoveTo(QRect(tw + 25, 13, 60, 15));
   Element(29).MoveTo(QRect(tw + 14, 13, 80, 15));
   return true;
+}
+
 // ----- Group commands, contact deletion and synchronisation results, visitors -----
 
 void CKivDlg::RequestSync() {

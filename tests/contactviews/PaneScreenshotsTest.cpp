@@ -42,14 +42,7 @@ class PaneShots : public PaneFixture {
   }
 
   void Shoot(CUserListDlg& pane, const char* name) {
-    std::vector<HTREEITEM> pending = pane.List().Items().Children(HTREEITEM{});
-    while (!pending.empty()) {
-      const HTREEITEM item = pending.back();
-      pending.pop_back();
-      pane.List().Expand(item, true);
-      for (HTREEITEM child : pane.List().Items().Children(item))
-        pending.push_back(child);
-    }
+    ExpandAll(pane);
     pane.List().SelectItem(ItemOf(pane, 1002));
     ProcessEvents();
     const QImage shot = Grab(&pane);
@@ -81,16 +74,9 @@ TEST_F(PaneShots, OrganisationColleaguesAndFriends) {
 TEST_F(PaneShots, Visitors) {
   const auto visitor = [&](std::int32_t id, std::int32_t group, const QString& name,
                            std::uint32_t time) {
-    ContactInfo v;
-    v.m_nId = id;
-    v.m_nType = 2;
-    v.m_bIsVisitor = 1;
-    v.m_nParentId = group;
-    v.m_pReserved = time;
-    v.m_bVisitorSessionOpen = 1;
+    ContactInfo v = Visitor(id, group, name, time);
     v.m_nState = 2;
     v.m_nVisitorType = 2;
-    v.m_strName = name;
     m_store.PutCached(v);
   };
   visitor(90001, VisitorList::kWeChatGroup, QStringLiteral("微信用户 Lily"), 20);

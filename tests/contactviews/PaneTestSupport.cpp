@@ -168,3 +168,27 @@ QStringList PaneFixture::ShownRows(const CUserListDlg& pane) {
   }
   return rows;
 }
+
+void PaneFixture::ExpandAll(CUserListDlg& pane) {
+  std::vector<HTREEITEM> pending = pane.List().Items().Children(HTREEITEM{});
+  while (!pending.empty()) {
+    const HTREEITEM item = pending.back();
+    pending.pop_back();
+    pane.List().Expand(item, true);
+    for (HTREEITEM child : pane.List().Items().Children(item))
+      pending.push_back(child);
+  }
+}
+
+ContactInfo PaneFixture::Visitor(std::int32_t id, std::int32_t group, const QString& name,
+                                 std::uint32_t time, bool open) {
+  ContactInfo visitor;
+  visitor.m_nId = id;
+  visitor.m_nType = 2;
+  visitor.m_bIsVisitor = 1;
+  visitor.m_nParentId = group;
+  visitor.m_pReserved = time;
+  visitor.m_bVisitorSessionOpen = open ? 1 : 0;
+  visitor.m_strName = name;
+  return visitor;
+}

@@ -92,6 +92,11 @@ class PaneFixture : public ::testing::Test {
                                          bool numericAccount = false);
   // The item of the first row that shows the person, or none.
   static HTREEITEM ItemOf(const CUserListDlg& pane, std::int32_t id);
+  // Expands every item of the pane's list.
+  static void ExpandAll(CUserListDlg& pane);
+  // A visitor record of a source group, with the time of its latest message.
+  static ContactInfo Visitor(std::int32_t id, std::int32_t group, const QString& name,
+                             std::uint32_t time, bool open = true);
   // The texts of the shown rows, in order, indented by depth ("  " per level below the top).
   static QStringList ShownRows(const CUserListDlg& pane);
 

@@ -19,17 +19,6 @@
 
 namespace {
 
-void ExpandAll(CUserListDlg& pane) {
-  std::vector<HTREEITEM> pending = pane.List().Items().Children(HTREEITEM{});
-  while (!pending.empty()) {
-    const HTREEITEM item = pending.back();
-    pending.pop_back();
-    pane.List().Expand(item, true);
-    for (HTREEITEM child : pane.List().Items().Children(item))
-      pending.push_back(child);
-  }
-}
-
 class Panes : public PaneFixture {
  protected:
   // Two departments (one nested), the user, three colleagues (one of an unknown department).
@@ -124,15 +113,7 @@ TEST_F(Panes, FriendsPaneShowsTheFriendsInForceNotTheWholeOrganisation) {
 TEST_F(Panes, VisitorPaneGroupsOpenConversationsBySourceLatestFirst) {
   RebuildStore();
   auto visitor = [](std::int32_t id, std::int32_t group, std::uint32_t time, bool open) {
-    ContactInfo v;
-    v.m_nId = id;
-    v.m_nType = 2;
-    v.m_bIsVisitor = 1;
-    v.m_nParentId = group;
-    v.m_pReserved = time;
-    v.m_bVisitorSessionOpen = open ? 1 : 0;
-    v.m_strName = QStringLiteral("访客%1").arg(id);
-    return v;
+    return Visitor(id, group, QStringLiteral("访客%1").arg(id), time, open);
   };
   m_store.PutCached(visitor(90001, VisitorList::kWeChatGroup, 100, true));
   m_store.PutCached(visitor(90002, VisitorList::kWeChatGroup, 300, true));
@@ -214,6 +195,37 @@ TEST_F(Panes, RightClickRunsTheChosenCommandOfTheListsMenu) {
   EXPECT_EQ(m_host.calls.mid(1),
             (QStringList{"chat 1002", "chat 1002 files", "mail 1002", "broadcast 1002 to 王小明",
                          "history 1002", "system setup 1", "main window 34001"}));
+}
+
+TEST_F(Panes, RightClickOnTheEmptyOrganisationPaneShowsTheTabMenu) {
+  SeedOrganisation();
+  auto pane = MakePane(0);
+  PaneMenu shown;
+  pane->m_showMenu = [&](const PaneMenu& menu, const QPoint&) {
+    shown = menu;
+    return UINT{34005};
+  };
+  // Below the last row.
+  const QPoint empty(40, pane->List().viewport()->height() - 5);
+  ASSERT_EQ(pane->List().HitTest(empty), HTREEITEM{});
+  SendMouse(&pane->List(), QEvent::MouseButtonPress, empty, Qt::RightButton);
+  SendMouse(&pane->List(), QEvent::MouseButtonRelease, empty, Qt::RightButton);
+  EXPECT_EQ(MenuCommandIds(shown), (std::vector<UINT>{34001, 34002, 0, 34005, 35052}));
+  EXPECT_EQ(m_host.calls, (QStringList{"main window 34005"}));
+}
+
+TEST_F(Panes, UnreadMessagesShakeTheShownAvatarUntilRead) {
+  SeedOrganisation();
+  auto pane = MakePane(7);
+  const ContactInfo* wang = pane->List().GetItemContact(ItemOf(*pane, 1002));
+  m_host.unread = {1002};
+  pane->FlashUnreadItems();
+  EXPECT_EQ(wang->m_nTag, 1);
+  pane->FlashUnreadItems();
+  EXPECT_EQ(wang->m_nTag, 2);
+  m_host.unread.clear();
+  pane->FlashUnreadItems();
+  EXPECT_EQ(wang->m_nTag, 0);
 }
 
 TEST_F(Panes, SelectionCollectsEachPersonOnceWithoutTheUser) {

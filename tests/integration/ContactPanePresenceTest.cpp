@@ -1,7 +1,7 @@
 // Clients signed in to the stand-in service: the organisation pane of the in-process client
 // (alice) shows another one (bob) come online, go away and leave, moving bob's row to its
-// presence place among his department's rows (erin, online throughout, and the Platform
-// department before both); and bob sees alice's own presence change.
+// presence place among his department's rows (the Platform department first, then erin, who
+// signs in before him and leaves while he is away); and bob sees alice's own presence change.
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST_F(PanePresence, EachClientSeesTheOthersPresenceChange) {
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());
   ASSERT_TRUE(WaitUntil([&] { return BobsRow(pane).first == 2; }, 10000));
-  EXPECT_EQ(BobsRow(pane).second, 1);  // online, before erin (table order)
+  EXPECT_EQ(BobsRow(pane).second, 2);  // online like erin: he keeps his place after her
 
   bob.Send(CMDG_PRESENCE, U32s(kBob, 1));
   ASSERT_TRUE(WaitUntil([&] { return BobsRow(pane).first == 1; }, 10000));
@@ -102,7 +102,12 @@ TEST_F(PanePresence, EachClientSeesTheOthersPresenceChange) {
   EXPECT_EQ(LoadU32BE(seen->Body()), static_cast<std::uint32_t>(kAlice));
   EXPECT_EQ(LoadU32BE(seen->Body() + 4), 1u);
 
+  // Erin leaves: her row goes after bob's, who is away.
+  erin.Logoff();
+  ASSERT_TRUE(WaitUntil([&] { return BobsRow(pane).second == 1; }, 10000));
+  EXPECT_EQ(BobsRow(pane).first, 1);
+
   bob.Logoff();
   ASSERT_TRUE(WaitUntil([&] { return BobsRow(pane).first == 0; }, 10000));
-  EXPECT_EQ(BobsRow(pane).second, 2);
+  EXPECT_EQ(BobsRow(pane).second, 1);
 }
