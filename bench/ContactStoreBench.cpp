@@ -2,12 +2,15 @@
 // department per 50) and 5,000 public groups, each figure printed beside a plain reference
 // measured in the same run:
 //
-// - the full contact list and the organisation rows written to the (encrypted) contact table
-//   and the store rebuilt from it, against one pass of inserts and one read of the same rows
-//   with plain SQLite in one transaction (aim: under 300 ms at 50,000);
-// - the 5,000 public groups (10 to 109 members each, and one group of everybody) stored one by
-//   one as the group list's handler stores them and read into the pane's records, against one
-//   pass of inserts and one read of the same rows with plain SQLite in one transaction;
+// - the full contact list and the organisation rows of one turn written to the (encrypted)
+//   contact table and the store rebuilt from it, against one pass of inserts and one read of
+//   the same rows with plain SQLite in one transaction (aim: under 300 ms at 50,000); beside
+//   it, a second rebuild alone and the same rows delivered again (the next sign-in with
+//   nothing changed);
+// - the 5,000 public groups (10 to 109 members each, and one group of everybody) stored by the
+//   group list's handler from one answer and read into the pane's records, against one pass of
+//   inserts and one read of the same rows with plain SQLite in one transaction; beside it, the
+//   groups stored one transaction each, as the handler stored them before;
 // - a local search per key (SearchContacts), against a plain substring scan of the store's
 //   names (aim: under 20 ms);
 // - a presence change (ApplyPresence moves the person's row), against a hash look-up and an
@@ -55,11 +58,15 @@
 #include <vector>
 
 #include "AppPaths.h"
+#include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "ContactSearch.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
+#include "GroupCopies.h"
 #include "OrganisationSync.h"
+#include "PublicGroupCommands.h"
 #include "PublicGroupRecords.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
@@ -83,6 +90,15 @@ double Ms(const QElapsedTimer& timer) {
 std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+}
+
+// The processor time of the process (user and system), in milliseconds: the machine's other
+// load moves it less than the wall time.
+double CpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 long MinorFaults() {
@@ -114,6 +130,7 @@ struct Organisation {
   std::vector<ContactUpdateRecord> tree;
   std::vector<ContactUpdateRecord> list;
   std::vector<PublicGroupInfo> groups;
+  BodyBytes groupList;  // the same groups as the body of the group-list answer
 };
 
 Organisation Generate(int people) {
@@ -162,6 +179,19 @@ Organisation Generate(int people) {
     group.is_del = 1;
     group.update_time = 1700000000;
     org.groups.push_back(std::move(group));
+  }
+  org.groupList.U32(static_cast<std::uint32_t>(org.groups.size()));
+  for (const PublicGroupInfo& group : org.groups) {
+    const QByteArray name = group.name.toUtf8();
+    const QByteArray synopsis = group.synopsis.toUtf8();
+    std::vector<std::uint32_t> members;
+    for (const QStringView id : QStringView(group.member).split(QLatin1Char(',')))
+      members.push_back(id.toUInt());
+    org.groupList.U32(group.sid).U16(1).U32(group.update_time);
+    org.groupList.U32(static_cast<std::uint32_t>(name.size())).Bytes(name);
+    org.groupList.U32(static_cast<std::uint32_t>(synopsis.size())).Bytes(synopsis);
+    org.groupList.U16(0).U16(0).U32(group.master).U32(1).U32(group.master);
+    org.groupList.U32(static_cast<std::uint32_t>(members.size())).U32s(members);
   }
   return org;
 }
@@ -254,7 +284,11 @@ double PlainGroupsReference(const QString& folder, const Organisation& org) {
 struct Figures {
   int people = 0;
   double store = 0, storeRef = 0;
+  double rebuildAgain = 0;  // a second rebuild from the stored table
+  double unchanged = 0;     // the same list and tree again (the next sign-in, nothing changed)
+  double storeCpu = 0;      // its processor time
   double groups = 0, groupsRef = 0;
+  double groupsEach = 0;  // the groups stored one transaction each
   double search = 0, searchRef = 0;
   double presenceUs = 0, presenceRefUs = 0;
   double storeMb = 0, textMb = 0;
@@ -288,6 +322,7 @@ Figures Measure(int people) {
     auto list = std::make_unique<ContactUpdateRows>(org.list);
     auto tree = std::make_unique<ContactUpdateRows>(org.tree);
     const long faultsBefore = MinorFaults();
+    const double cpuBefore = CpuMs();
     QElapsedTimer timer;
     timer.start();
     sync.OnContactRows(std::move(list));
@@ -296,14 +331,40 @@ Figures Measure(int people) {
     while (sync.RebuildPending())
       QCoreApplication::processEvents();
     figures.store = Ms(timer);
+    figures.storeCpu = CpuMs() - cpuBefore;
     figures.storeFaults = MinorFaults() - faultsBefore;
+    timer.restart();
+    store->Rebuild();
+    figures.rebuildAgain = Ms(timer);
+
+    list = std::make_unique<ContactUpdateRows>(org.list);
+    tree = std::make_unique<ContactUpdateRows>(org.tree);
+    timer.restart();
+    sync.OnContactRows(std::move(list));
+    sync.OnFullContactList(0, static_cast<LPARAM>(org.list.size()));
+    sync.OnOrganisationRows(std::move(tree));
+    while (sync.RebuildPending())
+      QCoreApplication::processEvents();
+    figures.unchanged = Ms(timer);
   }
-  CPublicGroupRecords groupRecords;
   {
+    // As the group list was stored before: one transaction per group.
     QElapsedTimer timer;
     timer.start();
     for (const PublicGroupInfo& group : org.groups)
       InsertPublicGroup(group);
+    figures.groupsEach = Ms(timer);
+    CSqlite db;
+    if (db.Open(UserFolders::MainDbPath()) != 0 ||
+        db.Execute(QStringLiteral("DELETE FROM publicgroup")) != 0)
+      std::fprintf(stderr, "the groups stored one by one could not be removed\n");
+  }
+  CPublicGroupRecords groupRecords;
+  {
+    const PacketCopy answer = MessageOf(CMDG_PUBLIC_GROUPS, org.groupList);
+    QElapsedTimer timer;
+    timer.start();
+    OnPublicGroupSync(answer);
     std::vector<PublicGroupInfo> stored;
     GetPublicGroups({}, stored);
     for (const PublicGroupInfo& group : stored)
@@ -394,9 +455,12 @@ int main(int argc, char** argv) {
   const double scale = static_cast<double>(last.people) / first.people;
   const double pageUs = FreshPageUs();
   for (const Figures& f : all) {
-    std::printf("%8d: the store step took %ld fresh pages, %.0f ms of it at %.1f us a page\n",
-                f.people, f.storeFaults, static_cast<double>(f.storeFaults) * pageUs / 1000,
-                pageUs);
+    std::printf(
+        "%8d: the store step (processor %.1f ms; a second rebuild alone %.1f ms; the same rows "
+        "again, unchanged, %.1f ms) took %ld fresh pages, %.0f ms of it at %.1f us a page; the "
+        "groups one transaction each %.1f ms\n",
+        f.people, f.storeCpu, f.rebuildAgain, f.unchanged, f.storeFaults,
+        static_cast<double>(f.storeFaults) * pageUs / 1000, pageUs, f.groupsEach);
   }
   std::printf(
       "growth %d -> %d (x%.1f people): store x%.1f, groups x%.1f, search x%.1f, "

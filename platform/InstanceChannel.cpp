@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -143,7 +144,25 @@ void InstanceChannel::Receive(QLocalSocket* socket) {
 bool InstanceChannel::Send(const QString& account, InstanceCommand command, std::uint32_t argument,
                            int timeoutMs) {
   const QString path = SocketPath(account);
-  if (path.isEmpty()) return false;
+  return !path.isEmpty() && SendToPath(path, command, argument, timeoutMs);
+}
+
+int InstanceChannel::SendToOthers(const QString& ownAccount, InstanceCommand command,
+                                  std::uint32_t argument, int timeoutMs) {
+  const QString folder = NamedMutex::RuntimeFolder();
+  if (folder.isEmpty()) return 0;
+  const QString own = SocketPath(ownAccount);
+  int reached = 0;
+  const QStringList sockets = QDir(folder).entryList({QStringLiteral("*.sock")}, QDir::System);
+  for (const QString& name : sockets) {
+    const QString path = folder + '/' + name;
+    if (path != own && SendToPath(path, command, argument, timeoutMs)) ++reached;
+  }
+  return reached;
+}
+
+bool InstanceChannel::SendToPath(const QString& path, InstanceCommand command,
+                                 std::uint32_t argument, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
   QLocalSocket socket;
   socket.connectToServer(path);

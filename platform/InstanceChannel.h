@@ -31,10 +31,17 @@ class InstanceChannel : public QObject {
   static bool Send(const QString& account, InstanceCommand command, std::uint32_t argument = 0,
                    int timeoutMs = 2000);
 
+  // Sends a command to every other instance listening in the runtime folder (all accounts but
+  // ownAccount); the number that acknowledged it. A socket nobody answers on is passed over.
+  static int SendToOthers(const QString& ownAccount, InstanceCommand command,
+                          std::uint32_t argument = 0, int timeoutMs = 500);
+
   // <runtime folder>/<account made safe as a file name>.sock; empty without a runtime folder.
   static QString SocketPath(const QString& account);
 
  private:
+  static bool SendToPath(const QString& path, InstanceCommand command, std::uint32_t argument,
+                         int timeoutMs);
   void Accept();
   void Receive(QLocalSocket* socket);
 

@@ -37,6 +37,15 @@ CREATE TABLE group_member(group_id INTEGER NOT NULL, person_id INTEGER NOT NULL,
                           level INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(group_id, person_id));
 )sql";
 
+// The super administrators of each organisation and the time of the list's last change.
+// Created with the schema, and in a directory file made before they existed.
+constexpr const char* kSuperAdminTables = R"sql(
+CREATE TABLE IF NOT EXISTS super_admin(org_id INTEGER NOT NULL, person_id INTEGER NOT NULL,
+                                       PRIMARY KEY(org_id, person_id));
+CREATE TABLE IF NOT EXISTS super_admin_change(org_id INTEGER PRIMARY KEY,
+                                              update_time INTEGER NOT NULL);
+)sql";
+
 sqlite3* OpenFile(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -71,6 +80,8 @@ std::unique_ptr<Directory> Directory::Open(const std::string& path,
     directory->Execute("COMMIT");
   } else if (current != kSchemaVersion) {
     throw std::runtime_error(path + " holds an unknown directory version");
+  } else {
+    directory->Execute(kSuperAdminTables);
   }
   return directory;
 }
@@ -118,6 +129,7 @@ void Directory::Execute(const char* sql) {
 
 void Directory::CreateSchema() {
   Execute(kSchema);
+  Execute(kSuperAdminTables);
   Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 

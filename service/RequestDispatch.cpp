@@ -75,6 +75,7 @@ constexpr auto kRoutes = std::to_array<RequestRoute>({
     {CMDG_GROUP_INVITE, Call<&GroupService::InviteMembers>},
     {CMDG_GROUP_REMOVE, Call<&GroupService::RemoveMembers>},
     {CMDG_GROUP_SET_LEVEL, Call<&GroupService::SetMemberLevel>},
+    {CMDG_GROUP_ADMINS_REQUEST, Call<&SuperAdminService::SendAdmins>},
     {CMDG_VOICE_INVITE, Call<&CallRelay::RelayInvite>},
     {CMDG_VOICE_CONTROL, Call<&CallRelay::RelayControl>},
     {CMDG_CONFERENCE_REQUEST, Call<&CallRelay::RelayRequest>},

@@ -11,6 +11,7 @@ RequestFamilies::RequestFamilies(Directory& directory)
                  std::make_unique<VoteService>(),
                  std::make_unique<FeedService>(),
                  std::make_unique<GroupService>(directory),
+                 std::make_unique<SuperAdminService>(directory),
                  std::make_unique<ConversationRelay>(directory, NextLocalMessageId),
                  std::make_unique<NoticeRelay>(directory, NextLocalMessageId),
                  std::make_unique<AvatarUploads>(directory),

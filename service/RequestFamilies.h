@@ -20,6 +20,7 @@
 #include "ReplyService.h"
 #include "RestrictionService.h"
 #include "SettingsService.h"
+#include "SuperAdminService.h"
 #include "TerminalService.h"
 #include "TransferRelay.h"
 #include "VisitorDesk.h"
@@ -44,12 +45,12 @@ class RequestFamilies {
   std::tuple<std::unique_ptr<PresenceService>, std::unique_ptr<RestrictionService>,
              std::unique_ptr<TerminalService>, std::unique_ptr<PasswordService>,
              std::unique_ptr<VoteService>, std::unique_ptr<FeedService>,
-             std::unique_ptr<GroupService>, std::unique_ptr<ConversationRelay>,
-             std::unique_ptr<NoticeRelay>, std::unique_ptr<AvatarUploads>,
-             std::unique_ptr<TransferRelay>, std::unique_ptr<CallRelay>,
-             std::unique_ptr<FriendService>, std::unique_ptr<SettingsService>,
-             std::unique_ptr<ReplyService>, std::unique_ptr<WebHooks>, std::unique_ptr<VisitorDesk>,
-             std::unique_ptr<ChatRelay>>
+             std::unique_ptr<GroupService>, std::unique_ptr<SuperAdminService>,
+             std::unique_ptr<ConversationRelay>, std::unique_ptr<NoticeRelay>,
+             std::unique_ptr<AvatarUploads>, std::unique_ptr<TransferRelay>,
+             std::unique_ptr<CallRelay>, std::unique_ptr<FriendService>,
+             std::unique_ptr<SettingsService>, std::unique_ptr<ReplyService>,
+             std::unique_ptr<WebHooks>, std::unique_ptr<VisitorDesk>, std::unique_ptr<ChatRelay>>
       m_families;
   std::vector<RequestFamily*> m_order;
 };

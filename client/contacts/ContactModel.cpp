@@ -1,5 +1,6 @@
 #include "ContactModel.h"
 
+#include "AvatarRefresh.h"
 #include "ConnectionMessages.h"
 #include "ContactPaneCalls.h"
 
@@ -15,6 +16,7 @@ CContactStore::PresenceValue Presence(std::uint32_t id, std::uint32_t value) {
 
 CContactModel::CContactModel() {
   ContactDirectory::Register(&m_store);
+  m_sync.SetAvatarRefresh([this] { return StartAvatarRefresh(m_store); });
 }
 
 CContactModel::~CContactModel() {
@@ -62,6 +64,7 @@ bool CContactModel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         for (const auto& [id, value] : *list)
           presences.push_back(Presence(id, value));
         m_store.ApplyPresenceList(presences);
+        m_sync.OnPresenceList();
         ContactPaneCalls::Current().PresenceListApplied();
       }
       return true;

@@ -13,6 +13,8 @@ class ContactModelForMainWindow final : public ContactModelCalls {
 
   ContactInfo& OwnRecord() override { return m_model.Store().OwnRecord(); }
   void MarkAllOffline() override { m_model.Store().MarkAllOffline(); }
+  void ClearFullListRefreshed() override { m_model.Sync().ClearFullListRefreshed(); }
+  void ClearAvatarsRefreshed() override { m_model.Sync().ClearAvatarsRefreshed(); }
   void LoadOrgConfig() override { m_model.Config().Load(); }
   // The avatar cache takes no lock yet, so no thread may fill it: the call is recorded.
   void StartAvatarPreload() override {

@@ -127,7 +127,8 @@ bool CContactStore::Rebuild() {
     CSqlite db;
     if (db.Open(UserFolders::MainDbPath()) == 0) {
       if (records.capacity() == 0 &&
-          db.ExecuteQuery(QStringLiteral("SELECT count(*) FROM contact WHERE type=2")) == 0 &&
+          db.ExecuteQuery(QStringLiteral("SELECT count(*) FROM contact WHERE type IN (1,2)")) ==
+              0 &&
           db.NextRow() == 0) {
         records.reserve(static_cast<std::size_t>(std::max(0, db.GetIntAt(0))));
       }
@@ -136,25 +137,25 @@ bool CContactStore::Rebuild() {
       if (db.ExecuteQuery(sql) == 0) {
         read = true;
         QHash<QString, QString> domains;
-        ContactInfo row;
         while (db.NextRow() == 0) {
+          // Read in place: a record is not built, moved and built again per row.
+          ContactInfo& row = records.emplace_back();
           ReadContactColumns(db, row, m_builtInAvatars, &domains);
           if (row.m_nType == 1) {
             departments.push_back(std::move(row));
-          } else {
-            row.m_bMergedMember = 1;
-            if (row.m_nAvatar == kOwnPictureAvatar && preload.insert(row.m_nId).second)
-              m_avatarPreload.push_back(row.m_nId);
-            const auto carried = presence.find(row.m_nId);
-            if (carried != presence.end()) {
-              if (carried->second.first >= 0 && carried->second.first <= 2)
-                row.m_nState = carried->second.first;
-              if (carried->second.second >= 0 && carried->second.second <= 2)
-                row.m_nPhoneState = carried->second.second;
-            }
-            records.push_back(std::move(row));
+            records.pop_back();
+            continue;
           }
-          row = ContactInfo();
+          row.m_bMergedMember = 1;
+          if (row.m_nAvatar == kOwnPictureAvatar && preload.insert(row.m_nId).second)
+            m_avatarPreload.push_back(row.m_nId);
+          const auto carried = presence.find(row.m_nId);
+          if (carried != presence.end()) {
+            if (carried->second.first >= 0 && carried->second.first <= 2)
+              row.m_nState = carried->second.first;
+            if (carried->second.second >= 0 && carried->second.second <= 2)
+              row.m_nPhoneState = carried->second.second;
+          }
         }
       } else {
         LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());

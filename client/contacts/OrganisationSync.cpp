@@ -2,14 +2,13 @@
 
 #include <QFile>
 
-#include <unordered_map>
-
 #include "AvatarCache.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactListFunctions.h"
 #include "ContactPaneCalls.h"
 #include "ContactRequests.h"
+#include "ContactRowMerge.h"
 #include "ContactStore.h"
 #include "Log.h"
 #include "SqlTransaction.h"
@@ -32,8 +31,8 @@ const QString& InsertContactSql() {
   return sql;
 }
 
-// A row with parent and type sets them; a contact-list row (no type) keeps the stored
-// department and is a person.
+// A write whose rows carry a parent and type sets them; one of contact-list rows only keeps
+// the stored department and makes a person.
 const QString& UpdateContactSql(bool withStructure) {
   static const QString withParent = QStringLiteral(
       "UPDATE contact SET account=?,name=?,nickname=?,avatar=?,sex=?,email=?,mobile=?,tel=?,"
@@ -44,16 +43,27 @@ const QString& UpdateContactSql(bool withStructure) {
   return withStructure ? withParent : personOnly;
 }
 
-// The row's mail domain; rows of the contact list carry none, and a person's domain is the
-// part of the account after its last "@" (the local search filters by it).
-QString DomainOf(const ContactUpdateRecord& row) {
-  if (!row.strDomain.isEmpty()) return row.strDomain;
-  const qsizetype at = row.strAccount.lastIndexOf(QLatin1Char('@'));
-  return at < 0 ? QString() : row.strAccount.mid(at + 1);
-}
-
-bool CarriesStructure(const ContactUpdateRecord& row) {
-  return row.nType != ContactUpdateRecord::kNoType;
+// Writes one merged row with the statement its case needs; the engine's code.
+int WriteMergedRow(CSqlite& db, const MergedContactWrite& write, const QString*& sql) {
+  const ContactUpdateRecord& row = *write.values;
+  const QString domain = ContactRowDomain(row).toString();
+  if (!write.stored) {
+    sql = &InsertContactSql();
+    return db.Execute(
+        *sql, {row.nId, write.ParentForInsert(), write.Type(), row.strAccount, row.strFullName,
+               row.strName, row.nAvatar, row.nSex, row.strEmail, row.strMobile, row.strTel,
+               row.strDescription, row.nUpdateTime, domain});
+  }
+  sql = &UpdateContactSql(write.structure != nullptr);
+  if (write.structure) {
+    return db.Execute(
+        *sql, {row.strAccount, row.strFullName, row.strName, row.nAvatar, row.nSex, row.strEmail,
+               row.strMobile, row.strTel, row.strDescription, row.nUpdateTime, domain,
+               write.structure->nParentId, write.Type(), row.nId});
+  }
+  return db.Execute(
+      *sql, {row.strAccount, row.strFullName, row.strName, row.nAvatar, row.nSex, row.strEmail,
+             row.strMobile, row.strTel, row.strDescription, row.nUpdateTime, domain, row.nId});
 }
 
 // Deletes both picture files of a contact whose own picture was replaced by a built-in one.
@@ -74,7 +84,9 @@ COrganisationSync::COrganisationSync(CContactStore& store) : m_store(store) {
   QObject::connect(&m_rebuildTimer, &QTimer::timeout, [this] { RunRebuild(); });
 }
 
-COrganisationSync::~COrganisationSync() = default;
+COrganisationSync::~COrganisationSync() {
+  WritePending();  // rows taken are written even when the model goes before the turn ends
+}
 
 void COrganisationSync::OnContactRows(std::unique_ptr<ContactUpdateRows> rows) {
   if (!rows) return;
@@ -87,41 +99,86 @@ void COrganisationSync::OnContactRows(std::unique_ptr<ContactUpdateRows> rows) {
                   std::make_move_iterator(rows->end()));
 }
 
-void COrganisationSync::OnFullContactList(WPARAM /*wParam*/, LPARAM count) {
+void COrganisationSync::OnFullContactList(WPARAM wParam, LPARAM count) {
+  bool avatars = true;
   if (count < 1) {
-    if (ContactIdSet::Current().empty() && !m_contactsChanged) {
-      m_contactsChanged = false;
-      return;
+    // An empty answer refreshes only after the contact-id answer or a change notice; after
+    // the deletion handler marked deleted contacts it starts no avatar refresh.
+    const bool idsAnswered = !ContactIdSet::Current().empty();
+    if (idsAnswered && wParam == 1) avatars = false;
+    if (idsAnswered || m_contactsChanged) {
+      ReleaseStaged();
+      ScheduleRebuild();
     }
+  } else {
+    Accept(m_staged);
     ReleaseStaged();
-    ScheduleRebuild();
-    m_contactsChanged = false;
-    return;
   }
-  if (WriteRows(m_staged)) ReleaseStaged();
-  ScheduleRebuild();
   m_contactsChanged = false;
+  if (avatars) RequestAvatarRefresh();
+}
+
+void COrganisationSync::OnPresenceList() {
+  // The first presence list since the request refreshes the lists once, unless the contact
+  // list already did: after a sign-in whose contact list brought nothing new the store is
+  // still built from the table.
+  if (!m_bFullListRefreshed) ScheduleRebuild();
+}
+
+void COrganisationSync::RequestAvatarRefresh() {
+  if (m_bAvatarsRefreshed || !m_startAvatarRefresh) return;
+  // The refresh hands over the avatar index of every person: after the rebuild when one waits.
+  if (RebuildPending())
+    m_avatarRefreshAfterRebuild = true;
+  else
+    StartAvatarRefresh();
+}
+
+void COrganisationSync::StartAvatarRefresh() {
+  m_avatarRefreshAfterRebuild = false;
+  // A refresh still running from before is not doubled; the next list starts one.
+  if (!m_bAvatarsRefreshed && m_startAvatarRefresh()) m_bAvatarsRefreshed = true;
 }
 
 void COrganisationSync::ReleaseStaged() {
   // The buffer goes with the rows: the list of a large organisation is not held after it is
-  // written.
+  // taken.
   std::vector<ContactUpdateRecord>().swap(m_staged);
 }
 
 void COrganisationSync::OnOrganisationRows(std::unique_ptr<ContactUpdateRows> rows) {
   if (!rows || rows->empty()) return;
-  if (!WriteRows(*rows)) {
-    // Kept with the staged rows: the next contact-list packet writes them again.
-    m_staged.insert(m_staged.end(), rows->begin(), rows->end());
-  }
-  ScheduleRebuild();
+  Accept(*rows);
 }
 
 void COrganisationSync::OnUpdateContactInfo(std::unique_ptr<ContactUpdateRecord> row) {
   if (!row) return;
   LogError(__FILE__, __LINE__, u"OnUpdateContactInfo\r\n");
-  if (WriteRows({*row})) ScheduleRebuild();
+  m_pending.push_back(std::move(*row));
+  ScheduleRebuild();
+}
+
+void COrganisationSync::Accept(std::vector<ContactUpdateRecord>& rows) {
+  // The first batch of a turn is taken as it is: a list of 50,000 rows is not moved again.
+  if (m_pending.empty()) {
+    m_pending = std::move(rows);
+  } else {
+    m_pending.insert(m_pending.end(), std::make_move_iterator(rows.begin()),
+                     std::make_move_iterator(rows.end()));
+  }
+  rows.clear();
+  ScheduleRebuild();
+}
+
+void COrganisationSync::WritePending() {
+  if (m_pending.empty()) return;
+  if (!WriteRows(m_pending)) {
+    // Kept before the rows still staged: the next contact-list packet writes them again.
+    m_pending.insert(m_pending.end(), std::make_move_iterator(m_staged.begin()),
+                     std::make_move_iterator(m_staged.end()));
+    m_staged = std::move(m_pending);
+  }
+  std::vector<ContactUpdateRecord>().swap(m_pending);
 }
 
 bool COrganisationSync::WriteRows(const std::vector<ContactUpdateRecord>& rows) {
@@ -130,73 +187,48 @@ bool COrganisationSync::WriteRows(const std::vector<ContactUpdateRecord>& rows) 
     LogError(__FILE__, __LINE__, u"contact list: main database not opened\r\n");
     return false;
   }
-  // The stored ids and whether each has its own picture, read once per packet.
-  std::unordered_map<std::int32_t, bool> stored;
-  const QString storedSql = QStringLiteral("SELECT id,avatar FROM contact");
-  if (db.ExecuteQuery(storedSql) != 0) {
-    LogStatementFailure(storedSql, db);
+  // The own row stays skipped when the write fails: the rows are written again later.
+  bool skipOwnRow = m_skipOwnRowOnce;
+  std::vector<MergedContactWrite> writes =
+      MergeContactRows(rows, static_cast<std::int32_t>(OwnUserId.load()), skipOwnRow);
+  if (!ReadStoredContactRows(db, writes)) {
+    LogError(__FILE__, __LINE__, u"contact sql log :\r\n  stored contacts \r\n  Err:%s \r\n",
+             db.GetErrorMessage());
     return false;
   }
-  while (db.NextRow() == 0)
-    stored[db.GetIntAt(0)] = db.GetIntAt(1) == kOwnPictureAvatar;
-  db.Finalize();
 
   SqlTransaction transaction(db);
   if (!transaction.IsOpen()) return false;
-  const auto ownId = static_cast<std::int32_t>(OwnUserId.load());
-  std::vector<std::int32_t> replacedPictures;
-  for (const ContactUpdateRecord& row : rows) {
-    if (m_skipOwnRowOnce && row.nId == ownId) {
-      m_skipOwnRowOnce = false;
-      continue;
-    }
-    const bool structure = CarriesStructure(row);
-    const auto found = stored.find(row.nId);
-    int rc = 0;
-    QString sql;
-    if (found != stored.end()) {
-      sql = UpdateContactSql(structure);
-      std::vector<SqlValue> params{row.strAccount,     row.strFullName, row.strName,   row.nAvatar,
-                                   row.nSex,           row.strEmail,    row.strMobile, row.strTel,
-                                   row.strDescription, row.nUpdateTime, DomainOf(row)};
-      if (structure) {
-        params.emplace_back(row.nParentId);
-        params.emplace_back(row.nType);
-      }
-      params.emplace_back(row.nId);
-      rc = db.Execute(sql, params);
-      if (rc == 0 && found->second && row.nAvatar != kOwnPictureAvatar)
-        replacedPictures.push_back(row.nId);
-    } else {
-      sql = InsertContactSql();
-      rc = db.Execute(
-          sql, {row.nId, structure ? row.nParentId : 0, structure ? row.nType : 2, row.strAccount,
-                row.strFullName, row.strName, row.nAvatar, row.nSex, row.strEmail, row.strMobile,
-                row.strTel, row.strDescription, row.nUpdateTime, DomainOf(row)});
-    }
-    if (rc != 0) {
-      LogStatementFailure(sql, db);
+  for (const MergedContactWrite& write : writes) {
+    if (write.unchanged) continue;
+    const QString* sql = nullptr;
+    if (WriteMergedRow(db, write, sql) != 0) {
+      LogStatementFailure(*sql, db);
       return false;  // rolled back whole
     }
-    stored[row.nId] = row.nAvatar == kOwnPictureAvatar;
   }
   if (!transaction.Commit()) return false;
   db.Close();
-  for (const std::int32_t id : replacedPictures)
-    RemoveAvatarFiles(id);
+  m_skipOwnRowOnce = skipOwnRow;
+  for (const MergedContactWrite& write : writes) {
+    if (write.RemovesPictureFiles()) RemoveAvatarFiles(write.id);
+  }
   return true;
 }
 
 void COrganisationSync::ScheduleRebuild() {
+  m_bFullListRefreshed = true;
   m_rebuildTimer.start();
 }
 
 void COrganisationSync::RunRebuild() {
+  WritePending();
   m_store.LoadOwnContact(static_cast<std::int32_t>(OwnUserId.load()));
   m_store.Rebuild();
   if (m_store.OwnRecord().m_nId == -1) {
     LogError(__FILE__, __LINE__, u"登陆帐号资料未下载\r\n");
   }
+  if (m_avatarRefreshAfterRebuild) StartAvatarRefresh();
   ContactPaneCalls::Current().RefreshContactLists();
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // Applies what the server says about the organisation: the contact-list packets (rows, then
 // their count), the organisation rows with departments and parents (one batch per answer),
-// a single changed row, and the organisation's mail domains. Each packet's rows are written to
-// the contact table in one transaction with reused statements; a packet that fails is rolled
-// back whole and kept for the next answer. The store is then rebuilt once for all packets
-// handled in one turn of the event loop. UI thread.
+// a single changed row, and the organisation's mail domains. The rows of all packets handled
+// in one turn of the event loop are written together at its end, in one transaction with
+// reused statements and each contact once (ContactRowMerge.h: the organisation rows that
+// follow a contact list are merged into its inserts, and rows the table already holds are
+// not written again); a batch that fails is rolled back whole and kept for the next answer.
+// The store is then rebuilt once. UI thread.
 
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +28,8 @@ class COrganisationSync {
   COrganisationSync(const COrganisationSync&) = delete;
   COrganisationSync& operator=(const COrganisationSync&) = delete;
 
+  // The presence list arrived (after the store took its presences).
+  void OnPresenceList();
   // WM_USER+2011: the rows of one contact-list packet, staged.
   void OnContactRows(std::unique_ptr<ContactUpdateRows> rows);
   // WM_USER+2010: wParam 0 from the connection, 1 after deleted contacts were marked; lParam
@@ -44,26 +49,49 @@ class COrganisationSync {
 
   // The user saved the own profile: the next list's own row is not written over it.
   void SetSkipOwnRowOnce(bool skip) { m_skipOwnRowOnce = skip; }
+  // g_bFullListRefreshed: set whenever the lists are refreshed; cleared before the presence
+  // list is asked for (at sign-in and re-login), so that its arrival refreshes them once when
+  // no contact list did since.
+  void ClearFullListRefreshed() { m_bFullListRefreshed = false; }
+  bool FullListRefreshed() const { return m_bFullListRefreshed; }
+  // g_bAvatarsRefreshed: the full contact list starts the avatar refresh only while it is
+  // clear, and sets it; the main window clears it when it opens, so once per sign-in.
+  void ClearAvatarsRefreshed() { m_bAvatarsRefreshed = false; }
+  bool AvatarsRefreshed() const { return m_bAvatarsRefreshed; }
+  // What starts the avatar refresh (AvatarRefresh.h in the program); false when it could not
+  // start (one still runs). None: no refresh.
+  void SetAvatarRefresh(std::function<bool()> start) { m_startAvatarRefresh = std::move(start); }
   // A server notice said the contacts changed.
   void SetContactsChanged(bool changed) { m_contactsChanged = changed; }
-  // Rows that wait for a successful write (a failed packet stays here).
-  std::size_t StagedRowCount() const { return m_staged.size(); }
-  // Whether a rebuild waits for the event loop.
+  // Rows that wait for a successful write (a failed batch stays here).
+  std::size_t StagedRowCount() const { return m_staged.size() + m_pending.size(); }
+  // Whether a write and rebuild wait for the event loop.
   bool RebuildPending() const { return m_rebuildTimer.isActive(); }
 
  private:
+  // Takes rows for the write at the end of the turn (the vector is left empty).
+  void Accept(std::vector<ContactUpdateRecord>& rows);
+  // Writes the rows taken in this turn; a failed batch goes back to the staged rows.
+  void WritePending();
   // Writes the rows in one transaction; false, with nothing written, when any row fails.
   bool WriteRows(const std::vector<ContactUpdateRecord>& rows);
   // Empties the staged rows and frees their buffer.
   void ReleaseStaged();
   void ScheduleRebuild();
   void RunRebuild();
+  void RequestAvatarRefresh();
+  void StartAvatarRefresh();
 
   CContactStore& m_store;
-  std::vector<ContactUpdateRecord> m_staged;
+  std::vector<ContactUpdateRecord> m_staged;   // rows of packets whose count has not come
+  std::vector<ContactUpdateRecord> m_pending;  // rows taken in this turn, in arrival order
   std::vector<MultiDomainRecord> m_stagedDomains;
   std::vector<MultiDomainRecord> m_stagedDomainGroups;
   bool m_skipOwnRowOnce = false;
   bool m_contactsChanged = false;
+  bool m_bFullListRefreshed = false;
+  bool m_bAvatarsRefreshed = false;
+  bool m_avatarRefreshAfterRebuild = false;
+  std::function<bool()> m_startAvatarRefresh;
   QTimer m_rebuildTimer;
 };

@@ -96,3 +96,11 @@ void ContactPanesForMainWindow::PresenceChanged(std::int32_t contactId, std::int
 void ContactPanesForMainWindow::PresenceListApplied() {
   BroadcastPresenceChange({});
 }
+
+void ContactPanesForMainWindow::RefreshAllItems(int listType, bool largeAvatars) {
+  if (CUserListDlg* pane = Pane(listType)) pane->List().RefreshAllItems(largeAvatars);
+}
+
+void ContactPanesForMainWindow::ShowOrganisationView(int viewType) {
+  if (CUserListDlg* pane = Pane(0)) pane->SetShowType(viewType);
+}

@@ -33,6 +33,8 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void PresenceChanged(std::int32_t contactId, std::int32_t state,
                        std::int32_t phoneState) override;
   void PresenceListApplied() override;
+  void RefreshAllItems(int listType, bool largeAvatars) override;
+  void ShowOrganisationView(int viewType) override;
 
   // The live pane of a list type, or null.
   CUserListDlg* Pane(int listType) const;

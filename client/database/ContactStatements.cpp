@@ -260,12 +260,27 @@ void GetPublicGroups(const PublicGroupFilter& filter, std::vector<PublicGroupInf
     groups.push_back(ReadRecord(db, kPublicGroupInfoColumns));
 }
 
-std::int32_t InsertPublicGroup(const PublicGroupInfo& group) {
-  return InsertRecordOnPath(
-      MainDatabasePath(),
+namespace {
+
+const QString& InsertPublicGroupSql() {
+  static const QString sql =
       u"INSERT INTO publicgroup(sid,name,master,admin,member,orderid,update_time,is_del,"
-      u"synopsis,validate_type) VALUES(?,?,?,?,?,?,?,?,?,?)"_qs,
-      group, kPublicGroupInfoColumns);
+      u"synopsis,validate_type) VALUES(?,?,?,?,?,?,?,?,?,?)"_qs;
+  return sql;
+}
+
+}  // namespace
+
+std::int32_t InsertPublicGroup(const PublicGroupInfo& group) {
+  return InsertRecordOnPath(MainDatabasePath(), InsertPublicGroupSql(), group,
+                            kPublicGroupInfoColumns);
+}
+
+std::int32_t InsertPublicGroup(CSqlite& db, const PublicGroupInfo& group) {
+  const std::optional<SqlParams> params =
+      ColumnParams(InsertPublicGroupSql(), group, kPublicGroupInfoColumns);
+  if (!params || !RunStatement(db, InsertPublicGroupSql(), *params)) return 0;
+  return LastInsertId32(db);
 }
 
 bool GetPublicGroupById(std::int32_t id, PublicGroupInfo& group) {

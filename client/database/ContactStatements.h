@@ -13,6 +13,8 @@
 #include "PublicGroupInfo.h"
 #include "VerifyMessage.h"
 
+class CSqlite;
+
 // kind 1 present contacts, 2 removed contacts, other kinds all contacts. The first request
 // after a change overlaps the previous state by ten minutes (setup.ini [contact]).
 std::uint32_t GetContactMaxUpdateTime(const QString& path, std::int32_t kind);
@@ -56,6 +58,8 @@ void DeleteFriendRequests(std::int32_t peerId, std::int32_t type, std::int32_t g
 void GetShownPublicGroupSids(std::vector<std::uint32_t>& sids);
 void GetPublicGroups(const PublicGroupFilter& filter, std::vector<PublicGroupInfo>& groups);
 std::int32_t InsertPublicGroup(const PublicGroupInfo& group);
+// The same on an open connection (inside the caller's transaction); 0 when it failed (logged).
+std::int32_t InsertPublicGroup(CSqlite& db, const PublicGroupInfo& group);
 bool GetPublicGroupById(std::int32_t id, PublicGroupInfo& group);
 bool GetPublicGroupBySid(std::int32_t sid, PublicGroupInfo& group);
 std::int32_t GetPublicGroupIdBySid(std::uint32_t sid);

@@ -20,9 +20,9 @@
 #include "DefaultPassPhrase.h"
 #include "FileCook.h"
 #include "Log.h"
-#include "TipMessage.h"
 #include "SqliteSettings.h"
 #include "StatementCache.h"
+#include "TipMessage.h"
 
 namespace {
 
@@ -328,8 +328,8 @@ int CSqlite::Prepare(const QString& sql, const std::vector<SqlValue>& params,
   m_stmt = m_cache ? m_cache->Take(sql) : nullptr;
   int rc = SQLITE_OK;
   if (!m_stmt) {
-    rc = sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt,
-                              nullptr);
+    rc =
+        sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt, nullptr);
     if (rc == SQLITE_OK && m_stmt && m_cache) m_cache->Keep(sql, m_stmt);
   }
   if (rc == SQLITE_OK && !m_stmt) rc = SQLITE_MISUSE;  // no statement in the text
@@ -433,9 +433,24 @@ double CSqlite::GetDoubleAt(int column) const {
 
 QString CSqlite::GetTextAt(int column) const {
   if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return {};
-  const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+  // The files hold their texts in UTF-8: read so, the engine converts nothing and keeps no
+  // second copy (half the cost of reading a large table's texts).
+  const auto* text = sqlite3_column_text(m_stmt, column);
   if (!text) return {};
-  return QString::fromUtf16(text, sqlite3_column_bytes16(m_stmt, column) / 2);
+  return QString::fromUtf8(reinterpret_cast<const char*>(text),
+                           sqlite3_column_bytes(m_stmt, column));
+}
+
+int CSqlite::GetTypeAt(int column) const {
+  if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return SQLITE_NULL;
+  return sqlite3_column_type(m_stmt, column);
+}
+
+QUtf8StringView CSqlite::GetTextViewAt(int column) const {
+  if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return {};
+  const auto* text = sqlite3_column_text(m_stmt, column);
+  if (!text) return {};
+  return QUtf8StringView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_stmt, column));
 }
 
 std::int64_t CSqlite::GetLastInsertId() const {
@@ -453,8 +468,9 @@ bool CSqlite::CheckDiskFull() {
   return m_diskFull;
 }
 
-// The tip goes to the main window as a posted message (its record freed by the window): this runs on worker threads too, which never create a window. At most one tip
-// per second in the whole process.
+// The tip goes to the main window as a posted message (its record freed by the window): this runs
+// on worker threads too, which never create a window. At most one tip per second in the whole
+// process.
 void CSqlite::ReportDiskFull(const QString& tip) {
   if (!m_showTips) return;
   const std::int64_t now = Now();

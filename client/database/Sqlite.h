@@ -26,6 +26,7 @@
 // without canonicalising it.
 
 #include <QString>
+#include <QUtf8StringView>
 
 #include <cstdint>
 #include <initializer_list>
@@ -76,6 +77,12 @@ class CSqlite {
   std::int64_t GetInt64At(int column) const;
   double GetDoubleAt(int column) const;
   QString GetTextAt(int column) const;
+  // The engine's type of a column of the current row (SQLITE_INTEGER 1, SQLITE_FLOAT 2,
+  // SQLITE_TEXT 3, SQLITE_BLOB 4, SQLITE_NULL 5); SQLITE_NULL past the row or without one.
+  int GetTypeAt(int column) const;
+  // The UTF-8 text of a column without a copy: valid until the row is stepped or the column
+  // read otherwise.
+  QUtf8StringView GetTextViewAt(int column) const;
 
   std::int64_t GetLastInsertId() const;
   QString GetErrorMessage() const;

@@ -32,9 +32,9 @@
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
 #include "FileTransferCalls.h"
-#include "HistoryCalls.h"
 #include "GroupTabCalls.h"
 #include "GroupWindowCalls.h"
+#include "HistoryCalls.h"
 #include "HotKeyBackend.h"
 #include "HotKeys.h"
 #include "IncomingEventCalls.h"
@@ -43,9 +43,12 @@
 #include "Log.h"
 #include "LoginManageTexts.h"
 #include "LoginWeb.h"
+#include "MainCommands.h"
+#include "MainMenus.h"
 #include "MainPanelCalls.h"
 #include "MainPanelElements.h"
 #include "MainTray.h"
+#include "MainWindowCommandCalls.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
@@ -67,10 +70,12 @@
 #include "SettingsCalls.h"
 #include "SettingsRoutines.h"
 #include "SharedFonts.h"
+#include "SharedPictures.h"
 #include "ShellHelpers.h"
 #include "ShowMsgBox.h"
 #include "SignInRequests.h"
 #include "SignInValues.h"
+#include "SkinChange.h"
 #include "SkinFiles.h"
 #include "SkinWindows.h"
 #include "StatementSupport.h"
@@ -192,7 +197,6 @@ ON_MESSAGE(kMsgGroupFileNotice, OnFileSentNotice)
 ON_MESSAGE(kMsgFileProgress, OnFileProgress)
 ON_MESSAGE(kMsgOfflineFileProgress, OnOfflineFileProgress)
 ON_MESSAGE(kMsgReceivedMessage, OnIncomingMessage)
-ON_MESSAGE(kMsgSkinChosen, OnSkinChanged)
 ON_MESSAGE(kMsgFileError, OnFileTransferError)
 ON_MESSAGE(kMsgOfflineFileError, OnOfflineFileError)
 ON_MESSAGE(kMsgPresenceChanged, OnContactModelRecord<kMsgPresenceChanged>)
@@ -266,6 +270,9 @@ ON_MESSAGE(WM_ACTIVATE_REQUEST, OnActivateRequest)
 ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
 // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
 ON_MESSAGE(kMsgLoginPlacesChanged, OnLoginPlacesChanged)
+// ===== Skin change, the menus of the main panel and the commands =====
+ON_MESSAGE(WM_COMMAND, OnCommand)
+ON_MESSAGE(kMsgSkinChosen, OnSkinChanged)
 END_MESSAGE_MAP()
 
 // ===== The window object =====
@@ -282,6 +289,10 @@ CKivDlg::CKivDlg()
   for (const MainPanelElement& element : MainPanelElements())
     m_elements[element.id].m_nID = element.id;
   RegisterMainPanelClicks();
+  RegisterGroupAndSyncClicks(
+      [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
+  for (auto& [id, action] : MenuClickActions())
+    RegisterClick(id, std::move(action));
   LoginPlacesRelay::Instance().Attach(GetSafeHwnd());
 }
 
@@ -321,7 +332,9 @@ bool CKivDlg::OnInitDialog() {
   UpgradeDatabases(MainDatabasePath(), UserFolders::UserDbPath());
 
   LoadFileIdCounter();
+  ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
+  LoadSharedPictures();
   ContactPaneCalls::Current().CreateContactPanels();
   CreateLastLoginNotice();
   BuildMainPanel();
@@ -334,9 +347,9 @@ bool CKivDlg::OnInitDialog() {
   ContactPaneCalls::Current().RefreshVisitorList();
   ContactPaneCalls::Current().RefreshStaffList();
   ContactPaneCalls::Current().BuildRecentList();
-  LayoutPanels();
   LoadPublicGroupAdmins();
   LoadRecentVisitors();
+  LayoutPanels();
   // The tray icon with its tip, and the requests of other processes for this account.
   m_desktop->Start(SessionPaths::Account());
   m_desktop->OwnPresence().UpdateOwnAvatar();
@@ -864,12 +877,7 @@ LRESULT CKivDlg::OnFolderProgress(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-// ----- Main panel, skin change and synchronisation results -----
-
-LRESULT CKivDlg::OnSkinChanged(WPARAM wParam, LPARAM lParam) {
-  MainPanelCalls::Current().OnSkinChanged(wParam, lParam);
-  return 0;
-}
+// ----- Main panel and synchronisation results -----
 
 LRESULT CKivDlg::OnContactsDeleted(WPARAM wParam, LPARAM) {
   ApplyExistingContacts(static_cast<std::uint32_t>(wParam));
@@ -1536,4 +1544,63 @@ void CKivDlg::LoadRecentVisitors() {
 void CKivDlg::UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId,
                                        std::uint32_t time) {
   VisitorOperations::UpdateMessageTime(senderId, receiverId, time);
+}
+
+// ===== Skin change, the menus of the main panel and the commands =====
+
+void CKivDlg::ShowMainMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, MainMenuEntries(g_strTitleName));
+  TrackMenu(menu, 17, mapToGlobal(Element(17).ClientRect().topLeft()).y() - 188);
+}
+
+void CKivDlg::ShowStatusMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, StatusMenuEntries());
+  TrackMenu(menu, 18, mapToGlobal(Element(18).ClientRect().bottomLeft()).y() + 1);
+}
+
+void CKivDlg::ShowViewMenu() {
+  BCMenu menu;
+  FillSkinMenu(menu, ViewMenuEntries(g_bLargeAvatars));
+  CExControl& arrow = Element(51);
+  arrow.SetCheck(true);
+  update();
+  TrackMenu(menu, 51, mapToGlobal(arrow.ClientRect().bottomLeft()).y() + 1);
+  arrow.SetCheck(false);
+  update();
+}
+
+void CKivDlg::TrackMenu(BCMenu& menu, int element, int y) {
+  TrackSkinPopupMenu(mapToGlobal(Element(element).ClientRect().topLeft()).x(), y, this, &menu);
+}
+
+std::vector<std::pair<int, std::function<void()>>> CKivDlg::MenuClickActions() {
+  return {{17, [this] { ShowMainMenu(); }}, {18, [this] { ShowStatusMenu(); }}, {51, [this] {
+                                                                                   ShowViewMenu();
+                                                                                 }}};
+}
+
+CMainCommands& CKivDlg::Commands() {
+  if (!m_commands) {
+    m_commandCalls = std::make_unique<MainWindowCommandCalls>(*this);
+    m_commands = std::make_unique<CMainCommands>(*m_commandCalls, UserSetup::Instance());
+  }
+  return *m_commands;
+}
+
+void CKivDlg::RestartProgram(const QString& argument) {
+  // One argument, no shell: the login window reads it as it came.
+  if (!m_launcher(QCoreApplication::applicationFilePath(), {argument}))
+    LogError(__FILE__, __LINE__, u"the program could not be started again\r\n");
+}
+
+LRESULT CKivDlg::OnCommand(WPARAM wParam, LPARAM) {
+  return Commands().Run(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
+}
+
+LRESULT CKivDlg::OnSkinChanged(WPARAM, LPARAM lParam) {
+  if (const std::unique_ptr<QString> name = kMsgSkinChosen.Take(lParam))
+    ApplyChosenSkin(*name, SessionPaths::Account());
+  return 0;
 }

@@ -23,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ChatTipsRelay.h"
 #include "ChatWindows.h"
@@ -37,6 +39,7 @@
 #include "PaneCounters.h"
 #include "PendingNotices.h"
 #include "TenSileDialog.h"
+#include "UpdaterHandOver.h"
 #include "VisitorOperations.h"
 #include "WndMessageThread.h"
 
@@ -46,7 +49,10 @@ class CTrayIcon;
 class DesktopProbe;
 class IdleTimeSource;
 class InputActivityFilter;
+class BCMenu;
+class CMainCommands;
 class LoginRestarter;
+class MainWindowCommandCalls;
 class MainWindowClock;
 class MainWindowStateCalls;
 class TimerHost;
@@ -161,8 +167,7 @@ class CKivDlg : public CTenSileDialog {
   LRESULT OnFolderTransferError(WPARAM wParam, LPARAM lParam);
   LRESULT OnFolderProgress(WPARAM wParam, LPARAM lParam);
   LRESULT OnSwitchedToOfflineFile(WPARAM wParam, LPARAM lParam);
-  // Main panel, skin change and synchronisation results.
-  LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
+  // Main panel and synchronisation results.
   LRESULT OnContactsDeleted(WPARAM wParam, LPARAM lParam);
   LRESULT OnResyncRequest(WPARAM wParam, LPARAM lParam);
   LRESULT OnOwnAccountRemoved(WPARAM wParam, LPARAM lParam);
@@ -395,4 +400,36 @@ class CKivDlg : public CTenSileDialog {
   GroupCommands::ShowText m_groupMessageBox;
   VisitorOperations m_visitors;
   void ShowGroupMessage(const QString& text);
+
+  // ===== Skin change, the menus of the main panel and the commands =====
+ public:
+  // The menus of the main panel's buttons: the main menu (element 17), the status menu
+  // (element 18) and the view menu (element 51). Each returns after its menu closed; the
+  // chosen command arrives as WM_COMMAND.
+  void ShowMainMenu();
+  void ShowStatusMenu();
+  void ShowViewMenu();
+  // The click actions of elements 17, 18 and 51, for the main panel's click map.
+  std::vector<std::pair<int, std::function<void()>>> MenuClickActions();
+  // The commands of the menus.
+  CMainCommands& Commands();
+  // Starts another copy of the program with the one argument, without a shell.
+  void RestartProgram(const QString& argument);
+  // Tests: the launcher of RestartProgram (default: a detached process).
+  void UseProgramLauncher(ProgramLauncher launcher) { m_launcher = std::move(launcher); }
+  // Set by the settings when they changed the sign-in account's binding (1 or 2): presence
+  // changes are refused from then on.
+  int m_nAccountChanged = 0;
+
+ private:
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+  // The skin chooser's choice (the skin's folder name).
+  LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
+  // The menu at the element's screen left and at y, with element 51 drawn selected while the
+  // view menu is open.
+  void TrackMenu(BCMenu& menu, int element, int y);
+
+  std::unique_ptr<MainWindowCommandCalls> m_commandCalls;
+  std::unique_ptr<CMainCommands> m_commands;
+  ProgramLauncher m_launcher = DetachedLauncher();
 };

@@ -3,6 +3,9 @@
 // transfer, incoming events, the feed) declare them when they are built. The messages the
 // connection declares are in ConnectionMessages.h and the feed's answers in FeedAnswers.h.
 
+#include <QString>
+
+#include "Msg.h"
 #include "WinTypes.h"
 
 // Accepted and ignored (the skin reload of another instance in its ignored form among them).
@@ -12,8 +15,8 @@ inline constexpr UINT kMsgIgnored2054 = WM_USER + 2054;        // 3078
 inline constexpr UINT kMsgIgnored2131 = WM_USER + 2131;        // 3155
 // Another instance asks every window to read the chosen skin again.
 inline constexpr UINT kMsgReloadSkin = WM_USER + 2005;  // 3029
-// The skin chooser's choice.
-inline constexpr UINT kMsgSkinChosen = WM_USER + 2040;  // 3064
+// The skin chooser's choice: the skin's folder name.
+inline constexpr Msg<QString> kMsgSkinChosen{WM_USER + 2040};  // 3064
 // File and folder progress and failures.
 inline constexpr UINT kMsgFileProgress = WM_USER + 2035;         // 3059
 inline constexpr UINT kMsgOfflineFileProgress = WM_USER + 2036;  // 3060

@@ -1,8 +1,5 @@
 #include "MainWindowStateCalls.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-
 #include "CallRecorder.h"
 #include "ContactModelCalls.h"
 #include "ContactStatements.h"
@@ -145,8 +142,7 @@ int MainWindowStateCalls::ShowSignOffNotice(const QString& text, bool withRelogi
 }
 
 void MainWindowStateCalls::RestartProgram(const QString& parameter) {
-  if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {parameter}))
-    LogError(__FILE__, __LINE__, u"the program could not be started again\r\n");
+  m_window.RestartProgram(parameter);
 }
 
 void MainWindowStateCalls::QuitApplication() {

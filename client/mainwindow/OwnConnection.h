@@ -45,6 +45,10 @@ class COwnConnection {
   bool SignInAgain(int presence);
   // The user went offline: no animation any longer.
   void StopReloginAnimation();
+  // The user chose a presence: the waiting automatic re-login (timer 18) is given up.
+  void CancelReloginTimer() { KillRelogin(); }
+  // The administrator switched the organisation mode: no more sign-ins until a restart.
+  bool OrganisationModeSwitched() const { return m_modeSwitchSeen; }
 
   // The delay of the next automatic attempt after a refused one: 30 s times the attempt
   // number plus one, at most five minutes.

@@ -4,6 +4,7 @@
 
 #include "ChatRequests.h"
 #include "CommandNumbers.h"
+#include "ContactModelCalls.h"
 #include "ContactModelState.h"
 #include "ContactRequests.h"
 #include "ContactStatements.h"
@@ -34,6 +35,7 @@ void SendSignInRequests() {
   const std::uint32_t contactsSince = GetContactMaxUpdateTime(mainDb, 1);
   RequestMailDomains(contactsSince);
   RequestContactList(contactsSince);
+  ContactModelCalls::Current().ClearFullListRefreshed();
   RequestPresenceList();
   // Friend groups exist only where friendship matters; the time is read in every case.
   const std::uint32_t groupingSince = GetGroupingMaxUpdateTime(mainDb);

@@ -151,6 +151,14 @@ class SkinMenuStyle : public QProxyStyle {
         if (!accelerator.isEmpty()) {
           p.drawText(textRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, accelerator);
         }
+        // An entry that opens a sub-menu ends in a small arrow in the right margin.
+        if (item.menuItemType == QStyleOptionMenuItem::SubMenu) {
+          const int x = w - 11;
+          const int y = h / 2;
+          p.setRenderHint(QPainter::Antialiasing, false);
+          p.setBrush(textColor);
+          p.drawPolygon(QPolygon({QPoint(x, y - 4), QPoint(x + 4, y), QPoint(x, y + 4)}));
+        }
       }
     }
     p.end();

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactsTestSupport.h"
@@ -110,9 +112,11 @@ TEST_F(OrganisationSync, OwnRowIsSkippedOnceAfterAProfileSave) {
   AddContact({.id = 1001, .nickname = u"Saved here"_qs});
   m_sync.SetSkipOwnRowOnce(true);
   DeliverList({ListRow(1001, u"Server copy"_qs), ListRow(1002, u"Bob"_qs)});
+  ASSERT_TRUE(WaitForRebuild());
   EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1001"_qs), u"Saved here"_qs);
   EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1002"_qs), u"Bob"_qs);
   DeliverList({ListRow(1001, u"Server copy"_qs)});
+  ASSERT_TRUE(WaitForRebuild());
   EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1001"_qs), u"Server copy"_qs);
 }
 
@@ -122,6 +126,7 @@ TEST_F(OrganisationSync, AChangedOwnPictureRemovesItsFiles) {
   WriteAvatarFiles(1002);
   WriteAvatarFiles(1003);
   DeliverList({ListRow(1002, u"Bob"_qs, 3), ListRow(1003, u"Carol"_qs, 10000)});
+  ASSERT_TRUE(WaitForRebuild());
   EXPECT_FALSE(QFile::exists(AvatarFile(1002)));
   EXPECT_FALSE(QFile::exists(AvatarFile(1002, u"_big"_qs)));
   EXPECT_TRUE(QFile::exists(AvatarFile(1003)));
@@ -136,10 +141,12 @@ TEST_F(OrganisationSync, AFailingRowRollsThePacketBackAndKeepsIt) {
       u"CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.id=1003 "
       u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
   DeliverList({ListRow(1002, u"Bob"_qs), ListRow(1003, u"Carol"_qs)});
+  ASSERT_TRUE(WaitForRebuild());
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003)"_qs), 0);
   EXPECT_EQ(m_sync.StagedRowCount(), 2u);
   Exec(u"DROP TRIGGER refuse"_qs);
   DeliverList({ListRow(1004, u"Dave"_qs)});
+  ASSERT_TRUE(WaitForRebuild());
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003,1004)"_qs), 3);
   EXPECT_EQ(m_sync.StagedRowCount(), 0u);
 }
@@ -183,6 +190,7 @@ TEST_F(OrganisationSync, OrganisationRowsBuildTheTreeInOneBatch) {
   EXPECT_EQ(m_store.PersonCount(), 2);
   // A later contact list keeps the structure the tree gave.
   DeliverList({ListRow(1002, u"Bobby"_qs)});
+  ASSERT_TRUE(WaitForRebuild());
   EXPECT_EQ(QueryInt(u"SELECT parent_id FROM contact WHERE id=1002"_qs), 3);
 }
 
@@ -223,4 +231,81 @@ TEST_F(OrganisationSync, MailDomains) {
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM multi_domain"_qs), 0);
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM multi_domain_group"_qs), 0);
   EXPECT_FALSE(m_sync.RebuildPending());
+}
+
+// The full contact list starts the avatar refresh once per sign-in (the main window clears the
+// mark when it opens), after the rebuild, so that it knows every listed person; the deletion
+// handler's call starts none, and a refresh that cannot start (one still runs) is tried again
+// by the next list.
+TEST_F(OrganisationSync, TheAvatarRefreshStartsOncePerSignIn) {
+  bool running = false;
+  std::vector<int> personsAtStart;
+  m_sync.SetAvatarRefresh([&] {
+    if (running) return false;
+    personsAtStart.push_back(m_store.PersonCount());
+    return true;
+  });
+  const auto emptyAnswer = [&](WPARAM from) { m_sync.OnFullContactList(from, 0); };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::vector<int> started;  // persons known at each start so far
+  } steps[] = {
+      {"the first list of the sign-in", [&] { DeliverList({ListRow(1002, u"Bob"_qs)}); }, {1}},
+      {"a later list", [&] { DeliverList({ListRow(1003, u"Carol"_qs)}); }, {1}},
+      {"an empty answer", [&] { emptyAnswer(0); }, {1}},
+      {"the next sign-in: the deletion handler",
+       [&] {
+         m_sync.ClearAvatarsRefreshed();
+         ContactIdSet::Replace({1003});
+         emptyAnswer(1);
+       },
+       {1}},
+      {"then the empty answer after the contact ids", [&] { emptyAnswer(0); }, {1, 2}},
+      {"the next sign-in while the last refresh still runs",
+       [&] {
+         m_sync.ClearAvatarsRefreshed();
+         running = true;
+         DeliverList({ListRow(1004, u"Dave"_qs)});
+       },
+       {1, 2}},
+      {"the next list once it ended",
+       [&] {
+         running = false;
+         ContactIdSet::Replace({});
+         emptyAnswer(0);
+       },
+       {1, 2, 3}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    ASSERT_TRUE(WaitForRebuild());
+    EXPECT_EQ(personsAtStart, step.started);
+  }
+  EXPECT_TRUE(m_sync.AvatarsRefreshed());
+}
+
+// The presence list refreshes the lists once after the mark was cleared (before the request),
+// unless a contact list did since: a sign-in whose contact list brought nothing new still
+// builds the store from the table.
+TEST_F(OrganisationSync, ThePresenceListRefreshesOnceWhenNoContactListDid) {
+  m_sync.ClearFullListRefreshed();
+  m_sync.OnFullContactList(0, 0);  // nothing new since the last sign-in
+  EXPECT_FALSE(m_sync.RebuildPending());
+  AddPersons(2000, 3);
+  m_sync.OnPresenceList();
+  ASSERT_TRUE(WaitForRebuild());
+  EXPECT_EQ(m_calls.rebuilt, 1);
+  EXPECT_EQ(m_store.PersonCount(), 3);
+  m_sync.OnPresenceList();  // a later presence list only moves rows
+  EXPECT_FALSE(m_sync.RebuildPending());
+
+  m_sync.ClearFullListRefreshed();
+  DeliverList({ListRow(2100, u"New"_qs)});
+  m_sync.OnPresenceList();
+  ASSERT_TRUE(WaitForRebuild());
+  EXPECT_EQ(m_calls.rebuilt, 2);  // the list's refresh served the presence list too
+  EXPECT_EQ(m_store.PersonCount(), 4);
+  EXPECT_TRUE(m_sync.FullListRefreshed());
 }

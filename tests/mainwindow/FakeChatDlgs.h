@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 
 #include "ChatDlgCalls.h"
 
@@ -48,6 +49,12 @@ class FakeChatDlgs : public ChatDlgCalls {
   }
   void ReloadQuickReplies(HWND window) override { Note("replies", window); }
   QStringList typed;
+  bool RemoteAssistancePanelOpen(HWND window) override { return assistPanels.count(window) > 0; }
+  int RemoteAssistanceState(HWND window) override {
+    const auto found = assistStates.find(window);
+    return found == assistStates.end() ? -1 : found->second;
+  }
+  void SetRemoteAssistanceState(HWND window, int state) override { assistStates[window] = state; }
 
   // The window is closed for good (as if its object were gone).
   void Destroy(HWND window) { m_setups.erase(window); }
@@ -56,6 +63,9 @@ class FakeChatDlgs : public ChatDlgCalls {
   std::map<HWND, ChatDlgSetup> m_setups;
   std::map<HWND, QString> m_keys;
   std::map<HWND, std::uint32_t> groupSids;  // windows of public groups
+  // Remote assistance: the windows with the panel open, and the request or session states.
+  std::set<HWND> assistPanels;
+  std::map<HWND, int> assistStates;
 
  private:
   void Note(const char* call, HWND window) {

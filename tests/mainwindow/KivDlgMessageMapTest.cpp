@@ -104,8 +104,6 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
        "the activity feed will show 4 feed items of message 3153"},
       {"feed unread", PostPlain(kMsgFeedUnread, 5, 0),
        "the activity feed will handle feed message 3161 (5, 0)"},
-      {"skin chosen", PostPlain(kMsgSkinChosen, 2, 0),
-       "the main panel will apply the chosen skin (2, 0)"},
       {"menus", PostPlain(kMsgRebuildMenus),
        "the contact panes will rebuild the contact tree menus"},
   };
@@ -117,12 +115,12 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
 
 // Each of these carries a record; posted without one, its handler does nothing.
 TEST_F(KivDlgMessageMapTest, AMessageWithoutItsRecordIsIgnored) {
-  const UINT messages[] = {kMsgReceivedMessage, kMsgContactUpdate,     kMsgContactRows,
-                           kMsgPresenceList,    kMsgPresenceChanged,   kMsgMultiChatJoined,
-                           kMsgWindowShake,     kMsgFileOffer,         kMsgFolderOffer,
-                           kMsgGroupFileNotice, kMsgGroupFolderNotice, kMsgSyncResult,
-                           kMsgFriendPacket,    kMsgVisitorDetails,    kMsgFriendGroupEvent,
-                           kMsgFeedAnswer,      kMsgFeedUpdateKeys,    kMsgShowTip};
+  const UINT messages[] = {
+      kMsgReceivedMessage, kMsgContactUpdate,   kMsgContactRows,       kMsgPresenceList,
+      kMsgPresenceChanged, kMsgMultiChatJoined, kMsgWindowShake,       kMsgFileOffer,
+      kMsgFolderOffer,     kMsgGroupFileNotice, kMsgGroupFolderNotice, kMsgSyncResult,
+      kMsgFriendPacket,    kMsgVisitorDetails,  kMsgFriendGroupEvent,  kMsgFeedAnswer,
+      kMsgFeedUpdateKeys,  kMsgShowTip,         kMsgSkinChosen};
   for (UINT message : messages) {
     SCOPED_TRACE(message);
     EXPECT_EQ(Deliver(PostPlain(message)), QStringList());

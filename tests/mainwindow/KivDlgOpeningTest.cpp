@@ -69,6 +69,7 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
   m_window->Create();
   const QStringList lines = CallRecorder::Lines();
   const QStringList expected = {
+      "the contact model will clear the avatar-refresh mark",
       "the contact model will load the organisation configuration",
       "the contact panes will create the panes of every list",
       "the weather tip will hand out its city list",

@@ -12,7 +12,9 @@ class RecordingContactModel : public ContactModelCalls {
 
   void MarkAllOffline() override { ++markedOffline; }
   void ClearFullListRefreshed() override { ++fullListCleared; }
+  void ClearAvatarsRefreshed() override { ++avatarsCleared; }
 
   int markedOffline = 0;
   int fullListCleared = 0;
+  int avatarsCleared = 0;
 };

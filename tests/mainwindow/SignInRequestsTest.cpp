@@ -6,9 +6,15 @@
 #include <sstream>
 #include <vector>
 
+#include "ByteOrder.h"
+#include "CommandNumbers.h"
+#include "ConnectionValues.h"
 #include "ContactModelState.h"
 #include "MainWindowFixture.h"
+#include "RecordingContactModel.h"
 #include "RecvThread.h"
+#include "SendQueue.h"
+#include "SignInRequests.h"
 
 namespace {
 
@@ -50,6 +56,28 @@ TEST_F(SignInRequestsTest, TheServiceReceivesTheSynchronisationRequestsInOrder) 
       20000);
   EXPECT_TRUE(arrived);
   EXPECT_EQ(received, expected);
+}
+
+// Notes how many requests were queued each time the full-list mark was cleared.
+class FullListMarkWatch : public RecordingContactModel {
+ public:
+  void ClearFullListRefreshed() override {
+    queuedAtClear.push_back(SendQueue.Size());
+    RecordingContactModel::ClearFullListRefreshed();
+  }
+  std::vector<std::size_t> queuedAtClear;
+};
+
+// The presence list refreshes the contact lists once when no contact list did since it was
+// asked for: the mark is cleared right before the request, at the sign-in as at a re-login.
+TEST(SignInRequestMarks, TheFullListMarkIsClearedRightBeforeThePresenceRequest) {
+  SendQueue.Clear();
+  FullListMarkWatch model;
+  SendSignInRequests();
+  const auto packets = SendQueue.TakeAll();
+  ASSERT_EQ(model.queuedAtClear.size(), 1u);
+  ASSERT_LT(model.queuedAtClear.front(), packets.size());
+  EXPECT_EQ(LoadU16BE(packets[model.queuedAtClear.front()].data() + 2), CMDG_PRESENCE_LIST_REQUEST);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -54,6 +55,19 @@ class InstanceChannelTest : public ::testing::Test {
   ScopedRuntimeFolder runtime;
   std::vector<Received> received;
 };
+
+// Leaves the socket file of an instance of the account that died: nothing listens on it.
+bool LeaveStaleSocket(const QString& account) {
+  const QByteArray path = QFile::encodeName(InstanceChannel::SocketPath(account));
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound && QFileInfo::exists(QFile::decodeName(path));
+}
 
 }  // namespace
 
@@ -111,18 +125,7 @@ TEST_F(InstanceChannelTest, SendGivesUpWhenTheListenerDoesNotAnswer) {
 }
 
 TEST_F(InstanceChannelTest, StaleSocketIsReplaced) {
-  // A socket file left by a process that died: nothing listens on it any more.
-  const QByteArray path = QFile::encodeName(InstanceChannel::SocketPath(kAccount));
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);
-  ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(path)));
-
+  ASSERT_TRUE(LeaveStaleSocket(kAccount));
   auto channel = MakeChannel();
   ASSERT_TRUE(channel->Listen());
   EXPECT_TRUE(SendFromThread(kAccount, InstanceCommand::ShowYourself, 42));
@@ -188,4 +191,28 @@ TEST_F(InstanceChannelTest, SocketLivesInThePrivateFolder) {
   // An account name cannot lead the socket out of the folder.
   EXPECT_EQ(InstanceChannel::SocketPath(QStringLiteral("../../x")),
             NamedMutex::RuntimeFolder() + "/..%2F..%2Fx.sock");
+}
+
+TEST_F(InstanceChannelTest, SendToOthersReachesEveryOtherListenerAndPassesOverDeadOnes) {
+  auto own = MakeChannel();
+  ASSERT_TRUE(own->Listen());
+  std::vector<QString> others;
+  InstanceChannel first(QStringLiteral("li.si@example.com"),
+                        [&](InstanceCommand, std::uint32_t) { others.push_back("li.si"); });
+  InstanceChannel second(QStringLiteral("wang.wu@example.com"),
+                         [&](InstanceCommand, std::uint32_t) { others.push_back("wang.wu"); });
+  ASSERT_TRUE(first.Listen() && second.Listen());
+  ASSERT_TRUE(LeaveStaleSocket(QStringLiteral("gone@example.com")));
+  std::atomic<int> reached{-1};
+  std::thread sender([&] {
+    reached = InstanceChannel::SendToOthers(kAccount, InstanceCommand::ReloadSkin, 0, 1000);
+  });
+  const bool finished = WaitUntil([&] { return reached >= 0; }, 10000);
+  sender.join();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(reached, 2);
+  EXPECT_TRUE(WaitUntil([&] { return others.size() == 2; }));
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(others, (std::vector<QString>{"li.si", "wang.wu"}));
+  EXPECT_TRUE(received.empty());  // not the own instance
 }

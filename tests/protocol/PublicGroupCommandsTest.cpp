@@ -26,6 +26,7 @@
 #include "PublicGroupPaneCalls.h"
 #include "ReceivedMessage.h"
 #include "RecordingWindow.h"
+#include "Sqlite.h"
 #include "UserDatabaseFolder.h"
 #include "UserFolders.h"
 
@@ -203,6 +204,37 @@ TEST_F(PublicGroupCommandsTest, TheGroupListAppliesNewerEntriesOnly) {
   EXPECT_TRUE(m_windows.calls.contains(QStringLiteral("close 22")));
 }
 
+// The list is written in one transaction, but a row the database refuses is logged and the
+// others are still stored; the refused group is not put into the pane, which would hold a
+// group without a row.
+TEST_F(PublicGroupCommandsTest, ARefusedRowOfTheGroupListLeavesTheOthersStored) {
+  Insert(21, QStringLiteral("1001"), 100);
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON publicgroup WHEN "
+                                        "NEW.sid=11 BEGIN SELECT RAISE(ABORT, 'refused'); END")),
+              0);
+  }
+  BodyBytes body;
+  body.U32(4);
+  Entry(body, 10, 1, 50, "first", {1001});
+  Entry(body, 11, 1, 50, "refused", {1001});
+  Entry(body, 21, 1, 150, "renamed", {1001});
+  Entry(body, 12, 1, 50, "last", {1001});
+  OnPublicGroupSync(MessageOf(CMDG_PUBLIC_GROUPS, body));
+  EXPECT_EQ(Rows(), (QStringList{QStringLiteral("21|renamed|1001||1001|150|1"),
+                                 QStringLiteral("10|first|1001||1001|50|1"),
+                                 QStringLiteral("12|last|1001||1001|50|1")}));
+  Settle();
+  EXPECT_EQ(Tips(), (QStringList{QStringLiteral("成功加入 first！"),
+                                 QStringLiteral("您已加入群：renamed！"),
+                                 QStringLiteral("成功加入 last！")}));
+  EXPECT_EQ(
+      m_windows.calls.filter(QStringLiteral("add ")),
+      (QStringList{QStringLiteral("add 10"), QStringLiteral("add 21"), QStringLiteral("add 12")}));
+}
+
 TEST_F(PublicGroupCommandsTest, ATruncatedGroupListChangesNothing) {
   BodyBytes body;
   body.U32(3);
@@ -345,6 +377,28 @@ TEST_F(PublicGroupCommandsTest, BecomingASuperAdministratorAsksForEveryGroup) {
   Settle();
   EXPECT_EQ(Tips(), QStringList{QStringLiteral("您已不再是超级管理员！")});
   EXPECT_EQ(SendQueue.Size(), 0u);
+}
+
+// A list whose count runs past the body, or a body cut inside its header, is dropped whole:
+// the stored list stays and no request for every group goes out.
+TEST_F(PublicGroupCommandsTest, ASuperAdministratorListCutShortChangesNothing) {
+  BodyBytes stored;
+  stored.U32(5).U32(1).U32(1005);
+  OnSuperAdminChanged(MessageOf(CMDG_GROUP_ADMINS, stored));
+  const QStringList before =
+      QueryRows(UserFolders::MainDbPath(),
+                QStringLiteral("select admin,update_time from publicgroup_admin"), 2);
+  ASSERT_EQ(before, QStringList{QStringLiteral("1005|5")});
+  BodyBytes overCounted, headerOnly;
+  overCounted.U32(9).U32(3).U32(1001).U32(1005);  // three ids announced, two sent
+  headerOnly.U32(9).U16(0);
+  for (const BodyBytes* body : {&overCounted, &headerOnly}) {
+    OnSuperAdminChanged(MessageOf(CMDG_GROUP_ADMINS, *body));
+    EXPECT_EQ(QueryRows(UserFolders::MainDbPath(),
+                        QStringLiteral("select admin,update_time from publicgroup_admin"), 2),
+              before);
+    EXPECT_EQ(SendQueue.Size(), 0u);
+  }
 }
 
 TEST_F(PublicGroupCommandsTest, SearchResultsReachOnlyTheirSearch) {

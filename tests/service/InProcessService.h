@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "ServiceTestClient.h"
 #include "StandinService.h"
 
 class InProcessService {
@@ -26,6 +27,10 @@ class InProcessService {
   InProcessService& operator=(const InProcessService&) = delete;
 
   std::uint16_t LoginPort() const { return m_service->Ports().login; }
+  // One line to the test hook, its answer.
+  std::string Hook(const std::string& line) const {
+    return HookCommand(m_service->Ports().phone, line);
+  }
   std::string DirectoryPath() const { return m_dir.filePath("directory.db").toStdString(); }
 
  private:

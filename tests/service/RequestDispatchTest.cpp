@@ -86,6 +86,7 @@ TEST(RequestTable, RequestsReachTheirFamilies) {
       {CMDG_PERSONAL_SETTINGS_REQUEST, {}, {CMDG_PERSONAL_SETTINGS_LIST}},
       {CMDG_ORG_SETTINGS_REQUEST, {}, {CMDG_ORG_SETTINGS}},
       {CMDG_PENDING_VISITORS_REQUEST, {}, {CMDG_PENDING_VISITORS}},
+      {CMDG_GROUP_ADMINS_REQUEST, sinceZero, {CMDG_GROUP_ADMINS}},
       // A request too short to read is dropped by its routine.
       {CMDG_CONTACT_LIST_REQUEST, {}, {}},
       {CMDG_TERMINAL_LOGOFF, {}, {}},
@@ -101,7 +102,7 @@ TEST(RequestTable, RequestsReachTheirFamilies) {
 
   // Commands without a row, whether ignored or unknown, reach nobody.
   for (const CommandNumber command :
-       {CMDG_HEARTBEAT, CMDG_CONFERENCE_ANSWER, CMDG_GROUP_ADMINS_REQUEST}) {
+       {CMDG_HEARTBEAT, CMDG_CONFERENCE_ANSWER, CMDG_GROUP_JOIN_REQUEST}) {
     hub.sent.clear();
     EXPECT_FALSE(DispatchRequest(families, hub, kAlice, Request(command))) << command;
     EXPECT_TRUE(hub.sent.empty()) << command;

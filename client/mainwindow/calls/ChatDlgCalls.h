@@ -59,4 +59,9 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void ReloadQuickReplies(HWND /*window*/) {}
   // The conversation was muted: the window shows that its tips are blocked.
   virtual void BlockTips(HWND /*window*/) {}
+  // Remote assistance in a one-to-one window: whether its panel is open as a window, and the
+  // state of its request or session (0 to 4 while one is asked for or runs, -1 none).
+  virtual bool RemoteAssistancePanelOpen(HWND /*window*/) { return false; }
+  virtual int RemoteAssistanceState(HWND /*window*/) { return -1; }
+  virtual void SetRemoteAssistanceState(HWND /*window*/, int /*state*/) {}
 };

@@ -26,6 +26,9 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   // Clears the mark that the full contact list has been refreshed since the sign-in (before
   // the presence list is asked for again after a re-login).
   virtual void ClearFullListRefreshed() {}
+  // Clears the mark that the avatar refresh ran since the sign-in (when the main window opens),
+  // so that the first full contact list starts it once.
+  virtual void ClearAvatarsRefreshed() {}
   // The org_conf row into the organisation configuration.
   virtual void LoadOrgConfig() {}
   // Loads the avatars of the contacts the panes listed for it into the avatar cache on a

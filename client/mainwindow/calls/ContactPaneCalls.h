@@ -56,4 +56,20 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void PresenceChanged(std::int32_t /*contactId*/, std::int32_t /*state*/,
                                std::int32_t /*phoneState*/) {}
   virtual void PresenceListApplied() {}
+  // Every item of the pane of a list type is drawn again with the avatar size.
+  virtual void RefreshAllItems(int /*listType*/, bool /*largeAvatars*/) {}
+  // The organisation pane is busy with an operation (its view cannot change meanwhile).
+  virtual bool IsOrganisationPaneBusy() { return false; }
+  // The organisation pane shows the view (1 the organisation tree, 2 the custom grouping) and
+  // refills its list.
+  virtual void ShowOrganisationView(int /*viewType*/) {}
+  // The organisation pane asks for a new contact group.
+  virtual void CreateContactGroup() {}
+  // The order of the friend groups is edited.
+  virtual void ShowFriendGroupOrder() {}
+  // The contact-groups pane asks for the name of a new group; false when the pane does not
+  // exist.
+  virtual bool AskFriendGroupName() { return false; }
+  // The find dialog for adding contacts: made when missing, else restored; brought forward.
+  virtual void OpenFindDialog() {}
 };

@@ -33,6 +33,8 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   virtual void OpenHelpChat() {}
   // The own signature becomes editable in place.
   virtual void BeginSignatureEdit() {}
+  // Looks for a newer version of the program and offers it.
+  virtual void StartUpgrade() {}
   virtual void SendVisitorSessionList() {}
 
   virtual void OnIncomingMessage(std::unique_ptr<ReceivedMessage> /*message*/) {}

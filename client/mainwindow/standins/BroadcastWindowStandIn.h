@@ -1,12 +1,23 @@
 #pragma once
 // The recording stand-in of the broadcast windows (CallRecorder.h).
 
+#include <QStringList>
 #include "BroadcastWindowCalls.h"
+
 #include "CallRecorder.h"
 
 class BroadcastWindowStandIn final : public BroadcastWindowCalls {
  public:
   void OpenWindow(HWND) override {
     CallRecorder::Record(u"broadcast windows", u"show the broadcast window");
+  }
+  void CreateBroadcastWindow(const QString&, std::int32_t ownId,
+                             const std::vector<ContactInfo>& recipients) override {
+    QStringList ids;
+    for (const ContactInfo& recipient : recipients)
+      ids << QString::number(recipient.m_nId);
+    CallRecorder::Record(
+        u"broadcast windows",
+        QStringLiteral("open a broadcast from %1 to %2").arg(ownId).arg(ids.join(u',')));
   }
 };

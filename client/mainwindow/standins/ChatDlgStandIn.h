@@ -29,6 +29,9 @@ class ChatDlgStandIn final : public ChatDlgCalls {
     Record(u"tell that the peer refuses the temporary conversation");
   }
   void BlockTips(HWND) override { Record(u"show that the conversation's tips are blocked"); }
+  void SetRemoteAssistanceState(HWND, int state) override {
+    Record(QStringLiteral("set the remote-assistance state to %1").arg(state));
+  }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"conversation windows", what); }

@@ -16,6 +16,7 @@ class ContactModelStandIn final : public ContactModelCalls {
     Record(QStringLiteral("mark contact %1 offline").arg(contactId));
   }
   void ClearFullListRefreshed() override { Record(u"clear the full-list mark"); }
+  void ClearAvatarsRefreshed() override { Record(u"clear the avatar-refresh mark"); }
   void LoadOrgConfig() override { Record(u"load the organisation configuration"); }
   void StartAvatarPreload() override { Record(u"preload the avatars of the listed contacts"); }
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM) override {

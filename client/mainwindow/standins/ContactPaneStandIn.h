@@ -27,6 +27,25 @@ class ContactPaneStandIn final : public ContactPaneCalls {
   }
   void ReloadCurrentPaneSkin() override { Record(u"reload the skin of the current pane"); }
   void FocusRecentTree() override { Record(u"focus the recent-conversation tree"); }
+  void RefreshAllItems(int listType, bool largeAvatars) override {
+    Record(QStringLiteral("redraw the items of list type %1 with %2 avatars")
+               .arg(listType)
+               .arg(largeAvatars ? QStringLiteral("large") : QStringLiteral("small")));
+  }
+  bool IsOrganisationPaneBusy() override {
+    Record(u"tell whether the organisation pane is busy (not yet: no)");
+    return false;
+  }
+  void ShowOrganisationView(int viewType) override {
+    Record(QStringLiteral("show the organisation view %1").arg(viewType));
+  }
+  void CreateContactGroup() override { Record(u"ask for a new contact group"); }
+  void ShowFriendGroupOrder() override { Record(u"edit the order of the friend groups"); }
+  bool AskFriendGroupName() override {
+    Record(u"ask for the name of a new friend group (not yet: no pane)");
+    return false;
+  }
+  void OpenFindDialog() override { Record(u"open the find dialog"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"contact panes", what); }

@@ -9,6 +9,10 @@
 class IncomingEventStandIn final : public IncomingEventCalls {
  public:
   void LoadMessageBox() override { Record(u"load the message box"); }
+  void OpenMessageBox(int mode) override {
+    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
+  }
+  void StartUpgrade() override { Record(u"look for a newer version"); }
   void SendVisitorSessionList() override { Record(u"send the visitor session list"); }
   void OnIncomingMessage(std::unique_ptr<ReceivedMessage> message) override {
     Record(QStringLiteral("show a message of kind %1 from %2")
@@ -102,9 +106,6 @@ class IncomingEventStandIn final : public IncomingEventCalls {
         QStringLiteral("drop message-box item %1 (%2, %3)").arg(kind).arg(firstId).arg(secondId));
   }
 
-  void OpenMessageBox(int mode) override {
-    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
-  }
   void OpenHelpChat() override { Record(u"open the help chat"); }
   void BeginSignatureEdit() override { Record(u"begin editing the signature"); }
 

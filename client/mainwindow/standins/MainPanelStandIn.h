@@ -6,9 +6,6 @@
 
 class MainPanelStandIn final : public MainPanelCalls {
  public:
-  void OnSkinChanged(WPARAM wParam, LPARAM lParam) override {
-    Record(QStringLiteral("apply the chosen skin (%1, %2)").arg(wParam).arg(lParam));
-  }
   void SetCurrentTab(int tab) override {
     Record(QStringLiteral("set the current tab to %1").arg(tab));
   }

@@ -22,10 +22,11 @@ void RecordingStandIns::ForEach(Visit visit) {
   visit(static_cast<ContactModelCalls&>(m_contactModel));
   visit(static_cast<ContactPaneCalls&>(m_contactPanes));
   visit(static_cast<ContactViewWindowCalls&>(m_contactViewWindows));
+  visit(static_cast<DataLineCalls&>(m_dataLine));
   visit(static_cast<FeedCalls&>(m_feed));
   visit(static_cast<FileTransferCalls&>(m_fileTransfer));
-  visit(static_cast<HistoryCalls&>(m_history));
   visit(static_cast<GroupWindowCalls&>(m_groupWindows));
+  visit(static_cast<HistoryCalls&>(m_history));
   visit(static_cast<IncomingEventCalls&>(m_incomingEvents));
   visit(static_cast<MainPanelCalls&>(m_mainPanel));
   visit(static_cast<MessageBoxEntryCalls&>(m_messageBoxEntries));

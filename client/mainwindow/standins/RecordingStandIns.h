@@ -10,10 +10,11 @@
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
 #include "ContactViewWindowStandIn.h"
+#include "DataLineStandIn.h"
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
-#include "HistoryStandIn.h"
 #include "GroupWindowStandIn.h"
+#include "HistoryStandIn.h"
 #include "IncomingEventStandIn.h"
 #include "MainPanelStandIn.h"
 #include "MessageBoxEntryStandIn.h"
@@ -39,10 +40,11 @@ class RecordingStandIns {
   ContactModelStandIn m_contactModel;
   ContactPaneStandIn m_contactPanes;
   ContactViewWindowStandIn m_contactViewWindows;
+  DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
-  HistoryStandIn m_history;
   GroupWindowStandIn m_groupWindows;
+  HistoryStandIn m_history;
   IncomingEventStandIn m_incomingEvents;
   MainPanelStandIn m_mainPanel;
   MessageBoxEntryStandIn m_messageBoxEntries;

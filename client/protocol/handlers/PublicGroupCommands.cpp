@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "CommandNumbers.h"
@@ -23,6 +24,7 @@
 #include "PostQueue.h"
 #include "PublicGroupPaneCalls.h"
 #include "ReceivedMessage.h"
+#include "SqlTransaction.h"
 #include "StatementSupport.h"
 #include "TextLists.h"
 #include "TimeTexts.h"
@@ -47,6 +49,15 @@ void RefreshAdminWindow() {
 
 bool ExecuteOnMain(const QString& sql, const SqlParams& params) {
   return ExecuteSqlOnFile(sql, MainDatabasePath(), params);
+}
+
+// The update of a group's row: the short form writes the update time and state only.
+const QString& SavePublicGroupSql(bool shortForm) {
+  static const QString shortSql =
+      QStringLiteral("UPDATE publicgroup SET update_time=?, is_del=? where id=?");
+  static const QString fullSql = QStringLiteral(
+      "UPDATE publicgroup SET name=?,master=?,admin=?,member=?,update_time=?, is_del=? where id=?");
+  return shortForm ? shortSql : fullSql;
 }
 
 // ExecuteOnMain with the parameters bound from the group's fields by column.
@@ -213,14 +224,13 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
 }  // namespace
 
 void SavePublicGroupRecord(const PublicGroupInfo& group, bool shortForm) {
-  if (shortForm) {
-    ExecuteRecordOnMain(QStringLiteral("UPDATE publicgroup SET update_time=?, is_del=? where id=?"),
-                        group);
-    return;
-  }
-  ExecuteRecordOnMain(QStringLiteral("UPDATE publicgroup SET name=?,master=?,admin=?,member=?,"
-                                     "update_time=?, is_del=? where id=?"),
-                      group);
+  ExecuteRecordOnMain(SavePublicGroupSql(shortForm), group);
+}
+
+void SavePublicGroupRecord(CSqlite& db, const PublicGroupInfo& group, bool shortForm) {
+  const QString& sql = SavePublicGroupSql(shortForm);
+  const std::optional<SqlParams> params = ColumnParams(sql, group, kPublicGroupInfoColumns);
+  if (params) (void)RunStatement(db, sql, *params);
 }
 
 bool IsSelfInGroupMembers(const PublicGroupInfo& group) {
@@ -497,6 +507,44 @@ void OnFindGroupResult(const PacketCopy& copy) {
   dialog.SearchAnswered();
 }
 
+namespace {
+
+// What the group list does to the windows for one entry, after its rows are written.
+struct GroupListStep {
+  enum Kind { kJoined, kStillMember, kRemoved };
+  Kind kind;
+  PublicGroupInfo entry;
+  QString storedName;  // kRemoved: the name of the local row
+};
+
+void ShowGroupListStep(const GroupListStep& step) {
+  PublicGroupPaneCalls& pane = Pane();
+  const PublicGroupInfo& entry = step.entry;
+  switch (step.kind) {
+    case GroupListStep::kJoined:
+      PostTip(QStringLiteral("成功加入 %1！").arg(entry.name));
+      pane.AddPublicGroupToList(entry);
+      break;
+    case GroupListStep::kStillMember:
+      if (pane.HasPaneItem(entry.id)) {
+        pane.AddPublicGroupMembersToList(entry);
+        ChatWindows().RefreshGroupInfo(entry.sid, entry);
+      } else {
+        PostTip(QStringLiteral("您已加入群：%1！").arg(entry.name));
+        pane.AddPublicGroupToList(entry);
+      }
+      break;
+    case GroupListStep::kRemoved:
+      PostTip(QStringLiteral("您已被管理员移出群：%1！").arg(step.storedName));
+      pane.RemovePaneItem(entry.id);
+      pane.ForgetPaneRecord(entry.id);
+      ChatWindows().CloseForGroupGone(entry.sid);
+      break;
+  }
+}
+
+}  // namespace
+
 void OnPublicGroupSync(const PacketCopy& copy) {
   BodyReader reader(copy);
   std::uint32_t count = 0;
@@ -524,40 +572,46 @@ void OnPublicGroupSync(const PacketCopy& copy) {
   all.all = true;
   std::vector<PublicGroupInfo> local;
   GetPublicGroups(all, local);
-  PublicGroupPaneCalls& pane = Pane();
-  for (PublicGroupInfo& entry : entries) {
-    const auto row = std::find_if(local.begin(), local.end(),
-                                  [&](const PublicGroupInfo& g) { return g.sid == entry.sid; });
-    if (row == local.end()) {
-      if (entry.is_del == 2 || entry.is_del == 3) continue;
-      entry.orderid = 0;
-      const std::int32_t id = InsertPublicGroup(entry);
-      if (IsSelfInGroupMembers(entry)) {
-        PostTip(QStringLiteral("成功加入 %1！").arg(entry.name));
-        entry.id = id;
-        pane.AddPublicGroupToList(entry);
+  // The first local row of each server id.
+  std::unordered_map<std::uint32_t, const PublicGroupInfo*> bySid;
+  bySid.reserve(local.size());
+  for (const PublicGroupInfo& group : local)
+    bySid.emplace(group.sid, &group);
+
+  // The rows first, in one transaction (a statement that fails is logged and the others are
+  // still written); then the windows, in the order of the entries.
+  std::vector<GroupListStep> steps;
+  {
+    CSqlite db;
+    const bool open = db.Open(MainDatabasePath()) == 0;
+    if (!open) LogError(__FILE__, __LINE__, u"public groups: main database not opened\r\n");
+    SqlTransaction transaction(db);
+    for (PublicGroupInfo& entry : entries) {
+      const auto found = bySid.find(entry.sid);
+      if (found == bySid.end()) {
+        if (entry.is_del == 2 || entry.is_del == 3) continue;
+        entry.orderid = 0;
+        entry.id = open ? InsertPublicGroup(db, entry) : 0;
+        // A group that was not stored is not shown: the pane would hold a row it cannot find.
+        if (entry.id != 0 && IsSelfInGroupMembers(entry))
+          steps.push_back({GroupListStep::kJoined, std::move(entry), {}});
+        continue;
       }
-      continue;
+      const PublicGroupInfo& row = *found->second;
+      if (row.update_time >= entry.update_time) continue;
+      entry.id = row.id;
+      if (open) SavePublicGroupRecord(db, entry, entry.is_del == 2 && entry.member.isEmpty());
+      const bool selfInEntry = IsSelfInGroupMembers(entry);
+      if (selfInEntry && entry.is_del == 1)
+        steps.push_back({GroupListStep::kStillMember, std::move(entry), {}});
+      else if (selfInEntry || IsSelfInGroupMembers(row))
+        steps.push_back({GroupListStep::kRemoved, std::move(entry), row.name});
     }
-    if (row->update_time >= entry.update_time) continue;
-    entry.id = row->id;
-    SavePublicGroupRecord(entry, entry.is_del == 2 && entry.member.isEmpty());
-    const bool selfInEntry = IsSelfInGroupMembers(entry);
-    if (selfInEntry && entry.is_del == 1) {
-      if (pane.HasPaneItem(entry.id)) {
-        pane.AddPublicGroupMembersToList(entry);
-        ChatWindows().RefreshGroupInfo(entry.sid, entry);
-      } else {
-        PostTip(QStringLiteral("您已加入群：%1！").arg(entry.name));
-        pane.AddPublicGroupToList(entry);
-      }
-    } else if (selfInEntry || IsSelfInGroupMembers(*row)) {
-      PostTip(QStringLiteral("您已被管理员移出群：%1！").arg(row->name));
-      pane.RemovePaneItem(entry.id);
-      pane.ForgetPaneRecord(entry.id);
-      ChatWindows().CloseForGroupGone(entry.sid);
-    }
+    if (open && !transaction.Commit())
+      LogError(__FILE__, __LINE__, u"public groups: %s\r\n", db.GetErrorMessage());
   }
+  for (const GroupListStep& step : steps)
+    ShowGroupListStep(step);
   RefreshAdminWindow();
 }
 

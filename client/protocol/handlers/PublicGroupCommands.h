@@ -9,6 +9,8 @@
 #include "ConnectionMessages.h"
 #include "PublicGroupInfo.h"
 
+class CSqlite;
+
 void OnPublicGroupSync(const PacketCopy& copy);      // 132
 void OnCreateGroupAck(const PacketCopy& copy);       // 134
 void OnModifyGroupAck(const PacketCopy& copy);       // 137
@@ -31,6 +33,8 @@ void HandleGroupPacket(WPARAM command, const PacketCopy& copy, int stored);
 // Writes a group record to its row (by local id): the short form writes update_time and is_del
 // only; the full form also name, master, admin and member.
 void SavePublicGroupRecord(const PublicGroupInfo& group, bool shortForm);
+// The same on an open connection (inside the caller's transaction); a failure is logged.
+void SavePublicGroupRecord(CSqlite& db, const PublicGroupInfo& group, bool shortForm);
 bool IsSelfInGroupMembers(const PublicGroupInfo& group);
 
 // A caller that edits a group locally before the server has answered (modify, dismiss, quit

@@ -1,0 +1,89 @@
+#include "SharedPictures.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QTextStream>
+
+#include "AppGlobals.h"
+#include "AppPaths.h"
+#include "Log.h"
+#include "PictureHelpers.h"
+#include "ProfileIni.h"
+#include "SessionPaths.h"
+#include "SkinFiles.h"
+
+SharedPictureSet g_sharedPictures;
+
+namespace {
+
+// A file name that stays in its folder: no separator, not "." or "..".
+bool IsPlainFileName(const QString& name) {
+  return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+         !name.contains(u'\\');
+}
+
+void LoadAvatars(SharedPictureSet& pictures) {
+  pictures.avatars.clear();
+  pictures.greyAvatars.clear();
+  const QString folder = AppPaths::ProgramPath(QStringLiteral("skin/header")) + u'/';
+  QFile list(folder + QStringLiteral("head.ini"));
+  if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    LogInfo(u"file open: %s %s\r\n", list.fileName(), list.errorString());
+    return;
+  }
+  QTextStream lines(&list);
+  while (!lines.atEnd()) {
+    const QString name = lines.readLine().trimmed();
+    if (!IsPlainFileName(name)) continue;
+    const QImage picture = LoadImageFile(folder + name);
+    if (picture.isNull()) continue;
+    pictures.avatars.push_back(picture);
+    pictures.greyAvatars.push_back(MakeBitmapGray(picture));
+  }
+}
+
+std::vector<QImage> TerminalIcons(std::initializer_list<const char*> names, int size) {
+  std::vector<QImage> icons;
+  for (const char* name : names) {
+    const QIcon icon =
+        ExtractIconFromPack(QString::fromLatin1(name), g_strIconIndexPath, g_strIconDataPath);
+    if (!icon.isNull()) icons.push_back(icon.pixmap(size, size).toImage());
+  }
+  return icons;
+}
+
+}  // namespace
+
+void LoadEmoticonTable(QStringList& codes, QStringList& files, const QString& iniFolder,
+                       const QString& pictureFolder) {
+  const QString ini = iniFolder + QStringLiteral("/emoticon.ini");
+  const int count = ProfileIni::GetInt(ini, QStringLiteral("General"), QStringLiteral("Count"), 0);
+  codes.clear();
+  files.clear();
+  const QString section = QStringLiteral("Emoticons");
+  for (int i = 1; i <= count; ++i) {
+    const QString name =
+        ProfileIni::GetString(ini, section, QStringLiteral("Emoticon%1").arg(i), QString(), 256);
+    files << pictureFolder + (IsPlainFileName(name) ? name : QString());
+    codes << ProfileIni::GetString(ini, section, QStringLiteral("Substitute%1").arg(i), QString(),
+                                   256);
+  }
+}
+
+void LoadSharedPictures() {
+  SharedPictureSet& pictures = g_sharedPictures;
+  LoadAvatars(pictures);
+  pictures.smallTerminalIcons = TerminalIcons({"state_phone.ico"}, 16);
+  pictures.largeTerminalIcons = TerminalIcons({"phone24.ico", "pc24 .ico"}, 24);
+
+  const QString userFolder = SessionPaths::UserFolder();
+  const QString emoticons = AppPaths::ProgramPath(QStringLiteral("skin/emoticons")) + u'/';
+  LoadEmoticonTable(pictures.emoticonCodes, pictures.emoticonFiles, userFolder, emoticons);
+  const QString small = AppPaths::ProgramPath(QStringLiteral("skin/emoticons/small")) + u'/';
+  pictures.emoticonSmallFiles.clear();
+  for (const QString& file : pictures.emoticonFiles)
+    pictures.emoticonSmallFiles << small + file.mid(emoticons.size());
+  LoadEmoticonTable(pictures.customEmoticonCodes, pictures.customEmoticonFiles,
+                    userFolder + QStringLiteral("/customemos"),
+                    userFolder + QStringLiteral("/customemos/"));
+}
