@@ -2,6 +2,7 @@
 
 #include "AvatarRefresh.h"
 #include "ConnectionMessages.h"
+#include "ContactPaneCalls.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ bool CContactModel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (const auto record = kMsgPresenceChanged.Take(lParam)) {
         const CContactStore::PresenceValue presence = Presence(record->contactId, record->presence);
         m_store.ApplyPresence(presence.id, presence.state, presence.phoneState);
+        ContactPaneCalls::Current().PresenceChanged(presence.id, presence.state,
+                                                    presence.phoneState);
       }
       return true;
     case kMsgPresenceList:
@@ -62,6 +65,7 @@ bool CContactModel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           presences.push_back(Presence(id, value));
         m_store.ApplyPresenceList(presences);
         m_sync.OnPresenceList();
+        ContactPaneCalls::Current().PresenceListApplied();
       }
       return true;
     case kMsgFriendGroupEvent:

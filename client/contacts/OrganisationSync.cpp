@@ -6,6 +6,7 @@
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactListFunctions.h"
+#include "ContactPaneCalls.h"
 #include "ContactRequests.h"
 #include "ContactRowMerge.h"
 #include "ContactStore.h"
@@ -235,6 +236,7 @@ void COrganisationSync::RunRebuild() {
     LogError(__FILE__, __LINE__, u"登陆帐号资料未下载\r\n");
   }
   if (m_avatarRefreshAfterRebuild) StartAvatarRefresh();
+  ContactPaneCalls::Current().RefreshContactLists();
 }
 
 void COrganisationSync::OnDomainRecord(std::unique_ptr<MultiDomainRecord> domain) {

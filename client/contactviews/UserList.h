@@ -39,6 +39,12 @@ class CUserList : public COwnerDrawTree {
   void DeleteAllItems() override;
   // The first direct child of the parent (none: the roots) whose record has the id.
   HTREEITEM FindItemByKey(HTREEITEM parent, std::int32_t id) const;
+  // After the owner refilled the children of the parent in place: notes whether they are in
+  // presence order now, so that the next presence change in the group moves one row instead of
+  // sorting the group.
+  void NoteGroupOrder(HTREEITEM parent);
+  // Every item that shows the person with the id.
+  std::vector<HTREEITEM> ItemsOfPerson(std::int32_t id) const;
   // Orders the children of the parent by member level and presence and gives each the text
   // "name(signature)" (or the name).
   void UpdateItemText(HTREEITEM parent);

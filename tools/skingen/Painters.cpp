@@ -420,6 +420,34 @@ void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& pal, in
   p.restore();
 }
 
+void PaintListRing(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The list's background of the skin folder (the pane picks it by the folder's name), then
+  // the hot and selected row colours ([qcolor] clr2, clr1): each cell hides the corners of the
+  // square avatar under it in the colour of the row it is drawn on.
+  QColor background(245, 248, 250);
+  if (pal.name == u"green") background = QColor(254, 255, 250);
+  if (pal.name == u"pink") background = QColor(255, 249, 251);
+  if (pal.name == u"purple") background = QColor(255, 249, 253);
+  const QColor rows[] = {background, pal.Light(0.72), pal.Light(0.82)};
+  const QColor rings[] = {QColor(255, 255, 255), pal.Light(0.5), pal.accent};
+  const int cell = image.width / 3;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  for (int i = 0; i < 3; ++i) {
+    const QRectF box(i * cell, 0, cell, image.height);
+    const QRectF ring = box.adjusted(1.5, 1.5, -1.5, -1.5);
+    QPainterPath corners;
+    corners.addRect(box);
+    QPainterPath inside;
+    inside.addEllipse(ring);
+    p.fillPath(corners.subtracted(inside), rows[i]);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(rings[i], 2.5));
+    p.drawEllipse(ring);
+  }
+  p.restore();
+}
+
 void PaintSpinner(QPainter& p, const SkinImage& image, const Palette&, int frame) {
   const QRectF r(image.width * 0.2, image.height * 0.2, image.width * 0.6, image.height * 0.6);
   p.save();

@@ -24,6 +24,9 @@ void PaintProgress(QPainter& p, const SkinImage& image, const Palette& palette, 
 void PaintHairline(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A white ring around a round avatar; the inside stays transparent.
 void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The contact lists' avatar rings: three cells of the picture's height (normal, hot, selected),
+// a ring around the round avatar with a transparent inside.
+void PaintListRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The busy animation: an arc turning one step per frame.
 void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The product word mark in white, named after the file ("vantorix_text.png": "Vantorix").

@@ -50,6 +50,14 @@ SkinImage Icon(const char* path, Glyph glyph, Tone tone, bool away = false,
   return image;
 }
 
+// A 16-pixel glyph icon of the skin pack (the contact lists' tree arrows).
+SkinImage PackIcon(const char* path, Glyph glyph) {
+  SkinImage image =
+      Cells(path, Store::Pack, 16, 16, 16, 16, {{0, 0, glyph, 1, L::Glyph, Tone::Muted}});
+  image.iconSizes = {16};
+  return image;
+}
+
 // The cells of the menu sprite (30 x 30, ten to a row) and what each one shows.
 std::vector<CellRow> MenuCells(Look look) {
   const std::pair<int, Glyph> cells[] = {
@@ -143,6 +151,18 @@ std::vector<SkinImage> BuildTable() {
       Drawn("headctrl.gif", pack, 2, 22, PaintHeaderBand),
       Cells("kiv_cobdel.png", pack, 9, 7, 18, 7, {{0, 0, Close, 2, L::Glyph, Tone::Muted}}),
       Drawn("process.png", pack, 200, 14, PaintProgress),
+      // Contact lists: the avatar rings (normal, hot, selected), the tree arrows and the
+      // member-level marks (administrator, master) of small and large rows.
+      Drawn("list_circle.png", pack, 120, 40, PaintListRing),
+      Drawn("list_circle_big.png", pack, 159, 53, PaintListRing),
+      PackIcon("expanded2.ico", ArrowDown),
+      PackIcon("unexpanded2.ico", ArrowRight),
+      Cells(
+          "userlistico_18.png", pack, 16, 18, 32, 18,
+          {{0, 0, Person, 1, L::Badge, Tone::Accent}, {1, 0, Person, 1, L::Badge, Tone::Warning}}),
+      Cells(
+          "userlistico_22.png", pack, 20, 22, 40, 22,
+          {{0, 0, Person, 1, L::Badge, Tone::Accent}, {1, 0, Person, 1, L::Badge, Tone::Warning}}),
       // Login window.
       Cells("V4_4_LoginBtn1.png", pack, 258, 40, 516, 80,
             {{0, 0, Person, 2, L::FieldFrame}, {0, 1, Lock, 2, L::FieldFrame}}),
@@ -231,6 +251,7 @@ std::vector<SkinImage> BuildTable() {
       Icon("friend_check.ico", Person, Tone::Success),
       Icon("group_check.ico", Grid, Tone::Success),
       Icon("tray_phone.ico", Phone, Tone::Accent),
+      Icon("status_leave.ico", Clock, Tone::Warning),
   };
   for (SkinImage& face : Emoticons())
     table.push_back(std::move(face));

@@ -1,0 +1,300 @@
+// The contact panes over a seeded contact table and a recording main window: what each list
+// type shows after a refresh, how refills re-use rows, the double click, the right click, the
+// keys a pane swallows, the skin colours, the notice of a numeric account without an
+// organisation, and sending files dropped on a row.
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "ContactListFunctions.h"
+#include "ContactViewMessages.h"
+#include "ContactViewsTestSupport.h"
+#include "PaneSending.h"
+#include "PaneTestSupport.h"
+#include "SkinFiles.h"
+#include "SkinTestSupport.h"
+#include "TreeItems.h"
+#include "VisitorList.h"
+
+namespace {
+
+class Panes : public PaneFixture {
+ protected:
+  // Two departments (one nested), the user, three colleagues (one of an unknown department).
+  void SeedOrganisation() {
+    AddContact({.id = 10, .type = 1, .nickname = QStringLiteral("研发中心")});
+    AddContact({.id = 11, .parentId = 10, .type = 1, .nickname = QStringLiteral("测试组")});
+    AddContact({.id = kOwnId, .parentId = 10, .nickname = QStringLiteral("我自己")});
+    AddContact({.id = 1002,
+                .parentId = 10,
+                .nickname = QStringLiteral("王小明"),
+                .description = QStringLiteral("出差中")});
+    AddContact({.id = 1003, .parentId = 11, .nickname = QStringLiteral("李娜")});
+    AddContact({.id = 1004, .parentId = 99, .nickname = QStringLiteral("Anna")});
+    RebuildStore();
+    m_store.ApplyPresence(1002, 2, 0);
+    m_store.ApplyPresence(kOwnId, 2, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(Panes, OrganisationPaneShowsTheDepartmentTreeAfterEveryRefresh) {
+  SeedOrganisation();
+  auto pane = MakePane(0);
+  ExpandAll(*pane);
+  const QStringList expected{"研发中心", "  测试组",         "    李娜",
+                             "  我自己", "  王小明(出差中)", "Anna"};
+  EXPECT_EQ(ShownRows(*pane), expected);
+
+  // A refresh (after a change of display mode, a restart) builds the tree again.
+  pane->RefreshList();
+  ExpandAll(*pane);
+  EXPECT_EQ(ShownRows(*pane), expected);
+  EXPECT_EQ(pane->ItemCount(), 6);
+}
+
+TEST_F(Panes, AllColleaguesRefillReusesRowsInPresenceOrder) {
+  for (std::int32_t id = 2001; id <= 2010; ++id) {
+    AddContact({.id = id, .nickname = QStringLiteral("P%1").arg(id)});
+  }
+  RebuildStore();
+  m_store.ApplyPresence(2005, 2, 0);
+  m_store.ApplyPresence(2009, 1, 0);
+  auto pane = MakePane(7);
+  QStringList rows = ShownRows(*pane);
+  ASSERT_EQ(rows.size(), 10);
+  EXPECT_EQ(rows.mid(0, 3), (QStringList{"P2005", "P2009", "P2001"}));
+
+  const std::vector<HTREEITEM> before = pane->List().Items().Children(HTREEITEM{});
+  AddContact({.id = 2011, .nickname = QStringLiteral("P2011")});
+  AddContact({.id = 2012, .nickname = QStringLiteral("P2012")});
+  ASSERT_TRUE(m_store.Rebuild());
+  pane->RefreshList();
+  const std::vector<HTREEITEM> grown = pane->List().Items().Children(HTREEITEM{});
+  ASSERT_EQ(grown.size(), 12u);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), grown.begin()));
+  // The presence carried over the rebuild keeps the order.
+  EXPECT_EQ(ShownRows(*pane).mid(0, 2), (QStringList{"P2005", "P2009"}));
+  // A row whose record changed is attached again, and still counts once for its person.
+  Exec(QStringLiteral("UPDATE contact SET nickname='P2005 new' WHERE id=2005"));
+  ASSERT_TRUE(m_store.Rebuild());
+  pane->RefreshList();
+  EXPECT_EQ(ShownRows(*pane).front(), QStringLiteral("P2005 new"));
+  EXPECT_EQ(pane->List().ItemsOfPerson(2005).size(), 1u);
+
+  Exec(QStringLiteral("DELETE FROM contact WHERE id IN (2011, 2012, 2001)"));
+  ASSERT_TRUE(m_store.Rebuild());
+  pane->RefreshList();
+  const std::vector<HTREEITEM> shrunk = pane->List().Items().Children(HTREEITEM{});
+  ASSERT_EQ(shrunk.size(), 9u);
+  EXPECT_TRUE(std::equal(shrunk.begin(), shrunk.end(), before.begin()));
+  EXPECT_FALSE(ShownRows(*pane).contains(QStringLiteral("P2001")));
+}
+
+TEST_F(Panes, FriendsPaneShowsTheFriendsInForceNotTheWholeOrganisation) {
+  SeedOrganisation();
+  const auto addFriend = [this](std::int32_t id, std::int32_t state) {
+    Exec(QStringLiteral("INSERT INTO friend (friendid,domain,state,update_time) VALUES (?,?,?,1)"),
+         {id, QStringLiteral("demo.pelquardo"), state});
+  };
+  addFriend(1003, 1);
+  addFriend(1002, 0);  // a friendship that ended
+  addFriend(7777, 1);  // a friend outside the organisation's contact table
+  auto pane = MakePane(5);
+  EXPECT_EQ(ShownRows(*pane), (QStringList{"7777", "李娜"}));
+
+  addFriend(1004, 1);
+  pane->RefreshList();
+  EXPECT_EQ(ShownRows(*pane), (QStringList{"7777", "Anna", "李娜"}));
+}
+
+TEST_F(Panes, VisitorPaneGroupsOpenConversationsBySourceLatestFirst) {
+  RebuildStore();
+  auto visitor = [](std::int32_t id, std::int32_t group, std::uint32_t time, bool open) {
+    return Visitor(id, group, QStringLiteral("访客%1").arg(id), time, open);
+  };
+  m_store.PutCached(visitor(90001, VisitorList::kWeChatGroup, 100, true));
+  m_store.PutCached(visitor(90002, VisitorList::kWeChatGroup, 300, true));
+  m_store.PutCached(visitor(90003, VisitorList::kWeChatGroup, 0, true));
+  m_store.PutCached(visitor(90004, VisitorList::kMobileSiteGroup, 50, false));
+  m_store.PutCached(visitor(90005, 4242, 50, true));  // a source without a group row
+  auto pane = MakePane(6);
+  ExpandAll(*pane);
+  const QStringList expected{"微信粉丝",    "  访客90002", "  访客90001",
+                             "  访客90003", "移动网站",    "企业APP"};
+  EXPECT_EQ(ShownRows(*pane), expected);
+
+  // Visitors take person rows, groups the group rows: each row its own height.
+  QRect row;
+  ASSERT_TRUE(pane->List().GetItemRect(ItemOf(*pane, 90002), &row, false));
+  EXPECT_EQ(row.height(), 46);
+  ASSERT_TRUE(
+      pane->List().GetItemRect(pane->List().Items().Children(HTREEITEM{}).front(), &row, false));
+  EXPECT_EQ(row.height(), 30);
+
+  // Refreshing again adds no group and no row of the visitor without a group.
+  pane->RefreshList();
+  ExpandAll(*pane);
+  EXPECT_EQ(ShownRows(*pane), expected);
+
+  // A closed conversation leaves its group at the group's next refresh.
+  auto* list = static_cast<VisitorList*>(pane->PaneList());
+  list->RefreshVisitorGroup(visitor(90002, VisitorList::kWeChatGroup, 300, false));
+  EXPECT_EQ(ShownRows(*pane).mid(0, 3), (QStringList{"微信粉丝", "  访客90001", "  访客90003"}));
+
+  // The edition titled "Tindrel" has no app group.
+  ContactPaneSetup setup;
+  setup.listType = 6;
+  CUserListDlg tindrel(setup, {&m_store, &m_host, false}, nullptr);
+  VisitorList other(tindrel, QStringLiteral("Tindrel"));
+  other.Fill();
+  EXPECT_EQ(tindrel.List().Items().Children(HTREEITEM{}).size(), 2u);
+}
+
+TEST_F(Panes, DoubleClickOpensTheConversationOrTheOwnSettings) {
+  SeedOrganisation();
+  auto pane = MakePane(7);
+  const auto doubleClick = [&](std::int32_t id) {
+    const HTREEITEM item = ItemOf(*pane, id);
+    ASSERT_NE(item, HTREEITEM{});
+    pane->List().SelectItem(item);
+    SendMessage(pane->GetSafeHwnd(), UM_USERLIST_DBLCLICK, reinterpret_cast<WPARAM>(&pane->List()),
+                0);
+  };
+  doubleClick(kOwnId);
+  doubleClick(1003);
+  EXPECT_EQ(m_host.calls, (QStringList{"personal setup", "conversation 1003"}));
+
+  // A double click from another list is not the pane's.
+  CUserList other;
+  SendMessage(pane->GetSafeHwnd(), UM_USERLIST_DBLCLICK, reinterpret_cast<WPARAM>(&other), 0);
+  EXPECT_EQ(m_host.calls.size(), 2);
+}
+
+TEST_F(Panes, RightClickRunsTheChosenCommandOfTheListsMenu) {
+  SeedOrganisation();
+  auto pane = MakePane(7);
+  PaneMenu shown;
+  pane->m_showMenu = [&](const PaneMenu& menu, const QPoint&) {
+    shown = menu;
+    return UINT{35008};
+  };
+  const HTREEITEM item = ItemOf(*pane, 1002);
+  const QPoint centre = RowCentre(pane->List(), item);
+  SendMouse(&pane->List(), QEvent::MouseButtonPress, centre, Qt::RightButton);
+  SendMouse(&pane->List(), QEvent::MouseButtonRelease, centre, Qt::RightButton);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(FindMenuCommand(shown, 35001), nullptr);
+  EXPECT_EQ(m_host.calls, (QStringList{"card 1002"}));
+
+  // The shared commands act on the caret row and the selection.
+  for (UINT id : {35001u, 35002u, 35003u, 35004u, 35007u, 35006u, 34001u})
+    pane->OnCommand(id);
+  EXPECT_EQ(m_host.calls.mid(1),
+            (QStringList{"chat 1002", "chat 1002 files", "mail 1002", "broadcast 1002 to 王小明",
+                         "history 1002", "system setup 1", "main window 34001"}));
+}
+
+TEST_F(Panes, RightClickOnTheEmptyOrganisationPaneShowsTheTabMenu) {
+  SeedOrganisation();
+  auto pane = MakePane(0);
+  PaneMenu shown;
+  pane->m_showMenu = [&](const PaneMenu& menu, const QPoint&) {
+    shown = menu;
+    return UINT{34005};
+  };
+  // Below the last row.
+  const QPoint empty(40, pane->List().viewport()->height() - 5);
+  ASSERT_EQ(pane->List().HitTest(empty), HTREEITEM{});
+  SendMouse(&pane->List(), QEvent::MouseButtonPress, empty, Qt::RightButton);
+  SendMouse(&pane->List(), QEvent::MouseButtonRelease, empty, Qt::RightButton);
+  EXPECT_EQ(MenuCommandIds(shown), (std::vector<UINT>{34001, 34002, 0, 34005, 35052}));
+  EXPECT_EQ(m_host.calls, (QStringList{"main window 34005"}));
+}
+
+TEST_F(Panes, UnreadMessagesShakeTheShownAvatarUntilRead) {
+  SeedOrganisation();
+  auto pane = MakePane(7);
+  const ContactInfo* wang = pane->List().GetItemContact(ItemOf(*pane, 1002));
+  m_host.unread = {1002};
+  pane->FlashUnreadItems();
+  EXPECT_EQ(wang->m_nTag, 1);
+  pane->FlashUnreadItems();
+  EXPECT_EQ(wang->m_nTag, 2);
+  m_host.unread.clear();
+  pane->FlashUnreadItems();
+  EXPECT_EQ(wang->m_nTag, 0);
+}
+
+TEST_F(Panes, SelectionCollectsEachPersonOnceWithoutTheUser) {
+  SeedOrganisation();
+  auto pane = MakePane(0);
+  ExpandAll(*pane);
+  const HTREEITEM department = pane->List().Items().Children(HTREEITEM{}).front();
+  const std::vector<HTREEITEM> items{department, ItemOf(*pane, 1003), ItemOf(*pane, kOwnId)};
+  EXPECT_EQ(CollectPersonIds(*pane, items), (std::vector<std::int32_t>{1002, 1003}));
+}
+
+TEST_F(Panes, EnterAndEscapeNeverCloseAPane) {
+  SeedOrganisation();
+  auto pane = MakePane(7);
+  ShowActive(pane.get());
+  pane->List().setFocus();
+  PressKey(pane.get(), Qt::Key_Escape);
+  PressKey(pane.get(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_TRUE(pane->isVisible());
+}
+
+TEST_F(Panes, SkinFolderPicksTheListBackground) {
+  struct Case {
+    const char* folder;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {"/x/skin/green/", RGB(254, 255, 250)},   {"/x/skin/pink/", RGB(255, 249, 251)},
+      {"/x/skin/purple/", RGB(255, 249, 253)},  {"/x/skin/green/pink/", RGB(254, 255, 250)},
+      {"/x/skin/default/", RGB(245, 248, 250)}, {"", RGB(245, 248, 250)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(CUserListDlg::BackgroundForSkin(QString::fromUtf8(c.folder)), c.colour);
+  }
+  SeedOrganisation();
+  auto pane = MakePane(7);
+  EXPECT_EQ(pane->List().m_clrBk, RGB(245, 248, 250));
+  SetSkinFolder(QStringLiteral("pink"));
+  pane->ReloadSkinIfBehind(g_strSkinFolder);
+  pane->List().viewport()->repaint();
+  EXPECT_EQ(pane->List().m_clrBk, RGB(255, 249, 251));
+  SetSkinFolder(QStringLiteral("default"));
+}
+
+TEST_F(Panes, NumericAccountWithoutOrganisationShowsTheNoticeAndLinks) {
+  SeedOrganisation();
+  m_host.account = QStringLiteral("5001@0");
+  auto pane = MakePane(0, 1, true, true);
+  EXPECT_FALSE(pane->List().isVisible());
+  const QImage shot = Grab(pane.get());
+  EXPECT_TRUE(
+      HasInk(shot, QRect(94, 80, 200, 20), QColor(32, 36, 37), ColorFromRef(pane->List().m_clrBk)));
+  const CExControl* find = pane->m_mapControls.at(1);
+  EXPECT_TRUE(find->m_bVisible);
+  EXPECT_EQ(find->ClientRect().topLeft(), QPoint(94, 114));
+  EXPECT_EQ(pane->m_mapControls.at(2)->ClientRect().topLeft(), QPoint(94, 138));
+  SaveScreenshot(shot, QStringLiteral("contactviews-pane-no-organisation"));
+  for (const QPoint at : {QPoint(100, 120), QPoint(100, 144)}) {
+    PressMouse(pane.get(), at);
+    ReleaseMouse(pane.get(), at);
+    ProcessEvents();
+  }
+  EXPECT_EQ(m_host.calls, (QStringList{"find organisation", "create organisation"}));
+
+  // In an organisation the list shows and the links do not.
+  m_host.account = QStringLiteral("5001@77");
+  auto member = MakePane(0, 1, true, true);
+  EXPECT_TRUE(member->List().isVisible());
+  Grab(member.get());
+  EXPECT_FALSE(member->m_mapControls.at(1)->m_bVisible);
+}
