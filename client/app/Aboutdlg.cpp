@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "AppPaths.h"
-#include "CloseButton.h"
+#include "DialogForm.h"
 #include "Colorref.h"
 #include "FileCook.h"
 #include "Log.h"
@@ -85,7 +85,7 @@ bool CAboutdlg::OnInitDialog() {
 
 void CAboutdlg::LoadSkin() {
   m_pBkBitmap = LoadSkinImage(QStringLiteral("version.gif"), true);
-  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
+  SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   for (int id : {kVersion, kMailbox, kCopyright, kSign}) {
     m_elements[id].m_clrText = m_elements[id].m_clrHover = RGB(0, 0, 0);

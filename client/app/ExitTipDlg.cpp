@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "AppPaths.h"
-#include "CloseButton.h"
 #include "Colorref.h"
 #include "DialogForm.h"
 #include "SkinFiles.h"
@@ -82,7 +81,7 @@ bool CExitTipDlg::OnInitDialog() {
 
 void CExitTipDlg::LoadSkin() {
   m_pBkBitmap = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
-  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
+  SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   for (int id : {kOk, kCancel}) {
     SetPushButtonImage(m_elements[id], buttons);

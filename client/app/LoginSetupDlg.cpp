@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "CloseButton.h"
+#include "DialogForm.h"
 #include "ComboxDlg.h"
 #include "ExEdit.h"
 #include "ProxySettings.h"
@@ -153,7 +153,7 @@ void CLoginSetupDlg::BuildControls() {
 void CLoginSetupDlg::LoadSkin() {
   m_pForm = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   m_pLine = LoadSkinImage(QStringLiteral("V4_4_Line_1.gif"), true);
-  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
+  SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* wide = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   const QImage* small = LoadSkinImage(QStringLiteral("V4_4_Btn_2.png"));
   for (int id : {kOk, kCancel, kTest}) {

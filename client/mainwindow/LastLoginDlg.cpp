@@ -7,7 +7,7 @@
 #include <QScreen>
 
 #include "AppPaths.h"
-#include "CloseButton.h"
+#include "DialogForm.h"
 #include "Colorref.h"
 #include "LoginNoticeTexts.h"
 #include "NoticeKeys.h"
@@ -241,7 +241,7 @@ bool CLastLoginDlg::PreTranslateMessage(const InputMessage& msg) {
 
 void CLastLoginDlg::LoadSkin() {
   m_pFormImage = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
-  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
+  SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   for (Element id : {kGreeting, kTerminalTitle})
     m_elements[id].m_clrText = m_elements[id].m_clrHover = g_skinColors.qcolor[5];
   if (!m_pHintImage) {

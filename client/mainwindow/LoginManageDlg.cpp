@@ -5,7 +5,6 @@
 
 #include <atomic>
 
-#include "CloseButton.h"
 #include "Colorref.h"
 #include "ContactRequests.h"
 #include "DialogForm.h"
@@ -181,7 +180,7 @@ bool CLoginManageDlg::PreTranslateMessage(const InputMessage& msg) {
 void CLoginManageDlg::LoadSkin() {
   m_pFormImage = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   m_pDeviceIcons = LoadSkinImage(QStringLiteral("V4_4_Ico_1.png"));
-  SetCloseButtonImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
+  SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   for (int row = 0; row < kRows; ++row) {
     SetPushButtonImage(m_elements[RowButton(row)], buttons);

@@ -15,8 +15,8 @@ void DrawDialogForm(const CExDialog& dialog, QPainter* dc, const QImage* form, b
 void SetCaptionCloseImage(CExControl& button, const QImage* image) {
   button.m_pImage = image;
   button.m_nFrameCount = 3;
-  button.m_nFrameWidth = 40;
-  button.m_nFrameHeight = 40;
+  button.m_nFrameWidth = button.m_nWidth = 40;
+  button.m_nFrameHeight = button.m_nHeight = 40;
   button.m_nSrcX = 0;
   button.m_nSrcY = 80;
 }

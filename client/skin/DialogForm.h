@@ -12,7 +12,7 @@
 // The form with a 55-pixel top band, 160-pixel left band, 10-pixel right band and 50-pixel
 // bottom band; with buttonBar, the strip (1, h - 55) to (w - 1, h - 1) in the skin's clr20.
 void DrawDialogForm(const CExDialog& dialog, QPainter* dc, const QImage* form, bool buttonBar);
-// The close button's picture: three 40 x 40 frames at y 80 of the caption buttons' image.
+// The close button's picture and size: three 40 x 40 frames at y 80 of the caption buttons' image.
 void SetCaptionCloseImage(CExControl& button, const QImage* image);
 // A push button's picture: four frames of the buttons' image, the text in the skin's colour 9;
 // a reload keeps the size the button was laid out with.
