@@ -133,6 +133,35 @@ HWND ChatWindows::StartMultiChat(bool chooseFiles, const std::vector<std::int32_
   return window;
 }
 
+HWND ChatWindows::OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
+                                const std::vector<std::int32_t>& members, bool chooseFiles) {
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  if (const ChatWindowEntry* open = FindGroupChatWindow(creatorId, chatId)) {
+    const HWND window = open->window;
+    RemoveUnreadSessionKey(open->key, true, true, true, false);
+    chat.ShowAndActivate(window);
+    chat.BringToForeground(window);
+    if (chooseFiles) chat.ChooseAndSendFiles(window);
+    return window;
+  }
+  ChatDlgSetup setup;
+  setup.multiPerson = true;
+  setup.creatorId = creatorId;
+  setup.chatId = chatId;
+  setup.ownId = m_ownId();
+  setup.members = {creatorId, chatId};
+  for (std::int32_t id : members) {
+    if (id != setup.ownId) setup.members.push_back(id);
+  }
+  const HWND window = chat.CreateChatDlg(setup);
+  if (window == HWND{}) return HWND{};
+  if (!chooseFiles) chat.FocusInputSoon(window);
+  chat.BringToForeground(window);
+  Register(0, window);
+  if (chooseFiles) chat.ChooseAndSendFiles(window);
+  return window;
+}
+
 bool ChatWindows::OpenContactChat(const ContactInfo& contact) {
   const QStringList unread = m_pending.UnreadKeys(contact.m_nId);
   const bool onlyOne = unread.size() == 1;
