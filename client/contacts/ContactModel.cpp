@@ -1,6 +1,7 @@
 #include "ContactModel.h"
 
 #include "ConnectionMessages.h"
+#include "ContactPaneCalls.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ bool CContactModel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (const auto record = kMsgPresenceChanged.Take(lParam)) {
         const CContactStore::PresenceValue presence = Presence(record->contactId, record->presence);
         m_store.ApplyPresence(presence.id, presence.state, presence.phoneState);
+        ContactPaneCalls::Current().PresenceChanged(presence.id, presence.state,
+                                                    presence.phoneState);
       }
       return true;
     case kMsgPresenceList:
@@ -59,6 +62,7 @@ bool CContactModel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         for (const auto& [id, value] : *list)
           presences.push_back(Presence(id, value));
         m_store.ApplyPresenceList(presences);
+        ContactPaneCalls::Current().PresenceListApplied();
       }
       return true;
     case kMsgFriendGroupEvent:

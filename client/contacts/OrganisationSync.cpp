@@ -8,6 +8,7 @@
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactListFunctions.h"
+#include "ContactPaneCalls.h"
 #include "ContactRequests.h"
 #include "ContactStore.h"
 #include "Log.h"
@@ -196,6 +197,7 @@ void COrganisationSync::RunRebuild() {
   if (m_store.OwnRecord().m_nId == -1) {
     LogError(__FILE__, __LINE__, u"登陆帐号资料未下载\r\n");
   }
+  ContactPaneCalls::Current().RefreshContactLists();
 }
 
 void COrganisationSync::OnDomainRecord(std::unique_ptr<MultiDomainRecord> domain) {

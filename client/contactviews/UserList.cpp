@@ -86,7 +86,13 @@ void CUserList::SetItemContact(ContactInfo* record, HTREEITEM item) {
     }
   }
   SetItemData(item, reinterpret_cast<std::uintptr_t>(record));
-  if (record && record->m_nType == 2) m_itemsById.emplace(record->m_nId, item);
+  if (record && record->m_nType == 2) {
+    auto [first, last] = m_itemsById.equal_range(record->m_nId);
+    if (std::find_if(first, last, [item](const auto& entry) { return entry.second == item; }) ==
+        last) {
+      m_itemsById.emplace(record->m_nId, item);
+    }
+  }
   // A group stays in order while each record lands between its neighbours' keys (as when the
   // owner fills it in presence order); otherwise it is put in order at its next change.
   const int key = OrderKey(item);
@@ -184,6 +190,17 @@ void CUserList::MoveToOrderedPlace(HTREEITEM item) {
     }
   }
   m_items.MoveAmongSiblings(item, std::clamp(from, begin, low));
+}
+
+std::vector<HTREEITEM> CUserList::ItemsOfPerson(std::int32_t id) const {
+  std::vector<HTREEITEM> items;
+  auto [first, last] = m_itemsById.equal_range(id);
+  for (; first != last; ++first) {
+    const ContactInfo* record =
+        m_items.IsItem(first->second) ? GetItemContact(first->second) : nullptr;
+    if (record && record->m_nId == id) items.push_back(first->second);
+  }
+  return items;
 }
 
 void CUserList::ApplyPresenceChanges(std::span<const PresenceChange> changes) {

@@ -39,6 +39,8 @@ class CUserList : public COwnerDrawTree {
   void DeleteAllItems() override;
   // The first direct child of the parent (none: the roots) whose record has the id.
   HTREEITEM FindItemByKey(HTREEITEM parent, std::int32_t id) const;
+  // Every item that shows the person with the id.
+  std::vector<HTREEITEM> ItemsOfPerson(std::int32_t id) const;
   // Orders the children of the parent by member level and presence and gives each the text
   // "name(signature)" (or the name).
   void UpdateItemText(HTREEITEM parent);

@@ -1,11 +1,13 @@
 // The client program: the crash handler first, then the Qt application, then the application
 // object's start-up and its exit code. The program also runs the main window after sign-in,
-// with the contact model it owns and the stand-ins of the subsystems not built yet.
+// with the contact model it owns, the contact panes over it and the stand-ins of the
+// subsystems not built yet.
 
 #include <QApplication>
 
 #include "ContactModel.h"
 #include "ContactModelForMainWindow.h"
+#include "ContactPanesForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
@@ -25,10 +27,13 @@ void RunMainWindow() {
   CContactModel contactModel;
   ContactModelForMainWindow contactCalls(contactModel);
   ContactModelCalls::Register(&contactCalls);
+  ContactPanesForMainWindow contactPanes(contactModel);
+  ContactPaneCalls::Register(&contactPanes);
   {
     CKivDlg window;
     window.DoModal();
   }
+  ContactPaneCalls::Register(nullptr);
   ContactModelCalls::Register(nullptr);
 }
 

@@ -45,4 +45,12 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void ReloadCurrentPaneSkin() {}
   // The keyboard focus into the recent-conversation pane's tree.
   virtual void FocusRecentTree() {}
+  // The contact table was read anew: the organisation, friends, visitor and all-colleagues
+  // panes refill.
+  virtual void RefreshContactLists() {}
+  // A contact's presence changed (state, phone state), or (PresenceListApplied) many at once:
+  // the panes move the rows that show them.
+  virtual void PresenceChanged(std::int32_t /*contactId*/, std::int32_t /*state*/,
+                               std::int32_t /*phoneState*/) {}
+  virtual void PresenceListApplied() {}
 };

@@ -1,0 +1,65 @@
+#pragma once
+// What a contact pane asks of the main window and of the windows it opens: conversations,
+// settings, history, the contact card, broadcasts, mail, visitor hand-over and the commands
+// the main window carries out for every pane. The program gives the panes the implementation
+// over the main window (MainWindowPaneHost); tests give a recording one. The bodies do
+// nothing by default. UI thread.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "ContactInfo.h"
+#include "WinTypes.h"
+
+class ContactPaneHost {
+ public:
+  virtual ~ContactPaneHost() = default;
+
+  // A double click on a contact: its conversations with unread messages, or its window. True
+  // when exactly one unread conversation of the contact was waiting.
+  virtual bool OpenContactConversation(const ContactInfo& /*contact*/) { return false; }
+  // The one-to-one conversation with a contact; chooseFiles opens its file chooser at once.
+  virtual void OpenChatWindow(std::int32_t /*contactId*/, bool /*chooseFiles*/) {}
+  // A new multi-person conversation with the contacts; the window or the null handle.
+  virtual HWND StartMultiChat(bool /*chooseFiles*/, const std::vector<std::int32_t>& /*ids*/) {
+    return HWND{};
+  }
+  // The broadcast window addressed to the contacts, showing the receiver records.
+  virtual void BroadcastTo(const std::vector<std::int32_t>& /*ids*/,
+                           const std::vector<ContactInfo>& /*receivers*/) {}
+  // The mail program addressed to the contacts' accounts.
+  virtual void MailToContacts(const std::vector<std::int32_t>& /*ids*/) {}
+  virtual void OpenPersonalSetup() {}
+  virtual void OpenSystemSetup(int /*page*/) {}
+  // The message history of a contact, or (group) of a multi-person conversation's log.
+  virtual void OpenHistoryFor(std::int32_t /*id*/, bool /*group*/) {}
+  // The contact card of a person.
+  virtual void ShowContactCard(std::int32_t /*id*/) {}
+  // The avatar, display and refresh commands (34001 to 34005) that the main window carries
+  // out for all panes.
+  virtual void PostMainWindowCommand(UINT /*id*/) {}
+  // Hand a visitor over to another agent (mode 0) or close the conversation (mode 1).
+  virtual void TransferVisitor(int /*mode*/, std::int32_t /*visitorId*/) {}
+  virtual void SetVisitorRemark(std::int32_t /*visitorId*/, const QString& /*remark*/) {}
+  // Whether messages of the contact wait unread.
+  virtual bool HasUnreadMessages(std::int32_t /*contactId*/) { return false; }
+  // Whether offline files can be sent (the session with the file server is ready).
+  virtual bool OfflineFileRoute() { return false; }
+  // The signed-in account text.
+  virtual QString Account() { return {}; }
+  // The administrator switched the account's sending off.
+  virtual bool SendingDisabled() { return false; }
+  // Offers files and folders to the contacts, as one transfer each; groupId is the contact
+  // group they were dropped on, 0 for none.
+  virtual void SendFilesToContacts(std::int32_t /*groupId*/,
+                                   const std::vector<std::int32_t>& /*ids*/,
+                                   const std::vector<QString>& /*files*/,
+                                   const std::vector<QString>& /*folders*/) {}
+  // The find dialog (one for the process), brought forward.
+  virtual void OpenFindDialog() {}
+  // The registration pages for a numeric account without an organisation: finding one
+  // (findOrganisation) or creating one.
+  virtual void OpenRegistrationPage(bool /*findOrganisation*/) {}
+};

@@ -1,0 +1,24 @@
+#include "ContactPaneLists.h"
+
+#include "AppGlobals.h"
+#include "ColleagueList.h"
+#include "FriendList.h"
+#include "OrganisationList.h"
+#include "UserListDlg.h"
+#include "VisitorList.h"
+
+std::unique_ptr<ContactPaneList> MakeContactPaneList(CUserListDlg& pane) {
+  switch (pane.ListType()) {
+    case 0:
+      if (pane.ShowType() == 1) return std::make_unique<OrganisationList>(pane);
+      return nullptr;
+    case 5:
+      return std::make_unique<FriendList>(pane);
+    case 6:
+      return std::make_unique<VisitorList>(pane, g_strTitleName);
+    case 7:
+      return std::make_unique<ColleagueList>(pane);
+    default:
+      return nullptr;
+  }
+}

@@ -1,0 +1,93 @@
+#include "ContactPanesForMainWindow.h"
+
+#include "ContactModel.h"
+#include "KivDlg.h"
+#include "MainWindowPaneHost.h"
+#include "PresenceListeners.h"
+#include "SignInValues.h"
+#include "SkinFiles.h"
+
+ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_model(model) {}
+
+ContactPanesForMainWindow::~ContactPanesForMainWindow() = default;
+
+std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const ContactPaneSetup& setup,
+                                                                      QWidget* parent) {
+  if (!m_host) {
+    auto* window = dynamic_cast<CKivDlg*>(parent);
+    if (!window) return nullptr;
+    m_host = std::make_unique<MainWindowPaneHost>(*window);
+  }
+  CUserListDlg::Context context{&m_model.Store(), m_host.get(), !AccountIsMailAddress.load()};
+  auto pane = std::make_unique<CUserListDlg>(setup, context, parent);
+  pane->CreatePane();
+  pane->RefreshList();
+  m_panes.emplace_back(pane.get());
+  return pane;
+}
+
+CUserListDlg* ContactPanesForMainWindow::Pane(int listType) const {
+  for (const QPointer<CUserListDlg>& pane : m_panes) {
+    if (pane && pane->ListType() == listType) return pane;
+  }
+  return nullptr;
+}
+
+void ContactPanesForMainWindow::Refresh(int listType) {
+  if (CUserListDlg* pane = Pane(listType)) pane->RefreshList();
+}
+
+void ContactPanesForMainWindow::RefreshVisitorList() {
+  Refresh(6);
+}
+
+void ContactPanesForMainWindow::RefreshStaffList() {
+  Refresh(7);
+}
+
+void ContactPanesForMainWindow::BuildRecentList() {
+  Refresh(4);
+}
+
+void ContactPanesForMainWindow::RedrawAvatars() {
+  for (const QPointer<CUserListDlg>& pane : m_panes) {
+    if (pane) pane->List().viewport()->update();
+  }
+}
+
+void ContactPanesForMainWindow::RefreshContactEntry(std::uint32_t contactId) {
+  for (const QPointer<CUserListDlg>& pane : m_panes) {
+    if (pane) pane->RefreshContact(static_cast<std::int32_t>(contactId));
+  }
+}
+
+void ContactPanesForMainWindow::RemoveContactItem(std::uint32_t contactId) {
+  for (const QPointer<CUserListDlg>& pane : m_panes) {
+    if (pane) pane->RemoveContact(static_cast<std::int32_t>(contactId));
+  }
+}
+
+void ContactPanesForMainWindow::ReloadCurrentPaneSkin() {
+  for (const QPointer<CUserListDlg>& pane : m_panes) {
+    if (pane && pane->isVisible()) pane->ReloadSkinIfBehind(g_strSkinFolder);
+  }
+}
+
+void ContactPanesForMainWindow::FocusRecentTree() {
+  if (CUserListDlg* pane = Pane(4)) pane->TakeFocus();
+}
+
+void ContactPanesForMainWindow::RefreshContactLists() {
+  for (int listType : {6, 7, 0, 5})
+    Refresh(listType);
+}
+
+void ContactPanesForMainWindow::PresenceChanged(std::int32_t contactId, std::int32_t state,
+                                                std::int32_t phoneState) {
+  const CUserList::PresenceChange change{contactId, state, phoneState};
+  BroadcastPresenceChange(std::span(&change, 1));
+}
+
+void ContactPanesForMainWindow::PresenceListApplied() {
+  BroadcastPresenceChange({});
+}

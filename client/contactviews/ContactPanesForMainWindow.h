@@ -1,0 +1,46 @@
+#pragma once
+// The contact panes as the main window reaches them (ContactPaneCalls.h): it creates the pane
+// of each list type over the contact model and keeps track of the panes it made (the main
+// window owns them), so that refreshes, avatar repaints and contact changes reach them. The
+// program registers it while the contact model lives. UI thread.
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+#include "ContactPaneCalls.h"
+#include "UserListDlg.h"
+
+class CContactModel;
+
+class ContactPanesForMainWindow final : public ContactPaneCalls {
+ public:
+  explicit ContactPanesForMainWindow(CContactModel& model);
+  ~ContactPanesForMainWindow() override;
+
+  std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& setup,
+                                             QWidget* parent) override;
+  void RefreshVisitorList() override;
+  void RefreshStaffList() override;
+  void BuildRecentList() override;
+  void RedrawAvatars() override;
+  void RefreshContactEntry(std::uint32_t contactId) override;
+  void RemoveContactItem(std::uint32_t contactId) override;
+  void ReloadCurrentPaneSkin() override;
+  void FocusRecentTree() override;
+  void RefreshContactLists() override;
+  void PresenceChanged(std::int32_t contactId, std::int32_t state,
+                       std::int32_t phoneState) override;
+  void PresenceListApplied() override;
+
+  // The live pane of a list type, or null.
+  CUserListDlg* Pane(int listType) const;
+
+ private:
+  void Refresh(int listType);
+
+  CContactModel& m_model;
+  std::unique_ptr<ContactPaneHost> m_host;
+  std::vector<QPointer<CUserListDlg>> m_panes;
+};

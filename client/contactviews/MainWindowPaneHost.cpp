@@ -1,0 +1,117 @@
+#include "MainWindowPaneHost.h"
+
+#include "CallRecorder.h"
+#include "KivDlg.h"
+#include "SessionPaths.h"
+#include "SessionReady.h"
+#include "SettingsCalls.h"
+#include "SignInValues.h"
+
+namespace {
+
+// The login result of an account whose sending the administrator switched off.
+constexpr std::int32_t kSendingDisabledResult = 4;
+
+QString IdText(const std::vector<std::int32_t>& ids) {
+  QStringList parts;
+  for (std::int32_t id : ids)
+    parts << QString::number(id);
+  return parts.join(QLatin1Char(','));
+}
+
+void Record(const QString& what) {
+  CallRecorder::Record(u"contact panes", what);
+}
+
+}  // namespace
+
+bool MainWindowPaneHost::OpenContactConversation(const ContactInfo& contact) {
+  return m_window.OpenChatWindows().OpenContactChat(contact);
+}
+
+void MainWindowPaneHost::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
+  m_window.OpenChatWindows().OpenChatWindow(contactId, chooseFiles);
+}
+
+HWND MainWindowPaneHost::StartMultiChat(bool chooseFiles, const std::vector<std::int32_t>& ids) {
+  return m_window.OpenChatWindows().StartMultiChat(chooseFiles, ids);
+}
+
+void MainWindowPaneHost::BroadcastTo(const std::vector<std::int32_t>& ids,
+                                     const std::vector<ContactInfo>& receivers) {
+  Record(QStringLiteral("open a broadcast to %1 showing %2 receivers")
+             .arg(IdText(ids))
+             .arg(receivers.size()));
+}
+
+void MainWindowPaneHost::MailToContacts(const std::vector<std::int32_t>& ids) {
+  Record(QStringLiteral("open the mail program addressed to %1").arg(IdText(ids)));
+}
+
+void MainWindowPaneHost::OpenPersonalSetup() {
+  SettingsCalls::Current().OpenPersonalSetupPage(0);
+}
+
+void MainWindowPaneHost::OpenSystemSetup(int page) {
+  SettingsCalls::Current().OpenSystemSetupPage(page);
+}
+
+void MainWindowPaneHost::OpenHistoryFor(std::int32_t id, bool group) {
+  Record(QStringLiteral("open the message history of %1 %2")
+             .arg(group ? QStringLiteral("conversation log") : QStringLiteral("contact"))
+             .arg(id));
+}
+
+void MainWindowPaneHost::ShowContactCard(std::int32_t id) {
+  Record(QStringLiteral("show the contact card of %1").arg(id));
+}
+
+void MainWindowPaneHost::PostMainWindowCommand(UINT id) {
+  ::PostMessage(m_window.GetSafeHwnd(), WM_COMMAND, id, 0);
+}
+
+void MainWindowPaneHost::TransferVisitor(int mode, std::int32_t visitorId) {
+  Record(QStringLiteral("%1 the conversation of visitor %2")
+             .arg(mode == 0 ? QStringLiteral("hand over") : QStringLiteral("close"))
+             .arg(visitorId));
+}
+
+void MainWindowPaneHost::SetVisitorRemark(std::int32_t visitorId, const QString& remark) {
+  Record(QStringLiteral("set the remark of visitor %1 to \"%2\"").arg(visitorId).arg(remark));
+}
+
+bool MainWindowPaneHost::HasUnreadMessages(std::int32_t contactId) {
+  return !m_window.Pending().UnreadKeys(contactId).isEmpty();
+}
+
+bool MainWindowPaneHost::OfflineFileRoute() {
+  return IsSessionReady();
+}
+
+QString MainWindowPaneHost::Account() {
+  return SessionPaths::Account();
+}
+
+bool MainWindowPaneHost::SendingDisabled() {
+  return LoginResultCode.load() == kSendingDisabledResult;
+}
+
+void MainWindowPaneHost::SendFilesToContacts(std::int32_t groupId,
+                                             const std::vector<std::int32_t>& ids,
+                                             const std::vector<QString>& files,
+                                             const std::vector<QString>& folders) {
+  Record(QStringLiteral("offer %1 files and %2 folders to %3 (contact group %4)")
+             .arg(files.size())
+             .arg(folders.size())
+             .arg(IdText(ids))
+             .arg(groupId));
+}
+
+void MainWindowPaneHost::OpenRegistrationPage(bool findOrganisation) {
+  Record(findOrganisation ? QStringLiteral("open the page that finds an organisation")
+                          : QStringLiteral("open the page that creates an organisation"));
+}
+
+void MainWindowPaneHost::OpenFindDialog() {
+  Record(QStringLiteral("open the find dialog"));
+}

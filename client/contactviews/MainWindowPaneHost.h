@@ -1,0 +1,41 @@
+#pragma once
+// The contact panes' way to the main window of the signed-in period: conversations through
+// its list of chat windows, settings through the settings calls, unread marks from its
+// pending notices, the file route and account from the connection. What belongs to windows
+// that are not built yet (history, contact card, broadcast, mail, file transfer, visitor
+// hand-over, registration pages) is recorded (CallRecorder.h). UI thread.
+
+#include "ContactPaneHost.h"
+
+class CKivDlg;
+
+class MainWindowPaneHost final : public ContactPaneHost {
+ public:
+  explicit MainWindowPaneHost(CKivDlg& window) : m_window(window) {}
+
+  bool OpenContactConversation(const ContactInfo& contact) override;
+  void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
+  HWND StartMultiChat(bool chooseFiles, const std::vector<std::int32_t>& ids) override;
+  void BroadcastTo(const std::vector<std::int32_t>& ids,
+                   const std::vector<ContactInfo>& receivers) override;
+  void MailToContacts(const std::vector<std::int32_t>& ids) override;
+  void OpenPersonalSetup() override;
+  void OpenSystemSetup(int page) override;
+  void OpenHistoryFor(std::int32_t id, bool group) override;
+  void ShowContactCard(std::int32_t id) override;
+  void PostMainWindowCommand(UINT id) override;
+  void TransferVisitor(int mode, std::int32_t visitorId) override;
+  void SetVisitorRemark(std::int32_t visitorId, const QString& remark) override;
+  bool HasUnreadMessages(std::int32_t contactId) override;
+  bool OfflineFileRoute() override;
+  QString Account() override;
+  bool SendingDisabled() override;
+  void SendFilesToContacts(std::int32_t groupId, const std::vector<std::int32_t>& ids,
+                           const std::vector<QString>& files,
+                           const std::vector<QString>& folders) override;
+  void OpenRegistrationPage(bool findOrganisation) override;
+  void OpenFindDialog() override;
+
+ private:
+  CKivDlg& m_window;
+};

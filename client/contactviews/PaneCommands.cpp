@@ -1,0 +1,53 @@
+#include "PaneCommands.h"
+
+#include "PaneMenuBlocks.h"
+#include "PaneSending.h"
+#include "UserListDlg.h"
+
+using namespace PaneCommand;
+
+bool RunSharedCommand(CUserListDlg& pane, UINT id) {
+  ContactPaneHost& host = pane.Host();
+  switch (id) {
+    case kLargeAvatars:
+    case kSmallAvatars:
+    case kOrganisationView:
+    case kCustomGrouping:
+    case kRefreshContacts:
+      host.PostMainWindowCommand(id);
+      return true;
+    case kMessage:
+      ChatWithSelection(pane, false);
+      return true;
+    case kFile:
+      ChatWithSelection(pane, true);
+      return true;
+    case kMail:
+      MailSelection(pane);
+      return true;
+    case kBroadcast:
+      BroadcastToSelection(pane);
+      return true;
+    case kPersonalSetup:
+      host.OpenPersonalSetup();
+      return true;
+    case kSystemSetup:
+      host.OpenSystemSetup(1);
+      return true;
+    case kHistory:
+      if (const ContactInfo* record = pane.GetSelectedRecord()) {
+        host.OpenHistoryFor(record->m_nId, false);
+      }
+      return true;
+    case kProfile:
+      if (const ContactInfo* record = pane.GetSelectedRecord()) {
+        host.ShowContactCard(record->m_nId);
+      }
+      return true;
+    case kFindContact:
+      host.OpenFindDialog();
+      return true;
+    default:
+      return false;
+  }
+}

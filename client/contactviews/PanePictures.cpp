@@ -1,0 +1,50 @@
+#include "PanePictures.h"
+
+#include <QIcon>
+
+#include "AppGlobals.h"
+#include "AppPaths.h"
+#include "SkinFiles.h"
+
+namespace {
+
+// The number of built-in avatars the list draws (the chooser's and the visitors').
+constexpr int kBuiltInAvatars = 71;
+constexpr int kTreeImageSize = 16;
+
+QImage SkinPicture(const QString& name) {
+  return LoadImageFromPack(name, g_strSkinIndexPath, g_strSkinDataPath);
+}
+
+QImage PackIcon(const QString& name, const QString& indexPath, const QString& packPath) {
+  const QIcon icon = ExtractIconFromPack(name, indexPath, packPath);
+  if (icon.isNull()) return {};
+  return icon.pixmap(kTreeImageSize, kTreeImageSize).toImage();
+}
+
+}  // namespace
+
+void LoadPaneSkinPictures(ContactListPictures& pictures) {
+  pictures.ringSmall = SkinPicture(QStringLiteral("list_circle.png"));
+  pictures.ringLarge = SkinPicture(QStringLiteral("list_circle_big.png"));
+  pictures.memberIconsSmall = SkinPicture(QStringLiteral("userlistico_18.png"));
+  pictures.memberIconsLarge = SkinPicture(QStringLiteral("userlistico_22.png"));
+  pictures.treeImages.resize(6);
+  pictures.treeImages[0] =
+      PackIcon(QStringLiteral("expanded2.ico"), g_strSkinIndexPath, g_strSkinDataPath);
+  pictures.treeImages[1] =
+      PackIcon(QStringLiteral("unexpanded2.ico"), g_strSkinIndexPath, g_strSkinDataPath);
+}
+
+void LoadPanePictures(ContactListPictures& pictures) {
+  pictures.colourAvatars.clear();
+  for (int index = 0; index < kBuiltInAvatars; ++index) {
+    pictures.colourAvatars.emplace_back(AppPaths::ProgramPath(
+        QStringLiteral("skin/header/%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0'))));
+  }
+  pictures.greyAvatars.clear();
+  LoadPaneSkinPictures(pictures);
+  pictures.treeImages[2] =
+      PackIcon(QStringLiteral("status_leave.ico"), g_strIconIndexPath, g_strIconDataPath);
+  LoadRecentRowPictures(pictures);
+}

@@ -1,0 +1,453 @@
+#include "UserListDlg.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "AppPaths.h"
+#include "BCMenu.h"
+#include "ContactListFunctions.h"
+#include "ContactPaneLists.h"
+#include "ContactStore.h"
+#include "ContactViewMessages.h"
+#include "OrganisationMenus.h"
+#include "PaneCommands.h"
+#include "PanePictures.h"
+#include "PaneSending.h"
+#include "SkinFiles.h"
+#include "SkinScrollWnd.h"
+
+namespace {
+
+constexpr int kListControlId = 1071;
+constexpr int kLinkFindOrg = 1;
+constexpr int kLinkCreateOrg = 2;
+// The organisation type after every sign-in (contacts may be added by hand).
+constexpr int kOrganisationType = 2;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CUserListDlg, CExDialog)
+ON_MESSAGE(UM_USERLIST_DBLCLICK, OnItemDblClickMessage)
+ON_MESSAGE(UM_FILES_DROPPED.id, OnFilesDroppedMessage)
+ON_MESSAGE(UM_CONTACT_PANE_MENU, OnPaneMenuMessage)
+END_MESSAGE_MAP()
+
+CUserListDlg::CUserListDlg(const ContactPaneSetup& setup, Context context, QWidget* parent)
+    : CExDialog(parent),
+      m_list(this),
+      m_setup(setup),
+      m_context(context),
+      m_nListType(setup.listType),
+      m_nShowType(setup.listType == 0 || setup.listType == 5 ? setup.orgDisplayMode : 0) {
+  setWindowFlags(Qt::Widget);
+  m_bCaptionDrag = false;
+  m_list.setObjectName(QStringLiteral("list%1").arg(kListControlId));
+  m_pPaneList = MakeContactPaneList(*this);
+}
+
+void CUserListDlg::SetShowType(int showType) {
+  if (showType == m_nShowType) return;
+  m_nShowType = showType;
+  ClearOrganisationList();
+  m_pPaneList = MakeContactPaneList(*this);
+  RefreshList();
+}
+
+CUserListDlg::~CUserListDlg() {
+  KillTimer(kFlashTimer);
+  m_list.DeleteAllItems();
+}
+
+bool CUserListDlg::CreatePane() {
+  hide();
+  return Create();
+}
+
+bool CUserListDlg::OnInitDialog() {
+  CExDialog::OnInitDialog();
+  InitTree();
+  LoadSkin();
+  LayoutPane();
+  SetTimer(kFlashTimer, kFlashPeriodMs);
+  m_bInited = true;
+  return true;
+}
+
+void CUserListDlg::InitTree() {
+  LoadPanePictures(m_pictures);
+  m_list.SetPictures(&m_pictures);
+  m_pScrollWnd = CSkinScrollWnd::CreateSkinScrollFrame(
+      &m_list, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")), true);
+
+  if (m_nListType == 0 && m_context.numericAccount) {
+    m_linkFindOrg.m_nKind = CExControl::kLink;
+    m_linkFindOrg.m_strText = QStringLiteral("寻找我的组织>>");
+    m_linkCreateOrg.m_nKind = CExControl::kLink;
+    m_linkCreateOrg.m_strText = QStringLiteral("创建新的组织>>");
+    m_linkFindOrg.m_nID = kLinkFindOrg;
+    m_linkCreateOrg.m_nID = kLinkCreateOrg;
+    m_linkFindOrg.m_bHandCursor = m_linkCreateOrg.m_bHandCursor = true;
+    AddControl(kLinkFindOrg, &m_linkFindOrg);
+    AddControl(kLinkCreateOrg, &m_linkCreateOrg);
+    if (Host().Account().contains(QStringLiteral("@0"))) m_list.hide();
+  }
+
+  m_list.m_clrBk = RGB(244, 248, 251);
+  m_list.m_bOwnTexts = true;
+  const bool large = m_setup.largeAvatars;
+  m_list.m_bLargeAvatar = large;
+  switch (m_nListType) {
+    case 6:
+      m_list.SetFileDrops(false);
+      m_list.m_nDrawMode = 6;
+      break;
+    case 4:
+      m_list.SetItemHeight(68);
+      m_list.SetUniformHeights(true);
+      m_list.m_nDrawMode = 2;
+      m_list.SetFileDrops(false);
+      break;
+    case 5:
+      m_list.SetItemHeight(large ? 68 : 46);
+      m_list.SetUniformHeights(true);
+      m_list.m_nDrawMode = 1;
+      break;
+    case 7:
+      m_list.SetItemHeight(large ? 68 : 46);
+      m_list.SetUniformHeights(true);
+      m_list.m_nExtraIndent = 8;
+      break;
+    default:
+      m_list.SetUniformHeights(false);
+      break;
+  }
+  if (m_nListType != 6 && m_nListType != 4) m_list.SetFileDrops(true);
+
+  m_list.SetOwner(this);
+  m_list.m_bNotify = true;
+  m_list.m_bToolTips = m_nListType != 4 && m_nListType != 5 && m_nListType != 7;
+  if (m_nListType != 4 && m_nListType != 6) {
+    m_list.m_bMultiSelect = true;
+    m_list.m_bDragEnabled = true;
+  }
+  m_list.m_pDragTarget = parentWidget();
+  if (m_nListType == 3) {
+    m_list.m_bMemberIcons = true;
+    m_list.m_nAvatarOffset = 0;
+    m_list.m_bResortTexts = true;
+  }
+  m_list.m_nRowStyle = m_nListType == 5 ? 0 : 1;
+  if (m_nListType != 4 && m_nListType != 5) m_list.RegisterPresenceListener();
+  m_list.m_bOrganisationPane = m_nListType == 0;
+  m_list.m_hMainWindow = GetSafeHwnd();
+  m_list.viewport()->installEventFilter(this);
+}
+
+COLORREF CUserListDlg::BackgroundForSkin(const QString& skinDir) {
+  if (skinDir.contains(QStringLiteral("/green"))) return RGB(254, 255, 250);
+  if (skinDir.contains(QStringLiteral("/pink"))) return RGB(255, 249, 251);
+  if (skinDir.contains(QStringLiteral("/purple"))) return RGB(255, 249, 253);
+  return RGB(245, 248, 250);
+}
+
+void CUserListDlg::LoadSkin() {
+  const QImage* scrollBar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"));
+  if (m_bInited && m_pScrollWnd && scrollBar) m_pScrollWnd->SetBarBitmap(scrollBar);
+  LoadPaneSkinPictures(m_pictures);
+  m_strSkinPath = g_strSkinFolder;
+  m_list.m_strSkinFolder = g_strSkinFolder;
+  m_list.m_clrSelect = m_list.m_clrHover = g_skinColors.qcolor[1];
+  if (m_nListType == 0 && m_context.numericAccount) {
+    for (CExControl* link : {&m_linkFindOrg, &m_linkCreateOrg}) {
+      link->m_clrText = g_skinColors.qcolor[17];
+      link->m_clrHover = g_skinColors.qcolor[18];
+    }
+  }
+  m_list.m_clrBk = BackgroundForSkin(m_strSkinPath);
+  m_list.viewport()->update();
+}
+
+void CUserListDlg::LayoutPane() {
+  m_list.setGeometry(0, 0, width(), height());
+  if (m_nListType == 0 && m_context.numericAccount) {
+    m_linkFindOrg.MoveTo(QRect(94, 114, 120, 15));
+    m_linkCreateOrg.MoveTo(QRect(94, 138, 120, 15));
+  }
+}
+
+void CUserListDlg::resizeEvent(QResizeEvent* event) {
+  CExDialog::resizeEvent(event);
+  if (m_bInited) {
+    LayoutPane();
+    update();
+  }
+}
+
+bool CUserListDlg::ShowsNoOrganisationNotice() const {
+  return m_nListType == 0 && m_context.numericAccount && m_list.isHidden();
+}
+
+void CUserListDlg::DrawDialog(QPainter* dc) {
+  dc->fillRect(rect(), ColorFromRef(m_list.m_clrBk));
+  if (!(m_nListType == 0 && m_context.numericAccount)) return;
+  const bool notice = ShowsNoOrganisationNotice();
+  m_linkFindOrg.m_bVisible = m_linkCreateOrg.m_bVisible = notice;
+  if (!notice) return;
+  static const QImage picture(AppPaths::ProgramPath(QStringLiteral("skin/kiv_msgbox.png")));
+  if (!picture.isNull()) {
+    dc->drawImage(QRect(35, 77, 44, 44), picture, QRect(0, 0, 44, 44));
+  }
+  if (m_fontNotice.family().isEmpty() || m_fontNotice.pixelSize() != 14) {
+    m_fontNotice = QFont(QStringLiteral("宋体"));
+    m_fontNotice.setPixelSize(14);
+    m_fontNotice.setWeight(QFont::DemiBold);
+  }
+  dc->setFont(m_fontNotice);
+  dc->setPen(QColor(32, 36, 37));
+  const QRect area(QPoint(94, 80), QPoint(299, 119));
+  const QString text =
+      QFontMetrics(m_fontNotice)
+          .elidedText(QStringLiteral("您不在任何一个组织中"), Qt::ElideRight, area.width());
+  dc->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  DrawControls(dc);
+}
+
+bool CUserListDlg::OnControlClick(int id) {
+  if (id != kLinkFindOrg && id != kLinkCreateOrg) return true;
+  Host().OpenRegistrationPage(id == kLinkFindOrg);
+  return true;
+}
+
+bool CUserListDlg::PreTranslateMessage(const InputMessage& msg) {
+  if (RouteInputToControls(msg)) return true;
+  if (msg.message == WM_KEYDOWN &&
+      (msg.key == Qt::Key_Escape || msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter)) {
+    return true;
+  }
+  if (msg.message == WM_LBUTTONUP) m_list.setFocus();
+  return CExDialog::PreTranslateMessage(msg);
+}
+
+// MainWindowPane.
+
+void CUserListDlg::SetPaneTimer(bool running) {
+  m_bPaneTimer = running;
+}
+
+void CUserListDlg::TakeFocus() {
+  m_list.setFocus();
+}
+
+void CUserListDlg::ReloadSkinIfBehind(const QString& skinDir) {
+  if (skinDir == m_strSkinPath) return;
+  m_bSkinChanged = true;
+  update();
+}
+
+std::vector<std::uint32_t> CUserListDlg::SelectedIds() const {
+  return CollectSelectedPersonIds(*this);
+}
+
+int CUserListDlg::ItemCount() const {
+  return m_list.GetCount();
+}
+
+// Records and items.
+
+ContactInfo* CUserListDlg::GetSelectedRecord() const {
+  const HTREEITEM caret = m_list.GetSelectedItem();
+  return caret == HTREEITEM{} ? nullptr : m_list.GetItemContact(caret);
+}
+
+const ContactInfo& CUserListDlg::OwnRecord() const {
+  return m_context.store->OwnRecord();
+}
+
+bool CUserListDlg::IsOwnRecord(const ContactInfo& record) const {
+  return record.m_nType == 2 && !record.m_bIsVisitor && record.m_nId == OwnRecord().m_nId;
+}
+
+bool CUserListDlg::IsUserOnline() const {
+  return OwnRecord().m_nState != 0;
+}
+
+ContactInfo* CUserListDlg::AttachRecord(HTREEITEM item, const ContactInfo& record) {
+  auto copy = std::make_unique<ContactInfo>(record);
+  ContactInfo* raw = copy.get();
+  m_records.emplace(raw, std::move(copy));
+  m_list.SetItemContact(raw, item);
+  return raw;
+}
+
+void CUserListDlg::RemoveItem(HTREEITEM item) {
+  std::vector<ContactInfo*> records;
+  std::vector<HTREEITEM> pending{item};
+  while (!pending.empty()) {
+    const HTREEITEM current = pending.back();
+    pending.pop_back();
+    if (ContactInfo* record = m_list.GetItemContact(current)) records.push_back(record);
+    for (HTREEITEM child = m_list.GetChildItem(current); child != HTREEITEM{};
+         child = m_list.GetNextSiblingItem(child)) {
+      pending.push_back(child);
+    }
+  }
+  m_list.DeleteItem(item);
+  for (ContactInfo* record : records)
+    m_records.erase(record);
+}
+
+void CUserListDlg::RefreshContact(std::int32_t id) {
+  ContactInfo current;
+  Store().GetContactInfo(id, current, false);
+  if (current.m_nId != id) return;
+  for (HTREEITEM item : m_list.ItemsOfPerson(id)) {
+    ContactInfo* record = m_list.GetItemContact(item);
+    ContactInfo updated = current;
+    updated.m_nMemberLevel = record->m_nMemberLevel;
+    updated.m_nReserved2 = record->m_nReserved2;
+    updated.m_nTag = record->m_nTag;
+    updated.m_nState = record->m_nState;
+    updated.m_nPhoneState = record->m_nPhoneState;
+    *record = std::move(updated);
+    m_list.SetItemText(item, PersonRowText(*record));
+    m_list.InvalidateItem(item);
+  }
+  const CUserList::PresenceChange change{id, current.m_nState, current.m_nPhoneState};
+  m_list.ApplyPresenceChanges(std::span(&change, 1));
+}
+
+void CUserListDlg::RemoveContact(std::int32_t id) {
+  for (HTREEITEM item : m_list.ItemsOfPerson(id))
+    RemoveItem(item);
+}
+
+void CUserListDlg::ClearOrganisationList() {
+  m_list.DeleteAllItems();
+  m_records.clear();
+}
+
+void CUserListDlg::RefreshList() {
+  const bool visible = isVisible();
+  if (visible) m_list.setUpdatesEnabled(false);
+  if (m_pPaneList) {
+    if (m_pPaneList->ClearsBeforeFill()) ClearOrganisationList();
+    m_pPaneList->Fill();
+  }
+  if (visible) m_list.setUpdatesEnabled(true);
+  if (m_nListType != 4 && m_nListType != 5) m_list.m_bColourTheme = true;
+  m_list.viewport()->update();
+}
+
+// Menus and commands.
+
+bool CUserListDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list.viewport() && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton &&
+        m_list.HitTest(mouse->position().toPoint()) != HTREEITEM{}) {
+      OnRClickTree(mouse->globalPosition().toPoint());
+      return true;
+    }
+  }
+  return CExDialog::eventFilter(watched, event);
+}
+
+void CUserListDlg::OnRClickTree(const QPoint& screenPoint) {
+  if (m_pPaneList) TrackMenu(m_pPaneList->Menu(), screenPoint);
+}
+
+void CUserListDlg::TrackMenu(const PaneMenu& menu, const QPoint& screenPoint) {
+  if (menu.empty()) return;
+  UINT chosen = 0;
+  if (m_showMenu) {
+    chosen = m_showMenu(menu, screenPoint);
+  } else {
+    std::unique_ptr<BCMenu> skinMenu = BuildSkinMenu(menu);
+    chosen = TrackSkinPopupMenu(screenPoint.x(), screenPoint.y(), this, skinMenu.get());
+  }
+  if (chosen != 0) OnCommand(chosen);
+}
+
+LRESULT CUserListDlg::OnPaneMenuMessage(WPARAM wParam, LPARAM) {
+  if (wParam != reinterpret_cast<WPARAM>(&m_list)) return 0;
+  TrackMenu(OrganisationTabMenu(m_nShowType, m_list.m_bLargeAvatar, kOrganisationType),
+            QCursor::pos());
+  return 0;
+}
+
+bool CUserListDlg::OnCommand(UINT id) {
+  if (m_pPaneList && m_pPaneList->OnCommand(id)) return true;
+  return RunSharedCommand(*this, id);
+}
+
+// Double click and flashing.
+
+LRESULT CUserListDlg::OnItemDblClickMessage(WPARAM wParam, LPARAM) {
+  if (wParam != reinterpret_cast<WPARAM>(&m_list)) return 0;
+  OnItemDoubleClick();
+  return 0;
+}
+
+void CUserListDlg::OnItemDoubleClick() {
+  const HTREEITEM item = m_list.GetSelectedItem();
+  if (item == HTREEITEM{}) return;
+  if (m_list.ItemHasChildren(item)) m_list.Expand(item, !m_list.IsExpanded(item));
+  if (m_pPaneList && m_pPaneList->OnDoubleClick(item)) return;
+  ContactInfo* record = m_list.GetItemContact(item);
+  if (!record) return;
+  if (record->m_nType == 1) {
+    if (!m_list.ItemHasChildren(item)) {
+      record->m_bListShow = record->m_bListShow ? 0 : 1;
+      m_list.InvalidateAvatar(item);
+    }
+    return;
+  }
+  if (IsOwnRecord(*record)) {
+    Host().OpenPersonalSetup();
+    return;
+  }
+  if (Host().OpenContactConversation(*record)) m_list.StopAvatarShake(item);
+}
+
+LRESULT CUserListDlg::OnFilesDroppedMessage(WPARAM, LPARAM lParam) {
+  std::unique_ptr<DroppedFiles> dropped = UM_FILES_DROPPED.Take(lParam);
+  if (dropped) SendDroppedFiles(*this, *dropped);
+  return 0;
+}
+
+void CUserListDlg::OnTimer(UINT_PTR id) {
+  if (id == kFlashTimer) {
+    if (isVisible()) FlashUnreadItems();
+    return;
+  }
+  CExDialog::OnTimer(id);
+}
+
+void CUserListDlg::FlashUnreadItems() {
+  const CTreeItems& items = m_list.Items();
+  const std::int64_t top = m_list.verticalScrollBar()->value();
+  const std::int64_t bottom = top + m_list.viewport()->height();
+  for (int row = std::max(items.RowAt(top), 0);
+       row >= 0 && row < items.RowCount() && items.RowTop(row) < bottom; ++row) {
+    const HTREEITEM item = items.RowItem(row);
+    ContactInfo* record = m_list.GetItemContact(item);
+    if (!record) continue;
+    if (record->m_nType == 2) {
+      if (Host().HasUnreadMessages(record->m_nId)) {
+        m_list.StepAvatarShake(item);
+      } else if (record->m_nTag != 0) {
+        m_list.StopAvatarShake(item);
+      }
+      continue;
+    }
+    if (m_list.ItemHasChildren(item) && !m_list.IsExpanded(item) && m_list.HasUnreadBelow(item)) {
+      m_list.ToggleGroupBlink(item);
+    } else if (record->m_nType == 1 && record->m_nTag != 0) {
+      m_list.StopGroupBlink(item);
+    }
+  }
+}
