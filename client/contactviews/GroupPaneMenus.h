@@ -4,19 +4,7 @@
 // give the items in order, each with its command, text and greyed mark. The pane builds the
 // shown menu from the list. Pure functions.
 
-#include <QString>
-
-#include <cstdint>
-#include <vector>
-
-struct PaneMenuItem {
-  int command = 0;  // 0: a separator
-  QString text{};
-  bool greyed = false;
-  bool checked = false;
-  bool operator==(const PaneMenuItem&) const = default;
-};
-using PaneMenu = std::vector<PaneMenuItem>;
+#include "PaneMenu.h"
 
 // What a right click of a group pane (contact groups, public groups) is on.
 enum class GroupPaneTarget {

@@ -2,8 +2,7 @@
 
 #include <QDateTime>
 
-#include "ChatDlgCalls.h"
-#include "ChatWindows.h"
+#include "ContactPaneHost.h"
 #include "ContactSettings.h"
 #include "ContactStatements.h"
 #include "PaneDialogs.h"
@@ -22,7 +21,7 @@ TipShieldTarget TipShieldTargetOf(const ContactInfo& record) {
   return {false, static_cast<std::uint32_t>(record.m_nId)};
 }
 
-bool ToggleMessageTipShield(PaneDialogs& dialogs, ChatWindows* windows, TipShieldTarget target,
+bool ToggleMessageTipShield(PaneDialogs& dialogs, ContactPaneHost* host, TipShieldTarget target,
                             bool block) {
   if (target.id == 0) return false;
   const char16_t* question =
@@ -34,11 +33,6 @@ bool ToggleMessageTipShield(PaneDialogs& dialogs, ChatWindows* windows, TipShiel
   SetMessageNoHint(operation, std::vector<std::uint32_t>{target.id});
   SetMessageNoHint(block ? 0 : 1, target.group ? 1 : 0, target.id,
                    static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
-  if (windows != nullptr) {
-    const auto id = static_cast<std::int32_t>(target.id);
-    const ChatWindowEntry* open =
-        target.group ? windows->FindGroupChatWindow(0, id) : windows->FindSingleChatWindow(id);
-    if (open != nullptr) ChatDlgCalls::Current().BlockTips(open->window);
-  }
+  if (host != nullptr) host->ShowTipsBlocked(target.group, static_cast<std::int32_t>(target.id));
   return true;
 }

@@ -9,7 +9,7 @@
 #include "ContactInfo.h"
 #include "RecentChatRecord.h"
 
-class ChatWindows;
+class ContactPaneHost;
 class PaneDialogs;
 
 struct TipShieldTarget {
@@ -23,5 +23,5 @@ TipShieldTarget TipShieldTargetOf(const RecentChatRecord& entry);
 TipShieldTarget TipShieldTargetOf(const ContactInfo& record);
 
 // True when the change was sent.
-bool ToggleMessageTipShield(PaneDialogs& dialogs, ChatWindows* windows, TipShieldTarget target,
+bool ToggleMessageTipShield(PaneDialogs& dialogs, ContactPaneHost* host, TipShieldTarget target,
                             bool block);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ChatWindows.h"
 #include "ContactListFunctions.h"
+#include "ContactPaneHost.h"
 #include "ContactSettings.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
@@ -406,10 +406,10 @@ bool CPublicGroupList::OpenChat(std::int32_t localId, bool sendFile) {
     m_dialogs.Tell(QStringLiteral("该群还未添加成员！"), kTitle);
     return false;
   }
-  if (m_chatWindows == nullptr) {
-    LogError(__FILE__, __LINE__, u"no chat windows for group %u\r\n", row.sid);
+  if (m_host == nullptr) {
+    LogError(__FILE__, __LINE__, u"no main window for group %u\r\n", row.sid);
     return false;
   }
-  return m_chatWindows->OpenGroupChat(0, static_cast<std::int32_t>(row.sid), SplitIds(row.member),
-                                      sendFile) != HWND{};
+  m_host->OpenGroupChat(0, static_cast<std::int32_t>(row.sid), SplitIds(row.member), sendFile);
+  return true;
 }

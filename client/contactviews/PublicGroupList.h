@@ -24,7 +24,7 @@
 #include "PublicGroupPaneCalls.h"
 #include "PublicGroupRecords.h"
 
-class ChatWindows;
+class ContactPaneHost;
 class CContactStore;
 class CRecentList;
 class PaneDialogs;
@@ -42,8 +42,8 @@ class CPublicGroupList final : public PublicGroupPaneCalls {
 
   // The recent list loses the entry of a group the user leaves (may be null).
   void SetRecentList(CRecentList* recent) { m_recent = recent; }
-  // The conversation windows group conversations open in (may be null).
-  void SetChatWindows(ChatWindows* windows) { m_chatWindows = windows; }
+  // The main window group conversations open in (may be null).
+  void SetHost(ContactPaneHost* host) { m_host = host; }
   // Told after a group changed (its local id), or the whole list (0).
   void SetChanged(std::function<void(std::int32_t)> changed) { m_changed = std::move(changed); }
 
@@ -114,7 +114,7 @@ class CPublicGroupList final : public PublicGroupPaneCalls {
   CContactStore& m_store;
   PaneDialogs& m_dialogs;
   CRecentList* m_recent = nullptr;
-  ChatWindows* m_chatWindows = nullptr;
+  ContactPaneHost* m_host = nullptr;
   std::function<void(std::int32_t)> m_changed;
   std::vector<GroupRows> m_groups;
   CPublicGroupRecords m_records;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "ChatWindows.h"
+#include "ContactPaneHost.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
-#include "ConversationActionCalls.h"
 #include "IdTexts.h"
 #include "Log.h"
 #include "PaneDialogs.h"
@@ -18,10 +17,6 @@
 #include "UserFolders.h"
 
 namespace {
-
-ConversationActionCalls& Windows() {
-  return ConversationActionCalls::Current();
-}
 
 // The log id of a multi-person conversation's history, or 0.
 std::int32_t MultiLogId(std::int32_t createId, std::int32_t chatId) {
@@ -37,8 +32,9 @@ std::int32_t MultiLogId(std::int32_t createId, std::int32_t chatId) {
 
 }  // namespace
 
-CRecentActions::CRecentActions(CRecentList& list, CContactStore& store, PaneDialogs& dialogs)
-    : m_list(list), m_store(store), m_dialogs(dialogs) {}
+CRecentActions::CRecentActions(CRecentList& list, CContactStore& store, PaneDialogs& dialogs,
+                               ContactPaneHost& host)
+    : m_list(list), m_store(store), m_dialogs(dialogs), m_host(host) {}
 
 std::vector<std::int32_t> CRecentActions::MultiPersonMembers(const RecentChatRecord& entry) const {
   return SplitIds(
@@ -49,7 +45,13 @@ void CRecentActions::BroadcastToMembers(const QString& members) {
   std::vector<std::int32_t> recipients = SplitIds(members);
   const auto own = std::find(recipients.begin(), recipients.end(), m_store.OwnRecord().m_nId);
   if (own != recipients.end()) recipients.erase(own);
-  Windows().OpenBroadcastComposer(recipients);
+  std::vector<ContactInfo> receivers;
+  for (const std::int32_t id : recipients) {
+    ContactInfo info;
+    m_store.GetContactInfo(id, info, false);
+    if (info.m_nId != -1) receivers.push_back(std::move(info));
+  }
+  m_host.BroadcastTo(recipients, receivers);
 }
 
 bool CRecentActions::ActOnRecentEntry(int action, const RecentChatRecord& entry,
@@ -57,7 +59,7 @@ bool CRecentActions::ActOnRecentEntry(int action, const RecentChatRecord& entry,
   if (entry.m_nType == kRecentMoreRow) {
     if (action != kOpen) return false;
     if (fromSelection)
-      Windows().OpenMessageManager();
+      m_host.OpenMessageManager();
     else
       m_list.LoadMore();
     return true;
@@ -70,18 +72,14 @@ bool CRecentActions::ActOnRecentEntry(int action, const RecentChatRecord& entry,
   if (entry.m_nType >= 0 && entry.m_nType <= 2) return ActOnConversation(action, entry);
   if (entry.m_nType >= 3 && entry.m_nType <= 5) {
     if (action != kOpen) return false;
-    Windows().OpenMessageList(entry.m_nType - 3);
-    if (entry.m_nType == 5 && m_chatWindows != nullptr)
-      m_chatWindows->RemoveUnreadSessionKey(QStringLiteral("好友验证消息"), true, true, true,
-                                            false);
+    m_host.OpenMessageList(entry.m_nType - 3);
+    if (entry.m_nType == 5) m_host.RemoveUnreadKey(QStringLiteral("好友验证消息"), false);
     return true;
   }
   if (IsGroupVerifyKind(entry.m_nType) && action >= kOpen && action <= kProfile) {
     LogError(__FILE__, __LINE__, u"opengroupchecklist dbclick\r\n");
-    if (m_chatWindows != nullptr)
-      m_chatWindows->RemoveUnreadSessionKey(QStringLiteral("群验证消息"), false, false, true,
-                                            false);
-    Windows().OpenGroupCheckList();
+    m_host.RemoveUnreadKey(QStringLiteral("群验证消息"), true);
+    m_host.OpenGroupCheckList();
     return true;
   }
   return false;
@@ -94,17 +92,16 @@ bool CRecentActions::ActOnConversation(int action, const RecentChatRecord& entry
       switch (action) {
         case kOpen:
         case kSendFile:
-          if (m_chatWindows == nullptr) return false;
-          m_chatWindows->OpenChatWindow(entry.m_nFromId, file);
+          m_host.OpenChatWindow(entry.m_nFromId, file);
           return true;
         case kMail:
-          Windows().MailToContacts({entry.m_nFromId});
+          m_host.MailToContacts({entry.m_nFromId});
           return true;
         case kHistory:
-          Windows().OpenHistory(entry.m_nFromId, false);
+          m_host.OpenHistoryFor(entry.m_nFromId, false);
           return true;
         case kProfile:
-          Windows().ShowContactCard(entry.m_nFromId);
+          m_host.ShowContactCard(entry.m_nFromId);
           return true;
         default:
           return false;
@@ -114,8 +111,7 @@ bool CRecentActions::ActOnConversation(int action, const RecentChatRecord& entry
       switch (action) {
         case kOpen:
         case kSendFile:
-          if (m_chatWindows == nullptr) return false;
-          m_chatWindows->OpenGroupChat(entry.m_nCreateId, entry.m_nChatId, members, file);
+          m_host.OpenGroupChat(entry.m_nCreateId, entry.m_nChatId, members, file);
           return true;
         case kBroadcast:
           BroadcastToMembers(
@@ -123,12 +119,12 @@ bool CRecentActions::ActOnConversation(int action, const RecentChatRecord& entry
           return true;
         case kMail:
           if (members.empty()) return false;
-          Windows().MailToContacts(members);
+          m_host.MailToContacts(members);
           return true;
         case kHistory: {
           const std::int32_t logId = MultiLogId(entry.m_nCreateId, entry.m_nChatId);
           if (logId == 0) return false;
-          Windows().OpenHistory(logId, true);
+          m_host.OpenHistoryFor(logId, true);
           return true;
         }
         default:
@@ -142,26 +138,25 @@ bool CRecentActions::ActOnConversation(int action, const RecentChatRecord& entry
           m_dialogs.Tell(QStringLiteral("该群没有聊天记录！"), QStringLiteral("提示"));
           return false;
         }
-        Windows().OpenHistory(logId, true);
+        m_host.OpenHistoryFor(logId, true);
         return true;
       }
       PublicGroupInfo group;
-      if (m_publicGroups == nullptr || !GetPublicGroupBySid(entry.m_nChatId, group) ||
+      if (!GetPublicGroupBySid(entry.m_nChatId, group) ||
           group.sid < CPublicGroupList::kFirstGroupNumber) {
         return false;
       }
       switch (action) {
         case kOpen:
         case kSendFile:
-          if (m_chatWindows == nullptr) return false;
-          m_chatWindows->OpenGroupChat(0, entry.m_nChatId, SplitIds(group.member), file);
+          m_host.OpenGroupChat(0, entry.m_nChatId, SplitIds(group.member), file);
           return true;
         case kBroadcast:
           BroadcastToMembers(group.member);
           return true;
         case kMail:
           if (SplitIds(group.member).empty()) return false;
-          Windows().MailToContacts(SplitIds(group.member));
+          m_host.MailToContacts(SplitIds(group.member));
           return true;
         default:
           return false;

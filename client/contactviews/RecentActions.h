@@ -10,9 +10,8 @@
 
 #include "RecentChatRecord.h"
 
-class ChatWindows;
+class ContactPaneHost;
 class CContactStore;
-class CPublicGroupList;
 class CRecentList;
 class PaneDialogs;
 
@@ -28,11 +27,8 @@ class CRecentActions {
     kRemove = 6,
   };
 
-  CRecentActions(CRecentList& list, CContactStore& store, PaneDialogs& dialogs);
-  // The conversation windows (may be null), and the public-groups pane, without which group
-  // entries open nothing (may be null).
-  void SetChatWindows(ChatWindows* windows) { m_chatWindows = windows; }
-  void SetPublicGroups(const CPublicGroupList* groups) { m_publicGroups = groups; }
+  CRecentActions(CRecentList& list, CContactStore& store, PaneDialogs& dialogs,
+                 ContactPaneHost& host);
 
   // Acts on an entry. fromSelection: the entry is the list's selected row (the "more" row
   // selected then opens the message manager; given by a caller it shows more entries). False
@@ -49,6 +45,5 @@ class CRecentActions {
   CRecentList& m_list;
   CContactStore& m_store;
   PaneDialogs& m_dialogs;
-  ChatWindows* m_chatWindows = nullptr;
-  const CPublicGroupList* m_publicGroups = nullptr;
+  ContactPaneHost& m_host;
 };

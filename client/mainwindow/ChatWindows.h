@@ -73,6 +73,11 @@ class ChatWindows {
 
  private:
   QString MakeSessionKey();
+  // Brings a listed window forward (its unread marks cleared), with the file chooser.
+  void BringForward(const ChatWindowEntry& entry, bool chooseFiles);
+  // Makes the window of a multi-person or group conversation and registers it; the window or
+  // the null handle.
+  HWND OpenNewGroupWindow(const ChatDlgSetup& setup, bool chooseFiles);
   // The setup of a one-to-one window with the contact.
   ChatDlgSetup SingleSetup(const ContactInfo& contact) const;
 

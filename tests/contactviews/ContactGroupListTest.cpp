@@ -7,6 +7,8 @@
 #include "ContactGroupList.h"
 #include "ContactSettings.h"
 #include "ContactStore.h"
+#include "ContactViewsTestSupport.h"
+#include "GroupListTestSupport.h"
 #include "QueuedRequests.h"
 #include "RecordingPaneDialogs.h"
 #include "SignedInAccount.h"
@@ -16,22 +18,6 @@
 namespace {
 
 constexpr std::int32_t kOwn = 1001;
-
-ContactInfo Person(std::int32_t id, const QString& name, std::int32_t state) {
-  ContactInfo info;
-  info.m_nId = id;
-  info.m_nType = 2;
-  info.m_strName = name;
-  info.m_nState = state;
-  return info;
-}
-
-std::vector<std::uint16_t> TakeCommands() {
-  std::vector<std::uint16_t> commands;
-  for (const PacketBytes& packet : TakeQueuedPackets())
-    commands.push_back(LoadU16BE(packet.data() + 2));
-  return commands;
-}
 
 class ContactGroupListTest : public ::testing::Test {
  protected:
@@ -73,13 +59,6 @@ class ContactGroupListTest : public ::testing::Test {
         .arg(db.GetInt64At(2))
         .arg(db.GetInt64At(3));
   }
-  std::vector<std::int32_t> MemberIds(std::int32_t id) const {
-    std::vector<std::int32_t> ids;
-    if (const GroupRows* rows = m_list.FindGroup(id))
-      for (const ContactInfo& m : rows->members)
-        ids.push_back(m.m_nId);
-    return ids;
-  }
 
   SignedInAccount m_account;
   CContactStore m_store;
@@ -99,12 +78,13 @@ TEST_F(ContactGroupListTest, GroupsInTheirOrderWithKnownMembersOnlineFirst) {
   EXPECT_EQ(m_list.Groups()[0].group.m_nId, first);
   EXPECT_EQ(m_list.Groups()[1].group.m_nId, second);
   EXPECT_EQ(m_list.Groups()[2].group.m_nId, empty);
-  EXPECT_EQ(MemberIds(second), (std::vector<std::int32_t>{1003, 1002}));  // 1099 unknown
-  EXPECT_EQ(MemberIds(first), (std::vector<std::int32_t>{1004, 1002}));
+  EXPECT_EQ(MemberIds(m_list.FindGroup(second)),
+            (std::vector<std::int32_t>{1003, 1002}));  // 1099 unknown
+  EXPECT_EQ(MemberIds(m_list.FindGroup(first)), (std::vector<std::int32_t>{1004, 1002}));
   // Bob comes online: he moves into the online block of both groups.
   m_list.UpdateContactStatus(Person(1002, QStringLiteral("Bob"), 2));
-  EXPECT_EQ(MemberIds(second), (std::vector<std::int32_t>{1003, 1002}));
-  EXPECT_EQ(MemberIds(first), (std::vector<std::int32_t>{1002, 1004}));
+  EXPECT_EQ(MemberIds(m_list.FindGroup(second)), (std::vector<std::int32_t>{1003, 1002}));
+  EXPECT_EQ(MemberIds(m_list.FindGroup(first)), (std::vector<std::int32_t>{1002, 1004}));
 }
 
 TEST_F(ContactGroupListTest, CommandsWriteTheTableTheListAndTellTheServer) {
@@ -118,22 +98,22 @@ TEST_F(ContactGroupListTest, CommandsWriteTheTableTheListAndTellTheServer) {
   EXPECT_EQ(m_dialogs.TakeShown(),
             QStringList{QStringLiteral("提示|您确定要把联系人“Bob”从“Team”分组中删除吗？")});
   EXPECT_EQ(Row(confirmed), QStringLiteral("Team|1003|0|0"));
-  EXPECT_EQ(MemberIds(confirmed), std::vector<std::int32_t>{1003});
-  EXPECT_EQ(TakeCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_UPDATE});
+  EXPECT_EQ(MemberIds(m_list.FindGroup(confirmed)), std::vector<std::int32_t>{1003});
+  EXPECT_EQ(TakeQueuedCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_UPDATE});
   // Removing the last member stores an empty member text.
   ASSERT_TRUE(m_list.RemoveMember(local, 1003));
   EXPECT_EQ(Row(local), QStringLiteral("Local||0|0"));
-  EXPECT_EQ(TakeCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_ADD});
+  EXPECT_EQ(TakeQueuedCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_ADD});
 
   // Renaming: a quote is kept; the same or an empty name writes nothing.
   m_dialogs.names = {QStringLiteral("Team"), QString(), QStringLiteral("Bob's")};
   EXPECT_FALSE(m_list.Rename(confirmed));
   EXPECT_FALSE(m_list.Rename(confirmed));
-  EXPECT_TRUE(TakeCommands().empty());
+  EXPECT_TRUE(TakeQueuedCommands().empty());
   ASSERT_TRUE(m_list.Rename(confirmed));
   EXPECT_EQ(Row(confirmed), QStringLiteral("Bob's|1003|0|0"));
   EXPECT_EQ(m_list.FindGroup(confirmed)->group.m_strName, QStringLiteral("Bob's"));
-  EXPECT_EQ(TakeCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_UPDATE});
+  EXPECT_EQ(TakeQueuedCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_UPDATE});
 
   // Adding: 200 people are refused, 199 stored (the picker starts from the shown members).
   std::vector<std::int32_t> many;
@@ -147,7 +127,7 @@ TEST_F(ContactGroupListTest, CommandsWriteTheTableTheListAndTellTheServer) {
   EXPECT_EQ(Row(confirmed), QStringLiteral("Bob's|1003|0|0"));
   ASSERT_TRUE(m_list.AddMembers(confirmed));
   EXPECT_TRUE(Row(confirmed).startsWith(QStringLiteral("Bob's|2000,2001,")));
-  EXPECT_EQ(TakeCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_UPDATE});
+  EXPECT_EQ(TakeQueuedCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_UPDATE});
 
   // Deleting: cancelled, then offline (asked first), then done.
   m_dialogs.answers = {2};
@@ -159,12 +139,12 @@ TEST_F(ContactGroupListTest, CommandsWriteTheTableTheListAndTellTheServer) {
             (QStringList{QStringLiteral("提示|您确定要删除“Local”这个联系组吗？"),
                          QStringLiteral("提示|您还未登录！")}));
   EXPECT_FALSE(Row(local).isEmpty());
-  EXPECT_TRUE(TakeCommands().empty());
+  EXPECT_TRUE(TakeQueuedCommands().empty());
   m_store.OwnRecord().m_nState = 2;
   ASSERT_TRUE(m_list.Delete(local));
   EXPECT_TRUE(Row(local).isEmpty());
   EXPECT_EQ(m_list.FindGroup(local), nullptr);
-  EXPECT_EQ(TakeCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_DELETE});
+  EXPECT_EQ(TakeQueuedCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_DELETE});
 }
 
 TEST_F(ContactGroupListTest, ConfirmingThePickerUnchangedKeepsOnlyAConfirmedGroupsConversation) {
@@ -186,7 +166,7 @@ TEST_F(ContactGroupListTest, NewGroupsAskForANameAndNeedTheUserOnline) {
   EXPECT_EQ(m_dialogs.TakeShown(), QStringList{QStringLiteral("name 1|")});
   EXPECT_EQ(Row(id), QStringLiteral("新组||0|0"));
   ASSERT_EQ(m_list.Groups().size(), 1u);
-  EXPECT_EQ(TakeCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_ADD});
+  EXPECT_EQ(TakeQueuedCommands(), std::vector<std::uint16_t>{CMDG_CUSTOM_GROUP_ADD});
   m_store.OwnRecord().m_nState = 0;
   EXPECT_EQ(m_list.NewGroup(1700000001), -1);
   EXPECT_EQ(m_dialogs.TakeShown(), QStringList{QStringLiteral("提示|您还未登录！")});

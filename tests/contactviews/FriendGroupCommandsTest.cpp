@@ -7,20 +7,15 @@
 
 #include "ContactSettings.h"
 #include "ContactStore.h"
+#include "ContactViewsTestSupport.h"
 #include "FriendGroupCommands.h"
+#include "GroupListTestSupport.h"
 #include "QueuedRequests.h"
 #include "RecordingPaneDialogs.h"
 #include "SignedInAccount.h"
 #include "UserFolders.h"
 
 namespace {
-
-std::vector<std::uint16_t> TakeCommands() {
-  std::vector<std::uint16_t> commands;
-  for (const PacketBytes& packet : TakeQueuedPackets())
-    commands.push_back(LoadU16BE(packet.data() + 2));
-  return commands;
-}
 
 class FriendGroupCommandsTest : public ::testing::Test {
  protected:
@@ -58,7 +53,7 @@ TEST_F(FriendGroupCommandsTest, RequestsAreKeptForTheirAnswers) {
   EXPECT_EQ(m_store.PendingFriendGroups().at(same).pcId, 4242);
   EXPECT_EQ(m_store.PendingFriendGroups().at(zero).pcId, 7001);
   EXPECT_EQ(m_store.PendingFriendGroups().at(zero).orderId, 6);
-  EXPECT_EQ(TakeCommands(),
+  EXPECT_EQ(TakeQueuedCommands(),
             (std::vector<std::uint16_t>{CMDG_FRIEND_GROUP_ADD, CMDG_FRIEND_GROUP_ADD}));
 
   m_dialogs.names = {QStringLiteral("Renamed")};
@@ -80,7 +75,7 @@ TEST_F(FriendGroupCommandsTest, RequestsAreKeptForTheirAnswers) {
       QStringLiteral("删除分组|选定的自定义分组将被删除，组内联系人将会移至系统默认分组“我的联系"
                      "人”。\r\n\r\n您确定要删除“Zero”分组吗？"));
   EXPECT_EQ(m_store.PendingFriendGroups().at(deleted).serverId, 32);
-  EXPECT_EQ(TakeCommands(), std::vector<std::uint16_t>{CMDG_FRIEND_GROUP_DELETE});
+  EXPECT_EQ(TakeQueuedCommands(), std::vector<std::uint16_t>{CMDG_FRIEND_GROUP_DELETE});
 }
 
 TEST_F(FriendGroupCommandsTest, NothingIsSentWithoutAGroupOrAName) {
@@ -137,7 +132,7 @@ TEST_F(FriendGroupCommandsTest, NothingIsSentWithoutAGroupOrAName) {
     m_dialogs.names = c.names;
     m_dialogs.answers = c.answers;
     EXPECT_EQ(c.command(m_commands), 0u);
-    EXPECT_TRUE(TakeCommands().empty());
+    EXPECT_TRUE(TakeQueuedCommands().empty());
     EXPECT_TRUE(m_store.PendingFriendGroups().empty());
   }
 }

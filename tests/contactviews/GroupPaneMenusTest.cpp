@@ -12,11 +12,11 @@ namespace {
 QString Written(const PaneMenu& menu) {
   QStringList words;
   for (const PaneMenuItem& item : menu) {
-    if (item.command == 0) {
+    if (item.id == 0) {
       words << QStringLiteral("|");
       continue;
     }
-    words << QString::number(item.command) + (item.greyed ? QStringLiteral("-") : QString());
+    words << QString::number(item.id) + (item.greyed ? QStringLiteral("-") : QString());
   }
   return words.join(u' ');
 }

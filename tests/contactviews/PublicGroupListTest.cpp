@@ -10,8 +10,11 @@
 #include "ContactSettings.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
+#include "ContactViewsTestSupport.h"
+#include "GroupListTestSupport.h"
 #include "PublicGroupList.h"
 #include "QueuedRequests.h"
+#include "RecordingGroupPaneHost.h"
 #include "RecordingPaneDialogs.h"
 #include "SignedInAccount.h"
 #include "Sqlite.h"
@@ -20,15 +23,6 @@
 namespace {
 
 constexpr std::int32_t kOwn = 1001;
-
-ContactInfo Person(std::int32_t id, const QString& name, std::int32_t state) {
-  ContactInfo info;
-  info.m_nId = id;
-  info.m_nType = 2;
-  info.m_strName = name;
-  info.m_nState = state;
-  return info;
-}
 
 // One request as the stand-in reads it: its command and its body after the transaction
 // number (the parts of a multi-part request put together).
@@ -98,13 +92,6 @@ class PublicGroupListTest : public ::testing::Test {
     EXPECT_TRUE(GetPublicGroupById(id, row));
     return row;
   }
-  std::vector<std::int32_t> MemberIds(std::int32_t id) const {
-    std::vector<std::int32_t> ids;
-    if (const GroupRows* rows = m_list.FindGroup(id))
-      for (const ContactInfo& m : rows->members)
-        ids.push_back(m.m_nId);
-    return ids;
-  }
 
   SignedInAccount m_account;
   CContactStore m_store;
@@ -128,7 +115,8 @@ TEST_F(PublicGroupListTest, ShowsTheUsersGroupsInForceWithTheMembersTheCacheKnow
   EXPECT_EQ(m_list.Groups()[1].group.m_nId, mine);
   EXPECT_EQ(m_list.Groups()[1].group.m_nMemberLevel, 1);
   // Online first (master, administrator, members), then away, then offline; 1099 left out.
-  EXPECT_EQ(MemberIds(shown), (std::vector<std::int32_t>{1005, 1002, 1001, 1003, 1004}));
+  EXPECT_EQ(MemberIds(m_list.FindGroup(shown)),
+            (std::vector<std::int32_t>{1005, 1002, 1001, 1003, 1004}));
   std::vector<std::int32_t> levels;
   for (const ContactInfo& m : m_list.Groups()[0].members)
     levels.push_back(m.m_nMemberLevel);
@@ -139,7 +127,8 @@ TEST_F(PublicGroupListTest, ShowsTheUsersGroupsInForceWithTheMembersTheCacheKnow
   // A presence change moves the member into its class; the others keep their order.
   ContactInfo dave = Person(1004, QStringLiteral("Dave"), 2);
   m_list.UpdateContactStatus(dave);
-  EXPECT_EQ(MemberIds(shown), (std::vector<std::int32_t>{1005, 1002, 1001, 1004, 1003}));
+  EXPECT_EQ(MemberIds(m_list.FindGroup(shown)),
+            (std::vector<std::int32_t>{1005, 1002, 1001, 1004, 1003}));
 }
 
 TEST_F(PublicGroupListTest, EachOperationSendsItsRequestWritesItsRowAndWaitsForTheAnswer) {
@@ -424,5 +413,18 @@ TEST_F(PublicGroupListTest, LimitsOfMembersAndAdministrators) {
   ASSERT_TRUE(m_list.RemoveMember(id, 1002));
   EXPECT_EQ(Row(id).admin, QStringLiteral("1099,1004,1005,1006"));
   EXPECT_EQ(Row(id).member, QStringLiteral("1001,1003"));
-  EXPECT_EQ(MemberIds(id), (std::vector<std::int32_t>{1001, 1003}));
+  EXPECT_EQ(MemberIds(m_list.FindGroup(id)), (std::vector<std::int32_t>{1001, 1003}));
+}
+
+TEST_F(PublicGroupListTest, AGroupsConversationOpensWithItsMembers) {
+  const std::int32_t id = Insert(10001, QStringLiteral("1001,1002,1003"));
+  RecordingGroupPaneHost host;
+  m_list.SetHost(&host);
+  m_list.Build();
+  ASSERT_TRUE(m_list.OpenChat(id, true));
+  EXPECT_EQ(host.TakeCalls(), QStringList{QStringLiteral("group 0 10001 1001,1002,1003 1")});
+  // Busy with a request, the group does not open.
+  m_list.Records().MarkBusy(id);
+  EXPECT_FALSE(m_list.OpenChat(id, false));
+  EXPECT_TRUE(host.TakeCalls().isEmpty());
 }

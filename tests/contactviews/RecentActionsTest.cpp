@@ -3,18 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ChatWindows.h"
 #include "ConnectionValues.h"
 #include "ContactDirectory.h"
 #include "ContactSettings.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
-#include "ConversationActionCalls.h"
-#include "FakeChatDlgs.h"
-#include "PendingNotices.h"
-#include "PublicGroupList.h"
+#include "ContactViewsTestSupport.h"
 #include "RecentActions.h"
 #include "RecentList.h"
+#include "RecordingGroupPaneHost.h"
 #include "RecordingPaneDialogs.h"
 #include "SignedInAccount.h"
 #include "UserFolders.h"
@@ -23,49 +20,13 @@ namespace {
 
 constexpr std::int32_t kOwn = 1001;
 
-// Writes down what reaches the other subsystems' windows.
-class RecordingActions : public ConversationActionCalls {
- public:
-  RecordingActions() { Register(this); }
-  ~RecordingActions() override { Register(nullptr); }
-  void OpenHistory(std::int32_t id, bool group) override {
-    calls << QStringLiteral("history %1 %2").arg(id).arg(group ? 1 : 0);
-  }
-  void ShowContactCard(std::int32_t id) override { calls << QStringLiteral("card %1").arg(id); }
-  void MailToContacts(const std::vector<std::int32_t>& ids) override {
-    calls << QStringLiteral("mail ") + Join(ids);
-  }
-  void OpenBroadcastComposer(const std::vector<std::int32_t>& ids) override {
-    calls << QStringLiteral("broadcast ") + Join(ids);
-  }
-  void OpenMessageList(int kind) override { calls << QStringLiteral("list %1").arg(kind); }
-  void OpenGroupCheckList() override { calls << QStringLiteral("check list"); }
-  void OpenMessageManager() override { calls << QStringLiteral("manager"); }
-  static QString Join(const std::vector<std::int32_t>& ids) {
-    QStringList texts;
-    for (const std::int32_t id : ids)
-      texts << QString::number(id);
-    return texts.join(u',');
-  }
-  QStringList calls;
-};
-
-ContactInfo Person(std::int32_t id, std::int32_t state) {
-  ContactInfo info;
-  info.m_nId = id;
-  info.m_nType = 2;
-  info.m_strName = QStringLiteral("P%1").arg(id);
-  info.m_nState = state;
-  return info;
-}
-
 class RecentActionsTest : public ::testing::Test {
  protected:
   RecentActionsTest() {
     OwnUserId = kOwn;
-    m_store.OwnRecord() = Person(kOwn, 2);
+    m_store.OwnRecord() = Person(kOwn, QStringLiteral("P%1").arg(kOwn), 2);
     for (std::int32_t id : {1002, 1003, 1004})
-      m_store.PutCached(Person(id, 2));
+      m_store.PutCached(Person(id, QStringLiteral("P%1").arg(id), 2));
     ContactDirectory::Register(&m_store);
     const QString main = UserFolders::MainDbPath();
     ExecuteSqlOnFile(QStringLiteral("INSERT INTO recentgroup(createid,chatid,name,member,"
@@ -82,30 +43,19 @@ class RecentActionsTest : public ::testing::Test {
     group.member = QStringLiteral("1001,1004");
     group.is_del = 1;
     InsertPublicGroup(group);
-    m_actions.SetChatWindows(&m_windows);
-    m_actions.SetPublicGroups(&m_groups);
   }
   ~RecentActionsTest() override {
     ContactDirectory::Register(nullptr);
     OwnUserId = 0;
   }
-  QStringList TakeCalls() {
-    QStringList calls = m_recorded.calls + m_chat.calls;
-    m_recorded.calls.clear();
-    m_chat.calls.clear();
-    return calls;
-  }
+  QStringList TakeCalls() { return m_host.TakeCalls(); }
 
   SignedInAccount m_account;
   CContactStore m_store;
   RecordingPaneDialogs m_dialogs;
-  RecordingActions m_recorded;
-  FakeChatDlgs m_chat;
-  PendingNotices m_pending;
-  ChatWindows m_windows{m_pending, [] { return kOwn; }, [] { return std::int64_t{5}; }};
+  RecordingGroupPaneHost m_host;
   CRecentList m_recent{m_store};
-  CPublicGroupList m_groups{m_store, m_dialogs};
-  CRecentActions m_actions{m_recent, m_store, m_dialogs};
+  CRecentActions m_actions{m_recent, m_store, m_dialogs, m_host};
 };
 
 }  // namespace
@@ -123,25 +73,29 @@ TEST_F(RecentActionsTest, EachKindOfEntryReachesItsWindows) {
     QStringList calls;
   };
   const Case cases[] = {
-      {"open a person", person, 0, true, {"create 1", "focus 1", "key 1"}},
-      {"send a person a file", person, 1, true, {"show 1", "front 1", "files 1"}},
+      {"open a person", person, 0, true, {"chat 1002 0"}},
+      {"send a person a file", person, 1, true, {"chat 1002 1"}},
       {"broadcast to a person", person, 2, false, {}},
       {"mail a person", person, 3, true, {"mail 1002"}},
       {"a person's history", person, 4, true, {"history 1002 0"}},
       {"a person's card", person, 5, true, {"card 1002"}},
-      {"open a conversation", multi, 0, true, {"create 2", "focus 2", "front 2", "key 2"}},
+      {"open a conversation", multi, 0, true, {"group 1002 5000 1001,1002,1003 0"}},
       {"broadcast to a conversation", multi, 2, true, {"broadcast 1002,1003"}},
       {"mail a conversation", multi, 3, true, {"mail 1001,1002,1003"}},
       {"a conversation's history", multi, 4, true, {"history 77 1"}},
       {"a conversation's card", multi, 5, false, {}},
-      {"send a group a file", group, 1, true, {"create 3", "front 3", "key 3", "files 3"}},
+      {"send a group a file", group, 1, true, {"group 0 10001 1001,1004 1"}},
       {"broadcast to a group", group, 2, true, {"broadcast 1004"}},
       {"a group's history", group, 4, true, {"history 88 1"}},
       {"a group that is not stored", unknownGroup, 0, false, {}},
       {"open the broadcasts", {.m_nType = 3}, 0, true, {"list 0"}},
       {"mail the system messages", {.m_nType = 4}, 3, false, {}},
-      {"open the friend verification", {.m_nType = 5}, 0, true, {"list 2"}},
-      {"open a group verification", {.m_nType = 9}, 4, true, {"check list"}},
+      {"open the friend verification",
+       {.m_nType = 5},
+       0,
+       true,
+       {"list 2", "unread 好友验证消息 0"}},
+      {"open a group verification", {.m_nType = 9}, 4, true, {"unread 群验证消息 1", "check list"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
