@@ -44,10 +44,17 @@ void OrderMembers(std::vector<ContactInfo>& members) {
 CPublicGroupList::CPublicGroupList(CContactStore& store, PaneDialogs& dialogs)
     : m_store(store), m_dialogs(dialogs) {
   PublicGroupPaneCalls::Register(this);
+  ContactListCalls::Register(this);
 }
 
 CPublicGroupList::~CPublicGroupList() {
   if (&PublicGroupPaneCalls::Current() == this) PublicGroupPaneCalls::Register(nullptr);
+  if (&ContactListCalls::Current() == this) ContactListCalls::Register(nullptr);
+}
+
+QString CPublicGroupList::PublicGroupName(std::int32_t sid) {
+  PublicGroupInfo group;
+  return m_records.GetRecordBySid(static_cast<std::uint32_t>(sid), group) ? group.name : QString();
 }
 
 std::int32_t CPublicGroupList::OwnId() const {

@@ -11,7 +11,8 @@
 // busy until the answer (PublicGroupPaneCalls::MarkGroupIdle), writes the change into table
 // publicgroup with update_time 0 and updates the list, the group's chat window and the group
 // administration window. The server checks every right again. The list registers itself as
-// the public-group pane of the answer routines while it lives. UI thread.
+// the public-group pane of the answer routines and of the recent list's group names while it
+// lives. UI thread.
 
 #include <QString>
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "ContactListCalls.h"
 #include "GroupRows.h"
 #include "PublicGroupInfo.h"
 #include "PublicGroupPaneCalls.h"
@@ -29,7 +31,7 @@ class CContactStore;
 class CRecentList;
 class PaneDialogs;
 
-class CPublicGroupList final : public PublicGroupPaneCalls {
+class CPublicGroupList final : public PublicGroupPaneCalls, public ContactListCalls {
  public:
   static constexpr std::size_t kMaxMembers = 1000;
   static constexpr std::size_t kMaxAdministrators = 5;
@@ -96,6 +98,9 @@ class CPublicGroupList final : public PublicGroupPaneCalls {
   void AddPublicGroupToList(const PublicGroupInfo& record) override { AddGroup(record); }
   void AddPublicGroupMembersToList(const PublicGroupInfo& record) override { RefreshGroup(record); }
   void MarkGroupIdle(std::int32_t localId) override { m_records.MarkIdle(localId); }
+
+  // ContactListCalls: the recent list names group entries by the groups shown here.
+  QString PublicGroupName(std::int32_t sid) override;
 
  private:
   // The checks every operation starts with; the group's row when it may go on.

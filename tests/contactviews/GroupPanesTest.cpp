@@ -8,6 +8,8 @@
 
 #include "AppPaths.h"
 #include "ConnectionValues.h"
+#include "ContactDirectory.h"
+#include "ContactListCalls.h"
 #include "ContactPaneLists.h"
 #include "ContactSettings.h"
 #include "ContactStatements.h"
@@ -56,6 +58,7 @@ class GroupPanesTest : public ::testing::Test {
   GroupPanesTest() {
     OwnUserId = kOwn;
     SendQueue.Clear();
+    m_previousSkin = g_strSkinFolder;
     g_strSkinFolder = AppPaths::ProgramFolder() + QStringLiteral("/skin/default");
     m_store.OwnRecord() = Colleague(kOwn, QStringLiteral("我自己"), 2);
     m_store.PutCached(
@@ -78,6 +81,7 @@ class GroupPanesTest : public ::testing::Test {
   ~GroupPanesTest() override {
     SendQueue.Clear();
     OwnUserId = 0;
+    g_strSkinFolder = m_previousSkin;
   }
 
   std::int32_t PublicGroup(std::uint32_t sid, const QString& name, const QString& member,
@@ -131,6 +135,7 @@ class GroupPanesTest : public ::testing::Test {
     return pane.List().FindItemByKey(parent, id);
   }
 
+  QString m_previousSkin;
   SignedInAccount m_account;
   CContactStore m_store;
   CRecentList m_recent{m_store};
@@ -200,8 +205,15 @@ TEST_F(GroupPanesTest, RecentPane) {
   ASSERT_TRUE(m_recent.RecordRecentMessage(5, 0, 0, 0, 1700000100,
                                            QStringLiteral("李娜 asks to be your friend")));
   ASSERT_TRUE(m_recent.RecordRecentMessage(0, 1005, 0, 0, 1700000200, QStringLiteral("Lunch?")));
+  // The list names people through the contact directory and groups through the group pane.
+  struct Registration {
+    explicit Registration(ContactDirectory* store) { ContactDirectory::Register(store); }
+    ~Registration() { ContactDirectory::Register(nullptr); }
+  } registration(&m_store);
+  auto groups = MakePane(3);
   auto pane = MakePane(4);
   EXPECT_EQ(pane->ItemCount(), 4);
+  EXPECT_EQ(ContactListCalls::Current().PublicGroupName(10001), QStringLiteral("研发中心群"));
   Shoot(*pane, "recent");
   // The newest entry is the group's; double clicking it opens the group's conversation.
   const HTREEITEM top = pane->List().GetRootItem();
