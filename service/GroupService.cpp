@@ -565,17 +565,24 @@ void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
     Run(m_directory.Database(), "UPDATE group_member SET level=? WHERE group_id=? AND person_id=?",
         stored, sid, person);
   };
+  // A hand-over is one request: the old master takes the place the new master held (an
+  // administrator's place stays filled), so the group never has no master or two.
+  const bool handOverFromAdmin = level == 1 && Contains(group.admins, memberId);
   if (level == 1) {
-    setLevel(group.master, 0);
+    setLevel(group.master, handOverFromAdmin ? 1 : 0);
     setLevel(memberId, 2);
   } else {
     setLevel(memberId, level == 2 ? 1 : 0);
   }
   const std::uint32_t time = Touch(group);
   hub.Answer(CMDG_GROUP_SET_LEVEL_ANSWER, AdminAnswer(transactionId, sid, 0, time));
-  BodyBytes notice;
-  notice.U32(0).U32(sid).U32(memberId).U16(level).U16(0).U32(time);
-  SendToMembers(hub, group, CMDG_GROUP_LEVEL_CHANGED, notice.Get());
+  auto tell = [&](std::uint32_t person, std::uint16_t newLevel) {
+    BodyBytes notice;
+    notice.U32(0).U32(sid).U32(person).U16(newLevel).U16(0).U32(time);
+    SendToMembers(hub, group, CMDG_GROUP_LEVEL_CHANGED, notice.Get());
+  };
+  tell(memberId, level);
+  if (handOverFromAdmin) tell(group.master, 2);
 }
 
 void GroupService::FindGroups(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request) {

@@ -23,6 +23,12 @@ void CPublicGroupRecords::Remove(std::int32_t localId) {
   m_busySince.erase(localId);
 }
 
+void CPublicGroupRecords::Clear() {
+  m_records.clear();
+  m_busySince.clear();
+  m_inviteNames.clear();
+}
+
 void CPublicGroupRecords::SetRecord(std::int32_t localId, const PublicGroupInfo& group) {
   m_records[localId] = group;
 }

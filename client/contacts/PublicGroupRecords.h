@@ -23,6 +23,8 @@ class CPublicGroupRecords {
   // A group shown: its record stored and the group idle (also a group without members).
   void Add(const PublicGroupInfo& group);
   void Remove(std::int32_t localId);
+  // Every record, busy mark and invitation name dropped (the list is read anew).
+  void Clear();
   void SetRecord(std::int32_t localId, const PublicGroupInfo& group);
   bool GetRecord(std::int32_t localId, PublicGroupInfo& group) const;
   // The first record (by local id) of the group number.

@@ -71,6 +71,7 @@ void CRecentList::Build() {
   if (m_showCount < 0 || m_showCount > static_cast<int>(m_records.size()))
     m_showCount = static_cast<int>(m_records.size());
   m_showCount = std::min(m_showCount, kMaxRecords);
+  if (m_changed) m_changed();
 }
 
 std::vector<RecentChatRecord> CRecentList::Shown() const {
@@ -161,5 +162,6 @@ bool CRecentList::Remove(const RecentChatRecord& entry) {
                    static_cast<std::uint32_t>(found->m_nChatId));
   m_records.erase(found);
   if (m_showCount > 0) SetShowCount(m_showCount - 1, true);
+  if (m_changed) m_changed();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "RecentChatRecord.h"
@@ -21,6 +22,9 @@ class CRecentList {
   static constexpr int kLoadMoreStep = 20;
 
   explicit CRecentList(CContactStore& store);
+
+  // Told after every change of the records or of the shown count (the pane shows them anew).
+  void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
   // Loads the table on first use, orders newest first, keeps 150 and clamps the shown count.
   void Build();
@@ -51,4 +55,5 @@ class CRecentList {
   std::vector<RecentChatRecord> m_records;
   int m_showCount = kMaxSavedShowCount;
   bool m_loaded = false;
+  std::function<void()> m_changed;
 };

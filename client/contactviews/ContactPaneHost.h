@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ContactInfo.h"
@@ -62,4 +63,26 @@ class ContactPaneHost {
   // The registration pages for a numeric account without an organisation: finding one
   // (findOrganisation) or creating one.
   virtual void OpenRegistrationPage(bool /*findOrganisation*/) {}
+
+  // Group panes and the recent list.
+  // The conversation of a multi-person conversation (creator, number) or of a public group
+  // (creator 0, its number) with the members: its window brought forward, or opened;
+  // chooseFiles opens the window's file chooser at once.
+  virtual void OpenGroupChat(std::int32_t /*creatorId*/, std::int32_t /*chatId*/,
+                             const std::vector<std::int32_t>& /*members*/, bool /*chooseFiles*/) {}
+  // The list of broadcasts (0), system messages (1) or friend verification (2), brought
+  // forward or opened; the group verification list; the message manager.
+  virtual void OpenMessageList(int /*listKind*/) {}
+  virtual void OpenGroupCheckList() {}
+  virtual void OpenMessageManager() {}
+  // The key leaves the main window's unread lists (noticesOnly: its pending notices only).
+  virtual void RemoveUnreadKey(const QString& /*key*/, bool /*noticesOnly*/) {}
+  // The open conversation window of the person or public group shows its tips blocked.
+  virtual void ShowTipsBlocked(bool /*group*/, std::int32_t /*id*/) {}
+  // The contact picker (mode 1 everybody, 2 the own mail domain) with the entries chosen
+  // already; the ids chosen, or nothing when the user cancelled.
+  virtual std::optional<std::vector<std::int32_t>> PickContacts(
+      int /*mode*/, const std::vector<ContactInfo>& /*preset*/) {
+    return std::nullopt;
+  }
 };

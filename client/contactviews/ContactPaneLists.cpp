@@ -2,8 +2,11 @@
 
 #include "AppGlobals.h"
 #include "ColleagueList.h"
+#include "ContactGroupPaneList.h"
 #include "FriendList.h"
 #include "OrganisationList.h"
+#include "PublicGroupPaneList.h"
+#include "RecentPaneList.h"
 #include "UserListDlg.h"
 #include "VisitorList.h"
 
@@ -12,6 +15,13 @@ std::unique_ptr<ContactPaneList> MakeContactPaneList(CUserListDlg& pane) {
     case 0:
       if (pane.ShowType() == 1) return std::make_unique<OrganisationList>(pane);
       return nullptr;
+    case 2:
+      return std::make_unique<ContactGroupPaneList>(pane);
+    case 3:
+      return std::make_unique<PublicGroupPaneList>(pane);
+    case 4:
+      if (pane.Recent() == nullptr) return nullptr;
+      return std::make_unique<RecentPaneList>(pane, *pane.Recent());
     case 5:
       return std::make_unique<FriendList>(pane);
     case 6:

@@ -19,7 +19,8 @@ std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const Cont
     if (!window) return nullptr;
     m_host = std::make_unique<MainWindowPaneHost>(*window, m_model.Store());
   }
-  CUserListDlg::Context context{&m_model.Store(), m_host.get(), !AccountIsMailAddress.load()};
+  CUserListDlg::Context context{&m_model.Store(), m_host.get(), !AccountIsMailAddress.load(),
+                                &m_model.Recent()};
   auto pane = std::make_unique<CUserListDlg>(setup, context, parent);
   pane->CreatePane();
   pane->RefreshList();

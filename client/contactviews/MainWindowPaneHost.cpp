@@ -2,6 +2,7 @@
 
 #include "CallRecorder.h"
 #include "ContactCard.h"
+#include "ChatDlgCalls.h"
 #include "KivDlg.h"
 #include "RegistrationPages.h"
 #include "SessionPaths.h"
@@ -133,4 +134,45 @@ void MainWindowPaneHost::OpenRegistrationPage(bool findOrganisation) {
 
 void MainWindowPaneHost::OpenFindDialog() {
   Record(QStringLiteral("open the find dialog"));
+}
+
+// Group panes and the recent list.
+
+void MainWindowPaneHost::OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
+                                       const std::vector<std::int32_t>& members, bool chooseFiles) {
+  m_window.OpenChatWindows().OpenGroupChat(creatorId, chatId, members, chooseFiles);
+}
+
+void MainWindowPaneHost::OpenMessageList(int listKind) {
+  static const char16_t* const kLists[] = {u"broadcasts", u"system messages",
+                                           u"friend verification messages"};
+  if (listKind < 0 || listKind > 2) return;
+  Record(QStringLiteral("open the list of %1").arg(QString::fromUtf16(kLists[listKind])));
+}
+
+void MainWindowPaneHost::OpenGroupCheckList() {
+  Record(QStringLiteral("open the group verification list"));
+}
+
+void MainWindowPaneHost::OpenMessageManager() {
+  Record(QStringLiteral("open the message manager"));
+}
+
+void MainWindowPaneHost::RemoveUnreadKey(const QString& key, bool noticesOnly) {
+  m_window.OpenChatWindows().RemoveUnreadSessionKey(key, !noticesOnly, !noticesOnly, true, false);
+}
+
+void MainWindowPaneHost::ShowTipsBlocked(bool group, std::int32_t id) {
+  ChatWindows& windows = m_window.OpenChatWindows();
+  const ChatWindowEntry* open =
+      group ? windows.FindGroupChatWindow(0, id) : windows.FindSingleChatWindow(id);
+  if (open != nullptr) ChatDlgCalls::Current().BlockTips(open->window);
+}
+
+std::optional<std::vector<std::int32_t>> MainWindowPaneHost::PickContacts(
+    int mode, const std::vector<ContactInfo>& preset) {
+  Record(QStringLiteral("open the contact picker (mode %1) with %2 chosen")
+             .arg(mode)
+             .arg(preset.size()));
+  return std::nullopt;
 }

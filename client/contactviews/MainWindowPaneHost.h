@@ -37,6 +37,17 @@ class MainWindowPaneHost final : public ContactPaneHost {
   void OpenRegistrationPage(bool findOrganisation) override;
   void OpenFindDialog() override;
 
+  // Group panes and the recent list.
+  void OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
+                     const std::vector<std::int32_t>& members, bool chooseFiles) override;
+  void OpenMessageList(int listKind) override;
+  void OpenGroupCheckList() override;
+  void OpenMessageManager() override;
+  void RemoveUnreadKey(const QString& key, bool noticesOnly) override;
+  void ShowTipsBlocked(bool group, std::int32_t id) override;
+  std::optional<std::vector<std::int32_t>> PickContacts(
+      int mode, const std::vector<ContactInfo>& preset) override;
+
  private:
   CKivDlg& m_window;
   CContactStore& m_store;

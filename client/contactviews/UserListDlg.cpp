@@ -58,6 +58,7 @@ void CUserListDlg::SetShowType(int showType) {
 }
 
 CUserListDlg::~CUserListDlg() {
+  // The list is taken apart after this body; its viewport's events no longer reach the pane.
   m_list.viewport()->removeEventFilter(this);
   KillTimer(kFlashTimer);
   m_list.DeleteAllItems();

@@ -31,6 +31,7 @@
 #include "UserList.h"
 
 class CContactStore;
+class CRecentList;
 class CSkinScrollWnd;
 
 class CUserListDlg : public CExDialog, public MainWindowPane {
@@ -43,6 +44,8 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
     ContactPaneHost* host = nullptr;
     // The account is a numeric account of the public service (the notice may show).
     bool numericAccount = false;
+    // The recent conversations (the recent pane shows them; the group panes drop entries).
+    CRecentList* recent = nullptr;
   };
 
   // Timer of the unread flashing.
@@ -74,6 +77,8 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   const ContactPaneSetup& Setup() const { return m_setup; }
   CContactStore& Store() const { return *m_context.store; }
   ContactPaneHost& Host() const { return *m_context.host; }
+  // The recent conversations; null when the pane was made without them.
+  CRecentList* Recent() const { return m_context.recent; }
   ContactPaneList* PaneList() { return m_pPaneList.get(); }
   // The record of the caret item, or null.
   ContactInfo* GetSelectedRecord() const;

@@ -96,11 +96,7 @@ void ChatWindows::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
   if (contact.m_nId == -1 || IsOfflineVisitor(contact)) return;
   ChatDlgCalls& chat = ChatDlgCalls::Current();
   if (const ChatWindowEntry* open = FindSingleChatWindow(contactId)) {
-    const HWND window = open->window;
-    RemoveUnreadSessionKey(open->key, true, true, true, false);
-    chat.ShowAndActivate(window);
-    chat.BringToForeground(window);
-    if (chooseFiles) chat.ChooseAndSendFiles(window);
+    BringForward(*open, chooseFiles);
     return;
   }
   const HWND window = chat.CreateChatDlg(SingleSetup(contact));
@@ -129,6 +125,19 @@ HWND ChatWindows::StartMultiChat(bool chooseFiles, const std::vector<std::int32_
   for (std::int32_t id : known) {
     if (id != setup.ownId) setup.members.push_back(id);
   }
+  return OpenNewGroupWindow(setup, chooseFiles);
+}
+
+void ChatWindows::BringForward(const ChatWindowEntry& entry, bool chooseFiles) {
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  const HWND window = entry.window;
+  RemoveUnreadSessionKey(entry.key, true, true, true, false);
+  chat.ShowAndActivate(window);
+  chat.BringToForeground(window);
+  if (chooseFiles) chat.ChooseAndSendFiles(window);
+}
+
+HWND ChatWindows::OpenNewGroupWindow(const ChatDlgSetup& setup, bool chooseFiles) {
   ChatDlgCalls& chat = ChatDlgCalls::Current();
   const HWND window = chat.CreateChatDlg(setup);
   if (window == HWND{}) return HWND{};
@@ -137,6 +146,25 @@ HWND ChatWindows::StartMultiChat(bool chooseFiles, const std::vector<std::int32_
   Register(0, window);
   if (chooseFiles) chat.ChooseAndSendFiles(window);
   return window;
+}
+
+HWND ChatWindows::OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
+                                const std::vector<std::int32_t>& members, bool chooseFiles) {
+  if (const ChatWindowEntry* open = FindGroupChatWindow(creatorId, chatId)) {
+    const HWND window = open->window;
+    BringForward(*open, chooseFiles);
+    return window;
+  }
+  ChatDlgSetup setup;
+  setup.multiPerson = true;
+  setup.creatorId = creatorId;
+  setup.chatId = chatId;
+  setup.ownId = m_ownId();
+  setup.members = {creatorId, chatId};
+  for (std::int32_t id : members) {
+    if (id != setup.ownId) setup.members.push_back(id);
+  }
+  return OpenNewGroupWindow(setup, chooseFiles);
 }
 
 bool ChatWindows::OpenContactChat(const ContactInfo& contact) {

@@ -45,6 +45,11 @@ class ChatWindows {
   // Starts a new multi-person conversation with the known ones of the ids; the window, or the
   // null handle (more than 199 ids: the refusal text is posted to the main window).
   HWND StartMultiChat(bool chooseFiles, const std::vector<std::int32_t>& ids);
+  // Opens the conversation of a multi-person conversation (creator, number) or a public group
+  // (creator 0, the group number) with the members, or brings its window forward; with
+  // chooseFiles the window's file chooser opens at once. The window, or the null handle.
+  HWND OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
+                     const std::vector<std::int32_t>& members, bool chooseFiles);
   // A double click on a contact: activates the conversations that hold the contact's first
   // unread key (or its open window), else opens a new window. True when exactly one unread
   // conversation of the contact was waiting.
@@ -72,6 +77,11 @@ class ChatWindows {
   // The first live conversation window whose facts match.
   const ChatWindowEntry* FindWindow(const std::function<bool(const ChatDlgFacts&)>& matches) const;
   QString MakeSessionKey();
+  // Brings a listed window forward (its unread marks cleared), with the file chooser.
+  void BringForward(const ChatWindowEntry& entry, bool chooseFiles);
+  // Makes the window of a multi-person or group conversation and registers it; the window or
+  // the null handle.
+  HWND OpenNewGroupWindow(const ChatDlgSetup& setup, bool chooseFiles);
   // The setup of a one-to-one window with the contact.
   ChatDlgSetup SingleSetup(const ContactInfo& contact) const;
 

@@ -53,6 +53,7 @@ class RecordingGroupWindows : public PublicGroupPaneCalls,
   bool superAdmin = false;
   std::optional<std::uint32_t> search;
   std::map<std::int32_t, PublicGroupInfo> records;
+  std::vector<std::int32_t> idle;  // groups whose answer arrived, in order
   QStringList calls;
   std::vector<GroupApplyInfo> results;
   GroupVerifyFields verify;
@@ -72,6 +73,7 @@ class RecordingGroupWindows : public PublicGroupPaneCalls,
     records[id] = record;
   }
   void ForgetPaneRecord(std::int32_t id) override { records.erase(id); }
+  void MarkGroupIdle(std::int32_t id) override { idle.push_back(id); }
   void AddPublicGroupToList(const PublicGroupInfo& g) override {
     calls << QStringLiteral("add %1").arg(g.sid);
   }
@@ -500,4 +502,29 @@ TEST_F(PublicGroupCommandsTest, AnInvitationReachesTheMainWindowLiveOrStored) {
   EXPECT_EQ(m_windows.verifyStored, 1);
   EXPECT_EQ(m_windows.verify.operatorName, QStringLiteral("Bob"));
   EXPECT_TRUE(m_windows.verify.groupName.isEmpty());
+}
+
+TEST_F(PublicGroupCommandsTest, EveryAnswerToARequestLetsTheGroupTakeRequestsAgain) {
+  const std::int32_t id = Insert(60, QStringLiteral("1001,1002"), 300);
+  struct Case {
+    const char* what;
+    void (*routine)(const PacketCopy&);
+    PacketCopy answer;
+  };
+  const Case cases[] = {
+      {"modify accepted", OnModifyGroupAck,
+       PacketOf(CMDG_GROUP_MODIFY_ANSWER, 28, {{12, 1}, {16, 60}, {24, 301}})},
+      {"level refused", OnSetMemberLevelAck,
+       PacketOf(CMDG_GROUP_SET_LEVEL_ANSWER, 28, {{12, 1}, {16, 60}}, {{20, 1}})},
+      {"removal refused", OnQuitOrKickAck,
+       PacketOf(CMDG_GROUP_REMOVE_ANSWER, 28, {{12, 1}, {16, 60}}, {{20, 2}})},
+      {"invitation refused", OnInviteAck,
+       PacketOf(CMDG_GROUP_INVITE_ANSWER, 32, {{12, 1}, {20, 60}}, {{24, 2}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_windows.idle.clear();
+    c.routine(c.answer);
+    EXPECT_EQ(m_windows.idle, std::vector<std::int32_t>{id});
+  }
 }

@@ -225,6 +225,53 @@ TEST_F(GroupServiceTest, RightsBearingRequestsOfOrdinaryMembersAreRefused) {
   EXPECT_EQ(U16At(*alice.Receive(CMDG_GROUP_MODIFY_ANSWER), 20), 3);
 }
 
+TEST_F(GroupServiceTest, AHandOverIsOneRequestAndNeverLeavesTheGroupWithoutAMaster) {
+  // The old master takes the new master's place: an administrator's place stays filled, an
+  // ordinary member's hand-over leaves the old master an ordinary member.
+  struct Case {
+    const char* what;
+    bool bobAdministrator;
+    std::uint16_t aliceAfter;  // 0: no second notice (alice is an ordinary member)
+  };
+  const Case cases[] = {{"from an administrator", true, 2}, {"from a member", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint32_t sid = Create(0);
+    InviteBob(sid);
+    auto setLevel = [&](RawSession& who, std::uint32_t member, std::uint16_t level) {
+      who.Send(CMDG_GROUP_SET_LEVEL,
+               Fixed(28).U32(12, 1).U32(16, sid).U32(20, member).U16(24, level).body);
+      const auto answer = who.Receive(CMDG_GROUP_SET_LEVEL_ANSWER);
+      return answer ? U16At(*answer, 20) : 0xFFFF;
+    };
+    if (c.bobAdministrator) {
+      ASSERT_EQ(setLevel(alice, kBob, 2), 0);
+      ASSERT_TRUE(alice.Receive(CMDG_GROUP_LEVEL_CHANGED));
+      ASSERT_TRUE(bob.Receive(CMDG_GROUP_LEVEL_CHANGED));
+    }
+    ASSERT_EQ(setLevel(alice, kBob, 1), 0);
+    for (RawSession* member : {&alice, &bob}) {
+      const auto promoted = member->Receive(CMDG_GROUP_LEVEL_CHANGED);
+      ASSERT_TRUE(promoted);
+      EXPECT_EQ(U32At(*promoted, 20), kBob);
+      EXPECT_EQ(U16At(*promoted, 24), 1);
+      if (c.aliceAfter == 0) {
+        EXPECT_TRUE(member->Silent(CMDG_GROUP_LEVEL_CHANGED));
+        continue;
+      }
+      const auto demoted = member->Receive(CMDG_GROUP_LEVEL_CHANGED);
+      ASSERT_TRUE(demoted);
+      EXPECT_EQ(U32At(*demoted, 20), kAlice);
+      EXPECT_EQ(U16At(*demoted, 24), c.aliceAfter);
+    }
+    // Bob is the master now: the old master no longer names administrators, bob does.
+    EXPECT_EQ(setLevel(alice, kBob, 3), 1);
+    EXPECT_EQ(setLevel(bob, kAlice, 3), 0);
+    for (RawSession* member : {&alice, &bob})
+      EXPECT_EQ(U32At(*member->Receive(CMDG_GROUP_LEVEL_CHANGED), 20), kAlice);
+  }
+}
+
 TEST_F(GroupServiceTest, JoinRequestsFollowTheGroupsValidationType) {
   const std::uint32_t open = Create(0, "open");
   const std::uint32_t checked = Create(1, "checked");

@@ -165,6 +165,7 @@ std::int32_t ConfirmEdit(const AdminAnswer& answer) {
   ExecuteOnMain(QStringLiteral("UPDATE publicgroup SET update_time=? where id=?"),
                 {answer.updateTime, localId});
   EditBackups().erase(localId);
+  Pane().MarkGroupIdle(localId);
   return localId;
 }
 
@@ -193,6 +194,7 @@ void OnEditAnswer(std::uint16_t command, const PacketCopy& copy) {
   const QString text = FailureText(command, answer.result);
   LogError(__FILE__, __LINE__, u"%s\r\n", text);
   const std::int32_t localId = GetPublicGroupIdBySid(answer.sid);
+  Pane().MarkGroupIdle(localId);
   const auto group = RecordAfterRefusal(localId);
   if (!group) return;
   switch (command) {
@@ -296,6 +298,7 @@ void OnInviteAck(const PacketCopy& copy) {
     return;
   }
   const std::int32_t localId = GetPublicGroupIdBySid(answer.sid);
+  Pane().MarkGroupIdle(localId);
   PublicGroupInfo group;
   const bool held = Pane().GetPaneRecord(localId, group);
   QString text = FailureText(143, answer.result);

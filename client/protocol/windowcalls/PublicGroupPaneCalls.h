@@ -22,4 +22,7 @@ class PublicGroupPaneCalls : public UpwardCalls<PublicGroupPaneCalls> {
   virtual void ForgetPaneRecord(std::int32_t /*localId*/) {}
   virtual void AddPublicGroupToList(const PublicGroupInfo& /*record*/) {}
   virtual void AddPublicGroupMembersToList(const PublicGroupInfo& /*record*/) {}
+  // The answer to the group's outstanding request arrived (accepted or refused): the group
+  // takes requests again.
+  virtual void MarkGroupIdle(std::int32_t /*localId*/) {}
 };
