@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ByteOrder.h"
-#include "CallRecorder.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "ContactModelState.h"
 #include "DirectTransfer.h"
+#include "KivDlg.h"
 #include "MainWindowFixture.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
@@ -50,12 +50,14 @@ TEST_F(SignInRequestsTest, TheServiceReceivesTheSynchronisationRequestsInOrder) 
   const bool arrived = WaitUntil(
       [&] {
         const std::vector<int> all = Commands(Hook("commands alice@demo.pelquardo"));
-        // From the first request of the opening on, the requests of the list, in order.
+        // From the first request of the opening on, the requests of the list, in order (a
+        // super administrator's later request for every group is not part of the opening).
         received.clear();
         bool started = false;
         for (int command : all) {
           started = started || command == expected.front();
-          if (started && std::find(expected.begin(), expected.end(), command) != expected.end())
+          if (started && received.size() < expected.size() &&
+              std::find(expected.begin(), expected.end(), command) != expected.end())
             received.push_back(command);
         }
         return received.size() >= expected.size();
@@ -97,9 +99,10 @@ QString StoredAdmins() {
   return db.GetTextAt(0) + u'|' + QString::number(db.GetInt64At(1));
 }
 
-bool MainWindowAskedAgain() {
-  return CallRecorder::Lines().contains(
-      QStringLiteral("the main panel will read the group administrator state again"));
+// Whether the main window counts the signed-in user as a super administrator.
+bool CountedAsAdministrator() {
+  const CKivDlg* window = CKivDlg::Instance();
+  return window && window->IsGroupAdministrator();
 }
 
 // The administrators reach the user's database and the main window at the opening, and again
@@ -107,10 +110,11 @@ bool MainWindowAskedAgain() {
 TEST_F(SignInRequestsTest, TheSuperAdministratorsReachTheStoreAndTheMainWindow) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  Open();
+  // The main window knows the user by the own record, which the recording model leaves empty.
+  Open().OwnRecord().m_nId = 1001;
   // The demo organisation's list: Alice, as of its time.
   EXPECT_TRUE(WaitUntil(
-      [] { return StoredAdmins() == u"1001|1700000000" && MainWindowAskedAgain(); }, 20000))
+      [] { return StoredAdmins() == u"1001|1700000000" && CountedAsAdministrator(); }, 20000))
       << StoredAdmins().toStdString();
   // Listed while the main window does not count her as one yet: every group is asked for (a
   // second 131 after the one of the opening).
@@ -121,10 +125,9 @@ TEST_F(SignInRequestsTest, TheSuperAdministratorsReachTheStoreAndTheMainWindow) 
       },
       20000));
 
-  CallRecorder::Clear();
   ASSERT_EQ(Hook("super-admins alice@demo.pelquardo 1002,1005"), "ok 1");
   EXPECT_TRUE(WaitUntil(
-      [] { return StoredAdmins().startsWith(u"1002,1005|") && MainWindowAskedAgain(); }, 20000))
+      [] { return StoredAdmins().startsWith(u"1002,1005|") && !CountedAsAdministrator(); }, 20000))
       << StoredAdmins().toStdString();
   EXPECT_NE(StoredAdmins(), u"1002,1005|1700000000");  // the change's own time
 }
