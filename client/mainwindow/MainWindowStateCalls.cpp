@@ -193,6 +193,10 @@ QString MainWindowStateCalls::TrayTip() {
   return m_window.Desktop().TrayTip();
 }
 
+void MainWindowStateCalls::ReAddTrayIcon() {
+  m_window.Desktop().ReAddTrayIcon();
+}
+
 std::optional<PendingHead> MainWindowStateCalls::FirstPendingNotice() {
   const std::deque<PendingNotice>& notices = m_window.Pending().Notices();
   if (notices.empty()) return std::nullopt;

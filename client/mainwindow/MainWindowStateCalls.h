@@ -54,6 +54,7 @@ class MainWindowStateCalls : public ConnectionCalls, public TimerCalls {
   void SetStatusAway() override;
   CWnd* TrayOwner() override;
   QString TrayTip() override;
+  void ReAddTrayIcon() override;
   std::optional<PendingHead> FirstPendingNotice() override;
   QIcon SenderTrayIcon(const PendingHead& head) override;
   std::uint64_t FileIdCounter() override;

@@ -159,12 +159,16 @@ void CMainWindowTimers::OnDockShown() {
 }
 
 void CMainWindowTimers::OnTrayHealth() {
+  const bool areaCameBack = m_tray.AreaCameBack();
   if (m_tray.added && m_tray.addResult == 0) {
     LogError(__FILE__, __LINE__, u"托盘图标生成失败！\r\n");
     m_tray.Delete();
     m_tray.Add(m_calls.TrayOwner());
     m_tray.SetIconIndex(m_calls.OwnPresence());
     m_tray.SetTip(m_calls.TrayTip());
+  } else if (areaCameBack && m_tray.added) {
+    // The desktop's panel was started again: the icon it held is gone.
+    m_calls.ReAddTrayIcon();
   }
   // The whole 64-bit counter is kept, so ids given after a restart never repeat earlier ones.
   const std::uint64_t fileId = m_calls.FileIdCounter();

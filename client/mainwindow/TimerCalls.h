@@ -49,6 +49,8 @@ class TimerCalls {
   // the sender's 16 x 16 picture for the tray (null when there is none).
   virtual CWnd* TrayOwner() = 0;
   virtual QString TrayTip() = 0;
+  // The notification area came back: the icon is put in again with the presence and tip.
+  virtual void ReAddTrayIcon() = 0;
   virtual std::optional<PendingHead> FirstPendingNotice() = 0;
   virtual QIcon SenderTrayIcon(const PendingHead& head) = 0;
 

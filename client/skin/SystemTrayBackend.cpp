@@ -22,8 +22,12 @@ SystemTrayBackend::SystemTrayBackend() = default;
 
 SystemTrayBackend::~SystemTrayBackend() = default;
 
+bool SystemTrayBackend::AreaAvailable() const {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool SystemTrayBackend::Add(const TrayNotifyData& data) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+  if (!AreaAvailable()) return false;
   m_data = data;
   m_icon = std::make_unique<QSystemTrayIcon>(data.icon);
   m_icon->setToolTip(data.tip);

@@ -21,6 +21,7 @@ class SystemTrayBackend : public TrayBackend {
   bool Add(const TrayNotifyData& data) override;
   bool Modify(const TrayNotifyData& data) override;
   bool Delete(const TrayNotifyData& data) override;
+  bool AreaAvailable() const override;
 
  private:
   std::unique_ptr<QSystemTrayIcon> m_icon;

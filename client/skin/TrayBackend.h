@@ -26,4 +26,6 @@ class TrayBackend {
   virtual bool Add(const TrayNotifyData& data) = 0;
   virtual bool Modify(const TrayNotifyData& data) = 0;
   virtual bool Delete(const TrayNotifyData& data) = 0;
+  // Whether the desktop has a notification area now.
+  virtual bool AreaAvailable() const = 0;
 };

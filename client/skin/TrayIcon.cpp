@@ -31,6 +31,13 @@ void CTrayIcon::Add(CWnd* owner) {
   added = true;
 }
 
+bool CTrayIcon::AreaCameBack() {
+  const bool available = m_backend.AreaAvailable();
+  const bool cameBack = available && !m_areaSeen;
+  m_areaSeen = available;
+  return cameBack;
+}
+
 void CTrayIcon::Delete() {
   if (!added) return;
   m_backend.Delete(notifyData);

@@ -44,6 +44,9 @@ class CTrayIcon {
   void Blink();
   // Online and offline icons in turn while reconnecting.
   void ToggleConnecting();
+  // True once when the desktop's notification area is there again after it was missing at the
+  // last look (the desktop's panel restarted): the icon must be put in again.
+  bool AreaCameBack();
   // 1 for another icon's id; else handles the mouse message and returns 0.
   int OnTrayNotify(UINT uID, UINT mouseMessage);
 
@@ -67,5 +70,6 @@ class CTrayIcon {
   void OnRightButton();
 
   TrayBackend& m_backend;
+  bool m_areaSeen = true;
   QPointer<CWnd> m_owner;
 };

@@ -244,6 +244,27 @@ TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) 
   EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMMDAMM"));
 }
 
+// The desktop's panel restarting takes the icon with it: once the notification area is there
+// again the main window puts the icon in anew, once, and only an icon that was added.
+TEST_F(MainWindowTimersTest, TrayIconIsPutInAgainWhenTheNotificationAreaComesBack) {
+  RunOnly(kTrayHealth);
+  backend.available = false;
+  clock.Advance(500);
+  backend.available = true;
+  clock.Advance(500);
+  EXPECT_TRUE(calls.Calls("ReAddTrayIcon").isEmpty());  // never added
+
+  tray.Add(nullptr);
+  backend.available = false;
+  clock.Advance(500);
+  clock.Advance(500);
+  EXPECT_TRUE(calls.Calls("ReAddTrayIcon").isEmpty());  // gone: nothing to put it into
+  backend.available = true;
+  clock.Advance(500);
+  clock.Advance(500);
+  EXPECT_EQ(calls.Calls("ReAddTrayIcon"), QStringList{"ReAddTrayIcon"});
+}
+
 TEST_F(MainWindowTimersTest, TrayFlashesThePictureOfTheOldestPendingConversation) {
   QPixmap senderPicture(16, 16);
   senderPicture.fill(Qt::black);

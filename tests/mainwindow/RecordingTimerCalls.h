@@ -37,6 +37,7 @@ class RecordingTimerCalls : public TimerCalls {
 
   CWnd* TrayOwner() override { return nullptr; }
   QString TrayTip() override { return QStringLiteral("alice"); }
+  void ReAddTrayIcon() override { Note("ReAddTrayIcon"); }
   std::optional<PendingHead> FirstPendingNotice() override { return pending; }
   QIcon SenderTrayIcon(const PendingHead& /*head*/) override { return senderIcon; }
 

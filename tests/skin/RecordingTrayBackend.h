@@ -1,6 +1,7 @@
 #pragma once
 // The notification area as tests see it: every call in order, with the icon and tip it
-// carried, and the last record; refuses everything while accept is false.
+// carried, and the last record; refuses everything while accept is false; the notification
+// area is there while available is true.
 
 #include <QIcon>
 #include <QString>
@@ -19,6 +20,7 @@ class RecordingTrayBackend : public TrayBackend {
   bool Add(const TrayNotifyData& data) override { return Record('A', data); }
   bool Modify(const TrayNotifyData& data) override { return Record('M', data); }
   bool Delete(const TrayNotifyData& data) override { return Record('D', data); }
+  bool AreaAvailable() const override { return available; }
 
   // The operations in order, one letter each.
   QString Ops() const {
@@ -31,6 +33,7 @@ class RecordingTrayBackend : public TrayBackend {
   std::vector<Call> calls;
   TrayNotifyData last;
   bool accept = true;
+  bool available = true;
 
  private:
   bool Record(char op, const TrayNotifyData& data) {
