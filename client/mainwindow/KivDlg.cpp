@@ -14,7 +14,9 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "AppCenterDlg.h"
 #include "AppChannel.h"
+#include "AutomatchRichEdit.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "BCMenu.h"
@@ -32,7 +34,6 @@
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
 #include "FileTransferCalls.h"
-#include "GroupTabCalls.h"
 #include "GroupWindowCalls.h"
 #include "HistoryCalls.h"
 #include "HotKeyBackend.h"
@@ -43,9 +44,10 @@
 #include "Log.h"
 #include "LoginManageTexts.h"
 #include "LoginWeb.h"
+#include "MainCommandIds.h"
 #include "MainCommands.h"
+#include "MainInputFilter.h"
 #include "MainMenus.h"
-#include "MainPanelCalls.h"
 #include "MainPanelElements.h"
 #include "MainTray.h"
 #include "MainWindowCommandCalls.h"
@@ -61,12 +63,14 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "PublicGroupCommands.h"
+#include "QuickSearchListCalls.h"
 #include "QtDesktopProbe.h"
 #include "RecentStatements.h"
 #include "RecvThreadRestarter.h"
 #include "RestrictionState.h"
 #include "SameDomainServer.h"
 #include "SchemaUpgrade.h"
+#include "SearchSourceCalls.h"
 #include "ServerNotices.h"
 #include "SessionPaths.h"
 #include "SettingsCalls.h"
@@ -171,6 +175,27 @@ QString UserSetupPath() {
   return UserFolders::UserFolder() + QStringLiteral("/setup.ini");
 }
 
+// What the tabs act on in the main window.
+class KivDlgTabsHost final : public MainWindowTabs::Host {
+ public:
+  explicit KivDlgTabsHost(CKivDlg& window) : m_window(window) {}
+  CExControl& Element(int id) override { return m_window.Element(id); }
+  int ClientWidth() const override { return m_window.width(); }
+  void InvalidateRect(const QRect& rect) override { m_window.update(rect); }
+  void SaveTabValue(int value) override {
+    ProfileIni::WriteString(UserFolders::UserFolder() + QStringLiteral("/setup.ini"),
+                            QStringLiteral("mainseltab"), QStringLiteral("value"),
+                            QString::number(value));
+  }
+  void PostFeedPageRequest(std::unique_ptr<FeedPageRequest> request) override {
+    PostMessage(m_window.GetSafeHwnd(), kMsgFeedListQuery, 0, PostedPayload(std::move(request)));
+  }
+  QString SkinFolder() const override { return g_strSkinFolder; }
+
+ private:
+  CKivDlg& m_window;
+};
+
 // The record of a message posted with one, moved out of the message.
 PostedPayload TakePayload(LPARAM lParam) {
   return lParam ? std::move(*reinterpret_cast<PostedPayload*>(lParam)) : PostedPayload();
@@ -243,7 +268,7 @@ ON_MESSAGE(kMsgFeedItem, OnFeedMessage<kMsgFeedItem>)
 ON_MESSAGE(kMsgFeedLike, OnFeedMessage<kMsgFeedLike>)
 ON_MESSAGE(kMsgFeedDelete, OnFeedMessage<kMsgFeedDelete>)
 ON_MESSAGE(kMsgFeedComments, OnFeedMessage<kMsgFeedComments>)
-ON_MESSAGE(kMsgFeedListQuery, OnFeedMessage<kMsgFeedListQuery>)
+ON_MESSAGE(kMsgFeedListQuery, OnFeedPageRequest)
 ON_MESSAGE(kMsgFeedUpdateKeys, OnFeedKeys<kMsgFeedUpdateKeys>)
 ON_MESSAGE(kMsgFeedInfoKeys, OnFeedKeys<kMsgFeedInfoKeys>)
 ON_MESSAGE(kMsgFeedQueryDone, OnFeedMessage<kMsgFeedQueryDone>)
@@ -290,7 +315,18 @@ CKivDlg::CKivDlg()
   SetMainWindowHandle(GetSafeHwnd());
   for (const MainPanelElement& element : MainPanelElements())
     m_elements[element.id].m_nID = element.id;
+  m_tabsHost = std::make_unique<KivDlgTabsHost>(*this);
+  m_tabs = std::make_unique<MainWindowTabs>(*m_tabsHost);
+  m_paneCounters = [this] {
+    PaneCounterState state;
+    state.currentTab = m_tabs->CurrentTab();
+    state.organisationView = m_tabs->OrganisationView();
+    if (const MainWindowPane* friends = m_tabs->Pane(PaneSlot::Friends))
+      state.friendCount = friends->ItemCount();
+    return state;
+  };
   RegisterMainPanelClicks();
+  RegisterTabClicks();
   RegisterGroupAndSyncClicks(
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
   for (auto& [id, action] : MenuClickActions())
@@ -337,8 +373,7 @@ bool CKivDlg::OnInitDialog() {
   ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
   LoadSharedPictures();
-  ContactPaneCalls::Current().CreateContactPanels();
-  CreateLastLoginNotice();
+  CreateContactPanels();
   BuildMainPanel();
   LoadSkin();
   Element(2).SetImageFrame(3);
@@ -430,25 +465,24 @@ void CKivDlg::ReadDefaultFont() {
 }
 
 void CKivDlg::RestoreSelectedTab() {
-  MainPanelCalls& panel = MainPanelCalls::Current();
   const int value =
       ProfileIni::GetInt(UserSetupPath(), QStringLiteral("mainseltab"), QStringLiteral("value"), 8);
   // A tab with a sub-view is clicked twice: the first click selects the tab, the second (with
   // no current tab) shows the chosen sub-view.
-  const auto clickTabWithView = [this, &panel](int element, void (MainPanelCalls::*setView)(int),
-                                               int view) {
+  const auto clickTabWithView = [this](int element, void (MainWindowTabs::*setView)(int),
+                                       int view) {
     OnControlClick(element);
-    panel.SetCurrentTab(-1);
-    (panel.*setView)(view);
+    m_tabs->ForgetCurrentTab();
+    (m_tabs.get()->*setView)(view);
     OnControlClick(element);
   };
   switch (value) {
     case 0:
     case 1:
-      clickTabWithView(4, &MainPanelCalls::SetOrganisationView, value);
+      clickTabWithView(4, &MainWindowTabs::SetOrganisationView, value);
       break;
     case 2:
-      clickTabWithView(5, &MainPanelCalls::SetGroupView, 1);
+      clickTabWithView(5, &MainWindowTabs::SetGroupView, 1);
       break;
     case 3:
       OnControlClick(5);
@@ -1295,6 +1329,7 @@ void CKivDlg::LayoutPanels() {
   if (m_pSearchBox) m_pSearchBox->setGeometry(m_layout.searchBox);
   LayoutTabRow(false);
   LayoutTopButtons(false);
+  PlaceContentAreas();
 }
 
 void CKivDlg::LayoutTabRow(bool repaint) {
@@ -1483,6 +1518,228 @@ void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
   ContactModelCalls::Current().HandleMessage(kMsgContactListDone, 1, 0);
 }
 
+// ===== Tabs and content areas =====
+
+void CKivDlg::CreateContactPanels() {
+  Element(6).SetCheck(true);
+  Element(24).SetText(QString());
+  auto appCenter = std::make_unique<CAppCenterDlg>(this);
+  appCenter->Create();
+  appCenter->hide();
+  m_tabs->SetPane(PaneSlot::AppCenter, std::move(appCenter));
+  CreateLastLoginNotice();
+  const int orgDisplayMode =
+      ProfileIni::GetInt(UserSetupPath(), QStringLiteral("showtype"), QStringLiteral("type"), 1);
+  struct PaneOfList {
+    PaneSlot slot;
+    int listType;
+    bool shown;
+  };
+  static constexpr PaneOfList kPanes[] = {
+      {PaneSlot::Organisation, 0, false}, {PaneSlot::Friends, 5, false},
+      {PaneSlot::Recent, 4, true},        {PaneSlot::ContactGroups, 2, false},
+      {PaneSlot::PublicGroups, 3, false}, {PaneSlot::Visitors, 6, true},
+      {PaneSlot::Staff, 7, true},
+  };
+  for (const PaneOfList& entry : kPanes) {
+    ContactPaneSetup setup;
+    setup.listType = entry.listType;
+    if (entry.listType == 0 || entry.listType == 5) setup.orgDisplayMode = orgDisplayMode;
+    setup.largeAvatars = entry.listType != 4 && g_bLargeAvatars;
+    std::unique_ptr<MainWindowPane> pane = ContactPaneCalls::Current().CreatePane(setup, this);
+    if (!pane) continue;
+    pane->Widget()->setVisible(entry.shown);
+    if (entry.shown) {
+      pane->SetPaneTimer(true);
+      pane->TakeFocus();
+    }
+    m_tabs->SetPane(entry.slot, std::move(pane));
+  }
+  CreateSearchBox();
+}
+
+void CKivDlg::RegisterTabClicks() {
+  static constexpr std::pair<int, int> kTabOfElement[] = {{4, 1}, {5, 2},  {6, 3},  {7, 4},
+                                                          {47, 5}, {48, 6}, {49, 7}, {40, 8}};
+  for (const auto& [element, tab] : kTabOfElement)
+    RegisterClick(element, [this, tab = tab] { m_tabs->SelectTab(tab); });
+  RegisterClick(42, [this] { m_tabs->SelectOrganisation(); });
+  RegisterClick(43, [this] { m_tabs->SelectFriends(); });
+  RegisterClick(30, [this] { m_tabs->SelectPublicGroups(); });
+  RegisterClick(31, [this] { m_tabs->SelectContactGroups(); });
+  RegisterClick(44, [this] { m_tabs->SelectFeedHome(); });
+  RegisterClick(45, [this] { m_tabs->SelectFeedRelated(); });
+}
+
+void CKivDlg::PlaceContentAreas() {
+  for (int slot = 0; slot < kPaneSlotCount; ++slot) {
+    MainWindowPane* pane = m_tabs->Pane(static_cast<PaneSlot>(slot));
+    if (!pane) continue;
+    switch (static_cast<PaneSlot>(slot)) {
+      case PaneSlot::Staff:
+        pane->Widget()->setGeometry(m_layout.staffPane);
+        break;
+      case PaneSlot::AppCenter:
+        pane->Widget()->setGeometry(m_layout.appCenter);
+        break;
+      default:
+        pane->Widget()->setGeometry(m_layout.contactPane);
+        break;
+    }
+  }
+}
+
+LRESULT CKivDlg::OnFeedPageRequest(WPARAM, LPARAM lParam) {
+  if (std::unique_ptr<FeedPageRequest> request = TakePayload(lParam).Take<FeedPageRequest>())
+    FeedCalls::Current().RequestFeedPage(*request);
+  return 0;
+}
+
+// ===== Search box and input filter =====
+
+void CKivDlg::CreateSearchBox() {
+  m_pSearchEdit = new CAutomatchRichEdit(this);
+  m_pSearchBox = m_pSearchEdit;
+  m_pSearchEdit->ShowHint(QString::fromUtf16(kSearchHint));
+  m_pSearchEdit->onSetFocus = [this] { OnSearchSetFocus(); };
+  m_pSearchEdit->onKillFocus = [this] { OnSearchKillFocus(); };
+  m_pSearchEdit->onChange = [this] { OnSearchChange(); };
+  m_pSearchEdit->hide();
+  RegisterClick(21, [this] { StartChatFromSearch(); });
+  RegisterClick(22, [this] { ClearSearchBox(); });
+  RegisterClick(23, [this] { ShowSearchSendMenu(); });
+}
+
+void CKivDlg::OnSearchSetFocus() {
+  if (!m_bInitialised) return;
+  if (!m_bSearchMode && m_pSearchEdit->Text() == QString::fromUtf16(kSearchHint))
+    m_pSearchEdit->clear();
+  m_bSearchMode = true;
+  Element(21).SetVisible(true);
+  Element(23).SetVisible(true);
+}
+
+void CKivDlg::OnSearchKillFocus() {
+  if (!m_pSearchEdit->Text().isEmpty()) return;
+  {
+    // The hint is no query: putting it back searches nothing.
+    const QSignalBlocker quiet(m_pSearchEdit);
+    m_pSearchEdit->ShowHint(QString::fromUtf16(kSearchHint));
+  }
+  m_bSearchMode = false;
+  Element(21).SetVisible(false);
+  Element(23).SetVisible(false);
+  m_pSearchEdit->hide();
+  update(SearchStripRect(width()));
+}
+
+void CKivDlg::OnSearchChange() {
+  if (!m_bSearchMode) return;
+  const QString text = m_pSearchEdit->Text();
+  if (m_pSearchEdit->hasFocus() || !text.isEmpty()) {
+    Element(21).SetVisible(true);
+    Element(23).SetVisible(true);
+  }
+  Element(22).SetVisible(!text.isEmpty());
+  QuickSearchListCalls& list = QuickSearchListCalls::Current();
+  const SearchSourceCalls& source = SearchSourceCalls::Current();
+  if (!m_search.Search(m_pSearchEdit->GetTypedText(), source)) {
+    if (!list.IsHidden()) list.HideList();
+    return;
+  }
+  list.FillResults(m_search.Rows(!AccountIsMailAddress.load(), source));
+  const QRect box = m_pSearchEdit->geometry();
+  const QPoint boxOnScreen = mapToGlobal(box.topLeft());
+  list.ShowAt(QRect(boxOnScreen.x() - 29, boxOnScreen.y() + box.height() + 6, box.width() + 114,
+                    124));
+}
+
+void CKivDlg::OpenChatForContact(std::int32_t id, bool open) {
+  ContactInfo info;
+  if (!SearchSourceCalls::Current().FindContact(id, info)) return;
+  m_pSearchEdit->InsertEntry(id, info.m_strName + QLatin1Char(';'));
+  QuickSearchListCalls& list = QuickSearchListCalls::Current();
+  if (!list.IsHidden()) list.HideList();
+  m_search.ForgetQuery();
+  if (open) m_chatWindows.OpenChatWindow(id, false);
+  SearchSourceCalls::Current().SelectInVisitorPanes(id);
+}
+
+void CKivDlg::StartChatFromSearch() {
+  const std::vector<std::int32_t> ids = m_pSearchEdit->GetMatchedIds();
+  if (!ids.empty()) m_chatWindows.OpenChatWindow(ids.back(), false);
+}
+
+void CKivDlg::ShowSearchSendMenu() {
+  const SearchSendMenuState state =
+      SearchSendMenuFor(m_pSearchEdit->GetMatchedIds(), SearchSourceCalls::Current());
+  BCMenu menu;
+  const auto flags = [](bool allowed) { return allowed ? 0u : MF_GRAYED; };
+  menu.InsertODMenu(-1, QStringLiteral("收发即时消息"), flags(state.message), kChatWithEntered, 15);
+  menu.InsertODMenu(-1, QStringLiteral("发送文件"), flags(state.file), kSendFileToEntered, 17);
+  menu.InsertODMenu(-1, QStringLiteral("广播消息"), flags(!state.persons.empty()),
+                    kBroadcastToEntered);
+  const QRect button = Element(23).ClientRect();
+  const QPoint topRight = mapToGlobal(QPoint(button.x() + button.width(), button.y()));
+  TrackSkinPopupMenu(topRight.x(), topRight.y(), this, &menu);
+}
+
+void CKivDlg::ClearSearchBox() {
+  m_pSearchEdit->clear();
+  m_pSearchEdit->setFocus();
+  Element(22).SetVisible(false);
+}
+
+bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const bool inBox = m_pSearchEdit && m_pSearchEdit->hasFocus();
+      switch (ClassifyMainWindowKey(msg.message, msg.key, inBox)) {
+        case MainKeyAction::OpenHelp:
+          PostMessage(GetSafeHwnd(), WM_COMMAND, kHelpCentre, 0);
+          return true;
+        case MainKeyAction::Swallow:
+          return true;
+        case MainKeyAction::Pass:
+          break;
+      }
+      break;
+    }
+    case WM_NCLBUTTONDBLCLK:
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+      OnFaceClick(msg.pt);
+      break;
+    default:
+      break;
+  }
+  return CTenSileDialog::PreTranslateMessage(msg);
+}
+
+void CKivDlg::OnFaceClick(const QPoint& screenPt) {
+  if (!m_pSearchEdit) return;
+  if (!SearchStripRect(width()).contains(mapFromGlobal(screenPt))) {
+    QuickSearchListCalls::Current().HideList();
+    m_search.ForgetQuery();
+    if (m_pSearchEdit->hasFocus()) {
+      if (MainWindowPane* recent = m_tabs->Pane(PaneSlot::Recent)) {
+        recent->TakeFocus();
+      } else {
+        RestoreFocus();
+      }
+    } else {
+      RestoreFocus();
+    }
+    return;
+  }
+  if (m_pSearchEdit->hasFocus() || !m_pSearchEdit->isHidden()) return;
+  m_pSearchEdit->show();
+  m_pSearchEdit->setFocus();
+  update(SearchStripRect(width()));
+}
+
 void CKivDlg::RegisterGroupAndSyncClicks(
     const std::function<void(int, std::function<void()>)>& add) {
   add(13, [this] { RequestSync(); });
@@ -1493,7 +1750,7 @@ void CKivDlg::OnCreateButton() {
   CExControl& button = Element(32);
   const QRect onScreen(mapToGlobal(button.ClientRect().topLeft()), button.ClientRect().size());
   switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(),
-                                             GroupTabCalls::Current().GroupView())) {
+                                             m_tabs->GroupView())) {
     case GroupCommands::CreateAction::Menu: {
       BCMenu menu;
       for (const GroupCommands::MenuItem& item : GroupCommands::kCreateMenu)
@@ -1515,14 +1772,14 @@ void CKivDlg::CreatePublicGroup() {
   const bool signedIn = state == 2 || state == 3;
   if (!m_groupCommands.CreatePublicGroup(this, OwnRecord().m_nId, signedIn, g_bMayCreateGroups))
     return;
-  if (GroupTabCalls::Current().GroupView() == GroupTabCalls::kContactGroupsView)
-    GroupTabCalls::Current().SelectPublicGroups();
+  if (m_tabs->GroupView() == 1) m_tabs->SelectPublicGroups();
 }
 
 void CKivDlg::LoadPublicGroupAdmins() {
   const bool administrator = m_groupCommands.LoadAdministrators(OwnRecord().m_nId);
+  m_tabs->SetGroupAdmin(administrator);
   const GroupCommands::ButtonPlaces places =
-      GroupCommands::PlaceButtons(width(), administrator, GroupTabCalls::Current().CurrentTab());
+      GroupCommands::PlaceButtons(width(), administrator, m_tabs->CurrentTab());
   Element(32).MoveTo(places.create);
   if (administrator) Element(33).MoveTo(places.admin);
   Element(33).SetVisible(places.adminShown);

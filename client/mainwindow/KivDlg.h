@@ -35,9 +35,11 @@
 #include "LoginManageDlg.h"
 #include "MainWindowDesktop.h"
 #include "MainWindowLayout.h"
+#include "MainWindowTabs.h"
 #include "MainWindowUpwardCalls.h"
 #include "PaneCounters.h"
 #include "PendingNotices.h"
+#include "QuickSearchModel.h"
 #include "TenSileDialog.h"
 #include "UpdaterHandOver.h"
 #include "VisitorOperations.h"
@@ -50,6 +52,7 @@ class DesktopProbe;
 class IdleTimeSource;
 class InputActivityFilter;
 class BCMenu;
+class CAutomatchRichEdit;
 class CMainCommands;
 class LoginRestarter;
 class MainWindowCommandCalls;
@@ -329,7 +332,7 @@ class CKivDlg : public CTenSileDialog {
   QRect SignatureArea() const { return m_rcSignature; }
   QRect WaitingVisitorArea() const { return m_rcWaitingVisitors; }
 
-  // The search box (control 1059), made by the search part; null until then.
+  // The search box (control 1059); null until the panels exist.
   QWidget* m_pSearchBox = nullptr;
   // What the counters under the tabs show, reported by the tab part; none while it is not set.
   std::function<PaneCounterState()> m_paneCounters;
@@ -361,6 +364,62 @@ class CKivDlg : public CTenSileDialog {
   QRect m_rcWaitingVisitors;
   MainLayout m_layout;
   QPointer<QWidget> m_popupWindow;
+  // ===== Tabs and content areas =====
+ public:
+  // The tab row's selection and the content areas below it.
+  MainWindowTabs& Tabs() { return *m_tabs; }
+  // Creates the companion windows and the content areas once, during the initialisation: the
+  // application centre, the last-login notice and the contact pane of every list type (the
+  // recent-conversation, visitor and customer-service panes shown with their timers running).
+  void CreateContactPanels();
+  // The ids selected in the pane of the current tab.
+  std::vector<std::uint32_t> GetSelectedIdsOfVisiblePane() const {
+    return m_tabs->SelectedIdsOfVisiblePane();
+  }
+
+ private:
+  void RegisterTabClicks();
+  void PlaceContentAreas();
+  LRESULT OnFeedPageRequest(WPARAM wParam, LPARAM lParam);
+
+  std::unique_ptr<MainWindowTabs::Host> m_tabsHost;
+  std::unique_ptr<MainWindowTabs> m_tabs;
+
+  // ===== Search box and input filter =====
+ public:
+  // The hint the empty box shows.
+  static constexpr const char16_t* kSearchHint = u"搜索：访客、客服";
+  // The box got the focus: the hint goes, search mode on, the chat and send buttons show.
+  void OnSearchSetFocus();
+  // The box lost the focus: an empty box takes the hint back and hides.
+  void OnSearchKillFocus();
+  // The text changed: the typed word is searched (or narrowed) and the drop list filled.
+  void OnSearchChange();
+  // A person picked from the drop list becomes an entry of the box; open starts a chat.
+  void OpenChatForContact(std::int32_t id, bool open);
+  // A one-to-one chat with the last person entered (element 21, Enter in the list).
+  void StartChatFromSearch();
+  // The menu of element 23: message, file and broadcast to the people entered.
+  void ShowSearchSendMenu();
+  // Element 22: the box emptied, the focus in it.
+  void ClearSearchBox();
+  CAutomatchRichEdit* SearchBox() const { return m_pSearchEdit; }
+  bool InSearchMode() const { return m_bSearchMode; }
+  const QuickSearchModel& QuickSearch() const { return m_search; }
+
+ protected:
+  bool PreTranslateMessage(const InputMessage& msg) override;
+
+ private:
+  void CreateSearchBox();
+  // A click on the window's face: in the search strip it opens the box, elsewhere it closes
+  // the drop list.
+  void OnFaceClick(const QPoint& screenPt);
+
+  CAutomatchRichEdit* m_pSearchEdit = nullptr;  // a child of the window
+  bool m_bSearchMode = false;
+  QuickSearchModel m_search;
+
   // ===== Group commands, contact deletion and synchronisation results, visitors =====
  public:
   // Sends the synchronisation requests again (element 13, the view menu's refresh, the

@@ -60,6 +60,15 @@ TabRowPlaces LayoutTabRowPlaces(int width, bool feedTab) {
   return places;
 }
 
+int TabRowElementAt(int width, bool feedTab, bool arrowShown, const QPoint& point) {
+  const TabRowPlaces row = LayoutTabRowPlaces(width, feedTab);
+  if (arrowShown && row.elements.at(51).contains(point)) return 51;
+  for (const auto& [id, rect] : row.elements) {
+    if (id != 51 && rect.contains(point)) return id;
+  }
+  return 0;
+}
+
 TopButtonPlaces LayoutTopButtonPlaces(std::uint32_t productType, int webMailTextLength) {
   TopButtonPlaces places;
   if (productType == 1) {

@@ -57,6 +57,9 @@ struct MainLayout {
 // The tab row at y 160: the tabs share the width minus 2 equally, the first ones taking one
 // pixel each of what is left over; the view-menu arrow sits at the right end of the first tab.
 TabRowPlaces LayoutTabRowPlaces(int width, bool feedTab);
+// The tab element under a client point of the tab row: the view-menu arrow (51) above the first
+// tab while it shows, else the tab whose rectangle holds the point; 0 for none.
+int TabRowElementAt(int width, bool feedTab, bool arrowShown, const QPoint& point);
 // The web-mail, mail-client and help buttons of the header (all three are hidden afterwards).
 TopButtonPlaces LayoutTopButtonPlaces(std::uint32_t productType, int webMailTextLength);
 // Everything the layout of the main window places.

@@ -11,7 +11,6 @@
 #include "ContactStatements.h"
 #include "FakeChatDlgs.h"
 #include "GroupCommands.h"
-#include "GroupTabCalls.h"
 #include "GroupWindowCalls.h"
 #include "MainWindowFixture.h"
 #include "PendingNotices.h"
@@ -86,21 +85,6 @@ class FakeGroupWindows : public GroupWindowCalls {
   std::vector<PublicGroupInfo> listed;
   std::vector<std::uint32_t> created;
   HWND chatWindow{};
-};
-
-class FakeGroupTabs : public GroupTabCalls {
- public:
-  FakeGroupTabs() { Register(this); }
-  ~FakeGroupTabs() override { Register(nullptr); }
-  int CurrentTab() const override { return tab; }
-  int GroupView() const override { return view; }
-  void SelectPublicGroups() override {
-    view = kPublicGroupsView;
-    ++switched;
-  }
-  int tab = kGroupsTab;
-  int view = kPublicGroupsView;
-  int switched = 0;
 };
 
 class GroupCommandsStoreTest : public MainWindowFixture {
@@ -238,15 +222,15 @@ TEST_F(GroupCommandsStoreTest, OpeningAGroupBySidChecksItsStateAndMembership) {
 // Signed in against the stand-in service, the create command from the contact-group view
 // sends the request, stores the group and switches the tab to the public groups.
 TEST_F(GroupCommandsStoreTest, CreatingAGroupReachesTheService) {
-  FakeGroupTabs tabs;
-  tabs.view = GroupTabCalls::kContactGroupsView;
   m_windows.choice = GroupCreationChoice{QStringLiteral("Launch"), QString(), 0, {1002}};
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   CKivDlg& window = Open();
   window.OwnRecord().m_nId = kOwnId;
+  window.Tabs().SelectContactGroups();
   window.CreatePublicGroup();
-  EXPECT_EQ(tabs.switched, 1);
+  EXPECT_EQ(window.Tabs().CurrentTab(), MainWindowTabs::kGroupsTab);
+  EXPECT_EQ(window.Tabs().GroupView(), 0);
   ASSERT_EQ(m_windows.listed.size(), 1u);
   EXPECT_TRUE(WaitUntil([this] { return HandledCount(133) == 1; }, 20000));
   PublicGroupInfo stored;

@@ -120,7 +120,7 @@ TEST_F(KivDlgMessageMapTest, AMessageWithoutItsRecordIsIgnored) {
       kMsgPresenceChanged, kMsgMultiChatJoined, kMsgWindowShake,       kMsgFileOffer,
       kMsgFolderOffer,     kMsgGroupFileNotice, kMsgGroupFolderNotice, kMsgSyncResult,
       kMsgFriendPacket,    kMsgVisitorDetails,  kMsgFriendGroupEvent,  kMsgFeedAnswer,
-      kMsgFeedUpdateKeys,  kMsgShowTip,         kMsgSkinChosen};
+      kMsgFeedUpdateKeys,  kMsgShowTip,         kMsgSkinChosen,        kMsgFeedListQuery};
   for (UINT message : messages) {
     SCOPED_TRACE(message);
     EXPECT_EQ(Deliver(PostPlain(message)), QStringList());

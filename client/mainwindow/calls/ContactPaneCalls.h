@@ -24,8 +24,6 @@ struct ContactPaneSetup {
 
 class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
  public:
-  // The panes of every list type, as children of the main window.
-  virtual void CreateContactPanels() {}
   // The pane of a list type as a child of the main window (hidden), or null while the panes
   // do not exist; the main window owns it.
   virtual std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& /*setup*/,

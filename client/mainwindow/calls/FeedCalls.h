@@ -14,8 +14,19 @@
 #include "UpwardCalls.h"
 #include "WinTypes.h"
 
+// The page of a feed that a feed tab or a feed page asks for (kMsgFeedListQuery): kind 1 home,
+// 2 related, the first item and the number of items. The fourth field is always 0.
+struct FeedPageRequest {
+  std::int32_t kind = 0;
+  std::int32_t start = 0;
+  std::int32_t count = 0;
+  std::int32_t reserved = 0;
+};
+
 class FeedCalls : public UpwardCalls<FeedCalls> {
  public:
+  // A feed page is asked for: the feed starts its paging anew and queries the page.
+  virtual void RequestFeedPage(const FeedPageRequest& /*request*/) {}
   // The keys of changed or detailed feed items (kMsgFeedUpdateKeys, kMsgFeedInfoKeys).
   virtual void OnFeedKeys(UINT /*message*/, std::unique_ptr<std::vector<FeedInfoKey>> /*keys*/) {}
   // Every other feed message (clicks, pages, items, likes, comments, list queries, unread

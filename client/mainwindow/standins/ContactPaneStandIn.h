@@ -6,7 +6,6 @@
 
 class ContactPaneStandIn final : public ContactPaneCalls {
  public:
-  void CreateContactPanels() override { Record(u"create the panes of every list"); }
   std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& setup, QWidget*) override {
     Record(QStringLiteral("create the pane of list type %1").arg(setup.listType));
     return nullptr;

@@ -9,6 +9,12 @@ class FeedStandIn final : public FeedCalls {
   void OnFeedKeys(UINT message, std::unique_ptr<std::vector<FeedInfoKey>> keys) override {
     Record(QStringLiteral("show %1 feed items of message %2").arg(keys->size()).arg(message));
   }
+  void RequestFeedPage(const FeedPageRequest& request) override {
+    Record(QStringLiteral("ask for feed page kind %1 from %2, %3 items")
+               .arg(request.kind)
+               .arg(request.start)
+               .arg(request.count));
+  }
   void OnFeedMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     Record(QStringLiteral("handle feed message %1 (%2, %3)").arg(message).arg(wParam).arg(lParam));
   }

@@ -28,7 +28,6 @@ void RecordingStandIns::ForEach(Visit visit) {
   visit(static_cast<GroupWindowCalls&>(m_groupWindows));
   visit(static_cast<HistoryCalls&>(m_history));
   visit(static_cast<IncomingEventCalls&>(m_incomingEvents));
-  visit(static_cast<MainPanelCalls&>(m_mainPanel));
   visit(static_cast<MessageBoxEntryCalls&>(m_messageBoxEntries));
   visit(static_cast<ScreenCaptureCalls&>(m_screenCapture));
   visit(static_cast<SettingsCalls&>(m_settings));

@@ -16,7 +16,6 @@
 #include "GroupWindowStandIn.h"
 #include "HistoryStandIn.h"
 #include "IncomingEventStandIn.h"
-#include "MainPanelStandIn.h"
 #include "MessageBoxEntryStandIn.h"
 #include "ScreenCaptureStandIn.h"
 #include "SettingsStandIn.h"
@@ -46,7 +45,6 @@ class RecordingStandIns {
   GroupWindowStandIn m_groupWindows;
   HistoryStandIn m_history;
   IncomingEventStandIn m_incomingEvents;
-  MainPanelStandIn m_mainPanel;
   MessageBoxEntryStandIn m_messageBoxEntries;
   ScreenCaptureStandIn m_screenCapture;
   SettingsStandIn m_settings;

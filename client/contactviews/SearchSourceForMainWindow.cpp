@@ -1,0 +1,61 @@
+#include "SearchSourceForMainWindow.h"
+
+#include "ContactListFunctions.h"
+#include "ContactModel.h"
+#include "ContactPanesForMainWindow.h"
+#include "SignInValues.h"
+
+namespace {
+
+constexpr int kVisitorListType = 6;
+constexpr int kStaffListType = 7;
+
+}  // namespace
+
+SearchSourceForMainWindow::SearchSourceForMainWindow(CContactModel& model,
+                                                     const ContactPanesForMainWindow& panes)
+    : m_model(model), m_panes(panes) {}
+
+void SearchSourceForMainWindow::VisitCandidates(
+    const std::function<void(const ContactInfo&)>& visit) const {
+  const CContactStore& store = m_model.Store();
+  for (int row = 0, count = store.PersonCount(); row < count; ++row) {
+    const ContactInfo& person = store.PersonAt(row);
+    if (!person.m_bIsVisitor && person.m_bListShow) visit(person);
+  }
+  const CUserListDlg* visitors = m_panes.Pane(kVisitorListType);
+  if (!visitors) return;
+  const CUserList& tree = visitors->List();
+  for (HTREEITEM group = tree.GetRootItem(); group; group = tree.GetNextSiblingItem(group)) {
+    for (HTREEITEM item = tree.GetChildItem(group); item; item = tree.GetNextSiblingItem(item)) {
+      if (const ContactInfo* visitor = tree.GetItemContact(item)) visit(*visitor);
+    }
+  }
+}
+
+bool SearchSourceForMainWindow::Matches(const QString& text, const ContactInfo& info) const {
+  return ContactMatchesFilter(text, info, !AccountIsMailAddress.load());
+}
+
+QString SearchSourceForMainWindow::VisitorText(const ContactInfo& info) const {
+  return FormatUserDisplayName(info);
+}
+
+bool SearchSourceForMainWindow::FindContact(std::int32_t id, ContactInfo& info) const {
+  m_model.Store().GetContactInfo(id, info, true);
+  return info.m_nId != -1;
+}
+
+void SearchSourceForMainWindow::SelectInVisitorPanes(std::int32_t id) {
+  for (int listType : {kVisitorListType, kStaffListType}) {
+    CUserListDlg* pane = m_panes.Pane(listType);
+    if (!pane) continue;
+    CUserList& tree = pane->List();
+    // The person's item under any group, or at the top.
+    HTREEITEM found = tree.FindItemByKey(HTREEITEM{}, id);
+    for (HTREEITEM group = tree.GetRootItem(); !found && group;
+         group = tree.GetNextSiblingItem(group))
+      found = tree.FindItemByKey(group, id);
+    if (found) tree.SelectItem(found);
+  }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The people the main window's search box looks through (SearchSourceCalls.h): the persons of
+// the contact store that are listed and no visitors, then the visitors under the source groups
+// of the visitor conversation pane; the quick filter and the visitors' row texts of the contact
+// lists. The program registers it while the contact model and the panes live. UI thread.
+
+#include "SearchSourceCalls.h"
+
+class CContactModel;
+class ContactPanesForMainWindow;
+
+class SearchSourceForMainWindow final : public SearchSourceCalls {
+ public:
+  SearchSourceForMainWindow(CContactModel& model, const ContactPanesForMainWindow& panes);
+
+  void VisitCandidates(const std::function<void(const ContactInfo&)>& visit) const override;
+  bool Matches(const QString& text, const ContactInfo& info) const override;
+  QString VisitorText(const ContactInfo& info) const override;
+  bool FindContact(std::int32_t id, ContactInfo& info) const override;
+  void SelectInVisitorPanes(std::int32_t id) override;
+
+ private:
+  CContactModel& m_model;
+  const ContactPanesForMainWindow& m_panes;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// Contact panes for the main window's tests: each pane the window creates is a plain child
+// window that paints its list type's name, remembers whether its timer runs and answers a
+// fixed selection. Registered for the fake's lifetime; the window owns the panes.
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <map>
+
+#include "ContactPaneCalls.h"
+
+class FakeMainWindowPane final : public QWidget, public MainWindowPane {
+ public:
+  FakeMainWindowPane(int listType, QWidget* parent) : QWidget(parent), m_listType(listType) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  QWidget* Widget() override { return this; }
+  void SetPaneTimer(bool running) override { m_timer = running; }
+  bool IsPaneTimerRunning() const override { return m_timer; }
+  void TakeFocus() override { setFocus(); }
+  void ReloadSkinIfBehind(const QString& skinDir) override { reloadedWith = skinDir; }
+  std::vector<std::uint32_t> SelectedIds() const override { return selected; }
+  int ItemCount() const override { return 3; }
+
+  int ListType() const { return m_listType; }
+  std::vector<std::uint32_t> selected;
+  QString reloadedWith;
+  std::vector<int> keys;  // the keys that reached the pane
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+  void paintEvent(QPaintEvent*) override {
+    static const char* const kNames[] = {"organisation", "", "contact groups", "public groups",
+                                         "recent conversations", "friends", "visitors",
+                                         "customer service"};
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(250, 250, 250));
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(rect().adjusted(10, 10, -10, -10), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("%1 pane").arg(QString::fromLatin1(kNames[m_listType])));
+  }
+
+ private:
+  int m_listType;
+  bool m_timer = false;
+};
+
+class FakeMainWindowPanes final : public ContactPaneCalls {
+ public:
+  FakeMainWindowPanes() { Register(this); }
+  ~FakeMainWindowPanes() override { Register(nullptr); }
+  FakeMainWindowPanes(const FakeMainWindowPanes&) = delete;
+  FakeMainWindowPanes& operator=(const FakeMainWindowPanes&) = delete;
+
+  std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& setup,
+                                             QWidget* parent) override {
+    auto pane = std::make_unique<FakeMainWindowPane>(setup.listType, parent);
+    panes[setup.listType] = pane.get();
+    return pane;
+  }
+  // The pane of a list type (the window owns it and keeps it while it lives).
+  FakeMainWindowPane& Pane(int listType) { return *panes.at(listType); }
+
+  std::map<int, FakeMainWindowPane*> panes;
+};
