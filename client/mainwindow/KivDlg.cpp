@@ -1675,10 +1675,10 @@ void CKivDlg::ShowSearchSendMenu() {
       SearchSendMenuFor(m_pSearchEdit->GetMatchedIds(), SearchSourceCalls::Current());
   BCMenu menu;
   const auto flags = [](bool allowed) { return allowed ? 0u : MF_GRAYED; };
-  menu.InsertODMenu(-1, QStringLiteral("收发即时消息"), flags(state.message), kChatWithEntered, 15);
-  menu.InsertODMenu(-1, QStringLiteral("发送文件"), flags(state.file), kSendFileToEntered, 17);
+  menu.InsertODMenu(-1, QStringLiteral("收发即时消息"), flags(state.message), MainCommand::kChatWithEntered, 15);
+  menu.InsertODMenu(-1, QStringLiteral("发送文件"), flags(state.file), MainCommand::kSendFileToEntered, 17);
   menu.InsertODMenu(-1, QStringLiteral("广播消息"), flags(!state.persons.empty()),
-                    kBroadcastToEntered);
+                    MainCommand::kBroadcastToEntered);
   const QRect button = Element(23).ClientRect();
   const QPoint topRight = mapToGlobal(QPoint(button.x() + button.width(), button.y()));
   TrackSkinPopupMenu(topRight.x(), topRight.y(), this, &menu);
@@ -1697,7 +1697,7 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
       const bool inBox = m_pSearchEdit && m_pSearchEdit->hasFocus();
       switch (ClassifyMainWindowKey(msg.message, msg.key, inBox)) {
         case MainKeyAction::OpenHelp:
-          PostMessage(GetSafeHwnd(), WM_COMMAND, kHelpCentre, 0);
+          ::PostMessage(GetSafeHwnd(), WM_COMMAND, MainCommand::kHelpCentre, 0);
           return true;
         case MainKeyAction::Swallow:
           return true;
