@@ -101,8 +101,9 @@ class KivDlgTabsTest : public MainPanelFixture {
   // The list types of the fake panes that show.
   std::vector<int> VisiblePanes() {
     std::vector<int> shown;
-    for (const auto& [type, pane] : m_panes.panes)
+    for (const auto& [type, pane] : m_panes.panes) {
       if (pane->isVisible()) shown.push_back(type);
+    }
     return shown;
   }
   bool AppCenterVisible() {
@@ -148,8 +149,11 @@ TEST_F(KivDlgTabsTest, EachTabShowsItsAreaAndKeepsTheChoice) {
     EXPECT_EQ(VisiblePanes(), c.pane ? std::vector<int>{*c.pane} : std::vector<int>{});
     EXPECT_EQ(AppCenterVisible(), !c.pane.has_value());
     EXPECT_EQ(SavedTab(), c.saved);
-    for (int other : {47, 48, 6, 40})
-      if (other != c.element) EXPECT_FALSE(m_window.Element(other).m_bSelected) << other;
+    for (int other : {47, 48, 6, 40}) {
+      if (other != c.element) {
+        EXPECT_FALSE(m_window.Element(other).m_bSelected) << other;
+      }
+    }
   }
   // Only the pane shown runs its timer.
   ClickElement(6);
