@@ -26,8 +26,10 @@ void SearchSourceForMainWindow::VisitCandidates(
   const CUserListDlg* visitors = m_panes.Pane(kVisitorListType);
   if (!visitors) return;
   const CUserList& tree = visitors->List();
-  for (HTREEITEM group = tree.GetRootItem(); group; group = tree.GetNextSiblingItem(group)) {
-    for (HTREEITEM item = tree.GetChildItem(group); item; item = tree.GetNextSiblingItem(item)) {
+  for (HTREEITEM group = tree.GetRootItem(); group != HTREEITEM{};
+       group = tree.GetNextSiblingItem(group)) {
+    for (HTREEITEM item = tree.GetChildItem(group); item != HTREEITEM{};
+         item = tree.GetNextSiblingItem(item)) {
       if (const ContactInfo* visitor = tree.GetItemContact(item)) visit(*visitor);
     }
   }
@@ -53,9 +55,9 @@ void SearchSourceForMainWindow::SelectInVisitorPanes(std::int32_t id) {
     CUserList& tree = pane->List();
     // The person's item under any group, or at the top.
     HTREEITEM found = tree.FindItemByKey(HTREEITEM{}, id);
-    for (HTREEITEM group = tree.GetRootItem(); !found && group;
+    for (HTREEITEM group = tree.GetRootItem(); found == HTREEITEM{} && group != HTREEITEM{};
          group = tree.GetNextSiblingItem(group))
       found = tree.FindItemByKey(group, id);
-    if (found) tree.SelectItem(found);
+    if (found != HTREEITEM{}) tree.SelectItem(found);
   }
 }
