@@ -1,10 +1,15 @@
 #include "ContactDlg.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include <algorithm>
 
 #include "AppPaths.h"
 #include "AvatarCache.h"

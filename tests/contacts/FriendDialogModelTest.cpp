@@ -253,8 +253,8 @@ TEST_F(FriendDialogModel, RequestFieldsOfTheAnswerTheFilingAndTheDeletion) {
 }
 
 TEST_F(FriendDialogModel, AcceptCommandsAnswerTheRequestWithTheirAnswer) {
-  for (const auto& [command, answer] : {std::pair{kAcceptAndAdd, 0}, {kAcceptOnly, 1},
-                                        {kRefuse, 2}}) {
+  const std::pair<int, int> commands[] = {{kAcceptAndAdd, 0}, {kAcceptOnly, 1}, {kRefuse, 2}};
+  for (const auto& [command, answer] : commands) {
     CContactDlgModel model(kFriend, 30, 4242, CContactDlgModel::kTrayPopup);
     EXPECT_TRUE(model.AcceptCommand(command));
     const auto sent = TakeSent();

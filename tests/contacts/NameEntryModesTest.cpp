@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -81,7 +82,7 @@ TEST(NameEntryModes, ConfirmingTrimsAndRefusesWhileSignedOutOrForATakenName) {
        false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.typed.toStdString());
     asked.clear();
     QString text = QStringLiteral("initial");
     EXPECT_EQ(ConfirmNameEntry(c.mode, true, c.signedIn, c.typed, takenIsUsed, text), c.outcome);

@@ -14,7 +14,10 @@
 #include "ContactDirectory.h"
 #include "ContactDlg.h"
 #include "ContactModelCalls.h"
+#include "ContactViewsTestSupport.h"
 #include "PaneTestSupport.h"
+#include "SkinFiles.h"
+#include "Colorref.h"
 #include "PopupClock.h"
 #include "QueuedRequests.h"
 #include "SkinTestSupport.h"
@@ -127,15 +130,18 @@ TEST_F(FriendDialog, EveryTypeShowsItsElementsAtItsSize) {
     EXPECT_EQ(dialog->ElementAt(kContactName).m_strText, QStringLiteral("张三 \"Zhang\""));
     EXPECT_EQ(dialog->ElementAt(kContactMinimize).m_bVisible, true);
     EXPECT_EQ(dialog->VerificationEdit() != nullptr, type == 10);
-    if (type == 30) EXPECT_EQ(dialog->ElementAt(kContactMessage).m_strText, request);
+    if (type == 30) {
+      EXPECT_EQ(dialog->ElementAt(kContactMessage).m_strText, request);
+    }
     const QImage shot = Grab(dialog);
     // The separator under the header, in every type but the deletion.
     const QRect separator(40, 93, dialog->width() - 80, 1);
     EXPECT_EQ(HasInk(shot, separator, ColorFromRef(g_skinColors.qcolor[8])), type != 51);
     // Visible buttons are drawn inside the window.
     for (int id : {kContactFirst, kContactSecond, kContactAccept}) {
-      if (entry.Shows(id))
+      if (entry.Shows(id)) {
         EXPECT_TRUE(dialog->rect().contains(dialog->ElementAt(id).ClientRect())) << id;
+      }
     }
     SaveScreenshot(shot, QStringLiteral("contactviews-friend-dialog-%1").arg(type));
     delete dialog.data();

@@ -12,6 +12,8 @@
 #include "GroupNameCheck.h"
 #include "NamedGroupDlg.h"
 #include "PaneTestSupport.h"
+#include "SkinFiles.h"
+#include "Colorref.h"
 #include "SkinTestSupport.h"
 #include "UserFolders.h"
 #include "UserListDlg.h"
