@@ -173,7 +173,7 @@ void CContactDlg::LayoutElements() {
   const int h = height();
   const bool deletion = entry.checkBox;
   // The header: the friend below the title band (in the deletion, under its question).
-  const int headerY = deletion ? 86 : 57;
+  const int headerY = deletion ? 80 : 57;
   m_elements[kContactClose].MoveTo(QRect(w - 40, 0, 0, 0));
   m_elements[kContactMinimize].MoveTo(QRect(w - 80, 0, 0, 0));
   m_elements[kContactTitle].MoveTo(QRect(15, 15, w - 60, 16));
@@ -185,13 +185,13 @@ void CContactDlg::LayoutElements() {
   const int buttonY = h - 42;
   if (deletion) {
     m_elements[kContactMessage].MoveTo(QRect(15, 62, w - 30, 18));
-    m_elements[kContactCheck].MoveTo(QRect(15, headerY + kAvatarSize + 6, w - 30, 16));
+    m_elements[kContactCheck].MoveTo(QRect(15, headerY + kAvatarSize + 4, w - 30, 16));
   } else if (entry.requestText) {
     m_elements[kContactLabel].MoveTo(QRect(15, bodyY, 70, 16));
     m_elements[kContactMessage].MoveTo(QRect(80, bodyY, w - 95, buttonY - bodyY - 8));
   } else if (entry.verification) {
     m_elements[kContactLabel].MoveTo(QRect(15, bodyY, w - 30, 16));
-    m_edit->setGeometry(19, bodyY + 22, w - 38, buttonY - bodyY - 36);
+    m_edit->setGeometry(19, bodyY + 22, w - 38, buttonY - bodyY - 42);
   } else {
     const int bottom = entry.firstButton.isEmpty() && entry.secondButton.isEmpty() ? h - 8
                                                                                    : buttonY - 6;
@@ -288,9 +288,6 @@ bool CContactDlg::OnControlClick(int id) {
       break;
     case kContactMinimize:
       showMinimized();
-      break;
-    case kContactCheck:
-      m_elements[kContactCheck].SetCheckState(m_elements[kContactCheck].m_nCheck != 0 ? 0 : 1);
       break;
     default:
       break;

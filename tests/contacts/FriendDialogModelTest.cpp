@@ -131,26 +131,18 @@ TEST(FriendDialogTypes, RecordTextsNameTheFriendAndAppendTheRequestText) {
 
 namespace {
 
-struct Sent {
-  std::uint16_t command;
-  std::vector<std::uint8_t> body;  // from offset 12
-};
+using Sent = QueuedRequest;
 
 std::vector<Sent> TakeSent() {
-  std::vector<Sent> sent;
-  for (const PacketBytes& packet : TakeQueuedPackets())
-    sent.push_back({LoadU16BE(packet.data() + 2), {packet.begin() + 12, packet.end()}});
-  return sent;
+  return TakeQueuedRequests();
 }
 
 std::uint32_t U32(const Sent& sent, std::size_t at) {
   return LoadU32BE(sent.body.data() + at);
 }
 
-// The zero-ended UTF-8 text of a 193-byte field.
 QByteArray Field(const Sent& sent, std::size_t at) {
-  const auto* start = reinterpret_cast<const char*>(sent.body.data() + at);
-  return QByteArray(start, static_cast<int>(qstrnlen(start, 193)));
+  return MessageField(sent, at);
 }
 
 }  // namespace

@@ -48,21 +48,8 @@ class ManualClock : public PopupClock {
   State& m_state;
 };
 
-struct Sent {
-  std::uint16_t command;
-  std::vector<std::uint8_t> body;  // from offset 12
-};
-
-std::vector<Sent> TakeSent() {
-  std::vector<Sent> sent;
-  for (const PacketBytes& packet : TakeQueuedPackets())
-    sent.push_back({LoadU16BE(packet.data() + 2), {packet.begin() + 12, packet.end()}});
-  return sent;
-}
-
-QByteArray TextField(const Sent& sent, std::size_t at) {
-  const auto* start = reinterpret_cast<const char*>(sent.body.data() + at);
-  return QByteArray(start, static_cast<int>(qstrnlen(start, 193)));
+std::vector<QueuedRequest> TakeSent() {
+  return TakeQueuedRequests();
 }
 
 QPoint CenterOf(const CExControl& element) {
@@ -173,7 +160,7 @@ TEST_F(FriendDialog, TheVerificationTextIsLimitedKeepsLinesAndIsSentAsTyped) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].command, CMDG_FRIEND_REQUEST);
   EXPECT_EQ(LoadU32BE(sent[0].body.data() + 4), std::uint32_t{kFriend});
-  EXPECT_EQ(TextField(sent[0], 12), text.toUtf8());
+  EXPECT_EQ(MessageField(sent[0], 12), text.toUtf8());
   EXPECT_TRUE(AddContactDialogs().empty());
   DeleteLater();
   EXPECT_FALSE(dialog);
