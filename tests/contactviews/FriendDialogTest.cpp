@@ -121,8 +121,9 @@ TEST_F(FriendDialog, EveryTypeShowsItsElementsAtItsSize) {
       EXPECT_EQ(dialog->ElementAt(kContactMessage).m_strText, request);
     }
     const QImage shot = Grab(dialog);
-    // The separator under the header, in every type but the deletion.
-    const QRect separator(40, 93, dialog->width() - 80, 1);
+    // The separator under the header, in every type but the deletion (its right part, clear
+    // of the friend's name, which the deletion shows at that height).
+    const QRect separator(dialog->width() - 80, 93, 55, 1);
     EXPECT_EQ(HasInk(shot, separator, ColorFromRef(g_skinColors.qcolor[8])), type != 51);
     // Visible buttons are drawn inside the window.
     for (int id : {kContactFirst, kContactSecond, kContactAccept}) {
