@@ -254,7 +254,7 @@ void CContactDlg::DrawDialog(QPainter* dc) {
     dc->fillRect(QRect(15, kSeparatorY, w - 19 - 15, 1), ColorFromRef(g_skinColors.qcolor[8]));
   }
   if (entry.statusIcon >= 0 && m_pStatusIcons && !m_pStatusIcons->isNull()) {
-    dc->drawImage(QPoint(15, kSeparatorY + 4), *m_pStatusIcons,
+    dc->drawImage(QPoint(15, kSeparatorY), *m_pStatusIcons,
                   QRect(entry.statusIcon, 48, 16, 16));
   }
   if (entry.verification && m_edit) {
