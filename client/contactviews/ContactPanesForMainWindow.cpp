@@ -1,12 +1,23 @@
 #include "ContactPanesForMainWindow.h"
 
+#include <QDateTime>
+
 #include "ChatWindowRefresh.h"
+#include "ContactDlg.h"
+#include "ContactGroupPaneList.h"
 #include "ContactModel.h"
+#include "FriendGroupCommands.h"
+#include "PanePromptDialogs.h"
 #include "KivDlg.h"
 #include "MainWindowPaneHost.h"
 #include "PresenceListeners.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
+
+namespace {
+constexpr int kOrganisationPane = 0;
+constexpr int kContactGroupPane = 2;
+}  // namespace
 
 ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_model(model) {}
 
@@ -100,6 +111,27 @@ void ContactPanesForMainWindow::PresenceListApplied() {
 
 void ContactPanesForMainWindow::RefreshAllItems(int listType, bool largeAvatars) {
   if (CUserListDlg* pane = Pane(listType)) pane->List().RefreshAllItems(largeAvatars);
+}
+
+void ContactPanesForMainWindow::CreateContactGroup() {
+  CUserListDlg* pane = Pane(kContactGroupPane);
+  if (!pane) return;
+  if (auto* list = dynamic_cast<ContactGroupPaneList*>(pane->PaneList()))
+    list->Groups().NewGroup(static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
+}
+
+bool ContactPanesForMainWindow::AskFriendGroupName() {
+  CUserListDlg* pane = Pane(kOrganisationPane);
+  if (!pane) return false;
+  PanePromptDialogs dialogs(pane, pane->Host());
+  CFriendGroupCommands commands(m_model.Store(), dialogs);
+  commands.NewFriendGroup();
+  return true;
+}
+
+void ContactPanesForMainWindow::OpenFriendDialog(std::int32_t friendId, int type) {
+  OpenContactDialog(friendId, type, 0, QString(), CContactDlgModel::kModal, CKivDlg::Instance(),
+                    m_host.get());
 }
 
 void ContactPanesForMainWindow::ShowOrganisationView(int viewType) {

@@ -35,6 +35,9 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void PresenceListApplied() override;
   void RefreshAllItems(int listType, bool largeAvatars) override;
   void ShowOrganisationView(int viewType) override;
+  void CreateContactGroup() override;
+  bool AskFriendGroupName() override;
+  void OpenFriendDialog(std::int32_t friendId, int type) override;
 
   // The live pane of a list type, or null.
   CUserListDlg* Pane(int listType) const;

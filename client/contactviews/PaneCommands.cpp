@@ -1,6 +1,8 @@
 #include "PaneCommands.h"
 
+#include "FriendGroupCommands.h"
 #include "PaneMenuBlocks.h"
+#include "PanePromptDialogs.h"
 #include "PaneSending.h"
 #include "UserListDlg.h"
 
@@ -47,6 +49,18 @@ bool RunSharedCommand(CUserListDlg& pane, UINT id) {
     case kFindContact:
       host.OpenFindDialog();
       return true;
+    case kNewFriendGroup:
+    case kRenameFriendGroup: {
+      // The name of the friend group is asked in the name entry dialog.
+      PanePromptDialogs dialogs(&pane, host);
+      CFriendGroupCommands commands(pane.Store(), dialogs);
+      if (id == kNewFriendGroup) {
+        commands.NewFriendGroup();
+      } else if (const ContactInfo* record = pane.GetSelectedRecord()) {
+        commands.RenameFriendGroup(*record);
+      }
+      return true;
+    }
     default:
       return false;
   }

@@ -20,8 +20,9 @@ class PaneDialogs {
   virtual int Ask(const QString& text, const QString& title, int buttons) = 0;
   // A notice titled title with one button.
   virtual void Tell(const QString& text, const QString& title) = 0;
-  // The name entry dialog (mode 1 contact group, 4 friend group) with the current name; the
-  // entered name, or nothing when the user cancelled.
+  // The name entry dialog (mode 1 contact group, 4 friend group) with the current name, for a
+  // new group (id 0) or to rename the group of the id; the entered name, or nothing when the
+  // user cancelled.
   virtual std::optional<QString> AskName(const QString& current, int mode, std::int32_t id) = 0;
   // The contact picker (mode 1 everybody, 2 the own mail domain) with the given entries
   // chosen already; the ids chosen, or nothing when the user cancelled.

@@ -18,8 +18,8 @@ void PanePromptDialogs::Tell(const QString& text, const QString& /*title*/) {
 }
 
 std::optional<QString> PanePromptDialogs::AskName(const QString& current, int mode,
-                                                  std::int32_t /*id*/) {
-  return PanePrompts::Current().EnterName(m_parent, mode, current);
+                                                  std::int32_t id) {
+  return PanePrompts::Current().EnterName(m_parent, mode, current, id == 0, id);
 }
 
 std::optional<std::vector<std::int32_t>> PanePromptDialogs::PickContacts(

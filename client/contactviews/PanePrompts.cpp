@@ -1,7 +1,6 @@
 #include "PanePrompts.h"
 
-#include <QInputDialog>
-
+#include "NamedGroupDlg.h"
 #include "ShowMsgBox.h"
 
 namespace {
@@ -19,11 +18,9 @@ bool PanePrompts::Ask(QWidget* parent, const QString& text, int kind) {
   return ShowMsgBox(parent, text, kind, kNotice, 1, kOkCancel) != kCancelled;
 }
 
-std::optional<QString> PanePrompts::EnterName(QWidget* parent, int /*mode*/,
-                                              const QString& initial) {
-  bool accepted = false;
-  const QString text =
-      QInputDialog::getText(parent, kNotice, QString(), QLineEdit::Normal, initial, &accepted);
-  if (!accepted) return std::nullopt;
-  return text;
+std::optional<QString> PanePrompts::EnterName(QWidget* parent, int mode, const QString& initial,
+                                              bool isNew, std::int32_t id) {
+  CNamedGroupDlg dialog(initial, parent, isNew, id, mode);
+  if (dialog.DoModal() != IDOK) return std::nullopt;
+  return dialog.Text();
 }

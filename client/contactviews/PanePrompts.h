@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 #include "UpwardCalls.h"
@@ -17,6 +18,8 @@ class PanePrompts : public UpwardCalls<PanePrompts> {
   virtual void Notify(QWidget* parent, const QString& text, int kind);
   // A question with "确定" and "取消"; true unless the user cancelled or closed it.
   virtual bool Ask(QWidget* parent, const QString& text, int kind);
-  // The name entry dialog in the mode, pre-filled; the text entered, nothing on cancel.
-  virtual std::optional<QString> EnterName(QWidget* parent, int mode, const QString& initial);
+  // The name entry dialog (CNamedGroupDlg) in the mode, pre-filled, for a new group or for
+  // renaming the group of the id; the trimmed text entered, nothing on cancel.
+  virtual std::optional<QString> EnterName(QWidget* parent, int mode, const QString& initial,
+                                           bool isNew, std::int32_t id);
 };

@@ -119,7 +119,8 @@ void VisitorList::EditVisitorRemark() {
   const ContactInfo* record = m_pane.GetSelectedRecord();
   if (!record) return;
   const std::optional<QString> remark =
-      PanePrompts::Current().EnterName(&m_pane, kRemarkMode, record->m_strDescription);
+      PanePrompts::Current().EnterName(&m_pane, kRemarkMode, record->m_strDescription,
+                                       false, record->m_nId);
   if (remark && *remark != record->m_strDescription) {
     m_pane.Host().SetVisitorRemark(record->m_nId, *remark);
   }

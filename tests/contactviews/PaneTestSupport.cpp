@@ -100,7 +100,8 @@ bool ScriptedPrompts::Ask(QWidget*, const QString& text, int) {
   return answer;
 }
 
-std::optional<QString> ScriptedPrompts::EnterName(QWidget*, int mode, const QString& initial) {
+std::optional<QString> ScriptedPrompts::EnterName(QWidget*, int mode, const QString& initial, bool,
+                                                  std::int32_t) {
   asked << QStringLiteral("name %1: %2").arg(mode).arg(initial);
   if (names.empty()) return std::nullopt;
   std::optional<QString> name = names.front();

@@ -59,7 +59,8 @@ class ScriptedPrompts : public PanePrompts {
   ~ScriptedPrompts() override { PanePrompts::Register(nullptr); }
   void Notify(QWidget* parent, const QString& text, int kind) override;
   bool Ask(QWidget* parent, const QString& text, int kind) override;
-  std::optional<QString> EnterName(QWidget* parent, int mode, const QString& initial) override;
+  std::optional<QString> EnterName(QWidget* parent, int mode, const QString& initial, bool isNew,
+                                   std::int32_t id) override;
 
   QStringList asked;
   std::deque<bool> answers;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -26,6 +28,27 @@ inline std::vector<PacketBytes> TakeQueuedPackets() {
     packets.push_back(std::move(packet));
   }
   return packets;
+}
+
+// A queued packet's command and what follows its 12-byte header.
+struct QueuedRequest {
+  std::uint16_t command = 0;
+  std::vector<std::uint8_t> body;
+};
+
+inline std::vector<QueuedRequest> TakeQueuedRequests() {
+  std::vector<QueuedRequest> requests;
+  for (const PacketBytes& packet : TakeQueuedPackets())
+    requests.push_back({LoadU16BE(packet.data() + 2), {packet.begin() + 12, packet.end()}});
+  return requests;
+}
+
+// The zero-ended text of a 193-byte message field at the offset of a request's body.
+inline QByteArray MessageField(const QueuedRequest& request, std::size_t offset) {
+  if (offset >= request.body.size()) return {};
+  const auto* start = reinterpret_cast<const char*>(request.body.data() + offset);
+  const std::size_t room = std::min<std::size_t>(193, request.body.size() - offset);
+  return QByteArray(start, static_cast<qsizetype>(qstrnlen(start, static_cast<uint>(room))));
 }
 
 // A message cut into parts, put together again.

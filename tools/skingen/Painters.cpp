@@ -263,7 +263,9 @@ void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   for (const CellRow& row : image.rows) {
     for (int f = 0; f < row.frames; ++f) {
       const int cellW = row.cellW > 0 ? row.cellW : image.cellW;
-      const QRectF cell((row.col + f) * cellW, row.row * image.cellH, cellW, image.cellH);
+      const int cellH = row.cellH > 0 ? row.cellH : image.cellH;
+      const int top = row.top >= 0 ? row.top : row.row * image.cellH;
+      const QRectF cell((row.col + f) * cellW, top, cellW, cellH);
       const bool twoSets =
           row.look == Look::Check || row.look == Look::Radio || row.look == Look::Chip;
       // A launcher's three looks (normal, hover, pressed), then the same with its mark.
@@ -275,6 +277,19 @@ void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
       PaintCell(p, cell, row, state, checked, pal);
       p.restore();
     }
+  }
+}
+
+void PaintSplitButton(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const QColor fills[3] = {pal.accent, pal.Light(0.15), pal.Dark(0.15)};
+  const int w = image.width / 3;
+  const int h = image.height;
+  for (int f = 0; f < 3; ++f) {
+    const QRectF cell(f * w, 0, w, h);
+    RoundedBox(p, cell, 3, fills[f], QColor(0, 0, 0, 0));
+    // The drop part: a light rule 15 pixels from the right edge and the arrow after it.
+    p.fillRect(QRectF(cell.right() - 15, 5, 1, h - 10), pal.Light(0.45));
+    DrawGlyph(p, Glyph::ArrowDown, GlyphBox(QRectF(cell.right() - 14, 0, 14, h), 8), kWhite, 1.5);
   }
 }
 

@@ -6,6 +6,8 @@
 
 void PaintCells(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The standard dialog frame: accent title band, white body, grey button band.
+// Three states of a filled button whose rightmost 15 pixels are a drop part with an arrow.
+void PaintSplitButton(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The about box background: the dialog frame with a large product mark.
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);

@@ -57,6 +57,8 @@ struct CellRow {
   Tone tone = Tone::Accent;
   bool away = false;  // small away mark at the bottom right
   int cellW = 0;      // the row's own frame width (0: the picture's cell width)
+  int cellH = 0;      // the row's own frame height (0: the picture's cell height)
+  int top = -1;       // the row's own top in pixels (below 0: row times the cell height)
 };
 
 struct SkinImage;

@@ -74,6 +74,10 @@ std::vector<CellRow> MenuCells(Look look) {
     if (n == 3) tone = Tone::Muted;
     rows.push_back({n % 10, n / 10, glyph, 1, look, tone});
   }
+  // The friend dialogs' 16 x 16 status icons at (0, 48) (a notice) and (16, 48) (done),
+  // painted over the cells they cross.
+  rows.push_back({0, 0, Exclamation, 1, Look::Badge, Tone::Warning, false, 16, 16, 48});
+  rows.push_back({1, 0, Check, 1, Look::Badge, Tone::Success, false, 16, 16, 48});
   return rows;
 }
 
@@ -112,6 +116,8 @@ std::vector<SkinImage> BuildTable() {
       Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
       // Text buttons.
       Strip("V4_4_Btn_3.png", 74, 27, 4, L::Push),
+      // The friend request's accept button: three states, a drop part at its right end.
+      Drawn("btn_friend.png", pack, 420, 27, PaintSplitButton),
       Strip("V4_4_Btn_2.png", 70, 25, 4, L::Secondary),
       Strip("head_btn2.png", 60, 26, 4, L::Secondary),
       Strip("kiv_btn_tab.png", 90, 28, 3, L::Tab),

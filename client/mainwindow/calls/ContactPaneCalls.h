@@ -70,4 +70,7 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual bool AskFriendGroupName() { return false; }
   // The find dialog for adding contacts: made when missing, else restored; brought forward.
   virtual void OpenFindDialog() {}
+  // The friend dialog of a friend-verification event: 10 asks for the verification text of a
+  // friend request (or raises the dialog open for the friend), 51 confirms deleting a friend.
+  virtual void OpenFriendDialog(std::int32_t /*friendId*/, int /*type*/) {}
 };

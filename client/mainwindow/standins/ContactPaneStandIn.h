@@ -45,6 +45,9 @@ class ContactPaneStandIn final : public ContactPaneCalls {
     return false;
   }
   void OpenFindDialog() override { Record(u"open the find dialog"); }
+  void OpenFriendDialog(std::int32_t friendId, int type) override {
+    Record(QStringLiteral("open the friend dialog %1 for %2").arg(type).arg(friendId));
+  }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"contact panes", what); }
