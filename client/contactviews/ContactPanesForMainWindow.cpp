@@ -7,6 +7,7 @@
 #include "PresenceListeners.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
+#include "TransterStaffDlg.h"
 
 ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_model(model) {}
 
@@ -104,4 +105,15 @@ void ContactPanesForMainWindow::RefreshAllItems(int listType, bool largeAvatars)
 
 void ContactPanesForMainWindow::ShowOrganisationView(int viewType) {
   if (CUserListDlg* pane = Pane(0)) pane->SetShowType(viewType);
+}
+
+void ContactPanesForMainWindow::ShowFriendGroupOrder() {
+  if (CUserListDlg* pane = Pane(0)) pane->ShowGroupOrderDlg(GroupOrderKind::FriendGroups);
+}
+
+std::int32_t ContactPanesForMainWindow::ChooseVisitorStaff(const VisitorInfo& visitor,
+                                                          QWidget* parent) {
+  CTransterStaffDlg dlg(parent, &visitor, m_model.Store());
+  if (dlg.DoModal() != 1) return -1;
+  return dlg.StaffId();
 }

@@ -35,6 +35,8 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void PresenceListApplied() override;
   void RefreshAllItems(int listType, bool largeAvatars) override;
   void ShowOrganisationView(int viewType) override;
+  void ShowFriendGroupOrder() override;
+  std::int32_t ChooseVisitorStaff(const VisitorInfo& visitor, QWidget* parent) override;
 
   // The live pane of a list type, or null.
   CUserListDlg* Pane(int listType) const;

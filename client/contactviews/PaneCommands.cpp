@@ -47,6 +47,9 @@ bool RunSharedCommand(CUserListDlg& pane, UINT id) {
     case kFindContact:
       host.OpenFindDialog();
       return true;
+    case kOrderFriendGroups:
+      if (pane.ListType() == 0) pane.ShowGroupOrderDlg(GroupOrderKind::FriendGroups);
+      return true;
     default:
       return false;
   }

@@ -11,6 +11,7 @@
 #include "UpwardCalls.h"
 
 class QWidget;
+struct VisitorInfo;
 
 // What a contact pane is given at its creation.
 struct ContactPaneSetup {
@@ -72,4 +73,9 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual bool AskFriendGroupName() { return false; }
   // The find dialog for adding contacts: made when missing, else restored; brought forward.
   virtual void OpenFindDialog() {}
+  // The customer-service transfer dialog for the visitor, modal over the parent: the id of
+  // the colleague the user chose, -1 when the user cancelled or nothing could be shown.
+  virtual std::int32_t ChooseVisitorStaff(const VisitorInfo& /*visitor*/, QWidget* /*parent*/) {
+    return -1;
+  }
 };
