@@ -21,7 +21,7 @@ QStringList Rows(const CUserListEx& tree) {
 }
 
 
-VisitorInfo Visitor(std::int32_t id, const QString& remark, const QString& province,
+VisitorInfo VisitorOf(std::int32_t id, const QString& remark, const QString& province,
                     const QString& city, std::uint16_t type = 2) {
   VisitorInfo visitor;
   visitor.id = id;
@@ -71,7 +71,7 @@ class TransterStaffDlgTest : public PaneFixture {
 }  // namespace
 
 TEST_F(TransterStaffDlgTest, TheVisitorIsNamedByRemarkOrPlace) {
-  VisitorInfo weChat = Visitor(900007, {}, QStringLiteral("广东"), QStringLiteral("深圳"), 1);
+  VisitorInfo weChat = VisitorOf(900007, {}, QStringLiteral("广东"), QStringLiteral("深圳"), 1);
   VisitorWeixinInfo details;
   details.name = QStringLiteral("小鱼儿");
   details.sex = 2;
@@ -83,14 +83,14 @@ TEST_F(TransterStaffDlgTest, TheVisitorIsNamedByRemarkOrPlace) {
     std::int32_t avatar;
   };
   const Case cases[] = {
-      {Visitor(900001, QStringLiteral("老客户"), QStringLiteral("浙江"), QStringLiteral("杭州")),
+      {VisitorOf(900001, QStringLiteral("老客户"), QStringLiteral("浙江"), QStringLiteral("杭州")),
        "老客户", "(浙江杭州的访客900001)", 68},
-      {Visitor(900002, {}, QStringLiteral("浙江"), QStringLiteral("杭州")), "浙江杭州的访客900002",
+      {VisitorOf(900002, {}, QStringLiteral("浙江"), QStringLiteral("杭州")), "浙江杭州的访客900002",
        "", 68},
-      {Visitor(900003, {}, QStringLiteral(" 上海 "), QStringLiteral("上海")), "上海的访客900003", "",
+      {VisitorOf(900003, {}, QStringLiteral(" 上海 "), QStringLiteral("上海")), "上海的访客900003", "",
        68},
-      {Visitor(900004, {}, {}, QStringLiteral("  "), 3), "访客900004", "", 69},
-      {Visitor(900005, QStringLiteral("App user"), {}, {}, 4), "App user", "(访客900005)", 70},
+      {VisitorOf(900004, {}, {}, QStringLiteral("  "), 3), "访客900004", "", 69},
+      {VisitorOf(900005, QStringLiteral("App user"), {}, {}, 4), "App user", "(访客900005)", 70},
       {weChat, "小鱼儿", "", 10000},
   };
   for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST_F(TransterStaffDlgTest, OnlyColleaguesOnlineNowAreOffered) {
 
 TEST_F(TransterStaffDlgTest, TheChosenColleagueIsReturned) {
   const VisitorInfo visitor =
-      Visitor(900001, QStringLiteral("老客户"), QStringLiteral("浙江"), QStringLiteral("杭州"));
+      VisitorOf(900001, QStringLiteral("老客户"), QStringLiteral("浙江"), QStringLiteral("杭州"));
   auto dlg = Open(&visitor);
   EXPECT_EQ(Rows(dlg->VisitorTree()), QStringList{"老客户"});
   EXPECT_EQ(Rows(dlg->StaffTree()), (QStringList{"王小明\n今天在北京出差", "abc Chen", "李娜"}));
