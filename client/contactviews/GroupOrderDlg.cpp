@@ -269,12 +269,14 @@ bool CGroupOrderDlg::OnControlClick(int id) {
 }
 
 bool CGroupOrderDlg::PreTranslateMessage(const InputMessage& msg) {
+  // While a group is dragged the dialog holds the mouse; the pointer is mostly over the list
+  // or the free area, whose messages come as the non-client ones.
   if (m_tree.IsDragging()) {
-    if (msg.message == WM_MOUSEMOVE) {
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
       OnDragMove(msg.pt);
       return true;
     }
-    if (msg.message == WM_LBUTTONUP) {
+    if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) {
       OnDrop();
       return true;
     }

@@ -79,6 +79,8 @@ void CTransterStaffDlg::CreateControls() {
 
   m_pSearch = new CExEdit(this);
   m_pSearch->setFrame(false);
+  // The hint stays until the user puts the caret into the box.
+  m_pSearch->setFocusPolicy(Qt::ClickFocus);
   m_pSearch->setGeometry(320, 58, 180, 20);
   m_pSearch->installEventFilter(this);
   connect(m_pSearch, &QLineEdit::textChanged, this, [this] { OnSearchChange(); });

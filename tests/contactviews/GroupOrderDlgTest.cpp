@@ -375,7 +375,13 @@ TEST_F(GroupOrderDlgTest, EachDialogShowsItsFace) {
 
 TEST_F(GroupOrderDlgTest, ThePanesOrderCommandsOpenTheDialogAndRefillAfterASave) {
   const auto pane = MakePane(2);
-  EXPECT_EQ(ShownRows(*pane), (QStringList{"午餐小分队", "项目组", "Readers"}));
+  const auto groupRows = [&] {
+    QStringList names;
+    for (HTREEITEM item : pane->List().Items().Children(HTREEITEM{}))
+      names << pane->List().GetItemText(item);
+    return names;
+  };
+  EXPECT_EQ(groupRows(), (QStringList{"午餐小分队", "项目组", "Readers"}));
   // Leaving without saving keeps the pane as it is.
   WhenOrderDialogShows([](CGroupOrderDlg& dlg) {
     EXPECT_EQ(dlg.Model().Kind(), GroupOrderKind::ContactGroups);
@@ -384,7 +390,7 @@ TEST_F(GroupOrderDlgTest, ThePanesOrderCommandsOpenTheDialogAndRefillAfterASave)
     ClickElement(dlg, dlg.ElementAt(CGroupOrderDlg::kCancel));
   });
   EXPECT_TRUE(pane->OnCommand(PaneCommand::kOrderContactGroups));
-  EXPECT_EQ(ShownRows(*pane), (QStringList{"午餐小分队", "项目组", "Readers"}));
+  EXPECT_EQ(groupRows(), (QStringList{"午餐小分队", "项目组", "Readers"}));
 
   WhenOrderDialogShows([](CGroupOrderDlg& dlg) {
     dlg.SelectIndex(0);
@@ -392,7 +398,7 @@ TEST_F(GroupOrderDlgTest, ThePanesOrderCommandsOpenTheDialogAndRefillAfterASave)
     ClickElement(dlg, dlg.ElementAt(CGroupOrderDlg::kOk));
   });
   EXPECT_TRUE(pane->OnCommand(PaneCommand::kOrderContactGroups));
-  EXPECT_EQ(ShownRows(*pane), (QStringList{"项目组", "午餐小分队", "Readers"}));
+  EXPECT_EQ(groupRows(), (QStringList{"项目组", "午餐小分队", "Readers"}));
 
   // The organisation pane in custom grouping orders the friend groups.
   const auto organisation = MakePane(0, 2);
