@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <sstream>
 
 #include "ByteOrder.h"
 #include "DialogClicks.h"
@@ -76,14 +75,6 @@ class OrderAndTransferDialogs : public UserFolderFixture {
   void SetUp() override {
     UserFolderFixture::SetUp();
     m_store.OwnRecord() = Person(kAlice, QStringLiteral("Alice"), 2);
-  }
-  std::uint32_t HookNumber(const std::string& line) {
-    std::istringstream answer(Hook(line));
-    std::string ok;
-    std::uint32_t number = 0;
-    answer >> ok >> number;
-    EXPECT_EQ(ok, "ok") << line;
-    return number;
   }
 
   CContactStore m_store;
