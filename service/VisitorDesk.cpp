@@ -148,7 +148,9 @@ void VisitorDesk::OnTransfer(ServiceHub& hub, std::uint32_t senderId,
   const auto found = m_visitors.find(visitorId);
   if (found == m_visitors.end() || found->second.staff != senderId) {
     result = kNotYourVisitor;
-  } else if (mode == 1 && (member == senderId || !IsActiveMember(hub.GetDirectory(), member))) {
+  } else if (mode == 1 && (member == senderId || !IsActiveMember(hub.GetDirectory(), member) ||
+                            !hub.IsOnline(member))) {
+    // Only a colleague who is signed in now can take the visitor over.
     result = kNoSuchMember;
   } else if (mode != 0 && mode != 1) {
     result = kNoSuchMember;

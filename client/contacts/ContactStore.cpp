@@ -16,21 +16,6 @@
 
 namespace {
 
-// The visitor avatar by source: the mobile web site, the two app channels, else the WeChat
-// follower's own picture.
-std::int32_t VisitorAvatar(std::int32_t visitorType) {
-  switch (visitorType) {
-    case 2:
-      return 68;
-    case 3:
-      return 69;
-    case 4:
-      return 70;
-    default:
-      return kOwnPictureAvatar;
-  }
-}
-
 // Fills info from the visitor store; false when the id is no visitor.
 bool LoadVisitor(std::int32_t id, ContactInfo& info) {
   VisitorDbHelper store(UserFolders::MainDbPath());
@@ -49,6 +34,19 @@ bool LoadVisitor(std::int32_t id, ContactInfo& info) {
 }
 
 }  // namespace
+
+std::int32_t VisitorAvatar(std::int32_t visitorType) {
+  switch (visitorType) {
+    case 2:
+      return 68;
+    case 3:
+      return 69;
+    case 4:
+      return 70;
+    default:
+      return kOwnPictureAvatar;
+  }
+}
 
 CContactStore::CContactStore() = default;
 CContactStore::~CContactStore() = default;

@@ -22,6 +22,10 @@
 #include "FriendGroupInfo.h"
 #include "MessageStamp.h"
 
+// The avatar of a visitor by its source type: the mobile web site 68, the two app channels 69
+// and 70, else (WeChat followers) the follower's own picture.
+std::int32_t VisitorAvatar(std::int32_t visitorType);
+
 class CContactStore : public ContactDirectory {
  public:
   CContactStore();

@@ -44,6 +44,9 @@ bool ContactGroupPaneList::OnCommand(UINT id) {
       if (caret.group != nullptr && caret.member == nullptr)
         m_groups.AddMembers(caret.group->m_nId);
       return true;
+    case kOrderContactGroups:
+      m_pane.ShowGroupOrderDlg(GroupOrderKind::ContactGroups);
+      return true;
     default:
       return false;
   }

@@ -41,7 +41,8 @@ class ContactPaneHost {
   // The avatar, display and refresh commands (34001 to 34005) that the main window carries
   // out for all panes.
   virtual void PostMainWindowCommand(UINT /*id*/) {}
-  // Hand a visitor over to another agent (mode 0) or close the conversation (mode 1).
+  // Hand a visitor over to another agent (mode 1, the user chooses the agent) or close the
+  // visitor's conversation (mode 0).
   virtual void TransferVisitor(int /*mode*/, std::int32_t /*visitorId*/) {}
   virtual void SetVisitorRemark(std::int32_t /*visitorId*/, const QString& /*remark*/) {}
   // Whether messages of the contact wait unread.

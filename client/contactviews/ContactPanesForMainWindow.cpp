@@ -13,6 +13,7 @@
 #include "PresenceListeners.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
+#include "TransterStaffDlg.h"
 
 namespace {
 constexpr int kOrganisationPane = 0;
@@ -136,4 +137,15 @@ void ContactPanesForMainWindow::OpenFriendDialog(std::int32_t friendId, int type
 
 void ContactPanesForMainWindow::ShowOrganisationView(int viewType) {
   if (CUserListDlg* pane = Pane(0)) pane->SetShowType(viewType);
+}
+
+void ContactPanesForMainWindow::ShowFriendGroupOrder() {
+  if (CUserListDlg* pane = Pane(0)) pane->ShowGroupOrderDlg(GroupOrderKind::FriendGroups);
+}
+
+std::int32_t ContactPanesForMainWindow::ChooseVisitorStaff(const VisitorInfo& visitor,
+                                                          QWidget* parent) {
+  CTransterStaffDlg dlg(parent, &visitor, m_model.Store());
+  if (dlg.DoModal() != 1) return -1;
+  return dlg.StaffId();
 }

@@ -38,6 +38,8 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void CreateContactGroup() override;
   bool AskFriendGroupName() override;
   void OpenFriendDialog(std::int32_t friendId, int type) override;
+  void ShowFriendGroupOrder() override;
+  std::int32_t ChooseVisitorStaff(const VisitorInfo& visitor, QWidget* parent) override;
 
   // The live pane of a list type, or null.
   CUserListDlg* Pane(int listType) const;

@@ -91,9 +91,7 @@ void MainWindowPaneHost::PostMainWindowCommand(UINT id) {
 }
 
 void MainWindowPaneHost::TransferVisitor(int mode, std::int32_t visitorId) {
-  Record(QStringLiteral("%1 the conversation of visitor %2")
-             .arg(mode == 0 ? QStringLiteral("hand over") : QStringLiteral("close"))
-             .arg(visitorId));
+  m_window.Visitors().TransferVisitor(mode, visitorId, &m_window);
 }
 
 void MainWindowPaneHost::SetVisitorRemark(std::int32_t visitorId, const QString& remark) {

@@ -2,8 +2,8 @@
 // The contact panes' way to the main window of the signed-in period: conversations through
 // its list of chat windows, settings through the settings calls, unread marks from its
 // pending notices, the file route and account from the connection. What belongs to windows
-// that are not built yet (history, contact card, broadcast, mail, file transfer, visitor
-// hand-over, the profile card) is recorded (CallRecorder.h). UI thread.
+// that are not built yet (history, contact card, broadcast, mail, file transfer, the profile
+// card) is recorded (CallRecorder.h). UI thread.
 
 #include "ContactPaneHost.h"
 

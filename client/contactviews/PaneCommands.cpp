@@ -61,6 +61,9 @@ bool RunSharedCommand(CUserListDlg& pane, UINT id) {
       }
       return true;
     }
+    case kOrderFriendGroups:
+      if (pane.ListType() == 0) pane.ShowGroupOrderDlg(GroupOrderKind::FriendGroups);
+      return true;
     default:
       return false;
   }

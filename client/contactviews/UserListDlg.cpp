@@ -13,6 +13,7 @@
 #include "ContactPaneLists.h"
 #include "ContactStore.h"
 #include "ContactViewMessages.h"
+#include "GroupOrderDlg.h"
 #include "OrganisationMenus.h"
 #include "PaneCommands.h"
 #include "PanePictures.h"
@@ -390,6 +391,12 @@ LRESULT CUserListDlg::OnPaneMenuMessage(WPARAM wParam, LPARAM) {
   TrackMenu(OrganisationTabMenu(m_nShowType, m_list.m_bLargeAvatar, kOrganisationType),
             QCursor::pos());
   return 0;
+}
+
+void CUserListDlg::ShowGroupOrderDlg(GroupOrderKind kind) {
+  CGroupOrderDlg dlg(kind, Store());
+  dlg.DoModal();
+  if (dlg.Saved()) RefreshList();
 }
 
 bool CUserListDlg::OnCommand(UINT id) {

@@ -26,6 +26,7 @@
 #include "ContactPaneList.h"
 #include "ExControl.h"
 #include "ExDialog.h"
+#include "GroupOrderModel.h"
 #include "MainWindowPane.h"
 #include "PaneMenu.h"
 #include "UserList.h"
@@ -109,6 +110,9 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   void OnRClickTree(const QPoint& screenPoint);
   // Shows the menu at the screen point and runs the chosen command.
   void TrackMenu(const PaneMenu& menu, const QPoint& screenPoint);
+  // The order dialog of the friend groups (organisation pane) or the contact groups, run
+  // modally without a parent; after a save the pane refills.
+  void ShowGroupOrderDlg(GroupOrderKind kind);
   // A menu command (the list type's first, then the shared ones); false when not handled.
   bool OnCommand(UINT id);
   // Shows a menu and returns the chosen command (0: none); tests replace it.

@@ -17,8 +17,8 @@ namespace {
 // The name entry dialog's mode for a visitor's remark.
 constexpr int kRemarkMode = 5;
 // Visitor conversations: hand over to another agent, or close.
-constexpr int kHandOver = 0;
-constexpr int kClose = 1;
+constexpr int kHandOver = 1;
+constexpr int kClose = 0;
 
 ContactInfo GroupRecord(std::int32_t id, const QString& title) {
   ContactInfo group;

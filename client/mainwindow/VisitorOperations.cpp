@@ -11,6 +11,7 @@
 #include "MessageText.h"
 #include "VisitorDbHelper.h"
 #include "VisitorRecords.h"
+#include "VisitorRequests.h"
 
 namespace {
 
@@ -26,6 +27,21 @@ VisitorOperations::VisitorOperations() {
 }
 
 VisitorOperations::~VisitorOperations() = default;
+
+bool VisitorOperations::TransferVisitor(int action, std::int32_t visitorId, QWidget* parent) {
+  const auto id = static_cast<std::uint32_t>(visitorId);
+  if (action == kCloseConversation) {
+    ::TransferVisitor(kCloseConversation, 0, id);
+    return true;
+  }
+  if (action != kHandOver) return false;
+  const auto visitor = m_sessions.find(visitorId);
+  if (visitor == m_sessions.end()) return false;
+  const std::int32_t staff = ContactPaneCalls::Current().ChooseVisitorStaff(visitor->second, parent);
+  if (staff <= 0) return false;
+  ::TransferVisitor(kHandOver, static_cast<std::uint32_t>(staff), id);
+  return true;
+}
 
 bool VisitorOperations::LoadRecentVisitors(const QString& mainDb, const QString& userFolder,
                                            const std::function<std::int64_t()>& now) {

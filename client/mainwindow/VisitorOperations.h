@@ -16,6 +16,7 @@
 #include "VisitorNotice.h"
 
 class ChatWindows;
+class QWidget;
 class CHttpAvatarThread;
 struct VisitorTyping;
 
@@ -44,6 +45,15 @@ class VisitorOperations {
                           const std::function<std::int64_t()>& now = {});
   // Announces every session again after an automatic re-login.
   void RefreshAfterRelogin();
+
+  // Actions on a visitor's conversation.
+  static constexpr int kCloseConversation = 0;
+  static constexpr int kHandOver = 1;
+  // Closes the visitor's conversation (request 250 kind 0, staff 0), or hands a visitor of the
+  // sessions over: the user chooses the colleague in the transfer dialog over the parent, and
+  // request 250 kind 1 goes out for a colleague chosen. A visitor not in the sessions, a cancel
+  // or another action sends nothing. Returns whether a request was sent.
+  bool TransferVisitor(int action, std::int32_t visitorId, QWidget* parent);
 
   // Shows a visitor's typing text (as a one-line summary) in its open chat window.
   static void ShowTyping(const VisitorTyping& typing, const ChatWindows& windows);

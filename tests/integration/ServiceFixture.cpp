@@ -104,6 +104,15 @@ std::string ServiceFixture::Hook(const std::string& line) {
   return HookCommand(m_service->PhonePort(), line);
 }
 
+std::uint32_t ServiceFixture::HookNumber(const std::string& line) {
+  std::istringstream answer(Hook(line));
+  std::string ok;
+  std::uint32_t number = 0;
+  answer >> ok >> number;
+  EXPECT_EQ(ok, "ok") << line;
+  return number;
+}
+
 bool ServiceFixture::PushMarker(const std::string& account) {
   const std::size_t before = m_main->window().Count(kMsgResync);
   if (Hook("push " + account + " 118").rfind("ok", 0) != 0) return false;

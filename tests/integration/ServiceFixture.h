@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class ServiceFixture : public ::testing::Test {
               const QString& passwordDigest = {});
   // One line to the service's test hook, its answer.
   std::string Hook(const std::string& line);
+  // The number after "ok " of a hook answer (a failed check when the answer is not "ok").
+  std::uint32_t HookNumber(const std::string& line);
   // The count of messages the service handled for the account (from "session").
   long Handled(const std::string& account = kDemoAccount);
   // Has the service push one more packet (a resync notice) to the signed-in account and waits

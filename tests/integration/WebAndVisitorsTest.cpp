@@ -88,15 +88,6 @@ class WebAndVisitors : public UserFolderFixture {
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_service->HttpPort()) + path;
   }
-  // The number after "ok " of a hook answer.
-  std::uint32_t HookNumber(const std::string& line) {
-    std::istringstream answer(Hook(line));
-    std::string ok;
-    std::uint32_t number = 0;
-    answer >> ok >> number;
-    EXPECT_EQ(ok, "ok") << line;
-    return number;
-  }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "UpwardCalls.h"
 
 class QWidget;
+struct VisitorInfo;
 
 // What a contact pane is given at its creation.
 struct ContactPaneSetup {
@@ -73,4 +74,9 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   // The friend dialog of a friend-verification event: 10 asks for the verification text of a
   // friend request (or raises the dialog open for the friend), 51 confirms deleting a friend.
   virtual void OpenFriendDialog(std::int32_t /*friendId*/, int /*type*/) {}
+  // The customer-service transfer dialog for the visitor, modal over the parent: the id of
+  // the colleague the user chose, -1 when the user cancelled or nothing could be shown.
+  virtual std::int32_t ChooseVisitorStaff(const VisitorInfo& /*visitor*/, QWidget* /*parent*/) {
+    return -1;
+  }
 };
