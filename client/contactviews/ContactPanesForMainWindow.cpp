@@ -3,14 +3,18 @@
 #include "ChatWindowRefresh.h"
 #include "ContactModel.h"
 #include "KivDlg.h"
+#include "Log.h"
 #include "MainWindowPaneHost.h"
+#include "PanePromptDialogs.h"
 #include "PresenceListeners.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 
 ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_model(model) {}
 
-ContactPanesForMainWindow::~ContactPanesForMainWindow() = default;
+ContactPanesForMainWindow::~ContactPanesForMainWindow() {
+  delete m_findDialog.data();
+}
 
 std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const ContactPaneSetup& setup,
                                                                       QWidget* parent) {
@@ -104,4 +108,19 @@ void ContactPanesForMainWindow::RefreshAllItems(int listType, bool largeAvatars)
 
 void ContactPanesForMainWindow::ShowOrganisationView(int viewType) {
   if (CUserListDlg* pane = Pane(0)) pane->SetShowType(viewType);
+}
+
+void ContactPanesForMainWindow::OpenFindDialog() {
+  if (m_findDialog) {
+    m_findDialog->BringForward();
+    return;
+  }
+  if (!m_host) {
+    LogError(__FILE__, __LINE__, u"find dialog asked for before the contact panes exist\r\n");
+    return;
+  }
+  if (!m_findPrompts) m_findPrompts = std::make_unique<PanePromptDialogs>(nullptr, *m_host);
+  m_findDialog = new CSearch2Dlg(m_model.Store(), *m_host, *m_findPrompts);
+  m_findDialog->Create();
+  m_findDialog->BringForward();
 }

@@ -36,6 +36,9 @@ class MainWindowPaneHost final : public ContactPaneHost {
                            const std::vector<QString>& folders) override;
   void OpenRegistrationPage(bool findOrganisation) override;
   void OpenFindDialog() override;
+  void ShowFoundGroup(const GroupApplyInfo& group) override;
+  void OpenJoinGroupDialog(const GroupApplyInfo& group) override;
+  void RememberGroupJoin(std::uint32_t sid, const QString& name) override;
 
   // Group panes and the recent list.
   void OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
