@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <set>
 
@@ -62,20 +63,23 @@ class TestClock : public TimerHost {
 
 class FindDialogFromService : public UserFolderFixture {
  protected:
+  // The demo organisation with the people and groups of the searches added.
   std::vector<std::string> ServiceArguments() const override {
-    return {"--fixture",
-            SourcePath(QStringLiteral("tests/integration/fixtures/find-org.sql")).toStdString()};
+    const QString path = m_temp.filePath(QStringLiteral("find-org.sql"));
+    QFile fixture(path);
+    if (!fixture.open(QIODevice::WriteOnly)) return {};
+    for (const char* part : {"service/fixtures/demo-org.sql",
+                             "tests/integration/fixtures/find-people-and-groups.sql"}) {
+      QFile source(SourcePath(QString::fromLatin1(part)));
+      if (!source.open(QIODevice::ReadOnly)) return {};
+      fixture.write(source.readAll());
+    }
+    return {"--fixture", path.toStdString()};
   }
 
   void SetUp() override {
     UserFolderFixture::SetUp();
-    for (const UINT message :
-         {kMsgContactRows.id, kMsgContactListDone, kMsgOrganisationRows.id, kMsgPresenceList.id,
-          kMsgDomainRecord.id, kMsgDomainGroupRecord.id, kMsgDomainListDone, kMsgDomainListEmpty}) {
-      m_main->window().Accept(message, [this, message](RecordedMessage&, WPARAM w, LPARAM l) {
-        EXPECT_TRUE(m_model.HandleMessage(message, w, l));
-      });
-    }
+    HandContactMessagesTo(m_model);
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
     AccountIsMailAddress = true;
