@@ -97,6 +97,8 @@ bool CSearch2Dlg::OnInitDialog() {
   RefreshAll();
   SetTimer(kHoverTimer, 100);
   SetTimer(kJoinStateTimer, 100);
+  // The placeholder shows until the user clicks into the box or types.
+  RestoreFocus();
   return false;
 }
 
@@ -497,6 +499,14 @@ bool CSearch2Dlg::PreTranslateMessage(const InputMessage& msg) {
   if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN) &&
       !kSearchBox.contains(mapFromGlobal(msg.pt))) {
     RestoreFocus();
+  }
+  // Pictures are not buttons of the element map: a click on a result's picture is seen here.
+  if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) {
+    const QPoint pt = mapFromGlobal(msg.pt);
+    for (int cell = 0; cell < kFindCellsPerPage; ++cell) {
+      const CExControl& picture = m_rows[static_cast<std::size_t>(cell)][kPicture];
+      if (picture.m_bVisible && picture.ClientRect().contains(pt)) OnCellAction(cell, kPicture);
+    }
   }
   if (RouteInputToControls(msg)) return true;
   if (msg.message == WM_KEYDOWN) {

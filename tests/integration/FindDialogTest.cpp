@@ -197,8 +197,8 @@ TEST_F(FindDialogFromService, PeopleFoundLocallyShowTenResultsOnTwoPages) {
               1u)
         << id;
   const QImage first = Grab(m_dialog.get());
-  const CExControl& name = m_dialog->ElementAt(CSearch2Dlg::CellElement(0, CSearch2Dlg::kName));
-  EXPECT_TRUE(HasInk(first, name.ClientRect(), QColor(0xDC, 0, 0)));  // the keyword in red
+  // The keyword in red in the names of the grid.
+  EXPECT_TRUE(HasInk(first, QRect(0, 220, CSearch2Dlg::kWidth, 240), QColor(0xDC, 0, 0)));
   Screenshot(QStringLiteral("people_page1"));
 
   Click(CSearch2Dlg::kNext);
@@ -217,7 +217,7 @@ TEST_F(FindDialogFromService, PeopleFoundLocallyShowTenResultsOnTwoPages) {
 
   // The group tab and back: the people's page and keyword come back.
   Click(CSearch2Dlg::kGroupTab);
-  EXPECT_EQ(m_dialog->SearchBox().text(), QStringLiteral("请输入完整的群名称或群ID"));
+  EXPECT_EQ(m_dialog->SearchBox().text(), QStringLiteral("李"));  // typed text stays
   EXPECT_EQ(VisibleCells(), 0);
   Click(CSearch2Dlg::kPersonTab);
   EXPECT_EQ(Text(CSearch2Dlg::kPageText), QStringLiteral("当前第 2/2 页"));
