@@ -49,7 +49,6 @@ void SetRuns(CExControl& element, const std::vector<FindTextRun>& runs) {
 CSearch2Dlg::CSearch2Dlg(CContactStore& store, ContactPaneHost& host, PaneDialogs& dialogs,
                          TimerHost* countdown)
     : CExDialog(nullptr),
-      m_store(store),
       m_host(host),
       m_dialogs(dialogs),
       m_ownTimers(countdown ? nullptr : std::make_unique<WndTimerHost>(*this)),
@@ -348,11 +347,13 @@ void CSearch2Dlg::ShowResultPage() {
 QImage CSearch2Dlg::AvatarPicture(std::int32_t id, std::int32_t avatar) const {
   QImage picture;
   if (avatar == kOwnPictureAvatar) picture = AvatarCache::Instance().Picture(id);
-  if (picture.isNull()) {
-    const int index = avatar >= 0 && avatar < m_store.BuiltInAvatarCount() ? avatar : 0;
-    picture = QImage(AppPaths::ProgramPath(
+  // The built-in picture of the index (file index + 1), or the first when there is none.
+  const auto builtIn = [](int index) {
+    return QImage(AppPaths::ProgramPath(
         QStringLiteral("skin/header/%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0'))));
-  }
+  };
+  if (picture.isNull() && avatar >= 0 && avatar != kOwnPictureAvatar) picture = builtIn(avatar);
+  if (picture.isNull()) picture = builtIn(0);
   return picture.isNull() ? picture
                           : picture.scaled(50, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -120,7 +120,6 @@ class CSearch2Dlg : public CExDialog,
   const QString& Placeholder() const;
   void StartCountdown();
 
-  CContactStore& m_store;
   ContactPaneHost& m_host;
   PaneDialogs& m_dialogs;
   std::unique_ptr<TimerHost> m_ownTimers;
