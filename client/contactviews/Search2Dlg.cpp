@@ -1,7 +1,6 @@
 #include "Search2Dlg.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
@@ -11,7 +10,6 @@
 #include "AppPaths.h"
 #include "AvatarCache.h"
 #include "ContactPaneHost.h"
-#include "ContactStore.h"
 #include "DialogForm.h"
 #include "ExEdit.h"
 #include "PaneDialogs.h"
@@ -586,9 +584,9 @@ void CSearch2Dlg::BringForward() {
   activateWindow();
 }
 
-void CSearch2Dlg::closeEvent(QCloseEvent* event) {
-  CExDialog::closeEvent(event);
-  if (event->isAccepted()) deleteLater();
+void CSearch2Dlg::OnCancel() {
+  CExDialog::OnCancel();
+  deleteLater();
 }
 
 void CSearch2Dlg::DrawDialog(QPainter* dc) {

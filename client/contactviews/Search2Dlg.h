@@ -95,7 +95,8 @@ class CSearch2Dlg : public CExDialog,
   bool OnControlClick(int id) override;
   bool PreTranslateMessage(const InputMessage& msg) override;
   void OnTimer(UINT_PTR id) override;
-  void closeEvent(QCloseEvent* event) override;
+  // Closing (the close element, Escape, the window manager) ends the dialog for good.
+  void OnCancel() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

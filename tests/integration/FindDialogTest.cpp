@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 #include <set>
 
@@ -313,4 +314,11 @@ TEST_F(FindDialogFromService, AGroupSearchWithoutAnAnswerEndsInTheNoResultTextAf
   Search(QStringLiteral("项目群"));
   EXPECT_EQ(m_dialogs.TakeShown(), QStringList{QStringLiteral("提示|请先登录再进行操作！")});
   EXPECT_EQ(m_dialog->Model().KindKeyword(2), QStringLiteral("没有这个群"));
+
+  // Escape closes the dialog for good: it deletes itself and leaves the answers' way.
+  QPointer<CSearch2Dlg> closing = m_dialog.release();
+  PressKey(closing.data(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }, 5000));
+  std::uint32_t pending = 0;
+  EXPECT_FALSE(GroupSearchDialogCalls::Current().PendingSearch(pending));
 }
