@@ -3,7 +3,8 @@
 // its list of chat windows, settings through the settings calls, unread marks from its
 // pending notices, the file route and account from the connection. What belongs to windows
 // that are not built yet (history, contact card, broadcast, mail, file transfer, visitor
-// hand-over, the profile card) is recorded (CallRecorder.h). UI thread.
+// hand-over, the profile card, the group data, group view and join-request windows and the
+// public-group pane's joins in progress) is recorded (CallRecorder.h). UI thread.
 
 #include "ContactPaneHost.h"
 
