@@ -236,7 +236,7 @@ std::vector<SkinImage> BuildTable() {
              {0, 2, Bubble, 4, L::Field, Tone::Accent, false, 32}}),
       Drawn("V4_4_CircleBack_6.png", pack, 150, 50, PaintListRing),
       Cells("other/publicgroup2.jpg", loose, 50, 50, 50, 50,
-            {{0, 0, Grid, 1, L::Badge, Tone::Success}}),
+            {{0, 0, Grid, 1, L::TrayBadge, Tone::Success}}),
       // Loose pictures of the program folder.
       Cells("kiv_msgbox.png", loose, 44, 44, 220, 44,
             {{0, 0, Info, 1, L::Badge},
