@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ContactInfo.h"
+#include "GroupSearchDialogCalls.h"
 #include "WinTypes.h"
 
 class ContactPaneHost {
@@ -61,6 +62,15 @@ class ContactPaneHost {
                                    const std::vector<QString>& /*folders*/) {}
   // The find dialog (one for the process), brought forward.
   virtual void OpenFindDialog() {}
+  // The find dialog's group results. The group's window: the group data window when the
+  // user is a member, else the group's view window; a window open for the group already is
+  // brought forward instead.
+  virtual void ShowFoundGroup(const GroupApplyInfo& /*group*/) {}
+  // The join face of the group's view window, where the user writes the request's text.
+  virtual void OpenJoinGroupDialog(const GroupApplyInfo& /*group*/) {}
+  // The public-group pane keeps the name of a group whose join request goes out, for the
+  // answer.
+  virtual void RememberGroupJoin(std::uint32_t /*sid*/, const QString& /*name*/) {}
   // The registration pages for a numeric account without an organisation: finding one
   // (findOrganisation) or creating one.
   virtual void OpenRegistrationPage(bool /*findOrganisation*/) {}

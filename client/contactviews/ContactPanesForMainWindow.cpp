@@ -7,9 +7,10 @@
 #include "ContactGroupPaneList.h"
 #include "ContactModel.h"
 #include "FriendGroupCommands.h"
-#include "PanePromptDialogs.h"
 #include "KivDlg.h"
+#include "Log.h"
 #include "MainWindowPaneHost.h"
+#include "PanePromptDialogs.h"
 #include "PresenceListeners.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
@@ -22,7 +23,9 @@ constexpr int kContactGroupPane = 2;
 
 ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_model(model) {}
 
-ContactPanesForMainWindow::~ContactPanesForMainWindow() = default;
+ContactPanesForMainWindow::~ContactPanesForMainWindow() {
+  delete m_findDialog.data();
+}
 
 std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const ContactPaneSetup& setup,
                                                                       QWidget* parent) {
@@ -148,4 +151,19 @@ std::int32_t ContactPanesForMainWindow::ChooseVisitorStaff(const VisitorInfo& vi
   CTransterStaffDlg dlg(parent, &visitor, m_model.Store());
   if (dlg.DoModal() != 1) return -1;
   return dlg.StaffId();
+}
+
+void ContactPanesForMainWindow::OpenFindDialog() {
+  if (m_findDialog) {
+    m_findDialog->BringForward();
+    return;
+  }
+  if (!m_host) {
+    LogError(__FILE__, __LINE__, u"find dialog asked for before the contact panes exist\r\n");
+    return;
+  }
+  if (!m_findPrompts) m_findPrompts = std::make_unique<PanePromptDialogs>(nullptr, *m_host);
+  m_findDialog = new CSearch2Dlg(m_model.Store(), *m_host, *m_findPrompts);
+  m_findDialog->Create();
+  m_findDialog->BringForward();
 }

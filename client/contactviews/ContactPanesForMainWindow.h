@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ContactPaneCalls.h"
+#include "PaneDialogs.h"
+#include "Search2Dlg.h"
 #include "UserListDlg.h"
 
 class CContactModel;
@@ -40,6 +42,8 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void OpenFriendDialog(std::int32_t friendId, int type) override;
   void ShowFriendGroupOrder() override;
   std::int32_t ChooseVisitorStaff(const VisitorInfo& visitor, QWidget* parent) override;
+  // The find dialog: made when missing (once the panes exist), else restored; brought forward.
+  void OpenFindDialog() override;
 
   // The live pane of a list type, or null.
   CUserListDlg* Pane(int listType) const;
@@ -50,4 +54,7 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   CContactModel& m_model;
   std::unique_ptr<ContactPaneHost> m_host;
   std::vector<QPointer<CUserListDlg>> m_panes;
+  // The one find dialog while it is open (it deletes itself when closed) and its notices.
+  QPointer<CSearch2Dlg> m_findDialog;
+  std::unique_ptr<PaneDialogs> m_findPrompts;
 };

@@ -2,6 +2,7 @@
 
 #include "CallRecorder.h"
 #include "ContactCard.h"
+#include "ContactPaneCalls.h"
 #include "ChatDlgCalls.h"
 #include "KivDlg.h"
 #include "RegistrationPages.h"
@@ -131,7 +132,19 @@ void MainWindowPaneHost::OpenRegistrationPage(bool findOrganisation) {
 }
 
 void MainWindowPaneHost::OpenFindDialog() {
-  Record(QStringLiteral("open the find dialog"));
+  ContactPaneCalls::Current().OpenFindDialog();
+}
+
+void MainWindowPaneHost::ShowFoundGroup(const GroupApplyInfo& group) {
+  Record(QStringLiteral("show the window of the found group %1").arg(group.sid));
+}
+
+void MainWindowPaneHost::OpenJoinGroupDialog(const GroupApplyInfo& group) {
+  Record(QStringLiteral("open the join request of group %1").arg(group.sid));
+}
+
+void MainWindowPaneHost::RememberGroupJoin(std::uint32_t sid, const QString& name) {
+  Record(QStringLiteral("remember the join of group %1 (%2)").arg(sid).arg(name));
 }
 
 // Group panes and the recent list.

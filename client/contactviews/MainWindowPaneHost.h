@@ -3,7 +3,8 @@
 // its list of chat windows, settings through the settings calls, unread marks from its
 // pending notices, the file route and account from the connection. What belongs to windows
 // that are not built yet (history, contact card, broadcast, mail, file transfer, the profile
-// card) is recorded (CallRecorder.h). UI thread.
+// card, the group data, group view and join-request windows and the public-group pane's joins
+// in progress) is recorded (CallRecorder.h). UI thread.
 
 #include "ContactPaneHost.h"
 
@@ -36,6 +37,9 @@ class MainWindowPaneHost final : public ContactPaneHost {
                            const std::vector<QString>& folders) override;
   void OpenRegistrationPage(bool findOrganisation) override;
   void OpenFindDialog() override;
+  void ShowFoundGroup(const GroupApplyInfo& group) override;
+  void OpenJoinGroupDialog(const GroupApplyInfo& group) override;
+  void RememberGroupJoin(std::uint32_t sid, const QString& name) override;
 
   // Group panes and the recent list.
   void OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,

@@ -25,14 +25,7 @@ class ContactStoreFromService : public UserFolderFixture {
  protected:
   void SetUp() override {
     UserFolderFixture::SetUp();
-    // The main window hands these to the contact model.
-    for (const UINT message :
-         {kMsgContactRows.id, kMsgContactListDone, kMsgOrganisationRows.id, kMsgPresenceList.id,
-          kMsgDomainRecord.id, kMsgDomainGroupRecord.id, kMsgDomainListDone, kMsgDomainListEmpty}) {
-      m_main->window().Accept(message, [this, message](RecordedMessage&, WPARAM w, LPARAM l) {
-        EXPECT_TRUE(m_model.HandleMessage(message, w, l));
-      });
-    }
+    HandContactMessagesTo(m_model);
   }
 
   // The stand-in's directory (a plain SQLite file, read without a key and without the

@@ -230,6 +230,21 @@ std::vector<SkinImage> BuildTable() {
              {0, 1, Gear, 3, L::Field, Tone::Accent, false, 25},
              {0, 2, Plus, 3, L::Field, Tone::Accent, false, 25},
              {0, 3, None, 3, L::Push}}),
+      // Find dialog: the page arrows (previous, then next at y 19), the search button, the
+      // kind tabs (normal, chosen), the result buttons (join; add friend at y 21; send a
+      // message, 32 wide, at y 42), the avatar frame (normal at x 0, hovered at x 100) and
+      // the public-group picture.
+      Cells("search_btn1.gif", pack, 30, 19, 120, 38,
+            {{0, 0, ArrowLeft, 4, L::Field}, {0, 1, ArrowRight, 4, L::Field}}),
+      Strip("search_btn2.gif", 80, 34, 4, L::Primary),
+      Strip("search_btn4.gif", 190, 50, 2, L::Tab),
+      Cells("search_btn5.gif", pack, 60, 21, 240, 63,
+            {{0, 0, None, 4, L::Push},
+             {0, 1, Plus, 4, L::Field},
+             {0, 2, Bubble, 4, L::Field, Tone::Accent, false, 32}}),
+      Drawn("V4_4_CircleBack_6.png", pack, 150, 50, PaintListRing),
+      Cells("other/publicgroup2.jpg", loose, 50, 50, 50, 50,
+            {{0, 0, Grid, 1, L::TrayBadge, Tone::Success}}),
       // Loose pictures of the program folder.
       Cells("kiv_msgbox.png", loose, 44, 44, 220, 44,
             {{0, 0, Info, 1, L::Badge},
