@@ -1,5 +1,6 @@
 #include "ContactPanesForMainWindow.h"
 
+#include "CallRecorder.h"
 #include "ChatWindowRefresh.h"
 #include "ContactModel.h"
 #include "KivDlg.h"
@@ -10,14 +11,33 @@
 
 ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_model(model) {}
 
-ContactPanesForMainWindow::~ContactPanesForMainWindow() = default;
+ContactPanesForMainWindow::~ContactPanesForMainWindow() {
+  // The main window deletes the list; it leaves the registration itself then.
+  if (m_quickSearch && &QuickSearchListCalls::Current() == m_quickSearch.data())
+    QuickSearchListCalls::Register(nullptr);
+}
 
 std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const ContactPaneSetup& setup,
                                                                       QWidget* parent) {
   if (!m_host) {
     auto* window = dynamic_cast<CKivDlg*>(parent);
     if (!window) return nullptr;
-    m_host = std::make_unique<MainWindowPaneHost>(*window, m_model.Store());
+    m_host = std::make_unique<MainWindowPaneHost>(*window, m_model.Store(),
+                                                  [this] { return OrganisationShowType(); });
+    // What the list reports goes to the main window's search box once it takes the picks
+    // (CKivDlg::OpenChatForContact, CKivDlg::StartChatFromSearch); until then it is recorded.
+    CQSUserListDlg::Picks picks{
+        [](std::int32_t id, bool open) {
+          CallRecorder::Record(u"search box",
+                               QStringLiteral("pick contact %1%2")
+                                   .arg(id)
+                                   .arg(open ? QStringLiteral(" and open its chat") : QString()));
+        },
+        [] {
+          CallRecorder::Record(u"search box", u"open the conversations of the entered contacts");
+        }};
+    m_quickSearch = new CQSUserListDlg(window, std::move(picks));
+    QuickSearchListCalls::Register(m_quickSearch);
   }
   CUserListDlg::Context context{&m_model.Store(), m_host.get(), !AccountIsMailAddress.load(),
                                 &m_model.Recent()};
@@ -33,6 +53,11 @@ CUserListDlg* ContactPanesForMainWindow::Pane(int listType) const {
     if (pane && pane->ListType() == listType) return pane;
   }
   return nullptr;
+}
+
+int ContactPanesForMainWindow::OrganisationShowType() const {
+  const CUserListDlg* pane = Pane(0);
+  return pane ? pane->ShowType() : 1;
 }
 
 void ContactPanesForMainWindow::Refresh(int listType) {

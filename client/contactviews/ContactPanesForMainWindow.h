@@ -1,8 +1,10 @@
 #pragma once
 // The contact panes as the main window reaches them (ContactPaneCalls.h): it creates the pane
 // of each list type over the contact model and keeps track of the panes it made (the main
-// window owns them), so that refreshes, avatar repaints and contact changes reach them. The
-// program registers it while the contact model lives. UI thread.
+// window owns them), so that refreshes, avatar repaints and contact changes reach them. With
+// the first pane it also makes the drop list of the main window's search box (owned by the
+// main window) and registers it (QuickSearchListCalls.h). The program registers it while the
+// contact model lives. UI thread.
 
 #include <QPointer>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "ContactPaneCalls.h"
+#include "QSUserListDlg.h"
 #include "UserListDlg.h"
 
 class CContactModel;
@@ -38,6 +41,8 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
 
   // The live pane of a list type, or null.
   CUserListDlg* Pane(int listType) const;
+  // The organisation pane's display mode (1 organisation tree, 2 custom grouping).
+  int OrganisationShowType() const;
 
  private:
   void Refresh(int listType);
@@ -45,4 +50,5 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   CContactModel& m_model;
   std::unique_ptr<ContactPaneHost> m_host;
   std::vector<QPointer<CUserListDlg>> m_panes;
+  QPointer<CQSUserListDlg> m_quickSearch;
 };

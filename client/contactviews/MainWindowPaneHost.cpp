@@ -1,8 +1,8 @@
 #include "MainWindowPaneHost.h"
 
 #include "CallRecorder.h"
-#include "ContactCard.h"
 #include "ChatDlgCalls.h"
+#include "ContactCard.h"
 #include "KivDlg.h"
 #include "RegistrationPages.h"
 #include "SessionPaths.h"
@@ -11,6 +11,7 @@
 #include "ShellHelpers.h"
 #include "SignInValues.h"
 #include "TipMessage.h"
+#include "UserSelDlg.h"
 
 namespace {
 
@@ -171,8 +172,9 @@ void MainWindowPaneHost::ShowTipsBlocked(bool group, std::int32_t id) {
 
 std::optional<std::vector<std::int32_t>> MainWindowPaneHost::PickContacts(
     int mode, const std::vector<ContactInfo>& preset) {
-  Record(QStringLiteral("open the contact picker (mode %1) with %2 chosen")
-             .arg(mode)
-             .arg(preset.size()));
-  return std::nullopt;
+  CUserSelDlg::Request request;
+  request.mode = mode;
+  request.showType = m_organisationShowType();
+  request.preset = preset;
+  return CUserSelDlg::Pick(&m_window, m_store, request);
 }

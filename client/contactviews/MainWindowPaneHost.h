@@ -5,6 +5,8 @@
 // that are not built yet (history, contact card, broadcast, mail, file transfer, visitor
 // hand-over, the profile card) is recorded (CallRecorder.h). UI thread.
 
+#include <functional>
+
 #include "ContactPaneHost.h"
 
 class CContactStore;
@@ -12,7 +14,11 @@ class CKivDlg;
 
 class MainWindowPaneHost final : public ContactPaneHost {
  public:
-  MainWindowPaneHost(CKivDlg& window, CContactStore& store) : m_window(window), m_store(store) {}
+  // organisationShowType tells the organisation pane's display mode (the picker places persons
+  // by it).
+  MainWindowPaneHost(CKivDlg& window, CContactStore& store,
+                     std::function<int()> organisationShowType)
+      : m_window(window), m_store(store), m_organisationShowType(std::move(organisationShowType)) {}
 
   bool OpenContactConversation(const ContactInfo& contact) override;
   void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
@@ -51,4 +57,5 @@ class MainWindowPaneHost final : public ContactPaneHost {
  private:
   CKivDlg& m_window;
   CContactStore& m_store;
+  std::function<int()> m_organisationShowType;
 };

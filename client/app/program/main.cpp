@@ -8,6 +8,7 @@
 #include "ContactModel.h"
 #include "ContactModelForMainWindow.h"
 #include "ContactPanesForMainWindow.h"
+#include "ContactViewWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
@@ -29,10 +30,13 @@ void RunMainWindow() {
   ContactModelCalls::Register(&contactCalls);
   ContactPanesForMainWindow contactPanes(contactModel);
   ContactPaneCalls::Register(&contactPanes);
+  ContactViewWindowsForMainWindow contactViews(contactModel.Store(), contactPanes);
+  ContactViewWindowCalls::Register(&contactViews);
   {
     CKivDlg window;
     window.DoModal();
   }
+  ContactViewWindowCalls::Register(nullptr);
   ContactPaneCalls::Register(nullptr);
   ContactModelCalls::Register(nullptr);
 }
