@@ -1,5 +1,7 @@
 #include "UserSelModel.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -152,7 +154,7 @@ CUserSelModel::SearchStep CUserSelModel::Search(const QString& typed, std::vecto
   m_bSearching = true;
   rows.clear();
   m_domainNodes.clear();
-  std::unordered_map<QString, int> rowOfDomain;
+  QHash<QString, int> rowOfDomain;
   for (ContactInfo& person : m_source.persons) {
     if (!Offered(person)) continue;
     if (!StartsWith(person.m_strName, text) && !StartsWith(person.m_strRealName, text) &&
@@ -161,8 +163,8 @@ CUserSelModel::SearchStep CUserSelModel::Search(const QString& typed, std::vecto
     }
     int parent = -1;
     if (!m_source.domains.empty()) {
-      auto [at, added] = rowOfDomain.try_emplace(person.m_strDomain, -1);
-      if (added) {
+      auto at = rowOfDomain.find(person.m_strDomain);
+      if (at == rowOfDomain.end()) {
         ContactInfo* node = KeepRecord(person, m_domainNodes);
         node->m_nId = 0;
         node->m_nType = 2;
@@ -170,9 +172,9 @@ CUserSelModel::SearchStep CUserSelModel::Search(const QString& typed, std::vecto
         const QString caption =
             domain == m_source.domains.end() ? QString() : domain->second.shownName;
         rows.push_back({node, -1, false, caption});
-        at->second = static_cast<int>(rows.size()) - 1;
+        at = rowOfDomain.insert(person.m_strDomain, static_cast<int>(rows.size()) - 1);
       }
-      parent = at->second;
+      parent = at.value();
     }
     rows.push_back({&person, parent, true, person.m_strName});
   }
