@@ -189,22 +189,21 @@ ContactInfo* CUserSelModel::KeepRecord(const ContactInfo& record, std::deque<Con
 
 void CUserSelModel::AddPreset(const std::vector<ContactInfo>& preset, bool removable) {
   for (const ContactInfo& record : preset) {
-    Entry entry{std::make_unique<ContactInfo>(record), !removable, true, RowText(record)};
+    Entry entry{KeepRecord(record, m_presets), !removable, true, RowText(record)};
     if (!removable) entry.text.prepend(QStringLiteral("* "));
     ++m_chosen[record.m_nId];
     m_entries.push_back(std::move(entry));
   }
 }
 
-const CUserSelModel::Entry* CUserSelModel::Add(const ContactInfo& record) {
-  if (IsChosen(record.m_nId)) return nullptr;
-  m_chosen.emplace(record.m_nId, 1);
-  m_entries.push_back(
-      {std::make_unique<ContactInfo>(record), false, record.m_nType == 2, RowText(record)});
+const CUserSelModel::Entry* CUserSelModel::Add(ContactInfo* record) {
+  if (!record || IsChosen(record->m_nId)) return nullptr;
+  m_chosen.emplace(record->m_nId, 1);
+  m_entries.push_back({record, false, record->m_nType == 2, RowText(*record)});
   return &m_entries.back();
 }
 
-bool CUserSelModel::AnyUnchosen(const std::vector<const ContactInfo*>& records) const {
+bool CUserSelModel::AnyUnchosen(std::span<ContactInfo* const> records) const {
   return std::any_of(records.begin(), records.end(),
                      [this](const ContactInfo* record) { return !IsChosen(record->m_nId); });
 }
@@ -212,7 +211,7 @@ bool CUserSelModel::AnyUnchosen(const std::vector<const ContactInfo*>& records) 
 int CUserSelModel::EntryOf(const ContactInfo* record) const {
   // Looked up from the end: the entry just added or shown last is the usual one.
   for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i) {
-    if (m_entries[static_cast<std::size_t>(i)].record.get() == record) return i;
+    if (m_entries[static_cast<std::size_t>(i)].record == record) return i;
   }
   return -1;
 }

@@ -4,18 +4,20 @@
 // mode 2), the rows of its organisation tree and of a search, and the chosen entries.
 //
 // The chosen entries are kept in their list order with a count per id beside them, so that
-// "is this id chosen" is one hash look-up: adding a department or a domain node of 50,000
-// people costs one pass over them. Preset entries that are not removable are shown with the
-// prefix "* " and refuse removal. On confirmation the chosen persons' ids come first, in list
-// order, then the member persons of each chosen department (sub-departments included), each
-// id once; the own id is never added through a department. UI thread.
+// "is this id chosen" is one hash look-up, and each entry points at the model's own record
+// (its copy of the organisation, or its copy of a preset entry) instead of copying it: adding
+// a department or a domain node of 50,000 people costs one pass over them. Preset entries that are
+// not removable are shown with the prefix "* " and refuse removal. On confirmation the chosen
+// persons' ids come first, in list order, then the member persons of each chosen department
+// (sub-departments included), each id once; the own id is never added through a department. UI
+// thread.
 
 #include <QString>
 
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -83,18 +85,19 @@ class CUserSelModel {
 
   // The chosen entries.
   struct Entry {
-    std::unique_ptr<ContactInfo> record;
-    bool fixed = false;      // a preset entry that cannot be removed
-    bool personRow = false;  // shown as a person row (every preset entry; added persons)
+    ContactInfo* record = nullptr;  // the model's record
+    bool fixed = false;             // a preset entry that cannot be removed
+    bool personRow = false;         // shown as a person row (every preset entry; added persons)
     QString text;
   };
   // Appends the preset entries (each as it comes, duplicates included).
   void AddPreset(const std::vector<ContactInfo>& preset, bool removable);
-  // Appends the record unless its id is chosen; the new entry, or null.
-  const Entry* Add(const ContactInfo& record);
+  // Appends a record of the model's (a row record of its trees) unless its id is chosen; the
+  // new entry, or null.
+  const Entry* Add(ContactInfo* record);
   bool IsChosen(std::int32_t id) const { return m_chosen.count(id) != 0; }
   // Whether any of the records is not chosen yet.
-  bool AnyUnchosen(const std::vector<const ContactInfo*>& records) const;
+  bool AnyUnchosen(std::span<ContactInfo* const> records) const;
   const std::vector<Entry>& Entries() const { return m_entries; }
   // The entry that shows the record, or -1.
   int EntryOf(const ContactInfo* record) const;
@@ -117,6 +120,7 @@ class CUserSelModel {
   std::vector<Entry> m_entries;
   std::unordered_map<std::int32_t, int> m_chosen;  // id -> number of entries with it
   std::deque<ContactInfo> m_domainNodes;           // the records of the search's domain rows
+  std::deque<ContactInfo> m_presets;               // the copies of the preset entries
   QString m_strLastSearch;
   bool m_bSearching = false;
 };

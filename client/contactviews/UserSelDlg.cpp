@@ -116,7 +116,7 @@ bool CUserSelDlg::OnInitDialog() {
   for (const CUserSelModel::Entry& entry : m_model.Entries()) {
     const HTREEITEM item =
         m_listSelected.InsertItem(HTREEITEM{}, CTreeItems::kLast, entry.text, entry.personRow);
-    m_listSelected.SetItemContact(entry.record.get(), item);
+    m_listSelected.SetItemContact(entry.record, item);
   }
   if (const HTREEITEM first = m_listSelected.GetRootItem(); first != HTREEITEM{})
     m_listSelected.SelectItem(first);
@@ -249,8 +249,8 @@ CUserList& CUserSelDlg::CurrentTree() {
   return m_model.Searching() ? m_treeResult : m_treeOrg;
 }
 
-std::vector<const ContactInfo*> CUserSelDlg::DomainMembers(HTREEITEM node) const {
-  std::vector<const ContactInfo*> members;
+std::vector<ContactInfo*> CUserSelDlg::DomainMembers(HTREEITEM node) const {
+  std::vector<ContactInfo*> members;
   for (HTREEITEM child = m_treeResult.GetChildItem(node); child != HTREEITEM{};
        child = m_treeResult.GetNextSiblingItem(child)) {
     members.push_back(m_treeResult.GetItemContact(child));
@@ -289,21 +289,21 @@ void CUserSelDlg::AddFromTree(CUserList& tree) {
   const HTREEITEM item = tree.GetSelectedItem();
   if (item == HTREEITEM{}) return;
   if (&tree == &m_treeResult && tree.ItemHasChildren(item)) {
-    for (const ContactInfo* member : DomainMembers(item))
-      AddToChosen(*member);
-  } else if (const ContactInfo* record = tree.GetItemContact(item)) {
-    AddToChosen(*record);
+    for (ContactInfo* member : DomainMembers(item))
+      AddToChosen(member);
+  } else {
+    AddToChosen(tree.GetItemContact(item));
   }
   SetElementEnabled(kAdd, false);
   if (m_bNeedTwo) SetElementEnabled(kOk, m_listSelected.GetCount() > 1);
 }
 
-void CUserSelDlg::AddToChosen(const ContactInfo& record) {
+void CUserSelDlg::AddToChosen(ContactInfo* record) {
   const CUserSelModel::Entry* entry = m_model.Add(record);
   if (!entry) return;
   const HTREEITEM item =
       m_listSelected.InsertItem(HTREEITEM{}, CTreeItems::kLast, entry->text, entry->personRow);
-  m_listSelected.SetItemContact(entry->record.get(), item);
+  m_listSelected.SetItemContact(entry->record, item);
 }
 
 void CUserSelDlg::RemoveChosen() {
@@ -332,7 +332,7 @@ LRESULT CUserSelDlg::OnTreeDblClick(WPARAM wParam, LPARAM /*lParam*/) {
     record->m_bListMark = record->m_bListMark ? 0 : 1;
     tree->InvalidateAvatar(item);
   } else if (record && !m_model.IsChosen(record->m_nId)) {
-    AddToChosen(*record);
+    AddToChosen(record);
     SetElementEnabled(kAdd, false);
     if (m_bNeedTwo) SetElementEnabled(kOk, m_listSelected.GetCount() > 1);
   }

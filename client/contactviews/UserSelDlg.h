@@ -96,9 +96,9 @@ class CUserSelDlg : public CExDialog {
   CUserList& CurrentTree();
   void AddSelection();
   void AddFromTree(CUserList& tree);
-  void AddToChosen(const ContactInfo& record);
+  void AddToChosen(ContactInfo* record);
   // The records of the rows a group row of the result tree (a domain) adds.
-  std::vector<const ContactInfo*> DomainMembers(HTREEITEM node) const;
+  std::vector<ContactInfo*> DomainMembers(HTREEITEM node) const;
   bool CanAdd(CUserList& tree) const;
   void RemoveChosen();
   void OnConfirm();

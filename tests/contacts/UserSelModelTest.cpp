@@ -63,6 +63,15 @@ std::vector<QString> Shape(const std::vector<CUserSelModel::TreeRow>& rows) {
   return shape;
 }
 
+// The model's record of the id, as its organisation tree shows it.
+ContactInfo* RecordOf(std::vector<CUserSelModel::TreeRow>& rows, std::int32_t id) {
+  for (CUserSelModel::TreeRow& row : rows) {
+    if (row.record->m_nId == id) return row.record;
+  }
+  ADD_FAILURE() << "no row of " << id;
+  return nullptr;
+}
+
 }  // namespace
 
 TEST(UserSelModelTest, OrganisationTreeLevelsByAccountPersonsInPresenceOrder) {
@@ -181,27 +190,26 @@ TEST(UserSelModelTest, FixedPresetCannotBeRemovedAndShowsItsMark) {
 
 TEST(UserSelModelTest, AddingAChosenIdAgainChangesNothing) {
   CUserSelModel model(Organisation());
-  const ContactInfo& person = model.Persons()[1];
+  auto rows = model.OrganisationRows();
+  ContactInfo* person = RecordOf(rows, 201);
+  ContactInfo* other = RecordOf(rows, 202);
   ASSERT_NE(model.Add(person), nullptr);
   EXPECT_EQ(model.Add(person), nullptr);
   EXPECT_EQ(model.Entries().size(), 1u);
-  EXPECT_FALSE(model.AnyUnchosen({&person}));
-  EXPECT_TRUE(model.AnyUnchosen({&person, &model.Persons()[2]}));
+  EXPECT_FALSE(model.AnyUnchosen(std::vector<ContactInfo*>{person}));
+  EXPECT_TRUE(model.AnyUnchosen(std::vector<ContactInfo*>{person, other}));
   // Removing it makes it addable again.
-  EXPECT_TRUE(model.Remove(model.EntryOf(model.Entries()[0].record.get())));
+  EXPECT_TRUE(model.Remove(model.EntryOf(person)));
   EXPECT_NE(model.Add(person), nullptr);
 }
 
 TEST(UserSelModelTest, ConfirmListsPersonsThenDepartmentMembersEachOnce) {
   CUserSelModel model(Organisation());
   model.AddPreset({model.Own()}, false);
-  const auto find = [&](std::int32_t id) {
-    const auto& list = id < 100 ? model.Departments() : model.Persons();
-    return *std::find_if(list.begin(), list.end(), [id](const auto& r) { return r.m_nId == id; });
-  };
-  model.Add(find(11));   // Sales: 201, 203
-  model.Add(find(201));  // also in Sales
-  model.Add(find(12));   // Ops: 202
+  auto rows = model.OrganisationRows();
+  model.Add(RecordOf(rows, 11));   // Sales: 201, 203
+  model.Add(RecordOf(rows, 201));  // also in Sales
+  model.Add(RecordOf(rows, 12));   // Ops: 202
   const CUserSelModel::Result result = model.Confirm();
   ASSERT_EQ(result.selected.size(), 4u);
   EXPECT_EQ(result.selected[1].m_nType, 1);
@@ -210,7 +218,8 @@ TEST(UserSelModelTest, ConfirmListsPersonsThenDepartmentMembersEachOnce) {
 
   // Head holds the sub-departments and the own id, which a department never adds.
   CUserSelModel head(Organisation());
-  head.Add(find(10));
+  auto headRows = head.OrganisationRows();
+  head.Add(RecordOf(headRows, 10));
   const auto ids = head.Confirm().ids;
   EXPECT_EQ(std::count(ids.begin(), ids.end(), kOwnId), 0);
   EXPECT_EQ(ids.size(), 4u);  // 201, 203, 202 and 205
