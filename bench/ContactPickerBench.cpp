@@ -13,6 +13,18 @@
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The machine may be shared: each step is the best of three runs.
 // The program exits 1 when a step with an aim is over it.
+//
+// Measured: not yet as a whole. The first run was due on a machine that eight builds from
+// scratch kept at load 40 (a Release build of this program did not get past the common
+// libraries in time). The picker's model alone was timed there over the same organisation
+// (UserSelModel at -O2 without sanitizers, three runs), beside the same reference pass, which
+// took 51-61 ms at that load instead of a few:
+// - opening (copy and presence order, 51,010 tree rows): 616-804 ms;
+// - company department added and confirmed (49,999 ids): 143-185 ms, 2.7-3.0 x the pass;
+// - search matching everybody: 85-106 ms; domain node added (50,000 entries): 121-289 ms,
+//   2.2-5.6 x the pass (797-1,268 ms while each chosen entry copied its record);
+// - one tick of the add state: 0.6-0.8 ms; confirming 50,000 chosen entries: 447-589 ms
+//   (the chosen records are copied for the opener).
 
 #include <QApplication>
 #include <QElapsedTimer>
