@@ -10,13 +10,13 @@ namespace {
 
 class Collector {
  public:
-  explicit Collector(const CContactStore& store) : m_ownId(store.OwnRecord().m_nId) {
-    for (const ContactInfo& department : store.Departments())
+  Collector(std::int32_t ownId, std::span<const ContactInfo> departments,
+            std::span<const ContactInfo> persons)
+      : m_ownId(ownId) {
+    for (const ContactInfo& department : departments)
       m_subDepartments[department.m_nParentId].push_back(department.m_nId);
-    for (int row = 0; row < store.PersonCount(); ++row) {
-      const ContactInfo& person = store.PersonAt(row);
+    for (const ContactInfo& person : persons)
       m_persons[person.m_nParentId].push_back(person.m_nId);
-    }
     for (auto& [parent, persons] : m_persons)
       std::sort(persons.begin(), persons.end());  // by id, whatever the presence
   }
@@ -52,7 +52,15 @@ class Collector {
 
 std::vector<std::int32_t> CollectSelectedPersonIds(const CContactStore& store,
                                                    const std::vector<SelectedRow>& selection) {
-  Collector collector(store);
+  return CollectSelectedPersonIds(store.OwnRecord().m_nId, store.Departments(),
+                                  store.PersonsInTableOrder(), selection);
+}
+
+std::vector<std::int32_t> CollectSelectedPersonIds(std::int32_t ownId,
+                                                   std::span<const ContactInfo> departments,
+                                                   std::span<const ContactInfo> persons,
+                                                   const std::vector<SelectedRow>& selection) {
+  Collector collector(ownId, departments, persons);
   for (const SelectedRow& row : selection) {
     if (row.department)
       collector.AddDepartment(row.id);

@@ -5,7 +5,10 @@
 // a set, so a selection of a whole organisation costs one pass.
 
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "ContactInfo.h"
 
 class CContactStore;
 
@@ -15,4 +18,10 @@ struct SelectedRow {
 };
 
 std::vector<std::int32_t> CollectSelectedPersonIds(const CContactStore& store,
+                                                   const std::vector<SelectedRow>& selection);
+// The same over lists of records: the departments and the persons of the organisation (in any
+// order), and the signed-in user's id.
+std::vector<std::int32_t> CollectSelectedPersonIds(std::int32_t ownId,
+                                                   std::span<const ContactInfo> departments,
+                                                   std::span<const ContactInfo> persons,
                                                    const std::vector<SelectedRow>& selection);

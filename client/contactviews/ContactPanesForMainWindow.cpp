@@ -25,6 +25,9 @@ ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_m
 
 ContactPanesForMainWindow::~ContactPanesForMainWindow() {
   delete m_findDialog.data();
+  // The main window deletes the list; it leaves the registration itself then.
+  if (m_quickSearch && &QuickSearchListCalls::Current() == m_quickSearch.data())
+    QuickSearchListCalls::Register(nullptr);
 }
 
 std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const ContactPaneSetup& setup,
@@ -32,7 +35,14 @@ std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const Cont
   if (!m_host) {
     auto* window = dynamic_cast<CKivDlg*>(parent);
     if (!window) return nullptr;
-    m_host = std::make_unique<MainWindowPaneHost>(*window, m_model.Store());
+    m_host = std::make_unique<MainWindowPaneHost>(*window, m_model.Store(),
+                                                  [this] { return OrganisationShowType(); });
+    // What the list reports goes to the main window's search box; the window owns the list.
+    CQSUserListDlg::Picks picks{
+        [window](std::int32_t id, bool open) { window->OpenChatForContact(id, open); },
+        [window] { window->StartChatFromSearch(); }};
+    m_quickSearch = new CQSUserListDlg(window, std::move(picks));
+    QuickSearchListCalls::Register(m_quickSearch);
   }
   CUserListDlg::Context context{&m_model.Store(), m_host.get(), !AccountIsMailAddress.load(),
                                 &m_model.Recent()};
@@ -48,6 +58,11 @@ CUserListDlg* ContactPanesForMainWindow::Pane(int listType) const {
     if (pane && pane->ListType() == listType) return pane;
   }
   return nullptr;
+}
+
+int ContactPanesForMainWindow::OrganisationShowType() const {
+  const CUserListDlg* pane = Pane(0);
+  return pane ? pane->ShowType() : 1;
 }
 
 void ContactPanesForMainWindow::Refresh(int listType) {

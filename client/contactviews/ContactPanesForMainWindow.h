@@ -1,8 +1,10 @@
 #pragma once
 // The contact panes as the main window reaches them (ContactPaneCalls.h): it creates the pane
 // of each list type over the contact model and keeps track of the panes it made (the main
-// window owns them), so that refreshes, avatar repaints and contact changes reach them. The
-// program registers it while the contact model lives. UI thread.
+// window owns them), so that refreshes, avatar repaints and contact changes reach them. With
+// the first pane it also makes the drop list of the main window's search box (owned by the
+// main window) and registers it (QuickSearchListCalls.h). The program registers it while the
+// contact model lives. UI thread.
 
 #include <QPointer>
 
@@ -12,6 +14,7 @@
 #include "ContactPaneCalls.h"
 #include "PaneDialogs.h"
 #include "Search2Dlg.h"
+#include "QSUserListDlg.h"
 #include "UserListDlg.h"
 
 class CContactModel;
@@ -47,6 +50,8 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
 
   // The live pane of a list type, or null.
   CUserListDlg* Pane(int listType) const;
+  // The organisation pane's display mode (1 organisation tree, 2 custom grouping).
+  int OrganisationShowType() const;
 
  private:
   void Refresh(int listType);
@@ -57,4 +62,5 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   // The one find dialog while it is open (it deletes itself when closed) and its notices.
   QPointer<CSearch2Dlg> m_findDialog;
   std::unique_ptr<PaneDialogs> m_findPrompts;
+  QPointer<CQSUserListDlg> m_quickSearch;
 };

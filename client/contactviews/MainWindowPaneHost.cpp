@@ -1,9 +1,9 @@
 #include "MainWindowPaneHost.h"
 
 #include "CallRecorder.h"
+#include "ChatDlgCalls.h"
 #include "ContactCard.h"
 #include "ContactPaneCalls.h"
-#include "ChatDlgCalls.h"
 #include "KivDlg.h"
 #include "RegistrationPages.h"
 #include "SessionPaths.h"
@@ -12,6 +12,7 @@
 #include "ShellHelpers.h"
 #include "SignInValues.h"
 #include "TipMessage.h"
+#include "UserSelDlg.h"
 
 namespace {
 
@@ -182,8 +183,9 @@ void MainWindowPaneHost::ShowTipsBlocked(bool group, std::int32_t id) {
 
 std::optional<std::vector<std::int32_t>> MainWindowPaneHost::PickContacts(
     int mode, const std::vector<ContactInfo>& preset) {
-  Record(QStringLiteral("open the contact picker (mode %1) with %2 chosen")
-             .arg(mode)
-             .arg(preset.size()));
-  return std::nullopt;
+  CUserSelDlg::Request request;
+  request.mode = mode;
+  request.showType = m_organisationShowType();
+  request.preset = preset;
+  return CUserSelDlg::Pick(&m_window, m_store, request);
 }

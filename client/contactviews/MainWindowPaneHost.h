@@ -6,6 +6,8 @@
 // card, the group data, group view and join-request windows and the public-group pane's joins
 // in progress) is recorded (CallRecorder.h). UI thread.
 
+#include <functional>
+
 #include "ContactPaneHost.h"
 
 class CContactStore;
@@ -13,7 +15,11 @@ class CKivDlg;
 
 class MainWindowPaneHost final : public ContactPaneHost {
  public:
-  MainWindowPaneHost(CKivDlg& window, CContactStore& store) : m_window(window), m_store(store) {}
+  // organisationShowType tells the organisation pane's display mode (the picker places persons
+  // by it).
+  MainWindowPaneHost(CKivDlg& window, CContactStore& store,
+                     std::function<int()> organisationShowType)
+      : m_window(window), m_store(store), m_organisationShowType(std::move(organisationShowType)) {}
 
   bool OpenContactConversation(const ContactInfo& contact) override;
   void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
@@ -55,4 +61,5 @@ class MainWindowPaneHost final : public ContactPaneHost {
  private:
   CKivDlg& m_window;
   CContactStore& m_store;
+  std::function<int()> m_organisationShowType;
 };

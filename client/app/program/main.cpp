@@ -8,6 +8,7 @@
 #include "ContactModel.h"
 #include "ContactModelForMainWindow.h"
 #include "ContactPanesForMainWindow.h"
+#include "ContactViewWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
@@ -32,11 +33,14 @@ void RunMainWindow() {
   ContactPaneCalls::Register(&contactPanes);
   SearchSourceForMainWindow searchSource(contactModel, contactPanes);
   SearchSourceCalls::Register(&searchSource);
+  ContactViewWindowsForMainWindow contactViews(contactModel.Store(), contactPanes);
+  ContactViewWindowCalls::Register(&contactViews);
   {
     CKivDlg window;
     window.DoModal();
   }
   SearchSourceCalls::Register(nullptr);
+  ContactViewWindowCalls::Register(nullptr);
   ContactPaneCalls::Register(nullptr);
   ContactModelCalls::Register(nullptr);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The recording stand-in of the contact list views' windows (CallRecorder.h): the picker is
-// cancelled.
+// cancelled. The contact views' own windows derive from it for what they build.
 
 #include "CallRecorder.h"
 #include "ContactViewWindowCalls.h"
 
-class ContactViewWindowStandIn final : public ContactViewWindowCalls {
+class ContactViewWindowStandIn : public ContactViewWindowCalls {
  public:
   void OpenFindDialog() override { Record(u"open the find dialog"); }
   std::optional<std::vector<std::int32_t>> PickContacts(std::int32_t ownId) override {

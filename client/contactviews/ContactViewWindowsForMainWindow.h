@@ -1,0 +1,24 @@
+#pragma once
+// The contact views' windows as the main window reaches them (ContactViewWindowCalls.h): the
+// contact picker of a new conversation runs here, over the contact store, with the signed-in
+// user already chosen and fixed, and OK only once somebody else is chosen too. The find
+// dialog is still the recording stand-in's. The program registers it while the contact model
+// lives. UI thread.
+
+#include "ContactViewWindowStandIn.h"
+
+class CContactStore;
+class ContactPanesForMainWindow;
+
+class ContactViewWindowsForMainWindow final : public ContactViewWindowStandIn {
+ public:
+  ContactViewWindowsForMainWindow(const CContactStore& store,
+                                  const ContactPanesForMainWindow& panes)
+      : m_store(store), m_panes(panes) {}
+
+  std::optional<std::vector<std::int32_t>> PickContacts(std::int32_t ownId) override;
+
+ private:
+  const CContactStore& m_store;
+  const ContactPanesForMainWindow& m_panes;
+};

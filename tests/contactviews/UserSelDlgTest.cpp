@@ -1,0 +1,213 @@
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PaneTestSupport.h"
+#include "SkinTestSupport.h"
+#include "TestSupport.h"
+#include "UserSelDlg.h"
+
+namespace {
+
+constexpr std::int32_t kSales = 10;
+constexpr std::int32_t kSupport = 11;
+
+CUserSelDlg* OpenPicker() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* picker = dynamic_cast<CUserSelDlg*>(widget); picker && picker->isVisible())
+      return picker;
+  }
+  return nullptr;
+}
+
+void Click(CUserSelDlg& dlg, int id) {
+  const QPoint at = dlg.ElementAt(id).ClientRect().center();
+  MoveMouse(&dlg, at);
+  PressMouse(&dlg, at);
+  ReleaseMouse(&dlg, at);
+  ProcessEvents();
+}
+
+QPoint RowCentre(CUserList& tree, HTREEITEM item) {
+  tree.EnsureVisible(item);
+  QRect rect;
+  EXPECT_TRUE(tree.GetItemRect(item, &rect, false));
+  return rect.center();
+}
+
+void DoubleClickRow(CUserList& tree, HTREEITEM item) {
+  const QPoint at = RowCentre(tree, item);
+  PressMouse(tree.viewport(), at);
+  ReleaseMouse(tree.viewport(), at);
+  DoubleClickMouse(tree.viewport(), at);
+  ReleaseMouse(tree.viewport(), at);
+  ProcessEvents();
+}
+
+// The item of the tree whose record has the id (anywhere in the tree), or none.
+HTREEITEM FindRow(const CUserList& tree, std::int32_t id) {
+  for (const HTREEITEM item : tree.CollectShownItems()) {
+    const ContactInfo* record = tree.GetItemContact(item);
+    if (record && record->m_nId == id) return item;
+  }
+  return HTREEITEM{};
+}
+
+QStringList RowTexts(const CUserList& tree) {
+  QStringList texts;
+  for (const HTREEITEM item : tree.CollectShownItems())
+    texts << tree.GetItemText(item);
+  return texts;
+}
+
+class UserSelDlgTest : public PaneFixture {
+ protected:
+  UserSelDlgTest() {
+    AddContact({kOwnId, kSales, 2, QStringLiteral("Me"), QStringLiteral("at my desk")});
+    AddContact({kSales, 0, 1, QStringLiteral("Sales")});
+    AddContact({kSupport, 0, 1, QStringLiteral("Support")});
+    AddContact({2001, kSales, 2, QStringLiteral("zhang wei"), QStringLiteral("on the road")});
+    AddContact({2002, kSales, 2, QStringLiteral("Zhou li")});
+    AddContact({2003, kSupport, 2, QStringLiteral("li zhao")});
+    AddContact({2004, kSupport, 2, QStringLiteral("zhu min")});
+    RebuildStore();
+  }
+
+  // Runs the picker over the store; drive acts on it once it is shown and active and must end
+  // it.
+  std::optional<std::vector<std::int32_t>> Run(const CUserSelDlg::Request& request,
+                                               const std::function<void(CUserSelDlg&)>& drive) {
+    QTimer::singleShot(0, [&] {
+      CUserSelDlg* picker = OpenPicker();
+      ASSERT_NE(picker, nullptr);
+      ShowActive(picker);
+      EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == picker; }));
+      ProcessEvents();
+      drive(*picker);
+    });
+    return CUserSelDlg::Pick(nullptr, m_store, request);
+  }
+
+  CUserSelDlg::Request NewConversation() {
+    CUserSelDlg::Request request;
+    request.preset.push_back(m_store.OwnRecord());
+    request.needTwo = true;
+    return request;
+  }
+};
+
+TEST_F(UserSelDlgTest, OwnPresetStaysAndOkWaitsForASecondPerson) {
+  const auto picked = Run(NewConversation(), [](CUserSelDlg& dlg) {
+    EXPECT_EQ(RowTexts(dlg.ChosenList()), QStringList{u"* Me\nat my desk"_qs});
+    EXPECT_FALSE(dlg.ElementAt(CUserSelDlg::kOk).m_bEnabled);
+    SaveScreenshot(Grab(&dlg), QStringLiteral("contact-picker-empty"));
+    // The preset entry refuses Delete and a double click.
+    const HTREEITEM preset = dlg.ChosenList().GetRootItem();
+    dlg.ChosenList().setFocus();
+    dlg.ChosenList().SelectItem(preset);
+    PressKey(&dlg, Qt::Key_Delete);
+    DoubleClickRow(dlg.ChosenList(), preset);
+    EXPECT_EQ(dlg.ChosenList().GetCount(), 1);
+    // OK does nothing while it is disabled.
+    Click(dlg, CUserSelDlg::kOk);
+    EXPECT_TRUE(dlg.isVisible());
+
+    // Double-clicking a person of the organisation tree chooses it; OK follows at once.
+    CUserList& tree = dlg.OrganisationTree();
+    tree.Expand(tree.GetRootItem(), true);
+    DoubleClickRow(tree, FindRow(tree, 2001));
+    EXPECT_TRUE(dlg.ElementAt(CUserSelDlg::kOk).m_bEnabled);
+    EXPECT_EQ(dlg.ChosenList().GetCount(), 2);
+    // Double-clicking it again changes nothing.
+    DoubleClickRow(tree, FindRow(tree, 2001));
+    EXPECT_EQ(dlg.ChosenList().GetCount(), 2);
+    SaveScreenshot(Grab(&dlg), QStringLiteral("contact-picker-choices"));
+    Click(dlg, CUserSelDlg::kOk);
+  });
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(*picked, (std::vector<std::int32_t>{kOwnId, 2001}));
+}
+
+TEST_F(UserSelDlgTest, DepartmentAndItsMemberGiveTheMemberOnce) {
+  CUserSelDlg::Request request;
+  request.mode = 1;
+  const auto picked = Run(request, [](CUserSelDlg& dlg) {
+    CUserList& tree = dlg.OrganisationTree();
+    // The departments by account text, the own record never listed.
+    EXPECT_EQ(RowTexts(tree), (QStringList{u"Sales"_qs, u"Support"_qs}));
+    tree.SelectItem(FindRow(tree, kSupport));
+    dlg.UpdateStates();
+    EXPECT_TRUE(dlg.ElementAt(CUserSelDlg::kAdd).m_bEnabled);
+    Click(dlg, CUserSelDlg::kAdd);
+    EXPECT_FALSE(dlg.ElementAt(CUserSelDlg::kAdd).m_bEnabled);
+    // The member by a search and Enter in the search box.
+    dlg.SearchBox().setFocus();
+    TypeText(QStringLiteral("li"));
+    ProcessEvents();
+    EXPECT_TRUE(dlg.ResultTree().isVisible());
+    EXPECT_FALSE(dlg.OrganisationTree().isVisible());
+    EXPECT_EQ(RowTexts(dlg.ResultTree()), QStringList{u"li zhao"_qs});
+    dlg.SearchBox().setFocus();
+    PressKey(&dlg, Qt::Key_Return);
+    EXPECT_EQ(RowTexts(dlg.ChosenList()), (QStringList{u"Support"_qs, u"li zhao"_qs}));
+    Click(dlg, CUserSelDlg::kOk);
+  });
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(*picked, (std::vector<std::int32_t>{2003, 2004}));
+}
+
+TEST_F(UserSelDlgTest, SearchFollowsCaseAndDomainNodeAddsAllItsPeople) {
+  Exec(
+      u"INSERT INTO multi_domain (g_id,domain_name,show_name) VALUES (1,'demo.pelquardo','Demo')"_qs);
+  CUserSelDlg::Request request;
+  request.presetRemovable = true;
+  const auto picked = Run(request, [](CUserSelDlg& dlg) {
+    dlg.SearchBox().setFocus();
+    TypeText(QStringLiteral("zh"));
+    ProcessEvents();
+    // "li zhao" only contains the text, "Zhou li" begins with an upper-case Z.
+    EXPECT_EQ(RowTexts(dlg.ResultTree()),
+              (QStringList{u"Demo"_qs, u"zhang wei"_qs, u"zhu min"_qs}));
+    SaveScreenshot(Grab(&dlg), QStringLiteral("contact-picker-search"));
+    CUserList& results = dlg.ResultTree();
+    ASSERT_EQ(dlg.ResultTree().GetSelectedItem(), results.GetRootItem());
+    dlg.UpdateStates();
+    Click(dlg, CUserSelDlg::kAdd);
+    EXPECT_EQ(RowTexts(dlg.ChosenList()),
+              (QStringList{u"zhang wei\non the road"_qs, u"zhu min"_qs}));
+    dlg.UpdateStates();
+    EXPECT_FALSE(dlg.ElementAt(CUserSelDlg::kAdd).m_bEnabled);
+    // Removing one makes the node addable again; Delete removes a chosen entry.
+    dlg.ChosenList().setFocus();
+    dlg.ChosenList().SelectItem(dlg.ChosenList().GetRootItem());
+    PressKey(&dlg, Qt::Key_Delete);
+    EXPECT_EQ(RowTexts(dlg.ChosenList()), QStringList{u"zhu min"_qs});
+    dlg.UpdateStates();
+    EXPECT_TRUE(dlg.ElementAt(CUserSelDlg::kAdd).m_bEnabled);
+    // Emptying the box brings the organisation tree back.
+    dlg.SearchBox().clear();
+    ProcessEvents();
+    EXPECT_TRUE(dlg.OrganisationTree().isVisible());
+    EXPECT_FALSE(dlg.ResultTree().isVisible());
+    Click(dlg, CUserSelDlg::kOk);
+  });
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(*picked, std::vector<std::int32_t>{2004});
+}
+
+TEST_F(UserSelDlgTest, EscapeAndCloseCancel) {
+  for (const bool byKey : {true, false}) {
+    const auto picked = Run(NewConversation(), [byKey](CUserSelDlg& dlg) {
+      if (byKey)
+        PressKey(&dlg, Qt::Key_Escape);
+      else
+        Click(dlg, CUserSelDlg::kClose);
+    });
+    EXPECT_FALSE(picked.has_value()) << byKey;
+  }
+}
+
+}  // namespace
