@@ -2,6 +2,7 @@
 
 #include "CallRecorder.h"
 #include "ContactCard.h"
+#include "GroupWindowCalls.h"
 #include "ChatDlgCalls.h"
 #include "KivDlg.h"
 #include "RegistrationPages.h"
@@ -151,7 +152,7 @@ void MainWindowPaneHost::OpenMessageList(int listKind) {
 }
 
 void MainWindowPaneHost::OpenGroupCheckList() {
-  Record(QStringLiteral("open the group verification list"));
+  GroupWindowCalls::Current().OpenGroupCheckList();
 }
 
 void MainWindowPaneHost::OpenMessageManager() {

@@ -222,6 +222,8 @@ std::vector<SkinImage> BuildTable() {
              {0, 1, Gear, 3, L::Field, Tone::Accent, false, 25},
              {0, 2, Plus, 3, L::Field, Tone::Accent, false, 25},
              {0, 3, None, 3, L::Push}}),
+      // Public-group dialogs: the data window's modify button (white text on the accent).
+      Strip("groupmanager_btn.png", 60, 22, 4, L::Primary),
       // Loose pictures of the program folder.
       Cells("kiv_msgbox.png", loose, 44, 44, 220, 44,
             {{0, 0, Info, 1, L::Badge},
@@ -237,6 +239,11 @@ std::vector<SkinImage> BuildTable() {
              {1, 0, Exclamation, 1, L::Badge, Tone::Warning}}),
       Cells("other/code_fail.gif", loose, 80, 80, 80, 80,
             {{0, 0, Close, 1, L::Badge, Tone::Muted}}),
+      // The public-group picture of the group windows and the verification list, and the
+      // group-created prompt's window icon.
+      Cells("other/publicgroup.jpg", loose, 75, 75, 75, 75, {{0, 0, Bubble, 1, L::TrayBadge}}),
+      Cells("other/check.jpg", loose, 32, 32, 32, 32,
+            {{0, 0, Check, 1, L::TrayBadge, Tone::Success}}),
       // The icon pack: tray icons and window icons.
       Icon("kiv_traypersonal.ico", Person, Tone::Accent),
       Icon("status_trayonline.ico", Bubble, Tone::Accent),

@@ -9,6 +9,7 @@
 #include "ContactModelForMainWindow.h"
 #include "ContactPanesForMainWindow.h"
 #include "CrashHandler.h"
+#include "GroupWindows.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "RecordingStandIns.h"
@@ -29,6 +30,8 @@ void RunMainWindow() {
   ContactModelCalls::Register(&contactCalls);
   ContactPanesForMainWindow contactPanes(contactModel);
   ContactPaneCalls::Register(&contactPanes);
+  GroupWindows groupWindows;
+  groupWindows.Register();
   {
     CKivDlg window;
     window.DoModal();
