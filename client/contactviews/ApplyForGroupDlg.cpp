@@ -126,11 +126,7 @@ void CApplyForGroupDlg::ShowFace() {
 }
 
 void CApplyForGroupDlg::DrawDialog(QPainter* dc) {
-  const int w = width();
-  const int h = height();
-  DrawDialogForm(*this, dc, m_pBackground, false);
-  dc->fillRect(QRect(QPoint(1, h - 57), QPoint(w - 2, h - 2)),
-               ColorFromRef(g_skinColors.qcolor[20]));
+  DrawGroupDialogBackground(*this, dc, m_pBackground);
   if (m_bJoinFace) {
     DrawEditFrame(*this, dc, m_pText, m_pText->m_bHover);
   } else {

@@ -97,11 +97,7 @@ void CCreateGroupDlg::LoadSkin() {
 
 void CCreateGroupDlg::DrawDialog(QPainter* dc) {
   dc->fillRect(rect(), ColorFromRef(m_clrBackground));
-  DrawDialogForm(*this, dc, m_pBackground, false);
-  const int w = width();
-  const int h = height();
-  dc->fillRect(QRect(QPoint(1, h - 57), QPoint(w - 2, h - 2)),
-               ColorFromRef(g_skinColors.qcolor[20]));
+  DrawGroupDialogBackground(*this, dc, m_pBackground);
   DrawControls(dc);
   DrawEditFrame(*this, dc, m_pName, m_pName->m_bHover);
   DrawEditFrame(*this, dc, m_pSynopsis, m_pSynopsis->m_bHover);

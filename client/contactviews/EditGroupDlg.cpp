@@ -222,9 +222,7 @@ void CEditGroupDlg::ShowMode() {
 void CEditGroupDlg::DrawDialog(QPainter* dc) {
   const int w = width();
   const int h = height();
-  DrawDialogForm(*this, dc, m_pBackground, false);
-  dc->fillRect(QRect(QPoint(1, h - 57), QPoint(w - 2, h - 2)),
-               ColorFromRef(g_skinColors.qcolor[20]));
+  DrawGroupDialogBackground(*this, dc, m_pBackground);
   dc->fillRect(QRect(w - 181, 101, 1, h - 101 - 57), QColor(218, 218, 218));
   dc->fillRect(QRect(w - 180, 101, 179, h - 101 - 57), QColor(244, 244, 244));
   if (m_bModify) {

@@ -4,6 +4,7 @@
 
 #include "Colorref.h"
 #include "ContactListFunctions.h"
+#include "DialogForm.h"
 #include "EditGroupDlg.h"
 #include "ExEdit.h"
 #include "GroupWindowMap.h"
@@ -80,6 +81,12 @@ void SkinScrollBars(CSkinScrollWnd*& frame, QAbstractScrollArea* view, const QIm
     frame->SetBarBitmap(bar);
   else
     frame = CSkinScrollWnd::CreateSkinScrollFrame(view, bar, true);
+}
+
+void DrawGroupDialogBackground(const CExDialog& dialog, QPainter* dc, const QImage* form) {
+  DrawDialogForm(dialog, dc, form, false);
+  dc->fillRect(QRect(QPoint(1, dialog.height() - 57), QPoint(dialog.width() - 2, dialog.height() - 2)),
+               ColorFromRef(g_skinColors.qcolor[20]));
 }
 
 void DrawEditFrame(const CExDialog& dialog, QPainter* dc, const QWidget* edit, bool hot) {

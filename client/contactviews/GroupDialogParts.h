@@ -49,6 +49,10 @@ void CheckValidationRadio(CExControl* elements, int first, std::uint16_t type);
 // the existing frame the picture again.
 void SkinScrollBars(CSkinScrollWnd*& frame, QAbstractScrollArea* view, const QImage* bar);
 
+// The dialog's background: the form over the client area and the 57-pixel band at the
+// bottom (inset one pixel at the sides and the bottom) in the skin's button-bar colour.
+void DrawGroupDialogBackground(const CExDialog& dialog, QPainter* dc, const QImage* form);
+
 // The one-pixel frame round an edit: the skin's highlight border colour while hot.
 void DrawEditFrame(const CExDialog& dialog, QPainter* dc, const QWidget* edit, bool hot);
 

@@ -80,11 +80,7 @@ void CGroupInvitePromptDlg::LoadSkin() {
 }
 
 void CGroupInvitePromptDlg::DrawDialog(QPainter* dc) {
-  DrawDialogForm(*this, dc, m_pBackground, false);
-  const int w = width();
-  const int h = height();
-  dc->fillRect(QRect(QPoint(1, h - 57), QPoint(w - 2, h - 2)),
-               ColorFromRef(g_skinColors.qcolor[20]));
+  DrawGroupDialogBackground(*this, dc, m_pBackground);
   DrawControls(dc);
   const QImage& icons = PromptIcons();
   if (!icons.isNull()) dc->drawImage(QRect(30, 58, 44, 44), icons, QRect(132, 0, 44, 44));
@@ -92,7 +88,7 @@ void CGroupInvitePromptDlg::DrawDialog(QPainter* dc) {
   const QFontMetrics metrics(font);
   dc->setFont(font);
   dc->setPen(ColorFromRef(g_skinColors.qcolor[10]));
-  const std::vector<QRect> rects = PromptLineRects(static_cast<int>(m_lines.size()), w);
+  const std::vector<QRect> rects = PromptLineRects(static_cast<int>(m_lines.size()), width());
   for (std::size_t i = 0; i < rects.size(); ++i) {
     dc->drawText(rects[i], Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                  metrics.elidedText(m_lines[i], Qt::ElideRight, rects[i].width()));
