@@ -61,7 +61,7 @@ INT_PTR RunModal(CExDialog& dialog, const std::function<void()>& drive) {
 
 // The text of a fixed UTF-8 field of a queued request body.
 QString FieldText(const PacketBytes& packet, std::size_t offset, std::size_t size) {
-  const char* start = reinterpret_cast<const char*>(packet.data() + 16 + offset);
+  const char* start = reinterpret_cast<const char*>(packet.data() + 12 + offset);
   return QString::fromUtf8(start, static_cast<qsizetype>(strnlen(start, size)));
 }
 
@@ -279,8 +279,8 @@ TEST_F(GroupDialogs, TheDataWindowShowsThePeopleAndSavesOnlyForItsAdministrators
   const std::vector<PacketBytes> sent = TakeQueuedPackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_GROUP_MODIFY);
-  EXPECT_EQ(LoadU32BE(sent[0].data() + 16 + 4), 10001u);
-  EXPECT_EQ(LoadU16BE(sent[0].data() + 16 + 8), 0);
+  EXPECT_EQ(LoadU32BE(sent[0].data() + 12 + 4), 10001u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 12 + 8), 0);
   EXPECT_EQ(FieldText(sent[0], 10, 61), u"新名字 \"测试\" 🚀"_qs);
   Click(*window, window->ElementAt(CEditGroupDlg::kClose));
   EXPECT_TRUE(WaitUntil([&] { return watched.isNull(); }));
@@ -321,7 +321,7 @@ TEST_F(GroupDialogs, JoiningFollowsTheGroupsValidation) {
   std::vector<PacketBytes> sent = TakeQueuedPackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_GROUP_JOIN);
-  EXPECT_EQ(LoadU32BE(sent[0].data() + 16 + 4), 10010u);
+  EXPECT_EQ(LoadU32BE(sent[0].data() + 12 + 4), 10010u);
   EXPECT_EQ(FieldText(sent[0], 8, 193), QString());
 
   // Nobody may join: told, nothing sent, the window stays.
@@ -415,8 +415,8 @@ TEST_F(GroupDialogs, TheVerificationListClearsTheCountAndAnswersARequestByItsKey
   const std::vector<PacketBytes> sent = TakeQueuedPackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_GROUP_VERIFY_REPLY);
-  EXPECT_EQ(LoadU32BE(sent[0].data() + 16 + 4), 4321u);
-  EXPECT_EQ(LoadU16BE(sent[0].data() + 16 + 8), 0);
+  EXPECT_EQ(LoadU32BE(sent[0].data() + 12 + 4), 4321u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 12 + 8), 0);
   EXPECT_FALSE(list->AnswerRow(0, 0));  // answered once only
 
   // The server's result settles the row.
