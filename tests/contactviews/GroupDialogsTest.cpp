@@ -48,6 +48,15 @@ void Shoot(QWidget& window, const QString& name) {
   SaveScreenshot(shot, QStringLiteral("groupdialogs-") + name);
 }
 
+// Waits until the window that deleted itself (deleteLater) is gone.
+template <typename Window>
+bool Gone(const QPointer<Window>& window) {
+  return WaitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window.isNull();
+  });
+}
+
 // Runs the modal dialog, driving it once it is shown and active.
 INT_PTR RunModal(CExDialog& dialog, const std::function<void()>& drive) {
   QTimer::singleShot(0, &dialog, [&] {
@@ -221,12 +230,12 @@ TEST_F(GroupDialogs, ThePromptWrapsTheNameAndAddsMembersOnEnter) {
   ASSERT_EQ(prompt->Lines().size(), 1u);
   Shoot(*prompt, u"created-prompt"_qs);
   PressKey(prompt, Qt::Key_Return);
-  EXPECT_TRUE(WaitUntil([&] { return watched.isNull(); }));
+  EXPECT_TRUE(Gone(watched));
   EXPECT_EQ(added, std::vector<std::int32_t>{7});
 
   // A name that needs five lines: four are drawn, the fourth cut short with an ellipsis.
   auto* longPrompt = new CGroupInvitePromptDlg(
-      8, u"很长的群名称"_qs.repeated(12), [&](std::int32_t id) { added.push_back(id); });
+      8, u"很长的群名称"_qs.repeated(20), [&](std::int32_t id) { added.push_back(id); });
   watched = longPrompt;
   longPrompt->Create();
   ShowActive(longPrompt);
@@ -237,7 +246,7 @@ TEST_F(GroupDialogs, ThePromptWrapsTheNameAndAddsMembersOnEnter) {
   EXPECT_EQ(rects[0].right(), 370 - 15 - 1);
   Shoot(*longPrompt, u"created-prompt-long"_qs);
   PressKey(longPrompt, Qt::Key_Escape);
-  EXPECT_TRUE(WaitUntil([&] { return watched.isNull(); }));
+  EXPECT_TRUE(Gone(watched));
   EXPECT_EQ(added, std::vector<std::int32_t>{7});  // Escape adds nobody
 }
 
@@ -283,7 +292,7 @@ TEST_F(GroupDialogs, TheDataWindowShowsThePeopleAndSavesOnlyForItsAdministrators
   EXPECT_EQ(LoadU16BE(sent[0].data() + 12 + 8), 0);
   EXPECT_EQ(FieldText(sent[0], 10, 61), u"新名字 \"测试\" 🚀"_qs);
   Click(*window, window->ElementAt(CEditGroupDlg::kClose));
-  EXPECT_TRUE(WaitUntil([&] { return watched.isNull(); }));
+  EXPECT_TRUE(Gone(watched));
 }
 
 TEST_F(GroupDialogs, AMemberCannotReachModifyModeAndAGroupWithoutAdministratorsHidesTheLabel) {
@@ -317,7 +326,7 @@ TEST_F(GroupDialogs, JoiningFollowsTheGroupsValidation) {
   EXPECT_EQ(open->windowTitle(), u"查看群"_qs);
   Shoot(*open, u"join-view"_qs);
   Click(*open, open->ElementAt(CApplyForGroupDlg::kJoin));
-  EXPECT_TRUE(WaitUntil([&] { return watched.isNull(); }));
+  EXPECT_TRUE(Gone(watched));
   std::vector<PacketBytes> sent = TakeQueuedPackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_GROUP_JOIN);
@@ -351,7 +360,7 @@ TEST_F(GroupDialogs, JoiningFollowsTheGroupsValidation) {
   verify->TextEdit()->setPlainText(u"  我是研发部的\"小王\" 🙂  "_qs);
   Shoot(*verify, u"join-form"_qs);
   Click(*verify, verify->ElementAt(CApplyForGroupDlg::kJoin));
-  EXPECT_TRUE(WaitUntil([&] { return watched.isNull(); }));
+  EXPECT_TRUE(Gone(watched));
   sent = TakeQueuedPackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FieldText(sent[0], 8, 193), u"我是研发部的\"小王\" 🙂"_qs);
@@ -424,5 +433,5 @@ TEST_F(GroupDialogs, TheVerificationListClearsTheCountAndAnswersARequestByItsKey
   EXPECT_EQ(list->Model().Item(0).type, CGroupCheckRecords::kJoinApproved);
   Shoot(*list, u"check-list-answered"_qs);
   Click(*list, list->ElementAt(CGroupCheckListDlg::kClose));
-  EXPECT_TRUE(WaitUntil([&] { return watched.isNull(); }));
+  EXPECT_TRUE(Gone(watched));
 }
