@@ -2,8 +2,8 @@
 
 #include "CallRecorder.h"
 #include "ContactCard.h"
-#include "GroupWindowCalls.h"
 #include "ChatDlgCalls.h"
+#include "GroupWindowCalls.h"
 #include "KivDlg.h"
 #include "RegistrationPages.h"
 #include "SessionPaths.h"

@@ -2,8 +2,8 @@
 // What the group commands of the main window ask of the group windows and panes above it: the
 // group-creation dialog, the contact-group pane's creation of a contact group, the public-group
 // pane's record of a new group, the chat window of a public group, the pane's removal of a
-// dismissed group, the group-created prompt and the verification records and list. Registered by the contact model and panes when they exist (UpwardCalls.h).
-// UI thread.
+// dismissed group, the group-created prompt and the verification records and list. Registered
+// by the contact model and panes when they exist (UpwardCalls.h). UI thread.
 
 #include <QString>
 
