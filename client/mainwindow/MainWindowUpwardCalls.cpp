@@ -97,6 +97,9 @@ std::uint32_t MainWindowUpwardCalls::FindMessageStampTime(std::uint64_t messageI
   return ContactModelCalls::Current().FindMessageStampTime(messageId);
 }
 
+// A group verification message goes to two different owners, each doing its own part once:
+// the group windows file it among the verification records (and refresh an open list), the
+// incoming events count it as unread and announce it.
 void MainWindowUpwardCalls::OnGroupInvitation(const GroupVerifyFields& fields, int stored,
                                               std::uint32_t time) {
   GroupWindowCalls::Current().FileGroupVerifyMessage(31, fields, time);
