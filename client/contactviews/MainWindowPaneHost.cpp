@@ -4,6 +4,7 @@
 #include "ChatDlgCalls.h"
 #include "ContactCard.h"
 #include "ContactPaneCalls.h"
+#include "GroupWindowCalls.h"
 #include "KivDlg.h"
 #include "RegistrationPages.h"
 #include "SessionPaths.h"
@@ -163,7 +164,7 @@ void MainWindowPaneHost::OpenMessageList(int listKind) {
 }
 
 void MainWindowPaneHost::OpenGroupCheckList() {
-  Record(QStringLiteral("open the group verification list"));
+  GroupWindowCalls::Current().OpenGroupCheckList();
 }
 
 void MainWindowPaneHost::OpenMessageManager() {

@@ -3,6 +3,8 @@
 #include "ContactPaneHost.h"
 #include "ContactSettings.h"
 #include "ContactStatements.h"
+#include "ContactStore.h"
+#include "GroupDialogParts.h"
 #include "GroupPaneMenus.h"
 #include "GroupPaneTargets.h"
 #include "MessageTipShield.h"
@@ -70,6 +72,14 @@ bool PublicGroupPaneList::OnCommand(UINT id) {
     case kAddGroupMembers:
       m_groups.InviteMembers(group);
       return true;
+    case kGroupData: {
+      if (!onGroup) return false;
+      PublicGroupInfo row;
+      if (!GetPublicGroupById(group, row)) return true;
+      OpenGroupDataWindow({&m_pane.Store(), &m_groups, &m_pane.Host()}, row,
+                          m_pane.Store().OwnRecord().m_nId);
+      return true;
+    }
     case kQuitGroup:
       m_groups.QuitGroup(group);
       return true;

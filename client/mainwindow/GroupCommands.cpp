@@ -85,7 +85,11 @@ std::optional<PublicGroupInfo> GroupCommands::CreatePublicGroup(QWidget* parent,
   group.name = choice->name;
   group.synopsis = choice->synopsis;
   group.admin = QString::number(static_cast<std::uint32_t>(ownId));
-  group.member = JoinIds(choice->members);
+  // The creator is the first member, whoever else was chosen.
+  std::vector<std::uint32_t> members = {static_cast<std::uint32_t>(ownId)};
+  for (std::uint32_t id : choice->members)
+    if (std::find(members.begin(), members.end(), id) == members.end()) members.push_back(id);
+  group.member = JoinIds(members);
   group.id = InsertPublicGroup(group);
   GroupWindowCalls::Current().AddPublicGroupToList(group);
   return group;

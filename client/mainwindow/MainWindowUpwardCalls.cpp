@@ -3,6 +3,7 @@
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "FeedCalls.h"
+#include "GroupWindowCalls.h"
 #include "IncomingEventCalls.h"
 #include "KivDlg.h"
 #include "SettingsCalls.h"
@@ -91,7 +92,7 @@ void MainWindowUpwardCalls::ShowGroupNotice(const QString& text) {
 }
 
 void MainWindowUpwardCalls::ShowGroupCreatedPrompt(std::int32_t localId) {
-  IncomingEventCalls::Current().ShowGroupCreatedPrompt(localId);
+  GroupWindowCalls::Current().ShowGroupCreatedPrompt(localId);
 }
 
 bool MainWindowUpwardCalls::IsSuperAdmin() {
@@ -107,26 +108,33 @@ std::uint32_t MainWindowUpwardCalls::FindMessageStampTime(std::uint64_t messageI
   return ContactModelCalls::Current().FindMessageStampTime(messageId);
 }
 
+// A group verification message goes to two different owners, each doing its own part once:
+// the group windows file it among the verification records (and refresh an open list), the
+// incoming events count it as unread and announce it.
 void MainWindowUpwardCalls::OnGroupInvitation(const GroupVerifyFields& fields, int stored,
                                               std::uint32_t time) {
+  GroupWindowCalls::Current().FileGroupVerifyMessage(31, fields, time);
   IncomingEventCalls::Current().OnGroupVerifyMessage(GroupVerifyKind::Invitation, fields, stored,
                                                      time);
 }
 
 void MainWindowUpwardCalls::OnGroupJoinRequest(const GroupVerifyFields& fields, int stored,
                                                std::uint32_t time) {
+  GroupWindowCalls::Current().FileGroupVerifyMessage(32, fields, time);
   IncomingEventCalls::Current().OnGroupVerifyMessage(GroupVerifyKind::JoinRequest, fields, stored,
                                                      time);
 }
 
 void MainWindowUpwardCalls::OnGroupJoinAnswer(const GroupVerifyFields& fields, int stored,
                                               std::uint32_t time) {
+  GroupWindowCalls::Current().FileGroupVerifyMessage(33, fields, time);
   IncomingEventCalls::Current().OnGroupVerifyMessage(GroupVerifyKind::JoinAnswer, fields, stored,
                                                      time);
 }
 
 void MainWindowUpwardCalls::OnGroupMemberJoinedNotice(const GroupVerifyFields& fields, int stored,
                                                       std::uint32_t time) {
+  GroupWindowCalls::Current().FileGroupVerifyMessage(34, fields, time);
   IncomingEventCalls::Current().OnGroupVerifyMessage(GroupVerifyKind::MemberJoined, fields, stored,
                                                      time);
 }

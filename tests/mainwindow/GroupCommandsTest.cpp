@@ -145,7 +145,7 @@ TEST_F(GroupCommandsStoreTest, ACreatedGroupIsSentStoredAndListed) {
   EXPECT_EQ(stored.name, QStringLiteral("设计组 'x'"));
   EXPECT_EQ(stored.master, 1001u);
   EXPECT_EQ(stored.admin, QStringLiteral("1001"));
-  EXPECT_EQ(stored.member, QStringLiteral(",1002,1005,"));
+  EXPECT_EQ(stored.member, QStringLiteral(",1001,1002,1005,"));  // the creator first
   EXPECT_EQ(stored.validate_type, 1);
   EXPECT_EQ(stored.orderid, created->orderid);
   EXPECT_NE(stored.orderid, 0u);

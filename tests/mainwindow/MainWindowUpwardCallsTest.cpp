@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 #include "CallRecorder.h"
 #include "ConnectionValues.h"
@@ -23,27 +24,28 @@ namespace {
 struct UpwardCase {
   const char* name;
   std::function<void()> call;
-  const char* expectedLine;
+  std::vector<const char*> expectedLines;
 };
 
 const UpwardCase kCases[] = {
     {"friend entry", [] { FriendMainWindowCalls::Current().RefreshContactEntry(5); },
-     "the contact panes will refresh the entry of contact 5"},
+     {"the contact panes will refresh the entry of contact 5"}},
     {"resync while online",
      [] {
        ContactModelCalls::Current().OwnRecord().m_nState = 2;
        FriendMainWindowCalls::Current().RequestSync();
        SendQueue.Clear();
      },
-     "the incoming events will send the visitor session list"},
+     {"the incoming events will send the visitor session list"}},
     {"group join", [] { GroupMainWindowCalls::Current().OnGroupJoinRequest({}, 0, 0); },
-     "the incoming events will show the join request"},
+     {"the group windows will file group verification 32 of group 0",
+      "the incoming events will show the join request"}},
     {"settings page", [] { MsgBoxMainWindowCalls::Current().OpenPersonalSetupPage(4); },
-     "the settings will open page 4 of the personal settings"},
+     {"the settings will open page 4 of the personal settings"}},
     {"read mark", [] { ReadMarkMainWindowCalls::Current().SyncMessageBoxItems(2, 7, 8, 9); },
-     "the incoming events will drop message-box item 2 (7, 8)"},
+     {"the incoming events will drop message-box item 2 (7, 8)"}},
     {"feed post", [] { FeedMainWindowCalls::Current().MarkFeedDeleted(12); },
-     "the activity feed will mark post 12 deleted"},
+     {"the activity feed will mark post 12 deleted"}},
 };
 
 TEST(MainWindowUpwardCallsTest, ReachTheirSubsystemsWhileTheWindowExists) {
@@ -54,7 +56,9 @@ TEST(MainWindowUpwardCallsTest, ReachTheirSubsystemsWhileTheWindowExists) {
       SCOPED_TRACE(upward.name);
       CallRecorder::Clear();
       upward.call();
-      EXPECT_EQ(CallRecorder::Lines(), QStringList{QString::fromUtf8(upward.expectedLine)});
+      QStringList expected;
+      for (const char* line : upward.expectedLines) expected << QString::fromUtf8(line);
+      EXPECT_EQ(CallRecorder::Lines(), expected);
     }
   }
   for (const UpwardCase& upward : kCases) {

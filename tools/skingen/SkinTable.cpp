@@ -245,6 +245,8 @@ std::vector<SkinImage> BuildTable() {
       Drawn("V4_4_CircleBack_6.png", pack, 150, 50, PaintListRing),
       Cells("other/publicgroup2.jpg", loose, 50, 50, 50, 50,
             {{0, 0, Grid, 1, L::TrayBadge, Tone::Success}}),
+      // Public-group dialogs: the data window's modify button (white text on the accent).
+      Strip("groupmanager_btn.png", 60, 22, 4, L::Primary),
       // Loose pictures of the program folder.
       Cells("kiv_msgbox.png", loose, 44, 44, 220, 44,
             {{0, 0, Info, 1, L::Badge},
@@ -260,6 +262,11 @@ std::vector<SkinImage> BuildTable() {
              {1, 0, Exclamation, 1, L::Badge, Tone::Warning}}),
       Cells("other/code_fail.gif", loose, 80, 80, 80, 80,
             {{0, 0, Close, 1, L::Badge, Tone::Muted}}),
+      // The public-group picture of the group windows and the verification list, and the
+      // group-created prompt's window icon.
+      Cells("other/publicgroup.jpg", loose, 75, 75, 75, 75, {{0, 0, Bubble, 1, L::TrayBadge}}),
+      Cells("other/check.jpg", loose, 32, 32, 32, 32,
+            {{0, 0, Check, 1, L::TrayBadge, Tone::Success}}),
       // The icon pack: tray icons and window icons.
       Icon("kiv_traypersonal.ico", Person, Tone::Accent),
       Icon("status_trayonline.ico", Bubble, Tone::Accent),

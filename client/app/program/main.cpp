@@ -10,6 +10,7 @@
 #include "ContactPanesForMainWindow.h"
 #include "ContactViewWindowsForMainWindow.h"
 #include "CrashHandler.h"
+#include "GroupWindows.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "RecordingStandIns.h"
@@ -35,6 +36,8 @@ void RunMainWindow() {
   SearchSourceCalls::Register(&searchSource);
   ContactViewWindowsForMainWindow contactViews(contactModel.Store(), contactPanes);
   ContactViewWindowCalls::Register(&contactViews);
+  GroupWindows groupWindows;
+  groupWindows.Register();
   {
     CKivDlg window;
     window.DoModal();

@@ -1,9 +1,9 @@
 #pragma once
 // What the group commands of the main window ask of the group windows and panes above it: the
 // group-creation dialog, the contact-group pane's creation of a contact group, the public-group
-// pane's record of a new group, the chat window of a public group and the pane's removal of a
-// dismissed group. Registered by the contact model and panes when they exist (UpwardCalls.h).
-// UI thread.
+// pane's record of a new group, the chat window of a public group, the pane's removal of a
+// dismissed group, the group-created prompt and the verification records and list. Registered
+// by the contact model and panes when they exist (UpwardCalls.h). UI thread.
 
 #include <QString>
 
@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "GroupVerifyFields.h"
 #include "PublicGroupInfo.h"
 #include "UpwardCalls.h"
 #include "WinTypes.h"
@@ -44,4 +45,12 @@ class GroupWindowCalls : public UpwardCalls<GroupWindowCalls> {
   virtual bool DismissPublicGroup(std::uint32_t /*first*/, std::uint32_t /*second*/) {
     return false;
   }
+  // The prompt that the public group of the local id was created, with its "添加成员".
+  virtual void ShowGroupCreatedPrompt(std::int32_t /*localId*/) {}
+  // Files a received group verification message of the type (31 invitation, 32 join
+  // request, 33 answered request, 34 joined member) among the verification records.
+  virtual void FileGroupVerifyMessage(std::int32_t /*type*/, const GroupVerifyFields& /*fields*/,
+                                      std::uint32_t /*time*/) {}
+  // The verification list, brought forward or opened.
+  virtual void OpenGroupCheckList() {}
 };

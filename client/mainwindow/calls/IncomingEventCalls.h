@@ -68,7 +68,6 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // Friend verification, group and message-box calls that the connection's routines make.
   virtual void OnFriendVerifyMessage(const FriendVerifyEvent& /*event*/) {}
   virtual void ShowGroupNotice(const QString& /*text*/) {}
-  virtual void ShowGroupCreatedPrompt(std::int32_t /*localId*/) {}
   enum class GroupVerifyKind { Invitation, JoinRequest, JoinAnswer, MemberJoined };
   virtual void OnGroupVerifyMessage(GroupVerifyKind /*kind*/, const GroupVerifyFields& /*fields*/,
                                     int /*stored*/, std::uint32_t /*time*/) {}

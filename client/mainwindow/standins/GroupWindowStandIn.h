@@ -22,6 +22,14 @@ class GroupWindowStandIn final : public GroupWindowCalls {
     Record(QStringLiteral("remove the dismissed group (%1, %2)").arg(first).arg(second));
     return false;
   }
+  void ShowGroupCreatedPrompt(std::int32_t localId) override {
+    Record(QStringLiteral("show that public group %1 was created").arg(localId));
+  }
+  void FileGroupVerifyMessage(std::int32_t type, const GroupVerifyFields& fields,
+                              std::uint32_t) override {
+    Record(QStringLiteral("file group verification %1 of group %2").arg(type).arg(fields.groupSid));
+  }
+  void OpenGroupCheckList() override { Record(u"open the group verification list"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"group windows", what); }

@@ -87,9 +87,6 @@ class IncomingEventStandIn final : public IncomingEventCalls {
   void ShowGroupNotice(const QString& text) override {
     Record(QStringLiteral("show the group notice \"%1\"").arg(text));
   }
-  void ShowGroupCreatedPrompt(std::int32_t localId) override {
-    Record(QStringLiteral("tell that group %1 was created").arg(localId));
-  }
   void OnGroupVerifyMessage(GroupVerifyKind kind, const GroupVerifyFields&, int,
                             std::uint32_t) override {
     static constexpr const char16_t* kWhat[] = {

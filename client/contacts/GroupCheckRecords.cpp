@@ -1,0 +1,151 @@
+#include "GroupCheckRecords.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "ContactStatements.h"
+#include "Log.h"
+#include "ProfileIni.h"
+#include "PublicGroupInfo.h"
+#include "UserFolders.h"
+
+namespace {
+
+QString SetupIni() {
+  return UserFolders::UserFolder() + QStringLiteral("/setup.ini");
+}
+
+}  // namespace
+
+const VerifyMessage& CGroupCheckRecords::File(std::int32_t type, const GroupVerifyFields& fields,
+                                              std::uint32_t time) {
+  VerifyMessage record;
+  record.type = type;
+  record.groupsid = static_cast<std::int32_t>(fields.groupSid);
+  record.partner = static_cast<std::int32_t>(type == kInvitation ? fields.partnerId
+                                                                 : fields.operatorId);
+  record.opid = static_cast<std::int32_t>(fields.operatorId);
+  record.reqid = static_cast<std::int32_t>(fields.requestId);
+  record.logtime = static_cast<std::int32_t>(time);
+  record.opname = fields.operatorName;
+  record.groupname = fields.groupName;
+  if (record.groupname.isEmpty()) {
+    PublicGroupInfo group;
+    if (GetPublicGroupBySid(record.groupsid, group)) record.groupname = group.name;
+  }
+  if (type == kInvitation)
+    record.groupsynopsis = fields.text;
+  else
+    record.remark = fields.text;
+  if (type == kJoinAnswered) record.remark = fields.answer == 0 ? QStringLiteral("同意")
+                                                                : QStringLiteral("拒绝");
+  record.id = InsertFriendLog(time, static_cast<std::uint32_t>(type),
+                              static_cast<std::uint32_t>(record.partner), record.remark,
+                              fields.groupSid, fields.requestId, fields.operatorId, 0,
+                              record.groupname, record.opname, record.groupsynopsis);
+  if (record.id == 0) LogError(__FILE__, __LINE__, u"group verification not filed\r\n");
+  m_records.push_back(record);
+  const std::size_t index = m_records.size() - 1;
+  ++m_unread;
+  WriteUnreadCount();
+  if ((type == kJoinAnswered && fields.answer == 0) || type == kMemberJoined)
+    HandleCheckResult(0, fields.requestId, 0, fields.operatorId);
+  Changed();
+  return m_records[index];
+}
+
+void CGroupCheckRecords::Keep(const VerifyMessage& record) {
+  m_records.push_back(record);
+  Changed();
+}
+
+void CGroupCheckRecords::SortByStamp() {
+  std::stable_sort(m_records.begin(), m_records.end(),
+                   [](const VerifyMessage& a, const VerifyMessage& b) {
+                     return static_cast<std::uint32_t>(a.logtime) >
+                            static_cast<std::uint32_t>(b.logtime);
+                   });
+}
+
+bool CGroupCheckRecords::SetMessageHandled(std::int32_t recordId, std::int32_t type) {
+  const auto record = std::find_if(m_records.begin(), m_records.end(),
+                                   [&](const VerifyMessage& m) { return m.id == recordId; });
+  if (record == m_records.end()) return false;
+  record->type = type;
+  const bool written = SetFriendLogType(static_cast<std::uint32_t>(record->id),
+                                        static_cast<std::uint32_t>(type));
+  Changed();
+  return written;
+}
+
+bool CGroupCheckRecords::HandleCheckResult(std::uint16_t result, std::uint32_t key,
+                                           std::uint16_t answer, std::uint32_t userId) {
+  bool written = false;
+  std::optional<std::int32_t> settledGroup;
+  const auto record = std::find_if(m_records.begin(), m_records.end(), [&](const VerifyMessage& m) {
+    return static_cast<std::uint32_t>(m.reqid) == key;
+  });
+  if (record != m_records.end()) {
+    const bool approved = result == 0 && answer == 0;
+    if (approved) settledGroup = record->groupsid;
+    if (record->type == kInvitation && approved) record->type = kInvitationSettled;
+    if (record->type == kJoinRequest) {
+      if (result == 0)
+        record->type = answer == 0 ? kJoinApproved : kJoinRefused;
+      else if (result == 3)
+        record->type = kJoinRefused;
+      else if (result == 4)
+        record->type = kJoinApproved;
+    }
+    written = SetFriendLogType(static_cast<std::uint32_t>(record->id),
+                               static_cast<std::uint32_t>(record->type));
+  }
+  if (settledGroup) {
+    for (VerifyMessage& other : m_records) {
+      if (other.groupsid != *settledGroup) continue;
+      if (other.type == kInvitation) other.type = kInvitationSettled;
+      if (other.type == kJoinRequest && userId != 0 &&
+          static_cast<std::uint32_t>(other.opid) == userId)
+        other.type = kJoinApproved;
+      written = SetFriendLogType(static_cast<std::uint32_t>(other.id),
+                                 static_cast<std::uint32_t>(other.type));
+    }
+  }
+  Changed();
+  return written;
+}
+
+void CGroupCheckRecords::ResetUnreadCount() {
+  m_unread = 0;
+  WriteUnreadCount();
+}
+
+void CGroupCheckRecords::WriteUnreadCount() const {
+  if (!ProfileIni::WriteString(SetupIni(), QStringLiteral("CheckMsg"), QStringLiteral("Num"),
+                               QString::number(m_unread)))
+    LogError(__FILE__, __LINE__, u"setup.ini [CheckMsg] not written\r\n");
+}
+
+void CGroupCheckRecords::Changed() const {
+  if (m_changed) m_changed();
+}
+
+QString CGroupCheckRecords::FormatCheckMessage(const QString& first, const QString& second,
+                                               std::int32_t type, const QString& answer) {
+  switch (type) {
+    case 31:
+    case 35:
+    case 36:
+      return QStringLiteral("%1邀请您加入群 %2").arg(first, second);
+    case 32:
+    case 37:
+    case 38:
+      return QStringLiteral("%1申请加入您所在的群 %2").arg(first, second);
+    case 33:
+      return QStringLiteral("%1%2了您的加群申请").arg(first, answer);
+    case 34:
+      return QStringLiteral("%1已加入 %2").arg(first, second);
+    default:
+      return {};
+  }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The group verification messages the main window keeps for the process: invitations to a
+// group (31), requests to join a group the user administers (32), answers to the user's own
+// requests (33) and notices that someone joined (34), and their settled forms (35-38). Each
+// is the friendlog row it was filed as (VerifyMessage: record id, type, group, operator, request
+// key, stamp and four texts). The unread count lives here too and in setup.ini [CheckMsg] Num
+// of the user folder.
+//
+// The verification list shows copies of the records; every change tells the watcher, and the
+// list copies the records again, so an answer always reaches the item of its own request key.
+// UI thread.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "GroupVerifyFields.h"
+#include "VerifyMessage.h"
+
+class CGroupCheckRecords {
+ public:
+  static constexpr std::int32_t kInvitation = 31;
+  static constexpr std::int32_t kJoinRequest = 32;
+  static constexpr std::int32_t kJoinAnswered = 33;
+  static constexpr std::int32_t kMemberJoined = 34;
+  static constexpr std::int32_t kInvitationSettled = 36;
+  static constexpr std::int32_t kJoinRefused = 37;
+  static constexpr std::int32_t kJoinApproved = 38;
+
+  const std::vector<VerifyMessage>& Records() const { return m_records; }
+  // Told after the records changed (the open list copies them again).
+  void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+
+  // Files a received message of the type (31 to 34) in table friendlog and keeps it; the
+  // unread count grows by one. An answered request (33) or a joined member (34) also settles
+  // the group's open invitations and the member's pending requests. The record kept.
+  const VerifyMessage& File(std::int32_t type, const GroupVerifyFields& fields,
+                            std::uint32_t time);
+  // Keeps a record read back from the table (no count, no row written).
+  void Keep(const VerifyMessage& record);
+
+  // Newest stamp first.
+  void SortByStamp();
+  // The first record with the record id takes the type, in memory and in its friendlog row;
+  // false when no record has the id or the row was not written.
+  bool SetMessageHandled(std::int32_t recordId, std::int32_t type);
+  // Applies the server's result of an answer to the request with the key (result 0 done, 3
+  // already refused, 4 already approved; answer 0 approve, 1 refuse), and with result and
+  // answer 0 settles the request's whole group for userId (0: nobody's requests). True when
+  // the last row write succeeded (false when nothing was written).
+  bool HandleCheckResult(std::uint16_t result, std::uint32_t key, std::uint16_t answer,
+                         std::uint32_t userId);
+
+  int UnreadCount() const { return m_unread; }
+  // The count goes to 0, in memory and in setup.ini (written even when it was 0).
+  void ResetUnreadCount();
+
+  // The history's wording of a group verification record: the first and second texts (the
+  // operator's and the group's names) and, for an answered request, the answer's verb. Types
+  // outside 31-38 give an empty text.
+  static QString FormatCheckMessage(const QString& first, const QString& second,
+                                    std::int32_t type, const QString& answer);
+
+ private:
+  void WriteUnreadCount() const;
+  void Changed() const;
+
+  std::vector<VerifyMessage> m_records;
+  int m_unread = 0;
+  std::function<void()> m_changed;
+};

@@ -1,0 +1,160 @@
+// The group verification records: filing received messages in table friendlog, the unread
+// count in setup.ini, the server's results of answers, the history's wording, and the list
+// items that copy the records.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+
+#include <map>
+
+#include "ContactStatements.h"
+#include "GroupCheckListModel.h"
+#include "GroupCheckRecords.h"
+#include "ProfileIni.h"
+#include "SignedInAccount.h"
+#include "Sqlite.h"
+
+namespace {
+
+GroupVerifyFields Request(std::uint32_t group, std::uint32_t user, std::uint32_t key) {
+  GroupVerifyFields fields;
+  fields.groupSid = group;
+  fields.operatorId = user;
+  fields.requestId = key;
+  fields.operatorName = QStringLiteral("用户%1").arg(user);
+  fields.groupName = QStringLiteral("群%1").arg(group);
+  fields.text = QStringLiteral("我是\"%1\"").arg(user);
+  return fields;
+}
+
+class GroupCheckRecordsTest : public ::testing::Test {
+ protected:
+  // The type stored in the friendlog row of the record id.
+  static int RowType(std::int32_t id) {
+    CSqlite db;
+    if (db.Open(UserFolders::MainDbPath()) != 0) return -1;
+    if (db.ExecuteQuery(QStringLiteral("select type from friendlog where id=?"), {id}) != 0 ||
+        db.NextRow() != 0)
+      return -1;
+    return static_cast<int>(db.GetInt64At(0));
+  }
+  static QString UnreadInSetup() {
+    return ProfileIni::GetString(UserFolders::UserFolder() + QStringLiteral("/setup.ini"),
+                                 QStringLiteral("CheckMsg"), QStringLiteral("Num"),
+                                 QStringLiteral("missing"));
+  }
+
+  SignedInAccount m_account;
+  CGroupCheckRecords m_records;
+};
+
+}  // namespace
+
+TEST_F(GroupCheckRecordsTest, AFiledRequestIsStoredCountedAndSettledByTheServersResult) {
+  ASSERT_TRUE(m_account.Ready());
+  int changes = 0;
+  m_records.SetChanged([&] { ++changes; });
+  const VerifyMessage& filed = m_records.File(32, Request(10001, 1002, 77), 1700000000);
+  const std::int32_t id = filed.id;
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(RowType(id), 32);
+  EXPECT_EQ(m_records.UnreadCount(), 1);
+  EXPECT_EQ(UnreadInSetup(), QStringLiteral("1"));
+  EXPECT_EQ(filed.remark, QStringLiteral("我是\"1002\""));
+  EXPECT_GE(changes, 1);
+
+  struct Case {
+    std::uint16_t result;
+    std::uint16_t answer;
+    int type;
+  };
+  // 3: another administrator refused; 4: one approved; 5 leaves it but rewrites the row;
+  // 0 with the user's own answer.
+  for (const Case c : {Case{3, 0, 37}, Case{4, 1, 38}, Case{5, 0, 32}, Case{0, 1, 37},
+                       Case{0, 0, 38}}) {
+    SCOPED_TRACE(c.result);
+    CGroupCheckRecords records;
+    const std::int32_t row = records.File(32, Request(10001, 1002, 77), 1700000000).id;
+    SetFriendLogType(static_cast<std::uint32_t>(row), 99);
+    EXPECT_TRUE(records.HandleCheckResult(c.result, 77, c.answer, 0));
+    EXPECT_EQ(records.Records().front().type, c.type);
+    EXPECT_EQ(RowType(row), c.type);
+  }
+  EXPECT_FALSE(m_records.HandleCheckResult(0, 12345, 0, 0));  // no such key
+}
+
+TEST_F(GroupCheckRecordsTest, AnApprovalSettlesEveryInvitationOfTheGroupAndTheUsersRequests) {
+  ASSERT_TRUE(m_account.Ready());
+  GroupVerifyFields invitation = Request(10001, 1005, 5);
+  invitation.partnerId = 1001;
+  m_records.File(31, invitation, 100);
+  m_records.File(31, Request(10001, 1006, 6), 101);
+  m_records.File(32, Request(10001, 1002, 7), 102);
+  m_records.File(32, Request(10001, 1003, 8), 103);
+  m_records.File(32, Request(10002, 1002, 9), 104);  // another group
+  GroupVerifyFields joined = Request(10001, 1002, 70);
+  m_records.File(34, joined, 105);  // a member joined: settles the group for 1002
+  std::map<std::int32_t, int> types;
+  for (const VerifyMessage& record : m_records.Records()) types[record.reqid] = record.type;
+  EXPECT_EQ(types[5], 36);
+  EXPECT_EQ(types[6], 36);
+  EXPECT_EQ(types[7], 38);
+  EXPECT_EQ(types[8], 32);
+  EXPECT_EQ(types[9], 32);
+  EXPECT_EQ(m_records.UnreadCount(), 6);
+  for (const VerifyMessage& record : m_records.Records())
+    EXPECT_EQ(RowType(record.id), record.type) << record.reqid;
+
+  m_records.ResetUnreadCount();
+  EXPECT_EQ(UnreadInSetup(), QStringLiteral("0"));
+  m_records.ResetUnreadCount();  // written again even at 0
+  EXPECT_EQ(UnreadInSetup(), QStringLiteral("0"));
+
+  EXPECT_TRUE(m_records.SetMessageHandled(m_records.Records().back().id, 37));
+  EXPECT_EQ(RowType(m_records.Records().back().id), 37);
+  EXPECT_FALSE(m_records.SetMessageHandled(-5, 37));
+}
+
+TEST_F(GroupCheckRecordsTest, TheWordingOfEachTypeForTheHistory) {
+  const QString a = QStringLiteral("张三"), g = QStringLiteral("研发群");
+  const struct {
+    int type;
+    QString text;
+  } cases[] = {
+      {31, QStringLiteral("张三邀请您加入群 研发群")},   {35, QStringLiteral("张三邀请您加入群 研发群")},
+      {36, QStringLiteral("张三邀请您加入群 研发群")},   {32, QStringLiteral("张三申请加入您所在的群 研发群")},
+      {37, QStringLiteral("张三申请加入您所在的群 研发群")}, {38, QStringLiteral("张三申请加入您所在的群 研发群")},
+      {33, QStringLiteral("张三同意了您的加群申请")},     {34, QStringLiteral("张三已加入 研发群")},
+      {30, QString()},                                  {39, QString()},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CGroupCheckRecords::FormatCheckMessage(a, g, c.type, QStringLiteral("同意")), c.text)
+        << c.type;
+  // A name that looks like a placeholder stays as it is.
+  EXPECT_EQ(CGroupCheckRecords::FormatCheckMessage(QStringLiteral("%2"), g, 34, {}),
+            QStringLiteral("%2已加入 研发群"));
+}
+
+TEST_F(GroupCheckRecordsTest, TheListCopiesTheRecordsNewestFirstAndDropsSurplusFromTheTop) {
+  ASSERT_TRUE(m_account.Ready());
+  GroupCheckListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  for (std::uint32_t i = 0; i < 4; ++i) m_records.File(32, Request(10001, 1002 + i, i + 1), 100 + i);
+  m_records.SortByStamp();
+  model.Refresh(m_records.Records());
+  ASSERT_EQ(model.rowCount(), 4);
+  EXPECT_EQ(model.Item(0).reqid, 4);  // the newest
+  EXPECT_EQ(model.Item(3).reqid, 1);
+
+  std::vector<VerifyMessage> fewer(m_records.Records().begin() + 2, m_records.Records().end());
+  std::vector<int> removedFirst;
+  QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                   [&](const QModelIndex&, int first, int) { removedFirst.push_back(first); });
+  model.Refresh(fewer);
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(removedFirst, std::vector<int>{0});
+  EXPECT_EQ(model.Item(0).reqid, 2);
+  EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(),
+            QStringLiteral("用户1003申请加入您所在的群 群10001"));
+}
