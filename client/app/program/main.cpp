@@ -12,6 +12,7 @@
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "RecordingStandIns.h"
+#include "SuperAdminWindows.h"
 #include "WindowWatch.h"
 
 #if __has_include("WebEngineSetup.h")
@@ -29,10 +30,13 @@ void RunMainWindow() {
   ContactModelCalls::Register(&contactCalls);
   ContactPanesForMainWindow contactPanes(contactModel);
   ContactPaneCalls::Register(&contactPanes);
+  SuperAdminWindows adminWindows(contactModel.Store(), contactPanes);
+  GroupAdminWindowCalls::Register(&adminWindows);
   {
     CKivDlg window;
     window.DoModal();
   }
+  GroupAdminWindowCalls::Register(nullptr);
   ContactPaneCalls::Register(nullptr);
   ContactModelCalls::Register(nullptr);
 }
