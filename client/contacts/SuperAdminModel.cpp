@@ -171,6 +171,7 @@ QString CSuperAdminModel::DepartmentOf(const ContactInfo& person,
 void CSuperAdminModel::LoadMembers() {
   m_members.clear();
   m_owned.clear();
+  m_rowIds.clear();
   const std::vector<std::int32_t> admins = Ids(m_group.admin);
   const std::vector<std::int32_t> members = Ids(m_group.member);
   const auto master = static_cast<std::int32_t>(m_group.master);
@@ -190,13 +191,14 @@ void CSuperAdminModel::LoadMembers() {
     person.m_strPost = DepartmentOf(person, departmentNames);
     m_members.push_back(std::move(person));
   }
+  m_rowIds = std::move(rowIds);
   m_owned.assign(m_members.size(), 0);
   m_adminCount = admins.empty() ? -1 : static_cast<int>(admins.size());
   if (m_openerGroups) {
     std::unordered_map<std::int32_t, std::size_t> firstRow;
-    firstRow.reserve(rowIds.size());
-    for (std::size_t row = 0; row < rowIds.size(); ++row)
-      firstRow.emplace(rowIds[row], row);
+    firstRow.reserve(m_rowIds.size());
+    for (std::size_t row = 0; row < m_rowIds.size(); ++row)
+      firstRow.emplace(m_rowIds[row], row);
     for (const PublicGroupInfo& group : *m_openerGroups) {
       const auto found = firstRow.find(static_cast<std::int32_t>(group.master));
       if (found != firstRow.end()) ++m_owned[found->second];
@@ -219,6 +221,7 @@ CSuperAdminModel::HandOver CSuperAdminModel::TransferOwner(int accountStatus,
   if (m_selected <= 0 || m_selected >= static_cast<int>(m_members.size())) return HandOver::Refused;
   const int chosen = m_selected;
   const ContactInfo member = m_members[static_cast<std::size_t>(chosen)];
+  const std::int32_t memberId = m_rowIds[static_cast<std::size_t>(chosen)];
   if (member.m_nType == 0) {
     prompts.tell(QStringLiteral("%1 已经被禁用或者删除！").arg(member.m_strName));
     return HandOver::Refused;
@@ -232,7 +235,7 @@ CSuperAdminModel::HandOver CSuperAdminModel::TransferOwner(int accountStatus,
   }
   // The member must still belong to the group, and the members must be the ones listed: a
   // list that changed (compared as sets of ids) is shown again before anything is sent.
-  const bool gone = !IsIdInList(member.m_nId, fresh.member);
+  const bool gone = !IsIdInList(memberId, fresh.member);
   if (gone || !ContactGroupStore::IsSameMemberList(fresh.member, m_group.member)) {
     prompts.tell(gone ? QStringLiteral("该成员已被踢出！") : QStringLiteral("该群成员已刷新！"));
     fresh.sid = m_group.sid;
@@ -240,7 +243,7 @@ CSuperAdminModel::HandOver CSuperAdminModel::TransferOwner(int accountStatus,
     LoadMembers();
     return HandOver::ListRefreshed;
   }
-  const auto newMaster = static_cast<std::uint32_t>(member.m_nId);
+  const auto newMaster = static_cast<std::uint32_t>(memberId);
   const std::int32_t oldMaster = static_cast<std::int32_t>(m_group.master);
   const PublicGroupInfo before = m_group;
   PublicGroupInfo changed = m_group;
@@ -249,7 +252,7 @@ CSuperAdminModel::HandOver CSuperAdminModel::TransferOwner(int accountStatus,
   const bool fromAdmin = chosen <= m_adminCount;
   if (fromAdmin) {
     std::vector<std::int32_t> admins = Ids(changed.admin);
-    const auto place = std::find(admins.begin(), admins.end(), member.m_nId);
+    const auto place = std::find(admins.begin(), admins.end(), memberId);
     if (place == admins.end()) return HandOver::Refused;
     admins.erase(place);
     admins.push_back(oldMaster);
@@ -274,6 +277,7 @@ CSuperAdminModel::HandOver CSuperAdminModel::TransferOwner(int accountStatus,
   }
   const auto row = static_cast<std::size_t>(chosen);
   std::swap(m_members[0], m_members[row]);
+  std::swap(m_rowIds[0], m_rowIds[row]);
   std::swap(m_owned[0], m_owned[row]);
   ++m_owned[0];
   --m_owned[row];

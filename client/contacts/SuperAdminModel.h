@@ -76,6 +76,8 @@ class CSuperAdminModel {
   // Builds the member rows from the group record.
   void LoadMembers();
   const std::vector<ContactInfo>& Members() const { return m_members; }
+  // The id of each member row (a record of somebody unknown carries no id of its own).
+  const std::vector<std::int32_t>& RowIds() const { return m_rowIds; }
   const std::vector<int>& OwnedCounts() const { return m_owned; }
   int AdministratorCount() const { return m_adminCount; }
   // Mode 1: the member of the row (item data) becomes the selection, or none (-1) for no row
@@ -117,6 +119,7 @@ class CSuperAdminModel {
   std::vector<ContactInfo> m_masters;
   PublicGroupInfo m_group;
   std::vector<ContactInfo> m_members;
+  std::vector<std::int32_t> m_rowIds;
   std::vector<int> m_owned;
   const std::vector<PublicGroupInfo>* m_openerGroups = nullptr;
   int m_selected = -1;

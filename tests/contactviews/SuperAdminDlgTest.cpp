@@ -37,6 +37,13 @@ class RecordingPrompts : public PanePrompts {
   QStringList shown;
 };
 
+// A colleague whose full name is the display name (the master search reads full names).
+ContactInfo Colleague(std::int32_t id, const QString& name, std::int32_t state) {
+  ContactInfo info = Person(id, name, state);
+  info.m_strRealName = name;
+  return info;
+}
+
 TEST(SuperAdminLayout, PlacesByModeAndSize) {
   struct Case {
     int mode;
@@ -74,10 +81,10 @@ class SuperAdminDlgTest : public ::testing::Test {
     m_previousSkin = g_strSkinFolder;
     g_strSkinFolder = AppPaths::ProgramFolder() + QStringLiteral("/skin/default");
     LoadSkinColors();
-    m_store.OwnRecord() = Person(kOwn, QStringLiteral("管理员 Alice"), 2);
-    m_store.PutCached(Person(1002, QStringLiteral("王小明"), 2));
-    m_store.PutCached(Person(1003, QStringLiteral("Anna O'Neil"), 1));
-    m_store.PutCached(Person(1004, QStringLiteral("李娜"), 0));
+    m_store.OwnRecord() = Colleague(kOwn, QStringLiteral("管理员 Alice"), 2);
+    m_store.PutCached(Colleague(1002, QStringLiteral("王小明"), 2));
+    m_store.PutCached(Colleague(1003, QStringLiteral("Anna O'Neil"), 1));
+    m_store.PutCached(Colleague(1004, QStringLiteral("李娜"), 0));
     Group(10001, QStringLiteral("研发中心群"), 1003, QStringLiteral("1002"),
           QStringLiteral("1003,1002,1004"));
     Group(10002, QStringLiteral("O'Neil's 市场群"), 1002, {}, QStringLiteral("1002,1004"));

@@ -84,7 +84,7 @@ class SuperAdminWindow : public UserFolderFixture {
     window.m_childStarted = [&](CSuperAdminDlg& child) {
       for (int row = 0; row < child.List().GetItemCount(); ++row) {
         const auto item = static_cast<std::size_t>(child.List().GetItemData(row));
-        if (child.Model().Members()[item].m_nId != static_cast<std::int32_t>(memberId)) continue;
+        if (child.Model().RowIds()[item] != static_cast<std::int32_t>(memberId)) continue;
         Click(child.List().viewport(),
               child.List().visualRect(child.List().Model().index(row, 1)).center());
       }
@@ -126,8 +126,8 @@ TEST_F(SuperAdminWindow, SearchesListsAndHandsOverAgainstTheService) {
   // The members of the platform team, master first.
   QStringList members;
   window->m_childStarted = [&](CSuperAdminDlg& child) {
-    for (const ContactInfo& member : child.Model().Members())
-      members << QString::number(member.m_nId);
+    for (const std::int32_t id : child.Model().RowIds())
+      members << QString::number(id);
     child.CloseOrHide();
   };
   window->ClickLink(RowOf(*window, kPlatformTeam), 4);
