@@ -557,15 +557,16 @@ void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
   std::uint16_t result = 0;
   if (!LoadGroup(sid, group) || group.state != 1) {
     result = kNoGroup;
-  } else if (RoleOf(group, memberId) == 0 || level < 1 || level > 3 ||
-             (memberId == group.master && level != 1)) {
-    // The master leaves his place only by handing the group over.
+  } else if (RoleOf(group, memberId) == 0 || level < 1 || level > 3) {
     result = kFailed;
   } else if (RoleOf(group, userId) != 3 && !(memberId == userId && level == 3) &&
              !IsSuperAdminOfGroup(m_directory, userId, sid)) {
     // Only the master (or a super administrator of the organisation) hands the group over and
     // names administrators; anybody else may step down.
     result = kNoRight;
+  } else if (memberId == group.master && level != 1) {
+    // The master leaves his place only by handing the group over.
+    result = kFailed;
   } else if (level == 2 && !Contains(group.admins, memberId) &&
              group.admins.size() >= kMaxAdministrators) {
     result = kFailed;

@@ -182,7 +182,10 @@ TEST_F(SuperAdminDlgTest, GroupListSearchesAndKeepsDigitsInTheNumberBox) {
   window->ReloadGroups();
   EXPECT_TRUE(window->MasterBox().text().isEmpty());
   EXPECT_EQ(window->List().GetItemCount(), 3);
-  emit window->List().Header().sectionClicked(1);
+  CHeaderCtrlCl& header = window->List().Header();
+  const QPoint onName(header.sectionViewportPosition(1) + 30, 8);
+  PressMouse(header.viewport(), onName);
+  ReleaseMouse(header.viewport(), onName);
   EXPECT_EQ(Column(*window, 1).first(), QStringLiteral("研发中心群"));
   EXPECT_EQ(window->List().Header().m_nSortColumn, 1);
 
