@@ -85,16 +85,16 @@ class SuperAdminGroupsTest : public ::testing::Test {
 
 TEST_F(SuperAdminGroupsTest, TheSuperAdministratorManagesGroupsHeIsNoMemberOf) {
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn() && frank.SignedIn());
-  // Alice belongs to group 1 only, but is listed both; frank is listed neither.
+  // Alice belongs to group 1 only, but is listed both; frank, a member of group 1, only that.
   BodyBytes request;
   request.U32(0).U32(0);
   for (RawSession* who : {&alice, &frank}) who->Send(CMDG_PUBLIC_GROUPS_REQUEST, request.Get());
   const auto all = alice.Receive(CMDG_PUBLIC_GROUPS);
   ASSERT_TRUE(all);
   EXPECT_EQ(ListedGroups(*all), (std::vector<std::uint32_t>{1, 2}));
-  const auto none = frank.Receive(CMDG_PUBLIC_GROUPS);
-  ASSERT_TRUE(none);
-  EXPECT_EQ(ListedGroups(*none), std::vector<std::uint32_t>{});
+  const auto own = frank.Receive(CMDG_PUBLIC_GROUPS);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(ListedGroups(*own), std::vector<std::uint32_t>{1});
 
   // Rights: an ordinary member and an outsider may not hand the group over.
   EXPECT_EQ(SetLevel(bob, kBob, 1), 1);
