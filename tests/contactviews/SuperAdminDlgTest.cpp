@@ -12,7 +12,7 @@
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "ContactViewsTestSupport.h"
-#include "PanePrompts.h"
+#include "PaneTestSupport.h"
 #include "SendQueue.h"
 #include "SignedInAccount.h"
 #include "SkinFiles.h"
@@ -23,19 +23,6 @@
 namespace {
 
 constexpr std::int32_t kOwn = 1001;
-
-class RecordingPrompts : public PanePrompts {
- public:
-  RecordingPrompts() { Register(this); }
-  ~RecordingPrompts() override { Register(nullptr); }
-  void Notify(QWidget*, const QString& text, int) override { shown << text; }
-  bool Ask(QWidget*, const QString& text, int) override {
-    shown << text;
-    return true;
-  }
-  std::optional<QString> EnterName(QWidget*, int, const QString&) override { return std::nullopt; }
-  QStringList shown;
-};
 
 // A colleague whose full name is the display name (the master search reads full names).
 ContactInfo Colleague(std::int32_t id, const QString& name, std::int32_t state) {
@@ -134,7 +121,7 @@ class SuperAdminDlgTest : public ::testing::Test {
   SignedInAccount m_account;
   QString m_previousSkin;
   CContactStore m_store;
-  RecordingPrompts m_prompts;
+  ScriptedPrompts m_prompts;
   std::vector<std::int32_t> paneDismissed;
   int closed = 0;
 };
@@ -242,9 +229,10 @@ TEST_F(SuperAdminDlgTest, MemberListAndHandOverFromTheLinks) {
     SaveScreenshot(Grab(&child), QStringLiteral("superadmin-handover-done"));
     child.CloseOrHide();
   };
-  m_prompts.shown.clear();
+  m_prompts.asked.clear();
+  m_prompts.answers = {true};
   ClickViewport(*window, LinkPoint(*window, row, 6));
-  EXPECT_EQ(m_prompts.shown, QStringList({"您确定将群主权限移交给 王小明 吗？"}));
+  EXPECT_EQ(m_prompts.asked, QStringList({"question: 您确定将群主权限移交给 王小明 吗？"}));
   PublicGroupInfo group;
   ASSERT_TRUE(GetPublicGroupBySid(10001, group));
   EXPECT_EQ(group.master, 1002u);
@@ -259,8 +247,9 @@ TEST_F(SuperAdminDlgTest, MemberListAndHandOverFromTheLinks) {
   ASSERT_EQ(paneDismissed.size(), 1u);
   // Of another group: asked, dissolved here.
   const int other = static_cast<int>(Column(*window, 0).indexOf(QStringLiteral("10002")));
+  m_prompts.answers = {true};
   ClickViewport(*window, LinkPoint(*window, other, 5));
-  EXPECT_EQ(m_prompts.shown.last(), QStringLiteral("您确定解散群：O'Neil's 市场群 吗？"));
+  EXPECT_EQ(m_prompts.asked.last(), QStringLiteral("question: 您确定解散群：O'Neil's 市场群 吗？"));
   EXPECT_EQ(window->List().GetItemCount(), 2);
   window->CloseOrHide();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
