@@ -233,20 +233,21 @@ CSuperAdminModel::HandOver CSuperAdminModel::TransferOwner(int accountStatus,
     prompts.tell(QStringLiteral("该群已不存在！"));
     return HandOver::GroupGone;
   }
+  fresh.sid = m_group.sid;
   // The member must still belong to the group, and the members must be the ones listed: a
   // list that changed (compared as sets of ids) is shown again before anything is sent.
   const bool gone = !IsIdInList(memberId, fresh.member);
   if (gone || !ContactGroupStore::IsSameMemberList(fresh.member, m_group.member)) {
     prompts.tell(gone ? QStringLiteral("该成员已被踢出！") : QStringLiteral("该群成员已刷新！"));
-    fresh.sid = m_group.sid;
     m_group = fresh;
     LoadMembers();
     return HandOver::ListRefreshed;
   }
   const auto newMaster = static_cast<std::uint32_t>(memberId);
-  const std::int32_t oldMaster = static_cast<std::int32_t>(m_group.master);
-  const PublicGroupInfo before = m_group;
-  PublicGroupInfo changed = m_group;
+  const std::int32_t oldMaster = static_cast<std::int32_t>(fresh.master);
+  // The whole row as stored (state included) is what a refusal puts back.
+  const PublicGroupInfo before = fresh;
+  PublicGroupInfo changed = fresh;
   changed.master = newMaster;
   changed.update_time = 0;
   const bool fromAdmin = chosen <= m_adminCount;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMouseEvent>
 
 #include "ByteOrder.h"
@@ -44,6 +45,7 @@ class YesPrompts : public PanePrompts {
 };
 
 void Click(QWidget* widget, QPoint point) {
+  QCursor::setPos(widget->mapToGlobal(point));
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent event(type, point, widget->mapToGlobal(point), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
@@ -109,6 +111,7 @@ TEST_F(SuperAdminWindow, SearchesListsAndHandsOverAgainstTheService) {
   ASSERT_TRUE(bob.Receive(CMDG_GROUP_CREATE_ANSWER, 10000));
 
   // The super administrator gets every group of the organisation, her own or not.
+  m_main->window().Clear();
   RequestPublicGroups({}, 0);
   ASSERT_TRUE(Apply(CMDG_PUBLIC_GROUPS));
   auto* window = new CSuperAdminDlg(nullptr, CSuperAdminModel::kGroups, m_store,
@@ -164,6 +167,9 @@ TEST_F(SuperAdminWindow, SearchesListsAndHandsOverAgainstTheService) {
   EXPECT_EQ(LoadU16BE(refusal->data() + 20), 2);  // not a member
   ASSERT_TRUE(GetPublicGroupBySid(kPlatformTeam, row));
   EXPECT_EQ(row.master, kBob);
+  EXPECT_EQ(row.is_del, 1);  // the whole row put back, still listed
+  window->ReloadGroups();
+  EXPECT_GE(RowOf(*window, kPlatformTeam), 0);
 
   window->CloseOrHide();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
