@@ -27,6 +27,35 @@ std::vector<std::int32_t> Ids(const QString& list) {
   return ids;
 }
 
+// The own names of departments that the store does not hold, each read from the contact table
+// once, on one connection opened at the first need.
+class DepartmentNames {
+ public:
+  QString Get(std::int32_t departmentId) {
+    const auto known = m_names.find(departmentId);
+    if (known != m_names.end()) return known->second;
+    QString name;
+    if (!m_opened) {
+      m_opened = true;
+      m_open = m_db.Open(MainDatabasePath()) == 0;
+    }
+    if (m_open &&
+        m_db.ExecuteQuery(QStringLiteral("SELECT name FROM contact where type=1 and id=?;"),
+                          {departmentId}) == 0 &&
+        m_db.NextRow() == 0)
+      name = m_db.GetTextAt(0);
+    m_db.Finalize();
+    m_names.emplace(departmentId, name);
+    return name;
+  }
+
+ private:
+  std::unordered_map<std::int32_t, QString> m_names;
+  CSqlite m_db;
+  bool m_opened = false;
+  bool m_open = false;
+};
+
 QString RoleText(int row, int adminCount) {
   if (row == 0) return QStringLiteral("群主");
   return row <= adminCount ? QStringLiteral("管理员") : QStringLiteral("普通成员");
@@ -156,18 +185,6 @@ void CSuperAdminModel::SetGroup(const PublicGroupInfo& group,
   m_openerGroups = openerGroups;
 }
 
-QString CSuperAdminModel::DepartmentOf(const ContactInfo& person,
-                                       std::unordered_map<std::int32_t, QString>& names) const {
-  QString path = m_store.DepartmentPath(person.m_nParentId);
-  if (!path.isEmpty() || ContactModelState::Instance().orgType.load() != 2) return path;
-  // The department's own name from the table, read once per department.
-  const auto known = names.find(person.m_nParentId);
-  if (known != names.end()) return known->second;
-  QString name = GetDepartmentName(person.m_nParentId, MainDatabasePath());
-  names.emplace(person.m_nParentId, name);
-  return name;
-}
-
 void CSuperAdminModel::LoadMembers() {
   m_members.clear();
   m_owned.clear();
@@ -184,11 +201,16 @@ void CSuperAdminModel::LoadMembers() {
     if (id != master && !adminSet.count(id)) rowIds.push_back(id);
   }
   m_members.reserve(rowIds.size());
-  std::unordered_map<std::int32_t, QString> departmentNames;
+  // The department path; in an organisation of type 2 a department the store does not hold
+  // is named by the table, once per department rather than once per member.
+  const bool tableNames = ContactModelState::Instance().orgType.load() == 2;
+  DepartmentNames departmentNames;
   for (const std::int32_t id : rowIds) {
     ContactInfo person;
     m_store.GetContactInfo(id, person, true);
-    person.m_strPost = DepartmentOf(person, departmentNames);
+    person.m_strPost = m_store.DepartmentPath(person.m_nParentId);
+    if (person.m_strPost.isEmpty() && tableNames)
+      person.m_strPost = departmentNames.Get(person.m_nParentId);
     m_members.push_back(std::move(person));
   }
   m_rowIds = std::move(rowIds);

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "ContactInfo.h"
@@ -105,8 +104,6 @@ class CSuperAdminModel {
   void SetInitialised() { m_initialised = true; }
 
  private:
-  QString DepartmentOf(const ContactInfo& person,
-                       std::unordered_map<std::int32_t, QString>& names) const;
   void LookUpMasters(bool useTable);
 
   CContactStore& m_store;

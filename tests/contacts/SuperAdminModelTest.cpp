@@ -168,6 +168,12 @@ TEST_F(SuperAdminModelTest, MemberRowsWithRolesDepartmentsAndOwnedGroups) {
   EXPECT_EQ(Column(model, 5), QStringList({"1", "0", "2", "0", "0"}));
   EXPECT_EQ(model.AdministratorCount(), 2);
 
+  // In an organisation of type 2 a department the store does not hold is named by the table.
+  ContactModelState::Instance().orgType = 2;
+  AddContact({.id = 99, .type = 1, .nickname = QStringLiteral("外包部")});
+  model.LoadMembers();
+  EXPECT_EQ(Column(model, 3).last(), QStringLiteral("外包部"));
+
   group.admin.clear();
   model.SetGroup(group, nullptr);
   model.LoadMembers();
