@@ -71,7 +71,7 @@ class CSuperAdminDlg : public CTenSileDialog {
   void ToggleMaximize();
   // A link of the group list: column 4 members, 5 dissolve, 6 hand over (by shown row).
   void ClickLink(int shownRow, int column);
-  // Runs a child window (mode 1 or 2) for the group of the row; hooks let tests drive it.
+  // Called with each child window (mode 1 or 2) once its modal run has started.
   std::function<void(CSuperAdminDlg& child)> m_childStarted;
 
  protected:
