@@ -13,6 +13,7 @@
 #include "RequestReader.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
+#include "SuperAdminRights.h"
 
 namespace {
 
@@ -319,6 +320,14 @@ void GroupService::SendGroupList(ServiceHub& hub, std::uint32_t userId,
   std::vector<std::uint32_t> ids;
   while (query.Step())
     ids.push_back(static_cast<std::uint32_t>(query.Int(0)));
+  // A super administrator gets every group of his organisation as well.
+  std::vector<std::uint32_t> managed = GroupsManagedBy(m_directory, userId);
+  if (!managed.empty()) {
+    managed.insert(managed.end(), ids.begin(), ids.end());
+    std::sort(managed.begin(), managed.end());
+    managed.erase(std::unique(managed.begin(), managed.end()), managed.end());
+    ids = std::move(managed);
+  }
   BodyBytes entries;
   std::uint32_t sent = 0;
   auto write = [&](const Group& group) {
@@ -411,7 +420,7 @@ void GroupService::DismissGroup(ServiceHub& hub, std::uint32_t userId,
   std::uint16_t result = 0;
   if (!LoadGroup(sid, group) || group.state != 1)
     result = kNoGroup;
-  else if (RoleOf(group, userId) != 3)
+  else if (RoleOf(group, userId) != 3 && !IsSuperAdminOfGroup(m_directory, userId, sid))
     result = kNoRight;
   if (result != 0) {
     hub.Answer(CMDG_GROUP_DISMISS_ANSWER, AdminAnswer(transactionId, sid, result, 0));
@@ -550,9 +559,14 @@ void GroupService::SetMemberLevel(ServiceHub& hub, std::uint32_t userId,
     result = kNoGroup;
   } else if (RoleOf(group, memberId) == 0 || level < 1 || level > 3) {
     result = kFailed;
-  } else if (RoleOf(group, userId) != 3 && !(memberId == userId && level == 3)) {
-    // Only the master hands the group over and names administrators; anybody may step down.
+  } else if (RoleOf(group, userId) != 3 && !(memberId == userId && level == 3) &&
+             !IsSuperAdminOfGroup(m_directory, userId, sid)) {
+    // Only the master (or a super administrator of the organisation) hands the group over and
+    // names administrators; anybody else may step down.
     result = kNoRight;
+  } else if (memberId == group.master && level != 1) {
+    // The master leaves his place only by handing the group over.
+    result = kFailed;
   } else if (level == 2 && !Contains(group.admins, memberId) &&
              group.admins.size() >= kMaxAdministrators) {
     result = kFailed;

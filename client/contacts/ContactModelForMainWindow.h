@@ -10,6 +10,7 @@
 #include "AvatarPreloadThread.h"
 #include "ContactModel.h"
 #include "ContactModelCalls.h"
+#include "GroupAdminWindowCalls.h"
 
 class ContactModelForMainWindow final : public ContactModelCalls {
  public:
@@ -45,6 +46,7 @@ class ContactModelForMainWindow final : public ContactModelCalls {
     return m_model.HandleMessage(message, wParam, lParam);
   }
   bool LoadOwnContact(std::int32_t ownId) override { return m_model.Store().LoadOwnContact(ownId); }
+  void OpenGroupAdministration() override { GroupAdminWindowCalls::Current().Open(); }
 
  private:
   CContactModel& m_model;

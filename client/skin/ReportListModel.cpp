@@ -123,3 +123,16 @@ void CReportListModel::Clear() {
   m_rows.clear();
   endResetModel();
 }
+
+void CReportListModel::ResetRows(std::vector<RowValues> rows) {
+  beginResetModel();
+  m_rows.clear();
+  m_rows.reserve(rows.size());
+  for (RowValues& values : rows) {
+    Row row;
+    row.texts = std::move(values.texts);
+    row.data = values.data;
+    m_rows.push_back(std::move(row));
+  }
+  endResetModel();
+}

@@ -32,6 +32,12 @@ class CReportListModel : public QAbstractTableModel {
   bool SetPicture(int row, const QImage& picture);
   bool RemoveRow(int row);
   void Clear();
+  // Replaces every row at once (one reset, however many rows): each row's texts and item data.
+  struct RowValues {
+    QStringList texts;
+    std::uintptr_t data = 0;
+  };
+  void ResetRows(std::vector<RowValues> rows);
 
  private:
   struct Row {

@@ -15,6 +15,7 @@
 #include "KivDlg.h"
 #include "RecordingStandIns.h"
 #include "SearchSourceForMainWindow.h"
+#include "SuperAdminWindows.h"
 #include "WindowWatch.h"
 
 #if __has_include("WebEngineSetup.h")
@@ -38,12 +39,15 @@ void RunMainWindow() {
   ContactViewWindowCalls::Register(&contactViews);
   GroupWindows groupWindows;
   groupWindows.Register();
+  SuperAdminWindows adminWindows(contactModel.Store(), contactPanes);
+  GroupAdminWindowCalls::Register(&adminWindows);
   {
     CKivDlg window;
     window.DoModal();
   }
   SearchSourceCalls::Register(nullptr);
   ContactViewWindowCalls::Register(nullptr);
+  GroupAdminWindowCalls::Register(nullptr);
   ContactPaneCalls::Register(nullptr);
   ContactModelCalls::Register(nullptr);
 }

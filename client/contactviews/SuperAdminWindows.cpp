@@ -1,0 +1,41 @@
+#include "SuperAdminWindows.h"
+
+#include "ContactPanesForMainWindow.h"
+#include "PublicGroupPaneList.h"
+#include "SignInValues.h"
+#include "UserListDlg.h"
+
+SuperAdminWindows::SuperAdminWindows(CContactStore& store, ContactPanesForMainWindow& panes)
+    : m_store(store), m_panes(panes) {}
+
+SuperAdminWindows::~SuperAdminWindows() {
+  delete m_window.data();
+}
+
+void SuperAdminWindows::Open() {
+  if (m_window) {
+    m_window->RestoreWindow();
+    return;
+  }
+  CSuperAdminDlg::Host host;
+  host.accountStatus = [] { return AccountDeletedFlag.load() ? 2 : 0; };
+  host.dismissThroughPane = [this](std::int32_t localId) {
+    CUserListDlg* pane = m_panes.Pane(3);
+    auto* list = pane ? dynamic_cast<PublicGroupPaneList*>(pane->PaneList()) : nullptr;
+    if (list) list->Groups().DismissGroup(localId, true);
+  };
+  host.closed = [this] { m_window.clear(); };
+  m_window = new CSuperAdminDlg(nullptr, CSuperAdminModel::kGroups, m_store, std::move(host));
+  m_window->Create();
+  m_window->show();
+  m_window->raise();
+  m_window->activateWindow();
+}
+
+void SuperAdminWindows::OnSuperAdminGroupReply() {
+  if (m_window) m_window->ReloadGroups();
+}
+
+void SuperAdminWindows::CloseSuperAdminWindow() {
+  if (m_window) m_window->CloseOrHide();
+}

@@ -1,0 +1,258 @@
+// The group administration window offscreen over a fixture account and the generated skin:
+// its layout by mode and size, the group list with its search, the digits-only number box and
+// the links, the member list of one group and the hand-over driven by mouse clicks, with a
+// screenshot of each state in build/screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "AppPaths.h"
+#include "ConnectionValues.h"
+#include "ContactStatements.h"
+#include "ContactStore.h"
+#include "ContactViewsTestSupport.h"
+#include "PaneTestSupport.h"
+#include "SendQueue.h"
+#include "SignedInAccount.h"
+#include "SkinFiles.h"
+#include "SkinTestSupport.h"
+#include "SuperAdminDlg.h"
+#include "SuperAdminLayout.h"
+
+namespace {
+
+constexpr std::int32_t kOwn = 1001;
+
+// A colleague whose full name is the display name (the master search reads full names).
+ContactInfo Colleague(std::int32_t id, const QString& name, std::int32_t state) {
+  ContactInfo info = Person(id, name, state);
+  info.m_strRealName = name;
+  return info;
+}
+
+TEST(SuperAdminLayout, PlacesByModeAndSize) {
+  struct Case {
+    int mode;
+    QSize size;
+    QRect list;
+    QRect extra;  // mode 0 the find button, mode 1 the hand-over button
+  };
+  const Case cases[] = {
+      {0, {759, 400}, {22, 111, 715, 250}, {599, 76, 65, 25}},
+      {0, {1000, 600}, {22, 111, 956, 450}, {840, 76, 65, 25}},
+      {1, {759, 400}, {22, 55, 715, 289}, {565, 358, 90, 27}},
+      {2, {759, 400}, {22, 55, 715, 330}, {}},
+  };
+  for (const Case& c : cases) {
+    const SuperAdminLayout layout = ComputeSuperAdminLayout(c.mode, c.size);
+    EXPECT_EQ(layout.list, c.list) << c.mode;
+    EXPECT_EQ(c.mode == 0 ? layout.find : layout.handOver, c.extra) << c.mode;
+    EXPECT_EQ(layout.close, QRect(c.size.width() - 40, 0, 40, 40));
+  }
+  EXPECT_EQ(ClampSuperAdminSize({500, 800}), QSize(759, 800));
+  const QRect cell(100, 44, 70, 22);
+  EXPECT_TRUE(IsOnGroupLink(4, cell, {111, 50}));
+  EXPECT_TRUE(IsOnGroupLink(4, cell, {133, 59}));
+  EXPECT_FALSE(IsOnGroupLink(4, cell, {134, 50}));  // right of "详细"
+  EXPECT_TRUE(IsOnGroupLink(6, cell, {181, 50}));
+  EXPECT_FALSE(IsOnGroupLink(5, cell, {120, 60}));  // in the last 6 pixels of the row
+  EXPECT_FALSE(IsOnGroupLink(3, cell, {120, 50}));
+}
+
+class SuperAdminDlgTest : public ::testing::Test {
+ protected:
+  SuperAdminDlgTest() {
+    OwnUserId = kOwn;
+    SendQueue.Clear();
+    m_previousSkin = g_strSkinFolder;
+    g_strSkinFolder = AppPaths::ProgramFolder() + QStringLiteral("/skin/default");
+    LoadSkinColors();
+    m_store.OwnRecord() = Colleague(kOwn, QStringLiteral("管理员 Alice"), 2);
+    m_store.PutCached(Colleague(1002, QStringLiteral("王小明"), 2));
+    m_store.PutCached(Colleague(1003, QStringLiteral("Anna O'Neil"), 1));
+    m_store.PutCached(Colleague(1004, QStringLiteral("李娜"), 0));
+    Group(10001, QStringLiteral("研发中心群"), 1003, QStringLiteral("1002"),
+          QStringLiteral("1003,1002,1004"));
+    Group(10002, QStringLiteral("O'Neil's 市场群"), 1002, {}, QStringLiteral("1002,1004"));
+    Group(10003, QStringLiteral("全体员工 All staff"), kOwn, {},
+          QStringLiteral("1001,1002,1003,1004"));
+  }
+  ~SuperAdminDlgTest() override {
+    SendQueue.Clear();
+    OwnUserId = 0;
+    g_strSkinFolder = m_previousSkin;
+  }
+  void Group(std::uint32_t sid, const QString& name, std::uint32_t master, const QString& admin,
+             const QString& member) {
+    PublicGroupInfo group;
+    group.sid = sid;
+    group.name = name;
+    group.master = master;
+    group.admin = admin;
+    group.member = member;
+    group.update_time = 9;
+    group.is_del = 1;
+    InsertPublicGroup(group);
+  }
+  CSuperAdminDlg::Host Host() {
+    return {[] { return 0; }, [this](std::int32_t id) { paneDismissed.push_back(id); },
+            [this] { ++closed; }};
+  }
+  static QStringList Column(CSuperAdminDlg& window, int column) {
+    QStringList texts;
+    for (int row = 0; row < window.List().GetItemCount(); ++row)
+      texts << window.List().GetItemText(row, column);
+    return texts;
+  }
+  // The centre of the link text of a cell, in the list's viewport.
+  static QPoint LinkPoint(CSuperAdminDlg& window, int row, int column) {
+    const QRect cell = window.List().visualRect(window.List().Model().index(row, column));
+    return {cell.left() + 20, cell.top() + 8};
+  }
+  static void ClickViewport(CSuperAdminDlg& window, QPoint point) {
+    QWidget* viewport = window.List().viewport();
+    MoveMouse(viewport, point);
+    PressMouse(viewport, point);
+    ReleaseMouse(viewport, point);
+    ProcessEvents();
+  }
+
+  SignedInAccount m_account;
+  QString m_previousSkin;
+  CContactStore m_store;
+  ScriptedPrompts m_prompts;
+  std::vector<std::int32_t> paneDismissed;
+  int closed = 0;
+};
+
+TEST_F(SuperAdminDlgTest, GroupListSearchesAndKeepsDigitsInTheNumberBox) {
+  auto* window = new CSuperAdminDlg(nullptr, 0, m_store, Host());
+  window->Create();
+  ShowActive(window);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("群管理"));
+  EXPECT_EQ(window->size(), QSize(759, 400));
+  EXPECT_EQ(Column(*window, 0), QStringList({"10003", "10002", "10001"}));
+  EXPECT_EQ(Column(*window, 2),
+            QStringList({"管理员 Alice", "王小明", "Anna O'Neil"}));
+  SaveScreenshot(Grab(window), QStringLiteral("superadmin-groups"));
+
+  // Digits only, the caret at the end; a seventh digit does not fit.
+  window->NumberBox().setFocus();
+  TypeText(QStringLiteral("12a3"));
+  EXPECT_EQ(window->NumberBox().text(), QStringLiteral("123"));
+  EXPECT_EQ(window->NumberBox().cursorPosition(), 3);
+  window->NumberBox().setText(QStringLiteral("1234567"));
+  EXPECT_EQ(window->NumberBox().text(), QStringLiteral("123456"));
+  window->NumberBox().clear();
+
+  // A name with an apostrophe is found (the texts are bound, never part of the statement).
+  window->NameBox().setText(QStringLiteral("O'Neil's"));
+  window->NameBox().setFocus();
+  PressKey(window, Qt::Key_Return);
+  EXPECT_EQ(Column(*window, 1), QStringList({"O'Neil's 市场群"}));
+  EXPECT_EQ(window->ElementAt(CSuperAdminDlg::kFooter).m_items.size(), 3u);
+  EXPECT_EQ(window->ElementAt(CSuperAdminDlg::kFooter).m_items[1].text, QStringLiteral("1"));
+  SaveScreenshot(Grab(window), QStringLiteral("superadmin-search"));
+
+  window->NameBox().clear();
+  window->MasterBox().setText(QStringLiteral("o'neil"));
+  PressKey(window, Qt::Key_Return);
+  EXPECT_EQ(Column(*window, 0), QStringList({"10001"}));
+  window->MasterBox().setText(QStringLiteral("nobody"));
+  PressKey(window, Qt::Key_Return);
+  EXPECT_EQ(window->List().GetItemCount(), 0);
+  EXPECT_EQ(window->ElementAt(CSuperAdminDlg::kFooter).m_items[1].text, QStringLiteral("0"));
+  SaveScreenshot(Grab(window), QStringLiteral("superadmin-nothing-found"));
+
+  // The header sorts; the reset button empties the boxes and lists every group again.
+  window->ReloadGroups();
+  EXPECT_TRUE(window->MasterBox().text().isEmpty());
+  EXPECT_EQ(window->List().GetItemCount(), 3);
+  CHeaderCtrlCl& header = window->List().Header();
+  const QPoint onName(header.sectionViewportPosition(1) + 30, 8);
+  PressMouse(header.viewport(), onName);
+  ReleaseMouse(header.viewport(), onName);
+  EXPECT_EQ(Column(*window, 1).first(), QStringLiteral("研发中心群"));
+  EXPECT_EQ(window->List().Header().m_nSortColumn, 1);
+
+  PressKey(window, Qt::Key_Escape);
+  EXPECT_EQ(closed, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(SuperAdminDlgTest, MemberListAndHandOverFromTheLinks) {
+  auto* window = new CSuperAdminDlg(nullptr, 0, m_store, Host());
+  window->Create();
+  ShowActive(window);
+  const int row = static_cast<int>(Column(*window, 0).indexOf(QStringLiteral("10001")));
+  ASSERT_GE(row, 0);
+
+  // "详细": the members of the group, read only.
+  QStringList seen;
+  window->m_childStarted = [&](CSuperAdminDlg& child) {
+    EXPECT_TRUE(window->ChildOpen());
+    EXPECT_EQ(child.windowTitle(), QStringLiteral("查看群成员"));
+    seen = Column(child, 0) + Column(child, 1);
+    EXPECT_FALSE(child.ElementAt(CSuperAdminDlg::kHandOver).m_bVisible);
+    SaveScreenshot(Grab(&child), QStringLiteral("superadmin-members"));
+    child.CloseOrHide();
+  };
+  ClickViewport(*window, LinkPoint(*window, row, 4));
+  EXPECT_EQ(seen, QStringList({"群主", "管理员", "普通成员", "Anna O'Neil", "王小明", "李娜"}));
+  EXPECT_FALSE(window->ChildOpen());
+
+  // "移交群主权限": the master's row leaves the button off, Wang Xiaoming's turns it on, and
+  // the hand-over makes him the master.
+  window->m_childStarted = [&](CSuperAdminDlg& child) {
+    EXPECT_EQ(child.windowTitle(), QStringLiteral("移交群主权限"));
+    CExControl& button = child.ElementAt(CSuperAdminDlg::kHandOver);
+    EXPECT_FALSE(button.m_bEnabled);
+    QWidget* viewport = child.List().viewport();
+    const auto rowPoint = [&](int r) {
+      return child.List().visualRect(child.List().Model().index(r, 1)).center();
+    };
+    PressMouse(viewport, rowPoint(0));
+    ReleaseMouse(viewport, rowPoint(0));
+    EXPECT_FALSE(button.m_bEnabled);
+    PressMouse(viewport, rowPoint(1));
+    ReleaseMouse(viewport, rowPoint(1));
+    EXPECT_TRUE(button.m_bEnabled);
+    SaveScreenshot(Grab(&child), QStringLiteral("superadmin-handover-chosen"));
+    const QPoint centre(button.m_nX + button.m_nWidth / 2, button.m_nY + button.m_nHeight / 2);
+    PressMouse(&child, centre);
+    ReleaseMouse(&child, centre);
+    ProcessEvents();
+    EXPECT_EQ(Column(child, 1), QStringList({"王小明", "Anna O'Neil", "李娜"}));
+    EXPECT_EQ(Column(child, 0), QStringList({"群主", "管理员", "普通成员"}));
+    EXPECT_FALSE(button.m_bEnabled);
+    SaveScreenshot(Grab(&child), QStringLiteral("superadmin-handover-done"));
+    child.CloseOrHide();
+  };
+  m_prompts.asked.clear();
+  m_prompts.answers = {true};
+  ClickViewport(*window, LinkPoint(*window, row, 6));
+  EXPECT_EQ(m_prompts.asked, QStringList({"question: 您确定将群主权限移交给 王小明 吗？"}));
+  PublicGroupInfo group;
+  ASSERT_TRUE(GetPublicGroupBySid(10001, group));
+  EXPECT_EQ(group.master, 1002u);
+  EXPECT_EQ(group.admin, QStringLiteral("1003"));
+  // The opener listed the groups anew after the hand-over.
+  const int after = static_cast<int>(Column(*window, 0).indexOf(QStringLiteral("10001")));
+  EXPECT_EQ(window->List().GetItemText(after, 2), QStringLiteral("王小明"));
+
+  // "解散群" of a group the own account belongs to goes through the pane.
+  const int own = static_cast<int>(Column(*window, 0).indexOf(QStringLiteral("10003")));
+  ClickViewport(*window, LinkPoint(*window, own, 5));
+  ASSERT_EQ(paneDismissed.size(), 1u);
+  // Of another group: asked, dissolved here.
+  const int other = static_cast<int>(Column(*window, 0).indexOf(QStringLiteral("10002")));
+  m_prompts.answers = {true};
+  ClickViewport(*window, LinkPoint(*window, other, 5));
+  EXPECT_EQ(m_prompts.asked.last(), QStringLiteral("question: 您确定解散群：O'Neil's 市场群 吗？"));
+  EXPECT_EQ(window->List().GetItemCount(), 2);
+  window->CloseOrHide();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
