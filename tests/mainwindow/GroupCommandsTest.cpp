@@ -155,8 +155,8 @@ TEST_F(GroupCommandsStoreTest, ACreatedGroupIsSentStoredAndListed) {
 }
 
 TEST_F(GroupCommandsStoreTest, OnlyAListedAdministratorSeesTheAdministrationButton) {
-  FakeGroupTabs tabs;
   CKivDlg& window = Open();
+  window.Tabs().SelectTab(MainWindowTabs::kGroupsTab);
   const int width = window.width();
   window.LoadPublicGroupAdmins();
   EXPECT_FALSE(window.IsGroupAdministrator());
@@ -176,7 +176,7 @@ TEST_F(GroupCommandsStoreTest, OnlyAListedAdministratorSeesTheAdministrationButt
   EXPECT_EQ(window.Element(33).ClientRect(), QRect(width - 35, 201, 25, 25));
   EXPECT_TRUE(window.Element(33).m_bVisible);
   // Another tab: the button stays hidden.
-  tabs.tab = 0;
+  window.Tabs().SelectTab(MainWindowTabs::kRecentTab);
   window.LoadPublicGroupAdmins();
   EXPECT_FALSE(window.Element(33).m_bVisible);
   // An id that only contains the own id's digits is not the own id.
