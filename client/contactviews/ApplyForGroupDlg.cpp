@@ -112,7 +112,7 @@ void CApplyForGroupDlg::ShowFace() {
     m_elements[kLabel1].MoveTo(QRect(30, 108, 60, 15));
     m_elements[kLabel2].MoveTo(QRect(30, 140, 60, 15));
     m_elements[kLabel3].MoveTo(QRect(30, 172, 60, 15));
-    m_elements[kLink].SetText(m_info.masterName);
+    m_elements[kLink].SetText(m_info.ownerName);
     m_elements[kLink].MoveTo(QRect(93, 140, 320, 18));
     m_elements[kIdValue].MoveTo(QRect(93, 108, 200, 15));
     m_elements[kPicture].MoveTo(QRect(22, 15, 75, 75));
@@ -155,7 +155,7 @@ bool CApplyForGroupDlg::OnControlClick(int id) {
       if (m_bJoinFace)
         OpenGroupView();
       else if (m_context.host != nullptr)
-        m_context.host->ShowContactCard(static_cast<std::int32_t>(m_info.masterId));
+        m_context.host->ShowContactCard(static_cast<std::int32_t>(m_info.ownerId));
       break;
     default:
       break;

@@ -18,7 +18,7 @@
 
 #include "ExControl.h"
 #include "ExDialog.h"
-#include "GroupApplyInfo.h"
+#include "GroupSearchDialogCalls.h"
 #include "GroupDialogParts.h"
 
 class CApplyForGroupDlg : public CExDialog {

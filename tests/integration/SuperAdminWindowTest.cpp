@@ -40,7 +40,9 @@ class YesPrompts : public PanePrompts {
     shown << text;
     return true;
   }
-  std::optional<QString> EnterName(QWidget*, int, const QString&) override { return std::nullopt; }
+  std::optional<QString> EnterName(QWidget*, int, const QString&, bool, std::int32_t) override {
+    return std::nullopt;
+  }
   QStringList shown;
 };
 
