@@ -71,6 +71,7 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
   const QStringList expected = {
       "the contact model will clear the avatar-refresh mark",
       "the contact model will load the organisation configuration",
+      "the application tools will create the notes and data-line windows hidden",
       "the weather tip will hand out its city list",
       "the contact panes will create the pane of list type 0",
       "the contact panes will create the pane of list type 5",
@@ -86,7 +87,7 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
       "the incoming events will load the message box",
   };
   ASSERT_GE(lines.size(), expected.size());
-  EXPECT_EQ(lines.mid(0, expected.size()), expected);
+  EXPECT_EQ(lines.mid(0, expected.size()), expected) << lines.join('\n').toStdString();
   // The saved tab (8 when none is saved) is clicked at the end of the initialisation.
   const qsizetype newMailTip = lines.indexOf("the tips will create the new-mail tip");
   ASSERT_NE(newMailTip, -1);

@@ -225,6 +225,9 @@ TEST_F(KivDlgPanelTest, ANewConversationOpensForOneOtherOrSeveral) {
     contacts.Add(id);
   FixedPicker picker;
   Open();
+  // The new-conversation button stands on the recent conversations' tab.
+  ClickElement(6);
+  ASSERT_TRUE(m_window.Element(41).m_bVisible);
   struct Case {
     std::optional<std::vector<std::int32_t>> picked;
     QStringList lines;
