@@ -113,7 +113,8 @@ void CTransterStaffDlg::LoadSkin() {
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   SetPushButtonImage(m_elements[kOk], buttons);
   SetPushButtonImage(m_elements[kCancel], buttons);
-  m_elements[kArrow].SetImage(LoadSkinImage(QStringLiteral("usersel_add.png")), 1);
+  // The picture is the contact picker's four-state add button; its first state is the arrow.
+  m_elements[kArrow].SetImage(LoadSkinImage(QStringLiteral("usersel_add.png")), 4);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   if (const QImage* bar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"))) {
     for (CSkinScrollWnd* frame : m_scrollWnds)

@@ -120,8 +120,9 @@ std::vector<SkinImage> BuildTable() {
       Drawn("btn_friend.png", pack, 420, 27, PaintSplitButton),
       Strip("V4_4_Btn_2.png", 70, 25, 4, L::Secondary),
       Strip("head_btn2.png", 60, 26, 4, L::Secondary),
-      // The arrow between the two sides of the customer-service transfer dialog.
-      Strip("usersel_add.png", 19, 34, 1, L::Glyph, ArrowRight),
+      // The arrow between the two sides of the contact picker (its add button, four states)
+      // and of the customer-service transfer dialog (the first state as a picture).
+      Strip("usersel_add.png", 19, 34, 4, L::Glyph, ArrowRight),
       Strip("kiv_btn_tab.png", 90, 28, 3, L::Tab),
       Strip("V4_4_LoginBtn2.png", 263, 40, 3, L::Primary),
       // Caption buttons: 40 x 40 (minimise; restore, then maximise from x 120; close) and the
