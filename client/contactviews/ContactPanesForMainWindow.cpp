@@ -112,6 +112,7 @@ void ContactPanesForMainWindow::FocusRecentTree() {
 void ContactPanesForMainWindow::RefreshContactLists() {
   for (int listType : {6, 7, 0, 5})
     Refresh(listType);
+  if (CKivDlg* window = CKivDlg::Instance()) window->ContactListsShown();
 }
 
 void ContactPanesForMainWindow::PresenceChanged(std::int32_t contactId, std::int32_t state,

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QShowEvent>
 #include <QTimer>
 
 #include "AppCenterDlg.h"
@@ -617,11 +616,14 @@ void CKivDlg::moveEvent(QMoveEvent* event) {
   if (event->pos() != event->oldPos()) OnMove(pos());
 }
 
-void CKivDlg::showEvent(QShowEvent* event) {
-  CTenSileDialog::showEvent(event);
-  // Nobody is at the screen: the program ends once the window has been recorded (the watch
-  // saw the showing first and records it before this runs).
-  if (WindowWatch::Active()) QTimer::singleShot(0, this, [this] { EndDialog(IDOK); });
+void CKivDlg::ContactListsShown() {
+  if (!WindowWatch::Active() || m_bRecordedWithContacts) return;
+  m_bRecordedWithContacts = true;
+  QTimer::singleShot(0, this, [this] {
+    m_tabs->SelectOrganisation();
+    WindowWatch::Capture(this);
+    EndDialog(IDOK);
+  });
 }
 
 void CKivDlg::ShowMainWindow() {

@@ -104,7 +104,6 @@ class CKivDlg : public CTenSileDialog {
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   // Steps of the initialisation.
@@ -188,6 +187,7 @@ class CKivDlg : public CTenSileDialog {
   std::map<int, CExControl> m_elements;
   CExControl m_avatarRing;
   bool m_bInitialised = false;
+  bool m_bRecordedWithContacts = false;
   QIcon m_hIcon;
   MainWindowUpwardCalls m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
@@ -368,6 +368,10 @@ class CKivDlg : public CTenSileDialog {
  public:
   // The tab row's selection and the content areas below it.
   MainWindowTabs& Tabs() { return *m_tabs; }
+  // The contact panes show the organisation that arrived after sign-in. With nobody at the
+  // screen (the window watch records the windows), the window is recorded once on its
+  // organisation tab and the program ends.
+  void ContactListsShown();
   // Creates the companion windows and the content areas once, during the initialisation: the
   // application centre, the last-login notice and the contact pane of every list type (the
   // recent-conversation, visitor and customer-service panes shown with their timers running).

@@ -103,10 +103,11 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("stand-in service: route server 127.0.0.1:"))
       << run.out.toStdString();
-  // The login window signed the account in; the main window followed; both were recorded.
+  // The login window signed the account in; the main window followed and was recorded when it
+  // showed, and again once the organisation had arrived.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   EXPECT_EQ(pictures.filter("CLoginDlg").size(), 1) << pictures.join(' ').toStdString();
-  EXPECT_EQ(pictures.filter("CKivDlg").size(), 1) << pictures.join(' ').toStdString();
+  EXPECT_EQ(pictures.filter("CKivDlg").size(), 2) << pictures.join(' ').toStdString();
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
   }

@@ -8,7 +8,7 @@
 // line, which signs the account in at once. Without a display (neither DISPLAY nor
 // WAYLAND_DISPLAY) the client runs on the offscreen platform, records each window it shows in
 // the output folder (default <build>/demo), prints their paths and how far it got, and ends
-// after the main window;
+// after the main window has shown the organisation that arrived after sign-in;
 // a client that has not ended after the time limit is stopped. The service dies with this
 // program on every path (the kernel sends it SIGTERM when its parent ends). The exit status
 // is the client's.
