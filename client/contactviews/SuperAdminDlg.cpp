@@ -51,7 +51,10 @@ CSuperAdminDlg::CSuperAdminDlg(QWidget* parent, int mode, CContactStore& store, 
   m_bDisableOthers = mode != CSuperAdminModel::kGroups;
 }
 
-CSuperAdminDlg::~CSuperAdminDlg() = default;
+CSuperAdminDlg::~CSuperAdminDlg() {
+  // The list's viewport goes with the members, after this object stopped being a window.
+  m_list.viewport()->removeEventFilter(this);
+}
 
 SuperAdminPrompts CSuperAdminDlg::Prompts() {
   return {[this](const QString& text) { PanePrompts::Current().Notify(this, text, 0); },
