@@ -419,6 +419,10 @@ bool CSuperAdminDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched != m_list.viewport()) return CTenSileDialog::eventFilter(watched, event);
   const bool groups = m_model.Mode() == CSuperAdminModel::kGroups;
   switch (event->type()) {
+    case QEvent::Resize:
+      // The viewport takes its width only once the window is shown: column 2 takes the rest.
+      if (m_initialised) m_list.FitColumnToWidth(m_list.GetColumnCount(), 2);
+      break;
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {

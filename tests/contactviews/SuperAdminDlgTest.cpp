@@ -7,11 +7,11 @@
 
 #include <QCoreApplication>
 
-#include "AppPaths.h"
 #include "ConnectionValues.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "ContactViewsTestSupport.h"
+#include "GeneratedSkin.h"
 #include "PaneTestSupport.h"
 #include "SendQueue.h"
 #include "SignedInAccount.h"
@@ -65,9 +65,6 @@ class SuperAdminDlgTest : public ::testing::Test {
   SuperAdminDlgTest() {
     OwnUserId = kOwn;
     SendQueue.Clear();
-    m_previousSkin = g_strSkinFolder;
-    g_strSkinFolder = AppPaths::ProgramFolder() + QStringLiteral("/skin/default");
-    LoadSkinColors();
     m_store.OwnRecord() = Colleague(kOwn, QStringLiteral("管理员 Alice"), 2);
     m_store.PutCached(Colleague(1002, QStringLiteral("王小明"), 2));
     m_store.PutCached(Colleague(1003, QStringLiteral("Anna O'Neil"), 1));
@@ -81,7 +78,6 @@ class SuperAdminDlgTest : public ::testing::Test {
   ~SuperAdminDlgTest() override {
     SendQueue.Clear();
     OwnUserId = 0;
-    g_strSkinFolder = m_previousSkin;
   }
   void Group(std::uint32_t sid, const QString& name, std::uint32_t master, const QString& admin,
              const QString& member) {
@@ -119,7 +115,7 @@ class SuperAdminDlgTest : public ::testing::Test {
   }
 
   SignedInAccount m_account;
-  QString m_previousSkin;
+  GeneratedSkin m_skin;
   CContactStore m_store;
   ScriptedPrompts m_prompts;
   std::vector<std::int32_t> paneDismissed;
