@@ -28,6 +28,7 @@ constexpr std::int32_t kOwn = 1001;
 ContactInfo Colleague(std::int32_t id, const QString& name, std::int32_t state) {
   ContactInfo info = Person(id, name, state);
   info.m_strRealName = name;
+  info.m_strAccount = QStringLiteral("u%1@demo.pelquardo").arg(id);
   return info;
 }
 
