@@ -51,7 +51,10 @@ CSuperAdminDlg::CSuperAdminDlg(QWidget* parent, int mode, CContactStore& store, 
   m_bDisableOthers = mode != CSuperAdminModel::kGroups;
 }
 
-CSuperAdminDlg::~CSuperAdminDlg() = default;
+CSuperAdminDlg::~CSuperAdminDlg() {
+  // The list's viewport goes with the members, after this object stopped being a window.
+  m_list.viewport()->removeEventFilter(this);
+}
 
 SuperAdminPrompts CSuperAdminDlg::Prompts() {
   return {[this](const QString& text) { PanePrompts::Current().Notify(this, text, 0); },
@@ -416,6 +419,10 @@ bool CSuperAdminDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched != m_list.viewport()) return CTenSileDialog::eventFilter(watched, event);
   const bool groups = m_model.Mode() == CSuperAdminModel::kGroups;
   switch (event->type()) {
+    case QEvent::Resize:
+      // The viewport takes its width only once the window is shown: column 2 takes the rest.
+      if (m_initialised) m_list.FitColumnToWidth(m_list.GetColumnCount(), 2);
+      break;
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {

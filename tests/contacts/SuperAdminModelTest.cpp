@@ -170,7 +170,7 @@ TEST_F(SuperAdminModelTest, MemberRowsWithRolesDepartmentsAndOwnedGroups) {
 
   // In an organisation of type 2 a department the store does not hold is named by the table.
   ContactModelState::Instance().orgType = 2;
-  AddContact({.id = 99, .type = 1, .nickname = QStringLiteral("外包部")});
+  AddContact({.id = 99, .type = 1, .fullName = QStringLiteral("外包部")});  // column name
   model.LoadMembers();
   EXPECT_EQ(Column(model, 3).last(), QStringLiteral("外包部"));
 

@@ -7,11 +7,11 @@
 
 #include <QCoreApplication>
 
-#include "AppPaths.h"
 #include "ConnectionValues.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "ContactViewsTestSupport.h"
+#include "GeneratedSkin.h"
 #include "PaneTestSupport.h"
 #include "SendQueue.h"
 #include "SignedInAccount.h"
@@ -28,6 +28,7 @@ constexpr std::int32_t kOwn = 1001;
 ContactInfo Colleague(std::int32_t id, const QString& name, std::int32_t state) {
   ContactInfo info = Person(id, name, state);
   info.m_strRealName = name;
+  info.m_strAccount = QStringLiteral("u%1@demo.pelquardo").arg(id);
   return info;
 }
 
@@ -65,9 +66,6 @@ class SuperAdminDlgTest : public ::testing::Test {
   SuperAdminDlgTest() {
     OwnUserId = kOwn;
     SendQueue.Clear();
-    m_previousSkin = g_strSkinFolder;
-    g_strSkinFolder = AppPaths::ProgramFolder() + QStringLiteral("/skin/default");
-    LoadSkinColors();
     m_store.OwnRecord() = Colleague(kOwn, QStringLiteral("管理员 Alice"), 2);
     m_store.PutCached(Colleague(1002, QStringLiteral("王小明"), 2));
     m_store.PutCached(Colleague(1003, QStringLiteral("Anna O'Neil"), 1));
@@ -81,7 +79,6 @@ class SuperAdminDlgTest : public ::testing::Test {
   ~SuperAdminDlgTest() override {
     SendQueue.Clear();
     OwnUserId = 0;
-    g_strSkinFolder = m_previousSkin;
   }
   void Group(std::uint32_t sid, const QString& name, std::uint32_t master, const QString& admin,
              const QString& member) {
@@ -119,7 +116,7 @@ class SuperAdminDlgTest : public ::testing::Test {
   }
 
   SignedInAccount m_account;
-  QString m_previousSkin;
+  GeneratedSkin m_skin;
   CContactStore m_store;
   ScriptedPrompts m_prompts;
   std::vector<std::int32_t> paneDismissed;

@@ -234,6 +234,9 @@ TEST_F(GroupServiceTest, AHandOverIsOneRequestAndNeverLeavesTheGroupWithoutAMast
     std::uint16_t aliceAfter;  // 0: no second notice (alice is an ordinary member)
   };
   const Case cases[] = {{"from an administrator", true, 2}, {"from a member", false, 0}};
+  // Alice is the demo organisation's super administrator, who keeps the master's rights over
+  // every group; without the list she is only the group's master.
+  ASSERT_EQ(service.Hook("super-admins alice@demo.pelquardo -").rfind("ok", 0), 0u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::uint32_t sid = Create(0);
