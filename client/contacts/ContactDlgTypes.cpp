@@ -9,131 +9,98 @@ namespace {
 
 using A = ContactDlgAction;
 
-const QString kAddContact = QStringLiteral("添加联系人");
-const QString kNotice = QStringLiteral("提示");
-const QString kFriendCheck = QStringLiteral("好友验证");
-const QString kDone = QStringLiteral("完成");
-const QString kChat = QStringLiteral("发起会话");
-const QString kOk = QStringLiteral("确定");
+// The elements a type shows beyond its header, its message and its buttons.
+enum Extra : unsigned {
+  kNoExtra = 0,
+  kVerification = 1,  // the verification label and edit
+  kRequestText = 2,   // the label "附加信息：" and the accept button
+  kSettingsLink = 4,
+  kCheckBox = 8,
+};
+
+constexpr const char* kAddContact = "添加联系人";
+constexpr const char* kNotice = "提示";
+constexpr const char* kFriendCheck = "好友验证";
+constexpr const char* kDone = "完成";
+constexpr const char* kChat = "发起会话";
+constexpr const char* kOk = "确定";
+constexpr const char* kCancel = "取消";
 constexpr int kIconDone = 16;
 constexpr int kIconNotice = 0;
+constexpr int kNoIcon = -1;
+constexpr QSize kWide{350, 185};
+constexpr QSize kSmall{310, 150};
+constexpr QSize kAsk{350, 265};
+constexpr QSize kRequest{350, 195};
+constexpr QSize kDeletion{315, 190};
 
-// A result notice of the "添加联系人" family: "完成" closes, "发起会话" opens the conversation.
-ContactDlgType Result(int type, const char* message, int icon) {
-  ContactDlgType entry;
-  entry.type = type;
-  entry.title = kAddContact;
-  entry.message = QString::fromUtf8(message);
-  entry.firstButton = kDone;
-  entry.secondButton = kChat;
-  entry.statusIcon = icon;
-  entry.second = A::OpenChat;
-  return entry;
-}
+// One type: title, message and the two buttons' texts (empty: hidden), client size, status
+// icon, what the two buttons do and the extra elements.
+struct Row {
+  int type;
+  const char* title;
+  const char* message;
+  const char* first;
+  const char* second;
+  QSize size;
+  int icon;
+  ContactDlgAction firstAction;
+  ContactDlgAction secondAction;
+  unsigned extras;
+};
 
-// A small notice without buttons (310 x 150).
-ContactDlgType Notice(int type, const char* message, int icon) {
-  ContactDlgType entry;
-  entry.type = type;
-  entry.title = kNotice;
-  entry.message = QString::fromUtf8(message);
-  entry.size = QSize(310, 150);
-  entry.statusIcon = icon;
-  return entry;
-}
+constexpr Row kRows[] = {
+    {10, kAddContact, "", "添加", kCancel, kAsk, kNoIcon, A::SendRequest, A::Close, kVerification},
+    {11, kAddContact, "您的添加联系人请求已经发送成功，正在等待对方确认。", "", kDone, kWide,
+     kIconDone, A::Close, A::Close, kNoExtra},
+    {12, kAddContact, "对方已经是您的好友，不能重复添加。", kDone, kChat, kWide, kIconNotice,
+     A::Close, A::OpenChat, kNoExtra},
+    {13, kAddContact, "对方已经通过您的好友验证！", kDone, kChat, kWide, kIconDone, A::Close,
+     A::OpenChat, kNoExtra},
+    {14, kAddContact, "您已接受其添加您为好友的请求并添加其为好友！", kDone, kChat, kWide,
+     kIconDone, A::Close, A::OpenChat, kNoExtra},
+    {15, kAddContact, "已添加您为好友！", kDone, kChat, kWide, kIconDone, A::Close, A::OpenChat,
+     kNoExtra},
+    {16, kAddContact, "接受了您的添加请求并添加您为好友！", kDone, kChat, kWide, kIconDone,
+     A::Close, A::OpenChat, kNoExtra},
+    {20, kNotice, "对方接受了您的添加好友请求！", kChat, kOk, kWide, kIconDone, A::OpenChat,
+     A::FileIntoGroup, kNoExtra},
+    {21, kNotice, "对方拒绝您添加好友的请求！", "", kOk, kWide, kIconNotice, A::Close, A::Close,
+     kNoExtra},
+    {22, kNotice, "您已接受其添加好友的请求！", "", "", kSmall, kIconDone, A::Close, A::Close,
+     kNoExtra},
+    {23, kNotice, "您已拒绝其添加好友的请求！", "", "", kSmall, kIconNotice, A::Close, A::Close,
+     kNoExtra},
+    {24, kNotice, "对方帐号被禁用！", "", "", kSmall, kIconNotice, A::Close, A::Close, kNoExtra},
+    {28, kNotice, "添加失败，您的好友数量已达上限。", "", "", kSmall, kIconNotice, A::Close,
+     A::Close, kNoExtra},
+    {30, kFriendCheck, "", "", "忽略", kRequest, kNoIcon, A::Close, A::Close, kRequestText},
+    {31, kFriendCheck, "对方已添加您为好友！", "加为好友", "关闭", kWide, kIconDone,
+     A::SendEmptyRequest, A::Close, kSettingsLink},
+    {41, kAddContact, "您已同意并添加对方为好友。", kChat, kOk, kWide, kIconDone, A::OpenChat,
+     A::AcceptAndAdd, kNoExtra},
+    {51, "删除联系人", "您确定要删除以下联系人吗？", kOk, kCancel, kDeletion, kNoIcon,
+     A::DeleteFriend, A::Close, kCheckBox},
+};
 
 std::map<int, ContactDlgType> BuildTypes() {
   std::map<int, ContactDlgType> types;
-  const auto put = [&types](ContactDlgType entry) { types[entry.type] = std::move(entry); };
-
-  ContactDlgType ask;
-  ask.type = 10;
-  ask.title = kAddContact;
-  ask.firstButton = QStringLiteral("添加");
-  ask.secondButton = QStringLiteral("取消");
-  ask.verification = true;
-  ask.size = QSize(350, 265);
-  ask.first = A::SendRequest;
-  put(ask);
-
-  ContactDlgType sent;
-  sent.type = 11;
-  sent.title = kAddContact;
-  sent.message = QStringLiteral("您的添加联系人请求已经发送成功，正在等待对方确认。");
-  sent.secondButton = kDone;
-  sent.statusIcon = kIconDone;
-  put(sent);
-
-  put(Result(12, "对方已经是您的好友，不能重复添加。", kIconNotice));
-  put(Result(13, "对方已经通过您的好友验证！", kIconDone));
-  put(Result(14, "您已接受其添加您为好友的请求并添加其为好友！", kIconDone));
-  put(Result(15, "已添加您为好友！", kIconDone));
-  put(Result(16, "接受了您的添加请求并添加您为好友！", kIconDone));
-
-  ContactDlgType accepted;
-  accepted.type = 20;
-  accepted.title = kNotice;
-  accepted.message = QStringLiteral("对方接受了您的添加好友请求！");
-  accepted.firstButton = kChat;
-  accepted.secondButton = kOk;
-  accepted.statusIcon = kIconDone;
-  accepted.first = A::OpenChat;
-  accepted.second = A::FileIntoGroup;
-  put(accepted);
-
-  ContactDlgType refused;
-  refused.type = 21;
-  refused.title = kNotice;
-  refused.message = QStringLiteral("对方拒绝您添加好友的请求！");
-  refused.secondButton = kOk;
-  refused.statusIcon = kIconNotice;
-  put(refused);
-
-  put(Notice(22, "您已接受其添加好友的请求！", kIconDone));
-  put(Notice(23, "您已拒绝其添加好友的请求！", kIconNotice));
-  put(Notice(24, "对方帐号被禁用！", kIconNotice));
-  put(Notice(28, "添加失败，您的好友数量已达上限。", kIconNotice));
-
-  ContactDlgType request;
-  request.type = 30;
-  request.title = kFriendCheck;
-  request.secondButton = QStringLiteral("忽略");
-  request.requestText = true;
-  request.size = QSize(350, 195);
-  put(request);
-
-  ContactDlgType added;
-  added.type = 31;
-  added.title = kFriendCheck;
-  added.message = QStringLiteral("对方已添加您为好友！");
-  added.firstButton = QStringLiteral("加为好友");
-  added.secondButton = QStringLiteral("关闭");
-  added.settingsLink = true;
-  added.statusIcon = kIconDone;
-  added.first = A::SendEmptyRequest;
-  put(added);
-
-  ContactDlgType agreed;
-  agreed.type = 41;
-  agreed.title = kAddContact;
-  agreed.message = QStringLiteral("您已同意并添加对方为好友。");
-  agreed.firstButton = kChat;
-  agreed.secondButton = kOk;
-  agreed.statusIcon = kIconDone;
-  agreed.first = A::OpenChat;
-  agreed.second = A::AcceptAndAdd;
-  put(agreed);
-
-  ContactDlgType remove;
-  remove.type = 51;
-  remove.title = QStringLiteral("删除联系人");
-  remove.message = QStringLiteral("您确定要删除以下联系人吗？");
-  remove.firstButton = kOk;
-  remove.secondButton = QStringLiteral("取消");
-  remove.checkBox = true;
-  remove.size = QSize(315, 190);
-  remove.first = A::DeleteFriend;
-  put(remove);
+  for (const Row& row : kRows) {
+    ContactDlgType& entry = types[row.type];
+    entry.type = row.type;
+    entry.title = QString::fromUtf8(row.title);
+    entry.message = QString::fromUtf8(row.message);
+    entry.firstButton = QString::fromUtf8(row.first);
+    entry.secondButton = QString::fromUtf8(row.second);
+    entry.verification = (row.extras & kVerification) != 0;
+    entry.requestText = (row.extras & kRequestText) != 0;
+    entry.settingsLink = (row.extras & kSettingsLink) != 0;
+    entry.checkBox = (row.extras & kCheckBox) != 0;
+    entry.size = row.size;
+    entry.statusIcon = row.icon;
+    entry.first = row.firstAction;
+    entry.second = row.secondAction;
+  }
   return types;
 }
 

@@ -22,9 +22,6 @@ struct NameEntryMode {
 // title or label, the limit 60 and the name check.
 NameEntryMode NameEntryModeOf(int mode, bool isNew);
 
-// The limit the edit has before the mode's own is set.
-inline constexpr int kNameEntryFirstLimit = 60;
-
 // Whether a name is free among the top-level groups (id, name) of a tree: with isNew every
 // group counts, otherwise the group with the given id is skipped. Exact, case-sensitive.
 bool IsNameFree(const QString& name, bool isNew, std::int32_t id,

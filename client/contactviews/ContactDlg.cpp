@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -218,7 +220,12 @@ void CContactDlg::LoadSkin() {
   accept.m_nFrameCount = 3;
   if (accept.m_pImage) accept.m_nFrameWidth = accept.m_pImage->width() / 3;
   accept.m_clrText = accept.m_clrHover = RGB(255, 255, 255);
-  accept.m_nTextDX = -kAcceptArrowWidth / 2;
+  // The text centred left of the drop part (the offset places the text's left edge from
+  // the button's middle).
+  QFont face(kFace);
+  face.setPixelSize(12);
+  accept.m_nTextDX = -(QFontMetrics(face).horizontalAdvance(accept.m_strText) +
+                       kAcceptArrowWidth) / 2;
   CExControl& check = m_elements[kContactCheck];
   check.m_pImage = LoadSkinImage(QStringLiteral("kiv_btn_check.png"));
   check.m_nFrameCount = 4;

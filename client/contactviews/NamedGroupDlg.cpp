@@ -71,10 +71,10 @@ bool CNamedGroupDlg::OnInitDialog() {
   LoadSkin();
   for (int id = kOk; id <= kLabel; ++id)
     m_elements[id].MoveTo(plans[id].rect);
-  m_edit->setMaxLength(kNameEntryFirstLimit);
+  // The limit first: setting it re-sets the text, which clears the selection.
+  m_edit->setMaxLength(mode.limit);
   m_edit->setFocus();
   m_edit->selectAll();
-  m_edit->setMaxLength(mode.limit);
   return false;
 }
 

@@ -118,7 +118,7 @@ TEST_F(FriendDialog, EveryTypeShowsItsElementsAtItsSize) {
     EXPECT_EQ(dialog->ElementAt(kContactMinimize).m_bVisible, true);
     EXPECT_EQ(dialog->VerificationEdit() != nullptr, type == 10);
     if (type == 30) {
-      EXPECT_EQ(dialog->ElementAt(kContactMessage).m_strText, request);
+      EXPECT_EQ(ShownText(dialog->ElementAt(kContactMessage)), request);
     }
     const QImage shot = Grab(dialog);
     // The separator under the header, in every type but the deletion (its right part, clear
@@ -198,7 +198,8 @@ TEST_F(FriendDialog, TheAcceptButtonAcceptsAndItsDropPartOffersAcceptOrRefuse) {
   dialog = Open(30, QStringLiteral("hi"), 4244);
   Click(dialog, CenterOf(dialog->ElementAt(kContactSecond)));
   EXPECT_TRUE(TakeSent().empty());
-  EXPECT_FALSE(dialog->isVisible());
+  DeleteLater();
+  EXPECT_FALSE(dialog);
 }
 
 TEST_F(FriendDialog, TheDeletionCarriesTheCheckBoxAndResultsOpenTheConversation) {

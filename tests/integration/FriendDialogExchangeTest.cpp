@@ -179,7 +179,7 @@ TEST_F(FriendDialogExchange, AnIncomingRequestIsAnsweredInTheDialog) {
     QPointer<CContactDlg> watched = dialog;
     dialog->Create();
     ShowActive(dialog);
-    EXPECT_EQ(dialog->ElementAt(kContactMessage).m_strText.toUtf8(), bobText);
+    EXPECT_EQ(ShownText(dialog->ElementAt(kContactMessage)).toUtf8(), bobText);
     if (command == kAcceptAndAdd) {
       Click(dialog, dialog->ElementAt(kContactAccept), -30);
     } else {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "AppPaths.h"
+#include "ExControl.h"
 #include "ProfileIni.h"
 #include "SkinFiles.h"
 #include "TestSupport.h"
@@ -172,4 +173,11 @@ void SaveScreenshot(const QImage& image, const QString& name) {
   const QString folder = base + QStringLiteral("/screenshots");
   QDir().mkpath(folder);
   image.save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+QString ShownText(const CExControl& element) {
+  QString text = element.m_strText;
+  for (const CExControl::Item& item : element.m_items)
+    text += item.text;
+  return text;
 }

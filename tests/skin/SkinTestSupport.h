@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class CExControl;
+
 class TestSkin {
  public:
   // Makes <temp>/skin/<name>/ the current skin and the temp folder the program folder.
@@ -56,3 +58,6 @@ bool HasInk(const QImage& image, const QRect& area, const QColor& ink,
 QImage Grab(QWidget* window);
 // Saves the image to <build>/screenshots/<name>.png (PQ_TEST_BINARY_DIR).
 void SaveScreenshot(const QImage& image, const QString& name);
+// The text an element shows: its text or, once a wrapped multi-line label has been drawn
+// (drawing breaks its text into lines), its lines run together.
+QString ShownText(const CExControl& element);
