@@ -340,6 +340,13 @@ CKivDlg::~CKivDlg() {
   m_connection.reset();
   m_windowMessages.StopAndWait();
   LoginPlacesRelay::Instance().Detach(GetSafeHwnd());
+  // The search box outlives this class while the base tears the children down; a focus
+  // change then must not call back into the half-destroyed window.
+  if (m_pSearchEdit) {
+    m_pSearchEdit->onSetFocus = nullptr;
+    m_pSearchEdit->onKillFocus = nullptr;
+    m_pSearchEdit->onChange = nullptr;
+  }
   if (g_pMainWindow != this) return;
   g_pMainWindow = nullptr;
   if (GetMainWindowHandle() == GetSafeHwnd()) SetMainWindowHandle(HWND{});
