@@ -1169,6 +1169,8 @@ void CKivDlg::BuildMainPanel() {
   UpdateLoginPlaces();
   Element(22).SetVisible(false);
   Element(14).SetVisible(false);
+  // The colleague-circle tab shows only for an organisation whose settings switch it on.
+  Element(7).SetVisible(CurrentOrgConfig().isCircle != 0);
 }
 
 void CKivDlg::SetUpMainPanelElements() {
@@ -1730,12 +1732,11 @@ void CKivDlg::OnFaceClick(const QPoint& screenPt) {
   if (!SearchStripRect(width()).contains(mapFromGlobal(screenPt))) {
     QuickSearchListCalls::Current().HideList();
     m_search.ForgetQuery();
-    if (m_pSearchEdit->hasFocus()) {
-      if (MainWindowPane* recent = m_tabs->Pane(PaneSlot::Recent)) {
-        recent->TakeFocus();
-      } else {
-        RestoreFocus();
-      }
+    // The search box hands the focus to the recent conversations when they show; a hidden
+    // pane cannot take it, so then (as for any other click) the focus button gets it.
+    MainWindowPane* recent = m_tabs->Pane(PaneSlot::Recent);
+    if (m_pSearchEdit->hasFocus() && recent && recent->Widget()->isVisible()) {
+      recent->TakeFocus();
     } else {
       RestoreFocus();
     }

@@ -230,6 +230,7 @@ TEST_F(KivDlgSearchTest, TheClearButtonEmptiesTheBox) {
 
 TEST_F(KivDlgSearchTest, TheSpaceBarTypesInTheBoxAndIsSwallowedInAPane) {
   Open();
+  ClickElement(6);  // the recent conversations show
   m_panes.Pane(6).setFocus();
   ProcessEvents();
   PressKey(&m_window, Qt::Key_Space);
