@@ -1167,7 +1167,9 @@ void CKivDlg::BuildMainPanel() {
   m_nTipMaxWidth = 250;
   m_clrSearchBox = 0;
   UpdateLoginPlaces();
-  Element(22).SetVisible(false);
+  // The search box's chat, clear and send buttons show only while it is in use.
+  for (int id : {21, 22, 23})
+    Element(id).SetVisible(false);
   Element(14).SetVisible(false);
   // The colleague-circle tab shows only for an organisation whose settings switch it on.
   Element(7).SetVisible(CurrentOrgConfig().isCircle != 0);
