@@ -339,6 +339,13 @@ CKivDlg::~CKivDlg() {
   m_connection.reset();
   m_windowMessages.StopAndWait();
   LoginPlacesRelay::Instance().Detach(GetSafeHwnd());
+  // The search box outlives this class while the base tears the children down; a focus
+  // change then must not call back into the half-destroyed window.
+  if (m_pSearchEdit) {
+    m_pSearchEdit->onSetFocus = nullptr;
+    m_pSearchEdit->onKillFocus = nullptr;
+    m_pSearchEdit->onChange = nullptr;
+  }
   if (g_pMainWindow != this) return;
   g_pMainWindow = nullptr;
   if (GetMainWindowHandle() == GetSafeHwnd()) SetMainWindowHandle(HWND{});
@@ -1162,8 +1169,12 @@ void CKivDlg::BuildMainPanel() {
   m_nTipMaxWidth = 250;
   m_clrSearchBox = 0;
   UpdateLoginPlaces();
-  Element(22).SetVisible(false);
+  // The search box's chat, clear and send buttons show only while it is in use.
+  for (int id : {21, 22, 23})
+    Element(id).SetVisible(false);
   Element(14).SetVisible(false);
+  // The colleague-circle tab shows only for an organisation whose settings switch it on.
+  Element(7).SetVisible(CurrentOrgConfig().isCircle != 0);
 }
 
 void CKivDlg::SetUpMainPanelElements() {
@@ -1725,12 +1736,11 @@ void CKivDlg::OnFaceClick(const QPoint& screenPt) {
   if (!SearchStripRect(width()).contains(mapFromGlobal(screenPt))) {
     QuickSearchListCalls::Current().HideList();
     m_search.ForgetQuery();
-    if (m_pSearchEdit->hasFocus()) {
-      if (MainWindowPane* recent = m_tabs->Pane(PaneSlot::Recent)) {
-        recent->TakeFocus();
-      } else {
-        RestoreFocus();
-      }
+    // The search box hands the focus to the recent conversations when they show; a hidden
+    // pane cannot take it, so then (as for any other click) the focus button gets it.
+    MainWindowPane* recent = m_tabs->Pane(PaneSlot::Recent);
+    if (m_pSearchEdit->hasFocus() && recent && recent->Widget()->isVisible()) {
+      recent->TakeFocus();
     } else {
       RestoreFocus();
     }

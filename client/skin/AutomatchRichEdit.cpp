@@ -121,8 +121,10 @@ void CAutomatchRichEdit::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  // Typing after an entry is typed text, never part of the entry.
-  if (!event->text().isEmpty() && EntryAt(qMax(0, textCursor().position() - 1)) != 0)
+  // Typing after an entry, or into a box emptied of its hint, is typed text in the normal
+  // look, never part of the entry nor grey like the hint.
+  if (!event->text().isEmpty() &&
+      (document()->isEmpty() || EntryAt(qMax(0, textCursor().position() - 1)) != 0))
     setCurrentCharFormat(m_normal);
   QTextEdit::keyPressEvent(event);
 }

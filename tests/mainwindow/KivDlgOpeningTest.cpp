@@ -84,6 +84,8 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
       "the contact panes will refresh the visitor pane",
       "the contact panes will refresh the customer-service staff pane",
       "the contact panes will build the recent-conversation list",
+      // An organisation without the colleague circle: the tab row's layout hides its windows.
+      "the activity feed will hide the feed windows",
       "the incoming events will load the message box",
   };
   ASSERT_GE(lines.size(), expected.size());

@@ -117,6 +117,9 @@ TEST_F(KivDlgSearchTest, TheEmptyBoxIsHiddenBehindItsPaintedHint) {
   EXPECT_FALSE(Box().isVisible());
   EXPECT_EQ(Box().Text(), QString::fromUtf16(CKivDlg::kSearchHint));
   EXPECT_FALSE(m_window.InSearchMode());
+  // Its buttons wait for the box: a shown chat button would keep pulling the focus away.
+  for (int id : {21, 22, 23})
+    EXPECT_FALSE(m_window.Element(id).m_bVisible) << id;
   EXPECT_EQ(Box().geometry(), QRect(29, 134, 309 - 114, 18));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QTextCursor>
 
 #include "AutomatchRichEdit.h"
@@ -67,6 +68,15 @@ TEST_F(AutomatchRichEditTest, TheHolderHearsOfFocusAndChanges) {
   EXPECT_EQ(m_edit.Text(), QStringLiteral("hint"));
   EXPECT_EQ(m_edit.textCursor().position(), 4);
   EXPECT_TRUE(m_edit.GetMatchedIds().empty());
+}
+
+TEST_F(AutomatchRichEditTest, TextTypedIntoTheEmptiedHintIsNotGrey) {
+  m_edit.ShowHint(QStringLiteral("hint"));
+  m_edit.clear();
+  TypeText(QStringLiteral("ab"));
+  QTextCursor cursor(m_edit.document());
+  cursor.setPosition(1);
+  EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0, 0, 0));
 }
 
 }  // namespace
