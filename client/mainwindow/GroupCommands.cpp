@@ -85,6 +85,9 @@ std::optional<PublicGroupInfo> GroupCommands::CreatePublicGroup(QWidget* parent,
   group.name = choice->name;
   group.synopsis = choice->synopsis;
   group.admin = QString::number(static_cast<std::uint32_t>(ownId));
+  // In force from the start: the server's list never sends the group back to its creator, so
+  // a row left out of the shown groups would drop it from every list built later.
+  group.is_del = 1;
   // The creator is the first member, whoever else was chosen.
   std::vector<std::uint32_t> members = {static_cast<std::uint32_t>(ownId)};
   for (std::uint32_t id : choice->members)

@@ -136,6 +136,7 @@ TEST_F(GroupDialogsFlow, AGroupIsCreatedEditedJoinedAndItsNewMemberAdmitted) {
   ASSERT_TRUE(GetPublicGroupById(created->id, row));
   const std::uint32_t sid = row.sid;
   ASSERT_GE(sid, 10000u);
+  EXPECT_EQ(row.is_del, 1);  // shown by every list built from the table
   EXPECT_EQ(ServerCopy(bob, sid),
             (std::pair<std::string, std::string>{name.toStdString(), "第一行\n'second' line"}));
 
