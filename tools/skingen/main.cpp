@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -40,7 +41,16 @@ QByteArray EncodeFile(const SkinImage& image, const Palette& palette) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  RenderImage(image, palette).save(&buffer, suffix == u"jpg" ? "JPG" : "PNG");
+  QImage picture = RenderImage(image, palette);
+  if (suffix == u"jpg") {
+    // JPEG keeps no transparency: the picture stands on white, as on the dialogs that show it,
+    // instead of on the black that its transparent corners would turn into.
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, picture);
+    picture = flat;
+  }
+  picture.save(&buffer, suffix == u"jpg" ? "JPG" : "PNG");
   return bytes;
 }
 
