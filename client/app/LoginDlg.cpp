@@ -11,6 +11,7 @@
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "BCMenu.h"
+#include "BuiltInAvatars.h"
 #include "ComboxDlg.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -863,8 +864,7 @@ void CLoginDlg::UpdateLoginAvatar() {
         AppPaths::DataPath(QStringLiteral("kivuser/%1/avatar/avatar_%2").arg(real).arg(id));
     candidates << base + QStringLiteral("_big") << base;
   } else if (id != 0 && avatar != 0) {
-    candidates << AppPaths::ProgramPath(
-        QStringLiteral("skin/header/%1.jpg").arg(avatar + 1, 3, 10, QLatin1Char('0')));
+    candidates << BuiltInAvatarPath(avatar);
   }
   candidates << fallback;
   QImage picture;

@@ -1,5 +1,6 @@
 #include "AvatarCache.h"
 
+#include "BuiltInAvatars.h"
 #include "UserFolders.h"
 
 namespace {
@@ -87,4 +88,14 @@ void AvatarCache::Clear() {
   std::lock_guard lock(m_mutex);
   m_entries.clear();
   m_index.clear();
+}
+
+QImage AvatarCache::PictureOrBuiltIn(std::int32_t id, std::int32_t avatar) {
+  constexpr std::int32_t kOwnPicture = 10000;
+  QImage picture;
+  if (avatar == kOwnPicture && id != -1) picture = Picture(id);
+  if (picture.isNull() && avatar >= 0 && avatar != kOwnPicture)
+    picture = QImage(BuiltInAvatarPath(avatar));
+  if (picture.isNull()) picture = QImage(BuiltInAvatarPath(0));
+  return picture;
 }

@@ -28,6 +28,9 @@ class AvatarCache {
   // the big one. With reload the files are read again; when neither loads the kept picture
   // stays. A null image when there is none.
   QImage Picture(std::int32_t id, bool reload = false);
+  // The picture a contact with the avatar index shows: its own (10000) when it has one, else
+  // the built-in picture of the index, else the first built-in picture; null when none loads.
+  QImage PictureOrBuiltIn(std::int32_t id, std::int32_t avatar);
   void Remove(std::int32_t id);
   void Clear();
 

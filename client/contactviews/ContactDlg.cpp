@@ -30,21 +30,11 @@ const QString kFace = QStringLiteral("宋体");
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kLinkColor = RGB(0, 102, 204);
 constexpr int kTickMs = 500;
-constexpr int kOwnPictureAvatar = 10000;
 constexpr int kSeparatorY = 93;
 constexpr int kAvatarSize = 32;
 constexpr int kCheckWidth = 16;
 constexpr int kMenuOffset = 49;
 
-QImage AvatarOf(const ContactInfo& info) {
-  if (info.m_nAvatar == kOwnPictureAvatar && info.m_nId != -1) {
-    const QImage own = AvatarCache::Instance().Picture(info.m_nId);
-    if (!own.isNull()) return own;
-  }
-  const int index = info.m_nAvatar == kOwnPictureAvatar ? 0 : info.m_nAvatar;
-  return QImage(AppPaths::ProgramPath(
-      QStringLiteral("skin/header/%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0'))));
-}
 
 }  // namespace
 
@@ -91,7 +81,7 @@ void CContactDlg::CreateElements() {
   const ContactDlgType& entry = m_model.Entry();
   ContactInfo info;
   ContactDirectory::Current().GetContactInfo(m_model.FriendId(), info, true);
-  m_avatar = AvatarOf(info);
+  m_avatar = AvatarCache::Instance().PictureOrBuiltIn(info.m_nId, info.m_nAvatar);
 
   struct Plan {
     int id;

@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "AppGlobals.h"
-#include "AppPaths.h"
+#include "BuiltInAvatars.h"
 #include "SkinFiles.h"
 
 namespace {
@@ -39,8 +39,7 @@ void LoadPaneSkinPictures(ContactListPictures& pictures) {
 void LoadPanePictures(ContactListPictures& pictures, bool recentRows) {
   pictures.colourAvatars.clear();
   for (int index = 0; index < kBuiltInAvatars; ++index) {
-    pictures.colourAvatars.emplace_back(AppPaths::ProgramPath(
-        QStringLiteral("skin/header/%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0'))));
+    pictures.colourAvatars.emplace_back(BuiltInAvatarPath(index));
   }
   pictures.greyAvatars.clear();
   LoadPaneSkinPictures(pictures);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT_PTR kJoinStateTimer = 3;
-constexpr int kOwnPictureAvatar = 10000;
 const QString kFace = QStringLiteral("宋体");
 const QString kTitle = QStringLiteral("提示");
 const QString kSignInFirst = QStringLiteral("请先登录再进行操作！");
@@ -343,15 +342,7 @@ void CSearch2Dlg::ShowResultPage() {
 }
 
 QImage CSearch2Dlg::AvatarPicture(std::int32_t id, std::int32_t avatar) const {
-  QImage picture;
-  if (avatar == kOwnPictureAvatar) picture = AvatarCache::Instance().Picture(id);
-  // The built-in picture of the index (file index + 1), or the first when there is none.
-  const auto builtIn = [](int index) {
-    return QImage(AppPaths::ProgramPath(
-        QStringLiteral("skin/header/%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0'))));
-  };
-  if (picture.isNull() && avatar >= 0 && avatar != kOwnPictureAvatar) picture = builtIn(avatar);
-  if (picture.isNull()) picture = builtIn(0);
+  const QImage picture = AvatarCache::Instance().PictureOrBuiltIn(id, avatar);
   return picture.isNull() ? picture
                           : picture.scaled(50, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -1,7 +1,7 @@
 #include "OwnPresence.h"
 
 #include "AppGlobals.h"
-#include "AppPaths.h"
+#include "BuiltInAvatars.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactInfo.h"
@@ -28,8 +28,7 @@ int DefaultAvatarOfSex(int sex) {
 }
 
 QImage BuiltInAvatar(int index) {
-  return LoadImageFile(AppPaths::ProgramPath(
-      QStringLiteral("skin/header/%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0'))));
+  return LoadImageFile(BuiltInAvatarPath(index));
 }
 
 bool NoticePending() {
