@@ -8,10 +8,11 @@
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The program exits 1 when a key is over the aim.
 //
-// Measured (Release, 8-core virtual machine, best of 5): narrowing keys 0.05-9 ms beside a plain
-// pass of 0.9-4.6 ms; a first key that finds 9,503 people 2.7 ms; a first key that every one of
-// the 50,000 people matches 219-353 ms, over the aim: the results are copies of the records,
-// 50,000 of them made at once. The drop list never gets more than 200 rows.
+// Measured (Release, 8-core virtual machine at load 13, best of 5): a first key that finds
+// 9,503 people 5.4 ms beside a plain pass of 2.5 ms; narrowing keys 0.2-2.7 ms; a word that every
+// one of the 50,000 people matches 3.6-8.7 ms a key beside a plain pass of 1.3-3.2 ms. The
+// matches are kept as ids, so such a word no longer copies 50,000 records (it cost 219-353 ms
+// when it did). The drop list never gets more than 200 rows.
 //
 //   quicksearch_bench [people]      (default 50000)
 

@@ -16,13 +16,29 @@ SearchSourceForMainWindow::SearchSourceForMainWindow(CContactModel& model,
                                                      const ContactPanesForMainWindow& panes)
     : m_model(model), m_panes(panes) {}
 
+namespace {
+
+bool IsPersonCandidate(const ContactInfo& person) {
+  return !person.m_bIsVisitor && person.m_bListShow;
+}
+
+}  // namespace
+
 void SearchSourceForMainWindow::VisitCandidates(
     const std::function<void(const ContactInfo&)>& visit) const {
   const CContactStore& store = m_model.Store();
   for (int row = 0, count = store.PersonCount(); row < count; ++row) {
     const ContactInfo& person = store.PersonAt(row);
-    if (!person.m_bIsVisitor && person.m_bListShow) visit(person);
+    if (IsPersonCandidate(person)) visit(person);
   }
+  VisitVisitors([&](const ContactInfo& visitor) {
+    visit(visitor);
+    return true;
+  });
+}
+
+void SearchSourceForMainWindow::VisitVisitors(
+    const std::function<bool(const ContactInfo&)>& visit) const {
   const CUserListDlg* visitors = m_panes.Pane(kVisitorListType);
   if (!visitors) return;
   const CUserList& tree = visitors->List();
@@ -30,9 +46,23 @@ void SearchSourceForMainWindow::VisitCandidates(
        group = tree.GetNextSiblingItem(group)) {
     for (HTREEITEM item = tree.GetChildItem(group); item != HTREEITEM{};
          item = tree.GetNextSiblingItem(item)) {
-      if (const ContactInfo* visitor = tree.GetItemContact(item)) visit(*visitor);
+      const ContactInfo* visitor = tree.GetItemContact(item);
+      if (visitor && !visit(*visitor)) return;
     }
   }
+}
+
+const ContactInfo* SearchSourceForMainWindow::FindCandidate(std::int32_t id, bool visitor) const {
+  if (!visitor) {
+    const ContactInfo* person = m_model.Store().FindCached(id);
+    return person && IsPersonCandidate(*person) ? person : nullptr;
+  }
+  const ContactInfo* found = nullptr;
+  VisitVisitors([&](const ContactInfo& candidate) {
+    if (candidate.m_nId == id) found = &candidate;
+    return found == nullptr;
+  });
+  return found;
 }
 
 bool SearchSourceForMainWindow::Matches(const QString& text, const ContactInfo& info) const {

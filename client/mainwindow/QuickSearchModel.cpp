@@ -38,14 +38,16 @@ bool QuickSearchModel::Search(const QString& query, const SearchSourceCalls& sou
   }
   if (NarrowsPreviousSearch(m_strPrevious, query)) {
     m_nScanned = static_cast<int>(m_results.size());
-    std::erase_if(m_results,
-                  [&](const ContactInfo& info) { return !source.Matches(query, info); });
+    std::erase_if(m_results, [&](const QuickSearchHit& hit) {
+      const ContactInfo* info = source.FindCandidate(hit.id, hit.visitor);
+      return !info || !source.Matches(query, *info);
+    });
   } else {
     m_results.clear();
     m_nScanned = 0;
     source.VisitCandidates([&](const ContactInfo& info) {
       ++m_nScanned;
-      if (source.Matches(query, info)) m_results.push_back(info);
+      if (source.Matches(query, info)) m_results.push_back({info.m_nId, info.m_bIsVisitor == 1});
     });
   }
   m_strPrevious = query;
@@ -55,11 +57,13 @@ bool QuickSearchModel::Search(const QString& query, const SearchSourceCalls& sou
 QuickSearchResults QuickSearchModel::Rows(bool accountDisplay,
                                           const SearchSourceCalls& source) const {
   QuickSearchResults rows;
-  const std::size_t shown =
-      std::min(m_results.size(), static_cast<std::size_t>(kMaxQuickSearchRows));
-  for (std::size_t i = 0; i < shown; ++i) {
-    const ContactInfo& info = m_results[i];
-    const bool visitor = info.m_bIsVisitor == 1;
+  int shown = 0;
+  for (std::size_t i = 0; i < m_results.size() && shown < kMaxQuickSearchRows; ++i) {
+    const ContactInfo* found = source.FindCandidate(m_results[i].id, m_results[i].visitor);
+    if (!found) continue;
+    ++shown;
+    const ContactInfo& info = *found;
+    const bool visitor = m_results[i].visitor;
     const QString text =
         QuickSearchRowText(info, accountDisplay, visitor ? source.VisitorText(info) : QString());
     if (visitor) {

@@ -2,6 +2,10 @@
 // What the main window's search box found: the matching people of the last query, narrowed
 // while the user keeps typing the same word and searched anew otherwise, and the rows the drop
 // list shows for them. Plain C++ over the search source (SearchSourceCalls.h). UI thread.
+//
+// A match is kept as the person's id, not as a copy of the record: a word that every one of a
+// large organisation matches costs a small array instead of a copy of each record, and each
+// narrowing key reads the records as they are now (a person gone meanwhile drops out).
 
 #include <QString>
 
@@ -34,6 +38,13 @@ struct SearchSendMenuState {
 SearchSendMenuState SearchSendMenuFor(const std::vector<std::int32_t>& ids,
                                       const SearchSourceCalls& source);
 
+// A match: a person of the organisation, or a visitor of the visitor conversation pane.
+struct QuickSearchHit {
+  std::int32_t id = 0;
+  bool visitor = false;
+  bool operator==(const QuickSearchHit&) const = default;
+};
+
 class QuickSearchModel {
  public:
   // The query typed now: an empty one forgets the previous text and gives false; otherwise the
@@ -42,7 +53,7 @@ class QuickSearchModel {
   // The previous text is forgotten (a pick, a click elsewhere).
   void ForgetQuery() { m_strPrevious.clear(); }
   const QString& PreviousText() const { return m_strPrevious; }
-  const std::vector<ContactInfo>& Results() const { return m_results; }
+  const std::vector<QuickSearchHit>& Results() const { return m_results; }
   // The rows of the drop list: visitors and staff apart, at most kMaxQuickSearchRows.
   QuickSearchResults Rows(bool accountDisplay, const SearchSourceCalls& source) const;
   // How many candidates the last search looked at (a narrowing looks at the previous results).
@@ -50,6 +61,6 @@ class QuickSearchModel {
 
  private:
   QString m_strPrevious;
-  std::vector<ContactInfo> m_results;
+  std::vector<QuickSearchHit> m_results;
   int m_nScanned = 0;
 };

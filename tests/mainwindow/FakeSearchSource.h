@@ -24,6 +24,12 @@ class FakeSearchSource final : public SearchSourceCalls {
     for (const ContactInfo& info : people)
       visit(info);
   }
+  const ContactInfo* FindCandidate(std::int32_t id, bool visitor) const override {
+    for (const ContactInfo& person : people) {
+      if (person.m_nId == id && (person.m_bIsVisitor == 1) == visitor) return &person;
+    }
+    return nullptr;
+  }
   bool Matches(const QString& text, const ContactInfo& info) const override {
     return info.m_strName.contains(text) || info.m_strAccount.contains(text);
   }

@@ -62,8 +62,8 @@ TEST(QuickSearchModelTest, ANarrowerQueryFiltersThePreviousResultsWithoutAScan) 
   ASSERT_EQ(model.Results().size(), 3u);
   ASSERT_TRUE(model.Search(QStringLiteral("Zhan"), source));
   ASSERT_EQ(model.Results().size(), 2u);
-  EXPECT_EQ(model.Results()[0].m_nId, 1);
-  EXPECT_EQ(model.Results()[1].m_nId, 3);
+  EXPECT_EQ(model.Results()[0].id, 1);
+  EXPECT_EQ(model.Results()[1].id, 3);
   // A word that does not hold the previous one scans anew.
   ASSERT_TRUE(model.Search(QStringLiteral("Li"), source));
   EXPECT_EQ(source.scans, 2);
@@ -74,6 +74,23 @@ TEST(QuickSearchModelTest, ANarrowerQueryFiltersThePreviousResultsWithoutAScan) 
   ASSERT_TRUE(model.Search(QStringLiteral("Li N"), source));
   EXPECT_EQ(source.scans, 3);
   EXPECT_EQ(model.Results().size(), 1u);
+}
+
+TEST(QuickSearchModelTest, NarrowingReadsThePeopleAsTheyAreNow) {
+  FakeSearchSource source;
+  source.people = {Person(1, "Zhang Wei", "a"), Person(2, "Zhang Li", "b"),
+                   Person(3, "Zhang Na", "c")};
+  QuickSearchModel model;
+  ASSERT_TRUE(model.Search(QStringLiteral("Zh"), source));
+  ASSERT_EQ(model.Results().size(), 3u);
+  // Between two keys one person leaves and another is renamed: the narrowing drops both, and
+  // the drop list never shows a row of someone who is gone.
+  source.people.erase(source.people.begin());
+  source.people[0].m_strName = QStringLiteral("Wang Li");
+  ASSERT_TRUE(model.Search(QStringLiteral("Zha"), source));
+  EXPECT_EQ(source.scans, 1);
+  EXPECT_EQ(model.Results(), (std::vector<QuickSearchHit>{{3, false}}));
+  EXPECT_EQ(model.Rows(false, source).staffIds, std::vector<std::int32_t>{3});
 }
 
 TEST(QuickSearchModelTest, VisitorsAndStaffGoToTheirListsAndTheRowsAreCapped) {

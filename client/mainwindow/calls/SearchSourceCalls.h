@@ -18,6 +18,11 @@ class SearchSourceCalls : public UpwardCalls<SearchSourceCalls> {
   // are no visitors and are listed, in list order, then the visitors under the source groups of
   // the visitor conversation pane, in tree order.
   virtual void VisitCandidates(const std::function<void(const ContactInfo&)>& /*visit*/) const {}
+  // The candidate of an id as it is now (a visitor of the visitor pane or a person of the
+  // organisation), valid until the contacts change; null when it is no candidate any more.
+  virtual const ContactInfo* FindCandidate(std::int32_t /*id*/, bool /*visitor*/) const {
+    return nullptr;
+  }
   // The quick filter: the text occurs in the person's name (or account, ...).
   virtual bool Matches(const QString& /*text*/, const ContactInfo& /*info*/) const {
     return false;
