@@ -23,8 +23,10 @@
 // Measured at 50,000 people (Release, 8 shared cores at load 11-15): signed in, stored and
 // built 3,668-4,323 ms against 2,694-3,493 ms for the connection alone (ratio 1.24-1.36,
 // within the 2 times aim); peak resident memory 134-137 MB (the connection alone 88-94 MB),
-// under 200 MB. The 1.5 s aim is missed because the connection alone takes longer than that
-// here: a fresh process pays 37-97 us for every new 4 KB page it touches.
+// under 200 MB. Since the answers' rows are read into room made once (at load 9-12): stored and
+// built 3,085-3,412 ms, the connection alone 1,518-2,174 ms, peak resident 103-108 MB (the
+// connection alone 66 MB). The 1.5 s aim is missed: a fresh process pays 37-97 us for every
+// new 4 KB page it touches here, and the organisation takes some 25,000 of them.
 //
 //   signin_bench [people]
 

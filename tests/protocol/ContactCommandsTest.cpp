@@ -217,6 +217,11 @@ TEST_F(ContactCommands, ContactListPostsAllRowsOrNothing) {
   Run(Message(CMDG_CONTACT_LIST, cut));
   Bytes huge = U32s({1, 1002, 0x7FFFFFFF});  // a text longer than the body
   Run(Message(CMDG_CONTACT_LIST, huge));
+  // A count far beyond what arrived: the two rows are read, the rest is missing, nothing is
+  // posted (and no room is made for four billion rows).
+  Bytes claimed = two;
+  claimed[0] = claimed[1] = claimed[2] = claimed[3] = 0xFF;
+  Run(Message(CMDG_CONTACT_LIST, claimed));
   EXPECT_TRUE(window().Messages().empty());
 }
 

@@ -1,6 +1,7 @@
 // Contacts and presence: the contact list (10), the organisation rows (125), the existing
 // contact ids (68), the presence list (14) and presence changes (15).
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -47,6 +48,11 @@ bool ReadContactRow(const std::uint8_t*& cursor, std::size_t& remaining, bool wi
   return ok;
 }
 
+// The fewest bytes a row takes: its numbers and the lengths of its seven empty texts.
+constexpr std::size_t MinContactRowBytes(bool withParentAndType) {
+  return 4 + (withParentAndType ? 8 : 0) + 7 * 4 + 4 + 2 + 4;
+}
+
 // The rows of an answer: u32 N, then N rows. Nothing when any row is cut off.
 std::unique_ptr<ContactUpdateRows> ReadContactRows(const InboundPacket& message,
                                                    bool withParentAndType) {
@@ -55,6 +61,9 @@ std::unique_ptr<ContactUpdateRows> ReadContactRows(const InboundPacket& message,
   std::uint32_t count = 0;
   if (message.MessageLength() < 20 || !ReadU32(count, remaining, cursor)) return nullptr;
   auto rows = std::make_unique<ContactUpdateRows>();
+  // An organisation's list holds tens of thousands of rows: room for them is made once, for no
+  // more rows than the bytes that arrived can hold.
+  rows->reserve(std::min<std::size_t>(count, remaining / MinContactRowBytes(withParentAndType)));
   for (std::uint32_t i = 0; i < count; ++i) {
     ContactUpdateRecord row;
     if (!ReadContactRow(cursor, remaining, withParentAndType, row)) {
