@@ -1,6 +1,7 @@
 #include "ContactSearch.h"
 
 #include "ContactStore.h"
+#include "LikePattern.h"
 #include "Log.h"
 #include "SignInValues.h"
 #include "Sqlite.h"
@@ -64,18 +65,6 @@ SearchResultRecord ReadResult(const CSqlite& db) {
 
 }  // namespace
 
-QString ContainsPattern(const QString& text) {
-  QString escaped;
-  escaped.reserve(text.size() + 2);
-  escaped += QLatin1Char('%');
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('%'))
-      escaped += QLatin1Char('\\');
-    escaped += c;
-  }
-  escaped += QLatin1Char('%');
-  return escaped;
-}
 
 void SearchContacts(const CContactStore& store, const QString& account, const QString& name,
                     std::vector<SearchResultRecord>& results) {
@@ -116,12 +105,12 @@ void SearchContacts(const CContactStore& store, const QString& account, const QS
     if (!account.isEmpty()) {
       where = QStringLiteral("(login_cname%1 or login_email%1 or login_mobile%1 )").arg(like);
       for (int i = 0; i < 3; ++i)
-        params.emplace_back(ContainsPattern(account));
+        params.emplace_back(LikeContainsPattern(account));
     }
     if (byName) {
       if (!where.isEmpty()) where += QStringLiteral(" and ");
       where += QStringLiteral("name") + like;
-      params.emplace_back(ContainsPattern(name));
+      params.emplace_back(LikeContainsPattern(name));
     }
     params.emplace_back(ownId);
     const QString sql = QStringLiteral(
@@ -148,7 +137,7 @@ void SearchDepartmentIds(const QString& name, std::vector<std::int32_t>& ids) {
   if (!OpenMain(db)) return;
   if (db.ExecuteQuery(QStringLiteral("SELECT id FROM contact WHERE name like ? ESCAPE '\\' and "
                                      "type=1"),
-                      {ContainsPattern(name)}) != 0) {
+                      {LikeContainsPattern(name)}) != 0) {
     LogQueryFailure(db);
     return;
   }

@@ -22,9 +22,6 @@ struct SearchResultRecord {
   QString strDomainLabel;  // display name of the person's mail domain
 };
 
-// "%text%" for LIKE ... ESCAPE '\' with the text's own "\", "_" and "%" escaped.
-QString ContainsPattern(const QString& text);
-
 // Persons other than the signed-in user whose account (or sign-in names) and full name
 // contain the texts (an empty account text: by name alone), listed only when their domain is
 // one of the organisation's domains (or, without domains, the own domain). Every record of

@@ -4,6 +4,7 @@
 
 #include "ContactModelState.h"
 #include "ContactSettings.h"
+#include "LikePattern.h"
 #include "ProfileIni.h"
 #include "StatementSupport.h"
 
@@ -232,12 +233,12 @@ void GetPublicGroups(const PublicGroupFilter& filter, std::vector<PublicGroupInf
   QStringList parts;
   SqlParams params;
   if (!filter.nameContains.isEmpty()) {
-    parts << u" name like ? "_qs;
-    params.emplace_back(u"%"_qs + filter.nameContains + u"%"_qs);
+    parts << u" name like ? escape '\\' "_qs;
+    params.emplace_back(LikeContainsPattern(filter.nameContains));
   }
   if (!filter.sidContains.isEmpty()) {
-    parts << u" sid like ? "_qs;
-    params.emplace_back(u"%"_qs + filter.sidContains + u"%"_qs);
+    parts << u" sid like ? escape '\\' "_qs;
+    params.emplace_back(LikeContainsPattern(filter.sidContains));
   }
   for (const auto* ids : {&filter.masterIn, &filter.sidIn}) {
     if (ids->empty()) continue;

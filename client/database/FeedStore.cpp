@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "ColumnTable.h"
+#include "LikePattern.h"
 #include "Log.h"
 #include "SchemaUpgrade.h"
 #include "Sqlite.h"
@@ -143,14 +144,6 @@ void GetFeedBySid(FeedItem& item, std::int32_t sid) {
                  [&](const CSqlite& db) { ReadColumns(db, item, kItemColumns); });
 }
 
-QString MakeFeedSearchPattern(const QString& search) {
-  QString escaped = search;
-  escaped.replace(u'\\', u"\\\\"_qs);
-  escaped.replace(u'_', u"\\_"_qs);
-  escaped.replace(u'%', u"\\%"_qs);
-  return u'%' + escaped + u'%';
-}
-
 void GetContactFeedPage(std::int32_t contactId, int offset, const QString& search,
                         std::vector<FeedItem>& items) {
   if (search.isEmpty()) {
@@ -163,7 +156,7 @@ void GetContactFeedPage(std::int32_t contactId, int offset, const QString& searc
   ReadRecords(
       u"select * from dongtai where contactid=? and state=0 and content like ? "
       u"ESCAPE '\\' order by issue_time DESC limit ? offset ?;"_qs,
-      {contactId, MakeFeedSearchPattern(search), kFeedPageSize, offset}, items, kItemColumns);
+      {contactId, LikeContainsPattern(search), kFeedPageSize, offset}, items, kItemColumns);
 }
 
 void GetFeedDetail(std::vector<FeedComment>& comments, std::int32_t sid,

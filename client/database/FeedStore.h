@@ -22,9 +22,6 @@ void GetFeedBySid(FeedItem& item, std::int32_t sid);
 // whose content contains it (taken literally: % and _ match only themselves).
 void GetContactFeedPage(std::int32_t contactId, int offset, const QString& search,
                         std::vector<FeedItem>& items);
-// The LIKE pattern of a search text (bound, so quotes need nothing): \, _ and % escaped with a
-// backslash, between two %.
-QString MakeFeedSearchPattern(const QString& search);
 // The live confirmed comments, the pictures, and the counts of live forwards and likes
 // (a count stays as it was when its query fails).
 void GetFeedDetail(std::vector<FeedComment>& comments, std::int32_t sid,

@@ -151,6 +151,41 @@ TEST_F(ContactStatementsTest, FriendRequestDeletesChooseTheirRows) {
       1);
 }
 
+TEST_F(ContactStatementsTest, PublicGroupNameSearchTakesWildcardsLiterally) {
+  PublicGroupInfo group;
+  group.sid = 30001;
+  group.is_del = 1;
+  for (const QString& name : {u"50% off"_qs, u"500 off"_qs, u"a_b"_qs, u"axb"_qs, u"back\\slash"_qs}) {
+    group.name = name;
+    ASSERT_GT(InsertPublicGroup(group), 0);
+    ++group.sid;
+  }
+  const struct {
+    QString name;
+    QString sid;
+    std::vector<QString> found;
+  } cases[] = {
+      {u"0%"_qs, {}, {u"50% off"_qs}},
+      {u"_"_qs, {}, {u"a_b"_qs}},
+      {u"\\"_qs, {}, {u"back\\slash"_qs}},
+      {u"off"_qs, {}, {u"50% off"_qs, u"500 off"_qs}},
+      {{}, u"3000_"_qs, {}},
+      {{}, u"%"_qs, {}},
+      {{}, u"30003"_qs, {u"a_b"_qs}},
+  };
+  for (const auto& c : cases) {
+    PublicGroupFilter filter;
+    filter.nameContains = c.name;
+    filter.sidContains = c.sid;
+    std::vector<PublicGroupInfo> groups;
+    GetPublicGroups(filter, groups);
+    std::vector<QString> names;
+    for (const PublicGroupInfo& found : groups)
+      names.push_back(found.name);
+    EXPECT_EQ(names, c.found) << c.name.toStdString() << " / " << c.sid.toStdString();
+  }
+}
+
 TEST_F(ContactStatementsTest, PublicGroupsRoundTripAndFilters) {
   PublicGroupInfo group;
   group.sid = 10001;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FeedStore.h"
+#include "LikePattern.h"
 #include "SignedInAccount.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(FeedStoreTest, ContactSearchTakesTheTextLiterally) {
   SaveFeed({Item(1, 7, 1, u"50% off"_qs), Item(2, 7, 2, u"500 off"_qs), Item(3, 7, 3, u"a_b"_qs),
             Item(4, 7, 4, u"axb"_qs), Item(5, 7, 5, u"it's \\ here"_qs),
             Item(6, 8, 6, u"50% off"_qs)});
-  EXPECT_EQ(MakeFeedSearchPattern(u"'\\_%"_qs), u"%'\\\\\\_\\%%"_qs);
+  EXPECT_EQ(LikeContainsPattern(u"'\\_%"_qs), u"%'\\\\\\_\\%%"_qs);
   const struct {
     QString search;
     std::vector<std::int32_t> sids;
