@@ -9,7 +9,11 @@
 //   reassembled, decoded and posted, nothing stored;
 // - the measured run: another account does the same with the contact model behind its window,
 //   which writes both answers to the encrypted contact table and rebuilds the store; it ends
-//   when the store holds every person and department and no rebuild waits.
+//   when the store holds every person and department and no rebuild waits;
+// - the whole sign-in: the main window takes over once signed in, as in the program, sends every
+//   request of its opening, and the contact model and the contact panes behind it store the
+//   organisation and list it; it ends when the store is complete and the organisation pane
+//   lists it. The aims are judged on this run.
 //
 // Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
 // peak resident memory is its own. Both times run from the start of the sign-in (the route
@@ -20,13 +24,15 @@
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured at 50,000 people (Release, 8 shared cores at load 11-15): signed in, stored and
-// built 3,668-4,323 ms against 2,694-3,493 ms for the connection alone (ratio 1.24-1.36,
-// within the 2 times aim); peak resident memory 134-137 MB (the connection alone 88-94 MB),
-// under 200 MB. Since the answers' rows are read into room made once (at load 9-12): stored and
-// built 3,085-3,412 ms, the connection alone 1,518-2,174 ms, peak resident 103-108 MB (the
-// connection alone 66 MB). The 1.5 s aim is missed: a fresh process pays 37-97 us for every
-// new 4 KB page it touches here, and the organisation takes some 25,000 of them.
+// Measured at 50,000 people (Release, 8 shared cores at load 9-15):
+// - stored and built 2,946-3,412 ms against 1,389-2,304 ms for the connection alone; peak
+//   resident 103-108 MB (the connection alone 66-69 MB). Reading the answers' rows into room made
+//   once took the connection alone from 2,247-3,493 ms and 88-94 MB to these figures.
+// - the whole sign-in with the main window 4,021-6,954 ms, peak resident 261-268 MB (278 MB
+//   while each of the seven panes read the 71 built-in avatars itself): over the 1.5 s, 2 times
+//   and 200 MB aims. The organisation pane (51,000 rows) and the all-colleagues pane (50,000
+//   rows) each hold a copy of every person's record, about 70 MB together, and a fresh process
+//   pays 37-97 us for every new 4 KB page it touches on this machine.
 //
 //   signin_bench [people]
 
@@ -47,16 +53,21 @@
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactModel.h"
+#include "ContactModelForMainWindow.h"
+#include "ContactPanesForMainWindow.h"
 #include "ContactRequests.h"
+#include "KivDlg.h"
 #include "Md5.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
+#include "RecordingStandIns.h"
 #include "RecvThread.h"
 #include "SchemaUpgrade.h"
 #include "SendQueue.h"
 #include "SessionPaths.h"
 #include "SignInValues.h"
+#include "SkinFiles.h"
 #include "Sqlite.h"
 #include "StandinProcess.h"
 #include "UserFolders.h"
@@ -89,7 +100,9 @@ double StatusMb(const char* field) {
 class BenchWindow : public CWnd {
  public:
   using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
-  explicit BenchWindow(Handler handler) : m_handler(std::move(handler)) {}
+  // signedIn runs once the sign-in is accepted: it asks for what the run needs.
+  BenchWindow(Handler handler, std::function<void()> signedIn)
+      : m_handler(std::move(handler)), m_onSignedIn(std::move(signedIn)) {}
   bool SignedIn() const { return m_signedIn; }
   bool Failed() const { return m_failed; }
 
@@ -97,9 +110,7 @@ class BenchWindow : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == kMsgSignInSucceeded) {
       m_signedIn = true;
-      // What the main window asks for once signed in.
-      RequestContactList(0);
-      RequestPresenceList();
+      m_onSignedIn();
       return 0;
     }
     if (message == kMsgSignInFailed) {
@@ -113,6 +124,7 @@ class BenchWindow : public CWnd {
 
  private:
   Handler m_handler;
+  std::function<void()> m_onSignedIn;
   bool m_signedIn = false;
   bool m_failed = false;
 };
@@ -128,10 +140,18 @@ bool WaitFor(const std::function<bool()>& done, const BenchWindow& window) {
   return true;
 }
 
-// One sign-in of the account with the window's handler; the milliseconds from the start of the
-// sign-in until done() holds, -1 when it failed or timed out.
+// What a run without the main window asks for once signed in: what the main window asks first.
+void RequestContacts() {
+  RequestContactList(0);
+  RequestPresenceList();
+}
+
+// One sign-in of the account with the window's handler; signedIn runs when it is accepted, and
+// close (when given) once the time is taken, before the connection ends. The milliseconds from
+// the start of the sign-in until done() holds, -1 when it failed or timed out.
 double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
-                   const std::function<bool()>& done) {
+                   const std::function<void()>& signedIn, const std::function<bool()>& done,
+                   const std::function<void()>& close = {}) {
   LoginKey = 0;
   OwnUserId = 0;
   ConnectionState = 0;
@@ -143,7 +163,7 @@ double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
     std::fprintf(stderr, "the user folder of %s could not be laid out\n", qPrintable(account));
     return -1;
   }
-  BenchWindow window(handler);
+  BenchWindow window(handler, signedIn);
   CWndMessageThread poster;
   SetMainWindowHandle(window.GetSafeHwnd());
   poster.Start();
@@ -162,6 +182,7 @@ double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
     timer.start();
     thread.Start();
     if (WaitFor([&] { return window.SignedIn() && done(); }, window)) elapsed = Ms(timer);
+    if (close) close();
   }
   poster.StopAndWait();
   SetMainWindowHandle(HWND{});
@@ -191,7 +212,7 @@ double ConnectionAlone(const QString& account, int people, int departments) {
     }
     return true;
   };
-  return TimedSignIn(account, handler, [&] {
+  return TimedSignIn(account, handler, RequestContacts, [&] {
     return listDone && presence && listRows >= static_cast<std::size_t>(people) &&
            treeRows >= static_cast<std::size_t>(people + departments);
   });
@@ -205,11 +226,42 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
     if (message == kMsgPresenceList) presence = true;
     return model.HandleMessage(message, wParam, lParam);
   };
-  return TimedSignIn(account, handler, [&] {
+  return TimedSignIn(account, handler, RequestContacts, [&] {
     return presence && model.Store().PersonCount() == people &&
            static_cast<int>(model.Store().Departments().size()) == departments &&
            !model.Sync().RebuildPending();
   });
+}
+
+// With the main window: it takes over once signed in, as in the program, and sends every
+// request of its opening; the contact model and the contact panes behind it, wired as the
+// program wires them, store the organisation and list it. Done when the store holds everybody
+// and the organisation pane lists the organisation.
+double WithMainWindow(const QString& account, int people, int departments) {
+  RecordingStandIns standIns;
+  CContactModel model;
+  ContactModelForMainWindow modelCalls(model);
+  ContactModelCalls::Register(&modelCalls);
+  ContactPanesForMainWindow panes(model);
+  ContactPaneCalls::Register(&panes);
+  std::unique_ptr<CKivDlg> window;
+  const double ms = TimedSignIn(
+      account, [](UINT, WPARAM, LPARAM) { return false; },
+      [&] {
+        window = std::make_unique<CKivDlg>();
+        window->Create();
+      },
+      [&] {
+        const CUserListDlg* pane = panes.Pane(0);
+        return window && model.Store().PersonCount() == people &&
+               static_cast<int>(model.Store().Departments().size()) == departments &&
+               !model.Sync().RebuildPending() && pane &&
+               pane->List().GetRootItem() != HTREEITEM{};
+      },
+      [&] { window.reset(); });
+  ContactPaneCalls::Register(nullptr);
+  ContactModelCalls::Register(nullptr);
+  return ms;
 }
 
 QString Account(int n) {
@@ -222,9 +274,16 @@ int RunOne(const QString& kind, const QString& account, int people, const QStrin
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   LoadProxySettings();
   const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
-  const double ms = kind == QStringLiteral("measured")
-                        ? StoredAndBuilt(account, people, departments)
-                        : ConnectionAlone(account, people, departments);
+  double ms = -1;
+  if (kind == QStringLiteral("measured")) {
+    ms = StoredAndBuilt(account, people, departments);
+  } else if (kind == QStringLiteral("window")) {
+    SetSkinFolder(QStringLiteral("default"));
+    LoadSkinColors();
+    ms = WithMainWindow(account, people, departments);
+  } else {
+    ms = ConnectionAlone(account, people, departments);
+  }
   std::printf("%.1f %.1f\n", ms, StatusMb("VmHWM"));
   return ms < 0 ? 2 : 0;
 }
@@ -297,20 +356,28 @@ int main(int argc, char** argv) {
   }
   const Run first = RunChild("reference", 2, people, data.path());
   const Run measured = RunChild("measured", 1, people, data.path());
+  const Run withWindow = RunChild("window", 5, people, data.path());
   const Run second = RunChild("reference", 3, people, data.path());
-  if (first.ms < 0 || measured.ms < 0 || second.ms < 0) {
-    std::fprintf(stderr, "a sign-in did not finish (reference %.0f, measured %.0f, %.0f)\n",
-                 first.ms, measured.ms, second.ms);
+  if (first.ms < 0 || measured.ms < 0 || withWindow.ms < 0 || second.ms < 0) {
+    std::fprintf(stderr,
+                 "a sign-in did not finish (reference %.0f, measured %.0f, with the main window "
+                 "%.0f, %.0f)\n",
+                 first.ms, measured.ms, withWindow.ms, second.ms);
     return 2;
   }
   const double reference = (first.ms + second.ms) / 2;
   std::printf("people %d, departments %d\n", people, departments);
   std::printf("signed in, stored and built: %8.1f ms, peak resident %.1f MB\n", measured.ms,
               measured.peakMb);
+  std::printf("with the main window:        %8.1f ms, peak resident %.1f MB\n", withWindow.ms,
+              withWindow.peakMb);
   std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
-  std::printf("ratio %.2f\n", measured.ms / reference);
-  const bool within = measured.ms < 1500 && measured.ms < 2 * reference && measured.peakMb < 200;
+  std::printf("ratio %.2f, with the main window %.2f\n", measured.ms / reference,
+              withWindow.ms / reference);
+  // The aims hold for the whole sign-in, the main window's included.
+  const bool within =
+      withWindow.ms < 1500 && withWindow.ms < 2 * reference && withWindow.peakMb < 200;
   std::printf("aims (1.5 s, 2x the connection, 200 MB peak): %s\n", within ? "met" : "OVER");
   return within ? 0 : 1;
 }

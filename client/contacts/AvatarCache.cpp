@@ -95,7 +95,7 @@ QImage AvatarCache::PictureOrBuiltIn(std::int32_t id, std::int32_t avatar) {
   QImage picture;
   if (avatar == kOwnPicture && id != -1) picture = Picture(id);
   if (picture.isNull() && avatar >= 0 && avatar != kOwnPicture)
-    picture = QImage(BuiltInAvatarPath(avatar));
-  if (picture.isNull()) picture = QImage(BuiltInAvatarPath(0));
+    picture = BuiltInAvatarPicture(avatar);
+  if (picture.isNull()) picture = BuiltInAvatarPicture(0);
   return picture;
 }

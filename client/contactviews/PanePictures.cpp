@@ -39,7 +39,7 @@ void LoadPaneSkinPictures(ContactListPictures& pictures) {
 void LoadPanePictures(ContactListPictures& pictures, bool recentRows) {
   pictures.colourAvatars.clear();
   for (int index = 0; index < kBuiltInAvatars; ++index) {
-    pictures.colourAvatars.emplace_back(BuiltInAvatarPath(index));
+    pictures.colourAvatars.push_back(BuiltInAvatarPicture(index));
   }
   pictures.greyAvatars.clear();
   LoadPaneSkinPictures(pictures);
