@@ -95,6 +95,15 @@ class FriendDialog : public PaneFixture {
     DeleteLater();
     ContactDirectory::Register(nullptr);
   }
+  // A tray pop-up of the type on the test's clock, created and hidden until its first tick,
+  // as its opener leaves it.
+  CContactDlg* OpenTrayPopup(int type, ManualClock::State& clock) {
+    auto* popup = new CContactDlg(kFriend, type, 0, CContactDlgModel::kTrayPopup, {}, &m_host);
+    popup->SetPopupClock(std::make_unique<ManualClock>(clock));
+    popup->Create();
+    popup->hide();
+    return popup;
+  }
   // A modeless dialog of the type, created and shown.
   QPointer<CContactDlg> Open(int type, const QString& text = {}, std::uint32_t requestId = 0) {
     auto* dialog = new CContactDlg(kFriend, type, requestId, CContactDlgModel::kModeless, text,
@@ -259,11 +268,8 @@ QImage CornerOfWorkArea(QWidget* window, const QRect& area) {
 
 TEST_F(FriendDialog, ATrayPopupSlidesIntoTheCornerAndClosesOnceTheCursorLeavesAfterTenSeconds) {
   ManualClock::State clock;
-  auto* popup = new CContactDlg(kFriend, 22, 0, CContactDlgModel::kTrayPopup, {}, &m_host);
-  popup->SetPopupClock(std::make_unique<ManualClock>(clock));
+  CContactDlg* popup = OpenTrayPopup(22, clock);
   QPointer<CContactDlg> watched = popup;
-  popup->Create();
-  popup->hide();
   ASSERT_TRUE(clock.running);
   EXPECT_EQ(clock.period, 500);
   EXPECT_FALSE(popup->isVisible());
@@ -313,11 +319,8 @@ TEST_F(FriendDialog, ATrayPopupSlidesIntoTheCornerAndClosesOnceTheCursorLeavesAf
 
 TEST_F(FriendDialog, ATrayPopupClosedDuringItsSlideStaysClosed) {
   ManualClock::State clock;
-  auto* popup = new CContactDlg(kFriend, 13, 0, CContactDlgModel::kTrayPopup, {}, &m_host);
-  popup->SetPopupClock(std::make_unique<ManualClock>(clock));
+  CContactDlg* popup = OpenTrayPopup(13, clock);
   QPointer<CContactDlg> watched = popup;
-  popup->Create();
-  popup->hide();
   clock.tick();
   clock.frames.Step(300);
   ASSERT_TRUE(popup->isVisible());
