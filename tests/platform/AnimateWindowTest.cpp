@@ -6,10 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "AnimateWindow.h"
+#include "AnimationTimeline.h"
 #include "ManualTimeline.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -100,4 +104,17 @@ TEST(AnimateWindow, AWindowClosedDuringTheSlideTakesNoFurtherFrames) {
   timeline.Step(600);  // would touch the destroyed window
   timeline.Finish();
   EXPECT_FALSE(timeline.Running());
+}
+
+TEST(AnimationTimeline, TheMachinesFramesRiseToTheDurationAndARestartTakesOver) {
+  QtAnimationTimeline timeline;
+  std::vector<int> first;
+  timeline.Start(10000, [&](int elapsed) { first.push_back(elapsed); });
+  std::vector<int> second;
+  timeline.Start(60, [&](int elapsed) { second.push_back(elapsed); });
+  ASSERT_TRUE(WaitUntil([&] { return !second.empty() && second.back() == 60; }));
+  EXPECT_TRUE(std::is_sorted(second.begin(), second.end()));
+  EXPECT_GE(second.front(), 0);
+  // The first run's function heard at most the frame of its start, none of the second run.
+  EXPECT_LE(first.size(), 1u);
 }
