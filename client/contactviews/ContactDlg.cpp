@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "AnimateWindow.h"
 #include "AppPaths.h"
 #include "AvatarCache.h"
 #include "BCMenu.h"
@@ -30,6 +31,7 @@ const QString kFace = QStringLiteral("宋体");
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kLinkColor = RGB(0, 102, 204);
 constexpr int kTickMs = 500;
+constexpr int kSlideMs = 1000;
 constexpr int kSeparatorY = 93;
 constexpr int kAvatarSize = 32;
 constexpr int kCheckWidth = 16;
@@ -56,7 +58,13 @@ CContactDlg::CContactDlg(std::int32_t friendId, int type, std::uint32_t requestI
 }
 
 CContactDlg::~CContactDlg() {
-  if (m_clock) m_clock->Stop();
+  StopClock();
+}
+
+void CContactDlg::StopClock() {
+  if (!m_clock) return;
+  m_clock->Stop();
+  m_clock->Frames().Stop();
 }
 
 void CContactDlg::SetPopupClock(std::unique_ptr<PopupClock> clock) {
@@ -329,7 +337,7 @@ void CContactDlg::Finish(CContactDlgModel::Outcome outcome) {
 void CContactDlg::CloseWith(INT_PTR result) {
   if (m_closed) return;
   m_closed = true;
-  if (m_clock) m_clock->Stop();
+  StopClock();
   if (m_model.Type() == 10) AddContactDialogs().erase(m_model.FriendId());
   EndDialogEx(result);
   if (m_model.Style() != CContactDlgModel::kModal) deleteLater();
@@ -338,12 +346,12 @@ void CContactDlg::CloseWith(INT_PTR result) {
 void CContactDlg::OnPopupTick() {
   if (!m_placed) {
     m_placed = true;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
+    // Into the work area's bottom-right corner, rising from its bottom edge for a second.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect area = screen->availableGeometry();
       move(area.right() - width() + 1, area.bottom() - height() + 1);
     }
-    show();
+    AnimateWindow(this, kSlideMs, AW_SLIDE | AW_VER_NEGATIVE, m_clock->Frames());
   }
   const bool inside = rect().contains(mapFromGlobal(m_clock->CursorPos()));
   switch (m_model.PopupTick(inside)) {

@@ -62,6 +62,7 @@ class CContactDlg : public CExDialog {
   void LayoutElements();
   void OnAcceptButton();
   void OnPopupTick();
+  void StopClock();
   void Finish(CContactDlgModel::Outcome outcome);
   void CloseWith(INT_PTR result);
   void LimitVerificationText();
@@ -75,7 +76,7 @@ class CContactDlg : public CExDialog {
   const QImage* m_pStatusIcons = nullptr;
   QImage m_avatar;
   std::unique_ptr<PopupClock> m_clock;
-  bool m_placed = false;  // the pop-up was moved into the corner and shown
+  bool m_placed = false;  // the pop-up was moved into the corner and its slide started
   bool m_closed = false;
   QPoint m_lastClick;  // screen position of the last left press or release
   std::function<int(const QPoint&)> m_chooseMenu;

@@ -1,5 +1,6 @@
 #include "GroupWindows.h"
 
+#include "ActiveModalScope.h"
 #include "CreateGroupDlg.h"
 #include "GroupInvitePromptDlg.h"
 #include "PublicGroupList.h"
@@ -29,6 +30,7 @@ CPublicGroupList* GroupWindows::PublicGroups() {
 
 std::optional<GroupCreationChoice> GroupWindows::RunCreateGroupDialog(QWidget* parent) {
   CCreateGroupDlg dialog(parent, QString());
+  const ActiveModalScope active(&dialog);
   if (dialog.DoModal() != IDOK) return std::nullopt;
   GroupCreationChoice choice;
   choice.name = dialog.Name();

@@ -1,5 +1,6 @@
 #include "PanePrompts.h"
 
+#include "ActiveModalScope.h"
 #include "NamedGroupDlg.h"
 #include "ShowMsgBox.h"
 
@@ -11,16 +12,17 @@ constexpr int kCancelled = 2;
 }  // namespace
 
 void PanePrompts::Notify(QWidget* parent, const QString& text, int kind) {
-  ShowMsgBox(parent, text, kind, kNotice, 1, kOkOnly);
+  ShowActiveMsgBox(parent, text, kind, kNotice, 1, kOkOnly);
 }
 
 bool PanePrompts::Ask(QWidget* parent, const QString& text, int kind) {
-  return ShowMsgBox(parent, text, kind, kNotice, 1, kOkCancel) != kCancelled;
+  return ShowActiveMsgBox(parent, text, kind, kNotice, 1, kOkCancel) != kCancelled;
 }
 
 std::optional<QString> PanePrompts::EnterName(QWidget* parent, int mode, const QString& initial,
                                               bool isNew, std::int32_t id) {
   CNamedGroupDlg dialog(initial, parent, isNew, id, mode);
+  const ActiveModalScope active(&dialog);
   if (dialog.DoModal() != IDOK) return std::nullopt;
   return dialog.Text();
 }

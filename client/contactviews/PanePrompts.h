@@ -1,6 +1,7 @@
 #pragma once
 // The questions and notices the contact panes put to the user, all titled "提示": message
-// boxes and the name entry dialog. The program's default shows the real dialogs; tests
+// boxes and the name entry dialog, each the active modal dialog (ActiveModalScope.h) while it
+// runs. The program's default shows the real dialogs; tests
 // register one that answers from a script and records what was asked. UI thread.
 
 #include <QString>

@@ -1,12 +1,14 @@
 #pragma once
-// The time and cursor a pop-up that closes itself reads: a tick every period and the cursor's
-// screen position. QtPopupClock is the machine's (a QTimer and QCursor); tests give one they
-// tick by hand. UI thread.
+// The time and cursor a pop-up that closes itself reads: a tick every period, the frames of
+// its slide into view and the cursor's screen position. QtPopupClock is the machine's (a
+// QTimer, Qt's animation timer and QCursor); tests give one they tick by hand. UI thread.
 
 #include <QPoint>
 #include <QTimer>
 
 #include <functional>
+
+#include "AnimationTimeline.h"
 
 class PopupClock {
  public:
@@ -15,6 +17,8 @@ class PopupClock {
   virtual void Start(int periodMs, std::function<void()> tick) = 0;
   virtual void Stop() = 0;
   virtual QPoint CursorPos() const = 0;
+  // The timeline of the pop-up's slide.
+  virtual AnimationTimeline& Frames() = 0;
 };
 
 class QtPopupClock final : public PopupClock {
@@ -22,7 +26,9 @@ class QtPopupClock final : public PopupClock {
   void Start(int periodMs, std::function<void()> tick) override;
   void Stop() override;
   QPoint CursorPos() const override;
+  AnimationTimeline& Frames() override { return m_frames; }
 
  private:
   QTimer m_timer;
+  QtAnimationTimeline m_frames;
 };

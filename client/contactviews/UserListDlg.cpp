@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "ActiveModalScope.h"
 #include "AppPaths.h"
 #include "BCMenu.h"
 #include "ContactListFunctions.h"
@@ -16,6 +17,7 @@
 #include "GroupOrderDlg.h"
 #include "OrganisationMenus.h"
 #include "PaneCommands.h"
+#include "PaneMenuBlocks.h"
 #include "PanePictures.h"
 #include "PaneSending.h"
 #include "SkinFiles.h"
@@ -395,13 +397,20 @@ LRESULT CUserListDlg::OnPaneMenuMessage(WPARAM wParam, LPARAM) {
 
 void CUserListDlg::ShowGroupOrderDlg(GroupOrderKind kind) {
   CGroupOrderDlg dlg(kind, Store());
-  dlg.DoModal();
+  {
+    const ActiveModalScope active(&dlg);
+    dlg.DoModal();
+  }
   if (dlg.Saved()) RefreshList();
 }
 
 bool CUserListDlg::OnCommand(UINT id) {
-  if (m_pPaneList && m_pPaneList->OnCommand(id)) return true;
-  return RunSharedCommand(*this, id);
+  const bool handled = (m_pPaneList && m_pPaneList->OnCommand(id)) || RunSharedCommand(*this, id);
+  // The public-group commands leave no dialog active behind them.
+  if (id == PaneCommand::kAddGroupMembers || id == PaneCommand::kGroupData ||
+      (id >= PaneCommand::kDismissGroup && id <= PaneCommand::kUnblockTips))
+    ClearActiveModalDialog();
+  return handled;
 }
 
 // Double click and flashing.

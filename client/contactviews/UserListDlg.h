@@ -114,6 +114,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   // modally without a parent; after a save the pane refills.
   void ShowGroupOrderDlg(GroupOrderKind kind);
   // A menu command (the list type's first, then the shared ones); false when not handled.
+  // After the public-group commands (35026, 35027, 35030 to 35037) no dialog is active.
   bool OnCommand(UINT id);
   // Shows a menu and returns the chosen command (0: none); tests replace it.
   std::function<UINT(const PaneMenu&, const QPoint&)> m_showMenu;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "ActiveModalScope.h"
 #include "Colorref.h"
 #include "ContactModelState.h"
 #include "ContactStore.h"
@@ -77,6 +78,7 @@ std::optional<std::vector<std::int32_t>> CUserSelDlg::Pick(QWidget* parent,
   dialog.m_bPresetRemovable = request.presetRemovable;
   dialog.m_bNeedTwo = request.needTwo;
   dialog.m_isSignedIn = [&store] { return store.OwnRecord().m_nState != 0; };
+  const ActiveModalScope active(&dialog);
   if (dialog.DoModal() != IDOK) return std::nullopt;
   return dialog.m_vecSelectedIds;
 }

@@ -46,10 +46,13 @@ class ConnectionCalls {
   // The program's message box (ShowMsgBox): the button's result.
   virtual int ShowMessageBox(const QString& text, const QString& caption, int icon, int buttons,
                              int layout) = 0;
-  // The sign-off notice box (caption "下线通知", offline-notice mode) over the current modal
-  // owner or the main window, with or without the re-login button: its result, and in
+  // The sign-off notice box (caption "下线通知", offline-notice mode) over the active modal
+  // dialog or the main window, with or without the re-login button: its result, and in
   // reloginChosen whether the re-login button closed it.
   virtual int ShowSignOffNotice(const QString& text, bool withRelogin, bool& reloginChosen) = 0;
+  // Any other sign-off reason: the program's message box titled "下线通知" with one button, over
+  // the active modal dialog or the main window.
+  virtual void ShowSignOffMessage(const QString& text) = 0;
 
   virtual void SetStatusOnline() = 0;
   virtual void SetStatusOffline() = 0;

@@ -1,5 +1,6 @@
 #include "MainWindowStateCalls.h"
 
+#include "ActiveModalScope.h"
 #include "CallRecorder.h"
 #include "ContactModelCalls.h"
 #include "ContactStatements.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kStatusButton = 18;
+const QString kSignOffCaption = QStringLiteral("下线通知");
 constexpr int kLoginCountElements[] = {28, 29};
 
 void Record(QStringView what) {
@@ -131,7 +133,7 @@ int MainWindowStateCalls::ShowMessageBox(const QString& text, const QString& cap
 
 int MainWindowStateCalls::ShowSignOffNotice(const QString& text, bool withRelogin,
                                             bool& reloginChosen) {
-  CMsgBoxDlg box(&m_window, text, QStringLiteral("下线通知"), 0, true);
+  CMsgBoxDlg box(NoticeParent(&m_window), text, kSignOffCaption, 0, true);
   box.m_nLayout = 2;
   box.m_nIcon = 0;
   box.m_nOfflineNotice = 1;
@@ -139,6 +141,10 @@ int MainWindowStateCalls::ShowSignOffNotice(const QString& text, bool withRelogi
   const int result = static_cast<int>(box.DoModal());
   reloginChosen = box.m_bReloginChosen;
   return result;
+}
+
+void MainWindowStateCalls::ShowSignOffMessage(const QString& text) {
+  ShowMsgBox(NoticeParent(&m_window), text, 0, kSignOffCaption, 1, 0, 2);
 }
 
 void MainWindowStateCalls::RestartProgram(const QString& parameter) {

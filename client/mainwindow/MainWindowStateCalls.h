@@ -39,6 +39,7 @@ class MainWindowStateCalls : public ConnectionCalls, public TimerCalls {
   int ShowMessageBox(const QString& text, const QString& caption, int icon, int buttons,
                      int layout) override;
   int ShowSignOffNotice(const QString& text, bool withRelogin, bool& reloginChosen) override;
+  void ShowSignOffMessage(const QString& text) override;
   void RestartProgram(const QString& parameter) override;
   void QuitApplication() override;
   void MarkQuitting() override;

@@ -163,7 +163,7 @@ bool COwnConnection::ShowSignOff(const QString& text) {
       m_calls.QuitApplication();
     }
   } else {
-    m_calls.ShowMessageBox(text, QStringLiteral("下线通知"), 0, 0, 2);
+    m_calls.ShowSignOffMessage(text);
   }
   return true;
 }

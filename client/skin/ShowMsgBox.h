@@ -14,3 +14,7 @@ class QWidget;
 int ShowMsgBox(QWidget* parent, const QString& text, int icon = 0,
                const QString& caption = QString(), int defaultFirst = 1, int buttons = 0,
                int layout = 0);
+// The same, with the box the active modal dialog (ActiveModalScope.h) while it runs.
+int ShowActiveMsgBox(QWidget* parent, const QString& text, int icon = 0,
+                     const QString& caption = QString(), int defaultFirst = 1, int buttons = 0,
+                     int layout = 0);

@@ -5,28 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 
 #include "ByteOrder.h"
+#include "Colorref.h"
 #include "CommandNumbers.h"
 #include "ContactDirectory.h"
 #include "ContactDlg.h"
 #include "ContactModelCalls.h"
 #include "ContactViewsTestSupport.h"
+#include "ManualTimeline.h"
 #include "PaneTestSupport.h"
-#include "SkinFiles.h"
-#include "Colorref.h"
 #include "PopupClock.h"
 #include "QueuedRequests.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 
 namespace {
 
 constexpr std::int32_t kFriend = 1002;
 
-// Ticks when the test says so; the cursor is where the test puts it.
+// Ticks and steps the slide when the test says so; the cursor is where the test puts it.
 class ManualClock : public PopupClock {
  public:
   struct State {
@@ -34,6 +36,7 @@ class ManualClock : public PopupClock {
     int period = 0;
     bool running = false;
     QPoint cursor{-1000, -1000};
+    ManualTimeline frames;
   };
   explicit ManualClock(State& state) : m_state(state) {}
   void Start(int periodMs, std::function<void()> tick) override {
@@ -43,6 +46,7 @@ class ManualClock : public PopupClock {
   }
   void Stop() override { m_state.running = false; }
   QPoint CursorPos() const override { return m_state.cursor; }
+  AnimationTimeline& Frames() override { return m_state.frames; }
 
  private:
   State& m_state;
@@ -90,6 +94,15 @@ class FriendDialog : public PaneFixture {
     AddContactDialogs().clear();
     DeleteLater();
     ContactDirectory::Register(nullptr);
+  }
+  // A tray pop-up of the type on the test's clock, created and hidden until its first tick,
+  // as its opener leaves it.
+  CContactDlg* OpenTrayPopup(int type, ManualClock::State& clock) {
+    auto* popup = new CContactDlg(kFriend, type, 0, CContactDlgModel::kTrayPopup, {}, &m_host);
+    popup->SetPopupClock(std::make_unique<ManualClock>(clock));
+    popup->Create();
+    popup->hide();
+    return popup;
   }
   // A modeless dialog of the type, created and shown.
   QPointer<CContactDlg> Open(int type, const QString& text = {}, std::uint32_t requestId = 0) {
@@ -235,22 +248,64 @@ TEST_F(FriendDialog, EnterDoesNothingOutsideTheEditAndEscapeCloses) {
   EXPECT_TRUE(TakeSent().empty());
 }
 
+namespace {
+
+// What the screen shows of the work area's bottom-right corner: grey, with the shown part of
+// the window drawn where it stands.
+QImage CornerOfWorkArea(QWidget* window, const QRect& area) {
+  const QRect corner(area.right() - window->width() - 39, area.bottom() - window->height() - 39,
+                     window->width() + 40, window->height() + 40);
+  QImage screen(corner.size(), QImage::Format_RGB32);
+  screen.fill(QColor(96, 96, 96));
+  if (!window->isVisible()) return screen;
+  const QRect shown = window->mask().isEmpty() ? window->rect() : window->mask().boundingRect();
+  QPainter painter(&screen);
+  painter.drawImage(window->pos() + shown.topLeft() - corner.topLeft(), Grab(window), shown);
+  return screen;
+}
+
+}  // namespace
+
 TEST_F(FriendDialog, ATrayPopupSlidesIntoTheCornerAndClosesOnceTheCursorLeavesAfterTenSeconds) {
   ManualClock::State clock;
-  auto* popup = new CContactDlg(kFriend, 22, 0, CContactDlgModel::kTrayPopup, {}, &m_host);
-  popup->SetPopupClock(std::make_unique<ManualClock>(clock));
+  CContactDlg* popup = OpenTrayPopup(22, clock);
   QPointer<CContactDlg> watched = popup;
-  popup->Create();
-  popup->hide();
   ASSERT_TRUE(clock.running);
   EXPECT_EQ(clock.period, 500);
   EXPECT_FALSE(popup->isVisible());
 
+  // The first tick starts a one-second slide upwards into the work area's corner.
   clock.tick();
-  ASSERT_TRUE(popup->isVisible());
+  ASSERT_TRUE(clock.frames.Running());
+  EXPECT_EQ(clock.frames.Duration(), 1000);
+  EXPECT_FALSE(popup->isVisible());
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const int height = popup->height();
+  struct Moment {
+    int ms;
+    int shownRows;  // the window's top rows, standing on the work area's bottom edge
+  };
+  for (const Moment moment :
+       {Moment{250, height / 4}, Moment{500, height / 2}, Moment{750, height * 3 / 4}}) {
+    SCOPED_TRACE(moment.ms);
+    clock.frames.Step(moment.ms);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_NEAR(popup->mask().boundingRect().height(), moment.shownRows, 1);
+    EXPECT_EQ(popup->mask().boundingRect().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(popup->x() + popup->width() - 1, area.right());
+    EXPECT_EQ(popup->y() + popup->mask().boundingRect().height() - 1, area.bottom());
+    if (moment.ms == 500) {
+      SaveScreenshot(CornerOfWorkArea(popup, area),
+                     QStringLiteral("contactviews-friend-dialog-22-popup-sliding"));
+    }
+  }
+  clock.frames.Finish();
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(popup->mask().isEmpty());
   EXPECT_EQ(popup->frameGeometry().bottomRight(), area.bottomRight());
-  SaveScreenshot(Grab(popup), QStringLiteral("contactviews-friend-dialog-22-popup"));
+  SaveScreenshot(CornerOfWorkArea(popup, area),
+                 QStringLiteral("contactviews-friend-dialog-22-popup"));
+
   clock.cursor = popup->geometry().center();
   for (int tick = 2; tick <= 24; ++tick)
     clock.tick();
@@ -258,6 +313,20 @@ TEST_F(FriendDialog, ATrayPopupSlidesIntoTheCornerAndClosesOnceTheCursorLeavesAf
   clock.cursor = QPoint(area.left(), area.top());
   clock.tick();
   EXPECT_FALSE(clock.running);
+  DeleteLater();
+  EXPECT_FALSE(watched);
+}
+
+TEST_F(FriendDialog, ATrayPopupClosedDuringItsSlideStaysClosed) {
+  ManualClock::State clock;
+  CContactDlg* popup = OpenTrayPopup(13, clock);
+  QPointer<CContactDlg> watched = popup;
+  clock.tick();
+  clock.frames.Step(300);
+  ASSERT_TRUE(popup->isVisible());
+  PressKey(popup, Qt::Key_Escape);
+  EXPECT_FALSE(clock.frames.Running());  // no later frame shows it again
+  EXPECT_FALSE(popup->isVisible());
   DeleteLater();
   EXPECT_FALSE(watched);
 }

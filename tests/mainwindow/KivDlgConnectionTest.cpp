@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 
+#include "ActiveModalScope.h"
 #include "CallRecorder.h"
 #include "ConnectionMessages.h"
 #include "ContactModelCalls.h"
+#include "ExDialog.h"
 #include "FakeDesktopProbe.h"
 #include "FakeIdleTimeSource.h"
 #include "FakeTimerClock.h"
 #include "KivDlg.h"
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
+#include "MsgBoxDlg.h"
 #include "OwnConnection.h"
 #include "RecordingRestarter.h"
 #include "RecordingStandIns.h"
@@ -24,6 +31,31 @@
 #include "TrayIcon.h"
 
 namespace {
+
+// Notes the parent of every message box that shows and answers it with 2 (closed); then ends
+// the dialog to end as well, when one is given.
+class NoticeWatcher : public QObject {
+ public:
+  NoticeWatcher() { qApp->installEventFilter(this); }
+  ~NoticeWatcher() override { qApp->removeEventFilter(this); }
+
+  std::vector<QWidget*> parents;
+  QPointer<CDialog> endAlso;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = dynamic_cast<CMsgBoxDlg*>(watched);
+    if (box && event->type() == QEvent::Show) {
+      parents.push_back(box->parentWidget());
+      QPointer<CMsgBoxDlg> shown = box;
+      QTimer::singleShot(0, this, [this, shown] {
+        if (shown) shown->EndDialog(2);
+        if (endAlso) endAlso->EndDialog(IDCANCEL);
+      });
+    }
+    return false;
+  }
+};
 
 class KivDlgConnectionTest : public ::testing::Test {
  protected:
@@ -85,4 +117,41 @@ TEST_F(KivDlgConnectionTest, ConnectionMessagesReachTheConnectionState) {
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(window.StatusText(), QStringLiteral("[离线]"));
   EXPECT_EQ(clock.Period(MainTimer::kRelogin), 60000u);
+}
+
+TEST_F(KivDlgConnectionTest, ASignOffNoticeShowsOverTheModalDialogThatIsOpen) {
+  const QString reasons[] = {
+      QStringLiteral("您的帐号在另一地点登录，您被迫下线。\r\n\r\n"
+                     "如果这不是您本人的操作，那么您的密码很有可能已经泄露，建议您修改密码。"),
+      QStringLiteral("密码修改成功，请重新登录！"),
+      QStringLiteral("您的帐号已被禁用，如有疑问，请联系管理员。"),
+  };
+  for (const QString& reason : reasons) {
+    SCOPED_TRACE(reason.toStdString());
+    NoticeWatcher watcher;
+    // While an opener runs its dialog modally, the notice takes the dialog as its parent.
+    CExDialog dialog;
+    watcher.endAlso = &dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+      ConnectionState = 3;
+      PostMessage(window.GetSafeHwnd(), kMsgForcedOffline, 0, std::make_unique<QString>(reason));
+    });
+    {
+      const ActiveModalScope active(&dialog);
+      dialog.DoModal();
+    }
+    ASSERT_EQ(watcher.parents.size(), 1u);
+    EXPECT_EQ(watcher.parents[0], &dialog);
+    EXPECT_TRUE(dialog.isEnabled());
+
+    // Once it has closed, the notice goes to the main window.
+    watcher.endAlso = nullptr;
+    ConnectionState = 3;
+    ASSERT_TRUE(
+        PostMessage(window.GetSafeHwnd(), kMsgForcedOffline, 0, std::make_unique<QString>(reason)));
+    ASSERT_TRUE(DrainPostedMessages());
+    ASSERT_EQ(watcher.parents.size(), 2u);
+    EXPECT_EQ(watcher.parents[1], &window);
+    EXPECT_TRUE(window.isEnabled());
+  }
 }

@@ -253,7 +253,7 @@ TEST_F(OwnConnectionTest, SignOffShowsItsReasonWithTheChoicesItOffers) {
       {QStringLiteral("您的帐号已被禁用"),
        1,
        false,
-       {QStringLiteral("MessageBox 下线通知|您的帐号已被禁用|0|0|2")}},
+       {QStringLiteral("SignOffMessage 您的帐号已被禁用")}},
   };
   for (const Case& c : cases) {
     calls.calls.clear();
@@ -262,8 +262,9 @@ TEST_F(OwnConnectionTest, SignOffShowsItsReasonWithTheChoicesItOffers) {
     calls.presence = 2;
     ConnectionState = 3;
     connection.OnForcedOffline(c.text);
-    const QStringList kinds = calls.calls.filter(QRegularExpression(
-        "^(SignOffNotice|MessageBox|SetStatus|RestartProgram|QuitApplication|MarkQuitting)"));
+    const QStringList kinds =
+        calls.calls.filter(QRegularExpression("^(SignOffNotice|SignOffMessage|MessageBox|SetStatus|"
+                                              "RestartProgram|QuitApplication|MarkQuitting)"));
     EXPECT_EQ(kinds, c.calls) << c.text.toStdString() << " answer " << c.answer;
     EXPECT_EQ(calls.Calls("HideLoginPlaceRow").size(), 1);
     EXPECT_EQ(calls.statusText, QStringLiteral("[离线]"));

@@ -51,6 +51,7 @@ class RecordingConnectionCalls : public ConnectionCalls {
     reloginChosen = withRelogin && signOffRelogin;
     return signOffAnswer;
   }
+  void ShowSignOffMessage(const QString& text) override { Note("SignOffMessage " + text); }
   void SetStatusOnline() override {
     Note("SetStatusOnline");
     if (onStatusOnline) onStatusOnline();

@@ -145,7 +145,7 @@ TEST_F(ReloginTest, SignOffShowsItsReasonAndTheReloginChoiceSignsInAgain) {
                          "您需要关闭并重新启动Pelquardo。")},
       {13,
        QStringLiteral("MessageBox 提示|由于管理员切换了组织模式，您需要关闭并重新启动Pelquardo。")},
-      {4, QStringLiteral("MessageBox 下线通知|您的帐号已被禁用，如有疑问，请联系管理员。")},
+      {4, QStringLiteral("SignOffMessage 您的帐号已被禁用，如有疑问，请联系管理员。")},
   };
   calls.messageBoxAnswer = 2;
   for (const Case& c : cases) {
@@ -157,10 +157,12 @@ TEST_F(ReloginTest, SignOffShowsItsReasonAndTheReloginChoiceSignsInAgain) {
     ASSERT_EQ(Hook("logoff " + kAccount + " " + std::to_string(c.reason)).rfind("ok", 0), 0u);
     ASSERT_TRUE(WaitUntil(
         [&] {
-          return !calls.Calls("SignOffNotice").isEmpty() || !calls.Calls("MessageBox").isEmpty();
+          return !calls.Calls("SignOffNotice").isEmpty() ||
+                 !calls.Calls("SignOffMessage").isEmpty() || !calls.Calls("MessageBox").isEmpty();
         },
         30000));
-    const QStringList shown = calls.Calls("SignOffNotice") + calls.Calls("MessageBox");
+    const QStringList shown =
+        calls.Calls("SignOffNotice") + calls.Calls("SignOffMessage") + calls.Calls("MessageBox");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.front().startsWith(c.call)) << shown.front().toStdString();
     EXPECT_EQ(testTray.Shows(), kTrayOffline);
