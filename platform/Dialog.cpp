@@ -44,9 +44,10 @@ void CDialog::EndDialog(INT_PTR result) {
   if (m_loop) {
     m_ended = true;
     m_loop->exit();
-  } else {
-    hide();
   }
+  // Gone from the screen at once, also while a dialog opened inside this one's run keeps this
+  // run from returning.
+  hide();
 }
 
 void CDialog::keyPressEvent(QKeyEvent* event) {

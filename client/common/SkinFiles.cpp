@@ -133,3 +133,10 @@ QIcon ExtractIconFromPack(const QString& section, const QString& indexPath,
   if (!pixmap.loadFromData(*bytes, "ICO")) return QIcon();
   return QIcon(pixmap);
 }
+
+QImage ExtractIconImageFromPack(const QString& section, const QString& indexPath,
+                                const QString& packPath, int size) {
+  const QIcon icon = ExtractIconFromPack(section, indexPath, packPath);
+  if (icon.isNull()) return {};
+  return icon.pixmap(size, size).toImage();
+}

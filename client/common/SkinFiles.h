@@ -58,3 +58,6 @@ QImage LoadImageFromPack(const QString& section, const QString& indexPath, const
 // from memory; no temporary file is written.
 QIcon ExtractIconFromPack(const QString& section, const QString& indexPath,
                           const QString& packPath);
+// The icon of a pack entry as a size x size picture, or a null image.
+QImage ExtractIconImageFromPack(const QString& section, const QString& indexPath,
+                                const QString& packPath, int size);

@@ -180,7 +180,7 @@ bool CContactGroupList::Delete(std::int32_t groupId) {
 bool CContactGroupList::AddMembers(std::int32_t groupId) {
   const GroupRows* rows = FindGroup(groupId);
   if (rows == nullptr) return false;
-  const auto chosen = m_dialogs.PickContacts(1, rows->members);
+  const auto chosen = m_dialogs.PickContacts(1, rows->members, {});
   if (!chosen) return false;
   if (FindGroup(groupId) == nullptr) {
     LogError(__FILE__, __LINE__, u"hCurrentItem==NULL\r\n");

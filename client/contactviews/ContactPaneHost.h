@@ -13,6 +13,7 @@
 
 #include "ContactInfo.h"
 #include "GroupSearchDialogCalls.h"
+#include "MemberPickers.h"
 #include "WinTypes.h"
 
 class ContactPaneHost {
@@ -91,9 +92,10 @@ class ContactPaneHost {
   // The open conversation window of the person or public group shows its tips blocked.
   virtual void ShowTipsBlocked(bool /*group*/, std::int32_t /*id*/) {}
   // The contact picker (mode 1 everybody, 2 the own mail domain) with the entries chosen
-  // already; the ids chosen, or nothing when the user cancelled.
+  // already, registered under the key when it is opened for a public group; the ids chosen,
+  // or nothing when the user cancelled or the picker was closed from outside.
   virtual std::optional<std::vector<std::int32_t>> PickContacts(
-      int /*mode*/, const std::vector<ContactInfo>& /*preset*/) {
+      int /*mode*/, const std::vector<ContactInfo>& /*preset*/, MemberPickerKey /*forGroup*/) {
     return std::nullopt;
   }
 };

@@ -183,10 +183,11 @@ void MainWindowPaneHost::ShowTipsBlocked(bool group, std::int32_t id) {
 }
 
 std::optional<std::vector<std::int32_t>> MainWindowPaneHost::PickContacts(
-    int mode, const std::vector<ContactInfo>& preset) {
+    int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) {
   CUserSelDlg::Request request;
   request.mode = mode;
   request.showType = m_organisationShowType();
   request.preset = preset;
+  request.forGroup = forGroup;
   return CUserSelDlg::Pick(&m_window, m_store, request);
 }

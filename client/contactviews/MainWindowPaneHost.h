@@ -56,7 +56,7 @@ class MainWindowPaneHost final : public ContactPaneHost {
   void RemoveUnreadKey(const QString& key, bool noticesOnly) override;
   void ShowTipsBlocked(bool group, std::int32_t id) override;
   std::optional<std::vector<std::int32_t>> PickContacts(
-      int mode, const std::vector<ContactInfo>& preset) override;
+      int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) override;
 
  private:
   CKivDlg& m_window;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ContactInfo.h"
+#include "MemberPickers.h"
 
 class PaneDialogs {
  public:
@@ -25,7 +26,8 @@ class PaneDialogs {
   // user cancelled.
   virtual std::optional<QString> AskName(const QString& current, int mode, std::int32_t id) = 0;
   // The contact picker (mode 1 everybody, 2 the own mail domain) with the given entries
-  // chosen already; the ids chosen, or nothing when the user cancelled.
+  // chosen already, registered under the key when it is opened for a public group; the ids
+  // chosen, or nothing when the user cancelled or the picker was closed from outside.
   virtual std::optional<std::vector<std::int32_t>> PickContacts(
-      int mode, const std::vector<ContactInfo>& preset) = 0;
+      int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) = 0;
 };

@@ -1,7 +1,5 @@
 #include "PanePictures.h"
 
-#include <QIcon>
-
 #include "AppGlobals.h"
 #include "BuiltInAvatars.h"
 #include "SkinFiles.h"
@@ -17,9 +15,7 @@ QImage SkinPicture(const QString& name) {
 }
 
 QImage PackIcon(const QString& name, const QString& indexPath, const QString& packPath) {
-  const QIcon icon = ExtractIconFromPack(name, indexPath, packPath);
-  if (icon.isNull()) return {};
-  return icon.pixmap(kTreeImageSize, kTreeImageSize).toImage();
+  return ExtractIconImageFromPack(name, indexPath, packPath, kTreeImageSize);
 }
 
 }  // namespace

@@ -23,6 +23,6 @@ std::optional<QString> PanePromptDialogs::AskName(const QString& current, int mo
 }
 
 std::optional<std::vector<std::int32_t>> PanePromptDialogs::PickContacts(
-    int mode, const std::vector<ContactInfo>& preset) {
-  return m_host.PickContacts(mode, preset);
+    int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) {
+  return m_host.PickContacts(mode, preset, forGroup);
 }

@@ -15,7 +15,7 @@ class PanePromptDialogs final : public PaneDialogs {
   void Tell(const QString& text, const QString& title) override;
   std::optional<QString> AskName(const QString& current, int mode, std::int32_t id) override;
   std::optional<std::vector<std::int32_t>> PickContacts(
-      int mode, const std::vector<ContactInfo>& preset) override;
+      int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) override;
 
  private:
   QWidget* m_parent;

@@ -12,6 +12,7 @@
 #include "GroupRequests.h"
 #include "IdTexts.h"
 #include "Log.h"
+#include "MemberPickers.h"
 #include "PaneDialogs.h"
 #include "PublicGroupCommands.h"
 #include "PublicGroupFilter.h"
@@ -210,7 +211,8 @@ bool CPublicGroupList::InviteMembers(std::int32_t localId) {
   if (!ResolveGroup(localId, row)) return false;
   std::vector<std::int32_t> chosen;
   for (;;) {
-    const auto picked = m_dialogs.PickContacts(2, FindGroup(localId)->members);
+    const auto picked = m_dialogs.PickContacts(2, FindGroup(localId)->members,
+                                               {row.sid, kInvitationPicker});
     if (!picked) return false;
     if (picked->size() <= kMaxMembers) {
       chosen = *picked;
@@ -238,7 +240,9 @@ bool CPublicGroupList::InviteMembers(std::int32_t localId) {
 bool CPublicGroupList::ModifyGroup(std::int32_t localId, std::uint16_t validateType,
                                    const QString& name, const QString& synopsis) {
   PublicGroupInfo row;
-  if (!ResolveGroup(localId, row) || name.isEmpty()) return false;
+  if (!ResolveGroup(localId, row)) return false;
+  CloseMemberPickers(row.sid, kGroupDataPicker);
+  if (name.isEmpty() || FindGroup(localId) == nullptr) return false;
   if (GetOwnGroupLevel(row.sid, row) == 3) return false;
   PublicGroupInfo changed = row;
   changed.name = name;
@@ -261,6 +265,7 @@ bool CPublicGroupList::QuitGroup(std::int32_t localId) {
   if (!ResolveGroup(localId, row)) return false;
   if (m_dialogs.Ask(QStringLiteral("您是否确定退出群：%1？").arg(row.name), kTitle, 1) == 2)
     return false;
+  CloseMemberPickers(row.sid, kAnyPickerKind);
   if (FindGroup(localId) == nullptr) return false;
   RemoveFromGroup(row.sid, {static_cast<std::uint32_t>(OwnId())});
   PublicGroupInfo changed = row;
@@ -279,6 +284,7 @@ bool CPublicGroupList::DismissGroup(std::int32_t localId, bool fromAdminWindow) 
   if (!ResolveGroup(localId, row)) return false;
   if (m_dialogs.Ask(QStringLiteral("您确定解散群：%1 吗？").arg(row.name), kTitle, 1) == 2)
     return false;
+  CloseMemberPickers(row.sid, kAnyPickerKind);
   if (FindGroup(localId) == nullptr) return false;
   if (!fromAdminWindow && GetOwnGroupLevel(row.sid, row) != 1) return false;
   ::DismissGroup(row.sid);

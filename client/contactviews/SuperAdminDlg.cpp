@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "AppGlobals.h"
 #include "Colorref.h"
 #include "DialogForm.h"
 #include "PanePrompts.h"
@@ -19,6 +20,7 @@ constexpr COLORREF kListEdgeColour = RGB(199, 231, 253);
 constexpr COLORREF kBoxHotColour = RGB(22, 143, 221);
 constexpr COLORREF kLabelColour = RGB(68, 68, 68);
 constexpr int kRowHeight = 22;
+constexpr int kSortArrowSize = 16;
 constexpr int kTitleBand = 30;
 
 QString KeepDigits(const QString& text) {
@@ -105,6 +107,11 @@ void CSuperAdminDlg::InitListColumns() {
     limits.push_back({column, columns[i].width, true});
   }
   m_list.Header().m_limits = limits;
+  // The sort arrows of the icon pack: image 0 shows ascending order, image 1 descending.
+  for (const QString& arrow : {QStringLiteral("asc.ico"), QStringLiteral("desc.ico")}) {
+    m_list.Header().AddImage(
+        ExtractIconImageFromPack(arrow, g_strIconIndexPath, g_strIconDataPath, kSortArrowSize));
+  }
   m_list.Header().setSectionsClickable(true);
   connect(&m_list.Header(), &QHeaderView::sectionClicked, this,
           [this](int column) { OnColumnClick(column); });

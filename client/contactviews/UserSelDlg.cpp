@@ -78,8 +78,18 @@ std::optional<std::vector<std::int32_t>> CUserSelDlg::Pick(QWidget* parent,
   dialog.m_bPresetRemovable = request.presetRemovable;
   dialog.m_bNeedTwo = request.needTwo;
   dialog.m_isSignedIn = [&store] { return store.OwnRecord().m_nState != 0; };
-  const ActiveModalScope active(&dialog);
-  if (dialog.DoModal() != IDOK) return std::nullopt;
+  const std::uint32_t group = request.forGroup.groupNumber;
+  if (group != 0) {
+    CloseMemberPickers(group, request.forGroup.kind);
+    RegisterMemberPicker(&dialog, request.forGroup);
+  }
+  INT_PTR result = IDCANCEL;
+  {
+    const ActiveModalScope active(&dialog);
+    result = dialog.DoModal();
+  }
+  if (group != 0) ForgetGroupPickerWindow(group, &dialog);
+  if (result != IDOK) return std::nullopt;
   return dialog.m_vecSelectedIds;
 }
 

@@ -17,6 +17,7 @@
 #include "ExControl.h"
 #include "ExDialog.h"
 #include "ExEdit.h"
+#include "MemberPickers.h"
 #include "UserList.h"
 #include "UserSelModel.h"
 
@@ -44,13 +45,16 @@ class CUserSelDlg : public CExDialog {
   static CUserSelModel::Source SourceOf(const CContactStore& store, int mode, int showType);
 
   // What an opener asks: run the picker over the store; the person ids chosen, or nothing
-  // when the user cancelled.
+  // when the user cancelled (or the picker was closed from outside). A picker opened for a
+  // public group first closes the group's pickers of its kind and stays registered under its
+  // key while it runs.
   struct Request {
     int mode = 0;
     int showType = 1;
     std::vector<ContactInfo> preset;
     bool presetRemovable = false;
     bool needTwo = false;
+    MemberPickerKey forGroup;
   };
   static std::optional<std::vector<std::int32_t>> Pick(QWidget* parent, const CContactStore& store,
                                                        const Request& request);

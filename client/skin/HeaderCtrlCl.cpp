@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Colorref.h"
@@ -13,6 +14,10 @@ namespace {
 
 // How near a divider a press must be to grab it.
 constexpr int kDividerGrip = 4;
+// The marker is drawn 18 pixels and the sort arrow 14 pixels (plus the arrow offset) left of
+// a column's right end.
+constexpr int kMarkerReserve = 18;
+constexpr int kArrowReserve = 14;
 
 }  // namespace
 
@@ -98,12 +103,9 @@ void CHeaderCtrlCl::PaintColumn(QPainter& painter, int column, bool flat) {
   const QRect r = ColumnRect(column);
   if (r.isEmpty()) return;
   const int right = r.left() + r.width();
-  const auto index = static_cast<std::size_t>(column);
-  if (index < m_markerFlags.size() && m_markerFlags[index] != -1 && !m_images.empty())
-    painter.drawImage(right - 18, r.top() + 2, m_images[0]);
-  if (column == m_nSortColumn && m_nSortDirection >= 0 &&
-      static_cast<std::size_t>(m_nSortDirection) < m_images.size()) {
-    painter.drawImage(right - 14 + m_nArrowOffset, r.top() + 2,
+  if (ShowsMarker(column)) painter.drawImage(right - kMarkerReserve, r.top() + 2, m_images[0]);
+  if (ShowsSortArrow(column)) {
+    painter.drawImage(right - kArrowReserve + m_nArrowOffset, r.top() + 2,
                       m_images[static_cast<std::size_t>(m_nSortDirection)]);
   }
   if (column != count() - 1 && right - 1 != 0) {
@@ -111,21 +113,48 @@ void CHeaderCtrlCl::PaintColumn(QPainter& painter, int column, bool flat) {
     painter.fillRect(QRect(right - 1, r.top() + inset, 1, r.height() - 2 * inset),
                      ColorFromRef(m_clrLine));
   }
-  QRect text = r;
+  const HeaderTextPlace place = PlaceHeading(column);
+  QRect text = place.rect;
   text.setTop(r.top() + (r.height() - m_nFontHeight) / 2);
-  Qt::Alignment align = Qt::AlignHCenter;
-  const QChar code = column < m_strAlignCodes.size() ? m_strAlignCodes[column] : QChar();
-  if (code == u'0' || code == u'1' || code == u'2') {
-    const int offset = index < m_textOffsets.size() ? m_textOffsets[index] : 0;
-    text.setLeft(text.left() + offset + m_nExtraIndent + 18);
-    align = code == u'0' ? Qt::AlignLeft : code == u'1' ? Qt::AlignHCenter : Qt::AlignRight;
-  }
-  const QFont font = MakeSkinFont(m_nFontHeight, 400, false, QStringLiteral("宋体"));
+  const QFont font = HeadingFont();
   painter.setFont(font);
   painter.setPen(ColorFromRef(m_clrText));
   const QString elided =
       QFontMetrics(font).elidedText(m_columnTexts.value(column), Qt::ElideRight, text.width());
-  painter.drawText(text, static_cast<int>(align | Qt::AlignTop | Qt::TextSingleLine), elided);
+  painter.drawText(text, static_cast<int>(place.align | Qt::AlignTop | Qt::TextSingleLine),
+                   elided);
+}
+
+QFont CHeaderCtrlCl::HeadingFont() const {
+  return MakeSkinFont(m_nFontHeight, 400, false, QStringLiteral("宋体"));
+}
+
+QRect CHeaderCtrlCl::HeadingRect(int column) const {
+  return PlaceHeading(column).rect;
+}
+
+HeaderTextPlace CHeaderCtrlCl::PlaceHeading(int column) const {
+  const auto index = static_cast<std::size_t>(column);
+  HeaderTextInput input;
+  input.column = ColumnRect(column);
+  input.alignCode = column < m_strAlignCodes.size() ? m_strAlignCodes[column] : QChar();
+  input.textOffset = index < m_textOffsets.size() ? m_textOffsets[index] : 0;
+  input.extraIndent = m_nExtraIndent;
+  input.textWidth = QFontMetrics(HeadingFont()).horizontalAdvance(m_columnTexts.value(column));
+  if (ShowsMarker(column)) input.rightReserve = kMarkerReserve;
+  if (ShowsSortArrow(column))
+    input.rightReserve = std::max(input.rightReserve, kArrowReserve - m_nArrowOffset);
+  return PlaceHeaderText(input);
+}
+
+bool CHeaderCtrlCl::ShowsMarker(int column) const {
+  const auto index = static_cast<std::size_t>(column);
+  return index < m_markerFlags.size() && m_markerFlags[index] != -1 && !m_images.empty();
+}
+
+bool CHeaderCtrlCl::ShowsSortArrow(int column) const {
+  return column == m_nSortColumn && m_nSortDirection >= 0 &&
+         static_cast<std::size_t>(m_nSortDirection) < m_images.size();
 }
 
 void CHeaderCtrlCl::mousePressEvent(QMouseEvent* event) {

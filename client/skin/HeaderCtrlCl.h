@@ -35,6 +35,11 @@ class CHeaderCtrlCl : public QHeaderView {
 
   QSize sizeHint() const override;
 
+  // The font of the headings, and where the column's heading is drawn (before it is centred
+  // vertically): clear of the sort arrow or marker drawn in the column.
+  QFont HeadingFont() const;
+  QRect HeadingRect(int column) const;
+
   QStringList m_columnTexts;  // painted in place of the sections' own texts
   QString m_strAlignCodes;    // per column "0" left, "1" centre, "2" right
   int m_nFontHeight = 12;     // of the "宋体" column font
@@ -62,6 +67,9 @@ class CHeaderCtrlCl : public QHeaderView {
 
  private:
   QRect ColumnRect(int column) const;
+  HeaderTextPlace PlaceHeading(int column) const;
+  bool ShowsMarker(int column) const;
+  bool ShowsSortArrow(int column) const;
   // The column under x, -1 when none; with inset, only its inner part counts.
   int ColumnAt(int x, int inset) const;
   // The divider under x when x is on a divider handle, else -1.

@@ -55,6 +55,23 @@ ReportCellColours ResolveReportCellColours(const ReportCellState& cell,
   return colours;
 }
 
+HeaderTextPlace PlaceHeaderText(const HeaderTextInput& input) {
+  constexpr int kHeadingIndent = 18;
+  QRect rect = input.column;
+  rect.setWidth(std::max(0, rect.width() - input.rightReserve));
+  const QChar code = input.alignCode;
+  if (code != u'0' && code != u'1' && code != u'2') return {rect, Qt::AlignHCenter};
+  const int least = input.textOffset + input.extraIndent;
+  const int gap = input.rightReserve > 0 ? 0 : input.extraIndent;
+  const int indent =
+      std::clamp(rect.width() - input.textWidth - gap, least, least + kHeadingIndent);
+  rect.setLeft(rect.left() + indent);
+  const Qt::Alignment align = code == u'0'   ? Qt::AlignLeft
+                              : code == u'1' ? Qt::AlignHCenter
+                                             : Qt::AlignRight;
+  return {rect, align};
+}
+
 QRect ReportLabelRect(const QRect& section, int column) {
   return column == 0 ? section.adjusted(4, 0, 0, 0) : section;
 }

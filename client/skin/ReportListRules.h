@@ -2,6 +2,7 @@
 // The rules of the report list and its header, free of any window: cell colours, where a
 // cell's text and picture go, the zero-sum divider drag and fitting a column to the width.
 
+#include <QChar>
 #include <QRect>
 
 #include <vector>
@@ -73,6 +74,26 @@ struct ReportCellLayout {
 ReportCellLayout ComputeReportCellLayout(const QRect& label, int column, ReportCellMode mode);
 // The label rectangle of a column's cell from the column's rectangle.
 QRect ReportLabelRect(const QRect& section, int column);
+
+// Where a column's heading goes. Alignment codes "0", "1" and "2" move the left edge in by the
+// column's text offset, the extra indent and 18 pixels and align the heading left, centred or
+// right; a heading too wide for that gives up as much of the 18 pixels as it needs, keeping
+// the extra indent clear after it too. Any other code centres the heading over the column.
+// The right end stays clear of the picture drawn at the column's right end (the sort arrow or
+// the marker), rightReserve pixels wide.
+struct HeaderTextInput {
+  QRect column;
+  QChar alignCode;
+  int textOffset = 0;
+  int extraIndent = 0;
+  int textWidth = 0;
+  int rightReserve = 0;
+};
+struct HeaderTextPlace {
+  QRect rect;
+  Qt::Alignment align;
+};
+HeaderTextPlace PlaceHeaderText(const HeaderTextInput& input);
 
 // The zero-sum drag of the divider after column `divider` to header position cursorX: the
 // nearest resizable non-empty column at or left of it (L) takes the change, the nearest one

@@ -11,7 +11,10 @@
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "ContactViewsTestSupport.h"
+#include "ExDialog.h"
+#include "GeneratedSkin.h"
 #include "GroupListTestSupport.h"
+#include "MemberPickers.h"
 #include "PublicGroupList.h"
 #include "QueuedRequests.h"
 #include "RecordingGroupPaneHost.h"
@@ -427,4 +430,60 @@ TEST_F(PublicGroupListTest, AGroupsConversationOpensWithItsMembers) {
   m_list.Records().MarkBusy(id);
   EXPECT_FALSE(m_list.OpenChat(id, false));
   EXPECT_TRUE(host.TakeCalls().isEmpty());
+}
+
+// The invitation picker is opened under the group's key; a change of the group closes the
+// group's pickers of kind 2, quitting and dismissing every picker of the group; pickers of
+// other groups stay open.
+TEST_F(PublicGroupListTest, ChangesOfAGroupCloseItsMemberPickers) {
+  GeneratedSkin skin;
+  Insert(10002, QStringLiteral("1001,1002"));
+  struct Case {
+    const char* what;
+    std::function<bool(CPublicGroupList&, std::int32_t)> operation;
+    bool inviteOpen, dataOpen;  // group 10001's pickers of kinds 1 and 2 afterwards
+  };
+  const Case cases[] = {
+      {"modify",
+       [](CPublicGroupList& l, std::int32_t id) {
+         return l.ModifyGroup(id, 0, QStringLiteral("新名字"), {});
+       },
+       true, false},
+      {"quit", [](CPublicGroupList& l, std::int32_t id) { return l.QuitGroup(id); }, false,
+       false},
+      {"dismiss", [](CPublicGroupList& l, std::int32_t id) { return l.DismissGroup(id, false); },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExecuteSqlOnFile(QStringLiteral("DELETE FROM publicgroup WHERE sid=10001"),
+                     UserFolders::MainDbPath());
+    const std::int32_t id = Insert(10001, QStringLiteral("1001,1002,1003"));
+    m_list.Build();
+    CExDialog invite, data, otherGroup;
+    for (CExDialog* dialog : {&invite, &data, &otherGroup})
+      dialog->Create();
+    RegisterMemberPicker(&invite, {10001, kInvitationPicker});
+    RegisterMemberPicker(&data, {10001, kGroupDataPicker});
+    RegisterMemberPicker(&otherGroup, {10002, kInvitationPicker});
+    ASSERT_TRUE(c.operation(m_list, id));
+    EXPECT_EQ(invite.isVisible(), c.inviteOpen);
+    EXPECT_EQ(data.isVisible(), c.dataOpen);
+    EXPECT_TRUE(otherGroup.isVisible());
+    TakeRequests();
+    for (const std::uint32_t group : {10001u, 10002u})
+      ForgetGroupPickerWindow(group, nullptr);
+  }
+
+  // The invitation picker is asked for under the group's number and the invitation kind.
+  ExecuteSqlOnFile(QStringLiteral("DELETE FROM publicgroup WHERE sid=10001"),
+                   UserFolders::MainDbPath());
+  const std::int32_t id = Insert(10001, QStringLiteral("1001,1002,1003"));
+  m_list.Build();
+  m_dialogs.picks.push_back(std::vector<std::int32_t>{1004});
+  ASSERT_TRUE(m_list.InviteMembers(id));
+  ASSERT_EQ(m_dialogs.pickedFor.size(), 1u);
+  EXPECT_EQ(m_dialogs.pickedFor[0].groupNumber, 10001u);
+  EXPECT_EQ(m_dialogs.pickedFor[0].kind, kInvitationPicker);
+  TakeRequests();
 }

@@ -41,8 +41,8 @@ class RecordingGroupPaneHost : public ContactPaneHost {
   void ShowTipsBlocked(bool group, std::int32_t id) override {
     calls << QStringLiteral("blocked %1 %2").arg(group ? 1 : 0).arg(id);
   }
-  std::optional<std::vector<std::int32_t>> PickContacts(int,
-                                                        const std::vector<ContactInfo>&) override {
+  std::optional<std::vector<std::int32_t>> PickContacts(int, const std::vector<ContactInfo>&,
+                                                        MemberPickerKey) override {
     if (picks.empty()) return std::nullopt;
     auto pick = picks.front();
     picks.pop_front();

@@ -2,7 +2,7 @@
 // The panes' questions and dialogs answered by the test: every question and notice is written
 // down as "title|text"; questions take the queued answers (1 when none is queued), the name
 // entry and the picker their queued results (cancel when none is queued). Each dialog also
-// notes what it was opened with.
+// notes what it was opened with, the picker also the group key it would be registered under.
 
 #include <QString>
 #include <QStringList>
@@ -32,7 +32,8 @@ class RecordingPaneDialogs : public PaneDialogs {
     return name;
   }
   std::optional<std::vector<std::int32_t>> PickContacts(
-      int mode, const std::vector<ContactInfo>& preset) override {
+      int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) override {
+    pickedFor.push_back(forGroup);
     QStringList ids;
     for (const ContactInfo& info : preset)
       ids << QString::number(info.m_nId);
@@ -51,6 +52,7 @@ class RecordingPaneDialogs : public PaneDialogs {
 
   QStringList shown;
   std::vector<int> askedButtons;
+  std::vector<MemberPickerKey> pickedFor;  // the key of each picker opened
   std::deque<int> answers;
   std::deque<std::optional<QString>> names;
   std::deque<std::optional<std::vector<std::int32_t>>> picks;

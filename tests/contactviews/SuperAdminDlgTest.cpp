@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 
+#include <cstdlib>
+
+#include "AppGlobals.h"
+#include "AppPaths.h"
 #include "ConnectionValues.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
@@ -64,6 +69,8 @@ TEST(SuperAdminLayout, PlacesByModeAndSize) {
 class SuperAdminDlgTest : public ::testing::Test {
  protected:
   SuperAdminDlgTest() {
+    g_strIconIndexPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicoindex.ini"));
+    g_strIconDataPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicodata"));
     OwnUserId = kOwn;
     SendQueue.Clear();
     m_store.OwnRecord() = Colleague(kOwn, QStringLiteral("管理员 Alice"), 2);
@@ -79,6 +86,8 @@ class SuperAdminDlgTest : public ::testing::Test {
   ~SuperAdminDlgTest() override {
     SendQueue.Clear();
     OwnUserId = 0;
+    g_strIconIndexPath.clear();
+    g_strIconDataPath.clear();
   }
   void Group(std::uint32_t sid, const QString& name, std::uint32_t master, const QString& admin,
              const QString& member) {
@@ -175,6 +184,114 @@ TEST_F(SuperAdminDlgTest, GroupListSearchesAndKeepsDigitsInTheNumberBox) {
 
   PressKey(window, Qt::Key_Escape);
   EXPECT_EQ(closed, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Every heading of the three modes reads whole in its column, measured with the header's font,
+// also in the column that shows the sort arrow.
+TEST_F(SuperAdminDlgTest, EveryHeadingFitsItsColumn) {
+  PublicGroupInfo group;
+  ASSERT_TRUE(GetPublicGroupBySid(10001, group));
+  for (const int mode : {0, 1, 2}) {
+    CSuperAdminDlg window(nullptr, mode, m_store, Host());
+    window.SetGroup(group, nullptr);
+    window.Create();
+    ShowActive(&window);
+    CHeaderCtrlCl& header = window.List().Header();
+    const QFontMetrics metrics(header.HeadingFont());
+    const int sortable = mode == 0 ? 4 : 3;
+    for (int sorted = 0; sorted < sortable; ++sorted) {
+      const QPoint onHeading(header.sectionViewportPosition(sorted) + 10, 8);
+      PressMouse(header.viewport(), onHeading);
+      ReleaseMouse(header.viewport(), onHeading);
+      ASSERT_EQ(header.m_nSortColumn, sorted);
+      for (int column = 0; column < header.count(); ++column) {
+        const QString heading = header.m_columnTexts.value(column);
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " sorted " << sorted << " "
+                                        << heading.toStdString());
+        const QRect place = header.HeadingRect(column);
+        const int left = header.sectionViewportPosition(column);
+        EXPECT_GE(place.left(), left);
+        EXPECT_LE(place.left() + place.width(), left + header.sectionSize(column));
+        EXPECT_LE(metrics.horizontalAdvance(heading), place.width());
+      }
+    }
+    window.hide();
+  }
+}
+
+// The arrow of the sort column and its direction (the down arrow's tip is its lowest ink, the
+// up arrow's its highest): a click on a heading sorts by it, descending, and a second click
+// flips it; the former column shows no arrow.
+TEST_F(SuperAdminDlgTest, TheSortedHeadingShowsItsArrow) {
+  auto* window = new CSuperAdminDlg(nullptr, 0, m_store, Host());
+  window->Create();
+  ShowActive(window);
+  CHeaderCtrlCl& header = window->List().Header();
+  // Ink is what differs from the header's empty band at the same row (taken in the middle of
+  // column 2, which has no arrow and whose heading is short).
+  const auto isInk = [](const QImage& image, int x, int y, int emptyX) {
+    const QColor a = image.pixelColor(x, y), b = image.pixelColor(emptyX, y);
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) > 90;
+  };
+  struct Arrow {
+    bool shown = false;
+    int tipTop = -1, tipBottom = -1, sideTop = -1, sideBottom = -1;
+  };
+  const auto arrowOf = [&](const QImage& image, int column) {
+    const int right = header.sectionViewportPosition(column) + header.sectionSize(column);
+    const int emptyX = header.sectionViewportPosition(2) + header.sectionSize(2) / 2 + 40;
+    Arrow arrow;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = right - 14; x < right - 1; ++x) {
+        if (!isInk(image, x, y, emptyX)) continue;
+        arrow.shown = true;
+        if (x == right - 6) {
+          if (arrow.tipTop < 0) arrow.tipTop = y;
+          arrow.tipBottom = y;
+        }
+        if (x == right - 9) {
+          if (arrow.sideTop < 0) arrow.sideTop = y;
+          arrow.sideBottom = y;
+        }
+      }
+    }
+    return arrow;
+  };
+  // Opened sorted by group number, highest first.
+  Arrow number = arrowOf(Grab(&header), 0);
+  EXPECT_TRUE(number.shown);
+  EXPECT_GT(number.tipBottom, number.sideBottom);
+
+  const QPoint onName(header.sectionViewportPosition(1) + 30, 8);
+  PressMouse(header.viewport(), onName);
+  ReleaseMouse(header.viewport(), onName);
+  QImage image = Grab(&header);
+  EXPECT_FALSE(arrowOf(image, 0).shown);
+  const Arrow down = arrowOf(image, 1);
+  ASSERT_TRUE(down.shown);
+  EXPECT_GT(down.tipBottom, down.sideBottom);
+  EXPECT_EQ(Column(*window, 1).first(), QStringLiteral("研发中心群"));
+  SaveScreenshot(Grab(window), QStringLiteral("superadmin-sorted-by-name"));
+
+  PressMouse(header.viewport(), onName);
+  ReleaseMouse(header.viewport(), onName);
+  image = Grab(&header);
+  const Arrow up = arrowOf(image, 1);
+  ASSERT_TRUE(up.shown);
+  EXPECT_LT(up.tipTop, up.sideTop);
+  EXPECT_FALSE(arrowOf(image, 0).shown);
+  EXPECT_EQ(Column(*window, 1).last(), QStringLiteral("研发中心群"));
+  SaveScreenshot(Grab(window), QStringLiteral("superadmin-sorted-by-name-ascending"));
+
+  // A link column does not sort: the arrow stays where it is.
+  const QPoint onLinks(header.sectionViewportPosition(5) + 30, 8);
+  PressMouse(header.viewport(), onLinks);
+  ReleaseMouse(header.viewport(), onLinks);
+  EXPECT_EQ(header.m_nSortColumn, 1);
+  EXPECT_LT(arrowOf(Grab(&header), 1).tipTop, up.sideTop);
+  window->CloseOrHide();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -15,10 +15,11 @@ namespace {
 constexpr std::int32_t kSales = 10;
 constexpr std::int32_t kSupport = 11;
 
-CUserSelDlg* OpenPicker() {
+// The shown picker other than `besides`.
+CUserSelDlg* OpenPicker(const CUserSelDlg* besides) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* picker = dynamic_cast<CUserSelDlg*>(widget); picker && picker->isVisible())
-      return picker;
+    auto* picker = dynamic_cast<CUserSelDlg*>(widget);
+    if (picker && picker != besides && picker->isVisible()) return picker;
   }
   return nullptr;
 }
@@ -77,11 +78,12 @@ class UserSelDlgTest : public PaneFixture {
   }
 
   // Runs the picker over the store; drive acts on it once it is shown and active and must end
-  // it.
+  // it. A picker run from inside another one's drive names that one as the opener.
   std::optional<std::vector<std::int32_t>> Run(const CUserSelDlg::Request& request,
-                                               const std::function<void(CUserSelDlg&)>& drive) {
+                                               const std::function<void(CUserSelDlg&)>& drive,
+                                               const CUserSelDlg* opener = nullptr) {
     QTimer::singleShot(0, [&] {
-      CUserSelDlg* picker = OpenPicker();
+      CUserSelDlg* picker = OpenPicker(opener);
       ASSERT_NE(picker, nullptr);
       ShowActive(picker);
       EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == picker; }));
@@ -196,6 +198,52 @@ TEST_F(UserSelDlgTest, SearchFollowsCaseAndDomainNodeAddsAllItsPeople) {
   });
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(*picked, std::vector<std::int32_t>{2004});
+}
+
+// A picker opened to invite people into a group closes the group's earlier invitation picker,
+// and only that one: a picker of another group stays. Each is registered while it runs.
+TEST_F(UserSelDlgTest, ASecondInvitationPickerOfAGroupClosesTheFirst) {
+  CUserSelDlg::Request first;
+  first.forGroup = {10001, kInvitationPicker};
+  CUserSelDlg::Request otherGroup;
+  otherGroup.forGroup = {10002, kInvitationPicker};
+  const CUserSelDlg::Request second = first;
+  const auto registered = [] {
+    std::vector<const CSkinDialogBase*> dialogs;
+    for (const MemberPickerEntry& entry : RegisteredMemberPickers())
+      dialogs.push_back(entry.dialog.data());
+    return dialogs;
+  };
+  std::optional<std::vector<std::int32_t>> otherPicked, secondPicked;
+  const auto firstPicked = Run(first, [&](CUserSelDlg& firstDlg) {
+    EXPECT_EQ(registered(), std::vector<const CSkinDialogBase*>{&firstDlg});
+    otherPicked = Run(
+        otherGroup,
+        [&](CUserSelDlg& otherDlg) {
+          EXPECT_TRUE(firstDlg.isVisible());
+          EXPECT_EQ(registered(), (std::vector<const CSkinDialogBase*>{&firstDlg, &otherDlg}));
+          Click(otherDlg, CUserSelDlg::kCancel);
+        },
+        &firstDlg);
+    EXPECT_TRUE(firstDlg.isVisible());
+    EXPECT_EQ(registered(), std::vector<const CSkinDialogBase*>{&firstDlg});
+    secondPicked = Run(
+        second,
+        [&](CUserSelDlg& secondDlg) {
+          EXPECT_FALSE(firstDlg.isVisible());
+          EXPECT_EQ(registered(), std::vector<const CSkinDialogBase*>{&secondDlg});
+          CUserList& tree = secondDlg.OrganisationTree();
+          tree.Expand(tree.GetRootItem(), true);
+          DoubleClickRow(tree, FindRow(tree, 2001));
+          Click(secondDlg, CUserSelDlg::kOk);
+        },
+        &firstDlg);
+  });
+  EXPECT_FALSE(otherPicked.has_value());
+  EXPECT_FALSE(firstPicked.has_value());
+  ASSERT_TRUE(secondPicked.has_value());
+  EXPECT_EQ(*secondPicked, std::vector<std::int32_t>{2001});
+  EXPECT_TRUE(RegisteredMemberPickers().empty());
 }
 
 TEST_F(UserSelDlgTest, EscapeAndCloseCancel) {

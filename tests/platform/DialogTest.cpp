@@ -110,6 +110,30 @@ TEST(DialogTest, EndDialogDuringInitReturnsWithoutShowing) {
   EXPECT_TRUE(shown);
 }
 
+// A dialog ended while a dialog opened inside its run is still running leaves the screen at
+// once; its own run returns, with its code, once the inner one has ended.
+TEST(DialogTest, EndedOuterDialogHidesWhileAnInnerRunGoesOn) {
+  CTestDialog outer, inner;
+  bool outerVisibleInside = true;
+  bool outerRunningInside = false;
+  INT_PTR innerResult = 0;
+  outer.whileModal = [&] {
+    inner.PostMessage(kRun);
+    innerResult = inner.DoModal();
+  };
+  inner.whileModal = [&] {
+    outer.EndDialog(IDNO);
+    outerVisibleInside = outer.isVisible();
+    outerRunningInside = outer.IsModalRunning();
+    inner.PostMessage(kEnd, IDYES);
+  };
+  outer.PostMessage(kRun);
+  EXPECT_EQ(outer.DoModal(), IDNO);
+  EXPECT_EQ(innerResult, IDYES);
+  EXPECT_FALSE(outerVisibleInside);
+  EXPECT_TRUE(outerRunningInside);
+}
+
 TEST(DialogTest, PostsToOtherWindowsAreDeliveredWhileModal) {
   CCountingWnd other;
   CTestDialog dialog;

@@ -104,6 +104,52 @@ TEST(ReportListRules, CellLayout) {
   }
 }
 
+// Headings of the report header: 5 + 18 pixels in while they fit, less (never below the text
+// offset and the extra indent) when they would be cut; clear of the arrow or marker at the
+// right end.
+TEST(ReportListRules, HeadingPlace) {
+  struct Case {
+    const char* what;
+    QRect column;
+    char code;
+    int textOffset, textWidth, rightReserve;
+    int left, right;  // of the heading's rectangle (right exclusive)
+    Qt::Alignment align;
+  };
+  const Case cases[] = {
+      {"short heading", {0, 0, 80, 20}, '0', 0, 24, 0, 23, 80, Qt::AlignLeft},
+      {"fits exactly", {100, 0, 80, 20}, '0', 0, 52, 0, 123, 180, Qt::AlignLeft},
+      {"a pixel too wide", {100, 0, 80, 20}, '0', 0, 53, 0, 122, 180, Qt::AlignLeft},
+      {"four characters in 70", {0, 0, 70, 20}, '0', 0, 48, 0, 17, 70, Qt::AlignLeft},
+      {"four characters in 60", {0, 0, 60, 20}, '0', 0, 48, 0, 7, 60, Qt::AlignLeft},
+      {"five characters in 80", {0, 0, 80, 20}, '0', 0, 60, 0, 15, 80, Qt::AlignLeft},
+      {"never below the extra indent", {0, 0, 40, 20}, '0', 0, 48, 0, 5, 40, Qt::AlignLeft},
+      {"text offset kept", {0, 0, 60, 20}, '0', 10, 48, 0, 15, 60, Qt::AlignLeft},
+      {"sorted, fits", {0, 0, 80, 20}, '0', 0, 24, 14, 23, 66, Qt::AlignLeft},
+      {"sorted, the arrow is the gap", {0, 0, 80, 20}, '0', 0, 48, 14, 18, 66, Qt::AlignLeft},
+      {"marker", {0, 0, 100, 20}, '2', 0, 24, 18, 23, 82, Qt::AlignRight},
+      {"centred", {0, 0, 100, 20}, '1', 0, 24, 0, 23, 100, Qt::AlignHCenter},
+      {"other codes centre over the column", {0, 0, 100, 20}, 'x', 0, 24, 0, 0, 100,
+       Qt::AlignHCenter},
+      {"other codes keep clear of the arrow", {0, 0, 100, 20}, 'x', 0, 24, 14, 0, 86,
+       Qt::AlignHCenter},
+  };
+  for (const Case& c : cases) {
+    HeaderTextInput input;
+    input.column = c.column;
+    input.alignCode = QChar::fromLatin1(c.code);
+    input.textOffset = c.textOffset;
+    input.extraIndent = 5;
+    input.textWidth = c.textWidth;
+    input.rightReserve = c.rightReserve;
+    const HeaderTextPlace place = PlaceHeaderText(input);
+    EXPECT_EQ(place.rect.left(), c.left) << c.what;
+    EXPECT_EQ(place.rect.left() + place.rect.width(), c.right) << c.what;
+    EXPECT_EQ(place.rect.top(), c.column.top()) << c.what;
+    EXPECT_EQ(place.align, c.align) << c.what;
+  }
+}
+
 TEST(ReportListRules, ZeroSumDividerDrag) {
   const std::vector<HeaderColumnLimit> two = {{0, 80, true}, {1, 80, true}};
   const std::vector<HeaderColumnLimit> withFixed = {{0, 80, true}, {1, 30, false}, {2, 60, true}};

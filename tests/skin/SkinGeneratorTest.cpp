@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ProfileIni.h"
 #include "SkinTestSupport.h"
@@ -148,6 +149,43 @@ TEST(SkinGenerator, LooseFilesAndIconPack) {
     EXPECT_EQ(reader.imageCount(), 2) << name;
     EXPECT_EQ(reader.read().size(), QSize(16, 16)) << name;
   }
+}
+
+// The report header's sort arrows: 16 x 16 icons of the icon pack, the ascending one pointing
+// up (its tip, the topmost ink of the middle column, above the ink of its outer columns) and
+// the descending one down.
+TEST(SkinGenerator, SortArrowsPointTheirWay) {
+  const QString ico = SkinRoot() + QStringLiteral("/ico");
+  const auto arrow = [&](const char* name) {
+    QByteArray bytes = Entry(ico, QStringLiteral("kivicoindex.ini"), QStringLiteral("kivicodata"),
+                             QLatin1String(name));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "ico");
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+  };
+  // The first and last rows with ink in a column of the picture, or (-1, -1).
+  const auto inkRows = [](const QImage& image, int x) {
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      if (qAlpha(image.pixel(x, y)) > 128) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    return std::pair(first, last);
+  };
+  const QImage up = arrow("asc.ico");
+  const QImage down = arrow("desc.ico");
+  ASSERT_EQ(up.size(), QSize(16, 16));
+  ASSERT_EQ(down.size(), QSize(16, 16));
+  const int upTip = inkRows(up, 8).first;
+  const int upSide = inkRows(up, 5).first;
+  const int downTip = inkRows(down, 8).second;
+  const int downSide = inkRows(down, 5).second;
+  ASSERT_GE(upSide, 0);
+  ASSERT_GE(downSide, 0);
+  EXPECT_LT(upTip, upSide);
+  EXPECT_GT(downTip, downSide);
 }
 
 TEST(SkinGenerator, PicturesKeepTheLayoutTheWindowsSample) {

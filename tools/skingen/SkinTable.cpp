@@ -50,10 +50,10 @@ SkinImage Icon(const char* path, Glyph glyph, Tone tone, bool away = false,
   return image;
 }
 
-// A 16-pixel glyph icon of the skin pack (the contact lists' tree arrows).
-SkinImage PackIcon(const char* path, Glyph glyph) {
-  SkinImage image =
-      Cells(path, Store::Pack, 16, 16, 16, 16, {{0, 0, glyph, 1, L::Glyph, Tone::Muted}});
+// A 16-pixel bare glyph icon (the contact lists' tree arrows, the report header's sort
+// arrows).
+SkinImage GlyphIcon(const char* path, Store store, Glyph glyph, Tone tone = Tone::Muted) {
+  SkinImage image = Cells(path, store, 16, 16, 16, 16, {{0, 0, glyph, 1, L::Glyph, tone}});
   image.iconSizes = {16};
   return image;
 }
@@ -164,8 +164,8 @@ std::vector<SkinImage> BuildTable() {
       // member-level marks (administrator, master) of small and large rows.
       Drawn("list_circle.png", pack, 120, 40, PaintListRing),
       Drawn("list_circle_big.png", pack, 159, 53, PaintListRing),
-      PackIcon("expanded2.ico", ArrowDown),
-      PackIcon("unexpanded2.ico", ArrowRight),
+      GlyphIcon("expanded2.ico", pack, ArrowDown),
+      GlyphIcon("unexpanded2.ico", pack, ArrowRight),
       Cells(
           "userlistico_18.png", pack, 16, 18, 32, 18,
           {{0, 0, Person, 1, L::Badge, Tone::Accent}, {1, 0, Person, 1, L::Badge, Tone::Warning}}),
@@ -283,6 +283,9 @@ std::vector<SkinImage> BuildTable() {
       Icon("group_check.ico", Grid, Tone::Success),
       Icon("tray_phone.ico", Phone, Tone::Accent),
       Icon("status_leave.ico", Clock, Tone::Warning),
+      // The sort arrows of the report lists' headers: ascending points up, descending down.
+      GlyphIcon("asc.ico", Store::IconPack, ArrowUp, Tone::Accent),
+      GlyphIcon("desc.ico", Store::IconPack, ArrowDown, Tone::Accent),
   };
   for (SkinImage& face : Emoticons())
     table.push_back(std::move(face));
