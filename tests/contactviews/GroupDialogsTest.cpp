@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "ApplyForGroupDlg.h"
 #include "ByteOrder.h"
@@ -26,6 +27,7 @@
 #include "PaneTestSupport.h"
 #include "ProfileIni.h"
 #include "PublicGroupList.h"
+#include "ReadMarkTestSupport.h"
 #include "RecordingPaneDialogs.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
@@ -434,4 +436,29 @@ TEST_F(GroupDialogs, TheVerificationListClearsTheCountAndAnswersARequestByItsKey
   Shoot(*list, u"check-list-answered"_qs);
   Click(*list, list->ElementAt(CGroupCheckListDlg::kClose));
   EXPECT_TRUE(Gone(watched));
+}
+
+TEST_F(GroupDialogs, TheVerificationListReportsEveryGroupVerificationStampReadWhenLookedAt) {
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> groupStamps;  // kind 17, in the list's order
+    ReadItems sent;
+  };
+  const Case cases[] = {
+      {"every stamp that is set", {0x7FFFFFFF00000001, 0, 42}, {{17, 0x7FFFFFFF00000001}, {17, 42}}},
+      {"no stamp set: no report", {0, 0}, {}},
+      {"no stamp of the kind: no report", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Friend verification stamps never go with the list's report.
+    StampList stamps({{17, c.groupStamps}, {11, {555}}});
+    CGroupCheckRecords records;
+    auto list = std::make_unique<CGroupCheckListDlg>(records);
+    list->Create();
+    EXPECT_EQ(ReadItemsSent(), c.sent) << "opened";
+    // Brought forward again, the list reports once more.
+    list->ResetCheckMessageCount();
+    EXPECT_EQ(ReadItemsSent(), c.sent) << "brought forward";
+  }
 }
