@@ -15,7 +15,9 @@
 
 #include "ApplyForGroupDlg.h"
 #include "ByteOrder.h"
+#include "ContactDirectory.h"
 #include "ContactStatements.h"
+#include "ContactViewsTestSupport.h"
 #include "CreateGroupDlg.h"
 #include "EditGroupDlg.h"
 #include "ExEdit.h"
@@ -461,4 +463,44 @@ TEST_F(GroupDialogs, TheVerificationListReportsEveryGroupVerificationStampReadWh
     list->ResetCheckMessageCount();
     EXPECT_EQ(ReadItemsSent(), c.sent) << "brought forward";
   }
+}
+
+TEST_F(GroupDialogs, TheVerificationListShowsFriendMessagesAsTheFriendDialogWordsThem) {
+  m_store.PutCached(Person(1002, u"王小明"_qs, 2));
+  ContactDirectory::Register(&m_store);
+  CGroupCheckRecords records;
+  records.File(CGroupCheckRecords::kJoinRequest, [] {
+    GroupVerifyFields request;
+    request.groupSid = 10001;
+    request.operatorId = 1003;
+    request.requestId = 4321;
+    request.operatorName = u"Anna Müller"_qs;
+    request.groupName = u"研发部"_qs;
+    return request;
+  }(), 1699990000);
+  FriendVerifyEvent asked;
+  asked.contactId = 1002;
+  asked.type = 30;
+  asked.requestId = 41;
+  asked.time = 1700000000;
+  asked.text = u"我是新来的同事 \"小王\" 🙂"_qs;
+  ASSERT_TRUE(records.FileFriendMessage(asked));
+  FriendVerifyEvent accepted = asked;
+  accepted.type = 16;
+  accepted.time = 1700000100;
+  accepted.text.clear();
+  ASSERT_TRUE(records.FileFriendMessage(accepted));
+
+  auto list = std::make_unique<CGroupCheckListDlg>(records);
+  list->Create();
+  ShowActive(list.get());
+  ASSERT_EQ(list->Model().rowCount(), 3);
+  const auto text = [&](int row) {
+    return list->Model().data(list->Model().index(row), Qt::DisplayRole).toString();
+  };
+  EXPECT_EQ(text(0), u"王小明 接受了您的添加请求并添加您为好友"_qs);
+  EXPECT_EQ(text(1), u"王小明 请求添加您为好友"_qs);
+  EXPECT_EQ(text(2), u"Anna Müller申请加入您所在的群 研发部"_qs);
+  Shoot(*list, u"check-list-friends"_qs);
+  ContactDirectory::Register(nullptr);
 }
