@@ -165,7 +165,7 @@ void FriendService::OnFriendRequest(ServiceHub& hub, std::uint32_t senderId,
     Deliver(hub, targetId, CMDG_FRIEND_REQUEST_NOTICE,
             FriendNotice(0, senderId, 0, 0, std::string(), time));
     SendSyncNotice(hub, senderId, kSyncFriends, time);
-  } else if (type == kValidateAsk || type == kValidateAskWithMessage) {
+  } else if (type == kValidateAsk) {
     result = kAsked;
     SqlStatement save(m_directory.Database(),
                       "INSERT INTO friend_request(requester_id,target_id,group_id,message,state,"

@@ -11,7 +11,7 @@ class Directory;
 
 struct PersonSetting {
   std::uint32_t allowTempChat = 1;
-  std::uint32_t friendValidateType = 1;
+  std::uint32_t friendValidateType = 2;
   std::uint32_t vote = 1;
   std::uint32_t afficheSend = 0;
   std::uint32_t afficheDelete = 0;
@@ -21,11 +21,12 @@ struct PersonSetting {
   std::vector<std::uint32_t> Values() const;
 };
 
-// Friend validation types: 1 the user is asked, 2 the user is asked with a verification
-// message, 3 anybody may add the user at once; any other type lets nobody add the user.
-inline constexpr std::uint32_t kValidateAsk = 1;
-inline constexpr std::uint32_t kValidateAskWithMessage = 2;
-inline constexpr std::uint32_t kValidateOpen = 3;
+// Friend validation types, as the user chooses them in the profile: 1 anybody may add the
+// user ("允许任何人"), 2 the user is asked with the requester's verification message
+// ("需要验证信息", the default), 3 nobody may add the user ("不允许任何人"); any other type
+// lets nobody add the user either.
+inline constexpr std::uint32_t kValidateOpen = 1;
+inline constexpr std::uint32_t kValidateAsk = 2;
 
 class PersonSettings {
  public:

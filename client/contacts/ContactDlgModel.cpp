@@ -1,7 +1,9 @@
 #include "ContactDlgModel.h"
 
+#include "ContactModelCalls.h"
 #include "FriendPendingState.h"
 #include "FriendRequests.h"
+#include "VerificationReads.h"
 
 namespace {
 constexpr int kPopupRepaintTick = 2;
@@ -63,6 +65,13 @@ bool CContactDlgModel::AcceptCommand(int command) {
   AnswerFriendRequest(static_cast<std::uint32_t>(m_friendId), m_requestId, kDefaultGroup,
                       static_cast<std::uint16_t>(answer), QString());
   return true;
+}
+
+bool CContactDlgModel::ReportVerificationRead() const {
+  const std::vector<std::int64_t> stamps =
+      ContactModelCalls::Current().MessageStampsOfType(kFriendVerificationRead);
+  if (stamps.empty()) return false;
+  return SendVerificationRead(kFriendVerificationRead, std::span(stamps).first(1)) != 0;
 }
 
 CContactDlgModel::Tick CContactDlgModel::PopupTick(bool cursorInside) {

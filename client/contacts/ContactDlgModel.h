@@ -34,6 +34,10 @@ class CContactDlgModel {
   // An accept command (50000 to 50002) answers the request; false for another command.
   bool AcceptCommand(int command);
 
+  // Opening reports friend verification read: the first stamp of kind 11 in the stamp list,
+  // unless it is 0 (request 215). True when the report went out.
+  bool ReportVerificationRead() const;
+
   // One half-second tick of the tray pop-up: the third repaints the window; from the 21st
   // on the pop-up closes once the cursor is outside it.
   Tick PopupTick(bool cursorInside);

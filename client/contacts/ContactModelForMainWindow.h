@@ -42,6 +42,12 @@ class ContactModelForMainWindow final : public ContactModelCalls {
     return static_cast<std::uint32_t>(
         m_model.Store().FindMessageStampTime(static_cast<std::int64_t>(messageId)));
   }
+  std::vector<std::int64_t> MessageStampsOfType(std::int32_t type) override {
+    std::vector<std::int64_t> sids;
+    for (const MessageStampEntry& entry : m_model.Store().Stamps())
+      if (entry.messageType == type) sids.push_back(entry.sid);
+    return sids;
+  }
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return m_model.HandleMessage(message, wParam, lParam);
   }

@@ -1,5 +1,6 @@
 #include "GroupCheckListModel.h"
 
+#include "ContactDlgTypes.h"
 #include "GroupCheckRecords.h"
 
 namespace {
@@ -42,6 +43,10 @@ QVariant GroupCheckListModel::data(const QModelIndex& index, int role) const {
   const VerifyMessage& item = m_items[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
+      // A friend verification message is worded as the friend dialog words it (its text
+      // goes on the detail line).
+      if (item.type < CGroupCheckRecords::kInvitation)
+        return FriendResultText(item.type, item.partner, QString());
       return CGroupCheckRecords::FormatCheckMessage(item.opname, item.groupname, item.type,
                                                     item.remark);
     case RecordRole:

@@ -54,6 +54,33 @@ const VerifyMessage& CGroupCheckRecords::File(std::int32_t type, const GroupVeri
   return m_records[index];
 }
 
+bool CGroupCheckRecords::FileFriendMessage(const FriendVerifyEvent& event) {
+  const auto partner = static_cast<std::int32_t>(event.contactId);
+  const auto type = static_cast<std::int32_t>(event.type);
+  const auto time = static_cast<std::int32_t>(event.time);
+  const bool repeated =
+      std::any_of(m_records.begin(), m_records.end(), [&](const VerifyMessage& kept) {
+        return kept.partner == partner && kept.type == type && kept.logtime == time;
+      });
+  if (repeated) {
+    LogError(__FILE__, __LINE__, u"repeat friend msg!\r\n");
+    return false;
+  }
+  VerifyMessage record;
+  record.partner = partner;
+  record.type = type;
+  record.groupsid = static_cast<std::int32_t>(event.requestId);
+  record.logtime = time;
+  record.remark = event.text;
+  m_records.push_back(record);
+  ++m_unread;
+  WriteUnreadCount();
+  InsertFriendRequest(partner, type, record.groupsid, event.text, time);
+  SortByStamp();
+  Changed();
+  return true;
+}
+
 void CGroupCheckRecords::Keep(const VerifyMessage& record) {
   m_records.push_back(record);
   Changed();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "FriendMainWindowCalls.h"
 #include "GroupVerifyFields.h"
 #include "VerifyMessage.h"
 
@@ -38,6 +39,11 @@ class CGroupCheckRecords {
   // the group's open invitations and the member's pending requests. The record kept.
   const VerifyMessage& File(std::int32_t type, const GroupVerifyFields& fields,
                             std::uint32_t time);
+  // Keeps a friend verification message (the contact as partner, the event's type, request
+  // id as group, time and text as remark), counts it unread, writes it to friend_request.db
+  // and sorts the records newest first. The same contact's event of the same type and time is
+  // kept once: false for the repeat (logged).
+  bool FileFriendMessage(const FriendVerifyEvent& event);
   // Keeps a record read back from the table (no count, no row written).
   void Keep(const VerifyMessage& record);
 

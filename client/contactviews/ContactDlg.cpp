@@ -81,6 +81,7 @@ bool CContactDlg::OnInitDialog() {
   LayoutElements();
   if (m_model.Style() == CContactDlgModel::kTrayPopup)
     m_clock->Start(kTickMs, [this] { OnPopupTick(); });
+  m_model.ReportVerificationRead();
   if (entry.verification) m_edit->setFocus();
   return false;
 }

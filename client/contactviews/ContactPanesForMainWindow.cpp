@@ -149,9 +149,10 @@ bool ContactPanesForMainWindow::AskFriendGroupName() {
   return true;
 }
 
-void ContactPanesForMainWindow::OpenFriendDialog(std::int32_t friendId, int type) {
-  OpenContactDialog(friendId, type, 0, QString(), CContactDlgModel::kModal, CKivDlg::Instance(),
-                    m_host.get());
+void ContactPanesForMainWindow::OpenFriendDialog(std::int32_t friendId, int type,
+                                                std::uint32_t requestId, const QString& text,
+                                                int style) {
+  OpenContactDialog(friendId, type, requestId, text, style, CKivDlg::Instance(), m_host.get());
 }
 
 void ContactPanesForMainWindow::ShowOrganisationView(int viewType) {

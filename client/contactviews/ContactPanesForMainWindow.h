@@ -42,7 +42,8 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void ShowOrganisationView(int viewType) override;
   void CreateContactGroup() override;
   bool AskFriendGroupName() override;
-  void OpenFriendDialog(std::int32_t friendId, int type) override;
+  void OpenFriendDialog(std::int32_t friendId, int type, std::uint32_t requestId,
+                        const QString& text, int style) override;
   void ShowFriendGroupOrder() override;
   std::int32_t ChooseVisitorStaff(const VisitorInfo& visitor, QWidget* parent) override;
   // The find dialog: made when missing (once the panes exist), else restored; brought forward.

@@ -21,6 +21,7 @@ struct AddressBookItem {
   std::int32_t m_nKind = 0;  // 1: an entry
   QString m_strMobile;
   QString m_strTel;
+  std::int32_t m_nTag = 0;  // a group: its id
 };
 
 class CDragTreeCtrl : public COwnerDrawTree {

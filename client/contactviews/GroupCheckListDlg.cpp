@@ -7,6 +7,7 @@
 
 #include "AppPaths.h"
 #include "Colorref.h"
+#include "ContactModelCalls.h"
 #include "DialogForm.h"
 #include "GroupCheckRecords.h"
 #include "GroupDialogParts.h"
@@ -15,6 +16,7 @@
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
 #include "TransactionIds.h"
+#include "VerificationReads.h"
 
 namespace {
 
@@ -200,6 +202,9 @@ void CGroupCheckListDlg::RefreshCheckMessages() {
 
 void CGroupCheckListDlg::ResetCheckMessageCount() {
   m_records.ResetUnreadCount();
+  const std::vector<std::int64_t> stamps =
+      ContactModelCalls::Current().MessageStampsOfType(kGroupVerificationRead);
+  SendVerificationRead(kGroupVerificationRead, stamps);
 }
 
 bool CGroupCheckListDlg::AnswerRow(int row, std::uint16_t answer) {

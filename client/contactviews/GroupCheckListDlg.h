@@ -44,7 +44,8 @@ class CGroupCheckListDlg : public CExDialog {
 
   // The list shows exactly the current records (sorted, newest first).
   void RefreshCheckMessages();
-  // The count goes to 0.
+  // The count goes to 0, and the group verification messages of the stamp list are reported
+  // read (request 215, kind 17).
   void ResetCheckMessageCount();
 
   GroupCheckListModel& Model() { return m_model; }

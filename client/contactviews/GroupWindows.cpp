@@ -66,6 +66,10 @@ void GroupWindows::FileGroupVerifyMessage(std::int32_t type, const GroupVerifyFi
   m_records.File(type, fields, time);
 }
 
+bool GroupWindows::FileFriendVerifyMessage(const FriendVerifyEvent& event) {
+  return m_records.FileFriendMessage(event);
+}
+
 void GroupWindows::OpenGroupCheckList() {
   if (m_checkList) {
     m_checkList->showNormal();

@@ -31,6 +31,7 @@ class GroupWindows final : public GroupWindowCalls, public GroupVerifyListCalls 
   void ShowGroupCreatedPrompt(std::int32_t localId) override;
   void FileGroupVerifyMessage(std::int32_t type, const GroupVerifyFields& fields,
                               std::uint32_t time) override;
+  bool FileFriendVerifyMessage(const FriendVerifyEvent& event) override;
   void OpenGroupCheckList() override;
   void AskContactGroupName() override { m_previous->AskContactGroupName(); }
   void AddPublicGroupToList(const PublicGroupInfo& group) override;

@@ -17,10 +17,6 @@ void TakeBack(Calls* calls) {
 
 using GroupVerifyKind = IncomingEventCalls::GroupVerifyKind;
 
-// The friend-verification events that open the friend dialog directly.
-constexpr std::uint32_t kAskVerification = 10;
-constexpr std::uint32_t kConfirmDeletion = 51;
-
 }  // namespace
 
 MainWindowUpwardCalls::MainWindowUpwardCalls() {
@@ -65,14 +61,7 @@ void MainWindowUpwardCalls::ShowMessageBox(const QString& title, const QString& 
 }
 
 void MainWindowUpwardCalls::OnFriendVerifyMessage(const FriendVerifyEvent& event) {
-  // The request's verification text (10) and the deletion's confirmation (51) are asked in
-  // the friend dialog at once; every other event is the incoming-event handling's.
-  if (event.type == kAskVerification || event.type == kConfirmDeletion) {
-    ContactPaneCalls::Current().OpenFriendDialog(static_cast<std::int32_t>(event.contactId),
-                                                 static_cast<int>(event.type));
-    return;
-  }
-  IncomingEventCalls::Current().OnFriendVerifyMessage(event);
+  m_friendVerify.Dispatch(event);
 }
 
 void MainWindowUpwardCalls::RefreshContactEntry(std::uint32_t contactId) {

@@ -5,6 +5,7 @@
 
 #include "FeedMainWindowCalls.h"
 #include "FriendMainWindowCalls.h"
+#include "FriendVerifyDispatch.h"
 #include "GroupMainWindowCalls.h"
 #include "MsgBoxMainWindowCalls.h"
 #include "ReadMarkMainWindowCalls.h"
@@ -50,4 +51,7 @@ class MainWindowUpwardCalls final : public FeedMainWindowCalls,
   // Read marks.
   void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId, std::uint32_t secondId,
                            std::int64_t sid) override;
+
+ private:
+  FriendVerifyDispatch m_friendVerify;
 };

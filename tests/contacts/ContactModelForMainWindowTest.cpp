@@ -1,5 +1,6 @@
 // The contact model as the main window reaches it: a visitor's last-message time is kept in
-// the cache (a colleague's is not), and a contact removed on the server goes offline.
+// the cache (a colleague's is not), a contact removed on the server goes offline, and the
+// stamps of a message type are read in the stamp list's order.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,18 @@ TEST(ContactModelForMainWindowTest, ARemovedContactGoesOffline) {
   ASSERT_NE(model.Store().FindCached(1002), nullptr);
   EXPECT_EQ(model.Store().FindCached(1002)->m_nState, 0);
   EXPECT_EQ(model.Store().FindCached(1002)->m_nPhoneState, 0);
+}
+
+TEST(ContactModelForMainWindowTest, TheStampsOfAMessageTypeComeInTheListsOrder) {
+  CContactModel model;
+  ContactModelForMainWindow calls(model);
+  // {type, spare, creator, chat, sid, time, spare}
+  model.Store().Stamps() = {{17, 0, 0, 0, 500, 1, 0},  {11, 0, 0, 0, 0, 1, 0},
+                            {1, 0, 1002, 0, 7, 1, 0},  {11, 0, 0, 0, 300, 1, 0},
+                            {17, 0, 0, 0, 200, 1, 0}};
+  EXPECT_EQ(calls.MessageStampsOfType(11), (std::vector<std::int64_t>{0, 300}));
+  EXPECT_EQ(calls.MessageStampsOfType(17), (std::vector<std::int64_t>{500, 200}));
+  EXPECT_TRUE(calls.MessageStampsOfType(3).empty());
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <QAbstractItemModelTester>
 
 #include <map>
+#include <tuple>
+#include <vector>
 
+#include "ContactDlgTypes.h"
 #include "ContactStatements.h"
 #include "GroupCheckListModel.h"
 #include "GroupCheckRecords.h"
@@ -157,4 +160,72 @@ TEST_F(GroupCheckRecordsTest, TheListCopiesTheRecordsNewestFirstAndDropsSurplusF
   EXPECT_EQ(model.Item(0).reqid, 2);
   EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(),
             QStringLiteral("用户1003申请加入您所在的群 群10001"));
+}
+
+TEST_F(GroupCheckRecordsTest, AFriendMessageIsKeptOnceCountedStoredAndWordedAsTheFriendDialogWordsIt) {
+  ASSERT_TRUE(m_account.Ready());
+  // A group message already kept, older than the friend messages.
+  m_records.File(32, Request(10001, 1003, 77), 1600000000);
+  const auto event = [](std::uint32_t type, std::uint32_t time, const QString& text) {
+    FriendVerifyEvent made;
+    made.contactId = 1002;
+    made.type = type;
+    made.requestId = 41;
+    made.time = time;
+    made.text = text;
+    return made;
+  };
+  const QString text = QStringLiteral("我是 'Bob' \"B\" 🙂");
+  struct Step {
+    FriendVerifyEvent event;
+    bool filed;
+  };
+  const Step steps[] = {
+      {event(30, 1700000000, text), true},
+      {event(30, 1700000000, text), false},       // the same contact, type and time
+      {event(16, 1700000000, QString()), true},   // another type at that time
+      {event(30, 1700000005, text), true},        // the same request later
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.event.type << " at " << step.event.time);
+    EXPECT_EQ(m_records.FileFriendMessage(step.event), step.filed);
+  }
+  EXPECT_EQ(m_records.UnreadCount(), 4);
+  EXPECT_EQ(UnreadInSetup(), QStringLiteral("4"));
+
+  // Kept newest first, after the group message's time.
+  const std::vector<VerifyMessage>& kept = m_records.Records();
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept[0].logtime, 1700000005);
+  EXPECT_EQ(kept[0].partner, 1002);
+  EXPECT_EQ(kept[0].type, 30);
+  EXPECT_EQ(kept[0].groupsid, 41);
+  EXPECT_EQ(kept[0].remark, text);
+  EXPECT_EQ(kept[3].type, 32);
+
+  // friend_request.db holds the three messages, text as it came.
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::UserFolder() + QStringLiteral("/friend_request.db")), 0);
+  ASSERT_EQ(db.ExecuteQuery(QStringLiteral(
+                "select peerid,type,gid,remark,msgtime from friend_request order by msgtime,type")),
+            0);
+  std::vector<std::tuple<qint64, qint64, qint64, QString, qint64>> rows;
+  while (db.NextRow() == 0)
+    rows.emplace_back(db.GetInt64At(0), db.GetInt64At(1), db.GetInt64At(2), db.GetTextAt(3),
+                      db.GetInt64At(4));
+  using Row = std::tuple<qint64, qint64, qint64, QString, qint64>;
+  EXPECT_EQ(rows, (std::vector<Row>{{1002, 16, 41, QString(), 1700000000},
+                                    {1002, 30, 41, text, 1700000000},
+                                    {1002, 30, 41, text, 1700000005}}));
+
+  // The list words a friend message as the friend dialog does, a group message as before.
+  GroupCheckListModel list;
+  list.Refresh(kept);
+  EXPECT_EQ(list.data(list.index(0), Qt::DisplayRole).toString(),
+            FriendResultText(30, 1002, QString()));
+  EXPECT_EQ(list.data(list.index(2), Qt::DisplayRole).toString(),
+            FriendResultText(16, 1002, QString()));
+  EXPECT_EQ(list.data(list.index(3), Qt::DisplayRole).toString(),
+            CGroupCheckRecords::FormatCheckMessage(kept[3].opname, kept[3].groupname, 32,
+                                                   kept[3].remark));
 }

@@ -21,6 +21,7 @@
 #include "PaneTestSupport.h"
 #include "PopupClock.h"
 #include "QueuedRequests.h"
+#include "ReadMarkTestSupport.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 
@@ -146,6 +147,32 @@ TEST_F(FriendDialog, EveryTypeShowsItsElementsAtItsSize) {
     }
     SaveScreenshot(shot, QStringLiteral("contactviews-friend-dialog-%1").arg(type));
     delete dialog.data();
+  }
+}
+
+TEST_F(FriendDialog, OpeningReportsTheFirstFriendVerificationStampRead) {
+  constexpr std::int64_t kStamp = 0x0123456789ABCDEF;
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> friendStamps;  // kind 11, in the list's order
+    ReadItems sent;
+  };
+  const Case cases[] = {
+      {"one stamp", {kStamp}, {{11, kStamp}}},
+      {"only the first of several", {kStamp, 77}, {{11, kStamp}}},
+      {"a first stamp of 0 reports nothing", {0, 77}, {}},
+      {"no stamp of the kind", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Group verification stamps never go with the friend dialog's report.
+    StampList stamps({{11, c.friendStamps}, {17, {555}}, {1, {666}}});
+    for (int style : {CContactDlgModel::kModeless, CContactDlgModel::kTrayPopup}) {
+      auto* dialog = new CContactDlg(kFriend, 30, 7, style, QStringLiteral("你好"), &m_host);
+      dialog->Create();
+      EXPECT_EQ(ReadItemsSent(), c.sent) << "style " << style;
+      delete dialog;
+    }
   }
 }
 

@@ -11,10 +11,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "ApplyForGroupDlg.h"
 #include "ByteOrder.h"
+#include "ContactDirectory.h"
 #include "ContactStatements.h"
+#include "ContactViewsTestSupport.h"
 #include "CreateGroupDlg.h"
 #include "EditGroupDlg.h"
 #include "ExEdit.h"
@@ -26,6 +29,7 @@
 #include "PaneTestSupport.h"
 #include "ProfileIni.h"
 #include "PublicGroupList.h"
+#include "ReadMarkTestSupport.h"
 #include "RecordingPaneDialogs.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
@@ -434,4 +438,69 @@ TEST_F(GroupDialogs, TheVerificationListClearsTheCountAndAnswersARequestByItsKey
   Shoot(*list, u"check-list-answered"_qs);
   Click(*list, list->ElementAt(CGroupCheckListDlg::kClose));
   EXPECT_TRUE(Gone(watched));
+}
+
+TEST_F(GroupDialogs, TheVerificationListReportsEveryGroupVerificationStampReadWhenLookedAt) {
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> groupStamps;  // kind 17, in the list's order
+    ReadItems sent;
+  };
+  const Case cases[] = {
+      {"every stamp that is set", {0x7FFFFFFF00000001, 0, 42}, {{17, 0x7FFFFFFF00000001}, {17, 42}}},
+      {"no stamp set: no report", {0, 0}, {}},
+      {"no stamp of the kind: no report", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Friend verification stamps never go with the list's report.
+    StampList stamps({{17, c.groupStamps}, {11, {555}}});
+    CGroupCheckRecords records;
+    auto list = std::make_unique<CGroupCheckListDlg>(records);
+    list->Create();
+    EXPECT_EQ(ReadItemsSent(), c.sent) << "opened";
+    // Brought forward again, the list reports once more.
+    list->ResetCheckMessageCount();
+    EXPECT_EQ(ReadItemsSent(), c.sent) << "brought forward";
+  }
+}
+
+TEST_F(GroupDialogs, TheVerificationListShowsFriendMessagesAsTheFriendDialogWordsThem) {
+  m_store.PutCached(Person(1002, u"王小明"_qs, 2));
+  ContactDirectory::Register(&m_store);
+  CGroupCheckRecords records;
+  records.File(CGroupCheckRecords::kJoinRequest, [] {
+    GroupVerifyFields request;
+    request.groupSid = 10001;
+    request.operatorId = 1003;
+    request.requestId = 4321;
+    request.operatorName = u"Anna Müller"_qs;
+    request.groupName = u"研发部"_qs;
+    return request;
+  }(), 1699990000);
+  FriendVerifyEvent asked;
+  asked.contactId = 1002;
+  asked.type = 30;
+  asked.requestId = 41;
+  asked.time = 1700000000;
+  asked.text = u"我是新来的同事 \"小王\" 🙂"_qs;
+  ASSERT_TRUE(records.FileFriendMessage(asked));
+  FriendVerifyEvent accepted = asked;
+  accepted.type = 16;
+  accepted.time = 1700000100;
+  accepted.text.clear();
+  ASSERT_TRUE(records.FileFriendMessage(accepted));
+
+  auto list = std::make_unique<CGroupCheckListDlg>(records);
+  list->Create();
+  ShowActive(list.get());
+  ASSERT_EQ(list->Model().rowCount(), 3);
+  const auto text = [&](int row) {
+    return list->Model().data(list->Model().index(row), Qt::DisplayRole).toString();
+  };
+  EXPECT_EQ(text(0), u"王小明 接受了您的添加请求并添加您为好友"_qs);
+  EXPECT_EQ(text(1), u"王小明 请求添加您为好友"_qs);
+  EXPECT_EQ(text(2), u"Anna Müller申请加入您所在的群 研发部"_qs);
+  Shoot(*list, u"check-list-friends"_qs);
+  ContactDirectory::Register(nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "ContactModelCalls.h"
 #include "ContactSettings.h"
+#include "DragTreeCtrl.h"
 #include "ExEdit.h"
 #include "GroupNameCheck.h"
 #include "NamedGroupDlg.h"
@@ -128,6 +129,67 @@ TEST_F(NameEntryDialog, ANameTheContactGroupPaneShowsIsRefusedUnlessItIsTheGroup
   auto clash = Open(1, false, QStringLiteral("午餐"), 7);
   Confirm(*clash);
   EXPECT_TRUE(clash->isVisible());
+}
+
+TEST_F(NameEntryDialog, AnAddressBookGroupNameIsCheckedAgainstTheRegisteredTreeByItsTag) {
+  // The address book's tree: groups at the top level (their records carry the group id in
+  // the tag), entries under them.
+  AddressBookItem family{0, {}, {}, 21};
+  AddressBookItem clients{0, {}, {}, 22};
+  AddressBookItem entry{1, QStringLiteral("13800000000"), {}, 21};
+  AddressBookItem untagged{0, {}, {}, 0};
+  auto tree = std::make_unique<CDragTreeCtrl>();
+  const HTREEITEM familyItem = tree->InsertItem(HTREEITEM{}, 0, QStringLiteral("家人 \"F\""));
+  tree->SetItemData(familyItem, reinterpret_cast<std::uintptr_t>(&family));
+  tree->SetItemData(tree->InsertItem(HTREEITEM{}, 0, QStringLiteral("客户")),
+                    reinterpret_cast<std::uintptr_t>(&clients));
+  tree->SetItemData(tree->InsertItem(familyItem, 2, QStringLiteral("表哥")),
+                    reinterpret_cast<std::uintptr_t>(&entry));
+  tree->SetItemData(tree->InsertItem(HTREEITEM{}, 0, QStringLiteral("未分组")),
+                    reinterpret_cast<std::uintptr_t>(&untagged));
+
+  struct Case {
+    const char* name;
+    bool isNew;
+    std::int32_t id;
+    bool free;
+  };
+  const Case cases[] = {
+      {"家人 \"F\"", true, 0, false},   // a new group may not take a group's name
+      {"家人 \"F\"", false, 21, true},  // renaming group 21 to its own name
+      {"家人 \"F\"", false, 22, false}, // renaming another group to it
+      {"客户", false, 21, false},
+      {"表哥", true, 0, true},           // an entry's name is no group's
+      {"家人 \"f\"", true, 0, true},    // case counts
+      {"未分组", true, 0, false},
+      {"新组", true, 0, true},
+  };
+  // Without a registered tree every name is free.
+  EXPECT_TRUE(IsGroupNameUnique(QStringLiteral("客户"), true, 0, 2));
+  RegisterAddressBookGroups(tree.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsGroupNameUnique(QString::fromUtf8(c.name), c.isNew, c.id, 2), c.free);
+  }
+  // The other modes do not look at the address book.
+  EXPECT_TRUE(IsGroupNameUnique(QStringLiteral("客户"), true, 0, 1));
+  EXPECT_TRUE(IsGroupNameUnique(QStringLiteral("客户"), true, 0, 4));
+
+  // The dialog refuses the taken name in mode 2.
+  auto added = Open(2, true);
+  added->Edit()->setText(QStringLiteral(" 客户 "));
+  Confirm(*added);
+  EXPECT_TRUE(added->isVisible());
+  EXPECT_EQ(m_prompts.asked, QStringList{QStringLiteral("question: 该组名已经存在！")});
+  SaveScreenshot(Grab(added.get()), QStringLiteral("contactviews-name-entry-2-taken"));
+  auto renamed = Open(2, false, QStringLiteral("客户"), 22);
+  Confirm(*renamed);
+  EXPECT_FALSE(renamed->isVisible());
+  EXPECT_EQ(renamed->Text(), QStringLiteral("客户"));
+
+  // A destroyed tree is forgotten.
+  tree.reset();
+  EXPECT_TRUE(IsGroupNameUnique(QStringLiteral("客户"), true, 0, 2));
 }
 
 TEST_F(NameEntryDialog, ThePasswordModeTakesTenCharactersAndChecksNoName) {

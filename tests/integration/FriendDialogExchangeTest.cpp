@@ -1,7 +1,8 @@
 // Friend requests made and answered in the friend dialog, between the in-process client
 // (alice) and a second client (bob, a raw session) through the stand-in service: the
 // verification text travels byte for byte (quotes, Chinese, emoji), and the answer comes
-// back under each of bob's validation types.
+// back under each of bob's validation types (1 anybody may add him, 2 he is asked, 3 nobody
+// may add him).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactDlg.h"
+#include "FriendAnswers.h"
 #include "FriendMainWindowCalls.h"
 #include "FriendPendingState.h"
 #include "FriendRoutines.h"
@@ -64,14 +66,6 @@ class FriendDialogExchange : public UserFolderFixture {
     AddContactDialogs().clear();
     UserFolderFixture::TearDown();
   }
-  // Waits for the friend packet relayed to the main window and applies it.
-  bool Apply(WPARAM command) {
-    const auto copy = m_main->window().WaitFor(kMsgFriendPacket, command, 10000);
-    if (!copy) return false;
-    const PacketCopy packet{copy->bytes};
-    m_main->window().Clear();
-    return ApplyFriendPacket(command, packet);
-  }
   bool IsFriendRow(std::uint32_t id) {
     CSqlite db;
     if (db.Open(UserFolders::MainDbPath()) != 0) return false;
@@ -109,32 +103,31 @@ TEST_F(FriendDialogExchange, ARequestFromTheDialogIsAnsweredUnderEachValidationT
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());
 
-  // Type 0: nobody may add bob; the request is refused and bob hears nothing.
-  SetValidateType(bob, 0);
+  // Type 3: nobody may add bob; the request is refused and bob hears nothing.
+  SetValidateType(bob, 3);
   AskInDialog(kText);
-  ASSERT_TRUE(Apply(CMDG_FRIEND_REQUEST_ANSWER));
+  ASSERT_TRUE(ApplyFriendAnswer(*m_main, CMDG_FRIEND_REQUEST_ANSWER));
   EXPECT_TRUE(bob.Silent(CMDG_FRIEND_REQUEST_NOTICE));
   EXPECT_FALSE(IsFriendRow(kBob));
 
-  // Types 1 and 2: bob is asked with the text exactly as typed; he refuses, then accepts.
-  for (const std::uint32_t type : {1u, 2u}) {
-    SCOPED_TRACE(type);
-    SetValidateType(bob, type);
+  // Type 2: bob is asked with the text exactly as typed; he refuses, then accepts.
+  SetValidateType(bob, 2);
+  for (const std::uint16_t answer : {2, 0}) {
+    SCOPED_TRACE(answer);
     m_events.events.clear();
     AskInDialog(kText);
-    ASSERT_TRUE(Apply(CMDG_FRIEND_REQUEST_ANSWER));
+    ASSERT_TRUE(ApplyFriendAnswer(*m_main, CMDG_FRIEND_REQUEST_ANSWER));
     const auto asked = bob.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
     ASSERT_TRUE(asked);
     EXPECT_EQ(LoadU32BE(asked->Data() + 20), kAlice);
     EXPECT_EQ(LoadU16BE(asked->Data() + 28), 1);
     EXPECT_EQ(NoticeText(*asked), kText.toUtf8());
-    const std::uint16_t answer = type == 1 ? 2 : 0;
     BodyBytes body;
     body.U32(5).U32(kAlice).U32(LoadU32BE(asked->Data() + 24)).U32(0).U16(answer);
     bob.Send(CMDG_FRIEND_REPLY,
              body.Bytes(AsBytes(Fitted(QByteArray("ok 好"), 193))).Zeros(1).Get());
     ASSERT_TRUE(bob.Receive(CMDG_FRIEND_REPLY_ANSWER));
-    ASSERT_TRUE(Apply(CMDG_FRIEND_REPLY_NOTICE));
+    ASSERT_TRUE(ApplyFriendAnswer(*m_main, CMDG_FRIEND_REPLY_NOTICE));
     ASSERT_FALSE(m_events.events.empty());
     EXPECT_EQ(m_events.events.back().type, answer == 2 ? 21u : 16u);
     EXPECT_EQ(IsFriendRow(kBob), answer == 0);
@@ -145,9 +138,9 @@ TEST_F(FriendDialogExchange, ARequestToAnOpenUserAddsAtOnce) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
-  SetValidateType(bob, 3);
+  SetValidateType(bob, 1);
   AskInDialog(kText);
-  ASSERT_TRUE(Apply(CMDG_FRIEND_REQUEST_ANSWER));
+  ASSERT_TRUE(ApplyFriendAnswer(*m_main, CMDG_FRIEND_REQUEST_ANSWER));
   EXPECT_TRUE(IsFriendRow(kBob));
   const auto told = bob.Receive(CMDG_FRIEND_REQUEST_NOTICE, 10000);
   ASSERT_TRUE(told);
@@ -166,7 +159,7 @@ TEST_F(FriendDialogExchange, AnIncomingRequestIsAnsweredInTheDialog) {
     request.U32(9).U32(kAlice).U32(0).Bytes(AsBytes(Fitted(bobText, 193))).Zeros(3);
     bob.Send(CMDG_FRIEND_REQUEST, request.Get());
     ASSERT_TRUE(bob.Receive(CMDG_FRIEND_REQUEST_ANSWER));
-    ASSERT_TRUE(Apply(CMDG_FRIEND_REQUEST_NOTICE));
+    ASSERT_TRUE(ApplyFriendAnswer(*m_main, CMDG_FRIEND_REQUEST_NOTICE));
     ASSERT_EQ(m_events.events.size(), 1u);
     const FriendVerifyEvent asked = m_events.events[0];
     ASSERT_EQ(asked.type, 30u);
@@ -194,7 +187,7 @@ TEST_F(FriendDialogExchange, AnIncomingRequestIsAnsweredInTheDialog) {
     ASSERT_TRUE(answered);
     EXPECT_EQ(LoadU32BE(answered->Data() + 20), kAlice);
     EXPECT_EQ(LoadU16BE(answered->Data() + 28), command == kAcceptAndAdd ? 0 : 2);
-    ASSERT_TRUE(Apply(CMDG_FRIEND_REPLY_ANSWER));
+    ASSERT_TRUE(ApplyFriendAnswer(*m_main, CMDG_FRIEND_REPLY_ANSWER));
     EXPECT_EQ(m_events.events.back().type, command == kAcceptAndAdd ? 14u : 23u);
     EXPECT_EQ(IsFriendRow(kBob), command == kAcceptAndAdd);
   }

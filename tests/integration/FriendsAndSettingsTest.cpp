@@ -127,8 +127,13 @@ TEST_F(FriendsAndSettings, RequestToAUserWhoIsAskedIsAcceptedOnBothSides) {
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());
+  // Bob has no setting: he is asked, and the request needs a verification message, which
+  // the friend dialog asks for.
   AddPendingContactQuery(kBob);
-  ASSERT_TRUE(Apply(kMsgFriendPacket, 205));  // type 1: the request goes out at once
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
+  ASSERT_EQ(m_events.events.size(), 1u);
+  EXPECT_EQ(m_events.events[0].type, 10u);
+  SendFriendRequest(kBob, 0, u"it is alice"_qs);
   ASSERT_TRUE(Apply(kMsgFriendPacket, 189));  // asked: nothing changes yet
   EXPECT_FALSE(IsFriendRow(kBob));
 
@@ -176,7 +181,7 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
-  SetValidateType(bob, 3);  // anybody may add bob
+  SetValidateType(bob, 1);  // anybody may add bob
   AddPendingContactQuery(kBob);
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
   ASSERT_TRUE(Apply(kMsgFriendPacket, 189));
@@ -186,12 +191,23 @@ TEST_F(FriendsAndSettings, OpenClosedAndVerifiedTargets) {
   EXPECT_EQ(LoadU16BE(added->Data() + 28), 0);  // told, not asked
 
   RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
-  SetValidateType(carol, 0);  // nobody may add carol: no request goes out
+  SetValidateType(carol, 0);  // a type that is none: no request goes out
   AddPendingContactQuery(1003);
   ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
   EXPECT_TRUE(carol.Silent(CMDG_FRIEND_REQUEST_NOTICE));
   EXPECT_FALSE(m_main->window().Find(kMsgFriendPacket, CMDG_FRIEND_REQUEST_ANSWER));
   EXPECT_FALSE(IsFriendRow(1003));
+
+  // Nobody may add carol: the request goes out without a message, the service refuses it
+  // and carol hears nothing.
+  SetValidateType(carol, 3);
+  m_events.events.clear();
+  AddPendingContactQuery(1003);
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 205));
+  ASSERT_TRUE(Apply(kMsgFriendPacket, 189));
+  EXPECT_TRUE(carol.Silent(CMDG_FRIEND_REQUEST_NOTICE));
+  EXPECT_FALSE(IsFriendRow(1003));
+  EXPECT_TRUE(m_events.events.empty());
 
   SetValidateType(carol, 2);  // a verification message is needed: the dialog opens first
   m_events.events.clear();

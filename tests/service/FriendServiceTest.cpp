@@ -150,13 +150,23 @@ TEST_F(FriendService, EachValidationTypeDecidesTheRequest) {
   RawSession bob(service.LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
 
-  SetValidateType(bob, 0);  // nobody may add bob
+  // Without a setting bob is asked with the verification message.
   alice.Send(CMDG_CONTACT_SEARCH, U32Body({2, 2, kBob, 9999}));
-  const auto types = alice.Receive(CMDG_CONTACT_SEARCH_ANSWER);
+  auto types = alice.Receive(CMDG_CONTACT_SEARCH_ANSWER);
   ASSERT_TRUE(types);
-  EXPECT_EQ(BodyU32s(*types), (std::vector<std::uint32_t>{2, 1, kBob, 0}));
-  EXPECT_EQ(Ask(alice, kBob), 5);
-  EXPECT_TRUE(bob.Silent(CMDG_FRIEND_REQUEST_NOTICE));
+  EXPECT_EQ(BodyU32s(*types), (std::vector<std::uint32_t>{2, 1, kBob, 2}));
+
+  // Nobody may add bob (3), nor under a type that is none (0): refused, bob hears nothing.
+  for (const std::uint32_t nobody : {3u, 0u}) {
+    SCOPED_TRACE(nobody);
+    SetValidateType(bob, nobody);
+    alice.Send(CMDG_CONTACT_SEARCH, U32Body({2, 1, kBob}));
+    types = alice.Receive(CMDG_CONTACT_SEARCH_ANSWER);
+    ASSERT_TRUE(types);
+    EXPECT_EQ(BodyU32s(*types), (std::vector<std::uint32_t>{2, 1, kBob, nobody}));
+    EXPECT_EQ(Ask(alice, kBob), 5);
+    EXPECT_TRUE(bob.Silent(CMDG_FRIEND_REQUEST_NOTICE));
+  }
 
   SetValidateType(bob, 2);  // asked with the verification message
   EXPECT_EQ(Ask(alice, kBob, "it is me"), 1);
@@ -165,7 +175,7 @@ TEST_F(FriendService, EachValidationTypeDecidesTheRequest) {
   EXPECT_EQ(U16At(*notice, 28), 1);
   EXPECT_EQ(TextAt(*notice, 30), "it is me");
 
-  SetValidateType(bob, 3);  // anybody may add bob at once
+  SetValidateType(bob, 1);  // anybody may add bob at once
   EXPECT_EQ(Ask(alice, kBob), 0);
   notice = bob.Receive(CMDG_FRIEND_REQUEST_NOTICE);
   ASSERT_TRUE(notice);

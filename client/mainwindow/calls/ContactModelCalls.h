@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "ContactInfo.h"
 #include "UpwardCalls.h"
@@ -36,6 +37,8 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual void StartAvatarPreload() {}
   // The server time recorded with a stored message's id; the current time when none is.
   virtual std::uint32_t FindMessageStampTime(std::uint64_t messageId);
+  // The sids of the stamps of a message type, in the stamp list's order (a sid may be 0).
+  virtual std::vector<std::int64_t> MessageStampsOfType(std::int32_t /*type*/) { return {}; }
   // One of the contact model's messages, as posted (its record, when it has one, is taken by
   // the callee and otherwise freed with the message). False when the message is not one of
   // the model's.

@@ -72,8 +72,12 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   // The find dialog for adding contacts: made when missing, else restored; brought forward.
   virtual void OpenFindDialog() {}
   // The friend dialog of a friend-verification event: 10 asks for the verification text of a
-  // friend request (or raises the dialog open for the friend), 51 confirms deleting a friend.
-  virtual void OpenFriendDialog(std::int32_t /*friendId*/, int /*type*/) {}
+  // friend request (or raises the dialog open for the friend), 51 confirms deleting a friend
+  // (modal), other types show the event (requestId and text as the event carries them) in the
+  // style given: 0 a tray pop-up over the main window, 1 modal over it, 2 a modeless window.
+  virtual void OpenFriendDialog(std::int32_t /*friendId*/, int /*type*/,
+                                std::uint32_t /*requestId*/, const QString& /*text*/,
+                                int /*style*/) {}
   // The customer-service transfer dialog for the visitor, modal over the parent: the id of
   // the colleague the user chose, -1 when the user cancelled or nothing could be shown.
   virtual std::int32_t ChooseVisitorStaff(const VisitorInfo& /*visitor*/, QWidget* /*parent*/) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "FriendMainWindowCalls.h"
 #include "GroupVerifyFields.h"
 #include "PublicGroupInfo.h"
 #include "UpwardCalls.h"
@@ -51,6 +52,10 @@ class GroupWindowCalls : public UpwardCalls<GroupWindowCalls> {
   // request, 33 answered request, 34 joined member) among the verification records.
   virtual void FileGroupVerifyMessage(std::int32_t /*type*/, const GroupVerifyFields& /*fields*/,
                                       std::uint32_t /*time*/) {}
+  // Files a friend verification message among the verification records (counted unread, kept
+  // in friend_request.db); false when the same contact's event of that type and time is
+  // there already, or nobody keeps the records.
+  virtual bool FileFriendVerifyMessage(const FriendVerifyEvent& /*event*/) { return false; }
   // The verification list, brought forward or opened.
   virtual void OpenGroupCheckList() {}
 };

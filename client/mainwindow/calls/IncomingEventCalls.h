@@ -65,8 +65,10 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   virtual void OnVisitorAvatar(std::int32_t /*visitorId*/) {}
   // Sends each visitor's session record to the server again and updates the panes.
   virtual void ApplyVisitorNotices(const std::vector<VisitorNotice>& /*notices*/) {}
-  // Friend verification, group and message-box calls that the connection's routines make.
+  // A friend verification message was filed among the verification records: the recent list
+  // and the message box announce it.
   virtual void OnFriendVerifyMessage(const FriendVerifyEvent& /*event*/) {}
+  // Group and message-box calls that the connection's routines make.
   virtual void ShowGroupNotice(const QString& /*text*/) {}
   enum class GroupVerifyKind { Invitation, JoinRequest, JoinAnswer, MemberJoined };
   virtual void OnGroupVerifyMessage(GroupVerifyKind /*kind*/, const GroupVerifyFields& /*fields*/,

@@ -45,8 +45,12 @@ class ContactPaneStandIn final : public ContactPaneCalls {
     return false;
   }
   void OpenFindDialog() override { Record(u"open the find dialog"); }
-  void OpenFriendDialog(std::int32_t friendId, int type) override {
-    Record(QStringLiteral("open the friend dialog %1 for %2").arg(type).arg(friendId));
+  void OpenFriendDialog(std::int32_t friendId, int type, std::uint32_t, const QString&,
+                        int style) override {
+    Record(QStringLiteral("open the friend dialog %1 for %2 in style %3")
+               .arg(type)
+               .arg(friendId)
+               .arg(style));
   }
 
  private:

@@ -29,6 +29,12 @@ class GroupWindowStandIn final : public GroupWindowCalls {
                               std::uint32_t) override {
     Record(QStringLiteral("file group verification %1 of group %2").arg(type).arg(fields.groupSid));
   }
+  bool FileFriendVerifyMessage(const FriendVerifyEvent& event) override {
+    Record(QStringLiteral("file friend verification %1 of contact %2")
+               .arg(event.type)
+               .arg(event.contactId));
+    return true;
+  }
   void OpenGroupCheckList() override { Record(u"open the group verification list"); }
 
  private:
