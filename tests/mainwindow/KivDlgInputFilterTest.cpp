@@ -5,7 +5,6 @@
 // area and the wheel over the content area.
 
 #include <QApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -150,13 +149,6 @@ void SendWheel(QWidget* receiver, const QPoint& global, int delta) {
   QApplication::sendEvent(receiver, &wheel);
 }
 
-QStringList Texts(const QMenu& menu) {
-  QStringList texts;
-  for (const QAction* action : menu.actions())
-    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-  return texts;
-}
-
 class KivDlgInputFilterTest : public MainPanelFixture {
  protected:
   // Known people: 5 and 6 colleagues, 7 a friend to talk to, 9 a visitor online.
@@ -190,14 +182,10 @@ TEST_F(KivDlgInputFilterTest, ARightClickOnTheOwnAvatarOpensItsMenuAndRunsTheCho
     CallRecorder::Clear();
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      BCMenu* menu = nullptr;
-      ASSERT_TRUE(WaitUntil([&] {
-        menu = dynamic_cast<BCMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-      }));
-      ProcessEvents();
+      BCMenu* menu = WaitForOpenSkinMenu();
+      ASSERT_TRUE(menu);
       seen = true;
-      EXPECT_EQ(Texts(*menu), (QStringList{"个人资料设置", "系统设置"}));
+      EXPECT_EQ(MenuTexts(*menu), (QStringList{"个人资料设置", "系统设置"}));
       EXPECT_EQ(menu->MenuIconMap.at(MainCommand::kPersonalSetupFromAvatar), 9);
       EXPECT_EQ(menu->MenuIconMap.at(MainCommand::kSystemSetupFromAvatar), 8);
       // It opens at the pointer, in front of the window.
@@ -251,14 +239,7 @@ TEST_F(KivDlgInputFilterTest, ADoubleClickOnTheCaptionNeitherMaximisesNorReaches
 
   // The login places show; a double click takes their link only while they are listed. A
   // double click reaches an element that takes it as a press.
-  LoginTerminalRecord phone;
-  phone.terminalKind = 4;
-  phone.state = 2;
-  phone.loginId = 7;
-  LoginTerminalRecord computer = phone;
-  computer.terminalKind = 1;
-  computer.loginId = 8;
-  LoginTerminals::ReplaceOthers({phone, computer});
+  LoginTerminals::ReplaceOthers(TwoOtherTerminals());
   m_window.UpdateLoginPlaces();
   Grab(&m_window);  // the drawing places the link beside the organisation name
   for (int id : {28, 29})

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "AppPaths.h"
+#include "BCMenu.h"
 #include "ExControl.h"
 #include "ProfileIni.h"
 #include "SkinFiles.h"
@@ -161,6 +162,24 @@ bool HasInk(const QImage& image, const QRect& area, const QColor& ink, const QCo
     }
   }
   return false;
+}
+
+BCMenu* WaitForOpenSkinMenu() {
+  BCMenu* menu = nullptr;
+  const bool shown = WaitUntil([&] {
+    menu = dynamic_cast<BCMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible();
+  });
+  if (!shown) return nullptr;
+  ProcessEvents();
+  return menu;
+}
+
+QStringList MenuTexts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* action : menu.actions())
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
 }
 
 QImage Grab(QWidget* window) {
