@@ -243,7 +243,7 @@ TEST_F(KivDlgCommandsTest, EachMenuOpensAtItsButtonWithItsItems) {
     SCOPED_TRACE(c.screenshot);
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      BCMenu* menu = WaitForOpenSkinMenu();
+      QMenu* menu = WaitForOpenMenu();
       ASSERT_TRUE(menu);
       seen = true;
       const QImage shot = menu->grab().toImage();

@@ -182,7 +182,7 @@ TEST_F(KivDlgInputFilterTest, ARightClickOnTheOwnAvatarOpensItsMenuAndRunsTheCho
     CallRecorder::Clear();
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      BCMenu* menu = WaitForOpenSkinMenu();
+      auto* menu = dynamic_cast<BCMenu*>(WaitForOpenMenu());
       ASSERT_TRUE(menu);
       seen = true;
       EXPECT_EQ(MenuTexts(*menu), (QStringList{"个人资料设置", "系统设置"}));

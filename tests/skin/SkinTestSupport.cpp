@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,7 +15,6 @@
 #include <cmath>
 
 #include "AppPaths.h"
-#include "BCMenu.h"
 #include "ExControl.h"
 #include "ProfileIni.h"
 #include "SkinFiles.h"
@@ -164,10 +164,10 @@ bool HasInk(const QImage& image, const QRect& area, const QColor& ink, const QCo
   return false;
 }
 
-BCMenu* WaitForOpenSkinMenu() {
-  BCMenu* menu = nullptr;
+QMenu* WaitForOpenMenu() {
+  QMenu* menu = nullptr;
   const bool shown = WaitUntil([&] {
-    menu = dynamic_cast<BCMenu*>(QApplication::activePopupWidget());
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     return menu && menu->isVisible();
   });
   if (!shown) return nullptr;

@@ -11,7 +11,6 @@
 
 #include <vector>
 
-class BCMenu;
 class CExControl;
 class QMenu;
 
@@ -51,8 +50,8 @@ void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::No
 void TypeText(const QString& text);
 // Delivers posted events (messages, repaints).
 void ProcessEvents();
-// Waits until a skinned popup menu shows and its events are delivered; null when none came.
-BCMenu* WaitForOpenSkinMenu();
+// Waits until a popup menu shows and its events are delivered; null when none came.
+QMenu* WaitForOpenMenu();
 // The texts of a menu's entries, "-" for a separator.
 QStringList MenuTexts(const QMenu& menu);
 // Shows the window at a fixed place and waits until it is active.
