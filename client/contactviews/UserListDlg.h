@@ -67,6 +67,9 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   void ReloadSkinIfBehind(const QString& skinDir) override;
   std::vector<std::uint32_t> SelectedIds() const override;
   int ItemCount() const override;
+  QWidget* ListWindow() override { return &m_list; }
+  bool IsDragging() const override { return m_list.IsDragging(); }
+  void EndDrag() override { m_list.EndDrag(); }
 
   // What the list types use.
   CUserList& List() { return m_list; }

@@ -7,11 +7,13 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "AppCenterDlg.h"
 #include "AppChannel.h"
@@ -20,6 +22,7 @@
 #include "AppPaths.h"
 #include "BCMenu.h"
 #include "CallRecorder.h"
+#include "ChatDlgCalls.h"
 #include "Colorref.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
@@ -82,6 +85,7 @@
 #include "SignInValues.h"
 #include "SkinChange.h"
 #include "SkinFiles.h"
+#include "SkinGeometry.h"
 #include "SkinWindows.h"
 #include "StatementSupport.h"
 #include "SyncResults.h"
@@ -95,6 +99,7 @@
 #include "UpdaterHandOver.h"
 #include "UserFolders.h"
 #include "UserSetup.h"
+#include "WeatherTipCalls.h"
 #include "WindowRelay.h"
 #include "WindowWatch.h"
 #include "WndTimerHost.h"
@@ -331,6 +336,8 @@ CKivDlg::CKivDlg()
   for (auto& [id, action] : MenuClickActions())
     RegisterClick(id, std::move(action));
   LoginPlacesRelay::Instance().Attach(GetSafeHwnd());
+  // The wheel reaches the child under the pointer; the window sees it first.
+  qApp->installEventFilter(this);
 }
 
 CKivDlg::~CKivDlg() {
@@ -338,6 +345,7 @@ CKivDlg::~CKivDlg() {
   m_timers.reset();
   m_connection.reset();
   m_windowMessages.StopAndWait();
+  qApp->removeEventFilter(this);
   LoginPlacesRelay::Instance().Detach(GetSafeHwnd());
   // The search box outlives this class while the base tears the children down; a focus
   // change then must not call back into the half-destroyed window.
@@ -992,6 +1000,7 @@ void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
   MainWindowClock& clock = parts.clock ? *parts.clock : *m_ownClock;
   IdleTimeSource& idle = parts.idle ? *parts.idle : *m_ownIdle;
   DesktopProbe& desktop = parts.desktop ? *parts.desktop : *m_ownDesktop;
+  m_probe = &desktop;
   LoginRestarter& restarter = parts.restarter ? *parts.restarter : *m_ownRestarter;
   m_connection = std::make_unique<COwnConnection>(*m_stateCalls, host, tray, restarter);
   m_timers = std::make_unique<CMainWindowTimers>(*m_stateCalls, host, clock, idle, desktop, tray,
@@ -1033,6 +1042,14 @@ LRESULT CKivDlg::OnConnectionLost(WPARAM, LPARAM) {
 }
 
 // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
+
+DesktopProbe& CKivDlg::Probe() {
+  if (!m_probe) {
+    m_ownDesktop = std::make_unique<QtDesktopProbe>();
+    m_probe = m_ownDesktop.get();
+  }
+  return *m_probe;
+}
 
 void CKivDlg::UseDesktopBackends(CMainWindowDesktop::Backends backends) {
   m_desktop = std::make_unique<CMainWindowDesktop>(*this, std::move(backends));
@@ -1705,6 +1722,19 @@ void CKivDlg::ClearSearchBox() {
 
 bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
   switch (msg.message) {
+    case WM_RBUTTONDOWN:
+      if (ScreenRectOf(25).contains(msg.pt)) {
+        ShowAvatarMenu(QCursor::pos());
+        return true;
+      }
+      break;
+    case WM_LBUTTONDBLCLK:
+      if (KeepsCaptionDoubleClick(msg.pt, QRect(mapToGlobal(QPoint(0, 0)), size()),
+                                  ScreenRectOf(20), ScreenRectOf(28),
+                                  !LoginTerminals::Others().empty())) {
+        return true;
+      }
+      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       const bool inBox = m_pSearchEdit && m_pSearchEdit->hasFocus();
@@ -1725,10 +1755,165 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
     case WM_NCLBUTTONDOWN:
       OnFaceClick(msg.pt);
       break;
+    // The window holds the mouse while contacts are dragged, so it sees the pointer anywhere.
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+      if (ContactDragActive()) DropDraggedContacts();
+      break;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+      if (ContactDragActive()) {
+        FollowContactDrag();
+      } else if (InWeatherArea(frameGeometry(), msg.pt)) {
+        OnWeatherAreaMove(msg.pt);
+      }
+      break;
     default:
       break;
   }
   return CTenSileDialog::PreTranslateMessage(msg);
+}
+
+void CKivDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    InputMessage msg;
+    msg.window = this;
+    msg.message = WM_RBUTTONDOWN;
+    msg.modifiers = event->modifiers();
+    msg.pt = event->globalPosition().toPoint();
+    if (PreTranslateMessage(msg)) return;
+  }
+  CTenSileDialog::mousePressEvent(event);
+}
+
+void CKivDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    InputMessage msg;
+    msg.window = this;
+    msg.pt = event->globalPosition().toPoint();
+    msg.message = OnNcHitTest(msg.pt) == HTCLIENT ? WM_LBUTTONDBLCLK : WM_NCLBUTTONDBLCLK;
+    msg.modifiers = event->modifiers();
+    if (PreTranslateMessage(msg)) return;
+  }
+  CTenSileDialog::mouseDoubleClickEvent(event);
+}
+
+int CKivDlg::OnNcHitTest(const QPoint& screenPt) {
+  if (InWeatherArea(frameGeometry(), screenPt)) return HTCLIENT;
+  return CTenSileDialog::OnNcHitTest(screenPt);
+}
+
+QRect CKivDlg::ScreenRectOf(int element) {
+  const QRect rect = Element(element).ClientRect();
+  return QRect(mapToGlobal(rect.topLeft()), rect.size());
+}
+
+void CKivDlg::ShowAvatarMenu(const QPoint& screenPt) {
+  BCMenu menu;
+  FillSkinMenu(menu, AvatarMenuEntries());
+  TrackSkinPopupMenu(screenPt.x(), screenPt.y(), this, &menu);
+}
+
+HWND CKivDlg::FindChatWindowUnderCursor() {
+  DesktopProbe& probe = Probe();
+  // The probe answers with the top-level window under the pointer, the chat window itself
+  // when the pointer is over any of its parts.
+  const HWND under = probe.WindowAt(probe.CursorPos());
+  if (under == HWND{}) return HWND{};
+  ChatDlgCalls& chats = ChatDlgCalls::Current();
+  for (const ChatWindowEntry& entry : m_chatWindows.Entries()) {
+    if (entry.kind != 0 || entry.window == HWND{}) continue;
+    const std::optional<ChatDlgFacts> facts = chats.DescribeChatDlg(entry.window);
+    if (!facts || !facts->initialised || facts->groupSid != 0) continue;
+    if (entry.window == under) return facts->isVisitor ? HWND{} : entry.window;
+  }
+  return HWND{};
+}
+
+bool CKivDlg::ContactDragActive() const {
+  for (PaneSlot slot : DragPanesOfTab(m_tabs->CurrentTab())) {
+    const MainWindowPane* pane = m_tabs->Pane(slot);
+    if (pane && pane->IsDragging()) return true;
+  }
+  return false;
+}
+
+void CKivDlg::EndContactDrag() {
+  for (PaneSlot slot : kDragPanes) {
+    if (MainWindowPane* pane = m_tabs->Pane(slot)) pane->EndDrag();
+  }
+  unsetCursor();
+}
+
+void CKivDlg::FollowContactDrag() {
+  if (mouseGrabber() != this) {
+    EndContactDrag();
+    return;
+  }
+  setCursor(FindChatWindowUnderCursor() != HWND{} ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+}
+
+void CKivDlg::DropDraggedContacts() {
+  EndContactDrag();
+  const HWND chat = FindChatWindowUnderCursor();
+  if (mouseGrabber() == this) releaseMouse();
+  if (chat == HWND{}) return;
+  const std::vector<std::uint32_t> ids = GetSelectedIdsOfVisiblePane();
+  if (ids.empty()) return;
+  const std::vector<std::int32_t> members = ChatDlgCalls::Current().InviteMembers(chat, ids);
+  if (members.size() > 1) m_chatWindows.StartMultiChat(false, members);
+}
+
+void CKivDlg::OnWeatherAreaMove(const QPoint& screenPt) {
+  WeatherTipCalls& tip = WeatherTipCalls::Current();
+  if (m_timers && !m_timers->WeatherHover() && tip.IconShown()) {
+    tip.Hide();
+    m_timers->OnPointerRestsOnWeather();
+  }
+  tip.PlaceNear(screenPt);
+}
+
+bool CKivDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    return RouteWheel(static_cast<QWheelEvent*>(event));
+  }
+  return CTenSileDialog::eventFilter(watched, event);
+}
+
+bool CKivDlg::RouteWheel(QWheelEvent* event) {
+  if (m_bForwardingWheel) return false;
+  MainWindowPane* organisation = m_tabs->Pane(PaneSlot::Organisation);
+  if (!organisation) return false;
+  const QWidget* area = organisation->Widget();
+  const int tab = m_tabs->CurrentTab();
+  const QPoint global = event->globalPosition().toPoint();
+  if (!WheelArea(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), tab).contains(global))
+    return false;
+  // The wheel belongs to the window with the keyboard focus: a window that is not in front
+  // has none, so no list of it scrolls.
+  if (Probe().ForegroundWindow() != GetSafeHwnd()) return true;
+  QWidget* target = nullptr;
+  const WheelTarget where = WheelTargetOfTab(tab, m_tabs->OrganisationView(), m_tabs->GroupView());
+  switch (where.kind) {
+    case WheelTarget::Kind::PaneList:
+      if (MainWindowPane* pane = m_tabs->Pane(where.pane)) target = pane->ListWindow();
+      break;
+    case WheelTarget::Kind::WindowUnderCursor:
+      target = QApplication::widgetAt(global);
+      if (target == this) target = nullptr;
+      break;
+    case WheelTarget::Kind::None:
+      break;
+  }
+  if (!target) return false;
+  QWheelEvent forwarded(target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                        event->pixelDelta(), event->angleDelta(), event->buttons(),
+                        event->modifiers(), event->phase(), event->inverted(), event->source());
+  m_bForwardingWheel = true;
+  QApplication::sendEvent(target, &forwarded);
+  m_bForwardingWheel = false;
+  return true;
 }
 
 void CKivDlg::OnFaceClick(const QPoint& screenPt) {

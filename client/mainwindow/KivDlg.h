@@ -59,6 +59,7 @@ class MainWindowCommandCalls;
 class MainWindowClock;
 class MainWindowStateCalls;
 class TimerHost;
+class QWheelEvent;
 
 class CKivDlg : public CTenSileDialog {
   DECLARE_MESSAGE_MAP()
@@ -213,6 +214,8 @@ class CKivDlg : public CTenSileDialog {
                                 bool withFeatureShow = false);
   // Null before StartTimersAndConnection.
   COwnConnection* Connection() { return m_connection.get(); }
+  // Where the pointer is and which window is in front or under it (the timers' probe).
+  DesktopProbe& Probe();
   CMainWindowTimers* Timers() { return m_timers.get(); }
   // The status text beside the own name: "[在线]", "[离开]" or "[离线]".
   const QString& StatusText() const { return m_strStatusText; }
@@ -234,6 +237,7 @@ class CKivDlg : public CTenSileDialog {
   std::unique_ptr<MainWindowClock> m_ownClock;
   std::unique_ptr<IdleTimeSource> m_ownIdle;
   std::unique_ptr<DesktopProbe> m_ownDesktop;
+  DesktopProbe* m_probe = nullptr;  // the given probe or m_ownDesktop
   std::unique_ptr<LoginRestarter> m_ownRestarter;
   std::unique_ptr<InputActivityFilter> m_inputFilter;
   std::unique_ptr<COwnConnection> m_connection;
@@ -410,15 +414,42 @@ class CKivDlg : public CTenSileDialog {
   CAutomatchRichEdit* SearchBox() const { return m_pSearchEdit; }
   bool InSearchMode() const { return m_bSearchMode; }
   const QuickSearchModel& QuickSearch() const { return m_search; }
+  // The menu of a right click on the own avatar, at the screen point; returns after it closed
+  // (the chosen command arrives as WM_COMMAND).
+  void ShowAvatarMenu(const QPoint& screenPt);
+  // The live one-to-one or multi-person chat window under the pointer, or the null handle
+  // (also over a visitor's window; public-group windows are passed over).
+  HWND FindChatWindowUnderCursor();
+  // Contacts of the current tab's pane are being dragged.
+  bool ContactDragActive() const;
+  // The window-system hit code: the weather area takes clicks like the client area.
+  int OnNcHitTest(const QPoint& screenPt) override;
 
  protected:
   bool PreTranslateMessage(const InputMessage& msg) override;
+  // The right button and the double clicks pass PreTranslateMessage first.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The wheel of the window and its children.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateSearchBox();
   // A click on the window's face: in the search strip it opens the box, elsewhere it closes
   // the drop list.
   void OnFaceClick(const QPoint& screenPt);
+  // An element's rectangle in screen coordinates.
+  QRect ScreenRectOf(int element);
+  // Drag of contacts onto a chat window: the pointer moved, the button went up.
+  void FollowContactDrag();
+  void DropDraggedContacts();
+  void EndContactDrag();
+  // The pointer moved over the weather area.
+  void OnWeatherAreaMove(const QPoint& screenPt);
+  // The wheel over the content area goes to the list of the visible pane; true when it was
+  // taken.
+  bool RouteWheel(QWheelEvent* event);
+  bool m_bForwardingWheel = false;
 
   CAutomatchRichEdit* m_pSearchEdit = nullptr;  // a child of the window
   bool m_bSearchMode = false;

@@ -12,3 +12,59 @@ MainKeyAction ClassifyMainWindowKey(UINT message, int key, bool focusInSearchBox
 QRect SearchStripRect(int clientWidth) {
   return QRect(QPoint(1, 129), QPoint(clientWidth - 2, 157));
 }
+
+bool KeepsCaptionDoubleClick(const QPoint& pt, const QRect& client, const QRect& skinButton,
+                             const QRect& loginLink, bool signedInElsewhere) {
+  constexpr int kCaptionHeight = 30;
+  constexpr int kGapBeforeSkinButton = 10;
+  const QRect strip(client.left(), client.top(), client.width(), kCaptionHeight);
+  if (!strip.contains(pt) || pt.x() >= skinButton.left() - kGapBeforeSkinButton) return false;
+  return !(signedInElsewhere && loginLink.contains(pt));
+}
+
+bool InWeatherArea(const QRect& window, const QPoint& pt) {
+  const int right = window.x() + window.width();
+  return pt.x() >= right - 58 && pt.x() <= right - 10 && pt.y() >= window.top() + 35 &&
+         pt.y() <= window.top() + 83;
+}
+
+std::vector<PaneSlot> DragPanesOfTab(int tab) {
+  switch (tab) {
+    case MainWindowTabs::kContactsTab:
+      return {PaneSlot::Organisation, PaneSlot::Friends};
+    case MainWindowTabs::kGroupsTab:
+      return {PaneSlot::PublicGroups, PaneSlot::ContactGroups};
+    case MainWindowTabs::kVisitorsTab:
+      return {PaneSlot::Visitors};
+    case MainWindowTabs::kServiceTab:
+      return {PaneSlot::Staff};
+    default:
+      return {};
+  }
+}
+
+WheelTarget WheelTargetOfTab(int tab, int organisationView, int groupView) {
+  using Kind = WheelTarget::Kind;
+  switch (tab) {
+    case MainWindowTabs::kContactsTab:
+      return {Kind::PaneList, organisationView == 1 ? PaneSlot::Friends : PaneSlot::Organisation};
+    case MainWindowTabs::kGroupsTab:
+      return {Kind::PaneList, groupView == 1 ? PaneSlot::ContactGroups : PaneSlot::PublicGroups};
+    case MainWindowTabs::kRecentTab:
+      return {Kind::PaneList, PaneSlot::Recent};
+    case MainWindowTabs::kFeedTab:
+      return {Kind::WindowUnderCursor};
+    case MainWindowTabs::kVisitorsTab:
+      return {Kind::PaneList, PaneSlot::Visitors};
+    case MainWindowTabs::kServiceTab:
+      return {Kind::PaneList, PaneSlot::Staff};
+    default:
+      return {};
+  }
+}
+
+QRect WheelArea(const QRect& organisationPane, int tab) {
+  constexpr int kFeedButtonsHeight = 24;
+  return tab == MainWindowTabs::kFeedTab ? organisationPane.adjusted(0, kFeedButtonsHeight, 0, 0)
+                                         : organisationPane;
+}

@@ -60,6 +60,12 @@ std::vector<MenuEntry> ViewMenuEntries(bool largeAvatars) {
   };
 }
 
+std::vector<MenuEntry> AvatarMenuEntries() {
+  using namespace MainCommand;
+  return {Item(u"个人资料设置", kPersonalSetupFromAvatar, 9),
+          Item(u"系统设置", kSystemSetupFromAvatar, 8)};
+}
+
 void FillSkinMenu(BCMenu& menu, const std::vector<MenuEntry>& entries) {
   for (const MenuEntry& entry : entries) {
     if (!entry.children.empty()) {

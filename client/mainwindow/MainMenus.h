@@ -1,7 +1,7 @@
 #pragma once
-// The main window's three menus as tables: the main menu (the button at the bottom left), the
-// status menu (the button beside the own name) and the view menu (the arrow on the visitor
-// tab). What a menu holds, in which order, with which icon of the menu sprite and which check
+// The main window's menus as tables: the main menu (the button at the bottom left), the
+// status menu (the button beside the own name), the view menu (the arrow on the visitor tab)
+// and the menu of a right click on the own avatar. What a menu holds, in which order, with which icon of the menu sprite and which check
 // mark, follows from the program title and the settings given; FillSkinMenu builds the
 // owner-drawn menu of a table. The chosen command goes to the main window (MainCommandIds.h).
 
@@ -33,6 +33,9 @@ std::vector<MenuEntry> MainMenuEntries(const QString& programTitle);
 std::vector<MenuEntry> StatusMenuEntries();
 // 头像显示 ▸ (大头像, 小头像, the current size checked), separator, 刷新联系人列表.
 std::vector<MenuEntry> ViewMenuEntries(bool largeAvatars);
+
+// 个人资料设置, 系统设置.
+std::vector<MenuEntry> AvatarMenuEntries();
 
 // Appends the entries to the menu, sub-menus with their own entries and icons.
 void FillSkinMenu(BCMenu& menu, const std::vector<MenuEntry>& entries);

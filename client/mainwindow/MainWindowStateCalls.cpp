@@ -18,6 +18,7 @@
 #include "SignInValues.h"
 #include "UpdaterHandOver.h"
 #include "UserSetup.h"
+#include "WeatherTipCalls.h"
 
 namespace {
 
@@ -247,14 +248,16 @@ void MainWindowStateCalls::PollVoiceEngine(bool release) {
   Record(release ? u"release the idle voice engine" : u"poll the voice calls");
 }
 
-bool MainWindowStateCalls::WeatherTipUnderCursor(const QPoint&) {
-  return false;
+bool MainWindowStateCalls::WeatherTipUnderCursor(const QPoint& cursor) {
+  return WeatherTipCalls::Current().Contains(cursor);
 }
 
-void MainWindowStateCalls::HideWeatherTip() {}
+void MainWindowStateCalls::HideWeatherTip() {
+  WeatherTipCalls::Current().Hide();
+}
 
 void MainWindowStateCalls::ShowWeatherTip() {
-  Record(u"show the weather tip");
+  WeatherTipCalls::Current().Show();
 }
 
 bool MainWindowStateCalls::MessageBoxTipExists() {

@@ -5,6 +5,7 @@
 #include "IdleTimeSource.h"
 #include "Log.h"
 #include "LoginTimeRule.h"
+#include "MainInputFilter.h"
 #include "MainWindowClock.h"
 #include "MainWindowTimerIds.h"
 #include "OwnConnection.h"
@@ -19,12 +20,6 @@
 using namespace MainTimer;
 
 namespace {
-
-// The weather area of the main window, relative to its top right corner (bounds included).
-constexpr int kWeatherLeftFromRight = 58;
-constexpr int kWeatherRightFromRight = 10;
-constexpr int kWeatherTop = 35;
-constexpr int kWeatherBottom = 83;
 
 // The blink modes of the tray by the pending conversation: the picture slot it flashes.
 constexpr int kBlinkDefault = 2;
@@ -262,9 +257,9 @@ bool CMainWindowTimers::OnLoginLimits() {
 
 bool CMainWindowTimers::InWeatherArea(const QPoint& cursor) {
   const DockRect window = m_calls.WindowRect();
-  return cursor.x() >= window.right - kWeatherLeftFromRight &&
-         cursor.x() <= window.right - kWeatherRightFromRight &&
-         cursor.y() >= window.top + kWeatherTop && cursor.y() <= window.top + kWeatherBottom;
+  return ::InWeatherArea(
+      QRect(window.left, window.top, window.right - window.left, window.bottom - window.top),
+      cursor);
 }
 
 void CMainWindowTimers::OnPointerRestsOnWeather() {

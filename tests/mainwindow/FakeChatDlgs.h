@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "ChatDlgCalls.h"
 
@@ -31,6 +32,7 @@ class FakeChatDlgs : public ChatDlgCalls {
     ChatDlgFacts facts{s.peerId, s.multiPerson, s.creatorId, s.chatId};
     facts.isVisitor = s.isVisitor;
     facts.groupSid = groupSids.count(window) ? groupSids.at(window) : 0;
+    facts.initialised = uninitialised.count(window) == 0;
     return facts;
   }
   void SetSessionKey(HWND window, const QString& key) override {
@@ -48,6 +50,13 @@ class FakeChatDlgs : public ChatDlgCalls {
     typed.append(summary);
   }
   void ReloadQuickReplies(HWND window) override { Note("replies", window); }
+  std::vector<std::int32_t> InviteMembers(HWND window,
+                                          const std::vector<std::uint32_t>& ids) override {
+    Note("invite", window);
+    invited[window] = ids;
+    const auto answer = inviteAnswers.find(window);
+    return answer == inviteAnswers.end() ? std::vector<std::int32_t>{} : answer->second;
+  }
   QStringList typed;
   bool RemoteAssistancePanelOpen(HWND window) override { return assistPanels.count(window) > 0; }
   int RemoteAssistanceState(HWND window) override {
@@ -63,6 +72,10 @@ class FakeChatDlgs : public ChatDlgCalls {
   std::map<HWND, ChatDlgSetup> m_setups;
   std::map<HWND, QString> m_keys;
   std::map<HWND, std::uint32_t> groupSids;  // windows of public groups
+  std::set<HWND> uninitialised;             // windows still initialising
+  // Dropped contacts: the ids each window was given, and what it answers (default nothing).
+  std::map<HWND, std::vector<std::uint32_t>> invited;
+  std::map<HWND, std::vector<std::int32_t>> inviteAnswers;
   // Remote assistance: the windows with the panel open, and the request or session states.
   std::set<HWND> assistPanels;
   std::map<HWND, int> assistStates;

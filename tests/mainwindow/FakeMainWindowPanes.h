@@ -1,19 +1,36 @@
 #pragma once
 // Contact panes for the main window's tests: each pane the window creates is a plain child
 // window that paints its list type's name, remembers whether its timer runs and answers a
-// fixed selection. Registered for the fake's lifetime; the window owns the panes.
+// fixed selection; its list counts the wheel and a drag out of it is a flag the test sets. Registered for the fake's lifetime; the window owns the panes.
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
 #include "ContactPaneCalls.h"
 
+// The list inside a pane: it fills the pane, paints nothing and counts the wheel steps that
+// reach it.
+class FakePaneList final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::vector<int> wheel;  // the vertical angle of each wheel event
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    wheel.push_back(event->angleDelta().y());
+    event->accept();
+  }
+};
+
 class FakeMainWindowPane final : public QWidget, public MainWindowPane {
  public:
-  FakeMainWindowPane(int listType, QWidget* parent) : QWidget(parent), m_listType(listType) {
+  FakeMainWindowPane(int listType, QWidget* parent)
+      : QWidget(parent), list(new FakePaneList(this)), m_listType(listType) {
     setFocusPolicy(Qt::StrongFocus);
   }
   QWidget* Widget() override { return this; }
@@ -23,14 +40,20 @@ class FakeMainWindowPane final : public QWidget, public MainWindowPane {
   void ReloadSkinIfBehind(const QString& skinDir) override { reloadedWith = skinDir; }
   std::vector<std::uint32_t> SelectedIds() const override { return selected; }
   int ItemCount() const override { return 3; }
+  QWidget* ListWindow() override { return list; }
+  bool IsDragging() const override { return dragging; }
+  void EndDrag() override { dragging = false; }
 
   int ListType() const { return m_listType; }
   std::vector<std::uint32_t> selected;
   QString reloadedWith;
   std::vector<int> keys;  // the keys that reached the pane
+  FakePaneList* list;     // a child of the pane
+  bool dragging = false;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+  void resizeEvent(QResizeEvent*) override { list->setGeometry(rect()); }
   void paintEvent(QPaintEvent*) override {
     static const char* const kNames[] = {"organisation", "", "contact groups", "public groups",
                                          "recent conversations", "friends", "visitors",

@@ -155,13 +155,6 @@ void MenuKey(QWidget* menu, int key) {
   QApplication::sendEvent(menu, &press);
 }
 
-QStringList Texts(const QMenu& menu) {
-  QStringList texts;
-  for (const QAction* action : menu.actions())
-    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-  return texts;
-}
-
 class KivDlgCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -250,16 +243,12 @@ TEST_F(KivDlgCommandsTest, EachMenuOpensAtItsButtonWithItsItems) {
     SCOPED_TRACE(c.screenshot);
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      BCMenu* menu = nullptr;
-      ASSERT_TRUE(WaitUntil([&] {
-        menu = dynamic_cast<BCMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-      }));
-      ProcessEvents();
+      QMenu* menu = WaitForOpenMenu();
+      ASSERT_TRUE(menu);
       seen = true;
       const QImage shot = menu->grab().toImage();
       SaveScreenshot(shot, QString::fromLatin1(c.screenshot));
-      EXPECT_EQ(Texts(*menu), c.texts);
+      EXPECT_EQ(MenuTexts(*menu), c.texts);
       // Only an entry that opens a sub-menu ends in an arrow (the first row here).
       const QColor plain = shot.pixelColor(shot.width() - 9, shot.height() - 15);
       EXPECT_EQ(shot.pixelColor(shot.width() - 9, 15) != plain, !c.subMenu.isEmpty());
@@ -276,7 +265,7 @@ TEST_F(KivDlgCommandsTest, EachMenuOpensAtItsButtonWithItsItems) {
       if (!c.subMenu.isEmpty()) {
         QMenu* sub = menu->actions().first()->menu();
         ASSERT_TRUE(sub);
-        EXPECT_EQ(Texts(*sub), c.subMenu);
+        EXPECT_EQ(MenuTexts(*sub), c.subMenu);
         menu->setActiveAction(menu->actions().first());
         MenuKey(menu, Qt::Key_Right);
         ASSERT_TRUE(WaitUntil([&] { return sub->isVisible(); }));

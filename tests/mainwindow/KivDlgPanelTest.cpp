@@ -193,14 +193,8 @@ TEST_F(KivDlgPanelTest, TheLoginPlacesShowWhileTheAccountIsSignedInElsewhere) {
   Open();
   EXPECT_FALSE(m_window.Element(28).m_bVisible);
   EXPECT_FALSE(m_window.Element(29).m_bVisible);
-  LoginTerminalRecord phone;
-  phone.terminalKind = 4;
-  phone.state = 2;
-  phone.loginId = 7;
-  LoginTerminalRecord computer = phone;
-  computer.terminalKind = 1;
-  computer.loginId = 8;
-  LoginTerminals::ReplaceOthers({phone, computer});
+  std::vector<LoginTerminalRecord> others = TwoOtherTerminals();
+  LoginTerminals::ReplaceOthers(others);
   // The connection tells the window from its own thread.
   std::thread([] { LoginTerminals::Refresh(); }).join();
   ASSERT_TRUE(DrainPostedMessages());
@@ -209,9 +203,9 @@ TEST_F(KivDlgPanelTest, TheLoginPlacesShowWhileTheAccountIsSignedInElsewhere) {
   EXPECT_EQ(m_window.Element(28).m_strText, "3处登录");
   EXPECT_EQ(m_window.Element(28).m_strTip.split("\r\n").size(), 3);
   EXPECT_TRUE(m_window.Element(28).m_strTip.startsWith("PC Pelquardo"));
-  phone.state = 0;
-  computer.state = 0;
-  LoginTerminals::ReplaceOthers({phone, computer});
+  for (LoginTerminalRecord& other : others)
+    other.state = 0;
+  LoginTerminals::ReplaceOthers(others);
   m_window.UpdateLoginPlaces();
   EXPECT_FALSE(m_window.Element(28).m_bVisible);
   EXPECT_FALSE(m_window.Element(29).m_bVisible);

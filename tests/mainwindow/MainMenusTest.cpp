@@ -53,6 +53,7 @@ TEST(MainMenus, EntriesFollowTheTitleAndTheAvatarSize) {
        "头像显示@36[大头像#34001, 小头像#34002*], -, 刷新联系人列表#34005"},
       {"view, large avatars", ViewMenuEntries(true),
        "头像显示@36[大头像#34001*, 小头像#34002], -, 刷新联系人列表#34005"},
+      {"own avatar", AvatarMenuEntries(), "个人资料设置#32792@9, 系统设置#32793@8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
@@ -24,6 +25,7 @@
 #include "RecordingTrayBackend.h"
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
+#include "TerminalRecords.h"
 #include "TestSupport.h"
 #include "UserFolders.h"
 #include "UserSetup.h"
@@ -64,6 +66,18 @@ class MainPanelFixture : public ::testing::Test {
     m_window.resize(size);
     ShowActive(&m_window);
     CallRecorder::Clear();
+  }
+  // The account signed in on two other terminals too: a phone (login 7) and a computer
+  // (login 8), both online.
+  static std::vector<LoginTerminalRecord> TwoOtherTerminals() {
+    LoginTerminalRecord phone;
+    phone.terminalKind = 4;
+    phone.state = 2;
+    phone.loginId = 7;
+    LoginTerminalRecord computer = phone;
+    computer.terminalKind = 1;
+    computer.loginId = 8;
+    return {phone, computer};
   }
   // setup.ini of the user folder.
   static QString SetupPath() { return UserFolders::UserFolder() + QStringLiteral("/setup.ini"); }

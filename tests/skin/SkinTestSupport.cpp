@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -161,6 +162,24 @@ bool HasInk(const QImage& image, const QRect& area, const QColor& ink, const QCo
     }
   }
   return false;
+}
+
+QMenu* WaitForOpenMenu() {
+  QMenu* menu = nullptr;
+  const bool shown = WaitUntil([&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible();
+  });
+  if (!shown) return nullptr;
+  ProcessEvents();
+  return menu;
+}
+
+QStringList MenuTexts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* action : menu.actions())
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
 }
 
 QImage Grab(QWidget* window) {

@@ -5,12 +5,14 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <vector>
 
 class CExControl;
+class QMenu;
 
 class TestSkin {
  public:
@@ -48,6 +50,10 @@ void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::No
 void TypeText(const QString& text);
 // Delivers posted events (messages, repaints).
 void ProcessEvents();
+// Waits until a popup menu shows and its events are delivered; null when none came.
+QMenu* WaitForOpenMenu();
+// The texts of a menu's entries, "-" for a separator.
+QStringList MenuTexts(const QMenu& menu);
 // Shows the window at a fixed place and waits until it is active.
 void ShowActive(QWidget* window, const QPoint& at = QPoint(100, 100));
 // Whether text or lines in ink colour were drawn in the area over paper: a pixel at least

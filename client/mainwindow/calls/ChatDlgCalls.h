@@ -33,6 +33,7 @@ struct ChatDlgFacts {
   std::int32_t chatId = 0;
   std::uint32_t groupSid = 0;  // a public group's server id; 0 for the other conversations
   bool isVisitor = false;
+  bool initialised = true;  // the window finished its initialisation
 };
 
 class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
@@ -59,6 +60,15 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void ReloadQuickReplies(HWND /*window*/) {}
   // The conversation was muted: the window shows that its tips are blocked.
   virtual void BlockTips(HWND /*window*/) {}
+  // Contacts dragged out of a pane were dropped on the window. A one-to-one window whose peer
+  // is a friend gives the ids of the multi-person conversation to start: the dragged ids other
+  // than the peer, then the peer. A multi-person window invites the contacts itself, and a
+  // window that refuses them (the peer is no friend) writes why into its history; both give
+  // nothing.
+  virtual std::vector<std::int32_t> InviteMembers(HWND /*window*/,
+                                                  const std::vector<std::uint32_t>& /*ids*/) {
+    return {};
+  }
   // Remote assistance in a one-to-one window: whether its panel is open as a window, and the
   // state of its request or session (0 to 4 while one is asked for or runs, -1 none).
   virtual bool RemoteAssistancePanelOpen(HWND /*window*/) { return false; }

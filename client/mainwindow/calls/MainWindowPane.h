@@ -31,4 +31,11 @@ class MainWindowPane {
   virtual std::vector<std::uint32_t> SelectedIds() const = 0;
   // The number of items of the area's list (the friend count under the tabs).
   virtual int ItemCount() const = 0;
+  // The window of the area's list, which the wheel scrolls; the area's own window when it has
+  // no list.
+  virtual QWidget* ListWindow() { return Widget(); }
+  // Selected contacts are being dragged out of the list (the main window holds the mouse
+  // meanwhile); the main window ends the drag where it drops them.
+  virtual bool IsDragging() const { return false; }
+  virtual void EndDrag() {}
 };

@@ -29,6 +29,10 @@ class ChatDlgStandIn final : public ChatDlgCalls {
     Record(u"tell that the peer refuses the temporary conversation");
   }
   void BlockTips(HWND) override { Record(u"show that the conversation's tips are blocked"); }
+  std::vector<std::int32_t> InviteMembers(HWND, const std::vector<std::uint32_t>& ids) override {
+    Record(QStringLiteral("take %1 dragged contacts").arg(ids.size()));
+    return {};
+  }
   void SetRemoteAssistanceState(HWND, int state) override {
     Record(QStringLiteral("set the remote-assistance state to %1").arg(state));
   }

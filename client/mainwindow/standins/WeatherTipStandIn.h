@@ -1,5 +1,6 @@
 #pragma once
-// The recording stand-in of the weather tip (CallRecorder.h): its city list is still empty.
+// The recording stand-in of the weather tip (CallRecorder.h): its city list is still empty
+// and no weather icon shows.
 
 #include "CallRecorder.h"
 #include "WeatherTipCalls.h"
@@ -10,4 +11,5 @@ class WeatherTipStandIn final : public WeatherTipCalls {
     CallRecorder::Record(u"weather tip", u"hand out its city list");
     return {};
   }
+  void Show() override { CallRecorder::Record(u"weather tip", u"show itself"); }
 };
