@@ -53,10 +53,9 @@
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactModel.h"
-#include "ContactModelForMainWindow.h"
-#include "ContactPanesForMainWindow.h"
 #include "ContactRequests.h"
 #include "KivDlg.h"
+#include "MainWindowContacts.h"
 #include "Md5.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
@@ -239,29 +238,23 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
 // and the organisation pane lists the organisation.
 double WithMainWindow(const QString& account, int people, int departments) {
   RecordingStandIns standIns;
-  CContactModel model;
-  ContactModelForMainWindow modelCalls(model);
-  ContactModelCalls::Register(&modelCalls);
-  ContactPanesForMainWindow panes(model);
-  ContactPaneCalls::Register(&panes);
+  MainWindowContacts contacts;
+  CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
-  const double ms = TimedSignIn(
+  return TimedSignIn(
       account, [](UINT, WPARAM, LPARAM) { return false; },
       [&] {
         window = std::make_unique<CKivDlg>();
         window->Create();
       },
       [&] {
-        const CUserListDlg* pane = panes.Pane(0);
+        const CUserListDlg* pane = contacts.Panes().Pane(0);
         return window && model.Store().PersonCount() == people &&
                static_cast<int>(model.Store().Departments().size()) == departments &&
                !model.Sync().RebuildPending() && pane &&
                pane->List().GetRootItem() != HTREEITEM{};
       },
       [&] { window.reset(); });
-  ContactPaneCalls::Register(nullptr);
-  ContactModelCalls::Register(nullptr);
-  return ms;
 }
 
 QString Account(int n) {

@@ -5,17 +5,11 @@
 
 #include <QApplication>
 
-#include "ContactModel.h"
-#include "ContactModelForMainWindow.h"
-#include "ContactPanesForMainWindow.h"
-#include "ContactViewWindowsForMainWindow.h"
 #include "CrashHandler.h"
-#include "GroupWindows.h"
 #include "KivApp.h"
 #include "KivDlg.h"
+#include "MainWindowContacts.h"
 #include "RecordingStandIns.h"
-#include "SearchSourceForMainWindow.h"
-#include "SuperAdminWindows.h"
 #include "WindowWatch.h"
 
 #if __has_include("WebEngineSetup.h")
@@ -28,28 +22,9 @@ namespace {
 // The signed-in period: the contact model lives as long as the main window runs.
 void RunMainWindow() {
   RecordingStandIns standIns;
-  CContactModel contactModel;
-  ContactModelForMainWindow contactCalls(contactModel);
-  ContactModelCalls::Register(&contactCalls);
-  ContactPanesForMainWindow contactPanes(contactModel);
-  ContactPaneCalls::Register(&contactPanes);
-  SearchSourceForMainWindow searchSource(contactModel, contactPanes);
-  SearchSourceCalls::Register(&searchSource);
-  ContactViewWindowsForMainWindow contactViews(contactModel.Store(), contactPanes);
-  ContactViewWindowCalls::Register(&contactViews);
-  GroupWindows groupWindows;
-  groupWindows.Register();
-  SuperAdminWindows adminWindows(contactModel.Store(), contactPanes);
-  GroupAdminWindowCalls::Register(&adminWindows);
-  {
-    CKivDlg window;
-    window.DoModal();
-  }
-  SearchSourceCalls::Register(nullptr);
-  ContactViewWindowCalls::Register(nullptr);
-  GroupAdminWindowCalls::Register(nullptr);
-  ContactPaneCalls::Register(nullptr);
-  ContactModelCalls::Register(nullptr);
+  MainWindowContacts contacts;
+  CKivDlg window;
+  window.DoModal();
 }
 
 }  // namespace
