@@ -1419,6 +1419,8 @@ void CKivDlg::DrawDialog(QPainter* dc) {
     }
   }
   DrawBackground(dc);
+  // The own avatar element shows the picture the own presence made last.
+  Element(25).SetGdiObject(m_desktop->OwnPresence().Avatar());
   Element(25).Draw(dc);
   m_avatarRing.Draw(dc);
   dc->save();

@@ -6,7 +6,11 @@
 
 #include <QImage>
 
+#include <cstdlib>
+
 #include "MainPanelFixture.h"
+#include "MainWindowDesktop.h"
+#include "OwnPresence.h"
 #include "RestrictionState.h"
 #include "SignInValues.h"
 #include "SkinGlobals.h"
@@ -95,6 +99,31 @@ TEST_F(KivDlgDrawingTest, ALongOwnNameIsCutAndTheStatusButtonFollowsTheText) {
   EXPECT_TRUE(HasInk(shot, QRect(104, 46, 115, 17), Qt::white, header));
   EXPECT_FALSE(HasInk(shot, QRect(104 + 115 + 1, 46, 3, 17), Qt::white, header));
   SaveScreenshot(shot, QStringLiteral("mainwindow-long-name"));
+}
+
+TEST_F(KivDlgDrawingTest, TheOwnAvatarShowsInItsRingAndTurnsGreyOffline) {
+  Open();
+  const QPoint centre = m_window.Element(25).ClientRect().center();
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <=
+           24;
+  };
+  for (const int state : {2, 0}) {
+    SCOPED_TRACE(state);
+    m_window.OwnRecord().m_nAvatar = 3;
+    m_window.OwnRecord().m_nState = state;
+    ASSERT_TRUE(m_window.Desktop().OwnPresence().UpdateOwnAvatar());
+    const QImage avatar = m_window.Desktop().OwnPresence().Avatar();
+    ASSERT_FALSE(avatar.isNull());
+    const QImage shot = Grab(&m_window);
+    // The middle of the ring holds the avatar's middle, not the header behind it.
+    EXPECT_TRUE(near(QColor::fromRgb(shot.pixel(centre)), avatar.pixelColor(37, 37)))
+        << QColor::fromRgb(shot.pixel(centre)).name().toStdString() << " "
+        << avatar.pixelColor(37, 37).name().toStdString();
+    EXPECT_FALSE(near(QColor::fromRgb(shot.pixel(centre)), QColor::fromRgb(shot.pixel(200, 20))));
+    if (state == 2) SaveScreenshot(shot, QStringLiteral("mainwindow-own-avatar"));
+  }
 }
 
 TEST_F(KivDlgDrawingTest, AMarkedOwnNameIsRedWhileOnline) {
