@@ -33,6 +33,12 @@ class ContactModelForMainWindow final : public ContactModelCalls {
     return visitor;
   }
   void LoadOrgConfig() override { m_model.Config().Load(); }
+  OrgConfigChange ApplyOrgConfig(const OrgConfigRecord& record) override {
+    return m_model.Config().Apply(record);
+  }
+  void ConfirmOrgRestart(const OrgConfigRecord& record) override {
+    m_model.Config().ConfirmRestart(record);
+  }
   void StartAvatarPreload() override {
     m_preload.reset();
     m_preload = std::make_unique<CAvatarPreloadThread>(m_model.Store().AvatarPreloadIds());

@@ -6,18 +6,20 @@
 #include "UserFolders.h"
 
 void COrgConfig::Load() {
+  OrgConfigRecord& held = CurrentOrgConfig();
   CSqlite db;
-  m_held.orgType = 2;
+  held.orgType = 2;
   if (db.Open(UserFolders::MainDbPath()) != 0) return;
   if (db.ExecuteQuery(QStringLiteral(
-          "select product_type,is_circle,update_time from org_conf where id=1")) != 0) {
+          "select product_type,is_circle,update_time,priv_q from org_conf where id=1")) != 0) {
     LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
     return;
   }
   if (db.NextRow() != 0) return;
-  m_held.productType = static_cast<std::uint32_t>(db.GetIntAt(0));
-  m_held.isCircle = static_cast<std::uint32_t>(db.GetIntAt(1));
-  m_held.updateTime = static_cast<std::uint32_t>(db.GetInt64At(2));
+  held.productType = static_cast<std::uint32_t>(db.GetIntAt(0));
+  held.isCircle = static_cast<std::uint32_t>(db.GetIntAt(1));
+  held.updateTime = static_cast<std::uint32_t>(db.GetInt64At(2));
+  held.privQ = static_cast<std::uint32_t>(db.GetIntAt(3));
 }
 
 bool COrgConfig::Store(const OrgConfigRecord& record) {
@@ -32,12 +34,17 @@ bool COrgConfig::Store(const OrgConfigRecord& record) {
 }
 
 COrgConfig::Outcome COrgConfig::Apply(const OrgConfigRecord& record) {
+  OrgConfigRecord& held = CurrentOrgConfig();
   Outcome outcome;
-  outcome.circleChanged = record.isCircle != m_held.isCircle;
-  if (record.orgType == m_held.orgType) {
-    if (record.updateTime != m_held.updateTime) Store(record);
-    outcome.productChanged = record.productType != m_held.productType;
-    m_held = {record.productType, record.orgType, record.isCircle, record.updateTime};
+  outcome.circleChanged = record.isCircle != held.isCircle;
+  if (record.orgType == held.orgType) {
+    if (record.updateTime != held.updateTime) Store(record);
+    outcome.productChanged = record.productType != held.productType;
+    held.productType = record.productType;
+    held.orgType = record.orgType;
+    held.isCircle = record.isCircle;
+    held.privQ = record.privQ;
+    held.updateTime = record.updateTime;
     return outcome;
   }
   outcome.goOffline = true;

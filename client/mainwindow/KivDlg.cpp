@@ -736,6 +736,10 @@ LRESULT CKivDlg::OnRefreshChatWindows(WPARAM, LPARAM) {
 }
 
 LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
+  if (wParam == kNoticeOrgConfig) {
+    if (auto record = kMsgOrgConfigNotice.Take(lParam)) Commands().OnOrgConfigChanged(*record);
+    return 0;
+  }
   // Some sub-codes carry a record, the others a plain number.
   if (!ServerNoticeCarriesRecord(wParam)) {
     IncomingEventCalls::Current().OnServerNotification(wParam, lParam, PostedPayload());
@@ -1370,6 +1374,15 @@ void CKivDlg::LayoutTabRow(bool repaint) {
   ApplyElementPlaces(LayoutTabRowPlaces(width(), feedTab).elements);
   if (repaint) update(QRect(0, 160, width(), 36));
   if (!feedTab) FeedCalls::Current().HideFeedWindows();
+}
+
+void CKivDlg::ShowFeedTab(bool shown) {
+  Element(7).SetVisible(shown);
+  if (!shown && m_tabs->CurrentTab() == MainWindowTabs::kFeedTab) {
+    m_tabs->ForgetCurrentTab();
+    update();
+  }
+  LayoutTabRow(true);
 }
 
 void CKivDlg::LayoutTopButtons(bool repaint) {

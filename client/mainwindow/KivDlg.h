@@ -325,6 +325,9 @@ class CKivDlg : public CTenSileDialog {
   void LayoutPanels();
   void LayoutTabRow(bool repaint);
   void LayoutTopButtons(bool repaint);
+  // Shows or hides the colleague-circle tab and lays the tab row out again; hiding the selected
+  // tab leaves no tab selected.
+  void ShowFeedTab(bool shown);
   // The places of the last layout (the tab part applies the content areas).
   const MainLayout& Layout() const { return m_layout; }
   // The window opened in front of the main window (the skin chooser) has the focus.

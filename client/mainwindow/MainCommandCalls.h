@@ -33,8 +33,8 @@ class MainCommandCalls {
   // The settings changed the sign-in account's binding (0 when not).
   virtual int AccountChanged() = 0;
 
-  // The program's message box over the main window with the caption "提示": buttons 0 one
-  // button, 1 confirm and cancel. 1 when confirmed.
+  // The program's message box over the main window (over the modal dialog open meanwhile, if
+  // any) with the caption "提示": buttons 0 one button, 1 confirm and cancel. 1 when confirmed.
   virtual int Ask(const QString& text, int buttons) = 0;
   // Starts another copy of the program with the one argument.
   virtual void RestartProgram(const QString& argument) = 0;
@@ -55,6 +55,11 @@ class MainCommandCalls {
   // Opens the one-to-one conversation (its file chooser at once with chooseFiles).
   virtual void OpenChatWindow(std::int32_t contactId, bool chooseFiles) = 0;
 
+  // The colleague-circle tab shown or hidden; the tab row is laid out again, and a hidden tab
+  // that was selected leaves no tab selected.
+  virtual void ShowFeedTab(bool shown) = 0;
+  // The main panel's header laid out again (the product type changed).
+  virtual void LayOutHeader() = 0;
   // The organisation tab shows the view: 1 the organisation tree, 2 the custom grouping.
   virtual void ShowOrganisationTab(int viewType) = 0;
   // The contacts are synchronised with the server again.

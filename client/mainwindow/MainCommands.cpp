@@ -135,16 +135,42 @@ bool CMainCommands::StatusPreamble() {
   return true;
 }
 
+namespace {
+
+QString ModeSwitchQuestion() {
+  return QStringLiteral("由于管理员切换了组织模式，您需要关闭并重新启动%1。").arg(g_strTitleName);
+}
+
+}  // namespace
+
 bool CMainCommands::CheckOrganisationModeSwitch() {
   if (!m_calls.OrganisationModeSwitched()) return false;
-  const QString text =
-      QStringLiteral("由于管理员切换了组织模式，您需要关闭并重新启动%1。").arg(g_strTitleName);
-  if (m_calls.Ask(text, kOneButton) == kConfirmed) {
-    m_calls.MarkQuitting();
-    m_calls.RestartProgram(QString::fromUtf16(kMoreAccountsArgument));
-    m_calls.QuitApplication();
-  }
+  if (m_calls.Ask(ModeSwitchQuestion(), kOneButton) == kConfirmed) RestartForModeSwitch();
   return true;
+}
+
+void CMainCommands::RestartForModeSwitch() {
+  m_calls.MarkQuitting();
+  m_calls.RestartProgram(QString::fromUtf16(kMoreAccountsArgument));
+  m_calls.QuitApplication();
+}
+
+void CMainCommands::OnOrgConfigChanged(const OrgConfigRecord& record) {
+  const OrgConfigChange change = ContactModelCalls::Current().ApplyOrgConfig(record);
+  if (change.circleChanged) m_calls.ShowFeedTab(record.isCircle == 1);
+  if (change.productChanged) m_calls.LayOutHeader();
+  if (!change.goOffline) return;
+  m_calls.CancelReloginTimer();
+  m_calls.SetStatusOffline();
+  m_calls.UpdateOwnAvatar();
+  if (change.quit) {
+    m_calls.MarkQuitting();
+    return;
+  }
+  if (change.askRestart && m_calls.Ask(ModeSwitchQuestion(), kOneButton) == kConfirmed) {
+    ContactModelCalls::Current().ConfirmOrgRestart(record);
+    RestartForModeSwitch();
+  }
 }
 
 void CMainCommands::GoAway() {

@@ -10,6 +10,7 @@
 #include "WinTypes.h"
 
 class MainCommandCalls;
+struct OrgConfigRecord;
 class UserSetup;
 
 class CMainCommands {
@@ -30,6 +31,10 @@ class CMainCommands {
   // The administrator switched the organisation mode: offers the restart (and restarts when
   // the user agrees). True while the mode is switched, whatever the answer.
   bool CheckOrganisationModeSwitch();
+  // The server sent a changed organisation configuration: the colleague-circle tab and the
+  // header follow it; a switched organisation mode takes the user offline and asks once for
+  // the restart (restarting when the user agrees), and quits without asking the next time.
+  void OnOrgConfigChanged(const OrgConfigRecord& record);
   // Asks about the data-line files still in transfer before the program quits (or goes
   // offline): 0 none, 1 the user confirmed (each counts as finished and its stored row says
   // so), 2 the user cancelled.
@@ -44,6 +49,8 @@ class CMainCommands {
   static constexpr char16_t kDefaultMainWeb[] = u"www.pelquardo.example";
 
  private:
+  // Marks the program quitting, starts it again for another sign-in and ends this one.
+  void RestartForModeSwitch();
   // Refuses a presence change while the program must be restarted or the account changed;
   // otherwise stops a waiting automatic re-login. False when refused.
   bool StatusPreamble();

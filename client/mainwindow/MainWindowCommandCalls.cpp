@@ -1,6 +1,7 @@
 #include "MainWindowCommandCalls.h"
 
 #include "Aboutdlg.h"
+#include "ActiveModalScope.h"
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "ContactPaneCalls.h"
@@ -58,7 +59,8 @@ int MainWindowCommandCalls::AccountChanged() {
 }
 
 int MainWindowCommandCalls::Ask(const QString& text, int buttons) {
-  return ShowMsgBox(&m_window, text, 0, QStringLiteral("提示"), 1, buttons);
+  // Over the modal dialog open meanwhile, if any.
+  return ShowMsgBox(NoticeParent(&m_window), text, 0, QStringLiteral("提示"), 1, buttons);
 }
 
 void MainWindowCommandCalls::RestartProgram(const QString& argument) {
@@ -92,6 +94,14 @@ void MainWindowCommandCalls::StartChatFromSearch() {
 
 void MainWindowCommandCalls::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
   m_window.OpenChatWindows().OpenChatWindow(contactId, chooseFiles);
+}
+
+void MainWindowCommandCalls::ShowFeedTab(bool shown) {
+  m_window.ShowFeedTab(shown);
+}
+
+void MainWindowCommandCalls::LayOutHeader() {
+  m_window.LayoutTopButtons(true);
 }
 
 void MainWindowCommandCalls::ShowOrganisationTab(int viewType) {

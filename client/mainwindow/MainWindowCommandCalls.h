@@ -33,6 +33,8 @@ class MainWindowCommandCalls : public MainCommandCalls {
   std::vector<std::int32_t> SearchBoxIds() override;
   void StartChatFromSearch() override;
   void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
+  void ShowFeedTab(bool shown) override;
+  void LayOutHeader() override;
   void ShowOrganisationTab(int viewType) override;
   void RequestSync() override;
   void CreatePublicGroup() override;

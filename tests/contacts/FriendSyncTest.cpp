@@ -136,9 +136,10 @@ class OrganisationConfig : public ContactsFixture {
   void SetUp() override {
     Exec(
         u"INSERT INTO org_conf (product_type,org_type,priv_q,is_circle,update_time) "
-        u"VALUES (1,5,0,1,100)"_qs);
+        u"VALUES (1,5,7,1,100)"_qs);
     m_config.Load();
   }
+  void TearDown() override { CurrentOrgConfig() = OrgConfigRecord(); }
   static OrgConfigRecord Record(std::uint32_t product, std::uint32_t orgType, std::uint32_t circle,
                                 std::uint32_t time) {
     OrgConfigRecord record;
@@ -155,6 +156,14 @@ TEST_F(OrganisationConfig, ChangesAndTheModeSwitch) {
   EXPECT_EQ(m_config.Held().orgType, 2u);  // whatever the table holds
   EXPECT_EQ(m_config.Held().isCircle, 1u);
   EXPECT_EQ(m_config.Held().updateTime, 100u);
+  // The values are the main window's: its tab row shows the colleague circle from them, and
+  // the connection takes the same configuration sent again for no change.
+  OrgConfigRecord repeated;
+  repeated.productType = 1;
+  repeated.privQ = 7;
+  repeated.isCircle = 1;
+  repeated.updateTime = 100;
+  EXPECT_EQ(CurrentOrgConfig(), repeated);
 
   // The same time: the table is left alone even if a value differs.
   COrgConfig::Outcome same = m_config.Apply(Record(3, 2, 1, 100));

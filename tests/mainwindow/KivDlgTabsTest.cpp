@@ -4,10 +4,13 @@
 // and the selection of the visible pane; a screenshot of the window with each tab selected.
 
 #include "CallRecorder.h"
+#include "ConnectionMessages.h"
+#include "ContactModelCalls.h"
 #include "FakeMainWindowPanes.h"
 #include "MainPanelFixture.h"
 #include "MainWindowLayout.h"
 #include "MainWindowTabs.h"
+#include "PostQueue.h"
 #include "ProfileIni.h"
 
 namespace {
@@ -110,11 +113,6 @@ class KivDlgTabsTest : public MainPanelFixture {
     MainWindowPane* page = m_window.Tabs().Pane(PaneSlot::AppCenter);
     return page && page->Widget()->isVisible();
   }
-  void ShowFeedTab() {
-    m_window.Element(7).SetVisible(true);
-    m_window.LayoutTabRow(true);
-  }
-
   FakeMainWindowPanes m_panes;
 };
 
@@ -209,9 +207,47 @@ TEST_F(KivDlgTabsTest, TheFeedTabWithoutAFeedLandsOnTheOrganisation) {
   EXPECT_EQ(m_window.Tabs().CurrentTab(), MainWindowTabs::kContactsTab);
 }
 
+// The contact model's answer to a changed organisation configuration: the colleague circle
+// switched.
+class CircleSwitch : public ContactModelCalls {
+ public:
+  CircleSwitch() { Register(this); }
+  ~CircleSwitch() override { Register(nullptr); }
+  OrgConfigChange ApplyOrgConfig(const OrgConfigRecord& /*record*/) override {
+    return {.circleChanged = true};
+  }
+};
+
+TEST_F(KivDlgTabsTest, TheServersColleagueCircleSwitchShowsAndHidesItsTab) {
+  Open();
+  ASSERT_FALSE(m_window.Element(7).m_bVisible);
+  CircleSwitch model;
+  const auto send = [&](std::uint32_t circle) {
+    auto record = std::make_unique<OrgConfigRecord>();
+    record->isCircle = circle;
+    PostToWindow(m_window.GetSafeHwnd(), kMsgOrgConfigNotice, kNoticeOrgConfig,
+                 std::move(record));
+    ASSERT_TRUE(DrainPostedMessages());
+  };
+  send(1);
+  EXPECT_TRUE(m_window.Element(7).m_bVisible);
+  const TabRowPlaces withFeed = LayoutTabRowPlaces(m_window.width(), true);
+  for (const auto& [element, place] : withFeed.elements)
+    EXPECT_EQ(m_window.Element(element).ClientRect(), place) << element;
+  m_window.Tabs().SelectTab(MainWindowTabs::kFeedTab);
+  ASSERT_EQ(m_window.Tabs().CurrentTab(), MainWindowTabs::kFeedTab);
+
+  // Switched off while it is the selected tab: no tab stays selected, the row has three.
+  send(0);
+  EXPECT_FALSE(m_window.Element(7).m_bVisible);
+  EXPECT_EQ(m_window.Tabs().CurrentTab(), -1);
+  for (const auto& [element, place] : LayoutTabRowPlaces(m_window.width(), false).elements)
+    EXPECT_EQ(m_window.Element(element).ClientRect(), place) << element;
+}
+
 TEST_F(KivDlgTabsTest, TheFeedTabAsksForItsPageOnce) {
   Open();
-  ShowFeedTab();
+  m_window.ShowFeedTab(true);
   m_window.Tabs().SetFeedUnread(0, 4);
   m_window.Element(44).SetText(QStringLiteral("首页(4)"));
   ClickElement(7);
@@ -264,7 +300,7 @@ TEST_F(KivDlgTabsTest, TheAreasFillTheSpaceBelowTheTabs) {
 
 TEST_F(KivDlgTabsTest, ScreenshotOfEachTab) {
   Open();
-  ShowFeedTab();
+  m_window.ShowFeedTab(true);
   struct Shot {
     const char* name;
     std::function<void()> select;

@@ -470,3 +470,78 @@ TEST_F(MainCommandsTest, TheHotKeySettingsOpenOnTheirPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The contact model's answer to a configuration the server sent, set by the test; records the
+// restart it is told of.
+class ConfigModel : public ContactModelCalls {
+ public:
+  ConfigModel() { Register(this); }
+  ~ConfigModel() override { Register(nullptr); }
+  OrgConfigChange ApplyOrgConfig(const OrgConfigRecord& record) override {
+    applied.push_back(record.updateTime);
+    return change;
+  }
+  void ConfirmOrgRestart(const OrgConfigRecord& record) override {
+    restarted.push_back(record.updateTime);
+  }
+  OrgConfigChange change;
+  std::vector<std::uint32_t> applied;
+  std::vector<std::uint32_t> restarted;
+};
+
+TEST_F(MainCommandsTest, AChangedOrganisationConfigurationReachesTheWindow) {
+  const QString modeSwitch = "Ask0 由于管理员切换了组织模式，您需要关闭并重新启动Pelquardo。";
+  const QStringList offline{"CancelReloginTimer", "SetStatusOffline", "UpdateOwnAvatar"};
+  struct Case {
+    const char* name;
+    OrgConfigChange change;
+    std::uint32_t circle;
+    std::deque<int> answers;
+    QStringList calls;
+    bool restarted;
+  };
+  const Case cases[] = {
+      {"nothing changed", {}, 0, {}, {}, false},
+      {"circle on", {.circleChanged = true}, 1, {}, {"ShowFeedTab"}, false},
+      {"circle off and product",
+       {.circleChanged = true, .productChanged = true},
+       0,
+       {},
+       {"HideFeedTab", "LayOutHeader"},
+       false},
+      {"mode switch, restart agreed",
+       {.goOffline = true, .askRestart = true},
+       0,
+       {1},
+       offline + QStringList{modeSwitch, "MarkQuitting", "RestartProgram changeuser",
+                             "QuitApplication"},
+       true},
+      {"mode switch, box closed",
+       {.goOffline = true, .askRestart = true},
+       0,
+       {2},
+       offline + QStringList{modeSwitch},
+       false},
+      {"mode switch announced before", {.goOffline = true, .quit = true}, 0, {},
+       offline + QStringList{"MarkQuitting"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigModel model;
+    model.change = c.change;
+    m_calls.calls.clear();
+    m_calls.answers = c.answers;
+    OrgConfigRecord record;
+    record.isCircle = c.circle;
+    record.updateTime = 77;
+    m_commands.OnOrgConfigChanged(record);
+    EXPECT_EQ(model.applied, std::vector<std::uint32_t>{77});
+    EXPECT_EQ(m_calls.calls, c.calls);
+    EXPECT_EQ(model.restarted, c.restarted ? std::vector<std::uint32_t>{77}
+                                           : std::vector<std::uint32_t>{});
+  }
+}
+
+}  // namespace

@@ -33,6 +33,8 @@ class RecordingCommandCalls : public MainCommandCalls {
   }
   void RestartProgram(const QString& argument) override { Note("RestartProgram " + argument); }
   void MarkQuitting() override { Note("MarkQuitting"); }
+  void ShowFeedTab(bool shown) override { Note(shown ? "ShowFeedTab" : "HideFeedTab"); }
+  void LayOutHeader() override { Note("LayOutHeader"); }
   void QuitApplication() override { Note("QuitApplication"); }
   bool RemoteAssistanceRunning() override { return remoteAssistance; }
   void EndRemoteAssistanceRequests() override { Note("EndRemoteAssistanceRequests"); }

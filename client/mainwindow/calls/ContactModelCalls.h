@@ -12,8 +12,18 @@
 #include <vector>
 
 #include "ContactInfo.h"
+#include "SettingsRoutines.h"
 #include "UpwardCalls.h"
 #include "WinTypes.h"
+
+// What the main window does after the organisation configuration changed.
+struct OrgConfigChange {
+  bool circleChanged = false;   // show (colleague circle 1) or hide the colleague-circle tab
+  bool productChanged = false;  // lay the main panel header out again
+  bool goOffline = false;       // the organisation mode switched
+  bool askRestart = false;  // ask "由于管理员切换了组织模式…"; on yes ConfirmOrgRestart
+  bool quit = false;        // the switch was announced before: quit now
+};
 
 class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
  public:
@@ -32,6 +42,10 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual void ClearAvatarsRefreshed() {}
   // The org_conf row into the organisation configuration.
   virtual void LoadOrgConfig() {}
+  // A configuration the server sent: held and stored as it says; what the window must do.
+  virtual OrgConfigChange ApplyOrgConfig(const OrgConfigRecord& /*record*/) { return {}; }
+  // The user agreed to restart after a mode switch: the table takes the record's values.
+  virtual void ConfirmOrgRestart(const OrgConfigRecord& /*record*/) {}
   // Loads the avatars of the contacts the panes listed for it into the avatar cache on a
   // thread of its own, then has the main window repaint them (3072).
   virtual void StartAvatarPreload() {}

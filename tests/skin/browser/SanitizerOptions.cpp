@@ -4,9 +4,10 @@
 //   allocated, 24 freed), which ASan reports as a new-delete type mismatch; ASan cannot
 //   exempt one library from that check, so it is off in this process only;
 // - Chromium keeps process-wide objects, and the fontconfig data it loads, until exit.
+// It repeats the defaults every sanitized program has (cmake/SanitizerDefaults.cpp).
 
 extern "C" const char* __asan_default_options() {
-  return "new_delete_type_mismatch=0";
+  return "new_delete_type_mismatch=0:intercept_tls_get_addr=0";
 }
 
 extern "C" const char* __lsan_default_suppressions() {
