@@ -736,7 +736,8 @@ LRESULT CKivDlg::OnRefreshChatWindows(WPARAM, LPARAM) {
 }
 
 LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
-  if (wParam == kNoticeOrgConfig) {
+  // The organisation configuration, the first one of the account included, is the window's.
+  if (wParam == kNoticeOrgConfig || wParam == kNoticeOrgConfigFirst) {
     if (auto record = kMsgOrgConfigNotice.Take(lParam)) Commands().OnOrgConfigChanged(*record);
     return 0;
   }

@@ -4,8 +4,6 @@
 
 bool ServerNoticeCarriesRecord(WPARAM subCode) {
   switch (subCode) {
-    case kNoticeOrgConfig:
-    case kNoticeOrgConfigFirst:
     case kNoticeDatabaseUpdate:
     case kNoticeMessageId:
     case kNoticeVisitorSeen:

@@ -222,14 +222,14 @@ TEST_F(KivDlgTabsTest, TheServersColleagueCircleSwitchShowsAndHidesItsTab) {
   Open();
   ASSERT_FALSE(m_window.Element(7).m_bVisible);
   CircleSwitch model;
-  const auto send = [&](std::uint32_t circle) {
+  const auto send = [&](WPARAM notice, std::uint32_t circle) {
     auto record = std::make_unique<OrgConfigRecord>();
     record->isCircle = circle;
-    PostToWindow(m_window.GetSafeHwnd(), kMsgOrgConfigNotice, kNoticeOrgConfig,
-                 std::move(record));
+    PostToWindow(m_window.GetSafeHwnd(), kMsgOrgConfigNotice, notice, std::move(record));
     ASSERT_TRUE(DrainPostedMessages());
   };
-  send(1);
+  // The account's first configuration.
+  send(kNoticeOrgConfigFirst, 1);
   EXPECT_TRUE(m_window.Element(7).m_bVisible);
   const TabRowPlaces withFeed = LayoutTabRowPlaces(m_window.width(), true);
   for (const auto& [element, place] : withFeed.elements)
@@ -238,7 +238,7 @@ TEST_F(KivDlgTabsTest, TheServersColleagueCircleSwitchShowsAndHidesItsTab) {
   ASSERT_EQ(m_window.Tabs().CurrentTab(), MainWindowTabs::kFeedTab);
 
   // Switched off while it is the selected tab: no tab stays selected, the row has three.
-  send(0);
+  send(kNoticeOrgConfig, 0);
   EXPECT_FALSE(m_window.Element(7).m_bVisible);
   EXPECT_EQ(m_window.Tabs().CurrentTab(), -1);
   for (const auto& [element, place] : LayoutTabRowPlaces(m_window.width(), false).elements)
