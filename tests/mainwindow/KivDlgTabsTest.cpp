@@ -10,7 +10,6 @@
 #include "MainPanelFixture.h"
 #include "MainWindowLayout.h"
 #include "MainWindowTabs.h"
-#include "PostQueue.h"
 #include "ProfileIni.h"
 
 namespace {
@@ -225,7 +224,8 @@ TEST_F(KivDlgTabsTest, TheServersColleagueCircleSwitchShowsAndHidesItsTab) {
   const auto send = [&](WPARAM notice, std::uint32_t circle) {
     auto record = std::make_unique<OrgConfigRecord>();
     record->isCircle = circle;
-    PostToWindow(m_window.GetSafeHwnd(), kMsgOrgConfigNotice, notice, std::move(record));
+    ASSERT_TRUE(
+        PostMessage(m_window.GetSafeHwnd(), kMsgOrgConfigNotice, notice, std::move(record)));
     ASSERT_TRUE(DrainPostedMessages());
   };
   // The account's first configuration.

@@ -87,6 +87,9 @@ class MainPanelFixture : public ::testing::Test {
     MoveMouse(&m_window, centre);
     PressMouse(&m_window, centre);
     ReleaseMouse(&m_window, centre);
+    // The click arrives as a posted message, and what it does may post the next one (the feed
+    // tab's page request): the second drain runs behind whatever the click posted.
+    ASSERT_TRUE(DrainPostedMessages());
     ASSERT_TRUE(DrainPostedMessages());
   }
 
