@@ -52,8 +52,8 @@ void Fill(CContactStore& store, int people) {
     row.m_strAccount = QStringLiteral("user%1@org.example").arg(row.m_nId);
     row.m_strName = QStringLiteral("%1 %2").arg(surname).arg(i);
     row.m_strRealName = QStringLiteral("%1 Full %2").arg(surname).arg(i);
-    row.m_strEmail = row.m_strAccount;
-    row.m_strMobile = QStringLiteral("1380%1").arg(row.m_nId);
+    row.EditDetails().m_strEmail = row.m_strAccount;
+    row.EditDetails().m_strMobile = QStringLiteral("1380%1").arg(row.m_nId);
     row.m_nParentId = 1 + i / 50;
     store.PutCached(row);
   }
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
         plain = std::min(plain, PlainPassMs(model.Store(), word.left(n), found));
       std::printf("%-10s | %8.2f | %8d | %8zu | %6zu | %.2f\n", qPrintable(word.left(n)), key.ms,
                   key.scanned, key.results, key.rows, plain);
-      overAim = overAim || key.ms > kAimMs ||
-                key.rows > static_cast<std::size_t>(kMaxQuickSearchRows);
+      overAim =
+          overAim || key.ms > kAimMs || key.rows > static_cast<std::size_t>(kMaxQuickSearchRows);
     }
   }
   return overAim ? 1 : 0;

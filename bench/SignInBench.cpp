@@ -12,8 +12,11 @@
 //   when the store holds every person and department and no rebuild waits;
 // - the whole sign-in: the main window takes over once signed in, as in the program, sends every
 //   request of its opening, and the contact model and the contact panes behind it store the
-//   organisation and list it; it ends when the store is complete and the organisation pane
-//   lists it. The aims are judged on this run.
+//   organisation and refresh the lists; it ends when the store is complete and the lists were
+//   refreshed from it. The aims are judged on this run. The organisation and all-colleagues
+//   panes are hidden then (the window opens on another tab) and build their trees when first
+//   shown: the time the organisation pane takes for it, and the peak memory after it, are
+//   printed after the run.
 //
 // Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
 // peak resident memory is its own. Both times run from the start of the sign-in (the route
@@ -24,15 +27,16 @@
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured at 50,000 people (Release, 8 shared cores at load 9-15):
-// - stored and built 2,946-3,412 ms against 1,389-2,304 ms for the connection alone; peak
-//   resident 103-108 MB (the connection alone 66-69 MB). Reading the answers' rows into room made
-//   once took the connection alone from 2,247-3,493 ms and 88-94 MB to these figures.
-// - the whole sign-in with the main window 4,021-6,954 ms, peak resident 261-268 MB (278 MB
-//   while each of the seven panes read the 71 built-in avatars itself): over the 1.5 s, 2 times
-//   and 200 MB aims. The organisation pane (51,000 rows) and the all-colleagues pane (50,000
-//   rows) each hold a copy of every person's record, about 70 MB together, and a fresh process
-//   pays 37-97 us for every new 4 KB page it touches on this machine.
+// Measured at 50,000 people (Release, 8 shared cores at load 5-6):
+// - stored and built 1,035-1,064 ms against 470-514 ms for the connection alone (ratio
+//   2.07-2.27); peak resident 96 MB (the connection alone 66-69 MB). Before the contact list
+//   waited for the tree that follows it, each was written and listed on its own: 1,084-1,533 ms.
+// - the whole sign-in with the main window 1,088-1,216 ms (ratio 2.12-2.55), peak resident
+//   127-170 MB; the organisation pane then shows its tree in 79-87 ms, and the peak is 134-189 MB.
+//   Under the 1.5 s and 200 MB aims, over the 2 times. Before, with both lists of the whole
+//   organisation filled at sign-in and every record's copy holding all its texts: 1,700-2,150
+//   ms and 233-268 MB. A fresh process pays 12-97 us for every new 4 KB page it touches on this
+//   machine, whatever it does with it.
 //
 //   signin_bench [people]
 
@@ -236,7 +240,10 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
 // request of its opening; the contact model and the contact panes behind it, wired as the
 // program wires them, store the organisation and list it. Done when the store holds everybody
 // and the organisation pane lists the organisation.
-double WithMainWindow(const QString& account, int people, int departments) {
+// The peak resident memory at its end goes to signInPeakMb, and the milliseconds the
+// organisation pane then takes to show its tree the first time to organisationShowMs.
+double WithMainWindow(const QString& account, int people, int departments, double& signInPeakMb,
+                      double& organisationShowMs) {
   RecordingStandIns standIns;
   MainWindowContacts contacts;
   CContactModel& model = contacts.Model();
@@ -248,13 +255,20 @@ double WithMainWindow(const QString& account, int people, int departments) {
         window->Create();
       },
       [&] {
-        const CUserListDlg* pane = contacts.Panes().Pane(0);
         return window && model.Store().PersonCount() == people &&
                static_cast<int>(model.Store().Departments().size()) == departments &&
-               !model.Sync().RebuildPending() && pane &&
-               pane->List().GetRootItem() != HTREEITEM{};
+               !model.Sync().RebuildPending();
       },
-      [&] { window.reset(); });
+      [&] {
+        signInPeakMb = StatusMb("VmHWM");
+        if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
+          QElapsedTimer timer;
+          timer.start();
+          organisation->show();
+          if (organisation->List().GetRootItem() != HTREEITEM{}) organisationShowMs = Ms(timer);
+        }
+        window.reset();
+      });
 }
 
 QString Account(int n) {
@@ -268,22 +282,28 @@ int RunOne(const QString& kind, const QString& account, int people, const QStrin
   LoadProxySettings();
   const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
   double ms = -1;
+  double organisationShowMs = -1;
+  double peakMb = -1;
   if (kind == QStringLiteral("measured")) {
     ms = StoredAndBuilt(account, people, departments);
   } else if (kind == QStringLiteral("window")) {
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
-    ms = WithMainWindow(account, people, departments);
+    ms = WithMainWindow(account, people, departments, peakMb, organisationShowMs);
   } else {
     ms = ConnectionAlone(account, people, departments);
   }
-  std::printf("%.1f %.1f\n", ms, StatusMb("VmHWM"));
+  // The whole run's peak, or the window's at the end of its sign-in.
+  if (peakMb < 0) peakMb = StatusMb("VmHWM");
+  std::printf("%.1f %.1f %.1f %.1f\n", ms, peakMb, organisationShowMs, StatusMb("VmHWM"));
   return ms < 0 ? 2 : 0;
 }
 
 struct Run {
   double ms = -1;
   double peakMb = -1;
+  double organisationShowMs = -1;  // the window's run only
+  double finalPeakMb = -1;         // the window's: once the organisation pane was shown
 };
 
 // Runs one sign-in in a fresh process, so that its peak memory is its own.
@@ -296,7 +316,9 @@ Run RunChild(const char* kind, int account, int people, const QString& folder) {
   Run run;
   if (!child.waitForFinished(kTimeoutMs) || child.exitCode() != 0) return run;
   const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-  if (words.size() == 2) run = {words[0].toDouble(), words[1].toDouble()};
+  if (words.size() == 4) {
+    run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
+  }
   return run;
 }
 
@@ -364,6 +386,8 @@ int main(int argc, char** argv) {
               measured.peakMb);
   std::printf("with the main window:        %8.1f ms, peak resident %.1f MB\n", withWindow.ms,
               withWindow.peakMb);
+  std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
+              withWindow.organisationShowMs, withWindow.finalPeakMb);
   std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
   std::printf("ratio %.2f, with the main window %.2f\n", measured.ms / reference,

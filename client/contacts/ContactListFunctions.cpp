@@ -54,8 +54,9 @@ namespace {
 
 QString VisitorLocation(const ContactInfo& info) {
   if (info.m_nVisitorType == 1) return {};
-  if (info.m_strProvince == info.m_strCity) return info.m_strCity.trimmed();
-  return info.m_strProvince + info.m_strCity;
+  if (info.Details().m_strProvince == info.Details().m_strCity)
+    return info.Details().m_strCity.trimmed();
+  return info.Details().m_strProvince + info.Details().m_strCity;
 }
 
 }  // namespace

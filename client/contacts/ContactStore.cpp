@@ -26,8 +26,8 @@ bool LoadVisitor(std::int32_t id, ContactInfo& info) {
   info.m_nVisitorType = visitor.type;
   info.m_strDescription = visitor.remark;
   info.m_strName = QStringLiteral("访客%1").arg(id);
-  info.m_strProvince = visitor.last_login_province;
-  info.m_strCity = visitor.last_login_city;
+  info.EditDetails().m_strProvince = visitor.last_login_province;
+  info.EditDetails().m_strCity = visitor.last_login_city;
   info.m_bVisitorSessionOpen = visitor.session_state == 1;
   info.m_bVisitorReplied = visitor.reply_state == 1;
   return true;
@@ -54,7 +54,7 @@ CContactStore::~CContactStore() = default;
 void CContactStore::GetContactInfo(std::int32_t id, ContactInfo& info, bool useTable) {
   if (m_own.m_nId != -1 && id == m_own.m_nId) {
     CopyContactInfo(m_own, info);
-    if (!AccountIsMailAddress.load()) info.m_strAccount = info.m_strLoginName;
+    if (!AccountIsMailAddress.load()) info.m_strAccount = info.Details().m_strLoginName;
   } else {
     if (const ContactInfo* cached = FindCached(id)) CopyContactInfo(*cached, info);
     if (info.m_nId == -1 && !useTable) {
@@ -98,9 +98,9 @@ bool CContactStore::LoadOwnContact(std::int32_t ownId) {
   ReadContactColumns(db, row, m_builtInAvatars);
   // The sign-in fields belong to the sign-in and profile code: they stay.
   row.m_nRights = m_own.m_nRights;
-  row.m_strBoundEmail = m_own.m_strBoundEmail;
-  row.m_strBoundMobile = m_own.m_strBoundMobile;
-  row.m_strLoginName = m_own.m_strLoginName;
+  row.EditDetails().m_strBoundEmail = m_own.Details().m_strBoundEmail;
+  row.EditDetails().m_strBoundMobile = m_own.Details().m_strBoundMobile;
+  row.EditDetails().m_strLoginName = m_own.Details().m_strLoginName;
   row.m_nState = m_own.m_nState;
   row.m_nPhoneState = m_own.m_nPhoneState;
   if (row.m_strDomain.isEmpty()) row.m_strDomain = row.m_strAccount.section(QLatin1Char('@'), -1);

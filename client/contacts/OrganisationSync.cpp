@@ -80,7 +80,6 @@ void RemoveAvatarFiles(std::int32_t id) {
 
 COrganisationSync::COrganisationSync(CContactStore& store) : m_store(store) {
   m_rebuildTimer.setSingleShot(true);
-  m_rebuildTimer.setInterval(0);
   QObject::connect(&m_rebuildTimer, &QTimer::timeout, [this] { RunRebuild(); });
 }
 
@@ -111,7 +110,8 @@ void COrganisationSync::OnFullContactList(WPARAM wParam, LPARAM count) {
       ScheduleRebuild();
     }
   } else {
-    Accept(m_staged);
+    // The connection's list is followed by the organisation tree: both are written at once.
+    Accept(m_staged, wParam == 0 ? m_treeWaitMs : 0);
     ReleaseStaged();
   }
   m_contactsChanged = false;
@@ -147,7 +147,12 @@ void COrganisationSync::ReleaseStaged() {
 }
 
 void COrganisationSync::OnOrganisationRows(std::unique_ptr<ContactUpdateRows> rows) {
-  if (!rows || rows->empty()) return;
+  if (!rows) return;
+  if (rows->empty()) {
+    // An empty tree ends the wait of the list before it.
+    if (!m_pending.empty()) ScheduleRebuild();
+    return;
+  }
   Accept(*rows);
 }
 
@@ -159,11 +164,11 @@ void COrganisationSync::OnUpdateContactInfo(std::unique_ptr<ContactUpdateRecord>
   Accept(rows);
 }
 
-void COrganisationSync::Accept(std::vector<ContactUpdateRecord>& rows) {
+void COrganisationSync::Accept(std::vector<ContactUpdateRecord>& rows, int waitMs) {
   // Each batch is kept as it came: a list of 50,000 rows is neither moved nor copied again.
   m_pending.push_back(std::move(rows));
   rows.clear();
-  ScheduleRebuild();
+  ScheduleRebuild(waitMs);
 }
 
 void COrganisationSync::WritePending() {
@@ -223,9 +228,10 @@ bool COrganisationSync::WriteRows(const std::vector<std::vector<ContactUpdateRec
   return true;
 }
 
-void COrganisationSync::ScheduleRebuild() {
+void COrganisationSync::ScheduleRebuild(int waitMs) {
   m_bFullListRefreshed = true;
-  m_rebuildTimer.start();
+  if (m_rebuildTimer.isActive() && m_rebuildTimer.remainingTime() <= waitMs) return;
+  m_rebuildTimer.start(waitMs);
 }
 
 void COrganisationSync::RunRebuild() {

@@ -6,7 +6,9 @@
 // reused statements and each contact once (ContactRowMerge.h: the organisation rows that
 // follow a contact list are merged into its inserts, and rows the table already holds are
 // not written again); a batch that fails is rolled back whole and kept for the next answer.
-// The store is then rebuilt once. UI thread.
+// The store is then rebuilt once. The service follows every contact list with the
+// organisation tree, so a list's rows wait for the tree (for a bounded time) and both are
+// written and listed together. UI thread.
 
 #include <QTimer>
 
@@ -61,6 +63,10 @@ class COrganisationSync {
   // What starts the avatar refresh (AvatarRefresh.h in the program); false when it could not
   // start (one still runs). None: no refresh.
   void SetAvatarRefresh(std::function<bool()> start) { m_startAvatarRefresh = std::move(start); }
+  // How long a contact list's rows wait for the organisation tree that follows them before
+  // they are written alone.
+  void SetTreeWait(int milliseconds) { m_treeWaitMs = milliseconds; }
+  static constexpr int kDefaultTreeWaitMs = 2000;
   // A server notice said the contacts changed.
   void SetContactsChanged(bool changed) { m_contactsChanged = changed; }
   // Rows that wait for a successful write (a failed batch stays here).
@@ -69,15 +75,17 @@ class COrganisationSync {
   bool RebuildPending() const { return m_rebuildTimer.isActive(); }
 
  private:
-  // Takes rows for the write at the end of the turn (the vector is left empty).
-  void Accept(std::vector<ContactUpdateRecord>& rows);
+  // Takes rows for the write at the end of the turn, or after waitMs (the vector is left
+  // empty).
+  void Accept(std::vector<ContactUpdateRecord>& rows, int waitMs = 0);
   // Writes the rows taken in this turn; a failed batch goes back to the staged rows.
   void WritePending();
   // Writes the rows in one transaction; false, with nothing written, when any row fails.
   bool WriteRows(const std::vector<std::vector<ContactUpdateRecord>>& batches);
   // Empties the staged rows and frees their buffer.
   void ReleaseStaged();
-  void ScheduleRebuild();
+  // Writes and rebuilds after waitMs, or sooner when an earlier time is already set.
+  void ScheduleRebuild(int waitMs = 0);
   void RunRebuild();
   void RequestAvatarRefresh();
   void StartAvatarRefresh();
@@ -93,6 +101,7 @@ class COrganisationSync {
   bool m_bFullListRefreshed = false;
   bool m_bAvatarsRefreshed = false;
   bool m_avatarRefreshAfterRebuild = false;
+  int m_treeWaitMs = kDefaultTreeWaitMs;
   std::function<bool()> m_startAvatarRefresh;
   QTimer m_rebuildTimer;
 };

@@ -72,8 +72,9 @@ FindStatusLine FindStatusLineFor(int kind, bool haveResults, const QString& kind
 QString FindSecondLine(const ContactInfo& contact, bool mailAddressAccount,
                        const QString& keyword) {
   if (mailAddressAccount) return contact.m_strAccount;
-  const QString* const choices[] = {&contact.m_strBoundEmail, &contact.m_strBoundMobile,
-                                    &contact.m_strLoginName};
+  const QString* const choices[] = {&contact.Details().m_strBoundEmail,
+                                    &contact.Details().m_strBoundMobile,
+                                    &contact.Details().m_strLoginName};
   for (const QString* choice : choices)
     if (!keyword.isEmpty() && choice->contains(keyword, Qt::CaseSensitive)) return *choice;
   for (const QString* choice : choices)

@@ -80,9 +80,9 @@ QString CSuperAdminModel::TitleOf(int mode) {
 
 const std::vector<SuperAdminColumn>& CSuperAdminModel::Columns(int mode) {
   static const std::vector<SuperAdminColumn> groups = {
-      {u"群号", 80, SuperAdminSort::Number},      {u"群名称", 120, SuperAdminSort::Text},
-      {u"群主", 100, SuperAdminSort::Text},       {u"群内人数", 80, SuperAdminSort::Number},
-      {u"成员列表", 70, SuperAdminSort::None},    {u"解散群", 70, SuperAdminSort::None},
+      {u"群号", 80, SuperAdminSort::Number},       {u"群名称", 120, SuperAdminSort::Text},
+      {u"群主", 100, SuperAdminSort::Text},        {u"群内人数", 80, SuperAdminSort::Number},
+      {u"成员列表", 70, SuperAdminSort::None},     {u"解散群", 70, SuperAdminSort::None},
       {u"移交群主权限", 100, SuperAdminSort::None}};
   static const std::vector<SuperAdminColumn> members = {
       {u"角色", 120, SuperAdminSort::Text},    {u"群成员", 80, SuperAdminSort::Text},
@@ -208,9 +208,9 @@ void CSuperAdminModel::LoadMembers() {
   for (const std::int32_t id : rowIds) {
     ContactInfo person;
     m_store.GetContactInfo(id, person, true);
-    person.m_strPost = m_store.DepartmentPath(person.m_nParentId);
-    if (person.m_strPost.isEmpty() && tableNames)
-      person.m_strPost = departmentNames.Get(person.m_nParentId);
+    person.EditDetails().m_strPost = m_store.DepartmentPath(person.m_nParentId);
+    if (person.Details().m_strPost.isEmpty() && tableNames)
+      person.EditDetails().m_strPost = departmentNames.Get(person.m_nParentId);
     m_members.push_back(std::move(person));
   }
   m_rowIds = std::move(rowIds);
@@ -348,7 +348,7 @@ QString CSuperAdminModel::Cell(int row, int column) const {
     case 2:
       return member.m_strAccount;
     case 3:
-      return member.m_strPost;
+      return member.Details().m_strPost;
     case 4:
       return member.m_nRights != 0 ? QStringLiteral("有") : QStringLiteral("无");
     case 5:

@@ -48,6 +48,8 @@ std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const Cont
                                 &m_model.Recent()};
   auto pane = std::make_unique<CUserListDlg>(setup, context, parent);
   pane->CreatePane();
+  // One that fills when shown stays hidden, unfilled, until the main window shows it.
+  if (setup.fillWhenShown) pane->hide();
   pane->RefreshList();
   m_panes.emplace_back(pane.get());
   return pane;
@@ -150,8 +152,8 @@ bool ContactPanesForMainWindow::AskFriendGroupName() {
 }
 
 void ContactPanesForMainWindow::OpenFriendDialog(std::int32_t friendId, int type,
-                                                std::uint32_t requestId, const QString& text,
-                                                int style) {
+                                                 std::uint32_t requestId, const QString& text,
+                                                 int style) {
   OpenContactDialog(friendId, type, requestId, text, style, CKivDlg::Instance(), m_host.get());
 }
 
@@ -164,7 +166,7 @@ void ContactPanesForMainWindow::ShowFriendGroupOrder() {
 }
 
 std::int32_t ContactPanesForMainWindow::ChooseVisitorStaff(const VisitorInfo& visitor,
-                                                          QWidget* parent) {
+                                                           QWidget* parent) {
   CTransterStaffDlg dlg(parent, &visitor, m_model.Store());
   if (dlg.DoModal() != 1) return -1;
   return dlg.StaffId();

@@ -43,8 +43,8 @@ ContactInfo VisitorToContact(const VisitorInfo& visitor) {
   contact.m_nType = 2;
   contact.m_strDescription = visitor.remark;
   contact.m_nState = visitor.state == 1 ? kOnline : 0;
-  contact.m_strProvince = visitor.last_login_province;
-  contact.m_strCity = visitor.last_login_city;
+  contact.EditDetails().m_strProvince = visitor.last_login_province;
+  contact.EditDetails().m_strCity = visitor.last_login_city;
   contact.m_nUpdateTime = static_cast<std::int32_t>(visitor.update_time);
   contact.m_nOrgId = static_cast<std::int32_t>(visitor.orgid);
   contact.m_bVisitorSessionOpen = visitor.session_state == 1 ? 1 : 0;
@@ -67,12 +67,12 @@ StaffChoiceRow VisitorRow(const VisitorInfo& visitor) {
   row.record.m_bIsVisitor = 0;
   if (!visitor.remark.isEmpty()) {
     row.text = visitor.remark;
-    row.record.m_strDescription = row.record.m_strDescriptionCopy =
+    row.record.m_strDescription = row.record.EditDetails().m_strDescriptionCopy =
         QStringLiteral("(%1)").arg(generated);
   } else {
     row.text = generated;
     row.record.m_strDescription.clear();
-    row.record.m_strDescriptionCopy.clear();
+    row.record.EditDetails().m_strDescriptionCopy.clear();
   }
   return row;
 }
@@ -83,7 +83,7 @@ StaffChoiceRow StaffRow(const ContactInfo& candidate) {
   const QString& signature = candidate.m_strDescription;
   row.text = signature.isEmpty() ? candidate.m_strName
                                  : QStringLiteral("%1\n%2").arg(candidate.m_strName, signature);
-  row.record.m_strDescriptionCopy = signature;
+  row.record.EditDetails().m_strDescriptionCopy = signature;
   return row;
 }
 

@@ -341,6 +341,11 @@ void CUserListDlg::ClearOrganisationList() {
 }
 
 void CUserListDlg::RefreshList() {
+  if (m_setup.fillWhenShown && isHidden()) {
+    m_bFillPending = true;
+    return;
+  }
+  m_bFillPending = false;
   const bool visible = isVisible();
   if (visible) m_list.setUpdatesEnabled(false);
   if (m_pPaneList) {
@@ -350,6 +355,11 @@ void CUserListDlg::RefreshList() {
   if (visible) m_list.setUpdatesEnabled(true);
   if (m_nListType != 4 && m_nListType != 5) m_list.m_bColourTheme = true;
   m_list.viewport()->update();
+}
+
+void CUserListDlg::showEvent(QShowEvent* event) {
+  CExDialog::showEvent(event);
+  if (m_bFillPending) RefreshList();
 }
 
 // Menus and commands.

@@ -94,7 +94,8 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   // The user is online (own presence not 0).
   bool IsUserOnline() const;
 
-  // Clears (where the list type rebuilds from nothing) and fills the list.
+  // Clears (where the list type rebuilds from nothing) and fills the list; a pane set up to
+  // fill when shown does so at its next showing while it is hidden.
   void RefreshList();
   // Empties the list and frees the records the pane attached to its items.
   void ClearOrganisationList();
@@ -138,6 +139,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   bool PreTranslateMessage(const InputMessage& msg) override;
   void OnTimer(UINT_PTR id) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   LRESULT OnItemDblClickMessage(WPARAM wParam, LPARAM lParam);
@@ -167,4 +169,5 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   QString m_strSkinPath;
   bool m_bInited = false;
   bool m_bPaneTimer = false;
+  bool m_bFillPending = false;  // a refresh waits for the pane's showing
 };

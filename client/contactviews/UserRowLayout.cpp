@@ -33,8 +33,8 @@ QString FirstLine(const QString& text) {
 
 // The trimmed province and city of a visitor: the city alone when both are equal.
 QString VisitorLocation(const ContactInfo& info) {
-  const QString province = info.m_strProvince.trimmed();
-  const QString city = info.m_strCity.trimmed();
+  const QString province = info.Details().m_strProvince.trimmed();
+  const QString city = info.Details().m_strCity.trimmed();
   return province == city ? city : province + city;
 }
 

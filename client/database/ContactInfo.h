@@ -2,10 +2,38 @@
 // The contact record of every window: one person, department or visitor. The contact model
 // fills it (the own record, the contact cache, the contact table, the visitor store); a record
 // whose m_nId stays -1 names nobody.
+//
+// Every contact list holds its own copy of the records it shows, so a copy is kept cheap: what
+// a record says beyond what the lists show, sort and search by (ContactDetails) is held once
+// and shared by the copies until one of them changes it.
 
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 
 #include <cstdint>
+
+struct ContactDetails : public QSharedData {
+  QString m_strPost;
+  QString m_strEmail;
+  QString m_strAddress;
+  QString m_strMobile;
+  QString m_strTel;
+  QString m_strCountry;
+  QString m_strProvince;
+  QString m_strCity;
+  QString m_strDescriptionCopy;
+  QString m_strBoundEmail;
+  QString m_strBoundMobile;
+  QString m_strLoginName;
+  QString m_strReserved;
+};
+
+// The empty details every new record starts with (one block for all of them).
+inline const QSharedDataPointer<ContactDetails>& NoContactDetails() {
+  static const QSharedDataPointer<ContactDetails> none(new ContactDetails);
+  return none;
+}
 
 struct ContactInfo {
   std::int32_t m_nTag = 0;
@@ -17,15 +45,6 @@ struct ContactInfo {
   QString m_strDescription;    // signature; a visitor's remark
   std::int32_t m_nAvatar = 0;  // built-in avatar index; 10000 = own picture file
   std::int32_t m_nSex = 0;
-  QString m_strPost;
-  QString m_strEmail;
-  QString m_strAddress;
-  QString m_strMobile;
-  QString m_strTel;
-  QString m_strCountry;
-  QString m_strProvince;
-  QString m_strCity;
-  QString m_strDescriptionCopy;
   std::int32_t m_nState = 0;       // 0 offline, 1 away, 2 online, -1 unknown
   std::int32_t m_nPhoneState = 0;  // 2 online on a mobile device
   std::int32_t m_nReserved1 = 0;
@@ -36,10 +55,6 @@ struct ContactInfo {
   std::int32_t m_nRights = 0;
   std::int32_t m_nReserved2 = -1;  // friend-group server id
   std::uint8_t m_bMergedMember = 0;
-  QString m_strBoundEmail;
-  QString m_strBoundMobile;
-  QString m_strLoginName;
-  QString m_strReserved;
   QString m_strRealName;  // full name
   std::int32_t m_nUpdateTime = 0;
   std::int32_t m_nOrgId = 0;
@@ -49,4 +64,11 @@ struct ContactInfo {
   std::uint8_t m_bVisitorReplied = 0;
   std::uint32_t m_pReserved = 0;  // time of the latest message exchanged with a visitor
   std::int32_t m_nFollowTime = 0;
+  // Post, mail, telephones, place, the signature's copy, the bound mail and mobile, the login
+  // name and the sign-in's extra text.
+  QSharedDataPointer<ContactDetails> m_details = NoContactDetails();
+
+  const ContactDetails& Details() const { return *m_details; }
+  // The record's own details to change (shared ones are copied first).
+  ContactDetails& EditDetails() { return *m_details; }
 };

@@ -17,9 +17,9 @@
 
 #include "AppCenterDlg.h"
 #include "AppChannel.h"
-#include "AutomatchRichEdit.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "AutomatchRichEdit.h"
 #include "BCMenu.h"
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
@@ -65,8 +65,8 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "PublicGroupCommands.h"
-#include "QuickSearchListCalls.h"
 #include "QtDesktopProbe.h"
+#include "QuickSearchListCalls.h"
 #include "RecentStatements.h"
 #include "RecvThreadRestarter.h"
 #include "RestrictionState.h"
@@ -1592,6 +1592,8 @@ void CKivDlg::CreateContactPanels() {
     setup.listType = entry.listType;
     if (entry.listType == 0 || entry.listType == 5) setup.orgDisplayMode = orgDisplayMode;
     setup.largeAvatars = entry.listType != 4 && g_bLargeAvatars;
+    // The two lists of the whole organisation are built when they are first looked at.
+    setup.fillWhenShown = entry.listType == 0 || entry.listType == 7;
     std::unique_ptr<MainWindowPane> pane = ContactPaneCalls::Current().CreatePane(setup, this);
     if (!pane) continue;
     pane->Widget()->setVisible(entry.shown);
@@ -1605,7 +1607,7 @@ void CKivDlg::CreateContactPanels() {
 }
 
 void CKivDlg::RegisterTabClicks() {
-  static constexpr std::pair<int, int> kTabOfElement[] = {{4, 1}, {5, 2},  {6, 3},  {7, 4},
+  static constexpr std::pair<int, int> kTabOfElement[] = {{4, 1},  {5, 2},  {6, 3},  {7, 4},
                                                           {47, 5}, {48, 6}, {49, 7}, {40, 8}};
   for (const auto& [element, tab] : kTabOfElement)
     RegisterClick(element, [this, tab = tab] { m_tabs->SelectTab(tab); });
@@ -1696,8 +1698,8 @@ void CKivDlg::OnSearchChange() {
   list.FillResults(m_search.Rows(!AccountIsMailAddress.load(), source));
   const QRect box = m_pSearchEdit->geometry();
   const QPoint boxOnScreen = mapToGlobal(box.topLeft());
-  list.ShowAt(QRect(boxOnScreen.x() - 29, boxOnScreen.y() + box.height() + 6, box.width() + 114,
-                    124));
+  list.ShowAt(
+      QRect(boxOnScreen.x() - 29, boxOnScreen.y() + box.height() + 6, box.width() + 114, 124));
 }
 
 void CKivDlg::OpenChatForContact(std::int32_t id, bool open) {
@@ -1721,8 +1723,10 @@ void CKivDlg::ShowSearchSendMenu() {
       SearchSendMenuFor(m_pSearchEdit->GetMatchedIds(), SearchSourceCalls::Current());
   BCMenu menu;
   const auto flags = [](bool allowed) { return allowed ? 0u : MF_GRAYED; };
-  menu.InsertODMenu(-1, QStringLiteral("收发即时消息"), flags(state.message), MainCommand::kChatWithEntered, 15);
-  menu.InsertODMenu(-1, QStringLiteral("发送文件"), flags(state.file), MainCommand::kSendFileToEntered, 17);
+  menu.InsertODMenu(-1, QStringLiteral("收发即时消息"), flags(state.message),
+                    MainCommand::kChatWithEntered, 15);
+  menu.InsertODMenu(-1, QStringLiteral("发送文件"), flags(state.file),
+                    MainCommand::kSendFileToEntered, 17);
   menu.InsertODMenu(-1, QStringLiteral("广播消息"), flags(!state.persons.empty()),
                     MainCommand::kBroadcastToEntered);
   const QRect button = Element(23).ClientRect();
@@ -1962,8 +1966,7 @@ void CKivDlg::RegisterGroupAndSyncClicks(
 void CKivDlg::OnCreateButton() {
   CExControl& button = Element(32);
   const QRect onScreen(mapToGlobal(button.ClientRect().topLeft()), button.ClientRect().size());
-  switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(),
-                                             m_tabs->GroupView())) {
+  switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(), m_tabs->GroupView())) {
     case GroupCommands::CreateAction::Menu: {
       BCMenu menu;
       for (const GroupCommands::MenuItem& item : GroupCommands::kCreateMenu)

@@ -15,7 +15,7 @@ CMainTray::~CMainTray() {
 QString CMainTray::TipText(const ContactInfo& own, bool mailStyleAccount,
                            const QString& loginName) {
   if (mailStyleAccount) return own.m_strAccount;
-  return own.m_strReserved.isEmpty() ? loginName : own.m_strReserved;
+  return own.Details().m_strReserved.isEmpty() ? loginName : own.Details().m_strReserved;
 }
 
 void CMainTray::Start(CWnd* window, int trayStyle) {

@@ -33,8 +33,8 @@ TEST(DisplayNames, PersonsAndVisitors) {
     info.m_nVisitorType = type;
     info.m_strName = u"访客7"_qs;
     info.m_strDescription = QString::fromUtf8(remark);
-    info.m_strProvince = QString::fromUtf8(province);
-    info.m_strCity = QString::fromUtf8(city);
+    info.EditDetails().m_strProvince = QString::fromUtf8(province);
+    info.EditDetails().m_strCity = QString::fromUtf8(city);
     return info;
   };
   ContactInfo person;
@@ -105,4 +105,22 @@ TEST_F(IdCollection, SelectionsWithDuplicates) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(CollectSelectedPersonIds(m_store, c.selection), c.ids);
   }
+}
+
+TEST(ContactRecords, ACopyKeepsItsListMarkAndChangesItsDetailsAlone) {
+  ContactInfo source;
+  source.m_nId = 1002;
+  source.EditDetails().m_strMobile = u"13800000000"_qs;
+  ContactInfo copy;
+  copy.m_bListMark = 1;
+  CopyContactInfo(source, copy);
+  EXPECT_EQ(copy.m_nId, 1002);
+  EXPECT_EQ(copy.m_bListMark, 1);  // the list's own expansion mark stays
+  EXPECT_EQ(&copy.Details(), &source.Details());  // held once while nobody changes it
+  copy.EditDetails().m_strMobile = u"13900000000"_qs;
+  EXPECT_EQ(source.Details().m_strMobile, u"13800000000"_qs);
+  EXPECT_EQ(copy.Details().m_strMobile, u"13900000000"_qs);
+  // New records start with the same empty details, whatever another record changed.
+  EXPECT_TRUE(ContactInfo{}.Details().m_strMobile.isEmpty());
+  EXPECT_EQ(&ContactInfo{}.Details(), &ContactInfo{}.Details());
 }

@@ -152,6 +152,7 @@ class ContactRowMerge : public ContactsFixture {
   // The turn's packets and batches as the connection posts them, written at the turn's end.
   void RunTurn(const Case& c) {
     COrganisationSync sync(m_store);
+    sync.SetTreeWait(0);  // a list without a tree in the turn is written with the turn
     sync.SetSkipOwnRowOnce(c.skipOwnRow);
     for (const Batch& batch : c.turn) {
       auto rows = std::make_unique<ContactUpdateRows>(batch.rows);

@@ -30,7 +30,7 @@ class ContactLookup : public ContactsFixture {
     }
     ASSERT_TRUE(m_store.Rebuild());
     ASSERT_TRUE(m_store.LoadOwnContact(1001));
-    m_store.OwnRecord().m_strLoginName = u"alice"_qs;
+    m_store.OwnRecord().EditDetails().m_strLoginName = u"alice"_qs;
   }
 };
 
@@ -100,8 +100,8 @@ TEST_F(ContactLookup, VisitorRecordCarriesItsDetails) {
   m_store.GetContactInfo(5002, info, true);
   EXPECT_EQ(info.m_nVisitorType, 2);
   EXPECT_EQ(info.m_strDescription, u"vip"_qs);
-  EXPECT_EQ(info.m_strProvince, u"Zhejiang"_qs);
-  EXPECT_EQ(info.m_strCity, u"Hangzhou"_qs);
+  EXPECT_EQ(info.Details().m_strProvince, u"Zhejiang"_qs);
+  EXPECT_EQ(info.Details().m_strCity, u"Hangzhou"_qs);
   EXPECT_EQ(info.m_bVisitorSessionOpen, 1);
   EXPECT_EQ(info.m_bVisitorReplied, 0);
   // A visitor entry of the cache gets its avatar by source as well.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include <functional>
+#include <optional>
 
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
@@ -36,6 +38,8 @@ ContactUpdateRecord TreeRow(std::int32_t id, std::int32_t parent, std::int32_t t
 class OrganisationSync : public ContactsFixture {
  protected:
   OrganisationSync() : m_sync(m_store) {
+    // Most cases deliver a list without the tree that follows it: it is written at once.
+    m_sync.SetTreeWait(0);
     OwnUserId = 1001;
     SendQueue.Clear();
     ContactIdSet::Replace({});
@@ -192,6 +196,44 @@ TEST_F(OrganisationSync, OrganisationRowsBuildTheTreeInOneBatch) {
   DeliverList({ListRow(1002, u"Bobby"_qs)});
   ASSERT_TRUE(WaitForRebuild());
   EXPECT_EQ(QueryInt(u"SELECT parent_id FROM contact WHERE id=1002"_qs), 3);
+}
+
+TEST_F(OrganisationSync, AListWaitsForTheTreeThatFollowsIt) {
+  struct Case {
+    const char* name;
+    // The tree after the list: its rows, or none at all (the wait runs out).
+    std::optional<std::vector<ContactUpdateRecord>> tree;
+    int waitMs;
+    int parentOf1002;
+  };
+  const Case cases[] = {
+      {"tree with rows", std::vector{TreeRow(7, 0, 1, u"Sales"_qs), TreeRow(1002, 7, 2, u"Bob"_qs)},
+       60000, 7},
+      {"empty tree", std::vector<ContactUpdateRecord>{}, 60000, 0},
+      {"no tree", std::nullopt, 50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    COrganisationSync sync(m_store);
+    sync.SetTreeWait(c.waitMs);
+    const int rebuiltBefore = m_calls.rebuilt;
+    sync.OnContactRows(std::make_unique<ContactUpdateRows>(
+        std::vector{ListRow(1002, u"Bob"_qs), ListRow(1003, u"Carol"_qs)}));
+    sync.OnFullContactList(0, 2);
+    // A turn of the event loop later the list still waits, unwritten.
+    QCoreApplication::processEvents();
+    if (c.tree) {
+      EXPECT_TRUE(sync.RebuildPending());
+      EXPECT_EQ(m_calls.rebuilt, rebuiltBefore);
+      EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003)"_qs), 0);
+      sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(*c.tree));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !sync.RebuildPending(); }));
+    EXPECT_EQ(m_calls.rebuilt, rebuiltBefore + 1);
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003)"_qs), 2);
+    EXPECT_EQ(QueryInt(u"SELECT parent_id FROM contact WHERE id=1002"_qs), c.parentOf1002);
+    Exec(u"DELETE FROM contact"_qs);
+  }
 }
 
 TEST_F(OrganisationSync, DepartmentLoopsEndTheWalk) {

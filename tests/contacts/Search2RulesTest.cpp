@@ -161,11 +161,11 @@ TEST(Search2Rules, TheStatusLineShowsTheKindsTextOnlyAfterASearchWithoutResults)
 TEST(Search2Rules, TheSecondLineIsTheAccountOrTheFirstSignInNameWithTheKeyword) {
   ContactInfo person;
   person.m_strAccount = QStringLiteral("li@demo.pelquardo");
-  person.m_strBoundEmail = QStringLiteral("LI@mail.example");
-  person.m_strBoundMobile = QStringLiteral("13900000001");
-  person.m_strLoginName = QStringLiteral("lilei");
+  person.EditDetails().m_strBoundEmail = QStringLiteral("LI@mail.example");
+  person.EditDetails().m_strBoundMobile = QStringLiteral("13900000001");
+  person.EditDetails().m_strLoginName = QStringLiteral("lilei");
   ContactInfo noMail = person;
-  noMail.m_strBoundEmail.clear();
+  noMail.EditDetails().m_strBoundEmail.clear();
   struct Case {
     const char* name;
     const ContactInfo& contact;
@@ -175,11 +175,14 @@ TEST(Search2Rules, TheSecondLineIsTheAccountOrTheFirstSignInNameWithTheKeyword) 
   };
   const Case cases[] = {
       {"mail-address account", person, true, QStringLiteral("139"), person.m_strAccount},
-      {"mobile holds the keyword", person, false, QStringLiteral("139"), person.m_strBoundMobile},
+      {"mobile holds the keyword", person, false, QStringLiteral("139"),
+       person.Details().m_strBoundMobile},
       {"case-sensitive: li is not in LI@", person, false, QStringLiteral("li"),
-       person.m_strLoginName},
-      {"no name holds it: the first", person, false, QStringLiteral("王"), person.m_strBoundEmail},
-      {"the first that is not empty", noMail, false, QStringLiteral("王"), noMail.m_strBoundMobile},
+       person.Details().m_strLoginName},
+      {"no name holds it: the first", person, false, QStringLiteral("王"),
+       person.Details().m_strBoundEmail},
+      {"the first that is not empty", noMail, false, QStringLiteral("王"),
+       noMail.Details().m_strBoundMobile},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FindSecondLine(c.contact, c.mailAccount, c.keyword), c.line) << c.name;

@@ -55,6 +55,36 @@ TEST_F(Panes, OrganisationPaneShowsTheDepartmentTreeAfterEveryRefresh) {
   EXPECT_EQ(pane->ItemCount(), 6);
 }
 
+TEST_F(Panes, APaneThatFillsWhenShownWaitsWhileHidden) {
+  SeedOrganisation();
+  ContactPaneSetup setup;
+  setup.listType = 0;
+  setup.fillWhenShown = true;
+  CUserListDlg pane(setup, CUserListDlg::Context{&m_store, &m_host, false}, nullptr);
+  ASSERT_TRUE(pane.CreatePane());
+  pane.hide();
+  pane.resize(280, 420);
+  pane.RefreshList();
+  EXPECT_EQ(pane.ItemCount(), 0);
+  pane.show();
+  EXPECT_EQ(pane.ItemCount(), 6);
+
+  // Shown, a refresh fills at once; hidden again, the next one waits for the next showing.
+  AddContact({.id = 1005, .parentId = 11, .nickname = QStringLiteral("赵六")});
+  RebuildStore();
+  pane.RefreshList();
+  EXPECT_EQ(pane.ItemCount(), 7);
+  AddContact({.id = 1006, .parentId = 11, .nickname = QStringLiteral("钱七")});
+  RebuildStore();
+  pane.hide();
+  pane.RefreshList();
+  EXPECT_EQ(pane.ItemCount(), 7);
+  pane.show();
+  EXPECT_EQ(pane.ItemCount(), 8);
+  ExpandAll(pane);
+  EXPECT_TRUE(ShownRows(pane).contains(QStringLiteral("    钱七")));
+}
+
 TEST_F(Panes, AllColleaguesRefillReusesRowsInPresenceOrder) {
   for (std::int32_t id = 2001; id <= 2010; ++id) {
     AddContact({.id = id, .nickname = QStringLiteral("P%1").arg(id)});

@@ -1,7 +1,8 @@
 #pragma once
 // Contact panes for the main window's tests: each pane the window creates is a plain child
 // window that paints its list type's name, remembers whether its timer runs and answers a
-// fixed selection; its list counts the wheel and a drag out of it is a flag the test sets. Registered for the fake's lifetime; the window owns the panes.
+// fixed selection; its list counts the wheel and a drag out of it is a flag the test sets.
+// Registered for the fake's lifetime; the window owns the panes.
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -55,9 +56,9 @@ class FakeMainWindowPane final : public QWidget, public MainWindowPane {
   void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
   void resizeEvent(QResizeEvent*) override { list->setGeometry(rect()); }
   void paintEvent(QPaintEvent*) override {
-    static const char* const kNames[] = {"organisation", "", "contact groups", "public groups",
-                                         "recent conversations", "friends", "visitors",
-                                         "customer service"};
+    static const char* const kNames[] = {
+        "organisation",         "",        "contact groups", "public groups",
+        "recent conversations", "friends", "visitors",       "customer service"};
     QPainter painter(this);
     painter.fillRect(rect(), QColor(250, 250, 250));
     painter.setPen(QColor(40, 40, 40));
@@ -81,10 +82,12 @@ class FakeMainWindowPanes final : public ContactPaneCalls {
                                              QWidget* parent) override {
     auto pane = std::make_unique<FakeMainWindowPane>(setup.listType, parent);
     panes[setup.listType] = pane.get();
+    setups[setup.listType] = setup;
     return pane;
   }
   // The pane of a list type (the window owns it and keeps it while it lives).
   FakeMainWindowPane& Pane(int listType) { return *panes.at(listType); }
 
   std::map<int, FakeMainWindowPane*> panes;
+  std::map<int, ContactPaneSetup> setups;  // what each pane was made with
 };

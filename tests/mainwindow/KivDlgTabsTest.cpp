@@ -85,7 +85,8 @@ TEST(MainWindowTabsTableTest, APointOfTheTabRowHitsOneTabOrTheArrow) {
       {309, false, false, {103, 170}, 48},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1 %2,%3").arg(c.width).arg(c.point.x()).arg(c.point.y()).toStdString());
+    SCOPED_TRACE(
+        QStringLiteral("%1 %2,%3").arg(c.width).arg(c.point.x()).arg(c.point.y()).toStdString());
     EXPECT_EQ(TabRowElementAt(c.width, c.feed, c.arrow, c.point), c.element);
   }
 }
@@ -122,6 +123,13 @@ TEST_F(KivDlgTabsTest, TheOpeningRestoresTheVisitorTabWhenNoneIsSaved) {
   EXPECT_TRUE(m_window.Element(47).m_bSelected);
   EXPECT_TRUE(m_window.Element(51).m_bVisible);  // the view-menu arrow follows tab 47
   EXPECT_EQ(SavedTab(), "8");
+}
+
+TEST_F(KivDlgTabsTest, TheListsOfTheWholeOrganisationFillWhenFirstShown) {
+  Open();
+  ASSERT_EQ(m_panes.setups.size(), 7u);
+  for (const auto& [type, setup] : m_panes.setups)
+    EXPECT_EQ(setup.fillWhenShown, type == 0 || type == 7) << type;
 }
 
 TEST_F(KivDlgTabsTest, EachTabShowsItsAreaAndKeepsTheChoice) {
@@ -252,7 +260,8 @@ TEST_F(KivDlgTabsTest, TheFeedTabAsksForItsPageOnce) {
   m_window.Element(44).SetText(QStringLiteral("首页(4)"));
   ClickElement(7);
   ClickElement(7);
-  EXPECT_EQ(CallRecorder::Lines().count("the activity feed will ask for feed page kind 1 from 0, 50 items"),
+  EXPECT_EQ(CallRecorder::Lines().count(
+                "the activity feed will ask for feed page kind 1 from 0, 50 items"),
             1)
       << CallRecorder::Lines().join('\n').toStdString();
   EXPECT_EQ(SavedTab(), "5");

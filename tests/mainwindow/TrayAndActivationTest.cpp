@@ -40,7 +40,7 @@ TEST(MainTray, TheTipFollowsTheAccountKind) {
   for (const Case& c : cases) {
     ContactInfo own;
     own.m_strAccount = QStringLiteral("alice@demo.pelquardo");
-    own.m_strReserved = QString::fromUtf8(c.extraText);
+    own.EditDetails().m_strReserved = QString::fromUtf8(c.extraText);
     EXPECT_EQ(CMainTray::TipText(own, c.mailStyle, QStringLiteral("alice")),
               QString::fromUtf8(c.tip))
         << c.name;

@@ -21,6 +21,9 @@ struct ContactPaneSetup {
   int friendMode = 0;      // the login answer's friend mode
   int orgDisplayMode = 1;  // setup.ini [showtype] type: 1 organisation tree, 2 custom grouping
   bool largeAvatars = false;
+  // A refresh while the pane is hidden waits until it is shown: the tree of a large
+  // organisation is built when somebody looks at it.
+  bool fillWhenShown = false;
 };
 
 class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
