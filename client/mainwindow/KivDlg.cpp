@@ -386,6 +386,8 @@ bool CKivDlg::OnInitDialog() {
   LoadFileIdCounter();
   ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
+  // The organisation crosses the connection while the window builds itself.
+  SendContactSignInRequests();
   LoadSharedPictures();
   CreateContactPanels();
   BuildMainPanel();

@@ -29,7 +29,7 @@ std::uint32_t NewestUpdateTime(const char* select) {
 
 }  // namespace
 
-void SendSignInRequests() {
+void SendContactSignInRequests() {
   const QString mainDb = MainDatabasePath();
   RequestContactIds(GetContactMaxUpdateTime(mainDb, 2));
   const std::uint32_t contactsSince = GetContactMaxUpdateTime(mainDb, 1);
@@ -37,6 +37,10 @@ void SendSignInRequests() {
   RequestContactList(contactsSince);
   ContactModelCalls::Current().ClearFullListRefreshed();
   RequestPresenceList();
+}
+
+void SendSignInRequests() {
+  const QString mainDb = MainDatabasePath();
   // Friend groups exist only where friendship matters; the time is read in every case.
   const std::uint32_t groupingSince = GetGroupingMaxUpdateTime(mainDb);
   if (ContactModelState::Instance().orgType.load() == 2) RequestFriendGroups(groupingSince);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "ContactModelState.h"
+#include "ContactPaneCalls.h"
 #include "DirectTransfer.h"
 #include "KivDlg.h"
 #include "MainWindowFixture.h"
@@ -82,11 +84,43 @@ class FullListMarkWatch : public RecordingContactModel {
 TEST(SignInRequestMarks, TheFullListMarkIsClearedRightBeforeThePresenceRequest) {
   SendQueue.Clear();
   FullListMarkWatch model;
-  SendSignInRequests();
+  SendContactSignInRequests();
   const auto packets = SendQueue.TakeAll();
   ASSERT_EQ(model.queuedAtClear.size(), 1u);
   ASSERT_LT(model.queuedAtClear.front(), packets.size());
   EXPECT_EQ(LoadU16BE(packets[model.queuedAtClear.front()].data() + 2), CMDG_PRESENCE_LIST_REQUEST);
+}
+
+// Notes how many requests were queued when the main window made its first contact pane.
+class PaneCreationWatch : public ContactPaneCalls {
+ public:
+  PaneCreationWatch() { Register(this); }
+  ~PaneCreationWatch() override { Register(nullptr); }
+  std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup&, QWidget*) override {
+    if (!queuedAtFirstPane) queuedAtFirstPane = SendQueue.Size();
+    return nullptr;
+  }
+  std::optional<std::size_t> queuedAtFirstPane;
+};
+
+// The organisation's answers are the largest: they are asked for before the window builds its
+// panels, and the other requests after.
+TEST_F(SignInRequestsTest, TheContactRequestsGoOutBeforeThePanelsAreBuilt) {
+  SendQueue.Clear();
+  PaneCreationWatch panes;
+  Open();
+  ASSERT_TRUE(panes.queuedAtFirstPane);
+  const std::vector<int> commands = TakeQueuedCommands();
+  ASSERT_GE(commands.size(), *panes.queuedAtFirstPane);
+  const std::vector<int> before(commands.begin(),
+                                commands.begin() + static_cast<long>(*panes.queuedAtFirstPane));
+  for (int command :
+       {CMDG_CONTACT_IDS_REQUEST, CMDG_CONTACT_LIST_REQUEST, CMDG_PRESENCE_LIST_REQUEST}) {
+    EXPECT_NE(std::find(before.begin(), before.end(), command), before.end()) << command;
+  }
+  for (int command : {CMDG_GROUP_ADMINS_REQUEST, CMDG_ORG_SETTINGS_REQUEST})
+    EXPECT_EQ(std::find(before.begin(), before.end(), command), before.end()) << command;
+  EXPECT_NE(std::find(commands.begin(), commands.end(), CMDG_GROUP_ADMINS_REQUEST), commands.end());
 }
 
 // The stored super-administrator list as "ids|time".
