@@ -52,8 +52,8 @@ void Fill(CContactStore& store, int people) {
     row.m_strAccount = QStringLiteral("user%1@org.example").arg(row.m_nId);
     row.m_strName = QStringLiteral("%1 %2").arg(surname).arg(i);
     row.m_strRealName = QStringLiteral("%1 Full %2").arg(surname).arg(i);
-    row.EditDetails().m_strEmail = row.m_strAccount;
-    row.EditDetails().m_strMobile = QStringLiteral("1380%1").arg(row.m_nId);
+    row.m_strEmail = row.m_strAccount;
+    row.m_strMobile = QStringLiteral("1380%1").arg(row.m_nId);
     row.m_nParentId = 1 + i / 50;
     store.PutCached(row);
   }

@@ -21,12 +21,11 @@ void ReadContactColumns(const CSqlite& db, ContactInfo& info, int builtInAvatars
   info.m_strDescription = db.GetTextAt(7);
   info.m_nAvatar = CheckedAvatarIndex(db.GetIntAt(8), builtInAvatars);
   info.m_nSex = db.GetIntAt(9);
-  ContactDetails& details = info.EditDetails();
-  details.m_strDescriptionCopy = info.m_strDescription;
-  details.m_strEmail = db.GetTextAt(10);
-  if (details.m_strEmail == info.m_strAccount) details.m_strEmail = info.m_strAccount;  // one copy
-  details.m_strMobile = db.GetTextAt(11);
-  details.m_strTel = db.GetTextAt(12);
+  info.m_strDescriptionCopy = info.m_strDescription;
+  info.m_strEmail = db.GetTextAt(10);
+  if (info.m_strEmail == info.m_strAccount) info.m_strEmail = info.m_strAccount;  // one copy
+  info.m_strMobile = db.GetTextAt(11);
+  info.m_strTel = db.GetTextAt(12);
   info.m_nUpdateTime = db.GetIntAt(13);
   QString domain = db.GetTextAt(14);
   if (domains && !domain.isEmpty()) {

@@ -67,12 +67,12 @@ StaffChoiceRow VisitorRow(const VisitorInfo& visitor) {
   row.record.m_bIsVisitor = 0;
   if (!visitor.remark.isEmpty()) {
     row.text = visitor.remark;
-    row.record.m_strDescription = row.record.EditDetails().m_strDescriptionCopy =
+    row.record.m_strDescription = row.record.m_strDescriptionCopy =
         QStringLiteral("(%1)").arg(generated);
   } else {
     row.text = generated;
     row.record.m_strDescription.clear();
-    row.record.EditDetails().m_strDescriptionCopy.clear();
+    row.record.m_strDescriptionCopy.clear();
   }
   return row;
 }
@@ -83,7 +83,7 @@ StaffChoiceRow StaffRow(const ContactInfo& candidate) {
   const QString& signature = candidate.m_strDescription;
   row.text = signature.isEmpty() ? candidate.m_strName
                                  : QStringLiteral("%1\n%2").arg(candidate.m_strName, signature);
-  row.record.EditDetails().m_strDescriptionCopy = signature;
+  row.record.m_strDescriptionCopy = signature;
   return row;
 }
 

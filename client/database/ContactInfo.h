@@ -4,8 +4,9 @@
 // whose m_nId stays -1 names nobody.
 //
 // Every contact list holds its own copy of the records it shows, so a copy is kept cheap: what
-// a record says beyond what the lists show, sort and search by (ContactDetails) is held once
-// and shared by the copies until one of them changes it.
+// the contact table does not hold (ContactDetails: what the sign-in, the visitor store and the
+// administrators' list add) is held once and shared by the copies until one of them changes
+// it.
 
 #include <QSharedData>
 #include <QSharedDataPointer>
@@ -15,14 +16,10 @@
 
 struct ContactDetails : public QSharedData {
   QString m_strPost;
-  QString m_strEmail;
   QString m_strAddress;
-  QString m_strMobile;
-  QString m_strTel;
   QString m_strCountry;
   QString m_strProvince;
   QString m_strCity;
-  QString m_strDescriptionCopy;
   QString m_strBoundEmail;
   QString m_strBoundMobile;
   QString m_strLoginName;
@@ -41,8 +38,12 @@ struct ContactInfo {
   std::int32_t m_nParentId = 0;
   std::int32_t m_nType = 1;  // 0 removed, 1 department, 2 person
   QString m_strAccount;
-  QString m_strName;           // display name
-  QString m_strDescription;    // signature; a visitor's remark
+  QString m_strName;         // display name
+  QString m_strDescription;  // signature; a visitor's remark
+  QString m_strDescriptionCopy;
+  QString m_strEmail;
+  QString m_strMobile;
+  QString m_strTel;
   std::int32_t m_nAvatar = 0;  // built-in avatar index; 10000 = own picture file
   std::int32_t m_nSex = 0;
   std::int32_t m_nState = 0;       // 0 offline, 1 away, 2 online, -1 unknown
@@ -64,8 +65,8 @@ struct ContactInfo {
   std::uint8_t m_bVisitorReplied = 0;
   std::uint32_t m_pReserved = 0;  // time of the latest message exchanged with a visitor
   std::int32_t m_nFollowTime = 0;
-  // Post, mail, telephones, place, the signature's copy, the bound mail and mobile, the login
-  // name and the sign-in's extra text.
+  // Post, address, place, the bound mail and mobile, the login name and the sign-in's extra
+  // text.
   QSharedDataPointer<ContactDetails> m_details = NoContactDetails();
 
   const ContactDetails& Details() const { return *m_details; }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,6 +119,18 @@ QByteArray DefaultPassPhrase() {
                     static_cast<qsizetype>(kDefaultDatabasePassPhrase.size()));
 }
 
+// Texts are handed over in UTF-8, the files' encoding: the engine keeps one copy and converts
+// nothing when it writes them (a UTF-16 text is copied, then converted once more).
+int BindText(sqlite3_stmt* stmt, int index, const QString& text) {
+  if (text.isEmpty()) return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+  thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  thread_local std::vector<char> buffer;
+  buffer.resize(static_cast<std::size_t>(encoder.requiredSpace(text.size())));
+  const char* end = encoder.appendToBuffer(buffer.data(), text);
+  return sqlite3_bind_text(stmt, index, buffer.data(), static_cast<int>(end - buffer.data()),
+                           SQLITE_TRANSIENT);
+}
+
 int BindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
   if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt)) return SQLITE_RANGE;
   int index = 1;
@@ -132,8 +145,7 @@ int BindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
           } else if constexpr (std::is_same_v<T, double>) {
             return sqlite3_bind_double(stmt, index, value);
           } else if constexpr (std::is_same_v<T, QString>) {
-            return sqlite3_bind_text16(stmt, index, value.utf16(),
-                                       static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
+            return BindText(stmt, index, value);
           } else {
             if (value.isEmpty()) return sqlite3_bind_zeroblob(stmt, index, 0);
             return sqlite3_bind_blob(stmt, index, value.constData(), static_cast<int>(value.size()),

@@ -110,17 +110,17 @@ TEST_F(IdCollection, SelectionsWithDuplicates) {
 TEST(ContactRecords, ACopyKeepsItsListMarkAndChangesItsDetailsAlone) {
   ContactInfo source;
   source.m_nId = 1002;
-  source.EditDetails().m_strMobile = u"13800000000"_qs;
+  source.EditDetails().m_strBoundMobile = u"13800000000"_qs;
   ContactInfo copy;
   copy.m_bListMark = 1;
   CopyContactInfo(source, copy);
   EXPECT_EQ(copy.m_nId, 1002);
-  EXPECT_EQ(copy.m_bListMark, 1);  // the list's own expansion mark stays
+  EXPECT_EQ(copy.m_bListMark, 1);                 // the list's own expansion mark stays
   EXPECT_EQ(&copy.Details(), &source.Details());  // held once while nobody changes it
-  copy.EditDetails().m_strMobile = u"13900000000"_qs;
-  EXPECT_EQ(source.Details().m_strMobile, u"13800000000"_qs);
-  EXPECT_EQ(copy.Details().m_strMobile, u"13900000000"_qs);
+  copy.EditDetails().m_strBoundMobile = u"13900000000"_qs;
+  EXPECT_EQ(source.Details().m_strBoundMobile, u"13800000000"_qs);
+  EXPECT_EQ(copy.Details().m_strBoundMobile, u"13900000000"_qs);
   // New records start with the same empty details, whatever another record changed.
-  EXPECT_TRUE(ContactInfo{}.Details().m_strMobile.isEmpty());
+  EXPECT_TRUE(ContactInfo{}.Details().m_strBoundMobile.isEmpty());
   EXPECT_EQ(&ContactInfo{}.Details(), &ContactInfo{}.Details());
 }

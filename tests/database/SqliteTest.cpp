@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 
 #include "DatabaseTestSupport.h"
 #include "Sqlite.h"
@@ -31,18 +31,21 @@ TEST_F(SqliteTest, BoundTextsComeBackUnchanged) {
                            QStringLiteral("中文消息，你好"),
                            QStringLiteral("😀 emoji"),
                            QString(100000, QLatin1Char('x')) + QStringLiteral("'尾"),
+                           QStringLiteral(""),
                            QString()};
   for (const QString& text : texts) {
     ASSERT_EQ(m_db.Execute(QStringLiteral("INSERT INTO t (s) VALUES (?)"), {text}), 0);
     const std::int64_t id = m_db.GetLastInsertId();
-    ASSERT_EQ(m_db.ExecuteQuery(QStringLiteral("SELECT s FROM t WHERE id=?"), {id}), 0);
+    ASSERT_EQ(m_db.ExecuteQuery(QStringLiteral("SELECT s, typeof(s) AS k FROM t WHERE id=?"), {id}),
+              0);
     ASSERT_EQ(m_db.NextRow(), 0);
     EXPECT_EQ(m_db.GetText(QStringLiteral("s")), text.isNull() ? QString(QLatin1String("")) : text);
+    EXPECT_EQ(m_db.GetText(QStringLiteral("k")), QStringLiteral("text"));  // empty, never NULL
     EXPECT_EQ(m_db.NextRow(), 101);
   }
   ASSERT_EQ(m_db.ExecuteQuery(QStringLiteral("SELECT count(*) AS c FROM t")), 0);
   ASSERT_EQ(m_db.NextRow(), 0);
-  EXPECT_EQ(m_db.GetInt(QStringLiteral("c")), 6);
+  EXPECT_EQ(m_db.GetInt(QStringLiteral("c")), 7);
 }
 
 TEST_F(SqliteTest, GettersReadEveryTypeAndDefaultForMissingColumns) {
