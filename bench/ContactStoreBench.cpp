@@ -20,22 +20,25 @@
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured (Release, 8 shared cores at load 23-28, so every figure moves by up to 2 times
-// between runs). This machine hands a process a fresh 4 KB page in 37-110 us (a first touch of
-// 100 MB takes about 1 s), so whatever a step newly holds costs about 10-27 ms per MB; the
-// bench prints that share. At 50,000 people:
-// - store + rebuild: 1,365-2,035 ms (at load 11-15) while the list was inserted and the tree
-//   then updated every person again; 1,248-1,549 ms now that each contact is written once
-//   (plain SQLite 135-228 ms in the same runs), of which 7,698 fresh pages (660-850 ms; 9,649
-//   to 11,116 before); 5,000 people 89-121 ms, 20,000 425-523 ms: still over the 300 ms aim.
-//   What remains is the first touch of the store's records (about 520 bytes each) and their
-//   texts, and the encrypted inserts. The same rows delivered again (nothing changed) take
-//   379-666 ms: no row is written, the table is read and the store rebuilt.
-// - 5,000 public groups from one group-list answer, one transaction: 349-558 ms against
-//   1,253-1,521 ms one transaction each (as before) and 23-44 ms for plain SQLite.
-// - search per key 13-15 ms (plain scan of the names 7-17 ms); presence 6.6-15 us (plain
-//   0.02 us), under the 1 ms aim at every size.
-// - memory 51.4 MB at 50,000 with the groups (the rows' texts 13.2 MB): under 60 MB.
+// Measured (Release, 8 shared cores, so every figure moves by up to 2 times between runs).
+// This machine hands a process a fresh 4 KB page in 12-110 us (a first touch of 100 MB takes
+// 0.3-1 s), so whatever a step newly holds costs about 3-27 ms per MB; the bench prints that
+// share. At 50,000 people:
+// - store + rebuild: 314-466 ms at load 4-8 (plain SQLite 74-127 ms in the same runs); 5,000
+//   people 34-52 ms, 20,000 131-210 ms: at the 300 ms aim only on a quiet machine. Before, at
+//   load 11-28: 1,365-2,035 ms while the list was inserted and the tree then updated every
+//   person again, 1,248-1,549 ms once each contact was written once, with records of about
+//   520 bytes; now a record keeps the contact table's columns (about 300 bytes) and shares
+//   what other sources add. What remains is the encrypted inserts and reads (1 KB pages, each
+//   with its own MAC) and the first touch of the records and their texts. The same rows
+//   delivered again (nothing changed) take 212-322 ms: no row is written, the table is read
+//   and the store rebuilt.
+// - 5,000 public groups from one group-list answer, one transaction: 168-259 ms against
+//   660-1,040 ms one transaction each (as before) and 19-28 ms for plain SQLite.
+// - search per key 6.7-9.8 ms (plain scan of the names 6.4-8.3 ms); presence 3.8-4.9 us (plain
+//   0.01 us), under the 1 ms aim at every size.
+// - memory 41.2 MB at 50,000 with the groups (the rows' texts 13.2 MB; 51.4 MB with records of
+//   520 bytes): under 60 MB.
 // The program exits 1 when a figure of the largest organisation is over its aim.
 //
 //   contacts_bench [people ...]      (default 5000 20000 50000)
