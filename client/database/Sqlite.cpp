@@ -127,8 +127,12 @@ int BindText(sqlite3_stmt* stmt, int index, const QString& text) {
   thread_local std::vector<char> buffer;
   buffer.resize(static_cast<std::size_t>(encoder.requiredSpace(text.size())));
   const char* end = encoder.appendToBuffer(buffer.data(), text);
-  return sqlite3_bind_text(stmt, index, buffer.data(), static_cast<int>(end - buffer.data()),
-                           SQLITE_TRANSIENT);
+  const int rc = sqlite3_bind_text(stmt, index, buffer.data(),
+                                   static_cast<int>(end - buffer.data()), SQLITE_TRANSIENT);
+  // The engine took its copy: the room of a long text is not kept for the thread's life.
+  constexpr std::size_t kKeptBufferBytes = 64 * 1024;
+  if (buffer.capacity() > kKeptBufferBytes) std::vector<char>().swap(buffer);
+  return rc;
 }
 
 int BindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
