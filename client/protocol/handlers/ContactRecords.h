@@ -7,12 +7,12 @@
 #include <map>
 #include <vector>
 
-// One contact row (a person, or a department of the organisation rows).
+// One contact row (a person, or a department of the organisation rows), with the fields the
+// answers carry: an organisation of 50,000 people arrives as two lists of these, held
+// together until they are written, so the record holds nothing more.
 struct ContactUpdateRecord {
   std::int32_t nId = 0;
   std::int32_t nParentId = 0;  // 0 in rows of the contact list (answer 10)
-  std::int32_t nIdOld = 0;
-  std::int32_t nParentIdOld = 0;
   // 0 removed, 1 department, 2 person; kNoType in rows of the contact list, which carry none.
   std::int32_t nType = kNoType;
   QString strAccount;
@@ -20,14 +20,10 @@ struct ContactUpdateRecord {
   QString strDescription;
   std::int32_t nAvatar = 0;
   std::int32_t nSex = 0;
-  QString strPost, strEmail, strAddress, strMobile, strTel, strCountry, strProvince, strCity;
-  QString strDescription2;
+  QString strEmail, strMobile, strTel;
   std::int32_t nUpdateTime = 0;
   QString strDomain;
-  std::int32_t nReserved = 0;
-  QString strReserved1, strReserved2, strReserved3;
   QString strFullName;  // full name
-  std::int32_t nReserved2 = 0;
 
   static constexpr std::int32_t kNoType = -1;
 };
