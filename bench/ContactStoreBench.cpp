@@ -20,24 +20,24 @@
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured (Release, 8 shared cores, so every figure moves by up to 2 times between runs).
-// This machine hands a process a fresh 4 KB page in 12-110 us (a first touch of 100 MB takes
-// 0.3-1 s), so whatever a step newly holds costs about 3-27 ms per MB; the bench prints that
-// share. At 50,000 people:
-// - store + rebuild: 314-466 ms at load 4-8 (plain SQLite 74-127 ms in the same runs); 5,000
-//   people 34-52 ms, 20,000 131-210 ms: at the 300 ms aim only on a quiet machine. Before, at
-//   load 11-28: 1,365-2,035 ms while the list was inserted and the tree then updated every
-//   person again, 1,248-1,549 ms once each contact was written once, with records of about
-//   520 bytes; now a record keeps the contact table's columns (about 300 bytes) and shares
-//   what other sources add. What remains is the encrypted inserts and reads (1 KB pages, each
-//   with its own MAC) and the first touch of the records and their texts. The same rows
-//   delivered again (nothing changed) take 212-322 ms: no row is written, the table is read
-//   and the store rebuilt.
-// - 5,000 public groups from one group-list answer, one transaction: 168-259 ms against
-//   660-1,040 ms one transaction each (as before) and 19-28 ms for plain SQLite.
-// - search per key 6.7-9.8 ms (plain scan of the names 6.4-8.3 ms); presence 3.8-4.9 us (plain
-//   0.01 us), under the 1 ms aim at every size.
-// - memory 41.2 MB at 50,000 with the groups (the rows' texts 13.2 MB; 51.4 MB with records of
+// Measured (Release, 8 shared cores at load 3-8, so every figure moves by up to 2 times
+// between runs). This machine hands a process a fresh 4 KB page in 12-110 us (a first touch of
+// 100 MB takes 0.3-1 s), so whatever a step newly holds costs about 3-27 ms per MB; the bench
+// prints that share. At 50,000 people:
+// - store + rebuild: 314-545 ms (plain SQLite 74-129 ms in the same runs); 5,000 people 34-52
+//   ms, 20,000 131-223 ms: at the 300 ms aim only on a quiet machine. Before, at load 11-28:
+//   1,365-2,035 ms while the list was inserted and the tree then updated every person again,
+//   1,248-1,549 ms once each contact was written once, with records of about 520 bytes; now a
+//   record keeps the contact table's columns (about 300 bytes) and shares what other sources
+//   add. What remains is the encrypted inserts and reads (1 KB pages, each with its own MAC)
+//   and the first touch of the records and their texts. The same rows delivered again
+//   (nothing changed) take 204-322 ms: no row is written, the table is read and the store
+//   rebuilt.
+// - 5,000 public groups from one group-list answer, one transaction: 166-259 ms against
+//   653-1,040 ms one transaction each (as before) and 19-31 ms for plain SQLite.
+// - search per key 6.6-10.2 ms (plain scan of the names 5.9-8.9 ms); presence 3.7-5.5 us
+//   (plain 0.01-0.04 us), under the 1 ms aim at every size.
+// - memory 40.6 MB at 50,000 with the groups (the rows' texts 13.2 MB; 51.4 MB with records of
 //   520 bytes): under 60 MB.
 // The program exits 1 when a figure of the largest organisation is over its aim.
 //

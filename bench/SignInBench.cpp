@@ -27,19 +27,19 @@
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured at 50,000 people (Release, 8 shared cores at load 4-8):
-// - stored and built 880-1,041 ms against 455-555 ms for the connection alone (ratio
-//   1.80-2.23); peak resident 96 MB (the connection alone 66-69 MB). Before the contact list
+// Measured at 50,000 people (Release, 8 shared cores at load 3-8):
+// - stored and built 805-1,018 ms against 426-448 ms for the connection alone (ratio
+//   1.79-2.30); peak resident 77 MB (the connection alone 54 MB). Before the contact list
 //   waited for the tree that follows it, each was written and listed on its own: 1,084-1,533 ms.
-// - the whole sign-in with the main window 994-1,181 ms (ratio 1.79-2.36), peak resident
-//   125-183 MB; the organisation pane then shows its tree in 80-140 ms, and the peak is
-//   126-207 MB. Under the 1.5 s aim and the 200 MB aim at the end of the sign-in (showing the
-//   organisation afterwards passed 200 MB in 2 of 10 runs), at the 2 times aim in about one run
-//   of four. Before, with the contact requests sent after the window built its panels, both
-//   lists of the whole organisation filled at sign-in and every record's copy holding all its
-//   texts: 1,700-2,150 ms and 233-268 MB. What remains after the organisation has crossed is
-//   its encrypted write and read (about 170 and 210 ms), and a fresh process pays 12-97 us for
-//   every new 4 KB page it touches on this machine.
+// - the whole sign-in with the main window 963-1,129 ms (ratio 2.24-2.52), peak resident
+//   128-136 MB; the organisation pane then shows its tree in 100-146 ms, and the peak is
+//   152-160 MB. Under the 1.5 s and 200 MB aims, over the 2 times: the window asks for more
+//   than the contacts (the contact ids first, as the service expects), so the organisation
+//   arrives 70-250 ms later than in the reference, and after it has crossed its encrypted
+//   write and read take about 170 and 210 ms. Before, with the contact requests sent after
+//   the window built its panels, both lists of the whole organisation filled at sign-in and
+//   every record's copy holding all its texts: 1,700-2,150 ms and 233-268 MB. A fresh process
+//   pays 12-97 us for every new 4 KB page it touches on this machine.
 //
 //   signin_bench [people]
 
