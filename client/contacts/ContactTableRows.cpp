@@ -19,9 +19,9 @@ void ReadContactColumns(const CSqlite& db, ContactInfo& info, int builtInAvatars
   info.m_strName = db.GetTextAt(5);
   info.m_strRealName = db.GetTextAt(6);
   info.m_strDescription = db.GetTextAt(7);
+  info.m_strDescriptionCopy = info.m_strDescription;
   info.m_nAvatar = CheckedAvatarIndex(db.GetIntAt(8), builtInAvatars);
   info.m_nSex = db.GetIntAt(9);
-  info.m_strDescriptionCopy = info.m_strDescription;
   info.m_strEmail = db.GetTextAt(10);
   if (info.m_strEmail == info.m_strAccount) info.m_strEmail = info.m_strAccount;  // one copy
   info.m_strMobile = db.GetTextAt(11);

@@ -1797,25 +1797,19 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
 }
 
 void CKivDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
-    InputMessage msg;
-    msg.window = this;
-    msg.message = WM_RBUTTONDOWN;
-    msg.modifiers = event->modifiers();
-    msg.pt = event->globalPosition().toPoint();
-    if (PreTranslateMessage(msg)) return;
+  if (event->button() == Qt::RightButton &&
+      PreTranslateMessage(
+          MouseMessage(WM_RBUTTONDOWN, event->globalPosition().toPoint(), event->modifiers()))) {
+    return;
   }
   CTenSileDialog::mousePressEvent(event);
 }
 
 void CKivDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    InputMessage msg;
-    msg.window = this;
-    msg.pt = event->globalPosition().toPoint();
-    msg.message = OnNcHitTest(msg.pt) == HTCLIENT ? WM_LBUTTONDBLCLK : WM_NCLBUTTONDBLCLK;
-    msg.modifiers = event->modifiers();
-    if (PreTranslateMessage(msg)) return;
+    const QPoint pt = event->globalPosition().toPoint();
+    const UINT message = OnNcHitTest(pt) == HTCLIENT ? WM_LBUTTONDBLCLK : WM_NCLBUTTONDBLCLK;
+    if (PreTranslateMessage(MouseMessage(message, pt, event->modifiers()))) return;
   }
   CTenSileDialog::mouseDoubleClickEvent(event);
 }

@@ -45,22 +45,14 @@ std::vector<PaneSlot> DragPanesOfTab(int tab) {
 
 WheelTarget WheelTargetOfTab(int tab, int organisationView, int groupView) {
   using Kind = WheelTarget::Kind;
-  switch (tab) {
-    case MainWindowTabs::kContactsTab:
-      return {Kind::PaneList, organisationView == 1 ? PaneSlot::Friends : PaneSlot::Organisation};
-    case MainWindowTabs::kGroupsTab:
-      return {Kind::PaneList, groupView == 1 ? PaneSlot::ContactGroups : PaneSlot::PublicGroups};
-    case MainWindowTabs::kRecentTab:
-      return {Kind::PaneList, PaneSlot::Recent};
-    case MainWindowTabs::kFeedTab:
-      return {Kind::WindowUnderCursor};
-    case MainWindowTabs::kVisitorsTab:
-      return {Kind::PaneList, PaneSlot::Visitors};
-    case MainWindowTabs::kServiceTab:
-      return {Kind::PaneList, PaneSlot::Staff};
-    default:
-      return {};
-  }
+  // The feed's pages are windows of their own; the application centre takes no wheel.
+  if (tab == MainWindowTabs::kFeedTab) return {Kind::WindowUnderCursor};
+  if (tab == MainWindowTabs::kAppCenterTab) return {};
+  TabState state;
+  state.organisationView = organisationView;
+  state.groupView = groupView;
+  const std::optional<PaneSlot> pane = DescribeTab(tab, state).pane;
+  return pane ? WheelTarget{Kind::PaneList, *pane} : WheelTarget{};
 }
 
 QRect WheelArea(const QRect& organisationPane, int tab) {

@@ -573,13 +573,19 @@ void CSkinDialogBase::paintEvent(QPaintEvent*) {
   screen.drawImage(0, 0, buffer);
 }
 
-void CSkinDialogBase::DispatchMouse(UINT message, const QPoint& screenPt,
-                                    Qt::KeyboardModifiers modifiers) {
+InputMessage CSkinDialogBase::MouseMessage(UINT message, const QPoint& screenPt,
+                                           Qt::KeyboardModifiers modifiers) {
   InputMessage msg;
   msg.window = this;
   msg.message = message;
   msg.modifiers = modifiers;
   msg.pt = screenPt;
+  return msg;
+}
+
+void CSkinDialogBase::DispatchMouse(UINT message, const QPoint& screenPt,
+                                    Qt::KeyboardModifiers modifiers) {
+  const InputMessage msg = MouseMessage(message, screenPt, modifiers);
   if (PreTranslateMessage(msg)) {
     m_bRouted = false;
     return;

@@ -140,6 +140,8 @@ class CSkinDialogBase : public CDialog {
   // descendants before they are handled; true swallows the message. The base swallows
   // Escape and sets ClickElsewhereFlag for presses.
   virtual bool PreTranslateMessage(const InputMessage& msg);
+  // A mouse message of this dialog at the screen point, as PreTranslateMessage sees it.
+  InputMessage MouseMessage(UINT message, const QPoint& screenPt, Qt::KeyboardModifiers modifiers);
   // A loose bitmap file in bitmap mode (the bases differ).
   virtual QImage LoadLooseBitmap(const QString& path) = 0;
 
