@@ -8,7 +8,7 @@
 
 #include "BCMenu.h"
 #include "Colorref.h"
-#include "DialogForm.h"
+#include "FormFaces.h"
 #include "SharedFonts.h"
 #include "SkinGlobals.h"
 #include "Wnd.h"
@@ -19,6 +19,7 @@ constexpr UINT_PTR kHideTimer = 1;
 constexpr COLORREF kWeekendColor = RGB(255, 78, 0);
 constexpr COLORREF kOtherMonthColor = RGB(153, 153, 153);
 constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr int kTitleBand = 38;  // the paging row's band, above the week header
 
 const char16_t* const kWeekdays[7] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
 const char16_t* const kMonthNames[12] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
@@ -192,8 +193,9 @@ void CMonthCalendarEx::ShowPopup(bool visible) {
 }
 
 void CMonthCalendarEx::DrawDialog(QPainter* dc) {
-  dc->fillRect(rect(), Qt::white);
-  DrawDialogForm(*this, dc, m_hForm, false);
+  // A pop-up, not a dialog: the title colour only behind the paging row, the week header and
+  // the days on white down to the bottom edge.
+  DrawPopupForm(*this, dc, m_hForm, kTitleBand);
   DrawControls(dc);
 }
 

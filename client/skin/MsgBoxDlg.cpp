@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "FormFaces.h"
 #include "MsgBoxLayout.h"
 #include "MsgBoxMainWindowCalls.h"
 #include "SharedFonts.h"
@@ -127,10 +128,10 @@ bool CMsgBoxDlg::OnInitDialog() {
 void CMsgBoxDlg::LoadSkin() {
   m_hForm = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  for (CExControl* button :
-       {&m_btnFirst, &m_btnSecond, &m_btnThird, &m_btnRelogin, &m_btnBlockList}) {
+  // The first button is the box's answer; the others are outlined.
+  SetPrimaryButtonImage(m_btnFirst, buttons);
+  for (CExControl* button : {&m_btnSecond, &m_btnThird, &m_btnRelogin, &m_btnBlockList})
     SetPushButtonImage(*button, buttons);
-  }
   SetCaptionCloseImage(m_btnClose, LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   m_lblCaption.m_clrText = g_skinColors.qcolor[5];
   m_lnkPassword.m_clrText = m_lnkPassword.m_clrHover = g_skinColors.qcolor[10];

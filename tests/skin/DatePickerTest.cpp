@@ -318,6 +318,12 @@ TEST(DatePicker, CalendarDropsDownPicksADayAndPages) {
   // April 2015: 29, 30 and 31 March in grey in cells 0 to 2; 30 April selected.
   const QImage shot = Grab(calendar);
   SaveScreenshot(shot, QStringLiteral("month-calendar"));
+  // A pop-up face: the title colour stops above the week header; the header and the days
+  // stand on white down to the bottom edge, with no button bar.
+  EXPECT_NE(shot.pixelColor(107, 4), QColor(Qt::white));
+  for (const QPoint& paper :
+       {QPoint(36, 38), QPoint(36, 44), QPoint(36, 60), QPoint(36, 175), QPoint(107, 187)})
+    EXPECT_EQ(shot.pixelColor(paper), QColor(Qt::white)) << paper.x() << "," << paper.y();
   EXPECT_EQ(calendar->m_cells[0].m_strText, u"29");
   EXPECT_EQ(calendar->m_cells[0].m_clrText, RGB(153, 153, 153));
   EXPECT_TRUE(HasInk(shot, calendar->m_cells[0].ClientRect(), QColor(153, 153, 153)));

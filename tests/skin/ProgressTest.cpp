@@ -19,6 +19,7 @@
 #include "SkinTestSupport.h"
 #include "SliderCtrlEx.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
 
 static_assert(WM_PROGRESS_NOTIFY == kFolderProgressMessage);
 
@@ -55,6 +56,8 @@ TEST(ProgressDlg, PercentIsClampedAndDrawnAsABar) {
     int fill;  // pixels of the done part, of 226
   };
   const Case cases[] = {{40, "40%", 90}, {150, "100%", 226}, {-5, "0%", 0}, {100, "100%", 226}};
+  // The done part is the darker one.
+  EXPECT_LT(RelativeLuminance(Centre()), RelativeLuminance(Edge()));
   for (const Case& c : cases) {
     PostMessage(dlg.GetSafeHwnd(), WM_PROGRESS_NOTIFY, 1, c.posted);
     ASSERT_TRUE(DrainPostedMessages());
@@ -67,9 +70,13 @@ TEST(ProgressDlg, PercentIsClampedAndDrawnAsABar) {
       EXPECT_EQ(QColor(shot.pixel(22 + c.fill - 1, 72)), Centre()) << c.posted;
     }
     EXPECT_EQ(QColor(shot.pixel(22 + c.fill, 72)), Edge()) << c.posted;
-    EXPECT_TRUE(HasInk(shot, QRect(133, 68, 90, 16), ColorFromRef(g_skinColors.qcolor[10]),
-                       c.fill > 120 ? Centre() : Edge()))
+    // The figure in white over the fill, in the text colour over the track, legible on both.
+    const bool onFill = c.fill > 120;
+    EXPECT_TRUE(HasInk(shot, QRect(133, 68, 90, 16),
+                       onFill ? QColor(Qt::white) : ColorFromRef(g_skinColors.qcolor[10]),
+                       onFill ? Centre() : Edge()))
         << c.posted;
+    EXPECT_GE(MeasureText(shot, QRect(133, 71, 60, 10)).Contrast(), 4.5) << c.posted;
     if (c.posted == 40) {
       SaveScreenshot(shot, QStringLiteral("progress-dialog-40"));
       // The title on the caption band.

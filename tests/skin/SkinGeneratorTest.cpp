@@ -17,6 +17,7 @@
 
 #include "ProfileIni.h"
 #include "SkinTestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -190,7 +191,8 @@ TEST(SkinGenerator, SortArrowsPointTheirWay) {
 
 TEST(SkinGenerator, PicturesKeepTheLayoutTheWindowsSample) {
   const QString folder = SkinRoot() + QStringLiteral("/default");
-  // The dialog frame: title band, plain centre sampled at (160, 55), grey button band.
+  // The dialog frame: a 40-row title band, then white down to the frame (a window with a
+  // button bar paints its own), the plain centre sampled at (160, 55).
   const QImage form =
       QImage::fromData(Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
                              QStringLiteral("kiv_msgbox_form.gif")));
@@ -198,7 +200,10 @@ TEST(SkinGenerator, PicturesKeepTheLayoutTheWindowsSample) {
   EXPECT_EQ(form.pixel(160, 56), form.pixel(161, 85));
   EXPECT_EQ(form.pixel(200, 150), qRgb(255, 255, 255));
   EXPECT_NE(form.pixel(200, 20), form.pixel(200, 150));
-  EXPECT_NE(form.pixel(200, 290), form.pixel(200, 150));
+  EXPECT_EQ(form.pixel(200, 39), form.pixel(200, 20));
+  EXPECT_EQ(form.pixel(200, 40), qRgb(255, 255, 255));
+  EXPECT_EQ(form.pixel(200, 290), qRgb(255, 255, 255));
+  EXPECT_NE(form.pixel(200, 309), qRgb(255, 255, 255));
   // Check boxes: the checked set (frames 4 to 7) differs from the unchecked one.
   const QImage check =
       QImage::fromData(Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
@@ -297,20 +302,6 @@ TEST(SkinGenerator, TheBuiltInAvatarsFollowTheirList) {
 
 namespace {
 
-// WCAG relative luminance and contrast ratio.
-double Luminance(const QColor& c) {
-  auto channel = [](int value) {
-    const double v = value / 255.0;
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor SkinColour(const QString& skin, const char* section, int key) {
   const QStringList parts =
       ProfileIni::GetString(SkinRoot() + u'/' + skin + QStringLiteral("/skincolor.ini"),
@@ -336,7 +327,11 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
     const QImage form = Packed(skin, QStringLiteral("kiv_msgbox_form.gif"));
     const QImage push = Packed(skin, QStringLiteral("V4_4_Btn_3.png"));
     const QImage tab = Packed(skin, QStringLiteral("kiv_btn_tab.png"));
-    ASSERT_FALSE(form.isNull() || push.isNull() || tab.isNull()) << name;
+    const QImage signIn = Packed(skin, QStringLiteral("V4_4_LoginBtn2.png"));
+    const QImage login = Packed(skin, QStringLiteral("kiv_login.png"));
+    ASSERT_FALSE(form.isNull() || push.isNull() || tab.isNull() || signIn.isNull() ||
+                 login.isNull())
+        << name;
     auto q = [&](int key) { return SkinColour(skin, "qcolor", key); };
     auto t = [&](int key) { return SkinColour(skin, "q-tab", key); };
     const QColor tabBand = SkinColour(skin, "q-tabback", 1);
@@ -354,6 +349,13 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
         {"button caption, normal", q(9), push.pixelColor(37, 13)},
         {"button caption, hover", q(9), push.pixelColor(74 + 37, 13)},
         {"button caption, pressed", q(9), push.pixelColor(2 * 74 + 37, 13)},
+        {"primary button caption", white, SkinColour(skin, "q-button", 1)},
+        {"sign-in button caption", white, signIn.pixelColor(131, 20)},
+        {"sign-in button caption, hover", white, signIn.pixelColor(263 + 131, 20)},
+        {"sign-in button caption, pressed", white, signIn.pixelColor(2 * 263 + 131, 20)},
+        {"login name on the accent band", white, login.pixelColor(150, 238)},
+        {"login check box caption", q(10), login.pixelColor(150, 436)},
+        {"login link", q(17), login.pixelColor(160, 558)},
         {"link", q(17), white},
         {"visited link", q(18), white},
         {"text on a selected row", q(10), q(1)},
@@ -370,7 +372,7 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
     };
     for (const auto& pair : pairs) {
       ASSERT_TRUE(pair.text.isValid() && pair.background.isValid()) << name << ": " << pair.role;
-      EXPECT_GE(Contrast(pair.text, pair.background), 4.5)
+      EXPECT_GE(ContrastRatio(pair.text, pair.background), 4.5)
           << name << ": " << pair.role << " " << qPrintable(pair.text.name()) << " on "
           << qPrintable(pair.background.name());
     }

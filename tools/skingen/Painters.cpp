@@ -68,8 +68,10 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       break;
     }
     case Look::Primary: {
-      const QColor fills[4] = {pal.accent, pal.Light(0.15), pal.Dark(0.15), Palette::Line()};
-      RoundedBox(p, cell, 3, fills[state], QColor(0, 0, 0, 0));
+      // Darker when hot or pressed, so white text keeps its contrast; a disabled one keeps
+      // the shape in a pale accent.
+      const QColor fills[4] = {pal.accent, pal.Dark(0.12), pal.Dark(0.24), pal.Light(0.45)};
+      RoundedBox(p, cell, 4, fills[state], QColor(0, 0, 0, 0));
       break;
     }
     case Look::Secondary: {
@@ -133,7 +135,7 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       return;
     }
     case Look::FieldFrame: {
-      const QColor border = state == 0 ? QColor(255, 255, 255, 0) : pal.Light(0.30);
+      const QColor border = state == 0 ? Palette::Line() : pal.Light(0.30);
       RoundedBox(p, cell.adjusted(0, 0, 0, 0), 4, Palette::Surface(), border);
       p.fillRect(QRectF(cell.left() + 46, cell.top() + 9, 1, cell.height() - 18), Palette::Line());
       DrawGlyph(p, row.glyph, QRectF(cell.left() + 14, cell.center().y() - 9, 18, 18),
@@ -147,8 +149,12 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       return;
     }
     case Look::Check:
-    case Look::Radio: {
-      const QRectF box = GlyphBox(cell, 13);
+    case Look::Radio:
+    case Look::Chip: {
+      // A chip's box stands at the left of its cell, its caption beside it.
+      const QRectF box = row.look == Look::Chip
+                             ? QRectF(cell.left() + 2, cell.center().y() - 6.5, 13, 13)
+                             : GlyphBox(cell, 13);
       const QColor border[4] = {QColor(150, 156, 162), pal.accent, pal.Dark(0.15), Palette::Line()};
       QColor fill = state == 3 ? Palette::Disabled() : Palette::Surface();
       if (checked && state != 3) fill = state == 2 ? pal.Dark(0.15) : pal.accent;
@@ -156,7 +162,7 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       p.setRenderHint(QPainter::Antialiasing, true);
       p.setPen(QPen(checked && state != 3 ? fill : border[state], 1));
       p.setBrush(fill);
-      if (row.look == Look::Check) {
+      if (row.look != Look::Radio) {
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
       } else {
         p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -164,7 +170,7 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       p.restore();
       if (checked) {
         const QColor mark = state == 3 ? Palette::InkMuted() : kWhite;
-        if (row.look == Look::Check) {
+        if (row.look != Look::Radio) {
           DrawGlyph(p, Glyph::Check, box.adjusted(1, 1, -1, -1), mark, 1.6);
         } else {
           p.save();
@@ -175,19 +181,6 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
           p.restore();
         }
       }
-      return;
-    }
-    case Look::Chip: {
-      const QRectF box(cell.left() + 2, cell.center().y() - 6.5, 13, 13);
-      const int alpha[4] = {200, 255, 255, 110};
-      p.save();
-      p.setRenderHint(QPainter::Antialiasing, true);
-      p.setPen(QPen(QColor(255, 255, 255, alpha[state]), 1.2));
-      p.setBrush(checked ? QColor(255, 255, 255, alpha[state])
-                         : QColor(255, 255, 255, state == 1 ? 40 : 0));
-      p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
-      p.restore();
-      if (checked) DrawGlyph(p, Glyph::Check, box.adjusted(1.5, 1.5, -1.5, -1.5), pal.accent, 1.6);
       return;
     }
     case Look::Status: {
@@ -294,24 +287,25 @@ void PaintSplitButton(QPainter& p, const SkinImage& image, const Palette& pal, i
 }
 
 void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The accent title band over the top kDialogTitleBand rows of the 55-row top part, white
+  // below it down to the frame: a window with a button bar paints the bar itself, so content
+  // never lands on a grey band it did not ask for.
   const int w = image.width;
   const int h = image.height;
+  const int band = kDialogTitleBand;
   p.fillRect(0, 0, w, h, Palette::Surface());
-  p.fillRect(0, 0, w, 55, pal.accent);
-  p.fillRect(0, h - 50, w, 50, Palette::Band());
-  p.fillRect(0, h - 51, w, 1, Palette::Line());
-  // A one-pixel frame, darker on the title band.
-  p.fillRect(0, 55, 1, h - 55, pal.Light(0.35));
-  p.fillRect(w - 1, 55, 1, h - 55, pal.Light(0.35));
+  p.fillRect(0, 0, w, band, pal.accent);
+  // A one-pixel frame, darker beside the title band.
+  p.fillRect(0, band, 1, h - band, pal.Light(0.35));
+  p.fillRect(w - 1, band, 1, h - band, pal.Light(0.35));
   p.fillRect(0, h - 1, w, 1, pal.Light(0.35));
-  p.fillRect(0, 0, 1, 55, pal.Dark(0.12));
-  p.fillRect(w - 1, 0, 1, 55, pal.Dark(0.12));
+  p.fillRect(0, 0, 1, band, pal.Dark(0.12));
+  p.fillRect(w - 1, 0, 1, band, pal.Dark(0.12));
   p.fillRect(0, 0, w, 1, pal.Dark(0.12));
 }
 
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& pal, int frame) {
   PaintDialogForm(p, image, pal, frame);
-  p.fillRect(1, image.height - 50, image.width - 2, 49, Palette::Surface());
   const QRectF mark(image.width - 150, 70, 110, 110);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -323,22 +317,27 @@ void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& pal, int
 }
 
 void PaintLoginForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The accent band carries the logo, the avatar, the name and the status button; the fields,
+  // the check boxes and the sign-in button stand on white below it.
   const int w = image.width;
   const int h = image.height;
-  p.fillRect(0, 0, w, h, pal.accent);
+  p.fillRect(0, 0, w, h, Palette::Surface());
+  p.fillRect(0, 0, w, kLoginBandHeight, pal.accent);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
+  p.setClipRect(0, 0, w, kLoginBandHeight);
   p.setPen(Qt::NoPen);
   p.setBrush(pal.Light(0.08));
   p.drawEllipse(QPointF(w - 20, 40), 150, 150);
   p.setBrush(pal.Dark(0.06));
-  p.drawEllipse(QPointF(-10, h + 60), 200, 200);
+  p.drawEllipse(QPointF(-10, kLoginBandHeight + 60), 160, 160);
   p.restore();
-  p.fillRect(0, h - 60, w, 60, pal.Dark(0.10));
   p.fillRect(0, 0, w, 1, pal.Dark(0.20));
-  p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));
-  p.fillRect(0, 0, 1, h, pal.Dark(0.20));
-  p.fillRect(w - 1, 0, 1, h, pal.Dark(0.20));
+  p.fillRect(0, 0, 1, kLoginBandHeight, pal.Dark(0.20));
+  p.fillRect(w - 1, 0, 1, kLoginBandHeight, pal.Dark(0.20));
+  p.fillRect(0, kLoginBandHeight, 1, h - kLoginBandHeight, Palette::Line());
+  p.fillRect(w - 1, kLoginBandHeight, 1, h - kLoginBandHeight, Palette::Line());
+  p.fillRect(0, h - 1, w, 1, Palette::Line());
 }
 
 void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
@@ -413,6 +412,12 @@ void PaintProgress(QPainter& p, const SkinImage& image, const Palette& pal, int)
   RoundedBox(p, QRectF(half, 2, half, image.height - 4), 4, pal.accent, QColor(0, 0, 0, 0));
 }
 
+void PaintCountPill(QPainter& p, const SkinImage& image, const Palette&, int) {
+  const double radius = image.height / 2.0;
+  RoundedBox(p, QRectF(0, 0, image.width, image.height), radius, QColor(212, 48, 40),
+             QColor(0, 0, 0, 0));
+}
+
 void PaintHairline(QPainter& p, const SkinImage& image, const Palette&, int) {
   p.fillRect(0, 0, image.width, image.height, Palette::Line());
 }
@@ -463,13 +468,14 @@ void PaintListRing(QPainter& p, const SkinImage& image, const Palette& pal, int)
   p.restore();
 }
 
-void PaintSpinner(QPainter& p, const SkinImage& image, const Palette&, int frame) {
+void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& pal, int frame) {
+  // Turns on the login window's white, under the fields' place.
   const QRectF r(image.width * 0.2, image.height * 0.2, image.width * 0.6, image.height * 0.6);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
-  p.setPen(QPen(QColor(255, 255, 255, 70), 5, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(pal.Light(0.82), 5, Qt::SolidLine, Qt::RoundCap));
   p.drawEllipse(r);
-  p.setPen(QPen(QColor(255, 255, 255), 5, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(pal.accent, 5, Qt::SolidLine, Qt::RoundCap));
   const int start = 90 * 16 - frame * 360 * 16 / image.animationFrames;
   p.drawArc(r, start, -100 * 16);
   p.restore();

@@ -5,13 +5,17 @@
 #include "SkinImage.h"
 
 void PaintCells(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-// The standard dialog frame: accent title band, white body, grey button band.
 // Three states of a filled button whose rightmost 15 pixels are a drop part with an arrow.
 void PaintSplitButton(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The standard dialog frame: an accent title band kDialogTitleBand high (the close button's
+// height), a white body and a one-pixel frame.
+inline constexpr int kDialogTitleBand = 40;
 void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The about box background: the dialog frame with a large product mark.
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-// The login window background.
+// The login window background: the accent band over the top kLoginBandHeight rows, white
+// below.
+inline constexpr int kLoginBandHeight = 292;
 void PaintLoginForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The main window background: header, search band, tab rows, panes and bottom bar as bands
 // across the whole width.
@@ -22,6 +26,8 @@ void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& palette,
 void PaintHeaderBand(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // Progress bar: track frame and fill frame with rounded caps.
 void PaintProgress(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The unread count's pill: red, its white count legible on it.
+void PaintCountPill(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A separator line.
 void PaintHairline(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A white ring around a round avatar; the inside stays transparent.

@@ -86,8 +86,9 @@ inline std::vector<SkinColorEntry> SkinColorEntries(const Palette& p) {
       {"q-tab", "clr3", Palette::InkSecondary()},  // tab text
       {"q-tab", "clr4", p.Dark(0.30)},             // tab text, hover and selected
       {"q-tabback", "clr1", p.Light(0.90)},        // tab band
+      {"q-button", "clr1", p.accent},              // primary buttons, white text
       {"q-maindlg", "clr1", Palette::InkMuted()},  // main window: search hint
-      {"progress", "clredge", p.Light(0.40)},      // progress track
-      {"progress", "clrcenter", p.Light(0.70)},    // progress fill
+      {"progress", "clredge", p.Light(0.86)},      // progress track, lighter than the fill
+      {"progress", "clrcenter", p.accent},         // progress fill, white text on it
   };
 }

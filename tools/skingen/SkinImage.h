@@ -36,7 +36,7 @@ enum class Look {
   DayCell,       // calendar day
   Check,
   Radio,
-  Chip,          // check box with its caption on the accent background
+  Chip,          // check box at the left of a wider cell, its caption beside it
   Status,        // round status button
   Launcher,      // application-centre launcher: icon in the upper part; frames 4 to 6 marked
   Glyph,         // the bare glyph, coloured by state

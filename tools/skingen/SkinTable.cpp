@@ -268,6 +268,17 @@ std::vector<SkinImage> BuildTable() {
       Cells("other/publicgroup.jpg", loose, 75, 75, 75, 75, {{0, 0, Bubble, 1, L::TrayBadge}}),
       Cells("other/check.jpg", loose, 32, 32, 32, 32,
             {{0, 0, Check, 1, L::TrayBadge, Tone::Success}}),
+      // The round pictures of the recent rows that are not a person (a public group, a
+      // conversation of several, broadcasts, system messages, verification) and the unread
+      // count's pill (3 slices: 10-pixel caps, a 1-pixel middle).
+      Cells("other/publicgroup.png", loose, 53, 53, 53, 53,
+            {{0, 0, Grid, 1, L::Badge, Tone::Success}}),
+      Cells("other/customgroup.png", loose, 53, 53, 53, 53, {{0, 0, Bubble, 1, L::Badge}}),
+      Cells("other/broadcast.png", loose, 53, 53, 53, 53,
+            {{0, 0, Megaphone, 1, L::Badge, Tone::Warning}}),
+      Cells("other/systemmsg.png", loose, 53, 53, 53, 53, {{0, 0, Info, 1, L::Badge}}),
+      Cells("other/check.png", loose, 53, 53, 53, 53, {{0, 0, Check, 1, L::Badge, Tone::Success}}),
+      Drawn("other/numback.png", loose, 21, 18, PaintCountPill),
       // The icon pack: tray icons and window icons.
       Icon("kiv_traypersonal.ico", Person, Tone::Accent),
       Icon("status_trayonline.ico", Bubble, Tone::Accent),

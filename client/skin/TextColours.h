@@ -1,0 +1,8 @@
+#pragma once
+// The text colours that every window shares beside those of the skin's colour file.
+
+#include "Colorref.h"
+
+// Secondary text (signatures, dates, places, account names, hints): a grey that keeps a
+// contrast of 4.5:1 on white, on the lists' pale backgrounds and on a selected row.
+constexpr COLORREF kSecondaryTextColor = RGB(90, 96, 102);
