@@ -72,7 +72,7 @@ enum ElementId {
 };
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kDimmedOnAccent = RGB(196, 202, 208);
 
 const QString kLoadingQr = QStringLiteral("正在加载二维码...");
 }  // namespace
@@ -172,16 +172,16 @@ void CLoginDlg::CreateControls() {
   Element(kName).SetFont(26, 600, false, QStringLiteral("宋体"));
   Element(kName).m_bAlignCenter = true;
   Element(kName).m_clrText = kWhite;
-  for (int id : {kRemember, kAutoLogin})
-    Element(id).m_clrText = Element(id).m_clrHover = kWhite;
+  // The sign-in and cancel buttons are filled in the accent with white text; disabled, the
+  // button keeps its fill (the picture has no disabled frame) and its text is dimmed.
   for (int id : {kLogin, kCancel}) {
     Element(id).SetFont(14, 600, false, QStringLiteral("宋体"));
-    Element(id).m_clrText = Element(id).m_clrHover = kBlack;
+    Element(id).m_clrText = Element(id).m_clrHover = kWhite;
+    Element(id).m_clrDisabled = kDimmedOnAccent;
   }
   Element(kQrText).SetFont(14, 400, false, QStringLiteral("宋体"));
   Element(kQrText).m_bAlignCenter = true;
-  Element(kQrText).m_clrText = kBlack;
-  Element(kPasswordForm).m_clrText = Element(kPasswordForm).m_clrHover = kWhite;
+  Element(kQrText).m_clrText = kWhite;
   Element(kRefresh).m_clrText = Element(kRefresh).m_clrHover = RGB(0x69, 0xFF, 0xFF);
   Element(kRefresh).SetAltFont(14, 400, true, QStringLiteral("宋体"));
   for (int id : {kAccountFrame, kPasswordFrame, kAvatar, kAvatarRing, kQrPicture, kQrLogo})
@@ -267,6 +267,11 @@ void CLoginDlg::LoadSkin() {
   Element(kAvatarRing).SetImage(LoadSkinImage(QStringLiteral("V4_4_CircleBack_1.png")), 1);
   Element(kStatus).SetImage(LoadSkinImage(QStringLiteral("V4_4_LoginBtn4.png")), 6);
   Element(kStatus).SetImageFrame(m_nStatus == 1 ? 3 : 0);
+  // The check boxes and the link below the accent band stand on white: the skin's text and
+  // link colours.
+  for (int id : {kRemember, kAutoLogin})
+    Element(id).m_clrText = Element(id).m_clrHover = g_skinColors.qcolor[10];
+  Element(kPasswordForm).m_clrText = Element(kPasswordForm).m_clrHover = g_skinColors.qcolor[17];
   const QImage* checks = LoadSkinImage(QStringLiteral("V4_4_LoginBtn5.png"));
   Element(kRemember).SetImage(checks, 8);
   Element(kAutoLogin).SetImage(checks, 8);
@@ -326,7 +331,7 @@ void CLoginDlg::DrawDialog(QPainter* dc) {
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(14);
     dc->setFont(font);
-    dc->setPen(Qt::black);
+    dc->setPen(Qt::white);
     dc->drawText(QRect(QPoint(10, 235), QPoint(318, 254)), Qt::AlignHCenter | Qt::AlignVCenter,
                  QStringLiteral("帐号登录中..."));
   }
