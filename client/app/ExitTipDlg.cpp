@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "FormFaces.h"
 #include "SkinFiles.h"
 #include "UserSetup.h"
 
@@ -83,9 +84,8 @@ void CExitTipDlg::LoadSkin() {
   m_pBkBitmap = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  for (int id : {kOk, kCancel}) {
-    SetPushButtonImage(m_elements[id], buttons);
-  }
+  SetPrimaryButtonImage(m_elements[kOk], buttons);
+  SetPushButtonImage(m_elements[kCancel], buttons);
   const QImage* radio = LoadSkinImage(QStringLiteral("kiv_btn_radio.png"));
   const QImage* check = LoadSkinImage(QStringLiteral("kiv_btn_check.png"));
   for (int id : {kQuit, kHide, kNoTip}) {

@@ -9,14 +9,13 @@ namespace {
 void InstallFaceSubstitutions() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const QStringList cjk = {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("DejaVu Sans")};
-    const QStringList latin = {QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Zen Hei")};
+    // One sans face for every Windows face, Latin and CJK alike, so that a dialog and a list
+    // set the same text in the same letters.
+    const QStringList sans = {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("DejaVu Sans")};
     for (const char* face :
-         {"宋体", "SimSun", "新宋体", "NSimSun", "微软雅黑", "Microsoft YaHei", "黑体", "SimHei"}) {
-      QFont::insertSubstitutions(QString::fromUtf8(face), cjk);
-    }
-    for (const char* face : {"Tahoma", "Arial", "Verdana", "MS Shell Dlg", "MS Shell Dlg 2"}) {
-      QFont::insertSubstitutions(QString::fromUtf8(face), latin);
+         {"宋体", "SimSun", "新宋体", "NSimSun", "微软雅黑", "Microsoft YaHei", "黑体", "SimHei",
+          "Tahoma", "Arial", "Verdana", "MS Shell Dlg", "MS Shell Dlg 2"}) {
+      QFont::insertSubstitutions(QString::fromUtf8(face), sans);
     }
   });
 }

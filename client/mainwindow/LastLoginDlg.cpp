@@ -7,8 +7,9 @@
 #include <QScreen>
 
 #include "AppPaths.h"
-#include "DialogForm.h"
 #include "Colorref.h"
+#include "DialogForm.h"
+#include "FormFaces.h"
 #include "LoginNoticeTexts.h"
 #include "NoticeKeys.h"
 #include "SignInValues.h"
@@ -259,7 +260,7 @@ void CLastLoginDlg::DrawDialog(QPainter* dc) {
   DrawSkinStrip(dc, m_pFormImage, 490, 310, 55, 160, 10, 50);
   dc->fillRect(QRect(QPoint(1, h - 35), QPoint(w - 1, h - 1)),
                ColorFromRef(g_skinColors.qcolor[20]));
-  StretchBitmapPart(QRect(QPoint(1, 30), QPoint(w - 1, 65)), m_pFormImage, 20, 20, 10, 10, dc);
+  DrawCardBand(*this, dc, m_pFormImage);
   if (m_pHintImage) {
     const bool passed = m_notice.CheckPassed();
     dc->drawImage(QRect(20, h - 29, 24, 24), *m_pHintImage, QRect(passed ? 0 : 24, 0, 24, 24));

@@ -10,6 +10,7 @@
 #include "NoticeKeys.h"
 #include "SkinFiles.h"
 #include "TerminalRecords.h"
+#include "TextColours.h"
 #include "WeatherTipCalls.h"
 #include "WindowRelay.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr UINT kMsgFillLogins = WM_USER + 100;
 
 constexpr COLORREF kNameColor = RGB(42, 42, 42);
-constexpr COLORREF kPlaceColor = RGB(169, 169, 169);
 
 class FillLoginsRelay final : public WindowRelay<LoginManageDialogCalls> {
  public:
@@ -171,10 +171,10 @@ void CLoginManageDlg::LoadSkin() {
   for (int row = 0; row < kRows; ++row) {
     SetPushButtonImage(m_elements[RowButton(row)], buttons);
     CExControl& place = m_elements[RowPlace(row)];
-    place.m_clrText = place.m_clrHover = kPlaceColor;
+    place.m_clrText = place.m_clrHover = kSecondaryTextColor;
   }
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
-  m_elements[kOwnPlace].m_clrText = m_elements[kOwnPlace].m_clrHover = kPlaceColor;
+  m_elements[kOwnPlace].m_clrText = m_elements[kOwnPlace].m_clrHover = kSecondaryTextColor;
   update();
 }
 

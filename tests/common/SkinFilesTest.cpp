@@ -123,6 +123,12 @@ TEST(SharedFontsTest, FacesAndSizes) {
   const QFont song = MakeSkinFont(12, 400, true, QStringLiteral("宋体"));
   EXPECT_TRUE(song.underline());
   EXPECT_EQ(QFontInfo(song).family(), QStringLiteral("WenQuanYi Zen Hei"));
+  // The Latin faces take the same letters as the CJK ones.
+  for (const char* face : {"Tahoma", "Arial", "微软雅黑"}) {
+    EXPECT_EQ(QFontInfo(MakeSkinFont(15, 400, false, QString::fromUtf8(face))).family(),
+              QStringLiteral("WenQuanYi Zen Hei"))
+        << face;
+  }
 }
 
 }  // namespace
