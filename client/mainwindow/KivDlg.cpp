@@ -31,6 +31,7 @@
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
+#include "DemoRecord.h"
 #include "ExitTipDlg.h"
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
@@ -638,6 +639,7 @@ void CKivDlg::ContactListsShown() {
   m_bRecordedWithContacts = true;
   QTimer::singleShot(0, this, [this] {
     m_tabs->SelectOrganisation();
+    OpenFirstDepartment(*this);
     WindowWatch::Capture(this);
     EndDialog(IDOK);
   });
