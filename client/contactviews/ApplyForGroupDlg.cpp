@@ -10,6 +10,7 @@
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "DialogForm.h"
+#include "FormFaces.h"
 #include "GroupRequests.h"
 #include "GroupWindowMap.h"
 #include "PanePrompts.h"
@@ -68,7 +69,7 @@ bool CApplyForGroupDlg::OnInitDialog() {
 void CApplyForGroupDlg::LoadSkin() {
   m_pBackground = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
-  SetPushButtonImage(m_elements[kJoin], LoadSkinImage(QStringLiteral("V4_4_Btn_3.png")));
+  SetPrimaryButtonImage(m_elements[kJoin], LoadSkinImage(QStringLiteral("V4_4_Btn_3.png")));
   for (int id : {kLabel1, kLabel2, kLabel3, kIdValue})
     m_elements[id].m_clrText = m_elements[id].m_clrHover = kValueColor;
   m_elements[kLink].m_clrText = RGB(0, 102, 204);
@@ -127,6 +128,7 @@ void CApplyForGroupDlg::ShowFace() {
 
 void CApplyForGroupDlg::DrawDialog(QPainter* dc) {
   DrawGroupDialogBackground(*this, dc, m_pBackground);
+  if (!m_bJoinFace) DrawCardBand(*this, dc, m_pBackground);
   if (m_bJoinFace) {
     DrawEditFrame(*this, dc, m_pText, m_pText->m_bHover);
   } else {

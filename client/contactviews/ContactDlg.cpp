@@ -24,11 +24,11 @@
 #include "DialogForm.h"
 #include "PopupClock.h"
 #include "SkinFiles.h"
+#include "TextColours.h"
 
 namespace {
 
 const QString kFace = QStringLiteral("宋体");
-constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kLinkColor = RGB(0, 102, 204);
 constexpr int kTickMs = 500;
 constexpr int kSlideMs = 1000;
@@ -239,9 +239,11 @@ void CContactDlg::LoadSkin() {
   for (int id : {kContactMessage, kContactLabel})
     m_elements[id].m_clrText = m_elements[id].m_clrHover = text;
   if (m_model.Entry().requestText) {
-    m_elements[kContactLabel].m_clrText = m_elements[kContactLabel].m_clrHover = kGrey;
+    m_elements[kContactLabel].m_clrText = m_elements[kContactLabel].m_clrHover =
+        kSecondaryTextColor;
   }
-  m_elements[kContactAccount].m_clrText = m_elements[kContactAccount].m_clrHover = kGrey;
+  m_elements[kContactAccount].m_clrText = m_elements[kContactAccount].m_clrHover =
+      kSecondaryTextColor;
   for (int id : {kContactName, kContactSettings})
     m_elements[id].m_clrText = m_elements[id].m_clrHover = kLinkColor;
   update();

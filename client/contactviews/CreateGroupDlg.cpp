@@ -5,6 +5,7 @@
 #include "Colorref.h"
 #include "DialogForm.h"
 #include "ExEdit.h"
+#include "FormFaces.h"
 #include "GroupDialogParts.h"
 #include "PanePrompts.h"
 #include "SkinFiles.h"
@@ -85,7 +86,8 @@ void CCreateGroupDlg::LoadSkin() {
   m_pBackground = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  for (int id : {kCreate, kCancel}) SetPushButtonImage(m_elements[id], buttons);
+  SetPrimaryButtonImage(m_elements[kCreate], buttons);
+  SetPushButtonImage(m_elements[kCancel], buttons);
   const QImage* radio = LoadSkinImage(QStringLiteral("kiv_btn_radio.png"));
   for (int id : {kAnyone, kVerify, kNobody}) SetRadioImage(m_elements[id], radio);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];

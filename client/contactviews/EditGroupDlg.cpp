@@ -11,6 +11,7 @@
 #include "ContactStore.h"
 #include "DialogForm.h"
 #include "ExEdit.h"
+#include "FormFaces.h"
 #include "GroupDialogForms.h"
 #include "GroupDialogParts.h"
 #include "PanePrompts.h"
@@ -152,7 +153,7 @@ bool CEditGroupDlg::OnInitDialog() {
 void CEditGroupDlg::LoadSkin() {
   m_pBackground = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
-  SetPushButtonImage(m_elements[kSave], LoadSkinImage(QStringLiteral("V4_4_Btn_3.png")));
+  SetPrimaryButtonImage(m_elements[kSave], LoadSkinImage(QStringLiteral("V4_4_Btn_3.png")));
   CExControl& modify = m_elements[kModify];
   modify.SetImage(LoadSkinImage(QStringLiteral("groupmanager_btn.png")), 4);
   modify.m_clrText = modify.m_clrHover = modify.m_clrPressed = RGB(255, 255, 255);
@@ -225,6 +226,7 @@ void CEditGroupDlg::DrawDialog(QPainter* dc) {
   DrawGroupDialogBackground(*this, dc, m_pBackground);
   dc->fillRect(QRect(w - 181, 101, 1, h - 101 - 57), QColor(218, 218, 218));
   dc->fillRect(QRect(w - 180, 101, 179, h - 101 - 57), QColor(244, 244, 244));
+  DrawCardBand(*this, dc, m_pBackground);
   if (m_bModify) {
     DrawEditFrame(*this, dc, m_pName, m_pName->m_bHover);
     DrawEditFrame(*this, dc, m_pSynopsis, m_pSynopsis->m_bHover);

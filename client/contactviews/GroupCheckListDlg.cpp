@@ -15,6 +15,7 @@
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
+#include "TextColours.h"
 #include "TransactionIds.h"
 #include "VerificationReads.h"
 
@@ -59,7 +60,7 @@ class CheckRowDelegate final : public QStyledItemDelegate {
                          .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (!item.remark.isEmpty() && item.type != CGroupCheckRecords::kJoinAnswered)
       detail = QStringLiteral("附加消息：%1    %2").arg(item.remark, detail);
-    painter->setPen(QColor(128, 128, 128));
+    painter->setPen(ColorFromRef(kSecondaryTextColor));
     painter->drawText(layout.detail, Qt::AlignLeft | Qt::AlignVCenter,
                       metrics.elidedText(detail, Qt::ElideRight, layout.detail.width()));
     if (open) {

@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "FormFaces.h"
 #include "GroupDialogForms.h"
 #include "GroupDialogParts.h"
 #include "GroupPromptLayout.h"
@@ -74,7 +75,8 @@ void CGroupInvitePromptDlg::LoadSkin() {
   m_pBackground = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  for (int id : {kDone, kAddMembers}) SetPushButtonImage(m_elements[id], buttons);
+  SetPrimaryButtonImage(m_elements[kDone], buttons);
+  SetPushButtonImage(m_elements[kAddMembers], buttons);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   update();
 }

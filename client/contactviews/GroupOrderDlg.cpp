@@ -7,6 +7,7 @@
 #include "ContactStore.h"
 #include "DialogForm.h"
 #include "ElementFaces.h"
+#include "FormFaces.h"
 #include "PanePictures.h"
 #include "PanePrompts.h"
 #include "SkinFiles.h"
@@ -86,7 +87,7 @@ void CGroupOrderDlg::LoadSkin() {
   m_pFormImage = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  SetPushButtonImage(m_elements[kOk], buttons);
+  SetPrimaryButtonImage(m_elements[kOk], buttons);
   SetPushButtonImage(m_elements[kCancel], buttons);
   const QImage* moveButtons = LoadSkinImage(QStringLiteral("head_btn2.png"));
   for (Element id : {kMoveUp, kMoveDown}) {

@@ -6,6 +6,7 @@
 #include "ContactModelCalls.h"
 #include "DialogForm.h"
 #include "ExEdit.h"
+#include "FormFaces.h"
 #include "GroupNameCheck.h"
 #include "PanePrompts.h"
 #include "SkinFiles.h"
@@ -82,8 +83,8 @@ void CNamedGroupDlg::LoadSkin() {
   m_pBkBitmap = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  for (int id : {kOk, kCancel})
-    SetPushButtonImage(m_elements[id], buttons);
+  SetPrimaryButtonImage(m_elements[kOk], buttons);
+  SetPushButtonImage(m_elements[kCancel], buttons);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   m_elements[kLabel].m_clrText = m_elements[kLabel].m_clrHover = g_skinColors.qcolor[10];
   update();

@@ -12,6 +12,7 @@
 #include "ContactPaneHost.h"
 #include "DialogForm.h"
 #include "ExEdit.h"
+#include "FormFaces.h"
 #include "PaneDialogs.h"
 #include "SkinFiles.h"
 #include "WndTimerHost.h"
@@ -188,7 +189,7 @@ void CSearch2Dlg::LoadSkin() {
   minimise.m_nFrameCount = 3;
   minimise.m_nFrameWidth = minimise.m_nFrameHeight = 40;
   minimise.m_nSrcX = minimise.m_nSrcY = 0;
-  SetPushButtonImage(m_frame[kSearch], LoadSkinImage(QStringLiteral("search_btn2.gif")));
+  SetPrimaryButtonImage(m_frame[kSearch], LoadSkinImage(QStringLiteral("search_btn2.gif")));
   m_frame[kSearch].m_clrText = m_frame[kSearch].m_clrHover = RGB(255, 255, 255);
   m_frame[kCaption].m_clrText = m_frame[kCaption].m_clrHover = g_skinColors.qcolor[5];
   const QImage* tabs = LoadSkinImage(QStringLiteral("search_btn4.gif"));

@@ -7,6 +7,7 @@
 #include "AppGlobals.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "FormFaces.h"
 #include "PanePrompts.h"
 #include "SkinDraw.h"
 #include "SkinFiles.h"
@@ -167,7 +168,7 @@ void CSuperAdminDlg::LoadSkin() {
   SetCaptionImage(m_elements[kMaximise], caption, 40);
   SetMaximiseLook(m_maximised);
   const QImage* searchButtons = LoadSkinImage(QStringLiteral("V4_4_Btn_2.png"));
-  SetPushButtonImage(m_elements[kFind], searchButtons);
+  SetPrimaryButtonImage(m_elements[kFind], searchButtons);
   SetPushButtonImage(m_elements[kReset], searchButtons);
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   SetPushButtonImage(m_elements[kHandOver], buttons);

@@ -8,6 +8,7 @@
 #include "DialogForm.h"
 #include "ElementFaces.h"
 #include "ExEdit.h"
+#include "FormFaces.h"
 #include "PanePictures.h"
 #include "PanePrompts.h"
 #include "SkinFiles.h"
@@ -111,7 +112,7 @@ void CTransterStaffDlg::LoadSkin() {
   m_pFormImage = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  SetPushButtonImage(m_elements[kOk], buttons);
+  SetPrimaryButtonImage(m_elements[kOk], buttons);
   SetPushButtonImage(m_elements[kCancel], buttons);
   // The picture is the contact picker's four-state add button; its first state is the arrow.
   m_elements[kArrow].SetImage(LoadSkinImage(QStringLiteral("usersel_add.png")), 4);

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "ListTime.h"
+#include "TextColours.h"
 
 namespace {
 
 const QColor kName(31, 36, 38);
-const QColor kGreyText(143, 143, 143);
+const QColor kGreyText = ColorFromRef(kSecondaryTextColor);
 const QColor kPlainText(13, 13, 9);
 constexpr int kCentred = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr int kTop = Qt::AlignLeft | Qt::AlignTop;

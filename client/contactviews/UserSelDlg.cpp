@@ -9,6 +9,7 @@
 #include "ContactStore.h"
 #include "ContactViewMessages.h"
 #include "DialogForm.h"
+#include "FormFaces.h"
 #include "PanePictures.h"
 #include "ShowMsgBox.h"
 #include "SkinFiles.h"
@@ -186,7 +187,7 @@ void CUserSelDlg::LoadSkin() {
   m_pFormImage = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  SetPushButtonImage(m_elements[kOk], buttons);
+  SetPrimaryButtonImage(m_elements[kOk], buttons);
   SetPushButtonImage(m_elements[kCancel], buttons);
   CExControl& add = m_elements[kAdd];
   if (const QImage* picture = LoadSkinImage(QStringLiteral("usersel_add.png"))) {
