@@ -17,6 +17,7 @@
 
 #include "ProfileIni.h"
 #include "SkinTestSupport.h"
+#include "TextColours.h"
 #include "WcagContrast.h"
 
 namespace {
@@ -359,6 +360,9 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
         {"link", q(17), white},
         {"visited link", q(18), white},
         {"text on a selected row", q(10), q(1)},
+        {"secondary text", ColorFromRef(kSecondaryTextColor), white},
+        {"secondary text on a selected row", ColorFromRef(kSecondaryTextColor), q(1)},
+        {"secondary text on a hot row", ColorFromRef(kSecondaryTextColor), q(2)},
         {"text on a hot row", q(10), q(2)},
         {"text on a read-only field", q(10), q(19)},
         {"text on a header", q(10), q(12)},
