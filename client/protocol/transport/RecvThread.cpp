@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "PacketCommands.h"
 #include "PostQueue.h"
+#include "ReceiveNumbering.h"
 #include "SignInValues.h"
 #include "Wnd.h"
 
@@ -196,12 +197,10 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
     return;
   }
   const std::uint16_t command = header.mCmd;
-  if (command != CMDG_ACK && command != CMDG_ACK_WITH_NUMBER) SendAck(header, from);
-  if (command != CMDG_ACK && command != CMDG_LOGIN_REPLY && command != CMDG_LOGOFF &&
-      command != CMDG_ACK_WITH_NUMBER) {
-    if (header.mSeqNum != m_lastSeq + 1) return;  // a duplicate or out of order
-    m_lastSeq = header.mSeqNum;
-  }
+  const ReceiveDecision decision = DecideReceive(command, header.mSeqNum, m_lastSeq);
+  if (decision.acknowledge) SendAck(header, from);
+  if (!decision.keep) return;
+  if (decision.advance) m_lastSeq = header.mSeqNum;
   m_lastAcceptedTime = QDateTime::currentSecsSinceEpoch();
   if (command == CMDG_ACK_WITH_NUMBER) {
     if (header.mLen < 24) {

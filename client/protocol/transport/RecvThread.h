@@ -2,9 +2,10 @@
 // The connection's first thread (UDP). Each run stops the process thread of the previous
 // connection, queries the route servers, signs in, reports the outcome to its window (3053
 // or 3054), starts the process thread and then reads the session socket: it acknowledges
-// every packet at once, drops duplicates, packets out of order and datagrams from any other
-// address than the login server, records the message numbers of command 208, reassembles
-// multi-part messages and queues everything for the process thread.
+// every packet it keeps and every repeat at once, drops repeats, packets ahead of a missing
+// one (unacknowledged, so the server sends them again: ReceiveNumbering.h) and datagrams from
+// any other address than the login server, records the message numbers of command 208,
+// reassembles multi-part messages and queues everything for the process thread.
 //
 // The object lives as long as its owner (the login window creates it, the main window
 // restarts it for every re-login). Stopping it wakes a blocked receive at once.
