@@ -10,6 +10,7 @@
 #include "ConnectionClock.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "ContactRequests.h"
 #include "DatabaseUpdateRecord.h"
 #include "Log.h"
 #include "PacketCommands.h"
@@ -80,6 +81,7 @@ void CRecvThread::OnSignedIn(std::unique_ptr<CProcessThread> process) {
   ConnectionState = m_status == 1 ? 2 : 3;
   SendQueue.Clear();
   RecvQueue.Clear();
+  ForgetContactListRequests();
   PostMessage(m_window, kMsgSignInSucceeded, 0, 0);
   m_process = std::move(process);
   m_process->Start();
