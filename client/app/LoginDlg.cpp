@@ -28,6 +28,7 @@
 #include "ProxySettings.h"
 #include "PwdEditDlg.h"
 #include "QRcodeLoginThread.h"
+#include "RecentStatements.h"
 #include "RecvThread.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
@@ -706,6 +707,8 @@ LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
   SessionPaths::SetAccount(account);
   if (!SetupUserFolders())
     LogError(__FILE__, __LINE__, u"the user folder of %s was not set up", account);
+  else
+    LoadReceivedSids(UserFolders::MainDbPath());
   LoginSession::KeepLock(NamedMutex::TryAcquire(LoginSession::SignedInLockName(entered)));
   if (account != entered)
     LoginSession::KeepLock(NamedMutex::TryAcquire(LoginSession::SignedInLockName(account)));

@@ -83,6 +83,10 @@ void ContactPanesForMainWindow::BuildRecentList() {
   Refresh(4);
 }
 
+void ContactPanesForMainWindow::RefreshPublicGroupList() {
+  Refresh(3);
+}
+
 void ContactPanesForMainWindow::RedrawAvatars() {
   for (const QPointer<CUserListDlg>& pane : m_panes) {
     if (pane) pane->List().viewport()->update();

@@ -13,8 +13,8 @@
 
 #include "ContactPaneCalls.h"
 #include "PaneDialogs.h"
-#include "Search2Dlg.h"
 #include "QSUserListDlg.h"
+#include "Search2Dlg.h"
 #include "UserListDlg.h"
 
 class CContactModel;
@@ -29,6 +29,7 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void RefreshVisitorList() override;
   void RefreshStaffList() override;
   void BuildRecentList() override;
+  void RefreshPublicGroupList() override;
   void RedrawAvatars() override;
   void RefreshContactEntry(std::uint32_t contactId) override;
   void RemoveContactItem(std::uint32_t contactId) override;

@@ -3,8 +3,7 @@
 #include "ActiveModalScope.h"
 #include "CallRecorder.h"
 #include "ContactModelCalls.h"
-#include "ContactStatements.h"
-#include "CustomGroupRequests.h"
+#include "ContactPaneCalls.h"
 #include "FileIdCounter.h"
 #include "KivDlg.h"
 #include "LastLoginDlg.h"
@@ -16,6 +15,7 @@
 #include "RecentStatements.h"
 #include "ShowMsgBox.h"
 #include "SignInValues.h"
+#include "StatementSupport.h"
 #include "UpdaterHandOver.h"
 #include "UserSetup.h"
 #include "WeatherTipCalls.h"
@@ -93,18 +93,12 @@ void MainWindowStateCalls::HideLoginPlaceRow() {
 }
 
 void MainWindowStateCalls::ReloadReceivedIds() {
-  Record(u"reload the received-message ids");
+  LoadReceivedSids(MainDatabasePath());
 }
 
 SyncSince MainWindowStateCalls::CollectSyncSince() {
   GetShowDepartment();
-  SyncSince since;
-  since.publicGroups = GetPublicGroupMaxUpdateTime();
-  since.publicGroupAdmins = GetPublicGroupAdminMaxUpdateTime();
-  since.customGroups = GetCustomGroupMaxTime();
-  // The other kinds are asked for from the beginning until their stores tell their newest
-  // change.
-  return since;
+  return ReadSyncSince();
 }
 
 void MainWindowStateCalls::RefreshVisitorsAfterRelogin() {
@@ -120,7 +114,7 @@ void MainWindowStateCalls::ShowLastLoginNoticeAfterRelogin() {
 }
 
 void MainWindowStateCalls::RefreshPublicGroupItems() {
-  Record(u"refresh the public-group items");
+  ContactPaneCalls::Current().RefreshPublicGroupList();
 }
 
 void MainWindowStateCalls::ClearServerOfflineNotice() {

@@ -25,6 +25,7 @@
 #include "ProfileIni.h"
 #include "PwdEditDlg.h"
 #include "QRcodeLoginThread.h"
+#include "RecentStatements.h"
 #include "SavedLogins.h"
 #include "Scramble.h"
 #include "ServiceFixture.h"
@@ -185,6 +186,37 @@ TEST_F(LoginWindowTest, SigningInEndsWithOkBuildsTheUserFolderAndSavesTheLogin) 
   m_window->DoLogin();
   EXPECT_EQ(m_prompts, QStringList{QStringLiteral("您已登录%1，不能重复登录。").arg(kAccount)});
   EXPECT_EQ(m_window->m_nLoginState, 0);
+}
+
+// An account that signed in before has received messages: their ids are loaded when the
+// sign-in is accepted, so that a message the service sends again is recognised as received.
+TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
+  SessionPaths::SetAccount(kAccount);
+  ASSERT_TRUE(UserFolders::Setup());
+  constexpr std::int64_t kOnSession = (std::int64_t{1} << 40) + 7;
+  constexpr std::int64_t kAnnounced = (std::int64_t{1} << 41) + 9;
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+    const QString insert =
+        QStringLiteral("INSERT INTO message_sid_recv (sid,type,update_time) VALUES (?,?,?)");
+    ASSERT_EQ(db.Execute(insert, {kOnSession, 0, 1700000000}), 0);
+    ASSERT_EQ(db.Execute(insert, {kAnnounced, 1, 1700000001}), 0);
+  }
+  LoadReceivedSids(QString());  // nothing loaded before the sign-in
+  ASSERT_FALSE(IsSidInReceivedSet(0, kOnSession));
+
+  m_window = std::make_unique<CLoginDlg>();
+  CLoginDlg& window = *m_window;
+  QTimer::singleShot(0, &window, [&] {
+    FillForm(kAccount, kPassword);
+    window.DoLogin();
+  });
+  EXPECT_EQ(window.DoModal(), IDOK);
+  EXPECT_TRUE(IsSidInReceivedSet(0, kOnSession));
+  EXPECT_TRUE(IsSidInReceivedSet(1, kAnnounced));
+  EXPECT_FALSE(IsSidInReceivedSet(0, kAnnounced));
+  LoadReceivedSids(QString());
 }
 
 TEST_F(LoginWindowTest, ASignInAcceptedWhileTheSettingsAreOpenClosesThemAndEndsWithOk) {

@@ -38,6 +38,8 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void RefreshVisitorList() {}
   virtual void RefreshStaffList() {}
   virtual void BuildRecentList() {}
+  // The public-groups pane lists its groups again from their table (after a re-login).
+  virtual void RefreshPublicGroupList() {}
   // Avatars were loaded: the panes repaint.
   virtual void RedrawAvatars() {}
   virtual void RebuildMenus() {}

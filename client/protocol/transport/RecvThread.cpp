@@ -39,6 +39,8 @@ void CRecvThread::Stop() {
 void CRecvThread::ResetReceiveState() {
   m_lastSeq = 0;
   m_parts.Clear();
+  m_receivedPackets = 0;
+  m_receivedBytes = 0;
 }
 
 void CRecvThread::PostFailure(WPARAM code, const QString& text) {
@@ -93,6 +95,8 @@ void CRecvThread::LogLastReceive(bool withSystemError) {
            u"last recv message,cmd:%u,seq:%lu,time:%04d-%02d-%02d %02d:%02d:%02d\r\n",
            m_lastCommandRead, m_lastSeqRead, time.date().year(), time.date().month(),
            time.date().day(), time.time().hour(), time.time().minute(), time.time().second());
+  LogError(__FILE__, __LINE__, u"session received %llu packets, %llu bytes\r\n",
+           m_receivedPackets.load(), m_receivedBytes.load());
   if (withSystemError) LogError(__FILE__, __LINE__, GetLastErrorText() + QStringLiteral("\r\n"));
 }
 
@@ -194,6 +198,8 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
                WinFormat(u"datagram from a foreign address dropped, cmd:%u\r\n", header.mCmd));
     return;
   }
+  ++m_receivedPackets;
+  m_receivedBytes += header.mLen;
   if (!IsValidCommand(header.mCmd)) {
     LogRefusal(PacketError::kBadCommand, __FILE__, __LINE__);
     return;

@@ -50,6 +50,10 @@ class CRecvThread : public CThread {
   void OnPacket(const std::uint8_t* packet, const SMessagePacket& header, const sockaddr_in* from);
   // The number of the last server packet accepted (0 after a sign-in).
   std::uint32_t LastAcceptedSeq() const { return m_lastSeq; }
+  // The packets and bytes the login server sent on the session since the sign-in (repeats
+  // and dropped ones included); any thread.
+  std::uint64_t ReceivedPackets() const { return m_receivedPackets; }
+  std::uint64_t ReceivedBytes() const { return m_receivedBytes; }
   void ResetReceiveState();
 
  protected:
@@ -68,6 +72,8 @@ class CRecvThread : public CThread {
   // After a good login: resets the numbering and the queues, posts 3054 and starts the
   // process thread.
   void OnSignedIn(std::unique_ptr<CProcessThread> process);
+  // When the reading ends: the last packet read, what the session brought and, with
+  // withSystemError, the system's error.
   void LogLastReceive(bool withSystemError);
 
   // The kinds of refused datagram: one per packet error, then these.
@@ -107,4 +113,6 @@ class CRecvThread : public CThread {
   std::uint16_t m_lastCommandRead = 0;
   std::uint32_t m_lastSeqRead = 0;
   std::int64_t m_lastAcceptedTime = 0;
+  std::atomic<std::uint64_t> m_receivedPackets{0};
+  std::atomic<std::uint64_t> m_receivedBytes{0};
 };
