@@ -103,8 +103,8 @@ TEST_F(ReloginSync, AReloginMovesAFractionOfTheFirstSignInsBytes) {
   RecordProperty("first_sign_in_bytes", std::to_string(firstBytes));
   RecordProperty("relogin_bytes", std::to_string(reloginBytes));
   // The organisation alone is about 200 kB here; the re-login brings the contact ids, the
-  // presence, the departments and the small answers.
-  EXPECT_GT(firstBytes, 150000u);
+  // presence, the departments, the people of the last ten minutes and the small answers.
+  EXPECT_GT(firstBytes, 100000u);
   EXPECT_LT(reloginBytes * 5, firstBytes) << firstBytes << " then " << reloginBytes;
   EXPECT_EQ(m_model.Store().PersonCount(), kPeople);
 }
