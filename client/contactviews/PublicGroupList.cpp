@@ -211,8 +211,8 @@ bool CPublicGroupList::InviteMembers(std::int32_t localId) {
   if (!ResolveGroup(localId, row)) return false;
   std::vector<std::int32_t> chosen;
   for (;;) {
-    const auto picked = m_dialogs.PickContacts(2, FindGroup(localId)->members,
-                                               {row.sid, kInvitationPicker});
+    const auto picked =
+        m_dialogs.PickContacts(2, FindGroup(localId)->members, {row.sid, kInvitationPicker});
     if (!picked) return false;
     if (picked->size() <= kMaxMembers) {
       chosen = *picked;
@@ -364,8 +364,8 @@ bool CPublicGroupList::TransferMaster(std::int32_t localId, std::int32_t memberI
 
 bool CPublicGroupList::RevokeAdmin(std::int32_t localId, std::int32_t memberId) {
   PublicGroupInfo row;
+  // Who may revoke is the server's to decide (the menus offer it to the master).
   if (!ResolveMember(localId, memberId, row) || !IsIdInList(memberId, row.admin)) return false;
-  if (CPublicGroupRecords::MemberLevel(row, OwnId()) != 1) return false;
   PublicGroupInfo changed = row;
   RemoveIdFromList(memberId, changed.admin);
   changed.update_time = 0;
@@ -384,15 +384,16 @@ bool CPublicGroupList::RevokeAdmin(std::int32_t localId, std::int32_t memberId) 
 
 bool CPublicGroupList::SetAdmin(std::int32_t localId, std::int32_t memberId) {
   PublicGroupInfo row;
-  if (!ResolveMember(localId, memberId, row) || IsIdInList(memberId, row.admin)) return false;
-  if (CPublicGroupRecords::MemberLevel(row, OwnId()) != 1) return false;
+  // Who may grant is the server's to decide (the menus offer it to the master); an
+  // administrator granted again is asked for again but listed once.
+  if (!ResolveMember(localId, memberId, row)) return false;
   std::vector<std::int32_t> admins = SplitIds(row.admin);
   if (admins.size() >= kMaxAdministrators) {
     m_dialogs.Tell(QStringLiteral("您最多只能指定5名管理员。"), kTitle);
     return false;
   }
   PublicGroupInfo changed = row;
-  admins.push_back(memberId);
+  if (!IsIdInList(memberId, row.admin)) admins.push_back(memberId);
   changed.admin = JoinIds(admins);
   changed.update_time = 0;
   SetGroupMemberLevel(2, row.sid, static_cast<std::uint32_t>(memberId));

@@ -1,5 +1,6 @@
 #include "SuperAdminWindows.h"
 
+#include "AccountStatus.h"
 #include "ContactPanesForMainWindow.h"
 #include "PublicGroupPaneList.h"
 #include "SignInValues.h"
@@ -18,7 +19,7 @@ void SuperAdminWindows::Open() {
     return;
   }
   CSuperAdminDlg::Host host;
-  host.accountStatus = [] { return AccountDeletedFlag.load() ? 2 : 0; };
+  host.accountStatus = [] { return AccountStatusCode(); };
   host.dismissThroughPane = [this](std::int32_t localId) {
     CUserListDlg* pane = m_panes.Pane(3);
     auto* list = pane ? dynamic_cast<PublicGroupPaneList*>(pane->PaneList()) : nullptr;
