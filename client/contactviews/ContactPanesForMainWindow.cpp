@@ -111,6 +111,8 @@ void ContactPanesForMainWindow::RefreshContactEntry(std::uint32_t contactId) {
   for (const QPointer<CUserListDlg>& pane : m_panes) {
     if (pane) pane->RefreshContact(static_cast<std::int32_t>(contactId));
   }
+  // The custom grouping shows a friend under the group the table now gives him.
+  if (OrganisationShowType() == 2) Refresh(kOrganisationPane);
 }
 
 void ContactPanesForMainWindow::RemoveContactItem(std::uint32_t contactId) {

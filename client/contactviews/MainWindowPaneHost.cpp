@@ -21,6 +21,8 @@ namespace {
 
 // The login result of an account whose sending the administrator switched off.
 constexpr std::int32_t kSendingDisabledResult = 4;
+// The page of the personal settings where the user says who may add him as a friend.
+constexpr int kFriendValidationPage = 6;
 
 QString IdText(const std::vector<std::int32_t>& ids) {
   QStringList parts;
@@ -60,6 +62,10 @@ void MainWindowPaneHost::MailToContacts(const std::vector<std::int32_t>& ids) {
 
 void MainWindowPaneHost::OpenPersonalSetup() {
   SettingsCalls::Current().OpenPersonalSetupPage(0);
+}
+
+void MainWindowPaneHost::OpenFriendValidationSetup() {
+  SettingsCalls::Current().OpenPersonalSetupPage(kFriendValidationPage);
 }
 
 void MainWindowPaneHost::OpenSystemSetup(int page) {

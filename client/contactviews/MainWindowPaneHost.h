@@ -34,6 +34,7 @@ class MainWindowPaneHost final : public ContactPaneHost {
                    const std::vector<ContactInfo>& receivers) override;
   void MailToContacts(const std::vector<std::int32_t>& ids) override;
   void OpenPersonalSetup() override;
+  void OpenFriendValidationSetup() override;
   void OpenSystemSetup(int page) override;
   void OpenHistoryFor(std::int32_t id, bool group) override;
   void ShowContactCard(std::int32_t id) override;

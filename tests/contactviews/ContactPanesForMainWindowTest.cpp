@@ -235,6 +235,13 @@ TEST_F(MainWindowPanes, TheMoveSubMenuOffersTheOtherGroupsAndQueuesTheMove) {
   EXPECT_EQ(moves, (std::vector<std::vector<std::uint32_t>>{{31, kBob}, {0, kCarol}}));
 }
 
+TEST_F(MainWindowPanes, AFriendsRefreshedEntryShowsHimInHisNewGroup) {
+  CUserListDlg& groups = Pane(0, 2);
+  Exec(QStringLiteral("UPDATE contact SET groupingsid=31 WHERE id=1002"));
+  ContactPaneCalls::Current().RefreshContactEntry(kBob);
+  EXPECT_EQ(Rows(groups), (QStringList{"我的联系人", "Work", "  Bob", "  Carol"}));
+}
+
 TEST_F(MainWindowPanes, DeletingAFriendGroupAsksAndQueuesTheRequest) {
   CUserListDlg& groups = Pane(0, 2);
   const HTREEITEM work = static_cast<FriendGroupList*>(groups.PaneList())->FindGroup(kWorkGroup);

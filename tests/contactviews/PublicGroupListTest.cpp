@@ -414,6 +414,28 @@ TEST_F(PublicGroupListTest, GrantingAndRevokingLeaveWhoMayDoItToTheServer) {
   }
 }
 
+TEST_F(PublicGroupListTest, TheAdministrationWindowsDismissAsksOverThatWindow) {
+  const std::int32_t id = Insert(10001, QStringLiteral("1001,1002"), 1002);
+  const std::int32_t other = Insert(10002, QStringLiteral("1001,1002"), 1002);
+  m_list.Build();
+  RecordingPaneDialogs adminWindow;
+  adminWindow.answers = {2};  // cancelled: nothing is sent
+  EXPECT_FALSE(m_list.DismissGroupFromAdminWindow(id, adminWindow));
+  EXPECT_TRUE(TakeRequests().empty());
+  EXPECT_TRUE(m_list.DismissGroupFromAdminWindow(id, adminWindow));
+  EXPECT_EQ(adminWindow.TakeShown(),
+            (QStringList{QStringLiteral("提示|您确定解散群：G10001 吗？"),
+                         QStringLiteral("提示|您确定解散群：G10001 吗？")}));
+  EXPECT_TRUE(m_dialogs.TakeShown().isEmpty());  // nothing over the pane
+  const std::vector<Request> sent = TakeRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].command, CMDG_GROUP_DISMISS);
+  // Afterwards the pane's own prompts are used again.
+  m_dialogs.answers = {2};
+  EXPECT_FALSE(m_list.QuitGroup(other));
+  EXPECT_EQ(m_dialogs.TakeShown().size(), 1);
+}
+
 TEST_F(PublicGroupListTest, LimitsOfMembersAndAdministrators) {
   const std::int32_t id =
       Insert(10001, QStringLiteral("1001,1002,1003"), kOwn, QStringLiteral("1099,1004,1005,1006"));
