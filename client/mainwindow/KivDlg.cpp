@@ -743,6 +743,10 @@ LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
     if (auto record = kMsgOrgConfigNotice.Take(lParam)) Commands().OnOrgConfigChanged(*record);
     return 0;
   }
+  if (wParam == kNoticeCustomGroups) {
+    ContactPaneCalls::Current().RefreshContactGroupList();
+    return 0;
+  }
   // Some sub-codes carry a record, the others a plain number.
   if (!ServerNoticeCarriesRecord(wParam)) {
     IncomingEventCalls::Current().OnServerNotification(wParam, lParam, PostedPayload());
