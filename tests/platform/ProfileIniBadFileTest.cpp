@@ -155,14 +155,12 @@ TEST_F(ProfileIniBadFileTest, AFileWithADefaultCopyStartsOverFromIt) {
   AppPaths::SetProgramFolder(QString());
 }
 
-// A bad file that cannot be set aside (a read-only folder) is left as it is, reads as empty,
-// refuses writes and is logged once.
+// A bad file that cannot be set aside (a folder stands where <file>.bad would go) is left as it
+// is, reads as empty, refuses writes and is logged once.
 TEST_F(ProfileIniBadFileTest, ABadFileThatCannotBeSetAsideIsLeftAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const QByteArray random = RandomBytes(4096, 8);
-  const QString path = File(QStringLiteral("locked/startset.ini"), random);
-  const QString folder = QFileInfo(path).path();
-  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const QString path = File(QStringLiteral("startset.ini"), random);
+  ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".bad")));
   RecordedWarnings warnings;
   for (int round = 0; round < 3; ++round) {
     EXPECT_TRUE(
@@ -170,10 +168,8 @@ TEST_F(ProfileIniBadFileTest, ABadFileThatCannotBeSetAsideIsLeftAlone) {
     EXPECT_FALSE(ProfileIni::WriteString(path, QStringLiteral("login"), QStringLiteral("Username"),
                                          QStringLiteral("alice")));
   }
-  QFile::setPermissions(folder,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(ReadFileBytes(path), random);
-  EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
+  EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bad")).isDir());
   EXPECT_EQ(RecordedWarnings::Lines().size(), 1)
       << RecordedWarnings::Lines().join(u'|').toStdString();
 }
