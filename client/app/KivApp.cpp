@@ -111,8 +111,8 @@ void CKivApp::LoadSharedResources() {
 void CKivApp::RunWindows() {
   if (m_start.IsAutomatic()) {
     SessionPaths::SetAccount(m_start.account);
-    SetupUserFolders();
-    UserSetup::Instance().Load();
+    // Without a user folder the sign-in itself fails and says so.
+    if (SetupUserFolders()) UserSetup::Instance().Load();
   }
   WindowWatch::Mark("login");
   const LoginOutcome outcome = m_env.runLogin(m_start);

@@ -15,6 +15,7 @@
 #include "ComboxDlg.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "ControlCharacterFilter.h"
 #include "CreateQRCodeBmp.h"
 #include "FontFamilies.h"
 #include "Log.h"
@@ -42,6 +43,7 @@
 #include "UserFolders.h"
 #include "UserPrompt.h"
 #include "UserSetup.h"
+#include "Validation.h"
 
 namespace {
 constexpr UINT kMsgQuitRequest = WM_USER + 1001;
@@ -196,6 +198,8 @@ void CLoginDlg::CreateControls() {
   m_pAccountCombo->m_pFrameElement = &Element(kAccountFrame);
   m_pAccountCombo->setGeometry(72, 319, 210, 36);
   m_pAccountCombo->Create();
+  // A typed or pasted account never carries a control character.
+  m_pAccountCombo->Edit()->setValidator(new ControlCharacterFilter(m_pAccountCombo->Edit()));
   m_pPasswordBox = new CPwdEditDlg(this);
   m_pPasswordBox->m_nEditHeight = 18;
   m_pPasswordBox->m_pFrameElement = &Element(kPasswordFrame);
@@ -653,6 +657,11 @@ void CLoginDlg::DoLogin(const QString& accountArgument, const QString& digestArg
           .trimmed()
           .toLower();
   if (account.isEmpty()) return;
+  if (HasControlCharacters(account)) {
+    // An account given by the command line or a QR confirmation; the edit keeps none.
+    AskUser(this, QStringLiteral("帐号中含有无效的控制字符，请重新输入。"));
+    return;
+  }
   if (NamedMutex::IsHeld(LoginSession::SignedInLockName(account)) &&
       ProfileIni::GetInt(AppPaths::ProgramPath(QStringLiteral("fordebug.ini")),
                          QStringLiteral("debug"), QStringLiteral("OnePcLoginALotOfQ"), 0) != 1) {
@@ -700,15 +709,21 @@ void CLoginDlg::StartReceiveThread(const QString& account, const QString& digest
 
 LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
   if (m_nLoginState != 2 || m_bSucceeded) return 0;  // an abandoned attempt
-  m_bSucceeded = true;
-  LoginSession::StartWorkers();
   const QString entered = SignInValues::EnteredAccount();
   const QString account = SignInValues::SignInAccount();
   SessionPaths::SetAccount(account);
-  if (!SetupUserFolders())
-    LogError(__FILE__, __LINE__, u"the user folder of %s was not set up", account);
-  else
-    LoadReceivedSids(UserFolders::MainDbPath());
+  if (!SetupUserFolders()) {
+    // Nothing of the session stays: no workers, locks, saved login or settings.
+    SessionPaths::SetAccount({});
+    LoginSession::LogOff(kLogOffWait);
+    LoginSession::StopReceiveThread();
+    ReturnToForm(QStringLiteral("无法建立帐号%1的用户文件夹，登录失败！")
+                     .arg(WithoutControlCharacters(account)));
+    return 0;
+  }
+  LoadReceivedSids(UserFolders::MainDbPath());
+  m_bSucceeded = true;
+  LoginSession::StartWorkers();
   LoginSession::KeepLock(NamedMutex::TryAcquire(LoginSession::SignedInLockName(entered)));
   if (account != entered)
     LoginSession::KeepLock(NamedMutex::TryAcquire(LoginSession::SignedInLockName(account)));
@@ -763,19 +778,25 @@ void CLoginDlg::FinishLogin() {
 
 LRESULT CLoginDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {
   const std::unique_ptr<QString> text = kMsgSignInFailed.Take(lParam);
+  if (m_nLoginState == 2 && text && !text->isEmpty() && wParam == 8) {
+    // Updating is the package manager's task here: the window only ends.
+    if (CurrentLoginMode == LoginMode::kQrCode) StopQrLogin(1);
+    m_bCommandLineLogin = false;
+    ConnectionState = 0;
+    AskUser(this, *text, 1);
+    EndDialogEx(IDCANCEL);
+    return 0;
+  }
+  ReturnToForm(text ? *text : QString());
+  return 0;
+}
+
+void CLoginDlg::ReturnToForm(const QString& text) {
   if (CurrentLoginMode == LoginMode::kQrCode) StopQrLogin(1);
   m_bCommandLineLogin = false;
   if (m_nLoginState == 2) {
     ConnectionState = 0;
-    if (text && !text->isEmpty()) {
-      if (wParam == 8) {
-        // Updating is the package manager's task here: the window only ends.
-        AskUser(this, *text, 1);
-        EndDialogEx(IDCANCEL);
-        return 0;
-      }
-      AskUser(this, *text);
-    }
+    if (!text.isEmpty()) AskUser(this, text);
     if (CurrentLoginMode == LoginMode::kQrCode) {
       StartQrLogin();
     } else {
@@ -783,7 +804,6 @@ LRESULT CLoginDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {
     }
   }
   m_pAccountCombo->FocusEditSelectAll();
-  return 0;
 }
 
 void CLoginDlg::CancelLogin() {
