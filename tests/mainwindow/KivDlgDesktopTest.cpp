@@ -24,7 +24,7 @@
 #include "PostQueue.h"
 #include "RecordingStandIns.h"
 #include "RecordingTrayBackend.h"
-#include "SessionPaths.h"
+#include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "TrayIcon.h"
@@ -37,7 +37,7 @@ class KivDlgDesktopTest : public ::testing::Test {
   void SetUp() override {
     g_strIconIndexPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicoindex.ini"));
     g_strIconDataPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicodata"));
-    SessionPaths::SetAccount(QStringLiteral("alice@demo.pelquardo"));
+    ASSERT_TRUE(m_account.Ready());
     m_savedSetup = UserSetup::Instance();
     UserSetup::Instance().SetFilePath(m_data.file("setup.ini"));
     auto hotKeys = std::make_unique<FakeHotKeyBackend>();
@@ -54,7 +54,6 @@ class KivDlgDesktopTest : public ::testing::Test {
   void TearDown() override {
     UserSetup::Instance() = m_savedSetup;
     SendQueue.Clear();
-    SessionPaths::SetAccount({});
   }
   bool Shown() {
     return WaitUntil([&] { return m_window.isVisible(); });
@@ -65,6 +64,7 @@ class KivDlgDesktopTest : public ::testing::Test {
 
   GeneratedSkin m_skin;
   ScopedDataFolder m_data;
+  SignedInAccount m_account{QStringLiteral("alice@demo.pelquardo"), false};
   RecordingStandIns m_standIns;
   UserSetup m_savedSetup;
   CKivDlg m_window;
