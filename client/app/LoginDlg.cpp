@@ -25,6 +25,7 @@
 #include "Md5.h"
 #include "MyPicture.h"
 #include "NamedMutex.h"
+#include "OrgLogo.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "PwdEditDlg.h"
@@ -40,6 +41,7 @@
 #include "StartSettings.h"
 #include "StartupEnvironment.h"
 #include "TcpRecvThread.h"
+#include "UpdaterHandOver.h"
 #include "UserFolders.h"
 #include "UserPrompt.h"
 #include "UserSetup.h"
@@ -299,6 +301,9 @@ void CLoginDlg::LoadSkin() {
   }
   Element(kLogo).m_nWidth = Element(kLogo).m_nHeight = 0;
   Element(kLogo).SetImage(logo, 1);
+  // The organisation remembered from the last sign-in takes the word mark's place.
+  m_strOrganisation = COrgLogo::LoadOrgName({});
+  COrgLogo::LoadSkinSetting();
   Element(kLogo).m_bVisible = m_strOrganisation.isEmpty() && m_nLoginState != 1;
   m_pAnimation->LoadFromPack(QStringLiteral("V4_4_LoginScroll.gif"), g_strSkinIndexPath,
                              g_strSkinDataPath);
@@ -340,7 +345,7 @@ void CLoginDlg::DrawDialog(QPainter* dc) {
     font.setPixelSize(15);
     font.setWeight(QFont::DemiBold);
     dc->setFont(font);
-    dc->setPen(Qt::white);
+    dc->setPen(COrgLogo::OrgNameColor());
     const QRect box(QPoint(12, 12), QPoint(204, 27));
     dc->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                  QFontMetrics(font).elidedText(m_strOrganisation, Qt::ElideRight, box.width()));
@@ -432,7 +437,8 @@ void CLoginDlg::ShowStatusMenu() {
   menu.MenuIconMap[kCmdAway] = 1;
   QRect rc;  // in screen coordinates
   Element(kStatus).GetRect(rc);
-  TrackSkinPopupMenu(std::max(rc.right() + 1 + 4, 0), rc.top(), this, &menu);
+  // Four pixels right of the button's right edge, level with its top.
+  TrackSkinPopupMenuAt(std::max(rc.right() + 1 + 4, 0), rc.top(), this, &menu);
 }
 
 void CLoginDlg::ShowSystemMenu(const QPoint& globalPos) {
@@ -779,11 +785,12 @@ void CLoginDlg::FinishLogin() {
 LRESULT CLoginDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {
   const std::unique_ptr<QString> text = kMsgSignInFailed.Take(lParam);
   if (m_nLoginState == 2 && text && !text->isEmpty() && wParam == 8) {
-    // Updating is the package manager's task here: the window only ends.
+    // The client is too old for the service: OK starts the updater; the window ends either way.
     if (CurrentLoginMode == LoginMode::kQrCode) StopQrLogin(1);
     m_bCommandLineLogin = false;
     ConnectionState = 0;
-    AskUser(this, *text, 1);
+    if (AskUser(this, *text, 1) == IDOK)
+      StartUpdater(QStringLiteral("513"), UpdaterWindow::BringForward);
     EndDialogEx(IDCANCEL);
     return 0;
   }

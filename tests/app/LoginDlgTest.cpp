@@ -22,6 +22,7 @@
 #include "LoginWindowFixture.h"
 #include "MemoryKeyring.h"
 #include "NamedMutex.h"
+#include "OrgLogo.h"
 #include "ProfileIni.h"
 #include "PwdEditDlg.h"
 #include "QRcodeLoginThread.h"
@@ -70,6 +71,35 @@ TEST_F(LoginWindowTest, TheFormRendersAtItsSizeWithItsPlaceholders) {
   EXPECT_NE(face.pixelColor(5, 580), QColor(Qt::black));
   // The avatar placeholder fills the ring.
   EXPECT_NE(face.pixelColor(156, 156), face.pixelColor(40, 156));
+}
+
+// The organisation remembered from the last sign-in stands white at the top left, cut with an
+// ellipsis at its width, in place of the product's word mark; without one the mark shows.
+TEST_F(LoginWindowTest, TheRememberedOrganisationReplacesTheWordMark) {
+  const QString name = QStringLiteral("Zhongshan Precision Instruments Cooperative Works");
+  for (const bool remembered : {false, true}) {
+    SCOPED_TRACE(remembered);
+    COrgLogo::SaveOrgName({}, remembered ? name : QString());
+    CLoginDlg& window = Open();
+    EXPECT_EQ(window.Element(10).m_bVisible, !remembered);
+    const QImage face = window.grab().toImage();
+    Screenshot(remembered ? QStringLiteral("login-organisation")
+                          : QStringLiteral("login-word-mark"));
+    int white = 0;
+    int whiteBeyond = 0;
+    for (int y = 12; y < 28; ++y) {
+      // Right of the name's box up to the caption buttons.
+      for (int x = 0; x < 250; ++x) {
+        if (face.pixelColor(x, y) != QColor(Qt::white)) continue;
+        (x >= 12 && x < 205 ? white : whiteBeyond) += 1;
+      }
+    }
+    if (remembered) {
+      EXPECT_GT(white, 50);
+      EXPECT_EQ(whiteBeyond, 0);
+    }
+    m_window.reset();
+  }
 }
 
 TEST_F(LoginWindowTest, TheCheckBoxesAreCoupled) {

@@ -328,6 +328,13 @@ TEST_F(KivDlgCommandsTest, TheOrganisationViewNamesTheTab) {
     EXPECT_EQ(m_window.Element(4).m_strTip, QString::fromUtf8(text));
     EXPECT_EQ(m_window.Element(51).m_strTip, QString::fromUtf8(text));
     EXPECT_TRUE(m_window.Element(4).m_bSelected);
+    // The tab button shows the view's strip of three 57 x 29 frames.
+    const CExControl& tab = m_window.Element(4);
+    EXPECT_NE(tab.m_pImage, nullptr);
+    EXPECT_EQ(QSize(tab.m_nFrameWidth, tab.m_nFrameHeight), QSize(57, 29));
+    EXPECT_EQ(tab.m_nFrameCount, 3);
+    EXPECT_EQ(QPoint(tab.m_nSrcX, tab.m_nSrcY),
+              QPoint(0, command == MainCommand::kOrganisationTree ? 0 : 116));
   }
   EXPECT_EQ(ProfileIni::GetString(m_data.file("setup.ini"), "showtype", "type"), "1");
 }
