@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "AccountStatus.h"
 #include "AppChannel.h"
 #include "ByteOrder.h"
 #include "CommandDispatch.h"
@@ -167,6 +168,7 @@ void CProcessThread::OnForcedLogoff(const InboundPacket& notice) {
       break;
     case 4:
       text = QStringLiteral("您的帐号已被禁用，如有疑问，请联系管理员。");
+      AccountDisabledFlag = true;
       break;
     case 5:
       text =
