@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace OpenCheck {
@@ -77,8 +78,17 @@ std::string Absolute(int dirfd, const char* path) {
   return Normalised(std::string(base) + '/' + path);
 }
 
+// GoogleTest's CaptureStderr and CaptureStdout write a file of this name in the system's
+// temporary folder whatever TMPDIR says.
+bool GoogleTestCapture(const Folders& folders, const std::string& path) {
+  static constexpr std::string_view kPrefix = "gtest_captured_stream";
+  const std::size_t slash = path.rfind('/');
+  return slash == folders.systemTemp.size() && Under(path, folders.systemTemp) &&
+         path.compare(slash + 1, kPrefix.size(), kPrefix) == 0;
+}
+
 bool Allowed(const Folders& folders, const std::string& path, bool write) {
-  if (Under(path, folders.own)) return true;
+  if (Under(path, folders.own) || GoogleTestCapture(folders, path)) return true;
   if (write) return Under(path, folders.screenshots) || Under(path, "/dev");
   for (const std::string& folder : folders.readable)
     if (Under(path, folder)) return true;
