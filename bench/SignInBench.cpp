@@ -17,6 +17,12 @@
 //   panes are hidden then (the window opens on another tab) and build their trees when first
 //   shown: the time the organisation pane takes for it, and the peak memory after it, are
 //   printed after the run.
+// - a re-login: an account signs in with every request the main window sends as it opens, the
+//   contact model behind it, then signs in again and sends what the main window sends after a
+//   re-login; the time and the bytes received of each, until the contact list and the presence
+//   list are stored and the store rebuilt, are printed side by side. The generated people's
+//   update times are set a minute apart (as a real organisation's changes spread out), so the
+//   re-login asks from the newest stored change and gets only the departments with no person.
 //
 // Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
 // peak resident memory is its own. Both times run from the start of the sign-in (the route
@@ -43,6 +49,8 @@
 //
 //   signin_bench [people]
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,10 +59,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "AppPaths.h"
 #include "ConnectionMessages.h"
@@ -67,15 +77,19 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
+#include "RecordingConnectionCalls.h"
 #include "RecordingStandIns.h"
 #include "RecvThread.h"
+#include "ReloginRequests.h"
 #include "SchemaUpgrade.h"
 #include "SendQueue.h"
 #include "SessionPaths.h"
+#include "SignInRequests.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "Sqlite.h"
 #include "StandinProcess.h"
+#include "SyncSince.h"
 #include "UserFolders.h"
 #include "Wnd.h"
 #include "WndMessageThread.h"
@@ -154,10 +168,12 @@ void RequestContacts() {
 
 // One sign-in of the account with the window's handler; signedIn runs when it is accepted, and
 // close (when given) once the time is taken, before the connection ends. The milliseconds from
-// the start of the sign-in until done() holds, -1 when it failed or timed out.
+// the start of the sign-in until done() holds, -1 when it failed or timed out; the bytes the
+// service had sent by then go to receivedBytes when given.
 double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
                    const std::function<void()>& signedIn, const std::function<bool()>& done,
-                   const std::function<void()>& close = {}) {
+                   const std::function<void()>& close = {},
+                   std::uint64_t* receivedBytes = nullptr) {
   LoginKey = 0;
   OwnUserId = 0;
   ConnectionState = 0;
@@ -188,6 +204,7 @@ double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
     timer.start();
     thread.Start();
     if (WaitFor([&] { return window.SignedIn() && done(); }, window)) elapsed = Ms(timer);
+    if (receivedBytes != nullptr) *receivedBytes = thread.ReceivedBytes();
     if (close) close();
   }
   poster.StopAndWait();
@@ -274,6 +291,47 @@ double WithMainWindow(const QString& account, int people, int departments, doubl
       });
 }
 
+// A first sign-in with the requests the main window sends as it opens, then a re-login with
+// those it sends after one, the contact model behind both: each ends when its contact list and
+// presence list are stored and the store is rebuilt with the whole organisation. The
+// milliseconds and bytes received of each.
+struct SignInCost {
+  double ms = -1;
+  std::uint64_t bytes = 0;
+};
+std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, int people,
+                                                        int departments) {
+  CContactModel model;
+  bool presence = false;
+  bool listDone = false;
+  const auto handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgPresenceList) presence = true;
+    if (message == kMsgContactListDone) listDone = true;
+    return model.HandleMessage(message, wParam, lParam);
+  };
+  const auto done = [&] {
+    return presence && listDone && model.Store().PersonCount() == people &&
+           static_cast<int>(model.Store().Departments().size()) == departments &&
+           !model.Sync().RebuildPending();
+  };
+  SignInCost first;
+  first.ms = TimedSignIn(
+      account, handler,
+      [] {
+        SendContactSignInRequests();
+        SendSignInRequests();
+      },
+      done, {}, &first.bytes);
+  presence = false;
+  listDone = false;
+  SignInCost relogin;
+  RecordingConnectionCalls calls;
+  relogin.ms = TimedSignIn(
+      account, handler, [&] { SendReloginRequests(ReadSyncSince(), calls); }, done, {},
+      &relogin.bytes);
+  return {first, relogin};
+}
+
 QString Account(int n) {
   return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
 }
@@ -289,6 +347,11 @@ int RunOne(const QString& kind, const QString& account, int people, const QStrin
   double peakMb = -1;
   if (kind == QStringLiteral("measured")) {
     ms = StoredAndBuilt(account, people, departments);
+  } else if (kind == QStringLiteral("relogin")) {
+    const auto [first, relogin] = FirstSignInAndRelogin(account, people, departments);
+    std::printf("%.1f %llu %.1f %llu\n", first.ms, static_cast<unsigned long long>(first.bytes),
+                relogin.ms, static_cast<unsigned long long>(relogin.bytes));
+    return first.ms < 0 || relogin.ms < 0 ? 2 : 0;
   } else if (kind == QStringLiteral("window")) {
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
@@ -309,16 +372,21 @@ struct Run {
   double finalPeakMb = -1;         // the window's: once the organisation pane was shown
 };
 
-// Runs one sign-in in a fresh process, so that its peak memory is its own.
-Run RunChild(const char* kind, int account, int people, const QString& folder) {
+// Runs one kind of sign-in in a fresh process: the words it printed, none when it failed.
+QList<QByteArray> ChildWords(const char* kind, int account, int people, const QString& folder) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
                QString::number(people), folder});
+  if (!child.waitForFinished(2 * kTimeoutMs) || child.exitCode() != 0) return {};
+  return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+// Runs one sign-in in a fresh process, so that its peak memory is its own.
+Run RunChild(const char* kind, int account, int people, const QString& folder) {
   Run run;
-  if (!child.waitForFinished(kTimeoutMs) || child.exitCode() != 0) return run;
-  const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+  const QList<QByteArray> words = ChildWords(kind, account, people, folder);
   if (words.size() == 4) {
     run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
   }
@@ -352,6 +420,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the organisation could not be generated\n");
     return 2;
   }
+  // The people changed over the past months, a minute apart, as in a real organisation: a
+  // re-login asks from the newest change it stores.
+  sqlite3* plain = nullptr;
+  if (sqlite3_open(directory.c_str(), &plain) != SQLITE_OK ||
+      sqlite3_exec(plain, "UPDATE person SET update_time=1600000000+60*id", nullptr, nullptr,
+                   nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "the organisation's update times could not be set\n");
+    sqlite3_close(plain);
+    return 2;
+  }
+  sqlite3_close(plain);
   StandinProcess service(directory);
   if (!service.Started()) {
     std::fprintf(stderr, "standin-service did not start\n");
@@ -376,6 +455,7 @@ int main(int argc, char** argv) {
   const Run measured = RunChild("measured", 1, people, data.path());
   const Run withWindow = RunChild("window", 5, people, data.path());
   const Run second = RunChild("reference", 3, people, data.path());
+  const QList<QByteArray> relogin = ChildWords("relogin", 6, people, data.path());
   if (first.ms < 0 || measured.ms < 0 || withWindow.ms < 0 || second.ms < 0) {
     std::fprintf(stderr,
                  "a sign-in did not finish (reference %.0f, measured %.0f, with the main window "
@@ -393,6 +473,14 @@ int main(int argc, char** argv) {
               withWindow.organisationShowMs, withWindow.finalPeakMb);
   std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
+  if (relogin.size() == 4) {
+    std::printf("first sign-in's requests:    %8.1f ms, %s bytes received\n", relogin[0].toDouble(),
+                relogin[1].constData());
+    std::printf("then a re-login's requests:  %8.1f ms, %s bytes received\n", relogin[2].toDouble(),
+                relogin[3].constData());
+  } else {
+    std::fprintf(stderr, "the re-login run did not finish\n");
+  }
   std::printf("ratio %.2f, with the main window %.2f\n", measured.ms / reference,
               withWindow.ms / reference);
   // The aims hold for the whole sign-in, the main window's included.

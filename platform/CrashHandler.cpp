@@ -31,7 +31,11 @@ constexpr std::size_t kAlternateStackSize = 64 * 1024;
 
 // Everything the handler needs is prepared at Install: it may only make async-signal-safe calls.
 char g_dumpPrefix[4096];  // "<data folder>/error_"
+char g_dumpFolder[4096];  // "<data folder>"
 std::atomic<bool> g_handling{false};
+// The crash reporter's path; used only while g_hasReporter is set.
+char g_reporterPath[4096];
+std::atomic<bool> g_hasReporter{false};
 
 // Appends the decimal digits of value to buffer at position, returning the new position.
 std::size_t AppendDecimal(char* buffer, std::size_t position, unsigned long value) {
@@ -61,6 +65,37 @@ void WriteAll(int fd, const char* data, std::size_t length) {
   }
 }
 
+void WriteText(int fd, const char* text) {
+  WriteAll(fd, text, std::strlen(text));
+}
+
+// Starts the crash reporter with the dump's file name, detached: a child process of its own
+// session that the default action of the signal does not reach. Only async-signal-safe calls.
+void StartReporter(const char* dumpName) {
+  if (!g_hasReporter.load()) return;
+  if (access(g_reporterPath, X_OK) != 0) {
+    WriteText(2, "crash handler: the crash reporter ");
+    WriteText(2, g_reporterPath);
+    WriteText(2, " is absent\n");
+    return;
+  }
+  const pid_t child = _Fork();
+  if (child < 0) {
+    WriteText(2, "crash handler: the crash reporter cannot be started\n");
+    return;
+  }
+  if (child > 0) return;
+  // The child: the fatal signal is blocked in the handler, and the mask survives exec.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  setsid();
+  if (chdir(g_dumpFolder) != 0) _exit(126);
+  char* const arguments[] = {g_reporterPath, const_cast<char*>(dumpName), nullptr};
+  execve(g_reporterPath, arguments, environ);
+  _exit(127);
+}
+
 void WriteDump(int signal) {
   const char* name = "unknown";
   for (const FatalSignal& fatal : kFatalSignals) {
@@ -88,6 +123,7 @@ void WriteDump(int signal) {
   const int count = backtrace(frames, static_cast<int>(kMaxFrames));
   backtrace_symbols_fd(frames, count, fd);
   close(fd);
+  StartReporter(path + std::strlen(g_dumpFolder) + 1);
 }
 
 void RestoreDefault(int signal) {
@@ -125,13 +161,32 @@ bool EnsureAlternateStack() {
 
 }  // namespace
 
+bool CrashHandler::SetReporter(const QString& path) {
+  g_hasReporter = false;
+  if (path.isEmpty()) return true;
+  const QByteArray name = QFile::encodeName(path);
+  if (static_cast<std::size_t>(name.size()) >= sizeof g_reporterPath) {
+    qWarning("Crash handler: the crash reporter's path is too long");
+    return false;
+  }
+  std::memcpy(g_reporterPath, name.constData(), static_cast<std::size_t>(name.size()) + 1);
+  g_hasReporter = true;
+  return true;
+}
+
+QString CrashHandler::Reporter() {
+  return g_hasReporter ? QFile::decodeName(g_reporterPath) : QString();
+}
+
 bool CrashHandler::Install() {
-  const QByteArray prefix = QFile::encodeName(AppPaths::DataFolder() + "/error_");
+  const QByteArray folder = QFile::encodeName(AppPaths::DataFolder());
+  const QByteArray prefix = folder + "/error_";
   if (static_cast<std::size_t>(prefix.size()) >= sizeof g_dumpPrefix) {
     qWarning("Crash handler: the data folder path is too long");
     return false;
   }
   std::memcpy(g_dumpPrefix, prefix.constData(), static_cast<std::size_t>(prefix.size()) + 1);
+  std::memcpy(g_dumpFolder, folder.constData(), static_cast<std::size_t>(folder.size()) + 1);
 
   // The first backtrace loads the unwinder, which must not happen inside the handler.
   void* frame = nullptr;

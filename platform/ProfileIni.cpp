@@ -1,7 +1,12 @@
 #include "ProfileIni.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
 #include <QtDebug>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdint>
@@ -13,7 +18,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "AppPaths.h"
 #include "Utf16File.h"
+
+// A file that does not read as settings (NUL characters, or a broken encoding with mostly
+// lines that are neither section, key, comment nor blank: random bytes, say) is kept aside as
+// <file>.bad, logged, and starts over from the defaults: the program folder's default copy of a
+// data-folder file when there is one, else empty. So it never grows by being rewritten with
+// replacement characters. Any other file is read and written as it stands.
 
 namespace {
 
@@ -42,6 +54,62 @@ struct Section {
 
 bool SameName(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the line is blank, a comment, a section header or a key whose name carries no
+// control character or undecodable byte.
+bool IsSettingsLine(QStringView line) {
+  const QStringView text = line.trimmed();
+  if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#')) return true;
+  QStringView name;
+  if (text.startsWith(u'[')) {
+    const qsizetype close = text.lastIndexOf(u']');
+    if (close <= 0) return false;
+    name = text.mid(1, close - 1);
+  } else {
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals <= 0) return false;
+    name = text.left(equals);
+  }
+  return std::none_of(name.begin(), name.end(), [](QChar c) {
+    return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter ||
+           c.isSurrogate();
+  });
+}
+
+// Whether the bytes read as a settings file. Deliberately lenient, so that every file a person
+// or a program wrote stays untouched (stray lines, a truncated last character, values in
+// another code page): only a file with NUL characters, or one whose encoding is broken and
+// whose lines are mostly not settings lines, does not.
+bool ReadsAsSettings(const QByteArray& bytes) {
+  Utf16File::Encoding encoding{};
+  const QString text = Utf16File::Decode(bytes, &encoding);
+  if (text.contains(QChar(0))) return false;
+  bool broken = false;
+  if (encoding == Utf16File::Encoding::Utf16LeWithBom) {
+    for (qsizetype i = 0; i < text.size() && !broken; ++i) {
+      if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        ++i;
+      } else {
+        broken = text[i].isSurrogate();
+      }
+    }
+  } else if (text.contains(QChar::ReplacementCharacter)) {
+    // The decoder puts U+FFFD for every byte it cannot read; the file may hold U+FFFD too.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(bytes);
+    Q_UNUSED(decoded);
+    broken = decoder.hasError();
+  }
+  if (!broken) return true;
+  qsizetype lines = 0;
+  qsizetype others = 0;
+  for (const QStringView line : QStringView(text).split(u'\n')) {
+    if (line.trimmed().isEmpty()) continue;
+    ++lines;
+    if (!IsSettingsLine(line)) ++others;
+  }
+  return others * 2 <= lines;
 }
 
 class Document {
@@ -252,20 +320,50 @@ class LockedFile {
   int m_fd = -1;
 };
 
-// The parsed file; a missing or unreadable file reads as empty.
-Document Load(const QString& path) {
-  std::lock_guard lock(g_mutex);
-  LockedFile file(path, O_RDONLY, LOCK_SH);
-  QByteArray bytes;
-  if (file.IsOpen() && !file.ReadAll(&bytes)) {
-    qWarning("ProfileIni: cannot read %s: %s", qUtf8Printable(path), std::strerror(errno));
-    bytes.clear();
+// Logs, once a process for each file, that a file does not read as settings and cannot be set
+// aside; it reads as empty.
+void ReportUnusable(const QString& path, const QString& reason) {
+  static std::mutex mutex;
+  static QSet<QString> reported;
+  std::lock_guard lock(mutex);
+  if (reported.contains(path)) return;
+  reported.insert(path);
+  qWarning(
+      "ProfileIni: %s does not read as a settings file and cannot be set aside (%s); it "
+      "reads as empty",
+      qUtf8Printable(path), qUtf8Printable(reason));
+}
+
+// The bytes a settings file starts over from: the program folder's default copy of a file of
+// the data folder when there is one that reads as settings, else nothing.
+QByteArray DefaultBytes(const QString& path) {
+  const QString dataFolder = AppPaths::DataFolder() + u'/';
+  if (!path.startsWith(dataFolder)) return {};
+  QFile shipped(AppPaths::ProgramPath(path.mid(dataFolder.size())));
+  if (!shipped.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = shipped.readAll();
+  return ReadsAsSettings(bytes) ? bytes : QByteArray();
+}
+
+// Keeps the bytes of a file that does not read as settings aside in <path>.bad (replacing an
+// older one) and logs it. False when they cannot be kept.
+bool SetAside(const QString& path, const QByteArray& bytes) {
+  const QString aside = path + QStringLiteral(".bad");
+  QSaveFile file(aside);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    ReportUnusable(path, file.errorString());
+    return false;
   }
-  return Document(bytes);
+  qWarning(
+      "ProfileIni: %s does not read as a settings file; it is kept in %s and starts over "
+      "from the defaults",
+      qUtf8Printable(path), qUtf8Printable(aside));
+  return true;
 }
 
 // Read, change and write back under one exclusive lock. A change that only removes creates
-// no file.
+// no file. A file that does not read as settings is set aside and started over from the
+// defaults first; while it cannot be set aside it stays as it is and nothing is written.
 bool Modify(const QString& path, bool create, const std::function<bool(Document&)>& change) {
   std::lock_guard lock(g_mutex);
   LockedFile file(path, O_RDWR | (create ? O_CREAT : 0), LOCK_EX);
@@ -279,13 +377,44 @@ bool Modify(const QString& path, bool create, const std::function<bool(Document&
     qWarning("ProfileIni: cannot read %s: %s", qUtf8Printable(path), std::strerror(errno));
     return false;
   }
+  const bool startsOver = !ReadsAsSettings(bytes);
+  if (startsOver) {
+    if (!SetAside(path, bytes)) return false;
+    bytes = DefaultBytes(path);
+  }
   Document document(bytes);
-  if (!change(document)) return true;
+  if (!change(document) && !startsOver) return true;
   if (!file.Rewrite(document.Bytes())) {
     qWarning("ProfileIni: cannot write %s: %s", qUtf8Printable(path), std::strerror(errno));
     return false;
   }
   return true;
+}
+
+// The parsed file; a missing or unreadable file reads as empty. A file that does not read as
+// settings is set aside and started over from the defaults (once; later reads find the new
+// file), and reads as what it starts over from.
+Document Load(const QString& path) {
+  QByteArray bytes;
+  {
+    std::lock_guard lock(g_mutex);
+    LockedFile file(path, O_RDONLY, LOCK_SH);
+    if (file.IsOpen() && !file.ReadAll(&bytes)) {
+      qWarning("ProfileIni: cannot read %s: %s", qUtf8Printable(path), std::strerror(errno));
+      bytes.clear();
+    }
+  }
+  if (ReadsAsSettings(bytes)) return Document(bytes);
+  if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+    ReportUnusable(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return Document(QByteArray());
+  }
+  // Under the exclusive lock: another reader may have started it over meanwhile.
+  Modify(path, false, [](Document&) { return false; });
+  std::lock_guard lock(g_mutex);
+  LockedFile file(path, O_RDONLY, LOCK_SH);
+  if (!file.IsOpen() || !file.ReadAll(&bytes) || !ReadsAsSettings(bytes)) bytes.clear();
+  return Document(bytes);
 }
 
 bool HasLineBreak(const QString& text) {

@@ -26,8 +26,8 @@
 class AvatarServer {
  public:
   // Opens its own connection to the directory file and creates the avatar table when missing.
-  // Throws std::runtime_error.
-  explicit AvatarServer(const std::string& directoryPath);
+  // A connection that sends nothing for idleTimeoutMs is closed. Throws std::runtime_error.
+  explicit AvatarServer(const std::string& directoryPath, std::int64_t idleTimeoutMs = 180000);
   ~AvatarServer();
   AvatarServer(const AvatarServer&) = delete;
   AvatarServer& operator=(const AvatarServer&) = delete;

@@ -55,6 +55,15 @@ bool IsLogin(std::uint16_t command) {
   return command == CMDG_LOGIN || command == CMDG_QR_LOGIN;
 }
 
+// A login reply with the result and nothing else filled.
+PacketBytes LoginReply(std::uint32_t result) {
+  PacketBytes reply(kLoginReplySize, 0);
+  StoreU16BE(reply.data(), kLoginReplySize);
+  StoreU16BE(reply.data() + 2, CMDG_LOGIN_REPLY);
+  StoreU32BE(reply.data() + 12, result);
+  return reply;
+}
+
 // The commands of a session kept for the test hook.
 constexpr std::size_t kMaxKeptCommands = 4096;
 
@@ -82,6 +91,7 @@ LoginServer::LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTra
       m_tokens(tokens),
       m_transport(transport),
       m_options(options),
+      m_throttle(options.signInRule),
       m_families(std::make_unique<RequestFamilies>(directory)) {}
 
 LoginServer::~LoginServer() = default;
@@ -110,8 +120,8 @@ void LoginServer::OnDatagram(const std::uint8_t* data, std::size_t length, const
         return;
       }
     }
-    const PacketBytes reply = HandleLogin(data, length, ntohl(from.sin_addr.s_addr),
-                                          Session::Transport::kUdp, &from, -1, now);
+    const PacketBytes reply = CheckedLogin(data, length, ntohl(from.sin_addr.s_addr),
+                                           Session::Transport::kUdp, &from, -1, now);
     m_transport.SendLoginDatagram(from, reply);
     AnnounceSignIn();
     RemoveFinished();
@@ -143,7 +153,7 @@ void LoginServer::OnStreamPacket(int connection, const std::uint8_t* data, std::
   }
   if (IsLogin(header->mCmd) && length == kLoginRequestSize) {
     const PacketBytes reply =
-        HandleLogin(data, length, peerAddress, Session::Transport::kTcp, nullptr, connection, now);
+        CheckedLogin(data, length, peerAddress, Session::Transport::kTcp, nullptr, connection, now);
     m_transport.SendStreamPacket(connection, reply);
     AnnounceSignIn();
     RemoveFinished();
@@ -172,6 +182,18 @@ void LoginServer::OnStreamClosed(int connection) {
   AnnounceSignOuts(gone);
 }
 
+PacketBytes LoginServer::CheckedLogin(const std::uint8_t* data, std::size_t length,
+                                      std::uint32_t peerAddress, Session::Transport transport,
+                                      const sockaddr_in* udpPeer, int connection,
+                                      std::int64_t now) {
+  try {
+    return HandleLogin(data, length, peerAddress, transport, udpPeer, connection, now);
+  } catch (const std::exception& error) {
+    ServiceLog("login: %s refused: %s", Field(data, 16, 260).c_str(), error.what());
+    return LoginReply(kRefused);
+  }
+}
+
 PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t length,
                                      std::uint32_t peerAddress, Session::Transport transport,
                                      const sockaddr_in* udpPeer, int connection, std::int64_t now) {
@@ -182,13 +204,15 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   const std::uint16_t source = LoadU16BE(data + 318);
   const std::uint32_t location = LoadU32BE(data + 320);
 
-  PacketBytes reply(kLoginReplySize, 0);
-  StoreU16BE(reply.data(), kLoginReplySize);
-  StoreU16BE(reply.data() + 2, CMDG_LOGIN_REPLY);
-
+  PacketBytes reply = LoginReply(kAccepted);
+  std::string throttled = accountText;
+  std::transform(throttled.begin(), throttled.end(), throttled.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::uint32_t result = kAccepted;
   const auto account = m_directory.FindAccount(accountText);
-  if (!account) {
+  if (!m_throttle.Allows(throttled, peerAddress, now)) {
+    result = kRefused;  // guessed too often: not even checked
+  } else if (!account) {
     result = kNoSuchAccount;
   } else if (account->disabled) {
     result = kDisabled;
@@ -203,10 +227,14 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
     result = kTimeRestricted;
   }
   StoreU32BE(reply.data() + 12, result);
+  if (result == kWrongCredential || result == kNoSuchAccount) {
+    m_throttle.Failed(throttled, peerAddress, now);
+  }
   if (result != kAccepted) {
     ServiceLog("login: %s refused with %u", accountText.c_str(), result);
     return reply;
   }
+  m_throttle.Succeeded(throttled, peerAddress);
 
   const std::uint32_t userId = account->userId;
   const std::uint32_t loginKey = RandomNonZeroU32();
@@ -259,8 +287,15 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   m_signedIn = entry->session.get();
   m_sessions.push_back(std::move(entry));
 
-  m_directory.RecordLogin(userId, LastLogin{source, location, peerAddress,
-                                            static_cast<std::uint32_t>(std::time(nullptr))});
+  try {
+    m_directory.RecordLogin(userId, LastLogin{source, location, peerAddress,
+                                              static_cast<std::uint32_t>(std::time(nullptr))});
+  } catch (const std::exception& error) {
+    // The sign-in stands; only the record of it is lost (the directory cannot be written, or
+    // no descriptor is left for its journal).
+    ServiceLog("login: the sign-in of %s is not recorded: %s", account->account.c_str(),
+               error.what());
+  }
   ServiceLog("login: %s signed in over %s as user %u", account->account.c_str(),
              transport == Session::Transport::kUdp ? "udp" : "tcp", userId);
   return reply;
@@ -460,7 +495,8 @@ std::optional<std::string> LoginServer::HandledCommands(const std::string& accou
       continue;
     }
     std::string list;
-    for (const std::uint16_t command : entry->commands) list += " " + std::to_string(command);
+    for (const std::uint16_t command : entry->commands)
+      list += " " + std::to_string(command);
     return list;
   }
   return std::nullopt;

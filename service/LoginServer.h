@@ -21,6 +21,7 @@
 #include "ServiceOptions.h"
 #include "ServiceTransport.h"
 #include "Session.h"
+#include "SignInThrottle.h"
 
 class RequestFamilies;
 
@@ -63,6 +64,10 @@ class LoginServer : private ServiceHub {
     SignedInTerminal terminal;
   };
 
+  // HandleLogin, or a refusal (5) when it failed (the directory, the random source).
+  PacketBytes CheckedLogin(const std::uint8_t* data, std::size_t length, std::uint32_t peerAddress,
+                           Session::Transport transport, const sockaddr_in* udpPeer, int connection,
+                           std::int64_t now);
   PacketBytes HandleLogin(const std::uint8_t* data, std::size_t length, std::uint32_t peerAddress,
                           Session::Transport transport, const sockaddr_in* udpPeer, int connection,
                           std::int64_t now);
@@ -97,6 +102,7 @@ class LoginServer : private ServiceHub {
   OneTimeTokens& m_tokens;
   ServiceTransport& m_transport;
   const ServiceOptions& m_options;
+  SignInThrottle m_throttle;
   std::vector<std::unique_ptr<Entry>> m_sessions;
   std::unique_ptr<RequestFamilies> m_families;
   Session* m_signedIn = nullptr;  // accepted by HandleLogin, not yet announced

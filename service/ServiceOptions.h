@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "SignInThrottle.h"
+
 struct ServiceOptions {
   std::string dbPath;
   std::string fixturePath;  // empty: the demo organisation
@@ -24,6 +26,11 @@ struct ServiceOptions {
   int maxResends = 10;
   // A session (or a QR session) without any datagram for this long ends.
   std::int64_t sessionTimeoutMs = 180000;
+  // A TCP connection (login, phone hook, avatar) that sends nothing for this long is closed; a
+  // signed-in client's keep-alives come far more often.
+  std::int64_t idleTimeoutMs = 180000;
+  // How repeated wrong credentials are slowed (SignInThrottle).
+  SignInThrottle::Rule signInRule;
   // A TCP connection whose peer lets more than this many bytes of output wait is dropped.
   std::size_t maxPendingOutput = 1 << 20;
   // An HTTP request must arrive whole within this long after its connection was accepted.

@@ -15,18 +15,13 @@
 #include <string>
 
 #include "MessagePacket.h"
+#include "MonotonicClock.h"
 #include "ServiceLog.h"
 
 namespace {
 
 // Longest line the test hook takes (a pushed body is hex).
 constexpr std::size_t kMaxHookLine = 256 * 1024;
-
-std::int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -84,7 +79,7 @@ StandinService::StandinService(ServiceOptions options)
       m_web(std::make_unique<WebSite>(m_options.dbPath, m_options.webSalt)),
       m_http([this](const HttpRequest& request) { return m_web->Handle(request); },
              m_options.httpRequestTimeoutMs),
-      m_avatar(m_options.dbPath) {
+      m_avatar(m_options.dbPath, m_options.idleTimeoutMs) {
   m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wake < 0) Fail("eventfd");
 }
@@ -133,8 +128,10 @@ void StandinService::Run(int stopFd) {
     fds.push_back({m_routeUdp, POLLIN, 0});
     fds.push_back({m_loginUdp, POLLIN, 0});
     fds.push_back({m_qrUdp, POLLIN, 0});
-    fds.push_back({m_loginTcp, POLLIN, 0});
-    fds.push_back({m_phoneTcp, POLLIN, 0});
+    const std::int64_t polled = MonotonicMs();
+    // A resting listener is left out (poll ignores a negative descriptor).
+    fds.push_back({m_loginGate.Listening(polled) ? m_loginTcp : -1, POLLIN, 0});
+    fds.push_back({m_phoneGate.Listening(polled) ? m_phoneTcp : -1, POLLIN, 0});
     std::vector<int> ids;
     for (const auto& [id, connection] : m_connections) {
       const short events = static_cast<short>(POLLIN | (connection.output.empty() ? 0 : POLLOUT));
@@ -143,22 +140,20 @@ void StandinService::Run(int stopFd) {
     }
 
     int timeout = -1;
-    std::optional<std::int64_t> deadline = m_login.NextDeadline();
-    if (const auto qr = m_qr.NextDeadline(); qr && (!deadline || *qr < *deadline)) deadline = qr;
-    if (deadline) {
-      timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - NowMs(), 0, 60000));
+    if (const std::optional<std::int64_t> deadline = NextDeadline(polled)) {
+      timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - polled, 0, 60000));
     }
     if (poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       Fail("poll");
     }
     if (fds[0].revents != 0 || fds[1].revents != 0) break;
-    const std::int64_t now = NowMs();
+    const std::int64_t now = MonotonicMs();
     if (fds[2].revents != 0) ReadDatagrams(m_routeUdp, kRoutePort, now);
     if (fds[3].revents != 0) ReadDatagrams(m_loginUdp, kLoginPort, now);
     if (fds[4].revents != 0) ReadDatagrams(m_qrUdp, kQrPort, now);
-    if (fds[5].revents != 0) Accept(m_loginTcp, Connection::kLogin);
-    if (fds[6].revents != 0) Accept(m_phoneTcp, Connection::kPhone);
+    if (fds[5].revents != 0) Accept(m_loginTcp, m_loginGate, Connection::kLogin, now);
+    if (fds[6].revents != 0) Accept(m_phoneTcp, m_phoneGate, Connection::kPhone, now);
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const short revents = fds[7 + i].revents;
       if (revents == 0 || !m_connections.contains(ids[i])) continue;
@@ -167,6 +162,7 @@ void StandinService::Run(int stopFd) {
     }
     m_login.OnTimer(now);
     m_qr.OnTimer(now);
+    CloseIdleConnections(now);
     std::vector<int> done;
     for (const auto& [id, connection] : m_connections) {
       if (connection.closing && connection.output.empty()) done.push_back(id);
@@ -176,6 +172,32 @@ void StandinService::Run(int stopFd) {
   }
   ServiceLogFlush();
   ServiceLog("stopping");
+}
+
+std::optional<std::int64_t> StandinService::NextDeadline(std::int64_t now) const {
+  std::optional<std::int64_t> deadline;
+  const auto consider = [&deadline](std::optional<std::int64_t> time) {
+    if (time && (!deadline || *time < *deadline)) deadline = time;
+  };
+  consider(m_login.NextDeadline());
+  consider(m_qr.NextDeadline());
+  consider(m_loginGate.RestsUntil(now));
+  consider(m_phoneGate.RestsUntil(now));
+  for (const auto& [id, connection] : m_connections)
+    consider(connection.heard + m_options.idleTimeoutMs);
+  return deadline;
+}
+
+void StandinService::CloseIdleConnections(std::int64_t now) {
+  std::vector<int> idle;
+  for (const auto& [id, connection] : m_connections) {
+    if (now - connection.heard >= m_options.idleTimeoutMs) idle.push_back(id);
+  }
+  for (int id : idle) {
+    ServiceLog("connection from %08x closed: nothing received for %lld ms",
+               m_connections.at(id).peerAddress, static_cast<long long>(m_options.idleTimeoutMs));
+    CloseConnection(id);
+  }
 }
 
 void StandinService::ReadDatagrams(int fd, int which, std::int64_t now) {
@@ -221,18 +243,18 @@ void StandinService::SendQrDatagram(const sockaddr_in& to, std::span<const std::
   }
 }
 
-void StandinService::Accept(int listenFd, Connection::Kind kind) {
+void StandinService::Accept(int listenFd, AcceptGate& gate, Connection::Kind kind,
+                            std::int64_t now) {
   for (;;) {
     sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
-                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = gate.Accept(listenFd, &peer, now);
     if (fd < 0) return;
     const int id = m_nextConnection++;
     Connection& connection = m_connections[id];
     connection.kind = kind;
     connection.fd = fd;
     connection.peerAddress = ntohl(peer.sin_addr.s_addr);
+    connection.heard = now;
     if (kind == Connection::kLogin) {
       static constexpr char kGreeting[] = "connect success\r\n";
       Write(connection,
@@ -250,6 +272,7 @@ void StandinService::ReadConnection(int id, std::int64_t now) {
     CloseConnection(id);
     return;
   }
+  connection.heard = now;
   if (connection.closing) return;  // what follows a broken stream or a log-off is ignored
   connection.input.insert(connection.input.end(), buffer, buffer + got);
 

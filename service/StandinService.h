@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "AcceptGate.h"
 #include "AvatarServer.h"
 #include "Directory.h"
 #include "HttpServer.h"
@@ -48,6 +50,7 @@ class StandinService : private ServiceTransport {
     std::vector<std::uint8_t> input;
     std::vector<std::uint8_t> output;  // at most options.maxPendingOutput bytes
     bool closing = false;              // close once the output is out
+    std::int64_t heard = 0;            // when it was accepted or last sent something
   };
 
   void SendLoginDatagram(const sockaddr_in& to, std::span<const std::uint8_t> bytes) override;
@@ -56,7 +59,11 @@ class StandinService : private ServiceTransport {
   void CloseStream(int connection) override;
 
   void ReadDatagrams(int fd, int which, std::int64_t now);
-  void Accept(int listenFd, Connection::Kind kind);
+  void Accept(int listenFd, AcceptGate& gate, Connection::Kind kind, std::int64_t now);
+  // Closes the connections that sent nothing for options.idleTimeoutMs.
+  void CloseIdleConnections(std::int64_t now);
+  // The earliest time a timer, an idle connection or a resting listener needs the loop.
+  std::optional<std::int64_t> NextDeadline(std::int64_t now) const;
   void ReadConnection(int id, std::int64_t now);
   void Write(Connection& connection, std::span<const std::uint8_t> bytes);
   void Flush(Connection& connection);
@@ -84,6 +91,8 @@ class StandinService : private ServiceTransport {
   int m_loginTcp = -1;
   int m_qrUdp = -1;
   int m_phoneTcp = -1;
+  AcceptGate m_loginGate{"login"};
+  AcceptGate m_phoneGate{"phone"};
   std::map<int, Connection> m_connections;  // by connection id
   int m_nextConnection = 1;
 };

@@ -4,7 +4,7 @@
 //   standin-service --db <file> [--fixture <file>] [--route-port N] [--login-port N]
 //                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
 //                   [--qr-lifetime-ms N] [--http-port N] [--avatar-port N] [--web-salt TEXT]
-//                   [--client-level N]
+//                   [--client-level N] [--idle-timeout-ms N] [--sign-in-lock-ms N]
 //   standin-service --generate-org N --db <file>
 //
 // The ports bound are printed one per line: route, login, qr, phone, http, avatar.
@@ -31,7 +31,8 @@ int Usage() {
       "                       [--qr-port N] [--phone-port N] [--resend-ms N]\n"
       "                       [--session-timeout-ms N] [--qr-lifetime-ms N]\n"
       "                       [--http-port N] [--avatar-port N] [--web-salt TEXT]\n"
-      "                       [--client-level N]\n"
+      "                       [--client-level N] [--idle-timeout-ms N]\n"
+      "                       [--sign-in-lock-ms N]\n"
       "       standin-service --generate-org N --db <file>\n",
       stderr);
   return 2;
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
       ok = !options.webSalt.empty();
     } else if (name == "--client-level") {
       ok = Parse(value, options.clientLevel);
+    } else if (name == "--idle-timeout-ms") {
+      ok = Parse(value, options.idleTimeoutMs) && options.idleTimeoutMs > 0;
+    } else if (name == "--sign-in-lock-ms") {
+      ok = Parse(value, options.signInRule.lockMs) && options.signInRule.lockMs > 0;
     } else if (name == "--generate-org") {
       ok = Parse(value, generate) && generate > 0;
     } else {

@@ -2,12 +2,14 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
-pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd, int stderrFd) {
+pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd, int stderrFd,
+                 int descriptorLimit) {
   std::vector<char*> argv;
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
@@ -19,6 +21,10 @@ pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd, int stderrFd)
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
   if (stdoutFd >= 0 && dup2(stdoutFd, STDOUT_FILENO) < 0) _exit(127);
   if (stderrFd >= 0 && dup2(stderrFd, STDERR_FILENO) < 0) _exit(127);
+  if (descriptorLimit > 0) {
+    const rlimit limit{rlim_t(descriptorLimit), rlim_t(descriptorLimit)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
+  }
   execve(argv[0], argv.data(), environ);
   _exit(127);
 }

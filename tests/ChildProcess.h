@@ -9,8 +9,10 @@
 #include <vector>
 
 // Starts arguments[0] with these arguments; its standard output and error go to the given
-// descriptors (-1 keeps the test's own). The child's pid, or -1 when it could not be started.
-pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd = -1, int stderrFd = -1);
+// descriptors (-1 keeps the test's own). A descriptorLimit above 0 becomes the child's
+// RLIMIT_NOFILE. The child's pid, or -1 when it could not be started.
+pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd = -1, int stderrFd = -1,
+                 int descriptorLimit = 0);
 
 // Sends SIGTERM and waits for the child: its exit status as waitpid gives it.
 int StopChild(pid_t pid);

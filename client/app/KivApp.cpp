@@ -1,13 +1,17 @@
 #include "KivApp.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include "AccountInstance.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "CrashHandler.h"
 #include "Log.h"
 #include "LoginSession.h"
+#include "PictureCounters.h"
+#include "ProgramPresence.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
 #include "SignInValues.h"
@@ -58,8 +62,19 @@ bool CKivApp::ReadSwitches() {
   AppPaths::SetProgramFolder(ChooseProgramFolder(m_env.executableFolder, m_env.currentFolder));
   ApplyOemSettings(ReadOemSettings());
   m_programs = ReadOutsidePrograms();
+  UseCrashReporter();
   ReadStartSwitches();
   return true;
+}
+
+void CKivApp::UseCrashReporter() {
+  const QString reporter = OutsideProgramPath(m_programs.crashReporter);
+  if (!QFileInfo(reporter).isExecutable()) {
+    qWarning("Start-up: the crash reporter %s is absent", qUtf8Printable(reporter));
+    CrashHandler::SetReporter({});
+    return;
+  }
+  CrashHandler::SetReporter(reporter);
 }
 
 bool CKivApp::HandOver() {
@@ -78,6 +93,7 @@ bool CKivApp::HandOver() {
     g_strPasswordMd5 = m_start.passwordMd5;
   }
   ApplyRenewSetting();
+  g_nPictureItemId = QDateTime::currentSecsSinceEpoch();
   return true;
 }
 
@@ -102,6 +118,7 @@ bool CKivApp::CheckSkin() {
 void CKivApp::LoadSharedResources() {
   LoadSkinColors();
   CreateSharedFonts();
+  g_nClipboardPictureId = QDateTime::currentSecsSinceEpoch();
   g_strTempBase = QDir::tempPath() + u'/';
   // The picture items of the message views are part of the program: nothing to register.
   EnsureDataFolder(QStringLiteral("screenpicture"));
@@ -111,14 +128,18 @@ void CKivApp::LoadSharedResources() {
 void CKivApp::RunWindows() {
   if (m_start.IsAutomatic()) {
     SessionPaths::SetAccount(m_start.account);
-    SetupUserFolders();
-    UserSetup::Instance().Load();
+    // Without a user folder the sign-in itself fails and says so.
+    if (SetupUserFolders()) UserSetup::Instance().Load();
   }
+  ProgramPresence presence;
   WindowWatch::Mark("login");
   const LoginOutcome outcome = m_env.runLogin(m_start);
   if (outcome.result != IDOK) return;
   g_strPassword = outcome.password;
   OpenLogFile();
   if (m_env.runMainWindow) m_env.runMainWindow();
-  // The screen pictures stay: another instance of this user may be using the folder.
+  // The screen pictures go with the last of the program's windows.
+  presence.Release();
+  if (!ProgramPresence::OthersPresent())
+    QDir(AppPaths::DataPath(QStringLiteral("screenpicture"))).removeRecursively();
 }

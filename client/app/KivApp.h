@@ -33,6 +33,8 @@ class CKivApp {
 
  private:
   bool ReadSwitches();
+  // A crash starts the crash reporter of the settings when it is there.
+  void UseCrashReporter();
   bool HandOver();
   bool CheckFoldersAndInstance();
   bool CheckSkin();

@@ -15,6 +15,7 @@
 #include "ComboxDlg.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "ControlCharacterFilter.h"
 #include "CreateQRCodeBmp.h"
 #include "FontFamilies.h"
 #include "Log.h"
@@ -24,10 +25,12 @@
 #include "Md5.h"
 #include "MyPicture.h"
 #include "NamedMutex.h"
+#include "OrgLogo.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "PwdEditDlg.h"
 #include "QRcodeLoginThread.h"
+#include "RecentStatements.h"
 #include "RecvThread.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
@@ -38,9 +41,11 @@
 #include "StartSettings.h"
 #include "StartupEnvironment.h"
 #include "TcpRecvThread.h"
+#include "UpdaterHandOver.h"
 #include "UserFolders.h"
 #include "UserPrompt.h"
 #include "UserSetup.h"
+#include "Validation.h"
 
 namespace {
 constexpr UINT kMsgQuitRequest = WM_USER + 1001;
@@ -195,6 +200,8 @@ void CLoginDlg::CreateControls() {
   m_pAccountCombo->m_pFrameElement = &Element(kAccountFrame);
   m_pAccountCombo->setGeometry(72, 319, 210, 36);
   m_pAccountCombo->Create();
+  // A typed or pasted account never carries a control character.
+  m_pAccountCombo->Edit()->setValidator(new ControlCharacterFilter(m_pAccountCombo->Edit()));
   m_pPasswordBox = new CPwdEditDlg(this);
   m_pPasswordBox->m_nEditHeight = 18;
   m_pPasswordBox->m_pFrameElement = &Element(kPasswordFrame);
@@ -294,6 +301,9 @@ void CLoginDlg::LoadSkin() {
   }
   Element(kLogo).m_nWidth = Element(kLogo).m_nHeight = 0;
   Element(kLogo).SetImage(logo, 1);
+  // The organisation remembered from the last sign-in takes the word mark's place.
+  m_strOrganisation = COrgLogo::LoadOrgName({});
+  COrgLogo::LoadSkinSetting();
   Element(kLogo).m_bVisible = m_strOrganisation.isEmpty() && m_nLoginState != 1;
   m_pAnimation->LoadFromPack(QStringLiteral("V4_4_LoginScroll.gif"), g_strSkinIndexPath,
                              g_strSkinDataPath);
@@ -335,7 +345,7 @@ void CLoginDlg::DrawDialog(QPainter* dc) {
     font.setPixelSize(15);
     font.setWeight(QFont::DemiBold);
     dc->setFont(font);
-    dc->setPen(Qt::white);
+    dc->setPen(COrgLogo::OrgNameColor());
     const QRect box(QPoint(12, 12), QPoint(204, 27));
     dc->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                  QFontMetrics(font).elidedText(m_strOrganisation, Qt::ElideRight, box.width()));
@@ -427,7 +437,8 @@ void CLoginDlg::ShowStatusMenu() {
   menu.MenuIconMap[kCmdAway] = 1;
   QRect rc;  // in screen coordinates
   Element(kStatus).GetRect(rc);
-  TrackSkinPopupMenu(std::max(rc.right() + 1 + 4, 0), rc.top(), this, &menu);
+  // Four pixels right of the button's right edge, level with its top.
+  TrackSkinPopupMenuAt(std::max(rc.right() + 1 + 4, 0), rc.top(), this, &menu);
 }
 
 void CLoginDlg::ShowSystemMenu(const QPoint& globalPos) {
@@ -652,6 +663,11 @@ void CLoginDlg::DoLogin(const QString& accountArgument, const QString& digestArg
           .trimmed()
           .toLower();
   if (account.isEmpty()) return;
+  if (HasControlCharacters(account)) {
+    // An account given by the command line or a QR confirmation; the edit keeps none.
+    AskUser(this, QStringLiteral("帐号中含有无效的控制字符，请重新输入。"));
+    return;
+  }
   if (NamedMutex::IsHeld(LoginSession::SignedInLockName(account)) &&
       ProfileIni::GetInt(AppPaths::ProgramPath(QStringLiteral("fordebug.ini")),
                          QStringLiteral("debug"), QStringLiteral("OnePcLoginALotOfQ"), 0) != 1) {
@@ -699,13 +715,21 @@ void CLoginDlg::StartReceiveThread(const QString& account, const QString& digest
 
 LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
   if (m_nLoginState != 2 || m_bSucceeded) return 0;  // an abandoned attempt
-  m_bSucceeded = true;
-  LoginSession::StartWorkers();
   const QString entered = SignInValues::EnteredAccount();
   const QString account = SignInValues::SignInAccount();
   SessionPaths::SetAccount(account);
-  if (!SetupUserFolders())
-    LogError(__FILE__, __LINE__, u"the user folder of %s was not set up", account);
+  if (!SetupUserFolders()) {
+    // Nothing of the session stays: no workers, locks, saved login or settings.
+    SessionPaths::SetAccount({});
+    LoginSession::LogOff(kLogOffWait);
+    LoginSession::StopReceiveThread();
+    ReturnToForm(QStringLiteral("无法建立帐号%1的用户文件夹，登录失败！")
+                     .arg(WithoutControlCharacters(account)));
+    return 0;
+  }
+  LoadReceivedSids(UserFolders::MainDbPath());
+  m_bSucceeded = true;
+  LoginSession::StartWorkers();
   LoginSession::KeepLock(NamedMutex::TryAcquire(LoginSession::SignedInLockName(entered)));
   if (account != entered)
     LoginSession::KeepLock(NamedMutex::TryAcquire(LoginSession::SignedInLockName(account)));
@@ -760,19 +784,26 @@ void CLoginDlg::FinishLogin() {
 
 LRESULT CLoginDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {
   const std::unique_ptr<QString> text = kMsgSignInFailed.Take(lParam);
+  if (m_nLoginState == 2 && text && !text->isEmpty() && wParam == 8) {
+    // The client is too old for the service: OK starts the updater; the window ends either way.
+    if (CurrentLoginMode == LoginMode::kQrCode) StopQrLogin(1);
+    m_bCommandLineLogin = false;
+    ConnectionState = 0;
+    if (AskUser(this, *text, 1) == IDOK)
+      StartUpdater(QStringLiteral("513"), UpdaterWindow::BringForward);
+    EndDialogEx(IDCANCEL);
+    return 0;
+  }
+  ReturnToForm(text ? *text : QString());
+  return 0;
+}
+
+void CLoginDlg::ReturnToForm(const QString& text) {
   if (CurrentLoginMode == LoginMode::kQrCode) StopQrLogin(1);
   m_bCommandLineLogin = false;
   if (m_nLoginState == 2) {
     ConnectionState = 0;
-    if (text && !text->isEmpty()) {
-      if (wParam == 8) {
-        // Updating is the package manager's task here: the window only ends.
-        AskUser(this, *text, 1);
-        EndDialogEx(IDCANCEL);
-        return 0;
-      }
-      AskUser(this, *text);
-    }
+    if (!text.isEmpty()) AskUser(this, text);
     if (CurrentLoginMode == LoginMode::kQrCode) {
       StartQrLogin();
     } else {
@@ -780,7 +811,6 @@ LRESULT CLoginDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {
     }
   }
   m_pAccountCombo->FocusEditSelectAll();
-  return 0;
 }
 
 void CLoginDlg::CancelLogin() {

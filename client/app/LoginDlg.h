@@ -147,6 +147,9 @@ class CLoginDlg : public CExDialog {
   void OpenServerSetup();
   // The last steps of an accepted sign-in: the window ends with IDOK.
   void FinishLogin();
+  // Ends a sign-in that failed: shows the text (when not empty) and returns to the form, or
+  // to the QR code in QR mode.
+  void ReturnToForm(const QString& text);
 
   CExControl m_elements[26];
   CComboxDlg* m_pAccountCombo = nullptr;  // child dialogs, deleted with the window

@@ -6,7 +6,10 @@
 #include <QProcess>
 #include <QtDebug>
 
+#include "AppGlobals.h"
 #include "AppPaths.h"
+#include "ForeignWindowBackend.h"
+#include "Log.h"
 #include "ProfileIni.h"
 
 OutsidePrograms ReadOutsidePrograms() {
@@ -20,6 +23,7 @@ OutsidePrograms ReadOutsidePrograms() {
   read("Updater", programs.updater);
   read("DeliveredUpdater", programs.deliveredUpdater);
   read("PreviousUpdater", programs.previousUpdater);
+  read("CrashReporter", programs.crashReporter);
   return programs;
 }
 
@@ -31,6 +35,45 @@ ProgramLauncher DetachedLauncher() {
 
 QString OutsideProgramPath(const QString& setting) {
   return QDir::isAbsolutePath(setting) ? QDir::cleanPath(setting) : AppPaths::ProgramPath(setting);
+}
+
+namespace {
+
+ProgramLauncher& WindowProgramLauncher() {
+  static ProgramLauncher launch = DetachedLauncher();
+  return launch;
+}
+
+// To the account's log once it is open, else to the program's output.
+void Report(const QString& text) {
+  if (IsLogOpen()) {
+    LogErrorText(__FILE__, __LINE__, text + QStringLiteral("\r\n"));
+  } else {
+    qWarning("%s", qUtf8Printable(text));
+  }
+}
+
+}  // namespace
+
+void SetWindowProgramLauncher(ProgramLauncher launch) {
+  WindowProgramLauncher() = launch ? std::move(launch) : DetachedLauncher();
+}
+
+bool StartUpdater(const QString& parameter, UpdaterWindow window) {
+  const QString updater = OutsideProgramPath(ReadOutsidePrograms().updater);
+  if (!QFileInfo(updater).isExecutable()) {
+    Report(QStringLiteral("the updater %1 is absent").arg(updater));
+    return false;
+  }
+  if (!WindowProgramLauncher()(updater, {parameter})) {
+    Report(QStringLiteral("the updater %1 cannot be started").arg(updater));
+    return false;
+  }
+  if (window == UpdaterWindow::Leave) return true;
+  const QString title = g_strTitleName + QStringLiteral("升级");
+  if (!ForeignWindowBackend::Current().RaiseWindowTitled(title))
+    Report(QStringLiteral("the window %1 was not brought to the front").arg(title));
+  return true;
 }
 
 int FindRunningProgram(const QString& fileName, const QString& procRoot) {

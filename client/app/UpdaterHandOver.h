@@ -1,7 +1,8 @@
 #pragma once
 // The hand-over to the programs beside the client that keep it up to date: the update
 // assistant (refuse to start while it runs, start it when a new version has been delivered)
-// and the updater (swap in the copy the assistant delivered).
+// and the updater (swap in the copy the assistant delivered, start it when the service asks
+// for a newer client); and the crash reporter that a crash starts.
 //
 // They are outside programs. Their names are settings of OEMSet [Programs] in the program
 // folder (a relative name lies in the program folder); an absent program is logged and
@@ -17,6 +18,7 @@ struct OutsidePrograms {
   QString updater = QStringLiteral("Update");               // Updater
   QString deliveredUpdater = QStringLiteral("Update.new");  // DeliveredUpdater
   QString previousUpdater = QStringLiteral("Update.old");   // PreviousUpdater
+  QString crashReporter = QStringLiteral("Crelvant");       // CrashReporter
 };
 OutsidePrograms ReadOutsidePrograms();
 
@@ -26,6 +28,17 @@ ProgramLauncher DetachedLauncher();
 
 // The absolute path of a program setting (relative names lie in the program folder).
 QString OutsideProgramPath(const QString& setting);
+
+// The launcher of the programs that the windows start (the updater); tests set one of their
+// own, an empty one restores the detached start.
+void SetWindowProgramLauncher(ProgramLauncher launch);
+
+// Starts the updater with the parameter; with BringForward also brings its window (the
+// program's title followed by "升级") to the front when it is shown. An absent updater, or one
+// that does not start, is logged and skipped (false); a window that is missing or that the
+// desktop keeps back is logged. True when the updater was started.
+enum class UpdaterWindow { Leave, BringForward };
+bool StartUpdater(const QString& parameter, UpdaterWindow window);
 
 // The id of the first process whose executable (the target of <procRoot>/<pid>/exe) has
 // exactly this file name, or 0.

@@ -37,11 +37,13 @@ void FolderCleaner::ThreadProc(std::unique_ptr<FolderCleaner> job) {
     return;
   }
   job->DeleteContents(fs::path(job->m_folder.toStdString()));
-  job->PostProgress(2, 0);
+  // The owner has its last result before the progress window hears of the end and closes: the
+  // code that ran the progress window finds the owner up to date when it goes on.
   if (IsWindow(job->ownerWnd)) {
     SendMessage(job->ownerWnd, kFolderCleanedMessage, 0,
                 reinterpret_cast<LPARAM>(&job->folderKind));
   }
+  job->PostProgress(2, 0);
   if (job->m_someFailed) {
     PostTip(QStringLiteral("部分文件无法删除，文件正在被另一个窗口或程序使用！"));
   }

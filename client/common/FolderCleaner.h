@@ -2,9 +2,10 @@
 // A worker thread that deletes a folder's contents and reports its progress.
 //
 // To the progress window it posts 3061: wParam 0 with one progress line (kFolderProgressLine),
-// wParam 1 with the per cent done in lParam, wParam 2 when the job has ended. While the owner window exists it
-// sends 3070 after every entry (wParam points to a FolderRemaining, lParam to the job's folder
-// kind) and 3042 at the end (wParam 0, lParam to the folder kind). Files that cannot be
+// wParam 1 with the per cent done in lParam, wParam 2 when the job has ended. While the owner
+// window exists it sends 3070 after every entry (wParam points to a FolderRemaining, lParam to
+// the job's folder kind) and 3042 at the end (wParam 0, lParam to the folder kind), before the
+// progress window hears of the end. Files that cannot be
 // deleted are skipped; the main window then gets one tip (3100) at the end. Symbolic links
 // are deleted as links and never followed.
 
@@ -18,10 +19,10 @@
 #include "Msg.h"
 #include "WinTypes.h"
 
-constexpr UINT kFolderProgressMessage = WM_USER + 2037;   // 3061
+constexpr UINT kFolderProgressMessage = WM_USER + 2037;                     // 3061
 inline constexpr Msg<QString> kFolderProgressLine{kFolderProgressMessage};  // 3061 with wParam 0
-constexpr UINT kFolderRemainingMessage = WM_USER + 2046;  // 3070
-constexpr UINT kFolderCleanedMessage = WM_USER + 2018;    // 3042
+constexpr UINT kFolderRemainingMessage = WM_USER + 2046;                    // 3070
+constexpr UINT kFolderCleanedMessage = WM_USER + 2018;                      // 3042
 
 struct FolderRemaining {
   std::uint64_t bytes;

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Mobile numbers: 1, a second digit 3 to 9, and nine more digits.
@@ -42,4 +44,17 @@ bool IsValidPhoneNumber(const QString& text, int kind) {
     default:
       return false;
   }
+}
+
+bool HasControlCharacters(QStringView text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString WithoutControlCharacters(QStringView text) {
+  QString kept;
+  kept.reserve(text.size());
+  for (const QChar c : text)
+    if (c.category() != QChar::Other_Control) kept.append(c);
+  return kept;
 }

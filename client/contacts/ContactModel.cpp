@@ -12,6 +12,14 @@ CContactStore::PresenceValue Presence(std::uint32_t id, std::uint32_t value) {
           static_cast<std::int32_t>((value >> 8) & 0xFF)};
 }
 
+// What a friend answer changed reaches the panes.
+void ShowFriendSync(const CFriendSync::Outcome& outcome) {
+  ContactPaneCalls& panes = ContactPaneCalls::Current();
+  if (outcome.refreshFriends) panes.RefreshFriendList();
+  if (outcome.groupChange)
+    panes.FriendGroupChanged(*outcome.groupChange, outcome.groupSid, outcome.groupName);
+}
+
 }  // namespace
 
 CContactModel::CContactModel() {
@@ -69,7 +77,7 @@ bool CContactModel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return true;
     case kMsgFriendGroupEvent:
-      m_friends.OnGroupingSync(wParam, lParam);
+      ShowFriendSync(m_friends.OnGroupingSync(wParam, lParam));
       return true;
     default:
       return false;

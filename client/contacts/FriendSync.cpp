@@ -53,6 +53,10 @@ CFriendSync::Outcome CFriendSync::OnGroupListed(std::unique_ptr<FriendGroupRecor
   if (!group || !OpenMain(db)) return outcome;
   if (group->reserved == kFriendGroupDeletedFlag) {
     outcome.applied = DeleteGroupRow(db, group->groupId);
+    if (outcome.applied) {
+      outcome.groupChange = GroupChange::Deleted;
+      outcome.groupSid = static_cast<std::int32_t>(group->groupId);
+    }
     return outcome;
   }
   std::int64_t localId = -1;
@@ -75,6 +79,11 @@ CFriendSync::Outcome CFriendSync::OnGroupListed(std::unique_ptr<FriendGroupRecor
   }
   if (rc != 0) LogError(__FILE__, __LINE__, u"创建分组失败，写数据出错\r\n");
   outcome.applied = rc == 0;
+  if (outcome.applied) {
+    outcome.groupChange = GroupChange::Listed;
+    outcome.groupSid = static_cast<std::int32_t>(group->groupId);
+    outcome.groupName = group->name;
+  }
   return outcome;
 }
 
@@ -97,6 +106,11 @@ CFriendSync::Outcome CFriendSync::OnGroupAdded(std::unique_ptr<PacketCopy> answe
                                     "VALUES(?,?,?,?,?);"),
                      {groupId, pcId, pending->name, CopyU32(*answer, 24), CopyU32(*answer, 28)}) ==
           0;
+      if (outcome.applied) {
+        outcome.groupChange = GroupChange::Added;
+        outcome.groupSid = static_cast<std::int32_t>(groupId);
+        outcome.groupName = pending->name;
+      }
       break;
     }
     case 1:
@@ -124,6 +138,11 @@ CFriendSync::Outcome CFriendSync::OnGroupRenamed(std::unique_ptr<PacketCopy> ans
           OpenMain(db) &&
           db.Execute(QStringLiteral("UPDATE grouping SET name=?,update_time=? where sid=?"),
                      {pending->name, CopyU32(*answer, 20), pending->serverId}) == 0;
+      if (outcome.applied) {
+        outcome.groupChange = GroupChange::Renamed;
+        outcome.groupSid = pending->serverId;
+        outcome.groupName = pending->name;
+      }
       break;
     }
     case 2:
@@ -147,6 +166,10 @@ CFriendSync::Outcome CFriendSync::OnGroupDeleted(std::unique_ptr<PacketCopy> ans
   CSqlite db;
   outcome.applied =
       OpenMain(db) && DeleteGroupRow(db, static_cast<std::uint32_t>(pending->serverId));
+  if (outcome.applied) {
+    outcome.groupChange = GroupChange::Deleted;
+    outcome.groupSid = pending->serverId;
+  }
   return outcome;
 }
 
@@ -201,10 +224,8 @@ CFriendSync::Outcome CFriendSync::OnFriendsRemoved(std::unique_ptr<FriendSyncLis
   if (!outcome.applied) return outcome;
   for (const FriendSyncEntry& entry : *removed)
     PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeFriendState, entry.friendId);
-  if (removed->size() == 1)
-    outcome.removedOne = static_cast<std::int32_t>(removed->front().friendId);
-  else
-    outcome.refreshFriends = true;
+  // The friends' rows go from the friend lists; a colleague stays in the organisation tree.
+  outcome.refreshFriends = true;
   return outcome;
 }
 

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "ContactPaneCalls.h"
 #include "FriendGroupInfo.h"
 #include "FriendGroupRecords.h"
 #include "WinTypes.h"
@@ -23,10 +25,14 @@ class CFriendSync {
   explicit CFriendSync(CContactStore& store);
 
   // What the panes must do after an answer.
+  using GroupChange = ContactPaneCalls::FriendGroupEvent;
   struct Outcome {
-    bool applied = false;          // the tables changed
-    bool refreshFriends = false;   // rebuild the friends pane (and ask for presence)
-    std::int32_t removedOne = -1;  // one friend left: remove that contact's rows
+    bool applied = false;         // the tables changed
+    bool refreshFriends = false;  // rebuild the friends pane (and ask for presence)
+    // A friend group that changed in table grouping: its server id and (not deleted) name.
+    std::optional<GroupChange> groupChange;
+    std::int32_t groupSid = 0;
+    QString groupName{};
   };
 
   // Sub-code 1: one group of the list (or a group deleted on the server).

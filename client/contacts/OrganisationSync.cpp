@@ -99,6 +99,7 @@ void COrganisationSync::OnContactRows(std::unique_ptr<ContactUpdateRows> rows) {
 }
 
 void COrganisationSync::OnFullContactList(WPARAM wParam, LPARAM count) {
+  if (wParam == 0) ContactListAnswered();
   bool avatars = true;
   if (count < 1) {
     // An empty answer refreshes only after the contact-id answer or a change notice; after
@@ -272,9 +273,13 @@ void COrganisationSync::OnMultiDomainList(LPARAM count) {
       newDomain = true;
   }
   if (newDomain) {
-    // The full list refreshes the views when it arrives.
-    RequestContactList(0);
-    RequestPresenceList();
+    // The full list refreshes the views when it arrives. One already asked for (a first
+    // sign-in asks from time 0, before this answer) is not asked for again: its presence
+    // request follows it.
+    if (!WholeContactListAsked()) {
+      RequestContactList(0);
+      RequestPresenceList();
+    }
     m_skipOwnRowOnce = false;
   }
   if (open) {

@@ -34,16 +34,18 @@ class COrganisationSync {
   void OnPresenceList();
   // WM_USER+2011: the rows of one contact-list packet, staged.
   void OnContactRows(std::unique_ptr<ContactUpdateRows> rows);
-  // WM_USER+2010: wParam 0 from the connection, 1 after deleted contacts were marked; lParam
-  // the packet's row count. Writes the staged rows and schedules the rebuild.
+  // WM_USER+2010: wParam 0 from the connection (the answer to the oldest open contact-list
+  // request), 1 after deleted contacts were marked; lParam the packet's row count. Writes the
+  // staged rows and schedules the rebuild.
   void OnFullContactList(WPARAM wParam, LPARAM count);
   // The organisation rows (departments first, then persons, each with parent and type).
   void OnOrganisationRows(std::unique_ptr<ContactUpdateRows> rows);
   // WM_USER+2013: one changed row.
   void OnUpdateContactInfo(std::unique_ptr<ContactUpdateRecord> row);
 
-  // WM_USER+2087 / 2088: a domain / the domain group, staged; 2089: the list is complete;
-  // 2090: the organisation has no domain group.
+  // WM_USER+2087 / 2088: a domain / the domain group, staged; 2089: the list is complete (a
+  // domain not stored yet asks for the whole contact list and the presence, unless a request
+  // for the whole list is still open); 2090: the organisation has no domain group.
   void OnDomainRecord(std::unique_ptr<MultiDomainRecord> domain);
   void OnDomainGroupRecord(std::unique_ptr<MultiDomainRecord> group);
   void OnMultiDomainList(LPARAM count);

@@ -144,7 +144,7 @@ void CSuperAdminModel::SearchGroups(const QString& name, const QString& number,
     for (const SearchResultRecord& person : found)
       filter.masterIn.push_back(static_cast<std::uint32_t>(person.nId));
     const ContactInfo& own = m_store.OwnRecord();
-    if (own.m_strName.contains(masterText, Qt::CaseInsensitive))
+    if (own.m_strName.contains(masterText))  // the own name: case counts
       filter.masterIn.push_back(static_cast<std::uint32_t>(own.m_nId));
     noMaster = filter.masterIn.empty();
   }

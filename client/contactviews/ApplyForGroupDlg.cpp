@@ -44,10 +44,10 @@ bool CApplyForGroupDlg::OnInitDialog() {
   for (int id = kTitle; id <= kPictureFrame; ++id) {
     CExControl& element = m_elements[id];
     element.m_nID = id;
-    element.m_nKind = id == kLink                        ? CExControl::kLink
-                      : id == kClose || id == kJoin      ? CExControl::kPushButton
-                      : id >= kPicture                   ? CExControl::kPicture
-                                                         : CExControl::kLabel;
+    element.m_nKind = id == kLink                   ? CExControl::kLink
+                      : id == kClose || id == kJoin ? CExControl::kPushButton
+                      : id >= kPicture              ? CExControl::kPicture
+                                                    : CExControl::kLabel;
     AddControl(id, &element);
   }
   m_elements[kIdValue].SetText(QString::number(m_info.sid));
@@ -177,9 +177,9 @@ void CApplyForGroupDlg::OnTimer(UINT_PTR id) {
 void CApplyForGroupDlg::SendApply() {
   switch (JoinStepOf(m_bJoinFace, m_info.validateType)) {
     case JoinStep::SendText:
-      SendJoinGroupRequest(NextTransactionId(), m_info.sid,
-                           LimitGroupText(m_pText->toPlainText().trimmed(),
-                                          kVerificationTextLimit));
+      SendJoinGroupRequest(
+          NextTransactionId(), m_info.sid,
+          LimitGroupText(m_pText->toPlainText().trimmed(), kVerificationTextLimit));
       CloseAndDelete();
       return;
     case JoinStep::SendEmpty:
@@ -205,20 +205,36 @@ void CApplyForGroupDlg::SendApply() {
 }
 
 void CApplyForGroupDlg::OpenGroupView() {
-  if (m_context.groups == nullptr || m_context.store == nullptr) return;
-  if (GroupWindowMap::DataWindows().Raise(m_info.sid)) return;
-  const std::int32_t ownId = m_context.store->OwnRecord().m_nId;
+  OpenFoundGroup(m_context, m_info);
+}
+
+void CApplyForGroupDlg::OpenFoundGroup(const GroupDialogContext& context,
+                                       const GroupApplyInfo& info) {
+  if (context.groups == nullptr || context.store == nullptr) return;
+  if (GroupWindowMap::DataWindows().Raise(info.sid)) return;
+  const std::int32_t ownId = context.store->OwnRecord().m_nId;
   PublicGroupInfo row;
-  if (GetPublicGroupBySid(static_cast<std::int32_t>(m_info.sid), row) &&
+  if (GetPublicGroupBySid(static_cast<std::int32_t>(info.sid), row) &&
       IsIdInList(ownId, row.member)) {
-    OpenGroupDataWindow(m_context, row, ownId);
+    OpenGroupDataWindow(context, row, ownId);
     return;
   }
-  if (GroupWindowMap::ViewWindows().Raise(m_info.sid)) return;
-  auto* view = new CApplyForGroupDlg(m_context, false);
-  view->SetGroupInfo(m_info);
+  if (GroupWindowMap::ViewWindows().Raise(info.sid)) return;
+  auto* view = new CApplyForGroupDlg(context, false);
+  view->SetGroupInfo(info);
   view->Create();
-  GroupWindowMap::ViewWindows().Enter(m_info.sid, view);
+  GroupWindowMap::ViewWindows().Enter(info.sid, view);
+}
+
+CApplyForGroupDlg* CApplyForGroupDlg::OpenJoinWindow(const GroupDialogContext& context,
+                                                     const GroupApplyInfo& info) {
+  auto* join = new CApplyForGroupDlg(context, true);
+  join->SetGroupInfo(info);
+  join->Create();
+  join->show();
+  join->raise();
+  join->activateWindow();
+  return join;
 }
 
 void CApplyForGroupDlg::CloseAndDelete() {

@@ -18,8 +18,8 @@
 
 #include "ExControl.h"
 #include "ExDialog.h"
-#include "GroupSearchDialogCalls.h"
 #include "GroupDialogParts.h"
+#include "GroupSearchDialogCalls.h"
 
 class CApplyForGroupDlg : public CExDialog {
  public:
@@ -41,6 +41,13 @@ class CApplyForGroupDlg : public CExDialog {
 
   CApplyForGroupDlg(const GroupDialogContext& context, bool joinFace);
   ~CApplyForGroupDlg() override;
+
+  // A found group shown: its data window when the user is a member, else its view window
+  // (an open one is brought forward).
+  static void OpenFoundGroup(const GroupDialogContext& context, const GroupApplyInfo& info);
+  // The join face for the group, shown and brought forward; it owns itself.
+  static CApplyForGroupDlg* OpenJoinWindow(const GroupDialogContext& context,
+                                           const GroupApplyInfo& info);
 
   void SetGroupInfo(const GroupApplyInfo& info) { m_info = info; }
   const GroupApplyInfo& Info() const { return m_info; }
@@ -64,7 +71,7 @@ class CApplyForGroupDlg : public CExDialog {
   GroupDialogContext m_context;
   bool m_bJoinFace;
   GroupApplyInfo m_info;
-  GroupTextEdit* m_pText;  // child widget
+  GroupTextEdit* m_pText;                    // child widget
   CSkinScrollWnd* m_pScrollFrame = nullptr;  // belongs to the edit
   const QImage* m_pBackground = nullptr;
   CExControl m_elements[kPictureFrame + 1];  // by element id

@@ -29,14 +29,12 @@ namespace {
 
 const QString kFace = QStringLiteral("宋体");
 constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kLinkColor = RGB(0, 102, 204);
 constexpr int kTickMs = 500;
 constexpr int kSlideMs = 1000;
 constexpr int kSeparatorY = 93;
 constexpr int kAvatarSize = 32;
 constexpr int kCheckWidth = 16;
 constexpr int kMenuOffset = 49;
-
 
 }  // namespace
 
@@ -97,8 +95,8 @@ void CContactDlg::CreateElements() {
     int kind;
     QString text;
   };
-  const QString label = entry.verification ? QStringLiteral("请输入验证信息(选填)：")
-                                           : QStringLiteral("附加信息：");
+  const QString label =
+      entry.verification ? QStringLiteral("请输入验证信息(选填)：") : QStringLiteral("附加信息：");
   const Plan plans[] = {
       {kContactClose, CExControl::kPushButton, {}},
       {kContactTitle, CExControl::kLabel, entry.title},
@@ -134,8 +132,8 @@ void CContactDlg::CreateElements() {
     m_elements[id].m_bHandCursor = true;
 
   for (auto& [id, element] : m_elements) {
-    const bool shown = id == kContactMinimize ? m_model.Style() == CContactDlgModel::kModeless
-                                              : entry.Shows(id);
+    const bool shown =
+        id == kContactMinimize ? m_model.Style() == CContactDlgModel::kModeless : entry.Shows(id);
     element.SetVisible(shown);
   }
 
@@ -194,8 +192,8 @@ void CContactDlg::LayoutElements() {
     m_elements[kContactLabel].MoveTo(QRect(15, bodyY, w - 30, 16));
     m_edit->setGeometry(19, bodyY + 22, w - 38, buttonY - bodyY - 42);
   } else {
-    const int bottom = entry.firstButton.isEmpty() && entry.secondButton.isEmpty() ? h - 8
-                                                                                   : buttonY - 6;
+    const int bottom =
+        entry.firstButton.isEmpty() && entry.secondButton.isEmpty() ? h - 8 : buttonY - 6;
     m_elements[kContactMessage].MoveTo(QRect(37, bodyY - 4, w - 52, bottom - bodyY + 4));
   }
   m_elements[kContactFirst].MoveTo(QRect(w - 178, buttonY, 74, 27));
@@ -223,8 +221,8 @@ void CContactDlg::LoadSkin() {
   // the button's middle).
   QFont face(kFace);
   face.setPixelSize(12);
-  accept.m_nTextDX = -(QFontMetrics(face).horizontalAdvance(accept.m_strText) +
-                       kAcceptArrowWidth) / 2;
+  accept.m_nTextDX =
+      -(QFontMetrics(face).horizontalAdvance(accept.m_strText) + kAcceptArrowWidth) / 2;
   CExControl& check = m_elements[kContactCheck];
   check.m_pImage = LoadSkinImage(QStringLiteral("kiv_btn_check.png"));
   check.m_nFrameCount = 4;
@@ -242,8 +240,11 @@ void CContactDlg::LoadSkin() {
     m_elements[kContactLabel].m_clrText = m_elements[kContactLabel].m_clrHover = kGrey;
   }
   m_elements[kContactAccount].m_clrText = m_elements[kContactAccount].m_clrHover = kGrey;
-  for (int id : {kContactName, kContactSettings})
-    m_elements[id].m_clrText = m_elements[id].m_clrHover = kLinkColor;
+  // The links take the skin's link colours.
+  for (int id : {kContactName, kContactSettings}) {
+    m_elements[id].m_clrText = g_skinColors.qcolor[17];
+    m_elements[id].m_clrHover = g_skinColors.qcolor[18];
+  }
   update();
 }
 
@@ -260,8 +261,7 @@ void CContactDlg::DrawDialog(QPainter* dc) {
     dc->fillRect(QRect(15, kSeparatorY, w - 19 - 15, 1), ColorFromRef(g_skinColors.qcolor[8]));
   }
   if (entry.statusIcon >= 0 && m_pStatusIcons && !m_pStatusIcons->isNull()) {
-    dc->drawImage(QPoint(15, kSeparatorY), *m_pStatusIcons,
-                  QRect(entry.statusIcon, 48, 16, 16));
+    dc->drawImage(QPoint(15, kSeparatorY), *m_pStatusIcons, QRect(entry.statusIcon, 48, 16, 16));
   }
   if (entry.verification && m_edit) {
     const COLORREF border = g_skinColors.qcolor[8];
@@ -287,7 +287,7 @@ bool CContactDlg::OnControlClick(int id) {
       break;
     }
     case kContactSettings:
-      if (m_host) m_host->OpenSystemSetup(0);
+      if (m_host) m_host->OpenFriendValidationSetup();
       break;
     case kContactAccept:
       OnAcceptButton();
@@ -310,8 +310,8 @@ void CContactDlg::OnAcceptButton() {
     OnAcceptCommand(kAcceptAndAdd);
     return;
   }
-  const QPoint at = mapToGlobal(
-      QPoint(std::max(0, accept.m_nX + kMenuOffset), accept.m_nY + accept.m_nHeight));
+  const QPoint at =
+      mapToGlobal(QPoint(std::max(0, accept.m_nX + kMenuOffset), accept.m_nY + accept.m_nHeight));
   int command = 0;
   if (m_chooseMenu) {
     command = m_chooseMenu(at);
@@ -387,8 +387,7 @@ void CContactDlg::closeEvent(QCloseEvent* event) {
 }
 
 INT_PTR OpenContactDialog(std::int32_t friendId, int type, std::uint32_t requestId,
-                          const QString& text, int style, QWidget* parent,
-                          ContactPaneHost* host) {
+                          const QString& text, int style, QWidget* parent, ContactPaneHost* host) {
   if (type == 10) {
     auto& open = AddContactDialogs();
     if (const auto found = open.find(friendId); found != open.end()) {

@@ -35,6 +35,8 @@ class ContactPaneHost {
   // The mail program addressed to the contacts' accounts.
   virtual void MailToContacts(const std::vector<std::int32_t>& /*ids*/) {}
   virtual void OpenPersonalSetup() {}
+  // The personal settings at their page of friend validation.
+  virtual void OpenFriendValidationSetup() {}
   virtual void OpenSystemSetup(int /*page*/) {}
   // The message history of a contact, or (group) of a multi-person conversation's log.
   virtual void OpenHistoryFor(std::int32_t /*id*/, bool /*group*/) {}

@@ -3,6 +3,7 @@
 #include "AppGlobals.h"
 #include "ColleagueList.h"
 #include "ContactGroupPaneList.h"
+#include "FriendGroupList.h"
 #include "FriendList.h"
 #include "OrganisationList.h"
 #include "PublicGroupPaneList.h"
@@ -13,8 +14,8 @@
 std::unique_ptr<ContactPaneList> MakeContactPaneList(CUserListDlg& pane) {
   switch (pane.ListType()) {
     case 0:
-      if (pane.ShowType() == 1) return std::make_unique<OrganisationList>(pane);
-      return nullptr;
+      if (pane.ShowType() == 2) return std::make_unique<FriendGroupList>(pane);
+      return std::make_unique<OrganisationList>(pane);
     case 2:
       return std::make_unique<ContactGroupPaneList>(pane);
     case 3:

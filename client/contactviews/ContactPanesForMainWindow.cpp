@@ -7,21 +7,32 @@
 #include "ContactGroupPaneList.h"
 #include "ContactModel.h"
 #include "FriendGroupCommands.h"
+#include "FriendGroupList.h"
 #include "KivDlg.h"
 #include "Log.h"
 #include "MainWindowPaneHost.h"
 #include "PanePromptDialogs.h"
 #include "PresenceListeners.h"
+#include "PublicGroupPaneList.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "TransterStaffDlg.h"
+#include "VisitorList.h"
 
 namespace {
 constexpr int kOrganisationPane = 0;
 constexpr int kContactGroupPane = 2;
+constexpr int kPublicGroupPane = 3;
+constexpr int kRecentPane = 4;
+constexpr int kFriendPane = 5;
+constexpr int kVisitorPane = 6;
 }  // namespace
 
 ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_model(model) {}
+
+ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model,
+                                                     std::unique_ptr<ContactPaneHost> host)
+    : m_model(model), m_host(std::move(host)) {}
 
 ContactPanesForMainWindow::~ContactPanesForMainWindow() {
   delete m_findDialog.data();
@@ -35,8 +46,9 @@ std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const Cont
   if (!m_host) {
     auto* window = dynamic_cast<CKivDlg*>(parent);
     if (!window) return nullptr;
-    m_host = std::make_unique<MainWindowPaneHost>(*window, m_model.Store(),
-                                                  [this] { return OrganisationShowType(); });
+    m_host = std::make_unique<MainWindowPaneHost>(
+        *window, m_model.Store(), [this] { return OrganisationShowType(); },
+        [this] { return PublicGroups(); });
     // What the list reports goes to the main window's search box; the window owns the list.
     CQSUserListDlg::Picks picks{
         [window](std::int32_t id, bool open) { window->OpenChatForContact(id, open); },
@@ -62,6 +74,12 @@ CUserListDlg* ContactPanesForMainWindow::Pane(int listType) const {
   return nullptr;
 }
 
+CPublicGroupList* ContactPanesForMainWindow::PublicGroups() const {
+  CUserListDlg* pane = Pane(kPublicGroupPane);
+  auto* list = pane ? dynamic_cast<PublicGroupPaneList*>(pane->PaneList()) : nullptr;
+  return list ? &list->Groups() : nullptr;
+}
+
 int ContactPanesForMainWindow::OrganisationShowType() const {
   const CUserListDlg* pane = Pane(0);
   return pane ? pane->ShowType() : 1;
@@ -80,7 +98,11 @@ void ContactPanesForMainWindow::RefreshStaffList() {
 }
 
 void ContactPanesForMainWindow::BuildRecentList() {
-  Refresh(4);
+  Refresh(kRecentPane);
+}
+
+void ContactPanesForMainWindow::RefreshPublicGroupList() {
+  Refresh(3);
 }
 
 void ContactPanesForMainWindow::RedrawAvatars() {
@@ -93,11 +115,56 @@ void ContactPanesForMainWindow::RefreshContactEntry(std::uint32_t contactId) {
   for (const QPointer<CUserListDlg>& pane : m_panes) {
     if (pane) pane->RefreshContact(static_cast<std::int32_t>(contactId));
   }
+  // The custom grouping shows a friend under the group the table now gives him.
+  if (OrganisationShowType() == 2) Refresh(kOrganisationPane);
 }
 
 void ContactPanesForMainWindow::RemoveContactItem(std::uint32_t contactId) {
   for (const QPointer<CUserListDlg>& pane : m_panes) {
     if (pane) pane->RemoveContact(static_cast<std::int32_t>(contactId));
+  }
+}
+
+void ContactPanesForMainWindow::UpdateContactInTree(const ContactInfo& contact) {
+  CUserListDlg* pane = Pane(kVisitorPane);
+  if (auto* visitors = pane ? dynamic_cast<VisitorList*>(pane->PaneList()) : nullptr)
+    visitors->RefreshVisitorGroup(contact);
+}
+
+void ContactPanesForMainWindow::RefreshFriendList() {
+  Refresh(kFriendPane);
+  if (OrganisationShowType() == 2) Refresh(kOrganisationPane);
+}
+
+void ContactPanesForMainWindow::RepaintRecentList() {
+  if (CUserListDlg* pane = Pane(kRecentPane)) pane->List().viewport()->update();
+}
+
+void ContactPanesForMainWindow::RefreshContactGroupList() {
+  Refresh(kContactGroupPane);
+}
+
+void ContactPanesForMainWindow::FriendGroupChanged(FriendGroupEvent event, std::int32_t sid,
+                                                   const QString& name) {
+  CUserListDlg* pane = Pane(kOrganisationPane);
+  auto* groups = pane ? dynamic_cast<FriendGroupList*>(pane->PaneList()) : nullptr;
+  if (!groups) return;  // the organisation tree shows no friend groups
+  switch (event) {
+    case FriendGroupEvent::Listed:
+      if (groups->FindGroup(sid) != HTREEITEM{})
+        groups->RenameFriendGroup(sid, name);
+      else
+        groups->InsertFriendGroup(sid, name);
+      break;
+    case FriendGroupEvent::Added:
+      groups->InsertFriendGroup(sid, name);
+      break;
+    case FriendGroupEvent::Renamed:
+      groups->RenameFriendGroup(sid, name);
+      break;
+    case FriendGroupEvent::Deleted:
+      groups->RemoveFriendGroup(sid);
+      break;
   }
 }
 
@@ -108,7 +175,7 @@ void ContactPanesForMainWindow::ReloadCurrentPaneSkin() {
 }
 
 void ContactPanesForMainWindow::FocusRecentTree() {
-  if (CUserListDlg* pane = Pane(4)) pane->TakeFocus();
+  if (CUserListDlg* pane = Pane(kRecentPane)) pane->TakeFocus();
 }
 
 void ContactPanesForMainWindow::RefreshContactLists() {

@@ -13,15 +13,19 @@
 
 #include "ContactPaneCalls.h"
 #include "PaneDialogs.h"
-#include "Search2Dlg.h"
 #include "QSUserListDlg.h"
+#include "Search2Dlg.h"
 #include "UserListDlg.h"
 
 class CContactModel;
+class CPublicGroupList;
 
 class ContactPanesForMainWindow final : public ContactPaneCalls {
  public:
   explicit ContactPanesForMainWindow(CContactModel& model);
+  // Panes made over the given host instead of the main window's (they need no main window;
+  // the search box's list is not made).
+  ContactPanesForMainWindow(CContactModel& model, std::unique_ptr<ContactPaneHost> host);
   ~ContactPanesForMainWindow() override;
 
   std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& setup,
@@ -29,9 +33,15 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void RefreshVisitorList() override;
   void RefreshStaffList() override;
   void BuildRecentList() override;
+  void RefreshPublicGroupList() override;
   void RedrawAvatars() override;
   void RefreshContactEntry(std::uint32_t contactId) override;
   void RemoveContactItem(std::uint32_t contactId) override;
+  void UpdateContactInTree(const ContactInfo& contact) override;
+  void RefreshFriendList() override;
+  void RefreshContactGroupList() override;
+  void RepaintRecentList() override;
+  void FriendGroupChanged(FriendGroupEvent event, std::int32_t sid, const QString& name) override;
   void ReloadCurrentPaneSkin() override;
   void FocusRecentTree() override;
   void RefreshContactLists() override;
@@ -51,6 +61,8 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
 
   // The live pane of a list type, or null.
   CUserListDlg* Pane(int listType) const;
+  // The public-group pane's list of groups, or null while that pane does not exist.
+  CPublicGroupList* PublicGroups() const;
   // The organisation pane's display mode (1 organisation tree, 2 custom grouping).
   int OrganisationShowType() const;
 

@@ -8,6 +8,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "ContactModelCalls.h"
+#include "ContactPaneCalls.h"
 #include "DialogForm.h"
 #include "GroupCheckRecords.h"
 #include "GroupDialogParts.h"
@@ -44,9 +45,9 @@ class CheckRowDelegate final : public QStyledItemDelegate {
     const CGroupCheckListDlg::RowLayout layout = CGroupCheckListDlg::LayoutRow(option.rect, open);
     painter->save();
     painter->fillRect(option.rect, kListBackground);
-    painter->fillRect(QRect(option.rect.left() + 10, option.rect.bottom(),
-                            option.rect.width() - 20, 1),
-                      QColor(222, 222, 222));
+    painter->fillRect(
+        QRect(option.rect.left() + 10, option.rect.bottom(), option.rect.width() - 20, 1),
+        QColor(222, 222, 222));
     if (!m_picture.isNull()) painter->drawImage(layout.picture, m_picture);
     const QFont font = MakeSkinFont(12, 400, false, QStringLiteral("宋体"));
     const QFontMetrics metrics(font);
@@ -202,6 +203,7 @@ void CGroupCheckListDlg::RefreshCheckMessages() {
 
 void CGroupCheckListDlg::ResetCheckMessageCount() {
   m_records.ResetUnreadCount();
+  ContactPaneCalls::Current().RepaintRecentList();
   const std::vector<std::int64_t> stamps =
       ContactModelCalls::Current().MessageStampsOfType(kGroupVerificationRead);
   SendVerificationRead(kGroupVerificationRead, stamps);

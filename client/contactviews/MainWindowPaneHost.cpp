@@ -1,11 +1,13 @@
 #include "MainWindowPaneHost.h"
 
+#include "ApplyForGroupDlg.h"
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "ContactCard.h"
 #include "ContactPaneCalls.h"
 #include "GroupWindowCalls.h"
 #include "KivDlg.h"
+#include "PublicGroupList.h"
 #include "RegistrationPages.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
@@ -19,6 +21,8 @@ namespace {
 
 // The login result of an account whose sending the administrator switched off.
 constexpr std::int32_t kSendingDisabledResult = 4;
+// The page of the personal settings where the user says who may add him as a friend.
+constexpr int kFriendValidationPage = 6;
 
 QString IdText(const std::vector<std::int32_t>& ids) {
   QStringList parts;
@@ -58,6 +62,10 @@ void MainWindowPaneHost::MailToContacts(const std::vector<std::int32_t>& ids) {
 
 void MainWindowPaneHost::OpenPersonalSetup() {
   SettingsCalls::Current().OpenPersonalSetupPage(0);
+}
+
+void MainWindowPaneHost::OpenFriendValidationSetup() {
+  SettingsCalls::Current().OpenPersonalSetupPage(kFriendValidationPage);
 }
 
 void MainWindowPaneHost::OpenSystemSetup(int page) {
@@ -138,15 +146,15 @@ void MainWindowPaneHost::OpenFindDialog() {
 }
 
 void MainWindowPaneHost::ShowFoundGroup(const GroupApplyInfo& group) {
-  Record(QStringLiteral("show the window of the found group %1").arg(group.sid));
+  CApplyForGroupDlg::OpenFoundGroup({&m_store, m_publicGroups(), this}, group);
 }
 
 void MainWindowPaneHost::OpenJoinGroupDialog(const GroupApplyInfo& group) {
-  Record(QStringLiteral("open the join request of group %1").arg(group.sid));
+  CApplyForGroupDlg::OpenJoinWindow({&m_store, m_publicGroups(), this}, group);
 }
 
 void MainWindowPaneHost::RememberGroupJoin(std::uint32_t sid, const QString& name) {
-  Record(QStringLiteral("remember the join of group %1 (%2)").arg(sid).arg(name));
+  if (CPublicGroupList* groups = m_publicGroups()) groups->Records().SetInvitationName(sid, name);
 }
 
 // Group panes and the recent list.

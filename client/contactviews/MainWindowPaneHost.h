@@ -3,8 +3,9 @@
 // its list of chat windows, settings through the settings calls, unread marks from its
 // pending notices, the file route and account from the connection. What belongs to windows
 // that are not built yet (history, contact card, broadcast, mail, file transfer, the profile
-// card, the group data, group view and join-request windows and the public-group pane's joins
-// in progress) is recorded (CallRecorder.h). UI thread.
+// card) is recorded (CallRecorder.h). A group found by the find dialog opens its data, view or
+// join window over the public-group pane's list, which also keeps the joins in progress.
+// UI thread.
 
 #include <functional>
 
@@ -12,14 +13,19 @@
 
 class CContactStore;
 class CKivDlg;
+class CPublicGroupList;
 
 class MainWindowPaneHost final : public ContactPaneHost {
  public:
   // organisationShowType tells the organisation pane's display mode (the picker places persons
-  // by it).
+  // by it); publicGroups the public-group pane's list (null while that pane does not exist).
   MainWindowPaneHost(CKivDlg& window, CContactStore& store,
-                     std::function<int()> organisationShowType)
-      : m_window(window), m_store(store), m_organisationShowType(std::move(organisationShowType)) {}
+                     std::function<int()> organisationShowType,
+                     std::function<CPublicGroupList*()> publicGroups)
+      : m_window(window),
+        m_store(store),
+        m_organisationShowType(std::move(organisationShowType)),
+        m_publicGroups(std::move(publicGroups)) {}
 
   bool OpenContactConversation(const ContactInfo& contact) override;
   void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
@@ -28,6 +34,7 @@ class MainWindowPaneHost final : public ContactPaneHost {
                    const std::vector<ContactInfo>& receivers) override;
   void MailToContacts(const std::vector<std::int32_t>& ids) override;
   void OpenPersonalSetup() override;
+  void OpenFriendValidationSetup() override;
   void OpenSystemSetup(int page) override;
   void OpenHistoryFor(std::int32_t id, bool group) override;
   void ShowContactCard(std::int32_t id) override;
@@ -55,11 +62,13 @@ class MainWindowPaneHost final : public ContactPaneHost {
   void OpenMessageManager() override;
   void RemoveUnreadKey(const QString& key, bool noticesOnly) override;
   void ShowTipsBlocked(bool group, std::int32_t id) override;
-  std::optional<std::vector<std::int32_t>> PickContacts(
-      int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) override;
+  std::optional<std::vector<std::int32_t>> PickContacts(int mode,
+                                                        const std::vector<ContactInfo>& preset,
+                                                        MemberPickerKey forGroup) override;
 
  private:
   CKivDlg& m_window;
   CContactStore& m_store;
   std::function<int()> m_organisationShowType;
+  std::function<CPublicGroupList*()> m_publicGroups;
 };

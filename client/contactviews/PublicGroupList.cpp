@@ -1,6 +1,7 @@
 #include "PublicGroupList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ContactListFunctions.h"
 #include "ContactPaneHost.h"
@@ -43,7 +44,7 @@ void OrderMembers(std::vector<ContactInfo>& members) {
 }  // namespace
 
 CPublicGroupList::CPublicGroupList(CContactStore& store, PaneDialogs& dialogs)
-    : m_store(store), m_dialogs(dialogs) {
+    : m_store(store), m_pPrompts(&dialogs) {
   PublicGroupPaneCalls::Register(this);
   ContactListCalls::Register(this);
 }
@@ -166,11 +167,11 @@ std::int32_t CPublicGroupList::GetOwnGroupLevel(std::uint32_t sid, PublicGroupIn
 
 bool CPublicGroupList::CheckLoggedIn(std::int32_t localId) {
   if (m_store.OwnRecord().m_nState == 0) {
-    m_dialogs.Tell(QStringLiteral("您还未登录！"), kTitle);
+    m_pPrompts->Tell(QStringLiteral("您还未登录！"), kTitle);
     return false;
   }
   if (!m_records.IsIdle(localId)) {
-    m_dialogs.Tell(QStringLiteral("上次操作尚未返回！"), kTitle);
+    m_pPrompts->Tell(QStringLiteral("上次操作尚未返回！"), kTitle);
     return false;
   }
   return true;
@@ -179,7 +180,7 @@ bool CPublicGroupList::CheckLoggedIn(std::int32_t localId) {
 bool CPublicGroupList::ResolveGroup(std::int32_t localId, PublicGroupInfo& row) {
   if (FindGroup(localId) == nullptr || !CheckLoggedIn(localId)) return false;
   if (!GetPublicGroupById(localId, row) || row.sid < kFirstGroupNumber) {
-    m_dialogs.Tell(QStringLiteral("群尚未创建成功！"), kTitle);
+    m_pPrompts->Tell(QStringLiteral("群尚未创建成功！"), kTitle);
     return false;
   }
   return true;
@@ -211,14 +212,14 @@ bool CPublicGroupList::InviteMembers(std::int32_t localId) {
   if (!ResolveGroup(localId, row)) return false;
   std::vector<std::int32_t> chosen;
   for (;;) {
-    const auto picked = m_dialogs.PickContacts(2, FindGroup(localId)->members,
-                                               {row.sid, kInvitationPicker});
+    const auto picked =
+        m_pPrompts->PickContacts(2, FindGroup(localId)->members, {row.sid, kInvitationPicker});
     if (!picked) return false;
     if (picked->size() <= kMaxMembers) {
       chosen = *picked;
       break;
     }
-    m_dialogs.Tell(QStringLiteral("群成员已达上限，添加失败！"), kTitle);
+    m_pPrompts->Tell(QStringLiteral("群成员已达上限，添加失败！"), kTitle);
   }
   std::vector<std::uint32_t> added;
   for (const std::int32_t id : chosen) {
@@ -226,7 +227,7 @@ bool CPublicGroupList::InviteMembers(std::int32_t localId) {
   }
   if (added.empty()) return false;
   if (FindGroup(localId) == nullptr) {
-    m_dialogs.Tell(QStringLiteral("%1 已被解散。").arg(row.name), kTitle);
+    m_pPrompts->Tell(QStringLiteral("%1 已被解散。").arg(row.name), kTitle);
     return false;
   }
   if (GetOwnGroupLevel(row.sid, row) == 3) return false;
@@ -263,7 +264,7 @@ bool CPublicGroupList::ModifyGroup(std::int32_t localId, std::uint16_t validateT
 bool CPublicGroupList::QuitGroup(std::int32_t localId) {
   PublicGroupInfo row;
   if (!ResolveGroup(localId, row)) return false;
-  if (m_dialogs.Ask(QStringLiteral("您是否确定退出群：%1？").arg(row.name), kTitle, 1) == 2)
+  if (m_pPrompts->Ask(QStringLiteral("您是否确定退出群：%1？").arg(row.name), kTitle, 1) == 2)
     return false;
   CloseMemberPickers(row.sid, kAnyPickerKind);
   if (FindGroup(localId) == nullptr) return false;
@@ -282,7 +283,7 @@ bool CPublicGroupList::QuitGroup(std::int32_t localId) {
 bool CPublicGroupList::DismissGroup(std::int32_t localId, bool fromAdminWindow) {
   PublicGroupInfo row;
   if (!ResolveGroup(localId, row)) return false;
-  if (m_dialogs.Ask(QStringLiteral("您确定解散群：%1 吗？").arg(row.name), kTitle, 1) == 2)
+  if (m_pPrompts->Ask(QStringLiteral("您确定解散群：%1 吗？").arg(row.name), kTitle, 1) == 2)
     return false;
   CloseMemberPickers(row.sid, kAnyPickerKind);
   if (FindGroup(localId) == nullptr) return false;
@@ -298,12 +299,19 @@ bool CPublicGroupList::DismissGroup(std::int32_t localId, bool fromAdminWindow) 
   return true;
 }
 
+bool CPublicGroupList::DismissGroupFromAdminWindow(std::int32_t localId, PaneDialogs& prompts) {
+  PaneDialogs* const paneDialogs = std::exchange(m_pPrompts, &prompts);
+  const bool dismissed = DismissGroup(localId, true);
+  m_pPrompts = paneDialogs;
+  return dismissed;
+}
+
 bool CPublicGroupList::RemoveMember(std::int32_t localId, std::int32_t memberId) {
   PublicGroupInfo row;
   if (!ResolveMember(localId, memberId, row)) return false;
   GroupRows* rows = FindGroupRows(m_groups, localId);
   const QString name = FormatUserDisplayName(*FindMemberRow(*rows, memberId));
-  if (m_dialogs.Ask(QStringLiteral("您确定要将 %1 从本群中移除吗？").arg(name), kTitle, 1) == 2)
+  if (m_pPrompts->Ask(QStringLiteral("您确定要将 %1 从本群中移除吗？").arg(name), kTitle, 1) == 2)
     return false;
   rows = FindGroupRows(m_groups, localId);
   if (rows == nullptr || FindMemberRow(*rows, memberId) == nullptr) return false;
@@ -330,7 +338,7 @@ bool CPublicGroupList::TransferMaster(std::int32_t localId, std::int32_t memberI
   const std::int32_t oldLevel = IsIdInList(memberId, row.admin) ? 2 : 3;
   GroupRows* rows = FindGroupRows(m_groups, localId);
   const QString name = FormatUserDisplayName(*FindMemberRow(*rows, memberId));
-  if (m_dialogs.Ask(QStringLiteral("您确定将群主权限移交给 %1 吗？").arg(name), kTitle, 1) == 2)
+  if (m_pPrompts->Ask(QStringLiteral("您确定将群主权限移交给 %1 吗？").arg(name), kTitle, 1) == 2)
     return false;
   rows = FindGroupRows(m_groups, localId);
   if (rows == nullptr || FindMemberRow(*rows, memberId) == nullptr) return false;
@@ -364,8 +372,8 @@ bool CPublicGroupList::TransferMaster(std::int32_t localId, std::int32_t memberI
 
 bool CPublicGroupList::RevokeAdmin(std::int32_t localId, std::int32_t memberId) {
   PublicGroupInfo row;
+  // Who may revoke is the server's to decide (the menus offer it to the master).
   if (!ResolveMember(localId, memberId, row) || !IsIdInList(memberId, row.admin)) return false;
-  if (CPublicGroupRecords::MemberLevel(row, OwnId()) != 1) return false;
   PublicGroupInfo changed = row;
   RemoveIdFromList(memberId, changed.admin);
   changed.update_time = 0;
@@ -384,15 +392,16 @@ bool CPublicGroupList::RevokeAdmin(std::int32_t localId, std::int32_t memberId) 
 
 bool CPublicGroupList::SetAdmin(std::int32_t localId, std::int32_t memberId) {
   PublicGroupInfo row;
-  if (!ResolveMember(localId, memberId, row) || IsIdInList(memberId, row.admin)) return false;
-  if (CPublicGroupRecords::MemberLevel(row, OwnId()) != 1) return false;
+  // Who may grant is the server's to decide (the menus offer it to the master); an
+  // administrator granted again is asked for again but listed once.
+  if (!ResolveMember(localId, memberId, row)) return false;
   std::vector<std::int32_t> admins = SplitIds(row.admin);
   if (admins.size() >= kMaxAdministrators) {
-    m_dialogs.Tell(QStringLiteral("您最多只能指定5名管理员。"), kTitle);
+    m_pPrompts->Tell(QStringLiteral("您最多只能指定5名管理员。"), kTitle);
     return false;
   }
   PublicGroupInfo changed = row;
-  admins.push_back(memberId);
+  if (!IsIdInList(memberId, row.admin)) admins.push_back(memberId);
   changed.admin = JoinIds(admins);
   changed.update_time = 0;
   SetGroupMemberLevel(2, row.sid, static_cast<std::uint32_t>(memberId));
@@ -412,11 +421,11 @@ bool CPublicGroupList::OpenChat(std::int32_t localId, bool sendFile) {
   if (!CheckLoggedIn(localId)) return false;
   PublicGroupInfo row;
   if (!GetPublicGroupById(localId, row) || row.sid < kFirstGroupNumber) {
-    m_dialogs.Tell(QStringLiteral("群尚未创建成功！"), kTitle);
+    m_pPrompts->Tell(QStringLiteral("群尚未创建成功！"), kTitle);
     return false;
   }
   if (!row.member.contains(QLatin1Char(','))) {
-    m_dialogs.Tell(QStringLiteral("该群还未添加成员！"), kTitle);
+    m_pPrompts->Tell(QStringLiteral("该群还未添加成员！"), kTitle);
     return false;
   }
   if (m_host == nullptr) {

@@ -75,6 +75,9 @@ class CPublicGroupList final : public PublicGroupPaneCalls, public ContactListCa
   bool QuitGroup(std::int32_t localId);
   // fromAdminWindow: the group administration window asks (the server checks its right).
   bool DismissGroup(std::int32_t localId, bool fromAdminWindow);
+  // The administration window dismisses a group the user belongs to: as above, with the
+  // prompts shown over that window.
+  bool DismissGroupFromAdminWindow(std::int32_t localId, PaneDialogs& prompts);
   bool RemoveMember(std::int32_t localId, std::int32_t memberId);
   bool TransferMaster(std::int32_t localId, std::int32_t memberId);
   bool RevokeAdmin(std::int32_t localId, std::int32_t memberId);
@@ -117,7 +120,7 @@ class CPublicGroupList final : public PublicGroupPaneCalls, public ContactListCa
   void Gone(const PublicGroupInfo& row);
 
   CContactStore& m_store;
-  PaneDialogs& m_dialogs;
+  PaneDialogs* m_pPrompts;  // the pane's, or the administration window's while it dismisses
   CRecentList* m_recent = nullptr;
   ContactPaneHost* m_host = nullptr;
   std::function<void(std::int32_t)> m_changed;

@@ -66,7 +66,8 @@ const ContactInfo* SearchSourceForMainWindow::FindCandidate(std::int32_t id, boo
 }
 
 bool SearchSourceForMainWindow::Matches(const QString& text, const ContactInfo& info) const {
-  return ContactMatchesFilter(text, info, !AccountIsMailAddress.load());
+  // The account-login flag: set unless the route answer named a numeric account (kind 2).
+  return ContactMatchesFilter(text, info, AccountIsMailAddress.load());
 }
 
 QString SearchSourceForMainWindow::VisitorText(const ContactInfo& info) const {
@@ -80,14 +81,6 @@ bool SearchSourceForMainWindow::FindContact(std::int32_t id, ContactInfo& info) 
 
 void SearchSourceForMainWindow::SelectInVisitorPanes(std::int32_t id) {
   for (int listType : {kVisitorListType, kStaffListType}) {
-    CUserListDlg* pane = m_panes.Pane(listType);
-    if (!pane) continue;
-    CUserList& tree = pane->List();
-    // The person's item under any group, or at the top.
-    HTREEITEM found = tree.FindItemByKey(HTREEITEM{}, id);
-    for (HTREEITEM group = tree.GetRootItem(); found == HTREEITEM{} && group != HTREEITEM{};
-         group = tree.GetNextSiblingItem(group))
-      found = tree.FindItemByKey(group, id);
-    if (found != HTREEITEM{}) tree.SelectItem(found);
+    if (CUserListDlg* pane = m_panes.Pane(listType)) pane->SelectContactRow(id);
   }
 }

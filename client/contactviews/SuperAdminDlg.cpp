@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "AppGlobals.h"
+#include "BCMenu.h"
 #include "Colorref.h"
 #include "DialogForm.h"
 #include "PanePrompts.h"
@@ -309,6 +310,57 @@ void CSuperAdminDlg::ToggleMaximize() {
   update();
 }
 
+std::vector<CSuperAdminDlg::SystemMenuItem> CSuperAdminDlg::SystemMenu() const {
+  const bool minimised = isMinimized();
+  return {{kScRestore, QStringLiteral("还原(&R)"), !minimised && !m_maximised},
+          {kScMinimize, QStringLiteral("最小化(&N)"), minimised},
+          {kScMaximize, QStringLiteral("最大化(&X)"), m_maximised},
+          {0, {}, false},
+          {kScClose, QStringLiteral("关闭(&C)"), false}};
+}
+
+void CSuperAdminDlg::OnSystemCommand(UINT command) {
+  switch (command) {
+    case kScRestore:
+      if (isMinimized()) {
+        RestoreWindow();
+      } else if (m_maximised) {
+        ToggleMaximize();
+      }
+      break;
+    case kScMinimize:
+      showMinimized();
+      break;
+    case kScMaximize:
+      if (isMinimized()) showNormal();
+      if (!m_maximised) ToggleMaximize();
+      break;
+    case kScClose:
+      CloseOrHide();
+      break;
+    default:
+      break;
+  }
+}
+
+void CSuperAdminDlg::ShowSystemMenu(const QPoint& globalPos) {
+  const std::vector<SystemMenuItem> items = SystemMenu();
+  UINT chosen = 0;
+  if (m_chooseSystemCommand) {
+    chosen = m_chooseSystemCommand(items);
+  } else {
+    BCMenu menu(this);
+    for (const SystemMenuItem& item : items)
+      menu.AppendODMenu(item.text,
+                        item.command == 0 ? MF_SEPARATOR
+                        : item.greyed     ? MF_GRAYED
+                                          : 0,
+                        item.command);
+    if (QAction* action = menu.exec(globalPos)) chosen = action->data().toUInt();
+  }
+  OnSystemCommand(chosen);
+}
+
 void CSuperAdminDlg::SetHandOverEnabled(bool enabled) {
   CExControl& button = m_elements[kHandOver];
   if (button.m_bEnabled == enabled) return;
@@ -411,6 +463,14 @@ bool CSuperAdminDlg::PreTranslateMessage(const InputMessage& msg) {
       return true;
     }
   }
+  if (msg.message == WM_SYSKEYDOWN && msg.key == Qt::Key_Space) {
+    ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+    return true;
+  }
+  if (msg.message == WM_RBUTTONDOWN && mapFromGlobal(msg.pt).y() < kTitleBand) {
+    ShowSystemMenu(msg.pt);
+    return true;
+  }
   if (msg.message == WM_LBUTTONDBLCLK || msg.message == WM_NCLBUTTONDBLCLK) {
     const QPoint local = mapFromGlobal(msg.pt);
     if (local.y() < kTitleBand && local.x() < m_elements[kMaximise].m_nX - 10) {
@@ -438,8 +498,7 @@ bool CSuperAdminDlg::eventFilter(QObject* watched, QEvent* event) {
       if (groups) {
         m_linkUnderCursor =
             index.isValid() && IsOnGroupLink(index.column(), m_list.visualRect(index), point);
-        m_list.viewport()->setCursor(m_linkUnderCursor ? Qt::PointingHandCursor
-                                                       : Qt::ArrowCursor);
+        m_list.viewport()->setCursor(m_linkUnderCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
         if (event->type() == QEvent::MouseButtonRelease && m_linkUnderCursor &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
           ClickLink(index.row(), index.column());

@@ -8,6 +8,7 @@
 // paints. UI thread.
 
 #include <QImage>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,27 @@ class CSuperAdminDlg : public CTenSileDialog {
   // Brings the window back from minimised or behind others.
   void RestoreWindow();
   void ToggleMaximize();
+
+  // The window menu (a right click on the caption band, or Alt+Space): restore, minimise and
+  // maximise, each greyed where it would change nothing, and close.
+  enum SystemCommand : UINT {
+    kScRestore = 0xF120,
+    kScMinimize = 0xF020,
+    kScMaximize = 0xF030,
+    kScClose = 0xF060,
+  };
+  struct SystemMenuItem {
+    UINT command = 0;  // 0: a separator
+    QString text;
+    bool greyed = false;
+    bool operator==(const SystemMenuItem&) const = default;
+  };
+  std::vector<SystemMenuItem> SystemMenu() const;
+  void OnSystemCommand(UINT command);
+  // Shows the window menu at the screen point and runs the chosen command; tests replace the
+  // choice.
+  void ShowSystemMenu(const QPoint& globalPos);
+  std::function<UINT(const std::vector<SystemMenuItem>&)> m_chooseSystemCommand;
   // A link of the group list: column 4 members, 5 dissolve, 6 hand over (by shown row).
   void ClickLink(int shownRow, int column);
   // Called with each child window (mode 1 or 2) once its modal run has started.

@@ -1,6 +1,8 @@
 #include "SuperAdminWindows.h"
 
+#include "AccountStatus.h"
 #include "ContactPanesForMainWindow.h"
+#include "PanePromptDialogs.h"
 #include "PublicGroupPaneList.h"
 #include "SignInValues.h"
 #include "UserListDlg.h"
@@ -18,11 +20,13 @@ void SuperAdminWindows::Open() {
     return;
   }
   CSuperAdminDlg::Host host;
-  host.accountStatus = [] { return AccountDeletedFlag.load() ? 2 : 0; };
+  host.accountStatus = [] { return AccountStatusCode(); };
   host.dismissThroughPane = [this](std::int32_t localId) {
     CUserListDlg* pane = m_panes.Pane(3);
     auto* list = pane ? dynamic_cast<PublicGroupPaneList*>(pane->PaneList()) : nullptr;
-    if (list) list->Groups().DismissGroup(localId, true);
+    if (!list) return;
+    PanePromptDialogs prompts(m_window, pane->Host());
+    list->Groups().DismissGroupFromAdminWindow(localId, prompts);
   };
   host.closed = [this] { m_window.clear(); };
   m_window = new CSuperAdminDlg(nullptr, CSuperAdminModel::kGroups, m_store, std::move(host));

@@ -345,6 +345,10 @@ void CUserListDlg::RefreshList() {
     m_bFillPending = true;
     return;
   }
+  FillList();
+}
+
+void CUserListDlg::FillList() {
   m_bFillPending = false;
   const bool visible = isVisible();
   if (visible) m_list.setUpdatesEnabled(false);
@@ -355,6 +359,32 @@ void CUserListDlg::RefreshList() {
   if (visible) m_list.setUpdatesEnabled(true);
   if (m_nListType != 4 && m_nListType != 5) m_list.m_bColourTheme = true;
   m_list.viewport()->update();
+}
+
+void CUserListDlg::SelectContactRow(std::int32_t id) {
+  if (m_bFillPending) FillList();
+  // The top-level rows in order, then the rows below each of them in turn.
+  const CTreeItems& items = m_list.Items();
+  const std::vector<HTREEITEM> roots = items.Children(HTREEITEM{});
+  std::vector<HTREEITEM> order = roots;
+  for (const HTREEITEM root : roots) {
+    std::vector<HTREEITEM> pending = items.Children(root);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+      const HTREEITEM item = pending.back();
+      pending.pop_back();
+      order.push_back(item);
+      std::vector<HTREEITEM> children = items.Children(item);
+      pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+  }
+  for (const HTREEITEM item : order) {
+    const ContactInfo* record = m_list.GetItemContact(item);
+    if (record && record->m_nType == 2 && record->m_nId == id) {
+      m_list.SelectItem(item);
+      return;
+    }
+  }
 }
 
 void CUserListDlg::showEvent(QShowEvent* event) {
@@ -440,7 +470,7 @@ void CUserListDlg::OnItemDoubleClick() {
   if (!record) return;
   if (record->m_nType == 1) {
     if (!m_list.ItemHasChildren(item)) {
-      record->m_bListShow = record->m_bListShow ? 0 : 1;
+      record->m_bListMark = record->m_bListMark ? 0 : 1;  // its arrow turns
       m_list.InvalidateAvatar(item);
     }
     return;

@@ -97,6 +97,10 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   // Clears (where the list type rebuilds from nothing) and fills the list; a pane set up to
   // fill when shown does so at its next showing while it is hidden.
   void RefreshList();
+  // Makes the first row of the person (rows of departments and groups never) the caret row
+  // and the only selected one; a pane waiting for its showing is filled first. An id no
+  // person row carries changes nothing.
+  void SelectContactRow(std::int32_t id);
   // Empties the list and frees the records the pane attached to its items.
   void ClearOrganisationList();
   // A record copy attached to the item; the pane owns it until the list is emptied or the
@@ -149,6 +153,8 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
 
  private:
   void InitTree();
+  // Clears (where the list type rebuilds from nothing) and fills the list now.
+  void FillList();
   void LayoutPane();
   // The notice of a numeric account without an organisation shows instead of the list.
   bool ShowsNoOrganisationNotice() const;

@@ -10,6 +10,7 @@
 #include "ContactViewMessages.h"
 #include "DialogForm.h"
 #include "PanePictures.h"
+#include "SearchBoxHint.h"
 #include "ShowMsgBox.h"
 #include "SkinFiles.h"
 #include "SkinScrollWnd.h"
@@ -21,7 +22,6 @@ constexpr UINT kStatePeriodMs = 250;
 constexpr int kRowHeight = 30;
 constexpr int kModeSignedIn = 1;
 constexpr COLORREF kChosenCaptionColor = 0xA9A9A9;
-constexpr COLORREF kHintColor = 0x969696;
 
 const QRect kSearchBox(23, 65, 194, 19);
 const QRect kLeftFrame(22, 96, 194, 223);
@@ -114,11 +114,7 @@ bool CUserSelDlg::OnInitDialog() {
   m_listSelected.setGeometry(kChosenFrame);
   m_treeResult.hide();
 
-  m_editSearch.setPlaceholderText(QStringLiteral("请输入昵称、姓名或帐号"));
-  QPalette palette = m_editSearch.palette();
-  palette.setColor(QPalette::PlaceholderText, ColorFromRef(kHintColor));
-  palette.setColor(QPalette::Text, Qt::black);
-  m_editSearch.setPalette(palette);
+  m_pSearchHint = new SearchBoxHint(m_editSearch, QStringLiteral("请输入昵称、姓名或帐号"));
   QObject::connect(&m_editSearch, &QLineEdit::textChanged, this, [this] { OnChangeSearch(); });
   // The border round the box takes the focus colour while the box has the focus.
   QObject::connect(qApp, &QApplication::focusChanged, this, [this] { update(); });
@@ -239,6 +235,7 @@ void CUserSelDlg::FillTree(CUserList& tree, const std::vector<CUserSelModel::Tre
 }
 
 void CUserSelDlg::OnChangeSearch() {
+  if (!m_pSearchHint->IsTyping()) return;
   std::vector<CUserSelModel::TreeRow> rows;
   switch (m_model.Search(m_editSearch.text(), rows)) {
     case CUserSelModel::SearchStep::kEnded:

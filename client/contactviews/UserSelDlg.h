@@ -24,6 +24,8 @@
 class CContactStore;
 class CSkinScrollWnd;
 
+class SearchBoxHint;
+
 class CUserSelDlg : public CExDialog {
  public:
   enum Element {
@@ -113,6 +115,7 @@ class CUserSelDlg : public CExDialog {
   CUserSelModel m_model;
   CExControl m_elements[kChosenCaption + 1];
   CExEdit m_editSearch;
+  SearchBoxHint* m_pSearchHint = nullptr;  // belongs to the search box
   CUserList m_treeOrg;
   CUserList m_listSelected;
   CUserList m_treeResult;

@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <mutex>
 
 #include "AppPaths.h"
+#include "Log.h"
 #include "ProfileIni.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
+#include "Validation.h"
 
 namespace {
 
@@ -113,6 +116,25 @@ void PlaceFile(const UserFile& file, const QString& userFolder, const QString& o
   CopyFile(templatePath, target);
 }
 
+// Makes the user folder with its subfolders and the rules folder. When one cannot be made,
+// the folders this call made are removed again, the failure is logged and the result is false.
+bool MakeFolders(const QString& userFolder, const QString& rulesFolder) {
+  QStringList wanted{userFolder, rulesFolder};
+  for (const char* folder : kSubFolders)
+    wanted << userFolder + QLatin1Char('/') + QLatin1String(folder);
+  QStringList made;  // the outermost folders that did not exist before
+  for (const QString& top : {userFolder, rulesFolder})
+    if (!QFileInfo::exists(top)) made << top;
+  for (const QString& folder : wanted) {
+    if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) continue;
+    LogError(__FILE__, __LINE__, u"the folder %s cannot be made\r\n", folder);
+    for (const QString& top : made)
+      QDir(top).removeRecursively();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool UserFolders::IsValidAccountName(const QString& account) {
@@ -120,18 +142,17 @@ bool UserFolders::IsValidAccountName(const QString& account) {
       account.toUtf8().size() > 255) {
     return false;
   }
-  for (const QChar c : account) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
-        c.unicode() == 0x7f) {
-      return false;
-    }
-  }
-  return true;
+  return !account.contains(QLatin1Char('/')) && !account.contains(QLatin1Char('\\')) &&
+         !HasControlCharacters(account);
 }
 
 bool UserFolders::Setup() {
   const QString account = SessionPaths::Account();
-  if (!IsValidAccountName(account)) return false;
+  if (!IsValidAccountName(account)) {
+    LogError(__FILE__, __LINE__, u"the account %s cannot name a user folder\r\n",
+             WithoutControlCharacters(account));
+    return false;
+  }
 
   RecordedPaths paths;
   paths.userFolder = AppPaths::DataPath(QStringLiteral("kivuser/") + account);
@@ -140,17 +161,13 @@ bool UserFolders::Setup() {
   paths.userDb = paths.userFolder + QStringLiteral("/user.db");
   paths.feedDb = paths.userFolder + QStringLiteral("/dongtai.db");
   paths.msgboxDb = paths.userFolder + QStringLiteral("/msgbox.db");
+  if (!MakeFolders(paths.userFolder, paths.rulesFolder)) return false;
   {
     std::lock_guard lock(PathsMutex());
     Paths() = paths;
   }
   CSqlite::SetSharedDatabasePaths(paths.mainDb, paths.msgboxDb);
 
-  QDir().mkpath(paths.userFolder);
-  QDir().mkpath(paths.rulesFolder);
-  for (const char* folder : kSubFolders) {
-    QDir().mkpath(paths.userFolder + QLatin1Char('/') + QLatin1String(folder));
-  }
   const QString oldFolder = AppPaths::DataPath(QStringLiteral("account/") + account);
   for (const UserFile& file : kUserFiles)
     PlaceFile(file, paths.userFolder, oldFolder);

@@ -13,8 +13,9 @@
 
 class UserFolders {
  public:
-  // Lays out the folders and files of SessionPaths::Account(). False, with nothing created,
-  // when the account cannot name a folder (empty, ".", "..", separators or control characters).
+  // Lays out the folders and files of SessionPaths::Account(). False, logged, with nothing
+  // created and the recorded paths unchanged, when the account cannot name a folder (empty,
+  // ".", "..", separators or control characters) or a folder cannot be made.
   static bool Setup();
 
   static bool IsValidAccountName(const QString& account);

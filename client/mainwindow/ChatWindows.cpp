@@ -210,6 +210,22 @@ bool ChatWindows::OpenContactChat(const ContactInfo& contact) {
   return onlyOne;
 }
 
+OpenWindowKind ChatWindows::ActivateWindowOf(const QString& key) {
+  const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                  [&](const ChatWindowEntry& entry) { return entry.key == key; });
+  if (found == m_entries.end() || found->window == HWND{}) return OpenWindowKind::None;
+  const HWND window = found->window;
+  if (found->kind == 1) {
+    BroadcastWindowCalls::Current().OpenWindow(window);
+    return OpenWindowKind::Broadcast;
+  }
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  chat.ShowAndActivate(window);
+  chat.FocusInputSoon(window);
+  chat.BringToForeground(window);
+  return OpenWindowKind::Chat;
+}
+
 void ChatWindows::RemoveUnreadSessionKey(const QString& key, bool fromContacts, bool fromSessions,
                                          bool fromNotices, bool fromWindows) {
   if (fromContacts) m_pending.RemoveUnreadKey(key);

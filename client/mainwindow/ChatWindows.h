@@ -17,6 +17,7 @@
 #include "ChatWindowEntry.h"
 #include "ContactInfo.h"
 #include "Msg.h"
+#include "TrayIconMainWindowCalls.h"
 #include "WinTypes.h"
 
 class PendingNotices;
@@ -58,6 +59,11 @@ class ChatWindows {
   // notices and the list of open windows, as the four flags say (first occurrence each).
   void RemoveUnreadSessionKey(const QString& key, bool fromContacts, bool fromSessions,
                               bool fromNotices, bool fromWindows);
+
+  // The first listed window under the session key comes forward: a chat window is shown and
+  // activated with its input box focused, a broadcast window is opened. None when the first
+  // entry with the key has no window, or there is no such entry.
+  OpenWindowKind ActivateWindowOf(const QString& key);
 
   // The live one-to-one window of a peer, or null.
   const ChatWindowEntry* FindSingleChatWindow(std::int32_t peerId) const;

@@ -1,11 +1,16 @@
 #include "HotKeys.h"
 
+#include <QApplication>
+
+#include <algorithm>
+
 #include "AppPaths.h"
 #include "HotKeyBackend.h"
 #include "HotKeyText.h"
 #include "Log.h"
 #include "ProfileIni.h"
 #include "ScreenCaptureCalls.h"
+#include "SkinWindows.h"
 #include "TipsCalls.h"
 #include "TrayIcon.h"
 #include "TrayIconMainWindowCalls.h"
@@ -89,10 +94,22 @@ void CHotKeys::OpenNewestNotice() {
   }
 }
 
+HWND CHotKeys::ForegroundWindow() const {
+  if (m_foreground) return m_foreground();
+  const auto* active = dynamic_cast<const CWnd*>(QApplication::activeWindow());
+  return active ? active->GetSafeHwnd() : HWND{};
+}
+
 void CHotKeys::StartCapture() {
   if (m_captureRunning) return;
   ScreenCaptureCalls& capture = ScreenCaptureCalls::Current();
   if (capture.StartCaptureInForegroundWindow()) return;
+  const HWND front = ForegroundWindow();
+  if (front != HWND{} && m_captureLater &&
+      std::find(g_skinWindows.begin(), g_skinWindows.end(), front) != g_skinWindows.end()) {
+    m_captureLater();
+    return;
+  }
   m_captureRunning = true;
   capture.RunCaptureWindow();
   m_captureRunning = false;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "WinTypes.h"
 
 class HotKeyBackend;
@@ -31,6 +33,12 @@ class CHotKeys {
 
   bool CaptureRunning() const { return m_captureRunning; }
 
+  // A capture asked for while another of the program's skinned windows is in front starts a
+  // moment later: this gives the main window the focus and starts the wait (timer 36).
+  void SetCaptureLater(std::function<void()> later) { m_captureLater = std::move(later); }
+  // The program's window in front; by default the active window's handle (tests give theirs).
+  void SetForegroundProbe(std::function<HWND()> probe) { m_foreground = std::move(probe); }
+
  private:
   // Registers one key (which 0 first, 1 second) under the id; false when refused.
   bool RegisterOneHotKey(const QString& text, int which, int id);
@@ -38,9 +46,12 @@ class CHotKeys {
   bool RegisterConfigured(int which, bool useDefault, const QString& custom);
   void OpenNewestNotice();
   void StartCapture();
+  HWND ForegroundWindow() const;
 
   HotKeyBackend& m_backend;
   HWND m_window{};
   int m_ids[2] = {0, 0};
   bool m_captureRunning = false;
+  std::function<void()> m_captureLater;
+  std::function<HWND()> m_foreground;
 };

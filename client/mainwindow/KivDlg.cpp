@@ -26,6 +26,7 @@
 #include "Colorref.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
+#include "ContactDragCursor.h"
 #include "ContactIdSet.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
@@ -377,6 +378,8 @@ bool CKivDlg::OnInitDialog() {
   FindMailClientPath();
   g_bLargeAvatars = ProfileIni::GetInt(setupPath, QStringLiteral("showavatar"),
                                        QStringLiteral("showbig"), 0) != 0;
+  MakeTimersAndConnection(m_desktop->Tray().Icon(), {});
+  m_timers->ArmUpdaterCheck();
   m_hIcon = QApplication::windowIcon();
   setWindowIcon(m_hIcon);
   setWindowTitle(g_strTitleName);
@@ -743,6 +746,10 @@ LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
     if (auto record = kMsgOrgConfigNotice.Take(lParam)) Commands().OnOrgConfigChanged(*record);
     return 0;
   }
+  if (wParam == kNoticeCustomGroups) {
+    ContactPaneCalls::Current().RefreshContactGroupList();
+    return 0;
+  }
   // Some sub-codes carry a record, the others a plain number.
   if (!ServerNoticeCarriesRecord(wParam)) {
     IncomingEventCalls::Current().OnServerNotification(wParam, lParam, PostedPayload());
@@ -996,6 +1003,13 @@ LRESULT CKivDlg::OnFeedMessage(WPARAM wParam, LPARAM lParam) {
 
 void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
                                        bool withFeatureShow) {
+  if (m_bTimersStarted) return;
+  m_bTimersStarted = true;
+  MakeTimersAndConnection(tray, parts);
+  m_timers->StartAtInitialisation(withFeatureShow);
+}
+
+void CKivDlg::MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) {
   if (m_timers) return;
   m_stateCalls = std::make_unique<MainWindowStateCalls>(*this);
   if (!parts.timers) m_ownTimerHost = std::make_unique<WndTimerHost>(*this);
@@ -1013,7 +1027,11 @@ void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
   m_timers = std::make_unique<CMainWindowTimers>(*m_stateCalls, host, clock, idle, desktop, tray,
                                                  *m_connection);
   m_inputFilter = std::make_unique<InputActivityFilter>([this] { m_timers->NoteProgramInput(); });
-  m_timers->StartAtInitialisation(withFeatureShow);
+  m_desktop->HotKeys().SetCaptureLater([this] {
+    activateWindow();
+    setFocus();
+    m_timers->StartScreenCaptureSoon();
+  });
 }
 
 void CKivDlg::SetStatusText(const QString& text) {
@@ -1866,7 +1884,7 @@ void CKivDlg::FollowContactDrag() {
     EndContactDrag();
     return;
   }
-  setCursor(FindChatWindowUnderCursor() != HWND{} ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+  setCursor(ContactDragCursor(FindChatWindowUnderCursor() != HWND{}));
 }
 
 void CKivDlg::DropDraggedContacts() {

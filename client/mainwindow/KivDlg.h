@@ -212,6 +212,8 @@ class CKivDlg : public CTenSileDialog {
   // test did before with parts of its own.
   void StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
                                 bool withFeatureShow = false);
+  // Makes the connection state and the timers without arming any (once).
+  void MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts);
   // Null before StartTimersAndConnection.
   COwnConnection* Connection() { return m_connection.get(); }
   // Where the pointer is and which window is in front or under it (the timers' probe).
@@ -242,6 +244,7 @@ class CKivDlg : public CTenSileDialog {
   std::unique_ptr<InputActivityFilter> m_inputFilter;
   std::unique_ptr<COwnConnection> m_connection;
   std::unique_ptr<CMainWindowTimers> m_timers;
+  bool m_bTimersStarted = false;
 
   // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
  public:

@@ -2,6 +2,7 @@
 
 #include "Aboutdlg.h"
 #include "ActiveModalScope.h"
+#include "AutomatchRichEdit.h"
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "ContactPaneCalls.h"
@@ -84,12 +85,12 @@ void MainWindowCommandCalls::EndRemoteAssistanceRequests() {
 }
 
 std::vector<std::int32_t> MainWindowCommandCalls::SearchBoxIds() {
-  CallRecorder::Record(u"search box", u"tell the entered ids (not yet: none)");
-  return {};
+  const CAutomatchRichEdit* box = m_window.SearchBox();
+  return box ? box->GetMatchedIds() : std::vector<std::int32_t>{};
 }
 
 void MainWindowCommandCalls::StartChatFromSearch() {
-  CallRecorder::Record(u"search box", u"open the conversations of the entered contacts");
+  if (m_window.SearchBox()) m_window.StartChatFromSearch();
 }
 
 void MainWindowCommandCalls::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
@@ -109,6 +110,14 @@ void MainWindowCommandCalls::ShowOrganisationTab(int viewType) {
   CExControl& tab = m_window.Element(4);
   tab.SetCheck(true);
   tab.SetTipText(text);
+  // The tab button's strip of the view: three 57 x 29 frames, the custom groups' strip below
+  // the organisation tree's.
+  tab.m_pImage = m_window.LoadSkinImage(QStringLiteral("kiv_main_tab.png"));
+  tab.m_nFrameWidth = 57;
+  tab.m_nFrameHeight = 29;
+  tab.m_nFrameCount = 3;
+  tab.m_nSrcX = 0;
+  tab.m_nSrcY = viewType == 1 ? 0 : 116;
   CExControl& label = m_window.Element(24);
   label.SetText(text);
   label.SetVisible(true);

@@ -1,9 +1,8 @@
 #pragma once
 // The main window's side of its commands: the window's own presence, connection state,
-// message box, restart and quit directly, the conversation windows through ChatDlgCalls; what
-// belongs to parts of the main window that are not built yet (the search box, the public-group
-// creation, the message manager) is written to the call record (CallRecorder), one line per
-// call. UI thread.
+// message box, search box, tabs, restart and quit directly, the conversation windows through
+// ChatDlgCalls; the message manager, whose history subsystem is not built yet, is written to
+// the call record (CallRecorder), one line per call. UI thread.
 
 #include "MainCommandCalls.h"
 

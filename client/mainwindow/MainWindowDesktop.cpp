@@ -6,8 +6,10 @@
 #include "CallRecorder.h"
 #include "ContactModelCalls.h"
 #include "HotKeys.h"
+#include "IncomingEventCalls.h"
 #include "InstanceRequests.h"
 #include "MainTray.h"
+#include "MessageBoxEntryCalls.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
 #include "QuitSequence.h"
@@ -97,6 +99,41 @@ void CMainWindowDesktop::OwnRecordChanged() {
 
 void CMainWindowDesktop::OwnHeaderChanged() {
   m_window.update();
+}
+
+std::optional<TrayPendingNotice> CMainWindowDesktop::FirstPendingNotice() {
+  CKivDlg* window = CKivDlg::Instance();
+  if (!window) return std::nullopt;
+  const std::deque<PendingNotice>& notices = window->Pending().Notices();
+  if (notices.empty()) return std::nullopt;
+  const PendingNotice& first = notices.front();
+  return TrayPendingNotice{first.key, first.senderId, first.time};
+}
+
+void CMainWindowDesktop::OpenMessageBox(int mode) {
+  IncomingEventCalls::Current().OpenMessageBox(mode);
+}
+
+OpenWindowKind CMainWindowDesktop::ActivateOpenWindow(const QString& key) {
+  CKivDlg* window = CKivDlg::Instance();
+  return window ? window->OpenChatWindows().ActivateWindowOf(key) : OpenWindowKind::None;
+}
+
+void CMainWindowDesktop::RemoveMessageBoxEntry(int, std::int32_t senderId, std::int64_t time) {
+  MessageBoxEntryCalls::Current().RemoveEntry(senderId, time);
+}
+
+void CMainWindowDesktop::RemoveUnreadSessionKey(const QString& key) {
+  if (CKivDlg* window = CKivDlg::Instance())
+    window->OpenChatWindows().RemoveUnreadSessionKey(key, true, true, true, false);
+}
+
+void CMainWindowDesktop::HideMessageBoxTip() {
+  CallRecorder::Record(u"message box", u"hide its tray pop-up");
+}
+
+void CMainWindowDesktop::HideFileTipOf(const QString&) {
+  CallRecorder::Record(u"tips", u"hide the incoming-file tip of the opened conversation");
 }
 
 void CMainWindowDesktop::ShowMainWindow() {

@@ -66,8 +66,18 @@ class CMainWindowDesktop : public OwnPresenceCalls, public TrayIconMainWindowCal
   void OwnRecordChanged() override;
   void OwnHeaderChanged() override;
 
-  // TrayIconMainWindowCalls
+  // TrayIconMainWindowCalls: the main window's pending notices and open conversation windows.
+  std::optional<TrayPendingNotice> FirstPendingNotice() override;
   void ShowMainWindow() override;
+  void OpenMessageBox(int mode) override;
+  OpenWindowKind ActivateOpenWindow(const QString& key) override;
+  void RemoveMessageBoxEntry(int mode, std::int32_t senderId, std::int64_t time) override;
+  void RemoveUnreadSessionKey(const QString& key) override;
+  void HideMessageBoxTip() override;
+  void HideFileTipOf(const QString& key) override;
+  void SetTrayCursorPos(const QPoint& pos) override { m_trayCursor = pos; }
+  // Where the pointer was when the tray icon last reported a move over it; (-1, -1) before.
+  QPoint LastTrayCursor() const { return m_trayCursor; }
 
  private:
   CWnd& m_window;
@@ -78,4 +88,5 @@ class CMainWindowDesktop : public OwnPresenceCalls, public TrayIconMainWindowCal
   std::unique_ptr<COwnPresence> m_ownPresence;
   std::unique_ptr<CQuitSequence> m_quit;
   std::unique_ptr<CInstanceRequests> m_instanceRequests;
+  QPoint m_trayCursor{-1, -1};
 };

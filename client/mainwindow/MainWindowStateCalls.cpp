@@ -2,9 +2,9 @@
 
 #include "ActiveModalScope.h"
 #include "CallRecorder.h"
+#include "ContactDirectory.h"
 #include "ContactModelCalls.h"
-#include "ContactStatements.h"
-#include "CustomGroupRequests.h"
+#include "ContactPaneCalls.h"
 #include "FileIdCounter.h"
 #include "KivDlg.h"
 #include "LastLoginDlg.h"
@@ -14,11 +14,15 @@
 #include "MsgBoxDlg.h"
 #include "OwnPresence.h"
 #include "RecentStatements.h"
+#include "ScreenCaptureCalls.h"
+#include "SenderTrayPicture.h"
 #include "ShowMsgBox.h"
 #include "SignInValues.h"
+#include "StatementSupport.h"
 #include "UpdaterHandOver.h"
 #include "UserSetup.h"
 #include "WeatherTipCalls.h"
+#include "WindowOrder.h"
 
 namespace {
 
@@ -62,9 +66,10 @@ void MainWindowStateCalls::SetStatusAway() {
 }
 
 void MainWindowStateCalls::StartUpdater(const QString& parameter) {
-  const QString program = OutsideProgramPath(ReadOutsidePrograms().updater);
-  if (!DetachedLauncher()(program, {parameter}))
-    LogError(__FILE__, __LINE__, u"updater not started: %s\r\n", program);
+  // The service refused an outdated client (513): the updater's window comes forward. The
+  // check after the start (528) runs behind the user's back.
+  ::StartUpdater(parameter,
+                 parameter == u"513" ? UpdaterWindow::BringForward : UpdaterWindow::Leave);
 }
 
 bool MainWindowStateCalls::PendingNoticesEmpty() {
@@ -93,18 +98,12 @@ void MainWindowStateCalls::HideLoginPlaceRow() {
 }
 
 void MainWindowStateCalls::ReloadReceivedIds() {
-  Record(u"reload the received-message ids");
+  LoadReceivedSids(MainDatabasePath());
 }
 
 SyncSince MainWindowStateCalls::CollectSyncSince() {
   GetShowDepartment();
-  SyncSince since;
-  since.publicGroups = GetPublicGroupMaxUpdateTime();
-  since.publicGroupAdmins = GetPublicGroupAdminMaxUpdateTime();
-  since.customGroups = GetCustomGroupMaxTime();
-  // The other kinds are asked for from the beginning until their stores tell their newest
-  // change.
-  return since;
+  return ReadSyncSince();
 }
 
 void MainWindowStateCalls::RefreshVisitorsAfterRelogin() {
@@ -120,7 +119,7 @@ void MainWindowStateCalls::ShowLastLoginNoticeAfterRelogin() {
 }
 
 void MainWindowStateCalls::RefreshPublicGroupItems() {
-  Record(u"refresh the public-group items");
+  ContactPaneCalls::Current().RefreshPublicGroupList();
 }
 
 void MainWindowStateCalls::ClearServerOfflineNotice() {
@@ -185,7 +184,9 @@ void MainWindowStateCalls::MoveWindow(const DockRect& rect) {
 }
 
 void MainWindowStateCalls::SetTopmost(bool topmost) {
-  Record(topmost ? u"keep the window in front" : u"no longer keep the window in front");
+  if (!SetWindowTopmost(&m_window, topmost))
+    LogError(__FILE__, __LINE__, u"the desktop keeps no window in front: %s\r\n",
+             topmost ? QStringLiteral("topmost") : QStringLiteral("not topmost"));
 }
 
 bool MainWindowStateCalls::PopupInFront() {
@@ -211,8 +212,10 @@ std::optional<PendingHead> MainWindowStateCalls::FirstPendingNotice() {
   return PendingHead{first.key, first.kind, first.avatarIndex, first.senderId};
 }
 
-QIcon MainWindowStateCalls::SenderTrayIcon(const PendingHead&) {
-  return {};
+QIcon MainWindowStateCalls::SenderTrayIcon(const PendingHead& head) {
+  ContactInfo sender;
+  ContactDirectory::Current().GetContactInfo(head.senderId, sender, true);
+  return SenderTrayPicture(sender, head.senderId, head.avatarIndex);
 }
 
 std::uint64_t MainWindowStateCalls::FileIdCounter() {
@@ -237,7 +240,7 @@ void MainWindowStateCalls::ShowLastLoginNotice() {
 }
 
 void MainWindowStateCalls::RunScreenCapture() {
-  Record(u"run the screen capture");
+  ScreenCaptureCalls::Current().RunCaptureWindow();
 }
 
 bool MainWindowStateCalls::VoiceEngineReady() {
@@ -279,7 +282,7 @@ void MainWindowStateCalls::UpdateAndPlaceMessageBoxTip(bool show) {
 }
 
 QPoint MainWindowStateCalls::LastTrayCursor() {
-  return QPoint(-1, -1);
+  return m_window.Desktop().LastTrayCursor();
 }
 
 bool MainWindowStateCalls::MessageBoxHasEntries() {

@@ -44,9 +44,13 @@ CMainWindowTimers::CMainWindowTimers(TimerCalls& calls, TimerHost& timers, MainW
 
 CMainWindowTimers::~CMainWindowTimers() = default;
 
+void CMainWindowTimers::ArmUpdaterCheck() {
+  m_timers.SetTimer(kUpdater, PeriodMs(kUpdater));
+}
+
 void CMainWindowTimers::StartAtInitialisation(bool withFeatureShow) {
-  for (const Id id : {kUpdater, kDock, kTrayHealth, kLoginLimits, kHotKeys, kWeatherTip,
-                      kFolderSize, kMessageBoxTip, kMessageBoxButton, kLastLogin, kVoiceEngine}) {
+  for (const Id id : {kDock, kTrayHealth, kLoginLimits, kHotKeys, kWeatherTip, kFolderSize,
+                      kMessageBoxTip, kMessageBoxButton, kLastLogin, kVoiceEngine}) {
     m_timers.SetTimer(id, PeriodMs(id));
   }
   if (withFeatureShow) m_timers.SetTimer(kFeatureShow, PeriodMs(kFeatureShow));

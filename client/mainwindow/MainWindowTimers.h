@@ -31,6 +31,8 @@ class CMainWindowTimers {
                     COwnConnection& connection);
   ~CMainWindowTimers();
 
+  // Arms the updater check, five minutes from the start of the initialisation.
+  void ArmUpdaterCheck();
   // Arms the timers that run from the end of the initialisation on (37 only with a new-feature
   // show).
   void StartAtInitialisation(bool withFeatureShow);

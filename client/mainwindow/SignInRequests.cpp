@@ -16,18 +16,8 @@
 #include "ReplyRequests.h"
 #include "SessionRequests.h"
 #include "StatementSupport.h"
+#include "SyncSince.h"
 #include "VisitorRequests.h"
-
-namespace {
-
-// The newest update time of a table of the main database that has no reader of its own; 0
-// without rows or when the table cannot be read.
-std::uint32_t NewestUpdateTime(const char* select) {
-  return static_cast<std::uint32_t>(
-      QueryInt64OnPath(MainDatabasePath(), QString::fromLatin1(select)));
-}
-
-}  // namespace
 
 void SendContactSignInRequests() {
   const QString mainDb = MainDatabasePath();
@@ -51,9 +41,8 @@ void SendSignInRequests() {
   RequestCmd63();
   IncomingEventCalls::Current().SendVisitorSessionList();
   RequestPendingVisitors();
-  SendU32(NewestUpdateTime("select max(update_time) from contactset"),
-          CMDG_PERSONAL_SETTINGS_REQUEST);
-  SendU32(NewestUpdateTime("select max(update_time) from org_conf"), CMDG_ORG_SETTINGS_REQUEST);
+  SendU32(ContactSettingsSince(), CMDG_PERSONAL_SETTINGS_REQUEST);
+  SendU32(OrgConfigSince(), CMDG_ORG_SETTINGS_REQUEST);
   RequestCustomGroupsAtSignIn();
   std::vector<std::uint32_t> deletedGroups;
   GetShownPublicGroupSids(deletedGroups);

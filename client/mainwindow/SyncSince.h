@@ -17,3 +17,15 @@ struct SyncSince {
   std::uint32_t messageNoHint = 0;
   std::uint32_t customGroups = 0;
 };
+
+// The newest update times of contactset and org_conf (0 without rows or when the table cannot
+// be read).
+std::uint32_t ContactSettingsSince();
+std::uint32_t OrgConfigSince();
+
+// Reads every point from the signed-in user's databases: the contact times of kinds 2 and 1
+// (GetContactMaxUpdateTime, which also notes them in setup.ini), the newest received group
+// message id, the public groups the lists show and the newest update times of publicgroup,
+// publicgroup_admin, contactset, org_conf, message_nohint and customgroup. 0 (or no ids)
+// where a table is empty or cannot be read.
+SyncSince ReadSyncSince();

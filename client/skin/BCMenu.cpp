@@ -291,8 +291,12 @@ void BCMenu::GrayAllItems(int position) {
 }
 
 UINT TrackSkinPopupMenu(int x, int y, QWidget* owner, BCMenu* menu) {
+  return TrackSkinPopupMenuAt(std::max(x + 3, 0), y, owner, menu);
+}
+
+UINT TrackSkinPopupMenuAt(int x, int y, QWidget* owner, BCMenu* menu) {
   if (!menu) return 0;
-  QAction* chosen = menu->exec(QPoint(std::max(x + 3, 0), y));
+  QAction* chosen = menu->exec(QPoint(x, y));
   const UINT id = chosen && !chosen->menu() ? chosen->data().toUInt() : 0;
   if (id != 0) {
     if (auto* wnd = dynamic_cast<CWnd*>(owner)) wnd->PostMessage(WM_COMMAND, id, 0);

@@ -64,6 +64,9 @@ class BCMenu : public QMenu {
 // chosen command is posted to the owner as WM_COMMAND (wParam the id) and returned; 0 when
 // nothing was chosen.
 UINT TrackSkinPopupMenu(int x, int y, QWidget* owner, BCMenu* menu);
+// The same with the menu's top-left at (x, y) as given, for a caller that places the menu
+// against its control itself.
+UINT TrackSkinPopupMenuAt(int x, int y, QWidget* owner, BCMenu* menu);
 
 // The item width from the text width: "(&X)" texts count 8 pixels less; plus 50, at most 200.
 int MeasureMenuItemWidth(const QString& text, int textWidth);

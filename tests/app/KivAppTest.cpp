@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -15,10 +17,13 @@
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "AppTestSupport.h"
+#include "CrashHandler.h"
 #include "InstanceChannel.h"
 #include "KivApp.h"
 #include "Log.h"
 #include "NamedMutex.h"
+#include "PictureCounters.h"
+#include "ProgramPresence.h"
 #include "Scramble.h"
 #include "SessionPaths.h"
 #include "SignInValues.h"
@@ -64,6 +69,7 @@ class KivAppTest : public ::testing::Test {
     environment.runMainWindow = [this] {
       ++m_mainWindowRuns;
       m_logOpenInMainWindow = IsLogOpen();
+      if (m_whileMainWindow) m_whileMainWindow();
     };
     return environment;
   }
@@ -85,6 +91,7 @@ class KivAppTest : public ::testing::Test {
   std::vector<QString> m_launched;
   std::vector<LoginStart> m_loginStarts;
   int m_mainWindowRuns = 0;
+  std::function<void()> m_whileMainWindow;  // what the main window does while it runs
   bool m_logOpenInMainWindow = false;
 };
 
@@ -111,6 +118,56 @@ TEST_F(KivAppTest, SignedInAccountGetsItsLogAndTheMainWindow) {
   EXPECT_TRUE(m_logOpenInMainWindow);
   EXPECT_EQ(g_strPassword, QStringLiteral("demo1234"));
   EXPECT_FALSE(IsLogOpen());  // closed on the way out
+}
+
+// The crash reporter of the settings is what a crash starts, when it is there; the picture
+// counters of the message views start at the time of the start.
+TEST_F(KivAppTest, StartUpSetsTheCrashReporterAndSeedsThePictureCounters) {
+  const QString reporter = m_program.file("Crelvant");
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    if (present) {
+      ASSERT_TRUE(WriteTextFile(reporter, "#!/bin/sh\n"));
+      QFile file(reporter);
+      ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    } else {
+      ASSERT_TRUE(QFile::remove(reporter));
+    }
+    g_nPictureItemId = 0;
+    g_nClipboardPictureId = 0;
+    const std::int64_t before = QDateTime::currentSecsSinceEpoch();
+    Start();
+    const std::int64_t after = QDateTime::currentSecsSinceEpoch();
+    EXPECT_EQ(CrashHandler::Reporter(), present ? reporter : QString());
+    for (const std::int64_t counter : {g_nPictureItemId, g_nClipboardPictureId}) {
+      EXPECT_GE(counter, before);
+      EXPECT_LE(counter, after);
+    }
+  }
+  CrashHandler::SetReporter({});
+}
+
+// When the main window returns, the screen pictures are deleted unless another process of the
+// program still has its windows open.
+TEST_F(KivAppTest, TheScreenPicturesGoWithTheLastProgramWindow) {
+  m_loginOutcome = {IDOK, QStringLiteral("demo1234")};
+  const QString pictures = m_data.file("screenpicture");
+  for (const bool otherProcess : {true, false}) {
+    SCOPED_TRACE(otherProcess);
+    std::unique_ptr<NamedMutex> other;
+    if (otherProcess) {
+      other = NamedMutex::TryAcquire(
+          QStringLiteral("program-windows-%1").arg(QCoreApplication::applicationPid() + 100000));
+      ASSERT_NE(other, nullptr);
+    }
+    m_whileMainWindow = [&] {
+      ASSERT_TRUE(WriteTextFile(pictures + "/Screen_1_2.png", "picture"));
+      EXPECT_TRUE(ProgramPresence::OthersPresent() == otherProcess);
+    };
+    Start();
+    EXPECT_EQ(QFileInfo::exists(pictures), otherProcess);
+  }
+  EXPECT_FALSE(ProgramPresence::OthersPresent());
 }
 
 TEST_F(KivAppTest, StartUpEndsBeforeTheLoginWindow) {

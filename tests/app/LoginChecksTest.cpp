@@ -7,13 +7,16 @@
 
 #include <optional>
 
+#include "AppGlobals.h"
 #include "AppPaths.h"
 #include "AppTestSupport.h"
+#include "FakeForeignWindowBackend.h"
 #include "LoginWindowFixture.h"
 #include "NamedMutex.h"
 #include "ProfileIni.h"
 #include "SavedLogins.h"
 #include "SkinFiles.h"
+#include "UpdaterHandOver.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ class MirroredProgramFolder {
     LoadSkinColors();
   }
   QString SkinIni() const { return m_folder->file(QStringLiteral("skin/skin.ini")); }
+  QString File(const QString& name) const { return m_folder->file(name); }
 
  private:
   std::optional<ScopedProgramFolder> m_folder;
@@ -110,10 +114,38 @@ TEST_F(LoginChecksTest, TheChecksBeforeASignIn) {
 }
 
 // A service that finds the client too old (reason 8): the window shows the service's text
-// with OK and Cancel and ends either way; the process then ends.
+// with OK and Cancel and ends either way; the process then ends. OK starts the updater (when
+// it is there) with "513" and brings its window forward.
 TEST_F(OldClientTest, AClientTooOldShowsTheServicesTextAndEnds) {
-  for (const int answer : {IDOK, IDCANCEL}) {
+  MirroredProgramFolder program;
+  const QString updater = program.File(QStringLiteral("Update"));
+  FakeForeignWindowBackend desktop;
+  desktop.shown << g_strTitleName + QStringLiteral("升级");
+  std::vector<std::pair<QString, QStringList>> started;
+  SetWindowProgramLauncher([&](const QString& path, const QStringList& arguments) {
+    started.emplace_back(path, arguments);
+    return true;
+  });
+  struct Case {
+    int answer;
+    bool updaterThere;
+    bool starts;
+  };
+  for (const Case c :
+       {Case{IDOK, true, true}, Case{IDCANCEL, true, false}, Case{IDOK, false, false}}) {
+    const int answer = c.answer;
     SCOPED_TRACE(answer);
+    SCOPED_TRACE(c.updaterThere);
+    started.clear();
+    desktop.asked.clear();
+    QFile file(updater);
+    if (c.updaterThere) {
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.close();
+      ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    } else {
+      file.remove();
+    }
     int buttons = -1;
     QStringList texts;
     SetUserPrompt([&](QWidget*, const QString& text, const QString& caption, int shownButtons) {
@@ -133,7 +165,16 @@ TEST_F(OldClientTest, AClientTooOldShowsTheServicesTextAndEnds) {
     EXPECT_EQ(buttons, 1);
     EXPECT_TRUE(SavedLogins().Load().empty());
     LoginSession::StopReceiveThread();
+    if (c.starts) {
+      EXPECT_EQ(started, (std::vector<std::pair<QString, QStringList>>{
+                             {updater, QStringList{QStringLiteral("513")}}}));
+      EXPECT_EQ(desktop.asked, desktop.shown);
+    } else {
+      EXPECT_TRUE(started.empty());
+      EXPECT_TRUE(desktop.asked.isEmpty());
+    }
   }
+  SetWindowProgramLauncher({});
 }
 
 // WM_USER+2005: the window reads skin.ini again, switches the skin's files and colours and

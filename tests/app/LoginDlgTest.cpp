@@ -22,9 +22,11 @@
 #include "LoginWindowFixture.h"
 #include "MemoryKeyring.h"
 #include "NamedMutex.h"
+#include "OrgLogo.h"
 #include "ProfileIni.h"
 #include "PwdEditDlg.h"
 #include "QRcodeLoginThread.h"
+#include "RecentStatements.h"
 #include "SavedLogins.h"
 #include "Scramble.h"
 #include "ServiceFixture.h"
@@ -69,6 +71,35 @@ TEST_F(LoginWindowTest, TheFormRendersAtItsSizeWithItsPlaceholders) {
   EXPECT_NE(face.pixelColor(5, 580), QColor(Qt::black));
   // The avatar placeholder fills the ring.
   EXPECT_NE(face.pixelColor(156, 156), face.pixelColor(40, 156));
+}
+
+// The organisation remembered from the last sign-in stands white at the top left, cut with an
+// ellipsis at its width, in place of the product's word mark; without one the mark shows.
+TEST_F(LoginWindowTest, TheRememberedOrganisationReplacesTheWordMark) {
+  const QString name = QStringLiteral("Zhongshan Precision Instruments Cooperative Works");
+  for (const bool remembered : {false, true}) {
+    SCOPED_TRACE(remembered);
+    COrgLogo::SaveOrgName({}, remembered ? name : QString());
+    CLoginDlg& window = Open();
+    EXPECT_EQ(window.Element(10).m_bVisible, !remembered);
+    const QImage face = window.grab().toImage();
+    Screenshot(remembered ? QStringLiteral("login-organisation")
+                          : QStringLiteral("login-word-mark"));
+    int white = 0;
+    int whiteBeyond = 0;
+    for (int y = 12; y < 28; ++y) {
+      // Right of the name's box up to the caption buttons.
+      for (int x = 0; x < 250; ++x) {
+        if (face.pixelColor(x, y) != QColor(Qt::white)) continue;
+        (x >= 12 && x < 205 ? white : whiteBeyond) += 1;
+      }
+    }
+    if (remembered) {
+      EXPECT_GT(white, 50);
+      EXPECT_EQ(whiteBeyond, 0);
+    }
+    m_window.reset();
+  }
 }
 
 TEST_F(LoginWindowTest, TheCheckBoxesAreCoupled) {
@@ -185,6 +216,37 @@ TEST_F(LoginWindowTest, SigningInEndsWithOkBuildsTheUserFolderAndSavesTheLogin) 
   m_window->DoLogin();
   EXPECT_EQ(m_prompts, QStringList{QStringLiteral("您已登录%1，不能重复登录。").arg(kAccount)});
   EXPECT_EQ(m_window->m_nLoginState, 0);
+}
+
+// An account that signed in before has received messages: their ids are loaded when the
+// sign-in is accepted, so that a message the service sends again is recognised as received.
+TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
+  SessionPaths::SetAccount(kAccount);
+  ASSERT_TRUE(UserFolders::Setup());
+  constexpr std::int64_t kOnSession = (std::int64_t{1} << 40) + 7;
+  constexpr std::int64_t kAnnounced = (std::int64_t{1} << 41) + 9;
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+    const QString insert =
+        QStringLiteral("INSERT INTO message_sid_recv (sid,type,update_time) VALUES (?,?,?)");
+    ASSERT_EQ(db.Execute(insert, {kOnSession, 0, 1700000000}), 0);
+    ASSERT_EQ(db.Execute(insert, {kAnnounced, 1, 1700000001}), 0);
+  }
+  LoadReceivedSids(QString());  // nothing loaded before the sign-in
+  ASSERT_FALSE(IsSidInReceivedSet(0, kOnSession));
+
+  m_window = std::make_unique<CLoginDlg>();
+  CLoginDlg& window = *m_window;
+  QTimer::singleShot(0, &window, [&] {
+    FillForm(kAccount, kPassword);
+    window.DoLogin();
+  });
+  EXPECT_EQ(window.DoModal(), IDOK);
+  EXPECT_TRUE(IsSidInReceivedSet(0, kOnSession));
+  EXPECT_TRUE(IsSidInReceivedSet(1, kAnnounced));
+  EXPECT_FALSE(IsSidInReceivedSet(0, kAnnounced));
+  LoadReceivedSids(QString());
 }
 
 TEST_F(LoginWindowTest, ASignInAcceptedWhileTheSettingsAreOpenClosesThemAndEndsWithOk) {

@@ -86,9 +86,9 @@ TEST_F(LoginMenusTest, TheStatusMenuChoosesTheStatus) {
     EXPECT_EQ(chooser.seen.texts, (QStringList{QStringLiteral("在线"), QStringLiteral("离开")}));
     EXPECT_EQ(chooser.seen.icons[CLoginDlg::kCmdOnline], 2);
     EXPECT_EQ(chooser.seen.icons[CLoginDlg::kCmdAway], 1);
-    // Four pixels right of the button's right edge (the menu adds its own three), level with
-    // its top, in screen coordinates.
-    EXPECT_EQ(chooser.seen.pos, window.mapToGlobal(QPoint(174 + 4 + 3, 263)));
+    // Four pixels right of the button's right edge, level with its top, in screen
+    // coordinates.
+    EXPECT_EQ(chooser.seen.pos, window.mapToGlobal(QPoint(174 + 4, 263)));
     EXPECT_EQ(window.m_nStatus, c.status);
     EXPECT_EQ(window.Element(5).m_nFrameOffset, c.frame * 37);
     EXPECT_EQ(UserSetup::Instance().loginState, c.status);

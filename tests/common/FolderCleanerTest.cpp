@@ -26,6 +26,9 @@ class RecordingWnd : public CWnd {
   std::vector<FolderRemaining> remaining;
   int cleaned = 0;
   std::int32_t kind = 0;
+  // For an owner: the progress window, and how many ends it had heard when the job's end came.
+  const RecordingWnd* progress = nullptr;
+  int progressEndsAtCleaned = -1;
 
  private:
   LRESULT OnProgress(WPARAM wParam, LPARAM lParam) {
@@ -45,6 +48,7 @@ class RecordingWnd : public CWnd {
   }
   LRESULT OnCleaned(WPARAM, LPARAM lParam) {
     ++cleaned;
+    if (progress != nullptr) progressEndsAtCleaned = progress->ends;
     kind = *reinterpret_cast<const std::int32_t*>(lParam);
     return 0;
   }
@@ -68,6 +72,7 @@ class FolderCleanerTest : public ::testing::Test {
   // without files, until the progress window has).
   void RunJob(bool expectOwnerEnd, std::shared_ptr<std::atomic<bool>> cancel = nullptr) {
     auto job = std::make_unique<FolderCleaner>();
+    m_owner.progress = &m_progress;
     job->progressWnd = m_progress.GetSafeHwnd();
     job->ownerWnd = m_owner.GetSafeHwnd();
     job->cancelFlag = std::move(cancel);
@@ -106,6 +111,8 @@ TEST_F(FolderCleanerTest, DeletesFilesAndSubFoldersAndReportsEachStep) {
   EXPECT_EQ(m_owner.kind, 2);
   EXPECT_EQ(m_owner.cleaned, 1);
   EXPECT_EQ(m_progress.ends, 1);
+  // The owner had its last result while the progress window was still up.
+  EXPECT_EQ(m_owner.progressEndsAtCleaned, 0);
 }
 
 TEST_F(FolderCleanerTest, FolderWithoutFilesOnlyEnds) {

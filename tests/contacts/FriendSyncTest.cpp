@@ -112,11 +112,10 @@ TEST_F(FriendSync, FriendsAreUpdatedNotInsertedTwiceAndRemovedOnes) {
 
   const CFriendSync::Outcome one =
       m_sync.OnFriendsRemoved(std::make_unique<FriendSyncList>(FriendSyncList{{1003, 20, 0}}));
-  EXPECT_EQ(one.removedOne, 1003);
+  EXPECT_TRUE(one.refreshFriends);
   EXPECT_EQ(QueryInt(u"SELECT state FROM friend WHERE friendid=1003"_qs), 0);
   const CFriendSync::Outcome several = m_sync.OnFriendsRemoved(
       std::make_unique<FriendSyncList>(FriendSyncList{{1002, 21, 0}, {1003, 22, 0}}));
-  EXPECT_EQ(several.removedOne, -1);
   EXPECT_TRUE(several.refreshFriends);
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM friend WHERE state=0"_qs), 2);
 }

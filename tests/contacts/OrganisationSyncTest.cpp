@@ -7,8 +7,11 @@
 #include <functional>
 #include <optional>
 
+#include "ByteOrder.h"
+#include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
+#include "ContactRequests.h"
 #include "ContactsTestSupport.h"
 #include "OrganisationSync.h"
 #include "TestSupport.h"
@@ -42,11 +45,21 @@ class OrganisationSync : public ContactsFixture {
     m_sync.SetTreeWait(0);
     OwnUserId = 1001;
     SendQueue.Clear();
+    ForgetContactListRequests();
     ContactIdSet::Replace({});
   }
   ~OrganisationSync() override {
     OwnUserId = 0;
     SendQueue.Clear();
+    ForgetContactListRequests();
+  }
+
+  // The commands queued since the last call, in order.
+  static std::vector<int> TakeQueuedCommands() {
+    std::vector<int> commands;
+    for (const PacketBytes& packet : SendQueue.TakeAll())
+      commands.push_back(LoadU16BE(packet.data() + 2));
+    return commands;
   }
 
   // One contact-list packet as the connection posts it: its rows, then their count.
@@ -273,6 +286,62 @@ TEST_F(OrganisationSync, MailDomains) {
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM multi_domain"_qs), 0);
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM multi_domain_group"_qs), 0);
   EXPECT_FALSE(m_sync.RebuildPending());
+}
+
+// A domain not stored yet asks for the whole contact list and the presence, unless a request
+// for the whole list is still open: a first sign-in asks from time 0 before the domains answer,
+// and the organisation crosses the connection once. A request from a later time, or one
+// already answered, does not count.
+TEST_F(OrganisationSync, ANewDomainAsksForTheWholeListUnlessARequestForItIsOpen) {
+  const std::vector<int> asksAgain = {CMDG_CONTACT_LIST_REQUEST, CMDG_PRESENCE_LIST_REQUEST};
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    std::vector<int> queued;  // by the domain list
+  } cases[] = {
+      {"nothing asked", [] {}, asksAgain},
+      {"the whole list asked (a first sign-in)",
+       [] {
+         RequestContactList(0);
+         RequestPresenceList();
+       },
+       {}},
+      {"the list since a time asked", [] { RequestContactList(1700000000); }, asksAgain},
+      {"the whole list asked and answered",
+       [&] {
+         RequestContactList(0);
+         DeliverList({ListRow(1002, u"Bob"_qs)});
+       },
+       asksAgain},
+      {"the list since a time answered, the whole list still open",
+       [&] {
+         RequestContactList(1700000000);
+         RequestContactList(0);
+         DeliverList({ListRow(1002, u"Bob"_qs)});
+       },
+       {}},
+      {"the whole list asked on an earlier connection",
+       [] {
+         RequestContactList(0);
+         ForgetContactListRequests();
+       },
+       asksAgain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exec(u"DELETE FROM multi_domain"_qs);
+    ForgetContactListRequests();
+    c.before();
+    ASSERT_TRUE(WaitForRebuild());
+    SendQueue.Clear();
+    m_sync.OnDomainRecord(std::make_unique<MultiDomainRecord>(
+        MultiDomainRecord{9, u"demo.pelquardo"_qs, u"Demo"_qs}));
+    m_sync.OnMultiDomainList(1);
+    EXPECT_EQ(TakeQueuedCommands(), c.queued);
+    // Either way the list on its way refreshes the views, not the domain list.
+    EXPECT_FALSE(m_sync.RebuildPending());
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM multi_domain"_qs), 1);
+  }
 }
 
 // The full contact list starts the avatar refresh once per sign-in (the main window clears the

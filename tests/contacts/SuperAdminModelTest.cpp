@@ -24,16 +24,31 @@ class SuperAdminModelTest : public ContactsFixture {
     m_previousOrgType = ContactModelState::Instance().orgType.load();
     AddContact({.id = 10, .type = 1, .nickname = QStringLiteral("总部")});
     AddContact({.id = 11, .parentId = 10, .type = 1, .nickname = QStringLiteral("研发部")});
-    AddContact({.id = kOwn, .parentId = 11, .account = QStringLiteral("alice@demo.pelquardo"),
-                .nickname = QStringLiteral("Alice"), .fullName = QStringLiteral("Alice Archer")});
-    AddContact({.id = 1002, .parentId = 11, .account = QStringLiteral("bob@demo.pelquardo"),
-                .nickname = QStringLiteral("Bob"), .fullName = QStringLiteral("Bob O'Brien")});
-    AddContact({.id = 1003, .parentId = 10, .account = QStringLiteral("carol@demo.pelquardo"),
-                .nickname = QStringLiteral("Carol"), .fullName = QStringLiteral("Carol Chen")});
-    AddContact({.id = 1004, .parentId = 99, .account = QStringLiteral("dave@demo.pelquardo"),
-                .nickname = QStringLiteral("Dave"), .fullName = QStringLiteral("Dave Dunn")});
-    AddContact({.id = 1005, .parentId = 11, .account = QStringLiteral("erin@demo.pelquardo"),
-                .nickname = QStringLiteral("Erin"), .fullName = QStringLiteral("Erin Evans")});
+    AddContact({.id = kOwn,
+                .parentId = 11,
+                .account = QStringLiteral("alice@demo.pelquardo"),
+                .nickname = QStringLiteral("Alice"),
+                .fullName = QStringLiteral("Alice Archer")});
+    AddContact({.id = 1002,
+                .parentId = 11,
+                .account = QStringLiteral("bob@demo.pelquardo"),
+                .nickname = QStringLiteral("Bob"),
+                .fullName = QStringLiteral("Bob O'Brien")});
+    AddContact({.id = 1003,
+                .parentId = 10,
+                .account = QStringLiteral("carol@demo.pelquardo"),
+                .nickname = QStringLiteral("Carol"),
+                .fullName = QStringLiteral("Carol Chen")});
+    AddContact({.id = 1004,
+                .parentId = 99,
+                .account = QStringLiteral("dave@demo.pelquardo"),
+                .nickname = QStringLiteral("Dave"),
+                .fullName = QStringLiteral("Dave Dunn")});
+    AddContact({.id = 1005,
+                .parentId = 11,
+                .account = QStringLiteral("erin@demo.pelquardo"),
+                .nickname = QStringLiteral("Erin"),
+                .fullName = QStringLiteral("Erin Evans")});
     EXPECT_TRUE(m_store.Rebuild());
     EXPECT_TRUE(m_store.LoadOwnContact(kOwn));
     m_store.OwnRecord().m_nState = 2;
@@ -113,6 +128,7 @@ TEST_F(SuperAdminModelTest, ListsLiveGroupsAndSearchesWithBoundTexts) {
       {{}, {}, QStringLiteral("o'brien"), {"10003"}},  // the master's full name
       {{}, {}, QStringLiteral("nobody"), {}},
       {{}, {}, QStringLiteral("lic"), {"10001"}},  // the own display name
+      {{}, {}, QStringLiteral("LIC"), {}},         // whose case counts
       {QStringLiteral(" hands "), QStringLiteral("1000"), QStringLiteral("Alice"), {"10001"}},
   };
   for (const Case& c : cases) {
@@ -184,8 +200,8 @@ TEST_F(SuperAdminModelTest, MemberRowsWithRolesDepartmentsAndOwnedGroups) {
 }
 
 TEST_F(SuperAdminModelTest, HandsOverToAnAdministratorOrAMemberWithOneRequest) {
-  const std::int32_t id = AddGroup(10001, QStringLiteral("All hands"), 1003,
-                                   QStringLiteral("1002"), QStringLiteral("1003,1002,1005"));
+  const std::int32_t id = AddGroup(10001, QStringLiteral("All hands"), 1003, QStringLiteral("1002"),
+                                   QStringLiteral("1003,1002,1005"));
   PublicGroupInfo group;
   ASSERT_TRUE(GetPublicGroupById(id, group));
   std::vector<PublicGroupInfo> opener{group};
@@ -221,8 +237,8 @@ TEST_F(SuperAdminModelTest, HandsOverToAnAdministratorOrAMemberWithOneRequest) {
 
 // Nothing is sent or written when a check stops the hand-over.
 TEST_F(SuperAdminModelTest, RefusedHandOversChangeNothing) {
-  const std::int32_t id = AddGroup(10001, QStringLiteral("All hands"), 1003, {},
-                                   QStringLiteral("1003,1002,1005"));
+  const std::int32_t id =
+      AddGroup(10001, QStringLiteral("All hands"), 1003, {}, QStringLiteral("1003,1002,1005"));
   PublicGroupInfo group;
   ASSERT_TRUE(GetPublicGroupById(id, group));
   group.sid = 10001;
@@ -245,13 +261,11 @@ TEST_F(SuperAdminModelTest, RefusedHandOversChangeNothing) {
        QStringLiteral("您的帐号已被删除，如有疑问，请联系管理员。")},
       {"disabled account", [] {}, 3, CSuperAdminModel::HandOver::Refused,
        QStringLiteral("您的帐号已被禁用，如有疑问，请联系管理员。")},
-      {"offline", [&] { m_store.OwnRecord().m_nState = 0; }, 0,
-       CSuperAdminModel::HandOver::Refused, QStringLiteral("您还未登录！")},
+      {"offline", [&] { m_store.OwnRecord().m_nState = 0; }, 0, CSuperAdminModel::HandOver::Refused,
+       QStringLiteral("您还未登录！")},
       {"not confirmed", [&] { answer = false; }, 0, CSuperAdminModel::HandOver::Refused, {}},
       {"member left",
-       [&] {
-         Exec(QStringLiteral("UPDATE publicgroup SET member='1003,1005' where id=?"), {id});
-       },
+       [&] { Exec(QStringLiteral("UPDATE publicgroup SET member='1003,1005' where id=?"), {id}); },
        0, CSuperAdminModel::HandOver::ListRefreshed, QStringLiteral("该成员已被踢出！")},
       // The same length as before: a list compared by length alone would pass.
       {"list changed",

@@ -107,8 +107,8 @@ class FriendDialog : public PaneFixture {
   }
   // A modeless dialog of the type, created and shown.
   QPointer<CContactDlg> Open(int type, const QString& text = {}, std::uint32_t requestId = 0) {
-    auto* dialog = new CContactDlg(kFriend, type, requestId, CContactDlgModel::kModeless, text,
-                                   &m_host);
+    auto* dialog =
+        new CContactDlg(kFriend, type, requestId, CContactDlgModel::kModeless, text, &m_host);
     dialog->Create();
     ShowActive(dialog);
     return dialog;
@@ -125,8 +125,8 @@ TEST_F(FriendDialog, EveryTypeShowsItsElementsAtItsSize) {
     QPointer<CContactDlg> dialog = Open(type, request, 7);
     EXPECT_EQ(dialog->size(), entry.size);
     EXPECT_EQ(dialog->windowTitle(), entry.title);
-    for (int id : {kContactLabel, kContactMessage, kContactFirst, kContactSecond,
-                   kContactSettings, kContactCheck, kContactAccept})
+    for (int id : {kContactLabel, kContactMessage, kContactFirst, kContactSecond, kContactSettings,
+                   kContactCheck, kContactAccept})
       EXPECT_EQ(dialog->ElementAt(id).m_bVisible, entry.Shows(id)) << "element " << id;
     EXPECT_EQ(dialog->ElementAt(kContactName).m_strText, QStringLiteral("张三 \"Zhang\""));
     EXPECT_EQ(dialog->ElementAt(kContactMinimize).m_bVisible, true);
@@ -148,6 +148,17 @@ TEST_F(FriendDialog, EveryTypeShowsItsElementsAtItsSize) {
     SaveScreenshot(shot, QStringLiteral("contactviews-friend-dialog-%1").arg(type));
     delete dialog.data();
   }
+}
+
+TEST_F(FriendDialog, TheSettingsLinkOpensTheFriendValidationPageInTheSkinsLinkColour) {
+  QPointer<CContactDlg> dialog = Open(31);
+  for (int id : {kContactName, kContactSettings}) {
+    EXPECT_EQ(dialog->ElementAt(id).m_clrText, g_skinColors.qcolor[17]) << id;
+    EXPECT_EQ(dialog->ElementAt(id).m_clrHover, g_skinColors.qcolor[18]) << id;
+  }
+  Click(dialog, CenterOf(dialog->ElementAt(kContactSettings)));
+  EXPECT_EQ(m_host.calls, QStringList{QStringLiteral("friend validation setup")});
+  delete dialog.data();
 }
 
 TEST_F(FriendDialog, OpeningReportsTheFirstFriendVerificationStampRead) {
@@ -226,7 +237,8 @@ TEST_F(FriendDialog, TheAcceptButtonAcceptsAndItsDropPartOffersAcceptOrRefuse) {
     return kRefuse;
   });
   const CExControl& arrow = dialog->ElementAt(kContactAccept);
-  const QPoint expectedAt = dialog->mapToGlobal(QPoint(arrow.m_nX + 49, arrow.m_nY + arrow.m_nHeight));
+  const QPoint expectedAt =
+      dialog->mapToGlobal(QPoint(arrow.m_nX + 49, arrow.m_nY + arrow.m_nHeight));
   Click(dialog, QPoint(arrow.m_nX + arrow.m_nWidth - 5, arrow.m_nY + 10));
   EXPECT_EQ(menuAt, expectedAt);
   sent = TakeSent();

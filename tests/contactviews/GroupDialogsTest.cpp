@@ -16,6 +16,7 @@
 #include "ApplyForGroupDlg.h"
 #include "ByteOrder.h"
 #include "ContactDirectory.h"
+#include "ContactPaneCalls.h"
 #include "ContactStatements.h"
 #include "ContactViewsTestSupport.h"
 #include "CreateGroupDlg.h"
@@ -26,6 +27,7 @@
 #include "GroupInvitePromptDlg.h"
 #include "GroupListTestSupport.h"
 #include "GroupPromptLayout.h"
+#include "GroupWindowMap.h"
 #include "PaneTestSupport.h"
 #include "ProfileIni.h"
 #include "PublicGroupList.h"
@@ -225,8 +227,8 @@ TEST_F(GroupDialogs, CreationLimitsTheTextsAndKeepsNewLinesInTheSynopsis) {
 
 TEST_F(GroupDialogs, ThePromptWrapsTheNameAndAddsMembersOnEnter) {
   std::vector<std::int32_t> added;
-  auto* prompt = new CGroupInvitePromptDlg(
-      7, u"研发部"_qs, [&](std::int32_t id) { added.push_back(id); });
+  auto* prompt =
+      new CGroupInvitePromptDlg(7, u"研发部"_qs, [&](std::int32_t id) { added.push_back(id); });
   QPointer<CGroupInvitePromptDlg> watched(prompt);
   prompt->Create();
   ShowActive(prompt);
@@ -238,8 +240,8 @@ TEST_F(GroupDialogs, ThePromptWrapsTheNameAndAddsMembersOnEnter) {
   EXPECT_EQ(added, std::vector<std::int32_t>{7});
 
   // A name that needs five lines: four are drawn, the fourth cut short with an ellipsis.
-  auto* longPrompt = new CGroupInvitePromptDlg(
-      8, u"很长的群名称"_qs.repeated(20), [&](std::int32_t id) { added.push_back(id); });
+  auto* longPrompt = new CGroupInvitePromptDlg(8, u"很长的群名称"_qs.repeated(20),
+                                               [&](std::int32_t id) { added.push_back(id); });
   watched = longPrompt;
   longPrompt->Create();
   ShowActive(longPrompt);
@@ -318,8 +320,8 @@ TEST_F(GroupDialogs, AMemberCannotReachModifyModeAndAGroupWithoutAdministratorsH
 }
 
 TEST_F(GroupDialogs, JoiningFollowsTheGroupsValidation) {
-  GroupApplyInfo info{10010, u"开放群 Open"_qs, u"任何人都可以加入。Anyone may join."_qs, 0, 1002,
-                      u"王小明"_qs};
+  GroupApplyInfo info{10010, u"开放群 Open"_qs, u"任何人都可以加入。Anyone may join."_qs, 0,
+                      1002,  u"王小明"_qs};
   const GroupDialogContext context{&m_store, &m_groups, &m_host};
   // Anyone may join: an empty text at once, and the window closes.
   auto* open = new CApplyForGroupDlg(context, false);
@@ -368,6 +370,42 @@ TEST_F(GroupDialogs, JoiningFollowsTheGroupsValidation) {
   sent = TakeQueuedPackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FieldText(sent[0], 8, 193), u"我是研发部的\"小王\" 🙂"_qs);
+}
+
+TEST_F(GroupDialogs, AFoundGroupOpensItsDataViewOrJoinWindowOnce) {
+  InsertGroup(10020, 1002, {});  // the user is a member
+  m_groups.Build();
+  const GroupDialogContext context{&m_store, &m_groups, &m_host};
+  struct Case {
+    std::uint32_t sid;
+    bool dataWindow;  // else the view window
+  };
+  const Case cases[] = {{10020, true}, {10021, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sid);
+    const GroupApplyInfo info{c.sid, u"群"_qs, {}, 1, 1002, u"王小明"_qs};
+    CApplyForGroupDlg::OpenFoundGroup(context, info);
+    GroupWindowMap& opened =
+        c.dataWindow ? GroupWindowMap::DataWindows() : GroupWindowMap::ViewWindows();
+    QPointer<QWidget> window = opened.Live(c.sid);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(
+        (c.dataWindow ? GroupWindowMap::ViewWindows() : GroupWindowMap::DataWindows()).Live(c.sid),
+        nullptr);
+    // A second look raises the same window.
+    CApplyForGroupDlg::OpenFoundGroup(context, info);
+    EXPECT_EQ(opened.Live(c.sid), window.data());
+    delete window.data();
+  }
+
+  // Validation 1: the join face, shown, not entered among the view windows.
+  const GroupApplyInfo verified{10022, u"验证群"_qs, {}, 1, 1002, u"王小明"_qs};
+  QPointer<CApplyForGroupDlg> join = CApplyForGroupDlg::OpenJoinWindow(context, verified);
+  ASSERT_FALSE(join.isNull());
+  EXPECT_TRUE(join->JoinFace());
+  EXPECT_TRUE(join->isVisible());
+  EXPECT_EQ(GroupWindowMap::ViewWindows().Live(10022), nullptr);
+  delete join.data();
 }
 
 TEST_F(GroupDialogs, TheJoinFaceWaitsForSignInBeforeItsButtonWorks) {
@@ -447,37 +485,52 @@ TEST_F(GroupDialogs, TheVerificationListReportsEveryGroupVerificationStampReadWh
     ReadItems sent;
   };
   const Case cases[] = {
-      {"every stamp that is set", {0x7FFFFFFF00000001, 0, 42}, {{17, 0x7FFFFFFF00000001}, {17, 42}}},
+      {"every stamp that is set",
+       {0x7FFFFFFF00000001, 0, 42},
+       {{17, 0x7FFFFFFF00000001}, {17, 42}}},
       {"no stamp set: no report", {0, 0}, {}},
       {"no stamp of the kind: no report", {}, {}},
   };
+  // The recent pane's verification entry shows the count: it repaints at each reset.
+  struct RecentPane : ContactPaneCalls {
+    int repaints = 0;
+    void RepaintRecentList() override { ++repaints; }
+  } recent;
+  ContactPaneCalls::Register(&recent);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    recent.repaints = 0;
     // Friend verification stamps never go with the list's report.
     StampList stamps({{17, c.groupStamps}, {11, {555}}});
     CGroupCheckRecords records;
     auto list = std::make_unique<CGroupCheckListDlg>(records);
     list->Create();
     EXPECT_EQ(ReadItemsSent(), c.sent) << "opened";
+    EXPECT_EQ(recent.repaints, 1);
     // Brought forward again, the list reports once more.
     list->ResetCheckMessageCount();
     EXPECT_EQ(ReadItemsSent(), c.sent) << "brought forward";
+    EXPECT_EQ(recent.repaints, 2);
   }
+  ContactPaneCalls::Register(nullptr);
 }
 
 TEST_F(GroupDialogs, TheVerificationListShowsFriendMessagesAsTheFriendDialogWordsThem) {
   m_store.PutCached(Person(1002, u"王小明"_qs, 2));
   ContactDirectory::Register(&m_store);
   CGroupCheckRecords records;
-  records.File(CGroupCheckRecords::kJoinRequest, [] {
-    GroupVerifyFields request;
-    request.groupSid = 10001;
-    request.operatorId = 1003;
-    request.requestId = 4321;
-    request.operatorName = u"Anna Müller"_qs;
-    request.groupName = u"研发部"_qs;
-    return request;
-  }(), 1699990000);
+  records.File(
+      CGroupCheckRecords::kJoinRequest,
+      [] {
+        GroupVerifyFields request;
+        request.groupSid = 10001;
+        request.operatorId = 1003;
+        request.requestId = 4321;
+        request.operatorName = u"Anna Müller"_qs;
+        request.groupName = u"研发部"_qs;
+        return request;
+      }(),
+      1699990000);
   FriendVerifyEvent asked;
   asked.contactId = 1002;
   asked.type = 30;

@@ -28,6 +28,7 @@ class RecordingPaneHost : public ContactPaneHost {
                    const std::vector<ContactInfo>& receivers) override;
   void MailToContacts(const std::vector<std::int32_t>& ids) override;
   void OpenPersonalSetup() override { calls << QStringLiteral("personal setup"); }
+  void OpenFriendValidationSetup() override { calls << QStringLiteral("friend validation setup"); }
   void OpenSystemSetup(int page) override;
   void OpenHistoryFor(std::int32_t id, bool group) override;
   void ShowContactCard(std::int32_t id) override;

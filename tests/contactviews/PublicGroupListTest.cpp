@@ -321,14 +321,6 @@ TEST_F(PublicGroupListTest, RefusedOperationsSendAndWriteNothing) {
        {},
        [](CPublicGroupList& l, std::int32_t id) { return l.DismissGroup(id, false); },
        {notice + QStringLiteral("您确定解散群：G10001 吗？")}},
-      {"an administrator grants",
-       10001,
-       1002,
-       QStringLiteral("1001"),
-       2,
-       {},
-       [](CPublicGroupList& l, std::int32_t id) { return l.SetAdmin(id, 1003); },
-       {}},
       {"a member changes the group",
        10001,
        1002,
@@ -387,6 +379,61 @@ TEST_F(PublicGroupListTest, RefusedOperationsSendAndWriteNothing) {
     EXPECT_EQ(after.update_time, 500u);
     EXPECT_TRUE(m_list.Records().IsIdle(id));
   }
+}
+
+TEST_F(PublicGroupListTest, GrantingAndRevokingLeaveWhoMayDoItToTheServer) {
+  struct Case {
+    const char* what;
+    std::uint32_t master;
+    QString admin;
+    std::function<bool(CPublicGroupList&, std::int32_t)> operation;
+    QString adminAfter;
+  };
+  const Case cases[] = {
+      {"an administrator grants", 1002, QStringLiteral("1001"),
+       [](CPublicGroupList& l, std::int32_t id) { return l.SetAdmin(id, 1003); },
+       QStringLiteral("1001,1003")},
+      {"an administrator granted again is listed once", kOwn, QStringLiteral("1002"),
+       [](CPublicGroupList& l, std::int32_t id) { return l.SetAdmin(id, 1002); },
+       QStringLiteral("1002")},
+      {"an administrator revokes", 1002, QStringLiteral("1001,1003"),
+       [](CPublicGroupList& l, std::int32_t id) { return l.RevokeAdmin(id, 1003); },
+       QStringLiteral("1001")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExecuteSqlOnFile(QStringLiteral("DELETE FROM publicgroup"), UserFolders::MainDbPath());
+    const std::int32_t id = Insert(10001, QStringLiteral("1001,1002,1003"), c.master, c.admin);
+    m_list.Build();
+    ASSERT_TRUE(c.operation(m_list, id));
+    const std::vector<Request> sent = TakeRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, CMDG_GROUP_SET_LEVEL);
+    EXPECT_EQ(Row(id).admin, c.adminAfter);
+    PublicGroupPaneCalls::Current().MarkGroupIdle(id);
+  }
+}
+
+TEST_F(PublicGroupListTest, TheAdministrationWindowsDismissAsksOverThatWindow) {
+  const std::int32_t id = Insert(10001, QStringLiteral("1001,1002"), 1002);
+  const std::int32_t other = Insert(10002, QStringLiteral("1001,1002"), 1002);
+  m_list.Build();
+  RecordingPaneDialogs adminWindow;
+  adminWindow.answers = {2};  // cancelled: nothing is sent
+  EXPECT_FALSE(m_list.DismissGroupFromAdminWindow(id, adminWindow));
+  EXPECT_TRUE(TakeRequests().empty());
+  EXPECT_TRUE(m_list.DismissGroupFromAdminWindow(id, adminWindow));
+  EXPECT_EQ(adminWindow.TakeShown(),
+            (QStringList{QStringLiteral("提示|您确定解散群：G10001 吗？"),
+                         QStringLiteral("提示|您确定解散群：G10001 吗？")}));
+  EXPECT_TRUE(m_dialogs.TakeShown().isEmpty());  // nothing over the pane
+  const std::vector<Request> sent = TakeRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].command, CMDG_GROUP_DISMISS);
+  // Afterwards the pane's own prompts are used again.
+  m_dialogs.answers = {2};
+  EXPECT_FALSE(m_list.QuitGroup(other));
+  EXPECT_EQ(m_dialogs.TakeShown().size(), 1);
 }
 
 TEST_F(PublicGroupListTest, LimitsOfMembersAndAdministrators) {
@@ -449,8 +496,7 @@ TEST_F(PublicGroupListTest, ChangesOfAGroupCloseItsMemberPickers) {
          return l.ModifyGroup(id, 0, QStringLiteral("新名字"), {});
        },
        true, false},
-      {"quit", [](CPublicGroupList& l, std::int32_t id) { return l.QuitGroup(id); }, false,
-       false},
+      {"quit", [](CPublicGroupList& l, std::int32_t id) { return l.QuitGroup(id); }, false, false},
       {"dismiss", [](CPublicGroupList& l, std::int32_t id) { return l.DismissGroup(id, false); },
        false, false},
   };

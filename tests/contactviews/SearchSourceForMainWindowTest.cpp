@@ -9,6 +9,7 @@
 #include "ContactModel.h"
 #include "ContactPanesForMainWindow.h"
 #include "SearchSourceForMainWindow.h"
+#include "SignInValues.h"
 
 namespace {
 
@@ -42,10 +43,9 @@ TEST(SearchSourceForMainWindowTest, OnlyListedPersonsAreCandidates) {
     bool found;
   };
   const Case cases[] = {
-      {1, false, true},  {4, false, true},
-      {2, false, false},  // hidden from the lists
-      {3, false, false},  // the store's visitor is no person
-      {3, true, false},   // and without a visitor pane no visitor is a candidate
+      {1, false, true},   {4, false, true}, {2, false, false},  // hidden from the lists
+      {3, false, false},                                        // the store's visitor is no person
+      {3, true, false},  // and without a visitor pane no visitor is a candidate
       {99, false, false},
   };
   for (const Case& c : cases) {
@@ -59,6 +59,29 @@ TEST(SearchSourceForMainWindowTest, OnlyListedPersonsAreCandidates) {
   // A person hidden after a search is no candidate any more.
   model.Store().PutCached(Row(4, "Lin Tao", false));
   EXPECT_EQ(source.FindCandidate(4, false), nullptr);
+}
+
+TEST(SearchSourceForMainWindowTest, AMailAddressAccountMatchesOnlyNameAndAccount) {
+  CContactModel model;
+  ContactPanesForMainWindow panes(model);
+  SearchSourceForMainWindow source(model, panes);
+  ContactInfo person = Row(1, "Li Lei");
+  person.m_strRealName = QStringLiteral("Lei Li-Real");
+  struct Case {
+    bool mailAddress;  // the route answer named no numeric account
+    const char* text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {true, "Li Lei", true},  {true, "p1", true},  {true, "Real", false},
+      {false, "Li Lei", true}, {false, "p1", true}, {false, "Real", true},
+  };
+  for (const Case& c : cases) {
+    AccountIsMailAddress = c.mailAddress;
+    EXPECT_EQ(source.Matches(QString::fromUtf8(c.text), person), c.matches)
+        << c.text << " mail address " << c.mailAddress;
+  }
+  AccountIsMailAddress = true;
 }
 
 }  // namespace

@@ -139,8 +139,7 @@ TEST_F(SuperAdminDlgTest, GroupListSearchesAndKeepsDigitsInTheNumberBox) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("群管理"));
   EXPECT_EQ(window->size(), QSize(759, 400));
   EXPECT_EQ(Column(*window, 0), QStringList({"10003", "10002", "10001"}));
-  EXPECT_EQ(Column(*window, 2),
-            QStringList({"管理员 Alice", "王小明", "Anna O'Neil"}));
+  EXPECT_EQ(Column(*window, 2), QStringList({"管理员 Alice", "王小明", "Anna O'Neil"}));
   SaveScreenshot(Grab(window), QStringLiteral("superadmin-groups"));
 
   // Digits only, the caret at the end; a seventh digit does not fit.
@@ -187,6 +186,38 @@ TEST_F(SuperAdminDlgTest, GroupListSearchesAndKeepsDigitsInTheNumberBox) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(SuperAdminDlgTest, TheWindowMenuRestoresMinimisesMaximisesAndCloses) {
+  auto* window = new CSuperAdminDlg(nullptr, 0, m_store, Host());
+  window->Create();
+  ShowActive(window);
+  using Menu = std::vector<CSuperAdminDlg::SystemMenuItem>;
+  const auto greyed = [&] {
+    std::vector<bool> states;
+    for (const CSuperAdminDlg::SystemMenuItem& item : window->SystemMenu())
+      if (item.command != 0) states.push_back(item.greyed);
+    return states;
+  };
+  // Alt+Space opens it; the texts in order with a separator before closing.
+  Menu shown;
+  window->m_chooseSystemCommand = [&](const Menu& items) {
+    shown = items;
+    return UINT{CSuperAdminDlg::kScMaximize};
+  };
+  PressKey(window, Qt::Key_Space, Qt::AltModifier);
+  QStringList texts;
+  for (const CSuperAdminDlg::SystemMenuItem& item : shown)
+    texts << item.text;
+  EXPECT_EQ(texts, (QStringList{"还原(&R)", "最小化(&N)", "最大化(&X)", "", "关闭(&C)"}));
+  // Normal: restore greyed; chosen maximise: maximise greyed; restored again: normal.
+  EXPECT_EQ(greyed(), (std::vector<bool>{false, false, true, false}));
+  window->OnSystemCommand(CSuperAdminDlg::kScRestore);
+  EXPECT_EQ(greyed(), (std::vector<bool>{true, false, false, false}));
+  window->m_chooseSystemCommand = [](const Menu&) { return UINT{CSuperAdminDlg::kScClose}; };
+  window->ShowSystemMenu(window->mapToGlobal(QPoint(20, 10)));
+  EXPECT_EQ(closed, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Every heading of the three modes reads whole in its column, measured with the header's font,
 // also in the column that shows the sort arrow.
 TEST_F(SuperAdminDlgTest, EveryHeadingFitsItsColumn) {
@@ -207,8 +238,8 @@ TEST_F(SuperAdminDlgTest, EveryHeadingFitsItsColumn) {
       ASSERT_EQ(header.m_nSortColumn, sorted);
       for (int column = 0; column < header.count(); ++column) {
         const QString heading = header.m_columnTexts.value(column);
-        SCOPED_TRACE(testing::Message() << "mode " << mode << " sorted " << sorted << " "
-                                        << heading.toStdString());
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << mode << " sorted " << sorted << " " << heading.toStdString());
         const QRect place = header.HeadingRect(column);
         const int left = header.sectionViewportPosition(column);
         EXPECT_GE(place.left(), left);
@@ -233,7 +264,8 @@ TEST_F(SuperAdminDlgTest, TheSortedHeadingShowsItsArrow) {
   const auto isInk = [](const QImage& image, int x, int y, int emptyX) {
     const QColor a = image.pixelColor(x, y), b = image.pixelColor(emptyX, y);
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-               std::abs(a.blue() - b.blue()) > 90;
+               std::abs(a.blue() - b.blue()) >
+           90;
   };
   struct Arrow {
     bool shown = false;

@@ -85,6 +85,37 @@ TEST_F(Panes, APaneThatFillsWhenShownWaitsWhileHidden) {
   EXPECT_TRUE(ShownRows(pane).contains(QStringLiteral("    钱七")));
 }
 
+TEST_F(Panes, SelectingAContactRowFillsAWaitingPaneAndTakesOnlyPersonRows) {
+  SeedOrganisation();
+  ContactPaneSetup setup;
+  setup.listType = 0;
+  setup.fillWhenShown = true;
+  CUserListDlg pane(setup, CUserListDlg::Context{&m_store, &m_host, false}, nullptr);
+  ASSERT_TRUE(pane.CreatePane());
+  pane.hide();
+  pane.RefreshList();
+  ASSERT_EQ(pane.ItemCount(), 0);
+  struct Case {
+    std::int32_t id;
+    std::int32_t caretId;  // the caret row's record afterwards
+  };
+  const Case cases[] = {
+      {1003, 1003},  // a person below a nested department: the pane is filled first
+      {11, 1003},    // a department's id: nothing changes
+      {4242, 1003},  // nobody's id: nothing changes
+      {1002, 1002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    pane.SelectContactRow(c.id);
+    EXPECT_EQ(pane.ItemCount(), 6);
+    const HTREEITEM caret = pane.List().GetSelectedItem();
+    ASSERT_NE(caret, HTREEITEM{});
+    EXPECT_EQ(pane.List().GetItemContact(caret)->m_nId, c.caretId);
+    EXPECT_EQ(pane.List().Selection(), std::vector<HTREEITEM>{caret});
+  }
+}
+
 TEST_F(Panes, AllColleaguesRefillReusesRowsInPresenceOrder) {
   for (std::int32_t id = 2001; id <= 2010; ++id) {
     AddContact({.id = id, .nickname = QStringLiteral("P%1").arg(id)});
@@ -121,6 +152,25 @@ TEST_F(Panes, AllColleaguesRefillReusesRowsInPresenceOrder) {
   ASSERT_EQ(shrunk.size(), 9u);
   EXPECT_TRUE(std::equal(shrunk.begin(), shrunk.end(), before.begin()));
   EXPECT_FALSE(ShownRows(*pane).contains(QStringLiteral("P2001")));
+}
+
+TEST_F(Panes, DoubleClickOnAnEmptyDepartmentTurnsOnlyItsArrow) {
+  AddContact({.id = 12, .type = 1, .nickname = QStringLiteral("空部门")});
+  SeedOrganisation();
+  auto pane = MakePane(0);
+  const HTREEITEM empty = pane->List().FindItemByKey(HTREEITEM{}, 12);
+  ASSERT_NE(empty, HTREEITEM{});
+  ContactInfo* record = pane->List().GetItemContact(empty);
+  ASSERT_NE(record, nullptr);
+  const std::uint8_t highlight = record->m_bListShow;
+  pane->List().SelectItem(empty);
+  for (const int mark : {1, 0}) {
+    SendMessage(pane->GetSafeHwnd(), UM_USERLIST_DBLCLICK, reinterpret_cast<WPARAM>(&pane->List()),
+                0);
+    EXPECT_EQ(record->m_bListMark, mark);
+    EXPECT_EQ(record->m_bListShow, highlight);
+  }
+  EXPECT_TRUE(m_host.calls.isEmpty());
 }
 
 TEST_F(Panes, FriendsPaneShowsTheFriendsInForceNotTheWholeOrganisation) {

@@ -161,6 +161,54 @@ TEST_F(UserSelDlgTest, DepartmentAndItsMemberGiveTheMemberOnce) {
   EXPECT_EQ(*picked, (std::vector<std::int32_t>{2003, 2004}));
 }
 
+TEST_F(UserSelDlgTest, TheSearchBoxShowsItsGreyHintWhileNothingIsTyped) {
+  const QString hint = QStringLiteral("请输入昵称、姓名或帐号");
+  Run(NewConversation(), [&](CUserSelDlg& dlg) {
+    CExEdit& box = dlg.SearchBox();
+    const auto textColour = [&] { return box.palette().color(QPalette::Text).rgb() & 0xFFFFFF; };
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      QString text;
+      QRgb colour;
+    };
+    const Step steps[] = {
+        {"the focus leaves the empty box", [&] { dlg.ChosenList().setFocus(); }, hint, 0x969696},
+        {"the focus comes", [&] { box.setFocus(); }, QString(), 0x000000},
+        {"only spaces typed, the focus leaves",
+         [&] {
+           TypeText(QStringLiteral("  "));
+           dlg.ChosenList().setFocus();
+         },
+         hint, 0x969696},
+        {"a name typed stays when the focus leaves",
+         [&] {
+           box.setFocus();
+           TypeText(QStringLiteral("li"));
+           dlg.ChosenList().setFocus();
+         },
+         QStringLiteral("li"), 0x000000},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      ProcessEvents();
+      EXPECT_EQ(box.text(), step.text);
+      EXPECT_EQ(textColour(), step.colour);
+    }
+    // The hint is never searched for: the organisation tree stays while it shows.
+    box.clear();
+    box.setFocus();
+    dlg.ChosenList().setFocus();
+    ProcessEvents();
+    EXPECT_EQ(box.text(), hint);
+    EXPECT_TRUE(dlg.OrganisationTree().isVisible());
+    EXPECT_FALSE(dlg.ResultTree().isVisible());
+    SaveScreenshot(Grab(&dlg), QStringLiteral("contact-picker-hint"));
+    Click(dlg, CUserSelDlg::kCancel);
+  });
+}
+
 TEST_F(UserSelDlgTest, SearchFollowsCaseAndDomainNodeAddsAllItsPeople) {
   Exec(
       u"INSERT INTO multi_domain (g_id,domain_name,show_name) VALUES (1,'demo.pelquardo','Demo')"_qs);

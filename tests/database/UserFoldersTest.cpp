@@ -204,14 +204,54 @@ TEST_F(UserFoldersTest, DatabasesMoveWithTheirJournals) {
 }
 
 TEST_F(UserFoldersTest, AccountNamesCannotLeaveTheUserFolders) {
-  for (const char* account : {"", ".", "..", "../x", "a/b", "a\\b", "a\nb"}) {
-    SessionPaths::SetAccount(QString::fromUtf8(account));
-    EXPECT_FALSE(UserFolders::Setup()) << account;
+  for (const QString& account :
+       {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"),
+        QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a\nb"),
+        QStringLiteral("alice@demo.pelquardo") + QChar(0) + QStringLiteral("x"),
+        QStringLiteral("a\x7f"), QStringLiteral("a\u0085b")}) {
+    const QString recorded = UserFolders::UserFolder();
+    SessionPaths::SetAccount(account);
+    EXPECT_FALSE(UserFolders::Setup()) << account.toStdString();
+    EXPECT_EQ(UserFolders::UserFolder(), recorded);
   }
   EXPECT_FALSE(QFileInfo::exists(m_folder.path(QStringLiteral("kivuser"))));
   EXPECT_FALSE(QFileInfo::exists(m_folder.path(QStringLiteral("x"))));
   SessionPaths::SetAccount(QStringLiteral("12345@6"));
   EXPECT_TRUE(UserFolders::Setup());
+}
+
+// A folder that cannot be made (a file stands in its way) fails the set-up, leaves the recorded
+// paths as they were and removes the folders the attempt made.
+TEST_F(UserFoldersTest, AFolderThatCannotBeMadeFailsAndLeavesNothing) {
+  struct Case {
+    const char* blocker;     // a file put where a folder belongs
+    const char* notCreated;  // a folder that must not be left behind
+  } const cases[] = {
+      {"kivuser", "rules/alice"},
+      {"rules", "kivuser/alice"},
+      {"kivuser/alice/avatar", "rules/alice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocker);
+    const QString blocker = m_folder.path(QLatin1String(c.blocker));
+    QDir().mkpath(QFileInfo(blocker).path());
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString recorded = UserFolders::MainDbPath();
+    SessionPaths::SetAccount(QStringLiteral("alice"));
+    EXPECT_FALSE(UserFolders::Setup());
+    EXPECT_EQ(UserFolders::MainDbPath(), recorded);
+    EXPECT_FALSE(QFileInfo::exists(m_folder.path(QLatin1String(c.notCreated))));
+    EXPECT_TRUE(QFileInfo(blocker).isFile());
+    QDir(m_folder.path(QStringLiteral("kivuser"))).removeRecursively();
+    QDir(m_folder.path(QStringLiteral("rules"))).removeRecursively();
+    QFile::remove(m_folder.path(QStringLiteral("kivuser")));
+    QFile::remove(m_folder.path(QStringLiteral("rules")));
+  }
+  // With the way clear the same account is laid out.
+  EXPECT_TRUE(UserFolders::Setup());
+  EXPECT_EQ(UserFolders::UserFolder(), m_folder.path(QStringLiteral("kivuser/alice")));
 }
 
 }  // namespace

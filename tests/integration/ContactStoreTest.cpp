@@ -8,12 +8,17 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <sstream>
+
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactModel.h"
 #include "ContactRequests.h"
 #include "ContactSearch.h"
 #include "RecvThread.h"
+#include "SessionRequests.h"
 #include "Sqlite.h"
 #include "TestSupport.h"
 #include "UserFolderFixture.h"
@@ -99,4 +104,41 @@ TEST_F(ContactStoreFromService, SignInFillsTheStoreWithTheWholeOrganisation) {
     ASSERT_NE(department, nullptr);
     EXPECT_EQ(department->m_strName, name);
   }
+}
+
+// A first sign-in asks for the mail domains and then for the whole contact list: the domains
+// are new to the empty user folder, and the list already asked for is not asked for again, so
+// the organisation crosses the connection once.
+TEST_F(ContactStoreFromService, AFirstSignInBringsTheOrganisationOnce) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RequestMailDomains(0);
+  RequestContactList(0);
+  RequestPresenceList();
+  const auto people = DirectoryRows("person");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return m_store.PersonCount() == static_cast<int>(people.size()) &&
+               !m_model.Sync().RebuildPending();
+      },
+      10000));
+  // A request after them all: once the service handled it, it handled every one before it, and
+  // the marker it pushes then follows every answer.
+  SendU32(1700000000, CMDG_GROUP_ADMINS_REQUEST);
+  std::vector<int> commands;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::istringstream words(Hook("commands " + std::string(kDemoAccount)));
+        std::string ok;
+        words >> ok;
+        commands.clear();
+        for (int command = 0; words >> command;)
+          commands.push_back(command);
+        return std::count(commands.begin(), commands.end(), CMDG_GROUP_ADMINS_REQUEST) > 0;
+      },
+      10000));
+  ASSERT_TRUE(PushMarker());
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), CMDG_CONTACT_LIST_REQUEST), 1);
+  EXPECT_EQ(m_main->window().Count(kMsgContactListDone), 1u);
+  EXPECT_FALSE(WholeContactListAsked());
 }

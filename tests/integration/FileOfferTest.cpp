@@ -17,9 +17,9 @@
 #include "ConnectionMessages.h"
 #include "RawSession.h"
 #include "RecvThread.h"
-#include "ServiceFixture.h"
 #include "TransferRecords.h"
 #include "TransferRequests.h"
+#include "UserFolderFixture.h"
 
 namespace {
 
@@ -64,10 +64,10 @@ std::vector<std::uint8_t> OfflineNotice(std::uint32_t sender,
   return body;
 }
 
-class FileOffers : public ServiceFixture {
+class FileOffers : public UserFolderFixture {
  protected:
   void SetUp() override {
-    ServiceFixture::SetUp();
+    UserFolderFixture::SetUp();
     for (const Msg<FileOfferRecord>& message :
          {kMsgFileOffer, kMsgFileAccepted, kMsgFileRefused, kMsgOfflineFileOffer}) {
       m_main->window().AcceptRecord(message);

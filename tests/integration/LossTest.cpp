@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "RecordingWindow.h"
 #include "ScaledClock.h"
 #include "ServiceFixture.h"
+#include "SessionLog.h"
 #include "SessionRequests.h"
 #include "UdpRelay.h"
 
@@ -51,4 +55,86 @@ TEST_F(LossyConnection, SignInAndABurstCompleteWithNothingLostOrHandledTwice) {
 
   EXPECT_GT(relay.Dropped(), 100u);
   EXPECT_FALSE(m_main->window().Find(kMsgConnectionLost));
+}
+
+namespace {
+
+// The service's packets and a server that sends without waiting for acknowledgements: the
+// relay injects numbered packets back to back, as such a server would.
+class BurstConnection : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    relay = std::make_unique<UdpRelay>(m_service->RoutePort(), m_service->LoginPort(), false);
+    UseRouteServer(relay->RoutePort());
+  }
+  void TearDown() override {
+    thread.reset();
+    relay.reset();
+    ServiceFixture::TearDown();
+  }
+  // Signed in, with everything the service sends at a sign-in handled: the next number is
+  // the injected packets' first.
+  std::uint32_t SignInQuietly() {
+    thread = std::make_unique<CRecvThread>();
+    if (!SignIn(*thread) || !PushMarker()) return 0;
+    return relay->NextServiceNumber();
+  }
+  std::size_t Resyncs() const { return m_main->window().Count(kMsgResync); }
+
+  std::unique_ptr<UdpRelay> relay;
+  std::unique_ptr<CRecvThread> thread;
+};
+
+std::vector<std::uint32_t> Numbers(std::uint32_t first, std::uint32_t count) {
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t i = 0; i < count; ++i)
+    numbers.push_back(first + i);
+  return numbers;
+}
+
+}  // namespace
+
+// 1,000 packets of 1,412 bytes back to back while the client sends 200 requests: the session
+// socket holds them until the receive thread reads them, so every one arrives on the first
+// pass (the relay never sends one again) and is acknowledged once.
+TEST_F(BurstConnection, ABurstWhileTheClientSendsArrivesWholeOnTheFirstPass) {
+  ScopedSessionLog log;
+  const std::uint32_t first = SignInQuietly();
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(log.Text().contains(QStringLiteral("session receive buffer: 4194304 bytes asked")))
+      << log.Text().toStdString();
+  const std::size_t before = Resyncs();
+  const long handled = Handled();
+  constexpr std::uint32_t kAdminListTime = 1700000000;  // nothing to answer
+  for (int i = 0; i < 200; ++i)
+    SendU32(kAdminListTime, CMDG_GROUP_ADMINS_REQUEST);
+  relay->Inject(first, 1000, 1400);
+  EXPECT_TRUE(WaitUntil([&] { return Resyncs() >= before + 1000; }, 30000));
+  EXPECT_EQ(Resyncs(), before + 1000);
+  EXPECT_EQ(relay->InjectedAcks(), Numbers(first, 1000));
+  EXPECT_TRUE(WaitUntil([&] { return Handled() >= handled + 200; }, 30000));
+  EXPECT_FALSE(m_main->window().Find(kMsgConnectionLost));
+}
+
+// A packet missing from a burst: the ones after it are dropped unacknowledged, so a server
+// that sends again only what was not acknowledged delivers them with its resend.
+TEST_F(BurstConnection, PacketsAfterAMissingOneAreNotAcknowledgedAndComeWithTheResend) {
+  const std::uint32_t first = SignInQuietly();
+  ASSERT_NE(first, 0u);
+  const std::size_t before = Resyncs();
+  relay->Inject(first, 10, 16, {first + 2});
+  // A repeat of the second: its acknowledgement comes after everything sent before it was read.
+  relay->Inject(first + 1, 1, 16);
+  EXPECT_TRUE(WaitUntil([&] { return relay->InjectedAcks().size() >= 3; }, 10000));
+  EXPECT_EQ(relay->InjectedAcks(), (std::vector<std::uint32_t>{first, first + 1, first + 1}));
+  EXPECT_EQ(Resyncs(), before + 2);
+  // The resend of what was not acknowledged.
+  relay->Inject(first + 2, 8, 16);
+  EXPECT_TRUE(WaitUntil([&] { return Resyncs() >= before + 10; }, 10000));
+  std::vector<std::uint32_t> acks = {first, first + 1, first + 1};
+  for (const std::uint32_t number : Numbers(first + 2, 8))
+    acks.push_back(number);
+  EXPECT_EQ(relay->InjectedAcks(), acks);
+  EXPECT_EQ(Resyncs(), before + 10);
 }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include "ByteOrder.h"
@@ -14,8 +15,13 @@
 
 namespace {
 
+// Room for a burst and the client's acknowledgements of it while the relay's thread is busy.
+constexpr int kSocketBuffer = 4 * 1024 * 1024;
+
 int BoundSocket(std::uint16_t* port) {
   const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &kSocketBuffer, sizeof kSocketBuffer) != 0)
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
   sockaddr_in address = LoopbackAddress(0);
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
@@ -60,6 +66,61 @@ std::size_t UdpRelay::Dropped() {
   return m_dropped;
 }
 
+std::uint32_t UdpRelay::NextServiceNumber() {
+  std::lock_guard lock(m_mutex);
+  return m_lastServiceNumber + 1;
+}
+
+void UdpRelay::Inject(std::uint32_t first, std::uint32_t count, std::size_t bodySize,
+                      const std::set<std::uint32_t>& skip) {
+  sockaddr_in client{};
+  {
+    std::lock_guard lock(m_mutex);
+    client = m_loginClient;
+    if (m_injectedEnd == m_injectedFirst) m_injectedFirst = first;
+    m_injectedFirst = std::min(m_injectedFirst, first);
+    m_injectedEnd = std::max(m_injectedEnd, first + count);
+  }
+  std::vector<std::uint8_t> packet(12 + bodySize, 0);
+  StoreU16BE(packet.data(), static_cast<std::uint16_t>(packet.size()));
+  StoreU16BE(packet.data() + 2, 118);
+  for (std::uint32_t number = first; number < first + count; ++number) {
+    if (skip.count(number) != 0) continue;
+    StoreU32BE(packet.data() + 4, number);
+    sendto(m_loginFront, packet.data(), packet.size(), 0,
+           reinterpret_cast<const sockaddr*>(&client), sizeof client);
+  }
+}
+
+std::vector<std::uint32_t> UdpRelay::InjectedAcks() {
+  std::lock_guard lock(m_mutex);
+  return m_injectedAcks;
+}
+
+void UdpRelay::NoteServicePacket(const std::uint8_t* data, std::size_t size) {
+  if (size < 12) return;
+  const std::uint16_t command = LoadU16BE(data + 2);
+  std::lock_guard lock(m_mutex);
+  if (command == 4 && size >= 56) {
+    // The login reply: the key as decimal text at 38.
+    m_loginKey = 0;
+    for (std::size_t i = 38; i < size && data[i] >= '0' && data[i] <= '9'; ++i)
+      m_loginKey = m_loginKey * 10 + (data[i] - '0');
+    m_lastServiceNumber = 0;
+  } else if (command != 0 && command != 5 && command != 208) {
+    m_lastServiceNumber = std::max(m_lastServiceNumber, LoadU32BE(data + 4));
+  }
+}
+
+bool UdpRelay::TakeInjectedAck(const std::uint8_t* data, std::size_t size) {
+  if (size != 12 || LoadU16BE(data + 2) != 0) return false;
+  std::lock_guard lock(m_mutex);
+  const std::uint32_t number = LoadU32BE(data + 4) ^ m_loginKey;
+  if (number < m_injectedFirst || number >= m_injectedEnd) return false;
+  m_injectedAcks.push_back(number);
+  return true;
+}
+
 void UdpRelay::Run() {
   sockaddr_in routeClient{};
   sockaddr_in loginClient{};
@@ -96,16 +157,19 @@ void UdpRelay::Run() {
         to = routeClient;
         out = m_routeFront;
       } else if (i == 2) {  // client -> login server
+        if (TakeInjectedAck(buffer.data(), size)) continue;
         loginClient = from;
         to = LoopbackAddress(m_serviceLoginPort);
         out = m_loginBack;
         drop = m_lossy && DropByPattern(upIndex++);
         std::lock_guard lock(m_mutex);
+        m_loginClient = from;
         if (size >= 4) m_clientCommands.push_back(LoadU16BE(buffer.data() + 2));
       } else {  // login server -> client
         to = loginClient;
         out = m_loginFront;
         drop = m_lossy && DropByPattern(downIndex++);
+        if (!drop) NoteServicePacket(buffer.data(), size);
       }
       if (drop) {
         std::lock_guard lock(m_mutex);

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include <array>
 #include <memory>
 
@@ -19,7 +17,7 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "RecordingStandIns.h"
-#include "SessionPaths.h"
+#include "SignedInAccount.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
@@ -86,16 +84,13 @@ class AppCenterDlgTest : public ::testing::Test {
   void SetUp() override {
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
-    m_previousAccount = SessionPaths::Account();
-    SessionPaths::SetAccount(QStringLiteral("alice@demo.pelquardo"));
-    QDir().mkpath(UserFolders::UserFolder());
+    ASSERT_TRUE(m_account.Ready());
     CallRecorder::Clear();
   }
   void TearDown() override {
     m_page.reset();
     m_parent.reset();
     CallRecorder::Clear();
-    SessionPaths::SetAccount(m_previousAccount);
   }
 
   CAppCenterDlg& Open(QSize size = {300, 420}) {
@@ -130,10 +125,9 @@ class AppCenterDlgTest : public ::testing::Test {
     return at;
   }
 
-  ScopedDataFolder m_data;
+  SignedInAccount m_account{QStringLiteral("alice@demo.pelquardo")};
   GeneratedSkin m_skin;
   RecordingStandIns m_standIns;
-  QString m_previousAccount;
   std::unique_ptr<QWidget> m_parent;
   std::unique_ptr<CAppCenterDlg> m_page;
 };

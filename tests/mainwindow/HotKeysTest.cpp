@@ -15,6 +15,7 @@
 #include "RecordingMainWindowCalls.h"
 #include "RecordingWindow.h"
 #include "ScreenCaptureCalls.h"
+#include "SkinWindows.h"
 #include "TestSupport.h"
 #include "TipsCalls.h"
 #include "TrayIcon.h"
@@ -253,6 +254,26 @@ TEST_F(HotKeyPress, TheCaptureKeyStartsInTheChatInFrontOrOpensTheCaptureWindowOn
   EXPECT_EQ(capture.captureWindows, 1);
   EXPECT_FALSE(hotKeys.CaptureRunning());
   EXPECT_TRUE(mainWindow.calls.isEmpty());
+}
+
+// With another of the program's skinned windows in front, the capture waits for the main
+// window to take the focus (timer 36) instead of opening at once; a window of no skin opens the
+// capture window directly.
+TEST_F(HotKeyPress, TheCaptureKeyOverASkinnedWindowStartsTheCaptureLater) {
+  CRecordingWindow skinned;
+  g_skinWindows.push_back(skinned.GetSafeHwnd());
+  int later = 0;
+  hotKeys.SetCaptureLater([&] { ++later; });
+  HWND front = skinned.GetSafeHwnd();
+  hotKeys.SetForegroundProbe([&] { return front; });
+  Press(kCtrlAltM);
+  EXPECT_EQ(later, 1);
+  EXPECT_EQ(capture.captureWindows, 0);
+  front = main.GetSafeHwnd();  // not a skinned window
+  Press(kCtrlAltM);
+  EXPECT_EQ(later, 1);
+  EXPECT_EQ(capture.captureWindows, 1);
+  g_skinWindows.pop_back();
 }
 
 TEST_F(HotKeyPress, WithHotKeysOffAPressDoesNothing) {

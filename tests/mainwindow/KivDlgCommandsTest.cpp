@@ -34,8 +34,8 @@
 #include "ProfileIni.h"
 #include "RecordingStandIns.h"
 #include "RecordingTrayBackend.h"
-#include "SessionPaths.h"
 #include "SharedFonts.h"
+#include "SignedInAccount.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
@@ -160,7 +160,7 @@ class KivDlgCommandsTest : public ::testing::Test {
   void SetUp() override {
     m_previousTitle = g_strTitleName;
     g_strTitleName = QStringLiteral("Pelquardo");
-    SessionPaths::SetAccount(QStringLiteral("alice@demo.pelquardo"));
+    ASSERT_TRUE(m_account.Ready());
     m_savedSetup = UserSetup::Instance();
     UserSetup::Instance().SetFilePath(m_data.file("setup.ini"));
     auto exit = std::make_unique<FakeProcessExit>();
@@ -187,7 +187,6 @@ class KivDlgCommandsTest : public ::testing::Test {
   void TearDown() override {
     UserSetup::Instance() = m_savedSetup;
     SendQueue.Clear();
-    SessionPaths::SetAccount({});
     g_strTitleName = m_previousTitle;
     CallRecorder::Clear();
   }
@@ -201,6 +200,7 @@ class KivDlgCommandsTest : public ::testing::Test {
     return m_window.mapToGlobal(bottom ? QPoint(r.left(), r.bottom() + 1) : r.topLeft());
   }
 
+  SignedInAccount m_account{QStringLiteral("alice@demo.pelquardo")};
   PrivateProgramFolder m_program;
   ScopedDataFolder m_data;
   RecordingStandIns m_standIns;
@@ -328,6 +328,13 @@ TEST_F(KivDlgCommandsTest, TheOrganisationViewNamesTheTab) {
     EXPECT_EQ(m_window.Element(4).m_strTip, QString::fromUtf8(text));
     EXPECT_EQ(m_window.Element(51).m_strTip, QString::fromUtf8(text));
     EXPECT_TRUE(m_window.Element(4).m_bSelected);
+    // The tab button shows the view's strip of three 57 x 29 frames.
+    const CExControl& tab = m_window.Element(4);
+    EXPECT_NE(tab.m_pImage, nullptr);
+    EXPECT_EQ(QSize(tab.m_nFrameWidth, tab.m_nFrameHeight), QSize(57, 29));
+    EXPECT_EQ(tab.m_nFrameCount, 3);
+    EXPECT_EQ(QPoint(tab.m_nSrcX, tab.m_nSrcY),
+              QPoint(0, command == MainCommand::kOrganisationTree ? 0 : 116));
   }
   EXPECT_EQ(ProfileIni::GetString(m_data.file("setup.ini"), "showtype", "type"), "1");
 }

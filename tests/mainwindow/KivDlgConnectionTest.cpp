@@ -26,6 +26,7 @@
 #include "RecordingRestarter.h"
 #include "RecordingStandIns.h"
 #include "SignInValues.h"
+#include "SignedInAccount.h"
 #include "TestSupport.h"
 #include "TestTray.h"
 #include "TrayIcon.h"
@@ -60,6 +61,7 @@ class NoticeWatcher : public QObject {
 class KivDlgConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(account.Ready());
     CallRecorder::Clear();
     tray.Add(&window);
     ContactModelCalls::Current().OwnRecord().m_nState = 2;
@@ -71,6 +73,7 @@ class KivDlgConnectionTest : public ::testing::Test {
     CallRecorder::Clear();
   }
 
+  SignedInAccount account;
   RecordingStandIns standIns;
   FakeTimerClock clock;
   FakeIdleTimeSource idle;

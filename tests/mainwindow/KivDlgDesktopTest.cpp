@@ -7,8 +7,11 @@
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BroadcastWindowCalls.h"
+#include "ChatWindows.h"
 #include "ConnectionValues.h"
 #include "ContactModelCalls.h"
+#include "FakeChatDlgs.h"
 #include "FakeHotKeyBackend.h"
 #include "FakeProcessExit.h"
 #include "GeneratedSkin.h"
@@ -16,10 +19,12 @@
 #include "InstanceRequests.h"
 #include "KivDlg.h"
 #include "MainTray.h"
+#include "OwnPresence.h"
+#include "PendingNotices.h"
 #include "PostQueue.h"
 #include "RecordingStandIns.h"
 #include "RecordingTrayBackend.h"
-#include "SessionPaths.h"
+#include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "TrayIcon.h"
@@ -32,7 +37,7 @@ class KivDlgDesktopTest : public ::testing::Test {
   void SetUp() override {
     g_strIconIndexPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicoindex.ini"));
     g_strIconDataPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicodata"));
-    SessionPaths::SetAccount(QStringLiteral("alice@demo.pelquardo"));
+    ASSERT_TRUE(m_account.Ready());
     m_savedSetup = UserSetup::Instance();
     UserSetup::Instance().SetFilePath(m_data.file("setup.ini"));
     auto hotKeys = std::make_unique<FakeHotKeyBackend>();
@@ -49,7 +54,6 @@ class KivDlgDesktopTest : public ::testing::Test {
   void TearDown() override {
     UserSetup::Instance() = m_savedSetup;
     SendQueue.Clear();
-    SessionPaths::SetAccount({});
   }
   bool Shown() {
     return WaitUntil([&] { return m_window.isVisible(); });
@@ -60,6 +64,7 @@ class KivDlgDesktopTest : public ::testing::Test {
 
   GeneratedSkin m_skin;
   ScopedDataFolder m_data;
+  SignedInAccount m_account{QStringLiteral("alice@demo.pelquardo"), false};
   RecordingStandIns m_standIns;
   UserSetup m_savedSetup;
   CKivDlg m_window;
@@ -118,6 +123,60 @@ TEST_F(KivDlgDesktopTest, TheTrayDoubleClickAndTheFirstHotKeyShowTheHiddenWindow
   ASSERT_TRUE(Hidden());
   ASSERT_TRUE(m_hotKeys->Press(MOD_CONTROL | MOD_ALT, 'Y'));
   EXPECT_TRUE(Shown());
+}
+
+// With a conversation pending, the tray's double click and the first hot key open its window
+// (shown, its input focused, in front) and clear the notice; a pending broadcast opens its
+// window. The newest notice goes first.
+TEST_F(KivDlgDesktopTest, TheTrayDoubleClickAndTheFirstHotKeyOpenThePendingConversation) {
+  FakeChatDlgs chats;
+  struct RecordingBroadcasts final : BroadcastWindowCalls {
+    RecordingBroadcasts() { Register(this); }
+    ~RecordingBroadcasts() override { Register(nullptr); }
+    void OpenWindow(HWND window) override { opened.push_back(window); }
+    std::vector<HWND> opened;
+  } broadcasts;
+  ChatWindows& windows = m_window.OpenChatWindows();
+  PendingNotices& pending = m_window.Pending();
+  const auto chatWindow = static_cast<HWND>(5);
+  const auto broadcastWindow = static_cast<HWND>(6);
+  const QString chatKey = windows.Register(0, chatWindow);
+  const QString broadcastKey = windows.Register(1, broadcastWindow);
+  pending.AddPendingNotice(1, 7, -1, 100, chatKey, 0, 0, QStringLiteral("Li"));
+  pending.AddPendingNotice(3, 8, -1, 200, broadcastKey, 0, 0, QStringLiteral("广播"));
+  ASSERT_EQ(m_window.Desktop().FirstPendingNotice()->key, broadcastKey);
+  chats.calls.clear();
+
+  PostMessage(m_window.GetSafeHwnd(), WM_TRAY_NOTIFY, kTrayIconId, WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(broadcasts.opened, std::vector<HWND>{broadcastWindow});
+  ASSERT_EQ(pending.Notices().size(), 1u);
+  EXPECT_EQ(pending.Notices().front().key, chatKey);
+
+  ASSERT_EQ(m_window.Desktop().RegisterHotKeys(true), 0);
+  ASSERT_TRUE(m_hotKeys->Press(MOD_CONTROL | MOD_ALT, 'Y'));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(chats.calls, (QStringList{"show 5", "focus 5", "front 5"}));
+  EXPECT_TRUE(pending.Notices().empty());
+  EXPECT_FALSE(m_window.Desktop().FirstPendingNotice().has_value());
+}
+
+// A change of the own presence while a notice is pending leaves the flashing tray picture
+// alone; without one the tray shows the presence's icon.
+TEST_F(KivDlgDesktopTest, APresenceChangeKeepsTheTrayPictureWhileANoticeIsPending) {
+  CTrayIcon& tray = m_window.Desktop().Tray().Icon();
+  const QString key = m_window.OpenChatWindows().Register(0, static_cast<HWND>(5));
+  m_window.Pending().AddPendingNotice(1, 7, -1, 100, key, 0, 0, QStringLiteral("Li"));
+  tray.SetIconIndex(0);
+  const std::size_t before = m_tray->calls.size();
+  m_window.Desktop().OwnPresence().SetStatusAway();
+  EXPECT_EQ(tray.statusIndex, 1);
+  EXPECT_EQ(m_tray->calls.size(), before);
+  m_window.OpenChatWindows().RemoveUnreadSessionKey(key, true, true, true, false);
+  m_window.Desktop().OwnPresence().SetStatusOnline();
+  EXPECT_EQ(tray.statusIndex, 2);
+  ASSERT_GT(m_tray->calls.size(), before);
+  EXPECT_EQ(m_tray->calls.back().op, 'M');
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "AppPaths.h"
 #include "BCMenu.h"
 #include "CallRecorder.h"
 #include "FakeChatDlgs.h"
@@ -49,8 +50,7 @@ TEST(MainInputFilterTest, ADoubleClickOnTheCaptionStripIsKeptFromTheWindow) {
       {{210, 118}, true, true},    // just right of the link
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(KeepsCaptionDoubleClick(c.pt, client, skinButton, link, c.signedInElsewhere),
-              c.kept)
+    EXPECT_EQ(KeepsCaptionDoubleClick(c.pt, client, skinButton, link, c.signedInElsewhere), c.kept)
         << c.pt.x() << "," << c.pt.y() << " elsewhere " << c.signedInElsewhere;
   }
 }
@@ -86,7 +86,8 @@ TEST(MainInputFilterTest, EachContactTabDragsFromItsOwnPanes) {
   // Every pane a tab drags from is one whose flag the end of a drag clears.
   for (int tab = 1; tab <= 8; ++tab) {
     for (PaneSlot slot : DragPanesOfTab(tab))
-      EXPECT_NE(std::find(std::begin(kDragPanes), std::end(kDragPanes), slot), std::end(kDragPanes));
+      EXPECT_NE(std::find(std::begin(kDragPanes), std::end(kDragPanes), slot),
+                std::end(kDragPanes));
   }
 }
 
@@ -100,11 +101,16 @@ TEST(MainInputFilterTest, TheWheelGoesToTheListOfTheVisiblePane) {
     WheelTarget target;
   };
   const Case cases[] = {
-      {1, 0, 1, {K::PaneList, S::Organisation}}, {1, 1, 0, {K::PaneList, S::Friends}},
-      {2, 1, 0, {K::PaneList, S::PublicGroups}}, {2, 0, 1, {K::PaneList, S::ContactGroups}},
-      {3, 1, 1, {K::PaneList, S::Recent}},       {4, 0, 0, {K::WindowUnderCursor}},
-      {5, 0, 0, {K::PaneList, S::Visitors}},     {6, 0, 0, {K::PaneList, S::Staff}},
-      {7, 0, 0, {}},                             {8, 0, 0, {}},
+      {1, 0, 1, {K::PaneList, S::Organisation}},
+      {1, 1, 0, {K::PaneList, S::Friends}},
+      {2, 1, 0, {K::PaneList, S::PublicGroups}},
+      {2, 0, 1, {K::PaneList, S::ContactGroups}},
+      {3, 1, 1, {K::PaneList, S::Recent}},
+      {4, 0, 0, {K::WindowUnderCursor}},
+      {5, 0, 0, {K::PaneList, S::Visitors}},
+      {6, 0, 0, {K::PaneList, S::Staff}},
+      {7, 0, 0, {}},
+      {8, 0, 0, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WheelTargetOfTab(c.tab, c.organisationView, c.groupView), c.target)
@@ -367,12 +373,25 @@ TEST_F(KivDlgInputFilterTest, TheCursorTellsWhetherADropWouldReachAChatWindow) {
   Pane(2).dragging = true;
   m_window.grabMouse();
   const QPoint somewhere(150, 400);
+  // The program's own drag cursors, their tips at the pointer.
+  const auto showsCursor = [&](const char* file) {
+    const QCursor shown = m_window.cursor();
+    const QImage drawn(AppPaths::ProgramPath(QStringLiteral("skin/cursor/") + file));
+    EXPECT_FALSE(drawn.isNull()) << file;
+    EXPECT_EQ(shown.shape(), Qt::BitmapCursor) << file;
+    EXPECT_EQ(shown.hotSpot(), QPoint(0, 0)) << file;
+    EXPECT_EQ(shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              drawn.convertToFormat(QImage::Format_ARGB32))
+        << file;
+  };
   m_desktop.underCursor = static_cast<HWND>(1);
   MoveMouse(&m_window, somewhere);
-  EXPECT_EQ(m_window.cursor().shape(), Qt::DragCopyCursor);
+  showsCursor("cursor_136.png");
+  SaveScreenshot(m_window.cursor().pixmap().toImage(), QStringLiteral("drag-cursor-136"));
   m_desktop.underCursor = HWND{};
   MoveMouse(&m_window, somewhere + QPoint(1, 0));
-  EXPECT_EQ(m_window.cursor().shape(), Qt::ForbiddenCursor);
+  showsCursor("cursor_137.png");
+  SaveScreenshot(m_window.cursor().pixmap().toImage(), QStringLiteral("drag-cursor-137"));
   EXPECT_TRUE(Pane(2).dragging);
   // The mouse was taken away (another window grabbed it): the drag is over.
   m_window.releaseMouse();

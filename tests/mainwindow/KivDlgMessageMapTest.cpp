@@ -97,6 +97,8 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
        "the contact model will handle message 3034 (1)"},
       {"server notice with a number", PostPlain(kMsgServerNotice, kNoticeFriendState, 42),
        "the incoming events will handle server notice 19 (42)"},
+      {"contact groups applied", PostPlain(kMsgServerNotice, kNoticeCustomGroups, 0),
+       "the contact panes will refresh the contact-groups pane"},
       {"server notice with a record",
        PostRecord(kMsgVisitorNotice, kNoticeVisitorSeen, QString("9,270")),
        "the incoming events will handle server notice 3177 (a record)"},

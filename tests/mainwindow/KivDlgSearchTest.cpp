@@ -3,13 +3,16 @@
 // chat button opens the last entry's chat, deleting the typed word closes the list, leaving the
 // empty box puts the hint back; keys the window keeps from its children (the table of keys).
 
+#include "AutomatchRichEdit.h"
+#include "BroadcastWindowCalls.h"
 #include "FakeChatDlgs.h"
 #include "FakeMainWindowPanes.h"
 #include "FakeSearchSource.h"
 #include "KnownContacts.h"
+#include "MainCommandIds.h"
 #include "MainInputFilter.h"
 #include "MainPanelFixture.h"
-#include "AutomatchRichEdit.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -180,6 +183,47 @@ TEST_F(KivDlgSearchTest, TheChatButtonOpensTheLastEntryOnly) {
   EXPECT_TRUE(OpenedChats().empty());
   ClickElement(21);
   EXPECT_EQ(OpenedChats(), std::vector<std::int32_t>{4});
+}
+
+// The commands of the send menu act on the people entered in the box: a message or a file
+// goes to the last one, a broadcast to all of them.
+TEST_F(KivDlgSearchTest, TheSendMenuCommandsReachThePeopleEntered) {
+  struct RecordingBroadcasts final : BroadcastWindowCalls {
+    RecordingBroadcasts() { Register(this); }
+    ~RecordingBroadcasts() override { Register(nullptr); }
+    void CreateBroadcastWindow(const QString&, std::int32_t,
+                               const std::vector<ContactInfo>& recipients) override {
+      std::vector<std::int32_t> ids;
+      for (const ContactInfo& contact : recipients)
+        ids.push_back(contact.m_nId);
+      created.push_back(ids);
+    }
+    std::vector<std::vector<std::int32_t>> created;
+  } broadcasts;
+  Open();
+  OpenBox();
+  const auto run = [&](UINT command) {
+    PostMessage(m_window.GetSafeHwnd(), WM_COMMAND, command, 0);
+    ASSERT_TRUE(DrainPostedMessages());
+  };
+  // Nobody entered: nothing opens.
+  for (const UINT command : {MainCommand::kChatWithEntered, MainCommand::kSendFileToEntered,
+                             MainCommand::kBroadcastToEntered})
+    run(command);
+  EXPECT_TRUE(OpenedChats().empty());
+  EXPECT_TRUE(broadcasts.created.empty());
+
+  TypeText(QStringLiteral("Zhang"));
+  m_window.OpenChatForContact(1, false);
+  TypeText(QStringLiteral("Li N"));
+  m_window.OpenChatForContact(4, false);
+  run(MainCommand::kChatWithEntered);
+  EXPECT_EQ(OpenedChats(), std::vector<std::int32_t>{4});
+  EXPECT_FALSE(m_chats.calls.contains(QStringLiteral("files 1")));
+  run(MainCommand::kSendFileToEntered);
+  EXPECT_TRUE(m_chats.calls.contains(QStringLiteral("files 1")));
+  run(MainCommand::kBroadcastToEntered);
+  EXPECT_EQ(broadcasts.created, (std::vector<std::vector<std::int32_t>>{{1, 4}}));
 }
 
 TEST_F(KivDlgSearchTest, DeletingTheTypedWordClosesTheListAndKeepsTheEntry) {

@@ -73,6 +73,9 @@ TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) 
   UserSetup::Instance().autoState = 0;
   UserSetup::Instance().useKey = 1;
   calls.initialised = false;
+  // The updater check is armed on its own, first of all.
+  timers.ArmUpdaterCheck();
+  EXPECT_EQ(clock.ArmedTimers(), (std::map<UINT_PTR, UINT>{{20, 300000}}));
   timers.StartAtInitialisation(false);
   const std::map<UINT_PTR, UINT> expected{{1, 100},     {2, 500},   {7, 1000},     {17, 800},
                                           {20, 300000}, {25, 500},  {28, 3600000}, {31, 500},

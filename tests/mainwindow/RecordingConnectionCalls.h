@@ -39,6 +39,7 @@ class RecordingConnectionCalls : public ConnectionCalls {
   void ClearServerOfflineNotice() override { Note("ClearServerOfflineNotice"); }
   int ShowMessageBox(const QString& text, const QString& caption, int icon, int buttons,
                      int layout) override {
+    Shown();
     Note(QStringLiteral("MessageBox %1|%2|%3|%4|%5")
              .arg(caption, text)
              .arg(icon)
@@ -47,11 +48,15 @@ class RecordingConnectionCalls : public ConnectionCalls {
     return messageBoxAnswer;
   }
   int ShowSignOffNotice(const QString& text, bool withRelogin, bool& reloginChosen) override {
+    Shown();
     Note(QStringLiteral("SignOffNotice %1|%2").arg(withRelogin ? "relogin" : "plain", text));
     reloginChosen = withRelogin && signOffRelogin;
     return signOffAnswer;
   }
-  void ShowSignOffMessage(const QString& text) override { Note("SignOffMessage " + text); }
+  void ShowSignOffMessage(const QString& text) override {
+    Shown();
+    Note("SignOffMessage " + text);
+  }
   void SetStatusOnline() override {
     Note("SetStatusOnline");
     if (onStatusOnline) onStatusOnline();
@@ -74,8 +79,13 @@ class RecordingConnectionCalls : public ConnectionCalls {
   int signOffAnswer = 1;
   bool signOffRelogin = true;
   std::function<void()> onStatusOnline;
+  // Called as a message box or sign-off notice shows, before the user answers it.
+  std::function<void()> onShown;
   QStringList calls;
 
  private:
   void Note(const QString& call) { calls << call; }
+  void Shown() {
+    if (onShown) onShown();
+  }
 };

@@ -148,9 +148,19 @@ TEST_F(ReloginTest, SignOffShowsItsReasonAndTheReloginChoiceSignsInAgain) {
       {4, QStringLiteral("SignOffMessage 您的帐号已被禁用，如有疑问，请联系管理员。")},
   };
   calls.messageBoxAnswer = 2;
+  // What the user sees while the notice is up: the re-login chosen for reason 8 runs as soon as
+  // it is answered and may have ended before the notice is looked at here.
+  int trayWhenShown = -1;
+  bool reloginTimerWhenShown = true;
+  calls.onShown = [&] {
+    trayWhenShown = testTray.Shows();
+    reloginTimerWhenShown = connection->ReloginTimerArmed();
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     calls.calls.clear();
+    trayWhenShown = -1;
+    reloginTimerWhenShown = true;
     // Only the first notice offers the re-login that the user takes.
     calls.signOffRelogin = c.reason == 8;
     calls.signOffAnswer = c.reason == 8 ? 1 : 2;
@@ -165,8 +175,8 @@ TEST_F(ReloginTest, SignOffShowsItsReasonAndTheReloginChoiceSignsInAgain) {
         calls.Calls("SignOffNotice") + calls.Calls("SignOffMessage") + calls.Calls("MessageBox");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.front().startsWith(c.call)) << shown.front().toStdString();
-    EXPECT_EQ(testTray.Shows(), kTrayOffline);
-    EXPECT_FALSE(connection->ReloginTimerArmed());
+    EXPECT_EQ(trayWhenShown, kTrayOffline);
+    EXPECT_FALSE(reloginTimerWhenShown);
     if (c.reason != 8) {
       EXPECT_TRUE(calls.Calls("SetStatusOnline").isEmpty());
       connection->SignInAgain(2);  // the user signs in again from the status menu

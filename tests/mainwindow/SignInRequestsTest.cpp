@@ -22,6 +22,7 @@
 #include "RecvThread.h"
 #include "SendQueue.h"
 #include "SignInRequests.h"
+#include "SignedInAccount.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
 
@@ -82,6 +83,8 @@ class FullListMarkWatch : public RecordingContactModel {
 // The presence list refreshes the contact lists once when no contact list did since it was
 // asked for: the mark is cleared right before the request, at the sign-in as at a re-login.
 TEST(SignInRequestMarks, TheFullListMarkIsClearedRightBeforeThePresenceRequest) {
+  SignedInAccount account;
+  ASSERT_TRUE(account.Ready());
   SendQueue.Clear();
   FullListMarkWatch model;
   SendContactSignInRequests();

@@ -25,6 +25,7 @@
 #include "RecordingStandIns.h"
 #include "RecvThread.h"
 #include "SignInValues.h"
+#include "SignedInAccount.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 #include "SyncResults.h"
@@ -134,6 +135,8 @@ TEST(SyncResultsTest, TheOwnAccountRemovedMarksOnlyTheOwnRow) {
 }
 
 TEST(SyncResultsTest, TheSynchronisationRequestsGoOutInOrderOnlyWhileOnline) {
+  SignedInAccount account;
+  ASSERT_TRUE(account.Ready());
   RecordingStandIns standIns;
   SendQueue.Clear();
   CallRecorder::Clear();

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -86,6 +87,64 @@ TEST_P(CrashHandlerTest, WritesOneDumpAndEndsByTheSignal) {
   // backtrace_symbols_fd lines end with the address in brackets.
   EXPECT_TRUE(QRegularExpression("\\[0x[0-9a-f]+\\]$").match(lines[2]).hasMatch())
       << lines[2].toStdString();
+}
+
+// After the dump the crash reporter starts in the dump folder with the dump's file name; an
+// absent reporter is skipped and the process still ends by its signal. The reporter (a shell
+// script) writes what it was given into a pipe that the crashing child leaves it as fd 9; the
+// pipe's end tells the parent that every writer is gone.
+TEST(CrashReporterTest, StartsTheReporterWithTheDumpsNameOrSkipsAnAbsentOne) {
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    QTemporaryDir data;
+    QTemporaryDir programs;
+    ASSERT_TRUE(data.isValid() && programs.isValid());
+    const QString reporter = programs.filePath("Crelvant");
+    if (present) {
+      QFile script(reporter);
+      ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+      script.write("#!/bin/sh\necho \"$# $1 $(pwd -P)\" >&9\n");
+      script.close();
+      ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      if (dup2(pipeEnds[1], 9) != 9) _exit(5);
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      AppPaths::SetDataFolder(data.path());
+      if (!CrashHandler::Install() || !CrashHandler::SetReporter(reporter)) _exit(3);
+      WriteThroughNull();
+      _exit(4);
+    }
+    close(pipeEnds[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+      if (got < 0) {
+        ASSERT_EQ(errno, EINTR);
+        continue;
+      }
+      said.append(buffer, got);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const QStringList dumps = QDir(data.path()).entryList({"error_*.dmp"}, QDir::Files);
+    ASSERT_EQ(dumps.size(), 1);
+    if (present) {
+      EXPECT_EQ(QString::fromUtf8(said).trimmed(),
+                QStringLiteral("1 %1 %2").arg(dumps.front(), QDir(data.path()).canonicalPath()));
+    } else {
+      EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

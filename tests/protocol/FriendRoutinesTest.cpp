@@ -263,6 +263,7 @@ TEST_F(FriendRoutines, MoveAnswerAppliesThePendingMoveAndResynchronises) {
       FixedCopy(CMDG_FRIEND_MOVE_ANSWER, Cat({U32s({21}), U16s({0, 0}), U32s({900})}), 24));
   EXPECT_EQ(Grouping(kContact), 6);
   EXPECT_EQ(Grouping(1003), 6);
+  EXPECT_EQ(windows.refreshed, (std::vector<std::uint32_t>{kContact, 1003}));
   EXPECT_TRUE(FriendPendingState::Instance().pendingMoves.empty());
   OnMoveFriendAck(
       FixedCopy(CMDG_FRIEND_MOVE_ANSWER, Cat({U32s({22}), U16s({3, 0}), U32s({900})}), 24));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "AccountStatus.h"
 #include "ByteOrder.h"
 #include "ChatRequests.h"
 #include "CommandNumbers.h"
@@ -323,8 +324,14 @@ TEST_F(ProcessThreadTiming, EachLogOffReasonReachesTheWindow) {
     if (c.reason == 3) {
       EXPECT_TRUE(main.window().WaitFor(kMsgAccountDeleted));
       EXPECT_TRUE(AccountDeletedFlag);
-      AccountDeletedFlag = false;
     }
+    // The administration windows refuse their operations by this status.
+    EXPECT_EQ(AccountStatusCode(), c.reason == 3   ? 2
+                                   : c.reason == 4 ? 3
+                                                   : 0)
+        << "reason " << c.reason;
+    AccountDeletedFlag = false;
+    AccountDisabledFlag = false;
     StartConnection();
   }
 }

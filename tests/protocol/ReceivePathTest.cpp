@@ -10,6 +10,7 @@
 #include "ConnectionValues.h"
 #include "FakeClock.h"
 #include "PacketBuilder.h"
+#include "ReceiveNumbering.h"
 #include "RecordingWindow.h"
 #include "RecvThread.h"
 #include "SessionLog.h"
@@ -68,15 +69,56 @@ TEST_F(ReceivePath, DuplicatesAreAcknowledgedAgainButQueuedOnce) {
   EXPECT_EQ(thread.LastAcceptedSeq(), 1u);
 }
 
-TEST_F(ReceivePath, OutOfOrderPacketsAreAcknowledgedAndDropped) {
+// A packet is acknowledged only when it is kept or was kept before: one ahead of a missing
+// packet is dropped without an acknowledgement, so the server sends it again.
+TEST(ReceiveNumbering, AcknowledgedExactlyWhenKeptNowOrBefore) {
+  struct Case {
+    const char* what;
+    std::uint16_t command;
+    std::uint32_t number;
+    std::uint32_t last;
+    ReceiveDecision decision;
+  };
+  const ReceiveDecision accept{true, true, true};
+  const ReceiveDecision repeat{true, false, false};
+  const ReceiveDecision ahead{false, false, false};
+  const Case cases[] = {
+      {"the first after the sign-in", 15, 1, 0, accept},
+      {"the next", 10, 8, 7, accept},
+      {"the first after the sign-in numbered 2", 15, 2, 0, ahead},
+      {"one after a missing one", 10, 9, 7, ahead},
+      {"far ahead", 10, 1000, 7, ahead},
+      {"the last again", 15, 7, 7, repeat},
+      {"an older one again", 15, 3, 7, repeat},
+      {"number 0", 15, 0, 7, repeat},
+      {"an acknowledgement", CMDG_ACK, 9, 7, {false, true, false}},
+      {"an acknowledgement with a message number",
+       CMDG_ACK_WITH_NUMBER,
+       9,
+       7,
+       {false, true, false}},
+      {"the login reply", CMDG_LOGIN_REPLY, 99, 7, {true, true, false}},
+      {"the log-off notice", CMDG_LOGOFF, 3, 7, {true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReceiveDecision decision = DecideReceive(c.command, c.number, c.last);
+    EXPECT_EQ(decision.acknowledge, c.decision.acknowledge);
+    EXPECT_EQ(decision.keep, c.decision.keep);
+    EXPECT_EQ(decision.advance, c.decision.advance);
+  }
+}
+
+TEST_F(ReceivePath, PacketsAheadOfTheNextAreDroppedUnacknowledged) {
   FeedData(2);  // the first packet after sign-in must be 1
   EXPECT_EQ(RecvQueue.Size(), 0u);
   FeedData(1);
   FeedData(3);
   FeedData(2);
-  EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{2, 1, 3, 2}));
-  EXPECT_EQ(RecvQueue.Size(), 2u);
-  EXPECT_EQ(thread.LastAcceptedSeq(), 2u);
+  FeedData(3);
+  EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(RecvQueue.Size(), 3u);
+  EXPECT_EQ(thread.LastAcceptedSeq(), 3u);
 }
 
 TEST_F(ReceivePath, DatagramsFromAnotherAddressAreDropped) {

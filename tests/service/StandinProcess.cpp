@@ -31,12 +31,13 @@ std::string StandinProcess::ProgramPath() {
   return std::string(dir ? dir : ".") + "/standin-service";
 }
 
-StandinProcess::StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra) {
+StandinProcess::StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra,
+                               int descriptorLimit) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
   std::vector<std::string> arguments = {ProgramPath(), "--db", dbPath};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
-  m_pid = SpawnChild(std::move(arguments), out[1]);
+  m_pid = SpawnChild(std::move(arguments), out[1], -1, descriptorLimit);
   close(out[1]);
 
   std::string text;

@@ -11,14 +11,17 @@
 class StandinProcess {
  public:
   // Starts $PQ_TEST_BINARY_DIR/standin-service --db dbPath plus the extra arguments and waits
-  // for its port lines. Started() tells whether that worked.
-  explicit StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra = {});
+  // for its port lines. Started() tells whether that worked. A descriptorLimit above 0 is the
+  // process's RLIMIT_NOFILE.
+  explicit StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra = {},
+                          int descriptorLimit = 0);
   // Stops the process (SIGTERM) when it still runs.
   ~StandinProcess();
   StandinProcess(const StandinProcess&) = delete;
   StandinProcess& operator=(const StandinProcess&) = delete;
 
   bool Started() const { return m_pid > 0 && m_ports.size() == kPortCount; }
+  pid_t Pid() const { return m_pid; }
   std::uint16_t RoutePort() const { return m_ports.at(0); }
   std::uint16_t LoginPort() const { return m_ports.at(1); }
   std::uint16_t QrPort() const { return m_ports.at(2); }

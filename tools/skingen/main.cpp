@@ -18,6 +18,7 @@
 
 #include <cstdio>
 
+#include "DragCursors.h"
 #include "ImageFiles.h"
 #include "Painters.h"
 #include "SkinImage.h"
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
   const Palette& standard = skins.front();
   ok = ok && WriteLoose(out, Store::LooseProgram, standard);
   ok = ok && WriteAvatarLists(out);
+  for (const auto& [path, bytes] : DrawDragCursors(standard))
+    ok = ok && WriteFile(out + u'/' + path, bytes);
   ok = ok && WritePack(out + QStringLiteral("/ico"), QStringLiteral("kivicodata"),
                        QStringLiteral("kivicoindex.ini"), Store::IconPack, standard);
   ok = ok && WriteFile(out + QStringLiteral("/skin.ini"),

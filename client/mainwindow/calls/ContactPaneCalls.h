@@ -38,6 +38,8 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void RefreshVisitorList() {}
   virtual void RefreshStaffList() {}
   virtual void BuildRecentList() {}
+  // The public-groups pane lists its groups again from their table (after a re-login).
+  virtual void RefreshPublicGroupList() {}
   // Avatars were loaded: the panes repaint.
   virtual void RedrawAvatars() {}
   virtual void RebuildMenus() {}
@@ -46,6 +48,19 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void RemoveContactItem(std::uint32_t /*contactId*/) {}
   // The visitors pane shows a visitor's record anew.
   virtual void UpdateContactInTree(const ContactInfo& /*contact*/) {}
+  // The friends were stored anew: the friends pane (and the custom grouping of the
+  // organisation pane) refill.
+  virtual void RefreshFriendList() {}
+  // The recent-conversations pane repaints (its verification entry shows the unread count).
+  virtual void RepaintRecentList() {}
+  // The contact groups were stored anew: the contact-groups pane refills.
+  virtual void RefreshContactGroupList() {}
+  // A friend group the server listed, confirmed as added, renamed or deleted (by its server
+  // id), already applied to table grouping: the custom grouping of the organisation pane
+  // shows it (a deleted group's friends go under the default group).
+  enum class FriendGroupEvent { Listed, Added, Renamed, Deleted };
+  virtual void FriendGroupChanged(FriendGroupEvent /*event*/, std::int32_t /*sid*/,
+                                  const QString& /*name*/) {}
   // The pane of the current tab reloads its skin at its next paint when it is behind.
   virtual void ReloadCurrentPaneSkin() {}
   // The keyboard focus into the recent-conversation pane's tree.

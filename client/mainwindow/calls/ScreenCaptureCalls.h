@@ -7,8 +7,7 @@
 class ScreenCaptureCalls : public UpwardCalls<ScreenCaptureCalls> {
  public:
   // When the window in front is a shown chat window (alone or the current one of the tabbed
-  // container) or another of the program's skinned windows, starts the capture there and
-  // returns true.
+  // container), starts the capture there and returns true.
   virtual bool StartCaptureInForegroundWindow() { return false; }
   // Runs the capture window modally over the whole screen.
   virtual void RunCaptureWindow() {}

@@ -24,6 +24,13 @@ class ContactPaneStandIn final : public ContactPaneCalls {
   void UpdateContactInTree(const ContactInfo& contact) override {
     Record(QStringLiteral("show contact %1 anew in the visitors pane").arg(contact.m_nId));
   }
+  void RefreshFriendList() override { Record(u"refresh the friends pane"); }
+  void RepaintRecentList() override { Record(u"repaint the recent-conversation pane"); }
+  void RefreshContactGroupList() override { Record(u"refresh the contact-groups pane"); }
+  void FriendGroupChanged(FriendGroupEvent event, std::int32_t sid, const QString&) override {
+    Record(
+        QStringLiteral("show change %1 of friend group %2").arg(static_cast<int>(event)).arg(sid));
+  }
   void ReloadCurrentPaneSkin() override { Record(u"reload the skin of the current pane"); }
   void FocusRecentTree() override { Record(u"focus the recent-conversation tree"); }
   void RefreshAllItems(int listType, bool largeAvatars) override {

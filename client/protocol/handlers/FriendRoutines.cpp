@@ -117,6 +117,9 @@ void OnMoveFriendAck(const PacketCopy& copy) {
   if (result == 0 && found != moves.end() && found->second.size() >= 2) {
     const std::vector<std::uint32_t> contacts(found->second.begin() + 1, found->second.end());
     SetContactsGrouping(contacts, found->second.front(), CopyU32(copy, 20));
+    // The lists show the friends in their new group.
+    for (const std::uint32_t contact : contacts)
+      FriendMainWindowCalls::Current().RefreshContactEntry(contact);
   } else if (result == 2) {
     LogError(__FILE__, __LINE__, u"执行失败\r\n");
   } else if (result == 3) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
@@ -24,10 +26,42 @@ void CopyField(const QByteArray& text, std::uint8_t* field, std::size_t width) {
   std::memcpy(field, text.constData(), std::min(static_cast<std::size_t>(text.size()), width));
 }
 
+// The times of the open contact-list requests, oldest first.
+struct OpenContactLists {
+  std::mutex lock;
+  std::deque<std::uint32_t> since;
+};
+
+OpenContactLists& OpenLists() {
+  static OpenContactLists lists;
+  return lists;
+}
+
 }  // namespace
 
 void RequestContactList(std::uint32_t since) {
+  OpenContactLists& open = OpenLists();
+  std::lock_guard<std::mutex> guard(open.lock);
+  open.since.push_back(since);
   SendQueue.QueueU32(since, CMDG_CONTACT_LIST_REQUEST);
+}
+
+bool WholeContactListAsked() {
+  OpenContactLists& open = OpenLists();
+  std::lock_guard<std::mutex> guard(open.lock);
+  return std::find(open.since.begin(), open.since.end(), 0u) != open.since.end();
+}
+
+void ContactListAnswered() {
+  OpenContactLists& open = OpenLists();
+  std::lock_guard<std::mutex> guard(open.lock);
+  if (!open.since.empty()) open.since.pop_front();
+}
+
+void ForgetContactListRequests() {
+  OpenContactLists& open = OpenLists();
+  std::lock_guard<std::mutex> guard(open.lock);
+  open.since.clear();
 }
 
 void RequestContactIds(std::uint32_t since) {

@@ -11,6 +11,14 @@
 // Contacts and presence: 9, 67, 13, 15 and 11 (a profile record of at most 8,192 bytes;
 // a larger one is refused and logged).
 void RequestContactList(std::uint32_t since);
+// The contact-list requests (9) of the current connection whose answer (10) the contact model
+// has not taken yet, oldest first: the service answers each once, in order.
+// WholeContactListAsked: one of them asks for the whole list (time 0).
+bool WholeContactListAsked();
+// The contact model took an answer: the oldest open request is closed.
+void ContactListAnswered();
+// A new connection: the requests of the last one are not answered any more.
+void ForgetContactListRequests();
 void RequestContactIds(std::uint32_t since);
 void RequestPresenceList();
 void SendPresence(std::uint32_t ownId, std::uint32_t presence);

@@ -1,5 +1,7 @@
 #include "Communicate.h"
 
+#include <sys/socket.h>
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -29,6 +31,34 @@
 #include "TextConversions.h"
 
 namespace {
+
+// conf/server.ini [kiv] "ReceiveBuffer": the bytes the session socket holds until the receive
+// thread reads them. A large answer arrives as thousands of datagrams back to back, faster
+// than the receive thread reads them while the process thread sends. 0 or less keeps the
+// system's default. The system grants at most net.core.rmem_max unless the process may
+// override it (CAP_NET_ADMIN), and reports twice what it keeps for data; what it granted is
+// logged.
+constexpr int kDefaultReceiveBuffer = 4 * 1024 * 1024;
+
+void SizeReceiveBuffer(int socket) {
+  const int asked = ProfileIni::GetInt(ServerSettingsFile(), QStringLiteral("kiv"),
+                                       QStringLiteral("ReceiveBuffer"), kDefaultReceiveBuffer);
+  if (asked <= 0) return;
+  int granted = 0;
+  socklen_t length = sizeof granted;
+  if (setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked) != 0 ||
+      getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0) {
+    LogError(__FILE__, __LINE__, u"session receive buffer of %d bytes refused: %s\r\n", asked,
+             GetLastErrorText());
+    return;
+  }
+  if (granted / 2 < asked &&
+      setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &asked, sizeof asked) == 0) {
+    length = sizeof granted;
+    if (getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0) granted = -1;
+  }
+  LogInfo(u"session receive buffer: %d bytes asked, %d granted\r\n", asked, granted);
+}
 
 std::mutex g_mainMutex;
 std::shared_ptr<CCommunicate> g_main;
@@ -354,7 +384,9 @@ void CCommunicate::PromoteRouteServer(const ServerEndpoint& login) {
 }
 
 bool CCommunicate::Connect() {
-  return m_socket.Create(CSocketEx::kDatagram);
+  if (!m_socket.Create(CSocketEx::kDatagram)) return false;
+  SizeReceiveBuffer(m_socket.Handle());
+  return true;
 }
 
 std::optional<std::array<std::uint8_t, kLoginRequestSize>> CCommunicate::BuildLogin(

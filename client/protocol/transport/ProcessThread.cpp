@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "AccountStatus.h"
 #include "AppChannel.h"
 #include "ByteOrder.h"
 #include "CommandDispatch.h"
@@ -169,6 +170,7 @@ void CProcessThread::OnForcedLogoff(const InboundPacket& notice) {
       break;
     case 4:
       text = QStringLiteral("您的帐号已被禁用，如有疑问，请联系管理员。");
+      AccountDisabledFlag = true;
       break;
     case 5:
       text =

@@ -10,10 +10,12 @@
 #include "ConnectionClock.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "ContactRequests.h"
 #include "DatabaseUpdateRecord.h"
 #include "Log.h"
 #include "PacketCommands.h"
 #include "PostQueue.h"
+#include "ReceiveNumbering.h"
 #include "SignInValues.h"
 #include "Wnd.h"
 
@@ -37,6 +39,8 @@ void CRecvThread::Stop() {
 void CRecvThread::ResetReceiveState() {
   m_lastSeq = 0;
   m_parts.Clear();
+  m_receivedPackets = 0;
+  m_receivedBytes = 0;
 }
 
 void CRecvThread::PostFailure(WPARAM code, const QString& text) {
@@ -79,6 +83,7 @@ void CRecvThread::OnSignedIn(std::unique_ptr<CProcessThread> process) {
   ConnectionState = m_status == 1 ? 2 : 3;
   SendQueue.Clear();
   RecvQueue.Clear();
+  ForgetContactListRequests();
   PostMessage(m_window, kMsgSignInSucceeded, 0, 0);
   m_process = std::move(process);
   m_process->Start();
@@ -90,6 +95,8 @@ void CRecvThread::LogLastReceive(bool withSystemError) {
            u"last recv message,cmd:%u,seq:%lu,time:%04d-%02d-%02d %02d:%02d:%02d\r\n",
            m_lastCommandRead, m_lastSeqRead, time.date().year(), time.date().month(),
            time.date().day(), time.time().hour(), time.time().minute(), time.time().second());
+  LogError(__FILE__, __LINE__, u"session received %llu packets, %llu bytes\r\n",
+           m_receivedPackets.load(), m_receivedBytes.load());
   if (withSystemError) LogError(__FILE__, __LINE__, GetLastErrorText() + QStringLiteral("\r\n"));
 }
 
@@ -191,17 +198,17 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
                WinFormat(u"datagram from a foreign address dropped, cmd:%u\r\n", header.mCmd));
     return;
   }
+  ++m_receivedPackets;
+  m_receivedBytes += header.mLen;
   if (!IsValidCommand(header.mCmd)) {
     LogRefusal(PacketError::kBadCommand, __FILE__, __LINE__);
     return;
   }
   const std::uint16_t command = header.mCmd;
-  if (command != CMDG_ACK && command != CMDG_ACK_WITH_NUMBER) SendAck(header, from);
-  if (command != CMDG_ACK && command != CMDG_LOGIN_REPLY && command != CMDG_LOGOFF &&
-      command != CMDG_ACK_WITH_NUMBER) {
-    if (header.mSeqNum != m_lastSeq + 1) return;  // a duplicate or out of order
-    m_lastSeq = header.mSeqNum;
-  }
+  const ReceiveDecision decision = DecideReceive(command, header.mSeqNum, m_lastSeq);
+  if (decision.acknowledge) SendAck(header, from);
+  if (!decision.keep) return;
+  if (decision.advance) m_lastSeq = header.mSeqNum;
   m_lastAcceptedTime = QDateTime::currentSecsSinceEpoch();
   if (command == CMDG_ACK_WITH_NUMBER) {
     if (header.mLen < 24) {

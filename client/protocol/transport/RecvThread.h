@@ -2,9 +2,10 @@
 // The connection's first thread (UDP). Each run stops the process thread of the previous
 // connection, queries the route servers, signs in, reports the outcome to its window (3053
 // or 3054), starts the process thread and then reads the session socket: it acknowledges
-// every packet at once, drops duplicates, packets out of order and datagrams from any other
-// address than the login server, records the message numbers of command 208, reassembles
-// multi-part messages and queues everything for the process thread.
+// every packet it keeps and every repeat at once, drops repeats, packets ahead of a missing
+// one (unacknowledged, so the server sends them again: ReceiveNumbering.h) and datagrams from
+// any other address than the login server, records the message numbers of command 208,
+// reassembles multi-part messages and queues everything for the process thread.
 //
 // The object lives as long as its owner (the login window creates it, the main window
 // restarts it for every re-login). Stopping it wakes a blocked receive at once.
@@ -49,6 +50,10 @@ class CRecvThread : public CThread {
   void OnPacket(const std::uint8_t* packet, const SMessagePacket& header, const sockaddr_in* from);
   // The number of the last server packet accepted (0 after a sign-in).
   std::uint32_t LastAcceptedSeq() const { return m_lastSeq; }
+  // The packets and bytes the login server sent on the session since the sign-in (repeats
+  // and dropped ones included); any thread.
+  std::uint64_t ReceivedPackets() const { return m_receivedPackets; }
+  std::uint64_t ReceivedBytes() const { return m_receivedBytes; }
   void ResetReceiveState();
 
  protected:
@@ -67,6 +72,8 @@ class CRecvThread : public CThread {
   // After a good login: resets the numbering and the queues, posts 3054 and starts the
   // process thread.
   void OnSignedIn(std::unique_ptr<CProcessThread> process);
+  // When the reading ends: the last packet read, what the session brought and, with
+  // withSystemError, the system's error.
   void LogLastReceive(bool withSystemError);
 
   // The kinds of refused datagram: one per packet error, then these.
@@ -106,4 +113,6 @@ class CRecvThread : public CThread {
   std::uint16_t m_lastCommandRead = 0;
   std::uint32_t m_lastSeqRead = 0;
   std::int64_t m_lastAcceptedTime = 0;
+  std::atomic<std::uint64_t> m_receivedPackets{0};
+  std::atomic<std::uint64_t> m_receivedBytes{0};
 };

@@ -1,0 +1,149 @@
+#include "OpenCheck.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+namespace OpenCheck {
+
+namespace {
+
+// The system's own folders, free for reading (and, for /dev, for writing).
+const char* const kSystemFolders[] = {"/usr",   "/etc", "/proc", "/sys", "/dev", "/lib",
+                                      "/lib64", "/bin", "/sbin", "/opt", "/run", "/var"};
+
+struct State {
+  Folders folders;
+  pid_t process = 0;
+};
+
+std::atomic<const State*> g_state{nullptr};
+
+// The records outlive the statics: other threads may still open files while the process exits.
+std::mutex& FoundMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+// Guarded by FoundMutex: the opens outside, and the scope that collects them instead.
+std::vector<std::string>& Found() {
+  static auto* found = new std::vector<std::string>;
+  return *found;
+}
+std::vector<std::string>* g_scope = nullptr;
+
+bool Under(const std::string& path, const std::string& folder) {
+  if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
+  return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
+}
+
+// The path made absolute and rid of ".", ".." and repeated separators, without asking the
+// file system (the file need not exist).
+std::string Normalised(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const std::string& part : parts)
+    result += '/' + part;
+  return result.empty() ? std::string("/") : result;
+}
+
+std::string Absolute(int dirfd, const char* path) {
+  if (path[0] == '/') return Normalised(path);
+  char base[PATH_MAX] = {};
+  if (dirfd == AT_FDCWD) {
+    if (getcwd(base, sizeof base) == nullptr) base[0] = '\0';
+  } else {
+    const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+    const ssize_t length = readlink(link.c_str(), base, sizeof base - 1);
+    base[length > 0 ? length : 0] = '\0';
+  }
+  return Normalised(std::string(base) + '/' + path);
+}
+
+bool Allowed(const Folders& folders, const std::string& path, bool write) {
+  if (Under(path, folders.own)) return true;
+  if (write) return Under(path, folders.screenshots) || Under(path, "/dev");
+  for (const std::string& folder : folders.readable)
+    if (Under(path, folder)) return true;
+  for (const char* folder : kSystemFolders)
+    if (Under(path, folder)) return true;
+  const bool atRoot = path.rfind('/') == 0 && path.size() > 1;
+  return !atRoot && !Under(path, folders.home) && !Under(path, folders.systemTemp);
+}
+
+// The canonical form of a folder, or the folder itself when it has none.
+std::string Canonical(const std::string& folder) {
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return folder;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+}  // namespace
+
+void Start(Folders folders) {
+  ResolveLibraryFunctions();
+  for (std::string* folder :
+       {&folders.own, &folders.screenshots, &folders.home, &folders.systemTemp}) {
+    if (!folder->empty()) *folder = Canonical(*folder);
+  }
+  for (std::string& folder : folders.readable)
+    folder = Canonical(folder);
+  // Lives as long as the process: the C library's stand-ins may still run while it exits.
+  g_state.store(new State{std::move(folders), getpid()}, std::memory_order_release);
+}
+
+void NoteOpen(const char* function, int dirfd, const char* path, bool write) {
+  const State* state = g_state.load(std::memory_order_acquire);
+  if (state == nullptr || path == nullptr || path[0] == '\0' || getpid() != state->process) return;
+  const std::string absolute = Absolute(dirfd, path);
+  if (Allowed(state->folders, absolute, write)) return;
+  std::string entry = std::string(function) + ' ' + absolute + (write ? " (write)" : " (read)");
+  std::lock_guard lock(FoundMutex());
+  (g_scope != nullptr ? *g_scope : Found()).push_back(std::move(entry));
+}
+
+std::vector<std::string> TakeOutsideOpens() {
+  std::lock_guard lock(FoundMutex());
+  return std::exchange(Found(), {});
+}
+
+void Listener::OnTestEnd(const ::testing::TestInfo&) {
+  for (const std::string& open : TakeOutsideOpens())
+    ADD_FAILURE() << "The test opened a file outside its folders: " << open;
+}
+
+}  // namespace OpenCheck
+
+ScopedOutsideOpens::ScopedOutsideOpens() {
+  std::lock_guard lock(OpenCheck::FoundMutex());
+  OpenCheck::g_scope = &m_opens;
+}
+
+ScopedOutsideOpens::~ScopedOutsideOpens() {
+  std::lock_guard lock(OpenCheck::FoundMutex());
+  OpenCheck::g_scope = nullptr;
+}
+
+std::vector<std::string> ScopedOutsideOpens::Take() {
+  std::lock_guard lock(OpenCheck::FoundMutex());
+  return std::exchange(m_opens, {});
+}

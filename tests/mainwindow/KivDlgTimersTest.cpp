@@ -1,0 +1,63 @@
+// The main window's timers as the window runs them: the updater check armed by the opening
+// itself, the docked window kept in front while it hides, and the tray flashing the sender's
+// picture of the newest pending conversation.
+
+#include <gtest/gtest.h>
+
+#include "MainPanelFixture.h"
+#include "MainWindowTimerIds.h"
+#include "MainWindowTimers.h"
+#include "PendingNotices.h"
+#include "TrayIcon.h"
+#include "TrayIconTable.h"
+
+namespace {
+
+class KivDlgTimersTest : public MainPanelFixture {
+ protected:
+  void SetUp() override {
+    MainPanelFixture::SetUp();
+    m_clock.onTimer = [this](UINT_PTR id) { m_window.Timers()->OnTimer(id); };
+  }
+};
+
+TEST_F(KivDlgTimersTest, TheOpeningArmsTheUpdaterCheck) {
+  // The timers started before the window opened: the updater check waits for the opening.
+  EXPECT_FALSE(m_clock.Armed(MainTimer::kUpdater));
+  EXPECT_TRUE(m_clock.Armed(MainTimer::kDock));
+  Open();
+  EXPECT_EQ(m_clock.Period(MainTimer::kUpdater), 300000u);
+}
+
+// Hidden at the top edge the window stays in front of the others, so that its last two pixel
+// rows can be reached; back in view it no longer is (the "front" setting is off).
+TEST_F(KivDlgTimersTest, TheDockedWindowIsKeptInFrontWhileItHides) {
+  UserSetup::Instance().autoHide = 1;
+  UserSetup::Instance().front = 0;
+  Open();
+  m_window.move(200, 0);
+  ASSERT_EQ(m_window.frameGeometry().top(), 0);
+  m_desktop.cursor = QPoint(5, 900);
+  m_clock.Advance(100);
+  EXPECT_EQ(m_window.frameGeometry().bottom() + 1, 2);
+  EXPECT_TRUE(m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(m_window.isVisible());
+  m_desktop.cursor = QPoint(300, 1);
+  m_clock.Advance(100);
+  EXPECT_EQ(m_window.frameGeometry().top(), 0);
+  EXPECT_FALSE(m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  UserSetup::Instance().autoHide = 0;
+}
+
+TEST_F(KivDlgTimersTest, TheTrayFlashesTheSendersPicture) {
+  Open();
+  CTrayIcon& tray = m_window.Desktop().Tray().Icon();
+  const QString key = m_window.OpenChatWindows().Register(0, static_cast<HWND>(5));
+  m_window.Pending().AddPendingNotice(1, 7, 1, 100, key, 0, 0, QStringLiteral("Li"));
+  m_clock.Advance(500);
+  EXPECT_EQ(tray.blinkMode, 3);
+  ASSERT_FALSE(tray.icons[kTraySender].isNull());
+  EXPECT_EQ(tray.icons[kTraySender].pixmap(16, 16).size(), QSize(16, 16));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The built service under a small descriptor limit and under password guessing: idle TCP
+// connections are closed, a full descriptor table neither spins the loop nor ends the service,
+// and repeated wrong passwords are slowed per account and per address.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ByteOrder.h"
+#include "ServiceTestClient.h"
+#include "StandinProcess.h"
+
+namespace {
+
+const std::string kGreeting = "connect success\r\n";
+
+// The CPU time (user and system) the process has used, in milliseconds.
+long CpuMs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name (which may hold blanks) start behind its ')'.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n)
+    if (n == 14 || n == 15) ticks += std::stol(field);
+  return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// A TCP connection to a loopback port, closed with the object.
+class Connection {
+ public:
+  explicit Connection(std::uint16_t port) {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~Connection() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  bool Connected() const { return m_fd >= 0; }
+  // What arrives before the peer closes or the time passes: the bytes, and whether it closed.
+  std::pair<std::string, bool> Await(std::size_t wanted, int timeoutMs) const {
+    std::string got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < wanted) {
+      pollfd p{m_fd, POLLIN, 0};
+      const int left = timeoutMs - int(clock.elapsed());
+      if (left <= 0 || poll(&p, 1, left) <= 0) return {got, false};
+      char buffer[256];
+      const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return {got, true};
+      got.append(buffer, std::size_t(n));
+    }
+    return {got, false};
+  }
+  bool Send(const std::string& text) const {
+    return send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+// A UDP socket bound to a loopback address of its own (127.0.0.x).
+class UdpFrom {
+ public:
+  explicit UdpFrom(std::uint8_t host) {
+    m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(0x7f000000u | host);
+    bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }
+  ~UdpFrom() { close(m_fd); }
+  // The result of a login request (the u32 at 12 of the reply), -1 without a reply.
+  long SignIn(std::uint16_t port, const std::string& account, const std::string& password) const {
+    const PacketBytes request = LoginRequest(account, PasswordCredential(password));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(m_fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+           sizeof to);
+    pollfd p{m_fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) return -1;
+    std::uint8_t reply[2048];
+    const ssize_t n = recv(m_fd, reply, sizeof reply, 0);
+    return n >= 16 ? long(LoadU32BE(reply + 12)) : -1;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+class StandinLimitsTest : public ::testing::Test {
+ protected:
+  std::string Db() const { return m_dir.filePath("directory.db").toStdString(); }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(StandinLimitsTest, IdleConnectionsOfEveryServerAreClosedAndTalkingOnesStay) {
+  StandinProcess process(Db(), {"--idle-timeout-ms", "400"});
+  ASSERT_TRUE(process.Started());
+  const Connection login(process.LoginPort());
+  const Connection avatar(process.AvatarPort());
+  const Connection phone(process.PhonePort());
+  const Connection talking(process.PhonePort());
+  ASSERT_EQ(login.Await(kGreeting.size(), 5000).first, kGreeting);
+  ASSERT_EQ(avatar.Await(kGreeting.size(), 5000).first, kGreeting);
+  QElapsedTimer clock;
+  clock.start();
+  // The talking connection asks something while the others wait for their end.
+  bool loginClosed = false;
+  while (!loginClosed && clock.elapsed() < 10000) {
+    ASSERT_TRUE(talking.Send("codes\n"));
+    ASSERT_EQ(talking.Await(3, 5000).first, "ok\n");
+    loginClosed = login.Await(1, 100).second;
+  }
+  EXPECT_TRUE(loginClosed);
+  EXPECT_GE(clock.elapsed(), 300);
+  EXPECT_TRUE(avatar.Await(1, 5000).second);
+  EXPECT_TRUE(phone.Await(1, 5000).second);
+  ASSERT_TRUE(talking.Send("codes\n"));
+  EXPECT_EQ(talking.Await(3, 5000).first, "ok\n");
+}
+
+// With 48 descriptors the service holds a few connections; the rest are closed at once instead
+// of waiting in a backlog that the loop would poll in vain. Meanwhile a sign-in is answered,
+// the loop does not spin, and once the held connections are idle long enough it serves again.
+TEST_F(StandinLimitsTest, AtTheDescriptorLimitItStaysResponsiveAndDoesNotSpin) {
+  StandinProcess process(Db(), {"--idle-timeout-ms", "2000"}, 48);
+  ASSERT_TRUE(process.Started());
+  QElapsedTimer clock;
+  clock.start();
+  const long cpuBefore = CpuMs(process.Pid());
+
+  std::vector<std::unique_ptr<Connection>> held;
+  int served = 0;
+  int refused = 0;
+  for (const std::uint16_t port : {process.LoginPort(), process.AvatarPort()}) {
+    for (int n = 0; n < 40; ++n) {
+      auto connection = std::make_unique<Connection>(port);
+      ASSERT_TRUE(connection->Connected());
+      const auto [bytes, closed] = connection->Await(kGreeting.size(), 5000);
+      if (bytes == kGreeting) {
+        ++served;
+        held.push_back(std::move(connection));
+      } else {
+        EXPECT_TRUE(closed) << "neither served nor closed";
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(served, 0);
+  EXPECT_GT(refused, 0);
+
+  // A sign-in at the limit is accepted: the service kept descriptors for its own needs.
+  const UdpFrom udp(1);
+  const long result = udp.SignIn(process.LoginPort(), "carol@demo.pelquardo", "demo1234");
+  EXPECT_EQ(result, 1);
+
+  // The held connections are closed once idle; the service then serves again.
+  for (const auto& connection : held)
+    EXPECT_TRUE(connection->Await(1, 10000).second);
+  const long cpu = CpuMs(process.Pid()) - cpuBefore;
+  const qint64 wall = clock.elapsed();
+  EXPECT_GE(wall, 2000);
+  EXPECT_LT(cpu * 4, wall) << cpu << " ms of CPU in " << wall << " ms";
+  EXPECT_EQ(HookCommand(process.PhonePort(), "codes"), "ok");
+  const Connection fresh(process.LoginPort());
+  EXPECT_EQ(fresh.Await(kGreeting.size(), 5000).first, kGreeting);
+  EXPECT_EQ(udp.SignIn(process.LoginPort(), "bob@demo.pelquardo", "demo1234"), 1);
+
+  const int status = process.Stop();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(StandinLimitsTest, RepeatedWrongPasswordsAreSlowedPerAccountAndPerAddress) {
+  // A lock long enough that the attempts below all fall within it.
+  StandinProcess process(Db(), {"--sign-in-lock-ms", "60000"});
+  ASSERT_TRUE(process.Started());
+  const std::uint16_t port = process.LoginPort();
+  const UdpFrom home(1);
+  const UdpFrom away(2);
+
+  // Five wrong passwords are checked; then the account is refused at once, the right password
+  // included, from any address.
+  std::vector<long> results;
+  for (int n = 0; n < 20; ++n)
+    results.push_back(home.SignIn(port, "alice@demo.pelquardo", "guess" + std::to_string(n)));
+  EXPECT_EQ(std::vector<long>(results.begin(), results.begin() + 5), std::vector<long>(5, 0));
+  EXPECT_EQ(std::vector<long>(results.begin() + 5, results.end()), std::vector<long>(15, 5));
+  EXPECT_EQ(home.SignIn(port, "alice@demo.pelquardo", "demo1234"), 5);
+  EXPECT_EQ(away.SignIn(port, "alice@demo.pelquardo", "demo1234"), 5);
+  // Another account of the same address is not slowed by it.
+  EXPECT_EQ(home.SignIn(port, "bob@demo.pelquardo", "demo1234"), 1);
+
+  // Twenty failures from one address over many accounts lock the address.
+  for (int n = 0; n < 20; ++n)
+    EXPECT_EQ(away.SignIn(port, "nobody" + std::to_string(n) + "@demo.pelquardo", "x"), 2) << n;
+  EXPECT_EQ(away.SignIn(port, "carol@demo.pelquardo", "demo1234"), 5);
+  EXPECT_EQ(home.SignIn(port, "carol@demo.pelquardo", "demo1234"), 1);
+  // The loop was never held up: the hook answers.
+  EXPECT_EQ(HookCommand(process.PhonePort(), "codes"), "ok");
+}
+
+}  // namespace
