@@ -10,12 +10,27 @@
 // nothing else with it, so neither loop pays for a handler, an answer or a log line. The
 // timed loop learns that a batch is through from the process thread's count of acknowledged
 // packets; it never asks the service. Every wait has a deadline.
+//
+// What it needs: three cores of its own. In the timed loop two threads hand each packet to one
+// another, the service's loop and the client's receive thread (which sends the next packet as
+// soon as it has the acknowledgement); the bench's thread is woken once a batch, and the
+// client's process thread only by its timers. The bound's loop is the same two-thread hand-over
+// (the bench's thread and the service). With fewer free cores than that, each hand-over waits
+// for a core that other work holds, and the ratio measures the machine rather than the client.
+// The bench prints the cores it may run on and the load average, and warns below three. Run it
+// pinned to three cores that nothing else uses, e.g. `taskset -c 5-7 connection_bench`.
+//
+// Measured (Release) on 8 cores at load 68-69, where no core was free: pinned to three cores
+// 0.56, 0.90 and 0.98 of the bound, to two 0.97 and 1.02; with the bench and the stand-in on
+// two shared cores before, 0.19-0.68. The waiting bench thread used to be woken at every
+// acknowledgement, one more thread for the same cores per packet; it is now woken once a batch.
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -46,11 +62,24 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kCoresNeeded = 3;
 constexpr const char* kAccount = "alice@demo.pelquardo";
 constexpr const char* kBoundAccount = "bob@demo.pelquardo";
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr auto kSignInTimeout = std::chrono::seconds(20);
 constexpr auto kBatchTimeout = std::chrono::seconds(60);
+
+// The cores this process may run on.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+double LoadAverage() {
+  double load = 0;
+  return getloadavg(&load, 1) == 1 ? load : -1;
+}
 
 // A session signed in over UDP by hand, on which the bound is measured.
 class BoundSession {
@@ -211,9 +240,25 @@ void BM_PacketsOverTheConnection(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kIsRate);
   state.counters["bound_per_s"] = 1.0 / roundTrip;
   state.counters["round_trip_us"] = roundTrip * 1e6;
+  state.counters["cores"] = UsableCores();
+  state.counters["load"] = LoadAverage();
 }
 BENCHMARK(BM_PacketsOverTheConnection)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int cores = UsableCores();
+  std::printf("cores usable: %d (needed: %d), load average %.1f\n", cores, kCoresNeeded,
+              LoadAverage());
+  if (cores < kCoresNeeded) {
+    std::printf(
+        "warning: fewer cores than the loop needs; the ratio measures the machine, not the "
+        "client\n");
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

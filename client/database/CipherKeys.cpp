@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <future>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -57,10 +58,12 @@ std::mutex& CacheMutex() {
   return mutex;
 }
 
-// Derived keys by pass phrase and salt. Each database file has its own salt, so the cache
-// holds one entry per file the process has opened.
-std::map<std::pair<QByteArray, QByteArray>, QByteArray>& KeyCache() {
-  static std::map<std::pair<QByteArray, QByteArray>, QByteArray> cache;
+// Derived keys by pass phrase and salt, each derived once per process: a key whose derivation
+// is under way on another thread is waited for, not derived again. Each database file has its
+// own salt, so the cache holds one entry per file the process has opened.
+using KeyId = std::pair<QByteArray, QByteArray>;
+std::map<KeyId, std::shared_future<QByteArray>>& KeyCache() {
+  static std::map<KeyId, std::shared_future<QByteArray>> cache;
   return cache;
 }
 
@@ -74,19 +77,29 @@ int NewFileIterations() {
   return valid && iterations > 0 ? iterations : Kdf().iterations;
 }
 
-// The key from the cache, or derived with this iteration count and kept.
+// The key from the cache, or derived with this iteration count and kept; empty when none can
+// be derived (nothing is kept then).
 QByteArray DeriveKey(const QByteArray& passPhrase, const QByteArray& salt,
                      int iterations = Kdf().iterations) {
-  const auto id = std::make_pair(passPhrase, salt);
+  const KeyId id(passPhrase, salt);
+  std::promise<QByteArray> promise;
+  std::shared_future<QByteArray> pending;
   {
     std::lock_guard lock(CacheMutex());
-    const auto found = KeyCache().find(id);
-    if (found != KeyCache().end()) return found->second;
+    const auto [entry, isNew] = KeyCache().try_emplace(id);
+    if (isNew) {
+      entry->second = promise.get_future().share();
+    } else {
+      pending = entry->second;
+    }
   }
-  const QByteArray key = Pbkdf2HmacSha1(passPhrase, salt, iterations, kKeySize);
-  if (key.isEmpty()) return {};
-  std::lock_guard lock(CacheMutex());
-  KeyCache().emplace(id, key);
+  if (pending.valid()) return pending.get();
+  QByteArray key = Pbkdf2HmacSha1(passPhrase, salt, iterations, kKeySize);
+  if (key.isEmpty()) {
+    std::lock_guard lock(CacheMutex());
+    KeyCache().erase(id);
+  }
+  promise.set_value(key);
   return key;
 }
 
@@ -149,6 +162,13 @@ int KeyLikeDatabase(sqlite3* dest, const QString& source, const QByteArray& pass
   if (!Kdf().usable || header.size() < kSaltSize) return KeyWith(dest, passPhrase);
   const QByteArray keyText = RawKeyText(passPhrase, header, true);
   return KeyWith(dest, keyText.isEmpty() ? passPhrase : keyText);
+}
+
+void PrepareDatabaseKey(const QString& path, const QByteArray& passPhrase) {
+  if (!Kdf().usable) return;
+  const QByteArray header = ReadHeader(path);
+  if (header.size() < kSaltSize || IsPlaintextHeader(header)) return;
+  DeriveKey(passPhrase, header);
 }
 
 bool IsPlaintextDatabaseFile(const QString& path) {

@@ -27,6 +27,12 @@ int KeyDatabaseConnection(sqlite3* db, const QString& path, const QByteArray& pa
 // source. Returns the engine's code.
 int KeyLikeDatabase(sqlite3* dest, const QString& source, const QByteArray& passPhrase);
 
+// Derives the key of the encrypted file at path for this pass phrase and keeps it, so that
+// the file's next keyed open finds it ready: for a worker thread while the program starts.
+// An open that needs the key meanwhile waits for this derivation instead of running its own.
+// Nothing is derived for a missing, new or plaintext file.
+void PrepareDatabaseKey(const QString& path, const QByteArray& passPhrase);
+
 // True when the file starts with the plaintext SQLite header.
 bool IsPlaintextDatabaseFile(const QString& path);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,45 @@ void Hmac(const SHA_CTX& inner, const SHA_CTX& outer, const unsigned char* messa
   SHA1_Final(out.data(), &state);
 }
 
+// The last block of a hash over one padded key block and a digest: the digest, the end mark
+// and the length in bits of both (RFC 3174 padding). Only the first 20 bytes change between
+// iterations, so each hash of an iteration is one compression of this block, with no copy
+// through the buffered interface.
+struct DigestBlock {
+  std::array<unsigned char, kBlockSize> bytes{};
+  DigestBlock() {
+    bytes[kDigestSize] = 0x80;
+    constexpr std::uint64_t bits = (kBlockSize + kDigestSize) * 8;
+    for (int i = 0; i < 8; ++i)
+      bytes[kBlockSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+  }
+  ~DigestBlock() { std::fill_n(bytes.begin(), kDigestSize, 0); }
+};
+
+// One output block's iterations: the running message, the inner hash and the xor of all.
+struct Chain {
+  DigestBlock message;
+  DigestBlock innerDigest;
+  Digest sum{};
+  ~Chain() { sum.fill(0); }
+};
+
+constexpr int kLanes = 2;
+
+// Compresses the block on a copy of the state and writes the resulting digest into the first
+// 20 bytes of out (big-endian words, as SHA1_Final does).
+void Compress(const SHA_CTX& start, const DigestBlock& block, DigestBlock& out) {
+  SHA_CTX state = start;
+  SHA1_Transform(&state, block.bytes.data());
+  const SHA_LONG words[5] = {state.h0, state.h1, state.h2, state.h3, state.h4};
+  for (int i = 0; i < 5; ++i) {
+    out.bytes[4 * i] = static_cast<unsigned char>(words[i] >> 24);
+    out.bytes[4 * i + 1] = static_cast<unsigned char>(words[i] >> 16);
+    out.bytes[4 * i + 2] = static_cast<unsigned char>(words[i] >> 8);
+    out.bytes[4 * i + 3] = static_cast<unsigned char>(words[i]);
+  }
+}
+
 }  // namespace
 
 QByteArray Pbkdf2HmacSha1(const QByteArray& passPhrase, const QByteArray& salt, int iterations,
@@ -59,26 +99,41 @@ QByteArray Pbkdf2HmacSha1(const QByteArray& passPhrase, const QByteArray& salt, 
 
   QByteArray result(length, '\0');
   auto* out = reinterpret_cast<unsigned char*>(result.data());
-  Digest u{};
-  Digest t{};
-  for (std::uint32_t block = 1; length > 0; ++block) {
-    const unsigned char index[4] = {
-        static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
-        static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
-    Hmac(inner, outer, reinterpret_cast<const unsigned char*>(salt.constData()),
-         static_cast<std::size_t>(salt.size()), index, sizeof index, u);
-    t = u;
-    for (int i = 1; i < iterations; ++i) {
-      Hmac(inner, outer, u.data(), u.size(), nullptr, 0, u);
-      for (int j = 0; j < kDigestSize; ++j)
-        t[j] ^= u[j];
+  const int blocks = (length + kDigestSize - 1) / kDigestSize;
+  // The output blocks are independent chains of iterations: two are run side by side, so that
+  // the processor overlaps their compressions (a 32-byte key is exactly two blocks).
+  for (int first = 1; first <= blocks; first += kLanes) {
+    const int lanes = std::min(kLanes, blocks - first + 1);
+    std::array<Chain, kLanes> chains;
+    for (int lane = 0; lane < lanes; ++lane) {
+      const auto block = static_cast<std::uint32_t>(first + lane);
+      const unsigned char index[4] = {
+          static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+          static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+      Chain& chain = chains[static_cast<std::size_t>(lane)];
+      Hmac(inner, outer, reinterpret_cast<const unsigned char*>(salt.constData()),
+           static_cast<std::size_t>(salt.size()), index, sizeof index, chain.sum);
+      std::copy(chain.sum.begin(), chain.sum.end(), chain.message.bytes.begin());
     }
-    const int take = std::min(length, kDigestSize);
-    std::memcpy(out, t.data(), static_cast<std::size_t>(take));
-    out += take;
-    length -= take;
+    for (int i = 1; i < iterations; ++i) {
+      for (int lane = 0; lane < lanes; ++lane) {
+        Chain& chain = chains[static_cast<std::size_t>(lane)];
+        Compress(inner, chain.message, chain.innerDigest);
+      }
+      for (int lane = 0; lane < lanes; ++lane) {
+        Chain& chain = chains[static_cast<std::size_t>(lane)];
+        Compress(outer, chain.innerDigest, chain.message);
+        for (int j = 0; j < kDigestSize; ++j)
+          chain.sum[j] ^= chain.message.bytes[j];
+      }
+    }
+    for (int lane = 0; lane < lanes; ++lane) {
+      const int take = std::min(length, kDigestSize);
+      std::memcpy(out, chains[static_cast<std::size_t>(lane)].sum.data(),
+                  static_cast<std::size_t>(take));
+      out += take;
+      length -= take;
+    }
   }
-  u.fill(0);
-  t.fill(0);
   return result;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // PBKDF2 with HMAC-SHA1 (RFC 8018), the derivation the encrypted databases' keys use. The
-// padded key's hash states are computed once, so each iteration costs two compressions
-// instead of a full HMAC set-up: a key of 64,000 iterations takes a quarter of the time of
-// the general-purpose routine, which matters at start-up, where the sign-in database's key is
-// derived before the login window shows.
+// padded key's hash states are computed once, and each iteration compresses one prepared
+// block per hash (no copy through the buffered interface); the output blocks' chains run two
+// side by side, which the processor overlaps. A 32-byte key of 64,000 iterations takes about
+// half the time of hashing through the buffered interface, and a fifth of the
+// general-purpose routine's.
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
 // Keys: new files keyed at creation, plaintext files converted on their first open, the
-// encode and pass phrase settings.
+// encode and pass phrase settings, keys prepared ahead on worker threads.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,11 @@
 
 #include <QFile>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "CipherKeys.h"
 #include "DatabaseTestSupport.h"
 #include "Sqlite.h"
 #include "SqliteSettings.h"
@@ -103,3 +108,38 @@ TEST(EncryptionTest, ChangedPassPhraseRekeysFilesMadeWithTheDefault) {
 }
 
 }  // namespace
+
+// A key prepared on worker threads (as start-up does for the saved sign-ins) is the engine's
+// own derivation: files the engine keyed from their pass phrase open with it, whether the
+// open comes while the workers still derive or after, and the workers all get one key.
+TEST(EncryptionTest, AKeyPreparedOnWorkersOpensFilesTheEngineKeyedItself) {
+  DatabaseTestFolder folder;
+  const auto open = [](const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    return std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
+  };
+  const QByteArray phrases[] = {"中文的口令", QByteArray(65, 'k')};
+  int n = 0;
+  for (const QByteArray& phrase : phrases) {
+    SCOPED_TRACE(phrase.size());
+    const QString path = folder.path(QStringLiteral("engine%1.db").arg(n++));
+    {
+      const auto db = open(path);
+      ASSERT_EQ(sqlite3_key(db.get(), phrase.constData(), static_cast<int>(phrase.size())),
+                SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db.get(), "CREATE TABLE t (s TEXT); INSERT INTO t VALUES ('x');",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < 3; ++i)
+      workers.emplace_back([&] { PrepareDatabaseKey(path, phrase); });
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) workers.clear();  // joined: the key is kept
+      const auto db = open(path);
+      EXPECT_EQ(KeyDatabaseConnection(db.get(), path, phrase), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db.get(), "SELECT s FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+  }
+}

@@ -62,6 +62,8 @@ TEST(KeyDerivation, MatchesTheGeneralRoutine) {
       {"long pass phrase", QByteArray(300, 'z'), 2, 20},
       {"a database key (two digests)", "the pass phrase", 1000, 32},
       {"one byte past a digest", "the pass phrase", 7, 21},
+      {"three digests: a pair of chains and one alone", "the pass phrase", 9, 50},
+      {"four digests: two pairs of chains", "the pass phrase", 9, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <functional>
+#include <thread>
 
 #include "AccountStatus.h"
 #include "ByteOrder.h"
@@ -138,6 +139,26 @@ TEST_F(ProcessThreadTiming, AWaitForAcknowledgementsEndsWithTheLastOneOrAtItsDea
       process->WaitForAcknowledged(3, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
   EXPECT_EQ(process->AcknowledgedCount(), 3u);
   EXPECT_FALSE(process->WaitForAcknowledged(4, std::chrono::steady_clock::now()));
+}
+
+// Two waiters for different counts: the lower count's waiter is woken first and the other one
+// keeps waiting for its own.
+TEST_F(ProcessThreadTiming, WaitersForDifferentCountsEachEndAtTheirOwn) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool farReached = false;
+  std::jthread far([&] { farReached = process->WaitForAcknowledged(3, deadline); });
+  for (std::uint32_t i = 0; i < 3; ++i)
+    SendQueue.QueueU32(i, 151);
+  ASSERT_TRUE(server.Receive());
+  QueueAckOfCounter(1);
+  EXPECT_TRUE(process->WaitForAcknowledged(1, deadline));
+  for (std::uint32_t counter = 2; counter <= 3; ++counter) {
+    ASSERT_TRUE(server.Receive());
+    QueueAckOfCounter(counter);
+  }
+  far.join();
+  EXPECT_TRUE(farReached);
+  EXPECT_EQ(process->AcknowledgedCount(), 3u);
 }
 
 TEST_F(ProcessThreadTiming, HeartbeatAfterThirtySecondsIdle) {

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include "AccountStatus.h"
 #include "AppChannel.h"
 #include "ByteOrder.h"
@@ -211,7 +213,10 @@ bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
   m_lastAckSeq = PacketMessageNumber(acknowledged);
   m_lastAckTime = QDateTime::currentSecsSinceEpoch();
   ++m_acknowledgedCount;
-  m_acknowledgedChanged.notify_all();
+  if (m_acknowledgedCount >= m_acknowledgedWakeAt) {
+    m_acknowledgedWakeAt = std::numeric_limits<std::uint64_t>::max();
+    m_acknowledgedChanged.notify_all();
+  }
   OnAcknowledged(std::move(acknowledged));
   m_timerArmed = false;
   if (!m_outgoing.empty()) {
@@ -241,8 +246,13 @@ std::uint64_t CProcessThread::AcknowledgedCount() {
 bool CProcessThread::WaitForAcknowledged(std::uint64_t count,
                                          std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(m_flightMutex);
-  return m_acknowledgedChanged.wait_until(lock, deadline,
-                                          [&] { return m_acknowledgedCount >= count; });
+  while (m_acknowledgedCount < count) {
+    // Every waiter woken sets its own count again, so one with a higher count keeps waiting.
+    m_acknowledgedWakeAt = std::min(m_acknowledgedWakeAt, count);
+    if (m_acknowledgedChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+      return m_acknowledgedCount >= count;
+  }
+  return true;
 }
 
 CProcessThread::Outcome CProcessThread::OnReceived(const InboundPacket& packet) {

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -48,7 +49,9 @@ class CProcessThread : public CThread {
   // connection so far.
   std::uint64_t AcknowledgedCount();
   // Blocks until AcknowledgedCount reaches count or the deadline passes; false at the
-  // deadline. For measurements that must not poll the connection.
+  // deadline. For measurements that must not poll the connection: the waiting thread is woken
+  // once, when the count is reached, not at every acknowledgement, so that it takes no core
+  // from the connection's own threads meanwhile.
   bool WaitForAcknowledged(std::uint64_t count, std::chrono::steady_clock::time_point deadline);
 
  protected:
@@ -97,6 +100,8 @@ class CProcessThread : public CThread {
 
   std::condition_variable_any m_acknowledgedChanged;
   std::uint64_t m_acknowledgedCount = 0;  // guarded by m_flightMutex
+  // The lowest count a waiter waits for (none: the largest value); guarded by m_flightMutex.
+  std::uint64_t m_acknowledgedWakeAt = std::numeric_limits<std::uint64_t>::max();
   int m_resendCount = 0;
   bool m_timerArmed = false;
   std::uint64_t m_lastSend = 0;
