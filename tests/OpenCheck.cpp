@@ -89,7 +89,8 @@ bool GoogleTestCapture(const Folders& folders, const std::string& path) {
 
 bool Allowed(const Folders& folders, const std::string& path, bool write) {
   if (Under(path, folders.own) || GoogleTestCapture(folders, path)) return true;
-  if (write) return Under(path, folders.screenshots) || Under(path, "/dev");
+  // The browser engine sets its helper processes' out-of-memory scores under /proc.
+  if (write) return Under(path, folders.screenshots) || Under(path, "/dev") || Under(path, "/proc");
   for (const std::string& folder : folders.readable)
     if (Under(path, folder)) return true;
   for (const char* folder : kSystemFolders)

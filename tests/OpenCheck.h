@@ -7,7 +7,7 @@
 // What counts:
 // - A write (opened for writing, created, truncated, or a folder made) anywhere but in the
 //   process's own folder (its data, config, runtime and temporary folders), the screenshot
-//   folder of the build and /dev.
+//   folder of the build, /dev and /proc (the browser engine scores its helpers there).
 // - A read of a file at the root of the file system, in the user's home (the folders where a
 //   program keeps its data and settings; the font caches there aside) or in another process's
 //   part of the system's temporary folder.

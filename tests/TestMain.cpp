@@ -15,7 +15,7 @@
 namespace {
 
 // Every test process runs on the offscreen platform and knows where the build's program folder
-// is. Its data, config, runtime and temporary folders lie in a fresh folder of its own (never
+// is. Its data, config, cache, runtime and temporary folders lie in a fresh folder of its own (never
 // the developer's, never another test process's), removed when the process ends.
 void SetTestEnvironment(const QTemporaryDir& home) {
   const QByteArray binaryDir = PQ_TEST_BINARY_DIR;
@@ -25,6 +25,8 @@ void SetTestEnvironment(const QTemporaryDir& home) {
   setenv("PQ_TEST_SOURCE_DIR", PQ_TEST_SOURCE_DIR, 0);
   setenv("PELQUARDO_HOME", (root + "/data").constData(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+  setenv("XDG_DATA_HOME", (root + "/share").constData(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
   setenv("XDG_RUNTIME_DIR", root.constData(), 1);
   QDir(home.path()).mkdir(QStringLiteral("tmp"));
   setenv("TMPDIR", (root + "/tmp").constData(), 1);

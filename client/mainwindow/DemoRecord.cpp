@@ -30,7 +30,11 @@ bool OpenPathToPeople(CTreeCtrlSp& tree, HTREEITEM first) {
 }  // namespace
 
 void OpenFirstDepartment(QWidget& window) {
-  for (CTreeCtrlSp* tree : window.findChildren<CTreeCtrlSp*>()) {
-    if (tree->isVisible() && OpenPathToPeople(*tree, tree->GetRootItem())) return;
+  // The tree classes declare no meta-object of their own, so findChildren cannot tell them
+  // from other widgets: ask the type itself.
+  for (QWidget* child : window.findChildren<QWidget*>()) {
+    auto* tree = dynamic_cast<CTreeCtrlSp*>(child);
+    if (tree != nullptr && tree->isVisible() && OpenPathToPeople(*tree, tree->GetRootItem()))
+      return;
   }
 }

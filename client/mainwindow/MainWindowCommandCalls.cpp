@@ -112,7 +112,10 @@ void MainWindowCommandCalls::ShowOrganisationTab(int viewType) {
   tab.SetTipText(text);
   // The tab button's strip of the view: three 57 x 29 frames, the custom groups' strip below
   // the organisation tree's.
-  tab.m_pImage = m_window.LoadSkinImage(QStringLiteral("kiv_main_tab.png"));
+  // The other tabs draw from the same picture: reloading it would free theirs.
+  const QString strip = QStringLiteral("kiv_main_tab.png");
+  tab.m_pImage = m_window.FindSkinImage(strip, false);
+  if (tab.m_pImage == nullptr) tab.m_pImage = m_window.LoadSkinImage(strip);
   tab.m_nFrameWidth = 57;
   tab.m_nFrameHeight = 29;
   tab.m_nFrameCount = 3;

@@ -5,4 +5,4 @@
 
 // Secondary text (signatures, dates, places, account names, hints): a grey that keeps a
 // contrast of 4.5:1 on white, on the lists' pale backgrounds and on a selected row.
-constexpr COLORREF kSecondaryTextColor = RGB(90, 96, 102);
+constexpr COLORREF kSecondaryTextColor = RGB(80, 86, 92);

@@ -121,7 +121,7 @@ TEST(Legibility, TheDialogsButtonsTitlesAndTextAreLegible) {
       ExpectLegible(face, "message box",
                     {
                         {"primary button", Face(box.m_btnFirst), kText},
-                        {"second button", Face(box.m_btnSecond), kText},
+                        {"second button", Face(box.m_btnThird), kText},
                         {"title", box.m_lblCaption.ClientRect(), kText},
                         {"text", QRect(16, 58, box.width() - 32, box.height() - 58 - 60), kText},
                     });

@@ -103,8 +103,15 @@ TEST_F(SchemaUpgradeTest, CreatesWhatIsMissingOnceAndOnlyProbesAfterwards) {
 
 TEST_F(SchemaUpgradeTest, CreatesTheTablesOfTheTemplates) {
   UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath());
-  const QString templates =
-      qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Pelquardo/kivtpl/");
+  // The engine opens a file for writing, so the templates are read through copies.
+  const QString templates = m_folder.path(QStringLiteral("templates/"));
+  ASSERT_TRUE(QDir().mkpath(templates));
+  for (const QString name : {QStringLiteral("dongtai.db"), QStringLiteral("user.db")}) {
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                                QStringLiteral("/Pelquardo/kivtpl/") + name,
+                            templates + name))
+        << name.toStdString();
+  }
   for (const char* table : {"dongtai", "dongtai_at", "dongtai_attach", "dongtai_comment",
                             "dongtai_message", "dongtai_recentat"}) {
     const QStringList expected =

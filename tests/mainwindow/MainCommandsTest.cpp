@@ -67,6 +67,8 @@ class MainCommandsTest : public ::testing::Test {
   }
 
   ScopedDataFolder m_data;
+  // The commands look at the account's own databases (unfinished files, for one).
+  SignedInAccount m_account{QStringLiteral("tester@demo.pelquardo"), false};
   RecordingStandIns m_standIns;
   UserSetup m_setup;
   RecordingCommandCalls m_calls;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "NamedMutex.h"
+#include "OpenCheck.h"
 #include "ScopedRuntimeFolder.h"
 
 namespace {
@@ -128,8 +129,12 @@ TEST(NamedMutex, RuntimeFolderWithoutXdgIsPerUserInTmp) {
   ScopedRuntimeFolder runtime;
   qunsetenv("XDG_RUNTIME_DIR");
   const QString expected = QStringLiteral("/tmp/pelquardo-%1").arg(geteuid());
+  // The fallback lies outside the test's folders on purpose; nothing else may be opened there.
+  ScopedOutsideOpens outside;
   EXPECT_EQ(NamedMutex::RuntimeFolder(), expected);
   EXPECT_EQ(ModeOf(expected), 0700u);
+  for (const std::string& open : outside.Take())
+    EXPECT_NE(open.find(expected.toStdString()), std::string::npos) << open;
 }
 
 TEST(NamedMutex, UnsafeRuntimeFolderIsRefused) {

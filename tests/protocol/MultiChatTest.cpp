@@ -11,6 +11,7 @@
 #include "ConnectionMessages.h"
 #include "ConversationRequests.h"
 #include "DatabaseUpdateRecord.h"
+#include "FriendTestSupport.h"
 #include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "MultiChatRecords.h"
@@ -46,6 +47,8 @@ class MultiChatTest : public ::testing::Test {
     DispatchCommand(message, 1);
     EXPECT_TRUE(DrainPostQueue());
   }
+  // Kept messages record their ids in the account's own database.
+  friendtests::SignedInAccount account;
   ScopedMainWindow main;
 };
 

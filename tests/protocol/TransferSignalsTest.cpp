@@ -20,6 +20,7 @@
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "FriendTestSupport.h"
 #include "InboundPacket.h"
 #include "KeptMessages.h"
 #include "PacketBuilder.h"
@@ -153,6 +154,8 @@ class TransferSignals : public ::testing::Test {
   }
 
   QTemporaryDir m_dir;
+  // Kept messages record their ids in the account's own database.
+  friendtests::SignedInAccount account;
   ScopedMainWindow main;
 };
 

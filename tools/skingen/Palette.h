@@ -25,7 +25,7 @@ struct Palette {
   static QColor Line() { return QColor(214, 219, 224); }        // hairlines and frames
   static QColor Ink() { return QColor(50, 50, 50); }            // body text
   static QColor InkMuted() { return QColor(128, 134, 140); }    // disabled, secondary glyphs
-  static QColor InkSecondary() { return QColor(90, 96, 102); }  // secondary text
+  static QColor InkSecondary() { return QColor(80, 86, 92); }  // secondary text
   static QColor Disabled() { return QColor(236, 238, 240); }    // disabled fills
   static QColor Danger() { return QColor(222, 76, 64); }        // close hover, warnings
   static QColor Success() { return QColor(52, 168, 83); }
