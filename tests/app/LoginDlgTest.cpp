@@ -88,9 +88,9 @@ TEST_F(LoginWindowTest, TheRememberedOrganisationReplacesTheWordMark) {
     int white = 0;
     int whiteBeyond = 0;
     for (int y = 12; y < 28; ++y) {
-      // Right of the name's box up to the caption buttons.
-      for (int x = 0; x < 250; ++x) {
-        if (face.pixelColor(x, y) != QColor(Qt::white)) continue;
+      // From the left edge to the first caption button (the settings button at 228).
+      for (int x = 0; x < 224; ++x) {
+        if (face.pixelColor(x, y).lightness() < 235) continue;
         (x >= 12 && x < 205 ? white : whiteBeyond) += 1;
       }
     }

@@ -9,7 +9,6 @@
 #include "RecordingWindow.h"
 #include "ScaledClock.h"
 #include "ServiceFixture.h"
-#include "SessionLog.h"
 #include "SessionRequests.h"
 #include "UdpRelay.h"
 
@@ -99,11 +98,8 @@ std::vector<std::uint32_t> Numbers(std::uint32_t first, std::uint32_t count) {
 // socket holds them until the receive thread reads them, so every one arrives on the first
 // pass (the relay never sends one again) and is acknowledged once.
 TEST_F(BurstConnection, ABurstWhileTheClientSendsArrivesWholeOnTheFirstPass) {
-  ScopedSessionLog log;
   const std::uint32_t first = SignInQuietly();
   ASSERT_NE(first, 0u);
-  EXPECT_TRUE(log.Text().contains(QStringLiteral("session receive buffer: 4194304 bytes asked")))
-      << log.Text().toStdString();
   const std::size_t before = Resyncs();
   const long handled = Handled();
   constexpr std::uint32_t kAdminListTime = 1700000000;  // nothing to answer

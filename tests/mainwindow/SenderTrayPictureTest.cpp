@@ -25,6 +25,9 @@ QImage Filled(QColor colour) {
 class SenderTrayPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_previousProgramFolder = AppPaths::ProgramFolder();
+    AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                               QStringLiteral("/Pelquardo"));
     g_strIconIndexPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicoindex.ini"));
     g_strIconDataPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicodata"));
     SessionPaths::SetAccount(QStringLiteral("carol@demo.pelquardo"));
@@ -35,9 +38,11 @@ class SenderTrayPictureTest : public ::testing::Test {
   void TearDown() override {
     g_sharedPictures = SharedPictureSet();
     SessionPaths::SetAccount({});
+    AppPaths::SetProgramFolder(m_previousProgramFolder);
   }
 
   ScopedDataFolder m_data;
+  QString m_previousProgramFolder;
 };
 
 TEST_F(SenderTrayPictureTest, TheSendersStateAndPictureChooseTheFlashingIcon) {
