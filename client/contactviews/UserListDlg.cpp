@@ -31,6 +31,32 @@ constexpr int kLinkCreateOrg = 2;
 // The organisation type after every sign-in (contacts may be added by hand).
 constexpr int kOrganisationType = 2;
 
+bool IsPerson(const CUserList& tree, HTREEITEM item) {
+  const ContactInfo* contact = tree.GetItemContact(item);
+  return contact != nullptr && contact->m_nType == 2;
+}
+
+bool HasPersonChild(const CUserList& tree, HTREEITEM item) {
+  for (HTREEITEM child = tree.GetChildItem(item); child != HTREEITEM{};
+       child = tree.GetNextSiblingItem(child)) {
+    if (IsPerson(tree, child)) return true;
+  }
+  return false;
+}
+
+// Expands the items from the first of the siblings down to the first one with a person
+// among its children; true when it found one.
+bool OpenPathToPeople(CUserList& tree, HTREEITEM first) {
+  for (HTREEITEM item = first; item != HTREEITEM{}; item = tree.GetNextSiblingItem(item)) {
+    if (tree.GetChildItem(item) == HTREEITEM{}) continue;
+    if (HasPersonChild(tree, item) || OpenPathToPeople(tree, tree.GetChildItem(item))) {
+      tree.Expand(item, true);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CUserListDlg, CExDialog)
@@ -249,6 +275,10 @@ void CUserListDlg::SetPaneTimer(bool running) {
 
 void CUserListDlg::TakeFocus() {
   m_list.setFocus();
+}
+
+void CUserListDlg::OpenFirstDepartment() {
+  OpenPathToPeople(m_list, m_list.GetRootItem());
 }
 
 void CUserListDlg::ReloadSkinIfBehind(const QString& skinDir) {

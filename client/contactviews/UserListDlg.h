@@ -70,6 +70,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   QWidget* ListWindow() override { return &m_list; }
   bool IsDragging() const override { return m_list.IsDragging(); }
   void EndDrag() override { m_list.EndDrag(); }
+  void OpenFirstDepartment() override;
 
   // What the list types use.
   CUserList& List() { return m_list; }

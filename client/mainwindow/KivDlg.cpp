@@ -32,7 +32,6 @@
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
-#include "DemoRecord.h"
 #include "ExitTipDlg.h"
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
@@ -642,7 +641,7 @@ void CKivDlg::ContactListsShown() {
   m_bRecordedWithContacts = true;
   QTimer::singleShot(0, this, [this] {
     m_tabs->SelectOrganisation();
-    OpenFirstDepartment(*this);
+    if (MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation)) pane->OpenFirstDepartment();
     WindowWatch::Capture(this);
     EndDialog(IDOK);
   });

@@ -55,6 +55,22 @@ TEST_F(Panes, OrganisationPaneShowsTheDepartmentTreeAfterEveryRefresh) {
   EXPECT_EQ(pane->ItemCount(), 6);
 }
 
+// The demo's record opens the first department that holds people, and only the path to it.
+TEST_F(Panes, TheFirstDepartmentWithPeopleOpens) {
+  AddContact({.id = 20, .type = 1, .nickname = QStringLiteral("总部")});
+  AddContact({.id = 21, .parentId = 20, .type = 1, .nickname = QStringLiteral("空部门")});
+  AddContact({.id = 22, .parentId = 20, .type = 1, .nickname = QStringLiteral("研发")});
+  AddContact({.id = 23, .parentId = 22, .type = 1, .nickname = QStringLiteral("测试")});
+  AddContact({.id = 1005, .parentId = 23, .nickname = QStringLiteral("赵六")});
+  AddContact({.id = 1006, .parentId = 22, .nickname = QStringLiteral("钱七")});
+  RebuildStore();
+  auto pane = MakePane(0);
+  ASSERT_EQ(ShownRows(*pane), QStringList{"总部"});
+  pane->OpenFirstDepartment();
+  const QStringList expected{"总部", "  空部门", "  研发", "    测试", "    钱七"};
+  EXPECT_EQ(ShownRows(*pane), expected);
+}
+
 TEST_F(Panes, APaneThatFillsWhenShownWaitsWhileHidden) {
   SeedOrganisation();
   ContactPaneSetup setup;

@@ -124,6 +124,8 @@ TEST_F(BurstConnection, PacketsAfterAMissingOneAreNotAcknowledgedAndComeWithTheR
   relay->Inject(first + 1, 1, 16);
   EXPECT_TRUE(WaitUntil([&] { return relay->InjectedAcks().size() >= 3; }, 10000));
   EXPECT_EQ(relay->InjectedAcks(), (std::vector<std::uint32_t>{first, first + 1, first + 1}));
+  // The receive thread acknowledges before the window has taken what it posted.
+  EXPECT_TRUE(WaitUntil([&] { return Resyncs() >= before + 2; }, 10000));
   EXPECT_EQ(Resyncs(), before + 2);
   // The resend of what was not acknowledged.
   relay->Inject(first + 2, 8, 16);

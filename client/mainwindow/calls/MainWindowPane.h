@@ -38,4 +38,7 @@ class MainWindowPane {
   // meanwhile); the main window ends the drag where it drops them.
   virtual bool IsDragging() const { return false; }
   virtual void EndDrag() {}
+  // Expands the path to the first department that holds people, so that a record of the
+  // window (the demo's) shows colleagues with their pictures and presence.
+  virtual void OpenFirstDepartment() {}
 };
