@@ -36,6 +36,18 @@ class Panes : public PaneFixture {
     m_store.ApplyPresence(1002, 2, 0);
     m_store.ApplyPresence(kOwnId, 2, 0);
   }
+  // An organisation pane that fills its tree only when shown, created hidden.
+  std::unique_ptr<CUserListDlg> WaitingOrganisationPane() {
+    ContactPaneSetup setup;
+    setup.listType = 0;
+    setup.fillWhenShown = true;
+    auto pane = std::make_unique<CUserListDlg>(
+        setup, CUserListDlg::Context{&m_store, &m_host, false}, nullptr);
+    EXPECT_TRUE(pane->CreatePane());
+    pane->hide();
+    pane->resize(280, 420);
+    return pane;
+  }
 };
 
 }  // namespace
@@ -73,44 +85,33 @@ TEST_F(Panes, TheFirstDepartmentWithPeopleOpens) {
 
 TEST_F(Panes, APaneThatFillsWhenShownWaitsWhileHidden) {
   SeedOrganisation();
-  ContactPaneSetup setup;
-  setup.listType = 0;
-  setup.fillWhenShown = true;
-  CUserListDlg pane(setup, CUserListDlg::Context{&m_store, &m_host, false}, nullptr);
-  ASSERT_TRUE(pane.CreatePane());
-  pane.hide();
-  pane.resize(280, 420);
-  pane.RefreshList();
-  EXPECT_EQ(pane.ItemCount(), 0);
-  pane.show();
-  EXPECT_EQ(pane.ItemCount(), 6);
+  const auto pane = WaitingOrganisationPane();
+  pane->RefreshList();
+  EXPECT_EQ(pane->ItemCount(), 0);
+  pane->show();
+  EXPECT_EQ(pane->ItemCount(), 6);
 
   // Shown, a refresh fills at once; hidden again, the next one waits for the next showing.
   AddContact({.id = 1005, .parentId = 11, .nickname = QStringLiteral("赵六")});
   RebuildStore();
-  pane.RefreshList();
-  EXPECT_EQ(pane.ItemCount(), 7);
+  pane->RefreshList();
+  EXPECT_EQ(pane->ItemCount(), 7);
   AddContact({.id = 1006, .parentId = 11, .nickname = QStringLiteral("钱七")});
   RebuildStore();
-  pane.hide();
-  pane.RefreshList();
-  EXPECT_EQ(pane.ItemCount(), 7);
-  pane.show();
-  EXPECT_EQ(pane.ItemCount(), 8);
-  ExpandAll(pane);
-  EXPECT_TRUE(ShownRows(pane).contains(QStringLiteral("    钱七")));
+  pane->hide();
+  pane->RefreshList();
+  EXPECT_EQ(pane->ItemCount(), 7);
+  pane->show();
+  EXPECT_EQ(pane->ItemCount(), 8);
+  ExpandAll(*pane);
+  EXPECT_TRUE(ShownRows(*pane).contains(QStringLiteral("    钱七")));
 }
 
 TEST_F(Panes, SelectingAContactRowFillsAWaitingPaneAndTakesOnlyPersonRows) {
   SeedOrganisation();
-  ContactPaneSetup setup;
-  setup.listType = 0;
-  setup.fillWhenShown = true;
-  CUserListDlg pane(setup, CUserListDlg::Context{&m_store, &m_host, false}, nullptr);
-  ASSERT_TRUE(pane.CreatePane());
-  pane.hide();
-  pane.RefreshList();
-  ASSERT_EQ(pane.ItemCount(), 0);
+  const auto pane = WaitingOrganisationPane();
+  pane->RefreshList();
+  ASSERT_EQ(pane->ItemCount(), 0);
   struct Case {
     std::int32_t id;
     std::int32_t caretId;  // the caret row's record afterwards
@@ -123,12 +124,12 @@ TEST_F(Panes, SelectingAContactRowFillsAWaitingPaneAndTakesOnlyPersonRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    pane.SelectContactRow(c.id);
-    EXPECT_EQ(pane.ItemCount(), 6);
-    const HTREEITEM caret = pane.List().GetSelectedItem();
+    pane->SelectContactRow(c.id);
+    EXPECT_EQ(pane->ItemCount(), 6);
+    const HTREEITEM caret = pane->List().GetSelectedItem();
     ASSERT_NE(caret, HTREEITEM{});
-    EXPECT_EQ(pane.List().GetItemContact(caret)->m_nId, c.caretId);
-    EXPECT_EQ(pane.List().Selection(), std::vector<HTREEITEM>{caret});
+    EXPECT_EQ(pane->List().GetItemContact(caret)->m_nId, c.caretId);
+    EXPECT_EQ(pane->List().Selection(), std::vector<HTREEITEM>{caret});
   }
 }
 
