@@ -95,6 +95,19 @@ std::optional<ClipCode> ReadClipCode(const QString& text, const QString& userFol
   return std::nullopt;
 }
 
+std::vector<std::pair<int, int>> FindWebAddresses(const QString& text) {
+  static const QRegularExpression kAddress(
+      QStringLiteral("(?:https?://|www\\.)[^\\s<>\"\\[\\]，。；：！？（）、]*"
+                     "[^\\s<>\"\\[\\].,;:!?)'，。；：！？（）、]"),
+      QRegularExpression::CaseInsensitiveOption);
+  std::vector<std::pair<int, int>> found;
+  for (auto it = kAddress.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    found.emplace_back(int(match.capturedStart()), int(match.capturedLength()));
+  }
+  return found;
+}
+
 QString NormalizeLineBreaks(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');

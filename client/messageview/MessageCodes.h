@@ -56,5 +56,9 @@ struct ClipCode {
 // "<n>_<n>.mp4" for a video clip): such a text is shown as it stands.
 std::optional<ClipCode> ReadClipCode(const QString& text, const QString& userFolder);
 
+// The web addresses in a text ("http://", "https://" or "www." up to the next blank, quote or
+// angle bracket, without a closing punctuation mark): (position, length) each, in order.
+std::vector<std::pair<int, int>> FindWebAddresses(const QString& text);
+
 // The text with "\r\n", "\r" and "\n" each made one line break ("\n").
 QString NormalizeLineBreaks(QString text);

@@ -36,6 +36,15 @@ QString SkinPicture(const char16_t* name) {
 
 const QChar kObjectCharacter = QChar::ObjectReplacementCharacter;
 
+QTextCharFormat LinkFormat(const QString& target) {
+  QTextCharFormat link;
+  link.setAnchor(true);
+  link.setAnchorHref(target);
+  link.setFontUnderline(true);
+  link.setForeground(QColor(0, 0, 255));
+  return link;
+}
+
 EmoticonSet SystemEmoticons() {
   return {g_sharedPictures.emoticonCodes, g_sharedPictures.emoticonFiles};
 }
@@ -177,6 +186,13 @@ void CRichEditCtrlEx::AppendMessageBody(const QString& text, const KnownCodes& k
     const QString body = NormalizeLineBreaks(text);
     const int start = cursor.position();
     cursor.insertText(body, format);
+    // Web addresses in the text become links, as the rich edit's own detection made them.
+    for (const auto& [position, length] : FindWebAddresses(body)) {
+      QTextCursor link(document());
+      link.setPosition(start + position);
+      link.setPosition(start + position + length, QTextCursor::KeepAnchor);
+      link.mergeCharFormat(LinkFormat(link.selectedText()));
+    }
     const std::vector<CodeOccurrence> codes = FindMessageCodes(body, known);
     // From the last to the first, so that the earlier positions stay valid.
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
@@ -380,12 +396,7 @@ void CRichEditCtrlEx::SetAllCharFormat(const QTextCharFormat& format) {
 
 void CRichEditCtrlEx::SetSelectionLink() {
   QTextCursor cursor = textCursor();
-  QTextCharFormat link;
-  link.setAnchor(true);
-  link.setAnchorHref(cursor.selectedText());
-  link.setFontUnderline(true);
-  link.setForeground(QColor(0, 0, 255));
-  cursor.mergeCharFormat(link);
+  cursor.mergeCharFormat(LinkFormat(cursor.selectedText()));
 }
 
 void CRichEditCtrlEx::InsertLink(const QString& text, const QString& target) {
@@ -464,6 +475,7 @@ void CRichEditCtrlEx::OnLinkClicked(const QPoint& point) {
     target = found == m_linkTargets.end() ? QString() : found->second;
   }
   if (target.isEmpty()) return;
+  if (target.startsWith(u"www.", Qt::CaseInsensitive)) target.prepend(QStringLiteral("http://"));
   if (!OpenWebUrl(target)) LogInfo(u"link not opened: %s\r\n", target);
 }
 

@@ -128,6 +128,19 @@ TEST(MessageCodes, ClipCodesAtTheStartNameReceivedClipsOnly) {
   EXPECT_EQ(ReadClipCode(QStringLiteral("[\\INSAUDIOID:12_34.wav]"), QString()), std::nullopt);
 }
 
+TEST(MessageCodes, WebAddressesInText) {
+  using Spans = std::vector<std::pair<int, int>>;
+  const std::pair<QString, Spans> cases[] = {
+      {QStringLiteral("see https://example.com/a?b=1."), {{4, 25}}},
+      {QStringLiteral("http://a.cn，www.b.com/x)"), {{0, 11}, {12, 11}}},
+      {QStringLiteral("[/:微笑]https://x.org[/:微笑]"), {{6, 13}}},
+      {QStringLiteral("no address here, ftp://x.org"), {}},
+      {QStringLiteral("HTTPS://EXAMPLE.COM"), {{0, 19}}},
+  };
+  for (const auto& [text, spans] : cases)
+    EXPECT_EQ(FindWebAddresses(text), spans) << text.toStdString();
+}
+
 TEST(MessageCodes, EachLineBreakFormIsOneBreak) {
   EXPECT_EQ(NormalizeLineBreaks(QStringLiteral("a\r\nb\rc\nd\n\re")),
             QStringLiteral("a\nb\nc\nd\n\ne"));

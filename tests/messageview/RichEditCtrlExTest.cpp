@@ -292,12 +292,12 @@ TEST_F(MessageView, ClearingEmptiesTheTablesAndTheTimerNoticesAnEmptiedView) {
   EXPECT_EQ(view->m_linkTargets.size(), 1u);  // kept
   EXPECT_TRUE(view->m_registered);
 
-  // Text cleared by other means loses its records at the next tick.
+  // Text cleared by other means loses its records at the next tick of the owner's timer.
   const std::int32_t id = view->InsertPicture(picture);
   ASSERT_NE(view->ItemObject(id), nullptr);
   view->clear();
-  view->OnTimer(kViewTimer);
-  EXPECT_TRUE(view->m_items.empty());
+  ASSERT_TRUE(view->SetTimer(kViewTimer, 100));
+  EXPECT_TRUE(WaitUntil([&] { return view->m_items.empty(); }));
   EXPECT_EQ(view->ItemObject(id), nullptr);
 }
 
@@ -333,6 +333,16 @@ TEST_F(MessageView, LinksOpenOnlyWebAddressesAndTellTheOwnerOfItsOwnWords) {
   clickLink(QStringLiteral("官网"));
   EXPECT_EQ(m_opener.opened, (QStringList{QStringLiteral("https://example.com/a"),
                                           QStringLiteral("http://example.org/")}));
+  // Web addresses in a message body are links of their own.
+  m_opener.opened.clear();
+  view->m_linkTargets.clear();
+  view->AppendMessageBody(QStringLiteral("\n看 www.example.net/p 吧"), {});
+  QTextCursor at(view->document());
+  at.setPosition(view->document()->characterCount() - 1 - 4);
+  const QPoint point = view->cursorRect(at).center() - QPoint(3, 0);
+  PressMouse(view->viewport(), point);
+  ReleaseMouse(view->viewport(), point);
+  EXPECT_EQ(m_opener.opened, QStringList{QStringLiteral("http://www.example.net/p")});
   SaveViewScreenshot(view->grab().toImage(), QStringLiteral("messageview-links"));
 }
 
@@ -420,6 +430,103 @@ TEST_F(MessageView, ItemIdsAreUniqueAndTheIndexFollowsReplacedText) {
   view->m_positionIndex.clear();
   view->RebuildPositionIndex();
   EXPECT_EQ(view->m_positionIndex, (std::map<int, std::int32_t>{{1, first}, {5, later}}));
+}
+
+TEST_F(MessageView, ClipCodesShowTheWordAndTheClipOrStayText) {
+  const auto view = MakeView(QSize(400, 160));
+  const QString recv = m_userFolder + QStringLiteral("/recvpic/");
+  struct ClipCase {
+    QString text;
+    QString shown;  // the view's text after it, items as U+FFFC
+    QString path;   // the clip's record; empty when nothing was inserted
+  };
+  const QChar item(QChar::ObjectReplacementCharacter);
+  const ClipCase cases[] = {
+      {QStringLiteral("语音消息[\\INSAUDIOID:D:\\k\\12_34.wav]"), QStringLiteral("语音消息") + item,
+       recv + QStringLiteral("12_34.wav")},
+      {QStringLiteral("[\\INSVIDEOID:/x/5_6.mp4]"), QStringLiteral("视频消息") + item,
+       recv + QStringLiteral("5_6.mp4")},
+      {QStringLiteral("12345[\\INSAUDIOID:12_34.wav]"),
+       QStringLiteral("12345[\\INSAUDIOID:12_34.wav]"), QString()},
+      {QStringLiteral("语音消息[\\INSAUDIOID:/usr/bin/xterm]"),
+       QStringLiteral("语音消息[\\INSAUDIOID:/usr/bin/xterm]"), QString()},
+  };
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    view->ClearContent();
+    view->AppendMessageBody(c.text, Codes());
+    const QString raw = view->document()->toRawText();
+    EXPECT_EQ(raw.left(c.shown.size()), c.shown);
+    EXPECT_EQ(view->m_items.size(), c.path.isEmpty() ? 0u : 1u);
+    if (!c.path.isEmpty()) {
+      EXPECT_EQ(view->m_items.begin()->second.path, c.path);
+      EXPECT_EQ(view->document()->blockCount(), 2);  // the line break after the clip
+    }
+  }
+  view->ClearContent();
+  EXPECT_FALSE(view->InsertVoiceOrVideoMessage(QStringLiteral("hello")));
+  EXPECT_TRUE(view->InsertVoiceOrVideoMessage(QStringLiteral("abcd[\\INSAUDIOID:1_2.wav]")));
+  EXPECT_EQ(view->toPlainText().left(4), QStringLiteral("语音消息"));
+  SaveViewScreenshot(view->grab().toImage(), QStringLiteral("messageview-clip"));
+}
+
+TEST_F(MessageView, HistoryPicturesAndTheFirstVisibleCharacter) {
+  const auto view = MakeView(QSize(300, 120));
+  view->m_keepPositionIndex = true;
+  view->m_fitPictures = true;
+  FillLines(*view, 30);
+  QTextCursor cursor(view->document());
+  view->setTextCursor(cursor);
+  view->InsertLocalPicture(Skin(QStringLiteral("historytext.png")), false);
+  view->InsertLocalPicture(Skin(QStringLiteral("historymore.png")), true);
+  view->InsertLocalPicture(Skin(QStringLiteral("no-such.png")), true);  // nothing
+  EXPECT_EQ(view->EmbeddedObjects().size(), 2u);
+  EXPECT_EQ(view->GetHistoryHeaderPosition(), 0);
+  // The header is at most 200 wide and fits the view less 2.
+  EXPECT_EQ(view->ItemObject(view->m_historyHeaderItemId)->Size().width(), 200);
+  CImageItem* link = view->ItemObject(view->m_historyLinkItemId);
+  ASSERT_NE(link, nullptr);
+  view->grab();
+  const QRect place = link->LastDrawnRect().toAlignedRect();
+  const QImage plain = view->viewport()->grab(place).toImage();
+  view->SetHistoryLinkHover(1);
+  EXPECT_EQ(view->m_historyLinkHover, 1);
+  EXPECT_NE(view->viewport()->grab(place).toImage(), plain);
+  view->SetHistoryLinkHover(0);
+  EXPECT_EQ(view->viewport()->grab(place).toImage(), plain);
+
+  // The caret goes to the first character on screen; the view does not move.
+  QScrollBar* bar = view->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int kept = bar->value();
+  view->MoveCaretToFirstVisible();
+  EXPECT_EQ(bar->value(), kept);
+  const QRect caret = view->cursorRect();
+  EXPECT_GE(caret.bottom(), 0);
+  EXPECT_LT(caret.top(), caret.height());
+}
+
+TEST_F(MessageView, TheInputStripSitsUnderTheView) {
+  QWidget window;
+  window.resize(360, 260);
+  CRichEditCtrlEx view(&window);
+  view.setGeometry(10, 10, 340, 160);
+  ShowActive(&window);
+  view.ShowInputTip(QStringLiteral("x"));  // no strip yet: nothing
+  EXPECT_FALSE(view.m_inputTipShown);
+  view.EnsureInputTip();
+  view.ShowInputTip(QStringLiteral("访客正在输入：你好"));
+  EXPECT_TRUE(view.m_inputTipShown);
+  const auto* strip = dynamic_cast<const RecordingPopup*>(view.m_inputTip.get());
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->Label().geometry(), QRect(6, 170, 345, 52));
+  view.setGeometry(10, 10, 300, 120);
+  ProcessEvents();
+  EXPECT_EQ(strip->Label().geometry(), QRect(6, 130, 305, 52));
+  SaveViewScreenshot(window.grab().toImage(), QStringLiteral("messageview-input-strip"));
+  view.HideInputTip();
+  EXPECT_FALSE(view.m_inputTipShown);
+  EXPECT_FALSE(strip->IsShown());
 }
 
 }  // namespace
