@@ -1,9 +1,40 @@
 #include "ImageItem.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "SharedAnimation.h"
+
+namespace {
+
+// Small pictures (emoticons, placeholders) are read once and shared by every item that shows
+// them while the file stays the same; larger ones are read for each item.
+LoadedPicture LoadSharedPicture(const QString& path, const PictureLimits& limits) {
+  struct Entry {
+    qint64 size = 0;
+    QDateTime modified;
+    LoadedPicture picture;
+  };
+  static QHash<QString, Entry> cache;
+  constexpr qsizetype kMaxSharedBytes = 256 * 1024;
+  constexpr qsizetype kMaxEntries = 512;
+  const QFileInfo info(path);
+  if (const auto found = cache.constFind(path); found != cache.constEnd() &&
+                                                found->size == info.size() &&
+                                                found->modified == info.lastModified())
+    return found->picture;
+  LoadedPicture picture = LoadBoundedPicture(path, limits);
+  if (picture.ok() && picture.firstFrame.sizeInBytes() <= kMaxSharedBytes) {
+    if (cache.size() >= kMaxEntries) cache.clear();
+    cache.insert(path, Entry{info.size(), info.lastModified(), picture});
+  }
+  return picture;
+}
+
+}  // namespace
 
 CImageItem::~CImageItem() {
   ReleaseAnimation();
@@ -22,7 +53,7 @@ void CImageItem::ReleaseAnimation() {
 }
 
 bool CImageItem::Load(const QString& path, Kind kind, int widthLimit) {
-  LoadedPicture picture = LoadBoundedPicture(path, Limits());
+  LoadedPicture picture = LoadSharedPicture(path, Limits());
   if (!picture.ok()) return false;
   const bool wasOn = m_animationOn;
   ReleaseAnimation();
