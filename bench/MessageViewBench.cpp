@@ -26,9 +26,11 @@
 #include <QTextDocument>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -54,10 +56,17 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 // The heap in use (blocks handed out, large mapped blocks included), which freed memory of an
-// earlier run does not count in as the resident size would.
+// earlier run does not count in as the resident size would. Under the sanitizers, which keep
+// their own heap, the resident size instead.
 double ResidentMb() {
   const struct mallinfo2 info = mallinfo2();
-  return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+  if (info.uordblks + info.hblkhd > 0)
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 void Report(const char* what, int messages, double value, double plain, double aim,

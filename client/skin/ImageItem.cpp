@@ -10,22 +10,25 @@
 
 namespace {
 
-// Small pictures (emoticons, placeholders) are read once and shared by every item that shows
-// them while the file stays the same; larger ones are read for each item.
-LoadedPicture LoadSharedPicture(const QString& path, const PictureLimits& limits) {
+// Small picture files (emoticons, placeholders) are decoded at once and shared by every item
+// that shows them while the file stays the same. Larger ones are only checked here; each item
+// decodes its own when it is first drawn, so items never drawn cost no pixels.
+LoadedPicture LoadItemPicture(const QString& path, const PictureLimits& limits) {
   struct Entry {
     qint64 size = 0;
     QDateTime modified;
     LoadedPicture picture;
   };
   static QHash<QString, Entry> cache;
-  constexpr qsizetype kMaxSharedBytes = 256 * 1024;
+  constexpr qint64 kMaxSmallFile = 64 * 1024;
+  constexpr qsizetype kMaxSharedBytes = 32 * 1024;
   constexpr qsizetype kMaxEntries = 512;
   const QFileInfo info(path);
   if (const auto found = cache.constFind(path); found != cache.constEnd() &&
                                                 found->size == info.size() &&
                                                 found->modified == info.lastModified())
     return found->picture;
+  if (info.size() > kMaxSmallFile) return ProbeBoundedPicture(path, limits);
   LoadedPicture picture = LoadBoundedPicture(path, limits);
   if (picture.ok() && picture.firstFrame.sizeInBytes() <= kMaxSharedBytes) {
     if (cache.size() >= kMaxEntries) cache.clear();
@@ -53,8 +56,8 @@ void CImageItem::ReleaseAnimation() {
 }
 
 bool CImageItem::Load(const QString& path, Kind kind, int widthLimit) {
-  LoadedPicture picture = LoadSharedPicture(path, Limits());
-  if (!picture.ok()) return false;
+  LoadedPicture picture = LoadItemPicture(path, Limits());
+  if (!picture.error.isEmpty()) return false;
   const bool wasOn = m_animationOn;
   ReleaseAnimation();
   m_animationOn = false;
@@ -62,7 +65,8 @@ bool CImageItem::Load(const QString& path, Kind kind, int widthLimit) {
   m_path = path;
   m_text.clear();
   m_widthLimit = widthLimit;
-  m_natural = picture.firstFrame.size();
+  m_natural = picture.ok() ? picture.firstFrame.size() : picture.size;
+  m_decodePending = !picture.ok() && !picture.animated;
   if (picture.animated) {
     m_still = QImage();
     m_animation = SharedAnimation::ForFile(path);
@@ -101,6 +105,7 @@ void CImageItem::ShowText(const QString& text, int width, int height, int style)
   m_kind = Kind::TextLabel;
   m_path.clear();
   m_still = QImage();
+  m_decodePending = false;
   m_text = text;
   m_textStyle = style;
   m_natural = m_shown = QSize(std::max(width, 0), std::max(height, 0));
@@ -156,6 +161,11 @@ void CImageItem::Draw(QPainter& painter, const QRectF& rect) {
     painter.drawText(rect, Qt::AlignCenter, m_text);
     painter.restore();
     return;
+  }
+  if (m_decodePending) {
+    // Decoded once, when first drawn; a file that fails now draws nothing.
+    m_decodePending = false;
+    m_still = LoadBoundedPicture(m_path, Limits()).firstFrame;
   }
   const QImage frame = m_animation ? m_animation->CurrentFrame() : m_still;
   if (frame.isNull()) return;

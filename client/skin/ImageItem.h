@@ -80,6 +80,7 @@ class CImageItem {
   Kind m_kind = Kind::Empty;
   QString m_path;
   QImage m_still;
+  bool m_decodePending = false;  // a large still picture is decoded when first drawn
   std::shared_ptr<SharedAnimation> m_animation;
   int m_listenToken = 0;
   bool m_animationOn = false;

@@ -10,7 +10,10 @@ bool PictureWithinLimits(QSize size, int frameCount, const PictureLimits& limits
   return frameCount >= 1 && frameCount <= limits.maxFrames;
 }
 
-LoadedPicture ReadBoundedPicture(QIODevice& device, const PictureLimits& limits) {
+namespace {
+
+// Checks the declared size and frame count; decodes the first frame when asked.
+LoadedPicture ReadWithin(QIODevice& device, const PictureLimits& limits, bool decode) {
   LoadedPicture result;
   QImageReader reader(&device);
   reader.setAutoTransform(true);
@@ -21,6 +24,8 @@ LoadedPicture ReadBoundedPicture(QIODevice& device, const PictureLimits& limits)
     return result;
   }
   result.size = reader.size();
+  // A picture turned by its own metadata is shown turned.
+  if (reader.transformation() & QImageIOHandler::TransformationRotate90) result.size.transpose();
   // A format that counts its frames reports a number; one that cannot (or a still picture)
   // reports 0 or 1.
   const int count = reader.supportsAnimation() ? reader.imageCount() : 1;
@@ -33,9 +38,11 @@ LoadedPicture ReadBoundedPicture(QIODevice& device, const PictureLimits& limits)
     return result;
   }
   result.animated = reader.supportsAnimation() && result.frameCount > 1;
+  if (!decode) return result;
   QImage frame;
   if (!reader.read(&frame) || frame.isNull()) {
     result.error = reader.errorString();
+    if (result.error.isEmpty()) result.error = QStringLiteral("picture not decoded");
     return result;
   }
   // A decoder may produce more than its header promised; such a frame is refused too.
@@ -47,12 +54,26 @@ LoadedPicture ReadBoundedPicture(QIODevice& device, const PictureLimits& limits)
   return result;
 }
 
-LoadedPicture LoadBoundedPicture(const QString& path, const PictureLimits& limits) {
+LoadedPicture ReadFile(const QString& path, const PictureLimits& limits, bool decode) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     LoadedPicture result;
     result.error = file.errorString();
     return result;
   }
-  return ReadBoundedPicture(file, limits);
+  return ReadWithin(file, limits, decode);
+}
+
+}  // namespace
+
+LoadedPicture ReadBoundedPicture(QIODevice& device, const PictureLimits& limits) {
+  return ReadWithin(device, limits, true);
+}
+
+LoadedPicture ProbeBoundedPicture(const QString& path, const PictureLimits& limits) {
+  return ReadFile(path, limits, false);
+}
+
+LoadedPicture LoadBoundedPicture(const QString& path, const PictureLimits& limits) {
+  return ReadFile(path, limits, true);
 }

@@ -29,6 +29,9 @@ struct LoadedPicture {
 // Reads the first frame of the picture in the device after checking its declared size and
 // frame count against the limits.
 LoadedPicture ReadBoundedPicture(QIODevice& device, const PictureLimits& limits = {});
+// The same checks without decoding anything: size, frame count and animation, firstFrame
+// stays null; error is empty when the picture is within the limits.
+LoadedPicture ProbeBoundedPicture(const QString& path, const PictureLimits& limits = {});
 // The same for a file.
 LoadedPicture LoadBoundedPicture(const QString& path, const PictureLimits& limits = {});
 // Whether a picture of this declared size and frame count is within the limits.

@@ -3,8 +3,11 @@
 // of it is on screen, which the view's timer decides.
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPainter>
+
 #include <QScrollBar>
+#include <random>
 
 #include "GifFixture.h"
 #include "ImageItem.h"
@@ -108,6 +111,25 @@ TEST(ImageItem, SizesFitsAndDrawsItself) {
   painter.end();
   EXPECT_EQ(CountPixels(canvas, Qt::red, 10), 50 * 25);
   EXPECT_EQ(item.LastDrawnRect(), QRectF(5, 5, 50, 25));
+
+  // A large file is checked at once and decoded when first drawn.
+  QImage noise(300, 300, QImage::Format_RGB32);
+  std::mt19937 random(7);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, random() | 0xff000000u);
+  const QString large = dir.filePath(QStringLiteral("large.png"));
+  ASSERT_TRUE(noise.save(large, "PNG"));
+  ASSERT_GT(QFileInfo(large).size(), 64 * 1024);
+  CImageItem big;
+  ASSERT_TRUE(big.LoadFile(large));
+  EXPECT_EQ(big.Size(), QSize(300, 300));
+  QImage sheet(300, 300, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter sheetPainter(&sheet);
+  big.Draw(sheetPainter, QRectF(0, 0, 300, 300));
+  sheetPainter.end();
+  EXPECT_EQ(sheet, noise);
 
   CImageItem label;
   label.ShowText(QStringLiteral("张三;"), 60, 20, 2);
