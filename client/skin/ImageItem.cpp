@@ -10,8 +10,8 @@
 
 namespace {
 
-// Small picture files (emoticons, placeholders) are decoded at once and shared by every item
-// that shows them while the file stays the same. Larger ones are only checked here; each item
+// Small pictures (emoticons, placeholders) are decoded at once and shared by every item that
+// shows them while the file stays the same. Larger ones are only checked here; each item
 // decodes its own when it is first drawn, so items never drawn cost no pixels.
 LoadedPicture LoadItemPicture(const QString& path, const PictureLimits& limits) {
   struct Entry {
@@ -20,17 +20,19 @@ LoadedPicture LoadItemPicture(const QString& path, const PictureLimits& limits) 
     LoadedPicture picture;
   };
   static QHash<QString, Entry> cache;
-  constexpr qint64 kMaxSmallFile = 64 * 1024;
-  constexpr qsizetype kMaxSharedBytes = 32 * 1024;
+  constexpr qint64 kMaxSharedBytes = 32 * 1024;
   constexpr qsizetype kMaxEntries = 512;
   const QFileInfo info(path);
-  if (const auto found = cache.constFind(path); found != cache.constEnd() &&
-                                                found->size == info.size() &&
-                                                found->modified == info.lastModified())
+  if (const auto found = cache.constFind(path);
+      found != cache.constEnd() && found->size == info.size() &&
+      found->modified == info.lastModified())
     return found->picture;
-  if (info.size() > kMaxSmallFile) return ProbeBoundedPicture(path, limits);
-  LoadedPicture picture = LoadBoundedPicture(path, limits);
-  if (picture.ok() && picture.firstFrame.sizeInBytes() <= kMaxSharedBytes) {
+  LoadedPicture picture = ProbeBoundedPicture(path, limits);
+  if (!picture.error.isEmpty() ||
+      qint64(picture.size.width()) * picture.size.height() * 4 > kMaxSharedBytes)
+    return picture;
+  picture = LoadBoundedPicture(path, limits);
+  if (picture.ok()) {
     if (cache.size() >= kMaxEntries) cache.clear();
     cache.insert(path, Entry{info.size(), info.lastModified(), picture});
   }
