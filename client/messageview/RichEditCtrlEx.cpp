@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <atomic>
+
 #include "AppPaths.h"
 #include "AttachmentReceiver.h"
 #include "AudioThread.h"
@@ -251,8 +253,10 @@ std::int32_t CRichEditCtrlEx::EmbedItem(QTextCursor& cursor, std::unique_ptr<CIm
     // The object replaces end - start characters by one.
     if (end - start > 1) {
       std::map<int, std::int32_t> moved;
-      for (auto it = m_positionIndex.upper_bound(start); it != m_positionIndex.end();)
-        moved.emplace(it->first - (end - start - 1), it->second), it = m_positionIndex.erase(it);
+      for (auto it = m_positionIndex.upper_bound(start); it != m_positionIndex.end();) {
+        moved.emplace(it->first - (end - start - 1), it->second);
+        it = m_positionIndex.erase(it);
+      }
       m_positionIndex.merge(moved);
     }
     m_positionIndex[start] = id;
@@ -559,7 +563,7 @@ void CRichEditCtrlEx::OnTimer(UINT_PTR id) {
   const int top = verticalScrollBar()->value();
   const int bottom = top + viewport()->height();
   std::set<std::int32_t> onScreen;
-  std::vector<QRect> repaint;
+  std::vector<std::int32_t> repaint;
   for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); block.isValid();
        block = block.next()) {
     const QRectF blockRect = layout->blockBoundingRect(block);
@@ -578,7 +582,7 @@ void CRichEditCtrlEx::OnTimer(UINT_PTR id) {
       if (firstLine && itemTop < top) {
         // Half out at the top: still, and its visible part repainted.
         item->EnableAnimation(false);
-        repaint.push_back(item->LastDrawnRect().toAlignedRect().translated(0, -top));
+        repaint.push_back(itemId);
         continue;
       }
       item->EnableAnimation(true);
@@ -590,8 +594,8 @@ void CRichEditCtrlEx::OnTimer(UINT_PTR id) {
     if (CImageItem* item = ItemObject(left)) item->EnableAnimation(false);
   }
   m_animatedOnScreen = std::move(onScreen);
-  for (const QRect& rect : repaint)
-    viewport()->update(rect);
+  for (std::int32_t itemId : repaint)
+    RepaintItem(itemId);
 }
 
 void CRichEditCtrlEx::RebuildPositionIndex() {

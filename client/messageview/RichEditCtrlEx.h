@@ -14,7 +14,6 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
