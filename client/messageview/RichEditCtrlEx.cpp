@@ -177,13 +177,7 @@ void CRichEditCtrlEx::AppendMessageBody(const QString& text, const KnownCodes& k
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   if (const std::optional<ClipCode> clip = ReadClipCode(text, known.userFolder)) {
-    cursor.insertText(clip->word, format);
-    auto item = std::make_unique<CImageItem>();
-    const QString name = QFileInfo(clip->path).fileName();
-    item->ShowText(name, fontMetrics().horizontalAdvance(name) + 6, fontMetrics().height() + 4, 2);
-    const std::int32_t id = EmbedItem(cursor, std::move(item));
-    m_items[id] = MessageItem{clip->path};
-    cursor.insertText(QStringLiteral("\n"), format);
+    InsertClip(cursor, *clip, format);
   } else {
     const QString body = NormalizeLineBreaks(text);
     const int start = cursor.position();
@@ -213,15 +207,21 @@ bool CRichEditCtrlEx::InsertVoiceOrVideoMessage(const QString& text) {
   const std::optional<ClipCode> clip = ReadClipCode(text, SessionPaths::UserFolder());
   if (!clip) return false;
   QTextCursor cursor = textCursor();
-  cursor.insertText(clip->word, m_defaultFormat);
-  auto item = std::make_unique<CImageItem>();
-  const QString name = QFileInfo(clip->path).fileName();
-  item->ShowText(name, fontMetrics().horizontalAdvance(name) + 6, fontMetrics().height() + 4, 2);
-  const std::int32_t id = EmbedItem(cursor, std::move(item));
-  m_items[id] = MessageItem{clip->path};
-  cursor.insertText(QStringLiteral("\n"), m_defaultFormat);
+  InsertClip(cursor, *clip, m_defaultFormat);
   setTextCursor(cursor);
   return true;
+}
+
+void CRichEditCtrlEx::InsertClip(QTextCursor& cursor, const ClipCode& clip,
+                                 const QTextCharFormat& format) {
+  // Until the clip items play, the clip shows as a label with its file name.
+  cursor.insertText(clip.word, format);
+  auto item = std::make_unique<CImageItem>();
+  const QString name = QFileInfo(clip.path).fileName();
+  item->ShowText(name, fontMetrics().horizontalAdvance(name) + 6, fontMetrics().height() + 4, 2);
+  const std::int32_t id = EmbedItem(cursor, std::move(item));
+  m_items[id] = MessageItem{clip.path};
+  cursor.insertText(QStringLiteral("\n"), format);
 }
 
 void CRichEditCtrlEx::ScrollToEnd() {
@@ -765,17 +765,11 @@ void CRichEditCtrlEx::ToggleLinkText(int position, bool collapse) {
 }
 
 void CRichEditCtrlEx::ClearContent() {
-  m_items.clear();
-  m_linksByPosition.clear();
-  if (m_keepPositionIndex) m_positionIndex.clear();
-  if (m_receivesDownloads) m_pendingPictures.clear();
-  m_historyLinkItemId = -1;
-  m_historyHeaderItemId = -1;
-  m_animatedOnScreen.clear();
   QTextCursor all(document());
   all.select(QTextCursor::Document);
   all.removeSelectedText();
-  m_objects.clear();
+  ResetItemTables();
+  if (m_receivesDownloads) m_pendingPictures.clear();
 }
 
 void CRichEditCtrlEx::DestroyPopups() {

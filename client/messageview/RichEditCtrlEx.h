@@ -151,6 +151,7 @@ class CRichEditCtrlEx : public QTextEdit {
 
  private:
   std::int32_t InsertPictureAt(QTextCursor& cursor, const QString& path);
+  void InsertClip(QTextCursor& cursor, const ClipCode& clip, const QTextCharFormat& format);
   std::int32_t EmbedItem(QTextCursor& cursor, std::unique_ptr<CImageItem> item);
   bool ReplaceWithinLimit(QTextCursor& cursor, const QString& text);
   void RegisterForDownloads();
