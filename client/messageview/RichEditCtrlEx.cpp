@@ -261,9 +261,13 @@ std::int32_t CRichEditCtrlEx::EmbedItem(QTextCursor& cursor, std::unique_ptr<CIm
     }
     m_positionIndex[start] = id;
   }
+  QTextCharFormat format = ImageItemFormat(id);
+  // Labels stand in the middle of the line's text, pictures on its base line.
+  if (item->GetKind() == CImageItem::Kind::TextLabel)
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
   item->onChanged = [this, id] { RepaintItem(id); };
   m_objects[id] = std::move(item);
-  cursor.insertText(QString(kObjectCharacter), ImageItemFormat(id));
+  cursor.insertText(QString(kObjectCharacter), format);
   return id;
 }
 
