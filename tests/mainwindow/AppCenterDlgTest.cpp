@@ -16,9 +16,9 @@
 #include "CallRecorder.h"
 #include "ConnectionMessages.h"
 #include "GeneratedSkin.h"
+#include "MainWindowStandIns.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
-#include "RecordingStandIns.h"
 #include "SessionPaths.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
@@ -132,7 +132,7 @@ class AppCenterDlgTest : public ::testing::Test {
 
   ScopedDataFolder m_data;
   GeneratedSkin m_skin;
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   QString m_previousAccount;
   std::unique_ptr<QWidget> m_parent;
   std::unique_ptr<CAppCenterDlg> m_page;

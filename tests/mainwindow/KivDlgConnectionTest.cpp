@@ -19,12 +19,12 @@
 #include "FakeIdleTimeSource.h"
 #include "FakeTimerClock.h"
 #include "KivDlg.h"
+#include "MainWindowStandIns.h"
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
 #include "MsgBoxDlg.h"
 #include "OwnConnection.h"
 #include "RecordingRestarter.h"
-#include "RecordingStandIns.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
 #include "TestTray.h"
@@ -71,7 +71,7 @@ class KivDlgConnectionTest : public ::testing::Test {
     CallRecorder::Clear();
   }
 
-  RecordingStandIns standIns;
+  MainWindowStandIns standIns;
   FakeTimerClock clock;
   FakeIdleTimeSource idle;
   FakeDesktopProbe desktop;

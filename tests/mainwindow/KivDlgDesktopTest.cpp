@@ -16,8 +16,8 @@
 #include "InstanceRequests.h"
 #include "KivDlg.h"
 #include "MainTray.h"
+#include "MainWindowStandIns.h"
 #include "PostQueue.h"
-#include "RecordingStandIns.h"
 #include "RecordingTrayBackend.h"
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
@@ -60,7 +60,7 @@ class KivDlgDesktopTest : public ::testing::Test {
 
   GeneratedSkin m_skin;
   ScopedDataFolder m_data;
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   UserSetup m_savedSetup;
   CKivDlg m_window;
   FakeHotKeyBackend* m_hotKeys = nullptr;

@@ -19,10 +19,10 @@
 #include "ContactSettings.h"
 #include "FakeChatDlgs.h"
 #include "MainWindowFixture.h"
+#include "MainWindowStandIns.h"
 #include "PendingNotices.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
-#include "RecordingStandIns.h"
 #include "RecvThread.h"
 #include "SignInValues.h"
 #include "Sqlite.h"
@@ -134,7 +134,7 @@ TEST(SyncResultsTest, TheOwnAccountRemovedMarksOnlyTheOwnRow) {
 }
 
 TEST(SyncResultsTest, TheSynchronisationRequestsGoOutInOrderOnlyWhileOnline) {
-  RecordingStandIns standIns;
+  MainWindowStandIns standIns;
   SendQueue.Clear();
   CallRecorder::Clear();
   EXPECT_FALSE(SyncResults::RequestSync(0));

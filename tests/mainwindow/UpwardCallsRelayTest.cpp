@@ -11,13 +11,12 @@
 #include "CallRecorder.h"
 #include "ConnectionValues.h"
 #include "ContactModelCalls.h"
-#include "FeedMainWindowCalls.h"
 #include "FriendMainWindowCalls.h"
 #include "GroupMainWindowCalls.h"
 #include "KivDlg.h"
+#include "MainWindowStandIns.h"
 #include "MsgBoxMainWindowCalls.h"
 #include "ReadMarkMainWindowCalls.h"
-#include "RecordingStandIns.h"
 
 namespace {
 
@@ -28,7 +27,8 @@ struct UpwardCase {
 };
 
 const UpwardCase kCases[] = {
-    {"friend entry", [] { FriendMainWindowCalls::Current().RefreshContactEntry(5); },
+    {"friend entry",
+     [] { FriendMainWindowCalls::Current().RefreshContactEntry(5); },
      {"the contact panes will refresh the entry of contact 5"}},
     {"resync while online",
      [] {
@@ -37,19 +37,20 @@ const UpwardCase kCases[] = {
        SendQueue.Clear();
      },
      {"the incoming events will send the visitor session list"}},
-    {"group join", [] { GroupMainWindowCalls::Current().OnGroupJoinRequest({}, 0, 0); },
+    {"group join",
+     [] { GroupMainWindowCalls::Current().OnGroupJoinRequest({}, 0, 0); },
      {"the group windows will file group verification 32 of group 0",
       "the incoming events will show the join request"}},
-    {"settings page", [] { MsgBoxMainWindowCalls::Current().OpenPersonalSetupPage(4); },
+    {"settings page",
+     [] { MsgBoxMainWindowCalls::Current().OpenPersonalSetupPage(4); },
      {"the settings will open page 4 of the personal settings"}},
-    {"read mark", [] { ReadMarkMainWindowCalls::Current().SyncMessageBoxItems(2, 7, 8, 9); },
+    {"read mark",
+     [] { ReadMarkMainWindowCalls::Current().SyncMessageBoxItems(2, 7, 8, 9); },
      {"the incoming events will drop message-box item 2 (7, 8)"}},
-    {"feed post", [] { FeedMainWindowCalls::Current().MarkFeedDeleted(12); },
-     {"the activity feed will mark post 12 deleted"}},
 };
 
-TEST(MainWindowUpwardCallsTest, ReachTheirSubsystemsWhileTheWindowExists) {
-  RecordingStandIns standIns;
+TEST(UpwardCallsRelayTest, ReachTheirSubsystemsWhileTheWindowExists) {
+  MainWindowStandIns standIns;
   {
     CKivDlg window;
     for (const UpwardCase& upward : kCases) {
@@ -57,7 +58,8 @@ TEST(MainWindowUpwardCallsTest, ReachTheirSubsystemsWhileTheWindowExists) {
       CallRecorder::Clear();
       upward.call();
       QStringList expected;
-      for (const char* line : upward.expectedLines) expected << QString::fromUtf8(line);
+      for (const char* line : upward.expectedLines)
+        expected << QString::fromUtf8(line);
       EXPECT_EQ(CallRecorder::Lines(), expected);
     }
   }

@@ -5,13 +5,13 @@
 // creation, the message manager) is written to the call record (CallRecorder), one line per
 // call. UI thread.
 
-#include "MainCommandCalls.h"
+#include "MainCommandHost.h"
 
 class CKivDlg;
 
-class MainWindowCommandCalls : public MainCommandCalls {
+class MainWindowCommandHost : public MainCommandHost {
  public:
-  explicit MainWindowCommandCalls(CKivDlg& window) : m_window(window) {}
+  explicit MainWindowCommandHost(CKivDlg& window) : m_window(window) {}
 
   int OwnPresence() override;
   void SetStatusOnline() override;
