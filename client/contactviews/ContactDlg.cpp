@@ -22,6 +22,7 @@
 #include "ContactInfo.h"
 #include "ContactPaneHost.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "PopupClock.h"
 #include "SkinFiles.h"
 
@@ -36,7 +37,6 @@ constexpr int kSeparatorY = 93;
 constexpr int kAvatarSize = 32;
 constexpr int kCheckWidth = 16;
 constexpr int kMenuOffset = 49;
-
 
 }  // namespace
 
@@ -97,8 +97,8 @@ void CContactDlg::CreateElements() {
     int kind;
     QString text;
   };
-  const QString label = entry.verification ? QStringLiteral("请输入验证信息(选填)：")
-                                           : QStringLiteral("附加信息：");
+  const QString label =
+      entry.verification ? QStringLiteral("请输入验证信息(选填)：") : QStringLiteral("附加信息：");
   const Plan plans[] = {
       {kContactClose, CExControl::kPushButton, {}},
       {kContactTitle, CExControl::kLabel, entry.title},
@@ -134,8 +134,8 @@ void CContactDlg::CreateElements() {
     m_elements[id].m_bHandCursor = true;
 
   for (auto& [id, element] : m_elements) {
-    const bool shown = id == kContactMinimize ? m_model.Style() == CContactDlgModel::kModeless
-                                              : entry.Shows(id);
+    const bool shown =
+        id == kContactMinimize ? m_model.Style() == CContactDlgModel::kModeless : entry.Shows(id);
     element.SetVisible(shown);
   }
 
@@ -194,8 +194,8 @@ void CContactDlg::LayoutElements() {
     m_elements[kContactLabel].MoveTo(QRect(15, bodyY, w - 30, 16));
     m_edit->setGeometry(19, bodyY + 22, w - 38, buttonY - bodyY - 42);
   } else {
-    const int bottom = entry.firstButton.isEmpty() && entry.secondButton.isEmpty() ? h - 8
-                                                                                   : buttonY - 6;
+    const int bottom =
+        entry.firstButton.isEmpty() && entry.secondButton.isEmpty() ? h - 8 : buttonY - 6;
     m_elements[kContactMessage].MoveTo(QRect(37, bodyY - 4, w - 52, bottom - bodyY + 4));
   }
   m_elements[kContactFirst].MoveTo(QRect(w - 178, buttonY, 74, 27));
@@ -223,8 +223,8 @@ void CContactDlg::LoadSkin() {
   // the button's middle).
   QFont face(kFace);
   face.setPixelSize(12);
-  accept.m_nTextDX = -(QFontMetrics(face).horizontalAdvance(accept.m_strText) +
-                       kAcceptArrowWidth) / 2;
+  accept.m_nTextDX =
+      -(QFontMetrics(face).horizontalAdvance(accept.m_strText) + kAcceptArrowWidth) / 2;
   CExControl& check = m_elements[kContactCheck];
   check.m_pImage = LoadSkinImage(QStringLiteral("kiv_btn_check.png"));
   check.m_nFrameCount = 4;
@@ -260,8 +260,7 @@ void CContactDlg::DrawDialog(QPainter* dc) {
     dc->fillRect(QRect(15, kSeparatorY, w - 19 - 15, 1), ColorFromRef(g_skinColors.qcolor[8]));
   }
   if (entry.statusIcon >= 0 && m_pStatusIcons && !m_pStatusIcons->isNull()) {
-    dc->drawImage(QPoint(15, kSeparatorY), *m_pStatusIcons,
-                  QRect(entry.statusIcon, 48, 16, 16));
+    dc->drawImage(QPoint(15, kSeparatorY), *m_pStatusIcons, QRect(entry.statusIcon, 48, 16, 16));
   }
   if (entry.verification && m_edit) {
     const COLORREF border = g_skinColors.qcolor[8];
@@ -310,8 +309,8 @@ void CContactDlg::OnAcceptButton() {
     OnAcceptCommand(kAcceptAndAdd);
     return;
   }
-  const QPoint at = mapToGlobal(
-      QPoint(std::max(0, accept.m_nX + kMenuOffset), accept.m_nY + accept.m_nHeight));
+  const QPoint at =
+      mapToGlobal(QPoint(std::max(0, accept.m_nX + kMenuOffset), accept.m_nY + accept.m_nHeight));
   int command = 0;
   if (m_chooseMenu) {
     command = m_chooseMenu(at);
@@ -370,14 +369,10 @@ void CContactDlg::OnPopupTick() {
 bool CContactDlg::PreTranslateMessage(const InputMessage& msg) {
   if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP) m_lastClick = msg.pt;
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      CloseWith(IDCANCEL);
-      return true;
-    }
-    const bool inEdit = m_edit && m_edit->hasFocus();
-    if ((msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) && !inEdit) return true;
-  }
+  // Enter outside the edit does nothing.
+  DialogKeyActions keys{[this] { CloseWith(IDCANCEL); }, nullptr};
+  if (!(m_edit && m_edit->hasFocus())) keys.enter = [] {};
+  if (TakeDialogKey(msg, keys)) return true;
   return CExDialog::PreTranslateMessage(msg);
 }
 
@@ -387,8 +382,7 @@ void CContactDlg::closeEvent(QCloseEvent* event) {
 }
 
 INT_PTR OpenContactDialog(std::int32_t friendId, int type, std::uint32_t requestId,
-                          const QString& text, int style, QWidget* parent,
-                          ContactPaneHost* host) {
+                          const QString& text, int style, QWidget* parent, ContactPaneHost* host) {
   if (type == 10) {
     auto& open = AddContactDialogs();
     if (const auto found = open.find(friendId); found != open.end()) {

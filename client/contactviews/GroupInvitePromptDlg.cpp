@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "GroupDialogForms.h"
 #include "GroupDialogParts.h"
 #include "GroupPromptLayout.h"
@@ -62,8 +63,8 @@ bool CGroupInvitePromptDlg::OnInitDialog() {
   if (!check.isNull()) {
     QIcon icon;
     for (int size : {16, 32})
-      icon.addPixmap(QPixmap::fromImage(check.scaled(size, size, Qt::IgnoreAspectRatio,
-                                                     Qt::SmoothTransformation)));
+      icon.addPixmap(QPixmap::fromImage(
+          check.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     setWindowIcon(icon);
   }
   m_lines = WrapPromptText(m_strMessage, QFontMetrics(PromptFont()));
@@ -74,7 +75,8 @@ void CGroupInvitePromptDlg::LoadSkin() {
   m_pBackground = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"), true);
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   const QImage* buttons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  for (int id : {kDone, kAddMembers}) SetPushButtonImage(m_elements[id], buttons);
+  for (int id : {kDone, kAddMembers})
+    SetPushButtonImage(m_elements[id], buttons);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   update();
 }
@@ -123,15 +125,6 @@ void CGroupInvitePromptDlg::CloseAndDelete() {
 
 bool CGroupInvitePromptDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      CloseAndDelete();
-      return true;
-    }
-    if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
-      AddMembers();
-      return true;
-    }
-  }
+  if (TakeDialogKey(msg, {[this] { CloseAndDelete(); }, [this] { AddMembers(); }})) return true;
   return CExDialog::PreTranslateMessage(msg);
 }

@@ -7,6 +7,7 @@
 #include "AppGlobals.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "PanePrompts.h"
 #include "SkinDraw.h"
 #include "SkinFiles.h"
@@ -401,16 +402,7 @@ bool CSuperAdminDlg::OnControlClick(int id) {
 
 bool CSuperAdminDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      CloseOrHide();
-      return true;
-    }
-    if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
-      Search();
-      return true;
-    }
-  }
+  if (TakeDialogKey(msg, {[this] { CloseOrHide(); }, [this] { Search(); }})) return true;
   if (msg.message == WM_LBUTTONDBLCLK || msg.message == WM_NCLBUTTONDBLCLK) {
     const QPoint local = mapFromGlobal(msg.pt);
     if (local.y() < kTitleBand && local.x() < m_elements[kMaximise].m_nX - 10) {
@@ -438,8 +430,7 @@ bool CSuperAdminDlg::eventFilter(QObject* watched, QEvent* event) {
       if (groups) {
         m_linkUnderCursor =
             index.isValid() && IsOnGroupLink(index.column(), m_list.visualRect(index), point);
-        m_list.viewport()->setCursor(m_linkUnderCursor ? Qt::PointingHandCursor
-                                                       : Qt::ArrowCursor);
+        m_list.viewport()->setCursor(m_linkUnderCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
         if (event->type() == QEvent::MouseButtonRelease && m_linkUnderCursor &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
           ClickLink(index.row(), index.column());
