@@ -36,7 +36,6 @@
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
-#include "FileTransferCalls.h"
 #include "GroupWindowCalls.h"
 #include "HistoryCalls.h"
 #include "HotKeyBackend.h"
@@ -53,12 +52,13 @@
 #include "MainMenus.h"
 #include "MainPanelElements.h"
 #include "MainTray.h"
-#include "MainWindowCommandCalls.h"
+#include "MainWindowCommandHost.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
-#include "MainWindowStateCalls.h"
+#include "MainWindowStateHost.h"
 #include "MainWindowTimers.h"
+#include "MessageRoutes.h"
 #include "OrgLogo.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
@@ -125,11 +125,6 @@ class LoginPlacesRelay final : public WindowRelay<TerminalMainWindowCalls> {
   }
   void UpdateLoginPlaces() override { Post(kMsgLoginPlacesChanged); }
 };
-
-using FileEvent = FileTransferCalls::FileEvent;
-using FolderEvent = FileTransferCalls::FolderEvent;
-using NoticeEvent = FileTransferCalls::NoticeEvent;
-using StateEvent = FileTransferCalls::StateEvent;
 
 // The pictures of the elements: the skin picture, the frame size (0: the picture's width
 // divided by the frames, and its height), the frames and the strip's offset in the picture.
@@ -209,82 +204,20 @@ PostedPayload TakePayload(LPARAM lParam) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKivDlg, CTenSileDialog)
-// ===== The window object: messages handed to the subsystems above the main window =====
+// ===== The window object =====
 ON_MESSAGE(kMsgIgnoredSkinReload, OnIgnoredMessage)
 ON_MESSAGE(kMsgIgnored2052, OnIgnoredMessage)
 ON_MESSAGE(kMsgIgnored2054, OnIgnoredMessage)
 ON_MESSAGE(kMsgIgnored2131, OnIgnoredMessage)
 ON_MESSAGE(kMsgReloadSkin, OnReloadSkin)
-ON_MESSAGE(kMsgMultiChatJoined, OnMultiChatInfo)
-ON_MESSAGE(kMsgMultiChatMemberLeft, OnMemberLeft)
-ON_MESSAGE(kMsgContactListDone, OnContactModelMessage<kMsgContactListDone>)
-ON_MESSAGE(kMsgContactRows, OnContactModelRecord<kMsgContactRows>)
-ON_MESSAGE(kMsgOrganisationRows, OnContactModelRecord<kMsgOrganisationRows>)
-ON_MESSAGE(kMsgPresenceListDone, OnPresenceList)
-ON_MESSAGE(kMsgContactUpdate, OnContactModelRecord<kMsgContactUpdate>)
-ON_MESSAGE(kMsgFileRefused, OnFileRefused)
-ON_MESSAGE(kMsgFileAccepted, OnPeerAcceptedFile)
-ON_MESSAGE(kMsgFileOffer, OnFileOffer)
-ON_MESSAGE(kMsgGroupFileNotice, OnFileSentNotice)
-ON_MESSAGE(kMsgFileProgress, OnFileProgress)
-ON_MESSAGE(kMsgOfflineFileProgress, OnOfflineFileProgress)
-ON_MESSAGE(kMsgReceivedMessage, OnIncomingMessage)
-ON_MESSAGE(kMsgFileError, OnFileTransferError)
-ON_MESSAGE(kMsgOfflineFileError, OnOfflineFileError)
-ON_MESSAGE(kMsgPresenceChanged, OnContactModelRecord<kMsgPresenceChanged>)
-ON_MESSAGE(kMsgPresenceList, OnContactModelRecord<kMsgPresenceList>)
-ON_MESSAGE(kMsgAvatarChanged, OnAvatarsLoaded)
-ON_MESSAGE(kMsgOfflineFileOffer, OnOfflineFileOffer)
-ON_MESSAGE(kMsgGroupOfflineFileNotice, OnOfflineFileSentNotice)
-ON_MESSAGE(kMsgOfflineFileState, OnOfflineFileItemState)
-ON_MESSAGE(kMsgWindowShake, OnShake)
-ON_MESSAGE(kMsgFolderOffer, OnFolderOffer)
-ON_MESSAGE(kMsgFolderRefused, OnFolderRefused)
-ON_MESSAGE(kMsgFolderAccepted, OnPeerAcceptedFolder)
-ON_MESSAGE(kMsgGroupFolderNotice, OnFolderSentNotice)
-ON_MESSAGE(kMsgFolderError, OnFolderTransferError)
-ON_MESSAGE(kMsgFolderProgress, OnFolderProgress)
-ON_MESSAGE(kMsgBroadcastNotice, OnBroadcastNotice)
-ON_MESSAGE(kMsgMarkedChanged, OnRefreshChatWindows)
 ON_MESSAGE(kMsgServerNotice, OnServerNotification)
-ON_MESSAGE(kMsgShowTip, OnBubbleTip)
 ON_MESSAGE(kMsgContactIds, OnContactsDeleted)
-ON_MESSAGE(kMsgDomainRecord, OnContactModelRecord<kMsgDomainRecord>)
-ON_MESSAGE(kMsgDomainGroupRecord, OnContactModelRecord<kMsgDomainGroupRecord>)
-ON_MESSAGE(kMsgDomainListDone, OnContactModelMessage<kMsgDomainListDone>)
-ON_MESSAGE(kMsgDomainListEmpty, OnContactModelMessage<kMsgDomainListEmpty>)
-ON_MESSAGE(kMsgFileSwitchedOffline, OnSwitchedToOfflineFile)
 ON_MESSAGE(kMsgResync, OnResyncRequest)
 ON_MESSAGE(kMsgAccountDeleted, OnOwnAccountRemoved)
-ON_MESSAGE(kMsgUnsentMessage, OnBroadcastSendResult)
 ON_MESSAGE(kMsgGroupPacket, OnPublicGroupAnswer)
-ON_MESSAGE(kMsgGroupPacketQuiet, OnGroupVerifyAnswer)
-ON_MESSAGE(kMsgUnreadCount, OnUnreadCountChanged)
-ON_MESSAGE(kMsgNewMail, OnNewMail)
-ON_MESSAGE(kMsgNewMail2, OnNewMail2)
 ON_MESSAGE(kMsgSyncResult, OnSyncResult)
-ON_MESSAGE(kMsgFriendPacket, OnFriendAnswer)
-ON_MESSAGE(kMsgFriendGroupEvent, OnContactModelRecord<kMsgFriendGroupEvent>)
-ON_MESSAGE(kMsgRebuildMenus, OnRebuildMenus)
 ON_MESSAGE(kMsgFeedAnswer, OnFeedAnswer)
-ON_MESSAGE(kMsgFeedClick, OnFeedMessage<kMsgFeedClick>)
-ON_MESSAGE(kMsgFeedPersonalPage, OnFeedMessage<kMsgFeedPersonalPage>)
-ON_MESSAGE(kMsgFeedItem, OnFeedMessage<kMsgFeedItem>)
-ON_MESSAGE(kMsgFeedLike, OnFeedMessage<kMsgFeedLike>)
-ON_MESSAGE(kMsgFeedDelete, OnFeedMessage<kMsgFeedDelete>)
-ON_MESSAGE(kMsgFeedComments, OnFeedMessage<kMsgFeedComments>)
 ON_MESSAGE(kMsgFeedListQuery, OnFeedPageRequest)
-ON_MESSAGE(kMsgFeedUpdateKeys, OnFeedKeys<kMsgFeedUpdateKeys>)
-ON_MESSAGE(kMsgFeedInfoKeys, OnFeedKeys<kMsgFeedInfoKeys>)
-ON_MESSAGE(kMsgFeedQueryDone, OnFeedMessage<kMsgFeedQueryDone>)
-ON_MESSAGE(kMsgFeedQueryStart, OnFeedMessage<kMsgFeedQueryStart>)
-ON_MESSAGE(kMsgFeedUnread, OnFeedMessage<kMsgFeedUnread>)
-ON_MESSAGE(kMsgFeedOwnPage, OnFeedMessage<kMsgFeedOwnPage>)
-ON_MESSAGE(kMsgVisitorDetails, OnVisitorList)
-ON_MESSAGE(kMsgVisitorStates, OnVisitorStates)
-ON_MESSAGE(kMsgVisitorStoredMessage, OnVisitorChatLog)
-ON_MESSAGE(kMsgVisitorPacket, OnVisitorPacket)
-ON_MESSAGE(kMsgVisitorAvatar, OnVisitorAvatar)
 ON_MESSAGE(kMsgQuickRepliesChanged, OnQuickRepliesChanged)
 ON_MESSAGE(kMsgVisitorTyping, OnVisitorTyping)
 // ===== Timers, connection state and automatic re-login =====
@@ -316,8 +249,13 @@ CKivDlg::CKivDlg()
   PQ_ASSERT_UI_THREAD();
   Q_ASSERT(!g_pMainWindow);
   g_pMainWindow = this;
-  // Records posted to no window or to a window that is gone come here.
+  // Records posted to no window or to a window that is gone come here; what the window's own
+  // map does not take goes to the library that registered its route.
   SetMainWindowHandle(GetSafeHwnd());
+  MainWindowRoutes().ServeWindow(GetSafeHwnd());
+  MainWindowRoutes().SetUnroutedReport([](UINT message) {
+    LogError(__FILE__, __LINE__, u"no handler took the main window's message %u\r\n", message);
+  });
   for (const MainPanelElement& element : MainPanelElements())
     m_elements[element.id].m_nID = element.id;
   m_tabsHost = std::make_unique<KivDlgTabsHost>(*this);
@@ -355,6 +293,8 @@ CKivDlg::~CKivDlg() {
     m_pSearchEdit->onKillFocus = nullptr;
     m_pSearchEdit->onChange = nullptr;
   }
+  if (MessageRoutes::OfWindow(GetSafeHwnd()) == &MainWindowRoutes())
+    MainWindowRoutes().ServeWindow(HWND{});
   if (g_pMainWindow != this) return;
   g_pMainWindow = nullptr;
   if (GetMainWindowHandle() == GetSafeHwnd()) SetMainWindowHandle(HWND{});
@@ -681,65 +621,7 @@ LRESULT CKivDlg::OnReloadSkin(WPARAM, LPARAM) {
   return 0;
 }
 
-// ----- Contact model -----
-
-template <UINT message>
-LRESULT CKivDlg::OnContactModelRecord(WPARAM wParam, LPARAM lParam) {
-  if (lParam) ContactModelCalls::Current().HandleMessage(message, wParam, lParam);
-  return 0;
-}
-
-template <UINT message>
-LRESULT CKivDlg::OnContactModelMessage(WPARAM wParam, LPARAM lParam) {
-  ContactModelCalls::Current().HandleMessage(message, wParam, lParam);
-  return 0;
-}
-
 // ----- Incoming events and the message box -----
-
-LRESULT CKivDlg::OnMultiChatInfo(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgMultiChatJoined.Take(lParam))
-    IncomingEventCalls::Current().OnMultiChatJoined(std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnMemberLeft(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgMultiChatMemberLeft.Take(lParam))
-    IncomingEventCalls::Current().OnMultiChatMemberLeft(std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnPresenceList(WPARAM, LPARAM) {
-  IncomingEventCalls::Current().OnPresenceListDone();
-  return 0;
-}
-
-LRESULT CKivDlg::OnIncomingMessage(WPARAM, LPARAM lParam) {
-  if (auto message = kMsgReceivedMessage.Take(lParam))
-    IncomingEventCalls::Current().OnIncomingMessage(std::move(message));
-  return 0;
-}
-
-LRESULT CKivDlg::OnAvatarsLoaded(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnAvatarChanged(wParam, static_cast<std::int32_t>(lParam));
-  return 0;
-}
-
-LRESULT CKivDlg::OnShake(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgWindowShake.Take(lParam))
-    IncomingEventCalls::Current().OnShake(std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnBroadcastNotice(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnBroadcastNotice(wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnRefreshChatWindows(WPARAM, LPARAM) {
-  IncomingEventCalls::Current().OnMarkedChanged();
-  return 0;
-}
 
 LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
   // The organisation configuration, the first one of the account included, is the window's.
@@ -751,24 +633,8 @@ LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
     ContactPaneCalls::Current().RefreshContactGroupList();
     return 0;
   }
-  // Some sub-codes carry a record, the others a plain number.
-  if (!ServerNoticeCarriesRecord(wParam)) {
-    IncomingEventCalls::Current().OnServerNotification(wParam, lParam, PostedPayload());
-  } else if (PostedPayload record = TakePayload(lParam)) {
-    IncomingEventCalls::Current().OnServerNotification(wParam, 0, std::move(record));
-  }
-  return 0;
-}
-
-LRESULT CKivDlg::OnBubbleTip(WPARAM, LPARAM lParam) {
-  if (auto tip = kMsgShowTip.Take(lParam))
-    IncomingEventCalls::Current().OnBubbleTip(std::move(tip));
-  return 0;
-}
-
-LRESULT CKivDlg::OnBroadcastSendResult(WPARAM wParam, LPARAM lParam) {
-  if (auto message = kMsgUnsentMessage.Take(lParam))
-    IncomingEventCalls::Current().OnMessageNotDelivered(wParam, std::move(message));
+  // The other sub-codes are the incoming events'.
+  MainWindowRoutes().Deliver(kMsgServerNotice, wParam, lParam);
   return 0;
 }
 
@@ -776,67 +642,6 @@ LRESULT CKivDlg::OnBroadcastSendResult(WPARAM wParam, LPARAM lParam) {
 // routines, which store them and tell the windows.
 LRESULT CKivDlg::OnPublicGroupAnswer(WPARAM wParam, LPARAM lParam) {
   if (auto packet = kMsgGroupPacket.Take(lParam)) HandleGroupPacket(wParam, *packet, 0);
-  return 0;
-}
-
-LRESULT CKivDlg::OnGroupVerifyAnswer(WPARAM wParam, LPARAM lParam) {
-  if (auto packet = kMsgGroupPacketQuiet.Take(lParam))
-    IncomingEventCalls::Current().OnGroupVerifyAnswer(wParam, std::move(packet));
-  return 0;
-}
-
-LRESULT CKivDlg::OnUnreadCountChanged(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnUnreadCountChanged(wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnNewMail(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnNewMail(false, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnNewMail2(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnNewMail(true, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnFriendAnswer(WPARAM wParam, LPARAM lParam) {
-  if (auto packet = kMsgFriendPacket.Take(lParam))
-    IncomingEventCalls::Current().OnFriendAnswer(wParam, std::move(packet));
-  return 0;
-}
-
-LRESULT CKivDlg::OnRebuildMenus(WPARAM, LPARAM) {
-  ContactPaneCalls::Current().RebuildMenus();
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorList(WPARAM, LPARAM lParam) {
-  if (auto visitors = kMsgVisitorDetails.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorList(std::move(visitors));
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorStates(WPARAM, LPARAM lParam) {
-  if (auto states = kMsgVisitorStates.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorStates(std::move(states));
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorChatLog(WPARAM, LPARAM lParam) {
-  if (auto message = kMsgVisitorStoredMessage.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorChatLog(std::move(message));
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorPacket(WPARAM wParam, LPARAM lParam) {
-  if (auto packet = kMsgVisitorPacket.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorPacket(wParam, std::move(packet));
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorAvatar(WPARAM wParam, LPARAM) {
-  IncomingEventCalls::Current().OnVisitorAvatar(static_cast<std::int32_t>(wParam));
   return 0;
 }
 
@@ -848,110 +653,6 @@ LRESULT CKivDlg::OnQuickRepliesChanged(WPARAM, LPARAM) {
 LRESULT CKivDlg::OnVisitorTyping(WPARAM, LPARAM lParam) {
   if (auto typing = kMsgVisitorTyping.Take(lParam))
     VisitorOperations::ShowTyping(*typing, m_chatWindows);
-  return 0;
-}
-
-// ----- File transfer -----
-
-LRESULT CKivDlg::OnFileRefused(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgFileRefused.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::Refused, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnPeerAcceptedFile(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgFileAccepted.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::Accepted, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFileOffer(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgFileOffer.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::Offer, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileOffer(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgOfflineFileOffer.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::OfflineOffer, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnSwitchedToOfflineFile(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgFileSwitchedOffline.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::SwitchedToOffline, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFileSentNotice(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgGroupFileNotice.Take(lParam))
-    FileTransferCalls::Current().OnFileNotice(NoticeEvent::FileSent, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileSentNotice(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgGroupOfflineFileNotice.Take(lParam))
-    FileTransferCalls::Current().OnFileNotice(NoticeEvent::OfflineFileSent, wParam,
-                                              std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderOffer(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgFolderOffer.Take(lParam))
-    FileTransferCalls::Current().OnFolder(FolderEvent::Offer, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderRefused(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgFolderRefused.Take(lParam))
-    FileTransferCalls::Current().OnFolder(FolderEvent::Refused, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnPeerAcceptedFolder(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgFolderAccepted.Take(lParam))
-    FileTransferCalls::Current().OnFolder(FolderEvent::Accepted, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderSentNotice(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgGroupFolderNotice.Take(lParam))
-    FileTransferCalls::Current().OnFolderSentNotice(std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFileProgress(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::FileProgress, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileProgress(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::OfflineFileProgress, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnFileTransferError(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::FileError, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileError(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::OfflineFileError, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileItemState(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::OfflineFileItemState, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderTransferError(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::FolderError, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderProgress(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::FolderProgress, wParam, lParam);
   return 0;
 }
 
@@ -986,20 +687,6 @@ LRESULT CKivDlg::OnFeedAnswer(WPARAM, LPARAM lParam) {
   return 0;
 }
 
-template <UINT message>
-LRESULT CKivDlg::OnFeedKeys(WPARAM, LPARAM lParam) {
-  constexpr Msg<std::vector<FeedInfoKey>> keysMessage{message};
-  if (auto keys = keysMessage.Take(lParam))
-    FeedCalls::Current().OnFeedKeys(message, std::move(keys));
-  return 0;
-}
-
-template <UINT message>
-LRESULT CKivDlg::OnFeedMessage(WPARAM wParam, LPARAM lParam) {
-  FeedCalls::Current().OnFeedMessage(message, wParam, lParam);
-  return 0;
-}
-
 // ===== Timers, connection state and automatic re-login =====
 
 void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
@@ -1012,7 +699,7 @@ void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
 
 void CKivDlg::MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) {
   if (m_timers) return;
-  m_stateCalls = std::make_unique<MainWindowStateCalls>(*this);
+  m_stateCalls = std::make_unique<MainWindowStateHost>(*this);
   if (!parts.timers) m_ownTimerHost = std::make_unique<WndTimerHost>(*this);
   if (!parts.clock) m_ownClock = std::make_unique<SystemMainWindowClock>();
   if (!parts.idle) m_ownIdle = std::make_unique<XcbIdleTimeSource>();
@@ -1304,7 +991,7 @@ void CKivDlg::OpenMessageManager() {
 }
 
 void CKivDlg::OpenFindDialog() {
-  ContactViewWindowCalls::Current().OpenFindDialog();
+  ContactPaneCalls::Current().OpenFindDialog();
 }
 
 void CKivDlg::OpenSkinChooser() {
@@ -1582,7 +1269,8 @@ void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
   if (outcome.deleted.empty()) ContactIdSet::Replace({});
   for (std::int32_t id : outcome.deleted)
     ContactModelCalls::Current().SetContactOffline(id);
-  ContactModelCalls::Current().HandleMessage(kMsgContactListDone, 1, 0);
+  // The contact model rebuilds the lists as after a full contact list.
+  SendMessage(kMsgContactListDone, 1, 0);
 }
 
 // ===== Tabs and content areas =====
@@ -2083,7 +1771,7 @@ std::vector<std::pair<int, std::function<void()>>> CKivDlg::MenuClickActions() {
 
 CMainCommands& CKivDlg::Commands() {
   if (!m_commands) {
-    m_commandCalls = std::make_unique<MainWindowCommandCalls>(*this);
+    m_commandCalls = std::make_unique<MainWindowCommandHost>(*this);
     m_commands = std::make_unique<CMainCommands>(*m_commandCalls, UserSetup::Instance());
   }
   return *m_commands;

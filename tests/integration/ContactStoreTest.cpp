@@ -28,11 +28,6 @@ namespace {
 
 class ContactStoreFromService : public UserFolderFixture {
  protected:
-  void SetUp() override {
-    UserFolderFixture::SetUp();
-    HandContactMessagesTo(m_model);
-  }
-
   // The stand-in's directory (a plain SQLite file, read without a key and without the
   // client's database layer, which would encrypt it): every person or department.
   std::vector<std::pair<std::int32_t, QString>> DirectoryRows(const char* table) {
@@ -55,6 +50,7 @@ class ContactStoreFromService : public UserFolderFixture {
     return rows;
   }
 
+  // Takes the contact messages the recording main window does not take itself.
   CContactModel m_model;
   CContactStore& m_store = m_model.Store();
 };

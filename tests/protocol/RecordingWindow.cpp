@@ -6,6 +6,7 @@
 
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "MessageRoutes.h"
 #include "PostQueue.h"
 #include "ReceivedMessage.h"
 #include "TerminalRecords.h"
@@ -142,6 +143,7 @@ ScopedMainWindow::ScopedMainWindow()
     : m_window(std::make_unique<CRecordingWindow>()),
       m_poster(std::make_unique<CWndMessageThread>()) {
   SetMainWindowHandle(m_window->GetSafeHwnd());
+  MainWindowRoutes().ServeWindow(m_window->GetSafeHwnd());
   m_poster->Start();
 }
 
@@ -149,6 +151,7 @@ ScopedMainWindow::~ScopedMainWindow() {
   // Let what is queued arrive before the window goes (what does not is freed with its record).
   EXPECT_TRUE(DrainPostQueue());
   m_poster->StopAndWait();
+  MainWindowRoutes().ServeWindow(HWND{});
   SetMainWindowHandle(HWND{});
   PostQueueClear();
 }

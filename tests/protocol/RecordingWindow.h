@@ -88,7 +88,8 @@ class CRecordingWindow : public CWnd {
 // before has reached its window. Needs a running consumer, such as ScopedMainWindow's.
 bool DrainPostQueue();
 
-// Starts the post-queue consumer and makes the window the main window for a test's lifetime.
+// Starts the post-queue consumer and makes the window the main window for a test's lifetime:
+// what its map and takers do not take goes to the main window's route table.
 class ScopedMainWindow {
  public:
   ScopedMainWindow();
