@@ -1,7 +1,7 @@
 // The client program: the crash handler first, then the Qt application, then the application
 // object's start-up and its exit code. The program also runs the main window after sign-in,
 // with the contact model it owns, the contact panes over it and the stand-ins of the
-// subsystems not built yet.
+// subsystems not built yet, which it names in the log.
 
 #include <QApplication>
 
@@ -25,6 +25,7 @@ void RunMainWindow() {
   RecordingStandIns standIns;
   MessageViewStandIns messageViewStandIns;
   MainWindowContacts contacts;
+  standIns.LogServed(messageViewStandIns.Served());
   CKivDlg window;
   window.DoModal();
 }
