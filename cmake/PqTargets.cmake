@@ -34,8 +34,9 @@ set(PQ_PCH_HEADERS
 # levels follow the subsystems in the order of building:
 #    0 platform, loglimit (side by side)
 #    1 common        2 database     3 codec        4 protocol
-#    5 skin          6 app           7 mainwindow   8 contacts      9 contactviews
-#   10 messageview  11 chat         12 events      13 transfer     14 history
+#    5 skin, transfer (side by side: the peer transfer is headless, below every window)
+#    6 app           7 mainwindow   8 contacts      9 contactviews
+#   10 messageview  11 chat         12 events      14 history
 #   15 voice, remote, capture (side by side: none links another)
 #   16 feed         17 teamtools    18 tips        19 settings
 # Programs beside the client (the stand-in service, the build tools) declare with

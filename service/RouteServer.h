@@ -14,6 +14,7 @@ struct ServicePorts {
   std::uint16_t login = 0;
   std::uint16_t qr = 0;
   std::uint16_t phone = 0;
+  std::uint16_t fileRelay = 0;
 };
 
 class RouteServer {

@@ -17,6 +17,10 @@ struct ServiceOptions {
   std::uint16_t phonePort = 0;
   std::uint16_t httpPort = 0;    // the web interfaces (HttpServer)
   std::uint16_t avatarPort = 0;  // the avatar text protocol (AvatarServer)
+  std::uint16_t fileRelayPort = 0;  // the file relay of peer transfers (PeerRendezvous)
+  // The relay flag of the peer-address answer (32): 0 no relay, 1 relay and windowed direct
+  // paths, 2 relay and stop-and-wait on every path.
+  std::uint32_t peerRelayFlag = 1;
   // The text the web-mail and organisation-name checksums end with; the same default as the
   // client's [web] WebSalt.
   std::string webSalt = "Vx7#qLp2!zR9@mK4$tB6";

@@ -65,7 +65,7 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-enum DatagramPort { kRoutePort, kLoginPort, kQrPort };
+enum DatagramPort { kRoutePort, kLoginPort, kQrPort, kFileRelayPort };
 
 }  // namespace
 
@@ -76,6 +76,7 @@ StandinService::StandinService(ServiceOptions options)
       m_login(*m_directory, m_tokens, *this, m_options),
       m_qr(*m_directory, m_tokens, *this, m_options),
       m_hook(m_login, m_qr),
+      m_peers(*m_directory, m_options.peerRelayFlag),
       m_web(std::make_unique<WebSite>(m_options.dbPath, m_options.webSalt)),
       m_http([this](const HttpRequest& request) { return m_web->Handle(request); },
              m_options.httpRequestTimeoutMs),
@@ -89,7 +90,8 @@ StandinService::~StandinService() {
   m_avatar.Stop();
   while (!m_connections.empty())
     CloseConnection(m_connections.begin()->first);
-  for (int* fd : {&m_wake, &m_routeUdp, &m_loginUdp, &m_loginTcp, &m_qrUdp, &m_phoneTcp}) {
+  for (int* fd :
+       {&m_wake, &m_routeUdp, &m_loginUdp, &m_loginTcp, &m_qrUdp, &m_phoneTcp, &m_fileRelayUdp}) {
     CloseFd(*fd);
   }
 }
@@ -111,6 +113,8 @@ void StandinService::Open() {
   m_ports.qr = BoundPort(m_qrUdp);
   m_phoneTcp = BindOrFail(SOCK_STREAM, m_options.phonePort, "phone");
   m_ports.phone = BoundPort(m_phoneTcp);
+  m_fileRelayUdp = BindOrFail(SOCK_DGRAM, m_options.fileRelayPort, "file relay");
+  m_ports.fileRelay = BoundPort(m_fileRelayUdp);
   m_httpPort = m_http.Start(m_options.httpPort);
   m_avatarPort = m_avatar.Start(m_options.avatarPort);
 }
@@ -132,6 +136,7 @@ void StandinService::Run(int stopFd) {
     // A resting listener is left out (poll ignores a negative descriptor).
     fds.push_back({m_loginGate.Listening(polled) ? m_loginTcp : -1, POLLIN, 0});
     fds.push_back({m_phoneGate.Listening(polled) ? m_phoneTcp : -1, POLLIN, 0});
+    fds.push_back({m_fileRelayUdp, POLLIN, 0});
     std::vector<int> ids;
     for (const auto& [id, connection] : m_connections) {
       const short events = static_cast<short>(POLLIN | (connection.output.empty() ? 0 : POLLOUT));
@@ -154,8 +159,9 @@ void StandinService::Run(int stopFd) {
     if (fds[4].revents != 0) ReadDatagrams(m_qrUdp, kQrPort, now);
     if (fds[5].revents != 0) Accept(m_loginTcp, m_loginGate, Connection::kLogin, now);
     if (fds[6].revents != 0) Accept(m_phoneTcp, m_phoneGate, Connection::kPhone, now);
+    if (fds[7].revents != 0) ReadDatagrams(m_fileRelayUdp, kFileRelayPort, now);
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      const short revents = fds[7 + i].revents;
+      const short revents = fds[8 + i].revents;
       if (revents == 0 || !m_connections.contains(ids[i])) continue;
       if (revents & POLLOUT) Flush(m_connections.at(ids[i]));
       if (revents & (POLLIN | POLLHUP | POLLERR)) ReadConnection(ids[i], now);
@@ -222,9 +228,27 @@ void StandinService::ReadDatagrams(int fd, int which, std::int64_t now) {
                sizeof from);
       }
     } else if (which == kLoginPort) {
-      m_login.OnDatagram(buffer.data(), length, from, now);
+      std::vector<PeerRendezvous::Outgoing> out;
+      if (!m_peers.OnLoginDatagram({buffer.data(), length}, from, now, out)) {
+        m_login.OnDatagram(buffer.data(), length, from, now);
+      }
+      SendPeerDatagrams(out);
+    } else if (which == kFileRelayPort) {
+      std::vector<PeerRendezvous::Outgoing> out;
+      m_peers.OnRelayDatagram({buffer.data(), length}, from, now, out);
+      SendPeerDatagrams(out);
     } else {
       m_qr.OnDatagram(buffer.data(), length, from, now);
+    }
+  }
+}
+
+void StandinService::SendPeerDatagrams(const std::vector<PeerRendezvous::Outgoing>& out) {
+  for (const PeerRendezvous::Outgoing& datagram : out) {
+    const int fd = datagram.fromRelay ? m_fileRelayUdp : m_loginUdp;
+    if (sendto(fd, datagram.bytes.data(), datagram.bytes.size(), 0,
+               reinterpret_cast<const sockaddr*>(&datagram.to), sizeof datagram.to) < 0) {
+      ServiceLog("peer transfer: send failed: %s", std::strerror(errno));
     }
   }
 }

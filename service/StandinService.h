@@ -14,6 +14,7 @@
 #include "HttpServer.h"
 #include "LoginServer.h"
 #include "OneTimeTokens.h"
+#include "PeerRendezvous.h"
 #include "PhoneHook.h"
 #include "QrServer.h"
 #include "RouteServer.h"
@@ -59,6 +60,7 @@ class StandinService : private ServiceTransport {
   void CloseStream(int connection) override;
 
   void ReadDatagrams(int fd, int which, std::int64_t now);
+  void SendPeerDatagrams(const std::vector<PeerRendezvous::Outgoing>& out);
   void Accept(int listenFd, AcceptGate& gate, Connection::Kind kind, std::int64_t now);
   // Closes the connections that sent nothing for options.idleTimeoutMs.
   void CloseIdleConnections(std::int64_t now);
@@ -77,6 +79,7 @@ class StandinService : private ServiceTransport {
   LoginServer m_login;
   QrServer m_qr;
   PhoneHook m_hook;
+  PeerRendezvous m_peers;
   // The web interfaces and the avatar server run threads of their own, with their own
   // connections to the directory file; they stop before the directory closes.
   std::unique_ptr<WebSite> m_web;
@@ -90,6 +93,7 @@ class StandinService : private ServiceTransport {
   int m_loginUdp = -1;
   int m_loginTcp = -1;
   int m_qrUdp = -1;
+  int m_fileRelayUdp = -1;
   int m_phoneTcp = -1;
   AcceptGate m_loginGate{"login"};
   AcceptGate m_phoneGate{"phone"};

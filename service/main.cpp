@@ -5,9 +5,10 @@
 //                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
 //                   [--qr-lifetime-ms N] [--http-port N] [--avatar-port N] [--web-salt TEXT]
 //                   [--client-level N] [--idle-timeout-ms N] [--sign-in-lock-ms N]
+//                   [--file-relay-port N] [--peer-relay-flag N]
 //   standin-service --generate-org N --db <file>
 //
-// The ports bound are printed one per line: route, login, qr, phone, http, avatar.
+// The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay.
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -32,7 +33,8 @@ int Usage() {
       "                       [--session-timeout-ms N] [--qr-lifetime-ms N]\n"
       "                       [--http-port N] [--avatar-port N] [--web-salt TEXT]\n"
       "                       [--client-level N] [--idle-timeout-ms N]\n"
-      "                       [--sign-in-lock-ms N]\n"
+      "                       [--sign-in-lock-ms N] [--file-relay-port N]\n"
+      "                       [--peer-relay-flag N]\n"
       "       standin-service --generate-org N --db <file>\n",
       stderr);
   return 2;
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
       ok = Parse(value, options.httpPort);
     } else if (name == "--avatar-port") {
       ok = Parse(value, options.avatarPort);
+    } else if (name == "--file-relay-port") {
+      ok = Parse(value, options.fileRelayPort);
+    } else if (name == "--peer-relay-flag") {
+      ok = Parse(value, options.peerRelayFlag);
     } else if (name == "--web-salt") {
       options.webSalt = value;
       ok = !options.webSalt.empty();
@@ -115,8 +121,8 @@ int main(int argc, char** argv) {
     const ServicePorts& ports = service.Ports();
     std::printf("route 127.0.0.1:%u\nlogin 127.0.0.1:%u\nqr 127.0.0.1:%u\nphone 127.0.0.1:%u\n",
                 ports.route, ports.login, ports.qr, ports.phone);
-    std::printf("http 127.0.0.1:%u\navatar 127.0.0.1:%u\n", service.HttpPort(),
-                service.AvatarPort());
+    std::printf("http 127.0.0.1:%u\navatar 127.0.0.1:%u\nfilerelay 127.0.0.1:%u\n",
+                service.HttpPort(), service.AvatarPort(), ports.fileRelay);
     std::fflush(stdout);
     service.Run(stopFd);
     close(stopFd);

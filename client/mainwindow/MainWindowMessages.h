@@ -1,7 +1,8 @@
 #pragma once
-// The main window's own messages, and the numbers of messages it takes whose senders (file
-// transfer, incoming events, the feed) declare them when they are built. The messages the
-// connection declares are in ConnectionMessages.h and the feed's answers in FeedAnswers.h.
+// The main window's own messages, and the numbers of messages it takes whose senders (incoming
+// events, the feed) declare them when they are built. The messages the connection declares are
+// in ConnectionMessages.h, the transfer threads' in TransferMessages.h and the feed's answers in
+// FeedAnswers.h.
 
 #include <QString>
 
@@ -17,14 +18,6 @@ inline constexpr UINT kMsgIgnored2131 = WM_USER + 2131;        // 3155
 inline constexpr UINT kMsgReloadSkin = WM_USER + 2005;  // 3029
 // The skin chooser's choice: the skin's folder name.
 inline constexpr Msg<QString> kMsgSkinChosen{WM_USER + 2040};  // 3064
-// File and folder progress and failures.
-inline constexpr UINT kMsgFileProgress = WM_USER + 2035;         // 3059
-inline constexpr UINT kMsgOfflineFileProgress = WM_USER + 2036;  // 3060
-inline constexpr UINT kMsgFileError = WM_USER + 2041;            // 3065
-inline constexpr UINT kMsgOfflineFileError = WM_USER + 2042;     // 3066
-inline constexpr UINT kMsgOfflineFileState = WM_USER + 2051;     // 3075
-inline constexpr UINT kMsgFolderError = WM_USER + 2066;          // 3090
-inline constexpr UINT kMsgFolderProgress = WM_USER + 2067;       // 3091
 // Incoming events.
 inline constexpr UINT kMsgBroadcastNotice = WM_USER + 2068;  // 3092
 inline constexpr UINT kMsgUnreadCount = WM_USER + 2101;      // 3125

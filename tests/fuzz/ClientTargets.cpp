@@ -22,6 +22,7 @@
 #include "JsonValue.h"
 #include "LittleEndian.h"
 #include "PacketBuilder.h"
+#include "PeerDatagrams.h"
 #include "ProfileIni.h"
 #include "QRcodeLoginThread.h"
 #include "SignInPackets.h"
@@ -360,6 +361,43 @@ void FeedGif(std::span<const std::uint8_t> input, const FuzzCheck& check) {
 
 }  // namespace
 
+// The datagrams of a peer transfer: registrations, address answers, relay requests and every
+// message between the peers.
+std::vector<FuzzBytes> PeerSeeds() {
+  const auto bytes = [](auto array) { return FuzzBytes(array.begin(), array.end()); };
+  PeerRegistration registration{1, 2, 3, {0x7f000001, 0x0a000002}, 4000};
+  PeerAddresses addresses{1, {0x7f000001}, 4000, 0x7f000001, 4001};
+  PeerRelayRequest relay{1, 2, 3, 5000, "alice@demo.pelquardo", "0123456789abcdef0123456789abcdef"};
+  FuzzBytes part(16 + 7);
+  const std::uint8_t data[7] = {1, 2, 3, 4, 5, 6, 7};
+  BuildPeerDataPart(9, data, part.data());
+  return {
+      bytes(BuildPeerRegistration(registration)), bytes(BuildPeerAddresses(addresses)),
+      bytes(BuildPeerRelayRequest(relay)),        bytes(BuildPeerNotice(kPeerProbe)),
+      bytes(BuildPeerAck(kPeerDataAck, 9)),       part,
+      *BuildPeerFolderEntry(1, "a\\b"),           *BuildPeerFolderFile(2, "a\\b\\c.txt", 1u << 20)};
+}
+
+void FeedPeer(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  if (const auto message = ReadPeerMessage(input)) {
+    check(input.size() >= 12 && LoadU16BE(input.data()) == input.size(), "length field");
+    if (message->command == kPeerData) {
+      check(message->data.size() + 16 == input.size() && message->data.size() <= 1400,
+            "data within the datagram");
+    }
+    check(message->path.size() < 1032, "path within its field");
+  }
+  if (const auto registration = ReadPeerRegistration(input)) {
+    const auto written = BuildPeerRegistration(*registration);
+    check(std::ranges::equal(std::span(written).subspan(12, 94), input.subspan(12, 94)),
+          "registration read back");
+  }
+  if (const auto addresses = ReadPeerAddresses(input)) check(input.size() >= 116, "addresses size");
+  if (const auto relay = ReadPeerRelayRequest(input)) {
+    check(relay->account.size() < 260 && relay->digest.size() < 36, "relay texts within fields");
+  }
+}
+
 const std::vector<FuzzTarget>& ClientFuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
       {"Packets", PacketSeeds, FeedPackets},
@@ -371,6 +409,7 @@ const std::vector<FuzzTarget>& ClientFuzzTargets() {
       {"Base64", Base64Seeds, FeedBase64},
       {"SettingsFile", IniSeeds, FeedIni},
       {"GifBlocks", GifSeeds, FeedGif},
+      {"PeerDatagrams", PeerSeeds, FeedPeer},
   };
   return targets;
 }

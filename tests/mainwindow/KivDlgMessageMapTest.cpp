@@ -22,6 +22,7 @@
 #include "NoticeRecords.h"
 #include "ReceivedMessage.h"
 #include "TestSupport.h"
+#include "TransferMessages.h"
 #include "TransferRecords.h"
 
 namespace {
@@ -90,8 +91,8 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
        "the contact model will handle message 3068 (0)"},
       {"file offer", PostRecord(kMsgFileOffer, 0, FileOfferRecord{}),
        "the file transfer will show the file offer (0)"},
-      {"folder progress", PostPlain(kMsgFolderProgress, 5, 60),
-       "the file transfer will show the folder progress (5, 60)"},
+      {"folder progress", PostRecord(kMsgFolderProgress, 0, TransferProgress{.percent = 60}),
+       "the file transfer will show the folder progress (60 %)"},
       // Without a list of existing contacts nothing is removed; the lists are rebuilt anyway.
       {"contacts deleted", PostPlain(kMsgContactIds, 1700000000),
        "the contact model will handle message 3034 (1)"},

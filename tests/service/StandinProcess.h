@@ -28,6 +28,7 @@ class StandinProcess {
   std::uint16_t PhonePort() const { return m_ports.at(3); }
   std::uint16_t HttpPort() const { return m_ports.at(4); }
   std::uint16_t AvatarPort() const { return m_ports.at(5); }
+  std::uint16_t FileRelayPort() const { return m_ports.at(6); }
 
   // Sends SIGTERM and waits: the exit status as waitpid gives it, -1 when not running.
   int Stop();
@@ -36,8 +37,8 @@ class StandinProcess {
   static std::string ProgramPath();
 
  private:
-  static constexpr std::size_t kPortCount = 6;
+  static constexpr std::size_t kPortCount = 7;
 
   pid_t m_pid = -1;
-  std::vector<std::uint16_t> m_ports;  // route, login, qr, phone, http, avatar
+  std::vector<std::uint16_t> m_ports;  // route, login, qr, phone, http, avatar, file relay
 };

@@ -135,7 +135,9 @@ TEST_F(StandinServiceTest, RouteAnswerPointsAtThisProcess) {
     } else {
       EXPECT_EQ(address, 0x7F000001u);
     }
-    EXPECT_EQ(port, k == 0 || k == 6 ? Ports().login : 0);
+    const std::uint16_t expected =
+        k == 0 || k == 6 ? Ports().login : (k == 1 ? Ports().fileRelay : std::uint16_t{0});
+    EXPECT_EQ(port, expected);
   }
   EXPECT_EQ(U32At(*answer, 96), 3u);   // trailer length word
   EXPECT_EQ(U32At(*answer, 100), 1u);  // the account stays a mail address

@@ -6,6 +6,7 @@
 #include "ConnectionMessages.h"
 #include "MainWindowMessages.h"
 #include "MessageRoutes.h"
+#include "TransferMessages.h"
 #include "TransferRecords.h"
 
 class FileTransferStandIn final {
@@ -28,13 +29,13 @@ class FileTransferStandIn final {
     m_routes.On(kMsgGroupFolderNotice, [](WPARAM, std::unique_ptr<FolderNoticeRecord>) {
       Record(u"show the notice of a sent folder");
     });
-    RouteState(kMsgFileProgress, u"show the file progress");
-    RouteState(kMsgOfflineFileProgress, u"show the offline-file progress");
-    RouteState(kMsgFileError, u"report the failed file");
-    RouteState(kMsgOfflineFileError, u"report the failed offline file");
-    RouteState(kMsgOfflineFileState, u"show the offline file's state");
-    RouteState(kMsgFolderError, u"report the failed folder");
-    RouteState(kMsgFolderProgress, u"show the folder progress");
+    RouteProgress(kMsgTransferProgress, u"show the file progress");
+    RouteProgress(kMsgOfflineSendProgress, u"show the offline-file progress");
+    RouteFailure(kMsgTransferFailed, u"report the failed file");
+    RouteFailure(kMsgOfflineSendFailed, u"report the failed offline file");
+    RouteFailure(kMsgOfflineReceiveFailed, u"report the failed offline download");
+    RouteFailure(kMsgFolderFailed, u"report the failed folder");
+    RouteProgress(kMsgFolderProgress, u"show the folder progress");
   }
 
  private:
@@ -47,10 +48,14 @@ class FileTransferStandIn final {
   void RouteFolder(const Msg<FolderOfferRecord>& message, const char16_t* what) {
     m_routes.On(message, [what](WPARAM, std::unique_ptr<FolderOfferRecord>) { Record(what); });
   }
-  // Progress and failures carry plain numbers.
-  void RouteState(UINT message, const char16_t* what) {
-    m_routes.On(message, [what](WPARAM wParam, LPARAM lParam) {
-      Record(QString::fromUtf16(what) + QStringLiteral(" (%1, %2)").arg(wParam).arg(lParam));
+  void RouteProgress(const Msg<TransferProgress>& message, const char16_t* what) {
+    m_routes.On(message, [what](WPARAM, std::unique_ptr<TransferProgress> progress) {
+      Record(QString::fromUtf16(what) + QStringLiteral(" (%1 %)").arg(progress->percent));
+    });
+  }
+  void RouteFailure(const Msg<TransferFailure>& message, const char16_t* what) {
+    m_routes.On(message, [what](WPARAM, std::unique_ptr<TransferFailure> failure) {
+      Record(QString::fromUtf16(what) + QStringLiteral(" (%1)").arg(failure->text));
     });
   }
 

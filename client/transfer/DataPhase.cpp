@@ -1,0 +1,353 @@
+#include "DataPhase.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <map>
+#include <vector>
+
+#include "Log.h"
+#include "PeerDatagrams.h"
+#include "PeerLink.h"
+#include "ReceivePaths.h"
+#include "TransferLimits.h"
+
+namespace {
+
+// An open file descriptor, closed when it goes.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd = -1) : m_fd(fd) {}
+  ~FileHandle() { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int Get() const { return m_fd; }
+  void Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd;
+};
+
+int OpenForReading(const QString& path) {
+  return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+// Reads exactly count bytes from the current position: the bytes read.
+std::size_t ReadFull(int fd, std::uint8_t* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(fd, buffer + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+bool WriteAt(int fd, std::span<const std::uint8_t> data, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n =
+        ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void AnswerProbe(PeerLink& link, const PeerDatagram& datagram) {
+  link.SetPeer(datagram.from);
+  link.Send(BuildPeerAck(kPeerProbeAnswer, 0));
+}
+
+struct Part {
+  std::int64_t sentAt = 0;
+  std::size_t length = 0;
+  std::array<std::uint8_t, kPeerDataHeader + kPeerPartBytes> bytes;
+};
+
+PhaseEnd ReadFailed(const QString& path, std::size_t asked, std::size_t got, PhaseReport& report) {
+  report.Failed(QStringLiteral("读取文件失败"));
+  LogError(__FILE__, __LINE__, u"file read: %s %d %d\r\n", path, static_cast<int>(asked),
+           static_cast<int>(got));
+  return PhaseEnd::kFailed;
+}
+
+PhaseEnd OpenFailed(const QString& path, PhaseReport& report) {
+  report.Failed(QStringLiteral("打开文件失败"));
+  LogError(__FILE__, __LINE__, u"file open: %s %s\r\n", path, GetLastErrorText());
+  return PhaseEnd::kFailed;
+}
+
+PhaseEnd SendTimedOut(PhaseReport& report) {
+  report.Failed(QStringLiteral("发送超时"));
+  LogError(__FILE__, __LINE__, u"发送超时\r\n");
+  return PhaseEnd::kFailed;
+}
+
+}  // namespace
+
+PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t size,
+                           const PartSendStyle& style, PhaseReport& report) {
+  const TransferLimits limits = GetTransferLimits();
+  FileHandle file(OpenForReading(path));
+  if (file.Get() < 0) return OpenFailed(path, report);
+  std::map<std::uint32_t, Part> window;
+  std::size_t windowSize = 8;
+  std::uint64_t sent = 0;
+  std::uint64_t acknowledged = 0;
+  std::uint32_t nextNumber = 1;
+  std::int64_t lastAck = TransferNowMs();
+  std::int64_t lastProgress = lastAck;
+  PeerDatagram datagram;
+  for (;;) {
+    if (link.IsCancelled()) return PhaseEnd::kStopped;
+    std::int64_t now = TransferNowMs();
+    int resent = 0;
+    for (auto& [number, part] : window) {
+      if (resent == 4) break;
+      if (now - part.sentAt >= style.resendMs) {
+        part.sentAt = now;
+        link.Send({part.bytes.data(), part.length});
+        ++resent;
+      }
+    }
+    if (sent < size) {
+      for (int fresh = 0; fresh < 4 && window.size() < windowSize && sent < size; ++fresh) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPeerPartBytes, size - sent));
+        Part& part = window[nextNumber];
+        std::array<std::uint8_t, kPeerPartBytes> data;
+        const std::size_t got = ReadFull(file.Get(), data.data(), want);
+        if (got != want) return ReadFailed(path, want, got, report);
+        part.length = BuildPeerDataPart(nextNumber, {data.data(), want}, part.bytes.data());
+        part.sentAt = TransferNowMs();
+        link.Send({part.bytes.data(), part.length});
+        sent += want;
+        ++nextNumber;
+      }
+    } else if (acknowledged >= size) {
+      link.Send(BuildPeerNotice(style.endCommand));
+      report.Done(size, path);
+      return PhaseEnd::kDone;
+    }
+    // Every datagram waiting is taken in this pass; the first wait may last style.waitMs.
+    int waitMs = style.waitMs;
+    for (;;) {
+      const PeerLink::Wait wait = link.Receive(waitMs, datagram);
+      if (wait == PeerLink::Wait::kStopped) return PhaseEnd::kStopped;
+      if (wait == PeerLink::Wait::kTimedOut) break;
+      waitMs = 0;
+      const auto message = ReadPeerMessage(datagram.Span());
+      if (!message) {
+        link.NoteMalformed();
+        continue;
+      }
+      if (message->command == kPeerDataAck) {
+        const auto found = window.find(message->number);
+        if (found == window.end()) continue;
+        acknowledged += found->second.length - kPeerDataHeader;
+        window.erase(found);
+        lastAck = TransferNowMs();
+        if (windowSize < 40) windowSize += 4;
+      } else if (message->command == kPeerProbe) {
+        AnswerProbe(link, datagram);
+      } else if (style.restartsOnNotices &&
+                 (message->command == kPeerLanGivenUp || message->command == kPeerWanGivenUp)) {
+        if (message->command == kPeerLanGivenUp)
+          LogError(__FILE__, __LINE__, u"重新获取外网地址\r\n");
+        return PhaseEnd::kRestart;
+      }
+    }
+    now = TransferNowMs();
+    if (now - lastAck >= limits.silenceMs) return SendTimedOut(report);
+    if (now - lastProgress >= limits.progressMs) {
+      lastProgress = now;
+      report.Running(acknowledged);
+    }
+  }
+}
+
+PhaseEnd SendPartsStopWait(PeerLink& link, const QString& path, std::uint64_t size,
+                           std::uint16_t endCommand, PhaseReport& report) {
+  const TransferLimits limits = GetTransferLimits();
+  FileHandle file(OpenForReading(path));
+  if (file.Get() < 0) return OpenFailed(path, report);
+  if (link.IsCancelled()) return PhaseEnd::kStopped;
+  std::uint64_t sent = 0;
+  std::uint32_t number = 1;
+  std::int64_t lastProgress = TransferNowMs();
+  PeerDatagram datagram;
+  std::array<std::uint8_t, kPeerDataHeader + kPeerPartBytes> part;
+  std::array<std::uint8_t, kPeerPartBytes> data;
+  while (sent < size) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPeerPartBytes, size - sent));
+    const std::size_t got = ReadFull(file.Get(), data.data(), want);
+    if (got != want) return ReadFailed(path, want, got, report);
+    const std::size_t length = BuildPeerDataPart(number, {data.data(), want}, part.data());
+    link.Send({part.data(), length});
+    const std::int64_t firstSent = TransferNowMs();
+    std::int64_t threshold = firstSent + limits.stopWaitResendMs;
+    for (bool acknowledged = false; !acknowledged;) {
+      const std::int64_t now = TransferNowMs();
+      const int waitMs = static_cast<int>(std::clamp<std::int64_t>(threshold - now, 0, 100));
+      const PeerLink::Wait wait = link.Receive(waitMs, datagram);
+      if (wait == PeerLink::Wait::kStopped) return PhaseEnd::kStopped;
+      if (wait == PeerLink::Wait::kReceived) {
+        const auto message = ReadPeerMessage(datagram.Span());
+        if (!message) {
+          link.NoteMalformed();
+        } else if (message->command == kPeerDataAck && message->number == number) {
+          acknowledged = true;
+        } else if (message->command == kPeerProbe) {
+          AnswerProbe(link, datagram);
+        }
+        continue;
+      }
+      if (TransferNowMs() - firstSent >= limits.silenceMs) return SendTimedOut(report);
+      if (TransferNowMs() >= threshold) {
+        threshold += limits.stopWaitResendMs;
+        link.Send({part.data(), length});
+      }
+    }
+    sent += want;
+    ++number;
+    if (TransferNowMs() - lastProgress >= limits.progressMs) {
+      lastProgress = TransferNowMs();
+      report.Running(sent);
+    }
+    if (link.IsCancelled()) return PhaseEnd::kStopped;
+  }
+  link.Send(BuildPeerNotice(endCommand));
+  report.Done(size, path);
+  return PhaseEnd::kDone;
+}
+
+void Linger(PeerLink& link) {
+  const std::int64_t end = TransferNowMs() + GetTransferLimits().lingerMs;
+  PeerDatagram datagram;
+  for (std::int64_t now = TransferNowMs(); now < end; now = TransferNowMs()) {
+    if (link.Receive(static_cast<int>(std::min<std::int64_t>(end - now, 1000)), datagram) !=
+        PeerLink::Wait::kReceived) {
+      if (link.IsCancelled()) return;
+      continue;
+    }
+    const auto message = ReadPeerMessage(datagram.Span());
+    if (!message) continue;
+    if (message->command == kPeerEnd) return;
+    if (message->command == kPeerData) {
+      link.SendTo(BuildPeerAck(kPeerDataAck, message->number), datagram.from);
+    }
+  }
+}
+
+PhaseEnd ReceiveFileParts(PeerLink& link, ReceiveFolder& folder, const QStringList& name,
+                          std::uint64_t size, bool windowed, PhaseReport& report) {
+  const TransferLimits limits = GetTransferLimits();
+  QStringList partName = name;
+  partName.back() += QStringLiteral(".part");
+  const QString shownPath = folder.Path() + u'/' + name.join(u'/');
+  FileHandle file(folder.CreateFile(partName));
+  if (file.Get() < 0) {
+    if (errno == ENOSPC) {
+      report.Failed(QStringLiteral("磁盘空间不足，创建文件失败！"));
+    } else {
+      report.Failed(QStringLiteral("创建文件失败"));
+      LogError(__FILE__, __LINE__, u"file open: %s %s\r\n", shownPath, GetLastErrorText());
+    }
+    report.Refuse();
+    return PhaseEnd::kFailed;
+  }
+  const std::uint64_t blocks = (size + kPeerPartBytes - 1) / kPeerPartBytes;
+  std::vector<std::uint8_t> written(windowed ? blocks : 0, 0);
+  std::uint64_t received = 0;
+  std::uint32_t expected = 1;
+  std::int64_t lastValid = TransferNowMs();
+  std::int64_t lastProgress = lastValid;
+  PeerDatagram datagram;
+  for (;;) {
+    if (link.IsCancelled()) break;
+    if (received >= size) {
+      file.Close();
+      if (!folder.Rename(partName, name)) {
+        report.Failed(QStringLiteral("文件写入失败"));
+        LogError(__FILE__, __LINE__, u"文件写入失败\r\n");
+        return PhaseEnd::kFailed;
+      }
+      report.Done(size, shownPath);
+      Linger(link);
+      return PhaseEnd::kDone;
+    }
+    const PeerLink::Wait wait = link.Receive(1000, datagram);
+    if (wait == PeerLink::Wait::kStopped) break;
+    if (wait == PeerLink::Wait::kReceived) {
+      const auto message = ReadPeerMessage(datagram.Span());
+      if (!message) {
+        link.NoteMalformed();
+      } else if (message->command == kPeerProbe) {
+        AnswerProbe(link, datagram);
+      } else if (windowed &&
+                 (message->command == kPeerLanGivenUp || message->command == kPeerWanGivenUp)) {
+        if (message->command == kPeerLanGivenUp)
+          LogError(__FILE__, __LINE__, u"重新获取外网地址\r\n");
+        return PhaseEnd::kRestart;
+      } else if (message->command == kPeerData) {
+        link.SetPeer(datagram.from);
+        link.Send(BuildPeerAck(kPeerDataAck, message->number));
+        const std::uint64_t p = message->number;
+        const std::size_t n = message->data.size();
+        bool take = false;
+        if (windowed) {
+          const bool fits =
+              p >= 1 && p <= blocks &&
+              (p < blocks ? n == kPeerPartBytes : n == size - (p - 1) * kPeerPartBytes);
+          if (fits) lastValid = TransferNowMs();
+          take = fits && written[p - 1] == 0;
+          if (take) written[p - 1] = 1;
+        } else if (p == expected && n <= size - received) {
+          take = true;
+          ++expected;
+          lastValid = TransferNowMs();
+        }
+        if (take) {
+          const std::uint64_t offset = windowed ? (p - 1) * kPeerPartBytes : received;
+          if (!WriteAt(file.Get(), message->data, offset)) {
+            const bool full = errno == ENOSPC;
+            file.Close();
+            if (full) {
+              report.Failed(QStringLiteral("磁盘空间不足，接收失败"));
+              report.Refuse();
+            } else {
+              report.Failed(QStringLiteral("文件写入失败"));
+              LogError(__FILE__, __LINE__, u"文件写入失败\r\n");
+            }
+            return PhaseEnd::kFailed;
+          }
+          received += n;
+        }
+      }
+    }
+    const std::int64_t now = TransferNowMs();
+    if (received < size && now - lastProgress >= limits.progressMs) {
+      lastProgress = now;
+      report.Running(received);
+    }
+    if (now - lastValid > limits.silenceMs) {
+      report.Failed(QStringLiteral("接收超时"));
+      LogError(__FILE__, __LINE__, u"接收超时\r\n");
+      return PhaseEnd::kFailed;
+    }
+  }
+  file.Close();
+  folder.Remove(partName);
+  return PhaseEnd::kStopped;
+}

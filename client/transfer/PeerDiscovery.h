@@ -1,0 +1,42 @@
+#pragma once
+// Finding the path to the peer before the data flows: the address registration with the login
+// server, then probes to the peer's LAN addresses, to its public address, and last the file
+// relay. Both sides run it at the same time; the first probe or answer that arrives opens the
+// path. Only the addresses the server announced are read from.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "ServerTable.h"
+
+class PeerLink;
+
+struct DiscoveryRequest {
+  std::uint32_t ownId = 0;
+  std::uint32_t peerId = 0;
+  std::uint32_t transferId = 0;
+  std::uint64_t size = 0;
+  ServerTable servers;
+  bool proxy = false;  // a proxy is configured: no LAN address is sent or probed
+  QString account;     // for the relay request
+  QString digest;
+  bool folder = false;  // the log texts of a folder
+};
+
+struct PeerPath {
+  bool relayed = false;
+  std::uint32_t relayFlag = 0;
+  // The windowed data phase: a direct path with relay flag 1.
+  bool Windowed() const { return !relayed && relayFlag == 1; }
+};
+
+// Opens the link, registers and finds the path; on success the link's peer is set. A failure
+// is logged and passed to fail (the text the user sees); a cancel ends it with nothing.
+std::optional<PeerPath> DiscoverPeer(PeerLink& link, const DiscoveryRequest& request,
+                                     const std::function<void(const QString&)>& fail);
+
+// Whether the peer answers on a LAN address: 1 or 0.
+int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait);

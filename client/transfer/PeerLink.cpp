@@ -1,0 +1,98 @@
+#include "PeerLink.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <memory>
+
+#include "Log.h"
+#include "ProxySettings.h"
+#include "SocketEx.h"
+#include "TransferCancel.h"
+
+std::int64_t TransferNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+sockaddr_in Ipv4Address(std::uint32_t hostOrderAddress, std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(hostOrderAddress);
+  address.sin_port = htons(port);
+  return address;
+}
+
+bool SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+PeerLink::PeerLink(TransferCancel& cancel, const char* logSource)
+    : m_cancel(cancel), m_logSource(logSource), m_socket(std::make_unique<CSocketEx>()) {}
+
+PeerLink::~PeerLink() {
+  m_cancel.Attach(nullptr);
+  m_socket->Close();
+  if (m_unannounced != 0 || m_malformed != 0) {
+    LogError(m_logSource, __LINE__,
+             u"dropped datagrams: %llu from unannounced sources, %llu malformed\r\n",
+             static_cast<unsigned long long>(m_unannounced),
+             static_cast<unsigned long long>(m_malformed));
+  }
+}
+
+bool PeerLink::Open(bool throughProxy) {
+  const bool created = throughProxy ? m_socket->Create(CSocketEx::kDatagram)
+                                    : m_socket->Create(CSocketEx::kDatagram, ProxySettings{});
+  if (!created) return false;
+  if (m_socket->Bind(Ipv4Address(INADDR_ANY, 0)) != 0) return false;
+  m_cancel.Attach(m_socket.get());
+  return true;
+}
+
+std::uint16_t PeerLink::LocalPort() const {
+  return m_socket->LocalPort();
+}
+
+void PeerLink::Allow(const sockaddr_in& source) {
+  if (!IsAllowed(source)) m_allowed.push_back(source);
+}
+
+bool PeerLink::IsAllowed(const sockaddr_in& source) const {
+  for (const sockaddr_in& allowed : m_allowed) {
+    if (SameAddress(allowed, source)) return true;
+  }
+  return false;
+}
+
+bool PeerLink::SendTo(std::span<const std::uint8_t> datagram, const sockaddr_in& to) {
+  return m_socket->SendTo(datagram.data(), datagram.size(), to) ==
+         static_cast<long>(datagram.size());
+}
+
+bool PeerLink::IsCancelled() const {
+  return m_cancel.IsSet();
+}
+
+PeerLink::Wait PeerLink::Receive(int timeoutMs, PeerDatagram& datagram) {
+  const std::int64_t deadline = TransferNowMs() + timeoutMs;
+  for (;;) {
+    if (m_cancel.IsSet()) return Wait::kStopped;
+    const int left = static_cast<int>(std::max<std::int64_t>(deadline - TransferNowMs(), 0));
+    const int ready = m_socket->WaitReadable(left);
+    if (ready < 0) return Wait::kStopped;
+    if (ready == 0) return Wait::kTimedOut;
+    const long n = m_socket->RecvFrom(datagram.bytes.data(), datagram.bytes.size(), &datagram.from);
+    if (n < 0) {
+      if (m_socket->IsStopped() || m_cancel.IsSet()) return Wait::kStopped;
+      continue;  // e.g. an ICMP error reported on the socket
+    }
+    if (!IsAllowed(datagram.from)) {
+      ++m_unannounced;
+      continue;
+    }
+    datagram.size = static_cast<std::size_t>(n);
+    return Wait::kReceived;
+  }
+}

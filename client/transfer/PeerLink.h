@@ -1,0 +1,72 @@
+#pragma once
+// The one UDP socket of a transfer, with the address its datagrams go to and the addresses it
+// takes datagrams from. Only the sources the server announced (the peer's LAN addresses and
+// public address, the file relay, the server that answers the registration) are read; a
+// datagram from anywhere else, or one that does not fit its layout, is dropped and counted,
+// and the counts are logged once when the link closes. The transfer's cancel flag wakes a
+// wait at once.
+
+#include <netinet/in.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "PeerDatagrams.h"
+
+class CSocketEx;
+class TransferCancel;
+
+struct PeerDatagram {
+  std::array<std::uint8_t, kPeerMaxDatagram> bytes{};
+  std::size_t size = 0;
+  sockaddr_in from{};
+  std::span<const std::uint8_t> Span() const { return {bytes.data(), size}; }
+};
+
+// Milliseconds of the monotonic clock.
+std::int64_t TransferNowMs();
+sockaddr_in Ipv4Address(std::uint32_t hostOrderAddress, std::uint16_t port);
+bool SameAddress(const sockaddr_in& a, const sockaddr_in& b);
+
+class PeerLink {
+ public:
+  enum class Wait { kReceived, kTimedOut, kStopped };
+
+  // logSource: the source path the link's log lines go under.
+  PeerLink(TransferCancel& cancel, const char* logSource);
+  ~PeerLink();
+  PeerLink(const PeerLink&) = delete;
+  PeerLink& operator=(const PeerLink&) = delete;
+
+  // Creates the socket (through the proxy settings, or plain) bound to any local port; false
+  // with errno set on failure.
+  bool Open(bool throughProxy);
+  std::uint16_t LocalPort() const;
+  CSocketEx& Socket() { return *m_socket; }
+
+  void Allow(const sockaddr_in& source);
+  bool IsAllowed(const sockaddr_in& source) const;
+
+  const sockaddr_in& Peer() const { return m_peer; }
+  void SetPeer(const sockaddr_in& peer) { m_peer = peer; }
+  bool Send(std::span<const std::uint8_t> datagram) { return SendTo(datagram, m_peer); }
+  bool SendTo(std::span<const std::uint8_t> datagram, const sockaddr_in& to);
+
+  // Waits up to timeoutMs for a datagram from an allowed source.
+  Wait Receive(int timeoutMs, PeerDatagram& datagram);
+  // Counts a datagram the caller dropped because it did not fit.
+  void NoteMalformed() { ++m_malformed; }
+  bool IsCancelled() const;
+
+ private:
+  TransferCancel& m_cancel;
+  const char* m_logSource;
+  std::unique_ptr<CSocketEx> m_socket;
+  std::vector<sockaddr_in> m_allowed;
+  sockaddr_in m_peer{};
+  std::uint64_t m_unannounced = 0;
+  std::uint64_t m_malformed = 0;
+};

@@ -1,0 +1,131 @@
+#include "ReceivePaths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+bool IsRefused(const QString& component) {
+  if (component.isEmpty() || component == u"." || component == u"..") return true;
+  if (component.size() >= 2 && component[1] == u':' && component[0].isLetter()) return true;
+  for (const QChar c : component) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
+  }
+  return false;
+}
+
+// Cuts the base before the extension until the UTF-8 form fits.
+QString Shortened(QString component) {
+  if (static_cast<std::size_t>(component.toUtf8().size()) <= kMaxComponentBytes) return component;
+  const qsizetype dot = component.lastIndexOf(u'.');
+  QString extension = dot > 0 && component.size() - dot <= 16 ? component.mid(dot) : QString();
+  QString base = component.left(component.size() - extension.size());
+  while (!base.isEmpty() &&
+         static_cast<std::size_t>((base + extension).toUtf8().size()) > kMaxComponentBytes) {
+    base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+  }
+  return base + extension;
+}
+
+QByteArray Native(const QString& component) {
+  return component.toUtf8();
+}
+
+}  // namespace
+
+std::optional<QStringList> ConfinedComponents(const QString& relative) {
+  QString unified = relative;
+  unified.replace(u'\\', u'/');
+  QStringList components = unified.split(u'/');
+  for (QString& component : components) {
+    if (IsRefused(component)) return std::nullopt;
+    component = Shortened(component);
+  }
+  return components;
+}
+
+std::optional<QString> ConfinedFileName(const QString& name) {
+  auto components = ConfinedComponents(name);
+  if (!components || components->size() != 1) return std::nullopt;
+  return components->front();
+}
+
+QString FreeFileName(const QString& folder, const QString& name) {
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString base = dot > 0 ? name.left(dot) : name;
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  QString candidate = name;
+  for (int n = 1; QFileInfo::exists(folder + u'/' + candidate); ++n) {
+    candidate = QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(extension);
+  }
+  return candidate;
+}
+
+ReceiveFolder::ReceiveFolder(const QString& path) : m_path(path) {
+  QDir().mkpath(path);
+  m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+ReceiveFolder::~ReceiveFolder() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+int ReceiveFolder::OpenParent(const QStringList& components, bool create) {
+  if (m_fd < 0 || components.isEmpty()) return -1;
+  int fd = ::dup(m_fd);
+  for (qsizetype i = 0; fd >= 0 && i + 1 < components.size(); ++i) {
+    const QByteArray name = Native(components[i]);
+    if (create) ::mkdirat(fd, name.constData(), 0755);  // an existing one is kept
+    const int next =
+        ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+bool ReceiveFolder::MakeFolders(const QStringList& components) {
+  const int parent = OpenParent(components, true);
+  if (parent < 0) return false;
+  const QByteArray name = Native(components.back());
+  ::mkdirat(parent, name.constData(), 0755);
+  struct stat info {};
+  const bool made =
+      ::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+  ::close(parent);
+  return made;
+}
+
+int ReceiveFolder::CreateFile(const QStringList& components) {
+  const int parent = OpenParent(components, true);
+  if (parent < 0) return -1;
+  const int fd = ::openat(parent, Native(components.back()).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int error = errno;
+  ::close(parent);
+  errno = error;
+  return fd;
+}
+
+bool ReceiveFolder::Rename(const QStringList& from, const QStringList& to) {
+  const int fromParent = OpenParent(from, false);
+  const int toParent = OpenParent(to, true);
+  const bool renamed = fromParent >= 0 && toParent >= 0 &&
+                       ::renameat(fromParent, Native(from.back()).constData(), toParent,
+                                  Native(to.back()).constData()) == 0;
+  if (fromParent >= 0) ::close(fromParent);
+  if (toParent >= 0) ::close(toParent);
+  return renamed;
+}
+
+bool ReceiveFolder::Remove(const QStringList& components) {
+  const int parent = OpenParent(components, false);
+  if (parent < 0) return false;
+  const bool removed = ::unlinkat(parent, Native(components.back()).constData(), 0) == 0;
+  ::close(parent);
+  return removed;
+}

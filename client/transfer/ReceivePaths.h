@@ -1,0 +1,51 @@
+#pragma once
+// The one place where a name that a peer sent becomes a place on this disk. A received file
+// name or relative path is split at '/' and '\' alike; a component that is empty, "." or "..",
+// a drive ("C:"), or that holds a control character is refused, so nothing can leave the
+// receive folder. An over-long component is shortened (its extension kept). Below the folder
+// every component is opened with openat and O_NOFOLLOW, so a symbolic link placed inside
+// cannot lead out either.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <optional>
+
+// The most UTF-8 bytes of one component: the file system's limit less room for ".part".
+inline constexpr std::size_t kMaxComponentBytes = 250;
+
+// The components of a received relative path; nothing when one is refused.
+std::optional<QStringList> ConfinedComponents(const QString& relative);
+// A received file name as one component: nothing when it is refused or holds a separator.
+std::optional<QString> ConfinedFileName(const QString& name);
+// The first of name, "base(1).ext", "base(2).ext", ... (split at the last dot) that does not
+// exist in the folder.
+QString FreeFileName(const QString& folder, const QString& name);
+
+// A receive folder, opened once (created with its parents when missing: it is a local choice).
+class ReceiveFolder {
+ public:
+  explicit ReceiveFolder(const QString& path);
+  ~ReceiveFolder();
+  ReceiveFolder(const ReceiveFolder&) = delete;
+  ReceiveFolder& operator=(const ReceiveFolder&) = delete;
+
+  bool IsOpen() const { return m_fd >= 0; }
+  const QString& Path() const { return m_path; }
+
+  // Creates the folders of these components below the folder (existing ones are kept).
+  bool MakeFolders(const QStringList& components);
+  // Creates (or empties) the file of these components, making its missing folders: an open
+  // descriptor the caller closes, or -1 (errno set).
+  int CreateFile(const QStringList& components);
+  bool Rename(const QStringList& from, const QStringList& to);
+  bool Remove(const QStringList& components);
+
+ private:
+  // The folder that holds the last component, opened (the caller closes it), or -1.
+  int OpenParent(const QStringList& components, bool create);
+
+  QString m_path;
+  int m_fd = -1;
+};

@@ -1,0 +1,83 @@
+#include "TransferPosts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "PostQueue.h"
+#include "TransferMessages.h"
+
+namespace {
+
+std::atomic<HWND> g_dataLineWindow{HWND{}};
+
+template <typename Task>
+std::unique_ptr<TransferProgress> Progress(std::int64_t bytesDone, std::int32_t percent,
+                                           const Task& task, std::uint32_t id) {
+  auto record = std::make_unique<TransferProgress>();
+  record->kind = task.direction;
+  record->ownId = task.ownId;
+  record->peerId = task.peerId;
+  record->fileId = id;
+  record->percent = std::max(percent, 0);
+  record->bytesDone = bytesDone;
+  return record;
+}
+
+template <typename Task>
+std::unique_ptr<TransferFailure> Failure(const QString& text, const Task& task, std::uint32_t id) {
+  auto record = std::make_unique<TransferFailure>();
+  record->kind = task.direction;
+  record->ownId = task.ownId;
+  record->peerId = task.peerId;
+  record->fileId = id;
+  record->text = text;
+  return record;
+}
+
+}  // namespace
+
+void SetDataLineWindow(HWND window) {
+  g_dataLineWindow = window;
+}
+HWND GetDataLineWindow() {
+  return g_dataLineWindow;
+}
+
+std::int32_t TransferPercent(std::uint64_t done, std::uint64_t total) {
+  if (done >= total) return 100;
+  const auto percent =
+      static_cast<std::int32_t>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  return std::min(percent, 99);
+}
+
+void PostTransferError(const QString& text, const FileTransferTask& task) {
+  PostToWindow(GetMainWindowHandle(), kMsgTransferFailed, 0, Failure(text, task, task.fileId));
+}
+
+void PostTransferProgress(std::int64_t bytesDone, std::int32_t percent, const QString& text,
+                          const FileTransferTask& task) {
+  auto record = Progress(bytesDone, percent, task, task.fileId);
+  record->text = text;
+  const HWND dataLine = GetDataLineWindow();
+  const HWND window =
+      task.ownId == task.peerId && dataLine != HWND{} ? dataLine : GetMainWindowHandle();
+  PostToWindow(window, kMsgTransferProgress, 0, std::move(record));
+}
+
+void PostFolderError(const QString& text, const FolderTransferTask& task) {
+  PostToWindow(GetMainWindowHandle(), kMsgFolderFailed, 0, Failure(text, task, task.folderId));
+}
+
+void PostFolderProgress(std::int32_t percent, std::int64_t bytesDone,
+                        const FolderTransferTask& task) {
+  PostToWindow(GetMainWindowHandle(), kMsgFolderProgress, 0,
+               Progress(bytesDone, percent, task, task.folderId));
+}
+
+void PostFolderBytes(std::int64_t bytesDone, const FolderTransferTask& task) {
+  PostFolderProgress(
+      TransferPercent(static_cast<std::uint64_t>(std::max<std::int64_t>(bytesDone, 0)),
+                      task.totalSize),
+      bytesDone, task);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The posting functions of the transfer threads: each builds its record from the task and
+// queues it with PostToWindow. Progress of a transfer to one of the user's own devices goes to
+// the data-line window while it exists; everything else, failures to one's own devices among
+// them (that window has no handler of failures), goes to the main window.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "FileTransferTask.h"
+#include "FolderTransferTask.h"
+#include "WinTypes.h"
+
+// The data-line window: set when it is created, cleared (HWND{}) when it is destroyed.
+void SetDataLineWindow(HWND window);
+HWND GetDataLineWindow();
+
+// The percent of done over total, truncated; 100 only when done reaches total, else at most 99.
+std::int32_t TransferPercent(std::uint64_t done, std::uint64_t total);
+
+void PostTransferError(const QString& text, const FileTransferTask& task);
+// A negative percent is posted as 0.
+void PostTransferProgress(std::int64_t bytesDone, std::int32_t percent, const QString& text,
+                          const FileTransferTask& task);
+void PostFolderError(const QString& text, const FolderTransferTask& task);
+void PostFolderProgress(std::int32_t percent, std::int64_t bytesDone,
+                        const FolderTransferTask& task);
+// Folder progress with the percent of the task's total size (TransferPercent).
+void PostFolderBytes(std::int64_t bytesDone, const FolderTransferTask& task);

@@ -1,0 +1,163 @@
+// Two peers in this process exchange a folder over loopback: the tree (sub-folders, empty
+// folders, empty files, non-ASCII names) arrives byte-identical through both data phases, and
+// a relative path that would leave the receive folder ends the transfer with the refusal.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "FolderTransfer.h"
+#include "PeerDatagrams.h"
+#include "PeerLink.h"
+#include "TransferLimits.h"
+
+namespace {
+
+class RecordingFolderReport final : public FolderReport {
+ public:
+  void Progress(std::int32_t percent, std::uint64_t bytes) override {
+    const std::lock_guard lock(m_mutex);
+    lastPercent = percent;
+    lastBytes = bytes;
+  }
+  void Failed(const QString& text) override {
+    const std::lock_guard lock(m_mutex);
+    failures << text;
+  }
+  void Refuse() override { ++refused; }
+
+  std::mutex m_mutex;
+  std::int32_t lastPercent = -1;
+  std::uint64_t lastBytes = 0;
+  QStringList failures;
+  std::atomic<int> refused{0};
+};
+
+// Relative path → SHA-256 of every file, and "dir/" for every folder, below root.
+std::map<QString, QByteArray> Tree(const QString& root) {
+  std::map<QString, QByteArray> tree;
+  QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo info(it.next());
+    const QString relative = QDir(root).relativeFilePath(info.filePath());
+    if (info.isDir()) {
+      tree[relative + "/"] = {};
+    } else {
+      QFile file(info.filePath());
+      EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+      tree[relative] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+  }
+  return tree;
+}
+
+void Write(const QString& path, std::size_t size, unsigned seed) {
+  QDir().mkpath(QFileInfo(path).path());
+  std::mt19937 random(seed);
+  QByteArray bytes(static_cast<qsizetype>(size), 0);
+  for (char& c : bytes)
+    c = static_cast<char>(random());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+sockaddr_in Loopback(std::uint16_t port) {
+  return Ipv4Address(INADDR_LOOPBACK, port);
+}
+
+TEST(FolderExchange, TheTreeArrivesByteIdenticalOnBothPaths) {
+  QTemporaryDir dir;
+  const QString source = dir.path() + "/source";
+  Write(source + "/sub/a.txt", 5000, 1);
+  Write(source + "/sub/deep/z.bin", 2800, 2);
+  Write(source + "/r.bin", 0, 3);
+  Write(source + "/中文 名.txt", 1, 4);
+  Write(source + "/sub/deep/later-empty", 0, 5);
+  ASSERT_TRUE(QDir().mkpath(source + "/empty/inner"));
+  FolderFileList list;
+  list.Scan(source);
+  EXPECT_EQ(list.totalSize, 5000u + 2800 + 1);
+  EXPECT_EQ(list.files.size(), 5u);
+  for (const bool windowed : {true, false}) {
+    SCOPED_TRACE(windowed ? "windowed" : "stop-and-wait");
+    const QString target = dir.path() + (windowed ? "/w" : "/s");
+    FolderTransferTask send, receive;
+    send.folderPath = source;
+    send.totalSize = list.totalSize;
+    receive.direction = 0;
+    receive.folderPath = target;
+    receive.totalSize = list.totalSize;
+    PeerLink sender(send.cancel, __FILE__);
+    PeerLink receiver(receive.cancel, __FILE__);
+    ASSERT_TRUE(sender.Open(false));
+    ASSERT_TRUE(receiver.Open(false));
+    sender.SetPeer(Loopback(receiver.LocalPort()));
+    sender.Allow(sender.Peer());
+    receiver.SetPeer(Loopback(sender.LocalPort()));
+    receiver.Allow(receiver.Peer());
+    RecordingFolderReport sent, received;
+    std::thread sending([&] { RunFolderDataPhase(send, sender, windowed, sent); });
+    RunFolderDataPhase(receive, receiver, windowed, received);
+    sending.join();
+    EXPECT_TRUE(sent.failures.isEmpty()) << sent.failures.join(",").toStdString();
+    EXPECT_TRUE(received.failures.isEmpty()) << received.failures.join(",").toStdString();
+    EXPECT_EQ(sent.lastPercent, 100);
+    EXPECT_EQ(received.lastPercent, 100);
+    EXPECT_EQ(received.lastBytes, list.totalSize);
+    EXPECT_EQ(Tree(target), Tree(source));
+  }
+}
+
+TEST(FolderExchange, APathLeavingTheFolderIsRefused) {
+  for (const char* path :
+       {"..\\escape.txt", "a/../../escape.txt", "/escape.txt", "C:\\escape.txt"}) {
+    for (const bool isFile : {true, false}) {
+      SCOPED_TRACE(testing::Message() << path << (isFile ? " file" : " folder"));
+      QTemporaryDir dir;
+      FolderTransferTask receive;
+      receive.direction = 0;
+      receive.folderPath = dir.path() + "/in/deeper";
+      receive.totalSize = 10;
+      PeerLink receiver(receive.cancel, __FILE__);
+      ASSERT_TRUE(receiver.Open(false));
+      const int raw = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_in own = Loopback(0);
+      ASSERT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
+      socklen_t length = sizeof own;
+      ::getsockname(raw, reinterpret_cast<sockaddr*>(&own), &length);
+      receiver.SetPeer(own);
+      receiver.Allow(own);
+      const auto datagram =
+          isFile ? BuildPeerFolderFile(0, path, 10) : BuildPeerFolderEntry(0, path);
+      ASSERT_TRUE(datagram.has_value());
+      const sockaddr_in to = Loopback(receiver.LocalPort());
+      ::sendto(raw, datagram->data(), datagram->size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to);
+      RecordingFolderReport report;
+      RunFolderDataPhase(receive, receiver, true, report);
+      ::close(raw);
+      EXPECT_EQ(report.failures, QStringList{"创建文件失败"});
+      EXPECT_EQ(report.refused, 1);
+      QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
+      EXPECT_FALSE(QFileInfo::exists(dir.path() + "/escape.txt"));
+      EXPECT_FALSE(QFileInfo::exists(dir.path() + "/in/escape.txt"));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Two sides of a transfer in this process find each other through the stand-in service, as
+// the threads of two clients do: the address registration answers both once both registered,
+// the path opens on the LAN address or through the file relay (as the relay flag allows), the
+// bytes arrive unchanged, and a refused relay request ends the transfer at once.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+#include <thread>
+
+#include "Communicate.h"
+#include "DataPhase.h"
+#include "FileTransfer.h"
+#include "LocalAddresses.h"
+#include "Md5.h"
+#include "PeerDiscovery.h"
+#include "PeerLink.h"
+#include "RecordingWindow.h"
+#include "StandinProcess.h"
+#include "TransferLimits.h"
+#include "TransferMessages.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+
+class Outcome final : public PhaseReport {
+ public:
+  void Running(std::uint64_t) override {}
+  void Done(std::uint64_t, const QString& path) override {
+    const std::lock_guard lock(m_mutex);
+    donePath = path;
+    ++done;
+  }
+  void Failed(const QString& text) override {
+    const std::lock_guard lock(m_mutex);
+    failures << text;
+  }
+  void Refuse() override {}
+
+  std::mutex m_mutex;
+  int done = 0;
+  QString donePath;
+  QStringList failures;
+  std::optional<PeerPath> path;
+};
+
+QByteArray Sha256(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(&file);
+  return hash.result();
+}
+
+QString Digest(const QString& password) {
+  QString digest;
+  Md5HexUtf8(password, digest);
+  return digest;
+}
+
+class PeerService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLocalAddressProvider([] { return std::vector<std::uint32_t>{INADDR_LOOPBACK}; });
+    m_source = m_dir.path() + "/source.bin";
+    std::mt19937 random(5);
+    QByteArray bytes(300 * 1000 + 7, 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    QFile file(m_source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  void TearDown() override {
+    SetLocalAddressProvider(nullptr);
+    SetTransferLimits(TransferLimits{});
+    CCommunicate::SetMain(nullptr);
+  }
+
+  ServerTable Servers(const StandinProcess& service) const {
+    ServerTable servers;
+    servers.login = {INADDR_LOOPBACK, service.LoginPort()};
+    servers.relayUdp = {INADDR_LOOPBACK, service.FileRelayPort()};
+    return servers;
+  }
+
+  // Runs both sides of transfer 77, alice sending to bob, each as its own client would.
+  void Exchange(const StandinProcess& service, bool noLan, const QString& bobPassword,
+                Outcome& sender, Outcome& receiver) {
+    FileTransferTask send, receive;
+    send.ownId = kAlice;
+    send.peerId = kBob;
+    send.fileId = 77;
+    send.size = static_cast<std::uint64_t>(QFileInfo(m_source).size());
+    send.path = m_source;
+    receive.ownId = kBob;
+    receive.peerId = kAlice;
+    receive.fileId = 77;
+    receive.size = send.size;
+    receive.direction = 0;
+    receive.path = m_dir.path() + "/in/source.bin";
+    receive.offeredName = "source.bin";
+    const auto side = [&](FileTransferTask& task, const QString& account, const QString& password,
+                          Outcome& outcome) {
+      DiscoveryRequest request;
+      request.ownId = task.ownId;
+      request.peerId = task.peerId;
+      request.transferId = task.fileId;
+      request.size = task.size;
+      request.servers = Servers(service);
+      request.proxy = noLan;
+      request.account = account;
+      request.digest = Digest(password);
+      PeerLink link(task.cancel, __FILE__);
+      outcome.path =
+          DiscoverPeer(link, request, [&](const QString& text) { outcome.Failed(text); });
+      if (outcome.path) RunFileDataPhase(task, link, outcome.path->Windowed(), outcome);
+    };
+    std::thread sending([&] { side(send, "alice@demo.pelquardo", "demo1234", sender); });
+    side(receive, "bob@demo.pelquardo", bobPassword, receiver);
+    if (!receiver.failures.isEmpty()) send.cancel.Cancel();  // as the refusal (27) does
+    sending.join();
+  }
+
+  QTemporaryDir m_dir;
+  QString m_source;
+};
+
+TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
+  struct Case {
+    const char* name;
+    const char* flag;
+    bool noLan;
+    bool relayed;
+    bool windowed;
+  };
+  for (const Case& c : {Case{"LAN, windowed", "1", false, false, true},
+                        Case{"LAN, stop-and-wait", "2", false, false, false},
+                        Case{"relay, flag 1", "1", true, true, false},
+                        Case{"relay, flag 2", "2", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
+                           {"--peer-relay-flag", c.flag});
+    ASSERT_TRUE(service.Started());
+    QFile::remove(m_dir.path() + "/in/source.bin");
+    Outcome sender, receiver;
+    Exchange(service, c.noLan, "demo1234", sender, receiver);
+    EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+    EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+    ASSERT_TRUE(sender.path && receiver.path);
+    EXPECT_EQ(sender.path->relayed, c.relayed);
+    EXPECT_EQ(receiver.path->Windowed(), c.windowed);
+    ASSERT_EQ(receiver.done, 1);
+    EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
+  }
+}
+
+TEST_F(PeerService, ARelayRefusedOrNotOfferedEndsTheTransferAtOnce) {
+  TransferLimits limits;
+  limits.relayMs = 60000;
+  SetTransferLimits(limits);
+  struct Case {
+    const char* name;
+    const char* flag;
+    QString bobPassword;
+  };
+  for (const Case& c :
+       {Case{"wrong digest", "1", "wrong"}, Case{"relay flag 0", "0", "demo1234"}}) {
+    SCOPED_TRACE(c.name);
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
+                           {"--peer-relay-flag", c.flag});
+    ASSERT_TRUE(service.Started());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Outcome sender, receiver;
+    Exchange(service, true, c.bobPassword, sender, receiver);
+    EXPECT_EQ(receiver.failures, QStringList{"建立连接失败"});
+    EXPECT_EQ(receiver.done, 0);
+    EXPECT_LT(elapsed.elapsed(), limits.relayMs / 2);
+  }
+}
+
+TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
+  StandinProcess service((m_dir.path() + "/directory.db").toStdString());
+  ASSERT_TRUE(service.Started());
+  auto communicate = std::make_shared<CCommunicate>();
+  communicate->SetServers(Servers(service));
+  CCommunicate::SetMain(communicate);
+  ScopedMainWindow main;
+  main.window().AcceptRecord(kMsgTransferProgress);
+  main.window().AcceptRecord(kMsgTransferFailed);
+
+  auto send = std::make_shared<FileTransferTask>();
+  send->ownId = kAlice;
+  send->peerId = kBob;
+  send->fileId = 78;
+  send->size = static_cast<std::uint64_t>(QFileInfo(m_source).size());
+  send->path = m_source;
+  auto receive = std::make_shared<FileTransferTask>();
+  receive->ownId = kBob;
+  receive->peerId = kAlice;
+  receive->fileId = 78;
+  receive->size = send->size;
+  receive->direction = 0;
+  receive->path = m_dir.path() + "/in/source.bin";
+  receive->offeredName = "source.bin";
+  StartFileTransfer(std::move(send));
+  StartFileTransfer(std::move(receive));
+
+  // Both threads post 100 % at the end, the receiver with its file's path.
+  const auto finished = [&] {
+    int full = 0;
+    for (const RecordedMessage& message : main.window().Messages()) {
+      if (message.message == kMsgTransferFailed) return true;
+      if (message.message == kMsgTransferProgress &&
+          std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
+        ++full;
+      }
+    }
+    return full == 2;
+  };
+  while (!finished())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_EQ(main.window().Count(kMsgTransferFailed), 0u);
+  QString path;
+  for (const RecordedMessage& message : main.window().Messages()) {
+    if (message.message != kMsgTransferProgress) continue;
+    const auto& progress = std::any_cast<const TransferProgress&>(message.payload);
+    if (progress.percent == 100 && progress.kind == 0) path = progress.text;
+  }
+  EXPECT_EQ(path, m_dir.path() + "/in/source.bin");
+  EXPECT_EQ(Sha256(path), Sha256(m_source));
+}
+
+TEST_F(PeerService, TheLanTestAnswersOneOnLoopback) {
+  StandinProcess service((m_dir.path() + "/directory.db").toStdString());
+  ASSERT_TRUE(service.Started());
+  auto communicate = std::make_shared<CCommunicate>();
+  communicate->SetServers(Servers(service));
+  CCommunicate::SetMain(communicate);
+  int bobResult = -1;
+  std::thread bob([&] { bobResult = TestLanConnection(kBob, kAlice, false); });
+  EXPECT_EQ(TestLanConnection(kAlice, kBob, false), 1);
+  bob.join();
+  EXPECT_EQ(bobResult, 1);
+}
+
+}  // namespace
