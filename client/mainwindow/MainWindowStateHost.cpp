@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "LoginManageDlg.h"
 #include "MainWindowDesktop.h"
+#include "MessageBoxEntryCalls.h"
 #include "MsgBoxDlg.h"
 #include "OwnPresence.h"
 #include "RecentStatements.h"
@@ -286,7 +287,7 @@ QPoint MainWindowStateHost::LastTrayCursor() {
 }
 
 bool MainWindowStateHost::MessageBoxHasEntries() {
-  return false;
+  return MessageBoxEntryCalls::Current().HasEntries();
 }
 
 void MainWindowStateHost::SetMessageBoxButtonFrame(int frame) {
