@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include <cassert>
-
 #include "CallRecorder.h"
 #include "FriendRoutines.h"
 #include "GroupCheckRecords.h"
@@ -15,6 +13,7 @@
 #include "PendingNotices.h"
 #include "ShowMsgBox.h"
 #include "TipsCalls.h"
+#include "UiThread.h"
 #include "UpdaterHandOver.h"
 
 namespace {
@@ -36,10 +35,12 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, CGroupCheckRecords& recor
       m_verifyNotices(host, records) {
   // Replays of group verification messages: filed quietly, neither counted nor announced.
   m_routes.On(kMsgGroupPacketQuiet, [](WPARAM command, std::unique_ptr<PacketCopy> copy) {
+    PQ_ASSERT_UI_THREAD();
     HandleVerificationMessage(command, *copy, 1);
   });
   // Friend answers and notices; a command the friend routines do not know is dropped.
   m_routes.On(kMsgFriendPacket, [](WPARAM command, std::unique_ptr<PacketCopy> copy) {
+    PQ_ASSERT_UI_THREAD();
     ApplyFriendPacket(command, *copy);
   });
 }

@@ -4,6 +4,7 @@
 
 #include "MessageBoxStore.h"
 #include "TimeTexts.h"
+#include "UiThread.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ QString CMessageBoxFileOffers::OfflineText(bool folder, bool group, const QStrin
 void CMessageBoxFileOffers::AddFileOfferToBox(int kind, const QString& path, std::int64_t size,
                                               std::int32_t senderId, std::int32_t fileId,
                                               bool folder, std::int64_t offerTime) {
+  PQ_ASSERT_UI_THREAD();
   const std::int64_t now = m_now();
   const QString fileName = FileNameOf(path);
   if (kind == 1 || kind == 3 || kind == 5 || kind == 6) {
@@ -99,6 +101,7 @@ void CMessageBoxFileOffers::AddGroupFileOfferToBox(int kind, const QString& path
                                                    std::int32_t creatorId, std::int32_t chatId,
                                                    bool folder, std::int64_t offerTime,
                                                    const std::vector<std::int32_t>& memberIds) {
+  PQ_ASSERT_UI_THREAD();
   const std::int64_t now = m_now();
   const QString fileName = FileNameOf(path);
   const QString senderName = m_displayName(senderId);
@@ -159,6 +162,7 @@ void CMessageBoxFileOffers::ChangeWaiting(int kind, std::int32_t fileId, bool fo
 }
 
 void CMessageBoxFileOffers::MarkPendingFilesNotReceived() {
+  PQ_ASSERT_UI_THREAD();
   const std::int64_t now = m_now();
   std::vector<MsgBoxItem>& items = m_store.MutableItems();
   std::vector<std::int32_t> touched;

@@ -1,11 +1,8 @@
 #include "MessageBoxStore.h"
 
-#include <QCoreApplication>
 #include <QStringList>
-#include <QThread>
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 #include "Log.h"
@@ -16,6 +13,7 @@
 #include "ReceivedMessageFields.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
+#include "UiThread.h"
 
 namespace {
 
@@ -59,10 +57,6 @@ QString RemoveMemberId(const QString& members, std::int32_t memberId) {
   QString result = ids.join(u',');
   if (trailing && !result.isEmpty()) result.append(u',');
   return result;
-}
-
-void AssertUiThread() {
-  assert(QThread::currentThread() == QCoreApplication::instance()->thread());
 }
 
 }  // namespace
@@ -135,7 +129,7 @@ void CMessageBoxStore::RepaintRecentPane() {
 // ----- Loading -----
 
 void CMessageBoxStore::LoadMessageBox() {
-  AssertUiThread();
+  PQ_ASSERT_UI_THREAD();
   m_entries.clear();
   m_items.clear();
   m_keys.clear();
@@ -169,7 +163,7 @@ void CMessageBoxStore::LoadMessageBox() {
 
 void CMessageBoxStore::StoreMessageInBox(const ReceivedMessage& message, const QString& body,
                                          bool autoReply) {
-  AssertUiThread();
+  PQ_ASSERT_UI_THREAD();
   switch (message.kind) {
     case 1:
       StoreChatMessage(message, autoReply);
@@ -304,7 +298,7 @@ void CMessageBoxStore::StoreBroadcast(const ReceivedMessage& message, const QStr
 void CMessageBoxStore::StoreMemberJoined(std::int32_t creatorId, std::int32_t chatId,
                                          const QString& joinedIds, const QString& selfJoinedMembers,
                                          bool selfJoined, std::int64_t time, const QString& text) {
-  AssertUiThread();
+  PQ_ASSERT_UI_THREAD();
   MsgBoxEntry* entry = FindEntry(2, creatorId, chatId);
   if (!entry) return;
   entry->lastTime = time;
@@ -333,7 +327,7 @@ void CMessageBoxStore::StoreMemberJoined(std::int32_t creatorId, std::int32_t ch
 void CMessageBoxStore::StoreMemberLeft(std::int32_t creatorId, std::int32_t chatId,
                                        std::int32_t memberId, std::int64_t time,
                                        const QString& text) {
-  AssertUiThread();
+  PQ_ASSERT_UI_THREAD();
   MsgBoxEntry* entry = FindEntry(2, creatorId, chatId);
   if (!entry) return;
   entry->lastTime = time;
@@ -366,7 +360,7 @@ void CMessageBoxStore::AddNoticeToMessageBox(const QString& text, std::int32_t p
                                              const std::vector<std::int32_t>& ids,
                                              std::int64_t time, int kind, std::int32_t avatarIndex,
                                              const QString& body) {
-  AssertUiThread();
+  PQ_ASSERT_UI_THREAD();
   QStringList joined;
   for (std::int32_t id : ids)
     joined.append(QString::number(id));
@@ -438,7 +432,7 @@ int CMessageBoxStore::RemoveEntryAt(std::vector<MsgBoxEntry>::iterator position,
 bool CMessageBoxStore::RemoveMessageBoxEntry(std::int32_t type, std::int32_t peerId,
                                              std::int32_t creatorId, std::int32_t chatId,
                                              std::int64_t time, bool removeAll) {
-  AssertUiThread();
+  PQ_ASSERT_UI_THREAD();
   int kept = 0;
   std::int64_t broadcastRow = 0;
   auto position = m_entries.end();
@@ -485,7 +479,7 @@ void CMessageBoxStore::SetPendingCounts(std::int32_t type, std::int32_t firstId,
 
 void CMessageBoxStore::SyncMessageBoxItems(std::uint32_t kind, std::int32_t firstId,
                                            std::int32_t secondId, std::int64_t readUpTo) {
-  AssertUiThread();
+  PQ_ASSERT_UI_THREAD();
   if (kind == 1 || kind == 2) {
     SyncConversation(static_cast<std::int32_t>(kind), firstId, secondId, readUpTo);
   } else if (kind == 3) {

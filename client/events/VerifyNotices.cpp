@@ -5,6 +5,7 @@
 #include "MessageBoxHost.h"
 #include "PendingNotices.h"
 #include "PublicGroupInfo.h"
+#include "UiThread.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ CVerifyNotices::CVerifyNotices(MessageBoxHost& host, CGroupCheckRecords& records
     : m_host(host), m_records(records) {}
 
 void CVerifyNotices::OnFriendVerifyMessage(const FriendVerifyEvent& event) {
+  PQ_ASSERT_UI_THREAD();
   const auto contactId = static_cast<std::int32_t>(event.contactId);
   m_host.UpdateRecentItem(5, contactId, 0, event.time,
                           event.text.isEmpty() ? kFriendKey : event.text);
@@ -78,6 +80,7 @@ CVerifyNotices::GroupNoticeTexts CVerifyNotices::TextsOf(std::int32_t requestKin
 
 void CVerifyNotices::OnGroupVerifyMessage(std::int32_t kind, const GroupVerifyFields& fields,
                                           std::uint32_t time, const GroupVerifyFiling& filing) {
+  PQ_ASSERT_UI_THREAD();
   if (filing.type < CGroupCheckRecords::kInvitation ||
       filing.type > CGroupCheckRecords::kMemberJoined)
     return;
@@ -119,6 +122,7 @@ void CVerifyNotices::RaisePending(PendingNotice notice, bool friendNotice) {
 }
 
 void CVerifyNotices::ReadOnAnotherTerminal() {
+  PQ_ASSERT_UI_THREAD();
   if (!m_records.LowerUnreadCount()) return;
   m_host.RepaintRecentPane();
   PendingNotices* pending = m_host.Pending();

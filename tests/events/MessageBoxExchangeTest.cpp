@@ -2,13 +2,15 @@
 // sessions: bob's friend request comes to alice's main window as a friend packet, which the
 // route table hands to the friend routines, and ends as a filed record, a counted pending
 // notice and a recent entry; a read mark sent from alice's phone clears the entry her message
-// box kept for bob.
+// box kept for bob. Group invitations replayed quietly (as after signing in again) take the
+// same route and raise nothing.
 
 #include <gtest/gtest.h>
 
 #include "BodyBytes.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
+#include "GroupVerifyCommands.h"
 #include "GroupWindows.h"
 #include "IncomingEvents.h"
 #include "MainWindowMessages.h"
@@ -27,6 +29,26 @@ namespace {
 
 constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
+
+// The copy of a group invitation (237) as the connection relays it: request, group, invited
+// user and inviter at 20 to 32, the inviter's and the group's names and the synopsis.
+std::unique_ptr<PacketCopy> Invitation(std::uint32_t request, std::uint32_t inviter) {
+  auto copy = std::make_unique<PacketCopy>();
+  copy->bytes.assign(VerificationCopySize(CMDG_GROUP_INVITATION), 0);
+  const auto put = [&](std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+      copy->bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * (3 - i)));
+  };
+  put(20, request);
+  put(24, 500);
+  put(28, kAlice);
+  put(32, inviter);
+  const QByteArray name = QStringLiteral("鲍勃").toUtf8();
+  const QByteArray group = QStringLiteral("研发群").toUtf8();
+  std::copy(name.begin(), name.end(), copy->bytes.begin() + 36);
+  std::copy(group.begin(), group.end(), copy->bytes.begin() + 293);
+  return copy;
+}
 
 class MessageBoxExchange : public UserFolderFixture {
  protected:
@@ -135,4 +157,23 @@ TEST_F(MessageBoxExchange, AReadMarkFromTheOtherTerminalClearsTheEntry) {
   }
   EXPECT_FALSE(store.HasEntries());
   EXPECT_EQ(m_host.read.size(), 1u);
+}
+
+TEST_F(MessageBoxExchange, QuietReplaysOfGroupInvitationsRaiseNothing) {
+  // A live invitation, as the main window's own map hands it to the routines.
+  HandleVerificationMessage(CMDG_GROUP_INVITATION, *Invitation(60, kBob), 0);
+  ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+  EXPECT_EQ(m_host.pending.Notices().front().kind, 12);
+  EXPECT_EQ(m_host.pending.Notices().front().text1, QStringLiteral("鲍勃邀请您加入群 研发群"));
+  // Replayed quietly: the same invitation and an older one that was never seen here.
+  for (std::uint32_t request : {60u, 59u}) {
+    ASSERT_TRUE(PostMessage(m_routed.GetSafeHwnd(), kMsgGroupPacketQuiet, CMDG_GROUP_INVITATION,
+                            Invitation(request, kBob)));
+    ASSERT_TRUE(DrainPostedMessages());
+  }
+  EXPECT_EQ(m_host.pending.Notices().size(), 1u);
+  EXPECT_EQ(m_host.pending.Notices().front().count, 1);
+  EXPECT_EQ(m_groupWindows.Records().UnreadCount(), 1);
+  EXPECT_EQ(m_groupWindows.Records().Records().size(), 2u);
+  EXPECT_EQ(m_host.recent.size(), 3u);
 }
