@@ -7,6 +7,7 @@
 #include "ChatDlgCalls.h"
 #include "ContactPaneCalls.h"
 #include "KivDlg.h"
+#include "MainPanelElements.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
 #include "RemoteAssistance.h"
@@ -107,7 +108,7 @@ void MainWindowCommandHost::LayOutHeader() {
 
 void MainWindowCommandHost::ShowOrganisationTab(int viewType) {
   const QString text = viewType == 1 ? QStringLiteral("组织结构") : QStringLiteral("联系人");
-  CExControl& tab = m_window.Element(4);
+  CExControl& tab = m_window.Element(MainElement::kContactsTab);
   tab.SetCheck(true);
   tab.SetTipText(text);
   // The tab button's strip of the view: three 57 x 29 frames, the custom groups' strip below
@@ -121,10 +122,10 @@ void MainWindowCommandHost::ShowOrganisationTab(int viewType) {
   tab.m_nFrameCount = 3;
   tab.m_nSrcX = 0;
   tab.m_nSrcY = viewType == 1 ? 0 : 116;
-  CExControl& label = m_window.Element(24);
+  CExControl& label = m_window.Element(MainElement::kPaneCaption);
   label.SetText(text);
   label.SetVisible(true);
-  m_window.Element(51).SetTipText(text);
+  m_window.Element(MainElement::kViewMenu).SetTipText(text);
   m_window.update();
 }
 

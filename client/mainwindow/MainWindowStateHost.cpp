@@ -10,6 +10,7 @@
 #include "LastLoginDlg.h"
 #include "Log.h"
 #include "LoginManageDlg.h"
+#include "MainPanelElements.h"
 #include "MainWindowDesktop.h"
 #include "MessageBoxEntryCalls.h"
 #include "MsgBoxDlg.h"
@@ -291,7 +292,7 @@ bool MainWindowStateHost::MessageBoxHasEntries() {
 }
 
 void MainWindowStateHost::SetMessageBoxButtonFrame(int frame) {
-  m_window.Element(16).SetImageFrame(frame);
+  m_window.Element(MainElement::kMessageBox).SetImageFrame(frame);
 }
 
 HWND MainWindowStateHost::FeatureShowWindow() {

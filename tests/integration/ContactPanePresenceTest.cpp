@@ -26,6 +26,8 @@ class PanePresence : public UserFolderFixture {
  protected:
   void SetUp() override {
     UserFolderFixture::SetUp();
+    // Presence changes go on to the contact model, as in the program.
+    m_main->window().AcceptAndRoute(kMsgPresenceChanged);
     ContactPaneCalls::Register(&m_panes);
   }
   void TearDown() override {

@@ -106,6 +106,8 @@ TEST_F(ContactStoreFromService, SignInFillsTheStoreWithTheWholeOrganisation) {
 // are new to the empty user folder, and the list already asked for is not asked for again, so
 // the organisation crosses the connection once.
 TEST_F(ContactStoreFromService, AFirstSignInBringsTheOrganisationOnce) {
+  // The end of the list is counted on its way to the contact model.
+  m_main->window().AcceptAndRoute(kMsgContactListDone);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RequestMailDomains(0);

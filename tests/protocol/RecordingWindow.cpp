@@ -61,6 +61,13 @@ void CRecordingWindow::Accept(UINT message, Taker taker) {
   m_takers[message] = std::move(taker);
 }
 
+void CRecordingWindow::AcceptAndRoute(UINT message) {
+  Accept(message, [this, message](RecordedMessage&, WPARAM wParam, LPARAM lParam) {
+    if (MessageRoutes* routes = MessageRoutes::OfWindow(GetSafeHwnd()))
+      routes->Deliver(message, wParam, lParam);
+  });
+}
+
 void CRecordingWindow::Record(RecordedMessage message) {
   message.message = m_current;
   std::lock_guard lock(m_mutex);

@@ -56,6 +56,9 @@ class CRecordingWindow : public CWnd {
       if (const std::unique_ptr<Record> owned = message.Take(lParam)) record.payload = *owned;
     });
   }
+  // Counts the messages with this id and hands each on to the routes serving the window, as the
+  // program's main window does with what its own map does not take.
+  void AcceptAndRoute(UINT message);
 
  private:
   // Records a message of this declaration with what its record holds (see Keep).
