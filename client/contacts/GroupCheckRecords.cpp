@@ -17,41 +17,95 @@ QString SetupIni() {
 
 }  // namespace
 
-const VerifyMessage& CGroupCheckRecords::File(std::int32_t type, const GroupVerifyFields& fields,
-                                              std::uint32_t time) {
+GroupVerifyFiling CGroupCheckRecords::File(std::int32_t type, const GroupVerifyFields& fields,
+                                           std::uint32_t time, bool quiet, std::int32_t ownId) {
+  const auto applicant = static_cast<std::int32_t>(fields.operatorId);
+  const bool own = ownId != 0 && applicant == ownId;
+  PublicGroupInfo group;
+  const bool groupStored = GetPublicGroupBySid(static_cast<std::int32_t>(fields.groupSid), group);
+  const bool agreed = fields.answer == 0;
+  if (type == kJoinRequest && own) type = kOwnJoinRequest;
+  if (type == kJoinAnswered) {
+    if (!agreed && own && (!groupStored || !IsIdInGroup(group, applicant))) return {};
+    if (groupStored && agreed && !IsIdInGroup(group, applicant)) type = kMemberJoined;
+    if (type == kJoinAnswered && groupStored && IsIdInGroup(group, ownId)) {
+      // A member sees the answer only as the request settled.
+      if (agreed) HandleCheckResult(0, fields.requestId, 0, fields.operatorId);
+      return {};
+    }
+  }
   VerifyMessage record;
   record.type = type;
   record.groupsid = static_cast<std::int32_t>(fields.groupSid);
-  record.partner = static_cast<std::int32_t>(type == kInvitation ? fields.partnerId
-                                                                 : fields.operatorId);
-  record.opid = static_cast<std::int32_t>(fields.operatorId);
+  record.partner =
+      static_cast<std::int32_t>(type == kInvitation ? fields.partnerId : fields.operatorId);
+  record.opid = applicant;
   record.reqid = static_cast<std::int32_t>(fields.requestId);
   record.logtime = static_cast<std::int32_t>(time);
   record.opname = fields.operatorName;
   record.groupname = fields.groupName;
-  if (record.groupname.isEmpty()) {
-    PublicGroupInfo group;
-    if (GetPublicGroupBySid(record.groupsid, group)) record.groupname = group.name;
-  }
+  if (record.groupname.isEmpty() && groupStored) record.groupname = group.name;
   if (type == kInvitation)
     record.groupsynopsis = fields.text;
   else
     record.remark = fields.text;
-  if (type == kJoinAnswered) record.remark = fields.answer == 0 ? QStringLiteral("同意")
-                                                                : QStringLiteral("拒绝");
+  if (type == kJoinAnswered)
+    record.remark = agreed ? QStringLiteral("同意") : QStringLiteral("拒绝");
   record.id = InsertFriendLog(time, static_cast<std::uint32_t>(type),
                               static_cast<std::uint32_t>(record.partner), record.remark,
                               fields.groupSid, fields.requestId, fields.operatorId, 0,
                               record.groupname, record.opname, record.groupsynopsis);
   if (record.id == 0) LogError(__FILE__, __LINE__, u"group verification not filed\r\n");
-  m_records.push_back(record);
-  const std::size_t index = m_records.size() - 1;
-  ++m_unread;
-  WriteUnreadCount();
-  if ((type == kJoinAnswered && fields.answer == 0) || type == kMemberJoined)
+  if (type == kOwnJoinRequest) return {type, record.id, false, false};
+  GroupVerifyFiling filing = AddGroupVerifyRecord(record, quiet);
+  if (filing.kept && ((type == kJoinAnswered && agreed) || type == kMemberJoined))
     HandleCheckResult(0, fields.requestId, 0, fields.operatorId);
   Changed();
-  return m_records[index];
+  return filing;
+}
+
+GroupVerifyFiling CGroupCheckRecords::AddGroupVerifyRecord(const VerifyMessage& record,
+                                                           bool quiet) {
+  GroupVerifyFiling filing{record.type, record.id, false, false};
+  const bool repeated =
+      std::any_of(m_records.begin(), m_records.end(), [&](const VerifyMessage& kept) {
+        return kept.reqid == record.reqid && kept.opid == record.opid;
+      });
+  if (repeated) return filing;
+  m_records.push_back(record);
+  filing.kept = true;
+  if (record.type != kOwnJoinRequest && !quiet) {
+    ++m_unread;
+    WriteUnreadCount();
+    filing.counted = true;
+  }
+  return filing;
+}
+
+bool CGroupCheckRecords::IsIdInGroup(const PublicGroupInfo& group, std::int32_t id) {
+  if (id == 0) return false;
+  if (static_cast<std::int32_t>(group.master) == id) return true;
+  return group.member.split(u',').contains(QString::number(id));
+}
+
+void CGroupCheckRecords::Load() {
+  m_records.clear();
+  ReadFriendRequests(m_records);
+  SortByStamp();
+  std::vector<VerifyMessage> groups;
+  GetGroupVerifyLogs(groups);
+  m_records.insert(m_records.end(), groups.begin(), groups.end());
+  const QString stored = ProfileIni::GetString(SetupIni(), QStringLiteral("CheckMsg"),
+                                               QStringLiteral("Num"), QStringLiteral("99999"));
+  m_unread = stored == u"99999" ? static_cast<int>(m_records.size()) : stored.toInt();
+  Changed();
+}
+
+bool CGroupCheckRecords::LowerUnreadCount() {
+  if (m_unread <= 0) return false;
+  --m_unread;
+  WriteUnreadCount();
+  return true;
 }
 
 bool CGroupCheckRecords::FileFriendMessage(const FriendVerifyEvent& event) {
@@ -87,11 +141,10 @@ void CGroupCheckRecords::Keep(const VerifyMessage& record) {
 }
 
 void CGroupCheckRecords::SortByStamp() {
-  std::stable_sort(m_records.begin(), m_records.end(),
-                   [](const VerifyMessage& a, const VerifyMessage& b) {
-                     return static_cast<std::uint32_t>(a.logtime) >
-                            static_cast<std::uint32_t>(b.logtime);
-                   });
+  std::stable_sort(
+      m_records.begin(), m_records.end(), [](const VerifyMessage& a, const VerifyMessage& b) {
+        return static_cast<std::uint32_t>(a.logtime) > static_cast<std::uint32_t>(b.logtime);
+      });
 }
 
 bool CGroupCheckRecords::SetMessageHandled(std::int32_t recordId, std::int32_t type) {
@@ -99,8 +152,8 @@ bool CGroupCheckRecords::SetMessageHandled(std::int32_t recordId, std::int32_t t
                                    [&](const VerifyMessage& m) { return m.id == recordId; });
   if (record == m_records.end()) return false;
   record->type = type;
-  const bool written = SetFriendLogType(static_cast<std::uint32_t>(record->id),
-                                        static_cast<std::uint32_t>(type));
+  const bool written =
+      SetFriendLogType(static_cast<std::uint32_t>(record->id), static_cast<std::uint32_t>(type));
   Changed();
   return written;
 }

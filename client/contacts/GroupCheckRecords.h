@@ -20,6 +20,8 @@
 #include "GroupVerifyFields.h"
 #include "VerifyMessage.h"
 
+struct PublicGroupInfo;
+
 class CGroupCheckRecords {
  public:
   static constexpr std::int32_t kInvitation = 31;
@@ -29,16 +31,23 @@ class CGroupCheckRecords {
   static constexpr std::int32_t kInvitationSettled = 36;
   static constexpr std::int32_t kJoinRefused = 37;
   static constexpr std::int32_t kJoinApproved = 38;
+  static constexpr std::int32_t kOwnJoinRequest = 39;
 
   const std::vector<VerifyMessage>& Records() const { return m_records; }
   // Told after the records changed (the open list copies them again).
   void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
-  // Files a received message of the type (31 to 34) in table friendlog and keeps it; the
-  // unread count grows by one. An answered request (33) or a joined member (34) also settles
-  // the group's open invitations and the member's pending requests. The record kept.
-  const VerifyMessage& File(std::int32_t type, const GroupVerifyFields& fields,
-                            std::uint32_t time);
+  // Files a received message of the type (31 invitation, 32 join request, 33 answered
+  // request, 34 joined member) in table friendlog and keeps it, counted unread unless quiet
+  // (a replay). The user's own join request (32 from ownId) becomes a history row of type 39
+  // only; an answered request becomes 34 when the applicant was agreed and is not yet a member
+  // of the stored group, leaves no trace when the user's own request was refused, and only
+  // settles the request when the user is a member of the group and the applicant one already.
+  // A request key and operator kept before are written to the history again but neither kept
+  // nor counted. An agreed answer and a joined member settle the group's open invitations and
+  // the member's pending requests.
+  GroupVerifyFiling File(std::int32_t type, const GroupVerifyFields& fields, std::uint32_t time,
+                         bool quiet = false, std::int32_t ownId = 0);
   // Keeps a friend verification message (the contact as partner, the event's type, request
   // id as group, time and text as remark), counts it unread, writes it to friend_request.db
   // and sorts the records newest first. The same contact's event of the same type and time is
@@ -60,17 +69,29 @@ class CGroupCheckRecords {
                          std::uint32_t userId);
 
   int UnreadCount() const { return m_unread; }
+  // Read at start: the friend requests of friend_request.db newest first, then the group
+  // records of friendlog newest first; the unread count from setup.ini, or the number of
+  // records when it holds none.
+  void Load();
+  // One verification message was read on another terminal: the count goes one down (written);
+  // false when it was 0 already.
+  bool LowerUnreadCount();
   // The count goes to 0, in memory and in setup.ini (written even when it was 0).
   void ResetUnreadCount();
 
   // The history's wording of a group verification record: the first and second texts (the
   // operator's and the group's names) and, for an answered request, the answer's verb. Types
   // outside 31-38 give an empty text.
-  static QString FormatCheckMessage(const QString& first, const QString& second,
-                                    std::int32_t type, const QString& answer);
+  static QString FormatCheckMessage(const QString& first, const QString& second, std::int32_t type,
+                                    const QString& answer);
 
  private:
   void WriteUnreadCount() const;
+  // The id is the group's master or among its members (0 never is).
+  static bool IsIdInGroup(const PublicGroupInfo& group, std::int32_t id);
+  // Keeps the record and counts it unless quiet or the user's own (39); a repeat of a kept
+  // request key and operator is neither kept nor counted.
+  GroupVerifyFiling AddGroupVerifyRecord(const VerifyMessage& record, bool quiet);
   void Changed() const;
 
   std::vector<VerifyMessage> m_records;

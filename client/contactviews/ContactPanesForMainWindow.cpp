@@ -14,6 +14,7 @@
 #include "PanePromptDialogs.h"
 #include "PresenceListeners.h"
 #include "PublicGroupPaneList.h"
+#include "RecentPaneList.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "TransterStaffDlg.h"
@@ -65,6 +66,12 @@ std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const Cont
   pane->RefreshList();
   m_panes.emplace_back(pane.get());
   return pane;
+}
+
+bool ContactPanesForMainWindow::OpenRecentRecord(int action, const RecentChatRecord& entry) const {
+  CUserListDlg* pane = Pane(kRecentPane);
+  auto* recent = pane ? dynamic_cast<RecentPaneList*>(pane->PaneList()) : nullptr;
+  return recent && recent->OpenGroupRecord(action, entry);
 }
 
 CUserListDlg* ContactPanesForMainWindow::Pane(int listType) const {

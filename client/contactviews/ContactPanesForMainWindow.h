@@ -19,6 +19,7 @@
 
 class CContactModel;
 class CPublicGroupList;
+struct RecentChatRecord;
 
 class ContactPanesForMainWindow final : public ContactPaneCalls {
  public:
@@ -41,6 +42,9 @@ class ContactPanesForMainWindow final : public ContactPaneCalls {
   void RefreshFriendList() override;
   void RefreshContactGroupList() override;
   void RepaintRecentList() override;
+  // The recent pane acts on an entry given by the caller (CRecentActions); false without the
+  // pane or when the action does nothing for the entry.
+  bool OpenRecentRecord(int action, const RecentChatRecord& entry) const;
   void FriendGroupChanged(FriendGroupEvent event, std::int32_t sid, const QString& name) override;
   void ReloadCurrentPaneSkin() override;
   void FocusRecentTree() override;

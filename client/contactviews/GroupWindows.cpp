@@ -1,6 +1,7 @@
 #include "GroupWindows.h"
 
 #include "ActiveModalScope.h"
+#include "ContactModelCalls.h"
 #include "CreateGroupDlg.h"
 #include "GroupInvitePromptDlg.h"
 #include "PublicGroupList.h"
@@ -61,9 +62,10 @@ void GroupWindows::ShowGroupCreatedPrompt(std::int32_t localId) {
   prompt->raise();
 }
 
-void GroupWindows::FileGroupVerifyMessage(std::int32_t type, const GroupVerifyFields& fields,
-                                          std::uint32_t time) {
-  m_records.File(type, fields, time);
+GroupVerifyFiling GroupWindows::FileGroupVerifyMessage(std::int32_t type,
+                                                       const GroupVerifyFields& fields,
+                                                       std::uint32_t time, bool quiet) {
+  return m_records.File(type, fields, time, quiet, ContactModelCalls::Current().OwnRecord().m_nId);
 }
 
 bool GroupWindows::FileFriendVerifyMessage(const FriendVerifyEvent& event) {
@@ -85,7 +87,6 @@ void GroupWindows::OpenGroupCheckList() {
   m_checkList->activateWindow();
 }
 
-void GroupWindows::HandleCheckResult(std::uint16_t result, std::uint32_t id,
-                                     std::uint16_t answer) {
+void GroupWindows::HandleCheckResult(std::uint16_t result, std::uint32_t id, std::uint16_t answer) {
   m_records.HandleCheckResult(result, id, answer, 0);
 }

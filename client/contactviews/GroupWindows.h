@@ -29,8 +29,8 @@ class GroupWindows final : public GroupWindowCalls, public GroupVerifyListCalls 
   // GroupWindowCalls.
   std::optional<GroupCreationChoice> RunCreateGroupDialog(QWidget* parent) override;
   void ShowGroupCreatedPrompt(std::int32_t localId) override;
-  void FileGroupVerifyMessage(std::int32_t type, const GroupVerifyFields& fields,
-                              std::uint32_t time) override;
+  GroupVerifyFiling FileGroupVerifyMessage(std::int32_t type, const GroupVerifyFields& fields,
+                                           std::uint32_t time, bool quiet) override;
   bool FileFriendVerifyMessage(const FriendVerifyEvent& event) override;
   void OpenGroupCheckList() override;
   void AskContactGroupName() override { m_previous->AskContactGroupName(); }

@@ -21,6 +21,7 @@ class MainWindowContacts {
 
   CContactModel& Model() { return m_model; }
   const ContactPanesForMainWindow& Panes() const { return m_panes; }
+  GroupWindows& Groups() { return m_groupWindows; }
 
  private:
   CContactModel m_model;

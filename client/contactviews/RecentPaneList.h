@@ -21,6 +21,10 @@ class RecentPaneList final : public ContactPaneList {
   bool OnCommand(UINT id) override;
   bool OnDoubleClick(HTREEITEM item) override;
   bool ClearsBeforeFill() const override { return false; }
+  // Acts on an entry given by a caller (not the selection): CRecentActions.
+  bool OpenGroupRecord(int action, const RecentChatRecord& entry) {
+    return m_actions.ActOnRecentEntry(action, entry, false);
+  }
 
  private:
   const RecentChatRecord* CaretEntry() const;

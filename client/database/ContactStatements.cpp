@@ -192,6 +192,23 @@ bool GetGroupVerifyLogs(std::vector<VerifyMessage>& pending) {
   return true;
 }
 
+bool ReadFriendRequests(std::vector<VerifyMessage>& requests) {
+  CSqlite db;
+  if (db.Open(UserFolderPath() + u"/friend_request.db"_qs) != 0) return false;
+  if (!RunQuery(db, u"select peerid,type,gid,remark,msgtime from friend_request order by id"_qs))
+    return false;
+  while (db.NextRow() == 0) {
+    VerifyMessage request;
+    request.partner = db.GetIntAt(0);
+    request.type = db.GetIntAt(1);
+    request.groupsid = db.GetIntAt(2);
+    request.remark = db.GetTextAt(3);
+    request.logtime = db.GetIntAt(4);
+    requests.push_back(std::move(request));
+  }
+  return true;
+}
+
 void InsertFriendRequest(std::int32_t peerId, std::int32_t type, std::int32_t groupId,
                          const QString& remark, std::int32_t msgtime) {
   CSqlite db;

@@ -48,6 +48,9 @@ std::int32_t InsertFriendLog(std::uint32_t logtime, std::uint32_t type, std::uin
 bool SetFriendLogType(std::uint32_t id, std::uint32_t type);
 // Appends the group verification events (types 31 to 50 except 39), newest first.
 bool GetGroupVerifyLogs(std::vector<VerifyMessage>& pending);
+// Appends the friend requests of friend_request.db in id order (the peer as partner, the
+// type, gid as group, msgtime and remark).
+bool ReadFriendRequests(std::vector<VerifyMessage>& requests);
 void InsertFriendRequest(std::int32_t peerId, std::int32_t type, std::int32_t groupId,
                          const QString& remark, std::int32_t msgtime);
 // With a group id or a time: that one message; with peer and type 0: every message;

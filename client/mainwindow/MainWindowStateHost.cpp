@@ -12,6 +12,7 @@
 #include "LoginManageDlg.h"
 #include "MainPanelElements.h"
 #include "MainWindowDesktop.h"
+#include "MessageBoxEntryCalls.h"
 #include "MsgBoxDlg.h"
 #include "OwnPresence.h"
 #include "RecentStatements.h"
@@ -287,7 +288,7 @@ QPoint MainWindowStateHost::LastTrayCursor() {
 }
 
 bool MainWindowStateHost::MessageBoxHasEntries() {
-  return false;
+  return MessageBoxEntryCalls::Current().HasEntries();
 }
 
 void MainWindowStateHost::SetMessageBoxButtonFrame(int frame) {

@@ -33,6 +33,32 @@ void PendingNotices::AddPendingNotice(std::int32_t kind, std::int32_t id, std::i
   m_notices.push_front(std::move(notice));
 }
 
+std::optional<PendingNotice> PendingNotices::TakeFirst(
+    const std::function<bool(const PendingNotice&)>& matches) {
+  const auto found = std::find_if(m_notices.begin(), m_notices.end(), matches);
+  if (found == m_notices.end()) return std::nullopt;
+  PendingNotice taken = std::move(*found);
+  m_notices.erase(found);
+  return taken;
+}
+
+void PendingNotices::SetCounts(const std::function<bool(const PendingNotice&)>& matches,
+                               std::int32_t count) {
+  for (PendingNotice& notice : m_notices) {
+    if (matches(notice)) notice.count = count;
+  }
+}
+
+void PendingNotices::LowerCounts(const std::function<bool(const PendingNotice&)>& matches) {
+  for (PendingNotice& notice : m_notices) {
+    if (matches(notice) && notice.count > 0) --notice.count;
+  }
+}
+
+void PendingNotices::RemoveAll(const std::function<bool(const PendingNotice&)>& matches) {
+  std::erase_if(m_notices, matches);
+}
+
 bool PendingNotices::RaiseExisting(const Match& match) {
   const auto found = std::find_if(m_notices.begin(), m_notices.end(), [&](const auto& notice) {
     if (notice.kind != match.kind) return false;

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "PendingNotice.h"
 
@@ -29,6 +31,17 @@ class PendingNotices {
   // the conversation id. Only a public group (creator 0) can be muted.
   void QueueGroupChatNotice(std::int32_t conversationId, std::int64_t time, const QString& key,
                             std::int32_t creatorId, std::int32_t chatId, std::int32_t avatarIndex);
+
+  // Puts the notice at the front of the list.
+  void PushFront(PendingNotice notice) { m_notices.push_front(std::move(notice)); }
+  // Removes the first notice that matches and gives it back; none when no notice matches.
+  std::optional<PendingNotice> TakeFirst(const std::function<bool(const PendingNotice&)>& matches);
+  // Every notice that matches takes the count.
+  void SetCounts(const std::function<bool(const PendingNotice&)>& matches, std::int32_t count);
+  // Every notice that matches loses one from its count; a count that reaches 0 stays 0.
+  void LowerCounts(const std::function<bool(const PendingNotice&)>& matches);
+  // Removes every notice that matches.
+  void RemoveAll(const std::function<bool(const PendingNotice&)>& matches);
 
   // Removes the first notice with this session key; false when there is none.
   bool RemoveFirstWithKey(const QString& key);

@@ -74,30 +74,34 @@ std::uint32_t UpwardCallsRelay::FindMessageStampTime(std::uint64_t messageId) {
 // incoming events count it as unread and announce it.
 void UpwardCallsRelay::OnGroupInvitation(const GroupVerifyFields& fields, int stored,
                                          std::uint32_t time) {
-  GroupWindowCalls::Current().FileGroupVerifyMessage(31, fields, time);
+  const GroupVerifyFiling filing =
+      GroupWindowCalls::Current().FileGroupVerifyMessage(31, fields, time, stored != 0);
   IncomingEventCalls::Current().OnGroupVerifyMessage(GroupVerifyKind::Invitation, fields, stored,
-                                                     time);
+                                                     time, filing);
 }
 
 void UpwardCallsRelay::OnGroupJoinRequest(const GroupVerifyFields& fields, int stored,
                                           std::uint32_t time) {
-  GroupWindowCalls::Current().FileGroupVerifyMessage(32, fields, time);
+  const GroupVerifyFiling filing =
+      GroupWindowCalls::Current().FileGroupVerifyMessage(32, fields, time, stored != 0);
   IncomingEventCalls::Current().OnGroupVerifyMessage(GroupVerifyKind::JoinRequest, fields, stored,
-                                                     time);
+                                                     time, filing);
 }
 
 void UpwardCallsRelay::OnGroupJoinAnswer(const GroupVerifyFields& fields, int stored,
                                          std::uint32_t time) {
-  GroupWindowCalls::Current().FileGroupVerifyMessage(33, fields, time);
+  const GroupVerifyFiling filing =
+      GroupWindowCalls::Current().FileGroupVerifyMessage(33, fields, time, stored != 0);
   IncomingEventCalls::Current().OnGroupVerifyMessage(GroupVerifyKind::JoinAnswer, fields, stored,
-                                                     time);
+                                                     time, filing);
 }
 
 void UpwardCallsRelay::OnGroupMemberJoinedNotice(const GroupVerifyFields& fields, int stored,
                                                  std::uint32_t time) {
-  GroupWindowCalls::Current().FileGroupVerifyMessage(34, fields, time);
+  const GroupVerifyFiling filing =
+      GroupWindowCalls::Current().FileGroupVerifyMessage(34, fields, time, stored != 0);
   IncomingEventCalls::Current().OnGroupVerifyMessage(GroupVerifyKind::MemberJoined, fields, stored,
-                                                     time);
+                                                     time, filing);
 }
 
 void UpwardCallsRelay::OpenPersonalSetupPage(int page) {

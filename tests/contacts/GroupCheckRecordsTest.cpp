@@ -58,8 +58,10 @@ TEST_F(GroupCheckRecordsTest, AFiledRequestIsStoredCountedAndSettledByTheServers
   ASSERT_TRUE(m_account.Ready());
   int changes = 0;
   m_records.SetChanged([&] { ++changes; });
-  const VerifyMessage& filed = m_records.File(32, Request(10001, 1002, 77), 1700000000);
-  const std::int32_t id = filed.id;
+  const GroupVerifyFiling filing = m_records.File(32, Request(10001, 1002, 77), 1700000000);
+  const VerifyMessage& filed = m_records.Records().back();
+  const std::int32_t id = filing.recordId;
+  ASSERT_EQ(filed.id, id);
   ASSERT_GT(id, 0);
   EXPECT_EQ(RowType(id), 32);
   EXPECT_EQ(m_records.UnreadCount(), 1);
@@ -74,11 +76,11 @@ TEST_F(GroupCheckRecordsTest, AFiledRequestIsStoredCountedAndSettledByTheServers
   };
   // 3: another administrator refused; 4: one approved; 5 leaves it but rewrites the row;
   // 0 with the user's own answer.
-  for (const Case c : {Case{3, 0, 37}, Case{4, 1, 38}, Case{5, 0, 32}, Case{0, 1, 37},
-                       Case{0, 0, 38}}) {
+  for (const Case c :
+       {Case{3, 0, 37}, Case{4, 1, 38}, Case{5, 0, 32}, Case{0, 1, 37}, Case{0, 0, 38}}) {
     SCOPED_TRACE(c.result);
     CGroupCheckRecords records;
-    const std::int32_t row = records.File(32, Request(10001, 1002, 77), 1700000000).id;
+    const std::int32_t row = records.File(32, Request(10001, 1002, 77), 1700000000).recordId;
     SetFriendLogType(static_cast<std::uint32_t>(row), 99);
     EXPECT_TRUE(records.HandleCheckResult(c.result, 77, c.answer, 0));
     EXPECT_EQ(records.Records().front().type, c.type);
@@ -99,7 +101,8 @@ TEST_F(GroupCheckRecordsTest, AnApprovalSettlesEveryInvitationOfTheGroupAndTheUs
   GroupVerifyFields joined = Request(10001, 1002, 70);
   m_records.File(34, joined, 105);  // a member joined: settles the group for 1002
   std::map<std::int32_t, int> types;
-  for (const VerifyMessage& record : m_records.Records()) types[record.reqid] = record.type;
+  for (const VerifyMessage& record : m_records.Records())
+    types[record.reqid] = record.type;
   EXPECT_EQ(types[5], 36);
   EXPECT_EQ(types[6], 36);
   EXPECT_EQ(types[7], 38);
@@ -125,11 +128,16 @@ TEST_F(GroupCheckRecordsTest, TheWordingOfEachTypeForTheHistory) {
     int type;
     QString text;
   } cases[] = {
-      {31, QStringLiteral("张三邀请您加入群 研发群")},   {35, QStringLiteral("张三邀请您加入群 研发群")},
-      {36, QStringLiteral("张三邀请您加入群 研发群")},   {32, QStringLiteral("张三申请加入您所在的群 研发群")},
-      {37, QStringLiteral("张三申请加入您所在的群 研发群")}, {38, QStringLiteral("张三申请加入您所在的群 研发群")},
-      {33, QStringLiteral("张三同意了您的加群申请")},     {34, QStringLiteral("张三已加入 研发群")},
-      {30, QString()},                                  {39, QString()},
+      {31, QStringLiteral("张三邀请您加入群 研发群")},
+      {35, QStringLiteral("张三邀请您加入群 研发群")},
+      {36, QStringLiteral("张三邀请您加入群 研发群")},
+      {32, QStringLiteral("张三申请加入您所在的群 研发群")},
+      {37, QStringLiteral("张三申请加入您所在的群 研发群")},
+      {38, QStringLiteral("张三申请加入您所在的群 研发群")},
+      {33, QStringLiteral("张三同意了您的加群申请")},
+      {34, QStringLiteral("张三已加入 研发群")},
+      {30, QString()},
+      {39, QString()},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CGroupCheckRecords::FormatCheckMessage(a, g, c.type, QStringLiteral("同意")), c.text)
@@ -143,7 +151,8 @@ TEST_F(GroupCheckRecordsTest, TheListCopiesTheRecordsNewestFirstAndDropsSurplusF
   ASSERT_TRUE(m_account.Ready());
   GroupCheckListModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  for (std::uint32_t i = 0; i < 4; ++i) m_records.File(32, Request(10001, 1002 + i, i + 1), 100 + i);
+  for (std::uint32_t i = 0; i < 4; ++i)
+    m_records.File(32, Request(10001, 1002 + i, i + 1), 100 + i);
   m_records.SortByStamp();
   model.Refresh(m_records.Records());
   ASSERT_EQ(model.rowCount(), 4);
@@ -162,7 +171,8 @@ TEST_F(GroupCheckRecordsTest, TheListCopiesTheRecordsNewestFirstAndDropsSurplusF
             QStringLiteral("用户1003申请加入您所在的群 群10001"));
 }
 
-TEST_F(GroupCheckRecordsTest, AFriendMessageIsKeptOnceCountedStoredAndWordedAsTheFriendDialogWordsIt) {
+TEST_F(GroupCheckRecordsTest,
+       AFriendMessageIsKeptOnceCountedStoredAndWordedAsTheFriendDialogWordsIt) {
   ASSERT_TRUE(m_account.Ready());
   // A group message already kept, older than the friend messages.
   m_records.File(32, Request(10001, 1003, 77), 1600000000);
@@ -182,9 +192,9 @@ TEST_F(GroupCheckRecordsTest, AFriendMessageIsKeptOnceCountedStoredAndWordedAsTh
   };
   const Step steps[] = {
       {event(30, 1700000000, text), true},
-      {event(30, 1700000000, text), false},       // the same contact, type and time
-      {event(16, 1700000000, QString()), true},   // another type at that time
-      {event(30, 1700000005, text), true},        // the same request later
+      {event(30, 1700000000, text), false},      // the same contact, type and time
+      {event(16, 1700000000, QString()), true},  // another type at that time
+      {event(30, 1700000005, text), true},       // the same request later
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << step.event.type << " at " << step.event.time);

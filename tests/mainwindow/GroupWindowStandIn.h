@@ -25,9 +25,10 @@ class GroupWindowStandIn final : public GroupWindowCalls {
   void ShowGroupCreatedPrompt(std::int32_t localId) override {
     Record(QStringLiteral("show that public group %1 was created").arg(localId));
   }
-  void FileGroupVerifyMessage(std::int32_t type, const GroupVerifyFields& fields,
-                              std::uint32_t) override {
+  GroupVerifyFiling FileGroupVerifyMessage(std::int32_t type, const GroupVerifyFields& fields,
+                                           std::uint32_t, bool) override {
     Record(QStringLiteral("file group verification %1 of group %2").arg(type).arg(fields.groupSid));
+    return {type, 0, true, true};
   }
   bool FileFriendVerifyMessage(const FriendVerifyEvent& event) override {
     Record(QStringLiteral("file friend verification %1 of contact %2")

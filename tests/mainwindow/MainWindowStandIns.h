@@ -1,13 +1,15 @@
 #pragma once
 // The stand-ins a main window test registers: those the program registers for the subsystems
 // not built yet, and recording stand-ins of the contact model, the contact panes, the contact
-// views' windows and the group windows, whose libraries lie above the main window and are not
-// linked here. Registered for as long as this object lives.
+// views' windows, the group windows, the incoming events and the message box, whose libraries
+// lie above the main window and are not linked here. Registered for as long as this object lives.
 
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
 #include "ContactViewWindowStandIn.h"
 #include "GroupWindowStandIn.h"
+#include "IncomingEventStandIn.h"
+#include "MessageBoxEntryStandIn.h"
 #include "RecordingStandIns.h"
 
 class MainWindowStandIns {
@@ -17,8 +19,12 @@ class MainWindowStandIns {
     ContactPaneCalls::Register(&m_contactPanes);
     ContactViewWindowCalls::Register(&m_contactViewWindows);
     GroupWindowCalls::Register(&m_groupWindows);
+    IncomingEventCalls::Register(&m_incomingEvents);
+    MessageBoxEntryCalls::Register(&m_messageBoxEntries);
   }
   ~MainWindowStandIns() {
+    MessageBoxEntryCalls::Register(nullptr);
+    IncomingEventCalls::Register(nullptr);
     GroupWindowCalls::Register(nullptr);
     ContactViewWindowCalls::Register(nullptr);
     ContactPaneCalls::Register(nullptr);
@@ -33,4 +39,6 @@ class MainWindowStandIns {
   ContactPaneStandIn m_contactPanes;
   ContactViewWindowStandIn m_contactViewWindows;
   GroupWindowStandIn m_groupWindows;
+  IncomingEventStandIn m_incomingEvents;
+  MessageBoxEntryStandIn m_messageBoxEntries;
 };

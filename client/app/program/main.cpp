@@ -1,7 +1,7 @@
 // The client program: the crash handler first, then the Qt application, then the application
 // object's start-up and its exit code. The program also runs the main window after sign-in,
-// with the contact model it owns, the contact panes over it and the stand-ins of the
-// subsystems not built yet, which it names in the log.
+// with the contact model it owns, the contact panes over it, the incoming events and message
+// box over those, and the stand-ins of the subsystems not built yet, which it names in the log.
 
 #include <QApplication>
 
@@ -9,6 +9,7 @@
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "MainWindowContacts.h"
+#include "MainWindowEvents.h"
 #include "MessageViewStandIns.h"
 #include "RecordingStandIns.h"
 #include "WindowWatch.h"
@@ -20,11 +21,13 @@
 
 namespace {
 
-// The signed-in period: the contact model lives as long as the main window runs.
+// The signed-in period: the contact model and the incoming events live as long as the main
+// window runs.
 void RunMainWindow() {
   RecordingStandIns standIns;
   MessageViewStandIns messageViewStandIns;
   MainWindowContacts contacts;
+  MainWindowEvents events(contacts);
   standIns.LogServed(messageViewStandIns.Served());
   CKivDlg window;
   window.DoModal();

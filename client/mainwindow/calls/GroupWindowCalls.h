@@ -49,9 +49,13 @@ class GroupWindowCalls : public UpwardCalls<GroupWindowCalls> {
   // The prompt that the public group of the local id was created, with its "添加成员".
   virtual void ShowGroupCreatedPrompt(std::int32_t /*localId*/) {}
   // Files a received group verification message of the type (31 invitation, 32 join
-  // request, 33 answered request, 34 joined member) among the verification records.
-  virtual void FileGroupVerifyMessage(std::int32_t /*type*/, const GroupVerifyFields& /*fields*/,
-                                      std::uint32_t /*time*/) {}
+  // request, 33 answered request, 34 joined member) among the verification records, counted
+  // unless quiet (a replay); what it left (nothing while nobody keeps the records).
+  virtual GroupVerifyFiling FileGroupVerifyMessage(std::int32_t /*type*/,
+                                                   const GroupVerifyFields& /*fields*/,
+                                                   std::uint32_t /*time*/, bool /*quiet*/) {
+    return {};
+  }
   // Files a friend verification message among the verification records (counted unread, kept
   // in friend_request.db); false when the same contact's event of that type and time is
   // there already, or nobody keeps the records.

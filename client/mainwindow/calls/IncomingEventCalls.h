@@ -28,7 +28,8 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // Start-up of the main window: the message box's lists from msgbox.db, and the list of
   // visitor sessions sent to the server.
   virtual void LoadMessageBox() {}
-  // The message box window (mode 0) or the account-binding guide (mode 2).
+  // The message box window (mode 0), the friend verification list (mode 1) or the
+  // account-binding guide (mode 2).
   virtual void OpenMessageBox(int /*mode*/) {}
   // The help chat page in the browser.
   virtual void OpenHelpChat() {}
@@ -50,8 +51,10 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // Group and message-box calls that the connection's routines make.
   virtual void ShowGroupNotice(const QString& /*text*/) {}
   enum class GroupVerifyKind { Invitation, JoinRequest, JoinAnswer, MemberJoined };
+  // A group verification message as filed (stored: a quiet replay).
   virtual void OnGroupVerifyMessage(GroupVerifyKind /*kind*/, const GroupVerifyFields& /*fields*/,
-                                    int /*stored*/, std::uint32_t /*time*/) {}
+                                    int /*stored*/, std::uint32_t /*time*/,
+                                    const GroupVerifyFiling& /*filing*/) {}
   virtual void SyncMessageBoxItems(std::uint32_t /*kind*/, std::uint32_t /*firstId*/,
                                    std::uint32_t /*secondId*/, std::int64_t /*sid*/) {}
 };

@@ -1,7 +1,8 @@
 #pragma once
-// What the main window asks of the message box (the store of unread messages) when a
-// conversation is opened: drop the entry of the message that the opened notice stood for. The
-// message box registers the implementation; until then nothing is removed. UI thread.
+// What the main window asks of the message box (the store of unread messages): whether anything
+// waits in it (its button shows so), and, when a broadcast is opened, to drop the entry that
+// the opened notice stood for. The message box registers the implementation; until then
+// nothing waits and nothing is removed. UI thread.
 
 #include <cstdint>
 
@@ -11,4 +12,5 @@ class MessageBoxEntryCalls : public UpwardCalls<MessageBoxEntryCalls> {
  public:
   // Removes the entry of this sender and time with its detail items.
   virtual void RemoveEntry(std::int32_t /*senderId*/, std::int64_t /*time*/) {}
+  virtual bool HasEntries() { return false; }
 };

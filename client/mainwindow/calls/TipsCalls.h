@@ -1,7 +1,7 @@
 #pragma once
 // What the main window asks of the tips above it: the new-mail tip's window, the show of
-// new features and the hot-key warning. The tips register their implementation when they exist
-// (UpwardCalls.h). UI thread.
+// new features, the hot-key warning, the skin chooser and the account-binding guide. The tips
+// register their implementation when they exist (UpwardCalls.h). UI thread.
 
 #include <QPoint>
 
@@ -21,4 +21,6 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   // Opens a new skin chooser with its top-left corner at the screen point, in front of the
   // main window; returns its window (null when none was opened).
   virtual QWidget* OpenSkinChooser(QPoint /*topLeft*/) { return nullptr; }
+  // Shows the guide that reminds the user to bind the account (modeless, on the desktop).
+  virtual void ShowBindAccountGuide() {}
 };

@@ -15,8 +15,6 @@
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
 #include "HistoryStandIn.h"
-#include "IncomingEventStandIn.h"
-#include "MessageBoxEntryStandIn.h"
 #include "ScreenCaptureStandIn.h"
 #include "SettingsStandIn.h"
 #include "TipsStandIn.h"
@@ -49,8 +47,6 @@ class RecordingStandIns {
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
   HistoryStandIn m_history;
-  IncomingEventStandIn m_incomingEvents;
-  MessageBoxEntryStandIn m_messageBoxEntries;
   ScreenCaptureStandIn m_screenCapture;
   SettingsStandIn m_settings;
   TipsStandIn m_tips;

@@ -11,6 +11,7 @@ class TipsStandIn final : public TipsCalls {
   void ShowHotKeyWarning(int kind) override {
     Record(QStringLiteral("warn that hot keys failed (kind %1)").arg(kind));
   }
+  void ShowBindAccountGuide() override { Record(u"show the account-binding guide"); }
   QWidget* OpenSkinChooser(QPoint topLeft) override {
     Record(QStringLiteral("open the skin chooser at %1,%2").arg(topLeft.x()).arg(topLeft.y()));
     return nullptr;

@@ -1,19 +1,18 @@
 #pragma once
-// The recording stand-in of the incoming-event handling and the message box (CallRecorder.h):
-// the calls of the main window and of the connection's routines, and the messages the event
-// handling takes (routed to it while it lives).
-
-#include <QStringList>
+// The routes of the messages that the incoming-event handling takes but does not handle yet
+// (received messages, presence, conversations with several people, notices, bubble tips, the
+// unread count, mail and visitors): each is written to the call record (CallRecorder.h) with
+// one line and its record freed. The event handling keeps them while it lives; a test
+// stand-in of the event handling does too.
 
 #include "CallRecorder.h"
-#include "IncomingEventCalls.h"
 #include "MainWindowMessages.h"
 #include "MessageRoutes.h"
 #include "ServerNotices.h"
 
-class IncomingEventStandIn final : public IncomingEventCalls {
+class IncomingEventRouteStandIn {
  public:
-  IncomingEventStandIn() {
+  IncomingEventRouteStandIn() {
     m_routes.On(kMsgReceivedMessage, [](WPARAM, std::unique_ptr<ReceivedMessage> message) {
       Record(QStringLiteral("show a message of kind %1 from %2")
                  .arg(message->kind)
@@ -53,12 +52,6 @@ class IncomingEventStandIn final : public IncomingEventCalls {
     });
     m_routes.On(kMsgShowTip,
                 [](WPARAM, std::unique_ptr<TipText>) { Record(u"show a bubble tip"); });
-    m_routes.On(kMsgGroupPacketQuiet, [](WPARAM command, std::unique_ptr<PacketCopy>) {
-      Record(QStringLiteral("handle the group verification %1").arg(command));
-    });
-    m_routes.On(kMsgFriendPacket, [](WPARAM command, std::unique_ptr<PacketCopy>) {
-      Record(QStringLiteral("handle the friend answer %1").arg(command));
-    });
     m_routes.On(kMsgUnreadCount, [](WPARAM wParam, LPARAM lParam) {
       Record(QStringLiteral("show the unread count (%1, %2)").arg(wParam).arg(lParam));
     });
@@ -85,41 +78,6 @@ class IncomingEventStandIn final : public IncomingEventCalls {
                  .arg(static_cast<std::int32_t>(visitorId)));
     });
   }
-  void LoadMessageBox() override { Record(u"load the message box"); }
-  void OpenMessageBox(int mode) override {
-    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
-  }
-  void StartUpgrade() override { Record(u"look for a newer version"); }
-  void SendVisitorSessionList() override { Record(u"send the visitor session list"); }
-  void ApplyVisitorNotices(const std::vector<VisitorNotice>& notices) override {
-    QStringList listed;
-    for (const VisitorNotice& notice : notices)
-      listed.append(QStringLiteral("%1:%2").arg(notice.visitorId).arg(notice.kind));
-    Record(QStringLiteral("apply the visitor notices %1").arg(listed.join(u' ')));
-  }
-  void OnFriendVerifyMessage(const FriendVerifyEvent& event) override {
-    Record(QStringLiteral("show friend verification %1 of contact %2")
-               .arg(event.type)
-               .arg(event.contactId));
-  }
-  void ShowGroupNotice(const QString& text) override {
-    Record(QStringLiteral("show the group notice \"%1\"").arg(text));
-  }
-  void OnGroupVerifyMessage(GroupVerifyKind kind, const GroupVerifyFields&, int,
-                            std::uint32_t) override {
-    static constexpr const char16_t* kWhat[] = {
-        u"show the group invitation", u"show the join request",
-        u"show the answer to the join request", u"show that a member joined the group"};
-    Record(kWhat[static_cast<int>(kind)]);
-  }
-  void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId, std::uint32_t secondId,
-                           std::int64_t) override {
-    Record(
-        QStringLiteral("drop message-box item %1 (%2, %3)").arg(kind).arg(firstId).arg(secondId));
-  }
-
-  void OpenHelpChat() override { Record(u"open the help chat"); }
-  void BeginSignatureEdit() override { Record(u"begin editing the signature"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"incoming events", what); }

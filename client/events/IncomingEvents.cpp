@@ -1,0 +1,118 @@
+#include "IncomingEvents.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "CallRecorder.h"
+#include "FriendRoutines.h"
+#include "GroupCheckRecords.h"
+#include "GroupVerifyCommands.h"
+#include "KivDlg.h"
+#include "MainWindowMessages.h"
+#include "MessageBoxHost.h"
+#include "PendingNotices.h"
+#include "ShowMsgBox.h"
+#include "TipsCalls.h"
+#include "UiThread.h"
+#include "UpdaterHandOver.h"
+
+namespace {
+
+void Record(QStringView what) {
+  CallRecorder::Record(u"incoming events", what);
+}
+
+}  // namespace
+
+CIncomingEvents::CIncomingEvents(MessageBoxHost& host, CGroupCheckRecords& records)
+    : m_host(host),
+      m_records(records),
+      m_store(host),
+      m_fileOffers(
+          m_store, [&host] { return host.OwnUserId(); },
+          [&host](std::int32_t id) { return host.DisplayName(id); },
+          [] { return QDateTime::currentSecsSinceEpoch(); }),
+      m_verifyNotices(host, records) {
+  // Replays of group verification messages: filed quietly, neither counted nor announced.
+  m_routes.On(kMsgGroupPacketQuiet, [](WPARAM command, std::unique_ptr<PacketCopy> copy) {
+    PQ_ASSERT_UI_THREAD();
+    HandleVerificationMessage(command, *copy, 1);
+  });
+  // Friend answers and notices; a command the friend routines do not know is dropped.
+  m_routes.On(kMsgFriendPacket, [](WPARAM command, std::unique_ptr<PacketCopy> copy) {
+    PQ_ASSERT_UI_THREAD();
+    ApplyFriendPacket(command, *copy);
+  });
+}
+
+void CIncomingEvents::LoadMessageBox() {
+  m_store.LoadMessageBox();
+  m_records.Load();
+}
+
+void CIncomingEvents::OpenMessageBox(int mode) {
+  if (mode == 1) {
+    m_host.OpenFriendVerifyList();
+  } else if (mode == 2) {
+    if (PendingNotices* pending = m_host.Pending())
+      pending->TakeFirst([](const PendingNotice& notice) { return notice.key == u"绑定提醒"; });
+    TipsCalls::Current().ShowBindAccountGuide();
+  } else {
+    Record(QStringLiteral("open the message box (mode %1)").arg(mode));
+  }
+}
+
+void CIncomingEvents::OpenHelpChat() {
+  Record(u"open the help chat");
+}
+
+void CIncomingEvents::BeginSignatureEdit() {
+  Record(u"begin editing the signature");
+}
+
+void CIncomingEvents::StartUpgrade() {
+  // The updater the user asked for; its window comes forward by itself.
+  StartUpdater(QStringLiteral("513"), UpdaterWindow::Leave);
+}
+
+void CIncomingEvents::SendVisitorSessionList() {
+  Record(u"send the visitor session list");
+}
+
+void CIncomingEvents::ApplyVisitorNotices(const std::vector<VisitorNotice>& notices) {
+  QStringList listed;
+  for (const VisitorNotice& notice : notices)
+    listed.append(QStringLiteral("%1:%2").arg(notice.visitorId).arg(notice.kind));
+  Record(QStringLiteral("apply the visitor notices %1").arg(listed.join(u' ')));
+}
+
+void CIncomingEvents::OnFriendVerifyMessage(const FriendVerifyEvent& event) {
+  m_verifyNotices.OnFriendVerifyMessage(event);
+}
+
+void CIncomingEvents::ShowGroupNotice(const QString& text) {
+  ShowMsgBox(CKivDlg::Instance(), text, 0, QStringLiteral("提示"), 1, 0, 1);
+}
+
+void CIncomingEvents::OnGroupVerifyMessage(GroupVerifyKind kind, const GroupVerifyFields& fields,
+                                           int, std::uint32_t time,
+                                           const GroupVerifyFiling& filing) {
+  m_verifyNotices.OnGroupVerifyMessage(static_cast<std::int32_t>(kind), fields, time, filing);
+}
+
+void CIncomingEvents::SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId,
+                                          std::uint32_t secondId, std::int64_t sid) {
+  if (kind == 15)
+    m_verifyNotices.ReadOnAnotherTerminal();
+  else
+    m_store.SyncMessageBoxItems(kind, static_cast<std::int32_t>(firstId),
+                                static_cast<std::int32_t>(secondId), sid);
+}
+
+void CIncomingEvents::RemoveEntry(std::int32_t senderId, std::int64_t time) {
+  m_store.RemoveMessageBoxEntry(3, senderId, 0, 0, time, true);
+}
+
+bool CIncomingEvents::HasEntries() {
+  return m_store.HasEntries();
+}

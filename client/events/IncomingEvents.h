@@ -1,0 +1,54 @@
+#pragma once
+// The incoming events and the message box behind the main window: the interfaces the main
+// window and the connection's routines call (IncomingEventCalls, MessageBoxEntryCalls) over
+// the message box store, its file offers and the verification notices, and the routes of the
+// quiet group verification replays (2100, to their routines with the quiet flag) and of the
+// friend answers and notices (2108, to the friend routines). The calls and messages the event
+// handling does not handle yet keep their one line of the call record. UI thread.
+
+#include "IncomingEventCalls.h"
+#include "IncomingEventRouteStandIn.h"
+#include "MessageBoxEntryCalls.h"
+#include "MessageBoxFileOffers.h"
+#include "MessageBoxStore.h"
+#include "MessageRoutes.h"
+#include "VerifyNotices.h"
+
+class CGroupCheckRecords;
+class MessageBoxHost;
+
+class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryCalls {
+ public:
+  CIncomingEvents(MessageBoxHost& host, CGroupCheckRecords& records);
+
+  CMessageBoxStore& Store() { return m_store; }
+  CMessageBoxFileOffers& FileOffers() { return m_fileOffers; }
+
+  // IncomingEventCalls
+  void LoadMessageBox() override;
+  void OpenMessageBox(int mode) override;
+  void OpenHelpChat() override;
+  void BeginSignatureEdit() override;
+  void StartUpgrade() override;
+  void SendVisitorSessionList() override;
+  void ApplyVisitorNotices(const std::vector<VisitorNotice>& notices) override;
+  void OnFriendVerifyMessage(const FriendVerifyEvent& event) override;
+  void ShowGroupNotice(const QString& text) override;
+  void OnGroupVerifyMessage(GroupVerifyKind kind, const GroupVerifyFields& fields, int stored,
+                            std::uint32_t time, const GroupVerifyFiling& filing) override;
+  void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId, std::uint32_t secondId,
+                           std::int64_t sid) override;
+
+  // MessageBoxEntryCalls: an opened broadcast's entry goes.
+  void RemoveEntry(std::int32_t senderId, std::int64_t time) override;
+  bool HasEntries() override;
+
+ private:
+  MessageBoxHost& m_host;
+  CGroupCheckRecords& m_records;
+  CMessageBoxStore m_store;
+  CMessageBoxFileOffers m_fileOffers;
+  CVerifyNotices m_verifyNotices;
+  IncomingEventRouteStandIn m_laterRoutes;
+  MessageRouteSet m_routes;
+};

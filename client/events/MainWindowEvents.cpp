@@ -1,0 +1,15 @@
+#include "MainWindowEvents.h"
+
+#include "MainWindowContacts.h"
+
+MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
+    : m_host(contacts.Model().Recent(), contacts.Panes()),
+      m_events(m_host, contacts.Groups().Records()) {
+  IncomingEventCalls::Register(&m_events);
+  MessageBoxEntryCalls::Register(&m_events);
+}
+
+MainWindowEvents::~MainWindowEvents() {
+  MessageBoxEntryCalls::Register(nullptr);
+  IncomingEventCalls::Register(nullptr);
+}

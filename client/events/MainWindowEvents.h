@@ -1,0 +1,24 @@
+#pragma once
+// The incoming events and the message box behind the main window for a signed-in period, made
+// over the contact model and views (the verification records, the recent list and pane) and
+// registered for as long as the object lives. The program makes one around its main window,
+// after the contacts. UI thread.
+
+#include "IncomingEvents.h"
+#include "MainWindowBoxHost.h"
+
+class MainWindowContacts;
+
+class MainWindowEvents {
+ public:
+  explicit MainWindowEvents(MainWindowContacts& contacts);
+  ~MainWindowEvents();
+  MainWindowEvents(const MainWindowEvents&) = delete;
+  MainWindowEvents& operator=(const MainWindowEvents&) = delete;
+
+  CIncomingEvents& Events() { return m_events; }
+
+ private:
+  MainWindowBoxHost m_host;
+  CIncomingEvents m_events;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The fields of a received message as the message box reads them: the sender as a number,
+// the 64-bit server id of the message, whether its font record marks an automatic reply, and
+// its style string (bold, italic, underline and strike-out flags, height, colour and face of
+// the 80-byte font record; the plain style without one).
+
+#include <QString>
+
+#include <cstdint>
+
+struct ReceivedMessage;
+
+std::int32_t SenderIdOf(const ReceivedMessage& message);
+std::int64_t ServerIdOf(const ReceivedMessage& message);
+// The automatic-reply byte of the font record is exactly 1.
+bool IsAutoReply(const ReceivedMessage& message);
+QString StyleOf(const ReceivedMessage& message);

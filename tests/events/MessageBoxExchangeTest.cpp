@@ -1,0 +1,179 @@
+// The incoming events against the stand-in service, the in-process client (alice) beside raw
+// sessions: bob's friend request comes to alice's main window as a friend packet, which the
+// route table hands to the friend routines, and ends as a filed record, a counted pending
+// notice and a recent entry; a read mark sent from alice's phone clears the entry her message
+// box kept for bob. Group invitations replayed quietly (as after signing in again) take the
+// same route and raise nothing.
+
+#include <gtest/gtest.h>
+
+#include "BodyBytes.h"
+#include "CommandNumbers.h"
+#include "ConnectionMessages.h"
+#include "GroupVerifyCommands.h"
+#include "GroupWindows.h"
+#include "IncomingEvents.h"
+#include "MainWindowMessages.h"
+#include "RawSession.h"
+#include "ReadMarks.h"
+#include "ReceivedMessage.h"
+#include "RecordingBoxHost.h"
+#include "RecvThread.h"
+#include "TestSupport.h"
+#include "UpwardCallsRelay.h"
+#include "UserFolderFixture.h"
+#include "Utf8Fields.h"
+#include "Wnd.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+
+// The copy of a group invitation (237) as the connection relays it: request, group, invited
+// user and inviter at 20 to 32, the inviter's and the group's names and the synopsis.
+std::unique_ptr<PacketCopy> Invitation(std::uint32_t request, std::uint32_t inviter) {
+  auto copy = std::make_unique<PacketCopy>();
+  copy->bytes.assign(VerificationCopySize(CMDG_GROUP_INVITATION), 0);
+  const auto put = [&](std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+      copy->bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * (3 - i)));
+  };
+  put(20, request);
+  put(24, 500);
+  put(28, kAlice);
+  put(32, inviter);
+  const QByteArray name = QStringLiteral("鲍勃").toUtf8();
+  const QByteArray group = QStringLiteral("研发群").toUtf8();
+  std::copy(name.begin(), name.end(), copy->bytes.begin() + 36);
+  std::copy(group.begin(), group.end(), copy->bytes.begin() + 293);
+  return copy;
+}
+
+class MessageBoxExchange : public UserFolderFixture {
+ protected:
+  void SetUp() override {
+    UserFolderFixture::SetUp();
+    m_groupWindows.Register();
+    m_events.emplace(m_host, m_groupWindows.Records());
+    IncomingEventCalls::Register(&*m_events);
+    MainWindowRoutes().ServeWindow(m_routed.GetSafeHwnd());
+  }
+  void TearDown() override {
+    MainWindowRoutes().ServeWindow(HWND{});
+    IncomingEventCalls::Register(nullptr);
+    m_events.reset();
+    UserFolderFixture::TearDown();
+  }
+  // The packet of the message and command that the client posted to its main window, posted
+  // again to the window the route table serves and taken there.
+  bool Route(const Msg<PacketCopy>& message, WPARAM command) {
+    const auto copy = m_main->window().WaitFor(message, command, 10000);
+    if (!copy) return false;
+    auto packet = std::make_unique<PacketCopy>();
+    packet->bytes = copy->bytes;
+    m_main->window().Clear();
+    return PostMessage(m_routed.GetSafeHwnd(), message, command, std::move(packet)) &&
+           DrainPostedMessages();
+  }
+
+  UpwardCallsRelay m_mainWindowCalls;
+  GroupWindows m_groupWindows;
+  RecordingBoxHost m_host;
+  std::optional<CIncomingEvents> m_events;
+  CWnd m_routed;
+};
+
+}  // namespace
+
+TEST_F(MessageBoxExchange, AFriendRequestReachesTheListTheCountAndThePendingNotices) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    BodyBytes request;
+    request.U32(9)
+        .U32(kAlice)
+        .U32(0)
+        .Bytes(AsBytes(Fitted(QStringLiteral("我是鲍勃").toUtf8(), 193)))
+        .Zeros(3);
+    bob.Send(CMDG_FRIEND_REQUEST, request.Get());
+    ASSERT_TRUE(bob.Receive(CMDG_FRIEND_REQUEST_ANSWER));
+    ASSERT_TRUE(Route(kMsgFriendPacket, CMDG_FRIEND_REQUEST_NOTICE));
+    const auto& records = m_groupWindows.Records().Records();
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(i));
+    EXPECT_EQ(records.front().partner, static_cast<std::int32_t>(kBob));
+    EXPECT_EQ(m_groupWindows.Records().UnreadCount(), i);
+    ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+    EXPECT_EQ(m_host.pending.Notices().front().key, QStringLiteral("好友验证消息"));
+    EXPECT_EQ(m_host.pending.Notices().front().count, i);
+    ASSERT_EQ(m_host.recent.size(), static_cast<std::size_t>(i));
+    EXPECT_EQ(m_host.recent.back().kind, 5);
+    EXPECT_EQ(m_host.recent.back().fromId, static_cast<std::int32_t>(kBob));
+  }
+  // A friend packet of a command the friend routines do not know is freed unread.
+  auto unknown = std::make_unique<PacketCopy>();
+  unknown->bytes.assign(64, 0);
+  ASSERT_TRUE(PostMessage(m_routed.GetSafeHwnd(), kMsgFriendPacket, 9999, std::move(unknown)));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(m_groupWindows.Records().Records().size(), 2u);
+}
+
+TEST_F(MessageBoxExchange, AReadMarkFromTheOtherTerminalClearsTheEntry) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession phone(m_service->LoginPort(), "alice@demo.pelquardo", "demo1234",
+                   RawSession::Terminal::kPhone);
+  ASSERT_TRUE(phone.SignedIn());
+  CMessageBoxStore& store = m_events->Store();
+  for (std::int64_t sid : {0x100000001LL, 0x100000002LL}) {
+    ReceivedMessage message;
+    message.kind = 1;
+    message.sender = QString::number(kBob);
+    message.receivers = QString::number(kAlice);
+    message.content = QStringLiteral("你好");
+    message.time = 1700000000;
+    for (int i = 0; i < 8; ++i)
+      message.messageId[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(sid) >> (8 * i));
+    store.StoreMessageInBox(message, {}, false);
+  }
+  struct Case {
+    std::int64_t readUpTo;
+    bool entryLeft;
+  };
+  for (const Case c : {Case{0x100000001LL, true}, Case{0x100000002LL, false}}) {
+    MessageBoxReference read;
+    read.kind = 1;
+    read.firstId = kBob;
+    read.sid = c.readUpTo;
+    phone.Send(CMDG_READ_MARKS, BuildReadMarks(std::span(&read, 1)));
+    const auto copy = m_main->window().WaitFor(kMsgSyncResult, CMDG_READ_MARKS, 10000);
+    ASSERT_TRUE(copy);
+    m_main->window().Clear();
+    OnMessagesRead(PacketCopy{copy->bytes});
+    EXPECT_EQ(store.FindEntry(1, static_cast<std::int32_t>(kBob), 0) != nullptr, c.entryLeft);
+  }
+  EXPECT_FALSE(store.HasEntries());
+  EXPECT_EQ(m_host.read.size(), 1u);
+}
+
+TEST_F(MessageBoxExchange, QuietReplaysOfGroupInvitationsRaiseNothing) {
+  // A live invitation, as the main window's own map hands it to the routines.
+  HandleVerificationMessage(CMDG_GROUP_INVITATION, *Invitation(60, kBob), 0);
+  ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+  EXPECT_EQ(m_host.pending.Notices().front().kind, 12);
+  EXPECT_EQ(m_host.pending.Notices().front().text1, QStringLiteral("鲍勃邀请您加入群 研发群"));
+  // Replayed quietly: the same invitation and an older one that was never seen here.
+  for (std::uint32_t request : {60u, 59u}) {
+    ASSERT_TRUE(PostMessage(m_routed.GetSafeHwnd(), kMsgGroupPacketQuiet, CMDG_GROUP_INVITATION,
+                            Invitation(request, kBob)));
+    ASSERT_TRUE(DrainPostedMessages());
+  }
+  EXPECT_EQ(m_host.pending.Notices().size(), 1u);
+  EXPECT_EQ(m_host.pending.Notices().front().count, 1);
+  EXPECT_EQ(m_groupWindows.Records().UnreadCount(), 1);
+  EXPECT_EQ(m_groupWindows.Records().Records().size(), 2u);
+  EXPECT_EQ(m_host.recent.size(), 3u);
+}

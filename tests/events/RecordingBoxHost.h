@@ -1,0 +1,49 @@
+#pragma once
+// The message box's host for the store's tests: a pending-notice list of its own, the own id
+// 1000, names "名<id>", and a record of the conversations read elsewhere, the recent entries,
+// the repaints and the flashes of a message box window that the test opens or closes.
+
+#include <QString>
+#include <QStringList>
+
+#include <tuple>
+#include <vector>
+
+#include "MessageBoxHost.h"
+#include "PendingNotices.h"
+
+class RecordingBoxHost final : public MessageBoxHost {
+ public:
+  struct RecentItem {
+    std::int32_t kind;
+    std::int32_t fromId;
+    std::int32_t groupSid;
+    std::uint32_t time;
+    QString text;
+  };
+
+  std::int32_t OwnUserId() override { return 1000; }
+  QString DisplayName(std::int32_t contactId) override {
+    return QStringLiteral("名%1").arg(contactId);
+  }
+  PendingNotices* Pending() override { return &pending; }
+  void ConversationRead(std::int32_t type, std::int32_t firstId, std::int32_t secondId) override {
+    read.emplace_back(type, firstId, secondId);
+  }
+  void RepaintRecentPane() override { ++repaints; }
+  void UpdateRecentItem(std::int32_t kind, std::int32_t fromId, std::int32_t groupSid,
+                        std::uint32_t time, const QString& text) override {
+    recent.push_back({kind, fromId, groupSid, time, text});
+  }
+  bool MessageBoxWindowOpen() override { return windowOpen; }
+  void FlashMessageBoxWindow() override { ++flashes; }
+  void OpenFriendVerifyList() override { ++friendListsOpened; }
+
+  PendingNotices pending;
+  std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> read;
+  std::vector<RecentItem> recent;
+  int repaints = 0;
+  bool windowOpen = false;
+  int flashes = 0;
+  int friendListsOpened = 0;
+};
