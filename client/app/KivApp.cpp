@@ -6,13 +6,16 @@
 #include "AccountInstance.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "CipherKeys.h"
 #include "Log.h"
 #include "LoginSession.h"
+#include "SavedLogins.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
 #include "SignInValues.h"
 #include "SkinCheck.h"
 #include "SkinFiles.h"
+#include "SqliteSettings.h"
 #include "StartSettings.h"
 #include "StartupSettings.h"
 #include "Thread.h"
@@ -59,7 +62,15 @@ bool CKivApp::ReadSwitches() {
   ApplyOemSettings(ReadOemSettings());
   m_programs = ReadOutsidePrograms();
   ReadStartSwitches();
+  StartKeyWorker();
   return true;
+}
+
+void CKivApp::StartKeyWorker() {
+  m_keyWorker =
+      std::jthread([file = SavedLogins::KeyedFile(), passPhrase = SqliteSettings::PassPhrase()] {
+        PrepareDatabaseKey(file, passPhrase);
+      });
 }
 
 bool CKivApp::HandOver() {
