@@ -1,5 +1,7 @@
 // The contact list with an organisation of 50,000 people in 500 departments (one of 5,000),
-// each figure printed beside painting the same screen of rows without the tree:
+// each figure printed beside painting the same screen of rows without the tree. A fifth of the
+// people have their own picture in the user folder's avatar files (60 by 60 PNG, as the avatar
+// downloads keep them) and a tenth have one that is not downloaded yet:
 //
 // - building the list (500 department rows, 50,000 person rows with their records);
 // - scrolling through all of it a screen at a time, painting each screen (aim: every frame
@@ -9,24 +11,39 @@
 // - 100 presence changes, one at a time at random people, at the top, the middle and the
 //   bottom (aim: each under 1 ms), then one paint.
 //
-// The machine may be shared, so a frame's cost is the best of three paints of it and a
-// change's the best of three changes; the worst single paint is printed too.
+// Scrolling paints each screen once, as scrolling the program does, and the aim holds for
+// the worst of these single frames. Each frame's wall time is printed with the processor time
+// of the painting thread, the page faults and the times the system took the processor away
+// from it during that paint (involuntary switches): on a shared machine a frame that was
+// switched out is slow for the machine, not for the program, and the worst frame that kept
+// its processor is printed beside the worst of all; the aim is judged on that frame and on the
+// most processor time any frame took. The figures of one fixed screen (top,
+// middle, bottom) are the best of 20 paints of it, and a presence change's the best of three.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The program exits 1 when a figure is over its aim.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
 
+#include "AppPaths.h"
+#include "ContactListFunctions.h"
 #include "ContactListPictures.h"
+#include "SessionPaths.h"
+#include "UserFolders.h"
 #include "UserList.h"
 #include "UserRowLayout.h"
 
@@ -105,12 +122,58 @@ double Paint(CUserList& list, QImage& target) {
   return Ms(timer);
 }
 
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One paint with what it cost the thread and what the machine did to it meanwhile.
+struct Frame {
+  double wallMs = 0;
+  double cpuMs = 0;
+  long faults = 0;
+  long switchedOut = 0;  // involuntary context switches
+  int screen = 0;
+};
+
+Frame MeasuredPaint(CUserList& list, QImage& target, int screen) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
+  const double cpu = ThreadCpuMs();
+  Frame frame;
+  frame.wallMs = Paint(list, target);
+  frame.cpuMs = ThreadCpuMs() - cpu;
+  getrusage(RUSAGE_THREAD, &after);
+  frame.faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
+  frame.switchedOut = after.ru_nivcsw - before.ru_nivcsw;
+  frame.screen = screen;
+  return frame;
+}
+
+void PrintFrame(const char* what, const Frame& frame) {
+  std::printf(
+      "  %s: screen %d, %.3f ms (processor %.3f ms, %ld page faults, switched out %ld "
+      "times)\n",
+      what, frame.screen, frame.wallMs, frame.cpuMs, frame.faults, frame.switchedOut);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const ContactListPictures pictures = Pictures();
+  QTemporaryDir data;
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  AppPaths::SetDataFolder(data.path());
+  SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
+  if (!UserFolders::Setup()) {
+    std::fprintf(stderr, "contactviews_bench: no user folder\n");
+    return 1;
+  }
+  const QString avatars = UserFolders::UserFolder() + QStringLiteral("/avatar");
+  QDir().mkpath(avatars);
   std::vector<ContactInfo> departments(kDepartments);
   std::vector<ContactInfo> people(kPeople);
   std::mt19937 random(7);
@@ -121,6 +184,12 @@ int main(int argc, char** argv) {
     info.m_strName = Name(i);
     info.m_strDescription = i % 3 == 0 ? QStringLiteral("在开会 in a meeting") : QString();
     info.m_nAvatar = static_cast<int>(random() % 80);
+    if (i % 5 == 0) {
+      info.m_nAvatar = kOwnPictureAvatar;
+      Avatar(i).save(avatars + QStringLiteral("/avatar_%1").arg(info.m_nId), "PNG");
+    } else if (i % 10 == 1) {
+      info.m_nAvatar = kOwnPictureAvatar;
+    }
     info.m_nState = i % 4 == 0 ? 2 : 0;
   }
 
@@ -168,37 +237,50 @@ int main(int argc, char** argv) {
   const double build = Ms(timer);
   std::printf("build: %d rows in %.1f ms\n", rows, build);
 
-  // Scroll through, a screen at a time.
+  // Scroll through, a screen at a time, each screen painted once.
   QScrollBar* bar = list.verticalScrollBar();
   Paint(list, screen);
-  double worstFrame = 0;
-  double totalFrames = 0;
-  int frames = 0;
+  std::vector<Frame> scrolled;
   timer.start();
-  double worstRaw = 0;
   for (int value = 0; value <= bar->maximum(); value += kHeight) {
     bar->setValue(value);
-    // The machine is shared: a frame's cost is the best of three paints of it.
-    double frame = 1e9;
-    for (int i = 0; i < 3; ++i) {
-      const double one = Paint(list, screen);
-      worstRaw = std::max(worstRaw, one);
-      frame = std::min(frame, one);
-    }
-    worstFrame = std::max(worstFrame, frame);
-    totalFrames += frame;
-    ++frames;
+    scrolled.push_back(MeasuredPaint(list, screen, static_cast<int>(scrolled.size())));
   }
   const double scroll = Ms(timer);
+  const int frames = static_cast<int>(scrolled.size());
   QImage alone(screen.size(), QImage::Format_ARGB32_Premultiplied);
   double aloneTotal = 0;
   for (int i = 0; i < frames; ++i) {
     aloneTotal += PaintRowsAlone(alone, pictures, people, (i * 13) % (kPeople - 20));
   }
+  const auto slowest = [&scrolled](bool keptProcessor) {
+    Frame worst;
+    for (const Frame& frame : scrolled) {
+      if (keptProcessor && frame.switchedOut > 0) continue;
+      if (frame.wallMs > worst.wallMs) worst = frame;
+    }
+    return worst;
+  };
+  double totalFrames = 0;
+  double worstCpu = 0;
+  int switchedFrames = 0;
+  for (const Frame& frame : scrolled) {
+    totalFrames += frame.wallMs;
+    worstCpu = std::max(worstCpu, frame.cpuMs);
+    switchedFrames += frame.switchedOut > 0 ? 1 : 0;
+  }
+  const Frame worstAll = slowest(false);
+  const Frame worstKept = slowest(true);
   std::printf(
-      "scroll through: %d screens in %.1f ms (each painted 3 times), %.3f ms a frame (worst "
-      "%.3f, worst single paint %.3f); rows alone %.3f ms a frame\n",
-      frames, scroll, totalFrames / frames, worstFrame, worstRaw, aloneTotal / frames);
+      "scroll through: %d screens in %.1f ms, %.3f ms a frame; rows alone %.3f ms a frame; "
+      "%d frames switched out\n",
+      frames, scroll, totalFrames / frames, aloneTotal / frames, switchedFrames);
+  PrintFrame("worst frame", worstAll);
+  PrintFrame("worst frame that kept its processor", worstKept);
+  std::printf("  most processor time of one frame: %.3f ms\n", worstCpu);
+  // The aim holds for every frame's processor time and for the wall time of every frame the
+  // system let run through.
+  double worstFrame = std::max(worstKept.wallMs, worstCpu);
 
   // One screen at the top, the middle and the bottom.
   for (const auto& [name, value] : {std::pair{"top", 0}, std::pair{"middle", bar->maximum() / 2},

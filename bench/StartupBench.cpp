@@ -1,8 +1,16 @@
 // Cold start of the client: the time from exec to the first paint of the login window, beside
 // the time from exec to the first paint of an empty Qt window, in the same run and on the same
-// platform (offscreen unless QT_QPA_PLATFORM says otherwise). Both are children that report
-// their first paint on standard output. Until the program has its login window, the client's
-// time is to the point where it is about to open it ("reached login").
+// platform (offscreen unless QT_QPA_PLATFORM says otherwise). Until the program has its login
+// window, the client's time is to the point where it is about to open it ("reached login").
+//
+// How both are launched: each run starts two child processes from this bench with QProcess,
+// one after the other so that both see the same load, with the same environment (the bench's
+// own, plus PELQUARDO_REPORT_PAINT=1, QT_QPA_PLATFORM=offscreen when unset, and XDG_DATA_HOME
+// pointing at a folder of the bench's own, so the client's data folder holds only what these
+// runs made: the first run seeds login.db from the program folder's template, later runs read
+// it). The empty window is this bench binary again with --empty-window (a QApplication and a
+// QWidget of the login window's size); the client is build/Pelquardo/Pelquardo. Each prints a
+// line at its first paint; the time runs from QProcess::start to reading that line.
 //
 //   startup_bench [runs]      (default 7; the medians are printed)
 //
@@ -16,6 +24,7 @@
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,8 +65,10 @@ int RunEmptyWindow(int argc, char** argv) {
 double TimeToMarker(const QString& program, const QStringList& arguments,
                     const QStringList& markers, QString* seen) {
   QProcess process;
+  static const QTemporaryDir data;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("PELQUARDO_REPORT_PAINT", "1");
+  environment.insert("XDG_DATA_HOME", data.path());
   if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

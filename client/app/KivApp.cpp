@@ -7,16 +7,19 @@
 #include "AccountInstance.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "CipherKeys.h"
 #include "CrashHandler.h"
 #include "Log.h"
 #include "LoginSession.h"
 #include "PictureCounters.h"
 #include "ProgramPresence.h"
+#include "SavedLogins.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
 #include "SignInValues.h"
 #include "SkinCheck.h"
 #include "SkinFiles.h"
+#include "SqliteSettings.h"
 #include "StartSettings.h"
 #include "StartupSettings.h"
 #include "Thread.h"
@@ -64,6 +67,7 @@ bool CKivApp::ReadSwitches() {
   m_programs = ReadOutsidePrograms();
   UseCrashReporter();
   ReadStartSwitches();
+  StartKeyWorker();
   return true;
 }
 
@@ -75,6 +79,13 @@ void CKivApp::UseCrashReporter() {
     return;
   }
   CrashHandler::SetReporter(reporter);
+}
+
+void CKivApp::StartKeyWorker() {
+  m_keyWorker =
+      std::jthread([file = SavedLogins::KeyedFile(), passPhrase = SqliteSettings::PassPhrase()] {
+        PrepareDatabaseKey(file, passPhrase);
+      });
 }
 
 bool CKivApp::HandOver() {

@@ -2,12 +2,15 @@
 // The application object: the first and the last moments of the client process.
 //
 // InitInstance prepares the process in a fixed order (the program folder, the OEM names, the
-// start switches, the hand-over to the update assistant, the command line, the contact-table
-// reset, the folders, one instance per account, free space, the updater swap, the skin files,
-// the shared colours and fonts, the start settings), then runs the login window modally and,
-// once an account is signed in, the main window. It returns false on every path: everything
+// start switches (and then, on a worker, the key of the saved sign-ins' database, which the
+// login window reads first), the hand-over to the update assistant, the command line, the
+// contact-table reset, the folders, one instance per account, free space, the updater swap, the
+// skin files, the shared colours and fonts, the start settings), then runs the login window modally
+// and, once an account is signed in, the main window. It returns false on every path: everything
 // the user sees runs inside the two modal runs. ExitInstance releases what it set up and gives
 // the process's exit code.
+
+#include <thread>
 
 #include "CommandLine.h"
 #include "StartupEnvironment.h"
@@ -41,9 +44,13 @@ class CKivApp {
   void LoadSharedResources();
   void RunWindows();
   bool EndWithMessage(const QString& text);
+  // Starts deriving the key of the saved sign-ins' database on a worker, so that the login
+  // window's first read of it does not derive it on the window's path.
+  void StartKeyWorker();
 
   StartupEnvironment m_env;
   LoginStart m_start;
   OutsidePrograms m_programs;
   int m_exitCode = kExitNormal;
+  std::jthread m_keyWorker;
 };
