@@ -32,9 +32,14 @@ CKivApp::CKivApp(StartupEnvironment environment) : m_env(std::move(environment))
 bool CKivApp::InitInstance() {
   // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
   // the Qt application provides them.
-  if (ReadSwitches() && HandOver() && CheckFoldersAndInstance() && CheckSkin()) {
-    LoadSharedResources();
-    RunWindows();
+  if (ReadSwitches() && HandOver() && CheckFoldersAndInstance()) {
+    // Only a start that goes on to a window derives the key: a start that hands over or ends
+    // here does not wait for it.
+    StartKeyWorker();
+    if (CheckSkin()) {
+      LoadSharedResources();
+      RunWindows();
+    }
   }
   return false;
 }
@@ -67,7 +72,6 @@ bool CKivApp::ReadSwitches() {
   m_programs = ReadOutsidePrograms();
   UseCrashReporter();
   ReadStartSwitches();
-  StartKeyWorker();
   return true;
 }
 
