@@ -17,7 +17,15 @@
 // Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
 // 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
 // sign-in database 1.75-2.56 times; with libcurl loaded at the first HTTP request as well,
-// 1.40-1.73 times (295-417 ms against 211-250 ms).
+// 1.40-1.73 times (295-417 ms against 211-250 ms). With the saved sign-ins' key derived on a
+// worker while the skin and fonts load (load 4-7, three runs of 21 each): 1.71-1.79 times
+// against 1.95-2.66 times (median 2.38) without it; the empty window took 56-63 ms in the runs
+// without the worker and 138-167 ms in those with it, so the machine was busier for the
+// latter. On a quieter moment (load 4.9, three runs of 7) 2.04-2.36 times (83-127 ms). What
+// remains on the window's path: loading the 17 libraries the empty window does not use (Qt
+// Network for the instance channel's local socket brings Kerberos and the proxy library),
+// about 5 ms in the dynamic loader; decoding the login window's skin pictures, about 8 ms; the
+// first keyed open of login.db with the engine's start-up, about 3 ms.
 
 #include <QApplication>
 #include <QElapsedTimer>
