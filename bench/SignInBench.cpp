@@ -74,6 +74,7 @@
 #include "KivDlg.h"
 #include "MainWindowContacts.h"
 #include "Md5.h"
+#include "MessageRoutes.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
@@ -116,7 +117,8 @@ double StatusMb(const char* field) {
 }
 
 // The main window of a run: notes the sign-in's outcome and hands every other message to the
-// run's handler, which takes the records it knows.
+// run's handler, which takes the records it knows; what it does not take goes to the main
+// window's routes (the contact model's, when the run made one).
 class BenchWindow : public CWnd {
  public:
   using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
@@ -188,6 +190,7 @@ double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
   BenchWindow window(handler, signedIn);
   CWndMessageThread poster;
   SetMainWindowHandle(window.GetSafeHwnd());
+  MainWindowRoutes().ServeWindow(window.GetSafeHwnd());
   poster.Start();
   QString digest;
   Md5HexUtf8(QStringLiteral("bench1234"), digest);
@@ -208,6 +211,8 @@ double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
     if (close) close();
   }
   poster.StopAndWait();
+  if (MessageRoutes::OfWindow(window.GetSafeHwnd()) == &MainWindowRoutes())
+    MainWindowRoutes().ServeWindow(HWND{});
   SetMainWindowHandle(HWND{});
   PostQueueClear();
   CSqlite::CloseSharedHandles();
@@ -241,13 +246,14 @@ double ConnectionAlone(const QString& account, int people, int departments) {
   });
 }
 
-// The measured run: the contact model stores the rows and builds the store.
+// The measured run: the contact model stores the rows and builds the store (through the main
+// window's routes).
 double StoredAndBuilt(const QString& account, int people, int departments) {
   CContactModel model;
   bool presence = false;
-  const auto handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto handler = [&](UINT message, WPARAM, LPARAM) {
     if (message == kMsgPresenceList) presence = true;
-    return model.HandleMessage(message, wParam, lParam);
+    return false;
   };
   return TimedSignIn(account, handler, RequestContacts, [&] {
     return presence && model.Store().PersonCount() == people &&
@@ -304,10 +310,11 @@ std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, 
   CContactModel model;
   bool presence = false;
   bool listDone = false;
-  const auto handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+  // The model takes every record through the main window's routes; the run only notes them.
+  const auto handler = [&](UINT message, WPARAM, LPARAM) {
     if (message == kMsgPresenceList) presence = true;
     if (message == kMsgContactListDone) listDone = true;
-    return model.HandleMessage(message, wParam, lParam);
+    return false;
   };
   const auto done = [&] {
     return presence && listDone && model.Store().PersonCount() == people &&

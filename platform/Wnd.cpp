@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "MessageRoutes.h"
 #include "UiThread.h"
 
 namespace {
@@ -169,8 +170,11 @@ const MessageMap& CWnd::ThisMessageMap() {
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const MessageHandler handler = GetMessageMap().Find(message);
-  return handler ? (this->*handler)(wParam, lParam) : 0;
+  if (const MessageHandler handler = GetMessageMap().Find(message))
+    return (this->*handler)(wParam, lParam);
+  if (MessageRoutes* routes = MessageRoutes::OfWindow(m_hWnd))
+    routes->Deliver(message, wParam, lParam);
+  return 0;
 }
 
 void CWnd::OnTimer(UINT_PTR) {}

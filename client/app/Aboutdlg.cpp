@@ -3,8 +3,9 @@
 #include <QPainter>
 
 #include "AppPaths.h"
-#include "DialogForm.h"
 #include "Colorref.h"
+#include "DialogForm.h"
+#include "DialogKeys.h"
 #include "FileCook.h"
 #include "Log.h"
 #include "ProfileIni.h"
@@ -79,7 +80,8 @@ bool CAboutdlg::OnInitDialog() {
   m_elements[kSign].SetFont(20, 400, false, QStringLiteral("宋体"));
 
   LoadSkin();
-  for (int id = kClose; id <= kSign; ++id) m_elements[id].MoveTo(plans[id].rect);
+  for (int id = kClose; id <= kSign; ++id)
+    m_elements[id].MoveTo(plans[id].rect);
   return true;
 }
 
@@ -105,15 +107,6 @@ bool CAboutdlg::OnControlClick(int /*id*/) {
 
 bool CAboutdlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      EndDialogEx(2);
-      return true;
-    }
-    if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
-      EndDialogEx(1);
-      return true;
-    }
-  }
+  if (TakeDialogKey(msg, {[this] { EndDialogEx(2); }, [this] { EndDialogEx(1); }})) return true;
   return CExDialog::PreTranslateMessage(msg);
 }

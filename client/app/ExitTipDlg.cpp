@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "FormFaces.h"
 #include "SkinFiles.h"
 #include "UserSetup.h"
@@ -144,12 +145,7 @@ void CExitTipDlg::SaveAndClose() {
 
 bool CExitTipDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      EndDialogEx(2);
-      return true;
-    }
-    if (msg.key == Qt::Key_Space) return true;
-  }
+  if (TakeDialogKey(msg, {[this] { EndDialogEx(2); }, nullptr})) return true;
+  if (msg.message == WM_KEYDOWN && msg.key == Qt::Key_Space) return true;
   return CExDialog::PreTranslateMessage(msg);
 }

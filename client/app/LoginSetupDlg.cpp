@@ -2,8 +2,9 @@
 
 #include <QPainter>
 
-#include "DialogForm.h"
 #include "ComboxDlg.h"
+#include "DialogForm.h"
+#include "DialogKeys.h"
 #include "ExEdit.h"
 #include "ProxySettings.h"
 #include "PwdEditDlg.h"
@@ -340,15 +341,6 @@ LRESULT CLoginSetupDlg::OnProxyTested(WPARAM wParam, LPARAM /*lParam*/) {
 
 bool CLoginSetupDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      EndDialogEx(2);
-      return true;
-    }
-    if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
-      SaveAndClose();
-      return true;
-    }
-  }
+  if (TakeDialogKey(msg, {[this] { EndDialogEx(2); }, [this] { SaveAndClose(); }})) return true;
   return CExDialog::PreTranslateMessage(msg);
 }

@@ -22,64 +22,52 @@ void ShowFriendSync(const CFriendSync::Outcome& outcome) {
 
 }  // namespace
 
-CContactModel::CContactModel() {
+CContactModel::CContactModel(MessageRoutes& routes) : m_routes(routes) {
   ContactDirectory::Register(&m_store);
   m_sync.SetAvatarRefresh([this] { return StartAvatarRefresh(m_store); });
+  RouteMessages();
 }
 
 CContactModel::~CContactModel() {
   ContactDirectory::Register(nullptr);
 }
 
-bool CContactModel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case kMsgContactRows:
-      m_sync.OnContactRows(kMsgContactRows.Take(lParam));
-      return true;
-    case kMsgContactListDone:
-      m_sync.OnFullContactList(wParam, lParam);
-      return true;
-    case kMsgOrganisationRows:
-      m_sync.OnOrganisationRows(kMsgOrganisationRows.Take(lParam));
-      return true;
-    case kMsgContactUpdate:
-      m_sync.OnUpdateContactInfo(kMsgContactUpdate.Take(lParam));
-      return true;
-    case kMsgDomainRecord:
-      m_sync.OnDomainRecord(kMsgDomainRecord.Take(lParam));
-      return true;
-    case kMsgDomainGroupRecord:
-      m_sync.OnDomainGroupRecord(kMsgDomainGroupRecord.Take(lParam));
-      return true;
-    case kMsgDomainListDone:
-      m_sync.OnMultiDomainList(lParam);
-      return true;
-    case kMsgDomainListEmpty:
-      m_sync.OnNoMultiDomain();
-      return true;
-    case kMsgPresenceChanged:
-      if (const auto record = kMsgPresenceChanged.Take(lParam)) {
-        const CContactStore::PresenceValue presence = Presence(record->contactId, record->presence);
-        m_store.ApplyPresence(presence.id, presence.state, presence.phoneState);
-        ContactPaneCalls::Current().PresenceChanged(presence.id, presence.state,
-                                                    presence.phoneState);
-      }
-      return true;
-    case kMsgPresenceList:
-      if (const auto list = kMsgPresenceList.Take(lParam)) {
-        std::vector<CContactStore::PresenceValue> presences;
-        presences.reserve(list->size());
-        for (const auto& [id, value] : *list)
-          presences.push_back(Presence(id, value));
-        m_store.ApplyPresenceList(presences);
-        m_sync.OnPresenceList();
-        ContactPaneCalls::Current().PresenceListApplied();
-      }
-      return true;
-    case kMsgFriendGroupEvent:
-      ShowFriendSync(m_friends.OnGroupingSync(wParam, lParam));
-      return true;
-    default:
-      return false;
-  }
+void CContactModel::RouteMessages() {
+  m_routes.On(kMsgContactRows, [this](WPARAM, std::unique_ptr<ContactUpdateRows> rows) {
+    m_sync.OnContactRows(std::move(rows));
+  });
+  m_routes.On(kMsgContactListDone,
+              [this](WPARAM wParam, LPARAM lParam) { m_sync.OnFullContactList(wParam, lParam); });
+  m_routes.On(kMsgOrganisationRows, [this](WPARAM, std::unique_ptr<ContactUpdateRows> rows) {
+    m_sync.OnOrganisationRows(std::move(rows));
+  });
+  m_routes.On(kMsgContactUpdate, [this](WPARAM, std::unique_ptr<ContactUpdateRecord> record) {
+    m_sync.OnUpdateContactInfo(std::move(record));
+  });
+  m_routes.On(kMsgDomainRecord, [this](WPARAM, std::unique_ptr<MultiDomainRecord> record) {
+    m_sync.OnDomainRecord(std::move(record));
+  });
+  m_routes.On(kMsgDomainGroupRecord, [this](WPARAM, std::unique_ptr<MultiDomainRecord> record) {
+    m_sync.OnDomainGroupRecord(std::move(record));
+  });
+  m_routes.On(kMsgDomainListDone,
+              [this](WPARAM, LPARAM lParam) { m_sync.OnMultiDomainList(lParam); });
+  m_routes.On(kMsgDomainListEmpty, [this](WPARAM, LPARAM) { m_sync.OnNoMultiDomain(); });
+  m_routes.On(kMsgPresenceChanged, [this](WPARAM, std::unique_ptr<PresenceRecord> record) {
+    const CContactStore::PresenceValue presence = Presence(record->contactId, record->presence);
+    m_store.ApplyPresence(presence.id, presence.state, presence.phoneState);
+    ContactPaneCalls::Current().PresenceChanged(presence.id, presence.state, presence.phoneState);
+  });
+  m_routes.On(kMsgPresenceList, [this](WPARAM, std::unique_ptr<PresenceMap> list) {
+    std::vector<CContactStore::PresenceValue> presences;
+    presences.reserve(list->size());
+    for (const auto& [id, value] : *list)
+      presences.push_back(Presence(id, value));
+    m_store.ApplyPresenceList(presences);
+    m_sync.OnPresenceList();
+    ContactPaneCalls::Current().PresenceListApplied();
+  });
+  m_routes.On(kMsgFriendGroupEvent, [this](WPARAM wParam, LPARAM lParam) {
+    ShowFriendSync(m_friends.OnGroupingSync(wParam, lParam));
+  });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The contact model as the main window reaches it (ContactModelCalls.h): the own record and
-// the presences of the store, the organisation configuration, and the messages the model
-// handles. The program registers it for as long as the contact model lives. UI thread. The
-// avatar preload it starts works on a copy of the store's list and is stopped and waited for
-// when this object goes (or a new preload starts), before the model it was made with.
+// the presences of the store and the organisation configuration. The program registers it for as
+// long as the contact model lives. UI thread. The avatar preload it starts works on a copy of the
+// store's list and is stopped and waited for when this object goes (or a new preload starts),
+// before the model it was made with.
 
 #include <memory>
 
@@ -53,9 +53,6 @@ class ContactModelForMainWindow final : public ContactModelCalls {
     for (const MessageStampEntry& entry : m_model.Store().Stamps())
       if (entry.messageType == type) sids.push_back(entry.sid);
     return sids;
-  }
-  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    return m_model.HandleMessage(message, wParam, lParam);
   }
   bool LoadOwnContact(std::int32_t ownId) override { return m_model.Store().LoadOwnContact(ownId); }
   void OpenGroupAdministration() override { GroupAdminWindowCalls::Current().Open(); }

@@ -1,6 +1,8 @@
 #pragma once
-// What the contact store tells the windows that show it. The main window registers its
-// implementation at start (UpwardCalls.h); tests register a recording stand-in. UI thread.
+// What the contact store tells the windows that show it. A window that follows the store
+// registers its implementation (UpwardCalls.h); the program registers none yet (the panes hear
+// of presence through ContactPaneCalls), so the calls do nothing there; tests register a
+// recording one. UI thread.
 
 #include <cstdint>
 

@@ -10,10 +10,16 @@
 #include "FriendRoutines.h"
 #include "Log.h"
 #include "PostQueue.h"
+#include "ResultTexts.h"
 #include "SqlTransaction.h"
 #include "UserFolders.h"
 
 namespace {
+
+// The failures of the answers to a friend group's creation and renaming.
+constexpr ResultText kGroupAddFailures[] = {{1, u"分组已存在\r\n"}};
+constexpr ResultText kGroupRenameFailures[] = {{2, u"修改分组失败，执行失败"},
+                                               {3, u"修改分组失败，分组名不存在"}};
 
 std::uint16_t CopyU16At(const PacketCopy& copy, std::size_t offset) {
   return copy.bytes.size() >= offset + 2
@@ -113,11 +119,8 @@ CFriendSync::Outcome CFriendSync::OnGroupAdded(std::unique_ptr<PacketCopy> answe
       }
       break;
     }
-    case 1:
-      LogError(__FILE__, __LINE__, u"分组已存在\r\n");
-      break;
     default:
-      LogError(__FILE__, __LINE__, u"分组增加失败，执行失败\r\n");
+      LogResultText(__FILE__, __LINE__, kGroupAddFailures, result, u"分组增加失败，执行失败\r\n");
       break;
   }
   ContinuePendingFriendOperation(result, sequence, groupId);
@@ -128,7 +131,8 @@ CFriendSync::Outcome CFriendSync::OnGroupRenamed(std::unique_ptr<PacketCopy> ans
   Outcome outcome;
   if (!answer) return outcome;
   const std::uint32_t sequence = CopyU32(*answer, 12);
-  switch (CopyU16At(*answer, 16)) {
+  const std::uint16_t result = CopyU16At(*answer, 16);
+  switch (result) {
     case 0: {
       const FriendGroupInfo* pending = FindPending(sequence);
       if (!pending) break;
@@ -145,14 +149,8 @@ CFriendSync::Outcome CFriendSync::OnGroupRenamed(std::unique_ptr<PacketCopy> ans
       }
       break;
     }
-    case 2:
-      LogError(__FILE__, __LINE__, u"修改分组失败，执行失败");
-      break;
-    case 3:
-      LogError(__FILE__, __LINE__, u"修改分组失败，分组名不存在");
-      break;
     default:
-      LogError(__FILE__, __LINE__, u"数据错误！");
+      LogResultText(__FILE__, __LINE__, kGroupRenameFailures, result, u"数据错误！");
       break;
   }
   return outcome;

@@ -22,6 +22,7 @@
 #include "ContactInfo.h"
 #include "ContactPaneHost.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "PopupClock.h"
 #include "SkinFiles.h"
 #include "TextColours.h"
@@ -372,14 +373,10 @@ void CContactDlg::OnPopupTick() {
 bool CContactDlg::PreTranslateMessage(const InputMessage& msg) {
   if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP) m_lastClick = msg.pt;
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      CloseWith(IDCANCEL);
-      return true;
-    }
-    const bool inEdit = m_edit && m_edit->hasFocus();
-    if ((msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) && !inEdit) return true;
-  }
+  // Enter outside the edit does nothing.
+  DialogKeyActions keys{[this] { CloseWith(IDCANCEL); }, nullptr};
+  if (!(m_edit && m_edit->hasFocus())) keys.enter = [] {};
+  if (TakeDialogKey(msg, keys)) return true;
   return CExDialog::PreTranslateMessage(msg);
 }
 

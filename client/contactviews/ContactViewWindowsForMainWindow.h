@@ -1,16 +1,15 @@
 #pragma once
 // The contact views' windows as the main window reaches them (ContactViewWindowCalls.h): the
 // contact picker of a new conversation runs here, over the contact store, with the signed-in
-// user already chosen and fixed, and OK only once somebody else is chosen too. The find
-// dialog is still the recording stand-in's. The program registers it while the contact model
-// lives. UI thread.
+// user already chosen and fixed, and OK only once somebody else is chosen too. The program
+// registers it while the contact model lives. UI thread.
 
-#include "ContactViewWindowStandIn.h"
+#include "ContactViewWindowCalls.h"
 
 class CContactStore;
 class ContactPanesForMainWindow;
 
-class ContactViewWindowsForMainWindow final : public ContactViewWindowStandIn {
+class ContactViewWindowsForMainWindow final : public ContactViewWindowCalls {
  public:
   ContactViewWindowsForMainWindow(const CContactStore& store,
                                   const ContactPanesForMainWindow& panes)

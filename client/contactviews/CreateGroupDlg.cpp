@@ -4,6 +4,7 @@
 
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "ExEdit.h"
 #include "FormFaces.h"
 #include "GroupDialogParts.h"
@@ -71,7 +72,8 @@ bool CCreateGroupDlg::OnInitDialog() {
   CheckValidationRadio(m_elements, kAnyone, m_nValidationType);
 
   AddTabStopWindow(m_pName);
-  for (int id : {kAnyone, kVerify, kNobody}) AddTabStopControl(&m_elements[id]);
+  for (int id : {kAnyone, kVerify, kNobody})
+    AddTabStopControl(&m_elements[id]);
   AddTabStopWindow(m_pSynopsis);
   for (int id : {kCreate, kCancel}) {
     m_elements[id].m_nFocusStyle = 2;
@@ -89,7 +91,8 @@ void CCreateGroupDlg::LoadSkin() {
   SetPrimaryButtonImage(m_elements[kCreate], buttons);
   SetPushButtonImage(m_elements[kCancel], buttons);
   const QImage* radio = LoadSkinImage(QStringLiteral("kiv_btn_radio.png"));
-  for (int id : {kAnyone, kVerify, kNobody}) SetRadioImage(m_elements[id], radio);
+  for (int id : {kAnyone, kVerify, kNobody})
+    SetRadioImage(m_elements[id], radio);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   for (int id : {kNameLabel, kValidationLabel, kSynopsisLabel})
     m_elements[id].m_clrText = m_elements[id].m_clrHover = g_skinColors.qcolor[10];
@@ -145,15 +148,9 @@ void CCreateGroupDlg::CheckAndCreate() {
 
 bool CCreateGroupDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      EndDialogEx(IDCANCEL);
-      return true;
-    }
-    if ((msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) && !m_pSynopsis->hasFocus()) {
-      CheckAndCreate();
-      return true;
-    }
-  }
+  // Enter in the synopsis is a line of it.
+  DialogKeyActions keys{[this] { EndDialogEx(IDCANCEL); }, nullptr};
+  if (!m_pSynopsis->hasFocus()) keys.enter = [this] { CheckAndCreate(); };
+  if (TakeDialogKey(msg, keys)) return true;
   return CExDialog::PreTranslateMessage(msg);
 }

@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "FormFaces.h"
 #include "GroupDialogForms.h"
 #include "GroupDialogParts.h"
@@ -63,8 +64,8 @@ bool CGroupInvitePromptDlg::OnInitDialog() {
   if (!check.isNull()) {
     QIcon icon;
     for (int size : {16, 32})
-      icon.addPixmap(QPixmap::fromImage(check.scaled(size, size, Qt::IgnoreAspectRatio,
-                                                     Qt::SmoothTransformation)));
+      icon.addPixmap(QPixmap::fromImage(
+          check.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     setWindowIcon(icon);
   }
   m_lines = WrapPromptText(m_strMessage, QFontMetrics(PromptFont()));
@@ -125,15 +126,6 @@ void CGroupInvitePromptDlg::CloseAndDelete() {
 
 bool CGroupInvitePromptDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      CloseAndDelete();
-      return true;
-    }
-    if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
-      AddMembers();
-      return true;
-    }
-  }
+  if (TakeDialogKey(msg, {[this] { CloseAndDelete(); }, [this] { AddMembers(); }})) return true;
   return CExDialog::PreTranslateMessage(msg);
 }

@@ -6,6 +6,7 @@
 #include "Colorref.h"
 #include "ContactStore.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "ElementFaces.h"
 #include "FormFaces.h"
 #include "PanePictures.h"
@@ -283,16 +284,9 @@ bool CGroupOrderDlg::PreTranslateMessage(const InputMessage& msg) {
     }
   }
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      Finish();
-      return true;
-    }
-    if ((msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) && m_tree.hasFocus()) {
-      SaveOrder();
-      return true;
-    }
-  }
+  DialogKeyActions keys{[this] { Finish(); }, nullptr};
+  if (m_tree.hasFocus()) keys.enter = [this] { SaveOrder(); };
+  if (TakeDialogKey(msg, keys)) return true;
   return CExDialog::PreTranslateMessage(msg);
 }
 

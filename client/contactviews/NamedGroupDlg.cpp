@@ -5,6 +5,7 @@
 #include "Colorref.h"
 #include "ContactModelCalls.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "ExEdit.h"
 #include "FormFaces.h"
 #include "GroupNameCheck.h"
@@ -135,17 +136,10 @@ void CNamedGroupDlg::CheckAndClose() {
 
 bool CNamedGroupDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      EndDialogEx(IDCANCEL);
-      return true;
-    }
-    const bool inEdit = m_edit && m_edit->hasFocus();
-    if ((msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) && inEdit) {
-      CheckAndClose();
-      return true;
-    }
-    if (msg.key == Qt::Key_Space && !inEdit) return true;
-  }
+  const bool inEdit = m_edit && m_edit->hasFocus();
+  DialogKeyActions keys{[this] { EndDialogEx(IDCANCEL); }, nullptr};
+  if (inEdit) keys.enter = [this] { CheckAndClose(); };
+  if (TakeDialogKey(msg, keys)) return true;
+  if (msg.message == WM_KEYDOWN && msg.key == Qt::Key_Space && !inEdit) return true;
   return CExDialog::PreTranslateMessage(msg);
 }

@@ -2,6 +2,7 @@
 
 #include "ContactSettings.h"
 #include "ContactStore.h"
+#include "PaneListType.h"
 #include "PaneMenuBlocks.h"
 #include "UserListDlg.h"
 
@@ -27,7 +28,8 @@ PaneMenu PersonMenu(const MenuState& state, bool fileGreyed) {
   PersonBlockOptions options;
   options.moveGroups = state.showType == 2 ? state.moveGroups : std::nullopt;
   options.fileGreyed = fileGreyed;
-  options.tipItem = state.listType == 0 || state.listType == 5;
+  options.tipItem =
+      state.listType == PaneList::kOrganisation || state.listType == PaneList::kFriends;
   options.tipsBlocked = state.tipsBlocked;
   options.tipGreyed = !state.userOnline;
   return PersonBlock(options);
@@ -75,7 +77,7 @@ PaneMenu OrganisationMenu(const MenuState& state) {
     case CaretKind::EmptyGroup:
     case CaretKind::Other: {
       const bool empty = state.caret != CaretKind::Group;
-      if (state.listType == 7) return GroupSendBlock(empty);
+      if (state.listType == PaneList::kAllColleagues) return GroupSendBlock(empty);
       if (state.showType != 1 && state.showType != 2) return {};
       return DisplayModeMenu(state, empty);
     }
@@ -114,7 +116,7 @@ MenuState MenuStateOf(const CUserListDlg& pane) {
   }
   if (record) {
     state.contactState = record->m_nState;
-    if (state.listType == 5 && record->m_nType == 2) {
+    if (state.listType == PaneList::kFriends && record->m_nType == 2) {
       ContactInfo current;
       pane.Store().GetContactInfo(record->m_nId, current, false);
       state.contactState = current.m_nState;

@@ -1,6 +1,7 @@
 #include "PaneCommands.h"
 
 #include "FriendGroupCommands.h"
+#include "PaneListType.h"
 #include "PaneMenuBlocks.h"
 #include "PanePromptDialogs.h"
 #include "PaneSending.h"
@@ -62,7 +63,8 @@ bool RunSharedCommand(CUserListDlg& pane, UINT id) {
       return true;
     }
     case kOrderFriendGroups:
-      if (pane.ListType() == 0) pane.ShowGroupOrderDlg(GroupOrderKind::FriendGroups);
+      if (pane.ListType() == PaneList::kOrganisation)
+        pane.ShowGroupOrderDlg(GroupOrderKind::FriendGroups);
       return true;
     default:
       return false;

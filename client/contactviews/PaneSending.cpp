@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "ContactStore.h"
+#include "PaneListType.h"
 #include "PanePrompts.h"
 #include "UserListDlg.h"
 
@@ -62,7 +63,8 @@ void MailSelection(CUserListDlg& pane) {
 void BroadcastToSelection(CUserListDlg& pane) {
   const std::vector<std::int32_t> ids = CollectPersonIds(pane, pane.List().Selection());
   std::vector<ContactInfo> receivers;
-  const bool departments = pane.ListType() == 0 && !pane.Store().Departments().empty();
+  const bool departments =
+      pane.ListType() == PaneList::kOrganisation && !pane.Store().Departments().empty();
   if (departments) {
     for (HTREEITEM item : pane.List().Selection()) {
       if (const ContactInfo* record = pane.List().GetItemContact(item)) {

@@ -11,6 +11,7 @@
 #include "AvatarCache.h"
 #include "ContactPaneHost.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "ExEdit.h"
 #include "FormFaces.h"
 #include "PaneDialogs.h"
@@ -500,16 +501,7 @@ bool CSearch2Dlg::PreTranslateMessage(const InputMessage& msg) {
     }
   }
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      close();
-      return true;
-    }
-    if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
-      StartSearch();
-      return true;
-    }
-  }
+  if (TakeDialogKey(msg, {[this] { close(); }, [this] { StartSearch(); }})) return true;
   return CExDialog::PreTranslateMessage(msg);
 }
 

@@ -8,6 +8,7 @@
 #include "BCMenu.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "FormFaces.h"
 #include "PanePrompts.h"
 #include "SkinDraw.h"
@@ -454,16 +455,7 @@ bool CSuperAdminDlg::OnControlClick(int id) {
 
 bool CSuperAdminDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      CloseOrHide();
-      return true;
-    }
-    if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
-      Search();
-      return true;
-    }
-  }
+  if (TakeDialogKey(msg, {[this] { CloseOrHide(); }, [this] { Search(); }})) return true;
   if (msg.message == WM_SYSKEYDOWN && msg.key == Qt::Key_Space) {
     ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
     return true;

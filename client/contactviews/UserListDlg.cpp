@@ -17,6 +17,7 @@
 #include "GroupOrderDlg.h"
 #include "OrganisationMenus.h"
 #include "PaneCommands.h"
+#include "PaneListType.h"
 #include "PaneMenuBlocks.h"
 #include "PanePictures.h"
 #include "PaneSending.h"
@@ -71,7 +72,9 @@ CUserListDlg::CUserListDlg(const ContactPaneSetup& setup, Context context, QWidg
       m_setup(setup),
       m_context(context),
       m_nListType(setup.listType),
-      m_nShowType(setup.listType == 0 || setup.listType == 5 ? setup.orgDisplayMode : 0) {
+      m_nShowType(setup.listType == PaneList::kOrganisation || setup.listType == PaneList::kFriends
+                      ? setup.orgDisplayMode
+                      : 0) {
   setWindowFlags(Qt::Widget);
   m_bCaptionDrag = false;
   m_list.setObjectName(QStringLiteral("list%1").arg(kListControlId));
@@ -109,12 +112,12 @@ bool CUserListDlg::OnInitDialog() {
 }
 
 void CUserListDlg::InitTree() {
-  LoadPanePictures(m_pictures, m_nListType == 4);
+  LoadPanePictures(m_pictures, m_nListType == PaneList::kRecent);
   m_list.SetPictures(&m_pictures);
   m_pScrollWnd = CSkinScrollWnd::CreateSkinScrollFrame(
       &m_list, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")), true);
 
-  if (m_nListType == 0 && m_context.numericAccount) {
+  if (m_nListType == PaneList::kOrganisation && m_context.numericAccount) {
     m_linkFindOrg.m_nKind = CExControl::kLink;
     m_linkFindOrg.m_strText = QStringLiteral("寻找我的组织>>");
     m_linkCreateOrg.m_nKind = CExControl::kLink;
@@ -158,24 +161,27 @@ void CUserListDlg::InitTree() {
       m_list.SetUniformHeights(false);
       break;
   }
-  if (m_nListType != 6 && m_nListType != 4) m_list.SetFileDrops(true);
+  if (m_nListType != PaneList::kVisitors && m_nListType != PaneList::kRecent)
+    m_list.SetFileDrops(true);
 
   m_list.SetOwner(this);
   m_list.m_bNotify = true;
-  m_list.m_bToolTips = m_nListType != 4 && m_nListType != 5 && m_nListType != 7;
-  if (m_nListType != 4 && m_nListType != 6) {
+  m_list.m_bToolTips = m_nListType != PaneList::kRecent && m_nListType != PaneList::kFriends &&
+                       m_nListType != PaneList::kAllColleagues;
+  if (m_nListType != PaneList::kRecent && m_nListType != PaneList::kVisitors) {
     m_list.m_bMultiSelect = true;
     m_list.m_bDragEnabled = true;
   }
   m_list.m_pDragTarget = parentWidget();
-  if (m_nListType == 3) {
+  if (m_nListType == PaneList::kPublicGroups) {
     m_list.m_bMemberIcons = true;
     m_list.m_nAvatarOffset = 0;
     m_list.m_bResortTexts = true;
   }
-  m_list.m_nRowStyle = m_nListType == 5 ? 0 : 1;
-  if (m_nListType != 4 && m_nListType != 5) m_list.RegisterPresenceListener();
-  m_list.m_bOrganisationPane = m_nListType == 0;
+  m_list.m_nRowStyle = m_nListType == PaneList::kFriends ? 0 : 1;
+  if (m_nListType != PaneList::kRecent && m_nListType != PaneList::kFriends)
+    m_list.RegisterPresenceListener();
+  m_list.m_bOrganisationPane = m_nListType == PaneList::kOrganisation;
   m_list.m_hMainWindow = GetSafeHwnd();
   m_list.viewport()->installEventFilter(this);
 }
@@ -196,7 +202,7 @@ void CUserListDlg::LoadSkin() {
   m_list.m_strSkinFolder = g_strSkinFolder;
   m_list.m_clrSelect = g_skinColors.qcolor[1];
   m_list.m_clrHover = g_skinColors.qcolor[2];
-  if (m_nListType == 0 && m_context.numericAccount) {
+  if (m_nListType == PaneList::kOrganisation && m_context.numericAccount) {
     for (CExControl* link : {&m_linkFindOrg, &m_linkCreateOrg}) {
       link->m_clrText = g_skinColors.qcolor[17];
       link->m_clrHover = g_skinColors.qcolor[18];
@@ -208,7 +214,7 @@ void CUserListDlg::LoadSkin() {
 
 void CUserListDlg::LayoutPane() {
   m_list.setGeometry(0, 0, width(), height());
-  if (m_nListType == 0 && m_context.numericAccount) {
+  if (m_nListType == PaneList::kOrganisation && m_context.numericAccount) {
     m_linkFindOrg.MoveTo(QRect(94, 114, 120, 15));
     m_linkCreateOrg.MoveTo(QRect(94, 138, 120, 15));
   }
@@ -223,12 +229,12 @@ void CUserListDlg::resizeEvent(QResizeEvent* event) {
 }
 
 bool CUserListDlg::ShowsNoOrganisationNotice() const {
-  return m_nListType == 0 && m_context.numericAccount && m_list.isHidden();
+  return m_nListType == PaneList::kOrganisation && m_context.numericAccount && m_list.isHidden();
 }
 
 void CUserListDlg::DrawDialog(QPainter* dc) {
   dc->fillRect(rect(), ColorFromRef(m_list.m_clrBk));
-  if (!(m_nListType == 0 && m_context.numericAccount)) return;
+  if (!(m_nListType == PaneList::kOrganisation && m_context.numericAccount)) return;
   const bool notice = ShowsNoOrganisationNotice();
   m_linkFindOrg.m_bVisible = m_linkCreateOrg.m_bVisible = notice;
   if (!notice) return;
@@ -387,7 +393,8 @@ void CUserListDlg::FillList() {
     m_pPaneList->Fill();
   }
   if (visible) m_list.setUpdatesEnabled(true);
-  if (m_nListType != 4 && m_nListType != 5) m_list.m_bColourTheme = true;
+  if (m_nListType != PaneList::kRecent && m_nListType != PaneList::kFriends)
+    m_list.m_bColourTheme = true;
   m_list.viewport()->update();
 }
 

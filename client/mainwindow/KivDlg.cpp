@@ -36,7 +36,6 @@
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
-#include "FileTransferCalls.h"
 #include "GroupWindowCalls.h"
 #include "HistoryCalls.h"
 #include "HotKeyBackend.h"
@@ -53,15 +52,17 @@
 #include "MainMenus.h"
 #include "MainPanelElements.h"
 #include "MainTray.h"
-#include "MainWindowCommandCalls.h"
+#include "MainWindowCommandHost.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
-#include "MainWindowStateCalls.h"
+#include "MainWindowStateHost.h"
 #include "MainWindowTimers.h"
+#include "MessageRoutes.h"
 #include "OrgLogo.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
+#include "PaneListType.h"
 #include "PickedPartners.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
@@ -126,11 +127,6 @@ class LoginPlacesRelay final : public WindowRelay<TerminalMainWindowCalls> {
   void UpdateLoginPlaces() override { Post(kMsgLoginPlacesChanged); }
 };
 
-using FileEvent = FileTransferCalls::FileEvent;
-using FolderEvent = FileTransferCalls::FolderEvent;
-using NoticeEvent = FileTransferCalls::NoticeEvent;
-using StateEvent = FileTransferCalls::StateEvent;
-
 // The pictures of the elements: the skin picture, the frame size (0: the picture's width
 // divided by the frames, and its height), the frames and the strip's offset in the picture.
 struct ElementPicture {
@@ -143,36 +139,42 @@ struct ElementPicture {
 };
 
 constexpr ElementPicture kElementPictures[] = {
-    {{20}, "V4_4_Btn_4.png", 30, 30, 3, 0},
-    {{1, 2}, "V4_4_Btn_4.png", 30, 30, 3, 60},
-    {{3}, "V4_4_Btn_4.png", 30, 30, 3, 90},
-    {{4}, "kiv_main_tab.png", 80, 36, 3, 0},
-    {{5, 48}, "kiv_main_tab.png", 80, 36, 3, 36},
-    {{47}, "kiv_main_tab.png", 80, 36, 3, 72},
-    {{7}, "kiv_main_tab.png", 80, 36, 3, 108},
-    {{6}, "kiv_main_tab.png", 80, 36, 3, 144},
-    {{51}, "btn_child_arrow.png", 0, 0, 3, 0},
-    {{17}, "kiv_main_btnset2.png", 38, 38, 3, 0},
-    {{10}, "kiv_main_btnset2.png", 38, 38, 3, 38},
-    {{11}, "kiv_main_btnset2.png", 38, 38, 3, 76},
-    {{14}, "kiv_main_btnset2.png", 38, 38, 3, 114},
-    {{40}, "kiv_main_btnset5.png", 45, 45, 3, 0},
-    {{16}, "kiv_main_btnset3.png", 25, 25, 3, 0},
-    {{19}, "kiv_main_btnset3.png", 25, 25, 3, 25},
-    {{15}, "kiv_main_btnset3.png", 25, 25, 3, 50},
-    {{9}, "kiv_main_btnset3.png", 25, 25, 3, 75},
-    {{26}, "kiv_main_btnset1.png", 27, 25, 1, 0},
-    {{22}, "kiv_main_btnset1.png", 21, 25, 3, 25},
-    {{21}, "kiv_main_btnset1.png", 35, 25, 3, 50},
-    {{23}, "kiv_main_btnset1.png", 21, 25, 3, 75},
-    {{18}, "kiv_btn_loginstatus.png", 24, 24, 3, 0},
-    {{34}, "kiv_btn_sign.png", 0, 0, 2, 0},
-    {{13}, "kiv_main_btnset4.png", 22, 23, 3, 0},
-    {{30, 31, 42, 43, 44, 45}, "btn_groupset.png", 0, 0, 3, 0},
-    {{32}, "btn_groupset_create.png", 70, 25, 3, 0},
-    {{33}, "btn_groupset_create.png", 25, 25, 3, 25},
-    {{46}, "btn_groupset_create.png", 25, 25, 3, 50},
-    {{41}, "btn_groupset_create.png", 70, 25, 3, 75},
+    {{MainElement::kSkinChooser}, "V4_4_Btn_4.png", 30, 30, 3, 0},
+    {{MainElement::kHide, MainElement::kUnplaced}, "V4_4_Btn_4.png", 30, 30, 3, 60},
+    {{MainElement::kClose}, "V4_4_Btn_4.png", 30, 30, 3, 90},
+    {{MainElement::kContactsTab}, "kiv_main_tab.png", 80, 36, 3, 0},
+    {{MainElement::kGroupsTab, MainElement::kServiceTab}, "kiv_main_tab.png", 80, 36, 3, 36},
+    {{MainElement::kVisitorsTab}, "kiv_main_tab.png", 80, 36, 3, 72},
+    {{MainElement::kFeedTab}, "kiv_main_tab.png", 80, 36, 3, 108},
+    {{MainElement::kRecentTab}, "kiv_main_tab.png", 80, 36, 3, 144},
+    {{MainElement::kViewMenu}, "btn_child_arrow.png", 0, 0, 3, 0},
+    {{MainElement::kMainMenu}, "kiv_main_btnset2.png", 38, 38, 3, 0},
+    {{MainElement::kSystemSetup}, "kiv_main_btnset2.png", 38, 38, 3, 38},
+    {{MainElement::kMessageManager}, "kiv_main_btnset2.png", 38, 38, 3, 76},
+    {{MainElement::kFind}, "kiv_main_btnset2.png", 38, 38, 3, 114},
+    {{MainElement::kAppCenterTab}, "kiv_main_btnset5.png", 45, 45, 3, 0},
+    {{MainElement::kMessageBox}, "kiv_main_btnset3.png", 25, 25, 3, 0},
+    {{MainElement::kWebLink}, "kiv_main_btnset3.png", 25, 25, 3, 25},
+    {{MainElement::kMailClient}, "kiv_main_btnset3.png", 25, 25, 3, 50},
+    {{MainElement::kHelpChat}, "kiv_main_btnset3.png", 25, 25, 3, 75},
+    {{MainElement::kSearchSymbol}, "kiv_main_btnset1.png", 27, 25, 1, 0},
+    {{MainElement::kSearchClear}, "kiv_main_btnset1.png", 21, 25, 3, 25},
+    {{MainElement::kSearchChat}, "kiv_main_btnset1.png", 35, 25, 3, 50},
+    {{MainElement::kSearchSendMenu}, "kiv_main_btnset1.png", 21, 25, 3, 75},
+    {{MainElement::kStatusMenu}, "kiv_btn_loginstatus.png", 24, 24, 3, 0},
+    {{MainElement::kSignatureEdit}, "kiv_btn_sign.png", 0, 0, 2, 0},
+    {{MainElement::kRefreshUserInfo}, "kiv_main_btnset4.png", 22, 23, 3, 0},
+    {{MainElement::kPublicGroups, MainElement::kContactGroups, MainElement::kOrganisation,
+      MainElement::kFriends, MainElement::kFeedHome, MainElement::kFeedRelated},
+     "btn_groupset.png",
+     0,
+     0,
+     3,
+     0},
+    {{MainElement::kCreateGroup}, "btn_groupset_create.png", 70, 25, 3, 0},
+    {{MainElement::kGroupAdministration}, "btn_groupset_create.png", 25, 25, 3, 25},
+    {{MainElement::kFeedPublish}, "btn_groupset_create.png", 25, 25, 3, 50},
+    {{MainElement::kNewConversation}, "btn_groupset_create.png", 70, 25, 3, 75},
 };
 
 // setup.ini of the signed-in user.
@@ -209,82 +211,20 @@ PostedPayload TakePayload(LPARAM lParam) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKivDlg, CTenSileDialog)
-// ===== The window object: messages handed to the subsystems above the main window =====
+// ===== The window object =====
 ON_MESSAGE(kMsgIgnoredSkinReload, OnIgnoredMessage)
 ON_MESSAGE(kMsgIgnored2052, OnIgnoredMessage)
 ON_MESSAGE(kMsgIgnored2054, OnIgnoredMessage)
 ON_MESSAGE(kMsgIgnored2131, OnIgnoredMessage)
 ON_MESSAGE(kMsgReloadSkin, OnReloadSkin)
-ON_MESSAGE(kMsgMultiChatJoined, OnMultiChatInfo)
-ON_MESSAGE(kMsgMultiChatMemberLeft, OnMemberLeft)
-ON_MESSAGE(kMsgContactListDone, OnContactModelMessage<kMsgContactListDone>)
-ON_MESSAGE(kMsgContactRows, OnContactModelRecord<kMsgContactRows>)
-ON_MESSAGE(kMsgOrganisationRows, OnContactModelRecord<kMsgOrganisationRows>)
-ON_MESSAGE(kMsgPresenceListDone, OnPresenceList)
-ON_MESSAGE(kMsgContactUpdate, OnContactModelRecord<kMsgContactUpdate>)
-ON_MESSAGE(kMsgFileRefused, OnFileRefused)
-ON_MESSAGE(kMsgFileAccepted, OnPeerAcceptedFile)
-ON_MESSAGE(kMsgFileOffer, OnFileOffer)
-ON_MESSAGE(kMsgGroupFileNotice, OnFileSentNotice)
-ON_MESSAGE(kMsgFileProgress, OnFileProgress)
-ON_MESSAGE(kMsgOfflineFileProgress, OnOfflineFileProgress)
-ON_MESSAGE(kMsgReceivedMessage, OnIncomingMessage)
-ON_MESSAGE(kMsgFileError, OnFileTransferError)
-ON_MESSAGE(kMsgOfflineFileError, OnOfflineFileError)
-ON_MESSAGE(kMsgPresenceChanged, OnContactModelRecord<kMsgPresenceChanged>)
-ON_MESSAGE(kMsgPresenceList, OnContactModelRecord<kMsgPresenceList>)
-ON_MESSAGE(kMsgAvatarChanged, OnAvatarsLoaded)
-ON_MESSAGE(kMsgOfflineFileOffer, OnOfflineFileOffer)
-ON_MESSAGE(kMsgGroupOfflineFileNotice, OnOfflineFileSentNotice)
-ON_MESSAGE(kMsgOfflineFileState, OnOfflineFileItemState)
-ON_MESSAGE(kMsgWindowShake, OnShake)
-ON_MESSAGE(kMsgFolderOffer, OnFolderOffer)
-ON_MESSAGE(kMsgFolderRefused, OnFolderRefused)
-ON_MESSAGE(kMsgFolderAccepted, OnPeerAcceptedFolder)
-ON_MESSAGE(kMsgGroupFolderNotice, OnFolderSentNotice)
-ON_MESSAGE(kMsgFolderError, OnFolderTransferError)
-ON_MESSAGE(kMsgFolderProgress, OnFolderProgress)
-ON_MESSAGE(kMsgBroadcastNotice, OnBroadcastNotice)
-ON_MESSAGE(kMsgMarkedChanged, OnRefreshChatWindows)
 ON_MESSAGE(kMsgServerNotice, OnServerNotification)
-ON_MESSAGE(kMsgShowTip, OnBubbleTip)
 ON_MESSAGE(kMsgContactIds, OnContactsDeleted)
-ON_MESSAGE(kMsgDomainRecord, OnContactModelRecord<kMsgDomainRecord>)
-ON_MESSAGE(kMsgDomainGroupRecord, OnContactModelRecord<kMsgDomainGroupRecord>)
-ON_MESSAGE(kMsgDomainListDone, OnContactModelMessage<kMsgDomainListDone>)
-ON_MESSAGE(kMsgDomainListEmpty, OnContactModelMessage<kMsgDomainListEmpty>)
-ON_MESSAGE(kMsgFileSwitchedOffline, OnSwitchedToOfflineFile)
 ON_MESSAGE(kMsgResync, OnResyncRequest)
 ON_MESSAGE(kMsgAccountDeleted, OnOwnAccountRemoved)
-ON_MESSAGE(kMsgUnsentMessage, OnBroadcastSendResult)
 ON_MESSAGE(kMsgGroupPacket, OnPublicGroupAnswer)
-ON_MESSAGE(kMsgGroupPacketQuiet, OnGroupVerifyAnswer)
-ON_MESSAGE(kMsgUnreadCount, OnUnreadCountChanged)
-ON_MESSAGE(kMsgNewMail, OnNewMail)
-ON_MESSAGE(kMsgNewMail2, OnNewMail2)
 ON_MESSAGE(kMsgSyncResult, OnSyncResult)
-ON_MESSAGE(kMsgFriendPacket, OnFriendAnswer)
-ON_MESSAGE(kMsgFriendGroupEvent, OnContactModelRecord<kMsgFriendGroupEvent>)
-ON_MESSAGE(kMsgRebuildMenus, OnRebuildMenus)
 ON_MESSAGE(kMsgFeedAnswer, OnFeedAnswer)
-ON_MESSAGE(kMsgFeedClick, OnFeedMessage<kMsgFeedClick>)
-ON_MESSAGE(kMsgFeedPersonalPage, OnFeedMessage<kMsgFeedPersonalPage>)
-ON_MESSAGE(kMsgFeedItem, OnFeedMessage<kMsgFeedItem>)
-ON_MESSAGE(kMsgFeedLike, OnFeedMessage<kMsgFeedLike>)
-ON_MESSAGE(kMsgFeedDelete, OnFeedMessage<kMsgFeedDelete>)
-ON_MESSAGE(kMsgFeedComments, OnFeedMessage<kMsgFeedComments>)
 ON_MESSAGE(kMsgFeedListQuery, OnFeedPageRequest)
-ON_MESSAGE(kMsgFeedUpdateKeys, OnFeedKeys<kMsgFeedUpdateKeys>)
-ON_MESSAGE(kMsgFeedInfoKeys, OnFeedKeys<kMsgFeedInfoKeys>)
-ON_MESSAGE(kMsgFeedQueryDone, OnFeedMessage<kMsgFeedQueryDone>)
-ON_MESSAGE(kMsgFeedQueryStart, OnFeedMessage<kMsgFeedQueryStart>)
-ON_MESSAGE(kMsgFeedUnread, OnFeedMessage<kMsgFeedUnread>)
-ON_MESSAGE(kMsgFeedOwnPage, OnFeedMessage<kMsgFeedOwnPage>)
-ON_MESSAGE(kMsgVisitorDetails, OnVisitorList)
-ON_MESSAGE(kMsgVisitorStates, OnVisitorStates)
-ON_MESSAGE(kMsgVisitorStoredMessage, OnVisitorChatLog)
-ON_MESSAGE(kMsgVisitorPacket, OnVisitorPacket)
-ON_MESSAGE(kMsgVisitorAvatar, OnVisitorAvatar)
 ON_MESSAGE(kMsgQuickRepliesChanged, OnQuickRepliesChanged)
 ON_MESSAGE(kMsgVisitorTyping, OnVisitorTyping)
 // ===== Timers, connection state and automatic re-login =====
@@ -316,8 +256,13 @@ CKivDlg::CKivDlg()
   PQ_ASSERT_UI_THREAD();
   Q_ASSERT(!g_pMainWindow);
   g_pMainWindow = this;
-  // Records posted to no window or to a window that is gone come here.
+  // Records posted to no window or to a window that is gone come here; what the window's own
+  // map does not take goes to the library that registered its route.
   SetMainWindowHandle(GetSafeHwnd());
+  MainWindowRoutes().ServeWindow(GetSafeHwnd());
+  MainWindowRoutes().SetUnroutedReport([](UINT message) {
+    LogError(__FILE__, __LINE__, u"no handler took the main window's message %u\r\n", message);
+  });
   for (const MainPanelElement& element : MainPanelElements())
     m_elements[element.id].m_nID = element.id;
   m_tabsHost = std::make_unique<KivDlgTabsHost>(*this);
@@ -355,6 +300,8 @@ CKivDlg::~CKivDlg() {
     m_pSearchEdit->onKillFocus = nullptr;
     m_pSearchEdit->onChange = nullptr;
   }
+  if (MessageRoutes::OfWindow(GetSafeHwnd()) == &MainWindowRoutes())
+    MainWindowRoutes().ServeWindow(HWND{});
   if (g_pMainWindow != this) return;
   g_pMainWindow = nullptr;
   if (GetMainWindowHandle() == GetSafeHwnd()) SetMainWindowHandle(HWND{});
@@ -395,7 +342,7 @@ bool CKivDlg::OnInitDialog() {
   CreateContactPanels();
   BuildMainPanel();
   LoadSkin();
-  Element(2).SetImageFrame(3);
+  Element(MainElement::kUnplaced).SetImageFrame(3);
   ReloadNoHintLists();
   GetShowDepartment();
   OwnRecord().m_nState = UserSetup::Instance().loginState;
@@ -417,7 +364,8 @@ bool CKivDlg::OnInitDialog() {
   ContactModelCalls::Current().StartAvatarPreload();
   m_bInitialised = true;
 
-  for (int id : {9, 30, 31, 32, 33})
+  for (int id : {MainElement::kHelpChat, MainElement::kPublicGroups, MainElement::kContactGroups,
+                 MainElement::kCreateGroup, MainElement::kGroupAdministration})
     Element(id).SetVisible(false);
   ReadDefaultFont();
   ContactPaneCalls::Current().FocusRecentTree();
@@ -498,18 +446,21 @@ void CKivDlg::RestoreSelectedTab() {
   switch (value) {
     case 0:
     case 1:
-      clickTabWithView(4, &MainWindowTabs::SetOrganisationView, value);
+      clickTabWithView(MainElement::kContactsTab, &MainWindowTabs::SetOrganisationView, value);
       break;
     case 2:
-      clickTabWithView(5, &MainWindowTabs::SetGroupView, 1);
+      clickTabWithView(MainElement::kGroupsTab, &MainWindowTabs::SetGroupView, 1);
       break;
     case 3:
-      OnControlClick(5);
-      OnControlClick(30);
+      OnControlClick(MainElement::kGroupsTab);
+      OnControlClick(MainElement::kPublicGroups);
       break;
     default: {
-      static const std::map<int, int> kElementOfTab = {{4, 6},  {5, 44}, {6, 45}, {7, 40},
-                                                       {8, 47}, {9, 48}, {10, 49}};
+      static const std::map<int, int> kElementOfTab = {
+          {4, MainElement::kRecentTab},   {5, MainElement::kFeedHome},
+          {6, MainElement::kFeedRelated}, {7, MainElement::kAppCenterTab},
+          {8, MainElement::kVisitorsTab}, {9, MainElement::kServiceTab},
+          {10, MainElement::kStaffPane}};
       if (const auto it = kElementOfTab.find(value); it != kElementOfTab.end())
         OnControlClick(it->second);
     }
@@ -543,7 +494,7 @@ void CKivDlg::LoadSkin() {
       element.m_nSrcY = picture.sourceY;
     }
   }
-  Element(13).SetVisible(false);
+  Element(MainElement::kRefreshUserInfo).SetVisible(false);
   const QImage* ring = LoadSkinImage(QStringLiteral("V4_4_CircleBack_2.png"));
   m_avatarRing.m_pImage = ring;
   if (ring) {
@@ -563,14 +514,17 @@ void CKivDlg::ApplyElementTextColours() {
     Element(id).m_clrHover = hover;
   };
   const COLORREF white = RGB(255, 255, 255);
-  colour(19, purple ? white : RGB(30, 58, 79), purple ? white : RGB(30, 58, 79));
-  colour(24, m_clrMainText, m_clrMainText);
-  for (int id : {28, 29, 35})
+  colour(MainElement::kWebLink, purple ? white : RGB(30, 58, 79), purple ? white : RGB(30, 58, 79));
+  colour(MainElement::kPaneCaption, m_clrMainText, m_clrMainText);
+  for (int id :
+       {MainElement::kLoginPlaces, MainElement::kLoginPlacesFrame, MainElement::kSignature})
     colour(id, white, white);
-  colour(14, purple ? white : m_clrMainText, purple ? white : m_clrMainText);
-  for (int id : {30, 31, 42, 43, 44, 45})
+  colour(MainElement::kFind, purple ? white : m_clrMainText, purple ? white : m_clrMainText);
+  for (int id :
+       {MainElement::kPublicGroups, MainElement::kContactGroups, MainElement::kOrganisation,
+        MainElement::kFriends, MainElement::kFeedHome, MainElement::kFeedRelated})
     colour(id, g_skinColors.tab[1], g_skinColors.tab[2]);
-  for (int id : {44, 45}) {
+  for (int id : {MainElement::kFeedHome, MainElement::kFeedRelated}) {
     std::vector<CExControl::Item>& items = Element(id).m_items;
     if (items.size() != 4) continue;
     const COLORREF colours[4] = {g_skinColors.tab[1], g_skinColors.tab[1], RGB(255, 0, 0),
@@ -581,7 +535,7 @@ void CKivDlg::ApplyElementTextColours() {
 }
 
 void CKivDlg::LoadLogo() {
-  CExControl& logo = Element(50);
+  CExControl& logo = Element(MainElement::kLogo);
   const QString programLogo = AppPaths::ProgramPath(QStringLiteral("skin/define_logo.png"));
   const QString skinLogo = g_strSkinFolder + QStringLiteral("define_logo.png");
   const QImage* picture = nullptr;
@@ -681,65 +635,7 @@ LRESULT CKivDlg::OnReloadSkin(WPARAM, LPARAM) {
   return 0;
 }
 
-// ----- Contact model -----
-
-template <UINT message>
-LRESULT CKivDlg::OnContactModelRecord(WPARAM wParam, LPARAM lParam) {
-  if (lParam) ContactModelCalls::Current().HandleMessage(message, wParam, lParam);
-  return 0;
-}
-
-template <UINT message>
-LRESULT CKivDlg::OnContactModelMessage(WPARAM wParam, LPARAM lParam) {
-  ContactModelCalls::Current().HandleMessage(message, wParam, lParam);
-  return 0;
-}
-
 // ----- Incoming events and the message box -----
-
-LRESULT CKivDlg::OnMultiChatInfo(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgMultiChatJoined.Take(lParam))
-    IncomingEventCalls::Current().OnMultiChatJoined(std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnMemberLeft(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgMultiChatMemberLeft.Take(lParam))
-    IncomingEventCalls::Current().OnMultiChatMemberLeft(std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnPresenceList(WPARAM, LPARAM) {
-  IncomingEventCalls::Current().OnPresenceListDone();
-  return 0;
-}
-
-LRESULT CKivDlg::OnIncomingMessage(WPARAM, LPARAM lParam) {
-  if (auto message = kMsgReceivedMessage.Take(lParam))
-    IncomingEventCalls::Current().OnIncomingMessage(std::move(message));
-  return 0;
-}
-
-LRESULT CKivDlg::OnAvatarsLoaded(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnAvatarChanged(wParam, static_cast<std::int32_t>(lParam));
-  return 0;
-}
-
-LRESULT CKivDlg::OnShake(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgWindowShake.Take(lParam))
-    IncomingEventCalls::Current().OnShake(std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnBroadcastNotice(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnBroadcastNotice(wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnRefreshChatWindows(WPARAM, LPARAM) {
-  IncomingEventCalls::Current().OnMarkedChanged();
-  return 0;
-}
 
 LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
   // The organisation configuration, the first one of the account included, is the window's.
@@ -751,24 +647,8 @@ LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
     ContactPaneCalls::Current().RefreshContactGroupList();
     return 0;
   }
-  // Some sub-codes carry a record, the others a plain number.
-  if (!ServerNoticeCarriesRecord(wParam)) {
-    IncomingEventCalls::Current().OnServerNotification(wParam, lParam, PostedPayload());
-  } else if (PostedPayload record = TakePayload(lParam)) {
-    IncomingEventCalls::Current().OnServerNotification(wParam, 0, std::move(record));
-  }
-  return 0;
-}
-
-LRESULT CKivDlg::OnBubbleTip(WPARAM, LPARAM lParam) {
-  if (auto tip = kMsgShowTip.Take(lParam))
-    IncomingEventCalls::Current().OnBubbleTip(std::move(tip));
-  return 0;
-}
-
-LRESULT CKivDlg::OnBroadcastSendResult(WPARAM wParam, LPARAM lParam) {
-  if (auto message = kMsgUnsentMessage.Take(lParam))
-    IncomingEventCalls::Current().OnMessageNotDelivered(wParam, std::move(message));
+  // The other sub-codes are the incoming events'.
+  MainWindowRoutes().Deliver(kMsgServerNotice, wParam, lParam);
   return 0;
 }
 
@@ -776,67 +656,6 @@ LRESULT CKivDlg::OnBroadcastSendResult(WPARAM wParam, LPARAM lParam) {
 // routines, which store them and tell the windows.
 LRESULT CKivDlg::OnPublicGroupAnswer(WPARAM wParam, LPARAM lParam) {
   if (auto packet = kMsgGroupPacket.Take(lParam)) HandleGroupPacket(wParam, *packet, 0);
-  return 0;
-}
-
-LRESULT CKivDlg::OnGroupVerifyAnswer(WPARAM wParam, LPARAM lParam) {
-  if (auto packet = kMsgGroupPacketQuiet.Take(lParam))
-    IncomingEventCalls::Current().OnGroupVerifyAnswer(wParam, std::move(packet));
-  return 0;
-}
-
-LRESULT CKivDlg::OnUnreadCountChanged(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnUnreadCountChanged(wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnNewMail(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnNewMail(false, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnNewMail2(WPARAM wParam, LPARAM lParam) {
-  IncomingEventCalls::Current().OnNewMail(true, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnFriendAnswer(WPARAM wParam, LPARAM lParam) {
-  if (auto packet = kMsgFriendPacket.Take(lParam))
-    IncomingEventCalls::Current().OnFriendAnswer(wParam, std::move(packet));
-  return 0;
-}
-
-LRESULT CKivDlg::OnRebuildMenus(WPARAM, LPARAM) {
-  ContactPaneCalls::Current().RebuildMenus();
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorList(WPARAM, LPARAM lParam) {
-  if (auto visitors = kMsgVisitorDetails.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorList(std::move(visitors));
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorStates(WPARAM, LPARAM lParam) {
-  if (auto states = kMsgVisitorStates.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorStates(std::move(states));
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorChatLog(WPARAM, LPARAM lParam) {
-  if (auto message = kMsgVisitorStoredMessage.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorChatLog(std::move(message));
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorPacket(WPARAM wParam, LPARAM lParam) {
-  if (auto packet = kMsgVisitorPacket.Take(lParam))
-    IncomingEventCalls::Current().OnVisitorPacket(wParam, std::move(packet));
-  return 0;
-}
-
-LRESULT CKivDlg::OnVisitorAvatar(WPARAM wParam, LPARAM) {
-  IncomingEventCalls::Current().OnVisitorAvatar(static_cast<std::int32_t>(wParam));
   return 0;
 }
 
@@ -848,110 +667,6 @@ LRESULT CKivDlg::OnQuickRepliesChanged(WPARAM, LPARAM) {
 LRESULT CKivDlg::OnVisitorTyping(WPARAM, LPARAM lParam) {
   if (auto typing = kMsgVisitorTyping.Take(lParam))
     VisitorOperations::ShowTyping(*typing, m_chatWindows);
-  return 0;
-}
-
-// ----- File transfer -----
-
-LRESULT CKivDlg::OnFileRefused(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgFileRefused.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::Refused, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnPeerAcceptedFile(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgFileAccepted.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::Accepted, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFileOffer(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgFileOffer.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::Offer, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileOffer(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgOfflineFileOffer.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::OfflineOffer, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnSwitchedToOfflineFile(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgFileSwitchedOffline.Take(lParam))
-    FileTransferCalls::Current().OnFile(FileEvent::SwitchedToOffline, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFileSentNotice(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgGroupFileNotice.Take(lParam))
-    FileTransferCalls::Current().OnFileNotice(NoticeEvent::FileSent, wParam, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileSentNotice(WPARAM wParam, LPARAM lParam) {
-  if (auto record = kMsgGroupOfflineFileNotice.Take(lParam))
-    FileTransferCalls::Current().OnFileNotice(NoticeEvent::OfflineFileSent, wParam,
-                                              std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderOffer(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgFolderOffer.Take(lParam))
-    FileTransferCalls::Current().OnFolder(FolderEvent::Offer, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderRefused(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgFolderRefused.Take(lParam))
-    FileTransferCalls::Current().OnFolder(FolderEvent::Refused, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnPeerAcceptedFolder(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgFolderAccepted.Take(lParam))
-    FileTransferCalls::Current().OnFolder(FolderEvent::Accepted, std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderSentNotice(WPARAM, LPARAM lParam) {
-  if (auto record = kMsgGroupFolderNotice.Take(lParam))
-    FileTransferCalls::Current().OnFolderSentNotice(std::move(record));
-  return 0;
-}
-
-LRESULT CKivDlg::OnFileProgress(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::FileProgress, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileProgress(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::OfflineFileProgress, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnFileTransferError(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::FileError, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileError(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::OfflineFileError, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnOfflineFileItemState(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::OfflineFileItemState, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderTransferError(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::FolderError, wParam, lParam);
-  return 0;
-}
-
-LRESULT CKivDlg::OnFolderProgress(WPARAM wParam, LPARAM lParam) {
-  FileTransferCalls::Current().OnTransferState(StateEvent::FolderProgress, wParam, lParam);
   return 0;
 }
 
@@ -986,20 +701,6 @@ LRESULT CKivDlg::OnFeedAnswer(WPARAM, LPARAM lParam) {
   return 0;
 }
 
-template <UINT message>
-LRESULT CKivDlg::OnFeedKeys(WPARAM, LPARAM lParam) {
-  constexpr Msg<std::vector<FeedInfoKey>> keysMessage{message};
-  if (auto keys = keysMessage.Take(lParam))
-    FeedCalls::Current().OnFeedKeys(message, std::move(keys));
-  return 0;
-}
-
-template <UINT message>
-LRESULT CKivDlg::OnFeedMessage(WPARAM wParam, LPARAM lParam) {
-  FeedCalls::Current().OnFeedMessage(message, wParam, lParam);
-  return 0;
-}
-
 // ===== Timers, connection state and automatic re-login =====
 
 void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
@@ -1012,7 +713,7 @@ void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
 
 void CKivDlg::MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) {
   if (m_timers) return;
-  m_stateCalls = std::make_unique<MainWindowStateCalls>(*this);
+  m_stateCalls = std::make_unique<MainWindowStateHost>(*this);
   if (!parts.timers) m_ownTimerHost = std::make_unique<WndTimerHost>(*this);
   if (!parts.clock) m_ownClock = std::make_unique<SystemMainWindowClock>();
   if (!parts.idle) m_ownIdle = std::make_unique<XcbIdleTimeSource>();
@@ -1179,24 +880,25 @@ bool CKivDlg::OnControlClick(int id) {
 }
 
 void CKivDlg::RegisterMainPanelClicks() {
-  RegisterClick(1, [this] { hide(); });
-  RegisterClick(3, [this] { OnCloseRequest(); });
-  RegisterClick(9, [] { IncomingEventCalls::Current().OpenHelpChat(); });
-  RegisterClick(10, [this] { OpenSystemSetup(1); });
-  RegisterClick(11, [this] { OpenMessageManager(); });
-  RegisterClick(14, [this] { OpenFindDialog(); });
-  RegisterClick(15, [] {
+  RegisterClick(MainElement::kHide, [this] { hide(); });
+  RegisterClick(MainElement::kClose, [this] { OnCloseRequest(); });
+  RegisterClick(MainElement::kHelpChat, [] { IncomingEventCalls::Current().OpenHelpChat(); });
+  RegisterClick(MainElement::kSystemSetup, [this] { OpenSystemSetup(1); });
+  RegisterClick(MainElement::kMessageManager, [this] { OpenMessageManager(); });
+  RegisterClick(MainElement::kFind, [this] { OpenFindDialog(); });
+  RegisterClick(MainElement::kMailClient, [] {
     if (!g_strMailClientPath.isEmpty()) RunMailClient(DetachedLauncher());
   });
-  RegisterClick(16, [] { IncomingEventCalls::Current().OpenMessageBox(0); });
-  RegisterClick(19, [this] { OpenWebLink(QString()); });
-  RegisterClick(20, [this] { OpenSkinChooser(); });
-  RegisterClick(25, [] { SettingsCalls::Current().OpenPersonalSetup(); });
-  RegisterClick(28, [this] { OpenLoginManager(); });
-  RegisterClick(33, [this] { OpenGroupAdministration(); });
-  RegisterClick(34, [] { IncomingEventCalls::Current().BeginSignatureEdit(); });
-  RegisterClick(41, [this] { StartNewConversation(); });
-  RegisterClick(46, [this] { OpenFeedPublish(); });
+  RegisterClick(MainElement::kMessageBox, [] { IncomingEventCalls::Current().OpenMessageBox(0); });
+  RegisterClick(MainElement::kWebLink, [this] { OpenWebLink(QString()); });
+  RegisterClick(MainElement::kSkinChooser, [this] { OpenSkinChooser(); });
+  RegisterClick(MainElement::kOwnAvatar, [] { SettingsCalls::Current().OpenPersonalSetup(); });
+  RegisterClick(MainElement::kLoginPlaces, [this] { OpenLoginManager(); });
+  RegisterClick(MainElement::kGroupAdministration, [this] { OpenGroupAdministration(); });
+  RegisterClick(MainElement::kSignatureEdit,
+                [] { IncomingEventCalls::Current().BeginSignatureEdit(); });
+  RegisterClick(MainElement::kNewConversation, [this] { StartNewConversation(); });
+  RegisterClick(MainElement::kFeedPublish, [this] { OpenFeedPublish(); });
 }
 
 void CKivDlg::BuildMainPanel() {
@@ -1213,47 +915,49 @@ void CKivDlg::BuildMainPanel() {
   m_clrSearchBox = 0;
   UpdateLoginPlaces();
   // The search box's chat, clear and send buttons show only while it is in use.
-  for (int id : {21, 22, 23})
+  for (int id : {MainElement::kSearchChat, MainElement::kSearchClear, MainElement::kSearchSendMenu})
     Element(id).SetVisible(false);
-  Element(14).SetVisible(false);
+  Element(MainElement::kFind).SetVisible(false);
   // The colleague-circle tab shows only for an organisation whose settings switch it on.
-  Element(7).SetVisible(CurrentOrgConfig().isCircle != 0);
+  Element(MainElement::kFeedTab).SetVisible(CurrentOrgConfig().isCircle != 0);
 }
 
 void CKivDlg::SetUpMainPanelElements() {
-  for (int id : {4, 5, 6, 7, 47, 48})
+  for (int id : {MainElement::kContactsTab, MainElement::kGroupsTab, MainElement::kRecentTab,
+                 MainElement::kFeedTab, MainElement::kVisitorsTab, MainElement::kServiceTab})
     Element(id).m_nCenterPiece = 40;
-  for (int id : {44, 45})
+  for (int id : {MainElement::kFeedHome, MainElement::kFeedRelated})
     Element(id).m_nCenterPiece = 30;
   // The view-menu arrow shows exactly while the visitor tab is selected.
-  Element(47).m_pLinked = &Element(51);
-  Element(47).m_bLinkBySelection = true;
-  Element(51).m_bTopLayer = true;
-  Element(51).SetVisible(true);
-  CExControl& avatar = Element(25);
+  Element(MainElement::kVisitorsTab).m_pLinked = &Element(MainElement::kViewMenu);
+  Element(MainElement::kVisitorsTab).m_bLinkBySelection = true;
+  Element(MainElement::kViewMenu).m_bTopLayer = true;
+  Element(MainElement::kViewMenu).SetVisible(true);
+  CExControl& avatar = Element(MainElement::kOwnAvatar);
   avatar.m_bHandCursor = true;
   avatar.m_bRound = true;
   avatar.m_nFrameWidth = 75;
   avatar.m_nFrameHeight = 75;
-  Element(27).m_nFrameWidth = 48;
-  Element(27).m_nFrameHeight = 48;
-  CExControl& newChat = Element(41);
+  Element(MainElement::kWeatherIcon).m_nFrameWidth = 48;
+  Element(MainElement::kWeatherIcon).m_nFrameHeight = 48;
+  CExControl& newChat = Element(MainElement::kNewConversation);
   newChat.m_nLeftEdge = 20;
   newChat.m_nRightEdge = 20;
   newChat.m_nTextDX = -12;
   newChat.m_nTextDY = 0;
-  Element(46).m_nTextDX = -2;
-  Element(46).m_nTextDY = 0;
-  Element(16).m_bDoubleClickPress = true;
-  Element(24).SetFont(12, 600, false, QStringLiteral("宋体"));
-  for (int id : {28, 29}) {
+  Element(MainElement::kFeedPublish).m_nTextDX = -2;
+  Element(MainElement::kFeedPublish).m_nTextDY = 0;
+  Element(MainElement::kMessageBox).m_bDoubleClickPress = true;
+  Element(MainElement::kPaneCaption).SetFont(12, 600, false, QStringLiteral("宋体"));
+  for (int id : {MainElement::kLoginPlaces, MainElement::kLoginPlacesFrame}) {
     Element(id).m_clrText = RGB(255, 255, 255);
     Element(id).m_clrHover = RGB(255, 255, 255);
   }
-  for (int id : {2, 42, 43, 44, 45, 46})
+  for (int id : {MainElement::kUnplaced, MainElement::kOrganisation, MainElement::kFriends,
+                 MainElement::kFeedHome, MainElement::kFeedRelated, MainElement::kFeedPublish})
     Element(id).SetVisible(false);
-  Element(15).m_bEnabled = !g_strMailClientPath.isEmpty();
-  CExControl& find = Element(14);
+  Element(MainElement::kMailClient).m_bEnabled = !g_strMailClientPath.isEmpty();
+  CExControl& find = Element(MainElement::kFind);
   if (ContactModelState::Instance().orgType.load() == 2) {
     find.m_strText.clear();
     find.m_strTip = QStringLiteral("添加联系人");
@@ -1273,12 +977,12 @@ void CKivDlg::SetUpMainPanelElements() {
 void CKivDlg::UpdateLoginPlaces() {
   const LoginPlacesIndicator places =
       BuildLoginPlacesIndicator(LoginTerminals::Others(), SignInValues::ProductDisplayName());
-  CExControl& link = Element(28);
+  CExControl& link = Element(MainElement::kLoginPlaces);
   link.SetTipText(places.tip);
   link.SetText(places.caption);
   if (m_loginManageDlg) m_loginManageDlg->FillLogins();
   link.SetVisible(places.count >= 2);
-  Element(29).SetVisible(places.count >= 2);
+  Element(MainElement::kLoginPlacesFrame).SetVisible(places.count >= 2);
 }
 
 LRESULT CKivDlg::OnLoginPlacesChanged(WPARAM, LPARAM) {
@@ -1304,13 +1008,13 @@ void CKivDlg::OpenMessageManager() {
 }
 
 void CKivDlg::OpenFindDialog() {
-  ContactViewWindowCalls::Current().OpenFindDialog();
+  ContactPaneCalls::Current().OpenFindDialog();
 }
 
 void CKivDlg::OpenSkinChooser() {
   // Below the skin button, its right part under the button.
   QRect button;
-  Element(20).GetRect(button);
+  Element(MainElement::kSkinChooser).GetRect(button);
   const QPoint topLeft(button.x() + button.width() - 310, button.y() + button.height());
   m_popupWindow = TipsCalls::Current().OpenSkinChooser(topLeft);
 }
@@ -1374,11 +1078,11 @@ void CKivDlg::LayoutPanels() {
   MainLayoutInput input;
   input.width = w;
   input.height = h;
-  input.feedTab = Element(7).m_bVisible;
+  input.feedTab = Element(MainElement::kFeedTab).m_bVisible;
   input.productType = CurrentOrgConfig().productType;
-  input.webMailTextLength = static_cast<int>(Element(19).GetText().size());
+  input.webMailTextLength = static_cast<int>(Element(MainElement::kWebLink).GetText().size());
   input.groupAdmin = IsGroupAdministrator();
-  input.logoWidth = Element(50).m_nFrameWidth;
+  input.logoWidth = Element(MainElement::kLogo).m_nFrameWidth;
   m_layout = LayoutMainWindow(input);
   ApplyElementPlaces(m_layout.elements);
   m_avatarRing.MoveTo(m_layout.avatarFrame);
@@ -1389,17 +1093,17 @@ void CKivDlg::LayoutPanels() {
 }
 
 void CKivDlg::LayoutTabRow(bool repaint) {
-  const bool feedTab = Element(7).m_bVisible;
-  Element(4).SetVisible(false);
-  Element(5).SetVisible(false);
-  Element(6).SetVisible(true);
+  const bool feedTab = Element(MainElement::kFeedTab).m_bVisible;
+  Element(MainElement::kContactsTab).SetVisible(false);
+  Element(MainElement::kGroupsTab).SetVisible(false);
+  Element(MainElement::kRecentTab).SetVisible(true);
   ApplyElementPlaces(LayoutTabRowPlaces(width(), feedTab).elements);
   if (repaint) update(QRect(0, 160, width(), 36));
   if (!feedTab) FeedCalls::Current().HideFeedWindows();
 }
 
 void CKivDlg::ShowFeedTab(bool shown) {
-  Element(7).SetVisible(shown);
+  Element(MainElement::kFeedTab).SetVisible(shown);
   if (!shown && m_tabs->CurrentTab() == MainWindowTabs::kFeedTab) {
     m_tabs->ForgetCurrentTab();
     update();
@@ -1408,18 +1112,19 @@ void CKivDlg::ShowFeedTab(bool shown) {
 }
 
 void CKivDlg::LayoutTopButtons(bool repaint) {
-  const TopButtonPlaces places = LayoutTopButtonPlaces(
-      CurrentOrgConfig().productType, static_cast<int>(Element(19).GetText().size()));
+  const TopButtonPlaces places =
+      LayoutTopButtonPlaces(CurrentOrgConfig().productType,
+                            static_cast<int>(Element(MainElement::kWebLink).GetText().size()));
   ApplyElementPlaces(places.elements);
   if (places.countLook) {
-    CExControl& count = Element(19);
+    CExControl& count = Element(MainElement::kWebLink);
     count.m_nTextDX = places.countLook->textDX;
     count.m_nTextDY = places.countLook->textDY;
     count.m_nLeftEdge = places.countLook->leftEdge;
     count.m_nRightEdge = places.countLook->rightEdge;
   }
   if (repaint) update(QRect(QPoint(10, 20), QPoint(width() - 11, 124)));
-  for (int id : {15, 19, 9})
+  for (int id : {MainElement::kMailClient, MainElement::kWebLink, MainElement::kHelpChat})
     Element(id).SetVisible(false);
 }
 
@@ -1443,9 +1148,9 @@ QRect CKivDlg::OnMoving(const QRect& rect) {
 
 void CKivDlg::DrawDialog(QPainter* dc) {
   const int w = width();
-  Element(24).m_bVisible = false;
+  Element(MainElement::kPaneCaption).m_bVisible = false;
   m_rcSignature = QRect(QPoint(84, 32), QPoint(w - 10, 65));
-  if (m_pSearchBox && Element(21).m_bVisible && !m_pSearchBox->isVisible()) {
+  if (m_pSearchBox && Element(MainElement::kSearchChat).m_bVisible && !m_pSearchBox->isVisible()) {
     QPushButton* focus = FocusButton();
     if (focus && focus->isVisible()) {
       focus->setFocus();
@@ -1455,8 +1160,8 @@ void CKivDlg::DrawDialog(QPainter* dc) {
   }
   DrawBackground(dc);
   // The own avatar element shows the picture the own presence made last.
-  Element(25).SetGdiObject(m_desktop->OwnPresence().Avatar());
-  Element(25).Draw(dc);
+  Element(MainElement::kOwnAvatar).SetGdiObject(m_desktop->OwnPresence().Avatar());
+  Element(MainElement::kOwnAvatar).Draw(dc);
   m_avatarRing.Draw(dc);
   dc->save();
   DrawOwnName(dc);
@@ -1514,7 +1219,7 @@ void CKivDlg::DrawOwnName(QPainter* dc) {
   const QRect area(104, 46, std::max(tw, 0), 17);
   dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
                metrics.elidedText(name, Qt::ElideRight, area.width()));
-  CExControl& status = Element(18);
+  CExControl& status = Element(MainElement::kStatusMenu);
   if (status.m_nX != tw + 109) status.MoveTo(QRect(tw + 109, 43, 0, 0));
 }
 
@@ -1531,14 +1236,14 @@ void CKivDlg::DrawSearchHint(QPainter* dc) {
 void CKivDlg::UpdateSignatureTexts() {
   const QString& signature = OwnRecord().m_strDescription;
   if (signature.isEmpty()) {
-    Element(35).m_strText = QStringLiteral("编辑个人签名");
-    Element(34).m_strTip.clear();
+    Element(MainElement::kSignature).m_strText = QStringLiteral("编辑个人签名");
+    Element(MainElement::kSignatureEdit).m_strTip.clear();
     return;
   }
-  Element(35).m_strText = signature;
+  Element(MainElement::kSignature).m_strText = signature;
   QString tip = signature;
   EscapeAmpersands(tip);
-  Element(34).m_strTip = tip;
+  Element(MainElement::kSignatureEdit).m_strTip = tip;
 }
 
 bool CKivDlg::DrawOrganisationName(QPainter* dc) {
@@ -1547,7 +1252,7 @@ bool CKivDlg::DrawOrganisationName(QPainter* dc) {
   dc->setFont(SharedFont(1));
   dc->setPen(COrgLogo::OrgNameColor());
   const QFontMetrics metrics(SharedFont(1));
-  CExControl& places = Element(28);
+  CExControl& places = Element(MainElement::kLoginPlaces);
   const int limit = places.m_bVisible ? w - 175 : w - 120;
   const int tw = std::min(metrics.horizontalAdvance(m_strOrgName), limit - 10);
   const QRect area(QPoint(12, 12), QPoint(limit - 1, 27));
@@ -1555,7 +1260,7 @@ bool CKivDlg::DrawOrganisationName(QPainter* dc) {
                metrics.elidedText(m_strOrgName, Qt::ElideRight, area.width()));
   if (places.m_nX == tw + 25) return false;
   places.MoveTo(QRect(tw + 25, 13, 60, 15));
-  Element(29).MoveTo(QRect(tw + 14, 13, 80, 15));
+  Element(MainElement::kLoginPlacesFrame).MoveTo(QRect(tw + 14, 13, 80, 15));
   return true;
 }
 
@@ -1582,14 +1287,15 @@ void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
   if (outcome.deleted.empty()) ContactIdSet::Replace({});
   for (std::int32_t id : outcome.deleted)
     ContactModelCalls::Current().SetContactOffline(id);
-  ContactModelCalls::Current().HandleMessage(kMsgContactListDone, 1, 0);
+  // The contact model rebuilds the lists as after a full contact list.
+  SendMessage(kMsgContactListDone, 1, 0);
 }
 
 // ===== Tabs and content areas =====
 
 void CKivDlg::CreateContactPanels() {
-  Element(6).SetCheck(true);
-  Element(24).SetText(QString());
+  Element(MainElement::kRecentTab).SetCheck(true);
+  Element(MainElement::kPaneCaption).SetText(QString());
   auto appCenter = std::make_unique<CAppCenterDlg>(this);
   appCenter->Create();
   appCenter->hide();
@@ -1603,18 +1309,23 @@ void CKivDlg::CreateContactPanels() {
     bool shown;
   };
   static constexpr PaneOfList kPanes[] = {
-      {PaneSlot::Organisation, 0, false}, {PaneSlot::Friends, 5, false},
-      {PaneSlot::Recent, 4, true},        {PaneSlot::ContactGroups, 2, false},
-      {PaneSlot::PublicGroups, 3, false}, {PaneSlot::Visitors, 6, true},
-      {PaneSlot::Staff, 7, true},
+      {PaneSlot::Organisation, PaneList::kOrganisation, false},
+      {PaneSlot::Friends, PaneList::kFriends, false},
+      {PaneSlot::Recent, PaneList::kRecent, true},
+      {PaneSlot::ContactGroups, PaneList::kContactGroups, false},
+      {PaneSlot::PublicGroups, PaneList::kPublicGroups, false},
+      {PaneSlot::Visitors, PaneList::kVisitors, true},
+      {PaneSlot::Staff, PaneList::kAllColleagues, true},
   };
   for (const PaneOfList& entry : kPanes) {
     ContactPaneSetup setup;
     setup.listType = entry.listType;
-    if (entry.listType == 0 || entry.listType == 5) setup.orgDisplayMode = orgDisplayMode;
-    setup.largeAvatars = entry.listType != 4 && g_bLargeAvatars;
+    if (entry.listType == PaneList::kOrganisation || entry.listType == PaneList::kFriends)
+      setup.orgDisplayMode = orgDisplayMode;
+    setup.largeAvatars = entry.listType != PaneList::kRecent && g_bLargeAvatars;
     // The two lists of the whole organisation are built when they are first looked at.
-    setup.fillWhenShown = entry.listType == 0 || entry.listType == 7;
+    setup.fillWhenShown =
+        entry.listType == PaneList::kOrganisation || entry.listType == PaneList::kAllColleagues;
     std::unique_ptr<MainWindowPane> pane = ContactPaneCalls::Current().CreatePane(setup, this);
     if (!pane) continue;
     pane->Widget()->setVisible(entry.shown);
@@ -1632,12 +1343,12 @@ void CKivDlg::RegisterTabClicks() {
                                                           {47, 5}, {48, 6}, {49, 7}, {40, 8}};
   for (const auto& [element, tab] : kTabOfElement)
     RegisterClick(element, [this, tab = tab] { m_tabs->SelectTab(tab); });
-  RegisterClick(42, [this] { m_tabs->SelectOrganisation(); });
-  RegisterClick(43, [this] { m_tabs->SelectFriends(); });
-  RegisterClick(30, [this] { m_tabs->SelectPublicGroups(); });
-  RegisterClick(31, [this] { m_tabs->SelectContactGroups(); });
-  RegisterClick(44, [this] { m_tabs->SelectFeedHome(); });
-  RegisterClick(45, [this] { m_tabs->SelectFeedRelated(); });
+  RegisterClick(MainElement::kOrganisation, [this] { m_tabs->SelectOrganisation(); });
+  RegisterClick(MainElement::kFriends, [this] { m_tabs->SelectFriends(); });
+  RegisterClick(MainElement::kPublicGroups, [this] { m_tabs->SelectPublicGroups(); });
+  RegisterClick(MainElement::kContactGroups, [this] { m_tabs->SelectContactGroups(); });
+  RegisterClick(MainElement::kFeedHome, [this] { m_tabs->SelectFeedHome(); });
+  RegisterClick(MainElement::kFeedRelated, [this] { m_tabs->SelectFeedRelated(); });
 }
 
 void CKivDlg::PlaceContentAreas() {
@@ -1674,9 +1385,9 @@ void CKivDlg::CreateSearchBox() {
   m_pSearchEdit->onKillFocus = [this] { OnSearchKillFocus(); };
   m_pSearchEdit->onChange = [this] { OnSearchChange(); };
   m_pSearchEdit->hide();
-  RegisterClick(21, [this] { StartChatFromSearch(); });
-  RegisterClick(22, [this] { ClearSearchBox(); });
-  RegisterClick(23, [this] { ShowSearchSendMenu(); });
+  RegisterClick(MainElement::kSearchChat, [this] { StartChatFromSearch(); });
+  RegisterClick(MainElement::kSearchClear, [this] { ClearSearchBox(); });
+  RegisterClick(MainElement::kSearchSendMenu, [this] { ShowSearchSendMenu(); });
 }
 
 void CKivDlg::OnSearchSetFocus() {
@@ -1684,8 +1395,8 @@ void CKivDlg::OnSearchSetFocus() {
   if (!m_bSearchMode && m_pSearchEdit->Text() == QString::fromUtf16(kSearchHint))
     m_pSearchEdit->clear();
   m_bSearchMode = true;
-  Element(21).SetVisible(true);
-  Element(23).SetVisible(true);
+  Element(MainElement::kSearchChat).SetVisible(true);
+  Element(MainElement::kSearchSendMenu).SetVisible(true);
 }
 
 void CKivDlg::OnSearchKillFocus() {
@@ -1696,8 +1407,8 @@ void CKivDlg::OnSearchKillFocus() {
     m_pSearchEdit->ShowHint(QString::fromUtf16(kSearchHint));
   }
   m_bSearchMode = false;
-  Element(21).SetVisible(false);
-  Element(23).SetVisible(false);
+  Element(MainElement::kSearchChat).SetVisible(false);
+  Element(MainElement::kSearchSendMenu).SetVisible(false);
   m_pSearchEdit->hide();
   update(SearchStripRect(width()));
 }
@@ -1706,10 +1417,10 @@ void CKivDlg::OnSearchChange() {
   if (!m_bSearchMode) return;
   const QString text = m_pSearchEdit->Text();
   if (m_pSearchEdit->hasFocus() || !text.isEmpty()) {
-    Element(21).SetVisible(true);
-    Element(23).SetVisible(true);
+    Element(MainElement::kSearchChat).SetVisible(true);
+    Element(MainElement::kSearchSendMenu).SetVisible(true);
   }
-  Element(22).SetVisible(!text.isEmpty());
+  Element(MainElement::kSearchClear).SetVisible(!text.isEmpty());
   QuickSearchListCalls& list = QuickSearchListCalls::Current();
   const SearchSourceCalls& source = SearchSourceCalls::Current();
   if (!m_search.Search(m_pSearchEdit->GetTypedText(), source)) {
@@ -1750,7 +1461,7 @@ void CKivDlg::ShowSearchSendMenu() {
                     MainCommand::kSendFileToEntered, 17);
   menu.InsertODMenu(-1, QStringLiteral("广播消息"), flags(!state.persons.empty()),
                     MainCommand::kBroadcastToEntered);
-  const QRect button = Element(23).ClientRect();
+  const QRect button = Element(MainElement::kSearchSendMenu).ClientRect();
   const QPoint topRight = mapToGlobal(QPoint(button.x() + button.width(), button.y()));
   TrackSkinPopupMenu(topRight.x(), topRight.y(), this, &menu);
 }
@@ -1758,7 +1469,7 @@ void CKivDlg::ShowSearchSendMenu() {
 void CKivDlg::ClearSearchBox() {
   m_pSearchEdit->clear();
   m_pSearchEdit->setFocus();
-  Element(22).SetVisible(false);
+  Element(MainElement::kSearchClear).SetVisible(false);
 }
 
 bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
@@ -1979,7 +1690,7 @@ void CKivDlg::RegisterGroupAndSyncClicks(
 }
 
 void CKivDlg::OnCreateButton() {
-  CExControl& button = Element(32);
+  CExControl& button = Element(MainElement::kCreateGroup);
   const QRect onScreen(mapToGlobal(button.ClientRect().topLeft()), button.ClientRect().size());
   switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(), m_tabs->GroupView())) {
     case GroupCommands::CreateAction::Menu: {
@@ -2011,9 +1722,9 @@ void CKivDlg::LoadPublicGroupAdmins() {
   m_tabs->SetGroupAdmin(administrator);
   const GroupCommands::ButtonPlaces places =
       GroupCommands::PlaceButtons(width(), administrator, m_tabs->CurrentTab());
-  Element(32).MoveTo(places.create);
-  if (administrator) Element(33).MoveTo(places.admin);
-  Element(33).SetVisible(places.adminShown);
+  Element(MainElement::kCreateGroup).MoveTo(places.create);
+  if (administrator) Element(MainElement::kGroupAdministration).MoveTo(places.admin);
+  Element(MainElement::kGroupAdministration).SetVisible(places.adminShown);
   update();
 }
 
@@ -2051,22 +1762,24 @@ void CKivDlg::UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t recei
 void CKivDlg::ShowMainMenu() {
   BCMenu menu;
   FillSkinMenu(menu, MainMenuEntries(g_strTitleName));
-  TrackMenu(menu, 17, mapToGlobal(Element(17).ClientRect().topLeft()).y() - 188);
+  TrackMenu(menu, MainElement::kMainMenu,
+            mapToGlobal(Element(MainElement::kMainMenu).ClientRect().topLeft()).y() - 188);
 }
 
 void CKivDlg::ShowStatusMenu() {
   BCMenu menu;
   FillSkinMenu(menu, StatusMenuEntries());
-  TrackMenu(menu, 18, mapToGlobal(Element(18).ClientRect().bottomLeft()).y() + 1);
+  TrackMenu(menu, MainElement::kStatusMenu,
+            mapToGlobal(Element(MainElement::kStatusMenu).ClientRect().bottomLeft()).y() + 1);
 }
 
 void CKivDlg::ShowViewMenu() {
   BCMenu menu;
   FillSkinMenu(menu, ViewMenuEntries(g_bLargeAvatars));
-  CExControl& arrow = Element(51);
+  CExControl& arrow = Element(MainElement::kViewMenu);
   arrow.SetCheck(true);
   update();
-  TrackMenu(menu, 51, mapToGlobal(arrow.ClientRect().bottomLeft()).y() + 1);
+  TrackMenu(menu, MainElement::kViewMenu, mapToGlobal(arrow.ClientRect().bottomLeft()).y() + 1);
   arrow.SetCheck(false);
   update();
 }
@@ -2083,7 +1796,7 @@ std::vector<std::pair<int, std::function<void()>>> CKivDlg::MenuClickActions() {
 
 CMainCommands& CKivDlg::Commands() {
   if (!m_commands) {
-    m_commandCalls = std::make_unique<MainWindowCommandCalls>(*this);
+    m_commandCalls = std::make_unique<MainWindowCommandHost>(*this);
     m_commands = std::make_unique<CMainCommands>(*m_commandCalls, UserSetup::Instance());
   }
   return *m_commands;

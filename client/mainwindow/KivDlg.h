@@ -4,11 +4,12 @@
 // the other windows post their results.
 //
 // One object exists while the program runs the main window (CKivDlg::Instance). Its message map
-// takes every message of the main window; what belongs to a subsystem above it (the contact
-// model and panes, the incoming events and message box, the file transfer, the feed, the tips,
-// the settings) goes through that subsystem's interface in calls/, whose recording stand-in
-// takes the call until the subsystem exists. Every handler that receives a posted record takes
-// it on its first line and ignores a message without one.
+// takes the main window's own messages; the messages that belong to a library above it (the
+// contact model, the incoming events and message box, the file transfer, the feed) reach that
+// library through the main window's route table (MessageRoutes.h), where it registered them.
+// What the window asks of a subsystem above it goes through that subsystem's interface in
+// calls/, whose recording stand-in takes the call until the subsystem exists. Every handler
+// that receives a posted record takes it on its first line and ignores a message without one.
 //
 // The class is organised by role; each role keeps its members and handlers in its own block.
 
@@ -36,12 +37,12 @@
 #include "MainWindowDesktop.h"
 #include "MainWindowLayout.h"
 #include "MainWindowTabs.h"
-#include "MainWindowUpwardCalls.h"
 #include "PaneCounters.h"
 #include "PendingNotices.h"
 #include "QuickSearchModel.h"
 #include "TenSileDialog.h"
 #include "UpdaterHandOver.h"
+#include "UpwardCallsRelay.h"
 #include "VisitorOperations.h"
 #include "WndMessageThread.h"
 
@@ -55,9 +56,9 @@ class BCMenu;
 class CAutomatchRichEdit;
 class CMainCommands;
 class LoginRestarter;
-class MainWindowCommandCalls;
+class MainWindowCommandHost;
 class MainWindowClock;
-class MainWindowStateCalls;
+class MainWindowStateHost;
 class TimerHost;
 class QWheelEvent;
 
@@ -119,57 +120,12 @@ class CKivDlg : public CTenSileDialog {
   void ApplyElementTextColours();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
-  // Contact model: the messages it takes as they were posted, by message number; those that
-  // carry a record are ignored without one.
-  template <UINT message>
-  LRESULT OnContactModelRecord(WPARAM wParam, LPARAM lParam);
-  template <UINT message>
-  LRESULT OnContactModelMessage(WPARAM wParam, LPARAM lParam);
-  // Incoming events and the message box.
-  LRESULT OnMultiChatInfo(WPARAM wParam, LPARAM lParam);
-  LRESULT OnMemberLeft(WPARAM wParam, LPARAM lParam);
-  LRESULT OnPresenceList(WPARAM wParam, LPARAM lParam);
-  LRESULT OnIncomingMessage(WPARAM wParam, LPARAM lParam);
-  LRESULT OnAvatarsLoaded(WPARAM wParam, LPARAM lParam);
-  LRESULT OnShake(WPARAM wParam, LPARAM lParam);
-  LRESULT OnBroadcastNotice(WPARAM wParam, LPARAM lParam);
-  LRESULT OnRefreshChatWindows(WPARAM wParam, LPARAM lParam);
+  // Server notices (the organisation configuration's; the others go to their route), public
+  // group answers and the visitors' typing and quick replies.
   LRESULT OnServerNotification(WPARAM wParam, LPARAM lParam);
-  LRESULT OnBubbleTip(WPARAM wParam, LPARAM lParam);
-  LRESULT OnBroadcastSendResult(WPARAM wParam, LPARAM lParam);
   LRESULT OnPublicGroupAnswer(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGroupVerifyAnswer(WPARAM wParam, LPARAM lParam);
-  LRESULT OnUnreadCountChanged(WPARAM wParam, LPARAM lParam);
-  LRESULT OnNewMail(WPARAM wParam, LPARAM lParam);
-  LRESULT OnNewMail2(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFriendAnswer(WPARAM wParam, LPARAM lParam);
-  LRESULT OnRebuildMenus(WPARAM wParam, LPARAM lParam);
-  LRESULT OnVisitorList(WPARAM wParam, LPARAM lParam);
-  LRESULT OnVisitorStates(WPARAM wParam, LPARAM lParam);
-  LRESULT OnVisitorChatLog(WPARAM wParam, LPARAM lParam);
-  LRESULT OnVisitorPacket(WPARAM wParam, LPARAM lParam);
-  LRESULT OnVisitorAvatar(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickRepliesChanged(WPARAM wParam, LPARAM lParam);
   LRESULT OnVisitorTyping(WPARAM wParam, LPARAM lParam);
-  // File transfer.
-  LRESULT OnFileRefused(WPARAM wParam, LPARAM lParam);
-  LRESULT OnPeerAcceptedFile(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFileOffer(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFileSentNotice(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFileProgress(WPARAM wParam, LPARAM lParam);
-  LRESULT OnOfflineFileProgress(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFileTransferError(WPARAM wParam, LPARAM lParam);
-  LRESULT OnOfflineFileError(WPARAM wParam, LPARAM lParam);
-  LRESULT OnOfflineFileOffer(WPARAM wParam, LPARAM lParam);
-  LRESULT OnOfflineFileSentNotice(WPARAM wParam, LPARAM lParam);
-  LRESULT OnOfflineFileItemState(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFolderOffer(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFolderRefused(WPARAM wParam, LPARAM lParam);
-  LRESULT OnPeerAcceptedFolder(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFolderSentNotice(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFolderTransferError(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFolderProgress(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSwitchedToOfflineFile(WPARAM wParam, LPARAM lParam);
   // Main panel and synchronisation results.
   LRESULT OnContactsDeleted(WPARAM wParam, LPARAM lParam);
   LRESULT OnResyncRequest(WPARAM wParam, LPARAM lParam);
@@ -177,11 +133,6 @@ class CKivDlg : public CTenSileDialog {
   LRESULT OnSyncResult(WPARAM wParam, LPARAM lParam);
   // Activity feed.
   LRESULT OnFeedAnswer(WPARAM wParam, LPARAM lParam);
-  // The feed's keys and its other messages, by message number.
-  template <UINT message>
-  LRESULT OnFeedKeys(WPARAM wParam, LPARAM lParam);
-  template <UINT message>
-  LRESULT OnFeedMessage(WPARAM wParam, LPARAM lParam);
 
   // The elements of the main panel by id, and the avatar ring picture that is drawn but not
   // registered.
@@ -190,7 +141,7 @@ class CKivDlg : public CTenSileDialog {
   bool m_bInitialised = false;
   bool m_bRecordedWithContacts = false;
   QIcon m_hIcon;
-  MainWindowUpwardCalls m_upwardCalls;
+  UpwardCallsRelay m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
   QImage* m_pBackground = nullptr;     // "kiv_main_form.png" of the skin (the image cache's)
 
@@ -233,7 +184,7 @@ class CKivDlg : public CTenSileDialog {
   LRESULT OnConnectionLost(WPARAM wParam, LPARAM lParam);
 
   QString m_strStatusText;
-  std::unique_ptr<MainWindowStateCalls> m_stateCalls;
+  std::unique_ptr<MainWindowStateHost> m_stateCalls;
   // The program's own parts, made for those a caller did not give.
   std::unique_ptr<TimerHost> m_ownTimerHost;
   std::unique_ptr<MainWindowClock> m_ownClock;
@@ -529,7 +480,7 @@ class CKivDlg : public CTenSileDialog {
   // view menu is open.
   void TrackMenu(BCMenu& menu, int element, int y);
 
-  std::unique_ptr<MainWindowCommandCalls> m_commandCalls;
+  std::unique_ptr<MainWindowCommandHost> m_commandCalls;
   std::unique_ptr<CMainCommands> m_commands;
   ProgramLauncher m_launcher = DetachedLauncher();
 };

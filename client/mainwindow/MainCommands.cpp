@@ -11,7 +11,7 @@
 #include "DataLineCalls.h"
 #include "DataLineStatements.h"
 #include "IncomingEventCalls.h"
-#include "MainCommandCalls.h"
+#include "MainCommandHost.h"
 #include "MainCommandIds.h"
 #include "MainWindowGlobals.h"
 #include "ProfileIni.h"
@@ -32,7 +32,7 @@ constexpr int kListsWithAvatars[] = {0, 5, 2, 3, 6, 7};
 
 }  // namespace
 
-CMainCommands::CMainCommands(MainCommandCalls& calls, UserSetup& setup)
+CMainCommands::CMainCommands(MainCommandHost& calls, UserSetup& setup)
     : m_calls(calls), m_setup(setup) {}
 
 bool CMainCommands::Run(UINT command) {

@@ -9,7 +9,7 @@
 
 #include "WinTypes.h"
 
-class MainCommandCalls;
+class MainCommandHost;
 struct OrgConfigRecord;
 class UserSetup;
 
@@ -21,7 +21,7 @@ class CMainCommands {
   static constexpr char16_t kChangeAccountArgument[] = u"changeuserex";
 
   // Both must outlive the object; setup is the signed-in user's.
-  CMainCommands(MainCommandCalls& calls, UserSetup& setup);
+  CMainCommands(MainCommandHost& calls, UserSetup& setup);
 
   // Carries out the command (the low word of WM_COMMAND's wParam). True when the command
   // ends the handling (a refused or cancelled command, the help key, the update check);
@@ -67,6 +67,6 @@ class CMainCommands {
   void SetAvatarSize(bool large);
   void ShowOrganisationView(int viewType);
 
-  MainCommandCalls& m_calls;
+  MainCommandHost& m_calls;
   UserSetup& m_setup;
 };

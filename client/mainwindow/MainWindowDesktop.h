@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "HotKeyBackend.h"
-#include "OwnPresenceCalls.h"
+#include "OwnPresenceHost.h"
 #include "ProcessExit.h"
 #include "TrayBackend.h"
 #include "TrayIconMainWindowCalls.h"
@@ -23,7 +23,7 @@ class COwnPresence;
 class CQuitSequence;
 class CWnd;
 
-class CMainWindowDesktop : public OwnPresenceCalls, public TrayIconMainWindowCalls {
+class CMainWindowDesktop : public OwnPresenceHost, public TrayIconMainWindowCalls {
  public:
   struct Backends {
     std::unique_ptr<HotKeyBackend> hotKeys;
@@ -57,7 +57,7 @@ class CMainWindowDesktop : public OwnPresenceCalls, public TrayIconMainWindowCal
   // WM_USER+2043: shows the window when the request is for the own contact id.
   LRESULT OnActivateRequest(WPARAM contactId);
 
-  // OwnPresenceCalls
+  // OwnPresenceHost
   ContactInfo& OwnRecord() override;
   bool LoadOwnRow(std::int32_t ownId) override;
   bool StartRelogin() override;

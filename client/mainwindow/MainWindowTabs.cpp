@@ -3,12 +3,21 @@
 #include <QWidget>
 
 #include "ExControl.h"
+#include "MainPanelElements.h"
 
 namespace {
 
 // The tab elements, cleared at every switch, and the elements a switch hides.
-constexpr int kTabElementIds[] = {4, 5, 6, 7, 47, 48, 40};
-constexpr int kSwitchHides[] = {24, 13, 30, 31, 32, 33, 42, 43, 41, 44, 45, 46, 51};
+constexpr int kTabElementIds[] = {MainElement::kContactsTab, MainElement::kGroupsTab,
+                                  MainElement::kRecentTab,   MainElement::kFeedTab,
+                                  MainElement::kVisitorsTab, MainElement::kServiceTab,
+                                  MainElement::kAppCenterTab};
+constexpr int kSwitchHides[] = {
+    MainElement::kPaneCaption,   MainElement::kRefreshUserInfo, MainElement::kPublicGroups,
+    MainElement::kContactGroups, MainElement::kCreateGroup,     MainElement::kGroupAdministration,
+    MainElement::kOrganisation,  MainElement::kFriends,         MainElement::kNewConversation,
+    MainElement::kFeedHome,      MainElement::kFeedRelated,     MainElement::kFeedPublish,
+    MainElement::kViewMenu};
 // The panes whose timer runs only while they are shown.
 constexpr PaneSlot kTimedPanes[] = {PaneSlot::Organisation, PaneSlot::Friends, PaneSlot::Recent,
                                     PaneSlot::PublicGroups, PaneSlot::ContactGroups};
@@ -22,27 +31,33 @@ constexpr int kFeedPageSize = 50;
 TabView DescribeTab(int tab, const TabState& state) {
   switch (tab) {
     case MainWindowTabs::kContactsTab:
-      return {4, state.organisationView == 1 ? PaneSlot::Friends : PaneSlot::Organisation,
-              {42, 43}, state.organisationView == 1 ? 1 : 0};
+      return {MainElement::kContactsTab,
+              state.organisationView == 1 ? PaneSlot::Friends : PaneSlot::Organisation,
+              {MainElement::kOrganisation, MainElement::kFriends},
+              state.organisationView == 1 ? 1 : 0};
     case MainWindowTabs::kGroupsTab: {
-      std::vector<int> buttons{30, 31, 32};
-      if (state.groupAdmin) buttons.push_back(33);
-      return {5, state.groupView == 1 ? PaneSlot::ContactGroups : PaneSlot::PublicGroups,
-              buttons, state.groupView == 1 ? 2 : 3};
+      std::vector<int> buttons{MainElement::kPublicGroups, MainElement::kContactGroups,
+                               MainElement::kCreateGroup};
+      if (state.groupAdmin) buttons.push_back(MainElement::kGroupAdministration);
+      return {MainElement::kGroupsTab,
+              state.groupView == 1 ? PaneSlot::ContactGroups : PaneSlot::PublicGroups, buttons,
+              state.groupView == 1 ? 2 : 3};
     }
     case MainWindowTabs::kRecentTab:
-      return {6, PaneSlot::Recent, {41}, 4};
+      return {MainElement::kRecentTab, PaneSlot::Recent, {MainElement::kNewConversation}, 4};
     case MainWindowTabs::kFeedTab:
-      return {7, state.feedView == 1 ? PaneSlot::FeedRelated : PaneSlot::FeedHome, {44, 45, 46},
+      return {MainElement::kFeedTab,
+              state.feedView == 1 ? PaneSlot::FeedRelated : PaneSlot::FeedHome,
+              {MainElement::kFeedHome, MainElement::kFeedRelated, MainElement::kFeedPublish},
               state.feedView == 1 ? 6 : 5};
     case MainWindowTabs::kVisitorsTab:
-      return {47, PaneSlot::Visitors, {}, 8};
+      return {MainElement::kVisitorsTab, PaneSlot::Visitors, {}, 8};
     case MainWindowTabs::kServiceTab:
-      return {48, PaneSlot::Staff, {}, 9};
+      return {MainElement::kServiceTab, PaneSlot::Staff, {}, 9};
     case MainWindowTabs::kNoPaneTab:
       return {0, std::nullopt, {}, std::nullopt};
     case MainWindowTabs::kAppCenterTab:
-      return {40, PaneSlot::AppCenter, {24}, 7};
+      return {MainElement::kAppCenterTab, PaneSlot::AppCenter, {MainElement::kPaneCaption}, 7};
     default:
       return {};
   }
@@ -72,7 +87,8 @@ void MainWindowTabs::SwitchTab(int tab) {
   for (int id : kSwitchHides)
     m_host.Element(id).SetVisible(false);
   const TabView view = DescribeTab(tab, m_state);
-  if (tab == kAppCenterTab) m_host.Element(24).SetText(QStringLiteral("应用中心"));
+  if (tab == kAppCenterTab)
+    m_host.Element(MainElement::kPaneCaption).SetText(QStringLiteral("应用中心"));
   if (view.element) m_host.Element(view.element).SetCheck(true);
   for (int id : view.buttons)
     m_host.Element(id).SetVisible(true);
@@ -100,7 +116,7 @@ void MainWindowTabs::SwitchTab(int tab) {
 }
 
 void MainWindowTabs::SelectTab(int tab) {
-  if (tab == kFeedTab && !m_host.Element(7).m_bVisible) {
+  if (tab == kFeedTab && !m_host.Element(MainElement::kFeedTab).m_bVisible) {
     m_nCurrentTab = -1;
     m_state.organisationView = 0;
     SelectTab(kContactsTab);
@@ -125,16 +141,16 @@ void MainWindowTabs::MarkSubViewButtons(int tab) {
   };
   switch (tab) {
     case kContactsTab:
-      mark(42, 43, m_state.organisationView);
+      mark(MainElement::kOrganisation, MainElement::kFriends, m_state.organisationView);
       break;
     case kGroupsTab:
-      mark(30, 31, m_state.groupView);
+      mark(MainElement::kPublicGroups, MainElement::kContactGroups, m_state.groupView);
       break;
     case kFeedTab:
-      mark(44, 45, m_state.feedView);
+      mark(MainElement::kFeedHome, MainElement::kFeedRelated, m_state.feedView);
       break;
     case kAppCenterTab:
-      m_host.Element(40).SetCheck(true);
+      m_host.Element(MainElement::kAppCenterTab).SetCheck(true);
       break;
     default:
       break;
@@ -148,7 +164,7 @@ void MainWindowTabs::SelectSubView(int tab, int& view, int value) {
 }
 
 void MainWindowTabs::SelectFeedView(int view) {
-  if (!m_host.Element(7).m_bVisible) return;
+  if (!m_host.Element(MainElement::kFeedTab).m_bVisible) return;
   SelectSubView(kFeedTab, m_state.feedView, view);
 }
 

@@ -8,11 +8,11 @@
 #include "MainInputFilter.h"
 #include "MainWindowClock.h"
 #include "MainWindowTimerIds.h"
+#include "MainWindowTimersHost.h"
 #include "OwnConnection.h"
 #include "PostQueue.h"
 #include "ReceivedMessage.h"
 #include "RestrictionState.h"
-#include "TimerCalls.h"
 #include "TimerHost.h"
 #include "TrayIcon.h"
 #include "UserSetup.h"
@@ -30,8 +30,9 @@ constexpr int kBlinkVerify = 7;
 
 }  // namespace
 
-CMainWindowTimers::CMainWindowTimers(TimerCalls& calls, TimerHost& timers, MainWindowClock& clock,
-                                     IdleTimeSource& idle, DesktopProbe& desktop, CTrayIcon& tray,
+CMainWindowTimers::CMainWindowTimers(MainWindowTimersHost& calls, TimerHost& timers,
+                                     MainWindowClock& clock, IdleTimeSource& idle,
+                                     DesktopProbe& desktop, CTrayIcon& tray,
                                      COwnConnection& connection)
     : m_calls(calls),
       m_timers(timers),

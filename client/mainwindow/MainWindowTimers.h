@@ -19,14 +19,14 @@ class CTrayIcon;
 class DesktopProbe;
 class IdleTimeSource;
 class MainWindowClock;
-class TimerCalls;
+class MainWindowTimersHost;
 class TimerHost;
 struct ReceivedMessage;
 
 class CMainWindowTimers {
  public:
   // Every reference must outlive the object.
-  CMainWindowTimers(TimerCalls& calls, TimerHost& timers, MainWindowClock& clock,
+  CMainWindowTimers(MainWindowTimersHost& calls, TimerHost& timers, MainWindowClock& clock,
                     IdleTimeSource& idle, DesktopProbe& desktop, CTrayIcon& tray,
                     COwnConnection& connection);
   ~CMainWindowTimers();
@@ -77,7 +77,7 @@ class CMainWindowTimers {
   std::uint32_t LastInputTick(std::uint32_t now);
   bool InWeatherArea(const QPoint& cursor);
 
-  TimerCalls& m_calls;
+  MainWindowTimersHost& m_calls;
   TimerHost& m_timers;
   MainWindowClock& m_clock;
   IdleTimeSource& m_idle;

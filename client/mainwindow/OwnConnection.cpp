@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "ConnectionCalls.h"
 #include "ContactModelCalls.h"
 #include "Log.h"
 #include "LoginRestarter.h"
 #include "MainWindowTimerIds.h"
+#include "OwnConnectionHost.h"
 #include "ReloginRequests.h"
 #include "SignInValues.h"
 #include "TimerHost.h"
@@ -35,7 +35,7 @@ QString PasswordResetText() {
 
 }  // namespace
 
-COwnConnection::COwnConnection(ConnectionCalls& calls, TimerHost& timers, CTrayIcon& tray,
+COwnConnection::COwnConnection(OwnConnectionHost& calls, TimerHost& timers, CTrayIcon& tray,
                                LoginRestarter& restarter)
     : m_calls(calls), m_timers(timers), m_tray(tray), m_restarter(restarter) {}
 

@@ -10,7 +10,7 @@
 
 #include "WinTypes.h"
 
-class ConnectionCalls;
+class OwnConnectionHost;
 class CTrayIcon;
 class LoginRestarter;
 class TimerHost;
@@ -18,7 +18,7 @@ class TimerHost;
 class COwnConnection {
  public:
   // Every reference must outlive the object.
-  COwnConnection(ConnectionCalls& calls, TimerHost& timers, CTrayIcon& tray,
+  COwnConnection(OwnConnectionHost& calls, TimerHost& timers, CTrayIcon& tray,
                  LoginRestarter& restarter);
 
   // The connection broke (WM_USER+2039).
@@ -68,7 +68,7 @@ class COwnConnection {
   // The sign-off notice by its text; false to end without the last step (re-login chosen).
   bool ShowSignOff(const QString& text);
 
-  ConnectionCalls& m_calls;
+  OwnConnectionHost& m_calls;
   TimerHost& m_timers;
   CTrayIcon& m_tray;
   LoginRestarter& m_restarter;

@@ -9,7 +9,7 @@
 #include "ContactRequests.h"
 #include "LoginAvatarFile.h"
 #include "NamedMutex.h"
-#include "OwnPresenceCalls.h"
+#include "OwnPresenceHost.h"
 #include "PictureHelpers.h"
 #include "PostQueue.h"
 #include "SessionPaths.h"
@@ -60,7 +60,7 @@ QString COwnPresence::RemoteAssistLockName(const QString& loginAccount) {
   return loginAccount + QStringLiteral("RemoteAssistCheck.MUTEX");
 }
 
-COwnPresence::COwnPresence(OwnPresenceCalls& calls, CTrayIcon& tray, UserSetup& setup)
+COwnPresence::COwnPresence(OwnPresenceHost& calls, CTrayIcon& tray, UserSetup& setup)
     : m_calls(calls), m_tray(tray), m_setup(setup) {}
 
 COwnPresence::~COwnPresence() = default;

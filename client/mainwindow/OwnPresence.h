@@ -14,7 +14,7 @@
 
 class CTrayIcon;
 class NamedMutex;
-class OwnPresenceCalls;
+class OwnPresenceHost;
 class UserSetup;
 
 class COwnPresence {
@@ -35,7 +35,7 @@ class COwnPresence {
   static QString RemoteAssistLockName(const QString& loginAccount);
 
   // The collaborators must outlive the object.
-  COwnPresence(OwnPresenceCalls& calls, CTrayIcon& tray, UserSetup& setup);
+  COwnPresence(OwnPresenceHost& calls, CTrayIcon& tray, UserSetup& setup);
   ~COwnPresence();
 
   int Presence() const;
@@ -71,7 +71,7 @@ class COwnPresence {
   QImage AvatarSource() const;
   void FollowCheckLock(int presence);
 
-  OwnPresenceCalls& m_calls;
+  OwnPresenceHost& m_calls;
   CTrayIcon& m_tray;
   UserSetup& m_setup;
   QImage m_avatar;

@@ -2,11 +2,11 @@
 
 #include "ChatRequests.h"
 #include "CommandNumbers.h"
-#include "ConnectionCalls.h"
 #include "ContactModelCalls.h"
 #include "ContactRequests.h"
 #include "CustomGroupRequests.h"
 #include "GroupRequests.h"
+#include "OwnConnectionHost.h"
 #include "SessionRequests.h"
 #include "VisitorRequests.h"
 
@@ -16,7 +16,7 @@ constexpr std::uint32_t kOneDay = 86400;
 
 }  // namespace
 
-void SendReloginRequests(const SyncSince& since, ConnectionCalls& calls) {
+void SendReloginRequests(const SyncSince& since, OwnConnectionHost& calls) {
   RequestContactIds(since.removedContacts);
   RequestMailDomains(since.presentContacts);
   RequestContactList(since.presentContacts);

@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "DialogKeys.h"
 #include "FormFaces.h"
 #include "MsgBoxLayout.h"
 #include "MsgBoxMainWindowCalls.h"
@@ -187,15 +188,7 @@ bool CMsgBoxDlg::OnControlClick(int id) {
 
 bool CMsgBoxDlg::PreTranslateMessage(const InputMessage& msg) {
   if (RouteInputToControls(msg)) return true;
-  if (msg.message == WM_KEYDOWN) {
-    if (msg.key == Qt::Key_Escape) {
-      EndDialogEx(2);
-      return true;
-    }
-    if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
-      OnControlClick(kMsgBoxFirst);
-      return true;
-    }
-  }
+  if (TakeDialogKey(msg, {[this] { EndDialogEx(2); }, [this] { OnControlClick(kMsgBoxFirst); }}))
+    return true;
   return CExDialog::PreTranslateMessage(msg);
 }

@@ -81,14 +81,15 @@ class MainWindowPanes : public PaneFixture {
   }
   void Deliver(WPARAM subCode, PostedPayload payload) {
     EXPECT_TRUE(
-        m_model.HandleMessage(kMsgFriendGroupEvent, subCode, reinterpret_cast<LPARAM>(&payload)));
+        m_routes.Deliver(kMsgFriendGroupEvent, subCode, reinterpret_cast<LPARAM>(&payload)));
   }
   static QStringList Rows(CUserListDlg& pane) {
     ExpandAll(pane);
     return ShownRows(pane);
   }
 
-  CContactModel m_model;
+  MessageRoutes m_routes;
+  CContactModel m_model{m_routes};
   ContactPanesForMainWindow m_panes{m_model, std::make_unique<RecordingPaneHost>()};
   std::vector<std::unique_ptr<MainWindowPane>> m_owned;
 };

@@ -26,14 +26,8 @@ class PanePresence : public UserFolderFixture {
  protected:
   void SetUp() override {
     UserFolderFixture::SetUp();
-    // The main window hands these to the contact model.
-    for (const UINT message : {kMsgContactRows.id, kMsgContactListDone, kMsgOrganisationRows.id,
-                               kMsgPresenceList.id, kMsgPresenceChanged.id, kMsgDomainRecord.id,
-                               kMsgDomainGroupRecord.id, kMsgDomainListDone, kMsgDomainListEmpty}) {
-      m_main->window().Accept(message, [this, message](RecordedMessage&, WPARAM w, LPARAM l) {
-        EXPECT_TRUE(m_model.HandleMessage(message, w, l));
-      });
-    }
+    // Presence changes go on to the contact model, as in the program.
+    m_main->window().AcceptAndRoute(kMsgPresenceChanged);
     ContactPaneCalls::Register(&m_panes);
   }
   void TearDown() override {

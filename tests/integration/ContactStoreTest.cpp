@@ -28,11 +28,6 @@ namespace {
 
 class ContactStoreFromService : public UserFolderFixture {
  protected:
-  void SetUp() override {
-    UserFolderFixture::SetUp();
-    HandContactMessagesTo(m_model);
-  }
-
   // The stand-in's directory (a plain SQLite file, read without a key and without the
   // client's database layer, which would encrypt it): every person or department.
   std::vector<std::pair<std::int32_t, QString>> DirectoryRows(const char* table) {
@@ -55,6 +50,7 @@ class ContactStoreFromService : public UserFolderFixture {
     return rows;
   }
 
+  // Takes the contact messages the recording main window does not take itself.
   CContactModel m_model;
   CContactStore& m_store = m_model.Store();
 };
@@ -110,6 +106,8 @@ TEST_F(ContactStoreFromService, SignInFillsTheStoreWithTheWholeOrganisation) {
 // are new to the empty user folder, and the list already asked for is not asked for again, so
 // the organisation crosses the connection once.
 TEST_F(ContactStoreFromService, AFirstSignInBringsTheOrganisationOnce) {
+  // The end of the list is counted on its way to the contact model.
+  m_main->window().AcceptAndRoute(kMsgContactListDone);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RequestMailDomains(0);

@@ -80,7 +80,6 @@ class FindDialogFromService : public UserFolderFixture {
 
   void SetUp() override {
     UserFolderFixture::SetUp();
-    HandContactMessagesTo(m_model);
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
     AccountIsMailAddress = true;

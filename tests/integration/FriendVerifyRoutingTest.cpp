@@ -21,12 +21,12 @@
 #include "FriendRoutines.h"
 #include "GroupCheckListDlg.h"
 #include "GroupWindows.h"
-#include "MainWindowUpwardCalls.h"
 #include "ProfileIni.h"
 #include "RawSession.h"
 #include "ReadMarkTestSupport.h"
 #include "RecvThread.h"
 #include "SkinTestSupport.h"
+#include "UpwardCallsRelay.h"
 #include "UserFolderFixture.h"
 #include "UserFolders.h"
 #include "Utf8Fields.h"
@@ -88,7 +88,7 @@ class FriendVerifyRouting : public UserFolderFixture {
     return ReadItemsOf({packet->Body(), packet->Body() + packet->BodySize()});
   }
 
-  MainWindowUpwardCalls m_mainWindowCalls;
+  UpwardCallsRelay m_mainWindowCalls;
   FriendDialogs m_dialogs;
   GroupWindows m_groupWindows;
   std::unique_ptr<RawSession> m_bob;
@@ -128,19 +128,17 @@ TEST_F(FriendVerifyRouting, ARequestIsFiledAndTheAnswersResultsOpenAsTrayPopups)
 
     // Alice answers; the service's result opens the friend dialog of the result as a tray
     // pop-up.
-    AnswerFriendRequest(kBob, static_cast<std::uint32_t>(request.groupsid), 0, c.answer,
-                        QString());
+    AnswerFriendRequest(kBob, static_cast<std::uint32_t>(request.groupsid), 0, c.answer, QString());
     ASSERT_TRUE(m_bob->Receive(CMDG_FRIEND_REPLY_NOTICE, 10000));
     ASSERT_TRUE(ApplyFriendAnswer(*m_main, CMDG_FRIEND_REPLY_ANSWER));
-    EXPECT_EQ(OpenDialogs(), (std::vector<std::pair<int, int>>{
-                                 {c.resultType, CContactDlgModel::kTrayPopup}}));
+    EXPECT_EQ(OpenDialogs(),
+              (std::vector<std::pair<int, int>>{{c.resultType, CContactDlgModel::kTrayPopup}}));
     CloseDialogs();
   }
   // Alice asks for bob, who is her friend now: the refusal opens as a tray pop-up too.
   SendFriendRequest(kBob, 0, QString());
   ASSERT_TRUE(ApplyFriendAnswer(*m_main, CMDG_FRIEND_REQUEST_ANSWER));
-  EXPECT_EQ(OpenDialogs(),
-            (std::vector<std::pair<int, int>>{{12, CContactDlgModel::kTrayPopup}}));
+  EXPECT_EQ(OpenDialogs(), (std::vector<std::pair<int, int>>{{12, CContactDlgModel::kTrayPopup}}));
 }
 
 TEST_F(FriendVerifyRouting, TheVerificationWindowsReportWhatWasReadToTheOtherDevice) {
@@ -153,8 +151,8 @@ TEST_F(FriendVerifyRouting, TheVerificationWindowsReportWhatWasReadToTheOtherDev
   StampList stamps({{11, {kFriendStamp, 9}}, {17, {0, 0x0000000300000004, 5}}});
 
   // The friend dialog, on opening: the first friend verification stamp.
-  auto* dialog = new CContactDlg(static_cast<std::int32_t>(kBob), 30, 4, CContactDlgModel::kModeless,
-                                 u"hi"_qs, nullptr);
+  auto* dialog = new CContactDlg(static_cast<std::int32_t>(kBob), 30, 4,
+                                 CContactDlgModel::kModeless, u"hi"_qs, nullptr);
   dialog->Create();
   EXPECT_EQ(PhoneReadItems(phone), (ReadItems{{11, kFriendStamp}}));
   EXPECT_TRUE(phone.Silent(CMDG_READ_MARKS));  // once

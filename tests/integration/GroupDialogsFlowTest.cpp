@@ -28,13 +28,13 @@
 #include "GroupRequests.h"
 #include "GroupWindowMap.h"
 #include "GroupWindows.h"
-#include "MainWindowUpwardCalls.h"
 #include "PublicGroupCommands.h"
 #include "PublicGroupList.h"
 #include "RawSession.h"
 #include "RecordingPaneDialogs.h"
 #include "RecvThread.h"
 #include "TestSupport.h"
+#include "UpwardCallsRelay.h"
 #include "UserFolderFixture.h"
 
 namespace {
@@ -99,7 +99,7 @@ class GroupDialogsFlow : public UserFolderFixture {
     return {name, std::string(reinterpret_cast<const char*>(at + 4), synopsisLength)};
   }
 
-  MainWindowUpwardCalls m_upward;
+  UpwardCallsRelay m_upward;
   GroupWindows m_windows;
   CContactStore m_store;
   RecordingPaneDialogs m_dialogs;

@@ -47,7 +47,6 @@ class ReloginSync : public UserFolderFixture {
     sqlite3_close(db);
     ASSERT_EQ(updated, SQLITE_OK);
     UserFolderFixture::SetUp();
-    HandContactMessagesTo(m_model);
   }
 
   bool SignInAccount(CRecvThread& thread) {

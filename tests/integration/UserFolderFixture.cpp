@@ -1,8 +1,6 @@
 #include "UserFolderFixture.h"
 
 #include "AppPaths.h"
-#include "ConnectionMessages.h"
-#include "ContactModel.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
@@ -26,14 +24,4 @@ void UserFolderFixture::TearDown() {
   SessionPaths::SetAccount(m_previousAccount);
   AppPaths::SetProgramFolder(m_previousProgramFolder);
   ServiceFixture::TearDown();
-}
-
-void UserFolderFixture::HandContactMessagesTo(CContactModel& model) {
-  for (const UINT message :
-       {kMsgContactRows.id, kMsgContactListDone, kMsgOrganisationRows.id, kMsgPresenceList.id,
-        kMsgDomainRecord.id, kMsgDomainGroupRecord.id, kMsgDomainListDone, kMsgDomainListEmpty}) {
-    m_main->window().Accept(message, [&model, message](RecordedMessage&, WPARAM w, LPARAM l) {
-      EXPECT_TRUE(model.HandleMessage(message, w, l));
-    });
-  }
 }

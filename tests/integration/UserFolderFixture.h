@@ -7,8 +7,6 @@
 
 #include "ServiceFixture.h"
 
-class CContactModel;
-
 class UserFolderFixture : public ServiceFixture {
  protected:
   // The account whose user folder the client works in.
@@ -16,9 +14,6 @@ class UserFolderFixture : public ServiceFixture {
 
   void SetUp() override;
   void TearDown() override;
-  // The recording main window hands the contact list, organisation, presence and mail-domain
-  // messages to the model, as the main window does.
-  void HandContactMessagesTo(CContactModel& model);
 
  private:
   QString m_previousAccount;

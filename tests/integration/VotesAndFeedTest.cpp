@@ -6,8 +6,8 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
+#include "FeedAnswerCalls.h"
 #include "FeedAnswers.h"
-#include "FeedMainWindowCalls.h"
 #include "FeedRequests.h"
 #include "FeedStore.h"
 #include "RawSession.h"
@@ -28,7 +28,7 @@ std::uint32_t At(const InboundPacket& packet, std::size_t offset) {
 }
 
 // The main window's feed handlers that the test needs: they remember the server's sids.
-class FeedMainWindowProbe : public FeedMainWindowCalls {
+class FeedMainWindowProbe : public FeedAnswerCalls {
  public:
   void OnFeedPublished(std::uint32_t, std::uint32_t errcode, std::int32_t sid) override {
     if (errcode == 0) publishedSid = sid;
@@ -69,10 +69,10 @@ class VotesAndFeed : public ServiceFixture {
     });
     for (const UINT plain : {kMsgFeedQueryDone, kMsgFeedUnread})
       main.Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
-    FeedMainWindowCalls::Register(&m_feedWindows);
+    FeedAnswerCalls::Register(&m_feedWindows);
   }
   void TearDown() override {
-    FeedMainWindowCalls::Register(nullptr);
+    FeedAnswerCalls::Register(nullptr);
     SetAppCenterWindowHandle({});
     m_thread.reset();
     AppSendList.Clear();

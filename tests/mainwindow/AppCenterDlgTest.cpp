@@ -14,9 +14,9 @@
 #include "CallRecorder.h"
 #include "ConnectionMessages.h"
 #include "GeneratedSkin.h"
+#include "MainWindowStandIns.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
-#include "RecordingStandIns.h"
 #include "SignedInAccount.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
@@ -127,7 +127,7 @@ class AppCenterDlgTest : public ::testing::Test {
 
   SignedInAccount m_account{QStringLiteral("alice@demo.pelquardo")};
   GeneratedSkin m_skin;
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   std::unique_ptr<QWidget> m_parent;
   std::unique_ptr<CAppCenterDlg> m_page;
 };

@@ -13,7 +13,7 @@
 #include "FriendMainWindowCalls.h"
 #include "FriendVerifyDispatch.h"
 #include "KivDlg.h"
-#include "RecordingStandIns.h"
+#include "MainWindowStandIns.h"
 
 namespace {
 
@@ -79,28 +79,31 @@ TEST(FriendVerifyDispatchTest, EachTypeTakesItsRoute) {
 }
 
 TEST(FriendVerifyDispatchTest, EachRouteReachesTheSubsystemThatCarriesItOut) {
-  RecordingStandIns standIns;
+  MainWindowStandIns standIns;
   CKivDlg window;
   struct Notice {
     QWidget* parent;
     QString text;
   };
   std::vector<Notice> notices;
-  const FriendVerifyDispatch dispatch(
-      [&](QWidget* parent, const QString& text) { notices.push_back({parent, text}); });
+  const FriendVerifyDispatch dispatch([&](QWidget* parent, const QString& text) {
+    notices.push_back({parent, text});
+  });
   struct Case {
     std::uint32_t type;
     bool store;
     QStringList lines;
   };
-  const QString dialog = QStringLiteral("the contact panes will open the friend dialog %1 for 1002 in style %2");
+  const QString dialog =
+      QStringLiteral("the contact panes will open the friend dialog %1 for 1002 in style %2");
   const Case cases[] = {
       {10, true, {dialog.arg(10).arg(2)}},
       {51, true, {dialog.arg(51).arg(1)}},
       {22, true, {dialog.arg(22).arg(0)}},
       {30, false, {dialog.arg(30).arg(2)}},
       {19, true, {dialog.arg(19).arg(1)}},
-      {30, true,
+      {30,
+       true,
        {QStringLiteral("the group windows will file friend verification 30 of contact 1002"),
         QStringLiteral("the incoming events will show friend verification 30 of contact 1002")}},
       {26, true, {}},

@@ -29,10 +29,10 @@
 #include "MainCommandIds.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
+#include "MainWindowStandIns.h"
 #include "MsgBoxDlg.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
-#include "RecordingStandIns.h"
 #include "RecordingTrayBackend.h"
 #include "SharedFonts.h"
 #include "SignedInAccount.h"
@@ -203,7 +203,7 @@ class KivDlgCommandsTest : public ::testing::Test {
   SignedInAccount m_account{QStringLiteral("alice@demo.pelquardo")};
   PrivateProgramFolder m_program;
   ScopedDataFolder m_data;
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   UserSetup m_savedSetup;
   CKivDlg m_window;
   FakeProcessExit* m_exit = nullptr;

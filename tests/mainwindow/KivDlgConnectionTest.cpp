@@ -19,12 +19,12 @@
 #include "FakeIdleTimeSource.h"
 #include "FakeTimerClock.h"
 #include "KivDlg.h"
+#include "MainWindowStandIns.h"
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
 #include "MsgBoxDlg.h"
 #include "OwnConnection.h"
 #include "RecordingRestarter.h"
-#include "RecordingStandIns.h"
 #include "SignInValues.h"
 #include "SignedInAccount.h"
 #include "TestSupport.h"
@@ -74,7 +74,7 @@ class KivDlgConnectionTest : public ::testing::Test {
   }
 
   SignedInAccount account;
-  RecordingStandIns standIns;
+  MainWindowStandIns standIns;
   FakeTimerClock clock;
   FakeIdleTimeSource idle;
   FakeDesktopProbe desktop;

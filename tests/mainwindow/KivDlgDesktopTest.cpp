@@ -19,10 +19,10 @@
 #include "InstanceRequests.h"
 #include "KivDlg.h"
 #include "MainTray.h"
+#include "MainWindowStandIns.h"
 #include "OwnPresence.h"
 #include "PendingNotices.h"
 #include "PostQueue.h"
-#include "RecordingStandIns.h"
 #include "RecordingTrayBackend.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
@@ -65,7 +65,7 @@ class KivDlgDesktopTest : public ::testing::Test {
   GeneratedSkin m_skin;
   ScopedDataFolder m_data;
   SignedInAccount m_account{QStringLiteral("alice@demo.pelquardo"), false};
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   UserSetup m_savedSetup;
   CKivDlg m_window;
   FakeHotKeyBackend* m_hotKeys = nullptr;

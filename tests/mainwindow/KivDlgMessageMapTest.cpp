@@ -17,10 +17,10 @@
 #include "FeedAnswers.h"
 #include "KivDlg.h"
 #include "MainWindowMessages.h"
+#include "MainWindowStandIns.h"
 #include "MultiChatRecords.h"
 #include "NoticeRecords.h"
 #include "ReceivedMessage.h"
-#include "RecordingStandIns.h"
 #include "TestSupport.h"
 #include "TransferRecords.h"
 
@@ -39,7 +39,7 @@ class KivDlgMessageMapTest : public ::testing::Test {
     return CallRecorder::Lines();
   }
 
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   CKivDlg m_window;
 };
 

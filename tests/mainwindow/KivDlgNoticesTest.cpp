@@ -12,7 +12,7 @@
 #include "GeneratedSkin.h"
 #include "KivDlg.h"
 #include "KnownContacts.h"
-#include "RecordingStandIns.h"
+#include "MainWindowStandIns.h"
 #include "SignInValues.h"
 #include "TerminalRecords.h"
 #include "TestSupport.h"
@@ -35,7 +35,7 @@ class KivDlgNoticesTest : public ::testing::Test {
   }
 
   GeneratedSkin m_skin;
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   CKivDlg m_window;
 
  private:

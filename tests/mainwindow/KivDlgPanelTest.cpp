@@ -84,7 +84,7 @@ TEST_F(KivDlgPanelTest, ClicksOpenTheirWindows) {
   // Elements that are hidden now are clicked as the window's click message delivers them.
   const Case hidden[] = {
       {9, "the incoming events will open the help chat"},
-      {14, "the contact views will open the find dialog"},
+      {14, "the contact panes will open the find dialog"},
       {33, "the contact model will open the group administration"},
       {46, "the activity feed will open the feed publishing window"},
   };

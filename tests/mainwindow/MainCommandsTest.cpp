@@ -20,9 +20,9 @@
 #include "MainCommandIds.h"
 #include "MainCommands.h"
 #include "MainWindowGlobals.h"
+#include "MainWindowStandIns.h"
 #include "ProfileIni.h"
 #include "RecordingCommandCalls.h"
-#include "RecordingStandIns.h"
 #include "SignedInAccount.h"
 #include "TestSupport.h"
 #include "UserSetup.h"
@@ -69,7 +69,7 @@ class MainCommandsTest : public ::testing::Test {
   ScopedDataFolder m_data;
   // The commands look at the account's own databases (unfinished files, for one).
   SignedInAccount m_account{QStringLiteral("tester@demo.pelquardo"), false};
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   UserSetup m_setup;
   RecordingCommandCalls m_calls;
   CMainCommands m_commands{m_calls, m_setup};
@@ -517,8 +517,8 @@ TEST_F(MainCommandsTest, AChangedOrganisationConfigurationReachesTheWindow) {
        {.goOffline = true, .askRestart = true},
        0,
        {1},
-       offline + QStringList{modeSwitch, "MarkQuitting", "RestartProgram changeuser",
-                             "QuitApplication"},
+       offline +
+           QStringList{modeSwitch, "MarkQuitting", "RestartProgram changeuser", "QuitApplication"},
        true},
       {"mode switch, box closed",
        {.goOffline = true, .askRestart = true},
@@ -526,8 +526,12 @@ TEST_F(MainCommandsTest, AChangedOrganisationConfigurationReachesTheWindow) {
        {2},
        offline + QStringList{modeSwitch},
        false},
-      {"mode switch announced before", {.goOffline = true, .quit = true}, 0, {},
-       offline + QStringList{"MarkQuitting"}, false},
+      {"mode switch announced before",
+       {.goOffline = true, .quit = true},
+       0,
+       {},
+       offline + QStringList{"MarkQuitting"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -541,8 +545,8 @@ TEST_F(MainCommandsTest, AChangedOrganisationConfigurationReachesTheWindow) {
     m_commands.OnOrgConfigChanged(record);
     EXPECT_EQ(model.applied, std::vector<std::uint32_t>{77});
     EXPECT_EQ(m_calls.calls, c.calls);
-    EXPECT_EQ(model.restarted, c.restarted ? std::vector<std::uint32_t>{77}
-                                           : std::vector<std::uint32_t>{});
+    EXPECT_EQ(model.restarted,
+              c.restarted ? std::vector<std::uint32_t>{77} : std::vector<std::uint32_t>{});
   }
 }
 

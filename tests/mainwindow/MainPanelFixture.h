@@ -20,8 +20,8 @@
 #include "GeneratedSkin.h"
 #include "KivDlg.h"
 #include "MainTray.h"
+#include "MainWindowStandIns.h"
 #include "RecordingRestarter.h"
-#include "RecordingStandIns.h"
 #include "RecordingTrayBackend.h"
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
@@ -95,7 +95,7 @@ class MainPanelFixture : public ::testing::Test {
 
   GeneratedSkin m_skin;
   ScopedDataFolder m_data;
-  RecordingStandIns m_standIns;
+  MainWindowStandIns m_standIns;
   UserSetup m_savedSetup;
   FakeTimerClock m_clock;
   FakeIdleTimeSource m_idle;

@@ -21,7 +21,7 @@ void MainWindowFixture::SetUp() {
   LoadSkinColors();
   SessionPaths::SetAccount(QString::fromLatin1(kDemoAccount));
   ASSERT_TRUE(UserFolders::Setup());
-  m_standIns = std::make_unique<RecordingStandIns>();
+  m_standIns = std::make_unique<MainWindowStandIns>();
   CallRecorder::Clear();
 }
 

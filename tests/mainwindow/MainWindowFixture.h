@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KivDlg.h"
-#include "RecordingStandIns.h"
+#include "MainWindowStandIns.h"
 #include "ServiceFixture.h"
 
 class MainWindowFixture : public ServiceFixture {
@@ -28,7 +28,7 @@ class MainWindowFixture : public ServiceFixture {
   // How many times the service handled the command for the demo account's open session.
   int HandledCount(int command);
 
-  std::unique_ptr<RecordingStandIns> m_standIns;
+  std::unique_ptr<MainWindowStandIns> m_standIns;
   std::unique_ptr<CKivDlg> m_window;
 
  private:

@@ -16,7 +16,7 @@
 #include "RecordingConnectionCalls.h"
 #include "RecordingContactModel.h"
 #include "RecordingRestarter.h"
-#include "RecordingTimerCalls.h"
+#include "RecordingTimersHost.h"
 #include "RecordingWindow.h"
 #include "RestrictionState.h"
 #include "SignInValues.h"
@@ -53,7 +53,7 @@ class MainWindowTimersTest : public ::testing::Test {
 
   UserSetup m_savedSetup = UserSetup::Instance();
   FakeTimerClock clock;
-  RecordingTimerCalls calls;
+  RecordingTimersHost calls;
   FakeIdleTimeSource idle;
   FakeDesktopProbe desktop;
   TestTray testTray;
@@ -131,7 +131,7 @@ TEST_F(MainWindowTimersTest, AutomaticAwayFollowsIdleTimeAndTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeTimerClock clock2;
-    RecordingTimerCalls calls2;
+    RecordingTimersHost calls2;
     CMainWindowTimers model(calls2, clock2, clock2, idle, desktop, tray, connection);
     clock2.onTimer = [&](UINT_PTR id) { model.OnTimer(id); };
     clock2.SetTimer(kLoginLimits, 1000);

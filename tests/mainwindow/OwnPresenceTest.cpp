@@ -24,7 +24,7 @@
 #include "MemoryKeyring.h"
 #include "NamedMutex.h"
 #include "OwnPresence.h"
-#include "OwnPresenceCalls.h"
+#include "OwnPresenceHost.h"
 #include "PasswordKeyring.h"
 #include "ProfileIni.h"
 #include "RecordingMainWindowCalls.h"
@@ -45,7 +45,7 @@ namespace {
 const QString kEntered = QStringLiteral("alice@demo.pelquardo");
 constexpr std::int32_t kOwnId = 1001;
 
-class RecordingOwnCalls : public OwnPresenceCalls {
+class RecordingOwnCalls : public OwnPresenceHost {
  public:
   ContactInfo& OwnRecord() override { return own; }
   bool LoadOwnRow(std::int32_t id) override {

@@ -96,7 +96,8 @@ TEST(QuickSearchModelTest, NarrowingReadsThePeopleAsTheyAreNow) {
 TEST(QuickSearchModelTest, VisitorsAndStaffGoToTheirListsAndTheRowsAreCapped) {
   FakeSearchSource source;
   for (int i = 0; i < 500; ++i)
-    source.people.push_back(Person(100 + i, QStringLiteral("Person %1").arg(i), QStringLiteral("p")));
+    source.people.push_back(
+        Person(100 + i, QStringLiteral("Person %1").arg(i), QStringLiteral("p")));
   ContactInfo visitor = Person(7, QStringLiteral("Person visitor"), QString());
   visitor.m_bIsVisitor = 1;
   source.people.insert(source.people.begin(), visitor);
@@ -125,11 +126,11 @@ TEST(QuickSearchModelTest, TheSendMenuAllowsWhatTheEntriesPermit) {
   };
   const Case cases[] = {
       {{}, false, false, {}},
-      {{7}, true, false, {}},          // only a visitor: file and broadcast greyed
-      {{1, 7}, true, false, {1}},      // the last entry is a visitor: no file
+      {{7}, true, false, {}},      // only a visitor: file and broadcast greyed
+      {{1, 7}, true, false, {1}},  // the last entry is a visitor: no file
       {{7, 2}, true, true, {2}},
       {{1, 2}, true, true, {1, 2}},
-      {{1, 99}, true, false, {1}},     // an unknown last entry: no file
+      {{1, 99}, true, false, {1}},  // an unknown last entry: no file
   };
   for (const Case& c : cases) {
     const SearchSendMenuState state = SearchSendMenuFor(c.ids, source);

@@ -8,9 +8,9 @@
 #include <deque>
 #include <vector>
 
-#include "MainCommandCalls.h"
+#include "MainCommandHost.h"
 
-class RecordingCommandCalls : public MainCommandCalls {
+class RecordingCommandCalls : public MainCommandHost {
  public:
   int OwnPresence() override { return presence; }
   void SetStatusOnline() override { Note("SetStatusOnline"); }

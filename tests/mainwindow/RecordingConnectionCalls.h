@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "ConnectionCalls.h"
+#include "OwnConnectionHost.h"
 
-class RecordingConnectionCalls : public ConnectionCalls {
+class RecordingConnectionCalls : public OwnConnectionHost {
  public:
   int OwnPresence() override { return presence; }
   void SetOwnPresence(int value) override { presence = value; }

@@ -19,10 +19,10 @@
 #include "ContactSettings.h"
 #include "FakeChatDlgs.h"
 #include "MainWindowFixture.h"
+#include "MainWindowStandIns.h"
 #include "PendingNotices.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
-#include "RecordingStandIns.h"
 #include "RecvThread.h"
 #include "SignInValues.h"
 #include "SignedInAccount.h"
@@ -137,7 +137,7 @@ TEST(SyncResultsTest, TheOwnAccountRemovedMarksOnlyTheOwnRow) {
 TEST(SyncResultsTest, TheSynchronisationRequestsGoOutInOrderOnlyWhileOnline) {
   SignedInAccount account;
   ASSERT_TRUE(account.Ready());
-  RecordingStandIns standIns;
+  MainWindowStandIns standIns;
   SendQueue.Clear();
   CallRecorder::Clear();
   EXPECT_FALSE(SyncResults::RequestSync(0));

@@ -153,7 +153,7 @@ class FakeVisitorCache : public ContactModelCalls {
 };
 
 TEST(VisitorWindowsTest, AClosedSessionKeepsTheTimeButTheVisitorsPaneStays) {
-  RecordingStandIns standIns;
+  MainWindowStandIns standIns;
   FakeVisitorCache cache;
   CallRecorder::Clear();
   VisitorOperations::UpdateMessageTime(1001, 40, 500);

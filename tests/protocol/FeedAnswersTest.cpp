@@ -7,8 +7,8 @@
 #include "AppChannelTestSupport.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
+#include "FeedAnswerCalls.h"
 #include "FeedAnswers.h"
-#include "FeedMainWindowCalls.h"
 #include "FeedRequests.h"
 #include "FeedStore.h"
 #include "FeedValues.h"
@@ -24,9 +24,7 @@ constexpr std::uint32_t kOwnId = 1001;
 
 // Records, in one list, what the answers ask of the main window, the feed window and the feed
 // views.
-class RecordingFeedWindows : public FeedMainWindowCalls,
-                             public FeedWindowCalls,
-                             public FeedViewCalls {
+class RecordingFeedWindows : public FeedAnswerCalls, public FeedWindowCalls, public FeedViewCalls {
  public:
   void OnFeedPublished(std::uint32_t transid, std::uint32_t errcode, std::int32_t sid) override {
     calls.push_back(QStringLiteral("published %1 %2 %3").arg(transid).arg(errcode).arg(sid));
@@ -67,7 +65,7 @@ class FeedAnswersTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_account.Ready());
     OwnUserId = kOwnId;
-    FeedMainWindowCalls::Register(&m_windows);
+    FeedAnswerCalls::Register(&m_windows);
     FeedWindowCalls::Register(&m_windows);
     FeedViewCalls::Register(&m_windows);
     AppSendList.Clear();
@@ -77,7 +75,7 @@ class FeedAnswersTest : public ::testing::Test {
       m_main.window().Accept(plain, [](RecordedMessage&, WPARAM, LPARAM) {});
   }
   void TearDown() override {
-    FeedMainWindowCalls::Register(nullptr);
+    FeedAnswerCalls::Register(nullptr);
     FeedWindowCalls::Register(nullptr);
     FeedViewCalls::Register(nullptr);
     OwnUserId = 0;

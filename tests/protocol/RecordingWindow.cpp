@@ -6,6 +6,7 @@
 
 #include "ConnectionMessages.h"
 #include "DatabaseUpdateRecord.h"
+#include "MessageRoutes.h"
 #include "PostQueue.h"
 #include "ReceivedMessage.h"
 #include "TerminalRecords.h"
@@ -58,6 +59,13 @@ LRESULT CRecordingWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CRecordingWindow::Accept(UINT message, Taker taker) {
   std::lock_guard lock(m_mutex);
   m_takers[message] = std::move(taker);
+}
+
+void CRecordingWindow::AcceptAndRoute(UINT message) {
+  Accept(message, [this, message](RecordedMessage&, WPARAM wParam, LPARAM lParam) {
+    if (MessageRoutes* routes = MessageRoutes::OfWindow(GetSafeHwnd()))
+      routes->Deliver(message, wParam, lParam);
+  });
 }
 
 void CRecordingWindow::Record(RecordedMessage message) {
@@ -142,6 +150,7 @@ ScopedMainWindow::ScopedMainWindow()
     : m_window(std::make_unique<CRecordingWindow>()),
       m_poster(std::make_unique<CWndMessageThread>()) {
   SetMainWindowHandle(m_window->GetSafeHwnd());
+  MainWindowRoutes().ServeWindow(m_window->GetSafeHwnd());
   m_poster->Start();
 }
 
@@ -149,6 +158,7 @@ ScopedMainWindow::~ScopedMainWindow() {
   // Let what is queued arrive before the window goes (what does not is freed with its record).
   EXPECT_TRUE(DrainPostQueue());
   m_poster->StopAndWait();
+  MainWindowRoutes().ServeWindow(HWND{});
   SetMainWindowHandle(HWND{});
   PostQueueClear();
 }

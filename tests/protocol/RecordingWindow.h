@@ -56,6 +56,9 @@ class CRecordingWindow : public CWnd {
       if (const std::unique_ptr<Record> owned = message.Take(lParam)) record.payload = *owned;
     });
   }
+  // Counts the messages with this id and hands each on to the routes serving the window, as the
+  // program's main window does with what its own map does not take.
+  void AcceptAndRoute(UINT message);
 
  private:
   // Records a message of this declaration with what its record holds (see Keep).
@@ -88,7 +91,8 @@ class CRecordingWindow : public CWnd {
 // before has reached its window. Needs a running consumer, such as ScopedMainWindow's.
 bool DrainPostQueue();
 
-// Starts the post-queue consumer and makes the window the main window for a test's lifetime.
+// Starts the post-queue consumer and makes the window the main window for a test's lifetime:
+// what its map and takers do not take goes to the main window's route table.
 class ScopedMainWindow {
  public:
   ScopedMainWindow();

@@ -260,6 +260,8 @@ TEST(DatePicker, CheckModeAndTheTabRing) {
   // While unchecked the focus passes over the picker.
   p->PostMessage(WM_TAB_FOCUS, 0, 0);
   p->PostMessage(WM_TAB_FOCUS, 1, 0);
+  // The picker answers each with a post of its own, queued behind the first drain's sentinel.
+  ASSERT_TRUE(DrainPostedMessages());
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(f.host.Count(WM_CHILD_NOTIFY, 2), 1);
   EXPECT_EQ(f.host.Count(WM_CHILD_NOTIFY, 3), 1);

@@ -1,5 +1,7 @@
 #include "SkinTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // The client program: the crash handler first, then the Qt application, then the application
 // object's start-up and its exit code. The program also runs the main window after sign-in,
 // with the contact model it owns, the contact panes over it and the stand-ins of the
-// subsystems not built yet.
+// subsystems not built yet, which it names in the log.
 
 #include <QApplication>
 
@@ -23,6 +23,7 @@ namespace {
 void RunMainWindow() {
   RecordingStandIns standIns;
   MainWindowContacts contacts;
+  standIns.LogServed();
   CKivDlg window;
   window.DoModal();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What the main window asks of the contact model (the contact store above it): the own
-// record, everybody offline after the connection ended, the organisation configuration, and
-// the messages about contacts, presence, mail domains and friend groups that the connection
-// posts to the main window. The program registers the model's implementation at start-up
-// (UpwardCalls.h). UI thread.
+// record, everybody offline after the connection ended, the organisation configuration. The
+// messages about contacts, presence, mail domains and friend groups that the connection posts
+// to the main window reach the model through the window's route table. The program registers
+// the model's implementation at start-up (UpwardCalls.h). UI thread.
 
 #include <QString>
 
@@ -53,12 +53,6 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual std::uint32_t FindMessageStampTime(std::uint64_t messageId);
   // The sids of the stamps of a message type, in the stamp list's order (a sid may be 0).
   virtual std::vector<std::int64_t> MessageStampsOfType(std::int32_t /*type*/) { return {}; }
-  // One of the contact model's messages, as posted (its record, when it has one, is taken by
-  // the callee and otherwise freed with the message). False when the message is not one of
-  // the model's.
-  virtual bool HandleMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
-    return false;
-  }
   // Reads the own row of the contact table (type not 0) into the own record; false when
   // there is none.
   virtual bool LoadOwnContact(std::int32_t /*ownId*/) { return false; }

@@ -42,7 +42,6 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void RefreshPublicGroupList() {}
   // Avatars were loaded: the panes repaint.
   virtual void RedrawAvatars() {}
-  virtual void RebuildMenus() {}
   // A contact's entry in the panes' trees: refreshed (and its presence asked for), or removed.
   virtual void RefreshContactEntry(std::uint32_t /*contactId*/) {}
   virtual void RemoveContactItem(std::uint32_t /*contactId*/) {}

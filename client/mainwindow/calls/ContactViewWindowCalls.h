@@ -1,6 +1,6 @@
 #pragma once
-// What the main window asks of the contact list views above it apart from its panes: the find
-// dialog and the contact picker. The views register their implementation when they exist
+// What the main window asks of the contact list views above it apart from its panes: the
+// contact picker. The views register their implementation when they exist
 // (UpwardCalls.h). UI thread.
 
 #include <cstdint>
@@ -11,8 +11,6 @@
 
 class ContactViewWindowCalls : public UpwardCalls<ContactViewWindowCalls> {
  public:
-  // Opens the find dialog once, or restores and raises it unless it is still starting.
-  virtual void OpenFindDialog() {}
   // Runs the contact picker modally with the own contact already picked; the ids picked in
   // their order, or nothing when the picker was cancelled.
   virtual std::optional<std::vector<std::int32_t>> PickContacts(std::int32_t /*ownId*/) {

@@ -1,22 +1,38 @@
 #pragma once
-// The recording stand-in of the activity feed (CallRecorder.h).
+// The recording stand-in of the activity feed (CallRecorder.h): what the main window and the
+// feed answers ask of it, and the feed's messages (routed to it while it lives).
 
 #include "CallRecorder.h"
+#include "FeedAnswerCalls.h"
+#include "FeedAnswers.h"
 #include "FeedCalls.h"
+#include "MainWindowMessages.h"
+#include "MessageRoutes.h"
 
-class FeedStandIn final : public FeedCalls {
+class FeedStandIn final : public FeedCalls, public FeedAnswerCalls {
  public:
-  void OnFeedKeys(UINT message, std::unique_ptr<std::vector<FeedInfoKey>> keys) override {
-    Record(QStringLiteral("show %1 feed items of message %2").arg(keys->size()).arg(message));
+  FeedStandIn() {
+    m_routes.OnFamily({kMsgFeedUpdateKeys, kMsgFeedInfoKeys}, [](UINT message, WPARAM,
+                                                                 LPARAM lParam) {
+      const Msg<std::vector<FeedInfoKey>> keysMessage{message};
+      if (const auto keys = keysMessage.Take(lParam))
+        Record(QStringLiteral("show %1 feed items of message %2").arg(keys->size()).arg(message));
+    });
+    m_routes.OnFamily(
+        {kMsgFeedClick, kMsgFeedPersonalPage, kMsgFeedItem, kMsgFeedLike, kMsgFeedDelete,
+         kMsgFeedComments, kMsgFeedQueryDone, kMsgFeedQueryStart, kMsgFeedUnread, kMsgFeedOwnPage},
+        [](UINT message, WPARAM wParam, LPARAM lParam) {
+          Record(QStringLiteral("handle feed message %1 (%2, %3)")
+                     .arg(message)
+                     .arg(wParam)
+                     .arg(lParam));
+        });
   }
   void RequestFeedPage(const FeedPageRequest& request) override {
     Record(QStringLiteral("ask for feed page kind %1 from %2, %3 items")
                .arg(request.kind)
                .arg(request.start)
                .arg(request.count));
-  }
-  void OnFeedMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    Record(QStringLiteral("handle feed message %1 (%2, %3)").arg(message).arg(wParam).arg(lParam));
   }
   void OnFeedPublished(std::uint32_t transid, std::uint32_t errcode, std::int32_t sid) override {
     Record(QStringLiteral("confirm the own post %1 (error %2, sid %3)")
@@ -36,7 +52,7 @@ class FeedStandIn final : public FeedCalls {
                     std::int32_t) override {
     Record(QStringLiteral("confirm the like of post %1 (error %2)").arg(sid).arg(errcode));
   }
-  void ShowFeedMessageBox(const QString& title, const QString& text) override {
+  void ShowMessageBox(const QString& title, const QString& text) override {
     Record(QStringLiteral("show the message \"%1\" titled \"%2\"").arg(text, title));
   }
 
@@ -45,4 +61,6 @@ class FeedStandIn final : public FeedCalls {
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"activity feed", what); }
+
+  MessageRouteSet m_routes;
 };

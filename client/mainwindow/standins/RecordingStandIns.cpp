@@ -1,5 +1,7 @@
 #include "RecordingStandIns.h"
 
+#include "Log.h"
+
 namespace {
 
 template <typename Calls>
@@ -12,33 +14,55 @@ void TakeBackStandIn(Calls& standIn) {
   if (&Calls::Current() == &standIn) Calls::Register(nullptr);
 }
 
+template <typename Calls>
+bool StillServes(Calls& standIn) {
+  return &Calls::Current() == &standIn;
+}
+
 }  // namespace
 
 template <typename Visit>
 void RecordingStandIns::ForEach(Visit visit) {
-  visit(static_cast<AppToolCalls&>(m_appTools));
-  visit(static_cast<BroadcastWindowCalls&>(m_broadcastWindows));
-  visit(static_cast<ChatDlgCalls&>(m_chatWindows));
-  visit(static_cast<ContactModelCalls&>(m_contactModel));
-  visit(static_cast<ContactPaneCalls&>(m_contactPanes));
-  visit(static_cast<ContactViewWindowCalls&>(m_contactViewWindows));
-  visit(static_cast<DataLineCalls&>(m_dataLine));
-  visit(static_cast<FeedCalls&>(m_feed));
-  visit(static_cast<FileTransferCalls&>(m_fileTransfer));
-  visit(static_cast<GroupWindowCalls&>(m_groupWindows));
-  visit(static_cast<HistoryCalls&>(m_history));
-  visit(static_cast<IncomingEventCalls&>(m_incomingEvents));
-  visit(static_cast<MessageBoxEntryCalls&>(m_messageBoxEntries));
-  visit(static_cast<ScreenCaptureCalls&>(m_screenCapture));
-  visit(static_cast<SettingsCalls&>(m_settings));
-  visit(static_cast<TipsCalls&>(m_tips));
-  visit(static_cast<WeatherTipCalls&>(m_weatherTip));
+  visit(static_cast<AppToolCalls&>(m_appTools), u"AppToolCalls");
+  visit(static_cast<BroadcastWindowCalls&>(m_broadcastWindows), u"BroadcastWindowCalls");
+  visit(static_cast<ChatDlgCalls&>(m_chatWindows), u"ChatDlgCalls");
+  visit(static_cast<DataLineCalls&>(m_dataLine), u"DataLineCalls");
+  visit(static_cast<FeedCalls&>(m_feed), u"FeedCalls");
+  visit(static_cast<FeedAnswerCalls&>(m_feed), u"FeedAnswerCalls");
+  visit(static_cast<HistoryCalls&>(m_history), u"HistoryCalls");
+  visit(static_cast<IncomingEventCalls&>(m_incomingEvents), u"IncomingEventCalls");
+  visit(static_cast<MessageBoxEntryCalls&>(m_messageBoxEntries), u"MessageBoxEntryCalls");
+  visit(static_cast<ScreenCaptureCalls&>(m_screenCapture), u"ScreenCaptureCalls");
+  visit(static_cast<SettingsCalls&>(m_settings), u"SettingsCalls");
+  visit(static_cast<TipsCalls&>(m_tips), u"TipsCalls");
+  visit(static_cast<WeatherTipCalls&>(m_weatherTip), u"WeatherTipCalls");
 }
 
 RecordingStandIns::RecordingStandIns() {
-  ForEach([](auto& standIn) { RegisterStandIn(standIn); });
+  ForEach([](auto& standIn, QStringView) { RegisterStandIn(standIn); });
 }
 
 RecordingStandIns::~RecordingStandIns() {
-  ForEach([](auto& standIn) { TakeBackStandIn(standIn); });
+  ForEach([](auto& standIn, QStringView) { TakeBackStandIn(standIn); });
+}
+
+QStringList RecordingStandIns::Served() {
+  QStringList served;
+  ForEach([&served](auto& standIn, QStringView name) {
+    if (StillServes(standIn)) served.append(name.toString());
+  });
+  return served;
+}
+
+QStringList RecordingStandIns::Replaced() {
+  QStringList replaced;
+  ForEach([&replaced](auto& standIn, QStringView name) {
+    if (!StillServes(standIn)) replaced.append(name.toString());
+  });
+  return replaced;
+}
+
+void RecordingStandIns::LogServed() {
+  LogInfo(u"served by stand-ins until their subsystems exist: %s\r\n",
+          Served().join(QStringLiteral(", ")));
 }

@@ -1,19 +1,19 @@
 #pragma once
 // The recording stand-ins of every subsystem the main window calls that is not built yet,
 // registered for as long as this object lives (the program makes one at start-up, tests one
-// per fixture). A subsystem that registers its own implementation afterwards replaces its
-// stand-in; at the end only the stand-ins still registered are taken back.
+// per fixture), with the routes of the messages those subsystems take. A subsystem that
+// registers its own implementation afterwards replaces its stand-in; at the end only the
+// stand-ins still registered are taken back. The file transfer's stand-in only takes its
+// messages; the others serve an interface each (several for the feed).
+
+#include <QStringList>
 
 #include "AppToolStandIn.h"
 #include "BroadcastWindowStandIn.h"
 #include "ChatDlgStandIn.h"
-#include "ContactModelStandIn.h"
-#include "ContactPaneStandIn.h"
-#include "ContactViewWindowStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
-#include "GroupWindowStandIn.h"
 #include "HistoryStandIn.h"
 #include "IncomingEventStandIn.h"
 #include "MessageBoxEntryStandIn.h"
@@ -29,6 +29,15 @@ class RecordingStandIns {
   RecordingStandIns(const RecordingStandIns&) = delete;
   RecordingStandIns& operator=(const RecordingStandIns&) = delete;
 
+  // The interfaces whose stand-in is still registered, and those a subsystem's own
+  // implementation replaced (none in the program: it makes no stand-in for a subsystem that
+  // exists).
+  QStringList Served();
+  QStringList Replaced();
+  // Writes the one start-up line of the program log that names the interfaces still served
+  // by a stand-in.
+  void LogServed();
+
  private:
   template <typename Visit>
   void ForEach(Visit visit);
@@ -36,13 +45,9 @@ class RecordingStandIns {
   AppToolStandIn m_appTools;
   BroadcastWindowStandIn m_broadcastWindows;
   ChatDlgStandIn m_chatWindows;
-  ContactModelStandIn m_contactModel;
-  ContactPaneStandIn m_contactPanes;
-  ContactViewWindowStandIn m_contactViewWindows;
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
-  GroupWindowStandIn m_groupWindows;
   HistoryStandIn m_history;
   IncomingEventStandIn m_incomingEvents;
   MessageBoxEntryStandIn m_messageBoxEntries;

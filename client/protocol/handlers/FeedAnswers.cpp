@@ -10,7 +10,7 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
-#include "FeedMainWindowCalls.h"
+#include "FeedAnswerCalls.h"
 #include "FeedStore.h"
 #include "FeedViewCalls.h"
 #include "FeedWindowCalls.h"
@@ -34,7 +34,7 @@ std::optional<std::uint32_t> FieldAt(const InboundPacket& answer, std::size_t of
 // Shows a message box over the feed window, when it is open.
 void ShowWhenOpen(const QString& text) {
   if (FeedWindowCalls::Current().IsOpen())
-    FeedMainWindowCalls::Current().ShowMessageBox(kNoticeTitle, text);
+    FeedAnswerCalls::Current().ShowMessageBox(kNoticeTitle, text);
 }
 
 void PostKeys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<FeedInfoKey> keys) {
@@ -195,7 +195,7 @@ void OnFeedPublishAck(const InboundPacket& answer) {
   const auto sid = FieldAt(answer, 16);
   const auto errcode = FieldAt(answer, 20);
   if (!transid || !sid || !errcode) return;
-  FeedMainWindowCalls& mainWindow = FeedMainWindowCalls::Current();
+  FeedAnswerCalls& mainWindow = FeedAnswerCalls::Current();
   mainWindow.OnFeedPublished(*transid, *errcode, static_cast<std::int32_t>(*sid));
   if (*errcode >= 1 && *errcode <= 3) {
     mainWindow.ShowMessageBox(kNoticeTitle, WinFormat(u"动态发布失败。错误码：%d", *errcode));
@@ -208,7 +208,7 @@ void OnFeedDeleteAck(const InboundPacket& answer) {
   const auto sid = FieldAt(answer, 16);
   const auto errcode = FieldAt(answer, 20);
   if (!sid || !errcode || *errcode != 0) return;
-  FeedMainWindowCalls::Current().MarkFeedDeleted(static_cast<std::int32_t>(*sid));
+  FeedAnswerCalls::Current().MarkFeedDeleted(static_cast<std::int32_t>(*sid));
   FeedViewCalls::Current().PushFeedHtmlToViews(QString::number(*sid));
 }
 
@@ -247,7 +247,7 @@ void OnFeedCommentAck(const InboundPacket& answer) {
   const auto errcode = FieldAt(answer, 20);
   const auto time = FieldAt(answer, 24);
   if (!transid || !commentSid || !errcode || !time) return;
-  const std::int32_t feedSid = FeedMainWindowCalls::Current().OnCommentAnswer(
+  const std::int32_t feedSid = FeedAnswerCalls::Current().OnCommentAnswer(
       *errcode, static_cast<std::int32_t>(*commentSid), *transid, static_cast<std::int32_t>(*time));
   if (*errcode == 0) {
     FeedWindowCalls& window = FeedWindowCalls::Current();
@@ -266,9 +266,9 @@ void OnFeedCommentOpAck(const InboundPacket& answer) {
   const auto time = FieldAt(answer, 24);
   if (!transid || !sid || !errcode || !time) return;
   if (*errcode != 3) {
-    FeedMainWindowCalls::Current().OnLikeAnswer(*errcode, answer.Command(), *transid,
-                                                static_cast<std::int32_t>(*sid),
-                                                static_cast<std::int32_t>(*time));
+    FeedAnswerCalls::Current().OnLikeAnswer(*errcode, answer.Command(), *transid,
+                                            static_cast<std::int32_t>(*sid),
+                                            static_cast<std::int32_t>(*time));
   }
   if (*errcode == 2) ShowWhenOpen(kDeletedByAuthor);
 }

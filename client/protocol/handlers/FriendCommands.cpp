@@ -16,9 +16,14 @@
 #include "PacketRelays.h"
 #include "PostQueue.h"
 #include "ReceivedIds.h"
+#include "ResultTexts.h"
 #include "TextConversions.h"
 
 namespace {
+
+// The failures of the answer to a friend group's deletion.
+constexpr ResultText kGroupDeleteFailures[] = {{2, u"删除分组失败，执行失败\r\n"},
+                                               {3, u"删除分组失败，分组名不存在\r\n"}};
 
 // A friend-group name is taken up to its zero byte, at most this many bytes of it.
 constexpr std::size_t kMaxGroupName = 260;
@@ -27,7 +32,6 @@ constexpr std::size_t kMaxGroupName = 260;
 // that the main window applies.
 constexpr std::uint32_t kFriendNoticeIdType = 11;
 constexpr std::size_t kFriendNoticeSize = 228;
-
 
 bool LogShort(const InboundPacket& message, std::size_t needed) {
   if (message.Size() >= needed) return false;
@@ -104,20 +108,12 @@ void OnFriendGroupList(const InboundPacket& message, int /*origin*/) {
 
 void OnDeleteFriendGroupAck(const InboundPacket& message, int /*origin*/) {
   if (LogShort(message, 20)) return;
-  switch (LoadU32BE(message.Data() + 16)) {
-    case 0:
-      RelayFixed(message, 24, kMsgFriendGroupEvent, kFriendGroupDeleted);
-      break;
-    case 2:
-      LogError(__FILE__, __LINE__, u"删除分组失败，执行失败\r\n");
-      break;
-    case 3:
-      LogError(__FILE__, __LINE__, u"删除分组失败，分组名不存在\r\n");
-      break;
-    default:
-      LogError(__FILE__, __LINE__, u"数据错误！\r\n");
-      break;
+  const std::uint32_t result = LoadU32BE(message.Data() + 16);
+  if (result == 0) {
+    RelayFixed(message, 24, kMsgFriendGroupEvent, kFriendGroupDeleted);
+    return;
   }
+  LogResultText(__FILE__, __LINE__, kGroupDeleteFailures, result, u"数据错误！\r\n");
 }
 
 void OnFriendSyncList(const InboundPacket& message, int /*origin*/) {

@@ -18,9 +18,15 @@
 #include "FriendSearchDialogCalls.h"
 #include "Log.h"
 #include "PostQueue.h"
+#include "ResultTexts.h"
 #include "StatementSupport.h"
 
 namespace {
+
+// The failures of the answers to a friend request and to a friend's removal.
+constexpr ResultText kFriendRequestFailures[] = {
+    {1, u"失败,对方账号已删除\r\n"}, {3, u"失败，不存在该好友申请\r\n"}, {5, u"失败\r\n"}};
+constexpr ResultText kDeleteFriendFailures[] = {{1, u"该用户非您好友\r\n"}, {2, u"执行失败\r\n"}};
 
 // The type of a friend notice's message id in message_sid_recv.
 constexpr std::uint32_t kFriendNoticeIdType = 11;
@@ -187,15 +193,6 @@ void OnFriendRequestAck(const PacketCopy& copy) {
       else
         InsertFriend(requesterId, GetContactDomainName(requesterId), time);
       break;
-    case 1:
-      LogError(__FILE__, __LINE__, u"失败,对方账号已删除\r\n");
-      return;
-    case 3:
-      LogError(__FILE__, __LINE__, u"失败，不存在该好友申请\r\n");
-      return;
-    case 5:
-      LogError(__FILE__, __LINE__, u"失败\r\n");
-      return;
     case 8:
       ShowFriendLimitMessage(requesterId, 26, 0, time, true, QString());
       return;
@@ -203,6 +200,7 @@ void OnFriendRequestAck(const PacketCopy& copy) {
       ShowFriendLimitMessage(requesterId, 27, 0, time, true, QString());
       return;
     default:
+      LogResultText(__FILE__, __LINE__, kFriendRequestFailures, result);
       return;
   }
   AnnounceNewFriend(requesterId, 14, time);
@@ -210,21 +208,14 @@ void OnFriendRequestAck(const PacketCopy& copy) {
 
 void OnDeleteFriendAck(const PacketCopy& copy) {
   const std::uint32_t contactId = CopyU32(copy, 16);
-  switch (CopyU16(copy, 20)) {
-    case 0:
-      ClearFriendState(contactId, CopyU32(copy, 24));
-      FriendMainWindowCalls::Current().RemoveContactItem(contactId);
-      PostFriendStateChanged(contactId);
-      break;
-    case 1:
-      LogError(__FILE__, __LINE__, u"该用户非您好友\r\n");
-      break;
-    case 2:
-      LogError(__FILE__, __LINE__, u"执行失败\r\n");
-      break;
-    default:
-      break;
+  const std::uint16_t result = CopyU16(copy, 20);
+  if (result != 0) {
+    LogResultText(__FILE__, __LINE__, kDeleteFriendFailures, result);
+    return;
   }
+  ClearFriendState(contactId, CopyU32(copy, 24));
+  FriendMainWindowCalls::Current().RemoveContactItem(contactId);
+  PostFriendStateChanged(contactId);
 }
 
 void OnFriendRequestReceived(const PacketCopy& copy) {

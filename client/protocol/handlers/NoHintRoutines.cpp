@@ -8,6 +8,7 @@
 #include "CopyFields.h"
 #include "FieldRoutines.h"
 #include "Log.h"
+#include "ResultTexts.h"
 #include "StatementSupport.h"
 
 namespace {
@@ -24,16 +25,8 @@ bool ReadIds(CopyBody& body, std::vector<std::uint32_t>& ids) {
 }  // namespace
 
 void OnMessageNoHintAck(const PacketCopy& copy) {
-  switch (CopyU16(copy, 16)) {
-    case 0:
-      break;
-    case 1:
-      LogError(__FILE__, __LINE__, u"应答消息屏蔽增加删除，失败\r\n");
-      break;
-    default:
-      LogError(__FILE__, __LINE__, u"\r\n");
-      break;
-  }
+  constexpr ResultText kFailures[] = {{0, nullptr}, {1, u"应答消息屏蔽增加删除，失败\r\n"}};
+  LogResultText(__FILE__, __LINE__, kFailures, CopyU16(copy, 16), u"\r\n");
 }
 
 void OnMessageNoHintList(const PacketCopy& copy) {

@@ -1,13 +1,12 @@
 #pragma once
 // The recording stand-in of the contact list views' windows (CallRecorder.h): the picker is
-// cancelled. The contact views' own windows derive from it for what they build.
+// cancelled.
 
 #include "CallRecorder.h"
 #include "ContactViewWindowCalls.h"
 
-class ContactViewWindowStandIn : public ContactViewWindowCalls {
+class ContactViewWindowStandIn final : public ContactViewWindowCalls {
  public:
-  void OpenFindDialog() override { Record(u"open the find dialog"); }
   std::optional<std::vector<std::int32_t>> PickContacts(std::int32_t ownId) override {
     Record(QStringLiteral("pick contacts with %1 picked (cancelled)").arg(ownId));
     return std::nullopt;

@@ -2,7 +2,7 @@
 // What the main window's commands ask of the main window itself: the own presence and its
 // changes, the sign-in state, the questions of the program's message box, the restart and the
 // end of the program, the search box, the organisation tab's elements and the windows that the
-// main window opens. The main window implements it (MainWindowCommandCalls); tests record the
+// main window opens. The main window implements it (MainWindowCommandHost); tests record the
 // calls. UI thread.
 
 #include <QString>
@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-class MainCommandCalls {
+class MainCommandHost {
  public:
-  virtual ~MainCommandCalls() = default;
+  virtual ~MainCommandHost() = default;
 
   // 0 offline, 1 away, 2 online.
   virtual int OwnPresence() = 0;

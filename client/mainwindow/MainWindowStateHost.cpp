@@ -1,4 +1,4 @@
-#include "MainWindowStateCalls.h"
+#include "MainWindowStateHost.h"
 
 #include "ActiveModalScope.h"
 #include "CallRecorder.h"
@@ -10,6 +10,7 @@
 #include "LastLoginDlg.h"
 #include "Log.h"
 #include "LoginManageDlg.h"
+#include "MainPanelElements.h"
 #include "MainWindowDesktop.h"
 #include "MsgBoxDlg.h"
 #include "OwnPresence.h"
@@ -36,103 +37,103 @@ void Record(QStringView what) {
 
 }  // namespace
 
-int MainWindowStateCalls::OwnPresence() {
+int MainWindowStateHost::OwnPresence() {
   return ContactModelCalls::Current().OwnRecord().m_nState;
 }
 
-void MainWindowStateCalls::SetOwnPresence(int presence) {
+void MainWindowStateHost::SetOwnPresence(int presence) {
   ContactModelCalls::Current().OwnRecord().m_nState = presence;
 }
 
-void MainWindowStateCalls::ShowOwnStatus(int column, const QString& text) {
+void MainWindowStateHost::ShowOwnStatus(int column, const QString& text) {
   m_window.Element(kStatusButton).SetImageFrame(column);
   m_window.SetStatusText(text);
 }
 
-void MainWindowStateCalls::UpdateOwnAvatar() {
+void MainWindowStateHost::UpdateOwnAvatar() {
   m_window.Desktop().OwnPresence().UpdateOwnAvatar();
 }
 
-void MainWindowStateCalls::SetStatusOnline() {
+void MainWindowStateHost::SetStatusOnline() {
   m_window.Desktop().OwnPresence().SetStatusOnline();
 }
 
-void MainWindowStateCalls::SetStatusOffline() {
+void MainWindowStateHost::SetStatusOffline() {
   m_window.Desktop().OwnPresence().SetStatusOffline();
 }
 
-void MainWindowStateCalls::SetStatusAway() {
+void MainWindowStateHost::SetStatusAway() {
   m_window.Desktop().OwnPresence().SetStatusAway();
 }
 
-void MainWindowStateCalls::StartUpdater(const QString& parameter) {
+void MainWindowStateHost::StartUpdater(const QString& parameter) {
   // The service refused an outdated client (513): the updater's window comes forward. The
   // check after the start (528) runs behind the user's back.
   ::StartUpdater(parameter,
                  parameter == u"513" ? UpdaterWindow::BringForward : UpdaterWindow::Leave);
 }
 
-bool MainWindowStateCalls::PendingNoticesEmpty() {
+bool MainWindowStateHost::PendingNoticesEmpty() {
   return !FirstPendingNotice().has_value();
 }
 
-void MainWindowStateCalls::UpdateChatWindowsForOwnId() {
+void MainWindowStateHost::UpdateChatWindowsForOwnId() {
   Record(u"show the own record in the open chat windows");
 }
 
-void MainWindowStateCalls::HideLoginCountElements() {
+void MainWindowStateHost::HideLoginCountElements() {
   for (const int id : kLoginCountElements)
     m_window.Element(id).SetVisible(false);
 }
 
-void MainWindowStateCalls::EnableLoginManagerRows(bool enable) {
+void MainWindowStateHost::EnableLoginManagerRows(bool enable) {
   if (CLoginManageDlg* manager = m_window.LoginManager()) manager->SetRowButtonsEnabled(enable);
 }
 
-void MainWindowStateCalls::RefillLoginManager() {
+void MainWindowStateHost::RefillLoginManager() {
   if (CLoginManageDlg* manager = m_window.LoginManager()) manager->FillLogins();
 }
 
-void MainWindowStateCalls::HideLoginPlaceRow() {
+void MainWindowStateHost::HideLoginPlaceRow() {
   Record(u"hide the other-terminal row of the login display");
 }
 
-void MainWindowStateCalls::ReloadReceivedIds() {
+void MainWindowStateHost::ReloadReceivedIds() {
   LoadReceivedSids(MainDatabasePath());
 }
 
-SyncSince MainWindowStateCalls::CollectSyncSince() {
+SyncSince MainWindowStateHost::CollectSyncSince() {
   GetShowDepartment();
   return ReadSyncSince();
 }
 
-void MainWindowStateCalls::RefreshVisitorsAfterRelogin() {
+void MainWindowStateHost::RefreshVisitorsAfterRelogin() {
   m_window.Visitors().RefreshAfterRelogin();
 }
 
-void MainWindowStateCalls::SendVisitorSessionList() {
+void MainWindowStateHost::SendVisitorSessionList() {
   Record(u"send the visitor session list");
 }
 
-void MainWindowStateCalls::ShowLastLoginNoticeAfterRelogin() {
+void MainWindowStateHost::ShowLastLoginNoticeAfterRelogin() {
   if (!LastLoginNoticeShown) m_window.ShowLastLoginNotice();
 }
 
-void MainWindowStateCalls::RefreshPublicGroupItems() {
+void MainWindowStateHost::RefreshPublicGroupItems() {
   ContactPaneCalls::Current().RefreshPublicGroupList();
 }
 
-void MainWindowStateCalls::ClearServerOfflineNotice() {
+void MainWindowStateHost::ClearServerOfflineNotice() {
   Record(u"clear the mark of a server notice that took the account offline");
 }
 
-int MainWindowStateCalls::ShowMessageBox(const QString& text, const QString& caption, int icon,
-                                         int buttons, int layout) {
+int MainWindowStateHost::ShowMessageBox(const QString& text, const QString& caption, int icon,
+                                        int buttons, int layout) {
   return ShowMsgBox(&m_window, text, icon, caption, 1, buttons, layout);
 }
 
-int MainWindowStateCalls::ShowSignOffNotice(const QString& text, bool withRelogin,
-                                            bool& reloginChosen) {
+int MainWindowStateHost::ShowSignOffNotice(const QString& text, bool withRelogin,
+                                           bool& reloginChosen) {
   CMsgBoxDlg box(NoticeParent(&m_window), text, kSignOffCaption, 0, true);
   box.m_nLayout = 2;
   box.m_nIcon = 0;
@@ -143,164 +144,164 @@ int MainWindowStateCalls::ShowSignOffNotice(const QString& text, bool withRelogi
   return result;
 }
 
-void MainWindowStateCalls::ShowSignOffMessage(const QString& text) {
+void MainWindowStateHost::ShowSignOffMessage(const QString& text) {
   ShowMsgBox(NoticeParent(&m_window), text, 0, kSignOffCaption, 1, 0, 2);
 }
 
-void MainWindowStateCalls::RestartProgram(const QString& parameter) {
+void MainWindowStateHost::RestartProgram(const QString& parameter) {
   m_window.RestartProgram(parameter);
 }
 
-void MainWindowStateCalls::QuitApplication() {
+void MainWindowStateHost::QuitApplication() {
   m_window.QuitApplication();
 }
 
-void MainWindowStateCalls::MarkQuitting() {
+void MainWindowStateHost::MarkQuitting() {
   ProgramExitingFlag = true;
 }
 
-HWND MainWindowStateCalls::MainWindow() {
+HWND MainWindowStateHost::MainWindow() {
   return m_window.GetSafeHwnd();
 }
 
-bool MainWindowStateCalls::Initialised() {
+bool MainWindowStateHost::Initialised() {
   return m_window.IsInitialised();
 }
 
-DockRect MainWindowStateCalls::WindowRect() {
+DockRect MainWindowStateHost::WindowRect() {
   const QRect frame = m_window.frameGeometry();
   return DockRect{frame.left(), frame.top(), frame.left() + frame.width(),
                   frame.top() + frame.height()};
 }
 
-bool MainWindowStateCalls::WindowVisible() {
+bool MainWindowStateHost::WindowVisible() {
   return m_window.isVisible();
 }
 
-void MainWindowStateCalls::MoveWindow(const DockRect& rect) {
+void MainWindowStateHost::MoveWindow(const DockRect& rect) {
   m_window.move(rect.left, rect.top);
   m_window.resize(rect.right - rect.left, rect.bottom - rect.top);
   m_window.repaint();
 }
 
-void MainWindowStateCalls::SetTopmost(bool topmost) {
+void MainWindowStateHost::SetTopmost(bool topmost) {
   if (!SetWindowTopmost(&m_window, topmost))
     LogError(__FILE__, __LINE__, u"the desktop keeps no window in front: %s\r\n",
              topmost ? QStringLiteral("topmost") : QStringLiteral("not topmost"));
 }
 
-bool MainWindowStateCalls::PopupInFront() {
+bool MainWindowStateHost::PopupInFront() {
   return m_window.PopupInFront();
 }
 
-CWnd* MainWindowStateCalls::TrayOwner() {
+CWnd* MainWindowStateHost::TrayOwner() {
   return &m_window;
 }
 
-QString MainWindowStateCalls::TrayTip() {
+QString MainWindowStateHost::TrayTip() {
   return m_window.Desktop().TrayTip();
 }
 
-void MainWindowStateCalls::ReAddTrayIcon() {
+void MainWindowStateHost::ReAddTrayIcon() {
   m_window.Desktop().ReAddTrayIcon();
 }
 
-std::optional<PendingHead> MainWindowStateCalls::FirstPendingNotice() {
+std::optional<PendingHead> MainWindowStateHost::FirstPendingNotice() {
   const std::deque<PendingNotice>& notices = m_window.Pending().Notices();
   if (notices.empty()) return std::nullopt;
   const PendingNotice& first = notices.front();
   return PendingHead{first.key, first.kind, first.avatarIndex, first.senderId};
 }
 
-QIcon MainWindowStateCalls::SenderTrayIcon(const PendingHead& head) {
+QIcon MainWindowStateHost::SenderTrayIcon(const PendingHead& head) {
   ContactInfo sender;
   ContactDirectory::Current().GetContactInfo(head.senderId, sender, true);
   return SenderTrayPicture(sender, head.senderId, head.avatarIndex);
 }
 
-std::uint64_t MainWindowStateCalls::FileIdCounter() {
+std::uint64_t MainWindowStateHost::FileIdCounter() {
   return ::FileIdCounter::Value();
 }
 
-void MainWindowStateCalls::SaveFileIdCounter(std::uint64_t value) {
+void MainWindowStateHost::SaveFileIdCounter(std::uint64_t value) {
   UserSetup::Instance().WriteString(QStringLiteral("FileId"), QStringLiteral("StartId"),
                                     QString::number(value));
 }
 
-void MainWindowStateCalls::RegisterHotKeys(bool warn) {
+void MainWindowStateHost::RegisterHotKeys(bool warn) {
   m_window.Desktop().RegisterHotKeys(!warn);
 }
 
-void MainWindowStateCalls::CheckPersonalFolderSize() {
+void MainWindowStateHost::CheckPersonalFolderSize() {
   Record(u"check the personal folder's size");
 }
 
-void MainWindowStateCalls::ShowLastLoginNotice() {
+void MainWindowStateHost::ShowLastLoginNotice() {
   m_window.ShowLastLoginNotice();
 }
 
-void MainWindowStateCalls::RunScreenCapture() {
+void MainWindowStateHost::RunScreenCapture() {
   ScreenCaptureCalls::Current().RunCaptureWindow();
 }
 
-bool MainWindowStateCalls::VoiceEngineReady() {
+bool MainWindowStateHost::VoiceEngineReady() {
   return false;
 }
 
-void MainWindowStateCalls::PollVoiceEngine(bool release) {
+void MainWindowStateHost::PollVoiceEngine(bool release) {
   Record(release ? u"release the idle voice engine" : u"poll the voice calls");
 }
 
-bool MainWindowStateCalls::WeatherTipUnderCursor(const QPoint& cursor) {
+bool MainWindowStateHost::WeatherTipUnderCursor(const QPoint& cursor) {
   return WeatherTipCalls::Current().Contains(cursor);
 }
 
-void MainWindowStateCalls::HideWeatherTip() {
+void MainWindowStateHost::HideWeatherTip() {
   WeatherTipCalls::Current().Hide();
 }
 
-void MainWindowStateCalls::ShowWeatherTip() {
+void MainWindowStateHost::ShowWeatherTip() {
   WeatherTipCalls::Current().Show();
 }
 
-bool MainWindowStateCalls::MessageBoxTipExists() {
+bool MainWindowStateHost::MessageBoxTipExists() {
   return false;
 }
 
-bool MainWindowStateCalls::MessageBoxTipShown() {
+bool MainWindowStateHost::MessageBoxTipShown() {
   return false;
 }
 
-bool MainWindowStateCalls::MessageBoxTipContains(const QPoint&) {
+bool MainWindowStateHost::MessageBoxTipContains(const QPoint&) {
   return false;
 }
 
-void MainWindowStateCalls::HideMessageBoxTip() {}
+void MainWindowStateHost::HideMessageBoxTip() {}
 
-void MainWindowStateCalls::UpdateAndPlaceMessageBoxTip(bool show) {
+void MainWindowStateHost::UpdateAndPlaceMessageBoxTip(bool show) {
   Record(show ? u"show the message-box pop-up" : u"refresh the message-box pop-up");
 }
 
-QPoint MainWindowStateCalls::LastTrayCursor() {
+QPoint MainWindowStateHost::LastTrayCursor() {
   return m_window.Desktop().LastTrayCursor();
 }
 
-bool MainWindowStateCalls::MessageBoxHasEntries() {
+bool MainWindowStateHost::MessageBoxHasEntries() {
   return false;
 }
 
-void MainWindowStateCalls::SetMessageBoxButtonFrame(int frame) {
-  m_window.Element(16).SetImageFrame(frame);
+void MainWindowStateHost::SetMessageBoxButtonFrame(int frame) {
+  m_window.Element(MainElement::kMessageBox).SetImageFrame(frame);
 }
 
-HWND MainWindowStateCalls::FeatureShowWindow() {
+HWND MainWindowStateHost::FeatureShowWindow() {
   return HWND{};
 }
 
-DockRect MainWindowStateCalls::FeatureShowRect() {
+DockRect MainWindowStateHost::FeatureShowRect() {
   return {};
 }
 
-void MainWindowStateCalls::SetFeatureSlidesPaused(bool paused) {
+void MainWindowStateHost::SetFeatureSlidesPaused(bool paused) {
   Record(paused ? u"pause the new-feature slides" : u"run the new-feature slides");
 }

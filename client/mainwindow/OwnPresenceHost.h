@@ -7,9 +7,9 @@
 
 struct ContactInfo;
 
-class OwnPresenceCalls {
+class OwnPresenceHost {
  public:
-  virtual ~OwnPresenceCalls() = default;
+  virtual ~OwnPresenceHost() = default;
 
   // The own contact record; its m_nState is the own presence (0 offline, 1 away, 2 online).
   virtual ContactInfo& OwnRecord() = 0;

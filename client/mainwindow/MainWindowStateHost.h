@@ -4,14 +4,14 @@
 // to subsystems that are not built yet is written to the call record (CallRecorder), one line
 // per call, so nothing is dropped silently. UI thread.
 
-#include "ConnectionCalls.h"
-#include "TimerCalls.h"
+#include "MainWindowTimersHost.h"
+#include "OwnConnectionHost.h"
 
 class CKivDlg;
 
-class MainWindowStateCalls : public ConnectionCalls, public TimerCalls {
+class MainWindowStateHost : public OwnConnectionHost, public MainWindowTimersHost {
  public:
-  explicit MainWindowStateCalls(CKivDlg& window) : m_window(window) {}
+  explicit MainWindowStateHost(CKivDlg& window) : m_window(window) {}
 
   // Both interfaces.
   int OwnPresence() override;
@@ -20,7 +20,7 @@ class MainWindowStateCalls : public ConnectionCalls, public TimerCalls {
   void SetStatusOffline() override;
   void StartUpdater(const QString& parameter) override;
 
-  // ConnectionCalls.
+  // OwnConnectionHost.
   void SetOwnPresence(int presence) override;
   void ShowOwnStatus(int column, const QString& text) override;
   bool PendingNoticesEmpty() override;
@@ -44,7 +44,7 @@ class MainWindowStateCalls : public ConnectionCalls, public TimerCalls {
   void QuitApplication() override;
   void MarkQuitting() override;
 
-  // TimerCalls.
+  // MainWindowTimersHost.
   HWND MainWindow() override;
   bool Initialised() override;
   DockRect WindowRect() override;

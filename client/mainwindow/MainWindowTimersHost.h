@@ -22,9 +22,9 @@ struct PendingHead {
   std::int32_t senderId = 0;
 };
 
-class TimerCalls {
+class MainWindowTimersHost {
  public:
-  virtual ~TimerCalls() = default;
+  virtual ~MainWindowTimersHost() = default;
 
   // The window: its handle, whether its initialisation has finished, where it is.
   virtual HWND MainWindow() = 0;

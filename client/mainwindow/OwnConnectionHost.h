@@ -7,9 +7,9 @@
 
 #include "SyncSince.h"
 
-class ConnectionCalls {
+class OwnConnectionHost {
  public:
-  virtual ~ConnectionCalls() = default;
+  virtual ~OwnConnectionHost() = default;
 
   // The own record's presence (0 offline, 1 away, 2 online).
   virtual int OwnPresence() = 0;

@@ -1,11 +1,18 @@
 #pragma once
-// The recording stand-in of the contact panes (CallRecorder.h).
+// The recording stand-in of the contact panes (CallRecorder.h): the calls of the main window
+// and the panes' messages (routed to it while it lives).
 
 #include "CallRecorder.h"
 #include "ContactPaneCalls.h"
+#include "MainWindowMessages.h"
+#include "MessageRoutes.h"
 
 class ContactPaneStandIn final : public ContactPaneCalls {
  public:
+  ContactPaneStandIn() {
+    m_routes.On(kMsgRebuildMenus,
+                [](WPARAM, LPARAM) { Record(u"rebuild the contact tree menus"); });
+  }
   std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& setup, QWidget*) override {
     Record(QStringLiteral("create the pane of list type %1").arg(setup.listType));
     return nullptr;
@@ -14,7 +21,6 @@ class ContactPaneStandIn final : public ContactPaneCalls {
   void RefreshStaffList() override { Record(u"refresh the customer-service staff pane"); }
   void BuildRecentList() override { Record(u"build the recent-conversation list"); }
   void RedrawAvatars() override { Record(u"redraw the panes with the loaded avatars"); }
-  void RebuildMenus() override { Record(u"rebuild the contact tree menus"); }
   void RefreshContactEntry(std::uint32_t contactId) override {
     Record(QStringLiteral("refresh the entry of contact %1").arg(contactId));
   }
@@ -62,4 +68,6 @@ class ContactPaneStandIn final : public ContactPaneCalls {
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"contact panes", what); }
+
+  MessageRouteSet m_routes;
 };

@@ -4,13 +4,13 @@
 // ChatDlgCalls; the message manager, whose history subsystem is not built yet, is written to
 // the call record (CallRecorder), one line per call. UI thread.
 
-#include "MainCommandCalls.h"
+#include "MainCommandHost.h"
 
 class CKivDlg;
 
-class MainWindowCommandCalls : public MainCommandCalls {
+class MainWindowCommandHost : public MainCommandHost {
  public:
-  explicit MainWindowCommandCalls(CKivDlg& window) : m_window(window) {}
+  explicit MainWindowCommandHost(CKivDlg& window) : m_window(window) {}
 
   int OwnPresence() override;
   void SetStatusOnline() override;

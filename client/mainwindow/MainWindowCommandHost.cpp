@@ -1,4 +1,4 @@
-#include "MainWindowCommandCalls.h"
+#include "MainWindowCommandHost.h"
 
 #include "Aboutdlg.h"
 #include "ActiveModalScope.h"
@@ -7,6 +7,7 @@
 #include "ChatDlgCalls.h"
 #include "ContactPaneCalls.h"
 #include "KivDlg.h"
+#include "MainPanelElements.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
 #include "RemoteAssistance.h"
@@ -14,100 +15,100 @@
 #include "ShowMsgBox.h"
 #include "SignInValues.h"
 
-int MainWindowCommandCalls::OwnPresence() {
+int MainWindowCommandHost::OwnPresence() {
   return m_window.OwnRecord().m_nState;
 }
 
-void MainWindowCommandCalls::SetStatusOnline() {
+void MainWindowCommandHost::SetStatusOnline() {
   m_window.Desktop().OwnPresence().SetStatusOnline();
 }
 
-void MainWindowCommandCalls::SetStatusAway() {
+void MainWindowCommandHost::SetStatusAway() {
   m_window.Desktop().OwnPresence().SetStatusAway();
 }
 
-void MainWindowCommandCalls::SetStatusOffline() {
+void MainWindowCommandHost::SetStatusOffline() {
   m_window.Desktop().OwnPresence().SetStatusOffline();
 }
 
-void MainWindowCommandCalls::UpdateOwnAvatar() {
+void MainWindowCommandHost::UpdateOwnAvatar() {
   m_window.Desktop().OwnPresence().UpdateOwnAvatar();
 }
 
-void MainWindowCommandCalls::LoadOwnContact() {
+void MainWindowCommandHost::LoadOwnContact() {
   m_window.Desktop().OwnPresence().LoadOwnContact(m_window.IsInitialised());
 }
 
-bool MainWindowCommandCalls::SignInRunning() {
+bool MainWindowCommandHost::SignInRunning() {
   return ConnectionState == 1;
 }
 
-void MainWindowCommandCalls::SignInAgain(int presence) {
+void MainWindowCommandHost::SignInAgain(int presence) {
   if (COwnConnection* connection = m_window.Connection()) connection->SignInAgain(presence);
 }
 
-void MainWindowCommandCalls::CancelReloginTimer() {
+void MainWindowCommandHost::CancelReloginTimer() {
   if (COwnConnection* connection = m_window.Connection()) connection->CancelReloginTimer();
 }
 
-bool MainWindowCommandCalls::OrganisationModeSwitched() {
+bool MainWindowCommandHost::OrganisationModeSwitched() {
   const COwnConnection* connection = m_window.Connection();
   return connection && connection->OrganisationModeSwitched();
 }
 
-int MainWindowCommandCalls::AccountChanged() {
+int MainWindowCommandHost::AccountChanged() {
   return m_window.m_nAccountChanged;
 }
 
-int MainWindowCommandCalls::Ask(const QString& text, int buttons) {
+int MainWindowCommandHost::Ask(const QString& text, int buttons) {
   // Over the modal dialog open meanwhile, if any.
   return ShowMsgBox(NoticeParent(&m_window), text, 0, QStringLiteral("提示"), 1, buttons);
 }
 
-void MainWindowCommandCalls::RestartProgram(const QString& argument) {
+void MainWindowCommandHost::RestartProgram(const QString& argument) {
   m_window.RestartProgram(argument);
 }
 
-void MainWindowCommandCalls::MarkQuitting() {
+void MainWindowCommandHost::MarkQuitting() {
   ProgramExitingFlag = true;
 }
 
-void MainWindowCommandCalls::QuitApplication() {
+void MainWindowCommandHost::QuitApplication() {
   m_window.QuitApplication();
 }
 
-bool MainWindowCommandCalls::RemoteAssistanceRunning() {
+bool MainWindowCommandHost::RemoteAssistanceRunning() {
   return IsRemoteAssistanceRunning(m_window.OpenChatWindows());
 }
 
-void MainWindowCommandCalls::EndRemoteAssistanceRequests() {
+void MainWindowCommandHost::EndRemoteAssistanceRequests() {
   ::EndRemoteAssistanceRequests(m_window.OpenChatWindows());
 }
 
-std::vector<std::int32_t> MainWindowCommandCalls::SearchBoxIds() {
+std::vector<std::int32_t> MainWindowCommandHost::SearchBoxIds() {
   const CAutomatchRichEdit* box = m_window.SearchBox();
   return box ? box->GetMatchedIds() : std::vector<std::int32_t>{};
 }
 
-void MainWindowCommandCalls::StartChatFromSearch() {
+void MainWindowCommandHost::StartChatFromSearch() {
   if (m_window.SearchBox()) m_window.StartChatFromSearch();
 }
 
-void MainWindowCommandCalls::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
+void MainWindowCommandHost::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
   m_window.OpenChatWindows().OpenChatWindow(contactId, chooseFiles);
 }
 
-void MainWindowCommandCalls::ShowFeedTab(bool shown) {
+void MainWindowCommandHost::ShowFeedTab(bool shown) {
   m_window.ShowFeedTab(shown);
 }
 
-void MainWindowCommandCalls::LayOutHeader() {
+void MainWindowCommandHost::LayOutHeader() {
   m_window.LayoutTopButtons(true);
 }
 
-void MainWindowCommandCalls::ShowOrganisationTab(int viewType) {
+void MainWindowCommandHost::ShowOrganisationTab(int viewType) {
   const QString text = viewType == 1 ? QStringLiteral("组织结构") : QStringLiteral("联系人");
-  CExControl& tab = m_window.Element(4);
+  CExControl& tab = m_window.Element(MainElement::kContactsTab);
   tab.SetCheck(true);
   tab.SetTipText(text);
   // The tab button's strip of the view: three 57 x 29 frames, the custom groups' strip below
@@ -121,42 +122,42 @@ void MainWindowCommandCalls::ShowOrganisationTab(int viewType) {
   tab.m_nFrameCount = 3;
   tab.m_nSrcX = 0;
   tab.m_nSrcY = viewType == 1 ? 0 : 116;
-  CExControl& label = m_window.Element(24);
+  CExControl& label = m_window.Element(MainElement::kPaneCaption);
   label.SetText(text);
   label.SetVisible(true);
-  m_window.Element(51).SetTipText(text);
+  m_window.Element(MainElement::kViewMenu).SetTipText(text);
   m_window.update();
 }
 
-void MainWindowCommandCalls::RequestSync() {
+void MainWindowCommandHost::RequestSync() {
   m_window.RequestSync();
 }
 
-void MainWindowCommandCalls::CreatePublicGroup() {
+void MainWindowCommandHost::CreatePublicGroup() {
   m_window.CreatePublicGroup();
 }
 
-void MainWindowCommandCalls::ShowMainWindow() {
+void MainWindowCommandHost::ShowMainWindow() {
   m_window.ShowMainWindow();
 }
 
-void MainWindowCommandCalls::OpenSystemSetup(int page) {
+void MainWindowCommandHost::OpenSystemSetup(int page) {
   SettingsCalls::Current().OpenSystemSetupPage(page);
 }
 
-void MainWindowCommandCalls::OpenPersonalSetup() {
+void MainWindowCommandHost::OpenPersonalSetup() {
   SettingsCalls::Current().OpenPersonalSetupPage(1);
 }
 
-void MainWindowCommandCalls::OpenMessageManager() {
+void MainWindowCommandHost::OpenMessageManager() {
   CallRecorder::Record(u"main panel", u"open the message manager");
 }
 
-void MainWindowCommandCalls::OpenFindDialog() {
+void MainWindowCommandHost::OpenFindDialog() {
   ContactPaneCalls::Current().OpenFindDialog();
 }
 
-void MainWindowCommandCalls::ShowAboutBox() {
+void MainWindowCommandHost::ShowAboutBox() {
   CAboutdlg about(&m_window);
   about.DoModal();
 }

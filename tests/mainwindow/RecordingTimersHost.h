@@ -5,9 +5,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "TimerCalls.h"
+#include "MainWindowTimersHost.h"
 
-class RecordingTimerCalls : public TimerCalls {
+class RecordingTimersHost : public MainWindowTimersHost {
  public:
   HWND MainWindow() override { return mainWindow; }
   bool Initialised() override { return initialised; }

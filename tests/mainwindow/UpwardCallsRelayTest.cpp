@@ -11,13 +11,12 @@
 #include "CallRecorder.h"
 #include "ConnectionValues.h"
 #include "ContactModelCalls.h"
-#include "FeedMainWindowCalls.h"
 #include "FriendMainWindowCalls.h"
 #include "GroupMainWindowCalls.h"
 #include "KivDlg.h"
+#include "MainWindowStandIns.h"
 #include "MsgBoxMainWindowCalls.h"
 #include "ReadMarkMainWindowCalls.h"
-#include "RecordingStandIns.h"
 #include "SignedInAccount.h"
 
 namespace {
@@ -49,15 +48,12 @@ const UpwardCase kCases[] = {
     {"read mark",
      [] { ReadMarkMainWindowCalls::Current().SyncMessageBoxItems(2, 7, 8, 9); },
      {"the incoming events will drop message-box item 2 (7, 8)"}},
-    {"feed post",
-     [] { FeedMainWindowCalls::Current().MarkFeedDeleted(12); },
-     {"the activity feed will mark post 12 deleted"}},
 };
 
-TEST(MainWindowUpwardCallsTest, ReachTheirSubsystemsWhileTheWindowExists) {
+TEST(UpwardCallsRelayTest, ReachTheirSubsystemsWhileTheWindowExists) {
   SignedInAccount account;
   ASSERT_TRUE(account.Ready());
-  RecordingStandIns standIns;
+  MainWindowStandIns standIns;
   {
     CKivDlg window;
     for (const UpwardCase& upward : kCases) {

@@ -3,32 +3,22 @@
 // they declare), handed on to the subsystems that do it (calls/). The main window registers
 // this object while it exists. UI thread.
 
-#include "FeedMainWindowCalls.h"
 #include "FriendMainWindowCalls.h"
 #include "FriendVerifyDispatch.h"
 #include "GroupMainWindowCalls.h"
 #include "MsgBoxMainWindowCalls.h"
 #include "ReadMarkMainWindowCalls.h"
 
-class MainWindowUpwardCalls final : public FeedMainWindowCalls,
-                                    public FriendMainWindowCalls,
-                                    public GroupMainWindowCalls,
-                                    public MsgBoxMainWindowCalls,
-                                    public ReadMarkMainWindowCalls {
+class UpwardCallsRelay final : public FriendMainWindowCalls,
+                               public GroupMainWindowCalls,
+                               public MsgBoxMainWindowCalls,
+                               public ReadMarkMainWindowCalls {
  public:
-  MainWindowUpwardCalls();
-  ~MainWindowUpwardCalls() override;
-  MainWindowUpwardCalls(const MainWindowUpwardCalls&) = delete;
-  MainWindowUpwardCalls& operator=(const MainWindowUpwardCalls&) = delete;
+  UpwardCallsRelay();
+  ~UpwardCallsRelay() override;
+  UpwardCallsRelay(const UpwardCallsRelay&) = delete;
+  UpwardCallsRelay& operator=(const UpwardCallsRelay&) = delete;
 
-  // Feed answers.
-  void OnFeedPublished(std::uint32_t transid, std::uint32_t errcode, std::int32_t sid) override;
-  void MarkFeedDeleted(std::int32_t sid) override;
-  std::int32_t OnCommentAnswer(std::uint32_t errcode, std::int32_t commentSid,
-                               std::uint32_t transid, std::int32_t commentTime) override;
-  void OnLikeAnswer(std::uint32_t errcode, std::uint16_t command, std::uint32_t transid,
-                    std::int32_t sid, std::int32_t time) override;
-  void ShowMessageBox(const QString& title, const QString& text) override;
   // Friends.
   void OnFriendVerifyMessage(const FriendVerifyEvent& event) override;
   void RefreshContactEntry(std::uint32_t contactId) override;

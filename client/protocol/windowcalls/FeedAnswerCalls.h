@@ -1,7 +1,7 @@
 #pragma once
-// What the feed answers ask of the main window's feed handlers: the own posts, comments and
-// likes the answers confirm or withdraw, and the message boxes of the feed (shown over the
-// feed window while it is open). The main window registers itself at start-up
+// What the feed answers ask of the activity feed above the connection: the own posts, comments
+// and likes the answers confirm or withdraw, and the message boxes of the feed (shown over the
+// feed window while it is open). The activity feed registers its implementation
 // (UpwardCalls.h); until then every call does nothing and the answers only store and post.
 // UI thread.
 
@@ -11,7 +11,7 @@
 
 #include "UpwardCalls.h"
 
-class FeedMainWindowCalls : public UpwardCalls<FeedMainWindowCalls> {
+class FeedAnswerCalls : public UpwardCalls<FeedAnswerCalls> {
  public:
   // The own post of the transaction got its sid (errcode 0) or was refused.
   virtual void OnFeedPublished(std::uint32_t /*transid*/, std::uint32_t /*errcode*/,

@@ -1,0 +1,30 @@
+// The program's stand-ins serve only subsystems that are not built yet: with the contact model
+// and views registered as the program registers them, no stand-in was made for an interface
+// they implement, and the start-up line names the interfaces still served.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "MainWindowContacts.h"
+#include "RecordingStandIns.h"
+
+namespace {
+
+TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
+  // The order of the program's main window period.
+  RecordingStandIns standIns;
+  MainWindowContacts contacts;
+  // A stand-in that a subsystem's own implementation replaced is one the program should not
+  // have made.
+  EXPECT_EQ(standIns.Replaced(), QStringList());
+  const QStringList served = standIns.Served();
+  EXPECT_TRUE(served.contains(QStringLiteral("IncomingEventCalls")));
+  for (const char* built :
+       {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls", "GroupWindowCalls",
+        "SearchSourceCalls", "GroupAdminWindowCalls", "ContactStoreCalls"}) {
+    EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The stand-ins a main window test registers: those the program registers for the subsystems
+// not built yet, and recording stand-ins of the contact model, the contact panes, the contact
+// views' windows and the group windows, whose libraries lie above the main window and are not
+// linked here. Registered for as long as this object lives.
+
+#include "ContactModelStandIn.h"
+#include "ContactPaneStandIn.h"
+#include "ContactViewWindowStandIn.h"
+#include "GroupWindowStandIn.h"
+#include "RecordingStandIns.h"
+
+class MainWindowStandIns {
+ public:
+  MainWindowStandIns() {
+    ContactModelCalls::Register(&m_contactModel);
+    ContactPaneCalls::Register(&m_contactPanes);
+    ContactViewWindowCalls::Register(&m_contactViewWindows);
+    GroupWindowCalls::Register(&m_groupWindows);
+  }
+  ~MainWindowStandIns() {
+    GroupWindowCalls::Register(nullptr);
+    ContactViewWindowCalls::Register(nullptr);
+    ContactPaneCalls::Register(nullptr);
+    ContactModelCalls::Register(nullptr);
+  }
+  MainWindowStandIns(const MainWindowStandIns&) = delete;
+  MainWindowStandIns& operator=(const MainWindowStandIns&) = delete;
+
+ private:
+  RecordingStandIns m_program;
+  ContactModelStandIn m_contactModel;
+  ContactPaneStandIn m_contactPanes;
+  ContactViewWindowStandIn m_contactViewWindows;
+  GroupWindowStandIn m_groupWindows;
+};
