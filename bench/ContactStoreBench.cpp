@@ -14,7 +14,8 @@
 // - a local search per key (SearchContacts), against a plain substring scan of the store's
 //   names (aim: under 20 ms);
 // - a presence change (ApplyPresence moves the person's row), against a hash look-up and an
-//   assignment (aim: under 1 ms);
+//   assignment (aim: under 1 ms, and no growth with the organisation); the best of 7 batches
+//   of 2,000 changes;
 // - the heap the store and the group records hold after a rebuild, against the bytes of the
 //   rows' and member lists' texts (aim: under 60 MB).
 //
@@ -35,8 +36,11 @@
 //   rebuilt.
 // - 5,000 public groups from one group-list answer, one transaction: 166-259 ms against
 //   653-1,040 ms one transaction each (as before) and 19-31 ms for plain SQLite.
-// - search per key 6.6-10.2 ms (plain scan of the names 5.9-8.9 ms); presence 3.7-5.5 us
-//   (plain 0.01-0.04 us), under the 1 ms aim at every size.
+// - search per key 6.6-10.2 ms (plain scan of the names 5.9-8.9 ms).
+// - presence, best batch, at load 11-14: 0.06-0.12 / 0.10-0.16 / 0.16-0.18 us at 5,000 /
+//   20,000 / 50,000 (x1.5-2.7, the records no longer fitting the processor's caches; plain
+//   0.01 us). Before, while the person list was one sorted vector that each change erased
+//   from and inserted into: 0.62-0.72 / 1.88-1.93 / 3.74-5.40 us (x6-8) in the same runs.
 // - memory 40.6 MB at 50,000 with the groups (the rows' texts 13.2 MB; 51.4 MB with records of
 //   520 bytes): under 60 MB.
 // The program exits 1 when a figure of the largest organisation is over its aim.
@@ -406,22 +410,28 @@ Figures Measure(int people) {
   figures.searchRef = Ms(timer) / std::size(keys);
   if (found == 0 || plainFound == 0) std::fprintf(stderr, "the searches found nothing\n");
 
+  // Presence changes in batches of 2,000 at random people; a change's cost is the best batch's
+  // mean, so that a batch the machine took the processor from does not count.
   constexpr int kChanges = 2000;
+  constexpr int kBatches = 7;
   std::mt19937 random(11);
   std::vector<std::int32_t> ids(kChanges);
   for (std::int32_t& id : ids)
     id = kFirstPerson + static_cast<std::int32_t>(random() % static_cast<unsigned>(people));
-  timer.restart();
-  for (int i = 0; i < kChanges; ++i)
-    store->ApplyPresence(ids[i], static_cast<std::int32_t>(i % 3), 0);
-  figures.presenceUs = Ms(timer) * 1000.0 / kChanges;
   std::unordered_map<std::int32_t, std::int32_t> plain;
   for (int row = 0; row < store->PersonCount(); ++row)
     plain[store->PersonAt(row).m_nId] = 0;
-  timer.restart();
-  for (int i = 0; i < kChanges; ++i)
-    plain[ids[i]] = i % 3;
-  figures.presenceRefUs = Ms(timer) * 1000.0 / kChanges;
+  figures.presenceUs = figures.presenceRefUs = 1e9;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    timer.restart();
+    for (int i = 0; i < kChanges; ++i)
+      store->ApplyPresence(ids[i], static_cast<std::int32_t>((i + batch) % 3), 0);
+    figures.presenceUs = std::min(figures.presenceUs, Ms(timer) * 1000.0 / kChanges);
+    timer.restart();
+    for (int i = 0; i < kChanges; ++i)
+      plain[ids[i]] = (i + batch) % 3;
+    figures.presenceRefUs = std::min(figures.presenceRefUs, Ms(timer) * 1000.0 / kChanges);
+  }
 
   store.reset();
   CSqlite::CloseSharedHandles();

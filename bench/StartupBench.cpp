@@ -1,21 +1,38 @@
 // Cold start of the client: the time from exec to the first paint of the login window, beside
 // the time from exec to the first paint of an empty Qt window, in the same run and on the same
-// platform (offscreen unless QT_QPA_PLATFORM says otherwise). Both are children that report
-// their first paint on standard output. Until the program has its login window, the client's
-// time is to the point where it is about to open it ("reached login").
+// platform (offscreen unless QT_QPA_PLATFORM says otherwise). Until the program has its login
+// window, the client's time is to the point where it is about to open it ("reached login").
+//
+// How both are launched: each run starts two child processes from this bench with QProcess,
+// one after the other so that both see the same load, with the same environment (the bench's
+// own, plus PELQUARDO_REPORT_PAINT=1, QT_QPA_PLATFORM=offscreen when unset, and XDG_DATA_HOME
+// pointing at a folder of the bench's own, so the client's data folder holds only what these
+// runs made: the first run seeds login.db from the program folder's template, later runs read
+// it). The empty window is this bench binary again with --empty-window (a QApplication and a
+// QWidget of the login window's size); the client is build/Pelquardo/Pelquardo. Each prints a
+// line at its first paint; the time runs from QProcess::start to reading that line.
 //
 //   startup_bench [runs]      (default 7; the medians are printed)
 //
 // Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
 // 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
 // sign-in database 1.75-2.56 times; with libcurl loaded at the first HTTP request as well,
-// 1.40-1.73 times (295-417 ms against 211-250 ms).
+// 1.40-1.73 times (295-417 ms against 211-250 ms). With the saved sign-ins' key derived on a
+// worker while the skin and fonts load (load 4-7, three runs of 21 each): 1.71-1.79 times
+// against 1.95-2.66 times (median 2.38) without it; the empty window took 56-63 ms in the runs
+// without the worker and 138-167 ms in those with it, so the machine was busier for the
+// latter. On a quieter moment (load 4.9, three runs of 7) 2.04-2.36 times (83-127 ms). What
+// remains on the window's path: loading the 17 libraries the empty window does not use (Qt
+// Network for the instance channel's local socket brings Kerberos and the proxy library),
+// about 5 ms in the dynamic loader; decoding the login window's skin pictures, about 8 ms; the
+// first keyed open of login.db with the engine's start-up, about 3 ms.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,8 +73,10 @@ int RunEmptyWindow(int argc, char** argv) {
 double TimeToMarker(const QString& program, const QStringList& arguments,
                     const QStringList& markers, QString* seen) {
   QProcess process;
+  static const QTemporaryDir data;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("PELQUARDO_REPORT_PAINT", "1");
+  environment.insert("XDG_DATA_HOME", data.path());
   if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

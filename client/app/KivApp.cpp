@@ -7,16 +7,19 @@
 #include "AccountInstance.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "CipherKeys.h"
 #include "CrashHandler.h"
 #include "Log.h"
 #include "LoginSession.h"
 #include "PictureCounters.h"
 #include "ProgramPresence.h"
+#include "SavedLogins.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
 #include "SignInValues.h"
 #include "SkinCheck.h"
 #include "SkinFiles.h"
+#include "SqliteSettings.h"
 #include "StartSettings.h"
 #include "StartupSettings.h"
 #include "Thread.h"
@@ -29,9 +32,14 @@ CKivApp::CKivApp(StartupEnvironment environment) : m_env(std::move(environment))
 bool CKivApp::InitInstance() {
   // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
   // the Qt application provides them.
-  if (ReadSwitches() && HandOver() && CheckFoldersAndInstance() && CheckSkin()) {
-    LoadSharedResources();
-    RunWindows();
+  if (ReadSwitches() && HandOver() && CheckFoldersAndInstance()) {
+    // Only a start that goes on to a window derives the key: a start that hands over or ends
+    // here does not wait for it.
+    StartKeyWorker();
+    if (CheckSkin()) {
+      LoadSharedResources();
+      RunWindows();
+    }
   }
   return false;
 }
@@ -75,6 +83,13 @@ void CKivApp::UseCrashReporter() {
     return;
   }
   CrashHandler::SetReporter(reporter);
+}
+
+void CKivApp::StartKeyWorker() {
+  m_keyWorker =
+      std::jthread([file = SavedLogins::KeyedFile(), passPhrase = SqliteSettings::PassPhrase()] {
+        PrepareDatabaseKey(file, passPhrase);
+      });
 }
 
 bool CKivApp::HandOver() {

@@ -3,11 +3,14 @@
 //
 // InitInstance prepares the process in a fixed order (the program folder, the OEM names, the
 // start switches, the hand-over to the update assistant, the command line, the contact-table
-// reset, the folders, one instance per account, free space, the updater swap, the skin files,
-// the shared colours and fonts, the start settings), then runs the login window modally and,
-// once an account is signed in, the main window. It returns false on every path: everything
-// the user sees runs inside the two modal runs. ExitInstance releases what it set up and gives
-// the process's exit code.
+// reset, the folders, one instance per account, free space, the updater swap; then, on a
+// worker, the key of the saved sign-ins' database, which the login window reads first, while
+// the skin files, the shared colours and fonts and the start settings load), then runs the
+// login window modally and, once an account is signed in, the main window. It returns false on
+// every path: everything the user sees runs inside the two modal runs. ExitInstance releases
+// what it set up and gives the process's exit code.
+
+#include <thread>
 
 #include "CommandLine.h"
 #include "StartupEnvironment.h"
@@ -41,9 +44,15 @@ class CKivApp {
   void LoadSharedResources();
   void RunWindows();
   bool EndWithMessage(const QString& text);
+  // Starts deriving the key of the saved sign-ins' database on a worker, so that the login
+  // window's first read of it does not derive it on the window's path. A read that comes
+  // before the worker ends waits for that derivation instead of running its own; one that
+  // fails is derived again by the read, which reports it as it always did.
+  void StartKeyWorker();
 
   StartupEnvironment m_env;
   LoginStart m_start;
   OutsidePrograms m_programs;
   int m_exitCode = kExitNormal;
+  std::jthread m_keyWorker;
 };

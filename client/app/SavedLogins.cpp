@@ -19,6 +19,10 @@ const QString kCreateTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS loginuser (id INTEGER PRIMARY KEY, account TEXT, "
     "real_account TEXT, password TEXT, rememberpwd INTEGER, lastlogintime INTEGER)");
 
+QString TemplatePath() {
+  return AppPaths::ProgramPath(QStringLiteral("database/login.db"));
+}
+
 struct LegacyRow {
   QString account;
   QString scrambled;
@@ -32,9 +36,13 @@ QString SavedLogins::DefaultPath() {
 
 SavedLogins::SavedLogins(QString path) : m_path(std::move(path)) {}
 
+QString SavedLogins::KeyedFile(const QString& path) {
+  return QFileInfo::exists(path) ? path : TemplatePath();
+}
+
 bool SavedLogins::OpenReady(CSqlite& db) {
   if (!QFileInfo::exists(m_path)) {
-    const QString tpl = AppPaths::ProgramPath(QStringLiteral("database/login.db"));
+    const QString tpl = TemplatePath();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (QFileInfo::exists(tpl) && !QFile::copy(tpl, m_path))
       LogError(__FILE__, __LINE__, u"login.db: the template could not be copied");

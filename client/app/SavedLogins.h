@@ -23,6 +23,10 @@ class SavedLogins {
 
   explicit SavedLogins(QString path = DefaultPath());
 
+  // The file whose key the first open of the list at path needs: the file, or the template it
+  // is seeded from while there is none.
+  static QString KeyedFile(const QString& path = DefaultPath());
+
   // The rows, newest first; empty when the file cannot be read (logged). Creates the table
   // when it is missing and moves scrambled passwords into the keyring.
   std::vector<SavedLogin> Load();

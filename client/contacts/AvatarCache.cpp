@@ -1,14 +1,23 @@
 #include "AvatarCache.h"
 
+#include <QFileInfo>
+
 #include "BuiltInAvatars.h"
 #include "UserFolders.h"
 
 namespace {
 
+// The picture of a file that exists. A missing file is not handed to QImage: for a name
+// without a suffix it tries the name with every image suffix it knows, about a dozen failed
+// opens, which a list of people without downloaded pictures would pay at every paint.
+QImage PictureOfFile(const QString& path) {
+  return QFileInfo::exists(path) ? QImage(path) : QImage();
+}
+
 QImage LoadPictureFile(std::int32_t id) {
   const QString base = UserFolders::UserFolder() + QStringLiteral("/avatar/avatar_%1").arg(id);
-  QImage picture(base);
-  if (picture.isNull()) picture = QImage(base + QStringLiteral("_big"));
+  QImage picture = PictureOfFile(base);
+  if (picture.isNull()) picture = PictureOfFile(base + QStringLiteral("_big"));
   return picture;
 }
 

@@ -174,53 +174,26 @@ bool CContactStore::Rebuild() {
 
 namespace {
 
-struct OrderKey {
-  int presenceClass;
-  std::int32_t record;
-  auto operator<=>(const OrderKey&) const = default;
-};
+std::uint8_t OrderClass(const ContactInfo& record) {
+  return static_cast<std::uint8_t>(ClassOfContact(record));
+}
 
 }  // namespace
 
 void CContactStore::ReindexOrder() {
-  m_order.resize(m_records.size());
+  std::vector<std::uint8_t> classes(m_records.size());
   for (std::size_t i = 0; i < m_records.size(); ++i)
-    m_order[i] = static_cast<std::int32_t>(i);
-  std::stable_sort(m_order.begin(), m_order.end(), [this](std::int32_t a, std::int32_t b) {
-    return ClassOfContact(m_records[a]) < ClassOfContact(m_records[b]);
-  });
+    classes[i] = OrderClass(m_records[i]);
+  m_order.Reset(classes);
 }
 
-int CContactStore::OrderPosition(std::int32_t record) const {
-  const auto key = [this](std::int32_t r) {
-    return OrderKey{static_cast<int>(ClassOfContact(m_records[r])), r};
-  };
-  const OrderKey wanted = key(record);
-  const auto found =
-      std::lower_bound(m_order.begin(), m_order.end(), wanted,
-                       [&](std::int32_t r, const OrderKey& k) { return key(r) < k; });
-  if (found == m_order.end() || *found != record) return -1;
-  return static_cast<int>(found - m_order.begin());
-}
-
-void CContactStore::EraseFromOrder(std::int32_t record) {
-  const int position = OrderPosition(record);
-  if (position >= 0) m_order.erase(m_order.begin() + position);
-}
-
-void CContactStore::InsertInOrder(std::int32_t record) {
-  const auto key = [this](std::int32_t r) {
-    return OrderKey{static_cast<int>(ClassOfContact(m_records[r])), r};
-  };
-  const OrderKey wanted = key(record);
-  const auto at = std::lower_bound(m_order.begin(), m_order.end(), wanted,
-                                   [&](std::int32_t r, const OrderKey& k) { return key(r) < k; });
-  m_order.insert(at, record);
+const ContactInfo& CContactStore::PersonAt(int row) const {
+  return m_records[static_cast<std::size_t>(m_order.At(row))];
 }
 
 int CContactStore::PersonRow(std::int32_t id) const {
   const auto found = m_index.find(id);
-  return found == m_index.end() ? -1 : OrderPosition(found->second);
+  return found == m_index.end() ? -1 : m_order.Row(found->second);
 }
 
 const ContactInfo* CContactStore::FindCached(std::int32_t id) const {
@@ -240,27 +213,25 @@ void CContactStore::PutCached(const ContactInfo& info) {
   }
   if (const auto found = m_index.find(info.m_nId); found != m_index.end()) {
     const std::int32_t record = found->second;
-    EraseFromOrder(record);
     CopyContactInfo(info, m_records[record]);
-    InsertInOrder(record);
+    m_order.Move(record, OrderClass(m_records[record]));
     return;
   }
   const auto record = static_cast<std::int32_t>(m_records.size());
   m_records.push_back(info);
   m_index.emplace(info.m_nId, record);
-  InsertInOrder(record);
+  m_order.Append(OrderClass(m_records.back()));
 }
 
 bool CContactStore::ApplyPresence(std::int32_t id, std::int32_t state, std::int32_t phoneState) {
   m_reported[id] = {state, phoneState};
   if (const auto found = m_index.find(id); found != m_index.end()) {
     const std::int32_t record = found->second;
-    const int from = OrderPosition(record);
-    if (from >= 0) m_order.erase(m_order.begin() + from);
+    const int from = m_order.Row(record);
     m_records[record].m_nState = state;
     m_records[record].m_nPhoneState = phoneState;
-    InsertInOrder(record);
-    ContactStoreCalls::Current().PresenceChanged(id, from, OrderPosition(record));
+    m_order.Move(record, OrderClass(m_records[record]));
+    ContactStoreCalls::Current().PresenceChanged(id, from, m_order.Row(record));
     return true;
   }
   if (const auto visitor = m_visitors.find(id); visitor != m_visitors.end()) {

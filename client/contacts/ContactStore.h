@@ -21,6 +21,7 @@
 #include "ContactInfo.h"
 #include "FriendGroupInfo.h"
 #include "MessageStamp.h"
+#include "PersonOrder.h"
 
 // The avatar of a visitor by its source type: the mobile web site 68, the two app channels 69
 // and 70, else (WeChat followers) the follower's own picture.
@@ -56,8 +57,10 @@ class CContactStore : public ContactDirectory {
 
   // The person list in presence order (online, phone, away, offline, unset; table order
   // inside each class).
-  int PersonCount() const { return static_cast<int>(m_order.size()); }
-  const ContactInfo& PersonAt(int row) const { return m_records[m_order[row]]; }
+  int PersonCount() const { return m_order.Count(); }
+  // A row after a presence change lays the list out anew (one pass over it): walk the rows
+  // between changes, not across them.
+  const ContactInfo& PersonAt(int row) const;
   // The persons in the contact table's order (by id), each held once.
   const std::vector<ContactInfo>& PersonsInTableOrder() const { return m_records; }
   // The row of a person in the person list, -1 when not a person of the list.
@@ -110,13 +113,10 @@ class CContactStore : public ContactDirectory {
 
  private:
   void ReindexOrder();
-  void InsertInOrder(std::int32_t record);
-  void EraseFromOrder(std::int32_t record);
-  int OrderPosition(std::int32_t record) const;
 
   ContactInfo m_own;
   std::vector<ContactInfo> m_records;                      // persons in table order
-  std::vector<std::int32_t> m_order;                       // person list: record indexes
+  PersonOrder m_order;                                     // person list: record indexes
   std::unordered_map<std::int32_t, std::int32_t> m_index;  // id -> record index
   std::vector<ContactInfo> m_departments;
   std::unordered_map<std::int32_t, std::int32_t> m_departmentIndex;

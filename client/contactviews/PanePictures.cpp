@@ -2,6 +2,7 @@
 
 #include "AppGlobals.h"
 #include "BuiltInAvatars.h"
+#include "PictureHelpers.h"
 #include "SkinFiles.h"
 
 namespace {
@@ -34,10 +35,12 @@ void LoadPaneSkinPictures(ContactListPictures& pictures) {
 
 void LoadPanePictures(ContactListPictures& pictures, bool recentRows) {
   pictures.colourAvatars.clear();
+  pictures.greyAvatars.clear();
+  // The grey forms are made once here rather than at every paint of an offline person's row.
   for (int index = 0; index < kBuiltInAvatars; ++index) {
     pictures.colourAvatars.push_back(BuiltInAvatarPicture(index));
+    pictures.greyAvatars.push_back(MakeBitmapGray(pictures.colourAvatars.back()));
   }
-  pictures.greyAvatars.clear();
   LoadPaneSkinPictures(pictures);
   pictures.treeImages[2] =
       PackIcon(QStringLiteral("status_leave.ico"), g_strIconIndexPath, g_strIconDataPath);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,11 +25,13 @@
 #include "NamedMutex.h"
 #include "PictureCounters.h"
 #include "ProgramPresence.h"
+#include "SavedLogins.h"
 #include "Scramble.h"
 #include "SessionPaths.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "Sqlite.h"
+#include "SqliteSettings.h"
 #include "TestSupport.h"
 
 namespace {
@@ -63,6 +66,7 @@ class KivAppTest : public ::testing::Test {
     environment.freeBytes = [this](const QString&) { return m_freeBytes; };
     environment.runLogin = [this](const LoginStart& start) {
       m_loginStarts.push_back(start);
+      if (m_whileLogin) m_whileLogin();
       if (m_loginOutcome.result == IDOK) SessionPaths::SetAccount(kAccount);
       return m_loginOutcome;
     };
@@ -92,6 +96,7 @@ class KivAppTest : public ::testing::Test {
   std::vector<LoginStart> m_loginStarts;
   int m_mainWindowRuns = 0;
   std::function<void()> m_whileMainWindow;  // what the main window does while it runs
+  std::function<void()> m_whileLogin;       // what the login window does while it runs
   bool m_logOpenInMainWindow = false;
 };
 
@@ -168,6 +173,44 @@ TEST_F(KivAppTest, TheScreenPicturesGoWithTheLastProgramWindow) {
     EXPECT_EQ(QFileInfo::exists(pictures), otherProcess);
   }
   EXPECT_FALSE(ProgramPresence::OthersPresent());
+}
+
+// A saved sign-ins' file keyed by the engine from the pass phrase (as a file of an earlier
+// run or the shipped template is: this process has not derived its key), with one row.
+void WriteSavedSignIns(const QString& path, const QString& account) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+  const QByteArray phrase = SqliteSettings::PassPhrase();
+  EXPECT_EQ(sqlite3_key(db, phrase.constData(), static_cast<int>(phrase.size())), SQLITE_OK);
+  const QByteArray sql =
+      "CREATE TABLE loginuser (id INTEGER PRIMARY KEY, account TEXT, real_account TEXT, "
+      "password TEXT, rememberpwd INTEGER, lastlogintime INTEGER);"
+      "INSERT INTO loginuser VALUES (NULL, '" +
+      account.toUtf8() + "', '" + account.toUtf8() + "', '', 0, 1);";
+  EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// The key of the saved sign-ins is derived on a worker while the window's resources load; the
+// login window reads the list whether the derivation is still under way or done, from the
+// file of an earlier run or, on the first run, from the template it is seeded from.
+TEST_F(KivAppTest, TheLoginWindowReadsTheSavedSignInsWhoseKeyIsDerivedAtTheStart) {
+  for (const bool firstRun : {false, true}) {
+    SCOPED_TRACE(firstRun);
+    const QString account = firstRun ? QStringLiteral("first@demo.pelquardo") : kAccount;
+    const QString data = SavedLogins::DefaultPath();
+    const QString shipped = m_program.file("database/login.db");
+    QFile::remove(data);
+    QFile::remove(shipped);
+    WriteSavedSignIns(firstRun ? shipped : data, account);
+    std::vector<SavedLogin> listed;
+    m_whileLogin = [&] { listed = SavedLogins().Load(); };
+    EXPECT_EQ(Start(), CKivApp::kExitNormal);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].account, account);
+    EXPECT_TRUE(QFileInfo::exists(data));
+  }
 }
 
 TEST_F(KivAppTest, StartUpEndsBeforeTheLoginWindow) {

@@ -46,6 +46,10 @@ TEST_F(AvatarPictures, BoundedLeastRecentlyUsedAndKeptWhenTheFilesGo) {
   EXPECT_FALSE(cache.Contains(2));
   EXPECT_TRUE(cache.Picture(4).isNull());  // no file: nothing kept
   EXPECT_FALSE(cache.Contains(4));
+  // Only the exact names are read: a missing file is not looked for under image suffixes
+  // (a dozen failed opens for each person without a downloaded picture at every paint).
+  Write(5, Qt::cyan, u".png"_qs);
+  EXPECT_TRUE(cache.Picture(5).isNull());
 
   // A reload while the files are gone keeps the picture; a new file replaces it.
   ASSERT_TRUE(QFile::remove(File(1)));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "ContactListFunctions.h"
 #include "ContactsTestSupport.h"
 #include "SignInValues.h"
@@ -215,4 +218,51 @@ TEST_F(PresenceOrder, OrderAndMoves) {
   EXPECT_EQ(m_calls.moves, (std::vector<PresenceMove>{{1, 4, 0}}));
   EXPECT_EQ(m_store.PersonRow(6), 2);
   EXPECT_FALSE(m_store.ApplyPresence(99, 2, 0));
+}
+
+// Random presence changes and added persons keep the list in class order, table order inside
+// each class; each move names the rows before and after it, and every row's person names that
+// row. Everybody offline leaves the table order.
+TEST_F(PresenceOrder, RandomChangesKeepClassAndTableOrder) {
+  AddPersons(1, 60);
+  ASSERT_TRUE(m_store.Rebuild());
+  const auto expectListed = [this](int step) {
+    std::vector<ContactInfo> expected = m_store.PersonsInTableOrder();
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+      return ClassOfContact(a) < ClassOfContact(b);
+    });
+    ASSERT_EQ(m_store.PersonCount(), static_cast<int>(expected.size())) << step;
+    for (int row = 0; row < m_store.PersonCount(); ++row) {
+      ASSERT_EQ(m_store.PersonAt(row).m_nId, expected[static_cast<std::size_t>(row)].m_nId)
+          << "step " << step << " row " << row;
+      ASSERT_EQ(m_store.PersonRow(expected[static_cast<std::size_t>(row)].m_nId), row) << step;
+    }
+  };
+  const std::pair<std::int32_t, std::int32_t> presences[] = {{0, 0},  {2, 0}, {1, 0}, {0, 2},
+                                                             {-1, 0}, {2, 2}, {1, 2}};
+  std::mt19937 random(35);
+  std::int32_t nextId = 1000;
+  for (int step = 0; step < 300; ++step) {
+    const auto [state, phone] = presences[random() % std::size(presences)];
+    if (step % 40 == 39) {
+      ContactInfo added;
+      added.m_nId = nextId++;
+      added.m_nType = 2;
+      added.m_nState = state;
+      added.m_nPhoneState = phone;
+      m_store.PutCached(added);
+    } else {
+      const std::int32_t id =
+          m_store.PersonsInTableOrder()[random() % m_store.PersonsInTableOrder().size()].m_nId;
+      const int from = m_store.PersonRow(id);
+      m_calls.moves.clear();
+      ASSERT_TRUE(m_store.ApplyPresence(id, state, phone));
+      EXPECT_EQ(m_calls.moves, (std::vector<PresenceMove>{{id, from, m_store.PersonRow(id)}}));
+    }
+    if (step % 10 == 0) expectListed(step);
+  }
+  expectListed(300);
+  m_store.MarkAllOffline();
+  for (int row = 0; row < m_store.PersonCount(); ++row)
+    EXPECT_EQ(m_store.PersonAt(row).m_nId, m_store.PersonsInTableOrder()[row].m_nId);
 }

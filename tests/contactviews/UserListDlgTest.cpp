@@ -15,6 +15,7 @@
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TreeItems.h"
+#include "UserRowLayout.h"
 #include "VisitorList.h"
 
 namespace {
@@ -323,6 +324,28 @@ TEST_F(Panes, UnreadMessagesShakeTheShownAvatarUntilRead) {
   m_host.unread.clear();
   pane->FlashUnreadItems();
   EXPECT_EQ(wang->m_nTag, 0);
+}
+
+// A pane makes the grey forms of the built-in avatars once, when it loads its pictures: an
+// offline person shows the grey form of the avatar an online person shows in colour.
+TEST_F(Panes, OfflinePeopleShowTheGreyFormOfTheirBuiltInAvatar) {
+  AddContact({.id = 2001, .nickname = QStringLiteral("在线"), .avatar = 3});
+  AddContact({.id = 2002, .nickname = QStringLiteral("离线"), .avatar = 3});
+  RebuildStore();
+  m_store.ApplyPresence(2001, 2, 0);
+  auto pane = MakePane(7);
+  const CUserList& list = pane->List();
+  const QImage shot = list.viewport()->grab().toImage();
+  for (const auto& [id, online] : {std::pair{2001, true}, std::pair{2002, false}}) {
+    const HTREEITEM item = ItemOf(*pane, id);
+    RowGeometry geometry;
+    ASSERT_TRUE(list.GetRowGeometry(item, &geometry));
+    const PersonRowLayout layout =
+        LayOutPersonRow(*list.GetItemContact(item), list.GetItemText(item), geometry,
+                        list.RowOptions(), QFontMetrics(list.font()));
+    ASSERT_FALSE(layout.avatar.isEmpty()) << id;
+    EXPECT_EQ(IsGreyOnly(shot, layout.avatar.adjusted(4, 4, -4, -4)), !online) << id;
+  }
 }
 
 TEST_F(Panes, SelectionCollectsEachPersonOnceWithoutTheUser) {
