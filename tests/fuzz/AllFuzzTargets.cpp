@@ -2,7 +2,8 @@
 
 std::vector<const FuzzTarget*> AllFuzzTargets() {
   std::vector<const FuzzTarget*> all;
-  for (const auto* list : {&ClientFuzzTargets(), &DispatchFuzzTargets(), &ServiceFuzzTargets()}) {
+  for (const auto* list : {&ClientFuzzTargets(), &DispatchFuzzTargets(), &ServiceFuzzTargets(),
+                           &MessageViewFuzzTargets()}) {
     for (const FuzzTarget& target : *list)
       all.push_back(&target);
   }

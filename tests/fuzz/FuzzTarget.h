@@ -45,6 +45,8 @@ const std::vector<FuzzTarget>& DispatchFuzzTargets();
 // The stand-in service's readers: its servers' requests, the HTTP request reader, the test
 // hook and the QR server.
 const std::vector<FuzzTarget>& ServiceFuzzTargets();
+// The message view's readers: message text codes and the bounded picture loader.
+const std::vector<FuzzTarget>& MessageViewFuzzTargets();
 
 // Every target above.
 std::vector<const FuzzTarget*> AllFuzzTargets();

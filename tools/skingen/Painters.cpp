@@ -1,6 +1,7 @@
 #include "Painters.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -614,4 +615,39 @@ void PaintAvatar(QPainter& p, const SkinImage& image, const Palette&, int) {
   p.setBrush(Qt::NoBrush);
   p.drawArc(QRectF(s * 0.44, s * 0.48, s * 0.12, s * 0.08), 200 * 16, 140 * 16);
   p.restore();
+}
+
+void PaintPicturePlaceholder(QPainter& p, const SkinImage& image, const Palette& pal, int frame) {
+  const QRectF r(0, 0, image.width, image.height);
+  RoundedBox(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 4, Palette::Band(), Palette::Line());
+  const bool waiting = image.path.startsWith(u"downpic");
+  const double glyph = std::min(image.width, image.height) * 0.5;
+  QRectF box = GlyphBox(r, glyph);
+  if (waiting && image.animationFrames > 1)
+    box.translate(0, (frame - image.animationFrames / 2) * glyph / (2.0 * image.animationFrames));
+  DrawGlyph(p, waiting ? Glyph::ArrowDown : Glyph::Close, box,
+            waiting ? pal.accent : Palette::InkMuted(), 2);
+}
+
+void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const QString name = image.path.section(u'/', -1);
+  QString text = QStringLiteral("以上是历史消息");
+  if (name == u"historymore.png") text = QStringLiteral("查看更多消息");
+  if (name == u"historyall.png") text = QStringLiteral("查看全部消息");
+  const bool link = name != u"historytext.png";
+  QFont font(QStringLiteral("WenQuanYi Zen Hei"));
+  font.setPixelSize(12);
+  font.setUnderline(link);
+  p.setFont(font);
+  const QRectF r(0, 0, image.width, image.height);
+  const QFontMetricsF metrics(font);
+  const double textWidth = metrics.horizontalAdvance(text) + 16;
+  if (!link) {
+    const double y = image.height / 2.0;
+    const double side = (image.width - textWidth) / 2;
+    p.fillRect(QRectF(0, y, side, 1), Palette::Line());
+    p.fillRect(QRectF(image.width - side, y, side, 1), Palette::Line());
+  }
+  p.setPen(link ? pal.accent : Palette::InkMuted());
+  p.drawText(r, Qt::AlignCenter, text);
 }

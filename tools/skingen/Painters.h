@@ -49,3 +49,11 @@ inline constexpr int kChooserAvatars = 68;
 inline constexpr int kVisitorAvatars = 3;
 // A built-in avatar picture, chosen by the number in the file name ("header/007.jpg": 7).
 void PaintAvatar(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The message view's picture placeholders: "downpic.gif" (a picture still on its way: a frame
+// with an arrow that moves down) and "null.gif" (a picture that did not arrive: a crossed
+// frame).
+void PaintPicturePlaceholder(QPainter& p, const SkinImage& image, const Palette& palette,
+                             int frame);
+// The history views' pictures: "historytext.png" a band naming the history above the new
+// messages, "historymore.png" and "historyall.png" the links to more and to all history.
+void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& palette, int frame);

@@ -279,6 +279,13 @@ std::vector<SkinImage> BuildTable() {
       Cells("other/systemmsg.png", loose, 53, 53, 53, 53, {{0, 0, Info, 1, L::Badge}}),
       Cells("other/check.png", loose, 53, 53, 53, 53, {{0, 0, Check, 1, L::Badge, Tone::Success}}),
       Drawn("other/numback.png", loose, 21, 18, PaintCountPill),
+      // The message view's placeholders, its loading animation and the history pictures.
+      Drawn("downpic.gif", loose, 80, 60, PaintPicturePlaceholder, 4),
+      Drawn("null.gif", loose, 80, 60, PaintPicturePlaceholder),
+      Drawn("loader.gif", loose, 18, 18, PaintSpinner, 12),
+      Drawn("historytext.png", loose, 200, 22, PaintHistoryBand),
+      Drawn("historymore.png", loose, 120, 22, PaintHistoryBand),
+      Drawn("historyall.png", loose, 140, 22, PaintHistoryBand),
       // The icon pack: tray icons and window icons.
       Icon("kiv_traypersonal.ico", Person, Tone::Accent),
       Icon("status_trayonline.ico", Bubble, Tone::Accent),

@@ -9,6 +9,7 @@
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "MainWindowContacts.h"
+#include "MessageViewStandIns.h"
 #include "RecordingStandIns.h"
 #include "WindowWatch.h"
 
@@ -22,6 +23,7 @@ namespace {
 // The signed-in period: the contact model lives as long as the main window runs.
 void RunMainWindow() {
   RecordingStandIns standIns;
+  MessageViewStandIns messageViewStandIns;
   MainWindowContacts contacts;
   standIns.LogServed();
   CKivDlg window;

@@ -35,18 +35,6 @@ bool Convert(const QString& amrPath, const QString& wavPath) {
                       QFile::encodeName(amrPath).constData()) > 0;
 }
 
-// Tells every registered window; each gets its own copy of the path.
-void NotifyWindows(const Msg<QString>& message, const QString& clipPath, bool playable) {
-  std::vector<HWND> windows;
-  {
-    std::lock_guard lock(Queue().mutex);
-    windows = Queue().windows;
-  }
-  for (HWND window : windows) {
-    PostMessage(window, message, playable ? 1 : 0, std::make_unique<QString>(clipPath));
-  }
-}
-
 void HandleBroadcast(std::unique_ptr<ReceivedMessage> record) {
   const QString clip =
       record->picturePaths.empty() ? QString() : std::prev(record->picturePaths.end())->second;
@@ -70,7 +58,7 @@ void HandleVoice(const QString& clip) {
   } else {
     LogError(__FILE__, __LINE__, u"voice clip not converted: %s\r\n", clip);
   }
-  NotifyWindows(kMsgVoiceClipReady, clip, success);
+  NotifyClipWindows(kMsgVoiceClipReady, clip, success);
 }
 
 void HandleVideo(const QString& clip) {
@@ -78,7 +66,7 @@ void HandleVideo(const QString& clip) {
   QFile::remove(target);
   const bool copied = QFile::copy(clip, target);
   if (!copied) LogError(__FILE__, __LINE__, u"video clip not copied: %s\r\n", clip);
-  NotifyWindows(kMsgVideoClipReady, clip, copied);
+  NotifyClipWindows(kMsgVideoClipReady, clip, copied);
 }
 
 }  // namespace
@@ -126,6 +114,17 @@ void AudioQueueClear() {
 void RegisterClipWindow(HWND window) {
   std::lock_guard lock(Queue().mutex);
   Queue().windows.push_back(window);
+}
+
+void NotifyClipWindows(const Msg<QString>& message, const QString& path, bool done) {
+  std::vector<HWND> windows;
+  {
+    std::lock_guard lock(Queue().mutex);
+    windows = Queue().windows;
+  }
+  for (HWND window : windows) {
+    PostMessage(window, message, done ? 1 : 0, std::make_unique<QString>(path));
+  }
 }
 
 void UnregisterClipWindow(HWND window) {

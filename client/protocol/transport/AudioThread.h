@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "Msg.h"
 #include "ReceivedMessage.h"
 #include "Thread.h"
 #include "WinTypes.h"
@@ -34,6 +35,9 @@ void AudioQueueClear();
 // The windows told about ready clips. Thread-safe.
 void RegisterClipWindow(HWND window);
 void UnregisterClipWindow(HWND window);
+// Posts the message to every registered window, each with its own copy of the path; wparam 1
+// when done (the clip is playable, the picture arrived), 0 otherwise. Any thread.
+void NotifyClipWindows(const Msg<QString>& message, const QString& path, bool done);
 
 class CAudioThread : public CThread {
  protected:

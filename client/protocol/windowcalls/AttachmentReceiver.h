@@ -27,4 +27,7 @@ class AttachmentReceiver : public UpwardCalls<AttachmentReceiver> {
   // Records the file: direction 1 download, 2 upload; file kind 0 picture, 1 voice, 2 video.
   virtual void RecordFile(const QString& /*path*/, int /*direction*/, int /*fileKind*/,
                           int /*state*/, const QString& /*text*/) {}
+  // The state of the file in the file table: 0 no record, 1 being fetched, 3 fetching
+  // failed. Without a registered receiver there is no record.
+  virtual int FileState(const QString& /*path*/) { return 0; }
 };

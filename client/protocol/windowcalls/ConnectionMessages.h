@@ -84,6 +84,9 @@ inline constexpr Msg<DataLineFileRecord> kMsgDataLineFileStored{WM_USER + 2141};
 // path without extension.
 inline constexpr Msg<QString> kMsgVideoClipReady{WM_USER + 2997};  // 4021
 inline constexpr Msg<QString> kMsgVoiceClipReady{WM_USER + 2998};  // 4022
+// To every registered clip window from the attachment download: wparam 1 when the picture
+// arrived, another value when fetching failed; the picture's full path.
+inline constexpr Msg<QString> kMsgPictureFetched{WM_USER + 2999};  // 4023
 // File and folder signalling to the main window.
 inline constexpr Msg<FileOfferRecord> kMsgFileRefused{WM_USER + 2020};       // 3044: 0
 inline constexpr Msg<FileOfferRecord> kMsgFileAccepted{WM_USER + 2021};      // 3045: 0

@@ -1,0 +1,42 @@
+#pragma once
+// The recording stand-ins of what a message view asks of the conversation window that is not
+// built yet: its input-item table and notice strip (RichEditOwnerCalls) and the pop-ups it
+// draws (RichPopupCalls). Registered while this object lives; the program makes one at
+// start-up, tests one per fixture.
+
+#include "CallRecorder.h"
+#include "RecordingPopup.h"
+#include "RichEditOwnerCalls.h"
+#include "RichPopupCalls.h"
+
+class RichEditOwnerStandIn final : public RichEditOwnerCalls {
+ public:
+  void AddInputItem(HWND, std::int32_t itemId, int kind, const QString& text) override {
+    Record(QStringLiteral("record input item %1 of kind %2 (%3)").arg(itemId).arg(kind).arg(text));
+  }
+  void ShowNoShakeTip(HWND, const QString& text) override {
+    Record(QStringLiteral("show the tip \"%1\"").arg(text));
+  }
+
+ private:
+  static void Record(const QString& what) { CallRecorder::Record(u"conversation window", what); }
+};
+
+class RichPopupStandIn final : public RichPopupCalls {
+ public:
+  std::unique_ptr<RichPopup> CreateContentTip(QWidget* view, HWND) override;
+  std::unique_ptr<RichPopup> CreateContentInputing(QWidget* view, HWND) override;
+  std::unique_ptr<RichPopup> CreateToolBar(QWidget* view, HWND) override;
+};
+
+class MessageViewStandIns {
+ public:
+  MessageViewStandIns();
+  ~MessageViewStandIns();
+  MessageViewStandIns(const MessageViewStandIns&) = delete;
+  MessageViewStandIns& operator=(const MessageViewStandIns&) = delete;
+
+ private:
+  RichEditOwnerStandIn m_owner;
+  RichPopupStandIn m_popups;
+};

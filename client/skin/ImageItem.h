@@ -1,0 +1,95 @@
+#pragma once
+// One embedded item of the rich edits: a picture (still or animated), a history picture or a
+// text label. The rich edit keeps the item under its item id and draws it through
+// ImageItemHandler.h; the item draws itself at the size it reports. A load that fails leaves
+// the item as it was and returns false. UI thread.
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "PictureLoader.h"
+
+class QPainter;
+class SharedAnimation;
+
+// What GetPictureInfo reports.
+struct PictureInfo {
+  int width = 0;
+  int height = 0;
+  bool animated = false;
+};
+
+class CImageItem {
+ public:
+  enum class Kind { Empty, Picture, HistoryLink, HistoryHeader, TextLabel };
+
+  CImageItem() = default;
+  ~CImageItem();
+  CImageItem(const CImageItem&) = delete;
+  CImageItem& operator=(const CImageItem&) = delete;
+
+  // Shows the picture file (a still picture, or the first frame of an animated one; the
+  // animation runs while EnableAnimation(true) holds).
+  bool LoadFile(const QString& path);
+  // A text label: the text in a rounded box of width x height (style 2: the label of a
+  // picked entry).
+  void ShowText(const QString& text, int width, int height, int style);
+  PictureInfo GetPictureInfo() const;
+  // On while the item is on screen; an animated picture's shared decoder runs while any of
+  // its items has it on.
+  void EnableAnimation(bool on);
+  // Scales the picture down (never up) to at most maxWidth and returns the size shown.
+  QSize FitToWidth(int maxWidth);
+  // The width limit of the next load.
+  void SetMaxWidth(int maxWidth) { m_maxWidth = maxWidth; }
+  // Replaces what the item shows by the file and reports its information.
+  bool LoadFileWithInfo(const QString& path, PictureInfo& info);
+  // The history views' link and header pictures, drawn at most `limit` pixels wide.
+  bool LoadLinkPicture(const QString& path, int limit);
+  bool LoadHeaderPicture(const QString& path, int limit);
+  // The history link's hover state (1 hovered).
+  void SetProgress(int value);
+  // Asks for a repaint of the item's place.
+  void Refresh();
+
+  Kind GetKind() const { return m_kind; }
+  QString Path() const { return m_path; }
+  // The size the item takes in the text.
+  QSize Size() const { return m_shown; }
+  bool AnimationEnabled() const { return m_animationOn; }
+  // Where the item was drawn last, in the coordinates of the painter it was given.
+  QRectF LastDrawnRect() const { return m_lastRect; }
+  void Draw(QPainter& painter, const QRectF& rect);
+
+  // Run when the item wants its place repainted (a new frame, a hover change); the rich edit
+  // sets it.
+  std::function<void()> onChanged;
+  // The limits of every picture load (PictureLoader.h).
+  static PictureLimits& Limits();
+
+ private:
+  bool Load(const QString& path, Kind kind, int widthLimit);
+  void ReleaseAnimation();
+  void UpdateShownSize();
+
+  Kind m_kind = Kind::Empty;
+  QString m_path;
+  QImage m_still;
+  bool m_decodePending = false;  // a large still picture is decoded when first drawn
+  std::shared_ptr<SharedAnimation> m_animation;
+  int m_listenToken = 0;
+  bool m_animationOn = false;
+  QSize m_natural;
+  QSize m_shown;
+  int m_maxWidth = 0;
+  int m_widthLimit = 0;  // the history pictures' own limit
+  int m_progress = 0;
+  QString m_text;
+  int m_textStyle = 0;
+  QRectF m_lastRect;
+};
