@@ -1,11 +1,12 @@
 // The program's stand-ins serve only subsystems that are not built yet: with the contact model
-// and views registered as the program registers them, no stand-in was made for an interface
-// they implement, and the start-up line names the interfaces still served.
+// and views and the conversation windows registered as the program registers them, no stand-in was
+// made for an interface they implement, and the start-up line names the interfaces still served.
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+#include "ChatWindowsForMainWindow.h"
 #include "MainWindowContacts.h"
 #include "RecordingStandIns.h"
 
@@ -15,6 +16,7 @@ TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
   // The order of the program's main window period.
   RecordingStandIns standIns;
   MainWindowContacts contacts;
+  ChatWindowsForMainWindow chatWindows;
   // A stand-in that a subsystem's own implementation replaced is one the program should not
   // have made.
   EXPECT_EQ(standIns.Replaced(), QStringList());
@@ -22,7 +24,7 @@ TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
   EXPECT_TRUE(served.contains(QStringLiteral("IncomingEventCalls")));
   for (const char* built :
        {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls", "GroupWindowCalls",
-        "SearchSourceCalls", "GroupAdminWindowCalls", "ContactStoreCalls"}) {
+        "SearchSourceCalls", "GroupAdminWindowCalls", "ContactStoreCalls", "ChatDlgCalls"}) {
     EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
   }
 }

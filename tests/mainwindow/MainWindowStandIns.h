@@ -1,9 +1,10 @@
 #pragma once
 // The stand-ins a main window test registers: those the program registers for the subsystems
 // not built yet, and recording stand-ins of the contact model, the contact panes, the contact
-// views' windows and the group windows, whose libraries lie above the main window and are not
-// linked here. Registered for as long as this object lives.
+// views' windows, the group windows and the conversation windows, whose libraries lie above the
+// main window and are not linked here. Registered for as long as this object lives.
 
+#include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
 #include "ContactViewWindowStandIn.h"
@@ -17,8 +18,10 @@ class MainWindowStandIns {
     ContactPaneCalls::Register(&m_contactPanes);
     ContactViewWindowCalls::Register(&m_contactViewWindows);
     GroupWindowCalls::Register(&m_groupWindows);
+    ChatDlgCalls::Register(&m_chatWindows);
   }
   ~MainWindowStandIns() {
+    ChatDlgCalls::Register(nullptr);
     GroupWindowCalls::Register(nullptr);
     ContactViewWindowCalls::Register(nullptr);
     ContactPaneCalls::Register(nullptr);
@@ -33,4 +36,5 @@ class MainWindowStandIns {
   ContactPaneStandIn m_contactPanes;
   ContactViewWindowStandIn m_contactViewWindows;
   GroupWindowStandIn m_groupWindows;
+  ChatDlgStandIn m_chatWindows;
 };

@@ -1,10 +1,11 @@
 // The client program: the crash handler first, then the Qt application, then the application
 // object's start-up and its exit code. The program also runs the main window after sign-in,
-// with the contact model it owns, the contact panes over it and the stand-ins of the
-// subsystems not built yet, which it names in the log.
+// with the contact model it owns, the contact panes over it, the conversation windows and the
+// stand-ins of the subsystems not built yet, which it names in the log.
 
 #include <QApplication>
 
+#include "ChatWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
@@ -25,6 +26,7 @@ void RunMainWindow() {
   RecordingStandIns standIns;
   MessageViewStandIns messageViewStandIns;
   MainWindowContacts contacts;
+  ChatWindowsForMainWindow chatWindows;
   standIns.LogServed();
   CKivDlg window;
   window.DoModal();
