@@ -188,9 +188,15 @@ void CChatDlg::InitControls() {
 
 void CChatDlg::LoadSkin() {
   m_background = LoadSkinImage(QStringLiteral("V4_4_chatBack.png"));
+  // Each file once: loading a name again replaces the picture the elements hold.
+  std::map<QString, const QImage*> files;
+  for (const ElementPicture& picture : kPictures) {
+    const QString file = QString::fromLatin1(picture.file);
+    if (!files.contains(file)) files[file] = LoadSkinImage(file);
+  }
   for (const ElementPicture& picture : kPictures) {
     CExControl* element = Element(picture.id);
-    const QImage* image = LoadSkinImage(QString::fromLatin1(picture.file));
+    const QImage* image = files[QString::fromLatin1(picture.file)];
     element->SetImage(image, picture.frames);
     element->m_nFrameWidth = picture.width;
     element->m_nFrameHeight = picture.height;
@@ -199,7 +205,12 @@ void CChatDlg::LoadSkin() {
     element->m_nFrameCount = picture.frames;
   }
   // The expand bar shows its expanded pair of frames.
-  Element(kExpandBar)->m_nFrameOffset = m_chat.State().rightPanelShown ? 24 : 0;
+  CExControl* bar = Element(kExpandBar);
+  bar->m_nFrameOffset = m_chat.State().rightPanelShown ? 24 : 0;
+  bar->m_nPressedFrame = 1;
+  bar->m_nDisabledFrame = 0;
+  // The maximise frames while the window is normal, the restore frames while maximised.
+  Element(kMaximise)->m_nFrameOffset = isMaximized() ? 0 : 105;
   m_frameColour = GetSkinColorValue(QStringLiteral("q-chatform"), QStringLiteral("clr1"),
                                     QStringLiteral("93,165,213"));
   m_panelTitleColour = GetSkinColorValue(QStringLiteral("q-chatform"), QStringLiteral("clr2"),
@@ -422,6 +433,7 @@ void CChatDlg::AppendHistoryLine(const QString& text, COLORREF colour, int heigh
 }
 
 void CChatDlg::OnCancel() {
+  m_closing = true;
   hide();
   deleteLater();
 }

@@ -43,6 +43,8 @@ class CChatDlg : public CTenSileDialog {
   CExControl* Element(int id);
   const ChatCaption& Caption() const { return m_caption; }
   const ChatLayout::Result& Placed() const { return m_placed; }
+  // Closed, and about to be deleted.
+  bool IsClosing() const { return m_closing; }
 
  protected:
   bool OnInitDialog() override;
@@ -77,4 +79,5 @@ class CChatDlg : public CTenSileDialog {
   COLORREF m_statusColour = 0;
   COLORREF m_panelTitleColour = 0;
   COLORREF m_fontBandColour = 0;
+  bool m_closing = false;
 };

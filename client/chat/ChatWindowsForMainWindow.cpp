@@ -50,7 +50,7 @@ HWND ChatWindowsForMainWindow::CreateChatDlg(const ChatDlgSetup& setup) {
 
 std::optional<ChatDlgFacts> ChatWindowsForMainWindow::DescribeChatDlg(HWND window) {
   const CChatDlg* dialog = Window(window);
-  if (!dialog || !dialog->isVisible()) return std::nullopt;
+  if (!dialog || dialog->IsClosing()) return std::nullopt;
   const ChatConversation& chat = dialog->Conversation();
   ChatDlgFacts facts;
   facts.peerId = chat.PeerId();

@@ -12,10 +12,12 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "GeneratedSkin.h"
+#include "PendingNotices.h"
 #include "RichEditCtrlEx.h"
 #include "SkinTestSupport.h"
 
@@ -108,6 +110,29 @@ TEST_F(ChatDlgTest, TheMainWindowOpensAOneToOneWindowWithItsPeersCaption) {
   // The send button is drawn from the skin.
   const QRect send = window->Element(ChatElement::kSend)->ClientRect();
   EXPECT_NE(picture.pixelColor(send.center()), picture.pixelColor(send.center() + QPoint(0, 40)));
+}
+
+// What a double click on a contact in a pane runs in the main window: its list of open
+// conversations opens bob's window, keeps it under a session key the window knows, and the
+// second double click brings the same window forward.
+TEST_F(ChatDlgTest, DoubleClickingBobOpensHisWindowOnce) {
+  PendingNotices pending;
+  ChatWindows open(
+      pending, [] { return kAlice; }, [] { return 1700000000; });
+  ContactInfo bob;
+  m_people.GetContactInfo(kBob, bob, false);
+  open.OpenContactChat(bob);
+  ASSERT_EQ(open.Entries().size(), 1u);
+  CChatDlg* window = m_windows.Window(open.Entries().front().window);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->Conversation().PeerId(), kBob);
+  EXPECT_EQ(window->Conversation().SessionKey(), open.Entries().front().key);
+  window->hide();
+  open.OpenContactChat(bob);
+  EXPECT_EQ(open.Entries().size(), 1u);
+  EXPECT_TRUE(window->isVisible());
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-bob"));
 }
 
 TEST_F(ChatDlgTest, ClosingTheWindowEndsItsConversation) {
