@@ -27,7 +27,7 @@ void RunMainWindow() {
   MessageViewStandIns messageViewStandIns;
   MainWindowContacts contacts;
   ChatWindowsForMainWindow chatWindows;
-  standIns.LogServed();
+  standIns.LogServed(messageViewStandIns.Served());
   CKivDlg window;
   window.DoModal();
 }

@@ -61,7 +61,7 @@ QStringList RecordingStandIns::Replaced() {
   return replaced;
 }
 
-void RecordingStandIns::LogServed() {
+void RecordingStandIns::LogServed(const QStringList& alsoServed) {
   LogInfo(u"served by stand-ins until their subsystems exist: %s\r\n",
-          Served().join(QStringLiteral(", ")));
+          (Served() + alsoServed).join(QStringLiteral(", ")));
 }

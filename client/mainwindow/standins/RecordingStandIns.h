@@ -34,8 +34,8 @@ class RecordingStandIns {
   QStringList Served();
   QStringList Replaced();
   // Writes the one start-up line of the program log that names the interfaces still served
-  // by a stand-in.
-  void LogServed();
+  // by a stand-in, these and those a higher library's stand-ins serve.
+  void LogServed(const QStringList& alsoServed = {});
 
  private:
   template <typename Visit>

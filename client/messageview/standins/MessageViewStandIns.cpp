@@ -33,6 +33,13 @@ MessageViewStandIns::MessageViewStandIns() {
   RichPopupCalls::Register(&m_popups);
 }
 
+QStringList MessageViewStandIns::Served() const {
+  QStringList served;
+  if (&RichEditOwnerCalls::Current() == &m_owner) served << QStringLiteral("RichEditOwnerCalls");
+  if (&RichPopupCalls::Current() == &m_popups) served << QStringLiteral("RichPopupCalls");
+  return served;
+}
+
 MessageViewStandIns::~MessageViewStandIns() {
   TakeBack<RichEditOwnerCalls>(m_owner);
   TakeBack<RichPopupCalls>(m_popups);

@@ -4,6 +4,8 @@
 // draws (RichPopupCalls). Registered while this object lives; the program makes one at
 // start-up, tests one per fixture.
 
+#include <QStringList>
+
 #include "CallRecorder.h"
 #include "RecordingPopup.h"
 #include "RichEditOwnerCalls.h"
@@ -35,6 +37,9 @@ class MessageViewStandIns {
   ~MessageViewStandIns();
   MessageViewStandIns(const MessageViewStandIns&) = delete;
   MessageViewStandIns& operator=(const MessageViewStandIns&) = delete;
+
+  // The interfaces whose stand-in is still registered.
+  QStringList Served() const;
 
  private:
   RichEditOwnerStandIn m_owner;
