@@ -244,7 +244,6 @@ void CChatDlg::LayoutControls() {
   m_rightLen = m_placed.rightLen;
   m_rememberedRight = m_placed.rememberedRight;
   m_inputHeight = m_placed.inputHeight;
-  if (m_placed.lastClientSize) m_lastClientSize = *m_placed.lastClientSize;
   for (const auto& [id, place] : m_placed.elements) {
     CExControl* element = Element(id);
     if (!element) continue;

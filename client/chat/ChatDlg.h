@@ -73,7 +73,6 @@ class CChatDlg : public CTenSileDialog {
   int m_inputHeight = ChatSizes::kInputHeight;
   ChatLayout::Result m_placed;
   ChatCaption m_caption;
-  QSize m_lastClientSize = ChatSizes::kDefaultClient;
   const QImage* m_background = nullptr;
   COLORREF m_frameColour = 0;
   COLORREF m_statusColour = 0;

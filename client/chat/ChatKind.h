@@ -13,7 +13,6 @@ inline constexpr int kRightPanelWidth = 190;
 inline constexpr int kVisitorPanelExtra = 100;
 inline constexpr int kHistoryPaneWidth = 185;
 inline constexpr int kInputHeight = 120;
-inline constexpr QSize kDefaultClient{709, 556};
 
 // The size the window opens at.
 QSize OpeningSize(ChatKind kind);
