@@ -72,6 +72,7 @@
 #include "ContactModel.h"
 #include "ContactRequests.h"
 #include "KivDlg.h"
+#include "ChatWindowsForMainWindow.h"
 #include "MainWindowContacts.h"
 #include "Md5.h"
 #include "MessageRoutes.h"
@@ -272,6 +273,7 @@ double WithMainWindow(const QString& account, int people, int departments, doubl
                       double& organisationShowMs) {
   RecordingStandIns standIns;
   MainWindowContacts contacts;
+  ChatWindowsForMainWindow chatWindows;
   CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
   return TimedSignIn(

@@ -1,12 +1,13 @@
 // The program's stand-ins serve only subsystems that are not built yet: with the contact model
-// and views and the incoming events registered as the program registers them, no stand-in was
-// made for an interface they implement, and the start-up line names the interfaces still
-// served.
+// and views, the incoming events and the conversation windows registered as the program
+// registers them, no stand-in was made for an interface they implement, and the start-up line
+// names the interfaces still served.
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+#include "ChatWindowsForMainWindow.h"
 #include "MainWindowContacts.h"
 #include "MainWindowEvents.h"
 #include "RecordingStandIns.h"
@@ -18,14 +19,16 @@ TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
   RecordingStandIns standIns;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);
+  ChatWindowsForMainWindow chatWindows;
   // A stand-in that a subsystem's own implementation replaced is one the program should not
   // have made.
   EXPECT_EQ(standIns.Replaced(), QStringList());
   const QStringList served = standIns.Served();
   EXPECT_TRUE(served.contains(QStringLiteral("TipsCalls")));
-  for (const char* built : {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls",
-                            "GroupWindowCalls", "SearchSourceCalls", "GroupAdminWindowCalls",
-                            "ContactStoreCalls", "IncomingEventCalls", "MessageBoxEntryCalls"}) {
+  for (const char* built :
+       {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls", "GroupWindowCalls",
+        "SearchSourceCalls", "GroupAdminWindowCalls", "ContactStoreCalls", "IncomingEventCalls",
+        "MessageBoxEntryCalls", "ChatDlgCalls"}) {
     EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
   }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The stand-ins a main window test registers: those the program registers for the subsystems
 // not built yet, and recording stand-ins of the contact model, the contact panes, the contact
-// views' windows, the group windows, the incoming events and the message box, whose libraries
-// lie above the main window and are not linked here. Registered for as long as this object lives.
+// views' windows, the group windows, the incoming events, the message box and the
+// conversation windows, whose libraries lie above the main window and are not linked here.
+// Registered for as long as this object lives.
 
+#include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
 #include "ContactViewWindowStandIn.h"
@@ -21,8 +23,10 @@ class MainWindowStandIns {
     GroupWindowCalls::Register(&m_groupWindows);
     IncomingEventCalls::Register(&m_incomingEvents);
     MessageBoxEntryCalls::Register(&m_messageBoxEntries);
+    ChatDlgCalls::Register(&m_chatWindows);
   }
   ~MainWindowStandIns() {
+    ChatDlgCalls::Register(nullptr);
     MessageBoxEntryCalls::Register(nullptr);
     IncomingEventCalls::Register(nullptr);
     GroupWindowCalls::Register(nullptr);
@@ -41,4 +45,5 @@ class MainWindowStandIns {
   GroupWindowStandIn m_groupWindows;
   IncomingEventStandIn m_incomingEvents;
   MessageBoxEntryStandIn m_messageBoxEntries;
+  ChatDlgStandIn m_chatWindows;
 };

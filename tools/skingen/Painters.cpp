@@ -341,6 +341,26 @@ void PaintLoginForm(QPainter& p, const SkinImage& image, const Palette& pal, int
   p.fillRect(0, h - 1, w, 1, Palette::Line());
 }
 
+void PaintChatForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The conversation window: the accent title band over the caption and the top toolbar (the
+  // frames of the views start at y 92), a light surface below, a darker edge all round. The
+  // window stretches column 1 and row 554.
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, pal.Light(0.95));
+  p.fillRect(0, 0, w, 88, pal.accent);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pal.Light(0.07));
+  p.drawEllipse(QPointF(w - 60, 0), 130, 90);
+  p.restore();
+  p.fillRect(0, 88, w, 1, pal.Dark(0.15));
+  p.fillRect(0, 0, 1, h, pal.Dark(0.20));
+  p.fillRect(w - 1, 0, 1, h, pal.Dark(0.20));
+  p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));
+}
+
 void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   // Bands across the whole width (the window stretches column 1 and keeps the right part):
   // header, search band, tab row, sub-tab row, panes, bottom button bar (the last 80 rows

@@ -20,6 +20,7 @@ void PaintLoginForm(QPainter& p, const SkinImage& image, const Palette& palette,
 // The main window background: header, search band, tab rows, panes and bottom bar as bands
 // across the whole width.
 void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+void PaintChatForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The 9 x 3 cell scroll-bar sprite.
 void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A report-list header background column.

@@ -1,10 +1,12 @@
 // The client program: the crash handler first, then the Qt application, then the application
 // object's start-up and its exit code. The program also runs the main window after sign-in,
 // with the contact model it owns, the contact panes over it, the incoming events and message
-// box over those, and the stand-ins of the subsystems not built yet, which it names in the log.
+// box and the conversation windows over those, and the stand-ins of the subsystems not built
+// yet, which it names in the log.
 
 #include <QApplication>
 
+#include "ChatWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
@@ -28,6 +30,7 @@ void RunMainWindow() {
   MessageViewStandIns messageViewStandIns;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);
+  ChatWindowsForMainWindow chatWindows;
   standIns.LogServed(messageViewStandIns.Served());
   CKivDlg window;
   window.DoModal();

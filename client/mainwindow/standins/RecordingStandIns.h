@@ -10,7 +10,6 @@
 
 #include "AppToolStandIn.h"
 #include "BroadcastWindowStandIn.h"
-#include "ChatDlgStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
@@ -42,7 +41,6 @@ class RecordingStandIns {
 
   AppToolStandIn m_appTools;
   BroadcastWindowStandIn m_broadcastWindows;
-  ChatDlgStandIn m_chatWindows;
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;

@@ -1,6 +1,7 @@
 #pragma once
-// The recording stand-in of the conversation windows (CallRecorder.h). No window can be made
-// yet, so CreateChatDlg keeps giving the null handle.
+// The recording stand-in of the conversation windows for the main window tests, which do not
+// link the chat windows (CallRecorder.h): a window is never made, so CreateChatDlg gives the
+// null handle.
 
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"

@@ -1,0 +1,50 @@
+#pragma once
+// The ids of the chat window's drawn elements (buttons, tabs and pictures).
+
+namespace ChatElement {
+
+enum : int {
+  kMinimise = 1,
+  kMaximise = 2,
+  kCaptionClose = 3,
+  kClose = 4,
+  kSend = 5,
+  kSendKey = 6,
+  kHistory = 7,
+  kExpandBar = 8,
+  kTabParticipants = 9,
+  kTabFiles = 10,
+  kTabHistory = 11,
+  kParticipants = 12,
+  kClearScreen = 13,
+  kScreenCapture = 14,
+  kBold = 15,
+  kItalic = 16,
+  kUnderline = 17,
+  kInsertPicture = 18,
+  kSendFile = 19,
+  kLeave = 20,
+  kFont = 21,
+  kFontColour = 22,
+  kShake = 23,
+  kEmoticons = 24,
+  kAddTo = 25,
+  kPicture = 26,
+  kGroupSettings = 27,
+  kVoice = 28,
+  kVideo = 29,
+  kTabVoice = 30,
+  kBlockTips = 31,
+  kAddFriend = 32,
+  kTabRemote = 33,
+  kRemoteAssist = 34,
+  kVote = 35,
+  kTabQuickReply = 36,
+  kTransferVisitor = 37,
+  kCloseFilesTab = 102,
+  kCloseHistoryTab = 103,
+  kCloseVoiceTab = 104,
+  kPictureRing = 10000,
+};
+
+}  // namespace ChatElement

@@ -1,0 +1,113 @@
+#include "ChatWindowsForMainWindow.h"
+
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+
+namespace {
+
+void RecordLater(QStringView what) {
+  CallRecorder::Record(u"conversation windows", what);
+}
+
+}  // namespace
+
+ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
+  ChatDlgCalls::Register(this);
+}
+
+ChatWindowsForMainWindow::~ChatWindowsForMainWindow() {
+  if (&ChatDlgCalls::Current() == this) ChatDlgCalls::Register(nullptr);
+  const std::map<HWND, CChatDlg*> open = std::move(m_windows);
+  m_windows.clear();
+  for (const auto& [handle, dialog] : open)
+    delete dialog;
+}
+
+CChatDlg* ChatWindowsForMainWindow::Window(HWND window) const {
+  const auto found = m_windows.find(window);
+  return found == m_windows.end() ? nullptr : found->second;
+}
+
+HWND ChatWindowsForMainWindow::CreateChatDlg(const ChatDlgSetup& setup) {
+  const ChatKind kind = setup.multiPerson ? ChatKind::MultiPerson
+                        : setup.isVisitor ? ChatKind::Visitor
+                                          : ChatKind::OneToOne;
+  ChatConversation chat(kind, setup.ownId);
+  if (setup.multiPerson) {
+    chat.SetMemberIds(setup.members);
+    chat.SetSession(setup.creatorId, setup.chatId, chat.Members());
+  } else {
+    chat.SetPeer(setup.peerId);
+  }
+  auto* dialog = new CChatDlg(std::move(chat));
+  const HWND handle = dialog->GetSafeHwnd();
+  m_windows[handle] = dialog;
+  // A closed window goes with its conversation; later messages for it make a new one.
+  QObject::connect(dialog, &QObject::destroyed, [this, handle] { m_windows.erase(handle); });
+  dialog->ShowAndActivate();
+  return handle;
+}
+
+std::optional<ChatDlgFacts> ChatWindowsForMainWindow::DescribeChatDlg(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  if (!dialog || dialog->IsClosing()) return std::nullopt;
+  const ChatConversation& chat = dialog->Conversation();
+  ChatDlgFacts facts;
+  facts.peerId = chat.PeerId();
+  facts.multiPerson = ChatSizes::IsGroupKind(chat.Kind());
+  facts.creatorId = chat.CreatorId();
+  facts.chatId = chat.ChatId();
+  facts.groupSid = chat.GroupFields().id;
+  facts.isVisitor = chat.Kind() == ChatKind::Visitor;
+  facts.initialised = chat.State().created;
+  return facts;
+}
+
+void ChatWindowsForMainWindow::SetSessionKey(HWND window, const QString& key) {
+  if (CChatDlg* dialog = Window(window)) dialog->Conversation().SetSessionKey(key);
+}
+
+void ChatWindowsForMainWindow::ShowAndActivate(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->ShowAndActivate();
+}
+
+void ChatWindowsForMainWindow::BringToForeground(HWND window) {
+  if (CChatDlg* dialog = Window(window)) {
+    dialog->raise();
+    dialog->activateWindow();
+  }
+}
+
+void ChatWindowsForMainWindow::FocusInputSoon(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->FocusInputSoon();
+}
+
+void ChatWindowsForMainWindow::BlockTips(HWND) {
+  RecordLater(u"show that the conversation's tips are blocked");
+}
+
+void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND) {
+  RecordLater(u"choose files and send them");
+}
+
+void ChatWindowsForMainWindow::OnTempSessionRefused(HWND) {
+  RecordLater(u"tell that the peer refuses the temporary conversation");
+}
+
+void ChatWindowsForMainWindow::ShowVisitorTyping(HWND, const QString& summary) {
+  RecordLater(QStringLiteral("show that the visitor types \"%1\"").arg(summary));
+}
+
+void ChatWindowsForMainWindow::ReloadQuickReplies(HWND) {
+  RecordLater(u"reload the quick replies");
+}
+
+std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
+    HWND, const std::vector<std::uint32_t>& ids) {
+  RecordLater(QStringLiteral("take %1 dragged contacts").arg(ids.size()));
+  return {};
+}
+
+void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND, int state) {
+  RecordLater(QStringLiteral("set the remote-assistance state to %1").arg(state));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The conversation windows as the main window reaches them (ChatDlgCalls): makes a window for
+// a conversation, describes and drives the ones that live, and keeps each window until it is
+// closed. The program and the benches make one with the main window; it registers itself for
+// the period and takes itself back when it goes, closing the windows still open. The calls whose
+// behaviour comes with later parts of the window write one line each to the call record. UI thread.
+
+#include <map>
+#include <memory>
+
+#include "ChatDlgCalls.h"
+
+class CChatDlg;
+
+class ChatWindowsForMainWindow final : public ChatDlgCalls {
+ public:
+  ChatWindowsForMainWindow();
+  ~ChatWindowsForMainWindow() override;
+  ChatWindowsForMainWindow(const ChatWindowsForMainWindow&) = delete;
+  ChatWindowsForMainWindow& operator=(const ChatWindowsForMainWindow&) = delete;
+
+  // The live window of a handle, or null.
+  CChatDlg* Window(HWND window) const;
+
+  HWND CreateChatDlg(const ChatDlgSetup& setup) override;
+  std::optional<ChatDlgFacts> DescribeChatDlg(HWND window) override;
+  void SetSessionKey(HWND window, const QString& key) override;
+  void ShowAndActivate(HWND window) override;
+  void BringToForeground(HWND window) override;
+  void FocusInputSoon(HWND window) override;
+  void BlockTips(HWND window) override;
+  void ChooseAndSendFiles(HWND window) override;
+  void OnTempSessionRefused(HWND window) override;
+  void ShowVisitorTyping(HWND window, const QString& summary) override;
+  void ReloadQuickReplies(HWND window) override;
+  std::vector<std::int32_t> InviteMembers(HWND window,
+                                          const std::vector<std::uint32_t>& ids) override;
+  void SetRemoteAssistanceState(HWND window, int state) override;
+
+ private:
+  std::map<HWND, CChatDlg*> m_windows;  // each deletes itself when it is closed
+};
