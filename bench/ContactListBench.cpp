@@ -51,12 +51,12 @@
 #include "AppPaths.h"
 #include "AvatarCache.h"
 #include "ContactListFunctions.h"
-#include "ContactListPictures.h"
 #include "PictureHelpers.h"
 #include "SessionPaths.h"
 #include "UserFolders.h"
-#include "UserList.h"
-#include "UserRowLayout.h"
+#include "contactviews/trees/ContactListPictures.h"
+#include "contactviews/trees/UserList.h"
+#include "contactviews/trees/UserRowLayout.h"
 
 namespace {
 

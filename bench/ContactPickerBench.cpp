@@ -31,7 +31,7 @@
 
 #include "AppPaths.h"
 #include "SkinFiles.h"
-#include "UserSelDlg.h"
+#include "contactviews/dialogs/UserSelDlg.h"
 
 namespace {
 

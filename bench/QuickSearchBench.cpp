@@ -25,9 +25,9 @@
 #include <random>
 
 #include "ContactModel.h"
-#include "ContactPanesForMainWindow.h"
 #include "QuickSearchModel.h"
-#include "SearchSourceForMainWindow.h"
+#include "contactviews/bridges/ContactPanesForMainWindow.h"
+#include "contactviews/bridges/SearchSourceForMainWindow.h"
 
 namespace {
 

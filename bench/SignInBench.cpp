@@ -67,13 +67,12 @@
 #include <utility>
 
 #include "AppPaths.h"
+#include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactModel.h"
 #include "ContactRequests.h"
 #include "KivDlg.h"
-#include "ChatWindowsForMainWindow.h"
-#include "MainWindowContacts.h"
 #include "Md5.h"
 #include "MessageRoutes.h"
 #include "PostQueue.h"
@@ -95,6 +94,7 @@
 #include "UserFolders.h"
 #include "Wnd.h"
 #include "WndMessageThread.h"
+#include "contactviews/bridges/MainWindowContacts.h"
 
 namespace {
 

@@ -43,25 +43,33 @@ set(PQ_PCH_HEADERS
 # pq_limit_links the highest level they may link. Configuring stops at a link that breaks
 # either rule.
 
-# pq_add_library(<folder-name> LEVEL <n> [DEPS <libs>...])
+# pq_add_library(<folder-name> LEVEL <n> [BY_PATH] [DEPS <libs>...])
 # One static library per subsystem folder, named pq_<folder-name>: every .cpp of the folder
-# and of its subfolders, each of which is an include directory too. A subfolder with its own
-# CMakeLists.txt is a library of its own and is left out.
+# and of its subfolders, each of which is an include directory too. With BY_PATH the folder
+# keeps its files in role subfolders and its headers are included by their path below
+# client/ ("contactviews/panes/UserListDlg.h"). A subfolder with its own CMakeLists.txt is a
+# library of its own and is left out.
 function(pq_add_library name)
-  cmake_parse_arguments(ARG "" "LEVEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "BY_PATH" "LEVEL" "DEPS" ${ARGN})
   if(NOT ARG_LEVEL MATCHES "^[0-9]+$")
     message(FATAL_ERROR "pq_add_library(${name}): give the library's LEVEL (see cmake/PqTargets.cmake)")
   endif()
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  set(include_dirs ${dir})
+  if(ARG_BY_PATH)
+    set(include_dirs ${PROJECT_SOURCE_DIR}/client)
+  else()
+    set(include_dirs ${dir})
+  endif()
   file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true ${dir}/*)
   foreach(entry IN LISTS entries)
     if(IS_DIRECTORY ${entry} AND NOT EXISTS ${entry}/CMakeLists.txt)
       file(GLOB folder_sources CONFIGURE_DEPENDS ${entry}/*.cpp ${entry}/*.h)
       if(folder_sources)
         list(APPEND sources ${folder_sources})
-        list(APPEND include_dirs ${entry})
+        if(NOT ARG_BY_PATH)
+          list(APPEND include_dirs ${entry})
+        endif()
       endif()
     endif()
   endforeach()

@@ -56,7 +56,6 @@ void CContactModel::RouteMessages() {
   m_routes.On(kMsgPresenceChanged, [this](WPARAM, std::unique_ptr<PresenceRecord> record) {
     const CContactStore::PresenceValue presence = Presence(record->contactId, record->presence);
     m_store.ApplyPresence(presence.id, presence.state, presence.phoneState);
-    ContactPaneCalls::Current().PresenceChanged(presence.id, presence.state, presence.phoneState);
   });
   m_routes.On(kMsgPresenceList, [this](WPARAM, std::unique_ptr<PresenceMap> list) {
     std::vector<CContactStore::PresenceValue> presences;
@@ -65,7 +64,6 @@ void CContactModel::RouteMessages() {
       presences.push_back(Presence(id, value));
     m_store.ApplyPresenceList(presences);
     m_sync.OnPresenceList();
-    ContactPaneCalls::Current().PresenceListApplied();
   });
   m_routes.On(kMsgFriendGroupEvent, [this](WPARAM wParam, LPARAM lParam) {
     ShowFriendSync(m_friends.OnGroupingSync(wParam, lParam));

@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "ContactListFunctions.h"
-#include "ContactStoreCalls.h"
 #include "ContactTableRows.h"
 #include "Log.h"
 #include "SignInValues.h"
@@ -69,6 +68,24 @@ void CContactStore::GetContactInfo(std::int32_t id, ContactInfo& info, bool useT
     }
   }
   if (info.m_bIsVisitor) info.m_nAvatar = VisitorAvatar(info.m_nVisitorType);
+}
+
+void CContactStore::Subscribe(ContactStoreListener* listener) {
+  if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+    m_listeners.push_back(listener);
+}
+
+void CContactStore::Unsubscribe(ContactStoreListener* listener) {
+  std::erase(m_listeners, listener);
+}
+
+template <typename Tell>
+void CContactStore::Announce(Tell tell) {
+  const std::vector<ContactStoreListener*> listeners = m_listeners;
+  for (ContactStoreListener* listener : listeners) {
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+      tell(*listener);
+  }
 }
 
 bool CContactStore::LoadContactFromDb(std::int32_t id, ContactInfo& info) const {
@@ -168,7 +185,7 @@ bool CContactStore::Rebuild() {
   for (std::size_t i = 0; i < m_departments.size(); ++i)
     m_departmentIndex.emplace(m_departments[i].m_nId, static_cast<std::int32_t>(i));
   ReindexOrder();
-  ContactStoreCalls::Current().ContactListRebuilt();
+  Announce([](ContactStoreListener& listener) { listener.ContactListRebuilt(); });
   return read;
 }
 
@@ -225,22 +242,24 @@ void CContactStore::PutCached(const ContactInfo& info) {
 
 bool CContactStore::ApplyPresence(std::int32_t id, std::int32_t state, std::int32_t phoneState) {
   m_reported[id] = {state, phoneState};
+  ContactStoreListener::PresenceChange change{id, state, phoneState};
+  bool known = true;
   if (const auto found = m_index.find(id); found != m_index.end()) {
     const std::int32_t record = found->second;
-    const int from = m_order.Row(record);
+    change.fromRow = m_order.Row(record);
     m_records[record].m_nState = state;
     m_records[record].m_nPhoneState = phoneState;
     m_order.Move(record, OrderClass(m_records[record]));
-    ContactStoreCalls::Current().PresenceChanged(id, from, m_order.Row(record));
-    return true;
-  }
-  if (const auto visitor = m_visitors.find(id); visitor != m_visitors.end()) {
+    change.toRow = m_order.Row(record);
+  } else if (const auto visitor = m_visitors.find(id); visitor != m_visitors.end()) {
     visitor->second.m_nState = state;
     visitor->second.m_nPhoneState = phoneState;
-    ContactStoreCalls::Current().PresenceChanged(id, -1, -1);
-    return true;
+  } else {
+    known = false;
   }
-  return false;
+  // A contact the store does not hold yet may still show in a pane (a stranger's row).
+  Announce([&change](ContactStoreListener& listener) { listener.PresenceChanged(change); });
+  return known;
 }
 
 void CContactStore::ApplyPresenceList(const std::vector<PresenceValue>& presences) {
@@ -256,7 +275,7 @@ void CContactStore::ApplyPresenceList(const std::vector<PresenceValue>& presence
     record->m_nPhoneState = presence.phoneState;
   }
   ReindexOrder();
-  ContactStoreCalls::Current().ContactListRebuilt();
+  Announce([](ContactStoreListener& listener) { listener.PresencesReset(); });
 }
 
 void CContactStore::MarkAllOffline() {
@@ -270,7 +289,7 @@ void CContactStore::MarkAllOffline() {
     visitor.m_nPhoneState = 0;
   }
   ReindexOrder();
-  ContactStoreCalls::Current().ContactListRebuilt();
+  Announce([](ContactStoreListener& listener) { listener.PresencesReset(); });
 }
 
 const ContactInfo* CContactStore::FindDepartment(std::int32_t id) const {

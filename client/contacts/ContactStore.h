@@ -19,6 +19,7 @@
 
 #include "ContactDirectory.h"
 #include "ContactInfo.h"
+#include "ContactStoreListener.h"
 #include "FriendGroupInfo.h"
 #include "MessageStamp.h"
 #include "PersonOrder.h"
@@ -107,12 +108,20 @@ class CContactStore : public ContactDirectory {
   // Pending friend-group operations by request sequence number.
   std::map<std::uint32_t, FriendGroupInfo>& PendingFriendGroups() { return m_pendingFriendGroups; }
 
+  // The listeners told of presence changes and rebuilds; a listener unsubscribes before it
+  // goes (a listener may unsubscribe while it is told).
+  void Subscribe(ContactStoreListener* listener);
+  void Unsubscribe(ContactStoreListener* listener);
+
   // The ids whose own picture (avatar 10000) the avatar preload should fetch, each once.
   const std::vector<std::int32_t>& AvatarPreloadIds() const { return m_avatarPreload; }
   void ClearAvatarPreload() { m_avatarPreload.clear(); }
 
  private:
   void ReindexOrder();
+  // Tells every listener that is still subscribed when its turn comes.
+  template <typename Tell>
+  void Announce(Tell tell);
 
   ContactInfo m_own;
   std::vector<ContactInfo> m_records;                      // persons in table order
@@ -128,4 +137,5 @@ class CContactStore : public ContactDirectory {
   // store does not hold yet: a rebuild takes it over.
   std::unordered_map<std::int32_t, std::pair<std::int32_t, std::int32_t>> m_reported;
   int m_builtInAvatars = 0;
+  std::vector<ContactStoreListener*> m_listeners;
 };

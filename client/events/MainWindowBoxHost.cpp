@@ -3,10 +3,10 @@
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
-#include "ContactPanesForMainWindow.h"
 #include "KivDlg.h"
-#include "RecentActions.h"
 #include "RecentList.h"
+#include "contactviews/bridges/ContactPanesForMainWindow.h"
+#include "contactviews/panes/RecentActions.h"
 
 std::int32_t MainWindowBoxHost::OwnUserId() {
   return ContactModelCalls::Current().OwnRecord().m_nId;

@@ -1,6 +1,6 @@
 #include "MainWindowEvents.h"
 
-#include "MainWindowContacts.h"
+#include "contactviews/bridges/MainWindowContacts.h"
 
 MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
     : m_host(contacts.Model().Recent(), contacts.Panes()),

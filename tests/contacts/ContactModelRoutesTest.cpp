@@ -1,7 +1,7 @@
 // The contact model takes its messages through the route table of the main window's handle:
-// a presence record posted by a connection thread reaches the store and the panes on the UI
-// thread; once the model is gone, the record of such a message is freed and the message
-// reported once.
+// a presence record posted by a connection thread reaches the store and, through it, the
+// store's listeners on the UI thread; once the model is gone, the record of such a message is freed
+// and the message reported once.
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,17 @@
 
 #include "ConnectionMessages.h"
 #include "ContactModel.h"
-#include "ContactPaneCalls.h"
+#include "ContactStoreListener.h"
 #include "MessageRoutes.h"
 #include "TestSupport.h"
 #include "Wnd.h"
 
 namespace {
 
-class RecordingPanes : public ContactPaneCalls {
+class RecordingPanes : public ContactStoreListener {
  public:
-  void PresenceChanged(std::int32_t id, std::int32_t state, std::int32_t phoneState) override {
-    changes.push_back({id, state, phoneState});
+  void PresenceChanged(const PresenceChange& change) override {
+    changes.push_back({change.id, change.state, change.phoneState});
     ranOn = QThread::currentThread();
   }
   std::vector<std::vector<std::int32_t>> changes;
@@ -35,9 +35,7 @@ class ContactModelRoutesTest : public ::testing::Test {
   void SetUp() override {
     m_routes.ServeWindow(m_window.GetSafeHwnd());
     m_routes.SetUnroutedReport([this](UINT message) { m_unrouted.push_back(message); });
-    ContactPaneCalls::Register(&m_panes);
   }
-  void TearDown() override { ContactPaneCalls::Register(nullptr); }
 
   // Posts a presence record from a thread of its own, as the receive thread does, and waits
   // until it was handled.
@@ -61,6 +59,7 @@ class ContactModelRoutesTest : public ::testing::Test {
 
 TEST_F(ContactModelRoutesTest, APresenceRecordReachesTheStoreAndThePanesOnTheUiThread) {
   auto model = std::make_unique<CContactModel>(m_routes);
+  model->Store().Subscribe(&m_panes);
   ContactInfo person;
   person.m_nId = 1002;
   person.m_nType = 2;

@@ -177,7 +177,7 @@ TEST_F(ContactLookup, RebuildKeepsPresenceAndVisitorsAndDropsDeletedPersons) {
     EXPECT_EQ(m_store.PersonAt(row).m_nType, 2);
     EXPECT_EQ(m_store.PersonAt(row).m_bMergedMember, 1);
   }
-  EXPECT_EQ(m_calls.rebuilt, 2);
+  EXPECT_EQ(m_heard.rebuilt, 2);
   // Avatar preload: each own-picture id once, however often the list is rebuilt.
   EXPECT_EQ(std::count(m_store.AvatarPreloadIds().begin(), m_store.AvatarPreloadIds().end(), 1020),
             1);
@@ -213,11 +213,55 @@ TEST_F(PresenceOrder, OrderAndMoves) {
     sorted.push_back(info.m_nId);
   EXPECT_EQ(sorted, order);
 
-  m_calls.moves.clear();
+  m_heard.moves.clear();
   ASSERT_TRUE(m_store.ApplyPresence(1, 2, 0));  // A comes online: behind B (table order), before F
-  EXPECT_EQ(m_calls.moves, (std::vector<PresenceMove>{{1, 4, 0}}));
+  EXPECT_EQ(m_heard.moves, (std::vector<PresenceMove>{{1, 4, 0}}));
   EXPECT_EQ(m_store.PersonRow(6), 2);
   EXPECT_FALSE(m_store.ApplyPresence(99, 2, 0));
+}
+
+// Every subscriber hears each change once, in the order they came: a single notice as a move
+// (an id the store does not hold yet too, for the panes' stranger rows), a presence list and
+// everybody going offline as one reset each; a listener that left, even while another was
+// being told, hears nothing more.
+TEST_F(PresenceOrder, EverySubscriberHearsEachChangeOnce) {
+  AddPersons(1, 3);
+  ASSERT_TRUE(m_store.Rebuild());
+  struct Leaving : RecordingStoreListener {
+    CContactStore* store = nullptr;
+    ContactStoreListener* other = nullptr;
+    void PresenceChanged(const PresenceChange& change) override {
+      RecordingStoreListener::PresenceChanged(change);
+      store->Unsubscribe(other);
+    }
+  };
+  RecordingStoreListener later;
+  Leaving leaving;
+  leaving.store = &m_store;
+  leaving.other = &later;
+  m_store.Subscribe(&leaving);
+  m_store.Subscribe(&later);
+  m_store.Subscribe(&later);  // once only
+  m_heard.moves.clear();
+
+  EXPECT_FALSE(m_store.ApplyPresence(99, 2, 0));
+  EXPECT_EQ(m_heard.moves, (std::vector<PresenceMove>{{99, -1, -1}}));
+  EXPECT_EQ(leaving.moves, m_heard.moves);
+  EXPECT_TRUE(later.moves.empty());  // unsubscribed by the listener before it
+
+  m_store.Subscribe(&later);
+  m_store.ApplyPresenceList({{1, 2, 0}, {2, 1, 0}});
+  m_store.MarkAllOffline();
+  EXPECT_EQ(m_heard.resets, 2);
+  EXPECT_EQ(later.resets, 2);
+  EXPECT_EQ(m_store.PersonAt(0).m_nId, 1);
+
+  m_store.Unsubscribe(&later);
+  m_store.Unsubscribe(&leaving);
+  ASSERT_TRUE(m_store.ApplyPresence(2, 2, 0));
+  EXPECT_EQ(m_heard.moves.size(), 2u);
+  EXPECT_EQ(later.moves.size(), 0u);
+  EXPECT_EQ(leaving.moves.size(), 1u);
 }
 
 // Random presence changes and added persons keep the list in class order, table order inside
@@ -255,9 +299,9 @@ TEST_F(PresenceOrder, RandomChangesKeepClassAndTableOrder) {
       const std::int32_t id =
           m_store.PersonsInTableOrder()[random() % m_store.PersonsInTableOrder().size()].m_nId;
       const int from = m_store.PersonRow(id);
-      m_calls.moves.clear();
+      m_heard.moves.clear();
       ASSERT_TRUE(m_store.ApplyPresence(id, state, phone));
-      EXPECT_EQ(m_calls.moves, (std::vector<PresenceMove>{{id, from, m_store.PersonRow(id)}}));
+      EXPECT_EQ(m_heard.moves, (std::vector<PresenceMove>{{id, from, m_store.PersonRow(id)}}));
     }
     if (step % 10 == 0) expectListed(step);
   }

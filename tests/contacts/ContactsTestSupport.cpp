@@ -6,11 +6,10 @@
 ContactsFixture::ContactsFixture() : m_account(std::make_unique<SignedInAccount>()) {
   EXPECT_TRUE(m_account->Ready());
   AccountIsMailAddress = true;
-  ContactStoreCalls::Register(&m_calls);
+  m_store.Subscribe(&m_heard);
 }
 
 ContactsFixture::~ContactsFixture() {
-  ContactStoreCalls::Register(nullptr);
   AccountIsMailAddress = true;
 }
 

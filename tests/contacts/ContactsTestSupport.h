@@ -1,6 +1,6 @@
 #pragma once
 // A signed-in account whose contact table the tests seed row by row, a contact store over it,
-// and a recording stand-in for what the store tells the windows.
+// and a listener that records what the store tells the windows.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ContactStore.h"
-#include "ContactStoreCalls.h"
+#include "ContactStoreListener.h"
 #include "SignedInAccount.h"
 #include "SqlValue.h"
 
@@ -22,13 +22,15 @@ struct PresenceMove {
   bool operator==(const PresenceMove&) const = default;
 };
 
-class RecordingStoreCalls : public ContactStoreCalls {
+class RecordingStoreListener : public ContactStoreListener {
  public:
   void ContactListRebuilt() override { ++rebuilt; }
-  void PresenceChanged(std::int32_t id, int from, int to) override {
-    moves.push_back({id, from, to});
+  void PresencesReset() override { ++resets; }
+  void PresenceChanged(const PresenceChange& change) override {
+    moves.push_back({change.id, change.fromRow, change.toRow});
   }
   int rebuilt = 0;
+  int resets = 0;
   std::vector<PresenceMove> moves;
 };
 
@@ -59,6 +61,6 @@ class ContactsFixture : public ::testing::Test {
   void AddPersons(std::int32_t first, int n);
 
   std::unique_ptr<SignedInAccount> m_account;
-  RecordingStoreCalls m_calls;
+  RecordingStoreListener m_heard;
   CContactStore m_store;
 };

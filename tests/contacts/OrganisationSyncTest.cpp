@@ -171,9 +171,9 @@ TEST_F(OrganisationSync, AFailingRowRollsThePacketBackAndKeepsIt) {
 TEST_F(OrganisationSync, PacketsOfOneTurnRebuildOnce) {
   for (int packet = 0; packet < 5; ++packet)
     DeliverList({ListRow(2000 + packet, u"Row"_qs)});
-  EXPECT_EQ(m_calls.rebuilt, 0);
+  EXPECT_EQ(m_heard.rebuilt, 0);
   ASSERT_TRUE(WaitForRebuild());
-  EXPECT_EQ(m_calls.rebuilt, 1);
+  EXPECT_EQ(m_heard.rebuilt, 1);
   EXPECT_EQ(m_store.PersonCount(), 5);
 }
 
@@ -200,7 +200,7 @@ TEST_F(OrganisationSync, OrganisationRowsBuildTheTreeInOneBatch) {
   rows->push_back(TreeRow(1003, 1, 2, u"Carol"_qs));
   m_sync.OnOrganisationRows(std::move(rows));
   ASSERT_TRUE(WaitForRebuild());
-  EXPECT_EQ(m_calls.rebuilt, 1);
+  EXPECT_EQ(m_heard.rebuilt, 1);
   ASSERT_EQ(m_store.Departments().size(), 3u);
   EXPECT_EQ(m_store.DepartmentPath(m_store.FindCached(1002)->m_nParentId),
             u"Company->Sales->North"_qs);
@@ -229,7 +229,7 @@ TEST_F(OrganisationSync, AListWaitsForTheTreeThatFollowsIt) {
     SCOPED_TRACE(c.name);
     COrganisationSync sync(m_store);
     sync.SetTreeWait(c.waitMs);
-    const int rebuiltBefore = m_calls.rebuilt;
+    const int rebuiltBefore = m_heard.rebuilt;
     sync.OnContactRows(std::make_unique<ContactUpdateRows>(
         std::vector{ListRow(1002, u"Bob"_qs), ListRow(1003, u"Carol"_qs)}));
     sync.OnFullContactList(0, 2);
@@ -237,12 +237,12 @@ TEST_F(OrganisationSync, AListWaitsForTheTreeThatFollowsIt) {
     QCoreApplication::processEvents();
     if (c.tree) {
       EXPECT_TRUE(sync.RebuildPending());
-      EXPECT_EQ(m_calls.rebuilt, rebuiltBefore);
+      EXPECT_EQ(m_heard.rebuilt, rebuiltBefore);
       EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003)"_qs), 0);
       sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(*c.tree));
     }
     ASSERT_TRUE(WaitUntil([&] { return !sync.RebuildPending(); }));
-    EXPECT_EQ(m_calls.rebuilt, rebuiltBefore + 1);
+    EXPECT_EQ(m_heard.rebuilt, rebuiltBefore + 1);
     EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1002,1003)"_qs), 2);
     EXPECT_EQ(QueryInt(u"SELECT parent_id FROM contact WHERE id=1002"_qs), c.parentOf1002);
     Exec(u"DELETE FROM contact"_qs);
@@ -407,7 +407,7 @@ TEST_F(OrganisationSync, ThePresenceListRefreshesOnceWhenNoContactListDid) {
   AddPersons(2000, 3);
   m_sync.OnPresenceList();
   ASSERT_TRUE(WaitForRebuild());
-  EXPECT_EQ(m_calls.rebuilt, 1);
+  EXPECT_EQ(m_heard.rebuilt, 1);
   EXPECT_EQ(m_store.PersonCount(), 3);
   m_sync.OnPresenceList();  // a later presence list only moves rows
   EXPECT_FALSE(m_sync.RebuildPending());
@@ -416,7 +416,7 @@ TEST_F(OrganisationSync, ThePresenceListRefreshesOnceWhenNoContactListDid) {
   DeliverList({ListRow(2100, u"New"_qs)});
   m_sync.OnPresenceList();
   ASSERT_TRUE(WaitForRebuild());
-  EXPECT_EQ(m_calls.rebuilt, 2);  // the list's refresh served the presence list too
+  EXPECT_EQ(m_heard.rebuilt, 2);  // the list's refresh served the presence list too
   EXPECT_EQ(m_store.PersonCount(), 4);
   EXPECT_TRUE(m_sync.FullListRefreshed());
 }

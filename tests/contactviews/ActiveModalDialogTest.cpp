@@ -10,15 +10,15 @@
 #include <functional>
 
 #include "ActiveModalScope.h"
-#include "CreateGroupDlg.h"
-#include "GroupOrderDlg.h"
-#include "GroupWindows.h"
 #include "MsgBoxDlg.h"
-#include "NamedGroupDlg.h"
-#include "PaneMenuBlocks.h"
-#include "PanePrompts.h"
 #include "PaneTestSupport.h"
-#include "UserSelDlg.h"
+#include "contactviews/bridges/GroupWindows.h"
+#include "contactviews/dialogs/CreateGroupDlg.h"
+#include "contactviews/dialogs/GroupOrderDlg.h"
+#include "contactviews/dialogs/NamedGroupDlg.h"
+#include "contactviews/dialogs/PanePrompts.h"
+#include "contactviews/dialogs/UserSelDlg.h"
+#include "contactviews/panes/PaneMenuBlocks.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ContactGroupList.h"
 #include "ContactSettings.h"
 #include "ContactStore.h"
 #include "ContactViewsTestSupport.h"
@@ -14,6 +13,7 @@
 #include "SignedInAccount.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
+#include "contactviews/panes/ContactGroupList.h"
 
 namespace {
 

@@ -2,9 +2,12 @@
 // connection's messages: the friend answers reach the friends pane and the custom grouping
 // of the organisation pane, the friend-group answers reach their group rows, the contact-group
 // notice refills its pane, a visitor shown anew reaches the visitor pane, and the custom
-// grouping's move and delete commands queue their requests.
+// grouping's move and delete commands queue their requests; presence reaches the panes from the
+// contact store.
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -12,17 +15,17 @@
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactModel.h"
-#include "ContactPanesForMainWindow.h"
 #include "ContactSettings.h"
 #include "ContactViewsTestSupport.h"
-#include "FriendGroupList.h"
 #include "FriendGroupRecords.h"
 #include "FriendPendingState.h"
-#include "PaneMenuBlocks.h"
 #include "PaneTestSupport.h"
 #include "QueuedRequests.h"
 #include "UserFolders.h"
-#include "VisitorList.h"
+#include "contactviews/bridges/ContactPanesForMainWindow.h"
+#include "contactviews/panes/FriendGroupList.h"
+#include "contactviews/panes/PaneMenuBlocks.h"
+#include "contactviews/panes/VisitorList.h"
 
 namespace {
 
@@ -95,6 +98,31 @@ class MainWindowPanes : public PaneFixture {
 };
 
 }  // namespace
+
+// Carol coming online moves her row before Bob's in the organisation pane, and so does Dan's
+// in a presence list; the friends pane, whose rows keep their order, is left as it is; a pane
+// the main window already deleted is passed over.
+TEST_F(MainWindowPanes, PresenceFromTheStoreMovesTheRowsOfThePanesThatFollowIt) {
+  CUserListDlg& organisation = Pane(0);
+  CUserListDlg& friends = Pane(5);
+  Pane(0);
+  m_owned.back().reset();
+  const auto rowOf = [](CUserListDlg& pane, const QString& name) {
+    return Rows(pane).indexOf(QRegularExpression(QStringLiteral("^ *") + name + u'$'));
+  };
+  ASSERT_LT(rowOf(organisation, QStringLiteral("Bob")),
+            rowOf(organisation, QStringLiteral("Carol")));
+
+  m_model.Store().ApplyPresence(kCarol, 2, 0);
+  EXPECT_GT(rowOf(organisation, QStringLiteral("Bob")),
+            rowOf(organisation, QStringLiteral("Carol")));
+  EXPECT_EQ(Rows(friends), (QStringList{"Bob", "Carol"}));
+
+  // A presence list: the organisation pane compares every row with the store again.
+  ASSERT_LT(rowOf(organisation, QStringLiteral("Bob")), rowOf(organisation, QStringLiteral("Dan")));
+  m_model.Store().ApplyPresenceList({{kDan, 2, 0}});
+  EXPECT_LT(rowOf(organisation, QStringLiteral("Dan")), rowOf(organisation, QStringLiteral("Bob")));
+}
 
 TEST_F(MainWindowPanes, FriendAnswersReachTheFriendLists) {
   CUserListDlg& friends = Pane(5);

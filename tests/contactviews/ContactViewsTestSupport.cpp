@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "ContactViewMessages.h"
+#include "contactviews/trees/ContactViewMessages.h"
 
 void SendMouse(QAbstractScrollArea* control, QEvent::Type type, const QPoint& point,
                Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {

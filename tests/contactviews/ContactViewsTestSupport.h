@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "ContactInfo.h"
-#include "ContactListPictures.h"
-#include "DroppedFiles.h"
-#include "OwnerDrawTree.h"
 #include "Wnd.h"
+#include "contactviews/trees/ContactListPictures.h"
+#include "contactviews/trees/DroppedFiles.h"
+#include "contactviews/trees/OwnerDrawTree.h"
 
 // A mouse event on the control's viewport (viewport coordinates).
 void SendMouse(QAbstractScrollArea* control, QEvent::Type type, const QPoint& point,

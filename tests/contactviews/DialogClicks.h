@@ -4,7 +4,7 @@
 
 #include "ExDialog.h"
 #include "SkinTestSupport.h"
-#include "UserListEx.h"
+#include "contactviews/trees/UserListEx.h"
 
 // A click on the element; the click itself runs from a posted message, which is delivered.
 inline void ClickElement(CExDialog& dlg, const CExControl& element) {

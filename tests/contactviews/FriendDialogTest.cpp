@@ -14,16 +14,16 @@
 #include "Colorref.h"
 #include "CommandNumbers.h"
 #include "ContactDirectory.h"
-#include "ContactDlg.h"
 #include "ContactModelCalls.h"
 #include "ContactViewsTestSupport.h"
 #include "ManualTimeline.h"
 #include "PaneTestSupport.h"
-#include "PopupClock.h"
 #include "QueuedRequests.h"
 #include "ReadMarkTestSupport.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
+#include "contactviews/dialogs/ContactDlg.h"
+#include "contactviews/dialogs/PopupClock.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "ContactSettings.h"
 #include "ContactStore.h"
 #include "ContactViewsTestSupport.h"
-#include "FriendGroupCommands.h"
 #include "GroupListTestSupport.h"
 #include "QueuedRequests.h"
 #include "RecordingPaneDialogs.h"
 #include "SignedInAccount.h"
 #include "UserFolders.h"
+#include "contactviews/panes/FriendGroupCommands.h"
 
 namespace {
 

@@ -13,29 +13,29 @@
 #include <functional>
 #include <memory>
 
-#include "ApplyForGroupDlg.h"
 #include "ByteOrder.h"
 #include "ContactDirectory.h"
 #include "ContactPaneCalls.h"
 #include "ContactStatements.h"
 #include "ContactViewsTestSupport.h"
-#include "CreateGroupDlg.h"
-#include "EditGroupDlg.h"
 #include "ExEdit.h"
-#include "GroupCheckListDlg.h"
 #include "GroupCheckRecords.h"
-#include "GroupInvitePromptDlg.h"
 #include "GroupListTestSupport.h"
-#include "GroupPromptLayout.h"
-#include "GroupWindowMap.h"
 #include "PaneTestSupport.h"
 #include "ProfileIni.h"
-#include "PublicGroupList.h"
 #include "ReadMarkTestSupport.h"
 #include "RecordingPaneDialogs.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "contactviews/bridges/GroupWindowMap.h"
+#include "contactviews/dialogs/ApplyForGroupDlg.h"
+#include "contactviews/dialogs/CreateGroupDlg.h"
+#include "contactviews/dialogs/EditGroupDlg.h"
+#include "contactviews/dialogs/GroupCheckListDlg.h"
+#include "contactviews/dialogs/GroupInvitePromptDlg.h"
+#include "contactviews/dialogs/GroupPromptLayout.h"
+#include "contactviews/panes/PublicGroupList.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "GroupRows.h"
 #include "QueuedRequests.h"
+#include "contactviews/trees/GroupRows.h"
 
 inline std::vector<std::int32_t> MemberIds(const GroupRows* rows) {
   std::vector<std::int32_t> ids;

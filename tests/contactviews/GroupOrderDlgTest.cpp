@@ -11,19 +11,18 @@
 #include <functional>
 
 #include "CustomGroupRequests.h"
-#include "PaneMenuBlocks.h"
-#include "FriendGroupOrderDlg.h"
-#include "GroupOrderDlg.h"
 #include "DialogClicks.h"
 #include "PaneTestSupport.h"
 #include "QueuedRequests.h"
 #include "SkinTestSupport.h"
-#include "TransterStaffDlg.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
+#include "contactviews/dialogs/FriendGroupOrderDlg.h"
+#include "contactviews/dialogs/GroupOrderDlg.h"
+#include "contactviews/dialogs/TransterStaffDlg.h"
+#include "contactviews/panes/PaneMenuBlocks.h"
 
 namespace {
-
 
 // A move with the left button held.
 void DragMouse(QWidget* window, const QPoint& local) {
@@ -83,9 +82,10 @@ class GroupOrderDlgTest : public PaneFixture {
     m_store.OwnRecord().m_nId = kOwnId;
     m_store.OwnRecord().m_nState = 2;
     // Stored order: 客户 (1), Family (2), 同事 (3), 老同学 (4); row ids in another order.
-    Exec(QStringLiteral("INSERT INTO grouping(id,sid,pc_id,name,orderid,update_time) VALUES "
-                        "(1,31,0,'同事',3,9),(2,32,0,'客户',1,9),(3,33,0,'Family',2,9),"
-                        "(4,34,0,'老同学',4,9)"));
+    Exec(
+        QStringLiteral("INSERT INTO grouping(id,sid,pc_id,name,orderid,update_time) VALUES "
+                       "(1,31,0,'同事',3,9),(2,32,0,'客户',1,9),(3,33,0,'Family',2,9),"
+                       "(4,34,0,'老同学',4,9)"));
     CSqlite db;
     EXPECT_EQ(db.Open(UserFolders::UserDbPath()), 0);
     EXPECT_EQ(db.Execute(QStringLiteral(
@@ -124,15 +124,25 @@ TEST_F(GroupOrderDlgTest, MovesFollowTheListInBothDirections) {
     QStringList order;
   };
   const Case cases[] = {
-      {"first after the last", [](auto& m) { return m.MoveAfter(0, 3); }, 3,
+      {"first after the last",
+       [](auto& m) { return m.MoveAfter(0, 3); },
+       3,
        {"Family", "同事", "老同学", "客户"}},
-      {"last after the first", [](auto& m) { return m.MoveAfter(3, 0); }, 1,
+      {"last after the first",
+       [](auto& m) { return m.MoveAfter(3, 0); },
+       1,
        {"客户", "老同学", "Family", "同事"}},
-      {"to the front", [](auto& m) { return m.MoveAfter(2, -1); }, 0,
+      {"to the front",
+       [](auto& m) { return m.MoveAfter(2, -1); },
+       0,
        {"同事", "客户", "Family", "老同学"}},
-      {"before its predecessor", [](auto& m) { return m.MoveBefore(2, 1); }, 1,
+      {"before its predecessor",
+       [](auto& m) { return m.MoveBefore(2, 1); },
+       1,
        {"客户", "同事", "Family", "老同学"}},
-      {"before the first", [](auto& m) { return m.MoveBefore(3, 0); }, 0,
+      {"before the first",
+       [](auto& m) { return m.MoveBefore(3, 0); },
+       0,
        {"老同学", "客户", "Family", "同事"}},
       {"onto itself", [](auto& m) { return m.MoveAfter(1, 1); }, 1, stored},
       {"before its successor", [](auto& m) { return m.MoveBefore(1, 2); }, 1, stored},
@@ -340,22 +350,32 @@ TEST_F(GroupOrderDlgTest, EachDialogShowsItsFace) {
     std::vector<std::pair<int, QString>> texts;
   };
   const Face faces[] = {
-      {"friend groups", [&] { return std::make_unique<CFriendGroupOrderDlg>(m_store); },
-       "分组排序", QSize(420, 340),
-       {{CGroupOrderDlg::kTitle, "分组排序"}, {CGroupOrderDlg::kOk, "确定"},
-        {CGroupOrderDlg::kCancel, "取消"}, {CGroupOrderDlg::kMoveUp, "上移"},
+      {"friend groups",
+       [&] { return std::make_unique<CFriendGroupOrderDlg>(m_store); },
+       "分组排序",
+       QSize(420, 340),
+       {{CGroupOrderDlg::kTitle, "分组排序"},
+        {CGroupOrderDlg::kOk, "确定"},
+        {CGroupOrderDlg::kCancel, "取消"},
+        {CGroupOrderDlg::kMoveUp, "上移"},
         {CGroupOrderDlg::kMoveDown, "下移"}}},
       {"contact groups",
        [&] { return std::make_unique<CGroupOrderDlg>(GroupOrderKind::ContactGroups, m_store); },
-       "分组排序", QSize(420, 340),
-       {{CGroupOrderDlg::kTitle, "分组排序"}, {CGroupOrderDlg::kOk, "确定"},
-        {CGroupOrderDlg::kCancel, "取消"}, {CGroupOrderDlg::kMoveUp, "上移"},
+       "分组排序",
+       QSize(420, 340),
+       {{CGroupOrderDlg::kTitle, "分组排序"},
+        {CGroupOrderDlg::kOk, "确定"},
+        {CGroupOrderDlg::kCancel, "取消"},
+        {CGroupOrderDlg::kMoveUp, "上移"},
         {CGroupOrderDlg::kMoveDown, "下移"}}},
       {"visitor transfer",
-       [&] { return std::make_unique<CTransterStaffDlg>(nullptr, nullptr, m_store); }, "客服转换",
+       [&] { return std::make_unique<CTransterStaffDlg>(nullptr, nullptr, m_store); },
+       "客服转换",
        QSize(520, 400),
-       {{CTransterStaffDlg::kTitle, "客服转换"}, {CTransterStaffDlg::kOk, "确定"},
-        {CTransterStaffDlg::kCancel, "取消"}, {CTransterStaffDlg::kVisitorLabel, "访客名称："},
+       {{CTransterStaffDlg::kTitle, "客服转换"},
+        {CTransterStaffDlg::kOk, "确定"},
+        {CTransterStaffDlg::kCancel, "取消"},
+        {CTransterStaffDlg::kVisitorLabel, "访客名称："},
         {CTransterStaffDlg::kStaffLabel, "客服名称："}}},
   };
   for (const Face& face : faces) {

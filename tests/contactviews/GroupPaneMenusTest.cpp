@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "GroupPaneMenus.h"
+#include "contactviews/panes/GroupPaneMenus.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "ContactStore.h"
-#include "GroupTreeView.h"
 #include "ProfileIni.h"
 #include "RecentList.h"
-#include "RecentTreeView.h"
 #include "SignedInAccount.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
-#include "UserList.h"
+#include "contactviews/trees/GroupTreeView.h"
+#include "contactviews/trees/RecentTreeView.h"
+#include "contactviews/trees/UserList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ListTime.h"
+#include "contactviews/trees/ListTime.h"
 
 #include <gtest/gtest.h>
 

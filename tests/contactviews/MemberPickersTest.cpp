@@ -12,8 +12,8 @@
 
 #include "ExDialog.h"
 #include "GeneratedSkin.h"
-#include "MemberPickers.h"
 #include "SkinTestSupport.h"
+#include "contactviews/dialogs/MemberPickers.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "ContactSettings.h"
 #include "ContactStatements.h"
-#include "MessageTipShield.h"
 #include "QueuedRequests.h"
 #include "RecordingPaneDialogs.h"
 #include "SignedInAccount.h"
+#include "contactviews/panes/MessageTipShield.h"
 
 TEST(MessageTipShield, BlockingAndUnblockingPersonsAndGroups) {
   SignedInAccount account;

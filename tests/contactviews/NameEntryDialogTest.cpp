@@ -6,18 +6,18 @@
 
 #include <QLineEdit>
 
+#include "Colorref.h"
 #include "ContactModelCalls.h"
 #include "ContactSettings.h"
-#include "DragTreeCtrl.h"
 #include "ExEdit.h"
-#include "GroupNameCheck.h"
-#include "NamedGroupDlg.h"
 #include "PaneTestSupport.h"
 #include "SkinFiles.h"
-#include "Colorref.h"
 #include "SkinTestSupport.h"
 #include "UserFolders.h"
-#include "UserListDlg.h"
+#include "contactviews/dialogs/GroupNameCheck.h"
+#include "contactviews/dialogs/NamedGroupDlg.h"
+#include "contactviews/panes/UserListDlg.h"
+#include "contactviews/trees/DragTreeCtrl.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ TEST_F(NameEntryDialog, EachModeShowsItsTitleAndLabelAndLimitsTheText) {
     int mode;
     bool isNew;
     const char* name;
-  } shots[] = {{1, true, "1-new"},  {1, false, "1-rename"}, {2, true, "2-new"},
-               {3, true, "3-set"},  {3, false, "3-verify"}, {4, true, "4-new"},
+  } shots[] = {{1, true, "1-new"},     {1, false, "1-rename"}, {2, true, "2-new"},
+               {3, true, "3-set"},     {3, false, "3-verify"}, {4, true, "4-new"},
                {4, false, "4-rename"}, {5, true, "5-remark"}};
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.name);
@@ -140,13 +140,13 @@ TEST_F(NameEntryDialog, AnAddressBookGroupNameIsCheckedAgainstTheRegisteredTreeB
   AddressBookItem untagged{0, {}, {}, 0};
   auto tree = std::make_unique<CDragTreeCtrl>();
   const HTREEITEM familyItem = tree->InsertItem(HTREEITEM{}, 0, QStringLiteral("家人 \"F\""));
-  tree->SetItemData(familyItem, reinterpret_cast<std::uintptr_t>(&family));
+  tree->SetItemData(familyItem, static_cast<const AddressBookItem*>(&family));
   tree->SetItemData(tree->InsertItem(HTREEITEM{}, 0, QStringLiteral("客户")),
-                    reinterpret_cast<std::uintptr_t>(&clients));
+                    static_cast<const AddressBookItem*>(&clients));
   tree->SetItemData(tree->InsertItem(familyItem, 2, QStringLiteral("表哥")),
-                    reinterpret_cast<std::uintptr_t>(&entry));
+                    static_cast<const AddressBookItem*>(&entry));
   tree->SetItemData(tree->InsertItem(HTREEITEM{}, 0, QStringLiteral("未分组")),
-                    reinterpret_cast<std::uintptr_t>(&untagged));
+                    static_cast<const AddressBookItem*>(&untagged));
 
   struct Case {
     const char* name;
@@ -155,14 +155,12 @@ TEST_F(NameEntryDialog, AnAddressBookGroupNameIsCheckedAgainstTheRegisteredTreeB
     bool free;
   };
   const Case cases[] = {
-      {"家人 \"F\"", true, 0, false},   // a new group may not take a group's name
-      {"家人 \"F\"", false, 21, true},  // renaming group 21 to its own name
-      {"家人 \"F\"", false, 22, false}, // renaming another group to it
-      {"客户", false, 21, false},
-      {"表哥", true, 0, true},           // an entry's name is no group's
-      {"家人 \"f\"", true, 0, true},    // case counts
-      {"未分组", true, 0, false},
-      {"新组", true, 0, true},
+      {"家人 \"F\"", true, 0, false},    // a new group may not take a group's name
+      {"家人 \"F\"", false, 21, true},   // renaming group 21 to its own name
+      {"家人 \"F\"", false, 22, false},  // renaming another group to it
+      {"客户", false, 21, false},       {"表哥", true, 0, true},  // an entry's name is no group's
+      {"家人 \"f\"", true, 0, true},                              // case counts
+      {"未分组", true, 0, false},       {"新组", true, 0, true},
   };
   // Without a registered tree every name is free.
   EXPECT_TRUE(IsGroupNameUnique(QStringLiteral("客户"), true, 0, 2));

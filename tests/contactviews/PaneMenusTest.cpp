@@ -7,9 +7,9 @@
 #include <QAction>
 
 #include "BCMenu.h"
-#include "OrganisationMenus.h"
-#include "PaneMenuBlocks.h"
-#include "VisitorList.h"
+#include "contactviews/panes/OrganisationMenus.h"
+#include "contactviews/panes/PaneMenuBlocks.h"
+#include "contactviews/panes/VisitorList.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include <algorithm>
 
 #include "PaneTestSupport.h"
-#include "PresenceListeners.h"
-#include "TreeItems.h"
+#include "contactviews/trees/TreeItems.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ TEST_F(PaneScale, APresenceChangeMovesOneRowOfFiftyThousand) {
   const std::int32_t id = 100000 + 10;  // the eleventh row
   m_store.ApplyPresence(id, 2, 0);
   const CUserList::PresenceChange change{id, 2, 0};
-  BroadcastPresenceChange(std::span(&change, 1));
+  pane->ApplyPresence(std::span(&change, 1));
   EXPECT_EQ(items.RowItem(0), ItemOf(*pane, id));
   EXPECT_EQ(items.RowLayouts(), layouts);
 

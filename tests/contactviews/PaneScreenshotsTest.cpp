@@ -5,8 +5,8 @@
 
 #include "PaneTestSupport.h"
 #include "SkinTestSupport.h"
-#include "TreeItems.h"
-#include "VisitorList.h"
+#include "contactviews/panes/VisitorList.h"
+#include "contactviews/trees/TreeItems.h"
 
 namespace {
 

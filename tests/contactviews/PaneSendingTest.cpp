@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ContactViewMessages.h"
 #include "PaneTestSupport.h"
 #include "SkinTestSupport.h"
+#include "contactviews/trees/ContactViewMessages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
-#include "TreeItems.h"
+#include "contactviews/trees/TreeItems.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
-#include "ContactPaneHost.h"
 #include "ContactStore.h"
-#include "PanePrompts.h"
 #include "SignedInAccount.h"
-#include "UserListDlg.h"
+#include "contactviews/dialogs/PanePrompts.h"
+#include "contactviews/panes/ContactPaneHost.h"
+#include "contactviews/panes/UserListDlg.h"
 
 class RecordingPaneHost : public ContactPaneHost {
  public:

@@ -14,14 +14,14 @@
 #include "ExDialog.h"
 #include "GeneratedSkin.h"
 #include "GroupListTestSupport.h"
-#include "MemberPickers.h"
-#include "PublicGroupList.h"
 #include "QueuedRequests.h"
 #include "RecordingGroupPaneHost.h"
 #include "RecordingPaneDialogs.h"
 #include "SignedInAccount.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
+#include "contactviews/dialogs/MemberPickers.h"
+#include "contactviews/panes/PublicGroupList.h"
 
 namespace {
 

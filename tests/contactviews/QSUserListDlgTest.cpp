@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "AppPaths.h"
-#include "QSUserListDlg.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "contactviews/dialogs/QSUserListDlg.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "ContactViewsTestSupport.h"
-#include "RecentActions.h"
 #include "RecentList.h"
 #include "RecordingGroupPaneHost.h"
 #include "RecordingPaneDialogs.h"
 #include "SignedInAccount.h"
 #include "UserFolders.h"
+#include "contactviews/panes/RecentActions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "ContactPaneHost.h"
+#include "contactviews/panes/ContactPaneHost.h"
 
 class RecordingGroupPaneHost : public ContactPaneHost {
  public:

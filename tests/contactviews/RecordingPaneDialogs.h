@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "PaneDialogs.h"
+#include "contactviews/dialogs/PaneDialogs.h"
 
 class RecordingPaneDialogs : public PaneDialogs {
  public:
@@ -31,8 +31,9 @@ class RecordingPaneDialogs : public PaneDialogs {
     names.pop_front();
     return name;
   }
-  std::optional<std::vector<std::int32_t>> PickContacts(
-      int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) override {
+  std::optional<std::vector<std::int32_t>> PickContacts(int mode,
+                                                        const std::vector<ContactInfo>& preset,
+                                                        MemberPickerKey forGroup) override {
     pickedFor.push_back(forGroup);
     QStringList ids;
     for (const ContactInfo& info : preset)

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RegistrationPages.h"
+#include "contactviews/dialogs/RegistrationPages.h"
 
 TEST(RegistrationPages, AddressesOfBothPages) {
   struct Case {

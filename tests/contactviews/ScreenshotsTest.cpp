@@ -6,11 +6,11 @@
 
 #include "ContactDirectory.h"
 #include "ContactViewsTestSupport.h"
-#include "DragTreeCtrl.h"
 #include "SkinTestSupport.h"
-#include "TreeCtrlEx.h"
-#include "UserHeadList.h"
-#include "UserList.h"
+#include "contactviews/trees/DragTreeCtrl.h"
+#include "contactviews/trees/TreeCtrlEx.h"
+#include "contactviews/trees/UserHeadList.h"
+#include "contactviews/trees/UserList.h"
 
 namespace {
 

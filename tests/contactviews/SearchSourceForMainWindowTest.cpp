@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ContactModel.h"
-#include "ContactPanesForMainWindow.h"
-#include "SearchSourceForMainWindow.h"
 #include "SignInValues.h"
+#include "contactviews/bridges/ContactPanesForMainWindow.h"
+#include "contactviews/bridges/SearchSourceForMainWindow.h"
 
 namespace {
 

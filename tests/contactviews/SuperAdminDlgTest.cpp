@@ -22,8 +22,8 @@
 #include "SignedInAccount.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
-#include "SuperAdminDlg.h"
-#include "SuperAdminLayout.h"
+#include "contactviews/dialogs/SuperAdminDlg.h"
+#include "contactviews/dialogs/SuperAdminLayout.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <vector>
 
-#include "ContactViewMessages.h"
 #include "ContactViewsTestSupport.h"
-#include "DragTreeCtrl.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
-#include "TreeCtrlEx.h"
-#include "UserHeadList.h"
+#include "contactviews/trees/ContactViewMessages.h"
+#include "contactviews/trees/DragTreeCtrl.h"
+#include "contactviews/trees/TreeCtrlEx.h"
+#include "contactviews/trees/UserHeadList.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ struct AddressBook {
     tree.m_bMultiSelect = true;
     tree.m_bDragEnabled = true;
     tree.m_tickSource = [this] { return now; };
-    tree.SetItemData(a1, reinterpret_cast<std::uintptr_t>(&entry));
+    tree.SetItemData(a1, static_cast<const AddressBookItem*>(&entry));
     tree.Expand(a, true);
     tree.Expand(b, true);
     tree.resize(240, 200);

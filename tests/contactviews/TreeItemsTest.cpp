@@ -1,4 +1,4 @@
-#include "TreeItems.h"
+#include "contactviews/trees/TreeItems.h"
 
 #include <gtest/gtest.h>
 

@@ -8,15 +8,15 @@
 #include <QKeyEvent>
 
 #include "ContactListFunctions.h"
-#include "ContactViewMessages.h"
 #include "ContactViewsTestSupport.h"
-#include "PaneSending.h"
 #include "PaneTestSupport.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
-#include "TreeItems.h"
-#include "UserRowLayout.h"
-#include "VisitorList.h"
+#include "contactviews/panes/PaneSending.h"
+#include "contactviews/panes/VisitorList.h"
+#include "contactviews/trees/ContactViewMessages.h"
+#include "contactviews/trees/TreeItems.h"
+#include "contactviews/trees/UserRowLayout.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ContactViewMessages.h"
 #include "ContactViewsTestSupport.h"
 #include "TestSupport.h"
-#include "UserList.h"
+#include "contactviews/trees/ContactViewMessages.h"
+#include "contactviews/trees/UserList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UserList.h"
+#include "contactviews/trees/UserList.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "ContactListFunctions.h"
-#include "ContactViewMessages.h"
 #include "ContactViewsTestSupport.h"
-#include "PresenceListeners.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "contactviews/trees/ContactViewMessages.h"
 
 namespace {
 
@@ -143,19 +142,26 @@ TEST(UserListPresence, AChangeInAGroupOfAThousandMovesOneRowWithoutALayout) {
   EXPECT_EQ(g.list.Items().RowAt(g.list.Items().RowTop(row)), row);
 }
 
-TEST(UserListPresence, BroadcastReachesLiveListsOnly) {
-  auto kept = std::make_unique<PresenceGroup>(std::vector<std::pair<int, int>>{{0, 0}, {0, 0}});
-  auto gone = std::make_unique<PresenceGroup>(std::vector<std::pair<int, int>>{{0, 0}});
-  kept->list.RegisterPresenceListener();
-  kept->list.RegisterPresenceListener();
-  gone->list.RegisterPresenceListener();
-  EXPECT_EQ(PresenceListenerCount(), 2);
-  gone.reset();
-  EXPECT_EQ(PresenceListenerCount(), 1);
-  const CUserList::PresenceChange change{kept->people[1].m_nId, 1, 0};
-  BroadcastPresenceChange({&change, 1});
-  EXPECT_EQ(NamesInOrder(kept->list, kept->group),
-            (std::vector<QString>{QStringLiteral("n1"), QStringLiteral("n0")}));
+// An item's data says what it points to: a contact's item read as a recent conversation (or
+// the reverse) gives nothing, whatever the list's draw mode.
+TEST(UserListItems, AnItemIsReadOnlyAsWhatItHolds) {
+  CUserList list;
+  ContactInfo person = Person(10, QStringLiteral("n0"), 2, 0);
+  RecentChatRecord recent;
+  const HTREEITEM contactItem =
+      list.InsertItem(HTREEITEM{}, CTreeItems::kLast, person.m_strName, true);
+  const HTREEITEM recentItem =
+      list.InsertItem(HTREEITEM{}, CTreeItems::kLast, QStringLiteral("r"), true);
+  list.SetItemContact(&person, contactItem);
+  list.SetItemRecent(&recent, recentItem);
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    list.m_nDrawMode = mode;
+    EXPECT_EQ(list.GetItemContact(contactItem), &person);
+    EXPECT_EQ(list.GetItemRecent(contactItem), nullptr);
+    EXPECT_EQ(list.GetItemContact(recentItem), nullptr);
+    EXPECT_EQ(list.GetItemRecent(recentItem), &recent);
+  }
 }
 
 TEST(UserListDrop, FilesAndFoldersArriveApartAndNonsenseIsLeftOut) {

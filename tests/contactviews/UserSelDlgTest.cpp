@@ -8,7 +8,7 @@
 #include "PaneTestSupport.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
-#include "UserSelDlg.h"
+#include "contactviews/dialogs/UserSelDlg.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "GroupVerifyCommands.h"
-#include "GroupWindows.h"
 #include "IncomingEvents.h"
 #include "MainWindowMessages.h"
 #include "RawSession.h"
@@ -24,6 +23,7 @@
 #include "UserFolderFixture.h"
 #include "Utf8Fields.h"
 #include "Wnd.h"
+#include "contactviews/bridges/GroupWindows.h"
 
 namespace {
 

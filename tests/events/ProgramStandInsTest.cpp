@@ -8,9 +8,9 @@
 #include <QStringList>
 
 #include "ChatWindowsForMainWindow.h"
-#include "MainWindowContacts.h"
 #include "MainWindowEvents.h"
 #include "RecordingStandIns.h"
+#include "contactviews/bridges/MainWindowContacts.h"
 
 namespace {
 
@@ -25,10 +25,9 @@ TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
   EXPECT_EQ(standIns.Replaced(), QStringList());
   const QStringList served = standIns.Served();
   EXPECT_TRUE(served.contains(QStringLiteral("TipsCalls")));
-  for (const char* built :
-       {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls", "GroupWindowCalls",
-        "SearchSourceCalls", "GroupAdminWindowCalls", "ContactStoreCalls", "IncomingEventCalls",
-        "MessageBoxEntryCalls", "ChatDlgCalls"}) {
+  for (const char* built : {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls",
+                            "GroupWindowCalls", "SearchSourceCalls", "GroupAdminWindowCalls",
+                            "IncomingEventCalls", "MessageBoxEntryCalls", "ChatDlgCalls"}) {
     EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
   }
 }

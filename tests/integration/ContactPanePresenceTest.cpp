@@ -2,6 +2,7 @@
 // (alice) shows another one (bob) come online, go away and leave, moving bob's row to its
 // presence place among his department's rows (the Platform department first, then erin, who
 // signs in before him and leaves while he is away); and bob sees alice's own presence change.
+// The pane and any other listener hear of it the one way: the contact store tells them.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,12 @@
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactModel.h"
-#include "ContactPanesForMainWindow.h"
 #include "ContactRequests.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "TestSupport.h"
 #include "UserFolderFixture.h"
+#include "contactviews/bridges/ContactPanesForMainWindow.h"
 
 namespace {
 
@@ -28,12 +29,20 @@ class PanePresence : public UserFolderFixture {
     UserFolderFixture::SetUp();
     // Presence changes go on to the contact model, as in the program.
     m_main->window().AcceptAndRoute(kMsgPresenceChanged);
-    ContactPaneCalls::Register(&m_panes);
+    m_model.Store().Subscribe(&m_heard);
   }
   void TearDown() override {
-    ContactPaneCalls::Register(nullptr);
+    m_model.Store().Unsubscribe(&m_heard);
     UserFolderFixture::TearDown();
   }
+
+  // A listener beside the panes: bob's presence values in the order it heard them.
+  struct BobsPresence : ContactStoreListener {
+    void PresenceChanged(const PresenceChange& change) override {
+      if (change.id == kBob) states.push_back(change.state);
+    }
+    std::vector<std::int32_t> states;
+  };
 
   // Bob's row in the pane: his presence and his place among his department's rows.
   std::pair<std::int32_t, int> BobsRow(const CUserListDlg& pane) {
@@ -44,8 +53,8 @@ class PanePresence : public UserFolderFixture {
   }
 
   CContactModel m_model;
-  ContactPanesForMainWindow m_panes{m_model};
-  ContactPaneHost m_host;
+  ContactPanesForMainWindow m_panes{m_model, std::make_unique<ContactPaneHost>()};
+  BobsPresence m_heard;
 };
 
 std::vector<std::uint8_t> U32s(std::uint32_t a, std::uint32_t b) {
@@ -76,9 +85,10 @@ TEST_F(PanePresence, EachClientSeesTheOthersPresenceChange) {
 
   ContactPaneSetup setup;
   setup.listType = 0;
-  CUserListDlg pane(setup, {&store, &m_host, false}, nullptr);
-  ASSERT_TRUE(pane.CreatePane());
-  pane.RefreshList();
+  const std::unique_ptr<MainWindowPane> made = m_panes.CreatePane(setup, nullptr);
+  auto* organisation = dynamic_cast<CUserListDlg*>(made.get());
+  ASSERT_NE(organisation, nullptr);
+  const CUserListDlg& pane = *organisation;
   EXPECT_EQ(BobsRow(pane), std::make_pair(0, 2));
 
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
@@ -104,4 +114,5 @@ TEST_F(PanePresence, EachClientSeesTheOthersPresenceChange) {
   bob.Logoff();
   ASSERT_TRUE(WaitUntil([&] { return BobsRow(pane).first == 0; }, 10000));
   EXPECT_EQ(BobsRow(pane).second, 1);
+  EXPECT_EQ(m_heard.states, (std::vector<std::int32_t>{2, 1, 0}));
 }

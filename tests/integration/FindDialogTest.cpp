@@ -17,7 +17,6 @@
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactModel.h"
-#include "ContactPaneHost.h"
 #include "ContactRequests.h"
 #include "ExEdit.h"
 #include "FriendPendingState.h"
@@ -25,13 +24,14 @@
 #include "PublicGroupCommands.h"
 #include "RecordingPaneDialogs.h"
 #include "RecvThread.h"
-#include "Search2Dlg.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "TimerHost.h"
 #include "UserFolderFixture.h"
+#include "contactviews/dialogs/Search2Dlg.h"
+#include "contactviews/panes/ContactPaneHost.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
-#include "ContactDlg.h"
 #include "FriendAnswers.h"
 #include "FriendMainWindowCalls.h"
 #include "FriendPendingState.h"
@@ -27,6 +26,7 @@
 #include "UserFolderFixture.h"
 #include "UserFolders.h"
 #include "Utf8Fields.h"
+#include "contactviews/dialogs/ContactDlg.h"
 
 namespace {
 
@@ -166,9 +166,8 @@ TEST_F(FriendDialogExchange, AnIncomingRequestIsAnsweredInTheDialog) {
     EXPECT_EQ(asked.text.toUtf8(), bobText);
 
     // The request as the verification list opens it.
-    auto* dialog = new CContactDlg(static_cast<std::int32_t>(asked.contactId), 30,
-                                   asked.requestId, CContactDlgModel::kModeless, asked.text,
-                                   nullptr);
+    auto* dialog = new CContactDlg(static_cast<std::int32_t>(asked.contactId), 30, asked.requestId,
+                                   CContactDlgModel::kModeless, asked.text, nullptr);
     QPointer<CContactDlg> watched = dialog;
     dialog->Create();
     ShowActive(dialog);

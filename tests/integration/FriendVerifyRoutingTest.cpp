@@ -13,14 +13,11 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
-#include "ContactDlg.h"
 #include "ContactPaneCalls.h"
 #include "FriendAnswers.h"
 #include "FriendPendingState.h"
 #include "FriendRequests.h"
 #include "FriendRoutines.h"
-#include "GroupCheckListDlg.h"
-#include "GroupWindows.h"
 #include "ProfileIni.h"
 #include "RawSession.h"
 #include "ReadMarkTestSupport.h"
@@ -30,6 +27,9 @@
 #include "UserFolderFixture.h"
 #include "UserFolders.h"
 #include "Utf8Fields.h"
+#include "contactviews/bridges/GroupWindows.h"
+#include "contactviews/dialogs/ContactDlg.h"
+#include "contactviews/dialogs/GroupCheckListDlg.h"
 
 namespace {
 

@@ -12,30 +12,30 @@
 
 #include <algorithm>
 
-#include "ApplyForGroupDlg.h"
 #include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
-#include "CreateGroupDlg.h"
-#include "EditGroupDlg.h"
 #include "ExEdit.h"
 #include "GroupCommands.h"
-#include "GroupDialogParts.h"
-#include "GroupInvitePromptDlg.h"
 #include "GroupRequests.h"
-#include "GroupWindowMap.h"
-#include "GroupWindows.h"
 #include "PublicGroupCommands.h"
-#include "PublicGroupList.h"
 #include "RawSession.h"
 #include "RecordingPaneDialogs.h"
 #include "RecvThread.h"
 #include "TestSupport.h"
 #include "UpwardCallsRelay.h"
 #include "UserFolderFixture.h"
+#include "contactviews/bridges/GroupWindowMap.h"
+#include "contactviews/bridges/GroupWindows.h"
+#include "contactviews/dialogs/ApplyForGroupDlg.h"
+#include "contactviews/dialogs/CreateGroupDlg.h"
+#include "contactviews/dialogs/EditGroupDlg.h"
+#include "contactviews/dialogs/GroupDialogParts.h"
+#include "contactviews/dialogs/GroupInvitePromptDlg.h"
+#include "contactviews/panes/PublicGroupList.h"
 
 namespace {
 

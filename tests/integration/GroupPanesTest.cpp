@@ -8,20 +8,20 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
-#include "ContactGroupList.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "CustomGroupCommands.h"
 #include "CustomGroupRequests.h"
 #include "GroupRequests.h"
 #include "PublicGroupCommands.h"
-#include "PublicGroupList.h"
 #include "RawSession.h"
 #include "RecordingPaneDialogs.h"
 #include "RecvThread.h"
 #include "Sqlite.h"
 #include "UserFolderFixture.h"
 #include "UserFolders.h"
+#include "contactviews/panes/ContactGroupList.h"
+#include "contactviews/panes/PublicGroupList.h"
 
 namespace {
 

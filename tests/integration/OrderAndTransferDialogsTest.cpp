@@ -12,28 +12,27 @@
 #include <map>
 
 #include "ByteOrder.h"
-#include "DialogClicks.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactPaneCalls.h"
 #include "ContactStore.h"
-#include "FriendGroupOrderDlg.h"
+#include "DialogClicks.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "SkinTestSupport.h"
 #include "Sqlite.h"
-#include "TransterStaffDlg.h"
 #include "UserFolderFixture.h"
 #include "UserFolders.h"
 #include "VisitorOperations.h"
 #include "VisitorRequests.h"
+#include "contactviews/dialogs/FriendGroupOrderDlg.h"
+#include "contactviews/dialogs/TransterStaffDlg.h"
 
 namespace {
 
 constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
 constexpr std::uint32_t kCarol = 1003;
-
 
 std::uint32_t HostU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -196,7 +195,8 @@ TEST_F(OrderAndTransferDialogs, TheVisitorGoesToTheColleagueChosenAndNeverToOneO
   m_main->window().Clear();
   ASSERT_TRUE(operations.TransferVisitor(VisitorOperations::kHandOver, session.id, nullptr));
   EXPECT_EQ(offered, QStringList{"Bob"});
-  const auto answer = m_main->window().WaitFor(kMsgVisitorPacket, CMDG_VISITOR_TRANSFER_ANSWER, 10000);
+  const auto answer =
+      m_main->window().WaitFor(kMsgVisitorPacket, CMDG_VISITOR_TRANSFER_ANSWER, 10000);
   ASSERT_TRUE(answer);
   EXPECT_EQ(HostU32(answer->bytes, 16), 0u);
   const auto event = bob.Receive(CMDG_VISITOR_SESSION_EVENT, 10000);
@@ -221,7 +221,8 @@ TEST_F(OrderAndTransferDialogs, TheVisitorGoesToTheColleagueChosenAndNeverToOneO
   EXPECT_EQ(LoadU32BE(returned->Body() + 4), 0u);
   m_main->window().Clear();
   TransferVisitor(1, kCarol, visitor);
-  const auto refused = m_main->window().WaitFor(kMsgVisitorPacket, CMDG_VISITOR_TRANSFER_ANSWER, 10000);
+  const auto refused =
+      m_main->window().WaitFor(kMsgVisitorPacket, CMDG_VISITOR_TRANSFER_ANSWER, 10000);
   ASSERT_TRUE(refused);
   EXPECT_EQ(HostU32(refused->bytes, 16), 2u);
   EXPECT_NE(Hook("visitor describe " + std::to_string(visitor)).find("staff=1001"),
@@ -232,9 +233,9 @@ TEST_F(OrderAndTransferDialogs, TheVisitorGoesToTheColleagueChosenAndNeverToOneO
   m_main->window().Clear();
   ASSERT_TRUE(
       operations.TransferVisitor(VisitorOperations::kCloseConversation, session.id, nullptr));
-  const auto closed = m_main->window().WaitFor(kMsgVisitorPacket, CMDG_VISITOR_TRANSFER_ANSWER, 10000);
+  const auto closed =
+      m_main->window().WaitFor(kMsgVisitorPacket, CMDG_VISITOR_TRANSFER_ANSWER, 10000);
   ASSERT_TRUE(closed);
   EXPECT_EQ(HostU32(closed->bytes, 16), 0u);
-  EXPECT_NE(Hook("visitor describe " + std::to_string(visitor)).find("staff=0"),
-            std::string::npos);
+  EXPECT_NE(Hook("visitor describe " + std::to_string(visitor)).find("staff=0"), std::string::npos);
 }

@@ -17,12 +17,12 @@
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "GroupRequests.h"
-#include "PanePrompts.h"
 #include "PublicGroupCommands.h"
 #include "RawSession.h"
 #include "RecvThread.h"
-#include "SuperAdminDlg.h"
 #include "UserFolderFixture.h"
+#include "contactviews/dialogs/PanePrompts.h"
+#include "contactviews/dialogs/SuperAdminDlg.h"
 
 namespace {
 

@@ -67,11 +67,6 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   // The contact table was read anew: the organisation, friends, visitor and all-colleagues
   // panes refill.
   virtual void RefreshContactLists() {}
-  // A contact's presence changed (state, phone state), or (PresenceListApplied) many at once:
-  // the panes move the rows that show them.
-  virtual void PresenceChanged(std::int32_t /*contactId*/, std::int32_t /*state*/,
-                               std::int32_t /*phoneState*/) {}
-  virtual void PresenceListApplied() {}
   // Every item of the pane of a list type is drawn again with the avatar size.
   virtual void RefreshAllItems(int /*listType*/, bool /*largeAvatars*/) {}
   // The organisation pane is busy with an operation (its view cannot change meanwhile).

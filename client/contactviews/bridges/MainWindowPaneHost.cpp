@@ -1,0 +1,201 @@
+#include "contactviews/bridges/MainWindowPaneHost.h"
+
+#include "CallRecorder.h"
+#include "ChatDlgCalls.h"
+#include "ContactCard.h"
+#include "ContactPaneCalls.h"
+#include "GroupWindowCalls.h"
+#include "KivDlg.h"
+#include "SessionPaths.h"
+#include "SessionReady.h"
+#include "SettingsCalls.h"
+#include "ShellHelpers.h"
+#include "SignInValues.h"
+#include "TipMessage.h"
+#include "contactviews/dialogs/ApplyForGroupDlg.h"
+#include "contactviews/dialogs/RegistrationPages.h"
+#include "contactviews/dialogs/UserSelDlg.h"
+#include "contactviews/panes/PublicGroupList.h"
+
+namespace {
+
+// The login result of an account whose sending the administrator switched off.
+constexpr std::int32_t kSendingDisabledResult = 4;
+// The page of the personal settings where the user says who may add him as a friend.
+constexpr int kFriendValidationPage = 6;
+
+QString IdText(const std::vector<std::int32_t>& ids) {
+  QStringList parts;
+  for (std::int32_t id : ids)
+    parts << QString::number(id);
+  return parts.join(QLatin1Char(','));
+}
+
+void Record(const QString& what) {
+  CallRecorder::Record(u"contact panes", what);
+}
+
+}  // namespace
+
+bool MainWindowPaneHost::OpenContactConversation(const ContactInfo& contact) {
+  return m_window.OpenChatWindows().OpenContactChat(contact);
+}
+
+void MainWindowPaneHost::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
+  m_window.OpenChatWindows().OpenChatWindow(contactId, chooseFiles);
+}
+
+HWND MainWindowPaneHost::StartMultiChat(bool chooseFiles, const std::vector<std::int32_t>& ids) {
+  return m_window.OpenChatWindows().StartMultiChat(chooseFiles, ids);
+}
+
+void MainWindowPaneHost::BroadcastTo(const std::vector<std::int32_t>& ids,
+                                     const std::vector<ContactInfo>& receivers) {
+  Record(QStringLiteral("open a broadcast to %1 showing %2 receivers")
+             .arg(IdText(ids))
+             .arg(receivers.size()));
+}
+
+void MainWindowPaneHost::MailToContacts(const std::vector<std::int32_t>& ids) {
+  Record(QStringLiteral("open the mail program addressed to %1").arg(IdText(ids)));
+}
+
+void MainWindowPaneHost::OpenPersonalSetup() {
+  SettingsCalls::Current().OpenPersonalSetupPage(0);
+}
+
+void MainWindowPaneHost::OpenFriendValidationSetup() {
+  SettingsCalls::Current().OpenPersonalSetupPage(kFriendValidationPage);
+}
+
+void MainWindowPaneHost::OpenSystemSetup(int page) {
+  SettingsCalls::Current().OpenSystemSetupPage(page);
+}
+
+void MainWindowPaneHost::OpenHistoryFor(std::int32_t id, bool group) {
+  Record(QStringLiteral("open the message history of %1 %2")
+             .arg(group ? QStringLiteral("conversation log") : QStringLiteral("contact"))
+             .arg(id));
+}
+
+void MainWindowPaneHost::ShowContactCard(std::int32_t id) {
+  switch (ContactCardFor(m_store, id)) {
+    case ContactCardAction::OwnProfile:
+      OpenPersonalSetup();
+      break;
+    case ContactCardAction::NoSuchUser:
+      m_window.PostMessage(kMsgShowTip, 0,
+                           std::make_unique<TipText>(
+                               TipText{QStringLiteral("提示"), QStringLiteral("无此用户资料！")}));
+      break;
+    case ContactCardAction::PersonCard:
+      Record(QStringLiteral("show the profile card of %1").arg(id));
+      break;
+    case ContactCardAction::VisitorCard:
+      Record(QStringLiteral("show the visitor card of %1").arg(id));
+      break;
+  }
+}
+
+void MainWindowPaneHost::PostMainWindowCommand(UINT id) {
+  ::PostMessage(m_window.GetSafeHwnd(), WM_COMMAND, id, 0);
+}
+
+void MainWindowPaneHost::TransferVisitor(int mode, std::int32_t visitorId) {
+  m_window.Visitors().TransferVisitor(mode, visitorId, &m_window);
+}
+
+void MainWindowPaneHost::SetVisitorRemark(std::int32_t visitorId, const QString& remark) {
+  Record(QStringLiteral("set the remark of visitor %1 to \"%2\"").arg(visitorId).arg(remark));
+}
+
+bool MainWindowPaneHost::HasUnreadMessages(std::int32_t contactId) {
+  return !m_window.Pending().UnreadKeys(contactId).isEmpty();
+}
+
+bool MainWindowPaneHost::OfflineFileRoute() {
+  return IsSessionReady();
+}
+
+QString MainWindowPaneHost::Account() {
+  return SessionPaths::Account();
+}
+
+bool MainWindowPaneHost::SendingDisabled() {
+  return LoginResultCode.load() == kSendingDisabledResult;
+}
+
+void MainWindowPaneHost::SendFilesToContacts(std::int32_t groupId,
+                                             const std::vector<std::int32_t>& ids,
+                                             const std::vector<QString>& files,
+                                             const std::vector<QString>& folders) {
+  Record(QStringLiteral("offer %1 files and %2 folders to %3 (contact group %4)")
+             .arg(files.size())
+             .arg(folders.size())
+             .arg(IdText(ids))
+             .arg(groupId));
+}
+
+void MainWindowPaneHost::OpenRegistrationPage(bool findOrganisation) {
+  const QString address = RegistrationPageAddress(Account(), findOrganisation);
+  if (!address.isEmpty()) OpenWebUrl(address);
+}
+
+void MainWindowPaneHost::OpenFindDialog() {
+  ContactPaneCalls::Current().OpenFindDialog();
+}
+
+void MainWindowPaneHost::ShowFoundGroup(const GroupApplyInfo& group) {
+  CApplyForGroupDlg::OpenFoundGroup({&m_store, m_publicGroups(), this}, group);
+}
+
+void MainWindowPaneHost::OpenJoinGroupDialog(const GroupApplyInfo& group) {
+  CApplyForGroupDlg::OpenJoinWindow({&m_store, m_publicGroups(), this}, group);
+}
+
+void MainWindowPaneHost::RememberGroupJoin(std::uint32_t sid, const QString& name) {
+  if (CPublicGroupList* groups = m_publicGroups()) groups->Records().SetInvitationName(sid, name);
+}
+
+// Group panes and the recent list.
+
+void MainWindowPaneHost::OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
+                                       const std::vector<std::int32_t>& members, bool chooseFiles) {
+  m_window.OpenChatWindows().OpenGroupChat(creatorId, chatId, members, chooseFiles);
+}
+
+void MainWindowPaneHost::OpenMessageList(int listKind) {
+  static const char16_t* const kLists[] = {u"broadcasts", u"system messages",
+                                           u"friend verification messages"};
+  if (listKind < 0 || listKind > 2) return;
+  Record(QStringLiteral("open the list of %1").arg(QString::fromUtf16(kLists[listKind])));
+}
+
+void MainWindowPaneHost::OpenGroupCheckList() {
+  GroupWindowCalls::Current().OpenGroupCheckList();
+}
+
+void MainWindowPaneHost::OpenMessageManager() {
+  Record(QStringLiteral("open the message manager"));
+}
+
+void MainWindowPaneHost::RemoveUnreadKey(const QString& key, bool noticesOnly) {
+  m_window.OpenChatWindows().RemoveUnreadSessionKey(key, !noticesOnly, !noticesOnly, true, false);
+}
+
+void MainWindowPaneHost::ShowTipsBlocked(bool group, std::int32_t id) {
+  ChatWindows& windows = m_window.OpenChatWindows();
+  const ChatWindowEntry* open =
+      group ? windows.FindGroupChatWindow(0, id) : windows.FindSingleChatWindow(id);
+  if (open != nullptr) ChatDlgCalls::Current().BlockTips(open->window);
+}
+
+std::optional<std::vector<std::int32_t>> MainWindowPaneHost::PickContacts(
+    int mode, const std::vector<ContactInfo>& preset, MemberPickerKey forGroup) {
+  CUserSelDlg::Request request;
+  request.mode = mode;
+  request.showType = m_organisationShowType();
+  request.preset = preset;
+  request.forGroup = forGroup;
+  return CUserSelDlg::Pick(&m_window, m_store, request);
+}

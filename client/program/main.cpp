@@ -1,0 +1,53 @@
+// The client program: the crash handler first, then the Qt application, then the application
+// object's start-up and its exit code. The program also runs the main window after sign-in,
+// with the contact model it owns, the contact panes over it, the incoming events and message
+// box and the conversation windows over those, and the stand-ins of the subsystems not built
+// yet, which it names in the log.
+
+#include <QApplication>
+
+#include "ChatWindowsForMainWindow.h"
+#include "CrashHandler.h"
+#include "KivApp.h"
+#include "KivDlg.h"
+#include "MainWindowEvents.h"
+#include "MessageViewStandIns.h"
+#include "RecordingStandIns.h"
+#include "WindowWatch.h"
+#include "contactviews/bridges/MainWindowContacts.h"
+
+#if __has_include("WebEngineSetup.h")
+#include "WebEngineSetup.h"
+#define PQ_HAS_WEBENGINE_SETUP 1
+#endif
+
+namespace {
+
+// The signed-in period: the contact model and the incoming events live as long as the main
+// window runs.
+void RunMainWindow() {
+  RecordingStandIns standIns;
+  MessageViewStandIns messageViewStandIns;
+  MainWindowContacts contacts;
+  MainWindowEvents events(contacts);
+  ChatWindowsForMainWindow chatWindows;
+  standIns.LogServed(messageViewStandIns.Served());
+  CKivDlg window;
+  window.DoModal();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CrashHandler::Install();
+#ifdef PQ_HAS_WEBENGINE_SETUP
+  PrepareWebEngine(ChromiumSandbox::WhenPossible);
+#endif
+  QApplication application(argc, argv);
+  WindowWatch::InstallFromEnvironment();
+  StartupEnvironment environment = DefaultStartupEnvironment();
+  environment.runMainWindow = RunMainWindow;
+  CKivApp app(std::move(environment));
+  app.InitInstance();
+  return app.ExitInstance();
+}

@@ -1,0 +1,37 @@
+# Headers are found by name through the libraries' include folders, so two headers of one name
+# below client/ would make an include depend on the order of those folders. The headers of a
+# library built BY_PATH (contactviews) are included only by their path below client/.
+file(GLOB_RECURSE headers RELATIVE ${ROOT}/client ${ROOT}/client/*.h)
+set(seen "")
+set(faults "")
+foreach(header IN LISTS headers)
+  get_filename_component(name ${header} NAME)
+  list(FIND seen ${name} at)
+  if(at GREATER -1)
+    list(APPEND faults "two headers named ${name} below client/")
+  endif()
+  list(APPEND seen ${name})
+endforeach()
+
+file(GLOB_RECURSE by_path RELATIVE ${ROOT}/client/contactviews ${ROOT}/client/contactviews/*.h)
+set(names "")
+foreach(header IN LISTS by_path)
+  get_filename_component(name ${header} NAME)
+  string(REPLACE "." "\\." name ${name})
+  list(APPEND names ${name})
+endforeach()
+list(JOIN names "|" alternatives)
+file(GLOB_RECURSE sources ${ROOT}/client/*.h ${ROOT}/client/*.cpp ${ROOT}/tests/*.h
+     ${ROOT}/tests/*.cpp ${ROOT}/bench/*.cpp)
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} lines REGEX "^#include \"(${alternatives})\"")
+  foreach(line IN LISTS lines)
+    list(APPEND faults "${source}: ${line} (include it as contactviews/<role>/...)")
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
+message(STATUS "headers are unique and included by path")
