@@ -3,7 +3,6 @@
 
 #include <QUrl>
 
-#include "AppPaths.h"
 #include "DataLineStatements.h"
 #include "FileItemCard.h"
 #include "ImageItem.h"
@@ -12,14 +11,16 @@
 #include "RichEditCtrlEx.h"
 #include "ShellHelpers.h"
 #include "ShellOpener.h"
+#include "SkinFiles.h"
 #include "Wnd.h"
 
 namespace {
 
 constexpr std::int32_t kFileItemKind = 6;
 
+// The start/stop button of the current skin.
 QString OverlayPath() {
-  return AppPaths::ProgramPath(QStringLiteral("skin/ole_process.png"));
+  return g_strSkinFolder + QStringLiteral("ole_process.png");
 }
 
 bool IsLineBreak(QChar c) {

@@ -94,6 +94,14 @@ TEST_F(FileItems, ButtonStartsAndStopsTheTransferAndTellsTheOwner) {
   view->OnTimer(kViewTimer);
   const QImage shot = view->grab().toImage();
   SaveViewScreenshot(shot, QStringLiteral("messageview-file-items"));
+  // The running item draws its button; the finished one has none.
+  const int paper = running.width() * running.height();
+  EXPECT_LT(
+      CountPixels(shot.copy(running.translated(view->viewport()->pos())), QColor(250, 250, 250), 4),
+      paper / 2);
+  EXPECT_EQ(CountPixels(shot.copy(finished.translated(view->viewport()->pos())),
+                        QColor(250, 250, 250), 4),
+            paper);
   view->m_filePercent[77] = 100;
   view->OnTimer(kViewTimer);
   EXPECT_TRUE(view->m_fileStarted.empty());
