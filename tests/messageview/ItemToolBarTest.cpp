@@ -124,6 +124,33 @@ TEST_F(ItemToolBar, FullSizeViewListsPicturesInTextOrder) {
       << CallRecorder::Lines().join(u'\n').toStdString();
 }
 
+TEST_F(ItemToolBar, ButtonCommandsActOnThePictureUnderTheBar) {
+  const auto view = MakeHistoryView();
+  view->m_readOnly = 0;
+  const QString path = WritePicture(QStringLiteral("recvpic/c.png"), QSize(60, 40), Qt::green);
+  view->InsertPicture(path);
+  // No bar yet: the commands do nothing.
+  view->OnItemCommand(2);
+  EXPECT_TRUE(CallRecorder::Lines().isEmpty());
+  MoveMouse(view->viewport(), Centre(BoxOf(*view, view->m_lastItemId)));
+  ASSERT_TRUE(Bar(*view) && Bar(*view)->IsShown());
+  const std::vector<std::pair<int, QString>> cases = {
+      {1, QStringLiteral("the message view will add %1 to the custom emoticons")},
+      {2, QStringLiteral("the message view will save a copy of %1")},
+      {4, QStringLiteral("the message view will open the drawing editor on %1")},
+  };
+  for (const auto& [command, line] : cases) {
+    CallRecorder::Clear();
+    ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(command), 0);
+    ASSERT_TRUE(DrainPostedMessages());
+    EXPECT_EQ(CallRecorder::Lines(), QStringList{line.arg(path)}) << command;
+    EXPECT_EQ(view->m_menuPicturePath, path);
+  }
+  // The drawing command selects the picture in the message input.
+  EXPECT_EQ(view->textCursor().selectionStart(), 0);
+  EXPECT_EQ(view->textCursor().selectionEnd(), 1);
+}
+
 TEST_F(ItemToolBar, HistoryLinkReportsAClickThatStartsAndEndsOnIt) {
   const auto view = MakeHistoryView();
   view->InsertLocalPicture(Skin(QStringLiteral("historymore.png")), true);
