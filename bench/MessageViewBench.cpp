@@ -7,6 +7,9 @@
 // - painting a 600 x 420 screen while the emoticons animate (aim: under 8 ms);
 // - filling an empty view with 200 stored bodies and painting it (aim: under 50 ms);
 // - one tick of the view's timer (aim: under 0.5 ms);
+// - a mouse move over the screen's items, in a view that keeps its position index (aim:
+//   median under 1 ms at 10,000), beside a bare QTextEdit showing the plain document, and the
+//   rebuild of a stale position index;
 // - the memory the view takes (aim: under 40 MB at 10,000);
 // - the reflow after a width change (aim: under 0.5 s).
 //
@@ -19,11 +22,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -140,6 +145,43 @@ double PaintPlain(QTextDocument& document) {
   return Ms(timer);
 }
 
+// Median of mouse moves over a grid of points of the widget's viewport.
+double MedianMouseMove(QWidget* viewport) {
+  std::vector<double> moves;
+  for (int i = 0; i < 200; ++i) {
+    const QPointF at(10 + (i * 37) % (kWidth - 40), 5 + (i * 53) % (kHeight - 10));
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QElapsedTimer timer;
+    timer.start();
+    QApplication::sendEvent(viewport, &move);
+    moves.push_back(Ms(timer));
+  }
+  return Percentile(moves, 0.5);
+}
+
+void MeasureMouseMoves(Fixture& f, int messages) {
+  // The index is stale: the view rebuilds it (as the first move after an owner's change does).
+  f.view->m_keepPositionIndex = true;
+  QElapsedTimer timer;
+  timer.start();
+  f.view->RebuildPositionIndex();
+  const double rebuild = Ms(timer);
+  Report("rebuild a stale position index", messages, rebuild, 0, 0, "ms");
+  // The items on screen are drawn, so the view knows where they are.
+  QImage screen(f.view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  f.view->viewport()->render(&screen);
+  QTextEdit bare;
+  bare.setDocument(f.plain.get());
+  bare.resize(kWidth, kHeight);
+  bare.show();
+  bare.verticalScrollBar()->setValue(bare.verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  Report("mouse move over items, median", messages, MedianMouseMove(f.view->viewport()),
+         MedianMouseMove(bare.viewport()), messages == 10000 ? 1.0 : 0, "ms");
+  f.view->m_keepPositionIndex = false;
+}
+
 void Measure(int messages, const KnownCodes& known) {
   Fixture f;
   f.known = known;
@@ -185,6 +227,7 @@ void Measure(int messages, const KnownCodes& known) {
     ticks.push_back(Ms(timer));
   }
   Report("timer tick", messages, Percentile(ticks, 0.5), 0, 0.5, "ms");
+  MeasureMouseMoves(f, messages);
   Report("memory", messages, f.viewMb, f.plainMb, messages == 10000 ? 40.0 : 0, "MB");
 
   QElapsedTimer timer;

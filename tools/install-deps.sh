@@ -32,6 +32,8 @@ packages=(
   qt6-webengine-dev
   # the idle time of an X11 desktop (screen-saver extension through xcb)
   libxcb1-dev libxcb-screensaver0-dev
+  # playing voice clips (PulseAudio simple API, also served by PipeWire)
+  libpulse-dev
 )
 
 missing=()

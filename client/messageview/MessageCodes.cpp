@@ -63,6 +63,20 @@ std::vector<CodeOccurrence> FindMessageCodes(const QString& text, const KnownCod
   return kept;
 }
 
+namespace {
+
+bool IsClipName(const QString& name) {
+  static const QRegularExpression kClipName(QStringLiteral("^[0-9]+_[0-9]+\\.(wav|mp4)$"));
+  return kClipName.match(name).hasMatch();
+}
+
+}  // namespace
+
+bool IsReceivedClipPath(const QString& path, const QString& userFolder) {
+  const QString folder = userFolder + QStringLiteral("/recvpic/");
+  return !userFolder.isEmpty() && path.startsWith(folder) && IsClipName(path.mid(folder.size()));
+}
+
 std::optional<ClipCode> ReadClipCode(const QString& text, const QString& userFolder) {
   struct Form {
     QString marker;
@@ -86,9 +100,7 @@ std::optional<ClipCode> ReadClipCode(const QString& text, const QString& userFol
     const qsizetype nameStart = at + form.marker.size();
     const QString full = text.mid(nameStart, end - nameStart);
     const QString name = full.mid(std::max(full.lastIndexOf(u'/'), full.lastIndexOf(u'\\')) + 1);
-    static const QRegularExpression kClipName(QStringLiteral("^[0-9]+_[0-9]+\\.(wav|mp4)$"));
-    if (userFolder.isEmpty() || !kClipName.match(name).hasMatch() ||
-        !name.endsWith(u'.' + form.extension))
+    if (userFolder.isEmpty() || !IsClipName(name) || !name.endsWith(u'.' + form.extension))
       return std::nullopt;
     return ClipCode{form.kind, form.word, userFolder + QStringLiteral("/recvpic/") + name};
   }

@@ -56,6 +56,9 @@ struct ClipCode {
 // "<n>_<n>.mp4" for a video clip): such a text is shown as it stands.
 std::optional<ClipCode> ReadClipCode(const QString& text, const QString& userFolder);
 
+// Whether the path names a received clip: "<userFolder>/recvpic/<n>_<n>.wav" or ".mp4".
+bool IsReceivedClipPath(const QString& path, const QString& userFolder);
+
 // The web addresses in a text ("http://", "https://" or "www." up to the next blank, quote or
 // angle bracket, without a closing punctuation mark): (position, length) each, in order.
 std::vector<std::pair<int, int>> FindWebAddresses(const QString& text);

@@ -1,6 +1,7 @@
 #include "RichEditCtrlEx.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCursor>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -77,6 +78,7 @@ CRichEditCtrlEx::~CRichEditCtrlEx() {
     m_registered = false;
     UnregisterClipWindow(GetSafeHwnd());
   }
+  ReleasePlayers();
   DestroyPopups();
   // The objects go before the document that draws them.
   m_objects.clear();
@@ -214,13 +216,8 @@ bool CRichEditCtrlEx::InsertVoiceOrVideoMessage(const QString& text) {
 
 void CRichEditCtrlEx::InsertClip(QTextCursor& cursor, const ClipCode& clip,
                                  const QTextCharFormat& format) {
-  // Until the clip items play, the clip shows as a label with its file name.
   cursor.insertText(clip.word, format);
-  auto item = std::make_unique<CImageItem>();
-  const QString name = QFileInfo(clip.path).fileName();
-  item->ShowText(name, fontMetrics().horizontalAdvance(name) + 6, fontMetrics().height() + 4, 2);
-  const std::int32_t id = EmbedItem(cursor, std::move(item));
-  m_items[id] = MessageItem{clip.path};
+  InsertClipItemAt(cursor, clip.path, clip.kind);
   cursor.insertText(QStringLiteral("\n"), format);
 }
 
@@ -442,13 +439,6 @@ void CRichEditCtrlEx::DisableLink(int start, int end) {
   setTextCursor(cursor);
 }
 
-void CRichEditCtrlEx::mouseReleaseEvent(QMouseEvent* event) {
-  QTextEdit::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && !anchorAt(event->position().toPoint()).isEmpty())
-    OnLinkClicked(event->position().toPoint());
-  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) HideStripAtEnd();
-}
-
 void CRichEditCtrlEx::OnLinkClicked(const QPoint& point) {
   const int at = cursorForPosition(point).position();
   // The link's characters around the point: the run of anchor characters of its block.
@@ -547,8 +537,16 @@ void CRichEditCtrlEx::ReplaceTypedShortcuts() {
 
 void CRichEditCtrlEx::ResetItemTables() {
   m_items.clear();
+  m_voiceByPosition.clear();
+  m_videoByPosition.clear();
   m_linksByPosition.clear();
+  m_filesByPosition.clear();
+  m_fileStarted.clear();
   if (m_keepPositionIndex) m_positionIndex.clear();
+  if (m_receivesDownloads) {
+    m_pendingVoices.clear();
+    m_pendingVideos.clear();
+  }
   m_historyLinkItemId = -1;
   m_historyHeaderItemId = -1;
   m_animatedOnScreen.clear();
@@ -561,6 +559,11 @@ void CRichEditCtrlEx::OnTimer(UINT_PTR id) {
   if (document()->isEmpty()) {
     ResetItemTables();
     return;
+  }
+  UpdateItemProgress();
+  if (m_keepPositionIndex) {
+    UpdateItemToolBar(viewport()->mapFromGlobal(QCursor::pos()), true);
+    if (!m_hoverReady && ++m_hoverTicks >= 3) m_hoverReady = true;
   }
   // Only the blocks on screen are visited; items that left the screen stop animating.
   const QAbstractTextDocumentLayout* layout = document()->documentLayout();
@@ -605,8 +608,16 @@ void CRichEditCtrlEx::OnTimer(UINT_PTR id) {
 void CRichEditCtrlEx::RebuildPositionIndex() {
   if (!m_keepPositionIndex) return;
   m_positionIndex.clear();
+  m_filesByPosition.clear();
+  m_voiceByPosition.clear();
   for (const auto& [position, id] : EmbeddedObjects()) {
     m_positionIndex[position] = id;
+    if (const auto record = m_items.find(id); record != m_items.end()) {
+      if (record->second.kind == 6)
+        m_filesByPosition[position] = record->second;
+      else if (record->second.path.contains(QStringLiteral(".wav")))
+        m_voiceByPosition[position] = record->second;
+    }
     if (id == m_historyHeaderItemId) m_historyHeaderPosition = position;
   }
 }
@@ -743,6 +754,9 @@ void CRichEditCtrlEx::EnsureItemToolBar() {
 
 void CRichEditCtrlEx::HideItemToolBar() {
   if (m_itemToolBar && m_itemToolBar->IsShown()) m_itemToolBar->Hide();
+  m_hoverReady = false;
+  m_hoverPosition = -1;
+  m_hoverTicks = 0;
 }
 
 void CRichEditCtrlEx::ToggleLinkText(int position, bool collapse) {
@@ -769,6 +783,7 @@ void CRichEditCtrlEx::ToggleLinkText(int position, bool collapse) {
 }
 
 void CRichEditCtrlEx::ClearContent() {
+  ReleasePlayers();
   QTextCursor all(document());
   all.select(QTextCursor::Document);
   all.removeSelectedText();

@@ -17,11 +17,15 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
+#include "AudioPlayer.h"
+#include "DataLineItem.h"
 #include "EmoticonShortcuts.h"
+#include "ItemZones.h"
 #include "MessageCodes.h"
 #include "MessageItem.h"
 #include "RichPopup.h"
@@ -68,6 +72,46 @@ class CRichEditCtrlEx : public QTextEdit {
   void InsertLocalPicture(const QString& path, bool link);
   // A download ended: the items waiting for the path show it (or "null.gif" when it failed).
   void OnPictureFetched(const QString& path, bool arrived);
+
+  // Voice and video clips (RichEditClipItems.cpp) ------------------------------------------
+  // Insert the clip's item at the selection: playable, waiting for the clip worker (in a view
+  // that receives downloads) or failed.
+  void InsertVoiceItem(const QString& path);
+  void InsertVideoItem(const QString& path);
+  // The clip worker made "<path>.wav" / "<path>.mp4": every item waiting for it turns
+  // playable or failed.
+  void OnVoiceMessage(const QString& path);
+  void OnVideoMessage(const QString& path, bool ready);
+  void SetItemAnimation(int position, bool on);
+  // Stops and releases every open voice player.
+  void ReleasePlayers();
+
+  // File items of the data-line window (RichEditFileItems.cpp) ------------------------------
+  // Renders the file's card and inserts its item at the selection; the new item's id, 0 when
+  // nothing was inserted.
+  std::int32_t InsertFileItem(const QString& path, std::int32_t fileId, int percent,
+                              std::int64_t size, std::int64_t time);
+  void SetItemProgressImage();
+  // action 1 starts, 0 stops the item of the file; notify tells the owner (4019).
+  void SetFileItemState(std::int32_t fileId, int action, bool notify);
+  void MarkFileItemFinished(std::int32_t fileId);
+  void SetFileItemAnimated(std::int32_t fileId, std::uint8_t value);
+  std::int32_t FileIdAtPosition(int position) const;
+  // Removes the line of text that holds the file's item.
+  void DeleteFileItemLine(std::int32_t fileId);
+  // The file menu's commands on m_currentFileRecord: 110 open, 111 open the folder, 112
+  // delete the record.
+  void OnFileCommand(int command);
+
+  // Pointer over items and the item tool bar (RichEditPointer.cpp) ---------------------------
+  // -1 no picture under the point, 1 the history link's words, 0 another picture (id set).
+  int HitTestPictureItem(QPoint point, std::int32_t& id) const;
+  bool IsOnHistoryPicture(QPoint point) const;
+  void UpdateItemToolBar(QPoint point, bool samePosition);
+  // A tool bar command (4020): 1 add to emoticons, 2 save as, 3 view full size, 4 draw.
+  void OnItemCommand(int command);
+  // Where the item at the character position was drawn last, in client coordinates.
+  std::optional<ItemBox> DrawnItemBox(int position) const;
 
   // Links, formats, typed emoticons -------------------------------------------------------
   void SetAllCharFormat(const QTextCharFormat& format);
@@ -137,6 +181,32 @@ class CRichEditCtrlEx : public QTextEdit {
   std::unique_ptr<RichPopup> m_inputTip;
   std::unique_ptr<RichPopup> m_itemToolBar;
   bool m_inputTipShown = false;
+  // Voice and video clips.
+  std::map<int, MessageItem> m_voiceByPosition;
+  std::map<int, MessageItem> m_videoByPosition;
+  std::map<QString, std::unique_ptr<AudioPlayer>> m_players;
+  std::map<QString, std::int64_t> m_clipDurations;
+  std::map<std::int32_t, QString> m_pendingVoices;
+  std::map<std::int32_t, QString> m_pendingVideos;
+  QString m_pressedVoicePath;
+  QString m_pressedVideoPath;
+  // File items.
+  std::map<int, MessageItem> m_filesByPosition;
+  std::map<std::int32_t, int> m_filePercent;
+  std::map<std::int32_t, int> m_fileStarted;
+  int m_pressedFilePosition = -1;
+  int m_fileButtonOffset = 0;
+  DataLineItem m_currentFileRecord;
+  // Pointer and item tool bar.
+  bool m_allowAddEmoticon = false;
+  bool m_allowGraffiti = true;
+  int m_hoverPosition = -1;
+  std::int32_t m_pressedItemId = -1;
+  bool m_indexStale = false;
+  bool m_hoverReady = true;
+  int m_hoverTicks = 0;
+  QString m_menuPicturePath;
+  std::uint8_t m_menuPictureAnimated = 0;
 
   // The largest picture file the message input takes.
   static constexpr qint64 kMaxInputPictureBytes = 5'242'880;
@@ -145,13 +215,32 @@ class CRichEditCtrlEx : public QTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::int32_t InsertPictureAt(QTextCursor& cursor, const QString& path);
   void InsertClip(QTextCursor& cursor, const ClipCode& clip, const QTextCharFormat& format);
+  void InsertClipItemAt(QTextCursor& cursor, const QString& path, ClipCode::Kind kind);
+  std::optional<QString> PrepareClip(const QString& path);
+  void OnClipReady(const QString& path, ClipCode::Kind kind, bool ready);
+  // The pointer handlers of voice, video and file items: true when an item of one of the three
+  // tables is at the point (then the caller ends with default processing).
+  bool PressOnClipOrFile(QPoint point);
+  bool ReleaseOnClipOrFile(QPoint point);
+  bool HoverOnClipOrFile(QPoint point);
+  void PlayOrStopVoice(int position, const QString& path);
+  void OpenVideo(const QString& path);
+  void UpdateItemProgress();
+  void ApplyItemCursor(QPoint point);
+  void FinishFileItem(int position, std::int32_t id, MessageItem& record);
+  CImageItem* ObjectAtPosition(int position) const;
+  std::optional<std::pair<int, MessageItem>> TableItemAt(const std::map<int, MessageItem>& table,
+                                                         QPoint point) const;
   std::int32_t EmbedItem(QTextCursor& cursor, std::unique_ptr<CImageItem> item);
   bool ReplaceWithinLimit(QTextCursor& cursor, const QString& text);
   void RegisterForDownloads();
@@ -173,4 +262,5 @@ class CRichEditCtrlEx : public QTextEdit {
   std::set<std::int32_t> m_animatedOnScreen;
   QTextCharFormat m_defaultFormat;
   int m_textLimit = 32767;
+  bool m_handCursor = false;  // the pointer handler of the current event asks for the hand
 };

@@ -4,6 +4,7 @@
 // tool bar (CRichToolBar). The view owns each one it asked for. UI thread.
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class RichPopup {
@@ -19,4 +20,10 @@ class RichPopup {
   virtual void Move(const QRect& geometry) = 0;
   virtual void Hide() = 0;
   virtual bool IsShown() const = 0;
+  // The item tool bar: the character position of the picture it serves, which of its two
+  // optional buttons ("点击添加到表情", "点击涂鸦") it offers, and its size.
+  virtual void SetItemPosition(int /*position*/) {}
+  virtual int ItemPosition() const { return -1; }
+  virtual void ShowButtons(bool /*addToEmoticons*/, bool /*draw*/) {}
+  virtual QSize Size() const { return {}; }
 };

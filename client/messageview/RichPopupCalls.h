@@ -2,6 +2,8 @@
 // The maker of a message view's pop-ups, registered by the conversation window, which draws
 // them. Without a registered maker no pop-up exists and every operation on one does nothing.
 
+#include <QStringList>
+
 #include <memory>
 
 #include "RichPopup.h"
@@ -22,4 +24,6 @@ class RichPopupCalls : public UpwardCalls<RichPopupCalls> {
   virtual std::unique_ptr<RichPopup> CreateToolBar(QWidget* /*view*/, HWND /*viewWindow*/) {
     return nullptr;
   }
+  // The process-wide full-size picture viewer: shows the pictures, opened at index current.
+  virtual void ShowSourcePictures(const QStringList& /*paths*/, int /*current*/) {}
 };

@@ -23,9 +23,9 @@ LoadedPicture LoadItemPicture(const QString& path, const PictureLimits& limits) 
   constexpr qint64 kMaxSharedBytes = 32 * 1024;
   constexpr qsizetype kMaxEntries = 512;
   const QFileInfo info(path);
-  if (const auto found = cache.constFind(path);
-      found != cache.constEnd() && found->size == info.size() &&
-      found->modified == info.lastModified())
+  if (const auto found = cache.constFind(path); found != cache.constEnd() &&
+                                                found->size == info.size() &&
+                                                found->modified == info.lastModified())
     return found->picture;
   LoadedPicture picture = ProbeBoundedPicture(path, limits);
   if (!picture.error.isEmpty() ||
@@ -101,16 +101,62 @@ bool CImageItem::LoadHeaderPicture(const QString& path, int limit) {
   return Load(path, Kind::HistoryHeader, limit);
 }
 
-void CImageItem::ShowText(const QString& text, int width, int height, int style) {
+void CImageItem::ResetTo(Kind kind, QSize size) {
   ReleaseAnimation();
   m_animationOn = false;
-  m_kind = Kind::TextLabel;
+  m_kind = kind;
   m_path.clear();
   m_still = QImage();
+  m_overlay = QImage();
   m_decodePending = false;
+  m_text.clear();
+  m_progress = 0;
+  m_playing = false;
+  m_natural = m_shown = size.expandedTo(QSize(0, 0));
+}
+
+void CImageItem::ShowText(const QString& text, int width, int height, int style) {
+  ResetTo(Kind::TextLabel, QSize(width, height));
   m_text = text;
   m_textStyle = style;
-  m_natural = m_shown = QSize(std::max(width, 0), std::max(height, 0));
+}
+
+bool CImageItem::SetVoice(const QString& label, const QString& iconPath, int width, int height) {
+  LoadedPicture icon = LoadItemPicture(iconPath, Limits());
+  if (!icon.ok()) return false;
+  ResetTo(Kind::Voice, QSize(width, height));
+  m_path = iconPath;
+  m_text = label;
+  m_still = std::move(icon.firstFrame);
+  if (onChanged) onChanged();
+  return true;
+}
+
+bool CImageItem::LoadFileItem(const QString& cardPath, const QString& overlayPath, int width,
+                              int height) {
+  LoadedPicture card = LoadBoundedPicture(cardPath, Limits());
+  if (!card.ok()) return false;
+  ResetTo(Kind::FileCard, QSize(width, height));
+  m_path = cardPath;
+  m_still = std::move(card.firstFrame);
+  SetOverlay(overlayPath);
+  return true;
+}
+
+void CImageItem::SetOverlay(const QString& overlayPath) {
+  LoadedPicture overlay = LoadItemPicture(overlayPath, Limits());
+  m_overlay = overlay.ok() ? std::move(overlay.firstFrame) : QImage();
+}
+
+void CImageItem::StartPlaying() {
+  m_playing = true;
+  if (onChanged) onChanged();
+}
+
+void CImageItem::StopPlaying() {
+  m_playing = false;
+  m_progress = m_kind == Kind::Voice ? 0 : m_progress;
+  if (onChanged) onChanged();
 }
 
 PictureInfo CImageItem::GetPictureInfo() const {
@@ -137,14 +183,17 @@ void CImageItem::UpdateShownSize() {
 }
 
 QSize CImageItem::FitToWidth(int maxWidth) {
-  if (m_kind == Kind::TextLabel || m_kind == Kind::Empty) return m_shown;
+  if (m_kind != Kind::Picture && m_kind != Kind::HistoryLink && m_kind != Kind::HistoryHeader)
+    return m_shown;
   m_maxWidth = std::max(maxWidth, 1);
   UpdateShownSize();
   return m_shown;
 }
 
 void CImageItem::SetProgress(int value) {
+  if (value == m_progress) return;
   m_progress = value;
+  if (m_kind == Kind::Voice || m_kind == Kind::FileCard) Refresh();
 }
 
 void CImageItem::Refresh() {
@@ -164,6 +213,8 @@ void CImageItem::Draw(QPainter& painter, const QRectF& rect) {
     painter.restore();
     return;
   }
+  if (m_kind == Kind::Voice) return DrawVoice(painter, rect);
+  if (m_kind == Kind::FileCard) return DrawFileCard(painter, rect);
   if (m_decodePending) {
     // Decoded once, when first drawn; a file that fails now draws nothing.
     m_decodePending = false;
@@ -177,5 +228,62 @@ void CImageItem::Draw(QPainter& painter, const QRectF& rect) {
   painter.drawImage(rect, frame);
   if (m_kind == Kind::HistoryLink && m_progress == 1)
     painter.fillRect(rect, QColor(30, 112, 196, 40));
+  painter.restore();
+}
+
+void CImageItem::DrawVoice(QPainter& painter, const QRectF& rect) const {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPainterPath box;
+  box.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  painter.fillPath(box, QColor(222, 236, 252));
+  if (m_playing && m_progress > 0) {
+    // The part played so far.
+    QRectF played = rect;
+    played.setWidth(rect.width() * std::min(m_progress, 100) / 100.0);
+    painter.save();
+    painter.setClipPath(box);
+    painter.fillRect(played, QColor(170, 204, 240));
+    painter.restore();
+  }
+  painter.setPen(QColor(120, 160, 210));
+  painter.drawPath(box);
+  painter.setPen(QColor(40, 40, 40));
+  painter.drawText(rect.adjusted(6, 0, -23, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+  const QRectF zone(rect.right() - 23, rect.top(), 23, rect.height());
+  QRectF icon(QPointF(0, 0), QSizeF(m_still.size()).boundedTo(zone.size() - QSizeF(4, 2)));
+  icon.moveCenter(zone.center());
+  if (m_playing) {
+    // Stop: a square in the icon's place.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(30, 112, 196));
+    painter.drawEllipse(icon);
+    painter.fillRect(icon.adjusted(icon.width() * 0.33, icon.height() * 0.33, -icon.width() * 0.33,
+                                   -icon.height() * 0.33),
+                     Qt::white);
+  } else {
+    painter.drawImage(icon, m_still);
+  }
+  painter.restore();
+}
+
+void CImageItem::DrawFileCard(QPainter& painter, const QRectF& rect) const {
+  painter.save();
+  painter.drawImage(rect, m_still);
+  if (m_progress < 100) {
+    if (m_playing || m_progress > 0) {
+      const QRectF track(rect.left() + 52, rect.bottom() - 5, rect.width() - 62, 3);
+      painter.fillRect(track, QColor(225, 225, 225));
+      painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * m_progress / 100.0, 3)),
+                       QColor(30, 112, 196));
+    }
+    // The start/stop button: 17 x 17 at 28 pixels from the right, 39 from the top.
+    const int cell = m_overlay.height();
+    if (cell > 0 && m_overlay.width() >= 2 * cell) {
+      const QRectF button(rect.right() - 28, rect.top() + 39, 17, 17);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      painter.drawImage(button, m_overlay, QRectF(m_playing ? cell : 0, 0, cell, cell));
+    }
+  }
   painter.restore();
 }

@@ -1,8 +1,10 @@
 #pragma once
-// One embedded item of the rich edits: a picture (still or animated), a history picture or a
-// text label. The rich edit keeps the item under its item id and draws it through
-// ImageItemHandler.h; the item draws itself at the size it reports. A load that fails leaves
-// the item as it was and returns false. UI thread.
+// One embedded item of the rich edits: a picture (still or animated), a history picture, a
+// text label, a voice clip (its length and play icon, a progress band while it plays) or a
+// file card (the card with a progress band and a start/stop button while the transfer runs). The
+// rich edit keeps the item under its item id and draws it through ImageItemHandler.h; the item
+// draws itself at the size it reports. A load that fails leaves the item as it was and returns
+// false. UI thread.
 
 #include <QImage>
 #include <QRectF>
@@ -26,7 +28,7 @@ struct PictureInfo {
 
 class CImageItem {
  public:
-  enum class Kind { Empty, Picture, HistoryLink, HistoryHeader, TextLabel };
+  enum class Kind { Empty, Picture, HistoryLink, HistoryHeader, TextLabel, Voice, FileCard };
 
   CImageItem() = default;
   ~CImageItem();
@@ -39,6 +41,18 @@ class CImageItem {
   // A text label: the text in a rounded box of width x height (style 2: the label of a
   // picked entry).
   void ShowText(const QString& text, int width, int height, int style);
+  // A voice clip: the label ("3秒") and the icon picture in a box of width x height, the icon
+  // in its last 23 pixels. False when the icon cannot be loaded.
+  bool SetVoice(const QString& label, const QString& iconPath, int width, int height);
+  // A file card of width x height; overlayPath holds the button's two states side by side
+  // (start, stop). False when the card cannot be loaded.
+  bool LoadFileItem(const QString& cardPath, const QString& overlayPath, int width, int height);
+  void SetOverlay(const QString& overlayPath);
+  // A voice clip plays / a file transfer runs: the progress band and the stop state show.
+  void StartPlaying();
+  void StopPlaying();
+  bool IsPlaying() const { return m_playing; }
+  int Progress() const { return m_progress; }
   PictureInfo GetPictureInfo() const;
   // On while the item is on screen; an animated picture's shared decoder runs while any of
   // its items has it on.
@@ -52,7 +66,8 @@ class CImageItem {
   // The history views' link and header pictures, drawn at most `limit` pixels wide.
   bool LoadLinkPicture(const QString& path, int limit);
   bool LoadHeaderPicture(const QString& path, int limit);
-  // The history link's hover state (1 hovered).
+  // The history link's hover state (1 hovered); the percentage a clip played or a file
+  // transferred.
   void SetProgress(int value);
   // Asks for a repaint of the item's place.
   void Refresh();
@@ -76,6 +91,9 @@ class CImageItem {
   bool Load(const QString& path, Kind kind, int widthLimit);
   void ReleaseAnimation();
   void UpdateShownSize();
+  void ResetTo(Kind kind, QSize size);
+  void DrawVoice(QPainter& painter, const QRectF& rect) const;
+  void DrawFileCard(QPainter& painter, const QRectF& rect) const;
 
   Kind m_kind = Kind::Empty;
   QString m_path;
@@ -92,4 +110,6 @@ class CImageItem {
   QString m_text;
   int m_textStyle = 0;
   QRectF m_lastRect;
+  QImage m_overlay;
+  bool m_playing = false;
 };

@@ -8,6 +8,8 @@
 #include "GifFixture.h"
 #include "MessageCodes.h"
 #include "PictureLoader.h"
+#include "WavFixture.h"
+#include "WavHeader.h"
 
 namespace {
 
@@ -85,12 +87,32 @@ void FeedPicture(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   check(!picture.animated || picture.frameCount > 1, "animated pictures have frames");
 }
 
+std::vector<FuzzBytes> WavSeeds() {
+  std::vector<FuzzBytes> seeds;
+  for (const QByteArray& bytes :
+       {MakeWav(8000, 1, 16, 3200), MakeWav(44100, 2, 16, 4410, true),
+        MakeWav(22050, 1, 8, 7, false), MakeWav(8000, 1, 16, 100, false, 1'000'000)})
+    seeds.emplace_back(bytes.begin(), bytes.end());
+  return seeds;
+}
+
+void FeedWav(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const std::optional<WavFormat> format = ReadWavHeader(input);
+  if (!format) return;
+  check(format->dataOffset <= input.size(), "samples start within the bytes");
+  check(format->dataBytes <= input.size() - format->dataOffset, "samples end within the bytes");
+  check(format->blockAlign > 0 && format->dataBytes % format->blockAlign == 0, "whole frames");
+  check(format->channels >= 1 && format->channels <= 8, "a channel count that plays");
+  check(format->LengthMs() >= 0, "a length");
+}
+
 }  // namespace
 
 const std::vector<FuzzTarget>& MessageViewFuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
       {"MessageCodes", CodeSeeds, FeedCodes},
       {"BoundedPicture", PictureSeeds, FeedPicture},
+      {"WavHeader", WavSeeds, FeedWav},
   };
   return targets;
 }

@@ -48,13 +48,14 @@ class OwnerWindow final : public CWnd {
   struct Posted {
     UINT message;
     WPARAM wParam;
+    LPARAM lParam = 0;
     bool operator==(const Posted&) const = default;
   };
   std::vector<Posted> posted;
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override {
-    posted.push_back({message, wParam});
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    posted.push_back({message, wParam, lParam});
     return 0;
   }
 };

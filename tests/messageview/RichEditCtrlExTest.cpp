@@ -438,18 +438,21 @@ TEST_F(MessageView, ClipCodesShowTheWordAndTheClipOrStayText) {
   struct ClipCase {
     QString text;
     QString shown;  // the view's text after it, items as U+FFFC
-    QString path;   // the clip's record; empty when nothing was inserted
+    QString path;   // the item's record; empty when nothing was inserted
+    QString clip;   // the playable clip at the item's position; empty when none
   };
   const QChar item(QChar::ObjectReplacementCharacter);
+  // Neither clip is on disk: the voice clip cannot be prepared and fails, the video clip is
+  // left to the desktop.
   const ClipCase cases[] = {
       {QStringLiteral("语音消息[\\INSAUDIOID:D:\\k\\12_34.wav]"), QStringLiteral("语音消息") + item,
-       recv + QStringLiteral("12_34.wav")},
+       Skin(QStringLiteral("failaudio.png")), QString()},
       {QStringLiteral("[\\INSVIDEOID:/x/5_6.mp4]"), QStringLiteral("视频消息") + item,
-       recv + QStringLiteral("5_6.mp4")},
+       Skin(QStringLiteral("playvideo.png")), recv + QStringLiteral("5_6.mp4")},
       {QStringLiteral("12345[\\INSAUDIOID:12_34.wav]"),
-       QStringLiteral("12345[\\INSAUDIOID:12_34.wav]"), QString()},
+       QStringLiteral("12345[\\INSAUDIOID:12_34.wav]"), QString(), QString()},
       {QStringLiteral("语音消息[\\INSAUDIOID:/usr/bin/xterm]"),
-       QStringLiteral("语音消息[\\INSAUDIOID:/usr/bin/xterm]"), QString()},
+       QStringLiteral("语音消息[\\INSAUDIOID:/usr/bin/xterm]"), QString(), QString()},
   };
   for (const ClipCase& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -462,6 +465,9 @@ TEST_F(MessageView, ClipCodesShowTheWordAndTheClipOrStayText) {
       EXPECT_EQ(view->m_items.begin()->second.path, c.path);
       EXPECT_EQ(view->document()->blockCount(), 2);  // the line break after the clip
     }
+    EXPECT_EQ(
+        view->m_videoByPosition.empty() ? QString() : view->m_videoByPosition.begin()->second.path,
+        c.clip);
   }
   view->ClearContent();
   EXPECT_FALSE(view->InsertVoiceOrVideoMessage(QStringLiteral("hello")));

@@ -325,6 +325,18 @@ std::vector<SkinImage> BuildTable() {
       Drawn("downpic.gif", loose, 80, 60, PaintPicturePlaceholder, 4),
       Drawn("null.gif", loose, 80, 60, PaintPicturePlaceholder),
       Drawn("loader.gif", loose, 18, 18, PaintSpinner, 12),
+      // The clip items' icons, the file items' start/stop button (two states side by side, in
+      // each skin's folder) and the file card's icon when the desktop theme has none.
+      Cells("playaudio.png", loose, 18, 18, 18, 18, {{0, 0, ArrowRight, 1, L::Badge}}),
+      Cells("failaudio.png", loose, 18, 18, 18, 18,
+            {{0, 0, Exclamation, 1, L::Badge, Tone::Danger}}),
+      Cells("playvideo.png", loose, 18, 18, 18, 18,
+            {{0, 0, ArrowRight, 1, L::Badge, Tone::Success}}),
+      Cells("failvideo.png", loose, 18, 18, 18, 18,
+            {{0, 0, Exclamation, 1, L::Badge, Tone::Danger}}),
+      Cells("ole_process.png", Store::LooseSkin, 17, 17, 34, 17,
+            {{0, 0, ArrowDown, 1, L::Badge}, {1, 0, Close, 1, L::Badge, Tone::Muted}}),
+      Cells("fileicon.png", loose, 32, 32, 32, 32, {{0, 0, Document, 1, L::TrayBadge}}),
       Drawn("historytext.png", loose, 200, 22, PaintHistoryBand),
       Drawn("historymore.png", loose, 120, 22, PaintHistoryBand),
       Drawn("historyall.png", loose, 140, 22, PaintHistoryBand),

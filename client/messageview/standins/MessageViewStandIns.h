@@ -29,6 +29,12 @@ class RichPopupStandIn final : public RichPopupCalls {
   std::unique_ptr<RichPopup> CreateContentTip(QWidget* view, HWND) override;
   std::unique_ptr<RichPopup> CreateContentInputing(QWidget* view, HWND) override;
   std::unique_ptr<RichPopup> CreateToolBar(QWidget* view, HWND) override;
+  void ShowSourcePictures(const QStringList& paths, int current) override {
+    CallRecorder::Record(u"conversation window",
+                         QStringLiteral("show the full-size pictures %1 at %2")
+                             .arg(paths.join(QStringLiteral(", ")))
+                             .arg(current));
+  }
 };
 
 class MessageViewStandIns {

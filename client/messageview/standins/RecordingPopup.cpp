@@ -42,3 +42,15 @@ void RecordingPopup::Hide() {
   m_label.hide();
   m_shown = false;
 }
+
+void RecordingPopup::ShowButtons(bool addToEmoticons, bool draw) {
+  QStringList buttons;
+  if (addToEmoticons) buttons << QStringLiteral("点击添加到表情");
+  buttons << QStringLiteral("点击另存为") << QStringLiteral("点击查看原图");
+  if (draw) buttons << QStringLiteral("点击涂鸦");
+  const QString text = buttons.join(QStringLiteral(" | "));
+  if (text == m_label.text()) return;
+  m_label.setText(text);
+  m_label.adjustSize();
+  Record(QStringLiteral("offer the buttons %1").arg(text));
+}

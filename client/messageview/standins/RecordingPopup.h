@@ -18,6 +18,10 @@ class RecordingPopup final : public RichPopup {
   void Move(const QRect& geometry) override;
   void Hide() override;
   bool IsShown() const override { return m_shown; }
+  void SetItemPosition(int position) override { m_itemPosition = position; }
+  int ItemPosition() const override { return m_itemPosition; }
+  void ShowButtons(bool addToEmoticons, bool draw) override;
+  QSize Size() const override { return m_label.sizeHint(); }
 
   int Value() const { return m_value; }
   const QLabel& Label() const { return m_label; }
@@ -29,4 +33,5 @@ class RecordingPopup final : public RichPopup {
   QLabel m_label;
   int m_value = 0;
   bool m_shown = false;
+  int m_itemPosition = -1;
 };

@@ -1,0 +1,184 @@
+// The pointer over pictures: the item tool bar shows over pictures (not over voice items) with
+// the buttons the view's flags allow, its "view full size" lists the pictures in text order,
+// and the history link reports a click that started and ended on it.
+
+#include "CallRecorder.h"
+#include "FakeAudioPlayer.h"
+#include "FileItemCard.h"
+#include "ImageItem.h"
+#include "MessageViewFixture.h"
+#include "MessageViewMessages.h"
+#include "RecordingPopup.h"
+#include "RichEditCtrlEx.h"
+#include "SkinTestSupport.h"
+#include "WavFixture.h"
+
+namespace {
+
+class ItemToolBar : public MessageViewFixture {
+ protected:
+  std::unique_ptr<CRichEditCtrlEx> MakeHistoryView() {
+    auto view = MakeView(QSize(420, 300));
+    view->m_keepPositionIndex = true;
+    view->m_owner = m_owner.GetSafeHwnd();
+    return view;
+  }
+
+  static ItemBox BoxOf(CRichEditCtrlEx& view, std::int32_t id) {
+    view.grab();
+    for (const auto& [position, itemId] : view.EmbeddedObjects())
+      if (itemId == id) return view.DrawnItemBox(position).value_or(ItemBox{});
+    ADD_FAILURE() << "no item " << id;
+    return {};
+  }
+
+  static QPoint Centre(const ItemBox& box) {
+    return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  }
+
+  static const RecordingPopup* Bar(const CRichEditCtrlEx& view) {
+    return dynamic_cast<const RecordingPopup*>(view.m_itemToolBar.get());
+  }
+
+  OwnerWindow m_owner;
+};
+
+}  // namespace
+
+TEST_F(ItemToolBar, ShowsOverPicturesWithTheAllowedButtonsOnly) {
+  const auto device = FakeAudioDevice::Install();
+  ASSERT_TRUE(WriteWavFile(UserFile(QStringLiteral("recvpic/4_4.wav")), 1000));
+  const auto view = MakeHistoryView();
+  const std::int32_t red =
+      view->InsertPicture(WritePicture(QStringLiteral("recvpic/red.png"), QSize(80, 50), Qt::red));
+  KnownCodes known;
+  known.userFolder = m_userFolder;
+  view->AppendMessageBody(QStringLiteral("\n"), known);
+  view->AppendMessageBody(QStringLiteral("[\\INSAUDIOID:4_4.wav]"), known);
+  const std::int32_t voice = view->m_lastItemId;
+
+  struct Case {
+    const char* name;
+    bool addEmoticon;
+    bool graffiti;
+    QString expected;
+  };
+  const std::vector<Case> cases = {
+      {"all buttons", true, true,
+       QStringLiteral("点击添加到表情 | 点击另存为 | 点击查看原图 | 点击涂鸦")},
+      {"no emoticons", false, true, QStringLiteral("点击另存为 | 点击查看原图 | 点击涂鸦")},
+      {"no drawing", true, false, QStringLiteral("点击添加到表情 | 点击另存为 | 点击查看原图")},
+  };
+  const ItemBox picture = BoxOf(*view, red);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->m_allowAddEmoticon = c.addEmoticon;
+    view->m_allowGraffiti = c.graffiti;
+    MoveMouse(view->viewport(), QPoint(10, 280));  // off the picture
+    MoveMouse(view->viewport(), Centre(picture));
+    ASSERT_NE(Bar(*view), nullptr);
+    EXPECT_TRUE(Bar(*view)->IsShown());
+    EXPECT_EQ(Bar(*view)->Label().text(), c.expected);
+    EXPECT_EQ(Bar(*view)->ItemPosition(), view->EmbeddedObjects().front().first);
+  }
+  // The bar stands beside the picture's right edge, inside the view.
+  const QRect bar = Bar(*view)->Label().geometry();
+  EXPECT_EQ(bar.left(),
+            std::min(picture.right + view->viewport()->x(), view->width() - bar.width()));
+  const QImage shot = view->grab().toImage();
+  SaveViewScreenshot(shot, QStringLiteral("messageview-item-toolbar"));
+
+  // Over the voice item the bar goes.
+  MoveMouse(view->viewport(), Centre(BoxOf(*view, voice)));
+  EXPECT_FALSE(Bar(*view)->IsShown());
+  // And it does not come back there when the timer looks at the pointer.
+  view->OnTimer(kViewTimer);
+  EXPECT_FALSE(Bar(*view)->IsShown());
+}
+
+TEST_F(ItemToolBar, FullSizeViewListsPicturesInTextOrder) {
+  const auto device = FakeAudioDevice::Install();
+  ASSERT_TRUE(WriteWavFile(UserFile(QStringLiteral("recvpic/6_6.wav")), 1000));
+  const auto view = MakeHistoryView();
+  view->InsertLocalPicture(Skin(QStringLiteral("historymore.png")), true);
+  const QString first = WritePicture(QStringLiteral("recvpic/a.png"), QSize(40, 30), Qt::red);
+  const QString second = WritePicture(QStringLiteral("recvpic/b.png"), QSize(40, 30), Qt::blue);
+  KnownCodes known;
+  known.userFolder = m_userFolder;
+  view->moveCursor(QTextCursor::End);
+  view->InsertPicture(first);
+  view->AppendMessageBody(QStringLiteral("\n[\\INSAUDIOID:6_6.wav]"), known);
+  view->moveCursor(QTextCursor::End);
+  view->InsertFileItem(UserFile(QStringLiteral("f.txt")), 5, 0, 10, kNoCardTime);
+  const std::int32_t blue = view->InsertPicture(second);
+
+  const ItemBox box = BoxOf(*view, blue);
+  MoveMouse(view->viewport(), Centre(box));
+  ASSERT_NE(Bar(*view), nullptr);
+  ASSERT_TRUE(Bar(*view)->IsShown());
+  DoubleClickMouse(view->viewport(), Centre(box));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_TRUE(CallRecorder::Lines().contains(
+      QStringLiteral("the conversation window will show the full-size pictures %1, %2 at 1")
+          .arg(first, second)))
+      << CallRecorder::Lines().join(u'\n').toStdString();
+}
+
+TEST_F(ItemToolBar, ButtonCommandsActOnThePictureUnderTheBar) {
+  const auto view = MakeHistoryView();
+  view->m_readOnly = 0;
+  const QString path = WritePicture(QStringLiteral("recvpic/c.png"), QSize(60, 40), Qt::green);
+  view->InsertPicture(path);
+  // No bar yet: the commands do nothing.
+  view->OnItemCommand(2);
+  EXPECT_TRUE(CallRecorder::Lines().isEmpty());
+  MoveMouse(view->viewport(), Centre(BoxOf(*view, view->m_lastItemId)));
+  ASSERT_TRUE(Bar(*view) && Bar(*view)->IsShown());
+  const std::vector<std::pair<int, QString>> cases = {
+      {1, QStringLiteral("the message view will add %1 to the custom emoticons")},
+      {2, QStringLiteral("the message view will save a copy of %1")},
+      {4, QStringLiteral("the message view will open the drawing editor on %1")},
+  };
+  for (const auto& [command, line] : cases) {
+    CallRecorder::Clear();
+    ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(command), 0);
+    ASSERT_TRUE(DrainPostedMessages());
+    EXPECT_EQ(CallRecorder::Lines(), QStringList{line.arg(path)}) << command;
+    EXPECT_EQ(view->m_menuPicturePath, path);
+  }
+  // The drawing command selects the picture in the message input.
+  EXPECT_EQ(view->textCursor().selectionStart(), 0);
+  EXPECT_EQ(view->textCursor().selectionEnd(), 1);
+}
+
+TEST_F(ItemToolBar, HistoryLinkReportsAClickThatStartsAndEndsOnIt) {
+  const auto view = MakeHistoryView();
+  view->InsertLocalPicture(Skin(QStringLiteral("historymore.png")), true);
+  view->insertPlainText(QStringLiteral("\nsome text of the history"));
+  const QString path = view->m_items.at(view->m_historyLinkItemId).path;
+  const ItemBox link = BoxOf(*view, view->m_historyLinkItemId);
+  QPoint words;
+  QPoint beside;
+  for (int x = link.left; x <= link.right; ++x) {
+    const QPoint point(x, (link.top + link.bottom) / 2);
+    (InHistoryLinkZone(link, path, point) ? words : beside) = point;
+    if (!words.isNull() && !beside.isNull()) break;
+  }
+  ASSERT_FALSE(words.isNull());
+  ASSERT_FALSE(beside.isNull());
+
+  PressMouse(view->viewport(), words);
+  ReleaseMouse(view->viewport(), words);
+  // Pressed on the text, released on the link: nothing.
+  PressMouse(view->viewport(), QPoint(30, link.bottom + 8));
+  ReleaseMouse(view->viewport(), words);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(m_owner.posted, (std::vector<OwnerWindow::Posted>{{kMsgHistoryLinkClicked, 0}}));
+
+  // Clicking the picture beside its words does not move the caret.
+  view->moveCursor(QTextCursor::End);
+  const int end = view->textCursor().position();
+  PressMouse(view->viewport(), beside);
+  ReleaseMouse(view->viewport(), beside);
+  EXPECT_EQ(view->textCursor().position(), end);
+}
