@@ -67,12 +67,12 @@
 #include <utility>
 
 #include "AppPaths.h"
+#include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactModel.h"
 #include "ContactRequests.h"
 #include "KivDlg.h"
-#include "ChatWindowsForMainWindow.h"
 #include "MainWindowContacts.h"
 #include "Md5.h"
 #include "MessageRoutes.h"
@@ -272,8 +272,8 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
 double WithMainWindow(const QString& account, int people, int departments, double& signInPeakMb,
                       double& organisationShowMs) {
   RecordingStandIns standIns;
-  MainWindowContacts contacts;
   ChatWindowsForMainWindow chatWindows;
+  MainWindowContacts contacts;
   CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
   return TimedSignIn(

@@ -287,6 +287,24 @@ void CUserListDlg::OpenFirstDepartment() {
   OpenPathToPeople(m_list, m_list.GetRootItem());
 }
 
+void CUserListDlg::OpenFirstColleague() {
+  // Depth first through the expanded items.
+  std::vector<HTREEITEM> pending{m_list.GetRootItem()};
+  while (!pending.empty()) {
+    HTREEITEM item = pending.back();
+    pending.pop_back();
+    for (; item != HTREEITEM{}; item = m_list.GetNextSiblingItem(item)) {
+      const ContactInfo* record = m_list.GetItemContact(item);
+      if (IsPerson(m_list, item) && record && !IsOwnRecord(*record)) {
+        m_list.SelectItem(item);
+        OnItemDoubleClick();
+        return;
+      }
+      if (m_list.IsExpanded(item)) pending.push_back(m_list.GetChildItem(item));
+    }
+  }
+}
+
 void CUserListDlg::ReloadSkinIfBehind(const QString& skinDir) {
   if (skinDir == m_strSkinPath) return;
   m_bSkinChanged = true;

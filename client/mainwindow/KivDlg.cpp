@@ -595,9 +595,13 @@ void CKivDlg::ContactListsShown() {
   m_bRecordedWithContacts = true;
   QTimer::singleShot(0, this, [this] {
     m_tabs->SelectOrganisation();
-    if (MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation)) pane->OpenFirstDepartment();
+    MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
+    if (pane) pane->OpenFirstDepartment();
     WindowWatch::Capture(this);
-    EndDialog(IDOK);
+    // Then a colleague's conversation, recorded when it shows, before the program ends.
+    if (pane) pane->OpenFirstColleague();
+    QTimer::singleShot(0, this,
+                       [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
   });
 }
 

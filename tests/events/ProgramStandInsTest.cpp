@@ -17,9 +17,9 @@ namespace {
 TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
   // The order of the program's main window period.
   RecordingStandIns standIns;
+  ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);
-  ChatWindowsForMainWindow chatWindows;
   // A stand-in that a subsystem's own implementation replaced is one the program should not
   // have made.
   EXPECT_EQ(standIns.Replaced(), QStringList());
@@ -28,7 +28,7 @@ TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
   for (const char* built :
        {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls", "GroupWindowCalls",
         "SearchSourceCalls", "GroupAdminWindowCalls", "ContactStoreCalls", "IncomingEventCalls",
-        "MessageBoxEntryCalls", "ChatDlgCalls"}) {
+        "MessageBoxEntryCalls", "ChatDlgCalls", "ChatRefreshCalls"}) {
     EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
   }
 }
