@@ -394,8 +394,13 @@ void CChatDlg::InitControls() {
     LoadPanePictures(m_listPictures, false);
     m_memberList->SetPictures(&m_listPictures);
     m_memberList->m_clrBk = RGB(255, 255, 255);
-    m_memberList->m_bMemberIcons = m_chat.Kind() == ChatKind::PublicGroup;
-    m_memberList->m_bResortTexts = m_chat.Kind() == ChatKind::PublicGroup;
+    if (m_chat.Kind() == ChatKind::PublicGroup) {
+      // The level marks stand left of the avatars.
+      m_memberList->m_bMemberIcons = true;
+      m_memberList->m_bResortTexts = true;
+      m_memberList->m_nExtraIndent = 12;
+      m_memberList->m_nAvatarOffset = 14;
+    }
     m_memberList->SetFileDrops(false);
     m_memberList->show();
   }
@@ -799,8 +804,14 @@ void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
   StartParagraph();
   m_history->AppendMessageBody(text + QStringLiteral("  "), StoredBodyCodes(false),
                                StyleFormat(style));
+  QScrollBar* bar = m_history->verticalScrollBar();
+  const int kept = bar->value();
   m_history->AppendLink(QStringLiteral("不再提醒"));
-  if (atEnd) m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
+  // The link is not left selected, and the view stays where it was.
+  QTextCursor end = m_history->textCursor();
+  end.movePosition(QTextCursor::End);
+  m_history->setTextCursor(end);
+  bar->setValue(atEnd ? bar->maximum() : kept);
 }
 
 bool CChatDlg::SignedIn() const {

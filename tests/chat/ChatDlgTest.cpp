@@ -74,7 +74,7 @@ TEST_F(ChatDlgTest, TheMainWindowOpensAOneToOneWindowWithItsPeersCaption) {
   EXPECT_TRUE(HasInk(picture, title, Qt::white, picture.pixelColor(title.right(), title.top())));
   // The send button is drawn from the skin.
   const QRect send = window->Element(ChatElement::kSend)->ClientRect();
-  EXPECT_NE(picture.pixelColor(send.center()), picture.pixelColor(send.center() + QPoint(0, 40)));
+  EXPECT_NE(picture.pixelColor(send.center()), picture.pixelColor(send.center() - QPoint(0, 40)));
 }
 
 // Relative luminance of a colour (sRGB), for contrast against the white panel.
@@ -244,6 +244,9 @@ TEST_F(ChatDlgTest, KeptMessagesAndNoticesReplayInTheirFontsAndPicturesStayInThe
   EXPECT_TRUE(notice.charFormat().fontItalic());
   notice.movePosition(QTextCursor::EndOfBlock);
   EXPECT_TRUE(notice.charFormat().isAnchor());
+  EXPECT_FALSE(window->History()->textCursor().hasSelection())
+      << window->History()->textCursor().selectionStart() << "-"
+      << window->History()->textCursor().selectionEnd() << " of " << document->characterCount();
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-replayed-messages"));
   delete window;
 }
