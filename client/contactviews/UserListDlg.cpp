@@ -287,20 +287,11 @@ void CUserListDlg::OpenFirstDepartment() {
   OpenPathToPeople(m_list, m_list.GetRootItem());
 }
 
-void CUserListDlg::OpenFirstColleague() {
-  // Depth first through the expanded items.
-  std::vector<HTREEITEM> pending{m_list.GetRootItem()};
-  while (!pending.empty()) {
-    HTREEITEM item = pending.back();
-    pending.pop_back();
-    for (; item != HTREEITEM{}; item = m_list.GetNextSiblingItem(item)) {
-      const ContactInfo* record = m_list.GetItemContact(item);
-      if (IsPerson(m_list, item) && record && !IsOwnRecord(*record)) {
-        m_list.SelectItem(item);
-        OnItemDoubleClick();
-        return;
-      }
-      if (m_list.IsExpanded(item)) pending.push_back(m_list.GetChildItem(item));
+void CUserListDlg::OpenColleague(const QString& name) {
+  for (const ContactInfo& person : Store().PersonsInTableOrder()) {
+    if (person.m_strName == name && !IsOwnRecord(person)) {
+      Host().OpenContactConversation(person);
+      return;
     }
   }
 }

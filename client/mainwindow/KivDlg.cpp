@@ -598,8 +598,10 @@ void CKivDlg::ContactListsShown() {
     MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
     if (pane) pane->OpenFirstDepartment();
     WindowWatch::Capture(this);
-    // Then a colleague's conversation, recorded when it shows, before the program ends.
-    if (pane) pane->OpenFirstColleague();
+    // Then the conversation with the colleague the demo names, recorded when it shows, before
+    // the program ends.
+    const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
+    if (pane && !colleague.isEmpty()) pane->OpenColleague(colleague);
     QTimer::singleShot(0, this,
                        [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
   });

@@ -41,7 +41,7 @@ class MainWindowPane {
   // Expands the path to the first department that holds people, so that a record of the
   // window (the demo's) shows colleagues with their pictures and presence.
   virtual void OpenFirstDepartment() {}
-  // Double-clicks the first colleague other than the user in the opened department, as the
-  // demo does to record a conversation window.
-  virtual void OpenFirstColleague() {}
+  // Opens the conversation with the colleague of the display name, as a double click on the
+  // colleague does; the demo records it.
+  virtual void OpenColleague(const QString& /*name*/) {}
 };
