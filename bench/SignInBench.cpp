@@ -272,8 +272,8 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
 double WithMainWindow(const QString& account, int people, int departments, double& signInPeakMb,
                       double& organisationShowMs) {
   RecordingStandIns standIns;
-  MainWindowContacts contacts;
   ChatWindowsForMainWindow chatWindows;
+  MainWindowContacts contacts;
   CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
   return TimedSignIn(

@@ -4,6 +4,8 @@
 // - PELQUARDO_DEMO_SHOTS=<folder>: each top-level window is written to
 //   <folder>/<nn>-<class>.png when it is shown, its path printed on standard output; the
 //   main window ends the program once it has been recorded;
+// - PELQUARDO_DEMO_CHAT=<name>: with the screenshots on, the main window opens the
+//   conversation with the colleague of that display name once it has been recorded;
 // - PELQUARDO_REPORT_PAINT=1: "painted <class>" is printed on standard output at the first
 //   paint of each top-level window, and "reached <point>" at the marks of start-up.
 

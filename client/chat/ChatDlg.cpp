@@ -1,6 +1,9 @@
 #include "ChatDlg.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -9,13 +12,31 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "AppPaths.h"
+#include "AvatarCache.h"
 #include "CallRecorder.h"
 #include "ChatElementIds.h"
+#include "ChatPromptDialogs.h"
+#include "ComboxDlg.h"
 #include "ContactDirectory.h"
+#include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
+#include "ContactSettings.h"
+#include "ConversationRequests.h"
+#include "FontStyle.h"
+#include "InputMessage.h"
+#include "MessageCodes.h"
+#include "contactviews/panes/MessageTipShield.h"
 #include "MessageViewMessages.h"
+#include "contactviews/panes/PanePictures.h"
+#include "PictureHelpers.h"
 #include "RichEditCtrlEx.h"
+#include "SessionPaths.h"
+#include "SharedPictures.h"
 #include "SkinFiles.h"
+#include "contactviews/trees/TreeItems.h"
+#include "contactviews/trees/UserList.h"
+#include "UserSetup.h"
 
 namespace {
 
@@ -101,9 +122,40 @@ constexpr int kElementIds[] = {
     kTransferVisitor, kPictureRing};
 
 constexpr UINT_PTR kFocusInputMs = 100;
+constexpr int kPictureSide = 70;
 
 void RecordLater(QStringView what) {
   CallRecorder::Record(u"conversation windows", what);
+}
+
+// The message view's format of a style string's font.
+QTextCharFormat StyleFormat(const QString& style) {
+  FontStyle font;
+  ParseFontStyleString(style, font);
+  QTextCharFormat format;
+  format.setFontWeight(font.bold ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(font.italic);
+  format.setFontUnderline(font.underline);
+  format.setFontStrikeOut(font.strikeOut);
+  format.setFontPointSize(font.size / 20.0);
+  format.setForeground(ColorFromRef(font.color));
+  format.setFontFamilies({font.faceName});
+  return format;
+}
+
+// The codes a stored body may hold: the system and the custom emoticons, and display tags of
+// pictures in the user's folders.
+KnownCodes StoredBodyCodes(bool displayTags) {
+  KnownCodes known;
+  const auto add = [&](const QStringList& codes, const QStringList& files) {
+    for (qsizetype i = 0; i < codes.size() && i < files.size(); ++i)
+      if (!codes[i].isEmpty()) known.pictures.emplace_back(codes[i], files[i]);
+  };
+  add(g_sharedPictures.emoticonCodes, g_sharedPictures.emoticonFiles);
+  add(g_sharedPictures.customEmoticonCodes, g_sharedPictures.customEmoticonFiles);
+  known.displayTags = displayTags;
+  known.userFolder = SessionPaths::UserFolder();
+  return known;
 }
 
 ContactInfo LookUp(std::int32_t id) {
@@ -116,9 +168,19 @@ ContactInfo LookUp(std::int32_t id) {
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
+  const UserSetup& setup = UserSetup::Instance();
+  m_font.colour = static_cast<COLORREF>(setup.nColor);
+  m_font.bold = setup.nBold == 1;
+  m_font.italic = setup.nItalic == 1;
+  m_font.underline = setup.nUnderline == 1;
+  m_font.height = setup.nHeight;
+  m_font.face = setup.strFont;
 }
 
-CChatDlg::~CChatDlg() = default;
+CChatDlg::~CChatDlg() {
+  // The tree goes before the records its items point to.
+  delete m_memberList;
+}
 
 CExControl* CChatDlg::Element(int id) {
   const auto found = m_elements.find(id);
@@ -145,8 +207,15 @@ bool CChatDlg::OnInitDialog() {
   InitControls();
   LoadSkin();
   LayoutControls();
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
+    FillMemberTree();
+    LoadGroupPicture();
+  } else {
+    RefreshParticipants();
+  }
   UpdateTitle();
   m_chat.State().created = true;
+  ToggleBlockTips(true);
   ReplayPendingItems();
   return true;
 }
@@ -170,6 +239,141 @@ void CChatDlg::InitToolbar() {
       ->SetTipText(multi ? QStringLiteral("添加参与人") : QStringLiteral("多人会话"));
   m_mapAccel[Qt::Key_C] = Element(kClose);
   m_mapAccel[Qt::Key_S] = Element(kSend);
+  for (CComboxDlg** combo : {&m_faceCombo, &m_sizeCombo}) {
+    *combo = new CComboxDlg(this, false, 20);
+    (*combo)->m_bDropList = true;
+    (*combo)->m_bPlaceholder = false;
+    (*combo)->Create();
+    (*combo)->EnableEdit(false);
+  }
+}
+
+void CChatDlg::InitFontBar() {
+  // The combos show the window's font without reporting a choice: the settings keep their
+  // values until the user picks.
+  for (const QString& face : QFontDatabase::families())
+    m_faceCombo->AddString(face);
+  m_faceCombo->SetWindowText(m_font.face);
+  for (int size = 12; size <= 22; ++size)
+    m_sizeCombo->AddString(QString::number(size));
+  const ChatFontSize fitted = FitChatFontSize(m_font.height);
+  m_font.height = fitted.height;
+  m_sizeCombo->SetWindowText(QString::number(fitted.size));
+  for (CComboxDlg* combo : {m_faceCombo, m_sizeCombo})
+    combo->hide();
+  ApplyFontToInput();
+}
+
+void CChatDlg::ApplyFontToInput() {
+  const QTextCharFormat format = InputFormat(m_font);
+  QTextCursor all(m_input->document());
+  all.select(QTextCursor::Document);
+  all.mergeCharFormat(format);
+  m_input->setCurrentCharFormat(format);
+  Element(kBold)->SetCheck(m_font.bold);
+  Element(kItalic)->SetCheck(m_font.italic);
+  Element(kUnderline)->SetCheck(m_font.underline);
+}
+
+void CChatDlg::ToggleFontEffect(int id) {
+  UserSetup& setup = UserSetup::Instance();
+  const auto flip = [&](bool& flag, std::int32_t& kept, const char* key) {
+    flag = !flag;
+    kept = flag ? 1 : 0;
+    setup.WriteInt(QStringLiteral("ChatRule"), QString::fromLatin1(key), kept);
+  };
+  if (id == kBold) flip(m_font.bold, setup.nBold, "nbold");
+  if (id == kItalic) flip(m_font.italic, setup.nItalic, "nitalic");
+  if (id == kUnderline) flip(m_font.underline, setup.nUnderline, "nunderline");
+  ApplyFontToInput();
+  Element(id)->Invalidate();
+  m_input->setFocus();
+}
+
+bool CChatDlg::OnChildSelChanged(QWidget* child) {
+  UserSetup& setup = UserSetup::Instance();
+  if (child == m_faceCombo) {
+    m_font.face = setup.strFont = m_faceCombo->GetWindowText();
+    setup.WriteString(QStringLiteral("ChatRule"), QStringLiteral("strfont"), m_font.face);
+  } else if (child == m_sizeCombo) {
+    m_font.height = setup.nHeight = HeightOfSizeText(m_sizeCombo->GetWindowText());
+    setup.WriteInt(QStringLiteral("ChatRule"), QStringLiteral("nheight"), m_font.height);
+  } else {
+    return true;
+  }
+  ApplyFontToInput();
+  m_input->setFocus();
+  return true;
+}
+
+void CChatDlg::ToggleFontBar() {
+  m_fontBarShown = !m_fontBarShown;
+  LayoutControls();
+  if (m_input) m_input->setFocus();
+}
+
+void CChatDlg::ToggleRightPanel() {
+  ChatConversation::Flags& state = m_chat.State();
+  if (state.rightPanelShown) {
+    m_rememberedRight = m_rightLen;
+    m_rightLen = 0;
+  } else {
+    m_rightLen = m_rememberedRight;
+  }
+  state.rightPanelShown = !state.rightPanelShown;
+  Element(kExpandBar)->m_nFrameOffset = state.rightPanelShown ? 24 : 0;
+  LayoutControls();
+}
+
+void CChatDlg::ToggleMaximize() {
+  isMaximized() ? showNormal() : showMaximized();
+  Element(kMaximise)->m_nFrameOffset = isMaximized() ? 0 : 105;
+  Element(kMaximise)->Invalidate();
+}
+
+bool CChatDlg::PreTranslateMessage(const InputMessage& msg) {
+  if (RouteInputToControls(msg)) return true;
+  if (msg.message == WM_KEYDOWN) {
+    const bool inInput = QApplication::focusWidget() == m_input;
+    const bool ctrl = msg.modifiers & Qt::ControlModifier;
+    switch (msg.key) {
+      case Qt::Key_Escape:
+        CloseChatWindow(false);
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: {
+        const int sendKey = UserSetup::Instance().nSendKey;
+        if (inInput && !m_chat.State().left && sendKey == (ctrl ? 2 : 1)) {
+          RecordLater(u"send the typed message");
+          return true;
+        }
+        // Ctrl+Enter breaks the line when Enter sends, as plain Enter does otherwise.
+        if (inInput && ctrl) {
+          m_input->textCursor().insertBlock();
+          return true;
+        }
+        break;
+      }
+      case Qt::Key_Space:
+        if (!inInput && QApplication::focusWidget() != m_history) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return CTenSileDialog::PreTranslateMessage(msg);
+}
+
+void CChatDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The caption band left of the caption buttons maximises and restores; the frame does not.
+  const QPoint at = event->position().toPoint();
+  const CExControl* minimise = Element(kMinimise);
+  if (event->button() == Qt::LeftButton && at.y() < 30 && minimise &&
+      at.x() < minimise->ClientRect().left() - 10) {
+    ToggleMaximize();
+    return;
+  }
+  CTenSileDialog::mouseDoubleClickEvent(event);
 }
 
 void CChatDlg::InitControls() {
@@ -184,6 +388,53 @@ void CChatDlg::InitControls() {
     view->SetTimer(kViewTimer, view->m_timerPeriod);
     view->show();
   }
+  InitFontBar();
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
+    m_memberList = new CUserList(this);
+    LoadPanePictures(m_listPictures, false);
+    m_memberList->SetPictures(&m_listPictures);
+    m_memberList->m_clrBk = RGB(255, 255, 255);
+    if (m_chat.Kind() == ChatKind::PublicGroup) {
+      // The level marks stand left of the avatars.
+      m_memberList->m_bMemberIcons = true;
+      m_memberList->m_bResortTexts = true;
+      m_memberList->m_nExtraIndent = 12;
+      m_memberList->m_nAvatarOffset = 14;
+    }
+    m_memberList->SetFileDrops(false);
+    m_memberList->show();
+  }
+}
+
+void CChatDlg::FillMemberTree() {
+  if (!m_memberList) return;
+  std::vector<ContactInfo> records = MemberRecords();
+  SortContactsByPresence(records);
+  const ChatConversation::Group& group = m_chat.GroupFields();
+  // Existing items keep their place; only the surplus goes or the missing ones are added.
+  std::vector<HTREEITEM> items;
+  for (HTREEITEM item = m_memberList->GetRootItem(); item != HTREEITEM{};
+       item = m_memberList->GetNextSiblingItem(item))
+    items.push_back(item);
+  while (items.size() > records.size()) {
+    m_memberList->DeleteItem(items.back());
+    items.pop_back();
+  }
+  while (items.size() < records.size())
+    items.push_back(m_memberList->InsertItem(HTREEITEM{}, CTreeItems::kLast, QString(), true));
+  m_memberRecords.resize(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    auto record = std::make_unique<ContactInfo>(records[i]);
+    if (m_chat.Kind() == ChatKind::PublicGroup) {
+      record->m_nMemberLevel =
+          record->m_nId == group.master ? 1 : GetMemberLevel(group.admins, record->m_nId);
+    }
+    m_memberList->SetItemContact(record.get(), items[i]);
+    m_memberList->SetItemText(items[i], PersonRowText(*record));
+    m_memberRecords[i] = std::move(record);
+  }
+  if (m_chat.Kind() == ChatKind::PublicGroup) m_memberList->UpdateItemText(HTREEITEM{});
+  m_memberList->update();
 }
 
 void CChatDlg::LoadSkin() {
@@ -203,6 +454,16 @@ void CChatDlg::LoadSkin() {
     element->m_nSrcX = picture.x;
     element->m_nSrcY = picture.y;
     element->m_nFrameCount = picture.frames;
+  }
+  // The block-tips button has a picture except in a multi-person session.
+  if (m_chat.Kind() != ChatKind::MultiPerson) {
+    CExControl* block = Element(kBlockTips);
+    block->SetImage(files[QStringLiteral("V4_4_Btn2.png")], 3);
+    block->m_nFrameWidth = 35;
+    block->m_nFrameHeight = 30;
+    block->m_nSrcX = 0;
+    block->m_nSrcY = m_chat.Kind() == ChatKind::PublicGroup ? 120 : 150;
+    block->m_nFrameCount = 3;
   }
   // The expand bar shows its expanded pair of frames.
   CExControl* bar = Element(kExpandBar);
@@ -233,6 +494,7 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.maximised = isMaximized();
   in.docked = m_chat.State().docked;
   in.visitorType = m_chat.VisitorType();
+  in.fontBar = m_fontBarShown;
   return in;
 }
 
@@ -252,6 +514,14 @@ void CChatDlg::LayoutControls() {
   }
   m_history->setGeometry(m_placed.view);
   m_input->setGeometry(m_placed.input);
+  m_faceCombo->setGeometry(m_placed.faceCombo);
+  m_sizeCombo->setGeometry(m_placed.sizeCombo);
+  m_faceCombo->setVisible(m_fontBarShown);
+  m_sizeCombo->setVisible(m_fontBarShown);
+  if (m_memberList) {
+    m_memberList->setGeometry(m_placed.memberTree);
+    m_memberList->setVisible(m_chat.State().rightPanelShown);
+  }
   update();
 }
 
@@ -317,6 +587,33 @@ void CChatDlg::UpdateTitle() {
   update(QRect(0, 5, width() - 5, 89));
 }
 
+void CChatDlg::ShowPicture(const QImage& picture) {
+  m_picture = StretchBitmap(picture, kPictureSide, kPictureSide);
+  CExControl* element = Element(kPicture);
+  element->m_bRound = true;
+  element->SetGdiObject(m_picture);
+  if (!m_picture.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(m_picture)));
+  element->Invalidate();
+}
+
+void CChatDlg::LoadGroupPicture() {
+  const QString file = m_chat.Kind() == ChatKind::PublicGroup
+                           ? QStringLiteral("skin/other/publicgroup.jpg")
+                           : QStringLiteral("skin/other/customgroup.jpg");
+  ShowPicture(QImage(AppPaths::ProgramPath(file)));
+}
+
+void CChatDlg::RefreshParticipants() {
+  if (ChatSizes::IsGroupKind(m_chat.Kind()) || !m_history) return;
+  const ContactInfo peer = LookUp(m_chat.PeerId());
+  const ContactInfo& own = ContactModelCalls::Current().OwnRecord();
+  const bool unreachable = (peer.m_nState == 0 && peer.m_nPhoneState == 0) || peer.m_nState == -1 ||
+                           peer.m_nId == -1 || own.m_nState == 0;
+  const QImage avatar = AvatarCache::Instance().PictureOrBuiltIn(m_chat.PeerId(), peer.m_nAvatar);
+  ShowPicture(unreachable ? MakeBitmapGray(avatar) : avatar);
+  RecordLater(u"fill the user card with the peer's fields");
+}
+
 void CChatDlg::DrawDialog(QPainter* dc) {
   const QSize client = size();
   if (m_background && !m_background->isNull()) {
@@ -356,6 +653,8 @@ void CChatDlg::DrawDialog(QPainter* dc) {
   dc->setPen(ColorFromRef(m_statusColour));
   dc->drawText(ChatLayout::StatusRect(client, titleWidth),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_caption.status);
+  // The round picture is drawn here, under its ring.
+  if (CExControl* picture = Element(kPicture); picture && picture->m_bVisible) picture->Draw(dc);
   DrawControls(dc);
 }
 
@@ -365,17 +664,68 @@ bool CChatDlg::OnControlClick(int id) {
       showMinimized();
       break;
     case kMaximise:
-      isMaximized() ? showNormal() : showMaximized();
+      ToggleMaximize();
+      break;
+    case kFont:
+      ToggleFontBar();
+      break;
+    case kExpandBar:
+      ToggleRightPanel();
+      break;
+    case kBold:
+    case kItalic:
+    case kUnderline:
+      ToggleFontEffect(id);
       break;
     case kCaptionClose:
     case kClose:
-      OnCancel();
+      CloseChatWindow(false);
+      break;
+    case kLeave:
+      LeaveSession();
+      break;
+    case kBlockTips:
+      ToggleBlockTips(false);
       break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));
       break;
   }
   return true;
+}
+
+std::optional<CChatDlg::TipsTarget> CChatDlg::BlockTipsTarget() const {
+  switch (m_chat.Kind()) {
+    case ChatKind::PublicGroup:
+      return TipsTarget{true, m_chat.GroupFields().number};
+    case ChatKind::MultiPerson:
+      return std::nullopt;
+    case ChatKind::OneToOne:
+    case ChatKind::Visitor:
+      break;
+  }
+  return TipsTarget{false, static_cast<std::uint32_t>(m_chat.PeerId())};
+}
+
+void CChatDlg::ToggleBlockTips(bool refresh) {
+  const std::optional<TipsTarget> target = BlockTipsTarget();
+  CExControl* button = Element(kBlockTips);
+  if (!target || !button) return;
+  const bool muted = IsMessageNoHint(target->group ? 1 : 0, target->id);
+  if (!refresh) {
+    ChatPromptDialogs prompts(this);
+    if (!SignedIn()) {
+      prompts.Tell(QStringLiteral("请先登录再进行操作！"), QStringLiteral("提示"));
+      return;
+    }
+    if (!ToggleMessageTipShield(prompts, nullptr, {target->group, target->id}, !muted)) return;
+  }
+  const bool nowMuted = refresh ? muted : !muted;
+  button->SetTipText(nowMuted        ? QStringLiteral("取消屏蔽")
+                     : target->group ? QStringLiteral("屏蔽群消息提示")
+                                     : QStringLiteral("屏蔽此人"));
+  button->m_nFrameOffset = nowMuted ? 0 : 3 * button->m_nFrameWidth;
+  button->Invalidate();
 }
 
 void CChatDlg::ShowAndActivate() {
@@ -408,8 +758,13 @@ void CChatDlg::ReplayPendingItems() {
         item.kind == PendingChatItem::kColouredNotice) {
       const NoticeLook look = PendingNoticeLook(item);
       AppendHistoryLine(item.text, look.colour, look.height);
-    } else {
-      RecordLater(QStringLiteral("show a kept item of kind %1").arg(item.kind));
+    } else if (item.kind == PendingChatItem::kStoredMessage &&
+               item.subKind == PendingChatItem::kVisitorInfoSubKind) {
+      RecordLater(u"keep the visitor's information of a kept message");
+    } else if (item.kind == PendingChatItem::kStoredMessage) {
+      AppendStoredMessageBody(item.text, item.extraText);
+    } else if (item.kind == PendingChatItem::kNotRemind) {
+      ShowNotRemindNotice(item.text, item.extraText);
     }
   }
 }
@@ -417,6 +772,7 @@ void CChatDlg::ReplayPendingItems() {
 void CChatDlg::AppendHistoryLine(const QString& text, COLORREF colour, int height) {
   if (!m_history) return;
   const bool atEnd = m_history->IsScrolledToBottom();
+  StartParagraph();
   QTextCursor cursor(m_history->document());
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
@@ -425,14 +781,80 @@ void CChatDlg::AppendHistoryLine(const QString& text, COLORREF colour, int heigh
   format.setFontFamilies({QStringLiteral("宋体")});
   QString line = NormalizeNoticeText(text);
   line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (!cursor.atStart()) cursor.insertBlock();
   if (line.endsWith(QChar(u'\n'))) line.chop(1);
   cursor.insertText(line, format);
   if (atEnd) m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
 }
 
-void CChatDlg::OnCancel() {
+void CChatDlg::StartParagraph() {
+  QTextCursor cursor(m_history->document());
+  cursor.movePosition(QTextCursor::End);
+  if (!cursor.atStart()) cursor.insertBlock();
+}
+
+void CChatDlg::AppendStoredMessageBody(const QString& body, const QString& style) {
+  if (!m_history) return;
+  StartParagraph();
+  m_history->AppendMessageBody(body, StoredBodyCodes(true), StyleFormat(style));
+}
+
+void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
+  if (!m_history) return;
+  const bool atEnd = m_history->IsScrolledToBottom();
+  StartParagraph();
+  m_history->AppendMessageBody(text + QStringLiteral("  "), StoredBodyCodes(false),
+                               StyleFormat(style));
+  QScrollBar* bar = m_history->verticalScrollBar();
+  const int kept = bar->value();
+  m_history->AppendLink(QStringLiteral("不再提醒"));
+  // The link is not left selected, and the view stays where it was.
+  QTextCursor end = m_history->textCursor();
+  end.movePosition(QTextCursor::End);
+  m_history->setTextCursor(end);
+  bar->setValue(atEnd ? bar->maximum() : kept);
+}
+
+bool CChatDlg::SignedIn() const {
+  return ContactModelCalls::Current().OwnRecord().m_nState != 0;
+}
+
+void CChatDlg::LeaveSession() {
+  if (m_chat.Kind() != ChatKind::MultiPerson) {
+    CloseChatWindow(false);
+    return;
+  }
+  if (!SignedIn()) {
+    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), RGB(255, 102, 0), 180);
+    return;
+  }
+  // A session kept in the log is left only after the user confirms; the server is told in
+  // every case, or the user would stay a member and the window come back with the next message.
+  if (m_chat.MultiLogId() != -1) {
+    ChatPromptDialogs prompts(this);
+    if (prompts.Ask(QStringLiteral("您确定要退出本次会话吗？"), QStringLiteral("提示"), 1) == 2)
+      return;
+  }
+  SendLeaveSession();
+  CloseChatWindow(false);
+}
+
+void CChatDlg::SendLeaveSession() {
+  const std::uint32_t self[] = {static_cast<std::uint32_t>(m_chat.OwnId())};
+  SendMultiChatMembers(static_cast<std::uint32_t>(m_chat.CreatorId()),
+                       static_cast<std::uint32_t>(m_chat.ChatId()), self);
+  m_chat.State().askOnTransfers = false;
+  RecordLater(u"remove the left session from the recent conversations");
+}
+
+void CChatDlg::CloseChatWindow(bool /*force*/) {
+  // Nothing runs in the window yet that a close would stop: no transfers, voice or remote
+  // assistance to ask about.
+  if (m_closing) return;
   m_closing = true;
   hide();
   deleteLater();
+}
+
+void CChatDlg::OnCancel() {
+  CloseChatWindow(false);
 }

@@ -7,15 +7,20 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "ChatConversation.h"
+#include "ChatFont.h"
 #include "ChatLayout.h"
 #include "ChatTexts.h"
 #include "ContactInfo.h"
+#include "contactviews/trees/ContactListPictures.h"
 #include "ExControl.h"
 #include "TenSileDialog.h"
 
+class CComboxDlg;
 class CRichEditCtrlEx;
+class CUserList;
 
 class CChatDlg : public CTenSileDialog {
  public:
@@ -34,12 +39,50 @@ class CChatDlg : public CTenSileDialog {
   void QueueOfflineMessage(const PendingChatItem& item);
   // Writes a notice line at the end of the message view in the colour and height (twips).
   void AppendHistoryLine(const QString& text, COLORREF colour, int height);
+  // Writes a message body read back from the log at the end of the message view, in the font
+  // of its style string ("bold,italic,underline,strikeout,size,colour,face"); its emoticon
+  // codes and its "[PIC]" tags of pictures in the user's picture folders become pictures.
+  void AppendStoredMessageBody(const QString& body, const QString& style);
+  // Writes a notice in the style, then the link "不再提醒".
+  void ShowNotRemindNotice(const QString& text, const QString& style);
   // Recomputes and shows the caption texts.
   void UpdateTitle();
+  // One-to-one and visitor windows: the peer's picture (grey while the peer cannot be reached),
+  // the send-file button and the window icon follow the peer's record.
+  void RefreshParticipants();
+  // Group windows: the participants tree refilled in place from the member ids, in presence
+  // order, and the title after it.
+  void FillMemberTree();
+  // The block-tips button: refresh only shows whether the person or public group is muted;
+  // otherwise, signed in, the user confirms and the mute changes here and on the server.
+  void ToggleBlockTips(bool refresh);
+  // An element's click (a button, a tab, a picture), as the window's own elements report it.
+  bool OnControlClick(int id) override;
+  // The leave button: a multi-person session tells the server that the user leaves (after the
+  // user confirms when the session is in the log) and closes; other windows just close.
+  void LeaveSession();
+  // Closes the window; force closes without any question.
+  void CloseChatWindow(bool force);
+  // The font bar over the input: face and size combos, bold, italic, underline and colour.
+  void ToggleFontBar();
+  bool FontBarShown() const { return m_fontBarShown; }
+  // Bold, italic or underline of the chat font (elements 15, 16, 17), applied to all the
+  // input's text and kept for later windows.
+  void ToggleFontEffect(int id);
+  const ChatFont& Font() const { return m_font; }
+  CComboxDlg* FaceCombo() const { return m_faceCombo; }
+  CComboxDlg* SizeCombo() const { return m_sizeCombo; }
+  // The expand bar: collapses the right panel to the bar, or expands it to its width again.
+  void ToggleRightPanel();
+  // Maximises the window to its screen's work area, or restores it.
+  void ToggleMaximize();
+  // The picture of the conversation (element 26) and the window icon.
+  const QImage& Picture() const { return m_picture; }
   void LayoutControls();
 
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
+  CUserList* MemberList() const { return m_memberList; }
   CExControl* Element(int id);
   const ChatCaption& Caption() const { return m_caption; }
   const ChatLayout::Result& Placed() const { return m_placed; }
@@ -50,8 +93,12 @@ class CChatDlg : public CTenSileDialog {
   bool OnInitDialog() override;
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
-  bool OnControlClick(int id) override;
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
+  // Escape closes, the send key sends, a double click on the caption band maximises.
+  bool PreTranslateMessage(const InputMessage& msg) override;
+  // A font combo's choice.
+  bool OnChildSelChanged(QWidget* child) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   // Closing: the window goes, and the conversation with it.
   void OnCancel() override;
   void resizeEvent(QResizeEvent* event) override;
@@ -60,23 +107,50 @@ class CChatDlg : public CTenSileDialog {
   void InitToolbar();
   void InitControls();
   void ReplayPendingItems();
+  // A new paragraph at the end of the message view, unless it is empty.
+  void StartParagraph();
+  void InitFontBar();
+  // The chat font to the input's text and its default format; the input gets the focus.
+  void ApplyFontToInput();
+  // Tells the server that the user leaves the multi-person session.
+  void SendLeaveSession();
+  bool SignedIn() const;
   // The records of the conversation: the members (or the peer), the user's own last.
   std::vector<ContactInfo> MemberRecords() const;
   ChatLayout::Input LayoutInput() const;
+  // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
+  // in a multi-person session.
+  struct TipsTarget {
+    bool group = false;
+    std::uint32_t id = 0;
+  };
+  std::optional<TipsTarget> BlockTipsTarget() const;
+  // Group windows: the group's picture from the program folder.
+  void LoadGroupPicture();
+  void ShowPicture(const QImage& picture);
 
   ChatConversation m_chat;
   std::map<int, std::unique_ptr<CExControl>> m_elements;
   CRichEditCtrlEx* m_history = nullptr;
   CRichEditCtrlEx* m_input = nullptr;
+  CUserList* m_memberList = nullptr;  // group windows
+  // The records the participants tree's items show, one per item, in item order.
+  std::vector<std::unique_ptr<ContactInfo>> m_memberRecords;
+  ContactListPictures m_listPictures;
   int m_rightLen = ChatSizes::kRightPanelWidth;
   int m_rememberedRight = ChatSizes::kRightPanelWidth;
   int m_inputHeight = ChatSizes::kInputHeight;
   ChatLayout::Result m_placed;
   ChatCaption m_caption;
   const QImage* m_background = nullptr;
+  QImage m_picture;
   COLORREF m_frameColour = 0;
   COLORREF m_statusColour = 0;
   COLORREF m_panelTitleColour = 0;
   COLORREF m_fontBandColour = 0;
   bool m_closing = false;
+  ChatFont m_font;
+  bool m_fontBarShown = false;
+  CComboxDlg* m_faceCombo = nullptr;
+  CComboxDlg* m_sizeCombo = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include "CallRecorder.h"
 #include "ChatDlg.h"
+#include "ContactDirectory.h"
+#include "ContactModelCalls.h"
+#include "TextLists.h"
 
 namespace {
 
@@ -13,10 +16,14 @@ void RecordLater(QStringView what) {
 
 ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
   ChatDlgCalls::Register(this);
+  GroupWindowCalls::Register(this);
+  ChatRefreshCalls::Register(this);
 }
 
 ChatWindowsForMainWindow::~ChatWindowsForMainWindow() {
   if (&ChatDlgCalls::Current() == this) ChatDlgCalls::Register(nullptr);
+  if (&GroupWindowCalls::Current() == this) GroupWindowCalls::Register(nullptr);
+  if (&ChatRefreshCalls::Current() == this) ChatRefreshCalls::Register(nullptr);
   const std::map<HWND, CChatDlg*> open = std::move(m_windows);
   m_windows.clear();
   for (const auto& [handle, dialog] : open)
@@ -39,6 +46,10 @@ HWND ChatWindowsForMainWindow::CreateChatDlg(const ChatDlgSetup& setup) {
   } else {
     chat.SetPeer(setup.peerId);
   }
+  return Open(std::move(chat));
+}
+
+HWND ChatWindowsForMainWindow::Open(ChatConversation chat) {
   auto* dialog = new CChatDlg(std::move(chat));
   const HWND handle = dialog->GetSafeHwnd();
   m_windows[handle] = dialog;
@@ -46,6 +57,31 @@ HWND ChatWindowsForMainWindow::CreateChatDlg(const ChatDlgSetup& setup) {
   QObject::connect(dialog, &QObject::destroyed, [this, handle] { m_windows.erase(handle); });
   dialog->ShowAndActivate();
   return handle;
+}
+
+HWND ChatWindowsForMainWindow::CreateGroupChatDlg(const PublicGroupInfo& group) {
+  if (group.sid == 0) return HWND{};
+  const std::int32_t ownId = ContactModelCalls::Current().OwnRecord().m_nId;
+  const auto sid = static_cast<std::int32_t>(group.sid);
+  ChatConversation chat(ChatKind::PublicGroup, ownId);
+  ChatConversation::Group& fields = chat.GroupFields();
+  fields.id = group.sid;
+  fields.number = group.sid;
+  fields.master = static_cast<std::int32_t>(group.master);
+  fields.name = group.name;
+  SplitIdList(fields.admins, group.admin);
+  // The members the contact directory knows as live contacts, the user left out.
+  std::vector<std::int32_t> listed;
+  SplitIdList(listed, group.member);
+  std::vector<std::int32_t> members;
+  for (std::int32_t id : listed) {
+    if (id == ownId) continue;
+    ContactInfo info;
+    ContactDirectory::Current().GetContactInfo(id, info, false);
+    if (info.m_nId != -1 && info.m_nType != 0) members.push_back(id);
+  }
+  chat.SetSession(0, sid, members);
+  return Open(std::move(chat));
 }
 
 std::optional<ChatDlgFacts> ChatWindowsForMainWindow::DescribeChatDlg(HWND window) {
@@ -82,8 +118,8 @@ void ChatWindowsForMainWindow::FocusInputSoon(HWND window) {
   if (CChatDlg* dialog = Window(window)) dialog->FocusInputSoon();
 }
 
-void ChatWindowsForMainWindow::BlockTips(HWND) {
-  RecordLater(u"show that the conversation's tips are blocked");
+void ChatWindowsForMainWindow::BlockTips(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->ToggleBlockTips(true);
 }
 
 void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND) {
@@ -110,4 +146,41 @@ std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
 
 void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND, int state) {
   RecordLater(QStringLiteral("set the remote-assistance state to %1").arg(state));
+}
+
+bool ChatWindowsForMainWindow::WasShown(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  return dialog && dialog->Conversation().State().created;
+}
+
+void ChatWindowsForMainWindow::ClearPeerOnline(HWND) {
+  RecordLater(u"forget that the peer was online");
+}
+
+void ChatWindowsForMainWindow::ApplyPeerPresence(HWND, std::int32_t contactId) {
+  RecordLater(QStringLiteral("apply the presence of %1 to a participant entry").arg(contactId));
+}
+
+void ChatWindowsForMainWindow::SetReplyTools(HWND, bool enabled) {
+  RecordLater(QStringLiteral("turn the visitor reply tools %1").arg(enabled ? "on" : "off"));
+}
+
+void ChatWindowsForMainWindow::RefreshParticipants(HWND window) {
+  if (CChatDlg* dialog = Window(window)) {
+    dialog->RefreshParticipants();
+    dialog->UpdateTitle();
+  }
+}
+
+void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline, bool) {
+  // A remote-assistance request waiting for the window of a peer who went away is dropped.
+  CChatDlg* dialog = Window(window);
+  if (dialog && peerOffline) dialog->Conversation().State().pendingAssistType = -1;
+}
+
+void ChatWindowsForMainWindow::RefreshGroupWindow(HWND window) {
+  if (CChatDlg* dialog = Window(window)) {
+    dialog->FillMemberTree();
+    dialog->UpdateTitle();
+  }
 }

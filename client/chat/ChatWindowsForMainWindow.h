@@ -1,18 +1,25 @@
 #pragma once
 // The conversation windows as the main window reaches them (ChatDlgCalls): makes a window for
-// a conversation, describes and drives the ones that live, and keeps each window until it is
-// closed. The program and the benches make one with the main window; it registers itself for
-// the period and takes itself back when it goes, closing the windows still open. The calls whose
-// behaviour comes with later parts of the window write one line each to the call record. UI thread.
+// a conversation or a public group (GroupWindowCalls, which the group panes made later pass
+// on), describes, drives and refreshes the ones that live (ChatRefreshCalls), and keeps each
+// window until it is closed. The program and the benches make one with the main window, before
+// the contact panes; it registers itself for the period and takes itself back when it goes,
+// closing the windows still open. The calls whose behaviour comes with later parts of the
+// window write one line each to the call record. UI thread.
 
 #include <map>
 #include <memory>
 
 #include "ChatDlgCalls.h"
+#include "ChatWindowRefresh.h"
+#include "GroupWindowCalls.h"
 
 class CChatDlg;
+class ChatConversation;
 
-class ChatWindowsForMainWindow final : public ChatDlgCalls {
+class ChatWindowsForMainWindow final : public ChatDlgCalls,
+                                       public GroupWindowCalls,
+                                       public ChatRefreshCalls {
  public:
   ChatWindowsForMainWindow();
   ~ChatWindowsForMainWindow() override;
@@ -37,6 +44,22 @@ class ChatWindowsForMainWindow final : public ChatDlgCalls {
                                           const std::vector<std::uint32_t>& ids) override;
   void SetRemoteAssistanceState(HWND window, int state) override;
 
+  // GroupWindowCalls: the public group's window, set up from its record; the null handle for
+  // a group without a server id.
+  HWND CreateGroupChatDlg(const PublicGroupInfo& group) override;
+
+  // ChatRefreshCalls.
+  bool WasShown(HWND window) override;
+  void ClearPeerOnline(HWND window) override;
+  void ApplyPeerPresence(HWND window, std::int32_t contactId) override;
+  void SetReplyTools(HWND window, bool enabled) override;
+  void RefreshParticipants(HWND window) override;
+  void ForgetOfflinePeer(HWND window, bool peerOffline, bool computerOffline) override;
+  void RefreshGroupWindow(HWND window) override;
+
  private:
+  // Keeps and shows a new window.
+  HWND Open(ChatConversation chat);
+
   std::map<HWND, CChatDlg*> m_windows;  // each deletes itself when it is closed
 };

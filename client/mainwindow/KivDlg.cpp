@@ -595,9 +595,15 @@ void CKivDlg::ContactListsShown() {
   m_bRecordedWithContacts = true;
   QTimer::singleShot(0, this, [this] {
     m_tabs->SelectOrganisation();
-    if (MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation)) pane->OpenFirstDepartment();
+    MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
+    if (pane) pane->OpenFirstDepartment();
     WindowWatch::Capture(this);
-    EndDialog(IDOK);
+    // Then the conversation with the colleague the demo names, recorded when it shows, before
+    // the program ends.
+    const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
+    if (pane && !colleague.isEmpty()) pane->OpenColleague(colleague);
+    QTimer::singleShot(0, this,
+                       [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
   });
 }
 

@@ -28,9 +28,10 @@ namespace {
 void RunMainWindow() {
   RecordingStandIns standIns;
   MessageViewStandIns messageViewStandIns;
+  // Before the contact panes, whose group windows pass the public-group windows on to it.
+  ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);
-  ChatWindowsForMainWindow chatWindows;
   standIns.LogServed(messageViewStandIns.Served());
   CKivDlg window;
   window.DoModal();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,51 +17,13 @@
 #include "ChatElementIds.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
-#include "ContactDirectory.h"
-#include "ContactModelCalls.h"
 #include "GeneratedSkin.h"
+#include "KnownPeople.h"
 #include "PendingNotices.h"
 #include "RichEditCtrlEx.h"
 #include "SkinTestSupport.h"
 
 namespace {
-
-constexpr std::int32_t kAlice = 1;
-constexpr std::int32_t kBob = 5;
-
-// The directory and the own record of a user alice who knows bob (online) and carol (away).
-class KnownPeople : public ContactDirectory, public ContactModelCalls {
- public:
-  KnownPeople() {
-    Add(kBob, "bob", 2);
-    Add(6, "carol", 1);
-    m_own.m_nId = kAlice;
-    m_own.m_strName = QStringLiteral("alice");
-    m_own.m_nState = 2;
-    ContactDirectory::Register(this);
-    ContactModelCalls::Register(this);
-  }
-  ~KnownPeople() override {
-    ContactModelCalls::Register(nullptr);
-    ContactDirectory::Register(nullptr);
-  }
-  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
-    const auto found = m_people.find(id);
-    if (found != m_people.end()) info = found->second;
-  }
-  ContactInfo& OwnRecord() override { return m_own; }
-
- private:
-  void Add(std::int32_t id, const char* name, int state) {
-    ContactInfo& c = m_people[id];
-    c.m_nId = id;
-    c.m_nType = 2;
-    c.m_strName = QString::fromUtf8(name);
-    c.m_nState = state;
-  }
-  std::map<std::int32_t, ContactInfo> m_people;
-  ContactInfo m_own;
-};
 
 class ChatDlgTest : public ::testing::Test {
  protected:
@@ -109,7 +74,56 @@ TEST_F(ChatDlgTest, TheMainWindowOpensAOneToOneWindowWithItsPeersCaption) {
   EXPECT_TRUE(HasInk(picture, title, Qt::white, picture.pixelColor(title.right(), title.top())));
   // The send button is drawn from the skin.
   const QRect send = window->Element(ChatElement::kSend)->ClientRect();
-  EXPECT_NE(picture.pixelColor(send.center()), picture.pixelColor(send.center() + QPoint(0, 40)));
+  EXPECT_NE(picture.pixelColor(send.center()), picture.pixelColor(send.center() - QPoint(0, 40)));
+}
+
+// Relative luminance of a colour (sRGB), for contrast against the white panel.
+double Luminance(const QColor& c) {
+  const auto channel = [](double v) {
+    v /= 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// The darkest pixel of the area.
+QColor Darkest(const QImage& image, const QRect& area) {
+  QColor darkest = Qt::white;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (Luminance(c) < Luminance(darkest)) darkest = c;
+    }
+  }
+  return darkest;
+}
+
+TEST_F(ChatDlgTest, ThePeersPictureSitsInItsRingAndTheLabelsAndArrowAreLegible) {
+  CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(OneToOne(kBob)));
+  ASSERT_NE(window, nullptr);
+  const QImage picture = Grab(window);
+  SaveScreenshot(picture, QStringLiteral("ChatDlg-picture-and-labels"));
+  // The 70-pixel picture at (15, 13) shows the peer's avatar, unscaled.
+  ASSERT_EQ(window->Picture().size(), QSize(70, 70));
+  for (const QPoint at : {QPoint(35, 35), QPoint(20, 40), QPoint(50, 50)})
+    EXPECT_EQ(picture.pixelColor(at + QPoint(15, 13)), window->Picture().pixelColor(at)) << at.x();
+  // Its white ring runs just around it and keeps clear of the window's top edge.
+  EXPECT_TRUE(HasInk(picture, QRect(45, 10, 10, 3), Qt::white, picture.pixelColor(50, 30)));
+  const QColor band = picture.pixelColor(200, 3);
+  for (int x = 0; x < 110; ++x) {
+    for (int y = 0; y < 4; ++y) {
+      const QColor c = picture.pixelColor(x, y);
+      EXPECT_LT(c.lightness(), band.lightness() + 40) << x << "," << y;
+    }
+  }
+  // The panel's title reads on white at a contrast of at least 4.5.
+  const QRect label = window->Placed().panelTitle;
+  const double contrast = 1.05 / (Luminance(Darkest(picture, label)) + 0.05);
+  EXPECT_GE(contrast, 4.5);
+  // The send-key arrow shows a white arrow on the button's colour.
+  const QRect arrow = window->Element(ChatElement::kSendKey)->ClientRect();
+  EXPECT_TRUE(HasInk(picture, arrow.adjusted(4, 8, -4, -8), Qt::white,
+                     picture.pixelColor(arrow.left() + 3, arrow.center().y())));
 }
 
 // What a double click on a contact in a pane runs in the main window: its list of open
@@ -186,6 +200,77 @@ TEST_F(ChatDlgTest, NoticesKeptForANeverShownWindowAppearOnceInOrderAndColour) {
   EXPECT_EQ(document->blockCount(), 3);
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-replayed-notices"));
   delete window;
+}
+
+}  // namespace
+
+namespace {
+
+// The blocks of the message view, text by text.
+QStringList ViewLines(const QTextDocument* document) {
+  QStringList lines;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+    lines << block.text();
+  return lines;
+}
+
+TEST_F(ChatDlgTest, KeptMessagesAndNoticesReplayInTheirFontsAndPicturesStayInTheirFolders) {
+  ChatConversation chat(ChatKind::OneToOne, kAlice);
+  chat.SetPeer(kBob);
+  auto* window = new CChatDlg(std::move(chat));
+  window->QueueOfflineMessage(
+      {PendingChatItem::kHeaderNotice, 0, QStringLiteral("bob 10:00\r\n"), {}, 0});
+  // Bold, 12 points (240 twips), red.
+  window->QueueOfflineMessage({PendingChatItem::kStoredMessage, 0, QStringLiteral("你好"),
+                               QStringLiteral("1,0,0,0,240,255,宋体"), 0});
+  // A picture tag naming a file outside the user's picture folders stays text.
+  window->QueueOfflineMessage({PendingChatItem::kStoredMessage, 0,
+                               QStringLiteral("[PIC]/etc/passwd[\\PIC]"),
+                               QStringLiteral("0,0,0,0,200,0,宋体"), 0});
+  window->QueueOfflineMessage({PendingChatItem::kNotRemind, 0, QStringLiteral("我在开会"),
+                               QStringLiteral("0,1,0,0,200,26367,宋体"), 0});
+  window->ShowAndActivate();
+  const QTextDocument* document = window->History()->document();
+  EXPECT_EQ(ViewLines(document), (QStringList{QStringLiteral("bob 10:00"), QStringLiteral("你好"),
+                                              QStringLiteral("[PIC]/etc/passwd[\\PIC]"),
+                                              QStringLiteral("我在开会  不再提醒")}));
+  QTextCursor body(document->findBlockByNumber(1));
+  body.movePosition(QTextCursor::NextCharacter);
+  EXPECT_EQ(body.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_EQ(body.charFormat().fontPointSize(), 12.0);
+  EXPECT_EQ(body.charFormat().foreground().color(), QColor(255, 0, 0));
+  QTextCursor notice(document->findBlockByNumber(3));
+  notice.movePosition(QTextCursor::NextCharacter);
+  EXPECT_TRUE(notice.charFormat().fontItalic());
+  notice.movePosition(QTextCursor::EndOfBlock);
+  EXPECT_TRUE(notice.charFormat().isAnchor());
+  EXPECT_FALSE(window->History()->textCursor().hasSelection())
+      << window->History()->textCursor().selectionStart() << "-"
+      << window->History()->textCursor().selectionEnd() << " of " << document->characterCount();
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-replayed-messages"));
+  delete window;
+}
+
+TEST_F(ChatDlgTest, AViewScrolledUpKeepsItsPlaceAndAViewAtItsEndFollows) {
+  CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(OneToOne(kBob)));
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 80; ++i)
+    window->AppendHistoryLine(QStringLiteral("第%1行\r\n").arg(i), RGB(0, 110, 252), 200);
+  QScrollBar* bar = window->History()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // At its end: the next line keeps the view at its end.
+  window->AppendHistoryLine(QStringLiteral("跟随\r\n"), RGB(0, 110, 252), 200);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // Scrolled up: the first visible line stays.
+  bar->setValue(bar->maximum() / 3);
+  const int kept = bar->value();
+  const int firstLine = window->History()->cursorForPosition(QPoint(2, 2)).blockNumber();
+  window->AppendHistoryLine(QStringLiteral("新的一行\r\n"), RGB(0, 110, 252), 200);
+  window->AppendStoredMessageBody(QStringLiteral("新的消息"), QStringLiteral("0,0,0,0,200,0,宋体"));
+  EXPECT_EQ(bar->value(), kept);
+  EXPECT_EQ(window->History()->cursorForPosition(QPoint(2, 2)).blockNumber(), firstLine);
+  EXPECT_LT(bar->value(), bar->maximum());
 }
 
 }  // namespace

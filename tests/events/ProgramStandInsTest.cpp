@@ -17,17 +17,18 @@ namespace {
 TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
   // The order of the program's main window period.
   RecordingStandIns standIns;
+  ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);
-  ChatWindowsForMainWindow chatWindows;
   // A stand-in that a subsystem's own implementation replaced is one the program should not
   // have made.
   EXPECT_EQ(standIns.Replaced(), QStringList());
   const QStringList served = standIns.Served();
   EXPECT_TRUE(served.contains(QStringLiteral("TipsCalls")));
-  for (const char* built : {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls",
-                            "GroupWindowCalls", "SearchSourceCalls", "GroupAdminWindowCalls",
-                            "IncomingEventCalls", "MessageBoxEntryCalls", "ChatDlgCalls"}) {
+  for (const char* built :
+       {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls", "GroupWindowCalls",
+        "SearchSourceCalls", "GroupAdminWindowCalls", "IncomingEventCalls", "MessageBoxEntryCalls",
+        "ChatDlgCalls", "ChatRefreshCalls"}) {
     EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
   }
 }

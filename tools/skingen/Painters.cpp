@@ -73,6 +73,9 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       // the shape in a pale accent.
       const QColor fills[4] = {pal.accent, pal.Dark(0.12), pal.Dark(0.24), pal.Light(0.45)};
       RoundedBox(p, cell, 4, fills[state], QColor(0, 0, 0, 0));
+      // A glyph button of this look (a drop arrow) shows its glyph in white.
+      if (row.glyph != Glyph::None)
+        DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.45), kWhite, std::max(1.4, small / 18));
       break;
     }
     case Look::Secondary: {
@@ -443,12 +446,10 @@ void PaintHairline(QPainter& p, const SkinImage& image, const Palette&, int) {
   p.fillRect(0, 0, image.width, image.height, Palette::Line());
 }
 
-void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& pal, int) {
-  // The 100-pixel login avatar sits at offset (10, 10) of the 160-pixel ring, at (2, 3) of the
-  // smaller ones.
-  const bool big = image.width >= 160;
-  const QRectF avatar = big ? QRectF(10, 10, 100, 100)
-                            : QRectF(2, 3, image.width * 75.0 / 110, image.height * 75.0 / 110);
+namespace {
+
+// The rings around a round avatar in the rectangle: a soft halo, a white edge and a light rule.
+void PaintRingAround(QPainter& p, const QRectF& avatar, const Palette& pal) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setBrush(Qt::NoBrush);
@@ -459,6 +460,22 @@ void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& pal, in
   p.setPen(QPen(pal.Light(0.5), 1));
   p.drawEllipse(avatar.adjusted(-4.5, -4.5, 4.5, 4.5));
   p.restore();
+}
+
+}  // namespace
+
+void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The 100-pixel login avatar sits at offset (10, 10) of the 160-pixel ring, at (2, 3) of the
+  // smaller ones.
+  const bool big = image.width >= 160;
+  const QRectF avatar = big ? QRectF(10, 10, 100, 100)
+                            : QRectF(2, 3, image.width * 75.0 / 110, image.height * 75.0 / 110);
+  PaintRingAround(p, avatar, pal);
+}
+
+void PaintChatPictureRing(QPainter& p, const SkinImage&, const Palette& pal, int) {
+  // The conversation window draws its 70-pixel picture at (15, 13) and this ring at (0, 0).
+  PaintRingAround(p, QRectF(15, 13, 70, 70), pal);
 }
 
 void PaintListRing(QPainter& p, const SkinImage& image, const Palette& pal, int) {

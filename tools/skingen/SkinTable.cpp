@@ -236,7 +236,7 @@ std::vector<SkinImage> BuildTable() {
              {0, 8, ArrowRight, 4, L::Caption, Tone::Accent, false, 45}}),
       Cells("kiv_btn_expand.png", pack, 12, 135, 48, 135,
             {{0, 0, ArrowLeft, 2, L::BarButton}, {2, 0, ArrowRight, 2, L::BarButton}}),
-      Drawn("V4_4_CircleBack_4.png", pack, 110, 110, PaintAvatarRing),
+      Drawn("V4_4_CircleBack_4.png", pack, 110, 110, PaintChatPictureRing),
       Drawn("kiv_main_form.png", pack, 329, 687, PaintMainForm),
       Cells("kiv_main_tab.png", pack, 80, 36, 240, 180,
             {{0, 0, Person, 3, L::GlyphTab},
@@ -308,6 +308,9 @@ std::vector<SkinImage> BuildTable() {
       // The public-group picture of the group windows and the verification list, and the
       // group-created prompt's window icon.
       Cells("other/publicgroup.jpg", loose, 75, 75, 75, 75, {{0, 0, Bubble, 1, L::TrayBadge}}),
+      // The picture of a conversation of several people.
+      Cells("other/customgroup.jpg", loose, 75, 75, 75, 75,
+            {{0, 0, Person, 1, L::TrayBadge, Tone::Success}}),
       Cells("other/check.jpg", loose, 32, 32, 32, 32,
             {{0, 0, Check, 1, L::TrayBadge, Tone::Success}}),
       // The round pictures of the recent rows that are not a person (a public group, a

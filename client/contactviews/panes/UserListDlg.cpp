@@ -285,6 +285,15 @@ void CUserListDlg::OpenFirstDepartment() {
   OpenPathToPeople(m_list, m_list.GetRootItem());
 }
 
+void CUserListDlg::OpenColleague(const QString& name) {
+  for (const ContactInfo& person : Store().PersonsInTableOrder()) {
+    if (person.m_strName == name && !IsOwnRecord(person)) {
+      Host().OpenContactConversation(person);
+      return;
+    }
+  }
+}
+
 void CUserListDlg::ReloadSkinIfBehind(const QString& skinDir) {
   if (skinDir == m_strSkinPath) return;
   m_bSkinChanged = true;

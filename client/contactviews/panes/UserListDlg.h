@@ -72,6 +72,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   bool IsDragging() const override { return m_list.IsDragging(); }
   void EndDrag() override { m_list.EndDrag(); }
   void OpenFirstDepartment() override;
+  void OpenColleague(const QString& name) override;
 
   // What the list types use.
   CUserList& List() { return m_list; }

@@ -41,4 +41,7 @@ class MainWindowPane {
   // Expands the path to the first department that holds people, so that a record of the
   // window (the demo's) shows colleagues with their pictures and presence.
   virtual void OpenFirstDepartment() {}
+  // Opens the conversation with the colleague of the display name, as a double click on the
+  // colleague does; the demo records it.
+  virtual void OpenColleague(const QString& /*name*/) {}
 };

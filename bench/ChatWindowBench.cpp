@@ -1,0 +1,192 @@
+// The conversation window's cold opening and its memory. Each opening runs in a fresh process
+// of this program (the first window of the process, the skin not yet decoded): from
+// CreateChatDlg to the window's first paint for a one-to-one conversation and for a public
+// group of 2,000 members, beside the first empty 639 x 556 CTenSileDialog over the same skin.
+// Then, in this process, the resident memory that 50 open one-to-one windows add.
+//
+//   chat_window_bench [runs]      (default 5; the median and the extremes are printed)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "AppPaths.h"
+#include "ChatDlg.h"
+#include "ChatWindowsForMainWindow.h"
+#include "ContactDirectory.h"
+#include "ContactModelCalls.h"
+#include "GroupWindowCalls.h"
+#include "SkinFiles.h"
+#include "TenSileDialog.h"
+
+namespace {
+
+constexpr std::int32_t kOwnId = 1;
+constexpr int kGroupMembers = 2000;
+constexpr int kOpenWindows = 50;
+
+// People 2 ... 2,001 (every third online) and the user.
+class BenchPeople : public ContactDirectory, public ContactModelCalls {
+ public:
+  BenchPeople() {
+    for (std::int32_t id = 2; id <= kGroupMembers + 1; ++id) {
+      ContactInfo& c = m_people[id];
+      c.m_nId = id;
+      c.m_nType = 2;
+      c.m_strName = QStringLiteral("同事%1").arg(id);
+      c.m_nState = id % 3 == 0 ? 2 : 0;
+      c.m_nAvatar = id % 10;
+    }
+    m_own.m_nId = kOwnId;
+    m_own.m_nType = 2;
+    m_own.m_strName = QStringLiteral("bench");
+    m_own.m_nState = 2;
+    ContactDirectory::Register(this);
+    ContactModelCalls::Register(this);
+  }
+  ~BenchPeople() override {
+    ContactModelCalls::Register(nullptr);
+    ContactDirectory::Register(nullptr);
+  }
+  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
+    const auto found = m_people.find(id);
+    if (found != m_people.end()) info = found->second;
+  }
+  ContactInfo& OwnRecord() override { return m_own; }
+
+ private:
+  std::map<std::int32_t, ContactInfo> m_people;
+  ContactInfo m_own;
+};
+
+// Notes the first paint of every window it watches.
+class FirstPaint : public QObject {
+ public:
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void WaitForPaint(const FirstPaint& watch, const QElapsedTimer& timer) {
+  while (!watch.painted && timer.elapsed() < 60000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+PublicGroupInfo BigGroup() {
+  PublicGroupInfo group;
+  group.sid = 9001;
+  group.name = QStringLiteral("全体成员");
+  group.master = 2;
+  QStringList members{QString::number(kOwnId)};
+  for (int id = 2; id <= kGroupMembers + 1; ++id)
+    members << QString::number(id);
+  group.member = members.join(u',');
+  return group;
+}
+
+// One cold opening in this (fresh) process: milliseconds to the first paint.
+double OpenCold(const QString& what) {
+  BenchPeople people;
+  ChatWindowsForMainWindow windows;
+  FirstPaint watch;
+  qApp->installEventFilter(&watch);
+  QElapsedTimer timer;
+  timer.start();
+  if (what == u"tensile") {
+    CTenSileDialog dialog;
+    dialog.resize(639, 556);
+    dialog.Create();
+    WaitForPaint(watch, timer);
+  } else if (what == u"group") {
+    GroupWindowCalls::Current().CreateGroupChatDlg(BigGroup());
+    WaitForPaint(watch, timer);
+  } else {
+    ChatDlgSetup setup;
+    setup.ownId = kOwnId;
+    setup.peerId = 3;
+    windows.CreateChatDlg(setup);
+    WaitForPaint(watch, timer);
+  }
+  return watch.painted ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
+}
+
+// The resident set of this process in megabytes.
+double ResidentMb() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return -1;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : -1;
+}
+
+double FiftyWindowsMb() {
+  BenchPeople people;
+  ChatWindowsForMainWindow windows;
+  // One window first, so that the skin and the fonts count as loaded.
+  ChatDlgSetup setup;
+  setup.ownId = kOwnId;
+  setup.peerId = 2;
+  windows.CreateChatDlg(setup);
+  QApplication::processEvents();
+  const double before = ResidentMb();
+  for (int i = 0; i < kOpenWindows; ++i) {
+    setup.peerId = 3 + i;
+    windows.CreateChatDlg(setup);
+    QApplication::processEvents();
+  }
+  return ResidentMb() - before;
+}
+
+void PrintTimes(const char* what, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::printf("%s, cold, creation to first paint: median %.1f ms (%.1f ... %.1f) over %zu runs\n",
+              what, times[times.size() / 2], times.front(), times.back(), times.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication application(argc, argv);
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  SetSkinFolder(QStringLiteral("default"));
+  LoadSkinColors();
+  if (argc > 2 && qstrcmp(argv[1], "--cold") == 0) {
+    std::printf("%.3f\n", OpenCold(QString::fromLatin1(argv[2])));
+    return 0;
+  }
+  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  const struct {
+    const char* name;
+    const char* what;
+  } kinds[] = {{"empty 639 x 556 CTenSileDialog", "tensile"},
+               {"one-to-one window", "single"},
+               {"public group of 2,000 members", "group"}};
+  bool failed = false;
+  for (const auto& kind : kinds) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+      QProcess child;
+      child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--cold"), QString::fromLatin1(kind.what)});
+      child.waitForFinished(120000);
+      const double ms = child.readAllStandardOutput().trimmed().toDouble();
+      failed = failed || ms <= 0;
+      times.push_back(ms);
+    }
+    PrintTimes(kind.name, times);
+  }
+  std::printf("%d open one-to-one windows add %.1f MB resident\n", kOpenWindows, FiftyWindowsMb());
+  return failed ? 1 : 0;
+}
