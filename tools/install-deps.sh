@@ -32,6 +32,7 @@ packages=(
   qt6-webengine-dev
   # the idle time of an X11 desktop (screen-saver extension through xcb)
   libxcb1-dev libxcb-screensaver0-dev
+  libcanberra-dev  # the short event sounds (no sound-server plug-in)
 )
 
 missing=()

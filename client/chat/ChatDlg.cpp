@@ -11,6 +11,7 @@
 
 #include "CallRecorder.h"
 #include "ChatElementIds.h"
+#include "ChatMessageBody.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "MessageViewMessages.h"
@@ -408,6 +409,10 @@ void CChatDlg::ReplayPendingItems() {
         item.kind == PendingChatItem::kColouredNotice) {
       const NoticeLook look = PendingNoticeLook(item);
       AppendHistoryLine(item.text, look.colour, look.height);
+    } else if ((item.kind == PendingChatItem::kStoredMessage ||
+                item.kind == PendingChatItem::kNotRemind) &&
+               item.subKind != PendingChatItem::kVisitorInfoSubKind && m_history) {
+      AppendStyledBody(*m_history, item.text, item.extraText);
     } else {
       RecordLater(QStringLiteral("show a kept item of kind %1").arg(item.kind));
     }

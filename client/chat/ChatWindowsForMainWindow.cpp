@@ -44,7 +44,7 @@ HWND ChatWindowsForMainWindow::CreateChatDlg(const ChatDlgSetup& setup) {
   m_windows[handle] = dialog;
   // A closed window goes with its conversation; later messages for it make a new one.
   QObject::connect(dialog, &QObject::destroyed, [this, handle] { m_windows.erase(handle); });
-  dialog->ShowAndActivate();
+  if (!setup.hidden) dialog->ShowAndActivate();
   return handle;
 }
 

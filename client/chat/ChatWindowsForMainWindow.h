@@ -37,6 +37,16 @@ class ChatWindowsForMainWindow final : public ChatDlgCalls {
                                           const std::vector<std::uint32_t>& ids) override;
   void SetRemoteAssistanceState(HWND window, int state) override;
 
+  // Received messages (ChatWindowsReceived.cpp).
+  void QueueReceivedItem(HWND window, const ChatDlgQueuedItem& item) override;
+  void AppendHistoryLine(HWND window, const QString& text, COLORREF colour, int height) override;
+  void AppendMessageBody(HWND window, const QString& text, const QString& style) override;
+  void ShowNotRemindNotice(HWND window, const QString& text, const QString& style) override;
+  void SendAutoReply(HWND window, const QString& text) override;
+  void SetLastReceivedId(HWND window, std::int64_t sid) override;
+  void FlashForMessage(HWND window) override;
+  bool IsForeground(HWND window) override;
+
  private:
   std::map<HWND, CChatDlg*> m_windows;  // each deletes itself when it is closed
 };
