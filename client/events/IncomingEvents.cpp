@@ -38,6 +38,10 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& inco
   m_routes.On(kMsgReceivedMessage, [this](WPARAM, std::unique_ptr<ReceivedMessage> message) {
     m_messages.OnIncomingMessage(std::move(message));
   });
+  m_routes.On(kMsgMessageNotDelivered,
+              [this](WPARAM code, std::unique_ptr<ReceivedMessage> message) {
+                m_messages.OnMessageNotDelivered(code, std::move(message));
+              });
   // Replays of group verification messages: filed quietly, neither counted nor announced.
   m_routes.On(kMsgGroupPacketQuiet, [](WPARAM command, std::unique_ptr<PacketCopy> copy) {
     PQ_ASSERT_UI_THREAD();

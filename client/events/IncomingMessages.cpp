@@ -1,9 +1,12 @@
 #include "IncomingMessages.h"
 
+#include <QStringList>
+
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "CallRecorder.h"
 #include "ChatLogStatements.h"
 #include "ChatWindows.h"
 #include "ContactListFunctions.h"
@@ -320,6 +323,94 @@ void CIncomingMessages::OnGroupChatMessage(ReceivedMessage& message, bool& playS
     return;
   }
   m_store.StoreMessageInBox(message, {}, false);
+  if (m_box.MessageBoxWindowOpen() && setup.pop == 0) m_box.FlashMessageBoxWindow();
+}
+
+void CIncomingMessages::OnMessageNotDelivered(WPARAM code,
+                                              std::unique_ptr<ReceivedMessage> message) {
+  PQ_ASSERT_UI_THREAD();
+  if (!message) return;
+  const std::int32_t ownId = m_host.OwnRecord().m_nId;
+  QString text = message->content;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (code == 1) {
+    // Only a visitor conversation's refusal: the service's reason.
+    if (message->chatType != 12) return;
+    ShowSendFailure(1, text + QStringLiteral("\r\n"), message->time,
+                    FirstReceiver(message->receivers), {ownId});
+    return;
+  }
+  if (code != 0) return;
+  const QString notice = FormatMessageTime(0, message->time) + QStringLiteral(":“") +
+                         MessageToPlainSummary(text) + QStringLiteral("” 发送失败！\r\n");
+  if (message->kind == 1) {
+    ShowSendFailure(1, notice, message->time, FirstReceiver(message->receivers), {ownId});
+  } else if (message->kind == 2) {
+    std::vector<std::int32_t> ids;
+    for (const QString& part : message->receivers.split(u',', Qt::SkipEmptyParts))
+      ids.push_back(part.trimmed().toInt());
+    if (ids.size() >= 3) ShowSendFailure(2, notice, message->time, ids[2], ids);
+  } else if (message->kind == 3) {
+    CallRecorder::Record(u"incoming events", u"show the broadcast that could not be sent");
+  }
+}
+
+void CIncomingMessages::ShowSendFailure(int kind, const QString& notice, std::uint32_t time,
+                                        std::int32_t partner,
+                                        const std::vector<std::int32_t>& ids) {
+  ChatWindows* windows = m_host.Windows();
+  if (!windows) return;
+  const UserSetup& setup = UserSetup::Instance();
+  const std::int32_t ownId = m_host.OwnRecord().m_nId;
+  const ChatWindows::IncomingRules rules{setup.pop == 1, m_box.MessageBoxWindowOpen()};
+  std::optional<ChatWindows::IncomingWindow> window;
+  bool muted = false;
+  std::int32_t creatorId = 0;
+  std::int32_t chatId = 0;
+  if (kind == 1) {
+    window = windows->FindSingleChatWindowForIncoming(partner, time, 0, rules);
+    if (!window) window = windows->CreateSingleChatWindow(1, partner, 0, time, false, rules);
+    muted = IsMessageNoHint(0, static_cast<std::uint32_t>(partner));
+  } else {
+    creatorId = ids[0];
+    chatId = ids[1];
+    window = windows->FindGroupChatWindowForIncoming(partner, time, creatorId, chatId, 0, rules);
+    if (!window && creatorId != 0) {
+      std::vector<std::int32_t> members{creatorId, chatId};
+      for (std::size_t i = 2; i < ids.size(); ++i) {
+        if (ids[i] != ownId) members.push_back(ids[i]);
+      }
+      window = windows->CreateGroupChatWindow(partner, 0, time, members, false, rules);
+    }
+  }
+  if (!window) {
+    LogInfo(u"no window for the failure notice of conversation %d\r\n", partner);
+    return;
+  }
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  const HWND handle = window->window;
+  windows->PresentChatWindow(*window, muted, rules);
+  const QString& style = CMessageBoxStore::kNoticeStyle;
+  if (ChatWindows::IsShown(handle)) {
+    chat.AppendHistoryLine(handle, notice, kNoticeColour, kNoticeHeight);
+  } else {
+    chat.QueueReceivedItem(handle, {2, kContentBody, notice, style, kNoticeColour, time});
+  }
+  if (kind == 1) {
+    InsertSingleLog({ownId, partner, 2, kContentNotice, style, notice, time});
+  } else {
+    std::int32_t logId = FindMultiLogId(creatorId, chatId);
+    if (logId == 0) {
+      QStringList members;
+      for (std::int32_t id : ids)
+        members.append(QString::number(id));
+      logId = InsertMultiLog(creatorId, chatId, members.join(u','), notice, time);
+    }
+    if (logId != 0) InsertMultiLogMessage(logId, ownId, kContentNotice, style, notice, time);
+    m_host.RecordRecentMessage(creatorId == 0 ? 2 : 1, ownId, creatorId, chatId, time, notice);
+  }
+  if (ChatWindows::IsShown(handle)) return;
+  m_store.AddNoticeToMessageBox(notice, partner, ids, time, kind, 0, {});
   if (m_box.MessageBoxWindowOpen() && setup.pop == 0) m_box.FlashMessageBoxWindow();
 }
 

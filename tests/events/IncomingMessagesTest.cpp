@@ -419,4 +419,61 @@ TEST_F(IncomingMessagesTest, PublicGroupMessagesAreKeptForMembersAndJoinNoticesF
   EXPECT_TRUE(m_sound.played.empty());
 }
 
+TEST_F(IncomingMessagesTest, AMessageThatCouldNotBeSentLeavesAFailureNoticeInItsConversation) {
+  struct Case {
+    const char* name;
+    WPARAM code;
+    int kind;
+    int chatType;
+    const char* receivers;
+    const char* text;
+    const char* notice;  // the end of the notice, empty: none
+    std::int32_t peer;   // a one-to-one notice's partner, 0: the group's (1002, 77)
+  };
+  const Case cases[] = {
+      {"one-to-one", 0, 1, 1, "1003", "你好[\\INSPICID:3]", ":“你好[图片]” 发送失败！", kCarol},
+      {"multi-person", 0, 2, 1, "1002,77,1003,1000", "开会", ":“开会” 发送失败！", 0},
+      {"group of two ids", 0, 2, 1, "1002,77", "开会", "", 0},
+      {"visitor refused", 1, 1, 12, "1004", "对方已经取消关注。", "对方已经取消关注。", 1004},
+      {"member message refused", 1, 1, 1, "1005", "拒绝", "", 1005},
+      {"other code", 7, 1, 1, "1006", "?", "", 1006},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_store.RemoveMessageBoxEntry(2, 0, kBob, 77, 0, true);
+    auto message = Message(kAlice, 0, QString::fromUtf8(c.text));
+    message->kind = c.kind;
+    message->chatType = c.chatType;
+    message->receivers = QString::fromUtf8(c.receivers);
+    m_messages.OnMessageNotDelivered(c.code, std::move(message));
+    const ChatWindowEntry* entry = c.peer != 0 ? m_host.windows.FindSingleChatWindow(c.peer)
+                                               : m_host.windows.FindGroupChatWindow(kBob, 77);
+    const QString notice = QString::fromUtf8(c.notice);
+    if (notice.isEmpty()) {
+      if (c.peer != 0) {
+        EXPECT_EQ(entry, nullptr);
+      }
+      continue;
+    }
+    ASSERT_NE(entry, nullptr);
+    const auto& items = m_chat.Window(entry->window)->Conversation().PendingItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items.back().text.endsWith(notice + QStringLiteral("\r\n")))
+        << items.back().text.toStdString();
+    EXPECT_EQ(items.back().extraText, CMessageBoxStore::kNoticeStyle);
+    const MsgBoxEntry* boxed =
+        c.peer != 0 ? m_store.FindEntry(1, c.peer, 0) : m_store.FindEntry(2, kBob, 77);
+    EXPECT_NE(boxed, nullptr);
+  }
+  EXPECT_EQ(SignedInAccount::QueryInt(
+                UserFolders::MainDbPath(),
+                QStringLiteral("select count(*) from singlelog where chat_type=2 and recver=?"),
+                {kCarol}),
+            1);
+  EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MainDbPath(),
+                                      QStringLiteral("select count(*) from multilogatt")),
+            1);
+  EXPECT_TRUE(m_sound.played.empty());
+}
+
 }  // namespace
