@@ -136,6 +136,8 @@ void ChatRelay::Deliver(ServiceHub& hub, std::uint32_t senderId, std::uint16_t c
   if (refused > 0) {
     ServiceLog("chat: %d receivers of user %u barred by the send restrictions", refused, senderId);
   }
+  // The sender's other terminals show the conversation too.
+  if (command == CMDG_CHAT) hub.SendToOtherSessions(senderId, command, live);
 }
 
 void ChatRelay::SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request) {

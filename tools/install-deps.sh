@@ -34,6 +34,8 @@ packages=(
   libxcb1-dev libxcb-screensaver0-dev
   # playing voice clips (PulseAudio simple API, also served by PipeWire)
   libpulse-dev
+  # the short event sounds (libcanberra; no sound-server plug-in)
+  libcanberra-dev
 )
 
 missing=()

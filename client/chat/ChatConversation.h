@@ -26,6 +26,7 @@ class ChatConversation {
     bool noTransferYet = true;            // no transfer item was added yet
     std::int32_t pendingAssistType = -1;  // a remote-assistance request 0..5 waiting
     bool pendingVoice = false;            // a voice request waits for the window
+    std::int64_t lastReceivedId = 0;      // server id of the last message received
   };
 
   ChatConversation(ChatKind kind, std::int32_t ownId);

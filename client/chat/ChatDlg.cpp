@@ -26,17 +26,17 @@
 #include "FontStyle.h"
 #include "InputMessage.h"
 #include "MessageCodes.h"
-#include "contactviews/panes/MessageTipShield.h"
 #include "MessageViewMessages.h"
-#include "contactviews/panes/PanePictures.h"
 #include "PictureHelpers.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
+#include "UserSetup.h"
+#include "contactviews/panes/MessageTipShield.h"
+#include "contactviews/panes/PanePictures.h"
 #include "contactviews/trees/TreeItems.h"
 #include "contactviews/trees/UserList.h"
-#include "UserSetup.h"
 
 namespace {
 
@@ -137,7 +137,8 @@ QTextCharFormat StyleFormat(const QString& style) {
   format.setFontItalic(font.italic);
   format.setFontUnderline(font.underline);
   format.setFontStrikeOut(font.strikeOut);
-  format.setFontPointSize(font.size / 20.0);
+  // A received record may carry no height: the default one then.
+  format.setFontPointSize((font.size > 0 ? font.size : FontStyle{}.size) / 20.0);
   format.setForeground(ColorFromRef(font.color));
   format.setFontFamilies({font.faceName});
   return format;
@@ -765,6 +766,8 @@ void CChatDlg::ReplayPendingItems() {
       AppendStoredMessageBody(item.text, item.extraText);
     } else if (item.kind == PendingChatItem::kNotRemind) {
       ShowNotRemindNotice(item.text, item.extraText);
+    } else {
+      RecordLater(QStringLiteral("show a kept item of kind %1").arg(item.kind));
     }
   }
 }
@@ -795,7 +798,11 @@ void CChatDlg::StartParagraph() {
 void CChatDlg::AppendStoredMessageBody(const QString& body, const QString& style) {
   if (!m_history) return;
   StartParagraph();
-  m_history->AppendMessageBody(body, StoredBodyCodes(true), StyleFormat(style));
+  // The line ends with the paragraph: a body's own line breaks at its end would add empty lines.
+  QString text = body;
+  while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+    text.chop(1);
+  m_history->AppendMessageBody(text, StoredBodyCodes(true), StyleFormat(style));
 }
 
 void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {

@@ -55,7 +55,7 @@ HWND ChatWindowsForMainWindow::Open(ChatConversation chat) {
   m_windows[handle] = dialog;
   // A closed window goes with its conversation; later messages for it make a new one.
   QObject::connect(dialog, &QObject::destroyed, [this, handle] { m_windows.erase(handle); });
-  dialog->ShowAndActivate();
+  if (!setup.hidden) dialog->ShowAndActivate();
   return handle;
 }
 

@@ -57,6 +57,16 @@ class ChatWindowsForMainWindow final : public ChatDlgCalls,
   void ForgetOfflinePeer(HWND window, bool peerOffline, bool computerOffline) override;
   void RefreshGroupWindow(HWND window) override;
 
+  // Received messages (ChatWindowsReceived.cpp).
+  void QueueReceivedItem(HWND window, const ChatDlgQueuedItem& item) override;
+  void AppendHistoryLine(HWND window, const QString& text, COLORREF colour, int height) override;
+  void AppendMessageBody(HWND window, const QString& text, const QString& style) override;
+  void ShowNotRemindNotice(HWND window, const QString& text, const QString& style) override;
+  void SendAutoReply(HWND window, const QString& text) override;
+  void SetLastReceivedId(HWND window, std::int64_t sid) override;
+  void FlashForMessage(HWND window) override;
+  bool IsForeground(HWND window) override;
+
  private:
   // Keeps and shows a new window.
   HWND Open(ChatConversation chat);

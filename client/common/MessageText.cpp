@@ -55,6 +55,12 @@ QString ConvertInsPicTags(const QString& pictureFolder, const QString& text, std
   return result;
 }
 
+QString EscapeTypedPictureTags(const QString& text) {
+  QString result = text;
+  result.replace(QStringLiteral("[PIC]"), QStringLiteral("[\u200BPIC]"));
+  return result;
+}
+
 QString ConvertInsPic2Tags(const QString& text) {
   QString result = text;
   const QString userFolder = SessionPaths::UserFolder();

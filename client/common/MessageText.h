@@ -15,6 +15,9 @@
 // <pictureFolder>/<ownerId>_<name>. The name comes from received text: a code whose name is
 // not a plain file name (see ConfineFileName) is left as it stands.
 QString ConvertInsPicTags(const QString& pictureFolder, const QString& text, std::int32_t ownerId);
+// Received text with every picture item the sender typed ("[PIC]") broken by a zero-width
+// space, so that only the items made from the message's own picture codes show a file.
+QString EscapeTypedPictureTags(const QString& text);
 // Replaces every public-picture code by an item for <user folder>/public/<number>.
 QString ConvertInsPic2Tags(const QString& text);
 // The text with every item replaced by "[图片]", "[语音]" or "[表情]", and the emoticon

@@ -24,7 +24,8 @@ void Record(QStringView what) {
 
 }  // namespace
 
-CIncomingEvents::CIncomingEvents(MessageBoxHost& host, CGroupCheckRecords& records)
+CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& incoming,
+                                 CGroupCheckRecords& records)
     : m_host(host),
       m_records(records),
       m_store(host),
@@ -32,7 +33,15 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, CGroupCheckRecords& recor
           m_store, [&host] { return host.OwnUserId(); },
           [&host](std::int32_t id) { return host.DisplayName(id); },
           [] { return QDateTime::currentSecsSinceEpoch(); }),
-      m_verifyNotices(host, records) {
+      m_verifyNotices(host, records),
+      m_messages(host, incoming, m_store) {
+  m_routes.On(kMsgReceivedMessage, [this](WPARAM, std::unique_ptr<ReceivedMessage> message) {
+    m_messages.OnIncomingMessage(std::move(message));
+  });
+  m_routes.On(kMsgMessageNotDelivered,
+              [this](WPARAM code, std::unique_ptr<ReceivedMessage> message) {
+                m_messages.OnMessageNotDelivered(code, std::move(message));
+              });
   // Replays of group verification messages: filed quietly, neither counted nor announced.
   m_routes.On(kMsgGroupPacketQuiet, [](WPARAM command, std::unique_ptr<PacketCopy> copy) {
     PQ_ASSERT_UI_THREAD();

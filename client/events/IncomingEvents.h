@@ -1,13 +1,15 @@
 #pragma once
-// The incoming events and the message box behind the main window: the interfaces the main
-// window and the connection's routines call (IncomingEventCalls, MessageBoxEntryCalls) over
-// the message box store, its file offers and the verification notices, and the routes of the
-// quiet group verification replays (2100, to their routines with the quiet flag) and of the
-// friend answers and notices (2108, to the friend routines). The calls and messages the event
-// handling does not handle yet keep their one line of the call record. UI thread.
+// The incoming events and the message box behind the main window: received messages (3062,
+// to their presenter), the interfaces the main window and the connection's routines call
+// (IncomingEventCalls, MessageBoxEntryCalls) over the message box store, its file offers and the
+// verification notices, and the routes of the quiet group verification replays (2100, to their
+// routines with the quiet flag) and of the friend answers and notices (2108, to the friend
+// routines). The calls and messages the event handling does not handle yet keep their one line of
+// the call record. UI thread.
 
 #include "IncomingEventCalls.h"
 #include "IncomingEventRouteStandIn.h"
+#include "IncomingMessages.h"
 #include "MessageBoxEntryCalls.h"
 #include "MessageBoxFileOffers.h"
 #include "MessageBoxStore.h"
@@ -15,14 +17,16 @@
 #include "VerifyNotices.h"
 
 class CGroupCheckRecords;
+class IncomingMessageHost;
 class MessageBoxHost;
 
 class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryCalls {
  public:
-  CIncomingEvents(MessageBoxHost& host, CGroupCheckRecords& records);
+  CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& incoming, CGroupCheckRecords& records);
 
   CMessageBoxStore& Store() { return m_store; }
   CMessageBoxFileOffers& FileOffers() { return m_fileOffers; }
+  CIncomingMessages& Messages() { return m_messages; }
 
   // IncomingEventCalls
   void LoadMessageBox() override;
@@ -49,6 +53,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CMessageBoxStore m_store;
   CMessageBoxFileOffers m_fileOffers;
   CVerifyNotices m_verifyNotices;
+  CIncomingMessages m_messages;
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
 };

@@ -4,7 +4,8 @@
 
 MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
     : m_host(contacts.Model().Recent(), contacts.Panes()),
-      m_events(m_host, contacts.Groups().Records()) {
+      m_incomingHost(contacts.Model().Recent()),
+      m_events(m_host, m_incomingHost, contacts.Groups().Records()) {
   IncomingEventCalls::Register(&m_events);
   MessageBoxEntryCalls::Register(&m_events);
 }

@@ -6,6 +6,7 @@
 
 #include "IncomingEvents.h"
 #include "MainWindowBoxHost.h"
+#include "MainWindowIncomingHost.h"
 
 class MainWindowContacts;
 
@@ -20,5 +21,6 @@ class MainWindowEvents {
 
  private:
   MainWindowBoxHost m_host;
+  MainWindowIncomingHost m_incomingHost;
   CIncomingEvents m_events;
 };

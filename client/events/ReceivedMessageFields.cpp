@@ -25,6 +25,14 @@ std::int64_t ServerIdOf(const ReceivedMessage& message) {
   return MessageIdFromBytes(message.messageId.data());
 }
 
+bool HasFontRecord(const ReceivedMessage& message) {
+  return message.font.size() >= kFontRecordSize;
+}
+
+bool IsMarkedAutoReply(const ReceivedMessage& message) {
+  return HasFontRecord(message) && message.font[0] != 0;
+}
+
 bool IsAutoReply(const ReceivedMessage& message) {
   return message.font.size() >= kFontRecordSize && message.font[0] == 1;
 }

@@ -12,6 +12,10 @@ struct ReceivedMessage;
 
 std::int32_t SenderIdOf(const ReceivedMessage& message);
 std::int64_t ServerIdOf(const ReceivedMessage& message);
+// The message carries the sender's 80-byte font record.
+bool HasFontRecord(const ReceivedMessage& message);
+// The automatic-reply byte of the font record is set (any value but 0).
+bool IsMarkedAutoReply(const ReceivedMessage& message);
 // The automatic-reply byte of the font record is exactly 1.
 bool IsAutoReply(const ReceivedMessage& message);
 QString StyleOf(const ReceivedMessage& message);

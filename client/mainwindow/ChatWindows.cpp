@@ -237,3 +237,93 @@ void ChatWindows::RemoveUnreadSessionKey(const QString& key, bool fromContacts, 
     if (found != m_entries.end()) m_entries.erase(found);
   }
 }
+
+// ----- Received messages -----
+
+bool ChatWindows::IsShown(HWND window) {
+  const auto facts = ChatDlgCalls::Current().DescribeChatDlg(window);
+  return facts && facts->initialised;
+}
+
+std::optional<ChatWindows::IncomingWindow> ChatWindows::FindSingleChatWindowForIncoming(
+    std::int32_t peerId, std::int64_t time, std::int32_t avatarIndex, const IncomingRules& rules) {
+  const ChatWindowEntry* entry = FindSingleChatWindow(peerId);
+  if (!entry) return std::nullopt;
+  IncomingWindow found{entry->window, entry->key};
+  const bool inFront = IsShown(found.window) && ChatDlgCalls::Current().IsForeground(found.window);
+  if (!inFront && !rules.messageBoxOpen)
+    m_pending.QueueSingleChatNotice(peerId, time, found.key, avatarIndex);
+  return found;
+}
+
+std::optional<ChatWindows::IncomingWindow> ChatWindows::FindGroupChatWindowForIncoming(
+    std::int32_t conversationId, std::int64_t time, std::int32_t creatorId, std::int32_t chatId,
+    std::int32_t avatarIndex, const IncomingRules& rules) {
+  const ChatWindowEntry* entry = creatorId == 0
+                                     ? FindPublicGroupWindow(static_cast<std::uint32_t>(chatId))
+                                     : FindGroupChatWindow(creatorId, chatId);
+  if (!entry) return std::nullopt;
+  IncomingWindow found{entry->window, entry->key};
+  if (!IsShown(found.window) && !rules.messageBoxOpen)
+    m_pending.QueueGroupChatNotice(conversationId, time, found.key, creatorId, chatId, avatarIndex);
+  return found;
+}
+
+std::optional<ChatWindows::IncomingWindow> ChatWindows::CreateSingleChatWindow(
+    int chatType, std::int32_t peerId, std::int32_t avatarIndex, std::int64_t time,
+    bool alreadyRead, const IncomingRules& rules) {
+  ChatDlgSetup setup;
+  setup.peerId = peerId;
+  setup.ownId = m_ownId();
+  setup.isVisitor = chatType == 11 || chatType == 12 || FindContact(peerId).m_bIsVisitor != 0;
+  setup.hidden = true;
+  const HWND window = ChatDlgCalls::Current().CreateChatDlg(setup);
+  if (window == HWND{}) return std::nullopt;
+  IncomingWindow made{window, Register(0, window)};
+  if (!rules.pop) {
+    m_unreadSessions.append(made.key);
+    if (!rules.messageBoxOpen && !alreadyRead)
+      m_pending.QueueSingleChatNotice(peerId, time, made.key, avatarIndex);
+  }
+  return made;
+}
+
+std::optional<ChatWindows::IncomingWindow> ChatWindows::CreateGroupChatWindow(
+    std::int32_t conversationId, std::int32_t avatarIndex, std::int64_t time,
+    const std::vector<std::int32_t>& memberIds, bool alreadyRead, const IncomingRules& rules) {
+  if (memberIds.size() < 2) return std::nullopt;
+  ChatDlgSetup setup;
+  setup.multiPerson = true;
+  setup.ownId = m_ownId();
+  setup.creatorId = memberIds[0];
+  setup.chatId = memberIds[1];
+  setup.members = {memberIds[0], memberIds[1]};
+  for (std::size_t i = 2; i < memberIds.size(); ++i) {
+    if (memberIds[i] != setup.ownId) setup.members.push_back(memberIds[i]);
+  }
+  setup.hidden = true;
+  const HWND window = ChatDlgCalls::Current().CreateChatDlg(setup);
+  if (window == HWND{}) return std::nullopt;
+  IncomingWindow made{window, Register(0, window)};
+  if (!rules.pop) {
+    m_unreadSessions.append(made.key);
+    if (!rules.messageBoxOpen && !alreadyRead)
+      m_pending.QueueGroupChatNotice(conversationId, time, made.key, setup.creatorId, setup.chatId,
+                                     avatarIndex);
+  }
+  return made;
+}
+
+void ChatWindows::PresentChatWindow(const IncomingWindow& window, bool muted,
+                                    const IncomingRules& rules) {
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  if (IsShown(window.window)) {
+    if (!chat.IsForeground(window.window)) chat.FlashForMessage(window.window);
+    return;
+  }
+  if (!rules.pop || muted) return;
+  RemoveUnreadSessionKey(window.key, true, true, true, false);
+  chat.ShowAndActivate(window.window);
+  chat.FocusInputSoon(window.window);
+  chat.FlashForMessage(window.window);
+}

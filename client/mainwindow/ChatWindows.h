@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -74,6 +75,48 @@ class ChatWindows {
   // Registers a window made elsewhere under a new session key, which the window gets a copy
   // of; returns the key.
   QString Register(std::int32_t kind, HWND window);
+
+  // Received messages. A window found or made for one, with its session key; how the user
+  // wants them presented ([BaseSetup] pop) and whether the message box window is open.
+  struct IncomingWindow {
+    HWND window{};
+    QString key;
+  };
+  struct IncomingRules {
+    bool pop = false;
+    bool messageBoxOpen = false;
+  };
+  // The open one-to-one window of the peer, or nothing. A window not in front first queues the
+  // peer's unread notice and key (unless the message box window is open; a muted peer gets
+  // none). An avatar index of -1 is the peer's own.
+  std::optional<IncomingWindow> FindSingleChatWindowForIncoming(std::int32_t peerId,
+                                                                std::int64_t time,
+                                                                std::int32_t avatarIndex,
+                                                                const IncomingRules& rules);
+  // The same for the multi-person conversation (creatorId, chatId) or the public group
+  // (creator 0, the group's server id), its notice shown for conversationId.
+  std::optional<IncomingWindow> FindGroupChatWindowForIncoming(
+      std::int32_t conversationId, std::int64_t time, std::int32_t creatorId, std::int32_t chatId,
+      std::int32_t avatarIndex, const IncomingRules& rules);
+  // Makes the peer's one-to-one window without showing it and lists it; nothing when it cannot
+  // be made. Without pop its key joins the unread sessions and, unless the message box window
+  // is open, the peer is muted or the message was already read, the peer's unread key and
+  // notice. Chat types 11 and 12 make a visitor conversation.
+  std::optional<IncomingWindow> CreateSingleChatWindow(int chatType, std::int32_t peerId,
+                                                       std::int32_t avatarIndex, std::int64_t time,
+                                                       bool alreadyRead,
+                                                       const IncomingRules& rules);
+  // Makes the window of the multi-person conversation with the member list (creator, chat
+  // id, members) without showing it, as CreateSingleChatWindow does, with a group notice.
+  std::optional<IncomingWindow> CreateGroupChatWindow(std::int32_t conversationId,
+                                                      std::int32_t avatarIndex, std::int64_t time,
+                                                      const std::vector<std::int32_t>& memberIds,
+                                                      bool alreadyRead, const IncomingRules& rules);
+  // A shown window not in front asks for attention; a hidden one pops up (its unread marks
+  // cleared) when pop is on and the conversation is not muted.
+  void PresentChatWindow(const IncomingWindow& window, bool muted, const IncomingRules& rules);
+  // The window was made on screen (it counts as shown from then on).
+  static bool IsShown(HWND window);
 
   const std::vector<ChatWindowEntry>& Entries() const { return m_entries; }
   // Session keys of windows that hold unread messages.

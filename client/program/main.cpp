@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "CanberraSoundPlayer.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
 #endif
   QApplication application(argc, argv);
   WindowWatch::InstallFromEnvironment();
+  CanberraSoundPlayer sounds;
+  EventSoundPlayer::Register(&sounds);
   StartupEnvironment environment = DefaultStartupEnvironment();
   environment.runMainWindow = RunMainWindow;
   CKivApp app(std::move(environment));

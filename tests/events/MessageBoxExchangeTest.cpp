@@ -3,13 +3,21 @@
 // route table hands to the friend routines, and ends as a filed record, a counted pending
 // notice and a recent entry; a read mark sent from alice's phone clears the entry her message
 // box kept for bob. Group invitations replayed quietly (as after signing in again) take the
-// same route and raise nothing.
+// same route and raise nothing. Bob's chat message reaches alice's hidden conversation window
+// once; her answer from her phone comes back to her computer green and silent.
 
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include "BodyBytes.h"
+#include "ChatDlg.h"
+#include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
+#include "GeneratedSkin.h"
 #include "GroupVerifyCommands.h"
 #include "IncomingEvents.h"
 #include "MainWindowMessages.h"
@@ -17,10 +25,15 @@
 #include "ReadMarks.h"
 #include "ReceivedMessage.h"
 #include "RecordingBoxHost.h"
+#include "RecordingIncomingHost.h"
+#include "RecordingSoundPlayer.h"
 #include "RecvThread.h"
+#include "RichEditCtrlEx.h"
+#include "SignedInAccount.h"
 #include "TestSupport.h"
 #include "UpwardCallsRelay.h"
 #include "UserFolderFixture.h"
+#include "UserSetup.h"
 #include "Utf8Fields.h"
 #include "Wnd.h"
 #include "contactviews/bridges/GroupWindows.h"
@@ -50,12 +63,22 @@ std::unique_ptr<PacketCopy> Invitation(std::uint32_t request, std::uint32_t invi
   return copy;
 }
 
+// A one-to-one chat body as a client builds it (default font record, no pictures).
+std::vector<std::uint8_t> ChatBody(std::uint32_t sender, std::uint32_t receiver,
+                                   const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  BodyBytes body;
+  body.U32(1).U32(sender).U32(1).U32(receiver).U32(0).U32(80).Zeros(80);
+  body.U32(static_cast<std::uint32_t>(utf8.size())).Bytes(AsBytes(utf8)).U32(0);
+  return body.Get();
+}
+
 class MessageBoxExchange : public UserFolderFixture {
  protected:
   void SetUp() override {
     UserFolderFixture::SetUp();
     m_groupWindows.Register();
-    m_events.emplace(m_host, m_groupWindows.Records());
+    m_events.emplace(m_host, m_incoming, m_groupWindows.Records());
     IncomingEventCalls::Register(&*m_events);
     MainWindowRoutes().ServeWindow(m_routed.GetSafeHwnd());
   }
@@ -77,9 +100,28 @@ class MessageBoxExchange : public UserFolderFixture {
            DrainPostedMessages();
   }
 
+  // The received message the client posted to its main window, posted again to the window
+  // the route table serves and presented there.
+  bool RouteReceived() {
+    const auto posted = m_main->window().WaitFor(kMsgReceivedMessage);
+    if (!posted) return false;
+    auto record =
+        std::make_unique<ReceivedMessage>(std::any_cast<ReceivedMessage>(posted->payload));
+    m_main->window().Clear();
+    return PostMessage(m_routed.GetSafeHwnd(), kMsgReceivedMessage, 0, std::move(record)) &&
+           DrainPostedMessages();
+  }
+  static std::int64_t Count(const QString& sql) {
+    return SignedInAccount::QueryInt(UserFolders::MainDbPath(), sql, {});
+  }
+
   UpwardCallsRelay m_mainWindowCalls;
   GroupWindows m_groupWindows;
   RecordingBoxHost m_host;
+  GeneratedSkin m_skin;
+  RecordingIncomingHost m_incoming{m_host.pending, static_cast<std::int32_t>(kAlice)};
+  ChatWindowsForMainWindow m_chat;
+  RecordingSoundPlayer m_sound;
   std::optional<CIncomingEvents> m_events;
   CWnd m_routed;
 };
@@ -176,4 +218,59 @@ TEST_F(MessageBoxExchange, QuietReplaysOfGroupInvitationsRaiseNothing) {
   EXPECT_EQ(m_groupWindows.Records().UnreadCount(), 1);
   EXPECT_EQ(m_groupWindows.Records().Records().size(), 2u);
   EXPECT_EQ(m_host.recent.size(), 3u);
+}
+
+TEST_F(MessageBoxExchange, BobsMessageReachesAlicesHiddenWindowOnceAndHerPhoneAnswerIsSilent) {
+  UserSetup& setup = UserSetup::Instance();
+  const UserSetup saved = setup;
+  setup.voiceOn = 1;
+  setup.msgOpen = 1;
+  setup.pop = 0;
+  m_main->window().AcceptRecord(kMsgReceivedMessage);
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  RawSession phone(m_service->LoginPort(), "alice@demo.pelquardo", "demo1234",
+                   RawSession::Terminal::kPhone);
+  ASSERT_TRUE(phone.SignedIn());
+
+  for (const char* text : {"你好，爱丽丝", "在吗？"}) {
+    bob.Send(CMDG_CHAT, ChatBody(kBob, kAlice, QString::fromUtf8(text)));
+    ASSERT_TRUE(RouteReceived());
+  }
+  const ChatWindowEntry* entry = m_incoming.windows.FindSingleChatWindow(kBob);
+  ASSERT_NE(entry, nullptr);
+  CChatDlg* window = m_chat.Window(entry->window);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->Conversation().State().created);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from singlelog where sender=1002")), 2);
+  ASSERT_NE(m_events->Store().FindEntry(1, kBob, 0), nullptr);
+  EXPECT_EQ(m_events->Store().Items().size(), 2u);
+  ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+  EXPECT_EQ(m_host.pending.Notices().front().count, 2);
+  EXPECT_EQ(m_sound.played.size(), 2u);
+
+  // The window opens with both messages, in order.
+  m_incoming.windows.ActivateWindowOf(entry->key);
+  ASSERT_NE(window->History(), nullptr);
+  const QString shown = window->History()->document()->toPlainText();
+  const qsizetype first = shown.indexOf(QStringLiteral("你好，爱丽丝"));
+  EXPECT_GE(first, 0) << shown.toStdString();
+  EXPECT_GT(shown.indexOf(QStringLiteral("在吗？")), first);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("bob  "))) << shown.toStdString();
+
+  // Alice answers from her phone: her computer shows it green, silently.
+  m_sound.played.clear();
+  phone.Send(CMDG_CHAT, ChatBody(kAlice, kBob, QStringLiteral("手机回复")));
+  ASSERT_TRUE(bob.Receive(CMDG_CHAT));
+  ASSERT_TRUE(RouteReceived());
+  EXPECT_TRUE(m_sound.played.empty());
+  const QTextDocument* document = window->History()->document();
+  EXPECT_EQ(document->lastBlock().text(), QStringLiteral("手机回复"));
+  QTextCursor header(document->lastBlock().previous());
+  header.movePosition(QTextCursor::NextCharacter);
+  EXPECT_EQ(header.charFormat().foreground().color(), QColor(0, 129, 64));
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from singlelog where sender=1001")), 1);
+  setup = saved;
 }

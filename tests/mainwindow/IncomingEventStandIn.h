@@ -14,6 +14,14 @@
 class IncomingEventStandIn final : public IncomingEventCalls {
  public:
   IncomingEventStandIn() {
+    m_routes.On(kMsgReceivedMessage, [](WPARAM, std::unique_ptr<ReceivedMessage> message) {
+      Record(QStringLiteral("show a message of kind %1 from %2")
+                 .arg(message->kind)
+                 .arg(message->sender));
+    });
+    m_routes.On(kMsgUnsentMessage, [](WPARAM code, std::unique_ptr<ReceivedMessage>) {
+      Record(QStringLiteral("report an undelivered message (%1)").arg(code));
+    });
     m_routes.On(kMsgGroupPacketQuiet, [](WPARAM command, std::unique_ptr<PacketCopy>) {
       Record(QStringLiteral("handle the group verification %1").arg(command));
     });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "Colorref.h"
 #include "UpwardCalls.h"
 #include "WinTypes.h"
 
@@ -23,6 +24,20 @@ struct ChatDlgSetup {
   std::int32_t chatId = 0;
   // Multi-person: the creator id, the chat id, then the members other than the user.
   std::vector<std::int32_t> members;
+  // Made without being shown: a conversation that received something while it had no window.
+  bool hidden = false;
+};
+
+// What a window that was never shown keeps of a received message, shown in order when it is
+// first shown: a header line (kind 0), a message body with its style text (kind 2; subKind
+// the message's content type) or a "不再提醒" notice (kind 3).
+struct ChatDlgQueuedItem {
+  std::int32_t kind = 0;
+  std::int32_t subKind = 0;
+  QString text;
+  QString style;
+  COLORREF colour = 0;
+  std::uint32_t time = 0;
 };
 
 // What an existing conversation window shows.
@@ -38,8 +53,8 @@ struct ChatDlgFacts {
 
 class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
  public:
-  // Creates the window (desktop as parent), shows it normally and focuses its input; the null
-  // handle when it could not be made.
+  // Creates the window (desktop as parent), shows it normally and focuses its input (unless the
+  // setup asks for a hidden one); the null handle when it could not be made.
   virtual HWND CreateChatDlg(const ChatDlgSetup& /*setup*/) { return HWND{}; }
   // The facts of a live conversation window; nothing when the window no longer exists.
   virtual std::optional<ChatDlgFacts> DescribeChatDlg(HWND /*window*/) { return std::nullopt; }
@@ -74,4 +89,24 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual bool RemoteAssistancePanelOpen(HWND /*window*/) { return false; }
   virtual int RemoteAssistanceState(HWND /*window*/) { return -1; }
   virtual void SetRemoteAssistanceState(HWND /*window*/, int /*state*/) {}
+
+  // Received messages. A window that was never shown keeps the item for when it is; a shown
+  // one writes it at once.
+  virtual void QueueReceivedItem(HWND /*window*/, const ChatDlgQueuedItem& /*item*/) {}
+  // A notice or header line at the end of the message view, in the colour and height (twips).
+  virtual void AppendHistoryLine(HWND /*window*/, const QString& /*text*/, COLORREF /*colour*/,
+                                 int /*height*/) {}
+  // A message body in the style text's font ("bold,italic,underline,strikeout,size,colour,face").
+  virtual void AppendMessageBody(HWND /*window*/, const QString& /*text*/,
+                                 const QString& /*style*/) {}
+  // A peer's automatic reply, followed by the link "不再提醒" that hides that peer's replies.
+  virtual void ShowNotRemindNotice(HWND /*window*/, const QString& /*text*/,
+                                   const QString& /*style*/) {}
+  // Answers the peer with the user's automatic-reply text through the window's send path.
+  virtual void SendAutoReply(HWND /*window*/, const QString& /*text*/) {}
+  // The server id of the last message received in the conversation (its read report).
+  virtual void SetLastReceivedId(HWND /*window*/, std::int64_t /*sid*/) {}
+  // A message arrived in a shown window that is not in front: it asks for attention.
+  virtual void FlashForMessage(HWND /*window*/) {}
+  virtual bool IsForeground(HWND /*window*/) { return false; }
 };

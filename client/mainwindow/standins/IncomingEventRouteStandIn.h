@@ -1,6 +1,6 @@
 #pragma once
 // The routes of the messages that the incoming-event handling takes but does not handle yet
-// (received messages, presence, conversations with several people, notices, bubble tips, the
+// (presence, conversations with several people, notices, bubble tips, the
 // unread count, mail and visitors): each is written to the call record (CallRecorder.h) with
 // one line and its record freed. The event handling keeps them while it lives; a test
 // stand-in of the event handling does too.
@@ -13,14 +13,6 @@
 class IncomingEventRouteStandIn {
  public:
   IncomingEventRouteStandIn() {
-    m_routes.On(kMsgReceivedMessage, [](WPARAM, std::unique_ptr<ReceivedMessage> message) {
-      Record(QStringLiteral("show a message of kind %1 from %2")
-                 .arg(message->kind)
-                 .arg(message->sender));
-    });
-    m_routes.On(kMsgUnsentMessage, [](WPARAM code, std::unique_ptr<ReceivedMessage>) {
-      Record(QStringLiteral("report an undelivered message (%1)").arg(code));
-    });
     m_routes.On(kMsgMultiChatJoined, [](WPARAM, std::unique_ptr<MultiChatInviteRecord>) {
       Record(u"open the conversation the user was added to");
     });

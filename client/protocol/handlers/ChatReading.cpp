@@ -143,6 +143,8 @@ ReadMessage MakeRecord(BodyHead& head, const ChatDelivery& delivery) {
   record.messageId = delivery.messageId;
   record.announcedId = delivery.announcedId;
   record.ownMessage = delivery.ownMessage;
+  record.isCatchUp = delivery.catchUp;
+  record.alreadyRead = delivery.catchUp && delivery.ownMessage == 1;
   return read;
 }
 

@@ -38,6 +38,7 @@ struct ChatDelivery {
   std::array<std::uint8_t, 8> messageId{};
   std::array<std::uint8_t, 8> announcedId{};
   int ownMessage = 1;
+  bool catchUp = false;  // delivered by the catch-up request; own messages come already read
 };
 
 // The voice or video code at the start of a text: 1 "[\INSAUDIOID:<digits>]", 2

@@ -35,6 +35,10 @@ struct ReceivedMessage {
   std::array<std::uint8_t, 8> announcedId{};
   std::array<std::uint8_t, 8> messageId{};
   int ownMessage = 1;
+  // Delivered by the catch-up request (the messages since the last one received): no
+  // automatic reply. Already read: sent by the user himself, nothing to announce.
+  bool isCatchUp = false;
+  bool alreadyRead = false;
   int contentType = 0;
   std::uint32_t callerValues[3] = {0, 0, 0};
 };

@@ -86,6 +86,7 @@ void HandMissedMessage(const KeptMessage& kept) {
   delivery.messageId = kept.messageId;
   delivery.announcedId = kept.announcedId;
   delivery.ownMessage = kept.ownMessage;
+  delivery.catchUp = true;
   switch (kept.innerType) {
     case 1:
     case 2:

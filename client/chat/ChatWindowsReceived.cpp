@@ -1,0 +1,55 @@
+// The conversation windows' part in received messages: items kept by a window that was never
+// shown, lines and bodies written into a shown one, and its call for attention.
+
+#include <QApplication>
+
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatWindowsForMainWindow.h"
+#include "RichEditCtrlEx.h"
+
+void ChatWindowsForMainWindow::QueueReceivedItem(HWND window, const ChatDlgQueuedItem& item) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  PendingChatItem kept;
+  kept.kind = item.kind;
+  kept.subKind = item.subKind;
+  kept.text = item.text;
+  kept.extraText = item.style;
+  kept.colour = item.colour;
+  kept.word1 = item.time;
+  dialog->QueueOfflineMessage(kept);
+}
+
+void ChatWindowsForMainWindow::AppendHistoryLine(HWND window, const QString& text, COLORREF colour,
+                                                 int height) {
+  if (CChatDlg* dialog = Window(window)) dialog->AppendHistoryLine(text, colour, height);
+}
+
+void ChatWindowsForMainWindow::AppendMessageBody(HWND window, const QString& text,
+                                                 const QString& style) {
+  if (CChatDlg* dialog = Window(window)) dialog->AppendStoredMessageBody(text, style);
+}
+
+void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& text,
+                                                   const QString& style) {
+  if (CChatDlg* dialog = Window(window)) dialog->ShowNotRemindNotice(text, style);
+}
+
+void ChatWindowsForMainWindow::SendAutoReply(HWND, const QString& text) {
+  CallRecorder::Record(u"conversation windows",
+                       QStringLiteral("send the automatic reply \"%1\"").arg(text));
+}
+
+void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) {
+  if (CChatDlg* dialog = Window(window)) dialog->Conversation().State().lastReceivedId = sid;
+}
+
+void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
+  if (CChatDlg* dialog = Window(window)) QApplication::alert(dialog);
+}
+
+bool ChatWindowsForMainWindow::IsForeground(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  return dialog && dialog->isActiveWindow();
+}

@@ -1,0 +1,34 @@
+#include "ChatLogStatements.h"
+
+#include "StatementSupport.h"
+
+std::int32_t InsertSingleLog(const SingleLogRow& row) {
+  return InsertOnPath(MainDatabasePath(),
+                      u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,"
+                      u"logtime) VALUES(?,?,?,?,?,?,?)"_qs,
+                      {row.sender, row.receiver, row.chatType, row.messageType, row.style,
+                       row.content, row.logTime});
+}
+
+std::int32_t FindMultiLogId(std::int32_t creatorId, std::int32_t chatId) {
+  return static_cast<std::int32_t>(QueryInt64OnPath(
+      MainDatabasePath(), u"SELECT id FROM multilog WHERE create_id=? and chat_id=?"_qs,
+      {creatorId, chatId}));
+}
+
+std::int32_t InsertMultiLog(std::int32_t creatorId, std::int32_t chatId, const QString& partner,
+                            const QString& subject, std::uint32_t logTime) {
+  return InsertOnPath(MainDatabasePath(),
+                      u"INSERT INTO multilog (id,partner,subject,logtime,create_id,chat_id) "
+                      u"VALUES(NULL,?,?,?,?,?)"_qs,
+                      {partner, subject, logTime, creatorId, chatId});
+}
+
+std::int32_t InsertMultiLogMessage(std::int32_t multiLogId, std::int32_t sender,
+                                   std::int32_t messageType, const QString& style,
+                                   const QString& content, std::uint32_t logTime) {
+  return InsertOnPath(MainDatabasePath(),
+                      u"INSERT INTO multilogatt (multilog_id,sender,message_type,style,content,"
+                      u"logtime) VALUES(?,?,?,?,?,?)"_qs,
+                      {multiLogId, sender, messageType, style, content, logTime});
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the presenter of received messages asks of the main window around it, beside the
+// message box's host: the conversation windows, contact records, the automatic replies the
+// user hid and the recent-conversation pane. UI thread.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "ContactInfo.h"
+
+class ChatWindows;
+
+class IncomingMessageHost {
+ public:
+  virtual ~IncomingMessageHost() = default;
+
+  // The main window's conversation windows; null while there is no main window.
+  virtual ChatWindows* Windows() = 0;
+  virtual ContactInfo OwnRecord() = 0;
+  // The contact's record (m_nId -1 when the id names nobody).
+  virtual ContactInfo Contact(std::int32_t id) = 0;
+  // The user chose not to see the contact's automatic replies again ("不再提醒").
+  virtual bool AutoReplyHidden(std::int32_t id) = 0;
+  // The user is a member of the public group with this server id, as its stored record says
+  // when read now.
+  virtual bool IsPublicGroupMember(std::int32_t groupSid) = 0;
+  // The latest message of a conversation for the recent pane (type 0 one-to-one, 1 multi-person,
+  // 2 public group).
+  virtual void RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
+                                   std::int32_t chatId, std::uint32_t time,
+                                   const QString& content) = 0;
+};
