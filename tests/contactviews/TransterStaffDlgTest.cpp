@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "ExEdit.h"
 #include "DialogClicks.h"
+#include "ExEdit.h"
 #include "PaneTestSupport.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "StaffChoice.h"
 #include "TransterStaffDlg.h"
+#include "WcagContrast.h"
 
 namespace {
-
 
 QStringList Rows(const CUserListEx& tree) {
   QStringList rows;
@@ -20,9 +21,8 @@ QStringList Rows(const CUserListEx& tree) {
   return rows;
 }
 
-
 VisitorInfo VisitorOf(std::int32_t id, const QString& remark, const QString& province,
-                    const QString& city, std::uint16_t type = 2) {
+                      const QString& city, std::uint16_t type = 2) {
   VisitorInfo visitor;
   visitor.id = id;
   visitor.type = type;
@@ -85,10 +85,10 @@ TEST_F(TransterStaffDlgTest, TheVisitorIsNamedByRemarkOrPlace) {
   const Case cases[] = {
       {VisitorOf(900001, QStringLiteral("老客户"), QStringLiteral("浙江"), QStringLiteral("杭州")),
        "老客户", "(浙江杭州的访客900001)", 68},
-      {VisitorOf(900002, {}, QStringLiteral("浙江"), QStringLiteral("杭州")), "浙江杭州的访客900002",
+      {VisitorOf(900002, {}, QStringLiteral("浙江"), QStringLiteral("杭州")),
+       "浙江杭州的访客900002", "", 68},
+      {VisitorOf(900003, {}, QStringLiteral(" 上海 "), QStringLiteral("上海")), "上海的访客900003",
        "", 68},
-      {VisitorOf(900003, {}, QStringLiteral(" 上海 "), QStringLiteral("上海")), "上海的访客900003", "",
-       68},
       {VisitorOf(900004, {}, {}, QStringLiteral("  "), 3), "访客900004", "", 69},
       {VisitorOf(900005, QStringLiteral("App user"), {}, {}, 4), "App user", "(访客900005)", 70},
       {weChat, "小鱼儿", "", 10000},
@@ -130,8 +130,14 @@ TEST_F(TransterStaffDlgTest, TheChosenColleagueIsReturned) {
   EXPECT_EQ(dlg->SearchBox().text(), QStringLiteral("请输入昵称、姓名或帐号查询"));
   const QImage opened = Grab(dlg.get());
   EXPECT_EQ(opened.size() / opened.devicePixelRatio(), QSize(520, 400));
-  EXPECT_TRUE(HasInk(opened, dlg->ElementAt(CTransterStaffDlg::kVisitorLabel).ClientRect(),
-                     Qt::black));
+  EXPECT_TRUE(
+      HasInk(opened, dlg->ElementAt(CTransterStaffDlg::kVisitorLabel).ClientRect(), Qt::black));
+  // The field captions read in the skin's text colour, as the contact picker's does.
+  for (int id : {CTransterStaffDlg::kVisitorLabel, CTransterStaffDlg::kStaffLabel}) {
+    const CExControl& label = dlg->ElementAt(id);
+    EXPECT_EQ(label.m_clrText, g_skinColors.qcolor[10]) << id;
+    EXPECT_GE(MeasureText(opened, label.ClientRect()).Contrast(), 4.5) << id;
+  }
   SaveScreenshot(opened, QStringLiteral("visitor-transfer"));
 
   ASSERT_TRUE(ClickRow(dlg->StaffTree(), 1));
