@@ -24,6 +24,8 @@ packages=(
   libcurl4-openssl-dev
   # CJK font for the skins' Chinese faces
   fonts-wqy-zenhei fontconfig
+  # the file-type icons where the desktop's theme has none
+  adwaita-icon-theme
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # proxies the connection tests sign in through

@@ -227,13 +227,15 @@ void CLoginDlg::LayoutControls() {
     int x, y, w, h;
   };
   const int w = kWidth;
+  // The status dot sits on the avatar's ring at its lower right; the two check boxes (a 64 px
+  // box and caption each in 84 px) stand centred under the fields.
   const Place places[] = {
       {kClose, w - 30, 0, 30, 30},       {kMinimise, w - 60, 0, 30, 30},
       {kSettings, w - 90, 0, 30, 30},    {kLogo, 0, 0, 0, 0},
       {kAvatar, 106, 106, 100, 100},     {kAvatarRing, 96, 96, 160, 160},
-      {kName, 10, 224, w - 20, 28},      {kStatus, 137, 263, 37, 37},
+      {kName, 10, 224, w - 20, 28},      {kStatus, 173, 173, 37, 37},
       {kAccountFrame, 25, 317, 258, 40}, {kPasswordFrame, 25, 373, 258, 40},
-      {kRemember, 109, 425, 84, 22},     {kAutoLogin, 199, 425, 84, 22},
+      {kRemember, 76, 425, 84, 22},      {kAutoLogin, 166, 425, 84, 22},
       {kLogin, 23, 466, 263, 40},        {kCancel, 23, 466, 263, 40},
       {kQrPicture, 80, 290, 150, 150},   {kQrLogo, 137, 347, 36, 36},
       {kQrText, 2, 235, w - 4, 16},      {kPasswordForm, 137, 550, 200, 16},
@@ -246,6 +248,8 @@ void CLoginDlg::LayoutControls() {
     element.m_nWidth = p.w;
     element.m_nHeight = p.h;
   }
+  // Over the avatar's ring: drawn after it and taking the clicks on its place.
+  Element(kStatus).m_bTopLayer = true;
 }
 
 void CLoginDlg::LoadSkin() {

@@ -1221,7 +1221,9 @@ void CKivDlg::DrawOwnName(QPainter* dc) {
   dc->setFont(m_nameFont);
   dc->setPen(colour);
   const QFontMetrics metrics(m_nameFont);
-  const int tw = std::min(metrics.horizontalAdvance(name), width() - 194);
+  // The name may run until the status button (24 px, 5 px after the text) stands 12 px from
+  // the window's right edge.
+  const int tw = std::min(metrics.horizontalAdvance(name), width() - 104 - 5 - 24 - 12);
   const QRect area(104, 46, std::max(tw, 0), 17);
   dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
                metrics.elidedText(name, Qt::ElideRight, area.width()));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -11,7 +12,33 @@ QString ShortIconName(const QString& name) {
   return name.size() < 31 ? name : name.right(30);
 }
 
+namespace {
+
+// The desktop's icon theme gives each file type its picture. Where the current theme has no
+// file-type icons (a bare window manager, the offscreen platform, which looks in no icon
+// folder at all), the desktop's icon folders are searched and the freedesktop theme the
+// program's packages install stands in.
+void UseThemeWithFileTypeIcons() {
+  static const bool checked = [] {
+    const QString probe = QStringLiteral("text-x-generic");
+    if (QIcon::hasThemeIcon(probe)) return true;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory)) {
+      if (!paths.contains(folder)) paths << folder;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    if (!QIcon::hasThemeIcon(probe)) QIcon::setThemeName(QStringLiteral("Adwaita"));
+    return true;
+  }();
+  (void)checked;
+}
+
+}  // namespace
+
 QIcon MimeIconFor(const QString& file) {
+  UseThemeWithFileTypeIcons();
   const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
   if (!type.isValid()) return QIcon();
   QIcon icon = QIcon::fromTheme(type.iconName());

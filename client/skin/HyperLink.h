@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QString>
 
+#include "Colorref.h"
 #include "LinkGeometry.h"
+#include "RoleColours.h"
 #include "Wnd.h"
 
 constexpr UINT STN_CLICKED = 0;
@@ -58,9 +60,11 @@ class CHyperLink : public CWnd {
   void SizeToText();
   bool IsUnderlined() const;
 
-  QColor m_crLinkColour{0, 0, 238};
+  // The skin's link colour, hovered too (the underline marks the hover); a visited link in
+  // the web's visited purple.
+  QColor m_crLinkColour = ColorFromRef(LinkColour());
   QColor m_crVisitedColour{85, 26, 139};
-  QColor m_crHoverColour{255, 0, 0};
+  QColor m_crHoverColour = m_crLinkColour;
   bool m_bOverControl = false;
   bool m_bVisited = false;
   int m_nUnderline = -1;

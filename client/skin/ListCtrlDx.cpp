@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "Colorref.h"
 #include "ReportListDelegate.h"
 #include "SharedFonts.h"
+#include "TextColours.h"
 
 CListCtrlDx::CListCtrlDx(QWidget* parent)
     : QTreeView(parent), m_pModel(new CReportListModel(this)), m_pHeader(new CHeaderCtrlCl(this)) {
@@ -171,6 +173,16 @@ ReportCellColours CListCtrlDx::CellColours(int row, int column, bool selected) c
 
 QFont CListCtrlDx::CellFont() const {
   return MakeSkinFont(m_nFontHeight, 400, false, QStringLiteral("宋体"));
+}
+
+void CListCtrlDx::paintEvent(QPaintEvent* event) {
+  QTreeView::paintEvent(event);
+  if (m_strEmptyText.isEmpty() || m_pModel->rowCount() != 0) return;
+  QPainter dc(viewport());
+  dc.setFont(CellFont());
+  dc.setPen(ColorFromRef(kSecondaryTextColor));
+  dc.drawText(viewport()->rect().adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap,
+              m_strEmptyText);
 }
 
 void CListCtrlDx::mousePressEvent(QMouseEvent* event) {

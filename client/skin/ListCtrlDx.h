@@ -15,6 +15,7 @@
 #include "HeaderCtrlCl.h"
 #include "ReportListModel.h"
 #include "ReportListRules.h"
+#include "RoleColours.h"
 
 enum class ReportColourKind { ColumnBackground, CellBackground, ColumnText, CellText };
 
@@ -68,16 +69,19 @@ class CListCtrlDx : public QTreeView {
 
   ReportCellMode m_nCellMode = ReportCellMode::Text;
   bool m_bGridLines = false;
-  COLORREF m_clrSelected = kReportSelectedColour;
+  COLORREF m_clrSelected = SelectedRowColour();
   COLORREF m_clrText = 0;
   int m_nFontHeight = 12;
   bool m_bArrowKeyBlock = true;  // Left and Right do nothing
+  // Shown in the middle of the list, in the secondary grey, while it holds no row.
+  QString m_strEmptyText;
 
   // What the delegate paints a cell from.
   ReportCellColours CellColours(int row, int column, bool selected) const;
   QFont CellFont() const;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;

@@ -79,8 +79,10 @@ MsgBoxButtonBar LayoutMsgBoxButtons(int buttons, bool yesNo, bool firstDefault, 
       bar.focusId = firstDefault ? kMsgBoxFirst : kMsgBoxThird;
       break;
     case 3:
-      place(kMsgBoxFirst, w - 204, 45, QStringLiteral("是"));
-      place(kMsgBoxSecond, w - 149, 45, QStringLiteral("否"));
+      // Every button of the bar has the same width, so a one-character answer is not a
+      // smaller target than 取消.
+      place(kMsgBoxFirst, w - 262, 74, QStringLiteral("是"));
+      place(kMsgBoxSecond, w - 178, 74, QStringLiteral("否"));
       place(kMsgBoxThird, w - 94, 74, QStringLiteral("取消"));
       bar.focusId = firstDefault ? kMsgBoxFirst : kMsgBoxSecond;
       break;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Colorref.h"
+#include "RoleColours.h"
 #include "TreeItemWalk.h"
 
 class CTreeCtrlSp : public QAbstractScrollArea, public CTreeItemWalk {
@@ -69,7 +70,7 @@ class CTreeCtrlSp : public QAbstractScrollArea, public CTreeItemWalk {
   static void CollectAllItems(const CTreeItemWalk& tree, std::vector<HTREEITEM>& out);
 
   HTREEITEM m_hHotItem{};
-  COLORREF m_clrHighlight = RGB(209, 229, 255);
+  COLORREF m_clrHighlight = SelectedRowColour();
   int m_nMode = 0;                        // 0 plain rows, 1 rows with a delete glyph
   const QImage* m_pGlyphImage = nullptr;  // two 9 x 7 glyphs side by side; not owned
   bool m_bGlyphHot = false;  // the cursor is over the hot row's glyph (or the press hit it)

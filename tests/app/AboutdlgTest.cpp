@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -82,6 +83,32 @@ TEST_F(AboutdlgTest, ShowsTheProgramFolderTextsOrTheDefaults) {
   EXPECT_EQ(present.version, QStringLiteral("版本3.2.1"));
   EXPECT_EQ(present.mailbox, QStringLiteral("支持邮箱：") + QString(511, QLatin1Char('m')));
   EXPECT_EQ(present.copyright, QStringLiteral("版权所有 Example"));
+}
+
+// The program folder the build lays out ships the version, and the box draws it after "版本".
+TEST(AboutdlgShipped, ShowsTheBuiltProgramVersion) {
+  GeneratedSkin skin;  // the built program folder
+  const QString folder = AppPaths::ProgramFolder();
+  QFile file(folder + QStringLiteral("/version.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString shipped = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(shipped).hasMatch())
+      << shipped.toStdString();
+
+  QString shown;
+  QImage image;
+  QRect line;
+  CAboutdlg dlg(nullptr);
+  RunDialog(dlg, [&](CAboutdlg& d) {
+    shown = d.ElementAt(Id::kVersion).m_strText;
+    line = d.ElementAt(Id::kVersion).ClientRect();
+    image = Grab(&d);
+    SaveScreenshot(image, QStringLiteral("about-version"));
+    d.EndDialogEx(1);
+  });
+  EXPECT_EQ(shown, QStringLiteral("版本") + shipped);
+  // Ink right of the two characters "版本" (about 26 px): the number itself is drawn.
+  EXPECT_TRUE(HasInk(image, QRect(line.left() + 32, line.top(), 60, line.height()), Qt::black));
 }
 
 TEST_F(AboutdlgTest, VersionFileIsReadUpTo255Bytes) {

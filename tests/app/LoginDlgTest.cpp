@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "ComboxDlg.h"
@@ -71,6 +72,47 @@ TEST_F(LoginWindowTest, TheFormRendersAtItsSizeWithItsPlaceholders) {
   EXPECT_NE(face.pixelColor(5, 580), QColor(Qt::black));
   // The avatar placeholder fills the ring.
   EXPECT_NE(face.pixelColor(156, 156), face.pixelColor(40, 156));
+}
+
+// The status dot sits on the avatar's ring at its lower right, and the row of the two check
+// boxes stands centred under the fields.
+TEST_F(LoginWindowTest, TheStatusDotSitsOnTheAvatarAndTheCheckBoxRowIsCentred) {
+  CLoginDlg& window = Open();
+  const QImage face = window.grab().toImage();
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <=
+           30;
+  };
+  // The online dot (the success green) under the sign-in band.
+  const QColor green(52, 168, 83);
+  QRect dot;
+  for (int y = 60; y < 310; ++y) {
+    for (int x = 0; x < face.width(); ++x) {
+      if (near(face.pixelColor(x, y), green)) dot |= QRect(x, y, 1, 1);
+    }
+  }
+  ASSERT_FALSE(dot.isEmpty());
+  const QPointF avatar(156, 156);  // the middle of the 100 px avatar
+  const QPointF offset = QPointF(dot.center()) - avatar;
+  EXPECT_GT(offset.x(), 25);
+  EXPECT_GT(offset.y(), 25);
+  EXPECT_NEAR(std::hypot(offset.x(), offset.y()), 50.0, 8.0);
+  EXPECT_LT(dot.bottom(), 224);  // above the name line
+
+  // The check box row: its ink from the first box's left to the last caption's end.
+  int left = face.width(), right = -1;
+  for (int y = 425; y < 447; ++y) {
+    for (int x = 0; x < face.width(); ++x) {
+      if (face.pixelColor(x, y).lightness() < 160) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  ASSERT_LT(left, right);
+  EXPECT_NEAR((left + right) / 2.0, face.width() / 2.0, 3.0) << left << " " << right;
+  Screenshot(QStringLiteral("login-form-status-and-checks"));
 }
 
 // The organisation remembered from the last sign-in stands white at the top left, cut with an

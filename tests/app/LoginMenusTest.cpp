@@ -78,7 +78,8 @@ TEST_F(LoginMenusTest, TheStatusMenuChoosesTheStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
     MenuChooser chooser(QString::fromUtf8(c.choice));
-    const QPoint button(137 + 18, 263 + 18);
+    const QRect place = window.Element(5).ClientRect();
+    const QPoint button = place.center();
     PressMouse(&window, button);
     ReleaseMouse(&window, button);
     ASSERT_TRUE(WaitUntil([&] { return chooser.seen.shown; }));
@@ -88,7 +89,7 @@ TEST_F(LoginMenusTest, TheStatusMenuChoosesTheStatus) {
     EXPECT_EQ(chooser.seen.icons[CLoginDlg::kCmdAway], 1);
     // Four pixels right of the button's right edge, level with its top, in screen
     // coordinates.
-    EXPECT_EQ(chooser.seen.pos, window.mapToGlobal(QPoint(174 + 4, 263)));
+    EXPECT_EQ(chooser.seen.pos, window.mapToGlobal(QPoint(place.right() + 1 + 4, place.top())));
     EXPECT_EQ(window.m_nStatus, c.status);
     EXPECT_EQ(window.Element(5).m_nFrameOffset, c.frame * 37);
     EXPECT_EQ(UserSetup::Instance().loginState, c.status);

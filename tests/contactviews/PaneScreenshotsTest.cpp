@@ -5,6 +5,8 @@
 
 #include "PaneTestSupport.h"
 #include "SkinTestSupport.h"
+#include "TextColours.h"
+#include "contactviews/panes/ContactPaneLists.h"
 #include "contactviews/panes/VisitorList.h"
 #include "contactviews/trees/TreeItems.h"
 
@@ -83,4 +85,53 @@ TEST_F(PaneShots, Visitors) {
   visitor(90002, VisitorList::kWeChatGroup, QStringLiteral("张先生"), 40);
   visitor(90003, VisitorList::kMobileSiteGroup, QStringLiteral("Guest 7731"), 10);
   Shoot(*MakePane(6), "visitors");
+}
+
+// A pane without rows says so in the middle of the list, in the secondary grey; it shows no
+// line once it holds a row.
+using EmptyPanes = PaneFixture;
+
+TEST_F(EmptyPanes, ShowTheirLineInTheMiddle) {
+  AddContact({.id = kOwnId, .nickname = QStringLiteral("我自己")});
+  RebuildStore();
+  struct Case {
+    int listType, showType;
+    const char* text;
+    const char* shot;
+  };
+  const Case cases[] = {
+      {5, 1, "还没有好友", "contactviews-pane-friends-empty"},
+      {2, 1, "还没有联系人组", nullptr},
+      {3, 1, "还没有加入任何群", "contactviews-pane-public-groups-empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::unique_ptr<CUserListDlg> pane = MakePane(c.listType, c.showType);
+    EXPECT_EQ(pane->List().m_strEmptyText, QString::fromUtf8(c.text));
+    ASSERT_EQ(pane->List().GetCount(), 0);
+    ProcessEvents();
+    const QImage shot = Grab(pane.get());
+    const QRect list = pane->List().geometry();
+    const QColor paper = ColorFromRef(pane->List().m_clrBk);
+    const QRect middle(list.left(), list.center().y() - 12, list.width(), 24);
+    EXPECT_TRUE(HasInk(shot, middle, ColorFromRef(kSecondaryTextColor), paper));
+    EXPECT_FALSE(HasInk(shot, QRect(list.left(), list.top(), list.width(), 40),
+                        ColorFromRef(kSecondaryTextColor), paper));
+    if (c.shot) SaveScreenshot(shot, QString::fromUtf8(c.shot));
+  }
+  // The organisation, recent and visitor panes draw their own states; the friend groups keep
+  // the default group.
+  for (int listType : {0, 4, 6})
+    EXPECT_TRUE(PaneEmptyText(listType).isEmpty()) << listType;
+
+  // With a friend, the friends pane shows the row and not the line.
+  AddContact({.id = 1002, .nickname = QStringLiteral("王小明")});
+  RebuildStore();
+  Exec(QStringLiteral("INSERT INTO friend (friendid,state,update_time) VALUES (?,1,1)"), {1002});
+  std::unique_ptr<CUserListDlg> friends = MakePane(5);
+  ASSERT_GT(friends->List().GetCount(), 0);
+  const QImage shot = Grab(friends.get());
+  const QRect list = friends->List().geometry();
+  EXPECT_FALSE(HasInk(shot, QRect(list.left(), list.center().y() - 12, list.width(), 24),
+                      ColorFromRef(kSecondaryTextColor), ColorFromRef(friends->List().m_clrBk)));
 }

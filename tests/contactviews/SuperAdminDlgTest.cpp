@@ -22,6 +22,7 @@
 #include "SignedInAccount.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
+#include "TextColours.h"
 #include "contactviews/dialogs/SuperAdminDlg.h"
 #include "contactviews/dialogs/SuperAdminLayout.h"
 
@@ -168,7 +169,13 @@ TEST_F(SuperAdminDlgTest, GroupListSearchesAndKeepsDigitsInTheNumberBox) {
   PressKey(window, Qt::Key_Return);
   EXPECT_EQ(window->List().GetItemCount(), 0);
   EXPECT_EQ(window->ElementAt(CSuperAdminDlg::kFooter).m_items[1].text, QStringLiteral("0"));
-  SaveScreenshot(Grab(window), QStringLiteral("superadmin-nothing-found"));
+  // The empty list says that nothing was found, in its middle.
+  EXPECT_EQ(window->List().m_strEmptyText, QStringLiteral("没有找到符合条件的群"));
+  const QImage nothing = Grab(window);
+  const QRect list = window->List().geometry();
+  EXPECT_TRUE(HasInk(nothing, QRect(list.left(), list.center().y() - 15, list.width(), 30),
+                     ColorFromRef(kSecondaryTextColor)));
+  SaveScreenshot(nothing, QStringLiteral("superadmin-nothing-found"));
 
   // The header sorts; the reset button empties the boxes and lists every group again.
   window->ReloadGroups();

@@ -6,7 +6,9 @@
 #include "DialogClicks.h"
 #include "ExEdit.h"
 #include "PaneTestSupport.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
+#include "WcagContrast.h"
 #include "contactviews/dialogs/StaffChoice.h"
 #include "contactviews/dialogs/TransterStaffDlg.h"
 
@@ -130,6 +132,12 @@ TEST_F(TransterStaffDlgTest, TheChosenColleagueIsReturned) {
   EXPECT_EQ(opened.size() / opened.devicePixelRatio(), QSize(520, 400));
   EXPECT_TRUE(
       HasInk(opened, dlg->ElementAt(CTransterStaffDlg::kVisitorLabel).ClientRect(), Qt::black));
+  // The field captions read in the skin's text colour, as the contact picker's does.
+  for (int id : {CTransterStaffDlg::kVisitorLabel, CTransterStaffDlg::kStaffLabel}) {
+    const CExControl& label = dlg->ElementAt(id);
+    EXPECT_EQ(label.m_clrText, g_skinColors.qcolor[10]) << id;
+    EXPECT_GE(MeasureText(opened, label.ClientRect()).Contrast(), 4.5) << id;
+  }
   SaveScreenshot(opened, QStringLiteral("visitor-transfer"));
 
   ASSERT_TRUE(ClickRow(dlg->StaffTree(), 1));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContactViewsTestSupport.h"
+#include "RoleColours.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "contactviews/trees/ContactViewMessages.h"
@@ -53,7 +54,8 @@ TEST(UserHeadList, CellsPastTheLastPictureNeitherHighlightNorSelect) {
   }
   const QImage shot = grid.viewport()->grab().toImage();
   // The selected cell (picture 0) has its frame; the empty cells stay white.
-  EXPECT_TRUE(HasColour(shot, grid.CellRect(0, 0).adjusted(0, 0, -60, -60), QColor(83, 151, 196)));
+  EXPECT_TRUE(HasColour(shot, grid.CellRect(0, 0).adjusted(0, 0, -60, -60),
+                        ColorFromRef(SelectedRowColour())));
   EXPECT_FALSE(HasColour(shot, grid.CellRect(3, 2), kAvatarColour));
   EXPECT_TRUE(HasColour(shot, grid.CellRect(1, 2), kAvatarColour));
   grid.SetSelectedCell(5);

@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "PaneTestSupport.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
 #include "contactviews/dialogs/UserSelDlg.h"
 
 namespace {
@@ -105,7 +107,12 @@ TEST_F(UserSelDlgTest, OwnPresetStaysAndOkWaitsForASecondPerson) {
   const auto picked = Run(NewConversation(), [](CUserSelDlg& dlg) {
     EXPECT_EQ(RowTexts(dlg.ChosenList()), QStringList{u"* Me\nat my desk"_qs});
     EXPECT_FALSE(dlg.ElementAt(CUserSelDlg::kOk).m_bEnabled);
-    SaveScreenshot(Grab(&dlg), QStringLiteral("contact-picker-empty"));
+    const QImage empty = Grab(&dlg);
+    SaveScreenshot(empty, QStringLiteral("contact-picker-empty"));
+    // The chosen list's caption reads in the skin's text colour.
+    const CExControl& chosenCaption = dlg.ElementAt(CUserSelDlg::kChosenCaption);
+    EXPECT_EQ(chosenCaption.m_clrText, g_skinColors.qcolor[10]);
+    EXPECT_GE(MeasureText(empty, chosenCaption.ClientRect()).Contrast(), 4.5);
     // The preset entry refuses Delete and a double click.
     const HTREEITEM preset = dlg.ChosenList().GetRootItem();
     dlg.ChosenList().setFocus();

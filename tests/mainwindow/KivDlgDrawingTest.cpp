@@ -10,6 +10,7 @@
 
 #include "MainPanelFixture.h"
 #include "MainWindowDesktop.h"
+#include "MainWindowTabs.h"
 #include "OwnPresence.h"
 #include "RestrictionState.h"
 #include "SignInValues.h"
@@ -53,10 +54,10 @@ TEST_F(KivDlgDrawingTest, TheBackgroundKeepsTheSkinsRightPartAtTheRightEdge) {
 
 TEST_F(KivDlgDrawingTest, TheSelectedTabIsUnderlinedAtItsPlaceInTheRow) {
   Open();
-  m_window.Element(6).SetCheck(true);
+  m_window.Tabs().SelectTab(MainWindowTabs::kContactsTab);
+  m_window.Tabs().SelectTab(MainWindowTabs::kRecentTab);
   const QImage shot = Grab(&m_window);
   const QRect recent = m_window.Element(6).ClientRect();
-  const QRect service = m_window.Element(48).ClientRect();
   ASSERT_EQ(recent.height(), 36);
   // The underline runs across the whole stretched tab, and only there.
   const int y = recent.bottom() - 1;
@@ -64,8 +65,16 @@ TEST_F(KivDlgDrawingTest, TheSelectedTabIsUnderlinedAtItsPlaceInTheRow) {
   EXPECT_EQ(shot.pixel(recent.left() + 1, y), line);
   EXPECT_EQ(shot.pixel(recent.right() - 1, y), line);
   EXPECT_NE(shot.pixel(recent.center().x(), recent.top() + 3), line);
-  EXPECT_NE(shot.pixel(service.center().x(), y), line);
   EXPECT_NE(shot.pixel(recent.left() - 2, y), line);
+  // One tab at a time: the tab selected before and every other shown tab lose the line.
+  int underlined = 0;
+  for (int id : {4, 5, 6, 7, 47, 48}) {
+    const CExControl& tab = m_window.Element(id);
+    if (!tab.m_bVisible || tab.m_nWidth <= 0) continue;
+    underlined += shot.pixel(tab.ClientRect().center().x(), y) == line ? 1 : 0;
+    EXPECT_EQ(tab.m_bSelected, id == 6) << id;
+  }
+  EXPECT_EQ(underlined, 1);
   SaveScreenshot(shot, QStringLiteral("mainwindow-tab-selected"));
 }
 
@@ -81,7 +90,7 @@ TEST_F(KivDlgDrawingTest, ALongOwnNameIsCutAndTheStatusButtonFollowsTheText) {
   Grab(&m_window);
   const int shortEnd = m_window.Element(18).m_nX;
   EXPECT_GT(shortEnd, 109);
-  EXPECT_LT(shortEnd, 309 - 194 + 109);
+  EXPECT_LT(shortEnd, 309 - 145 + 109);
   EXPECT_EQ(m_window.Element(18).m_nY, 43);
 
   // On a phone terminal the name carries the phone mark and is wider.
@@ -93,11 +102,15 @@ TEST_F(KivDlgDrawingTest, ALongOwnNameIsCutAndTheStatusButtonFollowsTheText) {
 
   m_window.OwnRecord().m_strName = QStringLiteral("一个非常非常非常非常长的名字用来看省略");
   const QImage shot = Grab(&m_window);
-  EXPECT_EQ(m_window.Element(18).m_nX, 309 - 194 + 109);
-  // Text up to the cut, nothing between the cut and the status button.
+  // The name runs until the status button stands 12 px from the right edge.
+  const CExControl& status = m_window.Element(18);
+  EXPECT_EQ(status.m_nX, 309 - 145 + 109);
+  EXPECT_EQ(status.m_nX + status.m_nWidth, 309 - 12);
+  // Text up to the cut, ink in the last fifth of the room, nothing between the cut and the
+  // status button.
   const QColor header = QColor::fromRgb(shot.pixel(200, 20));
-  EXPECT_TRUE(HasInk(shot, QRect(104, 46, 115, 17), Qt::white, header));
-  EXPECT_FALSE(HasInk(shot, QRect(104 + 115 + 1, 46, 3, 17), Qt::white, header));
+  EXPECT_TRUE(HasInk(shot, QRect(104 + 164 * 4 / 5, 46, 164 / 5, 17), Qt::white, header));
+  EXPECT_FALSE(HasInk(shot, QRect(104 + 164 + 1, 46, 3, 17), Qt::white, header));
   SaveScreenshot(shot, QStringLiteral("mainwindow-long-name"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QStyle>
 
 #include "AnnexListCtrl.h"
 #include "SkinTestSupport.h"
@@ -80,6 +81,17 @@ TEST(AnnexListCtrl, ThreeFilesOnScreen) {
     EXPECT_TRUE(list->viewport()->rect().contains(rect)) << i;
     EXPECT_FALSE(list->item(i)->icon().isNull()) << i;
   }
+  // Each type has the desktop's icon of its kind: three different pictures, none the
+  // style's plain file.
+  const QImage plain = annex.style()->standardIcon(QStyle::SP_FileIcon).pixmap(32).toImage();
+  QImage icons[3];
+  for (int i = 0; i < 3; ++i) {
+    icons[i] = list->item(i)->icon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(icons[i], plain.convertToFormat(QImage::Format_ARGB32)) << i;
+  }
+  EXPECT_NE(icons[0], icons[1]);
+  EXPECT_NE(icons[1], icons[2]);
+  EXPECT_NE(icons[0], icons[2]);
   // Side by side in one row, in the order added.
   EXPECT_LT(list->visualItemRect(list->item(0)).x(), list->visualItemRect(list->item(1)).x());
   EXPECT_LT(list->visualItemRect(list->item(1)).x(), list->visualItemRect(list->item(2)).x());

@@ -8,9 +8,12 @@
 
 #include <vector>
 
+#include "Colorref.h"
 #include "ExStatic.h"
+#include "GeneratedSkin.h"
 #include "HyperLink.h"
 #include "LinkGeometry.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "common/RecordingOpener.h"
@@ -18,9 +21,9 @@
 namespace {
 
 const QColor kCaption(60, 77, 129);
-const QColor kLink(0, 0, 238);
 const QColor kVisited(85, 26, 139);
-const QColor kHover(255, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kPureBlue(0, 0, 238);
 
 // A white dialog that records the WM_COMMAND messages of its children and opens the link
 // that reports a click when asked to.
@@ -167,7 +170,9 @@ TEST(HyperLink, BindingTakesTheTargetAsTextAndSizesToIt) {
   EXPECT_EQ(fixed.cursor().shape(), Qt::PointingHandCursor);
 }
 
-TEST(HyperLink, HoverTurnsItRedAndUnderlinedUntilTheMouseLeaves) {
+TEST(HyperLink, HoverUnderlinesItInTheSkinsLinkColourUntilTheMouseLeaves) {
+  GeneratedSkin skin;
+  const QColor kLink = ColorFromRef(g_skinColors.qcolor[17]);
   LinkHolder holder;
   CHyperLink link(&holder);
   QFont font(QStringLiteral("宋体"));
@@ -182,17 +187,17 @@ TEST(HyperLink, HoverTurnsItRedAndUnderlinedUntilTheMouseLeaves) {
   QImage normal = Grab(&link);
   SaveScreenshot(Grab(&holder), QStringLiteral("hyperlink_normal"));
   EXPECT_TRUE(HasInk(normal, link.rect(), kLink));
-  EXPECT_FALSE(HasInk(normal, link.rect(), kHover));
+  EXPECT_FALSE(HasInk(normal, link.rect(), kPureBlue));
   EXPECT_FALSE(link.CurrentFont().underline());
 
   MoveMouse(&link, QPoint(5, 5));
   ASSERT_TRUE(link.IsHovered());
   const QImage hovered = Grab(&link);
   SaveScreenshot(Grab(&holder), QStringLiteral("hyperlink_hovered"));
-  EXPECT_TRUE(HasInk(hovered, link.rect(), kHover));
-  EXPECT_FALSE(HasInk(hovered, link.rect(), kLink));
+  EXPECT_EQ(link.TextColor(), kLink);
+  EXPECT_FALSE(HasInk(hovered, link.rect(), kRed));
   EXPECT_TRUE(link.CurrentFont().underline());
-  EXPECT_GT(LongestInkRow(hovered, kHover), link.width() * 9 / 10);  // the underline
+  EXPECT_GT(LongestInkRow(hovered, kLink), link.width() * 9 / 10);  // the underline
   EXPECT_LT(LongestInkRow(normal, kLink), link.width() / 2);
   // The mouse moves on while the cursor stays over the link: still hovered.
   MoveMouse(&link, QPoint(10, 5));
@@ -202,7 +207,6 @@ TEST(HyperLink, HoverTurnsItRedAndUnderlinedUntilTheMouseLeaves) {
   ASSERT_TRUE(WaitUntil([&] { return !link.IsHovered(); }));
   EXPECT_FALSE(link.CurrentFont().underline());
   EXPECT_TRUE(HasInk(Grab(&link), link.rect(), kLink));
-  EXPECT_FALSE(HasInk(Grab(&link), link.rect(), kHover));
   EXPECT_LT(LongestInkRow(Grab(&link), kLink), link.width() / 2);
 }
 

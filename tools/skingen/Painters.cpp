@@ -486,7 +486,7 @@ void PaintListRing(QPainter& p, const SkinImage& image, const Palette& pal, int)
   if (pal.name == u"green") background = QColor(254, 255, 250);
   if (pal.name == u"pink") background = QColor(255, 249, 251);
   if (pal.name == u"purple") background = QColor(255, 249, 253);
-  const QColor rows[] = {background, pal.Light(0.72), pal.Light(0.82)};
+  const QColor rows[] = {background, pal.HotRow(), pal.SelectedRow()};
   const QColor rings[] = {QColor(255, 255, 255), pal.Light(0.5), pal.accent};
   const int cell = image.width / 3;
   p.save();

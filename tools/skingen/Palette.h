@@ -18,6 +18,9 @@ struct Palette {
   // The accent mixed toward white (t = 0 accent, t = 1 white) or toward black.
   QColor Light(double t) const { return Mix(accent, QColor(255, 255, 255), t); }
   QColor Dark(double t) const { return Mix(accent, QColor(0, 0, 0), t); }
+  // The one selection colour of every list, and the lighter row under the mouse.
+  QColor SelectedRow() const { return Light(0.82); }
+  QColor HotRow() const { return Light(0.91); }
 
   // Neutral roles, the same in every skin.
   static QColor Surface() { return QColor(255, 255, 255); }
@@ -60,8 +63,8 @@ struct SkinColorEntry {
 // The colour file of a skin: [qcolor] clr1..clr21 and the other sections the windows read.
 inline std::vector<SkinColorEntry> SkinColorEntries(const Palette& p) {
   return {
-      {"qcolor", "clr1", p.Light(0.82)},           // selected list row
-      {"qcolor", "clr2", p.Light(0.72)},           // hot list row
+      {"qcolor", "clr1", p.SelectedRow()},         // selected list row
+      {"qcolor", "clr2", p.HotRow()},              // hot list row, lighter than selected
       {"qcolor", "clr3", p.Light(0.96)},           // menu item background
       {"qcolor", "clr4", p.Light(0.82)},           // menu separator
       {"qcolor", "clr5", Palette::Surface()},      // dialog titles, on the accent title band

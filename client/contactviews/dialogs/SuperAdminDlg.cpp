@@ -234,6 +234,8 @@ void CSuperAdminDlg::FillList() {
     rows.push_back(std::move(values));
   }
   m_list.Model().ResetRows(std::move(rows));
+  m_list.m_strEmptyText = EmptyListText();
+  m_list.viewport()->update();
   if (m_model.Mode() != CSuperAdminModel::kGroups) return;
   CExControl& footer = m_elements[kFooter];
   footer.ClearItems();
@@ -241,6 +243,14 @@ void CSuperAdminDlg::FillList() {
   footer.AddNumberItem(m_model.RowCount(), kFooterCountColour, 2);
   footer.AddItem(QStringLiteral(" 条记录"), 0, 1);
   footer.Invalidate();
+}
+
+QString CSuperAdminDlg::EmptyListText() const {
+  if (m_model.Mode() != CSuperAdminModel::kGroups) return QStringLiteral("没有成员");
+  const bool searched = !m_nameBox.text().trimmed().isEmpty() ||
+                        !m_numberBox.text().trimmed().isEmpty() ||
+                        !m_masterBox.text().trimmed().isEmpty();
+  return searched ? QStringLiteral("没有找到符合条件的群") : QStringLiteral("还没有群");
 }
 
 void CSuperAdminDlg::ShowSortMark() {

@@ -112,6 +112,8 @@ class CSuperAdminDlg : public CTenSileDialog {
   void LayoutControls();
   void ShowControlsForMode();
   void FillList();
+  // The line the list shows while empty: no group, none found by the search, or no member.
+  QString EmptyListText() const;
   void ShowSortMark();
   void Search();
   void OnColumnClick(int column);

@@ -75,8 +75,6 @@ void CTransterStaffDlg::CreateControls() {
   AddElementFaces(*this, m_elements, faces);
   for (Element id : {kTitle, kVisitorLabel, kStaffLabel})
     m_elements[id].SetFont(12, 400, false, QStringLiteral("宋体"));
-  for (Element id : {kVisitorLabel, kStaffLabel})
-    m_elements[id].m_clrText = m_elements[id].m_clrHover = RGB(0, 0, 0);
 
   m_pSearch = new CExEdit(this);
   m_pSearch->setFrame(false);
@@ -117,6 +115,9 @@ void CTransterStaffDlg::LoadSkin() {
   // The picture is the contact picker's four-state add button; its first state is the arrow.
   m_elements[kArrow].SetImage(LoadSkinImage(QStringLiteral("usersel_add.png")), 4);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
+  // Field captions in the skin's text colour, as in every picker.
+  for (Element id : {kVisitorLabel, kStaffLabel})
+    m_elements[id].m_clrText = m_elements[id].m_clrHover = g_skinColors.qcolor[10];
   if (const QImage* bar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"))) {
     for (CSkinScrollWnd* frame : m_scrollWnds)
       frame->SetBarBitmap(bar);

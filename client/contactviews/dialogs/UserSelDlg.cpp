@@ -22,7 +22,6 @@ constexpr UINT_PTR kStateTimer = 1;
 constexpr UINT kStatePeriodMs = 250;
 constexpr int kRowHeight = 30;
 constexpr int kModeSignedIn = 1;
-constexpr COLORREF kChosenCaptionColor = 0xA9A9A9;
 
 const QRect kSearchBox(23, 65, 194, 19);
 const QRect kLeftFrame(22, 96, 194, 223);
@@ -193,7 +192,8 @@ void CUserSelDlg::LoadSkin() {
   CExControl& caption = m_elements[kCaption];
   caption.m_clrText = caption.m_clrHover = g_skinColors.qcolor[5];
   CExControl& chosen = m_elements[kChosenCaption];
-  chosen.m_clrText = chosen.m_clrHover = kChosenCaptionColor;
+  // Field captions in the skin's text colour, as in every picker.
+  chosen.m_clrText = chosen.m_clrHover = g_skinColors.qcolor[10];
   const QImage* scrollBar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"));
   for (CSkinScrollWnd* frame : {m_pScrollOrg, m_pScrollSelected, m_pScrollResult}) {
     if (frame && scrollBar) frame->SetBarBitmap(scrollBar);

@@ -11,7 +11,23 @@
 #include "contactviews/panes/UserListDlg.h"
 #include "contactviews/panes/VisitorList.h"
 
+QString PaneEmptyText(int listType) {
+  switch (listType) {
+    case 2:
+      return QStringLiteral("还没有联系人组");
+    case 3:
+      return QStringLiteral("还没有加入任何群");
+    case 5:
+      return QStringLiteral("还没有好友");
+    case 7:
+      return QStringLiteral("还没有同事");
+    default:
+      return {};
+  }
+}
+
 std::unique_ptr<ContactPaneList> MakeContactPaneList(CUserListDlg& pane) {
+  pane.List().m_strEmptyText = PaneEmptyText(pane.ListType());
   switch (pane.ListType()) {
     case 0:
       if (pane.ShowType() == 2) return std::make_unique<FriendGroupList>(pane);

@@ -11,6 +11,7 @@
 
 #include "Clock.h"
 #include "SkinScrollBar.h"
+#include "TextColours.h"
 #include "Wnd.h"
 
 namespace {
@@ -351,6 +352,12 @@ void COwnerDrawTree::paintEvent(QPaintEvent* /*event*/) {
   QPainter dc(viewport());
   const QRect client = viewport()->rect();
   DrawBackground(dc, client);
+  if (GetCount() == 0 && !m_strEmptyText.isEmpty()) {
+    dc.setFont(font());
+    dc.setPen(ColorFromRef(kSecondaryTextColor));
+    dc.drawText(client.adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, m_strEmptyText);
+    return;
+  }
   const int scroll = verticalScrollBar()->value();
   const QFontMetrics metrics = fontMetrics();
   for (int row = std::max(0, m_items.RowAt(scroll)); row < m_items.RowCount(); ++row) {

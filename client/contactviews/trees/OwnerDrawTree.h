@@ -18,6 +18,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "Colorref.h"
+#include "RoleColours.h"
 #include "TreeItemWalk.h"
 #include "WinTypes.h"
 #include "contactviews/trees/TreeItems.h"
@@ -101,12 +103,14 @@ class COwnerDrawTree : public QAbstractScrollArea, public CTreeItemWalk {
   HWND OwnerHandle() const;
 
   COLORREF m_clrBk = RGB(255, 255, 255);
-  COLORREF m_clrSelect = RGB(209, 229, 255);
-  COLORREF m_clrHover = RGB(209, 229, 255);
+  COLORREF m_clrSelect = SelectedRowColour();
+  COLORREF m_clrHover = HotRowColour();
   bool m_bMultiSelect = false;
   bool m_bDragEnabled = false;
   bool m_bHotTrack = false;
   bool m_bNotify = false;
+  // Shown in the middle of the list, in the secondary grey, while it holds no item.
+  QString m_strEmptyText;
   // The press tick for the drag threshold; tests replace it.
   std::function<std::uint32_t()> m_tickSource;
 

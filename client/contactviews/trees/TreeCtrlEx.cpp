@@ -15,8 +15,6 @@ constexpr int kNoAvatarImage = 10005;
 }  // namespace
 
 CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : COwnerDrawTree(parent) {
-  m_clrSelect = RGB(209, 229, 255);
-  m_clrHover = RGB(209, 229, 255);
   SetFont(QStringLiteral("宋体"), 12);
 }
 

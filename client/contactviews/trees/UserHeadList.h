@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Colorref.h"
+#include "RoleColours.h"
 
 class CUserHeadList : public QAbstractScrollArea {
  public:
@@ -36,8 +37,8 @@ class CUserHeadList : public QAbstractScrollArea {
   QRect CellRect(int column, int row) const;
 
   const QImage* m_pRing = nullptr;  // normal, hot and selected rings, 53 apart, 52 x 52 used
-  COLORREF m_clrSelected = RGB(83, 151, 196);
-  COLORREF m_clrHot = RGB(209, 229, 255);  // the skin's selection colour
+  COLORREF m_clrSelected = SelectedRowColour();
+  COLORREF m_clrHot = HotRowColour();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -53,8 +53,6 @@ void DrawCell(QPainter& dc, const QImage& strip, const QRect& target, int source
 }  // namespace
 
 CUserList::CUserList(QWidget* parent) : COwnerDrawTree(parent) {
-  m_clrSelect = RGB(183, 214, 255);
-  m_clrHover = RGB(209, 229, 255);
   m_bHotTrack = true;
   setFont(ListFont(12, false));
 }
