@@ -46,16 +46,16 @@ HWND ChatWindowsForMainWindow::CreateChatDlg(const ChatDlgSetup& setup) {
   } else {
     chat.SetPeer(setup.peerId);
   }
-  return Open(std::move(chat));
+  return Open(std::move(chat), !setup.hidden);
 }
 
-HWND ChatWindowsForMainWindow::Open(ChatConversation chat) {
+HWND ChatWindowsForMainWindow::Open(ChatConversation chat, bool show) {
   auto* dialog = new CChatDlg(std::move(chat));
   const HWND handle = dialog->GetSafeHwnd();
   m_windows[handle] = dialog;
   // A closed window goes with its conversation; later messages for it make a new one.
   QObject::connect(dialog, &QObject::destroyed, [this, handle] { m_windows.erase(handle); });
-  if (!setup.hidden) dialog->ShowAndActivate();
+  if (show) dialog->ShowAndActivate();
   return handle;
 }
 
@@ -81,7 +81,7 @@ HWND ChatWindowsForMainWindow::CreateGroupChatDlg(const PublicGroupInfo& group) 
     if (info.m_nId != -1 && info.m_nType != 0) members.push_back(id);
   }
   chat.SetSession(0, sid, members);
-  return Open(std::move(chat));
+  return Open(std::move(chat), true);
 }
 
 std::optional<ChatDlgFacts> ChatWindowsForMainWindow::DescribeChatDlg(HWND window) {

@@ -68,8 +68,8 @@ class ChatWindowsForMainWindow final : public ChatDlgCalls,
   bool IsForeground(HWND window) override;
 
  private:
-  // Keeps and shows a new window.
-  HWND Open(ChatConversation chat);
+  // Keeps a new window, shown unless it waits hidden for its first showing.
+  HWND Open(ChatConversation chat, bool show);
 
   std::map<HWND, CChatDlg*> m_windows;  // each deletes itself when it is closed
 };

@@ -97,6 +97,22 @@ Step Probe(PeerLink& link, const std::vector<sockaddr_in>& targets, int limitMs,
   }
 }
 
+// After this side found the path the peer may still be waiting for an answer: its first
+// probes can arrive before this side allowed its address, and it finds the path only by an
+// answer to one of its own probes. The probes that come meanwhile are answered.
+void AnswerLateProbes(PeerLink& link, int forMs) {
+  const std::int64_t end = TransferNowMs() + forMs;
+  PeerDatagram received;
+  for (std::int64_t now = TransferNowMs(); now < end; now = TransferNowMs()) {
+    const PeerLink::Wait wait = link.Receive(static_cast<int>(end - now), received);
+    if (wait == PeerLink::Wait::kStopped) return;
+    if (wait != PeerLink::Wait::kReceived) continue;
+    const auto message = ReadPeerMessage(received.Span());
+    if (message && message->command == kPeerProbe)
+      link.SendTo(BuildPeerAck(kPeerProbeAnswer, 0), received.from);
+  }
+}
+
 std::vector<sockaddr_in> LanTargets(const PeerAddresses& a) {
   std::vector<sockaddr_in> targets;
   for (const std::uint32_t address : a.lan) {
@@ -250,7 +266,11 @@ int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait) 
   }
   LogAddresses(*peer);
   AllowPeer(link, *peer);
-  if (Probe(link, LanTargets(*peer), limits.lanPhaseMs, false) == Step::kFound) return 1;
+  if (Probe(link, LanTargets(*peer), limits.lanPhaseMs, false) == Step::kFound) {
+    // The peer's next probe comes within one resend interval.
+    AnswerLateProbes(link, 2 * limits.probeResendMs);
+    return 1;
+  }
   LogError(__FILE__, __LINE__, u"连接对方内网地址失败\r\n");
   return 0;
 }
