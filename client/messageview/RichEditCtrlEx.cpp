@@ -15,16 +15,20 @@
 #include "AppPaths.h"
 #include "AttachmentReceiver.h"
 #include "AudioThread.h"
+#include "CallRecorder.h"
 #include "ImageItem.h"
 #include "ImageItemHandler.h"
 #include "Log.h"
 #include "MessageViewMessages.h"
+#include "RichContentInputing.h"
+#include "RichContentTip.h"
 #include "RichEditOwnerCalls.h"
-#include "RichPopupCalls.h"
+#include "RichToolBar.h"
 #include "RichViewWindow.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "ShellHelpers.h"
+#include "ShowSrcPic.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -70,6 +74,7 @@ CRichEditCtrlEx::CRichEditCtrlEx(QWidget* parent)
   m_handler = new CImageItemHandler([this](std::int32_t id) { return ItemObject(id); }, this);
   document()->documentLayout()->registerHandler(kImageItemObjectType, m_handler);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideStripAtEnd(); });
+  viewport()->setMouseTracking(true);
 }
 
 CRichEditCtrlEx::~CRichEditCtrlEx() {
@@ -675,10 +680,10 @@ void CRichEditCtrlEx::resizeEvent(QResizeEvent* event) {
     m_lastClientWidth = clientWidth;
     if (m_fitPictures) RefitPictures();
   }
-  if (m_newMessageStrip && m_newMessageStrip->IsShown())
-    m_newMessageStrip->Move(NewMessageStripGeometry());
-  if (m_inputTip && m_inputTip->IsShown()) m_inputTip->Move(InputTipGeometry());
-  m_inputTipShown = m_inputTip && m_inputTip->IsShown();
+  if (m_newMessageStrip && m_newMessageStrip->m_bShown)
+    m_newMessageStrip->setGeometry(NewMessageStripGeometry());
+  if (m_inputTip && m_inputTip->m_bShown) m_inputTip->setGeometry(InputTipGeometry());
+  m_inputTipShown = m_inputTip && m_inputTip->m_bShown;
 }
 
 QRect CRichEditCtrlEx::NewMessageStripGeometry() const {
@@ -692,57 +697,147 @@ QRect CRichEditCtrlEx::InputTipGeometry() const {
 }
 
 void CRichEditCtrlEx::EnsureNewMessageStrip() {
-  if (!m_newMessageStrip)
-    m_newMessageStrip = RichPopupCalls::Current().CreateContentTip(this, GetSafeHwnd());
+  if (m_newMessageStrip) return;
+  m_newMessageStrip = std::make_unique<CRichContentTip>(this);
+  m_newMessageStrip->m_hView = GetSafeHwnd();
+  m_newMessageStrip->CreateHidden();
 }
 
 void CRichEditCtrlEx::ShowNewMessageStrip(int value, const QString& text) {
   if (!m_newMessageStrip) return;
-  m_newMessageStrip->SetValue(value);
-  m_newMessageStrip->SetText(text);
-  m_newMessageStrip->ShowAt(NewMessageStripGeometry());
+  m_newMessageStrip->m_nSenderId = value;
+  m_newMessageStrip->SetTipText(text);
+  const QRect place = NewMessageStripGeometry();
+  m_newMessageStrip->ShowAt(place.width(), place.y(), place.x());
 }
 
 void CRichEditCtrlEx::PlaceNewMessageStrip() {
-  if (m_newMessageStrip && m_newMessageStrip->IsShown() && !viewport()->rect().isEmpty())
-    m_newMessageStrip->Move(NewMessageStripGeometry());
+  if (m_newMessageStrip && m_newMessageStrip->m_bShown && !viewport()->rect().isEmpty())
+    m_newMessageStrip->setGeometry(NewMessageStripGeometry());
 }
 
 void CRichEditCtrlEx::HidePopup() {
-  if (m_newMessageStrip && m_newMessageStrip->IsShown()) m_newMessageStrip->Hide();
+  if (m_newMessageStrip && m_newMessageStrip->m_bShown) m_newMessageStrip->HideStrip();
 }
 
 void CRichEditCtrlEx::EnsureInputTip() {
   if (m_inputTip) return;
-  m_inputTip = RichPopupCalls::Current().CreateContentInputing(this, GetSafeHwnd());
+  m_inputTip = std::make_unique<CRichContentInputing>(this);
+  m_inputTip->m_hView = GetSafeHwnd();
+  m_inputTip->CreateHidden();
   m_inputTipShown = false;
 }
 
 void CRichEditCtrlEx::ShowInputTip(const QString& text) {
   if (!m_inputTip) return;
-  m_inputTip->SetText(text);
+  m_inputTip->SetInputText(text);
   m_inputTip->ShowAt(InputTipGeometry());
   m_inputTipShown = true;
 }
 
 void CRichEditCtrlEx::PlaceInputTip() {
   if (!m_inputTip) return;
-  if (m_inputTip->IsShown() && !viewport()->rect().isEmpty()) m_inputTip->Move(InputTipGeometry());
-  m_inputTipShown = m_inputTip->IsShown();
+  if (m_inputTip->m_bShown && !viewport()->rect().isEmpty())
+    m_inputTip->setGeometry(InputTipGeometry());
+  m_inputTipShown = m_inputTip->m_bShown;
 }
 
 void CRichEditCtrlEx::HideInputTip() {
-  if (!m_inputTip || !m_inputTip->IsShown()) return;
-  m_inputTip->Hide();
+  if (!m_inputTip || !m_inputTip->m_bShown) return;
+  m_inputTip->HideStrip();
   m_inputTipShown = false;
 }
 
 void CRichEditCtrlEx::EnsureItemToolBar() {
-  if (!m_itemToolBar) m_itemToolBar = RichPopupCalls::Current().CreateToolBar(this, GetSafeHwnd());
+  if (m_itemToolBar) return;
+  m_itemToolBar = std::make_unique<CRichToolBar>(this);
+  m_itemToolBar->m_hOwner = GetSafeHwnd();
+  m_itemToolBar->CreateHidden();
 }
 
 void CRichEditCtrlEx::HideItemToolBar() {
-  if (m_itemToolBar && m_itemToolBar->IsShown()) m_itemToolBar->Hide();
+  if (m_itemToolBar && m_itemToolBar->IsShown()) m_itemToolBar->HideBar();
+}
+
+void CRichEditCtrlEx::UpdateItemToolBar(const QPoint& point) {
+  if (!m_keepPositionIndex || m_positionIndex.empty()) return;
+  const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  for (const auto& [position, id] : m_positionIndex) {
+    if (id == m_historyLinkItemId || id == m_historyHeaderItemId) continue;
+    const CImageItem* item = ItemObject(id);
+    const auto record = m_items.find(id);
+    if (!item || record == m_items.end() || record->second.kind == 6) continue;
+    const QRect drawn = item->LastDrawnRect().toAlignedRect().translated(-scroll);
+    if (!drawn.contains(point)) continue;
+    if (record->second.path.contains(QStringLiteral(".wav"))) break;
+    EnsureItemToolBar();
+    // In the view's coordinates, inside its client area (without the scroll bar).
+    const QPoint origin = viewport()->mapTo(this, QPoint(0, 0));
+    const int right = origin.x() + viewport()->width();
+    const int bottom = origin.y() + viewport()->height();
+    const int x = std::min(origin.x() + drawn.right() + 1, right - CRichToolBar::kWidth);
+    const int y = std::clamp(origin.y() + drawn.bottom() + 1 - CRichToolBar::kHeight, origin.y(),
+                             std::max(origin.y(), bottom - CRichToolBar::kHeight));
+    m_itemToolBar->m_nItemPosition = position;
+    if (!m_itemToolBar->IsShown() || m_itemToolBar->pos() != QPoint(x, y))
+      m_itemToolBar->ShowAt(x, y);
+    return;
+  }
+  HideItemToolBar();
+}
+
+void CRichEditCtrlEx::mouseMoveEvent(QMouseEvent* event) {
+  QTextEdit::mouseMoveEvent(event);
+  if (event->buttons() == Qt::NoButton) UpdateItemToolBar(event->position().toPoint());
+}
+
+QStringList CRichEditCtrlEx::PictureFiles(int position, int& index) const {
+  QStringList files;
+  index = -1;
+  std::set<std::int32_t> indexed;
+  for (const auto& [at, id] : m_positionIndex)
+    indexed.insert(id);
+  for (const auto& [at, id] : EmbeddedObjects()) {
+    if (!indexed.contains(id) || id == m_historyLinkItemId || id == m_historyHeaderItemId) continue;
+    const auto record = m_items.find(id);
+    if (record == m_items.end() || record->second.kind == 6 ||
+        record->second.path.contains(QStringLiteral(".wav")))
+      continue;
+    files.push_back(record->second.path);
+    if (at == position) index = int(files.size()) - 1;
+  }
+  return files;
+}
+
+void CRichEditCtrlEx::OnItemCommand(int command) {
+  if (!m_keepPositionIndex || !m_itemToolBar) return;
+  const int position = m_itemToolBar->m_nItemPosition;
+  if (command == CRichToolBar::kShowSource) {
+    if (m_positionIndex.empty()) return;
+    int index = -1;
+    const QStringList files = PictureFiles(position, index);
+    OpenPictureViewer(files, index);
+    return;
+  }
+  const auto indexed = m_positionIndex.find(position);
+  if (indexed == m_positionIndex.end()) return;
+  const auto record = m_items.find(indexed->second);
+  if (record == m_items.end()) return;
+  const QString& path = record->second.path;
+  switch (command) {
+    case CRichToolBar::kAddEmoticon:
+      CallRecorder::Record(u"emoticon manager",
+                           QStringLiteral("add %1 to the custom emoticons").arg(path));
+      break;
+    case CRichToolBar::kSaveAs:
+      CallRecorder::Record(u"message view's menu", QStringLiteral("save %1 as a file").arg(path));
+      break;
+    case CRichToolBar::kGraffiti:
+      CallRecorder::Record(u"drawing editor", QStringLiteral("open on %1").arg(path));
+      break;
+    default:
+      break;
+  }
 }
 
 void CRichEditCtrlEx::ToggleLinkText(int position, bool collapse) {

@@ -24,11 +24,13 @@
 #include "EmoticonShortcuts.h"
 #include "MessageCodes.h"
 #include "MessageItem.h"
-#include "RichPopup.h"
 #include "WinTypes.h"
 
 class CImageItem;
 class CImageItemHandler;
+class CRichContentInputing;
+class CRichContentTip;
+class CRichToolBar;
 class CRichViewWindow;
 
 class CRichEditCtrlEx : public QTextEdit {
@@ -99,9 +101,18 @@ class CRichEditCtrlEx : public QTextEdit {
   void ToggleLinkText(int position, bool collapse);
   void ClearContent();
   void DestroyPopups();
-  // The item tool bar, made by the conversation window's pop-up maker.
+  // The picture tool bar over the picture under the pointer.
   void EnsureItemToolBar();
   void HideItemToolBar();
+  // Shows the tool bar over the picture under the point (viewport coordinates), at the
+  // picture's right and bottom edges inside the view, or hides it when no picture is there.
+  void UpdateItemToolBar(const QPoint& point);
+  // The tool bar's commands (4020): 3 opens the full-size viewer on the view's pictures with
+  // the tool bar's picture current.
+  void OnItemCommand(int command);
+  // The picture files of the view's picture items in text order (history pictures, clips and
+  // file items left out) and the index among them of the item at position (-1 when none).
+  QStringList PictureFiles(int position, int& index) const;
 
   // The embedded objects in text order: (position, item id).
   std::vector<std::pair<int, std::int32_t>> EmbeddedObjects() const;
@@ -133,9 +144,9 @@ class CRichEditCtrlEx : public QTextEdit {
   std::int32_t m_historyHeaderItemId = -1;
   int m_historyLinkHover = 0;
   int m_historyHeaderPosition = 0;
-  std::unique_ptr<RichPopup> m_newMessageStrip;
-  std::unique_ptr<RichPopup> m_inputTip;
-  std::unique_ptr<RichPopup> m_itemToolBar;
+  std::unique_ptr<CRichContentTip> m_newMessageStrip;
+  std::unique_ptr<CRichContentInputing> m_inputTip;
+  std::unique_ptr<CRichToolBar> m_itemToolBar;
   bool m_inputTipShown = false;
 
   // The largest picture file the message input takes.
@@ -146,6 +157,7 @@ class CRichEditCtrlEx : public QTextEdit {
   void keyReleaseEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

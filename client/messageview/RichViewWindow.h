@@ -1,6 +1,7 @@
 #pragma once
 // The window handle of a message view: a hidden child that takes the messages posted to the
-// view (picture fetched) and its timer, and hands them to the view. UI thread.
+// view (picture fetched, the picture tool bar's commands) and its timer, and hands them to the
+// view. UI thread.
 
 #include "Wnd.h"
 
@@ -15,6 +16,7 @@ class CRichViewWindow : public CWnd {
 
  private:
   LRESULT OnPictureFetched(WPARAM wParam, LPARAM lParam);
+  LRESULT OnItemCommand(WPARAM wParam, LPARAM lParam);
 
   CRichEditCtrlEx& m_view;
 
