@@ -38,14 +38,14 @@ bool CRichContentInputing::OnInitDialog() {
   // 宋体 at 180 twips (9 points, 12 pixels), black.
   m_box->setFont(MakeSkinFont(12, 400, false, QStringLiteral("宋体")));
   m_box->setTextColor(Qt::black);
+  m_pScroll = CSkinScrollWnd::CreateSkinScrollFrame(
+      m_box, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")), true);
   // A new text is followed to its end once the box has laid it out.
   QScrollBar* bar = m_box->verticalScrollBar();
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
     if (m_bFollowEnd) bar->setValue(maximum);
   });
   connect(bar, &QScrollBar::actionTriggered, this, [this](int) { m_bFollowEnd = false; });
-  m_pScroll = CSkinScrollWnd::CreateSkinScrollFrame(
-      m_box, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")), true);
   ChooseColours();
   hide();
   resize(28, 28);
@@ -73,6 +73,12 @@ void CRichContentInputing::SetInputText(const QString& text) {
   m_box->setPlainText(QStringLiteral("访客正在输入：") + text);
   m_strLastText = text;
   m_bFollowEnd = true;
+  ScrollBoxToEnd();
+}
+
+void CRichContentInputing::ScrollBoxToEnd() {
+  m_box->moveCursor(QTextCursor::End);
+  m_box->ensureCursorVisible();
   m_box->verticalScrollBar()->setValue(m_box->verticalScrollBar()->maximum());
 }
 
@@ -99,6 +105,7 @@ void CRichContentInputing::resizeEvent(QResizeEvent* event) {
   CExDialog::resizeEvent(event);
   if (!m_bInitialised) return;
   m_box->setGeometry(1, 1, width() - 1, height() - 1);
+  if (m_bFollowEnd) ScrollBoxToEnd();
   SetRoundRegion(2, this, true);
   update();
 }

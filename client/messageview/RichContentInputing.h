@@ -49,6 +49,8 @@ class CRichContentInputing : public CExDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void ScrollBoxToEnd();
+
   QTextEdit* m_box = nullptr;  // a child, deleted with the strip
   CSkinScrollWnd* m_pScroll = nullptr;
   COLORREF m_clrFill = 0;
