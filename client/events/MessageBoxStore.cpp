@@ -298,44 +298,32 @@ void CMessageBoxStore::StoreBroadcast(const ReceivedMessage& message, const QStr
 void CMessageBoxStore::StoreMemberJoined(std::int32_t creatorId, std::int32_t chatId,
                                          const QString& joinedIds, const QString& selfJoinedMembers,
                                          bool selfJoined, std::int64_t time, const QString& text) {
-  PQ_ASSERT_UI_THREAD();
-  MsgBoxEntry* entry = FindEntry(2, creatorId, chatId);
-  if (!entry) return;
-  entry->lastTime = time;
-  entry->members = joinedIds + u',' + (selfJoined ? selfJoinedMembers : entry->members);
-  MsgBoxItem item;
-  item.entryId = entry->id;
-  item.itemType = 4;
-  item.time = time;
-  item.receivers = QStringLiteral("%1,%2,%3").arg(creatorId).arg(chatId).arg(entry->members);
-  item.content = text;
-  item.style = kNoticeStyle;
-  m_items.push_back(item);
-
-  CSqlite db;
-  if (!MsgBoxStatements::Open(db)) return;
-  SqlTransaction transaction(db);
-  MsgBoxStatements::StoredRow row;
-  if (!MsgBoxStatements::FindConversationRow(db, 2, creatorId, chatId, row)) return;
-  db.Finalize();
-  MsgBoxStatements::UpdateMembers(
-      db, row.id, joinedIds + u',' + (selfJoined ? selfJoinedMembers : row.members), time);
-  MsgBoxStatements::InsertDetailRow(db, 2, row.id, item, 3);
-  transaction.Commit();
+  StoreMemberNotice(creatorId, chatId, 0, time, text, [&](const QString& members) {
+    return joinedIds + u',' + (selfJoined ? selfJoinedMembers : members);
+  });
 }
 
 void CMessageBoxStore::StoreMemberLeft(std::int32_t creatorId, std::int32_t chatId,
                                        std::int32_t memberId, std::int64_t time,
                                        const QString& text) {
+  StoreMemberNotice(creatorId, chatId, memberId, time, text, [memberId](const QString& members) {
+    return RemoveMemberId(members, memberId);
+  });
+}
+
+void CMessageBoxStore::StoreMemberNotice(std::int32_t creatorId, std::int32_t chatId,
+                                         std::int32_t senderId, std::int64_t time,
+                                         const QString& text,
+                                         const std::function<QString(const QString&)>& changed) {
   PQ_ASSERT_UI_THREAD();
   MsgBoxEntry* entry = FindEntry(2, creatorId, chatId);
   if (!entry) return;
   entry->lastTime = time;
-  entry->members = RemoveMemberId(entry->members, memberId);
+  entry->members = changed(entry->members);
   MsgBoxItem item;
   item.entryId = entry->id;
   item.itemType = 4;
-  item.senderId = memberId;
+  item.senderId = senderId;
   item.time = time;
   item.receivers = QStringLiteral("%1,%2,%3").arg(creatorId).arg(chatId).arg(entry->members);
   item.content = text;
@@ -348,8 +336,10 @@ void CMessageBoxStore::StoreMemberLeft(std::int32_t creatorId, std::int32_t chat
   MsgBoxStatements::StoredRow row;
   if (!MsgBoxStatements::FindConversationRow(db, 2, creatorId, chatId, row)) return;
   db.Finalize();
-  if (!row.members.isEmpty())
-    MsgBoxStatements::UpdateMembers(db, row.id, RemoveMemberId(row.members, memberId), time);
+  // A leave leaves an empty stored member list as it is.
+  const QString members = changed(row.members);
+  if (!row.members.isEmpty() || !members.isEmpty())
+    MsgBoxStatements::UpdateMembers(db, row.id, members, time);
   MsgBoxItem stored = item;
   stored.senderId = 0;
   MsgBoxStatements::InsertDetailRow(db, 2, row.id, stored, 3);

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -95,6 +96,11 @@ class CMessageBoxStore {
   void StoreChatMessage(const ReceivedMessage& message, bool autoReply);
   void StoreGroupMessage(const ReceivedMessage& message);
   void StoreBroadcast(const ReceivedMessage& message, const QString& body);
+  // A join or leave notice of the multi-person conversation (sender 0 for a join), in memory
+  // and stored; changed turns a member list into the list after the change.
+  void StoreMemberNotice(std::int32_t creatorId, std::int32_t chatId, std::int32_t senderId,
+                         std::int64_t time, const QString& text,
+                         const std::function<QString(const QString&)>& changed);
   void SyncConversation(std::int32_t type, std::int32_t firstId, std::int32_t secondId,
                         std::int64_t readUpTo);
   void SetPendingCounts(std::int32_t type, std::int32_t firstId, std::int32_t secondId,

@@ -2,12 +2,10 @@
 
 #include <QFileInfo>
 
-#include "Communicate.h"
 #include "DataPhase.h"
 #include "Log.h"
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
-#include "ProxySettings.h"
 #include "ReceivePaths.h"
 #include "TransferPosts.h"
 #include "TransferRequests.h"
@@ -78,17 +76,8 @@ void StartFileTransfer(std::shared_ptr<FileTransferTask> task) {
   TransferThread::Start(std::move(task), [&t] {
     FileReport report(t);
     PeerLink link(t.cancel, __FILE__);
-    DiscoveryRequest request;
-    request.ownId = t.ownId;
-    request.peerId = t.peerId;
-    request.transferId = t.fileId;
-    request.size = t.size;
-    request.proxy = GetProxySettings().kind != ProxySettings::kNone;
-    if (const auto communicate = CCommunicate::Main()) {
-      request.servers = communicate->Servers();
-      request.account = communicate->GetAccount();
-      request.digest = communicate->GetPasswordHash();
-    }
+    const DiscoveryRequest request =
+        SignedInDiscoveryRequest(t.ownId, t.peerId, t.fileId, t.size, false);
     const auto path =
         DiscoverPeer(link, request, [&](const QString& text) { report.Failed(text); });
     if (path) RunFileDataPhase(t, link, path->Windowed(), report);

@@ -8,13 +8,11 @@
 #include <cerrno>
 #include <optional>
 
-#include "Communicate.h"
 #include "DataPhase.h"
 #include "Log.h"
 #include "PeerDatagrams.h"
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
-#include "ProxySettings.h"
 #include "ReceivePaths.h"
 #include "TextConversions.h"
 #include "TransferLimits.h"
@@ -406,18 +404,8 @@ void StartFolderTransfer(std::shared_ptr<FolderTransferTask> task) {
   TransferThread::Start(std::move(task), [&t] {
     PostedFolderReport report(t);
     PeerLink link(t.cancel, __FILE__);
-    DiscoveryRequest request;
-    request.ownId = t.ownId;
-    request.peerId = t.peerId;
-    request.transferId = t.folderId;
-    request.size = t.totalSize;
-    request.proxy = GetProxySettings().kind != ProxySettings::kNone;
-    request.folder = true;
-    if (const auto communicate = CCommunicate::Main()) {
-      request.servers = communicate->Servers();
-      request.account = communicate->GetAccount();
-      request.digest = communicate->GetPasswordHash();
-    }
+    const DiscoveryRequest request =
+        SignedInDiscoveryRequest(t.ownId, t.peerId, t.folderId, t.totalSize, true);
     const auto path =
         DiscoverPeer(link, request, [&](const QString& text) { report.Failed(text); });
     if (path) RunFolderDataPhase(t, link, path->Windowed(), report);

@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "PeerDatagrams.h"
 #include "PeerLink.h"
+#include "ProxySettings.h"
 #include "TextConversions.h"
 #include "TransferCancel.h"
 #include "TransferLimits.h"
@@ -252,4 +253,22 @@ int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait) 
   if (Probe(link, LanTargets(*peer), limits.lanPhaseMs, false) == Step::kFound) return 1;
   LogError(__FILE__, __LINE__, u"连接对方内网地址失败\r\n");
   return 0;
+}
+
+DiscoveryRequest SignedInDiscoveryRequest(std::uint32_t ownId, std::uint32_t peerId,
+                                          std::uint32_t transferId, std::uint64_t size,
+                                          bool folder) {
+  DiscoveryRequest request;
+  request.ownId = ownId;
+  request.peerId = peerId;
+  request.transferId = transferId;
+  request.size = size;
+  request.proxy = GetProxySettings().kind != ProxySettings::kNone;
+  request.folder = folder;
+  if (const auto communicate = CCommunicate::Main()) {
+    request.servers = communicate->Servers();
+    request.account = communicate->GetAccount();
+    request.digest = communicate->GetPasswordHash();
+  }
+  return request;
 }

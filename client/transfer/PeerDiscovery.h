@@ -33,6 +33,12 @@ struct PeerPath {
   bool Windowed() const { return !relayed && relayFlag == 1; }
 };
 
+// The request of the signed-in user: the server table, account and digest of the main
+// connection (empty when there is none) and whether a proxy is configured.
+DiscoveryRequest SignedInDiscoveryRequest(std::uint32_t ownId, std::uint32_t peerId,
+                                          std::uint32_t transferId, std::uint64_t size,
+                                          bool folder);
+
 // Opens the link, registers and finds the path; on success the link's peer is set. A failure
 // is logged and passed to fail (the text the user sees); a cancel ends it with nothing.
 std::optional<PeerPath> DiscoverPeer(PeerLink& link, const DiscoveryRequest& request,
