@@ -166,10 +166,12 @@ int main(int argc, char** argv) {
       },
       5);
   Report("open 300-frame GIF, first paint", openGif, gifDecode, 1.3 * gifDecode);
+  // A step repaints the picture's rectangle only.
+  QImage target(viewer.size(), QImage::Format_ARGB32_Premultiplied);
   const double animation = Median(
       [&] {
         viewer.OnTimer(CShowSrcPic::kAnimationTimer);
-        Paint(viewer);
+        viewer.render(&target, viewer.DisplayRect().topLeft(), QRegion(viewer.DisplayRect()));
       },
       300);
   Report("animation step, repainted", animation, gifDecode, 5);

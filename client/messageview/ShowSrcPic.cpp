@@ -13,9 +13,9 @@
 #include "PictureFrames.h"
 #include "PopupTimers.h"
 #include "ProfileIni.h"
+#include "SessionPaths.h"
 #include "SkinDraw.h"
 #include "SkinFiles.h"
-#include "SessionPaths.h"
 
 CShowSrcPic* g_ShowSrcPic = nullptr;
 
@@ -181,7 +181,7 @@ void CShowSrcPic::LoadPicture(const QString& path) {
     update();
     return;
   }
-  if (m_picture.FrameCount() > 1) {
+  if (m_picture.IsAnimated()) {
     PopupTimers::Start(*this, kAnimationTimer, 100);
     m_bAnimating = true;
   }
@@ -419,7 +419,12 @@ void CShowSrcPic::resizeEvent(QResizeEvent* event) {
 void CShowSrcPic::OnTimer(UINT_PTR id) {
   switch (id) {
     case kAnimationTimer:
-      if (!isVisible() || m_picture.FrameCount() <= 1) return;
+      if (!m_picture.IsAnimated()) {
+        PopupTimers::Stop(*this, kAnimationTimer);
+        m_bAnimating = false;
+        return;
+      }
+      if (!isVisible()) return;
       if (AdvanceFrameTick(m_picture.CurrentDelay() * 10, m_nDelayTicks) && m_picture.NextFrame())
         update(m_rcDisplay);
       return;

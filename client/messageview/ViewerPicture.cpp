@@ -1,5 +1,19 @@
 #include "ViewerPicture.h"
 
+namespace {
+
+// The size the picture's header declares. A GIF's is its logical screen, read here: the
+// reader would scan every frame of the file for it.
+QSize DeclaredSize(const QByteArray& bytes, QImageReader& reader) {
+  if (bytes.startsWith("GIF8") && bytes.size() >= 10) {
+    const auto byte = [&bytes](int i) { return int(static_cast<unsigned char>(bytes[i])); };
+    return QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
+  }
+  return reader.size();
+}
+
+}  // namespace
+
 ViewerPicture::ViewerPicture() = default;
 
 ViewerPicture::~ViewerPicture() = default;
@@ -14,6 +28,7 @@ void ViewerPicture::Clear() {
   m_frameCount = 0;
   m_frame = 0;
   m_delay = 0;
+  m_animated = false;
 }
 
 void ViewerPicture::RestartReader() {
@@ -46,18 +61,17 @@ bool ViewerPicture::Load(QByteArray bytes, const ViewerPictureLimits& limits, QS
   }
   m_bytes = std::move(bytes);
   m_allocationLimitMb = limits.allocationLimitMb;
+  m_maxFrames = limits.maxFrames;
   RestartReader();
-  const QSize declared = m_reader->size();
-  const int frames = m_reader->supportsAnimation() ? m_reader->imageCount() : 1;
+  // The header's size; the frames are not counted ahead (that would read the whole file):
+  // an animation wraps after its last frame, or after the limit's count.
+  const QSize declared = DeclaredSize(m_bytes, *m_reader);
   const std::int64_t pixels = std::int64_t(declared.width()) * declared.height();
   if (!declared.isValid() || declared.width() > limits.maxSide ||
-      declared.height() > limits.maxSide || pixels > limits.maxPixels ||
-      frames > limits.maxFrames) {
-    error = declared.isValid() ? QStringLiteral("picture of %1 x %2 in %3 frames")
-                                     .arg(declared.width())
-                                     .arg(declared.height())
-                                     .arg(frames)
-                               : QStringLiteral("no picture: %1").arg(m_reader->errorString());
+      declared.height() > limits.maxSide || pixels > limits.maxPixels) {
+    error = declared.isValid()
+                ? QStringLiteral("picture of %1 x %2").arg(declared.width()).arg(declared.height())
+                : QStringLiteral("no picture: %1").arg(m_reader->errorString());
     Clear();
     return false;
   }
@@ -67,19 +81,27 @@ bool ViewerPicture::Load(QByteArray bytes, const ViewerPictureLimits& limits, QS
     return false;
   }
   m_size = m_image.size();
-  m_frameCount = std::max(1, frames);
+  m_frameCount = 1;
+  // Whether a second frame follows shows at the first step (asking the reader now would
+  // make it scan the whole file).
+  m_animated = m_reader->supportsAnimation();
   return true;
 }
 
 bool ViewerPicture::NextFrame() {
-  if (m_frameCount <= 1) return false;
-  if (m_frame + 1 >= m_frameCount || !m_reader->canRead()) {
-    RestartReader();
-    if (!ReadFrame()) return false;
-    m_frame = 0;
+  if (!m_animated) return false;
+  if (m_frame + 1 < m_maxFrames && ReadFrame()) {
+    ++m_frame;
+    m_frameCount = std::max(m_frameCount, m_frame + 1);
     return true;
   }
+  if (m_frameCount == 1) {
+    // A single frame after all: nothing to step through.
+    m_animated = false;
+    return false;
+  }
+  RestartReader();
   if (!ReadFrame()) return false;
-  ++m_frame;
+  m_frame = 0;
   return true;
 }

@@ -37,6 +37,9 @@ class ViewerPicture {
 
   bool IsLoaded() const { return !m_image.isNull(); }
   QSize Size() const { return m_size; }
+  // A picture of a kind that animates, until its first step finds a single frame.
+  bool IsAnimated() const { return m_animated; }
+  // The frames read so far (all of them once the animation has wrapped).
   int FrameCount() const { return m_frameCount; }
   int CurrentFrame() const { return m_frame; }
   // The current frame, in a format painted without conversion.
@@ -62,4 +65,6 @@ class ViewerPicture {
   int m_frameCount = 0;
   int m_frame = 0;
   int m_delay = 0;
+  bool m_animated = false;
+  int m_maxFrames = 0;
 };

@@ -207,13 +207,14 @@ TEST_F(ShowSrcPicTest, AnimationsStepAtTheirFrameDelays) {
     const QString path = UserFile(QStringLiteral("recvpic/anim%1.gif").arg(c.delay));
     ASSERT_TRUE(WriteFileBytes(path, gif.bytes));
     const auto viewer = MakeViewer({path});
-    ASSERT_EQ(viewer->Picture().FrameCount(), 3);
+    ASSERT_TRUE(viewer->Picture().IsAnimated());
     EXPECT_EQ(viewer->Picture().CurrentDelay(), c.delay);
     EXPECT_EQ(PopupTimers::Period(*viewer, CShowSrcPic::kAnimationTimer), 100u);
     for (std::size_t tick = 0; tick < c.frames.size(); ++tick) {
       viewer->OnTimer(CShowSrcPic::kAnimationTimer);
       EXPECT_EQ(viewer->Picture().CurrentFrame(), c.frames[tick]) << "tick " << tick;
     }
+    EXPECT_EQ(viewer->Picture().FrameCount(), 3);
     const QColor colours[] = {kRed, kGreen, kBlue};
     // The zoom label gone, the current frame shows whole.
     viewer->OnTimer(CShowSrcPic::kZoomLabelTimer);
@@ -222,6 +223,21 @@ TEST_F(ShowSrcPicTest, AnimationsStepAtTheirFrameDelays) {
     EXPECT_EQ(shot.pixelColor(viewer->DisplayRect().center()),
               colours[viewer->Picture().CurrentFrame()]);
   }
+}
+
+TEST_F(ShowSrcPicTest, AGifOfOneFrameStopsItsTimerAtTheFirstStep) {
+  const QString path = UserFile(QStringLiteral("recvpic/still.gif"));
+  ASSERT_TRUE(
+      WriteFileBytes(path, MakeGif(QSize(40, 30), {kRed, kGreen}, {{{0, 0, 40, 30}, 1, 5}}).bytes));
+  const auto viewer = MakeViewer({path});
+  ASSERT_TRUE(PopupTimers::IsRunning(*viewer, CShowSrcPic::kAnimationTimer));
+  viewer->OnTimer(CShowSrcPic::kAnimationTimer);
+  viewer->OnTimer(CShowSrcPic::kAnimationTimer);
+  EXPECT_FALSE(viewer->Picture().IsAnimated());
+  EXPECT_FALSE(PopupTimers::IsRunning(*viewer, CShowSrcPic::kAnimationTimer));
+  EXPECT_EQ(viewer->Picture().CurrentFrame(), 0);
+  EXPECT_EQ(Grab(viewer.get()).pixelColor(viewer->DisplayRect().bottomLeft() + QPoint(1, -1)),
+            kGreen);
 }
 
 TEST_F(ShowSrcPicTest, SizeAndMaximisedStateAreKeptForTheNextViewer) {
