@@ -384,6 +384,10 @@ void CChatDlg::InitControls() {
   m_input = new CRichEditCtrlEx(this);
   m_input->m_owner = GetSafeHwnd();
   m_input->SetLimitText(ChatSizes::InputLimit(m_chat.Kind()));
+  m_history->m_keepPositionIndex = true;
+  m_input->m_keepPositionIndex = true;
+  m_history->EnsureItemToolBar();
+  m_history->EnsureNewMessageStrip();
   for (CRichEditCtrlEx* view : {m_history, m_input}) {
     view->setFrameShape(QFrame::NoFrame);
     view->SetTimer(kViewTimer, view->m_timerPeriod);

@@ -20,8 +20,10 @@
 #include "ImageItemHandler.h"
 #include "Log.h"
 #include "MessageViewMessages.h"
+#include "RichContentInputing.h"
+#include "RichContentTip.h"
 #include "RichEditOwnerCalls.h"
-#include "RichPopupCalls.h"
+#include "RichToolBar.h"
 #include "RichViewWindow.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
@@ -71,6 +73,7 @@ CRichEditCtrlEx::CRichEditCtrlEx(QWidget* parent)
   m_handler = new CImageItemHandler([this](std::int32_t id) { return ItemObject(id); }, this);
   document()->documentLayout()->registerHandler(kImageItemObjectType, m_handler);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideStripAtEnd(); });
+  viewport()->setMouseTracking(true);
 }
 
 CRichEditCtrlEx::~CRichEditCtrlEx() {
@@ -686,10 +689,10 @@ void CRichEditCtrlEx::resizeEvent(QResizeEvent* event) {
     m_lastClientWidth = clientWidth;
     if (m_fitPictures) RefitPictures();
   }
-  if (m_newMessageStrip && m_newMessageStrip->IsShown())
-    m_newMessageStrip->Move(NewMessageStripGeometry());
-  if (m_inputTip && m_inputTip->IsShown()) m_inputTip->Move(InputTipGeometry());
-  m_inputTipShown = m_inputTip && m_inputTip->IsShown();
+  if (m_newMessageStrip && m_newMessageStrip->m_bShown)
+    m_newMessageStrip->setGeometry(NewMessageStripGeometry());
+  if (m_inputTip && m_inputTip->m_bShown) m_inputTip->setGeometry(InputTipGeometry());
+  m_inputTipShown = m_inputTip && m_inputTip->m_bShown;
 }
 
 QRect CRichEditCtrlEx::NewMessageStripGeometry() const {
@@ -703,57 +706,66 @@ QRect CRichEditCtrlEx::InputTipGeometry() const {
 }
 
 void CRichEditCtrlEx::EnsureNewMessageStrip() {
-  if (!m_newMessageStrip)
-    m_newMessageStrip = RichPopupCalls::Current().CreateContentTip(this, GetSafeHwnd());
+  if (m_newMessageStrip) return;
+  m_newMessageStrip = std::make_unique<CRichContentTip>(this);
+  m_newMessageStrip->m_hView = GetSafeHwnd();
+  m_newMessageStrip->CreateHidden();
 }
 
 void CRichEditCtrlEx::ShowNewMessageStrip(int value, const QString& text) {
   if (!m_newMessageStrip) return;
-  m_newMessageStrip->SetValue(value);
-  m_newMessageStrip->SetText(text);
-  m_newMessageStrip->ShowAt(NewMessageStripGeometry());
+  m_newMessageStrip->m_nSenderId = value;
+  m_newMessageStrip->SetTipText(text);
+  const QRect place = NewMessageStripGeometry();
+  m_newMessageStrip->ShowAt(place.width(), place.y(), place.x());
 }
 
 void CRichEditCtrlEx::PlaceNewMessageStrip() {
-  if (m_newMessageStrip && m_newMessageStrip->IsShown() && !viewport()->rect().isEmpty())
-    m_newMessageStrip->Move(NewMessageStripGeometry());
+  if (m_newMessageStrip && m_newMessageStrip->m_bShown && !viewport()->rect().isEmpty())
+    m_newMessageStrip->setGeometry(NewMessageStripGeometry());
 }
 
 void CRichEditCtrlEx::HidePopup() {
-  if (m_newMessageStrip && m_newMessageStrip->IsShown()) m_newMessageStrip->Hide();
+  if (m_newMessageStrip && m_newMessageStrip->m_bShown) m_newMessageStrip->HideStrip();
 }
 
 void CRichEditCtrlEx::EnsureInputTip() {
   if (m_inputTip) return;
-  m_inputTip = RichPopupCalls::Current().CreateContentInputing(this, GetSafeHwnd());
+  m_inputTip = std::make_unique<CRichContentInputing>(this);
+  m_inputTip->m_hView = GetSafeHwnd();
+  m_inputTip->CreateHidden();
   m_inputTipShown = false;
 }
 
 void CRichEditCtrlEx::ShowInputTip(const QString& text) {
   if (!m_inputTip) return;
-  m_inputTip->SetText(text);
+  m_inputTip->SetInputText(text);
   m_inputTip->ShowAt(InputTipGeometry());
   m_inputTipShown = true;
 }
 
 void CRichEditCtrlEx::PlaceInputTip() {
   if (!m_inputTip) return;
-  if (m_inputTip->IsShown() && !viewport()->rect().isEmpty()) m_inputTip->Move(InputTipGeometry());
-  m_inputTipShown = m_inputTip->IsShown();
+  if (m_inputTip->m_bShown && !viewport()->rect().isEmpty())
+    m_inputTip->setGeometry(InputTipGeometry());
+  m_inputTipShown = m_inputTip->m_bShown;
 }
 
 void CRichEditCtrlEx::HideInputTip() {
-  if (!m_inputTip || !m_inputTip->IsShown()) return;
-  m_inputTip->Hide();
+  if (!m_inputTip || !m_inputTip->m_bShown) return;
+  m_inputTip->HideStrip();
   m_inputTipShown = false;
 }
 
 void CRichEditCtrlEx::EnsureItemToolBar() {
-  if (!m_itemToolBar) m_itemToolBar = RichPopupCalls::Current().CreateToolBar(this, GetSafeHwnd());
+  if (m_itemToolBar) return;
+  m_itemToolBar = std::make_unique<CRichToolBar>(this);
+  m_itemToolBar->m_hOwner = GetSafeHwnd();
+  m_itemToolBar->CreateHidden();
 }
 
 void CRichEditCtrlEx::HideItemToolBar() {
-  if (m_itemToolBar && m_itemToolBar->IsShown()) m_itemToolBar->Hide();
+  if (m_itemToolBar && m_itemToolBar->IsShown()) m_itemToolBar->HideBar();
   m_hoverReady = false;
   m_hoverPosition = -1;
   m_hoverTicks = 0;

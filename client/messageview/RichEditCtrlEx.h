@@ -28,11 +28,13 @@
 #include "ItemZones.h"
 #include "MessageCodes.h"
 #include "MessageItem.h"
-#include "RichPopup.h"
 #include "WinTypes.h"
 
 class CImageItem;
 class CImageItemHandler;
+class CRichContentInputing;
+class CRichContentTip;
+class CRichToolBar;
 class CRichViewWindow;
 
 class CRichEditCtrlEx : public QTextEdit {
@@ -108,8 +110,12 @@ class CRichEditCtrlEx : public QTextEdit {
   int HitTestPictureItem(QPoint point, std::int32_t& id) const;
   bool IsOnHistoryPicture(QPoint point) const;
   void UpdateItemToolBar(QPoint point, bool samePosition);
-  // A tool bar command (4020): 1 add to emoticons, 2 save as, 3 view full size, 4 draw.
+  // A tool bar command (4020): 1 add to emoticons, 2 save as, 3 opens the full-size viewer on
+  // the view's pictures with the tool bar's picture current, 4 draw.
   void OnItemCommand(int command);
+  // The picture files of the view's picture items in text order (history pictures, clips and
+  // file items left out) and the index among them of the item at position (-1 when none).
+  QStringList PictureFiles(int position, int& index) const;
   // Where the item at the character position was drawn last, in client coordinates.
   std::optional<ItemBox> DrawnItemBox(int position) const;
 
@@ -143,7 +149,7 @@ class CRichEditCtrlEx : public QTextEdit {
   void ToggleLinkText(int position, bool collapse);
   void ClearContent();
   void DestroyPopups();
-  // The item tool bar, made by the conversation window's pop-up maker.
+  // The picture tool bar over the picture under the pointer.
   void EnsureItemToolBar();
   void HideItemToolBar();
 
@@ -177,9 +183,9 @@ class CRichEditCtrlEx : public QTextEdit {
   std::int32_t m_historyHeaderItemId = -1;
   int m_historyLinkHover = 0;
   int m_historyHeaderPosition = 0;
-  std::unique_ptr<RichPopup> m_newMessageStrip;
-  std::unique_ptr<RichPopup> m_inputTip;
-  std::unique_ptr<RichPopup> m_itemToolBar;
+  std::unique_ptr<CRichContentTip> m_newMessageStrip;
+  std::unique_ptr<CRichContentInputing> m_inputTip;
+  std::unique_ptr<CRichToolBar> m_itemToolBar;
   bool m_inputTipShown = false;
   // Voice and video clips.
   std::map<int, MessageItem> m_voiceByPosition;

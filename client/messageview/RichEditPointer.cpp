@@ -11,7 +11,8 @@
 #include "ImageItemHandler.h"
 #include "MessageViewMessages.h"
 #include "RichEditCtrlEx.h"
-#include "RichPopupCalls.h"
+#include "RichToolBar.h"
+#include "ShowSrcPic.h"
 #include "Wnd.h"
 
 namespace {
@@ -163,7 +164,7 @@ void CRichEditCtrlEx::mouseMoveEvent(QMouseEvent* event) {
   }
   if (HoverOnClipOrFile(point)) {
     // The tool bar serves pictures only.
-    if (m_itemToolBar) m_itemToolBar->Hide();
+    if (m_itemToolBar) m_itemToolBar->HideBar();
     SetHistoryLinkHover(0);
   } else if (m_keepPositionIndex) {
     UpdateItemToolBar(point, false);
@@ -215,7 +216,7 @@ void CRichEditCtrlEx::mouseDoubleClickEvent(QMouseEvent* event) {
   if (hit == 1 || (hit == 0 && IsOnHistoryPicture(point))) return;
   if (hit == 0) {
     if (m_itemToolBar && m_itemToolBar->IsShown()) {
-      ::PostMessage(GetSafeHwnd(), kMsgItemCommand, 3, 0);
+      ::PostMessage(GetSafeHwnd(), kMsgItemCommand, CRichToolBar::kShowSource, 0);
     } else if (m_viewRole == 2 && m_items.at(id).kind == kFileItemKind) {
       GetDataLineByFileId(m_currentFileRecord, std::uint32_t(m_items.at(id).fileId));
       OnFileCommand(110);
@@ -237,7 +238,7 @@ void CRichEditCtrlEx::UpdateItemToolBar(QPoint point, bool samePosition) {
   const int hit = HitTestPictureItem(point, id);
   const auto record = m_items.find(id);
   if (hit == -1 || record == m_items.end() || record->second.kind == kFileItemKind) {
-    if (m_itemToolBar) m_itemToolBar->Hide();
+    if (m_itemToolBar) m_itemToolBar->HideBar();
     SetHistoryLinkHover(0);
     return;
   }
@@ -254,40 +255,46 @@ void CRichEditCtrlEx::UpdateItemToolBar(QPoint point, bool samePosition) {
   const std::optional<ItemBox> box = DrawnItemBox(position);
   if (!box || m_voiceByPosition.contains(position) ||
       record->second.path.contains(QStringLiteral(".wav"))) {
-    m_itemToolBar->Hide();
+    m_itemToolBar->HideBar();
   } else {
-    m_itemToolBar->ShowButtons(m_allowAddEmoticon, m_allowGraffiti);
-    // The item's box is in the viewport's coordinates; the bar lies on the view's parent.
+    // The optional buttons are greyed out where the view's options do not allow them.
+    m_itemToolBar->EnableButton(CRichToolBar::kAddEmoticon, m_allowAddEmoticon);
+    m_itemToolBar->EnableButton(CRichToolBar::kGraffiti, m_allowGraffiti);
+    // The item's box is in the viewport's coordinates; the bar lies on the view.
     const ItemBox inView{box->left + viewport()->x(), box->top + viewport()->y(),
                          box->right + viewport()->x(), box->bottom + viewport()->y()};
-    const QRect window = parentWidget() ? geometry() : rect();
     const int clientWidth =
         width() - (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
-    const QSize size = m_itemToolBar->Size();
-    m_itemToolBar->SetItemPosition(position);
-    m_itemToolBar->ShowAt(QRect(ItemToolBarPosition(window, clientWidth, inView, size), size));
+    const QPoint at = ItemToolBarPosition(rect(), clientWidth, inView, m_itemToolBar->size());
+    m_itemToolBar->m_nItemPosition = position;
+    if (!m_itemToolBar->IsShown() || m_itemToolBar->pos() != at)
+      m_itemToolBar->ShowAt(at.x(), at.y());
   }
   SetHistoryLinkHover(0);
 }
 
+QStringList CRichEditCtrlEx::PictureFiles(int position, int& index) const {
+  QStringList files;
+  index = -1;
+  for (const auto& [at, id] : EmbeddedObjects()) {
+    const auto record = m_items.find(id);
+    if (!m_positionIndex.contains(at) || id == m_historyLinkItemId || id == m_historyHeaderItemId ||
+        record == m_items.end() || record->second.path.contains(QStringLiteral(".wav")) ||
+        record->second.kind == kFileItemKind)
+      continue;
+    files << record->second.path;
+    if (at == position) index = int(files.size()) - 1;
+  }
+  return files;
+}
+
 void CRichEditCtrlEx::OnItemCommand(int command) {
   if (!m_keepPositionIndex || !m_itemToolBar) return;
-  const int position = m_itemToolBar->ItemPosition();
-  if (command == 3) {
-    if (m_positionIndex.empty()) return;
-    QStringList paths;
-    int current = -1;
-    for (const auto& [at, id] : EmbeddedObjects()) {
-      const auto record = m_items.find(id);
-      if (!m_positionIndex.contains(at) || id == m_historyLinkItemId ||
-          id == m_historyHeaderItemId || record == m_items.end() ||
-          record->second.path.contains(QStringLiteral(".wav")) ||
-          record->second.kind == kFileItemKind)
-        continue;
-      paths << record->second.path;
-      if (at == position) current = int(paths.size()) - 1;
-    }
-    if (!paths.isEmpty()) RichPopupCalls::Current().ShowSourcePictures(paths, current);
+  const int position = m_itemToolBar->m_nItemPosition;
+  if (command == CRichToolBar::kShowSource) {
+    int index = -1;
+    const QStringList files = PictureFiles(position, index);
+    if (!files.isEmpty()) OpenPictureViewer(files, index);
     return;
   }
   const auto found = m_positionIndex.find(position);
@@ -296,13 +303,13 @@ void CRichEditCtrlEx::OnItemCommand(int command) {
   m_menuPicturePath = record->second.path;
   m_menuPictureAnimated = record->second.animated;
   // Adding to the custom emoticons, saving a copy and the drawing editor are later windows'.
-  if (command == 1) {
+  if (command == CRichToolBar::kAddEmoticon) {
     CallRecorder::Record(u"message view",
                          QStringLiteral("add %1 to the custom emoticons").arg(m_menuPicturePath));
-  } else if (command == 2) {
+  } else if (command == CRichToolBar::kSaveAs) {
     CallRecorder::Record(u"message view",
                          QStringLiteral("save a copy of %1").arg(m_menuPicturePath));
-  } else if (command == 4) {
+  } else if (command == CRichToolBar::kGraffiti) {
     if (!m_readOnly && position != -1) {
       QTextCursor cursor = textCursor();
       cursor.setPosition(position);

@@ -15,6 +15,37 @@ void CTenSileDialog::MaximizeToWorkArea() {
   ::MaximizeToWorkArea(this);
 }
 
+void CTenSileDialog::MaximizeKeepingPlacement() {
+  if (!m_bMaximized && !isMaximized() && !isMinimized()) m_rcRestore = geometry();
+  m_bMaximized = true;
+  MaximizeToWorkArea();
+}
+
+void CTenSileDialog::RestorePlacement() {
+  m_bMaximized = false;
+  if (isMaximized() || isMinimized()) showNormal();
+  if (m_rcRestore.isValid()) setGeometry(m_rcRestore);
+}
+
+void CTenSileDialog::RememberLastPlacement() {
+  if (width() <= 0 || height() <= 0) return;
+  m_bLastMaximized = m_bMaximized;
+  if (!m_bMaximized) m_rcLast = geometry();
+}
+
+void CTenSileDialog::RestoreAndRaise() {
+  if (m_bLastMaximized) {
+    if (m_rcLast.isValid()) m_rcRestore = m_rcLast;
+    m_bMaximized = true;
+    MaximizeToWorkArea();
+  } else {
+    if (isMinimized()) showNormal();
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
 void CTenSileDialog::AdjustToWorkArea(int sizeType) {
   if (sizeType == 2) FitToWorkArea(this);
 }

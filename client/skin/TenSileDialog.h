@@ -9,6 +9,8 @@
 // message 3031 always calls OnChildActivate; a disable-others dialog is not watched for
 // being hidden. See SkinDialogBase.h for what derived dialogs implement.
 
+#include <QRect>
+
 #include "Colorref.h"
 #include "SkinDialogBase.h"
 
@@ -43,9 +45,23 @@ class CTenSileDialog : public CSkinDialogBase {
   void MoveWindowDown(QWidget* window, int dy);
   virtual void OnResized() {}
 
+  // Placements of a window the user maximises to the work area. MaximizeKeepingPlacement
+  // keeps the normal rectangle as the restore placement; RestorePlacement goes back to it.
+  // RememberLastPlacement (after a non-empty size change) keeps how the window was last left;
+  // RestoreAndRaise shows the window that way again (maximised to the work area when it was)
+  // and brings it to the front.
+  void MaximizeKeepingPlacement();
+  void RestorePlacement();
+  void RememberLastPlacement();
+  void RestoreAndRaise();
+
   int OnNcHitTest(const QPoint& screenPt) override;
 
   bool m_bFixedSize = false;  // neither resize borders nor dragging
+  bool m_bMaximized = false;  // maximised to the work area
+  QRect m_rcRestore;          // normal rectangle taken before maximising
+  QRect m_rcLast;             // normal rectangle at the last size change
+  bool m_bLastMaximized = false;
   bool m_bRelayTip = false;
 
  protected:

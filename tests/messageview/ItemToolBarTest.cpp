@@ -1,6 +1,7 @@
 // The pointer over pictures: the item tool bar shows over pictures (not over voice items) with
-// the buttons the view's flags allow, its "view full size" lists the pictures in text order,
-// and the history link reports a click that started and ended on it.
+// the buttons the view's flags do not allow greyed out, its "view full size" opens the viewer on
+// the pictures in text order, and the history link reports a click that started and ended on
+// it.
 
 #include "CallRecorder.h"
 #include "FakeAudioPlayer.h"
@@ -8,8 +9,10 @@
 #include "ImageItem.h"
 #include "MessageViewFixture.h"
 #include "MessageViewMessages.h"
-#include "RecordingPopup.h"
+#include "PopupTimers.h"
 #include "RichEditCtrlEx.h"
+#include "RichToolBar.h"
+#include "ShowSrcPic.h"
 #include "SkinTestSupport.h"
 #include "WavFixture.h"
 
@@ -36,10 +39,9 @@ class ItemToolBar : public MessageViewFixture {
     return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
   }
 
-  static const RecordingPopup* Bar(const CRichEditCtrlEx& view) {
-    return dynamic_cast<const RecordingPopup*>(view.m_itemToolBar.get());
-  }
+  static CRichToolBar* Bar(const CRichEditCtrlEx& view) { return view.m_itemToolBar.get(); }
 
+  PopupTimers::ManualScope m_manualTimers;
   OwnerWindow m_owner;
 };
 
@@ -61,13 +63,12 @@ TEST_F(ItemToolBar, ShowsOverPicturesWithTheAllowedButtonsOnly) {
     const char* name;
     bool addEmoticon;
     bool graffiti;
-    QString expected;
   };
   const std::vector<Case> cases = {
-      {"all buttons", true, true,
-       QStringLiteral("点击添加到表情 | 点击另存为 | 点击查看原图 | 点击涂鸦")},
-      {"no emoticons", false, true, QStringLiteral("点击另存为 | 点击查看原图 | 点击涂鸦")},
-      {"no drawing", true, false, QStringLiteral("点击添加到表情 | 点击另存为 | 点击查看原图")},
+      {"neither", false, false},
+      {"no emoticons", false, true},
+      {"no drawing", true, false},
+      {"all buttons", true, true},
   };
   const ItemBox picture = BoxOf(*view, red);
   for (const Case& c : cases) {
@@ -78,11 +79,13 @@ TEST_F(ItemToolBar, ShowsOverPicturesWithTheAllowedButtonsOnly) {
     MoveMouse(view->viewport(), Centre(picture));
     ASSERT_NE(Bar(*view), nullptr);
     EXPECT_TRUE(Bar(*view)->IsShown());
-    EXPECT_EQ(Bar(*view)->Label().text(), c.expected);
-    EXPECT_EQ(Bar(*view)->ItemPosition(), view->EmbeddedObjects().front().first);
+    const bool enabled[] = {false, c.addEmoticon, true, true, c.graffiti};
+    for (int id = CRichToolBar::kAddEmoticon; id <= CRichToolBar::kGraffiti; ++id)
+      EXPECT_EQ(Bar(*view)->Button(id).m_bEnabled, enabled[id]) << id;
+    EXPECT_EQ(Bar(*view)->m_nItemPosition, view->EmbeddedObjects().front().first);
   }
   // The bar stands beside the picture's right edge, inside the view.
-  const QRect bar = Bar(*view)->Label().geometry();
+  const QRect bar = Bar(*view)->geometry();
   EXPECT_EQ(bar.left(),
             std::min(picture.right + view->viewport()->x(), view->width() - bar.width()));
   const QImage shot = view->grab().toImage();
@@ -118,10 +121,11 @@ TEST_F(ItemToolBar, FullSizeViewListsPicturesInTextOrder) {
   ASSERT_TRUE(Bar(*view)->IsShown());
   DoubleClickMouse(view->viewport(), Centre(box));
   ASSERT_TRUE(DrainPostedMessages());
-  EXPECT_TRUE(CallRecorder::Lines().contains(
-      QStringLiteral("the conversation window will show the full-size pictures %1, %2 at 1")
-          .arg(first, second)))
-      << CallRecorder::Lines().join(u'\n').toStdString();
+  ASSERT_NE(g_ShowSrcPic, nullptr);
+  EXPECT_TRUE(g_ShowSrcPic->isVisible());
+  EXPECT_EQ(g_ShowSrcPic->m_pictures, (QStringList{first, second}));
+  EXPECT_EQ(g_ShowSrcPic->m_nIndex, 1);
+  g_ShowSrcPic->HideViewer();
 }
 
 TEST_F(ItemToolBar, ButtonCommandsActOnThePictureUnderTheBar) {

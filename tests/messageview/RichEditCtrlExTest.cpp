@@ -16,7 +16,8 @@
 #include "ImageItem.h"
 #include "MessageViewFixture.h"
 #include "MessageViewMessages.h"
-#include "RecordingPopup.h"
+#include "RichContentInputing.h"
+#include "RichContentTip.h"
 #include "RichEditCtrlEx.h"
 #include "SharedPictures.h"
 #include "SkinTestSupport.h"
@@ -206,18 +207,18 @@ TEST_F(MessageView, TheNewMessageStripHidesAtTheEnd) {
   view.verticalScrollBar()->setValue(0);
   view.EnsureNewMessageStrip();
   ASSERT_NE(view.m_newMessageStrip, nullptr);
-  view.ShowNewMessageStrip(7, QStringLiteral("bob:你好"));
-  EXPECT_TRUE(view.m_newMessageStrip->IsShown());
-  const auto* strip = dynamic_cast<const RecordingPopup*>(view.m_newMessageStrip.get());
-  ASSERT_NE(strip, nullptr);
-  EXPECT_EQ(strip->Value(), 7);
-  EXPECT_EQ(strip->Label().geometry(), QRect(6, 170 - 26, view.viewport()->width() + 2, 26));
+  view.ShowNewMessageStrip(7, QStringLiteral("你好"));
+  const CRichContentTip* strip = view.m_newMessageStrip.get();
+  EXPECT_TRUE(strip->m_bShown);
+  EXPECT_EQ(strip->m_nSenderId, 7);
+  EXPECT_EQ(strip->geometry(), QRect(6, 170 - 26, view.viewport()->width() + 2, 26));
   SaveViewScreenshot(window.grab().toImage(), QStringLiteral("messageview-new-message-strip"));
   // Scrolling part of the way keeps it; reaching the end hides it.
   view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
-  EXPECT_TRUE(view.m_newMessageStrip->IsShown());
+  EXPECT_TRUE(strip->m_bShown);
   view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-  EXPECT_FALSE(view.m_newMessageStrip->IsShown());
+  EXPECT_FALSE(strip->m_bShown);
+  EXPECT_FALSE(strip->isVisible());
   view.DestroyPopups();
   EXPECT_EQ(view.m_newMessageStrip, nullptr);
   view.HidePopup();  // nothing to act on
@@ -521,18 +522,17 @@ TEST_F(MessageView, TheInputStripSitsUnderTheView) {
   view.ShowInputTip(QStringLiteral("x"));  // no strip yet: nothing
   EXPECT_FALSE(view.m_inputTipShown);
   view.EnsureInputTip();
-  view.ShowInputTip(QStringLiteral("访客正在输入：你好"));
+  view.ShowInputTip(QStringLiteral("你好"));
   EXPECT_TRUE(view.m_inputTipShown);
-  const auto* strip = dynamic_cast<const RecordingPopup*>(view.m_inputTip.get());
-  ASSERT_NE(strip, nullptr);
-  EXPECT_EQ(strip->Label().geometry(), QRect(6, 170, 345, 52));
+  const CRichContentInputing* strip = view.m_inputTip.get();
+  EXPECT_EQ(strip->geometry(), QRect(6, 170, 345, 52));
   view.setGeometry(10, 10, 300, 120);
   ProcessEvents();
-  EXPECT_EQ(strip->Label().geometry(), QRect(6, 130, 305, 52));
+  EXPECT_EQ(strip->geometry(), QRect(6, 130, 305, 52));
   SaveViewScreenshot(window.grab().toImage(), QStringLiteral("messageview-input-strip"));
   view.HideInputTip();
   EXPECT_FALSE(view.m_inputTipShown);
-  EXPECT_FALSE(strip->IsShown());
+  EXPECT_FALSE(strip->m_bShown);
 }
 
 }  // namespace

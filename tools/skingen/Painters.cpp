@@ -107,7 +107,9 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       if (state == 1 || state == 2)
         RoundedBox(p, cell.adjusted(2, 2, -2, -2), 4,
                    state == 1 ? pal.Light(0.88) : pal.Light(0.78), QColor(0, 0, 0, 0));
-      const QColor glyph = state == 0 ? Palette::InkSecondary() : pal.accent;
+      const QColor glyph = state == 0   ? Palette::InkSecondary()
+                           : state == 3 ? Palette::Line()
+                                        : pal.accent;
       DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.5), glyph, std::max(1.4, small / 22));
       return;
     }
@@ -242,6 +244,18 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       p.restore();
       DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.62), kWhite, std::max(1.2, small / 11.0));
       if (row.away) AwayMark(p, cell);
+      return;
+    }
+    case Look::Disc: {
+      const int alpha[4] = {90, 150, 190, 40};
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(20, 24, 28, alpha[state]));
+      p.drawEllipse(cell.adjusted(small * 0.08, small * 0.08, -small * 0.08, -small * 0.08));
+      p.restore();
+      DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.42),
+                QColor(255, 255, 255, state == 3 ? 110 : 255), std::max(2.0, small / 14.0));
       return;
     }
     case Look::MenuIcon:
@@ -440,6 +454,11 @@ void PaintCountPill(QPainter& p, const SkinImage& image, const Palette&, int) {
   const double radius = image.height / 2.0;
   RoundedBox(p, QRectF(0, 0, image.width, image.height), radius, QColor(212, 48, 40),
              QColor(0, 0, 0, 0));
+}
+
+void PaintToolbarBand(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  p.fillRect(0, 0, image.width, image.height, pal.Light(0.45));
+  p.fillRect(1, 1, image.width - 2, image.height - 2, Palette::Surface());
 }
 
 void PaintHairline(QPainter& p, const SkinImage& image, const Palette&, int) {

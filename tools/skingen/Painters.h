@@ -57,6 +57,8 @@ void PaintAvatar(QPainter& p, const SkinImage& image, const Palette& palette, in
 // frame).
 void PaintPicturePlaceholder(QPainter& p, const SkinImage& image, const Palette& palette,
                              int frame);
+// The picture tool bar's face: white inside a one-pixel frame of the accent's light tone.
+void PaintToolbarBand(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The history views' pictures: "historytext.png" a band naming the history above the new
 // messages, "historymore.png" and "historyall.png" the links to more and to all history.
 void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& palette, int frame);

@@ -41,6 +41,7 @@ enum class Look {
   Launcher,      // application-centre launcher: icon in the upper part; frames 4 to 6 marked
   Glyph,         // the bare glyph, coloured by state
   Badge,         // the glyph in white on a filled disc of the row's tone
+  Disc,          // the glyph in white on a translucent dark disc, darker when hot, faint disabled
   TrayBadge,     // the glyph in white on a rounded square of the row's tone
   MenuIcon,      // menu sprite cell in the accent colour
   MenuIconGray,  // the same cell greyed

@@ -159,6 +159,17 @@ std::vector<SkinImage> BuildTable() {
       Drawn("kiv_scrollbar.gif", pack, 144, 48, PaintScrollBar),
       Drawn("headctrl.gif", pack, 2, 22, PaintHeaderBand),
       Cells("kiv_cobdel.png", pack, 9, 7, 18, 7, {{0, 0, Close, 2, L::Glyph, Tone::Muted}}),
+      // The picture tool bar over a picture of a message view (face, and its four buttons in
+      // rows: add to the emoticons, save as, full size, draw on it; four states each), and the
+      // full-size viewer's previous and next buttons.
+      Drawn("kiv_richtoolbar.png", pack, 107, 29, PaintToolbarBand),
+      Cells("btn_richtoolbar.png", pack, 25, 25, 100, 100,
+            {{0, 0, Plus, 4, L::BarButton},
+             {0, 1, ArrowDown, 4, L::BarButton},
+             {0, 2, Search, 4, L::BarButton},
+             {0, 3, Note, 4, L::BarButton}}),
+      Strip("kiv_btn_pre.png", 61, 61, 4, L::Disc, ArrowLeft),
+      Strip("kiv_btn_next.png", 61, 61, 4, L::Disc, ArrowRight),
       Drawn("process.png", pack, 200, 14, PaintProgress),
       // Contact lists: the avatar rings (normal, hot, selected), the tree arrows and the
       // member-level marks (administrator, master) of small and large rows.

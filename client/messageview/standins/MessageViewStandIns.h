@@ -1,15 +1,12 @@
 #pragma once
-// The recording stand-ins of what a message view asks of the conversation window that is not
-// built yet: its input-item table and notice strip (RichEditOwnerCalls) and the pop-ups it
-// draws (RichPopupCalls). Registered while this object lives; the program makes one at
-// start-up, tests one per fixture.
+// The recording stand-in of what a message view asks of the conversation window that is not
+// built yet: its input-item table and notice strip (RichEditOwnerCalls). Registered while this
+// object lives; the program makes one at start-up, tests one per fixture.
 
 #include <QStringList>
 
 #include "CallRecorder.h"
-#include "RecordingPopup.h"
 #include "RichEditOwnerCalls.h"
-#include "RichPopupCalls.h"
 
 class RichEditOwnerStandIn final : public RichEditOwnerCalls {
  public:
@@ -24,19 +21,6 @@ class RichEditOwnerStandIn final : public RichEditOwnerCalls {
   static void Record(const QString& what) { CallRecorder::Record(u"conversation window", what); }
 };
 
-class RichPopupStandIn final : public RichPopupCalls {
- public:
-  std::unique_ptr<RichPopup> CreateContentTip(QWidget* view, HWND) override;
-  std::unique_ptr<RichPopup> CreateContentInputing(QWidget* view, HWND) override;
-  std::unique_ptr<RichPopup> CreateToolBar(QWidget* view, HWND) override;
-  void ShowSourcePictures(const QStringList& paths, int current) override {
-    CallRecorder::Record(u"conversation window",
-                         QStringLiteral("show the full-size pictures %1 at %2")
-                             .arg(paths.join(QStringLiteral(", ")))
-                             .arg(current));
-  }
-};
-
 class MessageViewStandIns {
  public:
   MessageViewStandIns();
@@ -49,5 +33,4 @@ class MessageViewStandIns {
 
  private:
   RichEditOwnerStandIn m_owner;
-  RichPopupStandIn m_popups;
 };

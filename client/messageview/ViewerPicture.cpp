@@ -1,0 +1,107 @@
+#include "ViewerPicture.h"
+
+namespace {
+
+// The size the picture's header declares. A GIF's is its logical screen, read here: the
+// reader would scan every frame of the file for it.
+QSize DeclaredSize(const QByteArray& bytes, QImageReader& reader) {
+  if (bytes.startsWith("GIF8") && bytes.size() >= 10) {
+    const auto byte = [&bytes](int i) { return int(static_cast<unsigned char>(bytes[i])); };
+    return QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
+  }
+  return reader.size();
+}
+
+}  // namespace
+
+ViewerPicture::ViewerPicture() = default;
+
+ViewerPicture::~ViewerPicture() = default;
+
+void ViewerPicture::Clear() {
+  m_reader.reset();
+  m_buffer.close();
+  m_buffer.setData(QByteArray());
+  m_bytes.clear();
+  m_image = QImage();
+  m_size = QSize();
+  m_frameCount = 0;
+  m_frame = 0;
+  m_delay = 0;
+  m_animated = false;
+}
+
+void ViewerPicture::RestartReader() {
+  m_reader.reset();
+  m_buffer.close();
+  m_buffer.setData(m_bytes);
+  m_buffer.open(QIODevice::ReadOnly);
+  m_reader = std::make_unique<QImageReader>(&m_buffer);
+  m_reader->setAllocationLimit(m_allocationLimitMb);
+}
+
+bool ViewerPicture::ReadFrame() {
+  QImage frame;
+  if (!m_reader || !m_reader->read(&frame) || frame.isNull()) return false;
+  const QImage::Format format = frame.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+    frame.convertTo(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_RGB32);
+  m_image = std::move(frame);
+  // The reader gives milliseconds; the viewer counts in hundredths as the file does.
+  m_delay = std::max(0, m_reader->nextImageDelay()) / 10;
+  return true;
+}
+
+bool ViewerPicture::Load(QByteArray bytes, const ViewerPictureLimits& limits, QString& error) {
+  Clear();
+  if (bytes.size() > limits.maxFileBytes) {
+    error = QStringLiteral("file of %1 bytes").arg(bytes.size());
+    return false;
+  }
+  m_bytes = std::move(bytes);
+  m_allocationLimitMb = limits.allocationLimitMb;
+  m_maxFrames = limits.maxFrames;
+  RestartReader();
+  // The header's size; the frames are not counted ahead (that would read the whole file):
+  // an animation wraps after its last frame, or after the limit's count.
+  const QSize declared = DeclaredSize(m_bytes, *m_reader);
+  const std::int64_t pixels = std::int64_t(declared.width()) * declared.height();
+  if (!declared.isValid() || declared.width() > limits.maxSide ||
+      declared.height() > limits.maxSide || pixels > limits.maxPixels) {
+    error = declared.isValid()
+                ? QStringLiteral("picture of %1 x %2").arg(declared.width()).arg(declared.height())
+                : QStringLiteral("no picture: %1").arg(m_reader->errorString());
+    Clear();
+    return false;
+  }
+  if (!ReadFrame()) {
+    error = QStringLiteral("not read: %1").arg(m_reader->errorString());
+    Clear();
+    return false;
+  }
+  m_size = m_image.size();
+  m_frameCount = 1;
+  // Whether a second frame follows shows at the first step (asking the reader now would
+  // make it scan the whole file).
+  m_animated = m_reader->supportsAnimation();
+  return true;
+}
+
+bool ViewerPicture::NextFrame() {
+  if (!m_animated) return false;
+  if (m_frame + 1 < m_maxFrames && ReadFrame()) {
+    ++m_frame;
+    m_frameCount = std::max(m_frameCount, m_frame + 1);
+    return true;
+  }
+  if (m_frameCount == 1) {
+    // A single frame after all: nothing to step through.
+    m_animated = false;
+    return false;
+  }
+  RestartReader();
+  if (!ReadFrame()) return false;
+  m_frame = 0;
+  return true;
+}
