@@ -27,6 +27,7 @@
 #include "InputMessage.h"
 #include "MessageCodes.h"
 #include "MessageViewMessages.h"
+#include "NoSharkDlg.h"
 #include "PictureHelpers.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
@@ -166,6 +167,10 @@ ContactInfo LookUp(std::int32_t id) {
 }
 
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CChatDlg, CTenSileDialog)
+ON_MESSAGE(kMsgNoShakeTipHidden, OnNoShakeTipHidden)
+END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
@@ -500,7 +505,25 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.docked = m_chat.State().docked;
   in.visitorType = m_chat.VisitorType();
   in.fontBar = m_fontBarShown;
+  in.noticeStrip = m_noticeStripShown;
   return in;
+}
+
+void CChatDlg::ShowNoShakeTip(const QString& text) {
+  if (!m_history) return;
+  if (!m_noShakeTip) {
+    m_noShakeTip = new CNoSharkDlg(this);
+    m_noShakeTip->CreateHidden();
+  }
+  m_noticeStripShown = true;
+  LayoutControls();
+  m_noShakeTip->ShowTip(text, m_placed.noticeStrip);
+}
+
+LRESULT CChatDlg::OnNoShakeTipHidden(WPARAM, LPARAM) {
+  m_noticeStripShown = false;
+  LayoutControls();
+  return 0;
 }
 
 void CChatDlg::LayoutControls() {

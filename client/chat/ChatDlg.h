@@ -14,11 +14,12 @@
 #include "ChatLayout.h"
 #include "ChatTexts.h"
 #include "ContactInfo.h"
-#include "contactviews/trees/ContactListPictures.h"
 #include "ExControl.h"
 #include "TenSileDialog.h"
+#include "contactviews/trees/ContactListPictures.h"
 
 class CComboxDlg;
+class CNoSharkDlg;
 class CRichEditCtrlEx;
 class CUserList;
 
@@ -45,6 +46,10 @@ class CChatDlg : public CTenSileDialog {
   void AppendStoredMessageBody(const QString& body, const QString& style);
   // Writes a notice in the style, then the link "不再提醒".
   void ShowNotRemindNotice(const QString& text, const QString& style);
+  // The one-line tip in the band above the message view (a picture too large for the input,
+  // the shake button used too often): the band opens and the tip shows for six seconds.
+  void ShowNoShakeTip(const QString& text);
+  CNoSharkDlg* NoShakeTip() const { return m_noShakeTip; }
   // Recomputes and shows the caption texts.
   void UpdateTitle();
   // One-to-one and visitor windows: the peer's picture (grey while the peer cannot be reached),
@@ -90,6 +95,9 @@ class CChatDlg : public CTenSileDialog {
   bool IsClosing() const { return m_closing; }
 
  protected:
+  DECLARE_MESSAGE_MAP()
+  // The tip hid itself: the band goes back to the message view.
+  LRESULT OnNoShakeTipHidden(WPARAM wParam, LPARAM lParam);
   bool OnInitDialog() override;
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
@@ -151,6 +159,9 @@ class CChatDlg : public CTenSileDialog {
   bool m_closing = false;
   ChatFont m_font;
   bool m_fontBarShown = false;
+  // The tip above the message view, made at its first showing, and whether its band is open.
+  CNoSharkDlg* m_noShakeTip = nullptr;
+  bool m_noticeStripShown = false;
   CComboxDlg* m_faceCombo = nullptr;
   CComboxDlg* m_sizeCombo = nullptr;
 };

@@ -18,12 +18,14 @@ ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
   ChatDlgCalls::Register(this);
   GroupWindowCalls::Register(this);
   ChatRefreshCalls::Register(this);
+  RichEditOwnerCalls::Register(this);
 }
 
 ChatWindowsForMainWindow::~ChatWindowsForMainWindow() {
   if (&ChatDlgCalls::Current() == this) ChatDlgCalls::Register(nullptr);
   if (&GroupWindowCalls::Current() == this) GroupWindowCalls::Register(nullptr);
   if (&ChatRefreshCalls::Current() == this) ChatRefreshCalls::Register(nullptr);
+  if (&RichEditOwnerCalls::Current() == this) RichEditOwnerCalls::Register(nullptr);
   const std::map<HWND, CChatDlg*> open = std::move(m_windows);
   m_windows.clear();
   for (const auto& [handle, dialog] : open)
@@ -183,4 +185,15 @@ void ChatWindowsForMainWindow::RefreshGroupWindow(HWND window) {
     dialog->FillMemberTree();
     dialog->UpdateTitle();
   }
+}
+
+void ChatWindowsForMainWindow::AddInputItem(HWND, std::int32_t itemId, int kind,
+                                            const QString& text) {
+  // The input's item table is read when a message is sent.
+  RecordLater(
+      QStringLiteral("record input item %1 of kind %2 (%3)").arg(itemId).arg(kind).arg(text));
+}
+
+void ChatWindowsForMainWindow::ShowNoShakeTip(HWND owner, const QString& text) {
+  if (CChatDlg* dialog = Window(owner)) dialog->ShowNoShakeTip(text);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The conversation windows as the main window reaches them (ChatDlgCalls): makes a window for
 // a conversation or a public group (GroupWindowCalls, which the group panes made later pass
-// on), describes, drives and refreshes the ones that live (ChatRefreshCalls), and keeps each
+// on), describes, drives and refreshes the ones that live (ChatRefreshCalls), answers their
+// message views (RichEditOwnerCalls), and keeps each
 // window until it is closed. The program and the benches make one with the main window, before
 // the contact panes; it registers itself for the period and takes itself back when it goes,
 // closing the windows still open. The calls whose behaviour comes with later parts of the
@@ -13,13 +14,15 @@
 #include "ChatDlgCalls.h"
 #include "ChatWindowRefresh.h"
 #include "GroupWindowCalls.h"
+#include "RichEditOwnerCalls.h"
 
 class CChatDlg;
 class ChatConversation;
 
 class ChatWindowsForMainWindow final : public ChatDlgCalls,
                                        public GroupWindowCalls,
-                                       public ChatRefreshCalls {
+                                       public ChatRefreshCalls,
+                                       public RichEditOwnerCalls {
  public:
   ChatWindowsForMainWindow();
   ~ChatWindowsForMainWindow() override;
@@ -66,6 +69,10 @@ class ChatWindowsForMainWindow final : public ChatDlgCalls,
   void SetLastReceivedId(HWND window, std::int64_t sid) override;
   void FlashForMessage(HWND window) override;
   bool IsForeground(HWND window) override;
+
+  // RichEditOwnerCalls: what a window's message view asks of it.
+  void AddInputItem(HWND owner, std::int32_t itemId, int kind, const QString& text) override;
+  void ShowNoShakeTip(HWND owner, const QString& text) override;
 
  private:
   // Keeps a new window, shown unless it waits hidden for its first showing.

@@ -12,7 +12,6 @@
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "MainWindowEvents.h"
-#include "MessageViewStandIns.h"
 #include "RecordingStandIns.h"
 #include "WindowWatch.h"
 #include "contactviews/bridges/MainWindowContacts.h"
@@ -28,12 +27,11 @@ namespace {
 // window runs.
 void RunMainWindow() {
   RecordingStandIns standIns;
-  MessageViewStandIns messageViewStandIns;
   // Before the contact panes, whose group windows pass the public-group windows on to it.
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);
-  standIns.LogServed(messageViewStandIns.Served());
+  standIns.LogServed();
   CKivDlg window;
   window.DoModal();
 }

@@ -19,9 +19,12 @@
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
+#include "NoSharkDlg.h"
 #include "PendingNotices.h"
 #include "RichEditCtrlEx.h"
+#include "RichEditOwnerCalls.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -249,6 +252,31 @@ TEST_F(ChatDlgTest, KeptMessagesAndNoticesReplayInTheirFontsAndPicturesStayInThe
       << window->History()->textCursor().selectionEnd() << " of " << document->characterCount();
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-replayed-messages"));
   delete window;
+}
+
+// A message view's tip reaches its own window: the band above the view opens with the tip in
+// it, and when the tip hides itself after six ticks the view takes the band back.
+TEST_F(ChatDlgTest, AViewsTipOpensTheBandAboveItUntilTheTipHides) {
+  const HWND handle = m_windows.CreateChatDlg(OneToOne(kBob));
+  CChatDlg* window = m_windows.Window(handle);
+  ASSERT_NE(window, nullptr);
+  const QRect view = window->History()->geometry();
+  const QString text = QStringLiteral("图片大小超过5M，请采用传送文件的方式发送。");
+  RichEditOwnerCalls::Current().ShowNoShakeTip(handle, text);
+  CNoSharkDlg* tip = window->NoShakeTip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->TipText(), text);
+  EXPECT_EQ(tip->geometry(), window->Placed().noticeStrip);
+  EXPECT_EQ(tip->geometry().height(), CNoSharkDlg::kBandHeight);
+  EXPECT_EQ(window->History()->geometry().top(), view.top() + CNoSharkDlg::kBandHeight);
+  SaveScreenshot(window->grab().toImage(), QStringLiteral("chat-tip-band"));
+
+  for (int tick = 0; tick < 6; ++tick)
+    tip->OnTimer(CNoSharkDlg::kTickTimer);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(tip->isVisible());
+  EXPECT_EQ(window->History()->geometry(), view);
 }
 
 TEST_F(ChatDlgTest, AViewScrolledUpKeepsItsPlaceAndAViewAtItsEndFollows) {

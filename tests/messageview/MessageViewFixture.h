@@ -16,7 +16,7 @@
 
 #include "AttachmentReceiver.h"
 #include "GeneratedSkin.h"
-#include "MessageViewStandIns.h"
+#include "RecordingViewOwner.h"
 #include "ShellOpener.h"
 #include "TestSupport.h"
 #include "Wnd.h"
@@ -81,7 +81,7 @@ class MessageViewFixture : public ::testing::Test {
 
   ScopedDataFolder m_data;
   GeneratedSkin m_skin;
-  MessageViewStandIns m_standIns;
+  RecordingViewOwner m_viewOwner;
   RecordingFileTable m_files;
   RecordingOpener m_opener;
   QString m_userFolder;

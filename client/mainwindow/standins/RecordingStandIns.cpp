@@ -59,7 +59,7 @@ QStringList RecordingStandIns::Replaced() {
   return replaced;
 }
 
-void RecordingStandIns::LogServed(const QStringList& alsoServed) {
+void RecordingStandIns::LogServed() {
   LogInfo(u"served by stand-ins until their subsystems exist: %s\r\n",
-          (Served() + alsoServed).join(QStringLiteral(", ")));
+          Served().join(QStringLiteral(", ")));
 }

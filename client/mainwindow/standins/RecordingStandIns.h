@@ -32,8 +32,8 @@ class RecordingStandIns {
   QStringList Served();
   QStringList Replaced();
   // Writes the one start-up line of the program log that names the interfaces still served
-  // by a stand-in, these and those a higher library's stand-ins serve.
-  void LogServed(const QStringList& alsoServed = {});
+  // by a stand-in.
+  void LogServed();
 
  private:
   template <typename Visit>
