@@ -32,9 +32,6 @@ constexpr COLORREF kHoverFill = 0xB7F3FF;
 constexpr int kGridTop = 226;
 constexpr int kColumnWidth = 185;
 constexpr int kRowHeight = 83;
-// A cell's name and second line; a name shorter than this narrows its link to the text drawn,
-// so each page starts again from the full width.
-constexpr int kCellTextWidth = 100;
 const QRect kGridArea(QPoint(2, 200), QPoint(560, 460));
 const QRect kSearchBox(127, 128, 282, 17);
 
@@ -62,8 +59,6 @@ CSearch2Dlg::CSearch2Dlg(CContactStore& store, ContactPaneHost& host, PaneDialog
 }
 
 CSearch2Dlg::~CSearch2Dlg() {
-  ShowSpinner(false);
-  if (m_spinner) m_spinner->Unsubscribe(m_nSpinnerToken);
   if (&GroupSearchDialogCalls::Current() == this) GroupSearchDialogCalls::Register(nullptr);
   if (&FriendSearchDialogCalls::Current() == this) FriendSearchDialogCalls::Register(nullptr);
 }
@@ -159,12 +154,9 @@ void CSearch2Dlg::CreateRowElements() {
     int dx, dy, width, height;
   };
   const Plan plans[6] = {
-      {CExControl::kPicture, 10, 0, 50, 50},
-      {CExControl::kLink, 69, 0, kCellTextWidth, 16},
-      {CExControl::kLabel, 69, 14, kCellTextWidth, 16},
-      {CExControl::kPushButton, 69, 30, 60, 21},
-      {CExControl::kPushButton, 129, 30, 32, 21},
-      {CExControl::kPushButton, 69, 30, 60, 21},
+      {CExControl::kPicture, 10, 0, 50, 50},      {CExControl::kLink, 69, 0, 100, 16},
+      {CExControl::kLabel, 69, 14, 100, 16},      {CExControl::kPushButton, 69, 30, 60, 21},
+      {CExControl::kPushButton, 129, 30, 32, 21}, {CExControl::kPushButton, 69, 30, 60, 21},
   };
   for (int cell = 0; cell < kFindCellsPerPage; ++cell) {
     const int c = kColumnWidth * (cell % 3);
@@ -335,8 +327,6 @@ void CSearch2Dlg::ShowResultPage() {
     auto& row = m_rows[i];
     row[kPicture].SetGdiObject(cell.group ? m_groupPicture : AvatarPicture(cell.id, cell.avatar));
     row[kPicture].m_nFrameWidth = row[kPicture].m_nFrameHeight = 50;
-    const QRect name = row[kName].ClientRect();
-    row[kName].MoveTo(QRect(name.topLeft(), QSize(kCellTextWidth, name.height())));
     SetRuns(row[kName], cell.name);
     SetRuns(row[kSecondLine], cell.secondLine);
     const std::array<bool, 6> shown = FindCellVisibleParts(cell.group);
@@ -384,27 +374,9 @@ void CSearch2Dlg::UpdateStatusLine() {
   const FindStatusLine status = m_model.StatusLine();
   CExControl& line = m_frame[kStatus];
   line.m_bVisible = status.visible;
-  ShowSpinner(status.visible && status.waiting);
   if (!status.visible) return;
   line.SetText(status.text);
   line.MoveTo(QRect(status.x, 315, 0, 0));
-}
-
-void CSearch2Dlg::ShowSpinner(bool on) {
-  if (on == m_bSpinning) return;
-  if (on && !m_spinner) {
-    m_spinner = SharedAnimation::ForFile(AppPaths::ProgramPath(QStringLiteral("skin/loader.gif")));
-    m_nSpinnerToken = m_spinner->Subscribe([this] {
-      const FindStatusLine status = m_model.StatusLine();
-      update(QRect(status.hintX, 310, 24, 24));
-    });
-  }
-  m_bSpinning = on;
-  if (on) {
-    m_spinner->AddRunner();
-  } else if (m_spinner) {
-    m_spinner->RemoveRunner();
-  }
 }
 
 void CSearch2Dlg::UpdatePageText() {
@@ -620,15 +592,8 @@ void CSearch2Dlg::DrawDialog(QPainter* dc) {
     }
   }
   const FindStatusLine status = m_model.StatusLine();
-  if (status.visible && status.waiting && m_spinner) {
-    const QImage frame = m_spinner->CurrentFrame();
-    dc->drawImage(
-        QRect(QPoint(status.hintX + (24 - frame.width()) / 2, 310 + (24 - frame.height()) / 2),
-              frame.size()),
-        frame);
-  } else if (status.visible && m_pHintImage) {
+  if (status.visible && m_pHintImage)
     dc->drawImage(QRect(status.hintX, 310, 24, 24), *m_pHintImage, QRect(24, 0, 24, 24));
-  }
 }
 
 bool CSearch2Dlg::PendingSearch(std::uint32_t& transactionId) {
