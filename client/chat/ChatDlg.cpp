@@ -563,21 +563,7 @@ void CChatDlg::resizeEvent(QResizeEvent* event) {
 }
 
 QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
-  const QSize least = ChatLayout::MinimumSize(false);
-  QRect fitted = rect;
-  if (fitted.width() < least.width()) {
-    if (edges & Qt::LeftEdge)
-      fitted.setLeft(fitted.right() - least.width() + 1);
-    else
-      fitted.setWidth(least.width());
-  }
-  if (fitted.height() < least.height()) {
-    if (edges & Qt::TopEdge)
-      fitted.setTop(fitted.bottom() - least.height() + 1);
-    else
-      fitted.setHeight(least.height());
-  }
-  return fitted;
+  return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(false));
 }
 
 std::vector<ContactInfo> CChatDlg::MemberRecords() const {

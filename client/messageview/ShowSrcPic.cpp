@@ -389,22 +389,7 @@ void CShowSrcPic::closeEvent(QCloseEvent* event) {
 }
 
 QRect CShowSrcPic::OnSizing(Qt::Edges edges, const QRect& rect) {
-  QRect sized = rect;
-  if (sized.width() < kDefaultWidth) {
-    if (edges & Qt::LeftEdge) {
-      sized.setLeft(sized.right() - kDefaultWidth + 1);
-    } else {
-      sized.setWidth(kDefaultWidth);
-    }
-  }
-  if (sized.height() < kDefaultHeight) {
-    if (edges & Qt::TopEdge) {
-      sized.setTop(sized.bottom() - kDefaultHeight + 1);
-    } else {
-      sized.setHeight(kDefaultHeight);
-    }
-  }
-  return sized;
+  return KeepMinimumSize(edges, rect, QSize(kDefaultWidth, kDefaultHeight));
 }
 
 void CShowSrcPic::resizeEvent(QResizeEvent* event) {

@@ -81,6 +81,23 @@ CSkinDialogBase::~CSkinDialogBase() {
   m_mapAccel.clear();
 }
 
+QRect CSkinDialogBase::KeepMinimumSize(Qt::Edges edges, const QRect& rect, const QSize& least) {
+  QRect sized = rect;
+  if (sized.width() < least.width()) {
+    if (edges & Qt::LeftEdge)
+      sized.setLeft(sized.right() - least.width() + 1);
+    else
+      sized.setWidth(least.width());
+  }
+  if (sized.height() < least.height()) {
+    if (edges & Qt::TopEdge)
+      sized.setTop(sized.bottom() - least.height() + 1);
+    else
+      sized.setHeight(least.height());
+  }
+  return sized;
+}
+
 void CSkinDialogBase::AddControl(int id, CExControl* control) {
   if (!control) return;
   control->m_pOwner = this;

@@ -133,6 +133,9 @@ class CSkinDialogBase : public CDialog {
   // While the user sizes the window by its edges: the rectangle the drag would give (screen
   // coordinates); the window takes the rectangle returned.
   virtual QRect OnSizing(Qt::Edges /*edges*/, const QRect& rect) { return rect; }
+  // The sized rectangle kept at least the size: the edge the user drags gives way, the
+  // opposite one stays.
+  static QRect KeepMinimumSize(Qt::Edges edges, const QRect& rect, const QSize& least);
   // While the user drags the window by its free area: the rectangle the drag would give
   // (screen coordinates); the window takes the rectangle returned.
   virtual QRect OnMoving(const QRect& rect) { return rect; }

@@ -518,21 +518,7 @@ bool CSuperAdminDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QRect CSuperAdminDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
-  QRect sized = rect;
-  const QSize minimum = kSuperAdminMinimumSize;
-  if (sized.width() < minimum.width()) {
-    if (edges & Qt::LeftEdge)
-      sized.setLeft(sized.right() - minimum.width() + 1);
-    else
-      sized.setWidth(minimum.width());
-  }
-  if (sized.height() < minimum.height()) {
-    if (edges & Qt::TopEdge)
-      sized.setTop(sized.bottom() - minimum.height() + 1);
-    else
-      sized.setHeight(minimum.height());
-  }
-  return sized;
+  return KeepMinimumSize(edges, rect, kSuperAdminMinimumSize);
 }
 
 void CSuperAdminDlg::resizeEvent(QResizeEvent* event) {
