@@ -44,13 +44,13 @@ bool PulseAudioPlayer::Play() {
   const WavFormat& format = m_clip->format;
   const std::optional<pa_sample_format_t> sampleFormat = SampleFormat(format.bitsPerSample);
   if (!sampleFormat) return false;
-  pa_sample_spec spec{};
-  spec.format = *sampleFormat;
-  spec.rate = format.sampleRate;
-  spec.channels = std::uint8_t(format.channels);
+  pa_sample_spec sample{};
+  sample.format = *sampleFormat;
+  sample.rate = format.sampleRate;
+  sample.channels = std::uint8_t(format.channels);
   int error = 0;
   pa_simple* stream = pa_simple_new(nullptr, "Pelquardo", PA_STREAM_PLAYBACK, nullptr, "voice clip",
-                                    &spec, nullptr, nullptr, &error);
+                                    &sample, nullptr, nullptr, &error);
   if (!stream) {
     qInfo().noquote() << "no sound device for a clip:" << pa_strerror(error);
     return false;
