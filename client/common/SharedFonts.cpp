@@ -4,6 +4,8 @@
 #include <array>
 #include <mutex>
 
+#include <QStringList>
+
 namespace {
 
 void InstallFaceSubstitutions() {

@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include <QStringList>
+
 #include "ContactStatements.h"
 #include "Log.h"
 #include "Sqlite.h"

@@ -6,6 +6,7 @@
 // to the own connection state, which they are passed to. The window forwards every tick of
 // its timers to OnTimer; tests drive the timers on a clock of their own. UI thread.
 
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
