@@ -87,7 +87,10 @@ class LossyPath : public ::testing::Test {
     limits.stopWaitResendMs = 20;
     limits.controlResendMs = 50;
     limits.controlResends = 100;
-    limits.lingerMs = 500;
+    // The receiver lingers as long as the sender waits in silence: a sender thread starved for
+    // longer than a short linger on a loaded machine would resend its last part into a closed
+    // path and time out although the file had arrived. A 40 ends the linger early.
+    limits.lingerMs = 3000;
     limits.silenceMs = 3000;
     SetTransferLimits(limits);
   }
