@@ -75,12 +75,10 @@ void StartFileTransfer(std::shared_ptr<FileTransferTask> task) {
   FileTransferTask& t = *task;
   TransferThread::Start(std::move(task), [&t] {
     FileReport report(t);
-    PeerLink link(t.cancel, __FILE__);
-    const DiscoveryRequest request =
-        SignedInDiscoveryRequest(t.ownId, t.peerId, t.fileId, t.size, false);
-    const auto path =
-        DiscoverPeer(link, request, [&](const QString& text) { report.Failed(text); });
-    if (path) RunFileDataPhase(t, link, path->Windowed(), report);
+    RunWithDiscoveredPeer(
+        t.cancel, SignedInDiscoveryRequest(t.ownId, t.peerId, t.fileId, t.size, false),
+        [&](const QString& text) { report.Failed(text); },
+        [&](PeerLink& link, bool windowed) { RunFileDataPhase(t, link, windowed, report); });
     if (t.cancel.IsSet()) t.ended = true;
   });
 }

@@ -403,12 +403,10 @@ void StartFolderTransfer(std::shared_ptr<FolderTransferTask> task) {
   FolderTransferTask& t = *task;
   TransferThread::Start(std::move(task), [&t] {
     PostedFolderReport report(t);
-    PeerLink link(t.cancel, __FILE__);
-    const DiscoveryRequest request =
-        SignedInDiscoveryRequest(t.ownId, t.peerId, t.folderId, t.totalSize, true);
-    const auto path =
-        DiscoverPeer(link, request, [&](const QString& text) { report.Failed(text); });
-    if (path) RunFolderDataPhase(t, link, path->Windowed(), report);
+    RunWithDiscoveredPeer(
+        t.cancel, SignedInDiscoveryRequest(t.ownId, t.peerId, t.folderId, t.totalSize, true),
+        [&](const QString& text) { report.Failed(text); },
+        [&](PeerLink& link, bool windowed) { RunFolderDataPhase(t, link, windowed, report); });
     if (t.cancel.IsSet()) t.ended = true;
   });
 }

@@ -171,6 +171,13 @@ std::optional<PeerRegistration> LocalRegistration(PeerLink& link, std::uint32_t 
 
 }  // namespace
 
+void RunWithDiscoveredPeer(TransferCancel& cancel, const DiscoveryRequest& request,
+                           const std::function<void(const QString&)>& fail,
+                           const std::function<void(PeerLink&, bool windowed)>& dataPhase) {
+  PeerLink link(cancel, __FILE__);
+  if (const auto path = DiscoverPeer(link, request, fail)) dataPhase(link, path->Windowed());
+}
+
 std::optional<PeerPath> DiscoverPeer(PeerLink& link, const DiscoveryRequest& request,
                                      const std::function<void(const QString&)>& fail) {
   const TransferLimits limits = GetTransferLimits();

@@ -13,6 +13,7 @@
 #include "ServerTable.h"
 
 class PeerLink;
+class TransferCancel;
 
 struct DiscoveryRequest {
   std::uint32_t ownId = 0;
@@ -43,6 +44,12 @@ DiscoveryRequest SignedInDiscoveryRequest(std::uint32_t ownId, std::uint32_t pee
 // is logged and passed to fail (the text the user sees); a cancel ends it with nothing.
 std::optional<PeerPath> DiscoverPeer(PeerLink& link, const DiscoveryRequest& request,
                                      const std::function<void(const QString&)>& fail);
+
+// A signed-in transfer's peer thread: opens a link, finds the peer and runs the data phase over
+// the path found (windowed or stop-and-wait); a failed discovery goes to fail.
+void RunWithDiscoveredPeer(TransferCancel& cancel, const DiscoveryRequest& request,
+                           const std::function<void(const QString&)>& fail,
+                           const std::function<void(PeerLink&, bool windowed)>& dataPhase);
 
 // Whether the peer answers on a LAN address: 1 or 0.
 int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait);
