@@ -1,5 +1,5 @@
-// The readers of the message view: the message text codes of received messages and the
-// bounded picture loader that opens received pictures.
+// The readers of the message view: the message text codes of received messages, the bounded
+// picture loader that opens received pictures, and the full-size viewer's frame reader.
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -8,6 +8,7 @@
 #include "GifFixture.h"
 #include "MessageCodes.h"
 #include "PictureLoader.h"
+#include "ViewerPicture.h"
 #include "WavFixture.h"
 #include "WavHeader.h"
 
@@ -87,6 +88,31 @@ void FeedPicture(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   check(!picture.animated || picture.frameCount > 1, "animated pictures have frames");
 }
 
+// The viewer reads one frame at a time and wraps after the last: stepping through more frames
+// than the file holds must keep a frame within the limits.
+void FeedViewerPicture(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  ViewerPictureLimits limits;
+  limits.maxFileBytes = 1 << 16;
+  limits.maxSide = 300;
+  limits.maxPixels = 40'000;
+  limits.maxFrames = 16;
+  ViewerPicture picture;
+  QString error;
+  const bool loaded = picture.Load(
+      QByteArray(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())), limits,
+      error);
+  check(loaded == picture.IsLoaded() && loaded == error.isEmpty(), "a picture or a reason");
+  if (!loaded) return;
+  for (int step = 0; step < 2 * limits.maxFrames + 1; ++step) {
+    const QSize size = picture.Image().size();
+    check(size.width() <= limits.maxSide && size.height() <= limits.maxSide,
+          "a frame within the limits");
+    check(picture.CurrentFrame() < limits.maxFrames, "frames counted within the limit");
+    check(picture.CurrentDelay() >= 0, "a delay");
+    if (!picture.NextFrame()) break;
+  }
+}
+
 std::vector<FuzzBytes> WavSeeds() {
   std::vector<FuzzBytes> seeds;
   for (const QByteArray& bytes :
@@ -112,6 +138,7 @@ const std::vector<FuzzTarget>& MessageViewFuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
       {"MessageCodes", CodeSeeds, FeedCodes},
       {"BoundedPicture", PictureSeeds, FeedPicture},
+      {"ViewerPicture", PictureSeeds, FeedViewerPicture},
       {"WavHeader", WavSeeds, FeedWav},
   };
   return targets;
