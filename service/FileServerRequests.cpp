@@ -7,9 +7,11 @@
 
 namespace {
 
+// The text of a field: up to its zero byte, and never into the field's last byte, which the
+// zero byte takes.
 std::string FieldText(const std::uint8_t* field, std::size_t size) {
   const char* text = reinterpret_cast<const char*>(field);
-  return std::string(text, strnlen(text, size));
+  return std::string(text, strnlen(text, size - 1));
 }
 
 bool IsRequest(std::span<const std::uint8_t> bytes, std::size_t size, std::uint16_t command) {

@@ -9,6 +9,20 @@ std::uint32_t AttachmentNow() {
   return static_cast<std::uint32_t>(std::time(nullptr));
 }
 
+namespace {
+
+bool SameTransfer(const AttachmentRecvEntry& a, const AttachmentRecvEntry& b) {
+  return a.item.firstId == b.item.firstId && a.item.secondId == b.item.secondId &&
+         a.item.path == b.item.path;
+}
+
+bool SameTransfer(const AttachmentSendItem& a, const AttachmentSendItem& b) {
+  return a.upload.senderId == b.upload.senderId && a.upload.pictureId == b.upload.pictureId &&
+         a.upload.localPath == b.upload.localPath;
+}
+
+}  // namespace
+
 template <typename Entry>
 std::optional<Entry> AttachmentQueue<Entry>::PopDue(std::uint32_t now) {
   for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
@@ -43,6 +57,11 @@ bool AttachmentQueue<Entry>::Queue(Entry entry, bool backOff, int maxTries) {
     entry.lastQueued = now;
     entry.tries += 1;
     if (entry.tries > maxTries) return false;
+    // The same transfer queued twice (a received message queued it, then the file table
+    // loaded at sign-in queued it again) is done once.
+    for (const Entry& queued : m_entries) {
+      if (SameTransfer(queued, entry)) return true;
+    }
     entry.notBefore = backOff ? now + static_cast<std::uint32_t>(entry.tries) : 0;
     m_entries.push_back(std::move(entry));
   }

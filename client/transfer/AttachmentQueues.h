@@ -6,7 +6,8 @@
 // AttachmentSendThread.h).
 //
 // Each entry keeps its bookkeeping beside the record: when it was last queued, when it may be
-// tried again, and how often it was queued. Take hands out the first entry that is due, so an
+// tried again, and how often it was queued. A transfer already waiting in the queue is not
+// queued a second time. Take hands out the first entry that is due, so an
 // entry in back-off never holds up the entries behind it; it sleeps until the earliest entry
 // is due, something is queued, or the worker is stopped.
 

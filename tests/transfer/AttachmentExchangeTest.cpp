@@ -185,6 +185,7 @@ TEST_F(AttachmentExchange, FinalFailuresAreGivenUpAndNotRetried) {
   const auto service = Service({"--attachment-limit", "1000"});
   ASSERT_TRUE(service->Started());
   Client alice(*service, "alice@demo.pelquardo");
+  alice.StartWorkers();
   AttachmentTransfers sending(alice.Setup());
   const QString gone = alice.Folder() + "/gone.png";
   const QString large = alice.Folder() + "/large.png";
@@ -198,7 +199,6 @@ TEST_F(AttachmentExchange, FinalFailuresAreGivenUpAndNotRetried) {
     sending.QueueUpload(upload);
     sending.RecordFile(path, 2, 0, 0, QStringLiteral("%1,%2,%3").arg(kAlice).arg(id).arg(kBob));
   }
-  alice.StartWorkers();
   EXPECT_TRUE(WaitUntil([&] {
     return alice.Files().Find(gone) == CFileDb::kUploadGivenUp &&
            alice.Files().Find(large) == CFileDb::kUploadGivenUp;

@@ -88,6 +88,26 @@ TEST(AttachmentQueues, ADueEntryIsHandedOutBeforeEntriesInBackOff) {
   EXPECT_EQ(downloads.Pop()->item.secondId, 3u);
 }
 
+TEST(AttachmentQueues, ATransferWaitingInTheQueueIsNotQueuedTwice) {
+  Clock clock;
+  CAttachmentRecvList downloads(clock.Function());
+  CAttachmentSendList uploads(clock.Function());
+  AttachmentRecvEntry download;
+  download.item = AttachmentItem{5, 6, 0, "recvpic/5_6"};
+  downloads.Add(download);
+  downloads.Retry(download);
+  AttachmentRecvEntry other = download;
+  other.item.secondId = 7;
+  downloads.Add(other);
+  EXPECT_EQ(downloads.Size(), 2u);
+  AttachmentSendItem upload;
+  upload.upload.localPath = "sendpic/1.png";
+  upload.upload.pictureId = 1;
+  uploads.Add(upload);
+  uploads.Add(upload);
+  EXPECT_EQ(uploads.Size(), 1u);
+}
+
 TEST(AttachmentQueues, ATakeWaitingForWorkEndsAtOnceWhenStopped) {
   CAttachmentSendList uploads;
   std::atomic<bool> stop{false};
