@@ -6,6 +6,7 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Directory.h"
+#include "PersonSettings.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
@@ -34,6 +35,10 @@ void StoreLittleEndian64(std::uint8_t* out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i)
     out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
+
+// The refusal a sender gets for a one-to-one message to somebody who takes none from strangers:
+// 75 {receiver, 1}.
+constexpr std::uint32_t kTempChatRefused = 1;
 
 std::uint32_t WallTime() {
   return static_cast<std::uint32_t>(std::time(nullptr));
@@ -79,6 +84,14 @@ void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, const Inbound
       return;
   }
   std::erase(receivers, senderId);
+  if (head.kind == 1 && !receivers.empty() && !AcceptsTempChat(receivers[0], senderId)) {
+    ServiceLog("chat: user %u takes no message from stranger %u", receivers[0], senderId);
+    std::uint8_t refusal[8];
+    StoreU32BE(refusal, receivers[0]);
+    StoreU32BE(refusal + 4, kTempChatRefused);
+    hub.Answer(CMDG_SYNC_ANSWER, refusal);
+    return;
+  }
   if (receivers.empty()) {
     ServiceLog("chat: message of user %u (kind %u) names no receiver", senderId, head.kind);
     return;
@@ -168,4 +181,13 @@ std::vector<std::uint32_t> ChatRelay::GroupMembers(std::uint32_t groupId) const 
   while (select.Step())
     members.push_back(static_cast<std::uint32_t>(select.Int(0)));
   return members;
+}
+
+bool ChatRelay::AcceptsTempChat(std::uint32_t receiver, std::uint32_t senderId) const {
+  if (PersonSettings(m_directory).Load(receiver).allowTempChat != 0) return true;
+  SqlStatement friendship(m_directory.Database(),
+                          "SELECT 1 FROM friendship WHERE owner_id=? AND friend_id=? AND state=1");
+  friendship.Bind(1, std::int64_t{receiver});
+  friendship.Bind(2, std::int64_t{senderId});
+  return friendship.Step();
 }

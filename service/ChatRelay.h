@@ -7,6 +7,8 @@
 //    after [creator, conversation], the sender left out; kind 5: the members of the group the
 //    first receiver names (the sender must be one of them); kinds 7-9 (the user's own
 //    devices): kept for the user with the own flag, not sent back to the sending session.
+//    A kind-1 message to a receiver who takes none from strangers (allow_temp_chat 0 and the
+//    sender not among the receiver's friends) is not relayed; the sender gets 75 {receiver, 1}.
 // 17 body {kind 3, sender, n, receivers, font, text, pictures}: only broadcasts (kind 3) are
 //    taken from members; each receiver but the sender gets it.
 // Each message gets one new id X. The sender's last part is acknowledged with 208 {X high,
@@ -40,6 +42,9 @@ class ChatRelay : public RequestFamily {
                std::uint32_t messageType, std::span<const std::uint8_t> body,
                const std::vector<std::uint32_t>& receivers, bool ownCopy);
   std::vector<std::uint32_t> GroupMembers(std::uint32_t groupId) const;
+  // Whether the receiver takes one-to-one messages from the sender: always, unless the
+  // receiver's allow_temp_chat refuses people who are not the receiver's friends.
+  bool AcceptsTempChat(std::uint32_t receiver, std::uint32_t senderId) const;
 
   Directory& m_directory;
   MessageStore m_store;

@@ -29,3 +29,16 @@ std::vector<PendingChatItem> ChatConversation::ItemsToReplay() {
   m_replayed = true;
   return m_pendingItems;
 }
+
+ChatConversation::Address ChatConversation::MessageAddress() const {
+  switch (m_kind) {
+    case ChatKind::PublicGroup:
+      return {5, {m_group.id}};
+    case ChatKind::MultiPerson:
+      return {2, {m_memberIds.begin(), m_memberIds.end()}};
+    case ChatKind::OneToOne:
+    case ChatKind::Visitor:
+      break;
+  }
+  return {1, {static_cast<std::uint32_t>(m_peerId)}};
+}

@@ -53,6 +53,14 @@ class ChatConversation {
   const std::vector<std::int32_t>& MemberIds() const { return m_memberIds; }
   // The members from entry 2 of the member-id list on; none for a shorter list.
   std::vector<std::int32_t> Members() const;
+  // Whom a chat message of the conversation is addressed to: kind 1 and the peer, kind 2 and
+  // the whole member-id list of a multi-person conversation, kind 5 and the server id of a
+  // public group.
+  struct Address {
+    std::uint32_t kind = 1;
+    std::vector<std::uint32_t> receivers;
+  };
+  Address MessageAddress() const;
 
   // Public groups: the group's server id, the number the user sees, master, administrators
   // and name.

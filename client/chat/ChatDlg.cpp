@@ -195,7 +195,8 @@ CExControl* CChatDlg::Element(int id) {
 
 bool CChatDlg::OnInitDialog() {
   CTenSileDialog::OnInitDialog();
-  if (m_chat.Kind() == ChatKind::OneToOne) {
+  if (m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor) {
+    // A visitor's window takes the visitor's type (WeChat, web site, app) from the record.
     const ContactInfo peer = LookUp(m_chat.PeerId());
     if (peer.m_bIsVisitor) m_chat.MarkVisitor(peer.m_nVisitorType);
   }
@@ -223,6 +224,7 @@ bool CChatDlg::OnInitDialog() {
   m_chat.State().created = true;
   ToggleBlockTips(true);
   ReplayPendingItems();
+  SendDemoLine();
   return true;
 }
 
@@ -350,7 +352,7 @@ bool CChatDlg::PreTranslateMessage(const InputMessage& msg) {
       case Qt::Key_Enter: {
         const int sendKey = UserSetup::Instance().nSendKey;
         if (inInput && !m_chat.State().left && sendKey == (ctrl ? 2 : 1)) {
-          RecordLater(u"send the typed message");
+          SendChatMessage();
           return true;
         }
         // Ctrl+Enter breaks the line when Enter sends, as plain Enter does otherwise.
@@ -701,6 +703,18 @@ bool CChatDlg::OnControlClick(int id) {
     case kBlockTips:
       ToggleBlockTips(false);
       break;
+    case kSend:
+      SendChatMessage();
+      break;
+    case kShake:
+      SendShake();
+      break;
+    case kInsertPicture:
+      InsertPictureFromFile();
+      break;
+    case kScreenCapture:
+      StartScreenCapture(0);
+      break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));
       break;
@@ -816,6 +830,19 @@ void CChatDlg::AppendStoredMessageBody(const QString& body, const QString& style
   while (text.endsWith(u'\n') || text.endsWith(u'\r'))
     text.chop(1);
   m_history->AppendMessageBody(text, StoredBodyCodes(true), StyleFormat(style));
+}
+
+void CChatDlg::AppendOwnBody(const QString& text,
+                             const std::vector<std::pair<QString, QString>>& pictures,
+                             const QString& style) {
+  if (!m_history) return;
+  StartParagraph();
+  KnownCodes known = StoredBodyCodes(false);
+  known.pictures.insert(known.pictures.end(), pictures.begin(), pictures.end());
+  QString body = text;
+  while (body.endsWith(u'\n'))
+    body.chop(1);
+  m_history->AppendMessageBody(body, known, StyleFormat(style));
 }
 
 void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {

@@ -6,12 +6,17 @@
 
 #include <QString>
 
+#include <QTimer>
+
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ChatConversation.h"
 #include "ChatFont.h"
 #include "ChatLayout.h"
+#include "ChatOutgoing.h"
 #include "ChatTexts.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
@@ -85,6 +90,40 @@ class CChatDlg : public CTenSileDialog {
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
 
+  // Sending (ChatDlgSend.cpp) ------------------------------------------------------------
+  // The send button and the send key: the input's content as one message, after the checks
+  // that may refuse it with a notice in the message view.
+  void SendChatMessage();
+  // Whether the service bars the user from sending to a receiver of the conversation; the
+  // notice and the receivers still allowed are kept (SendRightNotice, AllowedReceivers).
+  bool CheckSendRight(bool forFiles);
+  const QString& SendRightNotice() const { return m_sendRightNotice; }
+  const std::vector<std::int32_t>& AllowedReceivers() const { return m_allowedReceivers; }
+  // The peer accepts no messages from people who are not his friends.
+  void OnTempSessionRefused();
+  // The record of an object the input box or the window put into the input.
+  void AddInputItem(std::int32_t itemId, const InputItem& item);
+  const std::map<std::int32_t, InputItem>& InputItems() const { return m_inputItems; }
+  // A message waits for the picture worker before it goes.
+  bool SendWaitsForPictures() const { return m_pictureWait.isActive(); }
+
+  // Shakes and the automatic reply (ChatDlgShake.cpp) -------------------------------------
+  void SendShake();
+  void OnShakeReceived();
+  // Answers the peer with "[自动回复]" and the phrase; the own view does not show it.
+  void SendAutoReply(const QString& phrase);
+  // From a shake's start until its last step.
+  bool Shaking() const { return m_shakeStep < kShakeSteps; }
+
+  // Pictures into the input (ChatDlgPictures.cpp) -----------------------------------------
+  // The insert-picture button: a picture file chosen in the file dialog.
+  void InsertPictureFromFile();
+  // The chosen file into the input after its checks; false when it was refused.
+  bool InsertPictureFile(const QString& path);
+  // The capture button (mode 0), the menu command or the hot key (1), the deferred capture
+  // after hiding the window (2).
+  void StartScreenCapture(int mode);
+
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
   CUserList* MemberList() const { return m_memberList; }
@@ -110,8 +149,31 @@ class CChatDlg : public CTenSileDialog {
   // Closing: the window goes, and the conversation with it.
   void OnCancel() override;
   void resizeEvent(QResizeEvent* event) override;
+  // Timers of the window (ChatDlgTimers.cpp).
+  void OnTimer(UINT_PTR id) override;
 
  private:
+  static constexpr int kShakeSteps = 14;
+  // A refusal or result as a notice line; the input gets the focus.
+  void AppendNotice(const QString& text);
+  // With the demo's screenshots on, a one-to-one window sends the demo's line as it opens.
+  void SendDemoLine();
+  // The message of the input once the pictures it holds are ready.
+  void ComposeAndSend();
+  // The user's own message in the message view, in the style, its codes shown as the
+  // emoticons and the pictures they stand for.
+  void AppendOwnBody(const QString& text, const std::vector<std::pair<QString, QString>>& pictures,
+                     const QString& style);
+  // The window's own header line of a message sent now.
+  void AppendOwnHeader(std::int64_t now);
+  // The picture worker finished the pictures of this window, or the wait ran out.
+  void ContinueAfterPictures();
+  // One step of the shake animation (timer 2).
+  void ShakeStep();
+  // Puts a picture file into the input and keeps its record.
+  void InsertInputPicture(const QString& path, std::int32_t kind);
+  // A captured picture, saved and put into the input.
+  void InsertCapturedPicture(const QImage& picture);
   void InitToolbar();
   void InitControls();
   void ReplayPendingItems();
@@ -164,4 +226,16 @@ class CChatDlg : public CTenSileDialog {
   bool m_noticeStripShown = false;
   CComboxDlg* m_faceCombo = nullptr;
   CComboxDlg* m_sizeCombo = nullptr;
+  // Sending.
+  std::map<std::int32_t, InputItem> m_inputItems;
+  std::vector<std::int32_t> m_allowedReceivers;
+  QString m_sendRightNotice;
+  int m_packTicket = 0;
+  QTimer m_pictureWait;
+  std::int64_t m_pictureWaitEnd = 0;
+  // Shakes: the step of the animation and where the window stood.
+  int m_shakeStep = kShakeSteps;
+  QPoint m_shakeOrigin;
+  QPoint m_shakeContentOffset;
+  bool m_shakeMovesContent = false;
 };

@@ -25,9 +25,17 @@ struct ChatFont {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  bool strike = false;
   int height = 180;
   QString face = QStringLiteral("宋体");
 };
 
 // The input's character format of the font.
 QTextCharFormat InputFormat(const ChatFont& font);
+
+struct MessageFont;
+// The 80-byte record of a message in the font; byte 0 marks an automatic reply.
+MessageFont FontRecordOf(const ChatFont& font, bool autoReply);
+// The font's style string, "bold,italic,underline,strikeout,height,colour,face"; a comma in
+// the face would split its fields and is left out.
+QString StyleStringOf(const ChatFont& font);

@@ -1,6 +1,10 @@
 #include "ChatWindowsForMainWindow.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "CallRecorder.h"
+#include "CaptureWindowCalls.h"
 #include "ChatDlg.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
@@ -19,6 +23,7 @@ ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
   GroupWindowCalls::Register(this);
   ChatRefreshCalls::Register(this);
   RichEditOwnerCalls::Register(this);
+  ScreenCaptureCalls::Register(this);
 }
 
 ChatWindowsForMainWindow::~ChatWindowsForMainWindow() {
@@ -26,6 +31,7 @@ ChatWindowsForMainWindow::~ChatWindowsForMainWindow() {
   if (&GroupWindowCalls::Current() == this) GroupWindowCalls::Register(nullptr);
   if (&ChatRefreshCalls::Current() == this) ChatRefreshCalls::Register(nullptr);
   if (&RichEditOwnerCalls::Current() == this) RichEditOwnerCalls::Register(nullptr);
+  if (&ScreenCaptureCalls::Current() == this) ScreenCaptureCalls::Register(nullptr);
   const std::map<HWND, CChatDlg*> open = std::move(m_windows);
   m_windows.clear();
   for (const auto& [handle, dialog] : open)
@@ -128,8 +134,8 @@ void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND) {
   RecordLater(u"choose files and send them");
 }
 
-void ChatWindowsForMainWindow::OnTempSessionRefused(HWND) {
-  RecordLater(u"tell that the peer refuses the temporary conversation");
+void ChatWindowsForMainWindow::OnTempSessionRefused(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->OnTempSessionRefused();
 }
 
 void ChatWindowsForMainWindow::ShowVisitorTyping(HWND, const QString& summary) {
@@ -187,13 +193,26 @@ void ChatWindowsForMainWindow::RefreshGroupWindow(HWND window) {
   }
 }
 
-void ChatWindowsForMainWindow::AddInputItem(HWND, std::int32_t itemId, int kind,
+void ChatWindowsForMainWindow::AddInputItem(HWND owner, std::int32_t itemId, int kind,
                                             const QString& text) {
-  // The input's item table is read when a message is sent.
-  RecordLater(
-      QStringLiteral("record input item %1 of kind %2 (%3)").arg(itemId).arg(kind).arg(text));
+  if (CChatDlg* dialog = Window(owner)) dialog->AddInputItem(itemId, InputItem{kind, 0, {}, text});
 }
 
 void ChatWindowsForMainWindow::ShowNoShakeTip(HWND owner, const QString& text) {
   if (CChatDlg* dialog = Window(owner)) dialog->ShowNoShakeTip(text);
+}
+
+bool ChatWindowsForMainWindow::StartCaptureInForegroundWindow() {
+  for (const auto& [handle, dialog] : m_windows) {
+    if (dialog->isVisible() && dialog->isActiveWindow()) {
+      dialog->StartScreenCapture(1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ChatWindowsForMainWindow::RunCaptureWindow() {
+  const QImage picture = CaptureWindowCalls::Current().RunCapture(nullptr);
+  if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
 }

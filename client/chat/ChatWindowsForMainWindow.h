@@ -15,6 +15,7 @@
 #include "ChatWindowRefresh.h"
 #include "GroupWindowCalls.h"
 #include "RichEditOwnerCalls.h"
+#include "ScreenCaptureCalls.h"
 
 class CChatDlg;
 class ChatConversation;
@@ -22,7 +23,8 @@ class ChatConversation;
 class ChatWindowsForMainWindow final : public ChatDlgCalls,
                                        public GroupWindowCalls,
                                        public ChatRefreshCalls,
-                                       public RichEditOwnerCalls {
+                                       public RichEditOwnerCalls,
+                                       public ScreenCaptureCalls {
  public:
   ChatWindowsForMainWindow();
   ~ChatWindowsForMainWindow() override;
@@ -66,6 +68,7 @@ class ChatWindowsForMainWindow final : public ChatDlgCalls,
   void AppendMessageBody(HWND window, const QString& text, const QString& style) override;
   void ShowNotRemindNotice(HWND window, const QString& text, const QString& style) override;
   void SendAutoReply(HWND window, const QString& text) override;
+  void OnShakeReceived(HWND window) override;
   void SetLastReceivedId(HWND window, std::int64_t sid) override;
   void FlashForMessage(HWND window) override;
   bool IsForeground(HWND window) override;
@@ -73,6 +76,11 @@ class ChatWindowsForMainWindow final : public ChatDlgCalls,
   // RichEditOwnerCalls: what a window's message view asks of it.
   void AddInputItem(HWND owner, std::int32_t itemId, int kind, const QString& text) override;
   void ShowNoShakeTip(HWND owner, const QString& text) override;
+
+  // ScreenCaptureCalls: the capture hot key captures into the conversation window in front;
+  // with none in front the capture window runs alone.
+  bool StartCaptureInForegroundWindow() override;
+  void RunCaptureWindow() override;
 
  private:
   // Keeps a new window, shown unless it waits hidden for its first showing.

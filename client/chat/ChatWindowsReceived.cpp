@@ -3,7 +3,6 @@
 
 #include <QApplication>
 
-#include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "RichEditCtrlEx.h"
@@ -36,9 +35,12 @@ void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& t
   if (CChatDlg* dialog = Window(window)) dialog->ShowNotRemindNotice(text, style);
 }
 
-void ChatWindowsForMainWindow::SendAutoReply(HWND, const QString& text) {
-  CallRecorder::Record(u"conversation windows",
-                       QStringLiteral("send the automatic reply \"%1\"").arg(text));
+void ChatWindowsForMainWindow::SendAutoReply(HWND window, const QString& text) {
+  if (CChatDlg* dialog = Window(window)) dialog->SendAutoReply(text);
+}
+
+void ChatWindowsForMainWindow::OnShakeReceived(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->OnShakeReceived();
 }
 
 void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) {

@@ -17,7 +17,7 @@ std::int32_t FindMultiLogId(std::int32_t creatorId, std::int32_t chatId) {
 }
 
 std::int32_t InsertMultiLog(std::int32_t creatorId, std::int32_t chatId, const QString& partner,
-                            const QString& subject, std::uint32_t logTime) {
+                            const QString& subject, std::int64_t logTime) {
   return InsertOnPath(MainDatabasePath(),
                       u"INSERT INTO multilog (id,partner,subject,logtime,create_id,chat_id) "
                       u"VALUES(NULL,?,?,?,?,?)"_qs,
@@ -26,7 +26,7 @@ std::int32_t InsertMultiLog(std::int32_t creatorId, std::int32_t chatId, const Q
 
 std::int32_t InsertMultiLogMessage(std::int32_t multiLogId, std::int32_t sender,
                                    std::int32_t messageType, const QString& style,
-                                   const QString& content, std::uint32_t logTime) {
+                                   const QString& content, std::int64_t logTime) {
   return InsertOnPath(MainDatabasePath(),
                       u"INSERT INTO multilogatt (multilog_id,sender,message_type,style,content,"
                       u"logtime) VALUES(?,?,?,?,?,?)"_qs,

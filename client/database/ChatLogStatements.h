@@ -13,7 +13,7 @@ struct SingleLogRow {
   std::int32_t messageType = 1;  // the message's content type
   QString style;
   QString content;
-  std::uint32_t logTime = 0;
+  std::int64_t logTime = 0;  // seconds since 1970
 };
 
 // Inserts the row; its id, 0 when it could not be written (logged).
@@ -27,7 +27,7 @@ std::int32_t FindMultiLogId(std::int32_t creatorId, std::int32_t chatId);
 // Inserts the conversation's row (partner: its member ids; subject: its first message); its
 // id, 0 when it could not be written.
 std::int32_t InsertMultiLog(std::int32_t creatorId, std::int32_t chatId, const QString& partner,
-                            const QString& subject, std::uint32_t logTime);
+                            const QString& subject, std::int64_t logTime);
 std::int32_t InsertMultiLogMessage(std::int32_t multiLogId, std::int32_t sender,
                                    std::int32_t messageType, const QString& style,
-                                   const QString& content, std::uint32_t logTime);
+                                   const QString& content, std::int64_t logTime);

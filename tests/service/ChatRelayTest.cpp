@@ -12,9 +12,11 @@
 #include "InProcessService.h"
 #include "MessagePacket.h"
 #include "PacketBuilder.h"
+#include "PersonSettings.h"
 #include "RawSession.h"
 #include "SendRestrictions.h"
 #include "Session.h"
+#include "SqlStatement.h"
 
 namespace {
 
@@ -250,6 +252,42 @@ TEST_F(ChatRelayTest, SendRestrictionsBarReceivers) {
   alice.Send(CMDG_CHAT, ChatBody(2, 1001, {1001, 9, 1002, 1003}, "who gets it"));
   EXPECT_TRUE(carol.Receive(CMDG_CHAT));
   EXPECT_TRUE(bob.Silent(CMDG_CHAT));
+}
+
+// Bob takes no message from strangers: alice's one-to-one message is refused with 75 {bob, 1}
+// and never reaches him, a multi-person message still does, and once bob holds alice as a
+// friend her messages reach him again.
+TEST_F(ChatRelayTest, AReceiverWhoRefusesStrangersGetsNothingAndTheSenderIsTold) {
+  {
+    auto directory = Directory::Open(service.DirectoryPath(), {});
+    PersonSetting closed;
+    closed.allowTempChat = 0;
+    PersonSettings(*directory).Save(1002, closed);
+  }
+  RawSession alice = Member("alice");
+  RawSession bob = Member("bob");
+  alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "hello stranger"));
+  const auto refusal = alice.Receive(CMDG_SYNC_ANSWER);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(BodyOf(*refusal), U32s({1002, 1}));
+  EXPECT_TRUE(bob.Silent(CMDG_CHAT));
+
+  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {1001, 9, 1002}, "in a group"));
+  EXPECT_TRUE(bob.Receive(CMDG_CHAT));
+
+  {
+    auto directory = Directory::Open(service.DirectoryPath(), {});
+    SqlStatement befriend(directory->Database(),
+                          "INSERT INTO friendship(owner_id,friend_id,group_id,state,update_time) "
+                          "VALUES(1002,1001,0,1,1700000000)");
+    befriend.Step();
+  }
+  alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "hello friend"));
+  const auto delivered = bob.Receive(CMDG_CHAT);
+  ASSERT_TRUE(delivered);
+  const Bytes copy = Relayed(*delivered);
+  EXPECT_EQ(std::string(copy.end() - 4 - 12, copy.end() - 4), "hello friend");
+  EXPECT_TRUE(alice.Silent(CMDG_SYNC_ANSWER));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // WAYLAND_DISPLAY) the client runs on the offscreen platform, records each window it shows in
 // the output folder (default <build>/demo), prints their paths and how far it got, and ends
 // after the main window has shown the organisation that arrived after sign-in and the account's
-// conversation with bob;
+// conversation with bob, with a line and an emoticon sent to him;
 // a client that has not ended after the time limit is stopped. The service dies with this
 // program on every path (the kernel sends it SIGTERM when its parent ends). The exit status
 // is the client's.
@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
     environment.push_back("PELQUARDO_DEMO_SHOTS=" + QFile::encodeName(options.out).toStdString());
     environment.push_back("PELQUARDO_REPORT_PAINT=1");
     environment.push_back("PELQUARDO_DEMO_CHAT=bob");
+    environment.push_back("PELQUARDO_DEMO_LINE=你好，bob [/:微笑]");
   }
   const std::string client = QFile::encodeName(build + "/Pelquardo/Pelquardo").toStdString();
   const Child program = Spawn({client, options.account.toStdString(),

@@ -4,6 +4,7 @@
 
 #include "ChatWindowRefresh.h"
 #include "ContactModel.h"
+#include "RecentGroupStore.h"
 #include "KivDlg.h"
 #include "Log.h"
 #include "SignInValues.h"
@@ -149,6 +150,20 @@ void ContactPanesForMainWindow::RefreshFriendList() {
 
 void ContactPanesForMainWindow::RepaintRecentList() {
   if (CUserListDlg* pane = Pane(kRecentPane)) pane->List().viewport()->update();
+}
+
+void ContactPanesForMainWindow::RecordRecentMessage(std::int32_t type, std::int32_t fromId,
+                                                    std::int32_t createId, std::int32_t chatId,
+                                                    std::int64_t time, const QString& content) {
+  if (m_model.Recent().RecordRecentMessage(type, fromId, createId, chatId,
+                                           static_cast<std::uint32_t>(time), content))
+    RepaintRecentList();
+}
+
+void ContactPanesForMainWindow::SaveRecentGroup(std::int32_t createId, std::int32_t chatId,
+                                                const std::vector<std::int32_t>& members,
+                                                const QString& name) {
+  RecentGroupStore::Save(m_model.Store(), members, createId, chatId, name);
 }
 
 void ContactPanesForMainWindow::RefreshContactGroupList() {

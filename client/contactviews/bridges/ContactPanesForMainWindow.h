@@ -15,6 +15,7 @@
 
 #include "ContactPaneCalls.h"
 #include "ContactStoreListener.h"
+#include "RecentConversationCalls.h"
 #include "contactviews/dialogs/PaneDialogs.h"
 #include "contactviews/dialogs/QSUserListDlg.h"
 #include "contactviews/dialogs/Search2Dlg.h"
@@ -24,7 +25,9 @@ class CContactModel;
 class CPublicGroupList;
 struct RecentChatRecord;
 
-class ContactPanesForMainWindow final : public ContactPaneCalls, private ContactStoreListener {
+class ContactPanesForMainWindow final : public ContactPaneCalls,
+                                        public RecentConversationCalls,
+                                        private ContactStoreListener {
  public:
   explicit ContactPanesForMainWindow(CContactModel& model);
   // Panes made over the given host instead of the main window's (they need no main window;
@@ -45,6 +48,12 @@ class ContactPanesForMainWindow final : public ContactPaneCalls, private Contact
   void RefreshFriendList() override;
   void RefreshContactGroupList() override;
   void RepaintRecentList() override;
+  // RecentConversationCalls.
+  void RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
+                           std::int32_t chatId, std::int64_t time,
+                           const QString& content) override;
+  void SaveRecentGroup(std::int32_t createId, std::int32_t chatId,
+                       const std::vector<std::int32_t>& members, const QString& name) override;
   // The recent pane acts on an entry given by the caller (CRecentActions); false without the
   // pane or when the action does nothing for the entry.
   bool OpenRecentRecord(int action, const RecentChatRecord& entry) const;

@@ -3,6 +3,7 @@
 MainWindowContacts::MainWindowContacts() {
   ContactModelCalls::Register(&m_modelCalls);
   ContactPaneCalls::Register(&m_panes);
+  RecentConversationCalls::Register(&m_panes);
   SearchSourceCalls::Register(&m_searchSource);
   ContactViewWindowCalls::Register(&m_views);
   m_groupWindows.Register();
@@ -13,6 +14,7 @@ MainWindowContacts::~MainWindowContacts() {
   SearchSourceCalls::Register(nullptr);
   ContactViewWindowCalls::Register(nullptr);
   GroupAdminWindowCalls::Register(nullptr);
+  RecentConversationCalls::Register(nullptr);
   ContactPaneCalls::Register(nullptr);
   ContactModelCalls::Register(nullptr);
 }

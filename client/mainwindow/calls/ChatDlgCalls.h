@@ -104,6 +104,8 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
                                    const QString& /*style*/) {}
   // Answers the peer with the user's automatic-reply text through the window's send path.
   virtual void SendAutoReply(HWND /*window*/, const QString& /*text*/) {}
+  // The peer shook the window: its notice, and the window shakes when the user shows shakes.
+  virtual void OnShakeReceived(HWND /*window*/) {}
   // The server id of the last message received in the conversation (its read report).
   virtual void SetLastReceivedId(HWND /*window*/, std::int64_t /*sid*/) {}
   // A message arrived in a shown window that is not in front: it asks for attention.

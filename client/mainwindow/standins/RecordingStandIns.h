@@ -14,7 +14,7 @@
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
 #include "HistoryStandIn.h"
-#include "ScreenCaptureStandIn.h"
+#include "CaptureWindowStandIn.h"
 #include "SettingsStandIn.h"
 #include "TipsStandIn.h"
 #include "WeatherTipStandIn.h"
@@ -45,7 +45,7 @@ class RecordingStandIns {
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
   HistoryStandIn m_history;
-  ScreenCaptureStandIn m_screenCapture;
+  CaptureWindowStandIn m_captureWindow;
   SettingsStandIn m_settings;
   TipsStandIn m_tips;
   WeatherTipStandIn m_weatherTip;

@@ -1,0 +1,108 @@
+// Pictures the user puts into the conversation window's input besides pasting and emoticons:
+// a picture file chosen in the file dialog, and a screen shot taken with the capture window.
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+
+#include "CaptureWindowCalls.h"
+#include "ChatClock.h"
+#include "ChatDlg.h"
+#include "ChatPromptDialogs.h"
+#include "CompressThread.h"
+#include "Log.h"
+#include "RichEditCtrlEx.h"
+#include "SessionPaths.h"
+
+namespace {
+
+constexpr qint64 kMaxPictureBytes = 5'242'880;
+constexpr qint64 kLeastFreeBytes = 50;
+
+// One capture at a time in the whole program.
+bool g_captureRunning = false;
+
+QString PictureFilter(bool wechatVisitor) {
+  if (wechatVisitor) return QStringLiteral("图片文件 (*.jpg)");
+  return QStringLiteral(
+      "图片文件 (*.jpeg *.png *.jpg *.gif *.bmp *.ico);;jpeg文件(*.jpeg);;jpg文件(*.jpg);;"
+      "png文件(*.png);;gif文件(*.gif);;bmp文件(*.bmp);;ico文件(*.ico)");
+}
+
+// Saves a captured picture as PNG in the user's screenpicture folder under a name no other
+// picture has; the path, or nothing when it could not be written.
+QString SaveScreenShot(const QImage& picture) {
+  if (SessionPaths::UserFolder().isEmpty()) return {};
+  const QString folder = SessionPaths::UserFolder() + QStringLiteral("/screenpicture");
+  QDir().mkpath(folder);
+  QTemporaryFile file(QStringLiteral("%1/Screen_%2_XXXXXX.png").arg(folder).arg(ChatClock::Now()));
+  file.setAutoRemove(false);
+  if (!file.open() || !picture.save(&file, "PNG")) {
+    if (file.isOpen()) file.remove();
+    return {};
+  }
+  return file.fileName();
+}
+
+}  // namespace
+
+void CChatDlg::InsertInputPicture(const QString& path, std::int32_t kind) {
+  if (!m_input) return;
+  const std::int32_t id = m_input->InsertPicture(path);
+  if (id == 0) return;
+  if (kind == InputItem::kPicture) m_packTicket = CCompressThread::AddPicture(path);
+  AddInputItem(id, InputItem{kind, 0, {}, path});
+}
+
+void CChatDlg::InsertPictureFromFile() {
+  const bool wechat = m_chat.Kind() == ChatKind::Visitor && m_chat.VisitorType() == 1;
+  const QString path =
+      QFileDialog::getOpenFileName(this, QString(), QString(), PictureFilter(wechat));
+  if (!path.isEmpty()) InsertPictureFile(path);
+}
+
+bool CChatDlg::InsertPictureFile(const QString& path) {
+  const QFileInfo file(path);
+  ChatPromptDialogs prompts(this);
+  if (!file.exists()) {
+    prompts.Tell(QStringLiteral("图片已不存在！"), QStringLiteral("提示"));
+    return false;
+  }
+  if (file.size() == 0) {
+    prompts.Tell(QStringLiteral("不能为空图片！"), QStringLiteral("提示"));
+    return false;
+  }
+  if (file.size() > kMaxPictureBytes) {
+    const bool visitorLimit = m_chat.Kind() == ChatKind::Visitor &&
+                              (m_chat.VisitorType() == 1 || m_chat.VisitorType() == 2);
+    ShowNoShakeTip(visitorLimit ? QStringLiteral("图片大小超过5M，不支持发送。")
+                                : QStringLiteral("图片大小超过5M，请采用传送文件的方式发送。"));
+    return false;
+  }
+  InsertInputPicture(path, InputItem::kPicture);
+  return true;
+}
+
+void CChatDlg::StartScreenCapture(int /*mode*/) {
+  if (g_captureRunning) return;
+  g_captureRunning = true;
+  const QImage picture = CaptureWindowCalls::Current().RunCapture(this);
+  if (!picture.isNull()) InsertCapturedPicture(picture);
+  if (m_input) m_input->setFocus();
+  g_captureRunning = false;
+}
+
+void CChatDlg::InsertCapturedPicture(const QImage& picture) {
+  const QString path = SaveScreenShot(picture);
+  if (!path.isEmpty()) {
+    InsertInputPicture(path, InputItem::kScreenShot);
+    return;
+  }
+  const QStorageInfo storage(SessionPaths::UserFolder());
+  if (!storage.isValid() || storage.bytesAvailable() <= kLeastFreeBytes)
+    AppendNotice(QStringLiteral("磁盘空间不足，无法完成操作！\r\n"));
+  LogError(__FILE__, __LINE__, u"截图保存失败\r\n");
+}

@@ -1,0 +1,228 @@
+// The conversation window's sending: the checks that may refuse a message, the wait for the
+// picture worker, the text with its codes and pictures, the own copy in the message view, the
+// request and the chat log row.
+
+#include <QDateTime>
+#include <QDir>
+#include <QImageReader>
+#include <QScrollBar>
+#include <QTemporaryFile>
+
+#include <array>
+
+#include "CallRecorder.h"
+#include "ChatClock.h"
+#include "ChatDlg.h"
+#include "ChatLogWriter.h"
+#include "ChatPromptDialogs.h"
+#include "CompressThread.h"
+#include "ContactModelCalls.h"
+#include "Log.h"
+#include "MessageFont.h"
+#include "MessageText.h"
+#include "RecentGroupStore.h"
+#include "RichEditCtrlEx.h"
+#include "SendPermission.h"
+#include "SessionPaths.h"
+#include "SignInValues.h"
+#include "TimeTexts.h"
+#include "WindowWatch.h"
+
+namespace {
+
+constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
+constexpr int kNoticeHeight = 180;
+constexpr COLORREF kHeaderColour = RGB(0, 129, 64);
+constexpr int kHeaderHeight = 200;
+constexpr std::int32_t kSendingDisabled = 4;
+constexpr int kVisitorTextLimit = 600;
+constexpr int kPictureWaitStepMs = 10;
+// How long a message waits for the picture worker before it goes with the pictures as they
+// are.
+constexpr std::int64_t kPictureWaitLimitMs = 10'000;
+constexpr int kVisitorPictureWidth = 640;
+
+// Empty while no user's folder is known.
+QString SendFolder() {
+  const QString user = SessionPaths::UserFolder();
+  return user.isEmpty() ? QString() : user + QStringLiteral("/sendpic");
+}
+
+// The picture a visitor's browser is sent: a picture wider than 640 pixels scaled to that
+// width, written under a name of its own in the user's screenpicture folder; the original when
+// it is narrower or the copy cannot be written.
+QString ScaleVisitorPicture(const QString& path) {
+  QImageReader reader(path);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() <= kVisitorPictureWidth) return path;
+  const QImage scaled = reader.read().scaledToWidth(kVisitorPictureWidth, Qt::SmoothTransformation);
+  if (SessionPaths::UserFolder().isEmpty()) return path;
+  const QString folder = SessionPaths::UserFolder() + QStringLiteral("/screenpicture");
+  QDir().mkpath(folder);
+  QTemporaryFile file(folder + QStringLiteral("/缩略640_XXXXXX.png"));
+  file.setAutoRemove(false);
+  if (scaled.isNull() || !file.open() || !scaled.save(&file, "PNG")) {
+    LogError(__FILE__, __LINE__, u"缩略图保存失败，发送原图\r\n");
+    if (file.isOpen()) file.remove();
+    return path;
+  }
+  return file.fileName();
+}
+
+}  // namespace
+
+void CChatDlg::AppendNotice(const QString& text) {
+  AppendHistoryLine(text, kNoticeColour, kNoticeHeight);
+  if (m_input) m_input->setFocus();
+}
+
+void CChatDlg::AddInputItem(std::int32_t itemId, const InputItem& item) {
+  m_inputItems[itemId] = item;
+}
+
+bool CChatDlg::CheckSendRight(bool forFiles) {
+  if (m_chat.Kind() == ChatKind::PublicGroup) return false;
+  m_allowedReceivers.clear();
+  m_sendRightNotice.clear();
+  const std::vector<std::int32_t> receivers =
+      m_chat.Kind() == ChatKind::MultiPerson ? m_chat.Members()
+                                             : std::vector<std::int32_t>{m_chat.PeerId()};
+  SendPermission permission = CheckSendPermission(receivers, forFiles);
+  m_allowedReceivers = std::move(permission.allowed);
+  if (!permission.forbidden) return false;
+  if (!permission.names.isEmpty()) {
+    m_sendRightNotice =
+        (forFiles ? QStringLiteral("您被禁止发送文件给%1，详情请咨询管理员！\r\n")
+                  : QStringLiteral("您被禁止发送信息给%1，详情请咨询管理员！\r\n"))
+            .arg(permission.names);
+  }
+  return true;
+}
+
+void CChatDlg::SendChatMessage() {
+  if (!m_input || SendWaitsForPictures()) return;
+  if (LoginResultCode.load() == kSendingDisabled) {
+    AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
+    return;
+  }
+  if (!SignedIn()) {
+    AppendNotice(QStringLiteral("您还未登录！\r\n"));
+    return;
+  }
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  if (group && m_chat.MemberIds().size() <= 2) {
+    ChatPromptDialogs prompts(this);
+    if (prompts.Ask(QStringLiteral("当前无接收者，是否邀请会话人？"), QStringLiteral("提示"), 2) ==
+        1) {
+      CallRecorder::Record(u"conversation windows", u"invite people into the conversation");
+    }
+    m_input->setFocus();
+    return;
+  }
+  if (CheckSendRight(false)) {
+    if (!m_sendRightNotice.isEmpty()) AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
+    if (m_allowedReceivers.empty()) {
+      m_input->setFocus();
+      return;
+    }
+  }
+  // The pictures queued for the worker are made smaller before they go; the window waits for
+  // them without stopping, and not for ever.
+  if (m_packTicket > CCompressThread::HandledCount()) {
+    m_pictureWaitEnd = QDateTime::currentMSecsSinceEpoch() + kPictureWaitLimitMs;
+    m_pictureWait.setSingleShot(false);
+    m_pictureWait.setInterval(kPictureWaitStepMs);
+    QObject::disconnect(&m_pictureWait, nullptr, this, nullptr);
+    QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
+    m_pictureWait.start();
+    return;
+  }
+  ComposeAndSend();
+}
+
+void CChatDlg::ContinueAfterPictures() {
+  const bool done = m_packTicket <= CCompressThread::HandledCount();
+  if (!done && QDateTime::currentMSecsSinceEpoch() < m_pictureWaitEnd) return;
+  m_pictureWait.stop();
+  if (!done) LogError(__FILE__, __LINE__, u"图片压缩超时，发送原图\r\n");
+  ComposeAndSend();
+}
+
+void CChatDlg::AppendOwnHeader(std::int64_t now) {
+  const ContactInfo& own = ContactModelCalls::Current().OwnRecord();
+  QString header = own.m_strName;
+  header += own.m_strDescription.isEmpty() ? QStringLiteral("  ")
+                                           : QStringLiteral("(%1)  ").arg(own.m_strDescription);
+  header += FormatMessageTime(0, now) + QStringLiteral("\r\n");
+  AppendHistoryLine(header, kHeaderColour, kHeaderHeight);
+}
+
+void CChatDlg::ComposeAndSend() {
+  const bool visitor = m_chat.Kind() == ChatKind::Visitor;
+  OutgoingFolders folders;
+  folders.sendFolder = SendFolder();
+  if (!folders.sendFolder.isEmpty()) QDir().mkpath(folders.sendFolder);
+  folders.prepare = [visitor](const QString& path) {
+    const QString source = GetCompressedPicture(path);
+    return visitor ? ScaleVisitorPicture(source) : source;
+  };
+  OutgoingMessage message = ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(),
+                                            m_inputItems, folders);
+  // Line ends as the log and the limit count them.
+  QString text = message.text;
+  text.replace(u'\n', QStringLiteral("\r\n"));
+  if (visitor && m_chat.VisitorType() == 1 && text.size() > kVisitorTextLimit) {
+    AppendNotice(QStringLiteral("字数超过600限制，无法发送！\r\n"));
+    return;
+  }
+  if (text.isEmpty()) {
+    AppendNotice(QStringLiteral("请输入聊天信息！\r\n"));
+    return;
+  }
+  const std::int64_t now = ChatClock::Now();
+  AppendOwnHeader(now);
+  AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(m_font));
+
+  const std::array<std::uint8_t, 80> font = FontRecordOf(m_font, false).ToBytes();
+  const QByteArray utf8 = message.text.toUtf8();
+  const QString style = StyleStringOf(m_font);
+  const QString logText = ConvertInsPic2Tags(ConvertInsPicTags(SendFolder(), message.text, -1));
+  const std::int32_t ownId = m_chat.OwnId();
+  const ChatConversation::Address address = m_chat.MessageAddress();
+  ::SendChatMessage(address.kind, static_cast<std::uint32_t>(ownId), address.receivers,
+                    message.pictures, utf8, font, visitor ? 270 : 74);
+  LogWrite written = LogWrite::Stored;
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
+    written = ChatLogWriter::SaveToMultiLog(m_chat, ownId, 1, style, logText, now);
+    if (m_chat.Kind() == ChatKind::MultiPerson)
+      RecentGroupStore::Touch(m_chat.CreatorId(), m_chat.ChatId());
+  } else {
+    written = ChatLogWriter::SaveToSingleLog(
+        ownId, m_chat.PeerId(),
+        visitor ? ChatLogWriter::kVisitorMessage : ChatLogWriter::kOrdinaryMessage, 1, style,
+        logText, now);
+  }
+  if (written == LogWrite::Failed)
+    AppendHistoryLine(QStringLiteral("消息已发送，但未能保存到消息记录！\r\n"), kNoticeColour,
+                      kNoticeHeight);
+  m_inputItems.clear();
+  m_input->clear();
+  m_input->setCurrentCharFormat(InputFormat(m_font));
+  m_input->setFocus();
+  if (!m_history->IsScrolledToBottom()) {
+    QScrollBar* bar = m_history->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    m_history->HidePopup();
+  }
+}
+
+void CChatDlg::OnTempSessionRefused() {
+  AppendNotice(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"));
+}
+
+void CChatDlg::SendDemoLine() {
+  const QString line = qEnvironmentVariable("PELQUARDO_DEMO_LINE");
+  if (line.isEmpty() || !WindowWatch::Active() || m_chat.Kind() != ChatKind::OneToOne) return;
+  m_input->setPlainText(line);
+  SendChatMessage();
+}

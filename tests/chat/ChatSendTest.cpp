@@ -1,0 +1,453 @@
+// Sending from a conversation window: the refusals in their order, the message that goes (the
+// request's receivers, font record and text with its codes), the own copy in the view, the
+// chat log row, the input emptied; captured pictures as picture codes with their files, and a
+// message that waits for the picture worker without stopping the window; the peer's refusal of
+// strangers shown as a notice.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <deque>
+
+#include "CaptureWindowCalls.h"
+#include "ChatClock.h"
+#include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ChatWindowsForMainWindow.h"
+#include "CompressThread.h"
+#include "GeneratedSkin.h"
+#include "KnownPeople.h"
+#include "NoSharkDlg.h"
+#include "QueuedRequests.h"
+#include "RestrictionState.h"
+#include "RichEditCtrlEx.h"
+#include "SharedPictures.h"
+#include "AppPaths.h"
+#include "SessionPaths.h"
+#include "SignInValues.h"
+#include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+#include "StatementSupport.h"
+#include "TimeTexts.h"
+#include "UserSetup.h"
+#include "contactviews/dialogs/PanePrompts.h"
+
+namespace {
+
+constexpr std::int64_t kNow = 1'800'000'000;
+
+// Answers every question with the next queued answer (no when none) and writes down what
+// was shown.
+class AnsweringPrompts : public PanePrompts {
+ public:
+  AnsweringPrompts() { PanePrompts::Register(this); }
+  ~AnsweringPrompts() override { PanePrompts::Register(nullptr); }
+  void Notify(QWidget*, const QString& text, int) override { shown << text; }
+  bool Ask(QWidget*, const QString& text, int) override {
+    shown << text;
+    return false;
+  }
+  QStringList shown;
+};
+
+// Capture windows that finish with the next picture of the list.
+class FakeCapture : public CaptureWindowCalls {
+ public:
+  FakeCapture() { CaptureWindowCalls::Register(this); }
+  ~FakeCapture() override { CaptureWindowCalls::Register(nullptr); }
+  QImage RunCapture(QWidget*) override {
+    if (pictures.empty()) return {};
+    QImage next = pictures.front();
+    pictures.pop_front();
+    return next;
+  }
+  std::deque<QImage> pictures;
+};
+
+// A chat body as the request builder wrote it.
+struct ChatBody {
+  std::uint32_t kind = 0;
+  std::uint32_t sender = 0;
+  std::vector<std::uint32_t> receivers;
+  std::array<std::uint8_t, 80> font{};
+  QString text;
+  std::vector<std::uint32_t> pictureIds;
+};
+
+std::optional<ChatBody> ReadChatBody(const std::vector<std::uint8_t>& data) {
+  std::size_t at = 0;
+  const auto u32 = [&](std::uint32_t& value) {
+    if (at + 4 > data.size()) return false;
+    value = LoadU32BE(data.data() + at);
+    at += 4;
+    return true;
+  };
+  ChatBody body;
+  std::uint32_t count = 0;
+  std::uint32_t skip = 0;
+  if (!u32(body.kind) || !u32(body.sender) || !u32(count)) return std::nullopt;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t id = 0;
+    if (!u32(id)) return std::nullopt;
+    body.receivers.push_back(id);
+  }
+  std::uint32_t fontLength = 0;
+  if (!u32(skip) || !u32(fontLength) || fontLength != 80 || at + 80 > data.size())
+    return std::nullopt;
+  std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), 80, body.font.begin());
+  at += 80;
+  std::uint32_t length = 0;
+  if (!u32(length) || at + length > data.size()) return std::nullopt;
+  body.text = QString::fromUtf8(reinterpret_cast<const char*>(data.data() + at),
+                                static_cast<qsizetype>(length));
+  at += length;
+  std::uint32_t pictures = 0;
+  if (!u32(pictures)) return std::nullopt;
+  for (std::uint32_t i = 0; i < pictures; ++i) {
+    std::uint32_t type = 0, id = 0, size = 0, nameLength = 0;
+    if (!u32(type) || !u32(id) || !u32(size) || !u32(nameLength)) return std::nullopt;
+    at += nameLength;
+    body.pictureIds.push_back(id);
+  }
+  return body;
+}
+
+class ChatSendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_account.Ready());
+    SendQueue.Clear();
+    LoginResultCode.store(1);
+    for (int kind = 1; kind <= 4; ++kind)
+      RestrictionState::ReplaceSet(kind, {});
+    ChatClock::Set([] { return kNow; });
+  }
+  void TearDown() override {
+    ChatClock::Set({});
+    SendQueue.Clear();
+    LoginResultCode.store(0);
+    for (int kind = 1; kind <= 4; ++kind)
+      RestrictionState::ReplaceSet(kind, {});
+  }
+
+  CChatDlg* Open(ChatDlgSetup setup) {
+    setup.ownId = kAlice;
+    return m_windows.Window(m_windows.CreateChatDlg(setup));
+  }
+  CChatDlg* OpenWithBob() {
+    ChatDlgSetup setup;
+    setup.peerId = kBob;
+    return Open(setup);
+  }
+  CChatDlg* OpenMulti(std::vector<std::int32_t> members) {
+    ChatDlgSetup setup;
+    setup.multiPerson = true;
+    setup.creatorId = kAlice;
+    setup.chatId = 1'700'000'001;
+    setup.members = {kAlice, 1'700'000'001};
+    setup.members.insert(setup.members.end(), members.begin(), members.end());
+    return Open(setup);
+  }
+  static QString ViewText(CChatDlg* window) { return window->History()->toPlainText(); }
+  static std::optional<ChatBody> SentChat(std::uint16_t command = CMDG_CHAT) {
+    const std::vector<PacketBytes> sent = TakeQueuedPackets();
+    if (sent.empty()) return std::nullopt;
+    const JoinedParts joined = JoinParts(sent);
+    EXPECT_EQ(joined.command, command);
+    return ReadChatBody(joined.data);
+  }
+
+  SignedInAccount m_account;
+  GeneratedSkin m_skin;
+  KnownPeople m_people;
+  AnsweringPrompts m_prompts;
+  FakeCapture m_capture;
+  ChatWindowsForMainWindow m_windows;
+};
+
+TEST_F(ChatSendTest, RefusalsComeInTheirOrderAndSendNothing) {
+  struct Case {
+    const char* name;
+    std::int32_t loginResult;
+    int ownState;
+    bool barBob;
+    QString typed;
+    QString notice;  // the last line of the view
+  };
+  const Case cases[] = {
+      // The disabled account is told first, even signed out.
+      {"sending disabled", 4, 0, true, QStringLiteral("hi"),
+       QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！")},
+      {"signed out", 1, 0, true, QStringLiteral("hi"), QStringLiteral("您还未登录！")},
+      {"bob barred", 1, 2, true, QStringLiteral("hi"),
+       QStringLiteral("您被禁止发送信息给bob，详情请咨询管理员！")},
+      {"nothing typed", 1, 2, false, QString(), QStringLiteral("请输入聊天信息！")},
+  };
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoginResultCode.store(c.loginResult);
+    m_people.OwnRecord().m_nState = c.ownState;
+    RestrictionState::ReplaceSet(RestrictionState::kMessagePersons,
+                                 c.barBob ? std::set<std::uint32_t>{kBob} : std::set<std::uint32_t>{});
+    window->InputBox()->setPlainText(c.typed);
+    window->SendChatMessage();
+    EXPECT_TRUE(ViewText(window).endsWith(c.notice)) << ViewText(window).toStdString();
+    EXPECT_TRUE(TakeQueuedPackets().empty());
+    EXPECT_EQ(window->InputBox()->toPlainText(), c.typed);
+  }
+  EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(), QStringLiteral("SELECT count(*) FROM singlelog")),
+            0);
+}
+
+TEST_F(ChatSendTest, AMultiPersonWindowWithoutReceiversAsksAndSendsNothing) {
+  CChatDlg* window = OpenMulti({});
+  ASSERT_NE(window, nullptr);
+  window->InputBox()->setPlainText(QStringLiteral("anyone?"));
+  window->SendChatMessage();
+  EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("当前无接收者，是否邀请会话人？")});
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+}
+
+TEST_F(ChatSendTest, SomeBarredMembersAreNamedAndTheRestStillGetTheMessage) {
+  CChatDlg* window = OpenMulti({kBob, kCarol});
+  ASSERT_NE(window, nullptr);
+  RestrictionState::ReplaceSet(RestrictionState::kMessagePersons, {kBob});
+  window->InputBox()->setPlainText(QStringLiteral("team"));
+  window->SendChatMessage();
+  EXPECT_TRUE(ViewText(window).contains(QStringLiteral("您被禁止发送信息给bob，详情请咨询管理员！")));
+  const auto body = SentChat();
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->kind, 2u);
+  EXPECT_EQ(body->receivers, (std::vector<std::uint32_t>{kAlice, 1'700'000'001, kBob, kCarol}));
+  EXPECT_EQ(body->text, QStringLiteral("team"));
+  // The conversation's row and its message.
+  const std::int32_t id = window->Conversation().MultiLogId();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(SignedInAccount::QueryText(MainDatabasePath(),
+                                       QStringLiteral("SELECT content FROM multilogatt WHERE multilog_id=?"),
+                                       {id}),
+            QStringLiteral("team"));
+}
+
+TEST_F(ChatSendTest, AMessageGoesToBobIsShownAndLogged) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  m_people.OwnRecord().m_strDescription = QStringLiteral("sales");
+  window->InputBox()->setPlainText(QStringLiteral("it's me\nline two"));
+  UserSetup::Instance().nSendKey = 1;
+  ShowActive(window);
+  window->InputBox()->setFocus();
+  PressKey(window, Qt::Key_Return);
+  const auto body = SentChat();
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->kind, 1u);
+  EXPECT_EQ(body->sender, static_cast<std::uint32_t>(kAlice));
+  EXPECT_EQ(body->receivers, std::vector<std::uint32_t>{kBob});
+  EXPECT_EQ(body->text, QStringLiteral("it's me\nline two"));
+  EXPECT_EQ(body->font[0], 0);  // typed by the user, no automatic reply
+  // Nothing of the record is left to chance: padding and the face's tail are zero.
+  for (int i = 5; i < 8; ++i)
+    EXPECT_EQ(body->font[i], 0) << i;
+  EXPECT_EQ(body->font[78], 0);
+  EXPECT_EQ(body->font[79], 0);
+
+  const QString view = ViewText(window);
+  EXPECT_TRUE(view.contains(QStringLiteral("alice(sales)  ") + FormatMessageTime(0, kNow)))
+      << view.toStdString();
+  EXPECT_TRUE(view.endsWith(QStringLiteral("it's me\nline two")));
+  EXPECT_TRUE(window->InputBox()->toPlainText().isEmpty());
+  EXPECT_TRUE(window->InputItems().empty());
+  EXPECT_EQ(SignedInAccount::QueryText(
+                MainDatabasePath(),
+                QStringLiteral("SELECT content FROM singlelog WHERE sender=? AND recver=? AND "
+                               "chat_type=1 AND logtime=?"),
+                {kAlice, kBob, kNow}),
+            QStringLiteral("it's me\nline two"));
+  SaveScreenshot(Grab(window), QStringLiteral("ChatSend-own-message"));
+}
+
+TEST_F(ChatSendTest, TwoCapturedPicturesGoAsTwoCodesWithTheirFiles) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(colour);
+    m_capture.pictures.push_back(picture);
+  }
+  window->InputBox()->setPlainText(QStringLiteral("look "));
+  window->InputBox()->moveCursor(QTextCursor::End);
+  window->StartScreenCapture(0);
+  window->StartScreenCapture(0);
+  ASSERT_EQ(window->InputItems().size(), 2u);
+  for (const auto& [id, item] : window->InputItems()) {
+    EXPECT_EQ(item.kind, InputItem::kScreenShot);
+    // Screen shots stay in the user's own folder.
+    EXPECT_TRUE(item.text.startsWith(SessionPaths::UserFolder() + QStringLiteral("/screenpicture/")))
+        << item.text.toStdString();
+  }
+  window->SendChatMessage();
+  const auto body = SentChat();
+  ASSERT_TRUE(body);
+  ASSERT_EQ(body->pictureIds.size(), 2u);
+  QString expected = QStringLiteral("look ");
+  for (const std::uint32_t id : body->pictureIds) {
+    EXPECT_TRUE(QFile::exists(SessionPaths::UserFolder() + QStringLiteral("/sendpic/%1").arg(id)));
+  }
+  EXPECT_EQ(body->text.count(QStringLiteral("[\\INSPICID:")), 2);
+  for (const std::uint32_t id : body->pictureIds)
+    EXPECT_TRUE(body->text.contains(QStringLiteral("[\\INSPICID:%1]").arg(id)));
+  // The own copy shows both pictures; the log keeps their display tags.
+  EXPECT_EQ(window->History()->EmbeddedObjects().size(), 2u);
+  const QString logged = SignedInAccount::QueryText(
+      MainDatabasePath(), QStringLiteral("SELECT content FROM singlelog WHERE sender=?"), {kAlice});
+  EXPECT_EQ(logged.count(QStringLiteral("[PIC]")), 2);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatSend-pictures"));
+}
+
+TEST_F(ChatSendTest, AMessageWaitsForThePictureWorkerWithoutBlocking) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  const QString path = SessionPaths::UserFolder() + QStringLiteral("/chosen.png");
+  QImage picture(20, 20, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(path));
+  ASSERT_TRUE(window->InsertPictureFile(path));
+  window->SendChatMessage();
+  // No worker runs here: the message waits, and the window keeps answering meanwhile.
+  EXPECT_TRUE(window->SendWaitsForPictures());
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  window->SendChatMessage();  // a second press while waiting sends nothing twice
+  CCompressThread worker;
+  worker.Start();
+  ASSERT_TRUE(WaitUntil([&] { return !window->SendWaitsForPictures(); }));
+  worker.StopAndWait();
+  const auto body = SentChat();
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->pictureIds.size(), 1u);
+}
+
+TEST_F(ChatSendTest, APeerWhoRefusesStrangersGivesTheRefusalLine) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  ChatDlgCalls::Current().OnTempSessionRefused(window->GetSafeHwnd());
+  EXPECT_TRUE(ViewText(window).endsWith(
+      QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
+}
+
+TEST_F(ChatSendTest, AVisitorOnWeChatTakesAtMost600Characters) {
+  m_people.Person(kVisitor).m_nVisitorType = 1;
+  ChatDlgSetup setup;
+  setup.peerId = kVisitor;
+  setup.isVisitor = true;
+  CChatDlg* window = Open(setup);
+  ASSERT_EQ(window->Conversation().VisitorType(), 1);
+  ASSERT_NE(window, nullptr);
+  window->InputBox()->setPlainText(QString(601, u'x'));
+  window->SendChatMessage();
+  EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("字数超过600限制，无法发送！")));
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  window->InputBox()->setPlainText(QString(600, u'x'));
+  window->SendChatMessage();
+  const auto body = SentChat(CMDG_VISITOR_CHAT);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->text.size(), 600);
+  EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
+                                      QStringLiteral("SELECT chat_type FROM singlelog WHERE recver=?"),
+                                      {kVisitor}),
+            12);
+}
+
+TEST_F(ChatSendTest, PictureFilesUpTo5MegabytesGoIntoTheInput) {
+  // A picture padded after its end to the size wanted.
+  const auto pictureOfSize = [](const QString& path, qint64 size) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    if (!image.save(path, "PNG")) return false;
+    QFile file(path);
+    return file.resize(size);
+  };
+  const QString folder = SessionPaths::UserFolder();
+  const QString exact = folder + QStringLiteral("/exact.png");
+  const QString over = folder + QStringLiteral("/over.png");
+  const QString empty = folder + QStringLiteral("/empty.png");
+  ASSERT_TRUE(pictureOfSize(exact, 5'242'880));
+  ASSERT_TRUE(pictureOfSize(over, 5'242'881));
+  ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+  struct Case {
+    const char* name;
+    bool wechat;
+    QString path;
+    bool inserted;
+    QString prompt;  // the message box's text
+    QString tip;     // the notice strip's text
+  };
+  const Case cases[] = {
+      {"exactly 5 MB", false, exact, true, {}, {}},
+      {"one byte more", false, over, false, {}, QStringLiteral("图片大小超过5M，请采用传送文件的方式发送。")},
+      {"one byte more to WeChat", true, over, false, {}, QStringLiteral("图片大小超过5M，不支持发送。")},
+      {"gone", false, folder + QStringLiteral("/missing.png"), false, QStringLiteral("图片已不存在！"), {}},
+      {"empty", false, empty, false, QStringLiteral("不能为空图片！"), {}},
+  };
+  m_people.Person(kVisitor).m_nVisitorType = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChatDlgSetup setup;
+    setup.peerId = c.wechat ? kVisitor : kBob;
+    setup.isVisitor = c.wechat;
+    CChatDlg* window = Open(setup);
+    ASSERT_NE(window, nullptr);
+    m_prompts.shown.clear();
+    EXPECT_EQ(window->InsertPictureFile(c.path), c.inserted);
+    EXPECT_EQ(window->InputItems().size(), c.inserted ? 1u : 0u);
+    EXPECT_EQ(window->InputBox()->EmbeddedObjects().size(), c.inserted ? 1u : 0u);
+    EXPECT_EQ(m_prompts.shown, c.prompt.isEmpty() ? QStringList() : QStringList{c.prompt});
+    if (c.tip.isEmpty()) {
+      EXPECT_TRUE(window->NoShakeTip() == nullptr || !window->NoShakeTip()->isVisible());
+    } else {
+      ASSERT_NE(window->NoShakeTip(), nullptr);
+      EXPECT_EQ(window->NoShakeTip()->TipText(), c.tip);
+    }
+    window->CloseChatWindow(true);
+  }
+}
+
+// A conversation of both sides as the user sees it: bob's message, the user's answer with an
+// emoticon and a picture, and a shake line, each legible in its colour.
+TEST_F(ChatSendTest, AConversationOfBothSidesReadsWell) {
+  g_sharedPictures.emoticonCodes = {QStringLiteral("[/:微笑]")};
+  g_sharedPictures.emoticonFiles = {AppPaths::ProgramPath(QStringLiteral("skin/emoticons/small/e01.png"))};
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  window->AppendHistoryLine(QStringLiteral("bob  ") + FormatMessageTime(0, kNow - 60) +
+                                QStringLiteral("\r\n"),
+                            RGB(0, 0, 255), 200);
+  window->AppendStoredMessageBody(QStringLiteral("Lunch at noon? [/:微笑]"),
+                                  QStringLiteral("0,0,0,0,200,0,宋体"));
+  QImage picture(60, 40, QImage::Format_RGB32);
+  picture.fill(QColor(120, 60, 160));
+  m_capture.pictures.push_back(picture);
+  window->InputBox()->setPlainText(QStringLiteral("Yes! [/:微笑] here is the menu "));
+  window->InputBox()->moveCursor(QTextCursor::End);
+  window->StartScreenCapture(0);
+  window->SendChatMessage();
+  ASSERT_TRUE(SentChat());
+  window->SendShake();
+  const QImage shot = Grab(window);
+  SaveScreenshot(shot, QStringLiteral("ChatSend-conversation"));
+  // Both emoticons and the picture are pictures in the view, not code text.
+  EXPECT_FALSE(ViewText(window).contains(QStringLiteral("[/:")));
+  EXPECT_EQ(window->History()->EmbeddedObjects().size(), 3u);
+  // The header of the own message is drawn in green, the shake line in the notice colour.
+  const QRect view = window->History()->geometry();
+  EXPECT_TRUE(HasInk(shot, view, QColor(0, 129, 64), Qt::white));
+  EXPECT_TRUE(HasInk(shot, view, QColor(255, 102, 0), Qt::white));
+  g_sharedPictures.emoticonCodes.clear();
+  g_sharedPictures.emoticonFiles.clear();
+}
+
+}  // namespace
