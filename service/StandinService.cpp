@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "DemoMessages.h"
+#include "LocalMessageIds.h"
 #include "MessagePacket.h"
 #include "MonotonicClock.h"
 #include "ServiceLog.h"
@@ -83,6 +85,7 @@ StandinService::StandinService(ServiceOptions options)
       m_avatar(m_options.dbPath, m_options.idleTimeoutMs) {
   m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wake < 0) Fail("eventfd");
+  if (m_options.demoMessages) KeepDemoMessages(*m_directory, NextLocalMessageId);
 }
 
 StandinService::~StandinService() {

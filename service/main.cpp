@@ -5,7 +5,7 @@
 //                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
 //                   [--qr-lifetime-ms N] [--http-port N] [--avatar-port N] [--web-salt TEXT]
 //                   [--client-level N] [--idle-timeout-ms N] [--sign-in-lock-ms N]
-//                   [--file-relay-port N] [--peer-relay-flag N]
+//                   [--file-relay-port N] [--peer-relay-flag N] [--demo-messages 0|1]
 //   standin-service --generate-org N --db <file>
 //
 // The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay.
@@ -34,7 +34,7 @@ int Usage() {
       "                       [--http-port N] [--avatar-port N] [--web-salt TEXT]\n"
       "                       [--client-level N] [--idle-timeout-ms N]\n"
       "                       [--sign-in-lock-ms N] [--file-relay-port N]\n"
-      "                       [--peer-relay-flag N]\n"
+      "                       [--peer-relay-flag N] [--demo-messages 0|1]\n"
       "       standin-service --generate-org N --db <file>\n",
       stderr);
   return 2;
@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
       options.dbPath = value;
     } else if (name == "--fixture") {
       options.fixturePath = value;
+    } else if (name == "--demo-messages") {
+      int keep = 0;
+      ok = Parse(value, keep) && (keep == 0 || keep == 1);
+      options.demoMessages = keep == 1;
     } else if (name == "--route-port") {
       ok = Parse(value, options.routePort);
     } else if (name == "--login-port") {
