@@ -10,13 +10,15 @@
 struct ServiceOptions {
   std::string dbPath;
   std::string fixturePath;  // empty: the demo organisation
+  // Keep the demo's waiting messages for alice (DemoMessages.h) when the service starts.
+  bool demoMessages = false;
   // 0 binds any free port.
   std::uint16_t routePort = 0;
   std::uint16_t loginPort = 0;  // UDP and TCP on the same number
   std::uint16_t qrPort = 0;
   std::uint16_t phonePort = 0;
-  std::uint16_t httpPort = 0;    // the web interfaces (HttpServer)
-  std::uint16_t avatarPort = 0;  // the avatar text protocol (AvatarServer)
+  std::uint16_t httpPort = 0;       // the web interfaces (HttpServer)
+  std::uint16_t avatarPort = 0;     // the avatar text protocol (AvatarServer)
   std::uint16_t fileRelayPort = 0;  // the file relay of peer transfers (PeerRendezvous)
   std::uint16_t attachmentPort = 0;   // the attachment server (route entry 9)
   std::uint16_t offlineFilePort = 0;  // the offline-file server (route entry 2)

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "DemoMessages.h"
+#include "LocalMessageIds.h"
 #include "MessagePacket.h"
 #include "MonotonicClock.h"
 #include "ServiceLog.h"
@@ -84,6 +86,7 @@ StandinService::StandinService(ServiceOptions options)
       m_files(m_options) {
   m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wake < 0) Fail("eventfd");
+  if (m_options.demoMessages) KeepDemoMessages(*m_directory, NextLocalMessageId);
 }
 
 StandinService::~StandinService() {

@@ -8,6 +8,7 @@
 //                   [--file-relay-port N] [--peer-relay-flag N] [--attachment-port N]
 //                   [--offline-file-port N] [--file-folder DIR] [--attachment-limit BYTES]
 //                   [--offline-file-limit BYTES] [--offline-file-lifetime SECONDS]
+//                   [--demo-messages 0|1]
 //   standin-service --generate-org N --db <file>
 //
 // The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay,
@@ -41,6 +42,7 @@ int Usage() {
       "                       [--offline-file-port N] [--file-folder DIR]\n"
       "                       [--attachment-limit BYTES] [--offline-file-limit BYTES]\n"
       "                       [--offline-file-lifetime SECONDS]\n"
+      "                       [--demo-messages 0|1]\n"
       "       standin-service --generate-org N --db <file>\n",
       stderr);
   return 2;
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
       options.dbPath = value;
     } else if (name == "--fixture") {
       options.fixturePath = value;
+    } else if (name == "--demo-messages") {
+      int keep = 0;
+      ok = Parse(value, keep) && (keep == 0 || keep == 1);
+      options.demoMessages = keep == 1;
     } else if (name == "--route-port") {
       ok = Parse(value, options.routePort);
     } else if (name == "--login-port") {

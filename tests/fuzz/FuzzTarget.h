@@ -50,6 +50,9 @@ const std::vector<FuzzTarget>& ServiceFuzzTargets();
 const std::vector<FuzzTarget>& FileServerFuzzTargets();
 // The message view's readers: message text codes and the bounded picture loader.
 const std::vector<FuzzTarget>& MessageViewFuzzTargets();
+// The incoming events' readers: the system header, OA, broadcast and receiver texts and the
+// font record.
+const std::vector<FuzzTarget>& EventsFuzzTargets();
 
 // Every target above.
 std::vector<const FuzzTarget*> AllFuzzTargets();
