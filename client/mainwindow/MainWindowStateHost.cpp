@@ -114,7 +114,7 @@ void MainWindowStateHost::RefreshVisitorsAfterRelogin() {
 }
 
 void MainWindowStateHost::SendVisitorSessionList() {
-  Record(u"send the visitor session list");
+  IncomingEventCalls::Current().SendVisitorSessionList();
 }
 
 void MainWindowStateHost::ShowLastLoginNoticeAfterRelogin() {
