@@ -20,7 +20,7 @@
 class CChatDlg;
 class ChatConversation;
 
-class ChatWindowsForMainWindow final : public ChatDlgCalls,
+class ChatWindowsForMainWindow : public ChatDlgCalls,
                                        public GroupWindowCalls,
                                        public ChatRefreshCalls,
                                        public RichEditOwnerCalls,

@@ -52,14 +52,15 @@ TEST_F(IncomingShakesTest, AShakeIsBlockedOrShownByTheShakeAndPopSwitchesAndMuti
       {"allowed, shown", 1, 0, false, true, true, 0, 0},
       {"blocked, hidden", 0, 0, false, false, false, 1, 1},
       {"blocked, shown", 0, 0, false, true, false, 1, 0},
-      {"shakes off but windows pop up", 0, 1, false, false, true, 0, 0},
+      // The window takes the shake and notes in its log that it did not move.
+      {"shakes off but windows pop up", 0, 1, false, false, true, 1, 0},
       {"muted", 1, 0, true, false, false, 0, 0},
   };
   std::int32_t peer = 2000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ++peer;
-    CallRecorder::Clear();
+    const int shakesReceived = m_chat.shakesReceived;
     UserSetup::Instance().shake = c.shake;
     UserSetup::Instance().pop = c.pop;
     if (c.muted) NoHintList(0).push_back(static_cast<std::uint32_t>(peer));
@@ -67,7 +68,7 @@ TEST_F(IncomingShakesTest, AShakeIsBlockedOrShownByTheShakeAndPopSwitchesAndMuti
     const std::int64_t notices = NoticeRows();
     const std::size_t items = m_store.Items().size();
     m_shakes.OnIncomingShake(Shake(peer));
-    EXPECT_EQ(Recorded(u"shake the window"), c.shaken ? 1 : 0);
+    EXPECT_EQ(m_chat.shakesReceived - shakesReceived, c.shaken ? 1 : 0);
     EXPECT_EQ(NoticeRows() - notices, c.loggedNotices);
     EXPECT_EQ(static_cast<int>(m_store.Items().size() - items), c.boxed);
     CChatDlg* window = WindowOf(peer);
@@ -78,6 +79,8 @@ TEST_F(IncomingShakesTest, AShakeIsBlockedOrShownByTheShakeAndPopSwitchesAndMuti
     ASSERT_NE(window, nullptr);
     // An allowed shake brings its window on screen; a blocked one leaves it as it was.
     EXPECT_EQ(window->Conversation().State().created, c.shaken || c.windowShown);
+    // Only a window whose user shows shakes moves.
+    EXPECT_EQ(window->Shaking(), c.shaken && c.shake == 1);
     if (c.windowShown && !c.shaken) {
       const QString history = window->History()->document()->toPlainText();
       EXPECT_TRUE(history.contains(QStringLiteral("给您发送了一个窗口抖动，已为您屏蔽")))

@@ -21,6 +21,16 @@
 #include "SignedInAccount.h"
 #include "UserSetup.h"
 
+// The program's conversation windows, counting the received shakes handed to them.
+class ShakeCountingChatWindows : public ChatWindowsForMainWindow {
+ public:
+  void OnShakeReceived(HWND window) override {
+    ++shakesReceived;
+    ChatWindowsForMainWindow::OnShakeReceived(window);
+  }
+  int shakesReceived = 0;
+};
+
 class PresenterFixture : public ::testing::Test {
  protected:
   static constexpr std::int32_t kAlice = 1000;  // RecordingBoxHost's own id
@@ -72,7 +82,7 @@ class PresenterFixture : public ::testing::Test {
   CIncomingMessages m_messages{
       m_box, m_host, m_store,
       CNoticeMessages::Environment{[] { return kNow; }, [this] { return m_programVersion; }}};
-  ChatWindowsForMainWindow m_chat;
+  ShakeCountingChatWindows m_chat;
   RecordingSoundPlayer m_sound;
   FakeWindowAttention m_attention;
 };
