@@ -252,9 +252,13 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
     upload.pictureId = static_cast<std::uint32_t>(i + 1);
     upload.localPath = sources[static_cast<std::size_t>(i)];
     upload.senderId = 1001;
+    sending.RecordFile(upload.localPath, 2, 0, 0, QStringLiteral("1001,%1,1002").arg(i + 1));
     sending.QueueUpload(upload);
   }
-  while (alice.uploads.Size() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Every upload done: its row is gone.
+  for (const QString& source : sources) {
+    while (alice.files.Find(source) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   // The pictures are due once uploaded; 200 downloads of missing pictures are in back-off.
   for (int i = 0; i < 200; ++i)
     receiving.QueueDownload({1001, static_cast<std::uint32_t>(100000 + i), 1, folder + "/bob/missing"});
@@ -263,8 +267,8 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
   std::vector<QString> targets;
   for (int i = 0; i < count; ++i) {
     targets.push_back(folder + QStringLiteral("/bob/1001_%1").arg(i + 1));
-    receiving.QueueDownload({1001, static_cast<std::uint32_t>(i + 1), 1, targets.back()});
     receiving.RecordFile(targets.back(), 1, 0, 0, QString());
+    receiving.QueueDownload({1001, static_cast<std::uint32_t>(i + 1), 1, targets.back()});
   }
   const auto queued = Clock::now();
   double longest = 0;

@@ -108,9 +108,10 @@ bool AttachmentServer::Upload(int fd, std::uint32_t user, std::span<const std::u
     start = std::min<std::uint64_t>(stored.held, head->size);
   }
   std::uint64_t written = 0;
+  Md5Stream digest;
   const bool sentAnswer = Answer<20>(fd, kAttachmentUpload, {0, static_cast<std::uint32_t>(start)});
-  const bool arrived =
-      sentAnswer && ReceiveIntoFile(fd, PathOf(key), start, head->size - start, &written);
+  const bool arrived = sentAnswer && digest.UpdateFromFile(PathOf(key), start) &&
+                       ReceiveIntoFile(fd, PathOf(key), start, head->size - start, &written, &digest);
   std::uint32_t final = 0;
   {
     const std::lock_guard lock(m_mutex);
@@ -118,7 +119,7 @@ bool AttachmentServer::Upload(int fd, std::uint32_t user, std::span<const std::u
     stored.uploading = false;
     stored.held = start + written;
     if (arrived) {
-      if (!stored.md5.empty() && StoredFileMd5(PathOf(key)) != stored.md5) {
+      if (!stored.md5.empty() && digest.Hex() != stored.md5) {
         ServiceLog("attachment: %u_%u does not match its MD5: dropped", key.first, key.second);
         stored.held = 0;
         final = 3;

@@ -143,8 +143,11 @@ void OfflineFileServer::Upload(int fd, std::uint32_t user, const OfflineFileReco
     start = stored.held;
   }
   std::uint64_t written = 0;
+  Md5Stream digest;
   const bool arrived = Acknowledge(fd, record.command, 0, start) &&
-                       ReceiveIntoFile(fd, PathOf(key), start, record.size - start, &written);
+                       digest.UpdateFromFile(PathOf(key), start) &&
+                       ReceiveIntoFile(fd, PathOf(key), start, record.size - start, &written,
+                                       &digest);
   bool whole = false;
   {
     const std::lock_guard lock(m_mutex);
@@ -152,7 +155,7 @@ void OfflineFileServer::Upload(int fd, std::uint32_t user, const OfflineFileReco
     stored.uploading = false;
     stored.held = start + written;
     if (arrived) {
-      whole = record.md5.empty() || StoredFileMd5(PathOf(key)) == record.md5;
+      whole = record.md5.empty() || digest.Hex() == record.md5;
       if (!whole) {
         ServiceLog("offline file: %u_%u does not match its MD5: dropped", key.first, key.second);
         stored.held = 0;

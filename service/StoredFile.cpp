@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -24,22 +23,42 @@ struct Fd {
 
 }  // namespace
 
-std::string StoredFileMd5(const std::string& path) {
+struct Md5Stream::Context {
+  EVP_MD_CTX* md = EVP_MD_CTX_new();
+  ~Context() { EVP_MD_CTX_free(md); }
+};
+
+Md5Stream::Md5Stream() : m_context(new Context) {
+  EVP_DigestInit_ex(m_context->md, EVP_md5(), nullptr);
+}
+
+Md5Stream::~Md5Stream() {
+  delete m_context;
+}
+
+void Md5Stream::Update(const void* data, std::size_t size) {
+  EVP_DigestUpdate(m_context->md, data, size);
+}
+
+bool Md5Stream::UpdateFromFile(const std::string& path, std::uint64_t count) {
+  if (count == 0) return true;
   const Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return {};
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                       EVP_MD_CTX_free);
-  EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr);
+  if (file.fd < 0) return false;
   std::vector<unsigned char> block(kBlock);
-  for (;;) {
-    const ssize_t got = ::read(file.fd, block.data(), block.size());
-    if (got < 0) return {};
-    if (got == 0) break;
-    EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(got));
+  for (std::uint64_t done = 0; done < count;) {
+    const ssize_t got = ::read(file.fd, block.data(),
+                               static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), count - done)));
+    if (got <= 0) return false;
+    Update(block.data(), static_cast<std::size_t>(got));
+    done += static_cast<std::uint64_t>(got);
   }
+  return true;
+}
+
+std::string Md5Stream::Hex() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_DigestFinal_ex(context.get(), digest, &length);
+  EVP_DigestFinal_ex(m_context->md, digest, &length);
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < length; ++i) {
@@ -55,7 +74,7 @@ std::uint64_t StoredFileSize(const std::string& path) {
 }
 
 bool ReceiveIntoFile(int connection, const std::string& path, std::uint64_t offset,
-                     std::uint64_t count, std::uint64_t* written) {
+                     std::uint64_t count, std::uint64_t* written, Md5Stream* digest) {
   *written = 0;
   const Fd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)};
   if (file.fd < 0 || ::ftruncate(file.fd, static_cast<off_t>(offset)) != 0) return false;
@@ -69,6 +88,7 @@ bool ReceiveIntoFile(int connection, const std::string& path, std::uint64_t offs
     if (::pwrite(file.fd, block.data(), static_cast<std::size_t>(got),
                  static_cast<off_t>(offset + *written)) != got)
       return false;
+    if (digest) digest->Update(block.data(), static_cast<std::size_t>(got));
     *written += static_cast<std::uint64_t>(got);
   }
   return true;

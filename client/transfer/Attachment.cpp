@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +94,11 @@ int CAttachment::Connect(const QString& host, std::uint16_t port) {
     LogError(__FILE__, __LINE__, u"hostname: %s, ip:%s\r\n (**smtp::Connect2**)\r\n", host,
              QString::fromLatin1(text));
   }
-  return m_socket->Connect(address) == 0 ? 0 : 1;
+  if (m_socket->Connect(address) != 0) return 1;
+  // Requests and answers are small and alternate: none waits for a delayed acknowledgement.
+  const int one = 1;
+  ::setsockopt(m_socket->Handle(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return 0;
 }
 
 long CAttachment::SendAll(const void* buffer, long length) {
@@ -173,13 +178,16 @@ int CAttachment::SendFile(const std::vector<std::uint32_t>& receivers, const QSt
   QString md5;
   if (Md5HexOfFile(path, md5) == 0) PutFieldText(head.data() + 32, 33, md5);
   StoreU16BE(head.data() + 66, kind);
-  if (SendAll(head.data(), 68) != 68) {
-    LogError(__FILE__, __LINE__, u"%lu_%lu发送请求失败\r\n", ownerId, pictureId);
-    return -1;
-  }
-  const long listBytes = static_cast<long>(receivers.size() * 4);
-  if (listBytes > 0 && SendAll(receivers.data(), listBytes) != listBytes) {
-    LogError(__FILE__, __LINE__, u"%lu_%lu发送接收者失败\r\n", ownerId, pictureId);
+  // The head and the receivers leave in one write: two small writes would wait for the
+  // server's delayed acknowledgement.
+  std::vector<std::uint8_t> request(head.begin(), head.end());
+  const auto* list = reinterpret_cast<const std::uint8_t*>(receivers.data());
+  request.insert(request.end(), list, list + receivers.size() * 4);
+  const long sent = SendAll(request.data(), static_cast<long>(request.size()));
+  if (sent != static_cast<long>(request.size())) {
+    LogError(__FILE__, __LINE__,
+             sent == 0 ? u"%lu_%lu发送请求失败\r\n" : u"%lu_%lu发送接收者失败\r\n", ownerId,
+             pictureId);
     return -1;
   }
   std::array<std::uint8_t, 20> answer{};

@@ -44,6 +44,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> DownloadKey(const QString
 CFileDb::CFileDb(QString databasePath, AttachmentClock clock)
     : m_databasePath(std::move(databasePath)), m_clock(std::move(clock)) {}
 
+CFileDb::~CFileDb() = default;
+
 CFileDb& CFileDb::Instance() {
   static CFileDb table;
   return table;
@@ -55,23 +57,35 @@ QString CFileDb::DatabasePath() const {
   return folder.isEmpty() ? QString() : folder + QStringLiteral("/file.db");
 }
 
-bool CFileDb::Run(const QString& sql, std::initializer_list<SqlValue> params) const {
+CSqlite* CFileDb::Database() {
   const QString path = DatabasePath();
-  if (path.isEmpty()) return false;
-  CSqlite db;
-  if (db.Open(path) != 0) return false;
-  const int rc = db.Execute(sql, params);
-  return rc == 0 || rc == 101;
+  if (path.isEmpty()) return nullptr;
+  if (m_db && path == m_openPath) return m_db.get();
+  m_db = std::make_unique<CSqlite>();
+  m_openPath = path;
+  if (m_db->Open(path) != 0) m_db.reset();
+  return m_db.get();
+}
+
+bool CFileDb::Run(const QString& sql, std::initializer_list<SqlValue> params) {
+  CSqlite* db = Database();
+  if (!db) return false;
+  const int rc = db->Execute(sql, params);
+  if (rc == 0 || rc == 101) return true;
+  m_db.reset();  // opened afresh for the next statement
+  return false;
 }
 
 void CFileDb::Load(CAttachmentRecvList& downloads, CAttachmentSendList& uploads) {
   const std::lock_guard lock(m_mutex);
   m_files.clear();
-  const QString path = DatabasePath();
-  if (path.isEmpty()) return;
-  CSqlite db;
-  if (db.Open(path) != 0) return;
-  if (db.ExecuteQuery(QStringLiteral("select * from file")) != 0) return;
+  CSqlite* opened = Database();
+  if (!opened) return;
+  CSqlite& db = *opened;
+  if (db.ExecuteQuery(QStringLiteral("select * from file")) != 0) {
+    m_db.reset();
+    return;
+  }
   const std::int64_t now = m_clock();
   while (db.NextRow() == 0) {
     const QString fileName = db.GetText(QStringLiteral("filename"));
@@ -106,6 +120,7 @@ void CFileDb::Load(CAttachmentRecvList& downloads, CAttachmentSendList& uploads)
     }
     m_files[fileName] = entry;
   }
+  db.Finalize();
 }
 
 void CFileDb::Add(const QString& fileName, int downtype, int filetype, std::int32_t addtime,

@@ -1,8 +1,10 @@
 #pragma once
 // The local file table: which chat pictures and clips are still to be downloaded from or
 // uploaded to the attachment server, per signed-in user and across runs. Two layers: the table
-// `file` of the user's file.db (opened for every statement, every value bound) and an
-// in-memory map of the same rows that every thread consults under one lock.
+// `file` of the user's file.db (every value bound) and an in-memory map of the same rows that
+// every thread consults under one lock. The file stays open between statements, under that
+// lock (opening a keyed file costs milliseconds, and a picture arrives in less); it is opened
+// again when the signed-in user's folder changes or a statement failed.
 //
 // The message views ask whether a picture is still on its way (Find), the attachment workers
 // report completions, and at sign-in Load puts unfinished work back into the attachment
@@ -14,9 +16,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "AttachmentQueues.h"
+#include "Sqlite.h"
 #include "SqlValue.h"
 
 class CFileDb {
@@ -36,6 +40,9 @@ class CFileDb {
 
   // databasePath empty: the signed-in user's file.db; clock: seconds since 1970.
   explicit CFileDb(QString databasePath = {}, AttachmentClock clock = AttachmentNow);
+  ~CFileDb();
+  CFileDb(const CFileDb&) = delete;
+  CFileDb& operator=(const CFileDb&) = delete;
 
   // Empties the map and reads every row: downloads younger than a day are queued again
   // (Retry), uploads younger than five days whose file still exists likewise (Add); older
@@ -64,12 +71,17 @@ class CFileDb {
   QString DatabasePath() const;
   bool Insert(std::int32_t addtime, const QString& fileName, int downtype, int filetype,
               const QString& tostring);
-  bool Run(const QString& sql, std::initializer_list<SqlValue> params) const;
+  bool Run(const QString& sql, std::initializer_list<SqlValue> params);
   void DeleteLocked(const QString& fileName);
   void SetDownTypeLocked(const QString& fileName, int downtype);
 
+  // The open file.db (of m_openPath), or none.
+  CSqlite* Database();
+
   QString m_databasePath;
   AttachmentClock m_clock;
+  std::unique_ptr<CSqlite> m_db;
+  QString m_openPath;
   mutable std::recursive_mutex m_mutex;
   std::map<QString, Entry> m_files;
 };

@@ -188,17 +188,15 @@ std::optional<std::pair<std::uint32_t, std::uint64_t>> ExchangeRecord(
   const auto record =
       Record(command, task.ownId, static_cast<std::uint32_t>(task.receivers.size()), task.fileId,
              task.size, task.offset, login, task.md5, static_cast<std::uint16_t>(task.kind));
+  // The record and the receivers leave in one write: two small writes would wait for the
+  // server's delayed acknowledgement.
+  std::vector<std::uint8_t> request(record.begin(), record.end());
+  const std::vector<std::uint8_t> list = ReceiverList(task.receivers);
+  request.insert(request.end(), list.begin(), list.end());
   errno = 0;
-  if (!SendAll(socket, record.data(), record.size())) {
+  if (!SendAll(socket, request.data(), request.size())) {
     LogError(__FILE__, __LINE__, errno != 0 ? ErrorText()
                                             : QStringLiteral("离线文件发送失败，SMessageFileProxyConnectOffline发送失败\r\n"));
-    interrupted();
-    return std::nullopt;
-  }
-  if (task.cancel.IsSet()) return std::nullopt;
-  const std::vector<std::uint8_t> list = ReceiverList(task.receivers);
-  if (!SendAll(socket, list.data(), list.size())) {
-    LogError(__FILE__, __LINE__, ErrorText());
     interrupted();
     return std::nullopt;
   }

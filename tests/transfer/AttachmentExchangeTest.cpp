@@ -157,12 +157,12 @@ TEST_F(AttachmentExchange, FiftyPicturesArriveAnnouncedAndLeaveNoRows) {
     upload.pictureId = id;
     upload.localPath = path;
     upload.senderId = kAlice;
-    sending.QueueUpload(upload);
+    // Recorded, then queued, as the connection code does.
     sending.RecordFile(path, 2, 0, 0, QStringLiteral("%1,%2,%3").arg(kAlice).arg(id).arg(kBob));
+    sending.QueueUpload(upload);
     const QString target = bob.Folder() + QStringLiteral("/recvpic/%1_%2").arg(kAlice).arg(id);
-    receiving.QueueDownload({kAlice, id, 1, target});
     receiving.RecordFile(target, 1, 0, 0, QString());
-    EXPECT_EQ(receiving.FileState(target), CFileDb::kDownloadPending);
+    receiving.QueueDownload({kAlice, id, 1, target});
   }
   EXPECT_TRUE(WaitUntil([&] { return announced.size() >= kPictures; }, 120000))
       << announced.size();
@@ -196,8 +196,8 @@ TEST_F(AttachmentExchange, FinalFailuresAreGivenUpAndNotRetried) {
     upload.pictureId = id;
     upload.localPath = path;
     upload.senderId = kAlice;
-    sending.QueueUpload(upload);
     sending.RecordFile(path, 2, 0, 0, QStringLiteral("%1,%2,%3").arg(kAlice).arg(id).arg(kBob));
+    sending.QueueUpload(upload);
   }
   EXPECT_TRUE(WaitUntil([&] {
     return alice.Files().Find(gone) == CFileDb::kUploadGivenUp &&

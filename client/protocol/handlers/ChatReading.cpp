@@ -218,8 +218,9 @@ std::optional<ReadMessage> ReadChatBody(std::span<const std::uint8_t> body, Rese
       continue;
     }
     const QString path = PicturePath(QStringLiteral("recvpic"), head.sender, entry.id);
-    receiver.QueueDownload({head.sender, entry.id, entry.type, path});
+    // Recorded before it is queued: a download that ends at once finds its row.
     receiver.RecordFile(path, 1, clipKind, static_cast<int>(fileTime), QString());
+    receiver.QueueDownload({head.sender, entry.id, entry.type, path});
     record.picturePaths[entry.id] = path;
     if (clipKind == 1) {
       record.content = QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(path);

@@ -121,8 +121,9 @@ void DownloadPublicFile(const QuickReplyGroupRecord& file) {
   if (file.type == 1) {
     const QString path = folder + QString::number(fileId);
     AttachmentReceiver& receiver = AttachmentReceiver::Current();
-    receiver.QueueDownload(AttachmentItem{0, fileId, 1, path});
+    // Recorded before it is queued: a download that ends at once finds its row.
     receiver.RecordFile(path, 1, 0, 0, QString());
+    receiver.QueueDownload(AttachmentItem{0, fileId, 1, path});
   } else if (file.type == 0) {
     const auto name = ConfineFileName(file.filename);
     if (!name) {

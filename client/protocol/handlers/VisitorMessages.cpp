@@ -128,8 +128,9 @@ void Apply(const StoredMessage& stored) {
     }
     const QString path =
         QStringLiteral("%1/recvpic/%2_%3").arg(userFolder).arg(stored.sender).arg(attachment.id);
-    receiver.QueueDownload({stored.sender, attachment.id, attachment.kind, path});
+    // Recorded before it is queued: a download that ends at once finds its row.
     receiver.RecordFile(path, 1, clipKind, 0, QString());
+    receiver.QueueDownload({stored.sender, attachment.id, attachment.kind, path});
     message->picturePaths[attachment.id] = path;
   }
 

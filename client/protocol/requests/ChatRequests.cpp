@@ -86,9 +86,10 @@ void QueuePictureUploads(std::uint32_t kind, std::uint32_t sender,
     upload.pictureId = id;
     upload.localPath = picture.localPath;
     upload.senderId = sender;
-    PictureUploadQueue::Current().QueueUpload(upload);
+    // Recorded before it is queued: an upload that ends at once finds its row.
     const QString text = UploadRecordText(kind, sender, id, receivers);
     if (!text.isEmpty()) AttachmentReceiver::Current().RecordFile(picture.localPath, 2, 0, 0, text);
+    PictureUploadQueue::Current().QueueUpload(upload);
   }
 }
 
