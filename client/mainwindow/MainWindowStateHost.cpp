@@ -79,8 +79,8 @@ bool MainWindowStateHost::PendingNoticesEmpty() {
   return !FirstPendingNotice().has_value();
 }
 
-void MainWindowStateHost::UpdateChatWindowsForOwnId() {
-  Record(u"show the own record in the open chat windows");
+void MainWindowStateHost::AnnounceOwnPresence(int presence) {
+  m_window.Desktop().OwnPresence().PostPresence(presence);
 }
 
 void MainWindowStateHost::HideLoginCountElements() {

@@ -24,7 +24,7 @@ class MainWindowStateHost : public OwnConnectionHost, public MainWindowTimersHos
   void SetOwnPresence(int presence) override;
   void ShowOwnStatus(int column, const QString& text) override;
   bool PendingNoticesEmpty() override;
-  void UpdateChatWindowsForOwnId() override;
+  void AnnounceOwnPresence(int presence) override;
   void HideLoginCountElements() override;
   void EnableLoginManagerRows(bool enable) override;
   void RefillLoginManager() override;

@@ -97,11 +97,12 @@ void COwnConnection::OnLoginSucceeded() {
   KillRelogin();
   if (ConnectionState == 2) {
     m_calls.SetOwnPresence(1);
-    m_calls.UpdateChatWindowsForOwnId();
+    m_calls.AnnounceOwnPresence(1);
     m_calls.ShowOwnStatus(3, QStringLiteral("[离开]"));
     ShowTrayStatus(1, 1);
   } else {
     m_calls.SetOwnPresence(2);
+    m_calls.AnnounceOwnPresence(2);
     m_calls.ShowOwnStatus(0, QStringLiteral("[在线]"));
     ShowTrayStatus(2, 2);
   }

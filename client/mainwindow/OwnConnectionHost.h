@@ -13,15 +13,16 @@ class OwnConnectionHost {
 
   // The own record's presence (0 offline, 1 away, 2 online).
   virtual int OwnPresence() = 0;
-  // Sets the own record's presence and the own entry of the presence map.
+  // Sets the own record's presence.
   virtual void SetOwnPresence(int presence) = 0;
   // The status button shows this picture column (0 online, 3 away, 6 offline) and the status
   // text beside the own name becomes text; both are repainted.
   virtual void ShowOwnStatus(int column, const QString& text) = 0;
   // Whether no background conversation waits for the user (the tray then shows the status).
   virtual bool PendingNoticesEmpty() = 0;
-  // The open chat windows show the own record again.
-  virtual void UpdateChatWindowsForOwnId() = 0;
+  // The contact model takes the own presence that a sign-in brought: the own entry of the
+  // presence map, the contact lists and the open chat windows follow it.
+  virtual void AnnounceOwnPresence(int presence) = 0;
   virtual void UpdateOwnAvatar() = 0;
   // Hides the "signed in at n places" elements (everybody went offline).
   virtual void HideLoginCountElements() = 0;

@@ -61,13 +61,15 @@ class COwnPresence {
   void SetStatusAway();
   // Offline: the service is told when the account was reachable.
   void SetStatusOffline();
+  // Tells the contact model the own presence through the main window's messages: the own
+  // entry of the presence map, the contact lists and the open chat windows follow it.
+  void PostPresence(int presence);
 
  private:
   // The presence and the tray's status icon (unless a notice blinks there).
   void Show(int presence);
   // Tells the service the presence and shows it.
   void ChangeReachable(int presence);
-  void PostPresence(int presence);
   QImage AvatarSource() const;
   void FollowCheckLock(int presence);
 

@@ -89,8 +89,9 @@ class KivDlgSignInResultsTest : public MainPanelFixture {
 }  // namespace
 
 // The connection came back: messages received before (on this sign-in or an earlier one) are
-// known again, so that the service's replay of them is not shown twice; the public groups,
-// and the visitor conversations the service is told about, follow the new session.
+// known again, so that the service's replay of them is not shown twice; the contact model takes
+// the own presence, and the public groups and the visitor conversations the service is told
+// about follow the new session.
 TEST_F(KivDlgSignInResultsTest, AnAcceptedReloginReloadsTheReceivedIdsAndRefreshesTheLists) {
   Open();
   constexpr std::int64_t kEarlier = (std::int64_t{1} << 40) + 3;
@@ -110,7 +111,10 @@ TEST_F(KivDlgSignInResultsTest, AnAcceptedReloginReloadsTheReceivedIdsAndRefresh
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(m_window.StatusText(), QStringLiteral("[在线]"));
   EXPECT_TRUE(IsSidInReceivedSet(0, kEarlier));
+  ASSERT_TRUE(DrainPostedMessages());  // the own presence, posted to the contact model
   const QStringList lines = CallRecorder::Lines();
+  EXPECT_TRUE(lines.contains(QStringLiteral("the contact model will handle message 3068 (0)")))
+      << lines.join(u'\n').toStdString();
   EXPECT_TRUE(
       lines.contains(QStringLiteral("the contact panes will refresh the public-group pane")))
       << lines.join(u'\n').toStdString();

@@ -89,6 +89,7 @@ TEST_F(OwnConnectionTest, LostConnectionShowsOfflineAndSignsInAgainOnTheReloginT
   EXPECT_EQ(calls.presence, 2);
   EXPECT_EQ(calls.statusColumn, 0);
   EXPECT_EQ(calls.statusText, QStringLiteral("[在线]"));
+  EXPECT_EQ(calls.Calls("AnnounceOwnPresence"), QStringList{"AnnounceOwnPresence 2"});
   EXPECT_EQ(testTray.Shows(), kTrayOnline);
   EXPECT_FALSE(clock.Armed(MainTimer::kConnecting));
   EXPECT_FALSE(connection.ReloginRunning());
@@ -117,9 +118,11 @@ TEST_F(OwnConnectionTest, AwayIsRequestedAgainAndShownWhenEnoughIconsAreLoaded) 
     tray.iconCount = c.iconCount;
     calls.pendingEmpty = c.pendingEmpty;
     backend.calls.clear();
+    calls.calls.clear();
     ConnectionState = 2;
     connection.OnLoginSucceeded();
     EXPECT_EQ(calls.presence, 1);
+    EXPECT_EQ(calls.Calls("AnnounceOwnPresence"), QStringList{"AnnounceOwnPresence 1"});
     EXPECT_EQ(calls.statusColumn, 3);
     EXPECT_EQ(calls.statusText, QStringLiteral("[离开]"));
     EXPECT_EQ(tray.statusIndex, 1);

@@ -19,7 +19,9 @@ class RecordingConnectionCalls : public OwnConnectionHost {
     statusText = text;
   }
   bool PendingNoticesEmpty() override { return pendingEmpty; }
-  void UpdateChatWindowsForOwnId() override { Note("UpdateChatWindowsForOwnId"); }
+  void AnnounceOwnPresence(int presence) override {
+    Note(QStringLiteral("AnnounceOwnPresence %1").arg(presence));
+  }
   void UpdateOwnAvatar() override { Note("UpdateOwnAvatar"); }
   void HideLoginCountElements() override { Note("HideLoginCountElements"); }
   void EnableLoginManagerRows(bool enable) override {
