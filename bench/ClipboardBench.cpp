@@ -91,11 +91,14 @@ void MeasureSetRtf() {
     text += line;
   }
   const QString rtf = WriteRtf(runs);
+  QElapsedTimer timer;
+  timer.start();
+  const std::size_t read = ReadRtf(rtf).size();
+  std::printf("of which reading %zu runs: %.3f ms\n", read, Ms(timer));
   CRichEditEx edit;
   edit.resize(600, 420);
   edit.show();
-  QElapsedTimer timer;
-  timer.start();
+  timer.restart();
   edit.SetRtf(rtf);
   const double set = Ms(timer);
   QTextEdit bare;
