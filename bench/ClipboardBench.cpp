@@ -83,7 +83,7 @@ void MeasureCopy(const QString& emoticon, const QString& pictureFolder) {
 void MeasureSetRtf() {
   std::vector<RtfRun> runs;
   QString text;
-  while (text.size() < 200'000) {
+  while (text.size() < 300'000) {
     const QString line = QStringLiteral("第 %1 行 broadcast text, 广播内容。\n").arg(runs.size());
     runs.push_back({line,
                     {QStringLiteral("宋体"), runs.size() % 2 ? 24 : 18,
