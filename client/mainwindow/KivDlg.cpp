@@ -653,6 +653,12 @@ LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
     ContactPaneCalls::Current().RefreshContactGroupList();
     return 0;
   }
+  // A key of the search box went to the input method: the drop list goes.
+  if (wParam == kSearchBoxHideList) {
+    QuickSearchListCalls& list = QuickSearchListCalls::Current();
+    if (!list.IsHidden()) list.HideList();
+    return 0;
+  }
   // The other sub-codes are the incoming events'.
   MainWindowRoutes().Deliver(kMsgServerNotice, wParam, lParam);
   return 0;
@@ -1392,6 +1398,11 @@ void CKivDlg::CreateSearchBox() {
   m_pSearchEdit->onSetFocus = [this] { OnSearchSetFocus(); };
   m_pSearchEdit->onKillFocus = [this] { OnSearchKillFocus(); };
   m_pSearchEdit->onChange = [this] { OnSearchChange(); };
+  // Pasted entries name people the program knows, or stay text.
+  m_pSearchEdit->isKnownContact = [](std::int32_t id) {
+    ContactInfo info;
+    return SearchSourceCalls::Current().FindContact(id, info);
+  };
   m_pSearchEdit->hide();
   RegisterClick(MainElement::kSearchChat, [this] { StartChatFromSearch(); });
   RegisterClick(MainElement::kSearchClear, [this] { ClearSearchBox(); });
@@ -1400,6 +1411,8 @@ void CKivDlg::CreateSearchBox() {
 
 void CKivDlg::OnSearchSetFocus() {
   if (!m_bInitialised) return;
+  // The keys the box passes on go to the drop list, whichever list is registered now.
+  m_pSearchEdit->m_hCandidateWnd = QuickSearchListCalls::Current().ListHandle();
   if (!m_bSearchMode && m_pSearchEdit->Text() == QString::fromUtf16(kSearchHint))
     m_pSearchEdit->clear();
   m_bSearchMode = true;
@@ -1431,7 +1444,9 @@ void CKivDlg::OnSearchChange() {
   Element(MainElement::kSearchClear).SetVisible(!text.isEmpty());
   QuickSearchListCalls& list = QuickSearchListCalls::Current();
   const SearchSourceCalls& source = SearchSourceCalls::Current();
-  if (!m_search.Search(m_pSearchEdit->GetTypedText(), source)) {
+  int start = 0;
+  int end = 0;
+  if (!m_search.Search(m_pSearchEdit->GetCurrentSegment(start, end).trimmed(), source)) {
     if (!list.IsHidden()) list.HideList();
     return;
   }
@@ -1498,6 +1513,8 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       const bool inBox = m_pSearchEdit && m_pSearchEdit->hasFocus();
+      // The search box passes Escape on to its drop list itself.
+      if (inBox && msg.message == WM_KEYDOWN && msg.key == Qt::Key_Escape) return false;
       switch (ClassifyMainWindowKey(msg.message, msg.key, inBox)) {
         case MainKeyAction::OpenHelp:
           ::PostMessage(GetSafeHwnd(), WM_COMMAND, MainCommand::kHelpCentre, 0);

@@ -233,7 +233,9 @@ QString LocalPictureSource(const QString& source) {
   if (value.startsWith(u'/')) return value;
   const QUrl url(value);
   if (url.scheme().compare(u"file", Qt::CaseInsensitive) != 0) return {};
-  return url.toLocalFile();
+  // Only a whole path: a relative one would name a file wherever the program runs.
+  const QString path = url.toLocalFile();
+  return path.startsWith(u'/') ? path : QString();
 }
 
 bool IsTagNamed(QStringView tag, QStringView name) {

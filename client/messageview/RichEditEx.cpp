@@ -119,11 +119,15 @@ void CRichEditEx::InsertRuns(const std::vector<RtfRun>& runs) {
 }
 
 void CRichEditEx::SetRtf(const QString& rtf) {
+  // New content, as the rich edit's stream-in gives it: nothing to undo.
+  const bool undo = isUndoRedoEnabled();
+  setUndoRedoEnabled(false);
   clear();
   setCurrentCharFormat(m_charFormat);
   InsertRuns(ReadRtf(rtf));
   MarkWebAddresses();
   moveCursor(QTextCursor::Start);
+  setUndoRedoEnabled(undo);
 }
 
 QString CRichEditEx::GetRtf() const {

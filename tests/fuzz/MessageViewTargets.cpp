@@ -1,13 +1,18 @@
 // The readers of the message view: the message text codes of received messages, the bounded
-// picture loader that opens received pictures, and the full-size viewer's frame reader.
+// picture loader that opens received pictures, the full-size viewer's frame reader, the
+// clipboard's own XML and HTML readers, the RTF reader of the plain rich edit and the search
+// box's clipboard lines.
 
 #include <QBuffer>
 #include <QRegularExpression>
 
+#include "ClipboardText.h"
 #include "FuzzTarget.h"
 #include "GifFixture.h"
 #include "MessageCodes.h"
 #include "PictureLoader.h"
+#include "RtfText.h"
+#include "SearchBoxLines.h"
 #include "ViewerPicture.h"
 #include "WavFixture.h"
 #include "WavHeader.h"
@@ -98,9 +103,9 @@ void FeedViewerPicture(std::span<const std::uint8_t> input, const FuzzCheck& che
   limits.maxFrames = 16;
   ViewerPicture picture;
   QString error;
-  const bool loaded = picture.Load(
-      QByteArray(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())), limits,
-      error);
+  const bool loaded =
+      picture.Load(QByteArray(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())),
+                   limits, error);
   check(loaded == picture.IsLoaded() && loaded == error.isEmpty(), "a picture or a reason");
   if (!loaded) return;
   for (int step = 0; step < 2 * limits.maxFrames + 1; ++step) {
@@ -132,6 +137,135 @@ void FeedWav(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   check(format->LengthMs() >= 0, "a length");
 }
 
+std::vector<FuzzBytes> ClipboardXmlSeeds() {
+  const QChar item = QChar::ObjectReplacementCharacter;
+  return {Bytes(BuildClipboardXml(QStringLiteral("a") + item + QStringLiteral("b]]>c") + item,
+                                  {{1, ClipboardItem::Emoticon, QStringLiteral("/p/e.gif")},
+                                   {6, ClipboardItem::Picture, QStringLiteral("/u/p.png")}},
+                                  {})),
+          Bytes(QStringLiteral("x") + item + QStringLiteral("你好\n") + item + item),
+          Bytes(QStringLiteral("<VantorixQReditFormat><EditElement type=\"0\"><![CDATA[a"))};
+}
+
+// Any text read as the own format must not crash the reader; a selection written by copy
+// reads back as the same text runs and pictures.
+void FeedClipboardXml(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  QString text = Text(input);
+  ParseClipboardXml(text);
+  text.replace(u'\r', u'\n');
+  std::vector<ClipboardItem> items;
+  QString expected;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QChar::ObjectReplacementCharacter) {
+      items.push_back({int(i), ClipboardItem::Picture, QStringLiteral("/u/%1.png").arg(i)});
+      continue;
+    }
+    const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (pair) {
+      expected += c;
+      expected += text[++i];
+      continue;
+    }
+    if (c.isSurrogate() || c.unicode() >= 0xFFFE) continue;
+    if (c.unicode() < 0x20 && c != u'\t' && c != u'\n') continue;
+    expected += c;
+  }
+  QString runs;
+  int pictures = 0;
+  for (const OwnFormatElement& element : ParseClipboardXml(BuildClipboardXml(text, items, {}))) {
+    if (element.type == OwnFormatElement::Text) {
+      check(!element.text.isEmpty(), "no empty runs");
+      runs += element.text;
+    } else {
+      check(element.type == OwnFormatElement::Picture && element.path.endsWith(u".png"),
+            "pictures read back as pictures");
+      ++pictures;
+    }
+  }
+  check(pictures == int(items.size()), "every picture read back");
+  check(runs == expected, "the text read back");
+}
+
+std::vector<FuzzBytes> HtmlSeeds() {
+  return {Bytes(QStringLiteral("<p>a&amp;b<br><img src=\"file:///u/p.png\"></p>&#20320;")),
+          Bytes(QStringLiteral("<html><head><style>x</style></head><!-- c --><IMG SRC='/u/q.png' "
+                               "/><img src=\"http://e/x.png\">&nbsp;&lt;")),
+          Bytes(QStringLiteral("<script><img src=\"/u/r.png\"></scr<b>"))};
+}
+
+// Only local files that the picture test accepts become pictures, never a web address, and
+// the step limit bounds the parts.
+void FeedHtml(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const QString html = Text(input);
+  QStringList asked;
+  const HtmlFragment fragment = ParseHtmlFragment(html, [&asked](const QString& path) {
+    asked << path;
+    return path.endsWith(u".png");
+  });
+  check(fragment.parts.size() <= std::size_t(kMaxHtmlSteps), "parts within the step limit");
+  int pictures = 0;
+  for (const HtmlPart& part : fragment.parts) {
+    if (part.type == HtmlPart::Picture) {
+      ++pictures;
+      check(part.text.endsWith(u".png"), "only accepted pictures");
+    }
+    if (part.type == HtmlPart::Text) DecodeHtmlEntities(part.text);
+  }
+  check(pictures == fragment.pictureCount, "pictures counted");
+  for (const QString& path : asked)
+    check(path.startsWith(u'/'), "no address but a local path is looked at");
+}
+
+std::vector<FuzzBytes> RtfSeeds() {
+  return {Bytes(WriteRtf({{QStringLiteral("你好 😀\tx\n{y}"),
+                           {QStringLiteral("宋体"), 24, QColor(255, 0, 0), true}},
+                          {QStringLiteral("b\u2028c"), {QStringLiteral("Arial"), 18}}})),
+          Bytes(QStringLiteral("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset136 M;}}"
+                               "{\\colortbl ;\\red1\\green2\\blue3;}\\f0\\cf1\\'a7\\'41"
+                               "\\uc2\\u-10179\\'3f?{\\*\\x y}{\\field{\\*\\fldinst "
+                               "INCLUDEPICTURE \"http://e/x\"}{\\fldrslt r}}}"))};
+}
+
+// Any text must read without crash within the bounds; runs written by the writer read back
+// as the same text.
+void FeedRtf(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const QString text = Text(input);
+  for (const RtfRun& run : ReadRtf(text))
+    check(!run.text.isEmpty(), "no empty runs");
+  QString kept;
+  for (const QChar c : text)
+    if (c.unicode() >= 0x20 || c == u'\n' || c == u'\t') kept += c;
+  const QString rtf = WriteRtf({{kept, {QStringLiteral("Arial"), 20}}});
+  check(std::all_of(rtf.begin(), rtf.end(), [](QChar c) { return c.unicode() < 0x80; }),
+        "ASCII RTF");
+  QString read;
+  for (const RtfRun& run : ReadRtf(rtf))
+    read += run.text;
+  check(read == kept, "the text read back");
+}
+
+std::vector<FuzzBytes> SearchBoxSeeds() {
+  return {Bytes(SearchBoxEntryLines({{true, 12, QStringLiteral("Bob;")},
+                                     {false, 0, QStringLiteral("x;y")},
+                                     {true, 7, QStringLiteral("张三;")}})),
+          Bytes(QStringLiteral("<id>2147483647<txt>a\r\n<id>-1<txt>b\n  c  "))};
+}
+
+// Entries read from any text carry ids in range; entry lines written read back as the same
+// entries.
+void FeedSearchBox(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const QString text = Text(input);
+  for (const SearchBoxPiece& piece : ReadSearchBoxLines(text)) {
+    check(!piece.entry || piece.id > 0, "entry ids above 0");
+    check(!piece.text.contains(u'\n'), "one line each");
+  }
+  QString name = text;
+  name.remove(u'\n').remove(u'\r');
+  const std::vector<SearchBoxPiece> pieces = {{true, 5, name}};
+  check(ReadSearchBoxLines(SearchBoxEntryLines(pieces)) == pieces, "an entry line reads back");
+}
+
 }  // namespace
 
 const std::vector<FuzzTarget>& MessageViewFuzzTargets() {
@@ -140,6 +274,10 @@ const std::vector<FuzzTarget>& MessageViewFuzzTargets() {
       {"BoundedPicture", PictureSeeds, FeedPicture},
       {"ViewerPicture", PictureSeeds, FeedViewerPicture},
       {"WavHeader", WavSeeds, FeedWav},
+      {"ClipboardXml", ClipboardXmlSeeds, FeedClipboardXml},
+      {"HtmlFragment", HtmlSeeds, FeedHtml},
+      {"Rtf", RtfSeeds, FeedRtf},
+      {"SearchBoxLines", SearchBoxSeeds, FeedSearchBox},
   };
   return targets;
 }

@@ -3,16 +3,21 @@
 // chat button opens the last entry's chat, deleting the typed word closes the list, leaving the
 // empty box puts the hint back; keys the window keeps from its children (the table of keys).
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "AutomatchRichEdit.h"
 #include "BroadcastWindowCalls.h"
 #include "FakeChatDlgs.h"
 #include "FakeMainWindowPanes.h"
 #include "FakeSearchSource.h"
+#include "InputMessage.h"
 #include "KnownContacts.h"
 #include "MainCommandIds.h"
 #include "MainInputFilter.h"
 #include "MainPanelFixture.h"
 #include "TestSupport.h"
+#include "Wnd.h"
 
 namespace {
 
@@ -30,10 +35,28 @@ class RecordingQuickSearchList final : public QuickSearchListCalls {
   }
   void HideList() override { hidden = true; }
   bool IsHidden() const override { return hidden; }
+  HWND ListHandle() const override { return m_window.GetSafeHwnd(); }
 
   std::vector<QuickSearchResults> filled;
+  std::vector<WPARAM> keys;  // the keys posted to the list's window
   QRect shownAt;
   bool hidden = true;
+
+ private:
+  class ListWindow final : public CWnd {
+   public:
+    explicit ListWindow(std::vector<WPARAM>& keys) : m_keys(keys) {}
+
+   protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_KEYDOWN && lParam == 1) m_keys.push_back(wParam);
+      return 0;
+    }
+
+   private:
+    std::vector<WPARAM>& m_keys;
+  };
+  ListWindow m_window{keys};
 };
 
 TEST(MainInputFilterTest, TheWindowKeepsF1AndTheSpaceBarOutsideTheSearchBox) {
@@ -275,7 +298,7 @@ TEST_F(KivDlgSearchTest, TheClearButtonEmptiesTheBox) {
   EXPECT_TRUE(m_list.hidden);
 }
 
-TEST_F(KivDlgSearchTest, TheSpaceBarTypesInTheBoxAndIsSwallowedInAPane) {
+TEST_F(KivDlgSearchTest, TheSpaceBarGoesToTheListFromTheBoxAndIsSwallowedInAPane) {
   Open();
   m_panes.Pane(6).setFocus();
   ProcessEvents();
@@ -283,8 +306,36 @@ TEST_F(KivDlgSearchTest, TheSpaceBarTypesInTheBoxAndIsSwallowedInAPane) {
   PressKey(&m_window, Qt::Key_B);
   EXPECT_EQ(m_panes.Pane(6).keys, std::vector<int>{Qt::Key_B});
   OpenBox();
-  TypeText(QStringLiteral("a b"));
-  EXPECT_EQ(Box().Text(), QStringLiteral("a b"));
+  TypeText(QStringLiteral("a"));
+  PressKey(&m_window, Qt::Key_Space);
+  TypeText(QStringLiteral("b"));
+  EXPECT_EQ(Box().Text(), QStringLiteral("ab"));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(m_list.keys, (std::vector<WPARAM>{Qt::Key_Space}));
+}
+
+TEST_F(KivDlgSearchTest, TheBoxPassesNavigationKeysToTheListAndTheInputMethodHidesIt) {
+  Open();
+  OpenBox();
+  TypeText(QStringLiteral("Zh"));
+  ASSERT_FALSE(m_list.hidden);
+  for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Escape})
+    PressKey(&Box(), key);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(m_list.keys,
+            (std::vector<WPARAM>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Escape}));
+  PostMessage(m_window.GetSafeHwnd(), kMsgSearchBoxNotice, kSearchBoxHideList, 0);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_TRUE(m_list.hidden);
+}
+
+TEST_F(KivDlgSearchTest, PastedEntriesNameKnownPeopleOnly) {
+  Open();
+  OpenBox();
+  QGuiApplication::clipboard()->setText(QStringLiteral("<id>4<txt>Li Na;\n<id>99<txt>Eve;\n"));
+  PressKey(&Box(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Box().GetMatchedIds(), std::vector<std::int32_t>{4});
+  EXPECT_EQ(Box().Text(), QStringLiteral("Li Na;Eve;"));
 }
 
 }  // namespace

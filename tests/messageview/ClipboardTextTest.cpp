@@ -198,6 +198,7 @@ TEST(ClipboardTextTest, HtmlFragmentGivesTextLineBreaksAndLocalPictures) {
        {{P::Text, "t"}},
        0,
        QStringLiteral("t")},
+      {"a relative file address is ignored", QStringLiteral("<img src=\"file:p.png\">"), {}, 0, {}},
       {"a local file that is no picture is no part",
        QStringLiteral("<img src=\"/etc/passwd\">"),
        {},

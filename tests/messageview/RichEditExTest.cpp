@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTcpServer>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "MessageViewFixture.h"
 #include "RichEditEx.h"
@@ -172,6 +175,45 @@ TEST_F(RichEditEx, AReadOnlyEditRefusesPasteAndCut) {
   PressKey(edit.get(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
   EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/rtf")));
+}
+
+TEST_F(RichEditEx, TheContextMenuGreysWhatCannotBeDone) {
+  struct Case {
+    const char* name;
+    int readOnly;
+    bool selected;
+    std::vector<bool> enabled;  // cut, copy, paste, select all
+  };
+  const std::vector<Case> cases = {
+      {"nothing selected", 0, false, {false, false, true, true}},
+      {"a selection", 0, true, {true, true, true, true}},
+      {"a read-only selection", 1, true, {false, true, true, true}},
+  };
+  QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto edit = MakeEdit();
+    edit->m_readOnly = c.readOnly;
+    edit->setPlainText(QStringLiteral("text"));
+    if (c.selected) edit->selectAll();
+    QStringList texts;
+    std::vector<bool> enabled;
+    QTimer::singleShot(0, [&] {
+      QMenu* menu = WaitForOpenMenu();
+      ASSERT_TRUE(menu);
+      texts = MenuTexts(*menu);
+      for (const QAction* action : menu->actions())
+        if (!action->isSeparator()) enabled.push_back(action->isEnabled());
+      menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            edit->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit->viewport(), &click);
+    EXPECT_EQ(texts, QStringList({QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"),
+                                  QStringLiteral("粘贴(&P)"), QStringLiteral("-"),
+                                  QStringLiteral("全选(&A)")}));
+    EXPECT_EQ(enabled, c.enabled);
+  }
 }
 
 TEST_F(RichEditEx, WebAddressesOpenInTheBrowserOnly) {

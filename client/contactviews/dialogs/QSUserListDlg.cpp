@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "Colorref.h"
+#include "InputMessage.h"
 #include "SkinFiles.h"
 #include "SkinScrollWnd.h"
 #include "contactviews/trees/ContactViewMessages.h"
@@ -45,6 +46,7 @@ QImage ScrollPicture() {
 
 BEGIN_MESSAGE_MAP(CQSUserListDlg, CDialog)
 ON_MESSAGE(UM_TREE_CLICK, OnClickTree)
+ON_MESSAGE(WM_KEYDOWN, OnForwardedKey)
 END_MESSAGE_MAP()
 
 CQSUserListDlg::CQSUserListDlg(QWidget* owner, Picks picks, ForegroundProbe probe)
@@ -160,6 +162,12 @@ LRESULT CQSUserListDlg::OnClickTree(WPARAM /*wParam*/, LPARAM /*lParam*/) {
   const std::int32_t id = RowId(selected);
   // A caption names nobody.
   if (id != 0 && m_picks.openChatForContact) m_picks.openChatForContact(id, false);
+  return 0;
+}
+
+LRESULT CQSUserListDlg::OnForwardedKey(WPARAM wParam, LPARAM /*lParam*/) {
+  QKeyEvent key(QEvent::KeyPress, int(wParam), Qt::NoModifier);
+  QCoreApplication::sendEvent(&m_tree, &key);
   return 0;
 }
 

@@ -49,6 +49,7 @@ class CQSUserListDlg : public CDialog, public QuickSearchListCalls {
   void HideList() override;
   bool IsHidden() const override { return m_bHidden; }
   void ReloadSkinColours() override;
+  HWND ListHandle() const override { return GetSafeHwnd(); }
 
   // A key the list handles (Enter, Space, Escape) from the list or from the search box that
   // forwards it; true when the key was used.
@@ -73,6 +74,9 @@ class CQSUserListDlg : public CDialog, public QuickSearchListCalls {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   LRESULT OnClickTree(WPARAM wParam, LPARAM lParam);
+  // A key the search box passed on (wparam the Qt key): the rows move with Up and Down, and
+  // Enter, Space and Escape act as on the list itself.
+  LRESULT OnForwardedKey(WPARAM wParam, LPARAM lParam);
 
  private:
   Picks m_picks;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UpwardCalls.h"
+#include "WinTypes.h"
 
 // The matches of one search, each id with its row text, in the order found. The list puts
 // the captions in front of the groups itself.
@@ -30,4 +31,7 @@ class QuickSearchListCalls : public UpwardCalls<QuickSearchListCalls> {
   virtual bool IsHidden() const { return true; }
   // The skin changed: the scroll-bar picture and the selection colour are taken again.
   virtual void ReloadSkinColours() {}
+  // The list's window: the search box posts it the keys it passes on (WM_KEYDOWN, wparam the
+  // Qt key, lparam 1). Null while there is no list.
+  virtual HWND ListHandle() const { return {}; }
 };
