@@ -22,6 +22,7 @@
 
 class CContactModel;
 class CPublicGroupList;
+class RecentPaneList;
 struct RecentChatRecord;
 
 class ContactPanesForMainWindow final : public ContactPaneCalls, private ContactStoreListener {
@@ -44,6 +45,19 @@ class ContactPanesForMainWindow final : public ContactPaneCalls, private Contact
   void UpdateContactInTree(const ContactInfo& contact) override;
   void RefreshFriendList() override;
   void RefreshContactGroupList() override;
+  void SaveRecentGroup(std::int32_t createId, std::int32_t chatId,
+                       const std::vector<std::int32_t>& members, const QString& name) override;
+  void AddRecentGroupMembers(std::int32_t createId, std::int32_t chatId,
+                             const QString& members) override;
+  void RemoveRecentGroupMember(std::int32_t createId, std::int32_t chatId,
+                               std::int32_t memberId) override;
+  void TouchRecentGroup(std::int32_t createId, std::int32_t chatId) override;
+  void DeleteRecentGroup(std::int32_t createId, std::int32_t chatId) override;
+  bool UpdateContactGroupMembers(const std::vector<std::int32_t>& members, std::int32_t groupId,
+                                 std::int32_t createId, std::int32_t chatId) override;
+  // The recent pane's shown entry of that kind and conversation, or null.
+  const RecentChatRecord* FindRecentEntry(int type, std::int32_t createId,
+                                          std::int32_t chatId) const;
   void RepaintRecentList() override;
   // The recent pane acts on an entry given by the caller (CRecentActions); false without the
   // pane or when the action does nothing for the entry.
@@ -72,6 +86,9 @@ class ContactPanesForMainWindow final : public ContactPaneCalls, private Contact
 
  private:
   void Refresh(int listType);
+  RecentPaneList* RecentPane() const;
+  // A multi-person conversation's members changed: its entry takes the new title.
+  void UpdateRecentGroupLabel(std::int32_t createId, std::int32_t chatId);
   // The panes that follow presence move the rows of the changed contacts (with no changes,
   // compare every row with the store).
   void PresenceChanged(const PresenceChange& change) override;
