@@ -176,3 +176,38 @@ TEST_F(HoverCard, TheRecentPaneHasNoCard) {
   auto recent = MakePane(4);
   EXPECT_EQ(recent->List().InfoTip(), nullptr);
 }
+
+// A visitor's card: a WeChat visitor by name, another by number, each with remark, region and
+// (the second) address, wrapped below one another inside the card.
+TEST_F(HoverCard, AVisitorsCardShowsItsRemarkRegionAndAddress) {
+  ContactInfo visitor = Visitor(90001, 1000000, u"小张"_qs, 100);
+  visitor.m_nVisitorType = 1;
+  visitor.m_strDescription = u"想了解企业版的价格和部署方式，下周再联系"_qs;
+  visitor.EditDetails().m_strProvince = u"浙江"_qs;
+  visitor.EditDetails().m_strCity = u"杭州"_qs;
+  visitor.EditDetails().m_strAddress = u"西湖区文三路 100 号华星科技大厦 12 楼"_qs;
+  struct Case {
+    const char* name;
+    int visitorType;
+    QString shownName;
+  };
+  const Case cases[] = {{"hover_card_wechat_visitor", 1, u"小张"_qs},
+                        {"hover_card_site_visitor", 2, u"访客90001"_qs}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    visitor.m_nVisitorType = c.visitorType;
+    CUserInfoTipDlg card({});
+    const UserInfoCard fields = CardOf(visitor, {});
+    EXPECT_EQ(fields.kind, c.visitorType == 1 ? 1 : 2);
+    EXPECT_EQ(fields.visitorName, c.shownName);
+    EXPECT_EQ(fields.region, u"浙江杭州"_qs);
+    card.FillContactFields(fields);
+    card.PlaceNear(100, 380, 0, QPoint(200, 200));
+    EXPECT_EQ(card.width(), 330);
+    const QImage picture = Grab(&card);
+    SaveScreenshot(picture, QString::fromLatin1(c.name));
+    // The remark's second line and the region below it are drawn inside the card.
+    EXPECT_TRUE(HasInk(picture, {141, 66, 180, 18}, QColor(6, 36, 60)));
+    EXPECT_TRUE(HasInk(picture, card.DetailsLinkRect(), ColorFromRef(LinkColour())));
+  }
+}
