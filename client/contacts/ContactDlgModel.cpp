@@ -68,10 +68,10 @@ bool CContactDlgModel::AcceptCommand(int command) {
 }
 
 bool CContactDlgModel::ReportVerificationRead() const {
-  const std::vector<std::int64_t> stamps =
-      ContactModelCalls::Current().MessageStampsOfType(kFriendVerificationRead);
-  if (stamps.empty()) return false;
-  return SendVerificationRead(kFriendVerificationRead, std::span(stamps).first(1)) != 0;
+  // The first friend-verification stamp, when it is not 0.
+  const std::int64_t stamp =
+      ContactModelCalls::Current().FindMessageStamp(kFriendVerificationRead, 0, 0);
+  return stamp != 0 && SendVerificationRead(kFriendVerificationRead, std::span(&stamp, 1)) != 0;
 }
 
 CContactDlgModel::Tick CContactDlgModel::PopupTick(bool cursorInside) {

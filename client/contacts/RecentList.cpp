@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "ContactStatements.h"
 #include "ContactStore.h"
 #include "Log.h"
 #include "MessageText.h"
 #include "ProfileIni.h"
-#include "PublicGroupInfo.h"
 #include "RecentStatements.h"
 #include "Sqlite.h"
 #include "TextLists.h"
@@ -92,6 +90,22 @@ QString CRecentList::MultiPersonTitle(std::int32_t createId, std::int32_t chatId
   return QStringLiteral("%1(%2人)").arg(creator.m_strName).arg(count);
 }
 
+QString CRecentList::PublicGroupTitle(std::int32_t sid) const {
+  const std::optional<QString> name = m_groupNames ? m_groupNames(sid) : std::nullopt;
+  if (!name) return {};
+  return name->isEmpty() ? QStringLiteral("群号：%1").arg(sid) : *name;
+}
+
+void CRecentList::UpdateRecentGroupLabel(std::int32_t createId, std::int32_t chatId) {
+  const auto found = std::find_if(m_records.begin(), m_records.end(), [&](const auto& record) {
+    return record.m_nType == 1 && record.m_nFromId == 0 && record.m_nCreateId == createId &&
+           record.m_nChatId == chatId;
+  });
+  if (found == m_records.end()) return;
+  found->m_strTitle = MultiPersonTitle(createId, chatId);
+  if (m_changed) m_changed();
+}
+
 bool CRecentList::RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
                                       std::int32_t chatId, std::uint32_t lastTime,
                                       const QString& text) {
@@ -105,10 +119,7 @@ bool CRecentList::RecordRecentMessage(std::int32_t type, std::int32_t fromId, st
   if (type == 1) {
     title = MultiPersonTitle(createId, chatId);
   } else if (type == 2) {
-    PublicGroupInfo group;
-    title = GetPublicGroupBySid(chatId, group) && !group.name.isEmpty()
-                ? group.name
-                : QStringLiteral("群号：%1").arg(chatId);
+    title = PublicGroupTitle(chatId);
   } else if (IsGroupVerifyKind(type)) {
     title = QStringLiteral("验证消息");
   }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "RecentChatRecord.h"
@@ -25,6 +26,10 @@ class CRecentList {
 
   // Told after every change of the records or of the shown count (the pane shows them anew).
   void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+  // The name the public-groups pane holds for a group number (empty when it holds no record
+  // of the group), or nothing while that pane does not exist: a group entry's title.
+  using GroupNames = std::function<std::optional<QString>(std::int32_t sid)>;
+  void SetGroupNames(GroupNames names) { m_groupNames = std::move(names); }
 
   // Loads the table on first use, orders newest first, keeps 150 and clamps the shown count.
   void Build();
@@ -45,6 +50,12 @@ class CRecentList {
   // The title of a multi-person conversation: "creator(n人)" with the members the cache
   // knows, the signed-in user counted once.
   QString MultiPersonTitle(std::int32_t createId, std::int32_t chatId);
+  // The members of a multi-person conversation changed: its entry takes the title anew (the
+  // table keeps the old one until the next message).
+  void UpdateRecentGroupLabel(std::int32_t createId, std::int32_t chatId);
+  // The title of a public group's entry: the pane's name of the group, "群号：n" when the pane
+  // holds none, empty while the pane does not exist.
+  QString PublicGroupTitle(std::int32_t sid) const;
 
  private:
   void LoadOnce();
@@ -56,4 +67,5 @@ class CRecentList {
   int m_showCount = kMaxSavedShowCount;
   bool m_loaded = false;
   std::function<void()> m_changed;
+  GroupNames m_groupNames;
 };

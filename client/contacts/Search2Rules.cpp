@@ -66,7 +66,7 @@ FindStatusLine FindStatusLineFor(int kind, bool haveResults, const QString& kind
   if (haveResults || kindKeyword.isEmpty() || kind < 0 || kind > 2) return {};
   const FindKindFace& face = FindKindFaces()[static_cast<std::size_t>(kind)];
   const bool waiting = !face.waiting.isEmpty() && waitSeconds >= 1;
-  return {true, waiting ? face.waiting : face.noResult, face.statusX, face.hintX};
+  return {true, waiting ? face.waiting : face.noResult, face.statusX, face.hintX, waiting};
 }
 
 QString FindSecondLine(const ContactInfo& contact, bool mailAddressAccount,

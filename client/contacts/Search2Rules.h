@@ -73,7 +73,8 @@ struct FindStatusLine {
   bool visible = false;
   QString text;
   int x = 0;
-  int hintX = 0;  // where the hint picture stands left of the text
+  int hintX = 0;         // where the hint picture stands left of the text
+  bool waiting = false;  // a group search waits for its answer: progress, not a warning
   bool operator==(const FindStatusLine&) const = default;
 };
 // Hidden while there are results or before the kind was searched; otherwise the kind's

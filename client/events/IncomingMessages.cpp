@@ -10,6 +10,7 @@
 #include "ChatLogStatements.h"
 #include "ChatWindows.h"
 #include "ContactListFunctions.h"
+#include "ContactPaneCalls.h"
 #include "ContactSettings.h"
 #include "DataLineItem.h"
 #include "DataLineStatements.h"
@@ -303,12 +304,25 @@ void CIncomingMessages::OnGroupChatMessage(ReceivedMessage& message, bool& playS
   lines.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
   std::int32_t logId = FindMultiLogId(creatorId, chatId);
-  if (logId == 0)
+  if (logId == 0) {
     logId = InsertMultiLog(creatorId, chatId, message.receivers, lines.logText, message.time);
+    // A new multi-person conversation is kept with its members (the user left out), named by
+    // its first words when its creator is unknown.
+    if (!publicGroup) {
+      std::vector<std::int32_t> members;
+      for (std::size_t i = 2; i < ids.size(); ++i) {
+        if (ids[i] != own.m_nId) members.push_back(ids[i]);
+      }
+      if (!ownMessage && sender != 0) members.push_back(sender);
+      ContactPaneCalls::Current().SaveRecentGroup(creatorId, chatId, members,
+                                                  lines.logText.left(10));
+    }
+  }
   if (logId != 0) {
     InsertMultiLogMessage(logId, sender, message.contentType, lines.style, lines.logText,
                           message.time);
   }
+  if (!publicGroup) ContactPaneCalls::Current().TouchRecentGroup(creatorId, chatId);
   m_host.RecordRecentMessage(publicGroup ? 2 : 1, sender, creatorId, chatId, message.time,
                              lines.logText);
   message.kind = 2;  // a conversation named by its first receiver is kept as a group's

@@ -54,4 +54,37 @@ TEST(ContactModelForMainWindowTest, TheStampsOfAMessageTypeComeInTheListsOrder) 
   EXPECT_TRUE(calls.MessageStampsOfType(3).empty());
 }
 
+// A conversation's stamp is found by its ids through the main window's interface (with both
+// ids 0 by the type alone) and dropped once when its window closes.
+TEST(ContactModelForMainWindowTest, AConversationsStampIsFoundByItsIdsAndDroppedOnce) {
+  CContactModel model;
+  ContactModelForMainWindow calls(model);
+  ContactModelCalls::Register(&calls);
+  // {type, spare, creator, chat, sid, time, spare}
+  model.Store().Stamps() = {{2, 0, 1002, 77, 900, 1, 0},
+                            {1, 0, 1002, 0, 700, 1, 0},
+                            {8, 0, 0, 0, 800, 1, 0},
+                            {3, 0, 0, 4242, 600, 1, 0}};
+  struct Case {
+    const char* what;
+    std::int32_t type, creator, chat;
+    std::int64_t sid;
+  };
+  const Case cases[] = {
+      {"multi-person", 2, 1002, 77, 900},  {"one-to-one", 1, 1002, 0, 700},
+      {"by type alone", 8, 0, 0, 800},     {"group", 3, 0, 4242, 600},
+      {"unknown conversation", 2, 1002, 78, 0},
+  };
+  ContactModelCalls& current = ContactModelCalls::Current();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(current.FindMessageStamp(c.type, c.creator, c.chat), c.sid);
+  }
+  EXPECT_TRUE(current.RemoveMessageStamp(2, 1002, 77));
+  EXPECT_FALSE(current.RemoveMessageStamp(2, 1002, 77));
+  EXPECT_EQ(current.FindMessageStamp(2, 1002, 77), 0);
+  EXPECT_EQ(current.FindMessageStamp(1, 1002, 0), 700);
+  ContactModelCalls::Register(nullptr);
+}
+
 }  // namespace

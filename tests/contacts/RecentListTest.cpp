@@ -3,6 +3,7 @@
 #include "ContactStatements.h"
 #include "ContactsTestSupport.h"
 #include "ProfileIni.h"
+#include "RecentGroupStore.h"
 #include "RecentList.h"
 #include "UserFolders.h"
 
@@ -75,7 +76,9 @@ TEST_F(RecentList, RecordingUpdatesOneEntryAndMovesTheCount) {
   EXPECT_EQ(m_recent.Records()[0].m_strContent, u"answered"_qs);
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM recent_chat"_qs), 3);
 
-  // A public group's entry carries "sender：summary" and the group number as title.
+  // A public group's entry carries "sender：summary" and the group number as title while the
+  // public-groups pane holds no name of it.
+  m_recent.SetGroupNames([](std::int32_t) { return std::optional<QString>(QString()); });
   ASSERT_TRUE(m_recent.RecordRecentMessage(2, 1003, 0, 12345, 106, u"to all"_qs));
   EXPECT_EQ(m_recent.Records()[0].m_strContent, u"1003：to all"_qs);
   EXPECT_EQ(m_recent.Records()[0].m_strTitle, u"群号：12345"_qs);
@@ -162,4 +165,59 @@ TEST_F(RecentList, RemovingTheVerificationEntryKeepsTheRequests) {
   ASSERT_EQ(db.ExecuteQuery(u"SELECT count(*) FROM friend_request"_qs), 0);
   ASSERT_EQ(db.NextRow(), 0);
   EXPECT_EQ(db.GetIntAt(0), 1);
+}
+
+// A public group's entry takes the name the public-groups pane holds, the group number when it
+// holds none, and no title while that pane does not exist.
+TEST_F(RecentList, AGroupEntryIsTitledByThePublicGroupsPane) {
+  struct Case {
+    const char* what;
+    bool pane;
+    QString name;
+    QString title;
+  };
+  const Case cases[] = {
+      {"no pane", false, {}, {}},
+      {"no record", true, {}, u"群号：4242"_qs},
+      {"named", true, u"Sales"_qs, u"Sales"_qs},
+  };
+  std::uint32_t time = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.pane) {
+      m_recent.SetGroupNames([&c](std::int32_t sid) {
+        return sid == 4242 ? std::optional<QString>(c.name) : std::nullopt;
+      });
+    } else {
+      m_recent.SetGroupNames({});
+    }
+    ASSERT_TRUE(m_recent.RecordRecentMessage(2, 1002, 0, 4242, ++time, u"hello"_qs));
+    EXPECT_EQ(m_recent.Records().front().m_strTitle, c.title);
+    EXPECT_EQ(QueryText(u"SELECT title FROM recent_chat WHERE chatid=4242"_qs), c.title);
+  }
+}
+
+// Members joining a multi-person conversation retitle its entry; the stored title stays until
+// the next message, and other entries keep theirs.
+TEST_F(RecentList, ChangedMembersRetitleTheConversationsEntry) {
+  AddPersons(1002, 3);
+  AddContact({.id = 1001, .nickname = u"Me"_qs});
+  ASSERT_TRUE(m_store.Rebuild());
+  ASSERT_TRUE(m_store.LoadOwnContact(1001));
+  ASSERT_TRUE(RecentGroupStore::Save(m_store, {1002}, 1002, 77, {}));
+  ASSERT_TRUE(RecentGroupStore::Save(m_store, {1002}, 1002, 78, {}));
+  ASSERT_TRUE(m_recent.RecordRecentMessage(1, 1002, 1002, 77, 100, u"hi"_qs));
+  ASSERT_TRUE(m_recent.RecordRecentMessage(1, 1002, 1002, 78, 101, u"hi"_qs));
+  const QString before = m_recent.Records()[1].m_strTitle;
+  ASSERT_TRUE(RecentGroupStore::AddMembers(m_store, 1002, 77, u"1003,1004"_qs));
+  int changes = 0;
+  m_recent.SetChanged([&changes] { ++changes; });
+  m_recent.UpdateRecentGroupLabel(1002, 77);
+  m_recent.UpdateRecentGroupLabel(1002, 79);  // no entry: nothing changes
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(m_recent.Records()[1].m_nChatId, 77);
+  EXPECT_NE(m_recent.Records()[1].m_strTitle, before);
+  EXPECT_TRUE(m_recent.Records()[1].m_strTitle.endsWith(u"(4人)"_qs));
+  EXPECT_TRUE(m_recent.Records()[0].m_strTitle.endsWith(u"(2人)"_qs));
+  EXPECT_EQ(QueryText(u"SELECT title FROM recent_chat WHERE chatid=77"_qs), before);
 }

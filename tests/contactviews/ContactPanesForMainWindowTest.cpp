@@ -287,3 +287,125 @@ TEST_F(MainWindowPanes, DeletingAFriendGroupAsksAndQueuesTheRequest) {
   ASSERT_EQ(m_model.Store().PendingFriendGroups().size(), 1u);
   EXPECT_EQ(m_model.Store().PendingFriendGroups().begin()->second.serverId, kWorkGroup);
 }
+
+// The main window keeps a multi-person conversation through the recent pane: nothing while the
+// pane does not exist; then the stored members follow additions (the user never added) and
+// removals, the entry's title counts them, and deleting drops the row and the entry.
+TEST_F(MainWindowPanes, MultiPersonConversationsFollowTheirMembersWhileTheRecentPaneExists) {
+  const auto members = [] {
+    return SignedInAccount::QueryText(
+        UserFolders::MainDbPath(),
+        QStringLiteral("SELECT member FROM recentgroup where createid=? and chatid=?"),
+        {kBob, 77});
+  };
+  const auto rows = [] {
+    return SignedInAccount::QueryInt(UserFolders::MainDbPath(),
+                                     QStringLiteral("SELECT count(*) FROM recentgroup"));
+  };
+  ContactPaneCalls& panes = ContactPaneCalls::Current();
+  panes.SaveRecentGroup(kBob, 77, {kBob, kCarol}, QStringLiteral("会议"));
+  EXPECT_EQ(rows(), 0);
+
+  Pane(4);
+  panes.SaveRecentGroup(kBob, 77, {kBob, kCarol}, QStringLiteral("会议"));
+  EXPECT_EQ(members(), QStringLiteral("1002,1003"));
+  ASSERT_TRUE(m_model.Recent().RecordRecentMessage(1, kCarol, kBob, 77, 100, u"hi"_qs));
+  const auto title = [this] {
+    const RecentChatRecord* entry = m_panes.FindRecentEntry(1, kBob, 77);
+    return entry ? entry->m_strTitle : QStringLiteral("(none)");
+  };
+  EXPECT_EQ(title(), QStringLiteral("Bob(3人)"));
+
+  panes.AddRecentGroupMembers(kBob, 77, QStringLiteral("1004,1001,1003"));
+  EXPECT_EQ(members(), QStringLiteral("1002,1003,1004"));
+  EXPECT_EQ(title(), QStringLiteral("Bob(4人)"));
+  panes.RemoveRecentGroupMember(kBob, 77, kCarol);
+  EXPECT_EQ(members(), QStringLiteral("1002,1004"));
+  EXPECT_EQ(title(), QStringLiteral("Bob(3人)"));
+
+  panes.DeleteRecentGroup(kBob, 77);
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(m_panes.FindRecentEntry(1, kBob, 77), nullptr);
+  EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MainDbPath(),
+                                      QStringLiteral("SELECT count(*) FROM recent_chat")),
+            0);
+
+  // The user leaving removes the conversation.
+  panes.SaveRecentGroup(kBob, 78, {kBob, kDan}, {});
+  panes.RemoveRecentGroupMember(kBob, 78, kOwnId);
+  EXPECT_EQ(rows(), 0);
+}
+
+// A public group's recent entry is titled from the public-groups pane's record of the group:
+// left empty while that pane does not exist, the group number while it holds no record.
+TEST_F(MainWindowPanes, AGroupEntryIsTitledFromThePublicGroupPane) {
+  ASSERT_TRUE(m_model.Recent().RecordRecentMessage(2, kBob, 0, 12345, 100, u"to all"_qs));
+  EXPECT_EQ(m_model.Recent().Records().front().m_strTitle, QString());
+  Pane(3);
+  ASSERT_TRUE(m_model.Recent().RecordRecentMessage(2, kBob, 0, 12345, 101, u"again"_qs));
+  EXPECT_EQ(m_model.Recent().Records().front().m_strTitle, QStringLiteral("群号：12345"));
+}
+
+// A conversation's members go into a contact group beside its members: each person counts once
+// toward the limit of 199 (the user never counts); the group stays bound to the conversation
+// only when the user created it and the group is bound to it.
+TEST_F(MainWindowPanes, AConversationsMembersJoinAContactGroupCountedOnce) {
+  const auto ids = [](int first, int count) {
+    std::vector<std::int32_t> list;
+    for (int i = 0; i < count; ++i)
+      list.push_back(first + i);
+    return list;
+  };
+  const auto text = [](const std::vector<std::int32_t>& list) {
+    QStringList parts;
+    for (std::int32_t id : list)
+      parts << QString::number(id);
+    return parts.join(u',');
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> stored;
+    std::vector<std::int32_t> added;
+    std::int32_t createId;
+    bool written;
+    int members;  // afterwards
+    bool bound;   // the group keeps chat id 500
+    bool refused = false;
+  };
+  const Case cases[] = {
+      {"50 and 150 others make 200", ids(5000, 50), ids(6000, 150), kOwnId, false, 50, true, true},
+      {"50 and 149 others make 199", ids(5000, 50), ids(6000, 149), kOwnId, true, 199, true},
+      {"100 and the same 100 with 99 others", ids(5000, 100), ids(5000, 199), kOwnId, true, 199,
+       true},
+      {"the user is not counted", ids(5000, 198), {kOwnId, 6000}, kOwnId, true, 199, true},
+      {"another's conversation unbinds", {kBob}, {kCarol}, kBob, true, 2, false},
+      {"the same members write nothing", {kBob, kCarol}, {kCarol, kBob}, kOwnId, false, 2, true},
+  };
+  CUserListDlg& pane = Pane(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExecuteSqlOnFile(QStringLiteral("DELETE FROM customgroup"), UserFolders::UserDbPath());
+    ExecuteSqlOnFile(QStringLiteral("INSERT INTO customgroup (id,sid,pc_id,name,member,orderid,"
+                                    "update_time,chatid) VALUES (9,5,6,'Lunch',?,1,7,500)"),
+                     UserFolders::UserDbPath(), {text(c.stored)});
+    pane.RefreshList();
+    m_prompts.asked.clear();
+    EXPECT_EQ(ContactPaneCalls::Current().UpdateContactGroupMembers(c.added, 9, c.createId, 500),
+              c.written);
+    const QString stored = SignedInAccount::QueryText(
+        UserFolders::UserDbPath(), QStringLiteral("SELECT member FROM customgroup WHERE id=9"));
+    EXPECT_EQ(stored.split(u',', Qt::SkipEmptyParts).size(), c.members);
+    EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::UserDbPath(),
+                                        QStringLiteral("SELECT chatid FROM customgroup")),
+              c.bound ? 500 : 0);
+    EXPECT_EQ(m_prompts.asked,
+              c.refused ? QStringList{QStringLiteral("notice: 联系组人数不能超过199人！")}
+                      : QStringList{});
+  }
+  // A written group shows the members the cache knows.
+  ExecuteSqlOnFile(QStringLiteral("UPDATE customgroup SET member=',1002,' WHERE id=9"),
+                   UserFolders::UserDbPath());
+  pane.RefreshList();
+  EXPECT_TRUE(ContactPaneCalls::Current().UpdateContactGroupMembers({kCarol}, 9, kOwnId, 500));
+  EXPECT_EQ(Rows(pane), (QStringList{"Lunch", "  Bob", "  Carol"}));
+}

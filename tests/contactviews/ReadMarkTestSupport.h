@@ -28,6 +28,11 @@ class StampList : public ContactModelCalls {
     const auto found = m_stamps.find(type);
     return found == m_stamps.end() ? std::vector<std::int64_t>{} : found->second;
   }
+  // The conversations of these tests carry no ids: the first stamp of the type.
+  std::int64_t FindMessageStamp(std::int32_t type, std::int32_t, std::int32_t) override {
+    const std::vector<std::int64_t> sids = MessageStampsOfType(type);
+    return sids.empty() ? 0 : sids.front();
+  }
 
  private:
   std::map<std::int32_t, std::vector<std::int64_t>> m_stamps;

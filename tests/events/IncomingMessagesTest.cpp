@@ -12,10 +12,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 #include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
+#include "ContactPaneCalls.h"
 #include "ContactSettings.h"
 #include "GeneratedSkin.h"
 #include "HiddenAutoReplies.h"
@@ -382,6 +385,48 @@ TEST_F(IncomingMessagesTest, AMultiPersonMessageMakesTheConversationsHiddenWindo
   m_messages.OnIncomingMessage(std::move(own));
   EXPECT_EQ(m_sound.played.size(), 2u);
   EXPECT_EQ(m_store.FindEntry(2, kBob, 77), nullptr);
+}
+
+// The recent pane keeps a multi-person conversation when its log is first written (with its
+// members, the user left out) and moves it up with every message; a public group's messages
+// keep no such conversation.
+TEST_F(IncomingMessagesTest, AMultiPersonConversationIsKeptAndMovedUpByTheRecentPane) {
+  struct RecordingPanes : ContactPaneCalls {
+    void SaveRecentGroup(std::int32_t createId, std::int32_t chatId,
+                         const std::vector<std::int32_t>& members, const QString& name) override {
+      calls << QStringLiteral("save %1 %2 [%3] %4")
+                   .arg(createId)
+                   .arg(chatId)
+                   .arg(members.size())
+                   .arg(name);
+      saved = members;
+    }
+    void TouchRecentGroup(std::int32_t createId, std::int32_t chatId) override {
+      calls << QStringLiteral("touch %1 %2").arg(createId).arg(chatId);
+    }
+    QStringList calls;
+    std::vector<std::int32_t> saved;
+  } panes;
+  ContactPaneCalls::Register(&panes);
+  auto first = Message(kBob, 0, QStringLiteral("今天下午三点开会讨论方案"));
+  first->kind = 2;
+  first->receivers = QStringLiteral("1002,77,1000,1003");
+  m_messages.OnIncomingMessage(std::move(first));
+  auto second = Message(kCarol, 0, QStringLiteral("收到"), kTime + 1);
+  second->kind = 2;
+  second->receivers = QStringLiteral("1002,77,1000,1002");
+  m_messages.OnIncomingMessage(std::move(second));
+  m_host.groups.insert(4242);
+  auto group = Message(kBob, 0, QStringLiteral("群消息"), kTime + 2);
+  group->kind = 2;
+  group->receivers = QStringLiteral("4242");
+  m_messages.OnIncomingMessage(std::move(group));
+  ContactPaneCalls::Register(nullptr);
+
+  EXPECT_EQ(panes.calls, (QStringList{"save 1002 77 [2] 今天下午三点开会讨论", "touch 1002 77",
+                                      "touch 1002 77"}));
+  std::sort(panes.saved.begin(), panes.saved.end());
+  EXPECT_EQ(panes.saved, (std::vector<std::int32_t>{kBob, kCarol}));
 }
 
 TEST_F(IncomingMessagesTest, PublicGroupMessagesAreKeptForMembersAndJoinNoticesForAll) {

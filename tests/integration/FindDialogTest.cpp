@@ -13,6 +13,7 @@
 
 #include <set>
 
+#include "Colorref.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -288,6 +289,14 @@ TEST_F(FindDialogFromService, AGroupSearchWithoutAnAnswerEndsInTheNoResultTextAf
   Search(QStringLiteral("没有这个群"));  // the answer is never handed to the dialog
   const QString waiting = QStringLiteral("正在努力搜索，请耐心等待...");
   EXPECT_EQ(Text(CSearch2Dlg::kStatus), waiting);
+  // Waiting shows a turning progress mark in the accent colour, not the warning mark.
+  const QRect mark(188, 310, 24, 24);
+  const QColor ring = ColorFromRef(g_skinColors.qcolor[1]);  // the mark's pale track
+  const QColor warning(240, 160, 30);
+  const QImage first = Grab(m_dialog.get());
+  EXPECT_FALSE(HasInk(first, mark, warning));
+  EXPECT_TRUE(HasInk(first, mark, ring));
+  ASSERT_TRUE(WaitUntil([&] { return Grab(m_dialog.get()).copy(mark) != first.copy(mark); }, 5000));
   Screenshot(QStringLiteral("groups_waiting"));
   for (int second = 1; second < kFindGroupWaitSeconds; ++second)
     m_dialog->CountdownTick();
@@ -302,9 +311,10 @@ TEST_F(FindDialogFromService, AGroupSearchWithoutAnAnswerEndsInTheNoResultTextAf
   EXPECT_EQ(Text(CSearch2Dlg::kPageText), QStringLiteral("当前第 1/1 页"));
   EXPECT_FALSE(m_dialog->ElementAt(CSearch2Dlg::kPrevious).m_bEnabled);
   EXPECT_FALSE(m_dialog->ElementAt(CSearch2Dlg::kNext).m_bEnabled);
-  // The hint picture stands left of the text.
+  // The hint picture stands left of the text: the warning mark now.
   const QImage shot = Grab(m_dialog.get());
   EXPECT_NE(shot.pixelColor(188 + 5, 310 + 12), shot.pixelColor(188 + 5, 300));
+  EXPECT_TRUE(HasInk(shot, mark, warning));
   Screenshot(QStringLiteral("groups_no_result"));
 
   // Signed out, a group search is refused and nothing is sent.

@@ -29,17 +29,23 @@ constexpr int kFriendPane = 5;
 constexpr int kVisitorPane = 6;
 }  // namespace
 
-ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model) : m_model(model) {
-  m_model.Store().Subscribe(this);
-}
+ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model)
+    : ContactPanesForMainWindow(model, nullptr) {}
 
 ContactPanesForMainWindow::ContactPanesForMainWindow(CContactModel& model,
                                                      std::unique_ptr<ContactPaneHost> host)
     : m_model(model), m_host(std::move(host)) {
   m_model.Store().Subscribe(this);
+  // A group entry of the recent list is titled from the public-groups pane's record.
+  m_model.Recent().SetGroupNames([this](std::int32_t sid) -> std::optional<QString> {
+    CPublicGroupList* groups = PublicGroups();
+    if (!groups) return std::nullopt;
+    return groups->PublicGroupName(sid);
+  });
 }
 
 ContactPanesForMainWindow::~ContactPanesForMainWindow() {
+  m_model.Recent().SetGroupNames({});
   m_model.Store().Unsubscribe(this);
   delete m_findDialog.data();
   // The main window deletes the list; it leaves the registration itself then.
@@ -73,10 +79,75 @@ std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const Cont
   return pane;
 }
 
-bool ContactPanesForMainWindow::OpenRecentRecord(int action, const RecentChatRecord& entry) const {
+RecentPaneList* ContactPanesForMainWindow::RecentPane() const {
   CUserListDlg* pane = Pane(kRecentPane);
-  auto* recent = pane ? dynamic_cast<RecentPaneList*>(pane->PaneList()) : nullptr;
+  return pane ? dynamic_cast<RecentPaneList*>(pane->PaneList()) : nullptr;
+}
+
+bool ContactPanesForMainWindow::OpenRecentRecord(int action, const RecentChatRecord& entry) const {
+  RecentPaneList* recent = RecentPane();
   return recent && recent->OpenGroupRecord(action, entry);
+}
+
+const RecentChatRecord* ContactPanesForMainWindow::FindRecentEntry(int type,
+                                                                   std::int32_t createId,
+                                                                   std::int32_t chatId) const {
+  RecentPaneList* recent = RecentPane();
+  return recent ? recent->FindRecentEntry(type, createId, chatId) : nullptr;
+}
+
+void ContactPanesForMainWindow::UpdateRecentGroupLabel(std::int32_t createId,
+                                                       std::int32_t chatId) {
+  if (createId != 0) m_model.Recent().UpdateRecentGroupLabel(createId, chatId);
+}
+
+void ContactPanesForMainWindow::SaveRecentGroup(std::int32_t createId, std::int32_t chatId,
+                                                const std::vector<std::int32_t>& members,
+                                                const QString& name) {
+  if (!RecentPane()) return;
+  RecentGroupStore::Save(m_model.Store(), members, createId, chatId, name);
+  UpdateRecentGroupLabel(createId, chatId);
+}
+
+void ContactPanesForMainWindow::AddRecentGroupMembers(std::int32_t createId, std::int32_t chatId,
+                                                      const QString& members) {
+  if (!RecentPane()) return;
+  const bool written = RecentGroupStore::AddMembers(m_model.Store(), createId, chatId, members);
+  UpdateRecentGroupLabel(createId, chatId);
+  if (written) RecentGroupStore::Touch(createId, chatId);
+}
+
+void ContactPanesForMainWindow::RemoveRecentGroupMember(std::int32_t createId,
+                                                        std::int32_t chatId,
+                                                        std::int32_t memberId) {
+  if (!RecentPane()) return;
+  const bool written =
+      RecentGroupStore::RemoveMember(m_model.Store(), createId, chatId, memberId);
+  UpdateRecentGroupLabel(createId, chatId);
+  if (written) RecentGroupStore::Touch(createId, chatId);
+}
+
+void ContactPanesForMainWindow::TouchRecentGroup(std::int32_t createId, std::int32_t chatId) {
+  if (RecentPane()) RecentGroupStore::Touch(createId, chatId);
+}
+
+void ContactPanesForMainWindow::DeleteRecentGroup(std::int32_t createId, std::int32_t chatId) {
+  RecentPaneList* recent = RecentPane();
+  if (!recent) return;
+  RecentGroupStore::Delete(m_model.Store(), createId, chatId);
+  if (const RecentChatRecord* entry = recent->FindRecentEntry(1, createId, chatId)) {
+    const RecentChatRecord copy = *entry;  // the removal frees the row's record
+    recent->OpenGroupRecord(CRecentActions::kRemove, copy);
+  }
+}
+
+bool ContactPanesForMainWindow::UpdateContactGroupMembers(const std::vector<std::int32_t>& members,
+                                                          std::int32_t groupId,
+                                                          std::int32_t createId,
+                                                          std::int32_t chatId) {
+  CUserListDlg* pane = Pane(kContactGroupPane);
+  auto* groups = pane ? dynamic_cast<ContactGroupPaneList*>(pane->PaneList()) : nullptr;
+  return groups && groups->Groups().UpdateContactGroupMembers(members, groupId, createId, chatId);
 }
 
 CUserListDlg* ContactPanesForMainWindow::Pane(int listType) const {

@@ -23,6 +23,7 @@
 
 class CContactModel;
 class CPublicGroupList;
+class RecentPaneList;
 struct RecentChatRecord;
 
 class ContactPanesForMainWindow final : public ContactPaneCalls,
@@ -47,6 +48,19 @@ class ContactPanesForMainWindow final : public ContactPaneCalls,
   void UpdateContactInTree(const ContactInfo& contact) override;
   void RefreshFriendList() override;
   void RefreshContactGroupList() override;
+  void SaveRecentGroup(std::int32_t createId, std::int32_t chatId,
+                       const std::vector<std::int32_t>& members, const QString& name) override;
+  void AddRecentGroupMembers(std::int32_t createId, std::int32_t chatId,
+                             const QString& members) override;
+  void RemoveRecentGroupMember(std::int32_t createId, std::int32_t chatId,
+                               std::int32_t memberId) override;
+  void TouchRecentGroup(std::int32_t createId, std::int32_t chatId) override;
+  void DeleteRecentGroup(std::int32_t createId, std::int32_t chatId) override;
+  bool UpdateContactGroupMembers(const std::vector<std::int32_t>& members, std::int32_t groupId,
+                                 std::int32_t createId, std::int32_t chatId) override;
+  // The recent pane's shown entry of that kind and conversation, or null.
+  const RecentChatRecord* FindRecentEntry(int type, std::int32_t createId,
+                                          std::int32_t chatId) const;
   void RepaintRecentList() override;
   // RecentConversationCalls.
   void RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
@@ -81,6 +95,9 @@ class ContactPanesForMainWindow final : public ContactPaneCalls,
 
  private:
   void Refresh(int listType);
+  RecentPaneList* RecentPane() const;
+  // A multi-person conversation's members changed: its entry takes the new title.
+  void UpdateRecentGroupLabel(std::int32_t createId, std::int32_t chatId);
   // The panes that follow presence move the rows of the changed contacts (with no changes,
   // compare every row with the store).
   void PresenceChanged(const PresenceChange& change) override;

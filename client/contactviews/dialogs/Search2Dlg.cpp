@@ -59,6 +59,8 @@ CSearch2Dlg::CSearch2Dlg(CContactStore& store, ContactPaneHost& host, PaneDialog
 }
 
 CSearch2Dlg::~CSearch2Dlg() {
+  ShowSpinner(false);
+  if (m_spinner) m_spinner->Unsubscribe(m_nSpinnerToken);
   if (&GroupSearchDialogCalls::Current() == this) GroupSearchDialogCalls::Register(nullptr);
   if (&FriendSearchDialogCalls::Current() == this) FriendSearchDialogCalls::Register(nullptr);
 }
@@ -374,9 +376,27 @@ void CSearch2Dlg::UpdateStatusLine() {
   const FindStatusLine status = m_model.StatusLine();
   CExControl& line = m_frame[kStatus];
   line.m_bVisible = status.visible;
+  ShowSpinner(status.visible && status.waiting);
   if (!status.visible) return;
   line.SetText(status.text);
   line.MoveTo(QRect(status.x, 315, 0, 0));
+}
+
+void CSearch2Dlg::ShowSpinner(bool on) {
+  if (on == m_bSpinning) return;
+  if (on && !m_spinner) {
+    m_spinner = SharedAnimation::ForFile(AppPaths::ProgramPath(QStringLiteral("skin/loader.gif")));
+    m_nSpinnerToken = m_spinner->Subscribe([this] {
+      const FindStatusLine status = m_model.StatusLine();
+      update(QRect(status.hintX, 310, 24, 24));
+    });
+  }
+  m_bSpinning = on;
+  if (on) {
+    m_spinner->AddRunner();
+  } else if (m_spinner) {
+    m_spinner->RemoveRunner();
+  }
 }
 
 void CSearch2Dlg::UpdatePageText() {
@@ -592,8 +612,15 @@ void CSearch2Dlg::DrawDialog(QPainter* dc) {
     }
   }
   const FindStatusLine status = m_model.StatusLine();
-  if (status.visible && m_pHintImage)
+  if (status.visible && status.waiting && m_spinner) {
+    const QImage frame = m_spinner->CurrentFrame();
+    dc->drawImage(
+        QRect(QPoint(status.hintX + (24 - frame.width()) / 2, 310 + (24 - frame.height()) / 2),
+              frame.size()),
+        frame);
+  } else if (status.visible && m_pHintImage) {
     dc->drawImage(QRect(status.hintX, 310, 24, 24), *m_pHintImage, QRect(24, 0, 24, 24));
+  }
 }
 
 bool CSearch2Dlg::PendingSearch(std::uint32_t& transactionId) {

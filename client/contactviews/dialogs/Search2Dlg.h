@@ -19,6 +19,7 @@
 #include "FriendSearchDialogCalls.h"
 #include "GroupSearchDialogCalls.h"
 #include "Search2Model.h"
+#include "SharedAnimation.h"
 
 class CExEdit;
 class ContactPaneHost;
@@ -120,6 +121,8 @@ class CSearch2Dlg : public CExDialog,
   QImage AvatarPicture(std::int32_t id, std::int32_t avatar) const;
   const QString& Placeholder() const;
   void StartCountdown();
+  // The turning progress mark beside the waiting text: runs while a group search waits.
+  void ShowSpinner(bool on);
 
   ContactPaneHost& m_host;
   PaneDialogs& m_dialogs;
@@ -133,6 +136,9 @@ class CSearch2Dlg : public CExDialog,
   const QImage* m_pFormImage = nullptr;
   const QImage* m_pCircleImage = nullptr;
   const QImage* m_pHintImage = nullptr;
+  std::shared_ptr<SharedAnimation> m_spinner;
+  int m_nSpinnerToken = -1;
+  bool m_bSpinning = false;
   QImage m_groupPicture;
   bool m_bTyping = false;
   int m_nHoverCell = -1;

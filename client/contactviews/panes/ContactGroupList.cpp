@@ -223,3 +223,39 @@ std::int32_t CContactGroupList::CreateNamed(const QString& name, std::uint32_t n
   Changed(id);
   return id;
 }
+
+bool CContactGroupList::UpdateContactGroupMembers(const std::vector<std::int32_t>& members,
+                                                  std::int32_t groupId, std::int32_t createId,
+                                                  std::int32_t chatId) {
+  ContactGroupRecord group;
+  if (FindGroup(groupId) == nullptr || !ContactGroupStore::GetById(groupId, group)) return false;
+  // The group's stored members (also those the pane cannot show), then the conversation's,
+  // each person once; the user is never added.
+  std::vector<std::int32_t> ids;
+  std::set<std::int32_t> seen;
+  const auto add = [&](std::int32_t id) {
+    if (id > 0 && id != m_store.OwnRecord().m_nId && seen.insert(id).second) ids.push_back(id);
+  };
+  for (const std::int32_t id : SplitIds(group.member))
+    add(id);
+  for (const std::int32_t id : members)
+    add(id);
+  if (ids.size() > kMaxMembers) {
+    m_dialogs.Tell(QStringLiteral("联系组人数不能超过199人！"), kTitle);
+    return false;
+  }
+  QString text = QStringLiteral(",");
+  for (const std::int32_t id : ids)
+    text += QString::number(id) + u',';
+  if (ContactGroupStore::IsSameMemberList(text, group.member)) return false;
+  const bool keepChat = createId == m_store.OwnRecord().m_nId &&
+                        static_cast<std::uint32_t>(chatId) == group.chatid;
+  const QString sql =
+      keepChat
+          ? QStringLiteral("UPDATE customgroup SET member=?,update_time=0 where id=?")
+          : QStringLiteral("UPDATE customgroup SET member=?,chatid=0,update_time=0 where id=?");
+  if (!ExecuteOnUserDb(sql, {text, groupId})) return false;
+  ReportToServer(groupId);
+  RefreshMembers(groupId, ids);
+  return true;
+}

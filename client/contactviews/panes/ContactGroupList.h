@@ -45,6 +45,11 @@ class CContactGroupList {
   std::int32_t NewGroup(std::uint32_t now);
   // Creates an empty group with the name and shows it; its id, or -1.
   std::int32_t CreateNamed(const QString& name, std::uint32_t now);
+  // Puts the members of a multi-person conversation into the group beside its members (each
+  // person once, at most 199); the group stays bound to the conversation only when the user
+  // created it and the group is bound to it. False when nothing was written.
+  bool UpdateContactGroupMembers(const std::vector<std::int32_t>& members, std::int32_t groupId,
+                                 std::int32_t createId, std::int32_t chatId);
 
  private:
   std::vector<ContactInfo> KnownMembers(const std::vector<std::int32_t>& ids) const;

@@ -25,6 +25,10 @@ class RecentPaneList final : public ContactPaneList {
   bool OpenGroupRecord(int action, const RecentChatRecord& entry) {
     return m_actions.ActOnRecentEntry(action, entry, false);
   }
+  const RecentChatRecord* FindRecentEntry(int type, std::int32_t createId,
+                                          std::int32_t chatId) const {
+    return m_view.FindRecentEntry(type, createId, chatId);
+  }
 
  private:
   const RecentChatRecord* CaretEntry() const;

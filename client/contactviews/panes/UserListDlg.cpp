@@ -178,6 +178,9 @@ void CUserListDlg::InitTree() {
     m_list.m_nAvatarOffset = 0;
     m_list.m_bResortTexts = true;
   }
+  // Every pane but the recent conversations shows a contact's card on hover.
+  if (m_nListType != PaneList::kRecent)
+    m_list.CreateInfoTip([this](std::int32_t id) { Host().ShowContactCard(id); });
   m_list.m_nRowStyle = m_nListType == PaneList::kFriends ? 0 : 1;
   m_list.m_bOrganisationPane = m_nListType == PaneList::kOrganisation;
   m_list.m_hMainWindow = GetSafeHwnd();

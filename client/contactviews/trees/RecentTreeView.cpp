@@ -32,3 +32,13 @@ const RecentChatRecord* CRecentTreeView::RecordOf(HTREEITEM item) const {
     if (row == item) return record.get();
   return nullptr;
 }
+
+const RecentChatRecord* CRecentTreeView::FindRecentEntry(int type, std::int32_t createId,
+                                                         std::int32_t chatId) const {
+  for (const auto& [row, record] : m_rows) {
+    if (record->m_nType == type && record->m_nFromId == 0 && record->m_nCreateId == createId &&
+        record->m_nChatId == chatId)
+      return record.get();
+  }
+  return nullptr;
+}

@@ -5,6 +5,7 @@
 // is inserted or deleted and the entries are copied into the rows' records, which this view
 // owns. UI thread.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ class CRecentTreeView {
   void Show(const CRecentList& recent);
   // The record of a row, or null.
   const RecentChatRecord* RecordOf(HTREEITEM item) const;
+  // The record of the first shown row of that kind, with no partner and those ids, or null.
+  const RecentChatRecord* FindRecentEntry(int type, std::int32_t createId,
+                                          std::int32_t chatId) const;
 
  private:
   CUserList& m_list;

@@ -19,6 +19,7 @@
 #include "contactviews/trees/ContactListCalls.h"
 #include "contactviews/trees/ContactViewMessages.h"
 #include "contactviews/trees/DroppedNames.h"
+#include "contactviews/trees/UserInfoTipDlg.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ constexpr int kDepartmentHeight = 30;
 constexpr int kPersonHeight = 46;
 constexpr int kLargePersonHeight = 68;
 constexpr std::uint32_t kDragThresholdMs = 60;
+constexpr int kCardDelayMs = 300;
+constexpr int kCardWatchMs = 500;
 
 QFont ListFont(int pixels, bool bold) {
   QFont font(QStringLiteral("宋体"));
@@ -58,6 +61,57 @@ CUserList::CUserList(QWidget* parent) : COwnerDrawTree(parent) {
 }
 
 CUserList::~CUserList() = default;
+
+void CUserList::CreateInfoTip(std::function<void(std::int32_t)> showCard) {
+  if (m_pInfoTip) return;
+  m_pInfoTip = std::make_unique<CUserInfoTipDlg>(std::move(showCard));
+  m_cardTimer.setSingleShot(true);
+  m_cardTimer.setInterval(kCardDelayMs);
+  connect(&m_cardTimer, &QTimer::timeout, this, [this] { ShowInfoTip(); });
+  m_cardWatch.setInterval(kCardWatchMs);
+  connect(&m_cardWatch, &QTimer::timeout, this, [this] { WatchInfoTip(); });
+  m_cardWatch.start();
+}
+
+void CUserList::HideInfoTip() {
+  m_cardTimer.stop();
+  if (m_pInfoTip && m_pInfoTip->isVisible()) m_pInfoTip->hide();
+}
+
+void CUserList::ShowInfoTip() {
+  const ContactInfo* record = GetItemContact(HotItem());
+  if (!m_pInfoTip || !record || record->m_nType != 2) return;
+  ContactInfo info = *record;
+  if (m_nDrawMode == 1) {
+    // The friends list keeps its rows: the presence is read anew.
+    ContactInfo fresh;
+    ContactDirectory::Current().GetContactInfo(info.m_nId, fresh, false);
+    if (fresh.m_nId != -1) {
+      info.m_nState = fresh.m_nState;
+      info.m_nPhoneState = fresh.m_nPhoneState;
+    }
+  }
+  UserInfoCard card = CardOf(info, m_pInfoTip->Card().presence);
+  if (card.kind == 0) {
+    const QImage picture = AvatarPicture(info, false);
+    if (!picture.isNull())
+      card.avatar = picture.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  m_pInfoTip->FillContactFields(card);
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  const int left = origin.x() + 5 + (m_nAvatarOffset != 0 ? m_nAvatarOffset + 7 : 0);
+  m_pInfoTip->PlaceNear(left, origin.x() + width(), 0, m_ptPointer);
+}
+
+void CUserList::WatchInfoTip() {
+  if (!m_pInfoTip || !m_pInfoTip->isVisible()) return;
+  const QPoint pointer = QCursor::pos();
+  if (m_pInfoTip->geometry().contains(pointer)) return;
+  if (QRect(mapToGlobal(QPoint(0, 0)), size()).contains(pointer) && HotItem() != HTREEITEM{})
+    return;
+  SetHotItem(HTREEITEM{});
+  HideInfoTip();
+}
 
 HTREEITEM CUserList::InsertItem(HTREEITEM parent, HTREEITEM after, const QString& text,
                                 bool isPerson) {
@@ -587,6 +641,7 @@ bool CUserList::IsMoreLink(HTREEITEM item, const QPoint& point) const {
 }
 
 void CUserList::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers modifiers) {
+  HideInfoTip();
   const HTREEITEM item = HitTest(point);
   if (item == HTREEITEM{}) return;
   ApplyPressSelection(item, modifiers);
@@ -627,6 +682,7 @@ void CUserList::OnLButtonDblClk(const QPoint& point) {
 }
 
 void CUserList::OnRButtonDown(const QPoint& point, Qt::KeyboardModifiers modifiers) {
+  HideInfoTip();
   const HTREEITEM item = HitTest(point);
   if (item == HTREEITEM{}) {
     if (m_bOrganisationPane && m_hMainWindow != HWND{}) {
@@ -641,6 +697,7 @@ void CUserList::OnRButtonDown(const QPoint& point, Qt::KeyboardModifiers modifie
 }
 
 void CUserList::OnMouseMoveAt(const QPoint& point) {
+  m_ptPointer = viewport()->mapToGlobal(point);
   COwnerDrawTree::OnMouseMoveAt(point);
   if (m_nDrawMode == 2 && !m_bLinkPressed) {
     viewport()->setCursor(IsMoreLink(HitTest(point), point) ? Qt::PointingHandCursor
@@ -663,6 +720,12 @@ QString CUserList::DepartmentTip(HTREEITEM item) const {
 }
 
 void CUserList::OnHotChanged(HTREEITEM /*previous*/) {
+  if (m_pInfoTip && HotItem() != HTREEITEM{}) {
+    // Another row: the card goes, and comes again for a person who is rested on.
+    HideInfoTip();
+    const ContactInfo* record = GetItemContact(HotItem());
+    if (record && record->m_nType == 2) m_cardTimer.start();
+  }
   if (m_bToolTips) ShowRowTip(HotItem(), DepartmentTip(HotItem()));
 }
 

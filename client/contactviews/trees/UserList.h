@@ -11,8 +11,11 @@
 // double click and on the load-more link, UM_FILES_DROPPED with the dropped names.
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +25,8 @@
 #include "contactviews/trees/ContactListPictures.h"
 #include "contactviews/trees/OwnerDrawTree.h"
 #include "contactviews/trees/UserRowLayout.h"
+
+class CUserInfoTipDlg;
 
 class CUserList : public COwnerDrawTree {
  public:
@@ -86,6 +91,13 @@ class CUserList : public COwnerDrawTree {
   // The link area of a load-more row.
   static QRect MoreLinkArea(const QRect& row);
 
+  // The hover card: once created, it shows the details of a person (or visitor) the pointer
+  // rests on for 300 ms beside the list, and goes when the pointer moves to another row, a
+  // button is pressed, or the pointer has left both the list and the card (checked every
+  // 500 ms). showCard opens a contact's profile card from the card's details link.
+  void CreateInfoTip(std::function<void(std::int32_t)> showCard);
+  CUserInfoTipDlg* InfoTip() const { return m_pInfoTip.get(); }
+
   bool m_bOwnTexts = false;
   bool m_bMemberIcons = false;
   int m_nAvatarOffset = 0;
@@ -132,9 +144,18 @@ class CUserList : public COwnerDrawTree {
   void SortGroup(HTREEITEM parent);
   void SetAnimationPhase(HTREEITEM item, std::int32_t phase, bool avatarOnly);
   bool IsMoreLink(HTREEITEM item, const QPoint& point) const;
+  // Timer 2: the card of the person under the pointer.
+  void ShowInfoTip();
+  // Timer 1: the card goes once the pointer is over neither the list nor the card.
+  void WatchInfoTip();
+  void HideInfoTip();
 
   const ContactListPictures* m_pPictures = nullptr;
   std::unordered_multimap<std::int32_t, HTREEITEM> m_itemsById;
   std::unordered_set<HTREEITEM> m_unsortedGroups;  // groups whose records came out of order
   bool m_bLinkPressed = false;
+  std::unique_ptr<CUserInfoTipDlg> m_pInfoTip;
+  QTimer m_cardTimer;  // the pointer rests on a person
+  QTimer m_cardWatch;  // the pointer left the list and the card
+  QPoint m_ptPointer;  // the last pointer position over the list, on the screen
 };

@@ -53,6 +53,17 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   virtual std::uint32_t FindMessageStampTime(std::uint64_t messageId);
   // The sids of the stamps of a message type, in the stamp list's order (a sid may be 0).
   virtual std::vector<std::int64_t> MessageStampsOfType(std::int32_t /*type*/) { return {}; }
+  // The sid of the last received message of a conversation (message type, creator or peer,
+  // chat id; with both ids 0 the first stamp of the type), 0 when none is kept.
+  virtual std::int64_t FindMessageStamp(std::int32_t /*type*/, std::int32_t /*creatorId*/,
+                                        std::int32_t /*chatId*/) {
+    return 0;
+  }
+  // Drops the conversation's stamp (its window closed); false when none was kept.
+  virtual bool RemoveMessageStamp(std::int32_t /*type*/, std::int32_t /*creatorId*/,
+                                  std::int32_t /*chatId*/) {
+    return false;
+  }
   // Reads the own row of the contact table (type not 0) into the own record; false when
   // there is none.
   virtual bool LoadOwnContact(std::int32_t /*ownId*/) { return false; }

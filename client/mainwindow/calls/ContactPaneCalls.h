@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ContactInfo.h"
 #include "MainWindowPane.h"
@@ -54,6 +55,27 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void RepaintRecentList() {}
   // The contact groups were stored anew: the contact-groups pane refills.
   virtual void RefreshContactGroupList() {}
+  // A multi-person conversation (creator, conversation number) in table recentgroup while the
+  // recent-conversations pane exists, its entry's title following the members: stored with
+  // exactly these members (a new row named after its creator, else with the name given),
+  // members added (a comma-separated text), one member removed (the user: the conversation
+  // goes), moved to now by activity, or deleted with its entry.
+  virtual void SaveRecentGroup(std::int32_t /*createId*/, std::int32_t /*chatId*/,
+                               const std::vector<std::int32_t>& /*members*/,
+                               const QString& /*name*/) {}
+  virtual void AddRecentGroupMembers(std::int32_t /*createId*/, std::int32_t /*chatId*/,
+                                     const QString& /*members*/) {}
+  virtual void RemoveRecentGroupMember(std::int32_t /*createId*/, std::int32_t /*chatId*/,
+                                       std::int32_t /*memberId*/) {}
+  virtual void TouchRecentGroup(std::int32_t /*createId*/, std::int32_t /*chatId*/) {}
+  virtual void DeleteRecentGroup(std::int32_t /*createId*/, std::int32_t /*chatId*/) {}
+  // A conversation's members go into a contact group of the contact-groups pane (at most 199
+  // people); false when nothing was written.
+  virtual bool UpdateContactGroupMembers(const std::vector<std::int32_t>& /*members*/,
+                                         std::int32_t /*groupId*/, std::int32_t /*createId*/,
+                                         std::int32_t /*chatId*/) {
+    return false;
+  }
   // A friend group the server listed, confirmed as added, renamed or deleted (by its server
   // id), already applied to table grouping: the custom grouping of the organisation pane
   // shows it (a deleted group's friends go under the default group).

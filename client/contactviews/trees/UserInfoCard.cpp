@@ -1,0 +1,87 @@
+#include "contactviews/trees/UserInfoCard.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+#include "Log.h"
+#include "contactviews/dialogs/GroupPromptLayout.h"
+
+namespace {
+
+constexpr int kWrapWidth = 180;
+constexpr int kLastLineLimit = 165;
+
+// Lines of a text wrapped to the card's text width, and the extra height its last line takes
+// when it is too wide for the button or pin that follows it.
+struct Wrapped {
+  int lines = 0;
+  bool lastLineWide = false;
+};
+
+Wrapped Wrap(const QString& text, const QFontMetrics& metrics) {
+  const std::vector<QString> lines = WrapPromptText(text, metrics, kWrapWidth);
+  Wrapped wrapped;
+  wrapped.lines = static_cast<int>(lines.size());
+  wrapped.lastLineWide =
+      !lines.empty() && metrics.horizontalAdvance(lines.back()) > kLastLineLimit;
+  return wrapped;
+}
+
+}  // namespace
+
+std::optional<QString> CardPresenceText(std::int32_t state, std::int32_t phoneState) {
+  if (state == 2) return QStringLiteral("在线");
+  if (state == 1) return QStringLiteral("离开");
+  if (state == 0 && phoneState == 0) return QStringLiteral("离线");
+  if (state == 0 && phoneState == 2) return QStringLiteral("手机在线");
+  return std::nullopt;
+}
+
+UserInfoCard CardOf(const ContactInfo& info, const QString& previousPresence) {
+  UserInfoCard card;
+  card.userId = info.m_nId;
+  if (info.m_bIsVisitor) {
+    card.kind = info.m_nVisitorType == 1 ? 1 : 2;
+    card.visitorName =
+        card.kind == 1 ? info.m_strName : QStringLiteral("访客%1").arg(info.m_nId);
+    card.remark = info.m_strDescription;
+    card.region = info.Details().m_strProvince + info.Details().m_strCity;
+    card.address = info.Details().m_strAddress;
+    card.sex = info.m_nSex;
+    return card;
+  }
+  card.name = info.m_strRealName;
+  card.account = info.m_strAccount;
+  card.nickname = info.m_strName;
+  card.telephone = info.m_strTel.trimmed();
+  card.mobile = info.m_strMobile.trimmed();
+  const std::optional<QString> presence = CardPresenceText(info.m_nState, info.m_nPhoneState);
+  if (!presence) {
+    LogError(__FILE__, __LINE__, u"info->m_nState =%d  info->m_nPhoneState=%d \r\n",
+             info.m_nState, info.m_nPhoneState);
+  }
+  card.presence = presence.value_or(previousPresence);
+  return card;
+}
+
+int CardHeight(const UserInfoCard& card, const QFontMetrics& metrics) {
+  if (card.kind == 0) return UserInfoCard::kPersonHeight;
+  const Wrapped remark = Wrap(card.remark, metrics);
+  int height = remark.lines == 0 ? 154 : 134 + 20 * remark.lines + (remark.lastLineWide ? 20 : 0);
+  if (card.kind == 2) {
+    const Wrapped address = Wrap(card.address, metrics);
+    if (address.lines > 0) height += 20 * (address.lines - 1) + (address.lastLineWide ? 20 : 0);
+  }
+  return height;
+}
+
+QRect PlaceCard(int leftAnchor, int rightAnchor, int mode, const QPoint& pointer,
+                const QSize& screen, const QSize& card) {
+  int x = rightAnchor + 3;
+  if (screen.width() < card.width() + rightAnchor + 11) x = leftAnchor - card.width() - 3;
+  if (mode == 1) x = leftAnchor - 286;
+  int y = pointer.y() - (mode == 1 ? 15 : 10);
+  y = std::max(0, std::min(y, screen.height() - (card.height() + 13)));
+  return {QPoint(x, y), card};
+}
