@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <ctime>
 
+#include "BodyBytes.h"
+#include "BodyTexts.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Directory.h"
+#include "HexText.h"
+#include "NumberText.h"
+#include "PersonQueries.h"
 #include "PersonSettings.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
@@ -171,6 +176,71 @@ void ChatRelay::SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundP
     std::copy(message.inner.begin(), message.inner.end(), answer.begin() + 32);
     hub.Answer(CMDG_MISSED_MESSAGE, answer);
   }
+}
+
+std::optional<std::string> ChatRelay::OnHook(ServiceHub& hub,
+                                             const std::vector<std::string>& words) {
+  const bool system = words[0] == "system-message";
+  if (!system && words[0] != "oa-message") return std::nullopt;
+  if (words.size() != 7) {
+    return system ? "error usage: system-message <account> <client-type> <target-version> "
+                    "<expiry> <header-hex> <text-hex>"
+                  : "error usage: oa-message <account> <oa-name-hex> <mail-hex> <sender-hex> "
+                    "<subject-hex> <content-hex>";
+  }
+  const auto userId = PersonIdOf(m_directory, words[1]);
+  if (!userId) return "error no such account";
+  if (system) {
+    const auto clientType = ParseNumber<std::uint32_t>(words[2]);
+    const auto version = ParseNumber<std::uint32_t>(words[3]);
+    const auto expiry = ParseNumber<std::uint32_t>(words[4]);
+    const auto title = ParseHex(words[5]);
+    const auto text = ParseHex(words[6]);
+    if (!clientType || !version || !expiry || !title || !text) return "error bad number or hex";
+    BodyBytes header;
+    header.U32(*version).U32(*expiry).U32(5000).U32(static_cast<std::uint32_t>(title->size()));
+    header.Bytes(*title);
+    BodyBytes body;
+    body.U32(4).U32(0).U32(2).U32(0).U32(*clientType);
+    body.U32(static_cast<std::uint32_t>(header.Get().size())).Bytes(header.Get());
+    body.U32(static_cast<std::uint32_t>(text->size())).Bytes(*text).U32(0);
+    return SendFromService(hub, *userId, CMDG_BROADCAST, 9, body.Get(), 0);
+  }
+  std::optional<std::vector<std::uint8_t>> texts[5];
+  for (int i = 0; i < 5; ++i) {
+    texts[i] = ParseHex(words[2 + i]);
+    if (!texts[i]) return "error bad hex";
+  }
+  BodyBytes body;
+  body.U32(0).U32(0).U32(0).U32(WallTime());  // X is written in by SendFromService
+  for (const auto& text : texts)
+    body.U32(static_cast<std::uint32_t>(text->size())).Bytes(*text);
+  return SendFromService(hub, *userId, CMDG_SYSTEM_NOTICE, 10, body.Get(), 16);
+}
+
+std::string ChatRelay::SendFromService(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
+                                       std::uint32_t messageType,
+                                       std::span<const std::uint8_t> body, std::size_t keptPrefix) {
+  const std::uint64_t messageId = m_nextMessageId();
+  const std::uint32_t time = WallTime();
+  std::vector<std::uint8_t> live;
+  if (command == CMDG_SYSTEM_NOTICE) {
+    // The notice carries its own number, high and low words big-endian.
+    live.assign(body.begin(), body.end());
+    StoreU32BE(live.data(), static_cast<std::uint32_t>(messageId >> 32));
+    StoreU32BE(live.data() + 4, static_cast<std::uint32_t>(messageId));
+  } else {
+    live.resize(12 + body.size());
+    StoreLittleEndian64(live.data(), messageId);
+    StoreU32BE(live.data() + 8, time);
+    std::copy(body.begin(), body.end(), live.begin() + 12);
+  }
+  std::vector<std::uint8_t> inner(keptPrefix, 0);
+  const std::span<const std::uint8_t> keptBody =
+      command == CMDG_SYSTEM_NOTICE ? std::span<const std::uint8_t>(live) : body;
+  inner.insert(inner.end(), keptBody.begin(), keptBody.end());
+  m_store.Keep(userId, StoredMessage{messageId, messageType, 0, time, std::move(inner)});
+  return "ok " + std::to_string(hub.SendTo(userId, command, live));
 }
 
 std::vector<std::uint32_t> ChatRelay::GroupMembers(std::uint32_t groupId) const {

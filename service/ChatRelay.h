@@ -16,10 +16,20 @@
 // 210 copy carries X (little-endian) as both announced and message id. Receivers the send
 // restrictions bar are left out. 209 {own id, newest id high, low} answers one 210 per kept
 // message of the session's user with a larger id.
+// Test-hook verbs send what only the service sends, live and kept for the user (texts in hex):
+//   system-message <account> <client-type> <target-version> <expiry> <header-hex> <text-hex>
+//       17 kind 4 {4, 0, 2, [0, client type], header length, system header, text length,
+//       text, 0 pictures}; the header is {target version, expiry, display value 5000, title
+//       length, title}; kept as message type 9
+//   oa-message <account> <oa-name-hex> <mail-hex> <sender-hex> <subject-hex> <content-hex>
+//       126 {X (8 bytes), update time 0, time, OA name, mail, sender, subject, content as
+//       counted texts}; kept as message type 10 (16 zero bytes, then that body)
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "MessageStore.h"
@@ -35,6 +45,9 @@ class ChatRelay : public RequestFamily {
   void RelayBroadcast(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundPacket& request);
 
+  std::optional<std::string> OnHook(ServiceHub& hub,
+                                    const std::vector<std::string>& words) override;
+
  private:
   // Numbers the message, acknowledges the sender with the id, then sends the live copy to
   // every receiver online and keeps one for each (own: the sender's copy for his devices).
@@ -45,6 +58,11 @@ class ChatRelay : public RequestFamily {
   // Whether the receiver takes one-to-one messages from the sender: always, unless the
   // receiver's allow_temp_chat refuses people who are not the receiver's friends.
   bool AcceptsTempChat(std::uint32_t receiver, std::uint32_t senderId) const;
+  // A message of the service for one user: sent live with the prefix {X, time} to his
+  // sessions and kept; "ok" and the number of sessions reached.
+  std::string SendFromService(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
+                              std::uint32_t messageType, std::span<const std::uint8_t> body,
+                              std::size_t keptPrefix);
 
   Directory& m_directory;
   MessageStore m_store;

@@ -10,14 +10,26 @@
 struct ServiceOptions {
   std::string dbPath;
   std::string fixturePath;  // empty: the demo organisation
+  // Keep the demo's waiting messages for alice (DemoMessages.h) when the service starts.
+  bool demoMessages = false;
   // 0 binds any free port.
   std::uint16_t routePort = 0;
   std::uint16_t loginPort = 0;  // UDP and TCP on the same number
   std::uint16_t qrPort = 0;
   std::uint16_t phonePort = 0;
-  std::uint16_t httpPort = 0;    // the web interfaces (HttpServer)
-  std::uint16_t avatarPort = 0;  // the avatar text protocol (AvatarServer)
+  std::uint16_t httpPort = 0;       // the web interfaces (HttpServer)
+  std::uint16_t avatarPort = 0;     // the avatar text protocol (AvatarServer)
   std::uint16_t fileRelayPort = 0;  // the file relay of peer transfers (PeerRendezvous)
+  std::uint16_t attachmentPort = 0;   // the attachment server (route entry 9)
+  std::uint16_t offlineFilePort = 0;  // the offline-file server (route entry 2)
+  // Where the file servers keep their files; empty: beside the directory file, "<db>.files".
+  std::string fileFolder;
+  // The largest attachment an upload may carry (larger: result 2).
+  std::uint64_t attachmentLimit = 100ull << 20;
+  // The largest offline file (larger: result 2 with this limit).
+  std::uint64_t offlineFileLimit = 2ull << 30;
+  // An offline file older than this is gone for its receivers (result 2).
+  std::int64_t offlineFileLifetimeSeconds = 7 * 86400;
   // The relay flag of the peer-address answer (32): 0 no relay, 1 relay and windowed direct
   // paths, 2 relay and stop-and-wait on every path.
   std::uint32_t peerRelayFlag = 1;

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "DemoMessages.h"
+#include "LocalMessageIds.h"
 #include "MessagePacket.h"
 #include "MonotonicClock.h"
 #include "ServiceLog.h"
@@ -80,14 +82,17 @@ StandinService::StandinService(ServiceOptions options)
       m_web(std::make_unique<WebSite>(m_options.dbPath, m_options.webSalt)),
       m_http([this](const HttpRequest& request) { return m_web->Handle(request); },
              m_options.httpRequestTimeoutMs),
-      m_avatar(m_options.dbPath, m_options.idleTimeoutMs) {
+      m_avatar(m_options.dbPath, m_options.idleTimeoutMs),
+      m_files(m_options) {
   m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wake < 0) Fail("eventfd");
+  if (m_options.demoMessages) KeepDemoMessages(*m_directory, NextLocalMessageId);
 }
 
 StandinService::~StandinService() {
   m_http.Stop();
   m_avatar.Stop();
+  m_files.Stop();
   while (!m_connections.empty())
     CloseConnection(m_connections.begin()->first);
   for (int* fd :
@@ -117,6 +122,9 @@ void StandinService::Open() {
   m_ports.fileRelay = BoundPort(m_fileRelayUdp);
   m_httpPort = m_http.Start(m_options.httpPort);
   m_avatarPort = m_avatar.Start(m_options.avatarPort);
+  m_files.Start(m_options.attachmentPort, m_options.offlineFilePort);
+  m_ports.attachment = m_files.AttachmentPort();
+  m_ports.offlineFile = m_files.OfflineFilePort();
 }
 
 void StandinService::Stop() {

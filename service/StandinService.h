@@ -11,6 +11,7 @@
 #include "AcceptGate.h"
 #include "AvatarServer.h"
 #include "Directory.h"
+#include "FileServers.h"
 #include "HttpServer.h"
 #include "LoginServer.h"
 #include "OneTimeTokens.h"
@@ -85,6 +86,7 @@ class StandinService : private ServiceTransport {
   std::unique_ptr<WebSite> m_web;
   HttpServer m_http;
   AvatarServer m_avatar;
+  FileServers m_files;
   std::uint16_t m_httpPort = 0;
   std::uint16_t m_avatarPort = 0;
 

@@ -5,10 +5,14 @@
 //                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
 //                   [--qr-lifetime-ms N] [--http-port N] [--avatar-port N] [--web-salt TEXT]
 //                   [--client-level N] [--idle-timeout-ms N] [--sign-in-lock-ms N]
-//                   [--file-relay-port N] [--peer-relay-flag N]
+//                   [--file-relay-port N] [--peer-relay-flag N] [--attachment-port N]
+//                   [--offline-file-port N] [--file-folder DIR] [--attachment-limit BYTES]
+//                   [--offline-file-limit BYTES] [--offline-file-lifetime SECONDS]
+//                   [--demo-messages 0|1]
 //   standin-service --generate-org N --db <file>
 //
-// The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay.
+// The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay,
+// attachment, offlinefile.
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -34,7 +38,11 @@ int Usage() {
       "                       [--http-port N] [--avatar-port N] [--web-salt TEXT]\n"
       "                       [--client-level N] [--idle-timeout-ms N]\n"
       "                       [--sign-in-lock-ms N] [--file-relay-port N]\n"
-      "                       [--peer-relay-flag N]\n"
+      "                       [--peer-relay-flag N] [--attachment-port N]\n"
+      "                       [--offline-file-port N] [--file-folder DIR]\n"
+      "                       [--attachment-limit BYTES] [--offline-file-limit BYTES]\n"
+      "                       [--offline-file-lifetime SECONDS]\n"
+      "                       [--demo-messages 0|1]\n"
       "       standin-service --generate-org N --db <file>\n",
       stderr);
   return 2;
@@ -61,6 +69,10 @@ int main(int argc, char** argv) {
       options.dbPath = value;
     } else if (name == "--fixture") {
       options.fixturePath = value;
+    } else if (name == "--demo-messages") {
+      int keep = 0;
+      ok = Parse(value, keep) && (keep == 0 || keep == 1);
+      options.demoMessages = keep == 1;
     } else if (name == "--route-port") {
       ok = Parse(value, options.routePort);
     } else if (name == "--login-port") {
@@ -83,6 +95,19 @@ int main(int argc, char** argv) {
       ok = Parse(value, options.fileRelayPort);
     } else if (name == "--peer-relay-flag") {
       ok = Parse(value, options.peerRelayFlag);
+    } else if (name == "--attachment-port") {
+      ok = Parse(value, options.attachmentPort);
+    } else if (name == "--offline-file-port") {
+      ok = Parse(value, options.offlineFilePort);
+    } else if (name == "--file-folder") {
+      options.fileFolder = value;
+    } else if (name == "--attachment-limit") {
+      ok = Parse(value, options.attachmentLimit);
+    } else if (name == "--offline-file-limit") {
+      ok = Parse(value, options.offlineFileLimit);
+    } else if (name == "--offline-file-lifetime") {
+      ok = Parse(value, options.offlineFileLifetimeSeconds) &&
+           options.offlineFileLifetimeSeconds > 0;
     } else if (name == "--web-salt") {
       options.webSalt = value;
       ok = !options.webSalt.empty();
@@ -123,6 +148,8 @@ int main(int argc, char** argv) {
                 ports.route, ports.login, ports.qr, ports.phone);
     std::printf("http 127.0.0.1:%u\navatar 127.0.0.1:%u\nfilerelay 127.0.0.1:%u\n",
                 service.HttpPort(), service.AvatarPort(), ports.fileRelay);
+    std::printf("attachment 127.0.0.1:%u\nofflinefile 127.0.0.1:%u\n", ports.attachment,
+                ports.offlineFile);
     std::fflush(stdout);
     service.Run(stopFd);
     close(stopFd);

@@ -1,11 +1,10 @@
 // The conversation windows' part in received messages: items kept by a window that was never
 // shown, lines and bodies written into a shown one, and its call for attention.
 
-#include <QApplication>
-
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "RichEditCtrlEx.h"
+#include "WindowAttention.h"
 
 void ChatWindowsForMainWindow::QueueReceivedItem(HWND window, const ChatDlgQueuedItem& item) {
   CChatDlg* dialog = Window(window);
@@ -48,7 +47,7 @@ void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) 
 }
 
 void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
-  if (CChatDlg* dialog = Window(window)) QApplication::alert(dialog);
+  if (CChatDlg* dialog = Window(window)) WindowAttention::Current().Alert(dialog);
 }
 
 bool ChatWindowsForMainWindow::IsForeground(HWND window) {

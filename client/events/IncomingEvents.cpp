@@ -7,10 +7,12 @@
 #include "FriendRoutines.h"
 #include "GroupCheckRecords.h"
 #include "GroupVerifyCommands.h"
+#include "IncomingMessageHost.h"
 #include "KivDlg.h"
 #include "MainWindowMessages.h"
 #include "MessageBoxHost.h"
 #include "PendingNotices.h"
+#include "ReceiveFolder.h"
 #include "ShowMsgBox.h"
 #include "TipsCalls.h"
 #include "UiThread.h"
@@ -27,6 +29,7 @@ void Record(QStringView what) {
 CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& incoming,
                                  CGroupCheckRecords& records)
     : m_host(host),
+      m_incoming(incoming),
       m_records(records),
       m_store(host),
       m_fileOffers(
@@ -34,7 +37,14 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& inco
           [&host](std::int32_t id) { return host.DisplayName(id); },
           [] { return QDateTime::currentSecsSinceEpoch(); }),
       m_verifyNotices(host, records),
-      m_messages(host, incoming, m_store) {
+      m_messages(host, incoming, m_store),
+      m_memberNotices(host, incoming, m_store),
+      m_shakes(host, incoming, m_store, [] { return QDateTime::currentSecsSinceEpoch(); }),
+      m_services([&incoming](std::int32_t id) { return incoming.Contact(id); },
+                 [&incoming] { return incoming.OwnRecord(); }),
+      m_folderCheck([](const QString& title, const QString& text) {
+        TipsCalls::Current().ShowNoticeBubble(title, text);
+      }) {
   m_routes.On(kMsgReceivedMessage, [this](WPARAM, std::unique_ptr<ReceivedMessage> message) {
     m_messages.OnIncomingMessage(std::move(message));
   });
@@ -42,6 +52,19 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& inco
               [this](WPARAM code, std::unique_ptr<ReceivedMessage> message) {
                 m_messages.OnMessageNotDelivered(code, std::move(message));
               });
+  m_routes.On(kMsgMultiChatJoined, [this](WPARAM, std::unique_ptr<MultiChatInviteRecord> record) {
+    m_memberNotices.OnMultiChatJoined(std::move(record));
+  });
+  m_routes.On(kMsgMultiChatMemberLeft,
+              [this](WPARAM, std::unique_ptr<MultiChatMemberRecord> record) {
+                m_memberNotices.OnMultiChatMemberLeft(std::move(record));
+              });
+  m_routes.On(kMsgWindowShake, [this](WPARAM, std::unique_ptr<WindowShakeRecord> record) {
+    m_shakes.OnIncomingShake(std::move(record));
+  });
+  m_routes.On(kMsgSendRefusedNotice, [this](WPARAM, std::unique_ptr<QString> text) {
+    m_messages.Notices().OnSendRefusedNotice(std::move(text));
+  });
   // Replays of group verification messages: filed quietly, neither counted nor announced.
   m_routes.On(kMsgGroupPacketQuiet, [](WPARAM command, std::unique_ptr<PacketCopy> copy) {
     PQ_ASSERT_UI_THREAD();
@@ -72,7 +95,7 @@ void CIncomingEvents::OpenMessageBox(int mode) {
 }
 
 void CIncomingEvents::OpenHelpChat() {
-  Record(u"open the help chat");
+  m_services.OpenHelpChat();
 }
 
 void CIncomingEvents::BeginSignatureEdit() {
@@ -116,6 +139,30 @@ void CIncomingEvents::SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firs
   else
     m_store.SyncMessageBoxItems(kind, static_cast<std::int32_t>(firstId),
                                 static_cast<std::int32_t>(secondId), sid);
+}
+
+void CIncomingEvents::MailToContacts(const std::vector<std::int32_t>& ids) {
+  m_services.MailToContacts(ids);
+}
+
+void CIncomingEvents::OpenHistoryFor(int kind, std::int32_t id, bool wholeConversation) {
+  m_services.OpenHistoryFor(kind, id, wholeConversation);
+}
+
+void CIncomingEvents::CheckPersonalFolderSize() {
+  m_folderCheck.Start();
+}
+
+QString CIncomingEvents::ReceiveFolderForSender(std::int32_t senderId) {
+  return GetReceiveFolderForSender(senderId, LookupOf(m_incoming));
+}
+
+bool CIncomingEvents::FormatRecipientNames(const std::vector<std::int32_t>& recipients,
+                                           std::vector<std::int32_t>& allowed,
+                                           QString& refusedNames, bool files) {
+  return ::FormatRecipientNames(recipients, allowed, refusedNames,
+                                files ? RestrictionScope::Files : RestrictionScope::Messages,
+                                LookupOf(m_incoming));
 }
 
 void CIncomingEvents::RemoveEntry(std::int32_t senderId, std::int64_t time) {

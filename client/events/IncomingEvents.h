@@ -1,19 +1,25 @@
 #pragma once
 // The incoming events and the message box behind the main window: received messages (3062,
-// to their presenter), the interfaces the main window and the connection's routines call
-// (IncomingEventCalls, MessageBoxEntryCalls) over the message box store, its file offers and the
-// verification notices, and the routes of the quiet group verification replays (2100, to their
-// routines with the quiet flag) and of the friend answers and notices (2108, to the friend
-// routines). The calls and messages the event handling does not handle yet keep their one line of
-// the call record. UI thread.
+// to their presenter), members joining and leaving conversations (3024, 3030), window shakes
+// (3079), the refusal of recipients (3092), the small services of the main window (mail, help
+// chat, the message manager, the receive folder, the folder-size check), the interfaces the main
+// window and the connection's routines call (IncomingEventCalls, MessageBoxEntryCalls) over the
+// message box store, its file offers and the verification notices, and the routes of the quiet
+// group verification replays (2100, to their routines with the quiet flag) and of the friend
+// answers and notices (2108, to the friend routines). The calls and messages the event handling
+// does not handle yet keep their one line of the call record. UI thread.
 
 #include "IncomingEventCalls.h"
 #include "IncomingEventRouteStandIn.h"
 #include "IncomingMessages.h"
+#include "IncomingShakes.h"
+#include "MainWindowServices.h"
+#include "MemberNotices.h"
 #include "MessageBoxEntryCalls.h"
 #include "MessageBoxFileOffers.h"
 #include "MessageBoxStore.h"
 #include "MessageRoutes.h"
+#include "PersonalFolderCheck.h"
 #include "VerifyNotices.h"
 
 class CGroupCheckRecords;
@@ -42,6 +48,13 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
                             std::uint32_t time, const GroupVerifyFiling& filing) override;
   void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId, std::uint32_t secondId,
                            std::int64_t sid) override;
+  void MailToContacts(const std::vector<std::int32_t>& ids) override;
+  void OpenHistoryFor(int kind, std::int32_t id, bool wholeConversation) override;
+  void CheckPersonalFolderSize() override;
+  QString ReceiveFolderForSender(std::int32_t senderId) override;
+  bool FormatRecipientNames(const std::vector<std::int32_t>& recipients,
+                            std::vector<std::int32_t>& allowed, QString& refusedNames,
+                            bool files) override;
 
   // MessageBoxEntryCalls: an opened broadcast's entry goes.
   void RemoveEntry(std::int32_t senderId, std::int64_t time) override;
@@ -49,11 +62,16 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
 
  private:
   MessageBoxHost& m_host;
+  IncomingMessageHost& m_incoming;
   CGroupCheckRecords& m_records;
   CMessageBoxStore m_store;
   CMessageBoxFileOffers m_fileOffers;
   CVerifyNotices m_verifyNotices;
   CIncomingMessages m_messages;
+  CMemberNotices m_memberNotices;
+  CIncomingShakes m_shakes;
+  CMainWindowServices m_services;
+  CPersonalFolderCheck m_folderCheck;
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
 };

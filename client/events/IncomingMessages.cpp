@@ -6,11 +6,13 @@
 #include <set>
 #include <vector>
 
-#include "CallRecorder.h"
+#include "AppToolCalls.h"
 #include "ChatLogStatements.h"
 #include "ChatWindows.h"
 #include "ContactListFunctions.h"
 #include "ContactSettings.h"
+#include "DataLineItem.h"
+#include "DataLineStatements.h"
 #include "EventSoundPlayer.h"
 #include "IncomingMessageHost.h"
 #include "Log.h"
@@ -18,7 +20,7 @@
 #include "MessageBoxStore.h"
 #include "MessageText.h"
 #include "ReceivedMessageFields.h"
-#include "RestrictionState.h"
+#include "RecipientRange.h"
 #include "SessionPaths.h"
 #include "TextHelpers.h"
 #include "TimeTexts.h"
@@ -41,17 +43,6 @@ constexpr int kContentNotice = 3;
 // The first id of a comma-separated receiver text.
 std::int32_t FirstReceiver(const QString& receivers) {
   return receivers.section(u',', 0, 0).trimmed().toInt();
-}
-
-// The send-restriction lists bar the contact (an id 0 in a list bars everybody).
-bool IsSendingRestricted(const ContactInfo& contact) {
-  const auto persons = RestrictionState::Set(RestrictionState::kMessagePersons);
-  const auto departments = RestrictionState::Set(RestrictionState::kMessageDepartments);
-  const auto contains = [](const std::set<std::uint32_t>& ids, std::int64_t id) {
-    return id >= 0 && ids.count(static_cast<std::uint32_t>(id)) != 0;
-  };
-  return contains(persons, 0) || contains(persons, contact.m_nId) || contains(departments, 0) ||
-         contains(departments, contact.m_nParentId);
 }
 
 // What a presenter writes into a conversation's window for one message.
@@ -112,8 +103,12 @@ QString LogTextOf(const QString& text, std::int32_t pictureOwner) {
 }  // namespace
 
 CIncomingMessages::CIncomingMessages(MessageBoxHost& box, IncomingMessageHost& host,
-                                     CMessageBoxStore& store)
-    : m_box(box), m_host(host), m_store(store) {}
+                                     CMessageBoxStore& store,
+                                     CNoticeMessages::Environment environment)
+    : m_box(box),
+      m_host(host),
+      m_store(store),
+      m_notices(box, host, store, std::move(environment)) {}
 
 void CIncomingMessages::OnIncomingMessage(std::unique_ptr<ReceivedMessage> message) {
   PQ_ASSERT_UI_THREAD();
@@ -130,6 +125,21 @@ void CIncomingMessages::OnIncomingMessage(std::unique_ptr<ReceivedMessage> messa
     case 5:
       message->content = StripEmoji(message->content);
       OnGroupChatMessage(*message, playSound);
+      break;
+    case 3:
+      m_notices.OnBroadcastMessage(*message, playSound);
+      break;
+    case 4:
+      m_notices.OnSystemMessage(*message, playSound);
+      break;
+    case 6:
+      m_notices.OnOaMessage(*message, playSound);
+      break;
+    case 7:
+    case 8:
+    case 9:
+      if (message->kind != 7) message->content = StripEmoji(message->content);
+      OnDataLineText(*message);
       break;
     default:
       LogInfo(u"received message of kind %d not presented\r\n", message->kind);
@@ -219,7 +229,8 @@ void CIncomingMessages::OnSingleChatMessage(ReceivedMessage& message, bool& play
   m_host.RecordRecentMessage(0, partner, 0, 0, message.time, row.content);
 
   if (!ownMessage && own.m_nState == 1 && hasFont && !markedAutoReply && setup.replayTate == 1 &&
-      !setup.replyText.isEmpty() && !message.isCatchUp && !IsSendingRestricted(contact)) {
+      !setup.replyText.isEmpty() && !message.isCatchUp &&
+      !IsRecipientRefused(partner, RestrictionScope::Messages, LookupOf(m_host))) {
     chat.SendAutoReply(handle, setup.replyText);
   }
 
@@ -351,7 +362,7 @@ void CIncomingMessages::OnMessageNotDelivered(WPARAM code,
       ids.push_back(part.trimmed().toInt());
     if (ids.size() >= 3) ShowSendFailure(2, notice, message->time, ids[2], ids);
   } else if (message->kind == 3) {
-    CallRecorder::Record(u"incoming events", u"show the broadcast that could not be sent");
+    m_notices.OnBroadcastNotSent(*message);
   }
 }
 
@@ -412,6 +423,20 @@ void CIncomingMessages::ShowSendFailure(int kind, const QString& notice, std::ui
   if (ChatWindows::IsShown(handle)) return;
   m_store.AddNoticeToMessageBox(notice, partner, ids, time, kind, 0, {});
   if (m_box.MessageBoxWindowOpen() && setup.pop == 0) m_box.FlashMessageBoxWindow();
+}
+
+void CIncomingMessages::OnDataLineText(const ReceivedMessage& message) {
+  DataLineItem item;
+  item.device = message.kind - 6;
+  item.logtype = 1;
+  item.logtime = static_cast<std::int32_t>(message.time);
+  item.content = message.content;
+  if (message.alreadyRead) {
+    if (InsertDataLine(item) == 0)
+      LogInfo(u"data-line text of device %d not logged\r\n", item.device);
+    return;
+  }
+  AppToolCalls::Current().OnDataLineText(item);
 }
 
 void PlayMessageSound() {

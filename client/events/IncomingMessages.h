@@ -4,7 +4,8 @@
 // message reaches the conversation's window (found, or made hidden, keeping what arrives until
 // it is first shown), the chat log, the recent pane and, while its window is hidden, the
 // message box and the pending notices; a group or multi-person message likewise, into the
-// conversation's log. UI thread.
+// conversation's log; broadcasts, system and OA messages through their presenters; a data-line
+// text to the data line. UI thread.
 
 #include <QString>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "NoticeMessages.h"
 #include "ReceivedMessage.h"
 #include "WinTypes.h"
 
@@ -21,7 +23,11 @@ class MessageBoxHost;
 
 class CIncomingMessages {
  public:
-  CIncomingMessages(MessageBoxHost& box, IncomingMessageHost& host, CMessageBoxStore& store);
+  CIncomingMessages(
+      MessageBoxHost& box, IncomingMessageHost& host, CMessageBoxStore& store,
+      CNoticeMessages::Environment environment = CNoticeMessages::ProgramEnvironment());
+
+  CNoticeMessages& Notices() { return m_notices; }
 
   // Takes the record (null: nothing happens).
   void OnIncomingMessage(std::unique_ptr<ReceivedMessage> message);
@@ -35,6 +41,9 @@ class CIncomingMessages {
   void OnSingleChatMessage(ReceivedMessage& message, bool& playSound);
   // The same for a multi-person conversation or a public group (kinds 2 and 5).
   void OnGroupChatMessage(ReceivedMessage& message, bool& playSound);
+  // A text from one of the user's devices (kinds 7 to 9): logged when already read, else shown
+  // in the data line.
+  void OnDataLineText(const ReceivedMessage& message);
   // The failure notice in the one-to-one conversation with the partner (kind 1) or the group
   // conversation of the ids (kind 2: creator, chat id, members), its log and the box.
   void ShowSendFailure(int kind, const QString& notice, std::uint32_t time, std::int32_t partner,
@@ -43,6 +52,7 @@ class CIncomingMessages {
   MessageBoxHost& m_box;
   IncomingMessageHost& m_host;
   CMessageBoxStore& m_store;
+  CNoticeMessages m_notices;
 };
 
 // The message sound, when [VoiceSetup] msgopen is on.

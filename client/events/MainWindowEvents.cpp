@@ -4,7 +4,7 @@
 
 MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
     : m_host(contacts.Model().Recent(), contacts.Panes()),
-      m_incomingHost(contacts.Model().Recent()),
+      m_incomingHost(contacts.Model()),
       m_events(m_host, m_incomingHost, contacts.Groups().Records()) {
   IncomingEventCalls::Register(&m_events);
   MessageBoxEntryCalls::Register(&m_events);

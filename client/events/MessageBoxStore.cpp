@@ -295,27 +295,20 @@ void CMessageBoxStore::StoreBroadcast(const ReceivedMessage& message, const QStr
     m_broadcastRows.emplace(id, row);
 }
 
-void CMessageBoxStore::StoreMemberJoined(std::int32_t creatorId, std::int32_t chatId,
-                                         const QString& joinedIds, const QString& selfJoinedMembers,
-                                         bool selfJoined, std::int64_t time, const QString& text) {
-  StoreMemberNotice(creatorId, chatId, 0, time, text, [&](const QString& members) {
-    return joinedIds + u',' + (selfJoined ? selfJoinedMembers : members);
-  });
-}
-
-void CMessageBoxStore::StoreMemberLeft(std::int32_t creatorId, std::int32_t chatId,
-                                       std::int32_t memberId, std::int64_t time,
-                                       const QString& text) {
-  StoreMemberNotice(creatorId, chatId, memberId, time, text, [memberId](const QString& members) {
-    return RemoveMemberId(members, memberId);
-  });
-}
-
-void CMessageBoxStore::StoreMemberNotice(std::int32_t creatorId, std::int32_t chatId,
-                                         std::int32_t senderId, std::int64_t time,
-                                         const QString& text,
-                                         const std::function<QString(const QString&)>& changed) {
+void CMessageBoxStore::StoreSessionMemberNotice(const MemberChange& change) {
   PQ_ASSERT_UI_THREAD();
+  const bool joined = change.kind == MemberChange::Kind::Joined;
+  const std::int32_t creatorId = change.creatorId;
+  const std::int32_t chatId = change.chatId;
+  const std::int32_t senderId = joined ? 0 : change.memberId;
+  const std::int64_t time = change.time;
+  const QString& text = change.text;
+  // The member list after the change: the joined ids before the list (or before the list the
+  // user was added with), or the list without the member who left.
+  const auto changed = [&change, joined](const QString& members) {
+    if (!joined) return RemoveMemberId(members, change.memberId);
+    return change.joinedIds + u',' + (change.selfJoined ? change.selfJoinedMembers : members);
+  };
   MsgBoxEntry* entry = FindEntry(2, creatorId, chatId);
   if (!entry) return;
   entry->lastTime = time;

@@ -15,7 +15,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -47,14 +46,22 @@ class CMessageBoxStore {
   // system notice; the body is the broadcast's); other kinds are ignored. An automatic reply
   // is kept as item type 5 and stored as a message.
   void StoreMessageInBox(const ReceivedMessage& message, const QString& body, bool autoReply);
-  // A member joined (the joined ids; the conversation's new member list when the user was the
-  // one added) or left (the member's id) the multi-person conversation; the notice text is
-  // given. Nothing without the conversation's entry; the stored row only when there is one.
-  void StoreMemberJoined(std::int32_t creatorId, std::int32_t chatId, const QString& joinedIds,
-                         const QString& selfJoinedMembers, bool selfJoined, std::int64_t time,
-                         const QString& text);
-  void StoreMemberLeft(std::int32_t creatorId, std::int32_t chatId, std::int32_t memberId,
-                       std::int64_t time, const QString& text);
+  // A member joined or left a multi-person conversation, with the notice text. Nothing without
+  // the conversation's entry; the stored row only when there is one.
+  struct MemberChange {
+    enum class Kind { Joined, Left };
+    Kind kind = Kind::Joined;
+    std::int32_t creatorId = 0;
+    std::int32_t chatId = 0;
+    QString joinedIds;  // joined: the ids that joined, comma-separated
+    // Joined: the user was the one added, and the conversation's member list is now this.
+    bool selfJoined = false;
+    QString selfJoinedMembers;
+    std::int32_t memberId = 0;  // left: who left
+    std::int64_t time = 0;
+    QString text;
+  };
+  void StoreSessionMemberNotice(const MemberChange& change);
   // In memory only: kind 1 one-to-one, 2 multi-person (ids: creator, chat id, members),
   // 3 broadcast-like (the body kept); other kinds only repaint the recent pane.
   void AddNoticeToMessageBox(const QString& text, std::int32_t peerId,
@@ -96,11 +103,6 @@ class CMessageBoxStore {
   void StoreChatMessage(const ReceivedMessage& message, bool autoReply);
   void StoreGroupMessage(const ReceivedMessage& message);
   void StoreBroadcast(const ReceivedMessage& message, const QString& body);
-  // A join or leave notice of the multi-person conversation (sender 0 for a join), in memory
-  // and stored; changed turns a member list into the list after the change.
-  void StoreMemberNotice(std::int32_t creatorId, std::int32_t chatId, std::int32_t senderId,
-                         std::int64_t time, const QString& text,
-                         const std::function<QString(const QString&)>& changed);
   void SyncConversation(std::int32_t type, std::int32_t firstId, std::int32_t secondId,
                         std::int64_t readUpTo);
   void SetPendingCounts(std::int32_t type, std::int32_t firstId, std::int32_t secondId,

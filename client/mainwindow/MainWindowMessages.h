@@ -19,11 +19,12 @@ inline constexpr UINT kMsgReloadSkin = WM_USER + 2005;  // 3029
 // The skin chooser's choice: the skin's folder name.
 inline constexpr Msg<QString> kMsgSkinChosen{WM_USER + 2040};  // 3064
 // Incoming events.
-inline constexpr UINT kMsgBroadcastNotice = WM_USER + 2068;  // 3092
-inline constexpr UINT kMsgUnreadCount = WM_USER + 2101;      // 3125
-inline constexpr UINT kMsgNewMail = WM_USER + 2102;          // 3126
-inline constexpr UINT kMsgNewMail2 = WM_USER + 2103;         // 3127
-inline constexpr UINT kMsgRebuildMenus = WM_USER + 2110;     // 3134
+// The broadcast window's notice that the restrictions refused recipients: the refusal text.
+inline constexpr Msg<QString> kMsgSendRefusedNotice{WM_USER + 2068};  // 3092
+inline constexpr UINT kMsgUnreadCount = WM_USER + 2101;               // 3125
+inline constexpr UINT kMsgNewMail = WM_USER + 2102;                   // 3126
+inline constexpr UINT kMsgNewMail2 = WM_USER + 2103;                  // 3127
+inline constexpr UINT kMsgRebuildMenus = WM_USER + 2110;              // 3134
 // The feed's pages and list queries (the answers and keys are declared by the feed).
 inline constexpr UINT kMsgFeedClick = WM_USER + 2120;         // 3144
 inline constexpr UINT kMsgFeedPersonalPage = WM_USER + 2121;  // 3145

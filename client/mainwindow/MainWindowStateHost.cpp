@@ -6,6 +6,7 @@
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "FileIdCounter.h"
+#include "IncomingEventCalls.h"
 #include "KivDlg.h"
 #include "LastLoginDlg.h"
 #include "Log.h"
@@ -113,7 +114,7 @@ void MainWindowStateHost::RefreshVisitorsAfterRelogin() {
 }
 
 void MainWindowStateHost::SendVisitorSessionList() {
-  Record(u"send the visitor session list");
+  IncomingEventCalls::Current().SendVisitorSessionList();
 }
 
 void MainWindowStateHost::ShowLastLoginNoticeAfterRelogin() {
@@ -234,7 +235,7 @@ void MainWindowStateHost::RegisterHotKeys(bool warn) {
 }
 
 void MainWindowStateHost::CheckPersonalFolderSize() {
-  Record(u"check the personal folder's size");
+  IncomingEventCalls::Current().CheckPersonalFolderSize();
 }
 
 void MainWindowStateHost::ShowLastLoginNotice() {

@@ -18,3 +18,6 @@ inline constexpr UINT kMsgItemCommand = WM_USER + 2996;  // 4020
 inline constexpr UINT kMsgHistoryLinkClicked = WM_USER + 2112;  // 3136
 // A data-line record was deleted from the view: wparam 0, lparam the file id.
 inline constexpr UINT kMsgDataLineRecordDeleted = WM_USER + 2142;  // 3166
+// Files were pasted into a conversation window's input: the window sends the clipboard's
+// files; 0, 0.
+inline constexpr UINT kMsgPasteFiles = WM_USER + 2061;  // 3085

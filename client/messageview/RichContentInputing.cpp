@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "PopupTimers.h"
+#include "RichEditEx.h"
 #include "SharedFonts.h"
 #include "SkinDraw.h"
 #include "SkinScrollWnd.h"
@@ -29,7 +30,7 @@ bool CRichContentInputing::OnInitDialog() {
   CExDialog::OnInitDialog();
   // Shown without taking the focus: the conversation's input keeps it.
   FocusButton()->setFocusPolicy(Qt::NoFocus);
-  m_box = new QTextEdit(this);
+  m_box = new CRichEditEx(this);
   m_box->setObjectName(QString::number(kTextBoxId));
   m_box->setReadOnly(true);
   m_box->setFrameShape(QFrame::NoFrame);
@@ -37,7 +38,7 @@ bool CRichContentInputing::OnInitDialog() {
   m_box->setUndoRedoEnabled(false);
   // 宋体 at 180 twips (9 points, 12 pixels), black.
   m_box->setFont(MakeSkinFont(12, 400, false, QStringLiteral("宋体")));
-  m_box->setTextColor(Qt::black);
+  m_box->SetTextFont(QStringLiteral("宋体"), 180, Qt::black);
   m_pScroll = CSkinScrollWnd::CreateSkinScrollFrame(
       m_box, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")), true);
   // A new text is followed to its end once the box has laid it out.

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "ExDialog.h"
+#include "RichEditEx.h"
 #include "StripColours.h"
 
 class CSkinScrollWnd;
@@ -31,7 +32,7 @@ class CRichContentInputing : public CExDialog {
   void HideStrip();
   void ChooseColours();
 
-  QTextEdit* TextBox() const { return m_box; }
+  CRichEditEx* TextBox() const { return m_box; }
   StripColours Colours() const { return {m_clrFill, m_clrLine}; }
 
   void OnTimer(UINT_PTR id) override;
@@ -51,7 +52,7 @@ class CRichContentInputing : public CExDialog {
  private:
   void ScrollBoxToEnd();
 
-  QTextEdit* m_box = nullptr;  // a child, deleted with the strip
+  CRichEditEx* m_box = nullptr;  // a child, deleted with the strip
   CSkinScrollWnd* m_pScroll = nullptr;
   COLORREF m_clrFill = 0;
   COLORREF m_clrLine = 0;

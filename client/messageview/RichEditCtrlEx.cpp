@@ -137,7 +137,35 @@ bool CRichEditCtrlEx::ReplaceSelWithinLimit(const QString& text) {
   return done;
 }
 
+bool CRichEditCtrlEx::HandleClipboardKey(QKeyEvent* event) {
+  const bool paste = event->matches(QKeySequence::Paste) ||
+                     (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
+  if (paste) {
+    if (m_readOnly) return false;
+    // Nothing but plain text goes into the input of a conversation the user has left.
+    if (m_viewRole == 0 && m_owner != HWND{} &&
+        RichEditOwnerCalls::Current().HasLeftConversation(m_owner))
+      PasteAsPlainText();
+    else
+      PasteFromClipboard();
+    return true;
+  }
+  if (event->matches(QKeySequence::Copy)) {
+    Copy();
+    return true;
+  }
+  if (event->matches(QKeySequence::Cut) && !m_readOnly) {
+    Cut();
+    return true;
+  }
+  return false;
+}
+
 void CRichEditCtrlEx::keyPressEvent(QKeyEvent* event) {
+  if (HandleClipboardKey(event)) {
+    event->accept();
+    return;
+  }
   if (m_readOnly || event->text().isEmpty() || !event->text().at(0).isPrint()) {
     QTextEdit::keyPressEvent(event);
     return;

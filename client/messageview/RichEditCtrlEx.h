@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AudioPlayer.h"
+#include "ClipboardText.h"
 #include "DataLineItem.h"
 #include "EmoticonShortcuts.h"
 #include "ItemZones.h"
@@ -31,6 +32,8 @@
 #include "WinTypes.h"
 
 class CImageItem;
+class QImage;
+class QMimeData;
 class CImageItemHandler;
 class CRichContentInputing;
 class CRichContentTip;
@@ -54,6 +57,18 @@ class CRichEditCtrlEx : public QTextEdit {
   // Replaces the selection by as much of the text as the limit leaves room for; false when
   // there is no room.
   bool ReplaceSelWithinLimit(const QString& text);
+
+  // Clipboard (RichEditClipboard.cpp) ------------------------------------------------------
+  // A selection with pictures or emoticons goes on the clipboard in the own format, as HTML
+  // and as plain text; one without them as the control's own copy. The data-line view copies
+  // the file of its current record instead.
+  void Copy();
+  void Cut();
+  // Pastes, in this order of preference: the own format, a bitmap, HTML with local pictures,
+  // and text with typed emoticon shortcuts, recording the pasted items in the owner's input
+  // table. Copied files go to the conversation window when m_pasteFiles is set.
+  void PasteFromClipboard();
+  void PasteAsPlainText();
 
   // Message bodies ----------------------------------------------------------------------
   // Appends a message body at the end: a text starting with a voice or video code shows the
@@ -164,6 +179,9 @@ class CRichEditCtrlEx : public QTextEdit {
   std::map<QString, QString> m_linkTargets;
   int m_readOnly = 1;
   std::int32_t m_lastItemId = 0;
+  bool m_skipNextChange = false;  // set by paste; the owner skips one change notice
+  bool m_pasteFiles = false;      // copied files count as pasteable
+  bool m_noContextMenu = false;   // no menu; paste takes plain text only
   bool m_keepPositionIndex = false;
   std::map<int, QString> m_linksByPosition;
   int m_clickedLinkStart = 0;
@@ -227,9 +245,25 @@ class CRichEditCtrlEx : public QTextEdit {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   std::int32_t InsertPictureAt(QTextCursor& cursor, const QString& path);
+  // Clipboard (RichEditClipboard.cpp).
+  std::vector<ClipboardItem> SelectionItems(int start, int end) const;
+  // Ctrl+C, Ctrl+X, Ctrl+V and Shift+Insert; true when the key was taken.
+  bool HandleClipboardKey(QKeyEvent* event);
+  void PasteMime(const QMimeData& mime);
+  void PasteOwnFormat(QTextCursor& cursor, const QString& xml);
+  void PasteBitmap(QTextCursor& cursor, const QImage& image);
+  bool PasteHtml(QTextCursor& cursor, const QString& html);
+  void PasteMatchedText(QTextCursor& cursor, const QString& text);
+  // Inserts a pasted picture that decodes as one and records it in the owner's input table;
+  // queued pictures go to the compression worker first.
+  void InsertPastedPicture(QTextCursor& cursor, const QString& path, int kind,
+                           const QString& recorded, bool queue);
   void InsertClip(QTextCursor& cursor, const ClipCode& clip, const QTextCharFormat& format);
   void InsertClipItemAt(QTextCursor& cursor, const QString& path, ClipCode::Kind kind);
   std::optional<QString> PrepareClip(const QString& path);

@@ -6,11 +6,14 @@
 
 #include <QApplication>
 
+#include "AttachmentTransfers.h"
+#include "AttachmentWorkersForSignIn.h"
 #include "CanberraSoundPlayer.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
+#include "OfflineFileDownloads.h"
 #include "MainWindowEvents.h"
 #include "RecordingStandIns.h"
 #include "WindowWatch.h"
@@ -47,6 +50,12 @@ int main(int argc, char** argv) {
   WindowWatch::InstallFromEnvironment();
   CanberraSoundPlayer sounds;
   EventSoundPlayer::Register(&sounds);
+  // Received and sent attachments, and the attachment workers of every sign-in.
+  AttachmentTransfers attachments;
+  attachments.Register();
+  AttachmentWorkersForSignIn attachmentWorkers(attachments);
+  // The public files announced by the connection.
+  OfflineFileDownloads publicFiles;
   StartupEnvironment environment = DefaultStartupEnvironment();
   environment.runMainWindow = RunMainWindow;
   CKivApp app(std::move(environment));

@@ -81,3 +81,54 @@ void PostFolderBytes(std::int64_t bytesDone, const FolderTransferTask& task) {
                       task.totalSize),
       bytesDone, task);
 }
+
+namespace {
+
+bool IsDataLine(const SessionRecord& task) {
+  return task.kind >= 4 && task.kind <= 6;
+}
+
+std::unique_ptr<TransferFailure> OfflineSendFailure(const QString& text, const SessionRecord& task) {
+  auto record = std::make_unique<TransferFailure>();
+  record->kind = 1;
+  record->ownId = task.ownId;
+  record->fileId = task.fileId;
+  record->text = text;
+  return record;
+}
+
+}  // namespace
+
+void PostOfflineTransferError(const QString& text, std::int32_t code, const SessionRecord& task) {
+  const HWND window = IsDataLine(task) ? GetDataLineWindow() : GetMainWindowHandle();
+  if (window == HWND{}) return;
+  auto record = OfflineSendFailure(text, task);
+  record->code = code;
+  PostToWindow(window, kMsgOfflineSendFailed, 0, std::move(record));
+}
+
+void PostOfflineSendError(const QString& text, const SessionRecord& task) {
+  const HWND dataLine = IsDataLine(task) ? GetDataLineWindow() : HWND{};
+  PostToWindow(dataLine != HWND{} ? dataLine : GetMainWindowHandle(), kMsgOfflineSendFailed, 1,
+               OfflineSendFailure(text, task));
+}
+
+void PostOfflineProgress(std::int32_t percent, std::int64_t bytesDone, const SessionRecord& task) {
+  const HWND window = IsDataLine(task) ? GetDataLineWindow() : GetMainWindowHandle();
+  if (window == HWND{}) return;
+  auto record = std::make_unique<TransferProgress>();
+  record->kind = 1;
+  record->ownId = task.ownId;
+  record->fileId = task.fileId;
+  record->percent = std::max(percent, 0);
+  record->bytesDone = bytesDone;
+  PostToWindow(window, kMsgOfflineSendProgress, 0, std::move(record));
+}
+
+void PostOfflineReceiveError(const QString& text, std::int32_t code, const FileTransferTask& task) {
+  const HWND window = task.ownId == task.peerId ? GetDataLineWindow() : GetMainWindowHandle();
+  if (window == HWND{}) return;
+  auto record = Failure(text, task, task.fileId);
+  record->code = code;
+  PostToWindow(window, kMsgOfflineReceiveFailed, 0, std::move(record));
+}

@@ -10,6 +10,7 @@
 
 #include "FileTransferTask.h"
 #include "FolderTransferTask.h"
+#include "SessionRecord.h"
 #include "WinTypes.h"
 
 // The data-line window: set when it is created, cleared (HWND{}) when it is destroyed.
@@ -28,3 +29,12 @@ void PostFolderProgress(std::int32_t percent, std::int64_t bytesDone,
                         const FolderTransferTask& task);
 // Folder progress with the percent of the task's total size (TransferPercent).
 void PostFolderBytes(std::int64_t bytesDone, const FolderTransferTask& task);
+
+// The offline-file threads. Uploads of the data line (kinds 4 to 6) report to the data-line
+// window; progress and coded failures are dropped while it does not exist, the further
+// failure text (3066, wparam 1) goes to the main window then. A download from one's own device
+// reports its failure to the data-line window only.
+void PostOfflineTransferError(const QString& text, std::int32_t code, const SessionRecord& task);
+void PostOfflineSendError(const QString& text, const SessionRecord& task);
+void PostOfflineProgress(std::int32_t percent, std::int64_t bytesDone, const SessionRecord& task);
+void PostOfflineReceiveError(const QString& text, std::int32_t code, const FileTransferTask& task);

@@ -4,7 +4,8 @@
 // notice and a recent entry; a read mark sent from alice's phone clears the entry her message
 // box kept for bob. Group invitations replayed quietly (as after signing in again) take the
 // same route and raise nothing. Bob's chat message reaches alice's hidden conversation window
-// once; her answer from her phone comes back to her computer green and silent.
+// once; her answer from her phone comes back to her computer green and silent. A system
+// message and an OA message of the service reach the tray bubble.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "RecordingBoxHost.h"
 #include "RecordingIncomingHost.h"
 #include "RecordingSoundPlayer.h"
+#include "RecordingTips.h"
 #include "RecvThread.h"
 #include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
@@ -272,5 +274,42 @@ TEST_F(MessageBoxExchange, BobsMessageReachesAlicesHiddenWindowOnceAndHerPhoneAn
   header.movePosition(QTextCursor::NextCharacter);
   EXPECT_EQ(header.charFormat().foreground().color(), QColor(0, 129, 64));
   EXPECT_EQ(Count(QStringLiteral("select count(*) from singlelog where sender=1001")), 1);
+  setup = saved;
+}
+
+TEST_F(MessageBoxExchange, TheServicesSystemAndOaMessagesReachTheBubble) {
+  UserSetup& setup = UserSetup::Instance();
+  const UserSetup saved = setup;
+  setup.voiceOn = 1;
+  setup.msgOpen = 1;
+  m_main->window().AcceptRecord(kMsgReceivedMessage);
+  RecordingTips tips;
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  const auto hex = [](const QString& text) { return text.toUtf8().toHex().toStdString(); };
+  // For another client type first: nothing to show.
+  for (const char* type : {"2", "1"}) {
+    ASSERT_EQ(Hook(std::string("system-message alice@demo.pelquardo ") + type + " 0 0 " +
+                   hex(QStringLiteral("维护")) + " " + hex(QStringLiteral("今晚停机"))),
+              "ok 1");
+    ASSERT_TRUE(RouteReceived());
+  }
+  ASSERT_EQ(tips.bubbles.size(), 1u);
+  EXPECT_EQ(tips.bubbles[0].kind, BubbleMessage::Kind::System);
+  EXPECT_EQ(tips.bubbles[0].subject, QStringLiteral("维护"));
+  EXPECT_EQ(tips.bubbles[0].text, QStringLiteral("今晚停机"));
+
+  ASSERT_EQ(Hook("oa-message alice@demo.pelquardo " + hex(QStringLiteral("审批系统")) + " " +
+                 hex(QStringLiteral("w@x.cn")) + " " + hex(QStringLiteral("王经理")) + " " +
+                 hex(QStringLiteral("请假")) + " " + hex(QStringLiteral("已批准"))),
+            "ok 1");
+  ASSERT_TRUE(RouteReceived());
+  ASSERT_EQ(tips.bubbles.size(), 2u);
+  EXPECT_EQ(tips.bubbles[1].kind, BubbleMessage::Kind::Oa);
+  EXPECT_EQ(tips.bubbles[1].oaName, QStringLiteral("审批系统"));
+  EXPECT_EQ(tips.bubbles[1].subject, QStringLiteral("请假"));
+  EXPECT_EQ(tips.bubbles[1].text, QStringLiteral("已批准"));
+  EXPECT_EQ(tips.bubbles[1].senderName, QStringLiteral("王经理"));
+  EXPECT_EQ(m_sound.played.size(), 2u);
   setup = saved;
 }

@@ -16,6 +16,20 @@
 
 namespace {
 
+using MemberChange = CMessageBoxStore::MemberChange;
+
+MemberChange Joined(std::int32_t creatorId, std::int32_t chatId, const QString& joinedIds,
+                    const QString& selfJoinedMembers, bool selfJoined, std::int64_t time,
+                    const QString& text) {
+  return {MemberChange::Kind::Joined, creatorId, chatId, joinedIds, selfJoined,
+          selfJoinedMembers,          0,         time,   text};
+}
+
+MemberChange Left(std::int32_t creatorId, std::int32_t chatId, std::int32_t memberId,
+                  std::int64_t time, const QString& text) {
+  return {MemberChange::Kind::Left, creatorId, chatId, {}, false, {}, memberId, time, text};
+}
+
 ReceivedMessage Message(int kind, std::int32_t sender, QStringView receivers, QStringView content,
                         std::uint32_t time, std::int64_t serverId = 0, int contentType = 1) {
   ReceivedMessage message;
@@ -209,10 +223,10 @@ TEST_F(MessageBoxStoreTest, AReadMarkFromAnotherTerminalDropsWhatWasRead) {
 TEST_F(MessageBoxStoreTest, AReadSyncRewritesNoticesWithTheirOwnTypesAndKeepsOffers) {
   ASSERT_TRUE(m_account.Ready());
   m_store.StoreMessageInBox(Message(2, 7, u"1001,55,7,8", u"一", 10, 100), {}, false);
-  m_store.StoreMemberJoined(1001, 55, QStringLiteral("12"), {}, false, 15,
-                            QStringLiteral("名12 加入了本次会话"));
+  m_store.StoreSessionMemberNotice(
+      Joined(1001, 55, QStringLiteral("12"), {}, false, 15, QStringLiteral("名12 加入了本次会话")));
   m_store.StoreMessageInBox(Message(2, 8, u"1001,55,7,8", u"二", 20, 200), {}, false);
-  m_store.StoreMemberLeft(1001, 55, 8, 25, QStringLiteral("名8 退出了本次会话"));
+  m_store.StoreSessionMemberNotice(Left(1001, 55, 8, 25, QStringLiteral("名8 退出了本次会话")));
   m_offers.AddGroupFileOfferToBox(1, QStringLiteral("图.png"), 10, 7, 3, 1001, 55, false, 0,
                                   {7, 8});
   // Loaded again, the join and leave notices are notice lines.
@@ -271,8 +285,8 @@ TEST_F(MessageBoxStoreTest, BroadcastsAreKeptApartEvenFromOneSenderInOneSecond) 
 TEST_F(MessageBoxStoreTest, CountingLeavesMemberNoticesOutOnlyWhenAsked) {
   ASSERT_TRUE(m_account.Ready());
   m_store.StoreMessageInBox(Message(2, 7, u"1001,55,7,8", u"一", 10, 100), {}, false);
-  m_store.StoreMemberJoined(1001, 55, QStringLiteral("12"), {}, false, 15,
-                            QStringLiteral("名12 加入了本次会话"));
+  m_store.StoreSessionMemberNotice(
+      Joined(1001, 55, QStringLiteral("12"), {}, false, 15, QStringLiteral("名12 加入了本次会话")));
   m_store.StoreMessageInBox(Message(2, 8, u"1001,55,7,8", u"二", 20, 200), {}, false);
   m_store.LoadMessageBox();
   m_offers.AddGroupFileOfferToBox(1, QStringLiteral("资料"), 10, 7, 3, 1001, 55, true, 0, {7, 8});
@@ -315,7 +329,8 @@ TEST_F(MessageBoxStoreTest, JoinAndLeaveNoticesChangeTheMemberList) {
     const MsgBoxEntry* entry = m_store.FindEntry(2, 2001, chat);
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->members, QString::fromUtf16(c.before));
-    m_store.StoreMemberLeft(2001, chat, c.leaving, 30, QStringLiteral("退出了本次会话"));
+    m_store.StoreSessionMemberNotice(
+        Left(2001, chat, c.leaving, 30, QStringLiteral("退出了本次会话")));
     EXPECT_EQ(entry->members, QString::fromUtf16(c.after));
     EXPECT_EQ(entry->lastTime, 30);
     EXPECT_EQ(entry->count, 1);
@@ -324,12 +339,13 @@ TEST_F(MessageBoxStoreTest, JoinAndLeaveNoticesChangeTheMemberList) {
         QString::fromUtf16(c.after));
   }
   // The user joined: the joined ids and the conversation's new list.
-  m_store.StoreMemberJoined(2001, 60, QStringLiteral("1000"), QStringLiteral("123,5,"), true, 40,
-                            QStringLiteral("您已加入本次会话"));
+  m_store.StoreSessionMemberNotice(Joined(2001, 60, QStringLiteral("1000"),
+                                          QStringLiteral("123,5,"), true, 40,
+                                          QStringLiteral("您已加入本次会话")));
   EXPECT_EQ(m_store.FindEntry(2, 2001, 60)->members, QStringLiteral("1000,123,5,"));
   // Without the conversation's entry nothing changes.
   const std::size_t items = m_store.Items().size();
-  m_store.StoreMemberLeft(2001, 99, 12, 30, QStringLiteral("x"));
+  m_store.StoreSessionMemberNotice(Left(2001, 99, 12, 30, QStringLiteral("x")));
   EXPECT_EQ(m_store.Items().size(), items);
 }
 
@@ -341,7 +357,7 @@ TEST_F(MessageBoxStoreTest, AFilledStoreLoadsAgainToTheSameLists) {
   m_store.StoreMessageInBox(Message(2, 7, u"1001,55,7,8", u"二", 12, 0x100000001LL), {}, false);
   m_store.StoreMessageInBox(Message(1, 42, u"1000", u"转接", 13, 3, 3), {}, false);
   m_store.StoreMessageInBox(Message(2, 8, u"300", u"三", 14, 4), {}, false);
-  m_store.StoreMemberLeft(1001, 55, 8, 15, QStringLiteral("名8 退出了本次会话"));
+  m_store.StoreSessionMemberNotice(Left(1001, 55, 8, 15, QStringLiteral("名8 退出了本次会话")));
   const std::vector<MsgBoxEntry> entries = m_store.Entries();
   const std::vector<MsgBoxItem> items = m_store.Items();
   CMessageBoxStore loaded(m_host);

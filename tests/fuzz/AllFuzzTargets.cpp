@@ -3,7 +3,8 @@
 std::vector<const FuzzTarget*> AllFuzzTargets() {
   std::vector<const FuzzTarget*> all;
   for (const auto* list : {&ClientFuzzTargets(), &DispatchFuzzTargets(), &ServiceFuzzTargets(),
-                           &MessageViewFuzzTargets()}) {
+                           &MessageViewFuzzTargets(), &FileServerFuzzTargets(),
+                           &EventsFuzzTargets()}) {
     for (const FuzzTarget& target : *list)
       all.push_back(&target);
   }

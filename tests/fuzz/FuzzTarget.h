@@ -45,8 +45,14 @@ const std::vector<FuzzTarget>& DispatchFuzzTargets();
 // The stand-in service's readers: its servers' requests, the HTTP request reader, the test
 // hook and the QR server.
 const std::vector<FuzzTarget>& ServiceFuzzTargets();
+// The file servers: the stand-in's readers of client requests, and the client's handling of
+// the servers' answers.
+const std::vector<FuzzTarget>& FileServerFuzzTargets();
 // The message view's readers: message text codes and the bounded picture loader.
 const std::vector<FuzzTarget>& MessageViewFuzzTargets();
+// The incoming events' readers: the system header, OA, broadcast and receiver texts and the
+// font record.
+const std::vector<FuzzTarget>& EventsFuzzTargets();
 
 // Every target above.
 std::vector<const FuzzTarget*> AllFuzzTargets();

@@ -33,6 +33,7 @@ class ContactPaneStandIn final : public ContactPaneCalls {
   void RefreshFriendList() override { Record(u"refresh the friends pane"); }
   void RepaintRecentList() override { Record(u"repaint the recent-conversation pane"); }
   void RefreshContactGroupList() override { Record(u"refresh the contact-groups pane"); }
+  void RefreshPublicGroupList() override { Record(u"refresh the public-group pane"); }
   void FriendGroupChanged(FriendGroupEvent event, std::int32_t sid, const QString&) override {
     Record(
         QStringLiteral("show change %1 of friend group %2").arg(static_cast<int>(event)).arg(sid));

@@ -29,6 +29,8 @@ class StandinProcess {
   std::uint16_t HttpPort() const { return m_ports.at(4); }
   std::uint16_t AvatarPort() const { return m_ports.at(5); }
   std::uint16_t FileRelayPort() const { return m_ports.at(6); }
+  std::uint16_t AttachmentPort() const { return m_ports.at(7); }
+  std::uint16_t OfflineFilePort() const { return m_ports.at(8); }
 
   // Sends SIGTERM and waits: the exit status as waitpid gives it, -1 when not running.
   int Stop();
@@ -37,8 +39,9 @@ class StandinProcess {
   static std::string ProgramPath();
 
  private:
-  static constexpr std::size_t kPortCount = 7;
+  static constexpr std::size_t kPortCount = 9;
 
   pid_t m_pid = -1;
-  std::vector<std::uint16_t> m_ports;  // route, login, qr, phone, http, avatar, file relay
+  std::vector<std::uint16_t> m_ports;  // route, login, qr, phone, http, avatar, file relay,
+                                      // attachment, offline file
 };

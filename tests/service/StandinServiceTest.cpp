@@ -135,8 +135,14 @@ TEST_F(StandinServiceTest, RouteAnswerPointsAtThisProcess) {
     } else {
       EXPECT_EQ(address, 0x7F000001u);
     }
-    const std::uint16_t expected =
-        k == 0 || k == 6 ? Ports().login : (k == 1 ? Ports().fileRelay : std::uint16_t{0});
+    std::uint16_t expected = 0;
+    if (k == 0 || k == 6) expected = Ports().login;
+    if (k == 1) expected = Ports().fileRelay;
+    if (k == 2) expected = Ports().offlineFile;
+    if (k == 9) expected = Ports().attachment;
+    if (k == 2 || k == 9) {
+      EXPECT_NE(expected, 0) << "the file servers listen";
+    }
     EXPECT_EQ(port, expected);
   }
   EXPECT_EQ(U32At(*answer, 96), 3u);   // trailer length word

@@ -209,8 +209,9 @@ int main(int argc, char** argv) {
   }
 
   const std::string directory = QFile::encodeName(options.data + "/directory.db").toStdString();
-  Child service = Spawn(
-      {QFile::encodeName(build + "/standin-service").toStdString(), "--db", directory}, {}, true);
+  Child service = Spawn({QFile::encodeName(build + "/standin-service").toStdString(), "--db",
+                         directory, "--demo-messages", "1"},
+                        {}, true);
   if (service.pid < 0) {
     std::fprintf(stderr, "pelquardo-demo: cannot start the stand-in service\n");
     return 1;

@@ -5,6 +5,7 @@
 #include "ContactCard.h"
 #include "ContactPaneCalls.h"
 #include "GroupWindowCalls.h"
+#include "IncomingEventCalls.h"
 #include "KivDlg.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
@@ -57,7 +58,7 @@ void MainWindowPaneHost::BroadcastTo(const std::vector<std::int32_t>& ids,
 }
 
 void MainWindowPaneHost::MailToContacts(const std::vector<std::int32_t>& ids) {
-  Record(QStringLiteral("open the mail program addressed to %1").arg(IdText(ids)));
+  IncomingEventCalls::Current().MailToContacts(ids);
 }
 
 void MainWindowPaneHost::OpenPersonalSetup() {
@@ -73,9 +74,7 @@ void MainWindowPaneHost::OpenSystemSetup(int page) {
 }
 
 void MainWindowPaneHost::OpenHistoryFor(std::int32_t id, bool group) {
-  Record(QStringLiteral("open the message history of %1 %2")
-             .arg(group ? QStringLiteral("conversation log") : QStringLiteral("contact"))
-             .arg(id));
+  IncomingEventCalls::Current().OpenHistoryFor(group ? 2 : 1, id, false);
 }
 
 void MainWindowPaneHost::ShowContactCard(std::int32_t id) {

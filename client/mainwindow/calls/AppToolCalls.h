@@ -9,6 +9,7 @@
 #include "WinTypes.h"
 
 struct DataLineFileRecord;
+struct DataLineItem;
 
 class AppToolCalls : public UpwardCalls<AppToolCalls> {
  public:
@@ -44,4 +45,7 @@ class AppToolCalls : public UpwardCalls<AppToolCalls> {
   // A file that came over the data line (picture or other file), live or from the log.
   virtual void OnDataLineFile(const DataLineFileRecord& /*file*/, bool /*picture*/,
                               bool /*logged*/) {}
+  // A text that came over the data line from one of the user's devices: the data line opens
+  // with its history and shows it.
+  virtual void OnDataLineText(const DataLineItem& /*item*/) {}
 };

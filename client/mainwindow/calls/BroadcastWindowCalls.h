@@ -1,7 +1,7 @@
 #pragma once
 // What the main window asks of the broadcast windows it keeps in its list of open conversation
-// windows. The broadcast subsystem registers the implementation; until then nothing opens.
-// UI thread.
+// windows, and of the broadcast log. The broadcast subsystem registers the implementation;
+// until then nothing opens and nothing is logged. UI thread.
 
 #include <QString>
 
@@ -12,6 +12,21 @@
 #include "UpwardCalls.h"
 #include "WinTypes.h"
 
+// A broadcast as its window shows it: received, sent by the user and failed, or a notice of
+// the system (the refusal of recipients).
+struct BroadcastShown {
+  std::int32_t senderId = 0;
+  QString senderName;
+  QString recipientNames;
+  QString recipientIds;  // comma-separated
+  QString body;
+  QString richBody;  // the formatted body, when one came with it
+  std::int64_t time = 0;
+  std::int64_t serverId = 0;
+  bool failed = false;  // the user's own broadcast that could not be sent
+  bool system = false;  // a notice of the system
+};
+
 class BroadcastWindowCalls : public UpwardCalls<BroadcastWindowCalls> {
  public:
   // Shows the broadcast window and brings it forward.
@@ -20,4 +35,16 @@ class BroadcastWindowCalls : public UpwardCalls<BroadcastWindowCalls> {
   // shown as a top-level window in front.
   virtual void CreateBroadcastWindow(const QString& /*ownName*/, std::int32_t /*ownId*/,
                                      const std::vector<ContactInfo>& /*recipients*/) {}
+  // Writes a broadcast into the broadcast log: the sender, the partner text (the recipients'
+  // ids, or the notice's title), the style text and the time; the content is the body.
+  virtual void StoreBroadcast(std::int32_t /*senderId*/, const QString& /*partnerText*/,
+                              const QString& /*style*/, std::int64_t /*time*/,
+                              const QString& /*content*/) {}
+  // Makes the window of a received broadcast: shown at once in front (show), or hidden until
+  // the user opens it from the message box or the tray. The null handle when none was made.
+  virtual HWND CreateBroadcastShown(const BroadcastShown& /*broadcast*/, bool /*show*/) {
+    return HWND{};
+  }
+  // Closes a hidden broadcast window that is no longer wanted.
+  virtual void DestroyBroadcastShown(HWND /*window*/) {}
 };

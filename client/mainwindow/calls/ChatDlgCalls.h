@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "CallRecorder.h"
 #include "Colorref.h"
 #include "UpwardCalls.h"
 #include "WinTypes.h"
@@ -111,4 +112,26 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   // A message arrived in a shown window that is not in front: it asks for attention.
   virtual void FlashForMessage(HWND /*window*/) {}
   virtual bool IsForeground(HWND /*window*/) { return false; }
+
+  // Conversation events that the later parts of the window show; until they do, each call
+  // writes one line to the call record.
+  // The user left this multi-person conversation (only a join that brings him back counts).
+  virtual bool HasLeftConversation(HWND /*window*/) { return false; }
+  // The user was brought back: the member list becomes creator, chat id and the members.
+  virtual void SetMembers(HWND /*window*/, const std::vector<std::int32_t>& members) {
+    Record(QStringLiteral("take %1 members back into the conversation").arg(members.size()));
+  }
+  // Members joined (ids comma-separated) or one left the conversation: its member list and
+  // the notice line in its history (kept while the window was never shown).
+  virtual void OnMemberJoined(HWND /*window*/, const QString& joinedIds, std::uint32_t time) {
+    Record(QStringLiteral("show that %1 joined at %2").arg(joinedIds).arg(time));
+  }
+  virtual void OnMemberLeft(HWND /*window*/, std::int32_t memberId, std::uint32_t time) {
+    Record(QStringLiteral("show that %1 left at %2").arg(memberId).arg(time));
+  }
+  // The peer shook the window: the notice line in its history, and the window shakes.
+  virtual void OnShakeReceived(HWND /*window*/) { Record(u"shake the window"); }
+
+ private:
+  static void Record(QStringView what) { CallRecorder::Record(u"chat windows", what); }
 };

@@ -57,4 +57,25 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
                                     const GroupVerifyFiling& /*filing*/) {}
   virtual void SyncMessageBoxItems(std::uint32_t /*kind*/, std::uint32_t /*firstId*/,
                                    std::uint32_t /*secondId*/, std::int64_t /*sid*/) {}
+
+  // Small services of the main window for panes, menus and chat windows.
+  // The mail program addressed to the contacts.
+  virtual void MailToContacts(const std::vector<std::int32_t>& /*ids*/) {}
+  // The message manager on one conversation: kind 1 a contact, 2 a multi-person
+  // conversation's log, 3 a public group, 11 a visitor conversation.
+  virtual void OpenHistoryFor(int /*kind*/, std::int32_t /*id*/, bool /*wholeConversation*/) {}
+  // The one-time check, an hour after sign-in, that the personal folders are not too large.
+  virtual void CheckPersonalFolderSize() {}
+  // The folder (ending in "/") for files and folders from the sender; empty while there is no
+  // event handling.
+  virtual QString ReceiveFolderForSender(std::int32_t /*senderId*/) { return {}; }
+  // Splits the recipients of a message (files: of a file) into the allowed ones and the names
+  // of those the restrictions refuse; true when any is refused. Without the event handling
+  // nobody is refused.
+  virtual bool FormatRecipientNames(const std::vector<std::int32_t>& recipients,
+                                    std::vector<std::int32_t>& allowed, QString& /*refusedNames*/,
+                                    bool /*files*/) {
+    allowed.insert(allowed.end(), recipients.begin(), recipients.end());
+    return false;
+  }
 };

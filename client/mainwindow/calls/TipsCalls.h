@@ -1,13 +1,35 @@
 #pragma once
 // What the main window asks of the tips above it: the new-mail tip's window, the show of
-// new features, the hot-key warning, the skin chooser and the account-binding guide. The tips
+// new features, the hot-key warning, the skin chooser, the account-binding guide and the tray
+// bubble of system messages, OA messages and short notices. The tips
 // register their implementation when they exist (UpwardCalls.h). UI thread.
 
 #include <QPoint>
+#include <QString>
+
+#include <cstdint>
 
 #include "UpwardCalls.h"
 
 class QWidget;
+
+// A system or OA message for the tray bubble.
+struct BubbleMessage {
+  enum class Kind { System = 1, Oa = 4 };
+  Kind kind = Kind::System;
+  std::uint32_t displayValue = 0;  // how long and how the bubble shows it
+  QString title;                   // "系统消息" or "来自OA系统消息"
+  QString subject;                 // the system header's text, or the OA subject
+  std::uint32_t time = 0;
+  QString text;
+  // OA messages: the OA system's name, the sender's mail address and name.
+  QString oaName;
+  QString mailAddress;
+  QString senderName;
+  // Read on another terminal: a system message's bubble shows it as read; an OA message is
+  // only kept, not shown.
+  bool alreadyRead = false;
+};
 
 class TipsCalls : public UpwardCalls<TipsCalls> {
  public:
@@ -23,4 +45,8 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   virtual QWidget* OpenSkinChooser(QPoint /*topLeft*/) { return nullptr; }
   // Shows the guide that reminds the user to bind the account (modeless, on the desktop).
   virtual void ShowBindAccountGuide() {}
+  // Shows the message in the tray bubble (an OA message is also kept in the OA log).
+  virtual void ShowMessageBubble(const BubbleMessage& /*message*/) {}
+  // A short notice in the tray bubble over the main window.
+  virtual void ShowNoticeBubble(const QString& /*title*/, const QString& /*text*/) {}
 };

@@ -3,6 +3,7 @@
 
 #include "AppToolCalls.h"
 #include "CallRecorder.h"
+#include "DataLineItem.h"
 
 class AppToolStandIn : public AppToolCalls {
  public:
@@ -41,6 +42,11 @@ class AppToolStandIn : public AppToolCalls {
     Record(QStringLiteral("show a %1 from the data line%2")
                .arg(picture ? QStringLiteral("picture") : QStringLiteral("file"))
                .arg(logged ? QStringLiteral(" (logged)") : QString()));
+  }
+  void OnDataLineText(const DataLineItem& item) override {
+    Record(QStringLiteral("show a text from data-line device %1: %2")
+               .arg(item.device)
+               .arg(item.content));
   }
 
  private:

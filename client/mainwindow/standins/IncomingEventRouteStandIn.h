@@ -1,9 +1,8 @@
 #pragma once
 // The routes of the messages that the incoming-event handling takes but does not handle yet
-// (presence, conversations with several people, notices, bubble tips, the
-// unread count, mail and visitors): each is written to the call record (CallRecorder.h) with
-// one line and its record freed. The event handling keeps them while it lives; a test
-// stand-in of the event handling does too.
+// (presence, notices, bubble tips, the unread count, mail and visitors): each is written to
+// the call record (CallRecorder.h) with one line and its record freed. The event handling keeps
+// them while it lives; a test stand-in of the event handling does too.
 
 #include "CallRecorder.h"
 #include "MainWindowMessages.h"
@@ -13,23 +12,11 @@
 class IncomingEventRouteStandIn {
  public:
   IncomingEventRouteStandIn() {
-    m_routes.On(kMsgMultiChatJoined, [](WPARAM, std::unique_ptr<MultiChatInviteRecord>) {
-      Record(u"open the conversation the user was added to");
-    });
-    m_routes.On(kMsgMultiChatMemberLeft, [](WPARAM, std::unique_ptr<MultiChatMemberRecord>) {
-      Record(u"remove the member who left the conversation");
-    });
     m_routes.On(kMsgPresenceListDone, [](WPARAM, LPARAM) { Record(u"apply the presence list"); });
     m_routes.On(kMsgAvatarChanged, [](WPARAM size, LPARAM contactId) {
       Record(QStringLiteral("reload the avatar of contact %1 (%2)")
                  .arg(static_cast<std::int32_t>(contactId))
                  .arg(size));
-    });
-    m_routes.On(kMsgWindowShake, [](WPARAM, std::unique_ptr<WindowShakeRecord>) {
-      Record(u"shake the chat window");
-    });
-    m_routes.On(kMsgBroadcastNotice, [](WPARAM wParam, LPARAM lParam) {
-      Record(QStringLiteral("show a broadcast or system notice (%1, %2)").arg(wParam).arg(lParam));
     });
     m_routes.On(kMsgMarkedChanged,
                 [](WPARAM, LPARAM) { Record(u"repaint the chat windows and panes"); });

@@ -12,6 +12,14 @@ class TipsStandIn final : public TipsCalls {
     Record(QStringLiteral("warn that hot keys failed (kind %1)").arg(kind));
   }
   void ShowBindAccountGuide() override { Record(u"show the account-binding guide"); }
+  void ShowMessageBubble(const BubbleMessage& message) override {
+    Record(QStringLiteral("show the bubble \"%1\": %2 / %3%4")
+               .arg(message.title, message.subject, message.text,
+                    message.alreadyRead ? QStringLiteral(" (read)") : QString()));
+  }
+  void ShowNoticeBubble(const QString& title, const QString& text) override {
+    Record(QStringLiteral("show the notice bubble \"%1\": %2").arg(title, text));
+  }
   QWidget* OpenSkinChooser(QPoint topLeft) override {
     Record(QStringLiteral("open the skin chooser at %1,%2").arg(topLeft.x()).arg(topLeft.y()));
     return nullptr;

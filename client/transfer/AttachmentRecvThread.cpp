@@ -1,0 +1,46 @@
+#include "AttachmentRecvThread.h"
+
+#include "FileDb.h"
+#include "Log.h"
+
+void CAttachmentRecvThread::Run() {
+  while (!m_bStop) {
+    std::optional<AttachmentRecvEntry> entry = m_setup.downloads.Take(m_bStop);
+    if (!entry) break;
+    Fetch(std::move(*entry));
+  }
+  m_connection.Drop();
+}
+
+void CAttachmentRecvThread::Stop() {
+  m_bStop = true;
+  m_connection.Stop();
+  m_setup.downloads.Wake();
+}
+
+void CAttachmentRecvThread::Fetch(AttachmentRecvEntry entry) {
+  const AttachmentItem& item = entry.item;
+  CAttachment* attachment =
+      m_connection.Open(m_setup.login(), entry.tries == 1, u"connect server failed \r\n",
+                        u"attach login failed %ld\r\n");
+  if (!attachment) {
+    m_connection.Drop();
+    if (!m_bStop) m_setup.downloads.Retry(std::move(entry));
+    return;
+  }
+  LogError(__FILE__, __LINE__, u"start get file:%lu_%lu\r\n", item.firstId, item.secondId);
+  const int result = attachment->RecvFile(item.firstId, item.secondId, item.path);
+  if (result == 0) {
+    const QString target =
+        item.path.isEmpty() ? CAttachment::DefaultPath(item.firstId, item.secondId) : item.path;
+    m_setup.files.OnDownloadFinished(target);
+    return;
+  }
+  LogError(__FILE__, __LINE__, u"Get file error %ld\r\n", result);
+  if (result == 1 || result == 4) {
+    m_setup.downloads.Retry(std::move(entry));
+    return;
+  }
+  m_connection.Drop();
+  if (result != 10 && !m_bStop) m_setup.downloads.Retry(std::move(entry));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The attachment download worker: started once after sign-in, it takes the downloads that are
+// due, fetches each through its attachment-server connection and hands finished files to the
+// file table, which tells the windows. A file the server does not hold yet is tried again with
+// a growing pause (one second more each time); code 10 drops the download. Stop ends it
+// within a second (the queue's wait and the connection's receive wake at once).
+
+#include "AttachmentConnection.h"
+#include "AttachmentWorkerSetup.h"
+#include "Thread.h"
+
+class CAttachmentRecvThread : public CThread {
+ public:
+  explicit CAttachmentRecvThread(AttachmentWorkerSetup setup) : m_setup(std::move(setup)) {}
+
+ protected:
+  void Run() override;
+  void Stop() override;
+
+ private:
+  void Fetch(AttachmentRecvEntry entry);
+
+  AttachmentWorkerSetup m_setup;
+  AttachmentConnection m_connection;
+};

@@ -1,0 +1,180 @@
+#include "FileDb.h"
+
+#include <arpa/inet.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
+
+#include "AudioThread.h"
+#include "ConnectionMessages.h"
+#include "FeedPictureWindows.h"
+#include "SessionPaths.h"
+#include "Sqlite.h"
+
+namespace {
+
+constexpr std::int64_t kDownloadAge = 86400;       // a day
+constexpr std::int64_t kUploadAge = 5 * 86400;     // five days
+
+// The owner and picture id of a download's file name "<owner>_<picture>", after its last
+// separator.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> DownloadKey(const QString& fileName) {
+  const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+  const QString name = fileName.mid(slash + 1);
+  const qsizetype underscore = name.indexOf(u'_');
+  if (underscore < 0) return std::nullopt;
+  // "%d_%d": leading digits of each half.
+  const auto leadingNumber = [](QStringView text) -> std::optional<std::uint32_t> {
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit()) ++digits;
+    bool ok = false;
+    const std::uint32_t value = text.left(digits).toUInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+  };
+  const auto owner = leadingNumber(QStringView(name).left(underscore));
+  const auto picture = leadingNumber(QStringView(name).mid(underscore + 1));
+  if (!owner || !picture) return std::nullopt;
+  return std::pair(*owner, *picture);
+}
+
+}  // namespace
+
+CFileDb::CFileDb(QString databasePath, AttachmentClock clock)
+    : m_databasePath(std::move(databasePath)), m_clock(std::move(clock)) {}
+
+CFileDb& CFileDb::Instance() {
+  static CFileDb table;
+  return table;
+}
+
+QString CFileDb::DatabasePath() const {
+  if (!m_databasePath.isEmpty()) return m_databasePath;
+  const QString folder = SessionPaths::UserFolder();
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("/file.db");
+}
+
+bool CFileDb::Run(const QString& sql, std::initializer_list<SqlValue> params) const {
+  const QString path = DatabasePath();
+  if (path.isEmpty()) return false;
+  CSqlite db;
+  if (db.Open(path) != 0) return false;
+  const int rc = db.Execute(sql, params);
+  return rc == 0 || rc == 101;
+}
+
+void CFileDb::Load(CAttachmentRecvList& downloads, CAttachmentSendList& uploads) {
+  const std::lock_guard lock(m_mutex);
+  m_files.clear();
+  const QString path = DatabasePath();
+  if (path.isEmpty()) return;
+  CSqlite db;
+  if (db.Open(path) != 0) return;
+  if (db.ExecuteQuery(QStringLiteral("select * from file")) != 0) return;
+  const std::int64_t now = m_clock();
+  while (db.NextRow() == 0) {
+    const QString fileName = db.GetText(QStringLiteral("filename"));
+    Entry entry{db.GetInt(QStringLiteral("filetype")), db.GetInt(QStringLiteral("downtype")),
+                db.GetInt(QStringLiteral("addtime"))};
+    if (entry.downtype == kDownloadPending) {
+      if (entry.addtime + kDownloadAge >= now) {
+        if (const auto key = DownloadKey(fileName)) {
+          AttachmentRecvEntry queued;
+          queued.item = AttachmentItem{key->first, key->second, 0, fileName};
+          downloads.Retry(std::move(queued));
+        }
+      } else {
+        entry.downtype = kDownloadGivenUp;
+      }
+    } else if (entry.downtype == kUploadPending) {
+      if (entry.addtime + kUploadAge >= now) {
+        const QStringList parts = db.GetText(QStringLiteral("tostring")).split(u',');
+        if (parts.size() >= 3 && QFileInfo::exists(fileName)) {
+          AttachmentSendItem queued;
+          queued.upload.senderId = parts[0].toUInt();
+          queued.upload.pictureId = parts[1].toUInt();
+          for (qsizetype i = 2; i < parts.size(); ++i)
+            queued.upload.receivers.push_back(htonl(parts[i].toUInt()));
+          queued.upload.localPath = fileName;
+          queued.upload.uploadKind = 1;
+          uploads.Add(std::move(queued));
+        }
+      } else {
+        entry.downtype = kUploadGivenUp;
+      }
+    }
+    m_files[fileName] = entry;
+  }
+}
+
+void CFileDb::Add(const QString& fileName, int downtype, int filetype, std::int32_t addtime,
+                  const QString& tostring) {
+  const std::lock_guard lock(m_mutex);
+  m_files[fileName] = Entry{filetype, downtype, addtime};
+  Insert(addtime, fileName, downtype, filetype, tostring);
+}
+
+bool CFileDb::Insert(std::int32_t addtime, const QString& fileName, int downtype, int filetype,
+                     const QString& tostring) {
+  const std::int64_t time = addtime != 0 ? addtime : static_cast<std::int64_t>(m_clock());
+  if (!tostring.isEmpty()) {
+    return Run(QStringLiteral("INSERT  INTO file (filename,downtype,filetype,addtime,tostring) "
+                              "VALUES(?,?,?,?,?)"),
+               {fileName, downtype, filetype, time, tostring});
+  }
+  return Run(QStringLiteral("INSERT  INTO file (filename,downtype,filetype,addtime) "
+                            "VALUES(?,?,?,?)"),
+             {fileName, downtype, filetype, time});
+}
+
+void CFileDb::SetDownType(const QString& fileName, int downtype) {
+  const std::lock_guard lock(m_mutex);
+  SetDownTypeLocked(fileName, downtype);
+}
+
+void CFileDb::SetDownTypeLocked(const QString& fileName, int downtype) {
+  Run(QStringLiteral("UPDATE file set downtype = ? WHERE filename=?"), {downtype, fileName});
+}
+
+void CFileDb::Delete(const QString& fileName) {
+  const std::lock_guard lock(m_mutex);
+  DeleteLocked(fileName);
+}
+
+void CFileDb::DeleteLocked(const QString& fileName) {
+  if (Run(QStringLiteral("DELETE from file WHERE filename=?"), {fileName})) m_files.erase(fileName);
+}
+
+int CFileDb::Find(const QString& fileName) const {
+  const std::lock_guard lock(m_mutex);
+  const auto found = m_files.find(fileName);
+  return found == m_files.end() ? 0 : found->second.downtype;
+}
+
+void CFileDb::OnDownloadFinished(const QString& fileName) {
+  const std::lock_guard lock(m_mutex);
+  int filetype = 0;
+  if (const auto found = m_files.find(fileName); found != m_files.end()) {
+    filetype = found->second.filetype;
+    DeleteLocked(fileName);
+  }
+  if (filetype == 1 || filetype == 2) {
+    AudioQueueAdd(filetype, fileName);
+    return;
+  }
+  NotifyClipWindows(kMsgPictureFetched, fileName, true);
+  NotifyFeedPictureWindows(fileName);
+}
+
+void CFileDb::OnUploadFinished(const QString& fileName) {
+  const std::lock_guard lock(m_mutex);
+  if (m_files.contains(fileName)) DeleteLocked(fileName);
+}
+
+void CFileDb::GiveUp(const QString& fileName, int givenUpState) {
+  const std::lock_guard lock(m_mutex);
+  SetDownTypeLocked(fileName, givenUpState);
+  if (const auto found = m_files.find(fileName); found != m_files.end())
+    found->second.downtype = givenUpState;
+}

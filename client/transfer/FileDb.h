@@ -1,0 +1,75 @@
+#pragma once
+// The local file table: which chat pictures and clips are still to be downloaded from or
+// uploaded to the attachment server, per signed-in user and across runs. Two layers: the table
+// `file` of the user's file.db (opened for every statement, every value bound) and an
+// in-memory map of the same rows that every thread consults under one lock.
+//
+// The message views ask whether a picture is still on its way (Find), the attachment workers
+// report completions, and at sign-in Load puts unfinished work back into the attachment
+// queues. Lock order: this table's lock first, then a queue's or the audio worker's; nothing
+// called under it calls back in.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "AttachmentQueues.h"
+#include "SqlValue.h"
+
+class CFileDb {
+ public:
+  // The states (downtype); 3 and 4 live only in the map, except for uploads whose file is gone.
+  static constexpr int kDownloadPending = 1;
+  static constexpr int kUploadPending = 2;
+  static constexpr int kDownloadGivenUp = 3;
+  static constexpr int kUploadGivenUp = 4;
+
+  struct Entry {
+    int filetype = 0;  // 0 picture, 1 voice clip, 2 video clip
+    int downtype = 0;
+    std::int32_t addtime = 0;
+    bool operator==(const Entry&) const = default;
+  };
+
+  // databasePath empty: the signed-in user's file.db; clock: seconds since 1970.
+  explicit CFileDb(QString databasePath = {}, AttachmentClock clock = AttachmentNow);
+
+  // Empties the map and reads every row: downloads younger than a day are queued again
+  // (Retry), uploads younger than five days whose file still exists likewise (Add); older
+  // rows are marked given up in the map.
+  void Load(CAttachmentRecvList& downloads, CAttachmentSendList& uploads);
+  // Sets the map entry and inserts the row (addtime 0: now).
+  void Add(const QString& fileName, int downtype, int filetype, std::int32_t addtime,
+           const QString& tostring);
+  void SetDownType(const QString& fileName, int downtype);
+  // Deletes the rows; the map entry goes only when the statement succeeded.
+  void Delete(const QString& fileName);
+  // The entry's downtype, or 0 when the file is not in the map.
+  int Find(const QString& fileName) const;
+  // A download completed: the entry goes; a picture is announced to the message views (4023)
+  // and the feed windows (3156), a clip is handed to the audio worker.
+  void OnDownloadFinished(const QString& fileName);
+  // An upload completed: its entry and rows go.
+  void OnUploadFinished(const QString& fileName);
+  // An upload or download that can never complete: the rows and the map say so.
+  void GiveUp(const QString& fileName, int givenUpState);
+
+  // The table of the program.
+  static CFileDb& Instance();
+
+ private:
+  QString DatabasePath() const;
+  bool Insert(std::int32_t addtime, const QString& fileName, int downtype, int filetype,
+              const QString& tostring);
+  bool Run(const QString& sql, std::initializer_list<SqlValue> params) const;
+  void DeleteLocked(const QString& fileName);
+  void SetDownTypeLocked(const QString& fileName, int downtype);
+
+  QString m_databasePath;
+  AttachmentClock m_clock;
+  mutable std::recursive_mutex m_mutex;
+  std::map<QString, Entry> m_files;
+};

@@ -1,0 +1,108 @@
+// Received window shakes: nothing at all from a muted contact; blocked (shakes off, no pop-up)
+// a notice line in the log and, for a hidden window, the message box, in the shown window's
+// history otherwise; allowed, the window comes forward and shakes.
+
+#include <QTextDocument>
+
+#include "ChatDlg.h"
+#include "ContactSettings.h"
+#include "IncomingShakes.h"
+#include "NoticeRecords.h"
+#include "PresenterFixture.h"
+#include "RichEditCtrlEx.h"
+
+class IncomingShakesTest : public PresenterFixture {
+ protected:
+  void TearDown() override {
+    NoHintList(0).clear();
+    PresenterFixture::TearDown();
+  }
+  static std::unique_ptr<WindowShakeRecord> Shake(std::int32_t sender) {
+    auto record = std::make_unique<WindowShakeRecord>();
+    record->senderId = static_cast<std::uint32_t>(sender);
+    record->receiverId = kAlice;
+    return record;
+  }
+  std::int64_t NoticeRows() {
+    return MainRows(
+        "select count(*) from singlelog where chat_type=2 and content like "
+        "'%给您发送了一个窗口抖动，已为您屏蔽%'");
+  }
+  CChatDlg* WindowOf(std::int32_t peer) {
+    const ChatWindowEntry* entry = m_host.windows.FindSingleChatWindow(peer);
+    return entry ? m_chat.Window(entry->window) : nullptr;
+  }
+
+  CIncomingShakes m_shakes{m_box, m_host, m_store, [] { return kNow; }};
+};
+
+TEST_F(IncomingShakesTest, AShakeIsBlockedOrShownByTheShakeAndPopSwitchesAndMuting) {
+  struct Case {
+    const char* name;
+    int shake;
+    int pop;
+    bool muted;
+    bool windowShown;  // a window was on screen before the shake
+    bool shaken;
+    int loggedNotices;
+    int boxed;
+  };
+  const Case cases[] = {
+      {"allowed, hidden", 1, 0, false, false, true, 0, 0},
+      {"allowed, shown", 1, 0, false, true, true, 0, 0},
+      {"blocked, hidden", 0, 0, false, false, false, 1, 1},
+      {"blocked, shown", 0, 0, false, true, false, 1, 0},
+      {"shakes off but windows pop up", 0, 1, false, false, true, 0, 0},
+      {"muted", 1, 0, true, false, false, 0, 0},
+  };
+  std::int32_t peer = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++peer;
+    CallRecorder::Clear();
+    UserSetup::Instance().shake = c.shake;
+    UserSetup::Instance().pop = c.pop;
+    if (c.muted) NoHintList(0).push_back(static_cast<std::uint32_t>(peer));
+    if (c.windowShown) ShownWindowOf(peer);
+    const std::int64_t notices = NoticeRows();
+    const std::size_t items = m_store.Items().size();
+    m_shakes.OnIncomingShake(Shake(peer));
+    EXPECT_EQ(Recorded(u"shake the window"), c.shaken ? 1 : 0);
+    EXPECT_EQ(NoticeRows() - notices, c.loggedNotices);
+    EXPECT_EQ(static_cast<int>(m_store.Items().size() - items), c.boxed);
+    CChatDlg* window = WindowOf(peer);
+    if (c.muted) {
+      EXPECT_EQ(window, nullptr);
+      continue;
+    }
+    ASSERT_NE(window, nullptr);
+    // An allowed shake brings its window on screen; a blocked one leaves it as it was.
+    EXPECT_EQ(window->Conversation().State().created, c.shaken || c.windowShown);
+    if (c.windowShown && !c.shaken) {
+      const QString history = window->History()->document()->toPlainText();
+      EXPECT_TRUE(history.contains(QStringLiteral("给您发送了一个窗口抖动，已为您屏蔽")))
+          << history.toStdString();
+    }
+  }
+  EXPECT_TRUE(m_sound.played.empty());
+}
+
+TEST_F(IncomingShakesTest, ABlockedShakeForAHiddenWindowWaitsInTheBoxAsAnUnreadNotice) {
+  UserSetup::Instance().shake = 0;
+  m_box.windowOpen = false;
+  m_shakes.OnIncomingShake(Shake(kBob));
+  const MsgBoxEntry* entry = m_store.FindEntry(1, kBob, 0);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(m_store.Items().size(), 1u);
+  EXPECT_TRUE(m_store.Items()[0].content.endsWith(
+      QStringLiteral("bob 给您发送了一个窗口抖动，已为您屏蔽\r\n")));
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), 1);
+  ASSERT_EQ(m_box.pending.Notices().size(), 1u);
+  EXPECT_EQ(m_box.pending.Notices()[0].senderId, kBob);
+
+  // No main window, or a null record: nothing happens.
+  m_host.withWindows = false;
+  m_shakes.OnIncomingShake(Shake(kCarol));
+  m_shakes.OnIncomingShake(nullptr);
+  EXPECT_EQ(m_store.Items().size(), 1u);
+}
