@@ -129,8 +129,6 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void OnMemberLeft(HWND /*window*/, std::int32_t memberId, std::uint32_t time) {
     Record(QStringLiteral("show that %1 left at %2").arg(memberId).arg(time));
   }
-  // The peer shook the window: the notice line in its history, and the window shakes.
-  virtual void OnShakeReceived(HWND /*window*/) { Record(u"shake the window"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"chat windows", what); }
