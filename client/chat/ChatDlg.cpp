@@ -181,6 +181,8 @@ CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversatio
   m_font.underline = setup.nUnderline == 1;
   m_font.height = setup.nHeight;
   m_font.face = setup.strFont;
+  // While a message waits for the picture worker, it looks every 10 ms whether it may go.
+  QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
 }
 
 CChatDlg::~CChatDlg() {

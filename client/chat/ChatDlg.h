@@ -104,6 +104,8 @@ class CChatDlg : public CTenSileDialog {
   // The record of an object the input box or the window put into the input.
   void AddInputItem(std::int32_t itemId, const InputItem& item);
   const std::map<std::int32_t, InputItem>& InputItems() const { return m_inputItems; }
+  // The ticket of the picture queued last for the picture worker from the input.
+  void SetPackTicket(int ticket) { m_packTicket = ticket; }
   // A message waits for the picture worker before it goes.
   bool SendWaitsForPictures() const { return m_pictureWait.isActive(); }
 

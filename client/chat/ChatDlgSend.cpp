@@ -130,11 +130,7 @@ void CChatDlg::SendChatMessage() {
   // them without stopping, and not for ever.
   if (m_packTicket > CCompressThread::HandledCount()) {
     m_pictureWaitEnd = QDateTime::currentMSecsSinceEpoch() + kPictureWaitLimitMs;
-    m_pictureWait.setSingleShot(false);
-    m_pictureWait.setInterval(kPictureWaitStepMs);
-    QObject::disconnect(&m_pictureWait, nullptr, this, nullptr);
-    QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
-    m_pictureWait.start();
+    m_pictureWait.start(kPictureWaitStepMs);
     return;
   }
   ComposeAndSend();

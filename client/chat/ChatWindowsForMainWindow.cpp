@@ -198,6 +198,15 @@ void ChatWindowsForMainWindow::AddInputItem(HWND owner, std::int32_t itemId, int
   if (CChatDlg* dialog = Window(owner)) dialog->AddInputItem(itemId, InputItem{kind, 0, {}, text});
 }
 
+void ChatWindowsForMainWindow::SetPackTicket(HWND owner, int ticket) {
+  if (CChatDlg* dialog = Window(owner)) dialog->SetPackTicket(ticket);
+}
+
+bool ChatWindowsForMainWindow::HasLeftConversation(HWND owner) {
+  const CChatDlg* dialog = Window(owner);
+  return dialog && dialog->Conversation().State().left;
+}
+
 void ChatWindowsForMainWindow::ShowNoShakeTip(HWND owner, const QString& text) {
   if (CChatDlg* dialog = Window(owner)) dialog->ShowNoShakeTip(text);
 }

@@ -75,6 +75,9 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
 
   // RichEditOwnerCalls: what a window's message view asks of it.
   void AddInputItem(HWND owner, std::int32_t itemId, int kind, const QString& text) override;
+  void SetPackTicket(HWND owner, int ticket) override;
+  // Also ChatDlgCalls': the user left the window's multi-person conversation.
+  bool HasLeftConversation(HWND owner) override;
   void ShowNoShakeTip(HWND owner, const QString& text) override;
 
   // ScreenCaptureCalls: the capture hot key captures into the conversation window in front;

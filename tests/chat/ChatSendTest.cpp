@@ -362,6 +362,43 @@ TEST_F(ChatSendTest, AVisitorOnWeChatTakesAtMost600Characters) {
             12);
 }
 
+// A visitor's browser gets pictures at most 640 pixels wide; narrower ones go as they are.
+TEST_F(ChatSendTest, AVisitorIsSentPicturesScaledTo640PixelsWide) {
+  ChatDlgSetup setup;
+  setup.peerId = kVisitor;
+  setup.isVisitor = true;
+  CChatDlg* window = Open(setup);
+  ASSERT_NE(window, nullptr);
+  for (const QSize size : {QSize(1280, 720), QSize(320, 200)}) {
+    SCOPED_TRACE(size.width());
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    m_capture.pictures.push_back(picture);
+    window->StartScreenCapture(0);
+    window->SendChatMessage();
+    const auto body = SentChat(CMDG_VISITOR_CHAT);
+    ASSERT_TRUE(body);
+    ASSERT_EQ(body->pictureIds.size(), 1u);
+    const QImage sent(SessionPaths::UserFolder() +
+                      QStringLiteral("/sendpic/%1").arg(body->pictureIds.front()));
+    EXPECT_EQ(sent.size(), size.width() > 640 ? QSize(640, 360) : size);
+  }
+}
+
+TEST_F(ChatSendTest, TheCaptureHotKeyCapturesIntoTheWindowInFront) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  QImage picture(30, 30, QImage::Format_RGB32);
+  picture.fill(Qt::magenta);
+  m_capture.pictures.push_back(picture);
+  EXPECT_TRUE(ScreenCaptureCalls::Current().StartCaptureInForegroundWindow());
+  EXPECT_EQ(window->InputItems().size(), 1u);
+  // Cancelled: nothing goes into the input.
+  EXPECT_TRUE(ScreenCaptureCalls::Current().StartCaptureInForegroundWindow());
+  EXPECT_EQ(window->InputItems().size(), 1u);
+}
+
 TEST_F(ChatSendTest, PictureFilesUpTo5MegabytesGoIntoTheInput) {
   // A picture padded after its end to the size wanted.
   const auto pictureOfSize = [](const QString& path, qint64 size) {

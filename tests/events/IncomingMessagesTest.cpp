@@ -102,8 +102,12 @@ class IncomingMessagesTest : public ::testing::Test {
     return SignedInAccount::QueryInt(UserFolders::MsgboxDbPath(),
                                      QStringLiteral("select count(*) from msgboxsingle"));
   }
-  int AutoReplies() {
-    return static_cast<int>(CallRecorder::Lines().filter(u"send the automatic reply").size());
+  // The automatic replies the user's side has sent and logged so far.
+  std::int64_t AutoReplies() {
+    return SignedInAccount::QueryInt(
+        UserFolders::MainDbPath(),
+        QStringLiteral("select count(*) from singlelog where sender=? and content like '[自动回复]%'"),
+        {kAlice});
   }
   CChatDlg* WindowOf(std::int32_t peer) {
     const ChatWindowEntry* entry = m_host.windows.FindSingleChatWindow(peer);
@@ -291,8 +295,9 @@ TEST_F(IncomingMessagesTest, TheAutomaticReplyAnswersOnlyWhenEveryConditionHolds
     auto message = Message(kCarol, kAlice, QStringLiteral("在吗"), ++time);
     if (c.fontRecord) message->font = FontRecord(c.autoReplyByte);
     message->isCatchUp = c.catchUp;
+    const std::int64_t replies = AutoReplies();
     m_messages.OnIncomingMessage(std::move(message));
-    EXPECT_EQ(AutoReplies(), c.answers ? 1 : 0);
+    EXPECT_EQ(AutoReplies() - replies, c.answers ? 1 : 0);
   }
 }
 

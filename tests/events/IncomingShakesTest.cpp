@@ -23,10 +23,17 @@ class IncomingShakesTest : public PresenterFixture {
     record->receiverId = kAlice;
     return record;
   }
+  // The blocked shake's own line (with its time line) that the handler logs.
   std::int64_t NoticeRows() {
     return MainRows(
         "select count(*) from singlelog where chat_type=2 and content like "
-        "'%给您发送了一个窗口抖动，已为您屏蔽%'");
+        "'%给您发送了一个窗口抖动，已为您屏蔽%' and instr(content, char(10)) > 0");
+  }
+  // The line a conversation window logs when it is told of the shake (name and text).
+  std::int64_t WindowShakeRows() {
+    return MainRows(
+        "select count(*) from singlelog where chat_type=2 and content like "
+        "'%给您发送了一个窗口抖动%' and instr(content, char(10)) = 0");
   }
   CChatDlg* WindowOf(std::int32_t peer) {
     const ChatWindowEntry* entry = m_host.windows.FindSingleChatWindow(peer);
@@ -52,8 +59,7 @@ TEST_F(IncomingShakesTest, AShakeIsBlockedOrShownByTheShakeAndPopSwitchesAndMuti
       {"allowed, shown", 1, 0, false, true, true, 0, 0},
       {"blocked, hidden", 0, 0, false, false, false, 1, 1},
       {"blocked, shown", 0, 0, false, true, false, 1, 0},
-      // The window takes the shake and notes in its log that it did not move.
-      {"shakes off but windows pop up", 0, 1, false, false, true, 1, 0},
+      {"shakes off but windows pop up", 0, 1, false, false, true, 0, 0},
       {"muted", 1, 0, true, false, false, 0, 0},
   };
   std::int32_t peer = 2000;
@@ -66,9 +72,11 @@ TEST_F(IncomingShakesTest, AShakeIsBlockedOrShownByTheShakeAndPopSwitchesAndMuti
     if (c.muted) NoHintList(0).push_back(static_cast<std::uint32_t>(peer));
     if (c.windowShown) ShownWindowOf(peer);
     const std::int64_t notices = NoticeRows();
+    const std::int64_t windowRows = WindowShakeRows();
     const std::size_t items = m_store.Items().size();
     m_shakes.OnIncomingShake(Shake(peer));
     EXPECT_EQ(m_chat.shakesReceived - shakesReceived, c.shaken ? 1 : 0);
+    EXPECT_EQ(WindowShakeRows() - windowRows, c.shaken ? 1 : 0);
     EXPECT_EQ(NoticeRows() - notices, c.loggedNotices);
     EXPECT_EQ(static_cast<int>(m_store.Items().size() - items), c.boxed);
     CChatDlg* window = WindowOf(peer);
