@@ -6,6 +6,8 @@
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Directory.h"
+#include "FriendService.h"
+#include "PersonSettings.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
@@ -56,6 +58,15 @@ void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, const Inbound
   switch (head.kind) {
     case 1:
       if (!head.receivers.empty()) receivers.push_back(head.receivers[0]);
+      if (!receivers.empty() && RefusesStranger(receivers[0], senderId)) {
+        const std::uint32_t receiver = receivers[0];
+        std::uint8_t refusal[8];
+        StoreU32BE(refusal, receiver);
+        StoreU32BE(refusal + 4, 1);
+        hub.Answer(CMDG_SYNC_ANSWER, refusal);
+        ServiceLog("chat: user %u takes no messages from stranger %u", receiver, senderId);
+        return;
+      }
       break;
     case 2:
       if (head.receivers.size() > 2)
@@ -158,6 +169,11 @@ void ChatRelay::SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundP
     std::copy(message.inner.begin(), message.inner.end(), answer.begin() + 32);
     hub.Answer(CMDG_MISSED_MESSAGE, answer);
   }
+}
+
+bool ChatRelay::RefusesStranger(std::uint32_t receiverId, std::uint32_t senderId) const {
+  return receiverId != senderId && PersonSettings(m_directory).Load(receiverId).allowTempChat == 0 &&
+         !HasFriend(m_directory, receiverId, senderId);
 }
 
 std::vector<std::uint32_t> ChatRelay::GroupMembers(std::uint32_t groupId) const {

@@ -7,6 +7,8 @@
 //    after [creator, conversation], the sender left out; kind 5: the members of the group the
 //    first receiver names (the sender must be one of them); kinds 7-9 (the user's own
 //    devices): kept for the user with the own flag, not sent back to the sending session.
+//    A kind 1 message to a person whose settings refuse strangers (allow_temp_chat 0) from
+//    somebody he does not keep as a friend is not relayed: the sender gets 75 {receiver, 1}.
 // 17 body {kind 3, sender, n, receivers, font, text, pictures}: only broadcasts (kind 3) are
 //    taken from members; each receiver but the sender gets it.
 // Each message gets one new id X. The sender's last part is acknowledged with 208 {X high,
@@ -40,6 +42,9 @@ class ChatRelay : public RequestFamily {
                std::uint32_t messageType, std::span<const std::uint8_t> body,
                const std::vector<std::uint32_t>& receivers, bool ownCopy);
   std::vector<std::uint32_t> GroupMembers(std::uint32_t groupId) const;
+  // The receiver's personal settings take no messages from people who are not his friends
+  // (allow_temp_chat 0) and the sender is none of them.
+  bool RefusesStranger(std::uint32_t receiverId, std::uint32_t senderId) const;
 
   Directory& m_directory;
   MessageStore m_store;

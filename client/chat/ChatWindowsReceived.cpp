@@ -1,8 +1,6 @@
 // The conversation windows' part in received messages: items kept by a window that was never
 // shown, lines and bodies written into a shown one, and its call for attention.
 
-#include <QApplication>
-
 #include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
@@ -46,7 +44,11 @@ void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) 
 }
 
 void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
-  if (CChatDlg* dialog = Window(window)) QApplication::alert(dialog);
+  if (CChatDlg* dialog = Window(window)) dialog->FlashForMessage(1);
+}
+
+void ChatWindowsForMainWindow::RequestLocationMap(HWND window, const QString& text) {
+  if (CChatDlg* dialog = Window(window)) dialog->RequestLocationMap(text);
 }
 
 bool ChatWindowsForMainWindow::IsForeground(HWND window) {

@@ -7,6 +7,7 @@
 #include "IncomingEvents.h"
 #include "MainWindowBoxHost.h"
 #include "MainWindowIncomingHost.h"
+#include "MessageBoxCountsForChat.h"
 
 class MainWindowContacts;
 
@@ -23,4 +24,5 @@ class MainWindowEvents {
   MainWindowBoxHost m_host;
   MainWindowIncomingHost m_incomingHost;
   CIncomingEvents m_events;
+  MessageBoxCountsForChat m_boxCounts{m_events.Store()};
 };

@@ -12,6 +12,7 @@
 #include "InProcessService.h"
 #include "MessagePacket.h"
 #include "PacketBuilder.h"
+#include "PersonSettings.h"
 #include "RawSession.h"
 #include "SendRestrictions.h"
 #include "Session.h"
@@ -250,6 +251,37 @@ TEST_F(ChatRelayTest, SendRestrictionsBarReceivers) {
   alice.Send(CMDG_CHAT, ChatBody(2, 1001, {1001, 9, 1002, 1003}, "who gets it"));
   EXPECT_TRUE(carol.Receive(CMDG_CHAT));
   EXPECT_TRUE(bob.Silent(CMDG_CHAT));
+}
+
+TEST_F(ChatRelayTest, AStrangerIsRefusedByAPersonWhoTakesNoTemporaryConversations) {
+  {
+    auto directory = Directory::Open(service.DirectoryPath(), {});
+    PersonSetting closed;
+    closed.allowTempChat = 0;
+    PersonSettings(*directory).Save(1002, closed);
+  }
+  RawSession alice = Member("alice");
+  RawSession bob = Member("bob");
+  RawSession carol = Member("carol");
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn());
+  alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "hello stranger"));
+  const auto refusal = alice.Receive(CMDG_SYNC_ANSWER);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(BodyOf(*refusal), U32s({1002, 1}));
+  EXPECT_TRUE(bob.Silent(CMDG_CHAT));
+  // bob takes the people he keeps as friends, and carol keeps hers open.
+  {
+    auto directory = Directory::Open(service.DirectoryPath(), {});
+    directory->Execute(
+        "INSERT INTO friendship(owner_id,friend_id,group_id,state,update_time) "
+        "VALUES(1002,1001,0,1,1700000000)");
+  }
+  alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "hello friend"));
+  EXPECT_TRUE(bob.Receive(CMDG_CHAT));
+  bob.Send(CMDG_CHAT, ChatBody(1, 1002, {1003}, "hi carol"));
+  EXPECT_TRUE(carol.Receive(CMDG_CHAT));
+  EXPECT_TRUE(alice.Silent(CMDG_SYNC_ANSWER));
+  EXPECT_TRUE(bob.Silent(CMDG_SYNC_ANSWER));
 }
 
 }  // namespace
