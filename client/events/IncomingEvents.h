@@ -11,6 +11,7 @@
 #include "IncomingEventRouteStandIn.h"
 #include "IncomingMessages.h"
 #include "MessageBoxEntryCalls.h"
+#include "MessageBoxCountsForChat.h"
 #include "MessageBoxFileOffers.h"
 #include "MessageBoxStore.h"
 #include "MessageRoutes.h"
@@ -51,6 +52,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   MessageBoxHost& m_host;
   CGroupCheckRecords& m_records;
   CMessageBoxStore m_store;
+  MessageBoxCountsForChat m_storeCounts{m_store};
   CMessageBoxFileOffers m_fileOffers;
   CVerifyNotices m_verifyNotices;
   CIncomingMessages m_messages;

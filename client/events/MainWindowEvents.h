@@ -7,7 +7,6 @@
 #include "IncomingEvents.h"
 #include "MainWindowBoxHost.h"
 #include "MainWindowIncomingHost.h"
-#include "MessageBoxCountsForChat.h"
 
 class MainWindowContacts;
 
@@ -24,5 +23,4 @@ class MainWindowEvents {
   MainWindowBoxHost m_host;
   MainWindowIncomingHost m_incomingHost;
   CIncomingEvents m_events;
-  MessageBoxCountsForChat m_boxCounts{m_events.Store()};
 };
