@@ -1,7 +1,8 @@
 // The conversation window's cold opening and its memory. Each opening runs in a fresh process
 // of this program (the first window of the process, the skin not yet decoded): from
-// CreateChatDlg to the window's first paint for a one-to-one conversation and for a public
-// group of 2,000 members, beside the first empty 639 x 556 CTenSileDialog over the same skin.
+// CreateChatDlg to the window's first paint for a one-to-one conversation, for one whose
+// history page reads a chat log of 1,000,000 rows over 1,000 peers, and for a public group of
+// 2,000 members, beside the first empty 639 x 556 CTenSileDialog over the same skin.
 // Then, in this process, the resident memory that 50 open one-to-one windows add.
 //
 //   chat_window_bench [runs]      (default 5; the median and the extremes are printed)
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +25,10 @@
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "GroupWindowCalls.h"
+#include "SchemaUpgrade.h"
+#include "SessionPaths.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
 #include "SkinFiles.h"
 #include "TenSileDialog.h"
 
@@ -31,6 +37,26 @@ namespace {
 constexpr std::int32_t kOwnId = 1;
 constexpr int kGroupMembers = 2000;
 constexpr int kOpenWindows = 50;
+const QString kAccount = QStringLiteral("bench@demo.pelquardo");
+
+// The account's folders in the data folder, with a chat log of 1,000,000 messages between the
+// user and the people 2 ... 1,001, alternating sides; false when it cannot be made.
+bool MakeLargeChatLog() {
+  SessionPaths::SetAccount(kAccount);
+  if (!UserFolders::Setup() ||
+      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()))
+    return false;
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0) return false;
+  const int result = db.Execute(QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000000) "
+      "INSERT INTO singlelog(sender,recver,chat_type,message_type,style,content,logtime) "
+      "SELECT CASE WHEN i%2 THEN 1 ELSE 2+i%1000 END, CASE WHEN i%2 THEN 2+i%1000 ELSE 1 END, "
+      "1, 1, '0,0,0,0,200,0,宋体', 'message '||i, 1700000000+i FROM n"));
+  db.Close();
+  SessionPaths::SetAccount({});
+  return result == 0;
+}
 
 // People 2 ... 2,001 (every third online) and the user.
 class BenchPeople : public ContactDirectory, public ContactModelCalls {
@@ -101,6 +127,13 @@ double OpenCold(const QString& what) {
   ChatWindowsForMainWindow windows;
   FirstPaint watch;
   qApp->installEventFilter(&watch);
+  if (what == u"history") {
+    // Signed in as the program is when a window opens: the main database's shared handle is
+    // open already.
+    SessionPaths::SetAccount(kAccount);
+    CSqlite warm;
+    if (!UserFolders::Setup() || warm.Open(UserFolders::MainDbPath()) != 0) return -1;
+  }
   QElapsedTimer timer;
   timer.start();
   if (what == u"tensile") {
@@ -172,8 +205,13 @@ int main(int argc, char** argv) {
     const char* what;
   } kinds[] = {{"empty 639 x 556 CTenSileDialog", "tensile"},
                {"one-to-one window", "single"},
+               {"one-to-one window over a 1,000,000-row chat log", "history"},
                {"public group of 2,000 members", "group"}};
-  bool failed = false;
+  // The children find the chat log in this data folder.
+  QTemporaryDir data;
+  AppPaths::SetDataFolder(data.path());
+  qputenv("PELQUARDO_HOME", data.path().toUtf8());
+  bool failed = !MakeLargeChatLog();
   for (const auto& kind : kinds) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

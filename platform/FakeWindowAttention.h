@@ -1,9 +1,5 @@
 #pragma once
-// The attention requests of tests: registered for its lifetime, it keeps every window it was
-// asked to mark, in order, instead of asking the desktop.
-
-#include <QPointer>
-#include <QWidget>
+// Window attention for tests: registers itself while it lives and records each call in order.
 
 #include <vector>
 
@@ -11,12 +7,19 @@
 
 class FakeWindowAttention final : public WindowAttention {
  public:
-  FakeWindowAttention() { WindowAttention::Register(this); }
-  ~FakeWindowAttention() override { WindowAttention::Register(nullptr); }
+  struct Call {
+    QWidget* window;
+    bool alert;  // false: Stop
+    bool operator==(const Call&) const = default;
+  };
+
+  FakeWindowAttention() { Register(this); }
+  ~FakeWindowAttention() override { Register(nullptr); }
   FakeWindowAttention(const FakeWindowAttention&) = delete;
   FakeWindowAttention& operator=(const FakeWindowAttention&) = delete;
 
-  void Alert(QWidget* window) override { alerted.push_back(window); }
+  void Alert(QWidget* window) override { calls.push_back({window, true}); }
+  void Stop(QWidget* window) override { calls.push_back({window, false}); }
 
-  std::vector<QPointer<QWidget>> alerted;
+  std::vector<Call> calls;
 };

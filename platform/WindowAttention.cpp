@@ -1,27 +1,24 @@
 #include "WindowAttention.h"
 
 #include <QApplication>
-#include <QWidget>
-
-#include <atomic>
 
 namespace {
 
-std::atomic<WindowAttention*> g_registered{nullptr};
+WindowAttention* g_registered = nullptr;
 
 }  // namespace
 
-void WindowAttention::Alert(QWidget* window) {
-  if (!window || window->isActiveWindow()) return;
-  QApplication::alert(window);
-}
-
 WindowAttention& WindowAttention::Current() {
-  static WindowAttention desktop;
-  WindowAttention* registered = g_registered.load();
-  return registered ? *registered : desktop;
+  static QtWindowAttention qt;
+  return g_registered ? *g_registered : qt;
 }
 
-void WindowAttention::Register(WindowAttention* attention) {
-  g_registered.store(attention);
+void WindowAttention::Register(WindowAttention* backend) {
+  g_registered = backend;
 }
+
+void QtWindowAttention::Alert(QWidget* window) {
+  if (window) QApplication::alert(window);
+}
+
+void QtWindowAttention::Stop(QWidget* /*window*/) {}

@@ -88,7 +88,11 @@ int FriendService::PersonState(std::uint32_t userId) const {
 }
 
 bool FriendService::IsFriendOf(std::uint32_t ownerId, std::uint32_t friendId) const {
-  SqlStatement query(m_directory.Database(),
+  return HasFriend(m_directory, ownerId, friendId);
+}
+
+bool HasFriend(Directory& directory, std::uint32_t ownerId, std::uint32_t friendId) {
+  SqlStatement query(directory.Database(),
                      "SELECT 1 FROM friendship WHERE owner_id=? AND friend_id=? AND state=1");
   query.Bind(1, std::int64_t{ownerId});
   query.Bind(2, std::int64_t{friendId});

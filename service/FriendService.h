@@ -13,6 +13,9 @@
 #include "PersonSettings.h"
 #include "RequestFamily.h"
 
+// Whether the owner keeps the person as a friend (an accepted friendship).
+bool HasFriend(Directory& directory, std::uint32_t ownerId, std::uint32_t friendId);
+
 class FriendService : public RequestFamily {
  public:
   explicit FriendService(Directory& directory);

@@ -7,6 +7,7 @@
 #include "AvatarTable.h"
 #include "Credentials.h"
 #include "SqlStatement.h"
+#include "StaticMapPicture.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ HttpResponse WebSite::Handle(const HttpRequest& request) {
   if (request.method != "GET") return Status(405, "method not allowed");
   if (path.starts_with("/avatar/")) return Avatar(path);
   if (path.starts_with("/webmail/site/loginVantorix/")) return WebMailLanding(path);
+  // The map service's static picture: one fixed picture for every point.
+  if (path == "/api") return HttpResponse{200, "image/png", StaticMapPng()};
   return PublishedFile(path);
 }
 

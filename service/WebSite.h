@@ -8,6 +8,7 @@
 //                                    issued and unused, the checksum matches and the pcode is
 //                                    that of the account's credential; 403 otherwise
 //   POST /api/post/getVantorixQName  the name of the organisation of a mail domain
+//   GET  /api?size=..&center=..      the map service's static picture: a fixed 300 x 200 PNG
 //   GET  any other path              a file published through the test hook (web_file)
 //
 // It reads the directory file through a connection of its own. What the test hook provides

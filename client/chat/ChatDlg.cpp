@@ -15,15 +15,18 @@
 #include "AppPaths.h"
 #include "AvatarCache.h"
 #include "CallRecorder.h"
+#include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatPromptDialogs.h"
 #include "ComboxDlg.h"
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
+#include "ContactModelState.h"
 #include "ContactSettings.h"
 #include "ConversationRequests.h"
 #include "FontStyle.h"
+#include "GoogleMapInfo.h"
 #include "InputMessage.h"
 #include "MessageCodes.h"
 #include "MessageViewMessages.h"
@@ -170,6 +173,10 @@ ContactInfo LookUp(std::int32_t id) {
 
 BEGIN_MESSAGE_MAP(CChatDlg, CTenSileDialog)
 ON_MESSAGE(kMsgNoShakeTipHidden, OnNoShakeTipHidden)
+ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
+ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
+ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
+ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
@@ -225,6 +232,7 @@ bool CChatDlg::OnInitDialog() {
   UpdateTitle();
   m_chat.State().created = true;
   ToggleBlockTips(true);
+  if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
   ReplayPendingItems();
   SendDemoLine();
   return true;
@@ -505,6 +513,7 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.inputHeight = m_inputHeight;
   in.panelShown = m_chat.State().rightPanelShown;
   in.stranger = m_chat.State().stranger;
+  in.organisationMode = ContactModelState::Instance().orgType.load() == 1;
   in.maximised = isMaximized();
   in.docked = m_chat.State().docked;
   in.visitorType = m_chat.VisitorType();
@@ -544,7 +553,11 @@ void CChatDlg::LayoutControls() {
     element->MoveTo(place.rect);
     element->SetVisible(place.visible);
   }
-  m_history->setGeometry(m_placed.view);
+  // The visitor's typing strip takes the bottom of the view's place.
+  m_history->setGeometry(m_visitorTypingShown
+                             ? m_placed.view.adjusted(0, 0, 0, -ChatSizes::kTypingStripHeight)
+                             : m_placed.view);
+  m_history->PlaceInputTip();
   m_input->setGeometry(m_placed.input);
   m_faceCombo->setGeometry(m_placed.faceCombo);
   m_sizeCombo->setGeometry(m_placed.sizeCombo);
@@ -845,6 +858,14 @@ void CChatDlg::AppendOwnBody(const QString& text,
   while (body.endsWith(u'\n'))
     body.chop(1);
   m_history->AppendMessageBody(body, known, StyleFormat(style));
+}
+
+void CChatDlg::WriteBodyAt(QTextCursor& cursor, const QString& body, const QString& style) {
+  QString text = body;
+  while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+    text.chop(1);
+  m_history->InsertMessageBody(cursor, text, StoredBodyCodes(true), StyleFormat(style));
+  cursor.insertBlock();
 }
 
 void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChatConversation.h"
+#include "ChatHistoryRows.h"
 #include "ChatFont.h"
 #include "ChatLayout.h"
 #include "ChatOutgoing.h"
@@ -24,6 +25,8 @@
 #include "contactviews/trees/ContactListPictures.h"
 
 class CComboxDlg;
+struct QuickReplyGroupRecord;
+class QTextCursor;
 class CNoSharkDlg;
 class CRichEditCtrlEx;
 class CUserList;
@@ -135,11 +138,59 @@ class CChatDlg : public CTenSileDialog {
   // Closed, and about to be deleted.
   bool IsClosing() const { return m_closing; }
 
+  // Activation, flashing, visitor typing and locations (ChatDlgActivation.cpp).
+  // The conversation's newest message stamp, when the main window keeps a newer one than
+  // the window reported last, goes to the server as read (215).
+  void ReportMessagesRead();
+  bool HasMessageStamp() const;
+  // Value 1 asks for attention while the window is not in front; another value stops a
+  // request this window made.
+  void FlashForMessage(int value);
+  bool FlashFlag() const { return m_flashFlag; }
+  // The visitor's current input in the strip above the view; blank text hides the strip.
+  void ShowVisitorInputing(const QString& text);
+  bool VisitorTypingShown() const { return m_visitorTypingShown; }
+  // A received location text ("coord1,coord2,zoom,address"): its map picture is fetched and
+  // the location line written when the fetch ends; any other text is ignored.
+  void RequestLocationMap(const QString& text);
+  // A stored location of the history page: its location line at the cursor.
+  void AppendLocationLine(QTextCursor& cursor, const QString& content, const QString& style);
+
+  // The history page (ChatDlgHistory.cpp): the newest stored messages above the view, more
+  // of them page by page.
+  void ShowHistoryPage();
+  const std::vector<ChatLogItem>& HistoryEntries() const { return m_historyEntries; }
+  int HistoryPageCounter() const { return m_historyPage; }
+
+  // Stranger state, visitor replies and input-box insertions (ChatDlgInsertions.cpp).
+  // 1: the one-to-one peer is no friend (the toolbar offers "加好友"); 0: a friend.
+  void SetStrangerState(int state);
+  // False, with a notice, when the visitor of a visitor window can no longer be answered.
+  bool CheckVisitorReplyable();
+  // The picture to send to a visitor: one wider than 640 pixels scaled to 640 wide.
+  QString MakeVisitorThumbnail(const QString& path);
+  // The peer does not accept messages from strangers.
+  void OnTempSessionRefused();
+  // A visitor conversation's transfer button enabled or not.
+  void SetReplyTools(bool enabled);
+  const std::map<std::int32_t, OutgoingPicture>& OutgoingPictures() const {
+    return m_outgoingPictures;
+  }
+  std::int32_t LastCompressionTicket() const { return m_lastCompressionTicket; }
+
  protected:
   DECLARE_MESSAGE_MAP()
   // The tip hid itself: the band goes back to the message view.
   LRESULT OnNoShakeTipHidden(WPARAM wParam, LPARAM lParam);
   bool OnInitDialog() override;
+  // The window's timers (ChatDlgTimers.cpp).
+  void OnTimer(UINT_PTR id) override;
+  // Activation reports the conversation read and ends a call for attention.
+  void changeEvent(QEvent* event) override;
+  LRESULT OnHistoryMoreClicked(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
+  LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
@@ -181,6 +232,8 @@ class CChatDlg : public CTenSileDialog {
   void ReplayPendingItems();
   // A new paragraph at the end of the message view, unless it is empty.
   void StartParagraph();
+  // A message body at the cursor in its style's font, then a line break.
+  void WriteBodyAt(QTextCursor& cursor, const QString& body, const QString& style);
   void InitFontBar();
   // The chat font to the input's text and its default format; the input gets the focus.
   void ApplyFontToInput();
@@ -240,4 +293,28 @@ class CChatDlg : public CTenSileDialog {
   QPoint m_shakeOrigin;
   QPoint m_shakeContentOffset;
   bool m_shakeMovesContent = false;
+
+  // Activation, flashing, visitor typing and locations.
+  void HideVisitorTyping();
+  void ScrollHistoryToEnd();
+  std::uint64_t m_lastReportedStamp = 0;
+  bool m_flashFlag = false;
+  bool m_visitorTypingShown = false;
+
+  // The history page.
+  void InitHistoryIds();
+  void LoadHistoryPage(int limit);
+  void WriteHistoryEntry(QTextCursor& cursor, const ChatLogItem& entry);
+  std::vector<ChatLogItem> m_historyEntries;
+  std::int64_t m_newestStoredId = -1;
+  int m_boxedMessages = 0;
+  int m_boxedFiles = 0;
+  int m_historyPage = 0;
+
+  // Input-box insertions.
+  // A public file of the quick-reply list offered to the peer as an offline file, shown and
+  // logged as the user's message.
+  void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
+  std::map<std::int32_t, OutgoingPicture> m_outgoingPictures;
+  std::int32_t m_lastCompressionTicket = 0;
 };

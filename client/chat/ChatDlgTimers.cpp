@@ -1,4 +1,4 @@
-// The conversation window's timers: each case calls the member that does the work.
+// The conversation window's timers: each one calls its member function.
 
 #include "ChatDlg.h"
 #include "ChatTimerIds.h"
@@ -8,8 +8,14 @@ void CChatDlg::OnTimer(UINT_PTR id) {
     case ChatTimer::kShake:
       ShakeStep();
       break;
+    case ChatTimer::kVisitorTyping:
+      HideVisitorTyping();
+      break;
+    case ChatTimer::kScrollToEnd:
+      ScrollHistoryToEnd();
+      break;
     default:
+      CTenSileDialog::OnTimer(id);
       break;
   }
-  CTenSileDialog::OnTimer(id);
 }

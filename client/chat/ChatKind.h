@@ -13,6 +13,8 @@ inline constexpr int kRightPanelWidth = 190;
 inline constexpr int kVisitorPanelExtra = 100;
 inline constexpr int kHistoryPaneWidth = 185;
 inline constexpr int kInputHeight = 120;
+// The visitor's typing strip under the message view.
+inline constexpr int kTypingStripHeight = 52;
 
 // The size the window opens at.
 QSize OpeningSize(ChatKind kind);

@@ -5,6 +5,8 @@
 
 namespace ChatTimer {
 
-inline constexpr std::uintptr_t kShake = 2;  // 30 ms while the window shakes
+inline constexpr std::uintptr_t kShake = 2;          // 30 ms while the window shakes
+inline constexpr std::uintptr_t kVisitorTyping = 9;  // no typing notice for three minutes
+inline constexpr std::uintptr_t kScrollToEnd = 10;   // the view to its end once
 
 }  // namespace ChatTimer

@@ -138,8 +138,8 @@ void ChatWindowsForMainWindow::OnTempSessionRefused(HWND window) {
   if (CChatDlg* dialog = Window(window)) dialog->OnTempSessionRefused();
 }
 
-void ChatWindowsForMainWindow::ShowVisitorTyping(HWND, const QString& summary) {
-  RecordLater(QStringLiteral("show that the visitor types \"%1\"").arg(summary));
+void ChatWindowsForMainWindow::ShowVisitorTyping(HWND window, const QString& summary) {
+  if (CChatDlg* dialog = Window(window)) dialog->ShowVisitorInputing(summary);
 }
 
 void ChatWindowsForMainWindow::ReloadQuickReplies(HWND) {
@@ -169,8 +169,8 @@ void ChatWindowsForMainWindow::ApplyPeerPresence(HWND, std::int32_t contactId) {
   RecordLater(QStringLiteral("apply the presence of %1 to a participant entry").arg(contactId));
 }
 
-void ChatWindowsForMainWindow::SetReplyTools(HWND, bool enabled) {
-  RecordLater(QStringLiteral("turn the visitor reply tools %1").arg(enabled ? "on" : "off"));
+void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
+  if (CChatDlg* dialog = Window(window)) dialog->SetReplyTools(enabled);
 }
 
 void ChatWindowsForMainWindow::RefreshParticipants(HWND window) {

@@ -71,6 +71,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void OnShakeReceived(HWND window) override;
   void SetLastReceivedId(HWND window, std::int64_t sid) override;
   void FlashForMessage(HWND window) override;
+  void RequestLocationMap(HWND window, const QString& text) override;
   bool IsForeground(HWND window) override;
 
   // RichEditOwnerCalls: what a window's message view asks of it.

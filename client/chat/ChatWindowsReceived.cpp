@@ -4,7 +4,6 @@
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "RichEditCtrlEx.h"
-#include "WindowAttention.h"
 
 void ChatWindowsForMainWindow::QueueReceivedItem(HWND window, const ChatDlgQueuedItem& item) {
   CChatDlg* dialog = Window(window);
@@ -47,7 +46,11 @@ void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) 
 }
 
 void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
-  if (CChatDlg* dialog = Window(window)) WindowAttention::Current().Alert(dialog);
+  if (CChatDlg* dialog = Window(window)) dialog->FlashForMessage(1);
+}
+
+void ChatWindowsForMainWindow::RequestLocationMap(HWND window, const QString& text) {
+  if (CChatDlg* dialog = Window(window)) dialog->RequestLocationMap(text);
 }
 
 bool ChatWindowsForMainWindow::IsForeground(HWND window) {

@@ -48,6 +48,11 @@ class ContactModelForMainWindow final : public ContactModelCalls {
     return static_cast<std::uint32_t>(
         m_model.Store().FindMessageStampTime(static_cast<std::int64_t>(messageId)));
   }
+  std::int64_t FindMessageStamp(std::int32_t type, std::int32_t creator,
+                                std::int32_t chatId) override {
+    std::vector<MessageStampItem> items;
+    return m_model.Store().FindMessageStamp(type, creator, chatId, items);
+  }
   std::vector<std::int64_t> MessageStampsOfType(std::int32_t type) override {
     std::vector<std::int64_t> sids;
     for (const MessageStampEntry& entry : m_model.Store().Stamps())

@@ -110,6 +110,13 @@ const SchemaObject kMainIndexesBefore[] = {
     {u"index", u"singlelog_partner_index",
      u"CREATE  INDEX MAIN.[singlelog_partner_index] On [singlelog] ([partner] ) ;",
      u"创建singlelog_partner_index索引失败\r\n"},
+    // The one-to-one history page reads a conversation by either side.
+    {u"index", u"singlelog_sender_index",
+     u"CREATE  INDEX MAIN.[singlelog_sender_index] On [singlelog] ([sender] ) ;",
+     u"创建singlelog_sender_index索引失败\r\n"},
+    {u"index", u"singlelog_recver_index",
+     u"CREATE  INDEX MAIN.[singlelog_recver_index] On [singlelog] ([recver] ) ;",
+     u"创建singlelog_recver_index索引失败\r\n"},
     {u"index", u"systemlog_logtime_index",
      u"CREATE  INDEX MAIN.[systemlog_logtime_index] On [systemlog] ([logtime] ) ;",
      u"创建systemlog_logtime_index索引失败"},

@@ -16,6 +16,7 @@
 #include "MainWindowServices.h"
 #include "MemberNotices.h"
 #include "MessageBoxEntryCalls.h"
+#include "MessageBoxCountsForChat.h"
 #include "MessageBoxFileOffers.h"
 #include "MessageBoxStore.h"
 #include "MessageRoutes.h"
@@ -65,6 +66,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   IncomingMessageHost& m_incoming;
   CGroupCheckRecords& m_records;
   CMessageBoxStore m_store;
+  MessageBoxCountsForChat m_storeCounts{m_store};
   CMessageBoxFileOffers m_fileOffers;
   CVerifyNotices m_verifyNotices;
   CIncomingMessages m_messages;

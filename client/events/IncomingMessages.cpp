@@ -73,8 +73,7 @@ void WriteToWindow(HWND handle, const WindowLines& lines, const ReceivedMessage&
     } else if (message.contentType == kContentBody) {
       chat.AppendMessageBody(handle, lines.logText, lines.style);
     } else if (message.contentType == kContentLocation) {
-      // The map of a location comes with the conversation window's later parts.
-      chat.AppendHistoryLine(handle, lines.text, kNoticeColour, kNoticeHeight);
+      chat.RequestLocationMap(handle, lines.text);
     }
     return;
   }

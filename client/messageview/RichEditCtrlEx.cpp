@@ -209,6 +209,15 @@ void CRichEditCtrlEx::AppendMessageBody(const QString& text, const KnownCodes& k
   const int kept = verticalScrollBar()->value();
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
+  InsertMessageBody(cursor, text, known, format);
+  if (follow)
+    ScrollToEnd();
+  else
+    verticalScrollBar()->setValue(kept);
+}
+
+void CRichEditCtrlEx::InsertMessageBody(QTextCursor& cursor, const QString& text,
+                                        const KnownCodes& known, const QTextCharFormat& format) {
   if (const std::optional<ClipCode> clip = ReadClipCode(text, known.userFolder)) {
     InsertClip(cursor, *clip, format);
   } else {
@@ -222,6 +231,9 @@ void CRichEditCtrlEx::AppendMessageBody(const QString& text, const KnownCodes& k
       link.setPosition(start + position + length, QTextCursor::KeepAnchor);
       link.mergeCharFormat(LinkFormat(link.selectedText()));
     }
+    // Follows the edits below: the body's end, where the cursor is left.
+    QTextCursor end(document());
+    end.setPosition(cursor.position());
     const std::vector<CodeOccurrence> codes = FindMessageCodes(body, known);
     // From the last to the first, so that the earlier positions stay valid.
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
@@ -229,11 +241,8 @@ void CRichEditCtrlEx::AppendMessageBody(const QString& text, const KnownCodes& k
       cursor.setPosition(start + code->position + code->length, QTextCursor::KeepAnchor);
       InsertPictureAt(cursor, code->path);
     }
+    cursor.setPosition(end.position());
   }
-  if (follow)
-    ScrollToEnd();
-  else
-    verticalScrollBar()->setValue(kept);
 }
 
 bool CRichEditCtrlEx::InsertVoiceOrVideoMessage(const QString& text) {

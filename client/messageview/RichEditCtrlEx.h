@@ -76,6 +76,9 @@ class CRichEditCtrlEx : public QTextEdit {
   // by its picture. A view at its end stays at its end; a view scrolled up stays put.
   void AppendMessageBody(const QString& text, const KnownCodes& known,
                          const QTextCharFormat& format = {});
+  // The same at the cursor, which is left after the body; the view does not scroll.
+  void InsertMessageBody(QTextCursor& cursor, const QString& text, const KnownCodes& known,
+                         const QTextCharFormat& format = {});
   // Inserts "语音消息"/"视频消息", the clip and a line break at the selection when the text
   // starts with a received clip's code; false otherwise.
   bool InsertVoiceOrVideoMessage(const QString& text);

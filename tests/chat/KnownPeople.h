@@ -4,6 +4,7 @@
 // presences and register it as the contact directory and the contact model.
 
 #include <map>
+#include <tuple>
 
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
@@ -42,6 +43,13 @@ class KnownPeople : public ContactDirectory, public ContactModelCalls {
     if (found != m_people.end()) info = found->second;
   }
   ContactInfo& OwnRecord() override { return m_own; }
+  // The stamps the tests give conversations: (type, creator, chat id) -> sid.
+  std::int64_t FindMessageStamp(std::int32_t type, std::int32_t creator,
+                                std::int32_t chatId) override {
+    const auto found = stamps.find({type, creator, chatId});
+    return found == stamps.end() ? 0 : found->second;
+  }
+  std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::int64_t> stamps;
   ContactInfo& Person(std::int32_t id) { return m_people[id]; }
 
  private:

@@ -23,6 +23,7 @@
 #include "GeneratedSkin.h"
 #include "HiddenAutoReplies.h"
 #include "IncomingMessages.h"
+#include "MessageBoxCountsForChat.h"
 #include "MessageBoxStore.h"
 #include "ReceivedMessage.h"
 #include "RecordingBoxHost.h"
@@ -120,6 +121,8 @@ class IncomingMessagesTest : public ::testing::Test {
   RecordingBoxHost m_box;
   RecordingIncomingHost m_host{m_box.pending, kAlice};
   CMessageBoxStore m_store{m_box};
+  // The conversation windows' history pages leave out what waits in the box.
+  MessageBoxCountsForChat m_counts{m_store};
   CIncomingMessages m_messages{m_box, m_host, m_store};
   ChatWindowsForMainWindow m_chat;
   RecordingSoundPlayer m_sound;

@@ -71,7 +71,7 @@ TEST_F(MemberNoticesTest, AHiddenConversationKeepsJoinsAndLeavesInTheMessageBox)
   EXPECT_EQ(Recorded(u"show that 1003 left"), 1);
   EXPECT_EQ(m_host.groupChanges, (QStringList{QStringLiteral("add 1002_77: 1004"),
                                               QStringLiteral("remove 1002_77: 1003")}));
-  EXPECT_TRUE(m_attention.alerted.empty());
+  EXPECT_TRUE(m_attention.calls.empty());
   // No sound for either.
   EXPECT_EQ(m_sound.played.size(), 1u);
 }
@@ -105,7 +105,8 @@ TEST_F(MemberNoticesTest, AShownConversationAsksForAttentionUnlessQuiet) {
   ASSERT_NE(m_host.windows.FindGroupChatWindow(kBob, kChat), nullptr);
   m_notices.OnMultiChatJoined(Joined("1004"));
   m_notices.OnMultiChatMemberLeft(Left(1004, 1));
-  EXPECT_EQ(m_attention.alerted.size(), 1u);
+  ASSERT_EQ(m_attention.calls.size(), 1u);
+  EXPECT_TRUE(m_attention.calls.front().alert);
   EXPECT_TRUE(NoticeItems().empty());
   EXPECT_EQ(Recorded(u"show that 1004 joined"), 1);
   EXPECT_EQ(Recorded(u"show that 1004 left"), 1);

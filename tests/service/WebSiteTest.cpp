@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -155,6 +157,23 @@ TEST_F(WebSiteShortRequestTimeTest, AConnectionWithoutAWholeRequestIsClosed) {
   EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // closed without an answer
   close(fd);
   EXPECT_EQ(Get(Http(), "/v/none.txt").status, 404);  // and the server serves on
+}
+
+TEST_F(WebSiteTest, EveryMapRequestGetsTheFixedPictureWithItsMarkerInTheCentre) {
+  for (const char* query : {"/api?size=300*200&center=116.397128,39.916527&zoom=15&"
+                            "markers=116.397128,39.916527",
+                            "/api"}) {
+    SCOPED_TRACE(query);
+    const auto answer = Get(Http(), query);
+    ASSERT_EQ(answer.status, 200);
+    const QImage picture = QImage::fromData(
+        reinterpret_cast<const uchar*>(answer.body.data()), static_cast<int>(answer.body.size()),
+        "PNG");
+    ASSERT_EQ(picture.size(), QSize(300, 200));
+    EXPECT_EQ(picture.pixelColor(150, 100), QColor(0xE0, 0x30, 0x30));
+    EXPECT_EQ(picture.pixelColor(10, 10), QColor(0xE9, 0xE5, 0xDC));
+    EXPECT_EQ(picture.pixelColor(0, 10), QColor(Qt::white));
+  }
 }
 
 TEST_F(WebSiteTest, OrganisationNameChecksTheChecksum) {

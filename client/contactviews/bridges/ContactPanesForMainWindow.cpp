@@ -231,12 +231,6 @@ void ContactPanesForMainWindow::RecordRecentMessage(std::int32_t type, std::int3
     RepaintRecentList();
 }
 
-void ContactPanesForMainWindow::SaveRecentGroup(std::int32_t createId, std::int32_t chatId,
-                                                const std::vector<std::int32_t>& members,
-                                                const QString& name) {
-  RecentGroupStore::Save(m_model.Store(), members, createId, chatId, name);
-}
-
 void ContactPanesForMainWindow::RefreshContactGroupList() {
   Refresh(kContactGroupPane);
 }

@@ -66,8 +66,7 @@ class ContactPanesForMainWindow final : public ContactPaneCalls,
   void RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
                            std::int32_t chatId, std::int64_t time,
                            const QString& content) override;
-  void SaveRecentGroup(std::int32_t createId, std::int32_t chatId,
-                       const std::vector<std::int32_t>& members, const QString& name) override;
+  // SaveRecentGroup above answers both interfaces.
   // The recent pane acts on an entry given by the caller (CRecentActions); false without the
   // pane or when the action does nothing for the entry.
   bool OpenRecentRecord(int action, const RecentChatRecord& entry) const;

@@ -111,6 +111,9 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void SetLastReceivedId(HWND /*window*/, std::int64_t /*sid*/) {}
   // A message arrived in a shown window that is not in front: it asks for attention.
   virtual void FlashForMessage(HWND /*window*/) {}
+  // A location message ("coord1,coord2,zoom,address") under its header: the window fetches
+  // the map picture and then writes the location line.
+  virtual void RequestLocationMap(HWND /*window*/, const QString& /*text*/) {}
   virtual bool IsForeground(HWND /*window*/) { return false; }
 
   // Conversation events that the later parts of the window show; until they do, each call

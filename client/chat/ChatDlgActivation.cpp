@@ -1,0 +1,163 @@
+// The conversation window's activation (read reports), its calls for attention, the visitor's
+// typing strip and location messages.
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <memory>
+
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatLocations.h"
+#include "ChatTimerIds.h"
+#include "ContactModelCalls.h"
+#include "FontStyle.h"
+#include "GoogleMapInfo.h"
+#include "ReadMarks.h"
+#include "RichEditCtrlEx.h"
+#include "WindowAttention.h"
+
+namespace {
+
+// The read-report key of a conversation: type 3 (0, group id), 2 (creator, chat id) or
+// 1 (peer, 0).
+struct ConversationKey {
+  std::int32_t type = 1;
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+};
+
+ConversationKey KeyOf(const ChatConversation& chat) {
+  switch (chat.Kind()) {
+    case ChatKind::PublicGroup:
+      return {3, 0, static_cast<std::int32_t>(chat.GroupFields().id)};
+    case ChatKind::MultiPerson:
+      return {2, chat.CreatorId(), chat.ChatId()};
+    case ChatKind::OneToOne:
+    case ChatKind::Visitor:
+      break;
+  }
+  return {1, chat.PeerId(), 0};
+}
+
+constexpr UINT kTypingHideMs = 180000;
+constexpr UINT kTypingScrollMs = 500;
+
+// The font of a location line: no effects, height 200, black, "宋体".
+QString LocationStyle() {
+  return MakeFontStyleString(false, false, false, false, 200, 0, QStringLiteral("宋体"));
+}
+
+}  // namespace
+
+void CChatDlg::changeEvent(QEvent* event) {
+  CTenSileDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    ReportMessagesRead();
+    m_flashFlag = false;
+  }
+}
+
+void CChatDlg::ReportMessagesRead() {
+  const ConversationKey key = KeyOf(m_chat);
+  const std::int64_t stamp =
+      ContactModelCalls::Current().FindMessageStamp(key.type, key.first, key.second);
+  if (static_cast<std::uint64_t>(stamp) <= m_lastReportedStamp) return;
+  const MessageBoxReference item{static_cast<std::uint32_t>(key.type), 1,
+                                 static_cast<std::uint32_t>(key.first),
+                                 static_cast<std::uint32_t>(key.second), stamp};
+  SendMessagesRead(std::span(&item, 1));
+  m_lastReportedStamp = static_cast<std::uint64_t>(stamp);
+}
+
+bool CChatDlg::HasMessageStamp() const {
+  const ConversationKey key = KeyOf(m_chat);
+  return ContactModelCalls::Current().FindMessageStamp(key.type, key.first, key.second) != 0;
+}
+
+void CChatDlg::FlashForMessage(int value) {
+  if (!m_chat.State().created) return;
+  if (m_chat.State().docked) {
+    CallRecorder::Record(u"conversation windows",
+                         QStringLiteral("flash the container's tab (%1)").arg(value));
+    return;
+  }
+  if (isActiveWindow()) return;
+  if (value == 1) {
+    WindowAttention::Current().Alert(this);
+    m_flashFlag = true;
+  } else if (m_flashFlag) {
+    WindowAttention::Current().Stop(this);
+    m_flashFlag = false;
+  }
+}
+
+void CChatDlg::ShowVisitorInputing(const QString& text) {
+  if (!m_history) return;
+  const bool atEnd = m_history->IsScrolledToBottom();
+  if (text.trimmed().isEmpty()) {
+    HideVisitorTyping();
+  } else {
+    m_history->EnsureInputTip();
+    m_visitorTypingShown = true;
+    LayoutControls();
+    m_history->ShowInputTip(text);
+    SetTimer(ChatTimer::kVisitorTyping, kTypingHideMs);
+  }
+  if (atEnd) SetTimer(ChatTimer::kScrollToEnd, kTypingScrollMs);
+}
+
+void CChatDlg::HideVisitorTyping() {
+  KillTimer(ChatTimer::kVisitorTyping);
+  if (!m_visitorTypingShown) return;
+  m_visitorTypingShown = false;
+  m_history->HideInputTip();
+  LayoutControls();
+}
+
+void CChatDlg::ScrollHistoryToEnd() {
+  KillTimer(ChatTimer::kScrollToEnd);
+  if (!m_history) return;
+  QScrollBar* bar = m_history->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+void CChatDlg::RequestLocationMap(const QString& text) {
+  const std::optional<LocationText> location = ParseLocationText(text);
+  if (!location) return;
+  MapPictureRequest request;
+  request.tag = location->address;
+  request.coord1 = location->coord1;
+  request.coord2 = location->coord2;
+  request.zoom = location->zoom;
+  request.window = GetSafeHwnd();
+  RequestStaticMapPicture(request);
+}
+
+LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
+  const std::unique_ptr<MapPictureRequest> record = kMapPictureMessage.Take(lParam);
+  if (!record || !m_history) return 0;
+  const LocationText location{record->coord1, record->coord2, record->zoom, record->tag};
+  const QString line = LocationLine(location);
+  if (wParam == 2) {
+    AppendStoredMessageBody(line, LocationStyle());
+    ScrollHistoryToEnd();
+    return 1;
+  }
+  StartParagraph();
+  QTextCursor end(m_history->document());
+  end.movePosition(QTextCursor::End);
+  m_history->setTextCursor(end);
+  m_history->InsertPicture(record->picturePath);
+  AppendStoredMessageBody(line, LocationStyle());
+  ScrollHistoryToEnd();
+  return 0;
+}
+
+void CChatDlg::AppendLocationLine(QTextCursor& cursor, const QString& content,
+                                  const QString& style) {
+  const std::optional<LocationText> location = ParseLocationText(content);
+  if (!location) return;
+  WriteBodyAt(cursor, LocationLine(*location), style);
+}

@@ -1,0 +1,242 @@
+// The history page of a one-to-one or multi-person window: the newest stored messages above
+// what the window shows, under the separator "historytext.png", and a picture link that
+// brings older ones, twenty at a time, five times; the sixth click opens the history pane.
+// Rows that the message box shows itself (and, for files, the window's queue) are left out.
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "AppPaths.h"
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ChatLogStatements.h"
+#include "ContactDirectory.h"
+#include "ContactListFunctions.h"
+#include "ContactModelCalls.h"
+#include "MessageBoxCounts.h"
+#include "RichEditCtrlEx.h"
+#include "SessionPaths.h"
+#include "TimeTexts.h"
+
+namespace {
+
+constexpr int kFirstPageEntries = 3;
+constexpr int kPageEntries = 20;
+constexpr int kMaxPages = 5;
+constexpr int kMaxEntries = 104;
+constexpr int kReadBase = 204;
+
+const QString kFileWord = QStringLiteral("文件");
+const QString kOwnShake = QStringLiteral("\n您发送了一个窗口抖动\r\n");
+
+QTextCharFormat LineFormat(COLORREF colour, int height) {
+  QTextCharFormat format;
+  format.setForeground(ColorFromRef(colour));
+  format.setFontPointSize(height / 20.0);
+  format.setFontFamilies({QStringLiteral("宋体")});
+  return format;
+}
+
+// A line of the page at the cursor, its own line breaks kept, then the line break.
+void WriteLine(QTextCursor& cursor, QString text, COLORREF colour, int height) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  while (text.endsWith(u'\n'))
+    text.chop(1);
+  cursor.insertText(text, LineFormat(colour, height));
+  cursor.insertBlock();
+}
+
+ContactInfo LookUp(std::int32_t id) {
+  ContactInfo info;
+  ContactDirectory::Current().GetContactInfo(id, info, true);
+  return info;
+}
+
+// The first page shows entries 0-2, page c entries 20c-17 to 20c+2.
+int PageStart(int page) {
+  return page == 0 ? 0 : kPageEntries * page - (kPageEntries - kFirstPageEntries);
+}
+
+}  // namespace
+
+void CChatDlg::InitHistoryIds() {
+  if (m_newestStoredId != -1) return;
+  std::optional<std::int64_t> newest;
+  MessageBoxWaiting waiting;
+  if (m_chat.Kind() == ChatKind::MultiPerson) {
+    if (m_chat.MultiLogId() == -1 && m_chat.CreatorId() != 0 && m_chat.ChatId() != 0) {
+      const std::int32_t id = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
+      if (id > 0) m_chat.SetMultiLogId(id);
+    }
+    if (m_chat.MultiLogId() == -1) return;
+    newest = ChatHistoryRows::NewestMultiLogId(m_chat.MultiLogId());
+    waiting = MessageBoxCounts::Current().CountWaiting(m_chat.ChatId(), m_chat.CreatorId());
+  } else {
+    newest = ChatHistoryRows::NewestSingleLogId(m_chat.PeerId(),
+                                                m_chat.Kind() == ChatKind::Visitor);
+    waiting = MessageBoxCounts::Current().CountWaiting(0, m_chat.PeerId());
+  }
+  if (!newest) return;
+  m_newestStoredId = *newest;
+  m_boxedMessages = waiting.messages;
+  m_boxedFiles = waiting.files;
+}
+
+void CChatDlg::LoadHistoryPage(int limit) {
+  std::vector<ChatLogRow> rows;
+  const bool multi = m_chat.Kind() == ChatKind::MultiPerson;
+  if (multi) {
+    if (m_chat.MultiLogId() == -1) {
+      const std::int32_t id = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
+      if (id <= 0) return;
+      m_chat.SetMultiLogId(id);
+    }
+    if (!ChatHistoryRows::ReadMultiLog(m_chat.MultiLogId(), m_newestStoredId, limit, rows)) return;
+  } else if (!ChatHistoryRows::ReadSingleLog(m_chat.PeerId(), m_chat.Kind() == ChatKind::Visitor,
+                                             m_newestStoredId, limit, rows)) {
+    return;
+  }
+  const std::int32_t ownId = m_chat.OwnId();
+  int skippedMessages = 0;
+  int skippedFiles = 0;
+  // Skips the row while fewer than limit rows of its sort were skipped.
+  const auto skip = [](int& skipped, int limit) {
+    if (skipped >= limit) return false;
+    ++skipped;
+    return true;
+  };
+  for (const ChatLogRow& row : rows) {
+    ChatLogItem item;
+    item.messageType = row.messageType;
+    item.content = row.content;
+    item.style = row.style;
+    const QString time = FormatMessageTime(0, row.logTime);
+    if (multi) {
+      const bool notice = row.sender == 0 || row.sender == -2;
+      if ((notice && row.content.contains(kFileWord)) ? skip(skippedFiles, m_boxedFiles)
+                                                      : skip(skippedMessages, m_boxedMessages))
+        continue;
+      if (notice) {
+        item.kind = 2;
+      } else {
+        item.kind = row.sender == ownId ? 1 : 0;
+        const ContactInfo sender =
+            row.sender == ownId ? ContactModelCalls::Current().OwnRecord() : LookUp(row.sender);
+        item.header = sender.m_strName;
+        if (!sender.m_strDescription.isEmpty())
+          item.header += u'(' + sender.m_strDescription + u')';
+        item.header += QStringLiteral("  ") + time;
+      }
+    } else {
+      if (row.chatType == 2 && row.content.contains(kFileWord)) {
+        if (skip(skippedFiles, m_boxedFiles)) continue;
+      } else if (skip(skippedMessages, m_boxedMessages)) {
+        continue;
+      }
+      const int type = row.chatType;
+      if (type == 0 || type == 1 || type == 11 || type == 12) {
+        const ContactInfo sender =
+            row.sender == ownId ? ContactModelCalls::Current().OwnRecord() : LookUp(row.sender);
+        item.kind = 0;
+        item.header = QStringLiteral("%1   %2").arg(FormatUserDisplayName(sender), time);
+      } else {
+        item.kind = type;
+      }
+      if (row.sender == ownId && item.kind != 2) item.kind = 1;
+    }
+    m_historyEntries.push_back(item);
+    if (m_historyEntries.size() >= kMaxEntries) break;
+  }
+}
+
+void CChatDlg::WriteHistoryEntry(QTextCursor& cursor, const ChatLogItem& entry) {
+  if (entry.kind == 2) {
+    if (entry.content.contains(QStringLiteral("[fileResultId]"))) {
+      CallRecorder::Record(u"conversation windows", u"show a stored file result line");
+      return;
+    }
+    QString text = entry.content;
+    if (text.contains(kOwnShake)) text.replace(kOwnShake, QStringLiteral("您发送了一个窗口抖动"));
+    WriteLine(cursor, text, RGB(255, 102, 0), 180);
+    return;
+  }
+  if (!entry.header.isEmpty() && (entry.kind == 0 || entry.kind == 1))
+    WriteLine(cursor, entry.header, entry.kind == 1 ? RGB(0, 129, 64) : RGB(0, 110, 252), 200);
+  if (entry.messageType == 1)
+    WriteBodyAt(cursor, entry.content, entry.style);
+  else if (entry.messageType == 2)
+    AppendLocationLine(cursor, entry.content, entry.style);
+}
+
+void CChatDlg::ShowHistoryPage() {
+  // Without a signed-in user there is no chat log to read.
+  if (!m_history || SessionPaths::UserFolder().isEmpty()) return;
+  // Enough rows for every page once the rows the box shows are left out.
+  const auto load = [this] { LoadHistoryPage(kReadBase + m_boxedMessages + m_boxedFiles); };
+  if (m_newestStoredId == -1) {
+    InitHistoryIds();
+    if (m_newestStoredId > 0) load();
+  } else if (m_historyEntries.empty() && m_newestStoredId > 0) {
+    load();
+  }
+  const int count = static_cast<int>(m_historyEntries.size());
+  const int page = m_historyPage;
+  const int start = PageStart(page);
+  if (count == 0 || start >= count) return;
+  const int end = std::min(count, start + (page == 0 ? kFirstPageEntries : kPageEntries));
+
+  QTextDocument* document = m_history->document();
+  QScrollBar* bar = m_history->verticalScrollBar();
+  const int fromBottom = bar->maximum() - bar->value();
+  const bool hadText = !document->isEmpty();
+  QTextCursor cursor(document);
+  if (page == 0) {
+    // The separator heads what the window shows, on a line of its own.
+    m_history->setTextCursor(cursor);
+    m_history->InsertLocalPicture(AppPaths::ProgramPath(QStringLiteral("skin/historytext.png")),
+                                  false);
+    if (hadText) m_history->textCursor().insertBlock();
+  } else {
+    // The previous link and its line break give way to the older entries.
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  cursor.setPosition(0);
+  // Oldest first from the top, so that older entries stand above newer ones.
+  for (int index = end - 1; index >= start; --index)
+    WriteHistoryEntry(cursor, m_historyEntries[static_cast<std::size_t>(index)]);
+  QString link;
+  if (page >= kMaxPages)
+    link = QStringLiteral("skin/historyall.png");
+  else if (kPageEntries * page + kFirstPageEntries < count)
+    link = QStringLiteral("skin/historymore.png");
+  if (!link.isEmpty()) {
+    cursor.setPosition(0);
+    m_history->setTextCursor(cursor);
+    m_history->InsertLocalPicture(AppPaths::ProgramPath(link), true);
+    m_history->textCursor().insertBlock();
+  }
+  m_history->RebuildPositionIndex();
+  // The layout is finished now, so that the scroll range counts the new lines.
+  document->documentLayout()->documentSize();
+  if (page == 0) {
+    bar->setValue(bar->maximum());
+    m_history->HidePopup();
+  } else {
+    bar->setValue(bar->maximum() - fromBottom);
+  }
+}
+
+LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
+  if (wParam != 0) return 0;
+  if (m_historyPage < kMaxPages) {
+    ++m_historyPage;
+    ShowHistoryPage();
+  } else {
+    OnControlClick(ChatElement::kHistory);
+  }
+  return 0;
+}

@@ -1,0 +1,198 @@
+// What decides what the user may send in a conversation window and what goes into its input
+// box: the stranger state, the visitor checks and thumbnails, quick replies and drawings.
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QScrollBar>
+
+#include <cmath>
+
+#include "AppPaths.h"
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatDlgMessages.h"
+#include "ChatElementIds.h"
+#include "ChatLogStatements.h"
+#include "ChatPromptDialogs.h"
+#include "CompressThread.h"
+#include "ContactDirectory.h"
+#include "ContactModelCalls.h"
+#include "ContactModelState.h"
+#include "FontStyle.h"
+#include "Log.h"
+#include "MessageText.h"
+#include "PictureHelpers.h"
+#include "RichEditCtrlEx.h"
+#include "SessionPaths.h"
+#include "SessionReady.h"
+#include "TimeTexts.h"
+#include "TransferFields.h"
+#include "TransferRequests.h"
+#include "UniqueNames.h"
+
+namespace {
+
+using namespace ChatElement;
+
+constexpr int kThumbnailWidth = 640;
+constexpr std::uint16_t kOfflineOfferCommand = 288;
+constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
+
+std::uint32_t Now() {
+  return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
+}
+
+// Where the quick-reply list keeps a public file: "<user folder>/public/<file id>_<name>",
+// the name from the server reduced to one component; nothing for a name that is none.
+std::optional<QString> PublicFilePath(const QuickReplyGroupRecord& record) {
+  const std::optional<QString> name = ReceivedFileName(record.filename);
+  if (!name) return std::nullopt;
+  return SessionPaths::UserFolder() + QStringLiteral("/public/%1_%2")
+                                          .arg(static_cast<std::uint32_t>(record.fileid))
+                                          .arg(*name);
+}
+
+}  // namespace
+
+void CChatDlg::SetStrangerState(int state) {
+  // Group windows and organisations without friends keep the add-friend button hidden (the
+  // layout's rule); the state is not kept.
+  const bool friendButtons = !ChatSizes::IsGroupKind(m_chat.Kind()) &&
+                             ContactModelState::Instance().orgType.load() != 1;
+  if (friendButtons && state != 0 && state != 1) return;
+  if (friendButtons) m_chat.State().stranger = state == 1;
+  LayoutControls();
+}
+
+bool CChatDlg::CheckVisitorReplyable() {
+  if (m_chat.Kind() != ChatKind::Visitor) return true;
+  ContactInfo peer;
+  ContactDirectory::Current().GetContactInfo(m_chat.PeerId(), peer, false);
+  if (peer.m_bVisitorReplied) return true;
+  AppendHistoryLine(QStringLiteral("访客已离线或者已被转移，不可回复！\r\n"), kNoticeColour, 180);
+  if (m_input) m_input->setFocus();
+  return false;
+}
+
+QString CChatDlg::MakeVisitorThumbnail(const QString& path) {
+  if (m_chat.Kind() != ChatKind::Visitor) return path;
+  const QImage picture = LoadImageFile(path);
+  if (picture.isNull() || picture.width() <= kThumbnailWidth) return path;
+  const float scale = static_cast<float>(picture.width()) / static_cast<float>(kThumbnailWidth);
+  const int height = static_cast<int>(static_cast<float>(picture.height()) / scale);
+  const QImage scaled = StretchBitmap(picture, kThumbnailWidth, std::max(height, 1));
+  // A name of its own for every thumbnail: pictures of the same name never share one, and a
+  // thumbnail that cannot be written leaves the original to be sent.
+  const QString folder = AppPaths::DataPath(QStringLiteral("screenpicture")) + u'/';
+  QString chosen;
+  const QString target = QDir().mkpath(folder)
+                             ? MakeUniqueFileName(QStringLiteral("缩略640_") +
+                                                      QFileInfo(path).fileName(),
+                                                  folder, chosen)
+                             : QString();
+  if (target.isEmpty() || !SaveBitmapAsPng(scaled, target)) {
+    LogError(__FILE__, __LINE__, u"visitor thumbnail not written: %s\r\n", target);
+    return path;
+  }
+  return target;
+}
+
+void CChatDlg::OnTempSessionRefused() {
+  AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
+                    kNoticeColour, 180);
+  m_chat.State().pendingVoice = false;
+  CallRecorder::Record(u"conversation windows",
+                       u"drop the outgoing file items and the voice call of the refused peer");
+}
+
+void CChatDlg::SetReplyTools(bool enabled) {
+  CExControl* transfer = Element(kTransferVisitor);
+  if (!transfer || !transfer->m_bVisible || transfer->m_bEnabled == enabled) return;
+  transfer->m_bEnabled = enabled;
+  transfer->Invalidate();
+}
+
+LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
+  const std::unique_ptr<QuickReplyChoice> choice = kMsgQuickReplyItem.Take(lParam);
+  if (!choice || !m_input) return 0;
+  if (wParam == kQuickReplyPhrase) {
+    m_input->ReplaceSelWithinLimit(choice->phrase);
+    m_input->setFocus();
+    return 0;
+  }
+  if (wParam != kQuickReplyFile) return 0;
+  if (!SignedIn()) {
+    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, 180);
+    return 1;
+  }
+  if (!CheckVisitorReplyable()) return 1;
+  const QuickReplyGroupRecord& record = choice->file;
+  const std::optional<QString> path = PublicFilePath(record);
+  ChatPromptDialogs prompts(this);
+  if (record.type == 1) {
+    if (!path || !QFileInfo(*path).isFile()) {
+      prompts.Tell(QStringLiteral("图片不存在！"), QStringLiteral("提示"));
+      return 1;
+    }
+    const std::int32_t id = m_input->InsertPicture(*path);
+    if (id != 0) m_outgoingPictures[id] = OutgoingPicture{3, record.fileid, record.filename, *path};
+    return 0;
+  }
+  if (record.type != 0) return 0;
+  QString refusal;
+  if (!path || !QFileInfo(*path).isFile())
+    refusal = QStringLiteral("文件不存在！");
+  else if (m_chat.VisitorType() == 1)
+    refusal = QStringLiteral("不支持向微信用户发送文件！");
+  else if (m_chat.VisitorType() == 2)
+    refusal = QStringLiteral("不支持向移动网站发送文件！");
+  else if (!IsSessionReady())
+    refusal = QStringLiteral("离线服务器不存在！");
+  if (!refusal.isEmpty()) {
+    prompts.Tell(refusal, QStringLiteral("提示"));
+    return 1;
+  }
+  SendQuickReplyFile(record, *path);
+  return 0;
+}
+
+void CChatDlg::SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path) {
+  const std::int32_t ownId = m_chat.OwnId();
+  SendFileInfo(path, static_cast<std::uint32_t>(ownId), static_cast<std::uint32_t>(m_chat.PeerId()),
+               static_cast<std::uint32_t>(record.fileid), kOfflineOfferCommand);
+  const QString text = QStringLiteral("发送离线文件%1").arg(record.filename);
+  const ContactInfo& own = ContactModelCalls::Current().OwnRecord();
+  QString header = own.m_strName;
+  header += own.m_strDescription.isEmpty() ? QStringLiteral("  ")
+                                           : u'(' + own.m_strDescription + QStringLiteral(")  ");
+  const std::uint32_t now = Now();
+  AppendHistoryLine(header + FormatMessageTime(0, now) + QStringLiteral("\r\n"), RGB(0, 129, 64),
+                    200);
+  const QString style = MakeFontStyleString(m_font.bold, m_font.italic, m_font.underline, false,
+                                            m_font.height, m_font.colour, m_font.face);
+  AppendStoredMessageBody(text, style);
+  SingleLogRow row;
+  row.sender = ownId;
+  row.receiver = m_chat.PeerId();
+  row.chatType = 12;
+  row.messageType = 1;
+  row.content = ConvertInsPic2Tags(text);
+  row.style = style;
+  row.logTime = now;
+  InsertSingleLog(row);  // a failure is logged
+  if (!m_history->IsScrolledToBottom()) {
+    QScrollBar* bar = m_history->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    m_history->HidePopup();
+  }
+}
+
+LRESULT CChatDlg::OnDrawingSaved(WPARAM, LPARAM lParam) {
+  const std::unique_ptr<QString> path = kMsgDrawingSaved.Take(lParam);
+  if (!path || !m_input) return 0;
+  const std::int32_t id = m_input->InsertPicture(*path);
+  m_lastCompressionTicket = CCompressThread::AddPicture(*path);
+  if (id != 0) m_outgoingPictures[id] = OutgoingPicture{1, 0, QString(), *path};
+  return 0;
+}

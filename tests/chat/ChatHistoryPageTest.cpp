@@ -1,0 +1,247 @@
+// The history page of a conversation window over a small chat log: the newest three stored
+// messages above the separator, a "more" link while older ones remain, twenty more a click and
+// "all" after the fifth, the sixth click opening the history pane; rows the message box shows
+// itself left out; notices, own messages and locations written as the log holds them; group
+// windows without a page.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatLogStatements.h"
+#include "ChatWindowsForMainWindow.h"
+#include "GeneratedSkin.h"
+#include "KnownPeople.h"
+#include "MessageBoxCounts.h"
+#include "PublicGroupInfo.h"
+#include "RichEditCtrlEx.h"
+#include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+#include "TimeTexts.h"
+
+namespace {
+
+class WaitingInTheBox : public MessageBoxCounts {
+ public:
+  WaitingInTheBox() { Register(this); }
+  ~WaitingInTheBox() override { Register(nullptr); }
+  MessageBoxWaiting CountWaiting(std::int32_t chatId, std::int32_t key) override {
+    asked.emplace_back(chatId, key);
+    return waiting;
+  }
+  MessageBoxWaiting waiting;
+  std::vector<std::pair<std::int32_t, std::int32_t>> asked;
+};
+
+constexpr std::uint32_t kBaseTime = 1765000000;
+
+class ChatHistoryPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_account.Ready()); }
+
+  // n messages between alice and bob, alternating sides, numbered in their text from 1.
+  static void LogMessages(int n, std::int32_t peer = kBob) {
+    for (int i = 1; i <= n; ++i) {
+      SingleLogRow row;
+      row.sender = i % 2 ? peer : kAlice;
+      row.receiver = i % 2 ? kAlice : peer;
+      row.content = QStringLiteral("message %1").arg(i);
+      row.style = QStringLiteral("0,0,0,0,200,0,宋体");
+      row.logTime = kBaseTime + static_cast<std::uint32_t>(i);
+      ASSERT_NE(InsertSingleLog(row), 0);
+    }
+  }
+
+  CChatDlg* Open(std::int32_t peer) {
+    ChatDlgSetup setup;
+    setup.ownId = kAlice;
+    setup.peerId = peer;
+    setup.isVisitor = peer == kVisitor;
+    return m_windows.Window(m_windows.CreateChatDlg(setup));
+  }
+
+  static QStringList Lines(CChatDlg* window) {
+    return window->History()->document()->toPlainText().split(u'\n');
+  }
+  static QStringList Contents(CChatDlg* window) {
+    QStringList contents;
+    for (const ChatLogItem& item : window->HistoryEntries())
+      contents << item.content;
+    return contents;
+  }
+  static QString LinkPath(CChatDlg* window) {
+    const CRichEditCtrlEx* view = window->History();
+    const auto found = view->m_items.find(view->m_historyLinkItemId);
+    return found == view->m_items.end() ? QString() : found->second.path.section(u'/', -1);
+  }
+  static void ClickMore(CChatDlg* window) {
+    window->SendMessage(WM_USER + 2112, 0, 0);
+  }
+
+  SignedInAccount m_account;
+  GeneratedSkin m_skin;
+  KnownPeople m_people;
+  WaitingInTheBox m_box;
+  ChatWindowsForMainWindow m_windows;
+};
+
+const QChar kPicture = QChar::ObjectReplacementCharacter;
+
+TEST_F(ChatHistoryPageTest, ThreeMessagesShowWithoutALinkAndFourWithTheMoreLink) {
+  LogMessages(3);
+  CChatDlg* three = Open(kBob);
+  ASSERT_NE(three, nullptr);
+  const QString bob = QStringLiteral("bob   ") + FormatMessageTime(0, kBaseTime + 1);
+  const QString alice = QStringLiteral("alice   ") + FormatMessageTime(0, kBaseTime + 2);
+  EXPECT_EQ(Lines(three),
+            (QStringList{bob, QStringLiteral("message 1"), alice, QStringLiteral("message 2"),
+                         QStringLiteral("bob   ") + FormatMessageTime(0, kBaseTime + 3),
+                         QStringLiteral("message 3"), kPicture}));
+  EXPECT_EQ(LinkPath(three), QString());
+  EXPECT_EQ(three->History()->m_historyHeaderItemId != -1, true);
+  // The box was asked for the peer's waiting items.
+  EXPECT_EQ(m_box.asked, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, kBob}}));
+  three->CloseChatWindow(true);
+
+  LogMessages(1);  // a fourth row
+  CChatDlg* four = Open(kBob);
+  ASSERT_NE(four, nullptr);
+  EXPECT_EQ(four->HistoryEntries().size(), 4u);
+  const QStringList lines = Lines(four);
+  ASSERT_EQ(lines.size(), 8);
+  EXPECT_EQ(lines[0], kPicture);
+  EXPECT_EQ(lines[2], QStringLiteral("message 2"));
+  EXPECT_EQ(lines[6], QStringLiteral("message 1"));  // the newest: the fourth row says 1 too
+  EXPECT_EQ(LinkPath(four), QStringLiteral("historymore.png"));
+  ProcessEvents();
+  SaveScreenshot(Grab(four), QStringLiteral("ChatDlg-history-page"));
+}
+
+TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryPane) {
+  LogMessages(120);
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->HistoryEntries().size(), 104u);
+  EXPECT_EQ(window->HistoryEntries().front().content, QStringLiteral("message 120"));
+  EXPECT_EQ(window->HistoryEntries().back().content, QStringLiteral("message 17"));
+  EXPECT_EQ(window->HistoryEntries().front().kind, 1);  // alice wrote the even ones
+  EXPECT_EQ(window->HistoryEntries()[1].kind, 0);
+  for (int page = 1; page <= 5; ++page) {
+    SCOPED_TRACE(page);
+    ClickMore(window);
+    EXPECT_EQ(window->HistoryPageCounter(), page);
+    EXPECT_EQ(LinkPath(window), page == 5 ? QStringLiteral("historyall.png")
+                                          : QStringLiteral("historymore.png"));
+    // The oldest shown message stands under the link and its header.
+    const QStringList lines = Lines(window);
+    EXPECT_EQ(lines[0], kPicture);
+    EXPECT_EQ(lines[2], QStringLiteral("message %1").arg(120 - (20 * page + 2)));
+  }
+  // Entries 3 + 5 x 20 = 103 shown: messages 18 to 120, each with its header, and the pictures.
+  EXPECT_EQ(Lines(window).size(), 103 * 2 + 2);
+  CallRecorder::Clear();
+  ClickMore(window);
+  EXPECT_EQ(window->HistoryPageCounter(), 5);
+  EXPECT_EQ(CallRecorder::Lines(),
+            QStringList{QStringLiteral("the conversation windows will answer the element 7 of a "
+                                       "conversation window")});
+}
+
+TEST_F(ChatHistoryPageTest, LoadingMoreKeepsTheViewWhereTheUserWasReading) {
+  LogMessages(60);
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  for (int page = 1; page <= 2; ++page)
+    ClickMore(window);
+  QScrollBar* bar = window->History()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum() / 2);
+  const int fromBottom = bar->maximum() - bar->value();
+  ClickMore(window);
+  EXPECT_EQ(bar->maximum() - bar->value(), fromBottom);
+}
+
+TEST_F(ChatHistoryPageTest, MessagesWaitingInTheBoxAreLeftOutOfThePage) {
+  LogMessages(6);
+  SingleLogRow file;
+  file.sender = kBob;
+  file.receiver = kAlice;
+  file.chatType = 2;
+  file.content = QStringLiteral("对方给您发送了文件 a.txt");
+  file.logTime = kBaseTime + 7;
+  ASSERT_NE(InsertSingleLog(file), 0);
+  m_box.waiting = {2, 1};
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  // The file notice and the two newest messages are shown by the box.
+  EXPECT_EQ(Contents(window), (QStringList{QStringLiteral("message 4"), QStringLiteral("message 3"),
+                                           QStringLiteral("message 2"),
+                                           QStringLiteral("message 1")}));
+}
+
+TEST_F(ChatHistoryPageTest, NoticesShakesAndLocationsAreWrittenAsTheLogHoldsThem) {
+  const auto log = [](std::int32_t sender, std::int32_t chatType, std::int32_t messageType,
+                      const QString& content) {
+    SingleLogRow row;
+    row.sender = sender;
+    row.receiver = sender == kAlice ? kBob : kAlice;
+    row.chatType = chatType;
+    row.messageType = messageType;
+    row.content = content;
+    row.style = QStringLiteral("0,0,0,0,200,0,宋体");
+    row.logTime = kBaseTime;
+    ASSERT_NE(InsertSingleLog(row), 0);
+  };
+  log(kAlice, 2, 1, QStringLiteral("\n您发送了一个窗口抖动\r\n"));
+  log(kBob, 1, 2, QStringLiteral("116.39,39.91,15,天安门"));
+  log(kBob, 1, 2, QStringLiteral("116.39,39.91,15"));  // no location: header alone
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  const QString header = QStringLiteral("bob   ") + FormatMessageTime(0, kBaseTime);
+  EXPECT_EQ(Lines(window), (QStringList{QStringLiteral("您发送了一个窗口抖动"), header,
+                                        QStringLiteral("我在这里(天安门)，点击查看："), header,
+                                        kPicture}));
+  EXPECT_EQ(window->HistoryEntries()[2].kind, 2);
+}
+
+TEST_F(ChatHistoryPageTest, SessionsReadTheirOwnLogAndGroupWindowsHaveNoPage) {
+  const std::int32_t logId = InsertMultiLog(kBob, 9, QStringLiteral("5,1,6"),
+                                            QStringLiteral("hello"), kBaseTime);
+  ASSERT_GT(logId, 0);
+  ASSERT_NE(InsertMultiLogMessage(logId, kBob, 1, {}, QStringLiteral("hello"), kBaseTime), 0);
+  ASSERT_NE(InsertMultiLogMessage(logId, 0, 1, {}, QStringLiteral("carol joined"), kBaseTime), 0);
+  m_people.OwnRecord().m_strDescription = QStringLiteral("sales");
+  ASSERT_NE(InsertMultiLogMessage(logId, kAlice, 1, {}, QStringLiteral("hi all"), kBaseTime), 0);
+  ChatDlgSetup setup;
+  setup.ownId = kAlice;
+  setup.multiPerson = true;
+  setup.creatorId = kBob;
+  setup.chatId = 9;
+  setup.members = {kBob, 9, kBob, kCarol};
+  CChatDlg* session = m_windows.Window(m_windows.CreateChatDlg(setup));
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->Conversation().MultiLogId(), logId);
+  const QString time = FormatMessageTime(0, kBaseTime);
+  EXPECT_EQ(Lines(session),
+            (QStringList{QStringLiteral("bob  ") + time, QStringLiteral("hello"),
+                         QStringLiteral("carol joined"), QStringLiteral("alice(sales)  ") + time,
+                         QStringLiteral("hi all"), kPicture}));
+  ASSERT_FALSE(m_box.asked.empty());
+  EXPECT_EQ(m_box.asked.back(), (std::pair<std::int32_t, std::int32_t>{9, kBob}));
+
+  PublicGroupInfo group;
+  group.sid = 77;
+  group.name = QStringLiteral("group");
+  CChatDlg* groupWindow = m_windows.Window(m_windows.CreateGroupChatDlg(group));
+  ASSERT_NE(groupWindow, nullptr);
+  EXPECT_TRUE(groupWindow->History()->document()->isEmpty());
+  EXPECT_TRUE(groupWindow->HistoryEntries().empty());
+}
+
+}  // namespace
