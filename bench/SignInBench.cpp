@@ -46,6 +46,9 @@
 //   the window built its panels, both lists of the whole organisation filled at sign-in and
 //   every record's copy holding all its texts: 1,700-2,150 ms and 233-268 MB. A fresh process
 //   pays 12-97 us for every new 4 KB page it touches on this machine.
+// - a re-login receives 1,096,482 bytes where the first sign-in's requests receive 8,860,530
+//   (a Debug build with the sanitizers: 2.1 s against 6.9 s); it brought the whole
+//   organisation again, 9.3 MB, before it asked each table from its newest stored change.
 //
 //   signin_bench [people]
 

@@ -108,6 +108,8 @@ TEST_F(BurstConnection, ABurstWhileTheClientSendsArrivesWholeOnTheFirstPass) {
   relay->Inject(first, 1000, 1400);
   EXPECT_TRUE(WaitUntil([&] { return Resyncs() >= before + 1000; }, 30000));
   EXPECT_EQ(Resyncs(), before + 1000);
+  // The relay's thread reads the acknowledgements apart from the window taking the packets.
+  EXPECT_TRUE(WaitUntil([&] { return relay->InjectedAcks().size() >= 1000; }, 30000));
   EXPECT_EQ(relay->InjectedAcks(), Numbers(first, 1000));
   EXPECT_TRUE(WaitUntil([&] { return Handled() >= handled + 200; }, 30000));
   EXPECT_FALSE(m_main->window().Find(kMsgConnectionLost));
@@ -133,6 +135,7 @@ TEST_F(BurstConnection, PacketsAfterAMissingOneAreNotAcknowledgedAndComeWithTheR
   std::vector<std::uint32_t> acks = {first, first + 1, first + 1};
   for (const std::uint32_t number : Numbers(first + 2, 8))
     acks.push_back(number);
+  EXPECT_TRUE(WaitUntil([&] { return relay->InjectedAcks().size() >= acks.size(); }, 10000));
   EXPECT_EQ(relay->InjectedAcks(), acks);
   EXPECT_EQ(Resyncs(), before + 10);
 }
