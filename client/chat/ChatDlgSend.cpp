@@ -4,9 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QImageReader>
 #include <QScrollBar>
-#include <QTemporaryFile>
 
 #include <array>
 
@@ -40,33 +38,11 @@ constexpr int kPictureWaitStepMs = 10;
 // How long a message waits for the picture worker before it goes with the pictures as they
 // are.
 constexpr std::int64_t kPictureWaitLimitMs = 10'000;
-constexpr int kVisitorPictureWidth = 640;
 
 // Empty while no user's folder is known.
 QString SendFolder() {
   const QString user = SessionPaths::UserFolder();
   return user.isEmpty() ? QString() : user + QStringLiteral("/sendpic");
-}
-
-// The picture a visitor's browser is sent: a picture wider than 640 pixels scaled to that
-// width, written under a name of its own in the user's screenpicture folder; the original when
-// it is narrower or the copy cannot be written.
-QString ScaleVisitorPicture(const QString& path) {
-  QImageReader reader(path);
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() <= kVisitorPictureWidth) return path;
-  const QImage scaled = reader.read().scaledToWidth(kVisitorPictureWidth, Qt::SmoothTransformation);
-  if (SessionPaths::UserFolder().isEmpty()) return path;
-  const QString folder = SessionPaths::UserFolder() + QStringLiteral("/screenpicture");
-  QDir().mkpath(folder);
-  QTemporaryFile file(folder + QStringLiteral("/缩略640_XXXXXX.png"));
-  file.setAutoRemove(false);
-  if (scaled.isNull() || !file.open() || !scaled.save(&file, "PNG")) {
-    LogError(__FILE__, __LINE__, u"缩略图保存失败，发送原图\r\n");
-    if (file.isOpen()) file.remove();
-    return path;
-  }
-  return file.fileName();
 }
 
 }  // namespace
@@ -158,9 +134,8 @@ void CChatDlg::ComposeAndSend() {
   OutgoingFolders folders;
   folders.sendFolder = SendFolder();
   if (!folders.sendFolder.isEmpty()) QDir().mkpath(folders.sendFolder);
-  folders.prepare = [visitor](const QString& path) {
-    const QString source = GetCompressedPicture(path);
-    return visitor ? ScaleVisitorPicture(source) : source;
+  folders.prepare = [this](const QString& path) {
+    return MakeVisitorThumbnail(GetCompressedPicture(path));
   };
   OutgoingMessage message = ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(),
                                             m_inputItems, folders);
