@@ -59,11 +59,6 @@ class ContactModelForMainWindow final : public ContactModelCalls {
       if (entry.messageType == type) sids.push_back(entry.sid);
     return sids;
   }
-  std::int64_t FindMessageStamp(std::int32_t type, std::int32_t creatorId,
-                                std::int32_t chatId) override {
-    std::vector<MessageStampItem> items;
-    return m_model.Store().FindMessageStamp(type, creatorId, chatId, items);
-  }
   bool RemoveMessageStamp(std::int32_t type, std::int32_t creatorId,
                           std::int32_t chatId) override {
     return m_model.Store().RemoveMessageStamp(type, creatorId, chatId);

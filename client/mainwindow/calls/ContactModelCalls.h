@@ -52,19 +52,14 @@ class ContactModelCalls : public UpwardCalls<ContactModelCalls> {
   // The server time recorded with a stored message's id; the current time when none is.
   virtual std::uint32_t FindMessageStampTime(std::uint64_t messageId);
   // The stamp (sid of the newest message) the model keeps for a conversation: type 1 with
-  // (peer, 0), 2 with (creator, chat id), 3 with (0, group id); 0 when there is none.
+  // (peer, 0), 2 with (creator, chat id), 3 with (0, group id); with both ids 0 the first
+  // stamp of the type; 0 when there is none.
   virtual std::int64_t FindMessageStamp(std::int32_t /*type*/, std::int32_t /*creator*/,
                                         std::int32_t /*chatId*/) {
     return 0;
   }
   // The sids of the stamps of a message type, in the stamp list's order (a sid may be 0).
   virtual std::vector<std::int64_t> MessageStampsOfType(std::int32_t /*type*/) { return {}; }
-  // The sid of the last received message of a conversation (message type, creator or peer,
-  // chat id; with both ids 0 the first stamp of the type), 0 when none is kept.
-  virtual std::int64_t FindMessageStamp(std::int32_t /*type*/, std::int32_t /*creatorId*/,
-                                        std::int32_t /*chatId*/) {
-    return 0;
-  }
   // Drops the conversation's stamp (its window closed); false when none was kept.
   virtual bool RemoveMessageStamp(std::int32_t /*type*/, std::int32_t /*creatorId*/,
                                   std::int32_t /*chatId*/) {
