@@ -102,8 +102,6 @@ class CChatDlg : public CTenSileDialog {
   bool CheckSendRight(bool forFiles);
   const QString& SendRightNotice() const { return m_sendRightNotice; }
   const std::vector<std::int32_t>& AllowedReceivers() const { return m_allowedReceivers; }
-  // The peer accepts no messages from people who are not his friends.
-  void OnTempSessionRefused();
   // The record of an object the input box or the window put into the input.
   void AddInputItem(std::int32_t itemId, const InputItem& item);
   const std::map<std::int32_t, InputItem>& InputItems() const { return m_inputItems; }
@@ -202,8 +200,6 @@ class CChatDlg : public CTenSileDialog {
   // Closing: the window goes, and the conversation with it.
   void OnCancel() override;
   void resizeEvent(QResizeEvent* event) override;
-  // Timers of the window (ChatDlgTimers.cpp).
-  void OnTimer(UINT_PTR id) override;
 
  private:
   static constexpr int kShakeSteps = 14;

@@ -187,10 +187,6 @@ void CChatDlg::ComposeAndSend() {
   }
 }
 
-void CChatDlg::OnTempSessionRefused() {
-  AppendNotice(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"));
-}
-
 void CChatDlg::SendDemoLine() {
   const QString line = qEnvironmentVariable("PELQUARDO_DEMO_LINE");
   if (line.isEmpty() || !WindowWatch::Active() || m_chat.Kind() != ChatKind::OneToOne) return;
