@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "AttachmentTransfers.h"
+#include "BenchMeasures.h"
 #include "FileDb.h"
 #include "Md5.h"
 #include "OfflineFileThreads.h"
@@ -39,19 +40,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long RssKb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
+using BenchMeasures::Clock;
+using BenchMeasures::RssKb;
+using BenchMeasures::Seconds;
 
 // Samples the resident size while it lives: the largest growth over the start.
 class RssWatch {

@@ -30,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchMeasures.h"
 #include "DataPhase.h"
 #include "FileTransfer.h"
 #include "PeerDatagrams.h"
@@ -37,19 +38,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long RssKb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
+using BenchMeasures::Clock;
+using BenchMeasures::RssKb;
+using BenchMeasures::Seconds;
 
 QByteArray Sha256(const QString& path) {
   QFile file(path);

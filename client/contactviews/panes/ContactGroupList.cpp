@@ -196,14 +196,7 @@ bool CContactGroupList::AddMembers(std::int32_t groupId) {
   if (!ContactGroupStore::GetById(groupId, group)) return false;
   // The bound conversation stays only while the members stay the same.
   const bool keepChat = group.sid != 0 && ContactGroupStore::IsSameMemberList(text, group.member);
-  const QString sql =
-      keepChat
-          ? QStringLiteral("UPDATE customgroup SET member=?,update_time=0 where id=?")
-          : QStringLiteral("UPDATE customgroup SET member=?,chatid=0,update_time=0 where id=?");
-  if (!ExecuteOnUserDb(sql, {text, groupId})) return false;
-  ReportToServer(groupId);
-  RefreshMembers(groupId, *chosen);
-  return true;
+  return StoreMembers(groupId, text, keepChat, *chosen);
 }
 
 std::int32_t CContactGroupList::NewGroup(std::uint32_t now) {
@@ -250,6 +243,11 @@ bool CContactGroupList::UpdateContactGroupMembers(const std::vector<std::int32_t
   if (ContactGroupStore::IsSameMemberList(text, group.member)) return false;
   const bool keepChat = createId == m_store.OwnRecord().m_nId &&
                         static_cast<std::uint32_t>(chatId) == group.chatid;
+  return StoreMembers(groupId, text, keepChat, ids);
+}
+
+bool CContactGroupList::StoreMembers(std::int32_t groupId, const QString& text, bool keepChat,
+                                     const std::vector<std::int32_t>& ids) {
   const QString sql =
       keepChat
           ? QStringLiteral("UPDATE customgroup SET member=?,update_time=0 where id=?")

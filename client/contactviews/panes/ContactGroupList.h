@@ -52,6 +52,10 @@ class CContactGroupList {
                                  std::int32_t createId, std::int32_t chatId);
 
  private:
+  // Writes the member list (",a,b,"), keeping the bound conversation or not, tells the
+  // server and shows the members; false when the table cannot be written.
+  bool StoreMembers(std::int32_t groupId, const QString& text, bool keepChat,
+                    const std::vector<std::int32_t>& ids);
   std::vector<ContactInfo> KnownMembers(const std::vector<std::int32_t>& ids) const;
   bool IsOffline();
   void Changed(std::int32_t id);
