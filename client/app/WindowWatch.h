@@ -6,6 +6,8 @@
 //   main window ends the program once it has been recorded;
 // - PELQUARDO_DEMO_CHAT=<name>: with the screenshots on, the main window opens the
 //   conversation with the colleague of that display name once it has been recorded;
+// - PELQUARDO_DEMO_WAITING=<n>: with the screenshots on, the main window then waits until the
+//   message box holds n waiting messages and records itself on its recent tab before it ends;
 // - PELQUARDO_REPORT_PAINT=1: "painted <class>" is printed on standard output at the first
 //   paint of each top-level window, and "reached <point>" at the marks of start-up.
 
