@@ -172,3 +172,7 @@ void CIncomingEvents::RemoveEntry(std::int32_t senderId, std::int64_t time) {
 bool CIncomingEvents::HasEntries() {
   return m_store.HasEntries();
 }
+
+int CIncomingEvents::WaitingItemCount() {
+  return static_cast<int>(m_store.Items().size());
+}

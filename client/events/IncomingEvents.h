@@ -60,6 +60,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   // MessageBoxEntryCalls: an opened broadcast's entry goes.
   void RemoveEntry(std::int32_t senderId, std::int64_t time) override;
   bool HasEntries() override;
+  int WaitingItemCount() override;
 
  private:
   MessageBoxHost& m_host;

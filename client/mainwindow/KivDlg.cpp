@@ -57,7 +57,9 @@
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
 #include "MainWindowStateHost.h"
+#include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
+#include "MessageBoxEntryCalls.h"
 #include "MessageRoutes.h"
 #include "OrgLogo.h"
 #include "OwnConnection.h"
@@ -602,9 +604,26 @@ void CKivDlg::ContactListsShown() {
     // the program ends.
     const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
     if (pane && !colleague.isEmpty()) pane->OpenColleague(colleague);
-    QTimer::singleShot(0, this,
-                       [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
+    // Two turns of the event loop later that window has been recorded. Then the program ends,
+    // or, when messages are to wait for the user, the recent tab is recorded once they are all
+    // in the message box (the message-box button's timer looks) and the program ends then.
+    QTimer::singleShot(0, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        m_nDemoWaitingItems = qEnvironmentVariableIntValue("PELQUARDO_DEMO_WAITING");
+        if (m_nDemoWaitingItems <= 0) EndDialog(IDOK);
+      });
+    });
   });
+}
+
+void CKivDlg::RecordWaitingMessages() {
+  if (m_nDemoWaitingItems <= 0 ||
+      MessageBoxEntryCalls::Current().WaitingItemCount() < m_nDemoWaitingItems)
+    return;
+  m_nDemoWaitingItems = 0;
+  m_tabs->SelectTab(MainWindowTabs::kRecentTab);
+  WindowWatch::Capture(this);
+  EndDialog(IDOK);
 }
 
 void CKivDlg::ShowMainWindow() {
@@ -755,6 +774,8 @@ void CKivDlg::SetStatusText(const QString& text) {
 
 void CKivDlg::OnTimer(UINT_PTR id) {
   if (m_timers && !m_timers->OnTimer(id)) return;
+  // The button has just shown whether messages wait.
+  if (id == MainTimer::kMessageBoxButton) RecordWaitingMessages();
   CTenSileDialog::OnTimer(id);
 }
 

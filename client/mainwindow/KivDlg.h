@@ -140,6 +140,7 @@ class CKivDlg : public CTenSileDialog {
   CExControl m_avatarRing;
   bool m_bInitialised = false;
   bool m_bRecordedWithContacts = false;
+  int m_nDemoWaitingItems = 0;  // the recent tab is recorded when this many wait (0 never)
   QIcon m_hIcon;
   UpwardCallsRelay m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
@@ -331,7 +332,8 @@ class CKivDlg : public CTenSileDialog {
   MainWindowTabs& Tabs() { return *m_tabs; }
   // The contact panes show the organisation that arrived after sign-in. With nobody at the
   // screen (the window watch records the windows), the window is recorded once on its
-  // organisation tab and the program ends.
+  // organisation tab, and, when PELQUARDO_DEMO_WAITING names a number of waiting messages,
+  // once more on its recent tab when the message box holds them all; then the program ends.
   void ContactListsShown();
   // Creates the companion windows and the content areas once, during the initialisation: the
   // application centre, the last-login notice and the contact pane of every list type (the
@@ -345,6 +347,9 @@ class CKivDlg : public CTenSileDialog {
  private:
   void RegisterTabClicks();
   void PlaceContentAreas();
+  // With nobody at the screen: the recent tab recorded once the awaited messages wait, and the
+  // program's end.
+  void RecordWaitingMessages();
   LRESULT OnFeedPageRequest(WPARAM wParam, LPARAM lParam);
 
   std::unique_ptr<MainWindowTabs::Host> m_tabsHost;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "AppTestSupport.h"
+#include "Sqlite.h"
 
 namespace {
 
@@ -49,6 +54,19 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments,
   run.out += QString::fromUtf8(process.readAllStandardOutput());
   run.err = QString::fromUtf8(process.readAllStandardError());
   return run;
+}
+
+// The strongly red pixels of a main window's header (its top 120 rows: the avatar, the name
+// and the buttons below it on the accent band).
+int RedPixelsInHeader(const QImage& window) {
+  int count = 0;
+  for (int y = 0; y < std::min(120, window.height()); ++y) {
+    for (int x = 0; x < window.width(); ++x) {
+      const QColor colour = window.pixelColor(x, y);
+      if (colour.red() > 180 && colour.green() < 110 && colour.blue() < 110) ++count;
+    }
+  }
+  return count;
 }
 
 QProcessEnvironment Headless(const QString& home) {
@@ -104,13 +122,37 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_TRUE(run.out.contains("stand-in service: route server 127.0.0.1:"))
       << run.out.toStdString();
   // The login window signed the account in; the main window followed and was recorded when it
-  // showed, and again once the organisation had arrived.
+  // showed, again once the organisation had arrived, then the conversation with bob, and last
+  // the main window on its recent tab once alice's three waiting messages were in.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
-  EXPECT_EQ(pictures.filter("CLoginDlg").size(), 1) << pictures.join(' ').toStdString();
-  EXPECT_EQ(pictures.filter("CKivDlg").size(), 2) << pictures.join(' ').toStdString();
+  const QString names = pictures.join(' ');
+  EXPECT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
+  const QStringList mainPictures = pictures.filter("CKivDlg");
+  ASSERT_EQ(mainPictures.size(), 3) << names.toStdString();
+  ASSERT_EQ(pictures.filter("CChatDlg").size(), 1) << names.toStdString();
+  EXPECT_EQ(pictures.last(), mainPictures.last()) << names.toStdString();
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
   }
+  // The message-box button wears its red badge in the last picture only: the header is the same
+  // in both, but for the badge.
+  const QImage organisation(QDir(out).filePath(mainPictures[1]));
+  const QImage recent(QDir(out).filePath(mainPictures[2]));
+  ASSERT_FALSE(organisation.isNull());
+  ASSERT_FALSE(recent.isNull());
+  EXPECT_EQ(RedPixelsInHeader(organisation), 0);
+  EXPECT_GE(RedPixelsInHeader(recent), 12);
+  // The three messages arrived and wait in the message box, one conversation each.
+  CSqlite msgbox;
+  ASSERT_EQ(msgbox.OpenOwnConnection(
+                work.filePath("data/client/kivuser/alice@demo.pelquardo/msgbox.db")),
+            0);
+  ASSERT_EQ(msgbox.ExecuteQuery(QStringLiteral(
+                "SELECT count(*), count(DISTINCT log_from) FROM msgboxmain WHERE type=1")),
+            0);
+  ASSERT_EQ(msgbox.NextRow(), 0);
+  EXPECT_EQ(msgbox.GetIntAt(0), 3);
+  EXPECT_EQ(msgbox.GetIntAt(1), 3);
   // The client found the service through the settings the launcher wrote.
   EXPECT_TRUE(QFileInfo::exists(work.filePath("data/client/conf/server.ini")));
 }

@@ -8,8 +8,9 @@
 // line, which signs the account in at once. Without a display (neither DISPLAY nor
 // WAYLAND_DISPLAY) the client runs on the offscreen platform, records each window it shows in
 // the output folder (default <build>/demo), prints their paths and how far it got, and ends
-// after the main window has shown the organisation that arrived after sign-in and the account's
-// conversation with bob, with a line and an emoticon sent to him;
+// after the main window has shown the organisation that arrived after sign-in, the account's
+// conversation with bob, with a line and an emoticon sent to him, and, for alice, the recent
+// pane with the three messages the service kept for her;
 // a client that has not ended after the time limit is stopped. The service dies with this
 // program on every path (the kernel sends it SIGTERM when its parent ends). The exit status
 // is the client's.
@@ -41,10 +42,12 @@ extern char** environ;
 
 namespace {
 
+const QString kDemoAccount = QStringLiteral("alice@demo.pelquardo");
+
 struct Options {
   QString out;
   QString data;
-  QString account = QStringLiteral("alice@demo.pelquardo");
+  QString account = kDemoAccount;
   QString password = QStringLiteral("demo1234");
   int timeoutSeconds = 120;
 };
@@ -233,6 +236,8 @@ int main(int argc, char** argv) {
     environment.push_back("PELQUARDO_REPORT_PAINT=1");
     environment.push_back("PELQUARDO_DEMO_CHAT=bob");
     environment.push_back("PELQUARDO_DEMO_LINE=你好，bob [/:微笑]");
+    // The service keeps three messages for alice (service/DemoMessages.cpp).
+    if (options.account == kDemoAccount) environment.push_back("PELQUARDO_DEMO_WAITING=3");
   }
   const std::string client = QFile::encodeName(build + "/Pelquardo/Pelquardo").toStdString();
   const Child program = Spawn({client, options.account.toStdString(),

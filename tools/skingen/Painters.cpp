@@ -56,6 +56,16 @@ void AwayMark(QPainter& p, const QRectF& cell) {
   p.restore();
 }
 
+// The red badge of a marked look (something waits), centred on the point.
+void RedBadge(QPainter& p, const QPointF& centre, double radius) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(kWhite, 1.5));
+  p.setBrush(Palette::Danger());
+  p.drawEllipse(centre, radius, radius);
+  p.restore();
+}
+
 // One cell of a strip in its state (0 normal, 1 hover, 2 pressed, 3 disabled).
 void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, bool checked,
                const Palette& pal) {
@@ -127,7 +137,9 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
         p.fillRect(cell, hot);
       }
       const QColor glyph = state == 3 ? QColor(255, 255, 255, 120) : kWhite;
-      DrawGlyph(p, row.glyph, GlyphBox(cell, small * 0.45), glyph, std::max(1.0, small / 24));
+      const QRectF box = GlyphBox(cell, small * 0.45);
+      DrawGlyph(p, row.glyph, box, glyph, std::max(1.0, small / 24));
+      if (checked) RedBadge(p, QPointF(box.right(), box.top()), small * 0.16);
       return;
     }
     case Look::Field: {
@@ -212,14 +224,7 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       const QColor fills[3] = {pal.Light(0.10), pal.Light(0.25), pal.Dark(0.12)};
       RoundedBox(p, tile, 10, fills[state], QColor(0, 0, 0, 0));
       DrawGlyph(p, row.glyph, GlyphBox(tile, tile.width() * 0.55), kWhite, 2);
-      if (checked) {  // the marked look: a red badge
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(QPen(kWhite, 1.5));
-        p.setBrush(Palette::Danger());
-        p.drawEllipse(QPointF(tile.right() - 3, tile.top() + 3), 6, 6);
-        p.restore();
-      }
+      if (checked) RedBadge(p, QPointF(tile.right() - 3, tile.top() + 3), 6);
       return;
     }
     case Look::Glyph: {
@@ -279,10 +284,11 @@ void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
       const QRectF cell((row.col + f) * cellW, top, cellW, cellH);
       const bool twoSets =
           row.look == Look::Check || row.look == Look::Radio || row.look == Look::Chip;
-      // A launcher's three looks (normal, hover, pressed), then the same with its mark.
-      const bool launcher = row.look == Look::Launcher;
-      const int state = launcher ? f % 3 : twoSets ? f % 4 : std::min(f, 3);
-      const bool checked = launcher ? f >= 3 : twoSets && f >= 4;
+      // A launcher's or a marked row's three looks (normal, hover, pressed), then the same
+      // with its mark.
+      const bool markedSet = row.look == Look::Launcher || row.marked;
+      const int state = markedSet ? f % 3 : twoSets ? f % 4 : std::min(f, 3);
+      const bool checked = markedSet ? f >= 3 : twoSets && f >= 4;
       p.save();
       p.setClipRect(cell);
       PaintCell(p, cell, row, state, checked, pal);

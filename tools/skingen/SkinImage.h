@@ -60,6 +60,7 @@ struct CellRow {
   int cellW = 0;      // the row's own frame width (0: the picture's cell width)
   int cellH = 0;      // the row's own frame height (0: the picture's cell height)
   int top = -1;       // the row's own top in pixels (below 0: row times the cell height)
+  bool marked = false;  // frames 3 to 5 repeat the three states with a red badge (Caption)
 };
 
 struct SkinImage;

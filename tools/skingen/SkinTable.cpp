@@ -266,8 +266,9 @@ std::vector<SkinImage> BuildTable() {
              {0, 1, Gear, 3, L::BarButton},
              {0, 2, Document, 3, L::BarButton},
              {0, 3, Search, 3, L::BarButton}}),
-      Cells("kiv_main_btnset3.png", pack, 25, 25, 75, 100,
-            {{0, 0, Inbox, 3, L::Caption},
+      // The message-box button (row 0) takes its marked frames while messages wait.
+      Cells("kiv_main_btnset3.png", pack, 25, 25, 150, 100,
+            {{.glyph = Inbox, .frames = 6, .look = L::Caption, .marked = true},
              {0, 1, Envelope, 3, L::Caption},
              {0, 2, Envelope, 3, L::Caption},
              {0, 3, Question, 3, L::Caption}}),
