@@ -77,6 +77,7 @@ bool CChatDlg::CheckSendRight(bool forFiles) {
 
 void CChatDlg::SendChatMessage() {
   if (!m_input || SendWaitsForPictures()) return;
+  ReportMessagesRead();
   if (LoginResultCode.load() == kSendingDisabled) {
     AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
     return;
@@ -85,6 +86,8 @@ void CChatDlg::SendChatMessage() {
     AppendNotice(QStringLiteral("您还未登录！\r\n"));
     return;
   }
+  // A visitor who left or was handed to a colleague is told so by the check itself.
+  if (!CheckVisitorReplyable()) return;
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group && m_chat.MemberIds().size() <= 2) {
     ChatPromptDialogs prompts(this);

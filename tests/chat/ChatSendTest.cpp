@@ -339,6 +339,22 @@ TEST_F(ChatSendTest, APeerWhoRefusesStrangersGivesTheRefusalLine) {
       QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
 }
 
+// A visitor who has left (or was handed to a colleague) cannot be answered: nothing goes out,
+// the window says why and the input keeps the text.
+TEST_F(ChatSendTest, AVisitorWhoLeftIsNotSentTo) {
+  m_people.Person(kVisitor).m_bVisitorReplied = 0;
+  ChatDlgSetup setup;
+  setup.peerId = kVisitor;
+  setup.isVisitor = true;
+  CChatDlg* window = Open(setup);
+  ASSERT_NE(window, nullptr);
+  window->InputBox()->setPlainText(QStringLiteral("还在吗"));
+  window->SendChatMessage();
+  EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("访客已离线或者已被转移，不可回复！")));
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  EXPECT_EQ(window->InputBox()->toPlainText(), QStringLiteral("还在吗"));
+}
+
 TEST_F(ChatSendTest, AVisitorOnWeChatTakesAtMost600Characters) {
   m_people.Person(kVisitor).m_nVisitorType = 1;
   ChatDlgSetup setup;

@@ -27,6 +27,7 @@ class KnownPeople : public ContactDirectory, public ContactModelCalls {
     visitor.m_bIsVisitor = 1;
     visitor.m_nVisitorType = 2;
     visitor.m_strDescription = QStringLiteral("官网");
+    visitor.m_bVisitorReplied = 1;  // still in the conversation, so he can be answered
     m_own.m_nId = kAlice;
     m_own.m_nType = 2;
     m_own.m_strName = QStringLiteral("alice");
