@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
@@ -32,6 +34,25 @@
 
 namespace {
 
+// The end of the process, noting the desktop as the process leaves it. In the program nothing
+// runs after the exit; here the window lives on, and its deferred hot-key registration (timer
+// 17, 800 ms after the window is made) may still come between the quit and a later look.
+class ExitNotingTheDesktop : public FakeProcessExit {
+ public:
+  struct Desktop {
+    bool trayIconAdded = false;
+    char lastTrayOperation = 0;
+    std::size_t hotKeysRegistered = 0;
+  };
+  void Exit(int code) override {
+    desktops.push_back(note());
+    FakeProcessExit::Exit(code);
+  }
+
+  std::function<Desktop()> note;
+  std::vector<Desktop> desktops;  // one for each exit, in order
+};
+
 class KivDlgDesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,10 +63,15 @@ class KivDlgDesktopTest : public ::testing::Test {
     UserSetup::Instance().SetFilePath(m_data.file("setup.ini"));
     auto hotKeys = std::make_unique<FakeHotKeyBackend>();
     auto tray = std::make_unique<RecordingTrayBackend>();
-    auto exit = std::make_unique<FakeProcessExit>();
+    auto exit = std::make_unique<ExitNotingTheDesktop>();
     m_hotKeys = hotKeys.get();
     m_tray = tray.get();
     m_exit = exit.get();
+    m_exit->note = [this] {
+      return ExitNotingTheDesktop::Desktop{
+          m_window.Desktop().Tray().Icon().added,
+          m_tray->calls.empty() ? '\0' : m_tray->calls.back().op, m_hotKeys->registered.size()};
+    };
     m_window.UseDesktopBackends({std::move(hotKeys), std::move(tray), std::move(exit)});
     ContactModelCalls::Current().OwnRecord().m_nId = 1001;
     ContactModelCalls::Current().OwnRecord().m_nState = 2;
@@ -70,7 +96,7 @@ class KivDlgDesktopTest : public ::testing::Test {
   CKivDlg m_window;
   FakeHotKeyBackend* m_hotKeys = nullptr;
   RecordingTrayBackend* m_tray = nullptr;
-  FakeProcessExit* m_exit = nullptr;
+  ExitNotingTheDesktop* m_exit = nullptr;
 };
 
 TEST_F(KivDlgDesktopTest, AnotherStartShowsTheWindowOnlyWhenItAsksForTheOwnId) {
@@ -84,13 +110,16 @@ TEST_F(KivDlgDesktopTest, AnotherStartShowsTheWindowOnlyWhenItAsksForTheOwnId) {
 
 TEST_F(KivDlgDesktopTest, AQuitRequestRunsTheQuitOperation) {
   ASSERT_EQ(m_window.Desktop().RegisterHotKeys(true), 0);
+  ASSERT_FALSE(m_hotKeys->registered.empty());
   ASSERT_TRUE(m_window.Desktop().Tray().Icon().added);
   PostMessage(m_window.GetSafeHwnd(), WM_QUIT_REQUEST, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !m_exit->codes.empty(); }));
   EXPECT_EQ(m_exit->codes, std::vector<int>{0});
-  EXPECT_FALSE(m_window.Desktop().Tray().Icon().added);
-  EXPECT_EQ(m_tray->calls.back().op, 'D');
-  EXPECT_TRUE(m_hotKeys->registered.empty());
+  // As the process ends: the tray icon deleted, no hot key held.
+  ASSERT_EQ(m_exit->desktops.size(), 1u);
+  EXPECT_FALSE(m_exit->desktops[0].trayIconAdded);
+  EXPECT_EQ(m_exit->desktops[0].lastTrayOperation, 'D');
+  EXPECT_EQ(m_exit->desktops[0].hotKeysRegistered, 0u);
 }
 
 TEST_F(KivDlgDesktopTest, TheCloseBoxHidesOrQuitsAsTheUserChose) {
