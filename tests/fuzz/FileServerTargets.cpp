@@ -6,23 +6,21 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "Attachment.h"
 #include "ByteOrder.h"
 #include "FileServerRequests.h"
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
+#include "LoopbackServer.h"
 #include "OfflineFileThreads.h"
 #include "PostQueue.h"
 
@@ -31,55 +29,31 @@ namespace {
 // Serves the next input to each connection it accepts, then reads until the client closes.
 class AnswerServer {
  public:
-  AnswerServer() {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listen, 4);
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Serve(); });
-  }
-  ~AnswerServer() {
-    ::shutdown(m_listen, SHUT_RDWR);
-    m_thread.join();
-    ::close(m_listen);
-  }
   void SetAnswer(std::span<const std::uint8_t> answer) {
     const std::lock_guard lock(m_mutex);
     m_answer.assign(answer.begin(), answer.end());
   }
-  std::uint16_t Port() const { return m_port; }
+  std::uint16_t Port() const { return m_server.Port(); }
   QString Folder() const { return m_dir.path(); }
 
  private:
-  void Serve() {
-    for (;;) {
-      const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) return;
-      FuzzBytes answer;
-      {
-        const std::lock_guard lock(m_mutex);
-        answer = m_answer;
-      }
-      if (!answer.empty()) ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-      ::shutdown(fd, SHUT_WR);
-      char sink[4096];
-      while (::recv(fd, sink, sizeof sink, 0) > 0) {
-      }
-      ::close(fd);
+  void Serve(int fd) {
+    FuzzBytes answer;
+    {
+      const std::lock_guard lock(m_mutex);
+      answer = m_answer;
+    }
+    if (!answer.empty()) ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    char sink[4096];
+    while (::recv(fd, sink, sizeof sink, 0) > 0) {
     }
   }
 
-  int m_listen = -1;
-  std::uint16_t m_port = 0;
-  std::thread m_thread;
   std::mutex m_mutex;
   FuzzBytes m_answer;
   QTemporaryDir m_dir;
+  LoopbackServer m_server{[this](int fd) { Serve(fd); }};
 };
 
 AnswerServer* server = nullptr;

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +12,10 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AvatarThread.h"
+#include "LoopbackServer.h"
 #include "ConnectionMessages.h"
 #include "ProfileIni.h"
 #include "RecordingWindow.h"
@@ -30,33 +28,15 @@ namespace {
 // line, or an answer of "", ends the connection) and records every line received.
 class ScriptedServer {
  public:
-  explicit ScriptedServer(std::map<std::string, std::string> script) : m_script(std::move(script)) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listen, 1);
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_address = address;
-    m_thread = std::thread([this] { Serve(); });
-  }
-  ~ScriptedServer() {
-    ::shutdown(m_listen, SHUT_RDWR);
-    m_thread.join();
-    ::close(m_listen);
-  }
-  const sockaddr_in& Address() const { return m_address; }
+  explicit ScriptedServer(std::map<std::string, std::string> script) : m_script(std::move(script)) {}
+  const sockaddr_in& Address() const { return m_server.Address(); }
   std::vector<std::string> Lines() {
     std::lock_guard lock(m_mutex);
     return m_lines;
   }
 
  private:
-  void Serve() {
-    const int fd = ::accept(m_listen, nullptr, nullptr);
-    if (fd < 0) return;
+  void Serve(int fd) {
     Send(fd, "connect success\r\n");
     std::string input;
     char buffer[512];
@@ -78,18 +58,15 @@ class ScriptedServer {
       if (answer == m_script.end() || answer->second.empty()) break;
       Send(fd, answer->second);
     }
-    ::close(fd);
   }
   static void Send(int fd, const std::string& text) {
     [[maybe_unused]] const auto sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
   }
 
   std::map<std::string, std::string> m_script;
-  int m_listen = -1;
-  sockaddr_in m_address{};
-  std::thread m_thread;
   std::mutex m_mutex;
   std::vector<std::string> m_lines;
+  LoopbackServer m_server{[this](int fd) { Serve(fd); }, 1};
 };
 
 class AvatarThreadTest : public ::testing::Test {

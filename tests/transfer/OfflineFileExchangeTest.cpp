@@ -17,9 +17,9 @@
 #include <any>
 #include <cstring>
 #include <random>
-#include <thread>
 
 #include "ByteOrder.h"
+#include "LoopbackServer.h"
 #include "Md5.h"
 #include "OfflineFileThreads.h"
 #include "RecordingWindow.h"
@@ -78,61 +78,39 @@ bool WriteExactly(int fd, const QByteArray& bytes) {
 class ScriptedServer {
  public:
   ScriptedServer(QByteArray answer, QByteArray afterData)
-      : m_answer(std::move(answer)), m_after(std::move(afterData)) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listen, 1);
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Serve(); });
-  }
-  ~ScriptedServer() {
-    ::shutdown(m_listen, SHUT_RDWR);
-    if (m_thread.joinable()) m_thread.join();
-    ::close(m_listen);
-  }
-  std::uint16_t Port() const { return m_port; }
-  // After the thread ended.
+      : m_answer(std::move(answer)), m_after(std::move(afterData)) {}
+  std::uint16_t Port() const { return m_server.Port(); }
+  // After the connection ended.
   const std::vector<std::uint8_t>& Record() {
-    if (m_thread.joinable()) m_thread.join();
+    m_server.Join();
     return m_record;
   }
 
  private:
-  void Serve() {
-    const int fd = ::accept(m_listen, nullptr, nullptr);
-    if (fd < 0) return;
+  void Serve(int fd) {
     m_record.resize(380);
-    if (ReadExactly(fd, m_record.data(), 380)) {
-      const std::uint16_t command = LoadU16BE(m_record.data() + 2);
-      if (command != 29) {
-        m_record.resize(380 + 4 * LoadU32BE(m_record.data() + 20));
-        ReadExactly(fd, m_record.data() + 380, m_record.size() - 380);
-      }
-      WriteExactly(fd, m_answer);
-      const bool proceed = m_answer.size() >= 16 &&
-                           LoadU32BE(reinterpret_cast<const std::uint8_t*>(m_answer.data()) + 12) == 0;
-      if (command == 25 && proceed) {
-        const std::uint64_t size = (std::uint64_t{LoadU32BE(m_record.data() + 28)} << 32) |
-                                   LoadU32BE(m_record.data() + 32);
-        std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-        if (ReadExactly(fd, data.data(), data.size())) WriteExactly(fd, m_after);
-      } else if (command == 29 && proceed) {
-        WriteExactly(fd, m_after);
-      }
+    if (!ReadExactly(fd, m_record.data(), 380)) return;
+    const std::uint16_t command = LoadU16BE(m_record.data() + 2);
+    if (command != 29) {
+      m_record.resize(380 + 4 * LoadU32BE(m_record.data() + 20));
+      ReadExactly(fd, m_record.data() + 380, m_record.size() - 380);
     }
-    ::close(fd);
+    WriteExactly(fd, m_answer);
+    const bool proceed = m_answer.size() >= 16 &&
+                         LoadU32BE(reinterpret_cast<const std::uint8_t*>(m_answer.data()) + 12) == 0;
+    if (command == 25 && proceed) {
+      const std::uint64_t size = (std::uint64_t{LoadU32BE(m_record.data() + 28)} << 32) |
+                                 LoadU32BE(m_record.data() + 32);
+      std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+      if (ReadExactly(fd, data.data(), data.size())) WriteExactly(fd, m_after);
+    } else if (command == 29 && proceed) {
+      WriteExactly(fd, m_after);
+    }
   }
 
   QByteArray m_answer, m_after;
-  int m_listen = -1;
-  std::uint16_t m_port = 0;
-  std::thread m_thread;
   std::vector<std::uint8_t> m_record;
+  LoopbackServer m_server{[this](int fd) { Serve(fd); }, 1};
 };
 
 QByteArray Answer(std::size_t size, std::uint32_t result, std::uint64_t value = 0) {
