@@ -5,7 +5,9 @@
 //                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
 //                   [--qr-lifetime-ms N] [--http-port N] [--avatar-port N] [--web-salt TEXT]
 //                   [--client-level N] [--idle-timeout-ms N] [--sign-in-lock-ms N]
-//                   [--file-relay-port N] [--peer-relay-flag N] [--attachment-port N]
+//                   [--sign-in-max-lock-ms N] [--sign-in-account-failures N]
+//                   [--sign-in-address-failures N] [--file-relay-port N]
+//                   [--peer-relay-flag N] [--attachment-port N]
 //                   [--offline-file-port N] [--file-folder DIR] [--attachment-limit BYTES]
 //                   [--offline-file-limit BYTES] [--offline-file-lifetime SECONDS]
 //                   [--demo-messages 0|1]
@@ -37,7 +39,9 @@ int Usage() {
       "                       [--session-timeout-ms N] [--qr-lifetime-ms N]\n"
       "                       [--http-port N] [--avatar-port N] [--web-salt TEXT]\n"
       "                       [--client-level N] [--idle-timeout-ms N]\n"
-      "                       [--sign-in-lock-ms N] [--file-relay-port N]\n"
+      "                       [--sign-in-lock-ms N] [--sign-in-max-lock-ms N]\n"
+      "                       [--sign-in-account-failures N]\n"
+      "                       [--sign-in-address-failures N] [--file-relay-port N]\n"
       "                       [--peer-relay-flag N] [--attachment-port N]\n"
       "                       [--offline-file-port N] [--file-folder DIR]\n"
       "                       [--attachment-limit BYTES] [--offline-file-limit BYTES]\n"
@@ -117,6 +121,14 @@ int main(int argc, char** argv) {
       ok = Parse(value, options.idleTimeoutMs) && options.idleTimeoutMs > 0;
     } else if (name == "--sign-in-lock-ms") {
       ok = Parse(value, options.signInRule.lockMs) && options.signInRule.lockMs > 0;
+    } else if (name == "--sign-in-max-lock-ms") {
+      ok = Parse(value, options.signInRule.maxLockMs);
+    } else if (name == "--sign-in-account-failures") {
+      ok = Parse(value, options.signInRule.accountFailures) &&
+           options.signInRule.accountFailures > 0;
+    } else if (name == "--sign-in-address-failures") {
+      ok = Parse(value, options.signInRule.addressFailures) &&
+           options.signInRule.addressFailures > 0;
     } else if (name == "--generate-org") {
       ok = Parse(value, generate) && generate > 0;
     } else {
@@ -124,7 +136,8 @@ int main(int argc, char** argv) {
     }
     if (!ok) return Usage();
   }
-  if (options.dbPath.empty()) return Usage();
+  if (options.dbPath.empty() || options.signInRule.maxLockMs < options.signInRule.lockMs)
+    return Usage();
 
   try {
     if (generate > 0) {

@@ -227,4 +227,46 @@ TEST_F(StandinLimitsTest, RepeatedWrongPasswordsAreSlowedPerAccountAndPerAddress
   EXPECT_EQ(HookCommand(process.PhonePort(), "codes"), "ok");
 }
 
+// The rule's numbers are options: fewer free failures lock sooner, and a rule that makes no
+// sense (no free failure, a longest lock shorter than the first) keeps the service from starting.
+TEST_F(StandinLimitsTest, TheWrongPasswordRuleFollowsItsOptions) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int accountFailures;  // -1: the service refuses the options
+    int addressFailures;
+  };
+  const Case cases[] = {
+      {"defaults", {}, 5, 20},
+      {"two per account", {"--sign-in-account-failures", "2"}, 2, 20},
+      {"three per address", {"--sign-in-address-failures", "3"}, 5, 3},
+      {"no free failure", {"--sign-in-account-failures", "0"}, -1, -1},
+      {"longest lock below the first", {"--sign-in-max-lock-ms", "10"}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> options = c.options;
+    if (c.accountFailures > 0) options.insert(options.end(), {"--sign-in-lock-ms", "60000"});
+    QTemporaryDir dir;
+    StandinProcess process(dir.filePath("directory.db").toStdString(), options);
+    ASSERT_EQ(process.Started(), c.accountFailures > 0);
+    if (!process.Started()) continue;
+    const std::uint16_t port = process.LoginPort();
+    const UdpFrom home(1);
+    const UdpFrom away(2);
+    // The free failures of an account, each from an address of its own, are checked (0); the
+    // next attempt is refused (5).
+    for (int n = 0; n < c.accountFailures; ++n)
+      EXPECT_EQ(UdpFrom(std::uint8_t(10 + n)).SignIn(port, "alice@demo.pelquardo", "guess"), 0)
+          << n;
+    EXPECT_EQ(home.SignIn(port, "alice@demo.pelquardo", "demo1234"), 5);
+    // The free failures of an address over unknown accounts (2), then even a right one is
+    // refused from there, not from elsewhere.
+    for (int n = 0; n < c.addressFailures; ++n)
+      EXPECT_EQ(away.SignIn(port, "nobody" + std::to_string(n) + "@demo.pelquardo", "x"), 2) << n;
+    EXPECT_EQ(away.SignIn(port, "carol@demo.pelquardo", "demo1234"), 5);
+    EXPECT_EQ(home.SignIn(port, "carol@demo.pelquardo", "demo1234"), 1);
+  }
+}
+
 }  // namespace
