@@ -93,8 +93,8 @@ void CMsgDB::LoadFirstMessageTimes() {
 
 void CMsgDB::GetFirstMessage(std::int32_t id) {
   ForEachRow(m_path,
-             QStringLiteral("SELECT content,logtime FROM singlelog WHERE sender=? UNION ALL "
-                            "SELECT content,logtime FROM singlelog WHERE recver=? AND sender<>? "
+             QStringLiteral("SELECT content,logtime,id FROM singlelog WHERE sender=? UNION ALL "
+                            "SELECT content,logtime,id FROM singlelog WHERE recver=? AND sender<>? "
                             "ORDER BY logtime,id LIMIT 1"),
              {id, id, id}, [&](const CSqlite& db) {
                HistoryRecord record;

@@ -91,10 +91,11 @@ void HistoryFixture::SetUp() {
   Exec(contact, {kDave, u"Dave"_qs, 2, QString(), 8});
   const QString visitor = u"INSERT INTO visitor (id,type,remark,last_login_province,"
                           u"last_login_city) VALUES (?,?,?,?,?)"_qs;
-  Exec(visitor, {kWebVisitor, 1, QString(), u"Beijing"_qs, u" Beijing "_qs});
+  Exec(visitor, {kWebVisitor, 1, QString(), u"Beijing"_qs, u"Beijing"_qs});
   Exec(visitor, {kWeChatVisitor, 2, u"VIP"_qs, QString(), QString()});
   Exec(visitor, {kAppVisitor, 3, QString(), u"Hebei"_qs, u"Baoding"_qs});
-  Exec(visitor, {kAppVisitor4, 4, u"App客"_qs, QString(), QString()});
+  Exec(visitor, {kAppVisitor4, 4, u"App客"_qs, u"Beijing"_qs, u" Beijing "_qs});
+  Exec(visitor, {kQuietVisitor, 3, u"Quiet"_qs, QString(), QString()});
   Exec(visitor, {kWebVisitor2, 1, QString(), QString(), QString()});
   const QString weixin = u"INSERT INTO visitor_weixin_info (id,name) VALUES (?,?)"_qs;
   Exec(weixin, {kWeChatVisitor, u"微信名"_qs});

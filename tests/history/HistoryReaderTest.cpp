@@ -16,8 +16,8 @@ using namespace HistoryIds;
 
 namespace {
 
-const std::set<std::int32_t> kVisitors = {kWebVisitor, kWeChatVisitor, kAppVisitor, kAppVisitor4,
-                                          kWebVisitor2};
+const std::set<std::int32_t> kVisitors = {kWebVisitor,  kWeChatVisitor, kAppVisitor,
+                                          kAppVisitor4, kWebVisitor2,   kQuietVisitor};
 
 // What a one-to-one or visitor page of partner holds.
 std::function<bool(const StoredMessage&)> InConversation(std::int32_t kind, std::int32_t partner,
