@@ -38,8 +38,9 @@ ConversationLog::ConversationLog(QString table, std::vector<Side> sides)
     : m_table(std::move(table)), m_sides(std::move(sides)) {
   m_columns = m_table == u"singlelog"
                   ? QStringLiteral("id,sender,recver,style,chat_type,content,logtime,message_type")
-                  : QStringLiteral("id,sender,0 as recver,style,0 as chat_type,content,logtime,"
-                                   "message_type");
+                  : QStringLiteral(
+                        "id,sender,0 as recver,style,0 as chat_type,content,logtime,"
+                        "message_type");
 }
 
 std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, bool withSearch) {
@@ -52,10 +53,10 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
   if (HistoryKind::IsSingleLog(query.kind)) {
     const QString kindClause = SingleLogKindClause(query.kind);
     // The second side leaves out the rows the first one has (a note to oneself).
-    return ConversationLog(QStringLiteral("singlelog"),
-                           {side(QStringLiteral("sender=?") + kindClause, {query.id}),
-                            side(QStringLiteral("recver=? and sender<>?") + kindClause,
-                                 {query.id, query.id})});
+    return ConversationLog(
+        QStringLiteral("singlelog"),
+        {side(QStringLiteral("sender=?") + kindClause, {query.id}),
+         side(QStringLiteral("recver=? and sender<>?") + kindClause, {query.id, query.id})});
   }
   if (HistoryKind::IsMultiLog(query.kind))
     return ConversationLog(QStringLiteral("multilogatt"),
@@ -64,19 +65,22 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
 }
 
 bool ConversationLog::Read(CSqlite& db, const SqlClause& extra, bool descending,
-                           std::int32_t offset, std::int32_t limit,
-                           std::vector<LogRow>& rows) const {
+                           std::int32_t offset, std::int32_t limit, std::vector<LogRow>& rows,
+                           Order order) const {
   QString sql;
   SqlParams params;
   for (const Side& side : m_sides) {
     if (!sql.isEmpty()) sql += QStringLiteral(" UNION ALL ");
-    sql += QStringLiteral("SELECT %1 FROM %2 WHERE %3%4").arg(m_columns, m_table, side.where, extra.text);
+    sql += QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+               .arg(m_columns, m_table, side.where, extra.text);
     params.insert(params.end(), side.params.begin(), side.params.end());
     params.insert(params.end(), extra.params.begin(), extra.params.end());
   }
   // The sides arrive in index order and are merged; the page stops the merge.
-  sql += descending ? QStringLiteral(" ORDER BY logtime DESC,id DESC LIMIT ? OFFSET ?")
-                    : QStringLiteral(" ORDER BY logtime,id LIMIT ? OFFSET ?");
+  const QString direction = descending ? QStringLiteral(" DESC") : QString();
+  sql += order == Order::kTime ? QStringLiteral(" ORDER BY logtime%1,id%1").arg(direction)
+                               : QStringLiteral(" ORDER BY id%1").arg(direction);
+  sql += QStringLiteral(" LIMIT ? OFFSET ?");
   params.emplace_back(limit);
   params.emplace_back(offset);
   if (!RunQuery(db, sql, params)) return false;
@@ -89,8 +93,8 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
                                                        const SqlClause& extra) const {
   QStringList parts;
   SqlParams params;
-  const QString aggregate = combine == Combine::kCount ? QStringLiteral("count(*)")
-                                                       : QStringLiteral("max(id)");
+  const QString aggregate =
+      combine == Combine::kCount ? QStringLiteral("count(*)") : QStringLiteral("max(id)");
   for (const Side& side : m_sides) {
     parts << QStringLiteral("ifnull((SELECT %1 FROM %2 WHERE %3%4),0)")
                  .arg(aggregate, m_table, side.where, extra.text);
@@ -127,11 +131,11 @@ bool ConversationLog::ReadSlice(CSqlite& db, std::int32_t start, std::int32_t li
   return true;
 }
 
-bool ConversationLog::ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t maxId,
+bool ConversationLog::ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t maxId, Order order,
                                  std::vector<LogRow>& rows) const {
   SqlClause extra;
   if (maxId > 0) extra = {QStringLiteral(" and id<=?"), {maxId}};
-  return Read(db, extra, true, 0, limit, rows);
+  return Read(db, extra, true, 0, limit, rows, order);
 }
 
 std::optional<LogRow> ConversationLog::ReadEnd(CSqlite& db, bool newest) const {

@@ -42,9 +42,11 @@ class ConversationLog {
   // database cannot be read.
   bool ReadSlice(CSqlite& db, std::int32_t start, std::int32_t limit, std::int32_t total,
                  std::vector<LogRow>& rows) const;
-  // At most limit messages newest first, the newest with an id above maxId left out (maxId 0:
+  // The order of newest first: by time, or by id (the order they were stored in).
+  enum class Order { kTime, kStored };
+  // At most limit messages newest first, those with an id above maxId left out (maxId 0:
   // none left out).
-  bool ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t maxId,
+  bool ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t maxId, Order order,
                   std::vector<LogRow>& rows) const;
   // The oldest (ascending) or newest message.
   std::optional<LogRow> ReadEnd(CSqlite& db, bool newest) const;
@@ -62,11 +64,10 @@ class ConversationLog {
 
   // The sides' rows in one order, with an extra condition on each side.
   bool Read(CSqlite& db, const SqlClause& extra, bool descending, std::int32_t offset,
-            std::int32_t limit, std::vector<LogRow>& rows) const;
+            std::int32_t limit, std::vector<LogRow>& rows, Order order = Order::kTime) const;
   // The sides' row counts summed, or their highest id.
   enum class Combine { kCount, kMaxId };
-  std::optional<std::int64_t> OverSides(CSqlite& db, Combine combine,
-                                        const SqlClause& extra) const;
+  std::optional<std::int64_t> OverSides(CSqlite& db, Combine combine, const SqlClause& extra) const;
 
   QString m_table;
   QString m_columns;

@@ -29,6 +29,7 @@ bool HasHeader(std::int32_t chatType) {
 }  // namespace
 
 CMsgDB::CMsgDB(std::int32_t ownId) : m_path(MainDatabasePath()), m_ownId(ownId) {
+  if (UserFolderPath().isEmpty()) return;
   const QString folder = PageFolder();
   if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -67,12 +68,12 @@ void CMsgDB::GetSingleLogPage(const HistoryQuery& query, std::int32_t page,
     message.time = row.time;
     message.messageType = row.messageType;
     message.content = UnixLines(row.content);
-    message.header = HasHeader(row.chatType) ? QStringLiteral("%1   %2").arg(
-                                                   GetPartnerName(row.sender),
-                                                   FormatMessageTime(0, row.time))
-                                             : QString();
-    message.partner = HistoryKind::IsVisitor(query.kind) && IsVisitor(row.sender) ? row.sender
-                                                                                   : query.id;
+    message.header = HasHeader(row.chatType)
+                         ? QStringLiteral("%1   %2").arg(GetPartnerName(row.sender),
+                                                         FormatMessageTime(0, row.time))
+                         : QString();
+    message.partner =
+        HistoryKind::IsVisitor(query.kind) && IsVisitor(row.sender) ? row.sender : query.id;
     messages.push_back(message);
   }
 }
@@ -95,8 +96,8 @@ void CMsgDB::GetMultiLogAttPage(const HistoryQuery& query, std::int32_t page,
     message.time = row.time;
     message.messageType = row.messageType;
     message.content = UnixLines(row.content) + u'\n';
-    message.header = GetPartnerName(row.sender) + QStringLiteral("  ") +
-                     FormatMessageTime(0, row.time);
+    message.header =
+        GetPartnerName(row.sender) + QStringLiteral("  ") + FormatMessageTime(0, row.time);
     if (row.sender == 0 || row.sender == -2)
       message.side = HistorySide::kNotice;
     else
@@ -137,8 +138,8 @@ void CMsgDB::GetFriendLogPage(const HistoryQuery& query, std::int32_t page,
           message.content = FriendResultText(type, message.partner, remark);
           message.header = QStringLiteral("%1   %2").arg(GetPartnerName(message.partner), time);
         } else {
-          message.content =
-              CGroupCheckRecords::FormatCheckMessage(db.GetTextAt(8), db.GetTextAt(7), type, remark);
+          message.content = CGroupCheckRecords::FormatCheckMessage(db.GetTextAt(8), db.GetTextAt(7),
+                                                                   type, remark);
           message.header = u'\t' + time;
         }
         messages.push_back(message);
@@ -174,8 +175,7 @@ std::int32_t CMsgDB::CountHistory(const HistoryQuery& query) const {
   return static_cast<std::int32_t>(QueryInt64OnPath(m_path, sql, params));
 }
 
-std::int32_t CMsgDB::LocateHistoryMessage(const HistoryQuery& query,
-                                          std::int32_t& position) const {
+std::int32_t CMsgDB::LocateHistoryMessage(const HistoryQuery& query, std::int32_t& position) const {
   position = 0;
   const std::optional<ConversationLog> log = ConversationLog::For(query, false);
   if (!log) return 0;
@@ -221,12 +221,12 @@ bool CMsgDB::GetConversationSpan(const HistoryQuery& query, HistoryRecord& recor
   return true;
 }
 
-bool CMsgDB::ReadNewestMessages(const HistoryQuery& query, std::int32_t limit,
-                                std::int64_t maxId, std::vector<LogRow>& rows) const {
+bool CMsgDB::ReadNewestMessages(const HistoryQuery& query, std::int32_t limit, std::int64_t maxId,
+                                ConversationLog::Order order, std::vector<LogRow>& rows) const {
   const std::optional<ConversationLog> log = ConversationLog::For(query, false);
   if (!log) return false;
   CSqlite db;
-  return db.Open(m_path) == 0 && log->ReadNewest(db, limit, maxId, rows);
+  return db.Open(m_path) == 0 && log->ReadNewest(db, limit, maxId, order, rows);
 }
 
 std::optional<std::int64_t> CMsgDB::NewestMessageId(const HistoryQuery& query) const {

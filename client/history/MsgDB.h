@@ -16,11 +16,9 @@
 #include <set>
 #include <vector>
 
-#include "HistoryRecords.h"
 #include "ConversationLog.h"
+#include "HistoryRecords.h"
 #include "PartnerName.h"
-
-
 
 class CMsgDB {
  public:
@@ -47,10 +45,10 @@ class CMsgDB {
   bool DeleteHistoryRecord(std::int32_t kind, std::int32_t id) const;
   // The conversation's first message (content, time) and its last time; false when empty.
   bool GetConversationSpan(const HistoryQuery& query, HistoryRecord& record) const;
-  // For a conversation window: its newest messages, newest first, at most limit, those with an
-  // id above maxId (when above 0) left out; false when unreadable.
+  // The newest messages, newest first by time or by id, at most limit, those with an id above
+  // maxId (when above 0) left out; false when unreadable.
   bool ReadNewestMessages(const HistoryQuery& query, std::int32_t limit, std::int64_t maxId,
-                          std::vector<LogRow>& rows) const;
+                          ConversationLog::Order order, std::vector<LogRow>& rows) const;
   // The highest message id of the conversation (0 when empty); nothing when unreadable.
   std::optional<std::int64_t> NewestMessageId(const HistoryQuery& query) const;
 

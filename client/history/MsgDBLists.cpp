@@ -29,9 +29,8 @@ QString VisitorTypes(std::int32_t kind) {
 bool ContainsAny(const QString& members, const std::vector<std::int32_t>& ids) {
   std::vector<std::int32_t> listed;
   SplitIdList(listed, members);
-  return std::ranges::any_of(ids, [&](std::int32_t id) {
-    return std::ranges::find(listed, id) != listed.end();
-  });
+  return std::ranges::any_of(
+      ids, [&](std::int32_t id) { return std::ranges::find(listed, id) != listed.end(); });
 }
 
 QString AfterLastSeparator(const QString& path) {
@@ -51,8 +50,9 @@ void CMsgDB::GetHistoryPartners(std::int32_t kind, std::vector<TreeItemData>& it
         "chat_type=1 or chat_type=2 UNION ALL SELECT sender,logtime FROM singlelog WHERE "
         "chat_type=1 or chat_type=2) GROUP BY id ORDER BY newest DESC,id");
   } else if (kind == HistoryKind::kFile || kind == HistoryKind::kBroadcast) {
-    sql = QStringLiteral("SELECT sender AS id,max(logtime) AS newest FROM %1 GROUP BY sender "
-                         "ORDER BY newest DESC,id")
+    sql = QStringLiteral(
+              "SELECT sender AS id,max(logtime) AS newest FROM %1 GROUP BY sender "
+              "ORDER BY newest DESC,id")
               .arg(kind == HistoryKind::kFile ? u"filelognew" : u"broadcastlog");
   } else if (HistoryKind::IsVisitor(kind)) {
     // The visitor of each row, of the kind's types.
@@ -182,8 +182,8 @@ void CMsgDB::GetRecentConversations(const HistoryQuery& query,
     record.firstTime = first->second.firstTime;
     record.summary = db.GetTextAt(3);
     PicTagsToSummary(record.summary);
-    record.names = QStringLiteral("%1; %2").arg(GetPartnerName(record.sender),
-                                                GetPartnerName(receiver));
+    record.names =
+        QStringLiteral("%1; %2").arg(GetPartnerName(record.sender), GetPartnerName(receiver));
     records.push_back(record);
   });
   std::ranges::stable_sort(records, LastTimeLess);

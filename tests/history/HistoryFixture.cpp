@@ -39,11 +39,13 @@ std::int32_t HistoryFixture::AddSingle(std::int32_t sender, std::int32_t receive
                                        std::int64_t time, std::int32_t id) {
   StoredMessage row{id, sender, receiver, chatType, 0, 1, u"0,0,0,0,200,0,宋体"_qs, content, time};
   SqlParams params{sender, receiver, chatType, row.style, content, time};
-  QString sql = u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,"
-                u"logtime) VALUES (?,?,?,1,?,?,?)"_qs;
+  QString sql =
+      u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,"
+      u"logtime) VALUES (?,?,?,1,?,?,?)"_qs;
   if (id != 0) {
-    sql = u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime,"
-          u"id) VALUES (?,?,?,1,?,?,?,?)"_qs;
+    sql =
+        u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime,"
+        u"id) VALUES (?,?,?,1,?,?,?,?)"_qs;
     params.emplace_back(id);
   }
   row.id = InsertOnPath(MainDatabasePath(), sql, params);
@@ -81,16 +83,18 @@ std::vector<StoredMessage> HistoryFixture::Multis(
 void HistoryFixture::SetUp() {
   using namespace HistoryIds;
   ASSERT_TRUE(m_account.Ready());
-  const QString contact = u"INSERT INTO contact (id,nickname,type,description,avatar) VALUES "
-                          u"(?,?,?,?,?)"_qs;
+  const QString contact =
+      u"INSERT INTO contact (id,nickname,type,description,avatar) VALUES "
+      u"(?,?,?,?,?)"_qs;
   Exec(contact, {kOwn, u"Alice"_qs, 2, QString(), 3});
   Exec(contact, {kBob, u"Bob"_qs, 2, u"HR"_qs, 5});
   Exec(contact, {kBlank, QString(), 2, QString(), -4});
   Exec(contact, {kSales, u"Sales"_qs, 1, QString(), 0});
   Exec(contact, {kCarol, u"Carol_%"_qs, 2, QString(), 7});
   Exec(contact, {kDave, u"Dave"_qs, 2, QString(), 8});
-  const QString visitor = u"INSERT INTO visitor (id,type,remark,last_login_province,"
-                          u"last_login_city) VALUES (?,?,?,?,?)"_qs;
+  const QString visitor =
+      u"INSERT INTO visitor (id,type,remark,last_login_province,"
+      u"last_login_city) VALUES (?,?,?,?,?)"_qs;
   Exec(visitor, {kWebVisitor, 1, QString(), u"Beijing"_qs, u"Beijing"_qs});
   Exec(visitor, {kWeChatVisitor, 2, u"VIP"_qs, QString(), QString()});
   Exec(visitor, {kAppVisitor, 3, QString(), u"Hebei"_qs, u"Baoding"_qs});
@@ -103,9 +107,9 @@ void HistoryFixture::SetUp() {
 
   // One-to-one: 40 messages with Bob (texts with search characters), 14 with Carol, one to
   // Dave, notices with Bob, and a note to oneself.
-  const QString texts[] = {u"Hello World"_qs, u"it's 50% off"_qs,  u"path C:\\temp\\x"_qs,
-                           u"snake_case"_qs,  u"你好世界"_qs,       u"[PIC]/p/a.png[\\PIC] pic"_qs,
-                           u"HELLO again"_qs, u"😀 smile"_qs,       u"100%_done"_qs,
+  const QString texts[] = {u"Hello World"_qs, u"it's 50% off"_qs, u"path C:\\temp\\x"_qs,
+                           u"snake_case"_qs,  u"你好世界"_qs,     u"[PIC]/p/a.png[\\PIC] pic"_qs,
+                           u"HELLO again"_qs, u"😀 smile"_qs,      u"100%_done"_qs,
                            u"a\\_b"_qs};
   std::int64_t time = kBaseTime;
   for (int i = 0; i < 40; ++i) {
@@ -130,27 +134,29 @@ void HistoryFixture::SetUp() {
   AddSingle(kWebVisitor, kOwn, 2, u"visitor notice"_qs, time += 20);
 
   // Multi-person conversation 1 (Bob and Carol) and group 2.
-  Exec(u"INSERT INTO multilog (id,create_id,chat_id,partner,subject,logtime) VALUES "
-       u"(?,?,?,?,?,?)"_qs,
-       {kMultiLog, kOwn, 55, u"1000,1001,1004"_qs, u"Plans [PIC]x[\\PIC]"_qs, kBaseTime});
-  Exec(u"INSERT INTO multilog (id,create_id,chat_id,partner,subject,logtime) VALUES "
-       u"(?,0,?,'',?,?)"_qs,
-       {kGroupLog, kGroupSid, u"Group"_qs, kBaseTime});
+  Exec(
+      u"INSERT INTO multilog (id,create_id,chat_id,partner,subject,logtime) VALUES "
+      u"(?,?,?,?,?,?)"_qs,
+      {kMultiLog, kOwn, 55, u"1000,1001,1004"_qs, u"Plans [PIC]x[\\PIC]"_qs, kBaseTime});
+  Exec(
+      u"INSERT INTO multilog (id,create_id,chat_id,partner,subject,logtime) VALUES "
+      u"(?,0,?,'',?,?)"_qs,
+      {kGroupLog, kGroupSid, u"Group"_qs, kBaseTime});
   Exec(u"INSERT INTO publicgroup (sid,name,member) VALUES (?,?,?)"_qs,
        {kGroupSid, u"Group"_qs, u"1000,1002,1005"_qs});
   const std::int32_t multiSenders[] = {kOwn, kBob, kCarol, 0, -2};
   for (int i = 0; i < 30; ++i)
-    AddMulti(kMultiLog, multiSenders[i % 5], u"multi %1 Hello_%2"_qs.arg(i).arg(i % 3),
-             time += 10);
+    AddMulti(kMultiLog, multiSenders[i % 5], u"multi %1 Hello_%2"_qs.arg(i).arg(i % 3), time += 10);
   for (int i = 0; i < 25; ++i)
     AddMulti(kGroupLog, i % 2 ? kDave : kOwn, u"group %1"_qs.arg(i), time += 10);
 
   // Files, system messages, broadcasts and verification messages.
   for (int i = 0; i < 6; ++i)
-    Exec(u"INSERT INTO filelognew (sender,partner,type,fileid,filename,filesize,logtime) "
-         u"VALUES (?,?,0,?,?,?,?)"_qs,
-         {i % 2 ? kBob : kOwn, i % 2 ? u"1000"_qs : u"1001"_qs, 100 + i,
-          u"/home/a/docs/file%1.txt"_qs.arg(i), 1000 * i, time += 5});
+    Exec(
+        u"INSERT INTO filelognew (sender,partner,type,fileid,filename,filesize,logtime) "
+        u"VALUES (?,?,0,?,?,?,?)"_qs,
+        {i % 2 ? kBob : kOwn, i % 2 ? u"1000"_qs : u"1001"_qs, 100 + i,
+         u"/home/a/docs/file%1.txt"_qs.arg(i), 1000 * i, time += 5});
   for (int i = 0; i < 4; ++i)
     Exec(u"INSERT INTO systemlog (sender,subject,style,content,logtime) VALUES (?,?,?,?,?)"_qs,
          {0, u"subject %1"_qs.arg(i), u"style %1"_qs.arg(i), u"system %1"_qs.arg(i), time += 5});
@@ -159,8 +165,9 @@ void HistoryFixture::SetUp() {
   Exec(u"INSERT INTO broadcastlog (sender,partner,style,content,logtime) VALUES (?,?,?,?,?)"_qs,
        {kCarol, u"系统提示：禁止发送消息！"_qs, u"Title"_qs, u"titled"_qs, time += 5});
   for (int i = 0; i < 15; ++i)
-    Exec(u"INSERT INTO friendlog (type,partner,remark,logtime,groupsid,reqid,groupname,opname) "
-         u"VALUES (?,?,?,?,?,?,?,?)"_qs,
-         {i % 5 == 4 ? 39 : (i % 2 ? 31 : 1), kBob, u"remark %1"_qs.arg(i), time += 5, kGroupSid,
-          i, u"Group"_qs, u"Bob"_qs});
+    Exec(
+        u"INSERT INTO friendlog (type,partner,remark,logtime,groupsid,reqid,groupname,opname) "
+        u"VALUES (?,?,?,?,?,?,?,?)"_qs,
+        {i % 5 == 4 ? 39 : (i % 2 ? 31 : 1), kBob, u"remark %1"_qs.arg(i), time += 5, kGroupSid, i,
+         u"Group"_qs, u"Bob"_qs});
 }

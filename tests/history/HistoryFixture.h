@@ -22,7 +22,7 @@ constexpr std::int32_t kBob = 1001;    // "Bob", description "HR"
 constexpr std::int32_t kBlank = 1002;  // empty nickname
 constexpr std::int32_t kSales = 1003;  // a department
 constexpr std::int32_t kCarol = 1004;
-constexpr std::int32_t kDave = 1005;   // only ever received messages
+constexpr std::int32_t kDave = 1005;           // only ever received messages
 constexpr std::int32_t kWebVisitor = 5001;     // type 1 without a WeChat profile
 constexpr std::int32_t kWeChatVisitor = 5002;  // type 2, remark and WeChat name
 constexpr std::int32_t kAppVisitor = 5003;     // type 3, Hebei/Baoding, no remark
@@ -38,8 +38,8 @@ constexpr std::int32_t kGroupSid = 77;
 struct StoredMessage {
   std::int32_t id = 0;
   std::int32_t sender = 0;
-  std::int32_t receiver = 0;  // singlelog
-  std::int32_t chatType = 1;  // singlelog
+  std::int32_t receiver = 0;    // singlelog
+  std::int32_t chatType = 1;    // singlelog
   std::int32_t multiLogId = 0;  // multilogatt
   std::int32_t messageType = 1;
   QString style;

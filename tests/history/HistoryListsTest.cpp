@@ -101,8 +101,9 @@ TEST_F(HistoryListsTest, NamesOfContactsAndVisitors) {
 
   // Names, not labels, case-sensitive, with the characters a LIKE would treat specially.
   const std::pair<QString, std::vector<std::int32_t>> searches[] = {
-      {u"Carol_%"_qs, {kCarol}}, {u"o"_qs, {kBob, kCarol}}, {u"bob"_qs, {}},
-      {u"HR"_qs, {}},            {QString(), {}},           {u"访客"_qs, {kAppVisitor, kWebVisitor2}}};
+      {u"Carol_%"_qs, {kCarol}}, {u"o"_qs, {kBob, kCarol}},
+      {u"bob"_qs, {}},           {u"HR"_qs, {}},
+      {QString(), {}},           {u"访客"_qs, {kAppVisitor, kWebVisitor2}}};
   for (const auto& [text, ids] : searches) {
     std::vector<std::int32_t> found;
     m_reader.FindPartnersByName(text, found);
@@ -111,7 +112,9 @@ TEST_F(HistoryListsTest, NamesOfContactsAndVisitors) {
 }
 
 TEST_F(HistoryListsTest, PartnersOfEachKindNewestFirst) {
-  const auto member = [](const StoredMessage& row) { return row.chatType == 1 || row.chatType == 2; };
+  const auto member = [](const StoredMessage& row) {
+    return row.chatType == 1 || row.chatType == 2;
+  };
   // The own id never, visitors never, a contact who only received messages listed.
   EXPECT_EQ(PartnerIds(HistoryKind::kSingle), NewestFirst({kBob, kCarol, kDave}, member));
   const auto visitorRows = [](const StoredMessage& row) { return row.chatType != 1; };

@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "HistoryFixture.h"
 #include "HistoryFilters.h"
+#include "HistoryFixture.h"
 #include "HistoryKind.h"
 #include "MsgDB.h"
 #include "StatementSupport.h"
@@ -160,9 +160,9 @@ TEST_F(HistoryReaderTest, PageFieldsFollowTheRow) {
 }
 
 TEST_F(HistoryReaderTest, SearchFindsExactlyWhatLikeFinds) {
-  const QString searches[] = {u"hello"_qs, u"HELLO"_qs, u"World"_qs, u"'"_qs,    u"it's"_qs,
-                              u"%"_qs,     u"50%"_qs,   u"_"_qs,     u"\\"_qs,   u"\\_"_qs,
-                              u"a\\_b"_qs, u"C:\\temp"_qs, u"你好"_qs, u"世"_qs, u"😀"_qs,
+  const QString searches[] = {u"hello"_qs, u"HELLO"_qs,        u"World"_qs, u"'"_qs,  u"it's"_qs,
+                              u"%"_qs,     u"50%"_qs,          u"_"_qs,     u"\\"_qs, u"\\_"_qs,
+                              u"a\\_b"_qs, u"C:\\temp"_qs,     u"你好"_qs,  u"世"_qs, u"😀"_qs,
                               u"e"_qs,     u"nothing here"_qs, u"[PIC]"_qs, u"%_"_qs};
   for (const QString& search : searches) {
     SCOPED_TRACE(search.toStdString());
@@ -179,10 +179,10 @@ TEST_F(HistoryReaderTest, SearchFindsExactlyWhatLikeFinds) {
     for (const StoredMessage& row : m_singles)
       whole += LikeContains(row.content, search);
     const SqlClause like = MakeLikeFilter(HistoryKind::kSingle, search);
-    EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
-                               u"SELECT count(*) FROM singlelog WHERE 1"_qs + like.text,
-                               like.params),
-              whole);
+    EXPECT_EQ(
+        QueryInt64OnPath(MainDatabasePath(),
+                         u"SELECT count(*) FROM singlelog WHERE 1"_qs + like.text, like.params),
+        whole);
   }
   // Hits are marked; the multi-person search reads the same way.
   HistoryQuery query;
@@ -208,8 +208,7 @@ TEST(HistoryLikeFilter, ClauseSearchesTheKindsColumnThroughABoundEscapedPattern)
   };
   const Case cases[] = {
       {HistoryKind::kSingle, u"a'b"_qs, u" and content like ? ESCAPE '\\' "_qs, u"%a'b%"_qs},
-      {HistoryKind::kGroup, u"x_y%z"_qs, u" and content like ? ESCAPE '\\' "_qs,
-       u"%x\\_y\\%z%"_qs},
+      {HistoryKind::kGroup, u"x_y%z"_qs, u" and content like ? ESCAPE '\\' "_qs, u"%x\\_y\\%z%"_qs},
       {HistoryKind::kFile, u"c:\\d"_qs, u" and filename like ? ESCAPE '\\' "_qs, u"%c:\\\\d%"_qs},
       {HistoryKind::kSystem, u"s"_qs, u" and style like ? ESCAPE '\\' "_qs, u"%s%"_qs},
       {HistoryKind::kBroadcast, u"s"_qs, u" and style like ? ESCAPE '\\' "_qs, u"%s%"_qs},
@@ -227,12 +226,14 @@ TEST(HistoryLikeFilter, ClauseSearchesTheKindsColumnThroughABoundEscapedPattern)
 
 TEST_F(HistoryReaderTest, LocateFindsTheMessageByIdNotByTheFirstHigherId) {
   // Imported rows: high ids with old times, and a low id with the newest time.
-  const std::int32_t oldImported = AddSingle(kBob, kOwn, 1, u"imported old"_qs, kBaseTime - 500, 9000);
+  const std::int32_t oldImported =
+      AddSingle(kBob, kOwn, 1, u"imported old"_qs, kBaseTime - 500, 9000);
   const std::int32_t older = AddSingle(kOwn, kBob, 1, u"imported older"_qs, kBaseTime - 900, 8000);
   HistoryQuery query;
   query.kind = HistoryKind::kSingle;
   query.id = kBob;
-  const std::vector<std::int32_t> order = Ids(Singles(InConversation(HistoryKind::kSingle, kBob, query)));
+  const std::vector<std::int32_t> order =
+      Ids(Singles(InConversation(HistoryKind::kSingle, kBob, query)));
   for (const std::int32_t target : {oldImported, older, order[5], order.back()}) {
     query.target = target;
     std::int32_t position = -1;
@@ -271,14 +272,24 @@ TEST_F(HistoryReaderTest, SpanNewestRowsAndDeletion) {
   // The newest rows, newest first, cut at an id.
   query.id = kCarol;
   std::vector<LogRow> rows;
-  ASSERT_TRUE(m_reader.ReadNewestMessages(query, 3, 0, rows));
+  ASSERT_TRUE(m_reader.ReadNewestMessages(query, 3, 0, ConversationLog::Order::kTime, rows));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].id, carol.back().id);
   EXPECT_EQ(rows[2].id, carol[carol.size() - 3].id);
   rows.clear();
-  ASSERT_TRUE(m_reader.ReadNewestMessages(query, 3, carol[carol.size() - 2].id, rows));
+  ASSERT_TRUE(m_reader.ReadNewestMessages(query, 3, carol[carol.size() - 2].id,
+                                          ConversationLog::Order::kTime, rows));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].id, carol[carol.size() - 2].id);
+  // An imported row (old time, new id) is newest in stored order only.
+  const std::int32_t imported = AddSingle(kCarol, kOwn, 1, u"imported"_qs, kBaseTime - 50);
+  for (const auto order : {ConversationLog::Order::kTime, ConversationLog::Order::kStored}) {
+    rows.clear();
+    ASSERT_TRUE(m_reader.ReadNewestMessages(query, 1, 0, order, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id == imported, order == ConversationLog::Order::kStored);
+  }
+  EXPECT_TRUE(m_reader.DeleteHistoryRecord(HistoryKind::kSingle, imported));
   EXPECT_EQ(m_reader.NewestMessageId(query), carol.back().id);
 
   // Deleting one message of each table; other kinds delete nothing and succeed.
@@ -289,7 +300,8 @@ TEST_F(HistoryReaderTest, SpanNewestRowsAndDeletion) {
   const std::int32_t groupCount = m_reader.CountHistory(query);
   EXPECT_TRUE(m_reader.DeleteHistoryRecord(HistoryKind::kGroup, m_multis.back().id));
   EXPECT_EQ(m_reader.CountHistory(query), groupCount - 1);
-  const std::int64_t files = QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM filelognew"_qs);
+  const std::int64_t files =
+      QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM filelognew"_qs);
   EXPECT_TRUE(m_reader.DeleteHistoryRecord(HistoryKind::kFile, 1));
   EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM filelognew"_qs), files);
 }
