@@ -12,6 +12,7 @@
 #include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatHistorySource.h"
 #include "ChatLogStatements.h"
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
@@ -72,11 +73,11 @@ void CChatDlg::InitHistoryIds() {
       if (id > 0) m_chat.SetMultiLogId(id);
     }
     if (m_chat.MultiLogId() == -1) return;
-    newest = ChatHistoryRows::NewestMultiLogId(m_chat.MultiLogId());
+    newest = ChatHistorySource::Current().NewestMultiLogId(m_chat.MultiLogId());
     waiting = MessageBoxCounts::Current().CountWaiting(m_chat.ChatId(), m_chat.CreatorId());
   } else {
-    newest = ChatHistoryRows::NewestSingleLogId(m_chat.PeerId(),
-                                                m_chat.Kind() == ChatKind::Visitor);
+    newest = ChatHistorySource::Current().NewestSingleLogId(m_chat.PeerId(),
+                                                            m_chat.Kind() == ChatKind::Visitor);
     waiting = MessageBoxCounts::Current().CountWaiting(0, m_chat.PeerId());
   }
   if (!newest) return;
@@ -94,9 +95,12 @@ void CChatDlg::LoadHistoryPage(int limit) {
       if (id <= 0) return;
       m_chat.SetMultiLogId(id);
     }
-    if (!ChatHistoryRows::ReadMultiLog(m_chat.MultiLogId(), m_newestStoredId, limit, rows)) return;
-  } else if (!ChatHistoryRows::ReadSingleLog(m_chat.PeerId(), m_chat.Kind() == ChatKind::Visitor,
-                                             m_newestStoredId, limit, rows)) {
+    if (!ChatHistorySource::Current().ReadMultiLog(m_chat.MultiLogId(), m_newestStoredId, limit,
+                                                   rows))
+      return;
+  } else if (!ChatHistorySource::Current().ReadSingleLog(m_chat.PeerId(),
+                                                         m_chat.Kind() == ChatKind::Visitor,
+                                                         m_newestStoredId, limit, rows)) {
     return;
   }
   const std::int32_t ownId = m_chat.OwnId();

@@ -1,14 +1,11 @@
 #pragma once
 // The stored rows the history page of a conversation window reads from the chat log
 // (singlelog for one-to-one and visitor conversations, multilogatt for multi-person ones),
-// newest first, and the entries it keeps of them. Every value is bound.
+// newest first (ChatHistorySource), and the entries it keeps of them.
 
 #include <QString>
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <vector>
 
 // One entry of the history page.
 struct ChatLogItem {
@@ -39,17 +36,3 @@ struct OutgoingPicture {
   QString fileName;
   QString path;
 };
-
-namespace ChatHistoryRows {
-
-// The highest row id of the conversation; nothing when the database cannot be read.
-std::optional<std::int64_t> NewestSingleLogId(std::int32_t peerId, bool visitor);
-std::optional<std::int64_t> NewestMultiLogId(std::int32_t multiLogId);
-// The rows up to newestId, newest first by id (the order the cut and the skipped rows
-// follow), at most limit; false when the query failed (logged).
-bool ReadSingleLog(std::int32_t peerId, bool visitor, std::int64_t newestId, int limit,
-                   std::vector<ChatLogRow>& rows);
-bool ReadMultiLog(std::int32_t multiLogId, std::int64_t newestId, int limit,
-                  std::vector<ChatLogRow>& rows);
-
-}  // namespace ChatHistoryRows

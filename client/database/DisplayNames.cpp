@@ -1,22 +1,27 @@
 #include "DisplayNames.h"
 
+#include "ContactDirectory.h"
 #include "StatementSupport.h"
 
 namespace {
 
-void LoadContactNames(CSqlite& db, std::map<std::int32_t, QString>& names) {
+void LoadContactNames(CSqlite& db, std::map<std::int32_t, PartnerName>& names) {
   if (!RunQuery(db, u"SELECT id,nickname,type,description,avatar FROM contact;"_qs)) return;
   while (db.NextRow() == 0) {
+    PartnerName entry;
     const std::int32_t id = db.GetInt(u"id"_qs);
-    QString name = db.GetText(u"nickname"_qs);
-    if (name.isEmpty()) name = QString::number(id);
+    entry.name = db.GetText(u"nickname"_qs);
+    if (entry.name.isEmpty()) entry.name = QString::number(id);
+    entry.contactType = db.GetInt(u"type"_qs);
+    entry.avatar = db.GetInt(u"avatar"_qs);
     const QString description = db.GetText(u"description"_qs);
-    if (db.GetInt(u"type"_qs) == 1)
-      names[id] = u"部门(%1)"_qs.arg(name);
+    if (entry.contactType == 1)
+      entry.displayName = u"部门(%1)"_qs.arg(entry.name);
     else if (!description.isEmpty())
-      names[id] = u"%1(%2)"_qs.arg(name, description);
+      entry.displayName = u"%1(%2)"_qs.arg(entry.name, description);
     else
-      names[id] = name;
+      entry.displayName = entry.name;
+    names[id] = entry;
   }
 }
 
@@ -27,21 +32,31 @@ QString VisitorPlace(const CSqlite& db) {
   return province + city;
 }
 
-void LoadVisitorNames(CSqlite& db, std::map<std::int32_t, QString>& names) {
+std::int32_t VisitorAvatar(std::int32_t id) {
+  ContactInfo info;
+  ContactDirectory::Current().GetContactInfo(id, info, false);
+  return info.m_nId == -1 ? 0 : info.m_nAvatar;
+}
+
+void LoadVisitorNames(CSqlite& db, std::map<std::int32_t, PartnerName>& names) {
   if (RunQuery(db,
                u"SELECT id,remark,last_login_province,last_login_city FROM visitor WHERE "
                u"type<>1;"_qs)) {
     while (db.NextRow() == 0) {
+      PartnerName entry;
+      entry.visitor = true;
       const std::int32_t id = db.GetInt(u"id"_qs);
       const QString remark = db.GetText(u"remark"_qs);
       const QString place = VisitorPlace(db);
       const QString number = QString::number(id);
+      const QString anonymous = u"访客%1"_qs.arg(number);
+      entry.name = remark.isEmpty() ? anonymous : remark;
       if (!place.isEmpty())
-        names[id] = remark.isEmpty() ? u"%1的访客%2"_qs.arg(place, number)
-                                     : u"%1（%2的访客%3）"_qs.arg(remark, place, number);
+        entry.displayName = remark.isEmpty() ? u"%1的访客%2"_qs.arg(place, number)
+                                             : u"%1（%2的访客%3）"_qs.arg(remark, place, number);
       else
-        names[id] =
-            remark.isEmpty() ? u"访客%1"_qs.arg(number) : u"%1（访客%2）"_qs.arg(remark, number);
+        entry.displayName = remark.isEmpty() ? anonymous : u"%1（访客%2）"_qs.arg(remark, number);
+      names[id] = entry;
     }
   }
   // WeChat visitors are named by their WeChat name.
@@ -50,11 +65,14 @@ void LoadVisitorNames(CSqlite& db, std::map<std::int32_t, QString>& names) {
                 u"visitor,visitor_weixin_info WHERE visitor.id=visitor_weixin_info.id;"_qs))
     return;
   while (db.NextRow() == 0) {
+    PartnerName entry;
+    entry.visitor = true;
     const std::int32_t id = db.GetIntAt(0);
     const QString remark = db.GetTextAt(1);
-    QString name = db.GetTextAt(2);
-    if (name.isEmpty()) name = u"访客%1"_qs.arg(id);
-    names[id] = remark.isEmpty() ? name : u"%1（%2）"_qs.arg(remark, name);
+    entry.name = db.GetTextAt(2);
+    if (entry.name.isEmpty()) entry.name = u"访客%1"_qs.arg(id);
+    entry.displayName = remark.isEmpty() ? entry.name : u"%1（%2）"_qs.arg(remark, entry.name);
+    names[id] = entry;
   }
 }
 
@@ -64,8 +82,26 @@ void LoadDisplayNameMap(std::int32_t kind, std::map<std::int32_t, QString>& name
   if (kind != 1 && kind != 2) return;
   CSqlite db;
   if (db.Open(MainDatabasePath()) != 0) return;
+  std::map<std::int32_t, PartnerName> entries;
   if (kind == 1)
-    LoadContactNames(db, names);
+    LoadContactNames(db, entries);
   else
-    LoadVisitorNames(db, names);
+    LoadVisitorNames(db, entries);
+  for (const auto& [id, entry] : entries)
+    names[id] = entry.displayName;
+}
+
+bool LoadPartnerNameMap(std::map<std::int32_t, PartnerName>& names) {
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) return false;
+  LoadContactNames(db, names);
+  // Visitors' avatars come from the contact lookup, which may read the database itself.
+  std::map<std::int32_t, PartnerName> visitors;
+  LoadVisitorNames(db, visitors);
+  db.Close();
+  for (auto& [id, entry] : visitors) {
+    entry.avatar = VisitorAvatar(id);
+    names[id] = entry;
+  }
+  return true;
 }

@@ -117,6 +117,17 @@ const SchemaObject kMainIndexesBefore[] = {
     {u"index", u"singlelog_recver_index",
      u"CREATE  INDEX MAIN.[singlelog_recver_index] On [singlelog] ([recver] ) ;",
      u"创建singlelog_recver_index索引失败\r\n"},
+    // A conversation's newest page and its count are read from both sides in time order.
+    {u"index", u"singlelog_sender_logtime_index",
+     u"CREATE  INDEX MAIN.[singlelog_sender_logtime_index] On [singlelog] ([sender],[logtime]);",
+     u"创建singlelog_sender_logtime_index索引失败\r\n"},
+    {u"index", u"singlelog_recver_logtime_index",
+     u"CREATE  INDEX MAIN.[singlelog_recver_logtime_index] On [singlelog] ([recver],[logtime]);",
+     u"创建singlelog_recver_logtime_index索引失败\r\n"},
+    {u"index", u"multilogatt_multilogid_logtime_index",
+     u"CREATE  INDEX MAIN.[multilogatt_multilogid_logtime_index] On [multilogatt] "
+     u"([multilog_id],[logtime]);",
+     u"创建multilogatt_multilogid_logtime_index索引失败\r\n"},
     {u"index", u"systemlog_logtime_index",
      u"CREATE  INDEX MAIN.[systemlog_logtime_index] On [systemlog] ([logtime] ) ;",
      u"创建systemlog_logtime_index索引失败"},

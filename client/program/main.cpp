@@ -1,7 +1,8 @@
 // The client program: the crash handler first, then the Qt application, then the application
 // object's start-up and its exit code. The program also runs the main window after sign-in,
 // with the contact model it owns, the contact panes over it, the incoming events and message
-// box and the conversation windows over those, and the stand-ins of the subsystems not built
+// box and the conversation windows over those, the history reader behind their history pages,
+// and the stand-ins of the subsystems not built
 // yet, which it names in the log.
 
 #include <QApplication>
@@ -9,12 +10,13 @@
 #include "AttachmentTransfers.h"
 #include "AttachmentWorkersForSignIn.h"
 #include "CanberraSoundPlayer.h"
+#include "ChatHistoryFromReader.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
-#include "OfflineFileDownloads.h"
 #include "MainWindowEvents.h"
+#include "OfflineFileDownloads.h"
 #include "RecordingStandIns.h"
 #include "WindowWatch.h"
 #include "contactviews/bridges/MainWindowContacts.h"
@@ -30,6 +32,8 @@ namespace {
 // window runs.
 void RunMainWindow() {
   RecordingStandIns standIns;
+  // The conversation windows' history pages read through the history reader.
+  ChatHistoryFromReader chatHistory;
   // Before the contact panes, whose group windows pass the public-group windows on to it.
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;

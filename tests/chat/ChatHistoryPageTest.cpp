@@ -1,8 +1,8 @@
-// The history page of a conversation window over a small chat log: the newest three stored
-// messages above the separator, a "more" link while older ones remain, twenty more a click and
-// "all" after the fifth, the sixth click opening the history pane; rows the message box shows
-// itself left out; notices, own messages and locations written as the log holds them; group
-// windows without a page.
+// The history page of a conversation window over a small chat log, read through the history
+// reader as in the program: the newest three stored messages above the separator, a "more"
+// link while older ones remain, twenty more a click and "all" after the fifth, the sixth click
+// opening the history pane; rows the message box shows itself left out; notices, own messages
+// and locations written as the log holds them; group windows without a page.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "CallRecorder.h"
 #include "ChatDlg.h"
+#include "ChatHistoryFromReader.h"
 #include "ChatLogStatements.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
@@ -83,6 +84,8 @@ class ChatHistoryPageTest : public ::testing::Test {
     window->SendMessage(WM_USER + 2112, 0, 0);
   }
 
+  // The page reads through the history reader, as the program registers it.
+  ChatHistoryFromReader m_reader;
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   KnownPeople m_people;

@@ -74,6 +74,8 @@ TEST_F(SchemaUpgradeTest, CreatesWhatIsMissingOnceAndOnlyProbesAfterwards) {
         "index multilogatt_logtime_index", "index multilogatt_multilogid_index",
         "index singlelog_logtime_index", "index singlelog_partner_index",
         "index singlelog_sender_index", "index singlelog_recver_index",
+        "index singlelog_sender_logtime_index", "index singlelog_recver_logtime_index",
+        "index multilogatt_multilogid_logtime_index",
         "index systemlog_logtime_index", "table publicgroup_admin", "index ifriend_friendid",
         "index vote_sid", "index vote_option_sid", "index vote_statistics_sid",
         "index vote_comment_sid ", "index visitor_update_time"}) {

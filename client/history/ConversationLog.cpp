@@ -1,0 +1,156 @@
+#include "ConversationLog.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+#include "HistoryKind.h"
+#include "StatementSupport.h"
+
+namespace {
+
+// Kind 1 holds the member chats and their notices, except notices with a visitor; the visitor
+// kinds hold every chat type but the member chat.
+QString SingleLogKindClause(std::int32_t kind) {
+  if (kind == HistoryKind::kSingle)
+    return QStringLiteral(
+        " and (chat_type=1 or chat_type=2) and not (chat_type=2 and exists (select 1 from "
+        "visitor where visitor.id in (singlelog.sender,singlelog.recver)))");
+  return QStringLiteral(" and chat_type<>1");
+}
+
+LogRow ReadLogRow(const CSqlite& db) {
+  LogRow row;
+  row.id = db.GetIntAt(0);
+  row.sender = db.GetIntAt(1);
+  row.receiver = db.GetIntAt(2);
+  row.style = db.GetTextAt(3);
+  row.chatType = db.GetIntAt(4);
+  row.content = db.GetTextAt(5);
+  row.time = db.GetInt64At(6);
+  row.messageType = static_cast<std::int32_t>(db.GetInt64At(7));
+  return row;
+}
+
+}  // namespace
+
+ConversationLog::ConversationLog(QString table, std::vector<Side> sides)
+    : m_table(std::move(table)), m_sides(std::move(sides)) {
+  m_columns = m_table == u"singlelog"
+                  ? QStringLiteral("id,sender,recver,style,chat_type,content,logtime,message_type")
+                  : QStringLiteral(
+                        "id,sender,0 as recver,style,0 as chat_type,content,logtime,"
+                        "message_type");
+}
+
+std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, bool withSearch) {
+  SqlClause filters = MakeTimeFilter(query.time);
+  if (withSearch) filters.Append(MakeLikeFilter(HistoryKind::kSingle, query.contentFilter));
+  const auto side = [&](QString where, SqlParams params) {
+    params.insert(params.end(), filters.params.begin(), filters.params.end());
+    return Side{where + filters.text, std::move(params)};
+  };
+  if (HistoryKind::IsSingleLog(query.kind)) {
+    const QString kindClause = SingleLogKindClause(query.kind);
+    // The second side leaves out the rows the first one has (a note to oneself).
+    return ConversationLog(
+        QStringLiteral("singlelog"),
+        {side(QStringLiteral("sender=?") + kindClause, {query.id}),
+         side(QStringLiteral("recver=? and sender<>?") + kindClause, {query.id, query.id})});
+  }
+  if (HistoryKind::IsMultiLog(query.kind))
+    return ConversationLog(QStringLiteral("multilogatt"),
+                           {side(QStringLiteral("multilog_id=?"), {query.id})});
+  return std::nullopt;
+}
+
+bool ConversationLog::Read(CSqlite& db, const SqlClause& extra, bool descending,
+                           std::int32_t offset, std::int32_t limit, std::vector<LogRow>& rows,
+                           Order order) const {
+  QString sql;
+  SqlParams params;
+  for (const Side& side : m_sides) {
+    if (!sql.isEmpty()) sql += QStringLiteral(" UNION ALL ");
+    sql += QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+               .arg(m_columns, m_table, side.where, extra.text);
+    params.insert(params.end(), side.params.begin(), side.params.end());
+    params.insert(params.end(), extra.params.begin(), extra.params.end());
+  }
+  // The sides arrive in index order and are merged; the page stops the merge.
+  const QString direction = descending ? QStringLiteral(" DESC") : QString();
+  sql += order == Order::kTime ? QStringLiteral(" ORDER BY logtime%1,id%1").arg(direction)
+                               : QStringLiteral(" ORDER BY id%1").arg(direction);
+  sql += QStringLiteral(" LIMIT ? OFFSET ?");
+  params.emplace_back(limit);
+  params.emplace_back(offset);
+  if (!RunQuery(db, sql, params)) return false;
+  while (db.NextRow() == 0)
+    rows.push_back(ReadLogRow(db));
+  return true;
+}
+
+std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine combine,
+                                                       const SqlClause& extra) const {
+  QStringList parts;
+  SqlParams params;
+  const QString aggregate =
+      combine == Combine::kCount ? QStringLiteral("count(*)") : QStringLiteral("max(id)");
+  for (const Side& side : m_sides) {
+    parts << QStringLiteral("ifnull((SELECT %1 FROM %2 WHERE %3%4),0)")
+                 .arg(aggregate, m_table, side.where, extra.text);
+    params.insert(params.end(), side.params.begin(), side.params.end());
+    params.insert(params.end(), extra.params.begin(), extra.params.end());
+  }
+  QString expression = parts.join(u'+');
+  if (combine == Combine::kMaxId && parts.size() > 1)
+    expression = QStringLiteral("max(%1)").arg(parts.join(u','));
+  if (!RunQuery(db, QStringLiteral("SELECT ") + expression, params)) return std::nullopt;
+  if (db.NextRow() != 0) return 0;
+  return db.GetInt64At(0);
+}
+
+std::optional<std::int32_t> ConversationLog::Count(CSqlite& db) const {
+  const std::optional<std::int64_t> count = OverSides(db, Combine::kCount, {});
+  if (!count) return std::nullopt;
+  return static_cast<std::int32_t>(*count);
+}
+
+std::optional<std::int64_t> ConversationLog::NewestId(CSqlite& db) const {
+  return OverSides(db, Combine::kMaxId, {});
+}
+
+bool ConversationLog::ReadSlice(CSqlite& db, std::int32_t start, std::int32_t limit,
+                                std::int32_t total, std::vector<LogRow>& rows) const {
+  const std::int32_t end = std::min(start + limit, total);
+  if (start >= end) return true;
+  const std::int32_t fromEnd = total - end;
+  if (fromEnd >= start) return Read(db, {}, false, start, end - start, rows);
+  const std::size_t first = rows.size();
+  if (!Read(db, {}, true, fromEnd, end - start, rows)) return false;
+  std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end());
+  return true;
+}
+
+bool ConversationLog::ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t maxId, Order order,
+                                 std::vector<LogRow>& rows) const {
+  SqlClause extra;
+  if (maxId > 0) extra = {QStringLiteral(" and id<=?"), {maxId}};
+  return Read(db, extra, true, 0, limit, rows, order);
+}
+
+std::optional<LogRow> ConversationLog::ReadEnd(CSqlite& db, bool newest) const {
+  std::vector<LogRow> rows;
+  if (!Read(db, {}, newest, 0, 1, rows) || rows.empty()) return std::nullopt;
+  return rows.front();
+}
+
+std::optional<std::int32_t> ConversationLog::PositionOf(CSqlite& db, std::int32_t target) const {
+  std::vector<LogRow> found;
+  if (!Read(db, {QStringLiteral(" and id=?"), {target}}, false, 0, 1, found) || found.empty())
+    return std::nullopt;
+  const SqlClause before{QStringLiteral(" and (logtime<? or (logtime=? and id<=?))"),
+                         {found.front().time, found.front().time, target}};
+  const std::optional<std::int64_t> position = OverSides(db, Combine::kCount, before);
+  if (!position) return std::nullopt;
+  return static_cast<std::int32_t>(*position);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The stored messages of one conversation, read in time order through the indexes: a
+// one-to-one or visitor conversation is the union of the partner's rows as sender and as
+// receiver (singlelog (sender, logtime) and (recver, logtime)), a multi-person conversation or
+// group the rows of its multilog id (multilogatt (multilog_id, logtime)). Pages are cut from
+// whichever end is nearer, so the newest page costs a few index steps however long the
+// conversation is; counts are summed over the sides. Every value is bound.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "HistoryFilters.h"
+#include "HistoryRecords.h"
+
+class CSqlite;
+
+// One stored message as the log reads it.
+struct LogRow {
+  std::int32_t id = 0;
+  std::int32_t sender = 0;
+  std::int32_t receiver = 0;  // singlelog only
+  std::int32_t chatType = 0;  // singlelog only
+  std::int32_t messageType = 1;
+  std::int64_t time = 0;
+  QString style;
+  QString content;
+};
+
+class ConversationLog {
+ public:
+  // The log of the query's conversation (kinds 1, 2, 6, 8-10) with its time span and,
+  // when withSearch, its content search; nothing for other kinds.
+  static std::optional<ConversationLog> For(const HistoryQuery& query, bool withSearch);
+
+  // The number of messages; nothing when the database cannot be read.
+  std::optional<std::int32_t> Count(CSqlite& db) const;
+  // Messages [start, start + limit) of the ascending time order, oldest first; false when the
+  // database cannot be read.
+  bool ReadSlice(CSqlite& db, std::int32_t start, std::int32_t limit, std::int32_t total,
+                 std::vector<LogRow>& rows) const;
+  // The order of newest first: by time, or by id (the order they were stored in).
+  enum class Order { kTime, kStored };
+  // At most limit messages newest first, those with an id above maxId left out (maxId 0:
+  // none left out).
+  bool ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t maxId, Order order,
+                  std::vector<LogRow>& rows) const;
+  // The oldest (ascending) or newest message.
+  std::optional<LogRow> ReadEnd(CSqlite& db, bool newest) const;
+  // The 1-based position of the message whose id is target; nothing when it is not in the log.
+  std::optional<std::int32_t> PositionOf(CSqlite& db, std::int32_t target) const;
+  // The highest message id; 0 when the log is empty.
+  std::optional<std::int64_t> NewestId(CSqlite& db) const;
+
+ private:
+  struct Side {
+    QString where;
+    SqlParams params;
+  };
+  ConversationLog(QString table, std::vector<Side> sides);
+
+  // The sides' rows in one order, with an extra condition on each side.
+  bool Read(CSqlite& db, const SqlClause& extra, bool descending, std::int32_t offset,
+            std::int32_t limit, std::vector<LogRow>& rows, Order order = Order::kTime) const;
+  // The sides' row counts summed, or their highest id.
+  enum class Combine { kCount, kMaxId };
+  std::optional<std::int64_t> OverSides(CSqlite& db, Combine combine, const SqlClause& extra) const;
+
+  QString m_table;
+  QString m_columns;
+  std::vector<Side> m_sides;
+};

@@ -1,0 +1,42 @@
+#include "HistoryFilters.h"
+
+#include "HistoryKind.h"
+#include "LikePattern.h"
+
+void SqlClause::Append(const SqlClause& other) {
+  text += other.text;
+  params.insert(params.end(), other.params.begin(), other.params.end());
+}
+
+QString LikeColumn(std::int32_t kind) {
+  switch (kind) {
+    case HistoryKind::kFile:
+      return QStringLiteral("filename");
+    case HistoryKind::kSystem:
+    case HistoryKind::kBroadcast:
+      return QStringLiteral("style");
+    case HistoryKind::kSystemSubject:
+      return QStringLiteral("subject");
+    default:
+      return QStringLiteral("content");
+  }
+}
+
+SqlClause MakeLikeFilter(std::int32_t kind, const QString& text) {
+  if (text.isEmpty()) return {};
+  return {QStringLiteral(" and %1 like ? ESCAPE '\\' ").arg(LikeColumn(kind)),
+          {LikeContainsPattern(text)}};
+}
+
+SqlClause MakeTimeFilter(const HistoryTimeRange& range) {
+  SqlClause clause;
+  if (range.from) {
+    clause.text += QStringLiteral(" and logtime>=?");
+    clause.params.emplace_back(*range.from);
+  }
+  if (range.to) {
+    clause.text += QStringLiteral(" and logtime<=?");
+    clause.params.emplace_back(*range.to);
+  }
+  return clause;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The optional clauses that the history queries share, each a piece of statement text with
+// its bound values: the content search and the time span.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "HistoryRecords.h"
+#include "SqlValue.h"
+
+struct SqlClause {
+  QString text;  // empty, or starts with " and "
+  SqlParams params;
+  void Append(const SqlClause& other);
+};
+
+// The search of a text anywhere in the column the kind searches (content; filename for files;
+// style for system messages and broadcasts; subject for kind 14): a bound LIKE pattern in which
+// the text's "\", "_" and "%" stand for themselves and ASCII letters match either case. Empty
+// text: no clause.
+SqlClause MakeLikeFilter(std::int32_t kind, const QString& text);
+// The column that kind's search reads.
+QString LikeColumn(std::int32_t kind);
+// The time span on logtime; none: no clause.
+SqlClause MakeTimeFilter(const HistoryTimeRange& range);

@@ -1,0 +1,348 @@
+// The reader's lists: partners of a kind, first message times, multi-person conversations and
+// groups, recent conversations, and the file, system and broadcast rows.
+
+#include <algorithm>
+#include <set>
+
+#include "AppGlobals.h"
+#include "ContactStatements.h"
+#include "HistoryFilters.h"
+#include "HistoryKind.h"
+#include "Log.h"
+#include "MsgDB.h"
+#include "PicTags.h"
+#include "PublicGroupInfo.h"
+#include "StatementSupport.h"
+#include "TextLists.h"
+
+namespace {
+
+const QString kSendingBlocked = QStringLiteral("系统提示：禁止发送消息！");
+const QString kDefaultStyle = QStringLiteral("0,0,0,0,200,0,宋体");
+
+// The visitor types of a visitor kind.
+QString VisitorTypes(std::int32_t kind) {
+  return kind == HistoryKind::kVisitorApp ? QStringLiteral("(3,4)")
+                                          : QStringLiteral("(%1)").arg(kind - 7);
+}
+
+bool ContainsAny(const QString& members, const std::vector<std::int32_t>& ids) {
+  std::vector<std::int32_t> listed;
+  SplitIdList(listed, members);
+  return std::ranges::any_of(
+      ids, [&](std::int32_t id) { return std::ranges::find(listed, id) != listed.end(); });
+}
+
+QString AfterLastSeparator(const QString& path) {
+  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+  return path.mid(cut + 1);
+}
+
+}  // namespace
+
+void CMsgDB::GetHistoryPartners(std::int32_t kind, std::vector<TreeItemData>& items) const {
+  items.clear();
+  QString sql;
+  // Each partner once, at the place of its newest row.
+  if (kind == HistoryKind::kSingle) {
+    sql = QStringLiteral(
+        "SELECT id,max(t) AS newest FROM (SELECT recver AS id,logtime AS t FROM singlelog WHERE "
+        "chat_type=1 or chat_type=2 UNION ALL SELECT sender,logtime FROM singlelog WHERE "
+        "chat_type=1 or chat_type=2) GROUP BY id ORDER BY newest DESC,id");
+  } else if (kind == HistoryKind::kFile || kind == HistoryKind::kBroadcast) {
+    sql = QStringLiteral(
+              "SELECT sender AS id,max(logtime) AS newest FROM %1 GROUP BY sender "
+              "ORDER BY newest DESC,id")
+              .arg(kind == HistoryKind::kFile ? u"filelognew" : u"broadcastlog");
+  } else if (HistoryKind::IsVisitor(kind)) {
+    // The visitor of each row, of the kind's types.
+    sql = QStringLiteral(
+              "SELECT visitor.id AS id,max(singlelog.logtime) AS newest FROM singlelog JOIN "
+              "visitor ON visitor.id IN (singlelog.sender,singlelog.recver) WHERE "
+              "singlelog.chat_type<>1 AND visitor.type IN %1 GROUP BY visitor.id ORDER BY "
+              "newest DESC,id")
+              .arg(VisitorTypes(kind));
+  } else {
+    return;
+  }
+  const bool senders = kind == HistoryKind::kFile || kind == HistoryKind::kBroadcast;
+  ForEachRow(m_path, sql, {}, [&](const CSqlite& db) {
+    TreeItemData item;
+    item.kind = kind;
+    const std::int32_t id = db.GetIntAt(0);
+    if (!GetPartnerItem(id, item)) return;
+    if (id == m_ownId && !senders) return;
+    if (kind == HistoryKind::kSingle && IsVisitor(id)) return;
+    items.push_back(item);
+  });
+}
+
+void CMsgDB::LoadFirstMessageTimes() {
+  m_mapIdMin.clear();
+  // The earliest row of every id on either side, from the (side, logtime) indexes.
+  ForEachRow(m_path,
+             QStringLiteral("SELECT id,min(t) FROM (SELECT sender AS id,min(logtime) AS t FROM "
+                            "singlelog GROUP BY sender UNION ALL SELECT recver,min(logtime) FROM "
+                            "singlelog GROUP BY recver) GROUP BY id"),
+             {}, [this](const CSqlite& db) {
+               HistoryRecord record;
+               record.firstTime = db.GetInt64At(1);
+               m_mapIdMin[db.GetIntAt(0)] = record;
+             });
+}
+
+void CMsgDB::GetFirstMessage(std::int32_t id) {
+  ForEachRow(m_path,
+             QStringLiteral("SELECT content,logtime,id FROM singlelog WHERE sender=? UNION ALL "
+                            "SELECT content,logtime,id FROM singlelog WHERE recver=? AND sender<>? "
+                            "ORDER BY logtime,id LIMIT 1"),
+             {id, id, id}, [&](const CSqlite& db) {
+               HistoryRecord record;
+               record.firstTime = db.GetInt64At(1);
+               record.style = db.GetTextAt(0);
+               m_mapIdMin[id] = record;
+             });
+}
+
+void CMsgDB::LoadMultiLogMap(bool group) {
+  std::map<std::int32_t, HistoryRecord>& map = group ? m_groups : m_multiPerson;
+  map.clear();
+  std::vector<std::pair<HistoryRecord, std::int32_t>> rows;
+  ForEachRow(m_path,
+             QStringLiteral("SELECT id,chat_id,partner,subject,logtime FROM multilog WHERE %1")
+                 .arg(group ? u"create_id=0" : u"create_id<>0"),
+             {}, [&](const CSqlite& db) {
+               HistoryRecord record;
+               record.kind = group ? HistoryKind::kGroup : HistoryKind::kMultiPerson;
+               record.id = db.GetIntAt(0);
+               record.members = db.GetTextAt(2);
+               record.summary = db.GetTextAt(3);
+               record.firstTime = db.GetInt64At(4);
+               rows.emplace_back(record, db.GetIntAt(1));
+             });
+  for (auto& [record, chatId] : rows) {
+    if (group) {
+      PublicGroupInfo info;
+      record.members = GetPublicGroupBySid(chatId, info) ? info.member : QString();
+    }
+    record.names = MemberNames(record.members);
+    map[record.id] = record;
+  }
+}
+
+void CMsgDB::UpdateMultiChatRecord(const HistoryRecord& record) {
+  HistoryRecord updated = record;
+  updated.names = MemberNames(record.members);
+  m_multiPerson[record.id] = updated;
+}
+
+void CMsgDB::GetRecentConversations(const HistoryQuery& query,
+                                    std::vector<HistoryRecord>& records) const {
+  records.clear();
+  SqlClause filters = MakeTimeFilter(query.time);
+  filters.Append(MakeLikeFilter(HistoryKind::kSingle, query.contentFilter));
+  QString sql;
+  if (query.kind == HistoryKind::kSingle) {
+    // One row per pair of people, whichever of them wrote the newest message.
+    sql = QStringLiteral(
+              "SELECT sender,recver,max(logtime),content,chat_type FROM singlelog WHERE "
+              "(chat_type=1 or chat_type=2)%1 AND sender NOT IN (SELECT id FROM visitor) AND "
+              "recver NOT IN (SELECT id FROM visitor) GROUP BY min(sender,recver),"
+              "max(sender,recver)")
+              .arg(filters.text);
+  } else if (HistoryKind::IsVisitor(query.kind)) {
+    // One row per visitor of the kind's types.
+    sql = QStringLiteral(
+              "SELECT singlelog.sender,singlelog.recver,max(singlelog.logtime),"
+              "singlelog.content,singlelog.chat_type,visitor.id FROM singlelog JOIN visitor ON "
+              "visitor.id IN (singlelog.sender,singlelog.recver) WHERE singlelog.chat_type<>1 "
+              "AND visitor.type IN %1%2 GROUP BY visitor.id")
+              .arg(VisitorTypes(query.kind), filters.text);
+  } else {
+    return;
+  }
+  ForEachRow(m_path, sql, filters.params, [&](const CSqlite& db) {
+    HistoryRecord record;
+    record.sender = db.GetIntAt(0);
+    const std::int32_t receiver = db.GetIntAt(1);
+    record.lastTime = db.GetInt64At(2);
+    record.kind = query.kind;
+    record.id = HistoryKind::IsVisitor(query.kind) ? db.GetIntAt(5)
+                : record.sender == m_ownId         ? receiver
+                                                   : record.sender;
+    if (!query.nameFilter.isEmpty()) {
+      const auto found = m_names.find(record.id);
+      if (found == m_names.end() || !found->second.name.contains(query.nameFilter)) return;
+    }
+    const auto first = m_mapIdMin.find(record.id);
+    if (first == m_mapIdMin.end()) {
+      LogError(__FILE__, __LINE__, u"m_mapIdMin no find %d\r\n", record.id);
+      return;
+    }
+    record.firstTime = first->second.firstTime;
+    record.summary = db.GetTextAt(3);
+    PicTagsToSummary(record.summary);
+    record.names =
+        QStringLiteral("%1; %2").arg(GetPartnerName(record.sender), GetPartnerName(receiver));
+    records.push_back(record);
+  });
+  std::ranges::stable_sort(records, LastTimeLess);
+}
+
+void CMsgDB::GetMultiLogIdsByTime(const HistoryQuery& query, std::vector<HistoryRecord>& records,
+                                  bool group) const {
+  records.clear();
+  SqlClause filters = MakeTimeFilter(query.time);
+  filters.Append(MakeLikeFilter(HistoryKind::kMultiPerson, query.contentFilter));
+  QString scope = QStringLiteral(" and multilog_id IN (SELECT id FROM multilog WHERE %1)")
+                      .arg(group ? u"create_id=0" : u"create_id<>0");
+  if (group && query.id != -1 && query.id != 0) {
+    scope = QStringLiteral(" and multilog_id=?");
+    filters.params.emplace_back(query.id);
+  }
+  std::vector<std::int32_t> named;
+  FindPartnersByName(query.nameFilter, named);
+  const std::map<std::int32_t, HistoryRecord>& map = group ? m_groups : m_multiPerson;
+  ForEachRow(m_path,
+             QStringLiteral("SELECT multilog_id,max(logtime) AS newest FROM multilogatt WHERE "
+                            "1%1%2 GROUP BY multilog_id ORDER BY newest DESC,multilog_id")
+                 .arg(filters.text, scope),
+             filters.params, [&](const CSqlite& db) {
+               const auto found = map.find(db.GetIntAt(0));
+               if (found == map.end()) return;
+               if (!query.nameFilter.isEmpty() && !ContainsAny(found->second.members, named))
+                 return;
+               HistoryRecord record = found->second;
+               record.kind = group ? HistoryKind::kGroup : HistoryKind::kMultiPerson;
+               record.lastTime = db.GetInt64At(1);
+               PicTagsToSummary(record.summary);
+               records.push_back(record);
+             });
+}
+
+std::function<bool(std::int32_t)> CMsgDB::SenderFilter(const QString& nameFilter) const {
+  if (nameFilter.isEmpty()) return [](std::int32_t) { return true; };
+  std::vector<std::int32_t> ids;
+  FindPartnersByName(nameFilter, ids);
+  return [named = std::set<std::int32_t>(ids.begin(), ids.end())](std::int32_t sender) {
+    return named.contains(sender);
+  };
+}
+
+void CMsgDB::GetFileLogList(const HistoryQuery& query, std::vector<HistoryRecord>& records) const {
+  records.clear();
+  SqlClause filters = MakeTimeFilter(query.time);
+  filters.Append(MakeLikeFilter(HistoryKind::kFile, query.contentFilter));
+  QString condition = QStringLiteral("1");
+  SqlParams params;
+  if (query.id != -1) {
+    condition = QStringLiteral("sender=?");
+    params.emplace_back(query.id);
+  }
+  params.insert(params.end(), filters.params.begin(), filters.params.end());
+  const auto passes = SenderFilter(query.nameFilter);
+  ForEachRow(m_path,
+             QStringLiteral("SELECT id,sender,partner,fileid,filename,filesize,logtime FROM "
+                            "filelognew WHERE %1%2 ORDER BY logtime DESC,id DESC")
+                 .arg(condition, filters.text),
+             params, [&](const CSqlite& db) {
+               HistoryRecord record;
+               record.kind = HistoryKind::kFile;
+               record.id = db.GetIntAt(0);
+               record.sender = db.GetIntAt(1);
+               if (!passes(record.sender)) return;
+               record.fileId = db.GetIntAt(3);
+               record.path = db.GetTextAt(4);
+               record.fileSize = db.GetInt64At(5);
+               record.firstTime = db.GetInt64At(6);
+               record.members = QStringLiteral("%1,%2").arg(record.sender).arg(db.GetTextAt(2));
+               record.names = MemberNames(record.members);
+               record.summary = AfterLastSeparator(record.path);
+               records.push_back(record);
+             });
+}
+
+void CMsgDB::GetSystemLogList(const HistoryQuery& query,
+                              std::vector<HistoryRecord>& records) const {
+  SqlClause filters = MakeTimeFilter(query.time);
+  filters.Append(MakeLikeFilter(HistoryKind::kSystemSubject, query.nameFilter));
+  filters.Append(MakeLikeFilter(HistoryKind::kSystem, query.contentFilter));
+  const QString names = g_strTitleName + QStringLiteral("用户");
+  ForEachRow(m_path,
+             QStringLiteral("SELECT id,sender,subject,style,content,logtime FROM systemlog WHERE "
+                            "1%1 ORDER BY logtime DESC,id DESC")
+                 .arg(filters.text),
+             filters.params, [&](const CSqlite& db) {
+               HistoryRecord record;
+               record.kind = HistoryKind::kSystem;
+               record.id = db.GetIntAt(0);
+               record.sender = db.GetIntAt(1);
+               record.summary = db.GetTextAt(2);
+               record.style = db.GetTextAt(3);
+               record.content = db.GetTextAt(4);
+               record.firstTime = db.GetInt64At(5);
+               record.names = names;
+               records.push_back(record);
+             });
+}
+
+void CMsgDB::GetBroadcastLogList(const HistoryQuery& query,
+                                 std::vector<HistoryRecord>& records) const {
+  SqlClause filters = MakeTimeFilter(query.time);
+  filters.Append(MakeLikeFilter(HistoryKind::kBroadcast, query.contentFilter));
+  QString condition = QStringLiteral("1");
+  SqlParams params;
+  if (query.id != -1) {
+    condition = QStringLiteral("sender=?");
+    params.emplace_back(query.id);
+  }
+  params.insert(params.end(), filters.params.begin(), filters.params.end());
+  const auto passes = SenderFilter(query.nameFilter);
+  ForEachRow(m_path,
+             QStringLiteral("SELECT id,sender,partner,style,content,logtime FROM broadcastlog "
+                            "WHERE %1%2 ORDER BY logtime DESC,id DESC")
+                 .arg(condition, filters.text),
+             params, [&](const CSqlite& db) {
+               HistoryRecord record;
+               record.kind = HistoryKind::kBroadcast;
+               record.id = db.GetIntAt(0);
+               record.sender = db.GetIntAt(1);
+               if (!passes(record.sender)) return;
+               const QString partner = db.GetTextAt(2);
+               record.style = db.GetTextAt(3);
+               record.content = db.GetTextAt(4);
+               record.firstTime = db.GetInt64At(5);
+               if (partner == kSendingBlocked) {
+                 record.members = QString::number(record.sender);
+                 record.names = QStringLiteral("系统; ") + GetPartnerName(record.sender);
+               } else {
+                 record.members = QStringLiteral("%1,%2").arg(record.sender).arg(partner);
+                 record.names = MemberNames(record.members);
+               }
+               record.summary = record.style == kDefaultStyle ? record.content : record.style;
+               records.push_back(record);
+             });
+}
+
+void CMsgDB::GetConversationList(const HistoryQuery& query,
+                                 std::vector<HistoryRecord>& records) const {
+  switch (query.kind) {
+    case HistoryKind::kSingle:
+      GetRecentConversations(query, records);
+      break;
+    case HistoryKind::kMultiPerson:
+      GetMultiLogIdsByTime(query, records, false);
+      break;
+    case HistoryKind::kSystem:
+      GetSystemLogList(query, records);
+      break;
+    case HistoryKind::kBroadcast:
+      GetBroadcastLogList(query, records);
+      break;
+    case HistoryKind::kGroup:
+      GetMultiLogIdsByTime(query, records, true);
+      break;
+    default:
+      break;
+  }
+}
