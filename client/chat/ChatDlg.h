@@ -127,6 +127,24 @@ class CChatDlg : public CTenSileDialog {
   // after hiding the window (2).
   void StartScreenCapture(int mode);
 
+  // Participants of multi-person conversations (ChatDlgMembers.cpp) ------------------------
+  // The participants button: the contact picker with the current participants chosen; a
+  // multi-person conversation invites whoever is new, another window starts a new one.
+  void InviteToMultiChat();
+  // Contacts dropped on the window. A one-to-one window whose peer is a friend gives the ids of
+  // a new conversation in added (the peer last) and true; a multi-person window invites the
+  // new ones itself and gives false.
+  bool AddDroppedMembers(const std::vector<std::int32_t>& candidates,
+                         std::vector<std::int32_t>& added);
+  // The server's join notice (ids comma-separated) and leave notice, shown, logged and applied
+  // to the member list; kept in order while the window was never shown.
+  void OnMemberJoined(const QString& idsText, std::int64_t time);
+  void OnMemberLeft(std::int32_t memberId, std::int64_t time);
+  // The whole member-id list (creator, chat id, members), as when the user is brought back.
+  void SetMembers(std::vector<std::int32_t> memberIds);
+  // The multi-person tools and the input follow whether the user left the conversation.
+  void ApplyMultiChatRights();
+
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
   CUserList* MemberList() const { return m_memberList; }
@@ -141,6 +159,8 @@ class CChatDlg : public CTenSileDialog {
   // the window reported last, goes to the server as read (215).
   void ReportMessagesRead();
   bool HasMessageStamp() const;
+  // The closing window drops the conversation's stamp from the main window's list.
+  void ForgetMessageStamp();
   // Value 1 asks for attention while the window is not in front; another value stops a
   // request this window made.
   void FlashForMessage(int value);
@@ -236,6 +256,11 @@ class CChatDlg : public CTenSileDialog {
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
+  // Invitations: the account may send and the user is signed in (else a notice); the present
+  // people (members, then the user); the request 21 and the join it makes.
+  bool CanInvite();
+  std::vector<std::int32_t> InvitationPresent() const;
+  void Invite(const std::vector<std::int32_t>& added, const QString& joinedText);
   // The records of the conversation: the members (or the peer), the user's own last.
   std::vector<ContactInfo> MemberRecords() const;
   ChatLayout::Input LayoutInput() const;

@@ -147,9 +147,12 @@ void ChatWindowsForMainWindow::ReloadQuickReplies(HWND) {
 }
 
 std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
-    HWND, const std::vector<std::uint32_t>& ids) {
-  RecordLater(QStringLiteral("take %1 dragged contacts").arg(ids.size()));
-  return {};
+    HWND window, const std::vector<std::uint32_t>& ids) {
+  std::vector<std::int32_t> added;
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return added;
+  if (!dialog->AddDroppedMembers({ids.begin(), ids.end()}, added)) added.clear();
+  return added;
 }
 
 void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND, int state) {

@@ -73,6 +73,10 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void FlashForMessage(HWND window) override;
   void RequestLocationMap(HWND window, const QString& text) override;
   bool IsForeground(HWND window) override;
+  // Joins and leaves of multi-person conversations.
+  void SetMembers(HWND window, const std::vector<std::int32_t>& members) override;
+  void OnMemberJoined(HWND window, const QString& joinedIds, std::uint32_t time) override;
+  void OnMemberLeft(HWND window, std::int32_t memberId, std::uint32_t time) override;
 
   // RichEditOwnerCalls: what a window's message view asks of it.
   void AddInputItem(HWND owner, std::int32_t itemId, int kind, const QString& text) override;

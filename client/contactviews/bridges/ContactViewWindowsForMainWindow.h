@@ -16,6 +16,9 @@ class ContactViewWindowsForMainWindow final : public ContactViewWindowCalls {
       : m_store(store), m_panes(panes) {}
 
   std::optional<std::vector<std::int32_t>> PickContacts(std::int32_t ownId) override;
+  std::optional<std::vector<std::int32_t>> PickParticipants(
+      const std::vector<std::int32_t>& preset) override;
+  void StartMultiChat(const std::vector<std::int32_t>& ids) override;
 
  private:
   const CContactStore& m_store;
