@@ -178,6 +178,7 @@ ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
 ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
+ON_MESSAGE(WM_COMMAND, OnCommandMessage)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
@@ -233,6 +234,7 @@ bool CChatDlg::OnInitDialog() {
   UpdateTitle();
   m_chat.State().created = true;
   ApplyMultiChatRights();
+  SetGroupAdminButton();
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
   ReplayPendingItems();
@@ -427,6 +429,7 @@ void CChatDlg::InitControls() {
     }
     m_memberList->SetFileDrops(false);
     m_memberList->show();
+    WatchParticipantClicks();
   }
 }
 

@@ -137,7 +137,7 @@ void CChatDlg::InviteToMultiChat() {
       prompts.Tell(kLimitText, QStringLiteral("提示"));
       return;
     }
-    ContactViewWindowCalls::Current().StartMultiChat(*picked);
+    ContactViewWindowCalls::Current().StartMultiChat(*picked, false);
     return;
   }
   // The picker gives the people it started with first; whoever follows is new.

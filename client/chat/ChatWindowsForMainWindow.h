@@ -13,6 +13,7 @@
 
 #include "ChatDlgCalls.h"
 #include "ChatWindowRefresh.h"
+#include "GroupChatWindowCalls.h"
 #include "GroupWindowCalls.h"
 #include "RichEditOwnerCalls.h"
 #include "ScreenCaptureCalls.h"
@@ -22,6 +23,7 @@ class ChatConversation;
 
 class ChatWindowsForMainWindow : public ChatDlgCalls,
                                        public GroupWindowCalls,
+                                       public GroupChatWindowCalls,
                                        public ChatRefreshCalls,
                                        public RichEditOwnerCalls,
                                        public ScreenCaptureCalls {
@@ -52,6 +54,16 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   // GroupWindowCalls: the public group's window, set up from its record; the null handle for
   // a group without a server id.
   HWND CreateGroupChatDlg(const PublicGroupInfo& group) override;
+
+  // GroupChatWindowCalls (ChatWindowsGroups.cpp): the windows of the group with the server id.
+  void RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) override;
+  void OnGroupRenamed(std::uint32_t sid, const QString& name) override;
+  void OnGroupMembersChanged(std::uint32_t sid, const std::vector<std::uint32_t>& ids) override;
+  void CloseForGroupGone(std::uint32_t sid) override;
+  void SetGroupAdminButton(std::uint32_t sid) override;
+  void RefreshGroupChatWindow(const PublicGroupInfo& record) override;
+  // The live windows of a public group.
+  std::vector<CChatDlg*> GroupWindowsOf(std::uint32_t sid) const;
 
   // ChatRefreshCalls.
   bool WasShown(HWND window) override;

@@ -49,7 +49,9 @@ class FakePicker : public ContactViewWindowCalls {
     presets.push_back(preset);
     return answer;
   }
-  void StartMultiChat(const std::vector<std::int32_t>& ids) override { started.push_back(ids); }
+  void StartMultiChat(const std::vector<std::int32_t>& ids, bool) override {
+    started.push_back(ids);
+  }
   std::optional<std::vector<std::int32_t>> answer;
   std::vector<std::vector<std::int32_t>> presets;
   std::vector<std::vector<std::int32_t>> started;

@@ -30,6 +30,13 @@ std::optional<std::vector<std::int32_t>> ContactViewWindowsForMainWindow::PickPa
   return CUserSelDlg::Pick(CKivDlg::Instance(), m_store, request);
 }
 
-void ContactViewWindowsForMainWindow::StartMultiChat(const std::vector<std::int32_t>& ids) {
-  if (CKivDlg* window = CKivDlg::Instance()) window->OpenChatWindows().StartMultiChat(false, ids);
+void ContactViewWindowsForMainWindow::StartMultiChat(const std::vector<std::int32_t>& ids,
+                                                     bool chooseFiles) {
+  if (CKivDlg* window = CKivDlg::Instance())
+    window->OpenChatWindows().StartMultiChat(chooseFiles, ids);
+}
+
+void ContactViewWindowsForMainWindow::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
+  if (CKivDlg* window = CKivDlg::Instance())
+    window->OpenChatWindows().OpenChatWindow(contactId, chooseFiles);
 }

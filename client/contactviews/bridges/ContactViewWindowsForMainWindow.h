@@ -18,7 +18,8 @@ class ContactViewWindowsForMainWindow final : public ContactViewWindowCalls {
   std::optional<std::vector<std::int32_t>> PickContacts(std::int32_t ownId) override;
   std::optional<std::vector<std::int32_t>> PickParticipants(
       const std::vector<std::int32_t>& preset) override;
-  void StartMultiChat(const std::vector<std::int32_t>& ids) override;
+  void StartMultiChat(const std::vector<std::int32_t>& ids, bool chooseFiles) override;
+  void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
 
  private:
   const CContactStore& m_store;

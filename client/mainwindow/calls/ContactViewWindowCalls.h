@@ -22,6 +22,9 @@ class ContactViewWindowCalls : public UpwardCalls<ContactViewWindowCalls> {
       const std::vector<std::int32_t>& /*preset*/) {
     return std::nullopt;
   }
-  // Starts a new multi-person conversation with the people (the main window's own rule).
-  virtual void StartMultiChat(const std::vector<std::int32_t>& /*ids*/) {}
+  // Starts a new multi-person conversation with the people (the main window's own rule), or
+  // opens the one-to-one conversation with a contact; chooseFiles opens the new window's file
+  // chooser at once.
+  virtual void StartMultiChat(const std::vector<std::int32_t>& /*ids*/, bool /*chooseFiles*/) {}
+  virtual void OpenChatWindow(std::int32_t /*contactId*/, bool /*chooseFiles*/) {}
 };
