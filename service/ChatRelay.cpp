@@ -51,8 +51,22 @@ std::uint32_t WallTime() {
 
 }  // namespace
 
-ChatRelay::ChatRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId)
-    : m_directory(directory), m_store(directory), m_nextMessageId(std::move(nextMessageId)) {}
+ChatRelay::ChatRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId,
+                     ConversationMembers& members)
+    : m_directory(directory),
+      m_store(directory),
+      m_nextMessageId(std::move(nextMessageId)),
+      m_conversations(members) {}
+
+std::optional<std::vector<std::uint32_t>> ChatRelay::GroupAudience(std::uint32_t groupId,
+                                                                   std::uint32_t senderId) const {
+  std::vector<std::uint32_t> members = GroupMembers(groupId);
+  if (std::find(members.begin(), members.end(), senderId) == members.end()) {
+    ServiceLog("chat: user %u is no member of group %u", senderId, groupId);
+    return std::nullopt;
+  }
+  return members;
+}
 
 void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request) {
   std::vector<std::uint8_t> body(request.Body(), request.Body() + request.BodySize());
@@ -67,18 +81,32 @@ void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, const Inbound
     case 1:
       if (!head.receivers.empty()) receivers.push_back(head.receivers[0]);
       break;
-    case 2:
-      if (head.receivers.size() > 2)
-        receivers.assign(head.receivers.begin() + 2, head.receivers.end());
-      break;
-    case 5:
-      if (!head.receivers.empty()) receivers = GroupMembers(head.receivers[0]);
-      if (std::find(receivers.begin(), receivers.end(), senderId) == receivers.end()) {
-        ServiceLog("chat: user %u is no member of group %u", senderId,
-                   head.receivers.empty() ? 0u : head.receivers[0]);
+    case 2: {
+      if (head.receivers.size() < 2) break;
+      const std::uint32_t creator = head.receivers[0];
+      const std::uint32_t chat = head.receivers[1];
+      if (creator == 0) {
+        auto members = GroupAudience(chat, senderId);
+        if (!members) return;
+        receivers = std::move(*members);
+        break;
+      }
+      const std::span listed(head.receivers.begin() + 2, head.receivers.end());
+      const ConversationMembers::Members* members =
+          m_conversations.ForMessage({creator, chat}, senderId, listed);
+      if (!members) {
+        ServiceLog("chat: user %u may not speak in %u/%u", senderId, creator, chat);
         return;
       }
+      receivers.assign(members->begin(), members->end());
       break;
+    }
+    case 5: {
+      auto members = GroupAudience(head.receivers.empty() ? 0u : head.receivers[0], senderId);
+      if (!members) return;
+      receivers = std::move(*members);
+      break;
+    }
     case 7:
     case 8:
     case 9:
@@ -101,7 +129,8 @@ void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, const Inbound
     ServiceLog("chat: message of user %u (kind %u) names no receiver", senderId, head.kind);
     return;
   }
-  const std::uint32_t messageType = head.kind == 5 ? 3 : head.kind;
+  const bool group = head.kind == 5 || (head.kind == 2 && head.receivers[0] == 0);
+  const std::uint32_t messageType = group ? 3 : head.kind;
   Deliver(hub, senderId, CMDG_CHAT, messageType, body, receivers, false);
 }
 

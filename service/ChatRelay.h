@@ -3,9 +3,12 @@
 // message ids, kept for every receiver, and delivered again on request 209 as command 210.
 //
 // 74 body {kind, sender, n, receivers, reserved, font, text, pictures}; the sender field is
-//    overwritten with the session's user. Kind 1: the first receiver; kind 2: the receivers
-//    after [creator, conversation], the sender left out; kind 5: the members of the group the
-//    first receiver names (the sender must be one of them); kinds 7-9 (the user's own
+//    overwritten with the session's user. Kind 1: the first receiver; kind 2 with creator 0:
+//    the members of the public group [0, group]; other kind 2: the members of the multi-person
+//    conversation [creator, conversation] (ConversationMembers: one no invitation announced is
+//    learnt from its creator's first message with the receivers it names); kind 5: the members
+//    of the group the first receiver names. The sender must be a member, else nothing is
+//    relayed, and is left out; kinds 7-9 (the user's own
 //    devices): kept for the user with the own flag, not sent back to the sending session.
 //    A kind-1 message to a receiver who takes none from strangers (allow_temp_chat 0 and the
 //    sender not among the receiver's friends) is not relayed; the sender gets 75 {receiver, 1}.
@@ -32,13 +35,16 @@
 #include <string>
 #include <vector>
 
+#include "ConversationMembers.h"
 #include "MessageStore.h"
 #include "RequestFamily.h"
 
 class ChatRelay : public RequestFamily {
  public:
   // nextMessageId hands out the service's message ids (increasing, also across runs).
-  ChatRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
+  // members: the multi-person conversations, shared with the conversation family.
+  ChatRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId,
+            ConversationMembers& members);
 
   // The requests, reached through the request table (RequestDispatch.cpp).
   void RelayChat(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
@@ -55,6 +61,9 @@ class ChatRelay : public RequestFamily {
                std::uint32_t messageType, std::span<const std::uint8_t> body,
                const std::vector<std::uint32_t>& receivers, bool ownCopy);
   std::vector<std::uint32_t> GroupMembers(std::uint32_t groupId) const;
+  // The members of the group when the sender is one of them; nothing (logged) otherwise.
+  std::optional<std::vector<std::uint32_t>> GroupAudience(std::uint32_t groupId,
+                                                          std::uint32_t senderId) const;
   // Whether the receiver takes one-to-one messages from the sender: always, unless the
   // receiver's allow_temp_chat refuses people who are not the receiver's friends.
   bool AcceptsTempChat(std::uint32_t receiver, std::uint32_t senderId) const;
@@ -67,4 +76,5 @@ class ChatRelay : public RequestFamily {
   Directory& m_directory;
   MessageStore m_store;
   std::function<std::uint64_t()> m_nextMessageId;
+  ConversationMembers& m_conversations;
 };

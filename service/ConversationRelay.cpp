@@ -42,8 +42,11 @@ void AppendIds(BodyBytes& body, const std::vector<std::uint32_t>& ids) {
 }  // namespace
 
 ConversationRelay::ConversationRelay(Directory& directory,
-                                     std::function<std::uint64_t()> nextMessageId)
-    : m_kept(directory, "conversation_notice"), m_nextMessageId(std::move(nextMessageId)) {}
+                                     std::function<std::uint64_t()> nextMessageId,
+                                     ConversationMembers& members)
+    : m_kept(directory, "conversation_notice"),
+      m_nextMessageId(std::move(nextMessageId)),
+      m_members(members) {}
 
 void ConversationRelay::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
   m_kept.HandOver(hub, userId);
@@ -71,24 +74,24 @@ void ConversationRelay::Invite(ServiceHub& hub, std::uint32_t senderId,
     return;
   }
   const Key& key = *conversation;
-  auto known = m_members.find(key);
+  const ConversationMembers::Members* known = m_members.Find(key);
   std::set<std::uint32_t> members(present->begin(), present->end());
   members.insert(added->begin(), added->end());
   const bool senderPresent =
       std::find(present->begin(), present->end(), senderId) != present->end();
   const bool allowed =
       senderPresent &&
-      (known == m_members.end() ? creator == senderId : known->second.count(senderId) != 0);
+      (known == nullptr ? creator == senderId : known->contains(senderId));
   if (!allowed || members.size() > kMaxPeople) {
     ServiceLog("conversation: user %u may not invite into %u/%u", senderId, creator, chat);
     return;
   }
-  if (known != m_members.end()) members.insert(known->second.begin(), known->second.end());
+  if (known != nullptr) members.insert(known->begin(), known->end());
   if (members.size() > kMaxPeople) {
     ServiceLog("conversation: %u/%u would exceed %zu people", creator, chat, kMaxPeople);
     return;
   }
-  m_members[key] = members;
+  m_members.Set(key, members);
 
   std::uint8_t id[8];
   const std::uint64_t messageId = m_nextMessageId();
@@ -112,12 +115,12 @@ void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
   if (!conversation) return;
   const auto [creator, chat] = *conversation;
   const auto leaving = ReadIds(reader);
-  const auto known = m_members.find(*conversation);
-  if (!leaving || known == m_members.end() || known->second.count(senderId) == 0) {
+  ConversationMembers::Members* known = m_members.Find(*conversation);
+  if (!leaving || known == nullptr || !known->contains(senderId)) {
     ServiceLog("conversation: user %u may not change %u/%u", senderId, creator, chat);
     return;
   }
-  std::set<std::uint32_t>& members = known->second;
+  std::set<std::uint32_t>& members = *known;
   const std::set<std::uint32_t> told = members;  // those who leave hear of it too
   for (std::uint32_t member : *leaving) {
     if (member != senderId && senderId != creator) {
@@ -139,5 +142,5 @@ void ConversationRelay::Leave(ServiceHub& hub, std::uint32_t senderId,
       if (receiver != senderId)
         Deliver(hub, receiver, CMDG_MULTICHAT_LEAVE, body.Get(), time, body.Get());
   }
-  if (members.empty()) m_members.erase(known);
+  if (members.empty()) m_members.Forget(*conversation);
 }

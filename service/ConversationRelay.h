@@ -19,15 +19,18 @@
 #include <set>
 #include <utility>
 
+#include "ConversationMembers.h"
 #include "PendingNotices.h"
 #include "RequestFamily.h"
 
 class ConversationRelay : public RequestFamily {
  public:
-  static constexpr std::size_t kMaxPeople = 200;
+  static constexpr std::size_t kMaxPeople = ConversationMembers::kMaxPeople;
 
-  // nextMessageId hands out the service's message ids. Throws std::runtime_error.
-  ConversationRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId);
+  // nextMessageId hands out the service's message ids; members is shared with the chat family.
+  // Throws std::runtime_error.
+  ConversationRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId,
+                    ConversationMembers& members);
 
   // The requests, reached through the request table (RequestDispatch.cpp).
   void Invite(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
@@ -36,7 +39,7 @@ class ConversationRelay : public RequestFamily {
   void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
 
  private:
-  using Key = std::pair<std::uint32_t, std::uint32_t>;  // creator, conversation
+  using Key = ConversationMembers::Key;
   // Sends the live message to the member, or keeps it for him as a stored message 20.
   void Deliver(ServiceHub& hub, std::uint32_t member, std::uint16_t command,
                std::span<const std::uint8_t> live, std::uint32_t time,
@@ -45,5 +48,5 @@ class ConversationRelay : public RequestFamily {
   PendingNotices m_kept;
 
   std::function<std::uint64_t()> m_nextMessageId;
-  std::map<Key, std::set<std::uint32_t>> m_members;
+  ConversationMembers& m_members;
 };

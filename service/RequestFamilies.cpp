@@ -12,7 +12,7 @@ RequestFamilies::RequestFamilies(Directory& directory)
                  std::make_unique<FeedService>(),
                  std::make_unique<GroupService>(directory),
                  std::make_unique<SuperAdminService>(directory),
-                 std::make_unique<ConversationRelay>(directory, NextLocalMessageId),
+                 std::make_unique<ConversationRelay>(directory, NextLocalMessageId, m_conversations),
                  std::make_unique<NoticeRelay>(directory, NextLocalMessageId),
                  std::make_unique<AvatarUploads>(directory),
                  std::make_unique<TransferRelay>(directory, NextLocalMessageId),
@@ -22,6 +22,6 @@ RequestFamilies::RequestFamilies(Directory& directory)
                  std::make_unique<ReplyService>(directory),
                  std::make_unique<WebHooks>(directory),
                  std::make_unique<VisitorDesk>(),
-                 std::make_unique<ChatRelay>(directory, NextLocalMessageId)} {
+                 std::make_unique<ChatRelay>(directory, NextLocalMessageId, m_conversations)} {
   std::apply([this](const auto&... family) { (m_order.push_back(family.get()), ...); }, m_families);
 }

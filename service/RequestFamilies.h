@@ -10,6 +10,7 @@
 #include "AvatarUploads.h"
 #include "CallRelay.h"
 #include "ChatRelay.h"
+#include "ConversationMembers.h"
 #include "ConversationRelay.h"
 #include "FeedService.h"
 #include "FriendService.h"
@@ -42,6 +43,8 @@ class RequestFamilies {
   std::span<RequestFamily* const> All() const { return m_order; }
 
  private:
+  // Shared by the conversation and chat families; made before them.
+  ConversationMembers m_conversations;
   std::tuple<std::unique_ptr<PresenceService>, std::unique_ptr<RestrictionService>,
              std::unique_ptr<TerminalService>, std::unique_ptr<PasswordService>,
              std::unique_ptr<VoteService>, std::unique_ptr<FeedService>,

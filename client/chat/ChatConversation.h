@@ -67,6 +67,7 @@ class ChatConversation {
   struct Group {
     std::uint32_t id = 0;
     std::uint32_t number = 0;
+    std::int32_t localId = 0;  // the group's row in the public-group table
     std::int32_t master = 0;
     std::vector<std::int32_t> admins;
     QString name;

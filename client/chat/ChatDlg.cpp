@@ -23,6 +23,7 @@
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
+#include "ContactPaneCalls.h"
 #include "ContactSettings.h"
 #include "ConversationRequests.h"
 #include "FontStyle.h"
@@ -177,6 +178,7 @@ ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
 ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
+ON_MESSAGE(WM_COMMAND, OnCommandMessage)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
@@ -231,6 +233,8 @@ bool CChatDlg::OnInitDialog() {
   }
   UpdateTitle();
   m_chat.State().created = true;
+  ApplyMultiChatRights();
+  SetGroupAdminButton();
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
   ReplayPendingItems();
@@ -425,6 +429,7 @@ void CChatDlg::InitControls() {
     }
     m_memberList->SetFileDrops(false);
     m_memberList->show();
+    WatchParticipantClicks();
   }
 }
 
@@ -690,6 +695,7 @@ void CChatDlg::DrawDialog(QPainter* dc) {
 }
 
 bool CChatDlg::OnControlClick(int id) {
+  if (const CExControl* element = Element(id); element && !element->m_bEnabled) return true;
   switch (id) {
     case kMinimise:
       showMinimized();
@@ -714,6 +720,9 @@ bool CChatDlg::OnControlClick(int id) {
       break;
     case kLeave:
       LeaveSession();
+      break;
+    case kParticipants:
+      InviteToMultiChat();
       break;
     case kBlockTips:
       ToggleBlockTips(false);
@@ -913,7 +922,7 @@ void CChatDlg::SendLeaveSession() {
   SendMultiChatMembers(static_cast<std::uint32_t>(m_chat.CreatorId()),
                        static_cast<std::uint32_t>(m_chat.ChatId()), self);
   m_chat.State().askOnTransfers = false;
-  RecordLater(u"remove the left session from the recent conversations");
+  ContactPaneCalls::Current().DeleteRecentGroup(m_chat.CreatorId(), m_chat.ChatId());
 }
 
 void CChatDlg::CloseChatWindow(bool /*force*/) {
@@ -921,6 +930,7 @@ void CChatDlg::CloseChatWindow(bool /*force*/) {
   // assistance to ask about.
   if (m_closing) return;
   m_closing = true;
+  ForgetMessageStamp();
   hide();
   deleteLater();
 }

@@ -17,6 +17,7 @@
 #include "ChatHistoryRows.h"
 #include "ChatFont.h"
 #include "ChatLayout.h"
+#include "ChatMenus.h"
 #include "ChatOutgoing.h"
 #include "ChatTexts.h"
 #include "ContactInfo.h"
@@ -25,6 +26,7 @@
 #include "contactviews/trees/ContactListPictures.h"
 
 class CComboxDlg;
+struct PublicGroupInfo;
 struct QuickReplyGroupRecord;
 class QTextCursor;
 class CNoSharkDlg;
@@ -127,6 +129,58 @@ class CChatDlg : public CTenSileDialog {
   // after hiding the window (2).
   void StartScreenCapture(int mode);
 
+  // Participants of multi-person conversations (ChatDlgMembers.cpp) ------------------------
+  // The participants button: the contact picker with the current participants chosen; a
+  // multi-person conversation invites whoever is new, another window starts a new one.
+  void InviteToMultiChat();
+  // Contacts dropped on the window. A one-to-one window whose peer is a friend gives the ids of
+  // a new conversation in added (the peer last) and true; a multi-person window invites the
+  // new ones itself and gives false.
+  bool AddDroppedMembers(const std::vector<std::int32_t>& candidates,
+                         std::vector<std::int32_t>& added);
+  // The server's join notice (ids comma-separated) and leave notice, shown, logged and applied
+  // to the member list; kept in order while the window was never shown.
+  void OnMemberJoined(const QString& idsText, std::int64_t time);
+  void OnMemberLeft(std::int32_t memberId, std::int64_t time);
+  // The whole member-id list (creator, chat id, members), as when the user is brought back.
+  void SetMembers(std::vector<std::int32_t> memberIds);
+  // The multi-person tools and the input follow whether the user left the conversation.
+  void ApplyMultiChatRights();
+
+  // Public groups (ChatDlgGroup.cpp) -------------------------------------------------------
+  // The group record (by its server id) refreshes owner, administrators and members.
+  void RefreshGroupInfo(const PublicGroupInfo& info);
+  // A non-empty name becomes the group's; the participants and title are rebuilt, and a window
+  // the user had left comes back.
+  void OnGroupRenamed(const QString& name);
+  // Members joined: the ids not in the member list yet are added.
+  void OnGroupMembersChanged(const std::vector<std::int32_t>& ids);
+  void OnMemberRemoved(std::int32_t id);
+  void OnOwnerTransferred(std::int32_t id);
+  void OnAdminRevoked(std::int32_t id);
+  void OnAdminGranted(std::int32_t id);
+  // The group-settings button, enabled for the owner and the administrators.
+  void SetGroupAdminButton();
+  // The group was dismissed or left: the window closes without asking.
+  void CloseForGroupGone();
+  // The user's level in the public group: 1 owner, 2 administrator, 3 member.
+  int OwnGroupLevel() const;
+  // Asks the public-group pane to invite people into the group; false without the pane.
+  bool InviteToGroup();
+
+  // Menu commands (ChatDlgCommands.cpp) ----------------------------------------------------
+  // A command id of the window's menus; false for an id that is not the window's.
+  bool OnCommand(UINT id);
+  // The menu a right click in the participants list opens: several selected, one member of a
+  // public group, or one participant; nothing for no person or the user.
+  std::optional<PaneMenu> ParticipantMenuHere();
+  void OnParticipantRClick();
+  // The contact groups the add-to menu listed, by index of their command 41041 + index.
+  void SetContactGroupIds(std::vector<std::int32_t> ids, bool fromToolbar) {
+    m_contactGroupIds = std::move(ids);
+    m_addToFromToolbar = fromToolbar;
+  }
+
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
   CUserList* MemberList() const { return m_memberList; }
@@ -141,6 +195,8 @@ class CChatDlg : public CTenSileDialog {
   // the window reported last, goes to the server as read (215).
   void ReportMessagesRead();
   bool HasMessageStamp() const;
+  // The closing window drops the conversation's stamp from the main window's list.
+  void ForgetMessageStamp();
   // Value 1 asks for attention while the window is not in front; another value stops a
   // request this window made.
   void FlashForMessage(int value);
@@ -189,6 +245,7 @@ class CChatDlg : public CTenSileDialog {
   LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCommandMessage(WPARAM wParam, LPARAM lParam);
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
@@ -236,6 +293,25 @@ class CChatDlg : public CTenSileDialog {
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
+  // Participants: the record under the caret (not the user), the selected ones, and the
+  // members a contact group gets (the selection or the whole conversation).
+  ContactInfo* SelectedMember() const;
+  std::vector<ContactInfo> SelectedParticipants() const;
+  std::vector<std::int32_t> ContactGroupMembers(bool fromSelection) const;
+  void WatchParticipantClicks();
+  void StartWithSelected(bool chooseFiles);
+  // The conversation's multilog row, looked up while unknown; -1 when it has none.
+  std::int32_t CacheMultiLogId();
+  // A participant leaves a multi-person conversation that has not started yet.
+  void RemoveSelectedParticipant();
+  bool RunGroupMemberCommand(ChatMenus::Command command);
+  // The participants tree and the group-settings button after a level changed.
+  void RefreshMemberLevels();
+  // Invitations: the account may send and the user is signed in (else a notice); the present
+  // people (members, then the user); the request 21 and the join it makes.
+  bool CanInvite();
+  std::vector<std::int32_t> InvitationPresent() const;
+  void Invite(const std::vector<std::int32_t>& added, const QString& joinedText);
   // The records of the conversation: the members (or the peer), the user's own last.
   std::vector<ContactInfo> MemberRecords() const;
   ChatLayout::Input LayoutInput() const;
@@ -312,5 +388,8 @@ class CChatDlg : public CTenSileDialog {
   // logged as the user's message.
   void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
   std::map<std::int32_t, OutgoingPicture> m_outgoingPictures;
+  // The contact groups of the add-to menu, and whether it was opened from the toolbar.
+  std::vector<std::int32_t> m_contactGroupIds;
+  bool m_addToFromToolbar = false;
   std::int32_t m_lastCompressionTicket = 0;
 };

@@ -76,6 +76,11 @@ bool CChatDlg::HasMessageStamp() const {
   return ContactModelCalls::Current().FindMessageStamp(key.type, key.first, key.second) != 0;
 }
 
+void CChatDlg::ForgetMessageStamp() {
+  const ConversationKey key = KeyOf(m_chat);
+  ContactModelCalls::Current().RemoveMessageStamp(key.type, key.first, key.second);
+}
+
 void CChatDlg::FlashForMessage(int value) {
   if (!m_chat.State().created) return;
   if (m_chat.State().docked) {

@@ -21,6 +21,7 @@ void RecordLater(QStringView what) {
 ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
   ChatDlgCalls::Register(this);
   GroupWindowCalls::Register(this);
+  GroupChatWindowCalls::Register(this);
   ChatRefreshCalls::Register(this);
   RichEditOwnerCalls::Register(this);
   ScreenCaptureCalls::Register(this);
@@ -29,6 +30,7 @@ ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
 ChatWindowsForMainWindow::~ChatWindowsForMainWindow() {
   if (&ChatDlgCalls::Current() == this) ChatDlgCalls::Register(nullptr);
   if (&GroupWindowCalls::Current() == this) GroupWindowCalls::Register(nullptr);
+  if (&GroupChatWindowCalls::Current() == this) GroupChatWindowCalls::Register(nullptr);
   if (&ChatRefreshCalls::Current() == this) ChatRefreshCalls::Register(nullptr);
   if (&RichEditOwnerCalls::Current() == this) RichEditOwnerCalls::Register(nullptr);
   if (&ScreenCaptureCalls::Current() == this) ScreenCaptureCalls::Register(nullptr);
@@ -75,6 +77,7 @@ HWND ChatWindowsForMainWindow::CreateGroupChatDlg(const PublicGroupInfo& group) 
   ChatConversation::Group& fields = chat.GroupFields();
   fields.id = group.sid;
   fields.number = group.sid;
+  fields.localId = group.id;
   fields.master = static_cast<std::int32_t>(group.master);
   fields.name = group.name;
   SplitIdList(fields.admins, group.admin);
@@ -147,9 +150,12 @@ void ChatWindowsForMainWindow::ReloadQuickReplies(HWND) {
 }
 
 std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
-    HWND, const std::vector<std::uint32_t>& ids) {
-  RecordLater(QStringLiteral("take %1 dragged contacts").arg(ids.size()));
-  return {};
+    HWND window, const std::vector<std::uint32_t>& ids) {
+  std::vector<std::int32_t> added;
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return added;
+  if (!dialog->AddDroppedMembers({ids.begin(), ids.end()}, added)) added.clear();
+  return added;
 }
 
 void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND, int state) {

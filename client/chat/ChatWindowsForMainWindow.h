@@ -13,6 +13,7 @@
 
 #include "ChatDlgCalls.h"
 #include "ChatWindowRefresh.h"
+#include "GroupChatWindowCalls.h"
 #include "GroupWindowCalls.h"
 #include "RichEditOwnerCalls.h"
 #include "ScreenCaptureCalls.h"
@@ -22,6 +23,7 @@ class ChatConversation;
 
 class ChatWindowsForMainWindow : public ChatDlgCalls,
                                        public GroupWindowCalls,
+                                       public GroupChatWindowCalls,
                                        public ChatRefreshCalls,
                                        public RichEditOwnerCalls,
                                        public ScreenCaptureCalls {
@@ -53,6 +55,16 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   // a group without a server id.
   HWND CreateGroupChatDlg(const PublicGroupInfo& group) override;
 
+  // GroupChatWindowCalls (ChatWindowsGroups.cpp): the windows of the group with the server id.
+  void RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) override;
+  void OnGroupRenamed(std::uint32_t sid, const QString& name) override;
+  void OnGroupMembersChanged(std::uint32_t sid, const std::vector<std::uint32_t>& ids) override;
+  void CloseForGroupGone(std::uint32_t sid) override;
+  void SetGroupAdminButton(std::uint32_t sid) override;
+  void RefreshGroupChatWindow(const PublicGroupInfo& record) override;
+  // The live windows of a public group.
+  std::vector<CChatDlg*> GroupWindowsOf(std::uint32_t sid) const;
+
   // ChatRefreshCalls.
   bool WasShown(HWND window) override;
   void ClearPeerOnline(HWND window) override;
@@ -73,6 +85,10 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void FlashForMessage(HWND window) override;
   void RequestLocationMap(HWND window, const QString& text) override;
   bool IsForeground(HWND window) override;
+  // Joins and leaves of multi-person conversations.
+  void SetMembers(HWND window, const std::vector<std::int32_t>& members) override;
+  void OnMemberJoined(HWND window, const QString& joinedIds, std::uint32_t time) override;
+  void OnMemberLeft(HWND window, std::int32_t memberId, std::uint32_t time) override;
 
   // RichEditOwnerCalls: what a window's message view asks of it.
   void AddInputItem(HWND owner, std::int32_t itemId, int kind, const QString& text) override;

@@ -57,3 +57,17 @@ bool ChatWindowsForMainWindow::IsForeground(HWND window) {
   const CChatDlg* dialog = Window(window);
   return dialog && dialog->isActiveWindow();
 }
+
+void ChatWindowsForMainWindow::SetMembers(HWND window, const std::vector<std::int32_t>& members) {
+  if (CChatDlg* dialog = Window(window)) dialog->SetMembers(members);
+}
+
+void ChatWindowsForMainWindow::OnMemberJoined(HWND window, const QString& joinedIds,
+                                              std::uint32_t time) {
+  if (CChatDlg* dialog = Window(window)) dialog->OnMemberJoined(joinedIds, time);
+}
+
+void ChatWindowsForMainWindow::OnMemberLeft(HWND window, std::int32_t memberId,
+                                            std::uint32_t time) {
+  if (CChatDlg* dialog = Window(window)) dialog->OnMemberLeft(memberId, time);
+}

@@ -24,6 +24,20 @@ std::int32_t InsertMultiLog(std::int32_t creatorId, std::int32_t chatId, const Q
                       {partner, subject, logTime, creatorId, chatId});
 }
 
+std::optional<QString> ReadMultiLogPartner(std::int32_t multiLogId) {
+  std::optional<QString> partner;
+  const bool read = ForEachRow(MainDatabasePath(), u"select partner from multilog where id=?"_qs,
+                               {multiLogId},
+                               [&](const CSqlite& db) { partner = db.GetTextAt(0); });
+  if (!read) return std::nullopt;
+  return partner;
+}
+
+bool UpdateMultiLogPartner(std::int32_t multiLogId, const QString& partner) {
+  return ExecuteOnPath(MainDatabasePath(), u"update multilog set partner=? where id=?"_qs,
+                       {partner, multiLogId});
+}
+
 std::int32_t InsertMultiLogMessage(std::int32_t multiLogId, std::int32_t sender,
                                    std::int32_t messageType, const QString& style,
                                    const QString& content, std::int64_t logTime) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 struct SingleLogRow {
   std::int32_t sender = 0;
@@ -28,6 +29,10 @@ std::int32_t FindMultiLogId(std::int32_t creatorId, std::int32_t chatId);
 // id, 0 when it could not be written.
 std::int32_t InsertMultiLog(std::int32_t creatorId, std::int32_t chatId, const QString& partner,
                             const QString& subject, std::int64_t logTime);
+// The member ids kept with the conversation's row, comma-separated; nothing when the row
+// cannot be read.
+std::optional<QString> ReadMultiLogPartner(std::int32_t multiLogId);
+bool UpdateMultiLogPartner(std::int32_t multiLogId, const QString& partner);
 std::int32_t InsertMultiLogMessage(std::int32_t multiLogId, std::int32_t sender,
                                    std::int32_t messageType, const QString& style,
                                    const QString& content, std::int64_t logTime);

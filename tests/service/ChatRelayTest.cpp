@@ -291,3 +291,123 @@ TEST_F(ChatRelayTest, AReceiverWhoRefusesStrangersGetsNothingAndTheSenderIsTold)
 }
 
 }  // namespace
+
+// The text of a relayed chat message: after its 12-byte prefix, the head {kind, sender, n,
+// n receivers, reserved, font length 80, font}, then the text's length and the text.
+std::string TextOf(const InboundPacket& message) {
+  const Bytes body = Relayed(message);
+  if (body.size() < 12) return {};
+  const std::size_t head = 12 + 4 * std::size_t{LoadU32BE(body.data() + 8)} + 8 + 80;
+  if (body.size() < head + 4) return {};
+  const std::uint32_t length = LoadU32BE(body.data() + head);
+  if (body.size() < head + 4 + length) return {};
+  return std::string(body.begin() + static_cast<std::ptrdiff_t>(head + 4),
+                     body.begin() + static_cast<std::ptrdiff_t>(head + 4 + length));
+}
+
+void WaitHandled(RawSession& session);
+
+// A multi-person conversation that no invitation announced is learnt from its creator's first
+// message; later messages reach its members only and come only from them, also after a member
+// left. A refused message is shown not to arrive by the allowed one that follows it arriving
+// first.
+TEST_F(ChatRelayTest, AConversationLearntFromItsFirstMessageReachesItsMembersOnly) {
+  RawSession alice = Member("alice");
+  RawSession bob = Member("bob");
+  RawSession carol = Member("carol");
+  RawSession erin = Member("erin");
+  for (RawSession* session : {&alice, &bob, &carol, &erin})
+    ASSERT_TRUE(session->SignedIn());
+  struct Step {
+    const char* what;
+    RawSession* from;
+    std::uint32_t sender;
+    std::vector<std::uint32_t> to;
+    std::string text;
+    std::vector<RawSession*> reached;
+  };
+  // Conversation (1001, 77): alice created it.
+  const Step steps[] = {
+      {"bob cannot open alice's conversation", &bob, 1002, {1001, 77, 1001, 1005}, "not mine", {}},
+      {"alice's first message names bob and carol", &alice, 1001, {1001, 77, 1002, 1003},
+       "hello both", {&bob, &carol}},
+      {"bob answers the members, not erin whom he lists", &bob, 1002,
+       {1001, 77, 1001, 1003, 1005}, "hi alice", {&alice, &carol}},
+      {"erin is no member", &erin, 1005, {1001, 77, 1001}, "let me in", {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Bytes body = U32s({2, step.sender, static_cast<std::uint32_t>(step.to.size())});
+    const Bytes chat = ChatBody(2, step.sender, {}, step.text);
+    Bytes ids;
+    for (std::uint32_t id : step.to) {
+      const Bytes one = U32s({id});
+      ids.insert(ids.end(), one.begin(), one.end());
+    }
+    body.insert(body.end(), ids.begin(), ids.end());
+    body.insert(body.end(), chat.begin() + 12, chat.end());
+    step.from->Send(CMDG_CHAT, body);
+    WaitHandled(*step.from);
+    // What a session does not get here is shown by the next message it does get.
+    for (RawSession* session : {&alice, &bob, &carol, &erin}) {
+      if (session == step.from) continue;
+      const bool reached =
+          std::find(step.reached.begin(), step.reached.end(), session) != step.reached.end();
+      if (reached) {
+        const auto received = session->Receive(CMDG_CHAT);
+        ASSERT_TRUE(received);
+        EXPECT_EQ(TextOf(*received), step.text);
+      }
+    }
+  }
+  // Markers: the next chat message each non-reached session gets is the marker, so nothing
+  // refused was waiting before it.
+  carol.Send(CMDG_CHAT, ChatBody(1, 1003, {1005}, "marker"));
+  const auto toErin = erin.Receive(CMDG_CHAT);
+  ASSERT_TRUE(toErin);
+  EXPECT_EQ(TextOf(*toErin), "marker");
+
+  // Carol leaves; her messages no longer reach anybody, and bob hears of her leaving.
+  carol.Send(CMDG_MULTICHAT_LEAVE, U32s({1001, 77, 1, 1003}));
+  ASSERT_TRUE(bob.Receive(CMDG_MULTICHAT_LEAVE));
+  WaitHandled(carol);
+  carol.Send(CMDG_CHAT, ChatBody(2, 1003, {1001, 77, 1001, 1002}, "still here?"));
+  WaitHandled(carol);
+  alice.Send(CMDG_CHAT, ChatBody(1, 1001, {1002}, "marker"));
+  const auto toBob = bob.Receive(CMDG_CHAT);
+  ASSERT_TRUE(toBob);
+  EXPECT_EQ(TextOf(*toBob), "marker");
+}
+
+// Waits until the service handled what the session sent before (its answer to a signal
+// request comes after).
+void WaitHandled(RawSession& session) {
+  session.Send(CMDG_SIGNAL_REQUEST, {});
+  ASSERT_TRUE(session.Receive(CMDG_SIGNAL));
+}
+
+// A public group's message addressed as the conversation window does it, [0, group]: the
+// group's members get it; a non-member's message goes nowhere.
+TEST_F(ChatRelayTest, GroupMessagesAddressedByCreatorZeroReachTheGroup) {
+  RawSession alice = Member("alice");
+  RawSession bob = Member("bob");
+  RawSession carol = Member("carol");
+  // All hands (1): alice, bob, carol and others.
+  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {0, 1}, "to all hands"));
+  for (RawSession* member : {&bob, &carol}) {
+    const auto received = member->Receive(CMDG_CHAT);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(TextOf(*received), "to all hands");
+  }
+  bob.Send(CMDG_CHAT, ChatBody(2, 1002, {0, 1}, "from bob"));
+  const auto toAlice = alice.Receive(CMDG_CHAT);
+  ASSERT_TRUE(toAlice);
+  EXPECT_EQ(TextOf(*toAlice), "from bob");
+  // Platform team (2): carol, bob, erin; alice is not a member.
+  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {0, 2}, "not my team"));
+  WaitHandled(alice);
+  carol.Send(CMDG_CHAT, ChatBody(2, 1003, {0, 2}, "team marker"));
+  const auto toBob = bob.Receive(CMDG_CHAT);
+  ASSERT_TRUE(toBob);
+  EXPECT_EQ(TextOf(*toBob), "team marker");
+}

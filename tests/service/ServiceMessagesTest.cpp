@@ -57,7 +57,8 @@ class ServiceMessagesTest : public ::testing::Test {
       Directory::Open(m_folder.filePath(QStringLiteral("d.db")).toStdString(), "");
   RecordingHub m_hub{*m_directory};
   std::uint64_t m_nextId = 0x100000;
-  ChatRelay m_relay{*m_directory, [this] { return ++m_nextId; }};
+  ConversationMembers m_conversations;
+  ChatRelay m_relay{*m_directory, [this] { return ++m_nextId; }, m_conversations};
 };
 
 }  // namespace

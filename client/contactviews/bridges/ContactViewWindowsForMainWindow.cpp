@@ -1,5 +1,6 @@
 #include "contactviews/bridges/ContactViewWindowsForMainWindow.h"
 
+#include "ContactDirectory.h"
 #include "ContactStore.h"
 #include "KivDlg.h"
 #include "contactviews/bridges/ContactPanesForMainWindow.h"
@@ -14,4 +15,28 @@ std::optional<std::vector<std::int32_t>> ContactViewWindowsForMainWindow::PickCo
   request.preset.push_back(std::move(own));
   request.needTwo = true;
   return CUserSelDlg::Pick(CKivDlg::Instance(), m_store, request);
+}
+
+std::optional<std::vector<std::int32_t>> ContactViewWindowsForMainWindow::PickParticipants(
+    const std::vector<std::int32_t>& preset) {
+  CUserSelDlg::Request request;
+  request.mode = 1;
+  request.showType = m_panes.OrganisationShowType();
+  for (const std::int32_t id : preset) {
+    ContactInfo info;
+    ContactDirectory::Current().GetContactInfo(id, info, false);
+    if (info.m_nId != -1) request.preset.push_back(std::move(info));
+  }
+  return CUserSelDlg::Pick(CKivDlg::Instance(), m_store, request);
+}
+
+void ContactViewWindowsForMainWindow::StartMultiChat(const std::vector<std::int32_t>& ids,
+                                                     bool chooseFiles) {
+  if (CKivDlg* window = CKivDlg::Instance())
+    window->OpenChatWindows().StartMultiChat(chooseFiles, ids);
+}
+
+void ContactViewWindowsForMainWindow::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
+  if (CKivDlg* window = CKivDlg::Instance())
+    window->OpenChatWindows().OpenChatWindow(contactId, chooseFiles);
 }

@@ -16,6 +16,10 @@ class ContactViewWindowsForMainWindow final : public ContactViewWindowCalls {
       : m_store(store), m_panes(panes) {}
 
   std::optional<std::vector<std::int32_t>> PickContacts(std::int32_t ownId) override;
+  std::optional<std::vector<std::int32_t>> PickParticipants(
+      const std::vector<std::int32_t>& preset) override;
+  void StartMultiChat(const std::vector<std::int32_t>& ids, bool chooseFiles) override;
+  void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
 
  private:
   const CContactStore& m_store;

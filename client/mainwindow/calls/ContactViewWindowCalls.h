@@ -16,4 +16,15 @@ class ContactViewWindowCalls : public UpwardCalls<ContactViewWindowCalls> {
   virtual std::optional<std::vector<std::int32_t>> PickContacts(std::int32_t /*ownId*/) {
     return std::nullopt;
   }
+  // Runs the contact picker modally with the given people chosen already; the ids picked, the
+  // preset ones first, or nothing when the picker was cancelled.
+  virtual std::optional<std::vector<std::int32_t>> PickParticipants(
+      const std::vector<std::int32_t>& /*preset*/) {
+    return std::nullopt;
+  }
+  // Starts a new multi-person conversation with the people (the main window's own rule), or
+  // opens the one-to-one conversation with a contact; chooseFiles opens the new window's file
+  // chooser at once.
+  virtual void StartMultiChat(const std::vector<std::int32_t>& /*ids*/, bool /*chooseFiles*/) {}
+  virtual void OpenChatWindow(std::int32_t /*contactId*/, bool /*chooseFiles*/) {}
 };

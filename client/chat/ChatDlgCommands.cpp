@@ -1,0 +1,267 @@
+// The conversation window's menu commands: the participant menus opened by a right click in the
+// participants list (a public group's member menu by the user's and the member's level), and
+// what each command id of the window's menus does. Ids the window does not know go to the base.
+
+#include <QCursor>
+#include <QEvent>
+#include <QMouseEvent>
+
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatMenus.h"
+#include "ChatPromptDialogs.h"
+#include "BCMenu.h"
+#include "BroadcastWindowCalls.h"
+#include "ChatLogStatements.h"
+#include "ContactModelCalls.h"
+#include "ContactPaneCalls.h"
+#include "ContactViewWindowCalls.h"
+#include "FriendFollowUps.h"
+#include "HistoryCalls.h"
+#include "IncomingEventCalls.h"
+#include "UserSetup.h"
+#include "contactviews/bridges/GroupWindows.h"
+#include "contactviews/panes/PublicGroupList.h"
+#include "contactviews/trees/UserList.h"
+
+using ChatMenus::Command;
+
+namespace {
+
+void RecordLater(QStringView what) {
+  CallRecorder::Record(u"conversation windows", what);
+}
+
+// The most people a new conversation started from a selection may hold, the user aside.
+constexpr std::size_t kMaxSelected = 199;
+
+// Opens the participant menu when the right button is released over the participants list.
+class ParticipantClicks : public QObject {
+ public:
+  ParticipantClicks(CChatDlg* window, QObject* list) : QObject(list), m_window(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+      m_window->OnParticipantRClick();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  CChatDlg* m_window;
+};
+
+}  // namespace
+
+void CChatDlg::WatchParticipantClicks() {
+  if (!m_memberList) return;
+  QWidget* area = m_memberList->viewport();
+  area->installEventFilter(new ParticipantClicks(this, area));
+}
+
+std::vector<ContactInfo> CChatDlg::SelectedParticipants() const {
+  std::vector<ContactInfo> selected;
+  if (!m_memberList) return selected;
+  for (HTREEITEM item = m_memberList->GetRootItem(); item != HTREEITEM{};
+       item = m_memberList->GetNextSiblingItem(item)) {
+    const ContactInfo* record = m_memberList->GetItemContact(item);
+    if (m_memberList->IsSelected(item) && record && record->m_nId != m_chat.OwnId())
+      selected.push_back(*record);
+  }
+  return selected;
+}
+
+std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
+  if (!m_memberList) return std::nullopt;
+  if (SelectedParticipants().size() >= 2) return ChatMenus::SelectionMenu();
+  const ContactInfo* member = SelectedMember();
+  if (!member || member->m_nType != 2) return std::nullopt;
+  const bool online = member->m_nState != 0 || member->m_nPhoneState != 0;
+  if (m_chat.Kind() == ChatKind::PublicGroup) {
+    ChatMenus::GroupMemberFacts facts;
+    facts.userLevel = OwnGroupLevel();
+    facts.memberLevel = member->m_nMemberLevel;
+    facts.signedIn = SignedIn();
+    facts.memberOnline = online;
+    return ChatMenus::GroupMemberMenu(facts);
+  }
+  ChatMenus::ParticipantFacts facts;
+  facts.canReceiveFiles = online;
+  facts.removable = CacheMultiLogId() == -1 && m_chat.State().noTransferYet;
+  return ChatMenus::ParticipantMenu(facts);
+}
+
+void CChatDlg::OnParticipantRClick() {
+  m_addToFromToolbar = false;
+  const std::optional<PaneMenu> menu = ParticipantMenuHere();
+  if (!menu) return;
+  const std::unique_ptr<BCMenu> shown = BuildSkinMenu(*menu);
+  const QPoint at = QCursor::pos();
+  // The chosen command comes back to the window as WM_COMMAND.
+  TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
+}
+
+std::int32_t CChatDlg::CacheMultiLogId() {
+  if (m_chat.MultiLogId() == -1 && m_chat.Kind() == ChatKind::MultiPerson) {
+    const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
+    if (found > 0) m_chat.SetMultiLogId(found);
+  }
+  return m_chat.MultiLogId();
+}
+
+void CChatDlg::RemoveSelectedParticipant() {
+  // A conversation that has started keeps its participants.
+  if (CacheMultiLogId() != -1) return;
+  const ContactInfo* member = SelectedMember();
+  if (!member) return;
+  const std::int32_t id = member->m_nId;
+  std::vector<std::int32_t> ids = m_chat.MemberIds();
+  if (ids.size() > 2) {
+    if (const auto found = std::find(ids.begin() + 2, ids.end(), id); found != ids.end())
+      ids.erase(found);
+  }
+  m_chat.SetMemberIds(std::move(ids));
+  FillMemberTree();
+  UpdateTitle();
+}
+
+std::vector<std::int32_t> CChatDlg::ContactGroupMembers(bool fromSelection) const {
+  if (!ChatSizes::IsGroupKind(m_chat.Kind())) return {m_chat.PeerId()};
+  if (!fromSelection) return m_chat.Members();
+  std::vector<std::int32_t> ids;
+  for (const ContactInfo& record : SelectedParticipants())
+    if (record.m_nType == 2) ids.push_back(record.m_nId);
+  return ids;
+}
+
+void CChatDlg::StartWithSelected(bool chooseFiles) {
+  std::vector<std::int32_t> ids;
+  for (const ContactInfo& record : SelectedParticipants())
+    ids.push_back(record.m_nId);
+  if (ids.empty()) return;
+  if (ids.size() > kMaxSelected) {
+    ChatPromptDialogs(this).Tell(QStringLiteral("多人会话最多支持200人！"), QStringLiteral("提示"));
+    return;
+  }
+  if (ids.size() == 1)
+    ContactViewWindowCalls::Current().OpenChatWindow(ids.front(), chooseFiles);
+  else
+    ContactViewWindowCalls::Current().StartMultiChat(ids, chooseFiles);
+}
+
+bool CChatDlg::OnCommand(UINT id) {
+  const ChatMenus::CommandChoice choice =
+      ChatMenus::ResolveCommand(id, m_contactGroupIds.size());
+  const ContactInfo* member = SelectedMember();
+  const std::int32_t memberId = member ? member->m_nId : 0;
+  UserSetup& setup = UserSetup::Instance();
+  switch (choice.command) {
+    case Command::Base:
+      return false;
+    case Command::Nothing:
+      break;
+    case Command::SendWithEnter:
+    case Command::SendWithCtrlEnter:
+      setup.nSendKey = choice.command == Command::SendWithEnter ? 1 : 2;
+      setup.WriteInt(QStringLiteral("ChatRule"), QStringLiteral("nsendkey"), setup.nSendKey);
+      break;
+    case Command::ToggleHideOnCapture:
+      setup.nHideKey = setup.nHideKey == 0 ? 1 : 0;
+      setup.WriteInt(QStringLiteral("ChatRule"), QStringLiteral("nhidekey"), setup.nHideKey);
+      break;
+    case Command::ChatWith:
+    case Command::SendFileTo:
+      if (memberId != 0)
+        ContactViewWindowCalls::Current().OpenChatWindow(memberId,
+                                                         choice.command == Command::SendFileTo);
+      break;
+    case Command::MailTo:
+      if (memberId != 0) IncomingEventCalls::Current().MailToContacts({memberId});
+      break;
+    case Command::HistoryOf:
+      if (memberId != 0) HistoryCalls::Current().OpenHistoryFor(1, memberId, false);
+      break;
+    case Command::AddContact:
+      if (memberId != 0) AddPendingContactQuery(static_cast<std::uint32_t>(memberId));
+      break;
+    case Command::RemoveParticipant:
+      RemoveSelectedParticipant();
+      break;
+    case Command::RemoveMember:
+    case Command::TransferOwner:
+    case Command::RevokeAdmin:
+    case Command::GrantAdmin:
+      RunGroupMemberCommand(choice.command);
+      break;
+    case Command::InviteToGroup:
+      InviteToGroup();
+      break;
+    case Command::DismissGroup:
+    case Command::QuitGroup:
+      if (CPublicGroupList* pane = GroupWindows::PublicGroups();
+          pane && m_chat.GroupFields().localId != 0) {
+        const std::int32_t localId = m_chat.GroupFields().localId;
+        if (choice.command == Command::DismissGroup)
+          pane->DismissGroup(localId, false);
+        else
+          pane->QuitGroup(localId);
+      }
+      break;
+    case Command::ChatWithSelected:
+    case Command::SendFilesToSelected:
+      StartWithSelected(choice.command == Command::SendFilesToSelected);
+      break;
+    case Command::MailToSelected: {
+      std::vector<std::int32_t> ids;
+      for (const ContactInfo& record : SelectedParticipants())
+        ids.push_back(record.m_nId);
+      if (!ids.empty()) IncomingEventCalls::Current().MailToContacts(ids);
+      break;
+    }
+    case Command::BroadcastToSelected:
+      if (const std::vector<ContactInfo> selected = SelectedParticipants(); !selected.empty()) {
+        BroadcastWindowCalls::Current().CreateBroadcastWindow(
+            ContactModelCalls::Current().OwnRecord().m_strName, m_chat.OwnId(), selected);
+      }
+      break;
+    case Command::AddToContactGroup: {
+      const std::int32_t groupId = m_contactGroupIds[static_cast<std::size_t>(choice.index)];
+      if (groupId != -1) {
+        ContactPaneCalls::Current().UpdateContactGroupMembers(
+            ContactGroupMembers(!m_addToFromToolbar), groupId, m_chat.CreatorId(),
+            m_chat.ChatId());
+      }
+      break;
+    }
+    case Command::MessageManager:
+      HistoryCalls::Current().OpenMessageManager();
+      break;
+    case Command::Capture:
+      StartScreenCapture(1);
+      break;
+    case Command::CardOf:
+    case Command::GroupData:
+    case Command::SendFiles:
+    case Command::SendFolder:
+    case Command::SendOfflineFiles:
+    case Command::History:
+    case Command::NewContactGroup:
+    case Command::Voice:
+    case Command::VoiceMeeting:
+    case Command::VoiceSettings:
+    case Command::InviteToVoice:
+    case Command::RequestRemoteControl:
+    case Command::InviteRemoteAssist:
+    case Command::TransferTree:
+      RecordLater(QStringLiteral("carry out the command %1 of a conversation window").arg(id));
+      break;
+  }
+  return true;
+}
+
+LRESULT CChatDlg::OnCommandMessage(WPARAM wParam, LPARAM) {
+  return OnCommand(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
+}

@@ -1,0 +1,158 @@
+// A public group's window keeping up with its group: the group record refreshed (owner,
+// administrators, members), renamed, members joining and leaving, ownership and administrator
+// rights changing, the group dismissed or left; and the member commands of its owner and
+// administrators, which the public-group pane carries out and answers with a refresh.
+// Membership is tested against sets of ids, so a large group refreshes in linear time.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ChatMenus.h"
+#include "ContactModelCalls.h"
+#include "PublicGroupInfo.h"
+#include "RichEditCtrlEx.h"
+#include "TextLists.h"
+#include "contactviews/bridges/GroupWindows.h"
+#include "contactviews/panes/PublicGroupList.h"
+#include "contactviews/trees/UserList.h"
+
+using namespace ChatElement;
+
+int CChatDlg::OwnGroupLevel() const {
+  const ChatConversation::Group& group = m_chat.GroupFields();
+  if (m_chat.OwnId() == group.master) return ChatMenus::kOwner;
+  const std::unordered_set<std::int32_t> admins(group.admins.begin(), group.admins.end());
+  return admins.contains(m_chat.OwnId()) ? ChatMenus::kAdministrator : ChatMenus::kMember;
+}
+
+void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
+  ChatConversation::Group& group = m_chat.GroupFields();
+  if (m_chat.Kind() != ChatKind::PublicGroup || info.sid != group.id) return;
+  group.master = static_cast<std::int32_t>(info.master);
+  group.admins.clear();
+  SplitIdList(group.admins, info.admin);
+  std::vector<std::int32_t> listed;
+  SplitIdList(listed, info.member);
+  std::vector<std::int32_t> ids(m_chat.MemberIds().begin(),
+                                m_chat.MemberIds().begin() +
+                                    static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                        2, m_chat.MemberIds().size())));
+  for (const std::int32_t id : listed)
+    if (id != m_chat.OwnId()) ids.push_back(id);
+  m_chat.SetMemberIds(std::move(ids));
+  if (m_chat.State().created) FillMemberTree();
+  OnGroupRenamed(info.name);
+  SetGroupAdminButton();
+}
+
+void CChatDlg::OnGroupRenamed(const QString& name) {
+  if (!name.isEmpty()) m_chat.GroupFields().name = name;
+  const bool wasLeft = m_chat.State().left;
+  m_chat.State().left = false;
+  if (!m_chat.State().created) return;
+  FillMemberTree();
+  UpdateTitle();
+  if (wasLeft && !isMinimized()) ShowAndActivate();
+}
+
+void CChatDlg::OnGroupMembersChanged(const std::vector<std::int32_t>& ids) {
+  std::unordered_set<std::int32_t> present(m_chat.MemberIds().begin(), m_chat.MemberIds().end());
+  std::vector<std::int32_t> all = m_chat.MemberIds();
+  for (const std::int32_t id : ids)
+    if (present.insert(id).second) all.push_back(id);
+  m_chat.SetMemberIds(std::move(all));
+  OnGroupRenamed(QString());
+}
+
+void CChatDlg::OnMemberRemoved(std::int32_t id) {
+  ChatConversation::Group& group = m_chat.GroupFields();
+  if (const auto found = std::find(group.admins.begin(), group.admins.end(), id);
+      found != group.admins.end())
+    group.admins.erase(found);
+  std::vector<std::int32_t> ids = m_chat.MemberIds();
+  if (ids.size() > 2) {
+    if (const auto found = std::find(ids.begin() + 2, ids.end(), id); found != ids.end())
+      ids.erase(found);
+  }
+  m_chat.SetMemberIds(std::move(ids));
+  if (m_chat.State().created) OnGroupRenamed(QString());
+}
+
+void CChatDlg::RefreshMemberLevels() {
+  if (!m_chat.State().created) return;
+  // The tree takes each member's level from the owner and the administrator list.
+  FillMemberTree();
+  SetGroupAdminButton();
+}
+
+void CChatDlg::OnOwnerTransferred(std::int32_t id) {
+  ChatConversation::Group& group = m_chat.GroupFields();
+  // The old owner becomes an administrator in the new owner's place.
+  const std::int32_t oldOwner = group.master;
+  std::replace(group.admins.begin(), group.admins.end(), id, oldOwner);
+  group.master = id;
+  RefreshMemberLevels();
+}
+
+void CChatDlg::OnAdminRevoked(std::int32_t id) {
+  std::vector<std::int32_t>& admins = m_chat.GroupFields().admins;
+  if (const auto found = std::find(admins.begin(), admins.end(), id); found != admins.end())
+    admins.erase(found);
+  RefreshMemberLevels();
+}
+
+void CChatDlg::OnAdminGranted(std::int32_t id) {
+  std::vector<std::int32_t>& admins = m_chat.GroupFields().admins;
+  if (std::find(admins.begin(), admins.end(), id) == admins.end()) admins.push_back(id);
+  RefreshMemberLevels();
+}
+
+void CChatDlg::SetGroupAdminButton() {
+  CExControl* button = Element(kGroupSettings);
+  if (m_chat.Kind() != ChatKind::PublicGroup || !button) return;
+  const bool enabled = OwnGroupLevel() != ChatMenus::kMember;
+  button->m_bVisible = true;
+  if (button->m_bEnabled == enabled) return;
+  button->m_bEnabled = enabled;
+  button->Invalidate();
+}
+
+void CChatDlg::CloseForGroupGone() {
+  CloseChatWindow(true);
+}
+
+ContactInfo* CChatDlg::SelectedMember() const {
+  if (!m_memberList) return nullptr;
+  const HTREEITEM item = m_memberList->GetSelectedItem();
+  if (item == HTREEITEM{}) return nullptr;
+  ContactInfo* record = m_memberList->GetItemContact(item);
+  if (!record || record->m_nId == 0 || record->m_nId == m_chat.OwnId()) return nullptr;
+  return record;
+}
+
+bool CChatDlg::RunGroupMemberCommand(ChatMenus::Command command) {
+  const ContactInfo* member = SelectedMember();
+  CPublicGroupList* pane = GroupWindows::PublicGroups();
+  const std::int32_t localId = m_chat.GroupFields().localId;
+  if (!member || !pane || localId == 0) return false;
+  switch (command) {
+    case ChatMenus::Command::RemoveMember:
+      return pane->RemoveMember(localId, member->m_nId);
+    case ChatMenus::Command::TransferOwner:
+      return pane->TransferMaster(localId, member->m_nId);
+    case ChatMenus::Command::RevokeAdmin:
+      return pane->RevokeAdmin(localId, member->m_nId);
+    case ChatMenus::Command::GrantAdmin:
+      return pane->SetAdmin(localId, member->m_nId);
+    default:
+      return false;
+  }
+}
+
+bool CChatDlg::InviteToGroup() {
+  CPublicGroupList* pane = GroupWindows::PublicGroups();
+  const std::int32_t localId = m_chat.GroupFields().localId;
+  return pane && localId != 0 && pane->InviteMembers(localId);
+}

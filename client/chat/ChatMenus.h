@@ -1,0 +1,103 @@
+#pragma once
+// The conversation window's participant menus as tables, built from what the window knows
+// (the user's and the member's level in a public group, sign-in, presence, the voice panel),
+// and the window's command ids: which action an id of a menu stands for, the ids of the
+// transfer tree, the add-to-contact-group items 41041 + index, and the ids left to the base.
+
+#include <cstddef>
+
+#include "WinTypes.h"
+#include "contactviews/panes/PaneMenu.h"
+
+namespace ChatMenus {
+
+// Member levels of a public group.
+inline constexpr int kOwner = 1;
+inline constexpr int kAdministrator = 2;
+inline constexpr int kMember = 3;
+
+// The menu of a member of a public group (a right click on the member's row).
+struct GroupMemberFacts {
+  int userLevel = kMember;
+  int memberLevel = kMember;
+  bool signedIn = true;
+  // The offline-file server is known, or the member is online: the items stay usable.
+  bool sessionReady = true;
+  bool memberOnline = true;
+  // The user started the window's voice panel.
+  bool voiceHost = false;
+  // The member is neither a friend nor a visitor: "加为联系人" is offered.
+  bool offerAddContact = false;
+};
+PaneMenu GroupMemberMenu(const GroupMemberFacts& facts);
+
+// The menu of one participant of a multi-person conversation.
+struct ParticipantFacts {
+  // The participant can receive files: online, or the offline-file server is known.
+  bool canReceiveFiles = true;
+  // The conversation has no log row and no transfer yet, so the participant can be removed.
+  bool removable = false;
+  bool voiceHost = false;
+};
+PaneMenu ParticipantMenu(const ParticipantFacts& facts);
+
+// The menu of several selected participants.
+PaneMenu SelectionMenu();
+
+// What a command id of the window does.
+enum class Command {
+  Base,  // not the window's: the base handling
+  SendWithEnter,
+  SendWithCtrlEnter,
+  Nothing,
+  ChatWith,
+  SendFileTo,
+  MailTo,
+  HistoryOf,
+  CardOf,
+  RemoveParticipant,
+  GroupData,
+  DismissGroup,
+  QuitGroup,
+  InviteToGroup,
+  SendFiles,
+  SendFolder,
+  SendOfflineFiles,
+  History,
+  MessageManager,
+  ChatWithSelected,
+  SendFilesToSelected,
+  MailToSelected,
+  BroadcastToSelected,
+  NewContactGroup,
+  AddToContactGroup,
+  RemoveMember,
+  TransferOwner,
+  RevokeAdmin,
+  GrantAdmin,
+  Voice,
+  VoiceMeeting,
+  VoiceSettings,
+  InviteToVoice,
+  RequestRemoteControl,
+  InviteRemoteAssist,
+  Capture,
+  ToggleHideOnCapture,
+  AddContact,
+  TransferTree,
+};
+
+struct CommandChoice {
+  Command command = Command::Base;
+  // The contact group's index for AddToContactGroup; -1 otherwise.
+  int index = -1;
+  bool operator==(const CommandChoice&) const = default;
+};
+
+// The first add-to-contact-group id; the item at index i carries this id + i.
+inline constexpr UINT kFirstContactGroupCommand = 41041;
+
+// The action of id, given how many contact groups the add-to menu listed.
+CommandChoice ResolveCommand(UINT id, std::size_t contactGroups);
+
+}  // namespace ChatMenus
