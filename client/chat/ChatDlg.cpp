@@ -24,6 +24,8 @@
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
 #include "ContactSettings.h"
+#include "FileControl.h"
+#include "TransferTree.h"
 #include "ConversationRequests.h"
 #include "FontStyle.h"
 #include "GoogleMapInfo.h"
@@ -177,6 +179,7 @@ ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
 ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
+ON_MESSAGE(kMsgFileButton, OnFileButton)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
@@ -234,6 +237,7 @@ bool CChatDlg::OnInitDialog() {
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
   ReplayPendingItems();
+  InsertPendingFileItems();
   SendDemoLine();
   return true;
 }
@@ -426,6 +430,8 @@ void CChatDlg::InitControls() {
     m_memberList->SetFileDrops(false);
     m_memberList->show();
   }
+  InitFileLists();
+  setAcceptDrops(true);
 }
 
 void CChatDlg::FillMemberTree() {
@@ -519,6 +525,8 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.visitorType = m_chat.VisitorType();
   in.fontBar = m_fontBarShown;
   in.noticeStrip = m_noticeStripShown;
+  in.fileItems = m_fileList ? m_fileList->GetCount() : 0;
+  in.transferItems = m_transferTree ? m_transferTree->GetCount() : 0;
   return in;
 }
 
@@ -567,6 +575,7 @@ void CChatDlg::LayoutControls() {
     m_memberList->setGeometry(m_placed.memberTree);
     m_memberList->setVisible(m_chat.State().rightPanelShown);
   }
+  LayoutFileLists();
   update();
 }
 
@@ -729,6 +738,9 @@ bool CChatDlg::OnControlClick(int id) {
       break;
     case kScreenCapture:
       StartScreenCapture(0);
+      break;
+    case kSendFile:
+      ShowSendFileMenu();
       break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));
