@@ -25,6 +25,8 @@
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
 #include "ContactSettings.h"
+#include "FileControl.h"
+#include "TransferTree.h"
 #include "ConversationRequests.h"
 #include "FontStyle.h"
 #include "GoogleMapInfo.h"
@@ -179,6 +181,7 @@ ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
 ON_MESSAGE(WM_COMMAND, OnCommandMessage)
+ON_MESSAGE(kMsgFileButton, OnFileButton)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
@@ -238,6 +241,7 @@ bool CChatDlg::OnInitDialog() {
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
   ReplayPendingItems();
+  InsertPendingFileItems();
   SendDemoLine();
   return true;
 }
@@ -431,6 +435,8 @@ void CChatDlg::InitControls() {
     m_memberList->show();
     WatchParticipantClicks();
   }
+  InitFileLists();
+  setAcceptDrops(true);
 }
 
 void CChatDlg::FillMemberTree() {
@@ -524,6 +530,8 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.visitorType = m_chat.VisitorType();
   in.fontBar = m_fontBarShown;
   in.noticeStrip = m_noticeStripShown;
+  in.fileItems = m_fileList ? m_fileList->GetCount() : 0;
+  in.transferItems = m_transferTree ? m_transferTree->GetCount() : 0;
   return in;
 }
 
@@ -572,6 +580,7 @@ void CChatDlg::LayoutControls() {
     m_memberList->setGeometry(m_placed.memberTree);
     m_memberList->setVisible(m_chat.State().rightPanelShown);
   }
+  LayoutFileLists();
   update();
 }
 
@@ -738,6 +747,9 @@ bool CChatDlg::OnControlClick(int id) {
       break;
     case kScreenCapture:
       StartScreenCapture(0);
+      break;
+    case kSendFile:
+      ShowSendFileMenu();
       break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));

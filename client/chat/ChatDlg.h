@@ -5,8 +5,11 @@
 // made when it is first shown, and then it shows what was kept for it meanwhile. UI thread.
 
 #include <QString>
+#include <QStringList>
 
 #include <QTimer>
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -22,11 +25,17 @@
 #include "ChatTexts.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
+#include "FileTransferItem.h"
+#include "TransferTreeMenu.h"
+#include "TreeItemWalk.h"
 #include "TenSileDialog.h"
 #include "contactviews/trees/ContactListPictures.h"
 
 class CComboxDlg;
 struct PublicGroupInfo;
+class CFileControl;
+class CTransferTree;
+struct MultiFileNode;
 struct QuickReplyGroupRecord;
 class QTextCursor;
 class CNoSharkDlg;
@@ -232,6 +241,82 @@ class CChatDlg : public CTenSileDialog {
   }
   std::int32_t LastCompressionTicket() const { return m_lastCompressionTicket; }
 
+  // Files and folders -------------------------------------------------------------------
+  // Sending (ChatDlgFiles.cpp): dropped or pasted local files and folders, the send-file
+  // button and its menu, the file and folder choosers, and single files or folders handed in
+  // by the main window and the contact panes.
+  void OnDropFiles(const QStringList& paths);
+  // Returns 1 when the paste is ignored (a visitor window that takes no files).
+  int OnPasteFiles(const QStringList& paths);
+  void ShowSendFileMenu();
+  void ChooseAndSendFiles();
+  void ChooseAndSendOfflineFiles();
+  void ChooseAndSendFolder();
+  bool SendFile(std::uint32_t fileId, const QString& path, bool showRefusals);
+  bool SendFolder(std::uint32_t folderId, const QString& path, bool showRefusals);
+  bool CanSendFiles();
+  // The next id of a sent file or folder (consecutive within a batch).
+  static std::uint32_t TakeFileId(std::int64_t batchStart, int index);
+  static std::int64_t FileIdBatchStart(int offset = 0);
+
+  // The lists (ChatDlgFileList.cpp): the file list of one-to-one and visitor windows and the
+  // transfer tree of multi-person and group windows, on the file page of the right panel.
+  CFileControl* FileList() const { return m_fileList; }
+  CTransferTree* TransferTree() const { return m_transferTree; }
+  const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
+    return m_pendingFileItems;
+  }
+  int RightTab() const { return m_rightTab; }
+  bool FileTabMarked() const { return m_fileTabMark; }
+  // An offer of the peer (the main window's offer handlers).
+  void AddIncomingFileItem(std::uint32_t fileId, const QString& path, std::int64_t size,
+                           std::uint32_t senderId, std::uint32_t receiverId, bool offline,
+                           bool folder);
+  // A card's word (message 3032 from the file list).
+  LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
+  void AcceptIncomingFile(std::uint32_t fileId);
+  void AcceptIncomingFolder(std::uint32_t folderId);
+  bool AnswerFileOffer(int answer, const FileTransferItem& offer);
+  void StopTransfersWithUser(std::uint32_t userId);
+  // Results and progress of file-list items (the main window's transfer handlers).
+  void PostFileItemState(std::uint32_t fileId, int state, std::uint32_t senderId,
+                         std::uint32_t receiverId, const QString& text);
+  void UpdateFileListProgress(std::uint32_t fileId, std::uint32_t senderId,
+                              std::uint32_t receiverId, int percent, std::int64_t bytesDone,
+                              const QString& path);
+  // Removes the item of the three keys (a transfer notice of the peer).
+  void RemoveFileItemByKey(std::uint32_t fileId, std::uint32_t senderId, std::uint32_t receiverId);
+
+  // The transfer tree (ChatDlgTransferTree.cpp).
+  void UpdateFileProgress(std::uint32_t fileId, std::uint32_t receiverId, int percent,
+                          std::int64_t bytesDone, bool offline);
+  void SetFileItemResult(std::uint32_t fileId, int result, std::uint32_t receiverId);
+  void FailOfflineReceivers(std::uint32_t fileId);
+  void AbortOfflineUploads(std::uint32_t userId);
+  void UpdateReceiverPresence(std::uint32_t memberId, bool offline);
+  void RemoveReceiverFromTransfers(std::uint32_t memberId);
+  void CancelTreeItem(HTREEITEM root, bool refresh, bool move);
+  int GetOfflineGroupState(HTREEITEM group) const;
+  bool IsOfflinePaused(HTREEITEM item) const;
+  bool IsUploadUnfinished(HTREEITEM item) const;
+  void UpdateGroupCaption(HTREEITEM group);
+  void RefreshFileGroups(std::uint32_t fileId);
+  void RefreshAllFileGroups();
+  void CopyOfflineProgress(std::uint32_t fileId);
+  // The context menu of the selected item: its items (the window shows them on a right click).
+  std::vector<TransferMenuItem> TransferMenuOfSelection() const;
+  // A command of the transfer tree's menu; false for other ids.
+  bool OnTransferCommand(int command);
+
+  // Notices and group file results (ChatDlgFileNotices.cpp).
+  void OnFileItemNotice(int event, const FileTransferItem& item);
+  void AppendOrQueueNotice(const QString& text, std::int64_t time);
+  int QueuedNoticeCount() const { return m_queuedNotices; }
+  void AddFileResult(std::uint32_t fileKey, std::int32_t fileLogId, const QString& name,
+                     const std::vector<std::pair<std::int32_t, std::int32_t>>& members);
+  void SetFileResultMember(std::uint32_t fileKey, std::int32_t memberId, std::int32_t state);
+  void MarkFileResultMembers(std::uint32_t fileKey, const std::vector<std::int32_t>& ids);
+
  protected:
   DECLARE_MESSAGE_MAP()
   // The tip hid itself: the band goes back to the message view.
@@ -392,4 +477,59 @@ class CChatDlg : public CTenSileDialog {
   std::vector<std::int32_t> m_contactGroupIds;
   bool m_addToFromToolbar = false;
   std::int32_t m_lastCompressionTicket = 0;
+
+  // Files and folders.
+  void InitFileLists();
+  void LayoutFileLists();
+  // The file items kept while the window did not exist, into the list, on the file page.
+  void InsertPendingFileItems();
+  void ShowTransferMenu(QPoint at);
+  void StopTreeTransfersWithUser(std::uint32_t userId);
+  void ShowFilePage();
+  // After the file list lost an item: the page that shows what is left.
+  void CheckRightPanelAfterRemoval();
+  void InsertFileItem(std::unique_ptr<FileTransferItem> record);
+  HTREEITEM FindFileItem(const std::function<bool(const FileTransferItem&)>& match) const;
+  FileTransferItem* FindPendingItem(const std::function<bool(const FileTransferItem&)>& match);
+  void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
+  void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
+  void SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path, bool offline);
+  void SendSingleFolder(std::int64_t size, std::uint32_t folderId, const QString& path);
+  void SendMultiFolder(std::int64_t size, std::uint32_t folderId, const QString& path);
+  // The sent files of the chooser, offline or as offers.
+  void ChooseFilesAndSend(bool offline);
+  // Sends what a drop or paste brought.
+  void SendDroppedPaths(const QStringList& paths);
+  void AcceptItem(FileTransferItem& item, bool chosenPath, bool withNotice);
+  void NoticeItem(int event, const FileTransferItem& item);
+  HTREEITEM AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
+                            bool folder);
+  HTREEITEM MoveReceiverItem(HTREEITEM item, int group, const QString& text);
+  void CancelTreeReceiver(HTREEITEM receiver);
+  void ResendReceiverOnline(HTREEITEM receiver);
+  void SendReceiverOffline(HTREEITEM receiver);
+  void CheckRightPanelAfterTree();
+  std::uint32_t OwnId() const { return static_cast<std::uint32_t>(m_chat.OwnId()); }
+  bool IsStillMember(std::uint32_t memberId) const;
+  std::vector<std::uint32_t> MemberListWithOwn() const;
+  bool InOfflineUpload(std::uint32_t fileId, std::uint32_t memberId) const;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+  CFileControl* m_fileList = nullptr;
+  CTransferTree* m_transferTree = nullptr;
+  std::vector<std::unique_ptr<FileTransferItem>> m_pendingFileItems;
+  int m_rightTab = 1;
+  bool m_fileTabMark = false;
+  bool m_choosingFiles = false;
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
+  struct FileResultEntry {
+    std::uint32_t fileKey = 0;
+    QString name;
+    std::int32_t multiLogId = 0;
+    std::int32_t fileLogId = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> members;
+  };
+  std::vector<FileResultEntry> m_fileResults;
+  int m_queuedNotices = 0;
 };

@@ -135,7 +135,7 @@ void CChatDlg::AppendOwnHeader(std::int64_t now) {
 void CChatDlg::ComposeAndSend() {
   const bool visitor = m_chat.Kind() == ChatKind::Visitor;
   OutgoingFolders folders;
-  folders.sendFolder = SendFolder();
+  folders.sendFolder = ::SendFolder();
   if (!folders.sendFolder.isEmpty()) QDir().mkpath(folders.sendFolder);
   folders.prepare = [this](const QString& path) {
     return MakeVisitorThumbnail(GetCompressedPicture(path));
@@ -160,7 +160,7 @@ void CChatDlg::ComposeAndSend() {
   const std::array<std::uint8_t, 80> font = FontRecordOf(m_font, false).ToBytes();
   const QByteArray utf8 = message.text.toUtf8();
   const QString style = StyleStringOf(m_font);
-  const QString logText = ConvertInsPic2Tags(ConvertInsPicTags(SendFolder(), message.text, -1));
+  const QString logText = ConvertInsPic2Tags(ConvertInsPicTags(::SendFolder(), message.text, -1));
   const std::int32_t ownId = m_chat.OwnId();
   const ChatConversation::Address address = m_chat.MessageAddress();
   ::SendChatMessage(address.kind, static_cast<std::uint32_t>(ownId), address.receivers,

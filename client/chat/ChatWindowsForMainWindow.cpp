@@ -133,8 +133,8 @@ void ChatWindowsForMainWindow::BlockTips(HWND window) {
   if (CChatDlg* dialog = Window(window)) dialog->ToggleBlockTips(true);
 }
 
-void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND) {
-  RecordLater(u"choose files and send them");
+void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->ChooseAndSendFiles();
 }
 
 void ChatWindowsForMainWindow::OnTempSessionRefused(HWND window) {

@@ -16,6 +16,7 @@
 #include "SessionPaths.h"
 #include "SharedFonts.h"
 #include "TimeTexts.h"
+#include "TransferSize.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ QString RenderFileItemBitmap(const QString& path, std::int64_t size, std::int64_
   if (time == 0) time = QDateTime::currentSecsSinceEpoch();
   const QString timeText = time == kNoCardTime ? QString() : FormatMessageTime(0, time);
   const QImage card =
-      PaintFileItemCard(BaseName(path), FormatFileSize(size), timeText, FileTypeIcon(path));
+      PaintFileItemCard(BaseName(path), FormatTransferSize(size), timeText, FileTypeIcon(path));
   const QString folder = SessionPaths::UserFolder() + QStringLiteral("/tempbmp");
   const QString cardPath =
       folder + QStringLiteral("/FileTransBack_%1.png").arg(g_cardCounter.fetch_add(1));

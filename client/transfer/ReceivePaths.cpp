@@ -65,6 +65,24 @@ QString FreeFileName(const QString& folder, const QString& name) {
   return candidate;
 }
 
+QString FreeReceivePath(const QString& folder, const QString& offeredName, bool isFolder) {
+  constexpr qsizetype kMaxPathLength = 252;
+  const qsizetype cut = std::max(offeredName.lastIndexOf(u'/'), offeredName.lastIndexOf(u'\\'));
+  QString name = ConfinedFileName(offeredName.mid(cut + 1)).value_or(QStringLiteral("file"));
+  const qsizetype dot = isFolder ? -1 : name.lastIndexOf(u'.');
+  QString base = dot > 0 ? name.left(dot) : name;
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+  if (prefix.size() + name.size() > kMaxPathLength) {
+    const qsizetype room = kMaxPathLength - prefix.size();
+    base = room >= 1 ? base.left(room) : QStringLiteral("f");
+  }
+  QString candidate = base + extension;
+  for (int n = 1; QFileInfo::exists(prefix + candidate); ++n)
+    candidate = QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(extension);
+  return prefix + candidate;
+}
+
 ReceiveFolder::ReceiveFolder(const QString& path) : m_path(path) {
   QDir().mkpath(path);
   m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

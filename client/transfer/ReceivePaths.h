@@ -23,6 +23,14 @@ std::optional<QString> ConfinedFileName(const QString& name);
 // exist in the folder.
 QString FreeFileName(const QString& folder, const QString& name);
 
+// Where a received file or folder goes in a local folder: the offered name reduced to its
+// last component and confined (a refused name becomes "file"); when folder (with its closing
+// '/') and name exceed 252 characters the base is cut to 252 less the folder's length, and a
+// folder that leaves no room for one character gives the short name "f" instead; then the first name of
+// name, "base(1).ext", "base(2).ext", ... (a folder: "name(1)", ...) that does not exist. The
+// full path.
+QString FreeReceivePath(const QString& folder, const QString& offeredName, bool isFolder);
+
 // A receive folder, opened once (created with its parents when missing: it is a local choice).
 class ReceiveFolder {
  public:

@@ -1,0 +1,647 @@
+// Sending files and folders from a conversation window: the checks that refuse a send, the
+// drop, paste and chooser paths, the file ids, and for each kind of send what goes into the
+// lists, which requests go to the service and which upload jobs start.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include "BCMenu.h"
+#include "CallRecorder.h"
+#include "ChatClock.h"
+#include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ChatFileDialogs.h"
+#include "ChatFont.h"
+#include "ChatPromptDialogs.h"
+#include "ContactDirectory.h"
+#include "FileControl.h"
+#include "FileIdCounter.h"
+#include "FileItemCard.h"
+#include "FileLogStatements.h"
+#include "Log.h"
+#include "MessageFont.h"
+#include "OfflineUploadList.h"
+#include "ChatRequests.h"
+#include "RichEditCtrlEx.h"
+#include "SessionReady.h"
+#include "SignInValues.h"
+#include "TransferEngine.h"
+#include "TransferList.h"
+#include "TransferRequests.h"
+#include "TransferSize.h"
+#include "TransferTree.h"
+#include "Wnd.h"
+
+namespace {
+
+constexpr std::int32_t kSendingDisabled = 4;
+constexpr std::int64_t kMaxFolderBytes = 8'589'934'592;
+constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
+constexpr int kNoticeHeight = 180;
+
+ContactInfo Contact(std::uint32_t id) {
+  ContactInfo info;
+  ContactDirectory::Current().GetContactInfo(static_cast<std::int32_t>(id), info, true);
+  return info;
+}
+
+// The total of the folder's files, depth first; symbolic links are not followed.
+std::int64_t FolderSize(const QString& path) {
+  std::int64_t total = 0;
+  QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    total += it.fileInfo().size();
+  }
+  return total;
+}
+
+QString FileCaption(const QString& path, std::int64_t size) {
+  return QStringLiteral("%1(%2)").arg(PathBaseName(path), FormatTransferSize(size));
+}
+
+QString JoinIds(const std::vector<std::uint32_t>& ids) {
+  QStringList parts;
+  for (std::uint32_t id : ids)
+    parts << QString::number(static_cast<std::int32_t>(id));
+  return parts.join(u',');
+}
+
+std::shared_ptr<FileTransferTask> NewFileTask(std::uint32_t own, std::uint32_t peer,
+                                              std::uint32_t id, std::int64_t size,
+                                              const QString& path) {
+  auto task = std::make_shared<FileTransferTask>();
+  task->ownId = own;
+  task->peerId = peer;
+  task->fileId = id;
+  task->size = static_cast<std::uint64_t>(size);
+  task->path = path;
+  task->direction = 1;
+  return task;
+}
+
+}  // namespace
+
+std::int64_t CChatDlg::FileIdBatchStart(int offset) {
+  const std::int64_t now = ChatClock::Now() + offset;
+  const auto counter = static_cast<std::int64_t>(FileIdCounter::Value());
+  return counter >= now ? counter + 1 : now;
+}
+
+std::uint32_t CChatDlg::TakeFileId(std::int64_t batchStart, int index) {
+  const std::int64_t id = batchStart + index;
+  if (static_cast<std::uint64_t>(id) > FileIdCounter::Value())
+    FileIdCounter::Set(static_cast<std::uint64_t>(id));
+  return static_cast<std::uint32_t>(id);
+}
+
+bool CChatDlg::IsStillMember(std::uint32_t memberId) const {
+  for (std::int32_t id : m_chat.Members())
+    if (static_cast<std::uint32_t>(id) == memberId) return true;
+  return false;
+}
+
+std::vector<std::uint32_t> CChatDlg::MemberListWithOwn() const {
+  std::vector<std::uint32_t> ids;
+  for (std::int32_t id : m_chat.Members())
+    ids.push_back(static_cast<std::uint32_t>(id));
+  ids.push_back(OwnId());
+  return ids;
+}
+
+bool CChatDlg::InOfflineUpload(std::uint32_t fileId, std::uint32_t memberId) const {
+  for (const auto& [id, receivers] : m_offlineReceivers) {
+    if (id == fileId && std::find(receivers.begin(), receivers.end(), memberId) != receivers.end())
+      return true;
+  }
+  return false;
+}
+
+bool CChatDlg::CanSendFiles() {
+  if (!CheckVisitorReplyable()) return false;
+  const std::int32_t visitorType = m_chat.VisitorType();
+  if (m_chat.Kind() == ChatKind::Visitor && (visitorType == 1 || visitorType == 2)) {
+    AppendNotice(QStringLiteral("不支持向微信用户、移动网站用户发文件！\r\n"));
+    return false;
+  }
+  if (LoginResultCode.load() == kSendingDisabled) {
+    AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
+    return false;
+  }
+  ChatPromptDialogs prompts(this);
+  if (!SignedIn()) {
+    prompts.Ask(QStringLiteral("您还未登录！"), QStringLiteral("提示"), 1);
+    return false;
+  }
+  if (m_chat.State().left) return false;
+  const std::vector<ContactInfo> records = MemberRecords();
+  if (records.size() < 2) {
+    if (prompts.Ask(QStringLiteral("当前无接收者，是否邀请会话人？"), QStringLiteral("提示"), 2) == 1)
+      CallRecorder::Record(u"conversation windows", u"invite people into the conversation");
+    if (m_input) m_input->setFocus();
+    return false;
+  }
+  if (IsSessionReady()) return true;
+  if (!ChatSizes::IsGroupKind(m_chat.Kind())) {
+    const ContactInfo peer = Contact(static_cast<std::uint32_t>(m_chat.PeerId()));
+    if (peer.m_nId == -1) return false;
+    if (peer.m_nState != 0) return true;
+    prompts.Ask(QStringLiteral("对方不在线，不能发送！"), QStringLiteral("提示"), 1);
+    return false;
+  }
+  for (const ContactInfo& c : records)
+    if (c.m_nId != m_chat.OwnId() && c.m_nState != 0) return true;
+  prompts.Ask(QStringLiteral("聊天室中没有其他在线成员，不能发送！"), QStringLiteral("提示"), 2);
+  return false;
+}
+
+// True when the send may go on; the barred receivers are named in a notice and left out.
+static bool SendRightAllows(CChatDlg& window, bool& anyAllowed) {
+  anyAllowed = true;
+  if (!window.CheckSendRight(true)) return true;
+  if (!window.SendRightNotice().isEmpty())
+    window.AppendHistoryLine(window.SendRightNotice(), kNoticeColour, kNoticeHeight);
+  anyAllowed = !window.AllowedReceivers().empty();
+  return anyAllowed;
+}
+
+void CChatDlg::OnDropFiles(const QStringList& paths) {
+  bool any = false;
+  if (!CanSendFiles() || !SendRightAllows(*this, any)) {
+    if (!any && m_input) m_input->setFocus();
+    return;
+  }
+  raise();
+  activateWindow();
+  SendDroppedPaths(paths);
+}
+
+int CChatDlg::OnPasteFiles(const QStringList& paths) {
+  const std::int32_t visitorType = m_chat.VisitorType();
+  if (m_chat.Kind() == ChatKind::Visitor && visitorType != 3 && visitorType != 4) return 1;
+  bool any = false;
+  if (!CanSendFiles() || !SendRightAllows(*this, any)) {
+    if (!any && m_input) m_input->setFocus();
+    return 0;
+  }
+  if (paths.isEmpty()) return 0;
+  SendDroppedPaths(paths);
+  return 0;
+}
+
+void CChatDlg::SendDroppedPaths(const QStringList& paths) {
+  QStringList files;
+  QStringList folders;
+  for (const QString& path : paths)
+    (QFileInfo(path).isDir() ? folders : files) << path;
+  const std::int64_t start = FileIdBatchStart();
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  bool sent = false;
+  for (int i = 0; i < files.size(); ++i) {
+    const QFileInfo info(files[i]);
+    if (!info.isFile() || info.size() == 0) {
+      AppendNotice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(files[i])));
+      continue;
+    }
+    const std::uint32_t id = TakeFileId(start, i);
+    group ? SendMultiFile(info.size(), id, files[i], false) : SendSingleFile(info.size(), id, files[i]);
+    sent = true;
+  }
+  for (const QString& folder : folders) {
+    const std::uint32_t id = TakeFileId(static_cast<std::int64_t>(FileIdCounter::Value()), 1);
+    if (SendFolder(id, folder, true)) sent = true;
+  }
+  if (sent) ShowFilePage();
+}
+
+void CChatDlg::ShowSendFileMenu() {
+  const std::int32_t visitorType = m_chat.VisitorType();
+  if (m_chat.Kind() == ChatKind::Visitor && (visitorType == 3 || visitorType == 4)) {
+    ChooseAndSendOfflineFiles();
+    return;
+  }
+  CExControl* button = Element(ChatElement::kSendFile);
+  if (!button) return;
+  const QRect rect = button->ClientRect();
+  const QPoint cursor = mapFromGlobal(QCursor::pos());
+  if (cursor.x() < rect.right() - 14 || !rect.contains(cursor)) {
+    ChooseAndSendFiles();
+    return;
+  }
+  BCMenu menu(this);
+  menu.AppendODMenu(QStringLiteral("发送文件"), 0, 40015);
+  menu.MenuIconMap[40015] = 17;
+  menu.AppendODMenu(QStringLiteral("发送离线文件"), 0, 40035);
+  if (m_chat.Kind() != ChatKind::Visitor) {
+    menu.AppendODMenu(QStringLiteral("发送文件夹"), 0, 40016);
+    menu.MenuIconMap[40016] = 28;
+  }
+  const QPoint at = mapToGlobal(rect.bottomLeft() + QPoint(0, 3));
+  // The file list owns the menu, so the choice comes back here and is not posted too.
+  switch (TrackSkinPopupMenuAt(at.x(), at.y(), m_fileList, &menu)) {
+    case 40015:
+      ChooseAndSendFiles();
+      break;
+    case 40035:
+      ChooseAndSendOfflineFiles();
+      break;
+    case 40016:
+      ChooseAndSendFolder();
+      break;
+    default:
+      break;
+  }
+}
+
+void CChatDlg::ChooseAndSendFiles() {
+  ChooseFilesAndSend(false);
+}
+
+void CChatDlg::ChooseAndSendOfflineFiles() {
+  ChooseFilesAndSend(true);
+}
+
+void CChatDlg::ChooseFilesAndSend(bool offline) {
+  if (m_choosingFiles || !CanSendFiles()) return;
+  if (offline && !IsSessionReady()) return;
+  bool any = false;
+  if (!SendRightAllows(*this, any)) {
+    if (m_input) m_input->setFocus();
+    return;
+  }
+  m_choosingFiles = true;
+  const QStringList chosen = ChatFileDialogs::Current().ChooseFiles(this);
+  m_choosingFiles = false;
+  ChatPromptDialogs prompts(this);
+  for (const QString& path : chosen) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+      prompts.Ask(QStringLiteral("文件不存在！"), QStringLiteral("提示"), 1);
+      if (m_input) m_input->setFocus();
+      return;
+    }
+    if (info.size() == 0) {
+      prompts.Ask(QStringLiteral("不能传空文件！"), QStringLiteral("提示"), 1);
+      if (m_input) m_input->setFocus();
+      return;
+    }
+  }
+  const std::int64_t start = FileIdBatchStart();
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  for (int i = 0; i < chosen.size(); ++i) {
+    const std::int64_t size = QFileInfo(chosen[i]).size();
+    const std::uint32_t id = TakeFileId(start, i);
+    if (group) {
+      SendMultiFile(size, id, chosen[i], offline);
+    } else if (offline) {
+      SendSingleOfflineFile(size, id, chosen[i]);
+    } else {
+      SendSingleFile(size, id, chosen[i]);
+    }
+  }
+  if (!chosen.isEmpty()) ShowFilePage();
+  if (m_input) m_input->setFocus();
+}
+
+void CChatDlg::ChooseAndSendFolder() {
+  if (m_choosingFiles || !CanSendFiles()) return;
+  bool any = false;
+  if (!SendRightAllows(*this, any)) return;
+  m_choosingFiles = true;
+  const QString chosen =
+      ChatFileDialogs::Current().ChooseFolder(this, QStringLiteral("请选择您要发送的文件夹"));
+  m_choosingFiles = false;
+  if (chosen.isEmpty()) return;
+  SendFolder(TakeFileId(FileIdBatchStart(1), 0), chosen, true);
+}
+
+bool CChatDlg::SendFile(std::uint32_t fileId, const QString& path, bool showRefusals) {
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  if (!IsSessionReady() && !group) {
+    const ContactInfo peer = Contact(static_cast<std::uint32_t>(m_chat.PeerId()));
+    if (peer.m_nState == 0) {
+      if (showRefusals) AppendNotice(QStringLiteral("对方不在线，不能发送！\r\n"));
+      return false;
+    }
+  }
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() == 0) {
+    AppendNotice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(path)));
+    return false;
+  }
+  group ? SendMultiFile(info.size(), fileId, path, false) : SendSingleFile(info.size(), fileId, path);
+  ShowFilePage();
+  return true;
+}
+
+bool CChatDlg::SendFolder(std::uint32_t folderId, const QString& path, bool showRefusals) {
+  if (m_chat.Kind() == ChatKind::Visitor) return false;
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  if (group) {
+    bool online = false;
+    for (const ContactInfo& c : MemberRecords())
+      if (c.m_nId != m_chat.OwnId() && c.m_nState != 0) online = true;
+    if (!online) {
+      if (showRefusals) AppendNotice(QStringLiteral("由于目前没有电脑在线成员，不能发送文件夹！\r\n"));
+      return false;
+    }
+  } else {
+    const ContactInfo peer = Contact(static_cast<std::uint32_t>(m_chat.PeerId()));
+    if (peer.m_nState == 0) {
+      if (showRefusals) {
+        AppendNotice(peer.m_nPhoneState != 0 ? QStringLiteral("对方用手机登录，不能接收文件夹！\r\n")
+                                             : QStringLiteral("对方不在线，不能发送文件夹！\r\n"));
+      }
+      return false;
+    }
+  }
+  const QString folder = QDir::cleanPath(path);
+  if (folder == u"/" || folder.isEmpty()) {
+    if (showRefusals) AppendNotice(QStringLiteral("不支持根目录发送，请重新选择文件夹！\r\n"));
+    return false;
+  }
+  const std::int64_t size = FolderSize(folder);
+  if (size > kMaxFolderBytes) {
+    AppendNotice(QStringLiteral("“%1”文件夹超过8G，无法发送\r\n").arg(PathBaseName(folder)));
+    return false;
+  }
+  if (size == 0) {
+    AppendNotice(QStringLiteral("“%1”文件夹为空，无法发送\r\n").arg(PathBaseName(folder)));
+    return false;
+  }
+  group ? SendMultiFolder(size, folderId, folder) : SendSingleFolder(size, folderId, folder);
+  ShowFilePage();
+  return true;
+}
+
+void CChatDlg::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path) {
+  const std::uint32_t own = OwnId();
+  const auto peerId = static_cast<std::uint32_t>(m_chat.PeerId());
+  const std::int32_t visitorType = m_chat.VisitorType();
+  const bool appVisitor = m_chat.Kind() == ChatKind::Visitor && (visitorType == 3 || visitorType == 4);
+  if (IsSessionReady()) {
+    const ContactInfo peer = Contact(peerId);
+    if ((peer.m_nState == 1 || peer.m_nState == 2) && peer.m_nPhoneState == 2 && m_chat.State().created)
+      ShowNoShakeTip(QStringLiteral("对方手机电脑同时在线，可选择发送离线文件给手机。"));
+    if (peer.m_nState == 0 || appVisitor) {
+      SendSingleOfflineFile(size, fileId, path);
+      return;
+    }
+  }
+  if (!SendFileRequest(path, own, peerId, fileId)) {
+    AppendNotice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(path)));
+    return;
+  }
+  GetFileTransferList().Add(NewFileTask(own, peerId, fileId, size, path));
+  auto record = std::make_unique<FileTransferItem>();
+  record->fileId = fileId;
+  record->path = path;
+  record->fileName = PathBaseName(path);
+  record->size = size;
+  record->outgoing = 1;
+  record->senderId = own;
+  record->receiverId = peerId;
+  record->icon = FileTypeIcon(path);
+  InsertFileItem(std::move(record));
+  m_chat.State().noTransferYet = false;
+}
+
+void CChatDlg::SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path) {
+  if (!IsSessionReady()) {
+    ChatPromptDialogs(this).Ask(QStringLiteral("离线文件传输服务器不存在！"), QStringLiteral("提示"), 0);
+    return;
+  }
+  const std::uint32_t own = OwnId();
+  const auto peerId = static_cast<std::uint32_t>(m_chat.PeerId());
+  GetFileTransferList().Add(NewFileTask(own, peerId, fileId, size, path));
+  auto record = std::make_unique<FileTransferItem>();
+  record->fileId = fileId;
+  record->path = path;
+  record->fileName = PathBaseName(path);
+  record->size = size;
+  record->outgoing = 1;
+  record->state = FileItemState::kRunning;
+  record->offline = 1;
+  record->senderId = own;
+  record->receiverId = peerId;
+  record->icon = FileTypeIcon(path);
+  InsertFileItem(std::move(record));
+  m_chat.State().noTransferYet = false;
+  auto job = std::make_shared<SessionRecord>();
+  job->ownId = own;
+  job->fileId = fileId;
+  job->path = path;
+  job->size = static_cast<std::uint64_t>(size);
+  job->receivers = {peerId};
+  job->kind = 1;
+  job->computeMd5 = true;
+  GetOfflineUploadList().Add(job);
+  TransferEngine::Current().StartOfflineSend(job);
+}
+
+HTREEITEM CChatDlg::AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
+                                    bool folder) {
+  m_chat.State().noTransferYet = false;
+  MultiFileNode root;
+  root.fileId = fileId;
+  root.size = size;
+  root.path = path;
+  root.isFolder = folder ? 1 : 0;
+  const QString offlineGroup = !folder && IsSessionReady() ? QStringLiteral("发送离线文件")
+                                                           : QStringLiteral("未发送");
+  return m_transferTree->AddFile(root, FileCaption(path, size), offlineGroup);
+}
+
+void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path,
+                             bool offline) {
+  if (!m_transferTree) return;
+  const std::uint32_t own = OwnId();
+  const bool serverKnown = IsSessionReady();
+  const HTREEITEM root = AddTransferFile(fileId, size, path, false);
+  const QString caption = FileCaption(path, size);
+  // Only the receivers the service lets the user send files to.
+  const std::vector<std::int32_t>& allowed = AllowedReceivers();
+  const bool restricted = !SendRightNotice().isEmpty() || !allowed.empty();
+  std::vector<std::uint32_t> online;
+  std::vector<std::uint32_t> offlineIds;
+  for (const ContactInfo& member : MemberRecords()) {
+    if (member.m_nId == m_chat.OwnId()) continue;
+    if (restricted && std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
+    const auto id = static_cast<std::uint32_t>(member.m_nId);
+    const bool isOnline = member.m_nState != 0 && !offline;
+    m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting
+                                                                     : TransferGroup::kOffline),
+                                member.m_strName, isOnline ? TransferImage::kOnline : TransferImage::kOffline, id);
+    (isOnline ? online : offlineIds).push_back(id);
+  }
+  for (std::uint32_t id : online) {
+    auto task = NewFileTask(own, id, fileId, size, path);
+    task->group = 1;
+    task->groupCreatorId = static_cast<std::uint32_t>(m_chat.CreatorId());
+    task->groupChatId = static_cast<std::uint32_t>(m_chat.ChatId());
+    GetFileTransferList().Add(task);
+  }
+  if (!serverKnown) {
+    const QByteArray text =
+        QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption).toUtf8();
+    for (std::uint32_t id : offlineIds)
+      ::SendChatMessage(1, own, {id}, {}, text, FontRecordOf(Font(), false).ToBytes(), 74);
+  }
+  if (!online.empty()) {
+    SendFileNotice(online, MemberListWithOwn(), path, fileId,
+                   static_cast<std::uint32_t>(m_chat.CreatorId()),
+                   static_cast<std::uint32_t>(m_chat.ChatId()), own);
+  }
+  std::int32_t rowId = 0;
+  if ((!online.empty() && !offline) || serverKnown) {
+    FileLogRow row;
+    row.sender = static_cast<std::int32_t>(own);
+    std::vector<std::uint32_t> partners;
+    if (serverKnown) {
+      for (std::int32_t id : m_chat.Members())
+        partners.push_back(static_cast<std::uint32_t>(id));
+    } else {
+      partners = online;
+    }
+    row.partner = JoinIds(partners);
+    row.type = 1;
+    row.fileId = fileId;
+    row.fileName = path;
+    row.fileSize = size;
+    row.logTime = ChatClock::Now();
+    rowId = InsertFileLog(row);
+  }
+  if (serverKnown && !offlineIds.empty()) {
+    auto upload = NewFileTask(own, 0, fileId, size, path);
+    upload->group = 1;
+    upload->groupCreatorId = static_cast<std::uint32_t>(m_chat.CreatorId());
+    upload->groupChatId = static_cast<std::uint32_t>(m_chat.ChatId());
+    GetFileTransferList().Add(upload);
+    auto job = std::make_shared<SessionRecord>();
+    job->ownId = own;
+    job->fileId = fileId;
+    job->path = path;
+    job->size = static_cast<std::uint64_t>(size);
+    job->receivers = offlineIds;
+    job->kind = 1;
+    job->computeMd5 = true;
+    GetOfflineUploadList().Add(job);
+    TransferEngine::Current().StartOfflineSend(job);
+    m_offlineReceivers.emplace_back(fileId, offlineIds);
+  }
+  RefreshAllFileGroups();
+  if (rowId != 0) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> members;
+    for (std::int32_t id : m_chat.Members())
+      members.emplace_back(id, 0);
+    AddFileResult(fileId, rowId, caption, members);
+  }
+}
+
+void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
+  const std::uint32_t own = OwnId();
+  const auto peerId = static_cast<std::uint32_t>(m_chat.PeerId());
+  if (Contact(peerId).m_nState == 0) return;
+  if (!SendFolderRequest(path, size, own, peerId, folderId)) return;
+  auto task = std::make_shared<FolderTransferTask>();
+  task->ownId = own;
+  task->peerId = peerId;
+  task->folderId = folderId;
+  task->totalSize = static_cast<std::uint64_t>(size);
+  task->folderPath = path;
+  task->direction = 1;
+  GetFolderTransferList().Add(task);
+  auto record = std::make_unique<FileTransferItem>();
+  record->fileId = folderId;
+  record->path = path;
+  record->fileName = PathBaseName(path);
+  record->size = size;
+  record->outgoing = 1;
+  record->isFolder = 1;
+  record->senderId = own;
+  record->receiverId = peerId;
+  InsertFileItem(std::move(record));
+  m_chat.State().noTransferYet = false;
+}
+
+void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
+  if (!m_transferTree) return;
+  const std::uint32_t own = OwnId();
+  const HTREEITEM root = AddTransferFile(folderId, size, path, true);
+  const QString caption = FileCaption(path, size);
+  const std::vector<std::int32_t>& allowed = AllowedReceivers();
+  const bool restricted = !SendRightNotice().isEmpty() || !allowed.empty();
+  std::vector<std::uint32_t> online;
+  std::vector<std::uint32_t> offlineIds;
+  for (const ContactInfo& member : MemberRecords()) {
+    if (member.m_nId == m_chat.OwnId()) continue;
+    if (restricted && std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
+    const auto id = static_cast<std::uint32_t>(member.m_nId);
+    const bool isOnline = member.m_nState != 0;
+    m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting
+                                                                     : TransferGroup::kOffline),
+                                member.m_strName, isOnline ? TransferImage::kOnline : TransferImage::kOffline, id);
+    (isOnline ? online : offlineIds).push_back(id);
+  }
+  for (std::uint32_t id : online) {
+    auto task = std::make_shared<FolderTransferTask>();
+    task->ownId = own;
+    task->peerId = id;
+    task->folderId = folderId;
+    task->totalSize = static_cast<std::uint64_t>(size);
+    task->folderPath = path;
+    task->direction = 1;
+    task->group = 1;
+    task->groupCreatorId = static_cast<std::uint32_t>(m_chat.CreatorId());
+    task->groupChatId = static_cast<std::uint32_t>(m_chat.ChatId());
+    GetFolderTransferList().Add(task);
+  }
+  const QByteArray text =
+      QStringLiteral("对方发送“%1”文件夹给您，您当时电脑未在线，未接收").arg(caption).toUtf8();
+  for (std::uint32_t id : offlineIds)
+    ::SendChatMessage(1, own, {id}, {}, text, FontRecordOf(Font(), false).ToBytes(), 74);
+  std::int32_t rowId = 0;
+  if (!online.empty()) {
+    SendFolderNotice(path, static_cast<std::uint64_t>(size), folderId,
+                     static_cast<std::uint32_t>(m_chat.CreatorId()),
+                     static_cast<std::uint32_t>(m_chat.ChatId()), own, online, offlineIds);
+    FileLogRow row;
+    row.sender = static_cast<std::int32_t>(own);
+    row.partner = JoinIds(online);
+    row.type = 1;
+    row.fileId = folderId;
+    row.fileName = path;
+    row.fileSize = size;
+    row.logTime = ChatClock::Now();
+    rowId = InsertFileLog(row);
+  }
+  RefreshAllFileGroups();
+  if (rowId != 0) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> members;
+    for (std::int32_t id : m_chat.Members())
+      members.emplace_back(id, 0);
+    AddFileResult(folderId, rowId, QStringLiteral("夹") + caption, members);
+  }
+}
+
+void CChatDlg::dragEnterEvent(QDragEnterEvent* event) {
+  // Every window takes the drop; one that cannot send files says why when it lands.
+  const QMimeData* data = event->mimeData();
+  if (data && data->hasUrls()) event->acceptProposedAction();
+}
+
+void CChatDlg::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  if (const QMimeData* data = event->mimeData()) {
+    for (const QUrl& url : data->urls())
+      if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  event->acceptProposedAction();
+  if (!paths.isEmpty()) OnDropFiles(paths);
+}

@@ -1,0 +1,514 @@
+// Files and folders in a conversation window, with a stand-in transfer engine that records
+// what the window starts: dropped files and folders offered to bob with consecutive ids and
+// run to their end by his answers and the progress the main window passes on; a group send
+// with the members online and offline, with and without the offline-file server; cancelling
+// a file of the transfer tree; receiving an offer through the card's words; and pictures of
+// the file page in each state.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ChatClock.h"
+#include "ChatDlg.h"
+#include "ChatFileDialogs.h"
+#include "ChatWindowsForMainWindow.h"
+#include "Communicate.h"
+#include "FileCardLayout.h"
+#include "FileControl.h"
+#include "FileIdCounter.h"
+#include "GeneratedSkin.h"
+#include "KnownPeople.h"
+#include "OfflineUploadList.h"
+#include "QueuedRequests.h"
+#include "RestrictionState.h"
+#include "RichEditCtrlEx.h"
+#include "SignInValues.h"
+#include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+#include "StatementSupport.h"
+#include "TransferEngine.h"
+#include "TransferList.h"
+#include "TransferTree.h"
+#include "contactviews/dialogs/PanePrompts.h"
+
+namespace {
+
+constexpr std::int64_t kNow = 1'800'000'000;
+constexpr std::uint32_t kChatId = 1'700'000'001;
+
+class QuietPrompts : public PanePrompts {
+ public:
+  QuietPrompts() { PanePrompts::Register(this); }
+  ~QuietPrompts() override { PanePrompts::Register(nullptr); }
+  void Notify(QWidget*, const QString& text, int) override { shown << text; }
+  bool Ask(QWidget*, const QString& text, int) override {
+    shown << text;
+    return false;
+  }
+  QStringList shown;
+};
+
+// Records every thread the windows start.
+class RecordingEngine : public TransferEngine {
+ public:
+  RecordingEngine() { TransferEngine::Register(this); }
+  ~RecordingEngine() override { TransferEngine::Register(nullptr); }
+  void StartFile(std::shared_ptr<FileTransferTask> task) override { files.push_back(task); }
+  void StartFolder(std::shared_ptr<FolderTransferTask> task) override { folders.push_back(task); }
+  void StartOfflineSend(std::shared_ptr<SessionRecord> job) override { uploads.push_back(job); }
+  void StartOfflineUpdate(std::shared_ptr<SessionRecord> job) override { updates.push_back(job); }
+  void StartOfflineReceive(std::shared_ptr<FileTransferTask> task) override {
+    downloads.push_back(task);
+  }
+  std::vector<std::shared_ptr<FileTransferTask>> files, downloads;
+  std::vector<std::shared_ptr<FolderTransferTask>> folders;
+  std::vector<std::shared_ptr<SessionRecord>> uploads, updates;
+};
+
+class ScriptedDialogs : public ChatFileDialogs {
+ public:
+  ScriptedDialogs() { ChatFileDialogs::Register(this); }
+  ~ScriptedDialogs() override { ChatFileDialogs::Register(nullptr); }
+  QStringList ChooseFiles(QWidget*) override { return files; }
+  QString ChooseFolder(QWidget*, const QString&) override { return folder; }
+  QString ChooseSavePath(QWidget*, const QString& proposed) override {
+    proposals << proposed;
+    return savePath;
+  }
+  void OpenFile(const QString& path) override { opened << path; }
+  void ShowInFolder(const QString& path, bool) override { shown << path; }
+  QStringList files, proposals, opened, shown;
+  QString folder, savePath;
+};
+
+struct Sent {
+  std::uint16_t command = 0;
+  std::uint32_t a = 0, b = 0, c = 0;  // the first three numbers of the body
+};
+
+std::vector<Sent> TakeSent() {
+  std::vector<Sent> sent;
+  for (const QueuedRequest& r : TakeQueuedRequests()) {
+    Sent s;
+    s.command = r.command;
+    if (r.body.size() >= 12) {
+      s.a = LoadU32BE(r.body.data());
+      s.b = LoadU32BE(r.body.data() + 4);
+      s.c = LoadU32BE(r.body.data() + 8);
+    }
+    sent.push_back(s);
+  }
+  return sent;
+}
+
+std::vector<std::uint16_t> Commands(const std::vector<Sent>& sent) {
+  std::vector<std::uint16_t> commands;
+  for (const Sent& s : sent)
+    commands.push_back(s.command);
+  return commands;
+}
+
+class ChatFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_account.Ready());
+    ASSERT_TRUE(m_dir.isValid());
+    SendQueue.Clear();
+    LoginResultCode.store(1);
+    for (int kind = 1; kind <= 4; ++kind)
+      RestrictionState::ReplaceSet(kind, {});
+    ChatClock::Set([] { return kNow; });
+    FileIdCounter::Set(0);
+    GetFileTransferList().Clear();
+    GetFolderTransferList().Clear();
+    GetOfflineUploadList().Clear();
+    m_previousMain = CCommunicate::Main();
+    m_main = std::make_shared<CCommunicate>();
+    CCommunicate::SetMain(m_main);
+  }
+  void TearDown() override {
+    CCommunicate::SetMain(m_previousMain);
+    ChatClock::Set({});
+    SendQueue.Clear();
+    LoginResultCode.store(0);
+    GetFileTransferList().Clear();
+    GetFolderTransferList().Clear();
+    GetOfflineUploadList().Clear();
+  }
+  void SetServerKnown(bool known) {
+    ServerTable table;
+    if (known) table.offlineFile = {0x7F000001, 12002};
+    m_main->SetServers(table);
+  }
+  QString MakeFile(const QString& name, int bytes) {
+    const QString path = m_dir.path() + u'/' + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(bytes, 'x'));
+    return path;
+  }
+  CChatDlg* OpenWithBob() {
+    ChatDlgSetup setup;
+    setup.ownId = kAlice;
+    setup.peerId = kBob;
+    return m_windows.Window(m_windows.CreateChatDlg(setup));
+  }
+  CChatDlg* OpenMulti(std::vector<std::int32_t> members) {
+    ChatDlgSetup setup;
+    setup.ownId = kAlice;
+    setup.multiPerson = true;
+    setup.creatorId = kAlice;
+    setup.chatId = static_cast<std::int32_t>(kChatId);
+    setup.members = {kAlice, static_cast<std::int32_t>(kChatId)};
+    setup.members.insert(setup.members.end(), members.begin(), members.end());
+    return m_windows.Window(m_windows.CreateChatDlg(setup));
+  }
+  static std::vector<FileTransferItem*> Records(CChatDlg* window) {
+    std::vector<FileTransferItem*> records;
+    for (HTREEITEM item : window->FileList()->ItemsInOrder())
+      records.push_back(window->FileList()->Record(item));
+    return records;
+  }
+  // The texts of a file's six groups and of the receivers under each.
+  static std::vector<QStringList> TreeTexts(CTransferTree* tree, HTREEITEM root) {
+    std::vector<QStringList> groups;
+    for (HTREEITEM group : tree->Children(root)) {
+      QStringList texts{tree->GetItemText(group)};
+      for (HTREEITEM receiver : tree->Children(group))
+        texts << tree->GetItemText(receiver);
+      groups.push_back(texts);
+    }
+    return groups;
+  }
+  // Clicks the word of the card at the row.
+  static void ClickWord(CFileControl* list, HTREEITEM item, int code) {
+    QRect row;
+    ASSERT_TRUE(list->GetItemRect(item, &row, false));
+    const FileCardGeometry card = PlaceFileCard(row, 0);
+    const CardFace face = DescribeFileCard(*list->Record(item), false);
+    for (const CardWord& word : face.words) {
+      if (word.code != code) continue;
+      const QRect box = CardWordRect(card, word);
+      PressMouse(list->viewport(), QPoint(box.left() + 2, box.center().y()));
+      ReleaseMouse(list->viewport(), QPoint(box.left() + 2, box.center().y()));
+      return;
+    }
+    ADD_FAILURE() << "no word with code " << code;
+  }
+  static void Shoot(QWidget* widget, const QString& name) {
+    ProcessEvents();
+    SaveScreenshot(widget->grab().toImage(), name);
+  }
+
+  SignedInAccount m_account;
+  GeneratedSkin m_skin;
+  KnownPeople m_people;
+  QuietPrompts m_prompts;
+  RecordingEngine m_engine;
+  ScriptedDialogs m_dialogs;
+  ChatWindowsForMainWindow m_windows;
+  QTemporaryDir m_dir;
+  std::shared_ptr<CCommunicate> m_main;
+  std::shared_ptr<CCommunicate> m_previousMain;
+};
+
+TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToTheirEnd) {
+  SetServerKnown(false);
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  const QString a = MakeFile(QStringLiteral("a.txt"), 2048);
+  const QString b = MakeFile(QStringLiteral("b.bin"), 1024);
+  MakeFile(QStringLiteral("docs/inner/c.txt"), 1500);
+  const QString docs = m_dir.path() + QStringLiteral("/docs");
+  window->OnDropFiles({a, docs, b});
+  std::vector<Sent> sent = TakeSent();
+  ASSERT_EQ(Commands(sent), (std::vector<std::uint16_t>{25, 25, 49}));
+  const std::uint32_t first = static_cast<std::uint32_t>(kNow);
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i].a, static_cast<std::uint32_t>(kAlice));
+    EXPECT_EQ(sent[i].b, static_cast<std::uint32_t>(kBob));
+    EXPECT_EQ(sent[i].c, first + i) << i;
+  }
+  std::vector<FileTransferItem*> records = Records(window);
+  ASSERT_EQ(records.size(), 3u);
+  for (FileTransferItem* r : records) {
+    EXPECT_EQ(r->state, FileItemState::kOffered);
+    EXPECT_EQ(r->outgoing, 1);
+  }
+  EXPECT_EQ(records[2]->isFolder, 1);
+  EXPECT_EQ(records[2]->size, 1500);
+  EXPECT_EQ(window->RightTab(), 2);
+  EXPECT_TRUE(window->FileTabMarked());
+  EXPECT_TRUE(window->FileList()->isVisible() || !window->isVisible());
+  Shoot(window->FileList(), QStringLiteral("chat_files_offered"));
+
+  // A second drop in the same second follows on.
+  window->OnDropFiles({a});
+  sent = TakeSent();
+  ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{25});
+  EXPECT_EQ(sent[0].c, first + 3);
+
+  // Bob accepts (the main window passes the answer on), the transfers report progress and end.
+  for (std::uint32_t id = first; id < first + 3; ++id)
+    window->PostFileItemState(id, FileItemState::kRunning, kAlice, kBob, QString());
+  window->UpdateFileListProgress(first, kAlice, kBob, 50, 1024, QString());
+  records = Records(window);
+  EXPECT_EQ(records[0]->state, FileItemState::kRunning);
+  EXPECT_EQ(records[0]->bytesDone, 1024);
+  Shoot(window->FileList(), QStringLiteral("chat_files_running"));
+  for (std::uint32_t id = first; id < first + 3; ++id)
+    window->UpdateFileListProgress(id, kAlice, kBob, 100, 0, QString());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(records[static_cast<std::size_t>(i)]->state, FileItemState::kDone);
+    EXPECT_EQ(records[static_cast<std::size_t>(i)]->live, 0);
+  }
+  EXPECT_EQ(records[3]->state, FileItemState::kOffered);  // the second drop is still offered
+  EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
+                                      QStringLiteral("SELECT count(*) FROM filelognew WHERE type=1 "
+                                                     "AND sender=1 AND partner='5'")),
+            3);
+  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("成功发送文件a.txt（2.00KB）。")));
+  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("成功发送文件夹docs（1.46KB）。")));
+  Shoot(window->FileList(), QStringLiteral("chat_files_done"));
+}
+
+TEST_F(ChatFilesTest, ResultsForAnItemFollowItsStateAndItsKeys) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* name;
+    int before;
+    int reported;
+    std::uint32_t sender;  // the key the result names
+    int after;
+    bool live;
+  };
+  const Case cases[] = {
+      {"refused while waiting", 0, 3, kBob, 3, false},
+      {"cancelled while running", 1, 3, kBob, 5, false},
+      {"failed", 1, 4, kBob, 4, false},
+      {"accepted", 0, 1, kBob, 1, true},
+      // Another sender's file of the same id is not this item's.
+      {"someone else's file", 0, 3, kCarol, 0, true},
+  };
+  std::uint32_t id = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++id;
+    window->AddIncomingFileItem(id, m_dir.path() + QStringLiteral("/x.txt"), 10, kBob, kAlice,
+                                false, false);
+    FileTransferItem* record = Records(window).back();
+    record->state = c.before;
+    window->PostFileItemState(id, c.reported, c.sender, kAlice, QString());
+    EXPECT_EQ(record->state, c.after);
+    EXPECT_EQ(record->live != 0, c.live);
+  }
+  // A finished item keeps its state.
+  FileTransferItem* record = Records(window).back();
+  record->state = FileItemState::kRunning;
+  window->UpdateFileListProgress(id, kBob, kAlice, 100, 10, QString());
+  ASSERT_EQ(record->state, FileItemState::kDone);
+  window->PostFileItemState(id, 4, kBob, kAlice, QString());
+  EXPECT_EQ(record->state, FileItemState::kDone);
+  // The received file is logged as received.
+  EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
+                                      QStringLiteral("SELECT type FROM filelognew WHERE sender=5")),
+            0);
+}
+
+TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes) {
+  SetServerKnown(true);
+  CChatDlg* window = OpenMulti({kBob, kErin});
+  ASSERT_NE(window, nullptr);
+  const QString path = MakeFile(QStringLiteral("plan.doc"), 3000);
+  ASSERT_TRUE(window->SendFile(42, path, true));
+  const std::vector<Sent> sent = TakeSent();
+  ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{33});
+  CTransferTree* tree = window->TransferTree();
+  ASSERT_NE(tree, nullptr);
+  const HTREEITEM root = tree->FindRoot(42);
+  ASSERT_NE(root, HTREEITEM{});
+  EXPECT_EQ(tree->GetItemText(root), QStringLiteral("plan.doc(2.93KB)"));
+  const std::vector<QStringList> groups = TreeTexts(tree, root);
+  ASSERT_EQ(groups.size(), 6u);
+  EXPECT_EQ(groups[0], (QStringList{QStringLiteral("等待接收\n(1)"), QStringLiteral("bob")}));
+  EXPECT_EQ(groups[1], QStringList{QStringLiteral("发送中\n(0)")});
+  EXPECT_EQ(groups[5], (QStringList{QStringLiteral("发送离线文件\n(1)"), QStringLiteral("erin")}));
+  ASSERT_EQ(GetOfflineUploadList().Size(), 1u);
+  const auto job = GetOfflineUploadList().Find(kAlice, 42);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->receivers, std::vector<std::uint32_t>{kErin});
+  EXPECT_TRUE(job->computeMd5);
+  ASSERT_EQ(m_engine.uploads.size(), 1u);
+  EXPECT_EQ(m_engine.uploads[0], job);
+  EXPECT_TRUE(GetFileTransferList().Find(1, kBob, 42, kAlice));
+  EXPECT_EQ(SignedInAccount::QueryText(MainDatabasePath(),
+                                       QStringLiteral("SELECT partner FROM filelognew WHERE fileid=42")),
+            QStringLiteral("5,8"));
+  // The members' results are kept for the conversation's log.
+  EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
+                                      QStringLiteral("SELECT count(*) FROM file_resultlog")),
+            1);
+  tree->resize(260, 400);
+  Shoot(tree, QStringLiteral("chat_transfer_tree_sent"));
+
+  // Bob's progress and his result move him; the upload's progress shows behind erin.
+  window->SetFileItemResult(42, 2, kBob);
+  window->UpdateFileProgress(42, kBob, 50, 1500, false);
+  window->UpdateFileProgress(42, 0, 40, 1200, true);
+  std::vector<QStringList> now = TreeTexts(tree, root);
+  EXPECT_EQ(now[1], (QStringList{QStringLiteral("发送中\n(1)"), QStringLiteral("bob\n(1.46KB/2.93KB_50%)")}));
+  EXPECT_EQ(now[5][1], QStringLiteral("erin\n(1.17KB/2.93KB_40%)"));
+  Shoot(tree, QStringLiteral("chat_transfer_tree_progress"));
+  window->UpdateFileProgress(42, kBob, 100, 3000, false);
+  window->UpdateFileProgress(42, 0, 100, 3000, true);
+  now = TreeTexts(tree, root);
+  EXPECT_EQ(now[1], QStringList{QStringLiteral("发送中\n(0)")});
+  EXPECT_EQ(now[2], (QStringList{QStringLiteral("接收成功\n(1)"), QStringLiteral("bob")}));
+  EXPECT_EQ(now[5][1], QStringLiteral("erin\n(100%)"));
+  const std::vector<Sent> ready = TakeSent();
+  EXPECT_EQ(Commands(ready), std::vector<std::uint16_t>{43});
+  Shoot(tree, QStringLiteral("chat_transfer_tree_done"));
+}
+
+TEST_F(ChatFilesTest, WithoutTheServerAnOfflineMemberIsToldAndTheSixthGroupReadsNotSent) {
+  SetServerKnown(false);
+  CChatDlg* window = OpenMulti({kBob, kErin});
+  ASSERT_NE(window, nullptr);
+  const QString path = MakeFile(QStringLiteral("plan.doc"), 3000);
+  ASSERT_TRUE(window->SendFile(43, path, true));
+  const std::vector<QueuedRequest> requests = TakeQueuedRequests();
+  std::vector<std::uint16_t> commands;
+  for (const QueuedRequest& r : requests)
+    commands.push_back(r.command);
+  // The missed-file message to erin, then the offer to bob.
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands.front(), 74);
+  EXPECT_EQ(commands.back(), 33);
+  CTransferTree* tree = window->TransferTree();
+  const std::vector<QStringList> groups = TreeTexts(tree, tree->FindRoot(43));
+  EXPECT_EQ(groups[5], (QStringList{QStringLiteral("未发送\n(1)"), QStringLiteral("erin")}));
+  EXPECT_EQ(GetOfflineUploadList().Size(), 0u);
+  EXPECT_TRUE(m_engine.uploads.empty());
+  EXPECT_EQ(SignedInAccount::QueryText(MainDatabasePath(),
+                                       QStringLiteral("SELECT partner FROM filelognew WHERE fileid=43")),
+            QStringLiteral("5"));
+}
+
+TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
+  SetServerKnown(true);
+  CChatDlg* window = OpenMulti({kBob, kDave, kErin});
+  ASSERT_NE(window, nullptr);
+  const QString path = MakeFile(QStringLiteral("plan.doc"), 3000);
+  ASSERT_TRUE(window->SendFile(44, path, true));
+  TakeSent();
+  CTransferTree* tree = window->TransferTree();
+  const HTREEITEM root = tree->FindRoot(44);
+  window->SetFileItemResult(44, 2, kDave);  // dave is receiving
+  tree->SelectItem(root);
+  const std::vector<TransferMenuItem> menu = window->TransferMenuOfSelection();
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(menu[0].command, TransferCommand::kCancelRoot);
+  ASSERT_TRUE(window->OnTransferCommand(TransferCommand::kCancelRoot));
+  const std::vector<Sent> sent = TakeSent();
+  ASSERT_EQ(Commands(sent), (std::vector<std::uint16_t>{27, 27}));
+  EXPECT_EQ(sent[0].c, 44u);
+  const auto job = GetOfflineUploadList().Find(kAlice, 44);
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(job->cancel.IsSet());
+  EXPECT_TRUE(GetFileTransferList().Find(1, kBob, 44, kAlice)->cancel.IsSet());
+  EXPECT_TRUE(GetFileTransferList().Find(1, kDave, 44, kAlice)->cancel.IsSet());
+  const std::vector<QStringList> groups = TreeTexts(tree, root);
+  EXPECT_EQ(groups[4], (QStringList{QStringLiteral("取消传输\n(3)"), QStringLiteral("bob"),
+                                    QStringLiteral("dave"), QStringLiteral("erin")}));
+  tree->SelectItem(root);
+  const std::vector<TransferMenuItem> after = window->TransferMenuOfSelection();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].text, QStringLiteral("关闭"));
+  tree->resize(260, 400);
+  Shoot(tree, QStringLiteral("chat_transfer_tree_cancelled"));
+  // Closing the last file leaves the file page.
+  ASSERT_TRUE(window->OnTransferCommand(TransferCommand::kCloseRoot));
+  EXPECT_EQ(tree->GetCount(), 0);
+  EXPECT_EQ(window->RightTab(), 1);
+  EXPECT_FALSE(window->FileTabMarked());
+}
+
+TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  MakeFile(QStringLiteral("report.txt"), 5);
+  MakeFile(QStringLiteral("report(1).txt"), 5);
+  const QString offered = m_dir.path() + QStringLiteral("/report.txt");
+  for (std::uint32_t id : {7u, 8u}) {
+    auto task = std::make_shared<FileTransferTask>();
+    task->ownId = kAlice;
+    task->peerId = kBob;
+    task->fileId = id;
+    task->size = 4096;
+    task->direction = 0;
+    GetFileTransferList().Add(task);
+    window->AddIncomingFileItem(id, offered, 4096, kBob, kAlice, false, false);
+  }
+  CFileControl* list = window->FileList();
+  ASSERT_TRUE(list->isVisible());
+  const std::vector<HTREEITEM> items = list->ItemsInOrder();
+  ASSERT_EQ(items.size(), 2u);
+  Shoot(list, QStringLiteral("chat_files_incoming"));
+
+  ClickWord(list, items[0], FileButton::kAccept);
+  std::vector<Sent> sent = TakeSent();
+  ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{29});
+  EXPECT_EQ(sent[0].a, static_cast<std::uint32_t>(kAlice));
+  EXPECT_EQ(sent[0].b, static_cast<std::uint32_t>(kBob));
+  EXPECT_EQ(sent[0].c, 7u);
+  ASSERT_EQ(m_engine.files.size(), 1u);
+  EXPECT_EQ(m_engine.files[0]->path, m_dir.path() + QStringLiteral("/report(2).txt"));
+  EXPECT_EQ(list->Record(items[0])->state, FileItemState::kRunning);
+
+  ClickWord(list, items[1], FileButton::kRefuse);
+  sent = TakeSent();
+  ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{27});
+  EXPECT_EQ(list->Record(items[1])->state, FileItemState::kRefusedByUser);
+  EXPECT_TRUE(GetFileTransferList().Find(0, kBob, 8, kAlice)->cancel.IsSet());
+  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("拒绝接收report.txt文件，文件传输失败。")));
+  Shoot(list, QStringLiteral("chat_files_accepted_and_refused"));
+
+  // Closing the refused card, then the received one, returns the panel to its first page.
+  ClickWord(list, items[1], FileButton::kClose);
+  EXPECT_EQ(list->GetCount(), 1);
+  window->UpdateFileListProgress(7, kBob, kAlice, 100, 4096, m_engine.files[0]->path);
+  ClickWord(list, items[0], FileButton::kOpen);
+  EXPECT_EQ(m_dialogs.opened, QStringList{m_dir.path() + QStringLiteral("/report(2).txt")});
+  ClickWord(list, items[0], FileButton::kCloseReceived);
+  EXPECT_EQ(list->GetCount(), 0);
+  EXPECT_EQ(window->RightTab(), 1);
+}
+
+TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) {
+  ChatDlgSetup setup;
+  setup.ownId = kAlice;
+  setup.peerId = kBob;
+  setup.hidden = true;
+  const HWND handle = m_windows.CreateChatDlg(setup);
+  CChatDlg* window = m_windows.Window(handle);
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(window->Conversation().State().created);
+  window->AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/a.txt"), 10, kBob, kAlice, true,
+                              false);
+  ASSERT_EQ(window->PendingFileItems().size(), 1u);
+  window->PostFileItemState(9, 8, kBob, kAlice, QString());
+  // The notice waits with the item.
+  EXPECT_EQ(window->QueuedNoticeCount(), 1);
+  m_windows.ShowAndActivate(handle);
+  EXPECT_TRUE(window->PendingFileItems().empty());
+  ASSERT_EQ(window->FileList()->GetCount(), 1);
+  EXPECT_EQ(window->RightTab(), 2);
+}
+
+}  // namespace
