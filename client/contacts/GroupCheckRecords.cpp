@@ -158,6 +158,40 @@ bool CGroupCheckRecords::SetMessageHandled(std::int32_t recordId, std::int32_t t
   return written;
 }
 
+namespace {
+
+bool IsGroupRecord(const VerifyMessage& record) {
+  return record.type >= 31 && record.type <= 50;
+}
+
+void DeleteStored(const VerifyMessage& record) {
+  if (IsGroupRecord(record))
+    DeleteFriendLog(static_cast<std::uint32_t>(record.id));
+  else
+    DeleteFriendRequests(record.partner, record.type, record.groupsid, record.logtime);
+}
+
+}  // namespace
+
+void CGroupCheckRecords::Dismiss(const VerifyMessage& request) {
+  const auto record = std::find_if(m_records.begin(), m_records.end(), [&](const VerifyMessage& m) {
+    return m.partner == request.partner && m.logtime == request.logtime &&
+           m.type == request.type && m.groupsid == request.groupsid;
+  });
+  DeleteStored(request);
+  if (record == m_records.end()) return;
+  m_records.erase(record);
+  Changed();
+}
+
+void CGroupCheckRecords::DismissAll() {
+  for (const VerifyMessage& record : m_records)
+    if (IsGroupRecord(record)) DeleteStored(record);
+  DeleteFriendRequests(0, 0, 0, 0);
+  m_records.clear();
+  Changed();
+}
+
 bool CGroupCheckRecords::HandleCheckResult(std::uint16_t result, std::uint32_t key,
                                            std::uint16_t answer, std::uint32_t userId) {
   bool written = false;

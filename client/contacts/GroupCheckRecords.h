@@ -68,6 +68,13 @@ class CGroupCheckRecords {
   bool HandleCheckResult(std::uint16_t result, std::uint32_t key, std::uint16_t answer,
                          std::uint32_t userId);
 
+  // The user dismissed the request: the first record of the same partner, time, type and
+  // group leaves the list and its stored row goes (friend_request.db for friend requests,
+  // friendlog for group records, which would come back at the next start otherwise).
+  void Dismiss(const VerifyMessage& request);
+  // Every request leaves the list and the store.
+  void DismissAll();
+
   int UnreadCount() const { return m_unread; }
   // Read at start: the friend requests of friend_request.db newest first, then the group
   // records of friendlog newest first; the unread count from setup.ini, or the number of

@@ -89,6 +89,8 @@ void CIncomingEvents::OpenMessageBox(int mode) {
     if (PendingNotices* pending = m_host.Pending())
       pending->TakeFirst([](const PendingNotice& notice) { return notice.key == u"绑定提醒"; });
     TipsCalls::Current().ShowBindAccountGuide();
+  } else if (mode == 0 && m_openWindow) {
+    m_openWindow();
   } else {
     Record(QStringLiteral("open the message box (mode %1)").arg(mode));
   }

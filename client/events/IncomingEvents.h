@@ -9,6 +9,8 @@
 // answers and notices (2108, to the friend routines). The calls and messages the event handling
 // does not handle yet keep their one line of the call record. UI thread.
 
+#include <functional>
+
 #include "IncomingEventCalls.h"
 #include "IncomingEventRouteStandIn.h"
 #include "IncomingMessages.h"
@@ -32,6 +34,8 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& incoming, CGroupCheckRecords& records);
 
   CMessageBoxStore& Store() { return m_store; }
+  // Mode 0 of OpenMessageBox: the message box window made or restored.
+  void SetMessageBoxWindow(std::function<void()> open) { m_openWindow = std::move(open); }
   CMessageBoxFileOffers& FileOffers() { return m_fileOffers; }
   CIncomingMessages& Messages() { return m_messages; }
 
@@ -77,4 +81,5 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CPersonalFolderCheck m_folderCheck;
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
+  std::function<void()> m_openWindow;
 };

@@ -5,6 +5,7 @@
 #include "ContactPaneCalls.h"
 #include "KivDlg.h"
 #include "RecentList.h"
+#include "TrayIconMainWindowCalls.h"
 #include "contactviews/bridges/ContactPanesForMainWindow.h"
 #include "contactviews/panes/RecentActions.h"
 
@@ -41,6 +42,10 @@ void MainWindowBoxHost::UpdateRecentItem(std::int32_t kind, std::int32_t fromId,
                                          std::int32_t groupSid, std::uint32_t time,
                                          const QString& text) {
   m_recent.RecordRecentMessage(kind, fromId, 0, groupSid, time, text);
+}
+
+void MainWindowBoxHost::HideMessageBoxTip() {
+  TrayIconMainWindowCalls::Current().HideMessageBoxTip();
 }
 
 void MainWindowBoxHost::OpenFriendVerifyList() {

@@ -1,7 +1,9 @@
 #pragma once
 // The message box's host in the program: the main window's pending notices and chat windows,
 // the contact directory's names, the own record, and the recent pane of the contact panes.
-// The message box window does not exist yet, so it is never open. UI thread.
+// Whether the message box window is open the program tells it. UI thread.
+
+#include <functional>
 
 #include "MessageBoxHost.h"
 
@@ -20,11 +22,14 @@ class MainWindowBoxHost final : public MessageBoxHost {
   void RepaintRecentPane() override;
   void UpdateRecentItem(std::int32_t kind, std::int32_t fromId, std::int32_t groupSid,
                         std::uint32_t time, const QString& text) override;
-  bool MessageBoxWindowOpen() override { return false; }
+  void SetWindowOpen(std::function<bool()> open) { m_windowOpen = std::move(open); }
+  bool MessageBoxWindowOpen() override { return m_windowOpen && m_windowOpen(); }
   void FlashMessageBoxWindow() override {}
+  void HideMessageBoxTip() override;
   void OpenFriendVerifyList() override;
 
  private:
   CRecentList& m_recent;
   const ContactPanesForMainWindow& m_panes;
+  std::function<bool()> m_windowOpen;
 };

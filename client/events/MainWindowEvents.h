@@ -7,6 +7,7 @@
 #include "IncomingEvents.h"
 #include "MainWindowBoxHost.h"
 #include "MainWindowIncomingHost.h"
+#include "MessageBoxWindowHolder.h"
 
 class MainWindowContacts;
 
@@ -18,9 +19,11 @@ class MainWindowEvents {
   MainWindowEvents& operator=(const MainWindowEvents&) = delete;
 
   CIncomingEvents& Events() { return m_events; }
+  MessageBoxWindowHolder& MessageBoxWindow() { return m_window; }
 
  private:
   MainWindowBoxHost m_host;
   MainWindowIncomingHost m_incomingHost;
   CIncomingEvents m_events;
+  MessageBoxWindowHolder m_window;
 };

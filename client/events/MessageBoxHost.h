@@ -32,4 +32,6 @@ class MessageBoxHost {
   // The recent pane opens its friend verification entry (the list of those messages).
   virtual void OpenFriendVerifyList() = 0;
   virtual void FlashMessageBoxWindow() = 0;
+  // Hides the message box's tray pop-up when it shows.
+  virtual void HideMessageBoxTip() = 0;
 };

@@ -91,6 +91,7 @@ const MsgBoxEntry* CMessageBoxStore::FindEntry(std::int32_t type, std::int32_t f
 
 MsgBoxEntry* CMessageBoxStore::FindEntry(std::int32_t type, std::int32_t firstId,
                                          std::int32_t secondId) {
+  ++m_changes;  // the caller may change the entry
   return const_cast<MsgBoxEntry*>(std::as_const(*this).FindEntry(type, firstId, secondId));
 }
 
@@ -102,6 +103,7 @@ MsgBoxEntry& CMessageBoxStore::AppendEntry(MsgBoxEntry entry) {
 }
 
 MsgBoxEntry& CMessageBoxStore::RaiseOrAddEntry(const MsgBoxEntry& fresh, std::int64_t time) {
+  ++m_changes;
   if (fresh.type != 3) {
     if (MsgBoxEntry* entry =
             FindEntry(fresh.type, fresh.type == 1 ? fresh.peerId : fresh.creatorId, fresh.chatId)) {
@@ -117,6 +119,7 @@ MsgBoxEntry& CMessageBoxStore::RaiseOrAddEntry(const MsgBoxEntry& fresh, std::in
 }
 
 void CMessageBoxStore::TouchEntry(std::int32_t entryId, std::int64_t time) {
+  ++m_changes;
   for (MsgBoxEntry& entry : m_entries) {
     if (entry.id == entryId) entry.lastTime = time;
   }
@@ -129,6 +132,7 @@ void CMessageBoxStore::RepaintRecentPane() {
 // ----- Loading -----
 
 void CMessageBoxStore::LoadMessageBox() {
+  ++m_changes;
   PQ_ASSERT_UI_THREAD();
   m_entries.clear();
   m_items.clear();
@@ -163,6 +167,7 @@ void CMessageBoxStore::LoadMessageBox() {
 
 void CMessageBoxStore::StoreMessageInBox(const ReceivedMessage& message, const QString& body,
                                          bool autoReply) {
+  ++m_changes;
   PQ_ASSERT_UI_THREAD();
   switch (message.kind) {
     case 1:
@@ -296,6 +301,7 @@ void CMessageBoxStore::StoreBroadcast(const ReceivedMessage& message, const QStr
 }
 
 void CMessageBoxStore::StoreSessionMemberNotice(const MemberChange& change) {
+  ++m_changes;
   PQ_ASSERT_UI_THREAD();
   const bool joined = change.kind == MemberChange::Kind::Joined;
   const std::int32_t creatorId = change.creatorId;
@@ -343,6 +349,7 @@ void CMessageBoxStore::AddNoticeToMessageBox(const QString& text, std::int32_t p
                                              const std::vector<std::int32_t>& ids,
                                              std::int64_t time, int kind, std::int32_t avatarIndex,
                                              const QString& body) {
+  ++m_changes;
   PQ_ASSERT_UI_THREAD();
   QStringList joined;
   for (std::int32_t id : ids)
@@ -415,6 +422,7 @@ int CMessageBoxStore::RemoveEntryAt(std::vector<MsgBoxEntry>::iterator position,
 bool CMessageBoxStore::RemoveMessageBoxEntry(std::int32_t type, std::int32_t peerId,
                                              std::int32_t creatorId, std::int32_t chatId,
                                              std::int64_t time, bool removeAll) {
+  ++m_changes;
   PQ_ASSERT_UI_THREAD();
   int kept = 0;
   std::int64_t broadcastRow = 0;
@@ -446,6 +454,18 @@ bool CMessageBoxStore::RemoveMessageBoxEntry(std::int32_t type, std::int32_t pee
   return kept == 0;
 }
 
+void CMessageBoxStore::ClearAllTables() {
+  PQ_ASSERT_UI_THREAD();
+  ++m_changes;
+  m_entries.clear();
+  m_items.clear();
+  m_keys.clear();
+  m_broadcastRows.clear();
+  CSqlite db;
+  if (MsgBoxStatements::Open(db)) MsgBoxStatements::DeleteEverything(db);
+  RepaintRecentPane();
+}
+
 void CMessageBoxStore::SetPendingCounts(std::int32_t type, std::int32_t firstId,
                                         std::int32_t secondId, std::int32_t count) {
   PendingNotices* pending = m_host.Pending();
@@ -463,6 +483,7 @@ void CMessageBoxStore::SetPendingCounts(std::int32_t type, std::int32_t firstId,
 void CMessageBoxStore::SyncMessageBoxItems(std::uint32_t kind, std::int32_t firstId,
                                            std::int32_t secondId, std::int64_t readUpTo) {
   PQ_ASSERT_UI_THREAD();
+  ++m_changes;
   if (kind == 1 || kind == 2) {
     SyncConversation(static_cast<std::int32_t>(kind), firstId, secondId, readUpTo);
   } else if (kind == 3) {

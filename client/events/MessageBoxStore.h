@@ -38,6 +38,9 @@ class CMessageBoxStore {
   const std::vector<MsgBoxEntry>& Entries() const { return m_entries; }
   const std::vector<MsgBoxItem>& Items() const { return m_items; }
   bool HasEntries() const { return !m_entries.empty(); }
+  // Grows with every operation that may change the lists: a reader that saw the same number
+  // before has nothing new to read.
+  std::uint64_t ChangeCount() const { return m_changes; }
 
   // Clears both lists and reads them from msgbox.db (indexing its keys first).
   void LoadMessageBox();
@@ -73,6 +76,9 @@ class CMessageBoxStore {
   // True when no item stayed.
   bool RemoveMessageBoxEntry(std::int32_t type, std::int32_t peerId, std::int32_t creatorId,
                              std::int32_t chatId, std::int64_t time, bool removeAll);
+  // Empties both lists and the three tables of msgbox.db (only the lists when the file cannot
+  // be opened).
+  void ClearAllTables();
   // Messages read on another terminal up to the server id: kind 1 one-to-one (partner),
   // 2 group or multi-person (creator, chat id), 3 broadcasts of that server id.
   void SyncMessageBoxItems(std::uint32_t kind, std::int32_t firstId, std::int32_t secondId,
@@ -85,8 +91,14 @@ class CMessageBoxStore {
   MsgBoxEntry* FindEntry(std::int32_t type, std::int32_t firstId, std::int32_t secondId);
   const MsgBoxEntry* FindEntry(std::int32_t type, std::int32_t firstId,
                                std::int32_t secondId) const;
-  void AppendItem(MsgBoxItem item) { m_items.push_back(std::move(item)); }
-  std::vector<MsgBoxItem>& MutableItems() { return m_items; }
+  void AppendItem(MsgBoxItem item) {
+    ++m_changes;
+    m_items.push_back(std::move(item));
+  }
+  std::vector<MsgBoxItem>& MutableItems() {
+    ++m_changes;
+    return m_items;
+  }
   // Every entry of the id takes the time as its last time.
   void TouchEntry(std::int32_t entryId, std::int64_t time);
   void RepaintRecentPane();
@@ -109,6 +121,7 @@ class CMessageBoxStore {
                         std::int32_t count);
 
   MessageBoxHost& m_host;
+  std::uint64_t m_changes = 0;
   std::vector<MsgBoxEntry> m_entries;
   std::vector<MsgBoxItem> m_items;
   // One-to-one and group entries by key; broadcast entries by id to their stored row ids.

@@ -152,6 +152,15 @@ void DeleteConversationRows(CSqlite& db, std::int32_t type, std::int32_t peerOrC
   }
 }
 
+bool DeleteEverything(CSqlite& db) {
+  SqlTransaction transaction(db);
+  if (!transaction.IsOpen()) return false;
+  for (const char* table : {"msgboxsingle", "msgboxmulti", "msgboxmain"}) {
+    if (!Run(db, QStringLiteral("delete from %1").arg(QLatin1String(table)), {})) return false;
+  }
+  return transaction.Commit();
+}
+
 bool RewriteDetails(CSqlite& db, std::int32_t type, std::int64_t rowId,
                     const std::vector<std::pair<const MsgBoxItem*, std::int32_t>>& items,
                     std::int32_t count) {

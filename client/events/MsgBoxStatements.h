@@ -45,6 +45,8 @@ bool InsertDetailRow(CSqlite& db, std::int32_t type, std::int64_t rowId, const M
                      std::int32_t detailType);
 // Deletes the row and its detail rows.
 bool DeleteRow(CSqlite& db, std::int32_t type, std::int64_t rowId);
+// Every detail row, then every row, in one transaction.
+bool DeleteEverything(CSqlite& db);
 // Every row of the conversation's key with its details, in one transaction.
 void DeleteConversationRows(CSqlite& db, std::int32_t type, std::int32_t peerOrCreator,
                             std::int32_t chatId);

@@ -128,8 +128,10 @@ void CVerifyNotices::ReadOnAnotherTerminal() {
   PendingNotices* pending = m_host.Pending();
   if (!pending) return;
   const auto group = [](const PendingNotice& notice) { return notice.title == kGroupKey; };
-  if (m_records.UnreadCount() > 0)
+  if (m_records.UnreadCount() > 0) {
     pending->LowerCounts(group);
-  else
+  } else {
+    m_host.HideMessageBoxTip();
     pending->RemoveAll(group);
+  }
 }

@@ -623,7 +623,9 @@ void CKivDlg::RecordWaitingMessages() {
   m_nDemoWaitingItems = 0;
   m_tabs->SelectTab(MainWindowTabs::kRecentTab);
   WindowWatch::Capture(this);
-  EndDialog(IDOK);
+  // The message box window with them is recorded when it shows; the program ends after that.
+  IncomingEventCalls::Current().OpenMessageBox(0);
+  QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
 }
 
 void CKivDlg::ShowMainWindow() {

@@ -5,7 +5,8 @@
 // box kept for bob. Group invitations replayed quietly (as after signing in again) take the
 // same route and raise nothing. Bob's chat message reaches alice's hidden conversation window
 // once; her answer from her phone comes back to her computer green and silent. A system
-// message and an OA message of the service reach the tray bubble.
+// message and an OA message of the service reach the tray bubble. Bob's three messages wait in
+// alice's message box window, which dismisses them once and opens them the next time.
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,13 @@
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "GeneratedSkin.h"
+#include "GroupCheckRecords.h"
 #include "GroupVerifyCommands.h"
 #include "IncomingEvents.h"
 #include "MainWindowMessages.h"
+#include "MessageBoxExDlg.h"
+#include "MessageBoxWindowHolder.h"
+#include "MsgBoxListEx.h"
 #include "RawSession.h"
 #include "ReadMarks.h"
 #include "ReceivedMessage.h"
@@ -32,6 +37,7 @@
 #include "RecvThread.h"
 #include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
+#include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "UpwardCallsRelay.h"
 #include "UserFolderFixture.h"
@@ -311,5 +317,66 @@ TEST_F(MessageBoxExchange, TheServicesSystemAndOaMessagesReachTheBubble) {
   EXPECT_EQ(tips.bubbles[1].text, QStringLiteral("已批准"));
   EXPECT_EQ(tips.bubbles[1].senderName, QStringLiteral("王经理"));
   EXPECT_EQ(m_sound.played.size(), 2u);
+  setup = saved;
+}
+
+TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndOpensOrDismissesThem) {
+  UserSetup& setup = UserSetup::Instance();
+  const UserSetup saved = setup;
+  setup.pop = 0;
+  m_main->window().AcceptRecord(kMsgReceivedMessage);
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  CGroupCheckRecords records;
+  MessageBoxWindowHolder holder(m_events->Store(), records, m_host, m_incoming);
+  const QStringList texts = {QStringLiteral("第一条"), QStringLiteral("第二条"),
+                             QStringLiteral("第三条")};
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "opened" : "dismissed");
+    for (const QString& text : texts) {
+      bob.Send(CMDG_CHAT, ChatBody(kBob, kAlice, text));
+      ASSERT_TRUE(RouteReceived());
+    }
+    holder.OpenOrRestore();
+    CMessageBoxExDlg* window = holder.Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->RecentList().Model().Count(), 1);
+    const auto& row = std::get<MsgBoxEntry>(window->RecentList().Model().Row(0));
+    EXPECT_EQ(row.peerId, static_cast<std::int32_t>(kBob));
+    EXPECT_EQ(row.count, 3);
+    EXPECT_EQ(row.name, QStringLiteral("名1002"));
+    const QString preview = window->ChatPreview().toPlainText();
+    qsizetype at = -1;
+    for (const QString& text : texts) {
+      const qsizetype next = preview.indexOf(text);
+      EXPECT_GT(next, at) << text.toStdString() << " in " << preview.toStdString();
+      at = next;
+    }
+    window->OnControlClick(open ? MessageBoxExLayout::kFirstAction
+                                : MessageBoxExLayout::kSecondAction);
+    EXPECT_FALSE(holder.IsOpen());
+    EXPECT_TRUE(m_events->Store().Entries().empty());
+    EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MsgboxDbPath(),
+                                        QStringLiteral("select count(*) from msgboxmain"), {}),
+              0);
+    const ChatWindowEntry* entry = m_incoming.windows.FindSingleChatWindow(kBob);
+    ASSERT_NE(entry, nullptr);
+    CChatDlg* chat = m_chat.Window(entry->window);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->isVisible(), open);
+    if (open) {
+      // Bob's window shows all six messages of both rounds, in order.
+      const QString shown = chat->History()->document()->toPlainText();
+      qsizetype last = -1;
+      for (const QString& text : texts + texts) {
+        const qsizetype next = shown.indexOf(text, last + 1);
+        EXPECT_GT(next, last) << text.toStdString() << " in " << shown.toStdString();
+        last = next;
+      }
+    }
+    ProcessEvents();
+  }
   setup = saved;
 }

@@ -37,6 +37,7 @@ class RecordingBoxHost final : public MessageBoxHost {
   }
   bool MessageBoxWindowOpen() override { return windowOpen; }
   void FlashMessageBoxWindow() override { ++flashes; }
+  void HideMessageBoxTip() override { ++tipsHidden; }
   void OpenFriendVerifyList() override { ++friendListsOpened; }
 
   PendingNotices pending;
@@ -45,5 +46,6 @@ class RecordingBoxHost final : public MessageBoxHost {
   int repaints = 0;
   bool windowOpen = false;
   int flashes = 0;
+  int tipsHidden = 0;
   int friendListsOpened = 0;
 };

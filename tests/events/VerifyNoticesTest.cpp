@@ -204,8 +204,11 @@ TEST_F(VerifyNoticesTest, MessagesReadOnAnotherTerminalLowerTheCount) {
   EXPECT_EQ(StoredCount(), 1);
   ASSERT_EQ(m_host.pending.Notices().size(), 1u);
   EXPECT_EQ(m_host.pending.Notices().front().count, 1);
+  EXPECT_EQ(m_host.tipsHidden, 0);
   m_notices.ReadOnAnotherTerminal();
   EXPECT_TRUE(m_host.pending.Notices().empty());
+  // Nothing is waiting any more: the tray pop-up goes too.
+  EXPECT_EQ(m_host.tipsHidden, 1);
   // Nothing left to lower.
   const int repaints = m_host.repaints;
   m_notices.ReadOnAnotherTerminal();

@@ -384,6 +384,24 @@ void PaintChatForm(QPainter& p, const SkinImage& image, const Palette& pal, int)
   p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));
 }
 
+void PaintMessageBoxForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // Two panels side by side (columns 0-320 behind the lists, 480-800 behind the previews; the
+  // window stretches columns 50-52 and 530-532 and rows 200-230): the accent caption band, the
+  // white tab and button bands, a light surface under the lists and previews, a darker edge all
+  // round and a divider at the preview panel's left edge.
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, pal.Light(0.95));
+  p.fillRect(0, 0, w, 40, pal.accent);
+  p.fillRect(0, 40, w, 80, Palette::Surface());
+  p.fillRect(0, 76, w, 1, pal.Light(0.80));
+  p.fillRect(0, 120, w, 1, pal.Light(0.80));
+  p.fillRect(480, 40, 1, h - 40, pal.Light(0.70));
+  p.fillRect(0, 0, 1, h, pal.Dark(0.20));
+  p.fillRect(w - 1, 0, 1, h, pal.Dark(0.20));
+  p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));
+}
+
 void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   // Bands across the whole width (the window stretches column 1 and keeps the right part):
   // header, search band, tab row, sub-tab row, panes, bottom button bar (the last 80 rows

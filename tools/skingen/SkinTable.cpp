@@ -114,6 +114,7 @@ std::vector<SkinImage> BuildTable() {
       Drawn("kiv_msgbox_form.gif", pack, 490, 310, PaintDialogForm),
       Drawn("version.gif", pack, 400, 245, PaintAboutForm),
       Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
+      Drawn("kiv_msgboxex_form.png", pack, 800, 510, PaintMessageBoxForm),
       // Text buttons.
       Strip("V4_4_Btn_3.png", 74, 27, 4, L::Push),
       // The friend request's accept button: three states, a drop part at its right end.
@@ -124,6 +125,9 @@ std::vector<SkinImage> BuildTable() {
       // and of the customer-service transfer dialog (the first state as a picture).
       Strip("usersel_add.png", 19, 34, 4, L::Glyph, ArrowRight),
       Strip("kiv_btn_tab.png", 90, 28, 3, L::Tab),
+      // The message box window's page tabs (normal, shown) and its action buttons.
+      Strip("msgbox_btn1.gif", 89, 36, 2, L::Tab),
+      Strip("msgbox_btn2.png", 82, 29, 4, L::Push),
       Strip("V4_4_LoginBtn2.png", 263, 40, 3, L::Primary),
       // Caption buttons: 40 x 40 (minimise; restore, then maximise from x 120; close) and the
       // 30 x 30 buttons of the login and main windows (skin, settings, minimise, close).
@@ -323,6 +327,8 @@ std::vector<SkinImage> BuildTable() {
       // The picture of a conversation of several people.
       Cells("other/customgroup.jpg", loose, 75, 75, 75, 75,
             {{0, 0, Person, 1, L::TrayBadge, Tone::Success}}),
+      Cells("other/broadcast.jpg", loose, 75, 75, 75, 75,
+            {{0, 0, Megaphone, 1, L::TrayBadge, Tone::Warning}}),
       Cells("other/check.jpg", loose, 32, 32, 32, 32,
             {{0, 0, Check, 1, L::TrayBadge, Tone::Success}}),
       // The round pictures of the recent rows that are not a person (a public group, a
@@ -357,6 +363,7 @@ std::vector<SkinImage> BuildTable() {
       Drawn("historyall.png", loose, 140, 22, PaintHistoryBand),
       // The icon pack: tray icons and window icons.
       Icon("kiv_traypersonal.ico", Person, Tone::Accent),
+      Icon("kiv_msgbox.ico", Bubble, Tone::Accent),
       Icon("status_trayonline.ico", Bubble, Tone::Accent),
       Icon("status_trayleave.ico", Bubble, Tone::Accent, true),
       Icon("status_trayoffline.ico", Bubble, Tone::Muted),

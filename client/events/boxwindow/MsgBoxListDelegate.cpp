@@ -1,0 +1,164 @@
+#include "MsgBoxListDelegate.h"
+
+#include <QPainter>
+
+#include "AvatarCache.h"
+#include "MsgBoxListEx.h"
+#include "SkinFiles.h"
+#include "TimeTexts.h"
+
+namespace {
+
+constexpr COLORREF kSeparator = 0xDBDBDB;
+constexpr COLORREF kText = 0x333333;
+constexpr COLORREF kTimeText = 0x879699;
+
+const QColor Colour(COLORREF value) {
+  return ColorFromRef(value);
+}
+
+// A rectangle from Windows-style edges (right and bottom exclusive).
+QRect Edges(int left, int top, int right, int bottom) {
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void DrawText(QPainter* painter, const QRect& rect, int flags, const QString& text) {
+  const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+  painter->drawText(rect, flags | Qt::TextSingleLine, shown);
+}
+
+struct VerifyTexts {
+  const char16_t* main;
+  const char16_t* left;
+  const char16_t* right;
+  const char16_t* status;
+};
+
+VerifyTexts TextsOf(std::int32_t type) {
+  switch (type) {
+    case 31: return {u"%1邀请您加入群 %2", u"同意", u"忽略", nullptr};
+    case 32: return {u"%1申请加入您所在的群 %2", u"同意", u"拒绝", nullptr};
+    case 33: return {u"%1%2了您的加群申请", nullptr, nullptr, nullptr};
+    case 34: return {u"%1已加入 %2", nullptr, nullptr, nullptr};
+    case 35: return {u"%1邀请您加入群 %2", nullptr, nullptr, u"已忽略"};
+    case 36: return {u"%1邀请您加入群 %2", nullptr, nullptr, u"已加入"};
+    case 37: return {u"%1申请加入您所在的群 %2", nullptr, nullptr, u"已拒绝"};
+    case 38: return {u"%1申请加入您所在的群 %2", nullptr, nullptr, u"已加入"};
+    default: return {nullptr, nullptr, nullptr, nullptr};
+  }
+}
+
+}  // namespace
+
+MsgBoxListDelegate::MsgBoxListDelegate(const CMsgBoxListEx& list, QObject* parent)
+    : QStyledItemDelegate(parent), m_list(list) {}
+
+QSize MsgBoxListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  return QSize(1, m_rowHeight);
+}
+
+bool MsgBoxListDelegate::Highlighted(int row) const {
+  if (m_list.Mode() == CMsgBoxListEx::kEntryMode && m_list.m_highlightRule == 0) {
+    const auto* entry = std::get_if<MsgBoxEntry>(&m_list.Model().Row(row));
+    return entry && entry->id == m_list.m_rememberedId;
+  }
+  return row == m_list.CurrentRow();
+}
+
+void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  const QRect r = option.rect;
+  const int L = r.left();
+  const int T = r.top();
+  const int R = r.right() + 1;
+  const int B = r.bottom() + 1;
+  painter->save();
+  painter->setFont(m_list.m_font);
+  painter->fillRect(r, Colour(kSeparator));
+  painter->fillRect(Edges(L, T, R, B - 1),
+                    Colour(Highlighted(index.row()) ? m_list.m_selection : m_list.m_background));
+  const MsgBoxListRow& row = m_list.Model().Row(index.row());
+  if (const auto* entry = std::get_if<MsgBoxEntry>(&row)) {
+    QImage icon;
+    if (entry->type == 2) {
+      icon = m_list.m_icons[entry->creatorId != 0 ? CMsgBoxListEx::kMultiIcon
+                                                  : CMsgBoxListEx::kGroupIcon];
+    } else if (entry->type == 3) {
+      icon = m_list.m_icons[CMsgBoxListEx::kBroadcastIcon];
+    } else if (entry->type >= 11 && entry->type <= 14) {
+      icon = m_list.m_icons[CMsgBoxListEx::kVerifyIcon];
+    } else if (entry->peerId != -1) {
+      icon = AvatarCache::Instance().PictureOrBuiltIn(entry->peerId, entry->avatarIndex);
+    }
+    if (!icon.isNull()) {
+      painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+      painter->drawImage(QRect(L + 10, T + 5, 20, 20), icon);
+    }
+    painter->setPen(Colour(kText));
+    DrawText(painter, Edges(L + 40, T, R - 185, B), Qt::AlignLeft | Qt::AlignVCenter, entry->name);
+    DrawText(painter, Edges(R - 185, T, R - 57, B), Qt::AlignRight | Qt::AlignVCenter,
+             QStringLiteral("  ") + FormatMessageTime(0, entry->lastTime));
+    DrawText(painter, Edges(R - 55, T, R - 10, B), Qt::AlignRight | Qt::AlignVCenter,
+             QStringLiteral("(%1)").arg(entry->count));
+  } else if (const auto* record = std::get_if<VerifyMessage>(&row)) {
+    painter->setPen(Colour(kTimeText));
+    DrawText(painter, Edges(L + 19, T + 12, R - 30, B), Qt::AlignLeft | Qt::AlignTop,
+             FormatMessageTime(1, record->logtime));
+    const VerifyTexts texts = TextsOf(record->type);
+    painter->setPen(Colour(kText));
+    if (texts.left) {
+      const QRect left = CMsgBoxListEx::LeftButton(r);
+      const QRect right = CMsgBoxListEx::RightButton(r);
+      if (!m_list.m_buttonImage.isNull()) {
+        const QRect source(0, 0, 74, 27);
+        painter->drawImage(left, m_list.m_buttonImage, source);
+        painter->drawImage(right, m_list.m_buttonImage, source);
+      }
+      painter->setPen(ColorFromRef(g_skinColors.qcolor[9]));
+      painter->drawText(left.adjusted(0, 1, 0, 0), Qt::AlignCenter, QString::fromUtf16(texts.left));
+      painter->drawText(right.adjusted(0, 1, 0, 0), Qt::AlignCenter,
+                        QString::fromUtf16(texts.right));
+    } else if (texts.status) {
+      DrawText(painter, Edges(L + 450, T + 35, R - 20, B - 12), Qt::AlignRight | Qt::AlignTop,
+               QString::fromUtf16(texts.status));
+    }
+    if (texts.main) {
+      painter->setPen(Colour(kText));
+      const QString main =
+          QString::fromUtf16(texts.main)
+              .arg(record->opname, record->type == 33 ? record->remark : record->groupname);
+      DrawText(painter, Edges(L + 19, T + 35, R - 178, B - 12), Qt::AlignLeft | Qt::AlignTop, main);
+    }
+    if (record->type == 32 || record->type == 37 || record->type == 38) {
+      DrawText(painter, Edges(L + 19, T + 50, R - 20, B - 12), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("验证消息："));
+      DrawText(painter, Edges(L + 19, T + 60, R - 20, B - 12), Qt::AlignLeft | Qt::AlignBottom,
+               record->remark);
+    }
+  } else {
+    const NoticeRow& notice = std::get<NoticeRow>(row);
+    QString heading = notice.title;
+    if (notice.kind == 0) {
+      heading = (notice.partner == u"系统提示：禁止发送消息！" ? QStringLiteral("系统")
+                                                               : m_list.m_senderName ? m_list.m_senderName(notice.sender) : QString()) +
+                QStringLiteral("：");
+    } else if (notice.kind == 1) {
+      heading = QStringLiteral("主题：");
+    }
+    painter->setPen(Colour(kTimeText));
+    DrawText(painter, Edges(L + 19, T + 12, R - 30, B), Qt::AlignLeft | Qt::AlignTop,
+             FormatMessageTime(1, notice.time));
+    QFont bold = m_list.m_font;
+    bold.setWeight(QFont::DemiBold);
+    painter->setFont(bold);
+    painter->setPen(Colour(kText));
+    const QRect headingRect = Edges(L + 19, T + 20, R - 20, B - 12);
+    DrawText(painter, headingRect, Qt::AlignLeft | Qt::AlignBottom, heading);
+    const int width = painter->fontMetrics().horizontalAdvance(heading);
+    painter->setFont(m_list.m_font);
+    if (width < R - 40)
+      DrawText(painter, Edges(L + width + 20, T + 20, R - 20, B - 12), Qt::AlignLeft | Qt::AlignBottom,
+               notice.body);
+  }
+  painter->restore();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Paints one row of a CMsgBoxListEx in the list's mode: a waiting entry or request (icon, name,
+// time and count), a group verification record (time, text, answer buttons or status) or a
+// notice (time, heading and body). Each row ends in a one-pixel separator; the highlighted row
+// takes the list's selection colour. UI thread.
+
+#include <QStyledItemDelegate>
+
+class CMsgBoxListEx;
+
+class MsgBoxListDelegate : public QStyledItemDelegate {
+ public:
+  MsgBoxListDelegate(const CMsgBoxListEx& list, QObject* parent);
+
+  void SetRowHeight(int height) { m_rowHeight = height; }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  bool Highlighted(int row) const;
+
+  const CMsgBoxListEx& m_list;
+  int m_rowHeight = 31;
+};

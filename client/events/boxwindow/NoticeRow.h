@@ -1,0 +1,17 @@
+#pragma once
+// One row of the notice list: a broadcast (kind 0), a system message (1) or a friend request
+// (2), with its time, sender, title, body and partner text.
+
+#include <QString>
+
+#include <cstdint>
+
+struct NoticeRow {
+  std::int32_t kind = 0;
+  std::int32_t time = 0;
+  std::int32_t sender = 0;
+  QString title;
+  QString body;
+  QString partner;
+  bool operator==(const NoticeRow&) const = default;
+};

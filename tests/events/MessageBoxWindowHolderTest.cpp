@@ -1,0 +1,121 @@
+// The message box window in the program: made by the first request, restored by the next, its
+// splitter handed back when it closes; a dismissed conversation's waiting file and folder
+// offers refused to their sender; a dismissed group request gone from friendlog so that it
+// does not come back at the next start.
+
+#include <gtest/gtest.h>
+
+#include "BoxMessages.h"
+#include "CommandNumbers.h"
+#include "GeneratedSkin.h"
+#include "GroupCheckRecords.h"
+#include "MessageBoxExDlg.h"
+#include "MessageBoxFileOffers.h"
+#include "MessageBoxStore.h"
+#include "MessageBoxWindowHolder.h"
+#include "QueuedRequests.h"
+#include "RecordingBoxHost.h"
+#include "RecordingIncomingHost.h"
+#include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+
+namespace {
+
+constexpr std::int32_t kOwnId = 1000;
+
+class MessageBoxWindowHolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TakeQueuedRequests(); }
+
+  SignedInAccount m_account;
+  GeneratedSkin m_skin;
+  RecordingBoxHost m_box;
+  RecordingIncomingHost m_incoming{m_box.pending, kOwnId};
+  CGroupCheckRecords m_records;
+  CMessageBoxStore m_store{m_box};
+  std::vector<QString> m_asked;
+  MessageBoxWindowHolder m_holder{m_store, m_records, m_box, m_incoming,
+                                  [this](QWidget*, const QString& text, const QString&, int) {
+                                    m_asked.push_back(text);
+                                    return 1;
+                                  }};
+};
+
+// The three transfer ids of a queued refusal: sender, receiver, file.
+std::array<std::uint32_t, 3> TransferIds(const QueuedRequest& request) {
+  std::array<std::uint32_t, 3> ids{};
+  for (std::size_t i = 0; i < 3 && request.body.size() >= 4 * (i + 1); ++i)
+    ids[i] = LoadU32BE(request.body.data() + 4 * i);
+  return ids;
+}
+
+}  // namespace
+
+TEST_F(MessageBoxWindowHolderTest, TheWindowIsMadeOnceRestoredAndHandsBackItsSplitter) {
+  ASSERT_TRUE(m_account.Ready());
+  m_box.pending.AddPendingNotice(1, 42, 1, 1700000000, QStringLiteral("k"), 0, 0, QString());
+  ASSERT_EQ(m_box.pending.Notices().size(), 1u);
+  EXPECT_FALSE(m_holder.IsOpen());
+  m_holder.OpenOrRestore();
+  ASSERT_TRUE(m_holder.IsOpen());
+  CMessageBoxExDlg* window = m_holder.Window();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->Splitter(), 300);
+  // Opening the window clears the tray's pending notices.
+  EXPECT_TRUE(m_box.pending.Notices().empty());
+  window->showMinimized();
+  m_holder.OpenOrRestore();
+  EXPECT_EQ(m_holder.Window(), window);
+  EXPECT_FALSE(window->isMinimized());
+  window->OnControlClick(MessageBoxExLayout::kClose);
+  EXPECT_FALSE(m_holder.IsOpen());
+  EXPECT_EQ(m_holder.RememberedSplitter(), 300);
+  ProcessEvents();
+}
+
+TEST_F(MessageBoxWindowHolderTest, DismissingAConversationRefusesItsWaitingOffersToTheSender) {
+  ASSERT_TRUE(m_account.Ready());
+  CMessageBoxFileOffers offers(
+      m_store, [] { return kOwnId; }, [](std::int32_t) { return QStringLiteral("bob"); },
+      [] { return std::int64_t{1700000000}; });
+  offers.AddFileOfferToBox(1, QStringLiteral("报告.pdf"), 1024, 42, 7001, false, 1700000000);
+  offers.AddFileOfferToBox(1, QStringLiteral("照片"), 4096, 42, 7002, true, 1700000000);
+  // An offer already accepted is not refused again.
+  offers.AddFileOfferToBox(1, QStringLiteral("旧.txt"), 10, 42, 7003, false, 1700000000);
+  offers.AddFileOfferToBox(3, QStringLiteral("旧.txt"), 10, 42, 7003, false, 1700000000);
+  for (MsgBoxItem& item : m_store.MutableItems())
+    if (item.fileId == 7003) item.state = 3;
+  const MsgBoxEntry* entry = m_store.FindEntry(1, 42, 0);
+  ASSERT_NE(entry, nullptr);
+  m_holder.RefuseConversation(*entry);
+  const auto requests = TakeQueuedRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].command, CMDG_FILE_CANCEL);
+  EXPECT_EQ(TransferIds(requests[0]), (std::array<std::uint32_t, 3>{42, kOwnId, 7001}));
+  EXPECT_EQ(requests[1].command, CMDG_FOLDER_CANCEL);
+  EXPECT_EQ(TransferIds(requests[1]), (std::array<std::uint32_t, 3>{42, kOwnId, 7002}));
+}
+
+TEST_F(MessageBoxWindowHolderTest, ADismissedGroupRequestLeavesFriendlog) {
+  ASSERT_TRUE(m_account.Ready());
+  GroupVerifyFields fields;
+  fields.requestId = 501;
+  fields.groupSid = 300;
+  fields.partnerId = kOwnId;
+  fields.operatorId = 42;
+  fields.operatorName = QStringLiteral("bob");
+  fields.groupName = QStringLiteral("项目群");
+  m_records.File(CGroupCheckRecords::kInvitation, fields, 1700000000, false, kOwnId);
+  ASSERT_EQ(m_records.Records().size(), 1u);
+  const auto rows = [] {
+    return SignedInAccount::QueryInt(UserFolders::MainDbPath(),
+                                     QStringLiteral("select count(*) from friendlog where type=31"));
+  };
+  ASSERT_EQ(rows(), 1);
+  m_holder.DismissRequest(m_records.Records().front());
+  EXPECT_TRUE(m_records.Records().empty());
+  EXPECT_EQ(rows(), 0);
+  // Loaded again, nothing comes back.
+  m_records.Load();
+  EXPECT_TRUE(m_records.Records().empty());
+}

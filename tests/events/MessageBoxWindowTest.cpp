@@ -1,0 +1,482 @@
+// The message box window offscreen over a store filled from small fixtures: the empty page,
+// the tab counts, the names and previews of each kind, the refresh tick that does nothing when
+// nothing changed, the splitter, the minimum size, maximising, opening and dismissing rows,
+// the request page's delete-all question, and the verification list's answer buttons.
+
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "BoxMessages.h"
+#include "GeneratedSkin.h"
+#include "MessageBoxExDlg.h"
+#include "MessageBoxStore.h"
+#include "MessageBoxWindowHost.h"
+#include "MsgBoxListEx.h"
+#include "RecordingBoxHost.h"
+#include "RichEditCtrlEx.h"
+#include "RichEditEx.h"
+#include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+
+namespace {
+
+namespace Layout = MessageBoxExLayout;
+
+constexpr std::int32_t kOwnId = 1000;
+
+class ManualTick final : public RepeatingTick {
+ public:
+  explicit ManualTick(std::function<void()>*& fire) : m_fire(fire) {}
+  void Start(int intervalMs, std::function<void()> tick) override {
+    interval = intervalMs;
+    m_tick = std::move(tick);
+    m_fire = &m_tick;
+  }
+  void Stop() override { m_fire = nullptr; }
+  int interval = 0;
+
+ private:
+  std::function<void()>*& m_fire;
+  std::function<void()> m_tick;
+};
+
+// The window's host over a real store: names "名<id>", requests of its own, and a record of
+// what the window asked for.
+class RecordingWindowHost final : public MessageBoxWindowHost {
+ public:
+  explicit RecordingWindowHost(CMessageBoxStore& store) : m_store(store) {}
+
+  CMessageBoxStore& Store() override { return m_store; }
+  const std::vector<VerifyMessage>& Requests() override { return requests; }
+  MsgBoxNaming Naming() override {
+    MsgBoxNaming naming;
+    naming.ownId = kOwnId;
+    naming.displayName = [](std::int32_t id) { return QStringLiteral("名%1").arg(id); };
+    naming.avatarIndex = [](std::int32_t) { return 1; };
+    naming.groupName = [](std::int32_t sid) { return QStringLiteral("群%1").arg(sid); };
+    return naming;
+  }
+  QString OwnName() override { return QStringLiteral("alice"); }
+  QString UserFolder() override { return QStringLiteral("/nonexistent-user"); }
+  bool PublicGroupUsable(std::int32_t sid) override { return sid != goneGroup; }
+  void OpenChat(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
+  void OpenBroadcast(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
+  void RefuseConversation(const MsgBoxEntry& entry) override { refused.push_back(entry.id); }
+  void DropConversationKey(const MsgBoxEntry& entry) override { dropped.push_back(entry.id); }
+  QString RequestText(const MsgBoxEntry& request) override {
+    return QStringLiteral("请求%1").arg(request.type);
+  }
+  void DismissRequest(const VerifyMessage& request) override {
+    std::erase_if(requests, [&](const VerifyMessage& r) { return r.id == request.id; });
+  }
+  void DeleteAllRequests() override { requests.clear(); }
+  void OpenRequest(const VerifyMessage& request) override { reopened.push_back(request.id); }
+  int Ask(QWidget*, const QString& text, const QString& title, int buttons) override {
+    asked.push_back(text + u'|' + title + u'|' + QString::number(buttons));
+    return answer;
+  }
+  void Closed(int splitter) override {
+    closed = true;
+    closedSplitter = splitter;
+  }
+
+  std::vector<VerifyMessage> requests;
+  std::int32_t goneGroup = -1;
+  int answer = 1;
+  std::vector<std::int32_t> opened, refused, dropped, reopened;
+  QStringList asked;
+  bool closed = false;
+  int closedSplitter = 0;
+
+ private:
+  CMessageBoxStore& m_store;
+};
+
+class MessageBoxWindowTest : public ::testing::Test {
+ protected:
+  void Open(int splitter = 300) {
+    m_window = std::make_unique<CMessageBoxExDlg>(m_host, splitter,
+                                                  std::make_unique<ManualTick>(m_fire));
+    m_window->Open();
+    ProcessEvents();
+  }
+  void Tick() {
+    ASSERT_NE(m_fire, nullptr) << "the window's tick is not running";
+    (*m_fire)();
+    ProcessEvents();
+  }
+  void Store(int kind, std::int32_t sender, const QString& receivers, const QString& content,
+             std::uint32_t time, const QString& body = {}) {
+    m_store.StoreMessageInBox(BoxMessage(kind, sender, receivers, content, time), body, false);
+  }
+  // Three waiting conversations: bob (42) twice, a multi-person one, carol (43).
+  void FillThree() {
+    Store(1, 42, QStringLiteral("1000"), QStringLiteral("第一条"), 1700000100);
+    Store(1, 42, QStringLiteral("1000"), QStringLiteral("第二条"), 1700000200);
+    Store(2, 44, QStringLiteral("44,55,1000"), QStringLiteral("大家好"), 1700000150);
+    Store(1, 43, QStringLiteral("1000"), QStringLiteral("在吗"), 1700000050);
+  }
+  const MsgBoxEntry& RowEntry(int row) {
+    return std::get<MsgBoxEntry>(m_window->RecentList().Model().Row(row));
+  }
+  VerifyMessage Request(std::int32_t id, std::int32_t type, std::int32_t partner,
+                        std::int32_t time) {
+    VerifyMessage request;
+    request.id = id;
+    request.type = type;
+    request.partner = partner;
+    request.logtime = time;
+    request.remark = QStringLiteral("附言%1").arg(id);
+    return request;
+  }
+
+  SignedInAccount m_account;
+  GeneratedSkin m_skin;
+  RecordingBoxHost m_boxHost;
+  CMessageBoxStore m_store{m_boxHost};
+  RecordingWindowHost m_host{m_store};
+  std::function<void()>* m_fire = nullptr;
+  std::unique_ptr<CMessageBoxExDlg> m_window;
+};
+
+// The text's first character position in the document, -1 when missing.
+int Find(const QTextDocument& document, const QString& text) {
+  return static_cast<int>(document.toPlainText().indexOf(text));
+}
+
+QColor ColourAt(const QTextDocument& document, int position) {
+  QTextCursor cursor(const_cast<QTextDocument*>(&document));
+  cursor.setPosition(position + 1);
+  return cursor.charFormat().foreground().color();
+}
+
+}  // namespace
+
+TEST_F(MessageBoxWindowTest, AnEmptyBoxSaysSoAndDisablesTheFourButtons) {
+  ASSERT_TRUE(m_account.Ready());
+  Open();
+  EXPECT_EQ(m_window->size(), QSize(800, 510));
+  EXPECT_EQ(m_window->windowTitle(), QStringLiteral("alice - 消息盒子"));
+  EXPECT_EQ(m_window->Element(Layout::kRecentTab).GetText(), QStringLiteral("最近"));
+  EXPECT_EQ(m_window->Element(Layout::kRequestTab).GetText(), QStringLiteral("请求"));
+  for (int id = Layout::kFirstAction; id <= Layout::kFourthAction; ++id)
+    EXPECT_FALSE(m_window->Element(id).m_bEnabled) << id;
+  EXPECT_FALSE(m_window->RecentList().isVisible());
+  EXPECT_FALSE(m_window->ChatPreview().isVisible());
+  const QImage picture = Grab(m_window.get());
+  SaveScreenshot(picture, QStringLiteral("MessageBoxWindow-empty"));
+  const Layout::Geometry& g = m_window->Geometry();
+  const QColor grey = ColorFromRef(0x999999);
+  EXPECT_TRUE(HasInk(picture, g.emptyListText, grey, picture.pixelColor(g.emptyListText.topLeft())));
+  EXPECT_TRUE(
+      HasInk(picture, g.emptyPreviewText, grey, picture.pixelColor(g.emptyPreviewText.topLeft())));
+  // The caption band is drawn from the skin's background picture, not left blank.
+  EXPECT_NE(picture.pixelColor(300, 10), picture.pixelColor(300, 300));
+}
+
+TEST_F(MessageBoxWindowTest, ThreeEntriesAreCountedWithinOneTickNewestFirst) {
+  ASSERT_TRUE(m_account.Ready());
+  Open();
+  FillThree();
+  EXPECT_EQ(m_window->Element(Layout::kRecentTab).GetText(), QStringLiteral("最近"));
+  Tick();
+  EXPECT_EQ(m_window->Element(Layout::kRecentTab).GetText(), QStringLiteral("最近(3)"));
+  ASSERT_EQ(m_window->RecentList().Model().Count(), 3);
+  EXPECT_EQ(RowEntry(0).name, QStringLiteral("名42"));
+  EXPECT_EQ(RowEntry(0).count, 2);
+  EXPECT_EQ(RowEntry(1).name, QStringLiteral("名44"));
+  EXPECT_EQ(RowEntry(2).name, QStringLiteral("名43"));
+  EXPECT_TRUE(m_window->RecentList().isVisible());
+  for (int id : {Layout::kFirstAction, Layout::kSecondAction})
+    EXPECT_TRUE(m_window->Element(id).m_bEnabled) << id;
+  // A requests' count shows on its tab too.
+  m_host.requests = {Request(7, 13, 42, 100), Request(8, 13, 43, 200)};
+  Tick();
+  EXPECT_EQ(m_window->Element(Layout::kRequestTab).GetText(), QStringLiteral("请求(2)"));
+}
+
+TEST_F(MessageBoxWindowTest, TheChatPreviewShowsTheCurrentConversationInOrder) {
+  ASSERT_TRUE(m_account.Ready());
+  FillThree();
+  Open();
+  m_window->RecentList().SetCurrentRow(0);
+  Tick();
+  const QTextDocument& document = *m_window->ChatPreview().document();
+  const int first = Find(document, QStringLiteral("第一条"));
+  const int second = Find(document, QStringLiteral("第二条"));
+  ASSERT_GE(first, 0);
+  EXPECT_GT(second, first);
+  const int heading = Find(document, QStringLiteral("名42  "));
+  ASSERT_GE(heading, 0);
+  EXPECT_LT(heading, first);
+  EXPECT_EQ(ColourAt(document, heading), ColorFromRef(0xFC6E00));
+  EXPECT_TRUE(m_window->ChatPreview().isVisible());
+  EXPECT_FALSE(m_window->PlainPreview().isVisible());
+  SaveScreenshot(Grab(m_window.get()), QStringLiteral("MessageBoxWindow-chat-preview"));
+}
+
+TEST_F(MessageBoxWindowTest, NothingChangedMeansNoWorkAndANewMessageRebuildsThePreview) {
+  ASSERT_TRUE(m_account.Ready());
+  FillThree();
+  Open();
+  m_window->RecentList().SetCurrentRow(0);
+  Tick();
+  const int refreshes = m_window->RowRefreshes();
+  const int builds = m_window->PreviewBuilds();
+  for (int i = 0; i < 5; ++i)
+    Tick();
+  EXPECT_EQ(m_window->RowRefreshes(), refreshes);
+  EXPECT_EQ(m_window->PreviewBuilds(), builds);
+  // A new message for the previewed conversation: rebuilt at the next tick, with it.
+  Store(1, 42, QStringLiteral("1000"), QStringLiteral("第三条"), 1700000300);
+  Tick();
+  EXPECT_EQ(m_window->PreviewBuilds(), builds + 1);
+  EXPECT_GE(Find(*m_window->ChatPreview().document(), QStringLiteral("第三条")), 0);
+  // A message for another conversation refreshes the rows, not the preview.
+  Store(1, 43, QStringLiteral("1000"), QStringLiteral("还在吗"), 1700000010);
+  Tick();
+  EXPECT_EQ(m_window->PreviewBuilds(), builds + 1);
+  EXPECT_EQ(RowEntry(2).count, 2);
+}
+
+TEST_F(MessageBoxWindowTest, NoticesAboutTheOwnSendingAreNamedAndPreviewedInTwoColours) {
+  ASSERT_TRUE(m_account.Ready());
+  Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("广播未送达\r\n收件人：名42"), 1700000100,
+        QStringLiteral("{\\rtf1\\ansi 通知正文}"));
+  Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("发送失败\r\n您已被禁止发送消息"),
+        1700000200);
+  Open();
+  ASSERT_EQ(m_window->RecentList().Model().Count(), 2);
+  EXPECT_EQ(RowEntry(0).name, QStringLiteral("系统提示：禁止发送消息！"));
+  EXPECT_EQ(RowEntry(1).name, QStringLiteral("系统提示：广播消息发送失败！"));
+
+  m_window->RecentList().SetCurrentRow(0);
+  Tick();
+  EXPECT_TRUE(m_window->PlainPreview().isVisible());
+  EXPECT_FALSE(m_window->ChatPreview().isVisible());
+  const QTextDocument& plain = *m_window->PlainPreview().document();
+  EXPECT_EQ(ColourAt(plain, Find(plain, QStringLiteral("发送失败"))), ColorFromRef(0x0066FF));
+  EXPECT_EQ(ColourAt(plain, Find(plain, QStringLiteral("您已被禁止"))), ColorFromRef(0x808080));
+  SaveScreenshot(Grab(m_window.get()), QStringLiteral("MessageBoxWindow-own-notice-preview"));
+
+  // The one with a body shows the body, read as RTF.
+  m_window->RecentList().SetCurrentRow(1);
+  Tick();
+  const QString text = m_window->PlainPreview().toPlainText();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("通知正文"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(u"rtf"));
+  SaveScreenshot(Grab(m_window.get()), QStringLiteral("MessageBoxWindow-broadcast-preview"));
+}
+
+TEST_F(MessageBoxWindowTest, TheSplitterStopsAt240And255AndAClickAloneChangesNothing) {
+  ASSERT_TRUE(m_account.Ready());
+  FillThree();
+  Open();
+  const int y = 300;
+  const auto drag = [&](int from, int to) {
+    PressMouse(m_window.get(), QPoint(from, y));
+    MoveMouse(m_window.get(), QPoint((from + to) / 2, y));
+    MoveMouse(m_window.get(), QPoint(to, y));
+    const bool shown = m_window->DragLineShown();
+    ReleaseMouse(m_window.get(), QPoint(to, y));
+    ProcessEvents();
+    return shown;
+  };
+  ASSERT_EQ(m_window->Splitter(), 300);
+  // A press in the strip without movement changes nothing.
+  PressMouse(m_window.get(), QPoint(306, y));
+  ReleaseMouse(m_window.get(), QPoint(306, y));
+  EXPECT_EQ(m_window->Splitter(), 300);
+  // Far left: the list keeps 240 pixels.
+  EXPECT_TRUE(drag(306, 20));
+  EXPECT_EQ(m_window->Splitter(), 240);
+  EXPECT_EQ(m_window->RecentList().width(), 240);
+  EXPECT_FALSE(m_window->DragLineShown());
+  // Far right: the preview keeps 255 pixels.
+  EXPECT_TRUE(drag(246, 790));
+  EXPECT_EQ(m_window->Splitter() + 2, 799 - 255);
+  // The action buttons of the right side follow the splitter.
+  EXPECT_EQ(m_window->Element(Layout::kThirdAction).ClientRect().left(), m_window->Splitter() + 12);
+}
+
+TEST_F(MessageBoxWindowTest, TheWindowKeeps800By510AndACaptionDoubleClickMaximises) {
+  ASSERT_TRUE(m_account.Ready());
+  FillThree();
+  Open();
+  m_window->resize(500, 300);
+  ProcessEvents();
+  EXPECT_GE(m_window->width(), 800);
+  EXPECT_GE(m_window->height(), 510);
+  const QRect before = m_window->geometry();
+  DoubleClickMouse(m_window.get(), QPoint(200, 10));
+  ProcessEvents();
+  const QRect work = m_window->screen()->availableGeometry();
+  EXPECT_EQ(m_window->geometry(), work);
+  EXPECT_EQ(m_window->RecentList().height(), work.height() - 124);
+  m_window->RecentList().SetCurrentRow(0);
+  Tick();
+  SaveScreenshot(Grab(m_window.get()), QStringLiteral("MessageBoxWindow-maximised"));
+  DoubleClickMouse(m_window.get(), QPoint(200, 10));
+  ProcessEvents();
+  EXPECT_EQ(m_window->geometry(), before);
+  // A double click on the caption buttons' side does not.
+  DoubleClickMouse(m_window.get(), QPoint(m_window->width() - 100, 10));
+  ProcessEvents();
+  EXPECT_EQ(m_window->geometry(), before);
+}
+
+TEST_F(MessageBoxWindowTest, OpeningTheOnlyRowClosesTheWindowUnlessARequestWaits) {
+  ASSERT_TRUE(m_account.Ready());
+  for (bool requestWaits : {false, true}) {
+    SCOPED_TRACE(requestWaits);
+    m_host.opened.clear();
+    m_host.closed = false;
+    if (requestWaits) m_host.requests = {Request(7, 13, 42, 100)};
+    Store(1, 42, QStringLiteral("1000"), QStringLiteral("你好"), 1700000100);
+    Open();
+    ASSERT_EQ(m_window->RecentList().Model().Count(), 1);
+    const std::int32_t id = RowEntry(0).id;
+    Tick();
+    m_window->OnControlClick(Layout::kThirdAction);
+    ProcessEvents();
+    EXPECT_EQ(m_host.opened, std::vector<std::int32_t>{id});
+    // The opened conversation no longer waits, in memory and in msgbox.db.
+    EXPECT_TRUE(m_store.Entries().empty());
+    EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MsgboxDbPath(),
+                                        QStringLiteral("select count(*) from msgboxmain")),
+              0);
+    EXPECT_EQ(m_host.closed, !requestWaits);
+    EXPECT_EQ(m_window->isVisible(), requestWaits);
+    m_window.reset();
+  }
+}
+
+TEST_F(MessageBoxWindowTest, AGonePublicGroupIsNamedGoneAndItsRowDismissed) {
+  ASSERT_TRUE(m_account.Ready());
+  Store(2, 9, QStringLiteral("300"), QStringLiteral("群消息"), 1700000100);
+  Store(1, 42, QStringLiteral("1000"), QStringLiteral("你好"), 1700000050);
+  m_host.goneGroup = 300;
+  Open();
+  ASSERT_EQ(RowEntry(0).name, QStringLiteral("群300"));
+  m_window->RecentList().SetCurrentRow(0);
+  m_window->OnControlClick(Layout::kThirdAction);
+  ProcessEvents();
+  EXPECT_EQ(m_host.asked, QStringList{QStringLiteral("该群已解散或您已退出！|提示|0")});
+  EXPECT_TRUE(m_host.opened.empty());
+  ASSERT_EQ(m_host.refused.size(), 1u);
+  EXPECT_EQ(m_store.Entries().size(), 1u);
+  EXPECT_EQ(m_store.Entries()[0].peerId, 42);
+  EXPECT_FALSE(m_host.closed);
+  // "打开全部" skips such a group without a word and empties the box.
+  Store(2, 9, QStringLiteral("300"), QStringLiteral("又一条"), 1700000200);
+  Tick();
+  m_window->OnControlClick(Layout::kFirstAction);
+  EXPECT_EQ(m_host.asked.size(), 1);
+  EXPECT_EQ(m_host.opened.size(), 1u);
+  EXPECT_TRUE(m_store.Entries().empty());
+  EXPECT_TRUE(m_host.closed);
+}
+
+TEST_F(MessageBoxWindowTest, DismissingAllRefusesEveryConversationAndEmptiesTheBox) {
+  ASSERT_TRUE(m_account.Ready());
+  FillThree();
+  Open();
+  m_window->OnControlClick(Layout::kSecondAction);
+  EXPECT_EQ(m_host.refused.size(), 3u);
+  EXPECT_EQ(m_host.dropped.size(), 3u);
+  EXPECT_TRUE(m_host.opened.empty());
+  EXPECT_TRUE(m_store.Entries().empty());
+  EXPECT_TRUE(m_store.Items().empty());
+  for (const char* table : {"msgboxmain", "msgboxsingle", "msgboxmulti"})
+    EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MsgboxDbPath(),
+                                        QStringLiteral("select count(*) from %1").arg(table)),
+              0)
+        << table;
+  EXPECT_TRUE(m_host.closed);
+  EXPECT_EQ(m_host.closedSplitter, 300);
+}
+
+TEST_F(MessageBoxWindowTest, CancellingTheDeleteAllQuestionKeepsEveryRequest) {
+  ASSERT_TRUE(m_account.Ready());
+  m_host.requests = {Request(7, 13, 42, 100), Request(8, 13, 43, 200)};
+  Open();
+  m_window->OnControlClick(Layout::kRequestTab);
+  Tick();
+  EXPECT_EQ(m_window->CurrentPage(), CMessageBoxExDlg::kRequestPage);
+  ASSERT_EQ(m_window->RequestList().Model().Count(), 2);
+  EXPECT_TRUE(m_window->RequestList().isVisible());
+  EXPECT_TRUE(m_window->RequestPreview().toPlainText().contains(QStringLiteral("附加信息：附言8")));
+  SaveScreenshot(Grab(m_window.get()), QStringLiteral("MessageBoxWindow-requests"));
+  m_host.answer = 2;
+  m_window->OnControlClick(Layout::kSecondAction);
+  EXPECT_EQ(m_host.asked,
+            QStringList{QStringLiteral("您确定删除所有未处理的好友验证请求消息吗？|提示|1")});
+  EXPECT_EQ(m_host.requests.size(), 2u);
+  EXPECT_FALSE(m_host.closed);
+  // Confirmed: every request goes and, with no conversation waiting, the window closes.
+  m_host.answer = 1;
+  m_window->OnControlClick(Layout::kSecondAction);
+  EXPECT_TRUE(m_host.requests.empty());
+  EXPECT_TRUE(m_host.closed);
+}
+
+TEST(MsgBoxListVerifyMode, TheAnswerButtonsAnswerAndTheRightOneOfAnInvitationIgnores) {
+  GeneratedSkin skin;
+  CMsgBoxListEx list;
+  list.SetMode(CMsgBoxListEx::kVerifyMode);
+  list.resize(600, 300);
+  std::vector<std::pair<std::int32_t, int>> answers;
+  list.m_answer = [&](std::int32_t reqid, int answer) { answers.emplace_back(reqid, answer); };
+  list.m_setHandled = [&](std::int32_t id, std::int32_t type) {
+    std::vector<MsgBoxListRow> rows;
+    for (int i = 0; i < list.Model().Count(); ++i) {
+      VerifyMessage record = std::get<VerifyMessage>(list.Model().Row(i));
+      if (record.id == id) record.type = type;
+      rows.emplace_back(record);
+    }
+    list.Model().SetRows(std::move(rows));
+  };
+  VerifyMessage invitation;
+  invitation.id = 1;
+  invitation.type = 31;
+  invitation.reqid = 501;
+  invitation.opname = QStringLiteral("名42");
+  invitation.groupname = QStringLiteral("项目群");
+  VerifyMessage application = invitation;
+  application.id = 2;
+  application.type = 32;
+  application.reqid = 502;
+  std::vector<MsgBoxListRow> rows;
+  rows.emplace_back(invitation);
+  rows.emplace_back(application);
+  list.Model().SetRows(std::move(rows));
+  list.show();
+  ProcessEvents();
+  const auto press = [&](int row, bool right) {
+    const QRect rect = list.visualRect(list.Model().index(row));
+    const QRect button = right ? CMsgBoxListEx::RightButton(rect) : CMsgBoxListEx::LeftButton(rect);
+    PressMouse(list.viewport(), button.center());
+    ReleaseMouse(list.viewport(), button.center());
+    ProcessEvents();
+  };
+  const QRect invitationRow = list.visualRect(list.Model().index(0));
+  const QImage before = list.viewport()->grab().toImage();
+  press(0, false);
+  press(1, false);
+  press(1, true);
+  EXPECT_EQ(answers, (std::vector<std::pair<std::int32_t, int>>{{501, 0}, {502, 0}, {502, 1}}));
+  // The invitation's right button ignores it: no answer, the status instead of the buttons.
+  press(0, true);
+  EXPECT_EQ(answers.size(), 3u);
+  EXPECT_EQ(std::get<VerifyMessage>(list.Model().Row(0)).type, 35);
+  const QImage after = list.viewport()->grab().toImage();
+  SaveScreenshot(after, QStringLiteral("MsgBoxList-verify-mode"));
+  const QRect buttons = CMsgBoxListEx::LeftButton(invitationRow);
+  EXPECT_NE(before.copy(buttons), after.copy(buttons));
+  // The status text stands right of x 450 on the invitation's row.
+  EXPECT_TRUE(HasInk(after, QRect(450, invitationRow.top() + 35, 130, 40), ColorFromRef(0x333333),
+                     ColorFromRef(list.m_background)));
+}
