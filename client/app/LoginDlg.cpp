@@ -699,6 +699,7 @@ void CLoginDlg::DoLogin(const QString& accountArgument, const QString& digestArg
   SignInValues::SetSignInAccount(account);
   m_nLoginState = 2;
   UpdateLoginView();
+  LoginSession::PrepareAccountKeys(account);
   StartReceiveThread(account, digest);
 }
 

@@ -1,21 +1,28 @@
 #include "LoginSession.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "AttachmentWorkerCalls.h"
 #include "AudioThread.h"
+#include "CipherKeys.h"
 #include "CompressThread.h"
 #include "Log.h"
 #include "NamedMutex.h"
 #include "RecvThread.h"
 #include "SessionRequests.h"
 #include "SignInValues.h"
+#include "SqliteSettings.h"
+#include "UserFolders.h"
 
 namespace {
 struct State {
   std::unique_ptr<CRecvThread> thread;
   std::vector<std::unique_ptr<CThread>> workers;
   std::vector<std::unique_ptr<NamedMutex>> locks;
+  std::jthread keyWorker;
+  std::atomic<bool> derivingKeys{false};
 };
 
 State& Session() {
@@ -67,6 +74,26 @@ void LoginSession::StopWorkers() {
   for (const std::unique_ptr<CThread>& worker : Session().workers)
     worker->StopAndWait();
   Session().workers.clear();
+  Session().keyWorker = {};  // asked to stop, then joined
+}
+
+void LoginSession::PrepareAccountKeys(const QString& account) {
+  State& state = Session();
+  state.keyWorker = {};
+  state.derivingKeys = true;
+  state.keyWorker = std::jthread([&done = state.derivingKeys,
+                                  files = UserFolders::DatabaseFiles(account),
+                                  passPhrase = SqliteSettings::PassPhrase()](std::stop_token stop) {
+    for (const QString& file : files) {
+      if (stop.stop_requested()) break;
+      PrepareDatabaseKey(file, passPhrase);
+    }
+    done = false;
+  });
+}
+
+bool LoginSession::PreparingAccountKeys() {
+  return Session().derivingKeys;
 }
 
 std::size_t LoginSession::RunningWorkers() {

@@ -1,6 +1,6 @@
 #pragma once
 // What a sign-in leaves to the rest of the process: the receive thread of the connection, the
-// worker threads of the session and the locks of the signed-in accounts (held until the process
+// worker threads of the session (the key worker of the sign-in among them) and the locks of the signed-in accounts (held until the process
 // ends). The login window fills them; the main window takes them over. UI thread only, apart
 // from the thread objects themselves.
 
@@ -32,8 +32,16 @@ class LoginSession {
   // compression worker and the file transfer's attachment workers (AttachmentWorkerCalls).
   // A second sign-in of the process keeps the workers that run. Returns the number running.
   static std::size_t StartWorkers();
-  // Stops every worker and waits for each (program end, tests).
+  // Stops every worker and waits for each (program end, tests); the key worker below stops
+  // after the key it derives.
   static void StopWorkers();
+  // Derives the keys of the databases that an earlier sign-in of the account left, on a worker,
+  // one at a time in the order a sign-in opens them, while the service answers: the sign-in's
+  // opens find them ready or wait for the one under way instead of deriving it again. A new
+  // call ends the previous worker first.
+  static void PrepareAccountKeys(const QString& account);
+  // True while that worker derives.
+  static bool PreparingAccountKeys();
   static std::size_t RunningWorkers();
 
   // Keeps a lock until the process ends (or ReleaseLocks).

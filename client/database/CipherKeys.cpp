@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <map>
@@ -62,6 +63,8 @@ std::mutex& CacheMutex() {
 // is under way on another thread is waited for, not derived again. Each database file has its
 // own salt, so the cache holds one entry per file the process has opened.
 using KeyId = std::pair<QByteArray, QByteArray>;
+std::atomic<int> g_derivedKeys{0};
+
 std::map<KeyId, std::shared_future<QByteArray>>& KeyCache() {
   static std::map<KeyId, std::shared_future<QByteArray>> cache;
   return cache;
@@ -95,6 +98,7 @@ QByteArray DeriveKey(const QByteArray& passPhrase, const QByteArray& salt,
   }
   if (pending.valid()) return pending.get();
   QByteArray key = Pbkdf2HmacSha1(passPhrase, salt, iterations, kKeySize);
+  ++g_derivedKeys;
   if (key.isEmpty()) {
     std::lock_guard lock(CacheMutex());
     KeyCache().erase(id);
@@ -169,6 +173,10 @@ void PrepareDatabaseKey(const QString& path, const QByteArray& passPhrase) {
   const QByteArray header = ReadHeader(path);
   if (header.size() < kSaltSize || IsPlaintextHeader(header)) return;
   DeriveKey(passPhrase, header);
+}
+
+int DerivedDatabaseKeys() {
+  return g_derivedKeys.load();
 }
 
 bool IsPlaintextDatabaseFile(const QString& path) {

@@ -33,6 +33,10 @@ int KeyLikeDatabase(sqlite3* dest, const QString& source, const QByteArray& pass
 // Nothing is derived for a missing, new or plaintext file.
 void PrepareDatabaseKey(const QString& path, const QByteArray& passPhrase);
 
+// How many keys this process has derived so far (each pass phrase and salt once), whichever
+// thread derived them.
+int DerivedDatabaseKeys();
+
 // True when the file starts with the plaintext SQLite header.
 bool IsPlaintextDatabaseFile(const QString& path);
 

@@ -146,6 +146,22 @@ bool UserFolders::IsValidAccountName(const QString& account) {
          !HasControlCharacters(account);
 }
 
+QStringList UserFolders::DatabaseFiles(const QString& account) {
+  if (!IsValidAccountName(account)) return {};
+  const QDir folder(AppPaths::DataPath(QStringLiteral("kivuser/") + account));
+  QStringList names =
+      folder.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::Readable, QDir::Name);
+  const QString first[] = {QStringLiteral("kiv_new.db"), QStringLiteral("msgbox.db"),
+                           QStringLiteral("user.db")};
+  QStringList files;
+  for (const QString& name : first) {
+    if (names.removeAll(name) > 0) files << folder.filePath(name);
+  }
+  for (const QString& name : names)
+    files << folder.filePath(name);
+  return files;
+}
+
 bool UserFolders::Setup() {
   const QString account = SessionPaths::Account();
   if (!IsValidAccountName(account)) {

@@ -10,6 +10,7 @@
 // the main and message-box databases the shared handles of the database layer.
 
 #include <QString>
+#include <QStringList>
 
 class UserFolders {
  public:
@@ -19,6 +20,12 @@ class UserFolders {
   static bool Setup();
 
   static bool IsValidAccountName(const QString& account);
+
+  // The database files that an earlier sign-in of the account left in its user folder, without
+  // laying anything out: the main, message-box and user databases first (a sign-in opens them
+  // first), then the others by name. Empty for an account that cannot name a folder or has
+  // none yet.
+  static QStringList DatabaseFiles(const QString& account);
 
   // The paths recorded by the last Setup; empty before.
   static QString UserFolder();

@@ -1,9 +1,12 @@
 // The login window against the stand-in service: its face in each state, the saved accounts
 // with the keyring, password and QR sign-in, refusals and the duplicate sign-in.
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
@@ -13,6 +16,8 @@
 #include <cmath>
 #include <memory>
 
+#include "AppPaths.h"
+#include "CipherKeys.h"
 #include "ComboxDlg.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -36,6 +41,7 @@
 #include "SkinGlobals.h"
 #include "SkinTestSupport.h"
 #include "Sqlite.h"
+#include "SqliteSettings.h"
 #include "StartSettings.h"
 #include "TcpRecvThread.h"
 #include "UserFolders.h"
@@ -289,6 +295,45 @@ TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
   EXPECT_TRUE(IsSidInReceivedSet(1, kAnnounced));
   EXPECT_FALSE(IsSidInReceivedSet(0, kAnnounced));
   LoadReceivedSids(QString());
+}
+
+// The keys of the databases that an earlier sign-in left in the account's folder are derived
+// on a worker from the moment the sign-in starts: once it has ended, opening such a file
+// derives nothing, though the sign-in itself never opens it.
+TEST_F(LoginWindowTest, ASignInDerivesTheKeysOfTheAccountsDatabasesOnAWorker) {
+  const QByteArray passPhrase = SqliteSettings::PassPhrase();
+  const QString folder = AppPaths::DataPath(QStringLiteral("kivuser/") + kAccount);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // Keyed by the engine from the pass phrase, with a salt of its own: no key of it is kept.
+  const QString untouched = folder + QStringLiteral("/zz_untouched.db");
+  const auto open = [](const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    return std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
+  };
+  {
+    const auto db = open(untouched);
+    ASSERT_EQ(sqlite3_key(db.get(), passPhrase.constData(), static_cast<int>(passPhrase.size())),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db.get(), "CREATE TABLE t (s TEXT);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  ASSERT_EQ(UserFolders::DatabaseFiles(kAccount), QStringList{untouched});
+
+  m_window = std::make_unique<CLoginDlg>();
+  CLoginDlg& window = *m_window;
+  QTimer::singleShot(0, &window, [&] {
+    FillForm(kAccount, kPassword);
+    window.DoLogin();
+    EXPECT_TRUE(LoginSession::PreparingAccountKeys());
+  });
+  ASSERT_EQ(window.DoModal(), IDOK);
+  ASSERT_TRUE(WaitUntil([] { return !LoginSession::PreparingAccountKeys(); }, 30000));
+  const int prepared = DerivedDatabaseKeys();
+  const auto db = open(untouched);
+  ASSERT_EQ(KeyDatabaseConnection(db.get(), untouched, passPhrase), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db.get(), "SELECT s FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(DerivedDatabaseKeys(), prepared);
 }
 
 TEST_F(LoginWindowTest, ASignInAcceptedWhileTheSettingsAreOpenClosesThemAndEndsWithOk) {

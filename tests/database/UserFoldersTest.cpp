@@ -255,3 +255,31 @@ TEST_F(UserFoldersTest, AFolderThatCannotBeMadeFailsAndLeavesNothing) {
 }
 
 }  // namespace
+
+// The database files an earlier sign-in left, listed without laying anything out: the ones a
+// sign-in opens first lead, the rest follow by name, and an account that names no folder of
+// its own (or has none yet) lists nothing.
+TEST_F(UserFoldersTest, TheDatabaseFilesOfAnAccountLeadWithTheOnesASignInOpensFirst) {
+  EXPECT_TRUE(UserFolders::DatabaseFiles(QStringLiteral("alice")).isEmpty());
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  ASSERT_TRUE(UserFolders::Setup());
+  for (const char* name : {"user.db", "dongtai.db", "notes.txt"}) {
+    QFile file(User(QLatin1String(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+  }
+  QDir().mkpath(User(QStringLiteral("folder.db")));
+  QStringList expected;
+  for (const char* name :
+       {"kiv_new.db", "msgbox.db", "user.db", "bookmarks.db", "dongtai.db", "file.db",
+        "friend_request.db", "msg.db", "note.db"}) {
+    expected << User(QLatin1String(name));
+  }
+  EXPECT_EQ(UserFolders::DatabaseFiles(QStringLiteral("alice")), expected);
+  QDir().mkpath(m_folder.path(QStringLiteral("kivuser/x")));
+  QFile outside(m_folder.path(QStringLiteral("kivuser/x/kiv_new.db")));
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  for (const QString& account : {QString(), QStringLiteral(".."), QStringLiteral("../kivuser/x"),
+                                 QStringLiteral("alice/.."), QStringLiteral("bob")}) {
+    EXPECT_TRUE(UserFolders::DatabaseFiles(account).isEmpty()) << account.toStdString();
+  }
+}
