@@ -506,3 +506,30 @@ TEST_F(MessageBoxWindowTest, AContactOnlyOnAPhoneCarriesThePhoneMark) {
   EXPECT_NE(markArea(0).pixelColor(8, 8), QColor(255, 0, 0));
   marks = saved;
 }
+
+TEST_F(MessageBoxWindowTest, ARequestIsOpenedOrDismissedAndTheLastOneClosesAnEmptyBox) {
+  ASSERT_TRUE(m_account.Ready());
+  m_host.requests = {Request(7, 13, 42, 100), Request(8, 31, 43, 200), Request(9, 13, 44, 50)};
+  Open();
+  m_window->OnControlClick(Layout::kRequestTab);
+  Tick();
+  ASSERT_EQ(m_window->RequestList().Model().Count(), 3);
+  // The newest first: opening it hands it to the verification handling again and drops it.
+  EXPECT_EQ(m_window->RequestList().CurrentRow(), 0);
+  m_window->OnControlClick(Layout::kThirdAction);
+  EXPECT_EQ(m_host.reopened, std::vector<std::int32_t>{8});
+  ASSERT_EQ(m_host.requests.size(), 2u);
+  EXPECT_EQ(m_window->RequestList().Model().Count(), 2);
+  // The current one is dismissed without being presented again.
+  m_window->RequestList().SetCurrentRow(1);
+  m_window->OnControlClick(Layout::kFourthAction);
+  EXPECT_EQ(m_host.reopened.size(), 1u);
+  ASSERT_EQ(m_host.requests.size(), 1u);
+  EXPECT_EQ(m_host.requests.front().id, 7);
+  EXPECT_FALSE(m_host.closed);
+  // The last one goes with the first action button; nothing else waits, so the window closes.
+  m_window->RequestList().SetCurrentRow(0);
+  m_window->OnControlClick(Layout::kFirstAction);
+  EXPECT_TRUE(m_host.requests.empty());
+  EXPECT_TRUE(m_host.closed);
+}
