@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "ContactSettings.h"
 #include "ContactStatements.h"
 #include "Log.h"
 #include "ProfileIni.h"
 #include "PublicGroupInfo.h"
+#include "StatementSupport.h"
 #include "UserFolders.h"
 
 namespace {
@@ -166,7 +168,8 @@ bool IsGroupRecord(const VerifyMessage& record) {
 
 void DeleteStored(const VerifyMessage& record) {
   if (IsGroupRecord(record))
-    DeleteFriendLog(static_cast<std::uint32_t>(record.id));
+    ExecuteSqlOnFile(QStringLiteral("delete from friendlog where id=?"), MainDatabasePath(),
+                     {record.id});
   else
     DeleteFriendRequests(record.partner, record.type, record.groupsid, record.logtime);
 }

@@ -177,10 +177,6 @@ bool SetFriendLogType(std::uint32_t id, std::uint32_t type) {
                           {type, id});
 }
 
-bool DeleteFriendLog(std::uint32_t id) {
-  return ExecuteSqlOnFile(u"delete from friendlog where id=?"_qs, MainDatabasePath(), {id});
-}
-
 bool GetGroupVerifyLogs(std::vector<VerifyMessage>& pending) {
   CSqlite db;
   if (db.Open(MainDatabasePath()) != 0) return false;

@@ -46,7 +46,6 @@ std::int32_t InsertFriendLog(std::uint32_t logtime, std::uint32_t type, std::uin
                              const QString& groupname, const QString& opname,
                              const QString& groupsynopsis);
 bool SetFriendLogType(std::uint32_t id, std::uint32_t type);
-bool DeleteFriendLog(std::uint32_t id);
 // Appends the group verification events (types 31 to 50 except 39), newest first.
 bool GetGroupVerifyLogs(std::vector<VerifyMessage>& pending);
 // Appends the friend requests of friend_request.db in id order (the peer as partner, the

@@ -333,8 +333,7 @@ class CKivDlg : public CTenSileDialog {
   // The contact panes show the organisation that arrived after sign-in. With nobody at the
   // screen (the window watch records the windows), the window is recorded once on its
   // organisation tab, and, when PELQUARDO_DEMO_WAITING names a number of waiting messages,
-  // once more on its recent tab when the message box holds them all, then its message box
-  // window; then the program ends.
+  // once more on its recent tab when the message box holds them all; then the program ends.
   void ContactListsShown();
   // Creates the companion windows and the content areas once, during the initialisation: the
   // application centre, the last-login notice and the contact pane of every list type (the

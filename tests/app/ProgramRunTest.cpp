@@ -122,15 +122,18 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_TRUE(run.out.contains("stand-in service: route server 127.0.0.1:"))
       << run.out.toStdString();
   // The login window signed the account in; the main window followed and was recorded when it
-  // showed, again once the organisation had arrived, then the conversation with bob, and last
-  // the main window on its recent tab once alice's three waiting messages were in.
+  // showed, again once the organisation had arrived, then the conversation with bob, the main
+  // window on its recent tab once alice's three waiting messages were in, and last the message
+  // box window that lists them.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   const QString names = pictures.join(' ');
   EXPECT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
   const QStringList mainPictures = pictures.filter("CKivDlg");
   ASSERT_EQ(mainPictures.size(), 3) << names.toStdString();
   ASSERT_EQ(pictures.filter("CChatDlg").size(), 1) << names.toStdString();
-  EXPECT_EQ(pictures.last(), mainPictures.last()) << names.toStdString();
+  ASSERT_GE(pictures.size(), 2);
+  EXPECT_EQ(pictures[pictures.size() - 2], mainPictures.last()) << names.toStdString();
+  EXPECT_TRUE(pictures.last().endsWith(QStringLiteral("CMessageBoxExDlg.png"))) << names.toStdString();
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
   }

@@ -380,3 +380,31 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndOpensOrDismissesT
   }
   setup = saved;
 }
+
+TEST_F(MessageBoxExchange, CarolsGroupInvitationReachesAlicesListCountAndNotice) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
+  ASSERT_TRUE(carol.SignedIn());
+  // Carol, master of the platform team (group 2), invites alice.
+  BodyBytes invite;
+  invite.U32(77).U32(2).U32(1).U32(kAlice);
+  carol.Send(CMDG_GROUP_INVITE, invite.Get());
+  ASSERT_TRUE(carol.Receive(CMDG_GROUP_INVITE_ANSWER));
+  // The main window's own map hands the relayed invitation to the verification routines.
+  const auto copy = m_main->window().WaitFor(kMsgGroupPacket, CMDG_GROUP_INVITATION, 10000);
+  ASSERT_TRUE(copy);
+  const PacketCopy packet{copy->bytes};
+  m_main->window().Clear();
+  HandleVerificationMessage(CMDG_GROUP_INVITATION, packet, 0);
+  const auto& records = m_groupWindows.Records().Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.front().type, CGroupCheckRecords::kInvitation);
+  EXPECT_EQ(records.front().groupsid, 2);
+  EXPECT_EQ(records.front().opid, 1003);
+  EXPECT_EQ(records.front().groupname, QStringLiteral("Platform team"));
+  EXPECT_EQ(m_groupWindows.Records().UnreadCount(), 1);
+  ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+  EXPECT_EQ(m_host.pending.Notices().front().kind, 12);
+  EXPECT_EQ(m_host.pending.Notices().front().count, 1);
+}

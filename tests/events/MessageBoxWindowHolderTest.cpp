@@ -1,12 +1,13 @@
 // The message box window in the program: made by the first request, restored by the next, its
 // splitter handed back when it closes; a dismissed conversation's waiting file and folder
-// offers refused to their sender; a dismissed group request gone from friendlog so that it
-// does not come back at the next start.
+// offers refused to their sender; dismissed friend and group requests gone from their store
+// (friend_request.db, friendlog) so that they do not come back at the next start.
 
 #include <gtest/gtest.h>
 
 #include "BoxMessages.h"
 #include "CommandNumbers.h"
+#include "FriendMainWindowCalls.h"
 #include "GeneratedSkin.h"
 #include "GroupCheckRecords.h"
 #include "MessageBoxExDlg.h"
@@ -16,6 +17,7 @@
 #include "QueuedRequests.h"
 #include "RecordingBoxHost.h"
 #include "RecordingIncomingHost.h"
+#include "SessionPaths.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 
@@ -96,26 +98,51 @@ TEST_F(MessageBoxWindowHolderTest, DismissingAConversationRefusesItsWaitingOffer
   EXPECT_EQ(TransferIds(requests[1]), (std::array<std::uint32_t, 3>{42, kOwnId, 7002}));
 }
 
-TEST_F(MessageBoxWindowHolderTest, ADismissedGroupRequestLeavesFriendlog) {
+TEST_F(MessageBoxWindowHolderTest, DismissedRequestsLeaveTheirStoreAndDoNotComeBack) {
   ASSERT_TRUE(m_account.Ready());
-  GroupVerifyFields fields;
-  fields.requestId = 501;
-  fields.groupSid = 300;
-  fields.partnerId = kOwnId;
-  fields.operatorId = 42;
-  fields.operatorName = QStringLiteral("bob");
-  fields.groupName = QStringLiteral("项目群");
-  m_records.File(CGroupCheckRecords::kInvitation, fields, 1700000000, false, kOwnId);
-  ASSERT_EQ(m_records.Records().size(), 1u);
-  const auto rows = [] {
-    return SignedInAccount::QueryInt(UserFolders::MainDbPath(),
-                                     QStringLiteral("select count(*) from friendlog where type=31"));
+  const auto fileRequests = [this](std::uint32_t time) {
+    GroupVerifyFields fields;
+    fields.requestId = 501;
+    fields.groupSid = 300;
+    fields.partnerId = kOwnId;
+    fields.operatorId = 42;
+    fields.operatorName = QStringLiteral("bob");
+    fields.groupName = QStringLiteral("项目群");
+    m_records.File(CGroupCheckRecords::kInvitation, fields, time, false, kOwnId);
+    FriendVerifyEvent request;
+    request.contactId = 43;
+    request.type = 13;
+    request.requestId = 7;
+    request.time = time + 1;
+    request.text = QStringLiteral("我是卡罗尔");
+    m_records.FileFriendMessage(request);
   };
-  ASSERT_EQ(rows(), 1);
-  m_holder.DismissRequest(m_records.Records().front());
-  EXPECT_TRUE(m_records.Records().empty());
-  EXPECT_EQ(rows(), 0);
-  // Loaded again, nothing comes back.
-  m_records.Load();
-  EXPECT_TRUE(m_records.Records().empty());
+  const auto stored = [] {
+    return SignedInAccount::QueryInt(UserFolders::MainDbPath(),
+                                     QStringLiteral("select count(*) from friendlog where "
+                                                    "type>=31 and type<=50")) +
+           SignedInAccount::QueryInt(SessionPaths::UserFolder() + QStringLiteral("/friend_request.db"),
+                                     QStringLiteral("select count(*) from friend_request"));
+  };
+  struct Case {
+    const char* name;
+    bool all;
+  };
+  for (const Case c : {Case{"one by one", false}, Case{"all at once", true}}) {
+    SCOPED_TRACE(c.name);
+    fileRequests(c.all ? 1700000100 : 1700000000);
+    ASSERT_EQ(m_records.Records().size(), 2u);
+    ASSERT_EQ(stored(), 2);
+    if (c.all) {
+      m_holder.DeleteAllRequests();
+    } else {
+      while (!m_records.Records().empty())
+        m_holder.DismissRequest(m_records.Records().front());
+    }
+    EXPECT_TRUE(m_records.Records().empty());
+    EXPECT_EQ(stored(), 0);
+    // Loaded again at the next start, nothing comes back.
+    m_records.Load();
+    EXPECT_TRUE(m_records.Records().empty());
+  }
 }

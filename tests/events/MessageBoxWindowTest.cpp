@@ -16,6 +16,7 @@
 #include "MessageBoxWindowHost.h"
 #include "MsgBoxListEx.h"
 #include "RecordingBoxHost.h"
+#include "SharedPictures.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditEx.h"
 #include "SignedInAccount.h"
@@ -61,6 +62,7 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
   }
   QString OwnName() override { return QStringLiteral("alice"); }
   QString UserFolder() override { return QStringLiteral("/nonexistent-user"); }
+  bool OnlyOnPhone(std::int32_t id) override { return id == onPhone; }
   bool PublicGroupUsable(std::int32_t sid) override { return sid != goneGroup; }
   void OpenChat(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
   void OpenBroadcast(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
@@ -85,6 +87,7 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
 
   std::vector<VerifyMessage> requests;
   std::int32_t goneGroup = -1;
+  std::int32_t onPhone = -1;
   int answer = 1;
   std::vector<std::int32_t> opened, refused, dropped, reopened;
   QStringList asked;
@@ -479,4 +482,54 @@ TEST(MsgBoxListVerifyMode, TheAnswerButtonsAnswerAndTheRightOneOfAnInvitationIgn
   // The status text stands right of x 450 on the invitation's row.
   EXPECT_TRUE(HasInk(after, QRect(450, invitationRow.top() + 35, 130, 40), ColorFromRef(0x333333),
                      ColorFromRef(list.m_background)));
+}
+
+TEST_F(MessageBoxWindowTest, AContactOnlyOnAPhoneCarriesThePhoneMark) {
+  ASSERT_TRUE(m_account.Ready());
+  std::vector<QImage>& marks = g_sharedPictures.smallTerminalIcons;
+  const std::vector<QImage> saved = marks;
+  QImage mark(16, 16, QImage::Format_ARGB32);
+  mark.fill(QColor(255, 0, 0));
+  marks = {mark};
+  m_host.onPhone = 43;
+  FillThree();
+  Open();
+  m_window->RecentList().SetCurrentRow(1);  // the multi-person row keeps the others plain
+  Tick();
+  const QImage picture = m_window->RecentList().viewport()->grab().toImage();
+  // Rows 0 (bob) and 2 (carol) show the same avatar; only carol's carries the mark.
+  const auto markArea = [&](int row) {
+    const QRect rect = m_window->RecentList().visualRect(m_window->RecentList().Model().index(row));
+    return picture.copy(QRect(rect.left() + 17, rect.top() + 11, 16, 16));
+  };
+  EXPECT_EQ(markArea(2).pixelColor(8, 8), QColor(255, 0, 0));
+  EXPECT_NE(markArea(0).pixelColor(8, 8), QColor(255, 0, 0));
+  marks = saved;
+}
+
+TEST_F(MessageBoxWindowTest, ARequestIsOpenedOrDismissedAndTheLastOneClosesAnEmptyBox) {
+  ASSERT_TRUE(m_account.Ready());
+  m_host.requests = {Request(7, 13, 42, 100), Request(8, 31, 43, 200), Request(9, 13, 44, 50)};
+  Open();
+  m_window->OnControlClick(Layout::kRequestTab);
+  Tick();
+  ASSERT_EQ(m_window->RequestList().Model().Count(), 3);
+  // The newest first: opening it hands it to the verification handling again and drops it.
+  EXPECT_EQ(m_window->RequestList().CurrentRow(), 0);
+  m_window->OnControlClick(Layout::kThirdAction);
+  EXPECT_EQ(m_host.reopened, std::vector<std::int32_t>{8});
+  ASSERT_EQ(m_host.requests.size(), 2u);
+  EXPECT_EQ(m_window->RequestList().Model().Count(), 2);
+  // The current one is dismissed without being presented again.
+  m_window->RequestList().SetCurrentRow(1);
+  m_window->OnControlClick(Layout::kFourthAction);
+  EXPECT_EQ(m_host.reopened.size(), 1u);
+  ASSERT_EQ(m_host.requests.size(), 1u);
+  EXPECT_EQ(m_host.requests.front().id, 7);
+  EXPECT_FALSE(m_host.closed);
+  // The last one goes with the first action button; nothing else waits, so the window closes.
+  m_window->RequestList().SetCurrentRow(0);
+  m_window->OnControlClick(Layout::kFirstAction);
+  EXPECT_TRUE(m_host.requests.empty());
+  EXPECT_TRUE(m_host.closed);
 }

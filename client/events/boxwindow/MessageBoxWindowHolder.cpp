@@ -96,6 +96,11 @@ QString MessageBoxWindowHolder::UserFolder() {
   return SessionPaths::UserFolder();
 }
 
+bool MessageBoxWindowHolder::OnlyOnPhone(std::int32_t contactId) {
+  const ContactInfo contact = m_incoming.Contact(contactId);
+  return contact.m_nId != -1 && contact.m_nState == 0 && contact.m_nPhoneState == 2;
+}
+
 bool MessageBoxWindowHolder::PublicGroupUsable(std::int32_t groupSid) {
   PublicGroupInfo group;
   return GetPublicGroupBySid(groupSid, group) && group.is_del == 1 &&

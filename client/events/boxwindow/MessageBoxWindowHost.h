@@ -29,6 +29,8 @@ class MessageBoxWindowHost {
   virtual QString OwnName() = 0;
   virtual QString UserFolder() = 0;
 
+  // The contact is offline on the desktop but online on a phone (from the contacts in memory).
+  virtual bool OnlyOnPhone(std::int32_t contactId) = 0;
   // The public group with the server id is stored, in force and has the user as a member.
   virtual bool PublicGroupUsable(std::int32_t groupSid) = 0;
   // Opens the conversation of a one-to-one (1) or group (2) entry in its chat window.

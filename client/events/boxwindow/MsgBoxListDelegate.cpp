@@ -4,6 +4,7 @@
 
 #include "AvatarCache.h"
 #include "MsgBoxListEx.h"
+#include "SharedPictures.h"
 #include "SkinFiles.h"
 #include "TimeTexts.h"
 
@@ -94,6 +95,10 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
       painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
       painter->drawImage(QRect(L + 10, T + 5, 20, 20), icon);
     }
+    const std::vector<QImage>& marks = g_sharedPictures.smallTerminalIcons;
+    if ((entry->type == 1 || entry->type == 3) && !marks.empty() && m_list.m_onlyOnPhone &&
+        m_list.m_onlyOnPhone(entry->peerId))
+      painter->drawImage(QPoint(L + 17, T + 11), marks.front());
     painter->setPen(Colour(kText));
     DrawText(painter, Edges(L + 40, T, R - 185, B), Qt::AlignLeft | Qt::AlignVCenter, entry->name);
     DrawText(painter, Edges(R - 185, T, R - 57, B), Qt::AlignRight | Qt::AlignVCenter,

@@ -71,6 +71,9 @@ class CMsgBoxListEx : public QListView {
   QFont m_font;
   QImage m_buttonImage;  // mode 31: 74 x 27 behind each answer button
   std::array<QImage, kIconCount> m_icons;
+  // Mode 0: whether a contact is offline on the desktop but online on a phone (its row of type
+  // 1 or 3 then carries the phone mark).
+  std::function<bool(std::int32_t)> m_onlyOnPhone;
   // Notice mode: the display name of a notice's sender.
   std::function<QString(std::int32_t)> m_senderName;
 
