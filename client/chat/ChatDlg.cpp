@@ -19,6 +19,7 @@
 #include "ChatElementIds.h"
 #include "ChatPromptDialogs.h"
 #include "ComboxDlg.h"
+#include "CombinedChatWnd.h"
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
@@ -564,7 +565,9 @@ void CChatDlg::LayoutControls() {
     CExControl* element = Element(id);
     if (!element) continue;
     element->MoveTo(place.rect);
-    element->SetVisible(place.visible);
+    // A tab of a container leaves minimising, maximising and closing to the container.
+    const bool caption = id == kMinimise || id == kMaximise || id == kCaptionClose;
+    element->SetVisible(place.visible && !(caption && m_chat.State().docked));
   }
   // The visitor's typing strip takes the bottom of the view's place.
   m_history->setGeometry(m_visitorTypingShown
@@ -793,6 +796,11 @@ void CChatDlg::ToggleBlockTips(bool refresh) {
 }
 
 void CChatDlg::ShowAndActivate() {
+  if (CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this)) {
+    container->RestoreAndRaise();
+    container->UpdateTitle(this);
+    return;
+  }
   if (!m_chat.State().created) {
     Create();
   } else if (isMinimized()) {
@@ -937,11 +945,15 @@ void CChatDlg::SendLeaveSession() {
   ContactPaneCalls::Current().DeleteRecentGroup(m_chat.CreatorId(), m_chat.ChatId());
 }
 
-void CChatDlg::CloseChatWindow(bool /*force*/) {
+void CChatDlg::CloseChatWindow(bool force) {
   // Nothing runs in the window yet that a close would stop: no transfers, voice or remote
   // assistance to ask about.
   if (m_closing) return;
+  CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this);
+  // The user closing a tab hands over to its container, which closes it by force.
+  if (container && !force) return container->CloseTabOf(this);
   m_closing = true;
+  if (container) CCombinedChatWnd::RemoveChatWindow(this);
   ForgetMessageStamp();
   hide();
   deleteLater();

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "CallRecorder.h"
 #include "ChatDlg.h"
+#include "CombinedChatWnd.h"
 #include "ChatLocations.h"
 #include "ChatTimerIds.h"
 #include "ContactModelCalls.h"
@@ -83,9 +83,8 @@ void CChatDlg::ForgetMessageStamp() {
 
 void CChatDlg::FlashForMessage(int value) {
   if (!m_chat.State().created) return;
-  if (m_chat.State().docked) {
-    CallRecorder::Record(u"conversation windows",
-                         QStringLiteral("flash the container's tab (%1)").arg(value));
+  if (CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this)) {
+    container->FlashTab(this, value == 1);
     return;
   }
   if (isActiveWindow()) return;

@@ -42,7 +42,7 @@ void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
   for (const std::int32_t id : listed)
     if (id != m_chat.OwnId()) ids.push_back(id);
   m_chat.SetMemberIds(std::move(ids));
-  if (m_chat.State().created) FillMemberTree();
+  // The rename rebuilds the participants tree and the title.
   OnGroupRenamed(info.name);
   SetGroupAdminButton();
 }

@@ -15,10 +15,10 @@
 #include "ChatPromptDialogs.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
+#include "ContactPaneCalls.h"
 #include "Log.h"
 #include "MessageFont.h"
 #include "MessageText.h"
-#include "RecentGroupStore.h"
 #include "RichEditCtrlEx.h"
 #include "SendPermission.h"
 #include "SessionPaths.h"
@@ -169,7 +169,7 @@ void CChatDlg::ComposeAndSend() {
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
     written = ChatLogWriter::SaveToMultiLog(m_chat, ownId, 1, style, logText, now);
     if (m_chat.Kind() == ChatKind::MultiPerson)
-      RecentGroupStore::Touch(m_chat.CreatorId(), m_chat.ChatId());
+      ContactPaneCalls::Current().TouchRecentGroup(m_chat.CreatorId(), m_chat.ChatId());
   } else {
     written = ChatLogWriter::SaveToSingleLog(
         ownId, m_chat.PeerId(),

@@ -6,6 +6,7 @@
 #include "CallRecorder.h"
 #include "CaptureWindowCalls.h"
 #include "ChatDlg.h"
+#include "CombinedChatWnd.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "TextLists.h"
@@ -65,8 +66,19 @@ HWND ChatWindowsForMainWindow::Open(ChatConversation chat, bool show) {
   m_windows[handle] = dialog;
   // A closed window goes with its conversation; later messages for it make a new one.
   QObject::connect(dialog, &QObject::destroyed, [this, handle] { m_windows.erase(handle); });
-  if (show) dialog->ShowAndActivate();
+  if (show) ShowGathered(dialog);
   return handle;
+}
+
+void ChatWindowsForMainWindow::ShowGathered(CChatDlg* dialog) {
+  const bool first = !dialog->Conversation().State().created;
+  dialog->ShowAndActivate();
+  if (!first || !dialog->Conversation().State().created) return;
+  // The open windows in the order they were made (handles grow).
+  std::vector<CChatDlg*> open;
+  for (const auto& [handle, window] : m_windows)
+    open.push_back(window);
+  CCombinedChatWnd::AddChatWindow(dialog, open);
 }
 
 HWND ChatWindowsForMainWindow::CreateGroupChatDlg(const PublicGroupInfo& group) {
@@ -115,7 +127,7 @@ void ChatWindowsForMainWindow::SetSessionKey(HWND window, const QString& key) {
 }
 
 void ChatWindowsForMainWindow::ShowAndActivate(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowAndActivate();
+  if (CChatDlg* dialog = Window(window)) ShowGathered(dialog);
 }
 
 void ChatWindowsForMainWindow::BringToForeground(HWND window) {

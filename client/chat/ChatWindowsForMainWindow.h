@@ -105,6 +105,9 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
  private:
   // Keeps a new window, shown unless it waits hidden for its first showing.
   HWND Open(ChatConversation chat, bool show);
+  // Shows the window; one shown for the first time joins a tab container while gathering is
+  // on.
+  void ShowGathered(CChatDlg* dialog);
 
   std::map<HWND, CChatDlg*> m_windows;  // each deletes itself when it is closed
 };

@@ -10,7 +10,6 @@
 #include "HiddenAutoReplies.h"
 #include "KivDlg.h"
 #include "PublicGroupInfo.h"
-#include "RecentGroupStore.h"
 #include "RecentList.h"
 
 ChatWindows* MainWindowIncomingHost::Windows() {
@@ -56,16 +55,20 @@ void MainWindowIncomingHost::RecordRecentMessage(std::int32_t type, std::int32_t
     ContactPaneCalls::Current().RepaintRecentList();
 }
 
+// The recent multi-person conversations are written through the panes' bridge alone, under
+// its rule (kept while the recent pane exists).
 void MainWindowIncomingHost::SaveRecentGroup(std::int32_t creatorId, std::int32_t chatId,
                                              const std::vector<std::int32_t>& members) {
-  RecentGroupStore::Save(m_model.Store(), members, creatorId, chatId, {});
-  ContactPaneCalls::Current().RepaintRecentList();
+  ContactPaneCalls& panes = ContactPaneCalls::Current();
+  panes.SaveRecentGroup(creatorId, chatId, members, {});
+  panes.RepaintRecentList();
 }
 
 void MainWindowIncomingHost::AddRecentGroupMembers(std::int32_t creatorId, std::int32_t chatId,
                                                    const QString& members) {
-  if (RecentGroupStore::AddMembers(m_model.Store(), creatorId, chatId, members))
-    ContactPaneCalls::Current().RepaintRecentList();
+  ContactPaneCalls& panes = ContactPaneCalls::Current();
+  panes.AddRecentGroupMembers(creatorId, chatId, members);
+  panes.RepaintRecentList();
 }
 
 void MainWindowIncomingHost::RemoveRecentGroupMember(std::int32_t creatorId, std::int32_t chatId,
@@ -80,6 +83,7 @@ void MainWindowIncomingHost::RemoveRecentGroupMember(std::int32_t creatorId, std
       }
     }
   }
-  if (RecentGroupStore::RemoveMember(store, creatorId, chatId, memberId))
-    ContactPaneCalls::Current().RepaintRecentList();
+  ContactPaneCalls& panes = ContactPaneCalls::Current();
+  panes.RemoveRecentGroupMember(creatorId, chatId, memberId);
+  panes.RepaintRecentList();
 }

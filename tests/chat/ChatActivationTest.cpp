@@ -12,10 +12,10 @@
 #include <QTextDocument>
 
 #include "AppPaths.h"
-#include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatLocations.h"
 #include "ChatWindowsForMainWindow.h"
+#include "CombinedChatWnd.h"
 #include "FakeWindowAttention.h"
 #include "GeneratedSkin.h"
 #include "GoogleMapInfo.h"
@@ -138,14 +138,24 @@ TEST_F(ChatActivationTest, OnlyAWindowBehindOthersAsksForAttentionAndOnlyItsOwnR
   ShowActive(bob);
   EXPECT_FALSE(bob->FlashFlag());
 
-  // A tab of a container leaves it to the container.
-  dave->Conversation().State().docked = true;
-  ShowActive(bob);
-  CallRecorder::Clear();
-  dave->FlashForMessage(1);
-  EXPECT_FALSE(dave->FlashFlag());
-  EXPECT_EQ(CallRecorder::Lines().size(), 1);
-  EXPECT_EQ(m_attention.calls.size(), 3u);
+  // A tab of a container leaves it to the container: with gathering on, erin's window joins
+  // bob's in one; a message for bob's hidden tab makes the tab flash and the container (not in
+  // front) ask for attention, and the window's own mark stays clear.
+  CCombinedChatWnd::GatherEnabled() = true;
+  CChatDlg* erin = Open(kErin);
+  CCombinedChatWnd::GatherEnabled() = false;
+  ASSERT_NE(erin, nullptr);
+  CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(erin);
+  ASSERT_NE(container, nullptr);
+  ASSERT_EQ(container->TabWindow(0), bob);
+  ShowActive(dave);
+  bob->FlashForMessage(1);
+  EXPECT_FALSE(bob->FlashFlag());
+  EXPECT_TRUE(container->TabFlashing(0));
+  ASSERT_EQ(m_attention.calls.size(), 4u);
+  EXPECT_EQ(m_attention.calls.back(), (Call{container, true}));
+  container->CloseAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ChatActivationTest, TheTypingStripTakesTheBottomOfTheViewUntilABlankNotice) {

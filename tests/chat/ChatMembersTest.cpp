@@ -21,6 +21,7 @@
 #include "QueuedRequests.h"
 #include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
+#include "SkinTestSupport.h"
 #include "UserFolders.h"
 #include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/trees/UserList.h"
@@ -385,6 +386,33 @@ TEST_F(ChatMembersTest, ClosingDropsTheStampAndLeavingDropsTheRecentEntry) {
   CChatDlg* single = OpenOneToOne(kCarol);
   single->CloseChatWindow(false);
   EXPECT_EQ(m_people.removed, (std::vector<Key>{Key(2, kAlice, kChatId), Key(1, kCarol, 0)}));
+}
+
+}  // namespace
+
+namespace {
+
+// The window of a conversation that people joined and left, as the user sees it: the lines in
+// the view and the participants that remain.
+TEST_F(ChatMembersTest, TheWindowShowsWhoJoinedAndLeft) {
+  const HWND handle = OpenSessionHandle({kBob, kCarol});
+  CChatDlg* window = m_windows.Window(handle);
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  m_windows.OnMemberJoined(handle, QStringLiteral("7,8"), 100);
+  m_windows.OnMemberLeft(handle, kCarol, 101);
+  const QImage shot = Grab(window);
+  SaveScreenshot(shot, QStringLiteral("ChatDlg-multi-person-joins"));
+  EXPECT_EQ(Lines(window), (QStringList{QStringLiteral("dave,erin") + kJoinedStyleLine,
+                                        QStringLiteral("carol 退出了本次会话")}));
+  // The notice lines are drawn in the notice colour, and the tree lists bob, dave, erin, alice.
+  EXPECT_TRUE(HasInk(shot, window->History()->geometry(), QColor(255, 102, 0)));
+  int items = 0;
+  for (HTREEITEM item = window->MemberList()->GetRootItem(); item != HTREEITEM{};
+       item = window->MemberList()->GetNextSiblingItem(item))
+    ++items;
+  EXPECT_EQ(items, 4);
+  EXPECT_EQ(window->Caption().title, QStringLiteral("多人对话(4人)"));
 }
 
 }  // namespace

@@ -4,13 +4,30 @@
 // brought into a logged conversation gets it back in the pane; null records do nothing.
 
 #include "ChatDlg.h"
+#include "RichEditCtrlEx.h"
+#include <QTextDocument>
 #include "ChatLogStatements.h"
+#include "ContactDirectory.h"
 #include "MemberNotices.h"
 #include "MultiChatRecords.h"
 #include "PresenterFixture.h"
 
+// The people the conversation windows know: carol (1003) and dave (1004).
+class TwoKnownPeople : public ContactDirectory {
+ public:
+  TwoKnownPeople() { Register(this); }
+  ~TwoKnownPeople() override { Register(nullptr); }
+  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
+    if (id != 1003 && id != 1004) return;
+    info.m_nId = id;
+    info.m_nType = 2;
+    info.m_strName = id == 1003 ? QStringLiteral("carol") : QStringLiteral("dave");
+  }
+};
+
 class MemberNoticesTest : public PresenterFixture {
  protected:
+  TwoKnownPeople m_people;
   static constexpr std::int32_t kChat = 77;
   CMemberNotices m_notices{m_box, m_host, m_store};
 
@@ -43,6 +60,26 @@ class MemberNoticesTest : public PresenterFixture {
     record->stored = stored;
     return record;
   }
+  // The conversation's window (made hidden by a message or shown by the test).
+  CChatDlg* Window() {
+    const ChatWindowEntry* entry = m_host.windows.FindGroupChatWindow(kBob, kChat);
+    return entry ? m_chat.Window(entry->window) : nullptr;
+  }
+  std::vector<std::int32_t> WindowMembers() {
+    CChatDlg* window = Window();
+    return window ? window->Conversation().Members() : std::vector<std::int32_t>{};
+  }
+  // The notice lines the window keeps for its first showing, or shows.
+  QStringList WindowNotices() {
+    QStringList texts;
+    CChatDlg* window = Window();
+    if (!window) return texts;
+    if (window->Conversation().State().created)
+      return window->History()->document()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    for (const PendingChatItem& item : window->Conversation().PendingItems())
+      if (item.kind == PendingChatItem::kColouredNotice) texts << item.text.trimmed();
+    return texts;
+  }
   std::vector<MsgBoxItem> NoticeItems() {
     std::vector<MsgBoxItem> notices;
     for (const MsgBoxItem& item : m_store.Items()) {
@@ -66,9 +103,11 @@ TEST_F(MemberNoticesTest, AHiddenConversationKeepsJoinsAndLeavesInTheMessageBox)
   EXPECT_EQ(m_store.FindEntry(2, kBob, kChat)->lastTime, kNow + 6);
   EXPECT_EQ(BoxRows("select count(*) from msgboxmulti where type=3"), 2);
   EXPECT_EQ(m_box.flashes, 2);
-  // The window writes both changes; the pane's conversation follows.
-  EXPECT_EQ(Recorded(u"show that 1004 joined"), 1);
-  EXPECT_EQ(Recorded(u"show that 1003 left"), 1);
+  // The window keeps both changes for its first showing and applies them; the pane's
+  // conversation follows.
+  EXPECT_EQ(WindowMembers(), (std::vector<std::int32_t>{kBob, 1004}));
+  EXPECT_EQ(WindowNotices(), (QStringList{QStringLiteral("dave 加入了本次会话"),
+                                          QStringLiteral("carol 退出了本次会话")}));
   EXPECT_EQ(m_host.groupChanges, (QStringList{QStringLiteral("add 1002_77: 1004"),
                                               QStringLiteral("remove 1002_77: 1003")}));
   EXPECT_TRUE(m_attention.calls.empty());
@@ -81,8 +120,8 @@ TEST_F(MemberNoticesTest, QuietNoticesAndTheUsersOwnChangesAreWordedAndKeptAsThe
   m_notices.OnMultiChatJoined(Joined("1004", 1));
   m_notices.OnMultiChatMemberLeft(Left(1004, 1));
   EXPECT_TRUE(NoticeItems().empty());
-  EXPECT_EQ(Recorded(u"show that 1004 joined"), 1);
-  EXPECT_EQ(Recorded(u"show that 1004 left"), 1);
+  // Quiet or not, the window applies them.
+  EXPECT_EQ(WindowMembers(), (std::vector<std::int32_t>{kBob, kCarol}));
 
   m_notices.OnMultiChatJoined(Joined("1000"));
   m_notices.OnMultiChatMemberLeft(Left(kAlice));
@@ -108,8 +147,9 @@ TEST_F(MemberNoticesTest, AShownConversationAsksForAttentionUnlessQuiet) {
   ASSERT_EQ(m_attention.calls.size(), 1u);
   EXPECT_TRUE(m_attention.calls.front().alert);
   EXPECT_TRUE(NoticeItems().empty());
-  EXPECT_EQ(Recorded(u"show that 1004 joined"), 1);
-  EXPECT_EQ(Recorded(u"show that 1004 left"), 1);
+  EXPECT_EQ(WindowMembers(), std::vector<std::int32_t>{kCarol});
+  EXPECT_EQ(WindowNotices(), (QStringList{QStringLiteral("dave 加入了本次会话"),
+                                          QStringLiteral("dave 退出了本次会话")}));
 }
 
 TEST_F(MemberNoticesTest, WithoutAWindowOnlyTheRecentPaneFollows) {

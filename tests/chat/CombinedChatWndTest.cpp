@@ -1,0 +1,186 @@
+// The tabbed container of conversation windows: its tab widths and the tab selected after a
+// close as tables; with gathering on (it is off by default), a second window forms a
+// container, closing one of two tabs leaves the other a window of its own just below where the
+// tab strip was, a window closed from elsewhere (a group that is gone) leaves the container
+// consistent, and a message for a hidden tab makes that tab flash until it is selected.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "ChatDlg.h"
+#include "ChatWindowsForMainWindow.h"
+#include "CombinedChatWnd.h"
+#include "GeneratedSkin.h"
+#include "GroupChatWindowCalls.h"
+#include "GroupWindowCalls.h"
+#include "KnownPeople.h"
+#include "PublicGroupInfo.h"
+#include "SkinTestSupport.h"
+
+namespace {
+
+TEST(CombinedChatWndTabs, TabWidthsFollowTheirTitles) {
+  struct Case {
+    const char* what;
+    int available;
+    std::vector<int> texts;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {"a 76-pixel title", 1000, {76}, {104}},
+      {"a 77-pixel title before widening", 105, {77}, {105}},
+      {"a 77-pixel title never wider than it needs", 1000, {77}, {105}},
+      {"no spare width: the wide tabs stay at 105", 270, {200, 300, 40}, {105, 105, 68}},
+      // Share (440 - 315) / 3 = 41: the 77 title needs no more, its 41 carry to the next.
+      {"the carry goes to the longer titles", 440, {300, 77, 200}, {146, 105, 187}},
+      {"equal titles keep their order", 330, {150, 150}, {165, 165}},
+      {"narrow tabs take nothing", 1000, {10, 300}, {38, 328}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CCombinedChatWnd::ComputeTabWidths(c.available, c.texts), c.widths);
+  }
+}
+
+TEST(CombinedChatWndTabs, TheTabSelectedAfterAClose) {
+  struct Case {
+    const char* what;
+    int count;
+    int visible;
+    int closing;
+    int selected;  // index among the tabs that remain
+  };
+  const Case cases[] = {
+      {"the selected last of three: its left neighbour", 3, 2, 2, 1},
+      {"the selected first of three: the second", 3, 0, 0, 0},
+      {"the selected middle: the one to its right", 4, 1, 1, 1},
+      {"another tab left of the visible one", 3, 2, 0, 1},
+      {"another tab right of the visible one", 3, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CCombinedChatWnd::TabAfterClose(c.count, c.visible, c.closing), c.selected);
+  }
+}
+
+class CombinedChatWndTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CCombinedChatWnd::GatherEnabled() = true; }
+  void TearDown() override {
+    CCombinedChatWnd::GatherEnabled() = false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  CChatDlg* OpenWith(std::int32_t peer) {
+    ChatDlgSetup setup;
+    setup.ownId = kAlice;
+    setup.peerId = peer;
+    return m_windows.Window(m_windows.CreateChatDlg(setup));
+  }
+  CChatDlg* OpenGroup(std::uint32_t sid) {
+    PublicGroupInfo group;
+    group.id = 3;
+    group.sid = sid;
+    group.name = QStringLiteral("All hands");
+    group.master = kBob;
+    group.member = QStringLiteral("1,5,6");
+    return m_windows.Window(GroupWindowCalls::Current().CreateGroupChatDlg(group));
+  }
+  static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  GeneratedSkin m_skin;
+  KnownPeople m_people;
+  ChatWindowsForMainWindow m_windows;
+};
+
+TEST_F(CombinedChatWndTest, WithoutGatheringEveryWindowStandsAlone) {
+  CCombinedChatWnd::GatherEnabled() = false;
+  CChatDlg* bob = OpenWith(kBob);
+  CChatDlg* carol = OpenWith(kCarol);
+  ASSERT_TRUE(bob && carol);
+  EXPECT_TRUE(CCombinedChatWnd::Containers().empty());
+  EXPECT_TRUE(bob->isWindow());
+  EXPECT_TRUE(carol->isWindow());
+}
+
+TEST_F(CombinedChatWndTest, ASecondWindowFormsAContainerAndClosingOneOfTwoLeavesAWindow) {
+  CChatDlg* bob = OpenWith(kBob);
+  ASSERT_NE(bob, nullptr);
+  bob->move(200, 150);
+  EXPECT_TRUE(CCombinedChatWnd::Containers().empty());
+  CChatDlg* carol = OpenWith(kCarol);
+  ASSERT_NE(carol, nullptr);
+  ASSERT_EQ(CCombinedChatWnd::Containers().size(), 1u);
+  CCombinedChatWnd* container = CCombinedChatWnd::Containers().front();
+  EXPECT_EQ(container->Count(), 2);
+  EXPECT_EQ(container->TabWindow(0), bob);
+  EXPECT_EQ(container->SelectedIndex(), 1);
+  EXPECT_EQ(bob->parentWidget(), container);
+  EXPECT_FALSE(bob->isVisible());
+  EXPECT_TRUE(carol->isVisible());
+  EXPECT_EQ(carol->geometry().top(), CCombinedChatWnd::kStripHeight);
+  EXPECT_EQ(carol->width(), container->width());
+  EXPECT_EQ(container->windowTitle(), carol->Caption().title + QStringLiteral("等2个会话"));
+
+  const QRect outer = container->geometry();
+  container->CloseTab(1);
+  Settle();
+  EXPECT_TRUE(CCombinedChatWnd::Containers().empty());
+  EXPECT_TRUE(bob->isWindow());
+  EXPECT_TRUE(bob->isVisible());
+  EXPECT_EQ(bob->geometry(), QRect(outer.x(), outer.y() + CCombinedChatWnd::kStripHeight,
+                                   outer.width(), outer.height() - CCombinedChatWnd::kStripHeight));
+  EXPECT_FALSE(bob->Conversation().State().docked);
+}
+
+TEST_F(CombinedChatWndTest, AGroupGoneLeavesTheContainerConsistent) {
+  CChatDlg* bob = OpenWith(kBob);
+  CChatDlg* group = OpenGroup(4242);
+  CChatDlg* carol = OpenWith(kCarol);
+  ASSERT_TRUE(bob && group && carol);
+  ASSERT_EQ(CCombinedChatWnd::Containers().size(), 1u);
+  CCombinedChatWnd* container = CCombinedChatWnd::Containers().front();
+  ASSERT_EQ(container->Count(), 3);
+  container->SelectTabByIndex(1);  // the group's tab is the visible one
+  GroupChatWindowCalls::Current().CloseForGroupGone(4242);
+  Settle();
+  ASSERT_EQ(CCombinedChatWnd::Containers().size(), 1u);
+  EXPECT_EQ(container->Count(), 2);
+  // The tab to the right (carol) took the place and shows; the layout has no gap.
+  ASSERT_EQ(container->SelectedIndex(), 1);
+  EXPECT_EQ(container->TabWindow(1), carol);
+  EXPECT_TRUE(carol->isVisible());
+  EXPECT_FALSE(bob->isVisible());
+  EXPECT_EQ(container->TabRect(1).left(), container->TabRect(0).right() + 1 + 7);
+  // The window of the second tab closed from elsewhere: the container dissolves.
+  carol->CloseChatWindow(true);
+  Settle();
+  EXPECT_TRUE(CCombinedChatWnd::Containers().empty());
+  EXPECT_TRUE(bob->isWindow());
+  EXPECT_TRUE(bob->isVisible());
+}
+
+TEST_F(CombinedChatWndTest, AMessageForAHiddenTabMakesItFlashUntilSelected) {
+  CChatDlg* bob = OpenWith(kBob);
+  CChatDlg* carol = OpenWith(kCarol);
+  ASSERT_TRUE(bob && carol);
+  CCombinedChatWnd* container = CCombinedChatWnd::Containers().front();
+  ShowActive(container, QPoint(100, 60));
+  bob->FlashForMessage(1);
+  EXPECT_TRUE(container->TabFlashing(0));
+  carol->FlashForMessage(1);  // the selected tab never shows the flashing look
+  EXPECT_FALSE(container->TabFlashing(1));
+  const QImage shot = Grab(container);
+  SaveScreenshot(shot, QStringLiteral("CombinedChatWnd-flashing-tab"));
+  const QRect tab = container->TabRect(0);
+  EXPECT_EQ(shot.pixelColor(tab.x() + 3, tab.bottom() - 3), QColor(0xFF, 0xB3, 0x47));
+  EXPECT_EQ(shot.pixelColor(container->TabRect(1).x() + 3, tab.bottom() - 3), QColor(Qt::white));
+  EXPECT_TRUE(HasInk(shot, QRect(tab.x() + 25, 10, tab.width() - 30, 16), Qt::black,
+                     QColor(0xFF, 0xB3, 0x47)));
+  container->SelectTabByIndex(0);
+  EXPECT_FALSE(container->TabFlashing(0));
+  EXPECT_TRUE(bob->isVisible());
+  EXPECT_FALSE(carol->isVisible());
+}
+
+}  // namespace
