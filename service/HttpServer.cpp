@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "MonotonicClock.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -69,7 +71,7 @@ std::uint16_t HttpServer::Start(std::uint16_t port) {
   if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::runtime_error(std::string("http: pipe: ") + std::strerror(errno));
   }
-  m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   const int on = 1;
   setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
@@ -116,10 +118,14 @@ void HttpServer::Serve() {
       close(fd);
   };
   for (;;) {
-    std::vector<pollfd> fds{
-        {m_wake[0], POLLIN, 0},
-        {m_listen, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0}};
+    // The listener is not polled while the connections are at their most or it rests.
+    const std::int64_t polled = MonotonicMs();
+    const bool listening = connections.size() < kMaxConnections && m_gate.Listening(polled);
+    std::vector<pollfd> fds{{m_wake[0], POLLIN, 0},
+                            {m_listen, static_cast<short>(listening ? POLLIN : 0), 0}};
     auto next = std::chrono::steady_clock::time_point::max();
+    if (const std::optional<std::int64_t> rest = m_gate.RestsUntil(polled))
+      next = std::chrono::steady_clock::now() + std::chrono::milliseconds(*rest - polled);
     for (const auto& [fd, connection] : connections) {
       fds.push_back({fd, static_cast<short>(connection.output.empty() ? POLLIN : POLLOUT), 0});
       if (connection.output.empty()) next = std::min(next, connection.deadline);
@@ -141,7 +147,8 @@ void HttpServer::Serve() {
       return;
     }
     if (fds[1].revents != 0) {
-      const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      sockaddr_in peer{};
+      const int fd = m_gate.Accept(m_listen, &peer, MonotonicMs());
       if (fd >= 0) {
         connections[fd].deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(m_requestTimeoutMs);

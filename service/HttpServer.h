@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "AcceptGate.h"
+
 struct HttpRequest {
   std::string method;                          // "GET", "POST" ...
   std::string path;                            // the target up to '?', percent-encoding kept
@@ -70,6 +72,7 @@ class HttpServer {
   Handler m_handler;
   int m_requestTimeoutMs;
   int m_listen = -1;
+  AcceptGate m_gate{"http"};
   int m_wake[2] = {-1, -1};
   std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "StreamListener.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -10,9 +11,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "MonotonicClock.h"
 #include "ServiceLog.h"
 
 StreamListener::StreamListener(std::string name, Serve serve)
@@ -23,7 +26,7 @@ StreamListener::~StreamListener() {
 }
 
 std::uint16_t StreamListener::Start(std::uint16_t port) {
-  m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (m_listenFd < 0) throw std::runtime_error(m_name + ": no socket");
   const int reuse = 1;
   ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
@@ -47,18 +50,26 @@ std::uint16_t StreamListener::Start(std::uint16_t port) {
 
 void StreamListener::Accept() {
   for (;;) {
-    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    // A resting listener is left out (poll ignores a negative descriptor) until its rest ends.
+    const std::int64_t polled = MonotonicMs();
+    const std::optional<std::int64_t> rest = m_gate.RestsUntil(polled);
+    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {rest ? -1 : m_listenFd, POLLIN, 0}};
+    if (::poll(fds, 2, rest ? static_cast<int>(*rest - polled) : -1) < 0) {
       if (errno == EINTR) continue;
       ServiceLog("%s: poll failed: %s", m_name.c_str(), std::strerror(errno));
       return;
     }
     if (fds[0].revents) return;
-    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fds[1].revents == 0) continue;
+    // The descriptors of ended connections are given back before a new one is taken.
+    Reap(false);
+    sockaddr_in peer{};
+    const int fd = m_gate.Accept(m_listenFd, &peer, MonotonicMs());
     if (fd < 0) continue;
+    // The gate hands out non-blocking sockets; the connection's thread reads and writes blocking.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    Reap(false);
     const std::lock_guard lock(m_mutex);
     if (m_stopping) {
       ::close(fd);
@@ -72,6 +83,8 @@ void StreamListener::Accept() {
       } catch (const std::exception& error) {
         ServiceLog("%s: connection closed: %s", m_name.c_str(), error.what());
       }
+      // The peer sees the end now; the descriptor is closed when the connection is reaped.
+      ::shutdown(connection->fd, SHUT_RDWR);
       connection->done = true;
     });
     m_connections.push_back(std::move(connection));

@@ -1,8 +1,9 @@
 #pragma once
 // A TCP listener on 127.0.0.1 for the file servers: every accepted connection is served by a
 // thread of its own with blocking reads and writes, so that file data streams without waiting
-// on other connections. Stop wakes the listener, shuts every connection down and joins every
-// thread.
+// on other connections. Connections are taken through an AcceptGate, which keeps descriptors
+// for the rest of the service and rests the listener when none is left. Stop wakes the
+// listener, shuts every connection down and joins every thread.
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "AcceptGate.h"
 
 class StreamListener {
  public:
@@ -41,6 +44,7 @@ class StreamListener {
 
   std::string m_name;
   Serve m_serve;
+  AcceptGate m_gate{m_name};
   int m_listenFd = -1;
   int m_wakeFd = -1;
   std::thread m_thread;

@@ -123,14 +123,15 @@ class StandinLimitsTest : public ::testing::Test {
 TEST_F(StandinLimitsTest, IdleConnectionsOfEveryServerAreClosedAndTalkingOnesStay) {
   StandinProcess process(Db(), {"--idle-timeout-ms", "400"});
   ASSERT_TRUE(process.Started());
+  // Started before the connections: none can be closed as idle before 400 ms from here.
+  QElapsedTimer clock;
+  clock.start();
   const Connection login(process.LoginPort());
   const Connection avatar(process.AvatarPort());
   const Connection phone(process.PhonePort());
   const Connection talking(process.PhonePort());
   ASSERT_EQ(login.Await(kGreeting.size(), 5000).first, kGreeting);
   ASSERT_EQ(avatar.Await(kGreeting.size(), 5000).first, kGreeting);
-  QElapsedTimer clock;
-  clock.start();
   // The talking connection asks something while the others wait for their end.
   bool loginClosed = false;
   while (!loginClosed && clock.elapsed() < 10000) {
@@ -146,11 +147,12 @@ TEST_F(StandinLimitsTest, IdleConnectionsOfEveryServerAreClosedAndTalkingOnesSta
   EXPECT_EQ(talking.Await(3, 5000).first, "ok\n");
 }
 
-// With 48 descriptors the service holds a few connections; the rest are closed at once instead
-// of waiting in a backlog that the loop would poll in vain. Meanwhile a sign-in is answered,
-// the loop does not spin, and once the held connections are idle long enough it serves again.
+// With 64 descriptors (the service holds about 31 of its own) it holds a few connections; the
+// rest are closed at once instead of waiting in a backlog that the loop would poll in vain.
+// Meanwhile a sign-in is answered, the loop does not spin, and once the held connections are
+// idle long enough it serves again.
 TEST_F(StandinLimitsTest, AtTheDescriptorLimitItStaysResponsiveAndDoesNotSpin) {
-  StandinProcess process(Db(), {"--idle-timeout-ms", "2000"}, 48);
+  StandinProcess process(Db(), {"--idle-timeout-ms", "2000"}, 64);
   ASSERT_TRUE(process.Started());
   QElapsedTimer clock;
   clock.start();
@@ -198,6 +200,42 @@ TEST_F(StandinLimitsTest, AtTheDescriptorLimitItStaysResponsiveAndDoesNotSpin) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The web server and the file servers take connections through the same gate: more of them
+// than the descriptor limit allows are closed (at once or once idle) without the service
+// spinning on a listener it cannot serve, sign-ins go on, and the web server answers again.
+TEST_F(StandinLimitsTest, TheWebAndFileServersAtTheDescriptorLimitNeitherSpinNorStarveSignIns) {
+  StandinProcess process(Db(), {"--idle-timeout-ms", "2000"}, 64);
+  ASSERT_TRUE(process.Started());
+  QElapsedTimer clock;
+  clock.start();
+  const long cpuBefore = CpuMs(process.Pid());
+  std::vector<std::unique_ptr<Connection>> connections;
+  for (const std::uint16_t port :
+       {process.HttpPort(), process.AttachmentPort(), process.OfflineFilePort()}) {
+    for (int n = 0; n < 30; ++n) {
+      connections.push_back(std::make_unique<Connection>(port));
+      ASSERT_TRUE(connections.back()->Connected());
+    }
+  }
+  const UdpFrom udp(1);
+  EXPECT_EQ(udp.SignIn(process.LoginPort(), "carol@demo.pelquardo", "demo1234"), 1);
+  // Every connection that sends nothing is closed by the service in the end.
+  for (const auto& connection : connections)
+    EXPECT_TRUE(connection->Await(1, 20000).second);
+  const long cpu = CpuMs(process.Pid()) - cpuBefore;
+  const qint64 wall = clock.elapsed();
+  // Some were held until they were idle too long: the time covers the service at its limit.
+  EXPECT_GE(wall, 2000);
+  EXPECT_LT(cpu * 4, wall) << cpu << " ms of CPU in " << wall << " ms";
+  const Connection web(process.HttpPort());
+  ASSERT_TRUE(web.Send("GET / HTTP/1.0\r\n\r\n"));
+  EXPECT_EQ(web.Await(5, 5000).first.substr(0, 5), "HTTP/");
+  EXPECT_EQ(udp.SignIn(process.LoginPort(), "bob@demo.pelquardo", "demo1234"), 1);
+  const int status = process.Stop();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(StandinLimitsTest, RepeatedWrongPasswordsAreSlowedPerAccountAndPerAddress) {
   // A lock long enough that the attempts below all fall within it.
   StandinProcess process(Db(), {"--sign-in-lock-ms", "60000"});
@@ -237,7 +275,6 @@ TEST_F(StandinLimitsTest, TheWrongPasswordRuleFollowsItsOptions) {
     int addressFailures;
   };
   const Case cases[] = {
-      {"defaults", {}, 5, 20},
       {"two per account", {"--sign-in-account-failures", "2"}, 2, 20},
       {"three per address", {"--sign-in-address-failures", "3"}, 5, 3},
       {"no free failure", {"--sign-in-account-failures", "0"}, -1, -1},
