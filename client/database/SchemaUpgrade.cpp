@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "HistorySearchIndex.h"
 #include "Log.h"
 #include "TipMessage.h"
 #include "Sqlite.h"
@@ -236,6 +237,7 @@ bool UpgradeDatabases(const QString& mainDbPath, const QString& userDbPath) {
   }
   for (const SchemaObject& object : kMainIndexesAfter)
     Ensure(db, object);
+  EnsureHistorySearchIndex(db, mainDbPath);
   db.Close();
   return true;
 }

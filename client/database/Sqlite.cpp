@@ -20,6 +20,7 @@
 #include "DatabaseBackup.h"
 #include "DefaultPassPhrase.h"
 #include "FileCook.h"
+#include "HistorySearchIndex.h"
 #include "Log.h"
 #include "SqliteSettings.h"
 #include "StatementCache.h"
@@ -254,6 +255,8 @@ int CSqlite::OpenConnection(const QString& path, bool keyed, const QByteArray& p
   // Another connection's lock (the backup worker's copy step, another thread's statement) is
   // waited for instead of failing the statement.
   sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+  // The chat logs' triggers index every message through it (HistorySearchIndex.h).
+  RegisterSearchFunctions(m_db);
   return keyed ? KeyDatabaseConnection(m_db, path, passPhrase) : SQLITE_OK;
 }
 

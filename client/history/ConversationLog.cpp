@@ -45,7 +45,9 @@ ConversationLog::ConversationLog(QString table, std::vector<Side> sides)
 
 std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, bool withSearch) {
   SqlClause filters = MakeTimeFilter(query.time);
-  if (withSearch) filters.Append(MakeLikeFilter(HistoryKind::kSingle, query.contentFilter));
+  const QString table = HistoryKind::IsMultiLog(query.kind) ? QStringLiteral("multilogatt")
+                                                            : QStringLiteral("singlelog");
+  if (withSearch) filters.Append(MakeContentSearch(table, query.contentFilter));
   const auto side = [&](QString where, SqlParams params) {
     params.insert(params.end(), filters.params.begin(), filters.params.end());
     return Side{where + filters.text, std::move(params)};

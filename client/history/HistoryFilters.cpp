@@ -1,6 +1,7 @@
 #include "HistoryFilters.h"
 
 #include "HistoryKind.h"
+#include "HistorySearchIndex.h"
 #include "LikePattern.h"
 
 void SqlClause::Append(const SqlClause& other) {
@@ -26,6 +27,19 @@ SqlClause MakeLikeFilter(std::int32_t kind, const QString& text) {
   if (text.isEmpty()) return {};
   return {QStringLiteral(" and %1 like ? ESCAPE '\\' ").arg(LikeColumn(kind)),
           {LikeContainsPattern(text)}};
+}
+
+SqlClause MakeContentSearch(const QString& table, const QString& text) {
+  SqlClause clause;
+  if (text.isEmpty()) return clause;
+  const std::optional<QString> phrase = SearchMatchPhrase(text);
+  if (phrase && IsHistorySearchReady(table))
+    clause = {QStringLiteral(" and %1.id IN (SELECT docid FROM %1_search WHERE grams MATCH ?)")
+                  .arg(table),
+              {*phrase}};
+  clause.text += QStringLiteral(" and %1.content like ? ESCAPE '\\' ").arg(table);
+  clause.params.emplace_back(LikeContainsPattern(text));
+  return clause;
 }
 
 SqlClause MakeTimeFilter(const HistoryTimeRange& range) {

@@ -23,5 +23,9 @@ struct SqlClause {
 SqlClause MakeLikeFilter(std::int32_t kind, const QString& text);
 // The column that kind's search reads.
 QString LikeColumn(std::int32_t kind);
+// The search of a text in the messages of a chat log ("singlelog" or "multilogatt"): the LIKE
+// clause, narrowed first to the candidates of the log's search index when the text has a pair
+// of characters and the index covers the log.
+SqlClause MakeContentSearch(const QString& table, const QString& text);
 // The time span on logtime; none: no clause.
 SqlClause MakeTimeFilter(const HistoryTimeRange& range);

@@ -140,7 +140,7 @@ void CMsgDB::GetRecentConversations(const HistoryQuery& query,
                                     std::vector<HistoryRecord>& records) const {
   records.clear();
   SqlClause filters = MakeTimeFilter(query.time);
-  filters.Append(MakeLikeFilter(HistoryKind::kSingle, query.contentFilter));
+  filters.Append(MakeContentSearch(QStringLiteral("singlelog"), query.contentFilter));
   QString sql;
   if (query.kind == HistoryKind::kSingle) {
     // One row per pair of people, whichever of them wrote the newest message.
@@ -193,7 +193,7 @@ void CMsgDB::GetMultiLogIdsByTime(const HistoryQuery& query, std::vector<History
                                   bool group) const {
   records.clear();
   SqlClause filters = MakeTimeFilter(query.time);
-  filters.Append(MakeLikeFilter(HistoryKind::kMultiPerson, query.contentFilter));
+  filters.Append(MakeContentSearch(QStringLiteral("multilogatt"), query.contentFilter));
   QString scope = QStringLiteral(" and multilog_id IN (SELECT id FROM multilog WHERE %1)")
                       .arg(group ? u"create_id=0" : u"create_id<>0");
   if (group && query.id != -1 && query.id != 0) {

@@ -1,3 +1,4 @@
+#include "HistorySearchIndex.h"
 #include "QuitSequence.h"
 
 #include "FileIdCounter.h"
@@ -37,6 +38,7 @@ void CQuitSequence::Run(int ownPresence, const UserSetup& setup) {
   // From here on the connection's threads end instead of starting anything new.
   ProgramExitingFlag = true;
   if (CProcessThread* process = ConnectionThread()) process->Wake();
+  StopHistorySearchIndexing();
   CSqlite::CloseSharedHandles();
   CloseFeedDatabase();
   FileIdCounter::Save(setup);

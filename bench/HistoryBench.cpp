@@ -1,0 +1,195 @@
+// The message history over a keyed main database of 1,000,000 messages (half CJK, half Latin;
+// 500 partners, one of them with 200,000 messages), each figure beside its plain reference in
+// the same run:
+// - searches of 2 to 9 characters, rare and common, CJK and Latin, and of one character:
+//   count and newest page through the character-pair index, beside the LIKE scan's count;
+// - the newest 50 messages of the large and of a typical conversation read from the two
+//   (side, time) indexes, beside the offset form "order by logtime limit n-50,50";
+// - one autocommitted insert with the index's triggers, beside one into a table without them.
+// Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+// The database is generated once at start (its time is printed).
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "AppPaths.h"
+#include "BenchMeasures.h"
+#include "ConversationLog.h"
+#include "HistoryFilters.h"
+#include "HistoryKind.h"
+#include "HistorySearchIndex.h"
+#include "LikePattern.h"
+#include "SchemaUpgrade.h"
+#include "SessionPaths.h"
+#include "StatementSupport.h"
+#include "UserFolders.h"
+
+namespace {
+
+constexpr int kMessages = 1000000;
+constexpr int kLargePartner = 1;  // 200,000 messages
+constexpr int kTypicalPartner = 77;
+constexpr int kOwn = 100000;
+
+std::int64_t Count(const QString& sql, const SqlParams& params) {
+  return QueryInt64OnPath(MainDatabasePath(), sql, params);
+}
+
+// One million messages: every fifth one with partner 1, the others spread over 499 partners;
+// stretches of a CJK text (even rows) or a Latin text (odd rows).
+bool Generate() {
+  QString cjk;
+  QString latin;
+  const QString cjkWords[] = {u"你好"_qs, u"世界"_qs, u"数据库"_qs, u"消息"_qs,
+                              u"会议"_qs, u"明天"_qs, u"文件"_qs,   u"项目"_qs,
+                              u"谢谢"_qs, u"问题"_qs, u"稀有词"_qs};
+  const QString latinWords[] = {u"hello "_qs,   u"world "_qs,  u"meeting "_qs, u"tomorrow "_qs,
+                                u"project "_qs, u"the "_qs,    u"file "_qs,    u"thanks "_qs,
+                                u"issue "_qs,   u"review "_qs, u"zyxwvut "_qs};
+  for (int i = 0; i < 4000; ++i) {
+    // The last word of each list is rare: one in 400 places.
+    const int word = i % 400 == 0 ? 10 : (i * 7 + i / 13) % 10;
+    cjk += cjkWords[word];
+    latin += latinWords[word];
+  }
+  return ExecuteOnPath(
+      MainDatabasePath(),
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
+      u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT "
+      u"CASE WHEN i%2 THEN ? ELSE p END,CASE WHEN i%2 THEN p ELSE ? END,1,1,'0,0,0,0,200,0,宋体',"
+      u"substr(CASE WHEN i%2 THEN ? ELSE ? END,1+(i*7919)%9000,4+(i*13)%40),1700000000+i FROM "
+      u"(SELECT i,CASE WHEN i%5=0 THEN 1 ELSE 2+i%499 END AS p FROM c)"_qs,
+      {kMessages, kOwn, kOwn, latin, cjk});
+}
+
+struct Database {
+  QTemporaryDir folder;
+  bool ready = false;
+  Database() {
+    AppPaths::SetDataFolder(folder.path());
+    AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR) + QStringLiteral("/Pelquardo"));
+    SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
+    const auto start = BenchMeasures::Clock::now();
+    ready = UserFolders::Setup() &&
+            UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()) && Generate() &&
+            ExecuteOnPath(MainDatabasePath(),
+                          u"CREATE TABLE plainlog AS SELECT * FROM singlelog WHERE 0"_qs, {});
+    WaitForHistorySearchIndexing();
+    std::printf("generated %d messages in %.1f s\n", kMessages, BenchMeasures::Seconds(start));
+  }
+};
+
+Database& Db() {
+  static Database db;
+  return db;
+}
+
+const QString kSearches[] = {
+    u"你好"_qs,      u"稀有词"_qs, u"数据库消息"_qs, u"会议明天文件项目"_qs,
+    u"he"_qs,        u"th"_qs,     u"zyxwvut"_qs,    u"meeting tomorrow"_qs,
+    u"Hello Wor"_qs, u"好"_qs,     u"e"_qs};
+
+void BM_SearchThroughIndex(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  const SqlClause clause = MakeContentSearch(u"singlelog"_qs, text);
+  std::int64_t count = 0;
+  for (auto _ : state) {
+    count = Count(u"SELECT count(*) FROM singlelog WHERE 1"_qs + clause.text, clause.params);
+    std::vector<std::int64_t> page;
+    ForEachRow(MainDatabasePath(),
+               u"SELECT id FROM singlelog WHERE 1"_qs + clause.text +
+                   u" ORDER BY logtime DESC,id DESC LIMIT 12"_qs,
+               clause.params, [&](const CSqlite& db) { page.push_back(db.GetInt64At(0)); });
+    benchmark::DoNotOptimize(page);
+  }
+  state.counters["rows"] = static_cast<double>(count);
+}
+
+void BM_SearchLikeScan(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  std::int64_t count = 0;
+  for (auto _ : state)
+    count = Count(u"SELECT count(*) FROM singlelog WHERE content LIKE ? ESCAPE '\\'"_qs,
+                  {LikeContainsPattern(text)});
+  state.counters["rows"] = static_cast<double>(count);
+}
+
+void SearchArgs(benchmark::internal::Benchmark* bench) {
+  for (std::size_t i = 0; i < std::size(kSearches); ++i)
+    bench->Arg(static_cast<int>(i));
+  bench->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+BENCHMARK(BM_SearchThroughIndex)->Apply(SearchArgs);
+BENCHMARK(BM_SearchLikeScan)->Apply(SearchArgs);
+
+void BM_Newest50FromIndexes(benchmark::State& state) {
+  HistoryQuery query;
+  query.kind = HistoryKind::kSingle;
+  query.id = static_cast<std::int32_t>(state.range(0));
+  const std::optional<ConversationLog> log = ConversationLog::For(query, false);
+  CSqlite db;
+  if (db.Open(MainDatabasePath()) != 0) state.SkipWithError("no database");
+  for (auto _ : state) {
+    std::vector<LogRow> rows;
+    log->ReadNewest(db, 50, 0, ConversationLog::Order::kTime, rows);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
+void BM_Newest50ByOffset(benchmark::State& state) {
+  const std::int64_t id = state.range(0);
+  const std::int64_t total = Count(
+      u"SELECT count(*) FROM singlelog WHERE (sender=? or recver=?) and (chat_type=1 or chat_type=2)"_qs,
+      {id, id});
+  for (auto _ : state) {
+    std::vector<std::int64_t> rows;
+    ForEachRow(MainDatabasePath(),
+               u"SELECT id FROM singlelog WHERE (sender=? or recver=?) and (chat_type=1 or "
+               u"chat_type=2) order by logtime limit ?,50"_qs,
+               {id, id, std::max<std::int64_t>(0, total - 50)},
+               [&](const CSqlite& db) { rows.push_back(db.GetInt64At(0)); });
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_Newest50FromIndexes)
+    ->Arg(kLargePartner)
+    ->Arg(kTypicalPartner)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Newest50ByOffset)
+    ->Arg(kLargePartner)
+    ->Arg(kTypicalPartner)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_InsertOne(benchmark::State& state) {
+  const QString table = state.range(0) ? u"singlelog"_qs : u"plainlog"_qs;
+  state.SetLabel(state.range(0) ? "with the index" : "without");
+  int i = 0;
+  for (auto _ : state) {
+    ExecuteOnPath(MainDatabasePath(),
+                  QStringLiteral("INSERT INTO %1 (sender,recver,chat_type,message_type,content,"
+                                 "logtime) VALUES (?,?,1,1,?,?)")
+                      .arg(table),
+                  {kOwn, 5, u"benchmark message 你好世界 %1"_qs.arg(++i), 1800000000 + i});
+  }
+}
+BENCHMARK(BM_InsertOne)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!Db().ready) {
+    std::fprintf(stderr, "the database could not be generated\n");
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The index behind message searches of the chat logs (singlelog and multilogatt of the main
+// database): an FTS4 table per log over the overlapping character pairs of each message, kept
+// current by triggers for every writer. A search text of two characters or more gives a phrase
+// of its pairs whose matches are the candidates that the LIKE clause then confirms; a shorter
+// text has no pair and is searched by the LIKE clause alone.
+//
+// Pairs fold ASCII letters to lower case, as LIKE does, and carry every other ASCII character
+// as a private-use character, so that the simple tokenizer keeps each pair whole. The pairs of
+// a message come from the SQL function history_grams(text), which every connection of the
+// layer has. An existing database is indexed once on a worker thread; until that is done the
+// log's searches run without the index.
+
+#include <QString>
+
+#include <optional>
+
+class CSqlite;
+struct sqlite3;
+
+// The pairs of the text, separated by blanks.
+QString SearchGrams(const QString& text);
+// The MATCH phrase of a search text; nothing when it has no pair.
+std::optional<QString> SearchMatchPhrase(const QString& text);
+
+// history_grams() on the connection.
+void RegisterSearchFunctions(sqlite3* db);
+
+// Creates what is missing (index tables, triggers, the indexing state) on the main database;
+// queues the indexing of the rows written before when there are any. False when a create
+// failed (logged).
+bool EnsureHistorySearchIndex(CSqlite& db, const QString& path);
+// Whether the log's index covers every row ("singlelog" or "multilogatt").
+bool IsHistorySearchReady(const QString& table);
+// Blocks until the indexing queued so far is done; Stop abandons it (it resumes at the next
+// sign-in).
+void WaitForHistorySearchIndexing();
+void StopHistorySearchIndexing();

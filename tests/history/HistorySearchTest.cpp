@@ -1,0 +1,154 @@
+// Message searches through the chat logs' pair index give exactly the rows that SQLite's LIKE
+// gives: over the fixture history, over 100,000 generated messages (CJK, Latin, signs, emoji),
+// for rows written, changed and deleted after the index was built, and after the one-time
+// indexing of a database that had messages before the index existed.
+
+#include <gtest/gtest.h>
+
+#include "HistoryFilters.h"
+#include "HistoryFixture.h"
+#include "HistorySearchIndex.h"
+#include "LikePattern.h"
+#include "Sqlite.h"
+#include "StatementSupport.h"
+
+namespace {
+
+const QString kSearches[] = {
+    u"你好"_qs,     u"世界你"_qs,    u"好"_qs,     u"hello"_qs, u"HeLLo"_qs,
+    u"world 你"_qs, u"'"_qs,         u"it's"_qs,   u"_"_qs,     u"%"_qs,
+    u"50%"_qs,      u"\\"_qs,        u"\\_"_qs,    u"a\\_b"_qs, u"%_"_qs,
+    u"😀"_qs,        u"😀 s"_qs,       u"e"_qs,      u" "_qs,     u"!?"_qs,
+    u"ab"_qs,       u"the quick"_qs, u"数据库"_qs, u"0"_qs,     u"no such text anywhere"_qs,
+    u"\n"_qs};
+
+std::vector<std::int64_t> Ids(const QString& sql, const SqlParams& params) {
+  std::vector<std::int64_t> ids;
+  EXPECT_TRUE(ForEachRow(MainDatabasePath(), sql, params,
+                         [&](const CSqlite& db) { ids.push_back(db.GetInt64At(0)); }));
+  return ids;
+}
+
+// The rows of the log that the search finds, through the index clause and through LIKE alone;
+// the number of searches that found something.
+int ExpectSearchEqualsLike(const QString& table, bool indexed) {
+  int hits = 0;
+  for (const QString& search : kSearches) {
+    SCOPED_TRACE(search.toStdString());
+    const SqlClause clause = MakeContentSearch(table, search);
+    EXPECT_EQ(clause.text.contains(u"MATCH"_qs), indexed && SearchMatchPhrase(search).has_value());
+    const auto found =
+        Ids(QStringLiteral("SELECT id FROM %1 WHERE 1%2 ORDER BY id").arg(table, clause.text),
+            clause.params);
+    const auto like = Ids(
+        QStringLiteral("SELECT id FROM %1 WHERE content LIKE ? ESCAPE '\\' ORDER BY id").arg(table),
+        {LikeContainsPattern(search)});
+    EXPECT_EQ(found, like);
+    hits += !like.empty();
+  }
+  return hits;
+}
+
+// count messages, each a stretch of one to 24 characters of a mixed text (CJK, Latin in both
+// cases, signs, emoji, line breaks) starting at a pseudo-random place picked from seed;
+// written by one statement, so that the test costs the engine's time, not the layer's.
+void InsertGenerated(int count, int seed) {
+  QString source;
+  const QString pieces[] = {u"你好"_qs,  u"世界"_qs, u"数据"_qs,  u"库"_qs,    u"hello"_qs,
+                            u"World"_qs, u"the"_qs,  u"QUICK"_qs, u"brown"_qs, u" "_qs,
+                            u"'"_qs,     u"_"_qs,    u"%"_qs,     u"\\"_qs,    u"😀"_qs,
+                            u"!?"_qs,    u"50"_qs,   u"ab"_qs,    u"\n"_qs,    u"好"_qs};
+  for (int i = 0; i < 997; ++i)
+    source += pieces[(i * 7 + i / 20) % std::size(pieces)];
+  ASSERT_TRUE(ExecuteOnPath(
+      MainDatabasePath(),
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
+      u"singlelog (sender,recver,chat_type,message_type,content,logtime) SELECT "
+      u"1+i%500,1000,1,1,substr(?,1+(i*7919+?)%(length(?)-24),1+(i*13)%24),1765000000+i FROM c"_qs,
+      {count, source, seed, source}));
+}
+
+class HistorySearchTest : public HistoryFixture {
+ protected:
+  // The database as it was before the index: no index, no triggers, no state.
+  void DropSearchIndex() {
+    for (const char* log : {"singlelog", "multilogatt"}) {
+      Exec(QStringLiteral("DROP TABLE %1_search").arg(QLatin1String(log)));
+      for (const char* trigger : {"insert", "delete", "update"})
+        Exec(QStringLiteral("DROP TRIGGER %1_search_%2")
+                 .arg(QLatin1String(log), QLatin1String(trigger)));
+    }
+    Exec(u"DROP TABLE history_search_state"_qs);
+  }
+  // The sign-in's schema upgrade: what is missing is created and the old rows are queued.
+  static void EnsureIndex() {
+    CSqlite db;
+    ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+    ASSERT_TRUE(EnsureHistorySearchIndex(db, MainDatabasePath()));
+  }
+};
+
+TEST(HistorySearchGrams, PairsFoldAsciiAndKeepSignsWhole) {
+  const std::pair<QString, QString> cases[] = {
+      {u"Ab"_qs, u"ab"_qs},
+      {u"abc"_qs, u"ab bc"_qs},
+      {u"a b"_qs, u"a\uE020 \uE020b"_qs},
+      {u"你好世"_qs, u"你好 好世"_qs},
+      {u"ÄÖ"_qs, u"ÄÖ"_qs},  // LIKE folds ASCII letters only
+      {u"😀a"_qs, u"😀a"_qs},
+      {u"x"_qs, QString()},
+      {QString(), QString()},
+  };
+  for (const auto& [text, grams] : cases)
+    EXPECT_EQ(SearchGrams(text), grams) << text.toStdString();
+  EXPECT_EQ(SearchMatchPhrase(u"\"a"_qs), u"\"\uE022a\""_qs);
+  EXPECT_FALSE(SearchMatchPhrase(u"好"_qs));
+}
+
+TEST_F(HistorySearchTest, SearchEqualsLikeOverTheFixtureAndRowsWrittenLater) {
+  ASSERT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
+  ASSERT_TRUE(IsHistorySearchReady(u"multilogatt"_qs));
+  EXPECT_GE(ExpectSearchEqualsLike(u"singlelog"_qs, true), 15);
+  ExpectSearchEqualsLike(u"multilogatt"_qs, true);
+  // Rows changed and deleted after the index was built.
+  Exec(u"UPDATE singlelog SET content='数据库 hello' WHERE id=?"_qs, {m_singles[3].id});
+  Exec(u"DELETE FROM singlelog WHERE id=?"_qs, {m_singles[4].id});
+  Exec(u"DELETE FROM multilogatt WHERE id=?"_qs, {m_multis[0].id});
+  AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 1, u"the quick 😀 s"_qs, kBaseTime + 99999);
+  ExpectSearchEqualsLike(u"singlelog"_qs, true);
+  ExpectSearchEqualsLike(u"multilogatt"_qs, true);
+}
+
+TEST_F(HistorySearchTest, SearchEqualsLikeOverOneHundredThousandMessages) {
+  // Written before the index existed, then indexed once, then written through the triggers.
+  DropSearchIndex();
+  InsertGenerated(100000, 57);
+  EnsureIndex();
+  WaitForHistorySearchIndexing();
+  ASSERT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
+  // Most searches find something in the generated text.
+  EXPECT_GE(ExpectSearchEqualsLike(u"singlelog"_qs, true), 20);
+  InsertGenerated(300, 58);
+  Exec(u"DELETE FROM singlelog WHERE id%7=0"_qs);
+  ExpectSearchEqualsLike(u"singlelog"_qs, true);
+}
+
+TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwhile) {
+  DropSearchIndex();
+  InsertGenerated(6000, 7);
+  EnsureIndex();
+  // Meanwhile searches run without the index and still find everything.
+  if (!IsHistorySearchReady(u"singlelog"_qs)) ExpectSearchEqualsLike(u"singlelog"_qs, false);
+  WaitForHistorySearchIndexing();
+  ASSERT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
+  ASSERT_TRUE(IsHistorySearchReady(u"multilogatt"_qs));
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM singlelog_search"_qs),
+            QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM singlelog"_qs));
+  ExpectSearchEqualsLike(u"singlelog"_qs, true);
+  ExpectSearchEqualsLike(u"multilogatt"_qs, true);
+  // A second sign-in finds nothing to do.
+  EnsureIndex();
+  EXPECT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
+}
+
+}  // namespace
