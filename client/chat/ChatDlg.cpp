@@ -180,6 +180,7 @@ ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
 ON_MESSAGE(kMsgFileButton, OnFileButton)
+ON_MESSAGE(kMsgPasteFiles, OnPasteFilesMessage)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
