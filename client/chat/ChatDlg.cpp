@@ -183,6 +183,7 @@ ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
 ON_MESSAGE(WM_COMMAND, OnCommandMessage)
 ON_MESSAGE(kMsgFileButton, OnFileButton)
+ON_MESSAGE(kMsgPasteFiles, OnPasteFilesMessage)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {

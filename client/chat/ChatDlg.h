@@ -255,6 +255,9 @@ class CChatDlg : public CTenSileDialog {
   bool SendFile(std::uint32_t fileId, const QString& path, bool showRefusals);
   bool SendFolder(std::uint32_t folderId, const QString& path, bool showRefusals);
   bool CanSendFiles();
+  // Files and folders handed in by the main window: the send-right check, then each file
+  // (the peer's absence told once) and each folder with the next ids.
+  void SendFileList(const std::vector<QString>& files, const std::vector<QString>& folders);
   // The next id of a sent file or folder (consecutive within a batch).
   static std::uint32_t TakeFileId(std::int64_t batchStart, int index);
   static std::int64_t FileIdBatchStart(int offset = 0);
@@ -272,6 +275,8 @@ class CChatDlg : public CTenSileDialog {
   void AddIncomingFileItem(std::uint32_t fileId, const QString& path, std::int64_t size,
                            std::uint32_t senderId, std::uint32_t receiverId, bool offline,
                            bool folder);
+  // The input box was given copied files (message 3085): they are read off the clipboard.
+  LRESULT OnPasteFilesMessage(WPARAM wParam, LPARAM lParam);
   // A card's word (message 3032 from the file list).
   LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
   void AcceptIncomingFile(std::uint32_t fileId);

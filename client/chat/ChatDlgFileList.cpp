@@ -77,6 +77,8 @@ void CChatDlg::InitFileLists() {
   m_fileList->SetOwnerWindow(GetSafeHwnd());
   m_fileList->SetServerKnown([] { return IsSessionReady(); });
   m_fileList->hide();
+  // Files copied elsewhere and pasted into the input are sent, not inserted.
+  if (m_input) m_input->m_pasteFiles = true;
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
     m_transferTree = new CTransferTree(this);
     m_transferTree->onContextClick = [this](HTREEITEM, QPoint at) { ShowTransferMenu(at); };
@@ -225,8 +227,11 @@ LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
         QString proposed = PlaceForReceived(r);
         for (;;) {
           QString chosen = dialogs.ChooseSavePath(this, proposed);
-          const int allowed = elsewhere ? kCancelledByUser : kOffered;
-          if (chosen.isEmpty() || (r.state != allowed && r.state != kInterrupted)) break;
+          // Nothing happens when the item changed state while the dialog was open.
+          const bool stillOpen = elsewhere
+                                     ? (r.state == kCancelledByUser || r.state == kInterrupted)
+                                     : r.state == kOffered;
+          if (chosen.isEmpty() || !stillOpen) break;
           if (ExtensionOf(PathBaseName(chosen)).isEmpty()) chosen += ExtensionOf(r.fileName);
           QFile target(chosen);
           if (target.exists() && !target.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {

@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -28,6 +30,7 @@
 #include "OfflineUploadList.h"
 #include "ChatRequests.h"
 #include "RichEditCtrlEx.h"
+#include "SendPermission.h"
 #include "SessionReady.h"
 #include "SignInValues.h"
 #include "TransferEngine.h"
@@ -195,6 +198,15 @@ int CChatDlg::OnPasteFiles(const QStringList& paths) {
   return 0;
 }
 
+LRESULT CChatDlg::OnPasteFilesMessage(WPARAM, LPARAM) {
+  QStringList paths;
+  if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+    for (const QUrl& url : data->urls())
+      if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  return OnPasteFiles(paths);
+}
+
 void CChatDlg::SendDroppedPaths(const QStringList& paths) {
   QStringList files;
   QStringList folders;
@@ -218,6 +230,22 @@ void CChatDlg::SendDroppedPaths(const QStringList& paths) {
     if (SendFolder(id, folder, true)) sent = true;
   }
   if (sent) ShowFilePage();
+}
+
+void CChatDlg::SendFileList(const std::vector<QString>& files, const std::vector<QString>& folders) {
+  bool any = false;
+  if (!SendRightAllows(*this, any)) return;
+  const std::int64_t start = FileIdBatchStart(1);
+  bool tell = true;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SendFile(TakeFileId(start, static_cast<int>(i)), files[i], tell);
+    tell = false;
+  }
+  bool shown = files.empty();
+  for (const QString& folder : folders) {
+    const std::uint32_t id = TakeFileId(static_cast<std::int64_t>(FileIdCounter::Value()), 1);
+    shown = SendFolder(id, folder, shown);
+  }
 }
 
 void CChatDlg::ShowSendFileMenu() {
@@ -465,14 +493,13 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
   const bool serverKnown = IsSessionReady();
   const HTREEITEM root = AddTransferFile(fileId, size, path, false);
   const QString caption = FileCaption(path, size);
-  // Only the receivers the service lets the user send files to.
-  const std::vector<std::int32_t>& allowed = AllowedReceivers();
-  const bool restricted = !SendRightNotice().isEmpty() || !allowed.empty();
+  // Only the members the service lets the user send files to.
+  const std::vector<std::int32_t> allowed = CheckSendPermission(m_chat.Members(), true).allowed;
   std::vector<std::uint32_t> online;
   std::vector<std::uint32_t> offlineIds;
   for (const ContactInfo& member : MemberRecords()) {
     if (member.m_nId == m_chat.OwnId()) continue;
-    if (restricted && std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
+    if (std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
     const auto id = static_cast<std::uint32_t>(member.m_nId);
     const bool isOnline = member.m_nState != 0 && !offline;
     m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting
@@ -575,13 +602,13 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
   const std::uint32_t own = OwnId();
   const HTREEITEM root = AddTransferFile(folderId, size, path, true);
   const QString caption = FileCaption(path, size);
-  const std::vector<std::int32_t>& allowed = AllowedReceivers();
-  const bool restricted = !SendRightNotice().isEmpty() || !allowed.empty();
+  // Only the members the service lets the user send files to.
+  const std::vector<std::int32_t> allowed = CheckSendPermission(m_chat.Members(), true).allowed;
   std::vector<std::uint32_t> online;
   std::vector<std::uint32_t> offlineIds;
   for (const ContactInfo& member : MemberRecords()) {
     if (member.m_nId == m_chat.OwnId()) continue;
-    if (restricted && std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
+    if (std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
     const auto id = static_cast<std::uint32_t>(member.m_nId);
     const bool isOnline = member.m_nState != 0;
     m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting

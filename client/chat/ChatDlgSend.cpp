@@ -195,4 +195,6 @@ void CChatDlg::SendDemoLine() {
   if (line.isEmpty() || !WindowWatch::Active() || m_chat.Kind() != ChatKind::OneToOne) return;
   m_input->setPlainText(line);
   SendChatMessage();
+  const QString file = qEnvironmentVariable("PELQUARDO_DEMO_FILE");
+  if (!file.isEmpty()) OnDropFiles({file});
 }

@@ -149,6 +149,11 @@ void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND window) {
   if (CChatDlg* dialog = Window(window)) dialog->ChooseAndSendFiles();
 }
 
+void ChatWindowsForMainWindow::SendFilesAndFolders(HWND window, const std::vector<QString>& files,
+                                                   const std::vector<QString>& folders) {
+  if (CChatDlg* dialog = Window(window)) dialog->SendFileList(files, folders);
+}
+
 void ChatWindowsForMainWindow::OnTempSessionRefused(HWND window) {
   if (CChatDlg* dialog = Window(window)) dialog->OnTempSessionRefused();
 }

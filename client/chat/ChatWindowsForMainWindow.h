@@ -44,6 +44,8 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void FocusInputSoon(HWND window) override;
   void BlockTips(HWND window) override;
   void ChooseAndSendFiles(HWND window) override;
+  void SendFilesAndFolders(HWND window, const std::vector<QString>& files,
+                           const std::vector<QString>& folders) override;
   void OnTempSessionRefused(HWND window) override;
   void ShowVisitorTyping(HWND window, const QString& summary) override;
   void ReloadQuickReplies(HWND window) override;

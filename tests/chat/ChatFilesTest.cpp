@@ -25,6 +25,7 @@
 #include "QueuedRequests.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
+#include "SessionReady.h"
 #include "SignInValues.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
@@ -189,7 +190,7 @@ class ChatFilesTest : public ::testing::Test {
     QRect row;
     ASSERT_TRUE(list->GetItemRect(item, &row, false));
     const FileCardGeometry card = PlaceFileCard(row, 0);
-    const CardFace face = DescribeFileCard(*list->Record(item), false);
+    const CardFace face = DescribeFileCard(*list->Record(item), IsSessionReady());
     for (const CardWord& word : face.words) {
       if (word.code != code) continue;
       const QRect box = CardWordRect(card, word);
@@ -509,6 +510,183 @@ TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) 
   EXPECT_TRUE(window->PendingFileItems().empty());
   ASSERT_EQ(window->FileList()->GetCount(), 1);
   EXPECT_EQ(window->RightTab(), 2);
+}
+
+TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  const QString empty = MakeFile(QStringLiteral("empty.txt"), 0);
+  const QString full = MakeFile(QStringLiteral("full.txt"), 10);
+  // A drop refuses only the empty file.
+  window->OnDropFiles({empty, full});
+  EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{25});
+  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("“empty.txt”文件为空，无法发送")));
+  // The chooser refuses the whole choice.
+  m_dialogs.files = {full, empty};
+  m_prompts.shown.clear();
+  window->ChooseAndSendFiles();
+  EXPECT_TRUE(TakeSent().empty());
+  EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("不能传空文件！")});
+
+  // Folders: exactly 8 GiB goes, a byte more does not; empty files count as nothing.
+  struct Case {
+    const char* name;
+    std::int64_t bytes;  // one sparse file of this size, -1 for none
+    bool sent;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"eight", 8'589'934'592, true, nullptr},
+      {"more", 8'589'934'593, false, "“more”文件夹超过8G，无法发送"},
+      {"hollow", 0, false, "“hollow”文件夹为空，无法发送"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = m_dir.path() + u'/' + QString::fromLatin1(c.name);
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    QFile file(folder + QStringLiteral("/sub/data.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(c.bytes));
+    file.close();
+    EXPECT_EQ(window->SendFolder(77, folder, true), c.sent);
+    EXPECT_EQ(Commands(TakeSent()), c.sent ? std::vector<std::uint16_t>{49} : std::vector<std::uint16_t>{});
+    if (c.notice) EXPECT_TRUE(window->History()->toPlainText().contains(QString::fromUtf8(c.notice)));
+  }
+  EXPECT_FALSE(window->SendFolder(78, QStringLiteral("/"), true));
+  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("不支持根目录发送，请重新选择文件夹！")));
+
+  // Bob signed in only by phone cannot take a folder.
+  m_people.Person(kBob).m_nState = 0;
+  m_people.Person(kBob).m_nPhoneState = 2;
+  EXPECT_FALSE(window->SendFolder(79, m_dir.path() + QStringLiteral("/eight"), true));
+  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("对方用手机登录，不能接收文件夹！")));
+  EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(ChatFilesTest, AWebVisitorTakesNoFiles) {
+  ChatDlgSetup setup;
+  setup.ownId = kAlice;
+  setup.peerId = kVisitor;
+  setup.isVisitor = true;
+  CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(setup));
+  ASSERT_NE(window, nullptr);
+  const QString file = MakeFile(QStringLiteral("a.txt"), 10);
+  EXPECT_EQ(window->OnPasteFiles({file}), 1);
+  EXPECT_FALSE(window->History()->toPlainText().contains(QStringLiteral("不支持向微信用户")));
+  window->OnDropFiles({file});
+  EXPECT_TRUE(window->History()->toPlainText().contains(
+      QStringLiteral("不支持向微信用户、移动网站用户发文件！")));
+  EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(ChatFilesTest, FilesGoOnlyToTheMembersTheServiceAllows) {
+  SetServerKnown(false);
+  CChatDlg* window = OpenMulti({kBob, kDave});
+  ASSERT_NE(window, nullptr);
+  RestrictionState::ReplaceSet(RestrictionState::kFilePersons, {kDave});
+  window->OnDropFiles({MakeFile(QStringLiteral("a.txt"), 10)});
+  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("您被禁止发送文件给dave")));
+  CTransferTree* tree = window->TransferTree();
+  ASSERT_EQ(tree->Roots().size(), 1u);
+  const std::vector<QStringList> groups = TreeTexts(tree, tree->Roots().front());
+  EXPECT_EQ(groups[0], (QStringList{QStringLiteral("等待接收\n(1)"), QStringLiteral("bob")}));
+  EXPECT_FALSE(GetFileTransferList().Find(1, kDave, static_cast<std::uint32_t>(kNow), kAlice));
+  RestrictionState::ReplaceSet(RestrictionState::kFilePersons, {kBob, kDave});
+  window->OnDropFiles({MakeFile(QStringLiteral("b.txt"), 10)});
+  EXPECT_EQ(tree->Roots().size(), 1u);  // nobody allowed: nothing sent
+}
+
+TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
+  SetServerKnown(true);
+  CChatDlg* window = OpenMulti({kBob, kDave, kErin});
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SendFile(50, MakeFile(QStringLiteral("a.txt"), 4096), true));
+  ASSERT_TRUE(window->SendFile(51, MakeFile(QStringLiteral("b.txt"), 4096), true));
+  TakeSent();
+  CTransferTree* tree = window->TransferTree();
+  const HTREEITEM first = tree->FindRoot(50);
+  // Going offline changes the picture only.
+  window->UpdateReceiverPresence(kBob, true);
+  const HTREEITEM bob = tree->FindReceiver(tree->Group(first, 0), kBob);
+  ASSERT_NE(bob, HTREEITEM{});
+  EXPECT_EQ(tree->GetItemImage(bob), TransferImage::kOffline);
+  // A result 5 finds nobody already failed.
+  window->SetFileItemResult(50, 4, kDave);
+  EXPECT_NE(tree->FindReceiver(tree->Group(first, 3), kDave), HTREEITEM{});
+  window->SetFileItemResult(50, 5, kDave);
+  EXPECT_NE(tree->FindReceiver(tree->Group(first, 3), kDave), HTREEITEM{});
+  // A member who left goes from every file, and the counts follow.
+  window->RemoveReceiverFromTransfers(kBob);
+  for (HTREEITEM root : tree->Roots()) {
+    EXPECT_EQ(tree->FindReceiver(tree->Group(root, 0), kBob), HTREEITEM{});
+    EXPECT_TRUE(tree->GetItemText(tree->Group(root, 0)).endsWith(QStringLiteral("\n(%1)").arg(root == first ? 0 : 1)));
+  }
+  // The offline upload's progress copied twice stays one progress text.
+  window->UpdateFileProgress(51, 0, 30, 1229, true);
+  window->CopyOfflineProgress(51);
+  window->CopyOfflineProgress(51);
+  const HTREEITEM erin = tree->FindReceiver(tree->Group(tree->FindRoot(51), 5), kErin);
+  EXPECT_EQ(tree->GetItemText(erin), QStringLiteral("erin\n(1.20KB/4.00KB_30%)"));
+  // Pause and resume keep the same upload job.
+  const HTREEITEM offline = tree->Group(tree->FindRoot(51), 5);
+  tree->SelectItem(offline);
+  ASSERT_EQ(window->TransferMenuOfSelection().front().command, TransferCommand::kPauseUpload);
+  window->OnTransferCommand(TransferCommand::kPauseUpload);
+  const auto job = GetOfflineUploadList().Find(kAlice, 51);
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(job->cancel.IsSet());
+  EXPECT_TRUE(window->IsOfflinePaused(offline));
+  ASSERT_EQ(window->TransferMenuOfSelection().front().command, TransferCommand::kResumeUpload);
+  const std::size_t started = m_engine.uploads.size();
+  window->OnTransferCommand(TransferCommand::kResumeUpload);
+  EXPECT_FALSE(job->cancel.IsSet());
+  EXPECT_FALSE(window->IsOfflinePaused(offline));
+  ASSERT_EQ(m_engine.uploads.size(), started + 1);
+  EXPECT_EQ(m_engine.uploads.back(), job);
+  // The user going offline stops what runs and moves it under "取消传输".
+  window->StopTransfersWithUser(kAlice);
+  const HTREEITEM second = tree->FindRoot(51);
+  EXPECT_EQ(tree->ChildCount(tree->Group(second, 0)), 0);
+  EXPECT_TRUE(job->cancel.IsSet());
+  EXPECT_NE(tree->FindReceiver(tree->Group(second, 4), kErin), HTREEITEM{});
+}
+
+TEST_F(ChatFilesTest, AnAutomaticallyReceivedFolderNeverMergesIntoAnExistingOne) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  for (const char* name : {"docs", "docs(1)"})
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + u'/' + QString::fromLatin1(name)));
+  auto task = std::make_shared<FolderTransferTask>();
+  task->ownId = kAlice;
+  task->peerId = kBob;
+  task->folderId = 60;
+  task->direction = 0;
+  GetFolderTransferList().Add(task);
+  window->AddIncomingFileItem(60, m_dir.path() + QStringLiteral("/docs"), 100, kBob, kAlice, false,
+                              true);
+  window->AcceptIncomingFolder(60);
+  ASSERT_EQ(m_engine.folders.size(), 1u);
+  EXPECT_EQ(m_engine.folders[0]->folderPath, m_dir.path() + QStringLiteral("/docs(2)"));
+  EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{53});
+}
+
+TEST_F(ChatFilesTest, AWaitingOfferTurnsIntoAnOfflineFile) {
+  SetServerKnown(true);
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  window->OnDropFiles({MakeFile(QStringLiteral("a.txt"), 2048)});
+  TakeSent();
+  CFileControl* list = window->FileList();
+  const HTREEITEM item = list->ItemsInOrder().front();
+  ClickWord(list, item, FileButton::kSendOffline);
+  const std::vector<Sent> sent = TakeSent();
+  ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{113});
+  EXPECT_EQ(list->Record(item)->offline, 1);
+  EXPECT_EQ(list->Record(item)->state, FileItemState::kRunning);
+  ASSERT_EQ(m_engine.uploads.size(), 1u);
+  EXPECT_EQ(m_engine.uploads[0]->receivers, std::vector<std::uint32_t>{kBob});
+  Shoot(list, QStringLiteral("chat_files_offline_upload"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -236,6 +237,14 @@ int main(int argc, char** argv) {
     environment.push_back("PELQUARDO_REPORT_PAINT=1");
     environment.push_back("PELQUARDO_DEMO_CHAT=bob");
     environment.push_back("PELQUARDO_DEMO_LINE=你好，bob [/:微笑]");
+    // A small file that the conversation with bob offers him.
+    const QString offered = options.data + QStringLiteral("/季度计划.txt");
+    QFile file(offered);
+    if (file.open(QIODevice::WriteOnly)) {
+      file.write(QByteArray("plan\n").repeated(300));
+      file.close();
+      environment.push_back("PELQUARDO_DEMO_FILE=" + QFile::encodeName(offered).toStdString());
+    }
     // The service keeps three messages for alice (service/DemoMessages.cpp).
     if (options.account == kDemoAccount) environment.push_back("PELQUARDO_DEMO_WAITING=3");
   }

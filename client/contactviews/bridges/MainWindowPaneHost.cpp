@@ -1,8 +1,11 @@
 #include "contactviews/bridges/MainWindowPaneHost.h"
 
+#include <QDateTime>
+
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "ContactCard.h"
+#include "ContactGroupStore.h"
 #include "ContactPaneCalls.h"
 #include "GroupWindowCalls.h"
 #include "IncomingEventCalls.h"
@@ -14,6 +17,7 @@
 #include "SignInValues.h"
 #include "TipMessage.h"
 #include "contactviews/dialogs/ApplyForGroupDlg.h"
+#include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/dialogs/RegistrationPages.h"
 #include "contactviews/dialogs/UserSelDlg.h"
 #include "contactviews/panes/PublicGroupList.h"
@@ -128,11 +132,38 @@ void MainWindowPaneHost::SendFilesToContacts(std::int32_t groupId,
                                              const std::vector<std::int32_t>& ids,
                                              const std::vector<QString>& files,
                                              const std::vector<QString>& folders) {
-  Record(QStringLiteral("offer %1 files and %2 folders to %3 (contact group %4)")
-             .arg(files.size())
-             .arg(folders.size())
-             .arg(IdText(ids))
-             .arg(groupId));
+  if (ids.empty()) return;
+  ChatWindows& windows = m_window.OpenChatWindows();
+  if (groupId == 0 && ids.size() == 1) {
+    windows.OpenChatWindow(ids.front(), false);
+    if (const ChatWindowEntry* open = windows.FindSingleChatWindow(ids.front()))
+      ChatDlgCalls::Current().SendFilesAndFolders(open->window, files, folders);
+    return;
+  }
+  if (ids.size() > ChatWindows::kMaxMultiChatIds) {
+    PanePrompts::Current().Notify(nullptr, QStringLiteral("多人会话最多支持200人！"), 1);
+    return;
+  }
+  const std::int32_t ownId = m_window.OwnRecord().m_nId;
+  const auto now = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
+  std::uint32_t chatId = now;
+  // A contact group keeps the conversation it was first bound to.
+  ContactGroupRecord group;
+  if (groupId != 0 && ContactGroupStore::GetById(groupId, group)) {
+    chatId = group.chatid != 0 ? group.chatid : ContactGroupStore::BindNewChat(groupId, ownId, now);
+    if (chatId == 0) chatId = now;
+  }
+  const HWND window = windows.OpenGroupChat(ownId, static_cast<std::int32_t>(chatId), ids, false);
+  if (window != HWND{}) ChatDlgCalls::Current().SendFilesAndFolders(window, files, folders);
+}
+
+void MainWindowPaneHost::SendFilesToPublicGroup(std::uint32_t sid,
+                                                const std::vector<std::int32_t>& members,
+                                                const std::vector<QString>& files,
+                                                const std::vector<QString>& folders) {
+  const HWND window =
+      m_window.OpenChatWindows().OpenGroupChat(0, static_cast<std::int32_t>(sid), members, false);
+  if (window != HWND{}) ChatDlgCalls::Current().SendFilesAndFolders(window, files, folders);
 }
 
 void MainWindowPaneHost::OpenRegistrationPage(bool findOrganisation) {

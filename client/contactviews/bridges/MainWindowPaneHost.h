@@ -48,6 +48,9 @@ class MainWindowPaneHost final : public ContactPaneHost {
   void SendFilesToContacts(std::int32_t groupId, const std::vector<std::int32_t>& ids,
                            const std::vector<QString>& files,
                            const std::vector<QString>& folders) override;
+  void SendFilesToPublicGroup(std::uint32_t sid, const std::vector<std::int32_t>& members,
+                              const std::vector<QString>& files,
+                              const std::vector<QString>& folders) override;
   void OpenRegistrationPage(bool findOrganisation) override;
   void OpenFindDialog() override;
   void ShowFoundGroup(const GroupApplyInfo& group) override;

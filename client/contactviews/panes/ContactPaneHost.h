@@ -63,6 +63,12 @@ class ContactPaneHost {
                                    const std::vector<std::int32_t>& /*ids*/,
                                    const std::vector<QString>& /*files*/,
                                    const std::vector<QString>& /*folders*/) {}
+  // Offers files and folders to the members of the public group (its server id) in the
+  // group's conversation, opened when needed.
+  virtual void SendFilesToPublicGroup(std::uint32_t /*sid*/,
+                                      const std::vector<std::int32_t>& /*members*/,
+                                      const std::vector<QString>& /*files*/,
+                                      const std::vector<QString>& /*folders*/) {}
   // The find dialog (one for the process), brought forward.
   virtual void OpenFindDialog() {}
   // The find dialog's group results. The group's window: the group data window when the

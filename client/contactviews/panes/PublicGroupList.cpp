@@ -417,6 +417,19 @@ bool CPublicGroupList::SetAdmin(std::int32_t localId, std::int32_t memberId) {
   return true;
 }
 
+void CPublicGroupList::SendFiles(std::int32_t localId, const std::vector<QString>& files,
+                                 const std::vector<QString>& folders) {
+  if (m_host == nullptr || m_store.OwnRecord().m_nState == 0) return;
+  PublicGroupInfo row;
+  if (!GetPublicGroupById(localId, row) || row.sid < kFirstGroupNumber ||
+      !row.member.contains(QLatin1Char(','))) {
+    return;
+  }
+  const std::vector<std::int32_t> members = SplitIds(row.member);
+  if (std::find(members.begin(), members.end(), OwnId()) == members.end()) return;
+  m_host->SendFilesToPublicGroup(row.sid, members, files, folders);
+}
+
 bool CPublicGroupList::OpenChat(std::int32_t localId, bool sendFile) {
   if (!CheckLoggedIn(localId)) return false;
   PublicGroupInfo row;

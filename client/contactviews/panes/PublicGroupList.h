@@ -84,6 +84,10 @@ class CPublicGroupList final : public PublicGroupPaneCalls, public ContactListCa
   bool SetAdmin(std::int32_t localId, std::int32_t memberId);
   // Opens the group's conversation (with the file chooser when sendFile).
   bool OpenChat(std::int32_t localId, bool sendFile);
+  // Files and folders for the group's conversation: only while the user is online and a
+  // member of a created group with members; the group's window sends them.
+  void SendFiles(std::int32_t localId, const std::vector<QString>& files,
+                 const std::vector<QString>& folders);
 
   // PublicGroupPaneCalls: what the answer routines ask of the pane.
   bool HasPaneItem(std::int32_t localId) override { return FindGroup(localId) != nullptr; }

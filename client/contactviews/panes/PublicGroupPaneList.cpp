@@ -43,6 +43,13 @@ PaneMenu PublicGroupPaneList::Menu() {
   return PublicGroupMenu(state);
 }
 
+void PublicGroupPaneList::SendFilesToGroup(HTREEITEM item, const DroppedFiles& dropped) {
+  CUserList& list = m_pane.List();
+  const HTREEITEM groupItem = list.IsRootItem(item) ? item : list.GetParentItem(item);
+  if (const ContactInfo* group = list.GetItemContact(groupItem))
+    m_groups.SendFiles(group->m_nId, dropped.files, dropped.folders);
+}
+
 bool PublicGroupPaneList::OnCommand(UINT id) {
   const CaretRows caret = CaretRowsOf(m_pane);
   if (caret.group == nullptr) return false;

@@ -20,6 +20,8 @@ class PublicGroupPaneList final : public ContactPaneList {
   PaneMenu Menu() override;
   bool OnCommand(UINT id) override;
   bool ClearsBeforeFill() const override { return false; }
+  // Files dropped on a group (or one of its members) go to the group's conversation.
+  void SendFilesToGroup(HTREEITEM item, const DroppedFiles& dropped) override;
 
   CPublicGroupList& Groups() { return m_groups; }
 

@@ -68,6 +68,10 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void FocusInputSoon(HWND /*window*/) {}
   // Opens the file chooser and sends the chosen files in the conversation.
   virtual void ChooseAndSendFiles(HWND /*window*/) {}
+  // Sends files and folders handed to the conversation (dropped on its contact or group in a
+  // pane): after the send-right check, the files with consecutive new ids, then the folders.
+  virtual void SendFilesAndFolders(HWND /*window*/, const std::vector<QString>& /*files*/,
+                                   const std::vector<QString>& /*folders*/) {}
   // The peer refused a temporary conversation: a window that holds one tells the user.
   virtual void OnTempSessionRefused(HWND /*window*/) {}
   // A visitor's typing text (a one-line summary) in the window's typing strip.
