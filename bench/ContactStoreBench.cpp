@@ -17,7 +17,11 @@
 //   assignment (aim: under 1 ms, and no growth with the organisation); the best of 7 batches
 //   of 2,000 changes;
 // - the heap the store and the group records hold after a rebuild, against the bytes of the
-//   rows' and member lists' texts (aim: under 60 MB).
+//   rows' and member lists' texts (aim: under 60 MB);
+// - the organisation pane's first showing over the store (made hidden, as the main window
+//   makes it, and filled when shown), with the first paint of its list.
+// Each figure's growth from the smallest to the largest organisation is printed beside the
+// growth of the people (and of the plain SQLite reference for the store).
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
@@ -53,7 +57,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -78,8 +83,12 @@
 #include "PublicGroupRecords.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
+#include "SkinFiles.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
+#include "contactviews/panes/ContactPaneHost.h"
+#include "contactviews/panes/UserListDlg.h"
+#include "contactviews/trees/UserList.h"
 
 namespace {
 
@@ -299,9 +308,33 @@ struct Figures {
   double groupsEach = 0;  // the groups stored one transaction each
   double search = 0, searchRef = 0;
   double presenceUs = 0, presenceRefUs = 0;
+  double paneShow = 0;  // the organisation pane's first showing, with its first paint
   double storeMb = 0, textMb = 0;
   long storeFaults = 0;
 };
+
+// The organisation pane over the store, made hidden as the main window makes it (it fills
+// when first shown): the milliseconds of its first showing with the first paint of its list.
+double FirstShowingOfTheOrganisationPane(CContactStore& store) {
+  ContactPaneHost host;
+  ContactPaneSetup setup;
+  setup.listType = 0;
+  setup.fillWhenShown = true;
+  CUserListDlg pane(setup, {&store, &host}, nullptr);
+  pane.CreatePane();
+  pane.resize(280, 600);
+  pane.hide();
+  pane.RefreshList();
+  QImage screen(pane.List().viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QElapsedTimer timer;
+  timer.start();
+  pane.show();
+  pane.List().viewport()->render(&screen);
+  const double ms = Ms(timer);
+  if (store.PersonCount() > 0 && pane.List().GetRootItem() == HTREEITEM{})
+    std::fprintf(stderr, "the organisation pane listed nothing\n");
+  return ms;
+}
 
 Figures Measure(int people) {
   Figures figures;
@@ -433,6 +466,8 @@ Figures Measure(int people) {
     figures.presenceRefUs = std::min(figures.presenceRefUs, Ms(timer) * 1000.0 / kChanges);
   }
 
+  figures.paneShow = FirstShowingOfTheOrganisationPane(*store);
+
   store.reset();
   CSqlite::CloseSharedHandles();
   CSqlite::SetSharedDatabasePaths({}, {});
@@ -442,25 +477,33 @@ Figures Measure(int people) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  SetSkinFolder(QStringLiteral("default"));
+  LoadSkinColors();
   // The sizes from the command line (for profiling one of them), else 5,000 to 50,000.
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i)
     sizes.push_back(std::max(1, std::atoi(argv[i])));
   if (sizes.empty()) sizes = {5000, 20000, 50000};
+  {
+    // The pane's pictures and fonts load once per process, at the first pane: not counted.
+    CContactStore empty;
+    FirstShowingOfTheOrganisationPane(empty);
+  }
   std::vector<Figures> all;
   for (const int people : sizes)
     all.push_back(Measure(people));
-  std::printf("%8s | %-24s | %-24s | %-24s | %-24s | %-22s\n", "people", "store+rebuild ms (plain)",
-              "5,000 groups ms (plain)", "search ms/key (plain)", "presence us (plain)",
-              "store MB (texts)");
+  std::printf("%8s | %-24s | %-24s | %-24s | %-24s | %-22s | %s\n", "people",
+              "store+rebuild ms (plain)", "5,000 groups ms (plain)", "search ms/key (plain)",
+              "presence us (plain)", "store MB (texts)", "pane shown ms");
   for (const Figures& f : all) {
     std::printf(
         "%8d | %10.1f (%10.1f) | %10.1f (%10.1f) | %10.2f (%10.2f) | %10.2f (%10.3f) | %8.1f "
-        "(%8.1f)\n",
+        "(%8.1f) | %8.1f\n",
         f.people, f.store, f.storeRef, f.groups, f.groupsRef, f.search, f.searchRef, f.presenceUs,
-        f.presenceRefUs, f.storeMb, f.textMb);
+        f.presenceRefUs, f.storeMb, f.textMb, f.paneShow);
   }
   const Figures& first = all.front();
   const Figures& last = all.back();
@@ -475,10 +518,11 @@ int main(int argc, char** argv) {
         static_cast<double>(f.storeFaults) * pageUs / 1000, pageUs, f.groupsEach);
   }
   std::printf(
-      "growth %d -> %d (x%.1f people): store x%.1f, groups x%.1f, search x%.1f, "
-      "presence x%.1f, memory x%.1f\n",
-      first.people, last.people, scale, last.store / first.store, last.groups / first.groups,
-      last.search / first.search, last.presenceUs / first.presenceUs, last.storeMb / first.storeMb);
+      "growth %d -> %d (x%.1f people): store x%.1f (plain x%.1f), groups x%.1f, search x%.1f, "
+      "presence x%.1f, memory x%.1f, organisation pane shown x%.1f\n",
+      first.people, last.people, scale, last.store / first.store, last.storeRef / first.storeRef,
+      last.groups / first.groups, last.search / first.search, last.presenceUs / first.presenceUs,
+      last.storeMb / first.storeMb, last.paneShow / first.paneShow);
   const bool within =
       last.store < 300 && last.search < 20 && last.presenceUs < 1000 && last.storeMb < 60;
   std::printf("aims at %d (300 ms, 20 ms, 1 ms, 60 MB): %s\n", last.people,

@@ -1,5 +1,9 @@
 // End to end: signing in against the stand-in service with a generated organisation (50,000
-// people in departments of 50 unless the first argument says otherwise) until the organisation
+// people in departments of 50 unless the arguments say otherwise: the first is the number of
+// people, the others go to the service's generator as its shape, e.g. `--org-shape real` for
+// 3,000 departments up to 12 levels deep, sizes from 1 to 8,000, long Chinese names, e-mail,
+// mobile and nickname filled and a fifth of the people in a second department; see
+// service/OrgShape.h) until the organisation
 // is stored and the contact store built, beside the time the same contact data takes to cross
 // the connection alone, both in the same run:
 //
@@ -50,7 +54,9 @@
 //   (a Debug build with the sanitizers: 2.1 s against 6.9 s); it brought the whole
 //   organisation again, 9.3 MB, before it asked each table from its newest stored change.
 //
-//   signin_bench [people]
+//   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
+//                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
+//                [--org-second-department PERCENT]
 
 #include <sqlcipher/sqlite3.h>
 
@@ -101,7 +107,6 @@
 
 namespace {
 
-constexpr int kPeoplePerDepartment = 50;  // as the service's generator places them
 constexpr int kTimeoutMs = 120000;
 
 double Ms(const QElapsedTimer& timer) {
@@ -349,11 +354,11 @@ QString Account(int n) {
 }
 
 // One sign-in in this process (a child of the bench): prints "<ms> <peak MB>".
-int RunOne(const QString& kind, const QString& account, int people, const QString& folder) {
+int RunOne(const QString& kind, const QString& account, int people, int departments,
+           const QString& folder) {
   AppPaths::SetDataFolder(folder);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   LoadProxySettings();
-  const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
   double ms = -1;
   double organisationShowMs = -1;
   double peakMb = -1;
@@ -384,21 +389,28 @@ struct Run {
   double finalPeakMb = -1;         // the window's: once the organisation pane was shown
 };
 
+// The organisation the service serves: its people and departments.
+struct OrganisationSize {
+  int people = 0;
+  int departments = 0;
+};
+
 // Runs one kind of sign-in in a fresh process: the words it printed, none when it failed.
-QList<QByteArray> ChildWords(const char* kind, int account, int people, const QString& folder) {
+QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize size,
+                             const QString& folder) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
-               QString::number(people), folder});
+               QString::number(size.people), QString::number(size.departments), folder});
   if (!child.waitForFinished(2 * kTimeoutMs) || child.exitCode() != 0) return {};
   return child.readAllStandardOutput().trimmed().split(' ');
 }
 
 // Runs one sign-in in a fresh process, so that its peak memory is its own.
-Run RunChild(const char* kind, int account, int people, const QString& folder) {
+Run RunChild(const char* kind, int account, OrganisationSize size, const QString& folder) {
   Run run;
-  const QList<QByteArray> words = ChildWords(kind, account, people, folder);
+  const QList<QByteArray> words = ChildWords(kind, account, size, folder);
   if (words.size() == 4) {
     run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
   }
@@ -409,25 +421,32 @@ Run RunChild(const char* kind, int account, int people, const QString& folder) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc == 6 && QByteArray(argv[1]) == "--run") {
+  if (argc == 7 && QByteArray(argv[1]) == "--run") {
     return RunOne(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), std::atoi(argv[4]),
-                  QString::fromLocal8Bit(argv[5]));
+                  std::atoi(argv[5]), QString::fromLocal8Bit(argv[6]));
   }
-  const int people = argc > 1 ? std::atoi(argv[1]) : 50000;
-  if (people < 5) {
-    std::fprintf(stderr, "usage: signin_bench [people (at least 5)]\n");
+  OrganisationSize size{argc > 1 ? std::atoi(argv[1]) : 50000, 0};
+  if (size.people < 5) {
+    std::fprintf(stderr,
+                 "usage: signin_bench [people (at least 5)] [the service's --org-* options]\n");
     return 2;
   }
-  const int departments = (people + kPeoplePerDepartment - 1) / kPeoplePerDepartment;
+  // The organisation's shape: the service generator's options as given (see
+  // service/OrgShape.h), e.g. --org-shape real.
+  QStringList shape;
+  for (int i = 2; i < argc; ++i)
+    shape << QString::fromLocal8Bit(argv[i]);
   if (std::getenv("PQ_TEST_BINARY_DIR") == nullptr) setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 1);
   QTemporaryDir data;
   AppPaths::SetDataFolder(data.path());
 
   const std::string directory = data.filePath(QStringLiteral("directory.db")).toStdString();
   QProcess generator;
+  generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   generator.start(QString::fromStdString(StandinProcess::ProgramPath()),
-                  {QStringLiteral("--generate-org"), QString::number(people),
-                   QStringLiteral("--db"), QString::fromStdString(directory)});
+                  QStringList{QStringLiteral("--generate-org"), QString::number(size.people),
+                              QStringLiteral("--db"), QString::fromStdString(directory)} +
+                      shape);
   if (!generator.waitForFinished(kTimeoutMs) || generator.exitCode() != 0) {
     std::fprintf(stderr, "the organisation could not be generated\n");
     return 2;
@@ -435,13 +454,23 @@ int main(int argc, char** argv) {
   // The people changed over the past months, a minute apart, as in a real organisation: a
   // re-login asks from the newest change it stores.
   sqlite3* plain = nullptr;
+  sqlite3_stmt* counted = nullptr;
   if (sqlite3_open(directory.c_str(), &plain) != SQLITE_OK ||
       sqlite3_exec(plain, "UPDATE person SET update_time=1600000000+60*id", nullptr, nullptr,
-                   nullptr) != SQLITE_OK) {
+                   nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(plain,
+                         "SELECT (SELECT count(*) FROM department), "
+                         "(SELECT count(*) FROM person_department)",
+                         -1, &counted, nullptr) != SQLITE_OK ||
+      sqlite3_step(counted) != SQLITE_ROW) {
     std::fprintf(stderr, "the organisation's update times could not be set\n");
+    sqlite3_finalize(counted);
     sqlite3_close(plain);
     return 2;
   }
+  size.departments = sqlite3_column_int(counted, 0);
+  const int secondPlaces = sqlite3_column_int(counted, 1);
+  sqlite3_finalize(counted);
   sqlite3_close(plain);
   StandinProcess service(directory);
   if (!service.Started()) {
@@ -459,15 +488,15 @@ int main(int argc, char** argv) {
                           QStringLiteral("1"));
 
   // Not counted: a first sign-in, which also warms the service's directory.
-  if (RunChild("reference", 4, people, data.path()).ms < 0) {
+  if (RunChild("reference", 4, size, data.path()).ms < 0) {
     std::fprintf(stderr, "the warming sign-in did not finish\n");
     return 2;
   }
-  const Run first = RunChild("reference", 2, people, data.path());
-  const Run measured = RunChild("measured", 1, people, data.path());
-  const Run withWindow = RunChild("window", 5, people, data.path());
-  const Run second = RunChild("reference", 3, people, data.path());
-  const QList<QByteArray> relogin = ChildWords("relogin", 6, people, data.path());
+  const Run first = RunChild("reference", 2, size, data.path());
+  const Run measured = RunChild("measured", 1, size, data.path());
+  const Run withWindow = RunChild("window", 5, size, data.path());
+  const Run second = RunChild("reference", 3, size, data.path());
+  const QList<QByteArray> relogin = ChildWords("relogin", 6, size, data.path());
   if (first.ms < 0 || measured.ms < 0 || withWindow.ms < 0 || second.ms < 0) {
     std::fprintf(stderr,
                  "a sign-in did not finish (reference %.0f, measured %.0f, with the main window "
@@ -476,7 +505,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double reference = (first.ms + second.ms) / 2;
-  std::printf("people %d, departments %d\n", people, departments);
+  std::printf("people %d, departments %d, %d people also in a second department (shape: %s)\n",
+              size.people, size.departments, secondPlaces,
+              shape.isEmpty() ? "departments of 50" : qUtf8Printable(shape.join(QLatin1Char(' '))));
   std::printf("signed in, stored and built: %8.1f ms, peak resident %.1f MB\n", measured.ms,
               measured.peakMb);
   std::printf("with the main window:        %8.1f ms, peak resident %.1f MB\n", withWindow.ms,

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "Credentials.h"
+#include "GeneratedOrganisation.h"
 #include "SqlStatement.h"
 
 namespace {
@@ -46,6 +47,14 @@ CREATE TABLE IF NOT EXISTS super_admin_change(org_id INTEGER PRIMARY KEY,
                                               update_time INTEGER NOT NULL);
 )sql";
 
+// The departments a person sits in besides the one of his row (generated organisations only).
+// Created with the schema, and in a directory file made before it existed.
+constexpr const char* kSecondDepartments = R"sql(
+CREATE TABLE IF NOT EXISTS person_department(person_id INTEGER NOT NULL,
+                                             department_id INTEGER NOT NULL,
+                                             PRIMARY KEY(person_id, department_id));
+)sql";
+
 sqlite3* OpenFile(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -55,6 +64,36 @@ sqlite3* OpenFile(const std::string& path) {
     throw std::runtime_error("cannot open " + path + ": " + reason);
   }
   return db;
+}
+
+constexpr const char* kInsertPerson =
+    "INSERT INTO person(id,org_id,department_id,account,name,nickname,email,mobile,disabled,"
+    "salt,verifier,update_time) VALUES(?,1,?,?,?,?,?,?,?,?,?,?)";
+
+struct PersonFields {
+  std::uint32_t id;
+  std::uint32_t departmentId;
+  std::string_view account, name, nickname, email, mobile;
+};
+
+// One person through the prepared kInsertPerson, with a fresh salt and the verifier of the
+// password's credential.
+void InsertPerson(SqlStatement& insert, const PersonFields& person, std::string_view password,
+                  bool disabled) {
+  const std::string salt = RandomHex(16);
+  insert.Bind(1, person.id);
+  insert.Bind(2, person.departmentId);
+  insert.Bind(3, person.account);
+  insert.Bind(4, person.name);
+  insert.Bind(5, person.nickname);
+  insert.Bind(6, person.email);
+  insert.Bind(7, person.mobile);
+  insert.Bind(8, disabled ? 1 : 0);
+  insert.Bind(9, salt);
+  insert.Bind(10, HashCredential(salt, CredentialOfPassword(password)));
+  insert.Bind(11, static_cast<std::int64_t>(std::time(nullptr)));
+  insert.Step();
+  insert.Reset();
 }
 
 std::string ReadFile(const std::string& path) {
@@ -82,34 +121,46 @@ std::unique_ptr<Directory> Directory::Open(const std::string& path,
     throw std::runtime_error(path + " holds an unknown directory version");
   } else {
     directory->Execute(kSuperAdminTables);
+    directory->Execute(kSecondDepartments);
   }
   return directory;
 }
 
-void Directory::Generate(const std::string& path, int count) {
-  if (count < 1) throw std::runtime_error("the organisation needs at least one person");
+void Directory::Generate(const std::string& path, int count, const OrgShape& shape) {
+  GeneratedOrganisation org;
+  try {
+    org = GenerateOrganisation(count, shape);
+  } catch (const std::invalid_argument& problem) {
+    throw std::runtime_error(problem.what());
+  }
   std::filesystem::remove(path);
   std::unique_ptr<Directory> directory(new Directory(OpenFile(path)));
   directory->Execute("BEGIN");
   directory->CreateSchema();
   directory->Execute("INSERT INTO organisation(id,name) VALUES(1,'Bench Organisation')");
-  constexpr int kPerDepartment = 50;
   SqlStatement department(directory->m_db,
                           "INSERT INTO department(id,org_id,parent_id,name,order_id) "
-                          "VALUES(?,1,0,?,?)");
-  for (int d = 0; d * kPerDepartment < count; ++d) {
-    department.Bind(1, d + 1);
-    department.Bind(2, "Department " + std::to_string(d + 1));
-    department.Bind(3, d);
+                          "VALUES(?,1,?,?,?)");
+  for (const GeneratedDepartment& row : org.departments) {
+    department.Bind(1, row.id);
+    department.Bind(2, row.parentId);
+    department.Bind(3, row.name);
+    department.Bind(4, row.id - 1);
     department.Step();
     department.Reset();
   }
-  for (int n = 1; n <= count; ++n) {
-    char account[64];
-    std::snprintf(account, sizeof account, "user%05d@bench.pelquardo", n);
-    directory->AddPerson(static_cast<std::uint32_t>(1000 + n),
-                         static_cast<std::uint32_t>((n - 1) / kPerDepartment + 1), account,
-                         "User " + std::to_string(n), kGeneratedPassword, false);
+  SqlStatement insert(directory->m_db, kInsertPerson);
+  SqlStatement second(directory->m_db,
+                      "INSERT INTO person_department(person_id,department_id) VALUES(?,?)");
+  for (const GeneratedPerson& person : org.people) {
+    InsertPerson(insert, {person.id, person.departmentId, person.account, person.name,
+                          person.nickname, person.email, person.mobile},
+                 kGeneratedPassword, false);
+    if (person.secondDepartmentId == 0) continue;
+    second.Bind(1, person.id);
+    second.Bind(2, person.secondDepartmentId);
+    second.Step();
+    second.Reset();
   }
   directory->Execute("COMMIT");
 }
@@ -130,6 +181,7 @@ void Directory::Execute(const char* sql) {
 void Directory::CreateSchema() {
   Execute(kSchema);
   Execute(kSuperAdminTables);
+  Execute(kSecondDepartments);
   Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 
@@ -173,18 +225,6 @@ void Directory::RecordLogin(std::uint32_t userId, const LastLogin& login) {
 
 void Directory::AddPerson(std::uint32_t id, std::uint32_t departmentId, std::string_view account,
                           std::string_view name, std::string_view password, bool disabled) {
-  const std::string salt = RandomHex(16);
-  SqlStatement insert(
-      m_db,
-      "INSERT INTO person(id,org_id,department_id,account,name,disabled,salt,verifier,"
-      "update_time) VALUES(?,1,?,?,?,?,?,?,?)");
-  insert.Bind(1, id);
-  insert.Bind(2, departmentId);
-  insert.Bind(3, account);
-  insert.Bind(4, name);
-  insert.Bind(5, disabled ? 1 : 0);
-  insert.Bind(6, salt);
-  insert.Bind(7, HashCredential(salt, CredentialOfPassword(password)));
-  insert.Bind(8, static_cast<std::int64_t>(std::time(nullptr)));
-  insert.Step();
+  SqlStatement insert(m_db, kInsertPerson);
+  InsertPerson(insert, {id, departmentId, account, name, {}, {}, {}}, password, disabled);
 }

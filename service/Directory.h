@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "OrgShape.h"
+
 struct sqlite3;
 
 // Where and when an account signed in last (the login reply reports it to the next sign-in).
@@ -36,9 +38,11 @@ class Directory {
   // std::runtime_error with the reason.
   static std::unique_ptr<Directory> Open(const std::string& path, const std::string& fixturePath);
   // Writes a new file (replacing one that exists) holding one organisation of count people
-  // in departments of 50, every account "user<n>@bench.pelquardo" with password
-  // kGeneratedPassword. Throws std::runtime_error.
-  static void Generate(const std::string& path, int count);
+  // in the shape given (by default departments of 50), every account
+  // "user<n>@bench.pelquardo" with password kGeneratedPassword. The same count and shape
+  // give the same organisation. Throws std::runtime_error, also for a shape that count
+  // people cannot fill.
+  static void Generate(const std::string& path, int count, const OrgShape& shape = {});
   static constexpr std::string_view kGeneratedPassword = "bench1234";
 
   ~Directory();

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "BodyBytes.h"
 #include "BodyTexts.h"
@@ -9,6 +10,8 @@
 #include "CommandNumbers.h"
 #include "CountedList.h"
 #include "Directory.h"
+#include "LineWords.h"
+#include "NumberText.h"
 #include "PersonQueries.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
@@ -96,16 +99,21 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
   if (!organisation) return;
 
   // Answer 10: the people changed after since. The organisation rows that follow carry the
-  // same people with their department, after every department (parents first).
+  // same people with their department, after every department (parents first); a person who
+  // also sits in a second department comes a second time, with that department as parent.
   SqlStatement people(directory.Database(),
-                      "SELECT id, department_id, account, nickname, name, email, mobile, sex, "
-                      "update_time, EXISTS(SELECT 1 FROM avatar WHERE avatar.user_id=person.id) "
-                      "FROM person WHERE org_id=? AND update_time>? ORDER BY id");
+                      "SELECT p.id, p.department_id, p.account, p.nickname, p.name, p.email, "
+                      "p.mobile, p.sex, p.update_time, "
+                      "EXISTS(SELECT 1 FROM avatar WHERE avatar.user_id=p.id), "
+                      "(SELECT group_concat(department_id) FROM person_department "
+                      "WHERE person_id=p.id) "
+                      "FROM person p WHERE p.org_id=? AND p.update_time>? ORDER BY p.id");
   people.Bind(1, *organisation);
   people.Bind(2, since);
   BodyBytes list;
   BodyBytes personRows;
   std::uint32_t count = 0;
+  std::uint32_t personRowCount = 0;
   while (people.Step()) {
     const ContactFields fields{people.Text(2),
                                people.Text(3),
@@ -118,8 +126,17 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
     const auto id = static_cast<std::uint32_t>(people.Int(0));
     list.U32(id);
     WriteFields(list, fields);
-    personRows.U32(id).U32(static_cast<std::uint32_t>(people.Int(1))).U32(kTypePerson);
-    WriteFields(personRows, fields);
+    std::vector<std::uint32_t> parents{static_cast<std::uint32_t>(people.Int(1))};
+    const std::string others = people.Text(10);
+    for (const std::string_view other : SplitWords(others, ",")) {
+      const auto department = ParseNumber<std::uint32_t>(other);
+      if (department && *department != parents.front()) parents.push_back(*department);
+    }
+    for (const std::uint32_t parent : parents) {
+      personRows.U32(id).U32(parent).U32(kTypePerson);
+      WriteFields(personRows, fields);
+      ++personRowCount;
+    }
     ++count;
   }
   SendCountedList(hub, CMDG_CONTACT_LIST, count, list);
@@ -132,7 +149,7 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
       " FROM department d JOIN tree ON d.parent_id = tree.id WHERE tree.depth < 64)"
       " SELECT id, parent_id, name FROM tree ORDER BY depth, order_id, id");
   departments.Bind(1, *organisation);
-  std::uint32_t rowCount = count;
+  std::uint32_t rowCount = personRowCount;
   BodyBytes departmentRows;
   while (departments.Step()) {
     const std::string name = departments.Text(2);

@@ -11,7 +11,12 @@
 //                   [--offline-file-port N] [--file-folder DIR] [--attachment-limit BYTES]
 //                   [--offline-file-limit BYTES] [--offline-file-lifetime SECONDS]
 //                   [--demo-messages 0|1]
-//   standin-service --generate-org N --db <file>
+//   standin-service --generate-org N --db <file> [--org-shape plain|real]
+//                   [--org-departments N] [--org-depth 1-12] [--org-largest N]
+//                   [--org-cjk-names 0|1] [--org-filled 0|1] [--org-second-department PERCENT]
+//
+// The --org-* options shape the generated organisation (service/OrgShape.h); --org-shape
+// real sets them all to a large real organisation's, and the options after it change one.
 //
 // The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay,
 // attachment, offlinefile.
@@ -47,7 +52,10 @@ int Usage() {
       "                       [--attachment-limit BYTES] [--offline-file-limit BYTES]\n"
       "                       [--offline-file-lifetime SECONDS]\n"
       "                       [--demo-messages 0|1]\n"
-      "       standin-service --generate-org N --db <file>\n",
+      "       standin-service --generate-org N --db <file> [--org-shape plain|real]\n"
+      "                       [--org-departments N] [--org-depth 1-12] [--org-largest N]\n"
+      "                       [--org-cjk-names 0|1] [--org-filled 0|1]\n"
+      "                       [--org-second-department PERCENT]\n",
       stderr);
   return 2;
 }
@@ -59,11 +67,39 @@ bool Parse(const char* text, Number& out) {
   return error == std::errc() && end == view.data() + view.size();
 }
 
+bool ParseSwitch(const char* text, bool& out) {
+  int value = 0;
+  if (!Parse(text, value) || (value != 0 && value != 1)) return false;
+  out = value == 1;
+  return true;
+}
+
+// One --org-* option into the shape; false for a bad value. *known is false for a name that
+// is not one of them.
+bool ParseShapeOption(std::string_view name, const char* value, OrgShape& shape, bool* known) {
+  *known = true;
+  if (name == "--org-shape") {
+    const std::string_view kind(value);
+    if (kind != "plain" && kind != "real") return false;
+    shape = kind == "real" ? OrgShape::Real() : OrgShape{};
+    return true;
+  }
+  if (name == "--org-departments") return Parse(value, shape.departments) && shape.departments > 0;
+  if (name == "--org-depth") return Parse(value, shape.depth);
+  if (name == "--org-largest") return Parse(value, shape.largestDepartment);
+  if (name == "--org-cjk-names") return ParseSwitch(value, shape.cjkNames);
+  if (name == "--org-filled") return ParseSwitch(value, shape.filledFields);
+  if (name == "--org-second-department") return Parse(value, shape.secondDepartmentPercent);
+  *known = false;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ServiceOptions options;
   int generate = 0;
+  OrgShape shape;
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -132,7 +168,8 @@ int main(int argc, char** argv) {
     } else if (name == "--generate-org") {
       ok = Parse(value, generate) && generate > 0;
     } else {
-      ok = false;
+      bool known = false;
+      ok = ParseShapeOption(name, value, shape, &known) && known;
     }
     if (!ok) return Usage();
   }
@@ -141,7 +178,12 @@ int main(int argc, char** argv) {
 
   try {
     if (generate > 0) {
-      Directory::Generate(options.dbPath, generate);
+      const std::string problem = shape.Problem(generate);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "standin-service: %s\n", problem.c_str());
+        return 2;
+      }
+      Directory::Generate(options.dbPath, generate, shape);
       std::printf("generated %d people in %s\n", generate, options.dbPath.c_str());
       return 0;
     }

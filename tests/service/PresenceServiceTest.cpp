@@ -5,12 +5,15 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <ctime>
+#include <map>
 #include <thread>
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Directory.h"
+#include "GeneratedOrganisation.h"
 #include "RawSession.h"
 #include "SendRestrictions.h"
 #include "ServiceTestClient.h"
@@ -477,4 +480,73 @@ TEST(SendRestrictions, SignInWindowTexts) {
       EXPECT_EQ(InsideSignInWindow(*window, c.weekday, c.second), c.inside) << c.text;
     }
   }
+}
+
+// A generated organisation of the real shape (smaller) is served as generated: its departments
+// parents first, then each person once per department he sits in, with the nickname, e-mail
+// and mobile filled.
+TEST(GeneratedOrganisationServed, EveryPersonComesOncePerDepartment) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  OrgShape shape = OrgShape::Real();
+  shape.departments = 40;
+  shape.depth = 6;
+  shape.largestDepartment = 100;
+  constexpr int kPeople = 400;
+  ServiceOptions options;
+  options.resendMs = 150;
+  options.dbPath = dir.filePath("directory.db").toStdString();
+  Directory::Generate(options.dbPath, kPeople, shape);
+  const GeneratedOrganisation org = GenerateOrganisation(kPeople, shape);
+  StandinService service(options);
+  service.Open();
+  std::thread thread([&] { service.Run(); });
+  {
+    RawSession user(service.Ports().login, "user00001@bench.pelquardo",
+                    std::string(Directory::kGeneratedPassword));
+    ASSERT_TRUE(user.SignedIn());
+    user.Send(CMDG_CONTACT_LIST_REQUEST, U32s({0}));
+    auto list = user.Receive(CMDG_CONTACT_LIST, 10000);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Rows(*list, false).size(), static_cast<std::size_t>(kPeople));
+    auto tree = user.Receive(CMDG_ORGANISATION_ROWS, 10000);
+    ASSERT_TRUE(tree);
+    const std::vector<Row> rows = Rows(*tree, true);
+    std::map<std::uint32_t, std::uint32_t> levels;  // department id to its depth
+    std::multimap<std::uint32_t, std::uint32_t> served;  // person id to a parent
+    for (const Row& row : rows) {
+      if (row.type == 1) {
+        ASSERT_TRUE(served.empty()) << "a department after the people";
+        ASSERT_TRUE(row.parent == 0 || levels.count(row.parent)) << row.id;
+        levels[row.id] = row.parent == 0 ? 1 : levels[row.parent] + 1;
+      } else {
+        EXPECT_EQ(row.type, 2u);
+        served.emplace(row.id, row.parent);
+      }
+    }
+    EXPECT_EQ(levels.size(), org.departments.size());
+    std::uint32_t deepest = 0;
+    for (const auto& [id, level] : levels)
+      deepest = std::max(deepest, level);
+    EXPECT_EQ(deepest, 6u);
+    std::multimap<std::uint32_t, std::uint32_t> expected;
+    for (const GeneratedPerson& person : org.people) {
+      expected.emplace(person.id, person.departmentId);
+      if (person.secondDepartmentId != 0) expected.emplace(person.id, person.secondDepartmentId);
+    }
+    EXPECT_GT(expected.size(), static_cast<std::size_t>(kPeople));
+    auto sorted = [](const std::multimap<std::uint32_t, std::uint32_t>& pairs) {
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> all(pairs.begin(), pairs.end());
+      std::sort(all.begin(), all.end());
+      return all;
+    };
+    EXPECT_EQ(sorted(served), sorted(expected));
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [](const Row& row) { return row.id == 1001; });
+    ASSERT_NE(first, rows.end());
+    EXPECT_EQ(first->name, org.people.front().name);
+    user.Logoff();
+  }
+  service.Stop();
+  thread.join();
 }
