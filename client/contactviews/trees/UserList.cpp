@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -517,8 +518,15 @@ void CUserList::DrawPersonRow(QPainter& dc, const ContactInfo& info, const RowPa
   if (!layout.avatar.isNull()) {
     const QImage picture = AvatarPicture(info, layout.grey);
     if (!picture.isNull()) {
+      // Every avatar is round, also where no ring is drawn over its corners.
+      QPainterPath round;
+      round.addEllipse(QRectF(layout.avatar));
+      dc.save();
+      dc.setRenderHint(QPainter::Antialiasing);
       dc.setRenderHint(QPainter::SmoothPixmapTransform);
+      dc.setClipPath(round, Qt::IntersectClip);
       dc.drawImage(layout.avatar, picture);
+      dc.restore();
     }
   }
   if (m_pPictures) {
