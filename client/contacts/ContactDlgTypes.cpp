@@ -79,7 +79,8 @@ constexpr Row kRows[] = {
      A::SendEmptyRequest, A::Close, kSettingsLink},
     {41, kAddContact, "您已同意并添加对方为好友。", kChat, kOk, kWide, kIconDone, A::OpenChat,
      A::AcceptAndAdd, kNoExtra},
-    {51, "删除联系人", "您确定要删除以下联系人吗？", kOk, kCancel, kDeletion, kNoIcon,
+    // A question that deletes names its action on the button.
+    {51, "删除联系人", "您确定要删除以下联系人吗？", "删除", kCancel, kDeletion, kNoIcon,
      A::DeleteFriend, A::Close, kCheckBox},
 };
 

@@ -16,6 +16,7 @@
 #include "AppPaths.h"
 #include "AttachmentReceiver.h"
 #include "AudioThread.h"
+#include "Colorref.h"
 #include "ImageItem.h"
 #include "ImageItemHandler.h"
 #include "Log.h"
@@ -25,6 +26,7 @@
 #include "RichEditOwnerCalls.h"
 #include "RichToolBar.h"
 #include "RichViewWindow.h"
+#include "RoleColours.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "ShellHelpers.h"
@@ -46,7 +48,7 @@ QTextCharFormat LinkFormat(const QString& target) {
   link.setAnchor(true);
   link.setAnchorHref(target);
   link.setFontUnderline(true);
-  link.setForeground(QColor(0, 0, 255));
+  link.setForeground(ColorFromRef(LinkColour()));  // every window's one link colour
   return link;
 }
 

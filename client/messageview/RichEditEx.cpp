@@ -13,8 +13,10 @@
 #include <memory>
 
 #include "BCMenu.h"
+#include "Colorref.h"
 #include "Log.h"
 #include "MessageCodes.h"
+#include "RoleColours.h"
 #include "ShellHelpers.h"
 
 namespace {
@@ -144,7 +146,7 @@ void CRichEditEx::MarkWebAddresses() {
     format.setAnchor(true);
     format.setAnchorHref(text.mid(position, length));
     format.setFontUnderline(true);
-    format.setForeground(QColor(0, 0, 255));
+    format.setForeground(ColorFromRef(LinkColour()));  // every window's one link colour
     link.mergeCharFormat(format);
   }
 }

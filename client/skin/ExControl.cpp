@@ -29,7 +29,10 @@ int TextWidth(const QFont& font, const QString& text, bool prefix) {
 }
 
 // One line of text in rect, cut with an ellipsis where it does not fit. With prefix, "&" marks
-// the access key: the text is measured and cut as drawn, and the key stays underlined.
+// the access key: the text is measured and cut as drawn, and the key stays underlined. A text
+// is measured as the elements lay out (whole pixels), so a rectangle made as wide as its text
+// (a link narrowed to its items) shows the whole text, never an ellipsis for a fraction of a
+// pixel.
 void DrawTextLine(QPainter* dc, const QRect& rect, const QString& text, Qt::Alignment align,
                   bool prefix) {
   if (rect.width() <= 0 || rect.height() <= 0) return;
@@ -38,6 +41,8 @@ void DrawTextLine(QPainter* dc, const QRect& rect, const QString& text, Qt::Alig
   if (prefix) {
     dc->drawText(rect, flags | Qt::TextShowMnemonic,
                  ElideAccessKeyText(text, metrics, rect.width()));
+  } else if (metrics.horizontalAdvance(text) <= rect.width()) {
+    dc->drawText(rect, flags, text);
   } else {
     dc->drawText(rect, flags, metrics.elidedText(text, Qt::ElideRight, rect.width()));
   }
@@ -430,7 +435,7 @@ void CExControl::DrawLabel(QPainter* dc) {
     if (m_bMultiLine && m_bWrapText) {
       QStringList lines;
       for (const QString& paragraph : m_strText.split(u'\n')) {
-        WrapTextToWidth(paragraph, lines, m_nWidth - 1, metrics);
+        WrapLabelText(paragraph, lines, m_nWidth - 1, metrics);
       }
       m_items.clear();
       for (const QString& line : lines)

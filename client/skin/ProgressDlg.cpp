@@ -142,6 +142,8 @@ LRESULT CProgressDlg::OnProgressNotify(WPARAM wParam, LPARAM lParam) {
     case 1:
       m_nPercent = static_cast<int>(std::clamp<LPARAM>(lParam, 0, 100));
       m_strPercent = QStringLiteral("%1%").arg(m_nPercent);
+      // Nothing is left to cancel once everything is done: the button closes the window.
+      m_btnCancel.SetText(m_nPercent >= 100 ? QStringLiteral("关闭") : QStringLiteral("取消"));
       update(QRect(QPoint(20, 68), QPoint(width() - 21, 83)));
       break;
     case 2:

@@ -12,3 +12,7 @@
 // appends nothing.
 void WrapTextToWidth(const QString& text, QStringList& lines, int widthLimit,
                      const QFontMetrics& metrics);
+// The same for the wrapped labels of the windows, where closing punctuation ("。", "，", "！",
+// ")" ...) never starts a line: the character before it moves to the next line with it.
+void WrapLabelText(const QString& text, QStringList& lines, int widthLimit,
+                   const QFontMetrics& metrics);

@@ -139,6 +139,14 @@ TEST_F(FriendDialog, EveryTypeShowsItsElementsAtItsSize) {
     // of the friend's name, which the deletion shows at that height).
     const QRect separator(dialog->width() - 80, 93, 55, 1);
     EXPECT_EQ(HasInk(shot, separator, ColorFromRef(g_skinColors.qcolor[8])), type != 51);
+    // The message's lines stand above the button bar (its last 55 pixels) and all fit in its
+    // rectangle.
+    const CExControl& message = dialog->ElementAt(kContactMessage);
+    if (message.m_bVisible && (entry.Shows(kContactFirst) || entry.Shows(kContactSecond))) {
+      EXPECT_LE(message.m_nY + message.m_nHeight, dialog->height() - 55);
+      EXPECT_LE(static_cast<int>(message.m_items.size()) * message.m_nLineHeight,
+                message.m_nHeight);
+    }
     // Visible buttons are drawn inside the window.
     for (int id : {kContactFirst, kContactSecond, kContactAccept}) {
       if (entry.Shows(id)) {
@@ -259,6 +267,9 @@ TEST_F(FriendDialog, TheDeletionCarriesTheCheckBoxAndResultsOpenTheConversation)
   deletion->Create();
   ShowActive(deletion);
   EXPECT_EQ(deletion->ElementAt(kContactCheck).m_nCheck, 1);
+  // The button that deletes says so; the other one cancels.
+  EXPECT_EQ(deletion->ElementAt(kContactFirst).m_strText, QStringLiteral("删除"));
+  EXPECT_EQ(deletion->ElementAt(kContactSecond).m_strText, QStringLiteral("取消"));
   Click(deletion, CenterOf(deletion->ElementAt(kContactCheck)));
   EXPECT_EQ(deletion->ElementAt(kContactCheck).m_nCheck, 0);
   Click(deletion, CenterOf(deletion->ElementAt(kContactFirst)));

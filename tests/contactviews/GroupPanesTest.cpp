@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QWidget>
 
 #include "AppPaths.h"
@@ -27,6 +28,8 @@
 #include "contactviews/panes/PaneMenuBlocks.h"
 #include "contactviews/panes/UserListDlg.h"
 #include "contactviews/trees/ContactListCalls.h"
+#include "contactviews/trees/UserList.h"
+#include "contactviews/trees/UserRowLayout.h"
 
 namespace {
 
@@ -157,6 +160,28 @@ TEST_F(GroupPanesTest, ContactGroupPane) {
   EXPECT_EQ(pane->List().GetItemText(pane->List().GetChildItem(project)),
             QStringLiteral("王小明(今天在北京出差)"));
   Shoot(*pane, "contact-groups");
+  // Its small avatars are round like every other: the corners of the picture's square show the
+  // row, its middle the picture.
+  {
+    m_parent.show();  // a hidden list reports no row rectangles
+    ProcessEvents();
+    CUserList& list = pane->List();
+    const HTREEITEM wang = list.GetChildItem(project);
+    RowGeometry geometry;
+    ASSERT_TRUE(list.GetRowGeometry(wang, &geometry));
+    const ContactInfo* record = list.GetItemContact(wang);
+    ASSERT_NE(record, nullptr);
+    const PersonRowLayout layout = LayOutPersonRow(*record, list.GetItemText(wang), geometry,
+                                                   list.RowOptions(), QFontMetrics(list.font()));
+    ASSERT_GE(layout.avatar.width(), 20);
+    const QImage rows = list.viewport()->grab().toImage();
+    const QColor row = rows.pixelColor(layout.avatar.left() - 2, layout.avatar.center().y());
+    for (const QPoint& corner : {layout.avatar.topLeft(), layout.avatar.topRight(),
+                                 layout.avatar.bottomLeft(), layout.avatar.bottomRight()}) {
+      EXPECT_EQ(rows.pixelColor(corner), row) << corner.x() << "," << corner.y();
+    }
+    EXPECT_NE(rows.pixelColor(layout.avatar.center()), row);
+  }
 
   // The menu of a member is the table's; removing the member goes through the pane.
   const HTREEITEM lina = Child(*pane, project, 1004);

@@ -16,6 +16,8 @@
 #include "SharedFonts.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
+#include "contactviews/panes/VisitorList.h"
 #include "contactviews/trees/UserInfoCard.h"
 #include "contactviews/trees/UserInfoTipDlg.h"
 
@@ -78,6 +80,84 @@ TEST(UserInfoCard, AVisitorCardGrowsWithItsRemarkAndAddress) {
   card.kind = 2;
   card.address = QString(40, u'路');
   EXPECT_GT(CardHeight(card, metrics), wrapped);
+}
+
+// A visitor card's icons follow the texts they belong to: the sex icon the WeChat name, the
+// edit button the remark's last line (on it, or at the start of the next line when the line is
+// too wide), the location pin the address's last line in the same way; the region sits below
+// the edit button.
+TEST(UserInfoCard, AVisitorCardsIconsFollowTheirTexts) {
+  const QFontMetrics metrics(MakeSkinFont(12, 400, false, u"宋体"_qs));
+  const QFontMetrics bold(MakeSkinFont(12, 600, false, u"宋体"_qs));
+  struct Case {
+    const char* what;
+    int kind;
+    QString name, remark, address;
+    int remarkLines;
+    bool editOnNewLine;
+    int addressLines;  // -1: no pin
+    bool pinOnNewLine;
+  };
+  const QString narrow = QString(5, u'字');
+  const QString wide = QString(14, u'字');  // wider than 164 pixels, within the 180 of a line
+  const Case cases[] = {
+      {"no remark", 1, u"小张"_qs, {}, {}, 0, false, -1, false},
+      {"a short remark", 1, u"小张"_qs, narrow, {}, 1, false, -1, false},
+      {"a last line too wide for the button", 1, u"小张"_qs, wide, {}, 1, true, -1, false},
+      {"two remark lines", 2, {}, QString(20, u'字'), {}, 2, false, -1, false},
+      {"an address", 2, {}, narrow, narrow, 1, false, 1, false},
+      {"an address's wide last line", 2, {}, narrow, wide, 1, false, 1, true},
+      {"an address of two lines", 2, {}, narrow, QString(20, u'路'), 1, false, 2, false},
+      {"a WeChat visitor shows no address", 1, u"小张"_qs, narrow, narrow, 1, false, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserInfoCard card;
+    card.kind = c.kind;
+    card.visitorName = c.name;
+    card.remark = c.remark;
+    card.address = c.address;
+    const VisitorCardLayout layout = LayOutVisitorCard(card, metrics, bold);
+    ASSERT_EQ(static_cast<int>(layout.remarkLines.size()), c.remarkLines);
+    const int lastRemarkTop = c.remarkLines == 0 ? 46 : layout.remarkLines.back().top();
+    EXPECT_EQ(layout.editButton.size(), QSize(16, 16));
+    if (c.editOnNewLine) {
+      EXPECT_EQ(layout.editButton.topLeft(), QPoint(141, lastRemarkTop + 20));
+    } else if (c.remarkLines <= 1) {
+      const int lastWidth = metrics.horizontalAdvance(c.remark);
+      EXPECT_EQ(layout.editButton.topLeft(), QPoint(143 + lastWidth, lastRemarkTop));
+    } else {
+      EXPECT_EQ(layout.editButton.top(), lastRemarkTop);
+      EXPECT_GT(layout.editButton.left(), 143);
+      EXPECT_LE(layout.editButton.left(), 143 + 164);
+    }
+    // The region's line starts 25 pixels under the button's line and stays inside the card.
+    EXPECT_EQ(layout.region.top(), layout.editButton.top() + 25);
+    EXPECT_EQ(layout.regionLabel.left(), 91);
+    if (c.kind == 1) {
+      EXPECT_EQ(layout.sexIcon, QRect(bold.horizontalAdvance(c.name) + 142, 17, 20, 20));
+    } else {
+      EXPECT_TRUE(layout.sexIcon.isEmpty());
+    }
+    if (c.addressLines < 0) {
+      EXPECT_TRUE(layout.locationPin.isEmpty());
+      EXPECT_TRUE(layout.addressLines.empty());
+      continue;
+    }
+    ASSERT_EQ(static_cast<int>(layout.addressLines.size()), c.addressLines);
+    EXPECT_EQ(layout.addressLines.front().top(), layout.editButton.top() + 48);
+    const int lastSlot = layout.addressLines.back().top() - 2;
+    EXPECT_EQ(layout.locationPin.size(), QSize(15, 18));
+    if (c.pinOnNewLine) {
+      EXPECT_EQ(layout.locationPin.topLeft(), QPoint(141, lastSlot + 20));
+    } else {
+      EXPECT_EQ(layout.locationPin.top(), lastSlot);
+      EXPECT_GT(layout.locationPin.left(), 143);
+    }
+    // Everything stands inside a card of the height the card is given.
+    EXPECT_LE(std::max(layout.locationPin.bottom(), layout.addressLines.back().bottom()),
+              CardHeight(card, metrics));
+  }
 }
 
 class HoverCard : public PaneFixture {
@@ -209,5 +289,132 @@ TEST_F(HoverCard, AVisitorsCardShowsItsRemarkRegionAndAddress) {
     // The remark's second line and the region below it are drawn inside the card.
     EXPECT_TRUE(HasInk(picture, {141, 66, 180, 18}, QColor(6, 36, 60)));
     EXPECT_TRUE(HasInk(picture, card.DetailsLinkRect(), ColorFromRef(LinkColour())));
+  }
+}
+
+// A visitor's card in the visitor pane: the sex icon beside a WeChat name and the edit button
+// after the remark are drawn; the button hides the card and asks for the remark, which is
+// saved only when it was changed.
+TEST_F(HoverCard, AVisitorsRemarkIsChangedFromTheCardsEditButton) {
+  RebuildStore();
+  ContactInfo visitor = Visitor(90001, VisitorList::kWeChatGroup, u"小张"_qs, 100);
+  visitor.m_nVisitorType = 1;
+  visitor.m_nSex = 1;
+  visitor.m_strDescription = u"老客户"_qs;
+  m_store.PutCached(visitor);
+  auto pane = MakePane(6);
+  ExpandAll(*pane);
+  CUserInfoTipDlg* card = pane->List().InfoTip();
+  ASSERT_NE(card, nullptr);
+
+  struct Case {
+    const char* what;
+    std::optional<QString> entered;
+    QString saved;  // empty: nothing saved
+  };
+  const Case cases[] = {{"cancelled", std::nullopt, {}},
+                        {"the same remark", u"老客户"_qs, {}},
+                        {"a new remark", u"下周回访"_qs, u"remark 90001 下周回访"_qs}};
+  bool shot = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_host.calls.clear();
+    m_prompts.asked.clear();
+    m_prompts.names = {c.entered};
+    MoveTo(*pane, RowCentre(*pane, 90001));
+    ASSERT_TRUE(Shown(card));
+    ASSERT_EQ(card->Card().kind, 1);
+    const VisitorCardLayout layout = card->VisitorLayout();
+    if (!shot) {
+      const QImage picture = Grab(card);
+      SaveScreenshot(picture, u"hover_card_visitor_pane"_qs);
+      // The male icon's blue disc beside the name; the edit button after "老客户".
+      EXPECT_TRUE(HasInk(picture, layout.sexIcon, QColor(38, 120, 208)));
+      // The pencil in the skin's muted glyph grey.
+      const QColor pencil(128, 134, 140);
+      EXPECT_TRUE(HasInk(picture, layout.editButton, pencil));
+      EXPECT_FALSE(HasInk(picture, layout.editButton.translated(0, 30), pencil));
+      shot = true;
+    }
+    PressMouse(card, layout.editButton.center());
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_TRUE(card->IsHiddenByClick());
+    EXPECT_EQ(m_prompts.asked, QStringList{u"name 5: 老客户"_qs});
+    EXPECT_EQ(m_host.calls, c.saved.isEmpty() ? QStringList{} : QStringList{c.saved});
+    MoveTo(*pane, QPoint(1, 1));  // off the row, so that the next case rests on it again
+  }
+}
+
+// In card mode 1 only the small avatar square of a person row opens the card, placed left of
+// the list; the rest of the row does not, and leaving the square hides the card at once.
+TEST_F(HoverCard, InAvatarModeOnlyTheAvatarSquareOpensTheCard) {
+  auto pane = MakePane(7);
+  CUserList& list = pane->List();
+  list.m_nCardMode = 1;
+  CUserInfoTipDlg* card = list.InfoTip();
+  ASSERT_NE(card, nullptr);
+  const HTREEITEM item = ItemOf(*pane, 1002);
+  const QRect square = list.CardSquare(item);
+  ASSERT_EQ(square.size(), QSize(20, 20));
+  QRect row;
+  ASSERT_TRUE(list.GetItemRect(item, &row, false));
+  EXPECT_TRUE(row.contains(square));
+
+  // Over the name: no card is coming.
+  MoveTo(*pane, QPoint(square.right() + 60, square.center().y()));
+  EXPECT_FALSE(list.CardPending());
+  EXPECT_FALSE(card->isVisible());
+  // On the square: it comes, left of the list.
+  MoveTo(*pane, square.center());
+  EXPECT_TRUE(list.CardPending());
+  ASSERT_TRUE(Shown(card));
+  EXPECT_EQ(card->Card().userId, 1002);
+  EXPECT_EQ(card->x(), list.mapToGlobal(QPoint(0, 0)).x() + 5 - 286);
+  // Moving inside the same square keeps it; off the square it goes.
+  MoveTo(*pane, square.center() + QPoint(3, 2));
+  EXPECT_TRUE(card->isVisible());
+  MoveTo(*pane, QPoint(square.right() + 60, square.center().y()));
+  EXPECT_FALSE(card->isVisible());
+  EXPECT_FALSE(list.CardPending());
+  // No row, no square.
+  EXPECT_TRUE(list.CardSquare(HTREEITEM{}).isEmpty());
+}
+
+// Every text of the card is readable: captions, labels and the presence line's frame are
+// secondary text at 4.5:1 or more on the card, as are the values and the details link.
+TEST_F(HoverCard, EveryTextOfTheCardIsReadable) {
+  ContactInfo visitor = Visitor(90001, VisitorList::kWeChatGroup, u"小张"_qs, 100);
+  visitor.m_nVisitorType = 1;
+  visitor.m_strDescription = u"老客户"_qs;
+  visitor.EditDetails().m_strProvince = u"浙江"_qs;
+  ContactInfo person;
+  person.m_nId = 1002;
+  person.m_nType = 2;
+  person.m_strAccount = u"wangxm@example.com"_qs;
+  person.m_strRealName = u"王晓明"_qs;
+  person.m_nState = 2;
+  struct Case {
+    const char* what;
+    const ContactInfo* contact;
+    QRect area;  // one text alone
+  };
+  const Case cases[] = {
+      {"the account caption", &person, {91, 20, 34, 16}},
+      {"the account", &person, {127, 20, 100, 16}},
+      {"the presence caption", &person, {20, 149, 47, 16}},
+      {"the details link", &person, {222, 149, 48, 16}},
+      {"the WeChat name caption", &visitor, {91, 21, 47, 16}},
+      {"the remark caption", &visitor, {91, 44, 47, 16}},
+      {"the remark", &visitor, {141, 46, 36, 18}},
+      {"the region caption", &visitor, {91, 69, 47, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CUserInfoTipDlg card({});
+    card.FillContactFields(CardOf(*c.contact, {}));
+    card.PlaceNear(100, 380, 0, QPoint(200, 200));
+    const TextColours text = MeasureText(Grab(&card), c.area);
+    EXPECT_NE(text.ink, text.paper);  // something is drawn there
+    EXPECT_GE(text.Contrast(), 4.5) << text.ink.name().toStdString();
   }
 }

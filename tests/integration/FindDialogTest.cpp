@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QPointer>
 
@@ -26,6 +27,7 @@
 #include "RecordingPaneDialogs.h"
 #include "RecvThread.h"
 #include "SignInValues.h"
+#include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
@@ -269,6 +271,22 @@ TEST_F(FindDialogFromService, AGroupSearchShowsTheAnswerToItsLatestRequestOnly) 
   EXPECT_EQ(Text(CSearch2Dlg::kPageText), QStringLiteral("当前第 2/2 页"));
   EXPECT_EQ(VisibleCells(), 1);
   Screenshot(QStringLiteral("groups_page2"));
+  // The second page's longer name is drawn whole, not cut to the width of the shorter name the
+  // same cell showed on the first page.
+  {
+    const CExControl& name =
+        m_dialog->ElementAt(CSearch2Dlg::CellElement(0, CSearch2Dlg::kName));
+    const QString shown = QStringLiteral("项目群10");
+    const int width =
+        QFontMetrics(MakeSkinFont(12, 400, false, QStringLiteral("宋体"))).horizontalAdvance(shown);
+    EXPECT_GE(name.m_nWidth, width);
+    const QImage page = Grab(m_dialog.get());
+    int dark = 0;  // pixels of the last digit's glyph
+    for (int x = name.m_nX + width - 6; x < name.m_nX + width; ++x)
+      for (int y = name.m_nY; y < name.m_nY + name.m_nHeight; ++y)
+        dark += page.pixelColor(x, y).lightness() < 170 ? 1 : 0;
+    EXPECT_GT(dark, 4);
+  }
 
   // A group open to anyone is joined at once with an empty text; the pane keeps its name.
   m_main->window().Clear();

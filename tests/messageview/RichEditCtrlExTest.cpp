@@ -12,6 +12,7 @@
 
 #include "AudioThread.h"
 #include "CallRecorder.h"
+#include "Colorref.h"
 #include "ConnectionMessages.h"
 #include "ImageItem.h"
 #include "MessageViewFixture.h"
@@ -19,6 +20,7 @@
 #include "RichContentInputing.h"
 #include "RichContentTip.h"
 #include "RichEditCtrlEx.h"
+#include "RoleColours.h"
 #include "SharedPictures.h"
 #include "SkinTestSupport.h"
 
@@ -345,6 +347,28 @@ TEST_F(MessageView, LinksOpenOnlyWebAddressesAndTellTheOwnerOfItsOwnWords) {
   ReleaseMouse(view->viewport(), point);
   EXPECT_EQ(m_opener.opened, QStringList{QStringLiteral("http://www.example.net/p")});
   SaveViewScreenshot(view->grab().toImage(), QStringLiteral("messageview-links"));
+}
+
+// Links, the view's own words and web addresses in a body alike, are drawn in the skin's link
+// colour that every window uses, not in a blue of their own.
+TEST_F(MessageView, LinksTakeTheOneLinkColour) {
+  const auto view = MakeView(QSize(300, 120));
+  view->AppendLink(QStringLiteral("官网官网官网"));
+  view->AppendMessageBody(QStringLiteral("\nwww.example.net/page"), {});
+  view->moveCursor(QTextCursor::End);  // nothing selected: the links in their own colour
+  ProcessEvents();
+  const QImage shot = view->viewport()->grab().toImage();
+  const QColor link = ColorFromRef(LinkColour());
+  ASSERT_NE(link, QColor(0, 0, 255));
+  const QRect area(0, 0, shot.width(), shot.height());
+  EXPECT_TRUE(HasInk(shot, area, link));
+  int pureBlue = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor pixel = shot.pixelColor(x, y);
+      pureBlue += pixel.blue() > 230 && pixel.red() < 40 && pixel.green() < 40 ? 1 : 0;
+    }
+  EXPECT_EQ(pureBlue, 0);
 }
 
 TEST_F(MessageView, TypedShortcutsBecomeEmoticonsInTheInput) {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QWidget>
 
 #include "AccessKeyText.h"
 #include "Colorref.h"
 #include "ExControl.h"
 #include "SharedFonts.h"
 #include "SkinTestSupport.h"
+#include "TextWrap.h"
 
 namespace {
 
@@ -196,6 +198,62 @@ TEST(ExControl, LinkColourRule) {
   link.m_clrText = RGB(200, 0, 0);
   image = DrawOn(link);
   EXPECT_TRUE(HasInk(image, QRect(0, 0, 200, 30), QColor(200, 0, 0)));
+}
+
+// A link of items narrows to them once drawn; drawn again at that width it shows the same
+// texts, with no ellipsis for a fraction of a pixel (the result names of the find dialog).
+TEST(ExControl, ALinkNarrowedToItsItemsDrawsThemWholeAgain) {
+  const QString texts[] = {QStringLiteral("项目群10"), QStringLiteral("项目群01"),
+                           QStringLiteral("Il1 项目"), QStringLiteral("群 W10"),
+                           QStringLiteral("wangxm"), QStringLiteral("A")};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    QWidget owner;
+    CExControl link;
+    link.m_nKind = CExControl::kLink;
+    link.m_pOwner = &owner;
+    link.MoveTo(QRect(5, 5, 150, 16));
+    link.SetFont(12, 400, false, QStringLiteral("宋体"));
+    const int split = static_cast<int>(text.size()) / 2;
+    link.AddItem(text.left(split), RGB(200, 0, 0), 1);
+    link.AddItem(text.mid(split), RGB(0, 0, 0), 1);
+    const QImage first = DrawOn(link);
+    ASSERT_LT(link.m_nWidth, 150);  // narrowed to the items
+    const QImage again = DrawOn(link);
+    EXPECT_EQ(first, again);
+  }
+}
+
+// A wrapped label breaks before the character that does not fit, except that closing
+// punctuation never starts a line: the character before it goes along (the friend dialog's
+// "...确认。").
+TEST(TextWrap, ClosingPunctuationNeverStartsALine) {
+  const QFontMetrics metrics(MakeSkinFont(12, 400, false, QStringLiteral("宋体")));
+  const int cjk = metrics.horizontalAdvance(QStringLiteral("字"));
+  struct Case {
+    const char* what;
+    QString text;
+    int limit;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"fits", QStringLiteral("正在等待。"), 5 * cjk, {QStringLiteral("正在等待。")}},
+      {"a plain break", QStringLiteral("正在等待对方"), 4 * cjk,
+       {QStringLiteral("正在等待"), QStringLiteral("对方")}},
+      {"a full stop takes the last character along", QStringLiteral("正在等待确认。"), 6 * cjk,
+       {QStringLiteral("正在等待确"), QStringLiteral("认。")}},
+      {"a comma too", QStringLiteral("成功，正在"), 2 * cjk,
+       {QStringLiteral("成"), QStringLiteral("功，"), QStringLiteral("正在")}},
+      {"a line of one character keeps it", QStringLiteral("好。"), cjk,
+       {QStringLiteral("好"), QStringLiteral("。")}},
+      {"an empty text", QString(), 100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList lines;
+    WrapLabelText(c.text, lines, c.limit, metrics);
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 TEST(ExControl, DisabledButtonTextIsGrey) {

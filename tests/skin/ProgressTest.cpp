@@ -208,6 +208,8 @@ TEST(ProgressDlg, TheFolderCleanerDrivesItToTheEnd) {
   EXPECT_EQ(CountFiles(dir.path()), 0);
   EXPECT_EQ(dlg.m_nPercent, 100);
   EXPECT_EQ(dlg.m_strPercent, QStringLiteral("100%"));
+  // At the end the button no longer offers to cancel.
+  EXPECT_EQ(dlg.m_btnCancel.m_strText, QStringLiteral("关闭"));
   EXPECT_TRUE(dlg.m_lblStatus.m_strText.contains(QStringLiteral("正在删除")));
   EXPECT_FALSE(dlg.CancelFlag()->load());
   EXPECT_TRUE(owner.cleaned);

@@ -251,7 +251,8 @@ TEST(SkinGenerator, ColourFilesAndSkinSelection) {
 }
 
 // The system emoticon set that a new user folder gets (kivtpl/emoticon.ini) names pictures
-// that ship: each in skin/emoticons and, with the same name, in skin/emoticons/small.
+// that ship: each in skin/emoticons and, with the same name, in skin/emoticons/small, sized for
+// the message text and the picker.
 TEST(SkinGenerator, EverySystemEmoticonHasItsPictures) {
   const QString list =
       qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Pelquardo/kivtpl/emoticon.ini");
@@ -262,8 +263,16 @@ TEST(SkinGenerator, EverySystemEmoticonHasItsPictures) {
     const QString file = ProfileIni::GetString(list, QStringLiteral("Emoticons"),
                                                QStringLiteral("Emoticon%1").arg(i));
     ASSERT_FALSE(file.isEmpty()) << i;
-    EXPECT_FALSE(QImage(SkinRoot() + QStringLiteral("/emoticons/") + file).isNull()) << i;
-    EXPECT_FALSE(QImage(SkinRoot() + QStringLiteral("/emoticons/small/") + file).isNull()) << i;
+    // The message text shows the full picture beside 12-pixel characters: at most two lines
+    // of them high; the picker's cells (25 pixels) hold the small one.
+    const QImage full(SkinRoot() + QStringLiteral("/emoticons/") + file);
+    const QImage small(SkinRoot() + QStringLiteral("/emoticons/small/") + file);
+    ASSERT_FALSE(full.isNull()) << i;
+    ASSERT_FALSE(small.isNull()) << i;
+    EXPECT_LE(full.height(), 24) << i;
+    EXPECT_GE(full.height(), 18) << i;
+    EXPECT_LE(small.width(), 25) << i;
+    EXPECT_LE(small.height(), full.height()) << i;
     const QString code = ProfileIni::GetString(list, QStringLiteral("Emoticons"),
                                                QStringLiteral("Substitute%1").arg(i));
     EXPECT_TRUE(code.startsWith(QStringLiteral("[/:")) && code.endsWith(u']')) << i;

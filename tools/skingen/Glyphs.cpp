@@ -282,6 +282,31 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color,
       fill(moon.subtracted(cut));
       break;
     }
+    case Glyph::Male:  // a ring with an arrow to the upper right
+      p.drawEllipse(g.rect(2.5, 5.5, 8, 8));
+      p.drawLine(g(9.3, 6.7), g(13.5, 2.5));
+      p.drawPath(Polyline(g, {{9.5, 2.5}, {13.5, 2.5}, {13.5, 6.5}}));
+      break;
+    case Glyph::Female:  // a ring with a cross below it
+      p.drawEllipse(g.rect(4, 1.5, 8, 8));
+      p.drawLine(g(8, 9.5), g(8, 14.5));
+      p.drawLine(g(5.5, 12.2), g(10.5, 12.2));
+      break;
+    case Glyph::Pin: {  // a map pin: a drop pointing down with a hole
+      QPainterPath drop;
+      drop.moveTo(g(8, 15.5));
+      drop.cubicTo(g(4.5, 11), g(2.5, 8.5), g(2.5, 6));
+      drop.arcTo(g.rect(2.5, 0.5, 11, 11), 180, -180);
+      drop.cubicTo(g(13.5, 8.5), g(11.5, 11), g(8, 15.5));
+      QPainterPath hole;
+      hole.addEllipse(QPointF(g(8, 6)), g.unit() * 2, g.unit() * 2);
+      fill(drop.subtracted(hole));
+      break;
+    }
+    case Glyph::Pencil:  // a pencil leaning to the lower left
+      p.drawPath(Polyline(g, {{3, 13}, {3.5, 10}, {11, 2.5}, {13.5, 5}, {6, 12.5}, {3, 13}}));
+      p.drawLine(g(9.5, 4), g(12, 6.5));
+      break;
   }
   p.restore();
 }

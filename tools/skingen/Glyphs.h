@@ -50,6 +50,10 @@ enum class Glyph {
   Cable,
   Moon,
   Search,
+  Male,
+  Female,
+  Pin,
+  Pencil,
 };
 
 // Draws the glyph centred in box with strokes of the given width (scaled with the box when 0).

@@ -81,13 +81,14 @@ std::vector<CellRow> MenuCells(Look look) {
   return rows;
 }
 
-// The pictures of the system emoticon set (kivtpl/emoticon.ini names them), full size for the
-// previews and small for the picker and the message text.
+// The pictures of the system emoticon set (kivtpl/emoticon.ini names them): the full size
+// stands in the message text beside 12-pixel characters, so it is no taller than two lines of
+// them; the small one fills the picker's 25-pixel cells.
 std::vector<SkinImage> Emoticons() {
   std::vector<SkinImage> faces;
   for (int face = 1; face <= 8; ++face) {
     const QString name = QStringLiteral("e%1.png").arg(face, 2, 10, QLatin1Char('0'));
-    for (const auto& [folder, size] : {std::pair{"emoticons/", 48}, {"emoticons/small/", 24}}) {
+    for (const auto& [folder, size] : {std::pair{"emoticons/", 24}, {"emoticons/small/", 20}}) {
       faces.push_back(Drawn(qPrintable(QLatin1String(folder) + name), Store::LooseProgram, size,
                             size, PaintEmoticon));
     }
@@ -342,6 +343,15 @@ std::vector<SkinImage> BuildTable() {
       Cells("other/systemmsg.png", loose, 53, 53, 53, 53, {{0, 0, Info, 1, L::Badge}}),
       Cells("other/check.png", loose, 53, 53, 53, 53, {{0, 0, Check, 1, L::Badge, Tone::Success}}),
       Drawn("other/numback.png", loose, 21, 18, PaintCountPill),
+      // The hover card of a visitor: the sex beside a WeChat name, the remark's edit button
+      // (normal and hovered), the pin after an address.
+      Cells("other/boy.png", loose, 20, 20, 20, 20, {{0, 0, Male, 1, L::Badge, Tone::Boy}}),
+      Cells("other/girl.png", loose, 20, 20, 20, 20, {{0, 0, Female, 1, L::Badge, Tone::Girl}}),
+      Cells("other/unknow.png", loose, 20, 20, 20, 20,
+            {{0, 0, Question, 1, L::Badge, Tone::Muted}}),
+      Cells("other/edit.png", loose, 16, 16, 32, 16, {{0, 0, Pencil, 2, L::Field}}),
+      Cells("other/visitor_location.png", loose, 15, 18, 15, 18,
+            {{0, 0, Pin, 1, L::Glyph, Tone::Danger}}),
       // The message view's placeholders, its loading animation and the history pictures.
       Drawn("downpic.gif", loose, 80, 60, PaintPicturePlaceholder, 4),
       Drawn("null.gif", loose, 80, 60, PaintPicturePlaceholder),

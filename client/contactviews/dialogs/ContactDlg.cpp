@@ -33,6 +33,7 @@ const QString kFace = QStringLiteral("宋体");
 constexpr int kTickMs = 500;
 constexpr int kSlideMs = 1000;
 constexpr int kSeparatorY = 93;
+constexpr int kButtonBar = 55;  // the height of the form's button bar
 constexpr int kAvatarSize = 32;
 constexpr int kCheckWidth = 16;
 constexpr int kMenuOffset = 49;
@@ -188,13 +189,15 @@ void CContactDlg::LayoutElements() {
     m_elements[kContactCheck].MoveTo(QRect(15, headerY + kAvatarSize + 4, w - 30, 16));
   } else if (entry.requestText) {
     m_elements[kContactLabel].MoveTo(QRect(15, bodyY, 70, 16));
-    m_elements[kContactMessage].MoveTo(QRect(80, bodyY, w - 95, buttonY - bodyY - 8));
+    m_elements[kContactMessage].MoveTo(QRect(80, bodyY, w - 95, h - kButtonBar - bodyY));
   } else if (entry.verification) {
     m_elements[kContactLabel].MoveTo(QRect(15, bodyY, w - 30, 16));
     m_edit->setGeometry(19, bodyY + 22, w - 38, buttonY - bodyY - 42);
   } else {
+    // The message ends where the button bar of the form starts (DrawDialogForm), so that no
+    // line of it is drawn on the bar.
     const int bottom =
-        entry.firstButton.isEmpty() && entry.secondButton.isEmpty() ? h - 8 : buttonY - 6;
+        entry.firstButton.isEmpty() && entry.secondButton.isEmpty() ? h - 8 : h - kButtonBar;
     m_elements[kContactMessage].MoveTo(QRect(37, bodyY - 4, w - 52, bottom - bodyY + 4));
   }
   m_elements[kContactFirst].MoveTo(QRect(w - 178, buttonY, 74, 27));

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <array>
 #include <tuple>
 
 #include "AppPaths.h"
@@ -35,12 +36,35 @@ constexpr int kRowHeight = 83;
 const QRect kGridArea(QPoint(2, 200), QPoint(560, 460));
 const QRect kSearchBox(127, 128, 282, 17);
 
+// The parts of a result cell: kind and place in the cell.
+struct CellPlan {
+  int kind;
+  int dx, dy, width, height;
+};
+constexpr std::array<CellPlan, 6> kCellPlans = {{
+    {CExControl::kPicture, 10, 0, 50, 50},
+    {CExControl::kLink, 69, 0, 100, 16},
+    {CExControl::kLabel, 69, 14, 100, 16},
+    {CExControl::kPushButton, 69, 30, 60, 21},
+    {CExControl::kPushButton, 129, 30, 32, 21},
+    {CExControl::kPushButton, 69, 30, 60, 21},
+}};
+
 void SetRuns(CExControl& element, const std::vector<FindTextRun>& runs) {
   element.m_strText.clear();
   element.m_items.clear();
   for (const FindTextRun& run : runs)
     element.AddItem(run.text, run.color, run.font);
   element.Invalidate();
+}
+
+// New texts for a part of a result cell. A link narrows to the texts it drew, so it first
+// takes its planned width again: a longer name on the next page is not cut to the width of the
+// name the cell showed before.
+void SetCellRuns(CExControl& element, int part, const std::vector<FindTextRun>& runs) {
+  const CellPlan& plan = kCellPlans[static_cast<std::size_t>(part)];
+  element.MoveTo(QRect(element.m_nX, element.m_nY, plan.width, plan.height));
+  SetRuns(element, runs);
 }
 
 }  // namespace
@@ -151,21 +175,12 @@ void CSearch2Dlg::CreateElements() {
 }
 
 void CSearch2Dlg::CreateRowElements() {
-  struct Plan {
-    int kind;
-    int dx, dy, width, height;
-  };
-  const Plan plans[6] = {
-      {CExControl::kPicture, 10, 0, 50, 50},      {CExControl::kLink, 69, 0, 100, 16},
-      {CExControl::kLabel, 69, 14, 100, 16},      {CExControl::kPushButton, 69, 30, 60, 21},
-      {CExControl::kPushButton, 129, 30, 32, 21}, {CExControl::kPushButton, 69, 30, 60, 21},
-  };
   for (int cell = 0; cell < kFindCellsPerPage; ++cell) {
     const int c = kColumnWidth * (cell % 3);
     const int a = kGridTop + kRowHeight * (cell / 3);
     for (int part = 0; part < 6; ++part) {
       CExControl& element = m_rows[static_cast<std::size_t>(cell)][static_cast<std::size_t>(part)];
-      const Plan& plan = plans[part];
+      const CellPlan& plan = kCellPlans[static_cast<std::size_t>(part)];
       element.m_nKind = plan.kind;
       element.m_nID = CellElement(cell, part);
       element.MoveTo(QRect(c + plan.dx, a + plan.dy, plan.width, plan.height));
@@ -329,8 +344,8 @@ void CSearch2Dlg::ShowResultPage() {
     auto& row = m_rows[i];
     row[kPicture].SetGdiObject(cell.group ? m_groupPicture : AvatarPicture(cell.id, cell.avatar));
     row[kPicture].m_nFrameWidth = row[kPicture].m_nFrameHeight = 50;
-    SetRuns(row[kName], cell.name);
-    SetRuns(row[kSecondLine], cell.secondLine);
+    SetCellRuns(row[kName], kName, cell.name);
+    SetCellRuns(row[kSecondLine], kSecondLine, cell.secondLine);
     const std::array<bool, 6> shown = FindCellVisibleParts(cell.group);
     for (std::size_t part = 0; part < shown.size(); ++part)
       row[part].m_bVisible = shown[part];

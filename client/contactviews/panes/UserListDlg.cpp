@@ -16,6 +16,7 @@
 #include "SkinFiles.h"
 #include "SkinScrollWnd.h"
 #include "contactviews/dialogs/GroupOrderDlg.h"
+#include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/panes/ContactPaneLists.h"
 #include "contactviews/panes/OrganisationMenus.h"
 #include "contactviews/panes/PaneCommands.h"
@@ -31,6 +32,8 @@ constexpr int kLinkFindOrg = 1;
 constexpr int kLinkCreateOrg = 2;
 // The organisation type after every sign-in (contacts may be added by hand).
 constexpr int kOrganisationType = 2;
+// The name entry dialog's mode for a visitor's remark.
+constexpr int kRemarkMode = 5;
 
 bool IsPerson(const CUserList& tree, HTREEITEM item) {
   const ContactInfo* contact = tree.GetItemContact(item);
@@ -180,7 +183,10 @@ void CUserListDlg::InitTree() {
   }
   // Every pane but the recent conversations shows a contact's card on hover.
   if (m_nListType != PaneList::kRecent)
-    m_list.CreateInfoTip([this](std::int32_t id) { Host().ShowContactCard(id); });
+    m_list.CreateInfoTip([this](std::int32_t id) { Host().ShowContactCard(id); },
+                         [this](std::int32_t id, const QString& remark) {
+                           EditVisitorRemark(id, remark);
+                         });
   m_list.m_nRowStyle = m_nListType == PaneList::kFriends ? 0 : 1;
   m_list.m_bOrganisationPane = m_nListType == PaneList::kOrganisation;
   m_list.m_hMainWindow = GetSafeHwnd();
@@ -575,4 +581,10 @@ void CUserListDlg::FlashUnreadItems() {
       m_list.StopGroupBlink(item);
     }
   }
+}
+
+void CUserListDlg::EditVisitorRemark(std::int32_t visitorId, const QString& remark) {
+  const std::optional<QString> entered =
+      PanePrompts::Current().EnterName(this, kRemarkMode, remark, false, visitorId);
+  if (entered && *entered != remark) Host().SetVisitorRemark(visitorId, *entered);
 }

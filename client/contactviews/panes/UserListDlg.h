@@ -96,6 +96,9 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   bool IsOwnRecord(const ContactInfo& record) const;
   // The user is online (own presence not 0).
   bool IsUserOnline() const;
+  // Asks for a visitor's remark in the name entry dialog, pre-filled with the current one, and
+  // saves a changed one (the visitor menu and the hover card's edit button).
+  void EditVisitorRemark(std::int32_t visitorId, const QString& remark);
 
   // Clears (where the list type rebuilds from nothing) and fills the list; a pane set up to
   // fill when shown does so at its next showing while it is hidden.

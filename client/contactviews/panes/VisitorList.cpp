@@ -4,7 +4,6 @@
 
 #include "ContactListFunctions.h"
 #include "ContactStore.h"
-#include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/panes/PaneMenuBlocks.h"
 #include "contactviews/panes/UserListDlg.h"
 #include "contactviews/trees/ItemResync.h"
@@ -14,8 +13,6 @@ using namespace PaneCommand;
 
 namespace {
 
-// The name entry dialog's mode for a visitor's remark.
-constexpr int kRemarkMode = 5;
 // Visitor conversations: hand over to another agent, or close.
 constexpr int kHandOver = 1;
 constexpr int kClose = 0;
@@ -118,9 +115,5 @@ bool VisitorList::OnCommand(UINT id) {
 void VisitorList::EditVisitorRemark() {
   const ContactInfo* record = m_pane.GetSelectedRecord();
   if (!record) return;
-  const std::optional<QString> remark = PanePrompts::Current().EnterName(
-      &m_pane, kRemarkMode, record->m_strDescription, false, record->m_nId);
-  if (remark && *remark != record->m_strDescription) {
-    m_pane.Host().SetVisitorRemark(record->m_nId, *remark);
-  }
+  m_pane.EditVisitorRemark(record->m_nId, record->m_strDescription);
 }

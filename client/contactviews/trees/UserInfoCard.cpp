@@ -11,6 +11,11 @@ namespace {
 
 constexpr int kWrapWidth = 180;
 constexpr int kLastLineLimit = 165;
+constexpr int kTextLeft = 141;
+// A button or pin follows the last line on it while that line is no wider than this, else it
+// starts the next line.
+constexpr int kFollowLimit = 164;
+constexpr int kNameRoom = 166;
 
 // Lines of a text wrapped to the card's text width, and the extra height its last line takes
 // when it is too wide for the button or pin that follows it.
@@ -74,6 +79,48 @@ int CardHeight(const UserInfoCard& card, const QFontMetrics& metrics) {
     if (address.lines > 0) height += 20 * (address.lines - 1) + (address.lastLineWide ? 20 : 0);
   }
   return height;
+}
+
+namespace {
+
+// The rectangle of a picture of the size that follows a text's last line: on that line after
+// it, or at the start of the next line when the line is too wide.
+QRect FollowLastLine(const std::vector<QString>& lines, int lastTop, const QFontMetrics& metrics,
+                     const QSize& size) {
+  const int lastWidth = lines.empty() ? 0 : metrics.horizontalAdvance(lines.back());
+  if (lastWidth > kFollowLimit) return {QPoint(kTextLeft, lastTop + 20), size};
+  return {QPoint(lastWidth + kTextLeft + 2, lastTop), size};
+}
+
+}  // namespace
+
+VisitorCardLayout LayOutVisitorCard(const UserInfoCard& card, const QFontMetrics& metrics,
+                                    const QFontMetrics& nameMetrics) {
+  VisitorCardLayout layout;
+  if (card.kind == 0) return layout;
+  if (card.kind == 1) {
+    const int nameWidth = nameMetrics.horizontalAdvance(card.visitorName);
+    layout.sexIcon = {nameWidth < kNameRoom ? nameWidth + kTextLeft + 1 : 307, 17, 20, 20};
+  }
+  const std::vector<QString> remark = WrapPromptText(card.remark, metrics, kWrapWidth);
+  int y = 46;
+  for (std::size_t i = 0; i < remark.size(); ++i) {
+    if (i > 0) y += 20;
+    layout.remarkLines.emplace_back(kTextLeft, y, kWrapWidth, 18);
+  }
+  layout.editButton = FollowLastLine(remark, y, metrics, QSize(16, 16));
+  y = layout.editButton.y();
+  layout.regionLabel = {91, y + 23, 50, 16};
+  layout.region = QRect(QPoint(kTextLeft, y + 25), QPoint(321, y + 43));
+  if (card.kind == 2) {
+    const std::vector<QString> address = WrapPromptText(card.address, metrics, kWrapWidth);
+    int slot = y + 46;
+    for (std::size_t i = 0; i < address.size(); ++i, slot += 20)
+      layout.addressLines.emplace_back(kTextLeft, slot + 2, kWrapWidth, 18);
+    if (!address.empty())
+      layout.locationPin = FollowLastLine(address, slot - 20, metrics, QSize(15, 18));
+  }
+  return layout;
 }
 
 QRect PlaceCard(int leftAnchor, int rightAnchor, int mode, const QPoint& pointer,

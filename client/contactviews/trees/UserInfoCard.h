@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "ContactInfo.h"
 
@@ -49,6 +50,22 @@ UserInfoCard CardOf(const ContactInfo& info, const QString& previousPresence);
 // The card's height: 174 for a person; a visitor's grows with the lines of its remark and (kind
 // 2) its address wrapped to 180 pixels.
 int CardHeight(const UserInfoCard& card, const QFontMetrics& metrics);
+
+// Where a visitor's card draws what follows its texts: the sex icon beside a WeChat name, the
+// remark's lines with the edit button after the last one, the region below them, the
+// address's lines (other visitors) with the location pin after the last one. An empty
+// rectangle is a part the card does not show.
+struct VisitorCardLayout {
+  QRect sexIcon;  // 20 x 20, WeChat visitors only
+  std::vector<QRect> remarkLines;
+  QRect editButton;  // 16 x 16
+  QRect regionLabel;
+  QRect region;
+  std::vector<QRect> addressLines;
+  QRect locationPin;  // 15 x 18, when there is an address
+};
+VisitorCardLayout LayOutVisitorCard(const UserInfoCard& card, const QFontMetrics& metrics,
+                                    const QFontMetrics& nameMetrics);
 
 // The card's place: right of the list (right anchor + 3) unless it would leave the screen, then
 // left of it; mode 1 left of the left anchor by 286. Its top 10 (mode 1: 15) pixels above the

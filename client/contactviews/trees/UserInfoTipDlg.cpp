@@ -5,19 +5,21 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "AppPaths.h"
 #include "Colorref.h"
 #include "RoleColours.h"
 #include "SharedFonts.h"
+#include "TextColours.h"
 #include "contactviews/dialogs/GroupPromptLayout.h"
 
 namespace {
 
 constexpr int kTextWidth = 180;
-const QColor kCaption(107, 125, 139);
+// Captions, the visitor's labels and the presence line's frame are secondary text, in the grey
+// that every window uses for it (readable at 4.5:1 on the card's white).
+const QColor kCaption = ColorFromRef(kSecondaryTextColor);
 const QColor kValue(6, 36, 60);
 const QColor kNameValue(8, 36, 58);
-const QColor kGrey(137, 137, 137);
-const QColor kPresenceFrame(152, 152, 152);
 const QColor kPresence(34, 35, 37);
 const QColor kBorder(196, 209, 222);
 
@@ -43,13 +45,27 @@ void DrawLabel(QPainter& dc, const QRect& rect, const QString& caption, const QS
   DrawLine(dc, rect.adjusted(indent, 0, 0, 0), value, boldValue ? kNameValue : kValue);
 }
 
+QImage OtherPicture(const char* name) {
+  return QImage(AppPaths::ProgramPath(QStringLiteral("skin/other/") + QLatin1String(name)));
+}
+
 }  // namespace
 
-CUserInfoTipDlg::CUserInfoTipDlg(std::function<void(std::int32_t)> showCard)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), m_showCard(std::move(showCard)) {
+CUserInfoTipDlg::CUserInfoTipDlg(std::function<void(std::int32_t)> showCard,
+                                 std::function<void(std::int32_t, const QString&)> editRemark)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint),
+      m_showCard(std::move(showCard)),
+      m_editRemark(std::move(editRemark)),
+      m_sexIcons{OtherPicture("boy.png"), OtherPicture("girl.png"), OtherPicture("unknow.png")},
+      m_pin(OtherPicture("visitor_location.png")),
+      m_edit(OtherPicture("edit.png")) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setMouseTracking(true);
   resize(UserInfoCard::kPersonWidth, UserInfoCard::kPersonHeight);
+}
+
+VisitorCardLayout CUserInfoTipDlg::VisitorLayout() const {
+  return LayOutVisitorCard(m_card, QFontMetrics(CardFont(false)), QFontMetrics(CardFont(true)));
 }
 
 void CUserInfoTipDlg::FillContactFields(const UserInfoCard& card) {
@@ -100,55 +116,79 @@ void CUserInfoTipDlg::DrawPerson(QPainter& dc) {
   const QFontMetrics metrics = dc.fontMetrics();
   const QString head = QStringLiteral("当前状态  [");
   QRect line(20, 149, 207, 16);
-  DrawLine(dc, line, head, kPresenceFrame);
+  DrawLine(dc, line, head, kCaption);
   line.setLeft(line.left() + metrics.horizontalAdvance(head));
   DrawLine(dc, line, m_card.presence, kPresence);
   line.setLeft(line.left() + metrics.horizontalAdvance(m_card.presence));
-  DrawLine(dc, line, QStringLiteral("]"), kPresenceFrame);
+  DrawLine(dc, line, QStringLiteral("]"), kCaption);
 }
 
 void CUserInfoTipDlg::DrawVisitor(QPainter& dc) {
-  dc.setFont(CardFont(true));
+  const VisitorCardLayout layout = VisitorLayout();
   if (m_card.kind == 1) {
     dc.setFont(CardFont(false));
-    DrawLine(dc, {91, 21, 50, 16}, QStringLiteral("微信名："), kGrey);
+    DrawLine(dc, {91, 21, 50, 16}, QStringLiteral("微信名："), kCaption);
     dc.setFont(CardFont(true));
     DrawLine(dc, QRect(QPoint(141, 23), QPoint(306, 41)), m_card.visitorName, kNameValue);
+    const QImage& sex = m_sexIcons[m_card.sex == 1 ? 0 : m_card.sex == 2 ? 1 : 2];
+    if (!sex.isNull()) dc.drawImage(layout.sexIcon, sex);
   } else {
+    dc.setFont(CardFont(true));
     DrawLine(dc, QRect(QPoint(91, 21), QPoint(width() - 10, 41)), m_card.visitorName,
              kNameValue);
   }
   dc.setFont(CardFont(false));
   const QFontMetrics metrics = dc.fontMetrics();
-  DrawLine(dc, {91, 44, 50, 16}, QStringLiteral("备  注："), kGrey);
-  int y = 46;
+  DrawLine(dc, {91, 44, 50, 16}, QStringLiteral("备  注："), kCaption);
   const std::vector<QString> remark = WrapPromptText(m_card.remark, metrics, kTextWidth);
-  for (std::size_t i = 0; i < remark.size(); ++i) {
-    if (i > 0) y += 20;
-    DrawLine(dc, {141, y, kTextWidth, 18}, remark[i], kValue);
-  }
-  DrawLine(dc, {91, y + 23, 50, 16}, QStringLiteral("地  区："), kGrey);
-  DrawLine(dc, QRect(QPoint(141, y + 25), QPoint(321, y + 43)), m_card.region, kValue);
-  if (m_card.kind == 2) {
-    int slot = y + 46;
-    for (const QString& line : WrapPromptText(m_card.address, metrics, kTextWidth)) {
-      DrawLine(dc, {141, slot + 2, kTextWidth, 18}, line, kValue);
-      slot += 20;
-    }
-  }
+  for (std::size_t i = 0; i < remark.size(); ++i)
+    DrawLine(dc, layout.remarkLines[i], remark[i], kValue);
+  if (!m_edit.isNull())
+    dc.drawImage(layout.editButton, m_edit, QRect(m_bEditHover ? 16 : 0, 0, 16, 16));
+  DrawLine(dc, layout.regionLabel, QStringLiteral("地  区："), kCaption);
+  DrawLine(dc, layout.region, m_card.region, kValue);
+  const std::vector<QString> address = WrapPromptText(m_card.address, metrics, kTextWidth);
+  for (std::size_t i = 0; i < layout.addressLines.size(); ++i)
+    DrawLine(dc, layout.addressLines[i], address[i], kValue);
+  if (!layout.locationPin.isEmpty() && !m_pin.isNull())
+    dc.drawImage(layout.locationPin, m_pin);
+}
+
+void CUserInfoTipDlg::HideForClick() {
+  hide();
+  m_bHidden = true;
+  m_bEditHover = false;
 }
 
 void CUserInfoTipDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton ||
-      !DetailsLinkRect().contains(event->position().toPoint())) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  if (DetailsLinkRect().contains(at)) {
+    HideForClick();
+    if (m_showCard) m_showCard(m_card.userId);
     return;
   }
-  hide();
-  m_bHidden = true;
-  if (m_showCard) m_showCard(m_card.userId);
+  if (m_card.kind != 0 && VisitorLayout().editButton.contains(at)) {
+    HideForClick();
+    // The card's fields may change while the entry dialog runs: it works on a copy.
+    const UserInfoCard card = m_card;
+    if (m_editRemark) m_editRemark(card.userId, card.remark);
+  }
 }
 
 void CUserInfoTipDlg::mouseMoveEvent(QMouseEvent* event) {
-  setCursor(DetailsLinkRect().contains(event->position().toPoint()) ? Qt::PointingHandCursor
-                                                                     : Qt::ArrowCursor);
+  const QPoint at = event->position().toPoint();
+  const bool overEdit = m_card.kind != 0 && VisitorLayout().editButton.contains(at);
+  if (overEdit != m_bEditHover) {
+    m_bEditHover = overEdit;
+    update(VisitorLayout().editButton);
+  }
+  setCursor(DetailsLinkRect().contains(at) || overEdit ? Qt::PointingHandCursor
+                                                       : Qt::ArrowCursor);
+}
+
+void CUserInfoTipDlg::leaveEvent(QEvent*) {
+  if (!m_bEditHover) return;
+  m_bEditHover = false;
+  update(VisitorLayout().editButton);
 }

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -62,9 +63,10 @@ CUserList::CUserList(QWidget* parent) : COwnerDrawTree(parent) {
 
 CUserList::~CUserList() = default;
 
-void CUserList::CreateInfoTip(std::function<void(std::int32_t)> showCard) {
+void CUserList::CreateInfoTip(std::function<void(std::int32_t)> showCard,
+                              std::function<void(std::int32_t, const QString&)> editRemark) {
   if (m_pInfoTip) return;
-  m_pInfoTip = std::make_unique<CUserInfoTipDlg>(std::move(showCard));
+  m_pInfoTip = std::make_unique<CUserInfoTipDlg>(std::move(showCard), std::move(editRemark));
   m_cardTimer.setSingleShot(true);
   m_cardTimer.setInterval(kCardDelayMs);
   connect(&m_cardTimer, &QTimer::timeout, this, [this] { ShowInfoTip(); });
@@ -75,12 +77,38 @@ void CUserList::CreateInfoTip(std::function<void(std::int32_t)> showCard) {
 
 void CUserList::HideInfoTip() {
   m_cardTimer.stop();
+  m_cardSquare = QRect();
   if (m_pInfoTip && m_pInfoTip->isVisible()) m_pInfoTip->hide();
+}
+
+QRect CUserList::CardSquare(HTREEITEM item) const {
+  const ContactInfo* record = GetItemContact(item);
+  RowGeometry geometry;
+  if (!record || record->m_nType != 2 || !GetRowGeometry(item, &geometry)) return {};
+  const int right = geometry.x0 + m_nExtraIndent + m_nAvatarOffset;
+  return {right - 20, geometry.row.top() + (geometry.row.height() - 20) / 2, 20, 20};
+}
+
+void CUserList::TrackCardSquare(const QPoint& point) {
+  const QRect square = CardSquare(HitTest(point));
+  if (square.isEmpty() || !square.contains(point)) {
+    HideInfoTip();
+    return;
+  }
+  if (square == m_cardSquare) return;
+  m_cardSquare = square;
+  m_cardTimer.start();
 }
 
 void CUserList::ShowInfoTip() {
   const ContactInfo* record = GetItemContact(HotItem());
   if (!m_pInfoTip || !record || record->m_nType != 2) return;
+  if (m_nCardMode == 1) {
+    // The pointer must still rest on the square of the row under it.
+    const QRect square = CardSquare(HotItem());
+    if (square.isEmpty() || !square.contains(viewport()->mapFromGlobal(m_ptPointer))) return;
+    m_cardSquare = square;
+  }
   ContactInfo info = *record;
   if (m_nDrawMode == 1) {
     // The friends list keeps its rows: the presence is read anew.
@@ -100,7 +128,7 @@ void CUserList::ShowInfoTip() {
   m_pInfoTip->FillContactFields(card);
   const QPoint origin = mapToGlobal(QPoint(0, 0));
   const int left = origin.x() + 5 + (m_nAvatarOffset != 0 ? m_nAvatarOffset + 7 : 0);
-  m_pInfoTip->PlaceNear(left, origin.x() + width(), 0, m_ptPointer);
+  m_pInfoTip->PlaceNear(left, origin.x() + width(), m_nCardMode, m_ptPointer);
 }
 
 void CUserList::WatchInfoTip() {
@@ -490,8 +518,15 @@ void CUserList::DrawPersonRow(QPainter& dc, const ContactInfo& info, const RowPa
   if (!layout.avatar.isNull()) {
     const QImage picture = AvatarPicture(info, layout.grey);
     if (!picture.isNull()) {
+      // Every avatar is round, also where no ring is drawn over its corners.
+      QPainterPath round;
+      round.addEllipse(QRectF(layout.avatar));
+      dc.save();
+      dc.setRenderHint(QPainter::Antialiasing);
       dc.setRenderHint(QPainter::SmoothPixmapTransform);
+      dc.setClipPath(round, Qt::IntersectClip);
       dc.drawImage(layout.avatar, picture);
+      dc.restore();
     }
   }
   if (m_pPictures) {
@@ -699,6 +734,7 @@ void CUserList::OnRButtonDown(const QPoint& point, Qt::KeyboardModifiers modifie
 void CUserList::OnMouseMoveAt(const QPoint& point) {
   m_ptPointer = viewport()->mapToGlobal(point);
   COwnerDrawTree::OnMouseMoveAt(point);
+  if (m_pInfoTip && m_nCardMode == 1) TrackCardSquare(point);
   if (m_nDrawMode == 2 && !m_bLinkPressed) {
     viewport()->setCursor(IsMoreLink(HitTest(point), point) ? Qt::PointingHandCursor
                                                             : Qt::ArrowCursor);
@@ -720,13 +756,15 @@ QString CUserList::DepartmentTip(HTREEITEM item) const {
 }
 
 void CUserList::OnHotChanged(HTREEITEM /*previous*/) {
-  if (m_pInfoTip && HotItem() != HTREEITEM{}) {
+  if (m_pInfoTip && m_nCardMode == 0 && HotItem() != HTREEITEM{}) {
     // Another row: the card goes, and comes again for a person who is rested on.
     HideInfoTip();
     const ContactInfo* record = GetItemContact(HotItem());
     if (record && record->m_nType == 2) m_cardTimer.start();
   }
-  if (m_bToolTips) ShowRowTip(HotItem(), DepartmentTip(HotItem()));
+  // With the avatar-square card the square alone decides; no row tip.
+  if (m_bToolTips && !(m_pInfoTip && m_nCardMode == 1))
+    ShowRowTip(HotItem(), DepartmentTip(HotItem()));
 }
 
 void CUserList::OnBeginDrag(HTREEITEM item) {

@@ -94,9 +94,18 @@ class CUserList : public COwnerDrawTree {
   // The hover card: once created, it shows the details of a person (or visitor) the pointer
   // rests on for 300 ms beside the list, and goes when the pointer moves to another row, a
   // button is pressed, or the pointer has left both the list and the card (checked every
-  // 500 ms). showCard opens a contact's profile card from the card's details link.
-  void CreateInfoTip(std::function<void(std::int32_t)> showCard);
+  // 500 ms). showCard opens a contact's profile card from the card's details link, editRemark
+  // lets the user change a visitor's remark from the card's edit button. In card mode 1 only
+  // the pointer resting on a person's small avatar square (20 x 20, ending at the text's left)
+  // opens the card, and leaving the square hides it.
+  void CreateInfoTip(std::function<void(std::int32_t)> showCard,
+                     std::function<void(std::int32_t, const QString&)> editRemark = {});
   CUserInfoTipDlg* InfoTip() const { return m_pInfoTip.get(); }
+  // Whether the card waits for the pointer to rest (it comes when the wait ends).
+  bool CardPending() const { return m_cardTimer.isActive(); }
+  // The small avatar square of a person row that opens the card in card mode 1; empty for
+  // other rows.
+  QRect CardSquare(HTREEITEM item) const;
 
   bool m_bOwnTexts = false;
   bool m_bMemberIcons = false;
@@ -110,6 +119,7 @@ class CUserList : public COwnerDrawTree {
   bool m_bFirstLineName = false;
   bool m_bToolTips = false;
   int m_nExtraIndent = 0;
+  int m_nCardMode = 0;  // 0 any person row opens the card, 1 only its avatar square
   QString m_strSkinFolder;           // picks the department colour theme
   QPointer<QWidget> m_pDragTarget;   // takes the mouse when a drag starts
   bool m_bOrganisationPane = false;  // a right click on empty space asks for the pane menu
@@ -144,6 +154,8 @@ class CUserList : public COwnerDrawTree {
   void SortGroup(HTREEITEM parent);
   void SetAnimationPhase(HTREEITEM item, std::int32_t phase, bool avatarOnly);
   bool IsMoreLink(HTREEITEM item, const QPoint& point) const;
+  // Card mode 1: the card comes for the square under the pointer and goes off it.
+  void TrackCardSquare(const QPoint& point);
   // Timer 2: the card of the person under the pointer.
   void ShowInfoTip();
   // Timer 1: the card goes once the pointer is over neither the list nor the card.
@@ -158,4 +170,5 @@ class CUserList : public COwnerDrawTree {
   QTimer m_cardTimer;  // the pointer rests on a person
   QTimer m_cardWatch;  // the pointer left the list and the card
   QPoint m_ptPointer;  // the last pointer position over the list, on the screen
+  QRect m_cardSquare;  // card mode 1: the avatar square that opened the card
 };
