@@ -9,6 +9,8 @@
 // answers and notices (2108, to the friend routines). The calls and messages the event handling
 // does not handle yet keep their one line of the call record. UI thread.
 
+#include <functional>
+
 #include "IncomingEventCalls.h"
 #include "IncomingEventRouteStandIn.h"
 #include "IncomingMessages.h"
@@ -34,6 +36,8 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CMessageBoxStore& Store() { return m_store; }
   CMessageBoxFileOffers& FileOffers() { return m_fileOffers; }
   CIncomingMessages& Messages() { return m_messages; }
+  // What a click on the own signature starts (the in-place editing of the main window).
+  void SetSignatureEditor(std::function<void()> begin) { m_beginSignatureEdit = std::move(begin); }
 
   // IncomingEventCalls
   void LoadMessageBox() override;
@@ -75,6 +79,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CIncomingShakes m_shakes;
   CMainWindowServices m_services;
   CPersonalFolderCheck m_folderCheck;
+  std::function<void()> m_beginSignatureEdit;
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
 };
