@@ -3,6 +3,7 @@
 #include "AvatarRefresh.h"
 #include "ConnectionMessages.h"
 #include "ContactPaneCalls.h"
+#include "RestrictionState.h"
 
 namespace {
 
@@ -10,6 +11,11 @@ namespace {
 CContactStore::PresenceValue Presence(std::uint32_t id, std::uint32_t value) {
   return {static_cast<std::int32_t>(id), static_cast<std::int32_t>(value & 0xFF),
           static_cast<std::int32_t>((value >> 8) & 0xFF)};
+}
+
+// A contact that went offline is no longer marked (its name is no longer drawn red).
+void ClearMark(std::uint32_t id) {
+  RestrictionState::SetMarked(id, 0);
 }
 
 // What a friend answer changed reaches the panes.
@@ -55,13 +61,16 @@ void CContactModel::RouteMessages() {
   m_routes.On(kMsgDomainListEmpty, [this](WPARAM, LPARAM) { m_sync.OnNoMultiDomain(); });
   m_routes.On(kMsgPresenceChanged, [this](WPARAM, std::unique_ptr<PresenceRecord> record) {
     const CContactStore::PresenceValue presence = Presence(record->contactId, record->presence);
+    if (presence.state == 0) ClearMark(record->contactId);
     m_store.ApplyPresence(presence.id, presence.state, presence.phoneState);
   });
   m_routes.On(kMsgPresenceList, [this](WPARAM, std::unique_ptr<PresenceMap> list) {
     std::vector<CContactStore::PresenceValue> presences;
     presences.reserve(list->size());
-    for (const auto& [id, value] : *list)
+    for (const auto& [id, value] : *list) {
       presences.push_back(Presence(id, value));
+      if (presences.back().state == 0) ClearMark(id);
+    }
     m_store.ApplyPresenceList(presences);
     m_sync.OnPresenceList();
   });

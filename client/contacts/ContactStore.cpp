@@ -247,16 +247,21 @@ bool CContactStore::ApplyPresence(std::int32_t id, std::int32_t state, std::int3
   if (const auto found = m_index.find(id); found != m_index.end()) {
     const std::int32_t record = found->second;
     change.fromRow = m_order.Row(record);
+    change.oldState = m_records[record].m_nState;
+    change.oldPhoneState = m_records[record].m_nPhoneState;
     m_records[record].m_nState = state;
     m_records[record].m_nPhoneState = phoneState;
     m_order.Move(record, OrderClass(m_records[record]));
     change.toRow = m_order.Row(record);
   } else if (const auto visitor = m_visitors.find(id); visitor != m_visitors.end()) {
+    change.oldState = visitor->second.m_nState;
+    change.oldPhoneState = visitor->second.m_nPhoneState;
     visitor->second.m_nState = state;
     visitor->second.m_nPhoneState = phoneState;
   } else {
     known = false;
   }
+  change.known = known;
   // A contact the store does not hold yet may still show in a pane (a stranger's row).
   Announce([&change](ContactStoreListener& listener) { listener.PresenceChanged(change); });
   return known;
@@ -377,4 +382,21 @@ bool CContactStore::RemoveMessageStamp(std::int32_t type, std::int32_t creator,
   if (found == m_stamps.end()) return false;
   m_stamps.erase(found);
   return true;
+}
+
+void CContactStore::RecordMessageStamp(const MessageStampEntry& stamp) {
+  const bool conversation = stamp.creatorId != 0 || stamp.chatId != 0;
+  const auto found = std::find_if(m_stamps.begin(), m_stamps.end(), [&](const auto& entry) {
+    return conversation ? entry.creatorId == stamp.creatorId && entry.chatId == stamp.chatId
+                        : entry.messageType == stamp.messageType;
+  });
+  if (found == m_stamps.end()) {
+    m_stamps.push_back(stamp);
+  } else if (conversation) {
+    found->messageType = stamp.messageType;
+    found->sid = stamp.sid;
+  } else {
+    found->sid = stamp.sid;
+    found->updateTime = stamp.updateTime;
+  }
 }

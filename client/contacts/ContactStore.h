@@ -104,6 +104,11 @@ class CContactStore : public ContactDirectory {
   // The update time stored with a sid, or the current time.
   std::int32_t FindMessageStampTime(std::int64_t sid) const;
   bool RemoveMessageStamp(std::int32_t type, std::int32_t creator, std::int32_t chatId);
+  // A received message's stamp (stored in message_sid_recv already): a conversation stamp
+  // (creator or chat id set) gives the first entry of the same conversation its type and sid; a
+  // stamp without ids gives the first entry of its type its sid and time; without such an
+  // entry the stamp is appended.
+  void RecordMessageStamp(const MessageStampEntry& stamp);
 
   // Pending friend-group operations by request sequence number.
   std::map<std::uint32_t, FriendGroupInfo>& PendingFriendGroups() { return m_pendingFriendGroups; }

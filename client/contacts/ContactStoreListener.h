@@ -18,6 +18,11 @@ class ContactStoreListener {
     // -1 for a contact that is not in the person list.
     int fromRow = -1;
     int toRow = -1;
+    // The presence before the change, and whether the store holds the contact at all (a
+    // person or a visitor met in this run).
+    std::int32_t oldState = 0;
+    std::int32_t oldPhoneState = 0;
+    bool known = false;
   };
   // One contact's presence changed (a presence notice).
   virtual void PresenceChanged(const PresenceChange& /*change*/) {}

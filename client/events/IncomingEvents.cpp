@@ -101,7 +101,10 @@ void CIncomingEvents::OpenHelpChat() {
 }
 
 void CIncomingEvents::BeginSignatureEdit() {
-  Record(u"begin editing the signature");
+  if (m_beginSignatureEdit)
+    m_beginSignatureEdit();
+  else
+    Record(u"begin editing the signature");
 }
 
 void CIncomingEvents::StartUpgrade() {

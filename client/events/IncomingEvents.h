@@ -38,6 +38,8 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   void SetMessageBoxWindow(std::function<void()> open) { m_openWindow = std::move(open); }
   CMessageBoxFileOffers& FileOffers() { return m_fileOffers; }
   CIncomingMessages& Messages() { return m_messages; }
+  // What a click on the own signature starts (the in-place editing of the main window).
+  void SetSignatureEditor(std::function<void()> begin) { m_beginSignatureEdit = std::move(begin); }
 
   // IncomingEventCalls
   void LoadMessageBox() override;
@@ -79,6 +81,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CIncomingShakes m_shakes;
   CMainWindowServices m_services;
   CPersonalFolderCheck m_folderCheck;
+  std::function<void()> m_beginSignatureEdit;
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
   std::function<void()> m_openWindow;

@@ -1,14 +1,35 @@
 #include "MainWindowEvents.h"
 
+#include "KivDlg.h"
+#include "MainPanelElements.h"
 #include "contactviews/bridges/MainWindowContacts.h"
+
+namespace {
+
+// The unread mail count on the main panel's "Web" button.
+void ShowMailCount(const QString& caption) {
+  CKivDlg* window = CKivDlg::Instance();
+  if (!window) return;
+  window->Element(MainElement::kWebLink).m_strText = caption;
+  window->LayoutPanels();
+  window->update(QRect(QPoint(106, 70), QPoint(192, 94)));
+}
+
+}  // namespace
 
 MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
     : m_host(contacts.Model().Recent(), contacts.Panes()),
       m_incomingHost(contacts.Model()),
       m_events(m_host, m_incomingHost, contacts.Groups().Records()),
-      m_window(m_events.Store(), contacts.Groups().Records(), m_host, m_incomingHost) {
+      m_window(m_events.Store(), contacts.Groups().Records(), m_host, m_incomingHost),
+      m_noticeHost(contacts.Model().Store(), m_host),
+      m_presence(contacts.Model().Store(), m_presenceHost),
+      m_mail(ShowMailCount),
+      m_signatureHost(contacts.Model().Store()),
+      m_signature(m_signatureHost, contacts.Model().Store()) {
   m_host.SetWindowOpen([this] { return m_window.IsOpen(); });
   m_events.SetMessageBoxWindow([this] { m_window.OpenOrRestore(); });
+  m_events.SetSignatureEditor([this] { m_signature.BeginSignatureEdit(); });
   IncomingEventCalls::Register(&m_events);
   MessageBoxEntryCalls::Register(&m_events);
 }

@@ -5,9 +5,16 @@
 // after the contacts. UI thread.
 
 #include "IncomingEvents.h"
+#include "MailNotices.h"
 #include "MainWindowBoxHost.h"
 #include "MainWindowIncomingHost.h"
 #include "MessageBoxWindowHolder.h"
+#include "MainWindowNotificationHost.h"
+#include "MainWindowPresenceHost.h"
+#include "MainWindowSignatureHost.h"
+#include "PresenceNotices.h"
+#include "SignatureEdit.h"
+#include "ServerNotifications.h"
 
 class MainWindowContacts;
 
@@ -26,4 +33,12 @@ class MainWindowEvents {
   MainWindowIncomingHost m_incomingHost;
   CIncomingEvents m_events;
   MessageBoxWindowHolder m_window;
+  // After the events, whose routes of what is not handled yet they replace.
+  MainWindowNotificationHost m_noticeHost;
+  CServerNotifications m_serverNotices{m_noticeHost};
+  MainWindowPresenceHost m_presenceHost;
+  CPresenceNotices m_presence;
+  CMailNotices m_mail;
+  MainWindowSignatureHost m_signatureHost;
+  CSignatureEdit m_signature;
 };

@@ -680,6 +680,9 @@ LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
     if (!list.IsHidden()) list.HideList();
     return 0;
   }
+  // The process thread gave the connection up after a sleep: offline, and the automatic
+  // re-login starts as after any lost connection.
+  if (wParam == kNoticeSleepTimeout) return OnConnectionLost(0, 0);
   // The other sub-codes are the incoming events'.
   MainWindowRoutes().Deliver(kMsgServerNotice, wParam, lParam);
   return 0;
@@ -1538,7 +1541,9 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
       const bool inBox = m_pSearchEdit && m_pSearchEdit->hasFocus();
       // The search box passes Escape on to its drop list itself.
       if (inBox && msg.message == WM_KEYDOWN && msg.key == Qt::Key_Escape) return false;
-      switch (ClassifyMainWindowKey(msg.message, msg.key, inBox)) {
+      // The space bar types a space in the search box and in the signature's box.
+      const bool inSignatureBox = m_signatureBox && m_signatureBox->hasFocus();
+      switch (ClassifyMainWindowKey(msg.message, msg.key, inBox || inSignatureBox)) {
         case MainKeyAction::OpenHelp:
           ::PostMessage(GetSafeHwnd(), WM_COMMAND, MainCommand::kHelpCentre, 0);
           return true;

@@ -374,6 +374,9 @@ class CKivDlg : public CTenSileDialog {
   // Element 22: the box emptied, the focus in it.
   void ClearSearchBox();
   CAutomatchRichEdit* SearchBox() const { return m_pSearchEdit; }
+  // The box in which the own signature is edited (a child that the incoming events make): the
+  // space bar reaches it as it reaches the search box. Null: none.
+  void SetSignatureBox(QWidget* box) { m_signatureBox = box; }
   bool InSearchMode() const { return m_bSearchMode; }
   const QuickSearchModel& QuickSearch() const { return m_search; }
   // The menu of a right click on the own avatar, at the screen point; returns after it closed
@@ -414,6 +417,7 @@ class CKivDlg : public CTenSileDialog {
   bool m_bForwardingWheel = false;
 
   CAutomatchRichEdit* m_pSearchEdit = nullptr;  // a child of the window
+  QPointer<QWidget> m_signatureBox;
   bool m_bSearchMode = false;
   QuickSearchModel m_search;
 

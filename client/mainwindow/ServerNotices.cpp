@@ -1,5 +1,6 @@
 #include "ServerNotices.h"
 
+#include "ChatWindows.h"
 #include "ConnectionMessages.h"
 
 bool ServerNoticeCarriesRecord(WPARAM subCode) {
@@ -7,6 +8,8 @@ bool ServerNoticeCarriesRecord(WPARAM subCode) {
     case kNoticeDatabaseUpdate:
     case kNoticeMessageId:
     case kNoticeVisitorSeen:
+    case kNoticeShowText:
+    case kNoticeShownDepartments:
     case kNoticeRemoteAssistRequest:
     case kNoticeRemoteAssistReply:
       return true;

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QKeyEvent>
+
+#include <set>
 
 #include "ContactListFunctions.h"
 #include "ContactViewsTestSupport.h"
 #include "PaneTestSupport.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
+#include "BCMenu.h"
+#include "contactviews/panes/PaneMenu.h"
 #include "contactviews/panes/PaneSending.h"
 #include "contactviews/panes/VisitorList.h"
 #include "contactviews/trees/ContactViewMessages.h"
@@ -310,6 +315,47 @@ TEST_F(Panes, RightClickOnTheEmptyOrganisationPaneShowsTheTabMenu) {
   SendMouse(&pane->List(), QEvent::MouseButtonRelease, empty, Qt::RightButton);
   EXPECT_EQ(MenuCommandIds(shown), (std::vector<UINT>{34001, 34002, 0, 34005, 35052}));
   EXPECT_EQ(m_host.calls, (QStringList{"main window 34005"}));
+}
+
+// The menu of the empty area opens three pixels right of the cursor and never left of the
+// screen coordinate 0, also with the cursor beyond the screen's left edge.
+TEST_F(Panes, TheEmptyAreaMenuOpensRightOfTheCursorAndNeverLeftOfTheScreen) {
+  SeedOrganisation();
+  auto pane = MakePane(0);
+  pane->move(0, 40);
+  PaneMenu shown;
+  std::vector<QPoint> places;
+  pane->m_showMenu = [&](const PaneMenu& menu, const QPoint& at) {
+    shown = menu;
+    places.push_back(at);
+    return UINT{0};
+  };
+  const QPoint empty(2, pane->List().viewport()->height() - 5);
+  ASSERT_EQ(pane->List().HitTest(empty), HTREEITEM{});
+  const QPoint cursors[] = {{-20, 300}, {-4, 300}, {-3, 300}, {0, 300}, {57, 310}};
+  const std::vector<QPoint> expected = {{0, 300}, {0, 300}, {0, 300}, {3, 300}, {60, 310}};
+  for (const QPoint& cursor : cursors) {
+    QCursor::setPos(cursor);
+    ASSERT_EQ(QCursor::pos(), cursor);
+    SendMouse(&pane->List(), QEvent::MouseButtonPress, empty, Qt::RightButton);
+    SendMouse(&pane->List(), QEvent::MouseButtonRelease, empty, Qt::RightButton);
+  }
+  EXPECT_EQ(places, expected);
+
+  // The menu as it opens at the left edge.
+  std::unique_ptr<BCMenu> menu = BuildSkinMenu(shown);
+  menu->adjustSize();
+  const QImage shot = menu->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_GT(shot.width(), 60);
+  EXPECT_GT(shot.height(), 3 * 16);
+  // Entries with their texts, not a blank box.
+  EXPECT_FALSE(MenuTexts(*menu).isEmpty());
+  std::set<QRgb> colours;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 2u);
+  SaveScreenshot(shot, QStringLiteral("contactviews-pane-empty-area-menu"));
 }
 
 TEST_F(Panes, UnreadMessagesShakeTheShownAvatarUntilRead) {

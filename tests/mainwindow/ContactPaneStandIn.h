@@ -1,18 +1,11 @@
 #pragma once
-// The recording stand-in of the contact panes (CallRecorder.h): the calls of the main window
-// and the panes' messages (routed to it while it lives).
+// The recording stand-in of the contact panes (CallRecorder.h): the calls of the main window.
 
 #include "CallRecorder.h"
 #include "ContactPaneCalls.h"
-#include "MainWindowMessages.h"
-#include "MessageRoutes.h"
 
 class ContactPaneStandIn final : public ContactPaneCalls {
  public:
-  ContactPaneStandIn() {
-    m_routes.On(kMsgRebuildMenus,
-                [](WPARAM, LPARAM) { Record(u"rebuild the contact tree menus"); });
-  }
   std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& setup, QWidget*) override {
     Record(QStringLiteral("create the pane of list type %1").arg(setup.listType));
     return nullptr;
@@ -69,6 +62,4 @@ class ContactPaneStandIn final : public ContactPaneCalls {
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"contact panes", what); }
-
-  MessageRouteSet m_routes;
 };

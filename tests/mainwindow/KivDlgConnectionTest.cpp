@@ -122,6 +122,22 @@ TEST_F(KivDlgConnectionTest, ConnectionMessagesReachTheConnectionState) {
   EXPECT_EQ(clock.Period(MainTimer::kRelogin), 60000u);
 }
 
+// The process thread gave the connection up after a sleep (server notice 22): the window goes
+// offline as after a lost connection and signs in again when the re-login timer fires.
+TEST_F(KivDlgConnectionTest, AConnectionGivenUpAfterASleepGoesOfflineAndSignsInAgain) {
+  ConnectionState = 3;
+  ASSERT_TRUE(PostMessage(window.GetSafeHwnd(), kMsgServerNotice, kNoticeSleepTimeout, 0));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(window.StatusText(), QStringLiteral("[离线]"));
+  EXPECT_EQ(window.OwnRecord().m_nState, 0);
+  EXPECT_EQ(testTray.Shows(), kTrayOffline);
+  EXPECT_EQ(clock.Period(MainTimer::kRelogin), 30000u);
+  clock.Advance(29999);
+  EXPECT_TRUE(restarter.presences.empty());
+  clock.Advance(1);
+  EXPECT_EQ(restarter.presences, std::vector<int>{2});
+}
+
 TEST_F(KivDlgConnectionTest, ASignOffNoticeShowsOverTheModalDialogThatIsOpen) {
   const QString reasons[] = {
       QStringLiteral("您的帐号在另一地点登录，您被迫下线。\r\n\r\n"

@@ -107,8 +107,6 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
        "the activity feed will show 4 feed items of message 3153"},
       {"feed unread", PostPlain(kMsgFeedUnread, 5, 0),
        "the activity feed will handle feed message 3161 (5, 0)"},
-      {"menus", PostPlain(kMsgRebuildMenus),
-       "the contact panes will rebuild the contact tree menus"},
   };
   for (const RoutedCase& routed : cases) {
     SCOPED_TRACE(routed.name);

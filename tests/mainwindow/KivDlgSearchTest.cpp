@@ -3,8 +3,11 @@
 // chat button opens the last entry's chat, deleting the typed word closes the list, leaving the
 // empty box puts the hint back; keys the window keeps from its children (the table of keys).
 
+#include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 #include "AutomatchRichEdit.h"
 #include "BroadcastWindowCalls.h"
@@ -312,6 +315,31 @@ TEST_F(KivDlgSearchTest, TheSpaceBarGoesToTheListFromTheBoxAndIsSwallowedInAPane
   EXPECT_EQ(Box().Text(), QStringLiteral("ab"));
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(m_list.keys, (std::vector<WPARAM>{Qt::Key_Space}));
+}
+
+// The box of the own signature types the space bar too; once it is gone, the key is swallowed
+// again.
+TEST_F(KivDlgSearchTest, TheSpaceBarTypesASpaceInTheSignatureBox) {
+  Open();
+  auto* box = new QLineEdit(&m_window);
+  box->show();
+  m_window.SetSignatureBox(box);
+  box->setFocus();
+  ProcessEvents();
+  ASSERT_TRUE(box->hasFocus());
+  // The space bar as the keyboard sends it: its key with its text.
+  const auto pressSpace = [box] {
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(box, &space);
+  };
+  TypeText(QStringLiteral("a"));
+  pressSpace();
+  TypeText(QStringLiteral("b"));
+  EXPECT_EQ(box->text(), QStringLiteral("a b"));
+  m_window.SetSignatureBox(nullptr);
+  pressSpace();
+  EXPECT_EQ(box->text(), QStringLiteral("a b"));
+  delete box;
 }
 
 TEST_F(KivDlgSearchTest, TheBoxPassesNavigationKeysToTheListAndTheInputMethodHidesIt) {

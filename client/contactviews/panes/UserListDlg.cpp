@@ -21,6 +21,7 @@
 #include "contactviews/panes/OrganisationMenus.h"
 #include "contactviews/panes/PaneCommands.h"
 #include "contactviews/panes/PaneMenuBlocks.h"
+#include "contactviews/panes/PaneMenuPlace.h"
 #include "contactviews/panes/PanePictures.h"
 #include "contactviews/panes/PaneSending.h"
 #include "contactviews/trees/ContactViewMessages.h"
@@ -493,7 +494,7 @@ void CUserListDlg::TrackMenu(const PaneMenu& menu, const QPoint& screenPoint) {
 LRESULT CUserListDlg::OnPaneMenuMessage(WPARAM wParam, LPARAM) {
   if (wParam != reinterpret_cast<WPARAM>(&m_list)) return 0;
   TrackMenu(OrganisationTabMenu(m_nShowType, m_list.m_bLargeAvatar, kOrganisationType),
-            QCursor::pos());
+            PaneMenuPlace(QCursor::pos()));
   return 0;
 }
 

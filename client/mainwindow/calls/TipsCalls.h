@@ -49,4 +49,7 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   virtual void ShowMessageBubble(const BubbleMessage& /*message*/) {}
   // A short notice in the tray bubble over the main window.
   virtual void ShowNoticeBubble(const QString& /*title*/, const QString& /*text*/) {}
+  // Queues one event of the new-mail tip: kind 8 or 9 (the two forms of the mail notice) with
+  // its text.
+  virtual void QueueNewMailEvent(int /*kind*/, const QString& /*text*/) {}
 };

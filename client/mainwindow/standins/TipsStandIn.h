@@ -20,6 +20,9 @@ class TipsStandIn final : public TipsCalls {
   void ShowNoticeBubble(const QString& title, const QString& text) override {
     Record(QStringLiteral("show the notice bubble \"%1\": %2").arg(title, text));
   }
+  void QueueNewMailEvent(int kind, const QString& text) override {
+    Record(QStringLiteral("queue the new-mail event %1: %2").arg(kind).arg(text));
+  }
   QWidget* OpenSkinChooser(QPoint topLeft) override {
     Record(QStringLiteral("open the skin chooser at %1,%2").arg(topLeft.x()).arg(topLeft.y()));
     return nullptr;

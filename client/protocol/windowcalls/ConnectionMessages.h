@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "ContactRecords.h"
@@ -131,6 +132,7 @@ inline constexpr WPARAM kNoticeCustomGroups = 14;    // contact groups applied; 
 inline constexpr WPARAM kNoticeVisitorSeen = 3177;   // kMsgVisitorNotice "<sender>,<command>"
 inline constexpr WPARAM kNoticeFriendState = 19;     // lparam the contact id (no heap object)
 inline constexpr WPARAM kNoticeSleepTimeout = 22;    // lparam 0
+inline constexpr WPARAM kNoticeShownDepartments = 23;  // kMsgShownDepartmentsNotice
 // Voice calls and meetings (kMsgVoiceNotice), remote assistance (kMsgRemoteAssistNotice).
 inline constexpr WPARAM kNoticeVoiceInvite = 4;         // command 155
 inline constexpr WPARAM kNoticeVoiceControl = 5;        // command 156
@@ -154,6 +156,9 @@ inline constexpr Msg<MessageIdRecord> kMsgMessageIdNotice{kMsgServerNotice};
 inline constexpr Msg<QString> kMsgVisitorNotice{kMsgServerNotice};
 inline constexpr Msg<VoiceSignalRecord> kMsgVoiceNotice{kMsgServerNotice};
 inline constexpr Msg<RemoteAssistRecord> kMsgRemoteAssistNotice{kMsgServerNotice};
+// Sub-code 23: the departments the organisation view shows, department id → update time.
+using ShownDepartmentMap = std::map<std::int32_t, std::uint32_t>;
+inline constexpr Msg<ShownDepartmentMap> kMsgShownDepartmentsNotice{kMsgServerNotice};
 
 // States of kMsgQrCodeState.
 enum QrCodeState : WPARAM {

@@ -1,0 +1,7 @@
+#include "PaneMenuPlace.h"
+
+#include <algorithm>
+
+QPoint PaneMenuPlace(const QPoint& cursor) {
+  return {std::max(cursor.x() + 3, 0), cursor.y()};
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The server notices (3095) that the main window hands on, by sub-code: a change of the main
+// database made from typed fields (17), a received message's stamp into message_sid_recv and
+// the stamp list (18), the refusal text of a conversation with too many people (20), the
+// verification lists (21, 26), the shown departments (23) and the visitor row made sure of
+// before a visitor's message (3177). The voice, meeting and remote-assistance notices (4-13,
+// 24, 25) and the main panel's small notices (0, 1, 3, 19) are left to their handlers with one
+// line each; their records go with the message. UI thread.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "ConnectionMessages.h"
+#include "MessageRoutes.h"
+
+class ServerNotificationHost;
+struct DatabaseUpdateRecord;
+struct MessageIdRecord;
+
+class CServerNotifications {
+ public:
+  // Takes the server notice message from the main window's route table while it lives.
+  explicit CServerNotifications(ServerNotificationHost& host,
+                                MessageRoutes& routes = MainWindowRoutes());
+
+  void OnServerNotification(WPARAM subCode, LPARAM lParam);
+
+  // Each returns whether the change was made.
+  bool ApplyDatabaseUpdate(const DatabaseUpdateRecord& update);
+  bool RecordMessageStamp(const MessageIdRecord& stamp);
+  void ApplyShownDepartments(const ShownDepartmentMap& shown);
+  // "<visitor id>,<command>": inserts the visitor's row with the source type of the command
+  // (272, 294 the mobile web site 2; 276, 289 the app 3; others WeChat 1) when it has none.
+  bool EnsureVisitorRow(const QString& text);
+
+  // The source type of a visitor reaching the organisation by this command.
+  static std::int32_t VisitorTypeOfCommand(std::int32_t command);
+
+ private:
+  // The first pending notice of the verification list with this key goes.
+  void DropPendingNotice(const QString& key);
+
+  ServerNotificationHost& m_host;
+  MessageRouteSet m_routes;
+};

@@ -1,0 +1,303 @@
+// The server notices the main window hands on: a received message's stamp is stored and then
+// joins the contact store's stamp list by the conversation rules (and a failed insert leaves the
+// list alone); typed database changes run their fixed statements; a visitor's row is made once,
+// with the source type of the command, from a text of exactly two numbers; the shown departments
+// ask for a new organisation view only when the set of ids changed; the verification lists drop
+// their pending notice; the notices of other handlers leave one line each. Through the program's
+// own route table, a received stamp makes the conversation window report it read once when the
+// window is activated.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "ByteOrder.h"
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatWindows.h"
+#include "ChatWindowsForMainWindow.h"
+#include "CommandNumbers.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "ContactStore.h"
+#include "DatabaseUpdateRecord.h"
+#include "GeneratedSkin.h"
+#include "MainWindowEvents.h"
+#include "PendingNotices.h"
+#include "RecentStatements.h"
+#include "ServerNotificationHost.h"
+#include "ServerNotifications.h"
+#include "SignalRecords.h"
+#include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+#include "UserFolders.h"
+#include "contactviews/bridges/MainWindowContacts.h"
+
+// Stamps compare and print field by field (found by argument lookup).
+static bool operator==(const MessageStampEntry& a, const MessageStampEntry& b) {
+  return a.messageType == b.messageType && a.creatorId == b.creatorId && a.chatId == b.chatId &&
+         a.sid == b.sid && a.updateTime == b.updateTime;
+}
+
+static void PrintTo(const MessageStampEntry& e, std::ostream* out) {
+  *out << "{" << e.messageType << "," << e.creatorId << "," << e.chatId << "," << e.sid << ","
+       << e.updateTime << "}";
+}
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class RecordingNotificationHost final : public ServerNotificationHost {
+ public:
+  void RecordMessageStamp(const MessageStampEntry& stamp) override {
+    store.RecordMessageStamp(stamp);
+  }
+  void ShowNoticeText(const QString& text) override { calls.append(QStringLiteral("show ") + text); }
+  PendingNotices* Pending() override { return &pending; }
+  void OpenFriendVerifyList() override { calls.append(QStringLiteral("friend list")); }
+  void OpenGroupCheckList() override { calls.append(QStringLiteral("group list")); }
+  void OrganisationViewChanged() override { calls.append(QStringLiteral("rebuild")); }
+
+  CContactStore store;
+  PendingNotices pending;
+  QStringList calls;
+};
+
+class ServerNotificationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_account.Ready());
+    CallRecorder::Clear();
+  }
+  void TearDown() override {
+    ShowDepartmentMap().clear();
+    CallRecorder::Clear();
+  }
+
+  // Delivers the notice as the route table does, with the record in its payload.
+  template <typename T>
+  void Post(WPARAM subCode, T record) {
+    PostedPayload payload(std::make_unique<T>(std::move(record)));
+    m_routes.Deliver(kMsgServerNotice, subCode, reinterpret_cast<LPARAM>(&payload));
+  }
+  void PostPlain(WPARAM subCode, LPARAM value = 0) {
+    m_routes.Deliver(kMsgServerNotice, subCode, value);
+  }
+  static std::int64_t Count(const QString& sql, std::initializer_list<SqlValue> params = {}) {
+    return SignedInAccount::QueryInt(UserFolders::MainDbPath(), sql, params);
+  }
+
+  SignedInAccount m_account;
+  MessageRoutes m_routes;
+  RecordingNotificationHost m_host;
+  CServerNotifications m_notices{m_host, m_routes};
+};
+
+MessageIdRecord Stamp(std::uint32_t type, std::uint32_t creator, std::uint32_t chat,
+                      std::int64_t sid, std::uint32_t time) {
+  return {type,
+          0,
+          creator,
+          chat,
+          static_cast<std::uint32_t>(sid),
+          static_cast<std::uint32_t>(static_cast<std::uint64_t>(sid) >> 32),
+          time};
+}
+
+MessageStampEntry Entry(std::int32_t type, std::int32_t creator, std::int32_t chat,
+                        std::int64_t sid, std::int32_t time) {
+  return {type, 0, creator, chat, sid, time, 0};
+}
+
+TEST_F(ServerNotificationsTest, AStampIsStoredAndJoinsTheListByItsConversation) {
+  const std::int64_t big = (std::int64_t{0x12} << 32) | 0x34;
+  struct Case {
+    const char* name;
+    std::vector<MessageStampEntry> before;
+    MessageIdRecord stamp;
+    std::vector<MessageStampEntry> after;
+  };
+  const Case cases[] = {
+      {"an empty list takes the stamp", {}, Stamp(1, 1002, 0, big, 50),
+       {Entry(1, 1002, 0, big, 50)}},
+      {"without ids the first entry of the type takes sid and time",
+       {Entry(10, 0, 0, 5, 1), Entry(10, 0, 0, 6, 2)}, Stamp(10, 0, 0, 90, 70),
+       {Entry(10, 0, 0, 90, 70), Entry(10, 0, 0, 6, 2)}},
+      {"a conversation's entry takes type and sid, keeping its time",
+       {Entry(17, 0, 0, 3, 1), Entry(1, 1002, 0, 4, 9)}, Stamp(12, 1002, 0, 91, 80),
+       {Entry(17, 0, 0, 3, 1), Entry(12, 1002, 0, 91, 9)}},
+      {"another chat id of the same creator is a new conversation",
+       {Entry(2, 1002, 0, 4, 9)}, Stamp(2, 1002, 9, 92, 81),
+       {Entry(2, 1002, 0, 4, 9), Entry(2, 1002, 9, 92, 81)}},
+      {"without ids another type is appended", {Entry(10, 0, 0, 5, 1)}, Stamp(11, 0, 0, 93, 82),
+       {Entry(10, 0, 0, 5, 1), Entry(11, 0, 0, 93, 82)}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    m_host.store.Stamps() = test.before;
+    Post(kNoticeMessageId, test.stamp);
+    EXPECT_EQ(m_host.store.Stamps(), test.after);
+    const std::int64_t sid = (std::int64_t{test.stamp.numberHigh} << 32) | test.stamp.numberLow;
+    EXPECT_EQ(Count(u"select count(*) from message_sid_recv where sid=? and type=1 and msgtype=? "
+                    u"and createid=? and chatid=? and update_time=?"_qs,
+                    {sid, test.stamp.messageType, test.stamp.creatorId, test.stamp.chatId,
+                     test.stamp.updateTime}),
+              1);
+  }
+}
+
+TEST_F(ServerNotificationsTest, AStampThatCannotBeStoredLeavesTheListAlone) {
+  m_host.store.Stamps() = {Entry(1, 1002, 0, 4, 9)};
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(db.Execute(u"DROP TABLE message_sid_recv"_qs), 0);
+  Post(kNoticeMessageId, Stamp(1, 1002, 0, 99, 50));
+  EXPECT_EQ(m_host.store.Stamps(), (std::vector<MessageStampEntry>{Entry(1, 1002, 0, 4, 9)}));
+}
+
+TEST_F(ServerNotificationsTest, TypedDatabaseChangesRunTheirFixedStatements) {
+  DatabaseUpdateRecord seen;
+  seen.kind = DatabaseUpdateRecord::kMessageIdSeen;
+  seen.messageId = 0x7000000001;
+  seen.time = 1700000000;
+  Post(kNoticeDatabaseUpdate, seen);
+  EXPECT_EQ(Count(u"select count(*) from message_sid_recv where sid=? and type=0 and "
+                  u"update_time=?"_qs,
+                  {seen.messageId, seen.time}),
+            1);
+  // A message seen is not a conversation's stamp.
+  EXPECT_TRUE(m_host.store.Stamps().empty());
+
+  DatabaseUpdateRecord orgType;
+  orgType.kind = DatabaseUpdateRecord::kSetOrgType;
+  orgType.value = 5;
+  const std::int64_t rows = Count(u"select count(*) from org_conf where id=1"_qs);
+  Post(kNoticeDatabaseUpdate, orgType);
+  EXPECT_EQ(Count(u"select count(*) from org_conf where id=1 and org_type=5"_qs), rows);
+}
+
+TEST_F(ServerNotificationsTest, AVisitorRowIsMadeOnceFromExactlyTwoNumbers) {
+  struct Case {
+    const char* text;
+    std::int32_t visitor;
+    std::int64_t type;  // -1: no row
+  };
+  const Case cases[] = {
+      {"1234,272", 1234, 2}, {"1235,294", 1235, 2}, {"1236,276", 1236, 3},
+      {"1237,289", 1237, 3}, {"1238,270", 1238, 1}, {"1239,274", 1239, 1},
+      {"1240", 1240, -1},    {"1241,272,9", 1241, -1}, {"", 0, -1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.text);
+    Post(kNoticeVisitorRow, QString::fromLatin1(test.text));
+    EXPECT_EQ(Count(u"select type from visitor where id=?"_qs, {test.visitor}), test.type);
+  }
+  // The same notice again, or with another command, leaves the row as it is.
+  Post(kNoticeVisitorRow, QStringLiteral("1234,272"));
+  Post(kNoticeVisitorRow, QStringLiteral("1234,276"));
+  EXPECT_EQ(Count(u"select count(*) from visitor where id=1234"_qs), 1);
+  EXPECT_EQ(Count(u"select type from visitor where id=1234"_qs), 2);
+}
+
+TEST_F(ServerNotificationsTest, ShownDepartmentsRebuildTheViewOnlyWhenTheSetChanged) {
+  struct Case {
+    const char* name;
+    ShownDepartmentMap before;
+    ShownDepartmentMap shown;
+    bool rebuild;
+    const char* stored;
+    std::int64_t time;
+  };
+  const Case cases[] = {
+      {"first set", {}, {{7, 200}, {5, 100}}, true, "5,7", 200},
+      {"same ids, new times", {{5, 1}, {7, 2}}, {{5, 300}, {7, 400}}, false, "5,7", 400},
+      {"one id replaced", {{5, 1}, {7, 2}}, {{5, 300}, {8, 400}}, true, "5,8", 400},
+      {"one id fewer", {{5, 1}, {7, 2}}, {{5, 300}}, true, "5", 300},
+      {"nothing before and after", {}, {}, false, "", 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ShowDepartmentMap() = test.before;
+    m_host.calls.clear();
+    Post(kNoticeShownDepartments, test.shown);
+    EXPECT_EQ(m_host.calls, test.rebuild ? QStringList{QStringLiteral("rebuild")} : QStringList());
+    EXPECT_EQ(ShowDepartmentMap(), test.shown);
+    EXPECT_EQ(SignedInAccount::QueryText(UserFolders::MainDbPath(),
+                                         u"select show from show_department where id=1"_qs),
+              QString::fromLatin1(test.stored));
+    EXPECT_EQ(Count(u"select update_time from show_department where id=1"_qs), test.time);
+  }
+}
+
+TEST_F(ServerNotificationsTest, TheVerificationListsAndTheRefusalTextReachTheirWindows) {
+  PendingNotice friends;
+  friends.key = QStringLiteral("好友验证消息");
+  PendingNotice groups;
+  groups.key = QStringLiteral("群验证消息");
+  m_host.pending.PushFront(friends);
+  m_host.pending.PushFront(groups);
+  m_host.pending.PushFront(friends);
+
+  PostPlain(21);
+  EXPECT_EQ(m_host.pending.Notices().size(), 2u);
+  EXPECT_EQ(m_host.pending.Notices().front().key, groups.key);
+  PostPlain(26);
+  ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+  EXPECT_EQ(m_host.pending.Notices().front().key, friends.key);
+  Post(kNoticeShowText, QStringLiteral("多人会话最多支持200人！"));
+  EXPECT_EQ(m_host.calls, (QStringList{QStringLiteral("friend list"), QStringLiteral("group list"),
+                                       QStringLiteral("show 多人会话最多支持200人！")}));
+}
+
+TEST_F(ServerNotificationsTest, NoticesOfOtherHandlersLeaveOneLineEachAndOthersNothing) {
+  QStringList expected;
+  for (WPARAM subCode : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 24, 25}) {
+    SCOPED_TRACE(subCode);
+    // The record of a voice notice stays with the message that carried it.
+    Post(subCode, VoiceSignalRecord{});
+    expected.append(
+        QStringLiteral("the incoming events will handle server notice %1").arg(subCode));
+  }
+  for (WPARAM subCode : {16, 27, 99, 3178}) PostPlain(subCode, 5);
+  // A notice whose record is missing or of another type does nothing.
+  PostPlain(kNoticeMessageId);
+  Post(kNoticeVisitorRow, 5);
+  EXPECT_EQ(CallRecorder::Lines(), expected);
+  EXPECT_TRUE(m_host.store.Stamps().empty());
+  EXPECT_TRUE(m_host.calls.isEmpty());
+}
+
+// The running program's path: the stamp of a message received for bob reaches the contact
+// store through the main window's route table, and bob's conversation window, activated,
+// reports it read once.
+TEST(ServerNotificationsProgramTest, AReceivedStampIsReportedReadOnceWhenTheWindowIsActivated) {
+  SignedInAccount account;
+  ASSERT_TRUE(account.Ready());
+  GeneratedSkin skin;
+  ChatWindowsForMainWindow chatWindows;
+  MainWindowContacts contacts;
+  MainWindowEvents events(contacts);
+  SendQueue.Clear();
+
+  constexpr std::int32_t kOwn = 1001;
+  constexpr std::int32_t kBob = 1002;
+  const std::int64_t sid = (std::int64_t{0x21} << 32) | 0x43;
+  PostedPayload payload(std::make_unique<MessageIdRecord>(Stamp(1, kBob, 0, sid, 1700000000)));
+  ASSERT_TRUE(MainWindowRoutes().Deliver(kMsgServerNotice, kNoticeMessageId,
+                                         reinterpret_cast<LPARAM>(&payload)));
+
+  ChatDlgSetup setup;
+  setup.ownId = kOwn;
+  setup.peerId = kBob;
+  CChatDlg* window = chatWindows.Window(chatWindows.CreateChatDlg(setup));
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  window->ReportMessagesRead();
+  std::vector<std::uint16_t> commands;
+  for (const PacketBytes& packet : SendQueue.TakeAll())
+    commands.push_back(LoadU16BE(packet.data() + 2));
+  EXPECT_EQ(commands, std::vector<std::uint16_t>{CMDG_READ_MARKS});
+}
+
+}  // namespace
