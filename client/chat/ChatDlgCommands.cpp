@@ -242,11 +242,20 @@ bool CChatDlg::OnCommand(UINT id) {
     case Command::Capture:
       StartScreenCapture(1);
       break;
+    case Command::SendFiles:
+      ChooseAndSendFiles();
+      break;
+    case Command::SendFolder:
+      ChooseAndSendFolder();
+      break;
+    case Command::SendOfflineFiles:
+      ChooseAndSendOfflineFiles();
+      break;
+    case Command::TransferTree:
+      OnTransferCommand(static_cast<int>(id));
+      break;
     case Command::CardOf:
     case Command::GroupData:
-    case Command::SendFiles:
-    case Command::SendFolder:
-    case Command::SendOfflineFiles:
     case Command::History:
     case Command::NewContactGroup:
     case Command::Voice:
@@ -255,7 +264,6 @@ bool CChatDlg::OnCommand(UINT id) {
     case Command::InviteToVoice:
     case Command::RequestRemoteControl:
     case Command::InviteRemoteAssist:
-    case Command::TransferTree:
       RecordLater(QStringLiteral("carry out the command %1 of a conversation window").arg(id));
       break;
   }

@@ -137,13 +137,11 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
   }
-  // The message-box button wears its red badge in the last picture only: the header is the same
-  // in both, but for the badge.
-  const QImage organisation(QDir(out).filePath(mainPictures[1]));
+  // The message-box button wears its red badge once the messages wait. The organisation's
+  // picture may already show it: the service hands the kept messages over at sign-in, in no
+  // fixed order with the organisation.
   const QImage recent(QDir(out).filePath(mainPictures[2]));
-  ASSERT_FALSE(organisation.isNull());
   ASSERT_FALSE(recent.isNull());
-  EXPECT_EQ(RedPixelsInHeader(organisation), 0);
   EXPECT_GE(RedPixelsInHeader(recent), 12);
   // The three messages arrived and wait in the message box, one conversation each.
   CSqlite msgbox;

@@ -414,7 +414,8 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   const std::vector<TransferMenuItem> menu = window->TransferMenuOfSelection();
   ASSERT_EQ(menu.size(), 2u);
   EXPECT_EQ(menu[0].command, TransferCommand::kCancelRoot);
-  ASSERT_TRUE(window->OnTransferCommand(TransferCommand::kCancelRoot));
+  // The menu's choice comes back to the window as a command.
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kCancelRoot));
   const std::vector<Sent> sent = TakeSent();
   ASSERT_EQ(Commands(sent), (std::vector<std::uint16_t>{27, 27}));
   EXPECT_EQ(sent[0].c, 44u);
@@ -433,7 +434,7 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   tree->resize(260, 400);
   Shoot(tree, QStringLiteral("chat_transfer_tree_cancelled"));
   // Closing the last file leaves the file page.
-  ASSERT_TRUE(window->OnTransferCommand(TransferCommand::kCloseRoot));
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kCloseRoot));
   EXPECT_EQ(tree->GetCount(), 0);
   EXPECT_EQ(window->RightTab(), 1);
   EXPECT_FALSE(window->FileTabMarked());
@@ -527,6 +528,10 @@ TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {
   window->ChooseAndSendFiles();
   EXPECT_TRUE(TakeSent().empty());
   EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("不能传空文件！")});
+  // The window's menu command opens the same chooser.
+  m_dialogs.files = {full};
+  EXPECT_TRUE(window->OnCommand(40015));
+  EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{25});
 
   // Folders: exactly 8 GiB goes, a byte more does not; empty files count as nothing.
   struct Case {
