@@ -686,7 +686,9 @@ void CChatDlg::DrawDialog(QPainter* dc) {
     dc->setPen(ColorFromRef(m_panelTitleColour));
     dc->drawText(
         m_placed.panelTitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        m_chat.Kind() == ChatKind::Visitor ? QStringLiteral("用户资料") : QStringLiteral("参与人"));
+        m_rightTab == 2                      ? QStringLiteral("文件收发")
+        : m_chat.Kind() == ChatKind::Visitor ? QStringLiteral("用户资料")
+                                             : QStringLiteral("参与人"));
   }
   QFont titleFont = font();
   titleFont.setFamilies({QStringLiteral("宋体")});

@@ -13,6 +13,7 @@
 
 #include "ChatClock.h"
 #include "ChatDlg.h"
+#include "ChatDlgCalls.h"
 #include "ChatFileDialogs.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Communicate.h"
@@ -29,6 +30,7 @@
 #include "SignInValues.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
+#include "Sqlite.h"
 #include "StatementSupport.h"
 #include "TransferEngine.h"
 #include "TransferList.h"
@@ -692,6 +694,37 @@ TEST_F(ChatFilesTest, AWaitingOfferTurnsIntoAnOfflineFile) {
   ASSERT_EQ(m_engine.uploads.size(), 1u);
   EXPECT_EQ(m_engine.uploads[0]->receivers, std::vector<std::uint32_t>{kBob});
   Shoot(list, QStringLiteral("chat_files_offline_upload"));
+}
+
+TEST_F(ChatFilesTest, FilesHandedInByTheMainWindowAreSentWithNewIds) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  const QString file = MakeFile(QStringLiteral("a.txt"), 10);
+  MakeFile(QStringLiteral("docs/b.txt"), 10);
+  ChatDlgCalls::Current().SendFilesAndFolders(window->GetSafeHwnd(), {file},
+                                             {m_dir.path() + QStringLiteral("/docs")});
+  const std::vector<Sent> sent = TakeSent();
+  ASSERT_EQ(Commands(sent), (std::vector<std::uint16_t>{25, 49}));
+  EXPECT_EQ(sent[0].c, static_cast<std::uint32_t>(kNow + 1));
+  EXPECT_EQ(sent[1].c, static_cast<std::uint32_t>(kNow + 2));
+  EXPECT_EQ(FileIdCounter::Value(), static_cast<std::uint64_t>(kNow + 2));
+}
+
+TEST_F(ChatFilesTest, AGroupFileWhoseResultRowFailsIsLoggedWithoutAResultMarker) {
+  SetServerKnown(false);
+  CChatDlg* window = OpenMulti({kBob});
+  ASSERT_NE(window, nullptr);
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("DROP TABLE file_resultlog")), 0);
+  }
+  ASSERT_TRUE(window->SendFile(90, MakeFile(QStringLiteral("a.txt"), 10), true));
+  const std::int32_t log = window->Conversation().MultiLogId();
+  ASSERT_GT(log, 0);
+  const QString line = SignedInAccount::QueryText(
+      MainDatabasePath(), QStringLiteral("SELECT content FROM multilogatt WHERE multilog_id=?"), {log});
+  EXPECT_EQ(line, QStringLiteral("发送文件a.txt(10B)。"));
 }
 
 }  // namespace
