@@ -32,7 +32,12 @@ CBackupWorker& Worker() {
 void AppendFolded(char32_t c, QString& out) {
   if (c >= U'A' && c <= U'Z') c += 32;
   if (c < 0x80 && !((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9'))) c += kAsciiBase;
-  out += QString::fromUcs4(&c, 1);
+  if (QChar::requiresSurrogates(c)) {
+    out += QChar(QChar::highSurrogate(c));
+    out += QChar(QChar::lowSurrogate(c));
+  } else {
+    out += QChar(static_cast<char16_t>(c));
+  }
 }
 
 void GramsFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {

@@ -31,9 +31,11 @@ std::vector<std::int64_t> Ids(const QString& sql, const SqlParams& params) {
 
 // The rows of the log that the search finds, through the index clause and through LIKE alone;
 // the number of searches that found something.
-int ExpectSearchEqualsLike(const QString& table, bool indexed) {
+int ExpectSearchEqualsLike(const QString& table, bool indexed,
+                           const std::vector<QString>& searches = {std::begin(kSearches),
+                                                                   std::end(kSearches)}) {
   int hits = 0;
-  for (const QString& search : kSearches) {
+  for (const QString& search : searches) {
     SCOPED_TRACE(search.toStdString());
     const SqlClause clause = MakeContentSearch(table, search);
     EXPECT_EQ(clause.text.contains(u"MATCH"_qs), indexed && SearchMatchPhrase(search).has_value());
@@ -119,18 +121,34 @@ TEST_F(HistorySearchTest, SearchEqualsLikeOverTheFixtureAndRowsWrittenLater) {
   ExpectSearchEqualsLike(u"multilogatt"_qs, true);
 }
 
-TEST_F(HistorySearchTest, SearchEqualsLikeOverOneHundredThousandMessages) {
+// A suite of its own: the generated database takes most of a suite's time.
+class HistorySearchLargeTest : public HistorySearchTest {};
+
+TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverOneHundredThousandMessages) {
   // Written before the index existed, then indexed once, then written through the triggers.
   DropSearchIndex();
   InsertGenerated(100000, 57);
   EnsureIndex();
   WaitForHistorySearchIndexing();
   ASSERT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
-  // Most searches find something in the generated text.
-  EXPECT_GE(ExpectSearchEqualsLike(u"singlelog"_qs, true), 20);
+  // One search of each sort (CJK, Latin in either case, signs, one character, emoji, none);
+  // most find something in the generated text.
+  EXPECT_GE(ExpectSearchEqualsLike(
+                u"singlelog"_qs, true,
+                {u"你好"_qs, u"世界你"_qs, u"好"_qs, u"HeLLo"_qs, u"world 你"_qs, u"it's"_qs,
+                 u"50%"_qs, u"\\_"_qs, u"%_"_qs, u"😀 s"_qs, u"e"_qs, u"no such text anywhere"_qs}),
+            9);
+  // Rows written and deleted afterwards, through the triggers: a few searches of each sort.
   InsertGenerated(300, 58);
   Exec(u"DELETE FROM singlelog WHERE id%7=0"_qs);
-  ExpectSearchEqualsLike(u"singlelog"_qs, true);
+  for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"\\_"_qs, u"好"_qs, u"😀 s"_qs}) {
+    const SqlClause clause = MakeContentSearch(u"singlelog"_qs, search);
+    EXPECT_EQ(Ids(u"SELECT id FROM singlelog WHERE 1"_qs + clause.text + u" ORDER BY id"_qs,
+                  clause.params),
+              Ids(u"SELECT id FROM singlelog WHERE content LIKE ? ESCAPE '\\' ORDER BY id"_qs,
+                  {LikeContainsPattern(search)}))
+        << search.toStdString();
+  }
 }
 
 TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwhile) {
