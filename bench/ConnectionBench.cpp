@@ -24,6 +24,8 @@
 // 0.56, 0.90 and 0.98 of the bound, to two 0.97 and 1.02; with the bench and the stand-in on
 // two shared cores before, 0.19-0.68. The waiting bench thread used to be woken at every
 // acknowledgement, one more thread for the same cores per packet; it is now woken once a batch.
+// Pinned to three cores at load 37-38: 0.85 and 0.99 of the bound, and once 3.44 when the
+// bound's own round trip was slowed (103 us against 26-28 us in the other runs).
 
 #include <benchmark/benchmark.h>
 

@@ -30,7 +30,11 @@
 // 0.29-0.42), the worst screen's least processor time 1.08-1.59 ms; at load 17-19, 1.8-2.3 ms a
 // frame, the worst screen 1.40-1.70 ms, while single frames took up to 185-344 ms of wall time
 // (763-1,086 of 11,574 frames at 8 ms or more, each slow in one pass only; frames that kept
-// their processor and still took 9-16 ms of its time never came back in another pass).
+// their processor and still took 9-16 ms of its time never came back in another pass). At load
+// 42-48: 2.4 ms a frame (rows alone 1.3), the worst screen's least processor time 1.9 ms, while
+// the worst single frame took 296 ms of wall time with 2.1 ms of processor time, no page fault
+// and no switch counted (the host took the processor), and 1,098 of 11,574 frames took 8 ms
+// or more; the most processor time of one frame was 15 ms.
 
 #include <QApplication>
 #include <QDir>

@@ -47,6 +47,11 @@
 //   from and inserted into: 0.62-0.72 / 1.88-1.93 / 3.74-5.40 us (x6-8) in the same runs.
 // - memory 40.6 MB at 50,000 with the groups (the rows' texts 13.2 MB; 51.4 MB with records of
 //   520 bytes): under 60 MB.
+// - at load 38-42 (the machine's eight cores shared by eight builds): store + rebuild 177 /
+//   279 / 1,363 ms (plain 42 / 59 / 97; processor 64 / 180 / 544 ms, x8.5 for x10 people),
+//   presence 0.13 / 0.12 / 0.10 us, and the organisation pane's first showing with its first
+//   paint 208 / 279 / 660 ms (x3.2 for x10 people: no step of it grows faster than the
+//   organisation).
 // The program exits 1 when a figure of the largest organisation is over its aim.
 //
 //   contacts_bench [people ...]      (default 5000 20000 50000)
