@@ -25,6 +25,11 @@ std::uint16_t PortOfLine(std::string_view line, std::string_view name) {
   return port;
 }
 
+// The port lines come once the service has made its directory: about 1 s on a quiet machine,
+// up to 10 s for eight sanitized starts at once at a load of 50. A service that ends is seen
+// at once (its output closes); the bound only catches one that hangs.
+constexpr int kStartBoundMs = 60000;
+
 }  // namespace
 
 std::string StandinProcess::ProgramPath() {
@@ -44,7 +49,7 @@ StandinProcess::StandinProcess(const std::string& dbPath, const std::vector<std:
   std::string text;
   while (m_pid > 0 && m_ports.size() < kPortCount) {
     pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
+    if (poll(&p, 1, kStartBoundMs) <= 0) break;
     char buffer[256];
     const ssize_t got = read(out[0], buffer, sizeof buffer);
     if (got <= 0) break;
