@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
@@ -45,6 +46,7 @@
 #include "UserFolders.h"
 #include "UserPrompt.h"
 #include "UserSetup.h"
+#include "WindowWatch.h"
 #include "Validation.h"
 
 namespace {
@@ -130,7 +132,21 @@ bool CLoginDlg::OnInitDialog() {
   Element(kLogin).m_bEnabled = m_bFieldsFilled;
   SetStatus(UserSetup::Instance().loginState == 1 ? 1 : 2);
 
-  if (m_nLoginState == 2) StartReceiveThread(SignInValues::SignInAccount(), g_strPasswordMd5);
+  if (m_nLoginState == 2 && WindowWatch::Active()) {
+    // Nobody is at the screen: the filled form is recorded when the window shows (two turns of
+    // the event loop later), and the sign-in starts after that.
+    m_nLoginState = 0;
+    UpdateLoginView();
+    QTimer::singleShot(0, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        m_nLoginState = 2;
+        UpdateLoginView();
+        StartReceiveThread(SignInValues::SignInAccount(), g_strPasswordMd5);
+      });
+    });
+  } else if (m_nLoginState == 2) {
+    StartReceiveThread(SignInValues::SignInAccount(), g_strPasswordMd5);
+  }
   if (m_nLoginState == 1) StartQrLogin();
 
   m_pAccountCombo->FocusEditSelectAll();

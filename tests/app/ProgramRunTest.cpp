@@ -127,7 +127,15 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   // box window that lists them.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   const QString names = pictures.join(' ');
-  EXPECT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
+  ASSERT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
+  // The login window was recorded with its filled form, before it signed in: the check boxes'
+  // row under the button is drawn (the signing-in state leaves it empty).
+  const QImage form(QDir(out).filePath(pictures.filter("CLoginDlg").first()));
+  int drawn = 0;
+  for (int y = 425; y < 447 && y < form.height(); ++y)
+    for (int x = 76; x < 250 && x < form.width(); ++x)
+      drawn += form.pixelColor(x, y).lightness() < 200 ? 1 : 0;
+  EXPECT_GT(drawn, 20);
   const QStringList mainPictures = pictures.filter("CKivDlg");
   ASSERT_EQ(mainPictures.size(), 3) << names.toStdString();
   ASSERT_EQ(pictures.filter("CChatDlg").size(), 1) << names.toStdString();

@@ -82,7 +82,7 @@ TEST(FriendDialogTypes, EveryTypeHasItsTitleTextsButtonsElementsAndSize) {
        {M, kContactFirst, kContactSecond, kContactSettings}, {350, 185}, 16},
       {41, "添加联系人", "您已同意并添加对方为好友。", "发起会话", "确定",
        {M, kContactFirst, kContactSecond}, {350, 185}, 16},
-      {51, "删除联系人", "您确定要删除以下联系人吗？", "确定", "取消",
+      {51, "删除联系人", "您确定要删除以下联系人吗？", "删除", "取消",
        {M, kContactFirst, kContactSecond, kContactCheck}, {315, 190}, -1},
   };
   for (const Row& row : rows) {
