@@ -557,7 +557,9 @@ TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {
     file.close();
     EXPECT_EQ(window->SendFolder(77, folder, true), c.sent);
     EXPECT_EQ(Commands(TakeSent()), c.sent ? std::vector<std::uint16_t>{49} : std::vector<std::uint16_t>{});
-    if (c.notice) EXPECT_TRUE(window->History()->toPlainText().contains(QString::fromUtf8(c.notice)));
+    if (c.notice) {
+      EXPECT_TRUE(window->History()->toPlainText().contains(QString::fromUtf8(c.notice)));
+    }
   }
   EXPECT_FALSE(window->SendFolder(78, QStringLiteral("/"), true));
   EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("不支持根目录发送，请重新选择文件夹！")));

@@ -1,4 +1,4 @@
-#include "PaneMenuPlace.h"
+#include "contactviews/panes/PaneMenuPlace.h"
 
 #include <algorithm>
 
