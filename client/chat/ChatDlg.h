@@ -509,6 +509,10 @@ class CChatDlg : public CTenSileDialog {
   void NoticeItem(int event, const FileTransferItem& item);
   HTREEITEM AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
                             bool folder);
+  // Adds the members the user may send files to under the root's waiting or offline group
+  // (everyone offline when `allOffline`); gives them back as online and offline ids.
+  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> AddTreeReceivers(
+      HTREEITEM root, bool allOffline);
   HTREEITEM MoveReceiverItem(HTREEITEM item, int group, const QString& text);
   void CancelTreeReceiver(HTREEITEM receiver);
   void ResendReceiverOnline(HTREEITEM receiver);

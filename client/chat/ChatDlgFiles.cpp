@@ -486,6 +486,24 @@ HTREEITEM CChatDlg::AddTransferFile(std::uint32_t fileId, std::int64_t size, con
   return m_transferTree->AddFile(root, FileCaption(path, size), offlineGroup);
 }
 
+std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddTreeReceivers(
+    HTREEITEM root, bool allOffline) {
+  // Only the members the service lets the user send files to.
+  const std::vector<std::int32_t> allowed = CheckSendPermission(m_chat.Members(), true).allowed;
+  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> receivers;
+  for (const ContactInfo& member : MemberRecords()) {
+    if (member.m_nId == m_chat.OwnId()) continue;
+    if (std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
+    const auto id = static_cast<std::uint32_t>(member.m_nId);
+    const bool isOnline = member.m_nState != 0 && !allOffline;
+    m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting
+                                                                     : TransferGroup::kOffline),
+                                member.m_strName, isOnline ? TransferImage::kOnline : TransferImage::kOffline, id);
+    (isOnline ? receivers.first : receivers.second).push_back(id);
+  }
+  return receivers;
+}
+
 void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path,
                              bool offline) {
   if (!m_transferTree) return;
@@ -493,20 +511,7 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
   const bool serverKnown = IsSessionReady();
   const HTREEITEM root = AddTransferFile(fileId, size, path, false);
   const QString caption = FileCaption(path, size);
-  // Only the members the service lets the user send files to.
-  const std::vector<std::int32_t> allowed = CheckSendPermission(m_chat.Members(), true).allowed;
-  std::vector<std::uint32_t> online;
-  std::vector<std::uint32_t> offlineIds;
-  for (const ContactInfo& member : MemberRecords()) {
-    if (member.m_nId == m_chat.OwnId()) continue;
-    if (std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
-    const auto id = static_cast<std::uint32_t>(member.m_nId);
-    const bool isOnline = member.m_nState != 0 && !offline;
-    m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting
-                                                                     : TransferGroup::kOffline),
-                                member.m_strName, isOnline ? TransferImage::kOnline : TransferImage::kOffline, id);
-    (isOnline ? online : offlineIds).push_back(id);
-  }
+  auto [online, offlineIds] = AddTreeReceivers(root, offline);
   for (std::uint32_t id : online) {
     auto task = NewFileTask(own, id, fileId, size, path);
     task->group = 1;
@@ -602,20 +607,7 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
   const std::uint32_t own = OwnId();
   const HTREEITEM root = AddTransferFile(folderId, size, path, true);
   const QString caption = FileCaption(path, size);
-  // Only the members the service lets the user send files to.
-  const std::vector<std::int32_t> allowed = CheckSendPermission(m_chat.Members(), true).allowed;
-  std::vector<std::uint32_t> online;
-  std::vector<std::uint32_t> offlineIds;
-  for (const ContactInfo& member : MemberRecords()) {
-    if (member.m_nId == m_chat.OwnId()) continue;
-    if (std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
-    const auto id = static_cast<std::uint32_t>(member.m_nId);
-    const bool isOnline = member.m_nState != 0;
-    m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting
-                                                                     : TransferGroup::kOffline),
-                                member.m_strName, isOnline ? TransferImage::kOnline : TransferImage::kOffline, id);
-    (isOnline ? online : offlineIds).push_back(id);
-  }
+  auto [online, offlineIds] = AddTreeReceivers(root, false);
   for (std::uint32_t id : online) {
     auto task = std::make_shared<FolderTransferTask>();
     task->ownId = own;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "AppGlobals.h"
 #include "ContactStatements.h"
@@ -229,17 +230,27 @@ std::function<bool(std::int32_t)> CMsgDB::SenderFilter(const QString& nameFilter
   };
 }
 
+namespace {
+
+// The rows of one sender (all rows for -1), followed by the filters' clauses: the condition and
+// its values in order.
+std::pair<QString, SqlParams> SenderCondition(std::int32_t sender, const SqlClause& filters) {
+  std::pair<QString, SqlParams> result{QStringLiteral("1"), {}};
+  if (sender != -1) {
+    result.first = QStringLiteral("sender=?");
+    result.second.emplace_back(sender);
+  }
+  result.second.insert(result.second.end(), filters.params.begin(), filters.params.end());
+  return result;
+}
+
+}  // namespace
+
 void CMsgDB::GetFileLogList(const HistoryQuery& query, std::vector<HistoryRecord>& records) const {
   records.clear();
   SqlClause filters = MakeTimeFilter(query.time);
   filters.Append(MakeLikeFilter(HistoryKind::kFile, query.contentFilter));
-  QString condition = QStringLiteral("1");
-  SqlParams params;
-  if (query.id != -1) {
-    condition = QStringLiteral("sender=?");
-    params.emplace_back(query.id);
-  }
-  params.insert(params.end(), filters.params.begin(), filters.params.end());
+  const auto [condition, params] = SenderCondition(query.id, filters);
   const auto passes = SenderFilter(query.nameFilter);
   ForEachRow(m_path,
              QStringLiteral("SELECT id,sender,partner,fileid,filename,filesize,logtime FROM "
@@ -290,13 +301,7 @@ void CMsgDB::GetBroadcastLogList(const HistoryQuery& query,
                                  std::vector<HistoryRecord>& records) const {
   SqlClause filters = MakeTimeFilter(query.time);
   filters.Append(MakeLikeFilter(HistoryKind::kBroadcast, query.contentFilter));
-  QString condition = QStringLiteral("1");
-  SqlParams params;
-  if (query.id != -1) {
-    condition = QStringLiteral("sender=?");
-    params.emplace_back(query.id);
-  }
-  params.insert(params.end(), filters.params.begin(), filters.params.end());
+  const auto [condition, params] = SenderCondition(query.id, filters);
   const auto passes = SenderFilter(query.nameFilter);
   ForEachRow(m_path,
              QStringLiteral("SELECT id,sender,partner,style,content,logtime FROM broadcastlog "
