@@ -120,7 +120,7 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void RequestLocationMap(HWND /*window*/, const QString& /*text*/) {}
   virtual bool IsForeground(HWND /*window*/) { return false; }
 
-  // Conversation events that the later parts of the window show; until they do, each call
+  // Membership events of multi-person conversations; without conversation windows each call
   // writes one line to the call record.
   // The user left this multi-person conversation (only a join that brings him back counts).
   virtual bool HasLeftConversation(HWND /*window*/) { return false; }
