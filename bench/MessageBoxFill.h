@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
+#include "PendingNotices.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
@@ -17,6 +19,27 @@ namespace MessageBoxFill {
 
 inline constexpr int kItemsPerEntry = 5;
 inline constexpr std::int32_t kFirstPeer = 100000;
+
+// A store's host that does nothing: the benchmarks measure the store and the window alone.
+class QuietHost final : public MessageBoxHost {
+ public:
+  explicit QuietHost(bool windowOpen) : m_windowOpen(windowOpen) {}
+  std::int32_t OwnUserId() override { return 1; }
+  QString DisplayName(std::int32_t) override { return {}; }
+  PendingNotices* Pending() override { return &m_pending; }
+  void ConversationRead(std::int32_t, std::int32_t, std::int32_t) override {}
+  void RepaintRecentPane() override {}
+  void UpdateRecentItem(std::int32_t, std::int32_t, std::int32_t, std::uint32_t,
+                        const QString&) override {}
+  bool MessageBoxWindowOpen() override { return m_windowOpen; }
+  void FlashMessageBoxWindow() override {}
+  void HideMessageBoxTip() override {}
+  void OpenFriendVerifyList() override {}
+
+ private:
+  bool m_windowOpen;
+  PendingNotices m_pending;
+};
 
 // Fills msgbox.db directly, in one transaction: one-to-one conversations, every fifth a
 // multi-person one.

@@ -25,9 +25,7 @@
 
 #include "AppPaths.h"
 #include "MessageBoxFill.h"
-#include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
-#include "PendingNotices.h"
 #include "ReceivedMessage.h"
 #include "SessionPaths.h"
 #include "SqlTransaction.h"
@@ -39,24 +37,6 @@ namespace {
 using MessageBoxFill::kFirstPeer;
 using MessageBoxFill::kItemsPerEntry;
 using MessageBoxFill::Fill;
-
-class BenchHost final : public MessageBoxHost {
- public:
-  std::int32_t OwnUserId() override { return 1; }
-  QString DisplayName(std::int32_t) override { return {}; }
-  PendingNotices* Pending() override { return &m_pending; }
-  void ConversationRead(std::int32_t, std::int32_t, std::int32_t) override {}
-  void RepaintRecentPane() override {}
-  void UpdateRecentItem(std::int32_t, std::int32_t, std::int32_t, std::uint32_t,
-                        const QString&) override {}
-  bool MessageBoxWindowOpen() override { return false; }
-  void FlashMessageBoxWindow() override {}
-  void HideMessageBoxTip() override {}
-  void OpenFriendVerifyList() override {}
-
- private:
-  PendingNotices m_pending;
-};
 
 struct Figures {
   int entries = 0;
@@ -111,7 +91,7 @@ Figures Measure(int entries) {
   SessionPaths::SetAccount(QStringLiteral("bench%1@org.example").arg(entries));
   if (!UserFolders::Setup()) std::exit(2);
   Fill(entries);
-  BenchHost host;
+  MessageBoxFill::QuietHost host(false);
   CMessageBoxStore store(host);
   store.LoadMessageBox();  // indexes made, file warm
   f.loadRef = PlainRead();

@@ -30,9 +30,7 @@
 #include "AppPaths.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxFill.h"
-#include "MessageBoxHost.h"
 #include "MessageBoxWindowHost.h"
-#include "PendingNotices.h"
 #include "ReceivedMessage.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
@@ -46,24 +44,6 @@ constexpr int kPeople = 50000;
 double Ms(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
-
-class BoxHost final : public MessageBoxHost {
- public:
-  std::int32_t OwnUserId() override { return 1; }
-  QString DisplayName(std::int32_t) override { return {}; }
-  PendingNotices* Pending() override { return &m_pending; }
-  void ConversationRead(std::int32_t, std::int32_t, std::int32_t) override {}
-  void RepaintRecentPane() override {}
-  void UpdateRecentItem(std::int32_t, std::int32_t, std::int32_t, std::uint32_t,
-                        const QString&) override {}
-  bool MessageBoxWindowOpen() override { return true; }
-  void FlashMessageBoxWindow() override {}
-  void HideMessageBoxTip() override {}
-  void OpenFriendVerifyList() override {}
-
- private:
-  PendingNotices m_pending;
-};
 
 // The window's host: the organisation's names from a map, nothing opened or asked.
 class WindowHost final : public MessageBoxWindowHost {
@@ -126,7 +106,7 @@ Figures Measure(int entries, const std::unordered_map<std::int32_t, QString>& na
   SessionPaths::SetAccount(QStringLiteral("window%1@org.example").arg(entries));
   if (!UserFolders::Setup()) std::exit(2);
   MessageBoxFill::Fill(entries);
-  BoxHost boxHost;
+  MessageBoxFill::QuietHost boxHost(true);
   CMessageBoxStore store(boxHost);
   store.LoadMessageBox();
   if (store.Entries().size() != static_cast<std::size_t>(entries)) std::exit(3);
