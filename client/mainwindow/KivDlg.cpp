@@ -600,6 +600,14 @@ void CKivDlg::ContactListsShown() {
     MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
     if (pane) pane->OpenFirstDepartment();
     WindowWatch::Capture(this);
+    // The other contact lists as they arrived, each on its own tab, then back to the first.
+    m_tabs->SelectFriends();
+    WindowWatch::Capture(this, QStringLiteral("friends"));
+    m_tabs->SelectPublicGroups();
+    WindowWatch::Capture(this, QStringLiteral("publicgroups"));
+    m_tabs->SelectContactGroups();
+    WindowWatch::Capture(this, QStringLiteral("contactgroups"));
+    m_tabs->SelectOrganisation();
     // Then the conversation with the colleague the demo names, recorded when it shows, before
     // the program ends.
     const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");

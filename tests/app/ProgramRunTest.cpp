@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -136,7 +137,12 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
     for (int x = 76; x < 250 && x < form.width(); ++x)
       drawn += form.pixelColor(x, y).lightness() < 200 ? 1 : 0;
   EXPECT_GT(drawn, 20);
-  const QStringList mainPictures = pictures.filter("CKivDlg");
+  // The main window's contact tabs were recorded with their own names after the organisation.
+  for (const char* tab : {"friends", "publicgroups", "contactgroups"})
+    EXPECT_EQ(pictures.filter(QStringLiteral("CKivDlg-%1.png").arg(QLatin1String(tab))).size(), 1)
+        << tab << ' ' << names.toStdString();
+  const QStringList mainPictures =
+      pictures.filter(QRegularExpression(QStringLiteral("^\\d+-CKivDlg\\.png$")));
   ASSERT_EQ(mainPictures.size(), 3) << names.toStdString();
   ASSERT_EQ(pictures.filter("CChatDlg").size(), 1) << names.toStdString();
   ASSERT_GE(pictures.size(), 2);
