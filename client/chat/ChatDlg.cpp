@@ -27,6 +27,7 @@
 #include "ContactPaneCalls.h"
 #include "ContactSettings.h"
 #include "FileControl.h"
+#include "NoticeLine.h"
 #include "TransferTree.h"
 #include "ConversationRequests.h"
 #include "FontStyle.h"
@@ -926,7 +927,7 @@ void CChatDlg::LeaveSession() {
     return;
   }
   if (!SignedIn()) {
-    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), RGB(255, 102, 0), 180);
+    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
     return;
   }
   // A session kept in the log is left only after the user confirms; the server is told in

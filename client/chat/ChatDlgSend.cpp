@@ -19,6 +19,7 @@
 #include "Log.h"
 #include "MessageFont.h"
 #include "MessageText.h"
+#include "NoticeLine.h"
 #include "RichEditCtrlEx.h"
 #include "SendPermission.h"
 #include "SessionPaths.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
-constexpr int kNoticeHeight = 180;
 constexpr COLORREF kHeaderColour = RGB(0, 129, 64);
 constexpr int kHeaderHeight = 200;
 constexpr std::int32_t kSendingDisabled = 4;

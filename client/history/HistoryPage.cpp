@@ -8,12 +8,14 @@
 #include <map>
 
 #include "AppPaths.h"
+#include "Colorref.h"
 #include "ContactSettings.h"
 #include "GoogleMapInfo.h"
 #include "HistoryKind.h"
 #include "HtmlTemplate.h"
 #include "Log.h"
 #include "MsgDB.h"
+#include "NoticeLine.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "SharedPictures.h"
@@ -186,7 +188,7 @@ bool HistoryPage::Render(const std::vector<HistoryMessage>& messages, const QStr
     QString css;
     if (message.side == HistorySide::kNotice) {
       fields["DIVCONTENT"] = QStringLiteral("shark");
-      css = QStringLiteral("font-size:12px;color:#FF6600;");
+      css = QStringLiteral("font-size:12px;color:%1;").arg(ColorFromRef(kNoticeColour).name());
       header.clear();
     } else {
       fields["DIVCONTENT"] = QStringLiteral("content");
