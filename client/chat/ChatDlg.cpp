@@ -41,6 +41,7 @@
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
+#include "UserInfoDlg.h"
 #include "UserSetup.h"
 #include "contactviews/panes/MessageTipShield.h"
 #include "contactviews/panes/PanePictures.h"
@@ -437,6 +438,9 @@ void CChatDlg::InitControls() {
     m_memberList->SetFileDrops(false);
     m_memberList->show();
     WatchParticipantClicks();
+  } else {
+    m_userCard = new CUserInfoDlg(this, m_chat.Kind() == ChatKind::Visitor);
+    m_userCard->Create();
   }
   InitFileLists();
   setAcceptDrops(true);
@@ -585,6 +589,11 @@ void CChatDlg::LayoutControls() {
     m_memberList->setGeometry(m_placed.memberTree);
     m_memberList->setVisible(m_chat.State().rightPanelShown);
   }
+  if (m_userCard) {
+    m_userCard->setGeometry(m_placed.userCard);
+    m_userCard->setVisible(m_chat.State().rightPanelShown && m_rightTab != 2 &&
+                           !m_placed.userCard.isEmpty());
+  }
   LayoutFileLists();
   update();
 }
@@ -661,7 +670,7 @@ void CChatDlg::RefreshParticipants() {
                            peer.m_nId == -1 || own.m_nState == 0;
   const QImage avatar = AvatarCache::Instance().PictureOrBuiltIn(m_chat.PeerId(), peer.m_nAvatar);
   ShowPicture(unreachable ? MakeBitmapGray(avatar) : avatar);
-  RecordLater(u"fill the user card with the peer's fields");
+  if (m_userCard) m_userCard->Fill(m_chat.PeerId(), peer, avatar);
 }
 
 void CChatDlg::DrawDialog(QPainter* dc) {

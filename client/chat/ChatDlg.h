@@ -34,6 +34,7 @@
 class CComboxDlg;
 struct PublicGroupInfo;
 class CFileControl;
+class CUserInfoDlg;
 class CTransferTree;
 struct MultiFileNode;
 struct QuickReplyGroupRecord;
@@ -265,6 +266,8 @@ class CChatDlg : public CTenSileDialog {
   // The lists (ChatDlgFileList.cpp): the file list of one-to-one and visitor windows and the
   // transfer tree of multi-person and group windows, on the file page of the right panel.
   CFileControl* FileList() const { return m_fileList; }
+  // The user card of a one-to-one or visitor window's right panel (null in group windows).
+  CUserInfoDlg* UserCard() const { return m_userCard; }
   CTransferTree* TransferTree() const { return m_transferTree; }
   const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
     return m_pendingFileItems;
@@ -421,6 +424,7 @@ class CChatDlg : public CTenSileDialog {
   CRichEditCtrlEx* m_history = nullptr;
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;  // group windows
+  CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
   // The records the participants tree's items show, one per item, in item order.
   std::vector<std::unique_ptr<ContactInfo>> m_memberRecords;
   ContactListPictures m_listPictures;

@@ -516,6 +516,17 @@ void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& pal, in
   PaintRingAround(p, avatar, pal);
 }
 
+void PaintCardRing(QPainter& p, const SkinImage&, const Palette& pal, int) {
+  // The user card centres this 102-pixel ring on its 100-pixel picture, on a light band: a thin
+  // circle in the skin's light accent just around the picture.
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(pal.Light(0.5), 1.5));
+  p.drawEllipse(QRectF(0.75, 0.75, 100.5, 100.5));
+  p.restore();
+}
+
 void PaintChatPictureRing(QPainter& p, const SkinImage&, const Palette& pal, int) {
   // The conversation window draws its 70-pixel picture at (15, 13) and this ring at (0, 0).
   PaintRingAround(p, QRectF(15, 13, 70, 70), pal);

@@ -36,6 +36,7 @@ void PaintHairline(QPainter& p, const SkinImage& image, const Palette& palette, 
 // A white ring around a round avatar; the inside stays transparent.
 void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The ring behind the conversation window's 70-pixel picture at (15, 13).
+void PaintCardRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 void PaintChatPictureRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The contact lists' avatar rings: three cells of the picture's height (normal, hot, selected),
 // a ring around the round avatar with a transparent inside.

@@ -195,6 +195,7 @@ std::vector<SkinImage> BuildTable() {
             {{0, 0, None, 3, L::Status, Tone::Success}, {3, 0, None, 3, L::Status, Tone::Warning}}),
       Drawn("V4_4_CircleBack_1.png", pack, 160, 160, PaintAvatarRing),
       Drawn("V4_4_CircleBack_2.png", pack, 110, 110, PaintAvatarRing),
+      Drawn("V4_4_CircleBack_3.png", pack, 102, 102, PaintCardRing),
       Drawn("V4_4_LoginScroll.gif", pack, 80, 80, PaintSpinner, 12),
       Drawn("vantorix_text.png", pack, 150, 30, PaintWordmark),
       Drawn("calventa_text.png", pack, 150, 30, PaintWordmark),
