@@ -715,6 +715,7 @@ void CChatDlg::DrawDialog(QPainter* dc) {
     dc->drawText(
         m_placed.panelTitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         m_rightTab == 2                      ? QStringLiteral("文件收发")
+        : m_rightTab == 3                    ? QStringLiteral("消息记录")
         : m_chat.Kind() == ChatKind::Visitor ? QStringLiteral("用户资料")
                                              : QStringLiteral("参与人"));
   }

@@ -10,6 +10,8 @@
 
 #include "ChatLocations.h"
 #include "ChatLogStatements.h"
+#include "ContactDirectory.h"
+#include "ContactModelCalls.h"
 #include "ContactSettings.h"
 #include "DisplayNames.h"
 #include "HistoryCalls.h"
@@ -155,8 +157,12 @@ void CChatRecordDlg::ReloadNames() {
 
 QString CChatRecordDlg::GetDisplayName(std::int32_t id) const {
   const auto found = m_names.find(id);
-  if (found == m_names.end() || found->second.isEmpty()) return QString::number(id);
-  return found->second;
+  if (found != m_names.end() && !found->second.isEmpty()) return found->second;
+  // Someone the tables do not hold (the signed-in user, a contact learnt from the server
+  // meanwhile): the own record's or the contact cache's name.
+  ContactInfo info = ContactModelCalls::Current().OwnRecord();
+  if (info.m_nId != id) ContactDirectory::Current().GetContactInfo(id, info, false);
+  return info.m_nId == id && !info.m_strName.isEmpty() ? info.m_strName : QString::number(id);
 }
 
 void CChatRecordDlg::LoadGroupLogId(std::int32_t creatorId, std::int32_t chatId) {
