@@ -16,6 +16,7 @@
 #include "ChatRecordLayout.h"
 #include "ChatRecordPages.h"
 #include "GeneratedSkin.h"
+#include "HistoryCalls.h"
 #include "HistoryFixture.h"
 #include "MessageViewMessages.h"
 #include "ProfileIni.h"
@@ -312,6 +313,35 @@ TEST_F(ChatRecordPaneTest, AFileSendResultShowsItsCountsAndOneDetailLinkThatExpa
   view->setTextCursor(elsewhere);
   ::SendMessage(m_pane->GetSafeHwnd(), kMsgDetailLinkClicked, 2, 0);
   EXPECT_TRUE(Text().contains(u"收起：Bob(HR)、Carol_%"_qs));
+}
+
+// Records what the message manager is asked to open.
+class RecordingHistory : public HistoryCalls {
+ public:
+  RecordingHistory() { Register(this); }
+  ~RecordingHistory() override { Register(nullptr); }
+  void OpenHistoryFor(int kind, std::int32_t id, bool whole) override {
+    opened.emplace_back(kind, id, whole);
+  }
+  std::vector<std::tuple<int, std::int32_t, bool>> opened;
+};
+
+TEST_F(ChatRecordPaneTest, MoreOpensTheMessageManagerOnTheSameConversation) {
+  RecordingHistory history;
+  AddConversation(3);
+  m_pane->SetConversation(false, 1);
+  m_pane->LoadSinglePage(kFreshPeer, -1);
+  Click(CChatRecordDlg::kMore);
+  m_pane->SetConversation(true, 9);
+  m_pane->LoadSinglePage(kWeChatVisitor, -1);
+  Click(CChatRecordDlg::kMore);
+  m_pane->LoadGroupLogId(kOwn, 55);  // the fixture's multi-person conversation
+  Click(CChatRecordDlg::kMore);
+  m_pane->LoadGroupLogId(kOwn, 999);  // none: nothing to open
+  Click(CChatRecordDlg::kMore);
+  EXPECT_EQ(history.opened,
+            (std::vector<std::tuple<int, std::int32_t, bool>>{
+                {1, kFreshPeer, false}, {9, kWeChatVisitor, false}, {2, kMultiLog, true}}));
 }
 
 TEST_F(ChatRecordPaneTest, ScreenshotsOfTheFirstAMiddleAndTheLastPage) {

@@ -17,6 +17,7 @@
 #include "FileCardActions.h"
 #include "FileCardZones.h"
 #include "FileControl.h"
+#include "RecordingFileCardShell.h"
 #include "GeneratedSkin.h"
 #include "ShowFileControl.h"
 #include "SkinTestSupport.h"
@@ -73,41 +74,6 @@ TEST(FileCardZonesTest, OnlyTheWordLineAnswersClicks) {
     EXPECT_EQ(HitShowFileWord(card, c.at), c.code) << c.folder << " " << c.at.x() << "," << c.at.y();
   }
 }
-
-// A desktop that records what it was asked.
-struct RecordingShell : FileCardShell {
-  bool confirm = true;
-  bool desktopOpens = true;
-  QString program;
-  QString saveTo;
-  QString folderTo;
-  QStringList log;
-  bool Confirm(const QString& question) override {
-    log << u"confirm "_qs + question;
-    return confirm;
-  }
-  QString ChooseSavePath(const QString& name) override {
-    log << u"save "_qs + name;
-    return saveTo;
-  }
-  QString ChooseFolder() override {
-    log << u"folder"_qs;
-    return folderTo;
-  }
-  QString ChooseProgram() override {
-    log << u"program"_qs;
-    return program;
-  }
-  bool OpenWithDesktop(const QString& path) override {
-    log << u"open "_qs + path;
-    return desktopOpens;
-  }
-  bool StartProgram(const QString& chosen, const QString& path) override {
-    log << u"start "_qs + chosen + u" | "_qs + path;
-    return true;
-  }
-  void ShowInFileManager(const QString& path) override { log << u"show "_qs + path; }
-};
 
 class CCardOwner : public CWnd {
   DECLARE_MESSAGE_MAP()
@@ -176,7 +142,7 @@ class ShowFileControlTest : public ::testing::Test {
   QString m_iconIndex, m_iconData;
   QTemporaryDir m_dir;
   QString m_file, m_folder;
-  RecordingShell m_shell;
+  RecordingFileCardShell m_shell;
   std::unique_ptr<CShowFileControl> m_control;
 };
 
@@ -289,13 +255,13 @@ TEST(FileCardActionsTest, ProgramsAndLaunchersAskFirstAndAChosenProgramGetsOneAr
   const QString script = dir.filePath(u"run me.sh"_qs);
   FileLogItemData item;
   item.fullPath = script;
-  RecordingShell refused;
+  RecordingFileCardShell refused;
   refused.confirm = false;
   RunShowFileWord(int(ShowFileWord::kOpenFile), item, refused);
   EXPECT_EQ(refused.log.size(), 1);
   EXPECT_TRUE(refused.log[0].startsWith(u"confirm "_qs));
   // A type without a program: the chosen program starts with the path as one argument.
-  RecordingShell chooser;
+  RecordingFileCardShell chooser;
   chooser.desktopOpens = false;
   chooser.program = u"/usr/bin/viewer"_qs;
   item.fullPath = dir.filePath(u"notes.txt"_qs);
