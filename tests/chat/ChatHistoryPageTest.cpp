@@ -170,6 +170,12 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   EXPECT_EQ(pane->geometry(), window->Placed().sidePane);
   EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
   SaveScreenshot(Grab(window), QStringLiteral("chat_window_history_pane"));
+  // Collapsing the panel hides the pane; expanding it brings the pane back at its width.
+  window->ToggleRightPanel();
+  EXPECT_FALSE(pane->isVisible());
+  window->ToggleRightPanel();
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
   // The history button closes it again.
   window->OnControlClick(ChatElement::kHistory);
   EXPECT_FALSE(window->HistoryPaneShown());
