@@ -25,7 +25,6 @@
 #include "StoredBodyFormat.h"
 #include "TextHelpers.h"
 #include "UserSetup.h"
-#include "WinFormat.h"
 
 namespace {
 

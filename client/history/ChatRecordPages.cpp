@@ -1,6 +1,5 @@
 #include "ChatRecordPages.h"
 
-#include <QStringList>
 
 #include <algorithm>
 
@@ -153,7 +152,6 @@ Page ReadPage(const Conversation& conversation, int page, std::int32_t ownId,
   for (const LogRow& row : read)
     rows.push_back({row.sender, row.chatType, row.messageType, row.time, row.style, row.content});
   result.entries = EntriesOf(rows, conversation.group, ownId, nameOf);
-  result.read = true;
   return result;
 }
 

@@ -2,8 +2,9 @@
 // What the conversation window's history pane shows: twenty stored messages a page, oldest
 // first, of one one-to-one or visitor conversation or one multi-person conversation or group,
 // as a list of lines (headers, notices, file-send results and messages), and the arithmetic
-// of its pages and of its page box. Read through the conversation log's indexes, so the
-// newest page of a long conversation costs a few index steps. UI thread.
+// of its pages and of its page box. Read through the conversation log's indexes: a page is
+// cut from the nearer end, but the count that every page needs visits each of the
+// conversation's rows. UI thread.
 
 #include <QString>
 
@@ -63,18 +64,18 @@ struct Conversation {
   std::int32_t id = -1;  // the peer or the multilog id; -1 for none
 };
 
-// A page read: its lines, and the message count when it was asked for.
+// A page read: its lines, and the conversation's message count (none when the database could
+// not be read).
 struct Page {
   std::vector<Entry> entries;
   std::optional<std::int64_t> count;
-  bool read = false;  // false when the database could not be read
 };
 
 // Names of ids: the pane's map, which shows a missing or empty name as the id.
 using NameOf = std::function<QString(std::int32_t)>;
 
-// Reads page (1-based) of the conversation; page -1 counts the messages first and reads the
-// last page. ownId marks the signed-in user's messages.
+// Reads page (1-based) of the conversation after counting its messages; page -1 is the last
+// page. ownId marks the signed-in user's messages.
 Page ReadPage(const Conversation& conversation, int page, std::int32_t ownId,
               const NameOf& nameOf);
 
