@@ -5,23 +5,30 @@
 //   count and newest page through the character-pair index, beside the LIKE scan's count;
 // - the newest 50 messages of the large and of a typical conversation read from the two
 //   (side, time) indexes, beside the offset form "order by logtime limit n-50,50";
-// - one autocommitted insert with the index's triggers, beside one into a table without them.
+// - one autocommitted insert with the index's triggers, beside one into a table without them;
+// - the conversation window's history pane on the large conversation: from the request for the
+//   newest page to the view filled, beside the bare reading of that page's twenty rows.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The database is generated once at start (its time is printed).
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <cstdio>
 
 #include "AppPaths.h"
 #include "BenchMeasures.h"
+#include "ChatRecordDlg.h"
+#include "ChatRecordPages.h"
 #include "ConversationLog.h"
 #include "HistoryFilters.h"
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
+#include "RichEditCtrlEx.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
 #include "StatementSupport.h"
@@ -166,6 +173,29 @@ BENCHMARK(BM_Newest50ByOffset)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+void BM_PaneNewestPage(benchmark::State& state) {
+  CChatRecordDlg pane(nullptr, kOwn);
+  pane.CreateHidden();
+  pane.resize(375, 500);
+  for (auto _ : state) {
+    pane.LoadSinglePage(kLargePartner, -1);
+    benchmark::DoNotOptimize(pane.View()->document()->characterCount());
+  }
+  if (pane.PageCount() != 200000 / ChatRecordPages::kPageSize)
+    state.SkipWithError("the pane did not count the conversation");
+}
+
+void BM_PaneNewestPageQuery(benchmark::State& state) {
+  const ChatRecordPages::Conversation conversation{false, false, kLargePartner};
+  for (auto _ : state) {
+    const ChatRecordPages::Page page = ChatRecordPages::ReadPage(
+        conversation, -1, kOwn, [](std::int32_t id) { return QString::number(id); });
+    benchmark::DoNotOptimize(page);
+  }
+}
+BENCHMARK(BM_PaneNewestPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneNewestPageQuery)->Unit(benchmark::kMillisecond);
+
 void BM_InsertOne(benchmark::State& state) {
   const QString table = state.range(0) ? u"singlelog"_qs : u"plainlog"_qs;
   state.SetLabel(state.range(0) ? "with the index" : "without");
@@ -183,6 +213,9 @@ BENCHMARK(BM_InsertOne)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The history pane is a window: an application on the offscreen platform unless one is set.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!Db().ready) {

@@ -11,6 +11,8 @@
 //   the text when it opens, before it is recorded;
 // - PELQUARDO_DEMO_FILE=<path>: with the screenshots on, a one-to-one conversation window then
 //   drops the file on itself, before it is recorded;
+// - PELQUARDO_DEMO_HISTORY=1: with the screenshots on, that window, once recorded, opens its
+//   history pane and is recorded again;
 // - PELQUARDO_DEMO_WAITING=<n>: with the screenshots on, the main window then waits until the
 //   message box holds n waiting messages and records itself on its recent tab before it ends;
 // - PELQUARDO_REPORT_PAINT=1: "painted <class>" is printed on standard output at the first

@@ -40,6 +40,7 @@ struct MultiFileNode;
 struct QuickReplyGroupRecord;
 class QTextCursor;
 class CNoSharkDlg;
+class ChatHistoryPane;
 class CRichEditCtrlEx;
 class CUserList;
 
@@ -101,6 +102,11 @@ class CChatDlg : public CTenSileDialog {
   void ToggleRightPanel();
   // Maximises the window to its screen's work area, or restores it.
   void ToggleMaximize();
+  // The history button: opens the history pane (the panel's history page, 185 pixels wider,
+  // the newest page of the conversation) or closes it.
+  void ToggleHistoryPane();
+  ChatHistoryPane* HistoryPane() const { return m_historyPane.get(); }
+  bool HistoryPaneShown() const { return m_historyPaneShown; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
@@ -534,6 +540,8 @@ class CChatDlg : public CTenSileDialog {
   std::vector<std::unique_ptr<FileTransferItem>> m_pendingFileItems;
   int m_rightTab = 1;
   bool m_fileTabMark = false;
+  std::unique_ptr<ChatHistoryPane> m_historyPane;  // made at the first opening
+  bool m_historyPaneShown = false;
   bool m_choosingFiles = false;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
   struct FileResultEntry {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <array>
 
@@ -196,4 +197,13 @@ void CChatDlg::SendDemoLine() {
   SendChatMessage();
   const QString file = qEnvironmentVariable("PELQUARDO_DEMO_FILE");
   if (!file.isEmpty()) OnDropFiles({file});
+  if (qEnvironmentVariable("PELQUARDO_DEMO_HISTORY") != u"1") return;
+  // Behind the recording the showing queues: then the pane opens and the window is recorded
+  // once more.
+  QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      ToggleHistoryPane();
+      WindowWatch::Capture(this);
+    });
+  });
 }

@@ -160,6 +160,13 @@ std::vector<SkinImage> BuildTable() {
              {0, 1, DoubleLeft, 3, L::Caption},
              {0, 2, DoubleRight, 3, L::Caption},
              {0, 3, ArrowRight, 3, L::Caption}}),
+      // The conversation window's history pane: first, previous, next and last page, four
+      // states each.
+      Cells("kiv_chatrd_btnset.png", pack, 21, 21, 84, 84,
+            {{0, 0, DoubleLeft, 4, L::BarButton},
+             {0, 1, ArrowLeft, 4, L::BarButton},
+             {0, 2, ArrowRight, 4, L::BarButton},
+             {0, 3, DoubleRight, 4, L::BarButton}}),
       // Lists.
       Drawn("kiv_scrollbar.gif", pack, 144, 48, PaintScrollBar),
       Drawn("headctrl.gif", pack, 2, 22, PaintHeaderBand),
@@ -375,6 +382,8 @@ std::vector<SkinImage> BuildTable() {
       // The icon pack: tray icons and window icons.
       Icon("kiv_traypersonal.ico", Person, Tone::Accent),
       Icon("kiv_msgbox.ico", Bubble, Tone::Accent),
+      // The message manager's card of a file that is no longer on disk.
+      Icon("filedel.ico", Document, Tone::Danger, false, {32}),
       Icon("status_trayonline.ico", Bubble, Tone::Accent),
       Icon("status_trayleave.ico", Bubble, Tone::Accent, true),
       Icon("status_trayoffline.ico", Bubble, Tone::Muted),
