@@ -12,6 +12,7 @@
 #include "MainWindowNotificationHost.h"
 #include "MainWindowPresenceHost.h"
 #include "MainWindowSignatureHost.h"
+#include "MessageBoxTipHolder.h"
 #include "PresenceNotices.h"
 #include "SignatureEdit.h"
 #include "ServerNotifications.h"
@@ -33,6 +34,7 @@ class MainWindowEvents {
   MainWindowIncomingHost m_incomingHost;
   CIncomingEvents m_events;
   MessageBoxWindowHolder m_window;
+  MessageBoxTipHolder m_tip{m_events.Store(), m_host, m_incomingHost};
   // After the events, whose routes of what is not handled yet they replace.
   MainWindowNotificationHost m_noticeHost;
   CServerNotifications m_serverNotices{m_noticeHost};
