@@ -13,6 +13,7 @@
 #include "MainWindowPresenceHost.h"
 #include "MainWindowSignatureHost.h"
 #include "MessageBoxTipHolder.h"
+#include "NoticeListHolder.h"
 #include "PresenceNotices.h"
 #include "SignatureEdit.h"
 #include "ServerNotifications.h"
@@ -35,6 +36,7 @@ class MainWindowEvents {
   CIncomingEvents m_events;
   MessageBoxWindowHolder m_window;
   MessageBoxTipHolder m_tip{m_events.Store(), m_host, m_incomingHost};
+  NoticeListHolder m_noticeLists;
   // After the events, whose routes of what is not handled yet they replace.
   MainWindowNotificationHost m_noticeHost;
   CServerNotifications m_serverNotices{m_noticeHost};

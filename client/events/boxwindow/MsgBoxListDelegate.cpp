@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "MsgBoxListEx.h"
+#include "RtfText.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
 #include "TimeTexts.h"
@@ -151,9 +152,22 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     DrawText(painter, headingRect, Qt::AlignLeft | Qt::AlignBottom, heading);
     const int width = painter->fontMetrics().horizontalAdvance(heading);
     painter->setFont(m_list.m_font);
+    // A broadcast shows its text: the plain text kept as title, or the text of its RTF body
+    // (never the RTF source).
+    QString body = notice.body;
+    if (notice.kind == 0) {
+      body.clear();
+      if (notice.body.isEmpty()) {
+        body = notice.title;
+      } else {
+        for (const RtfRun& run : ReadRtf(notice.body))
+          body += run.text;
+      }
+      body.replace(u'\n', u' ');
+    }
     if (width < R - 40)
       DrawText(painter, Edges(L + width + 20, T + 20, R - 20, B - 12), Qt::AlignLeft | Qt::AlignBottom,
-               notice.body);
+               body);
   }
   painter->restore();
 }
