@@ -123,8 +123,8 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
       << run.out.toStdString();
   // The login window signed the account in; the main window followed and was recorded when it
   // showed, again once the organisation had arrived, then the conversation with bob, the main
-  // window on its recent tab once alice's three waiting messages were in, and last the message
-  // box window that lists them.
+  // window on its recent tab once alice's three waiting messages were in, the tray pop-up with
+  // their three notices, and last the message box window that lists them.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   const QString names = pictures.join(' ');
   ASSERT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
@@ -139,8 +139,12 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   const QStringList mainPictures = pictures.filter("CKivDlg");
   ASSERT_EQ(mainPictures.size(), 3) << names.toStdString();
   ASSERT_EQ(pictures.filter("CChatDlg").size(), 1) << names.toStdString();
-  ASSERT_GE(pictures.size(), 2);
-  EXPECT_EQ(pictures[pictures.size() - 2], mainPictures.last()) << names.toStdString();
+  ASSERT_GE(pictures.size(), 3);
+  EXPECT_EQ(pictures[pictures.size() - 3], mainPictures.last()) << names.toStdString();
+  ASSERT_TRUE(pictures[pictures.size() - 2].endsWith(QStringLiteral("CMessageBoxTipDlg.png")))
+      << names.toStdString();
+  const QImage popUp(QDir(out).filePath(pictures[pictures.size() - 2]));
+  EXPECT_EQ(popUp.size(), QSize(310, 3 * 24 + 80));
   EXPECT_TRUE(pictures.last().endsWith(QStringLiteral("CMessageBoxExDlg.png"))) << names.toStdString();
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
