@@ -108,13 +108,16 @@ bool CMessageBoxTipDlg::Contains(const QPoint& screenPoint) const {
 
 void CMessageBoxTipDlg::OnTick() {
   const std::deque<PendingNotice>& notices = m_host.Notices();
-  m_title = QStringLiteral("消息盒子(%1)").arg(notices.size());
+  const QString title = QStringLiteral("消息盒子(%1)").arg(notices.size());
+  if (title != m_title) {
+    m_title = title;
+    update(kTitleRepaint);
+  }
   std::vector<PendingNotice> rows = TipRows(notices, m_host.Naming());
   std::vector<MsgBoxListRow> listed(std::make_move_iterator(rows.begin()),
                                     std::make_move_iterator(rows.end()));
+  // The model reports the rows it changed, added or removed; the list repaints those.
   m_list->Model().SetRows(std::move(listed));
-  m_list->viewport()->update();
-  update(kTitleRepaint);
 }
 
 void CMessageBoxTipDlg::OnRowClicked() {

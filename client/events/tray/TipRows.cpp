@@ -17,12 +17,19 @@ QString TipRowText(const PendingNotice& notice, const MsgBoxNaming& naming) {
 
 std::vector<PendingNotice> TipRows(const std::deque<PendingNotice>& notices,
                                    const MsgBoxNaming& naming) {
-  std::vector<PendingNotice> rows(notices.begin(), notices.end());
+  std::vector<const PendingNotice*> sorted;
+  sorted.reserve(notices.size());
+  for (const PendingNotice& notice : notices)
+    sorted.push_back(&notice);
   // The whole 64-bit time compares as one signed number: its higher half signed, its lower
   // half unsigned.
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const PendingNotice& a, const PendingNotice& b) { return a.time > b.time; });
-  for (PendingNotice& row : rows)
-    row.title = TipRowText(row, naming);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const PendingNotice* a, const PendingNotice* b) { return a->time > b->time; });
+  std::vector<PendingNotice> rows;
+  rows.reserve(sorted.size());
+  for (const PendingNotice* notice : sorted) {
+    rows.push_back(*notice);
+    rows.back().title = TipRowText(*notice, naming);
+  }
   return rows;
 }
