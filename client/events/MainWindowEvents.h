@@ -12,6 +12,8 @@
 #include "MainWindowNotificationHost.h"
 #include "MainWindowPresenceHost.h"
 #include "MainWindowSignatureHost.h"
+#include "MessageBoxTipHolder.h"
+#include "NoticeListHolder.h"
 #include "PresenceNotices.h"
 #include "SignatureEdit.h"
 #include "ServerNotifications.h"
@@ -33,6 +35,8 @@ class MainWindowEvents {
   MainWindowIncomingHost m_incomingHost;
   CIncomingEvents m_events;
   MessageBoxWindowHolder m_window;
+  MessageBoxTipHolder m_tip{m_events.Store(), m_host, m_incomingHost};
+  NoticeListHolder m_noticeLists;
   // After the events, whose routes of what is not handled yet they replace.
   MainWindowNotificationHost m_noticeHost;
   CServerNotifications m_serverNotices{m_noticeHost};

@@ -60,6 +60,7 @@
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
 #include "MessageBoxEntryCalls.h"
+#include "MessageBoxTipCalls.h"
 #include "MessageRoutes.h"
 #include "OrgLogo.h"
 #include "OwnConnection.h"
@@ -631,9 +632,15 @@ void CKivDlg::RecordWaitingMessages() {
   m_nDemoWaitingItems = 0;
   m_tabs->SelectTab(MainWindowTabs::kRecentTab);
   WindowWatch::Capture(this);
-  // The message box window with them is recorded when it shows; the program ends after that.
-  IncomingEventCalls::Current().OpenMessageBox(0);
-  QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
+  // The tray pop-up that lists them, then the message box window with them, each recorded when
+  // it shows; the program ends after that.
+  MessageBoxTipCalls::Current().UpdateAndPlace(false);
+  QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      IncomingEventCalls::Current().OpenMessageBox(0);
+      QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
+    });
+  });
 }
 
 void CKivDlg::ShowMainWindow() {

@@ -124,8 +124,8 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
       << run.out.toStdString();
   // The login window signed the account in; the main window followed and was recorded when it
   // showed, again once the organisation had arrived, then the conversation with bob (twice),
-  // the main window on its recent tab once alice's three waiting messages were in, and last the
-  // message box window that lists them.
+  // the main window on its recent tab once alice's three waiting messages were in, the tray
+  // pop-up with their three notices, and last the message box window that lists them.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   const QString names = pictures.join(' ');
   ASSERT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
@@ -156,8 +156,12 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
     for (int x = withPane.width() - 300; x < withPane.width() - 20; ++x)
       band += withPane.pixelColor(x, y) == QColor(222, 235, 243) ? 1 : 0;
   EXPECT_GT(band, 1000);
-  ASSERT_GE(pictures.size(), 2);
-  EXPECT_EQ(pictures[pictures.size() - 2], mainPictures.last()) << names.toStdString();
+  ASSERT_GE(pictures.size(), 3);
+  EXPECT_EQ(pictures[pictures.size() - 3], mainPictures.last()) << names.toStdString();
+  ASSERT_TRUE(pictures[pictures.size() - 2].endsWith(QStringLiteral("CMessageBoxTipDlg.png")))
+      << names.toStdString();
+  const QImage popUp(QDir(out).filePath(pictures[pictures.size() - 2]));
+  EXPECT_EQ(popUp.size(), QSize(310, 3 * 24 + 80));
   EXPECT_TRUE(pictures.last().endsWith(QStringLiteral("CMessageBoxExDlg.png"))) << names.toStdString();
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();

@@ -328,6 +328,18 @@ void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& pal, in
   p.fillRect(0, 0, w, 1, pal.Dark(0.12));
 }
 
+void PaintTipForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, Palette::Surface());
+  p.fillRect(0, 0, w, 36, pal.Light(0.9));
+  p.fillRect(1, 36, w - 2, 1, Palette::Line());
+  p.fillRect(0, 0, w, 1, pal.Light(0.35));
+  p.fillRect(0, 0, 1, h, pal.Light(0.35));
+  p.fillRect(w - 1, 0, 1, h, pal.Light(0.35));
+  p.fillRect(0, h - 1, w, 1, pal.Light(0.35));
+}
+
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& pal, int frame) {
   PaintDialogForm(p, image, pal, frame);
   const QRectF mark(image.width - 150, 70, 110, 110);

@@ -11,6 +11,9 @@ void PaintSplitButton(QPainter& p, const SkinImage& image, const Palette& palett
 // height), a white body and a one-pixel frame.
 inline constexpr int kDialogTitleBand = 40;
 void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The message box's tray pop-up: a tinted title band, white below it, a one-pixel frame; row
+// 128 (stretched over a taller pop-up) and row 129 (its last line) keep the frame's sides.
+void PaintTipForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The about box background: the dialog frame with a large product mark.
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The login window background: the accent band over the top kLoginBandHeight rows, white

@@ -116,6 +116,7 @@ std::vector<SkinImage> BuildTable() {
       Drawn("version.gif", pack, 400, 245, PaintAboutForm),
       Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
       Drawn("kiv_msgboxex_form.png", pack, 800, 510, PaintMessageBoxForm),
+      Drawn("newmailtip_form.png", pack, 310, 130, PaintTipForm),
       // Text buttons.
       Strip("V4_4_Btn_3.png", 74, 27, 4, L::Push),
       // The friend request's accept button: three states, a drop part at its right end.

@@ -10,6 +10,7 @@
 #include "GroupWindowCalls.h"
 #include "IncomingEventCalls.h"
 #include "KivDlg.h"
+#include "NoticeListCalls.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
 #include "SettingsCalls.h"
@@ -195,10 +196,7 @@ void MainWindowPaneHost::OpenGroupChat(std::int32_t creatorId, std::int32_t chat
 }
 
 void MainWindowPaneHost::OpenMessageList(int listKind) {
-  static const char16_t* const kLists[] = {u"broadcasts", u"system messages",
-                                           u"friend verification messages"};
-  if (listKind < 0 || listKind > 2) return;
-  Record(QStringLiteral("open the list of %1").arg(QString::fromUtf16(kLists[listKind])));
+  NoticeListCalls::Current().OpenNoticeList(listKind);
 }
 
 void MainWindowPaneHost::OpenGroupCheckList() {
