@@ -751,6 +751,9 @@ bool CChatDlg::OnControlClick(int id) {
     case kInsertPicture:
       InsertPictureFromFile();
       break;
+    case kEmoticons:
+      OnEmoticonCommand();
+      break;
     case kScreenCapture:
       StartScreenCapture(0);
       break;
