@@ -85,16 +85,16 @@ void CRichEditCtrlEx::OnContextMenu(QPoint point, QPoint screenPoint) {
   if (m_noContextMenu || IsOnHistoryPicture(point)) return;
   setFocus();
   // A right click on an item takes that item as the selection, as a click on it would.
-  std::int32_t id = -1;
-  if (HitTestPictureItem(point, id) == 0) {
-    for (const auto& [position, itemId] : m_positionIndex) {
-      if (itemId != id) continue;
-      QTextCursor cursor = textCursor();
-      cursor.setPosition(position);
-      cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-      setTextCursor(cursor);
-      break;
-    }
+  const int under = cursorForPosition(point).position();
+  for (const int position : {under - 1, under}) {
+    if (position < 0 || ImageItemIdOf(CharFormatAt(position)) == 0) continue;
+    const std::optional<ItemBox> box = DrawnItemBox(position);
+    if (!box || !box->Contains(point)) continue;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    break;
   }
   const std::vector<ViewMenuEntry> entries = BuildViewContextMenu(ContextMenuInput());
   if (entries.empty()) return;
