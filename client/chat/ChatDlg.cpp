@@ -790,6 +790,9 @@ bool CChatDlg::OnControlClick(int id) {
     case kInsertPicture:
       InsertPictureFromFile();
       break;
+    case kEmoticons:
+      OnEmoticonCommand();
+      break;
     case kScreenCapture:
       StartScreenCapture(0);
       break;

@@ -25,6 +25,7 @@
 #include "ChatTexts.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
+#include "ImagePicker.h"
 #include "FileTransferItem.h"
 #include "TransferTreeMenu.h"
 #include "TreeItemWalk.h"
@@ -144,6 +145,11 @@ class CChatDlg : public CTenSileDialog {
   // The capture button (mode 0), the menu command or the hot key (1), the deferred capture
   // after hiding the window (2).
   void StartScreenCapture(int mode);
+  // The emoticon button (ChatDlgEmoticons.cpp): opens the shared picker above it; when the
+  // picker reports a pick (the same element click, posted back) the emoticon goes into the
+  // input, a system one recorded with its code, a custom one as a picture.
+  void OnEmoticonCommand();
+  CImagePicker& EmoticonPicker() { return m_emoticonPicker; }
 
   // Participants of multi-person conversations (ChatDlgMembers.cpp) ------------------------
   // The participants button: the contact picker with the current participants chosen; a
@@ -455,6 +461,7 @@ class CChatDlg : public CTenSileDialog {
   CComboxDlg* m_sizeCombo = nullptr;
   // Sending.
   std::map<std::int32_t, InputItem> m_inputItems;
+  CImagePicker m_emoticonPicker;
   std::vector<std::int32_t> m_allowedReceivers;
   QString m_sendRightNotice;
   int m_packTicket = 0;

@@ -105,7 +105,8 @@ QString DateOf(std::int64_t time) {
 HistoryPage::HistoryPage(const CMsgDB& reader, std::function<bool(const QString&)> unavailable)
     : m_reader(reader) {
   LoadEmoticonTable(m_pictures.emoticonCodes, m_pictures.emoticonFiles, UserFolderPath(),
-                    AppPaths::ProgramPath(QStringLiteral("skin/emoticons")) + u'/');
+                    AppPaths::ProgramPath(QStringLiteral("skin/emoticons")) + u'/',
+                    kSystemEmoticonLimit);
   m_pictures.nullPicture = AppPaths::ProgramPath(QStringLiteral("skin/null.gif"));
   m_pictures.unavailable = std::move(unavailable);
 }

@@ -616,15 +616,20 @@ QImage RenderImage(const SkinImage& image, const Palette& palette, int frame, in
   return out.convertToFormat(QImage::Format_ARGB32);
 }
 
-void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette&, int) {
+void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette&, int frame) {
   // The face is named by the file's number: "emoticons/e05.png" is face 5.
   const QString base = image.path.section(u'/', -1).section(u'.', 0, 0);
-  const int face = base.mid(1).toInt();
+  const int number = base.mid(1).toInt();
+  const int face = (number - 1) % 8 + 1;
   const double s = image.width;
-  const QColor skin = face == 6 ? QColor(250, 150, 90) : QColor(255, 204, 77);
+  const QColor first = face == 6 ? QColor(250, 150, 90) : QColor(255, 204, 77);
+  const QColor skin =
+      number <= 8 ? first : QColor::fromHsv((number * 37) % 360, 120, 250);
   const QColor ink(92, 58, 20);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
+  // An animated face nods: one pixel down on every other frame.
+  if (frame % 2 == 1) p.translate(0, std::max(1.0, s / 20));
   p.setPen(QPen(skin.darker(130), std::max(1.0, s / 24)));
   p.setBrush(skin);
   p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));

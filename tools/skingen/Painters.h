@@ -50,7 +50,14 @@ void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& palette, i
 void PaintWordmark(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The small product logo in the centre of the QR code.
 void PaintLogo(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-// A system emoticon face, chosen by the number in the file name ("emoticons/e05.png": 5).
+// The system emoticon set: faces e01 ... e56; the first eight are the set every client knows.
+inline constexpr int kSystemEmoticonFaces = 56;
+// Every sixth face from the ninth on is an animated GIF.
+constexpr bool IsAnimatedEmoticon(int face) {
+  return face > 8 && face % 6 == 0;
+}
+// A system emoticon face, chosen by the number in the file name ("emoticons/e05.png": 5):
+// faces past the eighth repeat the eight expressions on other colours; an animated face nods.
 void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // How many built-in avatar pictures the avatar chooser offers; the pictures after them are
 // those of visitors.

@@ -83,14 +83,18 @@ std::vector<CellRow> MenuCells(Look look) {
 
 // The pictures of the system emoticon set (kivtpl/emoticon.ini names them): the full size
 // stands in the message text beside 12-pixel characters, so it is no taller than two lines of
-// them; the small one fills the picker's 25-pixel cells.
+// them; the small one fills the picker's cells. The set spans more than one page of the picker,
+// and every sixth face from the ninth on is animated.
 std::vector<SkinImage> Emoticons() {
   std::vector<SkinImage> faces;
-  for (int face = 1; face <= 8; ++face) {
-    const QString name = QStringLiteral("e%1.png").arg(face, 2, 10, QLatin1Char('0'));
+  for (int face = 1; face <= kSystemEmoticonFaces; ++face) {
+    const bool animated = IsAnimatedEmoticon(face);
+    const QString name = QStringLiteral("e%1.%2")
+                             .arg(face, 2, 10, QLatin1Char('0'))
+                             .arg(animated ? QStringLiteral("gif") : QStringLiteral("png"));
     for (const auto& [folder, size] : {std::pair{"emoticons/", 24}, {"emoticons/small/", 20}}) {
       faces.push_back(Drawn(qPrintable(QLatin1String(folder) + name), Store::LooseProgram, size,
-                            size, PaintEmoticon));
+                            size, PaintEmoticon, animated ? 4 : 1));
     }
   }
   return faces;
@@ -146,6 +150,9 @@ std::vector<SkinImage> BuildTable() {
       // Check boxes and radio buttons: four states unchecked, then four checked.
       Strip("kiv_btn_check.png", 16, 16, 8, L::Check),
       Strip("kiv_btn_radio.png", 16, 16, 8, L::Radio),
+      // The previous and next arrows of the add-emoticon dialog: 15 x 15, four states a row.
+      Cells("btn_arrow.png", pack, 15, 15, 60, 30,
+            {{0, 0, ArrowLeft, 4, L::Glyph}, {0, 1, ArrowRight, 4, L::Glyph}}),
       Strip("V4_4_LoginBtn5.png", 84, 22, 8, L::Chip),
       // Drop buttons of combos and date pickers.
       Strip("V4_4_Arror_1.png", 23, 25, 4, L::Field, ArrowDown),
