@@ -15,6 +15,7 @@
 #include "PresenceNotices.h"
 #include "SignatureEdit.h"
 #include "ServerNotifications.h"
+#include "VisitorSessions.h"
 
 class MainWindowContacts;
 
@@ -41,4 +42,6 @@ class MainWindowEvents {
   CMailNotices m_mail;
   MainWindowSignatureHost m_signatureHost;
   CSignatureEdit m_signature;
+  // After the events, whose visitor routes of the route stand-in it replaces.
+  CVisitorSessions m_visitors;
 };
