@@ -27,8 +27,7 @@ QString LineFor(const QString& name) {
 // The line by the rules for a known visitor; empty when none of them gives one.
 QString KnownVisitorLine(const VisitorInfo& visitor, const QString& remark) {
   const auto* weixin = std::get_if<VisitorWeixinInfo>(&visitor.details);
-  if (visitor.type == kWeChat && weixin)
-    return LineFor(remark.isEmpty() ? weixin->name : remark);
+  if (visitor.type == kWeChat && weixin) return LineFor(remark.isEmpty() ? weixin->name : remark);
   if (!remark.isEmpty()) return LineFor(remark);
   const QString province = visitor.last_login_province.trimmed();
   const QString city = visitor.last_login_city.trimmed();

@@ -15,8 +15,8 @@
 #include "IncomingMessageHost.h"
 #include "KivDlg.h"
 #include "Log.h"
-#include "MessageText.h"
 #include "MainWindowTimers.h"
+#include "MessageText.h"
 #include "PostQueue.h"
 #include "ReceivedMessageFields.h"
 #include "SqlTransaction.h"
@@ -130,7 +130,8 @@ void CVisitorSessions::ApplyVisitorNotices(const std::vector<VisitorNotice>& not
   for (const VisitorNotice& notice : notices) {
     if (notice.kind == kNewVisitor || notice.kind == kStateChanged)
       RequestVisitorMessages(0, static_cast<std::uint32_t>(notice.visitorId));
-    if (windows) UpdateChatWindowsForContact(windows->Entries(), m_store, notice.visitorId, userOnline);
+    if (windows)
+      UpdateChatWindowsForContact(windows->Entries(), m_store, notice.visitorId, userOnline);
     if (const ContactInfo* cached = m_store.FindCached(notice.visitorId)) {
       auto presence = std::make_unique<PresenceRecord>();
       presence->contactId = static_cast<std::uint32_t>(notice.visitorId);
@@ -210,8 +211,8 @@ void CVisitorSessions::SetVisitorRemark(std::int32_t visitorId, const QString& r
   SendStreamBody(static_cast<std::uint32_t>(visitorId), remark);
   {
     OpenStore open = BeginStore();
-    if (open.store && !(open.store->UpdateVisitorRemark(visitorId, remark) &&
-                        open.transaction->Commit())) {
+    if (open.store &&
+        !(open.store->UpdateVisitorRemark(visitorId, remark) && open.transaction->Commit())) {
       LogInfo(u"remark of visitor %d not stored\r\n", visitorId);
     }
   }
@@ -282,8 +283,8 @@ void CVisitorSessions::OnVisitorStates(std::unique_ptr<VisitorStateList> list) {
     if (!open.store) return;
     for (const VisitorState& state : *list) {
       open.store->UpdateVisitorState(static_cast<std::int32_t>(state.visitorId), state.state,
-                                     state.sessionState, state.replyState,
-                                     state.stateUpdateTime, state.lastStaff);
+                                     state.sessionState, state.replyState, state.stateUpdateTime,
+                                     state.lastStaff);
     }
     if (open.transaction->Commit()) {
       for (const VisitorState& state : *list) {
@@ -347,7 +348,11 @@ void CVisitorSessions::OnWaitingCount(const PacketCopy& copy) {
   VisitorOperations* visitors = Visitors();
   if (!count || !visitors) return;
   visitors->SetWaitingCount(static_cast<std::int32_t>(*count));
-  if (CKivDlg* window = CKivDlg::Instance()) window->update(window->WaitingVisitorArea());
+  // The count's area is known once it was drawn; before, the whole window paints it.
+  if (CKivDlg* window = CKivDlg::Instance()) {
+    const QRect area = window->WaitingVisitorArea();
+    area.isEmpty() ? window->update() : window->update(area);
+  }
 }
 
 void CVisitorSessions::OnSessionNotice(const PacketCopy& copy) {
@@ -399,18 +404,16 @@ void CVisitorSessions::OnVisitorStoredMessage(std::unique_ptr<ReceivedMessage> m
   if (!message) return;
   const std::int64_t serverId = ServerIdOf(*message);
   if (serverId != 0 && !m_loggedMessages.insert(serverId).second) return;
-  const std::int32_t own = m_store.OwnRecord().m_nId;
   const std::int32_t sender = SenderIdOf(*message);
   const std::int32_t receiver = message->receivers.section(u',', 0, 0).toInt();
   const bool notice = message->contentType == kNoticeLine;
-  const QString style = notice ? QString::fromUtf16(ChatLogWriter::kNoticeStyle) : StyleOf(*message);
-  const QString text =
-      notice ? message->content + QStringLiteral("\r\n")
-             : ConvertInsPic2Tags(LogTextOf(message->content, sender == own ? own : sender));
-  const LogWrite written =
-      ChatLogWriter::SaveToSingleLog(sender, receiver, notice ? ChatLogWriter::kOwnNotice : message->chatType,
-                                     message->contentType == 0 ? 1 : message->contentType, style,
-                                     text, message->time);
+  const QString style =
+      notice ? QString::fromUtf16(ChatLogWriter::kNoticeStyle) : StyleOf(*message);
+  const QString text = notice ? message->content + QStringLiteral("\r\n")
+                              : ConvertInsPic2Tags(LogTextOf(message->content, sender));
+  const LogWrite written = ChatLogWriter::SaveToSingleLog(
+      sender, receiver, notice ? ChatLogWriter::kOwnNotice : message->chatType,
+      message->contentType == 0 ? 1 : message->contentType, style, text, message->time);
   if (written == LogWrite::Failed) m_loggedMessages.erase(serverId);
 }
 

@@ -104,7 +104,8 @@ TEST_F(VisitorDeskExchange, AVisitorIsServedHandedOverAndLeaves) {
   const std::uint32_t visitor = HookNumber("visitor arrive alice@demo.pelquardo 1 小王");
   const auto id = static_cast<std::int32_t>(visitor);
   ASSERT_EQ(Hook("visitor history " + std::to_string(visitor) + " 3"), "ok 3");
-  const QString logged = QStringLiteral("SELECT count(*) FROM singlelog WHERE sender=? OR recver=?");
+  const QString logged =
+      QStringLiteral("SELECT count(*) FROM singlelog WHERE sender=? OR recver=?");
   ASSERT_TRUE(WaitUntil([&] { return Rows(logged, {id, id}) == 3; }, 10000));
   ASSERT_TRUE(WaitUntil([&] { return Session(id) && Session(id)->session_state == 1; }, 10000));
   ASSERT_TRUE(PushMarker());

@@ -12,7 +12,6 @@
 #include "ByteOrder.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
-#include "RichEditCtrlEx.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -24,7 +23,10 @@
 #include "QueuedRequests.h"
 #include "RecordingIncomingHost.h"
 #include "RecordingWindow.h"
+#include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+#include "Sqlite.h"
 #include "TipMessage.h"
 #include "UserFolders.h"
 #include "VisitorContactRecord.h"
@@ -32,7 +34,6 @@
 #include "VisitorOperations.h"
 #include "VisitorRequests.h"
 #include "VisitorSessions.h"
-#include "SkinTestSupport.h"
 #include "contactviews/panes/ContactPaneHost.h"
 #include "contactviews/panes/UserListDlg.h"
 #include "contactviews/panes/VisitorList.h"
@@ -43,8 +44,8 @@ namespace {
 constexpr std::int32_t kOwnId = 1000;
 constexpr std::int64_t kNow = 1700000000;
 
-VisitorInfo Visitor(std::int32_t id, std::uint16_t type, QString remark = {},
-                    QString province = {}, QString city = {}) {
+VisitorInfo Visitor(std::int32_t id, std::uint16_t type, QString remark = {}, QString province = {},
+                    QString city = {}) {
   VisitorInfo visitor;
   visitor.id = id;
   visitor.type = type;
@@ -146,9 +147,9 @@ class VisitorSessionsTest : public ::testing::Test {
       const std::uint16_t command = LoadU16BE(packet.data() + 2);
       const bool parts = command == CMDG_VISITOR_DETAILS_REQUEST ||
                          command == CMDG_VISITOR_SESSION_LIST || command == CMDG_VISITOR_REMARK;
-      requests.emplace_back(command, parts ? JoinParts({packet}).data
-                                           : std::vector<std::uint8_t>(packet.begin() + 12,
-                                                                       packet.end()));
+      requests.emplace_back(command,
+                            parts ? JoinParts({packet}).data
+                                  : std::vector<std::uint8_t>(packet.begin() + 12, packet.end()));
     }
     return requests;
   }
@@ -330,6 +331,27 @@ TEST_F(VisitorSessionsTest, AStateThatCameFirstWinsOverTheDetails) {
   EXPECT_EQ(cached->m_nState, 2);
   EXPECT_TRUE(cached->m_bVisitorSessionOpen);
   EXPECT_EQ(cached->m_strDescription, QStringLiteral("客户"));
+}
+
+TEST_F(VisitorSessionsTest, AStoreThatCannotBeginAppliesNothing) {
+  // The user's database is in a transaction of its own: neither list is applied, and the
+  // states still ask for no details.
+  CSqlite busy;
+  ASSERT_EQ(busy.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(busy.Execute(QStringLiteral("BEGIN")), 0);
+  Details({Visitor(900030, 2)});
+  States({State(900031, 5, 1, 2, 1, kOwnId)});
+  EXPECT_TRUE(Sessions().empty());
+  EXPECT_TRUE(m_visitors.PendingStates().empty());
+  EXPECT_TRUE(m_store.Visitors().empty());
+  EXPECT_TRUE(Requests().empty());
+  ASSERT_EQ(busy.Execute(QStringLiteral("ROLLBACK")), 0);
+  busy.Close();
+  EXPECT_EQ(StoredInt(QStringLiteral("SELECT count(*) FROM visitor WHERE id=?"), 900030), 0);
+  // Once the store is free the same list is applied.
+  Details({Visitor(900030, 2)});
+  EXPECT_TRUE(Sessions().contains(900030));
+  EXPECT_EQ(StoredInt(QStringLiteral("SELECT count(*) FROM visitor WHERE id=?"), 900030), 1);
 }
 
 TEST_F(VisitorSessionsTest, DetailsNeverOverwriteAKnownVisitorsState) {
@@ -576,11 +598,11 @@ TEST_F(VisitorSessionsTest, AStoredMessageReachesTheChatLogOnce) {
   m_sessions.OnVisitorStoredMessage(message(3, 900011, kOwnId, 3, QStringLiteral("提示")));
   EXPECT_EQ(StoredInt(count, 900011), 2);
   EXPECT_EQ(StoredInt(count, kOwnId), 1);
-  EXPECT_EQ(SignedInAccount::QueryInt(
-                UserFolders::MainDbPath(),
-                QStringLiteral("SELECT chat_type FROM singlelog WHERE content=?"),
-                {QStringLiteral("提示\r\n")}),
-            2);
+  EXPECT_EQ(
+      SignedInAccount::QueryInt(UserFolders::MainDbPath(),
+                                QStringLiteral("SELECT chat_type FROM singlelog WHERE content=?"),
+                                {QStringLiteral("提示\r\n")}),
+      2);
 }
 
 }  // namespace
@@ -602,8 +624,8 @@ TEST_F(VisitorSessionsTest, TheVisitorPaneShowsAVisitorOfEachSourceOnline) {
 
   VisitorInfo app = Visitor(900023, 3, {}, QStringLiteral("广东"), QStringLiteral("深圳"));
   app.details = VisitorAppInfo{900023, 1, 113.9, 22.5, QStringLiteral("南山区科技园")};
-  Details({WeChatVisitor(900021, QStringLiteral("微信用户小王")), Visitor(900022, 2, QStringLiteral("老客户")),
-           app});
+  Details({WeChatVisitor(900021, QStringLiteral("微信用户小王")),
+           Visitor(900022, 2, QStringLiteral("老客户")), app});
   for (std::uint32_t id : {900021u, 900022u, 900023u})
     Packet(CMDG_VISITOR_SESSION_EVENT, SessionNotice(0, id, 0));
   for (HTREEITEM group : pane.List().Items().Children(HTREEITEM{}))
