@@ -94,11 +94,6 @@ QString HeaderOf(const ContactInfo& person, const QString& timeText) {
                    .arg(person.m_strName, person.m_strRealName, timeText);
 }
 
-QString LogTextOf(const QString& text, std::int32_t pictureOwner) {
-  return ConvertInsPicTags(SessionPaths::UserFolder() + QStringLiteral("/recvpic"),
-                           EscapeTypedPictureTags(text), pictureOwner);
-}
-
 }  // namespace
 
 CIncomingMessages::CIncomingMessages(MessageBoxHost& box, IncomingMessageHost& host,

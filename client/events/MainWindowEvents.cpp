@@ -27,15 +27,18 @@ MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
       m_presence(contacts.Model().Store(), m_presenceHost),
       m_mail(ShowMailCount),
       m_signatureHost(contacts.Model().Store()),
-      m_signature(m_signatureHost, contacts.Model().Store()) {
+      m_signature(m_signatureHost, contacts.Model().Store()),
+      m_visitors(m_incomingHost, contacts.Model().Store()) {
   m_host.SetWindowOpen([this] { return m_window.IsOpen(); });
   m_events.SetMessageBoxWindow([this] { m_window.OpenOrRestore(); });
   m_events.SetSignatureEditor([this] { m_signature.BeginSignatureEdit(); });
+  m_events.SetVisitorSessions(&m_visitors);
   IncomingEventCalls::Register(&m_events);
   MessageBoxEntryCalls::Register(&m_events);
 }
 
 MainWindowEvents::~MainWindowEvents() {
+  m_events.SetVisitorSessions(nullptr);
   MessageBoxEntryCalls::Register(nullptr);
   IncomingEventCalls::Register(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "PresenceNotices.h"
 #include "SignatureEdit.h"
 #include "ServerNotifications.h"
+#include "VisitorSessions.h"
 
 class MainWindowContacts;
 
@@ -45,4 +46,6 @@ class MainWindowEvents {
   CMailNotices m_mail;
   MainWindowSignatureHost m_signatureHost;
   CSignatureEdit m_signature;
+  // After the events, whose visitor routes of the route stand-in it replaces.
+  CVisitorSessions m_visitors;
 };

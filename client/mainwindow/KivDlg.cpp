@@ -276,6 +276,7 @@ CKivDlg::CKivDlg()
     state.organisationView = m_tabs->OrganisationView();
     if (const MainWindowPane* friends = m_tabs->Pane(PaneSlot::Friends))
       state.friendCount = friends->ItemCount();
+    if (m_tabs->Pane(PaneSlot::Visitors)) state.waitingVisitors = m_visitors.WaitingCount();
     return state;
   };
   RegisterMainPanelClicks();

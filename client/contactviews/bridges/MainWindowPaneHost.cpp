@@ -110,7 +110,7 @@ void MainWindowPaneHost::TransferVisitor(int mode, std::int32_t visitorId) {
 }
 
 void MainWindowPaneHost::SetVisitorRemark(std::int32_t visitorId, const QString& remark) {
-  Record(QStringLiteral("set the remark of visitor %1 to \"%2\"").arg(visitorId).arg(remark));
+  IncomingEventCalls::Current().SetVisitorRemark(visitorId, remark);
 }
 
 bool MainWindowPaneHost::HasUnreadMessages(std::int32_t contactId) {
