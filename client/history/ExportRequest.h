@@ -37,5 +37,6 @@ struct TransferOutcome {
   bool ok = false;
   std::int64_t rows = 0;  // messages written
   std::int64_t failedRows = 0;
-  QString error;  // for the log
+  QString error;   // for the log
+  QString notice;  // shown to the user before the result (the template is missing)
 };

@@ -391,6 +391,7 @@ TransferOutcome HistoryExport::ExportToMsr(const ExportRequest& request) {
   key.exportTime = QDateTime::currentSecsSinceEpoch();
   if (!MsrExportFile::Create(request.path, key, outcome.error)) {
     LogError(kLogSource, __LINE__, u"%s\r\n", outcome.error);
+    if (!QFileInfo(MsrExportFile::TemplatePath()).isFile()) outcome.notice = outcome.error;
     return outcome;
   }
   outcome.ok = true;

@@ -89,6 +89,11 @@ HistoryTransfer::Mode HistoryTransfer::ModeForPath(const QString& path) {
 
 QString HistoryTransfer::ResultText(Mode mode, const TransferOutcome& outcome,
                                     const QString& path) {
+  if (!outcome.notice.isEmpty()) {
+    TransferOutcome rest = outcome;
+    rest.notice.clear();
+    return outcome.notice + u'\n' + ResultText(mode, rest, path);
+  }
   switch (mode) {
     case kMsr:
       return outcome.ok

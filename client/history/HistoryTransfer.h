@@ -43,6 +43,6 @@ class HistoryTransfer {
   static bool IsBusy();
   // The operation a chosen export path selects.
   static Mode ModeForPath(const QString& path);
-  // The texts of the result box.
+  // The texts of the result box (a notice of the outcome on a line before).
   static QString ResultText(Mode mode, const TransferOutcome& outcome, const QString& path);
 };

@@ -177,6 +177,7 @@ TEST(ExportNamesTest, ResultTextsAndModes) {
   TransferOutcome failedRows{false, 5, 2, u"x"_qs};
   TransferOutcome nothing{false, 0, 0, u"x"_qs};
   TransferOutcome none{true, 0, 0, {}};
+  TransferOutcome noTemplate{false, 0, 0, u"x"_qs, u"文件 /p/kivtpl/exp.db 不存在！"_qs};
   const QString path = u"/tmp/h.msr"_qs;
   const struct {
     HistoryTransfer::Mode mode;
@@ -185,6 +186,8 @@ TEST(ExportNamesTest, ResultTextsAndModes) {
   } cases[] = {
       {HistoryTransfer::kMsr, ok, u"成功导出到 /tmp/h.msr"_qs},
       {HistoryTransfer::kMsr, failed, u"/tmp/h.msr 导出失败！已写入3条记录。"_qs},
+      {HistoryTransfer::kMsr, noTemplate,
+       u"文件 /p/kivtpl/exp.db 不存在！\n/tmp/h.msr 导出失败！已写入0条记录。"_qs},
       {HistoryTransfer::kText, ok, u"成功导出到 /tmp/h.msr "_qs},
       {HistoryTransfer::kImport, ok, u"导入成功，共导入12条记录！"_qs},
       {HistoryTransfer::kImport, none, u"导入成功，共导入0条记录！"_qs},

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "AppPaths.h"
 
 #include "HistoryExport.h"
 #include "HistoryImport.h"
@@ -143,6 +146,17 @@ TEST_F(HistoryRoundTripTest, AnExportNamedLikeTheMainDatabaseIsAFileOfItsOwn) {
   const TransferOutcome refused = ExportCategory(HistoryKind::kSingle, MainDatabasePath());
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(Count(u"singlelog"_qs), before);
+}
+
+TEST_F(HistoryRoundTripTest, WithoutTheTemplateTheExportFailsAndSaysWhy) {
+  const QString program = AppPaths::ProgramFolder();
+  QTemporaryDir empty;
+  AppPaths::SetProgramFolder(empty.path());
+  const TransferOutcome outcome = ExportCategory(HistoryKind::kSingle, Folder() + u"/t.msr"_qs);
+  AppPaths::SetProgramFolder(program);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.notice, u"文件 %1/kivtpl/exp.db 不存在！"_qs.arg(empty.path()));
+  EXPECT_FALSE(QFileInfo::exists(Folder() + u"/t.msr"_qs));
 }
 
 TEST_F(HistoryRoundTripTest, TheFileIsKeyedAndTheImportLeavesItUntouched) {
