@@ -148,6 +148,44 @@ TEST_F(HistoryRoundTripTest, AnExportNamedLikeTheMainDatabaseIsAFileOfItsOwn) {
   EXPECT_EQ(Count(u"singlelog"_qs), before);
 }
 
+TEST_F(HistoryRoundTripTest, ManyRowsAndLongIdListsCrossTheBatches) {
+  // 2,345 more messages with Bob; a row between Bob and Carol is written once although both
+  // are chosen in different id lists.
+  Exec(
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<2345) INSERT INTO "
+      u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT ?,?,1,1,"
+      u"'s','bulk '||i,1600000000+i/3 FROM c"_qs,
+      {kOwn, kBob});
+  Exec(
+      u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
+      u"VALUES (?,?,1,1,'s','between',5)"_qs,
+      {kBob, kCarol});
+  const std::vector<QStringList> singles = Rows(u"singlelog"_qs);
+  ExportRequest request;
+  request.kind = HistoryKind::kSingle;
+  request.ids = {kBob};
+  for (std::int32_t id = 20000; id < 20900; ++id)
+    request.ids.push_back(id);
+  request.ids.push_back(kCarol);
+  request.path = Folder() + u"/many.msr"_qs;
+  request.ownId = kOwn;
+  request.account = kAccount;
+  const TransferOutcome outcome = HistoryExport::ExportToMsr(request);
+  EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+  EXPECT_EQ(outcome.rows, 7 + 2345 + 1);
+  DeleteHistory();
+  EXPECT_EQ(Import(request.path).rows, 7 + 2345 + 1);
+  EXPECT_EQ(Rows(u"singlelog"_qs).size(), singles.size() - 2);  // the visitor rows
+}
+
+TEST_F(HistoryRoundTripTest, AnUnreadableTableFailsTheExport) {
+  Exec(u"ALTER TABLE broadcastlog RENAME TO broadcastlog_gone"_qs);
+  const TransferOutcome outcome = ExportCategory(HistoryKind::kBroadcast, Folder() + u"/b.msr"_qs);
+  Exec(u"ALTER TABLE broadcastlog_gone RENAME TO broadcastlog"_qs);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.rows, 0);
+}
+
 TEST_F(HistoryRoundTripTest, WithoutTheTemplateTheExportFailsAndSaysWhy) {
   const QString program = AppPaths::ProgramFolder();
   QTemporaryDir empty;
