@@ -202,6 +202,7 @@ class Watcher {
   void Report(benchmark::State& state) {
     Stop();
     state.counters["longest_wait_ms"] = m_longestMs;
+    state.counters["longest_wait_at_s"] = m_longestAt;
     state.counters["rss_growth_MB"] = static_cast<double>(m_peakRss - m_startRss) / 1024.0;
   }
 
@@ -210,15 +211,21 @@ class Watcher {
     while (!m_stop) {
       const auto start = BenchMeasures::Clock::now();
       Count(u"SELECT count(*) FROM contact"_qs, {});
-      m_longestMs = std::max(m_longestMs, BenchMeasures::Seconds(start) * 1000.0);
+      const double waited = BenchMeasures::Seconds(start) * 1000.0;
+      if (waited > m_longestMs) {
+        m_longestMs = waited;
+        m_longestAt = BenchMeasures::Seconds(m_begin);
+      }
       m_peakRss = std::max(m_peakRss, BenchMeasures::RssKb());
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
 
+  BenchMeasures::Clock::time_point m_begin = BenchMeasures::Clock::now();
   long m_startRss;
   long m_peakRss = 0;
   double m_longestMs = 0;
+  double m_longestAt = 0;  // seconds after the start
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
 };

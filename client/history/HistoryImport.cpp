@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include "DisplayNames.h"
 #include "FileResultText.h"
@@ -131,31 +133,42 @@ class Importer {
     return true;
   }
 
-  // Runs each batch of the file table through write (duplicate check and insert) in one
-  // transaction of the main database.
+  // Runs each batch of the file table through write (duplicate check and insert) in
+  // transactions of the main database, each holding it for at most kMaxHoldMs, so that the
+  // user-interface thread's statements wait no longer than that.
   bool ForEachBatch(const QString& table, const std::function<bool(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
+    using Clock = std::chrono::steady_clock;
     std::vector<FileRow> rows;
     std::int64_t after = std::numeric_limits<std::int64_t>::min();
     while (true) {
       if (!ReadBatch(table, after, rows, conversations)) return false;
       if (rows.empty()) return true;
       after = rows.back().rowid;
-      CSqlite db;
-      if (db.Open(MainDatabasePath()) != 0) return Fail(QStringLiteral("main database: open"));
-      SqlTransaction transaction(db);
-      if (!transaction.IsOpen()) return Fail(db.GetErrorMessage());
-      std::int64_t inserted = 0;
-      for (FileRow& row : rows) {
-        if (write(db, row)) ++inserted;
+      std::size_t next = 0;
+      while (next < rows.size()) {
+        CSqlite db;
+        if (db.Open(MainDatabasePath()) != 0) return Fail(QStringLiteral("main database: open"));
+        SqlTransaction transaction(db);
+        if (!transaction.IsOpen()) return Fail(db.GetErrorMessage());
+        const Clock::time_point start = Clock::now();
+        std::int64_t inserted = 0;
+        do {
+          if (write(db, rows[next])) ++inserted;
+          ++next;
+        } while (next < rows.size() &&
+                 Clock::now() - start < std::chrono::milliseconds(HistoryImport::kMaxHoldMs));
+        if (!transaction.Commit()) {
+          // Nothing of the transaction stayed.
+          m_outcome.failedRows += inserted;
+          return Fail(db.GetErrorMessage());
+        }
+        if (!conversations) m_outcome.rows += inserted;
+        if (inserted > 0) m_anyNew = true;
+        db.Close();
+        // A statement of another thread waiting for the database goes first.
+        std::this_thread::yield();
       }
-      if (!transaction.Commit()) {
-        // Nothing of the batch stayed.
-        m_outcome.failedRows += inserted;
-        return Fail(db.GetErrorMessage());
-      }
-      if (!conversations) m_outcome.rows += inserted;
-      if (inserted > 0) m_anyNew = true;
     }
   }
 

@@ -5,13 +5,13 @@
 // must name the user (own id and account; a file of the earlier format names the id the user
 // had before the organisation's renumbering, translated through contact.id_old), which the
 // user-interface thread checks before the work starts. The worker then reads the file's rows in
-// batches of kBatchRows and, one transaction per batch on the main database, skips the rows
-// the database already held before the import (looked up through the tables' indexes) and
-// inserts the others with bound values. Ids of a file of the earlier format are translated (an
-// id without a translation keeps its value); picture references are pointed at the user's
-// picture folders, and the pictures the file carries are written there once some row was new:
-// one plain file name each, never over an existing file, at most the bytes the blob holds,
-// pictures only.
+// batches of kBatchRows and, in transactions of the main database that hold it for at most
+// kMaxHoldMs each, skips the rows the database already held before the import (looked up
+// through the tables' indexes) and inserts the others with bound values. Ids of a file of the
+// earlier format are translated (an id without a translation keeps its value); picture references
+// are pointed at the user's picture folders, and the pictures the file carries are written there
+// once some row was new: one plain file name each, never over an existing file, at most the bytes
+// the blob holds, pictures only.
 
 #include <QString>
 
@@ -24,6 +24,8 @@
 class HistoryImport {
  public:
   static constexpr int kBatchRows = 1000;
+  // The longest a transaction of the import holds the main database.
+  static constexpr int kMaxHoldMs = 20;
 
   enum class Check { kOk, kCannotOpen, kNoKeyTable, kOtherAccount };
 
