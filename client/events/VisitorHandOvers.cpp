@@ -7,6 +7,7 @@
 #include "ChatWindows.h"
 #include "IncomingMessageHost.h"
 #include "Log.h"
+#include "NoticeLine.h"
 #include "PostQueue.h"
 #include "TipMessage.h"
 #include "VisitorInfo.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr COLORREF kNoticeColour = 0x0066FF;  // RGB 255, 102, 0
-constexpr int kNoticeHeight = 180;
 constexpr std::uint32_t kWeChat = 1;
 
 QString LineFor(const QString& name) {

@@ -262,7 +262,7 @@ void CChatRecordDlg::AppendSendResult(const QString& text) {
     return list.join(QStringLiteral("、"));
   };
   const QTextCharFormat notice =
-      LineFormat(ChatRecordPages::kNotice, ChatRecordPages::kNoticeHeight, m_faceName);
+      LineFormat(ChatRecordPages::kNotice, kNoticeHeight, m_faceName);
   QTextCursor cursor = EndOf(m_view, 0);
   const auto part = [&](const QString& words, const std::vector<std::int32_t>& ids) {
     cursor.movePosition(QTextCursor::End);

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "Colorref.h"
+#include "NoticeLine.h"
 
 namespace ChatRecordPages {
 
 inline constexpr int kPageSize = 20;
 inline constexpr COLORREF kOwnHeader = RGB(0, 129, 64);
 inline constexpr COLORREF kOtherHeader = RGB(0, 110, 252);
-inline constexpr COLORREF kNotice = RGB(255, 102, 0);
+inline constexpr COLORREF kNotice = kNoticeColour;
 inline constexpr int kHeaderHeight = 200;
-inline constexpr int kNoticeHeight = 180;
 
 // pages = count / 20, plus one when the count is not a multiple of 20 or below 1.
 int PageCount(std::int64_t count);

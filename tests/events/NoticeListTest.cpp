@@ -19,6 +19,7 @@
 #include "MessageBoxStore.h"
 #include "MsgBoxListEx.h"
 #include "MsgChatListDlg.h"
+#include "NoticeLine.h"
 #include "NoticeListHolder.h"
 #include "NoticeListHost.h"
 #include "NoticeListLayout.h"
@@ -220,7 +221,7 @@ TEST_F(MsgChatListDlgTest, BroadcastsShowTheirTextAndRecipients) {
   const int rest = static_cast<int>(text.indexOf(QStringLiteral("carol")));
   ASSERT_GE(first, 0);
   ASSERT_GE(rest, 0);
-  EXPECT_EQ(ColourAt(document, first), QColor(255, 102, 0));
+  EXPECT_EQ(ColourAt(document, first), ColorFromRef(kNoticeColour));
   EXPECT_EQ(ColourAt(document, rest), QColor(128, 128, 128));
   EXPECT_EQ(m_window->Recipients().text(), QStringLiteral("alice"));
   // The pane starts with a thin line and every paragraph is indented.

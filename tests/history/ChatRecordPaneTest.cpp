@@ -19,6 +19,7 @@
 #include "HistoryCalls.h"
 #include "HistoryFixture.h"
 #include "MessageViewMessages.h"
+#include "NoticeLine.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RichEditCtrlEx.h"
@@ -241,7 +242,7 @@ TEST_F(ChatRecordPaneTest, GroupHeadersAreGreenForOneselfAndBlueForOthers) {
   ASSERT_FALSE(other.isEmpty()) << Text().toStdString();
   EXPECT_EQ(colours[own], QColor(0, 129, 64));
   EXPECT_EQ(colours[other], QColor(0, 110, 252));
-  EXPECT_EQ(colours[u"someone joined"_qs], QColor(255, 102, 0));
+  EXPECT_EQ(colours[u"someone joined"_qs], ColorFromRef(kNoticeColour));
   const QImage shot = Grab(m_pane.get());
   EXPECT_TRUE(HasInk(shot, m_pane->Geometry().view, QColor(0, 129, 64)));
   EXPECT_TRUE(HasInk(shot, m_pane->Geometry().view, QColor(0, 110, 252)));
