@@ -178,6 +178,24 @@ TEST_F(HistoryRoundTripTest, ManyRowsAndLongIdListsCrossTheBatches) {
   EXPECT_EQ(Rows(u"singlelog"_qs).size(), singles.size() - 2);  // the visitor rows
 }
 
+TEST_F(HistoryRoundTripTest, PicturesOutsideTheUsersPictureFoldersStayOut) {
+  const QString secret = Folder() + u"/secret.png"_qs;
+  QFile file(secret);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(m_png);
+  file.close();
+  Exec(
+      u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
+      u"VALUES (?,?,1,1,'s',?,5)"_qs,
+      {kBob, kOwn,
+       u"[PIC]%1[\\PIC] [PIC]%2/../../../exports/secret.png[\\PIC]"_qs.arg(
+           secret, UserFolder() + u"/recvpic"_qs)});
+  const QString path = Folder() + u"/single.msr"_qs;
+  ASSERT_TRUE(ExportCategory(HistoryKind::kSingle, path).ok);
+  EXPECT_EQ(FileInt(path, u"SELECT count(*) FROM pic"_qs), 2);
+  EXPECT_EQ(FileInt(path, u"SELECT count(*) FROM pic WHERE path LIKE '%secret%'"_qs), 0);
+}
+
 TEST_F(HistoryRoundTripTest, AnUnreadableTableFailsTheExport) {
   Exec(u"ALTER TABLE broadcastlog RENAME TO broadcastlog_gone"_qs);
   const TransferOutcome outcome = ExportCategory(HistoryKind::kBroadcast, Folder() + u"/b.msr"_qs);
