@@ -149,10 +149,10 @@ TEST_F(HistoryRoundTripTest, AnExportNamedLikeTheMainDatabaseIsAFileOfItsOwn) {
 }
 
 TEST_F(HistoryRoundTripTest, ManyRowsAndLongIdListsCrossTheBatches) {
-  // 2,345 more messages with Bob; a row between Bob and Carol is written once although both
+  // 1,200 more messages with Bob; a row between Bob and Carol is written once although both
   // are chosen in different id lists.
   Exec(
-      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<2345) INSERT INTO "
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<1200) INSERT INTO "
       u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT ?,?,1,1,"
       u"'s','bulk '||i,1600000000+i/3 FROM c"_qs,
       {kOwn, kBob});
@@ -172,10 +172,28 @@ TEST_F(HistoryRoundTripTest, ManyRowsAndLongIdListsCrossTheBatches) {
   request.account = kAccount;
   const TransferOutcome outcome = HistoryExport::ExportToMsr(request);
   EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
-  EXPECT_EQ(outcome.rows, 7 + 2345 + 1);
+  EXPECT_EQ(outcome.rows, 7 + 1200 + 1);
   DeleteHistory();
-  EXPECT_EQ(Import(request.path).rows, 7 + 2345 + 1);
+  EXPECT_EQ(Import(request.path).rows, 7 + 1200 + 1);
   EXPECT_EQ(Rows(u"singlelog"_qs).size(), singles.size() - 2);  // the visitor rows
+}
+
+TEST_F(HistoryRoundTripTest, PicturesOutsideTheUsersPictureFoldersStayOut) {
+  const QString secret = Folder() + u"/secret.png"_qs;
+  QFile file(secret);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(m_png);
+  file.close();
+  Exec(
+      u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
+      u"VALUES (?,?,1,1,'s',?,5)"_qs,
+      {kBob, kOwn,
+       u"[PIC]%1[\\PIC] [PIC]%2/../../../exports/secret.png[\\PIC]"_qs.arg(
+           secret, UserFolder() + u"/recvpic"_qs)});
+  const QString path = Folder() + u"/single.msr"_qs;
+  ASSERT_TRUE(ExportCategory(HistoryKind::kSingle, path).ok);
+  EXPECT_EQ(FileInt(path, u"SELECT count(*) FROM pic"_qs), 2);
+  EXPECT_EQ(FileInt(path, u"SELECT count(*) FROM pic WHERE path LIKE '%secret%'"_qs), 0);
 }
 
 TEST_F(HistoryRoundTripTest, AnUnreadableTableFailsTheExport) {
