@@ -4,6 +4,8 @@
 // registered for as long as the object lives. The program makes one around its main window,
 // after the contacts. UI thread.
 
+#include "CallNotices.h"
+#include "FileOffers.h"
 #include "IncomingEvents.h"
 #include "MailNotices.h"
 #include "MainWindowBoxHost.h"
@@ -12,6 +14,7 @@
 #include "MainWindowNotificationHost.h"
 #include "MainWindowPresenceHost.h"
 #include "MainWindowSignatureHost.h"
+#include "OfflineFileNotices.h"
 #include "PresenceNotices.h"
 #include "SignatureEdit.h"
 #include "ServerNotifications.h"
@@ -41,4 +44,7 @@ class MainWindowEvents {
   CMailNotices m_mail;
   MainWindowSignatureHost m_signatureHost;
   CSignatureEdit m_signature;
+  CFileOffers m_fileOffers;
+  COfflineFileNotices m_offlineFiles{m_fileOffers};
+  CCallNotices m_calls;
 };
