@@ -4,6 +4,8 @@
 // registered for as long as the object lives. The program makes one around its main window,
 // after the contacts. UI thread.
 
+#include "CallNotices.h"
+#include "FileOffers.h"
 #include "IncomingEvents.h"
 #include "MailNotices.h"
 #include "MainWindowBoxHost.h"
@@ -14,6 +16,7 @@
 #include "MainWindowSignatureHost.h"
 #include "MessageBoxTipHolder.h"
 #include "NoticeListHolder.h"
+#include "OfflineFileNotices.h"
 #include "PresenceNotices.h"
 #include "SignatureEdit.h"
 #include "ServerNotifications.h"
@@ -48,4 +51,7 @@ class MainWindowEvents {
   CSignatureEdit m_signature;
   // After the events, whose visitor routes of the route stand-in it replaces.
   CVisitorSessions m_visitors;
+  CFileOffers m_fileOffers;
+  COfflineFileNotices m_offlineFiles{m_fileOffers};
+  CCallNotices m_calls;
 };
