@@ -1,5 +1,6 @@
 #include "ImageDlg.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QWindow>
 
@@ -64,6 +65,8 @@ CImageDlg* CImageDlg::Open(CImagePicker* handle, int x, int y, QWidget* opener) 
   if (g_emoticonPicker) return g_emoticonPicker;
   auto* picker = new CImageDlg;
   g_emoticonPicker = picker;
+  // Kept until the process ends.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, picker, [] { Destroy(); });
   picker->m_pActiveHandle = handle;
   if (handle) handle->m_pOpener = opener;
   picker->Create();
