@@ -212,58 +212,70 @@ void CFileOffers::Later(int ms, std::function<void()> task) {
   QTimer::singleShot(ms, &m_timers, std::move(task));
 }
 
+IncomingOffer IncomingOffer::Of(const FileOfferRecord& record) {
+  IncomingOffer offer;
+  offer.senderId = record.senderId;
+  offer.fileId = record.fileId;
+  offer.size = record.size;
+  offer.name = record.name;
+  return offer;
+}
+
+IncomingOffer IncomingOffer::Of(const FolderOfferRecord& record) {
+  IncomingOffer offer;
+  offer.senderId = record.senderId;
+  offer.fileId = record.transferId;
+  offer.size = record.size;
+  offer.name = record.name;
+  offer.folder = true;
+  return offer;
+}
+
+IncomingOffer IncomingOffer::Of(const FileNoticeRecord& record) {
+  IncomingOffer offer;
+  offer.senderId = record.senderId;
+  offer.fileId = record.fileId;
+  offer.size = record.size;
+  offer.name = record.name;
+  offer.group = true;
+  offer.creatorId = record.creatorId;
+  offer.chatId = record.conversationId;
+  offer.memberIds = record.memberIds;
+  return offer;
+}
+
+IncomingOffer IncomingOffer::Of(const FolderNoticeRecord& record) {
+  IncomingOffer offer;
+  offer.senderId = record.senderId;
+  offer.fileId = record.transferId;
+  offer.size = record.size;
+  offer.name = record.name;
+  offer.folder = true;
+  offer.group = true;
+  offer.creatorId = record.creatorId;
+  offer.chatId = record.conversationId;
+  offer.memberIds = record.offlineIds;
+  return offer;
+}
+
 void CFileOffers::OnIncomingFileOffer(std::unique_ptr<FileOfferRecord> record) {
   PQ_ASSERT_UI_THREAD();
-  if (!record) return;
-  IncomingOffer offer;
-  offer.senderId = record->senderId;
-  offer.fileId = record->fileId;
-  offer.size = record->size;
-  offer.name = record->name;
-  PresentOffer(offer);
+  if (record) PresentOffer(IncomingOffer::Of(*record));
 }
 
 void CFileOffers::OnIncomingFolderOffer(std::unique_ptr<FolderOfferRecord> record) {
   PQ_ASSERT_UI_THREAD();
-  if (!record) return;
-  IncomingOffer offer;
-  offer.senderId = record->senderId;
-  offer.fileId = record->transferId;
-  offer.size = record->size;
-  offer.name = record->name;
-  offer.folder = true;
-  PresentOffer(offer);
+  if (record) PresentOffer(IncomingOffer::Of(*record));
 }
 
 void CFileOffers::OnIncomingGroupFile(std::unique_ptr<FileNoticeRecord> record) {
   PQ_ASSERT_UI_THREAD();
-  if (!record) return;
-  IncomingOffer offer;
-  offer.senderId = record->senderId;
-  offer.fileId = record->fileId;
-  offer.size = record->size;
-  offer.name = record->name;
-  offer.group = true;
-  offer.creatorId = record->creatorId;
-  offer.chatId = record->conversationId;
-  offer.memberIds = record->memberIds;
-  PresentOffer(offer);
+  if (record) PresentOffer(IncomingOffer::Of(*record));
 }
 
 void CFileOffers::OnIncomingGroupFolder(std::unique_ptr<FolderNoticeRecord> record) {
   PQ_ASSERT_UI_THREAD();
-  if (!record) return;
-  IncomingOffer offer;
-  offer.senderId = record->senderId;
-  offer.fileId = record->transferId;
-  offer.size = record->size;
-  offer.name = record->name;
-  offer.folder = true;
-  offer.group = true;
-  offer.creatorId = record->creatorId;
-  offer.chatId = record->conversationId;
-  offer.memberIds = record->offlineIds;
-  PresentOffer(offer);
+  if (record) PresentOffer(IncomingOffer::Of(*record));
 }
 
 std::optional<ChatWindows::IncomingWindow> CFileOffers::WindowForOffer(

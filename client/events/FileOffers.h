@@ -46,6 +46,13 @@ struct IncomingOffer {
   // An offline file, offered at this time (seconds since 1970).
   bool offline = false;
   std::int64_t offerTime = 0;
+
+  // The offer a record brings: a file or folder from one person, a file or folder sent into a
+  // conversation (with its members, or for a folder the members still to reach).
+  static IncomingOffer Of(const FileOfferRecord& record);
+  static IncomingOffer Of(const FolderOfferRecord& record);
+  static IncomingOffer Of(const FileNoticeRecord& record);
+  static IncomingOffer Of(const FolderNoticeRecord& record);
 };
 
 class CFileOffers {

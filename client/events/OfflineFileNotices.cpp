@@ -43,30 +43,16 @@ COfflineFileNotices::COfflineFileNotices(CFileOffers& offers, MessageRoutes& rou
 void COfflineFileNotices::OnIncomingOfflineFile(std::unique_ptr<FileOfferRecord> record,
                                                 std::int64_t offerTime) {
   PQ_ASSERT_UI_THREAD();
-  if (!record) return;
-  IncomingOffer offer;
-  offer.senderId = record->senderId;
-  offer.fileId = record->fileId;
-  offer.size = record->size;
-  offer.name = record->name;
-  offer.offline = true;
-  offer.offerTime = offerTime;
-  m_offers.PresentOffer(offer);
+  if (record) PresentOffline(IncomingOffer::Of(*record), offerTime);
 }
 
 void COfflineFileNotices::OnIncomingGroupOfflineFile(std::unique_ptr<FileNoticeRecord> record,
                                                      std::int64_t offerTime) {
   PQ_ASSERT_UI_THREAD();
-  if (!record) return;
-  IncomingOffer offer;
-  offer.senderId = record->senderId;
-  offer.fileId = record->fileId;
-  offer.size = record->size;
-  offer.name = record->name;
-  offer.group = true;
-  offer.creatorId = record->creatorId;
-  offer.chatId = record->conversationId;
-  offer.memberIds = record->memberIds;
+  if (record) PresentOffline(IncomingOffer::Of(*record), offerTime);
+}
+
+void COfflineFileNotices::PresentOffline(IncomingOffer offer, std::int64_t offerTime) {
   offer.offline = true;
   offer.offerTime = offerTime;
   m_offers.PresentOffer(offer);

@@ -10,6 +10,7 @@
 #include "MessageRoutes.h"
 
 class CFileOffers;
+struct IncomingOffer;
 struct FileNoticeRecord;
 struct FileOfferRecord;
 struct TransferFailure;
@@ -29,6 +30,9 @@ class COfflineFileNotices {
   void OnOfflineDownloadFailed(std::unique_ptr<TransferFailure> record);
 
  private:
+  // An offline offer, made at the time, to the offers' presentation.
+  void PresentOffline(IncomingOffer offer, std::int64_t offerTime);
+
   CFileOffers& m_offers;
   MessageRouteSet m_routes;
 };
