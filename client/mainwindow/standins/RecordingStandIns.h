@@ -13,7 +13,6 @@
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
 #include "FileTransferStandIn.h"
-#include "HistoryStandIn.h"
 #include "CaptureWindowStandIn.h"
 #include "SettingsStandIn.h"
 #include "TipsStandIn.h"
@@ -44,7 +43,6 @@ class RecordingStandIns {
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
   FileTransferStandIn m_fileTransfer;
-  HistoryStandIn m_history;
   CaptureWindowStandIn m_captureWindow;
   SettingsStandIn m_settings;
   TipsStandIn m_tips;
