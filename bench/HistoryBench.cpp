@@ -5,23 +5,39 @@
 //   count and newest page through the character-pair index, beside the LIKE scan's count;
 // - the newest 50 messages of the large and of a typical conversation read from the two
 //   (side, time) indexes, beside the offset form "order by logtime limit n-50,50";
-// - one autocommitted insert with the index's triggers, beside one into a table without them.
+// - one autocommitted insert with the index's triggers, beside one into a table without them;
+// - the conversation window's history pane on the large conversation: from the request for the
+//   newest page to the view filled, beside the bare reading of that page's twenty rows;
+// - the export of every message to a .msr file and its import into a second keyed database,
+//   each beside a plain copy of the same rows into a keyed file in one transaction, with the
+//   growth of the resident memory and the longest wait of a statement on the main database
+//   run meanwhile as the user-interface thread would.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The database is generated once at start (its time is printed).
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "AppPaths.h"
 #include "BenchMeasures.h"
+#include "ChatRecordDlg.h"
+#include "ChatRecordPages.h"
 #include "ConversationLog.h"
+#include "HistoryExport.h"
 #include "HistoryFilters.h"
+#include "HistoryImport.h"
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
+#include "RichEditCtrlEx.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
 #include "StatementSupport.h"
@@ -166,6 +182,29 @@ BENCHMARK(BM_Newest50ByOffset)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+void BM_PaneNewestPage(benchmark::State& state) {
+  CChatRecordDlg pane(nullptr, kOwn);
+  pane.CreateHidden();
+  pane.resize(375, 500);
+  for (auto _ : state) {
+    pane.LoadSinglePage(kLargePartner, -1);
+    benchmark::DoNotOptimize(pane.View()->document()->characterCount());
+  }
+  if (pane.PageCount() != 200000 / ChatRecordPages::kPageSize)
+    state.SkipWithError("the pane did not count the conversation");
+}
+
+void BM_PaneNewestPageQuery(benchmark::State& state) {
+  const ChatRecordPages::Conversation conversation{false, false, kLargePartner};
+  for (auto _ : state) {
+    const ChatRecordPages::Page page = ChatRecordPages::ReadPage(
+        conversation, -1, kOwn, [](std::int32_t id) { return QString::number(id); });
+    benchmark::DoNotOptimize(page);
+  }
+}
+BENCHMARK(BM_PaneNewestPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneNewestPageQuery)->Unit(benchmark::kMillisecond);
+
 void BM_InsertOne(benchmark::State& state) {
   const QString table = state.range(0) ? u"singlelog"_qs : u"plainlog"_qs;
   state.SetLabel(state.range(0) ? "with the index" : "without");
@@ -180,9 +219,137 @@ void BM_InsertOne(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertOne)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// Runs a small statement on the main database every few milliseconds, as the user-interface
+// thread does while an export or import runs, and samples the resident memory.
+class Watcher {
+ public:
+  Watcher() : m_startRss(BenchMeasures::RssKb()), m_thread([this] { Run(); }) {}
+  ~Watcher() { Stop(); }
+  void Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  void Report(benchmark::State& state) {
+    Stop();
+    state.counters["longest_wait_ms"] = m_longestMs;
+    state.counters["longest_wait_at_s"] = m_longestAt;
+    state.counters["rss_growth_MB"] = static_cast<double>(m_peakRss - m_startRss) / 1024.0;
+  }
+
+ private:
+  void Run() {
+    while (!m_stop) {
+      const auto start = BenchMeasures::Clock::now();
+      Count(u"SELECT count(*) FROM contact"_qs, {});
+      const double waited = BenchMeasures::Seconds(start) * 1000.0;
+      if (waited > m_longestMs) {
+        m_longestMs = waited;
+        m_longestAt = BenchMeasures::Seconds(m_begin);
+      }
+      m_peakRss = std::max(m_peakRss, BenchMeasures::RssKb());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  BenchMeasures::Clock::time_point m_begin = BenchMeasures::Clock::now();
+  long m_startRss;
+  long m_peakRss = 0;
+  double m_longestMs = 0;
+  double m_longestAt = 0;  // seconds after the start
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+QString ExportPath() {
+  return Db().folder.filePath(u"all.msr"_qs);
+}
+
+void BM_ExportToMsr(benchmark::State& state) {
+  ExportRequest request;
+  request.kind = HistoryKind::kSingle;
+  request.byPartner = true;
+  request.path = ExportPath();
+  request.ownId = kOwn;
+  request.account = SessionPaths::Account();
+  for (auto _ : state) {
+    Watcher watcher;
+    const TransferOutcome outcome = HistoryExport::ExportToMsr(request);
+    if (!outcome.ok) state.SkipWithError(outcome.error.toStdString().c_str());
+    state.counters["rows"] = static_cast<double>(outcome.rows);
+    watcher.Report(state);
+  }
+}
+
+// The reference: the same rows read in one statement and written into a keyed file in one
+// transaction (the main database held throughout).
+void BM_PlainCopyToKeyedFile(benchmark::State& state) {
+  const QString path = Db().folder.filePath(u"plain.db"_qs);
+  for (auto _ : state) {
+    QFile::remove(path);
+    Watcher watcher;
+    CSqlite target;
+    CSqlite source;
+    std::int64_t rows = 0;
+    if (target.OpenOwnConnection(path) != 0 ||
+        target.Execute(u"CREATE TABLE singlelog (sender,recver,chat_type,message_type,style,"
+                       u"content,logtime)"_qs) != 0 ||
+        target.Execute(u"BEGIN"_qs) != 0 || source.Open(MainDatabasePath()) != 0 ||
+        source.ExecuteQuery(u"SELECT sender,recver,chat_type,message_type,style,content,logtime "
+                            u"FROM singlelog WHERE (chat_type=1 or chat_type=2)"_qs) != 0) {
+      state.SkipWithError("copy");
+      break;
+    }
+    while (source.NextRow() == 0) {
+      (void)target.Execute(
+          u"INSERT INTO singlelog VALUES (?,?,?,?,?,?,?)"_qs,
+          {source.GetInt64At(0), source.GetInt64At(1), source.GetInt64At(2), source.GetInt64At(3),
+           source.GetTextAt(4), source.GetTextAt(5), source.GetInt64At(6)});
+      ++rows;
+    }
+    source.Close();
+    (void)target.Execute(u"COMMIT"_qs);
+    state.counters["rows"] = static_cast<double>(rows);
+    watcher.Report(state);
+  }
+}
+
+// Into a second account's keyed main database, laid out like the first.
+void BM_ImportMsr(benchmark::State& state) {
+  const QString first = SessionPaths::Account();
+  SessionPaths::SetAccount(u"bench2@demo.pelquardo"_qs);
+  if (!UserFolders::Setup() ||
+      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
+    state.SkipWithError("second account");
+  }
+  ImportRequest request{ExportPath(), kOwn, first};
+  MsrKeyRow key;
+  {
+    CSqlite file;
+    if (MsrExportFile::OpenForImport(file, request.path) != 0 || !MsrExportFile::ReadKey(file, key))
+      state.SkipWithError("no export file: run BM_ExportToMsr first");
+  }
+  for (auto _ : state) {
+    Watcher watcher;
+    const TransferOutcome outcome = HistoryImport::ImportMsr(request, key);
+    if (!outcome.ok) state.SkipWithError(outcome.error.toStdString().c_str());
+    state.counters["rows"] = static_cast<double>(outcome.rows);
+    watcher.Report(state);
+  }
+  WaitForHistorySearchIndexing();
+  SessionPaths::SetAccount(first);
+  UserFolders::Setup();
+}
+
+BENCHMARK(BM_ExportToMsr)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainCopyToKeyedFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportMsr)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The history pane is a window: an application on the offscreen platform unless one is set.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!Db().ready) {

@@ -16,6 +16,9 @@ namespace {
 constexpr std::size_t kOfferBody = 20 + kOfferNameField;
 // The body of 220 and 221 after the header.
 constexpr std::size_t kAssistBody = 20;
+// Codes of 221: accepted, and the id the service gave a request.
+constexpr std::uint32_t kAssistAccepted = 1;
+constexpr std::uint32_t kAssistIdIssued = 10;
 
 // Message types of the missed-message answer 210: an offline file (41) and an offline-file
 // notice (43).
@@ -147,7 +150,16 @@ void TransferRelay::RelayAssistRequest(ServiceHub& hub, std::uint32_t senderId,
   StoreU32BE(body.data(), static_cast<std::uint32_t>(id >> 32));
   StoreU32BE(body.data() + 4, static_cast<std::uint32_t>(id));
   body[18] = body[19] = 0;
-  if (hub.SendTo(peer, CMDG_REMOTE_ASSIST_REQUEST, body) > 0) m_assists[id] = {senderId, peer};
+  if (hub.SendTo(peer, CMDG_REMOTE_ASSIST_REQUEST, body) <= 0) return;
+  m_assists[id] = {senderId, peer};
+  // The asking user learns the id (221 code 10, named as from the peer) to know the answer by.
+  std::vector<std::uint8_t> issued(kAssistBody, 0);
+  StoreU32BE(issued.data(), static_cast<std::uint32_t>(id >> 32));
+  StoreU32BE(issued.data() + 4, static_cast<std::uint32_t>(id));
+  StoreU32BE(issued.data() + 8, peer);
+  StoreU32BE(issued.data() + 12, senderId);
+  StoreU32BE(issued.data() + 16, kAssistIdIssued);
+  hub.SendTo(senderId, CMDG_REMOTE_ASSIST_REPLY, issued);
 }
 
 void TransferRelay::RelayAssistReply(ServiceHub& hub, std::uint32_t senderId,
@@ -168,6 +180,12 @@ void TransferRelay::RelayAssistReply(ServiceHub& hub, std::uint32_t senderId,
     RefuseRequest(senderId, request, "no such assistance between these users");
     return;
   }
-  if (BodyU32(request, 16) != 1) m_assists.erase(found);
+  const std::uint32_t code = BodyU32(request, 16);
+  // Only the user the request was made to accepts it: a requester cannot answer himself.
+  if (code == kAssistAccepted && senderId != found->second.second) {
+    RefuseRequest(senderId, request, "only the user asked accepts an assistance");
+    return;
+  }
+  if (code != kAssistAccepted) m_assists.erase(found);
   hub.SendTo(peer, CMDG_REMOTE_ASSIST_REPLY, std::span(request.Body(), kAssistBody));
 }

@@ -87,8 +87,13 @@ VisitorDesk::StoredMessage& VisitorDesk::Keep(Visitor& visitor, std::uint32_t se
 void VisitorDesk::SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const Visitor& visitor) {
   BodyBytes body;
   body.U32(0).U32(1);
+  AppendVisitorEntry(body, visitor);
+  hub.SendTo(staff, CMDG_VISITOR_LIST, body.Get());
+}
+
+void VisitorDesk::AppendVisitorEntry(BodyBytes& body, const Visitor& visitor) {
   const std::uint32_t lastSend = visitor.history.empty() ? 0 : visitor.history.back().time;
-  body.U32(visitor.id).U32(Now()).U32(lastSend).U32(staff).U16(visitor.type);
+  body.U32(visitor.id).U32(visitor.updateTime).U32(lastSend).U32(visitor.staff).U16(visitor.type);
   CountedText(body, visitor.remark).U32(0x7f000001);
   CountedText(body, "");
   CountedText(body, "");
@@ -100,7 +105,68 @@ void VisitorDesk::SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const V
     CountedText(body, "39.916527");
     CountedText(body, visitor.name);
   }
-  hub.SendTo(staff, CMDG_VISITOR_LIST, body.Get());
+}
+
+std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> VisitorDesk::TimePairs(
+    const InboundPacket& request) {
+  const auto head = Fields(request, 2);  // transaction, count
+  if (!head || (*head)[1] > (request.BodySize() - 8) / 8) return std::nullopt;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs((*head)[1]);
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    pairs[i] = {Load32(request.Body() + 8 + 8 * i), Load32(request.Body() + 12 + 8 * i)};
+  return pairs;
+}
+
+void VisitorDesk::OnSessionList(ServiceHub& hub, std::uint32_t senderId,
+                                const InboundPacket& request) {
+  const auto pairs = TimePairs(request);
+  if (!pairs) {
+    RefuseRequest(senderId, request, "session list count beyond the body");
+    return;
+  }
+  // A listed visitor whose session changed after the time the client gave, then every session
+  // of the member that the client did not list.
+  std::vector<const Visitor*> changed;
+  std::set<std::uint32_t> listed;
+  for (const auto& [id, time] : *pairs) {
+    listed.insert(id);
+    const auto found = m_visitors.find(id);
+    if (found != m_visitors.end() && found->second.served.contains(senderId) &&
+        found->second.stateTime > time)
+      changed.push_back(&found->second);
+  }
+  for (const auto& [id, visitor] : m_visitors) {
+    if (visitor.staff == senderId && !listed.contains(id)) changed.push_back(&visitor);
+  }
+  BodyBytes body;
+  body.U32(Load32(request.Body())).U32(static_cast<std::uint32_t>(changed.size()));
+  for (const Visitor* visitor : changed) {
+    const bool open = visitor->staff == senderId && !visitor->left;
+    body.U32(visitor->id).U32(visitor->stateTime).U32(open ? 1 : 0);
+    body.U32(visitor->staff != 0 ? 2 : 1).U32(open ? 1 : 0).U32(visitor->staff);
+  }
+  hub.Answer(CMDG_VISITOR_STATES, body.Get());
+}
+
+void VisitorDesk::OnDetailsRequest(ServiceHub& hub, std::uint32_t senderId,
+                                   const InboundPacket& request) {
+  const auto pairs = TimePairs(request);
+  if (!pairs) {
+    RefuseRequest(senderId, request, "details request count beyond the body");
+    return;
+  }
+  std::vector<const Visitor*> answered;
+  for (const auto& [id, time] : *pairs) {
+    const auto found = m_visitors.find(id);
+    if (found != m_visitors.end() && found->second.served.contains(senderId) &&
+        (time == 0 || found->second.updateTime > time))
+      answered.push_back(&found->second);
+  }
+  BodyBytes body;
+  body.U32(Load32(request.Body())).U32(static_cast<std::uint32_t>(answered.size()));
+  for (const Visitor* visitor : answered)
+    AppendVisitorEntry(body, *visitor);
+  hub.Answer(CMDG_VISITOR_LIST, body.Get());
 }
 
 void VisitorDesk::SendSessionEvent(ServiceHub& hub, std::uint32_t staff, std::uint32_t previous,
@@ -161,7 +227,9 @@ void VisitorDesk::OnTransfer(ServiceHub& hub, std::uint32_t senderId,
   if (result != kDone) return;
   Visitor& visitor = found->second;
   visitor.staff = mode == 1 ? member : 0;
+  visitor.stateTime = Now();
   if (mode == 1) {
+    visitor.served.insert(member);
     SendVisitorEntry(hub, member, visitor);
     SendSessionEvent(hub, member, senderId, visitor.id, 1);
   }
@@ -176,6 +244,7 @@ void VisitorDesk::OnRemark(ServiceHub& hub, std::uint32_t senderId, const Inboun
   const auto found = m_visitors.find((*fields)[1]);
   if (found != m_visitors.end() && found->second.staff == senderId) {
     found->second.remark.assign(reinterpret_cast<const char*>(request.Body() + 12), length);
+    found->second.updateTime = Now();
     result = kDone;
   }
   BodyBytes answer;
@@ -266,6 +335,8 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
     visitor.type = *type;
     visitor.name = words[4];
     if (words.size() == 6) visitor.avatarUrl = words[5];
+    visitor.updateTime = visitor.stateTime = Now();
+    visitor.served.insert(visitor.staff);
     const Visitor& added = m_visitors[visitor.id] = std::move(visitor);
     SendVisitorEntry(hub, added.staff, added);
     SendSessionEvent(hub, added.staff, 0, added.id, 0);
@@ -316,6 +387,19 @@ std::optional<std::string> VisitorDesk::OnHook(ServiceHub& hub,
     if (visitor->staff != 0) SendSessionEvent(hub, visitor->staff, 0, id, 2);
     m_visitors.erase(id);
     return "ok";
+  }
+  if (verb == "leave" && words.size() == 4) {
+    const auto code = ParseNumber<std::uint32_t>(words[3]);
+    if (!code || (*code != 4 && *code != 5)) return "error bad code";
+    if (visitor->staff == 0) return "error visitor not assigned";
+    visitor->left = true;
+    visitor->stateTime = Now();
+    // The member, the visitor, a word not used, the code, and no message id.
+    BodyBytes body;
+    body.U32(visitor->staff).U32(visitor->id).U32(0).U32(*code).U32(0).U32(0);
+    return hub.SendTo(visitor->staff, CMDG_APP_VISITOR_SEND_RESULT, body.Get()) > 0
+               ? "ok"
+               : "error not sent";
   }
   if (verb == "files" && words.size() == 3) {
     std::string answer = "ok";

@@ -13,11 +13,15 @@
 //                       count stored messages more, alternately from the visitor and the member
 //   visitor typing <visitor> <text ...>     292 to the member
 //   visitor end <visitor>                   259 event 2 to the member; the session ends
+//   visitor leave <visitor> <4|5>           290 with the code to the member: the visitor left
+//                                           (4) or unsubscribed (5); it can no longer be answered
 //   visitor describe <visitor>              "ok staff=<id> remark=<text> messages=<n>"
 //   visitor files <visitor>                 "ok", then " <file id>:<size>:<name>" per offline
 //                                           file its member left for it
 //
-// Requests: 248 → 249 (the number waiting); 250 → 251 (transfer: only the visitor's member may
+// Requests: 256 → 257 (the states changed since the times the member's client gave, and every
+// session of the member it did not list); 244 → 245 (the details changed since the times given,
+// of visitors the member serves or served); 248 → 249 (the number waiting); 250 → 251 (transfer: only the visitor's member may
 // hand it on or give it back; the new member gets 259 event 1 and the visitor's entry); 246 →
 // 247 (remark, only by the visitor's member); 282 → 283 (a page of the visitor's stored
 // messages, only for its member); 270 (the member's message to the visitor: kept, answered with
@@ -26,10 +30,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "RequestFamily.h"
+
+class BodyBytes;
 
 class VisitorDesk : public RequestFamily {
  public:
@@ -43,6 +51,8 @@ class VisitorDesk : public RequestFamily {
   void OnPageRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnStaffMessage(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void OnOfflineFile(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnSessionList(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
+  void OnDetailsRequest(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
   std::optional<std::string> OnHook(ServiceHub& hub,
                                     const std::vector<std::string>& words) override;
@@ -68,12 +78,22 @@ class VisitorDesk : public RequestFamily {
     std::string name;
     std::string avatarUrl;
     std::string remark;
+    std::uint32_t updateTime = 0;  // of the details (arrival, remark)
+    std::uint32_t stateTime = 0;   // of the session's last change
+    bool left = false;             // left or unsubscribed: no longer answered
+    std::set<std::uint32_t> served;  // every member who served it
     std::vector<StoredMessage> history;
     std::vector<OfflineFile> files;  // left by the member (288)
   };
 
   // 245 with the one visitor, to the member.
   void SendVisitorEntry(ServiceHub& hub, std::uint32_t staff, const Visitor& visitor);
+  // One visitor's entry of a 245 body.
+  static void AppendVisitorEntry(BodyBytes& body, const Visitor& visitor);
+  // The (id, time) pairs of a 244 or 256 body after its transaction id; nothing when the count
+  // does not match the body.
+  static std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> TimePairs(
+      const InboundPacket& request);
   // 259 with the event, to the member.
   void SendSessionEvent(ServiceHub& hub, std::uint32_t staff, std::uint32_t previous,
                         std::uint32_t visitor, std::uint16_t event);

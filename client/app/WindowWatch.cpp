@@ -51,12 +51,13 @@ bool WindowWatch::Active() {
   return !g_shotFolder.isEmpty();
 }
 
-bool WindowWatch::Capture(QWidget* window) {
+bool WindowWatch::Capture(QWidget* window, const QString& view) {
   if (!Active() || !window) return false;
+  const QString name = view.isEmpty() ? ClassName(window) : ClassName(window) + u'-' + view;
   const QString path = QStringLiteral("%1/%2-%3.png")
                            .arg(g_shotFolder)
                            .arg(++g_shotCount, 2, 10, QLatin1Char('0'))
-                           .arg(ClassName(window));
+                           .arg(name);
   if (!window->grab().save(path)) {
     std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(path));
     return false;

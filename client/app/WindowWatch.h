@@ -3,13 +3,16 @@
 // switches"):
 // - PELQUARDO_DEMO_SHOTS=<folder>: each top-level window is written to
 //   <folder>/<nn>-<class>.png when it is shown, its path printed on standard output; the
-//   main window ends the program once it has been recorded;
+//   main window records each of its contact tabs once the organisation has arrived, and ends
+//   the program once it has been recorded;
 // - PELQUARDO_DEMO_CHAT=<name>: with the screenshots on, the main window opens the
 //   conversation with the colleague of that display name once it has been recorded;
 // - PELQUARDO_DEMO_LINE=<text>: with the screenshots on, a one-to-one conversation window sends
 //   the text when it opens, before it is recorded;
 // - PELQUARDO_DEMO_FILE=<path>: with the screenshots on, a one-to-one conversation window then
 //   drops the file on itself, before it is recorded;
+// - PELQUARDO_DEMO_HISTORY=1: with the screenshots on, that window, once recorded, opens its
+//   history pane and is recorded again;
 // - PELQUARDO_DEMO_WAITING=<n>: with the screenshots on, the main window then waits until the
 //   message box holds n waiting messages and records itself on its recent tab before it ends;
 // - PELQUARDO_REPORT_PAINT=1: "painted <class>" is printed on standard output at the first
@@ -26,8 +29,9 @@ class WindowWatch : public QObject {
   static void InstallFromEnvironment();
   // Screenshots are being taken (nobody is at the screen).
   static bool Active();
-  // Writes the window's screenshot and prints its path; false when it cannot be written.
-  static bool Capture(QWidget* window);
+  // Writes the window's screenshot and prints its path; false when it cannot be written. A view
+  // name tells apart the pictures of one window in different states (<nn>-<class>-<view>.png).
+  static bool Capture(QWidget* window, const QString& view = {});
   // Prints "reached <point>" when paints are reported.
   static void Mark(const char* point);
 

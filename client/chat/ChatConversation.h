@@ -26,6 +26,10 @@ class ChatConversation {
     bool noTransferYet = true;            // no transfer item was added yet
     std::int32_t pendingAssistType = -1;  // a remote-assistance request 0..5 waiting
     bool pendingVoice = false;            // a voice request waits for the window
+    std::uint64_t assistSessionId = 0;    // the server's id of the remote-assistance request
+    std::uint32_t voiceAddress = 0;       // the call's voice address, port and stamp
+    std::uint16_t voicePort = 0;
+    std::uint64_t callStamp = 0;
     std::int64_t lastReceivedId = 0;      // server id of the last message received
   };
 

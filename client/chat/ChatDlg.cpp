@@ -17,6 +17,7 @@
 #include "CallRecorder.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatHistoryPane.h"
 #include "ChatPromptDialogs.h"
 #include "ComboxDlg.h"
 #include "CombinedChatWnd.h"
@@ -27,6 +28,7 @@
 #include "ContactPaneCalls.h"
 #include "ContactSettings.h"
 #include "FileControl.h"
+#include "NoticeLine.h"
 #include "TransferTree.h"
 #include "ConversationRequests.h"
 #include "FontStyle.h"
@@ -40,6 +42,8 @@
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
+#include "StoredBodyFormat.h"
+#include "UserInfoDlg.h"
 #include "UserSetup.h"
 #include "contactviews/panes/MessageTipShield.h"
 #include "contactviews/panes/PanePictures.h"
@@ -134,37 +138,6 @@ constexpr int kPictureSide = 70;
 
 void RecordLater(QStringView what) {
   CallRecorder::Record(u"conversation windows", what);
-}
-
-// The message view's format of a style string's font.
-QTextCharFormat StyleFormat(const QString& style) {
-  FontStyle font;
-  ParseFontStyleString(style, font);
-  QTextCharFormat format;
-  format.setFontWeight(font.bold ? QFont::Bold : QFont::Normal);
-  format.setFontItalic(font.italic);
-  format.setFontUnderline(font.underline);
-  format.setFontStrikeOut(font.strikeOut);
-  // A received record may carry no height: the default one then.
-  format.setFontPointSize((font.size > 0 ? font.size : FontStyle{}.size) / 20.0);
-  format.setForeground(ColorFromRef(font.color));
-  format.setFontFamilies({font.faceName});
-  return format;
-}
-
-// The codes a stored body may hold: the system and the custom emoticons, and display tags of
-// pictures in the user's folders.
-KnownCodes StoredBodyCodes(bool displayTags) {
-  KnownCodes known;
-  const auto add = [&](const QStringList& codes, const QStringList& files) {
-    for (qsizetype i = 0; i < codes.size() && i < files.size(); ++i)
-      if (!codes[i].isEmpty()) known.pictures.emplace_back(codes[i], files[i]);
-  };
-  add(g_sharedPictures.emoticonCodes, g_sharedPictures.emoticonFiles);
-  add(g_sharedPictures.customEmoticonCodes, g_sharedPictures.customEmoticonFiles);
-  known.displayTags = displayTags;
-  known.userFolder = SessionPaths::UserFolder();
-  return known;
 }
 
 ContactInfo LookUp(std::int32_t id) {
@@ -342,15 +315,63 @@ void CChatDlg::ToggleFontBar() {
 
 void CChatDlg::ToggleRightPanel() {
   ChatConversation::Flags& state = m_chat.State();
+  const int pane = m_historyPaneShown ? ChatSizes::kHistoryPaneWidth : 0;
   if (state.rightPanelShown) {
-    m_rememberedRight = m_rightLen;
+    m_rememberedRight = m_rightLen - pane;
     m_rightLen = 0;
   } else {
-    m_rightLen = m_rememberedRight;
+    m_rightLen = m_rememberedRight + pane;
   }
   state.rightPanelShown = !state.rightPanelShown;
   Element(kExpandBar)->m_nFrameOffset = state.rightPanelShown ? 24 : 0;
   LayoutControls();
+}
+
+void CChatDlg::ToggleHistoryPane() {
+  if (!m_historyPane) {
+    m_historyPane = ChatHistoryPaneFactory::Current().CreatePane(this);
+    if (!m_historyPane) {
+      RecordLater(u"open the history pane of a conversation window");
+      return;
+    }
+  }
+  const int visitorType = m_chat.VisitorType();
+  m_historyPane->SetConversation(m_chat.Kind() == ChatKind::Visitor,
+                                 visitorType == 4 ? 10 : visitorType + 7);
+  ChatConversation::Flags& state = m_chat.State();
+  const int pane = ChatSizes::kHistoryPaneWidth;
+  m_historyPaneShown = !m_historyPaneShown;
+  if (m_historyPaneShown) {
+    if (state.rightPanelShown) m_rememberedRight = m_rightLen;
+    m_rightLen = m_rememberedRight + pane;
+    state.rightPanelShown = true;
+    m_rightTab = 3;
+  } else {
+    if (state.rightPanelShown) m_rightLen = m_rememberedRight;
+    if (m_rightTab == 3) m_rightTab = 1;
+  }
+  Element(kExpandBar)->m_nFrameOffset = state.rightPanelShown ? 24 : 0;
+  Element(kHistory)->SetCheck(m_historyPaneShown);
+  // The window grows by the pane up to the screen's width and shrinks by it again; a
+  // maximised window keeps its size.
+  if (!isMaximized()) {
+    const QScreen* shown = screen();
+    const int limit = shown ? shown->availableGeometry().width() + 12 : width() + pane;
+    const int wanted = m_historyPaneShown ? std::min(width() + pane, std::max(width(), limit))
+                                          : width() - pane;
+    if (wanted != width()) resize(wanted, height());
+  }
+  const ChatLayout::Fit fit = ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
+                                                        state.rightPanelShown, m_historyPaneShown);
+  m_rightLen = fit.rightLen;
+  m_rememberedRight = fit.rememberedRight;
+  LayoutControls();
+  if (m_input) m_input->setFocus();
+  if (!m_historyPaneShown) return;
+  if (ChatSizes::IsGroupKind(m_chat.Kind()))
+    m_historyPane->LoadGroupLogId(m_chat.CreatorId(), m_chat.ChatId());
+  else
+    m_historyPane->LoadSinglePage(m_chat.PeerId(), -1);
 }
 
 void CChatDlg::ToggleMaximize() {
@@ -436,6 +457,9 @@ void CChatDlg::InitControls() {
     m_memberList->SetFileDrops(false);
     m_memberList->show();
     WatchParticipantClicks();
+  } else {
+    m_userCard = new CUserInfoDlg(this, m_chat.Kind() == ChatKind::Visitor);
+    m_userCard->Create();
   }
   InitFileLists();
   setAcceptDrops(true);
@@ -525,6 +549,7 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.rememberedRight = m_rememberedRight;
   in.inputHeight = m_inputHeight;
   in.panelShown = m_chat.State().rightPanelShown;
+  in.historyPane = m_historyPaneShown;
   in.stranger = m_chat.State().stranger;
   in.organisationMode = ContactModelState::Instance().orgType.load() == 1;
   in.maximised = isMaximized();
@@ -580,9 +605,21 @@ void CChatDlg::LayoutControls() {
   m_sizeCombo->setGeometry(m_placed.sizeCombo);
   m_faceCombo->setVisible(m_fontBarShown);
   m_sizeCombo->setVisible(m_fontBarShown);
+  // The history pane is the panel's page while it is open and its tab is chosen.
+  const bool historyPage =
+      m_historyPaneShown && m_rightTab == 3 && m_chat.State().rightPanelShown;
   if (m_memberList) {
     m_memberList->setGeometry(m_placed.memberTree);
-    m_memberList->setVisible(m_chat.State().rightPanelShown);
+    m_memberList->setVisible(m_chat.State().rightPanelShown && !historyPage);
+  }
+  if (m_historyPane) {
+    m_historyPane->Widget()->setGeometry(m_placed.sidePane);
+    m_historyPane->Widget()->setVisible(historyPage);
+  }
+  if (m_userCard) {
+    m_userCard->setGeometry(m_placed.userCard);
+    m_userCard->setVisible(m_chat.State().rightPanelShown && m_rightTab == 1 &&
+                           !m_placed.userCard.isEmpty());
   }
   LayoutFileLists();
   update();
@@ -591,14 +628,15 @@ void CChatDlg::LayoutControls() {
 void CChatDlg::resizeEvent(QResizeEvent* event) {
   CTenSileDialog::resizeEvent(event);
   const ChatLayout::Fit fit = ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
-                                                        m_chat.State().rightPanelShown, false);
+                                                        m_chat.State().rightPanelShown,
+                                                        m_historyPaneShown);
   m_rightLen = fit.rightLen;
   m_rememberedRight = fit.rememberedRight;
   LayoutControls();
 }
 
 QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
-  return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(false));
+  return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyPaneShown));
 }
 
 std::vector<ContactInfo> CChatDlg::MemberRecords() const {
@@ -660,7 +698,7 @@ void CChatDlg::RefreshParticipants() {
                            peer.m_nId == -1 || own.m_nState == 0;
   const QImage avatar = AvatarCache::Instance().PictureOrBuiltIn(m_chat.PeerId(), peer.m_nAvatar);
   ShowPicture(unreachable ? MakeBitmapGray(avatar) : avatar);
-  RecordLater(u"fill the user card with the peer's fields");
+  if (m_userCard) m_userCard->Fill(m_chat.PeerId(), peer, avatar);
 }
 
 void CChatDlg::DrawDialog(QPainter* dc) {
@@ -687,6 +725,7 @@ void CChatDlg::DrawDialog(QPainter* dc) {
     dc->drawText(
         m_placed.panelTitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         m_rightTab == 2                      ? QStringLiteral("文件收发")
+        : m_rightTab == 3                    ? QStringLiteral("消息记录")
         : m_chat.Kind() == ChatKind::Visitor ? QStringLiteral("用户资料")
                                              : QStringLiteral("参与人"));
   }
@@ -751,11 +790,17 @@ bool CChatDlg::OnControlClick(int id) {
     case kInsertPicture:
       InsertPictureFromFile();
       break;
+    case kEmoticons:
+      OnEmoticonCommand();
+      break;
     case kScreenCapture:
       StartScreenCapture(0);
       break;
     case kSendFile:
       ShowSendFileMenu();
+      break;
+    case kHistory:
+      ToggleHistoryPane();
       break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));
@@ -926,7 +971,7 @@ void CChatDlg::LeaveSession() {
     return;
   }
   if (!SignedIn()) {
-    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), RGB(255, 102, 0), 180);
+    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
     return;
   }
   // A session kept in the log is left only after the user confirms; the server is told in

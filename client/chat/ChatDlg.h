@@ -25,6 +25,7 @@
 #include "ChatTexts.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
+#include "ImagePicker.h"
 #include "FileTransferItem.h"
 #include "TransferTreeMenu.h"
 #include "TreeItemWalk.h"
@@ -34,11 +35,13 @@
 class CComboxDlg;
 struct PublicGroupInfo;
 class CFileControl;
+class CUserInfoDlg;
 class CTransferTree;
 struct MultiFileNode;
 struct QuickReplyGroupRecord;
 class QTextCursor;
 class CNoSharkDlg;
+class ChatHistoryPane;
 class CRichEditCtrlEx;
 class CUserList;
 
@@ -100,6 +103,11 @@ class CChatDlg : public CTenSileDialog {
   void ToggleRightPanel();
   // Maximises the window to its screen's work area, or restores it.
   void ToggleMaximize();
+  // The history button: opens the history pane (the panel's history page, 185 pixels wider,
+  // the newest page of the conversation) or closes it.
+  void ToggleHistoryPane();
+  ChatHistoryPane* HistoryPane() const { return m_historyPane.get(); }
+  bool HistoryPaneShown() const { return m_historyPaneShown; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
@@ -137,6 +145,11 @@ class CChatDlg : public CTenSileDialog {
   // The capture button (mode 0), the menu command or the hot key (1), the deferred capture
   // after hiding the window (2).
   void StartScreenCapture(int mode);
+  // The emoticon button (ChatDlgEmoticons.cpp): opens the shared picker above it; when the
+  // picker reports a pick (the same element click, posted back) the emoticon goes into the
+  // input, a system one recorded with its code, a custom one as a picture.
+  void OnEmoticonCommand();
+  CImagePicker& EmoticonPicker() { return m_emoticonPicker; }
 
   // Participants of multi-person conversations (ChatDlgMembers.cpp) ------------------------
   // The participants button: the contact picker with the current participants chosen; a
@@ -265,6 +278,8 @@ class CChatDlg : public CTenSileDialog {
   // The lists (ChatDlgFileList.cpp): the file list of one-to-one and visitor windows and the
   // transfer tree of multi-person and group windows, on the file page of the right panel.
   CFileControl* FileList() const { return m_fileList; }
+  // The user card of a one-to-one or visitor window's right panel (null in group windows).
+  CUserInfoDlg* UserCard() const { return m_userCard; }
   CTransferTree* TransferTree() const { return m_transferTree; }
   const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
     return m_pendingFileItems;
@@ -421,6 +436,7 @@ class CChatDlg : public CTenSileDialog {
   CRichEditCtrlEx* m_history = nullptr;
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;  // group windows
+  CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
   // The records the participants tree's items show, one per item, in item order.
   std::vector<std::unique_ptr<ContactInfo>> m_memberRecords;
   ContactListPictures m_listPictures;
@@ -445,6 +461,7 @@ class CChatDlg : public CTenSileDialog {
   CComboxDlg* m_sizeCombo = nullptr;
   // Sending.
   std::map<std::int32_t, InputItem> m_inputItems;
+  CImagePicker m_emoticonPicker;
   std::vector<std::int32_t> m_allowedReceivers;
   QString m_sendRightNotice;
   int m_packTicket = 0;
@@ -530,6 +547,8 @@ class CChatDlg : public CTenSileDialog {
   std::vector<std::unique_ptr<FileTransferItem>> m_pendingFileItems;
   int m_rightTab = 1;
   bool m_fileTabMark = false;
+  std::unique_ptr<ChatHistoryPane> m_historyPane;  // made at the first opening
+  bool m_historyPaneShown = false;
   bool m_choosingFiles = false;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
   struct FileResultEntry {

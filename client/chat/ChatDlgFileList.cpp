@@ -180,7 +180,8 @@ void CChatDlg::AcceptItem(FileTransferItem& item, bool chosenPath, bool withNoti
   if (item.isFolder) {
     auto task = GetFolderTransferList().Find(0, item.senderId, item.fileId, item.receiverId);
     if (!task) return;
-    AcceptFolder(item.receiverId, item.senderId, item.fileId);
+    // The answers name the offering user first, then the receiving one.
+    AcceptFolder(item.senderId, item.receiverId, item.fileId);
     task->folderPath = item.path;
     task->cancel.Clear();
     TransferEngine::Current().StartFolder(task);
@@ -193,7 +194,7 @@ void CChatDlg::AcceptItem(FileTransferItem& item, bool chosenPath, bool withNoti
     if (item.offline) {
       TransferEngine::Current().StartOfflineReceive(task);
     } else {
-      AcceptFile(item.receiverId, item.senderId, item.fileId);
+      AcceptFile(item.senderId, item.receiverId, item.fileId);
       TransferEngine::Current().StartFile(task);
     }
   }

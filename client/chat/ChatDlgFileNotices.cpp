@@ -11,13 +11,12 @@
 #include "FontStyle.h"
 #include "Log.h"
 #include "FileNotices.h"
+#include "NoticeLine.h"
 #include "TimeTexts.h"
 #include "TransferSize.h"
 
 namespace {
 
-constexpr COLORREF kNoticeColour = 0x66FF;
-constexpr int kNoticeHeight = 180;
 constexpr std::int32_t kSystemSender = -2;
 
 FileResultRecord ResultRecordOf(std::int32_t multiLogId, std::int32_t fileLogId,
@@ -54,7 +53,7 @@ void CChatDlg::OnFileItemNotice(int event, const FileTransferItem& item) {
   const std::int32_t other =
       static_cast<std::int32_t>(item.outgoing ? item.receiverId : item.senderId);
   ChatLogWriter::SaveNoticeToSingleLog(
-      other, MakeFontStyleString(false, false, false, false, kNoticeHeight, 26367, QStringLiteral("宋体")),
+      other, MakeFontStyleString(false, false, false, false, kNoticeHeight, kNoticeColour, QStringLiteral("宋体")),
       notice.text + QStringLiteral("\r\n"), now);
 }
 
@@ -95,7 +94,7 @@ void CChatDlg::AddFileResult(std::uint32_t fileKey, std::int32_t fileLogId, cons
   const QString line = rowId > 0 ? QStringLiteral("发送文件%1。[fileResultId]%2").arg(name).arg(rowId)
                                  : QStringLiteral("发送文件%1。").arg(name);
   if (rowId <= 0) LogInfo(u"file result row of %u not stored\r\n", fileKey);
-  ChatLogWriter::SaveToMultiLog(m_chat, kSystemSender, 1, QString::fromUtf16(ChatLogWriter::kNoticeStyle),
+  ChatLogWriter::SaveToMultiLog(m_chat, kSystemSender, 1, QString::fromUtf16(kNoticeStyle),
                                 line, now);
 }
 

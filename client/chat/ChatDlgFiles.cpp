@@ -27,6 +27,7 @@
 #include "FileLogStatements.h"
 #include "Log.h"
 #include "MessageFont.h"
+#include "NoticeLine.h"
 #include "OfflineUploadList.h"
 #include "ChatRequests.h"
 #include "RichEditCtrlEx.h"
@@ -44,8 +45,6 @@ namespace {
 
 constexpr std::int32_t kSendingDisabled = 4;
 constexpr std::int64_t kMaxFolderBytes = 8'589'934'592;
-constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
-constexpr int kNoticeHeight = 180;
 
 ContactInfo Contact(std::uint32_t id) {
   ContactInfo info;

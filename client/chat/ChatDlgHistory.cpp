@@ -18,6 +18,7 @@
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
 #include "MessageBoxCounts.h"
+#include "NoticeLine.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "TimeTexts.h"
@@ -164,7 +165,7 @@ void CChatDlg::WriteHistoryEntry(QTextCursor& cursor, const ChatLogItem& entry) 
     }
     QString text = entry.content;
     if (text.contains(kOwnShake)) text.replace(kOwnShake, QStringLiteral("您发送了一个窗口抖动"));
-    WriteLine(cursor, text, RGB(255, 102, 0), 180);
+    WriteLine(cursor, text, kNoticeColour, kNoticeHeight);
     return;
   }
   if (!entry.header.isEmpty() && (entry.kind == 0 || entry.kind == 1))

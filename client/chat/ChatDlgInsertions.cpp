@@ -22,6 +22,7 @@
 #include "FontStyle.h"
 #include "Log.h"
 #include "MessageText.h"
+#include "NoticeLine.h"
 #include "PictureHelpers.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
@@ -37,7 +38,6 @@ using namespace ChatElement;
 
 constexpr int kThumbnailWidth = 640;
 constexpr std::uint16_t kOfflineOfferCommand = 288;
-constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
 
 std::uint32_t Now() {
   return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
@@ -70,7 +70,7 @@ bool CChatDlg::CheckVisitorReplyable() {
   ContactInfo peer;
   ContactDirectory::Current().GetContactInfo(m_chat.PeerId(), peer, false);
   if (peer.m_bVisitorReplied) return true;
-  AppendHistoryLine(QStringLiteral("访客已离线或者已被转移，不可回复！\r\n"), kNoticeColour, 180);
+  AppendHistoryLine(QStringLiteral("访客已离线或者已被转移，不可回复！\r\n"), kNoticeColour, kNoticeHeight);
   if (m_input) m_input->setFocus();
   return false;
 }
@@ -100,7 +100,7 @@ QString CChatDlg::MakeVisitorThumbnail(const QString& path) {
 
 void CChatDlg::OnTempSessionRefused() {
   AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
-                    kNoticeColour, 180);
+                    kNoticeColour, kNoticeHeight);
   m_chat.State().pendingVoice = false;
   CallRecorder::Record(u"conversation windows",
                        u"drop the outgoing file items and the voice call of the refused peer");
@@ -123,7 +123,7 @@ LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
   }
   if (wParam != kQuickReplyFile) return 0;
   if (!SignedIn()) {
-    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, 180);
+    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
     return 1;
   }
   if (!CheckVisitorReplyable()) return 1;

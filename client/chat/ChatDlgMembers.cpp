@@ -21,6 +21,7 @@
 #include "ContactViewWindowCalls.h"
 #include "ConversationRequests.h"
 #include "Log.h"
+#include "NoticeLine.h"
 #include "RichEditCtrlEx.h"
 #include "SignInValues.h"
 #include "TextLists.h"
@@ -29,8 +30,6 @@ using namespace ChatElement;
 
 namespace {
 
-constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
-constexpr int kNoticeHeight = 180;
 constexpr std::int32_t kSendingDisabled = 4;
 // The most people a multi-person conversation holds, the user included.
 constexpr std::size_t kMaxPeople = 200;
@@ -210,7 +209,7 @@ void CChatDlg::OnMemberJoined(const QString& idsText, std::int64_t time) {
       item.word1 = static_cast<std::uint32_t>(ChatClock::Now());
       m_chat.QueueOfflineMessage(item);
     }
-    ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(ChatLogWriter::kNoticeStyle),
+    ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle),
                                   text, time);
   } else if (m_chat.MultiLogId() == -1) {
     // People nobody here knows still join the stored partner list of a logged conversation.
@@ -252,7 +251,7 @@ void CChatDlg::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
     item.word1 = static_cast<std::uint32_t>(ChatClock::Now());
     m_chat.QueueOfflineMessage(item);
   }
-  ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(ChatLogWriter::kNoticeStyle),
+  ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle),
                                 text, time);
   if (self) {
     m_chat.State().left = true;

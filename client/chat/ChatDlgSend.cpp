@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <array>
 
@@ -19,6 +20,7 @@
 #include "Log.h"
 #include "MessageFont.h"
 #include "MessageText.h"
+#include "NoticeLine.h"
 #include "RichEditCtrlEx.h"
 #include "SendPermission.h"
 #include "SessionPaths.h"
@@ -28,8 +30,6 @@
 
 namespace {
 
-constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
-constexpr int kNoticeHeight = 180;
 constexpr COLORREF kHeaderColour = RGB(0, 129, 64);
 constexpr int kHeaderHeight = 200;
 constexpr std::int32_t kSendingDisabled = 4;
@@ -197,4 +197,13 @@ void CChatDlg::SendDemoLine() {
   SendChatMessage();
   const QString file = qEnvironmentVariable("PELQUARDO_DEMO_FILE");
   if (!file.isEmpty()) OnDropFiles({file});
+  if (qEnvironmentVariable("PELQUARDO_DEMO_HISTORY") != u"1") return;
+  // Behind the recording the showing queues: then the pane opens and the window is recorded
+  // once more.
+  QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      ToggleHistoryPane();
+      WindowWatch::Capture(this);
+    });
+  });
 }

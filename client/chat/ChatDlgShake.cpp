@@ -15,6 +15,7 @@
 #include "ContactModelCalls.h"
 #include "MessageFont.h"
 #include "MessageText.h"
+#include "NoticeLine.h"
 #include "NoticeRequests.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr COLORREF kNoticeColour = RGB(255, 102, 0);
-constexpr int kNoticeHeight = 180;
 constexpr std::int64_t kShakeInterval = 10;
 constexpr UINT kShakeStepMs = 30;
 constexpr std::int32_t kSendingDisabled = 4;
@@ -75,7 +74,7 @@ void CChatDlg::SendShake() {
   const QString line =
       QStringLiteral("%1\n您发送了一个窗口抖动\r\n").arg(FormatMessageTime(0, now));
   AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-  if (ChatLogWriter::SaveNoticeToSingleLog(partner, QString::fromUtf16(ChatLogWriter::kNoticeStyle),
+  if (ChatLogWriter::SaveNoticeToSingleLog(partner, QString::fromUtf16(kNoticeStyle),
                                            line, now) == LogWrite::Failed) {
     AppendHistoryLine(QStringLiteral("未能保存到消息记录！\r\n"), kNoticeColour, kNoticeHeight);
   }
@@ -110,7 +109,7 @@ void CChatDlg::OnShakeReceived() {
     QueueOfflineMessage(kept);
   }
   ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(),
-                                       QString::fromUtf16(ChatLogWriter::kNoticeStyle),
+                                       QString::fromUtf16(kNoticeStyle),
                                        QStringLiteral("%1 %2").arg(name, text), now);
   if (!shown || !m_chat.State().created) return;
   if (m_history) {

@@ -21,8 +21,6 @@ namespace ChatLogWriter {
 inline constexpr std::int32_t kOrdinaryMessage = 1;
 inline constexpr std::int32_t kOwnNotice = 2;
 inline constexpr std::int32_t kVisitorMessage = 12;
-// The style of notice rows.
-inline constexpr char16_t kNoticeStyle[] = u"0,0,0,0,200,26367,宋体";
 
 // A message of a one-to-one or visitor conversation; the partner the recent list shows is the
 // sender when the receiver is the user, else the receiver.

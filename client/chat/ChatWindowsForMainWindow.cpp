@@ -21,6 +21,7 @@ void RecordLater(QStringView what) {
 
 ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
   ChatDlgCalls::Register(this);
+  ChatFileCalls::Register(this);
   GroupWindowCalls::Register(this);
   GroupChatWindowCalls::Register(this);
   ChatRefreshCalls::Register(this);
@@ -30,6 +31,7 @@ ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
 
 ChatWindowsForMainWindow::~ChatWindowsForMainWindow() {
   if (&ChatDlgCalls::Current() == this) ChatDlgCalls::Register(nullptr);
+  if (&ChatFileCalls::Current() == this) ChatFileCalls::Register(nullptr);
   if (&GroupWindowCalls::Current() == this) GroupWindowCalls::Register(nullptr);
   if (&GroupChatWindowCalls::Current() == this) GroupChatWindowCalls::Register(nullptr);
   if (&ChatRefreshCalls::Current() == this) ChatRefreshCalls::Register(nullptr);
@@ -175,8 +177,32 @@ std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
   return added;
 }
 
-void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND, int state) {
-  RecordLater(QStringLiteral("set the remote-assistance state to %1").arg(state));
+int ChatWindowsForMainWindow::RemoteAssistanceState(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  return dialog ? dialog->Conversation().State().pendingAssistType : -1;
+}
+
+void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND window, int state) {
+  if (CChatDlg* dialog = Window(window)) dialog->Conversation().State().pendingAssistType = state;
+}
+
+ChatDlgCalls::CallState ChatWindowsForMainWindow::CallStateOf(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  if (!dialog) return {};
+  const auto& flags = dialog->Conversation().State();
+  return {flags.assistSessionId, flags.pendingVoice, flags.voiceAddress, flags.voicePort,
+          flags.callStamp};
+}
+
+void ChatWindowsForMainWindow::SetCallState(HWND window, const CallState& state) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  auto& flags = dialog->Conversation().State();
+  flags.assistSessionId = state.assistSessionId;
+  flags.pendingVoice = state.voiceInvited;
+  flags.voiceAddress = state.voiceAddress;
+  flags.voicePort = state.voicePort;
+  flags.callStamp = state.callStamp;
 }
 
 bool ChatWindowsForMainWindow::WasShown(HWND window) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ChatDlgCalls.h"
+#include "ChatFileCalls.h"
 #include "ChatWindowRefresh.h"
 #include "GroupChatWindowCalls.h"
 #include "GroupWindowCalls.h"
@@ -22,6 +23,7 @@ class CChatDlg;
 class ChatConversation;
 
 class ChatWindowsForMainWindow : public ChatDlgCalls,
+                                       public ChatFileCalls,
                                        public GroupWindowCalls,
                                        public GroupChatWindowCalls,
                                        public ChatRefreshCalls,
@@ -51,7 +53,11 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void ReloadQuickReplies(HWND window) override;
   std::vector<std::int32_t> InviteMembers(HWND window,
                                           const std::vector<std::uint32_t>& ids) override;
+  // The stored remote-assistance state and the call state a window keeps.
+  int RemoteAssistanceState(HWND window) override;
   void SetRemoteAssistanceState(HWND window, int state) override;
+  CallState CallStateOf(HWND window) override;
+  void SetCallState(HWND window, const CallState& state) override;
 
   // GroupWindowCalls: the public group's window, set up from its record; the null handle for
   // a group without a server id.
@@ -91,6 +97,26 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void SetMembers(HWND window, const std::vector<std::int32_t>& members) override;
   void OnMemberJoined(HWND window, const QString& joinedIds, std::uint32_t time) override;
   void OnMemberLeft(HWND window, std::int32_t memberId, std::uint32_t time) override;
+
+  // ChatFileCalls (ChatWindowsFiles.cpp): the offers and transfers of a window's file list
+  // and transfer tree.
+  void AddIncomingFileItem(HWND window, std::uint32_t fileId, const QString& path,
+                           std::int64_t size, std::uint32_t senderId, std::uint32_t receiverId,
+                           bool offline, bool folder) override;
+  void AcceptIncoming(HWND window, std::uint32_t fileId, bool folder) override;
+  void PostFileItemState(HWND window, std::uint32_t fileId, int state, std::uint32_t senderId,
+                         std::uint32_t receiverId, const QString& text) override;
+  void UpdateFileItemProgress(HWND window, std::uint32_t fileId, std::uint32_t senderId,
+                              std::uint32_t receiverId, int percent, std::int64_t bytesDone,
+                              const QString& text) override;
+  void RemoveFileItemByKey(HWND window, std::uint32_t fileId, std::uint32_t senderId,
+                           std::uint32_t receiverId) override;
+  void SetFileItemResult(HWND window, std::uint32_t fileId, int result,
+                         std::uint32_t receiverId) override;
+  void UpdateFileProgress(HWND window, std::uint32_t fileId, std::uint32_t receiverId,
+                          int percent, std::int64_t bytesDone, bool allReceivers) override;
+  void FailOfflineReceivers(HWND window, std::uint32_t fileId) override;
+  void RemoveFileItem(HWND window, std::uint32_t fileId) override;
 
   // RichEditOwnerCalls: what a window's message view asks of it.
   void AddInputItem(HWND owner, std::int32_t itemId, int kind, const QString& text) override;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <fcntl.h>
@@ -235,6 +236,40 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
       m_cache = m_ownStatements.get();
     }
   }
+  return rc;
+}
+
+int CSqlite::OpenReadOnly(const QString& path) {
+  m_diskFull = false;
+  m_readOnlyPassPhrase.reset();
+  if (path.isEmpty()) return -1;
+  if (m_db) Close();
+  if (!QFileInfo(path).isFile()) return SQLITE_CANTOPEN;
+  // With the encoding off a plain file is the likely one, but keyed files still read.
+  std::vector<std::optional<QByteArray>> keys;
+  if (!SqliteSettings::Encode()) keys.emplace_back(std::nullopt);
+  keys.emplace_back(SqliteSettings::PassPhrase());
+  if (*keys.back() != DefaultPassPhrase()) keys.emplace_back(DefaultPassPhrase());
+  if (SqliteSettings::Encode()) keys.emplace_back(std::nullopt);
+  int rc = SQLITE_NOTADB;
+  for (const std::optional<QByteArray>& key : keys) {
+    rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+      if (key) rc = KeyDatabaseConnection(m_db, path, *key);
+      if (rc == SQLITE_OK) rc = Probe(m_db);
+    }
+    if (rc == SQLITE_OK) {
+      m_readOnlyPassPhrase = key;
+      m_ownStatements = std::make_unique<StatementCache>();
+      m_cache = m_ownStatements.get();
+      m_openTime = Now();
+      return 0;
+    }
+    CloseHandle();
+    if (rc != SQLITE_NOTADB) break;
+  }
+  LogError(kLogSource, __LINE__, u"sqlite read-only open: %s\r\n", path);
   return rc;
 }
 
@@ -470,6 +505,13 @@ QUtf8StringView CSqlite::GetTextViewAt(int column) const {
   const auto* text = sqlite3_column_text(m_stmt, column);
   if (!text) return {};
   return QUtf8StringView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_stmt, column));
+}
+
+QByteArray CSqlite::GetBlobAt(int column) const {
+  if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt)) return {};
+  const void* data = sqlite3_column_blob(m_stmt, column);
+  if (!data) return {};
+  return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column));
 }
 
 std::int64_t CSqlite::GetLastInsertId() const {

@@ -32,6 +32,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "SqlValue.h"
@@ -55,6 +56,13 @@ class CSqlite {
   // it copies.
   [[nodiscard]] int OpenOwnConnection(const QString& path);
   void Close();
+  // Opens a file that another program or account may have written, for reading only, with a
+  // connection of its own: keyed with the pass phrase setting, else with the default pass
+  // phrase, else plain (plain first while the encode setting is off). Nothing is converted, rekeyed
+  // or written, and no backup check runs.
+  [[nodiscard]] int OpenReadOnly(const QString& path);
+  // After OpenReadOnly: the pass phrase that opened the file; nothing for a plaintext file.
+  const std::optional<QByteArray>& ReadOnlyPassPhrase() const { return m_readOnlyPassPhrase; }
 
   // Prepares, binds, steps once and finalizes; rows are dropped.
   [[nodiscard]] int Execute(const QString& sql, std::initializer_list<SqlValue> params = {});
@@ -83,6 +91,8 @@ class CSqlite {
   // The UTF-8 text of a column without a copy: valid until the row is stepped or the column
   // read otherwise.
   QUtf8StringView GetTextViewAt(int column) const;
+  // The bytes of a blob (or text) column; empty for NULL or past the row.
+  QByteArray GetBlobAt(int column) const;
 
   std::int64_t GetLastInsertId() const;
   QString GetErrorMessage() const;
@@ -122,6 +132,7 @@ class CSqlite {
   std::unique_ptr<StatementCache> m_ownStatements;
   std::int64_t m_openTime = 0;
   std::vector<QString> m_statementLog;
+  std::optional<QByteArray> m_readOnlyPassPhrase;
 };
 
 // "?,?,...,?" with n parameters (n >= 1), for "in (...)" lists.

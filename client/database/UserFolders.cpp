@@ -9,7 +9,7 @@
 
 #include "AppPaths.h"
 #include "Log.h"
-#include "ProfileIni.h"
+#include "EmoticonFile.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
 #include "Validation.h"
@@ -91,7 +91,7 @@ bool MoveDatabase(const QString& from, const QString& to) {
 }
 
 int EmoticonCount(const QString& file) {
-  return ProfileIni::GetInt(file, QStringLiteral("General"), QStringLiteral("Count"), 0);
+  return EmoticonFile::ReadCount(file, kSystemEmoticonLimit);
 }
 
 void PlaceFile(const UserFile& file, const QString& userFolder, const QString& oldFolder) {

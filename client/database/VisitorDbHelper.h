@@ -24,6 +24,8 @@ class VisitorDbHelper {
 
   // 0 when open, else the open's result (logged).
   int Open();
+  // The open connection, for a transaction around several writes (SqlTransaction).
+  CSqlite& Connection() { return m_db; }
 
   // Appends the visitors whose last message is younger than 48 hours, with their details.
   bool LoadRecentVisitors(std::vector<VisitorInfo>& visitors);

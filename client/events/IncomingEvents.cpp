@@ -17,6 +17,7 @@
 #include "TipsCalls.h"
 #include "UiThread.h"
 #include "UpdaterHandOver.h"
+#include "VisitorSessions.h"
 
 namespace {
 
@@ -113,10 +114,24 @@ void CIncomingEvents::StartUpgrade() {
 }
 
 void CIncomingEvents::SendVisitorSessionList() {
-  Record(u"send the visitor session list");
+  if (m_visitorSessions)
+    m_visitorSessions->SendVisitorSessionList();
+  else
+    Record(u"send the visitor session list");
+}
+
+void CIncomingEvents::SetVisitorRemark(std::int32_t visitorId, const QString& remark) {
+  if (m_visitorSessions)
+    m_visitorSessions->SetVisitorRemark(visitorId, remark);
+  else
+    Record(QStringLiteral("set the remark of visitor %1 to \"%2\"").arg(visitorId).arg(remark));
 }
 
 void CIncomingEvents::ApplyVisitorNotices(const std::vector<VisitorNotice>& notices) {
+  if (m_visitorSessions) {
+    m_visitorSessions->ApplyVisitorNotices(notices);
+    return;
+  }
   QStringList listed;
   for (const VisitorNotice& notice : notices)
     listed.append(QStringLiteral("%1:%2").arg(notice.visitorId).arg(notice.kind));

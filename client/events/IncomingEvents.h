@@ -26,6 +26,7 @@
 #include "VerifyNotices.h"
 
 class CGroupCheckRecords;
+class CVisitorSessions;
 class IncomingMessageHost;
 class MessageBoxHost;
 
@@ -40,6 +41,8 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CIncomingMessages& Messages() { return m_messages; }
   // What a click on the own signature starts (the in-place editing of the main window).
   void SetSignatureEditor(std::function<void()> begin) { m_beginSignatureEdit = std::move(begin); }
+  // The visitor sessions the visitor calls go to (none: each leaves a line of the call record).
+  void SetVisitorSessions(CVisitorSessions* sessions) { m_visitorSessions = sessions; }
 
   // IncomingEventCalls
   void LoadMessageBox() override;
@@ -48,6 +51,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   void BeginSignatureEdit() override;
   void StartUpgrade() override;
   void SendVisitorSessionList() override;
+  void SetVisitorRemark(std::int32_t visitorId, const QString& remark) override;
   void ApplyVisitorNotices(const std::vector<VisitorNotice>& notices) override;
   void OnFriendVerifyMessage(const FriendVerifyEvent& event) override;
   void ShowGroupNotice(const QString& text) override;
@@ -85,4 +89,5 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
   std::function<void()> m_openWindow;
+  CVisitorSessions* m_visitorSessions = nullptr;
 };

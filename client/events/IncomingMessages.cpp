@@ -20,6 +20,7 @@
 #include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
 #include "MessageText.h"
+#include "NoticeLine.h"
 #include "ReceivedMessageFields.h"
 #include "RecipientRange.h"
 #include "SessionPaths.h"
@@ -33,10 +34,8 @@ namespace {
 // How the lines of a one-to-one conversation look (colours 0x00BBGGRR, heights in twips).
 constexpr COLORREF kPeerHeaderColour = 0xFC6E00;
 constexpr COLORREF kOwnHeaderColour = 0x408100;
-constexpr COLORREF kNoticeColour = 0x0066FF;
 constexpr COLORREF kQueuedBodyColour = 0xFF0000;
 constexpr int kHeaderHeight = 200;
-constexpr int kNoticeHeight = 180;
 constexpr int kContentBody = 1;
 constexpr int kContentLocation = 2;
 constexpr int kContentNotice = 3;
@@ -93,11 +92,6 @@ QString HeaderOf(const ContactInfo& person, const QString& timeText) {
              ? QStringLiteral("%1  %2\r\n").arg(person.m_strName, timeText)
              : QStringLiteral("%1(%2)  %3\r\n")
                    .arg(person.m_strName, person.m_strRealName, timeText);
-}
-
-QString LogTextOf(const QString& text, std::int32_t pictureOwner) {
-  return ConvertInsPicTags(SessionPaths::UserFolder() + QStringLiteral("/recvpic"),
-                           EscapeTypedPictureTags(text), pictureOwner);
 }
 
 }  // namespace

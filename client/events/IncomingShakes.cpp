@@ -7,6 +7,7 @@
 #include "IncomingMessageHost.h"
 #include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
+#include "NoticeLine.h"
 #include "NoticeRecords.h"
 #include "ReceivedMessage.h"
 #include "TimeTexts.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr COLORREF kNoticeColour = 0x0066FF;
-constexpr int kNoticeHeight = 180;
 constexpr int kNoticeContent = 3;
 
 }  // namespace

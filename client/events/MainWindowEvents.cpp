@@ -1,5 +1,7 @@
 #include "MainWindowEvents.h"
 
+#include <QDateTime>
+
 #include "KivDlg.h"
 #include "MainPanelElements.h"
 #include "contactviews/bridges/MainWindowContacts.h"
@@ -22,19 +24,32 @@ MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
       m_incomingHost(contacts.Model()),
       m_events(m_host, m_incomingHost, contacts.Groups().Records()),
       m_window(m_events.Store(), contacts.Groups().Records(), m_host, m_incomingHost),
+      m_noticeLists(m_events.Store(), contacts.Groups().Records(), m_host, m_incomingHost),
       m_noticeHost(contacts.Model().Store(), m_host),
       m_presence(contacts.Model().Store(), m_presenceHost),
       m_mail(ShowMailCount),
       m_signatureHost(contacts.Model().Store()),
-      m_signature(m_signatureHost, contacts.Model().Store()) {
+      m_signature(m_signatureHost, contacts.Model().Store()),
+      m_visitors(m_incomingHost, contacts.Model().Store()),
+      m_fileOffers(m_host, m_incomingHost, m_events.FileOffers(),
+                   {[] { return QDateTime::currentSecsSinceEpoch(); },
+                    [this](std::int32_t sender) { return m_events.ReceiveFolderForSender(sender); },
+                    nullptr}),
+      m_calls(m_host, m_incomingHost, m_events.Store(),
+              [] { return QDateTime::currentSecsSinceEpoch(); }) {
+  m_serverNotices.SetCallNotices(
+      [this](WPARAM subCode, LPARAM lParam) { return m_calls.OnServerNotice(subCode, lParam); });
   m_host.SetWindowOpen([this] { return m_window.IsOpen(); });
   m_events.SetMessageBoxWindow([this] { m_window.OpenOrRestore(); });
   m_events.SetSignatureEditor([this] { m_signature.BeginSignatureEdit(); });
+  m_events.SetVisitorSessions(&m_visitors);
   IncomingEventCalls::Register(&m_events);
   MessageBoxEntryCalls::Register(&m_events);
 }
 
 MainWindowEvents::~MainWindowEvents() {
+  m_events.SetVisitorSessions(nullptr);
+  m_serverNotices.SetCallNotices(nullptr);
   MessageBoxEntryCalls::Register(nullptr);
   IncomingEventCalls::Register(nullptr);
 }

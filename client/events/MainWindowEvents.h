@@ -4,6 +4,8 @@
 // registered for as long as the object lives. The program makes one around its main window,
 // after the contacts. UI thread.
 
+#include "CallNotices.h"
+#include "FileOffers.h"
 #include "IncomingEvents.h"
 #include "MailNotices.h"
 #include "MainWindowBoxHost.h"
@@ -12,9 +14,13 @@
 #include "MainWindowNotificationHost.h"
 #include "MainWindowPresenceHost.h"
 #include "MainWindowSignatureHost.h"
+#include "MessageBoxTipHolder.h"
+#include "NoticeListHolder.h"
+#include "OfflineFileNotices.h"
 #include "PresenceNotices.h"
 #include "SignatureEdit.h"
 #include "ServerNotifications.h"
+#include "VisitorSessions.h"
 
 class MainWindowContacts;
 
@@ -33,6 +39,8 @@ class MainWindowEvents {
   MainWindowIncomingHost m_incomingHost;
   CIncomingEvents m_events;
   MessageBoxWindowHolder m_window;
+  MessageBoxTipHolder m_tip{m_events.Store(), m_host, m_incomingHost};
+  NoticeListHolder m_noticeLists;
   // After the events, whose routes of what is not handled yet they replace.
   MainWindowNotificationHost m_noticeHost;
   CServerNotifications m_serverNotices{m_noticeHost};
@@ -41,4 +49,9 @@ class MainWindowEvents {
   CMailNotices m_mail;
   MainWindowSignatureHost m_signatureHost;
   CSignatureEdit m_signature;
+  // After the events, whose visitor routes of the route stand-in it replaces.
+  CVisitorSessions m_visitors;
+  CFileOffers m_fileOffers;
+  COfflineFileNotices m_offlineFiles{m_fileOffers};
+  CCallNotices m_calls;
 };

@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "MessageBoxHost.h"
 #include "MsgBoxStatements.h"
+#include "NoticeLine.h"
 #include "PendingNotices.h"
 #include "ReceivedMessage.h"
 #include "ReceivedMessageFields.h"
@@ -61,7 +62,7 @@ QString RemoveMemberId(const QString& members, std::int32_t memberId) {
 
 }  // namespace
 
-const QString CMessageBoxStore::kNoticeStyle = QStringLiteral("0,0,0,0,200,26367,宋体");
+const QString CMessageBoxStore::kNoticeStyle = QString::fromUtf16(::kNoticeStyle);
 const QString CMessageBoxStore::kGreyStyle = QStringLiteral("0,0,0,0,180,5263440,宋体");
 const QString CMessageBoxStore::kPlainStyle = QStringLiteral("0,0,0,0,200,0,宋体");
 

@@ -1,8 +1,10 @@
 #include "ReceivedMessageFields.h"
 
 #include "FontStyle.h"
+#include "MessageText.h"
 #include "ReceivedIds.h"
 #include "ReceivedMessage.h"
+#include "SessionPaths.h"
 
 namespace {
 
@@ -49,4 +51,9 @@ QString StyleOf(const ReceivedMessage& message) {
   }
   return MakeFontStyleString(font[1] != 0, font[2] != 0, font[3] != 0, font[4] != 0,
                              static_cast<int>(U32At(font, 76)), U32At(font, 8), face);
+}
+
+QString LogTextOf(const QString& text, std::int32_t pictureOwner) {
+  return ConvertInsPicTags(SessionPaths::UserFolder() + QStringLiteral("/recvpic"),
+                           EscapeTypedPictureTags(text), pictureOwner);
 }

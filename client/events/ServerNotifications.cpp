@@ -74,6 +74,7 @@ void CServerNotifications::OnServerNotification(WPARAM subCode, LPARAM lParam) {
     default:
       break;
   }
+  if (m_callNotices && m_callNotices(subCode, lParam)) return;
   // A record that nobody here takes goes with the message.
   if (HandledElsewhere(subCode)) {
     CallRecorder::Record(u"incoming events",

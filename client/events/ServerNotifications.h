@@ -4,12 +4,14 @@
 // the stamp list (18), the refusal text of a conversation with too many people (20), the
 // verification lists (21, 26), the shown departments (23) and the visitor row made sure of
 // before a visitor's message (3177). The voice, meeting and remote-assistance notices (4-13,
-// 24, 25) and the main panel's small notices (0, 1, 3, 19) are left to their handlers with one
-// line each; their records go with the message. UI thread.
+// 24, 25) go to the call notices' handler when one is set; they and the main panel's small
+// notices (0, 1, 3, 19) are otherwise left to their handlers with one line each; their records
+// go with the message. UI thread.
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ConnectionMessages.h"
@@ -26,6 +28,11 @@ class CServerNotifications {
                                 MessageRoutes& routes = MainWindowRoutes());
 
   void OnServerNotification(WPARAM subCode, LPARAM lParam);
+  // The handler of the voice, meeting and remote-assistance sub-codes: it takes the notices
+  // of its family and returns true.
+  void SetCallNotices(std::function<bool(WPARAM, LPARAM)> handler) {
+    m_callNotices = std::move(handler);
+  }
 
   // Each returns whether the change was made.
   bool ApplyDatabaseUpdate(const DatabaseUpdateRecord& update);
@@ -43,5 +50,6 @@ class CServerNotifications {
   void DropPendingNotice(const QString& key);
 
   ServerNotificationHost& m_host;
+  std::function<bool(WPARAM, LPARAM)> m_callNotices;
   MessageRouteSet m_routes;
 };

@@ -8,12 +8,15 @@
 #include <map>
 
 #include "AppPaths.h"
+#include "Colorref.h"
 #include "ContactSettings.h"
+#include "FileResultText.h"
 #include "GoogleMapInfo.h"
 #include "HistoryKind.h"
 #include "HtmlTemplate.h"
 #include "Log.h"
 #include "MsgDB.h"
+#include "NoticeLine.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "SharedPictures.h"
@@ -24,7 +27,6 @@
 
 namespace {
 
-const QString kFileResultMarker = QStringLiteral("[fileResultId]");
 const QString kVideoStart = QStringLiteral("[\\INSVIDEOID:");
 const QString kHidden = QStringLiteral("display:none;");
 
@@ -103,7 +105,8 @@ QString DateOf(std::int64_t time) {
 HistoryPage::HistoryPage(const CMsgDB& reader, std::function<bool(const QString&)> unavailable)
     : m_reader(reader) {
   LoadEmoticonTable(m_pictures.emoticonCodes, m_pictures.emoticonFiles, UserFolderPath(),
-                    AppPaths::ProgramPath(QStringLiteral("skin/emoticons")) + u'/');
+                    AppPaths::ProgramPath(QStringLiteral("skin/emoticons")) + u'/',
+                    kSystemEmoticonLimit);
   m_pictures.nullPicture = AppPaths::ProgramPath(QStringLiteral("skin/null.gif"));
   m_pictures.unavailable = std::move(unavailable);
 }
@@ -116,25 +119,7 @@ QString HistoryPage::TemplatePath() {
 }
 
 QString HistoryPage::FileResultText(const QString& content) const {
-  const qsizetype marker = content.indexOf(kFileResultMarker);
-  std::vector<std::int32_t> succeed;
-  std::vector<std::int32_t> failed;
-  GetFileResultMembers(ParseDecimalPrefix(content.mid(marker + kFileResultMarker.size())), succeed,
-                       failed);
-  const auto names = [this](const std::vector<std::int32_t>& ids) {
-    QStringList list;
-    for (const std::int32_t id : ids)
-      list << m_reader.GetPartnerName(id);
-    return list.join(QStringLiteral("、"));
-  };
-  QString notice = QStringLiteral("发送成功(%1)：%2；发送失败(%3)：%4；")
-                       .arg(succeed.size())
-                       .arg(names(succeed))
-                       .arg(failed.size())
-                       .arg(names(failed));
-  notice.replace(QStringLiteral("发送成功(0)：；"), QStringLiteral("发送成功(0)；"));
-  notice.replace(QStringLiteral("发送失败(0)：；"), QStringLiteral("发送失败(0)；"));
-  return content.left(marker) + notice + QStringLiteral("\r\n");
+  return ::FileResultText(content, [this](std::int32_t id) { return m_reader.GetPartnerName(id); });
 }
 
 bool HistoryPage::RenderHistoryHtml(const std::vector<HistoryMessage>& messages,
@@ -179,14 +164,13 @@ bool HistoryPage::Render(const std::vector<HistoryMessage>& messages, const QStr
     if (message.side == HistorySide::kOwn) fields["DIVCLASS"] = QStringLiteral("name_come");
     if (message.side == HistorySide::kOther) fields["DIVCLASS"] = QStringLiteral("name_back");
     if (!message.searchHit) fields["LOOKSHOW"] = kHidden;
-    if (!timeline && message.sender == -2 && content.contains(kFileResultMarker))
-      content = FileResultText(content);
+    if (!timeline && IsFileResultNotice(message.sender, content)) content = FileResultText(content);
     if (timeline || message.sender == -2) fields["ANSWERMSG"] = kHidden;
     QString header = message.header;
     QString css;
     if (message.side == HistorySide::kNotice) {
       fields["DIVCONTENT"] = QStringLiteral("shark");
-      css = QStringLiteral("font-size:12px;color:#FF6600;");
+      css = QStringLiteral("font-size:12px;color:%1;").arg(ColorFromRef(kNoticeColour).name());
       header.clear();
     } else {
       fields["DIVCONTENT"] = QStringLiteral("content");

@@ -60,6 +60,7 @@
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
 #include "MessageBoxEntryCalls.h"
+#include "MessageBoxTipCalls.h"
 #include "MessageRoutes.h"
 #include "OrgLogo.h"
 #include "OwnConnection.h"
@@ -275,6 +276,7 @@ CKivDlg::CKivDlg()
     state.organisationView = m_tabs->OrganisationView();
     if (const MainWindowPane* friends = m_tabs->Pane(PaneSlot::Friends))
       state.friendCount = friends->ItemCount();
+    if (m_tabs->Pane(PaneSlot::Visitors)) state.waitingVisitors = m_visitors.WaitingCount();
     return state;
   };
   RegisterMainPanelClicks();
@@ -600,6 +602,14 @@ void CKivDlg::ContactListsShown() {
     MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
     if (pane) pane->OpenFirstDepartment();
     WindowWatch::Capture(this);
+    // The other contact lists as they arrived, each on its own tab, then back to the first.
+    m_tabs->SelectFriends();
+    WindowWatch::Capture(this, QStringLiteral("friends"));
+    m_tabs->SelectPublicGroups();
+    WindowWatch::Capture(this, QStringLiteral("publicgroups"));
+    m_tabs->SelectContactGroups();
+    WindowWatch::Capture(this, QStringLiteral("contactgroups"));
+    m_tabs->SelectOrganisation();
     // Then the conversation with the colleague the demo names, recorded when it shows, before
     // the program ends.
     const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
@@ -623,9 +633,15 @@ void CKivDlg::RecordWaitingMessages() {
   m_nDemoWaitingItems = 0;
   m_tabs->SelectTab(MainWindowTabs::kRecentTab);
   WindowWatch::Capture(this);
-  // The message box window with them is recorded when it shows; the program ends after that.
-  IncomingEventCalls::Current().OpenMessageBox(0);
-  QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
+  // The tray pop-up that lists them, then the message box window with them, each recorded when
+  // it shows; the program ends after that.
+  MessageBoxTipCalls::Current().UpdateAndPlace(false);
+  QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      IncomingEventCalls::Current().OpenMessageBox(0);
+      QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
+    });
+  });
 }
 
 void CKivDlg::ShowMainWindow() {

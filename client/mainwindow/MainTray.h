@@ -22,6 +22,7 @@ class CMainTray {
   ~CMainTray();
 
   CTrayIcon& Icon() { return m_icon; }
+  const TrayBackend& Backend() const { return *m_backend; }
 
   // The tip: the full account for a mail-style account, else the own record's extra text, or
   // the login name when that is empty.

@@ -10,6 +10,7 @@
 #include "InstanceRequests.h"
 #include "MainTray.h"
 #include "MessageBoxEntryCalls.h"
+#include "MessageBoxTipCalls.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
 #include "QuitSequence.h"
@@ -129,7 +130,21 @@ void CMainWindowDesktop::RemoveUnreadSessionKey(const QString& key) {
 }
 
 void CMainWindowDesktop::HideMessageBoxTip() {
-  CallRecorder::Record(u"message box", u"hide its tray pop-up");
+  MessageBoxTipCalls::Current().Hide();
+}
+
+bool CMainWindowDesktop::HasMessageBoxTrayTip() {
+  return MessageBoxTipCalls::Current().Exists();
+}
+
+void CMainWindowDesktop::ShowMessageBoxTip() {
+  MessageBoxTipCalls::Current().UpdateAndPlace(false);
+}
+
+bool CMainWindowDesktop::CursorOnTray(const QPoint& cursor) const {
+  if (cursor == m_trayCursor) return true;
+  const QRect area = m_tray->Backend().Geometry();
+  return !area.isEmpty() && area.contains(cursor);
 }
 
 void CMainWindowDesktop::HideFileTipOf(const QString&) {

@@ -76,8 +76,14 @@ class CMainWindowDesktop : public OwnPresenceHost, public TrayIconMainWindowCall
   void HideMessageBoxTip() override;
   void HideFileTipOf(const QString& key) override;
   void SetTrayCursorPos(const QPoint& pos) override { m_trayCursor = pos; }
-  // Where the pointer was when the tray icon last reported a move over it; (-1, -1) before.
+  bool HasMessageBoxTrayTip() override;
+  void ShowMessageBoxTip() override;
+  // Where the pointer was when the tray icon last reported a move over it or a click on it;
+  // (-1, -1) before.
   QPoint LastTrayCursor() const { return m_trayCursor; }
+  // The pointer is where the tray last reported it, or inside the icon's area on the screen
+  // where the desktop reports one.
+  bool CursorOnTray(const QPoint& cursor) const;
 
  private:
   CWnd& m_window;

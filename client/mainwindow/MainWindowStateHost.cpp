@@ -14,6 +14,7 @@
 #include "MainPanelElements.h"
 #include "MainWindowDesktop.h"
 #include "MessageBoxEntryCalls.h"
+#include "MessageBoxTipCalls.h"
 #include "MsgBoxDlg.h"
 #include "OwnPresence.h"
 #include "RecentStatements.h"
@@ -267,25 +268,27 @@ void MainWindowStateHost::ShowWeatherTip() {
 }
 
 bool MainWindowStateHost::MessageBoxTipExists() {
-  return false;
+  return MessageBoxTipCalls::Current().Exists();
 }
 
 bool MainWindowStateHost::MessageBoxTipShown() {
-  return false;
+  return MessageBoxTipCalls::Current().Shown();
 }
 
-bool MainWindowStateHost::MessageBoxTipContains(const QPoint&) {
-  return false;
+bool MainWindowStateHost::MessageBoxTipContains(const QPoint& cursor) {
+  return MessageBoxTipCalls::Current().Contains(cursor);
 }
 
-void MainWindowStateHost::HideMessageBoxTip() {}
+void MainWindowStateHost::HideMessageBoxTip() {
+  MessageBoxTipCalls::Current().Hide();
+}
 
 void MainWindowStateHost::UpdateAndPlaceMessageBoxTip(bool show) {
-  Record(show ? u"show the message-box pop-up" : u"refresh the message-box pop-up");
+  MessageBoxTipCalls::Current().UpdateAndPlace(!show);
 }
 
-QPoint MainWindowStateHost::LastTrayCursor() {
-  return m_window.Desktop().LastTrayCursor();
+bool MainWindowStateHost::CursorOnTray(const QPoint& cursor) {
+  return m_window.Desktop().CursorOnTray(cursor);
 }
 
 bool MainWindowStateHost::MessageBoxHasEntries() {

@@ -74,7 +74,7 @@ class MainWindowStateHost : public OwnConnectionHost, public MainWindowTimersHos
   bool MessageBoxTipContains(const QPoint& cursor) override;
   void HideMessageBoxTip() override;
   void UpdateAndPlaceMessageBoxTip(bool show) override;
-  QPoint LastTrayCursor() override;
+  bool CursorOnTray(const QPoint& cursor) override;
   bool MessageBoxHasEntries() override;
   void SetMessageBoxButtonFrame(int frame) override;
   HWND FeatureShowWindow() override;

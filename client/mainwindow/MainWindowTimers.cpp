@@ -295,15 +295,16 @@ void CMainWindowTimers::OnMessageBoxTip() {
     return;
   }
   const QPoint cursor = m_desktop.CursorPos();
-  const bool onTray = cursor == m_calls.LastTrayCursor();
-  if (!m_calls.MessageBoxTipShown()) {
+  const bool onTray = m_calls.CursorOnTray(cursor);
+  if (m_calls.MessageBoxTipShown()) {
+    // Shown: it follows the notices while the pointer stays on the tray or on the pop-up.
     if (onTray || m_calls.MessageBoxTipContains(cursor)) {
-      m_calls.UpdateAndPlaceMessageBoxTip(true);
+      m_calls.UpdateAndPlaceMessageBoxTip(false);
     } else {
       m_calls.HideMessageBoxTip();
     }
   } else if (onTray) {
-    m_calls.UpdateAndPlaceMessageBoxTip(false);
+    m_calls.UpdateAndPlaceMessageBoxTip(true);
   }
 }
 

@@ -82,8 +82,9 @@ class MainWindowTimersHost {
   virtual void HideMessageBoxTip() = 0;
   // show true: place and show it; false: refresh it where it is.
   virtual void UpdateAndPlaceMessageBoxTip(bool show) = 0;
-  // Where the tray last reported the pointer.
-  virtual QPoint LastTrayCursor() = 0;
+  // The pointer is on the tray icon: where the tray last reported it, or inside the icon's
+  // area where the desktop reports one.
+  virtual bool CursorOnTray(const QPoint& cursor) = 0;
   // The message-box button's picture frame, and whether the message box has entries.
   virtual bool MessageBoxHasEntries() = 0;
   virtual void SetMessageBoxButtonFrame(int frame) = 0;

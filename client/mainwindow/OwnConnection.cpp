@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ContactModelCalls.h"
+#include "KivDlg.h"
 #include "Log.h"
 #include "LoginRestarter.h"
 #include "MainWindowTimerIds.h"
@@ -72,6 +73,8 @@ void COwnConnection::MarkAllContactsOffline() {
   m_calls.EnableLoginManagerRows(false);
   m_calls.UpdateOwnAvatar();
   ContactModelCalls::Current().MarkAllOffline();
+  // Transfers asked for before the connection ended are answered by no one.
+  if (CKivDlg* window = CKivDlg::Instance()) window->Visitors().ForgetPendingTransfers();
 }
 
 void COwnConnection::ShowOffline() {

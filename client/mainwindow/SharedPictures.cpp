@@ -6,6 +6,7 @@
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "EmoticonFile.h"
 #include "Log.h"
 #include "PictureHelpers.h"
 #include "ProfileIni.h"
@@ -55,18 +56,12 @@ std::vector<QImage> TerminalIcons(std::initializer_list<const char*> names, int 
 }  // namespace
 
 void LoadEmoticonTable(QStringList& codes, QStringList& files, const QString& iniFolder,
-                       const QString& pictureFolder) {
-  const QString ini = iniFolder + QStringLiteral("/emoticon.ini");
-  const int count = ProfileIni::GetInt(ini, QStringLiteral("General"), QStringLiteral("Count"), 0);
+                       const QString& pictureFolder, int limit) {
   codes.clear();
   files.clear();
-  const QString section = QStringLiteral("Emoticons");
-  for (int i = 1; i <= count; ++i) {
-    const QString name =
-        ProfileIni::GetString(ini, section, QStringLiteral("Emoticon%1").arg(i), QString(), 256);
-    files << pictureFolder + (IsPlainFileName(name) ? name : QString());
-    codes << ProfileIni::GetString(ini, section, QStringLiteral("Substitute%1").arg(i), QString(),
-                                   256);
+  for (const EmoticonEntry& entry : EmoticonFile::Read(EmoticonFile::FileIn(iniFolder), limit)) {
+    files << pictureFolder + entry.file;
+    codes << entry.code;
   }
 }
 
@@ -78,12 +73,22 @@ void LoadSharedPictures() {
 
   const QString userFolder = SessionPaths::UserFolder();
   const QString emoticons = AppPaths::ProgramPath(QStringLiteral("skin/emoticons")) + u'/';
-  LoadEmoticonTable(pictures.emoticonCodes, pictures.emoticonFiles, userFolder, emoticons);
+  LoadEmoticonTable(pictures.emoticonCodes, pictures.emoticonFiles, userFolder, emoticons,
+                    kSystemEmoticonLimit);
   const QString small = AppPaths::ProgramPath(QStringLiteral("skin/emoticons/small")) + u'/';
   pictures.emoticonSmallFiles.clear();
   for (const QString& file : pictures.emoticonFiles)
     pictures.emoticonSmallFiles << small + file.mid(emoticons.size());
-  LoadEmoticonTable(pictures.customEmoticonCodes, pictures.customEmoticonFiles,
-                    userFolder + QStringLiteral("/customemos"),
-                    userFolder + QStringLiteral("/customemos/"));
+  ReloadCustomEmoticonTable();
+}
+
+void ReloadCustomEmoticonTable() {
+  const EmoticonSetPaths custom = EmoticonSetPaths::Of(EmoticonSetKind::Custom);
+  if (custom.iniFile.isEmpty()) {
+    g_sharedPictures.customEmoticonCodes.clear();
+    g_sharedPictures.customEmoticonFiles.clear();
+    return;
+  }
+  LoadEmoticonTable(g_sharedPictures.customEmoticonCodes, g_sharedPictures.customEmoticonFiles,
+                    custom.pictureFolder, custom.pictureFolder, custom.limit);
 }

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "EmoticonFile.h"
+
 struct SharedPictureSet {
   // One picture per line of the program folder's skin/header/head.ini that loads, and a grey
   // copy of each at the same index.
@@ -30,10 +32,12 @@ extern SharedPictureSet g_sharedPictures;
 
 // Fills g_sharedPictures from the program folder, the icon pack and the user folder.
 void LoadSharedPictures();
+// Reads the user's custom emoticon table again (after the custom set changed).
+void ReloadCustomEmoticonTable();
 
-// Reads <iniFolder>/emoticon.ini ([General] Count, [Emoticons] EmoticonN, SubstituteN for N =
-// 1 ... Count) into two parallel lists: the code of each and its picture, pictureFolder (which
-// ends with '/') followed by the file name. A name that would leave the folder counts as
-// empty: its picture is the folder itself, so that the lists stay parallel.
+// Reads <iniFolder>/emoticon.ini (EmoticonFile.h, at most limit entries) into two parallel
+// lists: the code of each and its picture, pictureFolder (which ends with '/') followed by the
+// file name. A name that would leave the folder counts as empty: its picture is the folder
+// itself, so that the lists stay parallel.
 void LoadEmoticonTable(QStringList& codes, QStringList& files, const QString& iniFolder,
-                       const QString& pictureFolder);
+                       const QString& pictureFolder, int limit = kCustomEmoticonLimit);

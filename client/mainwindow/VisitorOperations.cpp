@@ -1,5 +1,6 @@
 #include "VisitorOperations.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "ChatDlgCalls.h"
@@ -62,19 +63,37 @@ bool VisitorOperations::LoadRecentVisitors(const QString& mainDb, const QString&
   return true;
 }
 
+namespace {
+
+// The file name is the visitor's number: nothing the visitor sends goes into the path.
+QString PicturePath(const QString& userFolder, std::int32_t visitorId) {
+  return userFolder + QStringLiteral("/avatar/avatar_%1").arg(visitorId);
+}
+
+}  // namespace
+
 void VisitorOperations::FetchPicture(const VisitorInfo& visitor, const QString& userFolder) {
   if (visitor.type != kWeixinVisitor) return;
   const auto* details = std::get_if<VisitorWeixinInfo>(&visitor.details);
   if (!details || details->avatar_url.isEmpty()) return;
-  // The file name is the visitor's number: nothing the visitor sends goes into the path.
-  const QString path = userFolder + QStringLiteral("/avatar/avatar_%1").arg(visitor.id);
+  const QString path = PicturePath(userFolder, visitor.id);
   if (QFileInfo::exists(path))
     ContactModelCalls::Current().CacheContactAvatar(visitor.id, path);
   else
     m_download(static_cast<std::uint32_t>(visitor.id), details->avatar_url, path);
 }
 
+void VisitorOperations::ReplacePicture(const VisitorInfo& visitor, const QString& userFolder) {
+  const auto* details = std::get_if<VisitorWeixinInfo>(&visitor.details);
+  if (visitor.type != kWeixinVisitor || !details) return;
+  const QString path = PicturePath(userFolder, visitor.id);
+  QFile::remove(path);
+  if (!details->avatar_url.isEmpty())
+    m_download(static_cast<std::uint32_t>(visitor.id), details->avatar_url, path);
+}
+
 void VisitorOperations::RefreshAfterRelogin() {
+  ForgetPendingTransfers();
   std::vector<VisitorNotice> notices;
   for (const auto& [id, session] : m_sessions)
     notices.push_back({id, kReannouncedNotice});

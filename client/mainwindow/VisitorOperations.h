@@ -10,10 +10,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "VisitorInfo.h"
 #include "VisitorNotice.h"
+#include "VisitorRecords.h"
 
 class ChatWindows;
 class QWidget;
@@ -36,6 +38,25 @@ class VisitorOperations {
 
   // The sessions of the visitors by id.
   std::map<std::int32_t, VisitorInfo>& Sessions() { return m_sessions; }
+  // States that arrived before their visitor's details, by visitor id; the details take them.
+  std::map<std::int32_t, VisitorState>& PendingStates() { return m_pendingStates; }
+  // A transfer the user asked for, kept by transaction id until the server answers it.
+  struct TransferRequest {
+    std::uint32_t transactionId = 0;
+    std::uint32_t staffId = 0;
+    std::int32_t visitorId = 0;
+    std::uint32_t action = 0;  // kCloseConversation or kHandOver
+  };
+  std::map<std::uint32_t, TransferRequest>& PendingTransfers() { return m_pendingTransfers; }
+  // At sign-off and re-login: an answer that never comes holds nothing.
+  void ForgetPendingTransfers() { m_pendingTransfers.clear(); }
+  // The number of visitors waiting for an agent, as the server last told it.
+  std::optional<int> WaitingCount() const { return m_waitingCount; }
+  void SetWaitingCount(int count) { m_waitingCount = count; }
+
+  // A WeChat visitor's picture changed: the file in the user's avatar folder is deleted and,
+  // when the visitor has an address, its download queued.
+  void ReplacePicture(const VisitorInfo& visitor, const QString& userFolder);
 
   // Loads the visitors of the last 48 hours from the store into the sessions (their details
   // replaced), fetches or caches each WeChat visitor's picture in the user's avatar folder,
@@ -43,7 +64,8 @@ class VisitorOperations {
   // store's clock (the system clock when empty).
   bool LoadRecentVisitors(const QString& mainDb, const QString& userFolder,
                           const std::function<std::int64_t()>& now = {});
-  // Announces every session again after an automatic re-login.
+  // Announces every session again after an automatic re-login; transfers still waiting for
+  // their answer are forgotten.
   void RefreshAfterRelogin();
 
   // Actions on a visitor's conversation.
@@ -67,6 +89,9 @@ class VisitorOperations {
   void FetchPicture(const VisitorInfo& visitor, const QString& userFolder);
 
   std::map<std::int32_t, VisitorInfo> m_sessions;
+  std::map<std::int32_t, VisitorState> m_pendingStates;
+  std::map<std::uint32_t, TransferRequest> m_pendingTransfers;
+  std::optional<int> m_waitingCount;
   std::unique_ptr<CHttpAvatarThread> m_avatarThread;
   Download m_download;
 };

@@ -29,6 +29,7 @@
 #include "ItemZones.h"
 #include "MessageCodes.h"
 #include "MessageItem.h"
+#include "ViewContextMenu.h"
 #include "WinTypes.h"
 
 class CImageItem;
@@ -131,6 +132,19 @@ class CRichEditCtrlEx : public QTextEdit {
   // A tool bar command (4020): 1 add to emoticons, 2 save as, 3 opens the full-size viewer on
   // the view's pictures with the tool bar's picture current, 4 draw.
   void OnItemCommand(int command);
+
+  // The right-button menu and the picture commands (RichEditPictureCommands.cpp) -----------
+  // The menu for a right click at the point (client coordinates): an item under it is taken
+  // as the clicked one. Shown at the screen point; the chosen command runs.
+  void OnContextMenu(QPoint point, QPoint screenPoint);
+  // What the menu is built from for the current selection.
+  ViewMenuInput ContextMenuInput();
+  // A menu command (ViewMenuCommand).
+  void OnMenuCommand(int command);
+  // 107: the clicked picture (or the data-line file) under a new name.
+  void SavePictureAs();
+  // 108: the clicked picture into the custom emoticons, through the add dialog.
+  void AddToCustomEmoticons();
   // The picture files of the view's picture items in text order (history pictures, clips and
   // file items left out) and the index among them of the item at position (-1 when none).
   QStringList PictureFiles(int position, int& index) const;
@@ -234,12 +248,15 @@ class CRichEditCtrlEx : public QTextEdit {
   int m_hoverTicks = 0;
   QString m_menuPicturePath;
   std::uint8_t m_menuPictureAnimated = 0;
+  ViewMenuInput::Clicked m_menuClicked = ViewMenuInput::Clicked::Nothing;
+  bool m_offerPlainPaste = false;  // the menu offers "粘贴纯文本"
 
   // The largest picture file the message input takes.
   static constexpr qint64 kMaxInputPictureBytes = 5'242'880;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

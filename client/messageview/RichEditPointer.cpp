@@ -302,13 +302,11 @@ void CRichEditCtrlEx::OnItemCommand(int command) {
   if (record == m_items.end()) return;
   m_menuPicturePath = record->second.path;
   m_menuPictureAnimated = record->second.animated;
-  // Adding to the custom emoticons, saving a copy and the drawing editor are later windows'.
+  // The drawing editor is a later window's.
   if (command == CRichToolBar::kAddEmoticon) {
-    CallRecorder::Record(u"message view",
-                         QStringLiteral("add %1 to the custom emoticons").arg(m_menuPicturePath));
+    OnMenuCommand(static_cast<int>(ViewMenuCommand::kAddToEmoticons));
   } else if (command == CRichToolBar::kSaveAs) {
-    CallRecorder::Record(u"message view",
-                         QStringLiteral("save a copy of %1").arg(m_menuPicturePath));
+    OnMenuCommand(static_cast<int>(ViewMenuCommand::kSaveAs));
   } else if (command == CRichToolBar::kGraffiti) {
     if (!m_readOnly && position != -1) {
       QTextCursor cursor = textCursor();

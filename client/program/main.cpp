@@ -11,6 +11,7 @@
 #include "AttachmentWorkersForSignIn.h"
 #include "CanberraSoundPlayer.h"
 #include "ChatHistoryFromReader.h"
+#include "ChatHistoryPanes.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
@@ -35,6 +36,8 @@ void RunMainWindow() {
   RecordingStandIns standIns;
   // The conversation windows' history pages read through the history reader.
   ChatHistoryFromReader chatHistory;
+  // Their history panes show the stored conversation page by page.
+  ChatHistoryPanes historyPanes;
   // Before the contact panes, whose group windows pass the public-group windows on to it.
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;

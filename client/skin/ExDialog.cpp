@@ -15,6 +15,9 @@ CExDialog::CExDialog(QWidget* parent) : CSkinDialogBase(Kind::Fixed, parent) {}
 CExDialog::~CExDialog() = default;
 
 void CExDialog::EndDialogEx(INT_PTR result) {
+  // An ended dialog is hidden: its visibility check must not end it again with another code
+  // before its run returns.
+  if (m_bDisableOthers) KillTimer(kVisibilityTimer);
   EndSkinDialog(result);
 }
 

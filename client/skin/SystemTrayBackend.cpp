@@ -26,6 +26,10 @@ bool SystemTrayBackend::AreaAvailable() const {
   return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+QRect SystemTrayBackend::Geometry() const {
+  return m_icon ? m_icon->geometry() : QRect();
+}
+
 bool SystemTrayBackend::Add(const TrayNotifyData& data) {
   if (!AreaAvailable()) return false;
   m_data = data;

@@ -22,6 +22,7 @@ class SystemTrayBackend : public TrayBackend {
   bool Modify(const TrayNotifyData& data) override;
   bool Delete(const TrayNotifyData& data) override;
   bool AreaAvailable() const override;
+  QRect Geometry() const override;
 
  private:
   std::unique_ptr<QSystemTrayIcon> m_icon;

@@ -5,6 +5,7 @@
 // The desktop implementation is SystemTrayBackend; tests record the calls.
 
 #include <QIcon>
+#include <QRect>
 #include <QString>
 
 #include "InputMessage.h"
@@ -28,4 +29,7 @@ class TrayBackend {
   virtual bool Delete(const TrayNotifyData& data) = 0;
   // Whether the desktop has a notification area now.
   virtual bool AreaAvailable() const = 0;
+  // The icon's area on the screen; empty where the desktop does not tell (then only the
+  // icon's own mouse reports say where the pointer is).
+  virtual QRect Geometry() const { return {}; }
 };

@@ -88,6 +88,9 @@ int CTrayIcon::OnTrayNotify(UINT uID, UINT mouseMessage) {
     case WM_MOUSEMOVE:
       if (mainWindow.HasMessageBoxTrayTip()) mainWindow.SetTrayCursorPos(QCursor::pos());
       break;
+    case WM_LBUTTONDOWN:
+      OnClick();
+      break;
     case WM_LBUTTONDBLCLK:
       OnDoubleClick();
       break;
@@ -98,6 +101,18 @@ int CTrayIcon::OnTrayNotify(UINT uID, UINT mouseMessage) {
       break;
   }
   return 0;
+}
+
+void CTrayIcon::OnClick() {
+  TrayIconMainWindowCalls& mainWindow = TrayIconMainWindowCalls::Current();
+  if (!mainWindow.FirstPendingNotice() || !mainWindow.HasMessageBoxTrayTip()) {
+    mainWindow.ShowMainWindow();
+    return;
+  }
+  // Desktops whose tray reports no pointer movement: the click stands for the pointer resting
+  // on the icon, so the pop-up opens and stays while the pointer stays here or on it.
+  mainWindow.SetTrayCursorPos(QCursor::pos());
+  mainWindow.ShowMessageBoxTip();
 }
 
 void CTrayIcon::OnDoubleClick() {

@@ -1,7 +1,8 @@
 #pragma once
 // The program's one icon in the desktop's notification area. The main window owns it, fills
 // its icon table, chooses the icon it shows, makes it blink and forwards the tray callback
-// message (3049: wParam the icon id, lParam the mouse message) to OnTrayNotify. A double click
+// message (3049: wParam the icon id, lParam the mouse message) to OnTrayNotify. A click shows
+// the message box's tray pop-up while notices wait (else the main window), a double click
 // opens the newest pending notice (or shows the main window), the right button opens the
 // status menu. UI thread.
 
@@ -66,6 +67,7 @@ class CTrayIcon {
 
  private:
   int Show(int index);
+  void OnClick();
   void OnDoubleClick();
   void OnRightButton();
 

@@ -46,4 +46,6 @@ class TrayIconMainWindowCalls : public UpwardCalls<TrayIconMainWindowCalls> {
   // Whether the message box's tray pop-up exists; then the cursor over the tray is recorded.
   virtual bool HasMessageBoxTrayTip() { return false; }
   virtual void SetTrayCursorPos(const QPoint& /*pos*/) {}
+  // Shows the message box's tray pop-up for the pending notices.
+  virtual void ShowMessageBoxTip() {}
 };

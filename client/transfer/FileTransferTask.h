@@ -32,5 +32,8 @@ struct FileTransferTask {
   // window), and the peer thread sets ended when it stops after a cancel.
   std::atomic<bool> waitForPrevious{false};
   std::atomic<bool> ended{false};
+  // The peer cancelled, refused or switched to an offline file: later progress and failures
+  // of the transfer are ignored.
+  std::atomic<bool> peerEnded{false};
   TransferCancel cancel;
 };

@@ -21,5 +21,8 @@ struct FolderTransferTask {
   std::uint32_t groupCreatorId = 0;
   std::uint32_t groupChatId = 0;
   std::atomic<bool> ended{false};  // set when the thread stops after a cancel
+  // The peer cancelled, refused or switched to an offline file: later progress and failures
+  // of the transfer are ignored.
+  std::atomic<bool> peerEnded{false};
   TransferCancel cancel;
 };

@@ -1,12 +1,14 @@
 #pragma once
 // The process-wide lists of peer transfers: one of files, one of folders. The user-interface
 // thread appends a record when the user sends or an offer arrives and looks records up by
-// their four keys; a record taken out of its list lives on while its thread holds it.
-// Thread-safe.
+// their keys; a record taken out of its list (a newer offer with the same keys replaces it)
+// lives on while its thread holds it. The lists never shrink otherwise, so every look-up goes
+// through an index by transfer id and own id, never through the whole list. Thread-safe.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "FileTransferTask.h"
@@ -22,46 +24,76 @@ inline std::uint32_t TransferId(const FolderTransferTask& task) {
 template <typename Task>
 class TransferList {
  public:
-  // Appends the record; an older record with the same keys is taken out first.
+  // Appends the record; an older record with the same four keys is taken out first.
   void Add(std::shared_ptr<Task> task) {
     const std::lock_guard lock(m_mutex);
-    std::erase_if(m_tasks, [&](const auto& listed) { return SameKeys(*listed, *task); });
-    m_tasks.push_back(std::move(task));
+    auto& bucket = m_index[Key(TransferId(*task), task->ownId)];
+    const std::size_t before = bucket.size();
+    std::erase_if(bucket, [&](const auto& listed) { return SameKeys(*listed, *task); });
+    m_size -= before - bucket.size();
+    bucket.push_back(std::move(task));
+    ++m_size;
   }
   // The record of these keys, or null.
   std::shared_ptr<Task> Find(std::uint8_t direction, std::uint32_t peerId, std::uint32_t id,
                              std::uint32_t ownId) const {
-    const std::lock_guard lock(m_mutex);
-    for (const auto& task : m_tasks) {
-      if (task->direction == direction && task->peerId == peerId && TransferId(*task) == id &&
-          task->ownId == ownId) {
-        return task;
-      }
-    }
-    return nullptr;
+    return First(id, ownId, [&](const Task& task) {
+      return task.direction == direction && task.peerId == peerId;
+    });
+  }
+  // The first record of the transfer between the two users, whatever its direction, or null.
+  std::shared_ptr<Task> FindEitherWay(std::uint32_t ownId, std::uint32_t peerId,
+                                      std::uint32_t id) const {
+    return First(id, ownId, [&](const Task& task) { return task.peerId == peerId; });
+  }
+  // The first record of the own user's transfer in the direction, whoever the peer, or null.
+  std::shared_ptr<Task> FindAnyPeer(std::uint8_t direction, std::uint32_t id,
+                                    std::uint32_t ownId) const {
+    return First(id, ownId, [&](const Task& task) { return task.direction == direction; });
   }
   // Takes the record out; false when it was not listed.
   bool Remove(const Task* task) {
     const std::lock_guard lock(m_mutex);
-    return std::erase_if(m_tasks, [&](const auto& listed) { return listed.get() == task; }) != 0;
+    const auto found = m_index.find(Key(TransferId(*task), task->ownId));
+    if (found == m_index.end()) return false;
+    const std::size_t taken =
+        std::erase_if(found->second, [&](const auto& listed) { return listed.get() == task; });
+    m_size -= taken;
+    return taken != 0;
   }
   std::size_t Size() const {
     const std::lock_guard lock(m_mutex);
-    return m_tasks.size();
+    return m_size;
   }
   void Clear() {
     const std::lock_guard lock(m_mutex);
-    m_tasks.clear();
+    m_index.clear();
+    m_size = 0;
   }
 
  private:
+  static std::uint64_t Key(std::uint32_t id, std::uint32_t ownId) {
+    return (std::uint64_t{id} << 32) | ownId;
+  }
   static bool SameKeys(const Task& a, const Task& b) {
     return a.direction == b.direction && a.peerId == b.peerId && TransferId(a) == TransferId(b) &&
            a.ownId == b.ownId;
   }
+  template <typename Match>
+  std::shared_ptr<Task> First(std::uint32_t id, std::uint32_t ownId, Match match) const {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_index.find(Key(id, ownId));
+    if (found == m_index.end()) return nullptr;
+    for (const auto& task : found->second) {
+      if (match(*task)) return task;
+    }
+    return nullptr;
+  }
 
   mutable std::mutex m_mutex;
-  std::vector<std::shared_ptr<Task>> m_tasks;
+  // Transfer id and own id → the records with them, in the order they were added.
+  std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<Task>>> m_index;
+  std::size_t m_size = 0;
 };
 
 using FileTransferList = TransferList<FileTransferTask>;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -122,9 +123,9 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_TRUE(run.out.contains("stand-in service: route server 127.0.0.1:"))
       << run.out.toStdString();
   // The login window signed the account in; the main window followed and was recorded when it
-  // showed, again once the organisation had arrived, then the conversation with bob, the main
-  // window on its recent tab once alice's three waiting messages were in, and last the message
-  // box window that lists them.
+  // showed, again once the organisation had arrived, then the conversation with bob (twice),
+  // the main window on its recent tab once alice's three waiting messages were in, the tray
+  // pop-up with their three notices, and last the message box window that lists them.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   const QString names = pictures.join(' ');
   ASSERT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
@@ -136,11 +137,31 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
     for (int x = 76; x < 250 && x < form.width(); ++x)
       drawn += form.pixelColor(x, y).lightness() < 200 ? 1 : 0;
   EXPECT_GT(drawn, 20);
-  const QStringList mainPictures = pictures.filter("CKivDlg");
+  // The main window's contact tabs were recorded with their own names after the organisation.
+  for (const char* tab : {"friends", "publicgroups", "contactgroups"})
+    EXPECT_EQ(pictures.filter(QStringLiteral("CKivDlg-%1.png").arg(QLatin1String(tab))).size(), 1)
+        << tab << ' ' << names.toStdString();
+  const QStringList mainPictures =
+      pictures.filter(QRegularExpression(QStringLiteral("^\\d+-CKivDlg\\.png$")));
   ASSERT_EQ(mainPictures.size(), 3) << names.toStdString();
-  ASSERT_EQ(pictures.filter("CChatDlg").size(), 1) << names.toStdString();
-  ASSERT_GE(pictures.size(), 2);
-  EXPECT_EQ(pictures[pictures.size() - 2], mainPictures.last()) << names.toStdString();
+  // The conversation with bob twice: on its file page, then wider, with its history pane open,
+  // whose page band (in the pane's background colour) runs along the bottom of the panel.
+  const QStringList chatPictures = pictures.filter("CChatDlg");
+  ASSERT_EQ(chatPictures.size(), 2) << names.toStdString();
+  const QImage onFilePage(QDir(out).filePath(chatPictures[0]));
+  const QImage withPane(QDir(out).filePath(chatPictures[1]));
+  EXPECT_GT(withPane.width(), onFilePage.width());
+  int band = 0;
+  for (int y = withPane.height() - 28; y < withPane.height() - 10; ++y)
+    for (int x = withPane.width() - 300; x < withPane.width() - 20; ++x)
+      band += withPane.pixelColor(x, y) == QColor(222, 235, 243) ? 1 : 0;
+  EXPECT_GT(band, 1000);
+  ASSERT_GE(pictures.size(), 3);
+  EXPECT_EQ(pictures[pictures.size() - 3], mainPictures.last()) << names.toStdString();
+  ASSERT_TRUE(pictures[pictures.size() - 2].endsWith(QStringLiteral("CMessageBoxTipDlg.png")))
+      << names.toStdString();
+  const QImage popUp(QDir(out).filePath(pictures[pictures.size() - 2]));
+  EXPECT_EQ(popUp.size(), QSize(310, 3 * 24 + 80));
   EXPECT_TRUE(pictures.last().endsWith(QStringLiteral("CMessageBoxExDlg.png"))) << names.toStdString();
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();

@@ -24,6 +24,7 @@
 #include "KnownPeople.h"
 #include "OfflineUploadList.h"
 #include "QueuedRequests.h"
+#include "RecordingEngine.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "SessionReady.h"
@@ -52,23 +53,6 @@ class QuietPrompts : public PanePrompts {
     return false;
   }
   QStringList shown;
-};
-
-// Records every thread the windows start.
-class RecordingEngine : public TransferEngine {
- public:
-  RecordingEngine() { TransferEngine::Register(this); }
-  ~RecordingEngine() override { TransferEngine::Register(nullptr); }
-  void StartFile(std::shared_ptr<FileTransferTask> task) override { files.push_back(task); }
-  void StartFolder(std::shared_ptr<FolderTransferTask> task) override { folders.push_back(task); }
-  void StartOfflineSend(std::shared_ptr<SessionRecord> job) override { uploads.push_back(job); }
-  void StartOfflineUpdate(std::shared_ptr<SessionRecord> job) override { updates.push_back(job); }
-  void StartOfflineReceive(std::shared_ptr<FileTransferTask> task) override {
-    downloads.push_back(task);
-  }
-  std::vector<std::shared_ptr<FileTransferTask>> files, downloads;
-  std::vector<std::shared_ptr<FolderTransferTask>> folders;
-  std::vector<std::shared_ptr<SessionRecord>> uploads, updates;
 };
 
 class ScriptedDialogs : public ChatFileDialogs {
@@ -468,8 +452,9 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   ClickWord(list, items[0], FileButton::kAccept);
   std::vector<Sent> sent = TakeSent();
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{29});
-  EXPECT_EQ(sent[0].a, static_cast<std::uint32_t>(kAlice));
-  EXPECT_EQ(sent[0].b, static_cast<std::uint32_t>(kBob));
+  // The offering user first, then the receiving one.
+  EXPECT_EQ(sent[0].a, static_cast<std::uint32_t>(kBob));
+  EXPECT_EQ(sent[0].b, static_cast<std::uint32_t>(kAlice));
   EXPECT_EQ(sent[0].c, 7u);
   ASSERT_EQ(m_engine.files.size(), 1u);
   EXPECT_EQ(m_engine.files[0]->path, m_dir.path() + QStringLiteral("/report(2).txt"));

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include "CallRecorder.h"
 #include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ChatHistoryPanes.h"
+#include "ChatRecordDlg.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatLogStatements.h"
 #include "ChatWindowsForMainWindow.h"
@@ -86,6 +90,8 @@ class ChatHistoryPageTest : public ::testing::Test {
 
   // The page reads through the history reader, as the program registers it.
   ChatHistoryFromReader m_reader;
+  // The history pane, as the program registers it.
+  ChatHistoryPanes m_panes;
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   KnownPeople m_people;
@@ -147,12 +153,34 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   }
   // Entries 3 + 5 x 20 = 103 shown: messages 18 to 120, each with its header, and the pictures.
   EXPECT_EQ(Lines(window).size(), 103 * 2 + 2);
-  CallRecorder::Clear();
+  const int width = window->width();
   ClickMore(window);
   EXPECT_EQ(window->HistoryPageCounter(), 5);
-  EXPECT_EQ(CallRecorder::Lines(),
-            QStringList{QStringLiteral("the conversation windows will answer the element 7 of a "
-                                       "conversation window")});
+  // The pane opens on the newest of six pages, as the panel's page, and widens the window.
+  ASSERT_TRUE(window->HistoryPaneShown());
+  const auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryPane());
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->PageCount(), 6);
+  EXPECT_EQ(pane->CurrentPage(), 6);
+  EXPECT_TRUE(pane->View()->toPlainText().contains(QStringLiteral("message 120")));
+  // It grows by the pane up to the screen's width + 12 (the offscreen screen is 800 wide).
+  const int screenWidth = window->screen()->availableGeometry().width();
+  EXPECT_EQ(window->width(), std::min(width + ChatSizes::kHistoryPaneWidth, screenWidth + 12));
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_EQ(pane->geometry(), window->Placed().sidePane);
+  EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
+  SaveScreenshot(Grab(window), QStringLiteral("chat_window_history_pane"));
+  // Collapsing the panel hides the pane; expanding it brings the pane back at its width.
+  window->ToggleRightPanel();
+  EXPECT_FALSE(pane->isVisible());
+  window->ToggleRightPanel();
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
+  // The history button closes it again.
+  window->OnControlClick(ChatElement::kHistory);
+  EXPECT_FALSE(window->HistoryPaneShown());
+  EXPECT_FALSE(pane->isVisible());
+  EXPECT_EQ(window->width(), width);
 }
 
 TEST_F(ChatHistoryPageTest, LoadingMoreKeepsTheViewWhereTheUserWasReading) {

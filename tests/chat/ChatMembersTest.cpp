@@ -13,11 +13,13 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatWindowsForMainWindow.h"
+#include "Colorref.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
 #include "MessageBoxCounts.h"
+#include "NoticeLine.h"
 #include "QueuedRequests.h"
 #include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
@@ -406,7 +408,7 @@ TEST_F(ChatMembersTest, TheWindowShowsWhoJoinedAndLeft) {
   EXPECT_EQ(Lines(window), (QStringList{QStringLiteral("dave,erin") + kJoinedStyleLine,
                                         QStringLiteral("carol 退出了本次会话")}));
   // The notice lines are drawn in the notice colour, and the tree lists bob, dave, erin, alice.
-  EXPECT_TRUE(HasInk(shot, window->History()->geometry(), QColor(255, 102, 0)));
+  EXPECT_TRUE(HasInk(shot, window->History()->geometry(), ColorFromRef(kNoticeColour)));
   int items = 0;
   for (HTREEITEM item = window->MemberList()->GetRootItem(); item != HTREEITEM{};
        item = window->MemberList()->GetNextSiblingItem(item))

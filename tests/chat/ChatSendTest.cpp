@@ -17,10 +17,12 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatWindowsForMainWindow.h"
+#include "Colorref.h"
 #include "CompressThread.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
 #include "NoSharkDlg.h"
+#include "NoticeLine.h"
 #include "QueuedRequests.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
@@ -498,7 +500,7 @@ TEST_F(ChatSendTest, AConversationOfBothSidesReadsWell) {
   // The header of the own message is drawn in green, the shake line in the notice colour.
   const QRect view = window->History()->geometry();
   EXPECT_TRUE(HasInk(shot, view, QColor(0, 129, 64), Qt::white));
-  EXPECT_TRUE(HasInk(shot, view, QColor(255, 102, 0), Qt::white));
+  EXPECT_TRUE(HasInk(shot, view, ColorFromRef(kNoticeColour), Qt::white));
   g_sharedPictures.emoticonCodes.clear();
   g_sharedPictures.emoticonFiles.clear();
 }

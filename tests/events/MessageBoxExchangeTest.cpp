@@ -13,12 +13,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtEndian>
 
 #include "BodyBytes.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
+#include "ContactModelCalls.h"
 #include "GeneratedSkin.h"
 #include "GroupCheckRecords.h"
 #include "GroupVerifyCommands.h"
@@ -27,6 +29,8 @@
 #include "MessageBoxExDlg.h"
 #include "MessageBoxWindowHolder.h"
 #include "MsgBoxListEx.h"
+#include "MsgChatListDlg.h"
+#include "NoticeListHolder.h"
 #include "RawSession.h"
 #include "ReadMarks.h"
 #include "ReceivedMessage.h"
@@ -36,6 +40,7 @@
 #include "RecordingTips.h"
 #include "RecvThread.h"
 #include "RichEditCtrlEx.h"
+#include "SessionPaths.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
@@ -407,4 +412,78 @@ TEST_F(MessageBoxExchange, CarolsGroupInvitationReachesAlicesListCountAndNotice)
   ASSERT_EQ(m_host.pending.Notices().size(), 1u);
   EXPECT_EQ(m_host.pending.Notices().front().kind, 12);
   EXPECT_EQ(m_host.pending.Notices().front().count, 1);
+}
+
+TEST_F(MessageBoxExchange, RefusingBobsRequestInTheNoticeListTellsTheServiceAndBob) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  BodyBytes request;
+  request.U32(9).U32(kAlice).U32(0).Bytes(AsBytes(Fitted(QStringLiteral("我是鲍勃").toUtf8(), 193))).Zeros(3);
+  bob.Send(CMDG_FRIEND_REQUEST, request.Get());
+  ASSERT_TRUE(bob.Receive(CMDG_FRIEND_REQUEST_ANSWER));
+  ASSERT_TRUE(Route(kMsgFriendPacket, CMDG_FRIEND_REQUEST_NOTICE));
+  ASSERT_EQ(m_groupWindows.Records().Records().size(), 1u);
+
+  NoticeListHolder lists(m_events->Store(), m_groupWindows.Records(), m_host, m_incoming,
+                         [](QWidget*, const QPoint&) { return CMsgChatListDlg::kRefuse; });
+  lists.OpenNoticeList(CMsgChatListDlg::kFriendRequests);
+  CMsgChatListDlg* window = lists.Window(CMsgChatListDlg::kFriendRequests);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->List().Model().Count(), 1);
+  window->OnCommand(CMsgChatListDlg::kRefuse);
+  EXPECT_EQ(window->List().Model().Count(), 0);
+  EXPECT_TRUE(m_groupWindows.Records().Records().empty());
+  EXPECT_EQ(SignedInAccount::QueryInt(SessionPaths::UserFolder() + QStringLiteral("/friend_request.db"),
+                                      QStringLiteral("select count(*) from friend_request"), {}),
+            0);
+  // The service took answer 2 (refused) and tells bob so.
+  const auto notice = bob.Receive(CMDG_FRIEND_REPLY_NOTICE, 10000);
+  ASSERT_TRUE(notice);
+  ASSERT_GE(notice->BodySize(), 18u);
+  EXPECT_EQ(LoadU32BE(notice->Body() + 8), kAlice);
+  EXPECT_EQ(LoadU16BE(notice->Body() + 16), 2u);
+  window->CloseWindow();
+  ProcessEvents();
+}
+
+TEST_F(MessageBoxExchange, ReadingABroadcastInTheNoticeListReachesAlicesPhone) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession phone(m_service->LoginPort(), "alice@demo.pelquardo", "demo1234",
+                   RawSession::Terminal::kPhone);
+  ASSERT_TRUE(phone.SignedIn());
+  ContactInfo& own = ContactModelCalls::Current().OwnRecord();
+  const int savedState = own.m_nState;
+  own.m_nState = 2;
+  ReceivedMessage message;
+  message.kind = 3;
+  message.sender = QString::number(kBob);
+  message.receivers = QString::number(kAlice);
+  message.content = QStringLiteral("下午开会");
+  message.time = 1700000300;
+  const std::int64_t sid = 0x200000007LL;
+  for (int i = 0; i < 8; ++i)
+    message.messageId[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(sid) >> (8 * i));
+  const QString rtf = QStringLiteral("{\\rtf1 下午开会\\par}");
+  m_events->Store().StoreMessageInBox(message, rtf, false);
+  ASSERT_EQ(m_events->Store().Entries().size(), 1u);
+
+  NoticeListHolder lists(m_events->Store(), m_groupWindows.Records(), m_host, m_incoming);
+  NoticeRow row;
+  row.kind = 0;
+  row.sender = static_cast<std::int32_t>(kBob);
+  row.time = 1700000300;
+  row.partner = QString::number(kAlice);
+  row.body = rtf;
+  lists.MarkBroadcastRead(row);
+  own.m_nState = savedState;
+  EXPECT_FALSE(m_events->Store().HasEntries());
+  const auto relayed = phone.Receive(CMDG_READ_MARKS, 10000);
+  ASSERT_TRUE(relayed);
+  ASSERT_GE(relayed->BodySize(), 20u);
+  EXPECT_EQ(LoadU32BE(relayed->Body() + 4), 8u);  // kind 8: a broadcast
+  EXPECT_EQ(LoadU32BE(relayed->Body() + 8), 1u);
+  EXPECT_EQ(qFromLittleEndian<std::int64_t>(relayed->Body() + 12), sid);
 }

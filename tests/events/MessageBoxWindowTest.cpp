@@ -10,11 +10,13 @@
 #include <QTextDocument>
 
 #include "BoxMessages.h"
+#include "Colorref.h"
 #include "GeneratedSkin.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxStore.h"
 #include "MessageBoxWindowHost.h"
 #include "MsgBoxListEx.h"
+#include "NoticeLine.h"
 #include "RecordingBoxHost.h"
 #include "SharedPictures.h"
 #include "RichEditCtrlEx.h"
@@ -261,7 +263,7 @@ TEST_F(MessageBoxWindowTest, NoticesAboutTheOwnSendingAreNamedAndPreviewedInTwoC
   EXPECT_TRUE(m_window->PlainPreview().isVisible());
   EXPECT_FALSE(m_window->ChatPreview().isVisible());
   const QTextDocument& plain = *m_window->PlainPreview().document();
-  EXPECT_EQ(ColourAt(plain, Find(plain, QStringLiteral("发送失败"))), ColorFromRef(0x0066FF));
+  EXPECT_EQ(ColourAt(plain, Find(plain, QStringLiteral("发送失败"))), ColorFromRef(kNoticeColour));
   EXPECT_EQ(ColourAt(plain, Find(plain, QStringLiteral("您已被禁止"))), ColorFromRef(0x808080));
   SaveScreenshot(Grab(m_window.get()), QStringLiteral("MessageBoxWindow-own-notice-preview"));
 

@@ -22,7 +22,8 @@ class RecordingBoxHost final : public MessageBoxHost {
     QString text;
   };
 
-  std::int32_t OwnUserId() override { return 1000; }
+  std::int32_t OwnUserId() override { return ownId; }
+  std::int32_t ownId = 1000;  // the signed-in user
   QString DisplayName(std::int32_t contactId) override {
     return QStringLiteral("名%1").arg(contactId);
   }

@@ -12,6 +12,7 @@
 
 #include "AmrToWav.h"
 #include "Base64Coder.h"
+#include "EmoticonFile.h"
 #include "ByteOrder.h"
 #include "FeedPacketParsers.h"
 #include "FuzzTarget.h"
@@ -314,6 +315,33 @@ void FeedIni(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   }
 }
 
+// Emoticon files: a bounded set whose names and codes survive a rewrite.
+std::vector<FuzzBytes> EmoticonSeeds() {
+  return {Text("[General]\r\nCount=2\r\n[Emoticons]\r\nEmoticon1=e01.png\r\nMeaning1=\"a \"\r\n"
+               "Substitute1=\"[/:a]\"\r\nEmoticon2=../x.gif\r\nSubstitute2=/b\r\n"),
+          Text("[general]\ncount=0x7fffffff\n[emoticons]\nemoticon9=z\n")};
+}
+
+void FeedEmoticons(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  constexpr int kLimit = 8;
+  const QString path = WriteScratch("emoticon.ini", input);
+  const std::vector<EmoticonEntry> entries = EmoticonFile::Read(path, kLimit);
+  check(entries.size() <= static_cast<std::size_t>(kLimit), "count bounded by the limit");
+  for (const EmoticonEntry& entry : entries) {
+    check(!entry.file.contains(u'/') && !entry.file.contains(u'\\'), "names stay in the folder");
+    check(entry.name.size() <= 255 && entry.code.size() <= 255, "values cut to the buffer");
+  }
+  const QString copy = ScratchFile("emoticon-copy.ini");
+  QFile::remove(copy);
+  if (!EmoticonFile::Rewrite(copy, entries)) return;
+  const std::vector<EmoticonEntry> again = EmoticonFile::Read(copy, kLimit);
+  check(again.size() == entries.size(), "a rewrite keeps the count");
+  for (std::size_t i = 0; i < again.size() && i < entries.size(); ++i) {
+    check(again[i].name == entries[i].name && again[i].code == entries[i].code,
+          "names and codes survive a rewrite");
+  }
+}
+
 // GIF files as the picture control walks them: animated, still, with comments and without
 // delays.
 std::vector<FuzzBytes> GifSeeds() {
@@ -408,6 +436,7 @@ const std::vector<FuzzTarget>& ClientFuzzTargets() {
       {"Jpeg", JpegSeeds, FeedJpeg},
       {"Base64", Base64Seeds, FeedBase64},
       {"SettingsFile", IniSeeds, FeedIni},
+      {"EmoticonFile", EmoticonSeeds, FeedEmoticons},
       {"GifBlocks", GifSeeds, FeedGif},
       {"PeerDatagrams", PeerSeeds, FeedPeer},
   };

@@ -36,8 +36,8 @@ std::shared_ptr<void> HoldAsCurrent(std::shared_ptr<T> made, T*& current) {
 }
 
 // The parsers of the client: packets and their parts, the sign-in, route, version and QR
-// answers, JSON, the HTML template, AMR, JPEG, Base64, the settings-file reader and the GIF
-// block walker of the picture control.
+// answers, JSON, the HTML template, AMR, JPEG, Base64, the settings-file and emoticon-file
+// readers and the GIF block walker of the picture control.
 const std::vector<FuzzTarget>& ClientFuzzTargets();
 // Every command body through the dispatch into its handler, and the application channel's
 // answers through theirs, over a signed-in account's databases.

@@ -232,7 +232,7 @@ TEST_F(HistoryPageTest, EveryFieldIsSetForEveryMessage) {
   EXPECT_EQ(blocks[1].headerClass, QString());
   EXPECT_EQ(blocks[1].header, QString());
   EXPECT_EQ(blocks[1].contentClass, u"shark"_qs);
-  EXPECT_EQ(blocks[1].fontStyle, u"font-size:12px;color:#FF6600;"_qs);
+  EXPECT_EQ(blocks[1].fontStyle, u"font-size:12px;color:#c85000;"_qs);
   EXPECT_EQ(blocks[1].voiceStyle, u"display:none;"_qs);
   EXPECT_EQ(blocks[1].voiceLink, u"pqhistory://voice?path="_qs);
   EXPECT_EQ(blocks[1].lookStyle, u"display:none;"_qs);

@@ -22,8 +22,6 @@
 #include "NoticeRecords.h"
 #include "ReceivedMessage.h"
 #include "TestSupport.h"
-#include "TransferMessages.h"
-#include "TransferRecords.h"
 
 namespace {
 
@@ -89,10 +87,6 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
        "the contact model will handle message 3069 (0)"},
       {"presence change", PostRecord(kMsgPresenceChanged, 0, PresenceRecord{77, 2}),
        "the contact model will handle message 3068 (0)"},
-      {"file offer", PostRecord(kMsgFileOffer, 0, FileOfferRecord{}),
-       "the file transfer will show the file offer (0)"},
-      {"folder progress", PostRecord(kMsgFolderProgress, 0, TransferProgress{.percent = 60}),
-       "the file transfer will show the folder progress (60 %)"},
       // Without a list of existing contacts nothing is removed; the lists are rebuilt anyway.
       {"contacts deleted", PostPlain(kMsgContactIds, 1700000000),
        "the contact model will handle message 3034 (1)"},

@@ -424,11 +424,12 @@ TEST_F(MainWindowTimersTest, MessageBoxPopupFollowsThePointerOnTheTray) {
   calls.tipRect = DockRect{800, 800, 1000, 980};
   const Case cases[] = {
       {"nothing pending", false, true, {900, 990}, {"HideMessageBoxTip"}},
-      {"pointer on the tray", true, false, {900, 990}, {"PlaceMessageBoxTip"}},
-      {"pointer in the pop-up", true, false, {850, 850}, {"PlaceMessageBoxTip"}},
-      {"pointer elsewhere", true, false, {10, 10}, {"HideMessageBoxTip"}},
+      {"hidden, pointer on the tray", true, false, {900, 990}, {"PlaceMessageBoxTip"}},
+      {"hidden, pointer where the pop-up would be", true, false, {850, 850}, {}},
+      {"hidden, pointer elsewhere", true, false, {10, 10}, {}},
       {"shown, pointer on the tray", true, true, {900, 990}, {"RefreshMessageBoxTip"}},
-      {"shown, pointer elsewhere", true, true, {10, 10}, {}},
+      {"shown, pointer in the pop-up", true, true, {850, 850}, {"RefreshMessageBoxTip"}},
+      {"shown, pointer elsewhere", true, true, {10, 10}, {"HideMessageBoxTip"}},
   };
   RunOnly(kMessageBoxTip);
   for (const Case& c : cases) {

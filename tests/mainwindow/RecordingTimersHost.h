@@ -69,7 +69,7 @@ class RecordingTimersHost : public MainWindowTimersHost {
   void UpdateAndPlaceMessageBoxTip(bool show) override {
     Note(show ? "PlaceMessageBoxTip" : "RefreshMessageBoxTip");
   }
-  QPoint LastTrayCursor() override { return trayCursor; }
+  bool CursorOnTray(const QPoint& cursor) override { return cursor == trayCursor; }
   bool MessageBoxHasEntries() override { return messageBoxEntries; }
   void SetMessageBoxButtonFrame(int frame) override {
     Note(QStringLiteral("MessageBoxButtonFrame %1").arg(frame));

@@ -3,7 +3,13 @@
 // the pictures in text order, and the history link reports a click that started and ended on
 // it.
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
 #include "CallRecorder.h"
+#include "EditImageDlg.h"
+#include "EmoticonFixture.h"
 #include "FakeAudioPlayer.h"
 #include "FileItemCard.h"
 #include "ImageItem.h"
@@ -17,6 +23,27 @@
 #include "WavFixture.h"
 
 namespace {
+
+// Closes every add-emoticon dialog that shows and keeps the pictures it showed.
+class DialogCloser final : public QObject {
+ public:
+  DialogCloser() { qApp->installEventFilter(this); }
+  ~DialogCloser() override { qApp->removeEventFilter(this); }
+  QStringList shownPaths;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = dynamic_cast<CEditImageDlg*>(watched);
+    if (dialog && event->type() == QEvent::Show) {
+      shownPaths << dialog->m_paths;
+      QPointer<CEditImageDlg> shown = dialog;
+      QTimer::singleShot(0, this, [shown] {
+        if (shown) shown->EndDialogEx(IDCANCEL);
+      });
+    }
+    return false;
+  }
+};
 
 class ItemToolBar : public MessageViewFixture {
  protected:
@@ -138,18 +165,23 @@ TEST_F(ItemToolBar, ButtonCommandsActOnThePictureUnderTheBar) {
   EXPECT_TRUE(CallRecorder::Lines().isEmpty());
   MoveMouse(view->viewport(), Centre(BoxOf(*view, view->m_lastItemId)));
   ASSERT_TRUE(Bar(*view) && Bar(*view)->IsShown());
-  const std::vector<std::pair<int, QString>> cases = {
-      {1, QStringLiteral("the message view will add %1 to the custom emoticons")},
-      {2, QStringLiteral("the message view will save a copy of %1")},
-      {4, QStringLiteral("the message view will open the drawing editor on %1")},
-  };
-  for (const auto& [command, line] : cases) {
-    CallRecorder::Clear();
-    ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(command), 0);
-    ASSERT_TRUE(DrainPostedMessages());
-    EXPECT_EQ(CallRecorder::Lines(), QStringList{line.arg(path)}) << command;
-    EXPECT_EQ(view->m_menuPicturePath, path);
-  }
+  // 2 offers to save the picture under its own name (cancelled here); 1 opens the add dialog
+  // on it (closed here); 4 is the drawing editor's, recorded.
+  ScriptedFileDialogs dialogs;
+  ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(2), 0);
+  ASSERT_TRUE(DrainPostedMessages());
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].proposed, QStringLiteral("c.png"));
+  EXPECT_EQ(view->m_menuPicturePath, path);
+  DialogCloser closer;
+  ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(1), 0);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(closer.shownPaths, QStringList{path});
+  CallRecorder::Clear();
+  ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(4), 0);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(CallRecorder::Lines(),
+            QStringList{QStringLiteral("the message view will open the drawing editor on %1").arg(path)});
   // The drawing command selects the picture in the message input.
   EXPECT_EQ(view->textCursor().selectionStart(), 0);
   EXPECT_EQ(view->textCursor().selectionEnd(), 1);

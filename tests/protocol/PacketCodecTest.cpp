@@ -252,7 +252,7 @@ TEST(PacketCommands, ListsOfPartCommands) {
     }
   }
   EXPECT_EQ(server, 50);
-  EXPECT_EQ(client, 29);
+  EXPECT_EQ(client, 31);
   // 23 and 163 go to the server in parts but come back as single packets.
   EXPECT_TRUE(IsClientPartCommand(23));
   EXPECT_FALSE(IsServerPartCommand(23));

@@ -176,7 +176,14 @@ TEST_F(SignallingRelayTest, AssistanceIdIsGivenByTheServiceAndChecked) {
   const std::uint32_t low = U32At(*request, 4);
   EXPECT_NE((std::uint64_t{high} << 32) | low, 0xFFFFFFFFFFFFFFFFULL);
   EXPECT_EQ(BodyOf(*request), Concat({U32s({high, low, kAlice, kBob}), Bytes{0, 1, 0, 0}}));
+  // The asking user is given the id, as an answer of the peer with code 10.
+  const auto issued = alice.Receive(CMDG_REMOTE_ASSIST_REPLY);
+  ASSERT_TRUE(issued);
+  EXPECT_EQ(BodyOf(*issued), U32s({high, low, kBob, kAlice, 10}));
 
+  // The asking user cannot accept the request himself: not relayed.
+  alice.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kAlice, kBob, 1}));
+  EXPECT_TRUE(bob.Silent(CMDG_REMOTE_ASSIST_REPLY));
   carol.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kCarol, kAlice, 1}));  // not a party
   bob.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low + 1, kBob, kAlice, 1}));  // no such id
   alice.Send(CMDG_REMOTE_ASSIST_REQUEST, U32s({0, 0, kCarol, kBob, 0}));       // forged requester

@@ -294,4 +294,74 @@ TEST_F(WebSiteTest, OnlyTheVisitorsMemberReadsAndWritesItsConversation) {
   EXPECT_EQ(Hook("visitor describe " + std::to_string(visitor)), "error no such visitor");
 }
 
+TEST_F(WebSiteTest, TheDeskAnswersTheSynchronisationFromTheMembersPointOfView) {
+  RawSession alice(m_service->Ports().login, "alice@demo.pelquardo");
+  RawSession bob(m_service->Ports().login, "bob@demo.pelquardo");
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
+  std::istringstream arrived(Hook("visitor arrive alice@demo.pelquardo 1 王 http://a/b.png"));
+  std::string ok;
+  std::uint32_t visitor = 0;
+  arrived >> ok >> visitor;
+  ASSERT_EQ(ok, "ok");
+  const auto pushed = alice.Receive(CMDG_VISITOR_LIST);
+  ASSERT_TRUE(pushed);
+  const std::uint32_t updated = LoadU32BE(pushed->Body() + 12);
+
+  // 256 listing nothing: alice's session comes back, open, as the desk keeps it; bob's is empty.
+  alice.Send(CMDG_VISITOR_SESSION_LIST, U32s({31, 0}));
+  auto states = alice.Receive(CMDG_VISITOR_STATES);
+  ASSERT_TRUE(states);
+  ASSERT_EQ(states->BodySize(), 8u + 24u);
+  EXPECT_EQ(LoadU32BE(states->Body()), 31u);
+  EXPECT_EQ(LoadU32BE(states->Body() + 4), 1u);
+  EXPECT_EQ(LoadU32BE(states->Body() + 8), visitor);
+  const std::uint32_t changed = LoadU32BE(states->Body() + 12);
+  EXPECT_EQ(std::vector<std::uint8_t>(states->Body() + 16, states->Body() + 32),
+            U32s({1, 2, 1, 1001}));
+  bob.Send(CMDG_VISITOR_SESSION_LIST, U32s({32, 1, visitor, 0}));
+  states = bob.Receive(CMDG_VISITOR_STATES);
+  ASSERT_TRUE(states);
+  EXPECT_EQ(LoadU32BE(states->Body() + 4), 0u) << "bob never served the visitor";
+  // Listed with the time it changed: nothing newer.
+  alice.Send(CMDG_VISITOR_SESSION_LIST, U32s({33, 1, visitor, changed}));
+  states = alice.Receive(CMDG_VISITOR_STATES);
+  ASSERT_TRUE(states);
+  EXPECT_EQ(LoadU32BE(states->Body() + 4), 0u);
+
+  // 244: details only when newer than the time given (0 always), only for its members.
+  alice.Send(CMDG_VISITOR_DETAILS_REQUEST, U32s({34, 2, visitor, 0, 999999, 0}));
+  auto details = alice.Receive(CMDG_VISITOR_LIST);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(LoadU32BE(details->Body()), 34u);
+  EXPECT_EQ(LoadU32BE(details->Body() + 4), 1u);
+  EXPECT_EQ(LoadU32BE(details->Body() + 8), visitor);
+  alice.Send(CMDG_VISITOR_DETAILS_REQUEST, U32s({35, 1, visitor, updated}));
+  details = alice.Receive(CMDG_VISITOR_LIST);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(LoadU32BE(details->Body() + 4), 0u);
+  bob.Send(CMDG_VISITOR_DETAILS_REQUEST, U32s({36, 1, visitor, 0}));
+  details = bob.Receive(CMDG_VISITOR_LIST);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(LoadU32BE(details->Body() + 4), 0u);
+  // A count beyond the body is refused without an answer.
+  alice.Send(CMDG_VISITOR_DETAILS_REQUEST, U32s({37, 3, visitor, 0}));
+  EXPECT_TRUE(alice.Silent(CMDG_VISITOR_LIST));
+  alice.Send(CMDG_VISITOR_SESSION_LIST, U32s({38, 0x20000000}));
+  EXPECT_TRUE(alice.Silent(CMDG_VISITOR_STATES));
+
+  // The visitor leaves: 290 with the code; later states show it closed.
+  EXPECT_EQ(Hook("visitor leave " + std::to_string(visitor) + " 3"), "error bad code");
+  ASSERT_EQ(Hook("visitor leave " + std::to_string(visitor) + " 4"), "ok");
+  const auto left = alice.Receive(CMDG_APP_VISITOR_SEND_RESULT);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(std::vector<std::uint8_t>(left->Body(), left->Body() + left->BodySize()),
+            U32s({1001, visitor, 0, 4, 0, 0}));
+  alice.Send(CMDG_VISITOR_SESSION_LIST, U32s({39, 1, visitor, 0}));
+  states = alice.Receive(CMDG_VISITOR_STATES);
+  ASSERT_TRUE(states);
+  ASSERT_EQ(LoadU32BE(states->Body() + 4), 1u);
+  EXPECT_EQ(std::vector<std::uint8_t>(states->Body() + 16, states->Body() + 32),
+            U32s({0, 2, 0, 1001}));
+}
+
 }  // namespace

@@ -257,7 +257,20 @@ TEST(SkinGenerator, EverySystemEmoticonHasItsPictures) {
   const QString list =
       qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Pelquardo/kivtpl/emoticon.ini");
   const int count = ProfileIni::GetInt(list, QStringLiteral("General"), QStringLiteral("Count"), 0);
-  ASSERT_GT(count, 0);
+  // More than one page of the picker (50 cells), within its 300 system cells.
+  ASSERT_GT(count, 50);
+  ASSERT_LE(count, 300);
+  // The codes travel between clients: the first eight stay what every client knows.
+  const char* const known[] = {"微笑", "大笑", "难过", "眨眼", "惊讶", "生气", "调皮", "无语"};
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(ProfileIni::GetString(list, QStringLiteral("Emoticons"),
+                                    QStringLiteral("Substitute%1").arg(i)),
+              QStringLiteral("[/:%1]").arg(QString::fromUtf8(known[i - 1])));
+    EXPECT_EQ(ProfileIni::GetString(list, QStringLiteral("Emoticons"),
+                                    QStringLiteral("Emoticon%1").arg(i)),
+              QStringLiteral("e%1.png").arg(i, 2, 10, QLatin1Char('0')));
+  }
+  int animated = 0;
   QSet<QString> codes;
   for (int i = 1; i <= count; ++i) {
     const QString file = ProfileIni::GetString(list, QStringLiteral("Emoticons"),
@@ -273,12 +286,18 @@ TEST(SkinGenerator, EverySystemEmoticonHasItsPictures) {
     EXPECT_GE(full.height(), 18) << i;
     EXPECT_LE(small.width(), 25) << i;
     EXPECT_LE(small.height(), full.height()) << i;
+    if (file.endsWith(QStringLiteral(".gif"))) {
+      QImageReader frames(SkinRoot() + QStringLiteral("/emoticons/") + file);
+      EXPECT_GT(frames.imageCount(), 1) << i;
+      ++animated;
+    }
     const QString code = ProfileIni::GetString(list, QStringLiteral("Emoticons"),
                                                QStringLiteral("Substitute%1").arg(i));
     EXPECT_TRUE(code.startsWith(QStringLiteral("[/:")) && code.endsWith(u']')) << i;
     EXPECT_FALSE(codes.contains(code)) << i;
     codes.insert(code);
   }
+  EXPECT_GE(animated, 3);
 }
 
 // The built-in avatar pictures: head.ini names them in the order of their numbers, so that the

@@ -42,12 +42,18 @@ class RecordingMainWindow : public TrayIconMainWindowCalls {
     calls.push_back(QStringLiteral("unread ") + key);
   }
   void HideMessageBoxTip() override { calls.push_back(QStringLiteral("hide tip")); }
+  bool HasMessageBoxTrayTip() override { return tipExists; }
+  void SetTrayCursorPos(const QPoint& pos) override {
+    calls.push_back(QStringLiteral("cursor %1,%2").arg(pos.x()).arg(pos.y()));
+  }
+  void ShowMessageBoxTip() override { calls.push_back(QStringLiteral("show tip")); }
   void HideFileTipOf(const QString& key) override {
     calls.push_back(QStringLiteral("hide file tip ") + key);
   }
 
   std::optional<TrayPendingNotice> pending;
   OpenWindowKind openWindow = OpenWindowKind::None;
+  bool tipExists = true;
   QStringList calls;
 };
 
@@ -274,13 +280,43 @@ TEST_F(TrayIconTest, DoubleClickOpensTheNewestPendingNotice) {
   }
 }
 
+TEST_F(TrayIconTest, AClickShowsThePopUpWhileNoticesWait) {
+  struct Case {
+    const char* what;
+    bool pending;
+    bool tipExists;
+    QStringList calls;
+  } cases[] = {
+      {"nothing waits", false, true, {"show"}},
+      {"no pop-up", true, false, {"show"}},
+      {"notices wait", true, true, {"cursor 640,500", "show tip"}},
+  };
+  tray.Add(&owner);
+  QCursor::setPos(640, 500);
+  ASSERT_EQ(QCursor::pos(), QPoint(640, 500));
+  for (const Case& c : cases) {
+    RecordingMainWindow mainWindow;
+    if (c.pending) mainWindow.pending = TrayPendingNotice{QStringLiteral("7_100_5"), 42, 1};
+    mainWindow.tipExists = c.tipExists;
+    EXPECT_EQ(tray.OnTrayNotify(129, WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(mainWindow.calls, c.calls) << c.what;
+  }
+  // The pointer moving over the icon is recorded only while the pop-up exists.
+  RecordingMainWindow mainWindow;
+  mainWindow.tipExists = false;
+  EXPECT_EQ(tray.OnTrayNotify(129, WM_MOUSEMOVE), 0);
+  EXPECT_TRUE(mainWindow.calls.isEmpty());
+  mainWindow.tipExists = true;
+  EXPECT_EQ(tray.OnTrayNotify(129, WM_MOUSEMOVE), 0);
+  EXPECT_EQ(mainWindow.calls, QStringList({"cursor 640,500"}));
+}
+
 TEST_F(TrayIconTest, OtherIconsAndOtherMessagesDoNothing) {
   RecordingMainWindow mainWindow;
   tray.Add(&owner);
   EXPECT_EQ(tray.OnTrayNotify(130, WM_LBUTTONDBLCLK), 1);
   EXPECT_EQ(tray.OnTrayNotify(130, WM_RBUTTONDOWN), 1);
-  EXPECT_EQ(tray.OnTrayNotify(129, WM_LBUTTONDOWN), 0);
-  EXPECT_EQ(tray.OnTrayNotify(129, WM_MOUSEMOVE), 0);
+  EXPECT_EQ(tray.OnTrayNotify(129, WM_MBUTTONDOWN), 0);
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_TRUE(mainWindow.calls.isEmpty());
   EXPECT_TRUE(owner.posted.empty());

@@ -245,6 +245,8 @@ int main(int argc, char** argv) {
       file.close();
       environment.push_back("PELQUARDO_DEMO_FILE=" + QFile::encodeName(offered).toStdString());
     }
+    // Then the window opens its history pane on the stored conversation.
+    environment.push_back("PELQUARDO_DEMO_HISTORY=1");
     // The service keeps three messages for alice (service/DemoMessages.cpp).
     if (options.account == kDemoAccount) environment.push_back("PELQUARDO_DEMO_WAITING=3");
   }

@@ -328,6 +328,18 @@ void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& pal, in
   p.fillRect(0, 0, w, 1, pal.Dark(0.12));
 }
 
+void PaintTipForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, Palette::Surface());
+  p.fillRect(0, 0, w, 36, pal.Light(0.9));
+  p.fillRect(1, 36, w - 2, 1, Palette::Line());
+  p.fillRect(0, 0, w, 1, pal.Light(0.35));
+  p.fillRect(0, 0, 1, h, pal.Light(0.35));
+  p.fillRect(w - 1, 0, 1, h, pal.Light(0.35));
+  p.fillRect(0, h - 1, w, 1, pal.Light(0.35));
+}
+
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& pal, int frame) {
   PaintDialogForm(p, image, pal, frame);
   const QRectF mark(image.width - 150, 70, 110, 110);
@@ -535,6 +547,17 @@ void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& pal, in
   PaintRingAround(p, avatar, pal);
 }
 
+void PaintCardRing(QPainter& p, const SkinImage&, const Palette& pal, int) {
+  // The user card centres this 102-pixel ring on its 100-pixel picture, on a light band: a thin
+  // circle in the skin's light accent just around the picture.
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(pal.Light(0.5), 1.5));
+  p.drawEllipse(QRectF(0.75, 0.75, 100.5, 100.5));
+  p.restore();
+}
+
 void PaintChatPictureRing(QPainter& p, const SkinImage&, const Palette& pal, int) {
   // The conversation window draws its 70-pixel picture at (15, 13) and this ring at (0, 0).
   PaintRingAround(p, QRectF(15, 13, 70, 70), pal);
@@ -612,15 +635,20 @@ QImage RenderImage(const SkinImage& image, const Palette& palette, int frame, in
   return out.convertToFormat(QImage::Format_ARGB32);
 }
 
-void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette&, int) {
+void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette&, int frame) {
   // The face is named by the file's number: "emoticons/e05.png" is face 5.
   const QString base = image.path.section(u'/', -1).section(u'.', 0, 0);
-  const int face = base.mid(1).toInt();
+  const int number = base.mid(1).toInt();
+  const int face = (number - 1) % 8 + 1;
   const double s = image.width;
-  const QColor skin = face == 6 ? QColor(250, 150, 90) : QColor(255, 204, 77);
+  const QColor first = face == 6 ? QColor(250, 150, 90) : QColor(255, 204, 77);
+  const QColor skin =
+      number <= 8 ? first : QColor::fromHsv((number * 37) % 360, 120, 250);
   const QColor ink(92, 58, 20);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
+  // An animated face nods: one pixel down on every other frame.
+  if (frame % 2 == 1) p.translate(0, std::max(1.0, s / 20));
   p.setPen(QPen(skin.darker(130), std::max(1.0, s / 24)));
   p.setBrush(skin);
   p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));

@@ -11,6 +11,9 @@ void PaintSplitButton(QPainter& p, const SkinImage& image, const Palette& palett
 // height), a white body and a one-pixel frame.
 inline constexpr int kDialogTitleBand = 40;
 void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The message box's tray pop-up: a tinted title band, white below it, a one-pixel frame; row
+// 128 (stretched over a taller pop-up) and row 129 (its last line) keep the frame's sides.
+void PaintTipForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The about box background: the dialog frame with a large product mark.
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The login window background: the accent band over the top kLoginBandHeight rows, white
@@ -37,6 +40,7 @@ void PaintHairline(QPainter& p, const SkinImage& image, const Palette& palette, 
 // A white ring around a round avatar; the inside stays transparent.
 void PaintAvatarRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The ring behind the conversation window's 70-pixel picture at (15, 13).
+void PaintCardRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 void PaintChatPictureRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The contact lists' avatar rings: three cells of the picture's height (normal, hot, selected),
 // a ring around the round avatar with a transparent inside.
@@ -47,7 +51,14 @@ void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& palette, i
 void PaintWordmark(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The small product logo in the centre of the QR code.
 void PaintLogo(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-// A system emoticon face, chosen by the number in the file name ("emoticons/e05.png": 5).
+// The system emoticon set: faces e01 ... e56; the first eight are the set every client knows.
+inline constexpr int kSystemEmoticonFaces = 56;
+// Every sixth face from the ninth on is an animated GIF.
+constexpr bool IsAnimatedEmoticon(int face) {
+  return face > 8 && face % 6 == 0;
+}
+// A system emoticon face, chosen by the number in the file name ("emoticons/e05.png": 5):
+// faces past the eighth repeat the eight expressions on other colours; an animated face nods.
 void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // How many built-in avatar pictures the avatar chooser offers; the pictures after them are
 // those of visitors.

@@ -92,7 +92,7 @@ inline std::vector<SkinColorEntry> SkinColorEntries(const Palette& p) {
       {"q-button", "clr1", p.accent},              // primary buttons, white text
       {"q-maindlg", "clr1", Palette::InkMuted()},  // main window: search hint
       {"q-chatform", "clr2", p.Dark(0.30)},        // conversation panel title, tab text
-      {"q-chatform", "clr3", p.Dark(0.45)},        // its selected tab text
+      {"q-chatform", "clr3", p.Light(0.94)},       // user card band; text on a selected tab
       {"progress", "clredge", p.Light(0.86)},      // progress track, lighter than the fill
       {"progress", "clrcenter", p.accent},         // progress fill, white text on it
   };

@@ -83,14 +83,18 @@ std::vector<CellRow> MenuCells(Look look) {
 
 // The pictures of the system emoticon set (kivtpl/emoticon.ini names them): the full size
 // stands in the message text beside 12-pixel characters, so it is no taller than two lines of
-// them; the small one fills the picker's 25-pixel cells.
+// them; the small one fills the picker's cells. The set spans more than one page of the picker,
+// and every sixth face from the ninth on is animated.
 std::vector<SkinImage> Emoticons() {
   std::vector<SkinImage> faces;
-  for (int face = 1; face <= 8; ++face) {
-    const QString name = QStringLiteral("e%1.png").arg(face, 2, 10, QLatin1Char('0'));
+  for (int face = 1; face <= kSystemEmoticonFaces; ++face) {
+    const bool animated = IsAnimatedEmoticon(face);
+    const QString name = QStringLiteral("e%1.%2")
+                             .arg(face, 2, 10, QLatin1Char('0'))
+                             .arg(animated ? QStringLiteral("gif") : QStringLiteral("png"));
     for (const auto& [folder, size] : {std::pair{"emoticons/", 24}, {"emoticons/small/", 20}}) {
       faces.push_back(Drawn(qPrintable(QLatin1String(folder) + name), Store::LooseProgram, size,
-                            size, PaintEmoticon));
+                            size, PaintEmoticon, animated ? 4 : 1));
     }
   }
   return faces;
@@ -131,6 +135,7 @@ std::vector<SkinImage> BuildTable() {
              {0, 3, DoubleRight, 4, L::BarButton}}),
       Strip("kiv_msgrd_btn1.gif", 74, 24, 4, L::Push),
       Strip("kiv_msgrd_btn2.gif", 54, 24, 4, L::Push),
+      Drawn("newmailtip_form.png", pack, 310, 130, PaintTipForm),
       // Text buttons.
       Strip("V4_4_Btn_3.png", 74, 27, 4, L::Push),
       // The friend request's accept button: three states, a drop part at its right end.
@@ -160,6 +165,9 @@ std::vector<SkinImage> BuildTable() {
       // Check boxes and radio buttons: four states unchecked, then four checked.
       Strip("kiv_btn_check.png", 16, 16, 8, L::Check),
       Strip("kiv_btn_radio.png", 16, 16, 8, L::Radio),
+      // The previous and next arrows of the add-emoticon dialog: 15 x 15, four states a row.
+      Cells("btn_arrow.png", pack, 15, 15, 60, 30,
+            {{0, 0, ArrowLeft, 4, L::Glyph}, {0, 1, ArrowRight, 4, L::Glyph}}),
       Strip("V4_4_LoginBtn5.png", 84, 22, 8, L::Chip),
       // Drop buttons of combos and date pickers.
       Strip("V4_4_Arror_1.png", 23, 25, 4, L::Field, ArrowDown),
@@ -175,6 +183,13 @@ std::vector<SkinImage> BuildTable() {
              {0, 1, DoubleLeft, 3, L::Caption},
              {0, 2, DoubleRight, 3, L::Caption},
              {0, 3, ArrowRight, 3, L::Caption}}),
+      // The conversation window's history pane: first, previous, next and last page, four
+      // states each.
+      Cells("kiv_chatrd_btnset.png", pack, 21, 21, 84, 84,
+            {{0, 0, DoubleLeft, 4, L::BarButton},
+             {0, 1, ArrowLeft, 4, L::BarButton},
+             {0, 2, ArrowRight, 4, L::BarButton},
+             {0, 3, DoubleRight, 4, L::BarButton}}),
       // Lists.
       Drawn("kiv_scrollbar.gif", pack, 144, 48, PaintScrollBar),
       Drawn("headctrl.gif", pack, 2, 22, PaintHeaderBand),
@@ -210,6 +225,7 @@ std::vector<SkinImage> BuildTable() {
             {{0, 0, None, 3, L::Status, Tone::Success}, {3, 0, None, 3, L::Status, Tone::Warning}}),
       Drawn("V4_4_CircleBack_1.png", pack, 160, 160, PaintAvatarRing),
       Drawn("V4_4_CircleBack_2.png", pack, 110, 110, PaintAvatarRing),
+      Drawn("V4_4_CircleBack_3.png", pack, 102, 102, PaintCardRing),
       Drawn("V4_4_LoginScroll.gif", pack, 80, 80, PaintSpinner, 12),
       Drawn("vantorix_text.png", pack, 150, 30, PaintWordmark),
       Drawn("calventa_text.png", pack, 150, 30, PaintWordmark),
@@ -332,6 +348,8 @@ std::vector<SkinImage> BuildTable() {
       Cells("kiv_menu.png", loose, 30, 30, 300, 150, MenuCells(L::MenuIcon)),
       Cells("kiv_graymenu.png", loose, 30, 30, 300, 150, MenuCells(L::MenuIconGray)),
       Drawn("other/logo.gif", loose, 36, 36, PaintLogo),
+      // The spinner of the history export and import pop-up.
+      Drawn("msr_porcess.gif", loose, 16, 16, PaintSpinner, 12),
       Cells("other/code_hint.png", loose, 24, 24, 48, 24,
             {{0, 0, Check, 1, L::Badge, Tone::Success},
              {1, 0, Exclamation, 1, L::Badge, Tone::Warning}}),
@@ -389,6 +407,8 @@ std::vector<SkinImage> BuildTable() {
       // The icon pack: tray icons and window icons.
       Icon("kiv_traypersonal.ico", Person, Tone::Accent),
       Icon("kiv_msgbox.ico", Bubble, Tone::Accent),
+      // The message manager's card of a file that is no longer on disk.
+      Icon("filedel.ico", Document, Tone::Danger, false, {32}),
       Icon("status_trayonline.ico", Bubble, Tone::Accent),
       Icon("status_trayleave.ico", Bubble, Tone::Accent, true),
       Icon("status_trayoffline.ico", Bubble, Tone::Muted),

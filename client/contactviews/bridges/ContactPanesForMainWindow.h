@@ -36,6 +36,9 @@ class ContactPanesForMainWindow final : public ContactPaneCalls,
   ContactPanesForMainWindow(CContactModel& model, std::unique_ptr<ContactPaneHost> host);
   ~ContactPanesForMainWindow() override;
 
+  // The host the panes reach the main window through.
+  ContactPaneHost& Host() const { return *m_host; }
+
   std::unique_ptr<MainWindowPane> CreatePane(const ContactPaneSetup& setup,
                                              QWidget* parent) override;
   void RefreshVisitorList() override;

@@ -40,3 +40,12 @@ void ContactViewWindowsForMainWindow::OpenChatWindow(std::int32_t contactId, boo
   if (CKivDlg* window = CKivDlg::Instance())
     window->OpenChatWindows().OpenChatWindow(contactId, chooseFiles);
 }
+
+void ContactViewWindowsForMainWindow::ShowContactCard(std::int32_t contactId) {
+  m_panes.Host().ShowContactCard(contactId);
+}
+
+void ContactViewWindowsForMainWindow::SetVisitorRemark(std::int32_t visitorId,
+                                                       const QString& remark) {
+  m_panes.Host().SetVisitorRemark(visitorId, remark);
+}

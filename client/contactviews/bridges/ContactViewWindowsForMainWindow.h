@@ -20,6 +20,8 @@ class ContactViewWindowsForMainWindow final : public ContactViewWindowCalls {
       const std::vector<std::int32_t>& preset) override;
   void StartMultiChat(const std::vector<std::int32_t>& ids, bool chooseFiles) override;
   void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
+  void ShowContactCard(std::int32_t contactId) override;
+  void SetVisitorRemark(std::int32_t visitorId, const QString& remark) override;
 
  private:
   const CContactStore& m_store;

@@ -10,6 +10,7 @@
 #include "GroupWindowCalls.h"
 #include "IncomingEventCalls.h"
 #include "KivDlg.h"
+#include "NoticeListCalls.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
 #include "SettingsCalls.h"
@@ -109,7 +110,7 @@ void MainWindowPaneHost::TransferVisitor(int mode, std::int32_t visitorId) {
 }
 
 void MainWindowPaneHost::SetVisitorRemark(std::int32_t visitorId, const QString& remark) {
-  Record(QStringLiteral("set the remark of visitor %1 to \"%2\"").arg(visitorId).arg(remark));
+  IncomingEventCalls::Current().SetVisitorRemark(visitorId, remark);
 }
 
 bool MainWindowPaneHost::HasUnreadMessages(std::int32_t contactId) {
@@ -195,10 +196,7 @@ void MainWindowPaneHost::OpenGroupChat(std::int32_t creatorId, std::int32_t chat
 }
 
 void MainWindowPaneHost::OpenMessageList(int listKind) {
-  static const char16_t* const kLists[] = {u"broadcasts", u"system messages",
-                                           u"friend verification messages"};
-  if (listKind < 0 || listKind > 2) return;
-  Record(QStringLiteral("open the list of %1").arg(QString::fromUtf16(kLists[listKind])));
+  NoticeListCalls::Current().OpenNoticeList(listKind);
 }
 
 void MainWindowPaneHost::OpenGroupCheckList() {

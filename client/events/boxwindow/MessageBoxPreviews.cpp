@@ -100,7 +100,7 @@ void ShowChatPreview(CRichEditCtrlEx& view, const std::vector<const MsgBoxItem*>
       body = StripEmoji(body);
       if (!body.endsWith(u'\n')) body += u'\n';
       AppendLine(view, body,
-                 LineFormat(PreviewStyle::kNotice, PreviewStyle::kNoticeHeight, context.faceName));
+                 LineFormat(PreviewStyle::kNotice, kNoticeHeight, context.faceName));
       continue;
     }
     const QString heading = QStringLiteral("%1  %2\n").arg(

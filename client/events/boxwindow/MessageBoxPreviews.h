@@ -14,6 +14,7 @@
 
 #include "MsgBoxEntry.h"
 #include "MsgBoxItem.h"
+#include "NoticeLine.h"
 
 class CRichEditCtrlEx;
 class CRichEditEx;
@@ -29,11 +30,10 @@ struct PreviewContext {
 // Colours (0x00BBGGRR) and heights (twips) of what the previews write.
 namespace PreviewStyle {
 inline constexpr std::uint32_t kHeading = 0xFC6E00;
-inline constexpr std::uint32_t kNotice = 0x0066FF;
+inline constexpr std::uint32_t kNotice = kNoticeColour;
 inline constexpr std::uint32_t kRequestHeading = 0x408100;
 inline constexpr std::uint32_t kGreyRest = 0x808080;
 inline constexpr int kHeadingHeight = 200;
-inline constexpr int kNoticeHeight = 180;
 inline constexpr int kIndentTwips = 170;
 }  // namespace PreviewStyle
 

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "AvatarCache.h"
 #include "MsgBoxListEx.h"
+#include "RtfText.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
 #include "TimeTexts.h"
@@ -80,17 +80,8 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                     Colour(Highlighted(index.row()) ? m_list.m_selection : m_list.m_background));
   const MsgBoxListRow& row = m_list.Model().Row(index.row());
   if (const auto* entry = std::get_if<MsgBoxEntry>(&row)) {
-    QImage icon;
-    if (entry->type == 2) {
-      icon = m_list.m_icons[entry->creatorId != 0 ? CMsgBoxListEx::kMultiIcon
-                                                  : CMsgBoxListEx::kGroupIcon];
-    } else if (entry->type == 3) {
-      icon = m_list.m_icons[CMsgBoxListEx::kBroadcastIcon];
-    } else if (entry->type >= 11 && entry->type <= 14) {
-      icon = m_list.m_icons[CMsgBoxListEx::kVerifyIcon];
-    } else if (entry->peerId != -1) {
-      icon = AvatarCache::Instance().PictureOrBuiltIn(entry->peerId, entry->avatarIndex);
-    }
+    const QImage icon =
+        m_list.m_icons.For(entry->type, entry->creatorId, entry->peerId, entry->avatarIndex);
     if (!icon.isNull()) {
       painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
       painter->drawImage(QRect(L + 10, T + 5, 20, 20), icon);
@@ -140,8 +131,8 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
       DrawText(painter, Edges(L + 19, T + 60, R - 20, B - 12), Qt::AlignLeft | Qt::AlignBottom,
                record->remark);
     }
-  } else {
-    const NoticeRow& notice = std::get<NoticeRow>(row);
+  } else if (const auto* found = std::get_if<NoticeRow>(&row)) {
+    const NoticeRow& notice = *found;
     QString heading = notice.title;
     if (notice.kind == 0) {
       heading = (notice.partner == u"系统提示：禁止发送消息！" ? QStringLiteral("系统")
@@ -161,9 +152,22 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     DrawText(painter, headingRect, Qt::AlignLeft | Qt::AlignBottom, heading);
     const int width = painter->fontMetrics().horizontalAdvance(heading);
     painter->setFont(m_list.m_font);
+    // A broadcast shows its text: the plain text kept as title, or the text of its RTF body
+    // (never the RTF source).
+    QString body = notice.body;
+    if (notice.kind == 0) {
+      body.clear();
+      if (notice.body.isEmpty()) {
+        body = notice.title;
+      } else {
+        for (const RtfRun& run : ReadRtf(notice.body))
+          body += run.text;
+      }
+      body.replace(u'\n', u' ');
+    }
     if (width < R - 40)
       DrawText(painter, Edges(L + width + 20, T + 20, R - 20, B - 12), Qt::AlignLeft | Qt::AlignBottom,
-               notice.body);
+               body);
   }
   painter->restore();
 }

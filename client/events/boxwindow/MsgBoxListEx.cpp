@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "AppPaths.h"
 #include "MsgBoxListDelegate.h"
 
 namespace {
@@ -30,10 +29,7 @@ CMsgBoxListEx::CMsgBoxListEx(QWidget* parent) : QListView(parent), m_model(this)
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  const char16_t* files[kIconCount] = {u"skin/other/customgroup.jpg", u"skin/other/publicgroup.jpg",
-                                       u"skin/other/broadcast.jpg", u"skin/other/check.jpg"};
-  for (int i = 0; i < kIconCount; ++i)
-    m_icons[static_cast<std::size_t>(i)] = QImage(AppPaths::ProgramPath(QString::fromUtf16(files[i])));
+  m_icons = MsgBoxRowIcons::Load();
   SetMode(kEntryMode);
 }
 

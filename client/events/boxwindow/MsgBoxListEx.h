@@ -17,6 +17,7 @@
 
 #include "Colorref.h"
 #include "MsgBoxListModel.h"
+#include "MsgBoxRowIcons.h"
 
 class CMsgBoxListEx : public QListView {
  public:
@@ -27,8 +28,6 @@ class CMsgBoxListEx : public QListView {
   static constexpr int kEntryRowHeight = 31;
   static constexpr int kVerifyRowHeight = 90;
   static constexpr int kNoticeRowHeight = 60;
-  // Icons of mode-0 rows.
-  enum Icon { kMultiIcon, kGroupIcon, kBroadcastIcon, kVerifyIcon, kIconCount };
 
   explicit CMsgBoxListEx(QWidget* parent = nullptr);
   ~CMsgBoxListEx() override;
@@ -70,7 +69,7 @@ class CMsgBoxListEx : public QListView {
   int m_hoveredRow = -1;
   QFont m_font;
   QImage m_buttonImage;  // mode 31: 74 x 27 behind each answer button
-  std::array<QImage, kIconCount> m_icons;
+  MsgBoxRowIcons m_icons;
   // Mode 0: whether a contact is offline on the desktop but online on a phone (its row of type
   // 1 or 3 then carries the phone mark).
   std::function<bool(std::int32_t)> m_onlyOnPhone;

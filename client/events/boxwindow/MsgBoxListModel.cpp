@@ -23,7 +23,8 @@ bool SameRow(const MsgBoxListRow& a, const MsgBoxListRow& b) {
     return SameEntry(*entry, std::get<MsgBoxEntry>(b));
   if (const auto* record = std::get_if<VerifyMessage>(&a))
     return SameRecord(*record, std::get<VerifyMessage>(b));
-  return std::get<NoticeRow>(a) == std::get<NoticeRow>(b);
+  if (const auto* notice = std::get_if<NoticeRow>(&a)) return *notice == std::get<NoticeRow>(b);
+  return std::get<PendingNotice>(a) == std::get<PendingNotice>(b);
 }
 
 int CMsgBoxListModel::SetRows(std::vector<MsgBoxListRow> rows) {
@@ -80,5 +81,6 @@ QVariant CMsgBoxListModel::data(const QModelIndex& index, int role) const {
   if (const auto* entry = std::get_if<MsgBoxEntry>(&row)) return entry->name;
   if (const auto* record = std::get_if<VerifyMessage>(&row))
     return record->opname + u' ' + record->groupname;
-  return std::get<NoticeRow>(row).title;
+  if (const auto* notice = std::get_if<NoticeRow>(&row)) return notice->title;
+  return std::get<PendingNotice>(row).title;
 }

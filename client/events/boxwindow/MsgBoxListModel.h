@@ -1,6 +1,7 @@
 #pragma once
 // The rows of a message-box item list: waiting conversations and requests (MsgBoxEntry),
-// group verification records (VerifyMessage) or notices (NoticeRow), one row each, read by
+// group verification records (VerifyMessage), notices (NoticeRow) or the tray pop-up's
+// pending notices (PendingNotice, the row text as title), one row each, read by
 // the list's delegate. SetRows takes a new list of rows and touches only what changed: rows
 // that differ are reported changed, surplus rows at the end removed, missing rows appended.
 // UI thread.
@@ -12,9 +13,10 @@
 
 #include "MsgBoxEntry.h"
 #include "NoticeRow.h"
+#include "PendingNotice.h"
 #include "VerifyMessage.h"
 
-using MsgBoxListRow = std::variant<MsgBoxEntry, VerifyMessage, NoticeRow>;
+using MsgBoxListRow = std::variant<MsgBoxEntry, VerifyMessage, NoticeRow, PendingNotice>;
 
 // Whether two rows show the same.
 bool SameRow(const MsgBoxListRow& a, const MsgBoxListRow& b);
@@ -33,7 +35,7 @@ class CMsgBoxListModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   // DisplayRole: the row's main text (entries: the name; records: the other person's name and
-  // the group; notices: the title).
+  // the group; notices and pending notices: the title).
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:

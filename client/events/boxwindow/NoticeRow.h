@@ -1,6 +1,7 @@
 #pragma once
 // One row of the notice list: a broadcast (kind 0), a system message (1) or a friend request
-// (2), with its time, sender, title, body and partner text.
+// (2), with its time, sender, the request's type (30: waiting for an answer), title, body and
+// partner text.
 
 #include <QString>
 
@@ -13,5 +14,6 @@ struct NoticeRow {
   QString title;
   QString body;
   QString partner;
+  std::int32_t requestType = 0;
   bool operator==(const NoticeRow&) const = default;
 };

@@ -137,6 +137,48 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
     Record(QStringLiteral("show that %1 left at %2").arg(memberId).arg(time));
   }
 
+  // Calls and remote assistance. What a window keeps of them (for a window never shown, until
+  // it is): the session id of remote assistance, the call's voice address, port and stamp,
+  // and whether a voice invitation waits. RemoteAssistanceState above is the stored state.
+  struct CallState {
+    std::uint64_t assistSessionId = 0;
+    bool voiceInvited = false;
+    std::uint32_t voiceAddress = 0;
+    std::uint16_t voicePort = 0;
+    std::uint64_t callStamp = 0;
+  };
+  virtual CallState CallStateOf(HWND /*window*/) { return {}; }
+  virtual void SetCallState(HWND /*window*/, const CallState& /*state*/) {}
+  // The window's voice panel: whether it has one, and whether the user started its call.
+  virtual bool HasVoicePanel(HWND /*window*/) { return false; }
+  virtual bool VoicePanelStartedByUser(HWND /*window*/) { return false; }
+  // A notice line with the time in front; stored in the chat log when store is set.
+  virtual void AppendTimedNotice(HWND /*window*/, const QString& text, bool store) {
+    Record(QStringLiteral("write the timed notice %1%2").arg(text.trimmed(), store ? u" (logged)" : u""));
+  }
+  virtual void ShowRemoteAssistPanel(HWND /*window*/, int state) {
+    Record(QStringLiteral("show the remote-assistance panel in state %1").arg(state));
+  }
+  virtual void CloseRemoteAssistPanel(HWND /*window*/) { Record(u"close the remote-assistance panel"); }
+  virtual void StartRemoteAssistSession(HWND /*window*/) { Record(u"start the remote-assistance session"); }
+  // The peer ended the session: the viewer window closes without telling the peer.
+  virtual void EndRemoteAssistViewer(HWND /*window*/) { Record(u"close the remote-assistance viewer"); }
+  // The voice panel of a call (own: the user calls) or of an incoming one.
+  virtual void StartVoiceSession(HWND /*window*/, bool own) {
+    Record(QStringLiteral("start the voice panel of %1 call").arg(own ? u"an own" : u"an incoming"));
+  }
+  // A call's control code (answeredElsewhere: code 1 from the user's other terminal).
+  virtual void OnVoiceCallState(HWND /*window*/, int code, bool answeredElsewhere) {
+    Record(QStringLiteral("apply the call code %1%2").arg(code).arg(answeredElsewhere ? u" answered elsewhere" : u""));
+  }
+  virtual void CloseVoicePanel(HWND /*window*/) { Record(u"close the voice panel"); }
+  // A voice meeting's event of the server notice sub-code (6, 7, 9 to 12) with the values the
+  // meeting carries, and the password (7).
+  virtual void OnMeetingEvent(HWND /*window*/, int subCode, const std::vector<std::uint32_t>& /*values*/,
+                              const QString& /*text*/) {
+    Record(QStringLiteral("apply the meeting event %1").arg(subCode));
+  }
+
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"chat windows", what); }
 };

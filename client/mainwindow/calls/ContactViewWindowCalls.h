@@ -1,7 +1,10 @@
 #pragma once
-// What the main window asks of the contact list views above it apart from its panes: the
-// contact picker. The views register their implementation when they exist
+// What the main window and its conversations ask of the contact list views above them apart
+// from the panes: the contact picker, and the profile card and visitor remark that a
+// conversation's user card reaches. The views register their implementation when they exist
 // (UpwardCalls.h). UI thread.
+
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -27,4 +30,8 @@ class ContactViewWindowCalls : public UpwardCalls<ContactViewWindowCalls> {
   // chooser at once.
   virtual void StartMultiChat(const std::vector<std::int32_t>& /*ids*/, bool /*chooseFiles*/) {}
   virtual void OpenChatWindow(std::int32_t /*contactId*/, bool /*chooseFiles*/) {}
+  // The contact's profile card, as the contact lists open it.
+  virtual void ShowContactCard(std::int32_t /*contactId*/) {}
+  // Saves a visitor's new remark, as the visitor list saves it.
+  virtual void SetVisitorRemark(std::int32_t /*visitorId*/, const QString& /*remark*/) {}
 };

@@ -37,13 +37,17 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   virtual void BeginSignatureEdit() {}
   // Looks for a newer version of the program and offers it.
   virtual void StartUpgrade() {}
+  // 256 with every visitor session known here (at start, after a re-login, on a sync).
   virtual void SendVisitorSessionList() {}
+  // The user's remark on a visitor: sent, stored and shown.
+  virtual void SetVisitorRemark(std::int32_t /*visitorId*/, const QString& /*remark*/) {}
 
   // 1 big / 0 small avatar of a contact (0: every chat window).
   // Server notices by sub-code: a sub-code with a record brings it (value 0), the others
   // their plain number (record empty).
   // A new-mail event (second: the second form of the notice) into the new-mail tip.
-  // Sends each visitor's session record to the server again and updates the panes.
+  // The visitors' records in the contact store, the visitor pane and the conversation windows
+  // follow their sessions (code 1 new, 2 details, 3 state, 4 ended or new picture).
   virtual void ApplyVisitorNotices(const std::vector<VisitorNotice>& /*notices*/) {}
   // A friend verification message was filed among the verification records: the recent list
   // and the message box announce it.

@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
+#include "CallRecorder.h"
 #include "UpwardCalls.h"
 
 class QWidget;
@@ -29,6 +31,26 @@ struct BubbleMessage {
   // Read on another terminal: a system message's bubble shows it as read; an OA message is
   // only kept, not shown.
   bool alreadyRead = false;
+};
+
+// The conversation that the incoming-file and invitation pop-up opens when the user answers
+// there: kind 1 one-to-one (creator and chat id -1), 2 multi-person or group.
+struct FileTipTarget {
+  int kind = 1;
+  std::int32_t senderId = 0;
+  std::int32_t creatorId = -1;
+  std::int32_t chatId = -1;
+};
+
+// An offer as that pop-up shows it.
+struct FileTipOffer {
+  std::uint32_t fileId = 0;
+  QString path;  // the target the file or folder would be received as
+  std::int64_t size = 0;
+  std::uint32_t senderId = 0;
+  std::uint32_t receiverId = 0;
+  bool offline = false;
+  bool folder = false;
 };
 
 class TipsCalls : public UpwardCalls<TipsCalls> {
@@ -52,4 +74,25 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   // Queues one event of the new-mail tip: kind 8 or 9 (the two forms of the mail notice) with
   // its text.
   virtual void QueueNewMailEvent(int /*kind*/, const QString& /*text*/) {}
+  // The incoming-file and invitation pop-up, placed at the bottom right of the work area. An
+  // offer of the conversation under the session key:
+  virtual void ShowFileOffer(const QString& sessionKey, const FileTipTarget& /*target*/,
+                             const FileTipOffer& offer) {
+    RecordTip(QStringLiteral("show the offer of %1 for %2").arg(offer.path, sessionKey));
+  }
+  // An invitation of the sender (kind 1 a voice call, 2 a voice meeting, 5 a request for
+  // remote assistance, 6 an offer of it), keeping the call stamp.
+  virtual void ShowInvitation(int kind, std::int32_t senderId, const QString& sessionKey,
+                              std::uint64_t /*callStamp*/) {
+    RecordTip(
+        QStringLiteral("show invitation %1 of %2 for %3").arg(kind).arg(senderId).arg(sessionKey));
+  }
+  // Hides the pop-up while it shows an invitation of the session key (any key when empty) of
+  // one of the kinds.
+  virtual void HideInvitation(const QString& sessionKey, std::vector<int> kinds) {
+    RecordTip(QStringLiteral("hide the invitation for %1 (%2 kinds)").arg(sessionKey).arg(kinds.size()));
+  }
+
+ private:
+  static void RecordTip(QStringView what) { CallRecorder::Record(u"incoming tip", what); }
 };

@@ -26,4 +26,5 @@ struct PendingNotice {
   // 1 one-to-one, 2 group or multi-person, 3 broadcast, 4 system, 11 to 14 friend and group
   // verification notices.
   std::int32_t kind = 0;
+  bool operator==(const PendingNotice&) const = default;
 };

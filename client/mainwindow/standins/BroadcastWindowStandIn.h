@@ -38,4 +38,7 @@ class BroadcastWindowStandIn final : public BroadcastWindowCalls {
                              .arg(broadcast.body));
     return HWND{};
   }
+  void DestroyBroadcastShown(HWND) override {
+    CallRecorder::Record(u"broadcast windows", u"close a hidden broadcast window");
+  }
 };

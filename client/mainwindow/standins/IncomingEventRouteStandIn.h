@@ -1,6 +1,6 @@
 #pragma once
 // The routes of the messages that the incoming-event handling takes but does not handle yet
-// (presence, notices, bubble tips, the unread count, mail and visitors): each is written to
+// (presence, notices, bubble tips, the unread count and mail): each is written to
 // the call record (CallRecorder.h) with one line and its record freed. The event handling keeps
 // them while it lives; a test stand-in of the event handling does too.
 
@@ -39,22 +39,6 @@ class IncomingEventRouteStandIn {
                  .arg(message == kMsgNewMail2 ? 2 : 1)
                  .arg(wParam)
                  .arg(lParam));
-    });
-    m_routes.On(kMsgVisitorDetails, [](WPARAM, std::unique_ptr<VisitorInfoList> visitors) {
-      Record(QStringLiteral("store %1 visitors").arg(visitors->size()));
-    });
-    m_routes.On(kMsgVisitorStates, [](WPARAM, std::unique_ptr<VisitorStateList> states) {
-      Record(QStringLiteral("apply %1 visitor states").arg(states->size()));
-    });
-    m_routes.On(kMsgVisitorStoredMessage, [](WPARAM, std::unique_ptr<ReceivedMessage>) {
-      Record(u"store a visitor message in the chat log");
-    });
-    m_routes.On(kMsgVisitorPacket, [](WPARAM command, std::unique_ptr<PacketCopy>) {
-      Record(QStringLiteral("handle visitor packet %1").arg(command));
-    });
-    m_routes.On(kMsgVisitorAvatar, [](WPARAM visitorId, LPARAM) {
-      Record(QStringLiteral("show the new avatar of visitor %1")
-                 .arg(static_cast<std::int32_t>(visitorId)));
     });
   }
 

@@ -3,8 +3,7 @@
 // registered for as long as this object lives (the program makes one at start-up, tests one
 // per fixture), with the routes of the messages those subsystems take. A subsystem that
 // registers its own implementation afterwards replaces its stand-in; at the end only the
-// stand-ins still registered are taken back. The file transfer's stand-in only takes its
-// messages; the others serve an interface each (several for the feed).
+// stand-ins still registered are taken back. Each serves an interface (several for the feed).
 
 #include <QStringList>
 
@@ -12,7 +11,6 @@
 #include "BroadcastWindowStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
-#include "FileTransferStandIn.h"
 #include "CaptureWindowStandIn.h"
 #include "SettingsStandIn.h"
 #include "TipsStandIn.h"
@@ -42,7 +40,6 @@ class RecordingStandIns {
   BroadcastWindowStandIn m_broadcastWindows;
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
-  FileTransferStandIn m_fileTransfer;
   CaptureWindowStandIn m_captureWindow;
   SettingsStandIn m_settings;
   TipsStandIn m_tips;

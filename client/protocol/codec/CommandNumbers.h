@@ -200,6 +200,7 @@ inline constexpr CommandNumber CMDG_QR_STOP = 20009;
 
 // Visitors (web site, WeChat and app visitors served by members).
 inline constexpr CommandNumber CMDG_VISITOR_SEND_RESULT = 243;  // S→C: WeChat send result
+inline constexpr CommandNumber CMDG_VISITOR_DETAILS_REQUEST = 244;  // C→S, answered by 245
 inline constexpr CommandNumber CMDG_VISITOR_LIST = 245;
 inline constexpr CommandNumber CMDG_VISITOR_REMARK = 246;
 inline constexpr CommandNumber CMDG_VISITOR_REMARK_ANSWER = 247;
@@ -207,6 +208,7 @@ inline constexpr CommandNumber CMDG_PENDING_VISITORS_REQUEST = 248;
 inline constexpr CommandNumber CMDG_PENDING_VISITORS = 249;
 inline constexpr CommandNumber CMDG_VISITOR_TRANSFER = 250;
 inline constexpr CommandNumber CMDG_VISITOR_TRANSFER_ANSWER = 251;
+inline constexpr CommandNumber CMDG_VISITOR_SESSION_LIST = 256;  // C→S, answered by 257
 inline constexpr CommandNumber CMDG_VISITOR_STATES = 257;
 inline constexpr CommandNumber CMDG_VISITOR_SESSION_EVENT = 259;
 inline constexpr CommandNumber CMDG_VISITOR_CHAT = 270;
@@ -511,9 +513,11 @@ inline constexpr CommandNumber kClientToServerCommands[] = {
     CMDG_GROUP_FIND,
     CMDG_GROUP_JOIN,
     CMDG_GROUP_VERIFY_REPLY,
+    CMDG_VISITOR_DETAILS_REQUEST,
     CMDG_VISITOR_REMARK,
     CMDG_PENDING_VISITORS_REQUEST,
     CMDG_VISITOR_TRANSFER,
+    CMDG_VISITOR_SESSION_LIST,
     CMDG_REPLY_ADD,
     CMDG_REPLY_MODIFY,
     CMDG_PRIVATE_REPLIES_REQUEST,

@@ -72,7 +72,7 @@ constexpr std::array<std::uint16_t, 59> kServerPartCommands = {
 };
 
 // The session's 29, then the application channel's fragmented requests.
-constexpr std::array<std::uint16_t, 36> kClientPartCommands = {
+constexpr std::array<std::uint16_t, 38> kClientPartCommands = {
     CMDG_CONTACT_UPDATE,
     CMDG_BROADCAST,
     CMDG_MULTICHAT_INVITE,
@@ -98,7 +98,9 @@ constexpr std::array<std::uint16_t, 36> kClientPartCommands = {
     CMDG_FRIEND_MOVE,
     CMDG_CONTACT_SEARCH,
     CMDG_READ_MARKS,
+    CMDG_VISITOR_DETAILS_REQUEST,
     CMDG_VISITOR_REMARK,
+    CMDG_VISITOR_SESSION_LIST,
     CMDG_REPLY_ADD,
     CMDG_REPLY_MODIFY,
     CMDG_VISITOR_CHAT,

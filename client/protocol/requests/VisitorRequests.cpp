@@ -4,7 +4,6 @@
 
 #include "VisitorRequests.h"
 
-#include <atomic>
 #include <cstring>
 #include <span>
 
@@ -21,13 +20,6 @@
 
 namespace {
 
-// The serial of the transfer and remark requests: a counter of its own, incremented before use.
-std::atomic<std::uint32_t> g_visitorRequestSerial{0};
-
-std::uint32_t NextVisitorRequestSerial() {
-  return ++g_visitorRequestSerial;
-}
-
 template <std::size_t N>
 void StoreFieldsBE(std::uint8_t* at, const std::uint32_t (&values)[N]) {
   for (std::size_t i = 0; i < N; ++i)
@@ -41,7 +33,7 @@ void RequestPendingVisitors() {
 }
 
 void TransferVisitor(std::uint32_t mode, std::uint32_t memberId, std::uint32_t visitorId) {
-  const std::uint32_t serial = NextVisitorRequestSerial();
+  const std::uint32_t serial = NextTransactionId();
   // The main window changes its visitor list at once from this copy (host order throughout).
   auto copy = std::make_unique<PacketCopy>();
   copy->bytes.resize(28);
@@ -58,7 +50,7 @@ void TransferVisitor(std::uint32_t mode, std::uint32_t memberId, std::uint32_t v
 
 void SendStreamBody(std::uint32_t visitorId, const QString& remark) {
   CWriteStream stream(51200);
-  stream.WriteU32(NextVisitorRequestSerial());
+  stream.WriteU32(NextTransactionId());
   stream.WriteU32(visitorId);
   stream.WriteString(remark);
   SendMultiPart(std::span(reinterpret_cast<const std::uint8_t*>(stream.Data()), stream.Size()),
@@ -76,4 +68,36 @@ void RequestVisitorMessagesBody(std::uint32_t transactionId, std::uint32_t visit
   std::uint8_t body[24];
   StoreFieldsBE(body, {transactionId, visitorId, 0, 0, page, kVisitorPageSize});
   SendQueue.QueueRequest(CMDG_VISITOR_MESSAGES_REQUEST, body);
+}
+
+std::vector<std::uint8_t> VisitorPairsBody(std::uint32_t transactionId,
+                                           std::span<const VisitorTimePair> pairs) {
+  std::vector<std::uint8_t> body(8 + 8 * pairs.size());
+  StoreU32BE(body.data(), transactionId);
+  StoreU32BE(body.data() + 4, static_cast<std::uint32_t>(pairs.size()));
+  std::uint8_t* at = body.data() + 8;
+  for (const auto& [id, time] : pairs) {
+    StoreU32BE(at, id);
+    StoreU32BE(at + 4, time);
+    at += 8;
+  }
+  return body;
+}
+
+namespace {
+
+std::uint32_t SendPairs(std::span<const VisitorTimePair> pairs, std::uint16_t command) {
+  const std::uint32_t transactionId = NextTransactionId();
+  SendMultiPart(VisitorPairsBody(transactionId, pairs), command);
+  return transactionId;
+}
+
+}  // namespace
+
+std::uint32_t RequestVisitorDetails(std::span<const VisitorTimePair> visitors) {
+  return SendPairs(visitors, CMDG_VISITOR_DETAILS_REQUEST);
+}
+
+std::uint32_t SendVisitorSessionList(std::span<const VisitorTimePair> sessions) {
+  return SendPairs(sessions, CMDG_VISITOR_SESSION_LIST);
 }

@@ -1,0 +1,18 @@
+#pragma once
+// What the main window and its tray ask of the message box's tray pop-up: whether it exists
+// and shows, whether it holds a screen point, hiding it, and placing it for the pending
+// notices (onlyWhenChanged: only when its number of rows would change). The message box
+// registers the implementation; until then there is no pop-up. UI thread.
+
+#include <QPoint>
+
+#include "UpwardCalls.h"
+
+class MessageBoxTipCalls : public UpwardCalls<MessageBoxTipCalls> {
+ public:
+  virtual bool Exists() { return false; }
+  virtual bool Shown() { return false; }
+  virtual bool Contains(const QPoint& /*screenPoint*/) { return false; }
+  virtual void Hide() {}
+  virtual void UpdateAndPlace(bool /*onlyWhenChanged*/) {}
+};

@@ -1,0 +1,292 @@
+// Offers and invitations against the stand-in service: the in-process client (alice) with her
+// offer and call handlers on the main window's route table, bob as a raw session. Bob's offers
+// reach alice's hidden window, her message box and tip; his cancellation after she accepted
+// shows on the item and later progress changes nothing; a climbing name lands inside her
+// receive folder; an offline file left while she was away waits in her box after sign-in; his
+// call reaches her hidden window with the pop-up and the sound; his own acceptance of his
+// remote-assistance request is neither relayed nor obeyed.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "ByteOrder.h"
+#include "CallNotices.h"
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatRequests.h"
+#include "ChatWindowsForMainWindow.h"
+#include "CommandNumbers.h"
+#include "ConnectionMessages.h"
+#include "FileOffers.h"
+#include "GeneratedSkin.h"
+#include "GroupCheckRecords.h"
+#include "IncomingEvents.h"
+#include "OfflineFileNotices.h"
+#include "PostQueue.h"
+#include "RawSession.h"
+#include "RecordingBoxHost.h"
+#include "RecordingEngine.h"
+#include "RecordingIncomingHost.h"
+#include "RecordingSoundPlayer.h"
+#include "RecordingTips.h"
+#include "RecvThread.h"
+#include "SignalRecords.h"
+#include "TestSupport.h"
+#include "TransferList.h"
+#include "TransferMessages.h"
+#include "UpwardCallsRelay.h"
+#include "UserFolderFixture.h"
+#include "UserSetup.h"
+#include "contactviews/bridges/GroupWindows.h"
+
+namespace {
+
+constexpr std::uint32_t kAlice = 1001;
+constexpr std::uint32_t kBob = 1002;
+
+std::vector<std::uint8_t> U32Body(std::initializer_list<std::uint32_t> words,
+                                  std::size_t size = 0) {
+  std::vector<std::uint8_t> body(std::max(size, 4 * words.size()), 0);
+  std::size_t at = 0;
+  for (std::uint32_t word : words) {
+    StoreU32BE(body.data() + at, word);
+    at += 4;
+  }
+  return body;
+}
+
+std::vector<std::uint8_t> Offer(std::uint32_t id, const std::string& name) {
+  auto body = U32Body({kBob, kAlice, id, 0, 2048}, 1044);
+  std::copy(name.begin(), name.end(), body.begin() + 20);
+  return body;
+}
+
+class OfferExchange : public UserFolderFixture {
+ protected:
+  void SetUp() override {
+    UserFolderFixture::SetUp();
+    m_host.ownId = static_cast<std::int32_t>(kAlice);
+    m_saved = UserSetup::Instance();
+    UserSetup::Instance().pop = 0;
+    UserSetup::Instance().autoReceive = 0;
+    UserSetup::Instance().voiceOn = 1;
+    GetFileTransferList().Clear();
+    m_groupWindows.Register();
+    m_events.emplace(m_host, m_incoming, m_groupWindows.Records());
+    IncomingEventCalls::Register(&*m_events);
+    m_offers.emplace(m_host, m_incoming, m_events->FileOffers(),
+                     CFileOffers::Environment{
+                         [] { return std::int64_t{1700000000}; },
+                         [this](std::int32_t sender) { return m_events->ReceiveFolderForSender(sender); },
+                         nullptr});
+    m_offline.emplace(*m_offers);
+    m_calls.emplace(m_host, m_incoming, m_events->Store(), [] { return std::int64_t{1700000000}; });
+    for (UINT message : {UINT{kMsgFileOffer}, UINT{kMsgFileRefused}, UINT{kMsgOfflineFileOffer}})
+      m_main->window().AcceptAndRoute(message);
+    // The call notices take their records off the server notices the client posts.
+    m_main->window().Accept(kMsgServerNotice, [this](RecordedMessage&, WPARAM w, LPARAM l) {
+      if (m_calls) m_calls->OnServerNotice(w, l);
+    });
+  }
+  void TearDown() override {
+    m_calls.reset();
+    m_offline.reset();
+    m_offers.reset();
+    IncomingEventCalls::Register(nullptr);
+    m_events.reset();
+    GetFileTransferList().Clear();
+    UserSetup::Instance() = m_saved;
+    UserFolderFixture::TearDown();
+  }
+  QString ReceiveFolder() {
+    QString folder = m_events->ReceiveFolderForSender(kBob);
+    if (!folder.endsWith(u'/')) folder += u'/';
+    QDir().mkpath(folder);
+    return folder;
+  }
+  CChatDlg* BobsWindow() {
+    const ChatWindowEntry* entry = m_incoming.windows.FindSingleChatWindow(kBob);
+    return entry ? m_chat.Window(entry->window) : nullptr;
+  }
+  std::vector<int> BoxStates(std::int32_t fileId) {
+    std::vector<int> states;
+    for (const auto& item : m_events->Store().Items())
+      if (item.fileId == fileId) states.push_back(item.state);
+    return states;
+  }
+  // Waits until what bob sent before has been handled by the service, posted by alice's client
+  // and taken by the handlers.
+  bool Settle(RawSession& bob) {
+    bob.Send(CMDG_SIGNAL_REQUEST, {});
+    return bob.Receive(CMDG_SIGNAL) && PushMarker() && DrainPostedMessages();
+  }
+
+  UserSetup m_saved;
+  UpwardCallsRelay m_mainWindowCalls;
+  GroupWindows m_groupWindows;
+  RecordingBoxHost m_host;
+  GeneratedSkin m_skin;
+  RecordingIncomingHost m_incoming{m_host.pending, static_cast<std::int32_t>(kAlice)};
+  ChatWindowsForMainWindow m_chat;
+  RecordingSoundPlayer m_sound;
+  RecordingTips m_tips;
+  RecordingEngine m_engine;
+  std::optional<CIncomingEvents> m_events;
+  std::optional<CFileOffers> m_offers;
+  std::optional<COfflineFileNotices> m_offline;
+  std::optional<CCallNotices> m_calls;
+};
+
+}  // namespace
+
+TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsTheTransfer) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  const QString folder = ReceiveFolder();
+  {
+    QFile existing(folder + QStringLiteral("a.txt"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  }
+  bob.Send(CMDG_FILE_REQUEST, Offer(21, "a.txt"));
+  bob.Send(CMDG_FILE_REQUEST, Offer(21, "a.txt"));
+  ASSERT_TRUE(Settle(bob));
+  ASSERT_EQ(m_main->window().Count(kMsgFileOffer), 2u);
+  CChatDlg* window = BobsWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->Conversation().State().created);
+  // Two items, each with its target; one receiving entry (the later).
+  ASSERT_EQ(window->PendingFileItems().size(), 2u);
+  for (const auto& item : window->PendingFileItems())
+    EXPECT_EQ(item->path, folder + QStringLiteral("a(1).txt"));
+  ASSERT_TRUE(GetFileTransferList().Find(0, kBob, 21, kAlice));
+  EXPECT_EQ(GetFileTransferList().Size(), 1u);
+  EXPECT_EQ(BoxStates(21), (std::vector<int>{1, 1}));
+  ASSERT_EQ(m_tips.fileOffers.size(), 2u);
+  EXPECT_EQ(m_tips.fileOffers[0].offer.path, folder + QStringLiteral("a(1).txt"));
+
+  // Alice accepts: bob is told (29) and her receiving thread starts.
+  ChatFileCalls::Current().AcceptIncoming(m_incoming.windows.FindSingleChatWindow(kBob)->window, 21, false);
+  const auto accepted = bob.Receive(CMDG_FILE_ACCEPT, 10000);
+  ASSERT_TRUE(accepted);
+  ASSERT_EQ(m_engine.files.size(), 1u);
+  // The first offered item of the file takes the acceptance.
+  const FileTransferItem* item = window->PendingFileItems().front().get();
+  EXPECT_EQ(item->state, FileItemState::kRunning);
+  // Bob cancels: the item shows it, and the thread's later progress changes nothing.
+  bob.Send(CMDG_FILE_CANCEL, U32Body({kBob, kAlice, 21}));
+  ASSERT_TRUE(Settle(bob));
+  ASSERT_EQ(m_main->window().Count(kMsgFileRefused), 1u);
+  EXPECT_EQ(item->state, FileItemState::kCancelledByPeer);
+  EXPECT_TRUE(m_engine.files[0]->peerEnded);
+  ASSERT_TRUE(PostMessage(GetMainWindowHandle(), kMsgTransferProgress, 0,
+                          std::make_unique<TransferProgress>(
+                              TransferProgress{0, kAlice, kBob, 21, 80, 1600, {}})));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(item->bytesDone, 0);
+  EXPECT_EQ(item->state, FileItemState::kCancelledByPeer);
+}
+
+TEST_F(OfferExchange, AClimbingNameLandsInsideTheReceiveFolder) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  const QString folder = ReceiveFolder();
+  bob.Send(CMDG_FILE_REQUEST, Offer(22, "../x"));
+  ASSERT_TRUE(Settle(bob));
+  ASSERT_EQ(m_main->window().Count(kMsgFileOffer), 1u);
+  const auto task = GetFileTransferList().Find(0, kBob, 22, kAlice);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->path, folder + QStringLiteral("x"));
+  EXPECT_TRUE(QFileInfo(task->path).absolutePath() == QFileInfo(folder).absoluteFilePath() ||
+              QFileInfo(task->path).absolutePath() + u'/' == folder);
+}
+
+TEST_F(OfferExchange, AnOfflineFileLeftWhileAliceWasAwayWaitsInHerBoxAfterSignIn) {
+  {
+    RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+    ASSERT_TRUE(bob.SignedIn());
+    bob.Send(CMDG_OFFLINE_FILE, Offer(23, "离线报告.doc"));
+    bob.Send(CMDG_SIGNAL_REQUEST, {});
+    ASSERT_TRUE(bob.Receive(CMDG_SIGNAL));
+  }
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RequestMessagesSince(0);
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgOfflineFileOffer, {}, 10000));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(BoxStates(23), std::vector<int>{5});
+  ASSERT_EQ(m_tips.fileOffers.size(), 1u);
+  EXPECT_TRUE(m_tips.fileOffers[0].offer.offline);
+  ASSERT_NE(BobsWindow(), nullptr);
+  EXPECT_EQ(BobsWindow()->PendingFileItems().back()->offline, 1);
+}
+
+TEST_F(OfferExchange, BobsCallReachesAlicesHiddenWindowWithThePopUpAndTheSound) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  auto invite = U32Body({7, 7, 7, kBob, kAlice, 7});
+  invite.insert(invite.end(), {0, 7, 0, 0});
+  bob.Send(CMDG_VOICE_INVITE, invite);
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeVoiceInvite, 10000));
+  ASSERT_TRUE(DrainPostedMessages());
+  CChatDlg* window = BobsWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->Conversation().State().created);
+  EXPECT_TRUE(window->Conversation().State().pendingVoice);
+  ASSERT_EQ(m_tips.invitations.size(), 1u);
+  EXPECT_TRUE(m_tips.invitations[0].startsWith(QStringLiteral("1 %1").arg(kBob)));
+  ASSERT_EQ(m_sound.played.size(), 1u);
+  EXPECT_EQ(m_sound.played[0].path, CCallNotices::InvitationSound());
+  ASSERT_EQ(m_events->Store().Items().size(), 1u);
+  EXPECT_EQ(m_events->Store().Items().front().content,
+            QStringLiteral("对方向您发送语音邀请，请打开会话窗口进行操作。\r\n"));
+}
+
+TEST_F(OfferExchange, ARequestersOwnAcceptanceIsNeitherRelayedNorObeyed) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  auto request = U32Body({0, 0, kBob, kAlice});
+  request.insert(request.end(), {0, 0, 0, 0});  // asks to control alice's desktop
+  bob.Send(CMDG_REMOTE_ASSIST_REQUEST, request);
+  const auto issued = bob.Receive(CMDG_REMOTE_ASSIST_REPLY, 10000);
+  ASSERT_TRUE(issued);
+  const std::uint32_t high = LoadU32BE(issued->Body());
+  const std::uint32_t low = LoadU32BE(issued->Body() + 4);
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeRemoteAssistRequest, 10000));
+  ASSERT_TRUE(DrainPostedMessages());
+  const ChatWindowEntry* entry = m_incoming.windows.FindSingleChatWindow(kBob);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(m_chat.RemoteAssistanceState(entry->window), 1);
+
+  // Bob accepts his own request, then cancels it: only the cancellation reaches alice.
+  bob.Send(CMDG_REMOTE_ASSIST_REPLY, U32Body({high, low, kBob, kAlice, 1}));
+  bob.Send(CMDG_REMOTE_ASSIST_REPLY, U32Body({high, low, kBob, kAlice, 0}));
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeRemoteAssistReply, 10000));
+  ASSERT_TRUE(PushMarker());
+  std::size_t replies = 0;
+  for (const RecordedMessage& m : m_main->window().Messages())
+    if (m.message == kMsgServerNotice && m.wParam == kNoticeRemoteAssistReply) ++replies;
+  EXPECT_EQ(replies, 1u);
+  EXPECT_EQ(m_chat.RemoteAssistanceState(entry->window), -1);
+
+  // Handed to alice's client directly, his acceptance starts nothing.
+  m_chat.SetRemoteAssistanceState(entry->window, 1);
+  CallRecorder::Clear();
+  RemoteAssistRecord accept;
+  accept.idHigh = high;
+  accept.idLow = low;
+  accept.senderId = kBob;
+  accept.peerId = kAlice;
+  accept.code = 1;
+  m_calls->OnRemoteAssistAnswer(accept);
+  EXPECT_TRUE(CallRecorder::Lines().filter(QStringLiteral("start the remote-assistance session")).isEmpty());
+}
