@@ -21,12 +21,12 @@
 //
 // Requests: 256 → 257 (the states changed since the times the member's client gave, and every
 // session of the member it did not list); 244 → 245 (the details changed since the times given,
-// of visitors the member serves or served); 248 → 249 (the number waiting); 250 → 251 (transfer: only the visitor's member may
-// hand it on or give it back; the new member gets 259 event 1 and the visitor's entry); 246 →
-// 247 (remark, only by the visitor's member); 282 → 283 (a page of the visitor's stored
-// messages, only for its member); 270 (the member's message to the visitor: kept, answered with
-// 243); 288 (an offline file the member leaves for the visitor: kept for the visitor, only
-// from its member; no answer).
+// of visitors the member serves or served); 248 → 249 (the number waiting); 250 → 251 (transfer:
+// only the visitor's member may hand it on or give it back; the new member gets 259 event 1 and the
+// visitor's entry); 246 → 247 (remark, only by the visitor's member); 282 → 283 (a page of the
+// visitor's stored messages, only for its member); 270 (the member's message to the visitor: kept,
+// answered with 243); 288 (an offline file the member leaves for the visitor: kept for the visitor,
+// only from its member; no answer).
 
 #include <cstdint>
 #include <map>
@@ -78,9 +78,9 @@ class VisitorDesk : public RequestFamily {
     std::string name;
     std::string avatarUrl;
     std::string remark;
-    std::uint32_t updateTime = 0;  // of the details (arrival, remark)
-    std::uint32_t stateTime = 0;   // of the session's last change
-    bool left = false;             // left or unsubscribed: no longer answered
+    std::uint32_t updateTime = 0;    // of the details (arrival, remark)
+    std::uint32_t stateTime = 0;     // of the session's last change
+    bool left = false;               // left or unsubscribed: no longer answered
     std::set<std::uint32_t> served;  // every member who served it
     std::vector<StoredMessage> history;
     std::vector<OfflineFile> files;  // left by the member (288)

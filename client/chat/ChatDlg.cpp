@@ -434,6 +434,10 @@ void CChatDlg::InitControls() {
   m_input->SetLimitText(ChatSizes::InputLimit(m_chat.Kind()));
   m_history->m_keepPositionIndex = true;
   m_input->m_keepPositionIndex = true;
+  // Pictures of both views may become custom emoticons; the input offers a plain paste.
+  m_history->m_allowAddEmoticon = true;
+  m_input->m_allowAddEmoticon = true;
+  m_input->m_offerPlainPaste = true;
   m_history->EnsureItemToolBar();
   m_history->EnsureNewMessageStrip();
   for (CRichEditCtrlEx* view : {m_history, m_input}) {

@@ -86,7 +86,7 @@ void CVisitorHandOvers::AnnounceHandOver(std::int32_t visitorId, const QString& 
   const ChatWindowEntry* entry = windows ? windows->FindSingleChatWindow(visitorId) : nullptr;
   if (entry && ChatWindows::IsShown(entry->window)) {
     ChatDlgCalls::Current().AppendHistoryLine(entry->window, line, kNoticeColour, kNoticeHeight);
-    ChatLogWriter::SaveNoticeToSingleLog(visitorId, QString::fromUtf16(ChatLogWriter::kNoticeStyle),
+    ChatLogWriter::SaveNoticeToSingleLog(visitorId, QString::fromUtf16(kNoticeStyle),
                                          line, m_sessions.Now());
     return;
   }

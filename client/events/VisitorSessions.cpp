@@ -15,6 +15,7 @@
 #include "IncomingMessageHost.h"
 #include "KivDlg.h"
 #include "Log.h"
+#include "NoticeLine.h"
 #include "MainWindowTimers.h"
 #include "MessageText.h"
 #include "PostQueue.h"
@@ -408,7 +409,7 @@ void CVisitorSessions::OnVisitorStoredMessage(std::unique_ptr<ReceivedMessage> m
   const std::int32_t receiver = message->receivers.section(u',', 0, 0).toInt();
   const bool notice = message->contentType == kNoticeLine;
   const QString style =
-      notice ? QString::fromUtf16(ChatLogWriter::kNoticeStyle) : StyleOf(*message);
+      notice ? QString::fromUtf16(kNoticeStyle) : StyleOf(*message);
   const QString text = notice ? message->content + QStringLiteral("\r\n")
                               : ConvertInsPic2Tags(LogTextOf(message->content, sender));
   const LogWrite written = ChatLogWriter::SaveToSingleLog(

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
@@ -97,6 +99,19 @@ TEST_F(ChatEmoticonsTest, APickedEmoticonGoesIntoTheInput) {
   EXPECT_EQ(custom.text, SessionPaths::UserFolder() + QStringLiteral("/customemos/mine.png"));
   EXPECT_EQ(window->InputBox()->EmbeddedObjects().size(), 2u);
   EXPECT_TRUE(window->InputBox()->hasFocus());
+
+  // The custom emoticon in the input offers to be saved and added (again) to the emoticons,
+  // and the input offers a plain paste while text is on the clipboard.
+  QGuiApplication::clipboard()->setText(QStringLiteral("plain"));
+  CRichEditCtrlEx* input = window->InputBox();
+  QTextCursor cursor = input->textCursor();
+  cursor.setPosition(1);
+  cursor.setPosition(2, QTextCursor::KeepAnchor);
+  input->setTextCursor(cursor);
+  std::vector<int> ids;
+  for (const ViewMenuEntry& entry : BuildViewContextMenu(input->ContextMenuInput()))
+    ids.push_back(entry.id);
+  EXPECT_EQ(ids, (std::vector<int>{102, 103, 104, 109, 0, 107, 108}));
 }
 
 }  // namespace
