@@ -162,13 +162,13 @@ TEST(HistoryMenusTest, TheListMenuOffersWhatTheRowAllows) {
     QStringList commands;
   };
   const Case cases[] = {
-      {"one conversation", {1, 1, 1, false}, {"42002", "43008(off)", "43006"}},
-      {"two rows", {1, 2, 1, false}, {"42002", "43008(off)"}},
-      {"sending disabled", {1, 1, 1, true}, {"42002", "43008(off)"}},
+      {"one conversation", {1, 1, 1, false}, {"42002", "43008", "43006"}},
+      {"two rows", {1, 2, 1, false}, {"42002", "43008"}},
+      {"sending disabled", {1, 1, 1, true}, {"42002", "43008"}},
       {"a file row: no export", {3, 1, 3, false}, {"42002", "43006"}},
-      {"a broadcast row starts nothing", {5, 1, 5, false}, {"42002", "43008(off)"}},
-      {"a multi-person row", {2, 1, 2, false}, {"42002", "43008(off)", "43006"}},
-      {"a visitor row", {9, 1, 9, false}, {"42002", "43008(off)", "43006"}},
+      {"a broadcast row starts nothing", {5, 1, 5, false}, {"42002", "43008"}},
+      {"a multi-person row", {2, 1, 2, false}, {"42002", "43008", "43006"}},
+      {"a visitor row", {9, 1, 9, false}, {"42002", "43008", "43006"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Commands(HistoryMenus::ListMenu(c.facts)), c.commands) << c.what;
   const auto items = HistoryMenus::ListMenu({1, 1, 1, false});
@@ -186,14 +186,14 @@ TEST(HistoryMenusTest, TheTreeMenuOffersWhatTheNodeAllows) {
     QStringList commands;
   };
   const Case cases[] = {
-      {"a contact", {1, 1001, own, false}, {"42001", "43011(off)", "43007", "43021"}},
+      {"a contact", {1, 1001, own, false}, {"42001", "43011", "43007", "43021"}},
       {"the own node", {1, own, own, false}, {"42001"}},
-      {"a category root", {1, -1, own, false}, {"42001", "43011(off)"}},
+      {"a category root", {1, -1, own, false}, {"42001", "43011"}},
       {"a file sender: no export", {3, 1001, own, false}, {"42001", "43007", "43021"}},
       {"the own file node", {3, own, own, false}, {"42001"}},
-      {"a broadcast sender", {5, 1001, own, false}, {"42001", "43011(off)", "43007", "43021"}},
-      {"multi-person root", {2, -1, own, false}, {"42001", "43011(off)"}},
-      {"sending disabled", {8, 5001, own, true}, {"42001", "43011(off)"}},
+      {"a broadcast sender", {5, 1001, own, false}, {"42001", "43011", "43007", "43021"}},
+      {"multi-person root", {2, -1, own, false}, {"42001", "43011"}},
+      {"sending disabled", {8, 5001, own, true}, {"42001", "43011"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Commands(HistoryMenus::TreeMenu(c.facts)), c.commands) << c.what;
   EXPECT_EQ(HistoryMenus::TreeMenu({1, 1001, own, false})[3].text, "查看详细资料(&V)");

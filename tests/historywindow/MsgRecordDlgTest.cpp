@@ -10,6 +10,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,16 +22,21 @@
 #include <QWebEngineView>
 
 #include "Explorer1.h"
+#include "FileCardZones.h"
 #include "GeneratedSkin.h"
+#include "HistoryTransfer.h"
 #include "HistoryFixture.h"
 #include "HistoryKind.h"
 #include "MessageManagerHost.h"
 #include "MsgRecordDlg.h"
+#include "RecordingFileCardShell.h"
 #include "RichEditEx.h"
+#include "ShowFileControl.h"
 #include "SelectTimeDlg.h"
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
 #include "TestSupport.h"
+#include "UserPrompt.h"
 
 namespace {
 
@@ -594,3 +603,155 @@ TEST_F(MsgRecordDlgTest, TheChooserEndsWithItsChoiceOrCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+// One partner's messages as text, in stored order.
+QStringList ConversationRows(std::int32_t partner) {
+  QStringList rows;
+  ForEachRow(MainDatabasePath(),
+             u"SELECT sender,recver,content,logtime FROM singlelog WHERE sender=? OR recver=? "
+             "ORDER BY logtime,id"_qs,
+             {partner, partner}, [&rows](const CSqlite& db) {
+               rows << u"%1>%2 %3 @%4"_qs.arg(db.GetIntAt(0))
+                           .arg(db.GetIntAt(1))
+                           .arg(db.GetTextAt(2))
+                           .arg(db.GetInt64At(3));
+             });
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(MsgRecordDlgTest, ANodeExportedFromTheTreeImportsBackOnceThroughTheButton) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"erin.msr"_qs);
+  QStringList asked, boxes;
+  HistoryTransfer::SetFileChooser([&](QWidget*, bool save, const QString& name) {
+    asked << (save ? u"save:"_qs + name : u"open"_qs);
+    return path;
+  });
+  SetUserPrompt([&](QWidget*, const QString& text, const QString& caption, int) {
+    boxes << caption + u'|' + text;
+    return 1;
+  });
+  struct Restore {
+    ~Restore() {
+      HistoryTransfer::SetFileChooser({});
+      SetUserPrompt({});
+    }
+  } restore;
+  const QStringList erin = ConversationRows(kErin);
+  ASSERT_EQ(erin.size(), 13);
+  Open();
+  EXPECT_TRUE(W().Element(L::kImport).m_bEnabled);
+  SelectRoot(HistoryKind::kFile);
+  EXPECT_FALSE(W().Element(L::kExport).m_bEnabled) << "file records have no export";
+  SelectPartner(HistoryKind::kSingle, kErin);
+  EXPECT_TRUE(W().Element(L::kExport).m_bEnabled);
+
+  // A cancelled range chooser exports nothing.
+  m_host.range.reset();
+  W().OnCommand(HistoryMenus::kExportNode);
+  EXPECT_TRUE(asked.isEmpty());
+  m_host.range = HistoryTimeRange{};
+  m_host.calls.clear();
+  W().OnCommand(HistoryMenus::kExportNode);
+  EXPECT_EQ(m_host.calls, QStringList{u"chooser 1"_qs});
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].startsWith(u"save:"_qs) && asked[0].contains(u"Erin"_qs)) << asked[0].toStdString();
+  EXPECT_EQ(boxes, QStringList{u"提示|成功导出到 %1"_qs.arg(path)});
+  ASSERT_TRUE(QFileInfo::exists(path));
+
+  // The send record writes the node as text into the user's send-record folder at once.
+  boxes.clear();
+  W().OnCommand(HistoryMenus::kExportSentRecords);
+  EXPECT_TRUE(boxes.isEmpty());
+  QFile sent(UserFolderPath() + u"/sendRcord/会话消息.txt"_qs);
+  ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+  QStringDecoder utf16(QStringConverter::Utf16);
+  const QString text = utf16(sent.readAll());
+  EXPECT_TRUE(text.contains(u"erin 12"_qs));
+  EXPECT_FALSE(text.contains(u"fay 0"_qs)) << "the send record left its node";
+
+  // Erin's history goes; the import through 导入 brings it back and shows it in the tree.
+  Exec(u"DELETE FROM singlelog WHERE sender=? OR recver=?"_qs, {kErin, kErin});
+  W().Refresh();
+  EXPECT_FALSE(W().TreeModel().FindPartner(HistoryKind::kSingle, kErin).isValid());
+  boxes.clear();
+  W().OnControlClick(L::kImport);
+  EXPECT_EQ(boxes, QStringList{u"提示|导入成功，共导入13条记录！"_qs});
+  EXPECT_EQ(ConversationRows(kErin), erin);
+  EXPECT_TRUE(W().TreeModel().FindPartner(HistoryKind::kSingle, kErin).isValid())
+      << "the view was not refreshed after the import";
+
+  // The same file again adds nothing.
+  boxes.clear();
+  W().OnControlClick(L::kImport);
+  EXPECT_EQ(boxes, QStringList{u"提示|导入成功，共导入0条记录！"_qs});
+  EXPECT_EQ(ConversationRows(kErin), erin);
+  EXPECT_FALSE(HistoryTransfer::IsBusy());
+}
+
+TEST_F(MsgRecordDlgTest, AFileRowShowsItsCardWhoseWordsReachTheDesktop) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"报告.txt"_qs);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+  }
+  Exec(u"UPDATE filelognew SET filename=? WHERE fileid=102"_qs, {path});
+  Open();
+  SelectRoot(HistoryKind::kFile);
+  const auto rowOf = [this](std::int32_t fileId) {
+    for (int row = 0; row < W().ListModel().Count(); ++row)
+      if (W().ListModel().Record(row)->fileId == fileId) return row;
+    return -1;
+  };
+  CShowFileControl& view = W().FileView();
+  RecordingFileCardShell shell;
+  view.SetShell(&shell);
+  EXPECT_TRUE(view.isVisible());
+  EXPECT_EQ(view.GetRootItem(), HTREEITEM{}) << "a card before any row was chosen";
+
+  // A file no longer on disk: its card has no words.
+  W().SelectRows({rowOf(101)});
+  W().ShowListRow();
+  ASSERT_NE(view.GetRootItem(), HTREEITEM{});
+  std::optional<ShowFileCard> card = view.CardOf(view.GetRootItem());
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card->face.words.empty());
+  EXPECT_EQ(card->locationText, u"该文件已被删除：/home/a/docs/file1.txt"_qs);
+
+  // The existing file replaces it in the one card; its words reach the desktop.
+  W().SelectRows({rowOf(102)});
+  W().ShowListRow();
+  EXPECT_EQ(view.GetCount(), 1);
+  const HTREEITEM item = view.GetRootItem();
+  ASSERT_EQ(view.ItemRecord(item)->fullPath, path);
+  EXPECT_EQ(view.ItemRecord(item)->fileName, u"报告.txt"_qs);
+  card = view.CardOf(item);
+  ASSERT_TRUE(card);
+  ProcessEvents();
+  const QImage face = Grab(view.viewport());
+  SaveScreenshot(GrabWithPage(), u"msgrecord-file-card"_qs);
+  EXPECT_TRUE(HasInk(face, card->name, Qt::black)) << "no file name";
+  for (const int code : {5, 6}) {
+    const auto word = std::find_if(card->face.words.begin(), card->face.words.end(),
+                                   [code](const CardWord& w) { return w.code == code; });
+    ASSERT_NE(word, card->face.words.end()) << code;
+    const QPoint at = CardWordRect(card->card, *word).center();
+    PressMouse(view.viewport(), at);
+    ReleaseMouse(view.viewport(), at);
+    ProcessEvents();
+  }
+  EXPECT_EQ(shell.log, (QStringList{u"open "_qs + path, u"show "_qs + path}));
+
+  // Deleting the row empties the card.
+  W().SelectRows({rowOf(102)});
+  W().DeleteSelected();
+  EXPECT_EQ(view.GetRootItem(), HTREEITEM{});
+}

@@ -15,7 +15,7 @@ Item Delete(int command) {
 }
 
 Item Export(int command) {
-  return {command, QStringLiteral("导出(&E)"), -1, kExportAvailable};
+  return {command, QStringLiteral("导出(&E)"), -1, true};
 }
 
 Item Start(int command) {

@@ -1,7 +1,7 @@
 #pragma once
 // The message manager's two context menus as tables of what the selection allows: the record
 // list's menu and the tree's menu (for the selected node, not the one under the cursor).
-// Exporting is offered but disabled until exporting exists. Pure functions.
+// Pure functions.
 
 #include <QString>
 
@@ -42,9 +42,6 @@ struct TreeFacts {
   std::int32_t ownId = 0;
   bool sendingDisabled = false;
 };
-
-// Whether the exporting commands may run yet.
-inline constexpr bool kExportAvailable = false;
 
 std::vector<Item> ListMenu(const ListFacts& facts);
 std::vector<Item> TreeMenu(const TreeFacts& facts);

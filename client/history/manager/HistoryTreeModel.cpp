@@ -19,7 +19,7 @@ const std::array<HistoryTreeModel::Category, 7>& HistoryTreeModel::Categories() 
 
 HistoryTreeModel::HistoryTreeModel(QObject* parent) : QStandardItemModel(parent) {}
 
-QStandardItem* HistoryTreeModel::MakeItem(const TreeItemData& data) const {
+QStandardItem* HistoryTreeModel::MakeItem(const HistoryNodeData& data) const {
   auto* item = new QStandardItem(data.displayName.isEmpty() ? data.name : data.displayName);
   item->setEditable(false);
   item->setData(data.id, kIdRole);
@@ -30,9 +30,9 @@ QStandardItem* HistoryTreeModel::MakeItem(const TreeItemData& data) const {
 }
 
 void HistoryTreeModel::AppendPartners(const CMsgDB& reader, QStandardItem* root, int kind) {
-  std::vector<TreeItemData> partners;
+  std::vector<HistoryNodeData> partners;
   reader.GetHistoryPartners(kind, partners);
-  for (TreeItemData& partner : partners) {
+  for (HistoryNodeData& partner : partners) {
     partner.kind = kind;
     root->appendRow(MakeItem(partner));
   }
@@ -45,7 +45,7 @@ std::optional<QModelIndex> HistoryTreeModel::Build(CMsgDB& reader, const QString
   const bool withApps = productName != QStringView(kProductWithoutApps);
   for (const Category& category : Categories()) {
     if (category.kind == HistoryKind::kVisitorApp && !withApps) continue;
-    TreeItemData root;
+    HistoryNodeData root;
     root.id = -1;
     root.kind = category.kind;
     root.name = QString::fromUtf16(category.text);
@@ -70,7 +70,7 @@ void HistoryTreeModel::RefillCategory(const CMsgDB& reader, int kind) {
   AppendPartners(reader, item, kind);
 }
 
-bool HistoryTreeModel::InsertPartner(const TreeItemData& data) {
+bool HistoryTreeModel::InsertPartner(const HistoryNodeData& data) {
   const QModelIndex root = RootOf(data.kind);
   if (!root.isValid()) return false;
   itemFromIndex(root)->insertRow(0, MakeItem(data));

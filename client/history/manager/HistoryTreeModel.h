@@ -36,7 +36,7 @@ class HistoryTreeModel : public QStandardItemModel {
   // The partners of one category again, from the reader.
   void RefillCategory(const CMsgDB& reader, int kind);
   // Adds a partner as its category's first child; false when the category is absent.
-  bool InsertPartner(const TreeItemData& item);
+  bool InsertPartner(const HistoryNodeData& item);
   bool RemoveNode(const QModelIndex& node);
 
   QModelIndex RootOf(int kind) const;
@@ -48,6 +48,6 @@ class HistoryTreeModel : public QStandardItemModel {
   static bool IsRoot(const QModelIndex& node) { return node.isValid() && !node.parent().isValid(); }
 
  private:
-  QStandardItem* MakeItem(const TreeItemData& item) const;
+  QStandardItem* MakeItem(const HistoryNodeData& item) const;
   void AppendPartners(const CMsgDB& reader, QStandardItem* root, int kind);
 };

@@ -16,12 +16,14 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <filesystem>
 
+#include "AppGlobals.h"
 #include "BuiltInAvatars.h"
 #include "Colorref.h"
+#include "ExportNames.h"
 #include "HistoryDeletes.h"
 #include "HistoryKind.h"
+#include "HistoryTransfer.h"
 #include "HistoryViewModes.h"
 #include "Log.h"
 #include "MessageManagerHost.h"
@@ -145,8 +147,7 @@ void CMsgRecordDlg::CreateControls() {
   m_pageView->m_onReturn = [this] { OnReturnFromHit(); };
   m_broadcastView = new CRichEditEx(this);
   m_broadcastView->setReadOnly(true);
-  m_fileView = new CRichEditEx(this);
-  m_fileView->setReadOnly(true);
+  CreateFileView();
   m_nameEdit = new QLineEdit(this);
   m_contentEdit = new QLineEdit(this);
   m_participantsEdit = new QLineEdit(this);
@@ -226,7 +227,7 @@ bool CMsgRecordDlg::OnInitDialog() {
   Layout();
   m_pageView->hide();
   m_broadcastView->hide();
-  m_fileView->hide();
+  FileViewWidget().hide();
   // The system messages' table is made when an older database lacks it.
   ExecuteOnPath(m_reader.DatabasePath(),
                 QStringLiteral("CREATE TABLE IF NOT EXISTS systemlog(id INTEGER PRIMARY KEY, sender "
@@ -286,7 +287,7 @@ void CMsgRecordDlg::LoadSkin() {
 
 void CMsgRecordDlg::LoadAvatar() {
   // The own picture file (avatar index 10000), else the built-in avatar of the own index.
-  TreeItemData own;
+  HistoryNodeData own;
   const bool known = m_reader.GetPartnerItem(m_host.OwnId(), own);
   QImage picture(QStringLiteral("%1/avatar/avatar_%2").arg(UserFolderPath()).arg(m_host.OwnId()));
   if (picture.isNull()) picture = BuiltInAvatarPicture(known && own.avatar < 10000 ? own.avatar : 0);
@@ -317,7 +318,7 @@ void CMsgRecordDlg::RelayoutPanes() {
   m_geometry = L::LayOut(size(), m_geometry.splitter, !m_listHidden);
   m_list->setGeometry(m_geometry.list);
   m_broadcastView->setGeometry(m_geometry.broadcastView);
-  m_fileView->setGeometry(m_geometry.fileView);
+  FileViewWidget().setGeometry(m_geometry.fileView);
   m_pageView->setGeometry(m_geometry.pageView);
   const bool band = !m_listHidden;
   m_participantsEdit->setVisible(band);
@@ -450,6 +451,12 @@ bool CMsgRecordDlg::OnControlClick(int id) {
       break;
     case L::kSearch:
       Search();
+      break;
+    case L::kExport:
+      ExportHistory(ExportTrigger::kButton);
+      break;
+    case L::kImport:
+      ImportHistory();
       break;
     case L::kReset:
       ResetSearch();
@@ -600,7 +607,7 @@ void CMsgRecordDlg::OnTreeSelectionChanged() {
 }
 
 void CMsgRecordDlg::ChooseRecordView(int kind) {
-  m_fileView->setVisible(kind == kFile);
+  FileViewWidget().setVisible(kind == kFile);
   m_broadcastView->setVisible(kind == kBroadcast);
   m_pageView->setVisible(kind != kFile && kind != kBroadcast);
 }
@@ -718,7 +725,7 @@ void CMsgRecordDlg::FillFileList(std::int32_t senderId) {
     SelectRows({0});
     ShowListRow();
   } else {
-    m_fileView->clear();
+    ClearFileView();
   }
 }
 
@@ -784,16 +791,6 @@ void CMsgRecordDlg::ShowRecordHeader(const QString& participants, std::int64_t s
   update();
 }
 
-void CMsgRecordDlg::ShowFileRecord(const HistoryRecord& record) {
-  const QString path = record.path;
-  const QString name = path.section(u'/', -1);
-  const bool exists = std::filesystem::exists(std::filesystem::path(path.toStdString()));
-  QString text = QStringLiteral("%1\n%2\n%3").arg(name, path, QString::number(record.fileSize));
-  if (!exists) text += QStringLiteral("\n文件不存在");
-  m_fileView->setPlainText(text);
-  ShowRecordHeader(record.names, record.firstTime, record.firstTime, record.summary, false);
-}
-
 void CMsgRecordDlg::ShowBroadcastRecord(const HistoryRecord& record) {
   m_broadcastView->show();
   m_broadcastView->clear();
@@ -847,7 +844,7 @@ void CMsgRecordDlg::ClearRecordView() {
     m_locateMode = false;
     BlankPageView();
   } else if (kind == kFile) {
-    m_fileView->clear();
+    ClearFileView();
   } else if (kind == kBroadcast) {
     m_broadcastView->clear();
   }
@@ -880,8 +877,8 @@ void CMsgRecordDlg::UpdateToolbarState() {
   }
   if (m_host.SendingDisabled()) conversation = false;
   const std::pair<int, bool> states[] = {{L::kConversation, conversation},
-                                         {L::kExport, exportable && HistoryMenus::kExportAvailable},
-                                         {L::kImport, HistoryMenus::kExportAvailable}};
+                                         {L::kExport, exportable},
+                                         {L::kImport, true}};
   for (const auto& [id, enabled] : states) {
     if (Element(id).m_bEnabled == enabled) continue;
     Element(id).m_bEnabled = enabled;
@@ -890,6 +887,7 @@ void CMsgRecordDlg::UpdateToolbarState() {
 }
 
 void CMsgRecordDlg::Refresh() {
+  if (HistoryTransfer::IsBusy()) return;
   Element(L::kRefresh).m_bEnabled = false;
   const QModelIndex node = SelectedNode();
   const int category = node.isValid() ? CategoryKind(node) : kSingle;
@@ -979,7 +977,7 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
 void CMsgRecordDlg::OnPartnerGainedHistory(int kind, std::int32_t id) {
   if (kind == 0 || id == 0 || HasPartner(kind, id)) return;
   if (kind != kSingle && kind != kFile && kind != kBroadcast) return;
-  TreeItemData item;
+  HistoryNodeData item;
   if (!m_reader.GetPartnerItem(id, item)) return;
   item.kind = kind;
   m_treeModel.InsertPartner(item);
@@ -1279,6 +1277,114 @@ void CMsgRecordDlg::OnReturnFromHit() {
   m_saved = saved;
 }
 
+// ---- Export and import ----
+
+void CMsgRecordDlg::ExportHistory(ExportTrigger trigger) {
+  const QModelIndex node = SelectedNode();
+  if (!node.isValid() || HistoryTransfer::IsBusy()) return;
+  HistoryTimeRange time;
+  if (trigger != ExportTrigger::kRowsMenu) {
+    const std::optional<HistoryTimeRange> chosen = m_host.ChooseTimeRange(this, 1);
+    if (!chosen) return;
+    time = *chosen;
+  }
+  m_lastExportByPartner = trigger == ExportTrigger::kNodeMenu;
+  m_lastExportTime = time;
+  const ExportRequest request = BuildExportRequest(node, m_lastExportByPartner, time);
+  HistoryTransfer::Export(request, DefaultExportName(request), this, HistoryViewCentre());
+}
+
+void CMsgRecordDlg::ExportSendRecord() {
+  const QModelIndex node = SelectedNode();
+  if (!node.isValid() || HistoryTransfer::IsBusy()) return;
+  const TransferOutcome outcome = HistoryTransfer::ExportSendRecord(
+      BuildExportRequest(node, m_lastExportByPartner, m_lastExportTime));
+  if (!outcome.ok) LogError(__FILE__, __LINE__, u"send record: %s\r\n", outcome.error);
+}
+
+void CMsgRecordDlg::ImportHistory() {
+  if (HistoryTransfer::Import({{}, m_host.OwnId(), m_host.AccountName()}, this,
+                              HistoryViewCentre()))
+    Refresh();
+}
+
+ExportRequest CMsgRecordDlg::BuildExportRequest(const QModelIndex& node, bool byPartner,
+                                                const HistoryTimeRange& time) const {
+  ExportRequest request;
+  request.kind = HistoryTreeModel::NodeKind(node);
+  request.nodeId = HistoryTreeModel::NodeId(node);
+  request.byPartner = byPartner;
+  request.time = time;
+  if (!byPartner) request.ids = CollectSelectedIds(node);
+  if (request.kind == kMultiPerson || request.kind == kBroadcast) {
+    if (byPartner) {
+      HistoryQuery query;
+      query.kind = request.kind;
+      query.id = request.nodeId;
+      query.time = time;
+      m_reader.GetConversationList(query, request.records);
+    } else {
+      request.records = CollectListRecords();
+    }
+  }
+  request.ownId = m_host.OwnId();
+  request.account = m_host.AccountName();
+  request.ownName = m_reader.GetPartnerName(m_host.OwnId());
+  return request;
+}
+
+std::vector<std::int32_t> CMsgRecordDlg::CollectSelectedIds(const QModelIndex& node) const {
+  const int kind = HistoryTreeModel::NodeKind(node);
+  const std::int32_t id = HistoryTreeModel::NodeId(node);
+  std::vector<std::int32_t> ids;
+  if (IsSingleLog(kind) && id != -1) return {id};
+  if (IsSingleLog(kind) && SelectedRows().empty()) {
+    for (int row = 0; row < m_treeModel.rowCount(node); ++row)
+      ids.push_back(HistoryTreeModel::NodeId(m_treeModel.index(row, 0, node)));
+    return ids;
+  }
+  if (IsSingleLog(kind) || kind == kMultiPerson || kind == kBroadcast)
+    for (const HistoryRecord& record : CollectListRecords()) ids.push_back(record.id);
+  return ids;
+}
+
+std::vector<HistoryRecord> CMsgRecordDlg::CollectListRecords() const {
+  std::vector<HistoryRecord> records;
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty())
+    for (int row = 0; row < m_listModel.Count(); ++row) rows.push_back(row);
+  for (int row : rows)
+    if (const HistoryRecord* record = m_listModel.Record(row)) records.push_back(*record);
+  return records;
+}
+
+QString CMsgRecordDlg::DefaultExportName(const ExportRequest& request) const {
+  ExportNameInput input;
+  input.kind = request.kind;
+  input.nodeId = request.nodeId;
+  input.byPartner = request.byPartner;
+  const std::vector<int> selected = SelectedRows();
+  for (int row = 0; row < m_listModel.Count(); ++row) {
+    const HistoryRecord* record = m_listModel.Record(row);
+    if (!record) continue;
+    const ExportNameInput::Row named{record->id, record->sender, record->summary};
+    input.all.push_back(named);
+    if (std::find(selected.begin(), selected.end(), row) != selected.end())
+      input.selected.push_back(named);
+  }
+  input.nameOf = [this](std::int32_t id) { return m_reader.GetPartnerName(id); };
+  input.isVisitor = [this](std::int32_t id) { return m_reader.IsVisitor(id); };
+  return ExportNames::DefaultName(input, g_strTitleName);
+}
+
+QPoint CMsgRecordDlg::HistoryViewCentre() const {
+  const QWidget* view = m_pageView->isVisible()        ? static_cast<const QWidget*>(m_pageView)
+                        : FileViewWidget().isVisible() ? &FileViewWidget()
+                        : m_broadcastView->isVisible() ? m_broadcastView
+                                                       : static_cast<const QWidget*>(this);
+  return view->mapToGlobal(view->rect().center());
+}
+
 // ---- Deletes ----
 
 void CMsgRecordDlg::OnDeleteMessage(const HistoryLinkRequest& request) {
@@ -1349,7 +1455,7 @@ void CMsgRecordDlg::DeleteSelected() {
       continue;
     }
     m_listModel.RemoveRecord(*row);
-    if (copy.kind == kFile) m_fileView->clear();
+    if (copy.kind == kFile) ClearFileView();
     if (copy.kind == kBroadcast) m_broadcastView->clear();
     ClearRecordHeader();
     BlankPageView();
@@ -1467,8 +1573,16 @@ void CMsgRecordDlg::OnCommand(int command) {
     case kContactCard:
       ShowContactCardForNode();
       break;
+    case kExportRows:
+      ExportHistory(ExportTrigger::kRowsMenu);
+      break;
+    case kExportNode:
+      ExportHistory(ExportTrigger::kNodeMenu);
+      break;
+    case kExportSentRecords:
+      ExportSendRecord();
+      break;
     default:
-      // The export commands wait for exporting.
       break;
   }
 }

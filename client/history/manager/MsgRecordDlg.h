@@ -2,8 +2,8 @@
 // The message manager ("消息管理器 - <account>"): the history browser of the signed-in
 // account. At the left a tree of the history categories with their partners; at the right,
 // for the selected node, a record list with a header band for the selected row, and the
-// record view: one page of messages in the page view, the file record of a file transfer or
-// the text of a broadcast. Above them the tool buttons (导出, 导入, 会话, 刷新) and the search
+// record view: one page of messages in the page view, the received-file card of a file
+// transfer (its words open, show or copy the file) or the text of a broadcast. Above them the tool buttons (导出, 导入, 会话, 刷新) and the search
 // panel (participant and content filters, the view mode and its dates); below them the page
 // buttons and the page label. Rows are deleted in one transaction each; the context menus
 // start conversations through the host. One window per process: closing only hides it.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ExControl.h"
+#include "ExportRequest.h"
 #include "HistoryListModel.h"
 #include "HistoryMenus.h"
 #include "HistoryPage.h"
@@ -29,6 +30,7 @@
 #include "TenSileDialog.h"
 
 class CRichEditEx;
+class CShowFileControl;
 class MessageManagerHost;
 class QComboBox;
 class QDateEdit;
@@ -95,6 +97,15 @@ class CMsgRecordDlg : public CTenSileDialog {
   void OnReturnFromHit();
   void OnDeleteMessage(const HistoryLinkRequest& request);
 
+  // Export and import: the 导出 button exports the selected rows (or the category) within a
+  // chosen range, the tree's menu the node within a chosen range, the list's menu the listed
+  // rows; the send record writes the node as text with the last export's range; 导入 merges a
+  // history export file and refreshes the view.
+  enum class ExportTrigger { kButton, kNodeMenu, kRowsMenu };
+  void ExportHistory(ExportTrigger trigger);
+  void ExportSendRecord();
+  void ImportHistory();
+
   // Deletes.
   void DeleteSelected();
   void DeleteByRange();
@@ -128,7 +139,7 @@ class CMsgRecordDlg : public CTenSileDialog {
   QTableView& List() { return *m_list; }
   CShowHtml& PageView() { return *m_pageView; }
   CRichEditEx& BroadcastView() { return *m_broadcastView; }
-  CRichEditEx& FileView() { return *m_fileView; }
+  CShowFileControl& FileView() { return *m_fileView; }
   QLineEdit& NameEdit() { return *m_nameEdit; }
   QLineEdit& ContentEdit() { return *m_contentEdit; }
   QLineEdit& ParticipantsEdit() { return *m_participantsEdit; }
@@ -179,6 +190,10 @@ class CMsgRecordDlg : public CTenSileDialog {
   void FillMultiList(std::int32_t selectId, bool keep);
   void FillFileList(std::int32_t senderId);
   void FillBroadcastList(std::int32_t senderId);
+  // The file record view (MsgRecordDlgFileView.cpp).
+  void CreateFileView();
+  QWidget& FileViewWidget() const;
+  void ClearFileView();
   void ShowFileRecord(const HistoryRecord& record);
   void ShowBroadcastRecord(const HistoryRecord& record);
   void ChooseRecordView(int kind);
@@ -195,6 +210,15 @@ class CMsgRecordDlg : public CTenSileDialog {
   std::int32_t VisitorOfRecord(const HistoryRecord& record) const;
   void SetMaximiseLook();
   void PopupMenu(const std::vector<HistoryMenus::Item>& items, QPoint globalPos);
+  ExportRequest BuildExportRequest(const QModelIndex& node, bool byPartner,
+                                   const HistoryTimeRange& time) const;
+  // The ids an export of the rows takes: the node, else the selected rows (all when none).
+  std::vector<std::int32_t> CollectSelectedIds(const QModelIndex& node) const;
+  // The selected rows' records, or all rows' when none is selected.
+  std::vector<HistoryRecord> CollectListRecords() const;
+  QString DefaultExportName(const ExportRequest& request) const;
+  // The centre of the history view, in global coordinates.
+  QPoint HistoryViewCentre() const;
 
   MessageManagerHost& m_host;
   CMsgDB m_reader;
@@ -208,7 +232,7 @@ class CMsgRecordDlg : public CTenSileDialog {
   QTableView* m_list = nullptr;
   CShowHtml* m_pageView = nullptr;
   CRichEditEx* m_broadcastView = nullptr;
-  CRichEditEx* m_fileView = nullptr;
+  CShowFileControl* m_fileView = nullptr;
   QLineEdit* m_nameEdit = nullptr;
   QLineEdit* m_contentEdit = nullptr;
   QLineEdit* m_participantsEdit = nullptr;
@@ -240,4 +264,7 @@ class CMsgRecordDlg : public CTenSileDialog {
   SavedPosition m_saved;
   HistoryLinkRequest m_rememberedHit;
   int m_viewModeIndex = 0;
+  // What the last export left for the send record.
+  bool m_lastExportByPartner = false;
+  HistoryTimeRange m_lastExportTime;
 };
