@@ -37,7 +37,7 @@ set(PQ_PCH_HEADERS
 #    5 skin, transfer (side by side: the peer transfer is headless, below every window)
 #    6 app           7 mainwindow   8 contacts      9 contactviews
 #   10 messageview  11 chat         12 events      14 history
-#   15 voice, remote, capture (side by side: none links another)
+#   15 voice, remote, capture, historywindow (side by side: none links another)
 #   16 feed         17 teamtools    18 tips        19 settings
 # Programs beside the client (the stand-in service, the build tools) declare with
 # pq_limit_links the highest level they may link. Configuring stops at a link that breaks

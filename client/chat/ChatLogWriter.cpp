@@ -6,6 +6,7 @@
 #include "ChatConversation.h"
 #include "ChatLogStatements.h"
 #include "ContactModelCalls.h"
+#include "HistoryCalls.h"
 #include "RecentConversationCalls.h"
 #include "Log.h"
 #include "SessionPaths.h"
@@ -55,6 +56,8 @@ LogWrite SaveToSingleLog(std::int32_t sender, std::int32_t receiver, std::int32_
   }
   const std::int32_t partner = receiver == ownId ? sender : receiver;
   RecentConversationCalls::Current().RecordRecentMessage(0, partner, 0, 0, time, content);
+  // The message manager lists a partner that gained its first one-to-one history.
+  if (chatType == 1 || chatType == 2) HistoryCalls::Current().PartnerGainedHistory(1, partner);
   return written;
 }
 
@@ -85,6 +88,8 @@ bool EnsureMultiLog(ChatConversation& chat, const QString& subject, std::int64_t
     return false;
   }
   chat.SetMultiLogId(id);
+  HistoryCalls::Current().MultiPersonLogAdded(
+      {id, creator, chatId, partner.join(u','), subject, TimeOrNow(time)});
   std::vector<std::int32_t> others;
   for (const std::int32_t member : members)
     if (member != chat.OwnId()) others.push_back(member);

@@ -77,12 +77,12 @@ struct HistoryQuery {
 };
 
 // A partner item of the message manager's tree.
-struct TreeItemData {
+struct HistoryNodeData {
   std::int32_t id = 0;
   std::int32_t kind = 1;
   std::int32_t avatar = 0;
   QString name;
   QString displayName;
   QString extra;
-  bool operator==(const TreeItemData&) const = default;
+  bool operator==(const HistoryNodeData&) const = default;
 };

@@ -55,7 +55,7 @@ class CMsgDB {
   // Names: the map of every contact and visitor, then the lists that need it.
   void LoadContactNameMap();
   QString GetPartnerName(std::int32_t id) const;
-  bool GetPartnerItem(std::int32_t id, TreeItemData& item) const;
+  bool GetPartnerItem(std::int32_t id, HistoryNodeData& item) const;
   // "name; name" of a comma-separated id list.
   QString MemberNames(const QString& members) const;
   // The ids whose name (not label) holds the text, in id order; none for an empty text.
@@ -64,7 +64,7 @@ class CMsgDB {
   bool IsVisitor(std::int32_t id) const;
 
   // Lists.
-  void GetHistoryPartners(std::int32_t kind, std::vector<TreeItemData>& items) const;
+  void GetHistoryPartners(std::int32_t kind, std::vector<HistoryNodeData>& items) const;
   void LoadFirstMessageTimes();
   void GetFirstMessage(std::int32_t id);
   void LoadMultiLogMap(bool group);

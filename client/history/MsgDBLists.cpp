@@ -41,7 +41,7 @@ QString AfterLastSeparator(const QString& path) {
 
 }  // namespace
 
-void CMsgDB::GetHistoryPartners(std::int32_t kind, std::vector<TreeItemData>& items) const {
+void CMsgDB::GetHistoryPartners(std::int32_t kind, std::vector<HistoryNodeData>& items) const {
   items.clear();
   QString sql;
   // Each partner once, at the place of its newest row.
@@ -68,7 +68,7 @@ void CMsgDB::GetHistoryPartners(std::int32_t kind, std::vector<TreeItemData>& it
   }
   const bool senders = kind == HistoryKind::kFile || kind == HistoryKind::kBroadcast;
   ForEachRow(m_path, sql, {}, [&](const CSqlite& db) {
-    TreeItemData item;
+    HistoryNodeData item;
     item.kind = kind;
     const std::int32_t id = db.GetIntAt(0);
     if (!GetPartnerItem(id, item)) return;

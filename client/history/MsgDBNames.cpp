@@ -25,7 +25,7 @@ QString CMsgDB::GetPartnerName(std::int32_t id) const {
   return found->second.displayName;
 }
 
-bool CMsgDB::GetPartnerItem(std::int32_t id, TreeItemData& item) const {
+bool CMsgDB::GetPartnerItem(std::int32_t id, HistoryNodeData& item) const {
   item.id = id;
   const auto found = m_names.find(id);
   if (found == m_names.end()) return false;

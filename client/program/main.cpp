@@ -2,7 +2,7 @@
 // object's start-up and its exit code. The program also runs the main window after sign-in,
 // with the contact model it owns, the contact panes over it, the incoming events and message
 // box and the conversation windows over those, the history reader behind their history pages,
-// and the stand-ins of the subsystems not built
+// the message manager, and the stand-ins of the subsystems not built
 // yet, which it names in the log.
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "MainWindowEvents.h"
+#include "MessageManagerForMainWindow.h"
 #include "OfflineFileDownloads.h"
 #include "RecordingStandIns.h"
 #include "WindowWatch.h"
@@ -41,6 +42,9 @@ void RunMainWindow() {
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);
+  // The message manager, opened from the main window's menu and panes and told by the
+  // conversation windows about new history.
+  MessageManagerForMainWindow messageManager(contacts.Model().Store());
   standIns.LogServed();
   CKivDlg window;
   window.DoModal();

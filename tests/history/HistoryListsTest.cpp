@@ -25,10 +25,10 @@ class HistoryListsTest : public HistoryFixture {
   }
 
   std::vector<std::int32_t> PartnerIds(std::int32_t kind) {
-    std::vector<TreeItemData> items;
+    std::vector<HistoryNodeData> items;
     m_reader.GetHistoryPartners(kind, items);
     std::vector<std::int32_t> ids;
-    for (const TreeItemData& item : items) {
+    for (const HistoryNodeData& item : items) {
       EXPECT_EQ(item.kind, kind);
       ids.push_back(item.id);
     }
@@ -80,7 +80,7 @@ TEST_F(HistoryListsTest, NamesOfContactsAndVisitors) {
   for (const auto& [id, label] : labels)
     EXPECT_EQ(m_reader.GetPartnerName(id), label) << id;
 
-  TreeItemData item;
+  HistoryNodeData item;
   ASSERT_TRUE(m_reader.GetPartnerItem(kBlank, item));
   EXPECT_EQ(item.avatar, 0);  // negative avatars read 0
   EXPECT_EQ(item.name, u"1002"_qs);

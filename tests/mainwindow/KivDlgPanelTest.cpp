@@ -63,7 +63,18 @@ TEST_F(KivDlgPanelTest, TheSetUpHidesLinksAndColoursTheElements) {
   EXPECT_FALSE(m_window.Element(51).m_bVisible);
 }
 
+// The message manager's calls, recorded as the stand-ins record theirs.
+class RecordingHistory final : public HistoryCalls {
+ public:
+  RecordingHistory() { Register(this); }
+  ~RecordingHistory() override { Register(nullptr); }
+  void OpenMessageManager() override {
+    CallRecorder::Record(u"message history", u"open the message manager");
+  }
+};
+
 TEST_F(KivDlgPanelTest, ClicksOpenTheirWindows) {
+  RecordingHistory history;
   Open();
   struct Case {
     int id;

@@ -414,6 +414,25 @@ void PaintMessageBoxForm(QPainter& p, const SkinImage& image, const Palette& pal
   p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));
 }
 
+void PaintMessageManagerForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The message manager (872 x 580; the window keeps the left 300, top 200, right 140 and
+  // bottom 100 pixels and stretches the rest): the accent caption and tool band, the search
+  // band, the tree's panel at the left, the page band at the bottom and a darker edge.
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, Palette::Surface());
+  p.fillRect(0, 0, w, 84, pal.accent);
+  p.fillRect(0, 84, w, 34, pal.Light(0.93));
+  p.fillRect(0, 117, w, 1, Palette::Line());
+  p.fillRect(0, 118, 221, h - 118, pal.Light(0.97));
+  p.fillRect(220, 118, 1, h - 118, Palette::Line());
+  p.fillRect(221, h - 44, w - 221, 44, Palette::Band());
+  p.fillRect(221, h - 44, w - 221, 1, Palette::Line());
+  p.fillRect(0, 0, 1, h, pal.Dark(0.20));
+  p.fillRect(w - 1, 0, 1, h, pal.Dark(0.20));
+  p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));
+}
+
 void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   // Bands across the whole width (the window stretches column 1 and keeps the right part):
   // header, search band, tab row, sub-tab row, panes, bottom button bar (the last 80 rows

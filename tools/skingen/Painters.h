@@ -26,6 +26,7 @@ void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& palette, 
 void PaintChatForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The message box window's background: two panels of 320 columns at 0 and 480.
 void PaintMessageBoxForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+void PaintMessageManagerForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The 9 x 3 cell scroll-bar sprite.
 void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A report-list header background column.

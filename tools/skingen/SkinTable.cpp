@@ -120,6 +120,21 @@ std::vector<SkinImage> BuildTable() {
       Drawn("version.gif", pack, 400, 245, PaintAboutForm),
       Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
       Drawn("kiv_msgboxex_form.png", pack, 800, 510, PaintMessageBoxForm),
+      // Message manager: background, tool buttons (导出, 导入, 会话, 刷新 with white text on
+      // the accent band), page buttons (first, previous, next, last), 查找 and 重置.
+      Drawn("kiv_msgrecord.gif", pack, 872, 580, PaintMessageManagerForm),
+      Cells("kiv_msgrd_btnset.png", pack, 74, 37, 296, 148,
+            {{0, 0, None, 4, L::HoverBox},
+             {0, 1, None, 4, L::HoverBox},
+             {0, 2, None, 4, L::HoverBox},
+             {0, 3, None, 4, L::HoverBox}}),
+      Cells("kiv_chatrd_btnset.png", pack, 21, 21, 84, 84,
+            {{0, 0, DoubleLeft, 4, L::BarButton},
+             {0, 1, ArrowLeft, 4, L::BarButton},
+             {0, 2, ArrowRight, 4, L::BarButton},
+             {0, 3, DoubleRight, 4, L::BarButton}}),
+      Strip("kiv_msgrd_btn1.gif", 74, 24, 4, L::Push),
+      Strip("kiv_msgrd_btn2.gif", 54, 24, 4, L::Push),
       Drawn("newmailtip_form.png", pack, 310, 130, PaintTipForm),
       // Text buttons.
       Strip("V4_4_Btn_3.png", 74, 27, 4, L::Push),

@@ -11,7 +11,6 @@
 #include "BroadcastWindowStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
-#include "HistoryStandIn.h"
 #include "CaptureWindowStandIn.h"
 #include "SettingsStandIn.h"
 #include "TipsStandIn.h"
@@ -41,7 +40,6 @@ class RecordingStandIns {
   BroadcastWindowStandIn m_broadcastWindows;
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
-  HistoryStandIn m_history;
   CaptureWindowStandIn m_captureWindow;
   SettingsStandIn m_settings;
   TipsStandIn m_tips;

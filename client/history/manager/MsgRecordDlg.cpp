@@ -1,0 +1,1681 @@
+#include "MsgRecordDlg.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QStorageInfo>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTreeView>
+
+#include <algorithm>
+
+#include "AppGlobals.h"
+#include "BuiltInAvatars.h"
+#include "Colorref.h"
+#include "ExportNames.h"
+#include "HistoryDeletes.h"
+#include "HistoryKind.h"
+#include "HistoryTransfer.h"
+#include "HistoryViewModes.h"
+#include "Log.h"
+#include "MessageManagerHost.h"
+#include "RichEditEx.h"
+#include "SkinDraw.h"
+#include "StatementSupport.h"
+
+namespace L = MsgRecordLayout;
+using namespace HistoryKind;
+
+namespace {
+
+constexpr int kCaptionSide = 40;
+constexpr int kHighlightDelayMs = 200;
+constexpr std::int64_t kMinimumFreeBytes = 524289;
+const QColor kBackground(217, 237, 255);
+const QColor kBandLabel(149, 155, 154);
+const QColor kBandValue(66, 67, 69);
+const QString kDiskFull = QStringLiteral("磁盘空间不足，无法完成操作！");
+const QString kAskDelete = QStringLiteral("确定要删除选中的记录吗？");
+const QString kTooMany = QStringLiteral("多人会话最多支持200人！");
+constexpr int kMaxMultiChatMembers = 200;
+
+bool PageKind(int kind) {
+  return kind == kSingle || kind == kMultiPerson || IsVisitor(kind);
+}
+
+QFont SongFont(int pixels, int weight = 400) {
+  QFont font;
+  font.setFamilies({QStringLiteral("宋体")});
+  font.setPixelSize(pixels);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  return font;
+}
+
+// Comma-separated ids, empty parts left out.
+std::vector<std::int32_t> SplitIds(const QString& text, bool keepEmpty) {
+  std::vector<std::int32_t> ids;
+  for (const QString& part : text.split(u',', keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts))
+    ids.push_back(part.trimmed().toInt());
+  return ids;
+}
+
+}  // namespace
+
+CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelectId)
+    : CTenSileDialog(nullptr),
+      m_host(host),
+      m_reader(host.OwnId()),
+      m_pageWriter(m_reader, {}),
+      m_initialSelectId(initialSelectId) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  CreateControls();
+}
+
+CMsgRecordDlg::~CMsgRecordDlg() = default;
+
+void CMsgRecordDlg::CreateControls() {
+  m_tree = new QTreeView(this);
+  m_tree->setModel(&m_treeModel);
+  m_tree->setHeaderHidden(true);
+  m_tree->setFont(SongFont(12));
+  m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_tree->setStyleSheet(QStringLiteral("QTreeView{background:#f4f4f4;border:none}"
+                                       "QTreeView::item{height:30px}"));
+  m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this] { OnTreeSelectionChanged(); });
+  QObject::connect(m_tree, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+    PopupMenu(TreeMenuItems(), m_tree->viewport()->mapToGlobal(at) + QPoint(3, 0));
+  });
+
+  m_list = new QTableView(this);
+  m_list->setModel(&m_listModel);
+  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->verticalHeader()->hide();
+  m_list->verticalHeader()->setDefaultSectionSize(26);
+  m_list->setShowGrid(false);
+  m_list->setFont(SongFont(12));
+  for (int column = 0; column < 3; ++column)
+    m_list->setColumnWidth(column, HistoryListModel::kColumnWidths[column]);
+  m_list->horizontalHeader()->setStretchLastSection(true);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this] { UpdateToolbarState(); });
+  QObject::connect(m_list, &QAbstractItemView::clicked, this, [this] {
+    if (m_list->isVisible() && !SelectedRows().empty())
+      ShowListRow();
+    else if (m_list->isVisible())
+      ClearRecordView();
+  });
+  QObject::connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnListDoubleClick(); });
+  QObject::connect(m_list, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+    if (SelectedRows().empty()) {
+      ClearRecordView();
+      return;
+    }
+    if (ShowListRow() != 0) return;
+    PopupMenu(ListMenuItems(), m_list->viewport()->mapToGlobal(at));
+  });
+  m_list->installEventFilter(this);
+
+  m_pageView = new CShowHtml(this);
+  m_pageView->m_onHistoryLink = [this](CShowHtml::LinkRequest kind,
+                                       const HistoryLinkRequest& request) {
+    switch (kind) {
+      case CShowHtml::kOpenedConversation:
+        if (IsSingleLog(request.kind)) m_host.OpenChatWindow(request.chatId);
+        OnHighlightAgain();
+        break;
+      case CShowHtml::kDeleteMessage:
+        OnDeleteMessage(request);
+        break;
+      case CShowHtml::kLocateMessage:
+        OnLocateMessage(request);
+        break;
+    }
+  };
+  m_pageView->m_onReturn = [this] { OnReturnFromHit(); };
+  m_broadcastView = new CRichEditEx(this);
+  m_broadcastView->setReadOnly(true);
+  CreateFileView();
+  m_nameEdit = new QLineEdit(this);
+  m_contentEdit = new QLineEdit(this);
+  m_participantsEdit = new QLineEdit(this);
+  m_participantsEdit->setReadOnly(true);
+  m_participantsEdit->setFrame(false);
+  for (QLineEdit* edit : {m_nameEdit, m_contentEdit}) {
+    edit->setFont(SongFont(12));
+    QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { Search(); });
+  }
+  m_viewMode = new QComboBox(this);
+  m_viewMode->addItems(HistoryViewModes::ItemTexts());
+  m_viewMode->setCurrentIndex(HistoryViewModes::kInitialIndex);
+  m_viewModeIndex = m_viewMode->currentIndex();
+  QObject::connect(m_viewMode, &QComboBox::currentIndexChanged, this,
+                   [this](int index) { OnViewModeChanged(index); });
+  const QDate today = HistoryViewModes::DayOf(m_host.Now(), m_host.TimeZone());
+  m_startPicker = new QDateEdit(this);
+  m_endPicker = new QDateEdit(this);
+  for (QDateEdit* picker : {m_startPicker, m_endPicker}) {
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setDateRange(QDate(1971, 1, 1), QDate(2037, 12, 31));
+    picker->hide();
+  }
+  m_startPicker->setDate(HistoryViewModes::DayOf(m_host.Now() - 604800, m_host.TimeZone()));
+  m_endPicker->setDate(today);
+  QObject::connect(m_startPicker, &QDateEdit::dateChanged, this, [this] { OnDateChanged(true); });
+  QObject::connect(m_endPicker, &QDateEdit::dateChanged, this, [this] { OnDateChanged(false); });
+  m_avatar = new QLabel(this);
+  m_avatar->setGeometry(10, 89, 22, 22);
+  m_avatar->setScaledContents(true);
+}
+
+void CMsgRecordDlg::Open() {
+  OnInitDialog();
+  show();
+}
+
+bool CMsgRecordDlg::OnInitDialog() {
+  CTenSileDialog::OnInitDialog();
+  setWindowTitle(QStringLiteral("消息管理器 - %1").arg(m_host.AccountName()));
+  setMinimumSize(L::kMinimumSize);
+  resize(L::kMinimumSize);
+  m_rcRestore = m_rcLast = geometry();
+  const char16_t* texts[L::kElementCount] = {};
+  texts[L::kExport] = u"导出";
+  texts[L::kImport] = u"导入";
+  texts[L::kConversation] = u"会话";
+  texts[L::kRefresh] = u"刷新";
+  texts[L::kSearch] = u"  查找";
+  texts[L::kReset] = u"重置";
+  texts[L::kHistoryTitle] = u"历史记录";
+  texts[L::kParticipantLabel] = u"参与者：";
+  texts[L::kContentLabel] = u"消息内容：";
+  texts[L::kStartLabel] = u"开始时间：";
+  texts[L::kEndLabel] = u"结束时间：";
+  texts[L::kSummaryLabel] = u"主    题：";
+  texts[L::kBandStartLabel] = u"开始时间：";
+  texts[L::kBandEndLabel] = u"结束时间：";
+  texts[L::kParticipantsLabel] = u"参 与 人：";
+  texts[L::kViewModeLabel] = u"查看方式：";
+  for (int id = L::kClose; id < L::kElementCount; ++id) {
+    if (id == 11 || id == 13 || id == 23) continue;
+    CExControl& element = Element(id);
+    element.m_nID = id;
+    element.m_nKind = id <= L::kReset ? CExControl::kPushButton : CExControl::kLabel;
+    element.SetFont(12, 400, false, QStringLiteral("宋体"));
+    if (texts[id]) element.m_strText = QString::fromUtf16(texts[id]);
+    if (id >= L::kRefresh && id <= L::kReset) element.m_bAlignCenter = true;
+    AddControl(id, &element);
+  }
+  Element(L::kCaption).SetFont(14, 400, false, QStringLiteral("宋体"));
+  Element(L::kCaption).m_strText = windowTitle();
+  for (int id : {L::kStartLabel, L::kEndLabel}) Element(id).SetVisible(false);
+  LoadSkin();
+  SetMaximiseLook();
+  Layout();
+  m_pageView->hide();
+  m_broadcastView->hide();
+  FileViewWidget().hide();
+  // The system messages' table is made when an older database lacks it.
+  ExecuteOnPath(m_reader.DatabasePath(),
+                QStringLiteral("CREATE TABLE IF NOT EXISTS systemlog(id INTEGER PRIMARY KEY, sender "
+                               "INTEGER,subject TEXT,style TEXT,content TEXT,logtime INTEGER NOT "
+                               "NULL)"),
+                {});
+  m_initialised = true;
+  BuildCategoryTree(m_initialSelectId);
+  LoadAvatar();
+  UpdateToolbarState();
+  return true;
+}
+
+void CMsgRecordDlg::LoadSkin() {
+  m_form = LoadSkinImage(QStringLiteral("kiv_msgrecord.gif"));
+  const QImage* caption = LoadSkinImage(QStringLiteral("V4_4_Btn_1.png"));
+  const int rows[] = {0, 80, 0, 40};
+  for (int id : {L::kClose, L::kMinimise, L::kMaximise}) {
+    CExControl& button = Element(id);
+    button.m_pImage = caption;
+    button.m_nFrameWidth = button.m_nFrameHeight = kCaptionSide;
+    button.m_nFrameCount = 3;
+    button.m_nSrcY = rows[id];
+  }
+  const QImage* tools = LoadSkinImage(QStringLiteral("kiv_msgrd_btnset.png"));
+  const std::pair<int, int> toolRows[] = {
+      {L::kExport, 0}, {L::kImport, 37}, {L::kConversation, 74}, {L::kRefresh, 111}};
+  for (const auto& [id, y] : toolRows) {
+    CExControl& button = Element(id);
+    button.SetImage(tools, 4);
+    button.m_nFrameWidth = 74;
+    button.m_nFrameHeight = 37;
+    button.m_nSrcY = y;
+    button.m_clrText = button.m_clrHover = RGB(255, 255, 255);
+    button.m_clrDisabled = RGB(174, 211, 241);
+  }
+  const QImage* pages = LoadSkinImage(QStringLiteral("kiv_chatrd_btnset.png"));
+  const std::pair<int, int> pageRows[] = {
+      {L::kFirstPage, 0}, {L::kPreviousPage, 21}, {L::kNextPage, 42}, {L::kLastPage, 63}};
+  for (const auto& [id, y] : pageRows) {
+    CExControl& button = Element(id);
+    button.SetImage(pages, 4);
+    button.m_nFrameWidth = button.m_nFrameHeight = 21;
+    button.m_nSrcY = y;
+  }
+  Element(L::kSearch).SetImage(LoadSkinImage(QStringLiteral("kiv_msgrd_btn1.gif")), 4);
+  Element(L::kReset).SetImage(LoadSkinImage(QStringLiteral("kiv_msgrd_btn2.gif")), 4);
+  Element(L::kCaption).m_clrText = RGB(255, 255, 255);
+  for (int id : {L::kViewModeLabel, L::kStartLabel, L::kEndLabel})
+    Element(id).m_clrText = RGB(255, 255, 255);
+  for (int id : {L::kSummaryLabel, L::kBandStartLabel, L::kBandEndLabel, L::kParticipantsLabel})
+    Element(id).m_clrText = RGB(149, 155, 154);
+  for (int id : {L::kSummaryValue, L::kStartValue, L::kEndValue})
+    Element(id).m_clrText = RGB(66, 67, 69);
+  update();
+}
+
+void CMsgRecordDlg::LoadAvatar() {
+  // The own picture file (avatar index 10000), else the built-in avatar of the own index.
+  HistoryNodeData own;
+  const bool known = m_reader.GetPartnerItem(m_host.OwnId(), own);
+  QImage picture(QStringLiteral("%1/avatar/avatar_%2").arg(UserFolderPath()).arg(m_host.OwnId()));
+  if (picture.isNull()) picture = BuiltInAvatarPicture(known && own.avatar < 10000 ? own.avatar : 0);
+  if (picture.isNull()) picture = BuiltInAvatarPicture(0);
+  m_avatar->setPixmap(QPixmap::fromImage(picture));
+}
+
+void CMsgRecordDlg::SetMaximiseLook() {
+  Element(L::kMaximise).m_nFrameOffset = m_bMaximized ? 0 : 3 * kCaptionSide;
+  Element(L::kMaximise).Invalidate();
+}
+
+void CMsgRecordDlg::Layout() {
+  m_geometry = L::LayOut(size(), m_geometry.splitter, !m_listHidden);
+  for (int id = L::kClose; id < L::kElementCount; ++id)
+    Element(id).MoveTo(m_geometry.elements[static_cast<std::size_t>(id)]);
+  m_nameEdit->setGeometry(m_geometry.nameEdit);
+  m_contentEdit->setGeometry(m_geometry.contentEdit);
+  m_participantsEdit->setGeometry(m_geometry.participantsEdit);
+  m_viewMode->setGeometry(m_geometry.viewMode);
+  m_startPicker->setGeometry(m_geometry.startPicker);
+  m_endPicker->setGeometry(m_geometry.endPicker);
+  m_tree->setGeometry(m_geometry.tree);
+  RelayoutPanes();
+}
+
+void CMsgRecordDlg::RelayoutPanes() {
+  m_geometry = L::LayOut(size(), m_geometry.splitter, !m_listHidden);
+  m_list->setGeometry(m_geometry.list);
+  m_broadcastView->setGeometry(m_geometry.broadcastView);
+  FileViewWidget().setGeometry(m_geometry.fileView);
+  m_pageView->setGeometry(m_geometry.pageView);
+  const bool band = !m_listHidden;
+  m_participantsEdit->setVisible(band);
+  for (int id : {L::kSummaryValue, L::kStartValue, L::kEndValue, L::kSummaryLabel,
+                 L::kBandStartLabel, L::kBandEndLabel, L::kParticipantsLabel}) {
+    Element(id).MoveTo(m_geometry.elements[static_cast<std::size_t>(id)]);
+    Element(id).SetVisible(band);
+  }
+  update();
+}
+
+void CMsgRecordDlg::DrawDialog(QPainter* dc) {
+  dc->fillRect(rect(), kBackground);
+  if (m_form) DrawSkinStrip(this, dc, m_form, 872, 580, 200, 300, 140, 100);
+  if (!m_listHidden) dc->fillRect(m_geometry.band, kBackground);
+  if (m_showPageIcon && Element(L::kPageLabel).m_bVisible) {
+    const QRect label = Element(L::kPageLabel).ClientRect();
+    dc->setPen(QColor(86, 153, 196));
+    dc->setBrush(QColor(174, 211, 241));
+    dc->drawRoundedRect(QRect(label.left() - 20, label.top() - 2 + 2, 15, 15), 3, 3);
+  }
+  DrawControls(dc);
+  for (const QWidget* edit : {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_contentEdit)})
+    ::DrawWindowBorder(this, edit, dc, QMargins(4, 3, 4, 3), RGB(153, 153, 153),
+                       edit->isEnabled() ? RGB(255, 255, 255) : RGB(240, 240, 240));
+}
+
+void CMsgRecordDlg::resizeEvent(QResizeEvent* event) {
+  CTenSileDialog::resizeEvent(event);
+  if (!m_initialised) return;
+  Layout();
+  if (!size().isEmpty()) RememberLastPlacement();
+}
+
+QRect CMsgRecordDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
+  QRect result = rect;
+  const int w = std::max(rect.width(), L::kMinimumSize.width());
+  const int h = std::max(rect.height(), L::kMinimumSize.height());
+  if (edges & Qt::LeftEdge)
+    result.setLeft(rect.right() + 1 - w);
+  else
+    result.setWidth(w);
+  if (edges & Qt::TopEdge)
+    result.setTop(rect.bottom() + 1 - h);
+  else
+    result.setHeight(h);
+  return result;
+}
+
+void CMsgRecordDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  CloseWindow();
+}
+
+void CMsgRecordDlg::CloseWindow() {
+  m_closed = true;
+  hide();
+  BlankPageView();
+}
+
+void CMsgRecordDlg::ToggleMaximize() {
+  if (m_bMaximized) {
+    RestorePlacement();
+    m_bMaximized = false;
+    m_geometry.splitter = std::min(m_geometry.splitter, height() * 6 / 10);
+    Layout();
+  } else {
+    MaximizeKeepingPlacement();
+    m_bMaximized = true;
+  }
+  SetMaximiseLook();
+  update();
+}
+
+void CMsgRecordDlg::BringBack() {
+  if (!m_deleting && m_closed) {
+    BlankPageView();
+    m_viewMode->blockSignals(true);
+    m_viewMode->setCurrentIndex(HistoryViewModes::kLastWeek);
+    m_viewMode->blockSignals(false);
+    m_viewModeIndex = HistoryViewModes::kLastWeek;
+    m_nameFilter.clear();
+    m_contentFilter.clear();
+    m_nameEdit->clear();
+    m_contentEdit->clear();
+    m_startPicker->hide();
+    m_endPicker->hide();
+    Element(L::kStartLabel).SetVisible(false);
+    Element(L::kEndLabel).SetVisible(false);
+    m_locateMode = false;
+    m_pages.Reset();
+    m_currentPartnerId = 0;
+    const QModelIndex root = m_treeModel.RootOf(kSingle);
+    if (SelectedNode() == root) ShowSelectedNode();
+    else SelectNode(root);
+    if (m_bMaximized) ToggleMaximize();
+  }
+  if (isHidden() || isMinimized()) RestoreAndRaise();
+  show();
+  raise();
+  activateWindow();
+  m_closed = false;
+}
+
+bool CMsgRecordDlg::OnControlClick(int id) {
+  switch (id) {
+    case L::kClose:
+      CloseWindow();
+      break;
+    case L::kMinimise:
+      showMinimized();
+      break;
+    case L::kMaximise:
+      ToggleMaximize();
+      break;
+    case L::kNextPage:
+    case L::kPreviousPage:
+    case L::kFirstPage:
+    case L::kLastPage:
+      PageCommand(id);
+      break;
+    case L::kRefresh:
+      Refresh();
+      break;
+    case L::kConversation:
+      if (CategoryKind(SelectedNode()) == kMultiPerson && HistoryTreeModel::IsRoot(SelectedNode()))
+        StartMultiChatFromRow();
+      else
+        OpenConversationForNode();
+      break;
+    case L::kSearch:
+      Search();
+      break;
+    case L::kExport:
+      ExportHistory(ExportTrigger::kButton);
+      break;
+    case L::kImport:
+      ImportHistory();
+      break;
+    case L::kReset:
+      ResetSearch();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool CMsgRecordDlg::PreTranslateMessage(const InputMessage& msg) {
+  if (msg.window == this) {
+    const QPoint local = mapFromGlobal(msg.pt);
+    switch (msg.message) {
+      case WM_LBUTTONDOWN:
+        if (BeginSplitterDrag(local)) return true;
+        break;
+      case WM_MOUSEMOVE:
+      case WM_NCMOUSEMOVE:
+        if (m_dragging) {
+          DragSplitterTo(local);
+          return true;
+        }
+        if (L::OnSplitter(m_geometry, local) && !m_listHidden) {
+          setCursor(Qt::SizeVerCursor);
+          return true;
+        }
+        if (cursor().shape() == Qt::SizeVerCursor) unsetCursor();
+        break;
+      case WM_LBUTTONUP:
+        if (m_dragging) {
+          EndSplitterDrag();
+          return true;
+        }
+        break;
+      case WM_LBUTTONDBLCLK:
+      case WM_NCLBUTTONDBLCLK:
+        if (local.y() < 30 && local.x() < width() - 120) {
+          ToggleMaximize();
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (msg.message == WM_KEYDOWN && msg.key == Qt::Key_Escape) return true;
+  return CTenSileDialog::PreTranslateMessage(msg);
+}
+
+int CMsgRecordDlg::OnNcHitTest(const QPoint& screenPt) {
+  if (!m_listHidden && L::OnSplitter(m_geometry, mapFromGlobal(screenPt))) return HTCLIENT;
+  return CTenSileDialog::OnNcHitTest(screenPt);
+}
+
+bool CMsgRecordDlg::BeginSplitterDrag(QPoint at) {
+  if (m_listHidden || !L::OnSplitter(m_geometry, at)) return false;
+  m_dragging = true;
+  m_dragClamped = false;
+  return true;
+}
+
+void CMsgRecordDlg::DragSplitterTo(QPoint at) {
+  if (!m_dragging) return;
+  const int limited = L::LimitSplitter(at.y(), height());
+  m_dragClamped = limited != at.y();
+  m_geometry.splitter = limited;
+}
+
+void CMsgRecordDlg::EndSplitterDrag() {
+  if (!m_dragging) return;
+  m_dragging = false;
+  Layout();
+  if (m_dragClamped && m_pageView->GetCurrentUrl() == PageFile()) {
+    m_dragClamped = false;
+    m_pageView->Navigate(PageFile());
+    if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  }
+}
+
+// ---- Tree and record views ----
+
+QModelIndex CMsgRecordDlg::SelectedNode() const {
+  return m_tree->selectionModel()->currentIndex();
+}
+
+void CMsgRecordDlg::SelectNode(const QModelIndex& node) {
+  m_tree->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+}
+
+std::vector<int> CMsgRecordDlg::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+    rows.push_back(index.row());
+  std::ranges::sort(rows);
+  return rows;
+}
+
+void CMsgRecordDlg::SelectRows(const std::vector<int>& rows) {
+  QItemSelection selection;
+  for (int row : rows)
+    selection.select(m_listModel.index(row, 0), m_listModel.index(row, 2));
+  m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (!rows.empty())
+    m_list->selectionModel()->setCurrentIndex(m_listModel.index(rows.front(), 0),
+                                              QItemSelectionModel::NoUpdate);
+}
+
+const HistoryRecord* CMsgRecordDlg::SelectedRecord() const {
+  const std::vector<int> rows = SelectedRows();
+  return rows.empty() ? nullptr : m_listModel.Record(rows.front());
+}
+
+int CMsgRecordDlg::CategoryKind(const QModelIndex& node) const {
+  return HistoryTreeModel::NodeKind(node.parent().isValid() ? node.parent() : node);
+}
+
+void CMsgRecordDlg::BuildCategoryTree(std::int32_t selectId) {
+  const bool render = m_renderOnSelect;
+  m_renderOnSelect = false;
+  m_listModel.Clear();
+  const std::optional<QModelIndex> found =
+      m_treeModel.Build(m_reader, m_host.ProductName(), selectId);
+  m_renderOnSelect = render;
+  m_tree->expand(m_treeModel.RootOf(kSingle));
+  if (found) {
+    m_initialSelectId = selectId;
+    SelectNode(*found);
+  } else if (selectId != -2 && m_treeModel.rowCount() > 0) {
+    SelectNode(m_treeModel.index(0, 0));
+  }
+}
+
+void CMsgRecordDlg::OnTreeSelectionChanged() {
+  UpdateSearchLabels();
+  m_nameFilter = m_nameEdit->text();
+  m_contentFilter = m_contentEdit->text();
+  m_currentPartnerId = 0;
+  const QModelIndex node = SelectedNode();
+  if (node.isValid()) {
+    const int kind = HistoryTreeModel::NodeKind(node);
+    if (kind != m_lastKind) ChooseRecordView(kind);
+    m_lastKind = kind;
+    m_saved.kind = kind;
+  }
+  if (m_renderOnSelect) ShowSelectedNode();
+  UpdateToolbarState();
+}
+
+void CMsgRecordDlg::ChooseRecordView(int kind) {
+  FileViewWidget().setVisible(kind == kFile);
+  m_broadcastView->setVisible(kind == kBroadcast);
+  m_pageView->setVisible(kind != kFile && kind != kBroadcast);
+}
+
+void CMsgRecordDlg::SetListShown(bool shown) {
+  const int state = shown ? 5 : 0;
+  m_listHidden = !shown;
+  if (m_listState == state) return;
+  m_listState = state;
+  m_list->setVisible(shown);
+  RelayoutPanes();
+}
+
+void CMsgRecordDlg::SetPagingShown(bool shown) {
+  const int state = shown ? 5 : 0;
+  if (m_pagingState == state) return;
+  m_pagingState = state;
+  for (int id : {L::kPageLabel, L::kNextPage, L::kPreviousPage, L::kFirstPage, L::kLastPage})
+    Element(id).SetVisible(shown);
+  update();
+}
+
+void CMsgRecordDlg::BlankPageView() {
+  m_pageView->LayoutBrowser(false);
+  m_pageView->NavigateBlank();
+  m_pageMessages.clear();
+}
+
+void CMsgRecordDlg::ShowSelectedNode() {
+  ClearRecordHeader();
+  BlankPageView();
+  m_broadcastView->clear();
+  const QModelIndex node = SelectedNode();
+  if (!node.isValid()) return;
+  const int kind = HistoryTreeModel::NodeKind(node);
+  const std::int32_t id = HistoryTreeModel::NodeId(node);
+  const bool root = id == -1;
+  if (kind == kSingle || kind == kMultiPerson || IsVisitor(kind)) UpdatePageLabel(false);
+  if (IsSingleLog(kind) && !root) {
+    SetListShown(false);
+    SetPagingShown(true);
+    m_showPageIcon = true;
+    m_pages.SetPage(0);
+    CountRecords(id, kind, false, 0);
+    m_pages.Last();
+    ShowSinglePage(id, m_pages.CurrentPage(), kind);
+  } else {
+    SetListShown(true);
+    const bool paged = kind != kFile && kind != kBroadcast;
+    SetPagingShown(paged);
+    m_showPageIcon = paged;
+    if (IsSingleLog(kind))
+      FillConversationList(kind);
+    else if (kind == kMultiPerson)
+      FillMultiList(0, false);
+    else if (kind == kFile)
+      FillFileList(id);
+    else if (kind == kBroadcast)
+      FillBroadcastList(id);
+  }
+  UpdatePageButtons();
+  UpdateToolbarState();
+  update();
+}
+
+HistoryQuery CMsgRecordDlg::MakeQuery(std::int32_t id, int kind, bool withFilters) const {
+  HistoryQuery query;
+  query.id = id;
+  query.kind = kind;
+  query.time = BuildTimeFilter();
+  if (withFilters) {
+    query.nameFilter = m_nameFilter;
+    query.contentFilter = m_contentFilter;
+  }
+  return query;
+}
+
+void CMsgRecordDlg::FillConversationList(int kind) {
+  BlankPageView();
+  std::vector<HistoryRecord> records;
+  m_reader.GetRecentConversations(MakeQuery(0, kind, true), records);
+  m_listModel.SetRecords(std::move(records), true);
+  if (m_listModel.Count() == 1) {
+    SelectRows({0});
+    ShowListRow();
+  }
+}
+
+void CMsgRecordDlg::FillMultiList(std::int32_t selectId, bool keep) {
+  SetListShown(true);
+  BlankPageView();
+  std::vector<HistoryRecord> records;
+  m_reader.GetMultiLogIdsByTime(MakeQuery(0, kMultiPerson, true), records, false);
+  m_listModel.SetRecords(std::move(records), true);
+  const int noted = selectId != 0 ? m_listModel.FindRecord(selectId) : -1;
+  if (!keep && m_listModel.Count() == 1) {
+    SelectRows({0});
+    ShowListRow();
+  }
+  if (noted >= 0) {
+    SelectRows({noted});
+    m_list->scrollTo(m_listModel.index(noted, 0));
+    ShowListRow();
+  } else if (keep) {
+    BlankPageView();
+    if (m_listModel.Count() == 1) ClearRecordHeader();
+  }
+}
+
+void CMsgRecordDlg::FillFileList(std::int32_t senderId) {
+  std::vector<HistoryRecord> records;
+  m_reader.GetFileLogList(MakeQuery(senderId, kFile, true), records);
+  m_listModel.SetRecords(std::move(records), false);
+  if (m_listModel.Count() == 1) {
+    SelectRows({0});
+    ShowListRow();
+  } else {
+    ClearFileView();
+  }
+}
+
+void CMsgRecordDlg::FillBroadcastList(std::int32_t senderId) {
+  m_broadcastView->clear();
+  std::vector<HistoryRecord> records;
+  m_reader.GetBroadcastLogList(MakeQuery(senderId, kBroadcast, true), records);
+  m_listModel.SetRecords(std::move(records), false);
+  if (m_listModel.Count() == 1) {
+    SelectRows({0});
+    ShowListRow();
+  }
+}
+
+std::int32_t CMsgRecordDlg::VisitorOfRecord(const HistoryRecord& record) const {
+  return HistoryDeletes::RowPartner(record, m_host.OwnId(),
+                                    [this](std::int32_t id) { return m_reader.IsVisitor(id); });
+}
+
+int CMsgRecordDlg::ShowListRow() {
+  m_locateMode = false;
+  m_pageView->LayoutBrowser(false);
+  const std::vector<int> rows = SelectedRows();
+  const QModelIndex node = SelectedNode();
+  if (rows.empty() || !node.isValid()) return 0;
+  const HistoryRecord* found = m_listModel.Record(rows.front());
+  if (!found) {
+    LogError(__FILE__, __LINE__, u"pData==NULL\r\n");
+    return 1;
+  }
+  const HistoryRecord record = *found;
+  const int kind = CategoryKind(node);
+  m_saved.rowId = record.id;
+  int result = 0;
+  if (IsSingleLog(kind)) {
+    const std::int32_t partner = VisitorOfRecord(record);
+    m_pages.SetPage(0);
+    CountRecords(partner, kind, false, 0);
+    m_pages.Last();
+    result = ShowSinglePage(partner, m_pages.CurrentPage(), kind);
+    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+  } else if (kind == kMultiPerson) {
+    m_multiKind = kMultiPerson;
+    m_pages.SetPage(0);
+    CountRecords(record.id, kMultiPerson, false, 0);
+    m_pages.Last();
+    result = ShowMultiChatPage(record.id, m_pages.CurrentPage());
+  } else if (kind == kFile) {
+    ShowFileRecord(record);
+  } else if (kind == kBroadcast) {
+    ShowBroadcastRecord(record);
+  }
+  UpdateToolbarState();
+  return result;
+}
+
+void CMsgRecordDlg::ShowRecordHeader(const QString& participants, std::int64_t start,
+                                     std::int64_t end, const QString& summary, bool clear) {
+  m_participantsEdit->setText(clear ? QString() : participants);
+  Element(L::kStartValue).SetText(clear ? QString() : HistoryListModel::TimeText(start));
+  Element(L::kEndValue).SetText(clear ? QString() : HistoryListModel::TimeText(end));
+  Element(L::kSummaryValue).SetText(clear ? QString() : summary);
+  update();
+}
+
+void CMsgRecordDlg::ShowBroadcastRecord(const HistoryRecord& record) {
+  m_broadcastView->show();
+  m_broadcastView->clear();
+  QString searched;
+  if (record.names.startsWith(u"系统; ")) {
+    const qsizetype split = record.content.indexOf(u"\r\n");
+    const QString first = split < 0 ? record.content : record.content.left(split + 2);
+    const QString rest = split < 0 ? QString() : record.content.mid(split + 2);
+    QTextCursor cursor(m_broadcastView->document());
+    QTextCharFormat format;
+    format.setForeground(QColor(255, 102, 0));
+    cursor.insertText(first, format);
+    format.setForeground(QColor(128, 128, 128));
+    cursor.insertText(rest, format);
+  } else {
+    if (record.style == u"0,0,0,0,200,0,宋体") {
+      m_broadcastView->setPlainText(record.content);
+      searched = record.content;
+    } else {
+      m_broadcastView->SetRtf(record.content);
+      m_broadcastView->moveCursor(QTextCursor::End);
+      m_broadcastView->insertPlainText(QStringLiteral("\n"));
+      searched = record.style;
+    }
+    ShowRecordHeader(record.names, record.firstTime, record.firstTime, record.summary, false);
+    if (!m_contentFilter.isEmpty()) {
+      // Every occurrence of the filter (overlapping ones too), whatever the case.
+      const QString filter = m_contentFilter.toLower();
+      const QString text = m_broadcastView->toPlainText().toLower();
+      QList<QTextEdit::ExtraSelection> marks;
+      for (qsizetype at = text.indexOf(filter); at >= 0; at = text.indexOf(filter, at + 1)) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(m_broadcastView->document());
+        mark.cursor.setPosition(static_cast<int>(at));
+        mark.cursor.setPosition(static_cast<int>(at + filter.size()), QTextCursor::KeepAnchor);
+        mark.format.setBackground(QColor(255, 255, 0));
+        mark.format.setForeground(Qt::black);
+        marks.append(mark);
+      }
+      m_broadcastView->setExtraSelections(marks);
+    }
+  }
+  m_broadcastView->moveCursor(QTextCursor::Start);
+}
+
+void CMsgRecordDlg::ClearRecordView() {
+  ClearRecordHeader();
+  const int kind = CategoryKind(SelectedNode());
+  if (kind == kSingle || kind == kMultiPerson) {
+    UpdatePageLabel(false);
+    m_locateMode = false;
+    BlankPageView();
+  } else if (kind == kFile) {
+    ClearFileView();
+  } else if (kind == kBroadcast) {
+    m_broadcastView->clear();
+  }
+}
+
+void CMsgRecordDlg::UpdateToolbarState() {
+  const QModelIndex node = SelectedNode();
+  bool conversation = false;
+  bool exportable = true;
+  if (node.isValid()) {
+    const int kind = HistoryTreeModel::NodeKind(node);
+    const std::int32_t id = HistoryTreeModel::NodeId(node);
+    const bool root = id == -1;
+    const std::vector<int> rows = SelectedRows();
+    const HistoryRecord* record = rows.size() == 1 ? m_listModel.Record(rows.front()) : nullptr;
+    if (kind == kSingle) {
+      conversation = !root || record;
+    } else if (kind == kMultiPerson) {
+      conversation = root && record;
+    } else if (IsVisitor(kind)) {
+      if (!root) conversation = m_host.VisitorAnswerable(id);
+      else if (record) conversation = m_host.VisitorAnswerable(VisitorOfRecord(*record));
+    } else if (kind == kFile) {
+      conversation = !root || record;
+    } else if (kind == kBroadcast) {
+      conversation = !root;
+    }
+    if (id == m_host.OwnId()) conversation = false;
+    exportable = kind != kFile;
+  }
+  if (m_host.SendingDisabled()) conversation = false;
+  const std::pair<int, bool> states[] = {{L::kConversation, conversation},
+                                         {L::kExport, exportable},
+                                         {L::kImport, true}};
+  for (const auto& [id, enabled] : states) {
+    if (Element(id).m_bEnabled == enabled) continue;
+    Element(id).m_bEnabled = enabled;
+    Element(id).Invalidate();
+  }
+}
+
+void CMsgRecordDlg::Refresh() {
+  if (HistoryTransfer::IsBusy()) return;
+  Element(L::kRefresh).m_bEnabled = false;
+  const QModelIndex node = SelectedNode();
+  const int category = node.isValid() ? CategoryKind(node) : kSingle;
+  m_renderOnSelect = false;
+  BuildCategoryTree(-2);
+  m_renderOnSelect = true;
+  const QModelIndex root = m_treeModel.RootOf(category);
+  SelectNode(root);
+  if (category != kMultiPerson && category != kVisitorWeChat) m_tree->expand(root);
+  ShowSelectedNode();
+  Element(L::kRefresh).m_bEnabled = true;
+  update();
+}
+
+// ---- Opening on a partner ----
+
+bool CMsgRecordDlg::SelectNodeByKey(int kind, std::int32_t id) {
+  if (kind != kSingle && kind != kFile && kind != kBroadcast && !IsVisitor(kind)) return false;
+  const QModelIndex root = m_treeModel.RootOf(kind);
+  if (!root.isValid()) return false;
+  const QModelIndex child = m_treeModel.FindPartner(kind, id);
+  const QModelIndex chosen = child.isValid() ? child : root;
+  if (chosen == SelectedNode())
+    ShowSelectedNode();
+  else
+    SelectNode(chosen);
+  return child.isValid();
+}
+
+bool CMsgRecordDlg::HasPartner(int kind, std::int32_t id) {
+  if (kind != kSingle && kind != kFile && kind != kBroadcast) return false;
+  const bool found = m_treeModel.FindPartner(kind, id).isValid();
+  if (!found && kind == kSingle) m_reader.GetFirstMessage(id);
+  return found;
+}
+
+void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
+  if (m_deleting) return;
+  m_currentPartnerId = 0;
+  m_pages.Reset();
+  m_viewMode->blockSignals(true);
+  m_viewMode->setCurrentIndex(HistoryViewModes::kAll);
+  m_viewMode->blockSignals(false);
+  m_viewModeIndex = HistoryViewModes::kAll;
+  m_nameFilter.clear();
+  m_contentFilter.clear();
+  m_contentEdit->clear();
+  m_locateMode = false;
+  m_startPicker->hide();
+  m_endPicker->hide();
+  Element(L::kStartLabel).SetVisible(false);
+  Element(L::kEndLabel).SetVisible(false);
+  ClearRecordHeader();
+  BlankPageView();
+  m_broadcastView->clear();
+  if (kind == 11) kind = kVisitorApp;
+  if (!group) {
+    SelectNodeByKey(kind, partner);
+  } else {
+    // A multi-person conversation shows under 多人会话 with its row selected; a public group
+    // shows its own messages there.
+    m_reader.LoadMultiLogMap(true);
+    const bool isGroup = m_reader.GroupMap().count(partner) != 0;
+    m_renderOnSelect = false;
+    SelectNode(m_treeModel.RootOf(kMultiPerson));
+    m_renderOnSelect = true;
+    m_nameEdit->clear();
+    SetPagingShown(true);
+    m_showPageIcon = true;
+    if (isGroup) {
+      SetListShown(false);
+      m_listModel.Clear();
+      m_multiKind = kGroup;
+      m_pages.SetPage(0);
+      CountRecords(partner, kGroup, false, 0);
+      m_pages.Last();
+      ShowMultiChatPage(partner, m_pages.CurrentPage());
+    } else {
+      m_multiKind = kMultiPerson;
+      FillMultiList(partner, true);
+    }
+  }
+  RelayoutPanes();
+  UpdateToolbarState();
+}
+
+void CMsgRecordDlg::OnPartnerGainedHistory(int kind, std::int32_t id) {
+  if (kind == 0 || id == 0 || HasPartner(kind, id)) return;
+  if (kind != kSingle && kind != kFile && kind != kBroadcast) return;
+  HistoryNodeData item;
+  if (!m_reader.GetPartnerItem(id, item)) return;
+  item.kind = kind;
+  m_treeModel.InsertPartner(item);
+}
+
+void CMsgRecordDlg::OnMultiChatRecord(const HistoryRecord& record) {
+  m_reader.UpdateMultiChatRecord(record);
+}
+
+// ---- Search, view mode and pages ----
+
+HistoryTimeRange CMsgRecordDlg::BuildTimeFilter() const {
+  return HistoryViewModes::TimeRangeFor(m_viewMode->currentIndex(), m_host.Now(),
+                                        m_startPicker->date(), m_endPicker->date(),
+                                        m_host.TimeZone());
+}
+
+void CMsgRecordDlg::CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target) {
+  HistoryQuery query = MakeQuery(id, kind, false);
+  query.contentFilter = m_contentFilter;
+  if (target != 0) {
+    query.target = target;
+    std::int32_t position = 0;
+    m_pages.SetCount(m_reader.LocateHistoryMessage(query, position));
+    if (locate) m_pages.SetPage(HistoryPageState::PageOfPosition(position));
+  } else {
+    m_pages.SetCount(m_reader.CountHistory(query));
+  }
+}
+
+QString CMsgRecordDlg::PageFile() const {
+  return QDir(CMsgDB::PageFolder()).filePath(QStringLiteral("msgrecord.html"));
+}
+
+bool CMsgRecordDlg::RenderPage(const std::vector<HistoryMessage>& messages) {
+  const QStorageInfo storage(CMsgDB::PageFolder());
+  if (storage.isValid() && storage.bytesAvailable() < kMinimumFreeBytes) {
+    LogError(__FILE__, __LINE__, u"disk full \r\n");
+    m_host.Ask(this, kDiskFull, QStringLiteral("提示"), 0);
+    return false;
+  }
+  m_pageMessages = messages;
+  if (messages.empty()) {
+    BlankPageView();
+    UpdatePageLabel(false);
+    return true;
+  }
+  if (!m_pageWriter.RenderHistoryHtml(messages, PageFile())) {
+    m_host.Ask(this, kDiskFull, QStringLiteral("提示"), 0);
+    return false;
+  }
+  m_pageView->LayoutBrowser(m_locateMode);
+  m_pageView->Navigate(PageFile());
+  return true;
+}
+
+int CMsgRecordDlg::ShowSinglePage(std::int32_t partner, int page, int kind) {
+  m_pageView->show();
+  UpdatePageLabel(true);
+  m_currentPartnerId = partner;
+  std::vector<HistoryMessage> messages;
+  m_reader.GetSingleLogPage(MakeQuery(partner, kind, !m_locateMode), page, messages);
+  UpdatePageButtons();
+  if (!RenderPage(messages)) return -1;
+  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  return 0;
+}
+
+int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
+  m_pageView->show();
+  UpdatePageLabel(true);
+  m_currentPartnerId = conversationId;
+  std::vector<HistoryMessage> messages;
+  m_reader.GetMultiLogAttPage(MakeQuery(conversationId, m_multiKind, !m_locateMode), page,
+                              messages, m_multiKind == kGroup);
+  UpdatePageButtons();
+  if (!RenderPage(messages)) return -1;
+  if (messages.empty()) return 0;
+  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  const std::vector<int> rows = SelectedRows();
+  if (!rows.empty()) {
+    if (const HistoryRecord* row = m_listModel.Record(rows.front())) {
+      HistoryRecord record = *row;
+      if (messages.back().time != 0) record.lastTime = messages.back().time;
+      m_listModel.UpdateRecord(rows.front(), record);
+      ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+    }
+  }
+  return 0;
+}
+
+void CMsgRecordDlg::UpdatePageLabel(bool show) {
+  if (!show) m_pages.Reset();
+  m_pages.SetPage(m_pages.CurrentPage());
+  CExControl& label = Element(L::kPageLabel);
+  label.ClearItems();
+  for (const HistoryPageState::LabelPart& part : m_pages.LabelParts())
+    label.AddItem(part.text, RGB(25, 25, 25), part.number ? 2 : 1);
+  label.SetAltFont(12, 600, false, QStringLiteral("宋体"));
+  if (!show) UpdatePageButtons();
+  label.SetVisible(m_pagingState != 0);
+  label.Invalidate();
+}
+
+void CMsgRecordDlg::UpdatePageButtons() {
+  const HistoryPageState::Buttons states = m_pages.ButtonStates();
+  const std::pair<int, bool> buttons[] = {{L::kNextPage, states.next},
+                                          {L::kPreviousPage, states.previous},
+                                          {L::kFirstPage, states.first},
+                                          {L::kLastPage, states.last}};
+  for (const auto& [id, enabled] : buttons) {
+    if (Element(id).m_bEnabled == enabled) continue;
+    Element(id).m_bEnabled = enabled;
+    Element(id).Invalidate();
+  }
+}
+
+void CMsgRecordDlg::PageCommand(int element) {
+  switch (element) {
+    case L::kNextPage:
+      m_pages.Next();
+      break;
+    case L::kPreviousPage:
+      m_pages.Previous();
+      break;
+    case L::kFirstPage:
+      m_pages.First();
+      break;
+    default:
+      m_pages.Last();
+      break;
+  }
+  const QModelIndex node = SelectedNode();
+  if (HistoryTreeModel::NodeKind(node) == kMultiPerson || m_multiKind == kGroup)
+    ShowMultiChatPage(m_currentPartnerId, m_pages.CurrentPage());
+  else
+    ShowSinglePage(m_currentPartnerId, m_pages.CurrentPage(), CategoryKind(node));
+  UpdatePageButtons();
+  if (!m_locateMode) m_saved.page = m_pages.CurrentPage();
+}
+
+void CMsgRecordDlg::UpdateSearchLabels() {
+  const QModelIndex node = SelectedNode();
+  if (!node.isValid()) return;
+  const int kind = HistoryTreeModel::NodeKind(node);
+  const bool root = HistoryTreeModel::IsRoot(node);
+  m_nameEdit->clear();
+  m_contentEdit->clear();
+  m_nameFilter.clear();
+  m_contentFilter.clear();
+  m_contentEdit->setEnabled(true);
+  const char16_t* participant = u"参与者：";
+  const char16_t* content = u"消息内容：";
+  if (kind == kFile) {
+    participant = u"发送者：";
+    content = u"文件名：";
+  } else if (kind == kBroadcast) {
+    participant = u"发送者：";
+    content = u"广播内容：";
+  }
+  Element(L::kParticipantLabel).SetText(QString::fromUtf16(participant));
+  Element(L::kContentLabel).SetText(QString::fromUtf16(content));
+  if (kind == kMultiPerson) {
+    m_nameEdit->setEnabled(true);
+  } else {
+    if (!root) m_nameEdit->setText(node.data(Qt::DisplayRole).toString());
+    m_nameEdit->setEnabled(root);
+  }
+  update();
+}
+
+void CMsgRecordDlg::Search() {
+  m_locateMode = false;
+  m_pageView->LayoutBrowser(false);
+  const QModelIndex node = SelectedNode();
+  const QString content = m_contentEdit->text().trimmed();
+  if (content.size() != m_contentEdit->text().size()) m_contentEdit->setText(content);
+  if (HistoryTreeModel::IsRoot(node)) {
+    const QString name = m_nameEdit->text().trimmed();
+    if (name.size() != m_nameEdit->text().size()) m_nameEdit->setText(name);
+  }
+  m_nameFilter = m_nameEdit->text();
+  m_contentFilter = content;
+  m_pages.SetPage(0);
+  m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1, 0, m_nameFilter,
+             m_contentFilter, m_saved.rowId};
+  ShowSelectedNode();
+}
+
+void CMsgRecordDlg::ResetSearch() {
+  m_locateMode = false;
+  m_pageView->LayoutBrowser(false);
+  const QModelIndex node = SelectedNode();
+  const std::int32_t id = HistoryTreeModel::NodeId(node);
+  if (id != -1 && id != 0 && !m_nameEdit->text().isEmpty()) {
+    m_nameFilter = m_nameEdit->text();
+  } else {
+    m_nameEdit->clear();
+    m_nameFilter.clear();
+  }
+  m_contentEdit->clear();
+  m_contentFilter.clear();
+  m_pages.SetPage(0);
+  m_saved.nameFilter.clear();
+  m_saved.contentFilter.clear();
+  m_saved.page = 0;
+  ShowSelectedNode();
+}
+
+void CMsgRecordDlg::OnViewModeChanged(int index) {
+  if (index == m_viewModeIndex) return;
+  Element(L::kStartLabel).SetVisible(false);
+  Element(L::kStartLabel).SetText(QStringLiteral("开始时间："));
+  const QDate today = HistoryViewModes::DayOf(m_host.Now(), m_host.TimeZone());
+  const bool oneDay = index == HistoryViewModes::kOneDay;
+  const bool span = index == HistoryViewModes::kSpan;
+  if (oneDay || span) {
+    for (QDateEdit* picker : {m_startPicker, m_endPicker}) {
+      picker->blockSignals(true);
+      picker->setDate(today);
+      picker->blockSignals(false);
+    }
+  }
+  m_startPicker->setVisible(oneDay || span);
+  m_endPicker->setVisible(span);
+  if (oneDay) Element(L::kStartLabel).SetText(QStringLiteral("选择日期："));
+  Element(L::kStartLabel).SetVisible(oneDay || span);
+  Element(L::kEndLabel).SetVisible(span);
+  m_viewModeIndex = index;
+  ShowSelectedNode();
+}
+
+void CMsgRecordDlg::OnDateChanged(bool startPicker) {
+  const int index = m_viewMode->currentIndex();
+  if (index == HistoryViewModes::kSpan || (startPicker && index == HistoryViewModes::kOneDay))
+    ShowSelectedNode();
+}
+
+void CMsgRecordDlg::OnHighlightAgain() {
+  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+}
+
+void CMsgRecordDlg::OnLocateMessage(const HistoryLinkRequest& request) {
+  m_locateMode = true;
+  if (const HistoryRecord* record = SelectedRecord()) m_saved.rowId = record->id;
+  m_rememberedHit = request;
+  CountRecords(request.chatId, request.kind, true, request.id);
+  if (IsMultiLog(request.kind)) {
+    m_multiKind = request.kind;
+    ShowMultiChatPage(request.chatId, m_pages.CurrentPage());
+  } else {
+    ShowSinglePage(request.chatId, m_pages.CurrentPage(), request.kind);
+  }
+}
+
+void CMsgRecordDlg::OnReturnFromHit() {
+  if (!m_locateMode) return;
+  m_locateMode = false;
+  m_pageView->LayoutBrowser(false);
+  const SavedPosition saved = m_saved;
+  const bool render = m_renderOnSelect;
+  m_nameFilter = saved.nameFilter;
+  m_contentFilter = saved.contentFilter;
+  m_renderOnSelect = render;
+  ShowSelectedNode();
+  m_nameEdit->setText(saved.nameFilter);
+  m_contentEdit->setText(saved.contentFilter);
+  const QModelIndex node = SelectedNode();
+  const int kind = CategoryKind(node);
+  const int row = m_listModel.FindRecord(saved.rowId);
+  HistoryRecord record;
+  bool found = false;
+  if (!HistoryTreeModel::IsRoot(node)) {
+    HistoryQuery query = MakeQuery(HistoryTreeModel::NodeId(node), kind, false);
+    found = m_reader.GetConversationSpan(query, record);
+    record.id = HistoryTreeModel::NodeId(node);
+    record.kind = kind;
+  } else if (row >= 0) {
+    SelectRows({row});
+    record = *m_listModel.Record(row);
+    found = true;
+  }
+  if (!found) {
+    UpdatePageLabel(false);
+    BlankPageView();
+    return;
+  }
+  const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
+  CountRecords(partner, kind, false, 0);
+  m_pages.SetPage(saved.page);
+  if (kind == kMultiPerson)
+    ShowMultiChatPage(partner, m_pages.CurrentPage());
+  else
+    ShowSinglePage(partner, m_pages.CurrentPage(), kind);
+  if (HistoryTreeModel::IsRoot(node))
+    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+  m_saved = saved;
+}
+
+// ---- Export and import ----
+
+void CMsgRecordDlg::ExportHistory(ExportTrigger trigger) {
+  const QModelIndex node = SelectedNode();
+  if (!node.isValid() || HistoryTransfer::IsBusy()) return;
+  HistoryTimeRange time;
+  if (trigger != ExportTrigger::kRowsMenu) {
+    const std::optional<HistoryTimeRange> chosen = m_host.ChooseTimeRange(this, 1);
+    if (!chosen) return;
+    time = *chosen;
+  }
+  m_lastExportByPartner = trigger == ExportTrigger::kNodeMenu;
+  m_lastExportTime = time;
+  const ExportRequest request = BuildExportRequest(node, m_lastExportByPartner, time);
+  HistoryTransfer::Export(request, DefaultExportName(request), this, HistoryViewCentre());
+}
+
+void CMsgRecordDlg::ExportSendRecord() {
+  const QModelIndex node = SelectedNode();
+  if (!node.isValid() || HistoryTransfer::IsBusy()) return;
+  const TransferOutcome outcome = HistoryTransfer::ExportSendRecord(
+      BuildExportRequest(node, m_lastExportByPartner, m_lastExportTime));
+  if (!outcome.ok) LogError(__FILE__, __LINE__, u"send record: %s\r\n", outcome.error);
+}
+
+void CMsgRecordDlg::ImportHistory() {
+  if (HistoryTransfer::Import({{}, m_host.OwnId(), m_host.AccountName()}, this,
+                              HistoryViewCentre()))
+    Refresh();
+}
+
+ExportRequest CMsgRecordDlg::BuildExportRequest(const QModelIndex& node, bool byPartner,
+                                                const HistoryTimeRange& time) const {
+  ExportRequest request;
+  request.kind = HistoryTreeModel::NodeKind(node);
+  request.nodeId = HistoryTreeModel::NodeId(node);
+  request.byPartner = byPartner;
+  request.time = time;
+  if (!byPartner) request.ids = CollectSelectedIds(node);
+  if (request.kind == kMultiPerson || request.kind == kBroadcast) {
+    if (byPartner) {
+      HistoryQuery query;
+      query.kind = request.kind;
+      query.id = request.nodeId;
+      query.time = time;
+      m_reader.GetConversationList(query, request.records);
+    } else {
+      request.records = CollectListRecords();
+    }
+  }
+  request.ownId = m_host.OwnId();
+  request.account = m_host.AccountName();
+  request.ownName = m_reader.GetPartnerName(m_host.OwnId());
+  return request;
+}
+
+std::vector<std::int32_t> CMsgRecordDlg::CollectSelectedIds(const QModelIndex& node) const {
+  const int kind = HistoryTreeModel::NodeKind(node);
+  const std::int32_t id = HistoryTreeModel::NodeId(node);
+  std::vector<std::int32_t> ids;
+  if (IsSingleLog(kind) && id != -1) return {id};
+  if (IsSingleLog(kind) && SelectedRows().empty()) {
+    for (int row = 0; row < m_treeModel.rowCount(node); ++row)
+      ids.push_back(HistoryTreeModel::NodeId(m_treeModel.index(row, 0, node)));
+    return ids;
+  }
+  if (IsSingleLog(kind) || kind == kMultiPerson || kind == kBroadcast)
+    for (const HistoryRecord& record : CollectListRecords()) ids.push_back(record.id);
+  return ids;
+}
+
+std::vector<HistoryRecord> CMsgRecordDlg::CollectListRecords() const {
+  std::vector<HistoryRecord> records;
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty())
+    for (int row = 0; row < m_listModel.Count(); ++row) rows.push_back(row);
+  for (int row : rows)
+    if (const HistoryRecord* record = m_listModel.Record(row)) records.push_back(*record);
+  return records;
+}
+
+QString CMsgRecordDlg::DefaultExportName(const ExportRequest& request) const {
+  ExportNameInput input;
+  input.kind = request.kind;
+  input.nodeId = request.nodeId;
+  input.byPartner = request.byPartner;
+  const std::vector<int> selected = SelectedRows();
+  for (int row = 0; row < m_listModel.Count(); ++row) {
+    const HistoryRecord* record = m_listModel.Record(row);
+    if (!record) continue;
+    const ExportNameInput::Row named{record->id, record->sender, record->summary};
+    input.all.push_back(named);
+    if (std::find(selected.begin(), selected.end(), row) != selected.end())
+      input.selected.push_back(named);
+  }
+  input.nameOf = [this](std::int32_t id) { return m_reader.GetPartnerName(id); };
+  input.isVisitor = [this](std::int32_t id) { return m_reader.IsVisitor(id); };
+  return ExportNames::DefaultName(input, g_strTitleName);
+}
+
+QPoint CMsgRecordDlg::HistoryViewCentre() const {
+  const QWidget* view = m_pageView->isVisible()        ? static_cast<const QWidget*>(m_pageView)
+                        : FileViewWidget().isVisible() ? &FileViewWidget()
+                        : m_broadcastView->isVisible() ? m_broadcastView
+                                                       : static_cast<const QWidget*>(this);
+  return view->mapToGlobal(view->rect().center());
+}
+
+// ---- Deletes ----
+
+void CMsgRecordDlg::OnDeleteMessage(const HistoryLinkRequest& request) {
+  m_deleting = true;
+  if (m_host.Ask(this, kAskDelete, QStringLiteral("提示"), 1) != IDOK) {
+    OnHighlightAgain();
+    m_deleting = false;
+    return;
+  }
+  if (!m_reader.DeleteHistoryRecord(request.kind, request.id)) {
+    m_host.Ask(this, QStringLiteral("删除消息记录失败！"), QStringLiteral("提示"), 0);
+    m_deleting = false;
+    return;
+  }
+  const QModelIndex node = SelectedNode();
+  if (HistoryTreeModel::IsRoot(node)) {
+    if (const HistoryRecord* record = SelectedRecord()) {
+      ShowRowKeepingPage(*record, request.id);
+    } else {
+      UpdatePageLabel(false);
+      BlankPageView();
+    }
+  } else if (IsSingleLog(request.kind)) {
+    HistoryRecord span;
+    HistoryQuery query = MakeQuery(HistoryTreeModel::NodeId(node), request.kind, false);
+    if (m_reader.GetConversationSpan(query, span)) {
+      span.id = HistoryTreeModel::NodeId(node);
+      span.kind = request.kind;
+      ShowRowKeepingPage(span, request.id);
+    } else {
+      UpdatePageLabel(false);
+      BlankPageView();
+    }
+  }
+  m_deleting = false;
+}
+
+void CMsgRecordDlg::ShowRowKeepingPage(const HistoryRecord& record, std::int32_t target) {
+  const int kind = CategoryKind(SelectedNode());
+  const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
+  const int page = m_pages.CurrentPage();
+  CountRecords(partner, kind == kMultiPerson ? m_multiKind : kind, m_locateMode,
+               m_locateMode ? target : 0);
+  if (!m_locateMode) m_pages.SetPage(page);
+  if (kind == kMultiPerson)
+    ShowMultiChatPage(partner, m_pages.CurrentPage());
+  else
+    ShowSinglePage(partner, m_pages.CurrentPage(), kind);
+  if (HistoryTreeModel::IsRoot(SelectedNode()))
+    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+}
+
+void CMsgRecordDlg::DeleteSelected() {
+  m_deleting = true;
+  if (m_host.Ask(this, kAskDelete, QStringLiteral("提示"), 1) != IDOK) {
+    m_deleting = false;
+    return;
+  }
+  std::vector<int> rows = SelectedRows();
+  int failed = 0;
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    const HistoryRecord* record = m_listModel.Record(*row);
+    if (!record) continue;
+    const HistoryRecord copy = *record;
+    if (!HistoryDeletes::DeleteRow(m_reader.DatabasePath(), copy, VisitorOfRecord(copy))) {
+      // The row stays: its history is still there.
+      ++failed;
+      continue;
+    }
+    m_listModel.RemoveRecord(*row);
+    if (copy.kind == kFile) ClearFileView();
+    if (copy.kind == kBroadcast) m_broadcastView->clear();
+    ClearRecordHeader();
+    BlankPageView();
+    if (PageKind(copy.kind) || IsVisitor(copy.kind)) UpdatePageLabel(false);
+  }
+  if (failed > 0)
+    m_host.Ask(this, QStringLiteral("有%1条记录未能删除！").arg(failed), QStringLiteral("提示"), 0);
+  m_deleting = false;
+}
+
+void CMsgRecordDlg::DeleteByRange() {
+  m_deleting = true;
+  const std::optional<HistoryTimeRange> range = m_host.ChooseTimeRange(this, 0);
+  const QModelIndex node = SelectedNode();
+  if (!range || !node.isValid()) {
+    if (range) LogError(__FILE__, __LINE__, u"pdata==NULL\r\n");
+    m_deleting = false;
+    return;
+  }
+  const int kind = HistoryTreeModel::NodeKind(node);
+  const std::int32_t id = HistoryTreeModel::NodeId(node);
+  if (kind == kMultiPerson) {
+    if (HistoryDeletes::DeleteNodeRange(m_reader.DatabasePath(), kind, -1, *range))
+      ShowSelectedNode();
+    m_deleting = false;
+    return;
+  }
+  if (!HistoryDeletes::DeleteNodeRange(m_reader.DatabasePath(), kind, id, *range)) {
+    m_host.Ask(this, QStringLiteral("删除消息记录失败！"), QStringLiteral("提示"), 0);
+    m_deleting = false;
+    return;
+  }
+  m_contentEdit->clear();
+  m_contentFilter.clear();
+  const QModelIndex root = m_treeModel.RootOf(kind);
+  if (id == -1) {
+    m_nameEdit->clear();
+    m_nameFilter.clear();
+    m_treeModel.RefillCategory(m_reader, kind);
+    if (root == SelectedNode()) ShowSelectedNode();
+    else SelectNode(root);
+  } else {
+    HistoryQuery whole;
+    whole.id = id;
+    whole.kind = kind;
+    const bool left = IsSingleLog(kind) ? m_reader.CountHistory(whole) > 0 : [&] {
+      std::vector<HistoryRecord> records;
+      if (kind == kFile) m_reader.GetFileLogList(whole, records);
+      else m_reader.GetBroadcastLogList(whole, records);
+      return !records.empty();
+    }();
+    if (left) {
+      ShowSelectedNode();
+    } else {
+      // The next partner, or the first one, or (none left) the category itself.
+      const int row = node.row();
+      const int count = m_treeModel.rowCount(root);
+      const std::int32_t next = row + 1 < count ? HistoryTreeModel::NodeId(m_treeModel.index(row + 1, 0, root))
+                                : row > 0     ? HistoryTreeModel::NodeId(m_treeModel.index(0, 0, root))
+                                              : -1;
+      m_renderOnSelect = false;
+      m_treeModel.RemoveNode(node);
+      m_renderOnSelect = true;
+      const QModelIndex chosen = next == -1 ? root : m_treeModel.FindPartner(kind, next);
+      if (chosen == SelectedNode()) ShowSelectedNode();
+      else SelectNode(chosen);
+    }
+  }
+  m_deleting = false;
+}
+
+// ---- Menus and conversation starts ----
+
+std::vector<HistoryMenus::Item> CMsgRecordDlg::ListMenuItems() const {
+  const HistoryRecord* record = SelectedRecord();
+  return HistoryMenus::ListMenu({CategoryKind(SelectedNode()),
+                                 static_cast<int>(SelectedRows().size()),
+                                 record ? record->kind : 0, m_host.SendingDisabled()});
+}
+
+std::vector<HistoryMenus::Item> CMsgRecordDlg::TreeMenuItems() const {
+  const QModelIndex node = SelectedNode();
+  if (!node.isValid()) return {};
+  return HistoryMenus::TreeMenu({HistoryTreeModel::NodeKind(node), HistoryTreeModel::NodeId(node),
+                                 m_host.OwnId(), m_host.SendingDisabled()});
+}
+
+void CMsgRecordDlg::PopupMenu(const std::vector<HistoryMenus::Item>& items, QPoint globalPos) {
+  if (items.empty()) return;
+  QMenu menu(this);
+  for (const HistoryMenus::Item& item : items) {
+    QAction* action = menu.addAction(item.text);
+    action->setData(item.command);
+    action->setEnabled(item.enabled);
+  }
+  globalPos.setX(std::max(globalPos.x(), 0));
+  if (QAction* chosen = menu.exec(globalPos)) OnCommand(chosen->data().toInt());
+}
+
+void CMsgRecordDlg::OnCommand(int command) {
+  using namespace HistoryMenus;
+  switch (command) {
+    case kDeleteRange:
+      DeleteByRange();
+      break;
+    case kDeleteRows:
+      DeleteSelected();
+      break;
+    case kStartFromRow:
+      StartConversationFromRow();
+      break;
+    case kStartFromNode:
+      OpenConversationForNode();
+      break;
+    case kContactCard:
+      ShowContactCardForNode();
+      break;
+    case kExportRows:
+      ExportHistory(ExportTrigger::kRowsMenu);
+      break;
+    case kExportNode:
+      ExportHistory(ExportTrigger::kNodeMenu);
+      break;
+    case kExportSentRecords:
+      ExportSendRecord();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMsgRecordDlg::OnListDoubleClick() {
+  if (m_host.SendingDisabled() || SelectedRows().empty()) return;
+  const HistoryRecord* record = SelectedRecord();
+  if (record && (record->kind == kSingle || record->kind == kMultiPerson || record->kind == kFile ||
+                 IsVisitor(record->kind)))
+    StartConversationFromRow();
+}
+
+void CMsgRecordDlg::StartConversationFromRow() {
+  const HistoryRecord* found = SelectedRecord();
+  if (!found) return;
+  const HistoryRecord record = *found;
+  if (record.kind == kSingle) {
+    m_host.OpenChatWindow(record.id);
+  } else if (IsVisitor(record.kind)) {
+    m_host.OpenChatWindow(m_reader.IsVisitor(record.id) ? record.id : record.sender);
+  } else if (record.kind == kMultiPerson) {
+    StartMultiChatFromRow();
+  } else if (record.kind == kFile) {
+    const std::vector<std::int32_t> ids = SplitIds(record.members, false);
+    if (ids.size() < 2) return;
+    if (ids.size() == 2) {
+      m_host.OpenChatWindow(ids[0] == m_host.OwnId() ? ids[1] : ids[0]);
+    } else if (ids.size() < kMaxMultiChatMembers) {
+      m_host.StartMultiChat(ids);
+    } else {
+      m_host.Ask(this, kTooMany, QStringLiteral("提示"), 0);
+    }
+  }
+}
+
+void CMsgRecordDlg::StartMultiChatFromRow() {
+  const HistoryRecord* found = SelectedRecord();
+  if (!found) return;
+  const HistoryRecord record = *found;
+  std::int32_t creator = 0, chat = 0;
+  bool known = false;
+  ForEachRow(m_reader.DatabasePath(),
+             QStringLiteral("SELECT create_id,chat_id FROM multilog where id=?"), {record.id},
+             [&](const CSqlite& db) {
+               if (known) return;
+               creator = db.GetIntAt(0);
+               chat = db.GetIntAt(1);
+               known = true;
+             });
+  QString members;
+  if (known)
+    ForEachRow(m_reader.DatabasePath(),
+               QStringLiteral("SELECT member FROM recentgroup where createid=? and chatid=?"),
+               {creator, chat}, [&](const CSqlite& db) {
+                 if (members.isEmpty()) members = db.GetTextAt(0);
+               });
+  if (!members.isEmpty()) {
+    m_host.OpenStoredMultiChat(members, creator, chat);
+    return;
+  }
+  if (record.members.isEmpty()) return;
+  const std::vector<std::int32_t> ids = SplitIds(record.members, true);
+  if (ids.size() >= kMaxMultiChatMembers)
+    m_host.Ask(this, kTooMany, QStringLiteral("提示"), 0);
+  else
+    m_host.StartMultiChat(ids);
+}
+
+void CMsgRecordDlg::OpenConversationForNode() {
+  const QModelIndex node = SelectedNode();
+  if (!node.isValid()) return;
+  const std::int32_t id = HistoryTreeModel::NodeId(node);
+  if (id != -1) {
+    m_host.OpenChatWindow(id);
+    return;
+  }
+  const std::vector<int> rows = SelectedRows();
+  if (rows.size() != 1) return;
+  const HistoryRecord* record = m_listModel.Record(rows.front());
+  if (!record) return;
+  if (record->kind == kFile) {
+    StartConversationFromRow();
+  } else if (IsVisitor(record->kind)) {
+    m_host.OpenChatWindow(m_reader.IsVisitor(record->id) ? record->id : record->sender);
+  } else if (record->kind == kSingle) {
+    m_host.OpenChatWindow(record->id);
+  }
+}
+
+void CMsgRecordDlg::ShowContactCardForNode() {
+  const QModelIndex node = SelectedNode();
+  const int kind = HistoryTreeModel::NodeKind(node);
+  const std::int32_t id = HistoryTreeModel::NodeId(node);
+  if (id != -1 && (kind == kSingle || kind == kFile || kind == kBroadcast || IsVisitor(kind)))
+    m_host.ShowContactCard(id);
+}

@@ -1,0 +1,270 @@
+#pragma once
+// The message manager ("消息管理器 - <account>"): the history browser of the signed-in
+// account. At the left a tree of the history categories with their partners; at the right,
+// for the selected node, a record list with a header band for the selected row, and the
+// record view: one page of messages in the page view, the received-file card of a file
+// transfer (its words open, show or copy the file) or the text of a broadcast. Above them the tool buttons (导出, 导入, 会话, 刷新) and the search
+// panel (participant and content filters, the view mode and its dates); below them the page
+// buttons and the page label. Rows are deleted in one transaction each; the context menus
+// start conversations through the host. One window per process: closing only hides it.
+// UI thread.
+
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ExControl.h"
+#include "ExportRequest.h"
+#include "HistoryListModel.h"
+#include "HistoryMenus.h"
+#include "HistoryPage.h"
+#include "HistoryPageState.h"
+#include "HistoryTreeModel.h"
+#include "MsgDB.h"
+#include "MsgRecordLayout.h"
+#include "ShowHtml.h"
+#include "TenSileDialog.h"
+
+class CRichEditEx;
+class CShowFileControl;
+class MessageManagerHost;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTreeView;
+
+class CMsgRecordDlg : public CTenSileDialog {
+ public:
+  // Where a search left the view before a hit was shown in its context.
+  struct SavedPosition {
+    int kind = -1;
+    int page = 0;
+    QString nameFilter;
+    QString contentFilter;
+    std::int32_t rowId = 0;
+  };
+
+  // initialSelectId: the partner to select when the tree is built (-1 none).
+  CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelectId);
+  ~CMsgRecordDlg() override;
+
+  // Builds the window (872 x 580) and shows it.
+  void Open();
+  // The bring-back step of a later open: a closed window is reset to the "最近一周" view of
+  // "客服会话消息" (unless a delete runs), then restored and raised.
+  void BringBack();
+  bool IsClosed() const { return m_closed; }
+
+  // Tree and record views.
+  void BuildCategoryTree(std::int32_t selectId);
+  void ShowSelectedNode();
+  // 0 shown (or nothing selected), 1 a row without its record, -1 no page file.
+  int ShowListRow();
+  void ClearRecordView();
+  void UpdateToolbarState();
+  void Refresh();
+
+  // Opening on a partner.
+  void ShowPartner(bool group, std::int32_t partner, int kind);
+  bool SelectNodeByKey(int kind, std::int32_t id);
+  bool HasPartner(int kind, std::int32_t id);
+  // A partner gained history (kind, id); a multi-person conversation's record changed.
+  void OnPartnerGainedHistory(int kind, std::int32_t id);
+  void OnMultiChatRecord(const HistoryRecord& record);
+  // The own avatar changed.
+  void LoadAvatar();
+
+  // Search, view mode and pages.
+  HistoryTimeRange BuildTimeFilter() const;
+  void CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target);
+  int ShowSinglePage(std::int32_t partner, int page, int kind);
+  int ShowMultiChatPage(std::int32_t conversationId, int page);
+  void UpdatePageLabel(bool show);
+  void UpdatePageButtons();
+  void Search();
+  void ResetSearch();
+  void OnViewModeChanged(int index);
+  void OnDateChanged(bool startPicker);
+  // The page view's requests.
+  void OnHighlightAgain();
+  void OnLocateMessage(const HistoryLinkRequest& request);
+  void OnReturnFromHit();
+  void OnDeleteMessage(const HistoryLinkRequest& request);
+
+  // Export and import: the 导出 button exports the selected rows (or the category) within a
+  // chosen range, the tree's menu the node within a chosen range, the list's menu the listed
+  // rows; the send record writes the node as text with the last export's range; 导入 merges a
+  // history export file and refreshes the view.
+  enum class ExportTrigger { kButton, kNodeMenu, kRowsMenu };
+  void ExportHistory(ExportTrigger trigger);
+  void ExportSendRecord();
+  void ImportHistory();
+
+  // Deletes.
+  void DeleteSelected();
+  void DeleteByRange();
+
+  // Menus and conversation starts.
+  std::vector<HistoryMenus::Item> ListMenuItems() const;
+  std::vector<HistoryMenus::Item> TreeMenuItems() const;
+  void OnCommand(int command);
+  void OnListDoubleClick();
+  void StartConversationFromRow();
+  void StartMultiChatFromRow();
+  void OpenConversationForNode();
+  void ShowContactCardForNode();
+
+  // Window.
+  bool OnControlClick(int id) override;
+  void ToggleMaximize();
+  void CloseWindow();
+  // Keeps a sizing rectangle at least 872 x 580, moving the dragged edges.
+  QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
+  // The splitter: pressed, moved and released at client points.
+  bool BeginSplitterDrag(QPoint at);
+  void DragSplitterTo(QPoint at);
+  void EndSplitterDrag();
+
+  // State, for the program and tests.
+  CMsgDB& Reader() { return m_reader; }
+  HistoryTreeModel& TreeModel() { return m_treeModel; }
+  HistoryListModel& ListModel() { return m_listModel; }
+  QTreeView& Tree() { return *m_tree; }
+  QTableView& List() { return *m_list; }
+  CShowHtml& PageView() { return *m_pageView; }
+  CRichEditEx& BroadcastView() { return *m_broadcastView; }
+  CShowFileControl& FileView() { return *m_fileView; }
+  QLineEdit& NameEdit() { return *m_nameEdit; }
+  QLineEdit& ContentEdit() { return *m_contentEdit; }
+  QLineEdit& ParticipantsEdit() { return *m_participantsEdit; }
+  QComboBox& ViewMode() { return *m_viewMode; }
+  QDateEdit& StartPicker() { return *m_startPicker; }
+  QDateEdit& EndPicker() { return *m_endPicker; }
+  CExControl& Element(int id) { return m_elements[static_cast<std::size_t>(id)]; }
+  const HistoryPageState& Pages() const { return m_pages; }
+  const MsgRecordLayout::Geometry& Geometry() const { return m_geometry; }
+  bool ListHidden() const { return m_listHidden; }
+  bool LocateMode() const { return m_locateMode; }
+  const SavedPosition& Saved() const { return m_saved; }
+  std::int32_t CurrentPartner() const { return m_currentPartnerId; }
+  int ViewModeIndex() const { return m_viewModeIndex; }
+  const QString& NameFilter() const { return m_nameFilter; }
+  const QString& ContentFilter() const { return m_contentFilter; }
+  // The page file every page is written to.
+  QString PageFile() const;
+  // The messages of the page shown last.
+  const std::vector<HistoryMessage>& PageMessages() const { return m_pageMessages; }
+  QModelIndex SelectedNode() const;
+  void SelectNode(const QModelIndex& node);
+  // The selected list rows, ascending.
+  std::vector<int> SelectedRows() const;
+  void SelectRows(const std::vector<int>& rows);
+
+ protected:
+  bool OnInitDialog() override;
+  void LoadSkin() override;
+  void DrawDialog(QPainter* dc) override;
+  bool PreTranslateMessage(const InputMessage& msg) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  int OnNcHitTest(const QPoint& screenPt) override;
+
+ private:
+  void CreateControls();
+  void Layout();
+  void RelayoutPanes();
+  void OnTreeSelectionChanged();
+  void UpdateSearchLabels();
+  void ShowRecordHeader(const QString& participants, std::int64_t start, std::int64_t end,
+                        const QString& summary, bool clear);
+  void ClearRecordHeader() { ShowRecordHeader({}, 0, 0, {}, true); }
+  void SetListShown(bool shown);
+  void SetPagingShown(bool shown);
+  void FillConversationList(int kind);
+  void FillMultiList(std::int32_t selectId, bool keep);
+  void FillFileList(std::int32_t senderId);
+  void FillBroadcastList(std::int32_t senderId);
+  // The file record view (MsgRecordDlgFileView.cpp).
+  void CreateFileView();
+  QWidget& FileViewWidget() const;
+  void ClearFileView();
+  void ShowFileRecord(const HistoryRecord& record);
+  void ShowBroadcastRecord(const HistoryRecord& record);
+  void ChooseRecordView(int kind);
+  void PageCommand(int element);
+  // Renders a page that the reader read; false when no page file could be written.
+  bool RenderPage(const std::vector<HistoryMessage>& messages);
+  void BlankPageView();
+  HistoryQuery MakeQuery(std::int32_t id, int kind, bool withFilters) const;
+  // The kind of the category the node belongs to.
+  int CategoryKind(const QModelIndex& node) const;
+  const HistoryRecord* SelectedRecord() const;
+  // Shows the selected row again keeping the page (after a message was deleted).
+  void ShowRowKeepingPage(const HistoryRecord& record, std::int32_t target);
+  std::int32_t VisitorOfRecord(const HistoryRecord& record) const;
+  void SetMaximiseLook();
+  void PopupMenu(const std::vector<HistoryMenus::Item>& items, QPoint globalPos);
+  ExportRequest BuildExportRequest(const QModelIndex& node, bool byPartner,
+                                   const HistoryTimeRange& time) const;
+  // The ids an export of the rows takes: the node, else the selected rows (all when none).
+  std::vector<std::int32_t> CollectSelectedIds(const QModelIndex& node) const;
+  // The selected rows' records, or all rows' when none is selected.
+  std::vector<HistoryRecord> CollectListRecords() const;
+  QString DefaultExportName(const ExportRequest& request) const;
+  // The centre of the history view, in global coordinates.
+  QPoint HistoryViewCentre() const;
+
+  MessageManagerHost& m_host;
+  CMsgDB m_reader;
+  HistoryPage m_pageWriter;
+  std::int32_t m_initialSelectId;
+  MsgRecordLayout::Geometry m_geometry;
+  std::array<CExControl, MsgRecordLayout::kElementCount> m_elements;
+  HistoryTreeModel m_treeModel;
+  HistoryListModel m_listModel;
+  QTreeView* m_tree = nullptr;
+  QTableView* m_list = nullptr;
+  CShowHtml* m_pageView = nullptr;
+  CRichEditEx* m_broadcastView = nullptr;
+  CShowFileControl* m_fileView = nullptr;
+  QLineEdit* m_nameEdit = nullptr;
+  QLineEdit* m_contentEdit = nullptr;
+  QLineEdit* m_participantsEdit = nullptr;
+  QComboBox* m_viewMode = nullptr;
+  QDateEdit* m_startPicker = nullptr;
+  QDateEdit* m_endPicker = nullptr;
+  QLabel* m_avatar = nullptr;
+  const QImage* m_form = nullptr;
+  const QImage* m_pageIcon = nullptr;
+
+  HistoryPageState m_pages;
+  std::vector<HistoryMessage> m_pageMessages;
+  int m_lastKind = -1;
+  std::int32_t m_currentPartnerId = 0;
+  // The kind of the multi-person page shown: 2, or 6 for a public group.
+  int m_multiKind = 2;
+  bool m_listHidden = true;
+  int m_listState = -1, m_pagingState = -1;
+  bool m_showPageIcon = false;
+  bool m_dragging = false;
+  bool m_dragClamped = false;
+  bool m_closed = false;
+  bool m_deleting = false;
+  bool m_renderOnSelect = true;
+  bool m_initialised = false;
+  QString m_nameFilter;
+  QString m_contentFilter;
+  bool m_locateMode = false;
+  SavedPosition m_saved;
+  HistoryLinkRequest m_rememberedHit;
+  int m_viewModeIndex = 0;
+  // What the last export left for the send record.
+  bool m_lastExportByPartner = false;
+  HistoryTimeRange m_lastExportTime;
+};
