@@ -121,7 +121,8 @@ std::vector<SkinImage> BuildTable() {
       Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
       Drawn("kiv_msgboxex_form.png", pack, 800, 510, PaintMessageBoxForm),
       // Message manager: background, tool buttons (导出, 导入, 会话, 刷新 with white text on
-      // the accent band), page buttons (first, previous, next, last), 查找 and 重置.
+      // the accent band), page buttons (first, previous, next, last; the conversation window's
+      // history pane uses them too), 查找 and 重置.
       Drawn("kiv_msgrecord.gif", pack, 872, 580, PaintMessageManagerForm),
       Cells("kiv_msgrd_btnset.png", pack, 74, 37, 296, 148,
             {{0, 0, None, 4, L::HoverBox},
@@ -183,13 +184,6 @@ std::vector<SkinImage> BuildTable() {
              {0, 1, DoubleLeft, 3, L::Caption},
              {0, 2, DoubleRight, 3, L::Caption},
              {0, 3, ArrowRight, 3, L::Caption}}),
-      // The conversation window's history pane: first, previous, next and last page, four
-      // states each.
-      Cells("kiv_chatrd_btnset.png", pack, 21, 21, 84, 84,
-            {{0, 0, DoubleLeft, 4, L::BarButton},
-             {0, 1, ArrowLeft, 4, L::BarButton},
-             {0, 2, ArrowRight, 4, L::BarButton},
-             {0, 3, DoubleRight, 4, L::BarButton}}),
       // Lists.
       Drawn("kiv_scrollbar.gif", pack, 144, 48, PaintScrollBar),
       Drawn("headctrl.gif", pack, 2, 22, PaintHeaderBand),

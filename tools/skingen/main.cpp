@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -70,8 +71,15 @@ bool WritePack(const QString& folder, const QString& data, const QString& index,
                const Palette& palette) {
   QByteArray pack;
   QString ini;
+  QSet<QString> names;
   for (const SkinImage& image : SkinImages()) {
     if (image.store != store) continue;
+    // A name listed twice would leave one of its pictures in the pack without an index entry.
+    if (names.contains(image.path)) {
+      std::fprintf(stderr, "skingen: %s is listed twice\n", qPrintable(image.path));
+      return false;
+    }
+    names.insert(image.path);
     const QByteArray bytes = EncodeFile(image, palette);
     ini += QStringLiteral("[%1]\nstart=%2\noffset=%3\n\n")
                .arg(image.path)
