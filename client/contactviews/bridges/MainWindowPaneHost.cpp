@@ -8,6 +8,7 @@
 #include "ContactGroupStore.h"
 #include "ContactPaneCalls.h"
 #include "GroupWindowCalls.h"
+#include "HistoryCalls.h"
 #include "IncomingEventCalls.h"
 #include "KivDlg.h"
 #include "NoticeListCalls.h"
@@ -204,7 +205,7 @@ void MainWindowPaneHost::OpenGroupCheckList() {
 }
 
 void MainWindowPaneHost::OpenMessageManager() {
-  Record(QStringLiteral("open the message manager"));
+  HistoryCalls::Current().OpenMessageManager();
 }
 
 void MainWindowPaneHost::RemoveUnreadKey(const QString& key, bool noticesOnly) {

@@ -2,9 +2,9 @@
 // The contact panes' way to the main window of the signed-in period: conversations through
 // its list of chat windows, settings through the settings calls, unread marks from its
 // pending notices, the file route and account from the connection, mail and history through
-// the incoming events. What belongs to windows that are not built yet (the profile and visitor
-// cards, broadcasts, the message lists and manager, file offers) and a visitor's new remark are
-// recorded (CallRecorder.h). A group found by the find dialog opens its data, view or
+// the incoming events, the message manager through the history calls, the message lists
+// through the notice-list calls. What belongs to windows that are not built yet (the profile and
+// visitor cards, broadcasts) is recorded (CallRecorder.h). A group found by the find dialog opens its data, view or
 // join window over the public-group pane's list, which also keeps the joins in progress.
 // UI thread.
 

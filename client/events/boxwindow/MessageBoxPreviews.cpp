@@ -5,11 +5,11 @@
 #include <QTextCursor>
 
 #include "Colorref.h"
-#include "FontStyle.h"
 #include "MessageCodes.h"
 #include "MessageText.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditEx.h"
+#include "StoredBodyFormat.h"
 #include "TextHelpers.h"
 #include "TimeTexts.h"
 
@@ -59,20 +59,6 @@ void EndIndent(QTextEdit& view) {
   SetIndent(cursor, 0);
 }
 
-QTextCharFormat BodyFormat(const QString& style) {
-  FontStyle font;
-  ParseFontStyleString(style, font);
-  QTextCharFormat format;
-  format.setFontWeight(font.bold ? QFont::Bold : QFont::Normal);
-  format.setFontItalic(font.italic);
-  format.setFontUnderline(font.underline);
-  format.setFontStrikeOut(font.strikeOut);
-  format.setFontPointSize(PointsOf(font.size > 0 ? font.size : FontStyle{}.size));
-  format.setForeground(ColorFromRef(font.color));
-  format.setFontFamilies({font.faceName});
-  return format;
-}
-
 QString NameOf(const PreviewContext& context, std::int32_t id) {
   const QString name = context.displayName(id);
   return name.isEmpty() ? QString::number(id) : name;
@@ -108,7 +94,7 @@ void ShowChatPreview(CRichEditCtrlEx& view, const std::vector<const MsgBoxItem*>
     AppendLine(view, heading,
                LineFormat(PreviewStyle::kHeading, PreviewStyle::kHeadingHeight, context.faceName));
     const QString text = PreviewBodyText(body, item->senderId, context.userFolder);
-    view.AppendMessageBody(text, known, BodyFormat(item->style));
+    view.AppendMessageBody(text, known, StyleFormat(item->style));
     AppendLine(view, QStringLiteral("\n"),
                LineFormat(0, PreviewStyle::kHeadingHeight, context.faceName));
   }
