@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <map>
+
 #include "DialogForm.h"
 #include "GraffitiGeometry.h"
 #include "HStrokePencil.h"
@@ -135,7 +137,12 @@ void CGraffitiEdit::CreateControls() {
     element.SetFont(12, 400, false, kFace);
     AddControl(id, &element);
   }
-  m_elements[kOpen].m_nTextDX = m_elements[kSave].m_nTextDX = -3;
+  // Their captions stand 3 pixels left of the centre (a non-zero offset counts from the
+  // centre to the caption's start).
+  for (const int id : {kOpen, kSave}) {
+    const QFontMetrics metrics(*m_elements[id].m_font);
+    m_elements[id].m_nTextDX = -metrics.horizontalAdvance(m_elements[id].m_strText) / 2 - 3;
+  }
 }
 
 void CGraffitiEdit::LayoutControls() {
@@ -196,9 +203,12 @@ void CGraffitiEdit::LoadSkin() {
         {CGraffitiTools::kFirstWidth + k, "GraffitiEdit_pic5.png", 19 * k, 19, 19, 4});
   for (int k = 0; k < 6; ++k)
     buttons.push_back({CGraffitiTools::kFirstTool + k, "GraffitiEdit_pic3.png", 29 * k, 29, 29, 4});
+  std::map<QString, const QImage*> pictures;  // each loaded once: a reload frees the earlier one
   for (const PictureButton& b : buttons) {
+    const QString name = QString::fromLatin1(b.picture);
+    if (!pictures.contains(name)) pictures[name] = LoadSkinImage(name);
     CExControl& element = m_elements[b.id];
-    element.SetImage(LoadSkinImage(QString::fromLatin1(b.picture)), b.frames);
+    element.SetImage(pictures[name], b.frames);
     element.m_nFrameWidth = b.frameW;
     element.m_nFrameHeight = b.frameH;
     element.m_nSrcY = b.srcY;
@@ -346,6 +356,11 @@ void CGraffitiEdit::DrawDialog(QPainter* dc) {
     handles.m_nHandleSize = CMyRectTracker::kHandleSize;
     handles.Draw(dc);
   }
+  if (m_bTextShown) {  // the text box's place, dashed
+    dc->setPen(QPen(QColor(128, 128, 128), 1, Qt::DashLine));
+    dc->setBrush(Qt::NoBrush);
+    dc->drawRect(m_editText->geometry().adjusted(-1, -1, 0, 0));
+  }
   if (m_progress.m_bVisible) m_progress.Draw(dc);
 }
 
@@ -375,7 +390,8 @@ bool CGraffitiEdit::PreTranslateMessage(const InputMessage& msg) {
     const QPoint pt = mapFromGlobal(msg.pt);
     if (msg.message == WM_LBUTTONDOWN) OnLButtonDown(pt);
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) OnMouseMove(pt);
-    if (msg.message == WM_LBUTTONUP) OnLButtonUp(pt);
+    // A release outside the area (or the window) ends a drag too.
+    if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) OnLButtonUp(pt);
   }
   return CExDialog::PreTranslateMessage(msg);
 }
