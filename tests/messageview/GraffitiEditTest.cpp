@@ -367,3 +367,31 @@ TEST_F(GraffitiEditTest, AFailedExportLeavesTheEditorUsable) {
   Drag(editor.get(), {{150, 250}, {250, 250}});
   EXPECT_EQ(editor->Strokes().Strokes().size(), 2u);
 }
+
+TEST_F(GraffitiEditTest, AnAnimatedPictureRunsThroughItsFramesAndOpenKeepsTheStrokes) {
+  auto editor = Open(WriteAnimation(QStringLiteral("recvpic/anim.gif"), QSize(60, 40), 3));
+  ASSERT_EQ(editor->FrameCount(), 3);
+  const QPoint middle = editor->Tracker().m_rect.center();
+  EXPECT_EQ(Grab(editor.get()).pixel(middle), QColor(Qt::blue).rgb());
+  ASSERT_TRUE(WaitUntil([&] { return editor->CurrentFrame() == 1; }));
+  EXPECT_EQ(Grab(editor.get()).pixel(middle), QColor(Qt::green).rgb());
+  ASSERT_TRUE(WaitUntil([&] { return editor->CurrentFrame() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return editor->CurrentFrame() == 0; }));  // after the last, the first
+
+  Drag(editor.get(), {{40, 100}, {80, 100}});
+  const QString still = WritePicture(QStringLiteral("pics/still.png"), QSize(30, 20), Qt::red);
+  m_dialogs.openAnswers = {{still}};
+  Click(editor.get(), CGraffitiEdit::kOpen);
+  ASSERT_EQ(m_dialogs.asked.size(), 1u);
+  EXPECT_EQ(m_dialogs.asked[0].filter,
+            QStringLiteral("所有支持的图像文件 (*.png *.jpg *.bmp *.gif)"));
+  EXPECT_EQ(editor->SourceFile(), still);
+  EXPECT_EQ(editor->FrameCount(), 1);
+  EXPECT_EQ(editor->Tracker().m_rect.size(), QSize(30, 20));
+  EXPECT_EQ(editor->Strokes().Strokes().size(), 1u);
+  // A file that cannot be read leaves the drawing area empty.
+  m_dialogs.openAnswers = {{UserFile(QStringLiteral("pics/none.png"))}};
+  Click(editor.get(), CGraffitiEdit::kOpen);
+  EXPECT_EQ(editor->FrameCount(), 0);
+  EXPECT_EQ(editor->SourceFile(), still);
+}
