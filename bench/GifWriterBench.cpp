@@ -33,7 +33,9 @@ constexpr int kStrokes = 50;
 const QSize kDrawing(371, 250);
 constexpr double kAimMs = 1000;
 
-double Ms(std::chrono::nanoseconds time) { return std::chrono::duration<double, std::milli>(time).count(); }
+double Ms(std::chrono::nanoseconds time) {
+  return std::chrono::duration<double, std::milli>(time).count();
+}
 
 // An animated picture of at most 256 colours, smaller than the drawing, as a GIF would load:
 // a sky of 64 shades with a ball crossing it.
@@ -60,8 +62,8 @@ struct Stroke {
 
 // Pen strokes of the editor's colours and widths, each a random walk of 30 points.
 std::vector<Stroke> PenStrokes() {
-  const QColor colours[] = {Qt::black, Qt::red, Qt::blue, Qt::green, Qt::yellow,
-                            Qt::magenta, Qt::cyan, QColor(255, 128, 0)};
+  const QColor colours[] = {Qt::black,  Qt::red,     Qt::blue, Qt::green,
+                            Qt::yellow, Qt::magenta, Qt::cyan, QColor(255, 128, 0)};
   std::mt19937 random(61);
   std::uniform_int_distribution<int> x(0, kDrawing.width() - 1), y(0, kDrawing.height() - 1),
       step(-12, 12), colour(0, 7), width(1, 8);
@@ -74,8 +76,8 @@ std::vector<Stroke> PenStrokes() {
       point += QPointF(step(random), step(random));
       stroke.path.lineTo(point);
     }
-    stroke.pen = QPen(colours[colour(random)], width(random), Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin);
+    stroke.pen =
+        QPen(colours[colour(random)], width(random), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     strokes.push_back(stroke);
   }
   return strokes;
@@ -145,7 +147,8 @@ int main(int argc, char** argv) {
   const Export& median = exports[kRuns / 2];
 
   std::vector<QImage> rendered;
-  for (const QImage& frame : picture) rendered.push_back(RenderFrame(frame, strokes));
+  for (const QImage& frame : picture)
+    rendered.push_back(RenderFrame(frame, strokes));
   std::vector<double> pngTimes;
   qint64 pngBytes = 0;
   for (int run = 0; run < kRuns; ++run) {
