@@ -195,20 +195,38 @@ TEST(GifQuantize, ManyColoursStayNearTheirPixels) {
   EXPECT_LT(error / (256.0 * 256.0 * 3), 24.0);
 }
 
-TEST(GifQuantize, RefusesWhatNoGifHolds) {
+// Indexed pictures whose table Qt completes are reduced as Qt shows them: no table is grey,
+// an index beyond the table black.
+TEST(GifQuantize, IncompleteColourTablesAreReadAsQtShowsThem) {
+  // QImage::setPixel refuses such indices: the bytes are written directly.
   QImage badIndex(4, 4, QImage::Format_Indexed8);
   badIndex.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-  badIndex.fill(7);
+  badIndex.fill(1);
+  badIndex.scanLine(3)[2] = 7;
   QImage noTable(4, 4, QImage::Format_Indexed8);
-  noTable.fill(0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      noTable.scanLine(y)[x] = static_cast<uchar>(16 * (x + 4 * y));
+  ASSERT_EQ(badIndex.convertToFormat(QImage::Format_RGB32).pixel(2, 3), qRgb(0, 0, 0));
+  ASSERT_EQ(noTable.convertToFormat(QImage::Format_RGB32).pixel(1, 0), qRgb(16, 16, 16));
+  for (const QImage& image : {badIndex, noTable}) {
+    QuantizedGifFrame frame;
+    ASSERT_TRUE(QuantizeGifFrame(image, frame));
+    const QImage shown = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        ASSERT_EQ(PaletteColour(frame.palette, frame.indices[4 * y + x]), shown.pixel(x, y));
+  }
+}
+
+TEST(GifQuantize, RefusesWhatNoGifHolds) {
   const struct {
     const char* name;
     QImage image;
   } cases[] = {
       {"null", QImage()},
       {"wider than 65,535", QImage(65536, 1, QImage::Format_RGB32)},
-      {"index beyond the colour table", badIndex},
-      {"no colour table", noTable},
+      {"taller than 65,535", QImage(1, 65536, QImage::Format_Indexed8)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -495,14 +513,13 @@ TEST(GifWriter, ReportsFailuresAndLeavesNoFile) {
   EXPECT_EQ(writer.frameCount(), 0);
 }
 
-// Pictures of any format and indexed pictures with any table and bytes either fail or give a
-// file the strict reading accepts.
-TEST(GifWriter, ArbitraryPicturesGiveReadableFilesOrFail) {
+// Pictures of several formats, and indexed pictures with any table, of random bytes give
+// files the strict reading accepts.
+TEST(GifWriter, ArbitraryPicturesGiveReadableFiles) {
   std::mt19937 random(41);
   std::uniform_int_distribution<int> side(1, 40), byte(0, 255), tableSize(0, 256), kind(0, 4);
   const QImage::Format formats[] = {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16,
                                     QImage::Format_Grayscale8, QImage::Format_RGB888};
-  int written = 0, refused = 0;
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     const int width = side(random), height = side(random);
@@ -520,22 +537,14 @@ TEST(GifWriter, ArbitraryPicturesGiveReadableFilesOrFail) {
         line[i] = static_cast<uchar>(byte(random));
     }
     QuantizedGifFrame expected;
-    const bool reduced = QuantizeGifFrame(image, expected);
+    ASSERT_TRUE(QuantizeGifFrame(image, expected));
     QString error;
     const QByteArray bytes = Encode({{image, 3}}, &error);
-    ASSERT_EQ(reduced, !bytes.isEmpty()) << qPrintable(error);
-    if (!reduced) {
-      ++refused;
-      EXPECT_FALSE(error.isEmpty());
-      continue;
-    }
-    ++written;
+    ASSERT_FALSE(bytes.isEmpty()) << qPrintable(error);
     const ReferenceGif read = ReadReferenceGif(bytes);
     ASSERT_TRUE(read.error.isEmpty()) << qPrintable(read.error);
     ExpectFrameMatches(read.frames.at(0), expected);
   }
-  EXPECT_GT(written, 200);
-  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

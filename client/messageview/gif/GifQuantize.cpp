@@ -83,7 +83,8 @@ bool QuantizeGifFrame(const QImage& image, QuantizedGifFrame& frame) {
     case QImage::Format_Indexed8:
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
-      if (!QuantizeIndexed(image, result)) return false;
+      // A table Qt would complete (none, or indices beyond it) is read as Qt shows it.
+      if (!QuantizeIndexed(image, result)) QuantizeColours(image, result);
       break;
     default:
       QuantizeColours(image, result);

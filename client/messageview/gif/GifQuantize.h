@@ -20,9 +20,9 @@ struct QuantizedGifFrame {
 // of two that holds them, 8 at most.
 int GifDepthFor(int colours);
 
-// An indexed picture (8- or 1-bit) keeps its colour table and its indices. Any other picture
-// is read as RGB32 (alpha ignored) into the octree, bottom row first, and each pixel becomes
-// the index of the leaf its colour leads to. Fails, leaving frame untouched, for a null
-// picture, one wider or taller than 65,535 pixels, and an indexed picture with no colour
-// table or an index beyond it.
+// An indexed picture (8- or 1-bit) keeps its colour table and its indices. Any other picture,
+// and an indexed one with no colour table or an index beyond it, is read as RGB32 (as Qt
+// shows it, alpha ignored) into the octree, bottom row first, and each pixel becomes the
+// index of the leaf its colour leads to. Fails, leaving frame untouched, for a null picture
+// and one wider or taller than 65,535 pixels.
 bool QuantizeGifFrame(const QImage& image, QuantizedGifFrame& frame);

@@ -25,9 +25,9 @@ class CGifWriter {
 
   // Reduces and writes one frame with its delay in hundredths of a second; the first frame
   // also writes the header, with its size as the logical screen. Returns false with
-  // errorString() set when the picture cannot be reduced (null, a side above 65,535, a bad
-  // colour table), its size differs from the first frame's, or the device takes fewer bytes;
-  // after a failure every call fails.
+  // errorString() set when the picture cannot be reduced (null, or a side above 65,535), its
+  // size differs from the first frame's, or the device takes fewer bytes; after a failure
+  // every call fails.
   bool AddFrame(const QImage& image, int delay);
   // Writes the trailer 0x3B. False when no frame was written or a write failed.
   bool Finish();
