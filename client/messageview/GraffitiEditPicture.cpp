@@ -77,11 +77,11 @@ bool CGraffitiEdit::LoadPicture(const QString& path) {
   reader.setDecideFormatFromContent(true);
   const int count = std::max(1, reader.imageCount());
   for (int i = 0; i < count; ++i) {
-    const int delay = reader.nextImageDelay();
     QImage frame = reader.read();
     if (frame.isNull()) break;
+    // A frame's delay is known once it is read; milliseconds become hundredths.
+    m_frameDelays.push_back(std::max(0, reader.nextImageDelay()) / 10);
     m_frames.push_back(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    m_frameDelays.push_back(std::max(0, delay) / 10);
   }
   if (m_frames.empty()) {
     LogError(__FILE__, __LINE__, u"picture read: %s %s\r\n", path, reader.errorString());

@@ -1,9 +1,9 @@
 #include "GraffitiRendering.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
+#include "GifWriter.h"
 #include "Log.h"
 
 QImage RenderDrawing(const QImage& picture, const QRect& frame,
@@ -47,15 +47,16 @@ bool RunGifExport(GifExportJob& job, const std::function<void(int)>& progress,
     if (rendered.back().isNull()) return false;
   }
   if (rendered.empty()) return false;
-  if (WriteGifFrames(job.path, rendered, job.delays, progress, cancel)) return true;
-  QFile::remove(job.path);
-  return false;
+  return WriteGifFrames(job.path, rendered, job.delays, progress, cancel);
 }
 
 bool WriteGifFrames(const QString& path, const std::vector<QImage>& frames,
                     const std::vector<int>& delays, const std::function<void(int)>& progress,
                     const std::atomic<bool>& cancel) {
-  (void)frames, (void)delays, (void)progress, (void)cancel;
-  LogError(__FILE__, __LINE__, u"gif writer missing: %s\r\n", path);
-  return false;
+  if (cancel) return false;
+  std::vector<GifAnimationFrame> animation;
+  animation.reserve(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    animation.push_back({frames[i], i < delays.size() ? delays[i] : 0});
+  return SaveGifAnimation(path, animation, progress).saved;
 }

@@ -36,7 +36,7 @@ struct GifExportJob {
 };
 
 // Renders and writes every frame; progress gets 100 x i / n after frame i. Stops when cancel
-// is set. True when the whole file was written; a partial file is removed.
+// is set. True when the whole file was written; otherwise no file of it is left.
 bool RunGifExport(GifExportJob& job, const std::function<void(int)>& progress,
                   const std::atomic<bool>& cancel);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -394,4 +395,93 @@ TEST_F(GraffitiEditTest, AnAnimatedPictureRunsThroughItsFramesAndOpenKeepsTheStr
   Click(editor.get(), CGraffitiEdit::kOpen);
   EXPECT_EQ(editor->FrameCount(), 0);
   EXPECT_EQ(editor->SourceFile(), still);
+}
+
+namespace {
+
+struct DecodedGif {
+  std::vector<QImage> frames;
+  std::vector<int> delays;  // milliseconds
+};
+
+DecodedGif DecodeGif(const QString& path) {
+  DecodedGif gif;
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  EXPECT_EQ(reader.format(), "gif");
+  while (reader.canRead()) {
+    const QImage frame = reader.read();  // its delay is known once it is read
+    const int delay = reader.nextImageDelay();
+    if (frame.isNull()) break;
+    gif.frames.push_back(frame.convertToFormat(QImage::Format_RGB32));
+    gif.delays.push_back(delay);
+  }
+  return gif;
+}
+
+}  // namespace
+
+TEST_F(GraffitiEditTest, DoneWritesADrawnAnimationAsAGifOfEveryFrameAndSendsIt) {
+  auto editor = Open(WriteAnimation(QStringLiteral("recvpic/anim.gif"), QSize(60, 40), 3));
+  ASSERT_EQ(editor->FrameCount(), 3);
+  const QRect frame = editor->Tracker().m_rect;
+  Drag(editor.get(), {frame.center() - QPoint(20, 0), frame.center() + QPoint(20, 0)});
+  // "完成" starts the worker; its reports are posted, so nothing ends it before the events
+  // below are delivered.
+  ASSERT_TRUE(editor->FinishAndSend());
+  ASSERT_TRUE(editor->Busy());
+  EXPECT_TRUE(editor->Progress().m_bVisible);
+  SaveScreenshot(Grab(editor.get()), QStringLiteral("graffiti_edit_exporting"));
+  // Presses are swallowed while the worker runs.
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const QPoint at(60, 100);
+    QMouseEvent event(type, QPointF(at), QPointF(editor->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(editor.get(), &event);
+  }
+  EXPECT_EQ(editor->Strokes().Strokes().size(), 1u);
+  ASSERT_TRUE(WaitUntil([&] {
+    ProcessEvents();
+    return !m_owner.paths.isEmpty();
+  }));
+  EXPECT_FALSE(editor->Busy());
+  EXPECT_FALSE(editor->isVisible());
+  const QString sent = m_owner.paths[0];
+  EXPECT_TRUE(sent.startsWith(m_userFolder + QStringLiteral("/screenpicture/Graffiti_")));
+  EXPECT_TRUE(sent.endsWith(QStringLiteral(".gif")));
+  const DecodedGif gif = DecodeGif(sent);
+  ASSERT_EQ(gif.frames.size(), 3u);
+  EXPECT_EQ(gif.delays, (std::vector<int>{100, 200, 300}));
+  const QColor colours[] = {Qt::blue, Qt::green, Qt::yellow};
+  const QPoint strokeAt = frame.center() - editor->SaveRect().topLeft();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(gif.frames[i].size(), editor->SaveRect().size());
+    EXPECT_EQ(gif.frames[i].pixel(strokeAt), qRgb(255, 0, 0));  // the stroke on every frame
+    EXPECT_EQ(gif.frames[i].pixel(strokeAt + QPoint(0, 12)), colours[i].rgb());
+  }
+}
+
+TEST_F(GraffitiEditTest, SaveWritesADrawnAnimationAsAGifAndStaysOpen) {
+  auto editor = Open(WriteAnimation(QStringLiteral("recvpic/anim.gif"), QSize(60, 40), 4));
+  Drag(editor.get(), {{150, 200}, {250, 200}});
+  const QString path = UserFile(QStringLiteral("saved/anim.gif"));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  m_dialogs.saveAnswers = {path};
+  Click(editor.get(), CGraffitiEdit::kSave);
+  ASSERT_EQ(m_dialogs.asked.size(), 1u);
+  EXPECT_TRUE(m_dialogs.asked[0].filter.startsWith(QStringLiteral("(*.gif);;bmp文件(*.bmp)")));
+  EXPECT_EQ(m_dialogs.asked[0].suffix, QStringLiteral("gif"));
+  ASSERT_TRUE(WaitUntil([&] {
+    ProcessEvents();
+    return !editor->Busy();
+  }));
+  EXPECT_EQ(editor->ResultFile(), path);
+  const DecodedGif gif = DecodeGif(path);
+  EXPECT_EQ(gif.frames.size(), 4u);
+  EXPECT_EQ(gif.delays, (std::vector<int>{100, 200, 300, 400}));
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(m_owner.paths.isEmpty());
+  EXPECT_FALSE(editor->Progress().m_bVisible);
 }
