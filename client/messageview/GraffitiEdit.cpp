@@ -405,7 +405,6 @@ void CGraffitiEdit::OnLButtonDown(const QPoint& pt) {
   const bool inCanvas = EdgeRectHolds(m_rcCanvas, pt);
   const bool inTextBox = m_bTextShown && m_editText->geometry().contains(pt);
   if (inCanvas) {
-    m_bMouseInCanvas = true;
     const int tool = m_tools.Tool();
     if (tool == CGraffitiTools::kArrow || tool == CGraffitiTools::kEllipse ||
         tool == CGraffitiTools::kRect || tool == CGraffitiTools::kPen) {
@@ -445,7 +444,6 @@ void CGraffitiEdit::OnMouseMove(const QPoint& pt) {
 }
 
 void CGraffitiEdit::OnLButtonUp(const QPoint& pt) {
-  m_bMouseInCanvas = false;
   if (m_tracker.Tracking()) {
     m_tracker.EndTrack();
     update();
@@ -500,8 +498,7 @@ void CGraffitiEdit::UpdateCursor() {
 // The text box -------------------------------------------------------------------------------
 
 void CGraffitiEdit::ApplyTextFont() {
-  const ToolSettings& settings =
-      m_tools.Tool() == CGraffitiTools::kText ? m_tools.Current() : ToolSettings{};
+  const ToolSettings& settings = m_tools.SettingsOf(CGraffitiTools::kText);
   if (settings.fontSize < 8 || settings.fontSize > 30) return;
   QFont font(kFace);
   font.setPixelSize(settings.fontSize);
@@ -521,7 +518,6 @@ void CGraffitiEdit::ShowTextBox(const QPoint& pt) {
   m_editText->blockSignals(false);
   const QRect box = TextBoxRect(pt, m_rcCanvas);
   m_editText->setGeometry(box);
-  m_ptText = box.topLeft();
   m_bTextShown = true;
   m_editText->show();
   m_editText->setFocus();
@@ -569,7 +565,7 @@ void CGraffitiEdit::CommitText() {
   const QString text = m_editText->GetVisualLines(lines);
   if (m_bTextShown && !text.trimmed().isEmpty()) {
     m_strokes.BeginStroke();
-    const ToolSettings& settings = m_tools.Current();
+    const ToolSettings& settings = m_tools.SettingsOf(CGraffitiTools::kText);
     auto stroke = std::make_unique<HStrokeText>();
     stroke->m_crColor = settings.color;
     stroke->m_nPenWidth = settings.widthIndex;

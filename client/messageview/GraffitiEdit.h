@@ -12,7 +12,8 @@
 // and its end by posted messages; the editor swallows presses while it runs.
 //
 // "完成" posts the result's path (kMsgDrawingSaved, a heap QString) to the window that owns
-// the editor: the top-level window of its parent. UI thread (but the worker).
+// the editor: the nearest dialog around its parent (the conversation window, docked or
+// not). UI thread (but the worker).
 
 #include <QImage>
 #include <QPointer>
@@ -160,14 +161,11 @@ class CGraffitiEdit : public CExDialog {
   CGraffitiStrokes m_strokes;
   CWordEdit* m_editText = nullptr;  // child widget
   bool m_bTextShown = false;
-  QPoint m_ptText;
   bool m_bFrameSelected = false;
-  bool m_bMouseInCanvas = false;
   bool m_bBusy = false;
   QRect m_rcCanvas;
   QPoint m_ptMouse;
 
-  QByteArray m_fileData;           // the picture file's bytes
   std::vector<QImage> m_frames;    // the picture's frames (one for a still picture)
   std::vector<int> m_frameDelays;  // per frame, in hundredths of a second
   QString m_strSourceFile;

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QTemporaryFile>
 
+#include "Dialog.h"
 #include "FileCook.h"
 #include "GraffitiEdit.h"
 #include "GraffitiGeometry.h"
@@ -54,6 +55,14 @@ QString NewResultFile(const QString& suffix) {
   return file.fileName();
 }
 
+// The window that owns an editor opened over parent: the nearest dialog around it (the
+// conversation window, also while it is docked in another window), else its top-level window.
+CWnd* OwnerWindow(QWidget* parent) {
+  for (QWidget* widget = parent; widget; widget = widget->parentWidget())
+    if (auto* dialog = dynamic_cast<CDialog*>(widget)) return dialog;
+  return parent ? dynamic_cast<CWnd*>(parent->window()) : nullptr;
+}
+
 }  // namespace
 
 bool CGraffitiEdit::LoadPicture(const QString& path) {
@@ -61,7 +70,6 @@ bool CGraffitiEdit::LoadPicture(const QString& path) {
   m_bAnimating = false;
   m_frames.clear();
   m_frameDelays.clear();
-  m_fileData.clear();
   m_nCurFrame = 0;
   m_nDelayTicks = 0;
   QFile file(path);
@@ -70,8 +78,7 @@ bool CGraffitiEdit::LoadPicture(const QString& path) {
     update();
     return false;
   }
-  m_fileData = file.readAll();
-  QByteArray bytes = m_fileData;
+  QByteArray bytes = file.readAll();
   QBuffer buffer(&bytes);
   QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
@@ -85,7 +92,6 @@ bool CGraffitiEdit::LoadPicture(const QString& path) {
   }
   if (m_frames.empty()) {
     LogError(__FILE__, __LINE__, u"picture read: %s %s\r\n", path, reader.errorString());
-    m_fileData.clear();
     update();
     return false;
   }
@@ -117,7 +123,7 @@ void CGraffitiEdit::OpenPicture() {
 
 void CGraffitiEdit::OnTimer(UINT_PTR id) {
   if (id == kAnimationTimer) {
-    if (isVisible() && m_frames.size() > 1) OnAnimationTick();
+    if (m_bAnimating && isVisible() && m_frames.size() > 1) OnAnimationTick();
     return;
   }
   CExDialog::OnTimer(id);
@@ -210,8 +216,7 @@ bool CGraffitiEdit::SendResult(const QString& path) {
     return false;
   }
   m_strResultFile = path;
-  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  auto* window = dynamic_cast<CWnd*>(owner);
+  CWnd* window = OwnerWindow(parentWidget());
   if (!window ||
       !::PostMessage(window->GetSafeHwnd(), kMsgDrawingSaved, 0, std::make_unique<QString>(path)))
     LogError(__FILE__, __LINE__, u"drawing saved: no window takes %s\r\n", path);

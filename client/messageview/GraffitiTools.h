@@ -40,6 +40,8 @@ class CGraffitiTools {
   bool MoveTool() const { return m_bMoveTool; }
   // The current tool's settings (made with the defaults when missing).
   ToolSettings& Current() { return m_mapToolSettings[m_nTool]; }
+  // A tool's settings (made with the defaults when missing).
+  ToolSettings& SettingsOf(int tool) { return m_mapToolSettings[tool]; }
   // The tool button that shows as chosen.
   int ToolElement() const;
   // The swatch and width button that show as chosen (0 under the move tool).

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "Dialog.h"
 #include "EmoticonFixture.h"
 #include "GifFixture.h"
 #include "GraffitiEdit.h"
@@ -25,8 +26,11 @@
 namespace {
 
 // The conversation window that owns the editor: keeps the paths it is handed.
-class DrawingOwner final : public CWnd {
+template <class Base>
+class DrawingReceiver final : public Base {
  public:
+  explicit DrawingReceiver(QWidget* parent = nullptr, Qt::WindowFlags flags = {})
+      : Base(parent, flags) {}
   QStringList paths;
 
  protected:
@@ -35,7 +39,7 @@ class DrawingOwner final : public CWnd {
       if (const std::unique_ptr<QString> path = kMsgDrawingSaved.Take(lParam)) paths << *path;
       return 0;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return Base::WindowProc(message, wParam, lParam);
   }
 };
 
@@ -117,7 +121,7 @@ class GraffitiEditTest : public MessageViewFixture {
 
   static QImage CanvasOf(CGraffitiEdit* editor) { return Grab(editor).copy(kGraffitiCanvas); }
 
-  DrawingOwner m_owner;
+  DrawingReceiver<CWnd> m_owner;
   ScriptedFileDialogs m_dialogs;
   BoxAnswers m_boxes;
 };
@@ -286,6 +290,20 @@ TEST_F(GraffitiEditTest, DoneSendsAnUnchangedPictureItself) {
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(m_owner.paths, QStringList{picture});
   EXPECT_FALSE(editor->isVisible());
+
+  // Opened over the input of a conversation window docked in another window: the
+  // conversation window is handed the file.
+  DrawingReceiver<CDialog> docked(&m_owner, Qt::Widget);
+  QWidget input(&docked);
+  editor = std::make_unique<CGraffitiEdit>(&input);
+  editor->SetSourceFile(picture);
+  editor->Create();
+  ShowActive(editor.get());
+  Click(editor.get(), CGraffitiEdit::kDone);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(docked.paths, QStringList{picture});
+  EXPECT_EQ(m_owner.paths.size(), 1);
+  editor.reset();  // before its parent goes
 }
 
 TEST_F(GraffitiEditTest, DoneRendersADrawnStillPictureToPngAndTheClipboard) {
