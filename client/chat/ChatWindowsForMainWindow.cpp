@@ -6,10 +6,10 @@
 #include "CallRecorder.h"
 #include "CaptureWindowCalls.h"
 #include "ChatDlg.h"
-#include "QuickReplyDlg.h"
 #include "CombinedChatWnd.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
+#include "QuickReplyDlg.h"
 #include "TextLists.h"
 
 namespace {

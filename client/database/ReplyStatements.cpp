@@ -51,8 +51,8 @@ void GetPublicFiles(std::vector<QuickReplyGroupRecord>& files) {
 }
 
 std::optional<QString> PublicFileLocalPath(const QuickReplyGroupRecord& file) {
-  const QString folder = UserFolderPath() + u"/public/"_qs + QString::number(
-                             static_cast<std::uint32_t>(file.fileid));
+  const QString folder =
+      UserFolderPath() + u"/public/"_qs + QString::number(static_cast<std::uint32_t>(file.fileid));
   if (file.type != 0) return folder;
   const std::optional<QString> name = ConfineFileName(file.filename);
   if (!name) return std::nullopt;

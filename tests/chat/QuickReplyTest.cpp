@@ -227,8 +227,8 @@ TEST_F(QuickReplyTest, EmptyGroupsShowTheirPlaceholdersAndTheLinkRow) {
   ASSERT_TRUE(panel->IsCreated());
   EXPECT_FALSE(panel->isVisible());  // until its page shows
   EXPECT_EQ(Rows(panel), (QStringList{"[我的回复]", "5:暂无内容，请添加。", "4:添加,删除按钮",
-                                      "[公共回复]", "5:暂无内容，请联系管理员添加。",
-                                      "[常用资料]", "5:暂无资料，请联系管理员添加。"}));
+                                      "[公共回复]", "5:暂无内容，请联系管理员添加。", "[常用资料]",
+                                      "5:暂无资料，请联系管理员添加。"}));
   // With replies and files, the placeholders go; the link row stays last under my replies.
   AddOwn("稍等", 11);
   AddOwn("not confirmed yet", 0);
@@ -250,8 +250,10 @@ TEST_F(QuickReplyTest, TheFirstLoadOpensTheSavedGroupAndReloadsKeepTheOpenOne) {
     const char* saved;  // nullptr: no key
     G open;
   };
-  const First firsts[] = {{nullptr, G::kMyReplies}, {"2", G::kPublicReplies},
-                          {"3", G::kPublicFiles}, {"0", G::kNoGroup}};
+  const First firsts[] = {{nullptr, G::kMyReplies},
+                          {"2", G::kPublicReplies},
+                          {"3", G::kPublicFiles},
+                          {"0", G::kNoGroup}};
   for (const First& c : firsts) {
     if (c.saved)
       ProfileIni::WriteString(setup, "QuickReplyTree", "value", c.saved);
@@ -302,7 +304,8 @@ TEST_F(QuickReplyTest, ClicksOnGroupsFollowTheAccordionAndWideTextsShowWhole) {
   CQuickReplyTree& tree = panel->Tree();
   QWidget* viewport = tree.viewport();
   // Opening public replies closes my replies.
-  const QPoint publicGroup = RowRect(tree, panel->GroupItem(CQuickReplyDlg::kPublicReplies)).center();
+  const QPoint publicGroup =
+      RowRect(tree, panel->GroupItem(CQuickReplyDlg::kPublicReplies)).center();
   PressMouse(viewport, publicGroup);
   ReleaseMouse(viewport, publicGroup);
   EXPECT_EQ(panel->OpenGroup(), CQuickReplyDlg::kPublicReplies);
@@ -356,16 +359,17 @@ TEST_F(QuickReplyTest, ADoubleClickedReplyGoesIntoTheInputCutToTheRoomLeft) {
   input->setPlainText(QString(590, u'x'));
   input->moveCursor(QTextCursor::End);
   // Groups, placeholders and the link row hand nothing over.
-  for (HTREEITEM item : {panel->GroupItem(CQuickReplyDlg::kPublicFiles),
-                         Child(panel, CQuickReplyDlg::kMyReplies, 0),
-                         Child(panel, CQuickReplyDlg::kMyReplies, 1)}) {
+  for (HTREEITEM item :
+       {panel->GroupItem(CQuickReplyDlg::kPublicFiles), Child(panel, CQuickReplyDlg::kMyReplies, 0),
+        Child(panel, CQuickReplyDlg::kMyReplies, 1)}) {
     panel->Tree().Expand(panel->GroupItem(CQuickReplyDlg::kMyReplies), true);
     DoubleClickMouse(panel->Tree().viewport(), RowRect(panel->Tree(), item).center());
     ProcessEvents();
   }
   EXPECT_EQ(input->toPlainText(), QString(590, u'x'));
-  DoubleClickMouse(panel->Tree().viewport(),
-                   RowRect(panel->Tree(), Child(panel, CQuickReplyDlg::kPublicReplies, 0)).center());
+  DoubleClickMouse(
+      panel->Tree().viewport(),
+      RowRect(panel->Tree(), Child(panel, CQuickReplyDlg::kPublicReplies, 0)).center());
   ProcessEvents();
   EXPECT_EQ(input->toPlainText(), QString(590, u'x') + QStringLiteral("您好，欢迎光临本店，"));
 }
@@ -405,8 +409,8 @@ TEST_F(QuickReplyTest, DeletingAsksFirstMarksTheRowAndTellsTheServer) {
   EXPECT_EQ(std::vector<std::uint8_t>(sent[0].data.begin() + 4, sent[0].data.begin() + 12),
             BigEndian({1, 42}));
   Reload(window);
-  EXPECT_EQ(Rows(panel).mid(0, 3), (QStringList{"[我的回复]", "5:暂无内容，请添加。",
-                                                "4:添加,删除按钮"}));
+  EXPECT_EQ(Rows(panel).mid(0, 3),
+            (QStringList{"[我的回复]", "5:暂无内容，请添加。", "4:添加,删除按钮"}));
 }
 
 TEST_F(QuickReplyTest, TheHundredthReplyIsTheLast) {
@@ -523,8 +527,8 @@ TEST_F(QuickReplyTest, TheOrderWindowMovesAndDragsRepliesAndSavesTheirSorts) {
     int select;
     bool up, down;
   };
-  for (const Step& s : {Step{-1, false, false}, Step{0, false, true}, Step{1, true, true},
-                        Step{2, true, false}}) {
+  for (const Step& s :
+       {Step{-1, false, false}, Step{0, false, true}, Step{1, true, true}, Step{2, true, false}}) {
     if (s.select >= 0) order->SelectIndex(s.select);
     EXPECT_EQ(enabled(CReplyOrderDlg::kMoveUp), s.up) << s.select;
     EXPECT_EQ(enabled(CReplyOrderDlg::kMoveDown), s.down) << s.select;
@@ -537,7 +541,9 @@ TEST_F(QuickReplyTest, TheOrderWindowMovesAndDragsRepliesAndSavesTheirSorts) {
   CQuickReplyTreeEx& tree = order->Tree();
   std::uint32_t tick = 1000;
   tree.m_tickSource = [&] { return tick; };
-  const auto rowOf = [&](int index) { return RowRect(tree, tree.Items().ChildAt(HTREEITEM{}, index)); };
+  const auto rowOf = [&](int index) {
+    return RowRect(tree, tree.Items().ChildAt(HTREEITEM{}, index));
+  };
   const QPoint third = rowOf(2).center();
   PressMouse(tree.viewport(), third);
   tick += 59;
@@ -558,8 +564,8 @@ TEST_F(QuickReplyTest, TheOrderWindowMovesAndDragsRepliesAndSavesTheirSorts) {
   EXPECT_TRUE(tree.HasInsertionLine());
   const QImage dragging = Grab(order);
   SaveScreenshot(dragging, QStringLiteral("ReplyOrderDlg-dragging"));
-  const QPoint lineAt = order->mapFromGlobal(tree.viewport()->mapToGlobal(
-      QPoint(first.center().x(), first.bottom())));
+  const QPoint lineAt = order->mapFromGlobal(
+      tree.viewport()->mapToGlobal(QPoint(first.center().x(), first.bottom())));
   EXPECT_EQ(QColor(dragging.pixel(lineAt)), QColor(147, 147, 147));
   DragMouse(order, toDialog(QPoint(20, -4)));
   EXPECT_TRUE(tree.HasInsertionLine());

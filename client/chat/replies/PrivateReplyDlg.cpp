@@ -15,8 +15,8 @@
 #include "ReplyRequests.h"
 #include "ReplyStatements.h"
 #include "RichEditCtrlEx.h"
-#include "StoredBodyFormat.h"
 #include "SkinFiles.h"
+#include "StoredBodyFormat.h"
 #include "contactviews/trees/ElementFaces.h"
 
 namespace {
@@ -132,7 +132,8 @@ QString CPrivateReplyDlg::ReplyText() const {
   std::map<std::int32_t, InputItem> items;
   for (const auto& [id, code] : m_emoticons)
     items[id] = InputItem{InputItem::kEmoticon, 0, {}, code};
-  QString text = ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(), items, {}).text;
+  QString text =
+      ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(), items, {}).text;
   return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 

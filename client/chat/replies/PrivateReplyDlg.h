@@ -21,8 +21,15 @@ class CRichEditCtrlEx;
 
 class CPrivateReplyDlg : public CExDialog {
  public:
-  enum Element { kClose = 1, kTitle = 2, kPrompt = 3, kCounter = 4, kEmoticon = 5, kOk = 6,
-                 kCancel = 7 };
+  enum Element {
+    kClose = 1,
+    kTitle = 2,
+    kPrompt = 3,
+    kCounter = 4,
+    kEmoticon = 5,
+    kOk = 6,
+    kCancel = 7
+  };
   static constexpr int kWidth = 360;
   static constexpr int kHeight = 315;
   static constexpr int kLimit = 120;

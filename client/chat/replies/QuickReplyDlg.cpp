@@ -19,8 +19,8 @@ namespace {
 using namespace QuickReplyKind;
 
 const char16_t* const kGroupNames[] = {u"", u"我的回复", u"公共回复", u"常用资料"};
-const char16_t* const kPlaceholders[] = {u"", u"暂无内容，请添加。", u"暂无内容，请联系管理员添加。",
-                                         u"暂无资料，请联系管理员添加。"};
+const char16_t* const kPlaceholders[] = {
+    u"", u"暂无内容，请添加。", u"暂无内容，请联系管理员添加。", u"暂无资料，请联系管理员添加。"};
 
 }  // namespace
 
@@ -117,8 +117,7 @@ void CQuickReplyDlg::LoadTree(const QuickReplyLists& lists) {
     m_tree.InsertPhrase(m_groups[kPublicReplies], CTreeItems::kLast, phrase, kShared);
   for (const QuickReplyGroupRecord& file : m_lists.files)
     m_tree.InsertFileItem(m_groups[kPublicFiles], file);
-  const bool empty[] = {false, m_lists.mine.empty(), m_lists.shared.empty(),
-                        m_lists.files.empty()};
+  const bool empty[] = {false, m_lists.mine.empty(), m_lists.shared.empty(), m_lists.files.empty()};
   for (Group group : {kMyReplies, kPublicReplies, kPublicFiles})
     if (empty[group])
       m_tree.InsertGroupItem(m_groups[group], QString::fromUtf16(kPlaceholders[group]),
@@ -195,8 +194,8 @@ LRESULT CQuickReplyDlg::OnRepliesChanged(WPARAM, LPARAM lParam) {
 
 LRESULT CQuickReplyDlg::OnAddRefused(WPARAM wParam, LPARAM lParam) {
   if (wParam != 2 || (lParam != 1 && lParam != 2)) return 0;
-  ChatPromptDialogs(this).Tell(lParam == 1 ? QStringLiteral("添加失败！")
-                                           : QStringLiteral("添加失败，数量超过限制！"),
-                               QStringLiteral("提示"));
+  ChatPromptDialogs(this).Tell(
+      lParam == 1 ? QStringLiteral("添加失败！") : QStringLiteral("添加失败，数量超过限制！"),
+      QStringLiteral("提示"));
   return 0;
 }

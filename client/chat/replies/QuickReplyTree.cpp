@@ -273,7 +273,7 @@ void CQuickReplyTree::OnRButtonDown(const QPoint& point, Qt::KeyboardModifiers m
 void CQuickReplyTree::OnMouseMoveAt(const QPoint& point) {
   COwnerDrawTree::OnMouseMoveAt(point);
   viewport()->setCursor(HotAreaAt(point) == QuickReplyHot::None ? Qt::ArrowCursor
-                                                                 : Qt::PointingHandCursor);
+                                                                : Qt::PointingHandCursor);
 }
 
 void CQuickReplyTree::OnHotChanged(HTREEITEM) {
@@ -282,8 +282,8 @@ void CQuickReplyTree::OnHotChanged(HTREEITEM) {
 
 void CQuickReplyTree::ShowTipFor(HTREEITEM item) {
   const QString text = item == HTREEITEM{} ? QString() : GetItemName(item);
-  const bool wide = fontMetrics().horizontalAdvance(text) >= viewport()->width() ||
-                    text.contains(u'\n');
+  const bool wide =
+      fontMetrics().horizontalAdvance(text) >= viewport()->width() || text.contains(u'\n');
   m_shownTip = wide ? text : QString();
   ShowRowTip(item, m_shownTip);
 }

@@ -56,7 +56,7 @@ class CReplyOrderDlg : public CExDialog {
 
   HWND m_panel;
   std::vector<QuickReplyPhraseRecord> m_replies;  // in the order shown
-  CExControl m_elements[kTitle + 1];             // by element id; 0 unused
+  CExControl m_elements[kTitle + 1];              // by element id; 0 unused
   CQuickReplyTreeEx m_tree;
   const QImage* m_pFormImage = nullptr;
   HTREEITEM m_hDropTarget{};

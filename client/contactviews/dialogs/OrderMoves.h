@@ -11,7 +11,8 @@
 template <typename T>
 int MoveEntryAfter(std::vector<T>& entries, int index, int target) {
   const int count = static_cast<int>(entries.size());
-  if (index < 0 || index >= count || target < -1 || target >= count || target == index) return index;
+  if (index < 0 || index >= count || target < -1 || target >= count || target == index)
+    return index;
   T moved = std::move(entries[index]);
   entries.erase(entries.begin() + index);
   // The target shifts down by one when it was below the moved entry.
