@@ -272,6 +272,8 @@ std::vector<SkinImage> BuildTable() {
             {{0, 0, None, 3, L::Push},
              {0, 1, None, 3, L::Primary},
              {0, 2, ArrowDown, 3, L::Primary, Tone::Accent, false, 23}}),
+      // The emoticon button of the my-reply editor: normal and hot, the chat toolbar's face.
+      Cells("colp_edit_btn.gif", pack, 24, 23, 48, 23, {{0, 0, Moon, 2, L::BarButton}}),
       Cells("V4_4_Btn3.png", pack, 25, 25, 420, 325,
             {{0, 0, Note, 4, L::BarButton},
              {0, 1, Close, 4, L::BarButton},
@@ -397,6 +399,8 @@ std::vector<SkinImage> BuildTable() {
       Cells("other/unknow.png", loose, 20, 20, 20, 20,
             {{0, 0, Question, 1, L::Badge, Tone::Muted}}),
       Cells("other/edit.png", loose, 16, 16, 32, 16, {{0, 0, Pencil, 2, L::Field}}),
+      // The delete button of an own quick reply (the edit button is the first frame above).
+      Cells("other/delete.png", loose, 16, 16, 16, 16, {{0, 0, Close, 1, L::Glyph, Tone::Danger}}),
       Cells("other/visitor_location.png", loose, 15, 18, 15, 18,
             {{0, 0, Pin, 1, L::Glyph, Tone::Danger}}),
       // The message view's placeholders, its loading animation and the history pictures.
