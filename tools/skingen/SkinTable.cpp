@@ -147,6 +147,10 @@ std::vector<SkinImage> BuildTable() {
       // and of the customer-service transfer dialog (the first state as a picture).
       Strip("usersel_add.png", 19, 34, 4, L::Glyph, ArrowRight),
       Strip("kiv_btn_tab.png", 90, 28, 3, L::Tab),
+      // The close marks of a chat window's file, history and voice tabs: the window shows the
+      // last two frames (normal, hover); the first two are the same.
+      Cells("closetab2.png", pack, 14, 14, 56, 14,
+            {{0, 0, Close, 2, L::Glyph, Tone::Muted}, {2, 0, Close, 2, L::Glyph, Tone::Muted}}),
       // The message box window's page tabs (normal, shown) and its action buttons.
       Strip("msgbox_btn1.gif", 89, 36, 2, L::Tab),
       Strip("msgbox_btn2.png", 82, 29, 4, L::Push),
@@ -287,7 +291,7 @@ std::vector<SkinImage> BuildTable() {
              {0, 9, Lines, 4, L::BarButton},
              {0, 10, Lines, 4, L::BarButton, Tone::Accent, false, 0, 22},
              {0, 11, Skin, 4, L::BarButton},
-             {0, 12, None, 3, L::Push, Tone::Accent, false, 105}}),
+             {0, 12, ArrowDown, 3, L::Push, Tone::Accent, false, 105}}),
       Cells("V4_4_Btn2.png", pack, 50, 40, 270, 360,
             {{0, 0, Monitor, 4, L::Caption},
              {0, 1, Phone, 4, L::Caption},
