@@ -497,6 +497,19 @@ TEST(GifWriter, ReportsFailuresAndLeavesNoFile) {
     old.write("old");
   }
   EXPECT_FALSE(SaveGifAnimation(kept, {{good, 1}, {QImage(), 1}}).saved);
+  // So does a save cancelled between frames.
+  std::atomic<bool> cancel{false};
+  int framesDone = 0;
+  const GifSaveResult cancelled = SaveGifAnimation(
+      kept, {{good, 1}, {good, 1}, {good, 1}},
+      [&](int) {
+        ++framesDone;
+        cancel = true;
+      },
+      &cancel);
+  EXPECT_FALSE(cancelled.saved);
+  EXPECT_TRUE(cancelled.error.contains(QLatin1String("cancelled")));
+  EXPECT_EQ(framesDone, 1);
   QFile old(kept);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old");
