@@ -22,11 +22,12 @@
 #include <random>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "GifWriter.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchMeasures::Clock;
 
 constexpr int kFrames = 20;
 constexpr int kStrokes = 50;
@@ -149,19 +150,17 @@ int main(int argc, char** argv) {
   std::vector<QImage> rendered;
   for (const QImage& frame : picture)
     rendered.push_back(RenderFrame(frame, strokes));
-  std::vector<double> pngTimes;
   qint64 pngBytes = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = Clock::now();
-    pngBytes = 0;
-    for (int i = 0; i < kFrames; ++i) {
-      const QString path = folder.filePath(QStringLiteral("frame%1.png").arg(i));
-      rendered[i].save(path, "PNG");
-      pngBytes += QFileInfo(path).size();
-    }
-    pngTimes.push_back(Ms(Clock::now() - start));
-  }
-  std::sort(pngTimes.begin(), pngTimes.end());
+  const double pngMs = BenchMeasures::Median(
+      [&] {
+        pngBytes = 0;
+        for (int i = 0; i < kFrames; ++i) {
+          const QString path = folder.filePath(QStringLiteral("frame%1.png").arg(i));
+          rendered[i].save(path, "PNG");
+          pngBytes += QFileInfo(path).size();
+        }
+      },
+      kRuns);
 
   const bool over = Ms(median.total) > kAimMs;
   std::printf("%d frames of %d x %d with %d strokes, median of %d runs\n", kFrames,
@@ -171,7 +170,7 @@ int main(int argc, char** argv) {
   std::printf("%-32s %9.2f ms\n", "  rendering the frames", Ms(median.render));
   std::printf("%-32s %9.2f ms\n", "  colour reduction", Ms(median.timings.quantize));
   std::printf("%-32s %9.2f ms\n", "  LZW coding and blocks", Ms(median.timings.lzw));
-  std::printf("%-32s %9.2f ms               %lld bytes\n", "PNG of the same frames (QImage)",
-              pngTimes[kRuns / 2], static_cast<long long>(pngBytes));
+  std::printf("%-32s %9.2f ms               %lld bytes\n", "PNG of the same frames (QImage)", pngMs,
+              static_cast<long long>(pngBytes));
   return over ? 1 : 0;
 }
