@@ -43,6 +43,7 @@
 #include "SharedPictures.h"
 #include "SkinFiles.h"
 #include "StoredBodyFormat.h"
+#include "QuickReplyDlg.h"
 #include "UserInfoDlg.h"
 #include "UserSetup.h"
 #include "contactviews/panes/MessageTipShield.h"
@@ -464,6 +465,10 @@ void CChatDlg::InitControls() {
   } else {
     m_userCard = new CUserInfoDlg(this, m_chat.Kind() == ChatKind::Visitor);
     m_userCard->Create();
+  }
+  if (m_chat.Kind() == ChatKind::Visitor) {
+    m_pQuickReply = new CQuickReplyDlg(this, GetSafeHwnd());
+    m_pQuickReply->Create(ReadQuickReplyLists());
   }
   InitFileLists();
   setAcceptDrops(true);
@@ -1005,6 +1010,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   // The user closing a tab hands over to its container, which closes it by force.
   if (container && !force) return container->CloseTabOf(this);
   m_closing = true;
+  if (m_pQuickReply) m_pQuickReply->SaveTreeState();
   if (container) CCombinedChatWnd::RemoveChatWindow(this);
   ForgetMessageStamp();
   hide();

@@ -36,6 +36,7 @@ class CComboxDlg;
 struct PublicGroupInfo;
 class CFileControl;
 class CUserInfoDlg;
+class CQuickReplyDlg;
 class CTransferTree;
 struct MultiFileNode;
 struct QuickReplyGroupRecord;
@@ -280,6 +281,8 @@ class CChatDlg : public CTenSileDialog {
   CFileControl* FileList() const { return m_fileList; }
   // The user card of a one-to-one or visitor window's right panel (null in group windows).
   CUserInfoDlg* UserCard() const { return m_userCard; }
+  // The quick-reply panel of a visitor window (null in other windows).
+  CQuickReplyDlg* QuickReplyPanel() const { return m_pQuickReply; }
   CTransferTree* TransferTree() const { return m_transferTree; }
   const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
     return m_pendingFileItems;
@@ -437,6 +440,7 @@ class CChatDlg : public CTenSileDialog {
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;  // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
+  CQuickReplyDlg* m_pQuickReply = nullptr;  // visitor windows; a hidden child until shown
   // The records the participants tree's items show, one per item, in item order.
   std::vector<std::unique_ptr<ContactInfo>> m_memberRecords;
   ContactListPictures m_listPictures;

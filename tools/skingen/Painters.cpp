@@ -516,6 +516,41 @@ void PaintToolbarBand(QPainter& p, const SkinImage& image, const Palette& pal, i
   p.fillRect(1, 1, image.width - 2, image.height - 2, Palette::Surface());
 }
 
+void PaintColourSwatches(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The editor's palette in swatch order.
+  static const QColor kColours[20] = {
+      {255, 255, 255}, {195, 195, 195}, {185, 122, 87}, {255, 174, 201}, {255, 201, 14},
+      {239, 228, 176}, {181, 230, 29},  {153, 217, 234}, {112, 146, 190}, {200, 191, 231},
+      {0, 0, 0},       {127, 127, 127}, {136, 0, 21},   {237, 28, 36},   {255, 127, 39},
+      {255, 242, 0},   {34, 177, 76},   {0, 162, 232},  {63, 72, 204},   {155, 58, 157}};
+  const int cell = image.width / 2;
+  for (int k = 0; k < 20 && k * cell < image.height; ++k) {
+    for (int frame = 0; frame < 2; ++frame) {
+      const QRect box(frame * cell, k * cell, cell, cell);
+      if (frame == 1) p.fillRect(box, pal.Dark(0.3));
+      p.fillRect(box.adjusted(1, 1, -1, -1), frame == 1 ? Palette::Surface() : Palette::Line());
+      p.fillRect(box.adjusted(2, 2, -2, -2), kColours[k]);
+    }
+  }
+}
+
+void PaintPenWidths(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int cell = image.width / 4;
+  p.setRenderHint(QPainter::Antialiasing, true);
+  for (int k = 0; k * cell < image.height; ++k) {
+    for (int state = 0; state < 4; ++state) {
+      const QRectF box(state * cell, k * cell, cell, cell);
+      if (state == 1 || state == 2)
+        RoundedBox(p, box.adjusted(1, 1, -1, -1), 3, state == 1 ? pal.Light(0.88) : pal.Light(0.78),
+                   state == 2 ? pal.accent : QColor(0, 0, 0, 0));
+      const double radius = std::min(k + 1.0, cell / 2.0 - 2);
+      p.setPen(Qt::NoPen);
+      p.setBrush(state == 3 ? Palette::Line() : Palette::Ink());
+      p.drawEllipse(box.center(), radius, radius);
+    }
+  }
+}
+
 void PaintHairline(QPainter& p, const SkinImage& image, const Palette&, int) {
   p.fillRect(0, 0, image.width, image.height, Palette::Line());
 }
