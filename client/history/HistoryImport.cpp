@@ -7,7 +7,6 @@
 #include <chrono>
 #include <limits>
 #include <optional>
-#include <thread>
 
 #include "DisplayNames.h"
 #include "FileResultText.h"
@@ -147,6 +146,8 @@ class Importer {
       after = rows.back().rowid;
       std::size_t next = 0;
       while (next < rows.size()) {
+        // A statement of another thread waiting for the database goes first.
+        CSqlite::LetWaitersFirst();
         CSqlite db;
         if (db.Open(MainDatabasePath()) != 0) return Fail(QStringLiteral("main database: open"));
         SqlTransaction transaction(db);
@@ -166,8 +167,6 @@ class Importer {
         if (!conversations) m_outcome.rows += inserted;
         if (inserted > 0) m_anyNew = true;
         db.Close();
-        // A statement of another thread waiting for the database goes first.
-        std::this_thread::yield();
       }
     }
   }
