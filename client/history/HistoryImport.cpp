@@ -10,6 +10,7 @@
 
 #include "DisplayNames.h"
 #include "FileResultText.h"
+#include "HistorySearchIndex.h"
 #include "HistoryKind.h"
 #include "Log.h"
 #include "MsrPictures.h"
@@ -133,8 +134,9 @@ class Importer {
   }
 
   // Runs each batch of the file table through write (duplicate check and insert) in
-  // transactions of the main database, each holding it for at most kMaxHoldMs, so that the
-  // user-interface thread's statements wait no longer than that.
+  // transactions of the main database, each holding it for about kMaxHoldMs, so that the
+  // user-interface thread's statements wait no longer than that. The messages of a transaction
+  // enter the search index together at its end.
   bool ForEachBatch(const QString& table, const std::function<bool(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
     using Clock = std::chrono::steady_clock;
@@ -154,12 +156,16 @@ class Importer {
         if (!transaction.IsOpen()) return Fail(db.GetErrorMessage());
         const Clock::time_point start = Clock::now();
         std::int64_t inserted = 0;
+        SearchIndexBulk search(db, table);
         do {
-          if (write(db, rows[next])) ++inserted;
+          if (write(db, rows[next])) {
+            ++inserted;
+            search.Added(db.GetLastInsertId());
+          }
           ++next;
         } while (next < rows.size() &&
                  Clock::now() - start < std::chrono::milliseconds(HistoryImport::kMaxHoldMs));
-        if (!transaction.Commit()) {
+        if (!search.Finish() || !transaction.Commit()) {
           // Nothing of the transaction stayed.
           m_outcome.failedRows += inserted;
           return Fail(db.GetErrorMessage());
