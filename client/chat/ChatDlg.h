@@ -142,11 +142,11 @@ class CChatDlg : public CTenSileDialog {
   // list of the window lies there.
   bool RouteWheel(const QWheelEvent& event);
   // The pages other parts of the program put into the panel, children of the window (null
-  // while absent): the voice page (tab 4), the remote-assistance page (tab 1 of a one-to-one
-  // window) and the quick replies (tab 6). Whoever sets or clears one runs UpdateRightTabs.
+  // while absent): the voice page (tab 4) and the remote-assistance page (tab 1 of a
+  // one-to-one window); the quick replies (tab 6) are the window's own. Whoever sets or clears
+  // one runs UpdateRightTabs.
   QWidget* m_pVoicePanel = nullptr;
   QWidget* m_pAssistControl = nullptr;
-  QWidget* m_pQuickReply = nullptr;
   VoicePageHooks& VoiceHooks() { return m_voiceHooks; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }

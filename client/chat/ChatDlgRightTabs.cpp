@@ -20,6 +20,7 @@
 #include "ChatTabStrip.h"
 #include "FileControl.h"
 #include "HistoryCalls.h"
+#include "QuickReplyDlg.h"
 #include "RichEditCtrlEx.h"
 #include "TransferTree.h"
 #include "UserInfoDlg.h"
@@ -69,7 +70,7 @@ void CChatDlg::CheckChosenTab() {
 void CChatDlg::ShowRightPages() {
   const bool shown = m_chat.State().rightPanelShown;
   // The pages other parts of the program bring take the panel's page area.
-  for (QWidget* page : {m_pVoicePanel, m_pAssistControl, m_pQuickReply})
+  for (QWidget* page : {m_pVoicePanel, m_pAssistControl, static_cast<QWidget*>(m_pQuickReply)})
     if (page) page->setGeometry(m_placed.sidePane);
   ShowFirstTabPage(shown && m_rightTab == Tabs::kFirst);
   LayoutFileLists();

@@ -17,6 +17,7 @@
 
 #include "CallRecorder.h"
 #include "ChatDlg.h"
+#include "QuickReplyDlg.h"
 #include "ChatDlgCalls.h"
 #include "ChatElementIds.h"
 #include "ChatHistoryFromReader.h"
@@ -368,9 +369,8 @@ TEST_F(ChatRightTabsTest, AVisitorWindowAlwaysShowsItsCardAndQuickReplyTabs) {
   ProcessEvents();
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-tabs-visitor"));
   // The quick-reply page shows on its tab, the card on the first.
-  auto* replies = new QWidget(window);
-  window->m_pQuickReply = replies;
-  window->UpdateRightTabs();
+  CQuickReplyDlg* replies = window->QuickReplyPanel();
+  ASSERT_NE(replies, nullptr);
   EXPECT_FALSE(replies->isVisible());
   Click(window, kTabQuickReply);
   EXPECT_EQ(window->RightTab(), 6);
