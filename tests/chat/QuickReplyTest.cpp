@@ -13,7 +13,9 @@
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "DialogClicks.h"
+#include "EmoticonFile.h"
 #include "GeneratedSkin.h"
+#include "ImageDlg.h"
 #include "KnownPeople.h"
 #include "PrivateReplyDlg.h"
 #include "ProfileIni.h"
@@ -26,6 +28,7 @@
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
+#include "TestSupport.h"
 #include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/trees/ContactViewMessages.h"
 
@@ -110,7 +113,10 @@ class QuickReplyTest : public ::testing::Test {
     ASSERT_TRUE(m_account.Ready());
     SendQueue.Clear();
   }
-  void TearDown() override { SendQueue.Clear(); }
+  void TearDown() override {
+    CImageDlg::Destroy();
+    SendQueue.Clear();
+  }
 
   CChatDlg* OpenVisitor() {
     ChatDlgSetup setup;
@@ -465,6 +471,29 @@ TEST_F(QuickReplyTest, TheEditorCountsEmoticonsAsOneAndSavesWithCtrlEnter) {
   ExecuteOnPath(MainDatabasePath(), "update private_reply set sid=77 where id=?", {id});
   Reload(window);
   EXPECT_EQ(Rows(panel)[1], "1:" + text);
+}
+
+TEST_F(QuickReplyTest, TheEditorsEmoticonsComeFromThePickersSystemPage) {
+  ASSERT_TRUE(
+      EmoticonFile::Rewrite(SessionPaths::UserFolder() + QStringLiteral("/emoticon.ini"),
+                            {{"e01.png", "微笑", "[/:微笑]"}, {"e02.png", "大笑", "[/:大笑]"}}));
+  CQuickReplyDlg* panel = OpenVisitor()->QuickReplyPanel();
+  panel->OpenEditor(nullptr);
+  CPrivateReplyDlg* editor = panel->Editor();
+  ASSERT_NE(editor, nullptr);
+  ShowActive(editor);
+  ClickElement(*editor, editor->ElementAt(CPrivateReplyDlg::kEmoticon));
+  CImageDlg* picker = CImageDlg::Picker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_TRUE(picker->IsSystemOnly());
+  // The second cell: the picker tells the editor, whose button click takes the pick.
+  PressMouse(picker, QPoint(24 + 12, 12));
+  ReleaseMouse(picker, QPoint(24 + 12, 12));
+  ASSERT_TRUE(DrainPostedMessages());
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(editor->ReplyText(), "[/:大笑]");
+  EXPECT_EQ(ShownText(editor->ElementAt(CPrivateReplyDlg::kCounter)), "还可以输入119个字");
 }
 
 TEST_F(QuickReplyTest, TheEditorChangesAReplyAndSendsNothingWhenTheRowCannotBeStored) {
