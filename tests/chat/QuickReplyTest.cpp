@@ -249,6 +249,37 @@ TEST_F(QuickReplyTest, EmptyGroupsShowTheirPlaceholdersAndTheLinkRow) {
   SaveScreenshot(Grab(ShownPanel(window)), QStringLiteral("QuickReplyDlg-groups"));
 }
 
+TEST_F(QuickReplyTest, EachEmptyGroupAndOnlyItShowsItsPlaceholder) {
+  CChatDlg* window = OpenVisitor();
+  CQuickReplyDlg* panel = window->QuickReplyPanel();
+  struct Case {
+    bool mine, shared, files;  // what the tables hold
+    QStringList rows;
+  };
+  const QStringList mine{"[我的回复]", "1:稍等", "4:添加,删除按钮"};
+  const QStringList noMine{"[我的回复]", "5:暂无内容，请添加。", "4:添加,删除按钮"};
+  const QStringList shared{"[公共回复]", "2:您好"};
+  const QStringList noShared{"[公共回复]", "5:暂无内容，请联系管理员添加。"};
+  const QStringList files{"[常用资料]", "3:手册.doc"};
+  const QStringList noFiles{"[常用资料]", "5:暂无资料，请联系管理员添加。"};
+  const Case cases[] = {
+      {true, false, false, mine + noShared + noFiles},
+      {false, true, false, noMine + shared + noFiles},
+      {false, false, true, noMine + noShared + files},
+      {true, true, false, mine + shared + noFiles},
+      {false, true, true, noMine + shared + files},
+  };
+  for (const Case& c : cases) {
+    for (const char* table : {"private_reply", "public_reply", "public_file"})
+      ExecuteOnPath(MainDatabasePath(), QStringLiteral("delete from %1").arg(table), {});
+    if (c.mine) AddOwn("稍等", 11);
+    if (c.shared) AddPublic("您好", 1);
+    if (c.files) AddFile(5, 0, "手册.doc");
+    Reload(window);
+    EXPECT_EQ(Rows(panel), c.rows) << c.mine << c.shared << c.files;
+  }
+}
+
 TEST_F(QuickReplyTest, TheFirstLoadOpensTheSavedGroupAndReloadsKeepTheOpenOne) {
   const QString setup = SessionPaths::UserFolder() + QStringLiteral("/setup.ini");
   using G = CQuickReplyDlg::Group;
