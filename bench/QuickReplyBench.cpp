@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppPaths.h"
+#include "BenchMeasures.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ContactDirectory.h"
@@ -98,19 +99,20 @@ class BenchPeople : public ContactDirectory, public ContactModelCalls {
   ContactInfo m_own;
 };
 
-// The median and the extremes of the runs of the step, in milliseconds.
-void Time(const char* what, int runs, const std::function<void()>& step, double* median) {
+// The median and the extremes of the runs of the step, in milliseconds; the median.
+double Time(const char* what, int runs, const std::function<void()>& step) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer timer;
     timer.start();
     step();
-    times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    times.push_back(BenchMeasures::Ms(timer));
   }
-  std::sort(times.begin(), times.end());
-  *median = times[times.size() / 2];
-  std::printf("%s: median %.1f ms (%.1f ... %.1f) over %d runs\n", what, *median, times.front(),
-              times.back(), runs);
+  const double median = BenchMeasures::Median(times);
+  std::printf("%s: median %.1f ms (%.1f ... %.1f) over %d runs\n", what, median,
+              *std::min_element(times.begin(), times.end()),
+              *std::max_element(times.begin(), times.end()), runs);
+  return median;
 }
 
 }  // namespace
