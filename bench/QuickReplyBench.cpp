@@ -146,13 +146,9 @@ int main(int argc, char** argv) {
     std::printf("the panels did not load the replies\n");
     return 1;
   }
-  double read = 0;
-  double reload = 0;
-  Time(
-      "one read of the three tables", runs, [] { (void)ReadQuickReplyLists(); }, &read);
-  Time(
-      "one change notice reloads 20 panels", runs, [&] { windows.ReloadQuickReplies(open); },
-      &reload);
+  Time("one read of the three tables", runs, [] { (void)ReadQuickReplyLists(); });
+  const double reload =
+      Time("one change notice reloads 20 panels", runs, [&] { windows.ReloadQuickReplies(open); });
   std::printf("the reload %s the aim of %.0f ms\n", reload < kAimMs ? "meets" : "misses", kAimMs);
   for (HWND window : open)
     if (CChatDlg* dialog = windows.Window(window)) dialog->CloseChatWindow(true);
