@@ -147,6 +147,7 @@ class CChatDlg : public CTenSileDialog {
   // one runs UpdateRightTabs.
   QWidget* m_pVoicePanel = nullptr;
   QWidget* m_pAssistControl = nullptr;
+  CQuickReplyDlg* m_pQuickReply = nullptr;  // visitor windows, created hidden with the controls
   VoicePageHooks& VoiceHooks() { return m_voiceHooks; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
@@ -479,7 +480,6 @@ class CChatDlg : public CTenSileDialog {
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;  // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
-  CQuickReplyDlg* m_pQuickReply = nullptr;  // visitor windows; a hidden child until shown
   // The records the participants tree's items show, one per item, in item order.
   std::vector<std::unique_ptr<ContactInfo>> m_memberRecords;
   ContactListPictures m_listPictures;

@@ -1,5 +1,7 @@
 #include "ChatTabStrip.h"
 
+#include <algorithm>
+
 #include "ChatElementIds.h"
 
 namespace ChatTabStrip {

@@ -13,7 +13,9 @@
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "DialogClicks.h"
+#include "EmoticonFile.h"
 #include "GeneratedSkin.h"
+#include "ImageDlg.h"
 #include "KnownPeople.h"
 #include "PrivateReplyDlg.h"
 #include "ProfileIni.h"
@@ -26,6 +28,7 @@
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
+#include "TestSupport.h"
 #include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/trees/ContactViewMessages.h"
 
@@ -110,7 +113,10 @@ class QuickReplyTest : public ::testing::Test {
     ASSERT_TRUE(m_account.Ready());
     SendQueue.Clear();
   }
-  void TearDown() override { SendQueue.Clear(); }
+  void TearDown() override {
+    CImageDlg::Destroy();
+    SendQueue.Clear();
+  }
 
   CChatDlg* OpenVisitor() {
     ChatDlgSetup setup;
@@ -241,6 +247,37 @@ TEST_F(QuickReplyTest, EmptyGroupsShowTheirPlaceholdersAndTheLinkRow) {
        {CQuickReplyDlg::kMyReplies, CQuickReplyDlg::kPublicReplies, CQuickReplyDlg::kPublicFiles})
     panel->Tree().Expand(panel->GroupItem(group), true);
   SaveScreenshot(Grab(ShownPanel(window)), QStringLiteral("QuickReplyDlg-groups"));
+}
+
+TEST_F(QuickReplyTest, EachEmptyGroupAndOnlyItShowsItsPlaceholder) {
+  CChatDlg* window = OpenVisitor();
+  CQuickReplyDlg* panel = window->QuickReplyPanel();
+  struct Case {
+    bool mine, shared, files;  // what the tables hold
+    QStringList rows;
+  };
+  const QStringList mine{"[我的回复]", "1:稍等", "4:添加,删除按钮"};
+  const QStringList noMine{"[我的回复]", "5:暂无内容，请添加。", "4:添加,删除按钮"};
+  const QStringList shared{"[公共回复]", "2:您好"};
+  const QStringList noShared{"[公共回复]", "5:暂无内容，请联系管理员添加。"};
+  const QStringList files{"[常用资料]", "3:手册.doc"};
+  const QStringList noFiles{"[常用资料]", "5:暂无资料，请联系管理员添加。"};
+  const Case cases[] = {
+      {true, false, false, mine + noShared + noFiles},
+      {false, true, false, noMine + shared + noFiles},
+      {false, false, true, noMine + noShared + files},
+      {true, true, false, mine + shared + noFiles},
+      {false, true, true, noMine + shared + files},
+  };
+  for (const Case& c : cases) {
+    for (const char* table : {"private_reply", "public_reply", "public_file"})
+      ExecuteOnPath(MainDatabasePath(), QStringLiteral("delete from %1").arg(table), {});
+    if (c.mine) AddOwn("稍等", 11);
+    if (c.shared) AddPublic("您好", 1);
+    if (c.files) AddFile(5, 0, "手册.doc");
+    Reload(window);
+    EXPECT_EQ(Rows(panel), c.rows) << c.mine << c.shared << c.files;
+  }
 }
 
 TEST_F(QuickReplyTest, TheFirstLoadOpensTheSavedGroupAndReloadsKeepTheOpenOne) {
@@ -465,6 +502,29 @@ TEST_F(QuickReplyTest, TheEditorCountsEmoticonsAsOneAndSavesWithCtrlEnter) {
   ExecuteOnPath(MainDatabasePath(), "update private_reply set sid=77 where id=?", {id});
   Reload(window);
   EXPECT_EQ(Rows(panel)[1], "1:" + text);
+}
+
+TEST_F(QuickReplyTest, TheEditorsEmoticonsComeFromThePickersSystemPage) {
+  ASSERT_TRUE(
+      EmoticonFile::Rewrite(SessionPaths::UserFolder() + QStringLiteral("/emoticon.ini"),
+                            {{"e01.png", "微笑", "[/:微笑]"}, {"e02.png", "大笑", "[/:大笑]"}}));
+  CQuickReplyDlg* panel = OpenVisitor()->QuickReplyPanel();
+  panel->OpenEditor(nullptr);
+  CPrivateReplyDlg* editor = panel->Editor();
+  ASSERT_NE(editor, nullptr);
+  ShowActive(editor);
+  ClickElement(*editor, editor->ElementAt(CPrivateReplyDlg::kEmoticon));
+  CImageDlg* picker = CImageDlg::Picker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_TRUE(picker->IsSystemOnly());
+  // The second cell: the picker tells the editor, whose button click takes the pick.
+  PressMouse(picker, QPoint(24 + 12, 12));
+  ReleaseMouse(picker, QPoint(24 + 12, 12));
+  ASSERT_TRUE(DrainPostedMessages());
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(editor->ReplyText(), "[/:大笑]");
+  EXPECT_EQ(ShownText(editor->ElementAt(CPrivateReplyDlg::kCounter)), "还可以输入119个字");
 }
 
 TEST_F(QuickReplyTest, TheEditorChangesAReplyAndSendsNothingWhenTheRowCannotBeStored) {

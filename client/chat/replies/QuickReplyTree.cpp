@@ -90,9 +90,10 @@ HTREEITEM CQuickReplyTree::InsertFileItem(HTREEITEM parent, const QuickReplyGrou
   const HTREEITEM item = Insert(parent, CTreeItems::kLast, kFile, QuickReplyRowHeight::kFile);
   if (item == HTREEITEM{}) return item;
   m_files[item] = file;
-  static QFileIconProvider icons;
-  const QFileInfo info(file.localPath);
-  m_icons[item] = icons.icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+  // The desktop's icons of a file and of a folder, looked up once.
+  static const QIcon fileIcon = QFileIconProvider().icon(QFileIconProvider::File);
+  static const QIcon folderIcon = QFileIconProvider().icon(QFileIconProvider::Folder);
+  m_icons[item] = QFileInfo(file.localPath).isDir() ? folderIcon : fileIcon;
   return item;
 }
 

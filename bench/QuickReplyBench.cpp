@@ -1,0 +1,157 @@
+// The quick-reply panels of 20 open visitor conversations over 100 own replies, 1,000 public
+// replies and 300 public files: one change notice reloads every panel (the three tables read
+// once, every tree rebuilt), timed beside one read of the three tables alone.
+//
+//   quick_reply_bench [runs]      (default 20; the median and the extremes are printed)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "AppPaths.h"
+#include "BenchMeasures.h"
+#include "ChatDlg.h"
+#include "ChatWindowsForMainWindow.h"
+#include "ContactDirectory.h"
+#include "ContactModelCalls.h"
+#include "QuickReplyDlg.h"
+#include "QuickReplyLists.h"
+#include "SchemaUpgrade.h"
+#include "SessionPaths.h"
+#include "SkinFiles.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
+
+namespace {
+
+constexpr std::int32_t kOwnId = 1;
+constexpr std::int32_t kFirstVisitor = 5000;
+constexpr int kWindows = 20;
+constexpr int kOwnReplies = 100;
+constexpr int kPublicReplies = 1000;
+constexpr int kPublicFiles = 300;
+constexpr double kAimMs = 100;
+
+// The account's folders with the replies and files; false when they cannot be made.
+bool MakeReplies() {
+  SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
+  if (!UserFolders::Setup() ||
+      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()))
+    return false;
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0 || db.Execute(QStringLiteral("BEGIN")) != 0)
+    return false;
+  bool ok = true;
+  for (int i = 1; i <= kOwnReplies; ++i)
+    ok = ok && db.Execute(QStringLiteral("INSERT INTO private_reply(sid,content,sort,state,"
+                                         "update_time) VALUES(?,?,?,0,0)"),
+                          {i, QStringLiteral("我的回复%1：请稍等，马上为您查询").arg(i), i}) == 0;
+  for (int i = 1; i <= kPublicReplies; ++i)
+    ok = ok && db.Execute(QStringLiteral("INSERT INTO public_reply(sid,content,sort,state,"
+                                         "update_time) VALUES(?,?,?,0,0)"),
+                          {i, QStringLiteral("公共回复%1：欢迎光临，请问有什么可以帮您？").arg(i),
+                           i}) == 0;
+  for (int i = 1; i <= kPublicFiles; ++i)
+    ok = ok && db.Execute(QStringLiteral("INSERT INTO public_file(fileid,type,filename,filesize,"
+                                         "sort,state,update_time) VALUES(?,?,?,1024,?,0,0)"),
+                          {i, i % 2, QStringLiteral("资料%1.pdf").arg(i), i}) == 0;
+  return db.Execute(QStringLiteral("COMMIT")) == 0 && ok;
+}
+
+// The user and the visitors of the open windows.
+class BenchPeople : public ContactDirectory, public ContactModelCalls {
+ public:
+  BenchPeople() {
+    for (std::int32_t id = kFirstVisitor; id < kFirstVisitor + kWindows; ++id) {
+      ContactInfo& c = m_people[id];
+      c.m_nId = id;
+      c.m_nType = 2;
+      c.m_bIsVisitor = 1;
+      c.m_bVisitorReplied = 1;
+      c.m_strName = QStringLiteral("访客%1").arg(id);
+      c.m_nState = 2;
+    }
+    m_own.m_nId = kOwnId;
+    m_own.m_nType = 2;
+    m_own.m_strName = QStringLiteral("bench");
+    m_own.m_nState = 2;
+    ContactDirectory::Register(this);
+    ContactModelCalls::Register(this);
+  }
+  ~BenchPeople() override {
+    ContactModelCalls::Register(nullptr);
+    ContactDirectory::Register(nullptr);
+  }
+  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
+    const auto found = m_people.find(id);
+    if (found != m_people.end()) info = found->second;
+  }
+  ContactInfo& OwnRecord() override { return m_own; }
+
+ private:
+  std::map<std::int32_t, ContactInfo> m_people;
+  ContactInfo m_own;
+};
+
+// The median and the extremes of the runs of the step, in milliseconds; the median.
+double Time(const char* what, int runs, const std::function<void()>& step) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    times.push_back(BenchMeasures::Ms(timer));
+  }
+  const double median = BenchMeasures::Median(times);
+  std::printf("%s: median %.1f ms (%.1f ... %.1f) over %d runs\n", what, median,
+              *std::min_element(times.begin(), times.end()),
+              *std::max_element(times.begin(), times.end()), runs);
+  return median;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  SetSkinFolder(QStringLiteral("default"));
+  LoadSkinColors();
+  QTemporaryDir data;
+  AppPaths::SetDataFolder(data.path());
+  if (!MakeReplies()) {
+    std::printf("the replies could not be stored\n");
+    return 1;
+  }
+  BenchPeople people;
+  ChatWindowsForMainWindow windows;
+  std::vector<HWND> open;
+  for (std::int32_t id = kFirstVisitor; id < kFirstVisitor + kWindows; ++id) {
+    ChatDlgSetup setup;
+    setup.ownId = kOwnId;
+    setup.peerId = id;
+    setup.isVisitor = true;
+    open.push_back(windows.CreateChatDlg(setup));
+  }
+  const CQuickReplyDlg* panel = windows.Window(open.front())->QuickReplyPanel();
+  if (!panel || panel->Lists().shared.size() != kPublicReplies) {
+    std::printf("the panels did not load the replies\n");
+    return 1;
+  }
+  Time("one read of the three tables", runs, [] { (void)ReadQuickReplyLists(); });
+  const double reload =
+      Time("one change notice reloads 20 panels", runs, [&] { windows.ReloadQuickReplies(open); });
+  std::printf("the reload %s the aim of %.0f ms\n", reload < kAimMs ? "meets" : "misses", kAimMs);
+  for (HWND window : open)
+    if (CChatDlg* dialog = windows.Window(window)) dialog->CloseChatWindow(true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return 0;
+}
