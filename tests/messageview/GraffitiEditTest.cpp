@@ -196,6 +196,10 @@ TEST_F(GraffitiEditTest, TextToolWritesTheTypedTextAsAStroke) {
   EXPECT_EQ(editor->TextBox()->geometry().topLeft(), at);
   TypeKeys(editor->TextBox(), QStringLiteral("涂鸦 AB"));
   EXPECT_GT(editor->TextBox()->width(), 60);  // grew with the text
+  const int oneLine = editor->TextBox()->height();
+  PressKey(editor.get(), Qt::Key_Return);  // a new line, and the box grows by it
+  TypeKeys(editor->TextBox(), QStringLiteral("C"));
+  EXPECT_GT(editor->TextBox()->height(), oneLine);
   SaveScreenshot(Grab(editor.get()), QStringLiteral("graffiti_edit_text_box"));
   PressMouse(editor.get(), {300, 300});  // elsewhere in the area: the text is committed
   ReleaseMouse(editor.get(), {300, 300});
@@ -204,9 +208,12 @@ TEST_F(GraffitiEditTest, TextToolWritesTheTypedTextAsAStroke) {
   ASSERT_EQ(editor->Strokes().Strokes().size(), 1u);
   const HStroke& text = *editor->Strokes().Strokes()[0];
   EXPECT_EQ(text.m_nType, HStroke::kText);
-  EXPECT_EQ(text.m_strText, QStringLiteral("涂鸦 AB"));
+  EXPECT_EQ(text.m_strText, QStringLiteral("涂鸦 AB\r\nC"));
   EXPECT_EQ(text.m_nFontHeight, 20);
-  EXPECT_TRUE(HasInk(Grab(editor.get()), QRect(at, QSize(80, 30)), QColor(255, 0, 0)));
+  const QImage committed = Grab(editor.get());
+  SaveScreenshot(committed, QStringLiteral("graffiti_edit_text_committed"));
+  EXPECT_TRUE(HasInk(committed, QRect(at, QSize(80, 25)), QColor(255, 0, 0)));
+  EXPECT_TRUE(HasInk(committed, QRect(at + QPoint(0, 25), QSize(20, 25)), QColor(255, 0, 0)));
   // An empty box adds nothing.
   PressMouse(editor.get(), {300, 300});
   ReleaseMouse(editor.get(), {300, 300});
