@@ -178,6 +178,15 @@ TEST_F(GraffitiEditTest, ColoursAndWidthsChangeTheNextStroke) {
   const QImage shot = Grab(editor.get());
   EXPECT_EQ(shot.pixel(90, 104), qRgb(0, 162, 232));  // 5 pixels' radius
   EXPECT_NE(shot.pixel(90, 107), qRgb(0, 162, 232));
+  // Each swatch shows its colour, plain and chosen.
+  for (int k = 0; k < 20; ++k) {
+    const CExControl& swatch = editor->ElementAt(11 + k);
+    ASSERT_NE(swatch.m_pImage, nullptr);
+    for (const int frame : {0, 1})
+      EXPECT_EQ(QColor(swatch.m_pImage->pixel(frame * 16 + 8, swatch.m_nSrcY + 8)),
+                ColorFromRef(CGraffitiTools::kPalette[k]))
+          << k;
+  }
   // The move tool highlights no colour.
   Click(editor.get(), 36);
   for (int id = 11; id <= 35; ++id)
