@@ -519,3 +519,21 @@ TEST_F(GraffitiEditTest, SaveWritesADrawnAnimationAsAGifAndStaysOpen) {
   EXPECT_TRUE(m_owner.paths.isEmpty());
   EXPECT_FALSE(editor->Progress().m_bVisible);
 }
+
+TEST_F(GraffitiEditTest, SavingAnUnchangedPictureCopiesItsFileOrEncodesItsOwnSize) {
+  const QString picture =
+      WritePicture(QStringLiteral("recvpic/big.png"), QSize(800, 100), Qt::blue);
+  auto editor = Open(picture);
+  const QString copy = UserFile(QStringLiteral("saved/copy.PNG"));
+  const QString bmp = UserFile(QStringLiteral("saved/copy.bmp"));
+  QDir().mkpath(QFileInfo(copy).absolutePath());
+  m_dialogs.saveAnswers = {copy, bmp};
+  Click(editor.get(), CGraffitiEdit::kSave);
+  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(picture));
+  Click(editor.get(), CGraffitiEdit::kSave);
+  QImageReader reader(bmp);
+  reader.setDecideFormatFromContent(true);
+  EXPECT_EQ(reader.format(), "bmp");
+  EXPECT_EQ(reader.size(), QSize(800, 100));  // not the shrunk frame
+  EXPECT_TRUE(m_boxes.texts.isEmpty());
+}
