@@ -1,8 +1,9 @@
 // Exporting a drawing over an animated picture as a GIF: 20 frames of 371 x 250, each the
-// picture's frame scaled into the drawing plus 50 pen strokes, reduced and written by the GIF
-// writer as the drawing editor's export does, printed beside saving the same rendered frames
-// as PNG files with QImage::save in the same run. The export's time is split into rendering,
-// colour reduction (octree and index arrays) and LZW coding with the frames' blocks.
+// picture's frame scaled into the drawing plus 50 pen strokes, rendered by the drawing
+// editor's renderer and reduced and written by the GIF writer as the editor's export does, printed
+// beside saving the same rendered frames as PNG files with QImage::save in the same run. The
+// export's time is split into rendering, colour reduction (octree and index arrays) and LZW coding
+// with the frames' blocks.
 //
 // Aim: the whole export under 1 s. Each figure is the median of its runs. Measure in a build
 // without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release). The program exits 1
@@ -12,21 +13,25 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "GifWriter.h"
+#include "GraffitiRendering.h"
+#include "GraffitiTools.h"
+#include "HStrokePencil.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchMeasures::Clock;
 
 constexpr int kFrames = 20;
 constexpr int kStrokes = 50;
@@ -55,47 +60,34 @@ std::vector<QImage> PictureFrames() {
   return frames;
 }
 
-struct Stroke {
-  QPainterPath path;
-  QPen pen;
-};
-
-// Pen strokes of the editor's colours and widths, each a random walk of 30 points.
-std::vector<Stroke> PenStrokes() {
-  const QColor colours[] = {Qt::black,  Qt::red,     Qt::blue, Qt::green,
-                            Qt::yellow, Qt::magenta, Qt::cyan, QColor(255, 128, 0)};
+// Pen strokes of the editor's colours and widths, each a mouse path of 30 moves, made as the
+// editor makes them: the first point, then one Track per move, limited to the drawing.
+std::vector<std::unique_ptr<HStroke>> PenStrokes() {
   std::mt19937 random(61);
   std::uniform_int_distribution<int> x(0, kDrawing.width() - 1), y(0, kDrawing.height() - 1),
-      step(-12, 12), colour(0, 7), width(1, 8);
-  std::vector<Stroke> strokes;
+      step(-12, 12), colour(0, int(CGraffitiTools::kPalette.size()) - 1), width(1, 5);
+  std::vector<std::unique_ptr<HStroke>> strokes;
   for (int i = 0; i < kStrokes; ++i) {
-    Stroke stroke;
-    QPointF point(x(random), y(random));
-    stroke.path.moveTo(point);
-    for (int p = 0; p < 30; ++p) {
-      point += QPointF(step(random), step(random));
-      stroke.path.lineTo(point);
+    auto stroke = std::make_unique<HStrokePencil>();
+    stroke->m_crColor = CGraffitiTools::kPalette[colour(random)];
+    stroke->m_nPenWidth = width(random);
+    stroke->m_tracker.m_rect = QRect(QPoint(0, 0), kDrawing);
+    QPoint point(x(random), y(random));
+    stroke->AddPoint(point.x(), point.y());
+    for (int move = 0; move < 30; ++move) {
+      point += QPoint(step(random), step(random));
+      stroke->Track(nullptr, point);
     }
-    stroke.pen =
-        QPen(colours[colour(random)], width(random), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    strokes.push_back(stroke);
+    strokes.push_back(std::move(stroke));
   }
   return strokes;
 }
 
-// One frame of the drawing: the picture's frame scaled into the drawing, then the strokes.
-QImage RenderFrame(const QImage& picture, const std::vector<Stroke>& strokes) {
-  QImage frame(kDrawing, QImage::Format_RGB32);
-  frame.fill(Qt::white);
-  QPainter painter(&frame);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.drawImage(QRect(QPoint(0, 0), kDrawing), picture);
-  for (const Stroke& stroke : strokes) {
-    painter.setPen(stroke.pen);
-    painter.drawPath(stroke.path);
-  }
-  return frame;
+// One frame of the drawing as the editor renders it: the picture's frame scaled into the
+// drawing, then the strokes.
+QImage RenderFrame(const QImage& picture, const std::vector<std::unique_ptr<HStroke>>& strokes) {
+  const QRect drawing(QPoint(0, 0), kDrawing);
+  return RenderDrawing(picture, drawing, strokes, drawing);
 }
 
 struct Export {
@@ -105,7 +97,7 @@ struct Export {
 };
 
 Export ExportGif(const QString& path, const std::vector<QImage>& picture,
-                 const std::vector<Stroke>& strokes) {
+                 const std::vector<std::unique_ptr<HStroke>>& strokes) {
   Export result;
   const auto start = Clock::now();
   QSaveFile file(path);
@@ -136,7 +128,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QTemporaryDir folder;
   const std::vector<QImage> picture = PictureFrames();
-  const std::vector<Stroke> strokes = PenStrokes();
+  const std::vector<std::unique_ptr<HStroke>> strokes = PenStrokes();
 
   constexpr int kRuns = 5;
   std::vector<Export> exports;
@@ -149,19 +141,17 @@ int main(int argc, char** argv) {
   std::vector<QImage> rendered;
   for (const QImage& frame : picture)
     rendered.push_back(RenderFrame(frame, strokes));
-  std::vector<double> pngTimes;
   qint64 pngBytes = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = Clock::now();
-    pngBytes = 0;
-    for (int i = 0; i < kFrames; ++i) {
-      const QString path = folder.filePath(QStringLiteral("frame%1.png").arg(i));
-      rendered[i].save(path, "PNG");
-      pngBytes += QFileInfo(path).size();
-    }
-    pngTimes.push_back(Ms(Clock::now() - start));
-  }
-  std::sort(pngTimes.begin(), pngTimes.end());
+  const double pngMs = BenchMeasures::Median(
+      [&] {
+        pngBytes = 0;
+        for (int i = 0; i < kFrames; ++i) {
+          const QString path = folder.filePath(QStringLiteral("frame%1.png").arg(i));
+          rendered[i].save(path, "PNG");
+          pngBytes += QFileInfo(path).size();
+        }
+      },
+      kRuns);
 
   const bool over = Ms(median.total) > kAimMs;
   std::printf("%d frames of %d x %d with %d strokes, median of %d runs\n", kFrames,
@@ -171,7 +161,7 @@ int main(int argc, char** argv) {
   std::printf("%-32s %9.2f ms\n", "  rendering the frames", Ms(median.render));
   std::printf("%-32s %9.2f ms\n", "  colour reduction", Ms(median.timings.quantize));
   std::printf("%-32s %9.2f ms\n", "  LZW coding and blocks", Ms(median.timings.lzw));
-  std::printf("%-32s %9.2f ms               %lld bytes\n", "PNG of the same frames (QImage)",
-              pngTimes[kRuns / 2], static_cast<long long>(pngBytes));
+  std::printf("%-32s %9.2f ms               %lld bytes\n", "PNG of the same frames (QImage)", pngMs,
+              static_cast<long long>(pngBytes));
   return over ? 1 : 0;
 }

@@ -236,8 +236,11 @@ bool CChatDlg::OnCommand(UINT id) {
       }
       break;
     }
+    case Command::History:
+      OpenHistory(1);
+      break;
     case Command::MessageManager:
-      HistoryCalls::Current().OpenMessageManager();
+      OpenHistory(2);
       break;
     case Command::Capture:
       StartScreenCapture(1);
@@ -256,7 +259,6 @@ bool CChatDlg::OnCommand(UINT id) {
       break;
     case Command::CardOf:
     case Command::GroupData:
-    case Command::History:
     case Command::NewContactGroup:
     case Command::Voice:
     case Command::VoiceMeeting:

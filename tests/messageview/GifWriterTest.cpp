@@ -350,6 +350,8 @@ TEST(GifWriter, FramesReadBackStrictly) {
   ASSERT_TRUE(longRead.error.isEmpty()) << qPrintable(longRead.error);
   ASSERT_FALSE(longRead.frames[0].clearPositions.empty());
   const QImage restartAtLast = longRow.copy(0, 0, longRead.frames[0].clearPositions[0] + 1, 1);
+  ASSERT_EQ(ReadReferenceGif(Encode({{restartAtLast, 0}})).frames.at(0).clearPositions,
+            std::vector<int>{restartAtLast.width() - 1});
 
   const struct {
     const char* name;
@@ -417,6 +419,21 @@ TEST(GifWriter, EndCodeAtEveryWidthBoundary) {
     ASSERT_TRUE(read.error.isEmpty()) << length << ": " << qPrintable(read.error);
     ASSERT_TRUE(read.frames[0].indices == expected.indices) << length;
   }
+}
+
+// 247 codes of minimum size 3 leave the decoder's table at 256 after the last one, so it reads
+// the end code at 9 bits: 4 + 7 x 4 + 16 x 5 + 32 x 6 + 64 x 7 + 127 x 8 + 9 = 1785 bits, 224
+// bytes. At the last code's 8 bits the data would end one bit short, on a byte boundary.
+TEST(GifLzw, EndCodeTakesTheWidthTheLastCodeReached) {
+  std::vector<std::uint16_t> codes(247);
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    codes[i] = static_cast<std::uint16_t>(i % 8);
+  QByteArray out;
+  WriteLzwCodes(out, codes, 3);
+  ASSERT_EQ(out.size(), 1 + 224 + 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(out[0]), 224);
+  EXPECT_EQ(out[224], '\0') << "the end code's ninth bit";
+  EXPECT_EQ(out[225], '\0') << "block terminator";
 }
 
 // Random animations of at most 256 colours come back from Qt's GIF reader with the same
@@ -497,6 +514,19 @@ TEST(GifWriter, ReportsFailuresAndLeavesNoFile) {
     old.write("old");
   }
   EXPECT_FALSE(SaveGifAnimation(kept, {{good, 1}, {QImage(), 1}}).saved);
+  // So does a save cancelled between frames.
+  std::atomic<bool> cancel{false};
+  int framesDone = 0;
+  const GifSaveResult cancelled = SaveGifAnimation(
+      kept, {{good, 1}, {good, 1}, {good, 1}},
+      [&](int) {
+        ++framesDone;
+        cancel = true;
+      },
+      &cancel);
+  EXPECT_FALSE(cancelled.saved);
+  EXPECT_TRUE(cancelled.error.contains(QLatin1String("cancelled")));
+  EXPECT_EQ(framesDone, 1);
   QFile old(kept);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old");

@@ -76,6 +76,14 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
                                Palette::Disabled()};
       const QColor borders[4] = {pal.Light(0.50), pal.Light(0.20), pal.accent, Palette::Line()};
       RoundedBox(p, cell, 2.5, fills[state], borders[state]);
+      // A push button with a glyph has a menu part: the glyph in its rightmost 15 pixels,
+      // behind a line.
+      if (row.glyph != Glyph::None) {
+        const QRectF part(cell.right() - 15, cell.top(), 15, cell.height());
+        p.fillRect(QRectF(part.left(), cell.top() + 5, 1, cell.height() - 10), borders[state]);
+        DrawGlyph(p, row.glyph, GlyphBox(part, 7), state == 3 ? Palette::Line() : pal.accent,
+                  1.4);
+      }
       break;
     }
     case Look::Primary: {

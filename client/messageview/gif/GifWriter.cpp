@@ -71,7 +71,8 @@ bool CGifWriter::Finish() {
 }
 
 GifSaveResult SaveGifAnimation(const QString& path, const std::vector<GifAnimationFrame>& frames,
-                               const std::function<void(int percent)>& progress) {
+                               const std::function<void(int percent)>& progress,
+                               const std::atomic<bool>* cancel) {
   GifSaveResult result;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
@@ -79,9 +80,15 @@ GifSaveResult SaveGifAnimation(const QString& path, const std::vector<GifAnimati
   } else {
     CGifWriter writer(file);
     const int count = static_cast<int>(frames.size());
-    for (int i = 0; i < count && writer.AddFrame(frames[i].image, frames[i].delay); ++i)
+    bool cancelled = false;
+    for (int i = 0; i < count; ++i) {
+      cancelled = cancel && cancel->load();
+      if (cancelled || !writer.AddFrame(frames[i].image, frames[i].delay)) break;
       if (progress) progress(100 * i / count);
-    if (writer.Finish() && file.commit()) {
+    }
+    if (cancelled) {
+      result.error = QStringLiteral("GIF writing cancelled");
+    } else if (writer.Finish() && file.commit()) {
       result.saved = true;
       if (progress) progress(100);
     } else {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -63,6 +64,8 @@ struct GifSaveResult {
 // Writes the frames as an animated GIF file at path. The file appears (replacing one there)
 // only when every frame and the trailer are written; on failure nothing is left and the
 // error is logged. progress, when given, receives 100 × i / n after frame i of n and 100
-// at the end.
+// at the end. A cancel flag, when given, is read before each frame: once set, the save stops
+// as a failure.
 GifSaveResult SaveGifAnimation(const QString& path, const std::vector<GifAnimationFrame>& frames,
-                               const std::function<void(int percent)>& progress = {});
+                               const std::function<void(int percent)>& progress = {},
+                               const std::atomic<bool>* cancel = nullptr);
