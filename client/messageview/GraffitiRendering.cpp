@@ -57,12 +57,11 @@ bool RunGifExport(GifExportJob& job, const std::function<void(int)>& progress,
 bool WriteGifFrames(const QString& path, const std::vector<QImage>& frames,
                     const std::vector<int>& delays, const std::function<void(int)>& progress,
                     const std::atomic<bool>& cancel) {
-  if (cancel) return false;
   std::vector<GifAnimationFrame> animation;
   animation.reserve(frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i)
     animation.push_back({frames[i], i < delays.size() ? delays[i] : 0});
-  return SaveGifAnimation(path, animation, progress).saved;
+  return SaveGifAnimation(path, animation, progress, &cancel).saved;
 }
 
 bool CopyPictureFile(const QString& from, const QString& to) {

@@ -261,13 +261,16 @@ TEST_F(GraffitiEditTest, TheMoveToolDragsTheFrameInsideTheAreaAndZoomChangesIt) 
   EXPECT_EQ(editor->Tracker().m_rect.size(), QSize(100 + 8 + 20, 80 + 8 + 16));
   EXPECT_EQ(editor->Tracker().m_rect.y(), 86);  // kept 4 inside the top
   EXPECT_TRUE(editor->Changed());
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 20 && editor->ElementAt(CGraffitiEdit::kZoomIn).m_bEnabled; ++i)
     Click(editor.get(), CGraffitiEdit::kZoomIn);
   EXPECT_FALSE(editor->ElementAt(CGraffitiEdit::kZoomIn).m_bEnabled);
   EXPECT_LE(RightEdge(editor->Tracker().m_rect), 371);
   // Zooming out steps from the outer rectangle, so a small frame settles at about 40 pixels.
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < 40; ++i) {
+    const QRect before = editor->Tracker().m_rect;
     Click(editor.get(), CGraffitiEdit::kZoomOut);
+    if (editor->Tracker().m_rect == before) break;
+  }
   EXPECT_TRUE(editor->ElementAt(CGraffitiEdit::kZoomIn).m_bEnabled);
   EXPECT_LT(editor->Tracker().m_rect.width(), 60);
   EXPECT_GE(editor->Tracker().m_rect.height(), 5);
@@ -407,7 +410,10 @@ TEST_F(GraffitiEditTest, AnAnimatedPictureRunsThroughItsFramesAndOpenKeepsTheStr
   auto editor = Open(WriteAnimation(QStringLiteral("recvpic/anim.gif"), QSize(60, 40), 3));
   ASSERT_EQ(editor->FrameCount(), 3);
   const QPoint middle = editor->Tracker().m_rect.center();
-  EXPECT_EQ(Grab(editor.get()).pixel(middle), QColor(Qt::blue).rgb());
+  // The timer may have moved on already; a grab delivers no events, so it shows the frame
+  // that is current when it is taken.
+  const QColor colours[] = {Qt::blue, Qt::green, Qt::yellow};
+  EXPECT_EQ(Grab(editor.get()).pixel(middle), colours[editor->CurrentFrame()].rgb());
   ASSERT_TRUE(WaitUntil([&] { return editor->CurrentFrame() == 1; }));
   EXPECT_EQ(Grab(editor.get()).pixel(middle), QColor(Qt::green).rgb());
   ASSERT_TRUE(WaitUntil([&] { return editor->CurrentFrame() == 2; }));
