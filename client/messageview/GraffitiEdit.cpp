@@ -17,6 +17,7 @@
 #include "HStrokePencil.h"
 #include "HStrokeText.h"
 #include "HStrokeTracker.h"
+#include "SharedFonts.h"
 #include "ShowMsgBox.h"
 #include "SkinFiles.h"
 #include "WordEdit.h"
@@ -70,9 +71,7 @@ bool CGraffitiEdit::OnInitDialog() {
   m_editText = new CWordEdit(this);
   m_editText->setObjectName(QStringLiteral("5002"));
   m_editText->hide();
-  QFont font(kFace);
-  font.setPixelSize(12);
-  m_editText->setFont(font);
+  m_editText->setFont(MakeSkinFont(12, 400, false, kFace));
   m_editText->setFrameStyle(0);
   m_editText->setLineWrapMode(QTextEdit::WidgetWidth);
   m_editText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -500,10 +499,7 @@ void CGraffitiEdit::UpdateCursor() {
 void CGraffitiEdit::ApplyTextFont() {
   const ToolSettings& settings = m_tools.SettingsOf(CGraffitiTools::kText);
   if (settings.fontSize < 8 || settings.fontSize > 30) return;
-  QFont font(kFace);
-  font.setPixelSize(settings.fontSize);
-  font.setWeight(QFont::Normal);
-  m_editText->setFont(font);
+  m_editText->setFont(MakeSkinFont(settings.fontSize, 400, false, kFace));
   QPalette palette = m_editText->palette();
   palette.setColor(QPalette::Text, ColorFromRef(settings.color));
   palette.setColor(QPalette::Base, Qt::transparent);

@@ -16,7 +16,6 @@
 // not). UI thread (but the worker).
 
 #include <QImage>
-#include <QPointer>
 #include <QString>
 
 #include <atomic>

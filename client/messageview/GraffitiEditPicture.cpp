@@ -55,6 +55,12 @@ QString NewResultFile(const QString& suffix) {
   return file.fileName();
 }
 
+// The kind of picture a file name announces: its extension, "jpeg" for ".jpg".
+QString PictureKind(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  return suffix == u"jpg" ? QStringLiteral("jpeg") : suffix;
+}
+
 // The window that owns an editor opened over parent: the nearest dialog around it (the
 // conversation window, also while it is docked in another window), else its top-level window.
 CWnd* OwnerWindow(QWidget* parent) {
@@ -162,16 +168,17 @@ bool CGraffitiEdit::SaveAs() {
     return false;
   }
   if (!Changed()) {
-    if (m_strSourceFile.isEmpty()) return false;
-    if (QFileInfo(path).absoluteFilePath() != QFileInfo(m_strSourceFile).absoluteFilePath())
-      QFile::remove(path);
-    if (QFile::copy(m_strSourceFile, path)) {
-      m_strResultFile = path;
-      return true;
+    // The picture's own file when the chosen name keeps its kind, else the picture (its
+    // first frame at its own size) encoded by the chosen extension.
+    if (m_frames.empty()) return false;
+    const bool sameKind = PictureKind(path) == PictureKind(m_strSourceFile);
+    if (!(sameKind ? CopyPictureFile(m_strSourceFile, path)
+                   : SaveImageByExtension(m_frames.front(), path))) {
+      ReportFailure(kResultFailed);
+      return false;
     }
-    LogError(__FILE__, __LINE__, u"copy picture: %s %s\r\n", m_strSourceFile, path);
-    ReportFailure(kResultFailed);
-    return false;
+    m_strResultFile = path;
+    return true;
   }
   if (m_bTextShown) CommitText();
   ComputeSaveRect();

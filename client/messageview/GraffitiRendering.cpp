@@ -1,7 +1,9 @@
 #include "GraffitiRendering.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSaveFile>
 
 #include "GifWriter.h"
 #include "Log.h"
@@ -32,8 +34,10 @@ bool SaveImageByExtension(const QImage& image, const QString& path) {
   const char* format = "BMP";
   if (suffix == u"png") format = "PNG";
   if (suffix == u"jpg" || suffix == u"jpeg") format = "JPEG";
-  if (image.save(path, format)) return true;
-  LogError(__FILE__, __LINE__, u"save picture: %s\r\n", path);
+  // The file is replaced only once the whole picture is written.
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && image.save(&file, format) && file.commit()) return true;
+  LogError(__FILE__, __LINE__, u"save picture: %s %s\r\n", path, file.errorString());
   return false;
 }
 
@@ -53,10 +57,20 @@ bool RunGifExport(GifExportJob& job, const std::function<void(int)>& progress,
 bool WriteGifFrames(const QString& path, const std::vector<QImage>& frames,
                     const std::vector<int>& delays, const std::function<void(int)>& progress,
                     const std::atomic<bool>& cancel) {
-  if (cancel) return false;
   std::vector<GifAnimationFrame> animation;
   animation.reserve(frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i)
     animation.push_back({frames[i], i < delays.size() ? delays[i] : 0});
-  return SaveGifAnimation(path, animation, progress).saved;
+  return SaveGifAnimation(path, animation, progress, &cancel).saved;
+}
+
+bool CopyPictureFile(const QString& from, const QString& to) {
+  if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath()) return true;
+  QFile source(from);
+  QSaveFile target(to);
+  if (source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly) &&
+      target.write(source.readAll()) == source.size() && target.commit())
+    return true;
+  LogError(__FILE__, __LINE__, u"copy picture: %s %s\r\n", from, to);
+  return false;
 }

@@ -21,8 +21,12 @@ QImage RenderDrawing(const QImage& picture, const QRect& frame,
                      const std::vector<std::unique_ptr<HStroke>>& strokes, const QRect& save);
 
 // Writes the image in the format its extension names (png, jpg or jpeg, gif, bmp; any other
-// extension gives BMP). False when it could not be written.
+// extension gives BMP). A file already there is replaced only by a complete picture. False
+// (logged) when it could not be written.
 bool SaveImageByExtension(const QImage& image, const QString& path);
+// Copies the picture file, replacing the target only once the copy is complete; a file copied
+// onto itself is left as it is. False (logged) when it could not be copied.
+bool CopyPictureFile(const QString& from, const QString& to);
 
 // Everything the GIF worker needs: the picture's frames and delays (hundredths of a second),
 // copies of the strokes, the frame and save rectangles and the file.

@@ -178,6 +178,15 @@ TEST_F(GraffitiEditTest, ColoursAndWidthsChangeTheNextStroke) {
   const QImage shot = Grab(editor.get());
   EXPECT_EQ(shot.pixel(90, 104), qRgb(0, 162, 232));  // 5 pixels' radius
   EXPECT_NE(shot.pixel(90, 107), qRgb(0, 162, 232));
+  // Each swatch shows its colour, plain and chosen.
+  for (int k = 0; k < 20; ++k) {
+    const CExControl& swatch = editor->ElementAt(11 + k);
+    ASSERT_NE(swatch.m_pImage, nullptr);
+    for (const int frame : {0, 1})
+      EXPECT_EQ(QColor(swatch.m_pImage->pixel(frame * 16 + 8, swatch.m_nSrcY + 8)),
+                ColorFromRef(CGraffitiTools::kPalette[k]))
+          << k;
+  }
   // The move tool highlights no colour.
   Click(editor.get(), 36);
   for (int id = 11; id <= 35; ++id)
@@ -196,6 +205,10 @@ TEST_F(GraffitiEditTest, TextToolWritesTheTypedTextAsAStroke) {
   EXPECT_EQ(editor->TextBox()->geometry().topLeft(), at);
   TypeKeys(editor->TextBox(), QStringLiteral("涂鸦 AB"));
   EXPECT_GT(editor->TextBox()->width(), 60);  // grew with the text
+  const int oneLine = editor->TextBox()->height();
+  PressKey(editor.get(), Qt::Key_Return);  // a new line, and the box grows by it
+  TypeKeys(editor->TextBox(), QStringLiteral("C"));
+  EXPECT_GT(editor->TextBox()->height(), oneLine);
   SaveScreenshot(Grab(editor.get()), QStringLiteral("graffiti_edit_text_box"));
   PressMouse(editor.get(), {300, 300});  // elsewhere in the area: the text is committed
   ReleaseMouse(editor.get(), {300, 300});
@@ -204,9 +217,12 @@ TEST_F(GraffitiEditTest, TextToolWritesTheTypedTextAsAStroke) {
   ASSERT_EQ(editor->Strokes().Strokes().size(), 1u);
   const HStroke& text = *editor->Strokes().Strokes()[0];
   EXPECT_EQ(text.m_nType, HStroke::kText);
-  EXPECT_EQ(text.m_strText, QStringLiteral("涂鸦 AB"));
+  EXPECT_EQ(text.m_strText, QStringLiteral("涂鸦 AB\r\nC"));
   EXPECT_EQ(text.m_nFontHeight, 20);
-  EXPECT_TRUE(HasInk(Grab(editor.get()), QRect(at, QSize(80, 30)), QColor(255, 0, 0)));
+  const QImage committed = Grab(editor.get());
+  SaveScreenshot(committed, QStringLiteral("graffiti_edit_text_committed"));
+  EXPECT_TRUE(HasInk(committed, QRect(at, QSize(80, 25)), QColor(255, 0, 0)));
+  EXPECT_TRUE(HasInk(committed, QRect(at + QPoint(0, 25), QSize(20, 25)), QColor(255, 0, 0)));
   // An empty box adds nothing.
   PressMouse(editor.get(), {300, 300});
   ReleaseMouse(editor.get(), {300, 300});
@@ -245,13 +261,16 @@ TEST_F(GraffitiEditTest, TheMoveToolDragsTheFrameInsideTheAreaAndZoomChangesIt) 
   EXPECT_EQ(editor->Tracker().m_rect.size(), QSize(100 + 8 + 20, 80 + 8 + 16));
   EXPECT_EQ(editor->Tracker().m_rect.y(), 86);  // kept 4 inside the top
   EXPECT_TRUE(editor->Changed());
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 20 && editor->ElementAt(CGraffitiEdit::kZoomIn).m_bEnabled; ++i)
     Click(editor.get(), CGraffitiEdit::kZoomIn);
   EXPECT_FALSE(editor->ElementAt(CGraffitiEdit::kZoomIn).m_bEnabled);
   EXPECT_LE(RightEdge(editor->Tracker().m_rect), 371);
   // Zooming out steps from the outer rectangle, so a small frame settles at about 40 pixels.
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < 40; ++i) {
+    const QRect before = editor->Tracker().m_rect;
     Click(editor.get(), CGraffitiEdit::kZoomOut);
+    if (editor->Tracker().m_rect == before) break;
+  }
   EXPECT_TRUE(editor->ElementAt(CGraffitiEdit::kZoomIn).m_bEnabled);
   EXPECT_LT(editor->Tracker().m_rect.width(), 60);
   EXPECT_GE(editor->Tracker().m_rect.height(), 5);
@@ -391,7 +410,10 @@ TEST_F(GraffitiEditTest, AnAnimatedPictureRunsThroughItsFramesAndOpenKeepsTheStr
   auto editor = Open(WriteAnimation(QStringLiteral("recvpic/anim.gif"), QSize(60, 40), 3));
   ASSERT_EQ(editor->FrameCount(), 3);
   const QPoint middle = editor->Tracker().m_rect.center();
-  EXPECT_EQ(Grab(editor.get()).pixel(middle), QColor(Qt::blue).rgb());
+  // The timer may have moved on already; a grab delivers no events, so it shows the frame
+  // that is current when it is taken.
+  const QColor colours[] = {Qt::blue, Qt::green, Qt::yellow};
+  EXPECT_EQ(Grab(editor.get()).pixel(middle), colours[editor->CurrentFrame()].rgb());
   ASSERT_TRUE(WaitUntil([&] { return editor->CurrentFrame() == 1; }));
   EXPECT_EQ(Grab(editor.get()).pixel(middle), QColor(Qt::green).rgb());
   ASSERT_TRUE(WaitUntil([&] { return editor->CurrentFrame() == 2; }));
@@ -502,4 +524,22 @@ TEST_F(GraffitiEditTest, SaveWritesADrawnAnimationAsAGifAndStaysOpen) {
   EXPECT_TRUE(editor->isVisible());
   EXPECT_TRUE(m_owner.paths.isEmpty());
   EXPECT_FALSE(editor->Progress().m_bVisible);
+}
+
+TEST_F(GraffitiEditTest, SavingAnUnchangedPictureCopiesItsFileOrEncodesItsOwnSize) {
+  const QString picture =
+      WritePicture(QStringLiteral("recvpic/big.png"), QSize(800, 100), Qt::blue);
+  auto editor = Open(picture);
+  const QString copy = UserFile(QStringLiteral("saved/copy.PNG"));
+  const QString bmp = UserFile(QStringLiteral("saved/copy.bmp"));
+  QDir().mkpath(QFileInfo(copy).absolutePath());
+  m_dialogs.saveAnswers = {copy, bmp};
+  Click(editor.get(), CGraffitiEdit::kSave);
+  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(picture));
+  Click(editor.get(), CGraffitiEdit::kSave);
+  QImageReader reader(bmp);
+  reader.setDecideFormatFromContent(true);
+  EXPECT_EQ(reader.format(), "bmp");
+  EXPECT_EQ(reader.size(), QSize(800, 100));  // not the shrunk frame
+  EXPECT_TRUE(m_boxes.texts.isEmpty());
 }

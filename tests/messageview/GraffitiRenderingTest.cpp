@@ -7,6 +7,7 @@
 
 #include "GraffitiRendering.h"
 #include "HStrokeLine.h"
+#include "TestSupport.h"
 
 TEST(GraffitiRendering, RendersThePictureInItsFrameAndTheVisibleStrokes) {
   QImage picture(10, 10, QImage::Format_RGB32);
@@ -66,4 +67,21 @@ TEST(GraffitiRendering, ACancelledExportWritesNothing) {
   const std::atomic<bool> go{false};
   EXPECT_FALSE(RunGifExport(job, {}, go));
   EXPECT_FALSE(QFile::exists(job.path));
+}
+
+TEST(GraffitiRendering, CopiesReplaceOnlyWithACompleteFile) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath(QStringLiteral("s.png"));
+  const QString target = dir.filePath(QStringLiteral("t.png"));
+  QImage image(6, 6, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(source, "PNG"));
+  ASSERT_TRUE(WriteFileBytes(target, "old"));
+  EXPECT_TRUE(CopyPictureFile(source, target));
+  EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(source));
+  EXPECT_TRUE(CopyPictureFile(source, source));  // onto itself: kept
+  EXPECT_EQ(QImage(source).pixel(0, 0), qRgb(0, 0, 255));
+  ASSERT_TRUE(WriteFileBytes(target, "old"));
+  EXPECT_FALSE(CopyPictureFile(dir.filePath(QStringLiteral("none.png")), target));
+  EXPECT_EQ(ReadFileBytes(target), QByteArray("old"));  // a failed copy leaves it
 }

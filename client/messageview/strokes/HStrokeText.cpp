@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QPainter>
 
+#include "SharedFonts.h"
+
 void HStrokeText::Track(QPainter* dc, const QPoint& pt) {
   TrackWith(dc, pt, QPainter::RasterOp_SourceXorDestination);
 }
@@ -13,9 +15,7 @@ void HStrokeText::Draw(QPainter* dc) {
   const QPoint& b = m_points[1];
   const QRect layout(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());
   if (layout.width() <= 0 || layout.height() <= 0) return;
-  QFont font(QStringLiteral("宋体"));
-  font.setPixelSize(std::max(1, m_nFontHeight));
-  font.setWeight(QFont::Normal);
+  const QFont font = MakeSkinFont(std::max(1, m_nFontHeight), 400, false, QStringLiteral("宋体"));
   dc->save();
   dc->setClipRect(layout, Qt::IntersectClip);
   dc->setFont(font);
