@@ -192,9 +192,7 @@ void StopHistorySearchIndexing() {
 }
 
 SearchIndexBulk::SearchIndexBulk(CSqlite& db, const QString& table)
-    : m_db(db),
-      m_table(table),
-      m_active(table == u"singlelog" || table == u"multilogatt") {
+    : m_db(db), m_table(table), m_active(table == u"singlelog" || table == u"multilogatt") {
   if (m_active) SetTriggers(false);
 }
 

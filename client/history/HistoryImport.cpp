@@ -10,8 +10,8 @@
 
 #include "DisplayNames.h"
 #include "FileResultText.h"
-#include "HistorySearchIndex.h"
 #include "HistoryKind.h"
+#include "HistorySearchIndex.h"
 #include "Log.h"
 #include "MsrPictures.h"
 #include "SqlTransaction.h"

@@ -34,10 +34,13 @@ QString StyleToCss(const QString& style) {
   const QString face =
       safeFace.match(font.faceName).hasMatch() ? font.faceName : FontStyle().faceName;
   const int size = std::clamp(font.size / 15, 12, 22);
-  QString css = QStringLiteral("font-family:%1;font-size:%2px;color:#%3;")
-                    .arg(face)
-                    .arg(size)
-                    .arg(FormatColorHex(font.color));
+  // The stored faces are Windows faces that Linux rarely has; the page engine's own fallback
+  // is a serif face, so a sans face with Chinese characters and the generic one follow.
+  QString css =
+      QStringLiteral("font-family:%1,WenQuanYi Zen Hei,sans-serif;font-size:%2px;color:#%3;")
+          .arg(face)
+          .arg(size)
+          .arg(FormatColorHex(font.color));
   if (font.italic) css += QStringLiteral("font-style:italic;");
   if (font.bold) css += QStringLiteral("font-weight:bold;");
   if (font.underline && font.strikeOut)

@@ -13,6 +13,7 @@
 
 // "font-family:..;font-size:..px;color:#RRGGBB;" and the style's flags. The face is kept only
 // when it holds nothing but letters, digits, blanks, "_" and "-"; otherwise the default face.
+// A sans face that has Chinese characters and the generic sans-serif follow it.
 QString StyleToCss(const QString& style);
 
 // Text for an attribute value in double quotes: & < > " ' escaped.

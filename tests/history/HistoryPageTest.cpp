@@ -170,24 +170,35 @@ class HistoryPageTest : public HistoryFixture {
   QStringList m_pending;
 };
 
+// What follows every face: a sans face with Chinese characters, then the generic one.
+const QString kFallbackFaces = u",WenQuanYi Zen Hei,sans-serif"_qs;
+
 TEST(HistoryStyleToCss, SizesColoursFlagsAndFaces) {
   const std::pair<QString, QString> cases[] = {
-      {u"0,0,0,0,200,0,宋体"_qs, u"font-family:宋体;font-size:13px;color:#000000;"_qs},
-      {u"0,0,0,0,100,255,宋体"_qs, u"font-family:宋体;font-size:12px;color:#FF0000;"_qs},
+      {u"0,0,0,0,200,0,宋体"_qs,
+       u"font-family:宋体"_qs + kFallbackFaces + u";font-size:13px;color:#000000;"_qs},
+      {u"0,0,0,0,100,255,宋体"_qs,
+       u"font-family:宋体"_qs + kFallbackFaces + u";font-size:12px;color:#FF0000;"_qs},
       {u"0,0,0,0,330,65280,Microsoft YaHei"_qs,
-       u"font-family:Microsoft YaHei;font-size:22px;color:#00FF00;"_qs},
+       u"font-family:Microsoft YaHei"_qs + kFallbackFaces + u";font-size:22px;color:#00FF00;"_qs},
       {u"1,1,0,0,200,0,宋体"_qs,
-       u"font-family:宋体;font-size:13px;color:#000000;font-style:italic;font-weight:bold;"_qs},
+       u"font-family:宋体"_qs + kFallbackFaces +
+           u";font-size:13px;color:#000000;font-style:italic;font-weight:bold;"_qs},
       {u"0,0,1,1,200,0,宋体"_qs,
-       u"font-family:宋体;font-size:13px;color:#000000;text-decoration:underline line-through;"_qs},
-      {u"0,0,1,0,200,0,a"_qs,
-       u"font-family:a;font-size:13px;color:#000000;text-decoration:underline;"_qs},
+       u"font-family:宋体"_qs + kFallbackFaces +
+           u";font-size:13px;color:#000000;text-decoration:underline line-through;"_qs},
+      {u"0,0,1,0,200,0,a"_qs, u"font-family:a"_qs + kFallbackFaces +
+                                  u";font-size:13px;color:#000000;text-decoration:underline;"_qs},
       {u"0,0,0,1,200,0,a"_qs,
-       u"font-family:a;font-size:13px;color:#000000;text-decoration:line-through;"_qs},
+       u"font-family:a"_qs + kFallbackFaces +
+           u";font-size:13px;color:#000000;text-decoration:line-through;"_qs},
       // A face that would end the declaration, or quote, gives the default face.
-      {u"0,0,0,0,200,0,x;background:red"_qs, u"font-family:宋体;font-size:13px;color:#000000;"_qs},
-      {u"0,0,0,0,200,0,a\"b"_qs, u"font-family:宋体;font-size:13px;color:#000000;"_qs},
-      {u"0,0,0,0,200,0,a'}"_qs, u"font-family:宋体;font-size:13px;color:#000000;"_qs},
+      {u"0,0,0,0,200,0,x;background:red"_qs,
+       u"font-family:宋体"_qs + kFallbackFaces + u";font-size:13px;color:#000000;"_qs},
+      {u"0,0,0,0,200,0,a\"b"_qs,
+       u"font-family:宋体"_qs + kFallbackFaces + u";font-size:13px;color:#000000;"_qs},
+      {u"0,0,0,0,200,0,a'}"_qs,
+       u"font-family:宋体"_qs + kFallbackFaces + u";font-size:13px;color:#000000;"_qs},
   };
   for (const auto& [style, css] : cases)
     EXPECT_EQ(StyleToCss(style), css) << style.toStdString();
@@ -209,7 +220,8 @@ TEST_F(HistoryPageTest, MessageTextNamesAndStylesComeOutInert) {
             u"&lt;b&nbsp;onmouseover=x&gt;Eve&lt;/b&gt;&nbsp;&nbsp;&nbsp;time"_qs);
   EXPECT_EQ(blocks[0].headerClass, u"name_come"_qs);
   EXPECT_EQ(blocks[1].headerClass, u"name_back"_qs);
-  EXPECT_EQ(blocks[1].fontStyle, u"font-family:宋体;font-size:13px;color:#000000;"_qs);
+  EXPECT_EQ(blocks[1].fontStyle,
+            u"font-family:宋体"_qs + kFallbackFaces + u";font-size:13px;color:#000000;"_qs);
 }
 
 TEST_F(HistoryPageTest, EveryFieldIsSetForEveryMessage) {

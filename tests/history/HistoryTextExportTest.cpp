@@ -107,8 +107,10 @@ TEST_F(TextExportTest, AWholeVisitorCategoryWalksItsPartnersWithoutTheUser) {
   category.kind = HistoryKind::kSingle;
   const QString single = ExportText(category);
   EXPECT_FALSE(single.contains(u"参与者：Alice  Alice"_qs));
-  EXPECT_TRUE(single.contains(u"参与者：Bob  Alice"_qs));
-  EXPECT_TRUE(single.contains(u"参与者：卡罗尔  Alice"_qs));
+  // Each partner once: the rows are grouped by the partner they name, which the table's own
+  // (unused) partner column must not stand in for.
+  EXPECT_EQ(single.count(u"参与者：Bob  Alice"_qs), 1);
+  EXPECT_EQ(single.count(u"参与者：卡罗尔  Alice"_qs), 1);
 }
 
 TEST_F(TextExportTest, TheSendRecordTakesAFreeName) {
