@@ -380,6 +380,9 @@ TEST_F(ChatRightTabsTest, AVisitorWindowAlwaysShowsItsCardAndQuickReplyTabs) {
   Click(window, kTabParticipants);
   EXPECT_FALSE(replies->isVisible());
   EXPECT_TRUE(window->UserCard()->isVisible());
+  // The message manager opens on the visitor under the web-site visitors' kind.
+  ASSERT_TRUE(window->OnCommand(40018));
+  EXPECT_EQ(m_history.opened, (std::vector<RecordingHistory::Opened>{{9, kVisitor, false}}));
 }
 
 TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
