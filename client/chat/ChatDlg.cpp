@@ -28,6 +28,7 @@
 #include "ContactPaneCalls.h"
 #include "ContactSettings.h"
 #include "FileControl.h"
+#include "NamedMutex.h"
 #include "NoticeLine.h"
 #include "TransferTree.h"
 #include "ConversationRequests.h"
@@ -157,6 +158,8 @@ ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
 ON_MESSAGE(WM_COMMAND, OnCommandMessage)
 ON_MESSAGE(kMsgFileButton, OnFileButton)
 ON_MESSAGE(kMsgPasteFiles, OnPasteFilesMessage)
+ON_MESSAGE(kMsgRemoteAssistBroken, OnRemoteAssistNetworkError)
+ON_MESSAGE(kMsgRemoteAssistVersion, OnRemoteAssistVersionError)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
@@ -217,6 +220,8 @@ bool CChatDlg::OnInitDialog() {
   if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
   ReplayPendingItems();
   InsertPendingFileItems();
+  RememberPresences();
+  ApplyPeerTools();
   SendDemoLine();
   return true;
 }
@@ -626,6 +631,7 @@ void CChatDlg::LayoutControls() {
                            !m_placed.userCard.isEmpty());
   }
   LayoutFileLists();
+  PlaceCallPanels();
   update();
 }
 
@@ -730,6 +736,8 @@ void CChatDlg::DrawDialog(QPainter* dc) {
         m_placed.panelTitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         m_rightTab == 2                      ? QStringLiteral("文件收发")
         : m_rightTab == 3                    ? QStringLiteral("消息记录")
+        : m_rightTab == 4                    ? QStringLiteral("语音")
+        : m_assistPanel                      ? QStringLiteral("远程协助")
         : m_chat.Kind() == ChatKind::Visitor ? QStringLiteral("用户资料")
                                              : QStringLiteral("参与人"));
   }
@@ -806,6 +814,12 @@ bool CChatDlg::OnControlClick(int id) {
     case kHistory:
       ToggleHistoryPane();
       break;
+    case kVoice:
+      OnVoiceButton();
+      break;
+    case kRemoteAssist:
+      OnRemoteAssistButton();
+      break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));
       break;
@@ -855,6 +869,10 @@ void CChatDlg::ShowAndActivate() {
   }
   if (!m_chat.State().created) {
     Create();
+    // What waited for the window: an incoming call, a remote-assistance request.
+    if (m_chat.State().pendingVoice) StartVoiceSession(false);
+    if (m_chat.State().pendingAssistType >= 0 && !ChatSizes::IsGroupKind(m_chat.Kind()))
+      ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
   } else if (isMinimized()) {
     showNormal();
   } else {
@@ -1005,6 +1023,9 @@ void CChatDlg::CloseChatWindow(bool force) {
   // The user closing a tab hands over to its container, which closes it by force.
   if (container && !force) return container->CloseTabOf(this);
   m_closing = true;
+  CloseVoicePanel();
+  EndRemoteAssistViewer(true);
+  CloseRemoteAssistPanel();
   if (container) CCombinedChatWnd::RemoveChatWindow(this);
   ForgetMessageStamp();
   hide();
