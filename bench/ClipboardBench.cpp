@@ -23,6 +23,7 @@
 
 #include <cstdio>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditEx.h"
@@ -33,11 +34,9 @@
 
 namespace {
 
-bool g_over = false;
+using BenchMeasures::Ms;
 
-double Ms(const QElapsedTimer& timer) {
-  return double(timer.nsecsElapsed()) / 1e6;
-}
+bool g_over = false;
 
 void Report(const char* what, double value, double plain, double aim) {
   const bool over = value > aim;

@@ -52,6 +52,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "AvatarCache.h"
 #include "ContactListFunctions.h"
@@ -64,15 +65,13 @@
 
 namespace {
 
+using BenchMeasures::Ms;
+
 constexpr int kDepartments = 500;
 constexpr int kPeople = 50000;
 constexpr int kBigDepartment = 5000;
 constexpr int kWidth = 280;
 constexpr int kHeight = 600;
-
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 QImage Avatar(int seed) {
   QImage image(60, 60, QImage::Format_ARGB32);

@@ -29,11 +29,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "SkinFiles.h"
 #include "contactviews/dialogs/UserSelDlg.h"
 
 namespace {
+
+using BenchMeasures::Ms;
 
 constexpr int kPeople = 50000;
 constexpr int kPerDepartment = 50;
@@ -42,10 +45,6 @@ constexpr std::int32_t kCompany = 1;
 constexpr std::int32_t kFirstPerson = 100000;
 constexpr int kRuns = 3;
 constexpr double kAimMs = 100;
-
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 CUserSelModel::Source Organisation() {
   CUserSelModel::Source source;

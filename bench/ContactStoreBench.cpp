@@ -75,6 +75,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "BodyBytes.h"
 #include "CommandNumbers.h"
@@ -97,16 +98,14 @@
 
 namespace {
 
+using BenchMeasures::Ms;
+
 constexpr int kPeoplePerDepartment = 50;
 constexpr int kPublicGroups = 5000;
 constexpr std::int32_t kFirstPerson = 100000;
 
 const char* const kSurnames[] = {"Zhang", "Wang", "Li",  "Zhao", "Chen", "Yang", "Huang", "Zhou",
                                  "Wu",    "Xu",   "Sun", "Ma",   "Hu",   "Guo",  "He",    "Lin"};
-
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 // The heap in use, the blocks the allocator maps on their own (large vectors) included.
 std::size_t HeapInUse() {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
@@ -22,6 +23,8 @@
 #include "PublicGroupInfo.h"
 
 namespace {
+
+using BenchMeasures::Median;
 
 constexpr std::int32_t kOwnId = 1;
 constexpr std::int32_t kPeople = 50000;
@@ -76,11 +79,6 @@ PublicGroupInfo Group(std::int32_t firstMember, std::int32_t master) {
 
 double Milliseconds(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

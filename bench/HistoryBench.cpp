@@ -13,7 +13,8 @@
 //   growth of the resident memory and the longest wait of a statement on the main database
 //   run meanwhile as the user-interface thread would.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
-// The database is generated once at start (its time is printed).
+// The database is generated once at start (its time is printed); --history_messages=N
+// generates N messages instead (the large conversation holds a fifth of them).
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +23,11 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "AppPaths.h"
@@ -45,8 +49,8 @@
 
 namespace {
 
-constexpr int kMessages = 1000000;
-constexpr int kLargePartner = 1;  // 200,000 messages
+int g_messages = 1000000;
+constexpr int kLargePartner = 1;  // every fifth message: 200,000 of a million
 constexpr int kTypicalPartner = 77;
 constexpr int kOwn = 100000;
 
@@ -78,7 +82,7 @@ bool Generate() {
       u"CASE WHEN i%2 THEN ? ELSE p END,CASE WHEN i%2 THEN p ELSE ? END,1,1,'0,0,0,0,200,0,宋体',"
       u"substr(CASE WHEN i%2 THEN ? ELSE ? END,1+(i*7919)%9000,4+(i*13)%40),1700000000+i FROM "
       u"(SELECT i,CASE WHEN i%5=0 THEN 1 ELSE 2+i%499 END AS p FROM c)"_qs,
-      {kMessages, kOwn, kOwn, latin, cjk});
+      {g_messages, kOwn, kOwn, latin, cjk});
 }
 
 struct Database {
@@ -94,7 +98,7 @@ struct Database {
             ExecuteOnPath(MainDatabasePath(),
                           u"CREATE TABLE plainlog AS SELECT * FROM singlelog WHERE 0"_qs, {});
     WaitForHistorySearchIndexing();
-    std::printf("generated %d messages in %.1f s\n", kMessages, BenchMeasures::Seconds(start));
+    std::printf("generated %d messages in %.1f s\n", g_messages, BenchMeasures::Seconds(start));
   }
 };
 
@@ -190,7 +194,7 @@ void BM_PaneNewestPage(benchmark::State& state) {
     pane.LoadSinglePage(kLargePartner, -1);
     benchmark::DoNotOptimize(pane.View()->document()->characterCount());
   }
-  if (pane.PageCount() != 200000 / ChatRecordPages::kPageSize)
+  if (pane.PageCount() != ChatRecordPages::PageCount(g_messages / 5))
     state.SkipWithError("the pane did not count the conversation");
 }
 
@@ -350,6 +354,16 @@ int main(int argc, char** argv) {
   // The history pane is a window: an application on the offscreen platform unless one is set.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  // Our own option, taken out before the benchmark library reads the others.
+  const std::string_view option = "--history_messages=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).starts_with(option)) {
+      g_messages = std::max(1000, std::atoi(argv[i] + option.size()));
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      break;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!Db().ready) {

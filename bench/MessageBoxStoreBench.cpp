@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "MessageBoxFill.h"
 #include "MessageBoxStore.h"
@@ -34,6 +35,8 @@
 
 namespace {
 
+using BenchMeasures::Ms;
+
 using MessageBoxFill::kFirstPeer;
 using MessageBoxFill::kItemsPerEntry;
 using MessageBoxFill::Fill;
@@ -44,10 +47,6 @@ struct Figures {
   double storeMs = 0, storeRefMs = 0;
   double sync = 0, syncRef = 0;
 };
-
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 ReceivedMessage Message(int kind, std::int32_t sender, const QString& receivers, std::uint32_t time,
                         std::int64_t serverId) {

@@ -17,23 +17,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "MessageBoxTipDlg.h"
 #include "MessageBoxTipHost.h"
 #include "MsgBoxList.h"
 
 namespace {
 
+using BenchMeasures::Ms;
+using BenchMeasures::Median;
+
 constexpr int kTicks = 201;
 constexpr double kAimMs = 2.0;
-
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // A tick the bench steps itself.
 class SteppedTick final : public RepeatingTick {

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxFill.h"
@@ -39,11 +40,9 @@
 
 namespace {
 
-constexpr int kPeople = 50000;
+using BenchMeasures::Ms;
 
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+constexpr int kPeople = 50000;
 
 // The window's host: the organisation's names from a map, nothing opened or asked.
 class WindowHost final : public MessageBoxWindowHost {

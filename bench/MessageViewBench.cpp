@@ -39,6 +39,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "MessageViewMessages.h"
 #include "RichEditCtrlEx.h"
@@ -46,14 +47,12 @@
 
 namespace {
 
+using BenchMeasures::Ms;
+
 constexpr int kWidth = 600;
 constexpr int kHeight = 420;
 constexpr int kPictures = 100;
 bool g_over = false;
-
-double Ms(const QElapsedTimer& timer) {
-  return double(timer.nsecsElapsed()) / 1e6;
-}
 
 double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());

@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "GifFixture.h"
 #include "PopupTimers.h"
@@ -35,23 +36,10 @@
 
 namespace {
 
+using BenchMeasures::Ms;
+using BenchMeasures::Median;
+
 bool g_over = false;
-
-double Ms(const QElapsedTimer& timer) {
-  return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double Median(const std::function<void()>& run, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    times.push_back(Ms(timer));
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 double PlainDecode(const QString& path) {
   return Median(

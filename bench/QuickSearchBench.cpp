@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "BenchMeasures.h"
 #include "ContactModel.h"
 #include "QuickSearchModel.h"
 #include "contactviews/bridges/ContactPanesForMainWindow.h"
@@ -31,16 +32,14 @@
 
 namespace {
 
+using BenchMeasures::Ms;
+
 constexpr std::int32_t kFirstPerson = 100000;
 constexpr double kAimMs = 20.0;
 constexpr int kRepeats = 5;
 
 const char* const kSurnames[] = {"Zhang", "Wang", "Li",  "Zhao", "Chen", "Yang", "Huang", "Zhou",
                                  "Wu",    "Xu",   "Sun", "Ma",   "Hu",   "Guo",  "He",    "Lin"};
-
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 void Fill(CContactStore& store, int people) {
   std::mt19937 random(7);

@@ -13,10 +13,13 @@
 #include <map>
 #include <string>
 
+#include "BenchMeasures.h"
 #include "ListCtrlDx.h"
 #include "ReportListModel.h"
 
 namespace {
+
+using BenchMeasures::Ms;
 
 constexpr int kRows = 100000;
 
@@ -24,10 +27,6 @@ constexpr int kRows = 100000;
 // every row.
 QString NameOf(int r) {
   return QStringLiteral("contact %1").arg((r * 7919) % kRows, 6, 10, QChar(u'0'));
-}
-
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 void BM_FillModelAlone(benchmark::State& state) {

@@ -75,6 +75,7 @@
 #include <memory>
 #include <utility>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
@@ -107,11 +108,9 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 120000;
+using BenchMeasures::Ms;
 
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+constexpr int kTimeoutMs = 120000;
 
 // A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); -1 when absent.
 double StatusMb(const char* field) {

@@ -40,7 +40,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchMeasures.h"
+
 namespace {
+
+using BenchMeasures::Median;
 
 // The empty window of the comparison: prints "painted" at its first paint and ends.
 class EmptyWindow : public QWidget {
@@ -100,11 +104,6 @@ double TimeToMarker(const QString& program, const QStringList& arguments,
   process.kill();
   process.waitForFinished();
   return elapsed;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "ConnectionValues.h"
 #include "ContactModelState.h"
@@ -39,14 +40,12 @@
 
 namespace {
 
+using BenchMeasures::Ms;
+
 constexpr int kPeoplePerDepartment = 50;
 constexpr int kListedGroups = 5000;
 constexpr std::int32_t kFirstPerson = 100000;
 constexpr double kAimMs = 500;
-
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 // The contact table: departments (when withDepartments) and people, in one transaction.
 bool FillContacts(int people, bool withDepartments) {

@@ -29,6 +29,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "ByteOrder.h"
 #include "CommandDispatch.h"
@@ -57,11 +58,9 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 120000;
+using BenchMeasures::Ms;
 
-double Ms(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+constexpr int kTimeoutMs = 120000;
 
 // The main window of the run: what it is posted goes to the route table.
 class RoutedWindow : public CWnd {

@@ -59,6 +59,9 @@ class VoicePanel {
   virtual void StartRequest() = 0;
   // Refreshes the buttons and the caption for the fields.
   virtual void SetState() = 0;
+  // Ends what runs (the call hung up, cancelled or refused; the meeting left) without taking
+  // the panel away.
+  virtual void EndCall() = 0;
   // Accepts the incoming call (voice control code 1) and shows it connected.
   virtual void AcceptCall() = 0;
   // Joins the meeting after the password check; refuses a full meeting.

@@ -19,6 +19,8 @@
 #include "ChatElementIds.h"
 #include "ChatHistoryPane.h"
 #include "ChatPromptDialogs.h"
+#include "ChatTabStrip.h"
+#include "ChatWheelFilter.h"
 #include "ComboxDlg.h"
 #include "CombinedChatWnd.h"
 #include "ContactDirectory.h"
@@ -44,6 +46,7 @@
 #include "SharedPictures.h"
 #include "SkinFiles.h"
 #include "StoredBodyFormat.h"
+#include "QuickReplyDlg.h"
 #include "UserInfoDlg.h"
 #include "UserSetup.h"
 #include "contactviews/panes/MessageTipShield.h"
@@ -92,6 +95,15 @@ constexpr ElementPicture kPictures[] = {
     {kVote, "V4_4_Btn2.png", 45, 40, 0, 280, 4},
     {kTransferVisitor, "V4_4_Btn2.png", 45, 40, 0, 320, 4},
     {kPictureRing, "V4_4_CircleBack_4.png", 110, 110, 0, 0, 1},
+    {kTabParticipants, "kiv_btn_tab.png", 90, 28, 0, 0, 3},
+    {kTabFiles, "kiv_btn_tab.png", 90, 28, 0, 0, 3},
+    {kTabHistory, "kiv_btn_tab.png", 90, 28, 0, 0, 3},
+    {kTabVoice, "kiv_btn_tab.png", 90, 28, 0, 0, 3},
+    {kTabRemote, "kiv_btn_tab.png", 90, 28, 0, 0, 3},
+    {kTabQuickReply, "kiv_btn_tab.png", 90, 28, 0, 0, 3},
+    {kCloseFilesTab, "closetab2.png", 14, 14, 0, 0, 4},
+    {kCloseHistoryTab, "closetab2.png", 14, 14, 0, 0, 4},
+    {kCloseVoiceTab, "closetab2.png", 14, 14, 0, 0, 4},
 };
 
 struct ElementText {
@@ -124,6 +136,12 @@ constexpr ElementText kTexts[] = {
     {kRemoteAssist, "远程协助", ""},
     {kVote, "发起投票", ""},
     {kTransferVisitor, "客服转换", ""},
+    {kTabParticipants, "", "参与人"},
+    {kTabFiles, "", "文件收发"},
+    {kTabHistory, "", "消息记录"},
+    {kTabVoice, "", "语音"},
+    {kTabRemote, "", "远程协助"},
+    {kTabQuickReply, "", "快捷回复"},
 };
 
 constexpr int kElementIds[] = {
@@ -133,6 +151,13 @@ constexpr int kElementIds[] = {
     kFontColour,      kShake,      kEmoticons,     kAddTo,       kPicture,       kGroupSettings,
     kVoice,           kVideo,      kBlockTips,     kAddFriend,   kRemoteAssist,  kVote,
     kTransferVisitor, kPictureRing};
+
+// The right panel's tabs and the close marks of the file, history and voice tabs, made hidden.
+constexpr int kTabIds[] = {kTabParticipants, kTabFiles,      kTabHistory,      kTabVoice,
+                           kTabRemote,       kTabQuickReply, kCloseFilesTab,   kCloseHistoryTab,
+                           kCloseVoiceTab};
+constexpr std::pair<int, int> kClosableTabs[] = {
+    {kTabFiles, kCloseFilesTab}, {kTabHistory, kCloseHistoryTab}, {kTabVoice, kCloseVoiceTab}};
 
 constexpr UINT_PTR kFocusInputMs = 100;
 constexpr int kPictureSide = 70;
@@ -187,6 +212,7 @@ CExControl* CChatDlg::Element(int id) {
 
 bool CChatDlg::OnInitDialog() {
   CTenSileDialog::OnInitDialog();
+  ChatWheelFilter::Install();
   if (m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor) {
     // A visitor's window takes the visitor's type (WeChat, web site, app) from the record.
     const ContactInfo peer = LookUp(m_chat.PeerId());
@@ -227,13 +253,25 @@ bool CChatDlg::OnInitDialog() {
 }
 
 void CChatDlg::InitToolbar() {
-  for (int id : kElementIds) {
+  auto add = [&](int id) {
     auto element = std::make_unique<CExControl>();
     element->m_nID = id;
     element->m_nKind =
         (id == kPicture || id == kPictureRing) ? CExControl::kPicture : CExControl::kPushButton;
     AddControl(id, element.get());
     m_elements[id] = std::move(element);
+  };
+  for (int id : kElementIds)
+    add(id);
+  for (int id : kTabIds) {
+    add(id);
+    Element(id)->SetVisible(false);
+  }
+  // Choosing a tab shows its close mark, which takes clicks before its tab.
+  for (const auto& [tab, mark] : kClosableTabs) {
+    Element(tab)->m_pLinked = Element(mark);
+    Element(tab)->m_bLinkBySelection = true;
+    Element(mark)->m_bTopLayer = true;
   }
   for (const ElementText& text : kTexts) {
     CExControl* element = Element(text.id);
@@ -332,53 +370,6 @@ void CChatDlg::ToggleRightPanel() {
   LayoutControls();
 }
 
-void CChatDlg::ToggleHistoryPane() {
-  if (!m_historyPane) {
-    m_historyPane = ChatHistoryPaneFactory::Current().CreatePane(this);
-    if (!m_historyPane) {
-      RecordLater(u"open the history pane of a conversation window");
-      return;
-    }
-  }
-  const int visitorType = m_chat.VisitorType();
-  m_historyPane->SetConversation(m_chat.Kind() == ChatKind::Visitor,
-                                 visitorType == 4 ? 10 : visitorType + 7);
-  ChatConversation::Flags& state = m_chat.State();
-  const int pane = ChatSizes::kHistoryPaneWidth;
-  m_historyPaneShown = !m_historyPaneShown;
-  if (m_historyPaneShown) {
-    if (state.rightPanelShown) m_rememberedRight = m_rightLen;
-    m_rightLen = m_rememberedRight + pane;
-    state.rightPanelShown = true;
-    m_rightTab = 3;
-  } else {
-    if (state.rightPanelShown) m_rightLen = m_rememberedRight;
-    if (m_rightTab == 3) m_rightTab = 1;
-  }
-  Element(kExpandBar)->m_nFrameOffset = state.rightPanelShown ? 24 : 0;
-  Element(kHistory)->SetCheck(m_historyPaneShown);
-  // The window grows by the pane up to the screen's width and shrinks by it again; a
-  // maximised window keeps its size.
-  if (!isMaximized()) {
-    const QScreen* shown = screen();
-    const int limit = shown ? shown->availableGeometry().width() + 12 : width() + pane;
-    const int wanted = m_historyPaneShown ? std::min(width() + pane, std::max(width(), limit))
-                                          : width() - pane;
-    if (wanted != width()) resize(wanted, height());
-  }
-  const ChatLayout::Fit fit = ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
-                                                        state.rightPanelShown, m_historyPaneShown);
-  m_rightLen = fit.rightLen;
-  m_rememberedRight = fit.rememberedRight;
-  LayoutControls();
-  if (m_input) m_input->setFocus();
-  if (!m_historyPaneShown) return;
-  if (ChatSizes::IsGroupKind(m_chat.Kind()))
-    m_historyPane->LoadGroupLogId(m_chat.CreatorId(), m_chat.ChatId());
-  else
-    m_historyPane->LoadSinglePage(m_chat.PeerId(), -1);
-}
-
 void CChatDlg::ToggleMaximize() {
   isMaximized() ? showNormal() : showMaximized();
   Element(kMaximise)->m_nFrameOffset = isMaximized() ? 0 : 105;
@@ -470,6 +461,10 @@ void CChatDlg::InitControls() {
     m_userCard = new CUserInfoDlg(this, m_chat.Kind() == ChatKind::Visitor);
     m_userCard->Create();
   }
+  if (m_chat.Kind() == ChatKind::Visitor) {
+    m_pQuickReply = new CQuickReplyDlg(this, GetSafeHwnd());
+    m_pQuickReply->Create(ReadQuickReplyLists());
+  }
   InitFileLists();
   setAcceptDrops(true);
 }
@@ -548,6 +543,20 @@ void CChatDlg::LoadSkin() {
                                      QStringLiteral("199,229,255"));
   m_fontBandColour = GetSkinColorValue(QStringLiteral("q-chatform"), QStringLiteral("clr5"),
                                        QStringLiteral("199,229,255"));
+  m_tabBackColour = GetSkinColorValue(QStringLiteral("q-tabback"), QStringLiteral("clr1"),
+                                     QStringLiteral("222,235,243"));
+  // The tabs: normal, hover and chosen frames, their captions in the panel title's colour.
+  for (int id : kTabIds) {
+    CExControl* element = Element(id);
+    element->m_nDisabledFrame = 0;
+    element->m_clrText = element->m_clrHover = element->m_clrPressed = m_panelTitleColour;
+  }
+  // The close marks show their last two frames: normal, then hover and pressed.
+  for (const auto& [tab, mark] : kClosableTabs) {
+    CExControl* element = Element(mark);
+    element->m_nFrameOffset = 2 * element->m_nFrameWidth;
+    element->m_nHoverFrame = element->m_nPressedFrame = 1;
+  }
 }
 
 ChatLayout::Input CChatDlg::LayoutInput() const {
@@ -614,24 +623,11 @@ void CChatDlg::LayoutControls() {
   m_sizeCombo->setGeometry(m_placed.sizeCombo);
   m_faceCombo->setVisible(m_fontBarShown);
   m_sizeCombo->setVisible(m_fontBarShown);
-  // The history pane is the panel's page while it is open and its tab is chosen.
-  const bool historyPage =
-      m_historyPaneShown && m_rightTab == 3 && m_chat.State().rightPanelShown;
-  if (m_memberList) {
-    m_memberList->setGeometry(m_placed.memberTree);
-    m_memberList->setVisible(m_chat.State().rightPanelShown && !historyPage);
-  }
-  if (m_historyPane) {
-    m_historyPane->Widget()->setGeometry(m_placed.sidePane);
-    m_historyPane->Widget()->setVisible(historyPage);
-  }
-  if (m_userCard) {
-    m_userCard->setGeometry(m_placed.userCard);
-    m_userCard->setVisible(m_chat.State().rightPanelShown && m_rightTab == 1 &&
-                           !m_placed.userCard.isEmpty());
-  }
-  LayoutFileLists();
-  PlaceCallPanels();
+  if (m_memberList) m_memberList->setGeometry(m_placed.memberTree);
+  if (m_historyPane) m_historyPane->Widget()->setGeometry(m_placed.sidePane);
+  if (m_userCard) m_userCard->setGeometry(m_placed.userCard);
+  // The pages and the tabs follow the chosen tab and the panel's width.
+  UpdateRightTabs();
   update();
 }
 
@@ -731,15 +727,20 @@ void CChatDlg::DrawDialog(QPainter* dc) {
   drawFrame(m_placed.inputFrame);
   if (m_chat.State().rightPanelShown && !m_placed.panelFrame.isNull()) {
     drawFrame(m_placed.panelFrame);
-    dc->setPen(ColorFromRef(m_panelTitleColour));
-    dc->drawText(
-        m_placed.panelTitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        m_rightTab == 2                      ? QStringLiteral("文件收发")
-        : m_rightTab == 3                    ? QStringLiteral("消息记录")
-        : m_rightTab == 4                    ? QStringLiteral("语音")
-        : m_assistPanel                      ? QStringLiteral("远程协助")
-        : m_chat.Kind() == ChatKind::Visitor ? QStringLiteral("用户资料")
-                                             : QStringLiteral("参与人"));
+    const CExControl* firstTab = Element(kTabParticipants);
+    if (firstTab && firstTab->m_bVisible) {
+      // The tabs stand on the strip.
+      dc->fillRect(m_placed.tabStrip, ColorFromRef(m_tabBackColour));
+    } else {
+      if (ChatSizes::IsGroupKind(m_chat.Kind())) {
+        dc->fillRect(QRect(QPoint(m_placed.panelInside.left(), 120),
+                           QPoint(m_placed.panelInside.right(), 120)),
+                     QColor(215, 220, 224));
+      }
+      dc->setPen(ColorFromRef(m_panelTitleColour));
+      dc->drawText(m_placed.panelTitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   firstTab ? firstTab->GetText() : QString());
+    }
   }
   QFont titleFont = font();
   titleFont.setFamilies({QStringLiteral("宋体")});
@@ -812,7 +813,24 @@ bool CChatDlg::OnControlClick(int id) {
       ShowSendFileMenu();
       break;
     case kHistory:
-      ToggleHistoryPane();
+      OnHistoryButton();
+      break;
+    case kTabParticipants:
+    case kTabFiles:
+    case kTabHistory:
+    case kTabVoice:
+    case kTabRemote:
+    case kTabQuickReply:
+      OnRightTabClick(ChatTabStrip::TabOfElement(id));
+      break;
+    case kCloseFilesTab:
+      CloseFilesTab();
+      break;
+    case kCloseHistoryTab:
+      CloseHistoryTab();
+      break;
+    case kCloseVoiceTab:
+      CloseVoiceTab();
       break;
     case kVoice:
       OnVoiceButton();
@@ -1026,6 +1044,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   CloseVoicePanel();
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
+  if (m_pQuickReply) m_pQuickReply->SaveTreeState();
   if (container) CCombinedChatWnd::RemoveChatWindow(this);
   ForgetMessageStamp();
   hide();

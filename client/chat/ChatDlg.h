@@ -29,6 +29,7 @@
 #include "ImagePicker.h"
 #include "FileTransferItem.h"
 #include "TransferTreeMenu.h"
+#include "VoicePageHooks.h"
 #include "TreeItemWalk.h"
 #include "TenSileDialog.h"
 #include "contactviews/trees/ContactListPictures.h"
@@ -37,10 +38,12 @@ class CComboxDlg;
 struct PublicGroupInfo;
 class CFileControl;
 class CUserInfoDlg;
+class CQuickReplyDlg;
 class CTransferTree;
 struct MultiFileNode;
 struct QuickReplyGroupRecord;
 class QTextCursor;
+class QWheelEvent;
 class CNoSharkDlg;
 class ChatHistoryPane;
 class CRichEditCtrlEx;
@@ -105,11 +108,48 @@ class CChatDlg : public CTenSileDialog {
   void ToggleRightPanel();
   // Maximises the window to its screen's work area, or restores it.
   void ToggleMaximize();
-  // The history button: opens the history pane (the panel's history page, 185 pixels wider,
-  // the newest page of the conversation) or closes it.
-  void ToggleHistoryPane();
   ChatHistoryPane* HistoryPane() const { return m_historyPane.get(); }
   bool HistoryPaneShown() const { return m_historyPaneShown; }
+
+  // The right panel's tabs and pages (ChatDlgRightTabs.cpp) -------------------------------
+  // Which tabs show, which one is chosen and which page is visible; run whenever a page comes
+  // or goes (file items, the history pane, the voice page, the quick replies).
+  void UpdateRightTabs();
+  // The chosen tab's page, the tabs staying as they are (a tab click).
+  void SelectRightTab();
+  // Chooses tab 1 to 6 (first page, files, history, voice, remote assistance, quick
+  // replies); the caller then runs UpdateRightTabs or SelectRightTab.
+  void SetRightTab(int tab) { m_rightTab = tab; }
+  // The first tab's page shown or hidden: the participants of group windows; in one-to-one
+  // windows the remote-assistance page while it exists, else the user card. Also the first
+  // tab's caption.
+  void ShowFirstTabPage(bool show);
+  // Places the shown tabs and their close marks above the panel.
+  void LayoutTabStrip();
+  // Mode 1 opens the history pane (the panel's history page, 185 pixels wider, the newest page
+  // of the conversation) or closes it; mode 2 opens the message manager on the conversation.
+  void OpenHistory(int mode);
+  // The history button: its arrow part (the rightmost 15 pixels) offers "消息记录" and
+  // "消息管理器"; the rest opens or closes the pane.
+  void OnHistoryButton();
+  // The close marks of the file, history and voice tabs.
+  void CloseFilesTab();
+  void CloseHistoryTab();
+  void CloseVoiceTab();
+  // Whether a transfer of the window's lists runs; mode 1 cancels the running ones and tells
+  // the peers, mode 2 empties both lists.
+  bool HasActiveTransfers() const;
+  void StopTransfers(int mode);
+  // The wheel scrolls the list under the cursor, not the one with the focus; false when no
+  // list of the window lies there.
+  bool RouteWheel(const QWheelEvent& event);
+  // The pages other parts of the program put into the panel, children of the window (null
+  // while absent): the voice page (tab 4), the remote-assistance page (tab 1 of a one-to-one
+  // window) and the quick replies (tab 6, m_pQuickReply below). Whoever sets or clears one
+  // runs UpdateRightTabs.
+  QWidget* m_pVoicePanel = nullptr;
+  QWidget* m_pAssistControl = nullptr;
+  VoicePageHooks& VoiceHooks() { return m_voiceHooks; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
@@ -282,6 +322,8 @@ class CChatDlg : public CTenSileDialog {
   CFileControl* FileList() const { return m_fileList; }
   // The user card of a one-to-one or visitor window's right panel (null in group windows).
   CUserInfoDlg* UserCard() const { return m_userCard; }
+  // The quick-reply panel of a visitor window (null in other windows).
+  CQuickReplyDlg* QuickReplyPanel() const { return m_pQuickReply; }
   CTransferTree* TransferTree() const { return m_transferTree; }
   const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
     return m_pendingFileItems;
@@ -513,6 +555,7 @@ class CChatDlg : public CTenSileDialog {
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;  // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
+  CQuickReplyDlg* m_pQuickReply = nullptr;  // visitor windows; a hidden child until shown
   // The records the participants tree's items show, one per item, in item order.
   std::vector<std::unique_ptr<ContactInfo>> m_memberRecords;
   ContactListPictures m_listPictures;
@@ -527,6 +570,7 @@ class CChatDlg : public CTenSileDialog {
   COLORREF m_statusColour = 0;
   COLORREF m_panelTitleColour = 0;
   COLORREF m_fontBandColour = 0;
+  COLORREF m_tabBackColour = 0;  // the strip the right panel's tabs stand on
   bool m_closing = false;
   ChatFont m_font;
   bool m_fontBarShown = false;
@@ -625,6 +669,14 @@ class CChatDlg : public CTenSileDialog {
   bool m_fileTabMark = false;
   std::unique_ptr<ChatHistoryPane> m_historyPane;  // made at the first opening
   bool m_historyPaneShown = false;
+  // The right panel's pages shown for the chosen tab (the panel collapsed: none).
+  void ShowRightPages();
+  // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
+  // shows with it.
+  void CheckChosenTab();
+  // A tab's click: tabs 1 to 5 show their page, the quick replies recompute the tabs.
+  void OnRightTabClick(int tab);
+  VoicePageHooks m_voiceHooks;
   bool m_choosingFiles = false;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
   struct FileResultEntry {
@@ -639,8 +691,6 @@ class CChatDlg : public CTenSileDialog {
 
   // Calls and remote assistance.
   CallPanelHost CallHost();
-  // The panels on the right panel (the voice page, the first page).
-  void PlaceCallPanels();
   void RequestRemoteAssist(int type);
   void ReleaseAssistLock();
   void TakeAssistLock();

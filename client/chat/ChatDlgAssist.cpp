@@ -130,9 +130,10 @@ void CChatDlg::ShowRemoteAssistPanel(int state) {
   if (state == 5) m_assistPanel->RegisterStopHotKey();
   m_assistPanel->LayoutButtons();
   m_chat.State().pendingAssistType = -1;
+  m_pAssistControl = m_assistPanel->Widget();
   m_rightTab = 1;
   if (!m_chat.State().rightPanelShown) ToggleRightPanel();
-  PlaceCallPanels();
+  UpdateRightTabs();
   Element(ChatElement::kRemoteAssist)->m_bEnabled = false;
   Element(ChatElement::kRemoteAssist)->Invalidate();
   if (state == 4 || state == 5) TakeAssistLock();
@@ -210,11 +211,11 @@ void CChatDlg::CloseRemoteAssistPanel() {
   m_assistDeadline = 0;
   if (m_assistPanel) {
     if (!m_assistPanel->fields.stopKeyUnregistered) m_assistPanel->UnregisterStopHotKey();
+    m_pAssistControl = nullptr;
     m_assistPanel.reset();
     Element(ChatElement::kRemoteAssist)->m_bEnabled = true;
     Element(ChatElement::kRemoteAssist)->Invalidate();
-    PlaceCallPanels();
-    LayoutControls();
+    UpdateRightTabs();
   }
   if (m_helperSession && !m_helperSession->Stopped()) m_helperSession->CloseSocket();
   m_helperSession.reset();

@@ -238,8 +238,11 @@ bool CChatDlg::OnCommand(UINT id) {
       }
       break;
     }
+    case Command::History:
+      OpenHistory(1);
+      break;
     case Command::MessageManager:
-      HistoryCalls::Current().OpenMessageManager();
+      OpenHistory(2);
       break;
     case Command::Capture:
       StartScreenCapture(1);
@@ -276,7 +279,6 @@ bool CChatDlg::OnCommand(UINT id) {
       break;
     case Command::CardOf:
     case Command::GroupData:
-    case Command::History:
     case Command::NewContactGroup:
       RecordLater(QStringLiteral("carry out the command %1 of a conversation window").arg(id));
       break;

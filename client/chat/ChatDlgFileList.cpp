@@ -88,14 +88,13 @@ void CChatDlg::InitFileLists() {
 
 void CChatDlg::LayoutFileLists() {
   if (!m_fileList) return;
-  const bool page = m_rightTab == 2 && m_chat.State().rightPanelShown;
+  const bool page = m_rightTab == 2 && m_fileTabMark && m_chat.State().rightPanelShown;
   m_fileList->setGeometry(m_placed.fileList);
   m_fileList->setVisible(page && m_placed.fileList.width() > 0);
   if (m_transferTree) {
     m_transferTree->setGeometry(m_placed.transferTree);
     m_transferTree->setVisible(page && m_placed.transferTree.width() > 0);
   }
-  if (m_memberList && page) m_memberList->hide();
 }
 
 void CChatDlg::ShowFilePage() {
@@ -111,9 +110,59 @@ void CChatDlg::ShowFilePage() {
 void CChatDlg::CheckRightPanelAfterRemoval() {
   if (!m_fileList || m_fileList->GetCount() > 0) return;
   const bool treeHasItems = m_transferTree && m_transferTree->GetCount() > 0;
-  m_rightTab = treeHasItems ? 2 : 1;
+  // The file tab goes with the last item; the page the user chose otherwise stays.
+  if (!treeHasItems && m_rightTab == 2) m_rightTab = 1;
   m_fileTabMark = treeHasItems;
   LayoutControls();
+}
+
+bool CChatDlg::HasActiveTransfers() const {
+  if (m_fileList) {
+    for (HTREEITEM item : m_fileList->ItemsInOrder()) {
+      const FileTransferItem* r = m_fileList->Record(item);
+      if (!r) continue;
+      if (r->state == kOffered || r->state == kRunning ||
+          (r->state == kCancelledByUser && r->offline && r->outgoing)) {
+        return true;
+      }
+    }
+  }
+  if (!m_transferTree) return false;
+  for (HTREEITEM root : m_transferTree->Roots()) {
+    const HTREEITEM waiting = m_transferTree->Group(root, TransferGroup::kWaiting);
+    const HTREEITEM sending = m_transferTree->Group(root, TransferGroup::kSending);
+    if (m_transferTree->ChildCount(waiting) + m_transferTree->ChildCount(sending) > 0) return true;
+    if (IsSessionReady() && IsUploadUnfinished(m_transferTree->Group(root, TransferGroup::kOffline)))
+      return true;
+  }
+  return false;
+}
+
+void CChatDlg::StopTransfers(int mode) {
+  if (mode == 1) {
+    const std::uint32_t own = OwnId();
+    for (HTREEITEM item : m_fileList ? m_fileList->ItemsInOrder() : std::vector<HTREEITEM>{}) {
+      const FileTransferItem* r = m_fileList->Record(item);
+      if (!r || (r->state != kOffered && r->state != kRunning)) continue;
+      const std::uint32_t peer = r->senderId == own ? r->receiverId : r->senderId;
+      const std::uint8_t direction = r->outgoing ? 1 : 0;
+      if (r->isFolder) {
+        CancelFolder(own, peer, r->fileId);
+        MarkFolderCancelled(direction, peer, r->fileId, own);
+      } else {
+        CancelFile(own, peer, r->fileId);
+        MarkFileCancelled(direction, peer, r->fileId, own);
+      }
+      if (r->offline && r->outgoing) StopUpload(own, r->fileId);
+    }
+    if (m_transferTree) {
+      for (HTREEITEM root : m_transferTree->Roots())
+        CancelTreeItem(root, false, false);
+    }
+    return;
+  }
+  if (m_fileList) m_fileList->DeleteAllItems();
+  if (m_transferTree) m_transferTree->DeleteAllItems();
 }
 
 void CChatDlg::InsertFileItem(std::unique_ptr<FileTransferItem> record) {

@@ -11,7 +11,6 @@
 #include "AppPaths.h"
 #include "CallRecorder.h"
 #include "ChatDlg.h"
-#include "ChatElementIds.h"
 #include "ChatHistorySource.h"
 #include "ChatLogStatements.h"
 #include "ContactDirectory.h"
@@ -241,7 +240,7 @@ LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
     ++m_historyPage;
     ShowHistoryPage();
   } else {
-    OnControlClick(ChatElement::kHistory);
+    OpenHistory(1);
   }
   return 0;
 }

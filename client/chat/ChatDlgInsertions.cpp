@@ -24,6 +24,7 @@
 #include "MessageText.h"
 #include "NoticeLine.h"
 #include "PictureHelpers.h"
+#include "ReplyStatements.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
@@ -41,16 +42,6 @@ constexpr std::uint16_t kOfflineOfferCommand = 288;
 
 std::uint32_t Now() {
   return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
-}
-
-// Where the quick-reply list keeps a public file: "<user folder>/public/<file id>_<name>",
-// the name from the server reduced to one component; nothing for a name that is none.
-std::optional<QString> PublicFilePath(const QuickReplyGroupRecord& record) {
-  const std::optional<QString> name = ReceivedFileName(record.filename);
-  if (!name) return std::nullopt;
-  return SessionPaths::UserFolder() + QStringLiteral("/public/%1_%2")
-                                          .arg(static_cast<std::uint32_t>(record.fileid))
-                                          .arg(*name);
 }
 
 }  // namespace
@@ -128,7 +119,7 @@ LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
   }
   if (!CheckVisitorReplyable()) return 1;
   const QuickReplyGroupRecord& record = choice->file;
-  const std::optional<QString> path = PublicFilePath(record);
+  const std::optional<QString> path = PublicFileLocalPath(record);
   ChatPromptDialogs prompts(this);
   if (record.type == 1) {
     if (!path || !QFileInfo(*path).isFile()) {

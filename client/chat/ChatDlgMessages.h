@@ -1,10 +1,11 @@
 #pragma once
 // The messages other windows post to a conversation window for its input box: a quick reply
 // used (3173; wParam 4 a phrase, 5 a public file) and a drawing saved by the drawing editor
-// (3135, the drawing's path). The window owns the record.
+// (3135, the drawing's path, declared with the editor). The window owns the record.
 
 #include <QString>
 
+#include "MessageViewMessages.h"
 #include "Msg.h"
 #include "QuickReplyGroupRecord.h"
 #include "WinTypes.h"
@@ -17,7 +18,6 @@ struct QuickReplyChoice {
 inline constexpr WPARAM kQuickReplyPhrase = 4;
 inline constexpr WPARAM kQuickReplyFile = 5;
 inline constexpr Msg<QuickReplyChoice> kMsgQuickReplyItem{WM_USER + 2149};
-inline constexpr Msg<QString> kMsgDrawingSaved{WM_USER + 2111};
 // From the remote-assistance viewer and sessions, no parameters read: the session broke off
 // (1124), the peer's version does not match (1125).
 inline constexpr UINT kMsgRemoteAssistBroken = WM_USER + 100;

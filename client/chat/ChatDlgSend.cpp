@@ -202,7 +202,7 @@ void CChatDlg::SendDemoLine() {
   // once more.
   QTimer::singleShot(0, this, [this] {
     QTimer::singleShot(0, this, [this] {
-      ToggleHistoryPane();
+      OpenHistory(1);
       WindowWatch::Capture(this);
     });
   });

@@ -459,7 +459,8 @@ void CChatDlg::SendReceiverOffline(HTREEITEM receiver) {
 void CChatDlg::CheckRightPanelAfterTree() {
   if (!m_transferTree || m_transferTree->GetCount() > 0) return;
   const bool listHasItems = m_fileList && m_fileList->GetCount() > 0;
-  m_rightTab = listHasItems ? 2 : 1;
+  // The file tab goes with the last item; the page the user chose otherwise stays.
+  if (!listHasItems && m_rightTab == 2) m_rightTab = 1;
   m_fileTabMark = listHasItems;
   LayoutControls();
 }

@@ -22,7 +22,6 @@
 #include "RichEditCtrlEx.h"
 #include "SignInValues.h"
 #include "TransferRequests.h"
-#include "UserInfoDlg.h"
 #include "contactviews/trees/UserList.h"
 
 namespace {
@@ -141,9 +140,22 @@ void CChatDlg::StartVoiceSession(bool own) {
   // Participants stay in a conversation that carries a call.
   m_chat.State().noTransferYet = false;
   m_voicePanel->StartRequest();
+  m_pVoicePanel = m_voicePanel->Widget();
+  m_voiceHooks.question = [this] {
+    using Question = VoicePageHooks::Question;
+    if (!m_voicePanel) return Question::None;
+    const VoicePanel::Fields& f = m_voicePanel->fields;
+    if (!f.multi) return Question::Call;
+    if (!f.connected) return Question::None;
+    return f.initiator ? Question::HostedMeeting : Question::JoinedMeeting;
+  };
+  m_voiceHooks.endOnClose = [this] {
+    if (m_voicePanel) m_voicePanel->EndCall();
+  };
+  m_voiceHooks.closePanel = [this] { CloseVoicePanel(); };
   m_rightTab = 4;
   if (!m_chat.State().rightPanelShown) ToggleRightPanel();
-  PlaceCallPanels();
+  UpdateRightTabs();
   if (m_input) m_input->setFocus();
   Element(ChatElement::kVoice)->m_bEnabled = false;
   Element(ChatElement::kVoice)->Invalidate();
@@ -261,13 +273,15 @@ void CChatDlg::JoinVoiceMeeting() {
 void CChatDlg::CloseVoicePanel() {
   if (m_voicePanel) {
     CallPanelFactory::Current().HangUp(m_voicePanel->Widget());
+    m_pVoicePanel = nullptr;
+    m_voiceHooks = {};
     m_voicePanel.reset();
     if (!m_chat.State().left) {
       Element(ChatElement::kVoice)->m_bEnabled = true;
       Element(ChatElement::kVoice)->Invalidate();
     }
     if (m_rightTab == 4) m_rightTab = 1;
-    PlaceCallPanels();
+    UpdateRightTabs();
   }
   m_chat.State().pendingVoice = false;
 }
@@ -304,7 +318,7 @@ void CChatDlg::OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::u
   fields.initiator = true;
   fields.connected = true;
   if (ids.size() >= 2) JoinConference(U32(ids[0]), U32(ids[1]), 0);
-  PlaceCallPanels();
+  UpdateRightTabs();
   m_voicePanel->SetState();
   CheckMeetingPassword(QString());
   // The question may have closed the window's panel meanwhile.
@@ -378,27 +392,4 @@ void CChatDlg::InviteToMeeting() {
   for (std::size_t i = 2; i < ids.size(); ++i)
     members.push_back(U32(ids[i]));
   SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, {U32(member->m_nId)});
-}
-
-void CChatDlg::PlaceCallPanels() {
-  const bool shown = m_chat.State().rightPanelShown;
-  const QSize client = size();
-  const int x = client.width() - m_rightLen - 4;
-  if (m_voicePanel) {
-    QWidget* page = m_voicePanel->Widget();
-    if (!client.isEmpty())
-      page->setGeometry(x, 124, m_rightLen - 3, client.height() - 130);
-    page->setVisible(shown && m_rightTab == 4);
-    if (page->isVisible()) page->raise();
-  }
-  if (m_assistPanel) {
-    QWidget* page = m_assistPanel->Widget();
-    if (!client.isEmpty())
-      page->setGeometry(x, 122, m_rightLen - 3, client.height() - 128);
-    page->setVisible(shown && m_rightTab == 1);
-    if (page->isVisible()) page->raise();
-  }
-  // The first page shows the remote-assistance panel in place of the user card.
-  if (m_userCard && m_assistPanel) m_userCard->hide();
-  update();
 }

@@ -25,6 +25,12 @@ class ChatHistoryPane {
   virtual void LoadGroupLogId(std::int32_t creatorId, std::int32_t chatId) = 0;
   // A one-to-one or visitor conversation: the page (-1 the newest).
   virtual void LoadSinglePage(std::int32_t peerId, std::int32_t page) = 0;
+  // The pane as the panel's page: shown, its view's refresh timer runs every 100 ms; hidden,
+  // the timer stops.
+  virtual void ShowOnPage(bool shown) = 0;
+  virtual bool Refreshing() const = 0;
+  // The scrolled view of the stored messages (the mouse wheel over it scrolls it).
+  virtual QWidget* ScrolledView() = 0;
 };
 
 class ChatHistoryPaneFactory : public UpwardCalls<ChatHistoryPaneFactory> {

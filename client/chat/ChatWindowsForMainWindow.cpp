@@ -9,6 +9,7 @@
 #include "CombinedChatWnd.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
+#include "QuickReplyDlg.h"
 #include "TextLists.h"
 #include "TipsCalls.h"
 
@@ -165,8 +166,17 @@ void ChatWindowsForMainWindow::ShowVisitorTyping(HWND window, const QString& sum
   if (CChatDlg* dialog = Window(window)) dialog->ShowVisitorInputing(summary);
 }
 
-void ChatWindowsForMainWindow::ReloadQuickReplies(HWND) {
-  RecordLater(u"reload the quick replies");
+void ChatWindowsForMainWindow::ReloadQuickReplies(const std::vector<HWND>& windows) {
+  std::vector<CQuickReplyDlg*> panels;
+  for (HWND window : windows) {
+    CChatDlg* dialog = Window(window);
+    if (dialog && dialog->QuickReplyPanel() && dialog->QuickReplyPanel()->IsCreated())
+      panels.push_back(dialog->QuickReplyPanel());
+  }
+  if (panels.empty()) return;
+  const QuickReplyLists lists = ReadQuickReplyLists();
+  for (CQuickReplyDlg* panel : panels)
+    panel->LoadTree(lists);
 }
 
 std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(

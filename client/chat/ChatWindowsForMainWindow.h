@@ -50,7 +50,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
                            const std::vector<QString>& folders) override;
   void OnTempSessionRefused(HWND window) override;
   void ShowVisitorTyping(HWND window, const QString& summary) override;
-  void ReloadQuickReplies(HWND window) override;
+  void ReloadQuickReplies(const std::vector<HWND>& windows) override;
   std::vector<std::int32_t> InviteMembers(HWND window,
                                           const std::vector<std::uint32_t>& ids) override;
   // The stored remote-assistance state and the call state a window keeps.

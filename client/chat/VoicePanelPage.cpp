@@ -162,7 +162,7 @@ int VoicePanelPage::CallSeconds() const {
   return static_cast<int>((QDateTime::currentMSecsSinceEpoch() - m_connectedAt) / 1000);
 }
 
-void VoicePanelPage::HangUp() {
+void VoicePanelPage::EndCall() {
   const auto own = static_cast<std::uint32_t>(fields.ownId);
   if (!fields.multi) {
     const std::uint32_t code = fields.connected ? kHangUp : fields.initiator ? kCancel : kRefuse;
@@ -172,5 +172,10 @@ void VoicePanelPage::HangUp() {
     EndConference(static_cast<std::uint32_t>(fields.memberIds[0]),
                   static_cast<std::uint32_t>(fields.memberIds[1]), own);
   }
+  fields.connected = false;
+}
+
+void VoicePanelPage::HangUp() {
+  EndCall();
   if (m_host.closeVoicePanel) m_host.closeVoicePanel();
 }

@@ -20,6 +20,7 @@ class VoicePanelPage final : public QWidget, public VoicePanel {
   QWidget* Widget() override { return this; }
   void StartRequest() override;
   void SetState() override;
+  void EndCall() override;
   void AcceptCall() override;
   void JoinMeeting() override;
   void FillMembers(std::int32_t memberId, std::uint16_t state) override;
@@ -38,6 +39,7 @@ class VoicePanelPage final : public QWidget, public VoicePanel {
   static constexpr int kMaxMeetingMembers = 20;
 
  private:
+  // The hang-up button: the call ends and the panel goes.
   void HangUp();
 
   CallPanelHost m_host;

@@ -16,6 +16,8 @@ struct QuickReplyGroupRecord {
   std::int32_t filesize = 0;
   std::int32_t update_time = 0;
   QString filename;
+  // Where the file is kept in the user folder (PublicFileLocalPath); not a column.
+  QString localPath;
 };
 
 // The fields by column name (ColumnTable.h).

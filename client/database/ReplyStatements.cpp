@@ -1,6 +1,7 @@
 #include "ReplyStatements.h"
 
 #include "StatementSupport.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -42,8 +43,20 @@ bool GetPublicFile(QuickReplyGroupRecord& file, std::uint32_t fileId) {
 }
 
 void GetPublicFiles(std::vector<QuickReplyGroupRecord>& files) {
+  const std::size_t first = files.size();
   AppendRows(MainDatabasePath(), u"select * from public_file where state!=1 order by sort;"_qs, {},
              files, kQuickReplyGroupRecordColumns);
+  for (std::size_t i = first; i < files.size(); ++i)
+    files[i].localPath = PublicFileLocalPath(files[i]).value_or(QString());
+}
+
+std::optional<QString> PublicFileLocalPath(const QuickReplyGroupRecord& file) {
+  const QString folder =
+      UserFolderPath() + u"/public/"_qs + QString::number(static_cast<std::uint32_t>(file.fileid));
+  if (file.type != 0) return folder;
+  const std::optional<QString> name = ConfineFileName(file.filename);
+  if (!name) return std::nullopt;
+  return folder + u'_' + *name;
 }
 
 std::int32_t InsertPrivateReply(const QuickReplyPhraseRecord& reply) {
@@ -66,6 +79,10 @@ void UpdatePrivateReply(const QuickReplyPhraseRecord& reply) {
                       u"update  private_reply set content=?,sort=?,state=?,update_time=?,sid=?  "
                       u"where id=?"_qs,
                       reply, kQuickReplyPhraseRecordColumns);
+}
+
+bool DeletePrivateReply(std::int32_t id) {
+  return ExecuteOnPath(MainDatabasePath(), u"delete from private_reply where id=?;"_qs, {id});
 }
 
 void GetPrivateReplies(std::vector<QuickReplyPhraseRecord>& replies) {

@@ -118,13 +118,16 @@ const SchemaObject kMainIndexesBefore[] = {
     {u"index", u"singlelog_recver_index",
      u"CREATE  INDEX MAIN.[singlelog_recver_index] On [singlelog] ([recver] ) ;",
      u"创建singlelog_recver_index索引失败\r\n"},
-    // A conversation's newest page and its count are read from both sides in time order.
-    {u"index", u"singlelog_sender_logtime_index",
-     u"CREATE  INDEX MAIN.[singlelog_sender_logtime_index] On [singlelog] ([sender],[logtime]);",
-     u"创建singlelog_sender_logtime_index索引失败\r\n"},
-    {u"index", u"singlelog_recver_logtime_index",
-     u"CREATE  INDEX MAIN.[singlelog_recver_logtime_index] On [singlelog] ([recver],[logtime]);",
-     u"创建singlelog_recver_logtime_index索引失败\r\n"},
+    // A conversation's pages are read from both sides in time order; the kind of each row and
+    // the other side are in the index too, so that counting a conversation reads no table row.
+    {u"index", u"singlelog_sender_logtime_type_index",
+     u"CREATE  INDEX MAIN.[singlelog_sender_logtime_type_index] On [singlelog] "
+     u"([sender],[logtime],[chat_type],[recver]);",
+     u"创建singlelog_sender_logtime_type_index索引失败\r\n"},
+    {u"index", u"singlelog_recver_logtime_type_index",
+     u"CREATE  INDEX MAIN.[singlelog_recver_logtime_type_index] On [singlelog] "
+     u"([recver],[logtime],[chat_type],[sender]);",
+     u"创建singlelog_recver_logtime_type_index索引失败\r\n"},
     {u"index", u"multilogatt_multilogid_logtime_index",
      u"CREATE  INDEX MAIN.[multilogatt_multilogid_logtime_index] On [multilogatt] "
      u"([multilog_id],[logtime]);",
@@ -155,6 +158,10 @@ const SchemaObject kMainIndexesAfter[] = {
      u"创建visitor_update_time索引失败\r\n"},
 };
 
+// Indexes that the ones above replace: dropped once their successors exist.
+const char16_t* const kRetiredMainIndexes[] = {u"singlelog_sender_logtime_index",
+                                               u"singlelog_recver_logtime_index"};
+
 // The user is told through the main window, which shows the text in a message box.
 void PostNotice(const QString& text) {
   PostTip(text);
@@ -182,6 +189,12 @@ bool Ensure(CSqlite& db, const SchemaObject& object, bool* created = nullptr) {
   }
   if (created) *created = true;
   return true;
+}
+
+// Drops an index when it exists; a failure is logged (the next start tries again).
+void DropIndex(CSqlite& db, const QString& name) {
+  if (db.Execute(QStringLiteral("DROP INDEX IF EXISTS MAIN.[%1];").arg(name)) != 0)
+    LogError(kLogSource, __LINE__, u"drop index %s: %s\r\n", name, db.GetErrorMessage());
 }
 
 // After an open that failed with a handle (a key failure), the connection's error text.
@@ -225,8 +238,13 @@ bool UpgradeDatabases(const QString& mainDbPath, const QString& userDbPath) {
   db.Close();
 
   if (db.Open(mainDbPath) != 0) return true;
+  bool indexesMade = true;
   for (const SchemaObject& object : kMainIndexesBefore)
-    Ensure(db, object);
+    indexesMade = Ensure(db, object) && indexesMade;
+  if (indexesMade) {
+    for (const char16_t* name : kRetiredMainIndexes)
+      DropIndex(db, QString::fromUtf16(name));
+  }
   bool created = false;
   if (!Ensure(db, kPublicGroupAdmin, &created)) {
     PostNotice(QStringLiteral("创建publicgroup_admin表失败"));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <type_traits>
@@ -64,6 +65,40 @@ constexpr std::size_t kMaxAliases = 8;
 std::recursive_mutex& SharedMutex() {
   static std::recursive_mutex mutex;
   return mutex;
+}
+
+// The threads blocked on SharedMutex(), so that a thread that takes it again and again can let
+// them go first (the mutex itself grants it to whoever asks at the moment it is free).
+struct SharedWaiters {
+  std::mutex mutex;
+  std::condition_variable served;
+  int waiting = 0;
+};
+
+SharedWaiters& Waiters() {
+  static SharedWaiters waiters;
+  return waiters;
+}
+
+// How many shared handles this thread holds open (each holds SharedMutex()).
+thread_local int t_sharedHeld = 0;
+
+// SharedMutex() locked, counted among the waiters while the lock is not free at once.
+std::unique_lock<std::recursive_mutex> LockShared() {
+  std::unique_lock lock(SharedMutex(), std::try_to_lock);
+  if (lock.owns_lock()) return lock;
+  SharedWaiters& waiters = Waiters();
+  {
+    std::lock_guard count(waiters.mutex);
+    ++waiters.waiting;
+  }
+  lock.lock();
+  {
+    std::lock_guard count(waiters.mutex);
+    --waiters.waiting;
+  }
+  waiters.served.notify_all();
+  return lock;
 }
 
 SharedDatabase (&SharedDatabases())[2] {
@@ -209,7 +244,7 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
   if (path.isEmpty()) return -1;
   if (m_db) Close();
 
-  std::unique_lock lock(SharedMutex());
+  std::unique_lock lock = LockShared();
   SharedDatabase* shared = useShared ? FindShared(path) : nullptr;
   if (!shared) {
     lock.unlock();
@@ -217,6 +252,7 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
     m_db = shared->db;
     m_shared = true;
     m_sharedLock = std::move(lock);
+    ++t_sharedHeld;
     m_cache = &shared->statements;
     return 0;
   }
@@ -224,12 +260,17 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
   int rc = OpenKeyedAndProbe(path);
   if (!m_db) return rc;
   if (rc == 0) rc = Execute(QStringLiteral("PRAGMA synchronous = OFF;"));
+  // Temporary tables, sorts and statement journals stay in memory: the engine does not encrypt
+  // temporary files, and the statement journal of every insert that fires a trigger was written
+  // to one page by page, encrypted, which made such inserts several times slower.
+  if (rc == 0) rc = Execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
   if (rc == 0) {
     m_openTime = Now();
     if (shared) {
       shared->db = m_db;
       m_shared = true;
       m_sharedLock = std::move(lock);
+      ++t_sharedHeld;
       m_cache = &shared->statements;
     } else {
       m_ownStatements = std::make_unique<StatementCache>();
@@ -347,8 +388,23 @@ void CSqlite::CloseHandle() {
   if (m_db && !m_shared) sqlite3_close_v2(m_db);
   m_db = nullptr;
   m_shared = false;
-  if (m_sharedLock.owns_lock()) m_sharedLock.unlock();
+  if (m_sharedLock.owns_lock()) {
+    m_sharedLock.unlock();
+    --t_sharedHeld;
+  }
   m_sharedLock = {};
+}
+
+void CSqlite::LetWaitersFirst() {
+  if (t_sharedHeld > 0) return;
+  SharedWaiters& waiters = Waiters();
+  std::unique_lock count(waiters.mutex);
+  waiters.served.wait(count, [&] { return waiters.waiting == 0; });
+}
+
+int CSqlite::ThreadsWaitingForSharedHandles() {
+  std::lock_guard count(Waiters().mutex);
+  return Waiters().waiting;
 }
 
 void CSqlite::Close() {

@@ -108,6 +108,13 @@ class CSqlite {
   static void SetSharedDatabasePaths(const QString& mainDb, const QString& msgboxDb);
   // The quit routine: closes both shared handles (they reopen on the next use).
   static void CloseSharedHandles();
+  // For a worker that takes the shared handles again and again (history export and import):
+  // blocks while other threads wait for the shared handles' lock, until each of them has had
+  // it, so that a user-interface statement waits for at most one of the worker's turns. Returns
+  // at once when this thread holds a shared handle open.
+  static void LetWaitersFirst();
+  // The number of threads blocked on the shared handles' lock now.
+  static int ThreadsWaitingForSharedHandles();
 
  private:
   int OpenConnection(const QString& path, bool keyed, const QByteArray& passPhrase);

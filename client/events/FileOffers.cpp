@@ -149,23 +149,22 @@ QString FileNameOf(const QString& path) {
 
 }  // namespace
 
+template <typename Record>
+void CFileOffers::RouteOffer(const Msg<Record>& message) {
+  m_routes.On(message, [this](WPARAM, std::unique_ptr<Record> record) {
+    OnIncomingOffer(std::move(record));
+  });
+}
+
 CFileOffers::CFileOffers(MessageBoxHost& box, IncomingMessageHost& host,
                          CMessageBoxFileOffers& boxOffers, Environment environment,
                          MessageRoutes& routes)
     : m_box(box), m_host(host), m_boxOffers(boxOffers), m_env(std::move(environment)),
       m_routes(routes) {
-  m_routes.On(kMsgFileOffer, [this](WPARAM, std::unique_ptr<FileOfferRecord> record) {
-    OnIncomingFileOffer(std::move(record));
-  });
-  m_routes.On(kMsgFolderOffer, [this](WPARAM, std::unique_ptr<FolderOfferRecord> record) {
-    OnIncomingFolderOffer(std::move(record));
-  });
-  m_routes.On(kMsgGroupFileNotice, [this](WPARAM, std::unique_ptr<FileNoticeRecord> record) {
-    OnIncomingGroupFile(std::move(record));
-  });
-  m_routes.On(kMsgGroupFolderNotice, [this](WPARAM, std::unique_ptr<FolderNoticeRecord> record) {
-    OnIncomingGroupFolder(std::move(record));
-  });
+  RouteOffer(kMsgFileOffer);
+  RouteOffer(kMsgFolderOffer);
+  RouteOffer(kMsgGroupFileNotice);
+  RouteOffer(kMsgGroupFolderNotice);
   // An acceptance names the offering user (the own one) first; the peer is the other.
   m_routes.On(kMsgFileAccepted, [this](WPARAM, std::unique_ptr<FileOfferRecord> r) {
     if (r) OnPeerAccepted(PeerOf(r->senderId, r->receiverId), OwnId(), r->fileId, false);
@@ -212,70 +211,47 @@ void CFileOffers::Later(int ms, std::function<void()> task) {
   QTimer::singleShot(ms, &m_timers, std::move(task));
 }
 
-IncomingOffer IncomingOffer::Of(const FileOfferRecord& record) {
+namespace {
+
+// What every offer record carries.
+template <typename Record>
+IncomingOffer Offered(const Record& record, std::uint32_t id, bool folder) {
   IncomingOffer offer;
   offer.senderId = record.senderId;
-  offer.fileId = record.fileId;
+  offer.fileId = id;
   offer.size = record.size;
   offer.name = record.name;
+  offer.folder = folder;
   return offer;
+}
+
+// An offer sent into a conversation, with the members it names.
+template <typename Record>
+IncomingOffer InConversation(IncomingOffer offer, const Record& record,
+                             const std::vector<std::uint32_t>& members) {
+  offer.group = true;
+  offer.creatorId = record.creatorId;
+  offer.chatId = record.conversationId;
+  offer.memberIds = members;
+  return offer;
+}
+
+}  // namespace
+
+IncomingOffer IncomingOffer::Of(const FileOfferRecord& record) {
+  return Offered(record, record.fileId, false);
 }
 
 IncomingOffer IncomingOffer::Of(const FolderOfferRecord& record) {
-  IncomingOffer offer;
-  offer.senderId = record.senderId;
-  offer.fileId = record.transferId;
-  offer.size = record.size;
-  offer.name = record.name;
-  offer.folder = true;
-  return offer;
+  return Offered(record, record.transferId, true);
 }
 
 IncomingOffer IncomingOffer::Of(const FileNoticeRecord& record) {
-  IncomingOffer offer;
-  offer.senderId = record.senderId;
-  offer.fileId = record.fileId;
-  offer.size = record.size;
-  offer.name = record.name;
-  offer.group = true;
-  offer.creatorId = record.creatorId;
-  offer.chatId = record.conversationId;
-  offer.memberIds = record.memberIds;
-  return offer;
+  return InConversation(Offered(record, record.fileId, false), record, record.memberIds);
 }
 
 IncomingOffer IncomingOffer::Of(const FolderNoticeRecord& record) {
-  IncomingOffer offer;
-  offer.senderId = record.senderId;
-  offer.fileId = record.transferId;
-  offer.size = record.size;
-  offer.name = record.name;
-  offer.folder = true;
-  offer.group = true;
-  offer.creatorId = record.creatorId;
-  offer.chatId = record.conversationId;
-  offer.memberIds = record.offlineIds;
-  return offer;
-}
-
-void CFileOffers::OnIncomingFileOffer(std::unique_ptr<FileOfferRecord> record) {
-  PQ_ASSERT_UI_THREAD();
-  if (record) PresentOffer(IncomingOffer::Of(*record));
-}
-
-void CFileOffers::OnIncomingFolderOffer(std::unique_ptr<FolderOfferRecord> record) {
-  PQ_ASSERT_UI_THREAD();
-  if (record) PresentOffer(IncomingOffer::Of(*record));
-}
-
-void CFileOffers::OnIncomingGroupFile(std::unique_ptr<FileNoticeRecord> record) {
-  PQ_ASSERT_UI_THREAD();
-  if (record) PresentOffer(IncomingOffer::Of(*record));
-}
-
-void CFileOffers::OnIncomingGroupFolder(std::unique_ptr<FolderNoticeRecord> record) {
-  PQ_ASSERT_UI_THREAD();
-  if (record) PresentOffer(IncomingOffer::Of(*record));
+  return InConversation(Offered(record, record.transferId, true), record, record.offlineIds);
 }
 
 std::optional<ChatWindows::IncomingWindow> CFileOffers::WindowForOffer(

@@ -70,10 +70,12 @@ class CFileOffers {
   CFileOffers(MessageBoxHost& box, IncomingMessageHost& host, CMessageBoxFileOffers& boxOffers,
               Environment environment, MessageRoutes& routes = MainWindowRoutes());
 
-  void OnIncomingFileOffer(std::unique_ptr<FileOfferRecord> record);
-  void OnIncomingFolderOffer(std::unique_ptr<FolderOfferRecord> record);
-  void OnIncomingGroupFile(std::unique_ptr<FileNoticeRecord> record);
-  void OnIncomingGroupFolder(std::unique_ptr<FolderNoticeRecord> record);
+  // A file or folder offered by one person or sent into a conversation (any record
+  // IncomingOffer::Of reads).
+  template <typename Record>
+  void OnIncomingOffer(std::unique_ptr<Record> record) {
+    if (record) PresentOffer(IncomingOffer::Of(*record));
+  }
   void OnPeerAccepted(std::uint32_t peerId, std::uint32_t ownId, std::uint32_t id, bool folder);
   // The two users as the refusal names them, in either order.
   void OnPeerCancelled(std::uint32_t firstId, std::uint32_t secondId, std::uint32_t id,
@@ -92,6 +94,8 @@ class CFileOffers {
                         std::uint32_t peerId);
 
  private:
+  template <typename Record>
+  void RouteOffer(const Msg<Record>& message);
   std::optional<ChatWindows::IncomingWindow> WindowForOffer(const IncomingOffer& offer,
                                                             const ChatWindows::IncomingRules& rules);
   void Later(int ms, std::function<void()> task);

@@ -78,6 +78,20 @@ void CChatRecordDlg::CreateHidden() {
   OnInitDialog();
 }
 
+void CChatRecordDlg::ShowOnPage(bool shown) {
+  if (shown && !m_refreshing) {
+    m_view->SetTimer(kViewTimer, static_cast<UINT>(m_view->m_timerPeriod));
+  } else if (!shown && m_refreshing) {
+    m_view->KillTimer(kViewTimer);
+  }
+  m_refreshing = shown;
+  setVisible(shown);
+}
+
+QWidget* CChatRecordDlg::ScrolledView() {
+  return m_view;
+}
+
 bool CChatRecordDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
   m_faceName = UserSetup::Instance().strFont;

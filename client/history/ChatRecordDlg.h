@@ -39,6 +39,9 @@ class CChatRecordDlg : public CExDialog, public ChatHistoryPane {
   void SetConversation(bool visitor, std::int32_t category) override;
   void LoadGroupLogId(std::int32_t creatorId, std::int32_t chatId) override;
   void LoadSinglePage(std::int32_t peerId, std::int32_t page) override;
+  void ShowOnPage(bool shown) override;
+  bool Refreshing() const override { return m_refreshing; }
+  QWidget* ScrolledView() override;
 
   void LoadGroupPage(std::int32_t multiLogId, std::int32_t page);
   void FirstPage();
@@ -99,6 +102,7 @@ class CChatRecordDlg : public CExDialog, public ChatHistoryPane {
   int m_currentPage = 1;
   int m_digitWidth = 0;
   bool m_fixingPageText = false;
+  bool m_refreshing = false;  // the view's timer runs while the pane is the shown page
   COLORREF m_background = RGB(222, 235, 243);
   ChatRecordGeometry m_geometry;
   std::array<CExControl, kPreviousPage + 1> m_elements;  // by id; 0 unused

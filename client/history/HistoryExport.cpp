@@ -121,6 +121,8 @@ class MsrWriter {
   bool ReadBatch(const TableCopy& copy, const QString& condition, const SqlParams& params,
                  std::int64_t after, std::vector<Row>& rows) {
     rows.clear();
+    // A statement of another thread waiting for the database goes first.
+    CSqlite::LetWaitersFirst();
     CSqlite db;
     if (db.Open(MainDatabasePath()) != 0) return Fail(QStringLiteral("main database: open"));
     SqlParams all{after};

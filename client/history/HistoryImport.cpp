@@ -7,10 +7,10 @@
 #include <chrono>
 #include <limits>
 #include <optional>
-#include <thread>
 
 #include "DisplayNames.h"
 #include "FileResultText.h"
+#include "HistorySearchIndex.h"
 #include "HistoryKind.h"
 #include "Log.h"
 #include "MsrPictures.h"
@@ -134,8 +134,9 @@ class Importer {
   }
 
   // Runs each batch of the file table through write (duplicate check and insert) in
-  // transactions of the main database, each holding it for at most kMaxHoldMs, so that the
-  // user-interface thread's statements wait no longer than that.
+  // transactions of the main database, each holding it for about kMaxHoldMs, so that the
+  // user-interface thread's statements wait no longer than that. The messages of a transaction
+  // enter the search index together at its end.
   bool ForEachBatch(const QString& table, const std::function<bool(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
     using Clock = std::chrono::steady_clock;
@@ -147,18 +148,24 @@ class Importer {
       after = rows.back().rowid;
       std::size_t next = 0;
       while (next < rows.size()) {
+        // A statement of another thread waiting for the database goes first.
+        CSqlite::LetWaitersFirst();
         CSqlite db;
         if (db.Open(MainDatabasePath()) != 0) return Fail(QStringLiteral("main database: open"));
         SqlTransaction transaction(db);
         if (!transaction.IsOpen()) return Fail(db.GetErrorMessage());
         const Clock::time_point start = Clock::now();
         std::int64_t inserted = 0;
+        SearchIndexBulk search(db, table);
         do {
-          if (write(db, rows[next])) ++inserted;
+          if (write(db, rows[next])) {
+            ++inserted;
+            search.Added(db.GetLastInsertId());
+          }
           ++next;
         } while (next < rows.size() &&
                  Clock::now() - start < std::chrono::milliseconds(HistoryImport::kMaxHoldMs));
-        if (!transaction.Commit()) {
+        if (!search.Finish() || !transaction.Commit()) {
           // Nothing of the transaction stayed.
           m_outcome.failedRows += inserted;
           return Fail(db.GetErrorMessage());
@@ -166,8 +173,6 @@ class Importer {
         if (!conversations) m_outcome.rows += inserted;
         if (inserted > 0) m_anyNew = true;
         db.Close();
-        // A statement of another thread waiting for the database goes first.
-        std::this_thread::yield();
       }
     }
   }

@@ -7,7 +7,8 @@
 // user-interface thread checks before the work starts. The worker then reads the file's rows in
 // batches of kBatchRows and, in transactions of the main database that hold it for at most
 // kMaxHoldMs each, skips the rows the database already held before the import (looked up
-// through the tables' indexes) and inserts the others with bound values. Ids of a file of the
+// through the tables' indexes) and inserts the others with bound values; the messages of a
+// transaction enter the search index together at its end. Ids of a file of the
 // earlier format are translated (an id without a translation keeps its value); picture references
 // are pointed at the user's picture folders, and the pictures the file carries are written there
 // once some row was new: one plain file name each, never over an existing file, at most the bytes

@@ -109,11 +109,13 @@ void VisitorOperations::ShowTyping(const VisitorTyping& typing, const ChatWindow
 
 void VisitorOperations::ReloadQuickReplies(const ChatWindows& windows) {
   ChatDlgCalls& chat = ChatDlgCalls::Current();
+  std::vector<HWND> visitors;
   for (const ChatWindowEntry& entry : windows.Entries()) {
     if (entry.kind != 0) continue;
     const auto facts = chat.DescribeChatDlg(entry.window);
-    if (facts && facts->isVisitor) chat.ReloadQuickReplies(entry.window);
+    if (facts && facts->isVisitor) visitors.push_back(entry.window);
   }
+  if (!visitors.empty()) chat.ReloadQuickReplies(visitors);
 }
 
 void VisitorOperations::UpdateMessageTime(std::int32_t senderId, std::int32_t receiverId,

@@ -1,6 +1,9 @@
 #pragma once
 // The notices a message view posts to its owner window.
 
+#include <QString>
+
+#include "Msg.h"
 #include "WinTypes.h"
 
 // A click on the link "不再提醒": 0, 0.
@@ -21,3 +24,5 @@ inline constexpr UINT kMsgDataLineRecordDeleted = WM_USER + 2142;  // 3166
 // Files were pasted into a conversation window's input: the window sends the clipboard's
 // files; 0, 0.
 inline constexpr UINT kMsgPasteFiles = WM_USER + 2061;  // 3085
+// The drawing editor's result for the window that owns it: the picture file's path (3135).
+inline constexpr Msg<QString> kMsgDrawingSaved{WM_USER + 2111};

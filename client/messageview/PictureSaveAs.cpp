@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
+#include "GifWriter.h"
 #include "Log.h"
 
 namespace {
@@ -22,6 +24,14 @@ QString Filter(std::initializer_list<const char*> kinds) {
   for (const char* kind : kinds)
     pieces << QString::fromUtf8(FilterPiece(QLatin1String(kind)));
   return pieces.join(QStringLiteral(";;"));
+}
+
+// The picture as one opaque GIF frame: transparent parts show white.
+bool SaveStillGif(const QImage& image, const QString& target) {
+  QImage opaque(image.size(), QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  QPainter(&opaque).drawImage(0, 0, image);
+  return SaveGifAnimation(target, {{opaque, 0}}).saved;
 }
 
 bool CopyOver(const QString& from, const QString& to) {
@@ -75,11 +85,8 @@ SaveAsResult SavePictureAs(const QString& picture, bool animated, const QString&
     LogInfo(u"picture not saved as %s\r\n", target);
     return SaveAsResult::NotWritten;
   }
-  if (extension == u"gif" && !animated && sourceFormat != "gif") {
-    // No GIF encoder here: a still picture of another type is not written as GIF.
-    LogInfo(u"picture %s not saved as GIF %s\r\n", picture, target);
-    return SaveAsResult::NotWritten;
-  }
+  if (extension == u"gif" && !animated && sourceFormat != "gif")
+    return SaveStillGif(image, target) ? SaveAsResult::Saved : SaveAsResult::NotWritten;
   if (CopyOver(picture, target)) return SaveAsResult::Copied;
   LogInfo(u"picture not copied to %s\r\n", target);
   return SaveAsResult::NotWritten;

@@ -17,6 +17,7 @@ SaveAsOffer OfferToSaveAs(const QString& picture, bool animated, const QString& 
 enum class SaveAsResult { Saved, Copied, NotLoaded, NotWritten };
 
 // Writes the picture to target by target's extension: JPEG, PNG and BMP are encoded; a GIF
-// is copied when the picture is animated or already a GIF; any other extension is a copy.
+// is copied when the picture is animated or already a GIF, and any other still picture is
+// written as a one-frame GIF over white; any other extension is a copy.
 // A picture that does not load writes nothing.
 SaveAsResult SavePictureAs(const QString& picture, bool animated, const QString& target);

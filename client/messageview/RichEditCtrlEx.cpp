@@ -98,6 +98,10 @@ bool CRichEditCtrlEx::SetTimer(UINT_PTR id, UINT periodMs) {
   return m_window->SetTimer(id, periodMs);
 }
 
+bool CRichEditCtrlEx::KillTimer(UINT_PTR id) {
+  return m_window->KillTimer(id);
+}
+
 CImageItem* CRichEditCtrlEx::ItemObject(std::int32_t id) const {
   const auto found = m_objects.find(id);
   return found == m_objects.end() ? nullptr : found->second.get();

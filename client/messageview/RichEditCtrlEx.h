@@ -51,6 +51,7 @@ class CRichEditCtrlEx : public QTextEdit {
   // The view's window handle: messages posted to the view and its timer.
   HWND GetSafeHwnd() const;
   bool SetTimer(UINT_PTR id, UINT periodMs);
+  bool KillTimer(UINT_PTR id);
 
   // The text limit of typed text, of a single space and of ReplaceSelWithinLimit.
   void SetLimitText(int limit) { m_textLimit = limit; }

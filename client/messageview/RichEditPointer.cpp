@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "CallRecorder.h"
 #include "DataLineStatements.h"
+#include "GraffitiEdit.h"
 #include "ImageItem.h"
 #include "ImageItemHandler.h"
 #include "MessageViewMessages.h"
@@ -302,7 +302,6 @@ void CRichEditCtrlEx::OnItemCommand(int command) {
   if (record == m_items.end()) return;
   m_menuPicturePath = record->second.path;
   m_menuPictureAnimated = record->second.animated;
-  // The drawing editor is a later window's.
   if (command == CRichToolBar::kAddEmoticon) {
     OnMenuCommand(static_cast<int>(ViewMenuCommand::kAddToEmoticons));
   } else if (command == CRichToolBar::kSaveAs) {
@@ -314,8 +313,9 @@ void CRichEditCtrlEx::OnItemCommand(int command) {
       cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
       setTextCursor(cursor);
     }
-    CallRecorder::Record(u"message view",
-                         QStringLiteral("open the drawing editor on %1").arg(m_menuPicturePath));
+    CGraffitiEdit editor(this);
+    editor.SetSourceFile(m_menuPicturePath);
+    editor.DoModal();
   }
 }
 

@@ -202,7 +202,7 @@ TEST_F(ChatInsertionsTest, PublicFilesForVisitorsAreCheckedInOrder) {
   };
   post(1, QStringLiteral("price.png"));
   post(0, QStringLiteral("price.pdf"));
-  // A name with folders in it names a file of the public folder all the same.
+  // A name with folders in it names no file of the public folder.
   ASSERT_TRUE(WriteFileBytes(m_data.file(QStringLiteral("secret.pdf")), "secret"));
   post(0, QStringLiteral("../../../secret.pdf"));
   // A file that is there is refused to a mobile-web-site visitor before the offline-file
@@ -215,16 +215,16 @@ TEST_F(ChatInsertionsTest, PublicFilesForVisitorsAreCheckedInOrder) {
                          QStringLiteral("不支持向移动网站发送文件！")}));
   EXPECT_TRUE(window->History()->document()->isEmpty());
 
-  // A picture that is there goes into the input, to be sent as the public file it is.
+  // A picture that is there (kept under its id alone, as its download stores it) goes into
+  // the input, to be sent as the public file it is.
   Picture(QStringLiteral("pic.png"), 40, 30);
-  ASSERT_TRUE(QFile::copy(m_data.file(QStringLiteral("pic.png")),
-                          folder + QStringLiteral("31_price.png")));
+  ASSERT_TRUE(QFile::copy(m_data.file(QStringLiteral("pic.png")), folder + QStringLiteral("31")));
   post(1, QStringLiteral("price.png"));
   ASSERT_EQ(window->OutgoingPictures().size(), 1u);
   const OutgoingPicture& entry = window->OutgoingPictures().begin()->second;
   EXPECT_EQ(entry.kind, 3);
   EXPECT_EQ(entry.fileId, 31);
-  EXPECT_EQ(entry.path, folder + QStringLiteral("31_price.png"));
+  EXPECT_EQ(entry.path, folder + QStringLiteral("31"));
 
   // Signed out, or a visitor who left: nothing but the notice.
   m_prompts.shown.clear();

@@ -27,6 +27,7 @@ class FakeVoicePanel final : public VoicePanel {
     m_calls << QStringLiteral("start the request of %1").arg(fields.initiator ? "the user" : "the peer");
   }
   void SetState() override { m_calls << QStringLiteral("show the state"); }
+  void EndCall() override { m_calls << QStringLiteral("end the call"); }
   void AcceptCall() override {
     m_calls << QStringLiteral("accept the call");
     fields.connected = true;

@@ -314,6 +314,15 @@ TEST_F(GroupDialogs, AMemberCannotReachModifyModeAndAGroupWithoutAdministratorsH
   EXPECT_FALSE(window->ElementAt(CEditGroupDlg::kAdminLabel).m_bVisible);
   EXPECT_FALSE(window->ElementAt(CEditGroupDlg::kFirstName + 1).m_bVisible);
   Shoot(*window, u"data-member"_qs);
+  // The group's picture and the owner's avatar are round: their corners show what lies
+  // behind them (the title band, the people's panel), not the pictures' white or a block.
+  const QImage shot = Grab(window);
+  const QRect picture = window->ElementAt(CEditGroupDlg::kPicture).ClientRect();
+  const QRect avatar = window->ElementAt(CEditGroupDlg::kFirstAvatar).ClientRect();
+  EXPECT_EQ(shot.pixelColor(picture.topLeft() + QPoint(2, 2)),
+            shot.pixelColor(picture.topLeft() + QPoint(2, -3)));
+  EXPECT_EQ(shot.pixelColor(avatar.topLeft() + QPoint(1, 1)), QColor(244, 244, 244));
+  EXPECT_NE(shot.pixelColor(avatar.center()), QColor(244, 244, 244));
   Click(*window, window->ElementAt(CEditGroupDlg::kFirstName));
   EXPECT_TRUE(m_host.calls.contains(u"card 1002"_qs)) << m_host.calls.join(u'|').toStdString();
   delete window;

@@ -74,7 +74,7 @@ TEST_F(SchemaUpgradeTest, CreatesWhatIsMissingOnceAndOnlyProbesAfterwards) {
         "index multilogatt_logtime_index", "index multilogatt_multilogid_index",
         "index singlelog_logtime_index", "index singlelog_partner_index",
         "index singlelog_sender_index", "index singlelog_recver_index",
-        "index singlelog_sender_logtime_index", "index singlelog_recver_logtime_index",
+        "index singlelog_sender_logtime_type_index", "index singlelog_recver_logtime_type_index",
         "index multilogatt_multilogid_logtime_index",
         "index systemlog_logtime_index", "table publicgroup_admin", "index ifriend_friendid",
         "index vote_sid", "index vote_option_sid", "index vote_statistics_sid",
@@ -102,6 +102,53 @@ TEST_F(SchemaUpgradeTest, CreatesWhatIsMissingOnceAndOnlyProbesAfterwards) {
   // The files the layer created are keyed.
   EXPECT_FALSE(ReadsWithoutKey(UserFolders::FeedDbPath()));
   EXPECT_FALSE(ReadsWithoutKey(UserFolders::UserDbPath()));
+}
+
+// The columns of an index in order, or nothing when it does not exist.
+QStringList IndexColumns(const QString& file, const QString& index) {
+  CSqlite db;
+  QStringList columns;
+  if (db.Open(file) != 0 ||
+      db.ExecuteQuery(QStringLiteral("PRAGMA index_info(") + index + QStringLiteral(")")) != 0)
+    return columns;
+  while (db.NextRow() == 0)
+    columns << db.GetText(QStringLiteral("name"));
+  return columns;
+}
+
+TEST_F(SchemaUpgradeTest, AnEarlierMainDatabaseGetsTheConversationIndexesThatCoverCounts) {
+  const QString main = UserFolders::MainDbPath();
+  ASSERT_TRUE(UpgradeDatabases(main, UserFolders::UserDbPath()));
+  // The layout of a database upgraded by an earlier version: the two (side, time) indexes
+  // without the row's kind and other side.
+  CSqlite db;
+  ASSERT_EQ(db.Open(main), 0);
+  for (const char* side : {"sender", "recver"}) {
+    const QString name = QStringLiteral("singlelog_%1_logtime").arg(QLatin1String(side));
+    ASSERT_EQ(db.Execute(QStringLiteral("DROP INDEX %1_type_index").arg(name)), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("CREATE INDEX %1_index ON singlelog (%2,logtime)")
+                             .arg(name, QLatin1String(side))),
+              0);
+  }
+  ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO singlelog (sender,recver,chat_type,content,"
+                                      "logtime) VALUES (1,2,1,'kept',100)")),
+            0);
+  db.Close();
+
+  EXPECT_TRUE(UpgradeDatabases(main, UserFolders::UserDbPath()));
+  EXPECT_EQ(IndexColumns(main, QStringLiteral("singlelog_sender_logtime_type_index")),
+            (QStringList{u"sender"_qs, u"logtime"_qs, u"chat_type"_qs, u"recver"_qs}));
+  EXPECT_EQ(IndexColumns(main, QStringLiteral("singlelog_recver_logtime_type_index")),
+            (QStringList{u"recver"_qs, u"logtime"_qs, u"chat_type"_qs, u"sender"_qs}));
+  const QStringList objects = Objects(main);
+  EXPECT_FALSE(objects.contains(u"index singlelog_sender_logtime_index"_qs));
+  EXPECT_FALSE(objects.contains(u"index singlelog_recver_logtime_index"_qs));
+  // The rows stay, and the single-column side indexes that read a side in stored order too.
+  EXPECT_TRUE(objects.contains(u"index singlelog_sender_index"_qs));
+  EXPECT_TRUE(objects.contains(u"index singlelog_recver_index"_qs));
+  EXPECT_EQ(QueryColumn(main, QStringLiteral("SELECT content FROM singlelog")),
+            QStringList{u"kept"_qs});
+  EXPECT_TRUE(TakePostedNotices().empty());
 }
 
 TEST_F(SchemaUpgradeTest, CreatesTheTablesOfTheTemplates) {

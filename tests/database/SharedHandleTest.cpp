@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -99,6 +100,34 @@ TEST_F(SharedHandleTest, ThreadsWritingThroughTheSharedHandleGetTheirOwnRowIds) 
     }
   }
   EXPECT_EQ(ids.size(), static_cast<size_t>(2 * kRows));
+}
+
+// A worker that takes the shared handle again and again (export, import) lets a thread that
+// waits for it go first: without that the worker's next open usually won the lock again and the
+// waiting thread (the user-interface thread) waited for many turns.
+TEST_F(SharedHandleTest, AWorkerLetsAThreadWaitingForTheSharedHandleGoFirst) {
+  CSqlite held;
+  ASSERT_EQ(held.Open(UserFolders::MainDbPath()), 0);
+  std::atomic<bool> waiterHadIt{false};
+  std::thread waiter([&] {
+    CSqlite db;
+    EXPECT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+    waiterHadIt = true;
+  });
+  while (CSqlite::ThreadsWaitingForSharedHandles() == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // While this thread holds the handle, waiting for the waiter would never end.
+  CSqlite::LetWaitersFirst();
+  EXPECT_FALSE(waiterHadIt);
+  held.Close();
+  CSqlite::LetWaitersFirst();
+  // The waiter has the lock now, so this open waits until it is done.
+  CSqlite again;
+  ASSERT_EQ(again.Open(UserFolders::MainDbPath()), 0);
+  EXPECT_TRUE(waiterHadIt);
+  again.Close();
+  waiter.join();
+  EXPECT_EQ(CSqlite::ThreadsWaitingForSharedHandles(), 0);
 }
 
 TEST_F(SharedHandleTest, CloseSharedHandlesLetsTheNextOpenReopen) {

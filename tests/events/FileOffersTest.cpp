@@ -212,13 +212,13 @@ TEST_F(FileOffersTest, AnOfferTakesAFreeNameInsideTheReceiveFolder) {
     ++peer;
     ++id;
     if (c.folder) {
-      m_offers.OnIncomingFolderOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
+      m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
           static_cast<std::uint32_t>(peer), kOwn, id, 100, c.offered, 0}));
       const auto task = GetFolderTransferList().Find(0, peer, id, kOwn);
       ASSERT_TRUE(task);
       EXPECT_EQ(task->folderPath, Folder() + c.target);
     } else {
-      m_offers.OnIncomingFileOffer(Offer(peer, id, c.offered));
+      m_offers.OnIncomingOffer(Offer(peer, id, c.offered));
       const auto task = GetFileTransferList().Find(0, peer, id, kOwn);
       ASSERT_TRUE(task);
       EXPECT_EQ(task->path, Folder() + c.target);
@@ -266,7 +266,7 @@ TEST_F(FileOffersTest, AnOfferToAHiddenWindowIsBoxedTippedAndSoundedByItsSetting
     const std::size_t tips = m_tips.fileOffers.size();
     const std::size_t sounds = m_sound.played.size();
     const std::size_t started = m_engine.files.size();
-    m_offers.OnIncomingFileOffer(Offer(peer, id, QStringLiteral("r.txt")));
+    m_offers.OnIncomingOffer(Offer(peer, id, QStringLiteral("r.txt")));
     EXPECT_EQ(BoxStates(static_cast<std::int32_t>(id)), c.boxed);
     EXPECT_EQ(m_tips.fileOffers.size() - tips, c.tip ? 1u : 0u);
     if (c.tip) {
@@ -284,7 +284,7 @@ TEST_F(FileOffersTest, AnOfferToAHiddenWindowIsBoxedTippedAndSoundedByItsSetting
 
 TEST_F(FileOffersTest, TheAutomaticReceiveAcceptsAndMarksTheItemRunningAfterThePause) {
   UserSetup::Instance().autoReceive = 1;
-  m_offers.OnIncomingFileOffer(Offer(kBob, 77, QStringLiteral("auto.txt")));
+  m_offers.OnIncomingOffer(Offer(kBob, 77, QStringLiteral("auto.txt")));
   ASSERT_EQ(m_engine.files.size(), 1u);
   EXPECT_EQ(m_engine.files[0]->path, Folder() + QStringLiteral("auto.txt"));
   EXPECT_TRUE(m_tips.fileOffers.empty());
@@ -304,12 +304,12 @@ TEST_F(FileOffersTest, TheAutomaticReceiveAcceptsAndMarksTheItemRunningAfterTheP
 }
 
 TEST_F(FileOffersTest, ARepeatedOfferReplacesTheStaleEntryWhichLivesWhileHeld) {
-  m_offers.OnIncomingFileOffer(Offer(kBob, 5, QStringLiteral("a.txt")));
+  m_offers.OnIncomingOffer(Offer(kBob, 5, QStringLiteral("a.txt")));
   std::shared_ptr<FileTransferTask> first = GetFileTransferList().Find(0, kBob, 5, kOwn);
   ASSERT_TRUE(first);
   const std::weak_ptr<FileTransferTask> watch = first;
   const std::size_t listed = GetFileTransferList().Size();
-  m_offers.OnIncomingFileOffer(Offer(kBob, 5, QStringLiteral("a.txt"), 9999));
+  m_offers.OnIncomingOffer(Offer(kBob, 5, QStringLiteral("a.txt"), 9999));
   EXPECT_EQ(GetFileTransferList().Size(), listed);
   const auto second = GetFileTransferList().Find(0, kBob, 5, kOwn);
   ASSERT_TRUE(second);
@@ -343,7 +343,7 @@ TEST_F(FileOffersTest, ARefusalFindsItsEntryWithTheIdsEitherWay) {
     if (c.sending) {
       task = ListSending(kBob, id);
     } else {
-      m_offers.OnIncomingFileOffer(Offer(kBob, id, QStringLiteral("x.txt")));
+      m_offers.OnIncomingOffer(Offer(kBob, id, QStringLiteral("x.txt")));
       task = GetFileTransferList().Find(0, kBob, id, kOwn);
     }
     ASSERT_TRUE(task);
@@ -363,7 +363,7 @@ TEST_F(FileOffersTest, ARefusalFindsItsEntryWithTheIdsEitherWay) {
 }
 
 TEST_F(FileOffersTest, ProgressAndFailureAfterACancellationChangeNothing) {
-  m_offers.OnIncomingFileOffer(Offer(kBob, 70, QStringLiteral("big.bin"), 1000));
+  m_offers.OnIncomingOffer(Offer(kBob, 70, QStringLiteral("big.bin"), 1000));
   const FileTransferItem* item = PendingItem(kBob);
   ASSERT_TRUE(item);
   m_files.AcceptIncoming(m_host.windows.FindSingleChatWindow(kBob)->window, 70, false);
@@ -401,8 +401,8 @@ TEST_F(FileOffersTest, TheAcceptanceStartsTheSendingThreadAndMarksTheItem) {
 
 TEST_F(FileOffersTest, AnOfferNoWindowCanShowIsRefusedToItsSender) {
   m_host.withWindows = false;
-  m_offers.OnIncomingFileOffer(Offer(kBob, 31, QStringLiteral("nowhere.txt")));
-  m_offers.OnIncomingFolderOffer(std::make_unique<FolderOfferRecord>(
+  m_offers.OnIncomingOffer(Offer(kBob, 31, QStringLiteral("nowhere.txt")));
+  m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(
       FolderOfferRecord{static_cast<std::uint32_t>(kBob), kOwn, 32, 10, "dir", 0}));
   const auto sent = TakeQueuedRequests();
   ASSERT_EQ(sent.size(), 2u);
@@ -418,13 +418,13 @@ TEST_F(FileOffersTest, APublicGroupNoticeReachesOnlyMembers) {
     return std::make_unique<FileNoticeRecord>(FileNoticeRecord{
         static_cast<std::uint32_t>(kBob), 0, group, id, 10, "g.txt", {}});
   };
-  m_offers.OnIncomingGroupFile(notice(777, 1));
+  m_offers.OnIncomingOffer(notice(777, 1));
   EXPECT_FALSE(GetFileTransferList().Find(0, kBob, 1, kOwn));
   EXPECT_TRUE(m_files.calls.isEmpty());
   EXPECT_TRUE(TakeQueuedRequests().empty());  // dropped, not refused
   EXPECT_TRUE(m_sound.played.empty());
   // A member's notice gets its entry (the group window comes with the group's pane).
-  m_offers.OnIncomingGroupFile(notice(501, 2));
+  m_offers.OnIncomingOffer(notice(501, 2));
   const auto task = GetFileTransferList().Find(0, kBob, 2, kOwn);
   ASSERT_TRUE(task);
   EXPECT_EQ(task->group, 1);
@@ -432,7 +432,7 @@ TEST_F(FileOffersTest, APublicGroupNoticeReachesOnlyMembers) {
 }
 
 TEST_F(FileOffersTest, AMultiPersonFileNoticeMakesTheHiddenWindowAndBoxesTheOffer) {
-  m_offers.OnIncomingGroupFile(std::make_unique<FileNoticeRecord>(FileNoticeRecord{
+  m_offers.OnIncomingOffer(std::make_unique<FileNoticeRecord>(FileNoticeRecord{
       static_cast<std::uint32_t>(kBob), 1002, 1700000001, 12, 10, "m.txt", {kOwn, 1003}}));
   const ChatWindowEntry* entry = m_host.windows.FindGroupChatWindow(1002, 1700000001);
   ASSERT_TRUE(entry);
@@ -604,8 +604,8 @@ TEST_F(FileOffersTest, AShownWindowShowsTheOfferOnItsFilePage) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->FileList());
   const QImage before = Grab(window);
-  m_offers.OnIncomingFileOffer(Offer(kBob, 11, QStringLiteral("季度计划.txt"), 123456));
-  m_offers.OnIncomingFolderOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
+  m_offers.OnIncomingOffer(Offer(kBob, 11, QStringLiteral("季度计划.txt"), 123456));
+  m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
       static_cast<std::uint32_t>(kBob), kOwn, 12, 4u << 20, QStringLiteral("设计稿"), 0}));
   // Two offered cards, the offer's notice in the view, nothing boxed or tipped.
   const auto items = window->FileList()->ItemsInOrder();

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <set>
 
 #include "HistoryFilters.h"
 #include "HistoryFixture.h"
 #include "HistoryKind.h"
 #include "MsgDB.h"
+#include "Sqlite.h"
 #include "StatementSupport.h"
 
 using namespace HistoryIds;
@@ -327,3 +330,91 @@ TEST_F(HistoryReaderTest, VerificationPagesLeaveOutTheHiddenTypeAndCountAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statements (with their values) that run on the main database's shared handle while
+// work runs.
+std::vector<QString> StatementsDuring(const std::function<void()>& work) {
+  std::vector<QString> statements;
+  CSqlite db;
+  EXPECT_EQ(db.Open(MainDatabasePath()), 0);
+  sqlite3* handle = db.Handle();
+  db.Close();
+  const auto record = [](unsigned, void* context, void* statement, void*) -> int {
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql) static_cast<std::vector<QString>*>(context)->push_back(QString::fromUtf8(sql));
+    sqlite3_free(sql);
+    return 0;
+  };
+  sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, record, &statements);
+  work();
+  sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+  return statements;
+}
+
+// The plan's lines of a statement.
+QStringList PlanOf(const QString& sql) {
+  QStringList lines;
+  ForEachRow(MainDatabasePath(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {},
+             [&](const CSqlite& db) { lines << db.GetTextAt(3); });
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(HistoryReaderTest, CountsReadOnlyIndexesAndNewestPagesNeedNoFullSort) {
+  struct Case {
+    const char* name;
+    std::int32_t kind;
+    std::int32_t id;
+    HistoryTimeRange time;
+  };
+  const Case cases[] = {
+      {"member", HistoryKind::kSingle, kBob, {}},
+      {"member in a span", HistoryKind::kSingle, kBob, {kBaseTime, kBaseTime + 3600}},
+      {"visitor", HistoryKind::kVisitorWeb, kWebVisitor, {}},
+      {"group", HistoryKind::kGroup, kGroupLog, {kBaseTime, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryQuery query;
+    query.kind = c.kind;
+    query.id = c.id;
+    query.time = c.time;
+    const std::vector<QString> statements = StatementsDuring([&] {
+      const std::int32_t count = m_reader.CountHistory(query);
+      EXPECT_GT(count, 0);
+      std::vector<HistoryMessage> page;
+      const std::int32_t last = (count - 1) / CMsgDB::kPageSize;
+      if (HistoryKind::IsMultiLog(c.kind))
+        m_reader.GetMultiLogAttPage(query, last, page, true);
+      else
+        m_reader.GetSingleLogPage(query, last, page);
+      EXPECT_FALSE(page.empty());
+    });
+    int counts = 0;
+    int pages = 0;
+    for (const QString& sql : statements) {
+      const QStringList plan = PlanOf(sql);
+      ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
+      const bool counting = sql.contains(u"count(*)");
+      counts += counting;
+      pages += sql.contains(u"LIMIT");
+      for (const QString& line : plan) {
+        const std::string detail = (sql + QStringLiteral(" => ") + line).toStdString();
+        EXPECT_FALSE(line.startsWith(u"SCAN TABLE singlelog") ||
+                     line.startsWith(u"SCAN TABLE multilogatt"))
+            << detail;
+        EXPECT_FALSE(line.contains(u"USE TEMP B-TREE FOR ORDER BY")) << detail;
+        const bool readsLog =
+            line.contains(u"TABLE singlelog") || line.contains(u"TABLE multilogatt");
+        if (counting && readsLog) {
+          EXPECT_TRUE(line.contains(u"COVERING INDEX")) << detail;
+        }
+      }
+    }
+    EXPECT_GE(counts, 1);
+    EXPECT_GE(pages, 1);
+  }
+}

@@ -32,6 +32,24 @@ std::int64_t FileInt(const QString& path, const QString& sql) {
   return file.GetInt64At(0);
 }
 
+// Every message of the log has its entry in the search index, made from its text.
+void ExpectSearchIndexComplete(const QString& table) {
+  const std::int64_t rows =
+      QueryInt64OnPath(MainDatabasePath(), QStringLiteral("SELECT count(*) FROM %1").arg(table));
+  EXPECT_GT(rows, 0) << table.toStdString();
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
+                             QStringLiteral("SELECT count(*) FROM %1_search").arg(table)),
+            rows)
+      << table.toStdString();
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
+                             QStringLiteral("SELECT count(*) FROM %1 JOIN %1_search ON "
+                                            "%1_search.docid=%1.id WHERE "
+                                            "%1_search.grams=history_grams(%1.content)")
+                                 .arg(table)),
+            rows)
+      << table.toStdString();
+}
+
 }  // namespace
 
 class HistoryRoundTripTest : public HistoryTransferFixture {};
@@ -94,6 +112,8 @@ TEST_F(HistoryRoundTripTest, ASecondImportAddsNothing) {
   DeleteHistory();
   EXPECT_EQ(Import(path).rows, 7);
   EXPECT_EQ(Import(multi).rows, 7);
+  ExpectSearchIndexComplete(u"singlelog"_qs);
+  ExpectSearchIndexComplete(u"multilogatt"_qs);
   const TransferOutcome again = Import(path);
   EXPECT_TRUE(again.ok);
   EXPECT_EQ(again.rows, 0);
@@ -176,6 +196,14 @@ TEST_F(HistoryRoundTripTest, ManyRowsAndLongIdListsCrossTheBatches) {
   DeleteHistory();
   EXPECT_EQ(Import(request.path).rows, 7 + 1200 + 1);
   EXPECT_EQ(Rows(u"singlelog"_qs).size(), singles.size() - 2);  // the visitor rows
+  // The import's transactions indexed their messages together; the triggers index the next
+  // message written again.
+  ExpectSearchIndexComplete(u"singlelog"_qs);
+  Exec(
+      u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
+      u"VALUES (?,?,1,1,'s','after the import',9)"_qs,
+      {kBob, kOwn});
+  ExpectSearchIndexComplete(u"singlelog"_qs);
 }
 
 TEST_F(HistoryRoundTripTest, PicturesOutsideTheUsersPictureFoldersStayOut) {

@@ -25,7 +25,9 @@ class ChatDlgStandIn final : public ChatDlgCalls {
   void ShowVisitorTyping(HWND, const QString& summary) override {
     Record(QStringLiteral("show that the visitor types \"%1\"").arg(summary));
   }
-  void ReloadQuickReplies(HWND) override { Record(u"reload the quick replies"); }
+  void ReloadQuickReplies(const std::vector<HWND>&) override {
+    Record(u"reload the quick replies");
+  }
   void OnTempSessionRefused(HWND) override {
     Record(u"tell that the peer refuses the temporary conversation");
   }

@@ -49,7 +49,10 @@ class FakeChatDlgs : public ChatDlgCalls {
     Note("typing", window);
     typed.append(summary);
   }
-  void ReloadQuickReplies(HWND window) override { Note("replies", window); }
+  void ReloadQuickReplies(const std::vector<HWND>& windows) override {
+    for (HWND window : windows)
+      Note("replies", window);
+  }
   std::vector<std::int32_t> InviteMembers(HWND window,
                                           const std::vector<std::uint32_t>& ids) override {
     Note("invite", window);

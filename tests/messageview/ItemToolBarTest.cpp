@@ -12,6 +12,7 @@
 #include "EmoticonFixture.h"
 #include "FakeAudioPlayer.h"
 #include "FileItemCard.h"
+#include "GraffitiEdit.h"
 #include "ImageItem.h"
 #include "MessageViewFixture.h"
 #include "MessageViewMessages.h"
@@ -30,15 +31,23 @@ class DialogCloser final : public QObject {
   DialogCloser() { qApp->installEventFilter(this); }
   ~DialogCloser() override { qApp->removeEventFilter(this); }
   QStringList shownPaths;
+  std::vector<int> shownFrames;  // the frames a drawing editor showed
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* dialog = dynamic_cast<CEditImageDlg*>(watched);
-    if (dialog && event->type() == QEvent::Show) {
+    if (event->type() != QEvent::Show) return false;
+    if (auto* dialog = dynamic_cast<CEditImageDlg*>(watched)) {
       shownPaths << dialog->m_paths;
       QPointer<CEditImageDlg> shown = dialog;
       QTimer::singleShot(0, this, [shown] {
         if (shown) shown->EndDialogEx(IDCANCEL);
+      });
+    } else if (auto* editor = dynamic_cast<CGraffitiEdit*>(watched)) {
+      shownPaths << editor->SourceFile();
+      shownFrames.push_back(editor->FrameCount());
+      QPointer<CGraffitiEdit> shown = editor;
+      QTimer::singleShot(0, this, [shown] {
+        if (shown) shown->ConfirmClose();
       });
     }
     return false;
@@ -166,7 +175,7 @@ TEST_F(ItemToolBar, ButtonCommandsActOnThePictureUnderTheBar) {
   MoveMouse(view->viewport(), Centre(BoxOf(*view, view->m_lastItemId)));
   ASSERT_TRUE(Bar(*view) && Bar(*view)->IsShown());
   // 2 offers to save the picture under its own name (cancelled here); 1 opens the add dialog
-  // on it (closed here); 4 is the drawing editor's, recorded.
+  // on it (closed here); 4 opens the drawing editor on it (closed here).
   ScriptedFileDialogs dialogs;
   ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(2), 0);
   ASSERT_TRUE(DrainPostedMessages());
@@ -177,11 +186,11 @@ TEST_F(ItemToolBar, ButtonCommandsActOnThePictureUnderTheBar) {
   ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(1), 0);
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(closer.shownPaths, QStringList{path});
-  CallRecorder::Clear();
+  closer.shownPaths.clear();
   ::PostMessage(view->GetSafeHwnd(), kMsgItemCommand, WPARAM(4), 0);
   ASSERT_TRUE(DrainPostedMessages());
-  EXPECT_EQ(CallRecorder::Lines(),
-            QStringList{QStringLiteral("the message view will open the drawing editor on %1").arg(path)});
+  EXPECT_EQ(closer.shownPaths, QStringList{path});  // the drawing editor on the picture
+  EXPECT_EQ(closer.shownFrames, std::vector<int>{1});
   // The drawing command selects the picture in the message input.
   EXPECT_EQ(view->textCursor().selectionStart(), 0);
   EXPECT_EQ(view->textCursor().selectionEnd(), 1);

@@ -124,7 +124,7 @@ TEST_F(PictureCommandsTest, SavedPicturesAreWrittenByTheChosenExtension) {
       {png, false, "b.bmp", SaveAsResult::Saved, "bmp"},
       {gif, true, "c.png", SaveAsResult::Saved, "png"},
       {gif, true, "d.gif", SaveAsResult::Copied, "gif"},
-      {png, false, "e.gif", SaveAsResult::NotWritten, ""},
+      {png, false, "e.gif", SaveAsResult::Saved, "gif"},
       {png, false, "f.dat", SaveAsResult::Copied, "png"},
       {UserFile(QStringLiteral("recvpic/none.png")), false, "g.png", SaveAsResult::NotLoaded, ""},
   };
@@ -138,6 +138,32 @@ TEST_F(PictureCommandsTest, SavedPicturesAreWrittenByTheChosenExtension) {
   }
   // An animated picture saved as GIF keeps its bytes.
   EXPECT_EQ(ReadFileBytes(out + QStringLiteral("d.gif")), moving.bytes);
+  // A still picture saved as GIF is written as one frame of its own pixels.
+  const QImage still(out + QStringLiteral("e.gif"));
+  ASSERT_EQ(still.size(), QSize(9, 7));
+  EXPECT_EQ(still.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(still.pixel(8, 6), qRgb(255, 0, 0));
+}
+
+TEST_F(PictureCommandsTest, AStillPictureSavedAsGifShowsItsTransparentPartsWhite) {
+  QImage picture(12, 4, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 6; x < 12; ++x) picture.setPixel(x, y, qRgba(0, 0, 255, 255));
+  const QString png = UserFile(QStringLiteral("recvpic/half.png"));
+  ASSERT_TRUE(picture.save(png, "PNG"));
+  const QString target = UserFile(QStringLiteral("half.gif"));
+  ASSERT_EQ(SavePictureAs(png, false, target), SaveAsResult::Saved);
+  QImageReader reader(target);
+  EXPECT_EQ(reader.imageCount(), 1);
+  const QImage saved = reader.read().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(saved.size(), picture.size());
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 12; ++x)
+      ASSERT_EQ(saved.pixel(x, y), x < 6 ? qRgb(255, 255, 255) : qRgb(0, 0, 255)) << x << "," << y;
+  // A target that cannot be created writes nothing and says so.
+  EXPECT_EQ(SavePictureAs(png, false, UserFile(QStringLiteral("no/such/folder/a.gif"))),
+            SaveAsResult::NotWritten);
 }
 
 TEST_F(PictureCommandsTest, TheMenuOverAPictureRunsSaveAs) {

@@ -231,11 +231,13 @@ TEST_F(SyncRoutines, OwnReplyAnswersStoreTheSidAndReportRefusals) {
   const auto refused = panel.WaitFor(kMsgQuickReplyAddFailed, 2);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->value, 2);
-  EXPECT_EQ(account.Rows(u"select sid,update_time from private_reply"_qs, 2), (Rows{{33, 500}}));
+  // A refused reply would never show without its sid: its row is gone.
+  EXPECT_EQ(account.Rows(u"select sid,update_time from private_reply"_qs, 2), Rows{});
   EXPECT_EQ(main.window().Count(kMsgQuickRepliesChanged), 0u);
 
-  OnAddMyReplyAck(
-      FixedCopy(CMDG_REPLY_ADD_ANSWER, U32s({1, static_cast<std::uint32_t>(id), 34, 0, 501}), 36));
+  const std::int32_t accepted = InsertPrivateReply(reply);
+  OnAddMyReplyAck(FixedCopy(CMDG_REPLY_ADD_ANSWER,
+                            U32s({1, static_cast<std::uint32_t>(accepted), 34, 0, 501}), 36));
   EXPECT_TRUE(main.window().WaitFor(kMsgQuickRepliesChanged));
   EXPECT_EQ(account.Rows(u"select sid from private_reply"_qs, 1), (Rows{{34}}));
 

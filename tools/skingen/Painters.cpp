@@ -76,6 +76,14 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
                                Palette::Disabled()};
       const QColor borders[4] = {pal.Light(0.50), pal.Light(0.20), pal.accent, Palette::Line()};
       RoundedBox(p, cell, 2.5, fills[state], borders[state]);
+      // A push button with a glyph has a menu part: the glyph in its rightmost 15 pixels,
+      // behind a line.
+      if (row.glyph != Glyph::None) {
+        const QRectF part(cell.right() - 15, cell.top(), 15, cell.height());
+        p.fillRect(QRectF(part.left(), cell.top() + 5, 1, cell.height() - 10), borders[state]);
+        DrawGlyph(p, row.glyph, GlyphBox(part, 7), state == 3 ? Palette::Line() : pal.accent,
+                  1.4);
+      }
       break;
     }
     case Look::Primary: {
@@ -514,6 +522,41 @@ void PaintCountPill(QPainter& p, const SkinImage& image, const Palette&, int) {
 void PaintToolbarBand(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   p.fillRect(0, 0, image.width, image.height, pal.Light(0.45));
   p.fillRect(1, 1, image.width - 2, image.height - 2, Palette::Surface());
+}
+
+void PaintColourSwatches(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  // The editor's palette in swatch order.
+  static const QColor kColours[20] = {
+      {255, 255, 255}, {195, 195, 195}, {185, 122, 87}, {255, 174, 201}, {255, 201, 14},
+      {239, 228, 176}, {181, 230, 29},  {153, 217, 234}, {112, 146, 190}, {200, 191, 231},
+      {0, 0, 0},       {127, 127, 127}, {136, 0, 21},   {237, 28, 36},   {255, 127, 39},
+      {255, 242, 0},   {34, 177, 76},   {0, 162, 232},  {63, 72, 204},   {155, 58, 157}};
+  const int cell = image.width / 2;
+  for (int k = 0; k < 20 && k * cell < image.height; ++k) {
+    for (int frame = 0; frame < 2; ++frame) {
+      const QRect box(frame * cell, k * cell, cell, cell);
+      if (frame == 1) p.fillRect(box, pal.Dark(0.3));
+      p.fillRect(box.adjusted(1, 1, -1, -1), frame == 1 ? Palette::Surface() : Palette::Line());
+      p.fillRect(box.adjusted(2, 2, -2, -2), kColours[k]);
+    }
+  }
+}
+
+void PaintPenWidths(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int cell = image.width / 4;
+  p.setRenderHint(QPainter::Antialiasing, true);
+  for (int k = 0; k * cell < image.height; ++k) {
+    for (int state = 0; state < 4; ++state) {
+      const QRectF box(state * cell, k * cell, cell, cell);
+      if (state == 1 || state == 2)
+        RoundedBox(p, box.adjusted(1, 1, -1, -1), 3, state == 1 ? pal.Light(0.88) : pal.Light(0.78),
+                   state == 2 ? pal.accent : QColor(0, 0, 0, 0));
+      const double radius = std::min(k + 1.0, cell / 2.0 - 2);
+      p.setPen(Qt::NoPen);
+      p.setBrush(state == 3 ? Palette::Line() : Palette::Ink());
+      p.drawEllipse(box.center(), radius, radius);
+    }
+  }
 }
 
 void PaintHairline(QPainter& p, const SkinImage& image, const Palette&, int) {

@@ -35,6 +35,12 @@ void PaintHeaderBand(QPainter& p, const SkinImage& image, const Palette& palette
 void PaintProgress(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The unread count's pill: red, its white count legible on it.
 void PaintCountPill(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The drawing editor's colour swatches, 16 x 16, row k its colour k: a plain frame, then the
+// chosen one with a dark ring.
+void PaintColourSwatches(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The drawing editor's pen widths, 19 x 19, row k a dot of k + 1 pixels' radius in four states
+// (normal, hot, chosen, disabled).
+void PaintPenWidths(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A separator line.
 void PaintHairline(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A white ring around a round avatar; the inside stays transparent.

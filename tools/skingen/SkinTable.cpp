@@ -147,6 +147,10 @@ std::vector<SkinImage> BuildTable() {
       // and of the customer-service transfer dialog (the first state as a picture).
       Strip("usersel_add.png", 19, 34, 4, L::Glyph, ArrowRight),
       Strip("kiv_btn_tab.png", 90, 28, 3, L::Tab),
+      // The close marks of a chat window's file, history and voice tabs: the window shows the
+      // last two frames (normal, hover); the first two are the same.
+      Cells("closetab2.png", pack, 14, 14, 56, 14,
+            {{0, 0, Close, 2, L::Glyph, Tone::Muted}, {2, 0, Close, 2, L::Glyph, Tone::Muted}}),
       // The message box window's page tabs (normal, shown) and its action buttons.
       Strip("msgbox_btn1.gif", 89, 36, 2, L::Tab),
       Strip("msgbox_btn2.png", 82, 29, 4, L::Push),
@@ -169,6 +173,26 @@ std::vector<SkinImage> BuildTable() {
       // The previous and next arrows of the add-emoticon dialog: 15 x 15, four states a row.
       Cells("btn_arrow.png", pack, 15, 15, 60, 30,
             {{0, 0, ArrowLeft, 4, L::Glyph}, {0, 1, ArrowRight, 4, L::Glyph}}),
+      // The drawing editor: 打开 and 保存 (captions drawn by the elements); zoom in, zoom out,
+      // undo and redo; the tools move, pen, arrow, rectangle, ellipse and text; the 20 colour
+      // swatches (plain, chosen); the five pen widths; the separator of its tool row.
+      Cells("GraffitiEdit_pic1.png", pack, 74, 27, 296, 54,
+            {{0, 0, None, 4, L::Push}, {0, 1, None, 4, L::Push}}),
+      Cells("GraffitiEdit_pic2.png", pack, 23, 22, 92, 88,
+            {{0, 0, Plus, 4, L::BarButton},
+             {0, 1, Minimise, 4, L::BarButton},
+             {0, 2, ArrowLeft, 4, L::BarButton},
+             {0, 3, ArrowRight, 4, L::BarButton}}),
+      Cells("GraffitiEdit_pic3.png", pack, 29, 29, 116, 174,
+            {{0, 0, Restore, 4, L::BarButton},
+             {0, 1, Pencil, 4, L::BarButton},
+             {0, 2, ArrowRight, 4, L::BarButton},
+             {0, 3, Maximise, 4, L::BarButton},
+             {0, 4, Dot, 4, L::BarButton},
+             {0, 5, Lines, 4, L::BarButton}}),
+      Drawn("GraffitiEdit_pic4.gif", pack, 32, 320, PaintColourSwatches),
+      Drawn("GraffitiEdit_pic5.png", pack, 76, 95, PaintPenWidths),
+      Drawn("GraffitiEdit_pic6.png", pack, 1, 22, PaintHairline),
       Strip("V4_4_LoginBtn5.png", 84, 22, 8, L::Chip),
       // Drop buttons of combos and date pickers.
       Strip("V4_4_Arror_1.png", 23, 25, 4, L::Field, ArrowDown),
@@ -252,6 +276,8 @@ std::vector<SkinImage> BuildTable() {
             {{0, 0, None, 3, L::Push},
              {0, 1, None, 3, L::Primary},
              {0, 2, ArrowDown, 3, L::Primary, Tone::Accent, false, 23}}),
+      // The emoticon button of the my-reply editor: normal and hot, the chat toolbar's face.
+      Cells("colp_edit_btn.gif", pack, 24, 23, 48, 23, {{0, 0, Moon, 2, L::BarButton}}),
       Cells("V4_4_Btn3.png", pack, 25, 25, 420, 325,
             {{0, 0, Note, 4, L::BarButton},
              {0, 1, Close, 4, L::BarButton},
@@ -265,7 +291,7 @@ std::vector<SkinImage> BuildTable() {
              {0, 9, Lines, 4, L::BarButton},
              {0, 10, Lines, 4, L::BarButton, Tone::Accent, false, 0, 22},
              {0, 11, Skin, 4, L::BarButton},
-             {0, 12, None, 3, L::Push, Tone::Accent, false, 105}}),
+             {0, 12, ArrowDown, 3, L::Push, Tone::Accent, false, 105}}),
       Cells("V4_4_Btn2.png", pack, 50, 40, 270, 360,
             {{0, 0, Monitor, 4, L::Caption},
              {0, 1, Phone, 4, L::Caption},
@@ -377,6 +403,8 @@ std::vector<SkinImage> BuildTable() {
       Cells("other/unknow.png", loose, 20, 20, 20, 20,
             {{0, 0, Question, 1, L::Badge, Tone::Muted}}),
       Cells("other/edit.png", loose, 16, 16, 32, 16, {{0, 0, Pencil, 2, L::Field}}),
+      // The delete button of an own quick reply (the edit button is the first frame above).
+      Cells("other/delete.png", loose, 16, 16, 16, 16, {{0, 0, Close, 1, L::Glyph, Tone::Danger}}),
       Cells("other/visitor_location.png", loose, 15, 18, 15, 18,
             {{0, 0, Pin, 1, L::Glyph, Tone::Danger}}),
       // The message view's placeholders, its loading animation and the history pictures.

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QTextOption>
 
-#include "AppPaths.h"
 #include "Colorref.h"
 #include "ContactListFunctions.h"
 #include "ContactStatements.h"
@@ -75,12 +74,7 @@ void CApplyForGroupDlg::LoadSkin() {
   m_elements[kLink].m_clrText = RGB(0, 102, 204);
   m_elements[kLink].m_clrHover = RGB(0, 60, 160);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
-  if (const QImage* frame = LoadSkinImage(QStringLiteral("V4_4_CircleBack_2.png")))
-    m_elements[kPictureFrame].SetGdiObject(*frame);
-  const QImage picture(AppPaths::ProgramPath(QStringLiteral("skin/other/publicgroup.jpg")));
-  if (!picture.isNull())
-    m_elements[kPicture].SetGdiObject(
-        picture.scaled(75, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  SetGroupPicture(*this, m_elements[kPicture], m_elements[kPictureFrame]);
   SkinScrollBars(m_pScrollFrame, m_pText, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
   update();
 }
@@ -138,11 +132,11 @@ void CApplyForGroupDlg::DrawDialog(QPainter* dc) {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     dc->drawText(QRectF(93, 175, 320, 95), m_info.synopsis, option);
   }
-  const bool frame = m_elements[kPictureFrame].m_bVisible;
+  const bool ring = m_elements[kPictureFrame].m_bVisible;
   m_elements[kPictureFrame].m_bVisible = false;
   DrawControls(dc);
-  m_elements[kPictureFrame].m_bVisible = frame;
-  if (frame) m_elements[kPictureFrame].Draw(dc);
+  m_elements[kPictureFrame].m_bVisible = ring;
+  DrawGroupPicture(dc, m_elements[kPicture], m_elements[kPictureFrame]);
 }
 
 bool CApplyForGroupDlg::OnControlClick(int id) {

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "AppPaths.h"
 #include "AvatarCache.h"
+#include "BuiltInAvatars.h"
 #include "Colorref.h"
 #include "ContactListFunctions.h"
 #include "ContactStatements.h"
@@ -11,6 +11,7 @@
 #include "DialogForm.h"
 #include "ExEdit.h"
 #include "FormFaces.h"
+#include "PictureHelpers.h"
 #include "GroupDialogForms.h"
 #include "SharedFonts.h"
 #include "SkinFiles.h"
@@ -20,6 +21,7 @@
 #include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/panes/ContactPaneHost.h"
 #include "contactviews/panes/PublicGroupList.h"
+#include "contactviews/trees/UserRowLayout.h"
 
 namespace {
 
@@ -167,13 +169,7 @@ void CEditGroupDlg::LoadSkin() {
         id == kMasterLabel || id == kAdminLabel ? kPeopleLabelColor : kValueColor;
   for (CExControl& name : m_slots[1])
     name.m_clrText = name.m_clrHover = kValueColor;
-  const QImage* frame = LoadSkinImage(QStringLiteral("V4_4_CircleBack_2.png"));
-  if (frame != nullptr) m_elements[kPictureFrame].SetGdiObject(*frame);
-  if (!m_bInit) {
-    m_groupPicture = QImage(AppPaths::ProgramPath(QStringLiteral("skin/other/publicgroup.jpg")))
-                         .scaled(75, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!m_groupPicture.isNull()) m_elements[kPicture].SetGdiObject(m_groupPicture);
-  }
+  SetGroupPicture(*this, m_elements[kPicture], m_elements[kPictureFrame]);
   SkinScrollBars(m_pScrollFrame, m_pSynopsis, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
   update();
 }
@@ -191,18 +187,17 @@ void CEditGroupDlg::ShowMasterAndAdmins() {
     name.SetVisible(filled);
     if (!filled) continue;
     const ContactInfo& person = m_people[static_cast<std::size_t>(slot)];
+    // The person's own picture or built-in avatar, round, grey while offline.
     QImage picture;
     if (person.m_nAvatar == 10000) picture = AvatarCache::Instance().Picture(person.m_nId);
-    if (picture.isNull()) {
-      picture = QImage(kAvatarSize, kAvatarSize, QImage::Format_ARGB32_Premultiplied);
-      picture.fill(QColor(0xB8, 0xC8, 0xDC));
-      QPainter painter(&picture);
-      painter.setPen(Qt::white);
-      painter.setFont(MakeSkinFont(14, 600, false, QStringLiteral("微软雅黑")));
-      painter.drawText(picture.rect(), Qt::AlignCenter, person.m_strName.left(1));
-    }
-    avatar.SetGdiObject(
-        picture.scaled(kAvatarSize, kAvatarSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (picture.isNull())
+      picture = BuiltInAvatarPicture(person.m_nAvatar >= 0 && person.m_nAvatar < 10000
+                                         ? person.m_nAvatar
+                                         : 0);
+    picture = picture.scaled(kAvatarSize, kAvatarSize, Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    avatar.m_bRound = true;
+    avatar.SetGdiObject(IsShownGrey(person) ? MakeBitmapGray(picture) : picture);
     avatar.MoveTo(QRect(w - 170, top, kAvatarSize, kAvatarSize));
     name.SetText(person.m_strName);
     name.MoveTo(QRect(w - 130, top + 7, 120, 15));
@@ -239,11 +234,13 @@ void CEditGroupDlg::DrawDialog(QPainter* dc) {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     dc->drawText(QRectF(83, 182, 300, h - 57 - 182 - 4), m_group.synopsis, option);
   }
-  // The elements; the picture frame last, over the picture.
+  // The elements; the picture frame last, over the picture; the people's round avatars.
   m_elements[kPictureFrame].m_bVisible = false;
   DrawControls(dc);
   m_elements[kPictureFrame].m_bVisible = true;
-  m_elements[kPictureFrame].Draw(dc);
+  DrawGroupPicture(dc, m_elements[kPicture], m_elements[kPictureFrame]);
+  for (CExControl& avatar : m_slots[0])
+    if (avatar.m_bVisible) avatar.Draw(dc);
 }
 
 bool CEditGroupDlg::OnControlClick(int id) {

@@ -96,7 +96,6 @@ class CEditGroupDlg : public CExDialog {
   GroupTextEdit* m_pSynopsis;                // child widget
   CSkinScrollWnd* m_pScrollFrame = nullptr;  // belongs to the synopsis edit
   const QImage* m_pBackground = nullptr;
-  QImage m_groupPicture;
   CExControl m_elements[kPictureFrame + 1];  // by element id
   CExControl m_slots[2][kSlots];             // avatars (101-106) and names (201-206)
 };

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "AppPaths.h"
 #include "Colorref.h"
 #include "ContactListFunctions.h"
 #include "DialogForm.h"
@@ -81,6 +82,20 @@ void SkinScrollBars(CSkinScrollWnd*& frame, QAbstractScrollArea* view, const QIm
     frame->SetBarBitmap(bar);
   else
     frame = CSkinScrollWnd::CreateSkinScrollFrame(view, bar, true);
+}
+
+void SetGroupPicture(CExDialog& dialog, CExControl& picture, CExControl& ring) {
+  if (const QImage* frame = dialog.LoadSkinImage(QStringLiteral("V4_4_CircleBack_2.png")))
+    ring.SetGdiObject(*frame);
+  const QImage image(AppPaths::ProgramPath(QStringLiteral("skin/other/publicgroup.jpg")));
+  if (image.isNull()) return;
+  picture.m_bRound = true;
+  picture.SetGdiObject(image.scaled(75, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void DrawGroupPicture(QPainter* dc, CExControl& picture, CExControl& ring) {
+  if (picture.m_bVisible) picture.Draw(dc);
+  if (ring.m_bVisible) ring.Draw(dc);
 }
 
 void DrawGroupDialogBackground(const CExDialog& dialog, QPainter* dc, const QImage* form) {

@@ -49,6 +49,13 @@ void CheckValidationRadio(CExControl* elements, int first, std::uint16_t type);
 // the existing frame the picture again.
 void SkinScrollBars(CSkinScrollWnd*& frame, QAbstractScrollArea* view, const QImage* bar);
 
+// The group's picture ("skin/other/publicgroup.jpg" at 75 x 75, clipped to its circle, so
+// the picture's white corners stay off the band) and the ring drawn round it.
+void SetGroupPicture(CExDialog& dialog, CExControl& picture, CExControl& ring);
+// Draws the round picture (the dialog base leaves round elements to their owner), then the
+// ring over it when the ring is shown; the dialog keeps the ring out of its own element pass.
+void DrawGroupPicture(QPainter* dc, CExControl& picture, CExControl& ring);
+
 // The dialog's background: the form over the client area and the 57-pixel band at the
 // bottom (inset one pixel at the sides and the bottom) in the skin's button-bar colour.
 void DrawGroupDialogBackground(const CExDialog& dialog, QPainter* dc, const QImage* form);

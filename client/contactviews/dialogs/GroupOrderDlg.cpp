@@ -13,6 +13,7 @@
 #include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/panes/PanePictures.h"
 #include "contactviews/trees/ElementFaces.h"
+#include "contactviews/trees/OrderDrop.h"
 
 namespace {
 
@@ -198,35 +199,17 @@ void CGroupOrderDlg::OnDragMove(const QPoint& screenPoint) {
   m_tree.GetItemRect(selected, &selectedRow, false);
   QPoint point = m_tree.viewport()->mapFromGlobal(screenPoint);
   point.ry() -= selectedRow.height() / 2;
-  const HTREEITEM hit = m_tree.HitTest(point);
-  if (hit != HTREEITEM{} && hit == selected) {
-    m_hDropTarget = hit;
-    m_bDropAtTop = false;
+  const OrderDrop drop = FindOrderDrop(m_tree, point, selected, m_hDropTarget);
+  if (drop.where == OrderDrop::Where::Outside) return;
+  m_hDropTarget = drop.target;
+  m_bDropAtTop = drop.where == OrderDrop::Where::AboveFirst;
+  if (drop.where == OrderDrop::Where::OnDragged) {
     m_tree.CollapseDropMarker();
     m_tree.horizontalScrollBar()->setValue(0);
-  } else if (hit != HTREEITEM{}) {
-    m_bDropAtTop = false;
-    QRect row;
-    m_tree.GetItemRect(hit, &row, false);
-    // The last row's marker goes one pixel higher, inside the list.
-    const int y = m_tree.Items().NextSibling(hit) == HTREEITEM{} ? row.bottom() - 1 : row.bottom();
-    m_tree.SetDropMarker(QPoint(row.left(), y), QPoint(row.right(), y));
-    if (hit != m_hDropTarget) {
-      m_hDropTarget = hit;
-      const HTREEITEM next = m_tree.Items().NextSibling(hit);
-      if (next != HTREEITEM{}) m_tree.EnsureVisible(next);
-    }
-  } else if (point.y() < 0 && point.x() >= 0 && point.x() < m_tree.viewport()->width()) {
-    m_hDropTarget = HTREEITEM{};
-    m_bDropAtTop = true;
-    const HTREEITEM first = m_tree.GetFirstVisibleItem();
-    QRect row;
-    if (first != HTREEITEM{} && m_tree.GetItemRect(first, &row, false)) {
-      m_tree.SetDropMarker(QPoint(row.left(), 0), QPoint(row.right(), 0));
-      const HTREEITEM before = m_tree.Items().PrevSibling(first);
-      if (before != HTREEITEM{}) m_tree.EnsureVisible(before);
-    }
+  } else if (drop.lineStart != drop.lineEnd) {
+    m_tree.SetDropMarker(drop.lineStart, drop.lineEnd);
   }
+  if (drop.reveal != HTREEITEM{}) m_tree.EnsureVisible(drop.reveal);
 }
 
 void CGroupOrderDlg::OnDrop() {

@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
+#include "contactviews/dialogs/OrderMoves.h"
 
 namespace {
 
@@ -52,20 +53,11 @@ bool GroupOrderModel::Load() {
 }
 
 int GroupOrderModel::MoveAfter(int index, int target) {
-  if (index < 0 || index >= Count() || target < -1 || target >= Count() || target == index) {
-    return index;
-  }
-  GroupOrderEntry moved = std::move(m_entries[index]);
-  m_entries.erase(m_entries.begin() + index);
-  // The target shifts down by one when it was below the moved group.
-  const int at = (target < index ? target : target - 1) + 1;
-  m_entries.insert(m_entries.begin() + at, std::move(moved));
-  return at;
+  return MoveEntryAfter(m_entries, index, target);
 }
 
 int GroupOrderModel::MoveBefore(int index, int target) {
-  if (target < 0 || target >= Count()) return index;
-  return MoveAfter(index, target - 1 == index ? index : target - 1);
+  return MoveEntryBefore(m_entries, index, target);
 }
 
 bool GroupOrderModel::Save() const {

@@ -52,20 +52,24 @@ QFont TextFont() {
 CMessageBoxExDlg::CMessageBoxExDlg(MessageBoxWindowHost& host, int splitter,
                                    std::unique_ptr<RepeatingTick> tick)
     : CTenSileDialog(nullptr), m_host(host), m_tick(std::move(tick)),
-      m_requestedSplitter(splitter) {
+      m_requestedSplitter(splitter),
+      m_splitterDrag(*this, {[this](QPoint at) { return Layout::InSplitterZone(m_geometry, at); },
+                             [this](int x) {
+                               return Layout::LimitDrag(x, m_geometry.listFrame,
+                                                        m_geometry.previewFrame);
+                             },
+                             [this] { return m_geometry.listFrame; },
+                             [this](int x) {
+                               m_geometry.splitter = x - m_geometry.listFrame.left();
+                               Layout();
+                               update();
+                             }}) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   m_recent = new CMsgBoxListEx(this);
   m_requests = new CMsgBoxListEx(this);
   m_chatPreview = new CRichEditCtrlEx(this);
   m_plainPreview = new CRichEditEx(this);
   m_requestPreview = new CRichEditCtrlEx(this);
-  m_dragLine = new QFrame(this);
-  m_dragLine->setFrameShape(QFrame::NoFrame);
-  m_dragLine->setAutoFillBackground(true);
-  QPalette line = m_dragLine->palette();
-  line.setColor(QPalette::Window, QColor(0x60, 0x60, 0x60));
-  m_dragLine->setPalette(line);
-  m_dragLine->hide();
 }
 
 CMessageBoxExDlg::~CMessageBoxExDlg() {
@@ -587,77 +591,18 @@ void CMessageBoxExDlg::DrawDialog(QPainter* dc) {
 // ----- Splitter, size and caption -----
 
 bool CMessageBoxExDlg::DragLineShown() const {
-  return m_dragLine->isVisible();
-}
-
-void CMessageBoxExDlg::BeginDrag(QPoint at) {
-  m_dragging = true;
-  m_dragStart = m_dragCurrent = at;
-  setCursor(Qt::SizeHorCursor);
-}
-
-void CMessageBoxExDlg::DragTo(QPoint at) {
-  const int x = Layout::LimitDrag(at.x(), m_geometry.listFrame, m_geometry.previewFrame);
-  m_dragCurrent = QPoint(x, at.y());
-  m_dragLine->setGeometry(x, m_geometry.listFrame.top(), 1, m_geometry.listFrame.height());
-  m_dragLine->show();
-  m_dragLine->raise();
-}
-
-void CMessageBoxExDlg::EndDrag(QPoint at) {
-  m_dragging = false;
-  unsetCursor();
-  if (at.x() == m_dragStart.x()) {
-    m_dragLine->hide();
-    return;
-  }
-  DragTo(at);
-  m_dragLine->hide();
-  m_geometry.splitter = m_dragCurrent.x() - m_geometry.listFrame.left();
-  Layout();
-  update();
+  return m_splitterDrag.LineShown();
 }
 
 bool CMessageBoxExDlg::PreTranslateMessage(const InputMessage& msg) {
-  if (msg.window == this) {
-    const QPoint local = mapFromGlobal(msg.pt);
-    switch (msg.message) {
-      case WM_LBUTTONDOWN:
-        if (Layout::InSplitterZone(m_geometry, local)) {
-          BeginDrag(local);
-          return true;
-        }
-        break;
-      case WM_MOUSEMOVE:
-      case WM_NCMOUSEMOVE:
-        if (m_dragging) {
-          DragTo(local);
-          return true;
-        }
-        if (Layout::InSplitterZone(m_geometry, local)) {
-          setCursor(Qt::SizeHorCursor);
-          return true;
-        }
-        if (cursor().shape() == Qt::SizeHorCursor) unsetCursor();
-        break;
-      case WM_LBUTTONUP:
-      case WM_NCLBUTTONUP:
-        if (m_dragging) {
-          EndDrag(local);
-          return true;
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  if (msg.window == this && m_splitterDrag.Handle(msg.message, mapFromGlobal(msg.pt))) return true;
   if (RouteInputToControls(msg)) return true;
   return CTenSileDialog::PreTranslateMessage(msg);
 }
 
 int CMessageBoxExDlg::OnNcHitTest(const QPoint& screenPt) {
   // The splitter's strip takes the mouse; elsewhere the caption drags and the borders size.
-  if (Layout::InSplitterZone(m_geometry, mapFromGlobal(screenPt))) return HTCLIENT;
+  if (m_splitterDrag.InZone(mapFromGlobal(screenPt))) return HTCLIENT;
   return CTenSileDialog::OnNcHitTest(screenPt);
 }
 

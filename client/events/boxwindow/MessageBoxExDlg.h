@@ -8,8 +8,6 @@
 // splitter the user drags (the list at least 240 pixels wide, the preview at least 255); the
 // window keeps at least 800 x 510 and maximises to the screen's work area. UI thread.
 
-#include <QFrame>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "MessageBoxExLayout.h"
 #include "MessageBoxPreviews.h"
 #include "RepeatingTick.h"
+#include "SplitterDrag.h"
 #include "TenSileDialog.h"
 
 class CMsgBoxListEx;
@@ -98,10 +97,6 @@ class CMessageBoxExDlg : public CTenSileDialog {
   void DismissSelectedRequest(bool reopen);
   void DeleteAllRequests();
   PreviewContext Context() const;
-  // Splitter drag.
-  void BeginDrag(QPoint at);
-  void DragTo(QPoint at);
-  void EndDrag(QPoint at);
 
   MessageBoxWindowHost& m_host;
   std::unique_ptr<RepeatingTick> m_tick;
@@ -115,7 +110,7 @@ class CMessageBoxExDlg : public CTenSileDialog {
   CRichEditCtrlEx* m_chatPreview = nullptr;
   CRichEditEx* m_plainPreview = nullptr;
   CRichEditCtrlEx* m_requestPreview = nullptr;
-  QFrame* m_dragLine = nullptr;
+  CSplitterDrag m_splitterDrag;
   bool m_initialised = false;
   bool m_closing = false;
   // What the last tick saw.
@@ -132,10 +127,6 @@ class CMessageBoxExDlg : public CTenSileDialog {
   std::int64_t m_previewTime = 0;
   std::int32_t m_previewedRequestPeer = 0;
   std::int64_t m_previewedRequestTime = 0;
-  // Splitter drag.
-  bool m_dragging = false;
-  QPoint m_dragStart;
-  QPoint m_dragCurrent;
   int m_rowRefreshes = 0;
   int m_previewBuilds = 0;
 };

@@ -5,7 +5,6 @@
 #include "CallRecorder.h"
 #include "ChatWindows.h"
 #include "ContactDlgTypes.h"
-#include "contactviews/trees/ContactListCalls.h"
 #include "ContactStatements.h"
 #include "FriendFollowUps.h"
 #include "GroupCheckRecords.h"
@@ -13,6 +12,7 @@
 #include "IncomingMessageHost.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxExLayout.h"
+#include "MessageBoxContacts.h"
 #include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
 #include "PendingNotices.h"
@@ -77,17 +77,7 @@ const std::vector<VerifyMessage>& MessageBoxWindowHolder::Requests() {
 }
 
 MsgBoxNaming MessageBoxWindowHolder::Naming() {
-  MsgBoxNaming naming;
-  naming.ownId = m_box.OwnUserId();
-  naming.displayName = [this](std::int32_t id) { return m_box.DisplayName(id); };
-  naming.avatarIndex = [this](std::int32_t id) {
-    const ContactInfo contact = m_incoming.Contact(id);
-    return contact.m_nId == -1 ? -1 : contact.m_nAvatar;
-  };
-  naming.groupName = [](std::int32_t sid) {
-    return ContactListCalls::Current().PublicGroupName(sid);
-  };
-  return naming;
+  return MessageBoxNaming(m_box, m_incoming);
 }
 
 QString MessageBoxWindowHolder::OwnName() {
@@ -99,8 +89,7 @@ QString MessageBoxWindowHolder::UserFolder() {
 }
 
 bool MessageBoxWindowHolder::OnlyOnPhone(std::int32_t contactId) {
-  const ContactInfo contact = m_incoming.Contact(contactId);
-  return contact.m_nId != -1 && contact.m_nState == 0 && contact.m_nPhoneState == 2;
+  return ::OnlyOnPhone(m_incoming, contactId);
 }
 
 bool MessageBoxWindowHolder::PublicGroupUsable(std::int32_t groupSid) {

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "MessageListLook.h"
 #include "MsgBoxListDelegate.h"
 
 namespace {
@@ -17,18 +18,9 @@ int ButtonTop(const QRect& row) {
 }  // namespace
 
 CMsgBoxListEx::CMsgBoxListEx(QWidget* parent) : QListView(parent), m_model(this) {
-  m_font.setFamilies({QStringLiteral("宋体")});
-  m_font.setPixelSize(12);
-  m_font.setWeight(QFont::Normal);
-  setFont(m_font);
+  m_font = SetUpMessageList(*this);
   setModel(&m_model);
   setItemDelegate(new MsgBoxListDelegate(*this, this));
-  setUniformItemSizes(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setFrameShape(QFrame::NoFrame);
-  setMouseTracking(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_icons = MsgBoxRowIcons::Load();
   SetMode(kEntryMode);
 }

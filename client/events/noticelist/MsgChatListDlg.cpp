@@ -65,19 +65,20 @@ void IndentPane(CRichEditEx& pane) {
 }  // namespace
 
 CMsgChatListDlg::CMsgChatListDlg(NoticeListHost& host, int mode)
-    : CTenSileDialog(nullptr), m_host(host), m_mode(mode), m_split(Layout::InitialSplit(mode)) {
+    : CTenSileDialog(nullptr), m_host(host), m_mode(mode), m_split(Layout::InitialSplit(mode)),
+      m_splitterDrag(*this, {[this](QPoint at) { return InSplitterZone(at); },
+                             [this](int x) { return Layout::ClampDragLine(m_geometry, size(), x); },
+                             [this] { return m_geometry.list; },
+                             [this](int x) {
+                               m_split = Layout::SplitForLine(m_geometry, x);
+                               Layout();
+                               update();
+                             }}) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   m_list = new CMsgBoxListEx(this);
   m_pane = new CRichEditEx(this);
   if (m_mode == kSystemMessages) m_html = new SystemMessageView(this);
   if (m_mode == kBroadcasts) m_recipients = new QLineEdit(this);
-  m_dragLine = new QFrame(this);
-  m_dragLine->setFrameShape(QFrame::NoFrame);
-  m_dragLine->setAutoFillBackground(true);
-  QPalette line = m_dragLine->palette();
-  line.setColor(QPalette::Window, QColor(0x60, 0x60, 0x60));
-  m_dragLine->setPalette(line);
-  m_dragLine->hide();
 }
 
 CMsgChatListDlg::~CMsgChatListDlg() = default;
@@ -340,55 +341,8 @@ bool CMsgChatListDlg::InSplitterZone(QPoint at) const {
          at.y() < list.bottom() + 1;
 }
 
-void CMsgChatListDlg::EndDrag(QPoint at) {
-  m_dragging = false;
-  unsetCursor();
-  m_dragLine->hide();
-  if (at.x() == m_dragStart) return;
-  const int x = Layout::ClampDragLine(m_geometry, size(), at.x());
-  m_split = Layout::SplitForLine(m_geometry, x);
-  Layout();
-  update();
-}
-
 bool CMsgChatListDlg::PreTranslateMessage(const InputMessage& msg) {
-  if (msg.window == this) {
-    const QPoint local = mapFromGlobal(msg.pt);
-    switch (msg.message) {
-      case WM_LBUTTONDOWN:
-        if (InSplitterZone(local)) {
-          m_dragging = true;
-          m_dragStart = local.x();
-          setCursor(Qt::SizeHorCursor);
-          return true;
-        }
-        break;
-      case WM_MOUSEMOVE:
-      case WM_NCMOUSEMOVE:
-        if (m_dragging) {
-          const int x = Layout::ClampDragLine(m_geometry, size(), local.x());
-          m_dragLine->setGeometry(x, m_geometry.list.top(), 1, m_geometry.list.height());
-          m_dragLine->show();
-          m_dragLine->raise();
-          return true;
-        }
-        if (InSplitterZone(local)) {
-          setCursor(Qt::SizeHorCursor);
-          return true;
-        }
-        if (cursor().shape() == Qt::SizeHorCursor) unsetCursor();
-        break;
-      case WM_LBUTTONUP:
-      case WM_NCLBUTTONUP:
-        if (m_dragging) {
-          EndDrag(local);
-          return true;
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  if (msg.window == this && m_splitterDrag.Handle(msg.message, mapFromGlobal(msg.pt))) return true;
   if (RouteInputToControls(msg)) return true;
   return CTenSileDialog::PreTranslateMessage(msg);
 }

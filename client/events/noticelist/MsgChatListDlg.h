@@ -7,7 +7,6 @@
 // pane at least 240); the window keeps at least 510 x 375 and maximises to the work area. UI
 // thread.
 
-#include <QFrame>
 #include <QLineEdit>
 
 #include <array>
@@ -17,6 +16,7 @@
 #include "ExControl.h"
 #include "NoticeListLayout.h"
 #include "NoticeRow.h"
+#include "SplitterDrag.h"
 #include "TenSileDialog.h"
 
 class CMsgBoxListEx;
@@ -70,7 +70,6 @@ class CMsgChatListDlg : public CTenSileDialog {
   void ShowRequest(const NoticeRow& row);
   void RemoveSelectedRow();
   bool InSplitterZone(QPoint at) const;
-  void EndDrag(QPoint at);
 
   NoticeListHost& m_host;
   int m_mode;
@@ -83,9 +82,7 @@ class CMsgChatListDlg : public CTenSileDialog {
   CRichEditEx* m_pane = nullptr;
   SystemMessageView* m_html = nullptr;
   QLineEdit* m_recipients = nullptr;
-  QFrame* m_dragLine = nullptr;
-  bool m_dragging = false;
-  int m_dragStart = 0;
+  CSplitterDrag m_splitterDrag;
   bool m_initialised = false;
   bool m_closing = false;
 };

@@ -8,12 +8,12 @@
 #include "IncomingEventCalls.h"
 #include "IncomingMessageHost.h"
 #include "KivDlg.h"
+#include "MessageBoxContacts.h"
 #include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
 #include "MessageBoxTipDlg.h"
 #include "PendingNotices.h"
 #include "TrayIcon.h"
-#include "contactviews/trees/ContactListCalls.h"
 
 MessageBoxTipHolder::MessageBoxTipHolder(CMessageBoxStore& store, MessageBoxHost& box,
                                          IncomingMessageHost& incoming, const MakeTick& tick)
@@ -56,22 +56,11 @@ void MessageBoxTipHolder::ClearNotices() {
 }
 
 MsgBoxNaming MessageBoxTipHolder::Naming() {
-  MsgBoxNaming naming;
-  naming.ownId = m_box.OwnUserId();
-  naming.displayName = [this](std::int32_t id) { return m_box.DisplayName(id); };
-  naming.avatarIndex = [this](std::int32_t id) {
-    const ContactInfo contact = m_incoming.Contact(id);
-    return contact.m_nId == -1 ? -1 : contact.m_nAvatar;
-  };
-  naming.groupName = [](std::int32_t sid) {
-    return ContactListCalls::Current().PublicGroupName(sid);
-  };
-  return naming;
+  return MessageBoxNaming(m_box, m_incoming);
 }
 
 bool MessageBoxTipHolder::OnlyOnPhone(std::int32_t contactId) {
-  const ContactInfo contact = m_incoming.Contact(contactId);
-  return contact.m_nId != -1 && contact.m_nState == 0 && contact.m_nPhoneState == 2;
+  return ::OnlyOnPhone(m_incoming, contactId);
 }
 
 QRect MessageBoxTipHolder::ScreenArea() {

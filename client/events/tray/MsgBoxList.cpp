@@ -3,21 +3,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "MessageListLook.h"
 #include "MsgBoxTipDelegate.h"
 
 CMsgBoxList::CMsgBoxList(QWidget* parent) : QListView(parent), m_model(this) {
-  m_font.setFamilies({QStringLiteral("宋体")});
-  m_font.setPixelSize(12);
-  m_font.setWeight(QFont::Normal);
-  setFont(m_font);
+  m_font = SetUpMessageList(*this);
   setModel(&m_model);
   setItemDelegate(new MsgBoxTipDelegate(*this, this));
-  setUniformItemSizes(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setFrameShape(QFrame::NoFrame);
-  setMouseTracking(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setFocusPolicy(Qt::NoFocus);
   m_icons = MsgBoxRowIcons::Load();

@@ -76,8 +76,8 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual void OnTempSessionRefused(HWND /*window*/) {}
   // A visitor's typing text (a one-line summary) in the window's typing strip.
   virtual void ShowVisitorTyping(HWND /*window*/, const QString& /*summary*/) {}
-  // An initialised visitor window rebuilds its quick-reply tree.
-  virtual void ReloadQuickReplies(HWND /*window*/) {}
+  // The visitor windows rebuild their quick-reply trees from one reading of the replies.
+  virtual void ReloadQuickReplies(const std::vector<HWND>& /*windows*/) {}
   // The conversation was muted: the window shows that its tips are blocked.
   virtual void BlockTips(HWND /*window*/) {}
   // Contacts dragged out of a pane were dropped on the window. A one-to-one window whose peer

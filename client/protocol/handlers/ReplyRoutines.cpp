@@ -15,7 +15,6 @@
 #include "QuickReplyPhraseRecord.h"
 #include "ReplyStatements.h"
 #include "StatementSupport.h"
-#include "TextHelpers.h"
 
 namespace {
 
@@ -113,27 +112,26 @@ bool ApplyPublicReply(CopyBody& body) {
   return true;
 }
 
-// Downloads a new public file into the user folder's public folder. The name from the server
-// is confined to that folder; a name that would leave it is not used.
+// Downloads a new public file into the user folder's public folder, where the quick-reply
+// panel looks for it (PublicFileLocalPath); a name that would leave the folder is not used.
 void DownloadPublicFile(const QuickReplyGroupRecord& file) {
-  const QString folder = UserFolderPath() + u"/public/"_qs;
   const auto fileId = static_cast<std::uint32_t>(file.fileid);
+  if (file.type != 0 && file.type != 1) return;
+  const std::optional<QString> path = PublicFileLocalPath(file);
+  if (!path) {
+    LogError(__FILE__, __LINE__, u"公共文件名无效(%lu)\r\n", fileId);
+    return;
+  }
   if (file.type == 1) {
-    const QString path = folder + QString::number(fileId);
     AttachmentReceiver& receiver = AttachmentReceiver::Current();
     // Recorded before it is queued: a download that ends at once finds its row.
-    receiver.RecordFile(path, 1, 0, 0, QString());
-    receiver.QueueDownload(AttachmentItem{0, fileId, 1, path});
-  } else if (file.type == 0) {
-    const auto name = ConfineFileName(file.filename);
-    if (!name) {
-      LogError(__FILE__, __LINE__, u"公共文件名无效(%lu)\r\n", fileId);
-      return;
-    }
+    receiver.RecordFile(*path, 1, 0, 0, QString());
+    receiver.QueueDownload(AttachmentItem{0, fileId, 1, *path});
+  } else {
     OfflineFileTask task;
     task.fileId = fileId;
     task.size = static_cast<std::uint32_t>(file.filesize);
-    task.localPath = folder + QString::number(fileId) + u'_' + *name;
+    task.localPath = *path;
     OfflineFileReceiver::Current().Download(task);
   }
 }
@@ -173,16 +171,19 @@ void SetQuickReplyWindowHandle(HWND window) {
 void OnAddMyReplyAck(const PacketCopy& copy) {
   QuickReplyPhraseRecord reply;
   reply.id = Signed(CopyU32(copy, 16));
-  GetPrivateReplyById(reply, reply.id);
+  const std::uint32_t result = CopyU32(copy, 24);
+  if (result != 0) {
+    // A refused reply would stay without a sid and never show: its row goes.
+    if (reply.id != 0) DeletePrivateReply(reply.id);
+    if (const HWND window = GetQuickReplyWindowHandle(); window != HWND{})
+      PostToWindow(window, kMsgQuickReplyAddFailed, 2, static_cast<LPARAM>(result));
+    return;
+  }
+  if (!GetPrivateReplyById(reply, reply.id)) return;
   reply.sid = Signed(CopyU32(copy, 20));
   reply.update_time = Signed(CopyU32(copy, 28));
-  const std::uint32_t result = CopyU32(copy, 24);
-  if (result == 0) {
-    PostReload();
-  } else if (const HWND window = GetQuickReplyWindowHandle(); window != HWND{}) {
-    PostToWindow(window, kMsgQuickReplyAddFailed, 2, static_cast<LPARAM>(result));
-  }
   UpdatePrivateReply(reply);
+  PostReload();
 }
 
 void OnMyReplyChanged(const PacketCopy& copy) {

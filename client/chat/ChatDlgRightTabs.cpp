@@ -1,0 +1,283 @@
+// The right panel's tab strip: which tabs show for the pages the panel holds, the chosen
+// tab's page, the tabs' places above the panel, their close marks, the history button with
+// its menu and the history pane, and the mouse wheel that scrolls the list under the cursor.
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "BCMenu.h"
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ChatHistoryPane.h"
+#include "ChatLogStatements.h"
+#include "ChatPromptDialogs.h"
+#include "ChatTabStrip.h"
+#include "QuickReplyDlg.h"
+#include "FileControl.h"
+#include "HistoryCalls.h"
+#include "RichEditCtrlEx.h"
+#include "TransferTree.h"
+#include "UserInfoDlg.h"
+#include "contactviews/trees/UserList.h"
+
+namespace {
+
+using namespace ChatElement;
+namespace Tabs = ChatTabStrip;
+
+constexpr int kArrowPart = 15;  // the history button's menu part at its right end
+
+// The history kind of a conversation for the pane and the message manager: 1 a contact, 7 +
+// the visitor type for a visitor (10 for type 4).
+std::int32_t HistoryKindOf(bool visitor, int visitorType) {
+  if (!visitor) return 1;
+  return visitorType == 4 ? 10 : visitorType + 7;
+}
+
+}  // namespace
+
+void CChatDlg::UpdateRightTabs() {
+  if (!m_history) return;
+  CheckChosenTab();
+  ShowRightPages();
+  LayoutTabStrip();
+}
+
+void CChatDlg::SelectRightTab() {
+  if (!m_history) return;
+  CheckChosenTab();
+  ShowRightPages();
+  LayoutTabStrip();
+  // Group windows: the strip across the panel at half its height follows the page.
+  if (ChatSizes::IsGroupKind(m_chat.Kind()))
+    update(QRect(QPoint(width() - m_rightLen - 5, height() / 2 + 38),
+                 QPoint(width() - 6, height() / 2 + 42)));
+}
+
+void CChatDlg::CheckChosenTab() {
+  const int checked = Tabs::CheckedTab(m_rightTab);
+  for (int tab = Tabs::kFirst; tab <= Tabs::kQuickReplies; ++tab) {
+    if (CExControl* element = Element(Tabs::TabElement(tab))) element->SetCheck(tab == checked);
+  }
+}
+
+void CChatDlg::ShowRightPages() {
+  const bool shown = m_chat.State().rightPanelShown;
+  // The pages other parts of the program bring take the panel's page area.
+  for (QWidget* page : {m_pVoicePanel, m_pAssistControl, static_cast<QWidget*>(m_pQuickReply)})
+    if (page) page->setGeometry(m_placed.sidePane);
+  ShowFirstTabPage(shown && m_rightTab == Tabs::kFirst);
+  LayoutFileLists();
+  if (m_historyPane)
+    m_historyPane->ShowOnPage(shown && m_rightTab == Tabs::kHistory && m_historyPaneShown);
+  if (m_pVoicePanel) m_pVoicePanel->setVisible(shown && m_rightTab == Tabs::kVoice);
+  if (m_pQuickReply) m_pQuickReply->setVisible(shown && m_rightTab == Tabs::kQuickReplies);
+}
+
+void CChatDlg::ShowFirstTabPage(bool show) {
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
+    if (m_memberList) m_memberList->setVisible(show);
+    return;
+  }
+  CExControl* tab = Element(kTabParticipants);
+  if (m_pAssistControl && m_chat.Kind() == ChatKind::OneToOne) {
+    m_pAssistControl->setVisible(show);
+    if (m_userCard) m_userCard->hide();
+    if (tab) tab->SetText(QStringLiteral("远程协助"));
+    return;
+  }
+  if (tab) {
+    tab->SetText(m_chat.Kind() == ChatKind::Visitor ? QStringLiteral("用户资料")
+                                                    : QStringLiteral("参与人"));
+  }
+  if (m_userCard) m_userCard->setVisible(show && !m_placed.userCard.isEmpty());
+}
+
+void CChatDlg::LayoutTabStrip() {
+  if (m_placed.empty) return;
+  Tabs::Facts facts;
+  facts.kind = m_chat.Kind();
+  facts.panelShown = m_chat.State().rightPanelShown;
+  facts.fileTab = m_fileTabMark;
+  facts.historyPane = m_historyPaneShown;
+  facts.voicePanel = m_pVoicePanel != nullptr;
+  const Tabs::Shown shown = Tabs::ShownTabs(facts);
+  const std::vector<Tabs::Placed> placed = Tabs::Place(m_chat.Kind(), shown, width(), m_rightLen);
+  for (int tab = Tabs::kFirst; tab <= Tabs::kQuickReplies; ++tab) {
+    CExControl* element = Element(Tabs::TabElement(tab));
+    CExControl* mark = Element(Tabs::CloseMarkElement(tab));
+    const auto at = std::find_if(placed.begin(), placed.end(),
+                                 [&](const Tabs::Placed& p) { return p.tab == tab; });
+    if (at == placed.end()) {
+      element->SetVisible(false);
+      if (mark) mark->SetVisible(false);
+      continue;
+    }
+    element->MoveTo(at->rect);
+    element->SetVisible(true);
+    if (mark) {
+      mark->MoveTo(at->closeMark);
+      mark->SetVisible(element->m_bSelected);
+    }
+  }
+  update(QRect(QPoint(width() - m_rightLen - 10, 90), QPoint(width(), 125)));
+}
+
+void CChatDlg::OnRightTabClick(int tab) {
+  if (tab == Tabs::kQuickReplies) {
+    m_rightTab = tab;
+    UpdateRightTabs();
+    return;
+  }
+  if (m_rightTab == tab) return;
+  m_rightTab = tab;
+  SelectRightTab();
+}
+
+void CChatDlg::OnHistoryButton() {
+  CExControl* button = Element(kHistory);
+  if (!button) return;
+  const QRect rect = button->ClientRect();
+  const QPoint cursor = mapFromGlobal(QCursor::pos());
+  if (!rect.contains(cursor) || cursor.x() < rect.left() + rect.width() - kArrowPart) {
+    OpenHistory(1);
+    return;
+  }
+  BCMenu menu(this);
+  menu.AppendODMenu(QStringLiteral("消息记录"), 0, 40017);
+  menu.MenuIconMap[40017] = 6;
+  menu.AppendODMenu(QStringLiteral("消息管理器"), 0, 40018);
+  const QPoint at = mapToGlobal(rect.bottomLeft() + QPoint(0, 1));
+  // The chosen command comes back to the window as WM_COMMAND.
+  TrackSkinPopupMenu(at.x(), at.y() + 2, this, &menu);
+}
+
+void CChatDlg::OpenHistory(int mode) {
+  const bool visitor = m_chat.Kind() == ChatKind::Visitor;
+  const std::int32_t kind = HistoryKindOf(visitor, m_chat.VisitorType());
+  if (mode == 2) {
+    if (ChatSizes::IsGroupKind(m_chat.Kind())) {
+      if (m_chat.MultiLogId() == -1) {
+        const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
+        if (found > 0) m_chat.SetMultiLogId(found);
+      }
+      HistoryCalls::Current().OpenHistoryFor(1, m_chat.MultiLogId(), true);
+    } else {
+      HistoryCalls::Current().OpenHistoryFor(kind, m_chat.PeerId(), false);
+    }
+    return;
+  }
+  if (!m_historyPane) {
+    m_historyPane = ChatHistoryPaneFactory::Current().CreatePane(this);
+    if (!m_historyPane) {
+      CallRecorder::Record(u"conversation windows",
+                           u"open the history pane of a conversation window");
+      return;
+    }
+  }
+  m_historyPane->SetConversation(visitor, kind);
+  ChatConversation::Flags& state = m_chat.State();
+  const int pane = ChatSizes::kHistoryPaneWidth;
+  m_historyPaneShown = !m_historyPaneShown;
+  if (m_historyPaneShown) {
+    if (state.rightPanelShown) m_rememberedRight = m_rightLen;
+    m_rightLen = m_rememberedRight + pane;
+    state.rightPanelShown = true;
+    m_rightTab = Tabs::kHistory;
+  } else {
+    if (state.rightPanelShown) m_rightLen = m_rememberedRight;
+    if (m_rightTab == Tabs::kHistory) m_rightTab = Tabs::kFirst;
+  }
+  Element(kExpandBar)->m_nFrameOffset = state.rightPanelShown ? 24 : 0;
+  Element(kHistory)->SetCheck(m_historyPaneShown);
+  // The window grows by the pane up to the screen's width and shrinks by it again; a
+  // maximised window keeps its size.
+  if (!isMaximized()) {
+    const QScreen* shown = screen();
+    const int limit = shown ? shown->availableGeometry().width() + 12 : width() + pane;
+    const int wanted = m_historyPaneShown ? std::min(width() + pane, std::max(width(), limit))
+                                          : width() - pane;
+    if (wanted != width()) resize(wanted, height());
+  }
+  const ChatLayout::Fit fit = ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
+                                                        state.rightPanelShown, m_historyPaneShown);
+  m_rightLen = fit.rightLen;
+  m_rememberedRight = fit.rememberedRight;
+  LayoutControls();
+  if (m_input) m_input->setFocus();
+  if (!m_historyPaneShown) return;
+  if (ChatSizes::IsGroupKind(m_chat.Kind()))
+    m_historyPane->LoadGroupLogId(m_chat.CreatorId(), m_chat.ChatId());
+  else
+    m_historyPane->LoadSinglePage(m_chat.PeerId(), -1);
+}
+
+void CChatDlg::CloseFilesTab() {
+  if (HasActiveTransfers()) {
+    ChatPromptDialogs prompts(this);
+    if (prompts.Ask(QStringLiteral("关闭窗口将停止文件传输，确定关闭吗？"), QStringLiteral("提示"),
+                    3) == 2) {
+      return;
+    }
+    StopTransfers(1);
+  }
+  StopTransfers(2);
+  m_rightTab = Tabs::kFirst;
+  m_fileTabMark = false;
+  LayoutControls();
+}
+
+void CChatDlg::CloseHistoryTab() {
+  if (m_historyPane && m_historyPaneShown) OpenHistory(1);
+}
+
+void CChatDlg::CloseVoiceTab() {
+  if (!m_pVoicePanel) return;
+  const VoicePageHooks::Question question =
+      m_voiceHooks.question ? m_voiceHooks.question() : VoicePageHooks::Question::None;
+  const QString text = VoicePageHooks::QuestionText(question);
+  if (!text.isEmpty()) {
+    ChatPromptDialogs prompts(this);
+    if (prompts.Ask(text, QStringLiteral("提示"), 2) != 1) return;
+  }
+  if (m_voiceHooks.endOnClose) m_voiceHooks.endOnClose();
+  if (m_voiceHooks.closePanel) m_voiceHooks.closePanel();
+}
+
+bool CChatDlg::RouteWheel(const QWheelEvent& event) {
+  if (!m_history || !isActiveWindow()) return false;
+  const QPoint global = event.globalPosition().toPoint();
+  auto under = [&](QWidget* widget) {
+    return widget && widget->isVisible() &&
+           QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(global);
+  };
+  QWidget* target = nullptr;
+  QWidget* paneView = m_historyPane && m_historyPaneShown ? m_historyPane->ScrolledView() : nullptr;
+  if (under(paneView)) {
+    target = paneView;
+  } else if (under(m_history)) {
+    target = m_history;
+  } else if (under(m_input)) {
+    target = m_input;
+  } else if (under(m_memberList)) {
+    target = m_memberList;
+  } else if (m_fileList && m_fileList->GetCount() > 0 && under(m_fileList)) {
+    target = m_fileList;
+  } else if (m_transferTree && m_transferTree->GetCount() > 0 && under(m_transferTree)) {
+    target = m_transferTree;
+  }
+  if (!target) return false;
+  // A scrolled list takes the wheel on its viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  QWheelEvent forwarded(target->mapFromGlobal(event.globalPosition()), event.globalPosition(),
+                        event.pixelDelta(), event.angleDelta(), event.buttons(),
+                        event.modifiers(), event.phase(), event.inverted(), event.source());
+  QApplication::sendEvent(target, &forwarded);
+  return true;
+}

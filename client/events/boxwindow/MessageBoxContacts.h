@@ -1,0 +1,14 @@
+#pragma once
+// How the windows of waiting messages (the message box window and the tray pop-up) name the
+// people and groups of their rows, and whether a contact is reachable only on a phone (offline
+// on the desktop, online on a phone). UI thread.
+
+#include <cstdint>
+
+#include "MsgBoxRowBuilder.h"
+
+class IncomingMessageHost;
+class MessageBoxHost;
+
+MsgBoxNaming MessageBoxNaming(MessageBoxHost& box, IncomingMessageHost& incoming);
+bool OnlyOnPhone(IncomingMessageHost& incoming, std::int32_t contactId);
