@@ -3,7 +3,10 @@
 // CreateChatDlg to the window's first paint for a one-to-one conversation, for one whose
 // history page reads a chat log of 1,000,000 rows over 1,000 peers, and for a public group of
 // 2,000 members, beside the first empty 639 x 556 CTenSileDialog over the same skin.
-// Then, in this process, the resident memory that 50 open one-to-one windows add.
+// Then, in this process, the resident memory that 50 open one-to-one windows add; and with 50
+// windows open (49 one-to-one, one a public group of 2,000 members) 1,000 presence changes of
+// members passed to the windows as the main window's refresh passes them, beside one pass over
+// the group's members (its member tree refilled) in the same run.
 //
 //   chat_window_bench [runs]      (default 5; the median and the extremes are printed)
 
@@ -21,7 +24,10 @@
 
 #include "AppPaths.h"
 #include "ChatDlg.h"
+#include "ChatWindowEntry.h"
+#include "ChatWindowRefresh.h"
 #include "ChatWindowsForMainWindow.h"
+#include "ContactStore.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "GroupWindowCalls.h"
@@ -86,6 +92,7 @@ class BenchPeople : public ContactDirectory, public ContactModelCalls {
     if (found != m_people.end()) info = found->second;
   }
   ContactInfo& OwnRecord() override { return m_own; }
+  void SetPresence(std::int32_t id, int state) { m_people[id].m_nState = state; }
 
  private:
   std::map<std::int32_t, ContactInfo> m_people;
@@ -180,6 +187,41 @@ double FiftyWindowsMb() {
   return ResidentMb() - before;
 }
 
+// 1,000 presence changes of the group's members through the windows' refresh, with 50 windows
+// open: the mean milliseconds a change, and one pass over the members (the group's member tree
+// refilled) in milliseconds.
+std::pair<double, double> PresenceChanges() {
+  BenchPeople people;
+  ChatWindowsForMainWindow windows;
+  CContactStore store;
+  std::vector<ChatWindowEntry> entries;
+  ChatDlgSetup setup;
+  setup.ownId = kOwnId;
+  for (int i = 0; i < kOpenWindows - 1; ++i) {
+    setup.peerId = 2 + i;
+    entries.push_back({0, QStringLiteral("1_%1_0").arg(setup.peerId), windows.CreateChatDlg(setup)});
+  }
+  const HWND group = GroupWindowCalls::Current().CreateGroupChatDlg(BigGroup());
+  entries.push_back({0, QStringLiteral("3_0_9001"), group});
+  QApplication::processEvents();
+  CChatDlg* groupWindow = windows.Window(group);
+  if (!groupWindow) return {-1, -1};
+  QElapsedTimer pass;
+  pass.start();
+  groupWindow->FillMemberTree();
+  const double passMs = static_cast<double>(pass.nsecsElapsed()) / 1e6;
+  constexpr int kChanges = 1000;
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < kChanges; ++i) {
+    const std::int32_t id = 2 + (i * 7) % kGroupMembers;
+    people.SetPresence(id, i % 2 == 0 ? 0 : 2);
+    UpdateChatWindowsForContact(entries, store, id, true);
+  }
+  const double perChange = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kChanges;
+  return {perChange, passMs};
+}
+
 void PrintTimes(const char* what, std::vector<double> times) {
   std::sort(times.begin(), times.end());
   std::printf("%s, cold, creation to first paint: median %.1f ms (%.1f ... %.1f) over %zu runs\n",
@@ -226,5 +268,10 @@ int main(int argc, char** argv) {
     PrintTimes(kind.name, times);
   }
   std::printf("%d open one-to-one windows add %.1f MB resident\n", kOpenWindows, FiftyWindowsMb());
+  const auto [perChange, passMs] = PresenceChanges();
+  std::printf("presence changes with %d windows open (a group of %d): %.3f ms a change on "
+              "average; one pass over the members %.1f ms\n",
+              kOpenWindows, kGroupMembers, perChange, passMs);
+  failed = failed || perChange < 0;
   return failed ? 1 : 0;
 }

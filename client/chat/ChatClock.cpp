@@ -2,10 +2,17 @@
 
 #include <QDateTime>
 
+#include "Clock.h"
+
 namespace {
 
 std::function<std::int64_t()>& Clock() {
   static std::function<std::int64_t()> clock;
+  return clock;
+}
+
+std::function<std::uint64_t()>& Monotonic() {
+  static std::function<std::uint64_t()> clock;
   return clock;
 }
 
@@ -19,6 +26,14 @@ std::int64_t Now() {
 
 void Set(std::function<std::int64_t()> clock) {
   Clock() = std::move(clock);
+}
+
+std::uint64_t MonotonicNowMs() {
+  return Monotonic() ? Monotonic()() : MonotonicMs();
+}
+
+void SetMonotonic(std::function<std::uint64_t()> clock) {
+  Monotonic() = std::move(clock);
 }
 
 }  // namespace ChatClock

@@ -30,6 +30,7 @@
 #include "ContactPaneCalls.h"
 #include "ContactSettings.h"
 #include "FileControl.h"
+#include "NamedMutex.h"
 #include "NoticeLine.h"
 #include "TransferTree.h"
 #include "ConversationRequests.h"
@@ -182,6 +183,8 @@ ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
 ON_MESSAGE(WM_COMMAND, OnCommandMessage)
 ON_MESSAGE(kMsgFileButton, OnFileButton)
 ON_MESSAGE(kMsgPasteFiles, OnPasteFilesMessage)
+ON_MESSAGE(kMsgRemoteAssistBroken, OnRemoteAssistNetworkError)
+ON_MESSAGE(kMsgRemoteAssistVersion, OnRemoteAssistVersionError)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
@@ -243,6 +246,8 @@ bool CChatDlg::OnInitDialog() {
   if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
   ReplayPendingItems();
   InsertPendingFileItems();
+  RememberPresences();
+  ApplyPeerTools();
   SendDemoLine();
   return true;
 }
@@ -827,6 +832,12 @@ bool CChatDlg::OnControlClick(int id) {
     case kCloseVoiceTab:
       CloseVoiceTab();
       break;
+    case kVoice:
+      OnVoiceButton();
+      break;
+    case kRemoteAssist:
+      OnRemoteAssistButton();
+      break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));
       break;
@@ -876,6 +887,10 @@ void CChatDlg::ShowAndActivate() {
   }
   if (!m_chat.State().created) {
     Create();
+    // What waited for the window: an incoming call, a remote-assistance request.
+    if (m_chat.State().pendingVoice) StartVoiceSession(false);
+    if (m_chat.State().pendingAssistType >= 0 && !ChatSizes::IsGroupKind(m_chat.Kind()))
+      ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
   } else if (isMinimized()) {
     showNormal();
   } else {
@@ -1026,6 +1041,9 @@ void CChatDlg::CloseChatWindow(bool force) {
   // The user closing a tab hands over to its container, which closes it by force.
   if (container && !force) return container->CloseTabOf(this);
   m_closing = true;
+  CloseVoicePanel();
+  EndRemoteAssistViewer(true);
+  CloseRemoteAssistPanel();
   if (m_pQuickReply) m_pQuickReply->SaveTreeState();
   if (container) CCombinedChatWnd::RemoveChatWindow(this);
   ForgetMessageStamp();

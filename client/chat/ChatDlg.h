@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "CallPanels.h"
 #include "ChatConversation.h"
 #include "ChatHistoryRows.h"
 #include "ChatFont.h"
@@ -47,6 +48,7 @@ class CNoSharkDlg;
 class ChatHistoryPane;
 class CRichEditCtrlEx;
 class CUserList;
+class NamedMutex;
 
 class CChatDlg : public CTenSileDialog {
  public:
@@ -380,6 +382,78 @@ class CChatDlg : public CTenSileDialog {
   void SetFileResultMember(std::uint32_t fileKey, std::int32_t memberId, std::int32_t state);
   void MarkFileResultMembers(std::uint32_t fileKey, const std::vector<std::int32_t>& ids);
 
+  // Voice calls and meetings (ChatDlgVoice.cpp) ------------------------------------------
+  // The voice button (element 28): a click in its right-most 19 pixels opens the voice menu,
+  // elsewhere it starts a call or meeting. clientPos: where it was clicked.
+  void OnVoiceButton();
+  void OnVoiceButtonAt(QPoint clientPos);
+  // Opens the voice panel (own: the user starts the call or meeting; else an incoming one)
+  // and sends its opening request; the refusals are notice lines, tips or questions.
+  void StartVoiceSession(bool own);
+  // "多人语音": the picked people's conversation starts a meeting.
+  void StartMultiVoice();
+  void OpenVoiceSettings();
+  // Asks for the meeting's password (sets an optional one while it has none); true when the
+  // caller may go on.
+  bool CheckMeetingPassword(const QString& password);
+  // A control code of a one-to-one call.
+  void OnVoiceCallState(int code);
+  void SendVoiceCancel();
+  void AcceptVoiceInvitation();
+  void JoinVoiceMeeting();
+  void CloseVoicePanel();
+  // Meeting answers: created (the meeting's creator, whether it was created from this
+  // terminal, the voice address and port), membership (end: the meeting ended for the user),
+  // information (code 0) or dissolution (code 1), and a change that asks for the meeting again.
+  void OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
+                        std::uint16_t port);
+  void OnMeetingMemberChange(bool end);
+  struct MeetingInfo {
+    int code = 0;
+    std::int32_t creatorId = 0;
+    std::int32_t meetingValue = 0;
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    QString password;
+    std::vector<std::int32_t> members;
+  };
+  void OnMeetingDissolved(const MeetingInfo& info);
+  void OnMeetingKick();
+  // "邀请语音会话" on the selected participant.
+  void InviteToMeeting();
+  VoicePanel* VoicePanelOf() const { return m_voicePanel.get(); }
+
+  // Remote assistance (ChatDlgAssist.cpp) --------------------------------------------------
+  // The remote-assistance button (element 34) opens its menu.
+  void OnRemoteAssistButton();
+  void RequestRemoteControl();
+  void InviteRemoteAssist();
+  // True, after telling the user, while a remote assistance of this computer is in progress.
+  bool IsRemoteAssistRunning();
+  void ShowRemoteAssistPanel(int state);
+  void AcceptRemoteAssist();
+  void SendRemoteAssistCancel();
+  void StartRemoteAssistSession();
+  void CloseRemoteAssistPanel();
+  // The viewer window closes (notifyPeer: the peer is sent the end command).
+  void EndRemoteAssistViewer(bool notifyPeer);
+  // A notice line that begins with the time ("%H:%M:%S"), logged when log is set.
+  void AppendTimedNotice(const QString& text, bool log);
+  // Timer 6: the request or invitation times out 180,000 ms after it was made.
+  void CheckAssistTimeout();
+  // The panel's state, or -1 without a panel.
+  int RemoteAssistPanelState() const;
+  RemoteAssistPanel* AssistPanel() const { return m_assistPanel.get(); }
+  RemoteAssistViewer* AssistViewer() const { return m_assistViewer.get(); }
+  RemoteHelperSession* HelperSession() const { return m_helperSession.get(); }
+  bool HoldsAssistLock() const { return m_assistLock != nullptr; }
+  static constexpr std::uint64_t kAssistTimeoutMs = 180000;
+
+  // Presence (ChatDlgPresence.cpp): a contact's presence changed in the contact cache.
+  void OnContactPresenceChanged(std::int32_t contactId);
+  // The user went offline: the tools that need the peer online (shake, remote assistance) off.
+  void ClearPeerOnline();
+
  protected:
   DECLARE_MESSAGE_MAP()
   // The tip hid itself: the band goes back to the message view.
@@ -394,6 +468,8 @@ class CChatDlg : public CTenSileDialog {
   LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommandMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRemoteAssistNetworkError(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRemoteAssistVersionError(WPARAM wParam, LPARAM lParam);
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
@@ -612,4 +688,21 @@ class CChatDlg : public CTenSileDialog {
   };
   std::vector<FileResultEntry> m_fileResults;
   int m_queuedNotices = 0;
+
+  // Calls and remote assistance.
+  CallPanelHost CallHost();
+  void RequestRemoteAssist(int type);
+  void ReleaseAssistLock();
+  void TakeAssistLock();
+  std::unique_ptr<VoicePanel> m_voicePanel;
+  std::unique_ptr<RemoteAssistPanel> m_assistPanel;
+  std::unique_ptr<RemoteAssistViewer> m_assistViewer;
+  std::unique_ptr<RemoteHelperSession> m_helperSession;
+  std::unique_ptr<NamedMutex> m_assistLock;  // the one-session lock while this window holds it
+  std::uint64_t m_assistDeadline = 0;        // monotonic ms of the time-out, 0 none
+  // The presence of each participant as the window last saw it.
+  std::map<std::int32_t, int> m_knownPresence;
+  void RememberPresences();
+  // One-to-one windows: the shake and remote-assistance buttons follow the presences.
+  void ApplyPeerTools();
 };

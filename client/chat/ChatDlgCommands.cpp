@@ -86,11 +86,13 @@ std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
     facts.memberLevel = member->m_nMemberLevel;
     facts.signedIn = SignedIn();
     facts.memberOnline = online;
+    facts.voiceHost = m_voicePanel && m_voicePanel->fields.initiator;
     return ChatMenus::GroupMemberMenu(facts);
   }
   ChatMenus::ParticipantFacts facts;
   facts.canReceiveFiles = online;
   facts.removable = CacheMultiLogId() == -1 && m_chat.State().noTransferYet;
+  facts.voiceHost = m_voicePanel && m_voicePanel->fields.initiator;
   return ChatMenus::ParticipantMenu(facts);
 }
 
@@ -257,15 +259,27 @@ bool CChatDlg::OnCommand(UINT id) {
     case Command::TransferTree:
       OnTransferCommand(static_cast<int>(id));
       break;
+    case Command::Voice:
+      StartVoiceSession(true);
+      break;
+    case Command::VoiceMeeting:
+      StartMultiVoice();
+      break;
+    case Command::VoiceSettings:
+      OpenVoiceSettings();
+      break;
+    case Command::InviteToVoice:
+      InviteToMeeting();
+      break;
+    case Command::RequestRemoteControl:
+      RequestRemoteControl();
+      break;
+    case Command::InviteRemoteAssist:
+      InviteRemoteAssist();
+      break;
     case Command::CardOf:
     case Command::GroupData:
     case Command::NewContactGroup:
-    case Command::Voice:
-    case Command::VoiceMeeting:
-    case Command::VoiceSettings:
-    case Command::InviteToVoice:
-    case Command::RequestRemoteControl:
-    case Command::InviteRemoteAssist:
       RecordLater(QStringLiteral("carry out the command %1 of a conversation window").arg(id));
       break;
   }

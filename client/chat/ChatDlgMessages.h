@@ -18,3 +18,7 @@ struct QuickReplyChoice {
 inline constexpr WPARAM kQuickReplyPhrase = 4;
 inline constexpr WPARAM kQuickReplyFile = 5;
 inline constexpr Msg<QuickReplyChoice> kMsgQuickReplyItem{WM_USER + 2149};
+// From the remote-assistance viewer and sessions, no parameters read: the session broke off
+// (1124), the peer's version does not match (1125).
+inline constexpr UINT kMsgRemoteAssistBroken = WM_USER + 100;
+inline constexpr UINT kMsgRemoteAssistVersion = WM_USER + 101;

@@ -18,6 +18,7 @@
 #include "ChatLogStatements.h"
 #include "ChatPromptDialogs.h"
 #include "ChatTabStrip.h"
+#include "QuickReplyDlg.h"
 #include "FileControl.h"
 #include "HistoryCalls.h"
 #include "QuickReplyDlg.h"

@@ -11,6 +11,9 @@ void CChatDlg::OnTimer(UINT_PTR id) {
     case ChatTimer::kVisitorTyping:
       HideVisitorTyping();
       break;
+    case ChatTimer::kAssistTimeout:
+      CheckAssistTimeout();
+      break;
     case ChatTimer::kScrollToEnd:
       ScrollHistoryToEnd();
       break;

@@ -127,4 +127,21 @@ CommandChoice ResolveCommand(UINT id, std::size_t contactGroups) {
   return {};
 }
 
+bool InVoiceMenuZone(const QRect& button, int x) {
+  // QRect::right() is the last pixel column inside the button.
+  return x > button.right() - kVoiceMenuZone && x <= button.right();
+}
+
+PaneMenu VoiceMenu(bool groupWindow, bool stranger) {
+  PaneMenu menu{MenuCommand(40110, QStringLiteral("语音会话"))};
+  if (!groupWindow) menu.push_back(MenuCommand(40111, QStringLiteral("多人语音"), stranger));
+  menu.push_back(MenuCommand(40112, QStringLiteral("语音设置")));
+  return menu;
+}
+
+PaneMenu RemoteAssistMenu() {
+  return {MenuCommand(40210, QStringLiteral("申请控制对方电脑")),
+          MenuCommand(40211, QStringLiteral("邀请对方远程协助"))};
+}
+
 }  // namespace ChatMenus

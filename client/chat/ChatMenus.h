@@ -4,6 +4,8 @@
 // and the window's command ids: which action an id of a menu stands for, the ids of the
 // transfer tree, the add-to-contact-group items 41041 + index, and the ids left to the base.
 
+#include <QRect>
+
 #include <cstddef>
 
 #include "WinTypes.h"
@@ -43,6 +45,18 @@ PaneMenu ParticipantMenu(const ParticipantFacts& facts);
 
 // The menu of several selected participants.
 PaneMenu SelectionMenu();
+
+// The voice button is a split button: its right-most 19 pixels open the voice menu.
+inline constexpr int kVoiceMenuZone = 19;
+// Whether a click at x (client coordinates) falls in the button's menu zone.
+bool InVoiceMenuZone(const QRect& button, int x);
+// The voice menu: "语音会话", "多人语音" (one-to-one windows only, greyed for a stranger) and
+// "语音设置".
+PaneMenu VoiceMenu(bool groupWindow, bool stranger);
+// The remote-assistance menu: "申请控制对方电脑" and "邀请对方远程协助".
+PaneMenu RemoteAssistMenu();
+// The most people "多人语音" takes besides the user.
+inline constexpr std::size_t kMaxVoicePeople = 199;
 
 // What a command id of the window does.
 enum class Command {

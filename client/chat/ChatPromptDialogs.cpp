@@ -17,10 +17,9 @@ void ChatPromptDialogs::Tell(const QString& text, const QString& /*title*/) {
   PanePrompts::Current().Notify(m_parent, text, kNoticeFace);
 }
 
-std::optional<QString> ChatPromptDialogs::AskName(const QString&, int mode, std::int32_t) {
-  CallRecorder::Record(u"conversation windows",
-                       QStringLiteral("ask for a name in mode %1").arg(mode));
-  return std::nullopt;
+std::optional<QString> ChatPromptDialogs::AskName(const QString& current, int mode,
+                                                  std::int32_t id) {
+  return PanePrompts::Current().EnterName(m_parent, mode, current, id == 0, id);
 }
 
 std::optional<std::vector<std::int32_t>> ChatPromptDialogs::PickContacts(

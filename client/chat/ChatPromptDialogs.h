@@ -1,7 +1,8 @@
 #pragma once
 // The questions and notices of a conversation window, titled "提示": the contact panes' prompts
-// (PanePrompts, which tests answer) over the window. The window has no name entry or contact
-// picker of its own yet; those answer as cancelled. UI thread.
+// (PanePrompts, which tests answer) over the window, with the name entry (the meeting
+// password). The window has no contact picker of its own yet; it answers as cancelled. UI
+// thread.
 
 #include "contactviews/dialogs/PaneDialogs.h"
 

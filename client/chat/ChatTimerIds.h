@@ -6,6 +6,7 @@
 namespace ChatTimer {
 
 inline constexpr std::uintptr_t kShake = 2;          // 30 ms while the window shakes
+inline constexpr std::uintptr_t kAssistTimeout = 6;  // a remote-assistance request waits 180 s
 inline constexpr std::uintptr_t kVisitorTyping = 9;  // no typing notice for three minutes
 inline constexpr std::uintptr_t kScrollToEnd = 10;   // the view to its end once
 

@@ -11,6 +11,7 @@
 #include "ContactModelCalls.h"
 #include "QuickReplyDlg.h"
 #include "TextLists.h"
+#include "TipsCalls.h"
 
 namespace {
 
@@ -189,7 +190,10 @@ std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
 
 int ChatWindowsForMainWindow::RemoteAssistanceState(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog ? dialog->Conversation().State().pendingAssistType : -1;
+  if (!dialog) return -1;
+  // A shown window's panel holds the state; the stored one waits for the window.
+  return dialog->AssistPanel() ? dialog->RemoteAssistPanelState()
+                               : dialog->Conversation().State().pendingAssistType;
 }
 
 void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND window, int state) {
@@ -213,6 +217,8 @@ void ChatWindowsForMainWindow::SetCallState(HWND window, const CallState& state)
   flags.voiceAddress = state.voiceAddress;
   flags.voicePort = state.voicePort;
   flags.callStamp = state.callStamp;
+  // The panel of the call follows a changed stamp.
+  if (VoicePanel* panel = dialog->VoicePanelOf()) panel->fields.callStamp = state.callStamp;
 }
 
 bool ChatWindowsForMainWindow::WasShown(HWND window) {
@@ -220,12 +226,12 @@ bool ChatWindowsForMainWindow::WasShown(HWND window) {
   return dialog && dialog->Conversation().State().created;
 }
 
-void ChatWindowsForMainWindow::ClearPeerOnline(HWND) {
-  RecordLater(u"forget that the peer was online");
+void ChatWindowsForMainWindow::ClearPeerOnline(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->ClearPeerOnline();
 }
 
-void ChatWindowsForMainWindow::ApplyPeerPresence(HWND, std::int32_t contactId) {
-  RecordLater(QStringLiteral("apply the presence of %1 to a participant entry").arg(contactId));
+void ChatWindowsForMainWindow::ApplyPeerPresence(HWND window, std::int32_t contactId) {
+  if (CChatDlg* dialog = Window(window)) dialog->OnContactPresenceChanged(contactId);
 }
 
 void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
@@ -239,10 +245,17 @@ void ChatWindowsForMainWindow::RefreshParticipants(HWND window) {
   }
 }
 
-void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline, bool) {
-  // A remote-assistance request waiting for the window of a peer who went away is dropped.
+void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline,
+                                                 bool computerOffline) {
+  // A hidden window: the peer's tools go with the peer, and a remote-assistance request
+  // waiting for the window of a peer who left the computer is dropped, with its pop-up.
   CChatDlg* dialog = Window(window);
-  if (dialog && peerOffline) dialog->Conversation().State().pendingAssistType = -1;
+  if (!dialog) return;
+  if (peerOffline) dialog->ClearPeerOnline();
+  if (computerOffline) {
+    dialog->Conversation().State().pendingAssistType = -1;
+    TipsCalls::Current().HideInvitation(dialog->Conversation().SessionKey(), {5, 6});
+  }
 }
 
 void ChatWindowsForMainWindow::RefreshGroupWindow(HWND window) {

@@ -58,6 +58,23 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void SetRemoteAssistanceState(HWND window, int state) override;
   CallState CallStateOf(HWND window) override;
   void SetCallState(HWND window, const CallState& state) override;
+  // Calls and remote assistance (ChatWindowsCalls.cpp).
+  bool RemoteAssistancePanelOpen(HWND window) override;
+  bool HasVoicePanel(HWND window) override;
+  bool VoicePanelStartedByUser(HWND window) override;
+  void AppendTimedNotice(HWND window, const QString& text, bool store) override;
+  void ShowRemoteAssistPanel(HWND window, int state) override;
+  void CloseRemoteAssistPanel(HWND window) override;
+  void StartRemoteAssistSession(HWND window) override;
+  void EndRemoteAssistViewer(HWND window) override;
+  void StartVoiceSession(HWND window, bool own) override;
+  void OnVoiceCallState(HWND window, int code, bool answeredElsewhere) override;
+  void CloseVoicePanel(HWND window) override;
+  void SendVoiceCancel(HWND window) override;
+  void SendRemoteAssistCancel(HWND window) override;
+  // Meeting events by the server notice's sub-code; the values as the connection read them.
+  void OnMeetingEvent(HWND window, int subCode, const std::vector<std::uint32_t>& values,
+                      const QString& text) override;
 
   // GroupWindowCalls: the public group's window, set up from its record; the null handle for
   // a group without a server id.

@@ -141,3 +141,11 @@ int NextItemState(int current, int reported) {
   if (current == kRunning && reported == kRefusedByPeer) return kCancelledByPeer;
   return reported;
 }
+
+int StateAfterOffline(int state, bool userWentOffline, bool userSignedIn) {
+  using namespace FileItemState;
+  if (state != kOffered && state != kRunning) return state;
+  if (userWentOffline) return state == kRunning ? kCancelledByUser : kRefusedByUser;
+  if (state == kRunning) return kCancelledByPeer;
+  return userSignedIn ? kRefusedByPeer : kRefusedByUser;
+}

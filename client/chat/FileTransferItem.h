@@ -89,3 +89,8 @@ CardFace DescribeFileCard(const FileTransferItem& item, bool offlineServerKnown)
 // state, a running one that the other side refuses becomes "cancelled by the other side
 // while running" (5); anything else takes the reported state.
 int NextItemState(int current, int reported);
+
+// A waiting item (state 0 or 1) of a window never shown, whose sender or receiver went offline:
+// its new state, by whether that was the user himself and whether the user is still signed
+// in; the item's own state for one that no longer waits.
+int StateAfterOffline(int state, bool userWentOffline, bool userSignedIn);

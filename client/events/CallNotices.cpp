@@ -366,8 +366,10 @@ void CCallNotices::OnVoiceControl(const VoiceSignalRecord& record) {
   const QString line = VoiceLine(code);
   const std::int64_t now = m_now();
   if (shown) {
+    // Read after the window took the code: a refusal the window wrote closed its panel.
     const bool writes = code != kVoiceHungUp &&
-                        (code != kVoiceRefused || (hasPanel && chat.VoicePanelStartedByUser(handle)));
+                        (code != kVoiceRefused ||
+                         (chat.HasVoicePanel(handle) && chat.VoicePanelStartedByUser(handle)));
     if (writes) {
       chat.AppendHistoryLine(handle, line, kNoticeColour, kNoticeHeight);
       LogSingleNotice(sender, static_cast<std::int32_t>(ownId), line, now);
@@ -462,5 +464,6 @@ void CCallNotices::OnMeetingEvent(WPARAM subCode, const VoiceSignalRecord& recor
   if (needsPanel && !chat.HasVoicePanel(entry->window)) return;
   std::vector<std::uint32_t> values(record.words.begin(), record.words.end());
   values.insert(values.end(), record.halves.begin(), record.halves.end());
+  values.insert(values.end(), record.ids.begin(), record.ids.end());
   chat.OnMeetingEvent(entry->window, static_cast<int>(subCode), values, record.text);
 }

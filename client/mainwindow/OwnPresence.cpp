@@ -1,5 +1,7 @@
 #include "OwnPresence.h"
 
+#include "RemoteAssistLocks.h"
+
 #include "AppGlobals.h"
 #include "BuiltInAvatars.h"
 #include "ConnectionMessages.h"
@@ -57,7 +59,7 @@ int COwnPresence::TrayStyleOfSex(int sex) {
 }
 
 QString COwnPresence::RemoteAssistLockName(const QString& loginAccount) {
-  return loginAccount + QStringLiteral("RemoteAssistCheck.MUTEX");
+  return RemoteAssistLocks::SignedInCheckName(loginAccount);
 }
 
 COwnPresence::COwnPresence(OwnPresenceHost& calls, CTrayIcon& tray, UserSetup& setup)

@@ -4,7 +4,8 @@
 // shows on the item and later progress changes nothing; a climbing name lands inside her
 // receive folder; an offline file left while she was away waits in her box after sign-in; his
 // call reaches her hidden window with the pop-up and the sound; his own acceptance of his
-// remote-assistance request is neither relayed nor obeyed.
+// remote-assistance request is neither relayed nor obeyed; alice's own request left
+// unanswered for 180,000 ms tells bob it timed out.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,12 @@
 #include "ByteOrder.h"
 #include "CallNotices.h"
 #include "CallRecorder.h"
+#include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatRequests.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
+#include "ContactModelCalls.h"
 #include "ConnectionMessages.h"
 #include "FileOffers.h"
 #include "GeneratedSkin.h"
@@ -32,6 +35,8 @@
 #include "RecordingSoundPlayer.h"
 #include "RecordingTips.h"
 #include "RecvThread.h"
+#include "RichEditCtrlEx.h"
+#include "ScopedRuntimeFolder.h"
 #include "SignalRecords.h"
 #include "TestSupport.h"
 #include "TransferList.h"
@@ -288,5 +293,68 @@ TEST_F(OfferExchange, ARequestersOwnAcceptanceIsNeitherRelayedNorObeyed) {
   accept.peerId = kAlice;
   accept.code = 1;
   m_calls->OnRemoteAssistAnswer(accept);
-  EXPECT_TRUE(CallRecorder::Lines().filter(QStringLiteral("start the remote-assistance session")).isEmpty());
+  // Started, the waiting request would have become the served session (state 5).
+  EXPECT_EQ(m_chat.RemoteAssistanceState(entry->window), 1);
 }
+
+namespace {
+
+// Alice signed in, as her conversation windows see her.
+class SignedInAlice : public ContactModelCalls {
+ public:
+  SignedInAlice() {
+    own.m_nId = static_cast<std::int32_t>(kAlice);
+    own.m_nType = 2;
+    own.m_nState = 2;
+    ContactModelCalls::Register(this);
+  }
+  ~SignedInAlice() override { ContactModelCalls::Register(nullptr); }
+  ContactInfo& OwnRecord() override { return own; }
+  ContactInfo own;
+};
+
+TEST_F(OfferExchange, AlicesUnansweredRequestTimesOutAndBobIsTold) {
+  ScopedRuntimeFolder runtime;
+  SignedInAlice alice;
+  std::uint64_t ms = 5'000'000;
+  ChatClock::SetMonotonic([&ms] { return ms; });
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  ChatDlgSetup setup;
+  setup.peerId = static_cast<std::int32_t>(kBob);
+  setup.ownId = static_cast<std::int32_t>(kAlice);
+  const HWND handle = m_chat.CreateChatDlg(setup);
+  CChatDlg* window = m_chat.Window(handle);
+  ASSERT_NE(window, nullptr);
+  m_incoming.windows.Register(0, handle);
+
+  window->RequestRemoteControl();
+  ASSERT_EQ(window->RemoteAssistPanelState(), 0);
+  const auto request = bob.Receive(CMDG_REMOTE_ASSIST_REQUEST, 10000);
+  ASSERT_TRUE(request);
+  const std::uint32_t high = LoadU32BE(request->Body());
+  const std::uint32_t low = LoadU32BE(request->Body() + 4);
+  // The service gives alice the request's id (221 code 10), which her window keeps.
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeRemoteAssistReply, 10000));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(window->Conversation().State().assistSessionId, (std::uint64_t{high} << 32) | low);
+
+  ms += 179'999;
+  window->CheckAssistTimeout();
+  EXPECT_TRUE(bob.Silent(CMDG_REMOTE_ASSIST_REPLY));
+  ms += 1;
+  window->CheckAssistTimeout();
+  EXPECT_EQ(window->AssistPanel(), nullptr);
+  EXPECT_TRUE(window->History()->toPlainText().endsWith(QStringLiteral("远程协助请求超时")));
+  const auto timedOut = bob.Receive(CMDG_REMOTE_ASSIST_REPLY, 10000);
+  ASSERT_TRUE(timedOut);
+  EXPECT_EQ(LoadU32BE(timedOut->Body()), high);
+  EXPECT_EQ(LoadU32BE(timedOut->Body() + 4), low);
+  EXPECT_EQ(LoadU32BE(timedOut->Body() + 8), kAlice);
+  EXPECT_EQ(LoadU32BE(timedOut->Body() + 16), 4u);
+  ChatClock::SetMonotonic({});
+}
+
+}  // namespace

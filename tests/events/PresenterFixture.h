@@ -18,17 +18,39 @@
 #include "RecordingBoxHost.h"
 #include "RecordingIncomingHost.h"
 #include "RecordingSoundPlayer.h"
+#include "ScopedRuntimeFolder.h"
 #include "SignedInAccount.h"
 #include "UserSetup.h"
 
-// The program's conversation windows, counting the received shakes handed to them.
+// The program's conversation windows, counting the received shakes handed to them and writing
+// the call and remote-assistance calls the handlers make to the call record before the windows
+// carry them out.
 class ShakeCountingChatWindows : public ChatWindowsForMainWindow {
  public:
   void OnShakeReceived(HWND window) override {
     ++shakesReceived;
     ChatWindowsForMainWindow::OnShakeReceived(window);
   }
+  void OnVoiceCallState(HWND window, int code, bool answeredElsewhere) override {
+    Record(QStringLiteral("apply the call code %1%2").arg(code).arg(answeredElsewhere ? u" answered elsewhere" : u""));
+    ChatWindowsForMainWindow::OnVoiceCallState(window, code, answeredElsewhere);
+  }
+  void StartRemoteAssistSession(HWND window) override {
+    Record(u"start the remote-assistance session");
+    ChatWindowsForMainWindow::StartRemoteAssistSession(window);
+  }
+  void CloseRemoteAssistPanel(HWND window) override {
+    Record(u"close the remote-assistance panel");
+    ChatWindowsForMainWindow::CloseRemoteAssistPanel(window);
+  }
+  void AppendTimedNotice(HWND window, const QString& text, bool store) override {
+    Record(QStringLiteral("write the timed notice %1%2").arg(text.trimmed(), store ? u" (logged)" : u""));
+    ChatWindowsForMainWindow::AppendTimedNotice(window, text, store);
+  }
   int shakesReceived = 0;
+
+ private:
+  static void Record(QStringView what) { CallRecorder::Record(u"chat windows", what); }
 };
 
 class PresenterFixture : public ::testing::Test {
@@ -72,6 +94,8 @@ class PresenterFixture : public ::testing::Test {
     return window;
   }
 
+  // Lock files of the windows' remote assistance in a folder of the test's own.
+  ScopedRuntimeFolder m_runtime;
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   UserSetup m_savedSetup;

@@ -36,6 +36,11 @@ void ContactViewWindowsForMainWindow::StartMultiChat(const std::vector<std::int3
     window->OpenChatWindows().StartMultiChat(chooseFiles, ids);
 }
 
+HWND ContactViewWindowsForMainWindow::StartMultiChatWindow(const std::vector<std::int32_t>& ids) {
+  CKivDlg* window = CKivDlg::Instance();
+  return window ? window->OpenChatWindows().StartMultiChat(false, ids) : HWND{};
+}
+
 void ContactViewWindowsForMainWindow::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {
   if (CKivDlg* window = CKivDlg::Instance())
     window->OpenChatWindows().OpenChatWindow(contactId, chooseFiles);

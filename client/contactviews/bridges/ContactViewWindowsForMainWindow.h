@@ -19,6 +19,7 @@ class ContactViewWindowsForMainWindow final : public ContactViewWindowCalls {
   std::optional<std::vector<std::int32_t>> PickParticipants(
       const std::vector<std::int32_t>& preset) override;
   void StartMultiChat(const std::vector<std::int32_t>& ids, bool chooseFiles) override;
+  HWND StartMultiChatWindow(const std::vector<std::int32_t>& ids) override;
   void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
   void ShowContactCard(std::int32_t contactId) override;
   void SetVisitorRemark(std::int32_t visitorId, const QString& remark) override;

@@ -1,5 +1,7 @@
 #include "MessageBoxWindowHolder.h"
 
+#include "ChatDlgCalls.h"
+
 #include "CallRecorder.h"
 #include "ChatWindows.h"
 #include "ContactDlgTypes.h"
@@ -145,7 +147,14 @@ void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {
       CancelFolder(sender, receiver, file);
     else
       CancelFile(sender, receiver, file);
-  }
+  }  // A one-to-one window never shown refuses the call or remote assistance waiting for it.
+  ChatWindows* windows = m_incoming.Windows();
+  const ChatWindowEntry* open = windows && entry.type == 1 ? windows->FindSingleChatWindow(entry.peerId) : nullptr;
+  if (!open || ChatWindows::IsShown(open->window)) return;
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  if (chat.CallStateOf(open->window).voiceInvited) chat.SendVoiceCancel(open->window);
+  const int assistance = chat.RemoteAssistanceState(open->window);
+  if (assistance == 1 || assistance == 3) chat.SendRemoteAssistCancel(open->window);
 }
 
 void MessageBoxWindowHolder::DropConversationKey(const MsgBoxEntry& entry) {

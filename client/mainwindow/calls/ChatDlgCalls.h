@@ -172,8 +172,14 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
     Record(QStringLiteral("apply the call code %1%2").arg(code).arg(answeredElsewhere ? u" answered elsewhere" : u""));
   }
   virtual void CloseVoicePanel(HWND /*window*/) { Record(u"close the voice panel"); }
+  // The user refuses what waits for a window never shown (the message box dismissed it): a
+  // voice invitation (voice control code 2), an incoming remote-assistance request or
+  // invitation (221 code 2).
+  virtual void SendVoiceCancel(HWND /*window*/) {}
+  virtual void SendRemoteAssistCancel(HWND /*window*/) {}
   // A voice meeting's event of the server notice sub-code (6, 7, 9 to 12) with the values the
-  // meeting carries, and the password (7).
+  // meeting carries (the record's six words, its two halves, then its ids), and the password
+  // (7) or text (11).
   virtual void OnMeetingEvent(HWND /*window*/, int subCode, const std::vector<std::uint32_t>& /*values*/,
                               const QString& /*text*/) {
     Record(QStringLiteral("apply the meeting event %1").arg(subCode));

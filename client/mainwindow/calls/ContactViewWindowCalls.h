@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "UpwardCalls.h"
+#include "WinTypes.h"
 
 class ContactViewWindowCalls : public UpwardCalls<ContactViewWindowCalls> {
  public:
@@ -29,6 +30,9 @@ class ContactViewWindowCalls : public UpwardCalls<ContactViewWindowCalls> {
   // opens the one-to-one conversation with a contact; chooseFiles opens the new window's file
   // chooser at once.
   virtual void StartMultiChat(const std::vector<std::int32_t>& /*ids*/, bool /*chooseFiles*/) {}
+  // The same without the file chooser, giving the conversation's window (the null handle
+  // when none was made or a one-to-one one was opened).
+  virtual HWND StartMultiChatWindow(const std::vector<std::int32_t>& /*ids*/) { return HWND{}; }
   virtual void OpenChatWindow(std::int32_t /*contactId*/, bool /*chooseFiles*/) {}
   // The contact's profile card, as the contact lists open it.
   virtual void ShowContactCard(std::int32_t /*contactId*/) {}

@@ -1,0 +1,395 @@
+// Voice calls and meetings of a conversation window: the voice button and its menu, the panel
+// of a call or meeting on the voice page, the call's control codes, the meeting's answers and
+// password, multi-person voice and the voice-device settings.
+
+#include <QCursor>
+
+#include "AppPaths.h"
+#include "BCMenu.h"
+#include "CallRequests.h"
+#include "ChatClock.h"
+#include "ChatDlg.h"
+#include "ChatDlgCalls.h"
+#include "ChatElementIds.h"
+#include "ChatLogWriter.h"
+#include "ChatMenus.h"
+#include "ChatPromptDialogs.h"
+#include "ContactDirectory.h"
+#include "ContactModelCalls.h"
+#include "ContactViewWindowCalls.h"
+#include "EventSoundPlayer.h"
+#include "NoticeLine.h"
+#include "RichEditCtrlEx.h"
+#include "SignInValues.h"
+#include "TransferRequests.h"
+#include "contactviews/trees/UserList.h"
+
+namespace {
+
+constexpr std::int32_t kSendingDisabled = 4;
+constexpr std::int32_t kNoticeContent = 3;
+constexpr int kPasswordMode = 3;
+
+std::uint32_t U32(std::int32_t value) {
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+CallPanelHost CChatDlg::CallHost() {
+  CallPanelHost host;
+  host.closeVoicePanel = [this] { CloseVoicePanel(); };
+  host.checkMeetingPassword = [this](const QString& password) {
+    return CheckMeetingPassword(password);
+  };
+  host.acceptAssist = [this] { AcceptRemoteAssist(); };
+  host.refuseAssist = [this] {
+    SendRemoteAssistCancel();
+    AppendTimedNotice(QStringLiteral("您拒绝了本次远程协助\r\n"), false);
+    CloseRemoteAssistPanel();
+  };
+  host.cancelAssist = [this] {
+    SendRemoteAssistReply(0, U32(m_chat.OwnId()), U32(m_chat.PeerId()),
+                          static_cast<std::uint32_t>(m_chat.State().assistSessionId >> 32),
+                          static_cast<std::uint32_t>(m_chat.State().assistSessionId));
+    AppendTimedNotice(QStringLiteral("您取消了本次远程协助\r\n"), false);
+    CloseRemoteAssistPanel();
+  };
+  host.stopAssist = [this] {
+    SendRemoteAssistReply(3, U32(m_chat.OwnId()), U32(m_chat.PeerId()),
+                          static_cast<std::uint32_t>(m_chat.State().assistSessionId >> 32),
+                          static_cast<std::uint32_t>(m_chat.State().assistSessionId));
+    AppendTimedNotice(QStringLiteral("您结束了本次远程协助\r\n"), false);
+    EndRemoteAssistViewer(false);
+    CloseRemoteAssistPanel();
+  };
+  return host;
+}
+
+void CChatDlg::OnVoiceButton() {
+  OnVoiceButtonAt(mapFromGlobal(QCursor::pos()));
+}
+
+void CChatDlg::OnVoiceButtonAt(QPoint clientPos) {
+  CExControl* button = Element(ChatElement::kVoice);
+  if (!button || !button->m_bEnabled) return;
+  const QRect rect = button->ClientRect();
+  if (!ChatMenus::InVoiceMenuZone(rect, clientPos.x())) {
+    StartVoiceSession(true);
+    return;
+  }
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  const std::unique_ptr<BCMenu> menu =
+      BuildSkinMenu(ChatMenus::VoiceMenu(group, m_chat.State().stranger));
+  const QPoint at = mapToGlobal(QPoint(std::max(rect.left() + 3, 0), rect.bottom() + 1 + 2));
+  TrackSkinPopupMenuAt(at.x(), at.y(), this, menu.get());
+}
+
+void CChatDlg::StartVoiceSession(bool own) {
+  if (m_voicePanel) return;
+  if (LoginResultCode.load() == kSendingDisabled) {
+    AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
+    if (!own) SendVoiceCancel();
+    return;
+  }
+  if (!SignedIn()) {
+    AppendNotice(QStringLiteral("您还未登录！\r\n"));
+    return;
+  }
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  if (group && m_chat.MemberIds().size() < 3) {
+    ChatPromptDialogs prompts(this);
+    if (prompts.Ask(QStringLiteral("当前无接收者，是否邀请会话人？"), QStringLiteral("提示"), 1) == 1) {
+      if (m_chat.Kind() == ChatKind::PublicGroup)
+        InviteToGroup();
+      else
+        InviteToMultiChat();
+    }
+    if (m_input) m_input->setFocus();
+    return;
+  }
+  if (!group && own && CheckSendRight(false)) {
+    if (!m_sendRightNotice.isEmpty()) {
+      QString text = m_sendRightNotice;
+      text.replace(QStringLiteral("，详情请咨询管理员！\r\n"),
+                   QStringLiteral("，语音操作失败，详情请咨询管理员！\r\n"));
+      AppendHistoryLine(text, kNoticeColour, kNoticeHeight);
+    }
+    if (m_allowedReceivers.empty()) {
+      if (m_input) m_input->setFocus();
+      return;
+    }
+  }
+  if (CallPanelFactory::Current().VoiceSettingsOpen()) {
+    ShowNoShakeTip(QStringLiteral("您正在进行语音设置，暂时不能进行语音聊天。"));
+    if (!own) SendVoiceCancel();
+    return;
+  }
+  m_voicePanel = CallPanelFactory::Current().CreateVoicePanel(this, CallHost());
+  if (!m_voicePanel) return;
+  const ChatConversation::Flags& state = m_chat.State();
+  VoicePanel::Fields& fields = m_voicePanel->fields;
+  fields.multi = group;
+  fields.voiceAddress = state.voiceAddress;
+  fields.voicePort = state.voicePort;
+  fields.callStamp = state.callStamp;
+  fields.ownId = m_chat.OwnId();
+  fields.peerId = m_chat.PeerId();
+  fields.memberIds = m_chat.MemberIds();
+  fields.initiator = own;
+  // Participants stay in a conversation that carries a call.
+  m_chat.State().noTransferYet = false;
+  m_voicePanel->StartRequest();
+  m_pVoicePanel = m_voicePanel->Widget();
+  m_voiceHooks.question = [this] {
+    using Question = VoicePageHooks::Question;
+    if (!m_voicePanel) return Question::None;
+    const VoicePanel::Fields& f = m_voicePanel->fields;
+    if (!f.multi) return Question::Call;
+    if (!f.connected) return Question::None;
+    return f.initiator ? Question::HostedMeeting : Question::JoinedMeeting;
+  };
+  m_voiceHooks.endOnClose = [this] {
+    if (m_voicePanel) m_voicePanel->EndCall();
+  };
+  m_voiceHooks.closePanel = [this] { CloseVoicePanel(); };
+  m_rightTab = 4;
+  if (!m_chat.State().rightPanelShown) ToggleRightPanel();
+  UpdateRightTabs();
+  if (m_input) m_input->setFocus();
+  Element(ChatElement::kVoice)->m_bEnabled = false;
+  Element(ChatElement::kVoice)->Invalidate();
+  if (!group && own)
+    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")), false);
+}
+
+void CChatDlg::StartMultiVoice() {
+  std::vector<std::int32_t> preset;
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
+    for (std::int32_t id : m_chat.Members()) {
+      ContactInfo info;
+      ContactDirectory::Current().GetContactInfo(id, info, false);
+      if (info.m_nId != -1) preset.push_back(id);
+    }
+  } else {
+    preset.push_back(m_chat.PeerId());
+  }
+  const std::optional<std::vector<std::int32_t>> picked =
+      ContactViewWindowCalls::Current().PickParticipants(preset);
+  if (!picked || picked->empty()) return;
+  if (picked->size() > ChatMenus::kMaxVoicePeople) {
+    ChatPromptDialogs(this).Tell(QStringLiteral("多人会话最多支持200人！"), QStringLiteral("提示"));
+    return;
+  }
+  const HWND window = ContactViewWindowCalls::Current().StartMultiChatWindow(*picked);
+  if (window == HWND{}) return;
+  ChatDlgCalls::Current().StartVoiceSession(window, true);
+}
+
+void CChatDlg::OpenVoiceSettings() {
+  if (CallPanelFactory::Current().OpenVoicePanels() > 0) {
+    ShowNoShakeTip(QStringLiteral("您正在进行语音聊天，暂时不能进行语音设置。"));
+    return;
+  }
+  CallPanelFactory::Current().ShowVoiceSettings();
+}
+
+bool CChatDlg::CheckMeetingPassword(const QString& password) {
+  ChatPromptDialogs prompts(this);
+  if (password.isEmpty()) {
+    const std::optional<QString> entered = prompts.AskName(QString(), kPasswordMode, 0);
+    if (entered && m_chat.MemberIds().size() >= 2)
+      SendConferencePassword(U32(m_chat.MemberIds()[0]), U32(m_chat.MemberIds()[1]), *entered);
+    return true;
+  }
+  const std::optional<QString> entered = prompts.AskName(QString(), kPasswordMode, 1);
+  if (!entered) return false;
+  if (*entered == password) return true;
+  AppendHistoryLine(QStringLiteral("语音会议密码校验失败！\r\n"), kNoticeColour, kNoticeHeight);
+  return false;
+}
+
+void CChatDlg::OnVoiceCallState(int code) {
+  VoicePanel* panel = m_voicePanel.get();
+  const ChatConversation::Flags& state = m_chat.State();
+  if (code == 1) {
+    if (!panel) return;
+    panel->fields.voiceAddress = state.voiceAddress;
+    panel->fields.voicePort = state.voicePort;
+    panel->fields.callStamp = state.callStamp;
+    panel->fields.connected = true;
+    panel->SetState();
+    return;
+  }
+  const bool single = panel && !panel->fields.multi;
+  QString line;
+  if (code == 2 && state.created && single) {
+    line = QStringLiteral("对方拒绝了您的语音请求。\r\n");
+  } else if (single && panel->fields.connected) {
+    if (code == 4)
+      line = QStringLiteral("对方中止了语音通话，通话时长%1秒。\r\n").arg(panel->CallSeconds());
+    else if (code == 7)
+      line = QStringLiteral("语音连接失败，语音通话中断。\r\n");
+    else if (code == 8)
+      line = QStringLiteral("对方注册语音服务器失败，语音通话中断。\r\n");
+  }
+  if (!line.isEmpty()) {
+    AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+    ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(), QString::fromUtf16(kNoticeStyle), line,
+                                         ChatClock::Now());
+    if (code == 2) FlashForMessage(1);
+  }
+  CloseVoicePanel();
+}
+
+void CChatDlg::SendVoiceCancel() {
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
+  CloseVoicePanel();
+  const std::uint64_t stamp = m_chat.State().callStamp;
+  SendVoiceControl(U32(m_chat.OwnId()), U32(m_chat.PeerId()), 2, 0, 0,
+                   static_cast<std::uint32_t>(stamp), static_cast<std::uint32_t>(stamp >> 32));
+}
+
+void CChatDlg::AcceptVoiceInvitation() {
+  if (!m_chat.State().created) {
+    m_chat.State().pendingVoice = true;
+    ShowAndActivate();
+  }
+  if (m_voicePanel) m_voicePanel->AcceptCall();
+}
+
+void CChatDlg::JoinVoiceMeeting() {
+  if (!m_chat.State().created) {
+    m_chat.State().pendingVoice = true;
+    ShowAndActivate();
+  }
+  if (!m_voicePanel) return;
+  if (!m_voicePanel->fields.meetingQueryPending)
+    m_voicePanel->JoinMeeting();
+  else
+    m_voicePanel->fields.joinPending = true;
+}
+
+void CChatDlg::CloseVoicePanel() {
+  if (m_voicePanel) {
+    CallPanelFactory::Current().HangUp(m_voicePanel->Widget());
+    m_pVoicePanel = nullptr;
+    m_voiceHooks = {};
+    m_voicePanel.reset();
+    if (!m_chat.State().left) {
+      Element(ChatElement::kVoice)->m_bEnabled = true;
+      Element(ChatElement::kVoice)->Invalidate();
+    }
+    if (m_rightTab == 4) m_rightTab = 1;
+    UpdateRightTabs();
+  }
+  m_chat.State().pendingVoice = false;
+}
+
+void CChatDlg::OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
+                                std::uint16_t port) {
+  if (!m_voicePanel) return;
+  ChatConversation::Flags& state = m_chat.State();
+  state.voiceAddress = address;
+  state.voicePort = port;
+  VoicePanel::Fields& fields = m_voicePanel->fields;
+  fields.voiceAddress = address;
+  fields.voicePort = port;
+  fields.meetingValue = createdHere ? 1 : 0;
+  fields.callStamp = state.callStamp;
+  fields.meetingCreator = creatorId;
+  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
+  if (creatorId != m_chat.OwnId()) {
+    fields.initiator = false;
+    fields.connected = false;
+    if (ids.size() >= 2) {
+      CreateConference(U32(ids[0]), U32(ids[1]));
+      fields.meetingQueryPending = true;
+    }
+    m_voicePanel->SetState();
+    return;
+  }
+  if (!createdHere) {
+    AppendHistoryLine(QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！\r\n"),
+                      kNoticeColour, kNoticeHeight);
+    CloseVoicePanel();
+    return;
+  }
+  fields.initiator = true;
+  fields.connected = true;
+  if (ids.size() >= 2) JoinConference(U32(ids[0]), U32(ids[1]), 0);
+  UpdateRightTabs();
+  m_voicePanel->SetState();
+  CheckMeetingPassword(QString());
+  // The question may have closed the window's panel meanwhile.
+  if (!m_voicePanel) return;
+  m_voicePanel->StartMemberRefresh();
+  if (ids.size() >= 3) {
+    std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
+    for (std::size_t i = 2; i < ids.size(); ++i)
+      members.push_back(U32(ids[i]));
+    SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, members);
+  }
+}
+
+void CChatDlg::OnMeetingMemberChange(bool end) {
+  if (!m_voicePanel) return;
+  if (end) {
+    CloseVoicePanel();
+    return;
+  }
+  m_voicePanel->FillMembers(m_chat.OwnId(), 0);
+  if (!m_voicePanel->fields.initiator) {
+    m_voicePanel->fields.connected = true;
+    m_voicePanel->SetState();
+  }
+}
+
+void CChatDlg::OnMeetingDissolved(const MeetingInfo& info) {
+  if (!m_voicePanel) return;
+  if (info.code == 0) {
+    ChatConversation::Flags& state = m_chat.State();
+    state.voiceAddress = info.address;
+    state.voicePort = info.port;
+    VoicePanel::Fields& fields = m_voicePanel->fields;
+    fields.voiceAddress = info.address;
+    fields.voicePort = info.port;
+    fields.meetingValue = info.meetingValue;
+    fields.callStamp = state.callStamp;
+    fields.meetingCreator = info.creatorId;
+    fields.password = info.password;
+    fields.meetingQueryPending = false;
+    m_voicePanel->ResetMembers();
+    for (std::int32_t id : info.members)
+      m_voicePanel->FillMembers(id, 0);
+    m_voicePanel->EnableMeetingButton(true);
+    if (fields.joinPending) {
+      fields.joinPending = false;
+      m_voicePanel->JoinMeeting();
+    }
+    return;
+  }
+  if (info.code != 1) return;
+  if (!m_voicePanel->fields.initiator) {
+    const QString notice = QStringLiteral("语音会议已解散。");
+    ChatLogWriter::SaveToMultiLog(m_chat, 0, kNoticeContent, QString::fromUtf16(kNoticeStyle),
+                                  notice, ChatClock::Now());
+    AppendHistoryLine(notice + QStringLiteral("\r\n"), kNoticeColour, kNoticeHeight);
+  }
+  CloseVoicePanel();
+}
+
+void CChatDlg::OnMeetingKick() {
+  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
+  if (ids.size() >= 2) CreateConference(U32(ids[0]), U32(ids[1]));
+}
+
+void CChatDlg::InviteToMeeting() {
+  const ContactInfo* member = SelectedMember();
+  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
+  if (!member || member->m_nType != 2 || member->m_nId == m_chat.OwnId() || ids.size() < 3) return;
+  std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
+  for (std::size_t i = 2; i < ids.size(); ++i)
+    members.push_back(U32(ids[i]));
+  SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, {U32(member->m_nId)});
+}

@@ -1,0 +1,392 @@
+// Voice calls and meetings in conversation windows: the voice button's split zone and menu, the
+// panel of a call or meeting on the voice page, the call's control codes, an invitation refused
+// while the voice settings are open, "多人语音" and its limit, the meeting creator's optional
+// password, the dissolved meeting's line and the real panel's look.
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTimer>
+
+#include "ChatElementIds.h"
+#include "ChatFileDialogs.h"
+#include "ChatMenus.h"
+#include "ChatCallFixture.h"
+#include "ContactViewWindowCalls.h"
+#include "ExControl.h"
+#include "VoicePanelPage.h"
+
+namespace {
+
+using ChatElement::kVoice;
+
+TEST(VoiceButtonZone, RightMostNineteenPixelsOpenTheMenu) {
+  const QRect button(100, 40, 50, 40);  // columns 100 to 149
+  struct Case {
+    int x;
+    bool menu;
+  };
+  const Case cases[] = {{100, false}, {130, false}, {131, true}, {140, true}, {149, true}, {150, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(ChatMenus::InVoiceMenuZone(button, c.x), c.menu);
+  }
+}
+
+TEST(VoiceButtonMenu, ItemsByWindowKindAndStrangerState) {
+  struct Case {
+    bool group;
+    bool stranger;
+    std::vector<UINT> ids;
+    bool multiGreyed;
+  };
+  const Case cases[] = {
+      {false, false, {40110, 40111, 40112}, false},
+      {false, true, {40110, 40111, 40112}, true},
+      {true, false, {40110, 40112}, false},
+      {true, true, {40110, 40112}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.group << c.stranger);
+    const PaneMenu menu = ChatMenus::VoiceMenu(c.group, c.stranger);
+    EXPECT_EQ(MenuCommandIds(menu), c.ids);
+    if (const PaneMenuItem* multi = FindMenuCommand(menu, 40111)) {
+      EXPECT_EQ(multi->greyed, c.multiGreyed);
+    }
+    EXPECT_EQ(menu.front().text, QStringLiteral("语音会话"));
+  }
+}
+
+class ChatVoiceTest : public ChatCallFixture {};
+
+TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  CExControl* button = window->Element(kVoice);
+  const QRect rect = button->ClientRect();
+  ASSERT_FALSE(rect.isEmpty());
+  // Inside the zone the menu opens; it is closed unchosen.
+  QString shownFirst;
+  QTimer::singleShot(0, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      shownFirst = menu->actions().front()->text();
+      menu->close();
+    }
+  });
+  window->OnVoiceButtonAt(QPoint(rect.right() - 5, rect.center().y()));
+  EXPECT_EQ(shownFirst, QStringLiteral("语音会话"));
+  EXPECT_EQ(window->VoicePanelOf(), nullptr);
+  EXPECT_TRUE(Sent().empty());
+  // Outside it the call starts: the panel on the voice page, the button off, the ring.
+  window->OnVoiceButtonAt(QPoint(rect.left() + 5, rect.center().y()));
+  ASSERT_NE(window->VoicePanelOf(), nullptr);
+  EXPECT_TRUE(window->VoicePanelOf()->fields.initiator);
+  EXPECT_EQ(window->RightTab(), 4);
+  EXPECT_TRUE(window->VoicePanelOf()->Widget()->isVisible());
+  EXPECT_FALSE(button->m_bEnabled);
+  EXPECT_TRUE(TakeCalls().contains(QStringLiteral("start the request of the user")));
+  ASSERT_EQ(m_sounds.played.size(), 1u);
+  EXPECT_TRUE(m_sounds.played[0].path.endsWith(QStringLiteral("sound/call.wav")));
+  EXPECT_FALSE(m_sounds.played[0].loop);
+  // A second start does nothing; closing gives the button and the first page back.
+  window->StartVoiceSession(true);
+  EXPECT_EQ(m_panels.openVoicePanels, 1);
+  window->CloseVoicePanel();
+  EXPECT_EQ(window->VoicePanelOf(), nullptr);
+  EXPECT_TRUE(button->m_bEnabled);
+  EXPECT_EQ(window->RightTab(), 1);
+  EXPECT_EQ(TakeCalls(), (QStringList{QStringLiteral("hang up"), QStringLiteral("destroy the voice panel")}));
+}
+
+TEST_F(ChatVoiceTest, CallStateByCodeAndCondition) {
+  struct Case {
+    int code;
+    bool panel;
+    bool connected;
+    QString line;  // empty: none
+    bool panelLeft;
+  };
+  const Case cases[] = {
+      {1, false, false, {}, false},
+      {1, true, false, {}, true},
+      {2, true, false, QStringLiteral("对方拒绝了您的语音请求。"), false},
+      {2, false, false, {}, false},
+      {4, true, true, QStringLiteral("对方中止了语音通话，通话时长42秒。"), false},
+      {4, true, false, {}, false},
+      {7, true, true, QStringLiteral("语音连接失败，语音通话中断。"), false},
+      {8, true, true, QStringLiteral("对方注册语音服务器失败，语音通话中断。"), false},
+      {8, true, false, {}, false},
+      {9, true, true, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    CChatDlg* window = Open(kBob);
+    ASSERT_NE(window, nullptr);
+    window->Conversation().State().callStamp = 0x0000000500000007ULL;
+    if (c.panel) {
+      window->StartVoiceSession(true);
+      ASSERT_NE(window->VoicePanelOf(), nullptr);
+      window->VoicePanelOf()->fields.connected = c.connected;
+    }
+    const QString before = ViewText(window);
+    window->OnVoiceCallState(c.code);
+    const QString added = ViewText(window).mid(before.size()).trimmed();
+    EXPECT_EQ(added, c.line);
+    EXPECT_EQ(window->VoicePanelOf() != nullptr, c.panelLeft);
+    if (c.code == 1 && c.panel) {
+      EXPECT_TRUE(window->VoicePanelOf()->fields.connected);
+      EXPECT_EQ(window->VoicePanelOf()->fields.callStamp, 0x0000000500000007ULL);
+    }
+    if (!c.line.isEmpty()) {
+      EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
+                                          QStringLiteral("SELECT count(*) FROM singlelog WHERE "
+                                                         "recver=? AND content=?"),
+                                          {kBob, c.line + QStringLiteral("\r\n")}),
+                1);
+    }
+    window->CloseChatWindow(true);
+    TakeCalls();
+    Sent();
+  }
+}
+
+TEST_F(ChatVoiceTest, InvitationWhileVoiceSettingsAreOpenIsRefused) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  window->Conversation().State().callStamp = (std::uint64_t{9} << 32) | 11;
+  m_panels.settingsOpen = true;
+  window->StartVoiceSession(false);
+  EXPECT_EQ(window->VoicePanelOf(), nullptr);
+  const std::vector<QueuedRequest> sent = Sent();
+  ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_VOICE_CONTROL});
+  EXPECT_EQ(Field(sent[0], 0), 9u);   // stamp, high half first
+  EXPECT_EQ(Field(sent[0], 4), 11u);
+  EXPECT_EQ(Field(sent[0], 8), static_cast<std::uint32_t>(kAlice));
+  EXPECT_EQ(Field(sent[0], 12), static_cast<std::uint32_t>(kBob));
+  EXPECT_EQ(Field(sent[0], 16), 2u);  // refused
+  ASSERT_NE(window->NoShakeTip(), nullptr);
+  // The user's own call is held back the same way, without telling the peer.
+  window->StartVoiceSession(true);
+  EXPECT_TRUE(Sent().empty());
+  // And the settings do not open while a call runs.
+  m_panels.settingsOpen = false;
+  window->StartVoiceSession(true);
+  window->OpenVoiceSettings();
+  EXPECT_FALSE(TakeCalls().contains(QStringLiteral("show the voice settings")));
+  window->CloseVoicePanel();
+  window->OpenVoiceSettings();
+  EXPECT_TRUE(TakeCalls().contains(QStringLiteral("show the voice settings")));
+}
+
+TEST_F(ChatVoiceTest, RefusalsBeforeAnyPanel) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  LoginResultCode.store(4);
+  window->StartVoiceSession(false);
+  EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！")));
+  EXPECT_EQ(Commands(Sent()), std::vector<std::uint16_t>{CMDG_VOICE_CONTROL});
+  LoginResultCode.store(1);
+  m_people.OwnRecord().m_nState = 0;
+  window->StartVoiceSession(true);
+  EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您还未登录！")));
+  m_people.OwnRecord().m_nState = 2;
+  // A multi-person window without receivers asks to invite people instead.
+  CChatDlg* empty = OpenMulti({});
+  ASSERT_NE(empty, nullptr);
+  empty->StartVoiceSession(true);
+  EXPECT_EQ(empty->VoicePanelOf(), nullptr);
+  EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("当前无接收者，是否邀请会话人？")));
+  EXPECT_EQ(m_panels.openVoicePanels, 0);
+}
+
+// The picker answers with the ids the test gives; a multi-person window is opened for them.
+class VoicePicker : public ContactViewWindowCalls {
+ public:
+  explicit VoicePicker(std::function<HWND(const std::vector<std::int32_t>&)> open)
+      : m_open(std::move(open)) {
+    ContactViewWindowCalls::Register(this);
+  }
+  ~VoicePicker() override { ContactViewWindowCalls::Register(nullptr); }
+  std::optional<std::vector<std::int32_t>> PickParticipants(const std::vector<std::int32_t>&) override {
+    return answer;
+  }
+  HWND StartMultiChatWindow(const std::vector<std::int32_t>& ids) override {
+    started.push_back(ids.size());
+    return m_open(ids);
+  }
+  std::optional<std::vector<std::int32_t>> answer;
+  std::vector<std::size_t> started;
+
+ private:
+  std::function<HWND(const std::vector<std::int32_t>&)> m_open;
+};
+
+TEST_F(ChatVoiceTest, MultiVoiceTakes199PeopleAndRefuses200) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  HWND opened{};
+  VoicePicker picker([&](const std::vector<std::int32_t>& ids) {
+    ChatDlgSetup setup;
+    setup.ownId = kAlice;
+    setup.multiPerson = true;
+    setup.creatorId = kAlice;
+    setup.chatId = 88;
+    setup.members = {kAlice, 88};
+    setup.members.insert(setup.members.end(), ids.begin(), ids.end());
+    opened = m_windows.CreateChatDlg(setup);
+    return opened;
+  });
+  std::vector<std::int32_t> people;
+  for (std::int32_t id = 1000; id < 1200; ++id)
+    people.push_back(id);
+  picker.answer = people;  // 200
+  window->StartMultiVoice();
+  EXPECT_TRUE(picker.started.empty());
+  EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("多人会话最多支持200人！")));
+  people.pop_back();  // 199
+  picker.answer = people;
+  window->StartMultiVoice();
+  ASSERT_EQ(picker.started, std::vector<std::size_t>{199});
+  CChatDlg* meeting = m_windows.Window(opened);
+  ASSERT_NE(meeting, nullptr);
+  ASSERT_NE(meeting->VoicePanelOf(), nullptr);
+  EXPECT_TRUE(meeting->VoicePanelOf()->fields.multi);
+  EXPECT_TRUE(meeting->VoicePanelOf()->fields.initiator);
+  EXPECT_EQ(meeting->VoicePanelOf()->fields.memberIds.size(), 201u);
+  // No ring for a meeting.
+  EXPECT_TRUE(m_sounds.played.empty());
+}
+
+TEST_F(ChatVoiceTest, MeetingCreatorIsAskedForAnOptionalPassword) {
+  for (const std::optional<QString>& answer : {std::optional<QString>{}, std::optional<QString>{QStringLiteral("k9")}}) {
+    SCOPED_TRACE(answer.value_or(QStringLiteral("cancelled")).toStdString());
+    CChatDlg* window = OpenMulti({kBob, kCarol});
+    ASSERT_NE(window, nullptr);
+    window->StartVoiceSession(true);
+    ASSERT_NE(window->VoicePanelOf(), nullptr);
+    Sent();
+    m_prompts.shown.clear();
+    m_prompts.names = {answer};
+    window->OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
+    ASSERT_NE(window->VoicePanelOf(), nullptr);  // cancelling still continues the meeting
+    EXPECT_TRUE(window->VoicePanelOf()->fields.connected);
+    EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("name entry 3 new")});
+    const std::vector<QueuedRequest> sent = Sent();
+    std::vector<std::uint16_t> expected{CMDG_CONFERENCE_JOIN};
+    if (answer) expected.push_back(CMDG_CONFERENCE_REQUEST);
+    expected.push_back(CMDG_CONFERENCE_MEMBERS);
+    EXPECT_EQ(Commands(sent), expected);
+    if (answer) {
+      ASSERT_EQ(sent[1].body.size(), 44u);
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sent[1].body.data() + 8)), QByteArray("k9"));
+    }
+    window->CloseChatWindow(true);
+  }
+}
+
+TEST_F(ChatVoiceTest, MeetingPasswordIsCheckedBeforeJoining) {
+  CChatDlg* window = OpenMulti({kBob});
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    std::optional<QString> entered;
+    bool passes;
+    bool line;
+  };
+  const Case cases[] = {{std::nullopt, false, false}, {QStringLiteral("no"), false, true}, {QStringLiteral("k9"), true, false}};
+  for (const Case& c : cases) {
+    m_prompts.names = {c.entered};
+    const QString before = ViewText(window);
+    EXPECT_EQ(window->CheckMeetingPassword(QStringLiteral("k9")), c.passes);
+    const QString added = ViewText(window).mid(before.size()).trimmed();
+    EXPECT_EQ(added, c.line ? QStringLiteral("语音会议密码校验失败！") : QString());
+  }
+}
+
+TEST_F(ChatVoiceTest, DissolvedMeetingWritesItsLineOnlyForAMemberWhoDidNotCreateIt) {
+  for (const bool creator : {true, false}) {
+    SCOPED_TRACE(creator);
+    CChatDlg* window = OpenMulti({kBob, kCarol}, creator ? kAlice : kBob);
+    ASSERT_NE(window, nullptr);
+    window->StartVoiceSession(creator);
+    ASSERT_NE(window->VoicePanelOf(), nullptr);
+    const QString before = ViewText(window);
+    CChatDlg::MeetingInfo info;
+    info.code = 1;
+    window->OnMeetingDissolved(info);
+    EXPECT_EQ(window->VoicePanelOf(), nullptr);
+    EXPECT_EQ(ViewText(window).endsWith(QStringLiteral("语音会议已解散。")), !creator);
+    if (creator) {
+      EXPECT_EQ(ViewText(window), before);
+    }
+    EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
+                                        QStringLiteral("SELECT count(*) FROM multilogatt WHERE "
+                                                       "content=?"),
+                                        {QStringLiteral("语音会议已解散。")}),
+              creator ? 0 : 1);
+    window->CloseChatWindow(true);
+  }
+}
+
+TEST_F(ChatVoiceTest, MeetingInformationRefillsTheMembersAndJoinsWhenAsked) {
+  CChatDlg* window = OpenMulti({kBob, kCarol}, kBob);
+  ASSERT_NE(window, nullptr);
+  window->StartVoiceSession(false);
+  VoicePanel* panel = window->VoicePanelOf();
+  ASSERT_NE(panel, nullptr);
+  TakeCalls();
+  panel->fields.meetingQueryPending = true;
+  window->JoinVoiceMeeting();
+  EXPECT_TRUE(panel->fields.joinPending);
+  EXPECT_FALSE(TakeCalls().contains(QStringLiteral("join the meeting")));
+  CChatDlg::MeetingInfo info;
+  info.code = 0;
+  info.creatorId = kBob;
+  info.password = QStringLiteral("pw");
+  info.members = {kBob, kCarol};
+  window->OnMeetingDissolved(info);
+  EXPECT_EQ(panel->Members(), (std::vector<std::int32_t>{kBob, kCarol}));
+  EXPECT_EQ(panel->fields.password, QStringLiteral("pw"));
+  EXPECT_FALSE(panel->fields.joinPending);
+  EXPECT_TRUE(TakeCalls().contains(QStringLiteral("join the meeting")));
+}
+
+TEST_F(ChatVoiceTest, AnotherTerminalsMeetingCreationClosesThePanel) {
+  CChatDlg* window = OpenMulti({kBob});
+  ASSERT_NE(window, nullptr);
+  window->StartVoiceSession(true);
+  window->OnMeetingCreated(kAlice, false, 0, 0);
+  EXPECT_EQ(window->VoicePanelOf(), nullptr);
+  EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！")));
+}
+
+TEST(VoicePanelPageLook, CallAndMeetingPages) {
+  GeneratedSkin skin;
+  KnownPeople people;
+  ChatWindowsForMainWindow windows;
+  ChatDlgSetup setup;
+  setup.peerId = kBob;
+  setup.ownId = kAlice;
+  CChatDlg* window = windows.Window(windows.CreateChatDlg(setup));
+  ASSERT_NE(window, nullptr);
+  LoginResultCode.store(1);
+  window->StartVoiceSession(false);
+  SendQueue.Clear();
+  ASSERT_NE(window->VoicePanelOf(), nullptr);
+  auto* page = dynamic_cast<VoicePanelPage*>(window->VoicePanelOf());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Caption(), QStringLiteral("对方邀请您进行语音通话"));
+  EXPECT_TRUE(page->isVisible());
+  const QImage shot = window->grab().toImage();
+  // The page is white where the panel stands.
+  const QRect area = page->geometry();
+  EXPECT_EQ(shot.pixelColor(area.left() + 2, area.bottom() - 2), QColor(Qt::white));
+  SaveScreenshot(window->grab().toImage(), QStringLiteral("ChatDlg-voice-incoming"));
+  page->AcceptCall();
+  EXPECT_EQ(page->Caption(), QStringLiteral("语音通话中"));
+  SaveScreenshot(window->grab().toImage(), QStringLiteral("ChatDlg-voice-connected"));
+  SendQueue.Clear();
+  window->CloseChatWindow(true);
+  LoginResultCode.store(0);
+}
+
+}  // namespace
