@@ -3,9 +3,9 @@
 #include "Aboutdlg.h"
 #include "ActiveModalScope.h"
 #include "AutomatchRichEdit.h"
-#include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "ContactPaneCalls.h"
+#include "HistoryCalls.h"
 #include "KivDlg.h"
 #include "MainPanelElements.h"
 #include "OwnConnection.h"
@@ -150,7 +150,7 @@ void MainWindowCommandHost::OpenPersonalSetup() {
 }
 
 void MainWindowCommandHost::OpenMessageManager() {
-  CallRecorder::Record(u"main panel", u"open the message manager");
+  HistoryCalls::Current().OpenMessageManager();
 }
 
 void MainWindowCommandHost::OpenFindDialog() {

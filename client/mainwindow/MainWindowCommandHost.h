@@ -1,8 +1,7 @@
 #pragma once
 // The main window's side of its commands: the window's own presence, connection state,
 // message box, search box, tabs, restart and quit directly, the conversation windows through
-// ChatDlgCalls; the message manager, whose history subsystem is not built yet, is written to
-// the call record (CallRecorder), one line per call. UI thread.
+// ChatDlgCalls and the message manager through HistoryCalls. UI thread.
 
 #include "MainCommandHost.h"
 
