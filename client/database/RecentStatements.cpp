@@ -118,31 +118,24 @@ void SaveRecentChat(std::int32_t kind, std::uint32_t peerId, std::uint32_t creat
   CSqlite db;
   if (db.Open(MainDatabasePath()) != 0) return;
 
+  // The row to update (this runs for every message received): a conversation's row, found by
+  // its key, or for a data-line kind any data-line row (they share one); the oldest of several.
+  const bool dataLine = IsDataLineKind(kind);
   std::int64_t matchedId = 0;
-  bool matched = false;
-  std::vector<std::int64_t> beyondLimit;
-  if (RunQuery(db, u"SELECT * FROM recent_chat order by last_time desc;"_qs)) {
-    int rank = 0;
+  const bool read =
+      dataLine ? RunQuery(db, u"SELECT id,type FROM recent_chat order by last_time desc;"_qs)
+               : RunQuery(db,
+                          u"SELECT id,type FROM recent_chat WHERE type=? and from_id=? and "
+                          u"createid=? and chatid=? order by last_time desc;"_qs,
+                          {kind, peerId, creator, chatId});
+  if (read) {
     while (db.NextRow() == 0) {
-      ++rank;
-      const std::int64_t id = db.GetInt64(u"id"_qs);
-      const std::int64_t type = db.GetInt64(u"type"_qs);
-      const bool sameKind = IsDataLineKind(kind) && IsDataLineKind(type);
-      const bool sameChat = type == kind &&
-                            static_cast<std::uint32_t>(db.GetInt64(u"from_id"_qs)) == peerId &&
-                            static_cast<std::uint32_t>(db.GetInt64(u"createid"_qs)) == creator &&
-                            static_cast<std::uint32_t>(db.GetInt64(u"chatid"_qs)) == chatId;
-      if (sameKind || sameChat) {
-        matched = true;
-        matchedId = id;  // the oldest match wins
-      }
-      if (rank > kRecentChatLimit) beyondLimit.push_back(id);
+      if (!dataLine || IsDataLineKind(db.GetInt64At(1))) matchedId = db.GetInt64At(0);
     }
     db.Finalize();
   }
-
-  if (matched) {
-    if (IsDataLineKind(kind)) {
+  if (matchedId != 0) {
+    if (dataLine) {
       RunStatement(db,
                    u"UPDATE recent_chat SET title=?,content=?,type=?,last_time=? WHERE id=?;"_qs,
                    {title, content, kind, time, matchedId});
@@ -151,6 +144,15 @@ void SaveRecentChat(std::int32_t kind, std::uint32_t peerId, std::uint32_t creat
                    {title, content, time, matchedId});
     }
     return;
+  }
+
+  // A new row: the rows beyond the list's limit, newest first, go once it is in.
+  std::vector<std::int64_t> beyondLimit;
+  if (RunQuery(db, u"SELECT id FROM recent_chat order by last_time desc LIMIT -1 OFFSET ?;"_qs,
+               {kRecentChatLimit})) {
+    while (db.NextRow() == 0)
+      beyondLimit.push_back(db.GetInt64At(0));
+    db.Finalize();
   }
   if (!RunStatement(db,
                     u"INSERT INTO recent_chat(id,type,from_id,createid,chatid,title,content,"
@@ -251,8 +253,32 @@ void AddToReceivedSet(std::int32_t type, std::int64_t sid) {
 }
 
 bool IsMessageSidReceived(std::int64_t sid) {
-  return QueryInt64OnPath(MainDatabasePath(),
-                          u"select count(*) from message_sid_recv where sid=?"_qs, {sid}) > 0;
+  // Asked on the connection's thread for every message received: through a connection of that
+  // thread's own, kept open, so that it never waits for the user-interface thread's batches of
+  // writes on the shared handle (it sees what they committed; the ids received in this session
+  // are in memory, IsSidInReceivedSet).
+  struct OwnConnection {
+    QString path;
+    std::uint64_t generation = 0;
+    bool open = false;
+    CSqlite db;
+  };
+  thread_local OwnConnection own;
+  const QString path = MainDatabasePath();
+  const std::uint64_t generation = CSqlite::SharedHandlesGeneration();
+  if (!own.open || own.path != path || own.generation != generation) {
+    own.db.Close();
+    own.path = path;
+    own.generation = generation;
+    own.open = !path.isEmpty() && own.db.OpenOwnConnection(path) == 0;
+  }
+  if (!own.open) return false;
+  bool received = false;
+  if (RunQuery(own.db, u"select count(*) from message_sid_recv where sid=?"_qs, {sid}) &&
+      own.db.NextRow() == 0)
+    received = own.db.GetInt64At(0) > 0;
+  own.db.Finalize();
+  return received;
 }
 
 bool CountVisitors() {

@@ -44,6 +44,8 @@ void LoadReceivedSids(const QString& path);
 // type 0 the messages received on the session, 1 those announced by notices.
 bool IsSidInReceivedSet(std::int32_t type, std::int64_t sid);
 void AddToReceivedSet(std::int32_t type, std::int64_t sid);
+// Whether message_sid_recv holds the id, as committed: read through a connection of the calling
+// thread's own, kept open (any thread; the receive thread asks for every message).
 bool IsMessageSidReceived(std::int64_t sid);
 bool CountVisitors();
 

@@ -156,6 +156,11 @@ const SchemaObject kMainIndexesAfter[] = {
     {u"index", u"visitor_update_time",
      u"CREATE  INDEX MAIN.[visitor_update_time] On [visitor] ([update_time]);",
      u"创建visitor_update_time索引失败\r\n"},
+    // Every received message's id is looked up among the ids received before (a repeat is
+    // dropped): by the index, not by reading every id ever received.
+    {u"index", u"message_sid_recv_sid_index",
+     u"CREATE  INDEX MAIN.[message_sid_recv_sid_index] On [message_sid_recv] ([sid]);",
+     u"创建message_sid_recv_sid_index索引失败\r\n"},
 };
 
 // Indexes that the ones above replace: dropped once their successors exist.

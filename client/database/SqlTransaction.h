@@ -1,14 +1,20 @@
 #pragma once
 // One transaction on an open connection: rolled back when it goes out of scope uncommitted.
+// Inside a transaction that is already open on the connection (a caller writes several changes
+// at once) it is a savepoint of that transaction: committing it keeps its changes for the outer
+// transaction, rolling it back undoes only its own.
 
 #include "Sqlite.h"
 
 class SqlTransaction {
  public:
   explicit SqlTransaction(CSqlite& db)
-      : m_db(db), m_open(db.Execute(QStringLiteral("BEGIN")) == 0) {}
+      : m_db(db),
+        m_nested(db.InTransaction()),
+        m_open(db.Execute(m_nested ? QStringLiteral("SAVEPOINT pq_nested")
+                                   : QStringLiteral("BEGIN")) == 0) {}
   ~SqlTransaction() {
-    if (m_open) (void)m_db.Execute(QStringLiteral("ROLLBACK"));
+    if (m_open) RollBack();
   }
   SqlTransaction(const SqlTransaction&) = delete;
   SqlTransaction& operator=(const SqlTransaction&) = delete;
@@ -17,12 +23,25 @@ class SqlTransaction {
   bool Commit() {
     if (!m_open) return false;
     m_open = false;
-    if (m_db.Execute(QStringLiteral("COMMIT")) == 0) return true;
-    (void)m_db.Execute(QStringLiteral("ROLLBACK"));
+    if (m_db.Execute(m_nested ? QStringLiteral("RELEASE pq_nested") : QStringLiteral("COMMIT")) ==
+        0)
+      return true;
+    RollBack();
     return false;
   }
 
  private:
+  void RollBack() {
+    if (m_nested) {
+      // Undoes the savepoint's changes, then ends it (the outer transaction stays open).
+      (void)m_db.Execute(QStringLiteral("ROLLBACK TO pq_nested"));
+      (void)m_db.Execute(QStringLiteral("RELEASE pq_nested"));
+    } else {
+      (void)m_db.Execute(QStringLiteral("ROLLBACK"));
+    }
+  }
+
   CSqlite& m_db;
+  bool m_nested;
   bool m_open;
 };

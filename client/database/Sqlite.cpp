@@ -210,8 +210,19 @@ CSqlite::~CSqlite() {
   m_statementLog.clear();
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_sharedGeneration{0};
+
+}  // namespace
+
+std::uint64_t CSqlite::SharedHandlesGeneration() {
+  return g_sharedGeneration.load();
+}
+
 void CSqlite::SetSharedDatabasePaths(const QString& mainDb, const QString& msgboxDb) {
   std::lock_guard lock(SharedMutex());
+  ++g_sharedGeneration;
   const QString paths[2] = {mainDb.isEmpty() ? QString() : CanonicalDatabasePath(mainDb),
                             msgboxDb.isEmpty() ? QString() : CanonicalDatabasePath(msgboxDb)};
   for (int i = 0; i < 2; ++i) {
@@ -226,6 +237,7 @@ void CSqlite::SetSharedDatabasePaths(const QString& mainDb, const QString& msgbo
 
 void CSqlite::CloseSharedHandles() {
   std::lock_guard lock(SharedMutex());
+  ++g_sharedGeneration;
   for (SharedDatabase& shared : SharedDatabases())
     CloseShared(shared);
 }
@@ -572,6 +584,10 @@ QByteArray CSqlite::GetBlobAt(int column) const {
 
 std::int64_t CSqlite::GetLastInsertId() const {
   return m_db ? sqlite3_last_insert_rowid(m_db) : -1;
+}
+
+bool CSqlite::InTransaction() const {
+  return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
 }
 
 QString CSqlite::GetErrorMessage() const {

@@ -95,6 +95,8 @@ class CSqlite {
   QByteArray GetBlobAt(int column) const;
 
   std::int64_t GetLastInsertId() const;
+  // True while the connection is inside a transaction (BEGIN or a savepoint not yet ended).
+  bool InTransaction() const;
   QString GetErrorMessage() const;
   [[nodiscard]] bool CheckDiskFull();
 
@@ -108,6 +110,9 @@ class CSqlite {
   static void SetSharedDatabasePaths(const QString& mainDb, const QString& msgboxDb);
   // The quit routine: closes both shared handles (they reopen on the next use).
   static void CloseSharedHandles();
+  // Changes whenever the shared handles' paths are set or the handles are closed: a connection
+  // that a thread keeps open on one of those files is to be opened again then.
+  static std::uint64_t SharedHandlesGeneration();
   // For a worker that takes the shared handles again and again (history export and import):
   // blocks while other threads wait for the shared handles' lock, until each of them has had
   // it, so that a user-interface statement waits for at most one of the worker's turns. Returns

@@ -64,6 +64,31 @@ TEST_F(RecentStatementsTest, RecentListIsCutAfterAnInsertOnly) {
   EXPECT_EQ(QueryInt(u"select min(last_time) from recent_chat"_qs), 11);
 }
 
+TEST_F(RecentStatementsTest, AConversationsRowIsUpdatedInPlaceTheOldestFirst) {
+  const std::uint32_t high = 0xFFFFFFF0u;  // an id above 2^31
+  const struct {
+    std::int32_t type;
+    std::uint32_t from;
+    std::int32_t time;
+    const char16_t* content;
+  } rows[] = {{0, 7, 90, u"newer"}, {0, 7, 50, u"older"}, {1, 7, 60, u"group"},
+              {0, high, 70, u"high"}};
+  for (const auto& row : rows)
+    Exec(
+        u"INSERT INTO recent_chat(type,from_id,createid,chatid,title,content,last_time) "
+        u"VALUES(?,?,0,0,'',?,?)"_qs,
+        {row.type, row.from, row.content, row.time});
+  SaveRecentChat(0, 7, 0, 0, 100, u"新"_qs, u"t"_qs);
+  SaveRecentChat(0, high, 0, 0, 200, u"高"_qs, u"t"_qs);
+  EXPECT_EQ(QueryInt(u"select count(*) from recent_chat"_qs), 4);
+  EXPECT_EQ(QueryText(u"select content from recent_chat where last_time=100"_qs), u"新"_qs);
+  EXPECT_EQ(QueryInt(u"select count(*) from recent_chat where content='newer' and "
+                     u"last_time=90"_qs),
+            1);
+  EXPECT_EQ(QueryInt(u"select count(*) from recent_chat where content='group'"_qs), 1);
+  EXPECT_EQ(QueryText(u"select content from recent_chat where last_time=200"_qs), u"高"_qs);
+}
+
 TEST_F(RecentStatementsTest, ReceivedSidsUseAllSixtyFourBits) {
   const std::int64_t high = (std::int64_t{1} << 32) + 5;
   Exec(u"INSERT INTO message_sid_recv(sid,type,update_time) VALUES(?,0,1)"_qs, {high});

@@ -79,7 +79,8 @@ TEST_F(SchemaUpgradeTest, CreatesWhatIsMissingOnceAndOnlyProbesAfterwards) {
         "index multilogatt_multilogid_logtime_index",
         "index systemlog_logtime_index", "table publicgroup_admin", "index ifriend_friendid",
         "index vote_sid", "index vote_option_sid", "index vote_statistics_sid",
-        "index vote_comment_sid ", "index visitor_update_time"}) {
+        "index vote_comment_sid ", "index visitor_update_time",
+        "index message_sid_recv_sid_index"}) {
     EXPECT_TRUE(main.contains(QLatin1String(name))) << name;
   }
   EXPECT_EQ(QueryColumn(UserFolders::MainDbPath(),
@@ -150,6 +151,25 @@ TEST_F(SchemaUpgradeTest, AnEarlierMainDatabaseGetsTheConversationIndexesThatCov
   EXPECT_EQ(QueryColumn(main, QStringLiteral("SELECT content FROM singlelog")),
             QStringList{u"kept"_qs});
   EXPECT_TRUE(TakePostedNotices().empty());
+}
+
+// The check of every received message's id against those received before (run on the receive
+// thread for each message) reads the id's index, not the table.
+TEST_F(SchemaUpgradeTest, AReceivedIdIsLookedUpByItsIndex) {
+  ASSERT_TRUE(UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()));
+  EXPECT_EQ(IndexColumns(UserFolders::MainDbPath(), QStringLiteral("message_sid_recv_sid_index")),
+            QStringList{u"sid"_qs});
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(db.ExecuteQuery(QStringLiteral(
+                "EXPLAIN QUERY PLAN select count(*) from message_sid_recv where sid=?"),
+                            {std::int64_t{5}}),
+            0);
+  QStringList plan;
+  while (db.NextRow() == 0)
+    plan << db.GetText(QStringLiteral("detail"));
+  EXPECT_TRUE(plan.join(u'|').contains(u"INDEX message_sid_recv_sid_index"_qs))
+      << plan.join(u'|').toStdString();
 }
 
 TEST_F(SchemaUpgradeTest, CreatesTheTablesOfTheTemplates) {

@@ -1,0 +1,32 @@
+#include "SharedTransactions.h"
+
+#include "SqlTransaction.h"
+#include "Sqlite.h"
+#include "StatementSupport.h"
+
+struct SharedTransactions::HeldFile {
+  QString path;
+  CSqlite db;
+  std::unique_ptr<SqlTransaction> transaction;
+};
+
+SharedTransactions::SharedTransactions(std::initializer_list<QString> paths) {
+  for (const QString& path : paths) {
+    if (path.isEmpty()) continue;
+    auto held = std::make_unique<HeldFile>();
+    held->path = path;
+    if (held->db.Open(path) != 0 || !held->db.IsShared()) continue;
+    held->transaction = std::make_unique<SqlTransaction>(held->db);
+    if (!held->transaction->IsOpen()) continue;
+    m_held.push_back(std::move(held));
+  }
+}
+
+SharedTransactions::~SharedTransactions() {
+  for (const std::unique_ptr<HeldFile>& held : m_held) {
+    if (!held->transaction->Commit()) {
+      LogSqlError(QStringLiteral("the writes of a batch to %1 were not committed: %2")
+                      .arg(held->path, held->db.GetErrorMessage()));
+    }
+  }
+}

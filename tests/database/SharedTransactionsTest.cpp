@@ -1,0 +1,145 @@
+// One transaction on each shared handle for a batch of writes, and transactions opened inside
+// it: they become savepoints, whose rollback undoes only their own rows.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <atomic>
+#include <thread>
+
+#include "DatabaseTestSupport.h"
+#include "SessionPaths.h"
+#include "SharedTransactions.h"
+#include "SqlTransaction.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
+
+namespace {
+
+class SharedTransactionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SessionPaths::SetAccount(QStringLiteral("alice"));
+    ASSERT_TRUE(UserFolders::Setup());
+  }
+  void TearDown() override {
+    CSqlite::CloseSharedHandles();
+    SessionPaths::SetAccount({});
+  }
+  static bool Insert(const QString& path, const QString& content) {
+    CSqlite db;
+    return db.Open(path) == 0 &&
+           db.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (1, ?)"),
+                      {content}) == 0;
+  }
+  static QStringList Contents() {
+    return QueryColumn(UserFolders::MainDbPath(),
+                       QStringLiteral("SELECT content FROM singlelog ORDER BY id"));
+  }
+
+  DatabaseTestFolder m_folder;
+};
+
+TEST_F(SharedTransactionsTest, TheBatchsRowsAreCommittedTogetherWhenItEnds) {
+  std::atomic<int> seenByOther{-1};
+  std::jthread other;  // joined at the latest when the test ends, after the batch
+  {
+    const SharedTransactions batch{UserFolders::MainDbPath(), UserFolders::MsgboxDbPath()};
+    EXPECT_EQ(batch.Count(), 2u);
+    {
+      CSqlite db;
+      ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+      EXPECT_TRUE(db.InTransaction());
+    }
+    ASSERT_TRUE(Insert(UserFolders::MainDbPath(), QStringLiteral("一")));
+    // Another thread waits for its turn until the batch ends, then sees all of it.
+    other = std::jthread([&] {
+      CSqlite own;
+      if (own.OpenOwnConnection(UserFolders::MainDbPath()) == 0 &&
+          own.ExecuteQuery(QStringLiteral("SELECT count(*) FROM singlelog")) == 0 &&
+          own.NextRow() == 0)
+        seenByOther = own.GetIntAt(0);
+    });
+    ASSERT_TRUE(WaitUntil([] { return CSqlite::ThreadsWaitingForSharedHandles() == 1; }));
+    ASSERT_TRUE(Insert(UserFolders::MainDbPath(), QStringLiteral("二")));
+    EXPECT_EQ(seenByOther, -1);
+  }
+  other.join();
+  EXPECT_EQ(seenByOther, 2);
+  EXPECT_EQ(Contents(), (QStringList{QStringLiteral("一"), QStringLiteral("二")}));
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(SharedTransactionsTest, AFileWithoutASharedHandleGetsNoTransaction) {
+  const QString other = m_folder.path(QStringLiteral("other.db"));
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(other), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE t (x)")), 0);
+  }
+  const SharedTransactions batch{QString(), other, UserFolders::MainDbPath(),
+                                 m_folder.path(QStringLiteral("missing/folder/x.db"))};
+  EXPECT_EQ(batch.Count(), 1u);
+  CSqlite db;
+  ASSERT_EQ(db.Open(other), 0);
+  EXPECT_FALSE(db.InTransaction());
+  EXPECT_EQ(db.Execute(QStringLiteral("INSERT INTO t VALUES (1)")), 0);
+}
+
+TEST_F(SharedTransactionsTest, ATransactionInsideTheBatchIsASavepoint) {
+  struct Case {
+    const char* name;
+    bool commitInner;
+    QStringList kept;
+  };
+  const Case cases[] = {
+      {"committed", true, {QStringLiteral("外"), QStringLiteral("内")}},
+      {"rolled back", false, {QStringLiteral("外")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      CSqlite cleared;
+      ASSERT_EQ(cleared.Open(UserFolders::MainDbPath()), 0);
+      ASSERT_EQ(cleared.Execute(QStringLiteral("DELETE FROM singlelog")), 0);
+    }
+    {
+      const SharedTransactions batch{UserFolders::MainDbPath()};
+      ASSERT_TRUE(Insert(UserFolders::MainDbPath(), QStringLiteral("外")));
+      CSqlite db;
+      ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+      SqlTransaction inner(db);
+      ASSERT_TRUE(inner.IsOpen());
+      ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (1, ?)"),
+                           {QStringLiteral("内")}),
+                0);
+      if (c.commitInner) EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(Contents(), c.kept);
+  }
+}
+
+TEST_F(SharedTransactionsTest, AnOuterTransactionCommitsOrRollsBackAsBefore) {
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  {
+    SqlTransaction transaction(db);
+    EXPECT_TRUE(db.InTransaction());
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (1, 'a')")),
+              0);
+  }  // not committed
+  EXPECT_FALSE(db.InTransaction());
+  {
+    SqlTransaction transaction(db);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (1, 'b')")),
+              0);
+    EXPECT_TRUE(transaction.Commit());
+  }
+  db.Close();
+  EXPECT_EQ(Contents(), QStringList{QStringLiteral("b")});
+}
+
+}  // namespace
