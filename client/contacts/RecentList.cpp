@@ -50,8 +50,30 @@ void CRecentList::LoadOnce() {
 }
 
 void CRecentList::SortNewestFirst() {
-  std::stable_sort(m_records.begin(), m_records.end(),
-                   [](const auto& a, const auto& b) { return a.m_nLastTime > b.m_nLastTime; });
+  const auto newer = [](const auto& a, const auto& b) { return a.m_nLastTime > b.m_nLastTime; };
+  // The list stays in order between changes: only an unordered one is sorted again.
+  if (!std::is_sorted(m_records.begin(), m_records.end(), newer))
+    std::stable_sort(m_records.begin(), m_records.end(), newer);
+}
+
+void CRecentList::MoveToItsPlace(std::size_t position) {
+  const std::uint32_t time = m_records[position].m_nLastTime;
+  // Where a stable sort newest first puts it among the others (in that order already): after
+  // every newer one and, among those of its time, where it stood.
+  std::size_t target = 0;
+  for (std::size_t i = 0; i + 1 < m_records.size(); ++i) {
+    const std::uint32_t other = m_records[i < position ? i : i + 1].m_nLastTime;
+    if (other < time || (other == time && i >= position)) break;
+    ++target;
+  }
+  const auto at = m_records.begin();
+  if (target < position)
+    std::rotate(at + static_cast<std::ptrdiff_t>(target), at + static_cast<std::ptrdiff_t>(position),
+                at + static_cast<std::ptrdiff_t>(position) + 1);
+  else if (target > position)
+    std::rotate(at + static_cast<std::ptrdiff_t>(position),
+                at + static_cast<std::ptrdiff_t>(position) + 1,
+                at + static_cast<std::ptrdiff_t>(target) + 1);
 }
 
 void CRecentList::SetShowCount(int count, bool save) {
@@ -69,6 +91,19 @@ void CRecentList::Build() {
   if (m_showCount < 0 || m_showCount > static_cast<int>(m_records.size()))
     m_showCount = static_cast<int>(m_records.size());
   m_showCount = std::min(m_showCount, kMaxRecords);
+  Changed();
+}
+
+void CRecentList::Changed() {
+  if (m_holds > 0)
+    m_changedWhileHeld = true;
+  else if (m_changed)
+    m_changed();
+}
+
+void CRecentList::ReleaseChanges() {
+  if (m_holds == 0 || --m_holds > 0 || !m_changedWhileHeld) return;
+  m_changedWhileHeld = false;
   if (m_changed) m_changed();
 }
 
@@ -103,7 +138,7 @@ void CRecentList::UpdateRecentGroupLabel(std::int32_t createId, std::int32_t cha
   });
   if (found == m_records.end()) return;
   found->m_strTitle = MultiPersonTitle(createId, chatId);
-  if (m_changed) m_changed();
+  Changed();
 }
 
 bool CRecentList::RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
@@ -140,6 +175,7 @@ bool CRecentList::RecordRecentMessage(std::int32_t type, std::int32_t fromId, st
   const auto found = std::find_if(m_records.begin(), m_records.end(), [&](const auto& record) {
     return IsSameRecentEntry(record, incoming);
   });
+  const auto position = static_cast<std::size_t>(found - m_records.begin());
   if (found == m_records.end()) {
     m_records.push_back(incoming);
     if (m_showCount < kMaxSavedShowCount) SetShowCount(m_showCount + 1, true);
@@ -152,6 +188,7 @@ bool CRecentList::RecordRecentMessage(std::int32_t type, std::int32_t fromId, st
     found->m_strContent = content;
     if (type == 1 || type == 2 || IsGroupVerifyKind(type)) found->m_strTitle = title;
   }
+  MoveToItsPlace(position);
   SaveRecentChat(type, static_cast<std::uint32_t>(fromId), static_cast<std::uint32_t>(createId),
                  static_cast<std::uint32_t>(chatId), lastTime, content, title);
   Build();
@@ -173,6 +210,6 @@ bool CRecentList::Remove(const RecentChatRecord& entry) {
                    static_cast<std::uint32_t>(found->m_nChatId));
   m_records.erase(found);
   if (m_showCount > 0) SetShowCount(m_showCount - 1, true);
-  if (m_changed) m_changed();
+  Changed();
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,10 @@ class CRecentList {
 
   // Told after every change of the records or of the shown count (the pane shows them anew).
   void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+  // Between these two calls the changes are told once, at the release, when there were any
+  // (a burst of received messages refills the pane once, not once a message). They nest.
+  void HoldChanges() { ++m_holds; }
+  void ReleaseChanges();
   // The name the public-groups pane holds for a group number (empty when it holds no record
   // of the group), or nothing while that pane does not exist: a group entry's title.
   using GroupNames = std::function<std::optional<QString>(std::int32_t sid)>;
@@ -60,12 +65,18 @@ class CRecentList {
  private:
   void LoadOnce();
   void SortNewestFirst();
+  // The record at the position, the only one out of order, goes where the sort puts it.
+  void MoveToItsPlace(std::size_t position);
   void SetShowCount(int count, bool save);
+  // Tells the change now, or at the release while held.
+  void Changed();
 
   CContactStore& m_store;
   std::vector<RecentChatRecord> m_records;
   int m_showCount = kMaxSavedShowCount;
   bool m_loaded = false;
   std::function<void()> m_changed;
+  int m_holds = 0;
+  bool m_changedWhileHeld = false;
   GroupNames m_groupNames;
 };

@@ -53,13 +53,34 @@ QString ChatWindows::Register(std::int32_t kind, HWND window) {
   }
   ChatDlgCalls::Current().SetSessionKey(window, key);
   m_entries.push_back(ChatWindowEntry{kind, key, window});
+  IndexEntry(m_entries.size() - 1);
   return key;
 }
 
+void ChatWindows::IndexEntry(std::size_t position) {
+  const ChatWindowEntry& entry = m_entries[position];
+  if (entry.kind != 0) return;
+  const auto facts = ChatDlgCalls::Current().DescribeChatDlg(entry.window);
+  if (!facts) return;
+  if (!facts->multiPerson && facts->groupSid == 0)
+    m_index[{Family::Single, facts->peerId, 0}].push_back(position);
+  if (facts->multiPerson)
+    m_index[{Family::Group, facts->creatorId, facts->chatId}].push_back(position);
+  if (facts->groupSid != 0) m_index[{Family::PublicGroup, facts->groupSid, 0}].push_back(position);
+}
+
+void ChatWindows::RebuildIndex() {
+  m_index.clear();
+  for (std::size_t position = 0; position < m_entries.size(); ++position)
+    IndexEntry(position);
+}
+
 const ChatWindowEntry* ChatWindows::FindWindow(
-    const std::function<bool(const ChatDlgFacts&)>& matches) const {
-  for (const ChatWindowEntry& entry : m_entries) {
-    if (entry.kind != 0) continue;
+    const IndexKey& key, const std::function<bool(const ChatDlgFacts&)>& matches) const {
+  const auto listed = m_index.find(key);
+  if (listed == m_index.end()) return nullptr;
+  for (const std::size_t position : listed->second) {
+    const ChatWindowEntry& entry = m_entries[position];
     const auto facts = ChatDlgCalls::Current().DescribeChatDlg(entry.window);
     if (facts && matches(*facts)) return &entry;
   }
@@ -67,20 +88,24 @@ const ChatWindowEntry* ChatWindows::FindWindow(
 }
 
 const ChatWindowEntry* ChatWindows::FindSingleChatWindow(std::int32_t peerId) const {
-  return FindWindow([peerId](const ChatDlgFacts& facts) {
+  return FindWindow({Family::Single, peerId, 0}, [peerId](const ChatDlgFacts& facts) {
     return !facts.multiPerson && facts.groupSid == 0 && facts.peerId == peerId;
   });
 }
 
 const ChatWindowEntry* ChatWindows::FindGroupChatWindow(std::int32_t creatorId,
                                                         std::int32_t chatId) const {
-  return FindWindow([creatorId, chatId](const ChatDlgFacts& facts) {
-    return facts.multiPerson && facts.creatorId == creatorId && facts.chatId == chatId;
-  });
+  return FindWindow({Family::Group, creatorId, chatId},
+                    [creatorId, chatId](const ChatDlgFacts& facts) {
+                      return facts.multiPerson && facts.creatorId == creatorId &&
+                             facts.chatId == chatId;
+                    });
 }
 
 const ChatWindowEntry* ChatWindows::FindPublicGroupWindow(std::uint32_t sid) const {
-  return FindWindow([sid](const ChatDlgFacts& facts) { return sid != 0 && facts.groupSid == sid; });
+  if (sid == 0) return nullptr;
+  return FindWindow({Family::PublicGroup, sid, 0},
+                    [sid](const ChatDlgFacts& facts) { return facts.groupSid == sid; });
 }
 
 ChatDlgSetup ChatWindows::SingleSetup(const ContactInfo& contact) const {
@@ -234,7 +259,10 @@ void ChatWindows::RemoveUnreadSessionKey(const QString& key, bool fromContacts, 
   if (fromWindows) {
     const auto found = std::find_if(m_entries.begin(), m_entries.end(),
                                     [&](const ChatWindowEntry& entry) { return entry.key == key; });
-    if (found != m_entries.end()) m_entries.erase(found);
+    if (found != m_entries.end()) {
+      m_entries.erase(found);
+      RebuildIndex();
+    }
   }
 }
 
@@ -321,7 +349,11 @@ void ChatWindows::PresentChatWindow(const IncomingWindow& window, bool muted,
     if (!chat.IsForeground(window.window)) chat.FlashForMessage(window.window);
     return;
   }
-  if (!rules.pop || muted) return;
+  if (!rules.pop) {
+    if (!m_pending.Notices().empty() && m_flashTray) m_flashTray();
+    return;
+  }
+  if (muted) return;
   RemoveUnreadSessionKey(window.key, true, true, true, false);
   chat.ShowAndActivate(window.window);
   chat.FocusInputSoon(window.window);

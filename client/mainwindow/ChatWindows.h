@@ -3,15 +3,19 @@
 // in the order they were registered, and the operations that find the window of a
 // conversation, make it when it is missing, bring it forward and clear the conversation's
 // unread marks. A window registered here stays listed for the rest of the run; the chat
-// windows themselves are reached through ChatDlgCalls. UI thread.
+// windows themselves are reached through ChatDlgCalls. The window of a conversation is found
+// by its key (the peer, the creator and chat id, the group's number), not by asking every
+// listed window: a window's conversation is fixed when it is made. UI thread.
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "ChatDlgCalls.h"
@@ -113,8 +117,11 @@ class ChatWindows {
                                                       const std::vector<std::int32_t>& memberIds,
                                                       bool alreadyRead, const IncomingRules& rules);
   // A shown window not in front asks for attention; a hidden one pops up (its unread marks
-  // cleared) when pop is on and the conversation is not muted.
+  // cleared) when pop is on and the conversation is not muted, and otherwise, while notices are
+  // pending, makes the tray flash.
   void PresentChatWindow(const IncomingWindow& window, bool muted, const IncomingRules& rules);
+  // What makes the main window's tray flash while notices are pending (its tray-flashing flag).
+  void SetTrayFlashing(std::function<void()> flash) { m_flashTray = std::move(flash); }
   // The window was made on screen (it counts as shown from then on).
   static bool IsShown(HWND window);
 
@@ -123,8 +130,16 @@ class ChatWindows {
   QStringList& UnreadSessions() { return m_unreadSessions; }
 
  private:
-  // The first live conversation window whose facts match.
-  const ChatWindowEntry* FindWindow(const std::function<bool(const ChatDlgFacts&)>& matches) const;
+  // What a conversation window is looked up by: one-to-one (the peer), multi-person (creator
+  // and chat id) or public group (its number).
+  enum class Family { Single, Group, PublicGroup };
+  using IndexKey = std::tuple<Family, std::int64_t, std::int64_t>;
+  // The first live conversation window under the key whose facts still match.
+  const ChatWindowEntry* FindWindow(const IndexKey& key,
+                                    const std::function<bool(const ChatDlgFacts&)>& matches) const;
+  // Lists the entry at the position under the keys of its window's conversation.
+  void IndexEntry(std::size_t position);
+  void RebuildIndex();
   QString MakeSessionKey();
   // Brings a listed window forward (its unread marks cleared), with the file chooser.
   void BringForward(const ChatWindowEntry& entry, bool chooseFiles);
@@ -137,7 +152,10 @@ class ChatWindows {
   PendingNotices& m_pending;
   std::function<std::int32_t()> m_ownId;
   std::function<std::int64_t()> m_chatTime;
+  std::function<void()> m_flashTray;
   std::vector<ChatWindowEntry> m_entries;
+  // The positions in m_entries of the conversation windows under each key, in list order.
+  std::map<IndexKey, std::vector<std::size_t>> m_index;
   QStringList m_unreadSessions;
   std::minstd_rand m_random;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "ContactStatements.h"
 #include "ContactsTestSupport.h"
 #include "ProfileIni.h"
@@ -92,6 +96,66 @@ TEST_F(RecentList, RecordingUpdatesOneEntryAndMovesTheCount) {
   EXPECT_EQ(SavedCount(), QString::number(before - 1));
   m_recent.LoadMore();
   EXPECT_EQ(m_recent.ShowCount(), static_cast<int>(m_recent.Records().size()));
+}
+
+// Each record keeps the place a stable sort newest first gives it, ties in their former order,
+// whether it is new, newer or older than the others (times drawn from a narrow range).
+TEST_F(RecentList, RecordsKeepTheOrderOfAStableSortNewestFirst) {
+  for (int i = 0; i < 30; ++i)
+    Exec(
+        u"INSERT INTO recent_chat (type,from_id,createid,chatid,title,content,last_time) "
+        u"VALUES (0,?,0,0,'','x',?)"_qs,
+        {3000 + i, 100 + i % 7});
+  struct Entry {
+    std::int32_t id;
+    std::uint32_t time;
+  };
+  std::vector<Entry> model;
+  const auto sort = [&model] {
+    std::stable_sort(model.begin(), model.end(),
+                     [](const Entry& a, const Entry& b) { return a.time > b.time; });
+  };
+  m_recent.Build();
+  for (const RecentChatRecord& record : m_recent.Records())
+    model.push_back({record.m_nFromId, record.m_nLastTime});
+  std::mt19937 random(7);
+  for (int step = 0; step < 400; ++step) {
+    const auto id = static_cast<std::int32_t>(3000 + random() % 45);
+    const auto time = static_cast<std::uint32_t>(95 + random() % 20);
+    ASSERT_TRUE(m_recent.RecordRecentMessage(0, id, 0, 0, time, u"m"_qs));
+    sort();
+    const auto found =
+        std::find_if(model.begin(), model.end(), [id](const Entry& e) { return e.id == id; });
+    if (found == model.end())
+      model.push_back({id, time});
+    else
+      found->time = time;
+    sort();
+    ASSERT_EQ(m_recent.Records().size(), model.size()) << step;
+    for (std::size_t i = 0; i < model.size(); ++i)
+      ASSERT_EQ(m_recent.Records()[i].m_nFromId, model[i].id) << "step " << step << " row " << i;
+  }
+}
+
+// While held, the pane is told of the changes once, when the last hold is released.
+TEST_F(RecentList, HeldChangesAreToldOnceAtTheRelease) {
+  int told = 0;
+  m_recent.SetChanged([&told] { ++told; });
+  m_recent.HoldChanges();
+  m_recent.HoldChanges();
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(m_recent.RecordRecentMessage(0, 1002 + i, 0, 0, 100 + i, u"m"_qs));
+  m_recent.ReleaseChanges();
+  EXPECT_EQ(told, 0);
+  m_recent.ReleaseChanges();
+  EXPECT_EQ(told, 1);
+  m_recent.ReleaseChanges();  // not held: nothing
+  m_recent.HoldChanges();
+  m_recent.ReleaseChanges();  // held without a change: nothing
+  EXPECT_EQ(told, 1);
+  ASSERT_TRUE(m_recent.RecordRecentMessage(0, 1002, 0, 0, 200, u"m"_qs));
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(m_recent.Records().front().m_nFromId, 1002);
 }
 
 TEST_F(RecentList, CapsAndTheMultiPersonTitle) {

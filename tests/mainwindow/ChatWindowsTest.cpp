@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -205,6 +206,92 @@ TEST_F(ChatWindowsTest, RemovingAnUnreadKeyTouchesOnlyTheFlaggedLists) {
     EXPECT_EQ(pending.UnreadKeys(8), QStringList{other}) << c.name;
     EXPECT_TRUE(windows.UnreadSessions().contains(other)) << c.name;
     EXPECT_EQ(windows.Entries().back().key, other) << c.name;
+  }
+}
+
+TEST_F(ChatWindowsTest, AmongManyWindowsAConversationsWindowIsFoundByItsKey) {
+  // 300 one-to-one windows, 300 multi-person ones and a public group's, as a burst of messages
+  // from many people leaves them.
+  constexpr int kPeers = 300;
+  for (int i = 0; i < kPeers; ++i) {
+    m_contacts.Add(1000 + i);
+    m_windows.OpenChatWindow(1000 + i, false);
+    m_windows.OpenGroupChat(1000 + i, 77, {kOwnId, 1000 + i}, false);
+  }
+  const HWND group = m_windows.OpenGroupChat(0, 30001, {8}, false);
+  m_chat.groupSids[group] = 30001;
+  m_windows.Register(0, group);  // listed again, now with its group number known
+  struct Case {
+    const char* name;
+    std::function<const ChatWindowEntry*()> find;
+    std::optional<HWND> window;  // nothing: no window
+  };
+  const Case cases[] = {
+      {"the first peer", [&] { return m_windows.FindSingleChatWindow(1000); }, HWND{1}},
+      {"the last peer", [&] { return m_windows.FindSingleChatWindow(1000 + kPeers - 1); },
+       static_cast<HWND>(2 * kPeers - 1)},
+      {"a conversation", [&] { return m_windows.FindGroupChatWindow(1150, 77); },
+       static_cast<HWND>(302)},
+      {"the public group", [&] { return m_windows.FindPublicGroupWindow(30001); }, group},
+      {"a peer without a window", [&] { return m_windows.FindSingleChatWindow(9); }, std::nullopt},
+      {"an unknown conversation", [&] { return m_windows.FindGroupChatWindow(1150, 78); },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_chat.describes = 0;
+    const ChatWindowEntry* entry = c.find();
+    ASSERT_EQ(entry != nullptr, c.window.has_value());
+    if (entry) EXPECT_EQ(entry->window, *c.window);
+    // Only the windows of that conversation were asked.
+    EXPECT_LE(m_chat.describes, 1);
+  }
+
+  // An entry leaving the list, and a window closing, leave every other one found.
+  m_windows.RemoveUnreadSessionKey(m_windows.Entries()[2].key, false, false, false, true);
+  EXPECT_EQ(m_windows.FindSingleChatWindow(1001), nullptr);
+  m_chat.Destroy(HWND{5});
+  EXPECT_EQ(m_windows.FindSingleChatWindow(1002), nullptr);
+  for (int i = 3; i < kPeers; ++i) {
+    const ChatWindowEntry* entry = m_windows.FindSingleChatWindow(1000 + i);
+    ASSERT_NE(entry, nullptr) << i;
+    EXPECT_EQ(entry->window, static_cast<HWND>(2 * i + 1)) << i;
+    ASSERT_NE(m_windows.FindGroupChatWindow(1000 + i, 77), nullptr) << i;
+    EXPECT_EQ(m_windows.FindGroupChatWindow(1000 + i, 77)->window, static_cast<HWND>(2 * i + 2));
+  }
+  // A new window for the closed conversation is found in its place.
+  m_windows.OpenChatWindow(1002, false);
+  ASSERT_NE(m_windows.FindSingleChatWindow(1002), nullptr);
+  EXPECT_EQ(m_windows.FindSingleChatWindow(1002)->window, m_windows.Entries().back().window);
+}
+
+TEST_F(ChatWindowsTest, AHiddenWindowWithoutPopUpsSetsTheTrayFlashingWhileNoticesWait) {
+  int trayFlashes = 0;
+  m_windows.SetTrayFlashing([&] { ++trayFlashes; });
+  struct Case {
+    const char* name;
+    bool pop;
+    bool noticePending;
+    bool shown;
+    bool flashes;
+  };
+  const Case cases[] = {
+      {"hidden, a notice waits", false, true, false, true},
+      {"hidden, nothing waits", false, false, false, false},
+      {"hidden, the window pops up", true, true, false, false},
+      {"shown: the window flashes itself", false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_pending = PendingNotices();
+    if (c.noticePending) m_pending.QueueSingleChatNotice(8, 1, QStringLiteral("8_1_1"), -1);
+    const ChatWindows::IncomingRules rules{c.pop, true};
+    const auto window = m_windows.CreateSingleChatWindow(1, 7, 0, 5, false, rules);
+    ASSERT_TRUE(window);
+    if (!c.shown) m_chat.uninitialised.insert(window->window);
+    const int before = trayFlashes;
+    m_windows.PresentChatWindow(*window, false, rules);
+    EXPECT_EQ(trayFlashes - before, c.flashes ? 1 : 0);
   }
 }
 

@@ -26,6 +26,7 @@ class FakeChatDlgs : public ChatDlgCalls {
     return window;
   }
   std::optional<ChatDlgFacts> DescribeChatDlg(HWND window) override {
+    ++describes;
     const auto found = m_setups.find(window);
     if (found == m_setups.end()) return std::nullopt;
     const ChatDlgSetup& s = found->second;
@@ -72,6 +73,7 @@ class FakeChatDlgs : public ChatDlgCalls {
   void Destroy(HWND window) { m_setups.erase(window); }
 
   QStringList calls;
+  int describes = 0;  // the windows asked for their facts
   std::map<HWND, ChatDlgSetup> m_setups;
   std::map<HWND, QString> m_keys;
   std::map<HWND, std::uint32_t> groupSids;  // windows of public groups
