@@ -45,23 +45,37 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& inco
                  [&incoming] { return incoming.OwnRecord(); }),
       m_folderCheck([](const QString& title, const QString& text) {
         TipsCalls::Current().ShowNoticeBubble(title, text);
-      }) {
+      }),
+      m_queue([this](std::unique_ptr<ReceivedMessage> message) {
+        return m_messages.Present(std::move(message));
+      },
+              PlayMessageSound) {
+  m_queue.SetSliceHooks([&incoming] { incoming.BeginUpdates(); },
+                        [&incoming] { incoming.EndUpdates(); });
   m_routes.On(kMsgReceivedMessage, [this](WPARAM, std::unique_ptr<ReceivedMessage> message) {
-    m_messages.OnIncomingMessage(std::move(message));
+    m_queue.QueueMessage(std::move(message));
   });
   m_routes.On(kMsgMessageNotDelivered,
               [this](WPARAM code, std::unique_ptr<ReceivedMessage> message) {
-                m_messages.OnMessageNotDelivered(code, std::move(message));
+                m_queue.RunInOrder([this, code, message = std::move(message)]() mutable {
+                  m_messages.OnMessageNotDelivered(code, std::move(message));
+                });
               });
   m_routes.On(kMsgMultiChatJoined, [this](WPARAM, std::unique_ptr<MultiChatInviteRecord> record) {
-    m_memberNotices.OnMultiChatJoined(std::move(record));
+    m_queue.RunInOrder([this, record = std::move(record)]() mutable {
+      m_memberNotices.OnMultiChatJoined(std::move(record));
+    });
   });
   m_routes.On(kMsgMultiChatMemberLeft,
               [this](WPARAM, std::unique_ptr<MultiChatMemberRecord> record) {
-                m_memberNotices.OnMultiChatMemberLeft(std::move(record));
+                m_queue.RunInOrder([this, record = std::move(record)]() mutable {
+                  m_memberNotices.OnMultiChatMemberLeft(std::move(record));
+                });
               });
   m_routes.On(kMsgWindowShake, [this](WPARAM, std::unique_ptr<WindowShakeRecord> record) {
-    m_shakes.OnIncomingShake(std::move(record));
+    m_queue.RunInOrder([this, record = std::move(record)]() mutable {
+      m_shakes.OnIncomingShake(std::move(record));
+    });
   });
   m_routes.On(kMsgSendRefusedNotice, [this](WPARAM, std::unique_ptr<QString> text) {
     m_messages.Notices().OnSendRefusedNotice(std::move(text));
@@ -154,11 +168,14 @@ void CIncomingEvents::OnGroupVerifyMessage(GroupVerifyKind kind, const GroupVeri
 
 void CIncomingEvents::SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId,
                                           std::uint32_t secondId, std::int64_t sid) {
-  if (kind == 15)
-    m_verifyNotices.ReadOnAnotherTerminal();
-  else
-    m_store.SyncMessageBoxItems(kind, static_cast<std::int32_t>(firstId),
-                                static_cast<std::int32_t>(secondId), sid);
+  // A read mark must not overtake the message it marks, which may still wait.
+  m_queue.RunInOrder([this, kind, firstId, secondId, sid] {
+    if (kind == 15)
+      m_verifyNotices.ReadOnAnotherTerminal();
+    else
+      m_store.SyncMessageBoxItems(kind, static_cast<std::int32_t>(firstId),
+                                  static_cast<std::int32_t>(secondId), sid);
+  });
 }
 
 void CIncomingEvents::MailToContacts(const std::vector<std::int32_t>& ids) {

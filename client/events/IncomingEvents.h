@@ -1,7 +1,8 @@
 #pragma once
 // The incoming events and the message box behind the main window: received messages (3062,
-// to their presenter), members joining and leaving conversations (3024, 3030), window shakes
-// (3079), the refusal of recipients (3092), the small services of the main window (mail, help
+// queued for their presenter, IncomingQueue.h), members joining and leaving conversations
+// (3024, 3030), window shakes (3079) and failures of own messages (3098), each in its place
+// behind the messages that wait, the refusal of recipients (3092), the small services of the main window (mail, help
 // chat, the message manager, the receive folder, the folder-size check), the interfaces the main
 // window and the connection's routines call (IncomingEventCalls, MessageBoxEntryCalls) over the
 // message box store, its file offers and the verification notices, and the routes of the quiet
@@ -14,6 +15,7 @@
 #include "IncomingEventCalls.h"
 #include "IncomingEventRouteStandIn.h"
 #include "IncomingMessages.h"
+#include "IncomingQueue.h"
 #include "IncomingShakes.h"
 #include "MainWindowServices.h"
 #include "MemberNotices.h"
@@ -39,6 +41,8 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   void SetMessageBoxWindow(std::function<void()> open) { m_openWindow = std::move(open); }
   CMessageBoxFileOffers& FileOffers() { return m_fileOffers; }
   CIncomingMessages& Messages() { return m_messages; }
+  // The received messages waiting for their presenter, and the events behind them.
+  CIncomingQueue& Queue() { return m_queue; }
   // What a click on the own signature starts (the in-place editing of the main window).
   void SetSignatureEditor(std::function<void()> begin) { m_beginSignatureEdit = std::move(begin); }
   // The visitor sessions the visitor calls go to (none: each leaves a line of the call record).
@@ -85,6 +89,8 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CIncomingShakes m_shakes;
   CMainWindowServices m_services;
   CPersonalFolderCheck m_folderCheck;
+  // After the presenters, which it still calls when it goes (what waits is presented first).
+  CIncomingQueue m_queue;
   std::function<void()> m_beginSignatureEdit;
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;

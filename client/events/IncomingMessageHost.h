@@ -46,6 +46,10 @@ class IncomingMessageHost {
                                      const QString& members) = 0;
   virtual void RemoveRecentGroupMember(std::int32_t creatorId, std::int32_t chatId,
                                        std::int32_t memberId) = 0;
+  // Around a slice of received messages (IncomingQueue.h): the recent pane shows the changes
+  // made in between once, at the end.
+  virtual void BeginUpdates() {}
+  virtual void EndUpdates() {}
 };
 
 // The host's contacts and departments as the restriction range test reads them.

@@ -105,8 +105,12 @@ CIncomingMessages::CIncomingMessages(MessageBoxHost& box, IncomingMessageHost& h
       m_notices(box, host, store, std::move(environment)) {}
 
 void CIncomingMessages::OnIncomingMessage(std::unique_ptr<ReceivedMessage> message) {
+  if (Present(std::move(message))) PlayMessageSound();
+}
+
+bool CIncomingMessages::Present(std::unique_ptr<ReceivedMessage> message) {
   PQ_ASSERT_UI_THREAD();
-  if (!message) return;
+  if (!message) return false;
   const bool alreadyRead = message->alreadyRead;
   bool playSound = true;
   if (message->contentType == 0) message->contentType = kContentBody;
@@ -141,7 +145,7 @@ void CIncomingMessages::OnIncomingMessage(std::unique_ptr<ReceivedMessage> messa
       break;
   }
   message.reset();
-  if (playSound && !alreadyRead && UserSetup::Instance().voiceOn == 1) PlayMessageSound();
+  return playSound && !alreadyRead && UserSetup::Instance().voiceOn == 1;
 }
 
 void CIncomingMessages::OnSingleChatMessage(ReceivedMessage& message, bool& playSound) {

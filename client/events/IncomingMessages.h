@@ -29,8 +29,11 @@ class CIncomingMessages {
 
   CNoticeMessages& Notices() { return m_notices; }
 
-  // Takes the record (null: nothing happens).
+  // Takes the record (null: nothing happens) and plays the message sound when it asks for it.
   void OnIncomingMessage(std::unique_ptr<ReceivedMessage> message);
+  // The same without the sound: whether the message asks for it (the incoming queue plays it
+  // once for all the messages of a slice).
+  bool Present(std::unique_ptr<ReceivedMessage> message);
   // The user's own message that the connection gave up sending (code 0: one-to-one, group or
   // broadcast) or that the service refused for a visitor (code 1, the reason as text): a
   // failure notice in its conversation. Takes the record.

@@ -39,6 +39,7 @@ MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
               [] { return QDateTime::currentSecsSinceEpoch(); }) {
   m_serverNotices.SetCallNotices(
       [this](WPARAM subCode, LPARAM lParam) { return m_calls.OnServerNotice(subCode, lParam); });
+  m_serverNotices.SetEventQueue(&m_events.Queue());
   m_host.SetWindowOpen([this] { return m_window.IsOpen(); });
   m_events.SetMessageBoxWindow([this] { m_window.OpenOrRestore(); });
   m_events.SetSignatureEditor([this] { m_signature.BeginSignatureEdit(); });
@@ -48,6 +49,9 @@ MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
 }
 
 MainWindowEvents::~MainWindowEvents() {
+  // What still waits is presented while every window and host it may reach is here.
+  m_events.Queue().Finish();
+  m_serverNotices.SetEventQueue(nullptr);
   m_events.SetVisitorSessions(nullptr);
   m_serverNotices.SetCallNotices(nullptr);
   MessageBoxEntryCalls::Register(nullptr);

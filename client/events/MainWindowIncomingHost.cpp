@@ -87,3 +87,11 @@ void MainWindowIncomingHost::RemoveRecentGroupMember(std::int32_t creatorId, std
   panes.RemoveRecentGroupMember(creatorId, chatId, memberId);
   panes.RepaintRecentList();
 }
+
+void MainWindowIncomingHost::BeginUpdates() {
+  m_model.Recent().HoldChanges();
+}
+
+void MainWindowIncomingHost::EndUpdates() {
+  m_model.Recent().ReleaseChanges();
+}

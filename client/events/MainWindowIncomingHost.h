@@ -27,6 +27,9 @@ class MainWindowIncomingHost final : public IncomingMessageHost {
                              const QString& members) override;
   void RemoveRecentGroupMember(std::int32_t creatorId, std::int32_t chatId,
                                std::int32_t memberId) override;
+  // The recent list holds its refills of the pane for a slice.
+  void BeginUpdates() override;
+  void EndUpdates() override;
 
  private:
   CContactModel& m_model;

@@ -5,6 +5,7 @@
 #include "CallRecorder.h"
 #include "ChatWindows.h"
 #include "DatabaseUpdateRecord.h"
+#include "IncomingQueue.h"
 #include "Log.h"
 #include "PendingNotices.h"
 #include "RecentStatements.h"
@@ -52,7 +53,13 @@ void CServerNotifications::OnServerNotification(WPARAM subCode, LPARAM lParam) {
       if (auto update = kMsgDatabaseUpdateNotice.Take(lParam)) ApplyDatabaseUpdate(*update);
       return;
     case kNoticeMessageId:
-      if (auto stamp = kMsgMessageIdNotice.Take(lParam)) RecordMessageStamp(*stamp);
+      if (auto stamp = kMsgMessageIdNotice.Take(lParam)) {
+        if (!m_queue) {
+          RecordMessageStamp(*stamp);
+          return;
+        }
+        m_queue->QueueEvent([this, stamp = std::move(stamp)] { RecordMessageStamp(*stamp); });
+      }
       return;
     case kNoticeShowText:
       if (auto text = kMsgShowText.Take(lParam)) m_host.ShowNoticeText(*text);

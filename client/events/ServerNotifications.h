@@ -3,7 +3,8 @@
 // database made from typed fields (17), a received message's stamp into message_sid_recv and
 // the stamp list (18), the refusal text of a conversation with too many people (20), the
 // verification lists (21, 26), the shown departments (23) and the visitor row made sure of
-// before a visitor's message (3177). The voice, meeting and remote-assistance notices (4-13,
+// before a visitor's message (3177). Stamps keep their place behind the received messages that
+// wait in the incoming queue, when one is set. The voice, meeting and remote-assistance notices (4-13,
 // 24, 25) go to the call notices' handler when one is set; they and the main panel's small
 // notices (0, 1, 3, 19) are otherwise left to their handlers with one line each; their records
 // go with the message. UI thread.
@@ -17,6 +18,7 @@
 #include "ConnectionMessages.h"
 #include "MessageRoutes.h"
 
+class CIncomingQueue;
 class ServerNotificationHost;
 struct DatabaseUpdateRecord;
 struct MessageIdRecord;
@@ -33,6 +35,9 @@ class CServerNotifications {
   void SetCallNotices(std::function<bool(WPARAM, LPARAM)> handler) {
     m_callNotices = std::move(handler);
   }
+  // The queue of received messages the stamps wait in (none: each is stored at once): a
+  // message's stamp is then stored with the message, in the same slice.
+  void SetEventQueue(CIncomingQueue* queue) { m_queue = queue; }
 
   // Each returns whether the change was made.
   bool ApplyDatabaseUpdate(const DatabaseUpdateRecord& update);
@@ -51,5 +56,6 @@ class CServerNotifications {
 
   ServerNotificationHost& m_host;
   std::function<bool(WPARAM, LPARAM)> m_callNotices;
+  CIncomingQueue* m_queue = nullptr;
   MessageRouteSet m_routes;
 };

@@ -6,7 +6,9 @@
 // same route and raise nothing. Bob's chat message reaches alice's hidden conversation window
 // once; her answer from her phone comes back to her computer green and silent. A system
 // message and an OA message of the service reach the tray bubble. Bob's three messages wait in
-// alice's message box window, which dismisses them once and opens them the next time.
+// alice's message box window, which dismisses them once and opens them the next time. Carol's
+// multi-person conversation with alice and bob, its messages, a member joining and leaving,
+// and a public group's message reach both alice's client and bob.
 
 #include <gtest/gtest.h>
 
@@ -30,9 +32,11 @@
 #include "MessageBoxWindowHolder.h"
 #include "MsgBoxListEx.h"
 #include "MsgChatListDlg.h"
+#include "MultiChatRecords.h"
 #include "NoticeListHolder.h"
 #include "RawSession.h"
 #include "ReadMarks.h"
+#include "QueuedRequests.h"
 #include "ReceivedMessage.h"
 #include "RecordingBoxHost.h"
 #include "RecordingIncomingHost.h"
@@ -55,6 +59,8 @@ namespace {
 
 constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
+constexpr std::uint32_t kCarol = 1003;
+constexpr std::uint32_t kErin = 1005;
 
 // The copy of a group invitation (237) as the connection relays it: request, group, invited
 // user and inviter at 20 to 32, the inviter's and the group's names and the synopsis.
@@ -76,14 +82,22 @@ std::unique_ptr<PacketCopy> Invitation(std::uint32_t request, std::uint32_t invi
   return copy;
 }
 
-// A one-to-one chat body as a client builds it (default font record, no pictures).
-std::vector<std::uint8_t> ChatBody(std::uint32_t sender, std::uint32_t receiver,
+// A chat body of the kind as a client builds it (default font record, no pictures).
+std::vector<std::uint8_t> ChatBody(std::uint32_t kind, std::uint32_t sender,
+                                   const std::vector<std::uint32_t>& receivers,
                                    const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   BodyBytes body;
-  body.U32(1).U32(sender).U32(1).U32(receiver).U32(0).U32(80).Zeros(80);
+  body.U32(kind).U32(sender).U32(static_cast<std::uint32_t>(receivers.size())).U32s(receivers);
+  body.U32(0).U32(80).Zeros(80);
   body.U32(static_cast<std::uint32_t>(utf8.size())).Bytes(AsBytes(utf8)).U32(0);
   return body.Get();
+}
+
+// A one-to-one chat body.
+std::vector<std::uint8_t> ChatBody(std::uint32_t sender, std::uint32_t receiver,
+                                   const QString& text) {
+  return ChatBody(1, sender, {receiver}, text);
 }
 
 class MessageBoxExchange : public UserFolderFixture {
@@ -113,17 +127,19 @@ class MessageBoxExchange : public UserFolderFixture {
            DrainPostedMessages();
   }
 
-  // The received message the client posted to its main window, posted again to the window
-  // the route table serves and presented there.
-  bool RouteReceived() {
-    const auto posted = m_main->window().WaitFor(kMsgReceivedMessage);
+  // The record of the message that the client posted to its main window, posted again to the
+  // window the route table serves and handled there, every queued message presented.
+  template <typename T>
+  bool RouteRecord(const Msg<T>& message) {
+    const auto posted = m_main->window().WaitFor(message, {}, 10000);
     if (!posted) return false;
-    auto record =
-        std::make_unique<ReceivedMessage>(std::any_cast<ReceivedMessage>(posted->payload));
+    auto record = std::make_unique<T>(std::any_cast<T>(posted->payload));
     m_main->window().Clear();
-    return PostMessage(m_routed.GetSafeHwnd(), kMsgReceivedMessage, 0, std::move(record)) &&
-           DrainPostedMessages();
+    return PostMessage(m_routed.GetSafeHwnd(), message, 0, std::move(record)) &&
+           DrainPostedMessages() && WaitUntil([&] { return m_events->Queue().Idle(); });
   }
+  // The received message, presented.
+  bool RouteReceived() { return RouteRecord(kMsgReceivedMessage); }
   static std::int64_t Count(const QString& sql) {
     return SignedInAccount::QueryInt(UserFolders::MainDbPath(), sql, {});
   }
@@ -486,4 +502,100 @@ TEST_F(MessageBoxExchange, ReadingABroadcastInTheNoticeListReachesAlicesPhone) {
   EXPECT_EQ(LoadU32BE(relayed->Body() + 4), 8u);  // kind 8: a broadcast
   EXPECT_EQ(LoadU32BE(relayed->Body() + 8), 1u);
   EXPECT_EQ(qFromLittleEndian<std::int64_t>(relayed->Body() + 12), sid);
+}
+
+TEST_F(MessageBoxExchange, ConversationsAndGroupsWithJoinsAndLeavesReachAliceAndBob) {
+  UserSetup& setup = UserSetup::Instance();
+  const UserSetup saved = setup;
+  setup.voiceOn = 1;
+  setup.msgOpen = 1;
+  setup.pop = 0;
+  m_host.ownId = static_cast<std::int32_t>(kAlice);
+  m_incoming.groups.insert(1);  // alice is a member of "All hands"
+  m_main->window().AcceptRecord(kMsgReceivedMessage);
+  m_main->window().AcceptRecord(kMsgMultiChatJoined);
+  m_main->window().AcceptRecord(kMsgMultiChatMemberLeft);
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  ASSERT_TRUE(carol.SignedIn());
+
+  // Carol brings alice and bob into her conversation 9; each of them hears of it.
+  carol.Send(CMDG_MULTICHAT_INVITE, BigEndian({kCarol, 9, 1, kCarol, 2, kAlice, kBob}));
+  ASSERT_TRUE(bob.Receive(CMDG_MULTICHAT_INVITE, 10000));
+  ASSERT_TRUE(RouteRecord(kMsgMultiChatJoined));
+  EXPECT_TRUE(m_incoming.groupChanges.contains(QStringLiteral("add 1003_9: 1001,1002")))
+      << m_incoming.groupChanges.join(u'|').toStdString();
+  // Carol speaks, then bob answers: both reach the other two.
+  carol.Send(CMDG_CHAT, ChatBody(2, kCarol, {kCarol, 9, kAlice, kBob}, QStringLiteral("大家好")));
+  ASSERT_TRUE(bob.Receive(CMDG_CHAT, 10000));
+  ASSERT_TRUE(RouteReceived());
+  bob.Send(CMDG_CHAT, ChatBody(2, kBob, {kCarol, 9, kCarol, kAlice}, QStringLiteral("收到")));
+  ASSERT_TRUE(carol.Receive(CMDG_CHAT, 10000));
+  ASSERT_TRUE(RouteReceived());
+  // Carol brings erin in and takes her out again.
+  carol.Send(CMDG_MULTICHAT_INVITE,
+             BigEndian({kCarol, 9, 3, kCarol, kAlice, kBob, 1, kErin}));
+  ASSERT_TRUE(bob.Receive(CMDG_MULTICHAT_INVITE, 10000));
+  ASSERT_TRUE(RouteRecord(kMsgMultiChatJoined));
+  carol.Send(CMDG_MULTICHAT_LEAVE, BigEndian({kCarol, 9, 1, kErin}));
+  const auto left = bob.Receive(CMDG_MULTICHAT_LEAVE, 10000);
+  ASSERT_TRUE(left);
+  ASSERT_TRUE(RouteRecord(kMsgMultiChatMemberLeft));
+  // Carol writes to the public group "All hands", of which alice and bob are members.
+  carol.Send(CMDG_CHAT, ChatBody(5, kCarol, {1}, QStringLiteral("全员通知")));
+  ASSERT_TRUE(bob.Receive(CMDG_CHAT, 10000));
+  ASSERT_TRUE(RouteReceived());
+
+  // Alice: the conversation's window waits hidden; its log and her message box keep the two
+  // messages and the two member notices, in order, each once.
+  const ChatWindowEntry* entry = m_incoming.windows.FindGroupChatWindow(kCarol, 9);
+  ASSERT_NE(entry, nullptr);
+  CChatDlg* window = m_chat.Window(entry->window);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->Conversation().State().created);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from multilog where create_id=1003 and chat_id=9")),
+            1);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from multilogatt a join multilog m on "
+                                 "a.multilog_id=m.id where m.create_id=1003 and m.chat_id=9")),
+            2);
+  const MsgBoxEntry* box = m_events->Store().FindEntry(2, kCarol, 9);
+  ASSERT_NE(box, nullptr);
+  QStringList kept;
+  for (const MsgBoxItem& item : m_events->Store().Items()) {
+    if (item.entryId == box->id) kept.append(item.content);
+  }
+  ASSERT_EQ(kept.size(), 4) << kept.join(u'|').toStdString();
+  EXPECT_EQ(kept[0], QStringLiteral("大家好"));
+  EXPECT_EQ(kept[1], QStringLiteral("收到"));
+  EXPECT_TRUE(kept[2].contains(QStringLiteral("加入了本次会话"))) << kept[2].toStdString();
+  EXPECT_TRUE(kept[3].contains(QStringLiteral("退出了本次会话"))) << kept[3].toStdString();
+  EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MsgboxDbPath(),
+                                      QStringLiteral("select count(*) from msgboxmulti"), {}),
+            5);
+  // The public group's message is kept in its log and the box.
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from multilogatt a join multilog m on "
+                                 "a.multilog_id=m.id where m.create_id=0 and m.chat_id=1")),
+            1);
+  ASSERT_NE(m_events->Store().FindEntry(2, 0, 1), nullptr);
+  // One sound for each message of the conversation.
+  EXPECT_EQ(m_sound.played.size(), 2u);
+  // The member who left is named in bob's notice as well.
+  ASSERT_GE(left->BodySize(), 24u);
+  EXPECT_EQ(LoadU32BE(left->Body() + 20), kErin);
+
+  // The window opens with the conversation in order.
+  m_incoming.windows.ActivateWindowOf(entry->key);
+  ASSERT_NE(window->History(), nullptr);
+  const QString shown = window->History()->document()->toPlainText();
+  qsizetype at = -1;
+  for (const QString& text : {QStringLiteral("大家好"), QStringLiteral("收到")}) {
+    const qsizetype next = shown.indexOf(text, at + 1);
+    EXPECT_GT(next, at) << text.toStdString() << " in " << shown.toStdString();
+    at = next;
+  }
+  ProcessEvents();
+  setup = saved;
 }

@@ -1,0 +1,588 @@
+// A burst of received messages: an account that was away signs in and the service delivers
+// the messages it kept for it (209 → 210), one-to-one messages from 500 colleagues in rounds
+// (each colleague's first message, then each one's second...), no conversation window shown.
+// At 1,000 and 10,000 messages, against the stand-in service with a generated organisation,
+// each figure beside references measured in the same run:
+//
+// - the connection alone: the account signs in, asks for its kept messages, and its window
+//   only counts the received messages posted to it: route query, login, the 210s received,
+//   acknowledged, decoded and posted, nothing shown or stored;
+// - the measured run: the program's signed-in period as the program wires it (the main window
+//   over the contact model and panes, the incoming events and the message box, the conversation
+//   windows), which asks for the kept messages as it opens; it ends when every message is in
+//   the chat log, in msgbox.db and in the message box in memory, which is then counted (nothing
+//   may be lost);
+// - a probe: another thread posts an event to the user-interface thread every 5 ms; the longest
+//   wait from a post to its handling while the burst is presented (from the first received
+//   message to the last stored), beside the same probe on an idle user-interface thread;
+// - plain SQLite: the same rows (singlelog with its indexes and the history search index's
+//   triggers, msgboxsingle and msgboxmain) inserted in one transaction per file.
+//
+// The kept messages are written into the service's directory before it starts (table
+// stored_message, as the service keeps what colleagues sent while the account was away).
+//
+// Aims at the largest size: nothing lost, no wait of the probe over 50 ms, the measured run
+// within 2 times the connection alone. Each run signs in in a process of its own (the bench
+// starts itself with --run). The program exits 1 when an aim is missed.
+// Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+//
+// Measured only in a Debug build with the sanitizers, 8 shared cores at load 2-10: at 10,000
+// the connection alone 1.3-1.6 s, stored 12.7 s (burst 11.8 s, ratio about 10: the aim is not
+// met), nothing lost, the probe's longest wait 43-63 ms (idle 0.2 ms), plain SQLite 3.3-4.6 s
+// for the same rows (already over 2 times the connection in this build); at 1,000 stored
+// 2.4 s (burst 1.5 s) against 0.2 s, probe 12 ms. With the queue alone, before the received
+// ids were looked up by index on a connection of the receive thread, the stamps stored in the
+// slices and the recent list kept in order without a re-sort per message: 21-23 s at 10,000.
+// The time goes mostly to the engine (the chat log's insert with its search index about 0.4 ms
+// a message, the message box's rows 0.2 ms, the recent list 0.15 ms).
+//
+//   incoming_burst_bench [messages ...]      (default 1000 10000)
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppPaths.h"
+#include "BenchMeasures.h"
+#include "BodyBytes.h"
+#include "ChatRequests.h"
+#include "ChatWindowsForMainWindow.h"
+#include "CommandNumbers.h"
+#include "ConnectionMessages.h"
+#include "ConnectionValues.h"
+#include "DatabaseUpdateRecord.h"
+#include "KivDlg.h"
+#include "MainWindowEvents.h"
+#include "Md5.h"
+#include "MessageBoxStore.h"
+#include "MessageRoutes.h"
+#include "PostQueue.h"
+#include "ProfileIni.h"
+#include "ProxySettings.h"
+#include "RecordingStandIns.h"
+#include "RecvThread.h"
+#include "SchemaUpgrade.h"
+#include "SendQueue.h"
+#include "SessionPaths.h"
+#include "SignInValues.h"
+#include "SkinFiles.h"
+#include "SqlTransaction.h"
+#include "Sqlite.h"
+#include "StandinProcess.h"
+#include "UserFolders.h"
+#include "Wnd.h"
+#include "WndMessageThread.h"
+#include "contactviews/bridges/MainWindowContacts.h"
+
+namespace {
+
+using BenchMeasures::Ms;
+
+constexpr int kTimeoutMs = 600000;
+constexpr int kPeers = 500;
+constexpr int kProbeMs = 5;
+// The generated organisation: two receivers (user00001, user00002) and the 500 colleagues
+// (ids 1003 to 1502).
+constexpr int kPeople = kPeers + 2;
+constexpr int kFirstColleague = 1003;
+
+QString Account(int n) {
+  return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+// Another thread posts an event to this object every 5 ms; it keeps the longest wait from a
+// post to its handling while it measures.
+class UiProbe : public QObject {
+ public:
+  UiProbe()
+      : m_thread([this] {
+          while (!m_stop) {
+            QCoreApplication::postEvent(this, new Posted(Clock::now()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kProbeMs));
+          }
+        }) {}
+  ~UiProbe() override {
+    m_stop = true;
+    m_thread.join();
+    QCoreApplication::removePostedEvents(this);
+  }
+  void Measure(bool on) { m_measuring = on; }
+  double LongestMs() const { return m_longestMs; }
+  int Count() const { return m_count; }
+  // Waits of more than 50 ms.
+  int Stalls() const { return m_stalls; }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != kType) return QObject::event(event);
+    if (m_measuring) {
+      const double waited = std::chrono::duration<double, std::milli>(
+                                Clock::now() - static_cast<Posted*>(event)->posted)
+                                .count();
+      m_longestMs = std::max(m_longestMs, waited);
+      ++m_count;
+      if (waited > 50) ++m_stalls;
+    }
+    return true;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 77);
+  struct Posted : QEvent {
+    explicit Posted(Clock::time_point at) : QEvent(kType), posted(at) {}
+    Clock::time_point posted;
+  };
+  std::atomic<bool> m_stop{false};
+  bool m_measuring = false;
+  double m_longestMs = 0;
+  int m_count = 0;
+  int m_stalls = 0;
+  std::thread m_thread;
+};
+
+// The main window of a run: notes the sign-in's outcome and hands every other message to the
+// run's handler; what it does not take goes to the main window's routes.
+class BenchWindow : public CWnd {
+ public:
+  using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
+  BenchWindow(Handler handler, std::function<void()> signedIn)
+      : m_handler(std::move(handler)), m_onSignedIn(std::move(signedIn)) {}
+  bool SignedIn() const { return m_signedIn; }
+  bool Failed() const { return m_failed; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgSignInSucceeded) {
+      m_signedIn = true;
+      m_onSignedIn();
+      return 0;
+    }
+    if (message == kMsgSignInFailed) {
+      m_failed = true;
+      const auto text = kMsgSignInFailed.Take(lParam);
+      std::fprintf(stderr, "the sign-in failed (%u): %s\n", static_cast<unsigned>(wParam),
+                   text ? qPrintable(*text) : "");
+      return 0;
+    }
+    if (m_handler(message, wParam, lParam)) return 0;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  Handler m_handler;
+  std::function<void()> m_onSignedIn;
+  bool m_signedIn = false;
+  bool m_failed = false;
+};
+
+bool WaitFor(const std::function<bool()>& done, const BenchWindow& window) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (window.Failed() || timer.elapsed() > kTimeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+// One sign-in of the account in the data folder's fresh user folder, the window's handler
+// taking what it knows; signedIn runs once it is accepted, close (when given) once done() holds,
+// before the connection ends. The milliseconds from the start of the sign-in until done().
+double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
+                   const std::function<void()>& signedIn, const std::function<bool()>& done,
+                   const std::function<void()>& close = {}) {
+  SessionPaths::SetAccount(account);
+  if (!UserFolders::Setup() ||
+      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
+    std::fprintf(stderr, "the user folder of %s could not be laid out\n", qPrintable(account));
+    return -1;
+  }
+  BenchWindow window(handler, signedIn);
+  CWndMessageThread poster;
+  SetMainWindowHandle(window.GetSafeHwnd());
+  MainWindowRoutes().ServeWindow(window.GetSafeHwnd());
+  poster.Start();
+  QString digest;
+  Md5HexUtf8(QStringLiteral("bench1234"), digest);
+  SignInValues::SetEnteredAccount(account);
+  SignInValues::SetSignInAccount(account);
+  double elapsed = -1;
+  {
+    CRecvThread thread;
+    thread.SetAccount(account);
+    thread.SetPassword(digest);
+    thread.SetWindow(window.GetSafeHwnd());
+    ConnectionState = 1;
+    QElapsedTimer timer;
+    timer.start();
+    thread.Start();
+    if (WaitFor([&] { return window.SignedIn() && done(); }, window)) elapsed = Ms(timer);
+    if (close) close();
+  }
+  poster.StopAndWait();
+  if (MessageRoutes::OfWindow(window.GetSafeHwnd()) == &MainWindowRoutes())
+    MainWindowRoutes().ServeWindow(HWND{});
+  SetMainWindowHandle(HWND{});
+  PostQueueClear();
+  CSqlite::CloseSharedHandles();
+  CSqlite::SetSharedDatabasePaths({}, {});
+  return elapsed;
+}
+
+// The reference: the received messages are counted and dropped, so are their stamps.
+double ConnectionAlone(const QString& account, int messages) {
+  int received = 0;
+  const auto handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgReceivedMessage) {
+      if (kMsgReceivedMessage.Take(lParam)) ++received;
+      return true;
+    }
+    if (message == kMsgServerNotice && wParam == kNoticeMessageId) {
+      (void)kMsgMessageIdNotice.Take(lParam);
+      return true;
+    }
+    return false;
+  };
+  return TimedSignIn(
+      account, handler, [] { RequestMessagesSince(0); }, [&] { return received >= messages; });
+}
+
+std::int64_t CountRows(const QString& path, const QString& sql) {
+  CSqlite db;
+  if (db.Open(path) != 0 || db.ExecuteQuery(sql) != 0 || db.NextRow() != 0) return -1;
+  return db.GetInt64At(0);
+}
+
+struct Presented {
+  double ms = -1;
+  double burstMs = -1;  // from the first received message to the last stored
+  double probeLongestMs = -1;
+  int probes = 0;
+  int stalls = 0;
+  std::size_t slices = 0;
+  std::int64_t logged = -1, boxRows = -1, items = -1, entries = -1;
+};
+
+// The measured run: the program's signed-in period presents and keeps the messages.
+Presented WithMainWindow(const QString& account, int messages) {
+  Presented result;
+  RecordingStandIns standIns;
+  ChatWindowsForMainWindow chatWindows;
+  MainWindowContacts contacts;
+  MainWindowEvents events(contacts);
+  CIncomingEvents& incoming = events.Events();
+  std::unique_ptr<CKivDlg> window;
+  UiProbe probe;
+  QElapsedTimer burst;
+  const auto stored = [&] {
+    // The first received message queued starts the burst.
+    if (!burst.isValid() && (!incoming.Queue().Idle() || incoming.Queue().Slices() > 0)) {
+      burst.start();
+      probe.Measure(true);
+    }
+    return window && incoming.Store().Items().size() >= static_cast<std::size_t>(messages) &&
+           incoming.Queue().Idle();
+  };
+  result.ms = TimedSignIn(
+      account, [](UINT, WPARAM, LPARAM) { return false; },
+      [&] {
+        window = std::make_unique<CKivDlg>();
+        window->Create();
+      },
+      stored,
+      [&] {
+        probe.Measure(false);
+        if (burst.isValid()) result.burstMs = Ms(burst);
+        result.slices = incoming.Queue().Slices();
+        result.items = static_cast<std::int64_t>(incoming.Store().Items().size());
+        result.entries = static_cast<std::int64_t>(incoming.Store().Entries().size());
+        const QString own = QString::number(OwnUserId.load());
+        result.logged = CountRows(
+            UserFolders::MainDbPath(),
+            QStringLiteral("select count(*) from singlelog where recver=%1 and sender<>%1")
+                .arg(own));
+        result.boxRows = CountRows(UserFolders::MsgboxDbPath(),
+                                   QStringLiteral("select count(*) from msgboxsingle"));
+        window.reset();
+      });
+  result.probeLongestMs = probe.LongestMs();
+  result.probes = probe.Count();
+  result.stalls = probe.Stalls();
+  return result;
+}
+
+// The probe with the user-interface thread idle for the time.
+double IdleProbe(int ms, int& count) {
+  UiProbe probe;
+  probe.Measure(true);
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  count = probe.Count();
+  return probe.LongestMs();
+}
+
+// The same rows inserted with plain statements, one transaction per file: a row of singlelog
+// and one of msgboxsingle per message, one msgboxmain row per colleague.
+double PlainInserts(const QString& account, int messages) {
+  SessionPaths::SetAccount(account);
+  // The tables as the signed-in program has them: their indexes and the history search
+  // index's triggers.
+  if (!UserFolders::Setup() ||
+      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()))
+    return -1;
+  CSqlite main;
+  CSqlite box;
+  // Opened (and keyed) before the time is taken.
+  if (main.Open(UserFolders::MainDbPath()) != 0 || box.Open(UserFolders::MsgboxDbPath()) != 0)
+    return -1;
+  main.Close();
+  box.Close();
+  QElapsedTimer timer;
+  timer.start();
+  {
+    CSqlite db;
+    if (db.Open(UserFolders::MainDbPath()) != 0) return -1;
+    SqlTransaction transaction(db);
+    for (int i = 0; i < messages; ++i) {
+      (void)db.Execute(
+          QStringLiteral("INSERT INTO singlelog (sender,recver,chat_type,message_type,"
+                         "style,content,logtime) VALUES(?,?,?,?,?,?,?)"),
+          {3000 + i % kPeers, 1001, 1, 1, CMessageBoxStore::kPlainStyle,
+           QStringLiteral("第%1条消息：a message of a usual length").arg(i), 1700000000 + i});
+    }
+    if (!transaction.Commit()) return -1;
+  }
+  {
+    CSqlite db;
+    if (db.Open(UserFolders::MsgboxDbPath()) != 0) return -1;
+    SqlTransaction transaction(db);
+    for (int i = 0; i < kPeers; ++i) {
+      (void)db.Execute(QStringLiteral("INSERT INTO msgboxmain (id,type,count,log_from,log_to,"
+                                      "subject,logtimestart,logtimeend) VALUES(?,1,?,?,?,?,?,?)"),
+                       {i + 1, messages / kPeers, 3000 + i, QStringLiteral("1001"),
+                        QStringLiteral("第一条"), 1700000000 + i, 1700000000 + i});
+    }
+    for (int i = 0; i < messages; ++i) {
+      (void)db.Execute(
+          QStringLiteral("INSERT INTO msgboxsingle (log_id,log_from,log_to,style,"
+                         "content,logtime,type,recvsid) VALUES(?,?,?,?,?,?,1,?)"),
+          {i % kPeers + 1, 3000 + i % kPeers, QStringLiteral("1001"), CMessageBoxStore::kPlainStyle,
+           QStringLiteral("第%1条消息：a message of a usual length").arg(i), 1700000000 + i,
+           900000000 + i});
+    }
+    if (!transaction.Commit()) return -1;
+  }
+  const double ms = Ms(timer);
+  CloseFeedDatabase();
+  CSqlite::CloseSharedHandles();
+  CSqlite::SetSharedDatabasePaths({}, {});
+  return ms;
+}
+
+// One run in this process (a child of the bench), printing its figures on one line.
+int RunOne(const QString& kind, const QString& account, int messages, const QString& folder) {
+  AppPaths::SetDataFolder(folder);
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  LoadProxySettings();
+  if (kind == QStringLiteral("reference")) {
+    const double ms = ConnectionAlone(account, messages);
+    std::printf("%.1f\n", ms);
+    return ms < 0 ? 2 : 0;
+  }
+  SetSkinFolder(QStringLiteral("default"));
+  LoadSkinColors();
+  const Presented p = WithMainWindow(account, messages);
+  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld\n", p.ms, p.burstMs, p.probeLongestMs,
+              p.probes, p.stalls, p.slices, static_cast<long long>(p.logged),
+              static_cast<long long>(p.boxRows), static_cast<long long>(p.items),
+              static_cast<long long>(p.entries));
+  return p.ms < 0 ? 2 : 0;
+}
+
+// Runs one sign-in in a fresh process with a data folder of its own (its server settings
+// copied): the words it printed, none when it failed.
+QList<QByteArray> RunChild(const char* kind, int account, int messages, const QString& settings) {
+  QTemporaryDir folder;
+  QDir().mkpath(folder.filePath(QStringLiteral("conf")));
+  QFile::copy(settings, folder.filePath(QStringLiteral("conf/server.ini")));
+  ProfileIni::WriteString(folder.filePath(QStringLiteral("fordebug.ini")), QStringLiteral("debug"),
+                          QStringLiteral("resetserver"), QStringLiteral("1"));
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
+               QString::number(messages), folder.path()});
+  if (!child.waitForFinished(2 * kTimeoutMs) || child.exitCode() != 0) {
+    std::fprintf(stderr, "the %s run at %d messages ended with %d\n", kind, messages,
+                 child.exitCode());
+    return {};
+  }
+  return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+// A one-to-one chat body as a client builds it (an empty font record, no pictures).
+std::vector<std::uint8_t> ChatBody(std::uint32_t sender, std::uint32_t receiver,
+                                   const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  BodyBytes body;
+  body.U32(1).U32(sender).U32(1).U32(receiver).U32(0).U32(80).Zeros(80);
+  body.U32(static_cast<std::uint32_t>(utf8.size())).Bytes(AsBytes(utf8)).U32(0);
+  return body.Get();
+}
+
+// Keeps the messages for the receiver in the service's directory, as the service keeps what
+// colleagues sent while the receiver was away (table stored_message, message type 1, the
+// sender's body): from the 500 colleagues in rounds, with rising message ids. False when the
+// file could not be written.
+bool KeepMessages(const std::string& directory, std::uint32_t receiver, int messages) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  bool written = sqlite3_open(directory.c_str(), &db) == SQLITE_OK &&
+                 sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                 sqlite3_prepare_v2(db,
+                                    "INSERT INTO stored_message(receiver_id,message_id,"
+                                    "message_type,own,time,inner) VALUES(?,?,1,0,?,?)",
+                                    -1, &insert, nullptr) == SQLITE_OK;
+  const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+  for (int i = 0; written && i < messages; ++i) {
+    const auto sender = static_cast<std::uint32_t>(kFirstColleague + i % kPeers);
+    const std::vector<std::uint8_t> body =
+        ChatBody(sender, receiver,
+                 QStringLiteral("第%1条消息，来自%2：a message of a usual length")
+                     .arg(i / kPeers + 1)
+                     .arg(sender));
+    sqlite3_bind_int64(insert, 1, receiver);
+    sqlite3_bind_int64(
+        insert, 2, static_cast<std::int64_t>(((now - 3600) << 20) + (receiver - 1000) * 20000 + i));
+    sqlite3_bind_int64(insert, 3, static_cast<std::int64_t>(now - 3600 + i / kPeers));
+    sqlite3_bind_blob(insert, 4, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+    written = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+  }
+  sqlite3_finalize(insert);
+  written = written && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc == 6 && QByteArray(argv[1]) == "--run") {
+    return RunOne(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), std::atoi(argv[4]),
+                  QString::fromLocal8Bit(argv[5]));
+  }
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i)
+    sizes.push_back(std::max(1, std::atoi(argv[i])));
+  if (sizes.empty()) sizes = {1000, 10000};
+  if (sizes.size() > 2) {
+    std::fprintf(stderr, "usage: incoming_burst_bench [messages [messages]]\n");
+    return 2;
+  }
+  if (std::getenv("PQ_TEST_BINARY_DIR") == nullptr) setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 1);
+  QTemporaryDir data;
+  AppPaths::SetDataFolder(data.path());
+  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  const std::string directory = data.filePath(QStringLiteral("directory.db")).toStdString();
+  QProcess generator;
+  generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  generator.start(QString::fromStdString(StandinProcess::ProgramPath()),
+                  {QStringLiteral("--generate-org"), QString::number(kPeople),
+                   QStringLiteral("--db"), QString::fromStdString(directory)});
+  if (!generator.waitForFinished(kTimeoutMs) || generator.exitCode() != 0) {
+    std::fprintf(stderr, "the organisation could not be generated\n");
+    return 2;
+  }
+  {
+    // A first start makes the service's tables, the table of kept messages among them.
+    StandinProcess first(directory);
+    if (!first.Started() || first.Stop() != 0) {
+      std::fprintf(stderr, "standin-service did not start\n");
+      return 2;
+    }
+  }
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    // user00001 and user00002, ids 1001 and 1002.
+    if (!KeepMessages(directory, static_cast<std::uint32_t>(1001 + i), sizes[i])) {
+      std::fprintf(stderr, "the kept messages could not be written\n");
+      return 2;
+    }
+  }
+  StandinProcess service(directory);
+  if (!service.Started()) {
+    std::fprintf(stderr, "standin-service did not start\n");
+    return 2;
+  }
+  QDir().mkpath(data.filePath(QStringLiteral("conf")));
+  const QString settings = data.filePath(QStringLiteral("conf/server.ini"));
+  ProfileIni::WriteString(settings, QStringLiteral("kiv"), QStringLiteral("Host"),
+                          QStringLiteral("127.0.0.1"));
+  ProfileIni::WriteString(settings, QStringLiteral("kiv"), QStringLiteral("Port"),
+                          QString::number(service.RoutePort()));
+
+  int idleProbes = 0;
+  const double idleLongest = IdleProbe(2000, idleProbes);
+  bool within = true;
+  std::printf("%8s | %-23s | %-16s | %-21s | %-22s | %s\n", "messages", "stored ms (connection)",
+              "ratio (burst ms)", "probe longest (idle)", "plain SQLite ms (rows)",
+              "kept: log, msgbox.db, memory");
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const int messages = sizes[i];
+    const int account = static_cast<int>(1 + i);
+    const QList<QByteArray> before = RunChild("reference", account, messages, settings);
+    const QList<QByteArray> measured = RunChild("measured", account, messages, settings);
+    const QList<QByteArray> after = RunChild("reference", account, messages, settings);
+    QTemporaryDir plainFolder;
+    AppPaths::SetDataFolder(plainFolder.path());
+    const double plain =
+        PlainInserts(QStringLiteral("plain%1@bench.pelquardo").arg(messages), messages);
+    AppPaths::SetDataFolder(data.path());
+    if (before.size() != 1 || after.size() != 1 || measured.size() != 10) {
+      std::fprintf(stderr, "a run at %d messages did not finish\n", messages);
+      return 2;
+    }
+    const double reference = std::min(before[0].toDouble(), after[0].toDouble());
+    const double stored = measured[0].toDouble();
+    const long long logged = measured[6].toLongLong();
+    const long long boxRows = measured[7].toLongLong();
+    const long long items = measured[8].toLongLong();
+    std::printf(
+        "%8d | %9.1f (%5.1f, %5.1f) | %5.2f (%8.1f) | %6.1f ms (%6.1f ms) | %8.1f (%d) | "
+        "%lld, %lld, %lld\n",
+        messages, stored, before[0].toDouble(), after[0].toDouble(), stored / reference,
+        measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, 2 * messages, logged,
+        boxRows, items);
+    std::printf("         probes %s, %s over 50 ms; %s slices; %s conversations waiting\n",
+                measured[3].constData(), measured[4].constData(), measured[5].constData(),
+                measured[9].constData());
+    if (i + 1 == sizes.size()) {
+      within = logged == messages && boxRows == messages && items == messages &&
+               measured[2].toDouble() <= 50 && stored <= 2 * reference;
+    }
+  }
+  std::printf("idle probe: %d posts, longest %.1f ms\n", idleProbes, idleLongest);
+  std::printf("aims at %d (nothing lost, probe 50 ms, 2x the connection): %s\n", sizes.back(),
+              within ? "met" : "missed");
+  return within ? 0 : 1;
+}

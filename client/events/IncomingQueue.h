@@ -1,0 +1,77 @@
+#pragma once
+// The received messages waiting for the user-interface thread, and the events that must keep
+// their place behind them. The main window's handler of a received message (3062) only queues
+// it; the queue presents what waits in slices of a few milliseconds and yields between them,
+// so that input, paints and other posted messages keep running through a burst (thousands of
+// kept messages delivered at sign-in). A slice writes into one transaction per database (the
+// main database and the message box's), so that a message's stamp, log row and box rows are
+// stored together; the slice's hooks let the recent pane refill once at its end, and the
+// message sound plays at most once per slice. The stamps of received messages always wait for
+// a slice; the events that must not overtake a waiting message (members joining and leaving,
+// shakes, failures of own messages, read marks from other terminals) wait behind it, and run at
+// once when nothing waits. Whatever still waits when the queue goes (sign-out, quit) is
+// presented first. UI thread.
+
+#include <QObject>
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "QueuedEvent.h"
+
+struct ReceivedMessage;
+
+class CIncomingQueue {
+ public:
+  // The work of one slice before it yields, in milliseconds.
+  static constexpr int kSliceMs = 8;
+
+  // present shows and keeps one message and tells whether it asks for the message sound;
+  // playSound plays it.
+  CIncomingQueue(std::function<bool(std::unique_ptr<ReceivedMessage>)> present,
+                 std::function<void()> playSound);
+  ~CIncomingQueue();
+  CIncomingQueue(const CIncomingQueue&) = delete;
+  CIncomingQueue& operator=(const CIncomingQueue&) = delete;
+
+  // Run first and last in every slice (inside its transactions).
+  void SetSliceHooks(std::function<void()> begin, std::function<void()> end);
+
+  // Queues the message (null: nothing) and makes sure a slice will come.
+  void QueueMessage(std::unique_ptr<ReceivedMessage> message);
+  // Runs the event now when nothing waits, else queues it behind what waits.
+  void RunInOrder(QueuedEvent event);
+  // Queues the event like a message: it runs in a slice, inside its transactions (a message's
+  // stamp is stored in the same slice as the message that follows it).
+  void QueueEvent(QueuedEvent event);
+  // Presents everything that waits now, without yielding.
+  void Finish();
+
+  // Nothing waits and no slice runs.
+  bool Idle() const { return m_waiting.empty() && !m_running; }
+  std::size_t Waiting() const { return m_waiting.size(); }
+  // The number of slices run so far (each yields to the event loop after it).
+  std::size_t Slices() const { return m_slices; }
+
+ private:
+  struct Entry {
+    std::unique_ptr<ReceivedMessage> message;
+    QueuedEvent event;
+  };
+  void ScheduleSlice();
+  // Works through the queue, for one slice's time unless toTheEnd.
+  void RunSlice(bool toTheEnd);
+
+  std::function<bool(std::unique_ptr<ReceivedMessage>)> m_present;
+  std::function<void()> m_playSound;
+  std::function<void()> m_beginSlice;
+  std::function<void()> m_endSlice;
+  std::deque<Entry> m_waiting;
+  bool m_scheduled = false;
+  bool m_running = false;
+  std::size_t m_slices = 0;
+  // The posted slices run in this object's name; they go with it.
+  QObject m_context;
+};

@@ -1,0 +1,182 @@
+// The queue of received messages: a burst is kept whole and in order (the chat log, msgbox.db,
+// the message box in memory, each hidden window's queue), in slices between which the event
+// loop runs what was posted meanwhile, with one message sound per slice at most; events that
+// arrive behind waiting messages keep their place; what waits when the queue goes is kept.
+
+#include <QCoreApplication>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ChatDlg.h"
+#include "GroupCheckRecords.h"
+#include "IncomingEvents.h"
+#include "IncomingQueue.h"
+#include "PresenterFixture.h"
+#include "SkinTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr int kPeers = 40;
+constexpr int kFirstPeer = 2000;
+
+class IncomingQueueTest : public PresenterFixture {
+ protected:
+  // The i-th message of the burst: from peer i % 40, text "第i条", server id and time rising.
+  static std::unique_ptr<ReceivedMessage> Nth(int i) {
+    auto message = std::make_unique<ReceivedMessage>();
+    message->kind = 1;
+    message->chatType = 1;
+    message->sender = QString::number(kFirstPeer + i % kPeers);
+    message->receivers = QString::number(kAlice);
+    message->content = QStringLiteral("第%1条").arg(i);
+    message->time = static_cast<std::uint32_t>(kNow + i);
+    const auto sid = static_cast<std::uint64_t>(0x500000000LL + i);
+    for (int b = 0; b < 8; ++b)
+      message->messageId[b] = static_cast<std::uint8_t>(sid >> (8 * b));
+    return message;
+  }
+  std::unique_ptr<CIncomingQueue> MakeQueue() {
+    return std::make_unique<CIncomingQueue>(
+        [this](std::unique_ptr<ReceivedMessage> message) {
+          return m_messages.Present(std::move(message));
+        },
+        PlayMessageSound);
+  }
+  // The message numbers of the peer's log rows, in the order they were written.
+  std::vector<int> LoggedNumbers(std::int32_t peer) {
+    std::vector<int> numbers;
+    CSqlite db;
+    if (db.Open(UserFolders::MainDbPath()) != 0 ||
+        db.ExecuteQuery(QStringLiteral("select content from singlelog where sender=? order by id"),
+                        {peer}) != 0)
+      return numbers;
+    while (db.NextRow() == 0)
+      numbers.push_back(db.GetTextAt(0).mid(1).chopped(1).toInt());
+    return numbers;
+  }
+  CChatDlg* WindowOf(std::int32_t peer) {
+    const ChatWindowEntry* entry = m_host.windows.FindSingleChatWindow(peer);
+    return entry ? m_chat.Window(entry->window) : nullptr;
+  }
+};
+
+TEST_F(IncomingQueueTest, ABurstIsKeptWholeAndInOrderInSlicesThatLetPostedEventsThrough) {
+  constexpr int kMessages = 2000;
+  const auto queue = MakeQueue();
+  for (int i = 0; i < kMessages; ++i)
+    queue->QueueMessage(Nth(i));
+  // Nothing is presented by the handler itself.
+  EXPECT_EQ(queue->Waiting(), static_cast<std::size_t>(kMessages));
+  EXPECT_EQ(m_store.Items().size(), 0u);
+
+  // A posted event that posts itself again each time it runs: it notes how many messages
+  // still wait whenever the event loop gets its turn.
+  QObject context;
+  std::vector<std::size_t> seenWaiting;
+  std::function<void()> probe = [&] {
+    seenWaiting.push_back(queue->Waiting());
+    if (!queue->Idle()) QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+  };
+  QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }, 120000));
+
+  // The probe ran between slices while most of the burst still waited, again and again.
+  std::size_t between = 0;
+  for (std::size_t waiting : seenWaiting) {
+    if (waiting > 0 && waiting < static_cast<std::size_t>(kMessages)) ++between;
+  }
+  EXPECT_GE(queue->Slices(), 2u);
+  EXPECT_GE(between, 2u);
+  EXPECT_GE(seenWaiting.size(), queue->Slices() - 1);
+
+  // Everything is kept: the log, msgbox.db, the box in memory, one notice per peer.
+  EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), kMessages);
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), kMessages);
+  EXPECT_EQ(BoxRows("select count(*) from msgboxmain"), kPeers);
+  ASSERT_EQ(m_store.Items().size(), static_cast<std::size_t>(kMessages));
+  ASSERT_EQ(m_store.Entries().size(), static_cast<std::size_t>(kPeers));
+  ASSERT_EQ(m_box.pending.Notices().size(), static_cast<std::size_t>(kPeers));
+  for (const PendingNotice& notice : m_box.pending.Notices())
+    EXPECT_EQ(notice.count, kMessages / kPeers);
+  // In arrival order everywhere.
+  for (int i = 0; i < kMessages; ++i)
+    ASSERT_EQ(m_store.Items()[static_cast<std::size_t>(i)].content,
+              QStringLiteral("第%1条").arg(i));
+  for (int p = 0; p < kPeers; ++p) {
+    SCOPED_TRACE(p);
+    std::vector<int> expected;
+    for (int i = p; i < kMessages; i += kPeers)
+      expected.push_back(i);
+    EXPECT_EQ(LoggedNumbers(kFirstPeer + p), expected);
+    CChatDlg* window = WindowOf(kFirstPeer + p);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->Conversation().State().created);
+    const std::vector<PendingChatItem>& items = window->Conversation().PendingItems();
+    ASSERT_EQ(items.size(), 2 * expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_TRUE(items[2 * k + 1].text.startsWith(QStringLiteral("第%1条").arg(expected[k])));
+  }
+  // One sound per slice at most, however many messages it presented.
+  EXPECT_GE(m_sound.played.size(), 1u);
+  EXPECT_LE(m_sound.played.size(), queue->Slices());
+}
+
+TEST_F(IncomingQueueTest, OneMessageIsPresentedOnItsOwnWithOneSound) {
+  const auto queue = MakeQueue();
+  queue->QueueMessage(nullptr);
+  EXPECT_TRUE(queue->Idle());
+  queue->QueueMessage(Nth(0));
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }));
+  EXPECT_EQ(queue->Slices(), 1u);
+  EXPECT_EQ(MainRows("select count(*) from singlelog"), 1);
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), 1);
+  EXPECT_EQ(m_store.Items().size(), 1u);
+  EXPECT_EQ(m_sound.played.size(), 1u);
+}
+
+TEST_F(IncomingQueueTest, EventsBehindWaitingMessagesKeepTheirPlace) {
+  CGroupCheckRecords records;
+  CIncomingEvents events(m_box, m_host, records);
+  CIncomingQueue& queue = events.Queue();
+  // Nothing waits: an event runs at once.
+  int ran = 0;
+  queue.RunInOrder([&] { ++ran; });
+  EXPECT_EQ(ran, 1);
+
+  // Bob's messages wait; his phone's read mark of both comes behind them and clears the entry
+  // they make (run first, it would find nothing and leave both waiting).
+  auto first = Nth(0);
+  auto second = Nth(kPeers);
+  first->sender = second->sender = QString::number(kBob);
+  queue.QueueMessage(std::move(first));
+  queue.QueueMessage(std::move(second));
+  const CMessageBoxStore& store = events.Store();
+  std::size_t itemsWhenRun = 99;
+  queue.RunInOrder([&] { itemsWhenRun = store.Items().size(); });
+  events.SyncMessageBoxItems(1, kBob, 0, 0x500000000LL + kPeers);
+  EXPECT_EQ(itemsWhenRun, 99u);
+  ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }));
+  EXPECT_EQ(itemsWhenRun, 2u);
+  EXPECT_EQ(store.FindEntry(1, kBob, 0), nullptr);
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), 0);
+  EXPECT_EQ(MainRows("select count(*) from singlelog where sender=1002"), 2);
+}
+
+TEST_F(IncomingQueueTest, WhatWaitsWhenTheQueueGoesIsKept) {
+  constexpr int kMessages = 60;
+  auto queue = MakeQueue();
+  for (int i = 0; i < kMessages; ++i)
+    queue->QueueMessage(Nth(i));
+  queue.reset();  // as at sign-out: the event loop never ran a slice
+  EXPECT_EQ(MainRows("select count(*) from singlelog"), kMessages);
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), kMessages);
+  EXPECT_EQ(m_store.Items().size(), static_cast<std::size_t>(kMessages));
+  // The slice posted for the queue that went runs nothing.
+  ProcessEvents();
+  EXPECT_EQ(m_store.Items().size(), static_cast<std::size_t>(kMessages));
+}
+
+}  // namespace
