@@ -34,6 +34,7 @@ class QuietHost final : public MessageBoxHost {
   bool MessageBoxWindowOpen() override { return m_windowOpen; }
   void FlashMessageBoxWindow() override {}
   void HideMessageBoxTip() override {}
+  void FlashTray() override {}
   void OpenFriendVerifyList() override {}
 
  private:

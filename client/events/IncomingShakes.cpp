@@ -9,6 +9,7 @@
 #include "MessageBoxStore.h"
 #include "NoticeLine.h"
 #include "NoticeRecords.h"
+#include "PendingNotices.h"
 #include "ReceivedMessage.h"
 #include "TimeTexts.h"
 #include "UiThread.h"
@@ -53,6 +54,9 @@ void CIncomingShakes::OnIncomingShake(std::unique_ptr<WindowShakeRecord> record)
     const std::int32_t ownId = m_box.OwnUserId();
     const auto time = static_cast<std::uint32_t>(now);
     InsertSingleLog({sender, ownId, 2, kNoticeContent, CMessageBoxStore::kNoticeStyle, text, time});
+    // The blocked shake's notice waits among the pending ones: the tray flashes for them.
+    if (const PendingNotices* pending = m_box.Pending(); pending && !pending->Notices().empty())
+      m_box.FlashTray();
     if (shown) return;
     ReceivedMessage notice;
     notice.kind = 1;

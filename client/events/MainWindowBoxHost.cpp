@@ -44,6 +44,10 @@ void MainWindowBoxHost::UpdateRecentItem(std::int32_t kind, std::int32_t fromId,
   m_recent.RecordRecentMessage(kind, fromId, 0, groupSid, time, text);
 }
 
+void MainWindowBoxHost::FlashTray() {
+  if (CKivDlg* window = CKivDlg::Instance()) window->Desktop().FlashTrayWhilePending();
+}
+
 void MainWindowBoxHost::HideMessageBoxTip() {
   TrayIconMainWindowCalls::Current().HideMessageBoxTip();
 }

@@ -26,6 +26,7 @@ class MainWindowBoxHost final : public MessageBoxHost {
   bool MessageBoxWindowOpen() override { return m_windowOpen && m_windowOpen(); }
   void FlashMessageBoxWindow() override {}
   void HideMessageBoxTip() override;
+  void FlashTray() override;
   void OpenFriendVerifyList() override;
 
  private:

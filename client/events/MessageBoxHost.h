@@ -34,4 +34,6 @@ class MessageBoxHost {
   virtual void FlashMessageBoxWindow() = 0;
   // Hides the message box's tray pop-up when it shows.
   virtual void HideMessageBoxTip() = 0;
+  // Sets the main window's tray-flashing flag: its tray icon flashes while notices are pending.
+  virtual void FlashTray() = 0;
 };

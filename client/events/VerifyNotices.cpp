@@ -119,6 +119,7 @@ void CVerifyNotices::RaisePending(PendingNotice notice, bool friendNotice) {
   }
   notice.count = (previous ? previous->count : 0) + 1;
   pending->PushFront(std::move(notice));
+  m_host.FlashTray();
 }
 
 void CVerifyNotices::ReadOnAnotherTerminal() {

@@ -42,7 +42,7 @@ class CVerifyNotices {
 
  private:
   // Takes the pending notice that matches out and puts one with the count raised by one at
-  // the front, or flashes the open message box window.
+  // the front, setting the tray flashing, or flashes the open message box window.
   void RaisePending(PendingNotice notice, bool friendNotice);
 
   MessageBoxHost& m_host;

@@ -259,6 +259,9 @@ CKivDlg::CKivDlg()
   PQ_ASSERT_UI_THREAD();
   Q_ASSERT(!g_pMainWindow);
   g_pMainWindow = this;
+  m_chatWindows.SetTrayFlashing([this] {
+    if (m_desktop) m_desktop->FlashTrayWhilePending();
+  });
   // Records posted to no window or to a window that is gone come here; what the window's own
   // map does not take goes to the library that registered its route.
   SetMainWindowHandle(GetSafeHwnd());

@@ -56,6 +56,10 @@ int CMainWindowDesktop::RegisterHotKeys(bool quiet) {
   return m_hotKeys->RegisterHotKeys(m_window.GetSafeHwnd(), UserSetup::Instance(), quiet);
 }
 
+void CMainWindowDesktop::FlashTrayWhilePending() {
+  m_tray->Icon().blinking = 1;
+}
+
 QString CMainWindowDesktop::TrayTip() {
   return CMainTray::TipText(OwnRecord(), AccountIsMailAddress.load(),
                             SignInValues::EnteredAccount());

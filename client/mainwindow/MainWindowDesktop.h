@@ -54,6 +54,9 @@ class CMainWindowDesktop : public OwnPresenceHost, public TrayIconMainWindowCall
   // The tray's tip: the full account for a mail-style account, else the own record's extra
   // text, else the sign-in name.
   QString TrayTip();
+  // Sets the tray-flashing flag: the tray icon flashes for the newest pending notice (timer 2)
+  // until the pending notices are all gone, which clears the flag.
+  void FlashTrayWhilePending();
   // WM_USER+2043: shows the window when the request is for the own contact id.
   LRESULT OnActivateRequest(WPARAM contactId);
 

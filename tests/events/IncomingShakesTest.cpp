@@ -111,9 +111,43 @@ TEST_F(IncomingShakesTest, ABlockedShakeForAHiddenWindowWaitsInTheBoxAsAnUnreadN
   ASSERT_EQ(m_box.pending.Notices().size(), 1u);
   EXPECT_EQ(m_box.pending.Notices()[0].senderId, kBob);
 
+  // The notice waits: the tray flashes for it.
+  EXPECT_EQ(m_box.trayFlashes, 1);
+
   // No main window, or a null record: nothing happens.
   m_host.withWindows = false;
   m_shakes.OnIncomingShake(Shake(kCarol));
   m_shakes.OnIncomingShake(nullptr);
   EXPECT_EQ(m_store.Items().size(), 1u);
+}
+
+TEST_F(IncomingShakesTest, ABlockedShakeSetsTheTrayFlashingWhileNoticesArePending) {
+  struct Case {
+    const char* name;
+    bool boxWindowOpen;  // no unread notice is queued for the shake then
+    bool otherNotice;    // another notice was pending before
+    bool flashes;
+  };
+  const Case cases[] = {
+      {"its own notice waits", false, false, true},
+      {"the box is open, nothing pending", true, false, false},
+      {"the box is open, another notice pending", true, true, true},
+  };
+  UserSetup::Instance().shake = 0;
+  std::int32_t peer = 3000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_box.pending = PendingNotices();
+    m_box.windowOpen = c.boxWindowOpen;
+    if (c.otherNotice) m_box.pending.QueueSingleChatNotice(kCarol, kNow, QStringLiteral("k"), -1);
+    const int before = m_box.trayFlashes;
+    m_shakes.OnIncomingShake(Shake(++peer));
+    EXPECT_EQ(m_box.trayFlashes - before, c.flashes ? 1 : 0);
+  }
+  // An allowed shake brings its window forward instead.
+  UserSetup::Instance().shake = 1;
+  m_box.windowOpen = false;
+  const int before = m_box.trayFlashes;
+  m_shakes.OnIncomingShake(Shake(++peer));
+  EXPECT_EQ(m_box.trayFlashes, before);
 }

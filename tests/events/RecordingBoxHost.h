@@ -1,7 +1,8 @@
 #pragma once
 // The message box's host for the store's tests: a pending-notice list of its own, the own id
 // 1000, names "名<id>", and a record of the conversations read elsewhere, the recent entries,
-// the repaints and the flashes of a message box window that the test opens or closes.
+// the repaints and the flashes of a message box window that the test opens or closes, and the
+// times the tray was set flashing.
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@ class RecordingBoxHost final : public MessageBoxHost {
   bool MessageBoxWindowOpen() override { return windowOpen; }
   void FlashMessageBoxWindow() override { ++flashes; }
   void HideMessageBoxTip() override { ++tipsHidden; }
+  void FlashTray() override { ++trayFlashes; }
   void OpenFriendVerifyList() override { ++friendListsOpened; }
 
   PendingNotices pending;
@@ -48,5 +50,6 @@ class RecordingBoxHost final : public MessageBoxHost {
   bool windowOpen = false;
   int flashes = 0;
   int tipsHidden = 0;
+  int trayFlashes = 0;  // the times the tray-flashing flag was set
   int friendListsOpened = 0;
 };

@@ -171,6 +171,8 @@ TEST_F(VerifyNoticesTest, AnOpenMessageBoxWindowFlashesInsteadOfANotice) {
   Receive(0, Fields(500, 8, 61), 1700000001);
   EXPECT_TRUE(m_host.pending.Notices().empty());
   EXPECT_EQ(m_host.flashes, 1);
+  // Only the first, which became a pending notice, set the tray flashing.
+  EXPECT_EQ(m_host.trayFlashes, 1);
   EXPECT_EQ(m_records.UnreadCount(), 2);
 }
 
@@ -190,6 +192,8 @@ TEST_F(VerifyNoticesTest, FriendRequestsShareTheFriendNotice) {
   EXPECT_EQ(notice.key, QStringLiteral("好友验证消息"));
   EXPECT_EQ(notice.kind, 4);
   EXPECT_EQ(notice.count, 2);
+  // Each announced request sets the tray flashing for the notice.
+  EXPECT_EQ(m_host.trayFlashes, 2);
   EXPECT_EQ(m_host.recent.size(), 2u);
   EXPECT_EQ(m_host.recent.front().kind, 5);
   EXPECT_EQ(StoredCount(), 2);

@@ -1,9 +1,10 @@
 // The main window's timers as the window runs them: the updater check armed by the opening
-// itself, the docked window kept in front while it hides, and the tray flashing the sender's
-// picture of the newest pending conversation.
+// itself, the docked window kept in front while it hides, the tray flashing the sender's
+// picture of the newest pending conversation, and flashing only once set to.
 
 #include <gtest/gtest.h>
 
+#include "ChatWindows.h"
 #include "MainPanelFixture.h"
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
@@ -58,6 +59,29 @@ TEST_F(KivDlgTimersTest, TheTrayFlashesTheSendersPicture) {
   EXPECT_EQ(tray.blinkMode, 3);
   ASSERT_FALSE(tray.icons[kTraySender].isNull());
   EXPECT_EQ(tray.icons[kTraySender].pixmap(16, 16).size(), QSize(16, 16));
+}
+
+// A message for a hidden conversation leaves its notice pending and sets the tray-flashing
+// flag: the icon blinks on every tick until the notices are gone, which clears the flag.
+TEST_F(KivDlgTimersTest, AMessageForAHiddenWindowSetsTheTrayFlashingUntilItIsRead) {
+  Open();
+  CTrayIcon& tray = m_window.Desktop().Tray().Icon();
+  ChatWindows& windows = m_window.OpenChatWindows();
+  const auto window = static_cast<HWND>(5);
+  const QString key = windows.Register(0, window);
+  m_window.Pending().QueueSingleChatNotice(7, 100, key, 1);
+  m_clock.Advance(500);
+  EXPECT_EQ(tray.blinking, 0);
+  windows.PresentChatWindow({window, key}, false, {false, false});
+  EXPECT_EQ(tray.blinking, 1);
+  const int phase = tray.blinkPhase;
+  m_clock.Advance(500);
+  EXPECT_NE(tray.blinkPhase, phase);
+  m_clock.Advance(500);
+  EXPECT_EQ(tray.blinkPhase, phase);
+  windows.RemoveUnreadSessionKey(key, true, true, true, false);
+  m_clock.Advance(500);
+  EXPECT_EQ(tray.blinking, 0);
 }
 
 }  // namespace
