@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "CallRecorder.h"
 #include "CaptureWindowCalls.h"
 #include "ChatDlg.h"
 #include "CombinedChatWnd.h"
@@ -12,14 +11,6 @@
 #include "QuickReplyDlg.h"
 #include "TextLists.h"
 #include "TipsCalls.h"
-
-namespace {
-
-void RecordLater(QStringView what) {
-  CallRecorder::Record(u"conversation windows", what);
-}
-
-}  // namespace
 
 ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
   ChatDlgCalls::Register(this);
