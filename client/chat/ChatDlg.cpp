@@ -428,8 +428,15 @@ void CChatDlg::InitControls() {
   m_input = new CRichEditCtrlEx(this);
   m_input->m_owner = GetSafeHwnd();
   m_input->SetLimitText(ChatSizes::InputLimit(m_chat.Kind()));
+  // The input is typed and pasted into: within its limit, typed text in the input's format,
+  // pasted pictures and emoticons as items recorded by the window, pictures up to 5 MB.
+  m_input->m_readOnly = 0;
+  m_input->m_limitPictureSize = true;
   m_history->m_keepPositionIndex = true;
   m_input->m_keepPositionIndex = true;
+  // Received pictures fit the view's width and show once their download ends.
+  m_history->m_fitPictures = true;
+  m_history->m_receivesDownloads = true;
   // Pictures of both views may become custom emoticons; the input offers a plain paste.
   m_history->m_allowAddEmoticon = true;
   m_input->m_allowAddEmoticon = true;
