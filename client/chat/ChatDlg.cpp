@@ -428,8 +428,15 @@ void CChatDlg::InitControls() {
   m_input = new CRichEditCtrlEx(this);
   m_input->m_owner = GetSafeHwnd();
   m_input->SetLimitText(ChatSizes::InputLimit(m_chat.Kind()));
+  // The input is typed and pasted into: within its limit, typed text in the input's format,
+  // pasted pictures and emoticons as items recorded by the window, pictures up to 5 MB.
+  m_input->m_readOnly = 0;
+  m_input->m_limitPictureSize = true;
   m_history->m_keepPositionIndex = true;
   m_input->m_keepPositionIndex = true;
+  // Received pictures fit the view's width and show once their download ends.
+  m_history->m_fitPictures = true;
+  m_history->m_receivesDownloads = true;
   // Pictures of both views may become custom emoticons; the input offers a plain paste.
   m_history->m_allowAddEmoticon = true;
   m_input->m_allowAddEmoticon = true;
@@ -1014,15 +1021,34 @@ void CChatDlg::LeaveSession() {
     AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
     return;
   }
-  // A session kept in the log is left only after the user confirms; the server is told in
-  // every case, or the user would stay a member and the window come back with the next message.
-  if (m_chat.MultiLogId() != -1) {
-    ChatPromptDialogs prompts(this);
-    if (prompts.Ask(QStringLiteral("您确定要退出本次会话吗？"), QStringLiteral("提示"), 1) == 2)
+  // The server is told whenever the user leaves, or the user would stay a member and the
+  // window come back with the next message. Files in transfer are always asked about; a session
+  // kept in the log is left only after the user confirms, with the call or meeting it ends
+  // named in the question; otherwise the window's close asks about the call and leaves.
+  ChatPromptDialogs prompts(this);
+  if (HasActiveTransfers()) {
+    if (prompts.Ask(QStringLiteral("有文件正在传输，您确定要退出本次会话吗？"),
+                    QStringLiteral("提示"), 3) == 2)
       return;
+    SendLeaveSession();
+    CloseChatWindow(m_chat.MultiLogId() != -1);
+    return;
   }
+  if (m_chat.MultiLogId() == -1) {
+    m_chat.State().leaveOnClose = true;
+    CloseChatWindow(false);
+    // A refused question keeps the window and the session.
+    if (!m_closing) m_chat.State().leaveOnClose = false;
+    return;
+  }
+  const QString voice =
+      m_pVoicePanel && m_voiceHooks.question
+          ? VoicePageHooks::QuestionText(m_voiceHooks.question(), VoicePageHooks::Closing::Leave)
+          : QString();
+  const QString question = voice.isEmpty() ? QStringLiteral("您确定要退出本次会话吗？") : voice;
+  if (prompts.Ask(question, QStringLiteral("提示"), 1) == 2) return;
   SendLeaveSession();
-  CloseChatWindow(false);
+  CloseChatWindow(!voice.isEmpty());
 }
 
 void CChatDlg::SendLeaveSession() {
@@ -1034,13 +1060,26 @@ void CChatDlg::SendLeaveSession() {
 }
 
 void CChatDlg::CloseChatWindow(bool force) {
-  // Nothing runs in the window yet that a close would stop: no transfers, voice or remote
-  // assistance to ask about.
   if (m_closing) return;
+  // The user is asked first about a call or a remote assistance that closing ends, then about
+  // the file transfers it stops; refusing either keeps the window.
+  if (!force) {
+    const QString question = CloseQuestion();
+    ChatPromptDialogs prompts(this);
+    if (!question.isEmpty() && prompts.Ask(question, QStringLiteral("提示"), 3) == 2) return;
+  }
+  const bool running = HasActiveTransfers();
+  if (!force && running && m_chat.State().askOnTransfers && !ConfirmStoppingTransfers()) return;
   CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this);
   // The user closing a tab hands over to its container, which closes it by force.
   if (container && !force) return container->CloseTabOf(this);
+  // From here on nothing stops the close: the peers learn that the transfers end, and a call
+  // or meeting ends through the server before its panel goes.
   m_closing = true;
+  if (running) StopTransfers(1);
+  if (m_chat.State().leaveOnClose) SendLeaveSession();
+  StopTransfers(2);
+  if (m_voiceHooks.endOnClose) m_voiceHooks.endOnClose();
   CloseVoicePanel();
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
@@ -1049,6 +1088,13 @@ void CChatDlg::CloseChatWindow(bool force) {
   ForgetMessageStamp();
   hide();
   deleteLater();
+}
+
+QString CChatDlg::CloseQuestion() const {
+  // A remote assistance's question takes the place of the call's.
+  if (m_assistPanel) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
+  if (!m_pVoicePanel || !m_voiceHooks.question) return {};
+  return VoicePageHooks::QuestionText(m_voiceHooks.question(), VoicePageHooks::Closing::Window);
 }
 
 void CChatDlg::OnCancel() {

@@ -93,7 +93,9 @@ class CChatDlg : public CTenSileDialog {
   // The leave button: a multi-person session tells the server that the user leaves (after the
   // user confirms when the session is in the log) and closes; other windows just close.
   void LeaveSession();
-  // Closes the window; force closes without any question.
+  // Closes the window; force closes without any question. Otherwise the user first confirms
+  // ending a call, meeting or remote assistance, then stopping running file transfers (unless
+  // the window left its session); a window in a tab container then hands over to it.
   void CloseChatWindow(bool force);
   // The font bar over the input: face and size combos, bold, italic, underline and colour.
   void ToggleFontBar();
@@ -140,6 +142,8 @@ class CChatDlg : public CTenSileDialog {
   // the peers, mode 2 empties both lists.
   bool HasActiveTransfers() const;
   void StopTransfers(int mode);
+  // Asks whether closing may stop the running file transfers; true when the user agrees.
+  bool ConfirmStoppingTransfers();
   // The wheel scrolls the list under the cursor, not the one with the focus; false when no
   // list of the window lies there.
   bool RouteWheel(const QWheelEvent& event);
@@ -504,6 +508,9 @@ class CChatDlg : public CTenSileDialog {
   void InsertInputPicture(const QString& path, std::int32_t kind);
   // A captured picture, saved and put into the input.
   void InsertCapturedPicture(const QImage& picture);
+  // The question of closing the window while a call, meeting or remote assistance runs
+  // (the assistance's first); empty when closing ends none.
+  QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
   void ReplayPendingItems();
