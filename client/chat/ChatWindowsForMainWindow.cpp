@@ -174,7 +174,7 @@ void ChatWindowsForMainWindow::ReloadQuickReplies(const std::vector<HWND>& windo
       panels.push_back(dialog->QuickReplyPanel());
   }
   if (panels.empty()) return;
-  const QuickReplyLists lists = ReadQuickReplyLists();
+  const std::shared_ptr<const QuickReplyLists> lists = ReadQuickReplyLists();
   for (CQuickReplyDlg* panel : panels)
     panel->LoadTree(lists);
 }

@@ -45,6 +45,31 @@ HTREEITEM CTreeItems::Insert(HTREEITEM parent, HTREEITEM after, int height) {
   return Handle(index);
 }
 
+std::vector<HTREEITEM> CTreeItems::AppendLeaves(HTREEITEM parent, int count, int height) {
+  std::vector<HTREEITEM> handles;
+  const std::int32_t p = parent == HTREEITEM{} ? 0 : Index(parent);
+  if (p < 0 || count <= 0) return handles;
+  const auto first = static_cast<std::int32_t>(m_nodes.size());
+  m_nodes.resize(m_nodes.size() + static_cast<std::size_t>(count));
+  Node& parentNode = m_nodes[p];
+  const auto depth = static_cast<std::uint16_t>(parentNode.depth + 1);
+  parentNode.children.reserve(parentNode.children.size() + static_cast<std::size_t>(count));
+  handles.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t index = first; index < first + count; ++index) {
+    Node& node = m_nodes[index];
+    node.parent = p;
+    node.siblingIndex = static_cast<std::int32_t>(parentNode.children.size());
+    node.height = height;
+    node.depth = depth;
+    node.alive = true;
+    parentNode.children.push_back(index);
+    handles.push_back(Handle(index));
+  }
+  m_nLive += count;
+  if (IsShownParent(p)) Invalidate();
+  return handles;
+}
+
 void CTreeItems::Renumber(Node& parent, int from, int to) {
   for (int i = from; i < to; ++i)
     m_nodes[parent.children[i]].siblingIndex = i;

@@ -80,7 +80,6 @@ class CUserList : public COwnerDrawTree {
   void InvalidateAvatar(HTREEITEM item);
 
   // The window that took the mouse at a drag start ends it.
-  void EndDrag() { SetDragging(false); }
 
   // The pictures (not owned; they must outlive the list).
   void SetPictures(const ContactListPictures* pictures) { m_pPictures = pictures; }
