@@ -18,6 +18,7 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatHistoryPane.h"
+#include "ChatMemberTree.h"
 #include "ChatPromptDialogs.h"
 #include "ChatTabStrip.h"
 #include "ChatWheelFilter.h"
@@ -462,6 +463,7 @@ void CChatDlg::InitControls() {
       m_memberList->m_nAvatarOffset = 14;
     }
     m_memberList->SetFileDrops(false);
+    m_memberTree = std::make_unique<ChatMemberTree>(m_memberList);
     m_memberList->show();
     WatchParticipantClicks();
   } else {
@@ -477,34 +479,13 @@ void CChatDlg::InitControls() {
 }
 
 void CChatDlg::FillMemberTree() {
-  if (!m_memberList) return;
-  std::vector<ContactInfo> records = MemberRecords();
-  SortContactsByPresence(records);
-  const ChatConversation::Group& group = m_chat.GroupFields();
-  // Existing items keep their place; only the surplus goes or the missing ones are added.
-  std::vector<HTREEITEM> items;
-  for (HTREEITEM item = m_memberList->GetRootItem(); item != HTREEITEM{};
-       item = m_memberList->GetNextSiblingItem(item))
-    items.push_back(item);
-  while (items.size() > records.size()) {
-    m_memberList->DeleteItem(items.back());
-    items.pop_back();
-  }
-  while (items.size() < records.size())
-    items.push_back(m_memberList->InsertItem(HTREEITEM{}, CTreeItems::kLast, QString(), true));
-  m_memberRecords.resize(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    auto record = std::make_unique<ContactInfo>(records[i]);
-    if (m_chat.Kind() == ChatKind::PublicGroup) {
-      record->m_nMemberLevel =
-          record->m_nId == group.master ? 1 : GetMemberLevel(group.admins, record->m_nId);
-    }
-    m_memberList->SetItemContact(record.get(), items[i]);
-    m_memberList->SetItemText(items[i], PersonRowText(*record));
-    m_memberRecords[i] = std::move(record);
-  }
-  if (m_chat.Kind() == ChatKind::PublicGroup) m_memberList->UpdateItemText(HTREEITEM{});
-  m_memberList->update();
+  if (!m_memberTree) return;
+  // The members, then the user.
+  std::vector<std::int32_t> ids = m_chat.Members();
+  ids.push_back(m_chat.OwnId());
+  m_memberTree->Fill(ids, [this](std::int32_t id, ContactInfo& record) {
+    return GroupMemberRecord(id, record);
+  });
 }
 
 void CChatDlg::LoadSkin() {
@@ -652,19 +633,31 @@ QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
   return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyPaneShown));
 }
 
+bool CChatDlg::GroupMemberRecord(std::int32_t id, ContactInfo& record) const {
+  if (id == m_chat.OwnId()) {
+    record = ContactModelCalls::Current().OwnRecord();
+  } else {
+    ContactDirectory::Current().GetContactInfo(id, record, true);
+  }
+  if (record.m_nId == -1) {
+    if (m_chat.Kind() == ChatKind::PublicGroup) return false;
+    record.m_nId = id;
+    record.m_strAccount = record.m_strName = QString::number(static_cast<std::uint32_t>(id));
+    record.m_nType = 2;
+    record.m_nState = -1;
+  }
+  if (m_chat.Kind() == ChatKind::PublicGroup) record.m_nMemberLevel = MemberLevelOf(id);
+  return true;
+}
+
 std::vector<ContactInfo> CChatDlg::MemberRecords() const {
   std::vector<ContactInfo> records;
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-    for (std::int32_t id : m_chat.Members()) {
-      ContactInfo info = LookUp(id);
-      if (info.m_nId == -1) {
-        if (m_chat.Kind() == ChatKind::PublicGroup) continue;
-        info.m_nId = id;
-        info.m_strAccount = info.m_strName = QString::number(static_cast<std::uint32_t>(id));
-        info.m_nType = 2;
-        info.m_nState = -1;
-      }
-      records.push_back(info);
+    const std::vector<std::int32_t> members = m_chat.Members();
+    records.reserve(members.size() + 1);
+    for (std::int32_t id : members) {
+      ContactInfo info;
+      if (GroupMemberRecord(id, info)) records.push_back(std::move(info));
     }
   } else {
     const ContactInfo peer = LookUp(m_chat.PeerId());
@@ -678,7 +671,12 @@ void CChatDlg::UpdateTitle() {
   ChatCaptionFacts facts;
   facts.kind = m_chat.Kind();
   facts.peerId = m_chat.PeerId();
-  facts.members = MemberRecords();
+  // A public group's caption names no member; a multi-person one counts the shown records.
+  if (m_chat.Kind() == ChatKind::MultiPerson && m_memberTree) {
+    facts.members = m_memberTree->Records();
+  } else if (m_chat.Kind() != ChatKind::PublicGroup) {
+    facts.members = MemberRecords();
+  }
   facts.groupName = m_chat.GroupFields().name;
   facts.memberIdCount = m_chat.MemberIds().size();
   facts.groupNumber = m_chat.GroupFields().number;

@@ -298,14 +298,16 @@ bool CTreeItems::ReorderChildren(HTREEITEM parentItem, std::span<const HTREEITEM
   if (p < 0 || order.size() != m_nodes[p].children.size()) return false;
   std::vector<std::int32_t> children;
   children.reserve(order.size());
+  // Each child holds its own place among the siblings: a place met twice is a child twice.
+  std::vector<bool> met(order.size());
   for (const HTREEITEM item : order) {
     const std::int32_t child = Index(item);
     if (child < 0 || m_nodes[child].parent != p) return false;
+    const auto place = static_cast<std::size_t>(m_nodes[child].siblingIndex);
+    if (met[place]) return false;
+    met[place] = true;
     children.push_back(child);
   }
-  std::vector<std::int32_t> check = children;
-  std::sort(check.begin(), check.end());
-  if (std::adjacent_find(check.begin(), check.end()) != check.end()) return false;
   m_nodes[p].children = std::move(children);
   Renumber(m_nodes[p], 0, static_cast<int>(order.size()));
   if (IsShownParent(p)) Invalidate();
