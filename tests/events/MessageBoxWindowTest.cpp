@@ -26,7 +26,6 @@
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "TimeTexts.h"
-#include "contactviews/trees/ListTime.h"
 
 namespace {
 
@@ -301,7 +300,7 @@ bool SamePixels(const QImage& a, const QImage& b, const QRect& area) {
 }
 
 TEST_F(MessageBoxWindowTest,
-       AtTheDefaultWidthARowShowsItsNameWholeAndANarrowListCutsItWithAnEllipsis) {
+       ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGivesItWhole) {
   ASSERT_TRUE(m_account.Ready());
   constexpr std::uint32_t kTime = 1700000100;
   Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("广播未送达"), kTime,
@@ -309,16 +308,14 @@ TEST_F(MessageBoxWindowTest,
   Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("发送失败"), kTime + 20);
   struct Case {
     int splitter;
-    std::int64_t seenAt;  // the time the list shows its rows at
-    bool cut;
+    bool mustCut;  // the list is too narrow for either name
     const char* screenshot;
   };
-  for (const Case c : {Case{300, kTime + 60, false, "MessageBoxWindow-names-today"},
-                       Case{240, kTime + 400 * 86400, true, "MessageBoxWindow-names-narrow"}}) {
+  for (const Case c : {Case{300, false, "MessageBoxWindow-names-default"},
+                       Case{240, true, "MessageBoxWindow-names-narrow"}}) {
     SCOPED_TRACE(c.splitter);
     Open(c.splitter);
     CMsgBoxListEx& list = m_window->RecentList();
-    list.m_clock = [&c] { return c.seenAt; };
     list.SetCurrentRow(-1);
     list.viewport()->update();
     ProcessEvents();
@@ -331,13 +328,15 @@ TEST_F(MessageBoxWindowTest,
       SCOPED_TRACE(entry.name.toStdString());
       const QRect rowRect = list.visualRect(list.Model().index(row));
       const EntryRowLayout layout = LayOutEntryRow(
-          rowRect, metrics, entry.name, FormatListTime(entry.lastTime, c.seenAt), entry.count);
-      EXPECT_EQ(layout.nameCut, c.cut);
+          rowRect, metrics, entry.name, FormatMessageTime(0, entry.lastTime), entry.count);
+      if (c.mustCut) EXPECT_TRUE(layout.nameCut);
       // What the row shows from the name's left edge up to its time is the name alone: the
       // whole name, or where it is cut, the name up to "…" within its room.
       const QString expected =
-          c.cut ? metrics.elidedText(entry.name, Qt::ElideRight, layout.name.width()) : entry.name;
-      EXPECT_EQ(expected.endsWith(u'…'), c.cut);
+          layout.nameCut ? metrics.elidedText(entry.name, Qt::ElideRight, layout.name.width())
+                         : entry.name;
+      EXPECT_EQ(expected.endsWith(u'…'), layout.nameCut);
+      EXPECT_EQ(layout.nameText, expected);
       const QRect area(layout.name.left(), rowRect.top(), layout.time.left() - layout.name.left(),
                        rowRect.height() - 1);
       const QColor paper = shot.pixelColor(area.right(), area.top());

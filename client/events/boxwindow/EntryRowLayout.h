@@ -2,9 +2,8 @@
 // Where a row of waiting entries puts its texts: the icon at the left, the count "(n)" at the
 // right edge, the time left of the count and the name in all the room between icon and time,
 // each text as wide as it is measured. Counts below 100 share one column, so the times of
-// the rows end at one edge. A name wider than its room is cut with "…"; the time is the short
-// time of the contact lists, so a name is cut only where the row is really too narrow. Pure
-// function.
+// the rows end at one edge. A name wider than its room is cut with "…" (the row's tip shows it
+// whole). Pure function.
 
 #include <QFontMetrics>
 #include <QRect>

@@ -9,7 +9,6 @@
 #include "SkinFiles.h"
 #include "TextColours.h"
 #include "TimeTexts.h"
-#include "contactviews/trees/ListTime.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                     Colour(Highlighted(index.row()) ? m_list.m_selection : m_list.m_background));
   const MsgBoxListRow& row = m_list.Model().Row(index.row());
   if (const auto* entry = std::get_if<MsgBoxEntry>(&row)) {
-    const QString time = FormatListTime(entry->lastTime, m_list.Now());
+    const QString time = FormatMessageTime(0, entry->lastTime);
     const EntryRowLayout layout =
         LayOutEntryRow(r, painter->fontMetrics(), entry->name, time, entry->count);
     const QImage icon =

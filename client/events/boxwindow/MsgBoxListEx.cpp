@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <ctime>
 
 #include "MessageListLook.h"
 #include "MsgBoxListDelegate.h"
@@ -36,10 +35,6 @@ void CMsgBoxListEx::SetMode(int mode) {
                      : mode == kVerifyMode ? kVerifyRowHeight
                                            : kNoticeRowHeight);
   doItemsLayout();
-}
-
-std::int64_t CMsgBoxListEx::Now() const {
-  return m_clock ? m_clock() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
 int CMsgBoxListEx::CurrentRow() const {

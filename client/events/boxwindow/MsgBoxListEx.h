@@ -75,10 +75,6 @@ class CMsgBoxListEx : public QListView {
   std::function<bool(std::int32_t)> m_onlyOnPhone;
   // Notice mode: the display name of a notice's sender.
   std::function<QString(std::int32_t)> m_senderName;
-  // Mode 0: the clock the rows' times are shown against (seconds since 1970); the system's
-  // when empty.
-  std::function<std::int64_t()> m_clock;
-  std::int64_t Now() const;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
