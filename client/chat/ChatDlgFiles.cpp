@@ -27,6 +27,7 @@
 #include "FileLogStatements.h"
 #include "Log.h"
 #include "MessageFont.h"
+#include "OutgoingTransferTasks.h"
 #include "NoticeLine.h"
 #include "OfflineUploadList.h"
 #include "ChatRequests.h"
@@ -75,17 +76,65 @@ QString JoinIds(const std::vector<std::uint32_t>& ids) {
   return parts.join(u',');
 }
 
-std::shared_ptr<FileTransferTask> NewFileTask(std::uint32_t own, std::uint32_t peer,
-                                              std::uint32_t id, std::int64_t size,
-                                              const QString& path) {
-  auto task = std::make_shared<FileTransferTask>();
-  task->ownId = own;
-  task->peerId = peer;
-  task->fileId = id;
-  task->size = static_cast<std::uint64_t>(size);
-  task->path = path;
-  task->direction = 1;
-  return task;
+// The line of the file list for a file or folder the user sends to the peer.
+std::unique_ptr<FileTransferItem> OutgoingItem(std::uint32_t own, std::uint32_t peer,
+                                               std::uint32_t id, std::int64_t size,
+                                               const QString& path) {
+  auto record = std::make_unique<FileTransferItem>();
+  record->fileId = id;
+  record->path = path;
+  record->fileName = PathBaseName(path);
+  record->size = size;
+  record->outgoing = 1;
+  record->senderId = own;
+  record->receiverId = peer;
+  return record;
+}
+
+// Hands the file to the offline-file server for the receivers.
+void StartOfflineUpload(std::uint32_t own, std::uint32_t id, std::int64_t size,
+                        const QString& path, std::vector<std::uint32_t> receivers) {
+  auto job = std::make_shared<SessionRecord>();
+  job->ownId = own;
+  job->fileId = id;
+  job->path = path;
+  job->size = static_cast<std::uint64_t>(size);
+  job->receivers = std::move(receivers);
+  job->kind = 1;
+  job->computeMd5 = true;
+  GetOfflineUploadList().Add(job);
+  TransferEngine::Current().StartOfflineSend(job);
+}
+
+// The file log's row of a file or folder sent to the partners.
+FileLogRow SentFileRow(std::uint32_t own, const std::vector<std::uint32_t>& partners,
+                       std::uint32_t id, std::int64_t size, const QString& path) {
+  FileLogRow row;
+  row.sender = static_cast<std::int32_t>(own);
+  row.partner = JoinIds(partners);
+  row.type = 1;
+  row.fileId = id;
+  row.fileName = path;
+  row.fileSize = size;
+  row.logTime = ChatClock::Now();
+  return row;
+}
+
+// Tells each member who was offline that the file or folder named in the text was not received.
+void TellOfflineMembers(std::uint32_t own, const std::array<std::uint8_t, MessageFont::kSize>& font,
+                        const std::vector<std::uint32_t>& ids, const QString& text) {
+  const QByteArray body = text.toUtf8();
+  for (std::uint32_t id : ids)
+    ::SendChatMessage(1, own, {id}, {}, body, font, 74);
+}
+
+// Every member of the conversation, none of them answered yet.
+std::vector<std::pair<std::int32_t, std::int32_t>> UnansweredMembers(
+    const std::vector<std::int32_t>& members) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> result;
+  for (std::int32_t id : members)
+    result.emplace_back(id, 0);
+  return result;
 }
 
 }  // namespace
@@ -426,14 +475,7 @@ void CChatDlg::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QSt
     return;
   }
   GetFileTransferList().Add(NewFileTask(own, peerId, fileId, size, path));
-  auto record = std::make_unique<FileTransferItem>();
-  record->fileId = fileId;
-  record->path = path;
-  record->fileName = PathBaseName(path);
-  record->size = size;
-  record->outgoing = 1;
-  record->senderId = own;
-  record->receiverId = peerId;
+  auto record = OutgoingItem(own, peerId, fileId, size, path);
   record->icon = FileTypeIcon(path);
   InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
@@ -447,29 +489,13 @@ void CChatDlg::SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, co
   const std::uint32_t own = OwnId();
   const auto peerId = static_cast<std::uint32_t>(m_chat.PeerId());
   GetFileTransferList().Add(NewFileTask(own, peerId, fileId, size, path));
-  auto record = std::make_unique<FileTransferItem>();
-  record->fileId = fileId;
-  record->path = path;
-  record->fileName = PathBaseName(path);
-  record->size = size;
-  record->outgoing = 1;
+  auto record = OutgoingItem(own, peerId, fileId, size, path);
   record->state = FileItemState::kRunning;
   record->offline = 1;
-  record->senderId = own;
-  record->receiverId = peerId;
   record->icon = FileTypeIcon(path);
   InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
-  auto job = std::make_shared<SessionRecord>();
-  job->ownId = own;
-  job->fileId = fileId;
-  job->path = path;
-  job->size = static_cast<std::uint64_t>(size);
-  job->receivers = {peerId};
-  job->kind = 1;
-  job->computeMd5 = true;
-  GetOfflineUploadList().Add(job);
-  TransferEngine::Current().StartOfflineSend(job);
+  StartOfflineUpload(own, fileId, size, path, {peerId});
 }
 
 HTREEITEM CChatDlg::AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
@@ -511,18 +537,11 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
   const HTREEITEM root = AddTransferFile(fileId, size, path, false);
   const QString caption = FileCaption(path, size);
   auto [online, offlineIds] = AddTreeReceivers(root, offline);
-  for (std::uint32_t id : online) {
-    auto task = NewFileTask(own, id, fileId, size, path);
-    task->group = 1;
-    task->groupCreatorId = static_cast<std::uint32_t>(m_chat.CreatorId());
-    task->groupChatId = static_cast<std::uint32_t>(m_chat.ChatId());
-    GetFileTransferList().Add(task);
-  }
+  for (std::uint32_t id : online)
+    GetFileTransferList().Add(InConversation(NewFileTask(own, id, fileId, size, path), m_chat));
   if (!serverKnown) {
-    const QByteArray text =
-        QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption).toUtf8();
-    for (std::uint32_t id : offlineIds)
-      ::SendChatMessage(1, own, {id}, {}, text, FontRecordOf(Font(), false).ToBytes(), 74);
+    TellOfflineMembers(own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
+                       QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption));
   }
   if (!online.empty()) {
     SendFileNotice(online, MemberListWithOwn(), path, fileId,
@@ -531,8 +550,6 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
   }
   std::int32_t rowId = 0;
   if ((!online.empty() && !offline) || serverKnown) {
-    FileLogRow row;
-    row.sender = static_cast<std::int32_t>(own);
     std::vector<std::uint32_t> partners;
     if (serverKnown) {
       for (std::int32_t id : m_chat.Members())
@@ -540,39 +557,15 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
     } else {
       partners = online;
     }
-    row.partner = JoinIds(partners);
-    row.type = 1;
-    row.fileId = fileId;
-    row.fileName = path;
-    row.fileSize = size;
-    row.logTime = ChatClock::Now();
-    rowId = InsertFileLog(row);
+    rowId = InsertFileLog(SentFileRow(own, partners, fileId, size, path));
   }
   if (serverKnown && !offlineIds.empty()) {
-    auto upload = NewFileTask(own, 0, fileId, size, path);
-    upload->group = 1;
-    upload->groupCreatorId = static_cast<std::uint32_t>(m_chat.CreatorId());
-    upload->groupChatId = static_cast<std::uint32_t>(m_chat.ChatId());
-    GetFileTransferList().Add(upload);
-    auto job = std::make_shared<SessionRecord>();
-    job->ownId = own;
-    job->fileId = fileId;
-    job->path = path;
-    job->size = static_cast<std::uint64_t>(size);
-    job->receivers = offlineIds;
-    job->kind = 1;
-    job->computeMd5 = true;
-    GetOfflineUploadList().Add(job);
-    TransferEngine::Current().StartOfflineSend(job);
+    GetFileTransferList().Add(InConversation(NewFileTask(own, 0, fileId, size, path), m_chat));
+    StartOfflineUpload(own, fileId, size, path, offlineIds);
     m_offlineReceivers.emplace_back(fileId, offlineIds);
   }
   RefreshAllFileGroups();
-  if (rowId != 0) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> members;
-    for (std::int32_t id : m_chat.Members())
-      members.emplace_back(id, 0);
-    AddFileResult(fileId, rowId, caption, members);
-  }
+  if (rowId != 0) AddFileResult(fileId, rowId, caption, UnansweredMembers(m_chat.Members()));
 }
 
 void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
@@ -580,23 +573,9 @@ void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const
   const auto peerId = static_cast<std::uint32_t>(m_chat.PeerId());
   if (Contact(peerId).m_nState == 0) return;
   if (!SendFolderRequest(path, size, own, peerId, folderId)) return;
-  auto task = std::make_shared<FolderTransferTask>();
-  task->ownId = own;
-  task->peerId = peerId;
-  task->folderId = folderId;
-  task->totalSize = static_cast<std::uint64_t>(size);
-  task->folderPath = path;
-  task->direction = 1;
-  GetFolderTransferList().Add(task);
-  auto record = std::make_unique<FileTransferItem>();
-  record->fileId = folderId;
-  record->path = path;
-  record->fileName = PathBaseName(path);
-  record->size = size;
-  record->outgoing = 1;
+  GetFolderTransferList().Add(NewFolderTask(own, peerId, folderId, size, path));
+  auto record = OutgoingItem(own, peerId, folderId, size, path);
   record->isFolder = 1;
-  record->senderId = own;
-  record->receiverId = peerId;
   InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
 }
@@ -607,45 +586,20 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
   const HTREEITEM root = AddTransferFile(folderId, size, path, true);
   const QString caption = FileCaption(path, size);
   auto [online, offlineIds] = AddTreeReceivers(root, false);
-  for (std::uint32_t id : online) {
-    auto task = std::make_shared<FolderTransferTask>();
-    task->ownId = own;
-    task->peerId = id;
-    task->folderId = folderId;
-    task->totalSize = static_cast<std::uint64_t>(size);
-    task->folderPath = path;
-    task->direction = 1;
-    task->group = 1;
-    task->groupCreatorId = static_cast<std::uint32_t>(m_chat.CreatorId());
-    task->groupChatId = static_cast<std::uint32_t>(m_chat.ChatId());
-    GetFolderTransferList().Add(task);
-  }
-  const QByteArray text =
-      QStringLiteral("对方发送“%1”文件夹给您，您当时电脑未在线，未接收").arg(caption).toUtf8();
-  for (std::uint32_t id : offlineIds)
-    ::SendChatMessage(1, own, {id}, {}, text, FontRecordOf(Font(), false).ToBytes(), 74);
+  for (std::uint32_t id : online)
+    GetFolderTransferList().Add(InConversation(NewFolderTask(own, id, folderId, size, path), m_chat));
+  TellOfflineMembers(own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
+                     QStringLiteral("对方发送“%1”文件夹给您，您当时电脑未在线，未接收").arg(caption));
   std::int32_t rowId = 0;
   if (!online.empty()) {
     SendFolderNotice(path, static_cast<std::uint64_t>(size), folderId,
                      static_cast<std::uint32_t>(m_chat.CreatorId()),
                      static_cast<std::uint32_t>(m_chat.ChatId()), own, online, offlineIds);
-    FileLogRow row;
-    row.sender = static_cast<std::int32_t>(own);
-    row.partner = JoinIds(online);
-    row.type = 1;
-    row.fileId = folderId;
-    row.fileName = path;
-    row.fileSize = size;
-    row.logTime = ChatClock::Now();
-    rowId = InsertFileLog(row);
+    rowId = InsertFileLog(SentFileRow(own, online, folderId, size, path));
   }
   RefreshAllFileGroups();
-  if (rowId != 0) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> members;
-    for (std::int32_t id : m_chat.Members())
-      members.emplace_back(id, 0);
-    AddFileResult(folderId, rowId, QStringLiteral("夹") + caption, members);
-  }
+  if (rowId != 0)
+    AddFileResult(folderId, rowId, QStringLiteral("夹") + caption, UnansweredMembers(m_chat.Members()));
 }
 
 void CChatDlg::dragEnterEvent(QDragEnterEvent* event) {

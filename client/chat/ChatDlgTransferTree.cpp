@@ -7,6 +7,7 @@
 #include "ContactDirectory.h"
 #include "FileControl.h"
 #include "OfflineUploadList.h"
+#include "OutgoingTransferTasks.h"
 #include "SessionReady.h"
 #include "TransferEngine.h"
 #include "TransferList.h"
@@ -382,32 +383,16 @@ void CChatDlg::ResendReceiverOnline(HTREEITEM receiver) {
     if (auto task = GetFolderTransferList().Find(1, r.memberId, r.fileId, OwnId())) {
       task->cancel.Clear();
     } else {
-      auto fresh = std::make_shared<FolderTransferTask>();
-      fresh->ownId = OwnId();
-      fresh->peerId = r.memberId;
-      fresh->folderId = r.fileId;
-      fresh->totalSize = static_cast<std::uint64_t>(r.size);
-      fresh->folderPath = r.path;
-      fresh->group = 1;
-      fresh->groupCreatorId = creator;
-      fresh->groupChatId = chat;
-      GetFolderTransferList().Add(fresh);
+      GetFolderTransferList().Add(
+          InConversation(NewFolderTask(OwnId(), r.memberId, r.fileId, r.size, r.path), m_chat));
     }
   } else {
     SendFileNotice({r.memberId}, MemberListWithOwn(), r.path, r.fileId, creator, chat, OwnId());
     if (auto task = GetFileTransferList().Find(1, r.memberId, r.fileId, OwnId())) {
       task->cancel.Clear();
     } else {
-      auto fresh = std::make_shared<FileTransferTask>();
-      fresh->ownId = OwnId();
-      fresh->peerId = r.memberId;
-      fresh->fileId = r.fileId;
-      fresh->size = static_cast<std::uint64_t>(r.size);
-      fresh->path = r.path;
-      fresh->group = 1;
-      fresh->groupCreatorId = creator;
-      fresh->groupChatId = chat;
-      GetFileTransferList().Add(fresh);
+      GetFileTransferList().Add(
+          InConversation(NewFileTask(OwnId(), r.memberId, r.fileId, r.size, r.path), m_chat));
     }
   }
   MoveReceiverItem(receiver, kWaiting, QString());
