@@ -18,12 +18,14 @@ SharedTransactions::SharedTransactions(std::initializer_list<QString> paths) {
     if (held->db.Open(path) != 0 || !held->db.IsShared()) continue;
     held->transaction = std::make_unique<SqlTransaction>(held->db);
     if (!held->transaction->IsOpen()) continue;
+    held->db.MarkBatch(true);
     m_held.push_back(std::move(held));
   }
 }
 
 SharedTransactions::~SharedTransactions() {
   for (const std::unique_ptr<HeldFile>& held : m_held) {
+    held->db.MarkBatch(false);
     if (!held->transaction->Commit()) {
       LogSqlError(QStringLiteral("the writes of a batch to %1 were not committed: %2")
                       .arg(held->path, held->db.GetErrorMessage()));

@@ -1,8 +1,9 @@
 #pragma once
 // One transaction on an open connection: rolled back when it goes out of scope uncommitted.
-// Inside a transaction that is already open on the connection (a caller writes several changes
-// at once) it is a savepoint of that transaction: committing it keeps its changes for the outer
-// transaction, rolling it back undoes only its own.
+// Inside a batch's transaction on the connection (SharedTransactions: a caller writes many
+// changes at once) it is a savepoint of that transaction: committing it keeps its changes for
+// the batch, rolling it back undoes only its own. Inside any other open transaction it cannot
+// begin, as before.
 
 #include "Sqlite.h"
 
@@ -10,7 +11,7 @@ class SqlTransaction {
  public:
   explicit SqlTransaction(CSqlite& db)
       : m_db(db),
-        m_nested(db.InTransaction()),
+        m_nested(db.InBatch()),
         m_open(db.Execute(m_nested ? QStringLiteral("SAVEPOINT pq_nested")
                                    : QStringLiteral("BEGIN")) == 0) {}
   ~SqlTransaction() {

@@ -590,6 +590,28 @@ bool CSqlite::InTransaction() const {
   return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
 }
 
+namespace {
+
+// The connections that a batch of this thread holds a transaction on.
+thread_local std::vector<sqlite3*> t_batched;
+
+}  // namespace
+
+void CSqlite::MarkBatch(bool held) {
+  if (!m_db) return;
+  if (held) {
+    t_batched.push_back(m_db);
+    return;
+  }
+  const auto last = std::find(t_batched.rbegin(), t_batched.rend(), m_db);
+  if (last != t_batched.rend()) t_batched.erase(std::next(last).base());
+}
+
+bool CSqlite::InBatch() const {
+  return m_db != nullptr &&
+         std::find(t_batched.begin(), t_batched.end(), m_db) != t_batched.end();
+}
+
 QString CSqlite::GetErrorMessage() const {
   if (!m_db) return {};
   if (IsDiskFullCode(sqlite3_errcode(m_db))) return DiskFullText();

@@ -97,6 +97,10 @@ class CSqlite {
   std::int64_t GetLastInsertId() const;
   // True while the connection is inside a transaction (BEGIN or a savepoint not yet ended).
   bool InTransaction() const;
+  // While marked, a batch of this thread (SharedTransactions) holds a transaction on the
+  // connection: a transaction begun on it then is a savepoint of the batch's.
+  void MarkBatch(bool held);
+  bool InBatch() const;
   QString GetErrorMessage() const;
   [[nodiscard]] bool CheckDiskFull();
 

@@ -122,6 +122,19 @@ TEST_F(SharedTransactionsTest, ATransactionInsideTheBatchIsASavepoint) {
   }
 }
 
+TEST_F(SharedTransactionsTest, InsideAnotherOpenTransactionATransactionCannotBegin) {
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(db.Execute(QStringLiteral("BEGIN")), 0);
+  {
+    SqlTransaction inner(db);
+    EXPECT_FALSE(inner.IsOpen());
+    EXPECT_FALSE(inner.Commit());
+  }
+  EXPECT_TRUE(db.InTransaction());
+  ASSERT_EQ(db.Execute(QStringLiteral("ROLLBACK")), 0);
+}
+
 TEST_F(SharedTransactionsTest, AnOuterTransactionCommitsOrRollsBackAsBefore) {
   CSqlite db;
   ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
