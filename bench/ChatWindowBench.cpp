@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include "AppPaths.h"
@@ -28,9 +27,8 @@
 #include "ChatWindowRefresh.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ContactStore.h"
-#include "ContactDirectory.h"
-#include "ContactModelCalls.h"
 #include "GroupWindowCalls.h"
+#include "PeopleDirectory.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
@@ -65,38 +63,12 @@ bool MakeLargeChatLog() {
 }
 
 // People 2 ... 2,001 (every third online) and the user.
-class BenchPeople : public ContactDirectory, public ContactModelCalls {
+class BenchPeople : public PeopleDirectory {
  public:
-  BenchPeople() {
-    for (std::int32_t id = 2; id <= kGroupMembers + 1; ++id) {
-      ContactInfo& c = m_people[id];
-      c.m_nId = id;
-      c.m_nType = 2;
-      c.m_strName = QStringLiteral("同事%1").arg(id);
-      c.m_nState = id % 3 == 0 ? 2 : 0;
-      c.m_nAvatar = id % 10;
-    }
-    m_own.m_nId = kOwnId;
-    m_own.m_nType = 2;
-    m_own.m_strName = QStringLiteral("bench");
-    m_own.m_nState = 2;
-    ContactDirectory::Register(this);
-    ContactModelCalls::Register(this);
+  BenchPeople() : PeopleDirectory(kOwnId, QStringLiteral("bench")) {
+    for (std::int32_t id = 2; id <= kGroupMembers + 1; ++id)
+      Add(id, QStringLiteral("同事%1").arg(id), id % 3 == 0 ? 2 : 0).m_nAvatar = id % 10;
   }
-  ~BenchPeople() override {
-    ContactModelCalls::Register(nullptr);
-    ContactDirectory::Register(nullptr);
-  }
-  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
-    const auto found = m_people.find(id);
-    if (found != m_people.end()) info = found->second;
-  }
-  ContactInfo& OwnRecord() override { return m_own; }
-  void SetPresence(std::int32_t id, int state) { m_people[id].m_nState = state; }
-
- private:
-  std::map<std::int32_t, ContactInfo> m_people;
-  ContactInfo m_own;
 };
 
 // Notes the first paint of every window it watches.
@@ -215,7 +187,7 @@ std::pair<double, double> PresenceChanges() {
   timer.start();
   for (int i = 0; i < kChanges; ++i) {
     const std::int32_t id = 2 + (i * 7) % kGroupMembers;
-    people.SetPresence(id, i % 2 == 0 ? 0 : 2);
+    people.Person(id).m_nState = i % 2 == 0 ? 0 : 2;
     UpdateChatWindowsForContact(entries, store, id, true);
   }
   const double perChange = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kChanges;

@@ -1,6 +1,7 @@
 // A public group's window in an organisation of 50,000 people, its group of 2,000 members open
-// on screen: a group refresh with 100 members changed, 50 joins, one removal and an ownership
-// transfer, each timed beside one pass over the window's member list in the same run.
+// on screen: a group refresh with 100 members changed, 50 joins, one removal, an ownership
+// transfer and a member's presence change (the mean of 100), each timed beside one pass over
+// the window's member list in the same run.
 //
 //   group_window_bench [runs]      (default 5; the median of each step is printed)
 
@@ -54,6 +55,9 @@ class Organisation : public ContactDirectory, public ContactModelCalls {
     if (id >= 1 && id <= kPeople) info = m_people[static_cast<std::size_t>(id)];
   }
   ContactInfo& OwnRecord() override { return m_people[kOwnId]; }
+  void SetPresence(std::int32_t id, std::int32_t state) {
+    m_people[static_cast<std::size_t>(id)].m_nState = state;
+  }
 
  private:
   std::vector<ContactInfo> m_people;
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   GroupChatWindowCalls& calls = GroupChatWindowCalls::Current();
-  std::vector<double> pass, refresh, joins, removal, transfer;
+  std::vector<double> pass, refresh, joins, removal, transfer, presence;
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer timer;
     // One pass over the member list: each member's record looked up once.
@@ -124,6 +128,15 @@ int main(int argc, char** argv) {
     timer.restart();
     window->OnOwnerTransferred(run % 2 == 0 ? 3 : 1);
     transfer.push_back(Milliseconds(timer));
+    // 100 members' presence changes, as the main window passes each to the window.
+    constexpr int kChanges = 100;
+    timer.restart();
+    for (int i = 0; i < kChanges; ++i) {
+      const std::int32_t id = 200 + 13 * i;
+      organisation.SetPresence(id, (id + 1 + run % 2) % 3);
+      window->OnContactPresenceChanged(id);
+    }
+    presence.push_back(Milliseconds(timer) / kChanges);
     if (known == 0) return 1;
   }
   std::printf("members %zu, runs %d (medians, ms)\n", window->Conversation().Members().size(),
@@ -133,5 +146,6 @@ int main(int argc, char** argv) {
   std::printf("50 joins                       %8.2f\n", Median(joins));
   std::printf("one removal                    %8.2f\n", Median(removal));
   std::printf("ownership transfer             %8.2f\n", Median(transfer));
+  std::printf("one presence change (mean)     %8.3f\n", Median(presence));
   return 0;
 }

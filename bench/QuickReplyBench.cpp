@@ -11,19 +11,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "AppPaths.h"
 #include "BenchMeasures.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
-#include "ContactDirectory.h"
-#include "ContactModelCalls.h"
+#include "PeopleDirectory.h"
 #include "QuickReplyDlg.h"
 #include "QuickReplyLists.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
+#include "SkinCheck.h"
 #include "SkinFiles.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
@@ -65,38 +64,15 @@ bool MakeReplies() {
 }
 
 // The user and the visitors of the open windows.
-class BenchPeople : public ContactDirectory, public ContactModelCalls {
+class BenchPeople : public PeopleDirectory {
  public:
-  BenchPeople() {
+  BenchPeople() : PeopleDirectory(kOwnId, QStringLiteral("bench")) {
     for (std::int32_t id = kFirstVisitor; id < kFirstVisitor + kWindows; ++id) {
-      ContactInfo& c = m_people[id];
-      c.m_nId = id;
-      c.m_nType = 2;
-      c.m_bIsVisitor = 1;
-      c.m_bVisitorReplied = 1;
-      c.m_strName = QStringLiteral("访客%1").arg(id);
-      c.m_nState = 2;
+      ContactInfo& visitor = Add(id, QStringLiteral("访客%1").arg(id), 2);
+      visitor.m_bIsVisitor = 1;
+      visitor.m_bVisitorReplied = 1;
     }
-    m_own.m_nId = kOwnId;
-    m_own.m_nType = 2;
-    m_own.m_strName = QStringLiteral("bench");
-    m_own.m_nState = 2;
-    ContactDirectory::Register(this);
-    ContactModelCalls::Register(this);
   }
-  ~BenchPeople() override {
-    ContactModelCalls::Register(nullptr);
-    ContactDirectory::Register(nullptr);
-  }
-  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
-    const auto found = m_people.find(id);
-    if (found != m_people.end()) info = found->second;
-  }
-  ContactInfo& OwnRecord() override { return m_own; }
-
- private:
-  std::map<std::int32_t, ContactInfo> m_people;
-  ContactInfo m_own;
 };
 
 // The median and the extremes of the runs of the step, in milliseconds; the median.
@@ -123,7 +99,11 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
-  SetSkinFolder(QStringLiteral("default"));
+  // The skin and the icon pack, as the program takes them at start.
+  if (!CheckSkinFiles(QStringLiteral("default")).isEmpty()) {
+    std::printf("the generated skin is missing\n");
+    return 1;
+  }
   LoadSkinColors();
   QTemporaryDir data;
   AppPaths::SetDataFolder(data.path());

@@ -22,6 +22,15 @@ function(pq_target_settings target)
   endif()
 endfunction()
 
+# pq_starts_web_engine(<target>)
+# A program that starts Qt WebEngine (it links the browser control) carries the sanitizer
+# settings for what happens inside Qt WebEngine's libraries (see the file).
+function(pq_starts_web_engine target)
+  if(PQ_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/WebEngineSanitizerOptions.cpp)
+  endif()
+endfunction()
+
 # Precompiled headers: the standard library and the Qt headers every library uses.
 set(PQ_PCH_HEADERS
   <algorithm> <atomic> <cstdint> <functional> <map> <memory> <mutex> <optional>

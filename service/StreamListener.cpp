@@ -83,8 +83,12 @@ void StreamListener::Accept() {
       } catch (const std::exception& error) {
         ServiceLog("%s: connection closed: %s", m_name.c_str(), error.what());
       }
-      // The peer sees the end now; the descriptor is closed when the connection is reaped.
-      ::shutdown(connection->fd, SHUT_RDWR);
+      // The descriptor goes back as the connection ends, so that whichever server takes the
+      // next connection finds it free; under the lock, so that Stop never shuts down a number
+      // taken again since. The peer sees the end only once the descriptor is free.
+      const std::lock_guard lock(m_mutex);
+      ::close(connection->fd);
+      connection->fd = -1;
       connection->done = true;
     });
     m_connections.push_back(std::move(connection));
@@ -107,7 +111,6 @@ void StreamListener::Reap(bool all) {
   }
   for (const auto& connection : ended) {
     if (connection->thread.joinable()) connection->thread.join();
-    ::close(connection->fd);
   }
 }
 

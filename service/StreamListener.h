@@ -5,7 +5,6 @@
 // for the rest of the service and rests the listener when none is left. Stop wakes the
 // listener, shuts every connection down and joins every thread.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -32,14 +31,14 @@ class StreamListener {
   void Stop();
 
  private:
+  // fd and done are guarded by m_mutex: the connection's thread closes its socket when it ends.
   struct Connection {
     int fd = -1;
     std::thread thread;
-    std::atomic<bool> done{false};
+    bool done = false;
   };
   void Accept();
-  // Joins the connections whose thread has ended (all: every one, shut down first) and closes
-  // their sockets.
+  // Joins the threads of the connections that have ended (all: of every one, shut down first).
   void Reap(bool all);
 
   std::string m_name;

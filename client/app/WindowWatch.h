@@ -2,9 +2,9 @@
 // Developer switches that watch the program's top-level windows (README, "Developer
 // switches"):
 // - PELQUARDO_DEMO_SHOTS=<folder>: each top-level window is written to
-//   <folder>/<nn>-<class>.png when it is shown, its path printed on standard output; the
-//   main window records each of its contact tabs once the organisation has arrived, and ends
-//   the program once it has been recorded;
+//   <folder>/<nn>-<class>.png when it is shown (a window with a web view once its pages are
+//   drawn), its path printed on standard output; the main window records each of its contact
+//   tabs once the organisation has arrived, and ends the program once it has been recorded;
 // - PELQUARDO_DEMO_CHAT=<name>: with the screenshots on, the main window opens the
 //   conversation with the colleague of that display name once it has been recorded;
 // - PELQUARDO_DEMO_LINE=<text>: with the screenshots on, a one-to-one conversation window sends
@@ -15,11 +15,16 @@
 //   history pane and is recorded again;
 // - PELQUARDO_DEMO_WAITING=<n>: with the screenshots on, the main window then waits until the
 //   message box holds n waiting messages and records itself on its recent tab before it ends;
+// - PELQUARDO_DEMO_MANAGER=1: with the screenshots on, the main window last opens the message
+//   manager on the conversation with the colleague of PELQUARDO_DEMO_CHAT and ends once the
+//   manager has been recorded;
 // - PELQUARDO_REPORT_PAINT=1: "painted <class>" is printed on standard output at the first
 //   paint of each top-level window, and "reached <point>" at the marks of start-up.
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -31,7 +36,11 @@ class WindowWatch : public QObject {
   static bool Active();
   // Writes the window's screenshot and prints its path; false when it cannot be written. A view
   // name tells apart the pictures of one window in different states (<nn>-<class>-<view>.png).
+  // Web views, which draw apart from their window, are drawn into it.
   static bool Capture(QWidget* window, const QString& view = {});
+  // Runs done once every window shown so far has been recorded (at once when none waits): a
+  // window with a visible web view waits until each has drawn its page, at most 30 s.
+  static void WhenRecorded(std::function<void()> done);
   // Prints "reached <point>" when paints are reported.
   static void Mark(const char* point);
 

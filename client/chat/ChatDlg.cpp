@@ -21,6 +21,7 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatHistoryPane.h"
+#include "ChatMemberTree.h"
 #include "ChatPromptDialogs.h"
 #include "ChatTabStrip.h"
 #include "ChatWheelFilter.h"
@@ -439,14 +440,15 @@ void CChatDlg::InitControls() {
   m_input = new CRichEditCtrlEx(this);
   m_input->m_owner = GetSafeHwnd();
   m_input->SetLimitText(ChatSizes::InputLimit(m_chat.Kind()));
-  // The input is typed into and refuses pictures over 5 MB; the message view fits pictures to
-  // its width and shows received ones once they have arrived.
+  // The input is typed and pasted into: within its limit, typed text in the input's format,
+  // pasted pictures and emoticons as items recorded by the window, pictures up to 5 MB.
   m_input->m_readOnly = 0;
   m_input->m_limitPictureSize = true;
-  m_history->m_fitPictures = true;
-  m_history->m_receivesDownloads = true;
   m_history->m_keepPositionIndex = true;
   m_input->m_keepPositionIndex = true;
+  // Received pictures fit the view's width and show once their download ends.
+  m_history->m_fitPictures = true;
+  m_history->m_receivesDownloads = true;
   // Pictures of both views may become custom emoticons; the input offers a plain paste.
   m_history->m_allowAddEmoticon = true;
   m_input->m_allowAddEmoticon = true;
@@ -472,6 +474,7 @@ void CChatDlg::InitControls() {
       m_memberList->m_nAvatarOffset = 14;
     }
     m_memberList->SetFileDrops(false);
+    m_memberTree = std::make_unique<ChatMemberTree>(m_memberList);
     m_memberList->show();
     WatchParticipantClicks();
   } else {
@@ -487,34 +490,13 @@ void CChatDlg::InitControls() {
 }
 
 void CChatDlg::FillMemberTree() {
-  if (!m_memberList) return;
-  std::vector<ContactInfo> records = MemberRecords();
-  SortContactsByPresence(records);
-  const ChatConversation::Group& group = m_chat.GroupFields();
-  // Existing items keep their place; only the surplus goes or the missing ones are added.
-  std::vector<HTREEITEM> items;
-  for (HTREEITEM item = m_memberList->GetRootItem(); item != HTREEITEM{};
-       item = m_memberList->GetNextSiblingItem(item))
-    items.push_back(item);
-  while (items.size() > records.size()) {
-    m_memberList->DeleteItem(items.back());
-    items.pop_back();
-  }
-  while (items.size() < records.size())
-    items.push_back(m_memberList->InsertItem(HTREEITEM{}, CTreeItems::kLast, QString(), true));
-  m_memberRecords.resize(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    auto record = std::make_unique<ContactInfo>(records[i]);
-    if (m_chat.Kind() == ChatKind::PublicGroup) {
-      record->m_nMemberLevel =
-          record->m_nId == group.master ? 1 : GetMemberLevel(group.admins, record->m_nId);
-    }
-    m_memberList->SetItemContact(record.get(), items[i]);
-    m_memberList->SetItemText(items[i], PersonRowText(*record));
-    m_memberRecords[i] = std::move(record);
-  }
-  if (m_chat.Kind() == ChatKind::PublicGroup) m_memberList->UpdateItemText(HTREEITEM{});
-  m_memberList->update();
+  if (!m_memberTree) return;
+  // The members, then the user.
+  std::vector<std::int32_t> ids = m_chat.Members();
+  ids.push_back(m_chat.OwnId());
+  m_memberTree->Fill(ids, [this](std::int32_t id, ContactInfo& record) {
+    return GroupMemberRecord(id, record);
+  });
 }
 
 void CChatDlg::LoadSkin() {
@@ -662,19 +644,31 @@ QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
   return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyPaneShown));
 }
 
+bool CChatDlg::GroupMemberRecord(std::int32_t id, ContactInfo& record) const {
+  if (id == m_chat.OwnId()) {
+    record = ContactModelCalls::Current().OwnRecord();
+  } else {
+    ContactDirectory::Current().GetContactInfo(id, record, true);
+  }
+  if (record.m_nId == -1) {
+    if (m_chat.Kind() == ChatKind::PublicGroup) return false;
+    record.m_nId = id;
+    record.m_strAccount = record.m_strName = QString::number(static_cast<std::uint32_t>(id));
+    record.m_nType = 2;
+    record.m_nState = -1;
+  }
+  if (m_chat.Kind() == ChatKind::PublicGroup) record.m_nMemberLevel = MemberLevelOf(id);
+  return true;
+}
+
 std::vector<ContactInfo> CChatDlg::MemberRecords() const {
   std::vector<ContactInfo> records;
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-    for (std::int32_t id : m_chat.Members()) {
-      ContactInfo info = LookUp(id);
-      if (info.m_nId == -1) {
-        if (m_chat.Kind() == ChatKind::PublicGroup) continue;
-        info.m_nId = id;
-        info.m_strAccount = info.m_strName = QString::number(static_cast<std::uint32_t>(id));
-        info.m_nType = 2;
-        info.m_nState = -1;
-      }
-      records.push_back(info);
+    const std::vector<std::int32_t> members = m_chat.Members();
+    records.reserve(members.size() + 1);
+    for (std::int32_t id : members) {
+      ContactInfo info;
+      if (GroupMemberRecord(id, info)) records.push_back(std::move(info));
     }
   } else {
     const ContactInfo peer = LookUp(m_chat.PeerId());
@@ -688,7 +682,12 @@ void CChatDlg::UpdateTitle() {
   ChatCaptionFacts facts;
   facts.kind = m_chat.Kind();
   facts.peerId = m_chat.PeerId();
-  facts.members = MemberRecords();
+  // A public group's caption names no member; a multi-person one counts the shown records.
+  if (m_chat.Kind() == ChatKind::MultiPerson && m_memberTree) {
+    facts.members = m_memberTree->Records();
+  } else if (m_chat.Kind() != ChatKind::PublicGroup) {
+    facts.members = MemberRecords();
+  }
   facts.groupName = m_chat.GroupFields().name;
   facts.memberIdCount = m_chat.MemberIds().size();
   facts.groupNumber = m_chat.GroupFields().number;
@@ -1059,15 +1058,34 @@ void CChatDlg::LeaveSession() {
     AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
     return;
   }
-  // A session kept in the log is left only after the user confirms; the server is told in
-  // every case, or the user would stay a member and the window come back with the next message.
-  if (m_chat.MultiLogId() != -1) {
-    ChatPromptDialogs prompts(this);
-    if (prompts.Ask(QStringLiteral("您确定要退出本次会话吗？"), QStringLiteral("提示"), 1) == 2)
+  // The server is told whenever the user leaves, or the user would stay a member and the
+  // window come back with the next message. Files in transfer are always asked about; a session
+  // kept in the log is left only after the user confirms, with the call or meeting it ends
+  // named in the question; otherwise the window's close asks about the call and leaves.
+  ChatPromptDialogs prompts(this);
+  if (HasActiveTransfers()) {
+    if (prompts.Ask(QStringLiteral("有文件正在传输，您确定要退出本次会话吗？"),
+                    QStringLiteral("提示"), 3) == 2)
       return;
+    SendLeaveSession();
+    CloseChatWindow(m_chat.MultiLogId() != -1);
+    return;
   }
+  if (m_chat.MultiLogId() == -1) {
+    m_chat.State().leaveOnClose = true;
+    CloseChatWindow(false);
+    // A refused question keeps the window and the session.
+    if (!m_closing) m_chat.State().leaveOnClose = false;
+    return;
+  }
+  const QString voice =
+      m_pVoicePanel && m_voiceHooks.question
+          ? VoicePageHooks::QuestionText(m_voiceHooks.question(), VoicePageHooks::Closing::Leave)
+          : QString();
+  const QString question = voice.isEmpty() ? QStringLiteral("您确定要退出本次会话吗？") : voice;
+  if (prompts.Ask(question, QStringLiteral("提示"), 1) == 2) return;
   SendLeaveSession();
-  CloseChatWindow(false);
+  CloseChatWindow(!voice.isEmpty());
 }
 
 void CChatDlg::SendLeaveSession() {
@@ -1079,13 +1097,26 @@ void CChatDlg::SendLeaveSession() {
 }
 
 void CChatDlg::CloseChatWindow(bool force) {
-  // Nothing runs in the window yet that a close would stop: no transfers, voice or remote
-  // assistance to ask about.
   if (m_closing) return;
+  // The user is asked first about a call or a remote assistance that closing ends, then about
+  // the file transfers it stops; refusing either keeps the window.
+  if (!force) {
+    const QString question = CloseQuestion();
+    ChatPromptDialogs prompts(this);
+    if (!question.isEmpty() && prompts.Ask(question, QStringLiteral("提示"), 3) == 2) return;
+  }
+  const bool running = HasActiveTransfers();
+  if (!force && running && m_chat.State().askOnTransfers && !ConfirmStoppingTransfers()) return;
   CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this);
   // The user closing a tab hands over to its container, which closes it by force.
   if (container && !force) return container->CloseTabOf(this);
+  // From here on nothing stops the close: the peers learn that the transfers end, and a call
+  // or meeting ends through the server before its panel goes.
   m_closing = true;
+  if (running) StopTransfers(1);
+  if (m_chat.State().leaveOnClose) SendLeaveSession();
+  StopTransfers(2);
+  if (m_voiceHooks.endOnClose) m_voiceHooks.endOnClose();
   CloseVoicePanel();
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
@@ -1094,6 +1125,13 @@ void CChatDlg::CloseChatWindow(bool force) {
   ForgetMessageStamp();
   hide();
   deleteLater();
+}
+
+QString CChatDlg::CloseQuestion() const {
+  // A remote assistance's question takes the place of the call's.
+  if (m_assistPanel) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
+  if (!m_pVoicePanel || !m_voiceHooks.question) return {};
+  return VoicePageHooks::QuestionText(m_voiceHooks.question(), VoicePageHooks::Closing::Window);
 }
 
 void CChatDlg::OnCancel() {

@@ -49,6 +49,7 @@ class CNoSharkDlg;
 class ChatHistoryPane;
 class CRichEditCtrlEx;
 class CUserList;
+class ChatMemberTree;
 class NamedMutex;
 
 class CChatDlg : public CTenSileDialog {
@@ -83,8 +84,8 @@ class CChatDlg : public CTenSileDialog {
   // One-to-one and visitor windows: the peer's picture (grey while the peer cannot be reached),
   // the send-file button and the window icon follow the peer's record.
   void RefreshParticipants();
-  // Group windows: the participants tree refilled in place from the member ids, in presence
-  // order, and the title after it.
+  // Group windows: the participants tree brought in line with the member ids in place (the
+  // items of people who stay are kept), in presence order.
   void FillMemberTree();
   // The block-tips button: refresh only shows whether the person or public group is muted;
   // otherwise, signed in, the user confirms and the mute changes here and on the server.
@@ -94,7 +95,9 @@ class CChatDlg : public CTenSileDialog {
   // The leave button: a multi-person session tells the server that the user leaves (after the
   // user confirms when the session is in the log) and closes; other windows just close.
   void LeaveSession();
-  // Closes the window; force closes without any question.
+  // Closes the window; force closes without any question. Otherwise the user first confirms
+  // ending a call, meeting or remote assistance, then stopping running file transfers (unless
+  // the window left its session); a window in a tab container then hands over to it.
   void CloseChatWindow(bool force);
   // The font bar over the input: face and size combos, bold, italic, underline and colour.
   void ToggleFontBar();
@@ -141,6 +144,8 @@ class CChatDlg : public CTenSileDialog {
   // the peers, mode 2 empties both lists.
   bool HasActiveTransfers() const;
   void StopTransfers(int mode);
+  // Asks whether closing may stop the running file transfers; true when the user agrees.
+  bool ConfirmStoppingTransfers();
   // The wheel scrolls the list under the cursor, not the one with the focus; false when no
   // list of the window lies there.
   bool RouteWheel(const QWheelEvent& event);
@@ -250,6 +255,7 @@ class CChatDlg : public CTenSileDialog {
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
   CUserList* MemberList() const { return m_memberList; }
+  const ChatMemberTree* MemberTree() const { return m_memberTree.get(); }
   CExControl* Element(int id);
   const ChatCaption& Caption() const { return m_caption; }
   const ChatLayout::Result& Placed() const { return m_placed; }
@@ -511,6 +517,9 @@ class CChatDlg : public CTenSileDialog {
   void InsertInputPicture(const QString& path, std::int32_t kind);
   // A captured picture, saved and put into the input.
   void InsertCapturedPicture(const QImage& picture);
+  // The question of closing the window while a call, meeting or remote assistance runs
+  // (the assistance's first); empty when closing ends none.
+  QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
   // Takes what the message box kept for the conversation; when it kept at least as many items
@@ -541,6 +550,8 @@ class CChatDlg : public CTenSileDialog {
   bool RunGroupMemberCommand(ChatMenus::Command command);
   // The participants tree and the group-settings button after a level changed.
   void RefreshMemberLevels();
+  // A person's level in the public group: 1 the owner, 2 an administrator, 3 a member.
+  std::int32_t MemberLevelOf(std::int32_t id) const;
   // Invitations: the account may send and the user is signed in (else a notice); the present
   // people (members, then the user); the request 21 and the join it makes.
   bool CanInvite();
@@ -548,6 +559,10 @@ class CChatDlg : public CTenSileDialog {
   void Invite(const std::vector<std::int32_t>& added, const QString& joinedText);
   // The records of the conversation: the members (or the peer), the user's own last.
   std::vector<ContactInfo> MemberRecords() const;
+  // A group window's record of a member or the user (a new record filled in): an id nobody
+  // knows is left out of a public group (false) and shown as its number in a multi-person
+  // conversation; a public group's record carries the member level.
+  bool GroupMemberRecord(std::int32_t id, ContactInfo& record) const;
   ChatLayout::Input LayoutInput() const;
   // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
   // in a multi-person session.
@@ -566,8 +581,8 @@ class CChatDlg : public CTenSileDialog {
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;  // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
-  // The records the participants tree's items show, one per item, in item order.
-  std::vector<std::unique_ptr<ContactInfo>> m_memberRecords;
+  // The participants tree's items and the records they show, by person.
+  std::unique_ptr<ChatMemberTree> m_memberTree;
   ContactListPictures m_listPictures;
   int m_rightLen = ChatSizes::kRightPanelWidth;
   int m_rememberedRight = ChatSizes::kRightPanelWidth;

@@ -138,6 +138,12 @@ bool CChatDlg::HasActiveTransfers() const {
   return false;
 }
 
+bool CChatDlg::ConfirmStoppingTransfers() {
+  ChatPromptDialogs prompts(this);
+  return prompts.Ask(QStringLiteral("关闭窗口将停止文件传输，确定关闭吗？"), QStringLiteral("提示"),
+                     3) != 2;
+}
+
 void CChatDlg::StopTransfers(int mode) {
   if (mode == 1) {
     const std::uint32_t own = OwnId();

@@ -9,7 +9,9 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatMemberTree.h"
 #include "ChatMenus.h"
+#include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
 #include "PublicGroupInfo.h"
 #include "RichEditCtrlEx.h"
@@ -80,10 +82,17 @@ void CChatDlg::OnMemberRemoved(std::int32_t id) {
   if (m_chat.State().created) OnGroupRenamed(QString());
 }
 
+std::int32_t CChatDlg::MemberLevelOf(std::int32_t id) const {
+  const ChatConversation::Group& group = m_chat.GroupFields();
+  return id == group.master ? 1 : GetMemberLevel(group.admins, id);
+}
+
 void CChatDlg::RefreshMemberLevels() {
   if (!m_chat.State().created) return;
-  // The tree takes each member's level from the owner and the administrator list.
-  FillMemberTree();
+  // Each shown member takes its level from the owner and the administrator list; the rows
+  // whose level changed move.
+  if (m_memberTree && m_chat.Kind() == ChatKind::PublicGroup)
+    m_memberTree->ApplyLevels([this](std::int32_t id) { return MemberLevelOf(id); });
   SetGroupAdminButton();
 }
 

@@ -1,13 +1,12 @@
 // A conversation window follows the presence of its contacts: a shown window refreshes its
-// participants, the receiver pictures of its transfer tree and the transfers of a contact who
+// participants (a group window moves the one row of the contact), the receiver pictures of its transfer tree and the transfers of a contact who
 // went offline, enables its shake and remote-assistance buttons by presence and ends a remote
 // assistance whose side went offline; a window never shown ends the waiting file items of a
 // partner who went offline.
 
-#include <algorithm>
-
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatMemberTree.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 
@@ -33,7 +32,9 @@ void SetEnabled(CExControl* element, bool enabled) {
 }  // namespace
 
 void CChatDlg::RememberPresences() {
+  // A group window's participants tree holds its members' presences.
   m_knownPresence.clear();
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
   for (const ContactInfo& record : MemberRecords())
     m_knownPresence[record.m_nId] = record.m_nState;
 }
@@ -59,17 +60,21 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
     }
     return;
   }
-  const std::vector<std::int32_t> members = m_chat.Members();
+  // A group window's participants are the people its tree shows (the user among them).
+  const ContactInfo* shown = m_memberTree ? m_memberTree->Find(contactId) : nullptr;
   const bool participant =
-      contactId == own || (single ? contactId == m_chat.PeerId()
-                                  : std::find(members.begin(), members.end(), contactId) != members.end());
+      single ? contactId == own || contactId == m_chat.PeerId() : shown != nullptr;
   if (participant) {
-    const auto known = m_knownPresence.find(contactId);
-    const bool wasOffline = known != m_knownPresence.end() && known->second == 0;
+    bool wasOffline = shown && shown->m_nState == 0;
+    if (single) {
+      const auto known = m_knownPresence.find(contactId);
+      wasOffline = known != m_knownPresence.end() && known->second == 0;
+    }
     const auto id = static_cast<std::uint32_t>(contactId);
-    int now = ContactModelCalls::Current().OwnRecord().m_nState;
+    const ContactInfo record =
+        contactId == own ? ContactModelCalls::Current().OwnRecord() : LookUpContact(contactId);
+    const int now = record.m_nState;
     if (contactId != own) {
-      now = LookUpContact(contactId).m_nState;
       if (now != 0 && wasOffline) {
         UpdateReceiverPresence(id, false);
       } else if (now == 0 && !wasOffline) {
@@ -79,11 +84,13 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
     } else if (!SignedIn() && !wasOffline) {
       StopTransfersWithUser(id);
     }
-    m_knownPresence[contactId] = now;
-    if (single)
+    if (single) {
+      m_knownPresence[contactId] = now;
       RefreshParticipants();
-    else
-      FillMemberTree();
+    } else {
+      // The one row moves to its place; the others stay as they are.
+      m_memberTree->ApplyPresence(contactId, now, record.m_nPhoneState);
+    }
     UpdateTitle();
   }
   if (!single) return;

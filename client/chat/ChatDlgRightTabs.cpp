@@ -221,11 +221,7 @@ void CChatDlg::OpenHistory(int mode) {
 
 void CChatDlg::CloseFilesTab() {
   if (HasActiveTransfers()) {
-    ChatPromptDialogs prompts(this);
-    if (prompts.Ask(QStringLiteral("关闭窗口将停止文件传输，确定关闭吗？"), QStringLiteral("提示"),
-                    3) == 2) {
-      return;
-    }
+    if (!ConfirmStoppingTransfers()) return;
     StopTransfers(1);
   }
   StopTransfers(2);
@@ -242,7 +238,7 @@ void CChatDlg::CloseVoiceTab() {
   if (!m_pVoicePanel) return;
   const VoicePageHooks::Question question =
       m_voiceHooks.question ? m_voiceHooks.question() : VoicePageHooks::Question::None;
-  const QString text = VoicePageHooks::QuestionText(question);
+  const QString text = VoicePageHooks::QuestionText(question, VoicePageHooks::Closing::Tab);
   if (!text.isEmpty()) {
     ChatPromptDialogs prompts(this);
     if (prompts.Ask(text, QStringLiteral("提示"), 2) != 1) return;

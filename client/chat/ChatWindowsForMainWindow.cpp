@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "CallRecorder.h"
 #include "CaptureWindowCalls.h"
 #include "ChatDlg.h"
 #include "CombinedChatWnd.h"
@@ -12,14 +11,6 @@
 #include "QuickReplyDlg.h"
 #include "TextLists.h"
 #include "TipsCalls.h"
-
-namespace {
-
-void RecordLater(QStringView what) {
-  CallRecorder::Record(u"conversation windows", what);
-}
-
-}  // namespace
 
 ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
   ChatDlgCalls::Register(this);
@@ -174,7 +165,7 @@ void ChatWindowsForMainWindow::ReloadQuickReplies(const std::vector<HWND>& windo
       panels.push_back(dialog->QuickReplyPanel());
   }
   if (panels.empty()) return;
-  const QuickReplyLists lists = ReadQuickReplyLists();
+  const std::shared_ptr<const QuickReplyLists> lists = ReadQuickReplyLists();
   for (CQuickReplyDlg* panel : panels)
     panel->LoadTree(lists);
 }

@@ -84,6 +84,10 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) override;
   void OnGroupRenamed(std::uint32_t sid, const QString& name) override;
   void OnGroupMembersChanged(std::uint32_t sid, const std::vector<std::uint32_t>& ids) override;
+  void OnMemberRemoved(std::uint32_t sid, std::int32_t memberId) override;
+  void OnOwnerTransferred(std::uint32_t sid, std::int32_t ownerId) override;
+  void OnAdminRevoked(std::uint32_t sid, std::int32_t memberId) override;
+  void OnAdminGranted(std::uint32_t sid, std::int32_t memberId) override;
   void CloseForGroupGone(std::uint32_t sid) override;
   void SetGroupAdminButton(std::uint32_t sid) override;
   void RefreshGroupChatWindow(const PublicGroupInfo& record) override;

@@ -32,6 +32,26 @@ void ChatWindowsForMainWindow::OnGroupMembersChanged(std::uint32_t sid,
     dialog->OnGroupMembersChanged(members);
 }
 
+void ChatWindowsForMainWindow::OnMemberRemoved(std::uint32_t sid, std::int32_t memberId) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnMemberRemoved(memberId);
+}
+
+void ChatWindowsForMainWindow::OnOwnerTransferred(std::uint32_t sid, std::int32_t ownerId) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnOwnerTransferred(ownerId);
+}
+
+void ChatWindowsForMainWindow::OnAdminRevoked(std::uint32_t sid, std::int32_t memberId) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnAdminRevoked(memberId);
+}
+
+void ChatWindowsForMainWindow::OnAdminGranted(std::uint32_t sid, std::int32_t memberId) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnAdminGranted(memberId);
+}
+
 void ChatWindowsForMainWindow::CloseForGroupGone(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
     dialog->CloseForGroupGone();

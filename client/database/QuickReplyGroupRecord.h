@@ -18,6 +18,8 @@ struct QuickReplyGroupRecord {
   QString filename;
   // Where the file is kept in the user folder (PublicFileLocalPath); not a column.
   QString localPath;
+  // The local path is a folder (the quick-reply lists' reader looks once); not a column.
+  bool isFolder = false;
 };
 
 // The fields by column name (ColumnTable.h).

@@ -1,7 +1,8 @@
 #pragma once
-// Where the application centre puts its launchers: a grid of 60 x 90 cells, 75 pixels apart
-// across and 100 down, filled row by row in the launchers' grid order; a hidden launcher takes
-// no cell, so the following ones move up. Pure functions.
+// Where the application centre puts its launchers: a grid of 60 x 90 cells, as many columns
+// as 75 pixels each fit, spread evenly across the width, rows 100 apart, filled row by row in
+// the launchers' grid order; a hidden launcher takes no cell, so the following ones move up.
+// Pure functions.
 
 #include <QRect>
 #include <QSize>

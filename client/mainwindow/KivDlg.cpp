@@ -613,14 +613,17 @@ void CKivDlg::ContactListsShown() {
     // Then the conversation with the colleague the demo names, recorded when it shows, before
     // the program ends.
     const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
-    if (pane && !colleague.isEmpty()) pane->OpenColleague(colleague);
-    // Two turns of the event loop later that window has been recorded. Then the program ends,
+    if (pane && !colleague.isEmpty()) {
+      m_nDemoColleagueId = pane->ColleagueId(colleague);
+      pane->OpenColleague(colleague);
+    }
+    // Two turns of the event loop later that window has been recorded. Then the demo ends,
     // or, when messages are to wait for the user, the recent tab is recorded once they are all
-    // in the message box (the message-box button's timer looks) and the program ends then.
+    // in the message box (the message-box button's timer looks) and the demo ends then.
     QTimer::singleShot(0, this, [this] {
       QTimer::singleShot(0, this, [this] {
         m_nDemoWaitingItems = qEnvironmentVariableIntValue("PELQUARDO_DEMO_WAITING");
-        if (m_nDemoWaitingItems <= 0) EndDialog(IDOK);
+        if (m_nDemoWaitingItems <= 0) EndDemo();
       });
     });
   });
@@ -634,14 +637,20 @@ void CKivDlg::RecordWaitingMessages() {
   m_tabs->SelectTab(MainWindowTabs::kRecentTab);
   WindowWatch::Capture(this);
   // The tray pop-up that lists them, then the message box window with them, each recorded when
-  // it shows; the program ends after that.
+  // it shows; the demo ends after that.
   MessageBoxTipCalls::Current().UpdateAndPlace(false);
   QTimer::singleShot(0, this, [this] {
     QTimer::singleShot(0, this, [this] {
       IncomingEventCalls::Current().OpenMessageBox(0);
-      QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { EndDialog(IDOK); }); });
+      QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { EndDemo(); }); });
     });
   });
+}
+
+void CKivDlg::EndDemo() {
+  if (m_nDemoColleagueId != 0 && qEnvironmentVariable("PELQUARDO_DEMO_MANAGER") == u"1")
+    HistoryCalls::Current().OpenHistoryFor(1, m_nDemoColleagueId, false);
+  WindowWatch::WhenRecorded([this] { EndDialog(IDOK); });
 }
 
 void CKivDlg::ShowMainWindow() {

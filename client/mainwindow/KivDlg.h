@@ -141,6 +141,7 @@ class CKivDlg : public CTenSileDialog {
   bool m_bInitialised = false;
   bool m_bRecordedWithContacts = false;
   int m_nDemoWaitingItems = 0;  // the recent tab is recorded when this many wait (0 never)
+  std::int32_t m_nDemoColleagueId = 0;  // the demo's colleague, whose history it records last
   QIcon m_hIcon;
   UpwardCallsRelay m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
@@ -333,7 +334,9 @@ class CKivDlg : public CTenSileDialog {
   // The contact panes show the organisation that arrived after sign-in. With nobody at the
   // screen (the window watch records the windows), the window is recorded once on its
   // organisation tab, and, when PELQUARDO_DEMO_WAITING names a number of waiting messages,
-  // once more on its recent tab when the message box holds them all; then the program ends.
+  // once more on its recent tab when the message box holds them all; then, with
+  // PELQUARDO_DEMO_MANAGER, the message manager is recorded on the demo colleague's
+  // conversation; then the program ends.
   void ContactListsShown();
   // Creates the companion windows and the content areas once, during the initialisation: the
   // application centre, the last-login notice and the contact pane of every list type (the
@@ -350,6 +353,9 @@ class CKivDlg : public CTenSileDialog {
   // With nobody at the screen: the recent tab recorded once the awaited messages wait, and the
   // program's end.
   void RecordWaitingMessages();
+  // The demo's last step: the message manager on the colleague's conversation when the demo
+  // asks for it, then, once it has been recorded, the program's end.
+  void EndDemo();
   LRESULT OnFeedPageRequest(WPARAM wParam, LPARAM lParam);
 
   std::unique_ptr<MainWindowTabs::Host> m_tabsHost;

@@ -10,6 +10,7 @@
 #include "Colorref.h"
 #include "SharedFonts.h"
 #include "SkinDraw.h"
+#include "TextRunFit.h"
 #include "TextWrap.h"
 
 namespace {
@@ -370,12 +371,24 @@ std::optional<int> CExControl::DrawItemsLeftToRight(QPainter* dc, int x0, bool b
                                                     bool prefix) {
   const int right = m_nX + m_nWidth;
   const bool boldLit = buttonFonts && m_bBoldWhenLit && m_bEnabled && IsLit();
+  const auto fontOf = [&](std::size_t i) {
+    return boldLit && static_cast<int>(i) < m_nBoldItems ? BoldFont() : ItemFont(m_items[i].font);
+  };
+  // Runs that overflow are cut as one text, "…" after the last character that fits (captions
+  // with access keys are cut item by item as they are drawn).
+  std::vector<QString> shown;
+  for (const Item& item : m_items)
+    shown.push_back(item.text);
+  if (!prefix && !m_bFitItems) {
+    shown = FitRunsToWidth(shown, right - x0, [&](int i, const QString& text) {
+      return TextWidth(fontOf(static_cast<std::size_t>(i)), text, false);
+    });
+  }
   int x = x0;
-  for (std::size_t i = 0; i < m_items.size(); ++i) {
+  for (std::size_t i = 0; i < shown.size(); ++i) {
     Item& item = m_items[i];
-    const QFont font =
-        boldLit && static_cast<int>(i) < m_nBoldItems ? BoldFont() : ItemFont(item.font);
-    const int width = TextWidth(font, item.text, prefix);
+    const QFont font = fontOf(i);
+    const int width = TextWidth(font, shown[i], prefix);
     if (m_bFitItems && x + width > right - 21) {
       // Cut: the items before this one, this one shortened until it fits, then "...".
       QString text = item.text;
@@ -392,7 +405,7 @@ std::optional<int> CExControl::DrawItemsLeftToRight(QPainter* dc, int x0, bool b
     }
     dc->setFont(font);
     dc->setPen(ColorFromRef(item.color));
-    DrawTextLine(dc, QRect(x, m_nY, right - x, m_nHeight), item.text,
+    DrawTextLine(dc, QRect(x, m_nY, right - x, m_nHeight), shown[i],
                  Qt::AlignLeft | Qt::AlignVCenter, prefix);
     x = std::min(x + width, right);
   }

@@ -56,7 +56,9 @@ ReportCellColours ResolveReportCellColours(const ReportCellState& cell,
 }
 
 HeaderTextPlace PlaceHeaderText(const HeaderTextInput& input) {
-  constexpr int kHeadingIndent = 18;
+  // With the list's extra indent of 5, a left-aligned heading starts 11 pixels into its column,
+  // where the column's cell texts start (ComputeReportCellLayout), not 12 pixels right of them.
+  constexpr int kHeadingIndent = 6;
   QRect rect = input.column;
   rect.setWidth(std::max(0, rect.width() - input.rightReserve));
   const QChar code = input.alignCode;

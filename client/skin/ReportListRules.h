@@ -76,9 +76,10 @@ ReportCellLayout ComputeReportCellLayout(const QRect& label, int column, ReportC
 QRect ReportLabelRect(const QRect& section, int column);
 
 // Where a column's heading goes. Alignment codes "0", "1" and "2" move the left edge in by the
-// column's text offset, the extra indent and 18 pixels and align the heading left, centred or
-// right; a heading too wide for that gives up as much of the 18 pixels as it needs, keeping
-// the extra indent clear after it too. Any other code centres the heading over the column.
+// column's text offset, the extra indent and 6 pixels (so that a left-aligned heading starts
+// where its column's cell texts start) and align the heading left, centred or right; a heading
+// too wide for that gives up as much of the 6 pixels as it needs, keeping the extra indent
+// clear after it too. Any other code centres the heading over the column.
 // The right end stays clear of the picture drawn at the column's right end (the sort arrow or
 // the marker), rightReserve pixels wide.
 struct HeaderTextInput {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -125,7 +126,8 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   // The login window signed the account in; the main window followed and was recorded when it
   // showed, again once the organisation had arrived, then the conversation with bob (twice),
   // the main window on its recent tab once alice's three waiting messages were in, the tray
-  // pop-up with their three notices, and last the message box window that lists them.
+  // pop-up with their three notices, the message box window that lists them, and last the
+  // message manager on alice's conversation with bob.
   const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   const QString names = pictures.join(' ');
   ASSERT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
@@ -156,13 +158,23 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
     for (int x = withPane.width() - 300; x < withPane.width() - 20; ++x)
       band += withPane.pixelColor(x, y) == QColor(222, 235, 243) ? 1 : 0;
   EXPECT_GT(band, 1000);
-  ASSERT_GE(pictures.size(), 3);
-  EXPECT_EQ(pictures[pictures.size() - 3], mainPictures.last()) << names.toStdString();
-  ASSERT_TRUE(pictures[pictures.size() - 2].endsWith(QStringLiteral("CMessageBoxTipDlg.png")))
+  ASSERT_GE(pictures.size(), 4);
+  EXPECT_EQ(pictures[pictures.size() - 4], mainPictures.last()) << names.toStdString();
+  ASSERT_TRUE(pictures[pictures.size() - 3].endsWith(QStringLiteral("CMessageBoxTipDlg.png")))
       << names.toStdString();
-  const QImage popUp(QDir(out).filePath(pictures[pictures.size() - 2]));
+  const QImage popUp(QDir(out).filePath(pictures[pictures.size() - 3]));
   EXPECT_EQ(popUp.size(), QSize(310, 3 * 24 + 80));
-  EXPECT_TRUE(pictures.last().endsWith(QStringLiteral("CMessageBoxExDlg.png"))) << names.toStdString();
+  EXPECT_TRUE(pictures[pictures.size() - 2].endsWith(QStringLiteral("CMessageBoxExDlg.png")))
+      << names.toStdString();
+  // The message manager was recorded with its page of the conversation drawn: the page area,
+  // right of the tree and below the search band, holds the messages' dark text.
+  ASSERT_TRUE(pictures.last().endsWith(QStringLiteral("CMsgRecordDlg.png"))) << names.toStdString();
+  const QImage manager(QDir(out).filePath(pictures.last()));
+  int text = 0;
+  for (int y = 130; y < 420 && y < manager.height(); ++y)
+    for (int x = 240; x < 700 && x < manager.width(); ++x)
+      text += manager.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+  EXPECT_GT(text, 500);
   for (const QString& picture : pictures) {
     EXPECT_TRUE(run.out.contains(QDir(out).filePath(picture))) << picture.toStdString();
   }
@@ -183,6 +195,21 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   ASSERT_EQ(msgbox.NextRow(), 0);
   EXPECT_EQ(msgbox.GetIntAt(0), 3);
   EXPECT_EQ(msgbox.GetIntAt(1), 3);
+  // The launcher stored five messages between alice and bob from the days before today, the
+  // conversation window stored today's line.
+  CSqlite history;
+  ASSERT_EQ(history.OpenOwnConnection(
+                work.filePath("data/client/kivuser/alice@demo.pelquardo/kiv_new.db")),
+            0);
+  ASSERT_EQ(history.ExecuteQuery(
+                QStringLiteral("SELECT count(*), count(DISTINCT sender), count(DISTINCT recver) "
+                               "FROM singlelog WHERE chat_type=1 AND logtime<?"),
+                {QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch()}),
+            0);
+  ASSERT_EQ(history.NextRow(), 0);
+  EXPECT_EQ(history.GetIntAt(0), 5);
+  EXPECT_EQ(history.GetIntAt(1), 2);
+  EXPECT_EQ(history.GetIntAt(2), 2);
   // The client found the service through the settings the launcher wrote.
   EXPECT_TRUE(QFileInfo::exists(work.filePath("data/client/conf/server.ini")));
 }

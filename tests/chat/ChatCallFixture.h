@@ -27,7 +27,8 @@
 #include "StatementSupport.h"
 #include "contactviews/dialogs/PanePrompts.h"
 
-// Questions answer yes, the name entry as the test says (cancelled when nothing is queued).
+// Questions answer as the test queued them (yes when nothing is queued), the name entry as the
+// test says (cancelled when nothing is queued).
 class CallPrompts : public PanePrompts {
  public:
   CallPrompts() { PanePrompts::Register(this); }
@@ -35,7 +36,10 @@ class CallPrompts : public PanePrompts {
   void Notify(QWidget*, const QString& text, int) override { shown << text; }
   bool Ask(QWidget*, const QString& text, int) override {
     shown << text;
-    return true;
+    if (answers.empty()) return true;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
   std::optional<QString> EnterName(QWidget*, int mode, const QString&, bool isNew,
                                    std::int32_t) override {
@@ -46,6 +50,7 @@ class CallPrompts : public PanePrompts {
     return name;
   }
   QStringList shown;
+  std::deque<bool> answers;
   std::deque<std::optional<QString>> names;
 };
 

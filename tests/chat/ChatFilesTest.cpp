@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "ChatClock.h"
 #include "ChatDlg.h"
@@ -557,6 +561,26 @@ TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {
   EXPECT_FALSE(window->SendFolder(79, m_dir.path() + QStringLiteral("/eight"), true));
   EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("对方用手机登录，不能接收文件夹！")));
   EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(ChatFilesTest, FilesCopiedElsewhereAndPastedIntoTheInputAreOffered) {
+  SetServerKnown(false);
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  auto* copied = new QMimeData;
+  copied->setUrls({QUrl::fromLocalFile(MakeFile(QStringLiteral("copied.txt"), 300))});
+  QGuiApplication::clipboard()->setMimeData(copied);
+  window->InputBox()->setFocus();
+  PressKey(window, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{25});
+  const std::vector<FileTransferItem*> records = Records(window);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->fileName, QStringLiteral("copied.txt"));
+  // The input takes nothing of it.
+  EXPECT_TRUE(window->InputBox()->document()->isEmpty());
+  QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(ChatFilesTest, AWebVisitorTakesNoFiles) {

@@ -1,11 +1,15 @@
 // Conversation windows following presence: the new state of a waiting file item of a window
 // never shown, by who went offline and whether the user is signed in; the shake and
 // remote-assistance buttons of a shown window; a remote assistance ended by its side going
-// offline, as the main window's refresh passes the changes on (ChatRefreshCalls).
+// offline; the one participant row of a group window that moves, as the main window's refresh
+// passes the changes on (ChatRefreshCalls).
 
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
+#include "ChatMemberTree.h"
 #include "FileTransferItem.h"
+#include "contactviews/trees/UserList.h"
+#include "contactviews/trees/UserRowLayout.h"
 
 namespace {
 
@@ -142,6 +146,81 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
     m_people.Person(kBob).m_nState = 2;
     m_people.OwnRecord().m_nState = 2;
     window->CloseChatWindow(true);
+  }
+}
+
+// Where the window shows the avatar of a participant's row.
+QRect AvatarOf(CChatDlg* window, std::int32_t id) {
+  CUserList* list = window->MemberList();
+  const HTREEITEM item = window->MemberTree()->ItemOf(id);
+  RowGeometry geometry;
+  if (!list->GetRowGeometry(item, &geometry)) return {};
+  const PersonRowLayout layout =
+      LayOutPersonRow(*list->GetItemContact(item), list->GetItemText(item), geometry,
+                      list->RowOptions(), QFontMetrics(list->font()));
+  return layout.avatar.translated(list->viewport()->mapTo(window, QPoint(0, 0)));
+}
+
+// Pixels of clear colour in the area (a grey avatar has none).
+int ColouredPixels(const QImage& image, const QRect& area) {
+  int coloured = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      coloured += image.pixelColor(x, y).hsvSaturation() > 80 ? 1 : 0;
+  return coloured;
+}
+
+std::vector<std::int32_t> RowOrder(CChatDlg* window) {
+  std::vector<std::int32_t> ids;
+  const CUserList* list = window->MemberList();
+  for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
+       item = list->GetNextSiblingItem(item))
+    ids.push_back(list->GetItemContact(item)->m_nId);
+  return ids;
+}
+
+TEST_F(ChatPresenceTest, AGroupWindowMovesTheOneRowOfAMemberWhosePresenceChanged) {
+  CChatDlg* window = OpenMulti({kBob, kCarol, kDave, kErin});
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  const ChatMemberTree& tree = *window->MemberTree();
+  EXPECT_EQ(RowOrder(window), (std::vector<std::int32_t>{kBob, kDave, kAlice, kCarol, kErin}));
+  EXPECT_EQ(window->Caption().status, QStringLiteral("[在线:3 离开:1 离线:1]"));
+  std::map<std::int32_t, std::pair<HTREEITEM, const ContactInfo*>> rows;
+  for (const std::int32_t id : {kAlice, kBob, kCarol, kDave, kErin})
+    rows[id] = {tree.ItemOf(id), tree.Find(id)};
+  EXPECT_GT(ColouredPixels(Grab(window), AvatarOf(window, kBob)), 20);
+  const int layouts = window->MemberList()->Items().RowLayouts();
+  struct Step {
+    int bob;
+    std::vector<std::int32_t> order;
+    const char* status;
+  };
+  const Step steps[] = {
+      {0, {kDave, kAlice, kCarol, kBob, kErin}, "[在线:2 离开:1 离线:2]"},
+      {1, {kDave, kAlice, kCarol, kBob, kErin}, "[在线:2 离开:2 离线:1]"},
+      {2, {kDave, kAlice, kBob, kCarol, kErin}, "[在线:3 离开:1 离线:1]"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.bob);
+    m_people.Person(kBob).m_nState = step.bob;
+    m_windows.ApplyPeerPresence(window->GetSafeHwnd(), kBob);
+    EXPECT_EQ(RowOrder(window), step.order);
+    EXPECT_EQ(window->Caption().status, QString::fromUtf8(step.status));
+    // Every person keeps the item and record shown before; the rows were not laid out anew.
+    for (const auto& [id, row] : rows) {
+      EXPECT_EQ(tree.ItemOf(id), row.first) << id;
+      EXPECT_EQ(tree.Find(id), row.second) << id;
+    }
+    EXPECT_EQ(window->MemberList()->Items().RowLayouts(), layouts);
+    const QImage shot = Grab(window);
+    if (step.bob == 0) {
+      SaveScreenshot(shot, QStringLiteral("ChatDlg-multi-person-member-offline"));
+      EXPECT_EQ(ColouredPixels(shot, AvatarOf(window, kBob)), 0);
+    } else {
+      EXPECT_GT(ColouredPixels(shot, AvatarOf(window, kBob)), 20);
+    }
+    EXPECT_GT(ColouredPixels(shot, AvatarOf(window, kDave)), 20);
   }
 }
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMouseEvent>
+#include <QPainter>
 
 #include <deque>
+#include <map>
+#include <tuple>
 
+#include "AppGlobals.h"
+#include "AppPaths.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
@@ -26,6 +30,7 @@
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SignedInAccount.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
 #include "TestSupport.h"
@@ -53,17 +58,9 @@ class AnsweringPrompts : public PanePrompts {
   std::deque<bool> answers;
 };
 
-// A move with the left button held.
 // Windows that closed themselves go.
 void DeleteClosedWindows() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void DragMouse(QWidget* window, const QPoint& local) {
-  QMouseEvent event(QEvent::MouseMove, local, window->mapToGlobal(local), Qt::NoButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &event);
-  ProcessEvents();
 }
 
 QRect RowRect(const CQuickReplyTree& tree, HTREEITEM item) {
@@ -72,36 +69,43 @@ QRect RowRect(const CQuickReplyTree& tree, HTREEITEM item) {
   return row;
 }
 
-TEST(QuickReplyRowsTest, ButtonsLieWhereTheirRowsKindPutsThem) {
-  const QRect row(0, 100, 200, 24);  // right end 200, top 100
+TEST(QuickReplyRowsTest, ButtonsArePressedWhereTheyAreDrawn) {
+  // Right end 200, top 100; replies are 24 pixels high, the link row 30.
+  const QRect reply(0, 100, 200, 24);
+  const QRect links(0, 100, 200, 30);
   struct Case {
     int kind;
     QPoint point;
     QuickReplyHot hot;
   };
   const Case cases[] = {
-      {kMine, {175, 110}, QuickReplyHot::Delete},  // right - 25, top + 10: first pixel
-      {kMine, {190, 120}, QuickReplyHot::Delete},  // right - 10, top + 20: last pixel
-      {kMine, {191, 115}, QuickReplyHot::None},    // right - 9: past the end
-      {kMine, {180, 109}, QuickReplyHot::None},    // above the band
-      {kMine, {180, 121}, QuickReplyHot::None},    // below it
-      {kMine, {155, 110}, QuickReplyHot::Edit},    // right - 45
-      {kMine, {170, 120}, QuickReplyHot::Edit},    // right - 30
-      {kMine, {171, 115}, QuickReplyHot::None},    // between the two
+      {kMine, {180, 105}, QuickReplyHot::Delete},  // right - 20, top + 5: the picture's corner
+      {kMine, {195, 120}, QuickReplyHot::Delete},  // its last pixel
+      {kMine, {196, 112}, QuickReplyHot::None},    // past it
+      {kMine, {188, 104}, QuickReplyHot::None},    // above it
+      {kMine, {188, 121}, QuickReplyHot::None},    // below it
+      {kMine, {160, 105}, QuickReplyHot::Edit},    // right - 40
+      {kMine, {175, 120}, QuickReplyHot::Edit},
+      {kMine, {176, 112}, QuickReplyHot::None},  // between the two
+      {kMine, {179, 112}, QuickReplyHot::None},
+      {kMine, {159, 112}, QuickReplyHot::None},
       {kMine, {60, 112}, QuickReplyHot::None},     // on the text
-      {kShared, {180, 115}, QuickReplyHot::None},  // public replies have no buttons
-      {kFile, {180, 115}, QuickReplyHot::None},
-      {kGroup, {160, 115}, QuickReplyHot::None},
-      {kPlaceholder, {180, 115}, QuickReplyHot::None},
-      {kButtons, {140, 110}, QuickReplyHot::Add},    // right - 60
-      {kButtons, {161, 120}, QuickReplyHot::Add},    // right - 39
-      {kButtons, {162, 115}, QuickReplyHot::None},   // right - 38
-      {kButtons, {170, 110}, QuickReplyHot::Order},  // right - 30
-      {kButtons, {191, 120}, QuickReplyHot::Order},  // right - 9
-      {kButtons, {192, 115}, QuickReplyHot::None},   // right - 8
-      {kButtons, {170, 121}, QuickReplyHot::None},
+      {kShared, {188, 112}, QuickReplyHot::None},  // public replies have no buttons
+      {kFile, {188, 112}, QuickReplyHot::None},
+      {kGroup, {165, 115}, QuickReplyHot::None},
+      {kPlaceholder, {188, 112}, QuickReplyHot::None},
+      {kButtons, {140, 108}, QuickReplyHot::Add},  // right - 60, a 14-pixel line centred
+      {kButtons, {163, 121}, QuickReplyHot::Add},  // the end of two characters
+      {kButtons, {164, 115}, QuickReplyHot::None},
+      {kButtons, {139, 115}, QuickReplyHot::None},
+      {kButtons, {170, 108}, QuickReplyHot::Order},  // right - 30
+      {kButtons, {193, 121}, QuickReplyHot::Order},
+      {kButtons, {194, 115}, QuickReplyHot::None},
+      {kButtons, {170, 107}, QuickReplyHot::None},
+      {kButtons, {170, 122}, QuickReplyHot::None},
   };
   for (const Case& c : cases) {
+    const QRect& row = c.kind == kButtons ? links : reply;
     EXPECT_EQ(HitTestQuickReplyRow(c.kind, row, c.point), c.hot)
         << "kind " << c.kind << " at " << c.point.x() << "," << c.point.y();
   }
@@ -112,10 +116,15 @@ class QuickReplyTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_account.Ready());
     SendQueue.Clear();
+    // The icon pack of the generated skin, as the program finds it at start.
+    m_iconPack = {g_strIconIndexPath, g_strIconDataPath};
+    g_strIconIndexPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicoindex.ini"));
+    g_strIconDataPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicodata"));
   }
   void TearDown() override {
     CImageDlg::Destroy();
     SendQueue.Clear();
+    std::tie(g_strIconIndexPath, g_strIconDataPath) = m_iconPack;
   }
 
   CChatDlg* OpenVisitor() {
@@ -184,6 +193,7 @@ class QuickReplyTest : public ::testing::Test {
 
   SignedInAccount m_account;
   GeneratedSkin m_skin;
+  std::pair<QString, QString> m_iconPack;
   KnownPeople m_people;
   AnsweringPrompts m_prompts;
   ChatWindowsForMainWindow m_windows;
@@ -340,18 +350,50 @@ TEST_F(QuickReplyTest, ClicksOnGroupsFollowTheAccordionAndWideTextsShowWhole) {
   CQuickReplyDlg* panel = ShownPanel(window);
   CQuickReplyTree& tree = panel->Tree();
   QWidget* viewport = tree.viewport();
-  // Opening public replies closes my replies.
-  const QPoint publicGroup =
-      RowRect(tree, panel->GroupItem(CQuickReplyDlg::kPublicReplies)).center();
-  PressMouse(viewport, publicGroup);
-  ReleaseMouse(viewport, publicGroup);
+  const auto click = [&](const QPoint& at) {
+    PressMouse(viewport, at);
+    ReleaseMouse(viewport, at);
+  };
+  const auto groupAt = [&](CQuickReplyDlg::Group group) {
+    return RowRect(tree, panel->GroupItem(group)).center();
+  };
+  // Opening public replies closes my replies, and the other way round; neither pauses the
+  // drawing.
+  click(groupAt(CQuickReplyDlg::kPublicReplies));
   EXPECT_EQ(panel->OpenGroup(), CQuickReplyDlg::kPublicReplies);
   EXPECT_FALSE(tree.IsExpanded(panel->GroupItem(CQuickReplyDlg::kMyReplies)));
-  const QPoint mineGroup = RowRect(tree, panel->GroupItem(CQuickReplyDlg::kMyReplies)).center();
-  PressMouse(viewport, mineGroup);
-  ReleaseMouse(viewport, mineGroup);
+  click(groupAt(CQuickReplyDlg::kMyReplies));
   EXPECT_FALSE(tree.IsExpanded(panel->GroupItem(CQuickReplyDlg::kPublicReplies)));
+  EXPECT_FALSE(tree.IsRedrawFrozen());
+  // Closing a group pauses the drawing for 100 ms; then the list is drawn again.
+  click(groupAt(CQuickReplyDlg::kMyReplies));
+  EXPECT_EQ(panel->OpenGroup(), CQuickReplyDlg::kNoGroup);
+  EXPECT_TRUE(tree.IsRedrawFrozen());
+  EXPECT_FALSE(viewport->updatesEnabled());
+  EXPECT_TRUE(WaitUntil([&] { return !tree.IsRedrawFrozen(); }));
+  EXPECT_TRUE(viewport->updatesEnabled());
+  click(groupAt(CQuickReplyDlg::kMyReplies));
   ProcessEvents();
+  // The groups carry the open and closed marks of the icon pack, 19 pixels left of their names.
+  const QImage shot = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage marks[] = {
+      ExtractIconImageFromPack("expanded2.ico", g_strIconIndexPath, g_strIconDataPath, 16),
+      ExtractIconImageFromPack("unexpanded2.ico", g_strIconIndexPath, g_strIconDataPath, 16)};
+  ASSERT_FALSE(marks[0].isNull());
+  ASSERT_NE(marks[0], marks[1]);
+  for (CQuickReplyDlg::Group group :
+       {CQuickReplyDlg::kMyReplies, CQuickReplyDlg::kPublicReplies, CQuickReplyDlg::kPublicFiles}) {
+    const QRect row = RowRect(tree, panel->GroupItem(group));
+    const QRect mark(24 - 19, row.top() + (row.height() - 16) / 2, 16, 16);
+    QImage expected(16, 16, QImage::Format_RGB32);
+    expected.fill(shot.pixel(row.right() - 2, row.top() + 2));
+    QPainter(&expected).drawImage(0, 0, marks[tree.IsExpanded(panel->GroupItem(group)) ? 0 : 1]);
+    int differing = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        differing += expected.pixel(x, y) != shot.pixel(mark.topLeft() + QPoint(x, y));
+    EXPECT_EQ(differing, 0) << group;
+  }
   // Tips: the wide reply and the one with a line break, not the short one.
   struct Tip {
     int index;
@@ -363,23 +405,33 @@ TEST_F(QuickReplyTest, ClicksOnGroupsFollowTheAccordionAndWideTextsShowWhole) {
     MoveMouse(viewport, RowRect(tree, Child(panel, CQuickReplyDlg::kMyReplies, t.index)).center());
     EXPECT_EQ(tree.ShownTip(), t.tip) << t.index;
   }
-  // The hovered own reply shows its edit and delete pictures; a public reply does not.
-  const auto drawnIn = [&](const QRect& row, const QRect& area) {
-    MoveMouse(viewport, row.center());
-    const QImage shot = viewport->grab().toImage();
-    const QRgb fill = shot.pixel(row.left() + 2, row.top() + 2);
-    int drawn = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      for (int x = area.left(); x <= area.right(); ++x)
-        drawn += shot.pixel(x, y) != fill;
-    return drawn;
+  // The buttons are drawn exactly where they are pressed: over the right 60 pixels of a row,
+  // every pixel off the row's fill lies in one of the row's buttons, and each button has ink.
+  // The hovered own reply shows its edit and delete pictures; a public reply shows nothing.
+  const auto inkByButton = [&](const QRect& row, int kind) {
+    MoveMouse(viewport, QPoint(40, row.center().y()));
+    const QImage shown = viewport->grab().toImage();
+    const QRgb fill = shown.pixel(row.right() - 62, row.top() + 2);
+    std::map<QuickReplyHot, int> ink;
+    for (int y = row.top(); y < row.bottom(); ++y)  // the group line runs along the bottom
+      for (int x = row.right() - 60; x <= row.right(); ++x)
+        if (shown.pixel(x, y) != fill) ++ink[HitTestQuickReplyRow(kind, row, QPoint(x, y))];
+    return ink;
   };
   const QRect mine = RowRect(tree, Child(panel, CQuickReplyDlg::kMyReplies, 0));
-  EXPECT_GT(drawnIn(mine, QuickReplyDeletePicture(mine)), 10);
-  EXPECT_GT(drawnIn(mine, QuickReplyEditPicture(mine)), 10);
+  std::map<QuickReplyHot, int> ink = inkByButton(mine, kMine);
+  EXPECT_EQ(ink.count(QuickReplyHot::None), 0u);
+  EXPECT_GT(ink[QuickReplyHot::Edit], 10);
+  EXPECT_GT(ink[QuickReplyHot::Delete], 10);
+  const QRect links = RowRect(tree, Child(panel, CQuickReplyDlg::kMyReplies, 3));
+  ink = inkByButton(links, kButtons);
+  EXPECT_EQ(ink.count(QuickReplyHot::None), 0u);
+  EXPECT_GT(ink[QuickReplyHot::Add], 10);
+  EXPECT_GT(ink[QuickReplyHot::Order], 10);
+  SaveScreenshot(Grab(panel), QStringLiteral("QuickReplyDlg-links"));
   tree.Expand(panel->GroupItem(CQuickReplyDlg::kPublicReplies), true);
   const QRect shared = RowRect(tree, Child(panel, CQuickReplyDlg::kPublicReplies, 0));
-  EXPECT_EQ(drawnIn(shared, QuickReplyDeletePicture(shared)), 0);
+  EXPECT_TRUE(inkByButton(shared, kShared).empty());
   EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
   MoveMouse(viewport, QPoint(mine.right() - 15, mine.top() + 15));
   EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);

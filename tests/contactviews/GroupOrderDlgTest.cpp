@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <functional>
@@ -23,14 +22,6 @@
 #include "contactviews/panes/PaneMenuBlocks.h"
 
 namespace {
-
-// A move with the left button held.
-void DragMouse(QWidget* window, const QPoint& local) {
-  QMouseEvent event(QEvent::MouseMove, local, window->mapToGlobal(local), Qt::NoButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &event);
-  ProcessEvents();
-}
 
 QStringList Names(const GroupOrderModel& model) {
   QStringList names;

@@ -12,6 +12,7 @@
 #include "ContactStore.h"
 #include "ContactViewsTestSupport.h"
 #include "ExDialog.h"
+#include "GroupChatWindowCalls.h"
 #include "GeneratedSkin.h"
 #include "GroupListTestSupport.h"
 #include "QueuedRequests.h"
@@ -265,6 +266,82 @@ TEST_F(PublicGroupListTest, EachOperationSendsItsRequestWritesItsRowAndWaitsForT
     EXPECT_TRUE(TakeRequests().empty());
     PublicGroupPaneCalls::Current().MarkGroupIdle(id);
     EXPECT_TRUE(m_list.Records().IsIdle(id));
+  }
+}
+
+namespace {
+
+// The calls that reach the group's conversation windows, as text.
+class RecordingGroupWindows : public GroupChatWindowCalls {
+ public:
+  RecordingGroupWindows() { GroupChatWindowCalls::Register(this); }
+  ~RecordingGroupWindows() override { GroupChatWindowCalls::Register(nullptr); }
+  void RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo&) override {
+    calls << QStringLiteral("refresh %1").arg(sid);
+  }
+  void OnGroupRenamed(std::uint32_t sid, const QString& name) override {
+    calls << QStringLiteral("renamed %1 %2").arg(sid).arg(name);
+  }
+  void OnMemberRemoved(std::uint32_t sid, std::int32_t id) override {
+    calls << QStringLiteral("removed %1 %2").arg(sid).arg(id);
+  }
+  void OnOwnerTransferred(std::uint32_t sid, std::int32_t id) override {
+    calls << QStringLiteral("owner %1 %2").arg(sid).arg(id);
+  }
+  void OnAdminRevoked(std::uint32_t sid, std::int32_t id) override {
+    calls << QStringLiteral("revoked %1 %2").arg(sid).arg(id);
+  }
+  void OnAdminGranted(std::uint32_t sid, std::int32_t id) override {
+    calls << QStringLiteral("granted %1 %2").arg(sid).arg(id);
+  }
+  void CloseForGroupGone(std::uint32_t sid) override {
+    calls << QStringLiteral("gone %1").arg(sid);
+  }
+  QStringList calls;
+};
+
+}  // namespace
+
+// Each change made from the pane reaches the group's window as that one change, not as a
+// refresh of the whole group.
+TEST_F(PublicGroupListTest, TheGroupsWindowIsToldOfEachChangeItself) {
+  RecordingGroupWindows windows;
+  struct Case {
+    const char* what;
+    QString admin;  // the group's administrators before
+    std::function<bool(CPublicGroupList&, std::int32_t)> operation;
+    QString call;
+  };
+  const Case cases[] = {
+      {"remove a member", {},
+       [](CPublicGroupList& l, std::int32_t id) { return l.RemoveMember(id, 1003); },
+       QStringLiteral("removed 10001 1003")},
+      {"hand over", QStringLiteral("1002"),
+       [](CPublicGroupList& l, std::int32_t id) { return l.TransferMaster(id, 1002); },
+       QStringLiteral("owner 10001 1002")},
+      {"revoke", QStringLiteral("1002"),
+       [](CPublicGroupList& l, std::int32_t id) { return l.RevokeAdmin(id, 1002); },
+       QStringLiteral("revoked 10001 1002")},
+      {"grant", {},
+       [](CPublicGroupList& l, std::int32_t id) { return l.SetAdmin(id, 1003); },
+       QStringLiteral("granted 10001 1003")},
+      {"rename", {},
+       [](CPublicGroupList& l, std::int32_t id) {
+         return l.ModifyGroup(id, 0, QStringLiteral("新名字"), {});
+       },
+       QStringLiteral("renamed 10001 新名字")},
+      {"quit", {}, [](CPublicGroupList& l, std::int32_t id) { return l.QuitGroup(id); },
+       QStringLiteral("gone 10001")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExecuteSqlOnFile(QStringLiteral("DELETE FROM publicgroup"), UserFolders::MainDbPath());
+    const std::int32_t id = Insert(10001, QStringLiteral("1001,1002,1003"), kOwn, c.admin);
+    m_list.Build();
+    windows.calls.clear();
+    ASSERT_TRUE(c.operation(m_list, id));
+    EXPECT_EQ(windows.calls, QStringList{c.call});
+    TakeRequests();
   }
 }
 

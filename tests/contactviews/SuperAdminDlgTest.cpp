@@ -334,6 +334,42 @@ TEST_F(SuperAdminDlgTest, TheSortedHeadingShowsItsArrow) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A left-aligned heading starts where its column's texts start: the first dark pixel of the
+// heading and of the first row's text stand within a glyph's side bearing of each other (the
+// headings stood 12 pixels right of their data).
+TEST_F(SuperAdminDlgTest, HeadingsStartWhereTheirColumnsTextsStart) {
+  auto* window = new CSuperAdminDlg(nullptr, 0, m_store, Host());
+  window->Create();
+  ShowActive(window);
+  CListCtrlDx& list = window->List();
+  CHeaderCtrlCl& header = list.Header();
+  ASSERT_GT(list.GetItemCount(), 0);
+  const QImage headings = Grab(&header);
+  const QImage rows = Grab(list.viewport());
+  const auto firstInk = [](const QImage& image, const QRect& area) {
+    for (int x = area.left(); x <= area.right(); ++x)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        if (image.pixelColor(x, y).lightness() < 128) return x;
+    return -1;
+  };
+  for (int column = 0; column < 3; ++column) {
+    SCOPED_TRACE(column);
+    ASSERT_LT(column, header.m_strAlignCodes.size());
+    ASSERT_EQ(header.m_strAlignCodes.at(column), u'0');
+    const int left = header.sectionViewportPosition(column);
+    // Clear of the sort arrow and the divider at the column's right end.
+    const QRect band(left, 2, header.sectionSize(column) - 24, headings.height() - 4);
+    const QRect cell = list.visualRect(list.Model().index(0, column));
+    const int heading = firstInk(headings, band);
+    const int text = firstInk(rows, cell.adjusted(0, 0, -4, 0));
+    ASSERT_GE(heading, 0);
+    ASSERT_GE(text, 0);
+    EXPECT_NEAR(heading, text, 3);
+  }
+  window->CloseOrHide();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(SuperAdminDlgTest, MemberListAndHandOverFromTheLinks) {
   auto* window = new CSuperAdminDlg(nullptr, 0, m_store, Host());
   window->Create();

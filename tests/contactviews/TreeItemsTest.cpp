@@ -109,4 +109,32 @@ TEST(TreeItems, InsertPlacesAndReorderChecksThePermutation) {
   EXPECT_EQ(items.Depth(z), 1);
 }
 
+TEST(TreeItems, AppendedLeavesFollowTheChildrenInOrder) {
+  TwoGroups t;
+  const std::vector<HTREEITEM> added = t.items.AppendLeaves(t.g1, 3, 24);
+  ASSERT_EQ(added.size(), 3u);
+  std::vector<HTREEITEM> children = t.a;
+  children.insert(children.end(), added.begin(), added.end());
+  EXPECT_EQ(t.items.Children(t.g1), children);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(t.items.SiblingIndex(added[i]), 3 + i);
+    EXPECT_EQ(t.items.Parent(added[i]), t.g1);
+    EXPECT_EQ(t.items.Depth(added[i]), t.items.Depth(t.a[0]));
+    EXPECT_EQ(t.items.Height(added[i]), 24);
+  }
+  EXPECT_EQ(t.items.NextSibling(t.a[2]), added[0]);
+  // The group is open: the new rows show before the second group.
+  EXPECT_EQ(t.items.RowOf(added[2]), 6);
+  EXPECT_EQ(t.items.RowTop(7), 30 + 46 + 68 + 46 + 3 * 24);
+  EXPECT_EQ(t.items.Count(), 11);
+  // Root items too; nothing for an unknown parent or no count.
+  const std::vector<HTREEITEM> roots = t.items.AppendLeaves(HTREEITEM{}, 1, 30);
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(t.items.PrevSibling(roots[0]), t.g2);
+  ASSERT_TRUE(t.items.Delete(t.a[0]));
+  EXPECT_TRUE(t.items.AppendLeaves(t.a[0], 2, 24).empty());
+  EXPECT_TRUE(t.items.AppendLeaves(t.g2, 0, 24).empty());
+  EXPECT_EQ(t.items.Count(), 11);
+}
+
 }  // namespace

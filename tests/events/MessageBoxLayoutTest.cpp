@@ -1,10 +1,13 @@
 // The message box window's layout: the splitter's limits, the places of the frames and
-// elements, the splitter drag's limits and strip, and the background's two panels.
+// elements, the splitter drag's limits and strip, and the background's two panels; the columns
+// of a waiting entry's row.
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QRegion>
 
+#include "EntryRowLayout.h"
 #include "MessageBoxExLayout.h"
 
 namespace Layout = MessageBoxExLayout;
@@ -107,4 +110,56 @@ TEST(MessageBoxLayout, TheBackgroundPanelsCoverTheWindowOnceFromTheirColumns) {
     EXPECT_EQ(covered, QRegion(QRect(QPoint(0, 0), client)));
     EXPECT_EQ(area, static_cast<long>(client.width()) * client.height());
   }
+}
+
+TEST(MessageBoxEntryRow, TheNameTakesTheRoomTheTimeAndTheCountLeave) {
+  QFont font(QStringLiteral("宋体"));
+  font.setPixelSize(12);
+  const QFontMetrics metrics(font);
+  const QString notice = QStringLiteral("系统提示：广播消息发送失败！");
+  struct Case {
+    int width;
+    QString name;
+    QString time;
+    std::int32_t count;
+    bool cut;
+  };
+  for (const Case& c : {// The list's default width: a long notice name beside today's time.
+                        Case{300, notice, QStringLiteral("08:07"), 3, false},
+                        Case{300, QStringLiteral("名42"), QStringLiteral("2013-03-05"), 1, false},
+                        Case{240, notice, QStringLiteral("2013-03-05"), 1, true},
+                        Case{240, notice, QStringLiteral("08:07"), 120, true},
+                        Case{600, notice, QStringLiteral("2013-03-05"), 9999, false},
+                        // Narrower than the icon and the texts: the name gets no room at all.
+                        Case{90, notice, QStringLiteral("2013-03-05"), 1, true}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " " << c.time.toStdString() << " " << c.count);
+    const QRect row(5, 62, c.width, 31);
+    const EntryRowLayout layout = LayOutEntryRow(row, metrics, c.name, c.time, c.count);
+    EXPECT_EQ(layout.icon, QRect(15, 67, 20, 20));
+    EXPECT_EQ(layout.countText, QStringLiteral("(%1)").arg(c.count));
+    EXPECT_EQ(layout.count.right(), row.right() - 10);
+    EXPECT_GE(layout.count.width(), metrics.horizontalAdvance(layout.countText));
+    EXPECT_EQ(layout.time.width(), metrics.horizontalAdvance(c.time));
+    EXPECT_EQ(layout.time.right() + 9, layout.count.left());
+    EXPECT_EQ(layout.name.left(), row.left() + 40);
+    EXPECT_GE(layout.name.width(), 0);
+    if (layout.name.width() > 0) EXPECT_LE(layout.name.right() + 12, layout.time.left());
+    EXPECT_EQ(layout.nameCut, c.cut);
+    if (c.cut) {
+      EXPECT_TRUE(layout.nameText.isEmpty() || layout.nameText.endsWith(u'…'));
+      EXPECT_LE(metrics.horizontalAdvance(layout.nameText), layout.name.width());
+    } else {
+      EXPECT_EQ(layout.nameText, c.name);
+    }
+    for (const QRect& r : {layout.name, layout.time, layout.count}) {
+      EXPECT_EQ(r.top(), row.top());
+      EXPECT_EQ(r.height(), row.height());
+    }
+  }
+  // Counts below 100 keep the times of all rows ending at one edge.
+  const QRect row(0, 0, 300, 31);
+  const int edge = LayOutEntryRow(row, metrics, notice, QStringLiteral("08:07"), 1).time.right();
+  EXPECT_EQ(LayOutEntryRow(row, metrics, notice, QStringLiteral("03-05"), 99).time.right(), edge);
+  EXPECT_LT(LayOutEntryRow(row, metrics, notice, QStringLiteral("08:07"), 12345).time.right(),
+            edge);
 }

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include "BoxMessages.h"
 #include "Colorref.h"
+#include "EntryRowLayout.h"
 #include "GeneratedSkin.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxStore.h"
@@ -18,11 +20,12 @@
 #include "MsgBoxListEx.h"
 #include "NoticeLine.h"
 #include "RecordingBoxHost.h"
-#include "SharedPictures.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditEx.h"
+#include "SharedPictures.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
+#include "TimeTexts.h"
 
 namespace {
 
@@ -175,7 +178,8 @@ TEST_F(MessageBoxWindowTest, AnEmptyBoxSaysSoAndDisablesTheFourButtons) {
   SaveScreenshot(picture, QStringLiteral("MessageBoxWindow-empty"));
   const Layout::Geometry& g = m_window->Geometry();
   const QColor grey = ColorFromRef(0x999999);
-  EXPECT_TRUE(HasInk(picture, g.emptyListText, grey, picture.pixelColor(g.emptyListText.topLeft())));
+  EXPECT_TRUE(
+      HasInk(picture, g.emptyListText, grey, picture.pixelColor(g.emptyListText.topLeft())));
   EXPECT_TRUE(
       HasInk(picture, g.emptyPreviewText, grey, picture.pixelColor(g.emptyPreviewText.topLeft())));
   // The caption band is drawn from the skin's background picture, not left blank.
@@ -274,6 +278,79 @@ TEST_F(MessageBoxWindowTest, NoticesAboutTheOwnSendingAreNamedAndPreviewedInTwoC
   EXPECT_TRUE(text.startsWith(QStringLiteral("通知正文"))) << text.toStdString();
   EXPECT_FALSE(text.contains(u"rtf"));
   SaveScreenshot(Grab(m_window.get()), QStringLiteral("MessageBoxWindow-broadcast-preview"));
+}
+
+// The picture of a text drawn alone in rect over paper, as the list draws a row's texts.
+QImage TextAlone(QSize size, const QColor& paper, const QFont& font, const QRect& rect,
+                 const QString& text) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(paper);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(ColorFromRef(0x333333));
+  painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  return image;
+}
+
+bool SamePixels(const QImage& a, const QImage& b, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return false;
+  return true;
+}
+
+TEST_F(MessageBoxWindowTest,
+       ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGivesItWhole) {
+  ASSERT_TRUE(m_account.Ready());
+  constexpr std::uint32_t kTime = 1700000100;
+  Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("广播未送达"), kTime,
+        QStringLiteral("{\\rtf1\\ansi 通知正文}"));
+  Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("发送失败"), kTime + 20);
+  struct Case {
+    int splitter;
+    bool mustCut;  // the list is too narrow for either name
+    const char* screenshot;
+  };
+  for (const Case c : {Case{300, false, "MessageBoxWindow-names-default"},
+                       Case{240, true, "MessageBoxWindow-names-narrow"}}) {
+    SCOPED_TRACE(c.splitter);
+    Open(c.splitter);
+    CMsgBoxListEx& list = m_window->RecentList();
+    list.SetCurrentRow(-1);
+    list.viewport()->update();
+    ProcessEvents();
+    ASSERT_EQ(list.Model().Count(), 2);
+    const QImage shot =
+        list.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QFontMetrics metrics(list.m_font);
+    for (int row = 0; row < 2; ++row) {
+      const MsgBoxEntry& entry = RowEntry(row);
+      SCOPED_TRACE(entry.name.toStdString());
+      const QRect rowRect = list.visualRect(list.Model().index(row));
+      const EntryRowLayout layout = LayOutEntryRow(
+          rowRect, metrics, entry.name, FormatMessageTime(0, entry.lastTime), entry.count);
+      if (c.mustCut) EXPECT_TRUE(layout.nameCut);
+      // What the row shows from the name's left edge up to its time is the name alone: the
+      // whole name, or where it is cut, the name up to "…" within its room.
+      const QString expected =
+          layout.nameCut ? metrics.elidedText(entry.name, Qt::ElideRight, layout.name.width())
+                         : entry.name;
+      EXPECT_EQ(expected.endsWith(u'…'), layout.nameCut);
+      EXPECT_EQ(layout.nameText, expected);
+      const QRect area(layout.name.left(), rowRect.top(), layout.time.left() - layout.name.left(),
+                       rowRect.height() - 1);
+      const QColor paper = shot.pixelColor(area.right(), area.top());
+      const QImage alone =
+          TextAlone(shot.size(), paper, list.m_font,
+                    QRect(area.left(), rowRect.top(), 1000, rowRect.height()), expected);
+      EXPECT_TRUE(SamePixels(shot, alone, area));
+      // The whole name and the full time are in the row's tip.
+      EXPECT_EQ(list.Model().data(list.Model().index(row), Qt::ToolTipRole).toString(),
+                entry.name + u'\n' + FormatMessageTime(0, entry.lastTime));
+    }
+    SaveScreenshot(Grab(m_window.get()), QString::fromLatin1(c.screenshot));
+    m_window.reset();
+  }
 }
 
 TEST_F(MessageBoxWindowTest, TheSplitterStopsAt240And255AndAClickAloneChangesNothing) {

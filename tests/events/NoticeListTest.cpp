@@ -290,7 +290,19 @@ TEST_F(MsgChatListDlgTest, FriendRequestsAreAnsweredOrDeleted) {
   EXPECT_TRUE(m_window->Element(Layout::kAnswer).m_bVisible);
   EXPECT_FALSE(m_window->Element(Layout::kDelete).m_bVisible);
   EXPECT_EQ(m_window->ReadingPane().toPlainText(), QStringLiteral("备注：我是鲍勃"));
-  SaveScreenshot(Grab(m_window.get()), QStringLiteral("NoticeList-friend-requests"));
+  const QImage picture = Grab(m_window.get());
+  SaveScreenshot(picture, QStringLiteral("NoticeList-friend-requests"));
+  {
+    // The white caption ends before the drop part (the light rule 15 pixels from the right
+    // edge and the arrow after it), with a gap.
+    const QRect button = m_window->Element(Layout::kAnswer).ClientRect();
+    int captionEnd = -1;
+    for (int x = button.left(); x < button.right() - 16; ++x)
+      for (int y = button.top() + 5; y < button.bottom() - 4; ++y)
+        if (picture.pixelColor(x, y).lightness() > 230) captionEnd = x;
+    EXPECT_GT(captionEnd, button.left() + 90);
+    EXPECT_LT(captionEnd, button.right() - 19);
+  }
   m_window->List().SetCurrentRow(1);
   EXPECT_FALSE(m_window->Element(Layout::kAnswer).m_bVisible);
   EXPECT_TRUE(m_window->Element(Layout::kDelete).m_bVisible);

@@ -4,7 +4,9 @@
 // when they are asked for twice; she hands it to bob (a bubble tells her, the visitor's session
 // ends); bob hands it back, and the notice naming him is presented as a notice line of the
 // visitor's conversation; the visitor leaves and is shown offline; after a re-login the states
-// are synchronised again with one request; a remark reaches the desk and the store.
+// are synchronised again with one request; a remark reaches the desk and the store. Each step
+// ends only when the pages of stored messages it asked for are in, so that none arrives in the
+// next step's count.
 
 #include <gtest/gtest.h>
 
@@ -72,10 +74,25 @@ class VisitorDeskExchange : public UserFolderFixture {
   static std::int64_t Rows(const QString& sql, std::initializer_list<SqlValue> values) {
     return SignedInAccount::QueryInt(UserFolders::MainDbPath(), sql, values);
   }
-  // Waits until the client posted the visitor packet of the command and it was handled (the
-  // window is cleared before each step).
-  bool Handled(WPARAM command) {
-    return m_main->window().WaitFor(kMsgVisitorPacket, command, 10000).has_value();
+  // The visitor packets of the command the window handled since it was last cleared.
+  std::size_t HandledCount(WPARAM command) const {
+    std::size_t count = 0;
+    for (const RecordedMessage& record : m_main->window().Messages())
+      count += record.message == kMsgVisitorPacket.id && record.wParam == command ? 1 : 0;
+    return count;
+  }
+  // Waits until the client handled that many visitor packets of the command (the window is
+  // cleared before each step) and what their handling posted has reached the window.
+  bool Handled(WPARAM command, std::size_t count = 1) {
+    return WaitUntil([&] { return HandledCount(command) >= count; }, 10000) && DrainPostQueue();
+  }
+  // Asks the desk for its waiting count and waits for the answer: the client sends its requests
+  // in order and the desk answers them in order, so every request the client made before (the
+  // pages of stored messages above all) has been answered and handled then.
+  bool EarlierRequestsAnswered() {
+    const std::size_t before = HandledCount(CMDG_PENDING_VISITORS);
+    RequestPendingVisitors();
+    return Handled(CMDG_PENDING_VISITORS, before + 1);
   }
 
   UpwardCallsRelay m_mainWindowCalls;
@@ -100,16 +117,22 @@ TEST_F(VisitorDeskExchange, AVisitorIsServedHandedOverAndLeaves) {
   ASSERT_TRUE(bob.SignedIn());
 
   // Assigned to alice (245, then 259/0) with three stored messages: both the new visitor and
-  // the opened session ask for them, and each is logged once.
+  // the opened session ask for them, so two pages of three arrive, and each is logged once.
+  // The client handles both notices only after the history is stored (the hook calls hold the
+  // event loop).
   const std::uint32_t visitor = HookNumber("visitor arrive alice@demo.pelquardo 1 小王");
   const auto id = static_cast<std::int32_t>(visitor);
   ASSERT_EQ(Hook("visitor history " + std::to_string(visitor) + " 3"), "ok 3");
   const QString logged =
       QStringLiteral("SELECT count(*) FROM singlelog WHERE sender=? OR recver=?");
-  ASSERT_TRUE(WaitUntil([&] { return Rows(logged, {id, id}) == 3; }, 10000));
-  ASSERT_TRUE(WaitUntil([&] { return Session(id) && Session(id)->session_state == 1; }, 10000));
+  ASSERT_TRUE(Handled(CMDG_VISITOR_MESSAGES, 2));
+  ASSERT_TRUE(EarlierRequestsAnswered());
   ASSERT_TRUE(PushMarker());
+  EXPECT_EQ(HandledCount(CMDG_VISITOR_MESSAGES), 2u);
+  EXPECT_EQ(m_main->window().Count(kMsgVisitorStoredMessage), 6u);
   EXPECT_EQ(Rows(logged, {id, id}), 3);
+  ASSERT_TRUE(Session(id));
+  EXPECT_EQ(Session(id)->session_state, 1u);
   const ContactInfo* shown = m_store.FindCached(id);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->m_strName, QStringLiteral("小王"));
@@ -131,7 +154,8 @@ TEST_F(VisitorDeskExchange, AVisitorIsServedHandedOverAndLeaves) {
   ASSERT_TRUE(handed);
 
   // Bob hands it back: alice's session opens again and the notice names bob, as a notice line
-  // of the visitor's conversation.
+  // of the visitor's conversation. The reopened session asks for its page once more; the step
+  // ends when that page is in (the visitor could leave before the desk saw the request).
   m_main->window().Clear();
   BodyBytes back;
   back.U32(77).U32(kAlice).U32(visitor).U32(1);
@@ -144,6 +168,11 @@ TEST_F(VisitorDeskExchange, AVisitorIsServedHandedOverAndLeaves) {
   EXPECT_EQ(Rows(QStringLiteral("SELECT chat_type FROM singlelog WHERE sender=? AND content=?"),
                  {id, QStringLiteral("该访客由<bob>客服转换！\r\n")}),
             2);
+  ASSERT_TRUE(Handled(CMDG_VISITOR_MESSAGES));
+  ASSERT_TRUE(EarlierRequestsAnswered());
+  EXPECT_EQ(HandledCount(CMDG_VISITOR_MESSAGES), 1u);
+  EXPECT_EQ(m_main->window().Count(kMsgVisitorStoredMessage), 3u);
+  EXPECT_EQ(Rows(logged, {id, id}), 4) << "three stored messages and the notice";
 
   // The visitor leaves: the reply state clears and the visitor shows offline.
   m_main->window().Clear();
@@ -161,9 +190,11 @@ TEST_F(VisitorDeskExchange, AVisitorIsServedHandedOverAndLeaves) {
   m_sessions->SendVisitorSessionList();
   ASSERT_TRUE(m_main->window().WaitFor(kMsgVisitorStates, std::nullopt, 10000));
   ASSERT_TRUE(Handled(CMDG_VISITOR_MESSAGES));
+  ASSERT_TRUE(EarlierRequestsAnswered());
   ASSERT_TRUE(PushMarker());
   EXPECT_EQ(m_main->window().Count(kMsgVisitorStates), 1u);
   EXPECT_EQ(Session(id)->reply_state, 0u);
+  EXPECT_EQ(HandledCount(CMDG_VISITOR_MESSAGES), 1u) << "one request for the page";
   EXPECT_EQ(m_main->window().Count(kMsgVisitorStoredMessage), 3u) << "the page came again";
   EXPECT_EQ(Rows(logged, {id, id}), 4) << "three stored messages and the notice";
 

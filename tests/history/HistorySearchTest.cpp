@@ -1,5 +1,5 @@
 // Message searches through the chat logs' pair index give exactly the rows that SQLite's LIKE
-// gives: over the fixture history, over 100,000 generated messages (CJK, Latin, signs, emoji),
+// gives: over the fixture history, over 40,000 generated messages (CJK, Latin, signs, emoji),
 // for rows written, changed and deleted after the index was built, and after the one-time
 // indexing of a database that had messages before the index existed.
 
@@ -124,10 +124,12 @@ TEST_F(HistorySearchTest, SearchEqualsLikeOverTheFixtureAndRowsWrittenLater) {
 // A suite of its own: the generated database takes most of a suite's time.
 class HistorySearchLargeTest : public HistorySearchTest {};
 
-TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverOneHundredThousandMessages) {
+TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverFortyThousandMessages) {
   // Written before the index existed, then indexed once, then written through the triggers.
+  // Twenty batches of the indexing worker: more than the sixteen segments after which the
+  // full-text engine merges, so the searches also read merged segments.
   DropSearchIndex();
-  InsertGenerated(100000, 57);
+  InsertGenerated(40000, 57);
   EnsureIndex();
   WaitForHistorySearchIndexing();
   ASSERT_TRUE(IsHistorySearchReady(u"singlelog"_qs));

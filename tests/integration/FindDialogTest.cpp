@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFontMetrics>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPointer>
 
 #include <set>
@@ -298,6 +298,78 @@ TEST_F(FindDialogFromService, AGroupSearchShowsTheAnswerToItsLatestRequestOnly) 
   EXPECT_EQ(joined->bytes[24] * 256 + joined->bytes[25], 0);  // accepted
   Click(CSearch2Dlg::CellElement(0, CSearch2Dlg::kName));
   EXPECT_EQ(m_host.calls.last(), QStringLiteral("group window 110"));
+}
+
+// Names in a result cell: one a little wider than 100 pixels is drawn whole, since the cell
+// has room to its edge; longer ones end in "…" where the cell ends, in the colour of the run
+// that is cut: inside the highlighted keyword, or, when not even "…" fits after the text
+// before the keyword, inside that text.
+TEST_F(FindDialogFromService, ANameLongerThanItsCellEndsInAnEllipsisAndOneThatFitsIsWhole) {
+  SignInWithOrganisation();
+  OpenDialog();
+  Click(CSearch2Dlg::kGroupTab);
+  Search(QStringLiteral("项目群"));
+  struct Case {
+    QString name;
+    bool cut;
+    bool redEllipsis;
+  };
+  const Case cases[] = {{QStringLiteral("项目群一二三四五六"), false, false},
+                        {QStringLiteral("项目群华东区销售部第二小组"), true, false},
+                        {QStringLiteral("华东区销售部第二项目群"), true, true},
+                        {QStringLiteral("华东区销售部第二三项目群"), true, false}};
+  m_dialog->ClearSearchResults();
+  for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+    GroupApplyInfo group;
+    group.sid = 900 + i;
+    group.name = cases[i].name;
+    m_dialog->AppendSearchResult(group);
+  }
+  m_dialog->SearchAnswered();
+  ProcessEvents();
+  const QImage page = Grab(m_dialog.get());
+  Screenshot(QStringLiteral("groups_long_names"));
+  const int glyph = QFontMetrics(MakeSkinFont(12, 400, false, QStringLiteral("宋体")))
+                        .horizontalAdvance(QStringLiteral("项"));
+  const auto inked = [&](int x, int y) { return page.pixelColor(x, y).lightness() < 200; };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name.toStdString());
+    const CExControl& name =
+        m_dialog->ElementAt(CSearch2Dlg::CellElement(static_cast<int>(i), CSearch2Dlg::kName));
+    const int left = name.m_nX;
+    const int top = name.m_nY;
+    const int bottom = name.m_nY + 13;  // the second line starts 14 pixels lower
+    // The name's last inked column, looked for up to the next cell.
+    int last = -1;
+    for (int x = left; x < left + 125; ++x)
+      for (int y = top; y <= bottom; ++y)
+        if (inked(x, y)) last = x;
+    ASSERT_GE(last, left);
+    EXPECT_LT(last, left + 111);  // within the cell's room
+    // The rows the last glyph inks: a character inks most of them, "…" only its dots.
+    int rows = 0;
+    QColor darkest = Qt::white;
+    for (int y = top; y <= bottom; ++y) {
+      bool any = false;
+      for (int x = last - glyph / 2; x <= last; ++x) {
+        if (!inked(x, y)) continue;
+        any = true;
+        if (page.pixelColor(x, y).lightness() < darkest.lightness())
+          darkest = page.pixelColor(x, y);
+      }
+      rows += any ? 1 : 0;
+    }
+    if (c.cut) {
+      EXPECT_LE(rows, 3);
+      EXPECT_EQ(darkest.red() - darkest.green() > 80, c.redEllipsis)
+          << darkest.name().toStdString();
+    } else {
+      EXPECT_GE(rows, 6);
+      // Whole: nine characters from the left edge.
+      EXPECT_GT(last, left + 8 * glyph);
+    }
+  }
 }
 
 TEST_F(FindDialogFromService, AGroupSearchWithoutAnAnswerEndsInTheNoResultTextAfterItsCountdown) {

@@ -29,8 +29,9 @@ using AppCenterLayout::LayoutLaunchers;
 
 constexpr std::array<bool, 6> kAllShown = {true, true, true, true, true, true};
 
-QRect Cell(int column, int row) {
-  return QRect(column * 75 + 10, row * 100 + 20, 60, 90);
+// A cell of a grid whose columns stand gap apart, with the same gap before the first.
+QRect Cell(int gap, int column, int row) {
+  return QRect(gap + column * (60 + gap), row * 100 + 20, 60, 90);
 }
 
 TEST(AppCenterLayoutTest, LaunchersFillTheGridInOrder) {
@@ -42,22 +43,36 @@ TEST(AppCenterLayoutTest, LaunchersFillTheGridInOrder) {
   };
   const QRect none;
   const Case cases[] = {
+      // 300 - 3 x 60 = 120 shared by four gaps: the grid keeps no wide strip on the right.
       {"three columns",
        {300, 400},
        kAllShown,
-       {Cell(0, 0), Cell(1, 0), Cell(2, 0), Cell(0, 1), Cell(1, 1), Cell(2, 1)}},
+       {Cell(30, 0, 0), Cell(30, 1, 0), Cell(30, 2, 0), Cell(30, 0, 1), Cell(30, 1, 1),
+        Cell(30, 2, 1)}},
       {"four columns",
        {310, 400},
        kAllShown,
-       {Cell(0, 0), Cell(1, 0), Cell(2, 0), Cell(3, 0), Cell(0, 1), Cell(1, 1)}},
+       {Cell(14, 0, 0), Cell(14, 1, 0), Cell(14, 2, 0), Cell(14, 3, 0), Cell(14, 0, 1),
+        Cell(14, 1, 1)}},
+      {"the least width of three columns keeps 10 pixels between them",
+       {230, 400},
+       kAllShown,
+       {Cell(12, 0, 0), Cell(12, 1, 0), Cell(12, 2, 0), Cell(12, 0, 1), Cell(12, 1, 1),
+        Cell(12, 2, 1)}},
       {"narrower than one column still has one",
        {79, 700},
        kAllShown,
-       {Cell(0, 0), Cell(0, 1), Cell(0, 2), Cell(0, 3), Cell(0, 4), Cell(0, 5)}},
+       {Cell(10, 0, 0), Cell(10, 0, 1), Cell(10, 0, 2), Cell(10, 0, 3), Cell(10, 0, 4),
+        Cell(10, 0, 5)}},
+      {"one column centred",
+       {120, 700},
+       kAllShown,
+       {Cell(30, 0, 0), Cell(30, 0, 1), Cell(30, 0, 2), Cell(30, 0, 3), Cell(30, 0, 4),
+        Cell(30, 0, 5)}},
       {"the hidden bookmarks take no cell",
        {300, 400},
        {true, false, true, true, true, true},
-       {Cell(0, 0), none, Cell(1, 0), Cell(2, 0), Cell(0, 1), Cell(1, 1)}},
+       {Cell(30, 0, 0), none, Cell(30, 1, 0), Cell(30, 2, 0), Cell(30, 0, 1), Cell(30, 1, 1)}},
       {"an empty page places nothing", {0, 0}, kAllShown, std::vector<QRect>(6)},
   };
   for (const Case& c : cases) {
@@ -134,12 +149,13 @@ class AppCenterDlgTest : public ::testing::Test {
 
 TEST_F(AppCenterDlgTest, LaunchersOpenTheirToolsAndReflow) {
   CAppCenterDlg& page = Open();
-  EXPECT_EQ(Positions(), (std::map<int, QPoint>{{1, {10, 20}},
-                                                {2, {85, 20}},
-                                                {3, {160, 20}},
-                                                {6, {10, 120}},
-                                                {5, {85, 120}},
-                                                {4, {160, 120}}}));
+  // Three columns over the page's 300 pixels, 30 apart and 30 from either side.
+  EXPECT_EQ(Positions(), (std::map<int, QPoint>{{1, {30, 20}},
+                                                {2, {120, 20}},
+                                                {3, {210, 20}},
+                                                {6, {30, 120}},
+                                                {5, {120, 120}},
+                                                {4, {210, 120}}}));
   const QImage shot = Grab(&page);
   SaveScreenshot(shot, QStringLiteral("mainwindow-appcenter-launchers"));
   // Each launcher shows its picture (ink inside its cell) and the caption below it.
@@ -164,7 +180,7 @@ TEST_F(AppCenterDlgTest, LaunchersOpenTheirToolsAndReflow) {
   page.SetLauncherShown(CAppCenterDlg::kBookmarks, false);
   EXPECT_EQ(Positions(),
             (std::map<int, QPoint>{
-                {1, {10, 20}}, {3, {85, 20}}, {6, {160, 20}}, {5, {10, 120}}, {4, {85, 120}}}));
+                {1, {30, 20}}, {3, {120, 20}}, {6, {210, 20}}, {5, {30, 120}}, {4, {120, 120}}}));
   SaveScreenshot(Grab(&page), QStringLiteral("mainwindow-appcenter-hidden"));
 
   // A narrow page: one column.

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -39,6 +40,19 @@ long CpuMs(pid_t pid) {
   for (int n = 3; n <= 15 && fields >> field; ++n)
     if (n == 14 || n == 15) ticks += std::stol(field);
   return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// The sockets the process holds open (its listeners, its UDP sockets and its connections).
+int OpenSockets(pid_t pid) {
+  const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+  int sockets = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code unreadable;
+    const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+    sockets += target.starts_with("socket:") ? 1 : 0;
+  }
+  return sockets;
 }
 
 // A TCP connection to a loopback port, closed with the object.
@@ -209,6 +223,7 @@ TEST_F(StandinLimitsTest, TheWebAndFileServersAtTheDescriptorLimitNeitherSpinNor
   QElapsedTimer clock;
   clock.start();
   const long cpuBefore = CpuMs(process.Pid());
+  const int socketsBefore = OpenSockets(process.Pid());
   std::vector<std::unique_ptr<Connection>> connections;
   for (const std::uint16_t port :
        {process.HttpPort(), process.AttachmentPort(), process.OfflineFilePort()}) {
@@ -219,9 +234,12 @@ TEST_F(StandinLimitsTest, TheWebAndFileServersAtTheDescriptorLimitNeitherSpinNor
   }
   const UdpFrom udp(1);
   EXPECT_EQ(udp.SignIn(process.LoginPort(), "carol@demo.pelquardo", "demo1234"), 1);
-  // Every connection that sends nothing is closed by the service in the end.
+  // Every connection that sends nothing is closed by the service in the end, and its descriptor
+  // is free by the time its peer sees the end: none waits for the next connection to the same
+  // server, so the web server below finds one.
   for (const auto& connection : connections)
     EXPECT_TRUE(connection->Await(1, 20000).second);
+  EXPECT_EQ(OpenSockets(process.Pid()), socketsBefore);
   const long cpu = CpuMs(process.Pid()) - cpuBefore;
   const qint64 wall = clock.elapsed();
   // Some were held until they were idle too long: the time covers the service at its limit.

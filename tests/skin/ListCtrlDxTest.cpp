@@ -174,12 +174,12 @@ TEST(HeaderCtrlCl, ImagesAndAlignment) {
   EXPECT_EQ(image.pixelColor(220 - 18 + 15, 17), QColor(Qt::red));
   EXPECT_NE(image.pixelColor(100 - 18, 2), QColor(Qt::red));
   EXPECT_EQ(image.pixelColor(320 - 14, 2), QColor(Qt::blue));
-  // Left aligned: 5 + 18 pixels into the column.
+  // Left aligned: 5 + 6 pixels into the column, where the cells' texts start.
   const QColor ink = ColorFromRef(header.m_clrText);
   const QColor paper = ColorFromRef(header.m_clrBack);
   const int first = FirstInkColumn(image, QRect(0, 0, 100, 20), ink, paper);
-  EXPECT_GE(first, 23);
-  EXPECT_LE(first, 25);
+  EXPECT_GE(first, 11);
+  EXPECT_LE(first, 13);
   // Right aligned texts end at the column's right; the text offset moves only the left.
   EXPECT_FALSE(HasInk(image, QRect(100, 0, 60, 20), ink, paper));
   EXPECT_TRUE(HasInk(image, QRect(160, 0, 60, 20), ink, paper));

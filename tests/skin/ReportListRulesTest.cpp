@@ -104,9 +104,9 @@ TEST(ReportListRules, CellLayout) {
   }
 }
 
-// Headings of the report header: 5 + 18 pixels in while they fit, less (never below the text
-// offset and the extra indent) when they would be cut; clear of the arrow or marker at the
-// right end.
+// Headings of the report header: 5 + 6 pixels in (where the cells' texts start) while they
+// fit, less (never below the text offset and the extra indent) when they would be cut; clear of
+// the arrow or marker at the right end.
 TEST(ReportListRules, HeadingPlace) {
   struct Case {
     const char* what;
@@ -117,18 +117,18 @@ TEST(ReportListRules, HeadingPlace) {
     Qt::Alignment align;
   };
   const Case cases[] = {
-      {"short heading", {0, 0, 80, 20}, '0', 0, 24, 0, 23, 80, Qt::AlignLeft},
-      {"fits exactly", {100, 0, 80, 20}, '0', 0, 52, 0, 123, 180, Qt::AlignLeft},
-      {"a pixel too wide", {100, 0, 80, 20}, '0', 0, 53, 0, 122, 180, Qt::AlignLeft},
-      {"four characters in 70", {0, 0, 70, 20}, '0', 0, 48, 0, 17, 70, Qt::AlignLeft},
+      {"short heading", {0, 0, 80, 20}, '0', 0, 24, 0, 11, 80, Qt::AlignLeft},
+      {"fits exactly", {100, 0, 80, 20}, '0', 0, 64, 0, 111, 180, Qt::AlignLeft},
+      {"a pixel too wide", {100, 0, 80, 20}, '0', 0, 65, 0, 110, 180, Qt::AlignLeft},
+      {"four characters in 70", {0, 0, 70, 20}, '0', 0, 48, 0, 11, 70, Qt::AlignLeft},
       {"four characters in 60", {0, 0, 60, 20}, '0', 0, 48, 0, 7, 60, Qt::AlignLeft},
-      {"five characters in 80", {0, 0, 80, 20}, '0', 0, 60, 0, 15, 80, Qt::AlignLeft},
+      {"five characters in 80", {0, 0, 80, 20}, '0', 0, 60, 0, 11, 80, Qt::AlignLeft},
       {"never below the extra indent", {0, 0, 40, 20}, '0', 0, 48, 0, 5, 40, Qt::AlignLeft},
       {"text offset kept", {0, 0, 60, 20}, '0', 10, 48, 0, 15, 60, Qt::AlignLeft},
-      {"sorted, fits", {0, 0, 80, 20}, '0', 0, 24, 14, 23, 66, Qt::AlignLeft},
-      {"sorted, the arrow is the gap", {0, 0, 80, 20}, '0', 0, 48, 14, 18, 66, Qt::AlignLeft},
-      {"marker", {0, 0, 100, 20}, '2', 0, 24, 18, 23, 82, Qt::AlignRight},
-      {"centred", {0, 0, 100, 20}, '1', 0, 24, 0, 23, 100, Qt::AlignHCenter},
+      {"sorted, fits", {0, 0, 80, 20}, '0', 0, 24, 14, 11, 66, Qt::AlignLeft},
+      {"sorted, the arrow is the gap", {0, 0, 80, 20}, '0', 0, 57, 14, 9, 66, Qt::AlignLeft},
+      {"marker", {0, 0, 100, 20}, '2', 0, 24, 18, 11, 82, Qt::AlignRight},
+      {"centred", {0, 0, 100, 20}, '1', 0, 24, 0, 11, 100, Qt::AlignHCenter},
       {"other codes centre over the column", {0, 0, 100, 20}, 'x', 0, 24, 0, 0, 100,
        Qt::AlignHCenter},
       {"other codes keep clear of the arrow", {0, 0, 100, 20}, 'x', 0, 24, 14, 0, 86,

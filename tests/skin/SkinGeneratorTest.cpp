@@ -153,41 +153,68 @@ TEST(SkinGenerator, LooseFilesAndIconPack) {
   }
 }
 
-// The report header's sort arrows: 16 x 16 icons of the icon pack, the ascending one pointing
-// up (its tip, the topmost ink of the middle column, above the ink of its outer columns) and
-// the descending one down.
-TEST(SkinGenerator, SortArrowsPointTheirWay) {
-  const QString ico = SkinRoot() + QStringLiteral("/ico");
-  const auto arrow = [&](const char* name) {
-    QByteArray bytes = Entry(ico, QStringLiteral("kivicoindex.ini"), QStringLiteral("kivicodata"),
-                             QLatin1String(name));
+// The arrows of the icon pack and the tree marks of the skin pack: 16 x 16 icons pointing
+// their way (the ink narrows towards the tip: the extent of the ink along its first row or
+// column against its last), the tree marks the same picture in both packs.
+TEST(SkinGenerator, ArrowsPointTheirWay) {
+  enum class Way { Up, Down, Right };
+  const auto icon = [](const QString& folder, const QString& index, const QString& data,
+                       const char* name) {
+    QByteArray bytes = Entry(folder, index, data, QLatin1String(name));
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "ico");
     return reader.read().convertToFormat(QImage::Format_ARGB32);
   };
-  // The first and last rows with ink in a column of the picture, or (-1, -1).
-  const auto inkRows = [](const QImage& image, int x) {
+  // The ink's extent across the line at the given row (or column), -1 without ink.
+  const auto extent = [](const QImage& image, int line, bool row) {
     int first = -1, last = -1;
-    for (int y = 0; y < image.height(); ++y) {
-      if (qAlpha(image.pixel(x, y)) > 128) {
-        if (first < 0) first = y;
-        last = y;
+    for (int i = 0; i < 16; ++i) {
+      if (qAlpha(row ? image.pixel(i, line) : image.pixel(line, i)) > 128) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+    return first < 0 ? -1 : last - first;
+  };
+  // The first and the last row (or column) with ink.
+  const auto inkLines = [&](const QImage& image, bool rows) {
+    int first = -1, last = -1;
+    for (int line = 0; line < 16; ++line) {
+      if (extent(image, line, rows) >= 0) {
+        if (first < 0) first = line;
+        last = line;
       }
     }
     return std::pair(first, last);
   };
-  const QImage up = arrow("asc.ico");
-  const QImage down = arrow("desc.ico");
-  ASSERT_EQ(up.size(), QSize(16, 16));
-  ASSERT_EQ(down.size(), QSize(16, 16));
-  const int upTip = inkRows(up, 8).first;
-  const int upSide = inkRows(up, 5).first;
-  const int downTip = inkRows(down, 8).second;
-  const int downSide = inkRows(down, 5).second;
-  ASSERT_GE(upSide, 0);
-  ASSERT_GE(downSide, 0);
-  EXPECT_LT(upTip, upSide);
-  EXPECT_GT(downTip, downSide);
+  const QString ico = SkinRoot() + QStringLiteral("/ico");
+  const QString skin = SkinRoot() + QStringLiteral("/default");
+  struct Case {
+    const char* name;
+    Way way;
+    bool inSkinPack;  // also in the skin pack, the same picture
+  };
+  const Case cases[] = {{"asc.ico", Way::Up, false},
+                        {"desc.ico", Way::Down, false},
+                        {"expanded2.ico", Way::Down, true},
+                        {"unexpanded2.ico", Way::Right, true}};
+  for (const Case& c : cases) {
+    const QImage image = icon(ico, "kivicoindex.ini", "kivicodata", c.name);
+    ASSERT_EQ(image.size(), QSize(16, 16)) << c.name;
+    const bool rows = c.way != Way::Right;
+    const auto [first, last] = inkLines(image, rows);
+    ASSERT_GE(first, 0) << c.name;
+    const int head = extent(image, first, rows);
+    const int tail = extent(image, last, rows);
+    if (c.way == Way::Up) {
+      EXPECT_LT(head, tail) << c.name;
+    } else {
+      EXPECT_GT(head, tail) << c.name;
+    }
+    if (c.inSkinPack) {
+      EXPECT_EQ(icon(skin, "kivindex.ini", "kivdata", c.name), image) << c.name;
+    }
+  }
 }
 
 TEST(SkinGenerator, PicturesKeepTheLayoutTheWindowsSample) {

@@ -93,6 +93,13 @@ void MoveMouse(QWidget* window, const QPoint& local) {
   ProcessEvents();
 }
 
+void DragMouse(QWidget* window, const QPoint& local) {
+  QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(window->mapToGlobal(local)),
+                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &event);
+  ProcessEvents();
+}
+
 void PressMouse(QWidget* window, const QPoint& local) {
   SendMouse(window, QEvent::MouseButtonPress, local, Qt::LeftButton, Qt::LeftButton);
 }

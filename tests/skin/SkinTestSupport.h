@@ -41,6 +41,9 @@ QImage MakeFrameStrip(const std::vector<QColor>& colours, int fw, int fh, int ed
 
 // Events as the window system delivers them (local = client coordinates).
 void MoveMouse(QWidget* window, const QPoint& local);
+// A move with the left button held, sent straight to the window (the cursor stays where it
+// is), then the events it caused.
+void DragMouse(QWidget* window, const QPoint& local);
 void PressMouse(QWidget* window, const QPoint& local);
 void ReleaseMouse(QWidget* window, const QPoint& local);
 void DoubleClickMouse(QWidget* window, const QPoint& local);

@@ -3,14 +3,16 @@
 //
 // Starts the built stand-in service (beside this program) on free loopback ports with the demo
 // organisation in a fresh data folder (default <build>/demo-data), writes the client's
-// conf/server.ini there so that the client reaches it, and starts the built client
+// conf/server.ini there so that the client reaches it, gives the demo account alice a few
+// stored messages with bob (DemoHistory.h), and starts the built client
 // (<build>/Pelquardo/Pelquardo) with the account and its scrambled password on the command
 // line, which signs the account in at once. Without a display (neither DISPLAY nor
 // WAYLAND_DISPLAY) the client runs on the offscreen platform, records each window it shows in
 // the output folder (default <build>/demo), prints their paths and how far it got, and ends
 // after the main window has shown the organisation that arrived after sign-in, the account's
 // conversation with bob, with a line and an emoticon sent to him, and, for alice, the recent
-// pane with the three messages the service kept for her;
+// pane with the three messages the service kept for her and the message manager on her
+// conversation with bob;
 // a client that has not ended after the time limit is stopped. The service dies with this
 // program on every path (the kernel sends it SIGTERM when its parent ends). The exit status
 // is the client's.
@@ -36,6 +38,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "AppPaths.h"
+#include "DemoHistory.h"
 #include "ProfileIni.h"
 #include "Scramble.h"
 
@@ -44,6 +48,7 @@ extern char** environ;
 namespace {
 
 const QString kDemoAccount = QStringLiteral("alice@demo.pelquardo");
+const QString kDemoColleague = QStringLiteral("bob@demo.pelquardo");
 
 struct Options {
   QString out;
@@ -229,6 +234,18 @@ int main(int argc, char** argv) {
   std::printf("stand-in service: route server 127.0.0.1:%u, data in %s\n", routePort,
               qUtf8Printable(options.data));
   std::fflush(stdout);
+  // The client's program folder and its data folder, for the demo account's stored messages.
+  AppPaths::SetProgramFolder(build + QStringLiteral("/Pelquardo"));
+  AppPaths::SetDataFolder(home);
+  QString seedError;
+  if (options.account == kDemoAccount &&
+      !SeedDemoHistory(options.data + QStringLiteral("/directory.db"), options.account,
+                       kDemoColleague, seedError)) {
+    std::fprintf(stderr, "pelquardo-demo: no stored messages for the demo: %s\n",
+                 qUtf8Printable(seedError));
+    Stop(service.pid);
+    return 1;
+  }
 
   std::vector<std::string> environment{"PELQUARDO_HOME=" + QFile::encodeName(home).toStdString()};
   if (headless) {
@@ -247,8 +264,12 @@ int main(int argc, char** argv) {
     }
     // Then the window opens its history pane on the stored conversation.
     environment.push_back("PELQUARDO_DEMO_HISTORY=1");
-    // The service keeps three messages for alice (service/DemoMessages.cpp).
-    if (options.account == kDemoAccount) environment.push_back("PELQUARDO_DEMO_WAITING=3");
+    // The service keeps three messages for alice (service/DemoMessages.cpp); after them the
+    // message manager opens on her stored conversation with bob.
+    if (options.account == kDemoAccount) {
+      environment.push_back("PELQUARDO_DEMO_WAITING=3");
+      environment.push_back("PELQUARDO_DEMO_MANAGER=1");
+    }
   }
   const std::string client = QFile::encodeName(build + "/Pelquardo/Pelquardo").toStdString();
   const Child program = Spawn({client, options.account.toStdString(),

@@ -447,6 +447,10 @@ std::vector<SkinImage> BuildTable() {
       // The sort arrows of the report lists' headers: ascending points up, descending down.
       GlyphIcon("asc.ico", Store::IconPack, ArrowUp, Tone::Accent),
       GlyphIcon("desc.ico", Store::IconPack, ArrowDown, Tone::Accent),
+      // The open and closed group marks again, for the trees that read them from the icon pack
+      // (the quick replies, the pickers, the order dialogs).
+      GlyphIcon("expanded2.ico", Store::IconPack, ArrowDown),
+      GlyphIcon("unexpanded2.ico", Store::IconPack, ArrowRight),
   };
   for (SkinImage& face : Emoticons())
     table.push_back(std::move(face));

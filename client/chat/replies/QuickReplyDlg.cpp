@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "AppGlobals.h"
 #include "ChatDlgMessages.h"
 #include "ChatPromptDialogs.h"
 #include "Colorref.h"
@@ -12,6 +13,7 @@
 #include "ReplyOrderDlg.h"
 #include "ReplyRoutines.h"
 #include "SessionPaths.h"
+#include "SkinFiles.h"
 #include "contactviews/trees/ContactViewMessages.h"
 
 namespace {
@@ -21,6 +23,11 @@ using namespace QuickReplyKind;
 const char16_t* const kGroupNames[] = {u"", u"我的回复", u"公共回复", u"常用资料"};
 const char16_t* const kPlaceholders[] = {
     u"", u"暂无内容，请添加。", u"暂无内容，请联系管理员添加。", u"暂无资料，请联系管理员添加。"};
+
+// A 16 x 16 picture of the icon pack.
+QImage IconPackPicture(const QString& name) {
+  return ExtractIconImageFromPack(name, g_strIconIndexPath, g_strIconDataPath, 16);
+}
 
 }  // namespace
 
@@ -32,7 +39,10 @@ ON_MESSAGE(kMsgQuickReplyAddFailed, OnAddRefused)
 END_MESSAGE_MAP()
 
 CQuickReplyDlg::CQuickReplyDlg(QWidget* parent, HWND chatWindow)
-    : CExDialog(parent), m_chatWindow(chatWindow), m_tree(this) {
+    : CExDialog(parent),
+      m_chatWindow(chatWindow),
+      m_tree(this),
+      m_lists(std::make_shared<const QuickReplyLists>()) {
   setWindowFlags(Qt::Widget);
   m_bCaptionDrag = false;
   hide();
@@ -45,9 +55,9 @@ CQuickReplyDlg::~CQuickReplyDlg() {
   delete m_order.data();
 }
 
-void CQuickReplyDlg::Create(const QuickReplyLists& lists) {
-  if (m_created) return;
-  m_lists = lists;
+void CQuickReplyDlg::Create(std::shared_ptr<const QuickReplyLists> lists) {
+  if (m_created || !lists) return;
+  m_lists = std::move(lists);
   OnInitDialog();
 }
 
@@ -58,6 +68,8 @@ bool CQuickReplyDlg::OnInitDialog() {
   m_tree.m_bToolTips = true;
   m_tree.m_bAccordion = true;
   m_tree.m_clrBk = RGB(255, 255, 255);
+  m_tree.SetGroupPictures(IconPackPicture(QStringLiteral("expanded2.ico")),
+                          IconPackPicture(QStringLiteral("unexpanded2.ico")));
   LoadSkin();
   m_tree.setGeometry(rect());
   m_tree.show();
@@ -96,9 +108,9 @@ HTREEITEM CQuickReplyDlg::GroupItem(Group group) const {
   return m_groups[group];
 }
 
-void CQuickReplyDlg::LoadTree(const QuickReplyLists& lists) {
-  if (!m_created) return;
-  m_lists = lists;
+void CQuickReplyDlg::LoadTree(std::shared_ptr<const QuickReplyLists> lists) {
+  if (!m_created || !lists) return;
+  m_lists = std::move(lists);
   int open = OpenGroup();
   if (m_rememberedGroup < 0)
     open = SetupFile().isEmpty() ? kMyReplies
@@ -111,19 +123,17 @@ void CQuickReplyDlg::LoadTree(const QuickReplyLists& lists) {
   for (Group group : {kMyReplies, kPublicReplies, kPublicFiles})
     m_groups[group] =
         m_tree.InsertGroupItem(HTREEITEM{}, QString::fromUtf16(kGroupNames[group]), kGroup);
-  for (const QuickReplyPhraseRecord& phrase : m_lists.mine)
-    m_tree.InsertPhrase(m_groups[kMyReplies], CTreeItems::kLast, phrase, kMine);
-  for (const QuickReplyPhraseRecord& phrase : m_lists.shared)
-    m_tree.InsertPhrase(m_groups[kPublicReplies], CTreeItems::kLast, phrase, kShared);
-  for (const QuickReplyGroupRecord& file : m_lists.files)
-    m_tree.InsertFileItem(m_groups[kPublicFiles], file);
-  const bool empty[] = {false, m_lists.mine.empty(), m_lists.shared.empty(), m_lists.files.empty()};
+  const QuickReplyLists& shown = *m_lists;
+  m_tree.InsertPhrases(m_groups[kMyReplies], shown.mine, kMine);
+  m_tree.InsertPhrases(m_groups[kPublicReplies], shown.shared, kShared);
+  m_tree.InsertFileItems(m_groups[kPublicFiles], shown.files);
+  const bool empty[] = {false, shown.mine.empty(), shown.shared.empty(), shown.files.empty()};
   for (Group group : {kMyReplies, kPublicReplies, kPublicFiles})
     if (empty[group])
       m_tree.InsertGroupItem(m_groups[group], QString::fromUtf16(kPlaceholders[group]),
                              kPlaceholder);
   m_tree.InsertGroupItem(m_groups[kMyReplies], QStringLiteral("添加,删除按钮"), kButtons);
-  if (m_order) m_order->SetReplies(m_lists.mine);
+  if (m_order) m_order->SetReplies(shown.mine);
   if (open >= kMyReplies && open <= kPublicFiles) m_tree.Expand(m_groups[open], true);
   m_tree.setUpdatesEnabled(true);
   m_tree.viewport()->update();
@@ -142,7 +152,7 @@ LRESULT CQuickReplyDlg::OnTreeClick(WPARAM, LPARAM lParam) {
     const QuickReplyPhraseRecord phrase = m_tree.ItemData(selected);
     OpenEditor(&phrase);
   } else if (lParam == 2) {
-    if (m_lists.mine.size() >= kMaxOwnReplies) {
+    if (m_lists->mine.size() >= kMaxOwnReplies) {
       ChatPromptDialogs(this).Tell(QStringLiteral("我的回复消息已达100条，请先删除再添加。"),
                                    QStringLiteral("提示"));
       return 0;
@@ -164,7 +174,7 @@ void CQuickReplyDlg::OpenEditor(const QuickReplyPhraseRecord* change) {
 
 void CQuickReplyDlg::OpenOrderWindow() {
   delete m_order.data();
-  m_order = new CReplyOrderDlg(GetSafeHwnd(), m_lists.mine);
+  m_order = new CReplyOrderDlg(GetSafeHwnd(), m_lists->mine);
   m_order->Open();
 }
 

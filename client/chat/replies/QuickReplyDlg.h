@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
 #include "ExDialog.h"
 #include "PrivateReplyDlg.h"
@@ -29,10 +30,11 @@ class CQuickReplyDlg : public CExDialog {
   ~CQuickReplyDlg() override;
 
   // Builds the tree (once) and loads it with the lists.
-  void Create(const QuickReplyLists& lists);
+  void Create(std::shared_ptr<const QuickReplyLists> lists);
   bool IsCreated() const { return m_created; }
-  // Rebuilds the tree from the lists; an open ordering window takes the new own replies.
-  void LoadTree(const QuickReplyLists& lists);
+  // Rebuilds the tree from the lists (kept, shared with the other panels); an open ordering
+  // window takes the new own replies.
+  void LoadTree(std::shared_ptr<const QuickReplyLists> lists);
   // Writes the open group into setup.ini (the conversation window closes).
   void SaveTreeState() const;
   // The open group: public replies before public files before own replies.
@@ -40,7 +42,7 @@ class CQuickReplyDlg : public CExDialog {
   HTREEITEM GroupItem(Group group) const;
 
   CQuickReplyTree& Tree() { return m_tree; }
-  const QuickReplyLists& Lists() const { return m_lists; }
+  const QuickReplyLists& Lists() const { return *m_lists; }
   CPrivateReplyDlg* Editor() const { return m_editor; }
   CReplyOrderDlg* OrderWindow() const { return m_order; }
   // Opens the editor, empty or for one of the own replies (the add and edit buttons).
@@ -63,7 +65,7 @@ class CQuickReplyDlg : public CExDialog {
 
   HWND m_chatWindow;
   CQuickReplyTree m_tree;
-  QuickReplyLists m_lists;
+  std::shared_ptr<const QuickReplyLists> m_lists;  // never null
   std::array<HTREEITEM, 4> m_groups{};  // by Group; [0] unused
   int m_rememberedGroup = -1;           // -1 before the first load
   QPointer<CPrivateReplyDlg> m_editor;

@@ -1,13 +1,17 @@
 #include "QuickReplyLists.h"
 
+#include <QFileInfo>
+
 #include "ReplyStatements.h"
 #include "StatementSupport.h"
 
-QuickReplyLists ReadQuickReplyLists() {
-  QuickReplyLists lists;
+std::shared_ptr<const QuickReplyLists> ReadQuickReplyLists() {
+  auto lists = std::make_shared<QuickReplyLists>();
   if (UserFolderPath().isEmpty()) return lists;  // nobody signed in
-  GetPrivateReplies(lists.mine);
-  GetPublicReplies(lists.shared);
-  GetPublicFiles(lists.files);
+  GetPrivateReplies(lists->mine);
+  GetPublicReplies(lists->shared);
+  GetPublicFiles(lists->files);
+  for (QuickReplyGroupRecord& file : lists->files)
+    file.isFolder = !file.localPath.isEmpty() && QFileInfo(file.localPath).isDir();
   return lists;
 }

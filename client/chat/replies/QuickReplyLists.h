@@ -1,8 +1,10 @@
 #pragma once
 // The three lists every quick-reply panel shows, read from the main database in one go: the
 // user's own replies the server has confirmed, the public replies and the public files (each
-// with its local path). A change reads them once and hands the same lists to every open panel.
+// with its local path, and whether that is a folder). A change reads them once and hands the
+// same lists, shared and never changed, to every open panel.
 
+#include <memory>
 #include <vector>
 
 #include "QuickReplyGroupRecord.h"
@@ -16,4 +18,4 @@ struct QuickReplyLists {
 
 // A table that cannot be read leaves its list empty (logged by the database layer); with
 // nobody signed in all three are empty.
-QuickReplyLists ReadQuickReplyLists();
+std::shared_ptr<const QuickReplyLists> ReadQuickReplyLists();

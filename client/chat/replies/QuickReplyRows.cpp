@@ -2,41 +2,35 @@
 
 namespace {
 
+constexpr int kPictureSize = 16;
+constexpr int kPictureTop = 5;
+constexpr int kLinkWidth = 24;
+constexpr int kLinkHeight = 14;  // a line of the 12-pixel face
+
 // The right end of the row (one past its last pixel).
 int RightOf(const QRect& row) {
   return row.x() + row.width();
 }
 
-// Right - from .. right - to, top + 10 .. top + 21 (end excluded).
-QRect HotArea(const QRect& row, int from, int to) {
-  return QRect(RightOf(row) - from, row.top() + 10, from - to, 11);
-}
-
 }  // namespace
 
-QuickReplyHot HitTestQuickReplyRow(int kind, const QRect& row, const QPoint& point) {
-  if (kind == QuickReplyKind::kMine) {
-    if (HotArea(row, 25, 9).contains(point)) return QuickReplyHot::Delete;
-    if (HotArea(row, 45, 29).contains(point)) return QuickReplyHot::Edit;
-  } else if (kind == QuickReplyKind::kButtons) {
-    if (HotArea(row, 60, 38).contains(point)) return QuickReplyHot::Add;
-    if (HotArea(row, 30, 8).contains(point)) return QuickReplyHot::Order;
+QRect QuickReplyButtonRect(int kind, QuickReplyHot button, const QRect& row) {
+  const int right = RightOf(row);
+  if (kind == QuickReplyKind::kMine && (button == QuickReplyHot::Edit || button == QuickReplyHot::Delete)) {
+    const int left = right - (button == QuickReplyHot::Edit ? 40 : 20);
+    return QRect(left, row.top() + kPictureTop, kPictureSize, kPictureSize);
   }
+  if (kind == QuickReplyKind::kButtons &&
+      (button == QuickReplyHot::Add || button == QuickReplyHot::Order)) {
+    const int left = right - (button == QuickReplyHot::Add ? 60 : 30);
+    return QRect(left, row.top() + (row.height() - kLinkHeight) / 2, kLinkWidth, kLinkHeight);
+  }
+  return {};
+}
+
+QuickReplyHot HitTestQuickReplyRow(int kind, const QRect& row, const QPoint& point) {
+  for (QuickReplyHot button :
+       {QuickReplyHot::Delete, QuickReplyHot::Edit, QuickReplyHot::Add, QuickReplyHot::Order})
+    if (QuickReplyButtonRect(kind, button, row).contains(point)) return button;
   return QuickReplyHot::None;
-}
-
-QRect QuickReplyEditPicture(const QRect& row) {
-  return QRect(RightOf(row) - 40, row.top() + 5, 16, 16);
-}
-
-QRect QuickReplyDeletePicture(const QRect& row) {
-  return QRect(RightOf(row) - 20, row.top() + 5, 16, 16);
-}
-
-QRect QuickReplyAddLink(const QRect& row) {
-  return QRect(RightOf(row) - 60, row.top(), 30, row.height());
-}
-
-QRect QuickReplyOrderLink(const QRect& row) {
-  return QRect(RightOf(row) - 30, row.top(), 30, row.height());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The rows of the quick-reply tree and where their buttons lie: pure functions of the row's
-// kind and rectangle, shared by the painter and the mouse handling.
+// kind and rectangle, shared by the painter and the mouse handling, so that a button is
+// pressed exactly where it is drawn.
 
 #include <QRect>
 
@@ -23,13 +24,11 @@ inline constexpr int kFile = 44;    // files
 
 enum class QuickReplyHot { None, Delete, Edit, Add, Order };
 
-// The button of the row under the point (viewport coordinates): the edit and delete buttons
-// of an own reply, the "添加" and "排序" links of the link row; None anywhere else.
-QuickReplyHot HitTestQuickReplyRow(int kind, const QRect& row, const QPoint& point);
+// Where a button of a row of the kind is drawn and pressed: the edit and delete pictures of an
+// own reply, 16 x 16 at (right - 40, top + 5) and (right - 20, top + 5); the "添加" and "排序"
+// links of the link row, two 12-pixel characters on a 14-pixel line (24 x 14) from right - 60
+// and right - 30, centred on the row. Empty for a button the kind does not have.
+QRect QuickReplyButtonRect(int kind, QuickReplyHot button, const QRect& row);
 
-// Where the painter draws the edit and delete pictures (16 x 16) of a hovered own reply, and
-// the two links.
-QRect QuickReplyEditPicture(const QRect& row);
-QRect QuickReplyDeletePicture(const QRect& row);
-QRect QuickReplyAddLink(const QRect& row);
-QRect QuickReplyOrderLink(const QRect& row);
+// The button of the row under the point (viewport coordinates); None off every button.
+QuickReplyHot HitTestQuickReplyRow(int kind, const QRect& row, const QPoint& point);

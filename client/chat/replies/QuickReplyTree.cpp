@@ -1,11 +1,9 @@
 #include "QuickReplyTree.h"
 
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QPainter>
-#include <QScrollBar>
 
-#include <vector>
+#include <algorithm>
 
 #include "AppPaths.h"
 #include "ChatPromptDialogs.h"
@@ -24,24 +22,12 @@ constexpr QColor kTextColour(0x33, 0x33, 0x33);
 constexpr QColor kGroupLine(0xCF, 0xCF, 0xCF);
 constexpr int kGroupTextLeft = 24;
 constexpr int kChildTextLeft = 24;
+constexpr int kGlyphSize = 16;
+constexpr int kGlyphOffset = 19;  // the mark's left, before the group's text
 constexpr int kFileIconSize = 32;
 
 QImage OtherPicture(const QString& name) {
   return QImage(AppPaths::ProgramPath(QStringLiteral("skin/other/") + name));
-}
-
-// The open or closed mark of a group, 16 pixels high, centred on the row.
-void DrawGroupGlyph(QPainter& dc, const QRect& row, bool expanded) {
-  dc.save();
-  dc.setRenderHint(QPainter::Antialiasing);
-  dc.setPen(Qt::NoPen);
-  dc.setBrush(QColor(0x88, 0x88, 0x88));
-  const QPointF c(12, row.center().y() + 0.5);
-  if (expanded)
-    dc.drawPolygon(QPolygonF{{c.x() - 4, c.y() - 2}, {c.x() + 4, c.y() - 2}, {c.x(), c.y() + 3}});
-  else
-    dc.drawPolygon(QPolygonF{{c.x() - 2, c.y() - 4}, {c.x() - 2, c.y() + 4}, {c.x() + 3, c.y()}});
-  dc.restore();
 }
 
 void DrawLine(QPainter& dc, const QRect& box, const QString& text) {
@@ -63,81 +49,76 @@ CQuickReplyTree::CQuickReplyTree(QWidget* parent) : COwnerDrawTree(parent) {
   m_bHotTrack = true;
   m_editPicture = OtherPicture(QStringLiteral("edit.png"));
   m_deletePicture = OtherPicture(QStringLiteral("delete.png"));
+  m_redrawPause.setSingleShot(true);
+  m_redrawPause.setInterval(kRedrawPauseMs);
+  connect(&m_redrawPause, &QTimer::timeout, this, [this] { viewport()->setUpdatesEnabled(true); });
 }
 
 CQuickReplyTree::~CQuickReplyTree() = default;
 
-HTREEITEM CQuickReplyTree::Insert(HTREEITEM parent, HTREEITEM after, int kind, int height) {
-  const HTREEITEM item = InsertTreeItem(parent, after, QString(), height);
-  if (item != HTREEITEM{}) SetItemData(item, std::int32_t{kind});
-  return item;
+bool CQuickReplyTree::AddRows(HTREEITEM parent, std::size_t count, int height) {
+  const std::vector<HTREEITEM> items = AppendTreeItems(parent, static_cast<int>(count), height);
+  auto data = static_cast<std::int32_t>(m_entries.size());
+  for (const HTREEITEM item : items)
+    SetItemData(item, ++data);
+  m_entries.reserve(m_entries.size() + items.size());
+  return !items.empty();
 }
 
 HTREEITEM CQuickReplyTree::InsertGroupItem(HTREEITEM parent, const QString& name, int kind) {
-  const HTREEITEM item = Insert(parent, CTreeItems::kLast, kind, QuickReplyRowHeight::kGroup);
-  if (item != HTREEITEM{}) m_names[item] = name;
-  return item;
-}
-
-HTREEITEM CQuickReplyTree::InsertPhrase(HTREEITEM parent, HTREEITEM after,
-                                        const QuickReplyPhraseRecord& phrase, int kind) {
-  const HTREEITEM item = Insert(parent, after, kind, QuickReplyRowHeight::kPhrase);
-  if (item != HTREEITEM{}) m_phrases[item] = phrase;
-  return item;
-}
-
-HTREEITEM CQuickReplyTree::InsertFileItem(HTREEITEM parent, const QuickReplyGroupRecord& file) {
-  const HTREEITEM item = Insert(parent, CTreeItems::kLast, kFile, QuickReplyRowHeight::kFile);
+  const HTREEITEM item = InsertTreeItem(parent, CTreeItems::kLast, QString(),
+                                        QuickReplyRowHeight::kGroup);
   if (item == HTREEITEM{}) return item;
-  m_files[item] = file;
+  m_entries.push_back({kind, name, {}, {}, {}});
+  SetItemData(item, static_cast<std::int32_t>(m_entries.size()));
+  return item;
+}
+
+void CQuickReplyTree::InsertPhrases(HTREEITEM parent,
+                                    const std::vector<QuickReplyPhraseRecord>& phrases, int kind) {
+  if (!AddRows(parent, phrases.size(), QuickReplyRowHeight::kPhrase)) return;
+  for (const QuickReplyPhraseRecord& phrase : phrases)
+    m_entries.push_back({kind, phrase.content, phrase, {}, {}});
+}
+
+void CQuickReplyTree::InsertFileItems(HTREEITEM parent,
+                                      const std::vector<QuickReplyGroupRecord>& files) {
   // The desktop's icons of a file and of a folder, looked up once.
   static const QIcon fileIcon = QFileIconProvider().icon(QFileIconProvider::File);
   static const QIcon folderIcon = QFileIconProvider().icon(QFileIconProvider::Folder);
-  m_icons[item] = QFileInfo(file.localPath).isDir() ? folderIcon : fileIcon;
-  return item;
+  if (!AddRows(parent, files.size(), QuickReplyRowHeight::kFile)) return;
+  for (const QuickReplyGroupRecord& file : files)
+    m_entries.push_back({kFile, file.filename, {}, file, file.isFolder ? folderIcon : fileIcon});
+}
+
+const CQuickReplyTree::Entry* CQuickReplyTree::EntryOf(HTREEITEM item) const {
+  const auto index = ItemDataAs<std::int32_t>(GetItemData(item));
+  return index > 0 && static_cast<std::size_t>(index) <= m_entries.size() ? &m_entries[index - 1]
+                                                                           : nullptr;
 }
 
 int CQuickReplyTree::Kind(HTREEITEM item) const {
-  return ItemDataAs<std::int32_t>(GetItemData(item));
+  const Entry* entry = EntryOf(item);
+  return entry ? entry->kind : kGroup;
 }
 
 QuickReplyPhraseRecord CQuickReplyTree::ItemData(HTREEITEM item) const {
-  const auto found = m_phrases.find(item);
-  return found == m_phrases.end() ? QuickReplyPhraseRecord{} : found->second;
+  const Entry* entry = EntryOf(item);
+  return entry ? entry->phrase : QuickReplyPhraseRecord{};
 }
 
 QuickReplyGroupRecord CQuickReplyTree::FileItemData(HTREEITEM item) const {
-  const auto found = m_files.find(item);
-  return found == m_files.end() ? QuickReplyGroupRecord{} : found->second;
+  const Entry* entry = EntryOf(item);
+  return entry ? entry->file : QuickReplyGroupRecord{};
 }
 
 QString CQuickReplyTree::GetItemName(HTREEITEM item) const {
-  if (const auto name = m_names.find(item); name != m_names.end()) return name->second;
-  if (const auto phrase = m_phrases.find(item); phrase != m_phrases.end())
-    return phrase->second.content;
-  if (const auto file = m_files.find(item); file != m_files.end()) return file->second.filename;
-  return {};
-}
-
-void CQuickReplyTree::Forget(HTREEITEM item) {
-  for (const HTREEITEM child : Items().Children(item))
-    Forget(child);
-  m_names.erase(item);
-  m_phrases.erase(item);
-  m_files.erase(item);
-  m_icons.erase(item);
-}
-
-bool CQuickReplyTree::DeleteItem(HTREEITEM item) {
-  Forget(item);
-  return COwnerDrawTree::DeleteItem(item);
+  const Entry* entry = EntryOf(item);
+  return entry ? entry->name : QString();
 }
 
 void CQuickReplyTree::DeleteAllItems() {
-  m_names.clear();
-  m_phrases.clear();
-  m_files.clear();
-  m_icons.clear();
+  m_entries.clear();
   COwnerDrawTree::DeleteAllItems();
 }
 
@@ -151,6 +132,18 @@ QuickReplyHot CQuickReplyTree::HotAreaAt(const QPoint& point) const {
   QRect row;
   if (item == HTREEITEM{} || !GetItemRect(item, &row, false)) return QuickReplyHot::None;
   return HitTestQuickReplyRow(Kind(item), row, point);
+}
+
+void CQuickReplyTree::SetGroupPictures(QImage expanded, QImage collapsed) {
+  m_groupPictures[0] = std::move(expanded);
+  m_groupPictures[1] = std::move(collapsed);
+  viewport()->update();
+}
+
+void CQuickReplyTree::FreezeRedraw() {
+  if (IsRedrawFrozen()) return;
+  viewport()->setUpdatesEnabled(false);
+  m_redrawPause.start();
 }
 
 void CQuickReplyTree::DrawRow(QPainter& dc, const RowPaint& paint) {
@@ -168,7 +161,11 @@ void CQuickReplyTree::DrawRow(QPainter& dc, const RowPaint& paint) {
   const int kind = Kind(item);
   if (ItemHasChildren(item)) {
     if (!IsExpanded(item)) dc.fillRect(QRect(row.left(), row.bottom(), row.width(), 1), kGroupLine);
-    DrawGroupGlyph(dc, row, IsExpanded(item));
+    const QImage& mark = m_groupPictures[IsExpanded(item) ? 0 : 1];
+    if (!mark.isNull())
+      dc.drawImage(QRect(kGroupTextLeft - kGlyphOffset, row.top() + (row.height() - kGlyphSize) / 2,
+                         kGlyphSize, kGlyphSize),
+                   mark);
   }
   switch (kind) {
     case kGroup:
@@ -186,23 +183,25 @@ void CQuickReplyTree::DrawRow(QPainter& dc, const RowPaint& paint) {
       if (kind == kMine && item == HotItem() && m_bHotTrack) {
         // The pictures' first 16 x 16 frame (the edit picture holds a hover frame beside it).
         const QRect frame(0, 0, 16, 16);
-        dc.drawImage(QuickReplyEditPicture(row), m_editPicture, frame);
-        dc.drawImage(QuickReplyDeletePicture(row), m_deletePicture, frame);
+        dc.drawImage(QuickReplyButtonRect(kind, QuickReplyHot::Edit, row), m_editPicture, frame);
+        dc.drawImage(QuickReplyButtonRect(kind, QuickReplyHot::Delete, row), m_deletePicture,
+                     frame);
       }
       break;
     case kFile: {
       const QRect icon(kChildTextLeft, row.top() + 5, kFileIconSize, kFileIconSize);
-      if (const auto found = m_icons.find(item); found != m_icons.end() && !found->second.isNull())
-        found->second.paint(&dc, icon);
+      if (const Entry* entry = EntryOf(item); entry && !entry->icon.isNull())
+        entry->icon.paint(&dc, icon);
       const int left = icon.left() + kFileIconSize + 3;
       DrawLine(dc, QRect(left, row.top(), right - 35 - left, row.height()), GetItemName(item));
       break;
     }
     case kButtons:
       dc.setPen(ColorFromRef(m_clrLink));
-      dc.drawText(QuickReplyAddLink(row), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("添加"));
-      dc.drawText(QuickReplyOrderLink(row), Qt::AlignLeft | Qt::AlignVCenter,
-                  QStringLiteral("排序"));
+      for (const auto& [button, text] : {std::pair{QuickReplyHot::Add, u"添加"},
+                                         std::pair{QuickReplyHot::Order, u"排序"}})
+        dc.drawText(QuickReplyButtonRect(kind, button, row),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, QString::fromUtf16(text));
       break;
     default:
       break;
@@ -216,9 +215,13 @@ void CQuickReplyTree::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers m
   ApplyPressSelection(item, modifiers);
   if (item != before && m_onCaretChanged) m_onCaretChanged();
   if (ItemHasChildren(item)) {
-    const bool open = !IsExpanded(item);
-    Expand(item, open);
-    if (open && m_bAccordion) CollapseOthers(item);
+    if (IsExpanded(item)) {
+      FreezeRedraw();
+      Expand(item, false);
+    } else {
+      Expand(item, true);
+      if (m_bAccordion) CollapseOthers(item);
+    }
   } else {
     QRect row;
     GetItemRect(item, &row, false);

@@ -12,9 +12,7 @@ class CQuickReplyTreeEx : public CQuickReplyTree {
 
   // Viewport coordinates; equal points: no line.
   void SetInsertionLine(const QPoint& start, const QPoint& end);
-  void ClearInsertionLine() { SetInsertionLine(m_lineEnd, m_lineEnd); }
   bool HasInsertionLine() const { return m_lineStart != m_lineEnd; }
-  void EndDrag() { SetDragging(false); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -41,10 +41,13 @@ struct CellPlan {
   int kind;
   int dx, dy, width, height;
 };
+// The name and the second line reach to 4 pixels before the cell's hover edge (c + 184), so a
+// longer name is cut only where the cell ends.
+constexpr int kCellTextWidth = 111;
 constexpr std::array<CellPlan, 6> kCellPlans = {{
     {CExControl::kPicture, 10, 0, 50, 50},
-    {CExControl::kLink, 69, 0, 100, 16},
-    {CExControl::kLabel, 69, 14, 100, 16},
+    {CExControl::kLink, 69, 0, kCellTextWidth, 16},
+    {CExControl::kLabel, 69, 14, kCellTextWidth, 16},
     {CExControl::kPushButton, 69, 30, 60, 21},
     {CExControl::kPushButton, 129, 30, 32, 21},
     {CExControl::kPushButton, 69, 30, 60, 21},

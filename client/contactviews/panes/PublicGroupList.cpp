@@ -327,7 +327,7 @@ bool CPublicGroupList::RemoveMember(std::int32_t localId, std::int32_t memberId)
   Sent(row, changed);
   std::erase_if(rows->members, [&](const ContactInfo& m) { return m.m_nId == memberId; });
   Changed(localId);
-  GroupChatWindowCalls::Current().RefreshGroupInfo(row.sid, changed);
+  GroupChatWindowCalls::Current().OnMemberRemoved(row.sid, memberId);
   ReloadAdminWindow();
   return true;
 }
@@ -365,7 +365,7 @@ bool CPublicGroupList::TransferMaster(std::int32_t localId, std::int32_t memberI
   rows->group.m_nMemberLevel = oldLevel;
   OrderMembers(rows->members);
   Changed(localId);
-  GroupChatWindowCalls::Current().RefreshGroupInfo(row.sid, changed);
+  GroupChatWindowCalls::Current().OnOwnerTransferred(row.sid, memberId);
   ReloadAdminWindow();
   return true;
 }
@@ -385,7 +385,7 @@ bool CPublicGroupList::RevokeAdmin(std::int32_t localId, std::int32_t memberId) 
   FindMemberRow(*rows, memberId)->m_nMemberLevel = 3;
   OrderMembers(rows->members);
   Changed(localId);
-  GroupChatWindowCalls::Current().RefreshGroupInfo(row.sid, changed);
+  GroupChatWindowCalls::Current().OnAdminRevoked(row.sid, memberId);
   ReloadAdminWindow();
   return true;
 }
@@ -412,7 +412,7 @@ bool CPublicGroupList::SetAdmin(std::int32_t localId, std::int32_t memberId) {
   FindMemberRow(*rows, memberId)->m_nMemberLevel = 2;
   OrderMembers(rows->members);
   Changed(localId);
-  GroupChatWindowCalls::Current().RefreshGroupInfo(row.sid, changed);
+  GroupChatWindowCalls::Current().OnAdminGranted(row.sid, memberId);
   ReloadAdminWindow();
   return true;
 }

@@ -295,13 +295,19 @@ void CUserListDlg::OpenFirstDepartment() {
   OpenPathToPeople(m_list, m_list.GetRootItem());
 }
 
+const ContactInfo* CUserListDlg::FindColleague(const QString& name) const {
+  for (const ContactInfo& person : Store().PersonsInTableOrder())
+    if (person.m_strName == name && !IsOwnRecord(person)) return &person;
+  return nullptr;
+}
+
 void CUserListDlg::OpenColleague(const QString& name) {
-  for (const ContactInfo& person : Store().PersonsInTableOrder()) {
-    if (person.m_strName == name && !IsOwnRecord(person)) {
-      Host().OpenContactConversation(person);
-      return;
-    }
-  }
+  if (const ContactInfo* person = FindColleague(name)) Host().OpenContactConversation(*person);
+}
+
+std::int32_t CUserListDlg::ColleagueId(const QString& name) const {
+  const ContactInfo* person = FindColleague(name);
+  return person ? person->m_nId : 0;
 }
 
 void CUserListDlg::ReloadSkinIfBehind(const QString& skinDir) {

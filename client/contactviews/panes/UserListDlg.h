@@ -73,6 +73,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   void EndDrag() override { m_list.EndDrag(); }
   void OpenFirstDepartment() override;
   void OpenColleague(const QString& name) override;
+  std::int32_t ColleagueId(const QString& name) const override;
 
   // What the list types use.
   CUserList& List() { return m_list; }
@@ -162,6 +163,8 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   LRESULT OnPaneMenuMessage(WPARAM wParam, LPARAM lParam);
 
  private:
+  // The person of the display name other than the user; null when there is none.
+  const ContactInfo* FindColleague(const QString& name) const;
   void InitTree();
   // Clears (where the list type rebuilds from nothing) and fills the list now.
   void FillList();

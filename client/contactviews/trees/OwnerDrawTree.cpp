@@ -51,6 +51,13 @@ HTREEITEM COwnerDrawTree::InsertTreeItem(HTREEITEM parent, HTREEITEM after, cons
   return item;
 }
 
+std::vector<HTREEITEM> COwnerDrawTree::AppendTreeItems(HTREEITEM parent, int count, int height) {
+  std::vector<HTREEITEM> items =
+      m_items.AppendLeaves(parent, count, height > 0 ? height : m_nItemHeight);
+  if (!items.empty()) ShapeChanged();
+  return items;
+}
+
 bool COwnerDrawTree::DeleteItem(HTREEITEM item) {
   if (!m_items.Delete(item)) return false;
   ForgetDeleted();

@@ -41,6 +41,8 @@ class COwnerDrawTree : public QAbstractScrollArea, public CTreeItemWalk {
 
   // Items.
   HTREEITEM InsertTreeItem(HTREEITEM parent, HTREEITEM after, const QString& text, int height);
+  // Count items without text after the parent's last child, their handles in order.
+  std::vector<HTREEITEM> AppendTreeItems(HTREEITEM parent, int count, int height);
   virtual bool DeleteItem(HTREEITEM item);
   virtual void DeleteAllItems();
   int GetCount() const { return m_items.Count(); }
@@ -89,6 +91,8 @@ class COwnerDrawTree : public QAbstractScrollArea, public CTreeItemWalk {
   void SelectItem(HTREEITEM item);
   HTREEITEM HotItem() const { return m_hHot; }
   bool IsDragging() const { return m_bDragging; }
+  // The drag the tree started is over (its owner dropped it).
+  void EndDrag() { m_bDragging = false; }
   // A press on a selected item waits to make it the only selected one.
   bool ReselectPending() const { return m_reselect.isActive(); }
 

@@ -45,6 +45,31 @@ HTREEITEM CTreeItems::Insert(HTREEITEM parent, HTREEITEM after, int height) {
   return Handle(index);
 }
 
+std::vector<HTREEITEM> CTreeItems::AppendLeaves(HTREEITEM parent, int count, int height) {
+  std::vector<HTREEITEM> handles;
+  const std::int32_t p = parent == HTREEITEM{} ? 0 : Index(parent);
+  if (p < 0 || count <= 0) return handles;
+  const auto first = static_cast<std::int32_t>(m_nodes.size());
+  m_nodes.resize(m_nodes.size() + static_cast<std::size_t>(count));
+  Node& parentNode = m_nodes[p];
+  const auto depth = static_cast<std::uint16_t>(parentNode.depth + 1);
+  parentNode.children.reserve(parentNode.children.size() + static_cast<std::size_t>(count));
+  handles.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t index = first; index < first + count; ++index) {
+    Node& node = m_nodes[index];
+    node.parent = p;
+    node.siblingIndex = static_cast<std::int32_t>(parentNode.children.size());
+    node.height = height;
+    node.depth = depth;
+    node.alive = true;
+    parentNode.children.push_back(index);
+    handles.push_back(Handle(index));
+  }
+  m_nLive += count;
+  if (IsShownParent(p)) Invalidate();
+  return handles;
+}
+
 void CTreeItems::Renumber(Node& parent, int from, int to) {
   for (int i = from; i < to; ++i)
     m_nodes[parent.children[i]].siblingIndex = i;
@@ -273,14 +298,16 @@ bool CTreeItems::ReorderChildren(HTREEITEM parentItem, std::span<const HTREEITEM
   if (p < 0 || order.size() != m_nodes[p].children.size()) return false;
   std::vector<std::int32_t> children;
   children.reserve(order.size());
+  // Each child holds its own place among the siblings: a place met twice is a child twice.
+  std::vector<bool> met(order.size());
   for (const HTREEITEM item : order) {
     const std::int32_t child = Index(item);
     if (child < 0 || m_nodes[child].parent != p) return false;
+    const auto place = static_cast<std::size_t>(m_nodes[child].siblingIndex);
+    if (met[place]) return false;
+    met[place] = true;
     children.push_back(child);
   }
-  std::vector<std::int32_t> check = children;
-  std::sort(check.begin(), check.end());
-  if (std::adjacent_find(check.begin(), check.end()) != check.end()) return false;
   m_nodes[p].children = std::move(children);
   Renumber(m_nodes[p], 0, static_cast<int>(order.size()));
   if (IsShownParent(p)) Invalidate();

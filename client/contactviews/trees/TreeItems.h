@@ -28,6 +28,9 @@ class CTreeItems {
   // A new item under the parent (none: a root item) after the given sibling, or first or
   // last; a collapsed leaf of the given height. None for an unknown parent or sibling.
   HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, int height);
+  // Count new collapsed leaves of the given height after the last child of the parent (none: the
+  // root items), their handles in order; none for an unknown parent. One step for a whole list.
+  std::vector<HTREEITEM> AppendLeaves(HTREEITEM parent, int count, int height);
   // Deletes the item with its descendants; false for an unknown item.
   bool Delete(HTREEITEM item);
   void Clear();

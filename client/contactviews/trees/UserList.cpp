@@ -284,6 +284,17 @@ void CUserList::NoteGroupOrder(HTREEITEM parent) {
   m_unsortedGroups.erase(parent);
 }
 
+void CUserList::KeepGroupOrder(HTREEITEM parent) {
+  NoteGroupOrder(parent);
+  if (m_unsortedGroups.count(parent) != 0) SortGroup(parent);
+}
+
+void CUserList::PlaceInGroupOrder(HTREEITEM item) {
+  if (!m_items.IsItem(item)) return;
+  MoveToOrderedPlace(item);
+  viewport()->update();
+}
+
 std::vector<HTREEITEM> CUserList::ItemsOfPerson(std::int32_t id) const {
   std::vector<HTREEITEM> items;
   auto [first, last] = m_itemsById.equal_range(id);

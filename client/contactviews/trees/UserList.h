@@ -48,6 +48,11 @@ class CUserList : public COwnerDrawTree {
   // presence order now, so that the next presence change in the group moves one row instead of
   // sorting the group.
   void NoteGroupOrder(HTREEITEM parent);
+  // Puts the children of the parent in order when one pass finds them out of order.
+  void KeepGroupOrder(HTREEITEM parent);
+  // After the owner changed the presence or level of the item's record: the item moves to its
+  // place among its siblings, which are in order otherwise.
+  void PlaceInGroupOrder(HTREEITEM item);
   // Every item that shows the person with the id.
   std::vector<HTREEITEM> ItemsOfPerson(std::int32_t id) const;
   // Orders the children of the parent by member level and presence and gives each the text
@@ -75,7 +80,6 @@ class CUserList : public COwnerDrawTree {
   void InvalidateAvatar(HTREEITEM item);
 
   // The window that took the mouse at a drag start ends it.
-  void EndDrag() { SetDragging(false); }
 
   // The pictures (not owned; they must outlive the list).
   void SetPictures(const ContactListPictures* pictures) { m_pPictures = pictures; }

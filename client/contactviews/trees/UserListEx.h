@@ -15,7 +15,6 @@ class CUserListEx : public CUserList {
 
   // Viewport coordinates; a marker whose start equals its end is collapsed (not drawn).
   void SetDropMarker(const QPoint& start, const QPoint& end);
-  void CollapseDropMarker() { SetDropMarker(m_markerEnd, m_markerEnd); }
   bool HasDropMarker() const { return m_markerStart != m_markerEnd; }
   QPoint DropMarkerStart() const { return m_markerStart; }
   QPoint DropMarkerEnd() const { return m_markerEnd; }

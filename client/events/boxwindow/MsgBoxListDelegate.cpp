@@ -2,17 +2,20 @@
 
 #include <QPainter>
 
+#include "EntryRowLayout.h"
 #include "MsgBoxListEx.h"
 #include "RtfText.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
+#include "TextColours.h"
 #include "TimeTexts.h"
 
 namespace {
 
 constexpr COLORREF kSeparator = 0xDBDBDB;
 constexpr COLORREF kText = 0x333333;
-constexpr COLORREF kTimeText = 0x879699;
+// Times in the readable secondary grey (the lighter grey of old read 2.7:1 on the rows).
+constexpr COLORREF kTimeText = kSecondaryTextColor;
 
 const QColor Colour(COLORREF value) {
   return ColorFromRef(value);
@@ -80,22 +83,26 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                     Colour(Highlighted(index.row()) ? m_list.m_selection : m_list.m_background));
   const MsgBoxListRow& row = m_list.Model().Row(index.row());
   if (const auto* entry = std::get_if<MsgBoxEntry>(&row)) {
+    const QString time = FormatMessageTime(0, entry->lastTime);
+    const EntryRowLayout layout =
+        LayOutEntryRow(r, painter->fontMetrics(), entry->name, time, entry->count);
     const QImage icon =
         m_list.m_icons.For(entry->type, entry->creatorId, entry->peerId, entry->avatarIndex);
     if (!icon.isNull()) {
       painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-      painter->drawImage(QRect(L + 10, T + 5, 20, 20), icon);
+      painter->drawImage(layout.icon, icon);
     }
     const std::vector<QImage>& marks = g_sharedPictures.smallTerminalIcons;
     if ((entry->type == 1 || entry->type == 3) && !marks.empty() && m_list.m_onlyOnPhone &&
         m_list.m_onlyOnPhone(entry->peerId))
-      painter->drawImage(QPoint(L + 17, T + 11), marks.front());
+      painter->drawImage(layout.icon.topLeft() + QPoint(7, 6), marks.front());
     painter->setPen(Colour(kText));
-    DrawText(painter, Edges(L + 40, T, R - 185, B), Qt::AlignLeft | Qt::AlignVCenter, entry->name);
-    DrawText(painter, Edges(R - 185, T, R - 57, B), Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("  ") + FormatMessageTime(0, entry->lastTime));
-    DrawText(painter, Edges(R - 55, T, R - 10, B), Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("(%1)").arg(entry->count));
+    const int flags = Qt::AlignVCenter | Qt::TextSingleLine;
+    painter->drawText(layout.name, flags | Qt::AlignLeft, layout.nameText);
+    painter->setPen(Colour(kTimeText));
+    painter->drawText(layout.time, flags | Qt::AlignRight, time);
+    painter->setPen(Colour(kText));
+    painter->drawText(layout.count, flags | Qt::AlignRight, layout.countText);
   } else if (const auto* record = std::get_if<VerifyMessage>(&row)) {
     painter->setPen(Colour(kTimeText));
     DrawText(painter, Edges(L + 19, T + 12, R - 30, B), Qt::AlignLeft | Qt::AlignTop,

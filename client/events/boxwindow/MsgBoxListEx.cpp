@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+
 #include "MessageListLook.h"
 #include "MsgBoxListDelegate.h"
 

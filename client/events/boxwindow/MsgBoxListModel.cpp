@@ -1,5 +1,7 @@
 #include "MsgBoxListModel.h"
 
+#include "TimeTexts.h"
+
 namespace {
 
 bool SameEntry(const MsgBoxEntry& a, const MsgBoxEntry& b) {
@@ -76,8 +78,14 @@ int CMsgBoxListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant CMsgBoxListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= Count() || role != Qt::DisplayRole) return {};
+  if (!index.isValid() || index.row() >= Count()) return {};
   const MsgBoxListRow& row = Row(index.row());
+  if (role == Qt::ToolTipRole) {
+    const auto* entry = std::get_if<MsgBoxEntry>(&row);
+    if (!entry) return {};
+    return entry->name + u'\n' + FormatMessageTime(0, entry->lastTime);
+  }
+  if (role != Qt::DisplayRole) return {};
   if (const auto* entry = std::get_if<MsgBoxEntry>(&row)) return entry->name;
   if (const auto* record = std::get_if<VerifyMessage>(&row))
     return record->opname + u' ' + record->groupname;

@@ -35,7 +35,8 @@ class CMsgBoxListModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   // DisplayRole: the row's main text (entries: the name; records: the other person's name and
-  // the group; notices and pending notices: the title).
+  // the group; notices and pending notices: the title). ToolTipRole, entries only: the whole
+  // name and the full time, which the row may show cut and short.
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:

@@ -145,6 +145,11 @@ bool CMsgChatListDlg::OnInitDialog() {
   Element(Layout::kDelete).m_clrText = Element(Layout::kDelete).m_clrHover = kDeleteText;
   Element(Layout::kRecipientsLabel).m_clrText = kLabelText;
   Element(Layout::kAnswer).m_nLeftEdge = Element(Layout::kAnswer).m_nRightEdge = 30;
+  // The caption starts 57 pixels left of the button's middle, clear of the drop arrow in its
+  // right 15 pixels (centred, it ran into the arrow), white on the filled button as on every
+  // primary button (black read 4.2:1 on the accent).
+  Element(Layout::kAnswer).m_nTextDX = -57;
+  Element(Layout::kAnswer).m_clrText = Element(Layout::kAnswer).m_clrHover = RGB(255, 255, 255);
   Element(Layout::kMaximise).SetVisible(false);
   Element(Layout::kAnswer).SetVisible(false);
   Element(Layout::kDelete).SetVisible(false);

@@ -44,4 +44,6 @@ class MainWindowPane {
   // Opens the conversation with the colleague of the display name, as a double click on the
   // colleague does; the demo records it.
   virtual void OpenColleague(const QString& /*name*/) {}
+  // The id of the colleague of the display name; 0 when the pane knows nobody of that name.
+  virtual std::int32_t ColleagueId(const QString& /*name*/) const { return 0; }
 };

@@ -17,6 +17,12 @@ class GroupChatWindowCalls : public UpwardCalls<GroupChatWindowCalls> {
   virtual void OnGroupRenamed(std::uint32_t /*sid*/, const QString& /*name*/) {}
   virtual void OnGroupMembersChanged(std::uint32_t /*sid*/,
                                      const std::vector<std::uint32_t>& /*ids*/) {}
+  // The public-group pane's own changes, once it has sent them: a member removed, the group
+  // handed to a member, an administrator's right taken or given.
+  virtual void OnMemberRemoved(std::uint32_t /*sid*/, std::int32_t /*memberId*/) {}
+  virtual void OnOwnerTransferred(std::uint32_t /*sid*/, std::int32_t /*ownerId*/) {}
+  virtual void OnAdminRevoked(std::uint32_t /*sid*/, std::int32_t /*memberId*/) {}
+  virtual void OnAdminGranted(std::uint32_t /*sid*/, std::int32_t /*memberId*/) {}
   virtual void CloseForGroupGone(std::uint32_t /*sid*/) {}
   // Shows or hides the group-settings button and repaints the window.
   virtual void SetGroupAdminButton(std::uint32_t /*sid*/) {}

@@ -1,0 +1,268 @@
+// Closing a conversation window, and leaving a multi-person session, while files are in
+// transfer, a call runs or a remote assistance is open, by the user's clicks and keys: the
+// questions in their order, a refusal keeping the window, the transfers and the call, a
+// confirmation telling the peers before the window goes, and a forced close (a tab container's)
+// asking nothing but still ending what runs.
+
+#include <QPointer>
+
+#include <algorithm>
+
+#include "ChatCallFixture.h"
+#include "ChatElementIds.h"
+#include "FileControl.h"
+#include "FileTransferItem.h"
+
+namespace {
+
+using namespace ChatElement;
+
+const QString kFilesQuestion = QStringLiteral("关闭窗口将停止文件传输，确定关闭吗？");
+const QString kCallQuestion = QStringLiteral("关闭窗口将会终止语音会话。是否关闭窗口？");
+const QString kAssistQuestion = QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
+const QString kLeaveWithFiles = QStringLiteral("有文件正在传输，您确定要退出本次会话吗？");
+
+class ChatCloseTest : public ChatCallFixture {
+ protected:
+  CChatDlg* Shown(CChatDlg* window) {
+    if (window) ShowActive(window);
+    return window;
+  }
+  // An offer of bob's, waiting for alice's answer.
+  static void OfferFile(CChatDlg* window, std::uint32_t fileId) {
+    window->AddIncomingFileItem(fileId, QStringLiteral("/home/bob/plan %1.txt").arg(fileId), 4096,
+                                kBob, kAlice, false, false);
+  }
+  // Whether the window closed: it is gone, or its deletion waits for the event loop.
+  static bool Closed(const QPointer<CChatDlg>& window) { return !window || window->IsClosing(); }
+  // A click on the element's middle, as the user makes it.
+  static void Click(CChatDlg* window, int id) {
+    const QPoint at = window->Element(id)->ClientRect().center();
+    MoveMouse(window, at);
+    PressMouse(window, at);
+    ReleaseMouse(window, at);
+    ProcessEvents();
+  }
+  // The file ids of the cancels sent to bob (request 27: own id, peer, file id), in order,
+  // and the other requests' commands.
+  struct Requests {
+    std::vector<std::uint32_t> cancelledFiles;
+    std::vector<std::uint16_t> others;
+  };
+  static Requests TakeRequests() {
+    Requests requests;
+    for (const QueuedRequest& r : Sent()) {
+      if (r.command == 27 && Field(r, 0) == static_cast<std::uint32_t>(kAlice) &&
+          Field(r, 4) == static_cast<std::uint32_t>(kBob)) {
+        requests.cancelledFiles.push_back(Field(r, 8));
+      } else {
+        requests.others.push_back(r.command);
+      }
+    }
+    return requests;
+  }
+};
+
+TEST_F(ChatCloseTest, EachWayOfClosingAsksBeforeStoppingTheFilesInTransfer) {
+  struct Way {
+    const char* name;
+    std::function<void(CChatDlg*)> close;
+  };
+  const Way ways[] = {
+      {"the close button", [](CChatDlg* w) { Click(w, kClose); }},
+      {"the caption's close", [](CChatDlg* w) { Click(w, kCaptionClose); }},
+      {"Escape in the input",
+       [](CChatDlg* w) {
+         w->InputBox()->setFocus();
+         PressKey(w, Qt::Key_Escape);
+       }},
+  };
+  for (const Way& way : ways) {
+    for (const bool confirmed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << way.name << (confirmed ? ", confirmed" : ", refused"));
+      const QPointer<CChatDlg> window = Shown(Open(kBob));
+      ASSERT_NE(window, nullptr);
+      OfferFile(window, 74);
+      OfferFile(window, 75);
+      Sent();
+      m_prompts.shown.clear();
+      m_prompts.answers = {confirmed};
+      way.close(window);
+      EXPECT_EQ(m_prompts.shown, QStringList{kFilesQuestion});
+      ASSERT_EQ(Closed(window), confirmed);
+      const Requests sent = TakeRequests();
+      EXPECT_TRUE(sent.others.empty());
+      if (confirmed) {
+        // Bob learns that both offers end before the window goes.
+        EXPECT_EQ(sent.cancelledFiles, (std::vector<std::uint32_t>{74, 75}));
+      } else {
+        EXPECT_TRUE(sent.cancelledFiles.empty());
+        EXPECT_EQ(window->FileList()->GetCount(), 2);
+        EXPECT_TRUE(window->isVisible());
+        window->CloseChatWindow(true);
+        Sent();
+      }
+    }
+  }
+}
+
+TEST_F(ChatCloseTest, NothingInTransferClosesWithoutAQuestion) {
+  const QPointer<CChatDlg> window = Shown(Open(kBob));
+  ASSERT_NE(window, nullptr);
+  OfferFile(window, 76);
+  window->FileList()->Record(window->FileList()->ItemsInOrder().front())->state =
+      FileItemState::kDone;
+  Sent();
+  Click(window, kClose);
+  EXPECT_TRUE(m_prompts.shown.isEmpty());
+  EXPECT_TRUE(Closed(window));
+  EXPECT_TRUE(TakeRequests().cancelledFiles.empty());
+}
+
+TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
+  struct Case {
+    const char* what;
+    bool assistance;
+    std::deque<bool> answers;
+    QStringList asked;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"call refused", false, {false}, {kCallQuestion}, false},
+      {"call confirmed, files refused",
+       false,
+       {true, false},
+       {kCallQuestion, kFilesQuestion},
+       false},
+      {"call and files confirmed", false, {true, true}, {kCallQuestion, kFilesQuestion}, true},
+      // The assistance's question takes the place of the call's.
+      {"assistance and files confirmed",
+       true,
+       {true, true},
+       {kAssistQuestion, kFilesQuestion},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPointer<CChatDlg> window = Shown(Open(kBob));
+    ASSERT_NE(window, nullptr);
+    window->StartVoiceSession(true);
+    ASSERT_NE(window->VoicePanelOf(), nullptr);
+    if (c.assistance) window->InviteRemoteAssist();
+    OfferFile(window, 80);
+    Sent();
+    TakeCalls();
+    m_prompts.shown.clear();
+    m_prompts.answers = c.answers;
+    Click(window, kClose);
+    EXPECT_EQ(m_prompts.shown, c.asked);
+    ASSERT_EQ(Closed(window), c.closes);
+    const QStringList calls = TakeCalls();
+    // A refusal ends nothing: the call, the assistance and the offer stay; a confirmation ends
+    // the call through the server and hangs it up before the window goes.
+    EXPECT_EQ(calls.contains(QStringLiteral("end the call")), c.closes);
+    EXPECT_EQ(calls.contains(QStringLiteral("hang up")), c.closes);
+    EXPECT_EQ(TakeRequests().cancelledFiles,
+              c.closes ? std::vector<std::uint32_t>{80} : std::vector<std::uint32_t>{});
+    if (!c.closes) {
+      EXPECT_NE(window->VoicePanelOf(), nullptr);
+      EXPECT_EQ(window->AssistPanel() != nullptr, c.assistance);
+      EXPECT_EQ(window->FileList()->GetCount(), 1);
+      window->CloseChatWindow(true);
+      Sent();
+      TakeCalls();
+    }
+  }
+}
+
+TEST_F(ChatCloseTest, AForcedCloseAsksNothingButEndsTheCallAndTheTransfers) {
+  const QPointer<CChatDlg> window = Shown(Open(kBob));
+  ASSERT_NE(window, nullptr);
+  window->StartVoiceSession(true);
+  OfferFile(window, 81);
+  Sent();
+  TakeCalls();
+  window->CloseChatWindow(true);
+  EXPECT_TRUE(m_prompts.shown.isEmpty());
+  EXPECT_TRUE(Closed(window));
+  EXPECT_EQ(TakeRequests().cancelledFiles, std::vector<std::uint32_t>{81});
+  EXPECT_EQ(TakeCalls(), (QStringList{QStringLiteral("end the call"), QStringLiteral("hang up"),
+                                      QStringLiteral("destroy the voice panel")}));
+}
+
+TEST_F(ChatCloseTest, LeavingASessionWithFilesInTransferAsksOnceAndTellsTheServerAndThePeers) {
+  for (const std::int32_t multiLogId : {-1, 12}) {
+    for (const bool confirmed : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "log " << multiLogId << (confirmed ? ", confirmed" : ", refused"));
+      const QPointer<CChatDlg> window = Shown(OpenMulti({kBob, kCarol}));
+      ASSERT_NE(window, nullptr);
+      window->Conversation().SetMultiLogId(multiLogId);
+      OfferFile(window, 90);
+      Sent();
+      m_prompts.shown.clear();
+      m_prompts.answers = {confirmed};
+      Click(window, kLeave);
+      EXPECT_EQ(m_prompts.shown, QStringList{kLeaveWithFiles});
+      ASSERT_EQ(Closed(window), confirmed);
+      const Requests sent = TakeRequests();
+      EXPECT_EQ(sent.others, confirmed ? std::vector<std::uint16_t>{CMDG_MULTICHAT_LEAVE}
+                                       : std::vector<std::uint16_t>{});
+      EXPECT_EQ(sent.cancelledFiles,
+                confirmed ? std::vector<std::uint32_t>{90} : std::vector<std::uint32_t>{});
+      if (!confirmed) {
+        window->CloseChatWindow(true);
+        Sent();
+      }
+    }
+  }
+}
+
+TEST_F(ChatCloseTest, LeavingALoggedSessionNamesTheMeetingItEnds) {
+  const QPointer<CChatDlg> window = Shown(OpenMulti({kBob, kCarol}));
+  ASSERT_NE(window, nullptr);
+  window->Conversation().SetMultiLogId(12);
+  window->StartVoiceSession(true);
+  window->OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
+  ASSERT_NE(window->VoicePanelOf(), nullptr);
+  ASSERT_TRUE(window->VoicePanelOf()->fields.connected);
+  Sent();
+  TakeCalls();
+  m_prompts.shown.clear();
+  m_prompts.answers = {false};
+  Click(window, kLeave);
+  const QStringList hosted{QStringLiteral("退出会话将会解散语音会议。您确定要退出本次会话吗？")};
+  EXPECT_EQ(m_prompts.shown, hosted);
+  ASSERT_FALSE(Closed(window));
+  EXPECT_TRUE(Sent().empty());
+  // Confirmed: the user leaves and the meeting ends, with no second question.
+  m_prompts.shown.clear();
+  Click(window, kLeave);
+  EXPECT_EQ(m_prompts.shown, hosted);
+  EXPECT_TRUE(Closed(window));
+  EXPECT_EQ(TakeRequests().others, std::vector<std::uint16_t>{CMDG_MULTICHAT_LEAVE});
+  EXPECT_TRUE(TakeCalls().contains(QStringLiteral("end the call")));
+}
+
+TEST_F(ChatCloseTest, RefusingTheCallQuestionOfAnUnloggedSessionKeepsTheUserInIt) {
+  const QPointer<CChatDlg> window = Shown(OpenMulti({kBob, kCarol}));
+  ASSERT_NE(window, nullptr);
+  window->Conversation().SetMultiLogId(-1);
+  window->StartVoiceSession(true);
+  window->OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
+  Sent();
+  m_prompts.shown.clear();
+  m_prompts.answers = {false};
+  Click(window, kLeave);
+  EXPECT_EQ(m_prompts.shown,
+            QStringList{QStringLiteral("关闭窗口将会解散语音会议。是否关闭窗口？")});
+  ASSERT_FALSE(Closed(window));
+  EXPECT_TRUE(Sent().empty());
+  // A later close by the window's own button does not leave the session behind the user's back.
+  m_prompts.answers = {true};
+  Click(window, kClose);
+  EXPECT_TRUE(Closed(window));
+  EXPECT_EQ(std::ranges::count(TakeRequests().others, CMDG_MULTICHAT_LEAVE), 0);
+}
+
+}  // namespace
