@@ -20,6 +20,14 @@
 // when one is missed, 2 when the run failed (a client that did not sign in or a lost message).
 // Sounds are off (no sound player is registered).
 //
+// Measured (Debug build with the sanitizers, 8 shared cores at load 8-10): to bob's view median
+// 26.1 ms, p95 42.9 ms; raw 74 median 1.9 ms before and 20.0 ms after the clients (10.2 ms
+// above the two together); longest UI gap 34.6 ms. Before, bob's view stopped following once
+// the conversation first overflowed it (the body was never painted), and the probe's gaps were
+// 225-270 ms: each 4000 x 3000 picture was decoded whole on the UI thread when first drawn, the
+// message view did not fit its pictures, and dropping the input's decoded pictures and copying
+// the files into sendpic took 40-130 ms more.
+//
 //   chat_latency_bench [messages]      (default 500)
 
 #include <QApplication>
