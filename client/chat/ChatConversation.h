@@ -91,9 +91,12 @@ class ChatConversation {
   // Keeps an item for the window that does not exist yet.
   void QueueOfflineMessage(const PendingChatItem& item) { m_pendingItems.push_back(item); }
   const std::vector<PendingChatItem>& PendingItems() const { return m_pendingItems; }
+  void ReplacePendingItems(std::vector<PendingChatItem> items) { m_pendingItems = std::move(items); }
   // The items the window shows when it is created: all kept items, in order, the first time;
   // nothing afterwards. The items stay kept.
   std::vector<PendingChatItem> ItemsToReplay();
+  // The pending items were handed out for the replay.
+  bool Replayed() const { return m_replayed; }
 
  private:
   ChatKind m_kind;

@@ -12,8 +12,11 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "AppPaths.h"
 #include "AvatarCache.h"
+#include "BoxedItems.h"
 #include "CallRecorder.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
@@ -38,6 +41,7 @@
 #include "FontStyle.h"
 #include "GoogleMapInfo.h"
 #include "InputMessage.h"
+#include "MessageBoxCounts.h"
 #include "MessageCodes.h"
 #include "MessageViewMessages.h"
 #include "NoSharkDlg.h"
@@ -162,6 +166,8 @@ constexpr std::pair<int, int> kClosableTabs[] = {
 
 constexpr UINT_PTR kFocusInputMs = 100;
 constexpr int kPictureSide = 70;
+// How long the members' results of a file sent to several people wait to be written together.
+constexpr int kFileResultSaveMs = 1000;
 
 void RecordLater(QStringView what) {
   CallRecorder::Record(u"conversation windows", what);
@@ -178,6 +184,7 @@ ContactInfo LookUp(std::int32_t id) {
 BEGIN_MESSAGE_MAP(CChatDlg, CTenSileDialog)
 ON_MESSAGE(kMsgNoShakeTipHidden, OnNoShakeTipHidden)
 ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
+ON_MESSAGE(kMsgDetailLinkClicked, OnDetailLinkClicked)
 ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
@@ -199,9 +206,13 @@ CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversatio
   m_font.face = setup.strFont;
   // While a message waits for the picture worker, it looks every 10 ms whether it may go.
   QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
+  m_fileResultSave.setSingleShot(true);
+  m_fileResultSave.setInterval(kFileResultSaveMs);
+  QObject::connect(&m_fileResultSave, &QTimer::timeout, this, [this] { SaveFileResults(); });
 }
 
 CChatDlg::~CChatDlg() {
+  SaveFileResults();
   // The tree goes before the records its items point to.
   delete m_memberList;
 }
@@ -917,7 +928,35 @@ void CChatDlg::QueueOfflineMessage(const PendingChatItem& item) {
   if (m_chat.State().created) ReplayPendingItems();
 }
 
+void CChatDlg::ShowOfflineFileNotices() {
+  const bool oneToOne =
+      m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor;
+  const bool publicGroup = m_chat.Kind() == ChatKind::PublicGroup;
+  const std::int32_t first = oneToOne ? m_chat.PeerId() : publicGroup ? 0 : m_chat.CreatorId();
+  const std::int32_t second = oneToOne      ? 0
+                              : publicGroup ? static_cast<std::int32_t>(m_chat.GroupFields().id)
+                                            : m_chat.ChatId();
+  const std::vector<MessageBoxWaitingItem> boxed =
+      MessageBoxCounts::Current().TakeWaitingItems(oneToOne ? 1 : 2, first, second);
+  const auto own = std::count_if(
+      m_chat.PendingItems().begin(), m_chat.PendingItems().end(),
+      [](const PendingChatItem& item) { return item.kind != PendingChatItem::kHeaderNotice; });
+  // The window's own items stay when the box kept fewer.
+  if (boxed.empty() || static_cast<std::ptrdiff_t>(boxed.size()) < own) return;
+  BoxedItemsFacts facts;
+  facts.oneToOne = oneToOne;
+  facts.peerId = m_chat.PeerId();
+  facts.pictureFolder = SessionPaths::UserFolder() + QStringLiteral("/recvpic");
+  facts.nameOf = [](std::int32_t id) {
+    ContactInfo person;
+    ContactDirectory::Current().GetContactInfo(id, person, true);
+    return FormatUserDisplayName(person);
+  };
+  m_chat.ReplacePendingItems(PendingItemsOfBox(boxed, facts));
+}
+
 void CChatDlg::ReplayPendingItems() {
+  if (!m_chat.Replayed()) ShowOfflineFileNotices();
   for (const PendingChatItem& item : m_chat.ItemsToReplay()) {
     if (item.kind == PendingChatItem::kHeaderNotice ||
         item.kind == PendingChatItem::kColouredNotice) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "CallPanels.h"
@@ -286,6 +287,10 @@ class CChatDlg : public CTenSileDialog {
   void ShowHistoryPage();
   const std::vector<ChatLogItem>& HistoryEntries() const { return m_historyEntries; }
   int HistoryPageCounter() const { return m_historyPage; }
+  // A stored file-result notice ("<text>[fileResultId]<row>") at the cursor: how many of the
+  // row's members received the file and how many did not, each count with a "详细" link to
+  // their names (none for a count of 0).
+  void ShowFileResultLine(QTextCursor& cursor, const QString& text);
 
   // Stranger state, visitor replies and input-box insertions (ChatDlgInsertions.cpp).
   // 1: the one-to-one peer is no friend (the toolbar offers "加好友"); 0: a friend.
@@ -470,6 +475,8 @@ class CChatDlg : public CTenSileDialog {
   // Activation reports the conversation read and ends a call for attention.
   void changeEvent(QEvent* event) override;
   LRESULT OnHistoryMoreClicked(WPARAM wParam, LPARAM lParam);
+  // A "详细" (wParam 1) or "收起" link of a file-result line was clicked.
+  LRESULT OnDetailLinkClicked(WPARAM wParam, LPARAM lParam);
   LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
@@ -515,6 +522,9 @@ class CChatDlg : public CTenSileDialog {
   QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
+  // Takes what the message box kept for the conversation; when it kept at least as many items
+  // as the window's own pending items (headers not counted), they replace those.
+  void ShowOfflineFileNotices();
   void ReplayPendingItems();
   // A new paragraph at the end of the message view, unless it is empty.
   void StartParagraph();
@@ -700,8 +710,17 @@ class CChatDlg : public CTenSileDialog {
     std::int32_t multiLogId = 0;
     std::int32_t fileLogId = 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> members;
+    // Where each member stands in members, so that a result costs one look-up.
+    std::unordered_map<std::int32_t, std::size_t> positions;
+    bool unsaved = false;  // members changed since the row was last written
   };
+  FileResultEntry* FindFileResult(std::uint32_t fileKey);
+  // A changed entry's row is written within a second, once for all the results of that
+  // second, and when the window goes.
+  void FileResultChanged(FileResultEntry& entry);
+  void SaveFileResults();
   std::vector<FileResultEntry> m_fileResults;
+  QTimer m_fileResultSave;
   int m_queuedNotices = 0;
 
   // Calls and remote assistance.

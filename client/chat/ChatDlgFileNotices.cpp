@@ -73,10 +73,15 @@ void CChatDlg::AppendOrQueueNotice(const QString& text, std::int64_t time) {
   ++m_queuedNotices;
 }
 
+CChatDlg::FileResultEntry* CChatDlg::FindFileResult(std::uint32_t fileKey) {
+  for (FileResultEntry& entry : m_fileResults)
+    if (entry.fileKey == fileKey) return &entry;
+  return nullptr;
+}
+
 void CChatDlg::AddFileResult(std::uint32_t fileKey, std::int32_t fileLogId, const QString& name,
                              const std::vector<std::pair<std::int32_t, std::int32_t>>& members) {
-  for (const FileResultEntry& entry : m_fileResults)
-    if (entry.fileKey == fileKey) return;
+  if (FindFileResult(fileKey)) return;
   const std::int64_t now = ChatClock::Now();
   if (!ChatLogWriter::EnsureMultiLog(m_chat, name, now)) {
     LogInfo(u"file result of %u without its conversation row\r\n", fileKey);
@@ -88,8 +93,10 @@ void CChatDlg::AddFileResult(std::uint32_t fileKey, std::int32_t fileLogId, cons
   entry.multiLogId = m_chat.MultiLogId();
   entry.fileLogId = fileLogId;
   entry.members = members;
+  for (std::size_t i = 0; i < members.size(); ++i)
+    entry.positions.emplace(members[i].first, i);
   const std::int32_t rowId = InsertFileResult(ResultRecordOf(entry.multiLogId, fileLogId, members));
-  m_fileResults.push_back(entry);
+  m_fileResults.push_back(std::move(entry));
   // The history finds the member lists through the marker; without a row it names the file only.
   const QString line = rowId > 0 ? QStringLiteral("发送文件%1。[fileResultId]%2").arg(name).arg(rowId)
                                  : QStringLiteral("发送文件%1。").arg(name);
@@ -100,31 +107,40 @@ void CChatDlg::AddFileResult(std::uint32_t fileKey, std::int32_t fileLogId, cons
 
 void CChatDlg::SetFileResultMember(std::uint32_t fileKey, std::int32_t memberId,
                                    std::int32_t state) {
-  for (FileResultEntry& entry : m_fileResults) {
-    if (entry.fileKey != fileKey) continue;
-    bool changed = false;
-    for (auto& [member, received] : entry.members) {
-      if (member == memberId && received != state) {
-        received = state;
-        changed = true;
-      }
-    }
-    if (changed) UpdateFileResult(ResultRecordOf(entry.multiLogId, entry.fileLogId, entry.members));
-    return;
-  }
+  FileResultEntry* entry = FindFileResult(fileKey);
+  if (!entry) return;
+  const auto found = entry->positions.find(memberId);
+  if (found == entry->positions.end()) return;
+  std::int32_t& received = entry->members[found->second].second;
+  if (received == state) return;
+  received = state;
+  FileResultChanged(*entry);
 }
 
 void CChatDlg::MarkFileResultMembers(std::uint32_t fileKey, const std::vector<std::int32_t>& ids) {
+  FileResultEntry* entry = FindFileResult(fileKey);
+  if (!entry) return;
+  bool changed = false;
+  for (std::int32_t id : ids) {
+    const auto found = entry->positions.find(id);
+    if (found == entry->positions.end()) continue;
+    std::int32_t& received = entry->members[found->second].second;
+    changed = changed || received != 1;
+    received = 1;
+  }
+  if (changed) FileResultChanged(*entry);
+}
+
+void CChatDlg::FileResultChanged(FileResultEntry& entry) {
+  entry.unsaved = true;
+  if (!m_fileResultSave.isActive()) m_fileResultSave.start();
+}
+
+void CChatDlg::SaveFileResults() {
+  m_fileResultSave.stop();
   for (FileResultEntry& entry : m_fileResults) {
-    if (entry.fileKey != fileKey) continue;
-    bool changed = false;
-    for (auto& [member, received] : entry.members) {
-      if (received != 1 && std::find(ids.begin(), ids.end(), member) != ids.end()) {
-        received = 1;
-        changed = true;
-      }
-    }
-    if (changed) UpdateFileResult(ResultRecordOf(entry.multiLogId, entry.fileLogId, entry.members));
-    return;
+    if (!entry.unsaved) continue;
+    UpdateFileResult(ResultRecordOf(entry.multiLogId, entry.fileLogId, entry.members));
+    entry.unsaved = false;
   }
 }

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <unordered_set>
+
 #include "BCMenu.h"
 #include "CallRecorder.h"
 #include "ChatClock.h"
@@ -514,11 +516,12 @@ HTREEITEM CChatDlg::AddTransferFile(std::uint32_t fileId, std::int64_t size, con
 std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddTreeReceivers(
     HTREEITEM root, bool allOffline) {
   // Only the members the service lets the user send files to.
-  const std::vector<std::int32_t> allowed = CheckSendPermission(m_chat.Members(), true).allowed;
+  const std::vector<std::int32_t> permitted = CheckSendPermission(m_chat.Members(), true).allowed;
+  const std::unordered_set<std::int32_t> allowed(permitted.begin(), permitted.end());
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> receivers;
   for (const ContactInfo& member : MemberRecords()) {
     if (member.m_nId == m_chat.OwnId()) continue;
-    if (std::find(allowed.begin(), allowed.end(), member.m_nId) == allowed.end()) continue;
+    if (!allowed.contains(member.m_nId)) continue;
     const auto id = static_cast<std::uint32_t>(member.m_nId);
     const bool isOnline = member.m_nState != 0 && !allOffline;
     m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting

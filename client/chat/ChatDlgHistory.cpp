@@ -5,17 +5,22 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <map>
+#include <utility>
+
 #include "AppPaths.h"
-#include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatHistorySource.h"
 #include "ChatLogStatements.h"
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
+#include "ContactSettings.h"
+#include "FileResultLine.h"
 #include "MessageBoxCounts.h"
 #include "NoticeLine.h"
 #include "RichEditCtrlEx.h"
@@ -31,6 +36,7 @@ constexpr int kMaxEntries = 104;
 constexpr int kReadBase = 204;
 
 const QString kFileWord = QStringLiteral("文件");
+const QString kResultMarker = QStringLiteral("[fileResultId]");
 const QString kOwnShake = QStringLiteral("\n您发送了一个窗口抖动\r\n");
 
 QTextCharFormat LineFormat(COLORREF colour, int height) {
@@ -79,6 +85,8 @@ void CChatDlg::InitHistoryIds() {
     newest = ChatHistorySource::Current().NewestSingleLogId(m_chat.PeerId(),
                                                             m_chat.Kind() == ChatKind::Visitor);
     waiting = MessageBoxCounts::Current().CountWaiting(0, m_chat.PeerId());
+    // The file notices the window queued before it existed are logged and replayed too.
+    waiting.files += m_queuedNotices;
   }
   if (!newest) return;
   m_newestStoredId = *newest;
@@ -158,8 +166,8 @@ void CChatDlg::LoadHistoryPage(int limit) {
 
 void CChatDlg::WriteHistoryEntry(QTextCursor& cursor, const ChatLogItem& entry) {
   if (entry.kind == 2) {
-    if (entry.content.contains(QStringLiteral("[fileResultId]"))) {
-      CallRecorder::Record(u"conversation windows", u"show a stored file result line");
+    if (entry.content.contains(kResultMarker)) {
+      ShowFileResultLine(cursor, entry.content);
       return;
     }
     QString text = entry.content;
@@ -196,6 +204,10 @@ void CChatDlg::ShowHistoryPage() {
   QScrollBar* bar = m_history->verticalScrollBar();
   const int fromBottom = bar->maximum() - bar->value();
   const bool hadText = !document->isEmpty();
+  // The links already shown move down with their text; the page's own are kept where they are
+  // written, then moved behind the picture link above the page.
+  std::map<int, QString> shownLinks = std::exchange(m_history->m_linksByPosition, {});
+  const int sizeBefore = document->characterCount();
   QTextCursor cursor(document);
   if (page == 0) {
     // The separator heads what the window shows, on a line of its own.
@@ -212,6 +224,7 @@ void CChatDlg::ShowHistoryPage() {
   // Oldest first from the top, so that older entries stand above newer ones.
   for (int index = end - 1; index >= start; --index)
     WriteHistoryEntry(cursor, m_historyEntries[static_cast<std::size_t>(index)]);
+  const int sizeBeforeLink = document->characterCount();
   QString link;
   if (page >= kMaxPages)
     link = QStringLiteral("skin/historyall.png");
@@ -223,6 +236,14 @@ void CChatDlg::ShowHistoryPage() {
     m_history->InsertLocalPicture(AppPaths::ProgramPath(link), true);
     m_history->textCursor().insertBlock();
   }
+  const int linkSize = document->characterCount() - sizeBeforeLink;
+  const int grown = document->characterCount() - sizeBefore;
+  std::map<int, QString> links;
+  for (auto& [position, names] : m_history->m_linksByPosition)
+    links.emplace(position + linkSize, std::move(names));
+  for (auto& [position, names] : shownLinks)
+    links.emplace(position + grown, std::move(names));
+  m_history->m_linksByPosition = std::move(links);
   m_history->RebuildPositionIndex();
   // The layout is finished now, so that the scroll range counts the new lines.
   document->documentLayout()->documentSize();
@@ -242,5 +263,35 @@ LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
   } else {
     OpenHistory(1);
   }
+  return 0;
+}
+
+void CChatDlg::ShowFileResultLine(QTextCursor& cursor, const QString& text) {
+  const qsizetype marker = text.indexOf(kResultMarker);
+  QString prefix = text.left(marker);
+  prefix.remove(u'\r').remove(u'\n');
+  bool ok = false;
+  const std::int32_t rowId = text.mid(marker + kResultMarker.size()).trimmed().toInt(&ok);
+  std::vector<std::int32_t> received;
+  std::vector<std::int32_t> failed;
+  // A row that cannot be read shows counts of 0.
+  if (ok) GetFileResultMembers(rowId, received, failed);
+  const auto nicknames = [](const std::vector<std::int32_t>& ids) {
+    QStringList names;
+    for (std::int32_t id : ids) {
+      const ContactInfo person = LookUp(id);
+      names << (person.m_strName.isEmpty() ? QString::number(id) : person.m_strName);
+    }
+    return names;
+  };
+  QTextBlockFormat block = cursor.blockFormat();
+  block.setLeftMargin(0);
+  cursor.setBlockFormat(block);
+  WriteFileResultLine(*m_history, cursor, prefix, {nicknames(received), nicknames(failed)},
+                      LineFormat(kNoticeColour, kNoticeHeight));
+}
+
+LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
+  if (m_history) m_history->ToggleClickedDetailLink(wParam == 1);
   return 0;
 }

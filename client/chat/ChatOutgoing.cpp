@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+#include "FileCopy.h"
+
 namespace {
 
 QString PictureCode(std::uint32_t number) {
@@ -54,7 +56,7 @@ OutgoingMessage ComposeOutgoing(const QString& plainText,
         const QString copy = folders.sendFolder.isEmpty()
                                  ? QString()
                                  : QDir(folders.sendFolder).filePath(QString::number(number));
-        const QString path = !copy.isEmpty() && QFile::copy(source, copy) ? copy : source;
+        const QString path = !copy.isEmpty() && CopyToNewFile(source, copy) ? copy : source;
         out.pictures[number] = ChatPicture{number, 1, 0, path, {}};
         out.pictureCodes.emplace_back(code, path);
         break;

@@ -66,6 +66,7 @@ HTREEITEM CTransferTree::Insert(HTREEITEM parent, const QString& text, int image
   if (item == HTREEITEM{}) return item;
   SetItemImage(item, image);
   m_nodes[item] = node;
+  if (node.kind == MultiFileNode::kReceiver) m_receivers[parent][node.memberId].push_back(item);
   return item;
 }
 
@@ -149,11 +150,11 @@ int CTransferTree::GroupNumber(HTREEITEM item) const {
 }
 
 HTREEITEM CTransferTree::FindReceiver(HTREEITEM group, std::uint32_t memberId) const {
-  for (HTREEITEM child : Children(group)) {
-    const MultiFileNode* node = Node(child);
-    if (node && node->kind == MultiFileNode::kReceiver && node->memberId == memberId) return child;
-  }
-  return HTREEITEM{};
+  const auto members = m_receivers.find(group);
+  if (members == m_receivers.end()) return HTREEITEM{};
+  const auto items = members->second.find(memberId);
+  return items == members->second.end() || items->second.empty() ? HTREEITEM{}
+                                                                  : items->second.front();
 }
 
 void CTransferTree::SetItemText(HTREEITEM item, const QString& text) {
@@ -164,7 +165,19 @@ void CTransferTree::SetItemText(HTREEITEM item, const QString& text) {
 void CTransferTree::ForgetRecords(HTREEITEM item) {
   for (HTREEITEM child : Children(item))
     ForgetRecords(child);
-  m_nodes.erase(item);
+  const auto node = m_nodes.find(item);
+  if (node == m_nodes.end()) return;
+  if (node->second.kind == MultiFileNode::kReceiver) {
+    const auto members = m_receivers.find(GetParentItem(item));
+    if (members != m_receivers.end()) {
+      std::vector<HTREEITEM>& items = members->second[node->second.memberId];
+      std::erase(items, item);
+      if (items.empty()) members->second.erase(node->second.memberId);
+    }
+  } else {
+    m_receivers.erase(item);
+  }
+  m_nodes.erase(node);
 }
 
 bool CTransferTree::DeleteItem(HTREEITEM item) {
@@ -176,6 +189,7 @@ bool CTransferTree::DeleteItem(HTREEITEM item) {
 void CTransferTree::DeleteAllItems() {
   COwnerDrawTree::DeleteAllItems();
   m_nodes.clear();
+  m_receivers.clear();
 }
 
 void CTransferTree::DrawRow(QPainter& dc, const RowPaint& row) {

@@ -2,10 +2,12 @@
 // The transfer tree of a multi-person or group window: per sent file a root "name(size)",
 // six state groups under it and the receivers under the groups. Texts may hold a line break
 // (a group's count, a receiver's progress); rows grow to show both lines. The tree owns the
-// records of its items; a receiver that moves between groups takes its record along. Painted
-// row by row in one view. UI thread.
+// records of its items; a receiver that moves between groups takes its record along. Records
+// and the receivers of each group by member are found in one look-up, so that a progress
+// report or a result costs the same for a group of 2,000 as for one of 2. Painted row by row
+// in one view. UI thread.
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "MultiFileNode.h"
@@ -62,7 +64,10 @@ class CTransferTree : public COwnerDrawTree {
  private:
   HTREEITEM Insert(HTREEITEM parent, const QString& text, int image, const MultiFileNode& node);
   void ForgetRecords(HTREEITEM item);
-  std::map<HTREEITEM, MultiFileNode> m_nodes;
+  std::unordered_map<HTREEITEM, MultiFileNode> m_nodes;
+  // The receivers under each group by member, in their order among the group's children.
+  std::unordered_map<HTREEITEM, std::unordered_map<std::uint32_t, std::vector<HTREEITEM>>>
+      m_receivers;
 };
 
 // The text before the last line break (a group's or receiver's name).

@@ -1,6 +1,7 @@
 #pragma once
-// The message box store's counting as the conversation windows ask for it
-// (MessageBoxCounts.h), registered for as long as this object lives. UI thread.
+// The message box store as the conversation windows ask for it (MessageBoxCounts.h): its
+// counting, and the items a window made for a conversation takes over. Registered for as long
+// as this object lives. UI thread.
 
 #include "MessageBoxCounts.h"
 
@@ -8,13 +9,15 @@ class CMessageBoxStore;
 
 class MessageBoxCountsForChat final : public MessageBoxCounts {
  public:
-  explicit MessageBoxCountsForChat(const CMessageBoxStore& store);
+  explicit MessageBoxCountsForChat(CMessageBoxStore& store);
   ~MessageBoxCountsForChat() override;
   MessageBoxCountsForChat(const MessageBoxCountsForChat&) = delete;
   MessageBoxCountsForChat& operator=(const MessageBoxCountsForChat&) = delete;
 
   MessageBoxWaiting CountWaiting(std::int32_t chatId, std::int32_t key) override;
+  std::vector<MessageBoxWaitingItem> TakeWaitingItems(std::int32_t type, std::int32_t first,
+                                                      std::int32_t second) override;
 
  private:
-  const CMessageBoxStore& m_store;
+  CMessageBoxStore& m_store;
 };

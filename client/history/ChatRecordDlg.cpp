@@ -14,6 +14,7 @@
 #include "ContactModelCalls.h"
 #include "ContactSettings.h"
 #include "DisplayNames.h"
+#include "FileResultLine.h"
 #include "HistoryCalls.h"
 #include "HistoryKind.h"
 #include "LocationPageLink.h"
@@ -273,23 +274,11 @@ void CChatRecordDlg::AppendSendResult(const QString& text) {
     QStringList list;
     for (std::int32_t id : ids)
       list << GetDisplayName(id);
-    return list.join(QStringLiteral("、"));
+    return list;
   };
-  const QTextCharFormat notice =
-      LineFormat(ChatRecordPages::kNotice, kNoticeHeight, m_faceName);
   QTextCursor cursor = EndOf(m_view, 0);
-  const auto part = [&](const QString& words, const std::vector<std::int32_t>& ids) {
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(words, notice);
-    if (ids.empty()) return;
-    m_view->setTextCursor(cursor);
-    m_view->InsertLink(QStringLiteral("详细"), names(ids));
-    cursor = m_view->textCursor();
-  };
-  part(QStringLiteral("%1发送成功(%2)").arg(prefix).arg(received.size()), received);
-  part(QStringLiteral("；发送失败(%1)").arg(failed.size()), failed);
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(QStringLiteral("；\n"), notice);
+  WriteFileResultLine(*m_view, cursor, prefix, {names(received), names(failed)},
+                      LineFormat(ChatRecordPages::kNotice, kNoticeHeight, m_faceName));
   m_view->setTextCursor(cursor);
 }
 
@@ -309,25 +298,7 @@ void CChatRecordDlg::ScrollToEnd() {
 }
 
 LRESULT CChatRecordDlg::OnDetailsLink(WPARAM wParam, LPARAM) {
-  if (!m_view) return 0;
-  QTextCursor cursor = m_view->textCursor();
-  const int start = m_view->m_clickedLinkStart;
-  const int end = m_view->m_clickedLinkEnd;
-  if (!cursor.hasSelection() || cursor.selectionStart() != start || cursor.selectionEnd() != end)
-    return 0;
-  const bool expand = wParam == 1;
-  const QTextCharFormat format = cursor.charFormat();
-  const QString word = expand ? QStringLiteral("收起") : QStringLiteral("详细");
-  cursor.insertText(word, format);
-  m_view->ToggleLinkText(start, !expand);
-  cursor.setPosition(start);
-  cursor.setPosition(start + int(word.size()), QTextCursor::KeepAnchor);
-  m_view->setTextCursor(cursor);
-  m_view->SetSelectionLink();
-  if (end - start == 2) {
-    cursor.setPosition(start + int(word.size()));
-    m_view->setTextCursor(cursor);
-  }
+  if (m_view) m_view->ToggleClickedDetailLink(wParam == 1);
   return 0;
 }
 

@@ -74,7 +74,15 @@ CRichEditCtrlEx::CRichEditCtrlEx(QWidget* parent)
   setAcceptRichText(false);
   m_handler = new CImageItemHandler([this](std::int32_t id) { return ItemObject(id); }, this);
   document()->documentLayout()->registerHandler(kImageItemObjectType, m_handler);
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideStripAtEnd(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    m_atEnd = value >= verticalScrollBar()->maximum();
+    HideStripAtEnd();
+  });
+  // The text's layout, and the scroll range with it, may catch up with a change only after the
+  // change's turn of the event loop: a view that was at its end goes on to the new end then.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    if (m_atEnd && m_readOnly) verticalScrollBar()->setValue(maximum);
+  });
   viewport()->setMouseTracking(true);
 }
 
@@ -692,7 +700,8 @@ void CRichEditCtrlEx::SetHistoryLinkHover(int state) {
 
 bool CRichEditCtrlEx::IsScrolledToBottom() const {
   const QScrollBar* bar = verticalScrollBar();
-  return bar->maximum() <= bar->minimum() || bar->value() >= bar->maximum();
+  return bar->maximum() <= bar->minimum() || bar->value() >= bar->maximum() ||
+         (m_atEnd && m_readOnly);
 }
 
 void CRichEditCtrlEx::MoveCaretToFirstVisible() {
@@ -835,6 +844,29 @@ void CRichEditCtrlEx::ToggleLinkText(int position, bool collapse) {
     it = m_linksByPosition.erase(it);
   }
   m_linksByPosition.merge(moved);
+}
+
+int CRichEditCtrlEx::ToggleClickedDetailLink(bool expand) {
+  QTextCursor cursor = textCursor();
+  const int start = m_clickedLinkStart;
+  const int end = m_clickedLinkEnd;
+  if (!cursor.hasSelection() || cursor.selectionStart() != start || cursor.selectionEnd() != end)
+    return 0;
+  const int before = document()->characterCount();
+  const QTextCharFormat format = cursor.charFormat();
+  const QString word = expand ? QStringLiteral("收起") : QStringLiteral("详细");
+  cursor.insertText(word, format);
+  ToggleLinkText(start, !expand);
+  cursor.setPosition(start);
+  cursor.setPosition(start + int(word.size()), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  SetSelectionLink();
+  if (end - start == 2) {
+    cursor.setPosition(start + int(word.size()));
+    setTextCursor(cursor);
+  }
+  RebuildPositionIndex();
+  return document()->characterCount() - before;
 }
 
 void CRichEditCtrlEx::ClearContent() {

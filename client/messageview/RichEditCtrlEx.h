@@ -180,6 +180,11 @@ class CRichEditCtrlEx : public QTextEdit {
   void PlaceInputTip();
   void HideInputTip();
   void ToggleLinkText(int position, bool collapse);
+  // A click on a "详细" link (expand) or a "收起" link (collapse), while the selection is still
+  // the link the view reported clicked: the link's word becomes the other one and its hidden
+  // text shows behind it or goes; the embedded items are indexed again. The change of the
+  // text's length in characters (0 when the selection was no longer the link).
+  int ToggleClickedDetailLink(bool expand);
   void ClearContent();
   void DestroyPopups();
   // The picture tool bar over the picture under the pointer.
@@ -211,6 +216,8 @@ class CRichEditCtrlEx : public QTextEdit {
   bool m_fitPictures = false;
   int m_lastClientWidth = 0;
   bool m_registered = false;
+  // The view's last scroll put it at its end: it follows its text as the text grows.
+  bool m_atEnd = true;
   bool m_receivesDownloads = false;
   std::map<int, std::int32_t> m_positionIndex;
   bool m_limitPictureSize = false;

@@ -7,21 +7,13 @@
 
 #include <QApplication>
 
-#include "AttachmentTransfers.h"
-#include "AttachmentWorkersForSignIn.h"
 #include "CanberraSoundPlayer.h"
-#include "ChatHistoryFromReader.h"
-#include "ChatHistoryPanes.h"
-#include "ChatWindowsForMainWindow.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
-#include "MainWindowEvents.h"
-#include "MessageManagerForMainWindow.h"
-#include "OfflineFileDownloads.h"
-#include "RecordingStandIns.h"
+#include "ProgramServices.h"
+#include "SignedInPeriod.h"
 #include "WindowWatch.h"
-#include "contactviews/bridges/MainWindowContacts.h"
 
 #if __has_include("WebEngineSetup.h")
 #include "WebEngineSetup.h"
@@ -30,22 +22,10 @@
 
 namespace {
 
-// The signed-in period: the contact model and the incoming events live as long as the main
-// window runs.
+// The signed-in period: the contact model, the incoming events and the conversation windows
+// live as long as the main window runs.
 void RunMainWindow() {
-  RecordingStandIns standIns;
-  // The conversation windows' history pages read through the history reader.
-  ChatHistoryFromReader chatHistory;
-  // Their history panes show the stored conversation page by page.
-  ChatHistoryPanes historyPanes;
-  // Before the contact panes, whose group windows pass the public-group windows on to it.
-  ChatWindowsForMainWindow chatWindows;
-  MainWindowContacts contacts;
-  MainWindowEvents events(contacts);
-  // The message manager, opened from the main window's menu and panes and told by the
-  // conversation windows about new history.
-  MessageManagerForMainWindow messageManager(contacts.Model().Store());
-  standIns.LogServed();
+  SignedInPeriod period;
   CKivDlg window;
   window.DoModal();
 }
@@ -61,12 +41,8 @@ int main(int argc, char** argv) {
   WindowWatch::InstallFromEnvironment();
   CanberraSoundPlayer sounds;
   EventSoundPlayer::Register(&sounds);
-  // Received and sent attachments, and the attachment workers of every sign-in.
-  AttachmentTransfers attachments;
-  attachments.Register();
-  AttachmentWorkersForSignIn attachmentWorkers(attachments);
-  // The public files announced by the connection.
-  OfflineFileDownloads publicFiles;
+  // Attachments and their workers, and the public files announced by the connection.
+  ProgramServices services;
   StartupEnvironment environment = DefaultStartupEnvironment();
   environment.runMainWindow = RunMainWindow;
   CKivApp app(std::move(environment));

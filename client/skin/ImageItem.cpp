@@ -2,9 +2,15 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
 
 #include "SharedAnimation.h"
 
@@ -39,10 +45,22 @@ LoadedPicture LoadItemPicture(const QString& path, const PictureLimits& limits) 
   return picture;
 }
 
+// A picture of many megabytes goes back to the system page by page when it is dropped; that
+// happens on a worker, not on the thread the user waits for.
+void DropPicture(QImage picture) {
+  constexpr qsizetype kLargePictureBytes = 8 * 1024 * 1024;
+  if (picture.sizeInBytes() < kLargePictureBytes) return;
+  auto held = std::make_shared<QImage>(std::move(picture));
+  QThreadPool::globalInstance()->start([held] { *held = QImage(); });
+}
+
 }  // namespace
+
+CImageItem::CImageItem() = default;
 
 CImageItem::~CImageItem() {
   ReleaseAnimation();
+  DropPicture(std::move(m_still));
 }
 
 PictureLimits& CImageItem::Limits() {
@@ -69,15 +87,17 @@ bool CImageItem::Load(const QString& path, Kind kind, int widthLimit) {
   m_widthLimit = widthLimit;
   m_natural = picture.ok() ? picture.firstFrame.size() : picture.size;
   m_decodePending = !picture.ok() && !picture.animated;
+  m_decodedFor = QSize();
+  m_decoding.reset();
   if (picture.animated) {
-    m_still = QImage();
+    DropPicture(std::exchange(m_still, QImage()));
     m_animation = SharedAnimation::ForFile(path);
     m_listenToken = m_animation->Subscribe([this] {
       if (onChanged) onChanged();
     });
     EnableAnimation(wasOn);
   } else {
-    m_still = std::move(picture.firstFrame);
+    DropPicture(std::exchange(m_still, std::move(picture.firstFrame)));
   }
   UpdateShownSize();
   return true;
@@ -106,9 +126,11 @@ void CImageItem::ResetTo(Kind kind, QSize size) {
   m_animationOn = false;
   m_kind = kind;
   m_path.clear();
-  m_still = QImage();
+  DropPicture(std::exchange(m_still, QImage()));
   m_overlay = QImage();
   m_decodePending = false;
+  m_decodedFor = QSize();
+  m_decoding.reset();
   m_text.clear();
   m_progress = 0;
   m_playing = false;
@@ -127,7 +149,7 @@ bool CImageItem::SetVoice(const QString& label, const QString& iconPath, int wid
   ResetTo(Kind::Voice, QSize(width, height));
   m_path = iconPath;
   m_text = label;
-  m_still = std::move(icon.firstFrame);
+  DropPicture(std::exchange(m_still, std::move(icon.firstFrame)));
   if (onChanged) onChanged();
   return true;
 }
@@ -138,7 +160,7 @@ bool CImageItem::LoadFileItem(const QString& cardPath, const QString& overlayPat
   if (!card.ok()) return false;
   ResetTo(Kind::FileCard, QSize(width, height));
   m_path = cardPath;
-  m_still = std::move(card.firstFrame);
+  DropPicture(std::exchange(m_still, std::move(card.firstFrame)));
   SetOverlay(overlayPath);
   return true;
 }
@@ -200,6 +222,28 @@ void CImageItem::Refresh() {
   if (onChanged) onChanged();
 }
 
+void CImageItem::DecodeInBackground(QSize drawn) {
+  auto promise = std::make_shared<QPromise<QImage>>();
+  m_decoding = std::make_unique<QFutureWatcher<QImage>>();
+  QFutureWatcher<QImage>* watcher = m_decoding.get();
+  QObject::connect(watcher, &QFutureWatcher<QImage>::finished, watcher, [this, watcher] {
+    QImage decoded = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
+    DropPicture(std::exchange(m_still, std::move(decoded)));
+    // The watcher goes once its signal has been delivered.
+    m_decoding.release()->deleteLater();
+    if (onChanged) onChanged();
+  });
+  watcher->setFuture(promise->future());
+  // The worker has copies of everything it reads; an item that goes first only stops
+  // listening.
+  QThreadPool::globalInstance()->start(
+      [promise, path = m_path, limits = Limits(), drawn] {
+        promise->start();
+        promise->addResult(LoadBoundedPicture(path, limits, drawn).firstFrame);
+        promise->finish();
+      });
+}
+
 void CImageItem::Draw(QPainter& painter, const QRectF& rect) {
   m_lastRect = rect;
   if (m_kind == Kind::TextLabel) {
@@ -215,10 +259,26 @@ void CImageItem::Draw(QPainter& painter, const QRectF& rect) {
   }
   if (m_kind == Kind::Voice) return DrawVoice(painter, rect);
   if (m_kind == Kind::FileCard) return DrawFileCard(painter, rect);
-  if (m_decodePending) {
-    // Decoded once, when first drawn; a file that fails now draws nothing.
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize drawn = (rect.size() * ratio).toSize();
+  // A large still picture is decoded when first drawn, at the size it is drawn (a picture of
+  // millions of pixels shown a few hundred wide costs a few hundred wide), and again when it is
+  // drawn larger later; a file that fails draws nothing.
+  if (m_decodePending || (m_decodedFor.isValid() && drawn.width() > m_decodedFor.width() &&
+                          m_natural.width() > m_decodedFor.width())) {
     m_decodePending = false;
-    m_still = LoadBoundedPicture(m_path, Limits()).firstFrame;
+    m_decodedFor = drawn;
+    if (std::int64_t{m_natural.width()} * m_natural.height() > kBackgroundDecodePixels) {
+      DecodeInBackground(drawn);
+    } else {
+      QImage decoded = LoadBoundedPicture(m_path, Limits(), drawn).firstFrame;
+      DropPicture(std::exchange(m_still, std::move(decoded)));
+    }
+  }
+  if (m_decoding) {
+    // Its place waits in a light grey until the picture is ready.
+    painter.fillRect(rect, QColor(238, 238, 238));
+    return;
   }
   const QImage frame = m_animation ? m_animation->CurrentFrame() : m_still;
   if (frame.isNull()) return;

@@ -4,13 +4,16 @@
 // file card (the card with a progress band and a start/stop button while the transfer runs). The
 // rich edit keeps the item under its item id and draws it through ImageItemHandler.h; the item
 // draws itself at the size it reports. A load that fails leaves the item as it was and returns
-// false. UI thread.
+// false. A still picture over a few hundred kilobytes is decoded when first drawn, at the size
+// it is drawn; one of millions of pixels (a photo) on a worker thread, its place drawn in a
+// light grey until it is ready. UI thread.
 
 #include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,6 +21,8 @@
 
 class QPainter;
 class SharedAnimation;
+template <typename T>
+class QFutureWatcher;
 
 // What GetPictureInfo reports.
 struct PictureInfo {
@@ -30,7 +35,7 @@ class CImageItem {
  public:
   enum class Kind { Empty, Picture, HistoryLink, HistoryHeader, TextLabel, Voice, FileCard };
 
-  CImageItem() = default;
+  CImageItem();
   ~CImageItem();
   CImageItem(const CImageItem&) = delete;
   CImageItem& operator=(const CImageItem&) = delete;
@@ -86,9 +91,14 @@ class CImageItem {
   std::function<void()> onChanged;
   // The limits of every picture load (PictureLoader.h).
   static PictureLimits& Limits();
+  // Still pictures of more pixels than this are decoded on a worker thread.
+  static constexpr std::int64_t kBackgroundDecodePixels = 2'000'000;
+  // The picture is being decoded on a worker.
+  bool Decoding() const { return m_decoding != nullptr; }
 
  private:
   bool Load(const QString& path, Kind kind, int widthLimit);
+  void DecodeInBackground(QSize drawn);
   void ReleaseAnimation();
   void UpdateShownSize();
   void ResetTo(Kind kind, QSize size);
@@ -99,6 +109,8 @@ class CImageItem {
   QString m_path;
   QImage m_still;
   bool m_decodePending = false;  // a large still picture is decoded when first drawn
+  QSize m_decodedFor;            // the drawn size (device pixels) it was decoded at
+  std::unique_ptr<QFutureWatcher<QImage>> m_decoding;  // while a worker decodes it
   std::shared_ptr<SharedAnimation> m_animation;
   int m_listenToken = 0;
   bool m_animationOn = false;

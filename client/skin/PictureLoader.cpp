@@ -12,8 +12,10 @@ bool PictureWithinLimits(QSize size, int frameCount, const PictureLimits& limits
 
 namespace {
 
-// Checks the declared size and frame count; decodes the first frame when asked.
-LoadedPicture ReadWithin(QIODevice& device, const PictureLimits& limits, bool decode) {
+// Checks the declared size and frame count; decodes the first frame when asked, scaled to fit
+// when the fit is valid and smaller.
+LoadedPicture ReadWithin(QIODevice& device, const PictureLimits& limits, bool decode,
+                         QSize fit = {}) {
   LoadedPicture result;
   QImageReader reader(&device);
   reader.setAutoTransform(true);
@@ -39,6 +41,13 @@ LoadedPicture ReadWithin(QIODevice& device, const PictureLimits& limits, bool de
   }
   result.animated = reader.supportsAnimation() && result.frameCount > 1;
   if (!decode) return result;
+  if (fit.isValid() && !fit.isEmpty() &&
+      (result.size.width() > fit.width() || result.size.height() > fit.height())) {
+    QSize scaled = result.size.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // The reader scales before it turns the picture by its metadata.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) scaled.transpose();
+    reader.setScaledSize(scaled);
+  }
   QImage frame;
   if (!reader.read(&frame) || frame.isNull()) {
     result.error = reader.errorString();
@@ -54,14 +63,15 @@ LoadedPicture ReadWithin(QIODevice& device, const PictureLimits& limits, bool de
   return result;
 }
 
-LoadedPicture ReadFile(const QString& path, const PictureLimits& limits, bool decode) {
+LoadedPicture ReadFile(const QString& path, const PictureLimits& limits, bool decode,
+                       QSize fit = {}) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     LoadedPicture result;
     result.error = file.errorString();
     return result;
   }
-  return ReadWithin(file, limits, decode);
+  return ReadWithin(file, limits, decode, fit);
 }
 
 }  // namespace
@@ -74,6 +84,6 @@ LoadedPicture ProbeBoundedPicture(const QString& path, const PictureLimits& limi
   return ReadFile(path, limits, false);
 }
 
-LoadedPicture LoadBoundedPicture(const QString& path, const PictureLimits& limits) {
-  return ReadFile(path, limits, true);
+LoadedPicture LoadBoundedPicture(const QString& path, const PictureLimits& limits, QSize fit) {
+  return ReadFile(path, limits, true, fit);
 }

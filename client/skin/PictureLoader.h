@@ -32,7 +32,10 @@ LoadedPicture ReadBoundedPicture(QIODevice& device, const PictureLimits& limits 
 // The same checks without decoding anything: size, frame count and animation, firstFrame
 // stays null; error is empty when the picture is within the limits.
 LoadedPicture ProbeBoundedPicture(const QString& path, const PictureLimits& limits = {});
-// The same for a file.
-LoadedPicture LoadBoundedPicture(const QString& path, const PictureLimits& limits = {});
+// The same for a file. With a valid fit, a picture larger than it is decoded straight to the
+// size that fits into it, aspect kept (a JPEG then decodes only the pixels it needs); size
+// stays the declared size.
+LoadedPicture LoadBoundedPicture(const QString& path, const PictureLimits& limits = {},
+                                 QSize fit = {});
 // Whether a picture of this declared size and frame count is within the limits.
 bool PictureWithinLimits(QSize size, int frameCount, const PictureLimits& limits);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -19,11 +21,13 @@
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
+#include "MessageBoxCounts.h"
 #include "NoSharkDlg.h"
 #include "PendingNotices.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditOwnerCalls.h"
 #include "SkinTestSupport.h"
+#include "TimeTexts.h"
 #include "TestSupport.h"
 
 namespace {
@@ -299,6 +303,83 @@ TEST_F(ChatDlgTest, AViewScrolledUpKeepsItsPlaceAndAViewAtItsEndFollows) {
   EXPECT_EQ(bar->value(), kept);
   EXPECT_EQ(window->History()->cursorForPosition(QPoint(2, 2)).blockNumber(), firstLine);
   EXPECT_LT(bar->value(), bar->maximum());
+}
+
+}  // namespace
+
+namespace {
+
+// The message box's side as a window made for a conversation takes what waited there.
+class KeptInTheBox : public MessageBoxCounts {
+ public:
+  KeptInTheBox() { Register(this); }
+  ~KeptInTheBox() override { Register(nullptr); }
+  std::vector<MessageBoxWaitingItem> TakeWaitingItems(std::int32_t type, std::int32_t first,
+                                                      std::int32_t second) override {
+    asked.push_back({type, first, second});
+    return std::exchange(items, {});
+  }
+  std::vector<MessageBoxWaitingItem> items;
+  std::vector<std::array<std::int32_t, 3>> asked;
+};
+
+// A never-shown window of bob's with one kept message of its own, given the box's items.
+QStringList ShownAfterTheBox(std::vector<MessageBoxWaitingItem> boxed,
+                             std::vector<std::array<std::int32_t, 3>>& asked) {
+  KeptInTheBox box;
+  box.items = std::move(boxed);
+  ChatConversation chat(ChatKind::OneToOne, kAlice);
+  chat.SetPeer(kBob);
+  auto* window = new CChatDlg(std::move(chat));
+  window->QueueOfflineMessage({PendingChatItem::kHeaderNotice, 0, QStringLiteral("bob 10:00\r\n"), {}, 0});
+  window->QueueOfflineMessage({PendingChatItem::kStoredMessage, 0, QStringLiteral("窗口自己的"),
+                               QStringLiteral("0,0,0,0,200,0,宋体"), 0});
+  window->ShowAndActivate();
+  const QStringList lines = ViewLines(window->History()->document());
+  asked = box.asked;
+  delete window;
+  return lines;
+}
+
+TEST_F(ChatDlgTest, WhatTheBoxKeptForANeverShownWindowReplacesItsOwnItemsWhenThereIsAsMuch) {
+  constexpr std::int64_t kTime = 1'765'000'000;
+  const QString time = FormatMessageTime(0, kTime);
+  const MessageBoxWaitingItem message{1, 1, kBob, kTime, QStringLiteral("盒子里的"),
+                                      QStringLiteral("0,0,0,0,200,0,宋体"), {}};
+  const MessageBoxWaitingItem refused{2, 2, kBob, kTime, QStringLiteral("body"), {},
+                                      QStringLiteral("plan.doc")};
+  std::vector<std::array<std::int32_t, 3>> asked;
+  // The box kept the message and the refused file: both replace the window's own message.
+  EXPECT_EQ(ShownAfterTheBox({message, refused}, asked),
+            (QStringList{QStringLiteral("bob  ") + time, QStringLiteral("盒子里的"),
+                         QStringLiteral("您在%1拒绝接收plan.doc文件，文件传输失败。").arg(time)}));
+  EXPECT_EQ(asked, (std::vector<std::array<std::int32_t, 3>>{{1, kBob, 0}}));
+  // Fewer than the window kept: the window's own stay.
+  EXPECT_EQ(ShownAfterTheBox({}, asked),
+            (QStringList{QStringLiteral("bob 10:00"), QStringLiteral("窗口自己的")}));
+}
+
+}  // namespace
+
+namespace {
+
+// Messages arriving one at a time, each a header and a body in its own turn of the event loop,
+// as the incoming handlers write them: the view at its end keeps following when the text first
+// grows past the view and ever after.
+TEST_F(ChatDlgTest, AViewAtItsEndFollowsMessagesThatComeOneAtATime) {
+  CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(OneToOne(kBob)));
+  ASSERT_NE(window, nullptr);
+  window->resize(640, 560);
+  ProcessEvents();
+  QScrollBar* bar = window->History()->verticalScrollBar();
+  for (int i = 0; i < 40; ++i) {
+    window->AppendHistoryLine(QStringLiteral("bob  2025-12-06 10:00:%1\r\n").arg(i), RGB(0, 110, 252), 200);
+    window->AppendStoredMessageBody(QStringLiteral("第%1条消息").arg(i),
+                                    QStringLiteral("0,0,0,0,200,0,宋体"));
+    ProcessEvents();
+    ASSERT_EQ(bar->value(), bar->maximum()) << "message " << i;
+  }
+  EXPECT_GT(bar->maximum(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -35,6 +36,7 @@
 #include "SignInValues.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 #include "TransferEngine.h"
@@ -736,6 +738,38 @@ TEST_F(ChatFilesTest, AGroupFileWhoseResultRowFailsIsLoggedWithoutAResultMarker)
   const QString line = SignedInAccount::QueryText(
       MainDatabasePath(), QStringLiteral("SELECT content FROM multilogatt WHERE multilog_id=?"), {log});
   EXPECT_EQ(line, QStringLiteral("发送文件a.txt(10B)。"));
+}
+
+}  // namespace
+
+namespace {
+
+QString ResultRow() {
+  return SignedInAccount::QueryText(MainDatabasePath(),
+                                    QStringLiteral("SELECT member_succeed||'/'||member_failed "
+                                                   "FROM file_resultlog"));
+}
+
+TEST_F(ChatFilesTest, MembersResultsReachTheResultRowWithinASecondAndWhenTheWindowGoes) {
+  SetServerKnown(true);
+  CChatDlg* window = OpenMulti({kBob, kErin});
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SendFile(42, MakeFile(QStringLiteral("plan.doc"), 3000), true));
+  ASSERT_EQ(ResultRow(), QStringLiteral("/5,8"));
+  // Bob's result waits to be written with whatever else comes within the second.
+  window->SetFileItemResult(42, 2, kBob);
+  window->UpdateFileProgress(42, kBob, 100, 3000, false);
+  EXPECT_EQ(ResultRow(), QStringLiteral("/5,8"));
+  EXPECT_TRUE(WaitUntil([] { return ResultRow() == QStringLiteral("5/8"); }, 10000))
+      << qPrintable(ResultRow());
+  // Erin's finished upload, then the window goes at once: the row is written as it goes.
+  window->UpdateFileProgress(42, 0, 100, 3000, true);
+  const HWND handle = window->GetSafeHwnd();
+  window->CloseChatWindow(true);
+  ProcessEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(m_windows.Window(handle), nullptr);
+  EXPECT_EQ(ResultRow(), QStringLiteral("5,8/"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "CallRecorder.h"
@@ -20,6 +21,9 @@
 #include "ChatHistoryFromReader.h"
 #include "ChatLogStatements.h"
 #include "ChatWindowsForMainWindow.h"
+#include "DataLineStatements.h"
+#include "FileResultRecord.h"
+#include "FileTransferItem.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
 #include "MessageBoxCounts.h"
@@ -273,6 +277,99 @@ TEST_F(ChatHistoryPageTest, SessionsReadTheirOwnLogAndGroupWindowsHaveNoPage) {
   ASSERT_NE(groupWindow, nullptr);
   EXPECT_TRUE(groupWindow->History()->document()->isEmpty());
   EXPECT_TRUE(groupWindow->HistoryEntries().empty());
+}
+
+// Clicks the link of the view at the character position, as the user does.
+void ClickLinkAt(CChatDlg* window, int position) {
+  CRichEditCtrlEx* view = window->History();
+  QTextCursor cursor(view->document());
+  cursor.setPosition(position + 1);
+  const QPoint point = view->cursorRect(cursor).center() - QPoint(4, 0);
+  PressMouse(view->viewport(), point);
+  ReleaseMouse(view->viewport(), point);
+  ProcessEvents();
+}
+
+// The line of the view that holds the text.
+QString LineWith(CChatDlg* window, const QString& text) {
+  for (const QString& line : window->History()->document()->toPlainText().split(u'\n'))
+    if (line.contains(text)) return line;
+  return {};
+}
+
+TEST_F(ChatHistoryPageTest, AStoredFileResultShowsItsCountsAndLinksThatUnfoldTheNames) {
+  const std::int32_t logId =
+      InsertMultiLog(kBob, 9, QStringLiteral("5,1,6,7"), QStringLiteral("hello"), kBaseTime);
+  ASSERT_GT(logId, 0);
+  const QString style = QStringLiteral("0,0,0,0,200,0,宋体");
+  for (int i = 1; i <= 4; ++i) {
+    ASSERT_NE(InsertMultiLogMessage(logId, kBob, 1, style, QStringLiteral("message %1").arg(i),
+                                    kBaseTime + i),
+              0);
+  }
+  FileResultRecord result;
+  result.multilogatt_id = logId;
+  result.filelognew_id = 3;
+  result.members = {{kBob, 1}, {kCarol, 1}, {kDave, 0}};
+  const std::int32_t row = InsertFileResult(result);
+  ASSERT_GT(row, 0);
+  ASSERT_NE(InsertMultiLogMessage(logId, -2, 1, style,
+                                  QStringLiteral("发送文件plan.doc(2.93KB)。[fileResultId]%1").arg(row),
+                                  kBaseTime + 5),
+            0);
+  ChatDlgSetup setup;
+  setup.ownId = kAlice;
+  setup.multiPerson = true;
+  setup.creatorId = kBob;
+  setup.chatId = 9;
+  setup.members = {kBob, 9, kBob, kCarol, kDave};
+  CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(setup));
+  ASSERT_NE(window, nullptr);
+  window->resize(700, 560);
+  const QString file = QStringLiteral("发送文件plan.doc(2.93KB)。");
+  EXPECT_EQ(LineWith(window, file), file + QStringLiteral("发送成功(2)详细；发送失败(1)详细；"));
+  // An older page comes above the line: its links still know their names.
+  ClickMore(window);
+  EXPECT_FALSE(LineWith(window, QStringLiteral("message 1")).isEmpty());
+  const auto position = [&](const QString& word, int nth) {
+    const QString text = window->History()->document()->toPlainText();
+    qsizetype at = text.indexOf(file);
+    for (int i = 0; i <= nth; ++i)
+      at = text.indexOf(word, at + 1);
+    return static_cast<int>(at);
+  };
+  ClickLinkAt(window, position(QStringLiteral("详细"), 0));
+  EXPECT_EQ(LineWith(window, file), file + QStringLiteral("发送成功(2)收起：bob、carol；发送失败(1)详细；"));
+  ClickLinkAt(window, position(QStringLiteral("详细"), 0));
+  EXPECT_EQ(LineWith(window, file),
+            file + QStringLiteral("发送成功(2)收起：bob、carol；发送失败(1)收起：dave；"));
+  SaveScreenshot(Grab(window), QStringLiteral("chat_history_file_result_unfolded"));
+  ClickLinkAt(window, position(QStringLiteral("收起"), 0));
+  EXPECT_EQ(LineWith(window, file), file + QStringLiteral("发送成功(2)详细；发送失败(1)收起：dave；"));
+}
+
+TEST_F(ChatHistoryPageTest, AFileNoticeQueuedBeforeTheWindowExistedIsNotShownTwice) {
+  LogMessages(3);
+  ChatConversation chat(ChatKind::OneToOne, kAlice);
+  chat.SetPeer(kBob);
+  auto* window = new CChatDlg(std::move(chat));
+  // The notice is logged at once and waits for the window.
+  FileTransferItem item;
+  item.fileName = QStringLiteral("a.txt");
+  item.size = 10;
+  item.senderId = kBob;
+  item.receiverId = kAlice;
+  item.state = 0;
+  window->OnFileItemNotice(0, item);
+  ASSERT_EQ(window->QueuedNoticeCount(), 1);
+  window->ShowAndActivate();
+  const QString notice = QStringLiteral("给您发送了a.txt文件");
+  EXPECT_EQ(window->History()->document()->toPlainText().count(notice), 1)
+      << qPrintable(window->History()->document()->toPlainText());
+  // The page shows the three messages and leaves the logged notice to the replay.
+  EXPECT_EQ(Contents(window), (QStringList{QStringLiteral("message 3"), QStringLiteral("message 2"),
+                                           QStringLiteral("message 1")}));
+  delete window;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "CaptureWindowCalls.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
+#include "ImageItem.h"
 #include "ChatElementIds.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Colorref.h"
@@ -309,6 +310,25 @@ TEST_F(ChatSendTest, TwoCapturedPicturesGoAsTwoCodesWithTheirFiles) {
       MainDatabasePath(), QStringLiteral("SELECT content FROM singlelog WHERE sender=?"), {kAlice});
   EXPECT_EQ(logged.count(QStringLiteral("[PIC]")), 2);
   SaveScreenshot(Grab(window), QStringLiteral("ChatSend-pictures"));
+}
+
+TEST_F(ChatSendTest, AWidePictureKeepsItsSizeInTheInputAndFitsTheMessageView) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  window->resize(640, 560);
+  QImage picture(1600, 900, QImage::Format_RGB32);
+  picture.fill(QColor(30, 120, 200));
+  m_capture.pictures.push_back(picture);
+  window->StartScreenCapture(0);
+  const auto inputItems = window->InputBox()->EmbeddedObjects();
+  ASSERT_EQ(inputItems.size(), 1u);
+  EXPECT_EQ(window->InputBox()->ItemObject(inputItems[0].second)->Size(), QSize(1600, 900));
+  window->SendChatMessage();
+  const auto shown = window->History()->EmbeddedObjects();
+  ASSERT_EQ(shown.size(), 1u);
+  const QSize size = window->History()->ItemObject(shown[0].second)->Size();
+  EXPECT_EQ(size.width(), window->History()->viewport()->width() - 19);
+  EXPECT_EQ(size.height(), size.width() * 900 / 1600);
 }
 
 TEST_F(ChatSendTest, AMessageWaitsForThePictureWorkerWithoutBlocking) {

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include "MessageBoxCountsForChat.h"
 #include "MessageBoxFileOffers.h"
 #include "MessageBoxStore.h"
 #include "MsgBoxStatements.h"
@@ -399,4 +400,38 @@ TEST_F(MessageBoxStoreTest, AFilledStoreLoadsAgainToTheSameLists) {
   loaded.LoadMessageBox();
   EXPECT_FALSE(loaded.HasEntries());
   EXPECT_TRUE(loaded.Items().empty());
+}
+
+TEST_F(MessageBoxStoreTest, AWindowTakesItsConversationsItemsAndTheEntryLeavesTheBox) {
+  ASSERT_TRUE(m_account.Ready());
+  MessageBoxCountsForChat windows(m_store);
+  // One-to-one: a message, an offer still waiting (the window lists it) and a refused one.
+  m_store.StoreMessageInBox(Message(1, 42, u"1000", u"一", 10, 1), {}, false);
+  m_offers.AddFileOfferToBox(1, QStringLiteral("a.txt"), 10, 42, 4, false, 0);
+  m_offers.AddFileOfferToBox(1, QStringLiteral("b.txt"), 20, 42, 5, false, 0);
+  m_offers.AddFileOfferToBox(2, {}, 0, 42, 5, false, 0);
+  // A group conversation with a message and a waiting offer, which stays for the group.
+  m_store.StoreMessageInBox(Message(2, 7, u"1001,55,7,8", u"二", 12, 100), {}, false);
+  m_offers.AddGroupFileOfferToBox(1, QStringLiteral("资料"), 10, 7, 3, 1001, 55, true, 0, {7, 8});
+
+  const std::vector<MessageBoxWaitingItem> single = windows.TakeWaitingItems(1, 42, 0);
+  ASSERT_EQ(single.size(), 2u);
+  EXPECT_EQ(single[0].type, 1);
+  EXPECT_EQ(single[0].content, QStringLiteral("一"));
+  EXPECT_EQ(single[0].senderId, 42);
+  EXPECT_EQ(single[1].type, 2);
+  EXPECT_EQ(single[1].subKind, 2);
+  EXPECT_EQ(single[1].fileName, QStringLiteral("b.txt"));
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from msgboxmain where type=1")), 0);
+  // Taken once: nothing waits any more.
+  EXPECT_TRUE(windows.TakeWaitingItems(1, 42, 0).empty());
+
+  const std::vector<MessageBoxWaitingItem> group = windows.TakeWaitingItems(2, 1001, 55);
+  ASSERT_EQ(group.size(), 2u);
+  EXPECT_EQ(group[0].content, QStringLiteral("二"));
+  EXPECT_EQ(group[1].type, 3);
+  EXPECT_EQ(group[1].subKind, 1);
+  EXPECT_EQ(group[1].senderId, 7);
+  EXPECT_FALSE(m_store.HasEntries());
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from msgboxmain")), 0);
 }

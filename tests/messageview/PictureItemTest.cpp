@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <cmath>
 #include <random>
 
 #include "GifFixture.h"
@@ -18,6 +20,7 @@
 #include "RichEditCtrlEx.h"
 #include "SharedAnimation.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -135,6 +138,67 @@ TEST(ImageItem, SizesFitsAndDrawsItself) {
   label.ShowText(QStringLiteral("张三;"), 60, 20, 2);
   EXPECT_EQ(label.Size(), QSize(60, 20));
   EXPECT_EQ(label.GetKind(), CImageItem::Kind::TextLabel);
+}
+
+// A photo of four coloured quarters.
+QImage Quarters(QSize size) {
+  QImage photo(size, QImage::Format_RGB32);
+  const int w = size.width() / 2;
+  const int h = size.height() / 2;
+  QPainter painter(&photo);
+  painter.fillRect(0, 0, w, h, Qt::red);
+  painter.fillRect(w, 0, size.width() - w, h, Qt::green);
+  painter.fillRect(0, h, w, size.height() - h, Qt::blue);
+  painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
+  return photo;
+}
+
+// The colours at the middles of the four quarters of what the item drew at (0, 0, w, h).
+std::vector<QColor> DrawnQuarters(CImageItem& item, int w, int h) {
+  QImage canvas(w, h, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  item.Draw(painter, QRectF(0, 0, w, h));
+  painter.end();
+  return {canvas.pixelColor(w / 4, h / 4), canvas.pixelColor(3 * w / 4, h / 4),
+          canvas.pixelColor(w / 4, 3 * h / 4), canvas.pixelColor(3 * w / 4, 3 * h / 4)};
+}
+
+bool Near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+         std::abs(a.blue() - b.blue()) < 24;
+}
+
+TEST(ImageItem, APhotoShownSmallIsDecodedAtItsShownSizeAndAHugeOneOnAWorker) {
+  QTemporaryDir dir;
+  const std::vector<QColor> quarters = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+  struct Case {
+    QSize size;
+    bool worker;
+  };
+  for (const Case c : {Case{QSize(1000, 800), false}, Case{QSize(2400, 1600), true}}) {
+    SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
+    const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(c.size.width()));
+    ASSERT_TRUE(Quarters(c.size).save(path, "JPEG", 90));
+    CImageItem item;
+    int changes = 0;
+    item.onChanged = [&] { ++changes; };
+    ASSERT_TRUE(item.LoadFile(path));
+    const QSize shown = item.FitToWidth(240);
+    EXPECT_EQ(shown.width(), 240);
+    std::vector<QColor> drawn = DrawnQuarters(item, shown.width(), shown.height());
+    EXPECT_EQ(item.Decoding(), c.worker);
+    if (c.worker) {
+      // Its place is grey until the worker is done; then the item asks to be drawn again.
+      for (const QColor& colour : drawn)
+        EXPECT_TRUE(Near(colour, QColor(238, 238, 238))) << colour.name().toStdString();
+      ASSERT_TRUE(WaitUntil([&] { return changes > 0; }, 30000));
+      EXPECT_FALSE(item.Decoding());
+      drawn = DrawnQuarters(item, shown.width(), shown.height());
+    }
+    for (std::size_t i = 0; i < quarters.size(); ++i)
+      EXPECT_TRUE(Near(drawn[i], quarters[i])) << i << " " << drawn[i].name().toStdString();
+  }
 }
 
 class AnimatedItems : public MessageViewFixture {};

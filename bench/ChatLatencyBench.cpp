@@ -1,0 +1,295 @@
+// A message from one client's conversation window to another's, end to end: the bench starts
+// the stand-in service on loopback and two whole clients beside it, each a process of this
+// program running the client as the program does (the login window signs the demo account in
+// from its command line, then the main window with everything behind it), offscreen, each with
+// its own data folder, driven through its input (tests/integration/client/ScriptedClient.h). Bob opens his conversation with alice, alice hers with bob; then alice
+// sends 500 messages, one at a time, each a text with its number and a system emoticon, one in
+// ten with a small picture as well. The time of a message runs from the send (the window's send
+// call, the picture long put in) until bob's message view has painted the body (the end of the
+// event turn that painted it). Beside it the same bodies go as raw 74 from one raw session to
+// another (carol's to erin's) through the same service, before and after the clients in the
+// same run, each timed from its send until the other session has read it.
+//
+// Then the UI stall probe: alice puts five pictures of almost 5 MB (4000 x 3000 JPEG) into her
+// input, each in its own turn of the event loop as a user would, and sends at once; a 5 ms
+// timer on her UI thread measures the longest gap from the first insertion until the message
+// has gone (her input emptied, her own copy shown) and 500 ms more. Bob's window shows that
+// message too.
+//
+// Aims: the median under 50 ms and within 20 ms of the raw median; no gap above 50 ms. Exit 1
+// when one is missed, 2 when the run failed (a client that did not sign in or a lost message).
+// Sounds are off (no sound player is registered).
+//
+// Measured (Debug build with the sanitizers, 8 shared cores at load 8-10): to bob's view median
+// 26.1 ms, p95 42.9 ms; raw 74 median 1.9 ms before and 20.0 ms after the clients (10.2 ms
+// above the two together); longest UI gap 34.6 ms. Before, bob's view stopped following once
+// the conversation first overflowed it (the body was never painted), and the probe's gaps were
+// 225-270 ms: each 4000 x 3000 picture was decoded whole on the UI thread when first drawn, the
+// message view did not fit its pictures, and dropping the input's decoded pictures and copying
+// the files into sendpic took 40-130 ms more.
+//
+//   chat_latency_bench [messages]      (default 500)
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "BenchMeasures.h"
+#include "BodyBytes.h"
+#include "ClientProcess.h"
+#include "CommandNumbers.h"
+#include "RawSession.h"
+#include "ScriptedClient.h"
+#include "StandinProcess.h"
+
+namespace {
+
+using BenchMeasures::Median;
+
+constexpr int kDefaultMessages = 500;
+constexpr int kPictureEvery = 10;
+constexpr int kProbePictures = 5;
+constexpr qint64 kPictureLimit = 5'242'880;
+constexpr int kReadyTimeoutMs = 180000;
+constexpr int kMessageTimeoutMs = 30000;
+constexpr double kMedianAimMs = 50;
+constexpr double kAboveRawAimMs = 20;
+constexpr double kStallAimMs = 50;
+const QString kPassword = QStringLiteral("demo1234");
+
+struct Account {
+  const char* name;
+  std::uint32_t id;
+};
+constexpr Account kAlice{"alice@demo.pelquardo", 1001};
+constexpr Account kBob{"bob@demo.pelquardo", 1002};
+// The raw sessions' accounts, apart from the clients': nothing they send waits for a client.
+constexpr Account kCarol{"carol@demo.pelquardo", 1003};
+constexpr Account kErin{"erin@demo.pelquardo", 1005};
+
+bool IsPictureMessage(int n) { return n % kPictureEvery == kPictureEvery - 1; }
+
+// A picture as large as a message takes (just under 5 MB): a 4000 x 3000 JPEG of gradients
+// and noise, its quality chosen to land near the limit.
+bool WriteLargePicture(const QString& path, int seed) {
+  QImage image(4000, 3000, QImage::Format_RGB32);
+  QRandomGenerator random(static_cast<quint32>(seed));
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int noise = static_cast<int>(random.bounded(48));
+      line[x] = qRgb((x / 16 + noise) & 255, (y / 12 + noise) & 255, ((x + y) / 28 + seed * 40) & 255);
+    }
+  }
+  for (int quality = 95; quality >= 40; quality -= 5) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", quality)) return false;
+    if (bytes.size() > kPictureLimit) continue;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  }
+  return false;
+}
+
+bool WritePictures(const QString& folder) {
+  QImage small(160, 120, QImage::Format_RGB32);
+  QPainter painter(&small);
+  painter.fillRect(small.rect(), QColor(80, 140, 200));
+  painter.fillRect(QRect(20, 20, 60, 40), QColor(240, 200, 60));
+  painter.end();
+  if (!small.save(folder + QStringLiteral("/small.png"))) return false;
+  for (int i = 0; i < kProbePictures; ++i)
+    if (!WriteLargePicture(folder + QStringLiteral("/large%1.jpg").arg(i), i)) return false;
+  return true;
+}
+
+// The body of message n as a client sends it (kind 1, zero font record, the emoticon's code,
+// one picture entry for the picture messages), for the raw sessions.
+std::vector<std::uint8_t> RawBody(int n, std::uint32_t sender, std::uint32_t receiver) {
+  const QByteArray text = (ScriptedClient::MessageText(n) + QStringLiteral("[/:微笑]")).toUtf8();
+  BodyBytes body;
+  body.U32(1).U32(sender).U32(1).U32(receiver).U32(0).U32(80).Zeros(80);
+  body.U32(static_cast<std::uint32_t>(text.size())).Bytes(text);
+  if (!IsPictureMessage(n)) {
+    body.U32(0);
+  } else {
+    const QByteArray name = QByteArray::number(sender) + '_' + QByteArray::number(n);
+    body.U32(1).U32(1).U32(static_cast<std::uint32_t>(n)).U32(4096);
+    body.U32(static_cast<std::uint32_t>(name.size())).Bytes(name);
+  }
+  return body.Get();
+}
+
+// The same bodies from carol's raw session to erin's: milliseconds each, nothing when one was
+// lost.
+std::vector<double> RawMessages(std::uint16_t loginPort, int messages) {
+  RawSession carol(loginPort, kCarol.name);
+  RawSession erin(loginPort, kErin.name);
+  std::vector<double> times;
+  if (!carol.SignedIn() || !erin.SignedIn()) return times;
+  for (int n = 0; n < messages; ++n) {
+    const std::vector<std::uint8_t> body = RawBody(n, kCarol.id, kErin.id);
+    QElapsedTimer timer;
+    timer.start();
+    carol.Send(CMDG_CHAT, body);
+    if (!erin.Receive(CMDG_CHAT, kMessageTimeoutMs)) return {};
+    times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  carol.Logoff();
+  erin.Logoff();
+  return times;
+}
+
+double Percentile95(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) * 95 / 100];
+}
+
+struct ClientRun {
+  std::vector<double> times;
+  double probeGapMs = -1;
+  int probeGapsOverAim = 0;
+  double probePreparedMs = -1;
+  double probeShownMs = -1;
+};
+
+// A scripted client of this program in a process of its own (the bench started with --client).
+std::unique_ptr<ClientProcess> StartClient(const QString& root, const Account& self,
+                                           const Account& peer, std::uint16_t routePort,
+                                           const QString& pictures) {
+  const QString name = QString::fromLatin1(self.name).section(u'@', 0, 0);
+  auto client = std::make_unique<ClientProcess>(
+      QCoreApplication::applicationFilePath(),
+      QStringList{QStringLiteral("--client"), QLatin1String(self.name), QString::number(peer.id),
+                  pictures},
+      root + u'/' + name, routePort);
+  if (!client->Started() || !client->WaitFor("ready", -1, kReadyTimeoutMs)) {
+    std::fprintf(stderr, "%s's client did not get ready (%s)\n", qPrintable(name),
+                 qPrintable(client->ErrorFile()));
+    return nullptr;
+  }
+  return client;
+}
+
+// The two clients: bob first, then alice; the messages, then the probe.
+std::optional<ClientRun> ClientMessages(const QString& root, std::uint16_t routePort,
+                                        const QString& pictures, int messages) {
+  const std::unique_ptr<ClientProcess> bob = StartClient(root, kBob, kAlice, routePort, pictures);
+  const std::unique_ptr<ClientProcess> alice =
+      bob ? StartClient(root, kAlice, kBob, routePort, pictures) : nullptr;
+  if (!alice) return std::nullopt;
+  ClientRun run;
+  // Sent at t0, painted at t1: milliseconds, nothing when lost.
+  const auto latency = [&](int n) -> std::optional<double> {
+    const auto sent = alice->WaitFor("sent", n, kMessageTimeoutMs);
+    const auto shown = bob->WaitFor("shown", n, kMessageTimeoutMs);
+    if (!sent || !shown) {
+      std::fprintf(stderr, "message %d: %s\n", n,
+                   !sent ? "alice's client did not send it" : "bob's view did not paint it");
+      return std::nullopt;
+    }
+    return static_cast<double>(shown->value(1).toLongLong() - sent->value(1).toLongLong()) / 1e6;
+  };
+  const QByteArray picture =
+      "picture " + (pictures + QStringLiteral("/small.png")).toUtf8().toPercentEncoding();
+  for (int n = 0; n < messages; ++n) {
+    const bool written =
+        alice->Ask("type " + ScriptedClient::MessageText(n).toUtf8().toPercentEncoding(), {},
+                   kMessageTimeoutMs) &&
+        alice->Ask("emoticon", {}, kMessageTimeoutMs) &&
+        (!IsPictureMessage(n) || alice->Ask(picture, {}, kMessageTimeoutMs));
+    alice->Tell("send " + QByteArray::number(n));
+    const std::optional<double> ms = written ? latency(n) : std::nullopt;
+    if (!ms) {
+      std::fprintf(stderr, "message %d was not shown (%s, %s)\n", n,
+                   qPrintable(alice->ErrorFile()), qPrintable(bob->ErrorFile()));
+      return std::nullopt;
+    }
+    run.times.push_back(*ms);
+  }
+  alice->Tell("probe " + QByteArray::number(messages));
+  const auto shown = latency(messages);
+  const auto probe = alice->WaitFor("probe", -1, kMessageTimeoutMs);
+  if (!shown || !probe) {
+    std::fprintf(stderr, "the probe's message did not arrive\n");
+    return std::nullopt;
+  }
+  run.probeShownMs = *shown;
+  run.probeGapMs = probe->value(0).toDouble();
+  run.probeGapsOverAim = probe->value(1).toInt();
+  run.probePreparedMs = probe->value(2).toDouble();
+  alice->Tell("quit");
+  bob->Tell("quit");
+  return run;
+}
+
+void PrintTimes(const char* what, const std::vector<double>& times) {
+  const auto [low, high] = std::minmax_element(times.begin(), times.end());
+  std::printf("%-46s median %.1f ms, p95 %.1f ms (%.1f ... %.1f) over %zu\n", what,
+              Median(times), Percentile95(times), *low, *high, times.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && qstrcmp(argv[1], "--client") == 0) {
+    return ScriptedClient::Run(argc, argv, QStringLiteral(PQ_BINARY_DIR "/Pelquardo"),
+                               QString::fromLatin1(argv[2]), kPassword, std::atoi(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR")) qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
+  QApplication application(argc, argv);
+  const int messages = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultMessages;
+  QTemporaryDir root;
+  const QString pictures = root.filePath(QStringLiteral("pictures"));
+  if (!root.isValid() || !QDir().mkpath(pictures) || !WritePictures(pictures)) {
+    std::fprintf(stderr, "the pictures could not be written\n");
+    return 2;
+  }
+  StandinProcess service(root.filePath(QStringLiteral("directory.db")).toStdString());
+  if (!service.Started()) {
+    std::fprintf(stderr, "standin-service did not start\n");
+    return 2;
+  }
+  std::vector<double> raw = RawMessages(service.LoginPort(), messages);
+  const std::optional<ClientRun> run = ClientMessages(root.path(), service.RoutePort(), pictures, messages);
+  const std::vector<double> rawAfter = RawMessages(service.LoginPort(), messages);
+  if (raw.empty() || rawAfter.empty() || !run) {
+    std::fprintf(stderr, "the run failed\n");
+    return 2;
+  }
+  std::printf("%d messages, one in %d with a picture, alice's window to bob's (two client "
+              "processes, the stand-in on loopback)\n",
+              messages, kPictureEvery);
+  PrintTimes("raw 74 between raw sessions, before:", raw);
+  PrintTimes("raw 74 between raw sessions, after:", rawAfter);
+  PrintTimes("send to bob's view painted:", run->times);
+  raw.insert(raw.end(), rawAfter.begin(), rawAfter.end());
+  const double median = Median(run->times);
+  const double rawMedian = Median(raw);
+  std::printf("median above the raw median: %.1f ms\n", median - rawMedian);
+  std::printf("five pictures of almost 5 MB: longest UI gap %.1f ms (%d above %.0f ms) from the "
+              "first insertion until the message went (%.1f ms) and 500 ms after; shown to bob "
+              "%.1f ms after the send\n",
+              run->probeGapMs, run->probeGapsOverAim, kStallAimMs, run->probePreparedMs,
+              run->probeShownMs);
+  const bool over = median > kMedianAimMs || median - rawMedian > kAboveRawAimMs ||
+                    run->probeGapMs > kStallAimMs;
+  return over ? 1 : 0;
+}

@@ -1,0 +1,120 @@
+#include "ClientProcess.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+
+#include "ProfileIni.h"
+
+ClientProcess::ClientProcess(const QString& program, const QStringList& arguments,
+                             const QString& folder, std::uint16_t routePort) {
+  const QString runtime = folder + QStringLiteral("-runtime");
+  m_errorFile = folder + QStringLiteral("-stderr.txt");
+  if (!QDir().mkpath(runtime) || ::chmod(QFile::encodeName(runtime).constData(), 0700) != 0 ||
+      !PrepareDataFolder(folder, routePort))
+    return;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DISPLAY"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("PELQUARDO_HOME"), folder);
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  m_process.setProcessEnvironment(environment);
+  m_process.setStandardErrorFile(m_errorFile);
+  m_process.start(program, arguments);
+  m_ok = m_process.waitForStarted(30000);
+}
+
+ClientProcess::~ClientProcess() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.closeWriteChannel();
+  if (!m_process.waitForFinished(30000)) m_process.kill();
+  m_process.waitForFinished();
+}
+
+bool ClientProcess::PrepareDataFolder(const QString& folder, std::uint16_t routePort) {
+  const QString server = folder + QStringLiteral("/conf/server.ini");
+  return QDir().mkpath(folder + QStringLiteral("/conf")) &&
+         ProfileIni::WriteString(server, QStringLiteral("kiv"), QStringLiteral("Host"),
+                                 QStringLiteral("127.0.0.1")) &&
+         ProfileIni::WriteString(server, QStringLiteral("kiv"), QStringLiteral("Port"),
+                                 QString::number(routePort)) &&
+         ProfileIni::WriteString(server, QStringLiteral("ProxyServer"),
+                                 QStringLiteral("ProxyType"), QStringLiteral("0")) &&
+         // The route server named above serves the demo domain, not the provider's.
+         ProfileIni::WriteString(folder + QStringLiteral("/fordebug.ini"), QStringLiteral("debug"),
+                                 QStringLiteral("resetserver"), QStringLiteral("1"));
+}
+
+void ClientProcess::Tell(const QByteArray& line) {
+  m_process.write(line + '\n');
+  m_process.waitForBytesWritten(5000);
+}
+
+bool ClientProcess::ReadLines(int timeoutMs) {
+  if (!m_process.canReadLine() && !m_process.waitForReadyRead(timeoutMs)) {
+    if (m_process.state() == QProcess::NotRunning) m_ok = false;
+    return false;
+  }
+  while (m_process.canReadLine())
+    m_lines.push_back(m_process.readLine().trimmed());
+  return true;
+}
+
+std::optional<QList<QByteArray>> ClientProcess::WaitFor(const QByteArray& word, int number,
+                                                        int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (true) {
+    for (auto line = m_lines.begin(); line != m_lines.end(); ++line) {
+      const QList<QByteArray> words = line->split(' ');
+      if (words[0] != word || (number >= 0 && words.value(1).toInt() != number)) continue;
+      m_lines.erase(line);
+      return words.mid(1);
+    }
+    const qint64 left = timeoutMs - timer.elapsed();
+    if (left <= 0 || !m_ok) return std::nullopt;
+    ReadLines(static_cast<int>(left));
+  }
+}
+
+std::optional<QList<QList<QByteArray>>> ClientProcess::Ask(const QByteArray& command,
+                                                           const QByteArray& word, int timeoutMs) {
+  Tell(command);
+  const QByteArray done = "done " + command.split(' ').front();
+  QElapsedTimer timer;
+  timer.start();
+  while (true) {
+    const auto end = std::find_if(m_lines.begin(), m_lines.end(), [&](const QByteArray& line) {
+      return line == done || line.startsWith("failed");
+    });
+    if (end != m_lines.end()) {
+      if (*end != done) {
+        m_failure = QString::fromUtf8(*end);
+        m_lines.erase(end);
+        return std::nullopt;
+      }
+      // The answer's lines come before its end; lines of other kinds stay for later calls.
+      QList<QList<QByteArray>> answers;
+      std::deque<QByteArray> kept;
+      for (auto line = m_lines.begin(); line != m_lines.end(); ++line) {
+        const QList<QByteArray> words = line->split(' ');
+        if (line < end && words[0] == word) {
+          answers.push_back(words.mid(1));
+        } else if (line != end) {
+          kept.push_back(*line);
+        }
+      }
+      m_lines = std::move(kept);
+      return answers;
+    }
+    const qint64 left = timeoutMs - timer.elapsed();
+    if (left <= 0 || !m_ok) return std::nullopt;
+    ReadLines(static_cast<int>(left));
+  }
+}

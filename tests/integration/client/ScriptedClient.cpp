@@ -1,0 +1,346 @@
+#include "ScriptedClient.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "ChatDlg.h"
+#include "CompressThread.h"
+#include "ContactDirectory.h"
+#include "ContactModelCalls.h"
+#include "EmoticonFile.h"
+#include "KivApp.h"
+#include "KivDlg.h"
+#include "MainWindowDesktop.h"
+#include "OwnPresence.h"
+#include "ProgramServices.h"
+#include "RichEditCtrlEx.h"
+#include "Scramble.h"
+#include "SignedInPeriod.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
+#include "UserSetup.h"
+#include "WebEngineSetup.h"
+
+namespace {
+
+constexpr int kProbePictures = 5;
+constexpr int kProbeTickMs = 5;
+constexpr std::int64_t kProbeTailNs = 500'000'000;
+constexpr std::int64_t kStallNs = 50'000'000;
+constexpr int kActivationWaitMs = 10000;
+const QRegularExpression kMarker(QStringLiteral("#(\\d+)#"));
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Say(const QByteArray& line) {
+  std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+QByteArray Encoded(const QString& text) {
+  return text.toUtf8().toPercentEncoding();
+}
+
+QString Decoded(const QByteArray& text) {
+  return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+// Runs the check every 10 ms until it holds or the time is out, then the action with whether it
+// held. The timer belongs to the owner.
+void WhenTrue(QObject* owner, std::function<bool()> check, std::function<void(bool)> then,
+              int timeoutMs) {
+  if (check()) {
+    then(true);
+    return;
+  }
+  auto* timer = new QTimer(owner);
+  const std::int64_t end = NowNs() + std::int64_t{timeoutMs} * 1'000'000;
+  QObject::connect(timer, &QTimer::timeout, owner, [=] {
+    const bool held = check();
+    if (!held && NowNs() < end) return;
+    timer->deleteLater();
+    then(held);
+  });
+  timer->start(10);
+}
+
+}  // namespace
+
+ScriptedClient::ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32_t peerId,
+                               QString pictureFolder)
+    : m_period(period), m_main(main), m_firstPeer(peerId),
+      m_pictureFolder(std::move(pictureFolder)) {
+  QObject::connect(&m_poll, &QTimer::timeout, this, [this] { OpenFirstWhenKnown(); });
+  m_poll.start(50);
+  QObject::connect(&m_probe, &QTimer::timeout, this, [this] { ProbeTick(); });
+}
+
+ScriptedClient::~ScriptedClient() = default;
+
+int ScriptedClient::Run(int argc, char** argv, const QString& programFolder,
+                        const QString& account, const QString& password, std::int32_t peerId,
+                        const QString& pictureFolder) {
+  PrepareWebEngine(ChromiumSandbox::WhenPossible);
+  QApplication application(argc, argv);
+  ProgramServices services;
+  StartupEnvironment environment = DefaultStartupEnvironment();
+  environment.executableFolder = programFolder;
+  environment.arguments = {account, ScrambleString(account, password)};
+  environment.runMainWindow = [&] {
+    SignedInPeriod period;
+    CKivDlg window;
+    ScriptedClient client(period, window, peerId, pictureFolder);
+    window.DoModal();
+  };
+  CKivApp app(std::move(environment));
+  app.InitInstance();
+  return app.ExitInstance();
+}
+
+QString ScriptedClient::MessageText(int n) {
+  return QStringLiteral("第%1条消息 #%1# 下午三点开会，请带上报告").arg(n);
+}
+
+bool ScriptedClient::OpenConversation(std::int32_t peerId) {
+  ContactInfo peer;
+  ContactDirectory::Current().GetContactInfo(peerId, peer, true);
+  if (peer.m_nId != peerId) return false;
+  m_main.OpenChatWindows().OpenChatWindow(peerId, false);
+  const ChatWindowEntry* entry = m_main.OpenChatWindows().FindSingleChatWindow(peerId);
+  CChatDlg* window = entry ? m_period.ChatWindows().Window(entry->window) : nullptr;
+  if (!window || !window->History() || !window->InputBox()) return false;
+  if (window != m_window) {
+    QTextDocument* document = window->History()->document();
+    QObject::connect(document, &QTextDocument::contentsChange, this,
+                     [this, document](int position, int, int added) {
+                       QTextCursor cursor(document);
+                       cursor.setPosition(position);
+                       cursor.setPosition(std::min(position + added, document->characterCount() - 1),
+                                          QTextCursor::KeepAnchor);
+                       auto matches = kMarker.globalMatch(cursor.selectedText());
+                       while (matches.hasNext()) m_written.insert(matches.next().captured(1).toInt());
+                     });
+    window->History()->viewport()->installEventFilter(this);
+  }
+  m_window = window;
+  return true;
+}
+
+void ScriptedClient::OpenFirstWhenKnown() {
+  if (!OpenConversation(m_firstPeer)) return;
+  m_poll.stop();
+  const EmoticonSetPaths set = EmoticonSetPaths::Of(EmoticonSetKind::System);
+  for (const EmoticonEntry& entry : EmoticonFile::Read(set.iniFile, set.limit)) {
+    if (entry.file.isEmpty() || entry.code.isEmpty()) continue;
+    m_emoticonFile = set.pictureFolder + entry.file;
+    m_emoticonCode = entry.code;
+    break;
+  }
+  m_input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(m_input.get(), &QSocketNotifier::activated, this, [this] { ReadCommands(); });
+  Say("ready");
+}
+
+bool ScriptedClient::eventFilter(QObject*, QEvent* event) {
+  // The report waits for the end of the turn that paints the view.
+  if (event->type() == QEvent::Paint && !m_written.empty() && !m_reportQueued) {
+    m_reportQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      const std::int64_t now = NowNs();
+      for (int n : m_written)
+        Say("shown " + QByteArray::number(n) + ' ' + QByteArray::number(now));
+      m_written.clear();
+      m_reportQueued = false;
+    });
+  }
+  return false;
+}
+
+void ScriptedClient::ReadCommands() {
+  char buffer[4096];
+  const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (got <= 0) {
+    // The driver went away: the client ends.
+    m_input->setEnabled(false);
+    m_main.EndDialog(IDOK);
+    return;
+  }
+  m_pending.append(buffer, static_cast<qsizetype>(got));
+  for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0;) {
+    const QByteArray line = m_pending.left(end).trimmed();
+    m_pending.remove(0, end + 1);
+    Run(line);
+  }
+}
+
+void ScriptedClient::Run(const QByteArray& line) {
+  const qsizetype space = line.indexOf(' ');
+  const QByteArray command = space < 0 ? line : line.left(space);
+  const QByteArray argument = space < 0 ? QByteArray() : line.mid(space + 1);
+  if (command == "quit") {
+    m_main.EndDialog(IDOK);
+  } else if (command == "open") {
+    Say(OpenConversation(argument.toInt()) ? "done open" : "failed open");
+  } else if (command == "type") {
+    m_window->InputBox()->setPlainText(Decoded(argument));
+    QTextCursor end = m_window->InputBox()->textCursor();
+    end.movePosition(QTextCursor::End);
+    m_window->InputBox()->setTextCursor(end);
+    Say("done type");
+  } else if (command == "emoticon") {
+    InsertEmoticon();
+    Say(m_emoticonFile.isEmpty() ? "failed emoticon" : "done emoticon");
+  } else if (command == "picture") {
+    InsertPicture(Decoded(argument), "done picture");
+  } else if (command == "send") {
+    SendNow(argument.toInt());
+    Say("done send");
+  } else if (command == "shake") {
+    m_window->SendShake();
+    Say("done shake");
+  } else if (command == "lines") {
+    PrintLines();
+  } else if (command == "singlelog") {
+    PrintSingleLog(argument.toInt());
+  } else if (command == "activate") {
+    m_window->ShowAndActivate();
+    Activate(m_window, "activate");
+  } else if (command == "deactivate") {
+    // The user turns to a window of another program.
+    if (!m_elsewhere) {
+      m_elsewhere = std::make_unique<QWidget>();
+      m_elsewhere->resize(200, 100);
+    }
+    m_elsewhere->show();
+    Activate(m_elsewhere.get(), "deactivate");
+  } else if (command == "away") {
+    UserSetup::Instance().replayTate = 1;
+    UserSetup::Instance().replyText = Decoded(argument);
+    m_main.Desktop().OwnPresence().SetStatusAway();
+    Say(ContactModelCalls::Current().OwnRecord().m_nState == 1 ? "done away" : "failed away");
+  } else if (command == "online") {
+    m_main.Desktop().OwnPresence().SetStatusOnline();
+    Say(ContactModelCalls::Current().OwnRecord().m_nState == 2 ? "done online" : "failed online");
+  } else if (command == "stamp") {
+    Say(m_window->HasMessageStamp() ? "stamp 1" : "stamp 0");
+    Say("done stamp");
+  } else if (command == "probe") {
+    StartProbe(argument.toInt());
+  } else {
+    Say("failed " + command);
+  }
+}
+
+// As the emoticon picker puts a system emoticon in.
+void ScriptedClient::InsertEmoticon() {
+  if (m_emoticonFile.isEmpty()) return;
+  const std::int32_t id = m_window->InputBox()->InsertPicture(m_emoticonFile);
+  if (id != 0) m_window->AddInputItem(id, InputItem{InputItem::kEmoticon, 0, {}, m_emoticonCode});
+}
+
+void ScriptedClient::InsertPicture(const QString& path, const QByteArray& reply) {
+  const int handled = CCompressThread::HandledCount();
+  if (!m_window->InsertPictureFile(path)) {
+    Say("failed picture");
+    return;
+  }
+  WhenTrue(
+      this, [handled] { return CCompressThread::HandledCount() > handled; },
+      [reply](bool held) { Say(held ? reply : QByteArray("failed picture worker")); }, 30000);
+}
+
+void ScriptedClient::SendNow(int n) {
+  Say("sent " + QByteArray::number(n) + ' ' + QByteArray::number(NowNs()));
+  m_window->SendChatMessage();
+}
+
+void ScriptedClient::PrintLines() {
+  const QTextDocument* document = m_window->History()->document();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    QString text = block.text();
+    text.replace(QChar::ObjectReplacementCharacter, QStringLiteral("[obj]"));
+    Say("line " + Encoded(text));
+  }
+  Say("done lines");
+}
+
+void ScriptedClient::PrintSingleLog(std::int32_t peerId) {
+  const std::int32_t own = ContactModelCalls::Current().OwnRecord().m_nId;
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0 ||
+      db.ExecuteQuery(QStringLiteral("SELECT sender,recver,chat_type,content FROM singlelog "
+                                     "WHERE (sender=? AND recver=?) OR (sender=? AND recver=?) "
+                                     "ORDER BY id"),
+                      {own, peerId, peerId, own}) != 0) {
+    Say("failed singlelog");
+    return;
+  }
+  while (db.NextRow() == 0) {
+    Say("row " + QByteArray::number(db.GetIntAt(0)) + ' ' + QByteArray::number(db.GetIntAt(1)) +
+        ' ' + QByteArray::number(db.GetIntAt(2)) + ' ' + Encoded(db.GetTextAt(3)));
+  }
+  Say("done singlelog");
+}
+
+void ScriptedClient::Activate(QWidget* window, const QByteArray& reply) {
+  window->raise();
+  window->activateWindow();
+  WhenTrue(
+      this, [window] { return window->isActiveWindow(); },
+      [reply](bool held) { Say((held ? "done " : "failed ") + reply); }, kActivationWaitMs);
+}
+
+void ScriptedClient::StartProbe(int n) {
+  m_probeNumber = n;
+  m_longestGap = 0;
+  m_gapsOverAim = 0;
+  m_probeSent = 0;
+  m_probeStart = m_lastTick = NowNs();
+  m_probe.start(kProbeTickMs);
+  m_window->InputBox()->setPlainText(MessageText(n));
+  InsertProbePicture(0);
+}
+
+void ScriptedClient::InsertProbePicture(int index) {
+  if (index == kProbePictures) {
+    SendNow(m_probeNumber);
+    return;
+  }
+  if (!m_window->InsertPictureFile(m_pictureFolder + QStringLiteral("/large%1.jpg").arg(index)))
+    Say("failed probe picture");
+  QTimer::singleShot(0, this, [this, index] { InsertProbePicture(index + 1); });
+}
+
+void ScriptedClient::ProbeTick() {
+  const std::int64_t now = NowNs();
+  const std::int64_t gap = now - m_lastTick;
+  m_lastTick = now;
+  m_longestGap = std::max(m_longestGap, gap);
+  if (gap > kStallNs) ++m_gapsOverAim;
+  // The message went when the input emptied after the send.
+  if (m_probeSent == 0 && !m_window->SendWaitsForPictures() &&
+      m_window->InputBox()->document()->isEmpty())
+    m_probeSent = now;
+  if (m_probeSent == 0 || now - m_probeSent < kProbeTailNs) return;
+  m_probe.stop();
+  Say("probe " + QByteArray::number(static_cast<double>(m_longestGap) / 1e6, 'f', 1) + ' ' +
+      QByteArray::number(m_gapsOverAim) + ' ' +
+      QByteArray::number(static_cast<double>(m_probeSent - m_probeStart) / 1e6, 'f', 1));
+}

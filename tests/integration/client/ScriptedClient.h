@@ -1,0 +1,108 @@
+#pragma once
+// The whole client in a process of its own, signed in and driven line by line from its
+// standard input, for the checks and the benchmark that need two real clients talking through
+// the stand-in service. Run() runs the client as the program does (the login window signs the
+// account in from its command line, then the main window with everything behind it) and
+// ScriptedClient drives it once the main window runs.
+//
+// It opens the one-to-one conversation with its first peer as soon as the peer is known and
+// prints "ready". Commands (one a line; <text> is percent-encoded UTF-8) and what they print:
+//   open <id>          the conversation with that contact becomes the current window: "done open"
+//   type <text>        the current window's input holds the text: "done type"
+//   emoticon           the first system emoticon goes in as the picker puts it: "done emoticon"
+//   picture <path>     the picture file goes in, and once the picture worker made its copy:
+//                      "done picture"
+//   send <n>           "sent <n> <ns>", then the window's send, then "done send"
+//   shake              the window's shake button: "done shake"
+//   lines              "line <text>" for each paragraph of the message view (an embedded
+//                      picture or emoticon as "[obj]"), then "done lines"
+//   singlelog <id>     "row <sender> <receiver> <chat type> <text>" for each chat-log row of the
+//                      conversation with the contact, oldest first, then "done singlelog"
+//   activate           the current window in front: "done activate"
+//   deactivate         a window of another program in front: "done deactivate"
+//   away <text>        the user away with the automatic reply on and this text: "done away"
+//   online             the user online again: "done online"
+//   stamp              "stamp 1" when the current conversation has a message stamp to report
+//                      read, else "stamp 0"; then "done stamp"
+//   probe <n>          the UI stall probe (below): "sent <n> <ns>", then "probe <longest gap ms>
+//                      <gaps over 50 ms> <ms until the message went>"
+//   quit               the main window ends
+// Each marked body ("#<n>#") written into the current window's message view is reported as
+// "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
+// the processes of the machine). A command that cannot be carried out prints "failed <what>".
+//
+// The probe puts the text of message n and five pictures (<picture folder>/large0.jpg ...
+// large4.jpg) into the input, each picture in its own turn of the event loop as a user would,
+// and sends at once; a 5 ms timer measures the longest gap of the UI thread from the start
+// until the message went and 500 ms more.
+
+#include <QByteArray>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+class CChatDlg;
+class CKivDlg;
+class SignedInPeriod;
+
+class ScriptedClient : public QObject {
+ public:
+  ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32_t peerId,
+                 QString pictureFolder);
+  ~ScriptedClient() override;
+
+  // Runs the client of the program folder signed in as the account with the password; argc
+  // and argv go to the Qt application. The process's exit code.
+  static int Run(int argc, char** argv, const QString& programFolder, const QString& account,
+                 const QString& password, std::int32_t peerId, const QString& pictureFolder);
+
+  // The text of message n with its marker.
+  static QString MessageText(int n);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool OpenConversation(std::int32_t peerId);
+  void OpenFirstWhenKnown();
+  void ReadCommands();
+  void Run(const QByteArray& line);
+  void InsertEmoticon();
+  void InsertPicture(const QString& path, const QByteArray& reply);
+  void SendNow(int n);
+  void PrintLines();
+  void PrintSingleLog(std::int32_t peerId);
+  void Activate(QWidget* window, const QByteArray& reply);
+  void StartProbe(int n);
+  void InsertProbePicture(int index);
+  void ProbeTick();
+
+  SignedInPeriod& m_period;
+  CKivDlg& m_main;
+  std::int32_t m_firstPeer;
+  QString m_pictureFolder;
+  CChatDlg* m_window = nullptr;
+  // A window of "another program" that takes the front from the client's.
+  std::unique_ptr<QWidget> m_elsewhere;
+  QString m_emoticonFile;
+  QString m_emoticonCode;
+  QTimer m_poll;
+  std::unique_ptr<QSocketNotifier> m_input;
+  QByteArray m_pending;
+  // The marked bodies written since the last paint of the view.
+  std::set<int> m_written;
+  bool m_reportQueued = false;
+  QTimer m_probe;
+  int m_probeNumber = 0;
+  std::int64_t m_probeStart = 0;
+  std::int64_t m_lastTick = 0;
+  std::int64_t m_longestGap = 0;
+  std::int64_t m_probeSent = 0;
+  int m_gapsOverAim = 0;
+};
