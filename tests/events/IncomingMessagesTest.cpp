@@ -120,6 +120,7 @@ class IncomingMessagesTest : public ::testing::Test {
   UserSetup m_savedSetup;
   RecordingBoxHost m_box;
   RecordingIncomingHost m_host{m_box.pending, kAlice};
+  HostContactDirectory m_directory{m_host};
   CMessageBoxStore m_store{m_box};
   // The conversation windows' history pages leave out what waits in the box.
   MessageBoxCountsForChat m_counts{m_store};

@@ -280,7 +280,8 @@ TEST_F(MessageBoxExchange, BobsMessageReachesAlicesHiddenWindowOnceAndHerPhoneAn
   EXPECT_EQ(m_host.pending.Notices().front().count, 2);
   EXPECT_EQ(m_sound.played.size(), 2u);
 
-  // The window opens with both messages, in order.
+  // The window opens with both messages, in order, under the names the contacts give.
+  HostContactDirectory directory(m_incoming);
   m_incoming.windows.ActivateWindowOf(entry->key);
   ASSERT_NE(window->History(), nullptr);
   const QString shown = window->History()->document()->toPlainText();

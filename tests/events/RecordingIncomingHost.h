@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChatWindows.h"
+#include "ContactDirectory.h"
 #include "HiddenAutoReplies.h"
 #include "IncomingMessageHost.h"
 
@@ -83,4 +84,20 @@ class RecordingIncomingHost final : public IncomingMessageHost {
   ContactInfo own;
   std::vector<Recent> recent;
   QStringList groupChanges;  // the recent pane's multi-person conversations, as changed
+};
+
+// The conversation windows' contact directory agreeing with the host's contacts, as the
+// program's windows and presenter read one contact model; registered for its lifetime.
+class HostContactDirectory final : public ContactDirectory {
+ public:
+  explicit HostContactDirectory(RecordingIncomingHost& host) : m_host(host) { Register(this); }
+  ~HostContactDirectory() override { Register(nullptr); }
+  HostContactDirectory(const HostContactDirectory&) = delete;
+  HostContactDirectory& operator=(const HostContactDirectory&) = delete;
+  void GetContactInfo(std::int32_t id, ContactInfo& info, bool /*useTable*/) override {
+    info = m_host.Contact(id);
+  }
+
+ private:
+  RecordingIncomingHost& m_host;
 };
