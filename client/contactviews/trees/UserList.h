@@ -79,8 +79,6 @@ class CUserList : public COwnerDrawTree {
   void StopGroupBlink(HTREEITEM item);
   void InvalidateAvatar(HTREEITEM item);
 
-  // The window that took the mouse at a drag start ends it.
-
   // The pictures (not owned; they must outlive the list).
   void SetPictures(const ContactListPictures* pictures) { m_pPictures = pictures; }
   // Whether files may be dropped on the items.
