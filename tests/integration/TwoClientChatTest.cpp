@@ -201,12 +201,19 @@ TEST_F(TwoClientChat, BobsSecondTerminalGetsOneReadReportWhenBobBringsTheWindowF
   RawSession phone(LoginPort(), "bob@demo.pelquardo", "demo1234", RawSession::Terminal::kPhone);
   ASSERT_TRUE(phone.SignedIn());
   ASSERT_TRUE(Do(Bob(), "deactivate"));
+  const auto stamp = [] {
+    const auto answer = Bob().Ask("stamp", "stamp", kAnswerMs);
+    return answer && !answer->isEmpty() ? answer->front().value(0) : QByteArray();
+  };
+  const QByteArray before = stamp();
+  ASSERT_FALSE(before.isEmpty());
   ASSERT_TRUE(SendToBob(3, QStringLiteral("读到了吗 #3#")));
-  // The message's stamp reaches bob's client behind the message.
+  // This message's own stamp reaches bob's client behind the message (an earlier message's
+  // stamp may be kept already).
   ASSERT_TRUE(WaitUntil(
-      [] {
-        const auto answer = Bob().Ask("stamp", "stamp", kAnswerMs);
-        return answer && !answer->isEmpty() && answer->front().value(0) == "1";
+      [&] {
+        const QByteArray now = stamp();
+        return !now.isEmpty() && now != "0" && now != before;
       },
       kAnswerMs));
   ASSERT_TRUE(Do(Bob(), "activate"));

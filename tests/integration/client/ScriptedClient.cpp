@@ -239,7 +239,9 @@ void ScriptedClient::Run(const QByteArray& line) {
     m_main.Desktop().OwnPresence().SetStatusOnline();
     Say(ContactModelCalls::Current().OwnRecord().m_nState == 2 ? "done online" : "failed online");
   } else if (command == "stamp") {
-    Say(m_window->HasMessageStamp() ? "stamp 1" : "stamp 0");
+    const std::int64_t stamp =
+        ContactModelCalls::Current().FindMessageStamp(1, m_window->Conversation().PeerId(), 0);
+    Say("stamp " + QByteArray::number(static_cast<qlonglong>(stamp)));
     Say("done stamp");
   } else if (command == "probe") {
     StartProbe(argument.toInt());

@@ -22,8 +22,8 @@
 //   deactivate         a window of another program in front: "done deactivate"
 //   away <text>        the user away with the automatic reply on and this text: "done away"
 //   online             the user online again: "done online"
-//   stamp              "stamp 1" when the current conversation has a message stamp to report
-//                      read, else "stamp 0"; then "done stamp"
+//   stamp              "stamp <n>": the newest message stamp the main window keeps for the
+//                      current conversation (0 for none); then "done stamp"
 //   probe <n>          the UI stall probe (below): "sent <n> <ns>", then "probe <longest gap ms>
 //                      <gaps over 50 ms> <ms until the message went>"
 //   quit               the main window ends
