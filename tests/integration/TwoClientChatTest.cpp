@@ -144,12 +144,39 @@ class TwoClientChat : public ::testing::Test {
            Bob().WaitFor("shown", n, kAnswerMs).has_value();
   }
 
+  // The newest message stamp bob's client keeps for alice's conversation ("0" for none; empty
+  // when bob does not answer).
+  static QByteArray BobsStamp() {
+    const auto answer = Bob().Ask("stamp", "stamp", kAnswerMs);
+    return answer && !answer->isEmpty() ? answer->front().value(0) : QByteArray();
+  }
+  static bool WaitForNewStamp(const QByteArray& before) {
+    return WaitUntil(
+        [&] {
+          const QByteArray now = BobsStamp();
+          return !now.isEmpty() && now != "0" && now != before;
+        },
+        kAnswerMs);
+  }
+
+  // The stamp a one-entry read report carries: its last eight bytes, little-endian.
+  static std::uint64_t ReportedStamp(const InboundPacket& report) {
+    const std::size_t size = report.BodySize();
+    if (size < 8) return 0;
+    std::uint64_t stamp = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      stamp |= std::uint64_t{report.Body()[size - 8 + i]} << (8 * i);
+    return stamp;
+  }
+
   static Clients* s_clients;
 };
 
 Clients* TwoClientChat::s_clients = nullptr;
 
 TEST_F(TwoClientChat, AMessageWithAnEmoticonAndAPictureReachesBobsOpenWindowAndBothLogs) {
+  const QByteArray before = BobsStamp();
+  ASSERT_FALSE(before.isEmpty());
   ASSERT_TRUE(Do(Alice(), "type " + Encoded(QStringLiteral("看这张图 #1# "))));
   ASSERT_TRUE(Do(Alice(), "emoticon"));
   ASSERT_TRUE(Do(Alice(), "picture " + Encoded(s_clients->picture)));
@@ -189,6 +216,8 @@ TEST_F(TwoClientChat, AMessageWithAnEmoticonAndAPictureReachesBobsOpenWindowAndB
       },
       kAnswerMs))
       << qPrintable(path);
+  // Its stamp follows it; the read-report test counts on no stamp of this one arriving late.
+  EXPECT_TRUE(WaitForNewStamp(before));
 }
 
 TEST_F(TwoClientChat, AShakeCrossesAndBothWindowsShowItsLine) {
@@ -201,27 +230,27 @@ TEST_F(TwoClientChat, BobsSecondTerminalGetsOneReadReportWhenBobBringsTheWindowF
   RawSession phone(LoginPort(), "bob@demo.pelquardo", "demo1234", RawSession::Terminal::kPhone);
   ASSERT_TRUE(phone.SignedIn());
   ASSERT_TRUE(Do(Bob(), "deactivate"));
-  const auto stamp = [] {
-    const auto answer = Bob().Ask("stamp", "stamp", kAnswerMs);
-    return answer && !answer->isEmpty() ? answer->front().value(0) : QByteArray();
-  };
-  const QByteArray before = stamp();
+  const QByteArray before = BobsStamp();
   ASSERT_FALSE(before.isEmpty());
   ASSERT_TRUE(SendToBob(3, QStringLiteral("读到了吗 #3#")));
   // This message's own stamp reaches bob's client behind the message (an earlier message's
   // stamp may be kept already).
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const QByteArray now = stamp();
-        return !now.isEmpty() && now != "0" && now != before;
-      },
-      kAnswerMs));
+  ASSERT_TRUE(WaitForNewStamp(before));
   ASSERT_TRUE(Do(Bob(), "activate"));
-  EXPECT_TRUE(phone.Receive(CMDG_READ_MARKS, kAnswerMs));
-  // Nothing newer was read: the next time the window comes forward reports nothing.
+  const auto first = phone.Receive(CMDG_READ_MARKS, kAnswerMs);
+  ASSERT_TRUE(first);
+  // The next time the window comes forward it reports only a stamp newer than the one it
+  // reported (a newer stamp can still reach bob's client after the first report, and is then
+  // reported once); the same stamp is never reported twice.
   ASSERT_TRUE(Do(Bob(), "deactivate"));
   ASSERT_TRUE(Do(Bob(), "activate"));
-  EXPECT_TRUE(phone.Silent(CMDG_READ_MARKS, 2000));
+  const auto second = phone.Receive(CMDG_READ_MARKS, 2000);
+  if (second) {
+    const QByteArray kept = BobsStamp();
+    EXPECT_GT(ReportedStamp(*second), ReportedStamp(*first));
+    EXPECT_LE(ReportedStamp(*second), kept.toULongLong());
+    EXPECT_TRUE(phone.Silent(CMDG_READ_MARKS, 1000));
+  }
 }
 
 TEST_F(TwoClientChat, TwoUsersAwayAnswerEachOtherOnce) {
