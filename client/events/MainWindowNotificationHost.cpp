@@ -19,6 +19,10 @@ PendingNotices* MainWindowNotificationHost::Pending() {
   return m_box.Pending();
 }
 
+void MainWindowNotificationHost::HideTrayTip() {
+  m_box.HideMessageBoxTip();
+}
+
 void MainWindowNotificationHost::OpenFriendVerifyList() {
   m_box.OpenFriendVerifyList();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the server notices (CServerNotifications) ask of the main window around them: the
 // contact store's list of message stamps, a notice text in the program's message box, the
-// verification lists, and the organisation view that follows the shown departments. UI thread.
+// tray pop-up, the verification lists, and the organisation view that follows the shown departments. UI thread.
 
 #include <QString>
 
@@ -22,6 +22,8 @@ class ServerNotificationHost {
   virtual void ShowNoticeText(const QString& text) = 0;
   // The main window's pending notices; null while there is no main window.
   virtual PendingNotices* Pending() = 0;
+  // The tray pop-up of the waiting notices hides, when it exists.
+  virtual void HideTrayTip() = 0;
   virtual void OpenFriendVerifyList() = 0;
   // Restores and refreshes the open group verification list, or opens it.
   virtual void OpenGroupCheckList() = 0;

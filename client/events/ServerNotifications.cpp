@@ -162,5 +162,6 @@ bool CServerNotifications::EnsureVisitorRow(const QString& text) {
 }
 
 void CServerNotifications::DropPendingNotice(const QString& key) {
+  m_host.HideTrayTip();
   if (PendingNotices* pending = m_host.Pending()) pending->RemoveFirstWithKey(key);
 }

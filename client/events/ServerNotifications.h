@@ -51,7 +51,8 @@ class CServerNotifications {
   static std::int32_t VisitorTypeOfCommand(std::int32_t command);
 
  private:
-  // The first pending notice of the verification list with this key goes.
+  // The tray pop-up hides and the first pending notice of the verification list with this key
+  // goes.
   void DropPendingNotice(const QString& key);
 
   ServerNotificationHost& m_host;

@@ -2,10 +2,10 @@
 // joins the contact store's stamp list by the conversation rules (and a failed insert leaves the
 // list alone); typed database changes run their fixed statements; a visitor's row is made once,
 // with the source type of the command, from a text of exactly two numbers; the shown departments
-// ask for a new organisation view only when the set of ids changed; the verification lists drop
-// their pending notice; the notices of other handlers leave one line each. Through the program's
-// own route table, a received stamp makes the conversation window report it read once when the
-// window is activated.
+// ask for a new organisation view only when the set of ids changed; the verification lists hide
+// the tray pop-up and drop their pending notice; the notices of other handlers leave one line
+// each. Through the program's own route table, a received stamp makes the conversation window
+// report it read once when the window is activated.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,7 @@ class RecordingNotificationHost final : public ServerNotificationHost {
   }
   void ShowNoticeText(const QString& text) override { calls.append(QStringLiteral("show ") + text); }
   PendingNotices* Pending() override { return &pending; }
+  void HideTrayTip() override { calls.append(QStringLiteral("hide tip")); }
   void OpenFriendVerifyList() override { calls.append(QStringLiteral("friend list")); }
   void OpenGroupCheckList() override { calls.append(QStringLiteral("group list")); }
   void OrganisationViewChanged() override { calls.append(QStringLiteral("rebuild")); }
@@ -246,7 +247,8 @@ TEST_F(ServerNotificationsTest, TheVerificationListsAndTheRefusalTextReachTheirW
   ASSERT_EQ(m_host.pending.Notices().size(), 1u);
   EXPECT_EQ(m_host.pending.Notices().front().key, friends.key);
   Post(kNoticeShowText, QStringLiteral("多人会话最多支持200人！"));
-  EXPECT_EQ(m_host.calls, (QStringList{QStringLiteral("friend list"), QStringLiteral("group list"),
+  EXPECT_EQ(m_host.calls, (QStringList{QStringLiteral("hide tip"), QStringLiteral("friend list"),
+                                       QStringLiteral("hide tip"), QStringLiteral("group list"),
                                        QStringLiteral("show 多人会话最多支持200人！")}));
 }
 
