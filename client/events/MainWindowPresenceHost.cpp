@@ -24,7 +24,7 @@ void ForEachShownWindow(Visit visit) {
 }  // namespace
 
 void MainWindowPresenceHost::RepaintCurrentPane() {
-  ContactPaneCalls::Current().RedrawAvatars();
+  if (CKivDlg* window = CKivDlg::Instance()) window->RepaintCurrentPane();
 }
 
 void MainWindowPresenceHost::RepaintRecentPane() {

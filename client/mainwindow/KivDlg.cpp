@@ -1,5 +1,6 @@
 #include "KivDlg.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -1360,6 +1361,24 @@ void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
 }
 
 // ===== Tabs and content areas =====
+
+void CKivDlg::RepaintCurrentPane() {
+  switch (m_tabs->CurrentTab()) {
+    case MainWindowTabs::kContactsTab:
+    case MainWindowTabs::kGroupsTab:
+    case MainWindowTabs::kRecentTab:
+    case MainWindowTabs::kVisitorsTab:
+    case MainWindowTabs::kServiceTab:
+      break;
+    default:
+      return;
+  }
+  MainWindowPane* pane = m_tabs->VisiblePane();
+  if (!pane) return;
+  QWidget* list = pane->ListWindow();
+  if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(list)) list = scrolled->viewport();
+  list->update();
+}
 
 void CKivDlg::CreateContactPanels() {
   Element(MainElement::kRecentTab).SetCheck(true);

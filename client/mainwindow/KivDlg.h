@@ -346,6 +346,9 @@ class CKivDlg : public CTenSileDialog {
   std::vector<std::uint32_t> GetSelectedIdsOfVisiblePane() const {
     return m_tabs->SelectedIdsOfVisiblePane();
   }
+  // The list of the pane of the current tab is drawn again (avatars or marks changed); the
+  // panes of the other tabs are left alone.
+  void RepaintCurrentPane();
 
  private:
   void RegisterTabClicks();

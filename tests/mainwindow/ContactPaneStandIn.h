@@ -13,7 +13,6 @@ class ContactPaneStandIn final : public ContactPaneCalls {
   void RefreshVisitorList() override { Record(u"refresh the visitor pane"); }
   void RefreshStaffList() override { Record(u"refresh the customer-service staff pane"); }
   void BuildRecentList() override { Record(u"build the recent-conversation list"); }
-  void RedrawAvatars() override { Record(u"redraw the panes with the loaded avatars"); }
   void RefreshContactEntry(std::uint32_t contactId) override {
     Record(QStringLiteral("refresh the entry of contact %1").arg(contactId));
   }

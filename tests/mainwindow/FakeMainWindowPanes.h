@@ -14,14 +14,16 @@
 
 #include "ContactPaneCalls.h"
 
-// The list inside a pane: it fills the pane, paints nothing and counts the wheel steps that
-// reach it.
+// The list inside a pane: it fills the pane, paints nothing and counts its paints and the wheel
+// steps that reach it.
 class FakePaneList final : public QWidget {
  public:
   using QWidget::QWidget;
   std::vector<int> wheel;  // the vertical angle of each wheel event
+  int paints = 0;
 
  protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
   void wheelEvent(QWheelEvent* event) override {
     wheel.push_back(event->angleDelta().y());
     event->accept();

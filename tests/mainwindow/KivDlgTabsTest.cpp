@@ -1,7 +1,10 @@
 // The tabs of the main window: the tab table, which element a point of the tab row hits, and in
 // the window each tab showing its content area, keeping the choice in setup.ini (and writing
-// nothing when the selected tab is clicked again), the feed tab's page request, the sub-views
-// and the selection of the visible pane; a screenshot of the window with each tab selected.
+// nothing when the selected tab is clicked again), the feed tab's page request, the sub-views,
+// the selection and the repaint of the visible pane; a screenshot of the window with each tab
+// selected.
+
+#include <QCoreApplication>
 
 #include "CallRecorder.h"
 #include "ConnectionMessages.h"
@@ -295,6 +298,33 @@ TEST_F(KivDlgTabsTest, TheSelectionComesFromThePaneOfTheCurrentTab) {
   EXPECT_EQ(m_window.GetSelectedIdsOfVisiblePane(), (std::vector<std::uint32_t>{7, 9}));
   ClickElement(6);  // the recent conversations give none
   EXPECT_TRUE(m_window.GetSelectedIdsOfVisiblePane().empty());
+}
+
+// Changed avatars or marks repaint the list of the pane the current tab shows, and nothing
+// when the tab shows no contact pane.
+TEST_F(KivDlgTabsTest, TheCurrentPaneAloneIsRepainted) {
+  Open();
+  struct Case {
+    int element;
+    std::optional<int> pane;  // none: the application centre
+  };
+  const Case cases[] = {{48, 7}, {6, 4}, {40, std::nullopt}, {47, 6}};
+  const auto flushPaints = [] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    ClickElement(c.element);
+    flushPaints();
+    for (auto& [type, pane] : m_panes.panes)
+      pane->list->paints = 0;
+    flushPaints();
+    ASSERT_EQ(m_panes.Pane(c.pane.value_or(6)).list->paints, 0);
+    m_window.RepaintCurrentPane();
+    flushPaints();
+    for (const auto& [type, pane] : m_panes.panes)
+      EXPECT_EQ(pane->list->paints, type == c.pane ? 1 : 0) << type;
+  }
 }
 
 TEST_F(KivDlgTabsTest, TheAreasFillTheSpaceBelowTheTabs) {

@@ -188,12 +188,6 @@ void ContactPanesForMainWindow::RefreshPublicGroupList() {
   Refresh(3);
 }
 
-void ContactPanesForMainWindow::RedrawAvatars() {
-  for (const QPointer<CUserListDlg>& pane : m_panes) {
-    if (pane) pane->List().viewport()->update();
-  }
-}
-
 void ContactPanesForMainWindow::RefreshContactEntry(std::uint32_t contactId) {
   for (const QPointer<CUserListDlg>& pane : m_panes) {
     if (pane) pane->RefreshContact(static_cast<std::int32_t>(contactId));

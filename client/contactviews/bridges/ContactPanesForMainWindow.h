@@ -45,7 +45,6 @@ class ContactPanesForMainWindow final : public ContactPaneCalls,
   void RefreshStaffList() override;
   void BuildRecentList() override;
   void RefreshPublicGroupList() override;
-  void RedrawAvatars() override;
   void RefreshContactEntry(std::uint32_t contactId) override;
   void RemoveContactItem(std::uint32_t contactId) override;
   void UpdateContactInTree(const ContactInfo& contact) override;

@@ -41,8 +41,6 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void BuildRecentList() {}
   // The public-groups pane lists its groups again from their table (after a re-login).
   virtual void RefreshPublicGroupList() {}
-  // Avatars were loaded: the panes repaint.
-  virtual void RedrawAvatars() {}
   // A contact's entry in the panes' trees: refreshed (and its presence asked for), or removed.
   virtual void RefreshContactEntry(std::uint32_t /*contactId*/) {}
   virtual void RemoveContactItem(std::uint32_t /*contactId*/) {}
