@@ -145,6 +145,13 @@ void CMainWindowDesktop::ShowMessageBoxTip() {
   MessageBoxTipCalls::Current().UpdateAndPlace(false);
 }
 
+std::optional<QPoint> CMainWindowDesktop::TrayPoint() const {
+  const QRect area = m_tray->Backend().Geometry();
+  if (!area.isEmpty()) return area.center();
+  if (m_trayCursor != QPoint(-1, -1)) return m_trayCursor;
+  return std::nullopt;
+}
+
 bool CMainWindowDesktop::CursorOnTray(const QPoint& cursor) const {
   if (cursor == m_trayCursor) return true;
   const QRect area = m_tray->Backend().Geometry();

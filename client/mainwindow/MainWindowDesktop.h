@@ -5,9 +5,11 @@
 // ones unless a test gives stand-ins), answers the tray and the own presence for the window,
 // and reaches the subsystems above through their calls interfaces. UI thread.
 
+#include <QPoint>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "HotKeyBackend.h"
 #include "OwnPresenceHost.h"
@@ -84,6 +86,9 @@ class CMainWindowDesktop : public OwnPresenceHost, public TrayIconMainWindowCall
   // Where the pointer was when the tray icon last reported a move over it or a click on it;
   // (-1, -1) before.
   QPoint LastTrayCursor() const { return m_trayCursor; }
+  // Where the tray icon is: the middle of its area on the screen where the desktop reports one,
+  // else the pointer of its last report; none before.
+  std::optional<QPoint> TrayPoint() const;
   // The pointer is where the tray last reported it, or inside the icon's area on the screen
   // where the desktop reports one.
   bool CursorOnTray(const QPoint& cursor) const;

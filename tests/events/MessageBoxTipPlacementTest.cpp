@@ -1,6 +1,6 @@
-// The tray pop-up's placement and rows as pure functions: the panel's side read from the
-// screen against its work area, where the pop-up stands on each side, its size by the number
-// of notices, when a placement is due, the row order and the row texts.
+// The tray pop-up's placement and rows as pure functions: the screen the tray is on, the panel's
+// side read from the screen against its work area, where the pop-up stands on each side, its
+// size by the number of notices, when a placement is due, the row order and the row texts.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,61 @@ TEST(TipPlacementTest, ThePanelsSideDecidesWhereThePopUpStands) {
   EXPECT_EQ(TaskbarSideOf(second, QRect(1920, 0, 1280, 984)), TaskbarSide::Bottom);
   EXPECT_EQ(PlaceTip(1, second, QRect(1990, 0, 1210, 1024)).window.topLeft(),
             QPoint(1995, 1024 - 24 - 82));
+}
+
+// Two screens side by side, the primary one on the left: the pop-up goes to the screen the tray
+// icon is on, else to the screen with a panel, else to the primary screen.
+TEST(TipPlacementTest, ThePopUpStandsOnTheScreenOfTheTray) {
+  const ScreenAreas left{kScreen, QRect(0, 0, 1920, 1080)};
+  const ScreenAreas leftWithPanel{kScreen, QRect(0, 0, 1920, 1040)};
+  const ScreenAreas right{QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)};
+  const ScreenAreas rightWithPanel{QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1220, 1024)};
+  struct Case {
+    const char* what;
+    std::vector<ScreenAreas> screens;
+    std::optional<QPoint> tray;
+    std::size_t primary;
+    QRect screen;  // the screen chosen
+    QPoint tip;    // where one notice's pop-up stands
+  } cases[] = {
+      {"tray on the second screen",
+       {leftWithPanel, rightWithPanel},
+       QPoint(3180, 500),
+       0,
+       right.screen,
+       {1920 + 1220 - 315, 1024 - 24 - 82}},
+      {"tray on the primary screen",
+       {leftWithPanel, rightWithPanel},
+       QPoint(1900, 1060),
+       0,
+       kScreen,
+       {1605, 1040 - 24 - 82}},
+      {"no tray point: the screen with the panel",
+       {left, rightWithPanel},
+       std::nullopt,
+       0,
+       right.screen,
+       {1920 + 1220 - 315, 1024 - 24 - 82}},
+      {"a tray point off every screen: the screen with the panel",
+       {left, rightWithPanel},
+       QPoint(-5, -5),
+       0,
+       right.screen,
+       {1920 + 1220 - 315, 1024 - 24 - 82}},
+      {"no point and no panel: the primary screen",
+       {left, right},
+       std::nullopt,
+       1,
+       right.screen,
+       {1920 + 1280 - 315, 1024 - 24 - 82}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScreenAreas chosen = TrayScreen(c.screens, c.tray, c.primary);
+    EXPECT_EQ(chosen.screen, c.screen);
+    EXPECT_EQ(PlaceTip(1, chosen.screen, chosen.workArea).window.topLeft(), c.tip);
+  }
+  EXPECT_EQ(TrayScreen({}, QPoint(10, 10), 0).screen, QRect());
 }
 
 TEST(TipPlacementTest, RowsGrowThePopUpUpToTenAndThenFrameTheList) {

@@ -62,7 +62,6 @@ bool CMessageBoxTipDlg::OnInitDialog() {
                      .pixmap(16, 16);
   LoadSkin();
   m_tick->Start(kTickMs, [this] { OnTick(); });
-  m_ready = true;
   return false;
 }
 
@@ -78,7 +77,8 @@ void CMessageBoxTipDlg::UpdateAndPlace(bool onlyWhenChanged) {
   const TipUpdate decision = DecideTipUpdate(n, m_rowsShown, onlyWhenChanged);
   if (!decision.place) return;
   m_noticeCount = n;
-  m_placement = PlaceTip(n, m_host.ScreenArea(), m_host.WorkArea());
+  const ScreenAreas screen = m_host.TrayScreen();
+  m_placement = PlaceTip(n, screen.screen, screen.workArea);
   m_rowsShown = m_placement.rows;
   setGeometry(m_placement.window);
   m_list->setGeometry(m_placement.list);

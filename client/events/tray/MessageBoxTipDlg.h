@@ -85,5 +85,4 @@ class CMessageBoxTipDlg : public CExDialog {
   const QImage* m_form = nullptr;
   QPixmap m_headerIcon;
   TipPlacement m_placement;
-  bool m_ready = false;
 };

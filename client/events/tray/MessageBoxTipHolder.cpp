@@ -3,11 +3,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <vector>
+
 #include "BroadcastWindowCalls.h"
 #include "ChatWindows.h"
 #include "IncomingEventCalls.h"
 #include "IncomingMessageHost.h"
 #include "KivDlg.h"
+#include "MainWindowDesktop.h"
 #include "MessageBoxContacts.h"
 #include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
@@ -63,14 +66,15 @@ bool MessageBoxTipHolder::OnlyOnPhone(std::int32_t contactId) {
   return ::OnlyOnPhone(m_incoming, contactId);
 }
 
-QRect MessageBoxTipHolder::ScreenArea() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry() : QRect();
-}
-
-QRect MessageBoxTipHolder::WorkArea() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect();
+ScreenAreas MessageBoxTipHolder::TrayScreen() {
+  std::vector<ScreenAreas> screens;
+  std::size_t primary = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen == QGuiApplication::primaryScreen()) primary = screens.size();
+    screens.push_back({screen->geometry(), screen->availableGeometry()});
+  }
+  CKivDlg* window = CKivDlg::Instance();
+  return ::TrayScreen(screens, window ? window->Desktop().TrayPoint() : std::nullopt, primary);
 }
 
 void MessageBoxTipHolder::OpenMessageBox(int mode) {

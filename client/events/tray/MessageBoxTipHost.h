@@ -12,6 +12,7 @@
 
 #include "MsgBoxRowBuilder.h"
 #include "PendingNotice.h"
+#include "TipPlacement.h"
 #include "TrayIconMainWindowCalls.h"
 
 class MessageBoxTipHost {
@@ -26,8 +27,7 @@ class MessageBoxTipHost {
   // The contact is offline on the desktop but online on a phone.
   virtual bool OnlyOnPhone(std::int32_t contactId) = 0;
   // The whole screen the tray is on, and its work area (without the desktop's panels).
-  virtual QRect ScreenArea() = 0;
-  virtual QRect WorkArea() = 0;
+  virtual ScreenAreas TrayScreen() = 0;
 
   // The message box window (0) or the account-binding reminders (2).
   virtual void OpenMessageBox(int mode) = 0;

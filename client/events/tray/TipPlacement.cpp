@@ -23,6 +23,18 @@ TaskbarSide TaskbarSideOf(const QRect& screen, const QRect& workArea) {
   return TaskbarSide::None;
 }
 
+ScreenAreas TrayScreen(const std::vector<ScreenAreas>& screens, std::optional<QPoint> trayPoint,
+                       std::size_t primary) {
+  if (trayPoint) {
+    for (const ScreenAreas& areas : screens)
+      if (areas.screen.contains(*trayPoint)) return areas;
+  }
+  for (const ScreenAreas& areas : screens)
+    if (TaskbarSideOf(areas.screen, areas.workArea) != TaskbarSide::None) return areas;
+  if (primary < screens.size()) return screens[primary];
+  return screens.empty() ? ScreenAreas{} : screens.front();
+}
+
 TipPlacement PlaceTip(int notices, const QRect& screen, const QRect& workArea) {
   TipPlacement tip;
   tip.rows = std::clamp(notices, 1, TipPlacement::kMaxRows);
