@@ -5,6 +5,9 @@
 #include "CommandNumbers.h"
 #include "PersonQueries.h"
 #include "SendRestrictions.h"
+#include "SqlStatement.h"
+
+#include <ctime>
 
 namespace {
 
@@ -22,6 +25,29 @@ BodyBytes SignInWindowBody(Directory& directory, std::uint32_t userId) {
   BodyBytes body;
   ZeroEndedText(body, SignInWindowText(directory, userId));
   return body;
+}
+
+// The body of 135: the count, then each department with the time it was shown from.
+BodyBytes ShownDepartmentsBody(const std::vector<std::uint32_t>& departments) {
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  BodyBytes body;
+  body.U32(static_cast<std::uint32_t>(departments.size()));
+  for (const std::uint32_t id : departments)
+    body.U32(id).U32(now);
+  return body;
+}
+
+// Every id is a department of the organisation.
+bool DepartmentsOf(Directory& directory, std::uint32_t organisation,
+                   const std::vector<std::uint32_t>& ids) {
+  SqlStatement query(directory.Database(), "SELECT 1 FROM department WHERE id=? AND org_id=?");
+  for (const std::uint32_t id : ids) {
+    query.Reset();
+    query.Bind(1, std::int64_t{id});
+    query.Bind(2, std::int64_t{organisation});
+    if (!query.Step()) return false;
+  }
+  return true;
 }
 
 std::string Sent(int reached) {
@@ -63,7 +89,8 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
                                                       const std::vector<std::string>& words) {
   const bool known = (words[0] == "restrict" && words.size() == 4) ||
                      (words[0] == "mark" && words.size() == 3) ||
-                     (words[0] == "signin-window" && words.size() == 3);
+                     (words[0] == "signin-window" && words.size() == 3) ||
+                     (words[0] == "show-departments" && words.size() == 3);
   if (!known) return std::nullopt;
   Directory& directory = hub.GetDirectory();
   const auto userId = PersonIdOf(directory, words[1]);
@@ -86,6 +113,14 @@ std::optional<std::string> RestrictionService::OnHook(ServiceHub& hub,
     BodyBytes notice;
     notice.U32(target->front());
     return Sent(hub.SendTo(*userId, CMDG_FLAGGED_ID, notice.Get()));
+  }
+  if (words[0] == "show-departments") {
+    const auto departments = ParseIdList(words[2]);
+    if (!departments ||
+        !DepartmentsOf(directory, OrganisationOf(directory, *userId).value_or(0), *departments))
+      return "error bad departments";
+    return Sent(hub.SendTo(*userId, CMDG_SHOWN_DEPARTMENTS,
+                           ShownDepartmentsBody(*departments).Get()));
   }
   const std::string text = words[2] == "-" ? std::string() : words[2];
   if (!text.empty() && !ParseSignInWindow(text)) return "error bad window";

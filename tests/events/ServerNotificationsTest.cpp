@@ -5,7 +5,8 @@
 // ask for a new organisation view only when the set of ids changed; the verification lists hide
 // the tray pop-up and drop their pending notice; the notices of other handlers leave one line
 // each. Through the program's own route table, a received stamp makes the conversation window
-// report it read once when the window is activated.
+// report it read once when the window is activated. Against the stand-in service, the shown
+// departments it sends reach the main database.
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,15 @@
 #include "GeneratedSkin.h"
 #include "MainWindowEvents.h"
 #include "PendingNotices.h"
+#include "RecvThread.h"
 #include "RecentStatements.h"
 #include "ServerNotificationHost.h"
 #include "ServerNotifications.h"
 #include "SignalRecords.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
+#include "UserFolderFixture.h"
 #include "UserFolders.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
@@ -300,6 +304,44 @@ TEST(ServerNotificationsProgramTest, AReceivedStampIsReportedReadOnceWhenTheWind
   for (const PacketBytes& packet : SendQueue.TakeAll())
     commands.push_back(LoadU16BE(packet.data() + 2));
   EXPECT_EQ(commands, std::vector<std::uint16_t>{CMDG_READ_MARKS});
+}
+
+// Against the stand-in service, alice signed in: the departments the service says her
+// organisation view shows reach her main database, and the view is built anew only when the set
+// of departments changed; the service refuses a department of no organisation of hers.
+class ShownDepartmentsFromService : public UserFolderFixture {
+ protected:
+  void SetUp() override {
+    UserFolderFixture::SetUp();
+    m_main->window().AcceptAndRoute(kMsgServerNotice);
+  }
+  void TearDown() override {
+    ShowDepartmentMap().clear();
+    UserFolderFixture::TearDown();
+  }
+  static QString Stored() {
+    return SignedInAccount::QueryText(UserFolders::MainDbPath(),
+                                      u"select show from show_department where id=1"_qs);
+  }
+
+  RecordingNotificationHost m_host;
+  CServerNotifications m_notices{m_host};
+};
+
+TEST_F(ShownDepartmentsFromService, TheServicesDepartmentsAreStoredAndChangeTheViewWhenNew) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  const std::string verb = std::string("show-departments ") + kDemoAccount + " ";
+  EXPECT_EQ(Hook(verb + "3,2"), "ok 1");
+  ASSERT_TRUE(WaitUntil([] { return Stored() == u"2,3"_qs; }, 10000));
+  EXPECT_EQ(m_host.calls, QStringList{u"rebuild"_qs});
+  // The same set again, then one department fewer: only the second asks for a new view.
+  EXPECT_EQ(Hook(verb + "2,3"), "ok 1");
+  EXPECT_EQ(Hook(verb + "2"), "ok 1");
+  ASSERT_TRUE(WaitUntil([] { return Stored() == u"2"_qs; }, 10000));
+  EXPECT_EQ(m_host.calls, (QStringList{u"rebuild"_qs, u"rebuild"_qs}));
+  EXPECT_EQ(ShowDepartmentMap().size(), 1u);
+  EXPECT_EQ(Hook(verb + "2,99"), "error bad departments");
 }
 
 }  // namespace

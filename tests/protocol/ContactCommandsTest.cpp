@@ -86,6 +86,7 @@ class ContactCommands : public ::testing::Test {
     window().AcceptRecord(kMsgDomainGroupRecord);
     window().AcceptRecord(kMsgReceivedMessage);
     window().AcceptRecord(kMsgTerminalEvent);
+    window().AcceptRecord(kMsgShownDepartmentsNotice);
     for (UINT plain : {kMsgContactListDone, kMsgPresenceListDone, kMsgMarkedChanged, kMsgContactIds,
                        kMsgDomainListDone, kMsgDomainListEmpty}) {
       window().Accept(plain, [](RecordedMessage& record, WPARAM w, LPARAM l) {
@@ -242,6 +243,38 @@ TEST_F(ContactCommands, OrganisationRowsArriveAsOneBatch) {
   EXPECT_EQ(person.nParentId, 3);
   EXPECT_EQ(person.nType, 2);
   EXPECT_EQ(person.strAccount, QStringLiteral("carol@x"));
+}
+
+// The shown departments reach the main window as server notice 23 with their map; a body whose
+// length is not that of its count is dropped whole.
+TEST_F(ContactCommands, ShownDepartmentsArriveWhenTheirCountMatchesTheBody) {
+  struct Case {
+    const char* what;
+    Bytes body;
+    std::optional<ShownDepartmentMap> shown;
+  };
+  Bytes extra = U32s({1, 7, 100});
+  extra.push_back(0);
+  const Case cases[] = {
+      {"two departments", U32s({2, 7, 100, 0x80000005, 200}),
+       ShownDepartmentMap{{7, 100}, {static_cast<std::int32_t>(0x80000005), 200}}},
+      {"none", U32s({0}), ShownDepartmentMap{}},
+      {"a count above the pairs", U32s({3, 7, 100, 8, 200}), std::nullopt},
+      {"a count below the pairs", U32s({1, 7, 100, 8, 200}), std::nullopt},
+      {"a byte beyond the last pair", extra, std::nullopt},
+      {"a count the body could never hold", U32s({0x20000001, 7, 100}), std::nullopt},
+      {"no count", Bytes{0, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window().Clear();
+    Run(Message(CMDG_SHOWN_DEPARTMENTS, c.body));
+    const auto notice = window().Find(kMsgServerNotice);
+    ASSERT_EQ(notice.has_value(), c.shown.has_value());
+    if (!c.shown) continue;
+    EXPECT_EQ(notice->wParam, kNoticeShownDepartments);
+    EXPECT_EQ(std::any_cast<const ShownDepartmentMap&>(notice->payload), *c.shown);
+  }
 }
 
 TEST_F(ContactCommands, ContactIdsAndPresence) {

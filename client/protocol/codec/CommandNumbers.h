@@ -41,6 +41,7 @@ inline constexpr CommandNumber CMDG_PRESENCE = 15;  // both: own / a contact's p
 inline constexpr CommandNumber CMDG_CONTACT_IDS_REQUEST = 67;
 inline constexpr CommandNumber CMDG_CONTACT_IDS = 68;
 inline constexpr CommandNumber CMDG_ORGANISATION_ROWS = 125;  // S→C: departments and people
+inline constexpr CommandNumber CMDG_SHOWN_DEPARTMENTS = 135;  // S→C: what the tree shows
 inline constexpr CommandNumber CMDG_AVATAR_FILE = 38;         // S→C: a contact's picture
 inline constexpr CommandNumber CMDG_AVATAR_UPLOAD = 39;       // C→S: own small picture
 inline constexpr CommandNumber CMDG_BIG_AVATAR_UPLOAD = 127;  // C→S: own big picture
@@ -237,7 +238,6 @@ inline constexpr CommandNumber CMDG_PUBLIC_FILES_REQUEST = 268;
 inline constexpr CommandNumber CMDG_PUBLIC_FILES = 269;
 
 // Part commands the server may send that no routine of the client reads.
-inline constexpr CommandNumber CMDG_UNREAD_PARTS_135 = 135;
 inline constexpr CommandNumber CMDG_UNREAD_PARTS_285 = 285;
 inline constexpr CommandNumber CMDG_UNREAD_PARTS_287 = 287;
 
@@ -338,7 +338,7 @@ inline constexpr CommandNumber kServerToClientCommands[] = {
     CMDG_SYSTEM_NOTICE,
     CMDG_PUBLIC_GROUPS,
     CMDG_GROUP_CREATE_ANSWER,
-    CMDG_UNREAD_PARTS_135,
+    CMDG_SHOWN_DEPARTMENTS,
     CMDG_GROUP_MODIFY_ANSWER,
     CMDG_GROUP_CHANGED,
     CMDG_GROUP_DISMISS_ANSWER,

@@ -36,6 +36,9 @@ void OnPresenceChanged(const InboundPacket& message, int origin);  // 15
 void OnContactIds(const InboundPacket& message, int origin);       // 68
 // The service's organisation rows: departments and people with their parent and type.
 void OnOrganisationRows(const InboundPacket& message, int origin);  // 125
+// The departments the organisation view shows: a count, then that many pairs of department id
+// and update time; a body of another length is dropped (logged).
+void OnShownDepartments(const InboundPacket& message, int origin);  // 135
 // The result of answer 279 for a changed password; any other result is a failure.
 inline constexpr std::uint32_t kPasswordChanged = 0;
 // Chat, broadcasts, stored and missed messages, multi-person conversations.

@@ -1,10 +1,12 @@
-// Contacts and presence: the contact list (10), the organisation rows (125), the existing
-// contact ids (68), the presence list (14) and presence changes (15).
+// Contacts and presence: the contact list (10), the organisation rows (125), the shown
+// departments (135), the existing contact ids (68), the presence list (14) and presence changes
+// (15).
 
 #include <algorithm>
 #include <memory>
 #include <set>
 
+#include "ByteOrder.h"
 #include "CommandHandlers.h"
 #include "ConnectionMessages.h"
 #include "ContactIdSet.h"
@@ -102,6 +104,22 @@ void OnOrganisationRows(const InboundPacket& message, int /*origin*/) {
   std::unique_ptr<ContactUpdateRows> rows = ReadContactRows(message, true);
   if (!rows) return;
   PostToWindow(GetMainWindowHandle(), kMsgOrganisationRows, 0, std::move(rows));
+}
+
+void OnShownDepartments(const InboundPacket& message, int /*origin*/) {
+  const std::size_t size = message.BodySize();
+  const std::uint64_t count = size >= 4 ? LoadU32BE(message.Body()) : 0;
+  if (size < 4 || size != 4 + count * 8) {
+    LogError(__FILE__, __LINE__, u"shown departments of %u bytes dropped\r\n",
+             static_cast<std::uint32_t>(size));
+    return;
+  }
+  auto shown = std::make_unique<ShownDepartmentMap>();
+  const std::vector<std::uint32_t> values = ReadIds(message, 4);
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+    (*shown)[static_cast<std::int32_t>(values[i])] = values[i + 1];
+  PostToWindow(GetMainWindowHandle(), kMsgShownDepartmentsNotice, kNoticeShownDepartments,
+               std::move(shown));
 }
 
 void OnContactIds(const InboundPacket& message, int /*origin*/) {
