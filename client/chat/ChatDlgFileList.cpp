@@ -439,6 +439,25 @@ void CChatDlg::AcceptIncomingFolder(std::uint32_t folderId) {
   if (item != HTREEITEM{}) m_fileList->InvalidateCard(item);
 }
 
+void CChatDlg::RefusePendingItem(FileTransferItem& item) {
+  if (item.isFolder) {
+    CancelFolder(item.receiverId, item.senderId, item.fileId);
+    MarkFolderCancelled(0, item.senderId, item.fileId, item.receiverId);
+  } else {
+    CancelFile(item.receiverId, item.senderId, item.fileId);
+    MarkFileCancelled(0, item.senderId, item.fileId, item.receiverId);
+  }
+  item.state = item.state == kRunning ? kCancelledByUser : kRefusedByUser;
+  item.live = 0;
+}
+
+void CChatDlg::RefusePendingFileItems() {
+  for (const std::unique_ptr<FileTransferItem>& item : m_pendingFileItems) {
+    if (item->live && (item->state == kOffered || item->state == kRunning))
+      RefusePendingItem(*item);
+  }
+}
+
 bool CChatDlg::AnswerFileOffer(int answer, const FileTransferItem& offer) {
   const auto keys = [&](const FileTransferItem& r) {
     return r.Matches(offer.fileId, offer.senderId, offer.receiverId);
@@ -446,15 +465,7 @@ bool CChatDlg::AnswerFileOffer(int answer, const FileTransferItem& offer) {
   FileTransferItem* pending = FindPendingItem([&](const FileTransferItem& r) { return keys(r) && r.live; });
   if (!pending && !SignedIn()) pending = FindPendingItem(keys);
   if (answer == 2 && pending && m_pendingFileItems.size() == 1) {
-    if (pending->isFolder) {
-      CancelFolder(pending->receiverId, pending->senderId, pending->fileId);
-      MarkFolderCancelled(0, pending->senderId, pending->fileId, pending->receiverId);
-    } else {
-      CancelFile(pending->receiverId, pending->senderId, pending->fileId);
-      MarkFileCancelled(0, pending->senderId, pending->fileId, pending->receiverId);
-    }
-    pending->state = pending->state == kRunning ? kCancelledByUser : kRefusedByUser;
-    pending->live = 0;
+    RefusePendingItem(*pending);
     return false;
   }
   const bool found = pending != nullptr;

@@ -62,6 +62,10 @@ void ChatWindowsForMainWindow::FailOfflineReceivers(HWND window, std::uint32_t f
   if (CChatDlg* dialog = Window(window)) dialog->FailOfflineReceivers(fileId);
 }
 
+void ChatWindowsForMainWindow::RefusePendingFiles(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->RefusePendingFileItems();
+}
+
 void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId) {
   CChatDlg* dialog = Window(window);
   if (!dialog || !dialog->TransferTree()) return;

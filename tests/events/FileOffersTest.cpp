@@ -1,7 +1,8 @@
 // Offers of files and folders reaching the main window: receiving entries with free target
 // names, the hidden window's items, the message box and the tip, refusals, stale entries,
 // cancellations after which progress and failures change nothing, the automatic receive, muted
-// senders, public groups, offline files and the upload and download results.
+// senders, public groups, offline files and the upload and download results; the dismissed
+// conversation of a hidden window refusing the offers the window keeps.
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +11,16 @@
 
 #include <chrono>
 
+#include "ByteOrder.h"
 #include "ChatDlg.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactSettings.h"
 #include "FileControl.h"
 #include "FileOffers.h"
+#include "GroupCheckRecords.h"
 #include "MessageBoxFileOffers.h"
+#include "MessageBoxWindowHolder.h"
 #include "OfflineFileNotices.h"
 #include "PostedPayload.h"
 #include "PresenterFixture.h"
@@ -28,6 +33,7 @@
 #include "TransferMessages.h"
 #include "TransferRecords.h"
 #include "TransferSize.h"
+#include "TrayIconMainWindowCalls.h"
 
 namespace {
 
@@ -385,6 +391,51 @@ TEST_F(FileOffersTest, ProgressAndFailureAfterACancellationChangeNothing) {
   EXPECT_EQ(item->bytesDone, 300);
   EXPECT_EQ(item->state, state);
   EXPECT_TRUE(m_files.calls.isEmpty());
+}
+
+// Dismissing the message box entry of a window never shown: the window refuses the offers it
+// keeps, each once to its sender (the box's copies send nothing more), their transfer entries
+// end and the incoming-file tip of its key hides. (Without such a window the box's stored offers
+// are refused: MessageBoxWindowHolderTest.)
+TEST_F(FileOffersTest, DismissingAHiddenWindowsConversationRefusesItsOffersOnce) {
+  struct TipHider final : TrayIconMainWindowCalls {
+    TipHider() { Register(this); }
+    ~TipHider() override { Register(nullptr); }
+    void HideFileTipOf(const QString& key) override { hidden << key; }
+    QStringList hidden;
+  } tips;
+  m_offers.OnIncomingOffer(Offer(kBob, 80, QStringLiteral("a.txt")));
+  m_offers.OnIncomingOffer(Offer(kBob, 81, QStringLiteral("b.txt")));
+  const ChatWindowEntry* window = m_host.windows.FindSingleChatWindow(kBob);
+  ASSERT_NE(window, nullptr);
+  m_files.AcceptIncoming(window->window, 81, false);
+  CGroupCheckRecords records;
+  MessageBoxWindowHolder holder{m_store, records, m_box, m_host,
+                                [](QWidget*, const QString&, const QString&, int) { return 1; }};
+  const MsgBoxEntry* entry = m_store.FindEntry(1, kBob, 0);
+  ASSERT_NE(entry, nullptr);
+  TakeQueuedRequests();
+
+  holder.RefuseConversation(*entry);
+  std::vector<std::uint32_t> refused;
+  for (const QueuedRequest& request : TakeQueuedRequests()) {
+    EXPECT_EQ(request.command, CMDG_FILE_CANCEL);
+    refused.push_back(LoadU32BE(request.body.data() + 8));
+  }
+  EXPECT_EQ(refused, (std::vector<std::uint32_t>{80, 81}));
+  std::vector<int> states;
+  for (const auto& item : WindowOf(kBob)->PendingFileItems()) {
+    states.push_back(item->state);
+    EXPECT_EQ(item->live, 0);
+  }
+  EXPECT_EQ(states,
+            (std::vector<int>{FileItemState::kRefusedByUser, FileItemState::kCancelledByUser}));
+  for (std::uint32_t id : {80u, 81u})
+    EXPECT_TRUE(GetFileTransferList().Find(0, kBob, id, kOwn)->cancel.IsSet()) << id;
+  EXPECT_EQ(tips.hidden, QStringList{window->key});
+  // A second dismissal finds nothing left to refuse.
+  holder.RefuseConversation(*entry);
+  EXPECT_TRUE(TakeQueuedRequests().empty());
 }
 
 TEST_F(FileOffersTest, TheAcceptanceStartsTheSendingThreadAndMarksTheItem) {

@@ -1,6 +1,7 @@
 #include "MessageBoxWindowHolder.h"
 
 #include "ChatDlgCalls.h"
+#include "ChatFileCalls.h"
 
 #include "CallRecorder.h"
 #include "ChatWindows.h"
@@ -21,6 +22,7 @@
 #include "ShowMsgBox.h"
 #include "TextLists.h"
 #include "TransferRequests.h"
+#include "TrayIconMainWindowCalls.h"
 #include "UiThread.h"
 
 MessageBoxWindowHolder::MessageBoxWindowHolder(CMessageBoxStore& store, CGroupCheckRecords& records,
@@ -136,6 +138,20 @@ void MessageBoxWindowHolder::OpenBroadcast(const MsgBoxEntry& entry) {
 }
 
 void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {
+  // The conversation's window that was made for the waiting messages and never shown keeps the
+  // offers: it refuses them, with the call or remote assistance waiting for a one-to-one window.
+  const ChatWindowEntry* open = ConversationWindow(entry);
+  if (open && !ChatWindows::IsShown(open->window)) {
+    TrayIconMainWindowCalls::Current().HideFileTipOf(open->key);
+    ChatFileCalls::Current().RefusePendingFiles(open->window);
+    if (entry.type != 1) return;
+    ChatDlgCalls& chat = ChatDlgCalls::Current();
+    if (chat.CallStateOf(open->window).voiceInvited) chat.SendVoiceCancel(open->window);
+    const int assistance = chat.RemoteAssistanceState(open->window);
+    if (assistance == 1 || assistance == 3) chat.SendRemoteAssistCancel(open->window);
+    return;
+  }
+  // Without such a window (offers kept from an earlier sign-in) the stored offers are refused.
   const std::int32_t own = m_box.OwnUserId();
   for (const MsgBoxItem& item : m_store.Items()) {
     if (item.entryId != entry.id || (item.itemType != 2 && item.itemType != 3)) continue;
@@ -147,24 +163,20 @@ void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {
       CancelFolder(sender, receiver, file);
     else
       CancelFile(sender, receiver, file);
-  }  // A one-to-one window never shown refuses the call or remote assistance waiting for it.
+  }
+}
+
+const ChatWindowEntry* MessageBoxWindowHolder::ConversationWindow(const MsgBoxEntry& entry) {
   ChatWindows* windows = m_incoming.Windows();
-  const ChatWindowEntry* open = windows && entry.type == 1 ? windows->FindSingleChatWindow(entry.peerId) : nullptr;
-  if (!open || ChatWindows::IsShown(open->window)) return;
-  ChatDlgCalls& chat = ChatDlgCalls::Current();
-  if (chat.CallStateOf(open->window).voiceInvited) chat.SendVoiceCancel(open->window);
-  const int assistance = chat.RemoteAssistanceState(open->window);
-  if (assistance == 1 || assistance == 3) chat.SendRemoteAssistCancel(open->window);
+  if (!windows || (entry.type != 1 && entry.type != 2)) return nullptr;
+  return entry.type == 1 ? windows->FindSingleChatWindow(entry.peerId)
+                         : windows->FindGroupChatWindow(entry.creatorId, entry.chatId);
 }
 
 void MessageBoxWindowHolder::DropConversationKey(const MsgBoxEntry& entry) {
-  ChatWindows* windows = m_incoming.Windows();
-  if (!windows || (entry.type != 1 && entry.type != 2)) return;
-  const ChatWindowEntry* open = entry.type == 1
-                                    ? windows->FindSingleChatWindow(entry.peerId)
-                                    : windows->FindGroupChatWindow(entry.creatorId, entry.chatId);
+  const ChatWindowEntry* open = ConversationWindow(entry);
   if (!open || open->key.isEmpty()) return;
-  QStringList& unread = windows->UnreadSessions();
+  QStringList& unread = m_incoming.Windows()->UnreadSessions();
   const qsizetype at = unread.indexOf(open->key);
   if (at >= 0) unread.removeAt(at);
 }

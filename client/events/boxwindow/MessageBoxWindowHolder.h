@@ -12,6 +12,7 @@
 
 #include "MessageBoxWindowHost.h"
 
+struct ChatWindowEntry;
 class CGroupCheckRecords;
 class CMessageBoxExDlg;
 class IncomingMessageHost;
@@ -56,6 +57,8 @@ class MessageBoxWindowHolder final : public MessageBoxWindowHost {
 
  private:
   void ClearPendingNotices();
+  // The first open window of the entry's conversation (one-to-one or group), or null.
+  const ChatWindowEntry* ConversationWindow(const MsgBoxEntry& entry);
 
   CMessageBoxStore& m_store;
   CGroupCheckRecords& m_records;

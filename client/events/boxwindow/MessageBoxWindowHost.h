@@ -37,7 +37,8 @@ class MessageBoxWindowHost {
   virtual void OpenChat(const MsgBoxEntry& entry) = 0;
   // Opens a broadcast or system notice (type 3) in its own window.
   virtual void OpenBroadcast(const MsgBoxEntry& entry) = 0;
-  // Refuses the file and folder offers still waiting in the conversation (to their senders).
+  // Refuses the file and folder offers, the call and the remote-assistance request still waiting
+  // in the conversation (to their senders).
   virtual void RefuseConversation(const MsgBoxEntry& entry) = 0;
   // Drops the conversation's key from the unread-key list.
   virtual void DropConversationKey(const MsgBoxEntry& entry) = 0;

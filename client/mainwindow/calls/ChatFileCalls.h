@@ -60,6 +60,8 @@ class ChatFileCalls : public UpwardCalls<ChatFileCalls> {
   virtual void FailOfflineReceivers(HWND /*window*/, std::uint32_t fileId) {
     Record(QStringLiteral("fail the offline receivers of file %1").arg(fileId));
   }
+  // The never-shown window's kept offers that still wait or run are refused to their senders.
+  virtual void RefusePendingFiles(HWND /*window*/) { Record(u"refuse the kept offers"); }
   // The sent file's item of a group conversation goes.
   virtual void RemoveFileItem(HWND /*window*/, std::uint32_t fileId) {
     Record(QStringLiteral("remove the sent file %1").arg(fileId));
