@@ -28,6 +28,14 @@ CSkinScrollWnd* CSkinScrollWnd::CreateSkinScrollFrame(QAbstractScrollArea* targe
   return target ? new CSkinScrollWnd(target, bitmap, hideHorizontal) : nullptr;
 }
 
+void CSkinScrollWnd::SkinWindow(CSkinScrollWnd*& frame, QAbstractScrollArea* view,
+                                const QImage* bitmap) {
+  if (frame != nullptr)
+    frame->SetBarBitmap(bitmap);
+  else
+    frame = CreateSkinScrollFrame(view, bitmap, true);
+}
+
 CSkinScrollWnd::CSkinScrollWnd(QAbstractScrollArea* target, const QImage* bitmap,
                                bool hideHorizontal)
     : QObject(target),

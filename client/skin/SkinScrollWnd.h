@@ -16,6 +16,9 @@ class CSkinScrollWnd : public QObject {
   // Skins the view's bars; hideHorizontal never shows a horizontal bar.
   static CSkinScrollWnd* CreateSkinScrollFrame(QAbstractScrollArea* target, const QImage* bitmap,
                                                bool hideHorizontal);
+  // Skins the view's bars (never a horizontal one) the first time, when the frame is still
+  // null, and gives them the picture again after a skin change.
+  static void SkinWindow(CSkinScrollWnd*& frame, QAbstractScrollArea* view, const QImage* bitmap);
 
   // Both bars take the picture (after a skin change); null changes nothing.
   void SetBarBitmap(const QImage* bitmap);

@@ -24,6 +24,8 @@
 #include "RichEditEx.h"
 #include "SharedPictures.h"
 #include "SignedInAccount.h"
+#include "SkinFiles.h"
+#include "SkinScrollBar.h"
 #include "SkinTestSupport.h"
 #include "TimeTexts.h"
 
@@ -408,6 +410,32 @@ TEST_F(MessageBoxWindowTest, TheWindowKeeps800By510AndACaptionDoubleClickMaximis
   DoubleClickMouse(m_window.get(), QPoint(m_window->width() - 100, 10));
   ProcessEvents();
   EXPECT_EQ(m_window->geometry(), before);
+}
+
+// The two lists and the three previews scroll with the skin's scroll bars; a list longer than
+// the window shows its bar drawn from the skin's picture.
+TEST_F(MessageBoxWindowTest, ListsAndPreviewsScrollWithTheSkinsBars) {
+  ASSERT_TRUE(m_account.Ready());
+  for (std::int32_t peer = 100; peer < 130; ++peer)
+    Store(1, peer, QStringLiteral("1000"), QStringLiteral("你好"), 1700000000 + peer);
+  Open();
+  Tick();
+  const std::pair<const char*, QAbstractScrollArea*> views[] = {
+      {"recent list", &m_window->RecentList()},   {"chat preview", &m_window->ChatPreview()},
+      {"plain preview", &m_window->PlainPreview()}, {"request list", &m_window->RequestList()},
+      {"request preview", &m_window->RequestPreview()},
+  };
+  for (const auto& [name, view] : views)
+    EXPECT_NE(dynamic_cast<CSkinScrollBar*>(view->verticalScrollBar()), nullptr) << name;
+  auto* bar = static_cast<CSkinScrollBar*>(m_window->RecentList().verticalScrollBar());
+  ASSERT_TRUE(bar->isVisible());
+  const QImage sprite =
+      LoadImageFromPack(QStringLiteral("kiv_scrollbar.gif"), g_strSkinIndexPath, g_strSkinDataPath);
+  const ScrollBarLayout l = bar->Layout();
+  const QImage shot = Grab(m_window.get());
+  const QPoint thumb = bar->mapTo(m_window.get(), QPoint(8, l.thumbStart() + l.thumb / 2));
+  EXPECT_EQ(shot.pixel(thumb), sprite.pixel(2 * 16 + 8, 8));
+  SaveScreenshot(shot, QStringLiteral("MessageBoxWindow-scrolling"));
 }
 
 TEST_F(MessageBoxWindowTest, OpeningTheOnlyRowClosesTheWindowUnlessARequestWaits) {

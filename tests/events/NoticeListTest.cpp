@@ -32,6 +32,7 @@
 #include "RichEditEx.h"
 #include "SessionPaths.h"
 #include "SignedInAccount.h"
+#include "SkinScrollBar.h"
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
 #include "SystemMessageView.h"
@@ -391,7 +392,15 @@ TEST_F(NoticeListHolderTest, TheBroadcastListHoldsTheThirtyNewest) {
   EXPECT_EQ(rows[1].partner, QStringLiteral("1000"));
   m_holder.OpenNoticeList(0);
   ASSERT_NE(m_holder.Window(0), nullptr);
-  EXPECT_EQ(m_holder.Window(0)->List().Model().Count(), 30);
+  CMsgChatListDlg& window = *m_holder.Window(0);
+  EXPECT_EQ(window.List().Model().Count(), 30);
+  // The list and the reading pane scroll with the skin's bars; thirty rows need the list's.
+  auto* bar = dynamic_cast<CSkinScrollBar*>(window.List().verticalScrollBar());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(dynamic_cast<CSkinScrollBar*>(window.ReadingPane().verticalScrollBar()), nullptr);
+  ProcessEvents();
+  EXPECT_TRUE(bar->isVisible());
+  SaveScreenshot(Grab(&window), QStringLiteral("NoticeList-thirty-broadcasts"));
   m_holder.OpenNoticeList(0);  // the same window again
   EXPECT_EQ(m_holder.Window(0)->List().Model().Count(), 30);
   m_holder.Window(0)->CloseWindow();

@@ -13,6 +13,7 @@
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
+#include "SkinScrollWnd.h"
 #include "TransactionIds.h"
 #include "contactviews/bridges/GroupWindowMap.h"
 #include "contactviews/dialogs/PanePrompts.h"
@@ -75,7 +76,8 @@ void CApplyForGroupDlg::LoadSkin() {
   m_elements[kLink].m_clrHover = RGB(0, 60, 160);
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   SetGroupPicture(*this, m_elements[kPicture], m_elements[kPictureFrame]);
-  SkinScrollBars(m_pScrollFrame, m_pText, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
+  CSkinScrollWnd::SkinWindow(m_pScrollFrame, m_pText,
+                             LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
   update();
 }
 

@@ -9,6 +9,7 @@
 #include "FormFaces.h"
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
+#include "SkinScrollWnd.h"
 #include "contactviews/dialogs/GroupDialogParts.h"
 #include "contactviews/dialogs/PanePrompts.h"
 
@@ -96,7 +97,8 @@ void CCreateGroupDlg::LoadSkin() {
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   for (int id : {kNameLabel, kValidationLabel, kSynopsisLabel})
     m_elements[id].m_clrText = m_elements[id].m_clrHover = g_skinColors.qcolor[10];
-  SkinScrollBars(m_pScrollFrame, m_pSynopsis, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
+  CSkinScrollWnd::SkinWindow(m_pScrollFrame, m_pSynopsis,
+                             LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
   update();
 }
 

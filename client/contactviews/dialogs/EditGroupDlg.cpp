@@ -16,6 +16,7 @@
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
+#include "SkinScrollWnd.h"
 #include "TextLists.h"
 #include "contactviews/dialogs/GroupDialogParts.h"
 #include "contactviews/dialogs/PanePrompts.h"
@@ -170,7 +171,8 @@ void CEditGroupDlg::LoadSkin() {
   for (CExControl& name : m_slots[1])
     name.m_clrText = name.m_clrHover = kValueColor;
   SetGroupPicture(*this, m_elements[kPicture], m_elements[kPictureFrame]);
-  SkinScrollBars(m_pScrollFrame, m_pSynopsis, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
+  CSkinScrollWnd::SkinWindow(m_pScrollFrame, m_pSynopsis,
+                             LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
   update();
 }
 

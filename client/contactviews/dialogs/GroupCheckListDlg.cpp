@@ -15,6 +15,7 @@
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
+#include "SkinScrollWnd.h"
 #include "TextColours.h"
 #include "TransactionIds.h"
 #include "VerificationReads.h"
@@ -178,7 +179,8 @@ void CGroupCheckListDlg::LoadSkin() {
   SetCaptionCloseImage(m_elements[kClose], LoadSkinImage(QStringLiteral("V4_4_Btn_1.png")));
   m_pButtons = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
-  SkinScrollBars(m_pScrollFrame, &m_list, LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
+  CSkinScrollWnd::SkinWindow(m_pScrollFrame, &m_list,
+                             LoadSkinImage(QStringLiteral("kiv_scrollbar.gif")));
   m_list.viewport()->update();
   update();
 }

@@ -11,7 +11,6 @@
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
-#include "SkinScrollWnd.h"
 #include "contactviews/bridges/GroupWindowMap.h"
 #include "contactviews/dialogs/EditGroupDlg.h"
 
@@ -75,13 +74,6 @@ void SetRadioImage(CExControl& radio, const QImage* image) {
 void CheckValidationRadio(CExControl* elements, int first, std::uint16_t type) {
   for (int i = 0; i < 3; ++i)
     elements[first + i].SetCheckState(i == type ? 1 : 0);
-}
-
-void SkinScrollBars(CSkinScrollWnd*& frame, QAbstractScrollArea* view, const QImage* bar) {
-  if (frame != nullptr)
-    frame->SetBarBitmap(bar);
-  else
-    frame = CSkinScrollWnd::CreateSkinScrollFrame(view, bar, true);
 }
 
 void SetGroupPicture(CExDialog& dialog, CExControl& picture, CExControl& ring) {

@@ -13,7 +13,6 @@
 #include "PublicGroupInfo.h"
 
 class CExEdit;
-class CSkinScrollWnd;
 class QPainter;
 
 // A multi-line edit without frame that keeps its text to limit UTF-16 units (a longer
@@ -44,10 +43,6 @@ void SetFaceText(GroupDialogFace face, CExControl& element);
 void SetRadioImage(CExControl& radio, const QImage* image);
 // Checks the radio of the type among the three radios first, first + 1, first + 2.
 void CheckValidationRadio(CExControl* elements, int first, std::uint16_t type);
-
-// Skins the scroll bars of the view with the bar picture once (frame still null), or gives
-// the existing frame the picture again.
-void SkinScrollBars(CSkinScrollWnd*& frame, QAbstractScrollArea* view, const QImage* bar);
 
 // The group's picture ("skin/other/publicgroup.jpg" at 75 x 75, clipped to its circle, so
 // the picture's white corners stay off the band) and the ring drawn round it.

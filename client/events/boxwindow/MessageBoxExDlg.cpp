@@ -16,6 +16,7 @@
 #include "RichEditEx.h"
 #include "SkinDraw.h"
 #include "SkinFiles.h"
+#include "SkinScrollWnd.h"
 
 namespace Layout = MessageBoxExLayout;
 
@@ -190,6 +191,11 @@ void CMessageBoxExDlg::LoadSkin() {
     Element(id).SetImage(tab, 2);
   for (CMsgBoxListEx* list : {m_recent, m_requests})
     list->m_selection = g_skinColors.qcolor[2];
+  const QImage* bar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"));
+  const std::array<QAbstractScrollArea*, 5> views = {m_recent, m_chatPreview, m_plainPreview,
+                                                     m_requests, m_requestPreview};
+  for (std::size_t i = 0; i < views.size(); ++i)
+    CSkinScrollWnd::SkinWindow(m_scrollFrames[i], views[i], bar);
   update();
 }
 

@@ -21,6 +21,7 @@
 #include "TenSileDialog.h"
 
 class CMsgBoxListEx;
+class CSkinScrollWnd;
 class CRichEditCtrlEx;
 class CRichEditEx;
 class MessageBoxWindowHost;
@@ -110,6 +111,8 @@ class CMessageBoxExDlg : public CTenSileDialog {
   CRichEditCtrlEx* m_chatPreview = nullptr;
   CRichEditEx* m_plainPreview = nullptr;
   CRichEditCtrlEx* m_requestPreview = nullptr;
+  // The skinned scroll bars of the two lists and the three previews (each its view's).
+  std::array<CSkinScrollWnd*, 5> m_scrollFrames{};
   CSplitterDrag m_splitterDrag;
   bool m_initialised = false;
   bool m_closing = false;

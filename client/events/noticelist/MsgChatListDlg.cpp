@@ -16,6 +16,7 @@
 #include "RichEditEx.h"
 #include "SkinDraw.h"
 #include "SkinFiles.h"
+#include "SkinScrollWnd.h"
 #include "SkinGeometry.h"
 #include "SystemMessageView.h"
 
@@ -176,6 +177,9 @@ void CMsgChatListDlg::LoadSkin() {
   Element(Layout::kAnswer).SetImage(LoadSkinImage(QStringLiteral("btn_friend.png")), 3);
   Element(Layout::kDelete).SetImage(LoadSkinImage(QStringLiteral("head_btn2.png")), 4);
   m_list->m_selection = g_skinColors.qcolor[2];
+  const QImage* bar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"));
+  CSkinScrollWnd::SkinWindow(m_scrollFrames[0], m_list, bar);
+  CSkinScrollWnd::SkinWindow(m_scrollFrames[1], m_pane, bar);
   update();
 }
 

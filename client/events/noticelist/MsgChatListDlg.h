@@ -21,6 +21,7 @@
 
 class CMsgBoxListEx;
 class CRichEditEx;
+class CSkinScrollWnd;
 class NoticeListHost;
 class SystemMessageView;
 
@@ -82,6 +83,8 @@ class CMsgChatListDlg : public CTenSileDialog {
   CRichEditEx* m_pane = nullptr;
   SystemMessageView* m_html = nullptr;
   QLineEdit* m_recipients = nullptr;
+  // The skinned scroll bars of the list and the reading pane (each its view's).
+  std::array<CSkinScrollWnd*, 2> m_scrollFrames{};
   CSplitterDrag m_splitterDrag;
   bool m_initialised = false;
   bool m_closing = false;
