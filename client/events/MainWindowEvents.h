@@ -44,7 +44,7 @@ class MainWindowEvents {
   // After the events, whose routes of what is not handled yet they replace.
   MainWindowNotificationHost m_noticeHost;
   CServerNotifications m_serverNotices{m_noticeHost};
-  MainWindowPresenceHost m_presenceHost;
+  MainWindowPresenceHost m_presenceHost{m_window};
   CPresenceNotices m_presence;
   CMailNotices m_mail;
   MainWindowSignatureHost m_signatureHost;

@@ -5,6 +5,9 @@
 #include "ChatWindows.h"
 #include "ContactPaneCalls.h"
 #include "KivDlg.h"
+#include "MessageBoxExDlg.h"
+#include "MessageBoxWindowHolder.h"
+#include "MsgBoxListEx.h"
 #include "MainWindowDesktop.h"
 #include "OwnPresence.h"
 
@@ -43,6 +46,10 @@ void MainWindowPresenceHost::RefreshPersonWindows(std::int32_t contactId) {
     if (!facts.multiPerson && (contactId == 0 || facts.peerId == contactId))
       ChatRefreshCalls::Current().RefreshParticipants(window);
   });
+}
+
+void MainWindowPresenceHost::RepaintMessageBoxList() {
+  if (CMessageBoxExDlg* window = m_box.Window()) window->RecentList().viewport()->update();
 }
 
 void MainWindowPresenceHost::RepaintChatParticipants() {

@@ -1,7 +1,7 @@
 #pragma once
 // What the presence, avatar and marked-contact notices (CPresenceNotices) ask of the windows
-// around them: repaints of the contact panes, the avatar pictures, and the conversation
-// windows' participants. UI thread.
+// around them: repaints of the contact panes, the avatar pictures, the conversation windows'
+// participants and the message box window's list. UI thread.
 
 #include <cstdint>
 
@@ -19,4 +19,6 @@ class PresenceNoticeHost {
   virtual void RefreshPersonWindows(std::int32_t contactId) = 0;
   // Every shown conversation window redraws its participants (marks changed).
   virtual void RepaintChatParticipants() = 0;
+  // The message box window's list redraws (its pictures), when the window exists.
+  virtual void RepaintMessageBoxList() = 0;
 };

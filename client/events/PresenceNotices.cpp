@@ -44,6 +44,7 @@ void CPresenceNotices::OnAvatarChanged(std::int32_t contactId) {
     const bool own = contactId == m_store.OwnRecord().m_nId;
     m_host.ReloadAvatar(contactId, own);
     if (!own) m_host.RefreshPersonWindows(contactId);
+    m_host.RepaintMessageBoxList();
   } else {
     m_host.RefreshPersonWindows(0);
   }

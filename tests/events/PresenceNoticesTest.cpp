@@ -37,6 +37,7 @@ class RecordingPresenceHost final : public PresenceNoticeHost {
     calls.append(QStringLiteral("person windows %1").arg(id));
   }
   void RepaintChatParticipants() override { calls.append(QStringLiteral("participants")); }
+  void RepaintMessageBoxList() override { calls.append(QStringLiteral("box list")); }
 
   QStringList calls;
 };
@@ -155,8 +156,8 @@ TEST_F(PresenceNoticesTest, AvatarsAndMarksReachTheWindowsThatShowThem) {
   };
   const Case cases[] = {
       {kMsgAvatarChanged, kBob,
-       {"avatar 1002", "person windows 1002", "current pane"}},
-      {kMsgAvatarChanged, kOwn, {"avatar 1001 (own)", "current pane"}},
+       {"avatar 1002", "person windows 1002", "box list", "current pane"}},
+      {kMsgAvatarChanged, kOwn, {"avatar 1001 (own)", "box list", "current pane"}},
       {kMsgAvatarChanged, 0, {"person windows 0", "current pane"}},
       {kMsgMarkedChanged, 0, {"current pane", "participants"}},
   };
