@@ -3,6 +3,7 @@
 #include "BodyBytes.h"
 #include "BodyTexts.h"
 #include "CommandNumbers.h"
+#include "Directory.h"
 #include "PersonQueries.h"
 #include "SendRestrictions.h"
 #include "SqlStatement.h"

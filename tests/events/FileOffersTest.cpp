@@ -87,6 +87,10 @@ class RecordingFileCalls final : public ChatFileCalls {
     calls << QStringLiteral("remove sent %1").arg(id);
     m_windows.RemoveFileItem(w, id);
   }
+  void RefusePendingFiles(HWND w) override {
+    calls << QStringLiteral("refuse kept offers");
+    m_windows.RefusePendingFiles(w);
+  }
 
   QStringList calls;
 
