@@ -5,6 +5,8 @@
 
 #include "CommandNumbers.h"
 #include "FieldRoutines.h"
+#include "NumberText.h"
+#include "PersonQueries.h"
 #include "SqlStatement.h"
 #include "Utf8Fields.h"
 
@@ -13,9 +15,10 @@ namespace {
 // Items of the personal-settings change 170, sent as {item, value} pairs.
 constexpr std::uint32_t kItemAllowTempChat = 1;
 constexpr std::uint32_t kItemValidateType = 2;
-// The organisation configuration every demo organisation has: product type 1, organisation
-// type 2, no extra rights, no circle.
+// The organisation configuration every organisation has until the hook changes it: product
+// type 1, organisation type 2, no extra rights, no circle.
 constexpr std::uint32_t kOrgConfigTime = 1700000000;
+constexpr std::uint32_t kOrgType = 2;
 
 bool ReadBodyU32s(const InboundPacket& request, std::vector<std::uint32_t>& values) {
   if (request.BodySize() % 4 != 0) return false;
@@ -34,7 +37,9 @@ SettingsService::SettingsService(Directory& directory)
   m_directory.Execute(
       "CREATE TABLE IF NOT EXISTS nohint(user_id INTEGER, kind INTEGER, target_id INTEGER, "
       "PRIMARY KEY(user_id, kind, target_id));"
-      "CREATE TABLE IF NOT EXISTS nohint_time(user_id INTEGER PRIMARY KEY, update_time INTEGER);");
+      "CREATE TABLE IF NOT EXISTS nohint_time(user_id INTEGER PRIMARY KEY, update_time INTEGER);"
+      "CREATE TABLE IF NOT EXISTS org_config(org_id INTEGER PRIMARY KEY, product_type INTEGER, "
+      "priv_q INTEGER, is_circle INTEGER, update_time INTEGER);");
 }
 
 void SettingsService::SendNoHintList(ServiceHub& hub, std::uint32_t senderId,
@@ -133,9 +138,47 @@ BodyBytes SettingsService::SettingsList(std::uint32_t userId) const {
   return body;
 }
 
-void SettingsService::SendOrgConfig(ServiceHub& hub, std::uint32_t /*senderId*/,
-                                    const InboundPacket& /*request*/) {
+BodyBytes SettingsService::OrgConfig(std::uint32_t userId) const {
+  std::vector<std::uint32_t> values = {1, kOrgType, 0, 0};
+  std::uint32_t time = kOrgConfigTime;
+  SqlStatement row(m_directory.Database(),
+                   "SELECT product_type, priv_q, is_circle, update_time FROM org_config "
+                   "WHERE org_id=?");
+  row.Bind(1, std::int64_t{OrganisationOf(m_directory, userId).value_or(0)});
+  if (row.Step()) {
+    values = {static_cast<std::uint32_t>(row.Int(0)), kOrgType,
+              static_cast<std::uint32_t>(row.Int(1)), static_cast<std::uint32_t>(row.Int(2))};
+    time = static_cast<std::uint32_t>(row.Int(3));
+  }
   BodyBytes body;
-  body.U32(kOrgConfigTime).U32(4).U32s(std::vector<std::uint32_t>{1, 2, 0, 0});
-  hub.Answer(CMDG_ORG_SETTINGS, body.Get());
+  body.U32(time).U32(static_cast<std::uint32_t>(values.size())).U32s(values);
+  return body;
+}
+
+void SettingsService::SendOrgConfig(ServiceHub& hub, std::uint32_t senderId,
+                                    const InboundPacket& /*request*/) {
+  hub.Answer(CMDG_ORG_SETTINGS, OrgConfig(senderId).Get());
+}
+
+std::optional<std::string> SettingsService::OnHook(ServiceHub& hub,
+                                                   const std::vector<std::string>& words) {
+  if (words[0] != "org-config") return std::nullopt;
+  if (words.size() != 5) return "error usage: org-config <account> <product> <rights> <circle>";
+  const auto userId = PersonIdOf(m_directory, words[1]);
+  if (!userId) return "error no such account";
+  std::vector<std::uint32_t> values;
+  for (std::size_t i = 2; i < 5; ++i) {
+    const auto value = ParseNumber<std::uint32_t>(words[i]);
+    if (!value) return "error bad value";
+    values.push_back(*value);
+  }
+  SqlStatement store(m_directory.Database(),
+                     "INSERT OR REPLACE INTO org_config(org_id, product_type, priv_q, is_circle, "
+                     "update_time) VALUES(?,?,?,?,?)");
+  store.Bind(1, std::int64_t{OrganisationOf(m_directory, *userId).value_or(0)});
+  for (int i = 0; i < 3; ++i)
+    store.Bind(2 + i, std::int64_t{values[static_cast<std::size_t>(i)]});
+  store.Bind(5, std::int64_t{m_clock.Next()});
+  store.Step();
+  return "ok " + std::to_string(hub.SendTo(*userId, CMDG_ORG_SETTINGS, OrgConfig(*userId).Get()));
 }

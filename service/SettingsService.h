@@ -2,7 +2,10 @@
 // Each user's do-not-notify list (persons and groups), personal settings and the
 // organisation configuration. A request is answered to the terminal that asked; a change made
 // on one device reaches every session of the user: the full do-not-notify list (169) or the
-// personal settings (173) are sent again.
+// personal settings (173) are sent again. The organisation configuration (202 → 203) is product
+// type 1, no extra rights and no circle until the test hook changes it for the account's
+// organisation and sends 203 to the account's sessions:
+//   org-config <account> <product type> <extra rights> <circle>
 
 #include <cstdint>
 
@@ -23,11 +26,16 @@ class SettingsService : public RequestFamily {
   void SendSettingsList(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
   void SendOrgConfig(ServiceHub& hub, std::uint32_t senderId, const InboundPacket& request);
 
+  std::optional<std::string> OnHook(ServiceHub& hub,
+                                    const std::vector<std::string>& words) override;
+
  private:
   // The do-not-notify list (body of 169).
   BodyBytes NoHintList(std::uint32_t userId) const;
   // The personal settings (body of 173).
   BodyBytes SettingsList(std::uint32_t userId) const;
+  // The organisation configuration of the user's organisation (body of 172).
+  BodyBytes OrgConfig(std::uint32_t userId) const;
 
   Directory& m_directory;
   PersonSettings m_settings;

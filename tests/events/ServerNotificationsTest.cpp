@@ -6,7 +6,8 @@
 // the tray pop-up and drop their pending notice; the notices of other handlers leave one line
 // each. Through the program's own route table, a received stamp makes the conversation window
 // report it read once when the window is activated. Against the stand-in service, the shown
-// departments it sends reach the main database.
+// departments it sends reach the main database and a changed organisation configuration
+// arrives as notice 15.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "RecentStatements.h"
 #include "ServerNotificationHost.h"
 #include "ServerNotifications.h"
+#include "SettingsRoutines.h"
 #include "SignalRecords.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
@@ -306,15 +308,10 @@ TEST(ServerNotificationsProgramTest, AReceivedStampIsReportedReadOnceWhenTheWind
   EXPECT_EQ(commands, std::vector<std::uint16_t>{CMDG_READ_MARKS});
 }
 
-// Against the stand-in service, alice signed in: the departments the service says her
-// organisation view shows reach her main database, and the view is built anew only when the set
-// of departments changed; the service refuses a department of no organisation of hers.
-class ShownDepartmentsFromService : public UserFolderFixture {
+// Against the stand-in service, alice signed in: notices the service's changes make reach her
+// main window.
+class ServerNoticesFromService : public UserFolderFixture {
  protected:
-  void SetUp() override {
-    UserFolderFixture::SetUp();
-    m_main->window().AcceptAndRoute(kMsgServerNotice);
-  }
   void TearDown() override {
     ShowDepartmentMap().clear();
     UserFolderFixture::TearDown();
@@ -328,7 +325,11 @@ class ShownDepartmentsFromService : public UserFolderFixture {
   CServerNotifications m_notices{m_host};
 };
 
-TEST_F(ShownDepartmentsFromService, TheServicesDepartmentsAreStoredAndChangeTheViewWhenNew) {
+// The departments the service says her organisation view shows reach her main database, and
+// the view is built anew only when the set of departments changed; the service refuses a
+// department of no organisation of hers.
+TEST_F(ServerNoticesFromService, TheServicesDepartmentsAreStoredAndChangeTheViewWhenNew) {
+  m_main->window().AcceptAndRoute(kMsgServerNotice);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   const std::string verb = std::string("show-departments ") + kDemoAccount + " ";
@@ -342,6 +343,24 @@ TEST_F(ShownDepartmentsFromService, TheServicesDepartmentsAreStoredAndChangeTheV
   EXPECT_EQ(m_host.calls, (QStringList{u"rebuild"_qs, u"rebuild"_qs}));
   EXPECT_EQ(ShowDepartmentMap().size(), 1u);
   EXPECT_EQ(Hook(verb + "2,99"), "error bad departments");
+}
+
+// The organisation configuration the service changes arrives as notice 16 the first time and
+// as notice 15 with the new values after that.
+TEST_F(ServerNoticesFromService, AChangedOrganisationConfigurationArrivesAsNotice15) {
+  m_main->window().AcceptRecord(kMsgOrgConfigNotice);
+  CurrentOrgConfig() = OrgConfigRecord{};
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  const std::string verb = std::string("org-config ") + kDemoAccount + " ";
+  EXPECT_EQ(Hook(verb + "1 1 0"), "ok 1");
+  ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeOrgConfigFirst));
+  EXPECT_EQ(Hook(verb + "1 2 0"), "ok 1");
+  const auto changed = m_main->window().WaitFor(kMsgServerNotice, kNoticeOrgConfig);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(std::any_cast<OrgConfigRecord>(changed->payload).privQ, 2u);
+  EXPECT_EQ(Hook(verb + "1 x 0"), "error bad value");
+  CurrentOrgConfig() = OrgConfigRecord{};
 }
 
 }  // namespace
