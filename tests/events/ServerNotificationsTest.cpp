@@ -6,8 +6,8 @@
 // the tray pop-up and drop their pending notice; the notices of other handlers leave one line
 // each. Through the program's own route table, a received stamp makes the conversation window
 // report it read once when the window is activated. Against the stand-in service, the shown
-// departments it sends reach the main database and a changed organisation configuration
-// arrives as notice 15.
+// departments it sends reach the main database, a changed organisation configuration arrives
+// as notice 15 and the contact-group list ends in notice 14.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,8 @@
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactStore.h"
+#include "CustomGroupCommands.h"
+#include "CustomGroupRequests.h"
 #include "DatabaseUpdateRecord.h"
 #include "GeneratedSkin.h"
 #include "MainWindowEvents.h"
@@ -361,6 +363,18 @@ TEST_F(ServerNoticesFromService, AChangedOrganisationConfigurationArrivesAsNotic
   EXPECT_EQ(std::any_cast<OrgConfigRecord>(changed->payload).privQ, 2u);
   EXPECT_EQ(Hook(verb + "1 x 0"), "error bad value");
   CurrentOrgConfig() = OrgConfigRecord{};
+}
+
+// The contact groups the service lists reach the main window through its sync relay, and
+// their routine, as the main window runs it there, stores them and tells it with notice 14.
+TEST_F(ServerNoticesFromService, TheContactGroupListEndsInNotice14) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RequestCustomGroups(0);
+  const auto relayed = m_main->window().WaitFor(kMsgSyncResult, CMDG_CUSTOM_GROUPS);
+  ASSERT_TRUE(relayed);
+  OnCustomGroupList(PacketCopy{relayed->bytes});
+  EXPECT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeCustomGroups));
 }
 
 }  // namespace
