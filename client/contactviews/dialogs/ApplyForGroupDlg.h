@@ -21,6 +21,8 @@
 #include "GroupSearchDialogCalls.h"
 #include "contactviews/dialogs/GroupDialogParts.h"
 
+class CSkinScrollWnd;
+
 class CApplyForGroupDlg : public CExDialog {
  public:
   enum Element {
