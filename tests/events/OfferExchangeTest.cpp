@@ -5,7 +5,8 @@
 // receive folder; an offline file left while she was away waits in her box after sign-in; his
 // call reaches her hidden window with the pop-up and the sound; his own acceptance of his
 // remote-assistance request is neither relayed nor obeyed; alice's own request left
-// unanswered for 180,000 ms tells bob it timed out.
+// unanswered for 180,000 ms tells bob it timed out. Alice ignoring everything in her message box
+// refuses bob's waiting offer, and the service tells bob.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,10 @@
 #include "GeneratedSkin.h"
 #include "GroupCheckRecords.h"
 #include "IncomingEvents.h"
+#include "MessageBoxExDlg.h"
+#include "MessageBoxExLayout.h"
+#include "MessageBoxWindowHolder.h"
+#include "MsgBoxListEx.h"
 #include "OfflineFileNotices.h"
 #include "PostQueue.h"
 #include "RawSession.h"
@@ -193,6 +198,38 @@ TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsThe
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(item->bytesDone, 0);
   EXPECT_EQ(item->state, FileItemState::kCancelledByPeer);
+}
+
+// Bob's offer waits in alice's message box; "忽略全部" refuses it through her hidden window once,
+// the service relays the refusal (27) to bob, and the box is empty.
+TEST_F(OfferExchange, IgnoringAllInTheMessageBoxRefusesBobsOfferAndBobIsTold) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  ReceiveFolder();
+  bob.Send(CMDG_FILE_REQUEST, Offer(31, "报告.txt"));
+  ASSERT_TRUE(Settle(bob));
+  CChatDlg* window = BobsWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->PendingFileItems().size(), 1u);
+  CGroupCheckRecords records;
+  MessageBoxWindowHolder holder(m_events->Store(), records, m_host, m_incoming);
+  holder.OpenOrRestore();
+  ASSERT_NE(holder.Window(), nullptr);
+  ASSERT_EQ(holder.Window()->RecentList().Model().Count(), 1);
+  holder.Window()->OnControlClick(MessageBoxExLayout::kSecondAction);
+
+  const auto refused = bob.Receive(CMDG_FILE_CANCEL, 10000);
+  ASSERT_TRUE(refused);
+  ASSERT_GE(refused->BodySize(), 12u);
+  EXPECT_EQ(LoadU32BE(refused->Body() + 8), 31u);
+  EXPECT_EQ(window->PendingFileItems().front()->state, FileItemState::kRefusedByUser);
+  EXPECT_TRUE(m_events->Store().Entries().empty());
+  EXPECT_FALSE(holder.IsOpen());
+  // Only one refusal went: everything alice sent has reached the service.
+  ASSERT_TRUE(Settle(bob));
+  EXPECT_TRUE(bob.Silent(CMDG_FILE_CANCEL));
 }
 
 TEST_F(OfferExchange, AClimbingNameLandsInsideTheReceiveFolder) {
