@@ -6,8 +6,8 @@
 // the tray pop-up and drop their pending notice; the notices of other handlers leave one line
 // each. Through the program's own route table, a received stamp makes the conversation window
 // report it read once when the window is activated. Against the stand-in service, the shown
-// departments it sends reach the main database, a changed organisation configuration arrives
-// as notice 15 and the contact-group list ends in notice 14.
+// departments it sends reach the main database, a changed organisation configuration ends in
+// notice 15 and the contact-group list in notice 14.
 
 #include <gtest/gtest.h>
 
@@ -347,17 +347,25 @@ TEST_F(ServerNoticesFromService, TheServicesDepartmentsAreStoredAndChangeTheView
   EXPECT_EQ(Hook(verb + "2,99"), "error bad departments");
 }
 
-// The organisation configuration the service changes arrives as notice 16 the first time and
-// as notice 15 with the new values after that.
+// The organisation configuration the service changes reaches the main window through its sync
+// relay; its routine, as the main window runs it there, makes notice 16 the first time and
+// notice 15 with the new values after that.
 TEST_F(ServerNoticesFromService, AChangedOrganisationConfigurationArrivesAsNotice15) {
   m_main->window().AcceptRecord(kMsgOrgConfigNotice);
   CurrentOrgConfig() = OrgConfigRecord{};
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   const std::string verb = std::string("org-config ") + kDemoAccount + " ";
-  EXPECT_EQ(Hook(verb + "1 1 0"), "ok 1");
+  const auto changeAndRelay = [&](const std::string& values) {
+    m_main->window().Clear();
+    EXPECT_EQ(Hook(verb + values), "ok 1");
+    const auto relayed = m_main->window().WaitFor(kMsgSyncResult, CMDG_ORG_SETTINGS, 10000);
+    if (relayed) OnOrgConfig(PacketCopy{relayed->bytes});
+    return relayed.has_value();
+  };
+  ASSERT_TRUE(changeAndRelay("1 1 0"));
   ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeOrgConfigFirst));
-  EXPECT_EQ(Hook(verb + "1 2 0"), "ok 1");
+  ASSERT_TRUE(changeAndRelay("1 2 0"));
   const auto changed = m_main->window().WaitFor(kMsgServerNotice, kNoticeOrgConfig);
   ASSERT_TRUE(changed);
   EXPECT_EQ(std::any_cast<OrgConfigRecord>(changed->payload).privQ, 2u);
