@@ -63,7 +63,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,44 +70,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <utility>
 
-#include "BenchMeasures.h"
 #include "AppPaths.h"
+#include "BenchMeasures.h"
+#include "BenchSignIn.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
-#include "ConnectionValues.h"
 #include "ContactModel.h"
 #include "ContactRequests.h"
 #include "KivDlg.h"
-#include "Md5.h"
-#include "MessageRoutes.h"
-#include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RecordingConnectionCalls.h"
 #include "RecordingStandIns.h"
-#include "RecvThread.h"
 #include "ReloginRequests.h"
-#include "SchemaUpgrade.h"
-#include "SendQueue.h"
-#include "SessionPaths.h"
 #include "SignInRequests.h"
-#include "SignInValues.h"
 #include "SkinFiles.h"
-#include "Sqlite.h"
 #include "StandinProcess.h"
 #include "SyncSince.h"
-#include "UserFolders.h"
-#include "Wnd.h"
-#include "WndMessageThread.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
 namespace {
 
 using BenchMeasures::Ms;
+using BenchSignIn::Account;
+using BenchSignIn::TimedSignIn;
 
 constexpr int kTimeoutMs = 120000;
 
@@ -124,108 +112,10 @@ double StatusMb(const char* field) {
   return -1;
 }
 
-// The main window of a run: notes the sign-in's outcome and hands every other message to the
-// run's handler, which takes the records it knows; what it does not take goes to the main
-// window's routes (the contact model's, when the run made one).
-class BenchWindow : public CWnd {
- public:
-  using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
-  // signedIn runs once the sign-in is accepted: it asks for what the run needs.
-  BenchWindow(Handler handler, std::function<void()> signedIn)
-      : m_handler(std::move(handler)), m_onSignedIn(std::move(signedIn)) {}
-  bool SignedIn() const { return m_signedIn; }
-  bool Failed() const { return m_failed; }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kMsgSignInSucceeded) {
-      m_signedIn = true;
-      m_onSignedIn();
-      return 0;
-    }
-    if (message == kMsgSignInFailed) {
-      m_failed = true;
-      (void)kMsgSignInFailed.Take(lParam);
-      return 0;
-    }
-    if (m_handler(message, wParam, lParam)) return 0;
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  Handler m_handler;
-  std::function<void()> m_onSignedIn;
-  bool m_signedIn = false;
-  bool m_failed = false;
-};
-
-// Runs the event loop until the condition holds, the sign-in failed or the time is out.
-bool WaitFor(const std::function<bool()>& done, const BenchWindow& window) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (window.Failed() || timer.elapsed() > kTimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  return true;
-}
-
 // What a run without the main window asks for once signed in: what the main window asks first.
 void RequestContacts() {
   RequestContactList(0);
   RequestPresenceList();
-}
-
-// One sign-in of the account with the window's handler; signedIn runs when it is accepted, and
-// close (when given) once the time is taken, before the connection ends. The milliseconds from
-// the start of the sign-in until done() holds, -1 when it failed or timed out; the bytes the
-// service had sent by then go to receivedBytes when given.
-double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
-                   const std::function<void()>& signedIn, const std::function<bool()>& done,
-                   const std::function<void()>& close = {},
-                   std::uint64_t* receivedBytes = nullptr) {
-  LoginKey = 0;
-  OwnUserId = 0;
-  ConnectionState = 0;
-  SendQueue.Clear();
-  RecvQueue.Clear();
-  SessionPaths::SetAccount(account);
-  if (!UserFolders::Setup() ||
-      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
-    std::fprintf(stderr, "the user folder of %s could not be laid out\n", qPrintable(account));
-    return -1;
-  }
-  BenchWindow window(handler, signedIn);
-  CWndMessageThread poster;
-  SetMainWindowHandle(window.GetSafeHwnd());
-  MainWindowRoutes().ServeWindow(window.GetSafeHwnd());
-  poster.Start();
-  QString digest;
-  Md5HexUtf8(QStringLiteral("bench1234"), digest);
-  SignInValues::SetEnteredAccount(account);
-  SignInValues::SetSignInAccount(account);
-  double elapsed = -1;
-  {
-    CRecvThread thread;
-    thread.SetAccount(account);
-    thread.SetPassword(digest);
-    thread.SetWindow(window.GetSafeHwnd());
-    ConnectionState = 1;
-    QElapsedTimer timer;
-    timer.start();
-    thread.Start();
-    if (WaitFor([&] { return window.SignedIn() && done(); }, window)) elapsed = Ms(timer);
-    if (receivedBytes != nullptr) *receivedBytes = thread.ReceivedBytes();
-    if (close) close();
-  }
-  poster.StopAndWait();
-  if (MessageRoutes::OfWindow(window.GetSafeHwnd()) == &MainWindowRoutes())
-    MainWindowRoutes().ServeWindow(HWND{});
-  SetMainWindowHandle(HWND{});
-  PostQueueClear();
-  CSqlite::CloseSharedHandles();
-  CSqlite::SetSharedDatabasePaths({}, {});
-  return elapsed;
 }
 
 // The reference: the rows are counted and dropped.
@@ -248,10 +138,13 @@ double ConnectionAlone(const QString& account, int people, int departments) {
     }
     return true;
   };
-  return TimedSignIn(account, handler, RequestContacts, [&] {
-    return listDone && presence && listRows >= static_cast<std::size_t>(people) &&
-           treeRows >= static_cast<std::size_t>(people + departments);
-  });
+  return TimedSignIn(account, {.handler = handler,
+                               .signedIn = RequestContacts,
+                               .done = [&] {
+                                 return listDone && presence &&
+                                        listRows >= static_cast<std::size_t>(people) &&
+                                        treeRows >= static_cast<std::size_t>(people + departments);
+                               }});
 }
 
 // The measured run: the contact model stores the rows and builds the store (through the main
@@ -263,11 +156,14 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
     if (message == kMsgPresenceList) presence = true;
     return false;
   };
-  return TimedSignIn(account, handler, RequestContacts, [&] {
-    return presence && model.Store().PersonCount() == people &&
-           static_cast<int>(model.Store().Departments().size()) == departments &&
-           !model.Sync().RebuildPending();
-  });
+  return TimedSignIn(account, {.handler = handler,
+                               .signedIn = RequestContacts,
+                               .done = [&] {
+                                 return presence && model.Store().PersonCount() == people &&
+                                        static_cast<int>(model.Store().Departments().size()) ==
+                                            departments &&
+                                        !model.Sync().RebuildPending();
+                               }});
 }
 
 // With the main window: it takes over once signed in, as in the program, and sends every
@@ -284,26 +180,31 @@ double WithMainWindow(const QString& account, int people, int departments, doubl
   CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
   return TimedSignIn(
-      account, [](UINT, WPARAM, LPARAM) { return false; },
-      [&] {
-        window = std::make_unique<CKivDlg>();
-        window->Create();
-      },
-      [&] {
-        return window && model.Store().PersonCount() == people &&
-               static_cast<int>(model.Store().Departments().size()) == departments &&
-               !model.Sync().RebuildPending();
-      },
-      [&] {
-        signInPeakMb = StatusMb("VmHWM");
-        if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
-          QElapsedTimer timer;
-          timer.start();
-          organisation->show();
-          if (organisation->List().GetRootItem() != HTREEITEM{}) organisationShowMs = Ms(timer);
-        }
-        window.reset();
-      });
+      account,
+      {.handler = [](UINT, WPARAM, LPARAM) { return false; },
+       .signedIn =
+           [&] {
+             window = std::make_unique<CKivDlg>();
+             window->Create();
+           },
+       .done =
+           [&] {
+             return window && model.Store().PersonCount() == people &&
+                    static_cast<int>(model.Store().Departments().size()) == departments &&
+                    !model.Sync().RebuildPending();
+           },
+       .close =
+           [&] {
+             signInPeakMb = StatusMb("VmHWM");
+             if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
+               QElapsedTimer timer;
+               timer.start();
+               organisation->show();
+               if (organisation->List().GetRootItem() != HTREEITEM{})
+                 organisationShowMs = Ms(timer);
+             }
+             window.reset();
+           }});
 }
 
 // A first sign-in with the requests the main window sends as it opens, then a re-login with
@@ -331,25 +232,24 @@ std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, 
            !model.Sync().RebuildPending();
   };
   SignInCost first;
-  first.ms = TimedSignIn(
-      account, handler,
-      [] {
-        SendContactSignInRequests();
-        SendSignInRequests();
-      },
-      done, {}, &first.bytes);
+  first.ms = TimedSignIn(account, {.handler = handler,
+                                   .signedIn =
+                                       [] {
+                                         SendContactSignInRequests();
+                                         SendSignInRequests();
+                                       },
+                                   .done = done,
+                                   .receivedBytes = &first.bytes});
   presence = false;
   listDone = false;
   SignInCost relogin;
   RecordingConnectionCalls calls;
   relogin.ms = TimedSignIn(
-      account, handler, [&] { SendReloginRequests(ReadSyncSince(), calls); }, done, {},
-      &relogin.bytes);
+      account, {.handler = handler,
+                .signedIn = [&] { SendReloginRequests(ReadSyncSince(), calls); },
+                .done = done,
+                .receivedBytes = &relogin.bytes});
   return {first, relogin};
-}
-
-QString Account(int n) {
-  return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
 }
 
 // One sign-in in this process (a child of the bench): prints "<ms> <peak MB>".
