@@ -232,6 +232,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const int visitors = argc > 1 ? std::atoi(argv[1]) : 5000;
+  // The stand-in service of this build folder, unless another is named.
+  if (std::getenv("PQ_TEST_BINARY_DIR") == nullptr) setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 1);
   QTemporaryDir folder;
   AppPaths::SetDataFolder(folder.path());
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
