@@ -20,7 +20,9 @@
 //   refreshed from it. The aims are judged on this run. The organisation and all-colleagues
 //   panes are hidden then (the window opens on another tab) and build their trees when first
 //   shown: the time the organisation pane takes for it, and the peak memory after it, are
-//   printed after the run.
+//   printed after the run. Then presence changes of people picked at random, each as the
+//   service's notice reaches the main window (the contact model, the panes and the presence
+//   notices behind it), beside the store's own ApplyPresence of a change (aim: under 1 ms).
 // - a re-login: an account signs in with every request the main window sends as it opens, the
 //   contact model behind it, then signs in again and sends what the main window sends after a
 //   re-login; the time and the bytes received of each, until the contact list and the presence
@@ -33,7 +35,7 @@
 // query); the reference is taken before and after the measured run, after a first sign-in
 // that is not counted (it warms the service's directory). Aims: the measured
 // time under 1.5 s and within 2 times the reference, and the process's peak resident memory under
-// 200 MB. The program exits 1 when a figure is over its aim.
+// 200 MB, and a presence change under 1 ms. The program exits 1 when a figure is over its aim.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
@@ -71,7 +73,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "AppPaths.h"
 #include "BenchMeasures.h"
@@ -81,6 +85,8 @@
 #include "ContactModel.h"
 #include "ContactRequests.h"
 #include "KivDlg.h"
+#include "MainWindowEvents.h"
+#include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RecordingConnectionCalls.h"
@@ -90,6 +96,7 @@
 #include "SkinFiles.h"
 #include "StandinProcess.h"
 #include "SyncSince.h"
+#include "Wnd.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
 namespace {
@@ -166,17 +173,59 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
                                }});
 }
 
+// What the window's run measures after its sign-in.
+struct WindowFigures {
+  double signInPeakMb = -1;        // the peak resident memory at the end of the sign-in
+  double organisationShowMs = -1;  // the organisation pane's first showing of its tree
+  double presenceNoticeMs = -1;    // a presence change through the main window (median)
+  double presenceStoreMs = -1;     // the store's own ApplyPresence of such a change (median)
+};
+
+// Presence changes of people picked at random, each once as the service's notice reaches the
+// main window (the contact model, the contact panes and the presence notices behind it) and
+// once through the store's own ApplyPresence: the median milliseconds of each.
+void MeasurePresenceChanges(CContactStore& store, WindowFigures& figures) {
+  constexpr int kChanges = 201;
+  const std::vector<ContactInfo>& people = store.PersonsInTableOrder();
+  std::mt19937 random(5);
+  std::vector<double> notices;
+  std::vector<double> direct;
+  for (int i = 0; i < kChanges; ++i) {
+    const std::int32_t id = people[random() % people.size()].m_nId;
+    // Online and away in turn, so that every change changes something.
+    const std::int32_t state = i % 2 ? 2 : 1;
+    auto record = std::make_unique<PresenceRecord>();
+    record->contactId = static_cast<std::uint32_t>(id);
+    record->presence = static_cast<std::uint32_t>(state);
+    QElapsedTimer timer;
+    timer.start();
+    PostMessage(GetMainWindowHandle(), kMsgPresenceChanged, 0, std::move(record));
+    QCoreApplication::sendPostedEvents();
+    notices.push_back(Ms(timer));
+    const ContactInfo* person = store.FindCached(id);
+    if (person == nullptr || person->m_nState != state) {
+      std::fprintf(stderr, "a presence notice did not reach the store\n");
+      return;
+    }
+    timer.restart();
+    store.ApplyPresence(id, 3 - state, 0);
+    direct.push_back(Ms(timer));
+  }
+  figures.presenceNoticeMs = BenchMeasures::Median(std::move(notices));
+  figures.presenceStoreMs = BenchMeasures::Median(std::move(direct));
+}
+
 // With the main window: it takes over once signed in, as in the program, and sends every
-// request of its opening; the contact model and the contact panes behind it, wired as the
-// program wires them, store the organisation and list it. Done when the store holds everybody
-// and the organisation pane lists the organisation.
-// The peak resident memory at its end goes to signInPeakMb, and the milliseconds the
-// organisation pane then takes to show its tree the first time to organisationShowMs.
-double WithMainWindow(const QString& account, int people, int departments, double& signInPeakMb,
-                      double& organisationShowMs) {
+// request of its opening; the contact model, the contact panes and the incoming events behind
+// it, wired as the program wires them, store the organisation and list it. Done when the store
+// holds everybody and the organisation pane lists the organisation; then the organisation pane
+// is shown and presence changes are timed.
+double WithMainWindow(const QString& account, int people, int departments,
+                      WindowFigures& figures) {
   RecordingStandIns standIns;
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
+  MainWindowEvents events(contacts);
   CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
   return TimedSignIn(
@@ -195,14 +244,15 @@ double WithMainWindow(const QString& account, int people, int departments, doubl
            },
        .close =
            [&] {
-             signInPeakMb = StatusMb("VmHWM");
+             figures.signInPeakMb = StatusMb("VmHWM");
              if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
                QElapsedTimer timer;
                timer.start();
                organisation->show();
                if (organisation->List().GetRootItem() != HTREEITEM{})
-                 organisationShowMs = Ms(timer);
+                 figures.organisationShowMs = Ms(timer);
              }
+             MeasurePresenceChanges(model.Store(), figures);
              window.reset();
            }});
 }
@@ -252,15 +302,15 @@ std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, 
   return {first, relogin};
 }
 
-// One sign-in in this process (a child of the bench): prints "<ms> <peak MB>".
+// One sign-in in this process (a child of the bench): prints its milliseconds, its peak
+// resident MB, and for the window's run the figures after it.
 int RunOne(const QString& kind, const QString& account, int people, int departments,
            const QString& folder) {
   AppPaths::SetDataFolder(folder);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   LoadProxySettings();
   double ms = -1;
-  double organisationShowMs = -1;
-  double peakMb = -1;
+  WindowFigures window;
   if (kind == QStringLiteral("measured")) {
     ms = StoredAndBuilt(account, people, departments);
   } else if (kind == QStringLiteral("relogin")) {
@@ -271,13 +321,14 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
   } else if (kind == QStringLiteral("window")) {
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
-    ms = WithMainWindow(account, people, departments, peakMb, organisationShowMs);
+    ms = WithMainWindow(account, people, departments, window);
   } else {
     ms = ConnectionAlone(account, people, departments);
   }
   // The whole run's peak, or the window's at the end of its sign-in.
-  if (peakMb < 0) peakMb = StatusMb("VmHWM");
-  std::printf("%.1f %.1f %.1f %.1f\n", ms, peakMb, organisationShowMs, StatusMb("VmHWM"));
+  const double peakMb = window.signInPeakMb < 0 ? StatusMb("VmHWM") : window.signInPeakMb;
+  std::printf("%.1f %.1f %.1f %.1f %.4f %.4f\n", ms, peakMb, window.organisationShowMs,
+              StatusMb("VmHWM"), window.presenceNoticeMs, window.presenceStoreMs);
   return ms < 0 ? 2 : 0;
 }
 
@@ -286,6 +337,8 @@ struct Run {
   double peakMb = -1;
   double organisationShowMs = -1;  // the window's run only
   double finalPeakMb = -1;         // the window's: once the organisation pane was shown
+  double presenceNoticeMs = -1;    // the window's: a presence change through the main window
+  double presenceStoreMs = -1;     // the window's: the store's own ApplyPresence
 };
 
 // The organisation the service serves: its people and departments.
@@ -310,8 +363,9 @@ QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize siz
 Run RunChild(const char* kind, int account, OrganisationSize size, const QString& folder) {
   Run run;
   const QList<QByteArray> words = ChildWords(kind, account, size, folder);
-  if (words.size() == 4) {
-    run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
+  if (words.size() == 6) {
+    run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(),
+           words[3].toDouble(), words[4].toDouble(), words[5].toDouble()};
   }
   return run;
 }
@@ -413,6 +467,9 @@ int main(int argc, char** argv) {
               withWindow.peakMb);
   std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
               withWindow.organisationShowMs, withWindow.finalPeakMb);
+  std::printf("a presence change through the main window: %.4f ms (the store's ApplyPresence "
+              "%.4f ms; aim 1 ms)\n",
+              withWindow.presenceNoticeMs, withWindow.presenceStoreMs);
   std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
   if (relogin.size() == 4) {
@@ -426,8 +483,9 @@ int main(int argc, char** argv) {
   std::printf("ratio %.2f, with the main window %.2f\n", measured.ms / reference,
               withWindow.ms / reference);
   // The aims hold for the whole sign-in, the main window's included.
-  const bool within =
-      withWindow.ms < 1500 && withWindow.ms < 2 * reference && withWindow.peakMb < 200;
-  std::printf("aims (1.5 s, 2x the connection, 200 MB peak): %s\n", within ? "met" : "OVER");
+  const bool within = withWindow.ms < 1500 && withWindow.ms < 2 * reference &&
+                      withWindow.peakMb < 200 && withWindow.presenceNoticeMs < 1;
+  std::printf("aims (1.5 s, 2x the connection, 200 MB peak, presence change 1 ms): %s\n",
+              within ? "met" : "OVER");
   return within ? 0 : 1;
 }
