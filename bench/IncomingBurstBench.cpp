@@ -26,7 +26,11 @@
 // starts itself with --run). The program exits 1 when an aim is missed.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured only in a Debug build with the sanitizers, 8 shared cores at load 2-10: at 10,000
+// Measured (Release, 8 shared cores at load 30-40): at 10,000 the connection alone 0.46-1.1 s,
+// stored 4.8-16.3 s (ratio 10.6-32.6), nothing lost, the probe's longest wait 69-148 ms (idle
+// 20-89 ms: the machine's), plain SQLite 3.0-6.9 s for the same rows, itself 5-10 times the
+// connection; at 1,000 stored 0.77-1.29 s against 0.08-0.26 s.
+// Measured in a Debug build with the sanitizers, 8 shared cores at load 2-10: at 10,000
 // the connection alone 1.3-1.6 s, stored 12.7 s (burst 11.8 s, ratio about 10: the aim is not
 // met), nothing lost, the probe's longest wait 43-63 ms (idle 0.2 ms), plain SQLite 3.3-4.6 s
 // for the same rows (already over 2 times the connection in this build); at 1,000 stored
