@@ -140,9 +140,10 @@ class PeerService : public ::testing::Test {
 };
 
 TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
-  TransferLimits limits;
-  limits.lanPhaseMs = 300;
-  SetTransferLimits(limits);
+  // Where the LAN addresses lead nowhere their phase is cut short; elsewhere it keeps its
+  // length, so that the first probes have time to cross.
+  TransferLimits blackHoled;
+  blackHoled.lanPhaseMs = 300;
   struct Case {
     const char* name;
     const char* flag;
@@ -159,6 +160,7 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
         Case{"relay, flag 2", "2", true, INADDR_LOOPBACK, true, false}}) {
     SCOPED_TRACE(c.name);
     SetLocalAddressProvider([&c] { return std::vector<std::uint32_t>{c.lanAddress}; });
+    SetTransferLimits(c.lanAddress == kBlackHole ? blackHoled : TransferLimits{});
     StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
                            {"--peer-relay-flag", c.flag});
     ASSERT_TRUE(service.Started());
@@ -253,18 +255,19 @@ TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
 }
 
 TEST_F(PeerService, TheLanTestAnswersOneOnLoopbackAndZeroWhenBlackHoled) {
-  TransferLimits limits;
-  limits.lanPhaseMs = 300;
-  SetTransferLimits(limits);
-  StandinProcess service((m_dir.path() + "/directory.db").toStdString());
-  ASSERT_TRUE(service.Started());
-  auto communicate = std::make_shared<CCommunicate>();
-  communicate->SetServers(Servers(service));
-  CCommunicate::SetMain(communicate);
+  TransferLimits blackHoled;
+  blackHoled.lanPhaseMs = 300;
   for (const auto& [lanAddress, expected] :
        {std::pair{INADDR_LOOPBACK, 1}, std::pair{kBlackHole, 0}}) {
     SCOPED_TRACE(expected);
+    // A service of its own: no registration of the other case is answered.
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString());
+    ASSERT_TRUE(service.Started());
+    auto communicate = std::make_shared<CCommunicate>();
+    communicate->SetServers(Servers(service));
+    CCommunicate::SetMain(communicate);
     SetLocalAddressProvider([lan = lanAddress] { return std::vector<std::uint32_t>{lan}; });
+    SetTransferLimits(lanAddress == kBlackHole ? blackHoled : TransferLimits{});
     int bobResult = -1;
     std::thread bob([&] { bobResult = TestLanConnection(kBob, kAlice, false); });
     EXPECT_EQ(TestLanConnection(kAlice, kBob, false), expected);
