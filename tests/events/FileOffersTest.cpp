@@ -32,6 +32,7 @@
 #include "TransferMessages.h"
 #include "TransferRecords.h"
 #include "TransferSize.h"
+#include "TrayIconMainWindowCalls.h"
 
 namespace {
 
@@ -644,10 +645,16 @@ TEST_F(FileOffersTest, AShownWindowShowsTheOfferOnItsFilePage) {
 }
 
 // Dismissing the conversation in the message box while its window was never shown refuses the
-// offers that window holds: each sender told once, each transfer marked ended, each item
-// refused, so that showing the window later offers nothing to accept. A window on screen keeps
+// offers that window holds: its incoming-file tip hidden, each sender told once, each transfer
+// marked ended, each item refused, so that showing the window later offers nothing to accept. A window on screen keeps
 // its offers for the user to answer there.
 TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds) {
+  struct TipKeys final : TrayIconMainWindowCalls {
+    TipKeys() { Register(this); }
+    ~TipKeys() override { Register(nullptr); }
+    void HideFileTipOf(const QString& key) override { hidden << key; }
+    QStringList hidden;
+  } tips;
   CGroupCheckRecords records;
   MessageBoxWindowHolder holder(m_store, records, m_box, m_host);
   m_offers.OnIncomingOffer(Offer(kBob, 71, QStringLiteral("a.txt")));
@@ -665,6 +672,7 @@ TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds)
   EXPECT_TRUE(GetFolderTransferList().Find(0, kBob, 72, kOwn)->cancel.IsSet());
   CChatDlg* window = WindowOf(kBob);
   ASSERT_NE(window, nullptr);
+  EXPECT_EQ(tips.hidden, QStringList{m_host.windows.FindSingleChatWindow(kBob)->key});
   ASSERT_EQ(window->PendingFileItems().size(), 2u);
   for (const auto& item : window->PendingFileItems()) {
     EXPECT_EQ(item->state, FileItemState::kRefusedByUser);
@@ -679,6 +687,7 @@ TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds)
   carol.peerId = kCarol;
   holder.RefuseConversation(carol);
   EXPECT_TRUE(TakeQueuedRequests().empty());
+  EXPECT_EQ(tips.hidden.size(), 1);
   EXPECT_FALSE(GetFileTransferList().Find(0, kCarol, 73, kOwn)->cancel.IsSet());
   const CChatDlg* carolWindow = m_chat.Window(shown);
   ASSERT_NE(carolWindow, nullptr);

@@ -22,6 +22,7 @@
 #include "ShowMsgBox.h"
 #include "TextLists.h"
 #include "TransferRequests.h"
+#include "TrayIconMainWindowCalls.h"
 #include "UiThread.h"
 
 MessageBoxWindowHolder::MessageBoxWindowHolder(CMessageBoxStore& store, CGroupCheckRecords& records,
@@ -152,6 +153,7 @@ void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {
   }
   // A window on screen lets the user answer there; one never shown refuses what waits for it.
   if (ChatWindows::IsShown(open->window)) return;
+  TrayIconMainWindowCalls::Current().HideFileTipOf(open->key);
   ChatFileCalls::Current().RefuseWaitingOffers(open->window);
   if (entry.type != 1) return;
   ChatDlgCalls& chat = ChatDlgCalls::Current();
