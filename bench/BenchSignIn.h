@@ -16,10 +16,10 @@ QString Account(int n);
 
 // What a timed sign-in does besides waiting.
 struct SignInSteps {
-  BenchWindow::Handler handler;       // the window's handler (see BenchWindow)
-  std::function<void()> signedIn;     // runs once the sign-in is accepted
-  std::function<bool()> done;         // the end of the timed run
-  std::function<void()> close;        // when given: once done() held, before the connection ends
+  BenchWindow::Handler handler{};    // the window's handler (see BenchWindow)
+  std::function<void()> signedIn{};  // runs once the sign-in is accepted
+  std::function<bool()> done{};      // the end of the timed run
+  std::function<void()> close{};     // when given: once done() held, before the connection ends
   int timeoutMs = 120000;
   std::uint64_t* receivedBytes = nullptr;  // when given: the bytes the service had sent by the end
 };
