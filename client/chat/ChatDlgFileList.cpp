@@ -439,25 +439,6 @@ void CChatDlg::AcceptIncomingFolder(std::uint32_t folderId) {
   if (item != HTREEITEM{}) m_fileList->InvalidateCard(item);
 }
 
-void CChatDlg::RefusePendingItem(FileTransferItem& item) {
-  if (item.isFolder) {
-    CancelFolder(item.receiverId, item.senderId, item.fileId);
-    MarkFolderCancelled(0, item.senderId, item.fileId, item.receiverId);
-  } else {
-    CancelFile(item.receiverId, item.senderId, item.fileId);
-    MarkFileCancelled(0, item.senderId, item.fileId, item.receiverId);
-  }
-  item.state = item.state == kRunning ? kCancelledByUser : kRefusedByUser;
-  item.live = 0;
-}
-
-void CChatDlg::RefusePendingFileItems() {
-  for (const std::unique_ptr<FileTransferItem>& item : m_pendingFileItems) {
-    if (item->live && (item->state == kOffered || item->state == kRunning))
-      RefusePendingItem(*item);
-  }
-}
-
 bool CChatDlg::AnswerFileOffer(int answer, const FileTransferItem& offer) {
   const auto keys = [&](const FileTransferItem& r) {
     return r.Matches(offer.fileId, offer.senderId, offer.receiverId);
@@ -476,6 +457,24 @@ bool CChatDlg::AnswerFileOffer(int answer, const FileTransferItem& offer) {
   OnFileButton(reinterpret_cast<WPARAM>(m_fileList),
                reinterpret_cast<LPARAM>(new std::int32_t(answer)));
   return found;
+}
+
+void CChatDlg::RefusePendingItem(FileTransferItem& pending) {
+  if (pending.isFolder) {
+    CancelFolder(pending.receiverId, pending.senderId, pending.fileId);
+    MarkFolderCancelled(0, pending.senderId, pending.fileId, pending.receiverId);
+  } else {
+    CancelFile(pending.receiverId, pending.senderId, pending.fileId);
+    MarkFileCancelled(0, pending.senderId, pending.fileId, pending.receiverId);
+  }
+  pending.state = pending.state == kRunning ? kCancelledByUser : kRefusedByUser;
+  pending.live = 0;
+}
+
+void CChatDlg::RefuseWaitingOffers() {
+  for (const std::unique_ptr<FileTransferItem>& pending : m_pendingFileItems) {
+    if (pending->state == kOffered || pending->state == kRunning) RefusePendingItem(*pending);
+  }
 }
 
 void CChatDlg::StopTransfersWithUser(std::uint32_t userId) {

@@ -62,13 +62,13 @@ void ChatWindowsForMainWindow::FailOfflineReceivers(HWND window, std::uint32_t f
   if (CChatDlg* dialog = Window(window)) dialog->FailOfflineReceivers(fileId);
 }
 
-void ChatWindowsForMainWindow::RefusePendingFiles(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RefusePendingFileItems();
-}
-
 void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId) {
   CChatDlg* dialog = Window(window);
   if (!dialog || !dialog->TransferTree()) return;
   const HTREEITEM root = dialog->TransferTree()->FindRoot(fileId);
   if (root != HTREEITEM{}) dialog->TransferTree()->DeleteItem(root);
+}
+
+void ChatWindowsForMainWindow::RefuseWaitingOffers(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->RefuseWaitingOffers();
 }

@@ -1,8 +1,8 @@
 // Offers of files and folders reaching the main window: receiving entries with free target
 // names, the hidden window's items, the message box and the tip, refusals, stale entries,
 // cancellations after which progress and failures change nothing, the automatic receive, muted
-// senders, public groups, offline files and the upload and download results; the dismissed
-// conversation of a hidden window refusing the offers the window keeps.
+// senders, public groups, offline files and the upload and download results; a dismissed
+// conversation's hidden window refusing its offers.
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,6 @@
 
 #include <chrono>
 
-#include "ByteOrder.h"
 #include "ChatDlg.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
@@ -87,9 +86,9 @@ class RecordingFileCalls final : public ChatFileCalls {
     calls << QStringLiteral("remove sent %1").arg(id);
     m_windows.RemoveFileItem(w, id);
   }
-  void RefusePendingFiles(HWND w) override {
-    calls << QStringLiteral("refuse kept offers");
-    m_windows.RefusePendingFiles(w);
+  void RefuseWaitingOffers(HWND w) override {
+    calls << QStringLiteral("refuse the waiting offers");
+    m_windows.RefuseWaitingOffers(w);
   }
 
   QStringList calls;
@@ -397,51 +396,6 @@ TEST_F(FileOffersTest, ProgressAndFailureAfterACancellationChangeNothing) {
   EXPECT_TRUE(m_files.calls.isEmpty());
 }
 
-// Dismissing the message box entry of a window never shown: the window refuses the offers it
-// keeps, each once to its sender (the box's copies send nothing more), their transfer entries
-// end and the incoming-file tip of its key hides. (Without such a window the box's stored offers
-// are refused: MessageBoxWindowHolderTest.)
-TEST_F(FileOffersTest, DismissingAHiddenWindowsConversationRefusesItsOffersOnce) {
-  struct TipHider final : TrayIconMainWindowCalls {
-    TipHider() { Register(this); }
-    ~TipHider() override { Register(nullptr); }
-    void HideFileTipOf(const QString& key) override { hidden << key; }
-    QStringList hidden;
-  } tips;
-  m_offers.OnIncomingOffer(Offer(kBob, 80, QStringLiteral("a.txt")));
-  m_offers.OnIncomingOffer(Offer(kBob, 81, QStringLiteral("b.txt")));
-  const ChatWindowEntry* window = m_host.windows.FindSingleChatWindow(kBob);
-  ASSERT_NE(window, nullptr);
-  m_files.AcceptIncoming(window->window, 81, false);
-  CGroupCheckRecords records;
-  MessageBoxWindowHolder holder{m_store, records, m_box, m_host,
-                                [](QWidget*, const QString&, const QString&, int) { return 1; }};
-  const MsgBoxEntry* entry = m_store.FindEntry(1, kBob, 0);
-  ASSERT_NE(entry, nullptr);
-  TakeQueuedRequests();
-
-  holder.RefuseConversation(*entry);
-  std::vector<std::uint32_t> refused;
-  for (const QueuedRequest& request : TakeQueuedRequests()) {
-    EXPECT_EQ(request.command, CMDG_FILE_CANCEL);
-    refused.push_back(LoadU32BE(request.body.data() + 8));
-  }
-  EXPECT_EQ(refused, (std::vector<std::uint32_t>{80, 81}));
-  std::vector<int> states;
-  for (const auto& item : WindowOf(kBob)->PendingFileItems()) {
-    states.push_back(item->state);
-    EXPECT_EQ(item->live, 0);
-  }
-  EXPECT_EQ(states,
-            (std::vector<int>{FileItemState::kRefusedByUser, FileItemState::kCancelledByUser}));
-  for (std::uint32_t id : {80u, 81u})
-    EXPECT_TRUE(GetFileTransferList().Find(0, kBob, id, kOwn)->cancel.IsSet()) << id;
-  EXPECT_EQ(tips.hidden, QStringList{window->key});
-  // A second dismissal finds nothing left to refuse.
-  holder.RefuseConversation(*entry);
-  EXPECT_TRUE(TakeQueuedRequests().empty());
-}
-
 TEST_F(FileOffersTest, TheAcceptanceStartsTheSendingThreadAndMarksTheItem) {
   ShownWindowOf(kBob);
   const auto task = ListSending(kBob, 90);
@@ -688,4 +642,56 @@ TEST_F(FileOffersTest, AShownWindowShowsTheOfferOnItsFilePage) {
     for (int x = panel.left(); x < panel.right(); ++x)
       if (before.pixel(x, y) != after.pixel(x, y)) ++changed;
   EXPECT_GT(changed, panel.width() * panel.height() / 20);
+}
+
+// Dismissing the conversation in the message box while its window was never shown refuses the
+// offers that window holds: its incoming-file tip hidden, each sender told once, each transfer
+// marked ended, each item refused, so that showing the window later offers nothing to accept. A window on screen keeps
+// its offers for the user to answer there.
+TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds) {
+  struct TipKeys final : TrayIconMainWindowCalls {
+    TipKeys() { Register(this); }
+    ~TipKeys() override { Register(nullptr); }
+    void HideFileTipOf(const QString& key) override { hidden << key; }
+    QStringList hidden;
+  } tips;
+  CGroupCheckRecords records;
+  MessageBoxWindowHolder holder(m_store, records, m_box, m_host);
+  m_offers.OnIncomingOffer(Offer(kBob, 71, QStringLiteral("a.txt")));
+  m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
+      static_cast<std::uint32_t>(kBob), kOwn, 72, 100, QStringLiteral("docs"), 0}));
+  TakeQueuedRequests();
+  const MsgBoxEntry* entry = m_store.FindEntry(1, kBob, 0);
+  ASSERT_NE(entry, nullptr);
+  holder.RefuseConversation(*entry);
+  std::vector<std::uint16_t> commands;
+  for (const QueuedRequest& request : TakeQueuedRequests())
+    commands.push_back(request.command);
+  EXPECT_EQ(commands, (std::vector<std::uint16_t>{CMDG_FILE_CANCEL, CMDG_FOLDER_CANCEL}));
+  EXPECT_TRUE(GetFileTransferList().Find(0, kBob, 71, kOwn)->cancel.IsSet());
+  EXPECT_TRUE(GetFolderTransferList().Find(0, kBob, 72, kOwn)->cancel.IsSet());
+  CChatDlg* window = WindowOf(kBob);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(tips.hidden, QStringList{m_host.windows.FindSingleChatWindow(kBob)->key});
+  ASSERT_EQ(window->PendingFileItems().size(), 2u);
+  for (const auto& item : window->PendingFileItems()) {
+    EXPECT_EQ(item->state, FileItemState::kRefusedByUser);
+    EXPECT_EQ(item->live, 0);
+  }
+
+  const HWND shown = ShownWindowOf(kCarol);
+  m_offers.OnIncomingOffer(Offer(kCarol, 73, QStringLiteral("b.txt")));
+  TakeQueuedRequests();
+  MsgBoxEntry carol;
+  carol.type = 1;
+  carol.peerId = kCarol;
+  holder.RefuseConversation(carol);
+  EXPECT_TRUE(TakeQueuedRequests().empty());
+  EXPECT_EQ(tips.hidden.size(), 1);
+  EXPECT_FALSE(GetFileTransferList().Find(0, kCarol, 73, kOwn)->cancel.IsSet());
+  const CChatDlg* carolWindow = m_chat.Window(shown);
+  ASSERT_NE(carolWindow, nullptr);
+  ASSERT_EQ(carolWindow->FileList()->ItemsInOrder().size(), 1u);
+  EXPECT_EQ(carolWindow->FileList()->Record(carolWindow->FileList()->ItemsInOrder()[0])->state,
+            FileItemState::kOffered);
 }

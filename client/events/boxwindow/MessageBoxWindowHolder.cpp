@@ -138,20 +138,31 @@ void MessageBoxWindowHolder::OpenBroadcast(const MsgBoxEntry& entry) {
 }
 
 void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {
-  // The conversation's window that was made for the waiting messages and never shown keeps the
-  // offers: it refuses them, with the call or remote assistance waiting for a one-to-one window.
-  const ChatWindowEntry* open = ConversationWindow(entry);
-  if (open && !ChatWindows::IsShown(open->window)) {
-    TrayIconMainWindowCalls::Current().HideFileTipOf(open->key);
-    ChatFileCalls::Current().RefusePendingFiles(open->window);
-    if (entry.type != 1) return;
-    ChatDlgCalls& chat = ChatDlgCalls::Current();
-    if (chat.CallStateOf(open->window).voiceInvited) chat.SendVoiceCancel(open->window);
-    const int assistance = chat.RemoteAssistanceState(open->window);
-    if (assistance == 1 || assistance == 3) chat.SendRemoteAssistCancel(open->window);
+  ChatWindows* windows = m_incoming.Windows();
+  const ChatWindowEntry* open = nullptr;
+  if (windows && entry.type == 1) {
+    open = windows->FindSingleChatWindow(entry.peerId);
+  } else if (windows && entry.type == 2) {
+    open = entry.creatorId == 0
+               ? windows->FindPublicGroupWindow(static_cast<std::uint32_t>(entry.chatId))
+               : windows->FindGroupChatWindow(entry.creatorId, entry.chatId);
+  }
+  if (!open) {
+    RefuseStoredOffers(entry);
     return;
   }
-  // Without such a window (offers kept from an earlier sign-in) the stored offers are refused.
+  // A window on screen lets the user answer there; one never shown refuses what waits for it.
+  if (ChatWindows::IsShown(open->window)) return;
+  TrayIconMainWindowCalls::Current().HideFileTipOf(open->key);
+  ChatFileCalls::Current().RefuseWaitingOffers(open->window);
+  if (entry.type != 1) return;
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  if (chat.CallStateOf(open->window).voiceInvited) chat.SendVoiceCancel(open->window);
+  const int assistance = chat.RemoteAssistanceState(open->window);
+  if (assistance == 1 || assistance == 3) chat.SendRemoteAssistCancel(open->window);
+}
+
+void MessageBoxWindowHolder::RefuseStoredOffers(const MsgBoxEntry& entry) {
   const std::int32_t own = m_box.OwnUserId();
   for (const MsgBoxItem& item : m_store.Items()) {
     if (item.entryId != entry.id || (item.itemType != 2 && item.itemType != 3)) continue;
@@ -166,17 +177,14 @@ void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {
   }
 }
 
-const ChatWindowEntry* MessageBoxWindowHolder::ConversationWindow(const MsgBoxEntry& entry) {
-  ChatWindows* windows = m_incoming.Windows();
-  if (!windows || (entry.type != 1 && entry.type != 2)) return nullptr;
-  return entry.type == 1 ? windows->FindSingleChatWindow(entry.peerId)
-                         : windows->FindGroupChatWindow(entry.creatorId, entry.chatId);
-}
-
 void MessageBoxWindowHolder::DropConversationKey(const MsgBoxEntry& entry) {
-  const ChatWindowEntry* open = ConversationWindow(entry);
+  ChatWindows* windows = m_incoming.Windows();
+  if (!windows || (entry.type != 1 && entry.type != 2)) return;
+  const ChatWindowEntry* open = entry.type == 1
+                                    ? windows->FindSingleChatWindow(entry.peerId)
+                                    : windows->FindGroupChatWindow(entry.creatorId, entry.chatId);
   if (!open || open->key.isEmpty()) return;
-  QStringList& unread = m_incoming.Windows()->UnreadSessions();
+  QStringList& unread = windows->UnreadSessions();
   const qsizetype at = unread.indexOf(open->key);
   if (at >= 0) unread.removeAt(at);
 }

@@ -12,7 +12,6 @@
 
 #include "MessageBoxWindowHost.h"
 
-struct ChatWindowEntry;
 class CGroupCheckRecords;
 class CMessageBoxExDlg;
 class IncomingMessageHost;
@@ -57,8 +56,9 @@ class MessageBoxWindowHolder final : public MessageBoxWindowHost {
 
  private:
   void ClearPendingNotices();
-  // The first open window of the entry's conversation (one-to-one or group), or null.
-  const ChatWindowEntry* ConversationWindow(const MsgBoxEntry& entry);
+  // The offers of a conversation without a window (kept in the box from an earlier sign-in),
+  // refused to their senders from the box's own records.
+  void RefuseStoredOffers(const MsgBoxEntry& entry);
 
   CMessageBoxStore& m_store;
   CGroupCheckRecords& m_records;

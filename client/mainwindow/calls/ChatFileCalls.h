@@ -60,12 +60,13 @@ class ChatFileCalls : public UpwardCalls<ChatFileCalls> {
   virtual void FailOfflineReceivers(HWND /*window*/, std::uint32_t fileId) {
     Record(QStringLiteral("fail the offline receivers of file %1").arg(fileId));
   }
-  // The never-shown window's kept offers that still wait or run are refused to their senders.
-  virtual void RefusePendingFiles(HWND /*window*/) { Record(u"refuse the kept offers"); }
   // The sent file's item of a group conversation goes.
   virtual void RemoveFileItem(HWND /*window*/, std::uint32_t fileId) {
     Record(QStringLiteral("remove the sent file %1").arg(fileId));
   }
+  // A window never shown refuses every offer waiting for it (offered or running): each sender
+  // is told, each transfer marked ended, each item refused or cancelled.
+  virtual void RefuseWaitingOffers(HWND /*window*/) { Record(u"refuse the waiting offers"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"chat files", what); }
