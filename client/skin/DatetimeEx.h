@@ -21,8 +21,7 @@
 #include "DatePickerModel.h"
 #include "ExControl.h"
 #include "ExDialog.h"
-
-class CMonthCalendarEx;
+#include "MonthCalendarEx.h"
 
 class CDatetimeEx : public CExDialog {
   DECLARE_MESSAGE_MAP()
