@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
 #include <QWebEngineView>
@@ -415,6 +416,43 @@ TEST_F(MsgRecordDlgTest, APressInTheDropDownClosesTheOpenCalendar) {
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_FALSE(start.Calendar()->m_bShown);
   EXPECT_EQ(W().ViewModeIndex(), 7);
+}
+
+TEST_F(MsgRecordDlgTest, ThePageViewsRequestsAndReturnButtonReachTheWindowAsItsMessages) {
+  Open();
+  SelectPartner(HistoryKind::kSingle, kDave);
+  ASSERT_FALSE(W().PageMessages().empty());
+  const std::int32_t message = W().PageMessages().front().id;
+  // What the page view posts for a followed link, as its page reads it from the link.
+  const auto follow = [&](const char* action) {
+    const auto link = CShowHtml::ReadHistoryLink(
+        QUrl(u"pqhistory://%1?kind=1&msg=%2&chat=%3"_qs.arg(QLatin1String(action))
+                 .arg(message)
+                 .arg(kDave)));
+    ASSERT_TRUE(link);
+    W().PageView().PostLinkRequest(link->first, link->second);
+    ASSERT_TRUE(DrainPostedMessages());
+  };
+  follow("reply");
+  EXPECT_EQ(m_host.calls, QStringList{u"chat %1"_qs.arg(kDave)});
+  follow("open");
+  EXPECT_TRUE(W().LocateMode());
+  EXPECT_TRUE(W().PageView().ReturnRowShown());
+  W().PageView().ReturnButton().click();
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(W().LocateMode());
+  EXPECT_FALSE(W().PageView().ReturnRowShown());
+  m_host.answer = 2;
+  follow("delete");
+  EXPECT_EQ(m_host.asked, QStringList{"确定要删除选中的记录吗？"});
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
+                             u"SELECT count(*) FROM singlelog WHERE id=?"_qs, {message}),
+            1);
+  m_host.answer = 1;
+  follow("delete");
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
+                             u"SELECT count(*) FROM singlelog WHERE id=?"_qs, {message}),
+            0);
 }
 
 TEST_F(MsgRecordDlgTest, SelectedRowsAreDeletedBottomUpAfterTheQuestion) {

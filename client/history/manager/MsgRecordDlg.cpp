@@ -73,6 +73,10 @@ std::vector<std::int32_t> SplitIds(const QString& text, bool keepEmpty) {
 
 BEGIN_MESSAGE_MAP(CMsgRecordDlg, CTenSileDialog)
 ON_MESSAGE(WM_CLOSE_POPUPS, OnClosePopups)
+ON_MESSAGE(kMsgHistoryReply.id, OnReplyLink)
+ON_MESSAGE(kMsgHistoryDelete.id, OnDeleteLink)
+ON_MESSAGE(kMsgHistoryLocate.id, OnLocateLink)
+ON_MESSAGE(kMsgHistoryBack, OnBackButton)
 END_MESSAGE_MAP()
 
 CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelectId)
@@ -134,23 +138,8 @@ void CMsgRecordDlg::CreateControls() {
   });
   m_list->installEventFilter(this);
 
+  // The page's links and its return button come back as 3096-3099.
   m_pageView = new CShowHtml(this);
-  m_pageView->m_onHistoryLink = [this](CShowHtml::LinkRequest kind,
-                                       const HistoryLinkRequest& request) {
-    switch (kind) {
-      case CShowHtml::kOpenedConversation:
-        if (IsSingleLog(request.kind)) m_host.OpenChatWindow(request.chatId);
-        OnHighlightAgain();
-        break;
-      case CShowHtml::kDeleteMessage:
-        OnDeleteMessage(request);
-        break;
-      case CShowHtml::kLocateMessage:
-        OnLocateMessage(request);
-        break;
-    }
-  };
-  m_pageView->m_onReturn = [this] { OnReturnFromHit(); };
   m_broadcastView = new CRichEditEx(this);
   m_broadcastView->setReadOnly(true);
   CreateFileView();
@@ -1272,6 +1261,31 @@ void CMsgRecordDlg::OnDateChanged(bool startPicker) {
   const int index = m_viewMode->GetCurSel();
   if (index == HistoryViewModes::kSpan || (startPicker && index == HistoryViewModes::kOneDay))
     ShowSelectedNode();
+}
+
+LRESULT CMsgRecordDlg::OnReplyLink(WPARAM, LPARAM lParam) {
+  const std::unique_ptr<HistoryLinkRequest> request = kMsgHistoryReply.Take(lParam);
+  if (!request) return 0;
+  if (IsSingleLog(request->kind)) m_host.OpenChatWindow(request->chatId);
+  OnHighlightAgain();
+  return 0;
+}
+
+LRESULT CMsgRecordDlg::OnDeleteLink(WPARAM, LPARAM lParam) {
+  if (const std::unique_ptr<HistoryLinkRequest> request = kMsgHistoryDelete.Take(lParam))
+    OnDeleteMessage(*request);
+  return 0;
+}
+
+LRESULT CMsgRecordDlg::OnLocateLink(WPARAM, LPARAM lParam) {
+  if (const std::unique_ptr<HistoryLinkRequest> request = kMsgHistoryLocate.Take(lParam))
+    OnLocateMessage(*request);
+  return 0;
+}
+
+LRESULT CMsgRecordDlg::OnBackButton(WPARAM, LPARAM) {
+  OnReturnFromHit();
+  return 0;
 }
 
 void CMsgRecordDlg::OnHighlightAgain() {

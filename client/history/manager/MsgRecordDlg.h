@@ -188,6 +188,11 @@ class CMsgRecordDlg : public CTenSileDialog {
 
  private:
   LRESULT OnClosePopups(WPARAM wParam, LPARAM lParam);
+  // The page view's links and return button.
+  LRESULT OnReplyLink(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeleteLink(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLocateLink(WPARAM wParam, LPARAM lParam);
+  LRESULT OnBackButton(WPARAM wParam, LPARAM lParam);
   // The drop-down shows the view mode without reporting it.
   void ShowViewMode(int index);
   static void SetPickerDate(CDatetimeEx& picker, const QDate& date);
