@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -679,8 +677,8 @@ TEST_F(MsgRecordDlgTest, TheChooserEndsWithItsChoiceOrCancels) {
        }, IDOK, {std::nullopt, now - 14 * 3600 - 1}},
       {"Enter on a span", [](CSelectTimeDlg& d) {
          d.OnControlClick(CSelectTimeDlg::kOptionSpan);
-         d.DateFrom().setDate(QDate(2024, 3, 9));
-         d.DateTo().setDate(QDate(2024, 3, 8));
+         d.DateFrom().SetDate(QDate(2024, 3, 9));
+         d.DateTo().SetDate(QDate(2024, 3, 8));
          PressKey(&d, Qt::Key_Return);
        }, IDOK, {now - 86400 - 14 * 3600, now - 2 * 86400 + 10 * 3600 - 1}},
       {"Escape", [](CSelectTimeDlg& d) { PressKey(&d, Qt::Key_Escape); }, IDCANCEL, {}},

@@ -174,9 +174,8 @@ void CMsgRecordDlg::CreateControls() {
     picker->Create();
     picker->hide();
   }
-  SetPickerDate(*m_startPicker,
-                HistoryViewModes::DayOf(m_host.Now() - 604800, m_host.TimeZone()));
-  SetPickerDate(*m_endPicker, today);
+  m_startPicker->SetDate(HistoryViewModes::DayOf(m_host.Now() - 604800, m_host.TimeZone()));
+  m_endPicker->SetDate(today);
   m_avatar = new QLabel(this);
   m_avatar->setGeometry(10, 89, 22, 22);
   m_avatar->setScaledContents(true);
@@ -1006,7 +1005,7 @@ void CMsgRecordDlg::OnMultiChatRecord(const HistoryRecord& record) {
 
 HistoryTimeRange CMsgRecordDlg::BuildTimeFilter() const {
   return HistoryViewModes::TimeRangeFor(m_viewMode->GetCurSel(), m_host.Now(),
-                                        PickerDate(*m_startPicker), PickerDate(*m_endPicker),
+                                        m_startPicker->Date(), m_endPicker->Date(),
                                         m_host.TimeZone());
 }
 
@@ -1212,7 +1211,7 @@ void CMsgRecordDlg::OnViewModeChanged(int index) {
   const bool span = index == HistoryViewModes::kSpan;
   if (oneDay || span) {
     for (CDatetimeEx* picker : {m_startPicker, m_endPicker})
-      SetPickerDate(*picker, today);
+      picker->SetDate(today);
   }
   m_startPicker->setVisible(oneDay || span);
   m_endPicker->setVisible(span);
@@ -1234,11 +1233,7 @@ bool CMsgRecordDlg::OnChildValuePicked(QWidget* child) {
 }
 
 LRESULT CMsgRecordDlg::OnClosePopups(WPARAM wParam, LPARAM) {
-  // The calendars of the pickers other than the one pressed close.
-  for (CDatetimeEx* picker : {m_startPicker, m_endPicker}) {
-    if (reinterpret_cast<QWidget*>(wParam) != picker)
-      ::SendMessage(picker->GetSafeHwnd(), WM_CLOSE_POPUPS, 0, 0);
-  }
+  CDatetimeEx::CloseOtherCalendars({m_startPicker, m_endPicker}, wParam);
   return 0;
 }
 
@@ -1246,15 +1241,6 @@ void CMsgRecordDlg::ShowViewMode(int index) {
   // The drop-down shows the mode without reporting it as the user's choice.
   m_viewMode->m_nCurSel = index;
   m_viewMode->SetWindowText(m_viewMode->m_strings[static_cast<std::size_t>(index)]);
-}
-
-void CMsgRecordDlg::SetPickerDate(CDatetimeEx& picker, const QDate& date) {
-  picker.SetTime(QDateTime(date, QTime(0, 0)));
-}
-
-QDate CMsgRecordDlg::PickerDate(CDatetimeEx& picker) {
-  QDateTime time;
-  return picker.GetTime(time) ? time.date() : QDate();
 }
 
 void CMsgRecordDlg::OnDateChanged(bool startPicker) {

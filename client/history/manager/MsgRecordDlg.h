@@ -195,8 +195,6 @@ class CMsgRecordDlg : public CTenSileDialog {
   LRESULT OnBackButton(WPARAM wParam, LPARAM lParam);
   // The drop-down shows the view mode without reporting it.
   void ShowViewMode(int index);
-  static void SetPickerDate(CDatetimeEx& picker, const QDate& date);
-  static QDate PickerDate(CDatetimeEx& picker);
   void CreateControls();
   void RestoreAndActivate();
   void Layout();
