@@ -707,6 +707,25 @@ TEST_F(MsgRecordDlgTest, TheChooserEndsWithItsChoiceOrCancels) {
   EXPECT_EQ(exporting.ElementAt(CSelectTimeDlg::kPrompt).m_strText, "请选择要导出的记录范围：");
   EXPECT_EQ(exporting.ElementAt(CSelectTimeDlg::kOptionAll).m_strText, "全部导出");
   EXPECT_FALSE(exporting.PeriodList().isEnabled());
+  // The chosen option's radio button is the one drawn checked, by a click as by the code.
+  const int options[] = {CSelectTimeDlg::kOptionAll, CSelectTimeDlg::kOptionBefore,
+                         CSelectTimeDlg::kOptionSpan};
+  const auto checked = [&] {
+    std::vector<int> on;
+    for (int id : options)
+      if (exporting.ElementAt(id).m_nCheck == 1) on.push_back(id);
+    return on;
+  };
+  EXPECT_EQ(checked(), std::vector<int>{CSelectTimeDlg::kOptionAll});
+  for (int id : {CSelectTimeDlg::kOptionSpan, CSelectTimeDlg::kOptionBefore}) {
+    const QPoint at = exporting.ElementAt(id).ClientRect().center();
+    MoveMouse(&exporting, at);
+    PressMouse(&exporting, at);
+    ReleaseMouse(&exporting, at);
+    ProcessEvents();
+    EXPECT_EQ(checked(), std::vector<int>{id});
+  }
+  EXPECT_TRUE(exporting.PeriodList().isEnabled());
   exporting.EndDialog(IDCANCEL);
 }
 

@@ -132,9 +132,10 @@ void CSelectTimeDlg::DrawDialog(QPainter* dc) {
 
 void CSelectTimeDlg::ChooseOption(TimeRangeChoice::Option option) {
   m_option = option;
-  ElementAt(kOptionAll).SetCheck(option == TimeRangeChoice::kAll);
-  ElementAt(kOptionBefore).SetCheck(option == TimeRangeChoice::kBefore);
-  ElementAt(kOptionSpan).SetCheck(option == TimeRangeChoice::kSpan);
+  // A radio button draws its check state.
+  ElementAt(kOptionAll).SetCheckState(option == TimeRangeChoice::kAll ? 1 : 0);
+  ElementAt(kOptionBefore).SetCheckState(option == TimeRangeChoice::kBefore ? 1 : 0);
+  ElementAt(kOptionSpan).SetCheckState(option == TimeRangeChoice::kSpan ? 1 : 0);
   m_periodList->setEnabled(option == TimeRangeChoice::kBefore);
   m_dateFrom->EnableControl(option == TimeRangeChoice::kSpan);
   m_dateTo->EnableControl(option == TimeRangeChoice::kSpan);
