@@ -507,10 +507,12 @@ void PaintHeaderBand(QPainter& p, const SkinImage& image, const Palette& pal, in
   p.fillRect(0, image.height - 1, image.width, 1, pal.Light(0.78));
 }
 
+// The track and the done part fill the whole height, so that the percentage drawn over the
+// bar stands inside it.
 void PaintProgress(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   const int half = image.width / 2;
-  RoundedBox(p, QRectF(0, 2, half, image.height - 4), 4, pal.Light(0.86), QColor(0, 0, 0, 0));
-  RoundedBox(p, QRectF(half, 2, half, image.height - 4), 4, pal.accent, QColor(0, 0, 0, 0));
+  RoundedBox(p, QRectF(0, 0, half, image.height), 4, pal.Light(0.86), QColor(0, 0, 0, 0));
+  RoundedBox(p, QRectF(half, 0, half, image.height), 4, pal.accent, QColor(0, 0, 0, 0));
 }
 
 void PaintCountPill(QPainter& p, const SkinImage& image, const Palette&, int) {
