@@ -295,7 +295,9 @@ void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
       // A launcher's or a marked row's three looks (normal, hover, pressed), then the same
       // with its mark.
       const bool markedSet = row.look == Look::Launcher || row.marked;
-      const int state = markedSet ? f % 3 : twoSets ? f % 4 : std::min(f, 3);
+      // A tab strip of two frames is normal and chosen: its second frame has the chosen look.
+      const bool chosenPair = row.look == Look::Tab && row.frames == 2;
+      const int state = markedSet ? f % 3 : twoSets ? f % 4 : chosenPair ? 2 * f : std::min(f, 3);
       const bool checked = markedSet ? f >= 3 : twoSets && f >= 4;
       p.save();
       p.setClipRect(cell);
