@@ -22,6 +22,7 @@
 #include "RecordingBoxHost.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditEx.h"
+#include "RoleColours.h"
 #include "SharedPictures.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
@@ -162,6 +163,39 @@ QColor ColourAt(const QTextDocument& document, int position) {
 }
 
 }  // namespace
+
+// A clicked row is marked in the one selection colour of every list (the contact trees'), not
+// in the paler colour of the row under the mouse; each row's picture is round.
+TEST_F(MessageBoxWindowTest, AClickedRowTakesTheListsOneSelectionColourAndPicturesAreRound) {
+  ASSERT_TRUE(m_account.Ready());
+  FillThree();
+  Open();
+  CMsgBoxListEx& list = m_window->RecentList();
+  ASSERT_EQ(list.Model().Count(), 3);
+  const QRect first = list.visualRect(list.Model().index(0));
+  PressMouse(list.viewport(), first.center());
+  ReleaseMouse(list.viewport(), first.center());
+  MoveMouse(list.viewport(), QPoint(first.center().x(), 1000));
+  ProcessEvents();
+  const QImage shot = list.viewport()->grab().toImage();
+  const QColor selected = ColorFromRef(SelectedRowColour());
+  ASSERT_NE(selected, ColorFromRef(HotRowColour()));
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const QRect rect = list.visualRect(list.Model().index(row));
+    const QColor fill = shot.pixelColor(rect.left() + 2, rect.top() + 2);
+    EXPECT_EQ(fill, row == 0 ? selected : ColorFromRef(list.m_background));
+    const QFontMetrics metrics(list.m_font);
+    const MsgBoxEntry& entry = RowEntry(row);
+    const QRect icon =
+        LayOutEntryRow(rect, metrics, entry.name, FormatMessageTime(0, entry.lastTime), entry.count)
+            .icon;
+    // The corners show the row, the middle the picture.
+    EXPECT_EQ(shot.pixelColor(icon.topLeft()), fill);
+    EXPECT_EQ(shot.pixelColor(icon.bottomRight()), fill);
+    EXPECT_NE(shot.pixelColor(icon.center()), fill);
+  }
+}
 
 TEST_F(MessageBoxWindowTest, AnEmptyBoxSaysSoAndDisablesTheFourButtons) {
   ASSERT_TRUE(m_account.Ready());
