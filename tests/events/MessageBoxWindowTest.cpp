@@ -69,6 +69,7 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
   QString OwnName() override { return QStringLiteral("alice"); }
   QString UserFolder() override { return QStringLiteral("/nonexistent-user"); }
   bool OnlyOnPhone(std::int32_t id) override { return id == onPhone; }
+  bool ShownOffline(std::int32_t id) override { return id == offline; }
   bool PublicGroupUsable(std::int32_t sid) override { return sid != goneGroup; }
   void OpenChat(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
   void OpenBroadcast(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
@@ -94,6 +95,7 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
   std::vector<VerifyMessage> requests;
   std::int32_t goneGroup = -1;
   std::int32_t onPhone = -1;
+  std::int32_t offline = -1;
   int answer = 1;
   std::vector<std::int32_t> opened, refused, dropped, reopened;
   QStringList asked;
@@ -165,10 +167,12 @@ QColor ColourAt(const QTextDocument& document, int position) {
 }  // namespace
 
 // A clicked row is marked in the one selection colour of every list (the contact trees'), not
-// in the paler colour of the row under the mouse; each row's picture is round.
+// in the paler colour of the row under the mouse; each row's picture is round, and grey for a
+// person offline.
 TEST_F(MessageBoxWindowTest, AClickedRowTakesTheListsOneSelectionColourAndPicturesAreRound) {
   ASSERT_TRUE(m_account.Ready());
   FillThree();
+  m_host.offline = 43;
   Open();
   CMsgBoxListEx& list = m_window->RecentList();
   ASSERT_EQ(list.Model().Count(), 3);
@@ -194,6 +198,12 @@ TEST_F(MessageBoxWindowTest, AClickedRowTakesTheListsOneSelectionColourAndPictur
     EXPECT_EQ(shot.pixelColor(icon.topLeft()), fill);
     EXPECT_EQ(shot.pixelColor(icon.bottomRight()), fill);
     EXPECT_NE(shot.pixelColor(icon.center()), fill);
+    // Only carol's picture (offline) is grey: no pixel of it has a colour.
+    bool coloured = false;
+    for (int y = icon.top() + 4; y <= icon.bottom() - 4; ++y)
+      for (int x = icon.left() + 4; x <= icon.right() - 4; ++x)
+        coloured = coloured || shot.pixelColor(x, y).hsvSaturation() > 40;
+    EXPECT_EQ(coloured, entry.peerId != 43) << entry.peerId;
   }
 }
 

@@ -115,6 +115,7 @@ bool CMessageBoxExDlg::OnInitDialog() {
   }
   m_requests->m_highlightRule = 1;
   m_recent->m_onlyOnPhone = [this](std::int32_t id) { return m_host.OnlyOnPhone(id); };
+  m_recent->m_shownOffline = [this](std::int32_t id) { return m_host.ShownOffline(id); };
   QObject::connect(m_recent->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex& current) {
                      if (!current.isValid()) return;

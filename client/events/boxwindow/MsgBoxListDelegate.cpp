@@ -88,7 +88,8 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const EntryRowLayout layout =
         LayOutEntryRow(r, painter->fontMetrics(), entry->name, time, entry->count);
     const QImage icon =
-        m_list.m_icons.For(entry->type, entry->creatorId, entry->peerId, entry->avatarIndex);
+        m_list.m_icons.For(entry->type, entry->creatorId, entry->peerId, entry->avatarIndex,
+                           m_list.m_shownOffline);
     DrawRoundPicture(painter, layout.icon, icon);
     const std::vector<QImage>& marks = g_sharedPictures.smallTerminalIcons;
     if ((entry->type == 1 || entry->type == 3) && !marks.empty() && m_list.m_onlyOnPhone &&
