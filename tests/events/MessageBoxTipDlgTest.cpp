@@ -52,6 +52,7 @@ class RecordingTipHost final : public MessageBoxTipHost {
     return naming;
   }
   bool OnlyOnPhone(std::int32_t) override { return false; }
+  bool ShownOffline(std::int32_t) override { return false; }
   ScreenAreas TrayScreen() override { return {screen, work}; }
   void OpenMessageBox(int mode) override { calls << QStringLiteral("message box %1").arg(mode); }
   void OpenFriendVerifyList() override { calls << QStringLiteral("friend list"); }

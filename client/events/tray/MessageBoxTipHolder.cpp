@@ -66,6 +66,10 @@ bool MessageBoxTipHolder::OnlyOnPhone(std::int32_t contactId) {
   return ::OnlyOnPhone(m_incoming, contactId);
 }
 
+bool MessageBoxTipHolder::ShownOffline(std::int32_t contactId) {
+  return ::ShownOffline(m_incoming, contactId);
+}
+
 ScreenAreas MessageBoxTipHolder::TrayScreen() {
   std::vector<ScreenAreas> screens;
   std::size_t primary = 0;

@@ -39,6 +39,7 @@ class MessageBoxTipHolder final : public MessageBoxTipCalls, public MessageBoxTi
   void ClearNotices() override;
   MsgBoxNaming Naming() override;
   bool OnlyOnPhone(std::int32_t contactId) override;
+  bool ShownOffline(std::int32_t contactId) override;
   ScreenAreas TrayScreen() override;
   void OpenMessageBox(int mode) override;
   void OpenFriendVerifyList() override;
