@@ -611,7 +611,7 @@ class CChatDlg : public CTenSileDialog {
   QString m_sendRightNotice;
   int m_packTicket = 0;
   QTimer m_pictureWait;
-  std::int64_t m_pictureWaitEnd = 0;
+  std::uint64_t m_pictureWaitEnd = 0;  // monotonic ms (ChatClock) when the wait gives up
   // Shakes: the step of the animation and where the window stood.
   int m_shakeStep = kShakeSteps;
   QPoint m_shakeOrigin;
