@@ -212,6 +212,7 @@ CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversatio
 }
 
 CChatDlg::~CChatDlg() {
+  CCombinedChatWnd::DropDeletedWindow(this);
   SaveFileResults();
   // The tree goes before the records its items point to.
   delete m_memberList;
