@@ -215,6 +215,11 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "shake") {
     m_window->SendShake();
     Say("done shake");
+  } else if (command == "still") {
+    // A shake's first step brings its window to the front.
+    WhenTrue(
+        this, [this] { return !m_window->Shaking(); },
+        [](bool held) { Say(held ? "done still" : "failed still"); }, kActivationWaitMs);
   } else if (command == "lines") {
     PrintLines();
   } else if (command == "singlelog") {
