@@ -353,6 +353,9 @@ class CChatDlg : public CTenSileDialog {
   void AcceptIncomingFile(std::uint32_t fileId);
   void AcceptIncomingFolder(std::uint32_t folderId);
   bool AnswerFileOffer(int answer, const FileTransferItem& offer);
+  // Before the window was ever shown: every offer waiting in it (offered or running) is
+  // refused to its sender, its transfer marked ended, its item refused or cancelled.
+  void RefuseWaitingOffers();
   void StopTransfersWithUser(std::uint32_t userId);
   // Results and progress of file-list items (the main window's transfer handlers).
   void PostFileItemState(std::uint32_t fileId, int state, std::uint32_t senderId,
@@ -658,6 +661,8 @@ class CChatDlg : public CTenSileDialog {
   void InsertFileItem(std::unique_ptr<FileTransferItem> record);
   HTREEITEM FindFileItem(const std::function<bool(const FileTransferItem&)>& match) const;
   FileTransferItem* FindPendingItem(const std::function<bool(const FileTransferItem&)>& match);
+  // Refuses a waiting offer to its sender and marks its transfer ended.
+  static void RefusePendingItem(FileTransferItem& pending);
   void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path, bool offline);
