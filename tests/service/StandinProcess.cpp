@@ -72,7 +72,8 @@ StandinProcess::StandinProcess(const std::string& dbPath, const std::vector<std:
 std::string StandinProcess::MadeDirectory(const std::string& fixturePath) {
   static std::mutex lock;
   static std::map<QByteArray, std::string> made;  // the fixture's digest -> its directory
-  static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/standin-directories-XXXXXX"));
+  static const QTemporaryDir folder(QDir::tempPath() +
+                                    QStringLiteral("/standin-directories-XXXXXX"));
   const std::lock_guard guard(lock);
   QByteArray key = "demo";
   if (!fixturePath.empty()) {
