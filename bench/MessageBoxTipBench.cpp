@@ -55,6 +55,7 @@ class BurstHost final : public MessageBoxTipHost {
     return naming;
   }
   bool OnlyOnPhone(std::int32_t) override { return false; }
+  bool ShownOffline(std::int32_t) override { return false; }
   QRect ScreenArea() override { return {0, 0, 1920, 1080}; }
   QRect WorkArea() override { return {0, 0, 1920, 1040}; }
   void OpenMessageBox(int) override {}

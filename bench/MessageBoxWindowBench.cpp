@@ -65,6 +65,7 @@ class WindowHost final : public MessageBoxWindowHost {
   QString OwnName() override { return QStringLiteral("bench"); }
   QString UserFolder() override { return SessionPaths::UserFolder(); }
   bool OnlyOnPhone(std::int32_t) override { return false; }
+  bool ShownOffline(std::int32_t) override { return false; }
   bool PublicGroupUsable(std::int32_t) override { return true; }
   void OpenChat(const MsgBoxEntry&) override {}
   void OpenBroadcast(const MsgBoxEntry&) override {}

@@ -46,6 +46,7 @@ struct QuickReplyGroupRecord;
 class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
+class CSplitterDrag;
 class ChatHistoryPane;
 class CRichEditCtrlEx;
 class CUserList;
@@ -478,6 +479,7 @@ class CChatDlg : public CTenSileDialog {
   // Activation reports the conversation read and ends a call for attention.
   void changeEvent(QEvent* event) override;
   LRESULT OnHistoryMoreClicked(WPARAM wParam, LPARAM lParam);
+  LRESULT OnHistoryPaneClosed(WPARAM wParam, LPARAM lParam);
   // A "详细" (wParam 1) or "收起" link of a file-result line was clicked.
   LRESULT OnDetailLinkClicked(WPARAM wParam, LPARAM lParam);
   LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
@@ -491,6 +493,8 @@ class CChatDlg : public CTenSileDialog {
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
   // Escape closes, the send key sends, a double click on the caption band maximises.
   bool PreTranslateMessage(const InputMessage& msg) override;
+  // The splitters are client area, so a press on one drags it rather than the window.
+  int OnNcHitTest(const QPoint& screenPt) override;
   // A font combo's choice.
   bool OnChildSelChanged(QWidget* child) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -525,6 +529,10 @@ class CChatDlg : public CTenSileDialog {
   QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
+  // The splitters above the input and before the right panel (ChatDlgSplitters.cpp).
+  void InitSplitters();
+  bool RouteToSplitters(const InputMessage& msg);
+  void DropSplitter(ChatLayout::Splitter splitter, int at);
   // Takes what the message box kept for the conversation; when it kept at least as many items
   // as the window's own pending items (headers not counted), they replace those.
   void ShowOfflineFileNotices();
@@ -586,10 +594,13 @@ class CChatDlg : public CTenSileDialog {
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
   // The participants tree's items and the records they show, by person.
   std::unique_ptr<ChatMemberTree> m_memberTree;
+  std::unique_ptr<CSplitterDrag> m_inputSplitter;
+  std::unique_ptr<CSplitterDrag> m_panelSplitter;
   ContactListPictures m_listPictures;
   int m_rightLen = ChatSizes::kRightPanelWidth;
   int m_rememberedRight = ChatSizes::kRightPanelWidth;
   int m_inputHeight = ChatSizes::kInputHeight;
+  std::optional<QSize> m_lastClientSize;  // of the window while neither maximised nor docked
   ChatLayout::Result m_placed;
   ChatCaption m_caption;
   const QImage* m_background = nullptr;

@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMimeDatabase>
 #include <QPainter>
 
 #include <atomic>
 
+#include "AnnexListCtrl.h"
 #include "AppPaths.h"
 #include "Log.h"
 #include "PictureHelpers.h"
@@ -56,10 +56,7 @@ QImage PaintFileItemCard(const QString& fileName, const QString& sizeText, const
 }
 
 QImage FileTypeIcon(const QString& path) {
-  static const QMimeDatabase mimes;
-  const QMimeType type = mimes.mimeTypeForFile(BaseName(path), QMimeDatabase::MatchExtension);
-  QIcon icon = QIcon::fromTheme(type.iconName());
-  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+  const QIcon icon = MimeIconForName(BaseName(path));
   if (!icon.isNull()) return icon.pixmap(32, 32).toImage();
   return QImage(AppPaths::ProgramPath(QStringLiteral("skin/fileicon.png")));
 }

@@ -35,15 +35,22 @@ void UseThemeWithFileTypeIcons() {
   (void)checked;
 }
 
-}  // namespace
-
-QIcon MimeIconFor(const QString& file) {
-  UseThemeWithFileTypeIcons();
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+QIcon ThemeIconOf(const QMimeType& type) {
   if (!type.isValid()) return QIcon();
+  UseThemeWithFileTypeIcons();
   QIcon icon = QIcon::fromTheme(type.iconName());
   if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
   return icon;
+}
+
+}  // namespace
+
+QIcon MimeIconFor(const QString& file) {
+  return ThemeIconOf(QMimeDatabase().mimeTypeForFile(file));
+}
+
+QIcon MimeIconForName(const QString& name) {
+  return ThemeIconOf(QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension));
 }
 
 CAnnexListCtrl::CAnnexListCtrl(QWidget* parent, bool fullRow)

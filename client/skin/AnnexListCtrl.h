@@ -51,3 +51,6 @@ QString ShortIconName(const QString& name);
 // The desktop's icon for the file's type by its name (or its content when the path names an
 // existing file); null when the theme has none.
 QIcon MimeIconFor(const QString& file);
+// The same by the name's extension alone, never reading a file (received files, names that
+// come from a peer).
+QIcon MimeIconForName(const QString& name);

@@ -1,5 +1,7 @@
 #include "ChildBoxDraw.h"
 
+#include <algorithm>
+
 #include "Colorref.h"
 #include "SkinFiles.h"
 
@@ -23,12 +25,17 @@ int DrawChildBoxFrame(QPainter* dc, const QRect& client, CExControl* frameElemen
 }
 
 void DrawChildBoxPlaceholder(QPainter* dc, const QFont& font, const QString& text,
-                             const QSize& client, int editHeight) {
+                             const QSize& client, const QRect& edit) {
   dc->setFont(font);
   dc->setPen(ColorFromRef(kPlaceholderColor));
-  const QRect line(6, (client.height() - editHeight) / 2 + 1, client.width() - 3 - 6, editHeight);
-  dc->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               dc->fontMetrics().elidedText(text, Qt::ElideRight, line.width()));
+  const QFontMetrics metrics = dc->fontMetrics();
+  // A line edit centres its text line in its height, rounding down (the line is the taller
+  // of the font's height and the text's bounds).
+  const int lineHeight = std::max(metrics.boundingRect(text).height(), metrics.height());
+  const QRect line(6, edit.top() + (edit.height() - lineHeight + 1) / 2, client.width() - 3 - 6,
+                   lineHeight);
+  dc->drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               metrics.elidedText(text, Qt::ElideRight, line.width()));
 }
 
 void SetChildBoxEditColors(QLineEdit* edit, COLORREF staticText) {

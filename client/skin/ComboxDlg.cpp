@@ -438,5 +438,6 @@ void CComboxDlg::DrawDialog(QPainter* dc) {
   const QRect interior = rect().adjusted(frame, frame, -frame, -frame);
   dc->fillRect(interior, m_bEnabled ? QColor(Qt::white) : ColorFromRef(g_skinColors.qcolor[19]));
   DrawControls(dc);
-  if (!m_bHasText) DrawChildBoxPlaceholder(dc, m_font, m_strPlaceholder, size(), m_nEditHeight);
+  if (!m_bHasText)
+    DrawChildBoxPlaceholder(dc, m_font, m_strPlaceholder, size(), m_pEdit->geometry());
 }

@@ -1,6 +1,7 @@
 #include "ProgressBar.h"
 
 #include "Colorref.h"
+#include "ProgressFigure.h"
 #include "SharedFonts.h"
 #include "SkinDraw.h"
 
@@ -42,9 +43,13 @@ void CProgressBar::DrawFrame(QPainter* dc, int frame, int width) {
 
 void CProgressBar::Draw(QPainter* dc) {
   if (!dc || m_bHidden || !m_bVisible) return;
+  int done = 0;
+  QColor fill;
   if (m_pImage && !m_pImage->isNull()) {
     DrawFrame(dc, 0, m_nWidth);
-    DrawFrame(dc, 1, static_cast<int>(m_nPercent * m_nWidth / 100.0));
+    done = static_cast<int>(m_nPercent * m_nWidth / 100.0);
+    DrawFrame(dc, 1, done);
+    fill = m_pImage->pixelColor(m_nFrameWidth + m_nFrameWidth / 2, m_nFrameHeight / 2);
   }
   if (!m_bFontMade) {
     m_font = MakeSkinFont(12, 400, false, QStringLiteral("宋体"));
@@ -52,11 +57,9 @@ void CProgressBar::Draw(QPainter* dc) {
   }
   dc->save();
   dc->setFont(m_font);
-  dc->setPen(ColorFromRef(m_clrText));
-  const QRect text(m_nX, m_nY + 1, m_nWidth, m_nHeight - 1);
-  dc->drawText(text, Qt::AlignCenter | Qt::TextSingleLine,
-               dc->fontMetrics().elidedText(QStringLiteral("%1%").arg(m_nPercent), Qt::ElideRight,
-                                            text.width()));
+  DrawProgressFigure(dc, QRect(m_nX, m_nY + 1, m_nWidth, m_nHeight - 1), Qt::AlignCenter,
+                     QStringLiteral("%1%").arg(m_nPercent), QRect(m_nX, m_nY, done, m_nHeight),
+                     fill, ColorFromRef(m_clrText));
   dc->restore();
 }
 

@@ -1,13 +1,13 @@
 #include "ProgressDlg.h"
 
 #include <QPainter>
-#include <QRegion>
 
 #include <algorithm>
 #include <utility>
 
 #include "Colorref.h"
 #include "DialogForm.h"
+#include "ProgressFigure.h"
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 
@@ -88,22 +88,10 @@ void CProgressDlg::DrawDialog(QPainter* dc) {
   const int fill = static_cast<int>(m_nPercent / 100.0 * (w - 44));
   if (fill > 0) dc->fillRect(QRect(22, 71, fill, 10), ColorFromRef(m_clrCenter));
   dc->setFont(PercentFont());
-  const QRect text(QPoint(w / 2 - 2, 71), QPoint(w - 51, 80));
-  const QString percent = dc->fontMetrics().elidedText(m_strPercent, Qt::ElideRight, text.width());
-  // The part of the figure over the fill in white, the rest in the text colour.
-  const QRect filled(22, 69, std::max(fill, 0), 14);
-  const std::pair<QRegion, QColor> parts[] = {
-      {QRegion(text).subtracted(filled), ColorFromRef(g_skinColors.qcolor[10])},
-      {QRegion(text).intersected(filled), QColor(Qt::white)},
-  };
-  for (const auto& [clip, colour] : parts) {
-    if (clip.isEmpty()) continue;
-    dc->save();
-    dc->setClipRegion(clip);
-    dc->setPen(colour);
-    dc->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, percent);
-    dc->restore();
-  }
+  DrawProgressFigure(dc, QRect(QPoint(w / 2 - 2, 71), QPoint(w - 51, 80)),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_strPercent,
+                     QRect(22, 69, std::max(fill, 0), 14), ColorFromRef(m_clrCenter),
+                     ColorFromRef(g_skinColors.qcolor[10]));
 }
 
 void CProgressDlg::Cancel() {

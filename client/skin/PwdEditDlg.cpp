@@ -201,5 +201,6 @@ void CPwdEditDlg::DrawDialog(QPainter* dc) {
   const QRect interior = rect().adjusted(frame, frame, -frame, -frame);
   const bool disabledLook = !m_pFrameElement && !m_pEdit->isEnabled();
   dc->fillRect(interior, disabledLook ? ColorFromRef(g_skinColors.qcolor[19]) : QColor(Qt::white));
-  if (!m_bHasText) DrawChildBoxPlaceholder(dc, m_font, m_strPlaceholder, size(), m_nEditHeight);
+  if (!m_bHasText)
+    DrawChildBoxPlaceholder(dc, m_font, m_strPlaceholder, size(), m_pEdit->geometry());
 }

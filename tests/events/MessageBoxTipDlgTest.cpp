@@ -52,6 +52,7 @@ class RecordingTipHost final : public MessageBoxTipHost {
     return naming;
   }
   bool OnlyOnPhone(std::int32_t) override { return false; }
+  bool ShownOffline(std::int32_t) override { return false; }
   QRect ScreenArea() override { return screen; }
   QRect WorkArea() override { return work; }
   void OpenMessageBox(int mode) override { calls << QStringLiteral("message box %1").arg(mode); }

@@ -22,6 +22,7 @@
 #include "RecordingBoxHost.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditEx.h"
+#include "RoleColours.h"
 #include "SharedPictures.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
@@ -68,6 +69,7 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
   QString OwnName() override { return QStringLiteral("alice"); }
   QString UserFolder() override { return QStringLiteral("/nonexistent-user"); }
   bool OnlyOnPhone(std::int32_t id) override { return id == onPhone; }
+  bool ShownOffline(std::int32_t id) override { return id == offline; }
   bool PublicGroupUsable(std::int32_t sid) override { return sid != goneGroup; }
   void OpenChat(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
   void OpenBroadcast(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
@@ -93,6 +95,7 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
   std::vector<VerifyMessage> requests;
   std::int32_t goneGroup = -1;
   std::int32_t onPhone = -1;
+  std::int32_t offline = -1;
   int answer = 1;
   std::vector<std::int32_t> opened, refused, dropped, reopened;
   QStringList asked;
@@ -162,6 +165,47 @@ QColor ColourAt(const QTextDocument& document, int position) {
 }
 
 }  // namespace
+
+// A clicked row is marked in the one selection colour of every list (the contact trees'), not
+// in the paler colour of the row under the mouse; each row's picture is round, and grey for a
+// person offline.
+TEST_F(MessageBoxWindowTest, AClickedRowTakesTheListsOneSelectionColourAndPicturesAreRound) {
+  ASSERT_TRUE(m_account.Ready());
+  FillThree();
+  m_host.offline = 43;
+  Open();
+  CMsgBoxListEx& list = m_window->RecentList();
+  ASSERT_EQ(list.Model().Count(), 3);
+  const QRect first = list.visualRect(list.Model().index(0));
+  PressMouse(list.viewport(), first.center());
+  ReleaseMouse(list.viewport(), first.center());
+  MoveMouse(list.viewport(), QPoint(first.center().x(), 1000));
+  ProcessEvents();
+  const QImage shot = list.viewport()->grab().toImage();
+  const QColor selected = ColorFromRef(SelectedRowColour());
+  ASSERT_NE(selected, ColorFromRef(HotRowColour()));
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const QRect rect = list.visualRect(list.Model().index(row));
+    const QColor fill = shot.pixelColor(rect.left() + 2, rect.top() + 2);
+    EXPECT_EQ(fill, row == 0 ? selected : ColorFromRef(list.m_background));
+    const QFontMetrics metrics(list.m_font);
+    const MsgBoxEntry& entry = RowEntry(row);
+    const QRect icon =
+        LayOutEntryRow(rect, metrics, entry.name, FormatMessageTime(0, entry.lastTime), entry.count)
+            .icon;
+    // The corners show the row, the middle the picture.
+    EXPECT_EQ(shot.pixelColor(icon.topLeft()), fill);
+    EXPECT_EQ(shot.pixelColor(icon.bottomRight()), fill);
+    EXPECT_NE(shot.pixelColor(icon.center()), fill);
+    // Only carol's picture (offline) is grey: no pixel of it has a colour.
+    bool coloured = false;
+    for (int y = icon.top() + 4; y <= icon.bottom() - 4; ++y)
+      for (int x = icon.left() + 4; x <= icon.right() - 4; ++x)
+        coloured = coloured || shot.pixelColor(x, y).hsvSaturation() > 40;
+    EXPECT_EQ(coloured, entry.peerId != 43) << entry.peerId;
+  }
+}
 
 TEST_F(MessageBoxWindowTest, AnEmptyBoxSaysSoAndDisablesTheFourButtons) {
   ASSERT_TRUE(m_account.Ready());

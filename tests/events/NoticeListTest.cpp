@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "BCMenu.h"
 #include "BoxMessages.h"
 #include "ByteOrder.h"
 #include "ContactModelCalls.h"
@@ -30,6 +34,7 @@
 #include "RecordingBoxHost.h"
 #include "RecordingIncomingHost.h"
 #include "RichEditEx.h"
+#include "RoleColours.h"
 #include "SessionPaths.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
@@ -263,6 +268,49 @@ TEST_F(MsgChatListDlgTest, SystemMessagesShowAsPagesThatLoadNothing) {
                                                  QUrl(QStringLiteral("file:///etc/passwd")))
                    .isValid());
   SaveScreenshot(Grab(m_window.get()), QStringLiteral("NoticeList-system-messages"));
+}
+
+TEST_F(MsgChatListDlgTest, ASystemMessagesLinkTakesTheSkinsColourAndItsMenuIsTheProgramsOwn) {
+  NoticeRow row;
+  row.kind = 1;
+  row.time = 500;
+  row.body = QStringLiteral("<p>请看<a href=\"http://example.com/\">详情</a></p>");
+  m_host.rows[1] = {row};
+  Open(CMsgChatListDlg::kSystemMessages);
+  SystemMessageView& view = m_window->HtmlView();
+  const QImage page = Grab(&view);
+  EXPECT_TRUE(HasInk(page, page.rect(), ColorFromRef(LinkColour())));
+  EXPECT_FALSE(HasInk(page, page.rect(), QColor(Qt::blue)));
+
+  struct Case {
+    const char* name;
+    bool selected;
+    bool copyEnabled;
+  };
+  const Case cases[] = {{"nothing selected", false, false}, {"a selection", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextCursor cursor(view.document());
+    if (c.selected) cursor.select(QTextCursor::Document);
+    view.setTextCursor(cursor);
+    QStringList texts;
+    bool copyEnabled = !c.copyEnabled;
+    bool skinned = false;
+    QTimer::singleShot(0, [&] {
+      QMenu* menu = WaitForOpenMenu();
+      ASSERT_TRUE(menu);
+      texts = MenuTexts(*menu);
+      copyEnabled = menu->actions().value(0)->isEnabled();
+      skinned = dynamic_cast<BCMenu*>(menu) != nullptr;
+      menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            view.viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view.viewport(), &click);
+    EXPECT_EQ(texts, QStringList({QStringLiteral("复制(&C)"), QStringLiteral("全选(&A)")}));
+    EXPECT_EQ(copyEnabled, c.copyEnabled);
+    EXPECT_TRUE(skinned);
+  }
 }
 
 TEST_F(MsgChatListDlgTest, FriendRequestsAreAnsweredOrDeleted) {

@@ -1,8 +1,12 @@
 // File items of the data-line window: the rendered card, the button that starts and stops the
 // transfer, items that arrive finished, and deleting an item's line.
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
+#include "AppPaths.h"
 #include "FileItemCard.h"
 #include "ImageItem.h"
 #include "MessageViewFixture.h"
@@ -54,6 +58,31 @@ TEST_F(FileItems, CardsAreNumberedFromOneAndShowNameSizeAndTime) {
   EXPECT_EQ(CountPixels(card.copy(52, 46, 120, 16), QColor(153, 153, 153), 30), 0);
   EXPECT_GT(CountPixels(timed.copy(52, 46, 120, 16), QColor(153, 153, 153), 30), 10);
   SaveViewScreenshot(timed, QStringLiteral("messageview-file-card"));
+}
+
+// A file's card and the conversation's file list show the desktop's picture of its type, found
+// by its name alone: different types differ, none is the program's plain fallback, and a file
+// whose content says otherwise keeps the picture of its extension.
+TEST_F(FileItems, EachFileTypeHasTheDesktopsPictureOfItsKind) {
+  const QImage fallback = QImage(AppPaths::ProgramPath(QStringLiteral("skin/fileicon.png")))
+                              .convertToFormat(QImage::Format_ARGB32);
+  const QString disguised = UserFile(QStringLiteral("notes.txt"));
+  QFile file(disguised);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));  // a PNG's header
+  file.close();
+  const QString names[] = {QStringLiteral("/nowhere/plan.txt"), QStringLiteral("图片.png"),
+                           QStringLiteral("报告.docx"), QStringLiteral("数据.xlsx")};
+  std::vector<QImage> icons;
+  for (const QString& name : names) {
+    const QImage icon = FileTypeIcon(name).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(icon.isNull()) << name.toStdString();
+    EXPECT_NE(icon, fallback) << name.toStdString();
+    for (const QImage& other : icons)
+      EXPECT_NE(icon, other) << name.toStdString();
+    icons.push_back(icon);
+  }
+  EXPECT_EQ(FileTypeIcon(disguised).convertToFormat(QImage::Format_ARGB32), icons[0]);
 }
 
 TEST_F(FileItems, ButtonStartsAndStopsTheTransferAndTellsTheOwner) {

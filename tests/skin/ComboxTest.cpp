@@ -190,6 +190,46 @@ TEST_F(ComboTest, ListDropsUnderTheComboAtItsHeight) {
   }
 }
 
+// The rows of a box's picture that hold ink of the colour over white, inside its frame and
+// left of the button.
+std::pair<int, int> InkRows(const QImage& box, const QColor& ink, int right) {
+  int top = -1, bottom = -1;
+  for (int y = 2; y < box.height() - 2; ++y) {
+    if (!HasInk(box, QRect(4, y, right - 4, 1), ink)) continue;
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  return {top, bottom};
+}
+
+// The grey placeholder stands on the very line where the edit shows a value, in both
+// layouts: the same text as placeholder and as value covers the same rows.
+class ComboPlaceholderLine : public ComboTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ComboPlaceholderLine, IsTheLineOfTheValueTypedLater) {
+  Options options;
+  options.placeholder = true;
+  options.entries = 0;
+  options.large = GetParam();
+  Make(options);
+  const QString text = QStringLiteral("user0@例子.com");
+  m_combo->m_strPlaceholder = text;
+  m_combo->update();
+  const int right = m_combo->m_btnDrop.m_nX;
+  const QImage hint = Grab(m_combo);
+  ASSERT_FALSE(m_combo->m_bHasText);
+  const std::pair<int, int> hintRows = InkRows(hint, ColorFromRef(0xB2B2B2), right);
+  ASSERT_GE(hintRows.first, 0);
+  m_combo->SetWindowText(text);
+  m_combo->Edit()->deselect();
+  ProcessEvents();
+  ASSERT_TRUE(m_combo->m_bHasText);
+  const std::pair<int, int> valueRows = InkRows(Grab(m_combo), Qt::black, right);
+  EXPECT_EQ(valueRows, hintRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, ComboPlaceholderLine, ::testing::Bool());
+
 TEST_F(ComboTest, ListOpensAboveNearTheScreenBottom) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   Make(Options{}, QPoint(100, screen.bottom() - 80));

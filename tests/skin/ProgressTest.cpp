@@ -15,6 +15,7 @@
 #include "GeneratedSkin.h"
 #include "ProgressBar.h"
 #include "ProgressDlg.h"
+#include "ProgressFigure.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "SliderCtrlEx.h"
@@ -304,14 +305,21 @@ TEST(ProgressBar, DrawsTrackDonePartAndPercent) {
   EXPECT_EQ(blank.pixelColor(3, 4), QColor(Qt::white));
 }
 
-TEST(ProgressBar, Screenshot) {
+TEST(ProgressBar, TheFigureReadsOnTheTrackAndOnTheDonePart) {
   GeneratedSkin skin;
   const QImage image = LoadImageFromPack(u"process.png"_qs, g_strSkinIndexPath, g_strSkinDataPath);
   ASSERT_FALSE(image.isNull());
-  QImage canvas(240, 70, QImage::Format_RGB32);
+  const QColor text(50, 50, 50);
+  const QColor track = image.pixelColor(image.width() / 4, image.height() / 2);
+  const QColor fill = image.pixelColor(image.width() * 3 / 4, image.height() / 2);
+  // The generated done part is dark: the figure turns white over it, and stays in the text
+  // colour over a light one.
+  ASSERT_EQ(FigureColourOnFill(fill, text), QColor(Qt::white));
+  EXPECT_EQ(FigureColourOnFill(QColor(194, 221, 248), text), text);
+  const int percents[] = {0, 50, 100};
+  QImage canvas(240, 72, QImage::Format_RGB32);
   canvas.fill(Qt::white);
   QPainter painter(&canvas);
-  const int percents[] = {0, 40, 100};
   for (int i = 0; i < 3; ++i) {
     CProgressBar bar;
     bar.m_nX = 10;
@@ -319,13 +327,23 @@ TEST(ProgressBar, Screenshot) {
     bar.m_nWidth = 220;
     bar.SetImage(&image);
     bar.m_nPercent = percents[i];
-    bar.m_clrText = RGB(50, 50, 50);
+    bar.m_clrText = RefFromColor(text);
     bar.Draw(&painter);
+    const int doneEnd = bar.m_nX + bar.m_nWidth * percents[i] / 100;
+    // The figure's middle rows, inside the bar's band, left and right of the bar's centre
+    // (at 50 % the done part ends between them).
+    for (const QRect& half : {QRect(104, bar.m_nY + 5, 14, 5), QRect(122, bar.m_nY + 5, 14, 5)}) {
+      const bool onFill = half.right() < doneEnd;
+      const QColor ink = onFill ? QColor(Qt::white) : text;
+      // The figure is drawn in its colour there, and that colour reads on what lies under it.
+      const TextColours measured = MeasureText(canvas, half);
+      EXPECT_EQ(measured.paper, onFill ? fill : track) << percents[i] << " " << half.x();
+      EXPECT_TRUE(HasInk(canvas, half, ink, measured.paper)) << percents[i] << " " << half.x();
+      EXPECT_GE(ContrastRatio(ink, measured.paper), 4.5) << percents[i] << " " << half.x();
+    }
   }
   painter.end();
   SaveScreenshot(canvas, QStringLiteral("progress-bar"));
-  EXPECT_TRUE(
-      HasInk(canvas, QRect(10, 27, 220, 14), QColor(50, 50, 50), canvas.pixelColor(20, 34)));
 }
 
 TEST(SliderCtrlEx, PaintsThreeColoursInARoundedWindow) {

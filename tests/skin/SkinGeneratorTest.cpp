@@ -253,6 +253,37 @@ TEST(SkinGenerator, PicturesKeepTheLayoutTheWindowsSample) {
   EXPECT_GT(reader.nextImageDelay(), 0);
 }
 
+// Every tab strip marks its chosen tab with a line along its foot; a strip of two frames
+// (normal, chosen) carries it in its second frame, one of three (normal, hover, chosen) in its
+// third. No other frame has it.
+TEST(SkinGenerator, AChosenTabIsUnderlinedInEveryTabStrip) {
+  const QString folder = SkinRoot() + QStringLiteral("/default");
+  struct Case {
+    const char* name;
+    int frames;
+  };
+  const Case cases[] = {{"msgbox_btn1.gif", 2},
+                        {"search_btn4.gif", 2},
+                        {"btn_groupset.png", 3},
+                        {"kiv_btn_tab.png", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage strip =
+        QImage::fromData(Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
+                               QString::fromLatin1(c.name)));
+    ASSERT_FALSE(strip.isNull());
+    const int w = strip.width() / c.frames;
+    const int foot = strip.height() - 1;
+    for (int f = 0; f < c.frames; ++f) {
+      const QColor line = strip.pixelColor(f * w + w / 2, foot);
+      const QColor above = strip.pixelColor(f * w + w / 2, foot - 4);
+      const bool chosen = f == c.frames - 1;
+      // The line stands out from the tab's face by 3:1 or more, as a control's shape must.
+      EXPECT_EQ(ContrastRatio(line, above) >= 3.0, chosen) << f;
+    }
+  }
+}
+
 TEST(SkinGenerator, ColourFilesAndSkinSelection) {
   for (const char* skin : kSkins) {
     const QString colors =

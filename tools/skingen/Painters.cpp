@@ -295,7 +295,9 @@ void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
       // A launcher's or a marked row's three looks (normal, hover, pressed), then the same
       // with its mark.
       const bool markedSet = row.look == Look::Launcher || row.marked;
-      const int state = markedSet ? f % 3 : twoSets ? f % 4 : std::min(f, 3);
+      // A tab strip of two frames is normal and chosen: its second frame has the chosen look.
+      const bool chosenPair = row.look == Look::Tab && row.frames == 2;
+      const int state = markedSet ? f % 3 : twoSets ? f % 4 : chosenPair ? 2 * f : std::min(f, 3);
       const bool checked = markedSet ? f >= 3 : twoSets && f >= 4;
       p.save();
       p.setClipRect(cell);
@@ -507,10 +509,12 @@ void PaintHeaderBand(QPainter& p, const SkinImage& image, const Palette& pal, in
   p.fillRect(0, image.height - 1, image.width, 1, pal.Light(0.78));
 }
 
+// The track and the done part fill the whole height, so that the percentage drawn over the
+// bar stands inside it.
 void PaintProgress(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   const int half = image.width / 2;
-  RoundedBox(p, QRectF(0, 2, half, image.height - 4), 4, pal.Light(0.86), QColor(0, 0, 0, 0));
-  RoundedBox(p, QRectF(half, 2, half, image.height - 4), 4, pal.accent, QColor(0, 0, 0, 0));
+  RoundedBox(p, QRectF(0, 0, half, image.height), 4, pal.Light(0.86), QColor(0, 0, 0, 0));
+  RoundedBox(p, QRectF(half, 0, half, image.height), 4, pal.accent, QColor(0, 0, 0, 0));
 }
 
 void PaintCountPill(QPainter& p, const SkinImage& image, const Palette&, int) {

@@ -5,7 +5,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
 #include "PictureHelpers.h"
+#include "RoundPicture.h"
 #include "Wnd.h"
 #include "contactviews/trees/ContactListCalls.h"
 #include "contactviews/trees/ContactViewMessages.h"
@@ -527,18 +527,8 @@ void CUserList::DrawPersonRow(QPainter& dc, const ContactInfo& info, const RowPa
   const PersonRowLayout layout =
       LayOutPersonRow(info, GetItemText(row.item), geometry, RowOptions(), QFontMetrics(font12));
   if (!layout.avatar.isNull()) {
-    const QImage picture = AvatarPicture(info, layout.grey);
-    if (!picture.isNull()) {
-      // Every avatar is round, also where no ring is drawn over its corners.
-      QPainterPath round;
-      round.addEllipse(QRectF(layout.avatar));
-      dc.save();
-      dc.setRenderHint(QPainter::Antialiasing);
-      dc.setRenderHint(QPainter::SmoothPixmapTransform);
-      dc.setClipPath(round, Qt::IntersectClip);
-      dc.drawImage(layout.avatar, picture);
-      dc.restore();
-    }
+    // Every avatar is round, also where no ring is drawn over its corners.
+    DrawRoundPicture(&dc, layout.avatar, AvatarPicture(info, layout.grey));
   }
   if (m_pPictures) {
     if (!layout.ring.isNull()) {

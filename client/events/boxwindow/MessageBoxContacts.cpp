@@ -19,6 +19,11 @@ MsgBoxNaming MessageBoxNaming(MessageBoxHost& box, IncomingMessageHost& incoming
   return naming;
 }
 
+bool ShownOffline(IncomingMessageHost& incoming, std::int32_t contactId) {
+  const ContactInfo contact = incoming.Contact(contactId);
+  return contact.m_nId != -1 && contact.m_nState == 0;
+}
+
 bool OnlyOnPhone(IncomingMessageHost& incoming, std::int32_t contactId) {
   const ContactInfo contact = incoming.Contact(contactId);
   return contact.m_nId != -1 && contact.m_nState == 0 && contact.m_nPhoneState == 2;

@@ -1,7 +1,7 @@
 #pragma once
 // How the windows of waiting messages (the message box window and the tray pop-up) name the
-// people and groups of their rows, and whether a contact is reachable only on a phone (offline
-// on the desktop, online on a phone). UI thread.
+// people and groups of their rows, whether a contact is reachable only on a phone (offline
+// on the desktop, online on a phone) and whether it shows as offline. UI thread.
 
 #include <cstdint>
 
@@ -12,3 +12,5 @@ class MessageBoxHost;
 
 MsgBoxNaming MessageBoxNaming(MessageBoxHost& box, IncomingMessageHost& incoming);
 bool OnlyOnPhone(IncomingMessageHost& incoming, std::int32_t contactId);
+// A known contact offline on the desktop: the rows show the grey form of the picture.
+bool ShownOffline(IncomingMessageHost& incoming, std::int32_t contactId);

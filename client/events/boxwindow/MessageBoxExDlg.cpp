@@ -14,6 +14,7 @@
 #include "MsgBoxRowBuilder.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditEx.h"
+#include "RoleColours.h"
 #include "SkinDraw.h"
 #include "SkinFiles.h"
 
@@ -93,7 +94,7 @@ bool CMessageBoxExDlg::OnInitDialog() {
 
   for (CMsgBoxListEx* list : {m_recent, m_requests}) {
     list->m_background = kListBackground;
-    list->m_selection = g_skinColors.qcolor[2];
+    list->m_selection = SelectedRowColour();
     list->SetMode(CMsgBoxListEx::kEntryMode);
     list->m_onDoubleClick = [this, list] {
       if (list == m_recent && m_page == kRecentPage) {
@@ -114,6 +115,7 @@ bool CMessageBoxExDlg::OnInitDialog() {
   }
   m_requests->m_highlightRule = 1;
   m_recent->m_onlyOnPhone = [this](std::int32_t id) { return m_host.OnlyOnPhone(id); };
+  m_recent->m_shownOffline = [this](std::int32_t id) { return m_host.ShownOffline(id); };
   QObject::connect(m_recent->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex& current) {
                      if (!current.isValid()) return;
@@ -189,7 +191,7 @@ void CMessageBoxExDlg::LoadSkin() {
   for (int id : {Layout::kRecentTab, Layout::kRequestTab})
     Element(id).SetImage(tab, 2);
   for (CMsgBoxListEx* list : {m_recent, m_requests})
-    list->m_selection = g_skinColors.qcolor[2];
+    list->m_selection = SelectedRowColour();
   update();
 }
 

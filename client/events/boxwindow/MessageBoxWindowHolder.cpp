@@ -94,6 +94,10 @@ bool MessageBoxWindowHolder::OnlyOnPhone(std::int32_t contactId) {
   return ::OnlyOnPhone(m_incoming, contactId);
 }
 
+bool MessageBoxWindowHolder::ShownOffline(std::int32_t contactId) {
+  return ::ShownOffline(m_incoming, contactId);
+}
+
 bool MessageBoxWindowHolder::PublicGroupUsable(std::int32_t groupSid) {
   PublicGroupInfo group;
   return GetPublicGroupBySid(groupSid, group) && group.is_del == 1 &&

@@ -42,6 +42,7 @@ class MessageBoxWindowHolder final : public MessageBoxWindowHost {
   QString OwnName() override;
   QString UserFolder() override;
   bool OnlyOnPhone(std::int32_t contactId) override;
+  bool ShownOffline(std::int32_t contactId) override;
   bool PublicGroupUsable(std::int32_t groupSid) override;
   void OpenChat(const MsgBoxEntry& entry) override;
   void OpenBroadcast(const MsgBoxEntry& entry) override;

@@ -31,6 +31,8 @@ class MessageBoxWindowHost {
 
   // The contact is offline on the desktop but online on a phone (from the contacts in memory).
   virtual bool OnlyOnPhone(std::int32_t contactId) = 0;
+  // The contact is known and offline on the desktop: its picture shows grey.
+  virtual bool ShownOffline(std::int32_t contactId) = 0;
   // The public group with the server id is stored, in force and has the user as a member.
   virtual bool PublicGroupUsable(std::int32_t groupSid) = 0;
   // Opens the conversation of a one-to-one (1) or group (2) entry in its chat window.

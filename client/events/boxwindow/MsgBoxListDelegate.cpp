@@ -5,6 +5,7 @@
 #include "EntryRowLayout.h"
 #include "MsgBoxListEx.h"
 #include "RtfText.h"
+#include "RoundPicture.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
 #include "TextColours.h"
@@ -87,11 +88,9 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const EntryRowLayout layout =
         LayOutEntryRow(r, painter->fontMetrics(), entry->name, time, entry->count);
     const QImage icon =
-        m_list.m_icons.For(entry->type, entry->creatorId, entry->peerId, entry->avatarIndex);
-    if (!icon.isNull()) {
-      painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-      painter->drawImage(layout.icon, icon);
-    }
+        m_list.m_icons.For(entry->type, entry->creatorId, entry->peerId, entry->avatarIndex,
+                           m_list.m_shownOffline);
+    DrawRoundPicture(painter, layout.icon, icon);
     const std::vector<QImage>& marks = g_sharedPictures.smallTerminalIcons;
     if ((entry->type == 1 || entry->type == 3) && !marks.empty() && m_list.m_onlyOnPhone &&
         m_list.m_onlyOnPhone(entry->peerId))

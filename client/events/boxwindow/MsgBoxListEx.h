@@ -73,6 +73,8 @@ class CMsgBoxListEx : public QListView {
   // Mode 0: whether a contact is offline on the desktop but online on a phone (its row of type
   // 1 or 3 then carries the phone mark).
   std::function<bool(std::int32_t)> m_onlyOnPhone;
+  // A person is offline: the row shows the grey form of the picture.
+  std::function<bool(std::int32_t)> m_shownOffline;
   // Notice mode: the display name of a notice's sender.
   std::function<QString(std::int32_t)> m_senderName;
 

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AvatarCache.h"
+#include "PictureHelpers.h"
 
 MsgBoxRowIcons MsgBoxRowIcons::Load() {
   static const char16_t* const kFiles[kIconCount] = {
@@ -15,10 +16,12 @@ MsgBoxRowIcons MsgBoxRowIcons::Load() {
 }
 
 QImage MsgBoxRowIcons::For(std::int32_t type, std::int32_t creatorId, std::int32_t senderId,
-                           std::int32_t avatarIndex) const {
+                           std::int32_t avatarIndex,
+                           const std::function<bool(std::int32_t)>& senderOffline) const {
   if (type == 2) return images[creatorId != 0 ? kMultiIcon : kGroupIcon];
   if (type == 3) return images[kBroadcastIcon];
   if (type >= 11 && type <= 14) return images[kVerifyIcon];
   if (senderId == -1) return {};
-  return AvatarCache::Instance().PictureOrBuiltIn(senderId, avatarIndex);
+  const QImage avatar = AvatarCache::Instance().PictureOrBuiltIn(senderId, avatarIndex);
+  return senderOffline && senderOffline(senderId) ? MakeBitmapGray(avatar) : avatar;
 }

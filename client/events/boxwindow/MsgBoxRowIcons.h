@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 struct MsgBoxRowIcons {
   enum Icon { kMultiIcon, kGroupIcon, kBroadcastIcon, kVerifyIcon, kIconCount };
@@ -17,7 +18,9 @@ struct MsgBoxRowIcons {
   static MsgBoxRowIcons Load();
   // The icon of a row of the type (1 one-to-one, 2 group or multi-person with its creator,
   // 3 broadcast, 11 to 14 group verification): the group pictures, the broadcast picture, the
-  // check picture or the sender's avatar (none for sender -1). Null when missing.
+  // check picture or the sender's avatar (none for sender -1), grey when senderOffline says
+  // the sender is offline. Null when missing.
   QImage For(std::int32_t type, std::int32_t creatorId, std::int32_t senderId,
-             std::int32_t avatarIndex) const;
+             std::int32_t avatarIndex,
+             const std::function<bool(std::int32_t)>& senderOffline = {}) const;
 };

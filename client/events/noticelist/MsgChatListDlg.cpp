@@ -14,6 +14,7 @@
 #include "NoticeListHost.h"
 #include "NoticeRows.h"
 #include "RichEditEx.h"
+#include "RoleColours.h"
 #include "SkinDraw.h"
 #include "SkinFiles.h"
 #include "SkinGeometry.h"
@@ -175,7 +176,7 @@ void CMsgChatListDlg::LoadSkin() {
   }
   Element(Layout::kAnswer).SetImage(LoadSkinImage(QStringLiteral("btn_friend.png")), 3);
   Element(Layout::kDelete).SetImage(LoadSkinImage(QStringLiteral("head_btn2.png")), 4);
-  m_list->m_selection = g_skinColors.qcolor[2];
+  m_list->m_selection = SelectedRowColour();
   update();
 }
 

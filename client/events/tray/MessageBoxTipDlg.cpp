@@ -56,6 +56,7 @@ bool CMessageBoxTipDlg::OnInitDialog() {
   m_list->m_backgroundColour = RGB(255, 255, 255);
   m_list->m_hoverColour = kHoverColour;
   m_list->m_onlyOnPhone = [this](std::int32_t id) { return m_host.OnlyOnPhone(id); };
+  m_list->m_shownOffline = [this](std::int32_t id) { return m_host.ShownOffline(id); };
   m_list->m_onRowClicked = [this] { OnRowClicked(); };
   m_headerIcon = ExtractIconFromPack(QStringLiteral("kiv_msgbox.ico"), g_strIconIndexPath,
                                      g_strIconDataPath)

@@ -63,6 +63,10 @@ bool MessageBoxTipHolder::OnlyOnPhone(std::int32_t contactId) {
   return ::OnlyOnPhone(m_incoming, contactId);
 }
 
+bool MessageBoxTipHolder::ShownOffline(std::int32_t contactId) {
+  return ::ShownOffline(m_incoming, contactId);
+}
+
 QRect MessageBoxTipHolder::ScreenArea() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry() : QRect();

@@ -39,6 +39,7 @@ class MessageBoxTipHolder final : public MessageBoxTipCalls, public MessageBoxTi
   void ClearNotices() override;
   MsgBoxNaming Naming() override;
   bool OnlyOnPhone(std::int32_t contactId) override;
+  bool ShownOffline(std::int32_t contactId) override;
   QRect ScreenArea() override;
   QRect WorkArea() override;
   void OpenMessageBox(int mode) override;

@@ -25,6 +25,8 @@ class MessageBoxTipHost {
   virtual MsgBoxNaming Naming() = 0;
   // The contact is offline on the desktop but online on a phone.
   virtual bool OnlyOnPhone(std::int32_t contactId) = 0;
+  // The contact is known and offline on the desktop: its picture shows grey.
+  virtual bool ShownOffline(std::int32_t contactId) = 0;
   // The whole screen the tray is on, and its work area (without the desktop's panels).
   virtual QRect ScreenArea() = 0;
   virtual QRect WorkArea() = 0;

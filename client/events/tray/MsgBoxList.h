@@ -41,6 +41,8 @@ class CMsgBoxList : public QListView {
   QImage m_verifyIcon;
   // Whether a contact is offline on the desktop but online on a phone.
   std::function<bool(std::int32_t)> m_onlyOnPhone;
+  // A person is offline: the row shows the grey form of the picture.
+  std::function<bool(std::int32_t)> m_shownOffline;
   // A release over a row (when notifying is on).
   std::function<void()> m_onRowClicked;
   bool m_notify = true;

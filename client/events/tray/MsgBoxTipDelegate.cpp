@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "MsgBoxList.h"
+#include "RoundPicture.h"
 #include "SharedPictures.h"
 
 namespace {
@@ -46,8 +47,8 @@ void MsgBoxTipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
       painter->drawImage(QRect(L + 3, T + 4, 20, 20), m_list.m_verifyIcon);
   } else {
     const QImage icon = m_list.m_icons.For(notice->kind, notice->creatorId, notice->senderId,
-                                           notice->avatarIndex);
-    if (!icon.isNull()) painter->drawImage(QRect(L + 2, T + 2, 20, 20), icon);
+                                           notice->avatarIndex, m_list.m_shownOffline);
+    DrawRoundPicture(painter, QRect(L + 2, T + 2, 20, 20), icon);
   }
   const std::vector<QImage>& marks = g_sharedPictures.smallTerminalIcons;
   if (SenderRow(*notice) && !marks.empty() && m_list.m_onlyOnPhone &&
