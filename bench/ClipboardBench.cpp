@@ -9,6 +9,11 @@
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The program exits 1 when a figure is over its aim.
+//
+// Measured (Release, 8 shared cores at load 21-23): the copy 43-49 ms (bare 22-26 ms), SetRtf
+// 40-48 ms (bare 20 ms), the paste 4.5-4.6 ms (bare 250-257 ms). Before, SetRtf laid the whole
+// document out twice (365-404 ms at load 37) and each of the 100 pictures was copied through a
+// temporary file renamed into place (the copy 568-732 ms at load 21).
 
 #include <QApplication>
 #include <QClipboard>

@@ -250,6 +250,7 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
   for (const QString& source : sources) {
     while (alice.files.Find(source) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  const double uploadSeconds = Seconds(start);
   // The pictures are due once uploaded; 200 downloads of missing pictures are in back-off.
   for (int i = 0; i < 200; ++i)
     receiving.QueueDownload({1001, static_cast<std::uint32_t>(100000 + i), 1, folder + "/bob/missing"});
@@ -268,11 +269,14 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
     longest = std::max(longest, Seconds(queued));
   }
   const double seconds = Seconds(start);
+  const double downloadSeconds = Seconds(queued);
   for (const auto& worker : workers)
     worker->StopAndWait();
   for (const auto& worker : fetchers)
     worker->StopAndWait();
   const auto mb = count * 50.0 * 1000 / 1e6;
+  Report("pictures uploaded", mb, uploadSeconds, plain);
+  Report("pictures fetched", mb, downloadSeconds, plain);
   Report("pictures (up and down)", mb, seconds, plain);
   std::printf("%-28s longest wait of a due picture %.3f s (200 in back-off)\n", "", longest);
   for (int i = 0; i < count; ++i) {

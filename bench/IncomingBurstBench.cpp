@@ -26,7 +26,11 @@
 // starts itself with --run). The program exits 1 when an aim is missed.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured only in a Debug build with the sanitizers, 8 shared cores at load 2-10: at 10,000
+// Measured (Release, 8 shared cores at load 30-40): at 10,000 the connection alone 0.46-1.1 s,
+// stored 4.8-16.3 s (ratio 10.6-32.6), nothing lost, the probe's longest wait 69-148 ms (idle
+// 20-89 ms: the machine's), plain SQLite 3.0-6.9 s for the same rows, itself 5-10 times the
+// connection; at 1,000 stored 0.77-1.29 s against 0.08-0.26 s.
+// Measured in a Debug build with the sanitizers, 8 shared cores at load 2-10: at 10,000
 // the connection alone 1.3-1.6 s, stored 12.7 s (burst 11.8 s, ratio about 10: the aim is not
 // met), nothing lost, the probe's longest wait 43-63 ms (idle 0.2 ms), plain SQLite 3.3-4.6 s
 // for the same rows (already over 2 times the connection in this build); at 1,000 stored
@@ -53,7 +57,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -61,6 +64,7 @@
 
 #include "AppPaths.h"
 #include "BenchMeasures.h"
+#include "BenchSignIn.h"
 #include "BodyBytes.h"
 #include "ChatRequests.h"
 #include "ChatWindowsForMainWindow.h"
@@ -70,30 +74,24 @@
 #include "DatabaseUpdateRecord.h"
 #include "KivDlg.h"
 #include "MainWindowEvents.h"
-#include "Md5.h"
 #include "MessageBoxStore.h"
-#include "MessageRoutes.h"
-#include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RecordingStandIns.h"
-#include "RecvThread.h"
 #include "SchemaUpgrade.h"
-#include "SendQueue.h"
 #include "SessionPaths.h"
-#include "SignInValues.h"
 #include "SkinFiles.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
 #include "StandinProcess.h"
 #include "UserFolders.h"
-#include "Wnd.h"
-#include "WndMessageThread.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
 namespace {
 
 using BenchMeasures::Ms;
+using BenchSignIn::Account;
+using BenchSignIn::TimedSignIn;
 
 constexpr int kTimeoutMs = 600000;
 constexpr int kPeers = 500;
@@ -102,10 +100,6 @@ constexpr int kProbeMs = 5;
 // (ids 1003 to 1502).
 constexpr int kPeople = kPeers + 2;
 constexpr int kFirstColleague = 1003;
-
-QString Account(int n) {
-  return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
-}
 
 // Another thread posts an event to this object every 5 ms; it keeps the longest wait from a
 // post to its handling while it measures.
@@ -158,95 +152,6 @@ class UiProbe : public QObject {
   std::thread m_thread;
 };
 
-// The main window of a run: notes the sign-in's outcome and hands every other message to the
-// run's handler; what it does not take goes to the main window's routes.
-class BenchWindow : public CWnd {
- public:
-  using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
-  BenchWindow(Handler handler, std::function<void()> signedIn)
-      : m_handler(std::move(handler)), m_onSignedIn(std::move(signedIn)) {}
-  bool SignedIn() const { return m_signedIn; }
-  bool Failed() const { return m_failed; }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kMsgSignInSucceeded) {
-      m_signedIn = true;
-      m_onSignedIn();
-      return 0;
-    }
-    if (message == kMsgSignInFailed) {
-      m_failed = true;
-      const auto text = kMsgSignInFailed.Take(lParam);
-      std::fprintf(stderr, "the sign-in failed (%u): %s\n", static_cast<unsigned>(wParam),
-                   text ? qPrintable(*text) : "");
-      return 0;
-    }
-    if (m_handler(message, wParam, lParam)) return 0;
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  Handler m_handler;
-  std::function<void()> m_onSignedIn;
-  bool m_signedIn = false;
-  bool m_failed = false;
-};
-
-bool WaitFor(const std::function<bool()>& done, const BenchWindow& window) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (window.Failed() || timer.elapsed() > kTimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  return true;
-}
-
-// One sign-in of the account in the data folder's fresh user folder, the window's handler
-// taking what it knows; signedIn runs once it is accepted, close (when given) once done() holds,
-// before the connection ends. The milliseconds from the start of the sign-in until done().
-double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
-                   const std::function<void()>& signedIn, const std::function<bool()>& done,
-                   const std::function<void()>& close = {}) {
-  SessionPaths::SetAccount(account);
-  if (!UserFolders::Setup() ||
-      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
-    std::fprintf(stderr, "the user folder of %s could not be laid out\n", qPrintable(account));
-    return -1;
-  }
-  BenchWindow window(handler, signedIn);
-  CWndMessageThread poster;
-  SetMainWindowHandle(window.GetSafeHwnd());
-  MainWindowRoutes().ServeWindow(window.GetSafeHwnd());
-  poster.Start();
-  QString digest;
-  Md5HexUtf8(QStringLiteral("bench1234"), digest);
-  SignInValues::SetEnteredAccount(account);
-  SignInValues::SetSignInAccount(account);
-  double elapsed = -1;
-  {
-    CRecvThread thread;
-    thread.SetAccount(account);
-    thread.SetPassword(digest);
-    thread.SetWindow(window.GetSafeHwnd());
-    ConnectionState = 1;
-    QElapsedTimer timer;
-    timer.start();
-    thread.Start();
-    if (WaitFor([&] { return window.SignedIn() && done(); }, window)) elapsed = Ms(timer);
-    if (close) close();
-  }
-  poster.StopAndWait();
-  if (MessageRoutes::OfWindow(window.GetSafeHwnd()) == &MainWindowRoutes())
-    MainWindowRoutes().ServeWindow(HWND{});
-  SetMainWindowHandle(HWND{});
-  PostQueueClear();
-  CSqlite::CloseSharedHandles();
-  CSqlite::SetSharedDatabasePaths({}, {});
-  return elapsed;
-}
-
 // The reference: the received messages are counted and dropped, so are their stamps.
 double ConnectionAlone(const QString& account, int messages) {
   int received = 0;
@@ -261,8 +166,10 @@ double ConnectionAlone(const QString& account, int messages) {
     }
     return false;
   };
-  return TimedSignIn(
-      account, handler, [] { RequestMessagesSince(0); }, [&] { return received >= messages; });
+  return TimedSignIn(account, {.handler = handler,
+                               .signedIn = [] { RequestMessagesSince(0); },
+                               .done = [&] { return received >= messages; },
+                               .timeoutMs = kTimeoutMs});
 }
 
 std::int64_t CountRows(const QString& path, const QString& sql) {
@@ -302,27 +209,31 @@ Presented WithMainWindow(const QString& account, int messages) {
            incoming.Queue().Idle();
   };
   result.ms = TimedSignIn(
-      account, [](UINT, WPARAM, LPARAM) { return false; },
-      [&] {
-        window = std::make_unique<CKivDlg>();
-        window->Create();
-      },
-      stored,
-      [&] {
-        probe.Measure(false);
-        if (burst.isValid()) result.burstMs = Ms(burst);
-        result.slices = incoming.Queue().Slices();
-        result.items = static_cast<std::int64_t>(incoming.Store().Items().size());
-        result.entries = static_cast<std::int64_t>(incoming.Store().Entries().size());
-        const QString own = QString::number(OwnUserId.load());
-        result.logged = CountRows(
-            UserFolders::MainDbPath(),
-            QStringLiteral("select count(*) from singlelog where recver=%1 and sender<>%1")
-                .arg(own));
-        result.boxRows = CountRows(UserFolders::MsgboxDbPath(),
-                                   QStringLiteral("select count(*) from msgboxsingle"));
-        window.reset();
-      });
+      account,
+      {.handler = [](UINT, WPARAM, LPARAM) { return false; },
+       .signedIn =
+           [&] {
+             window = std::make_unique<CKivDlg>();
+             window->Create();
+           },
+       .done = stored,
+       .close =
+           [&] {
+             probe.Measure(false);
+             if (burst.isValid()) result.burstMs = Ms(burst);
+             result.slices = incoming.Queue().Slices();
+             result.items = static_cast<std::int64_t>(incoming.Store().Items().size());
+             result.entries = static_cast<std::int64_t>(incoming.Store().Entries().size());
+             const QString own = QString::number(OwnUserId.load());
+             result.logged = CountRows(
+                 UserFolders::MainDbPath(),
+                 QStringLiteral("select count(*) from singlelog where recver=%1 and sender<>%1")
+                     .arg(own));
+             result.boxRows = CountRows(UserFolders::MsgboxDbPath(),
+                                        QStringLiteral("select count(*) from msgboxsingle"));
+             window.reset();
+           },
+       .timeoutMs = kTimeoutMs});
   result.probeLongestMs = probe.LongestMs();
   result.probes = probe.Count();
   result.stalls = probe.Stalls();

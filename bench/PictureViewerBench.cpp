@@ -2,6 +2,8 @@
 // printed beside a plain QImageReader decode of the same file in the same run:
 //
 // - opening the viewer on the picture to its first paint (aim: within 1.3 times the decode);
+// - the GIF's first frame read by the viewer's picture alone, which must not wait for the
+//   other frames (aim: within 1.3 times the decode, which reads the first frame only);
 // - one zoom step of the JPEG repainted, and one pan step of the zoomed JPEG repainted (aim:
 //   under 16 ms each);
 // - one animation step of the GIF with its repaint (aim: under 5 ms).
@@ -33,6 +35,7 @@
 #include "SharedFonts.h"
 #include "ShowSrcPic.h"
 #include "SkinFiles.h"
+#include "ViewerPicture.h"
 
 namespace {
 
@@ -154,6 +157,17 @@ int main(int argc, char** argv) {
       },
       5);
   Report("open 300-frame GIF, first paint", openGif, gifDecode, 1.3 * gifDecode);
+  const double firstFrame = Median(
+      [&] {
+        auto file = std::make_unique<QFile>(gif);
+        ViewerPicture picture;
+        QString error;
+        if (!file->open(QIODevice::ReadOnly) ||
+            !picture.Load(std::move(file), ViewerPictureLimits{}, error))
+          std::printf("the GIF was not read: %s\n", qPrintable(error));
+      },
+      5);
+  Report("GIF first frame read", firstFrame, gifDecode, 1.3 * gifDecode);
   // A step repaints the picture's rectangle only.
   QImage target(viewer.size(), QImage::Format_ARGB32_Premultiplied);
   const double animation = Median(

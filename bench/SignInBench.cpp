@@ -20,7 +20,9 @@
 //   refreshed from it. The aims are judged on this run. The organisation and all-colleagues
 //   panes are hidden then (the window opens on another tab) and build their trees when first
 //   shown: the time the organisation pane takes for it, and the peak memory after it, are
-//   printed after the run.
+//   printed after the run. Then presence changes of people picked at random, each as the
+//   service's notice reaches the main window (the contact model, the panes and the presence
+//   notices behind it), beside the store's own ApplyPresence of a change (aim: under 1 ms).
 // - a re-login: an account signs in with every request the main window sends as it opens, the
 //   contact model behind it, then signs in again and sends what the main window sends after a
 //   re-login; the time and the bytes received of each, until the contact list and the presence
@@ -33,7 +35,7 @@
 // query); the reference is taken before and after the measured run, after a first sign-in
 // that is not counted (it warms the service's directory). Aims: the measured
 // time under 1.5 s and within 2 times the reference, and the process's peak resident memory under
-// 200 MB. The program exits 1 when a figure is over its aim.
+// 200 MB, and a presence change under 1 ms. The program exits 1 when a figure is over its aim.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
@@ -63,7 +65,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,44 +72,38 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
+#include <random>
 #include <utility>
+#include <vector>
 
-#include "BenchMeasures.h"
 #include "AppPaths.h"
+#include "BenchMeasures.h"
+#include "BenchSignIn.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
-#include "ConnectionValues.h"
 #include "ContactModel.h"
 #include "ContactRequests.h"
 #include "KivDlg.h"
-#include "Md5.h"
-#include "MessageRoutes.h"
+#include "MainWindowEvents.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RecordingConnectionCalls.h"
 #include "RecordingStandIns.h"
-#include "RecvThread.h"
 #include "ReloginRequests.h"
-#include "SchemaUpgrade.h"
-#include "SendQueue.h"
-#include "SessionPaths.h"
 #include "SignInRequests.h"
-#include "SignInValues.h"
 #include "SkinFiles.h"
-#include "Sqlite.h"
 #include "StandinProcess.h"
 #include "SyncSince.h"
-#include "UserFolders.h"
 #include "Wnd.h"
-#include "WndMessageThread.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
 namespace {
 
 using BenchMeasures::Ms;
+using BenchSignIn::Account;
+using BenchSignIn::TimedSignIn;
 
 constexpr int kTimeoutMs = 120000;
 
@@ -124,108 +119,10 @@ double StatusMb(const char* field) {
   return -1;
 }
 
-// The main window of a run: notes the sign-in's outcome and hands every other message to the
-// run's handler, which takes the records it knows; what it does not take goes to the main
-// window's routes (the contact model's, when the run made one).
-class BenchWindow : public CWnd {
- public:
-  using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
-  // signedIn runs once the sign-in is accepted: it asks for what the run needs.
-  BenchWindow(Handler handler, std::function<void()> signedIn)
-      : m_handler(std::move(handler)), m_onSignedIn(std::move(signedIn)) {}
-  bool SignedIn() const { return m_signedIn; }
-  bool Failed() const { return m_failed; }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kMsgSignInSucceeded) {
-      m_signedIn = true;
-      m_onSignedIn();
-      return 0;
-    }
-    if (message == kMsgSignInFailed) {
-      m_failed = true;
-      (void)kMsgSignInFailed.Take(lParam);
-      return 0;
-    }
-    if (m_handler(message, wParam, lParam)) return 0;
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  Handler m_handler;
-  std::function<void()> m_onSignedIn;
-  bool m_signedIn = false;
-  bool m_failed = false;
-};
-
-// Runs the event loop until the condition holds, the sign-in failed or the time is out.
-bool WaitFor(const std::function<bool()>& done, const BenchWindow& window) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (window.Failed() || timer.elapsed() > kTimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  return true;
-}
-
 // What a run without the main window asks for once signed in: what the main window asks first.
 void RequestContacts() {
   RequestContactList(0);
   RequestPresenceList();
-}
-
-// One sign-in of the account with the window's handler; signedIn runs when it is accepted, and
-// close (when given) once the time is taken, before the connection ends. The milliseconds from
-// the start of the sign-in until done() holds, -1 when it failed or timed out; the bytes the
-// service had sent by then go to receivedBytes when given.
-double TimedSignIn(const QString& account, const BenchWindow::Handler& handler,
-                   const std::function<void()>& signedIn, const std::function<bool()>& done,
-                   const std::function<void()>& close = {},
-                   std::uint64_t* receivedBytes = nullptr) {
-  LoginKey = 0;
-  OwnUserId = 0;
-  ConnectionState = 0;
-  SendQueue.Clear();
-  RecvQueue.Clear();
-  SessionPaths::SetAccount(account);
-  if (!UserFolders::Setup() ||
-      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
-    std::fprintf(stderr, "the user folder of %s could not be laid out\n", qPrintable(account));
-    return -1;
-  }
-  BenchWindow window(handler, signedIn);
-  CWndMessageThread poster;
-  SetMainWindowHandle(window.GetSafeHwnd());
-  MainWindowRoutes().ServeWindow(window.GetSafeHwnd());
-  poster.Start();
-  QString digest;
-  Md5HexUtf8(QStringLiteral("bench1234"), digest);
-  SignInValues::SetEnteredAccount(account);
-  SignInValues::SetSignInAccount(account);
-  double elapsed = -1;
-  {
-    CRecvThread thread;
-    thread.SetAccount(account);
-    thread.SetPassword(digest);
-    thread.SetWindow(window.GetSafeHwnd());
-    ConnectionState = 1;
-    QElapsedTimer timer;
-    timer.start();
-    thread.Start();
-    if (WaitFor([&] { return window.SignedIn() && done(); }, window)) elapsed = Ms(timer);
-    if (receivedBytes != nullptr) *receivedBytes = thread.ReceivedBytes();
-    if (close) close();
-  }
-  poster.StopAndWait();
-  if (MessageRoutes::OfWindow(window.GetSafeHwnd()) == &MainWindowRoutes())
-    MainWindowRoutes().ServeWindow(HWND{});
-  SetMainWindowHandle(HWND{});
-  PostQueueClear();
-  CSqlite::CloseSharedHandles();
-  CSqlite::SetSharedDatabasePaths({}, {});
-  return elapsed;
 }
 
 // The reference: the rows are counted and dropped.
@@ -248,10 +145,13 @@ double ConnectionAlone(const QString& account, int people, int departments) {
     }
     return true;
   };
-  return TimedSignIn(account, handler, RequestContacts, [&] {
-    return listDone && presence && listRows >= static_cast<std::size_t>(people) &&
-           treeRows >= static_cast<std::size_t>(people + departments);
-  });
+  return TimedSignIn(account, {.handler = handler,
+                               .signedIn = RequestContacts,
+                               .done = [&] {
+                                 return listDone && presence &&
+                                        listRows >= static_cast<std::size_t>(people) &&
+                                        treeRows >= static_cast<std::size_t>(people + departments);
+                               }});
 }
 
 // The measured run: the contact model stores the rows and builds the store (through the main
@@ -263,47 +163,98 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
     if (message == kMsgPresenceList) presence = true;
     return false;
   };
-  return TimedSignIn(account, handler, RequestContacts, [&] {
-    return presence && model.Store().PersonCount() == people &&
-           static_cast<int>(model.Store().Departments().size()) == departments &&
-           !model.Sync().RebuildPending();
-  });
+  return TimedSignIn(account, {.handler = handler,
+                               .signedIn = RequestContacts,
+                               .done = [&] {
+                                 return presence && model.Store().PersonCount() == people &&
+                                        static_cast<int>(model.Store().Departments().size()) ==
+                                            departments &&
+                                        !model.Sync().RebuildPending();
+                               }});
+}
+
+// What the window's run measures after its sign-in.
+struct WindowFigures {
+  double signInPeakMb = -1;        // the peak resident memory at the end of the sign-in
+  double organisationShowMs = -1;  // the organisation pane's first showing of its tree
+  double presenceNoticeMs = -1;    // a presence change through the main window (median)
+  double presenceStoreMs = -1;     // the store's own ApplyPresence of such a change (median)
+};
+
+// Presence changes of people picked at random, each once as the service's notice reaches the
+// main window (the contact model, the contact panes and the presence notices behind it) and
+// once through the store's own ApplyPresence: the median milliseconds of each.
+void MeasurePresenceChanges(CContactStore& store, WindowFigures& figures) {
+  constexpr int kChanges = 201;
+  const std::vector<ContactInfo>& people = store.PersonsInTableOrder();
+  std::mt19937 random(5);
+  std::vector<double> notices;
+  std::vector<double> direct;
+  for (int i = 0; i < kChanges; ++i) {
+    const std::int32_t id = people[random() % people.size()].m_nId;
+    // Online and away in turn, so that every change changes something.
+    const std::int32_t state = i % 2 ? 2 : 1;
+    auto record = std::make_unique<PresenceRecord>();
+    record->contactId = static_cast<std::uint32_t>(id);
+    record->presence = static_cast<std::uint32_t>(state);
+    QElapsedTimer timer;
+    timer.start();
+    PostMessage(GetMainWindowHandle(), kMsgPresenceChanged, 0, std::move(record));
+    QCoreApplication::sendPostedEvents();
+    notices.push_back(Ms(timer));
+    const ContactInfo* person = store.FindCached(id);
+    if (person == nullptr || person->m_nState != state) {
+      std::fprintf(stderr, "a presence notice did not reach the store\n");
+      return;
+    }
+    timer.restart();
+    store.ApplyPresence(id, 3 - state, 0);
+    direct.push_back(Ms(timer));
+  }
+  figures.presenceNoticeMs = BenchMeasures::Median(std::move(notices));
+  figures.presenceStoreMs = BenchMeasures::Median(std::move(direct));
 }
 
 // With the main window: it takes over once signed in, as in the program, and sends every
-// request of its opening; the contact model and the contact panes behind it, wired as the
-// program wires them, store the organisation and list it. Done when the store holds everybody
-// and the organisation pane lists the organisation.
-// The peak resident memory at its end goes to signInPeakMb, and the milliseconds the
-// organisation pane then takes to show its tree the first time to organisationShowMs.
-double WithMainWindow(const QString& account, int people, int departments, double& signInPeakMb,
-                      double& organisationShowMs) {
+// request of its opening; the contact model, the contact panes and the incoming events behind
+// it, wired as the program wires them, store the organisation and list it. Done when the store
+// holds everybody and the organisation pane lists the organisation; then the organisation pane
+// is shown and presence changes are timed.
+double WithMainWindow(const QString& account, int people, int departments,
+                      WindowFigures& figures) {
   RecordingStandIns standIns;
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
+  MainWindowEvents events(contacts);
   CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
   return TimedSignIn(
-      account, [](UINT, WPARAM, LPARAM) { return false; },
-      [&] {
-        window = std::make_unique<CKivDlg>();
-        window->Create();
-      },
-      [&] {
-        return window && model.Store().PersonCount() == people &&
-               static_cast<int>(model.Store().Departments().size()) == departments &&
-               !model.Sync().RebuildPending();
-      },
-      [&] {
-        signInPeakMb = StatusMb("VmHWM");
-        if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
-          QElapsedTimer timer;
-          timer.start();
-          organisation->show();
-          if (organisation->List().GetRootItem() != HTREEITEM{}) organisationShowMs = Ms(timer);
-        }
-        window.reset();
-      });
+      account,
+      {.handler = [](UINT, WPARAM, LPARAM) { return false; },
+       .signedIn =
+           [&] {
+             window = std::make_unique<CKivDlg>();
+             window->Create();
+           },
+       .done =
+           [&] {
+             return window && model.Store().PersonCount() == people &&
+                    static_cast<int>(model.Store().Departments().size()) == departments &&
+                    !model.Sync().RebuildPending();
+           },
+       .close =
+           [&] {
+             figures.signInPeakMb = StatusMb("VmHWM");
+             if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
+               QElapsedTimer timer;
+               timer.start();
+               organisation->show();
+               if (organisation->List().GetRootItem() != HTREEITEM{})
+                 figures.organisationShowMs = Ms(timer);
+             }
+             MeasurePresenceChanges(model.Store(), figures);
+             window.reset();
+           }});
 }
 
 // A first sign-in with the requests the main window sends as it opens, then a re-login with
@@ -331,36 +282,35 @@ std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, 
            !model.Sync().RebuildPending();
   };
   SignInCost first;
-  first.ms = TimedSignIn(
-      account, handler,
-      [] {
-        SendContactSignInRequests();
-        SendSignInRequests();
-      },
-      done, {}, &first.bytes);
+  first.ms = TimedSignIn(account, {.handler = handler,
+                                   .signedIn =
+                                       [] {
+                                         SendContactSignInRequests();
+                                         SendSignInRequests();
+                                       },
+                                   .done = done,
+                                   .receivedBytes = &first.bytes});
   presence = false;
   listDone = false;
   SignInCost relogin;
   RecordingConnectionCalls calls;
   relogin.ms = TimedSignIn(
-      account, handler, [&] { SendReloginRequests(ReadSyncSince(), calls); }, done, {},
-      &relogin.bytes);
+      account, {.handler = handler,
+                .signedIn = [&] { SendReloginRequests(ReadSyncSince(), calls); },
+                .done = done,
+                .receivedBytes = &relogin.bytes});
   return {first, relogin};
 }
 
-QString Account(int n) {
-  return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
-}
-
-// One sign-in in this process (a child of the bench): prints "<ms> <peak MB>".
+// One sign-in in this process (a child of the bench): prints its milliseconds, its peak
+// resident MB, and for the window's run the figures after it.
 int RunOne(const QString& kind, const QString& account, int people, int departments,
            const QString& folder) {
   AppPaths::SetDataFolder(folder);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   LoadProxySettings();
   double ms = -1;
-  double organisationShowMs = -1;
-  double peakMb = -1;
+  WindowFigures window;
   if (kind == QStringLiteral("measured")) {
     ms = StoredAndBuilt(account, people, departments);
   } else if (kind == QStringLiteral("relogin")) {
@@ -371,13 +321,14 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
   } else if (kind == QStringLiteral("window")) {
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
-    ms = WithMainWindow(account, people, departments, peakMb, organisationShowMs);
+    ms = WithMainWindow(account, people, departments, window);
   } else {
     ms = ConnectionAlone(account, people, departments);
   }
   // The whole run's peak, or the window's at the end of its sign-in.
-  if (peakMb < 0) peakMb = StatusMb("VmHWM");
-  std::printf("%.1f %.1f %.1f %.1f\n", ms, peakMb, organisationShowMs, StatusMb("VmHWM"));
+  const double peakMb = window.signInPeakMb < 0 ? StatusMb("VmHWM") : window.signInPeakMb;
+  std::printf("%.1f %.1f %.1f %.1f %.4f %.4f\n", ms, peakMb, window.organisationShowMs,
+              StatusMb("VmHWM"), window.presenceNoticeMs, window.presenceStoreMs);
   return ms < 0 ? 2 : 0;
 }
 
@@ -386,6 +337,8 @@ struct Run {
   double peakMb = -1;
   double organisationShowMs = -1;  // the window's run only
   double finalPeakMb = -1;         // the window's: once the organisation pane was shown
+  double presenceNoticeMs = -1;    // the window's: a presence change through the main window
+  double presenceStoreMs = -1;     // the window's: the store's own ApplyPresence
 };
 
 // The organisation the service serves: its people and departments.
@@ -410,8 +363,9 @@ QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize siz
 Run RunChild(const char* kind, int account, OrganisationSize size, const QString& folder) {
   Run run;
   const QList<QByteArray> words = ChildWords(kind, account, size, folder);
-  if (words.size() == 4) {
-    run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
+  if (words.size() == 6) {
+    run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(),
+           words[3].toDouble(), words[4].toDouble(), words[5].toDouble()};
   }
   return run;
 }
@@ -513,6 +467,9 @@ int main(int argc, char** argv) {
               withWindow.peakMb);
   std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
               withWindow.organisationShowMs, withWindow.finalPeakMb);
+  std::printf("a presence change through the main window: %.4f ms (the store's ApplyPresence "
+              "%.4f ms; aim 1 ms)\n",
+              withWindow.presenceNoticeMs, withWindow.presenceStoreMs);
   std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
   if (relogin.size() == 4) {
@@ -526,8 +483,9 @@ int main(int argc, char** argv) {
   std::printf("ratio %.2f, with the main window %.2f\n", measured.ms / reference,
               withWindow.ms / reference);
   // The aims hold for the whole sign-in, the main window's included.
-  const bool within =
-      withWindow.ms < 1500 && withWindow.ms < 2 * reference && withWindow.peakMb < 200;
-  std::printf("aims (1.5 s, 2x the connection, 200 MB peak): %s\n", within ? "met" : "OVER");
+  const bool within = withWindow.ms < 1500 && withWindow.ms < 2 * reference &&
+                      withWindow.peakMb < 200 && withWindow.presenceNoticeMs < 1;
+  std::printf("aims (1.5 s, 2x the connection, 200 MB peak, presence change 1 ms): %s\n",
+              within ? "met" : "OVER");
   return within ? 0 : 1;
 }

@@ -14,9 +14,13 @@
 // same rows. Aims: the measured run within 2 times the reference and under 1 s.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured at 5,000 visitors only in a Debug build with the sanitizers, 8 shared cores at load
-// 15-18: the connection alone 270-282 ms, synchronised and applied 4,885 ms (ratio 18, the aims
-// not met); the notices of all 5,000 127 ms beside 28 ms for one pane refill.
+// Measured at 5,000 visitors (Release, 8 shared cores at load 33-37): the connection alone
+// 48-105 ms, synchronised and applied 199-446 ms (ratio 4.0-8.6: under 1 s, over 2 times). In a
+// profile the bench's thread spends about 80 ms of processor time on it (the visitor rows, one
+// statement each, about 30 ms); the rest of the wall time is spent elsewhere (the stand-in's
+// answers on a loaded machine). The notices of all 5,000 15-27 ms beside 1-23 ms for one pane
+// refill. In a Debug build with the sanitizers at load 15-18: the connection alone 270-282 ms,
+// synchronised and applied 4,885 ms (ratio 18); the notices 127 ms beside 28 ms for a refill.
 //
 //   visitor_sync_bench [visitors]
 
@@ -232,6 +236,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const int visitors = argc > 1 ? std::atoi(argv[1]) : 5000;
+  // The stand-in service of this build folder, unless another is named.
+  if (std::getenv("PQ_TEST_BINARY_DIR") == nullptr) setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 1);
   QTemporaryDir folder;
   AppPaths::SetDataFolder(folder.path());
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));

@@ -44,7 +44,8 @@ set(PQ_PCH_HEADERS
 #    0 platform, loglimit (side by side)
 #    1 common        2 database     3 codec        4 protocol
 #    5 skin, transfer (side by side: the peer transfer is headless, below every window)
-#    6 app           7 mainwindow   8 contacts      9 contactviews
+#    6 app, skinbrowser (side by side: the browser control's page view is a skinned dialog)
+#    7 mainwindow    8 contacts      9 contactviews
 #   10 messageview  11 chat         12 events      14 history
 #   15 voice, remote, capture, historywindow (side by side: none links another)
 #   16 feed         17 teamtools    18 tips        19 settings

@@ -21,6 +21,8 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatHistoryPane.h"
+#include "ChatWindowSizes.h"
+#include "SplitterDrag.h"
 #include "ChatMemberTree.h"
 #include "ChatPromptDialogs.h"
 #include "ChatTabStrip.h"
@@ -184,6 +186,7 @@ ContactInfo LookUp(std::int32_t id) {
 BEGIN_MESSAGE_MAP(CChatDlg, CTenSileDialog)
 ON_MESSAGE(kMsgNoShakeTipHidden, OnNoShakeTipHidden)
 ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
+ON_MESSAGE(kMsgHistoryPaneClosed, OnHistoryPaneClosed)
 ON_MESSAGE(kMsgDetailLinkClicked, OnDetailLinkClicked)
 ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
@@ -230,9 +233,14 @@ bool CChatDlg::OnInitDialog() {
     const ContactInfo peer = LookUp(m_chat.PeerId());
     if (peer.m_bIsVisitor) m_chat.MarkVisitor(peer.m_nVisitorType);
   }
-  const QSize size = ChatSizes::OpeningSize(m_chat.Kind());
+  // The window opens at least at the size the user left the last one at, with its input height.
+  const ChatWindowSizes::Saved saved = ChatWindowSizes::Read();
+  if (saved.inputHeight) m_inputHeight = *saved.inputHeight;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize size = ChatWindowSizes::OpeningSize(
+      m_chat.Kind(), saved.client, screen ? screen->availableGeometry().size() : QSize());
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  if (screen) {
     const QRect area = screen->geometry();
     move(area.x() + (area.width() - size.width()) / 2,
          area.y() + (area.height() - size.height()) / 2);
@@ -242,6 +250,7 @@ bool CChatDlg::OnInitDialog() {
   m_chat.State().stranger = false;
   InitToolbar();
   InitControls();
+  InitSplitters();
   LoadSkin();
   LayoutControls();
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
@@ -389,6 +398,7 @@ void CChatDlg::ToggleMaximize() {
 }
 
 bool CChatDlg::PreTranslateMessage(const InputMessage& msg) {
+  if (RouteToSplitters(msg)) return true;
   if (RouteInputToControls(msg)) return true;
   if (msg.message == WM_KEYDOWN) {
     const bool inInput = QApplication::focusWidget() == m_input;
@@ -606,6 +616,7 @@ void CChatDlg::LayoutControls() {
   m_rightLen = m_placed.rightLen;
   m_rememberedRight = m_placed.rememberedRight;
   m_inputHeight = m_placed.inputHeight;
+  if (m_placed.lastClientSize) m_lastClientSize = m_placed.lastClientSize;
   for (const auto& [id, place] : m_placed.elements) {
     CExControl* element = Element(id);
     if (!element) continue;
@@ -1127,6 +1138,8 @@ void CChatDlg::CloseChatWindow(bool force) {
   CloseRemoteAssistPanel();
   if (m_pQuickReply) m_pQuickReply->SaveTreeState();
   if (container) CCombinedChatWnd::RemoveChatWindow(this);
+  // A window that was never shown has no sizes of its own to keep.
+  if (m_chat.State().created) ChatWindowSizes::Write(m_lastClientSize, m_inputHeight);
   ForgetMessageStamp();
   hide();
   deleteLater();

@@ -46,6 +46,7 @@ struct QuickReplyGroupRecord;
 class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
+class CSplitterDrag;
 class ChatHistoryPane;
 class CRichEditCtrlEx;
 class CUserList;
@@ -356,6 +357,9 @@ class CChatDlg : public CTenSileDialog {
   void AcceptIncomingFile(std::uint32_t fileId);
   void AcceptIncomingFolder(std::uint32_t folderId);
   bool AnswerFileOffer(int answer, const FileTransferItem& offer);
+  // Before the window was ever shown: every offer waiting in it (offered or running) is
+  // refused to its sender, its transfer marked ended, its item refused or cancelled.
+  void RefuseWaitingOffers();
   void StopTransfersWithUser(std::uint32_t userId);
   // Results and progress of file-list items (the main window's transfer handlers).
   void PostFileItemState(std::uint32_t fileId, int state, std::uint32_t senderId,
@@ -479,6 +483,7 @@ class CChatDlg : public CTenSileDialog {
   // Activation reports the conversation read and ends a call for attention.
   void changeEvent(QEvent* event) override;
   LRESULT OnHistoryMoreClicked(WPARAM wParam, LPARAM lParam);
+  LRESULT OnHistoryPaneClosed(WPARAM wParam, LPARAM lParam);
   // A "详细" (wParam 1) or "收起" link of a file-result line was clicked.
   LRESULT OnDetailLinkClicked(WPARAM wParam, LPARAM lParam);
   LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
@@ -492,6 +497,8 @@ class CChatDlg : public CTenSileDialog {
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
   // Escape closes, the send key sends, a double click on the caption band maximises.
   bool PreTranslateMessage(const InputMessage& msg) override;
+  // The splitters are client area, so a press on one drags it rather than the window.
+  int OnNcHitTest(const QPoint& screenPt) override;
   // A font combo's choice.
   bool OnChildSelChanged(QWidget* child) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -526,6 +533,10 @@ class CChatDlg : public CTenSileDialog {
   QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
+  // The splitters above the input and before the right panel (ChatDlgSplitters.cpp).
+  void InitSplitters();
+  bool RouteToSplitters(const InputMessage& msg);
+  void DropSplitter(ChatLayout::Splitter splitter, int at);
   // Takes what the message box kept for the conversation; when it kept at least as many items
   // as the window's own pending items (headers not counted), they replace those.
   void ShowOfflineFileNotices();
@@ -587,10 +598,13 @@ class CChatDlg : public CTenSileDialog {
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
   // The participants tree's items and the records they show, by person.
   std::unique_ptr<ChatMemberTree> m_memberTree;
+  std::unique_ptr<CSplitterDrag> m_inputSplitter;
+  std::unique_ptr<CSplitterDrag> m_panelSplitter;
   ContactListPictures m_listPictures;
   int m_rightLen = ChatSizes::kRightPanelWidth;
   int m_rememberedRight = ChatSizes::kRightPanelWidth;
   int m_inputHeight = ChatSizes::kInputHeight;
+  std::optional<QSize> m_lastClientSize;  // of the window while neither maximised nor docked
   ChatLayout::Result m_placed;
   ChatCaption m_caption;
   const QImage* m_background = nullptr;
@@ -662,6 +676,8 @@ class CChatDlg : public CTenSileDialog {
   void InsertFileItem(std::unique_ptr<FileTransferItem> record);
   HTREEITEM FindFileItem(const std::function<bool(const FileTransferItem&)>& match) const;
   FileTransferItem* FindPendingItem(const std::function<bool(const FileTransferItem&)>& match);
+  // Refuses a waiting offer to its sender and marks its transfer ended.
+  static void RefusePendingItem(FileTransferItem& pending);
   void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path, bool offline);

@@ -446,15 +446,7 @@ bool CChatDlg::AnswerFileOffer(int answer, const FileTransferItem& offer) {
   FileTransferItem* pending = FindPendingItem([&](const FileTransferItem& r) { return keys(r) && r.live; });
   if (!pending && !SignedIn()) pending = FindPendingItem(keys);
   if (answer == 2 && pending && m_pendingFileItems.size() == 1) {
-    if (pending->isFolder) {
-      CancelFolder(pending->receiverId, pending->senderId, pending->fileId);
-      MarkFolderCancelled(0, pending->senderId, pending->fileId, pending->receiverId);
-    } else {
-      CancelFile(pending->receiverId, pending->senderId, pending->fileId);
-      MarkFileCancelled(0, pending->senderId, pending->fileId, pending->receiverId);
-    }
-    pending->state = pending->state == kRunning ? kCancelledByUser : kRefusedByUser;
-    pending->live = 0;
+    RefusePendingItem(*pending);
     return false;
   }
   const bool found = pending != nullptr;
@@ -465,6 +457,24 @@ bool CChatDlg::AnswerFileOffer(int answer, const FileTransferItem& offer) {
   OnFileButton(reinterpret_cast<WPARAM>(m_fileList),
                reinterpret_cast<LPARAM>(new std::int32_t(answer)));
   return found;
+}
+
+void CChatDlg::RefusePendingItem(FileTransferItem& pending) {
+  if (pending.isFolder) {
+    CancelFolder(pending.receiverId, pending.senderId, pending.fileId);
+    MarkFolderCancelled(0, pending.senderId, pending.fileId, pending.receiverId);
+  } else {
+    CancelFile(pending.receiverId, pending.senderId, pending.fileId);
+    MarkFileCancelled(0, pending.senderId, pending.fileId, pending.receiverId);
+  }
+  pending.state = pending.state == kRunning ? kCancelledByUser : kRefusedByUser;
+  pending.live = 0;
+}
+
+void CChatDlg::RefuseWaitingOffers() {
+  for (const std::unique_ptr<FileTransferItem>& pending : m_pendingFileItems) {
+    if (pending->state == kOffered || pending->state == kRunning) RefusePendingItem(*pending);
+  }
 }
 
 void CChatDlg::StopTransfersWithUser(std::uint32_t userId) {

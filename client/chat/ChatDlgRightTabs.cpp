@@ -234,6 +234,13 @@ void CChatDlg::CloseHistoryTab() {
   if (m_historyPane && m_historyPaneShown) OpenHistory(1);
 }
 
+LRESULT CChatDlg::OnHistoryPaneClosed(WPARAM, LPARAM) {
+  // The pane has hidden itself: the window lets it go as the tab's close mark does, so the
+  // panel narrows again, the first page is chosen and the pane's timer stops.
+  CloseHistoryTab();
+  return 0;
+}
+
 void CChatDlg::CloseVoiceTab() {
   if (!m_pVoicePanel) return;
   const VoicePageHooks::Question question =

@@ -11,8 +11,12 @@
 #include <memory>
 
 #include "UpwardCalls.h"
+#include "WinTypes.h"
 
 class CWnd;
+
+// The pane posts it to its window when it has closed itself as a dialog; no parameters.
+inline constexpr UINT kMsgHistoryPaneClosed = WM_USER + 2014;
 
 class ChatHistoryPane {
  public:

@@ -68,3 +68,7 @@ void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId)
   const HTREEITEM root = dialog->TransferTree()->FindRoot(fileId);
   if (root != HTREEITEM{}) dialog->TransferTree()->DeleteItem(root);
 }
+
+void ChatWindowsForMainWindow::RefuseWaitingOffers(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->RefuseWaitingOffers();
+}

@@ -138,6 +138,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
                           int percent, std::int64_t bytesDone, bool allReceivers) override;
   void FailOfflineReceivers(HWND window, std::uint32_t fileId) override;
   void RemoveFileItem(HWND window, std::uint32_t fileId) override;
+  void RefuseWaitingOffers(HWND window) override;
 
   // RichEditOwnerCalls: what a window's message view asks of it.
   void AddInputItem(HWND owner, std::int32_t itemId, int kind, const QString& text) override;

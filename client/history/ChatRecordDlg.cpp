@@ -93,6 +93,12 @@ QWidget* CChatRecordDlg::ScrolledView() {
   return m_view;
 }
 
+void CChatRecordDlg::OnCancel() {
+  CExDialog::OnCancel();
+  if (const auto* window = dynamic_cast<const CWnd*>(parentWidget()))
+    ::PostMessage(window->GetSafeHwnd(), kMsgHistoryPaneClosed);
+}
+
 bool CChatRecordDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
   m_faceName = UserSetup::Instance().strFont;

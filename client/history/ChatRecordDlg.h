@@ -64,6 +64,9 @@ class CChatRecordDlg : public CExDialog, public ChatHistoryPane {
 
  protected:
   bool OnInitDialog() override;
+  // A close ends the pane as a dialog: it hides and tells its window. (Enter does nothing and
+  // Escape is swallowed, so the keys never end it.)
+  void OnCancel() override;
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   bool OnControlClick(int id) override;

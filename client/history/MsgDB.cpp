@@ -22,8 +22,10 @@ QString UnixLines(QString text) {
   return text;
 }
 
+// A file notice (chat type 2) gets the sender and time too: its line on the page carries the
+// reply and delete links, which would otherwise stand on a line of their own.
 bool HasHeader(std::int32_t chatType) {
-  return chatType == 0 || chatType == 1 || chatType == 11 || chatType == 12;
+  return chatType == 0 || chatType == 1 || chatType == 2 || chatType == 11 || chatType == 12;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "AppPaths.h"
 #include "ClipboardFormats.h"
 #include "CompressThread.h"
+#include "FileCopy.h"
 #include "ImageItem.h"
 #include "Log.h"
 #include "MessageViewMessages.h"
@@ -68,7 +69,7 @@ class HtmlPictureCopies {
                                           .arg(QCoreApplication::applicationPid())
                                           .arg(++counter)
                                           .arg(suffix.isEmpty() ? QString() : u'.' + suffix);
-      if (QFile::copy(path, target))
+      if (CopyToNewFile(path, target))
         copy = target;
       else
         LogInfo(u"picture not copied for the clipboard: %s\r\n", path);

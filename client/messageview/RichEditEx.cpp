@@ -105,6 +105,12 @@ std::vector<RtfRun> CRichEditEx::Runs(int from, int to) const {
 void CRichEditEx::InsertRuns(const std::vector<RtfRun>& runs) {
   QTextCursor cursor = textCursor();
   cursor.beginEditBlock();
+  InsertRunsAt(cursor, runs);
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+}
+
+void CRichEditEx::InsertRunsAt(QTextCursor& cursor, const std::vector<RtfRun>& runs) {
   for (const RtfRun& run : runs) {
     QTextCharFormat format = m_charFormat;
     if (!run.format.face.isEmpty()) format.setFontFamilies({run.format.face});
@@ -116,19 +122,23 @@ void CRichEditEx::InsertRuns(const std::vector<RtfRun>& runs) {
     format.setFontStrikeOut(run.format.strike);
     cursor.insertText(run.text, format);
   }
-  cursor.endEditBlock();
-  setTextCursor(cursor);
 }
 
 void CRichEditEx::SetRtf(const QString& rtf) {
-  // New content, as the rich edit's stream-in gives it: nothing to undo.
+  // New content, as the rich edit's stream-in gives it: nothing to undo. Emptying and filling
+  // are one edit of the whole document, which the document's layout then lays out a screen at
+  // a time as it is shown. The caret goes to the start while the edit is still open, so that
+  // placing it asks for no layout of the end.
   const bool undo = isUndoRedoEnabled();
   setUndoRedoEnabled(false);
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
   clear();
   setCurrentCharFormat(m_charFormat);
-  InsertRuns(ReadRtf(rtf));
+  InsertRunsAt(cursor, ReadRtf(rtf));
   MarkWebAddresses();
-  moveCursor(QTextCursor::Start);
+  setTextCursor(QTextCursor(document()));
+  cursor.endEditBlock();
   setUndoRedoEnabled(undo);
 }
 

@@ -6,6 +6,7 @@
 // context menu offers cut, copy, paste and select all. UI thread.
 
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <climits>
@@ -56,5 +57,7 @@ class CRichEditEx : public QTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  // Puts the runs in at the cursor, each in the typing format with its own changes.
+  void InsertRunsAt(QTextCursor& cursor, const std::vector<RtfRun>& runs);
   void MarkWebAddresses();
 };

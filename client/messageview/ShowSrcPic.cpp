@@ -162,21 +162,14 @@ void CShowSrcPic::LoadPicture(const QString& path) {
     m_bAnimating = false;
   }
   m_nDelayTicks = 0;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    LogError(__FILE__, __LINE__, u"file open: %s %s\r\n", path, file.errorString());
-    update();
-    return;
-  }
-  const ViewerPictureLimits limits;
-  if (file.size() > limits.maxFileBytes) {
-    LogError(__FILE__, __LINE__, u"picture not shown: %s file of %s bytes\r\n", path,
-             QString::number(file.size()));
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(QIODevice::ReadOnly)) {
+    LogError(__FILE__, __LINE__, u"file open: %s %s\r\n", path, file->errorString());
     update();
     return;
   }
   QString error;
-  if (!m_picture.Load(file.readAll(), limits, error)) {
+  if (!m_picture.Load(std::move(file), ViewerPictureLimits{}, error)) {
     LogError(__FILE__, __LINE__, u"picture not shown: %s %s\r\n", path, error);
     update();
     return;

@@ -4,9 +4,10 @@ namespace {
 
 // The size the picture's header declares. A GIF's is its logical screen, read here: the
 // reader would scan every frame of the file for it.
-QSize DeclaredSize(const QByteArray& bytes, QImageReader& reader) {
-  if (bytes.startsWith("GIF8") && bytes.size() >= 10) {
-    const auto byte = [&bytes](int i) { return int(static_cast<unsigned char>(bytes[i])); };
+QSize DeclaredSize(QIODevice& source, QImageReader& reader) {
+  const QByteArray head = source.peek(10);
+  if (head.startsWith("GIF8") && head.size() >= 10) {
+    const auto byte = [&head](int i) { return int(static_cast<unsigned char>(head[i])); };
     return QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
   }
   return reader.size();
@@ -20,9 +21,7 @@ ViewerPicture::~ViewerPicture() = default;
 
 void ViewerPicture::Clear() {
   m_reader.reset();
-  m_buffer.close();
-  m_buffer.setData(QByteArray());
-  m_bytes.clear();
+  m_source.reset();
   m_image = QImage();
   m_size = QSize();
   m_frameCount = 0;
@@ -33,10 +32,8 @@ void ViewerPicture::Clear() {
 
 void ViewerPicture::RestartReader() {
   m_reader.reset();
-  m_buffer.close();
-  m_buffer.setData(m_bytes);
-  m_buffer.open(QIODevice::ReadOnly);
-  m_reader = std::make_unique<QImageReader>(&m_buffer);
+  m_source->seek(0);
+  m_reader = std::make_unique<QImageReader>(m_source.get());
   m_reader->setAllocationLimit(m_allocationLimitMb);
 }
 
@@ -53,19 +50,24 @@ bool ViewerPicture::ReadFrame() {
   return true;
 }
 
-bool ViewerPicture::Load(QByteArray bytes, const ViewerPictureLimits& limits, QString& error) {
+bool ViewerPicture::Load(std::unique_ptr<QIODevice> source, const ViewerPictureLimits& limits,
+                         QString& error) {
   Clear();
-  if (bytes.size() > limits.maxFileBytes) {
-    error = QStringLiteral("file of %1 bytes").arg(bytes.size());
+  if (!source || !source->isReadable() || source->isSequential()) {
+    error = QStringLiteral("not readable");
     return false;
   }
-  m_bytes = std::move(bytes);
+  if (source->size() > limits.maxFileBytes) {
+    error = QStringLiteral("file of %1 bytes").arg(source->size());
+    return false;
+  }
+  m_source = std::move(source);
   m_allocationLimitMb = limits.allocationLimitMb;
   m_maxFrames = limits.maxFrames;
   RestartReader();
   // The header's size; the frames are not counted ahead (that would read the whole file):
   // an animation wraps after its last frame, or after the limit's count.
-  const QSize declared = DeclaredSize(m_bytes, *m_reader);
+  const QSize declared = DeclaredSize(*m_source, *m_reader);
   const std::int64_t pixels = std::int64_t(declared.width()) * declared.height();
   if (!declared.isValid() || declared.width() > limits.maxSide ||
       declared.height() > limits.maxSide || pixels > limits.maxPixels) {

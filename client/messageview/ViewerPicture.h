@@ -1,14 +1,15 @@
 #pragma once
-// The picture the full-size viewer shows: read from the file's bytes, one frame decoded at a
-// time (an animation steps through its frames with a reader over the bytes, so only the
-// current frame is in memory). Received pictures are not trusted: the file's size, the size
-// its header declares, its pixel count and frame count are checked before anything is decoded,
-// and the decoder runs under an allocation limit. UI thread.
+// The picture the full-size viewer shows: read from its file (or any device), one frame
+// decoded at a time and only as far into the file as that frame lies (an animation steps
+// through its frames with a reader over the device, so neither the other frames nor their
+// bytes wait in memory, and the first frame does not wait for the rest of the file). Received
+// pictures are not trusted: the file's size, the size its header declares, its pixel count and
+// frame count are checked before anything is decoded, and the decoder runs under an
+// allocation limit. UI thread.
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QIODevice>
 #include <QSize>
 #include <QString>
 
@@ -30,9 +31,10 @@ class ViewerPicture {
   ViewerPicture(const ViewerPicture&) = delete;
   ViewerPicture& operator=(const ViewerPicture&) = delete;
 
-  // Takes the file's bytes and decodes the first frame; false (and the reason in error) when
-  // they are beyond the limits or no picture; the previous picture is gone either way.
-  bool Load(QByteArray bytes, const ViewerPictureLimits& limits, QString& error);
+  // Takes the picture's device, opened for reading (a file, or a buffer of bytes), and decodes
+  // the first frame; false (and the reason in error) when it is beyond the limits or no
+  // picture; the previous picture is gone either way.
+  bool Load(std::unique_ptr<QIODevice> source, const ViewerPictureLimits& limits, QString& error);
   void Clear();
 
   bool IsLoaded() const { return !m_image.isNull(); }
@@ -51,13 +53,12 @@ class ViewerPicture {
   bool NextFrame();
 
  private:
-  // A reader over the bytes from their start, under the allocation limit.
+  // A reader over the device from its start, under the allocation limit.
   void RestartReader();
   // Reads the reader's next frame into the current frame.
   bool ReadFrame();
 
-  QByteArray m_bytes;
-  QBuffer m_buffer;
+  std::unique_ptr<QIODevice> m_source;
   std::unique_ptr<QImageReader> m_reader;
   int m_allocationLimitMb = 256;
   QImage m_image;

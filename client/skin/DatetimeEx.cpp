@@ -401,6 +401,14 @@ LRESULT CDatetimeEx::OnCalendarPicked(WPARAM, LPARAM) {
   return 0;
 }
 
+void CDatetimeEx::CloseOtherCalendars(std::initializer_list<CDatetimeEx*> pickers,
+                                      WPARAM pressed) {
+  for (CDatetimeEx* picker : pickers) {
+    if (picker && reinterpret_cast<QWidget*>(pressed) != picker)
+      ::SendMessage(picker->GetSafeHwnd(), WM_CLOSE_POPUPS, 0, 0);
+  }
+}
+
 LRESULT CDatetimeEx::OnClosePopups(WPARAM, LPARAM) {
   if (m_pCalendar && m_pCalendar->m_bShown &&
       !m_pCalendar->frameGeometry().contains(QCursor::pos())) {

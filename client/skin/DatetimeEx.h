@@ -16,13 +16,13 @@
 #include <QPointer>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 
 #include "DatePickerModel.h"
 #include "ExControl.h"
 #include "ExDialog.h"
-
-class CMonthCalendarEx;
+#include "MonthCalendarEx.h"
 
 class CDatetimeEx : public CExDialog {
   DECLARE_MESSAGE_MAP()
@@ -35,12 +35,23 @@ class CDatetimeEx : public CExDialog {
   bool SetTime(const QDateTime& time);
   // The value of the fields (normalised) with the kept time of day.
   bool GetTime(QDateTime& time);
+  // The day alone: set at midnight (false, no change, outside the limits); read from the
+  // fields (invalid when they hold no date).
+  bool SetDate(const QDate& day) { return SetTime(QDateTime(day, QTime(0, 0))); }
+  QDate Date() {
+    QDateTime time;
+    return GetTime(time) ? time.date() : QDate();
+  }
   // False, after telling the user, when the lower limit is later than the upper one.
   bool CheckRange();
   // Enables or disables the fields, the button and the check box.
   void EnableControl(bool on);
   // The drop-down button's image (4 frames); placed at the right.
   void SetButtonImage(const QImage* image);
+
+  // A holder's 3107 (wParam the window pressed, or 0): the calendars of its pickers other
+  // than that window close.
+  static void CloseOtherCalendars(std::initializer_list<CDatetimeEx*> pickers, WPARAM pressed);
 
   DatePickerModel& Model() { return m_model; }
   QLineEdit* Field(DateField field) const { return m_fields[size_t(field)]; }

@@ -22,20 +22,20 @@ bool CSplitterDrag::Handle(UINT message, QPoint at) {
     case WM_LBUTTONDOWN:
       if (!m_rules.inZone(at)) return false;
       m_dragging = true;
-      m_start = at.x();
-      m_window.setCursor(Qt::SizeHorCursor);
+      m_start = Along(at);
+      m_window.setCursor(Cursor());
       return true;
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
       if (m_dragging) {
-        MoveLine(m_rules.limit(at.x()));
+        MoveLine(m_rules.limit(Along(at)));
         return true;
       }
       if (m_rules.inZone(at)) {
-        m_window.setCursor(Qt::SizeHorCursor);
+        m_window.setCursor(Cursor());
         return true;
       }
-      if (m_window.cursor().shape() == Qt::SizeHorCursor) m_window.unsetCursor();
+      if (m_window.cursor().shape() == Cursor()) m_window.unsetCursor();
       return false;
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
@@ -47,9 +47,12 @@ bool CSplitterDrag::Handle(UINT message, QPoint at) {
   }
 }
 
-void CSplitterDrag::MoveLine(int x) {
+void CSplitterDrag::MoveLine(int place) {
   const QRect span = m_rules.span();
-  m_line->setGeometry(x, span.top(), 1, span.height());
+  if (m_rules.line == Qt::Vertical)
+    m_line->setGeometry(place, span.top(), 1, span.height());
+  else
+    m_line->setGeometry(span.left(), place, span.width(), 1);
   m_line->show();
   m_line->raise();
 }
@@ -59,5 +62,5 @@ void CSplitterDrag::End(QPoint at) {
   m_window.unsetCursor();
   m_line->hide();
   // A press and release without a move leaves the splitter where it was.
-  if (at.x() != m_start) m_rules.dropped(m_rules.limit(at.x()));
+  if (Along(at) != m_start) m_rules.dropped(m_rules.limit(Along(at)));
 }

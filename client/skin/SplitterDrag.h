@@ -1,10 +1,12 @@
 #pragma once
-// A vertical splitter dragged with the mouse messages of its window: the sizing cursor over
-// its zone, a one-pixel line following the mouse while the button is down, and the line's
-// position handed back when the button comes up away from where it went down. UI thread.
+// A splitter dragged with the mouse messages of its window: the sizing cursor over its zone,
+// a one-pixel line following the mouse while the button is down, and the line's position
+// handed back when the button comes up away from where it went down. A vertical line moves
+// along x, a horizontal one along y. UI thread.
 
 #include <QPoint>
 #include <QRect>
+#include <Qt>
 #include <functional>
 
 #include "InputMessage.h"
@@ -17,9 +19,12 @@ class CSplitterDrag {
   // In the window's client coordinates.
   struct Rules {
     std::function<bool(QPoint)> inZone;  // where the splitter takes the mouse
-    std::function<int(int)> limit;       // the line's x for the mouse's x
-    std::function<QRect()> span;         // the line runs from this rectangle's top to bottom
-    std::function<void(int)> dropped;    // the button came up with the line at this x
+    std::function<int(int)> limit;       // the line's place for the mouse's x (or y)
+    // A vertical line runs from this rectangle's top to its bottom, a horizontal one from its
+    // left to its right.
+    std::function<QRect()> span;
+    std::function<void(int)> dropped;  // the button came up with the line at this x (or y)
+    Qt::Orientation line = Qt::Vertical;
   };
 
   // The line is a child of the window.
@@ -31,8 +36,13 @@ class CSplitterDrag {
   bool LineShown() const;
 
  private:
-  void MoveLine(int x);
+  void MoveLine(int place);
   void End(QPoint at);
+  // The mouse's coordinate along which the line moves.
+  int Along(QPoint at) const { return m_rules.line == Qt::Vertical ? at.x() : at.y(); }
+  Qt::CursorShape Cursor() const {
+    return m_rules.line == Qt::Vertical ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+  }
 
   QWidget& m_window;
   Rules m_rules;

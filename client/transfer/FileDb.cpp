@@ -10,6 +10,7 @@
 #include "AudioThread.h"
 #include "ConnectionMessages.h"
 #include "FeedPictureWindows.h"
+#include "Log.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
 
@@ -63,7 +64,14 @@ CSqlite* CFileDb::Database() {
   if (m_db && path == m_openPath) return m_db.get();
   m_db = std::make_unique<CSqlite>();
   m_openPath = path;
-  if (m_db->Open(path) != 0) m_db.reset();
+  if (m_db->Open(path) != 0) {
+    m_db.reset();
+    return nullptr;
+  }
+  // The workers write a row per picture: with a write-ahead journal each is one append, not a
+  // journal file made, written and removed again. Without it the table still works.
+  if (m_db->Execute(QStringLiteral("PRAGMA journal_mode = WAL;")) != 0)
+    LogError(__FILE__, __LINE__, u"file.db keeps its rollback journal\r\n");
   return m_db.get();
 }
 

@@ -2,7 +2,7 @@
 // transfer, a call runs or a remote assistance is open, by the user's clicks and keys: the
 // questions in their order, a refusal keeping the window, the transfers and the call, a
 // confirmation telling the peers before the window goes, and a forced close (a tab container's)
-// asking nothing but still ending what runs.
+// asking nothing but still ending what runs; the sizes a closed window leaves to the next one.
 
 #include <QPointer>
 
@@ -10,8 +10,12 @@
 
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
+#include "ChatWindowSizes.h"
 #include "FileControl.h"
 #include "FileTransferItem.h"
+#include "ProfileIni.h"
+#include "SessionPaths.h"
+#include "UserSetup.h"
 
 namespace {
 
@@ -266,3 +270,77 @@ TEST_F(ChatCloseTest, RefusingTheCallQuestionOfAnUnloggedSessionKeepsTheUserInIt
 }
 
 }  // namespace
+
+TEST_F(ChatCloseTest, AClosedWindowLeavesItsSizeAndInputHeightToTheNextOne) {
+  const QString setup = SessionPaths::UserFolder() + QStringLiteral("/setup.ini");
+  UserSetup::Instance().SetFilePath(setup);
+  const auto saved = [&](const QString& key) {
+    return ProfileIni::GetInt(setup, QStringLiteral("chatdlg"), key, -1);
+  };
+  // A window never shown keeps nothing; with nothing kept the next one opens at its own size.
+  const QPointer<CChatDlg> hidden = Open(kCarol, true);
+  ASSERT_NE(hidden, nullptr);
+  hidden->CloseChatWindow(true);
+  EXPECT_EQ(saved(QStringLiteral("nSendHeight")), -1);
+
+  const QPointer<CChatDlg> first = Shown(Open(kBob));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->size(), QSize(639, 556));
+  first->resize(700, 580);
+  ProcessEvents();
+  // The user drags the splitter above the input 60 pixels up.
+  const QRect view = first->Placed().view;
+  const QPoint grip(view.center().x(), view.bottom() + 2);
+  MoveMouse(first, grip);
+  PressMouse(first, grip);
+  MoveMouse(first, grip - QPoint(0, 60));
+  ReleaseMouse(first, grip - QPoint(0, 60));
+  ProcessEvents();
+  const int input = first->Placed().inputHeight;
+  EXPECT_GT(input, ChatSizes::kInputHeight);
+  Click(first, kClose);
+  ASSERT_TRUE(Closed(first));
+  EXPECT_EQ(saved(QStringLiteral("xlen")), 700);
+  EXPECT_EQ(saved(QStringLiteral("ylen")), 580);
+  EXPECT_EQ(saved(QStringLiteral("nSendHeight")), input);
+
+  // The next window opens at that size with that input; a visitor's keeps its greater width.
+  struct Case {
+    std::int32_t peer;
+    QSize size;
+  };
+  for (const Case& c : {Case{kCarol, QSize(700, 580)}, Case{kVisitor, QSize(739, 580)}}) {
+    SCOPED_TRACE(c.peer);
+    const QPointer<CChatDlg> next = Shown(Open(c.peer));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->size(), c.size);
+    EXPECT_EQ(next->Placed().inputHeight, saved(QStringLiteral("nSendHeight")));
+    next->CloseChatWindow(true);
+  }
+  UserSetup::Instance().SetFilePath({});
+}
+
+TEST(ChatWindowSizes, TheOpeningSizeGrowsToTheSavedOneWithinTheScreen) {
+  struct Case {
+    ChatKind kind;
+    std::optional<QSize> saved;
+    QSize screen;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {ChatKind::OneToOne, std::nullopt, {1920, 1080}, {639, 556}},
+      {ChatKind::Visitor, std::nullopt, {1920, 1080}, {739, 556}},
+      {ChatKind::OneToOne, QSize(900, 700), {1920, 1080}, {900, 700}},
+      // Smaller than the kind's own size: the own size stays.
+      {ChatKind::MultiPerson, QSize(500, 400), {1920, 1080}, {639, 556}},
+      {ChatKind::Visitor, QSize(700, 600), {1920, 1080}, {739, 600}},
+      // Larger than the screen: bounded by it, never below the own size.
+      {ChatKind::PublicGroup, QSize(3000, 2000), {1280, 720}, {1280, 720}},
+      {ChatKind::OneToOne, QSize(3000, 2000), {600, 500}, {639, 556}},
+      {ChatKind::OneToOne, QSize(900, 700), {}, {900, 700}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChatWindowSizes::OpeningSize(c.kind, c.saved, c.screen), c.expected)
+        << static_cast<int>(c.kind) << " " << c.screen.width();
+  }
+}

@@ -245,4 +245,57 @@ TEST_F(ChatKindsTest, TheExpandBarCollapsesAndRestoresThePanel) {
   }
 }
 
+TEST_F(ChatKindsTest, TheSplittersMoveTheInputAndThePanelWithinTheirLimits) {
+  CChatDlg* window = Open(ChatKind::OneToOne);
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  // Drags with the left button from one client point to another, as the user makes them.
+  const auto drag = [window](QPoint from, QPoint to) {
+    MoveMouse(window, from);
+    PressMouse(window, from);
+    MoveMouse(window, to);
+    ReleaseMouse(window, to);
+    ProcessEvents();
+  };
+  const QRect view = window->Placed().view;
+  const int inputBottom = window->Placed().input.bottom();
+  // Released at y, the input reaches from y + 33 to its foot (plus its 3-pixel frame); the
+  // line stops at the view's top + 160 and 148 above the input's foot.
+  const auto heightAt = [&](int y) { return inputBottom + 1 - (y + 33) + 3; };
+  struct Case {
+    int dy;
+    int inputHeight;
+  };
+  const int grip = view.bottom() + 2;
+  for (const Case& c : {Case{-60, heightAt(grip - 60)}, Case{-1000, heightAt(view.top() + 160)},
+                        Case{+1000, 148 - 33 + 3}}) {
+    SCOPED_TRACE(c.dy);
+    const QPoint from(window->Placed().view.center().x(), window->Placed().view.bottom() + 2);
+    drag(from, QPoint(from.x(), grip + c.dy));
+    EXPECT_EQ(window->Placed().inputHeight, c.inputHeight);
+    EXPECT_EQ(window->InputBox()->geometry(), window->Placed().input);
+  }
+  EXPECT_GT(heightAt(grip - 60), ChatSizes::kInputHeight);
+  // The panel's splitter: released at x, the panel reaches from there to the right edge (+2);
+  // far left it stops 350 right of the view's left edge.
+  const int panel = window->Placed().rightLen;
+  const int left = window->Placed().memberTree.left();
+  const QPoint before(left - 3, window->Placed().memberTree.top() + 5);
+  drag(before, before - QPoint(40, 0));
+  EXPECT_EQ(window->Placed().rightLen, window->width() - (before.x() - 40) + 2);
+  EXPECT_GT(window->Placed().rightLen, panel + 40);
+  // The panel's contents move left by what it gained.
+  EXPECT_EQ(left - window->Placed().memberTree.left(), window->Placed().rightLen - panel);
+  const QPoint moved(window->Placed().memberTree.left() - 3, before.y());
+  drag(moved, QPoint(0, before.y()));
+  EXPECT_EQ(window->Placed().rightLen, window->width() - (view.left() + 350) + 2);
+  // A press and release in place changes nothing.
+  const int kept = window->Placed().rightLen;
+  const QPoint still(window->Placed().memberTree.left() - 3, before.y());
+  drag(still, still);
+  EXPECT_EQ(window->Placed().rightLen, kept);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-splitters-moved"));
+  window->close();
+}
+
 }  // namespace

@@ -284,6 +284,45 @@ TEST_F(ChatRightTabsTest, AMaximisedWindowKeepsItsSizeWhenThePaneOpens) {
   EXPECT_EQ(window->size(), size);
 }
 
+TEST_F(ChatRightTabsTest, AHistoryPaneThatClosesItselfIsLetGoAsByItsCloseMark) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  OfferFile(window, 79);
+  const int width = window->width();
+  window->OpenHistory(1);
+  ProcessEvents();
+  ASSERT_TRUE(window->HistoryPaneShown());
+  // Wider by the pane, up to the screen's width.
+  ASSERT_GT(window->width(), width);
+  // Enter and Escape in the pane's view leave it open.
+  QWidget* view = window->HistoryPane()->ScrolledView();
+  view->setFocus();
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+  }
+  ASSERT_TRUE(DrainPostedMessages());
+  ASSERT_TRUE(window->HistoryPaneShown());
+  ASSERT_TRUE(window->HistoryPane()->Widget()->isVisible());
+  ASSERT_TRUE(window->HistoryPane()->Refreshing());
+  // Closed as a dialog, the pane hides and tells the window, which lets it go.
+  window->HistoryPane()->Widget()->close();
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(window->HistoryPaneShown());
+  EXPECT_FALSE(window->HistoryPane()->Widget()->isVisible());
+  EXPECT_FALSE(window->HistoryPane()->Refreshing());
+  EXPECT_FALSE(window->Element(kHistory)->m_bSelected);
+  EXPECT_EQ(window->width(), width);
+  EXPECT_EQ(window->Placed().rightLen, ChatSizes::kRightPanelWidth);
+  EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
+  EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
+  EXPECT_TRUE(window->UserCard()->isVisible());
+  // The history button opens it again.
+  window->OpenHistory(1);
+  EXPECT_TRUE(window->HistoryPaneShown());
+  EXPECT_TRUE(window->HistoryPane()->Widget()->isVisible());
+}
+
 TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);

@@ -1,7 +1,8 @@
 // Offers of files and folders reaching the main window: receiving entries with free target
 // names, the hidden window's items, the message box and the tip, refusals, stale entries,
 // cancellations after which progress and failures change nothing, the automatic receive, muted
-// senders, public groups, offline files and the upload and download results.
+// senders, public groups, offline files and the upload and download results; a dismissed
+// conversation's hidden window refusing its offers.
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,15 @@
 #include <chrono>
 
 #include "ChatDlg.h"
+#include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactSettings.h"
 #include "FileControl.h"
 #include "FileOffers.h"
+#include "GroupCheckRecords.h"
 #include "IncomingQueue.h"
 #include "MessageBoxFileOffers.h"
+#include "MessageBoxWindowHolder.h"
 #include "OfflineFileNotices.h"
 #include "PostedPayload.h"
 #include "PresenterFixture.h"
@@ -30,6 +34,7 @@
 #include "TransferMessages.h"
 #include "TransferRecords.h"
 #include "TransferSize.h"
+#include "TrayIconMainWindowCalls.h"
 
 namespace {
 
@@ -82,6 +87,10 @@ class RecordingFileCalls final : public ChatFileCalls {
   void RemoveFileItem(HWND w, std::uint32_t id) override {
     calls << QStringLiteral("remove sent %1").arg(id);
     m_windows.RemoveFileItem(w, id);
+  }
+  void RefuseWaitingOffers(HWND w) override {
+    calls << QStringLiteral("refuse the waiting offers");
+    m_windows.RefuseWaitingOffers(w);
   }
 
   QStringList calls;
@@ -697,4 +706,56 @@ TEST_F(FileOffersTest, AShownWindowShowsTheOfferOnItsFilePage) {
     for (int x = panel.left(); x < panel.right(); ++x)
       if (before.pixel(x, y) != after.pixel(x, y)) ++changed;
   EXPECT_GT(changed, panel.width() * panel.height() / 20);
+}
+
+// Dismissing the conversation in the message box while its window was never shown refuses the
+// offers that window holds: its incoming-file tip hidden, each sender told once, each transfer
+// marked ended, each item refused, so that showing the window later offers nothing to accept. A window on screen keeps
+// its offers for the user to answer there.
+TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds) {
+  struct TipKeys final : TrayIconMainWindowCalls {
+    TipKeys() { Register(this); }
+    ~TipKeys() override { Register(nullptr); }
+    void HideFileTipOf(const QString& key) override { hidden << key; }
+    QStringList hidden;
+  } tips;
+  CGroupCheckRecords records;
+  MessageBoxWindowHolder holder(m_store, records, m_box, m_host);
+  m_offers.OnIncomingOffer(Offer(kBob, 71, QStringLiteral("a.txt")));
+  m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
+      static_cast<std::uint32_t>(kBob), kOwn, 72, 100, QStringLiteral("docs"), 0}));
+  TakeQueuedRequests();
+  const MsgBoxEntry* entry = m_store.FindEntry(1, kBob, 0);
+  ASSERT_NE(entry, nullptr);
+  holder.RefuseConversation(*entry);
+  std::vector<std::uint16_t> commands;
+  for (const QueuedRequest& request : TakeQueuedRequests())
+    commands.push_back(request.command);
+  EXPECT_EQ(commands, (std::vector<std::uint16_t>{CMDG_FILE_CANCEL, CMDG_FOLDER_CANCEL}));
+  EXPECT_TRUE(GetFileTransferList().Find(0, kBob, 71, kOwn)->cancel.IsSet());
+  EXPECT_TRUE(GetFolderTransferList().Find(0, kBob, 72, kOwn)->cancel.IsSet());
+  CChatDlg* window = WindowOf(kBob);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(tips.hidden, QStringList{m_host.windows.FindSingleChatWindow(kBob)->key});
+  ASSERT_EQ(window->PendingFileItems().size(), 2u);
+  for (const auto& item : window->PendingFileItems()) {
+    EXPECT_EQ(item->state, FileItemState::kRefusedByUser);
+    EXPECT_EQ(item->live, 0);
+  }
+
+  const HWND shown = ShownWindowOf(kCarol);
+  m_offers.OnIncomingOffer(Offer(kCarol, 73, QStringLiteral("b.txt")));
+  TakeQueuedRequests();
+  MsgBoxEntry carol;
+  carol.type = 1;
+  carol.peerId = kCarol;
+  holder.RefuseConversation(carol);
+  EXPECT_TRUE(TakeQueuedRequests().empty());
+  EXPECT_EQ(tips.hidden.size(), 1);
+  EXPECT_FALSE(GetFileTransferList().Find(0, kCarol, 73, kOwn)->cancel.IsSet());
+  const CChatDlg* carolWindow = m_chat.Window(shown);
+  ASSERT_NE(carolWindow, nullptr);
+  ASSERT_EQ(carolWindow->FileList()->ItemsInOrder().size(), 1u);
+  EXPECT_EQ(carolWindow->FileList()->Record(carolWindow->FileList()->ItemsInOrder()[0])->state,
+            FileItemState::kOffered);
 }

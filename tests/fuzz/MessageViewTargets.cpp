@@ -101,11 +101,12 @@ void FeedViewerPicture(std::span<const std::uint8_t> input, const FuzzCheck& che
   limits.maxSide = 300;
   limits.maxPixels = 40'000;
   limits.maxFrames = 16;
+  auto source = std::make_unique<QBuffer>();
+  source->setData(reinterpret_cast<const char*>(input.data()), qsizetype(input.size()));
+  source->open(QIODevice::ReadOnly);
   ViewerPicture picture;
   QString error;
-  const bool loaded =
-      picture.Load(QByteArray(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())),
-                   limits, error);
+  const bool loaded = picture.Load(std::move(source), limits, error);
   check(loaded == picture.IsLoaded() && loaded == error.isEmpty(), "a picture or a reason");
   if (!loaded) return;
   for (int step = 0; step < 2 * limits.maxFrames + 1; ++step) {

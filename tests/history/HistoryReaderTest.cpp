@@ -14,6 +14,7 @@
 #include "MsgDB.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
+#include "TimeTexts.h"
 
 using namespace HistoryIds;
 
@@ -133,10 +134,13 @@ TEST_F(HistoryReaderTest, PageFieldsFollowTheRow) {
   std::vector<HistoryMessage> page;
   m_reader.GetSingleLogPage(query, 3, page);  // messages 36-40: the notice is the last
   ASSERT_EQ(page.size(), 5u);
-  EXPECT_TRUE(page.back().header.isEmpty());  // chat type 2 has no header
   EXPECT_EQ(page.back().side, HistorySide::kOwn);
-  EXPECT_TRUE(page.front().header.startsWith(u"Bob(HR)   "_qs) ||
-              page.front().header.startsWith(u"Alice   "_qs));
+  // Messages and the file notice (chat type 2) alike name their sender and time.
+  for (const HistoryMessage& message : {page.front(), page.back()}) {
+    const QString time = FormatMessageTime(0, message.time);
+    EXPECT_TRUE(message.header == u"Bob(HR)   "_qs + time || message.header == u"Alice   "_qs + time)
+        << message.header.toStdString();
+  }
   EXPECT_FALSE(page.front().searchHit);
 
   // Multi-person sides: own 1, others 0, notices (sender 0 and -2) 2; content ends in "\n".

@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
-#include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -17,17 +16,22 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
 #include <QWebEngineView>
 
+#include "ComboxDlg.h"
+#include "DatetimeEx.h"
 #include "Explorer1.h"
 #include "FileCardZones.h"
 #include "GeneratedSkin.h"
 #include "HistoryTransfer.h"
 #include "HistoryFixture.h"
 #include "HistoryKind.h"
+#include "HistoryViewModes.h"
 #include "MessageManagerHost.h"
+#include "MonthCalendarEx.h"
 #include "MsgRecordDlg.h"
 #include "RecordingFileCardShell.h"
 #include "RichEditEx.h"
@@ -127,6 +131,11 @@ class MsgRecordDlgTest : public HistoryFixture {
     return ids;
   }
   void SelectRoot(int kind) { W().SelectNode(W().TreeModel().RootOf(kind)); }
+  // The user chooses a view mode in the drop-down, which tells the window by a posted message.
+  void ChooseViewMode(int index) {
+    W().ViewMode().SetCurSel(index);
+    ASSERT_TRUE(DrainPostedMessages());
+  }
   void SelectPartner(int kind, std::int32_t id) {
     const QModelIndex node = W().TreeModel().FindPartner(kind, id);
     ASSERT_TRUE(node.isValid()) << id;
@@ -235,6 +244,44 @@ TEST_F(MsgRecordDlgTest, OpeningOnAPartnerShowsItsNewestPage) {
   EXPECT_EQ(W().Pages().RecordCount(), 41);
 }
 
+TEST_F(MsgRecordDlgTest, OpeningOnAPartnerReadsItsPageOnce) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::int32_t id;
+    bool group;
+    std::function<void()> before;
+  };
+  const Case cases[] = {
+      {"a new window", HistoryKind::kSingle, kBob, false,
+       [this] { m_window = std::make_unique<CMsgRecordDlg>(m_host, kBob); }},
+      {"an open window", HistoryKind::kSingle, kFay, false, {}},
+      {"a closed window", HistoryKind::kSingle, kDave, false,
+       [this] { W().OnControlClick(L::kClose); }},
+      {"a multi-person conversation", HistoryKind::kMultiPerson, kMultiLog, true, {}},
+      {"a group", HistoryKind::kGroup, kGroupLog, true, {}},
+      {"a closed window on a visitor", HistoryKind::kVisitorWeb, kWebVisitor2, false,
+       [this] { W().OnControlClick(L::kClose); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) c.before();
+    const int shown = W().PagesShown();
+    W().OpenOnPartner(c.group, c.id, c.kind);
+    ProcessEvents();
+    EXPECT_EQ(W().PagesShown() - shown, 1);
+    EXPECT_TRUE(W().isVisible());
+    EXPECT_FALSE(W().IsClosed());
+    EXPECT_EQ(W().CurrentPartner(), c.id);
+    EXPECT_EQ(W().ViewModeIndex(), 0);
+    ASSERT_FALSE(W().PageMessages().empty());
+    EXPECT_EQ(W().Pages().CurrentPage(), W().Pages().LastPage());
+    if (!c.group) {
+      EXPECT_EQ(HistoryTreeModel::NodeId(W().SelectedNode()), c.id);
+    }
+  }
+}
+
 TEST_F(MsgRecordDlgTest, ThePageLabelAndButtonsFollowTheRecords) {
   Open();
   struct Case {
@@ -331,19 +378,79 @@ TEST_F(MsgRecordDlgTest, TheFirstViewModeChosenShowsItsSpan) {
   SelectRoot(HistoryKind::kSingle);
   ASSERT_GT(W().ListModel().Count(), 0);
   // 昨天 (index 2) right after opening: the view changes (its span holds no message).
-  W().ViewMode().setCurrentIndex(2);
+  ChooseViewMode(2);
   EXPECT_EQ(W().ViewModeIndex(), 2);
   EXPECT_EQ(W().ListModel().Count(), 0);
-  W().ViewMode().setCurrentIndex(7);
+  ChooseViewMode(7);
   EXPECT_TRUE(W().StartPicker().isVisibleTo(m_window.get()));
   EXPECT_TRUE(W().EndPicker().isVisibleTo(m_window.get()));
   EXPECT_EQ(ShownText(W().Element(L::kStartLabel)), "开始时间：");
-  W().ViewMode().setCurrentIndex(6);
+  ChooseViewMode(6);
   EXPECT_FALSE(W().EndPicker().isVisibleTo(m_window.get()));
   EXPECT_EQ(ShownText(W().Element(L::kStartLabel)), "选择日期：");
-  W().ViewMode().setCurrentIndex(0);
+  ChooseViewMode(0);
   EXPECT_FALSE(W().StartPicker().isVisibleTo(m_window.get()));
   EXPECT_GT(W().ListModel().Count(), 0);
+}
+
+TEST_F(MsgRecordDlgTest, APressInTheDropDownClosesTheOpenCalendar) {
+  Open();
+  ShowActive(m_window.get());
+  ChooseViewMode(7);
+  Shoot(QStringLiteral("history-manager-span"));
+  CDatetimeEx& start = W().StartPicker();
+  const QPoint button = start.m_btnDrop.ClientRect().center();
+  MoveMouse(&start, button);
+  PressMouse(&start, button);
+  ReleaseMouse(&start, button);
+  ProcessEvents();
+  ASSERT_NE(start.Calendar(), nullptr);
+  ASSERT_TRUE(start.Calendar()->m_bShown);
+  CComboxDlg& modes = W().ViewMode();
+  const QPoint inside = modes.rect().center();
+  MoveMouse(&modes, inside);
+  PressMouse(&modes, inside);
+  ReleaseMouse(&modes, inside);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(start.Calendar()->m_bShown);
+  EXPECT_EQ(W().ViewModeIndex(), 7);
+}
+
+TEST_F(MsgRecordDlgTest, ThePageViewsRequestsAndReturnButtonReachTheWindowAsItsMessages) {
+  Open();
+  SelectPartner(HistoryKind::kSingle, kDave);
+  ASSERT_FALSE(W().PageMessages().empty());
+  const std::int32_t message = W().PageMessages().front().id;
+  // What the page view posts for a followed link, as its page reads it from the link.
+  const auto follow = [&](const char* action) {
+    const auto link = CShowHtml::ReadHistoryLink(
+        QUrl(u"pqhistory://%1?kind=1&msg=%2&chat=%3"_qs.arg(QLatin1String(action))
+                 .arg(message)
+                 .arg(kDave)));
+    ASSERT_TRUE(link);
+    W().PageView().PostLinkRequest(link->first, link->second);
+    ASSERT_TRUE(DrainPostedMessages());
+  };
+  follow("reply");
+  EXPECT_EQ(m_host.calls, QStringList{u"chat %1"_qs.arg(kDave)});
+  follow("open");
+  EXPECT_TRUE(W().LocateMode());
+  EXPECT_TRUE(W().PageView().ReturnRowShown());
+  W().PageView().ReturnButton().click();
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(W().LocateMode());
+  EXPECT_FALSE(W().PageView().ReturnRowShown());
+  m_host.answer = 2;
+  follow("delete");
+  EXPECT_EQ(m_host.asked, QStringList{"确定要删除选中的记录吗？"});
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
+                             u"SELECT count(*) FROM singlelog WHERE id=?"_qs, {message}),
+            1);
+  m_host.answer = 1;
+  follow("delete");
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
+                             u"SELECT count(*) FROM singlelog WHERE id=?"_qs, {message}),
+            0);
 }
 
 TEST_F(MsgRecordDlgTest, SelectedRowsAreDeletedBottomUpAfterTheQuestion) {
@@ -486,7 +593,7 @@ TEST_F(MsgRecordDlgTest, ClosingHidesAndBringingBackResetsTheView) {
   SelectPartner(HistoryKind::kSingle, kDave);
   W().ContentEdit().setText(QStringLiteral("a_b%"));
   W().Search();
-  W().ViewMode().setCurrentIndex(0);
+  ChooseViewMode(0);
   W().OnControlClick(L::kClose);
   EXPECT_TRUE(W().IsClosed());
   EXPECT_FALSE(W().isVisible());
@@ -496,7 +603,8 @@ TEST_F(MsgRecordDlgTest, ClosingHidesAndBringingBackResetsTheView) {
   EXPECT_TRUE(W().isVisible());
   EXPECT_FALSE(W().IsClosed());
   EXPECT_EQ(NodeText(), "客服会话消息");
-  EXPECT_EQ(W().ViewMode().currentText(), "最近一周");
+  EXPECT_EQ(W().ViewMode().GetWindowText(), "最近一周");
+  EXPECT_EQ(W().ViewMode().GetCurSel(), HistoryViewModes::kLastWeek);
   EXPECT_TRUE(W().ContentEdit().text().isEmpty());
   EXPECT_TRUE(W().ContentFilter().isEmpty());
   // A partner that gains history joins its category once, as its first child.
@@ -569,8 +677,8 @@ TEST_F(MsgRecordDlgTest, TheChooserEndsWithItsChoiceOrCancels) {
        }, IDOK, {std::nullopt, now - 14 * 3600 - 1}},
       {"Enter on a span", [](CSelectTimeDlg& d) {
          d.OnControlClick(CSelectTimeDlg::kOptionSpan);
-         d.DateFrom().setDate(QDate(2024, 3, 9));
-         d.DateTo().setDate(QDate(2024, 3, 8));
+         d.DateFrom().SetDate(QDate(2024, 3, 9));
+         d.DateTo().SetDate(QDate(2024, 3, 8));
          PressKey(&d, Qt::Key_Return);
        }, IDOK, {now - 86400 - 14 * 3600, now - 2 * 86400 + 10 * 3600 - 1}},
       {"Escape", [](CSelectTimeDlg& d) { PressKey(&d, Qt::Key_Escape); }, IDCANCEL, {}},
@@ -599,6 +707,25 @@ TEST_F(MsgRecordDlgTest, TheChooserEndsWithItsChoiceOrCancels) {
   EXPECT_EQ(exporting.ElementAt(CSelectTimeDlg::kPrompt).m_strText, "请选择要导出的记录范围：");
   EXPECT_EQ(exporting.ElementAt(CSelectTimeDlg::kOptionAll).m_strText, "全部导出");
   EXPECT_FALSE(exporting.PeriodList().isEnabled());
+  // The chosen option's radio button is the one drawn checked, by a click as by the code.
+  const int options[] = {CSelectTimeDlg::kOptionAll, CSelectTimeDlg::kOptionBefore,
+                         CSelectTimeDlg::kOptionSpan};
+  const auto checked = [&] {
+    std::vector<int> on;
+    for (int id : options)
+      if (exporting.ElementAt(id).m_nCheck == 1) on.push_back(id);
+    return on;
+  };
+  EXPECT_EQ(checked(), std::vector<int>{CSelectTimeDlg::kOptionAll});
+  for (int id : {CSelectTimeDlg::kOptionSpan, CSelectTimeDlg::kOptionBefore}) {
+    const QPoint at = exporting.ElementAt(id).ClientRect().center();
+    MoveMouse(&exporting, at);
+    PressMouse(&exporting, at);
+    ReleaseMouse(&exporting, at);
+    ProcessEvents();
+    EXPECT_EQ(checked(), std::vector<int>{id});
+  }
+  EXPECT_TRUE(exporting.PeriodList().isEnabled());
   exporting.EndDialog(IDCANCEL);
 }
 

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QTcpServer>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -55,6 +56,22 @@ TEST_F(RichEditEx, RtfGoesInAndComesOutWithItsFormats) {
   SaveViewScreenshot(edit->grab().toImage(), QStringLiteral("messageview-plain-rich-edit"));
   edit->SetRtf(QString());
   EXPECT_TRUE(edit->document()->isEmpty());
+}
+
+TEST_F(RichEditEx, NewContentPutsTheCaretAtTheStartAndLaysOutOnlyWhatIsShownAtOnce) {
+  const auto edit = MakeEdit();
+  std::vector<RtfRun> runs;
+  for (int i = 0; i < 3000; ++i)
+    runs.push_back({QStringLiteral("line %1\n").arg(i), {}});
+  edit->SetRtf(WriteRtf(runs));
+  EXPECT_EQ(edit->textCursor().position(), 0);
+  EXPECT_FALSE(edit->document()->isUndoAvailable());
+  EXPECT_GT(edit->document()->firstBlock().layout()->lineCount(), 0);
+  EXPECT_EQ(edit->document()->lastBlock().previous().layout()->lineCount(), 0);
+  // Typing goes in at the caret, in the order typed.
+  TypeKeys(edit.get(), QStringLiteral("ab"));
+  EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("abline 0\nline 1\n")))
+      << qPrintable(edit->toPlainText().left(20));
 }
 
 TEST_F(RichEditEx, TypedLettersAndDigitsFollowTheTypingRules) {

@@ -510,4 +510,49 @@ TEST_F(ChatMessages, MissedMessagesAreCheckedForDuplicatesFirst) {
   EXPECT_EQ(std::any_cast<MessageIdRecord>(broadcast[0].payload).messageType, 8u);
 }
 
+// Every command that posts a received message says the same three things about it: whether it
+// is new, whether it came with the catch-up after a sign-in, and whether it was already read
+// elsewhere (only the own messages of the catch-up are).
+TEST_F(ChatMessages, EachPostingCommandMarksNewCatchUpAndReadAlike) {
+  UserDatabaseFolder folder;
+  ASSERT_TRUE(folder.Ready());
+  LoadReceivedSids(UserFolders::MainDbPath());
+  auto missed = [](std::uint32_t type, std::uint64_t id, std::uint32_t own, const Bytes& inner) {
+    return Message(CMDG_MISSED_MESSAGE, Cat({BigEndian({0, type}), MessageId(id), MessageId(id),
+                                             BigEndian({1650000000, own}), inner}));
+  };
+  const Bytes chat = ChatBody(1, 1001, {1002}, "x");
+  const Bytes broadcast = ChatBody(3, 1001, {1002}, "b", {}, 0, false);
+  struct Case {
+    const char* name;
+    InboundPacket packet;
+    int notNew;
+    bool catchUp;
+    bool alreadyRead;
+    int chatType;
+  } cases[] = {
+      {"live chat", Message(CMDG_CHAT, Cat({MessageId(31), BigEndian({5}), chat})), 0, false,
+       false, 1},
+      {"live broadcast", Message(CMDG_BROADCAST, Cat({MessageId(32), BigEndian({5}), broadcast})),
+       0, false, false, 0},
+      {"stored chat",
+       StoredMessage(CMDG_STORED_MESSAGE, 74, 1600000000,
+                     ChatBody(1, 1001, {1002}, "kept", {}, 0, false)),
+       1, false, false, 0},
+      {"stored broadcast", StoredMessage(CMDG_STORED_MESSAGE, 17, 1600000000, broadcast), 1, false,
+       false, 0},
+      {"missed chat", missed(1, 9101, 0, chat), 1, true, false, 1},
+      {"missed own chat", missed(1, 9102, 1, chat), 1, true, true, 1},
+      {"missed broadcast", missed(8, 9103, 0, broadcast), 1, true, false, 1},
+      {"missed own broadcast", missed(8, 9104, 1, broadcast), 1, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    const ReceivedMessage message = Posted(Run(c.packet), kMsgReceivedMessage);
+    EXPECT_EQ(message.notNew, c.notNew) << c.name;
+    EXPECT_EQ(message.isCatchUp, c.catchUp) << c.name;
+    EXPECT_EQ(message.alreadyRead, c.alreadyRead) << c.name;
+    EXPECT_EQ(message.chatType, c.chatType) << c.name;
+  }
+}
+
 }  // namespace

@@ -1,12 +1,16 @@
 // Two peers in this process exchange a file over loopback through the windowed and the
 // stop-and-wait data phases: the bytes arrive unchanged, under a name confined to the receive
 // folder; a receiver checks every part's number and length, takes datagrams only from its peer,
-// and a cancel ends both sides without a message.
+// a cancel ends both sides without a message, and a receiver killed half way leaves its bytes
+// only under the part name.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -383,6 +387,62 @@ TEST_F(PeerExchange, ACancelEndsBothSidesWithoutAMessage) {
     EXPECT_TRUE(receive.ended);
     EXPECT_FALSE(QFile::exists(Receiving() + "/big.bin"));
     EXPECT_FALSE(QFile::exists(Receiving() + "/big.bin.part"));
+  }
+}
+
+// The receiver runs in a child process that is killed after half the parts: what it wrote
+// stays under the part name only, and the same offer made again arrives whole under the final
+// name, on both data phases.
+TEST_F(PeerExchange, AReceiverKilledHalfWayLeavesNoFileUnderTheFinalName) {
+  constexpr std::size_t kSize = 20 * 1400 + 3;
+  const QString source = WriteRandomFile(Sending() + "/half.bin", kSize, 11);
+  QFile sourceFile(source);
+  ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly));
+  const QByteArray content = sourceFile.readAll();
+  const QString target = Receiving() + "/half.bin";
+  for (const bool windowed : {true, false}) {
+    SCOPED_TRACE(windowed ? "windowed" : "stop-and-wait");
+    {
+      FileTransferTask receive;
+      receive.direction = 0;
+      receive.size = kSize;
+      receive.path = target;
+      receive.offeredName = "half.bin";
+      RawSender raw;
+      PeerLink link(receive.cancel, __FILE__);
+      ASSERT_TRUE(link.Open(false));
+      link.SetPeer(Loopback(raw.Port()));
+      link.Allow(link.Peer());
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        RecordingReport report;
+        RunFileDataPhase(receive, link, windowed, report);
+        ::_exit(0);
+      }
+      std::vector<std::uint8_t> buffer;
+      for (std::uint32_t n = 1; n <= 10; ++n) {
+        raw.SendPart(n, content.mid((n - 1) * 1400, 1400), link.LocalPort());
+        const auto ack = raw.Next(buffer);
+        EXPECT_TRUE(ack && ack->command == kPeerDataAck && ack->number == n);
+      }
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status));
+    }
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_GE(QFileInfo(target + ".part").size(), 9 * 1400);
+
+    FileTransferTask send, receive;
+    Fill(send, receive, source, kSize, target, "half.bin");
+    RecordingReport sent, received;
+    Exchange(send, receive, windowed, sent, received);
+    ASSERT_EQ(received.done, 1);
+    EXPECT_EQ(received.donePath, target);
+    EXPECT_EQ(Sha256(target), Sha256(source));
+    EXPECT_FALSE(QFile::exists(target + ".part"));
+    ASSERT_TRUE(QFile::remove(target));
   }
 }
 

@@ -1,7 +1,8 @@
 // Two sides of a transfer in this process find each other through the stand-in service, as
 // the threads of two clients do: the address registration answers both once both registered,
-// the path opens on the LAN address or through the file relay (as the relay flag allows), the
-// bytes arrive unchanged, and a refused relay request ends the transfer at once.
+// the path opens on the LAN address, on the public address when the LAN addresses lead nowhere,
+// or through the file relay (as the relay flag allows), the bytes arrive unchanged, and a
+// refused relay request ends the transfer at once.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -31,6 +32,9 @@ namespace {
 
 constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
+// An address of the documentation range, which no network routes: a LAN address that nothing
+// answers.
+constexpr std::uint32_t kBlackHole = 0xC0000201;  // 192.0.2.1
 
 class Outcome final : public PhaseReport {
  public:
@@ -136,18 +140,27 @@ class PeerService : public ::testing::Test {
 };
 
 TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
+  // Where the LAN addresses lead nowhere their phase is cut short; elsewhere it keeps its
+  // length, so that the first probes have time to cross.
+  TransferLimits blackHoled;
+  blackHoled.lanPhaseMs = 300;
   struct Case {
     const char* name;
     const char* flag;
     bool noLan;
+    std::uint32_t lanAddress;
     bool relayed;
     bool windowed;
   };
-  for (const Case& c : {Case{"LAN, windowed", "1", false, false, true},
-                        Case{"LAN, stop-and-wait", "2", false, false, false},
-                        Case{"relay, flag 1", "1", true, true, false},
-                        Case{"relay, flag 2", "2", true, true, false}}) {
+  for (const Case& c :
+       {Case{"LAN, windowed", "1", false, INADDR_LOOPBACK, false, true},
+        Case{"LAN, stop-and-wait", "2", false, INADDR_LOOPBACK, false, false},
+        Case{"public address, LAN black-holed", "1", false, kBlackHole, false, true},
+        Case{"relay, flag 1", "1", true, INADDR_LOOPBACK, true, false},
+        Case{"relay, flag 2", "2", true, INADDR_LOOPBACK, true, false}}) {
     SCOPED_TRACE(c.name);
+    SetLocalAddressProvider([&c] { return std::vector<std::uint32_t>{c.lanAddress}; });
+    SetTransferLimits(c.lanAddress == kBlackHole ? blackHoled : TransferLimits{});
     StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
                            {"--peer-relay-flag", c.flag});
     ASSERT_TRUE(service.Started());
@@ -241,17 +254,26 @@ TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
   EXPECT_EQ(Sha256(path), Sha256(m_source));
 }
 
-TEST_F(PeerService, TheLanTestAnswersOneOnLoopback) {
-  StandinProcess service((m_dir.path() + "/directory.db").toStdString());
-  ASSERT_TRUE(service.Started());
-  auto communicate = std::make_shared<CCommunicate>();
-  communicate->SetServers(Servers(service));
-  CCommunicate::SetMain(communicate);
-  int bobResult = -1;
-  std::thread bob([&] { bobResult = TestLanConnection(kBob, kAlice, false); });
-  EXPECT_EQ(TestLanConnection(kAlice, kBob, false), 1);
-  bob.join();
-  EXPECT_EQ(bobResult, 1);
+TEST_F(PeerService, TheLanTestAnswersOneOnLoopbackAndZeroWhenBlackHoled) {
+  TransferLimits blackHoled;
+  blackHoled.lanPhaseMs = 300;
+  for (const auto& [lanAddress, expected] :
+       {std::pair{INADDR_LOOPBACK, 1}, std::pair{kBlackHole, 0}}) {
+    SCOPED_TRACE(expected);
+    // A service of its own: no registration of the other case is answered.
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString());
+    ASSERT_TRUE(service.Started());
+    auto communicate = std::make_shared<CCommunicate>();
+    communicate->SetServers(Servers(service));
+    CCommunicate::SetMain(communicate);
+    SetLocalAddressProvider([lan = lanAddress] { return std::vector<std::uint32_t>{lan}; });
+    SetTransferLimits(lanAddress == kBlackHole ? blackHoled : TransferLimits{});
+    int bobResult = -1;
+    std::thread bob([&] { bobResult = TestLanConnection(kBob, kAlice, false); });
+    EXPECT_EQ(TestLanConnection(kAlice, kBob, false), expected);
+    bob.join();
+    EXPECT_EQ(bobResult, expected);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "MessageBoxWindowHolder.h"
 
 #include "ChatDlgCalls.h"
+#include "ChatFileCalls.h"
 
 #include "CallRecorder.h"
 #include "ChatWindows.h"
@@ -21,6 +22,7 @@
 #include "ShowMsgBox.h"
 #include "TextLists.h"
 #include "TransferRequests.h"
+#include "TrayIconMainWindowCalls.h"
 #include "UiThread.h"
 
 MessageBoxWindowHolder::MessageBoxWindowHolder(CMessageBoxStore& store, CGroupCheckRecords& records,
@@ -136,6 +138,31 @@ void MessageBoxWindowHolder::OpenBroadcast(const MsgBoxEntry& entry) {
 }
 
 void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {
+  ChatWindows* windows = m_incoming.Windows();
+  const ChatWindowEntry* open = nullptr;
+  if (windows && entry.type == 1) {
+    open = windows->FindSingleChatWindow(entry.peerId);
+  } else if (windows && entry.type == 2) {
+    open = entry.creatorId == 0
+               ? windows->FindPublicGroupWindow(static_cast<std::uint32_t>(entry.chatId))
+               : windows->FindGroupChatWindow(entry.creatorId, entry.chatId);
+  }
+  if (!open) {
+    RefuseStoredOffers(entry);
+    return;
+  }
+  // A window on screen lets the user answer there; one never shown refuses what waits for it.
+  if (ChatWindows::IsShown(open->window)) return;
+  TrayIconMainWindowCalls::Current().HideFileTipOf(open->key);
+  ChatFileCalls::Current().RefuseWaitingOffers(open->window);
+  if (entry.type != 1) return;
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  if (chat.CallStateOf(open->window).voiceInvited) chat.SendVoiceCancel(open->window);
+  const int assistance = chat.RemoteAssistanceState(open->window);
+  if (assistance == 1 || assistance == 3) chat.SendRemoteAssistCancel(open->window);
+}
+
+void MessageBoxWindowHolder::RefuseStoredOffers(const MsgBoxEntry& entry) {
   const std::int32_t own = m_box.OwnUserId();
   for (const MsgBoxItem& item : m_store.Items()) {
     if (item.entryId != entry.id || (item.itemType != 2 && item.itemType != 3)) continue;
@@ -147,14 +174,7 @@ void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {
       CancelFolder(sender, receiver, file);
     else
       CancelFile(sender, receiver, file);
-  }  // A one-to-one window never shown refuses the call or remote assistance waiting for it.
-  ChatWindows* windows = m_incoming.Windows();
-  const ChatWindowEntry* open = windows && entry.type == 1 ? windows->FindSingleChatWindow(entry.peerId) : nullptr;
-  if (!open || ChatWindows::IsShown(open->window)) return;
-  ChatDlgCalls& chat = ChatDlgCalls::Current();
-  if (chat.CallStateOf(open->window).voiceInvited) chat.SendVoiceCancel(open->window);
-  const int assistance = chat.RemoteAssistanceState(open->window);
-  if (assistance == 1 || assistance == 3) chat.SendRemoteAssistCancel(open->window);
+  }
 }
 
 void MessageBoxWindowHolder::DropConversationKey(const MsgBoxEntry& entry) {

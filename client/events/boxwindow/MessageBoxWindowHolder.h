@@ -56,6 +56,9 @@ class MessageBoxWindowHolder final : public MessageBoxWindowHost {
 
  private:
   void ClearPendingNotices();
+  // The offers of a conversation without a window (kept in the box from an earlier sign-in),
+  // refused to their senders from the box's own records.
+  void RefuseStoredOffers(const MsgBoxEntry& entry);
 
   CMessageBoxStore& m_store;
   CGroupCheckRecords& m_records;

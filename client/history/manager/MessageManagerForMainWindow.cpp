@@ -60,34 +60,31 @@ MessageManagerForMainWindow::~MessageManagerForMainWindow() {
   if (&HistoryCalls::Current() == this) HistoryCalls::Register(nullptr);
 }
 
-bool MessageManagerForMainWindow::MakeWindow(std::int32_t initialSelectId) {
-  if (m_window) return true;
+bool MessageManagerForMainWindow::OpenWindow(std::int32_t initialSelectId,
+                                             const std::function<void(CMsgRecordDlg&)>& open) {
   if (m_creating) return false;
   m_creating = true;
-  m_window = std::make_unique<CMsgRecordDlg>(*m_host, initialSelectId);
-  m_window->Open();
+  if (!m_window) m_window = std::make_unique<CMsgRecordDlg>(*m_host, initialSelectId);
+  open(*m_window);
   m_creating = false;
   return true;
 }
 
 void MessageManagerForMainWindow::OpenMessageManager() {
-  if (m_window) {
-    m_window->BringBack();
-  } else if (!MakeWindow(-1)) {
+  const bool existed = m_window != nullptr;
+  if (!OpenWindow(-1, [existed](CMsgRecordDlg& window) {
+        if (existed) window.BringBack();
+        else window.Open();
+      }))
     return;
-  }
   m_window->UpdateToolbarState();
   m_window->raise();
   m_window->activateWindow();
 }
 
 void MessageManagerForMainWindow::OpenHistoryFor(int kind, std::int32_t id, bool group) {
-  const bool existed = m_window != nullptr;
-  if (!MakeWindow(group ? -1 : id)) return;
-  if (existed) m_window->BuildCategoryTree(-1);
-  m_window->ShowPartner(group, id, kind);
-  m_window->UpdateToolbarState();
-  m_window->BringBack();
+  OpenWindow(group ? -1 : id,
+             [&](CMsgRecordDlg& window) { window.OpenOnPartner(group, id, kind); });
 }
 
 bool MessageManagerForMainWindow::HasPartner(int kind, std::int32_t id) {

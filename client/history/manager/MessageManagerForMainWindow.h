@@ -5,6 +5,7 @@
 // the window's questions from the contact store, the connection's sign-in values, the main
 // window's conversation windows and the program's message box. UI thread.
 
+#include <functional>
 #include <memory>
 
 #include "HistoryCalls.h"
@@ -27,8 +28,8 @@ class MessageManagerForMainWindow final : public HistoryCalls {
   void MultiPersonLogAdded(const MultiPersonLogRow& row) override;
 
  private:
-  // Makes and shows the window once; false while it is being made.
-  bool MakeWindow(std::int32_t initialSelectId);
+  // Makes the window when there is none yet and opens it; false while an opening runs.
+  bool OpenWindow(std::int32_t initialSelectId, const std::function<void(CMsgRecordDlg&)>& open);
 
   std::unique_ptr<MessageManagerHost> m_host;
   std::unique_ptr<CMsgRecordDlg> m_window;

@@ -1,8 +1,6 @@
 #include "MsgRecordDlg.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +18,9 @@
 #include "AppGlobals.h"
 #include "BuiltInAvatars.h"
 #include "Colorref.h"
+#include "ComboxDlg.h"
+#include "DatetimeEx.h"
+#include "ExEdit.h"
 #include "ExportNames.h"
 #include "HistoryDeletes.h"
 #include "HistoryKind.h"
@@ -28,6 +29,7 @@
 #include "Log.h"
 #include "MessageManagerHost.h"
 #include "RichEditEx.h"
+#include "SkinGlobals.h"
 #include "SkinDraw.h"
 #include "StatementSupport.h"
 
@@ -68,6 +70,14 @@ std::vector<std::int32_t> SplitIds(const QString& text, bool keepEmpty) {
 }
 
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CMsgRecordDlg, CTenSileDialog)
+ON_MESSAGE(WM_CLOSE_POPUPS, OnClosePopups)
+ON_MESSAGE(kMsgHistoryReply.id, OnReplyLink)
+ON_MESSAGE(kMsgHistoryDelete.id, OnDeleteLink)
+ON_MESSAGE(kMsgHistoryLocate.id, OnLocateLink)
+ON_MESSAGE(kMsgHistoryBack, OnBackButton)
+END_MESSAGE_MAP()
 
 CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelectId)
     : CTenSileDialog(nullptr),
@@ -128,54 +138,44 @@ void CMsgRecordDlg::CreateControls() {
   });
   m_list->installEventFilter(this);
 
+  // The page's links and its return button come back as 3096-3099.
   m_pageView = new CShowHtml(this);
-  m_pageView->m_onHistoryLink = [this](CShowHtml::LinkRequest kind,
-                                       const HistoryLinkRequest& request) {
-    switch (kind) {
-      case CShowHtml::kOpenedConversation:
-        if (IsSingleLog(request.kind)) m_host.OpenChatWindow(request.chatId);
-        OnHighlightAgain();
-        break;
-      case CShowHtml::kDeleteMessage:
-        OnDeleteMessage(request);
-        break;
-      case CShowHtml::kLocateMessage:
-        OnLocateMessage(request);
-        break;
-    }
-  };
-  m_pageView->m_onReturn = [this] { OnReturnFromHit(); };
   m_broadcastView = new CRichEditEx(this);
   m_broadcastView->setReadOnly(true);
   CreateFileView();
-  m_nameEdit = new QLineEdit(this);
-  m_contentEdit = new QLineEdit(this);
-  m_participantsEdit = new QLineEdit(this);
+  m_nameEdit = new CExEdit(this);
+  m_contentEdit = new CExEdit(this);
+  m_participantsEdit = new CExEdit(this);
   m_participantsEdit->setReadOnly(true);
-  m_participantsEdit->setFrame(false);
+  // The window draws the filter edits' frames.
+  for (QLineEdit* edit : {m_nameEdit, m_contentEdit, m_participantsEdit})
+    edit->setFrame(false);
   for (QLineEdit* edit : {m_nameEdit, m_contentEdit}) {
     edit->setFont(SongFont(12));
     QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { Search(); });
   }
-  m_viewMode = new QComboBox(this);
-  m_viewMode->addItems(HistoryViewModes::ItemTexts());
-  m_viewMode->setCurrentIndex(HistoryViewModes::kInitialIndex);
-  m_viewModeIndex = m_viewMode->currentIndex();
-  QObject::connect(m_viewMode, &QComboBox::currentIndexChanged, this,
-                   [this](int index) { OnViewModeChanged(index); });
+  // The view mode's drop-down reports a choice (3104 code 1), the date pickers a date the user
+  // entered (3104 code 4); a press in one closes the others' calendars (3107).
+  m_viewMode = new CComboxDlg(this, false, 23);
+  m_viewMode->m_bDropList = true;
+  m_viewMode->m_bPlaceholder = false;
+  m_viewMode->Create();
+  m_viewMode->EnableEdit(false);
+  for (const QString& text : HistoryViewModes::ItemTexts())
+    m_viewMode->AddString(text);
+  ShowViewMode(HistoryViewModes::kInitialIndex);
+  m_viewModeIndex = HistoryViewModes::kInitialIndex;
   const QDate today = HistoryViewModes::DayOf(m_host.Now(), m_host.TimeZone());
-  m_startPicker = new QDateEdit(this);
-  m_endPicker = new QDateEdit(this);
-  for (QDateEdit* picker : {m_startPicker, m_endPicker}) {
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setDateRange(QDate(1971, 1, 1), QDate(2037, 12, 31));
+  m_startPicker = new CDatetimeEx(this);
+  m_endPicker = new CDatetimeEx(this);
+  for (CDatetimeEx* picker : {m_startPicker, m_endPicker}) {
+    picker->Model().m_limits = {QDateTime(QDate(1971, 1, 1), QTime(0, 0)),
+                                QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59))};
+    picker->Create();
     picker->hide();
   }
-  m_startPicker->setDate(HistoryViewModes::DayOf(m_host.Now() - 604800, m_host.TimeZone()));
-  m_endPicker->setDate(today);
-  QObject::connect(m_startPicker, &QDateEdit::dateChanged, this, [this] { OnDateChanged(true); });
-  QObject::connect(m_endPicker, &QDateEdit::dateChanged, this, [this] { OnDateChanged(false); });
+  m_startPicker->SetDate(HistoryViewModes::DayOf(m_host.Now() - 604800, m_host.TimeZone()));
+  m_endPicker->SetDate(today);
   m_avatar = new QLabel(this);
   m_avatar->setGeometry(10, 89, 22, 22);
   m_avatar->setScaledContents(true);
@@ -396,9 +396,7 @@ void CMsgRecordDlg::ToggleMaximize() {
 void CMsgRecordDlg::BringBack() {
   if (!m_deleting && m_closed) {
     BlankPageView();
-    m_viewMode->blockSignals(true);
-    m_viewMode->setCurrentIndex(HistoryViewModes::kLastWeek);
-    m_viewMode->blockSignals(false);
+    ShowViewMode(HistoryViewModes::kLastWeek);
     m_viewModeIndex = HistoryViewModes::kLastWeek;
     m_nameFilter.clear();
     m_contentFilter.clear();
@@ -416,6 +414,24 @@ void CMsgRecordDlg::BringBack() {
     else SelectNode(root);
     if (m_bMaximized) ToggleMaximize();
   }
+  RestoreAndActivate();
+}
+
+void CMsgRecordDlg::OpenOnPartner(bool group, std::int32_t partner, int kind) {
+  // The tree is built, or built again, without showing what it selects on the way: the
+  // partner's page is read and shown once, by ShowPartner.
+  m_renderOnSelect = false;
+  if (m_initialised) BuildCategoryTree(-1);
+  else Open();
+  m_renderOnSelect = true;
+  ShowPartner(group, partner, kind);
+  UpdateToolbarState();
+  // A closed window comes back on the partner, not reset to its first category.
+  if (m_closed && m_bMaximized) ToggleMaximize();
+  RestoreAndActivate();
+}
+
+void CMsgRecordDlg::RestoreAndActivate() {
   if (isHidden() || isMinimized()) RestoreAndRaise();
   show();
   raise();
@@ -928,9 +944,7 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
   if (m_deleting) return;
   m_currentPartnerId = 0;
   m_pages.Reset();
-  m_viewMode->blockSignals(true);
-  m_viewMode->setCurrentIndex(HistoryViewModes::kAll);
-  m_viewMode->blockSignals(false);
+  ShowViewMode(HistoryViewModes::kAll);
   m_viewModeIndex = HistoryViewModes::kAll;
   m_nameFilter.clear();
   m_contentFilter.clear();
@@ -990,8 +1004,8 @@ void CMsgRecordDlg::OnMultiChatRecord(const HistoryRecord& record) {
 // ---- Search, view mode and pages ----
 
 HistoryTimeRange CMsgRecordDlg::BuildTimeFilter() const {
-  return HistoryViewModes::TimeRangeFor(m_viewMode->currentIndex(), m_host.Now(),
-                                        m_startPicker->date(), m_endPicker->date(),
+  return HistoryViewModes::TimeRangeFor(m_viewMode->GetCurSel(), m_host.Now(),
+                                        m_startPicker->Date(), m_endPicker->Date(),
                                         m_host.TimeZone());
 }
 
@@ -1020,6 +1034,7 @@ bool CMsgRecordDlg::RenderPage(const std::vector<HistoryMessage>& messages) {
     return false;
   }
   m_pageMessages = messages;
+  ++m_pagesShown;
   if (messages.empty()) {
     BlankPageView();
     UpdatePageLabel(false);
@@ -1195,11 +1210,8 @@ void CMsgRecordDlg::OnViewModeChanged(int index) {
   const bool oneDay = index == HistoryViewModes::kOneDay;
   const bool span = index == HistoryViewModes::kSpan;
   if (oneDay || span) {
-    for (QDateEdit* picker : {m_startPicker, m_endPicker}) {
-      picker->blockSignals(true);
-      picker->setDate(today);
-      picker->blockSignals(false);
-    }
+    for (CDatetimeEx* picker : {m_startPicker, m_endPicker})
+      picker->SetDate(today);
   }
   m_startPicker->setVisible(oneDay || span);
   m_endPicker->setVisible(span);
@@ -1210,10 +1222,56 @@ void CMsgRecordDlg::OnViewModeChanged(int index) {
   ShowSelectedNode();
 }
 
+bool CMsgRecordDlg::OnChildSelChanged(QWidget* child) {
+  if (child == m_viewMode) OnViewModeChanged(m_viewMode->GetCurSel());
+  return true;
+}
+
+bool CMsgRecordDlg::OnChildValuePicked(QWidget* child) {
+  if (child == m_startPicker || child == m_endPicker) OnDateChanged(child == m_startPicker);
+  return true;
+}
+
+LRESULT CMsgRecordDlg::OnClosePopups(WPARAM wParam, LPARAM) {
+  CDatetimeEx::CloseOtherCalendars({m_startPicker, m_endPicker}, wParam);
+  return 0;
+}
+
+void CMsgRecordDlg::ShowViewMode(int index) {
+  // The drop-down shows the mode without reporting it as the user's choice.
+  m_viewMode->m_nCurSel = index;
+  m_viewMode->SetWindowText(m_viewMode->m_strings[static_cast<std::size_t>(index)]);
+}
+
 void CMsgRecordDlg::OnDateChanged(bool startPicker) {
-  const int index = m_viewMode->currentIndex();
+  const int index = m_viewMode->GetCurSel();
   if (index == HistoryViewModes::kSpan || (startPicker && index == HistoryViewModes::kOneDay))
     ShowSelectedNode();
+}
+
+LRESULT CMsgRecordDlg::OnReplyLink(WPARAM, LPARAM lParam) {
+  const std::unique_ptr<HistoryLinkRequest> request = kMsgHistoryReply.Take(lParam);
+  if (!request) return 0;
+  if (IsSingleLog(request->kind)) m_host.OpenChatWindow(request->chatId);
+  OnHighlightAgain();
+  return 0;
+}
+
+LRESULT CMsgRecordDlg::OnDeleteLink(WPARAM, LPARAM lParam) {
+  if (const std::unique_ptr<HistoryLinkRequest> request = kMsgHistoryDelete.Take(lParam))
+    OnDeleteMessage(*request);
+  return 0;
+}
+
+LRESULT CMsgRecordDlg::OnLocateLink(WPARAM, LPARAM lParam) {
+  if (const std::unique_ptr<HistoryLinkRequest> request = kMsgHistoryLocate.Take(lParam))
+    OnLocateMessage(*request);
+  return 0;
+}
+
+LRESULT CMsgRecordDlg::OnBackButton(WPARAM, LPARAM) {
+  OnReturnFromHit();
+  return 0;
 }
 
 void CMsgRecordDlg::OnHighlightAgain() {

@@ -9,6 +9,7 @@
 // start conversations through the host. One window per process: closing only hides it.
 // UI thread.
 
+#include <QDate>
 #include <QPointer>
 
 #include <array>
@@ -32,14 +33,16 @@
 class CRichEditEx;
 class CShowFileControl;
 class MessageManagerHost;
-class QComboBox;
-class QDateEdit;
+class CComboxDlg;
+class CDatetimeEx;
 class QLabel;
 class QLineEdit;
 class QTableView;
 class QTreeView;
 
 class CMsgRecordDlg : public CTenSileDialog {
+  DECLARE_MESSAGE_MAP()
+
  public:
   // Where a search left the view before a hit was shown in its context.
   struct SavedPosition {
@@ -60,6 +63,10 @@ class CMsgRecordDlg : public CTenSileDialog {
   // "客服会话消息" (unless a delete runs), then restored and raised.
   void BringBack();
   bool IsClosed() const { return m_closed; }
+  // Opening on a partner (a contact or visitor, or with group a multi-person conversation or
+  // group): the window is made or its tree built again, the partner's newest page is shown and
+  // the window restored and raised.
+  void OpenOnPartner(bool group, std::int32_t partner, int kind);
 
   // Tree and record views.
   void BuildCategoryTree(std::int32_t selectId);
@@ -143,9 +150,9 @@ class CMsgRecordDlg : public CTenSileDialog {
   QLineEdit& NameEdit() { return *m_nameEdit; }
   QLineEdit& ContentEdit() { return *m_contentEdit; }
   QLineEdit& ParticipantsEdit() { return *m_participantsEdit; }
-  QComboBox& ViewMode() { return *m_viewMode; }
-  QDateEdit& StartPicker() { return *m_startPicker; }
-  QDateEdit& EndPicker() { return *m_endPicker; }
+  CComboxDlg& ViewMode() { return *m_viewMode; }
+  CDatetimeEx& StartPicker() { return *m_startPicker; }
+  CDatetimeEx& EndPicker() { return *m_endPicker; }
   CExControl& Element(int id) { return m_elements[static_cast<std::size_t>(id)]; }
   const HistoryPageState& Pages() const { return m_pages; }
   const MsgRecordLayout::Geometry& Geometry() const { return m_geometry; }
@@ -160,6 +167,8 @@ class CMsgRecordDlg : public CTenSileDialog {
   QString PageFile() const;
   // The messages of the page shown last.
   const std::vector<HistoryMessage>& PageMessages() const { return m_pageMessages; }
+  // How many pages the window has read and shown since it was made.
+  int PagesShown() const { return m_pagesShown; }
   QModelIndex SelectedNode() const;
   void SelectNode(const QModelIndex& node);
   // The selected list rows, ascending.
@@ -174,9 +183,20 @@ class CMsgRecordDlg : public CTenSileDialog {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   int OnNcHitTest(const QPoint& screenPt) override;
+  bool OnChildSelChanged(QWidget* child) override;
+  bool OnChildValuePicked(QWidget* child) override;
 
  private:
+  LRESULT OnClosePopups(WPARAM wParam, LPARAM lParam);
+  // The page view's links and return button.
+  LRESULT OnReplyLink(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeleteLink(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLocateLink(WPARAM wParam, LPARAM lParam);
+  LRESULT OnBackButton(WPARAM wParam, LPARAM lParam);
+  // The drop-down shows the view mode without reporting it.
+  void ShowViewMode(int index);
   void CreateControls();
+  void RestoreAndActivate();
   void Layout();
   void RelayoutPanes();
   void OnTreeSelectionChanged();
@@ -236,9 +256,9 @@ class CMsgRecordDlg : public CTenSileDialog {
   QLineEdit* m_nameEdit = nullptr;
   QLineEdit* m_contentEdit = nullptr;
   QLineEdit* m_participantsEdit = nullptr;
-  QComboBox* m_viewMode = nullptr;
-  QDateEdit* m_startPicker = nullptr;
-  QDateEdit* m_endPicker = nullptr;
+  CComboxDlg* m_viewMode = nullptr;
+  CDatetimeEx* m_startPicker = nullptr;
+  CDatetimeEx* m_endPicker = nullptr;
   QLabel* m_avatar = nullptr;
   const QImage* m_form = nullptr;
   const QImage* m_pageIcon = nullptr;
@@ -255,6 +275,7 @@ class CMsgRecordDlg : public CTenSileDialog {
   bool m_dragging = false;
   bool m_dragClamped = false;
   bool m_closed = false;
+  int m_pagesShown = 0;
   bool m_deleting = false;
   bool m_renderOnSelect = true;
   bool m_initialised = false;

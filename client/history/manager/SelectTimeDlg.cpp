@@ -1,29 +1,31 @@
 #include "SelectTimeDlg.h"
 
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QPainter>
 
+#include "ComboxDlg.h"
+#include "DatetimeEx.h"
 #include "SkinDraw.h"
+#include "SkinGlobals.h"
 
 namespace {
 
 constexpr QSize kSize{370, 225};
 
-QDateEdit* MakePicker(QWidget* parent, QDate day) {
-  auto* picker = new QDateEdit(parent);
-  picker->setCalendarPopup(true);
-  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  picker->setDateRange(QDate(1971, 1, 1), QDate(2037, 12, 31));
-  picker->setDate(day);
-  QFont font = picker->font();
-  font.setPixelSize(12);
-  picker->setFont(font);
+CDatetimeEx* MakePicker(QWidget* parent, QDate day) {
+  auto* picker = new CDatetimeEx(parent);
+  picker->Model().m_limits = {QDateTime(QDate(1971, 1, 1), QTime(0, 0)),
+                              QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59))};
+  picker->Create();
+  picker->SetDate(day);
   return picker;
 }
 
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CSelectTimeDlg, CExDialog)
+ON_MESSAGE(WM_CLOSE_POPUPS, OnClosePopups)
+END_MESSAGE_MAP()
 
 CSelectTimeDlg::CSelectTimeDlg(int mode, std::int64_t now, const QTimeZone& zone, QWidget* parent)
     : CExDialog(parent), m_mode(mode), m_now(now), m_zone(zone) {}
@@ -37,8 +39,13 @@ bool CSelectTimeDlg::OnInitDialog() {
   const QDate today = QDateTime::fromSecsSinceEpoch(m_now, m_zone).date();
   m_dateFrom = MakePicker(this, today);
   m_dateTo = MakePicker(this, today);
-  m_periodList = new QComboBox(this);
-  m_periodList->addItems(TimeRangeChoice::PeriodTexts());
+  m_periodList = new CComboxDlg(this, false, 20);
+  m_periodList->m_bDropList = true;
+  m_periodList->m_bPlaceholder = false;
+  m_periodList->Create();
+  m_periodList->EnableEdit(false);
+  for (const QString& text : TimeRangeChoice::PeriodTexts())
+    m_periodList->AddString(text);
   const bool exporting = m_mode == kExportMode;
   const QString title = exporting ? QStringLiteral("导出消息记录") : QStringLiteral("删除消息记录");
   const QString verb = exporting ? QStringLiteral("导出") : QStringLiteral("删除");
@@ -68,7 +75,7 @@ bool CSelectTimeDlg::OnInitDialog() {
   }
   LoadSkin();
   Layout();
-  m_periodList->setCurrentIndex(0);
+  m_periodList->SetCurSel(0);
   ChooseOption(TimeRangeChoice::kAll);
   return true;
 }
@@ -125,12 +132,13 @@ void CSelectTimeDlg::DrawDialog(QPainter* dc) {
 
 void CSelectTimeDlg::ChooseOption(TimeRangeChoice::Option option) {
   m_option = option;
-  ElementAt(kOptionAll).SetCheck(option == TimeRangeChoice::kAll);
-  ElementAt(kOptionBefore).SetCheck(option == TimeRangeChoice::kBefore);
-  ElementAt(kOptionSpan).SetCheck(option == TimeRangeChoice::kSpan);
+  // A radio button draws its check state.
+  ElementAt(kOptionAll).SetCheckState(option == TimeRangeChoice::kAll ? 1 : 0);
+  ElementAt(kOptionBefore).SetCheckState(option == TimeRangeChoice::kBefore ? 1 : 0);
+  ElementAt(kOptionSpan).SetCheckState(option == TimeRangeChoice::kSpan ? 1 : 0);
   m_periodList->setEnabled(option == TimeRangeChoice::kBefore);
-  m_dateFrom->setEnabled(option == TimeRangeChoice::kSpan);
-  m_dateTo->setEnabled(option == TimeRangeChoice::kSpan);
+  m_dateFrom->EnableControl(option == TimeRangeChoice::kSpan);
+  m_dateTo->EnableControl(option == TimeRangeChoice::kSpan);
   update();
 }
 
@@ -159,9 +167,14 @@ bool CSelectTimeDlg::OnControlClick(int id) {
 }
 
 void CSelectTimeDlg::OnOK() {
-  m_range = TimeRangeChoice::RangeFor(m_option, m_periodList->currentIndex(), m_now,
-                                      m_dateFrom->date(), m_dateTo->date(), m_zone);
+  m_range = TimeRangeChoice::RangeFor(m_option, m_periodList->GetCurSel(), m_now,
+                                      m_dateFrom->Date(), m_dateTo->Date(), m_zone);
   EndDialog(IDOK);
+}
+
+LRESULT CSelectTimeDlg::OnClosePopups(WPARAM wParam, LPARAM) {
+  CDatetimeEx::CloseOtherCalendars({m_dateFrom, m_dateTo}, wParam);
+  return 0;
 }
 
 bool CSelectTimeDlg::PreTranslateMessage(const InputMessage& msg) {

@@ -16,10 +16,12 @@
 #include "HistoryRecords.h"
 #include "TimeRangeChoice.h"
 
-class QComboBox;
-class QDateEdit;
+class CComboxDlg;
+class CDatetimeEx;
 
 class CSelectTimeDlg : public CExDialog {
+  DECLARE_MESSAGE_MAP()
+
  public:
   enum Mode { kDeleteMode = 0, kExportMode = 1 };
   enum Element {
@@ -35,9 +37,9 @@ class CSelectTimeDlg : public CExDialog {
   TimeRangeChoice::Option Option() const { return m_option; }
   const HistoryTimeRange& Range() const { return m_range; }
   CExControl& ElementAt(int id) { return m_elements[static_cast<std::size_t>(id)]; }
-  QComboBox& PeriodList() { return *m_periodList; }
-  QDateEdit& DateFrom() { return *m_dateFrom; }
-  QDateEdit& DateTo() { return *m_dateTo; }
+  CComboxDlg& PeriodList() { return *m_periodList; }
+  CDatetimeEx& DateFrom() { return *m_dateFrom; }
+  CDatetimeEx& DateTo() { return *m_dateTo; }
 
   bool OnControlClick(int id) override;
 
@@ -49,6 +51,8 @@ class CSelectTimeDlg : public CExDialog {
   bool PreTranslateMessage(const InputMessage& msg) override;
 
  private:
+  // A press in the drop-down (3107) closes an open calendar.
+  LRESULT OnClosePopups(WPARAM wParam, LPARAM lParam);
   void Layout();
 
   int m_mode;
@@ -57,8 +61,8 @@ class CSelectTimeDlg : public CExDialog {
   TimeRangeChoice::Option m_option = TimeRangeChoice::kAll;
   HistoryTimeRange m_range;
   std::array<CExControl, 12> m_elements;
-  QComboBox* m_periodList = nullptr;
-  QDateEdit* m_dateFrom = nullptr;
-  QDateEdit* m_dateTo = nullptr;
+  CComboxDlg* m_periodList = nullptr;
+  CDatetimeEx* m_dateFrom = nullptr;
+  CDatetimeEx* m_dateTo = nullptr;
   const QImage* m_form = nullptr;
 };

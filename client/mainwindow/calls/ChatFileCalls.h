@@ -64,6 +64,9 @@ class ChatFileCalls : public UpwardCalls<ChatFileCalls> {
   virtual void RemoveFileItem(HWND /*window*/, std::uint32_t fileId) {
     Record(QStringLiteral("remove the sent file %1").arg(fileId));
   }
+  // A window never shown refuses every offer waiting for it (offered or running): each sender
+  // is told, each transfer marked ended, each item refused or cancelled.
+  virtual void RefuseWaitingOffers(HWND /*window*/) { Record(u"refuse the waiting offers"); }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"chat files", what); }

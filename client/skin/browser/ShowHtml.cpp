@@ -1,6 +1,7 @@
 #include "ShowHtml.h"
 
 #include <QFrame>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrlQuery>
@@ -36,7 +37,7 @@ class HistoryLinkPage : public LinkPolicyPage {
     if (url.host() == u"map") {
       OpenWebUrl(QUrlQuery(url).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
     } else if (const auto request = CShowHtml::ReadHistoryLink(url)) {
-      if (m_view.m_onHistoryLink) m_view.m_onHistoryLink(request->first, request->second);
+      m_view.PostLinkRequest(request->first, request->second);
     } else {
       LogError(__FILE__, __LINE__, u"Get nid err url=%s\r\n", url.toString());
     }
@@ -49,11 +50,9 @@ class HistoryLinkPage : public LinkPolicyPage {
 
 }  // namespace
 
-CShowHtml::CShowHtml(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+CShowHtml::CShowHtml(QWidget* parent) : CExDialog(parent) {
+  setWindowFlags(Qt::Widget);
+  m_bCaptionDrag = false;
   m_browser = new CExplorer1(this);
   m_browser->setPage(new HistoryLinkPage(*this, m_browser));
   m_returnLine = new QFrame(this);
@@ -64,9 +63,8 @@ CShowHtml::CShowHtml(QWidget* parent) : QWidget(parent) {
   m_returnLine->hide();
   m_returnButton = new QPushButton(QStringLiteral("  返回"), this);
   m_returnButton->hide();
-  QObject::connect(m_returnButton, &QPushButton::clicked, this, [this] {
-    if (m_onReturn) m_onReturn();
-  });
+  QObject::connect(m_returnButton, &QPushButton::clicked, this,
+                   [this] { PostToParent(kMsgHistoryBack, 0, nullptr); });
   m_highlightTimer = new QTimer(this);
   m_highlightTimer->setSingleShot(true);
   QObject::connect(m_highlightTimer, &QTimer::timeout, this, [this] { Highlight(); });
@@ -103,8 +101,27 @@ void CShowHtml::LayoutBrowser(bool showReturnRow) {
   update();
 }
 
+void CShowHtml::PostLinkRequest(LinkRequest kind, const HistoryLinkRequest& request) {
+  PostToParent(kind, 0, std::make_unique<HistoryLinkRequest>(request));
+}
+
+void CShowHtml::PostToParent(UINT message, WPARAM wParam,
+                             std::unique_ptr<HistoryLinkRequest> request) {
+  const auto* parent = dynamic_cast<const CWnd*>(parentWidget());
+  if (!parent) return;
+  if (request)
+    ::PostMessage(parent->GetSafeHwnd(), Msg<HistoryLinkRequest>{message}, wParam,
+                  std::move(request));
+  else
+    ::PostMessage(parent->GetSafeHwnd(), message, wParam);
+}
+
+void CShowHtml::DrawDialog(QPainter* dc) {
+  dc->fillRect(rect(), Qt::white);
+}
+
 void CShowHtml::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  CExDialog::resizeEvent(event);
   LayoutBrowser(m_showReturnRow);
 }
 

@@ -8,12 +8,13 @@
 // owner to go back. Scripts and loads from the network are off for the pages it shows.
 
 #include <QUrl>
-#include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <utility>
+
+#include "ExDialog.h"
+#include "Msg.h"
 
 class CExplorer1;
 class QPushButton;
@@ -28,13 +29,21 @@ struct HistoryLinkRequest {
   bool operator==(const HistoryLinkRequest&) const = default;
 };
 
-class CShowHtml : public QWidget {
+// What the view posts to its parent: the history links' requests with a typed record (a
+// message's conversation asked for by "回复", a message to delete by "删除", a message to show
+// in its context by "查看前后消息"), and the return button without one.
+inline constexpr Msg<HistoryLinkRequest> kMsgHistoryReply{WM_USER + 2072};   // 3096
+inline constexpr Msg<HistoryLinkRequest> kMsgHistoryDelete{WM_USER + 2073};  // 3097
+inline constexpr Msg<HistoryLinkRequest> kMsgHistoryLocate{WM_USER + 2074};  // 3098
+inline constexpr UINT kMsgHistoryBack = WM_USER + 2075;                       // 3099
+
+class CShowHtml : public CExDialog {
  public:
-  // The requests of the history links, by the window message number the owner handles.
-  enum LinkRequest {
-    kOpenedConversation = 3096,  // a message's conversation was asked for ("回复")
-    kDeleteMessage = 3097,       // "删除"
-    kLocateMessage = 3098,       // "查看前后消息"
+  // The requests of the history links, by the window message that carries them.
+  enum LinkRequest : UINT {
+    kOpenedConversation = kMsgHistoryReply.id,
+    kDeleteMessage = kMsgHistoryDelete.id,
+    kLocateMessage = kMsgHistoryLocate.id,
   };
   static constexpr int kReturnRowHeight = 25;
 
@@ -55,20 +64,20 @@ class CShowHtml : public QWidget {
   CExplorer1& Browser() { return *m_browser; }
   QPushButton& ReturnButton() { return *m_returnButton; }
 
-  // Called with a history link's request; the owner acts on it.
-  std::function<void(LinkRequest, const HistoryLinkRequest&)> m_onHistoryLink;
-  // Called when the return button is clicked.
-  std::function<void()> m_onReturn;
+  // Posts a history link's request to the parent.
+  void PostLinkRequest(LinkRequest kind, const HistoryLinkRequest& request);
 
   // Reads a history link (pqhistory://<action>?kind=..&msg=..&chat=..): the request and its
   // kind; nothing for other addresses, unknown actions and ids of 0 or less.
   static std::optional<std::pair<LinkRequest, HistoryLinkRequest>> ReadHistoryLink(const QUrl& url);
 
  protected:
+  void DrawDialog(QPainter* dc) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Highlight();
+  void PostToParent(UINT message, WPARAM wParam, std::unique_ptr<HistoryLinkRequest> request);
 
   CExplorer1* m_browser = nullptr;
   QPushButton* m_returnButton = nullptr;
