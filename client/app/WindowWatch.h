@@ -7,6 +7,8 @@
 //   tabs once the organisation has arrived, and ends the program once it has been recorded;
 // - PELQUARDO_DEMO_CHAT=<name>: with the screenshots on, the main window opens the
 //   conversation with the colleague of that display name once it has been recorded;
+// - PELQUARDO_DEMO_GROUP=<name>: with the screenshots on, the main window first opens the
+//   conversation of the public group of that name, which is recorded when it shows;
 // - PELQUARDO_DEMO_LINE=<text>: with the screenshots on, a one-to-one conversation window sends
 //   the text when it opens, before it is recorded;
 // - PELQUARDO_DEMO_FILE=<path>: with the screenshots on, a one-to-one conversation window then

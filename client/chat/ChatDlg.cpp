@@ -215,6 +215,7 @@ CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversatio
 }
 
 CChatDlg::~CChatDlg() {
+  CCombinedChatWnd::DropDeletedWindow(this);
   SaveFileResults();
   // The tree goes before the records its items point to.
   delete m_memberList;
@@ -484,6 +485,8 @@ void CChatDlg::InitControls() {
       m_memberList->m_nAvatarOffset = 14;
     }
     m_memberList->SetFileDrops(false);
+    // Several participants are selected with Ctrl and Shift; their menu acts on them all.
+    m_memberList->m_bMultiSelect = true;
     m_memberTree = std::make_unique<ChatMemberTree>(m_memberList);
     m_memberList->show();
     WatchParticipantClicks();
@@ -864,6 +867,9 @@ bool CChatDlg::OnControlClick(int id) {
       break;
     case kRemoteAssist:
       OnRemoteAssistButton();
+      break;
+    case kAddTo:
+      ShowAddToGroupMenu();
       break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));

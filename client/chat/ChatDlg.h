@@ -247,6 +247,9 @@ class CChatDlg : public CTenSileDialog {
   // public group, or one participant; nothing for no person or the user.
   std::optional<PaneMenu> ParticipantMenuHere();
   void OnParticipantRClick();
+  // The add-to menu of the toolbar (element 25) over the user's contact groups, read anew; a
+  // chosen group takes the conversation's members, the participants menu's the selected ones.
+  void ShowAddToGroupMenu();
   // The contact groups the add-to menu listed, by index of their command 41041 + index.
   void SetContactGroupIds(std::vector<std::int32_t> ids, bool fromToolbar) {
     m_contactGroupIds = std::move(ids);
@@ -374,7 +377,8 @@ class CChatDlg : public CTenSileDialog {
   void FailOfflineReceivers(std::uint32_t fileId);
   void AbortOfflineUploads(std::uint32_t userId);
   void UpdateReceiverPresence(std::uint32_t memberId, bool offline);
-  void RemoveReceiverFromTransfers(std::uint32_t memberId);
+  // A member who left the group or was removed goes from every file's receivers.
+  void RemoveMemberFromFileItems(std::uint32_t memberId);
   void CancelTreeItem(HTREEITEM root, bool refresh, bool move);
   int GetOfflineGroupState(HTREEITEM group) const;
   bool IsOfflinePaused(HTREEITEM item) const;
@@ -625,7 +629,7 @@ class CChatDlg : public CTenSileDialog {
   QString m_sendRightNotice;
   int m_packTicket = 0;
   QTimer m_pictureWait;
-  std::int64_t m_pictureWaitEnd = 0;
+  std::uint64_t m_pictureWaitEnd = 0;  // monotonic ms (ChatClock) when the wait gives up
   // Shakes: the step of the animation and where the window stood.
   int m_shakeStep = kShakeSteps;
   QPoint m_shakeOrigin;

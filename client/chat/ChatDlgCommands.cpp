@@ -16,9 +16,13 @@
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
+#include "ChatElementIds.h"
 #include "FriendFollowUps.h"
 #include "HistoryCalls.h"
 #include "IncomingEventCalls.h"
+#include "Log.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
 #include "UserSetup.h"
 #include "contactviews/bridges/GroupWindows.h"
 #include "contactviews/panes/PublicGroupList.h"
@@ -34,6 +38,24 @@ void RecordLater(QStringView what) {
 
 // The most people a new conversation started from a selection may hold, the user aside.
 constexpr std::size_t kMaxSelected = 199;
+
+// The user's contact groups in their order: the names, and the ids by the same index. A
+// failing read is logged and gives none.
+std::vector<std::int32_t> ReadContactGroups(std::vector<QString>* names) {
+  std::vector<std::int32_t> ids;
+  CSqlite db;
+  if (db.Open(UserFolders::UserDbPath()) != 0 ||
+      db.ExecuteQuery(QStringLiteral("SELECT name,id FROM customgroup order by orderid asc")) !=
+          0) {
+    LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
+    return ids;
+  }
+  while (db.NextRow() == 0) {
+    if (names) names->push_back(db.GetTextAt(0));
+    ids.push_back(db.GetIntAt(1));
+  }
+  return ids;
+}
 
 // Opens the participant menu when the right button is released over the participants list.
 class ParticipantClicks : public QObject {
@@ -97,11 +119,22 @@ std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
 }
 
 void CChatDlg::OnParticipantRClick() {
-  m_addToFromToolbar = false;
+  SetContactGroupIds(ReadContactGroups(nullptr), false);
   const std::optional<PaneMenu> menu = ParticipantMenuHere();
   if (!menu) return;
   const std::unique_ptr<BCMenu> shown = BuildSkinMenu(*menu);
   const QPoint at = QCursor::pos();
+  // The chosen command comes back to the window as WM_COMMAND.
+  TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
+}
+
+void CChatDlg::ShowAddToGroupMenu() {
+  std::vector<QString> names;
+  SetContactGroupIds(ReadContactGroups(&names), true);
+  CExControl* button = Element(ChatElement::kAddTo);
+  if (!button) return;
+  const std::unique_ptr<BCMenu> shown = BuildSkinMenu(ChatMenus::AddToMenu(names, SignedIn()));
+  const QPoint at = mapToGlobal(button->ClientRect().bottomLeft());
   // The chosen command comes back to the window as WM_COMMAND.
   TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
 }

@@ -37,6 +37,12 @@ void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
   SplitIdList(group.admins, info.admin);
   std::vector<std::int32_t> listed;
   SplitIdList(listed, info.member);
+  // The members the group no longer lists go from the files sent to them.
+  const std::unordered_set<std::int32_t> stillListed(listed.begin(), listed.end());
+  for (std::size_t i = 2; i < m_chat.MemberIds().size(); ++i) {
+    const std::int32_t id = m_chat.MemberIds()[i];
+    if (!stillListed.contains(id)) RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
+  }
   std::vector<std::int32_t> ids(m_chat.MemberIds().begin(),
                                 m_chat.MemberIds().begin() +
                                     static_cast<std::ptrdiff_t>(std::min<std::size_t>(
@@ -79,7 +85,9 @@ void CChatDlg::OnMemberRemoved(std::int32_t id) {
       ids.erase(found);
   }
   m_chat.SetMemberIds(std::move(ids));
-  if (m_chat.State().created) OnGroupRenamed(QString());
+  if (!m_chat.State().created) return;
+  RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
+  OnGroupRenamed(QString());
 }
 
 std::int32_t CChatDlg::MemberLevelOf(std::int32_t id) const {

@@ -2,7 +2,6 @@
 // picture worker, the text with its codes and pictures, the own copy in the message view, the
 // request and the chat log row.
 
-#include <QDateTime>
 #include <QDir>
 #include <QScrollBar>
 #include <QTimer>
@@ -37,7 +36,7 @@ constexpr int kVisitorTextLimit = 600;
 constexpr int kPictureWaitStepMs = 10;
 // How long a message waits for the picture worker before it goes with the pictures as they
 // are.
-constexpr std::int64_t kPictureWaitLimitMs = 10'000;
+constexpr std::uint64_t kPictureWaitLimitMs = 10'000;
 
 // Empty while no user's folder is known.
 QString SendFolder() {
@@ -108,7 +107,7 @@ void CChatDlg::SendChatMessage() {
   // The pictures queued for the worker are made smaller before they go; the window waits for
   // them without stopping, and not for ever.
   if (m_packTicket > CCompressThread::HandledCount()) {
-    m_pictureWaitEnd = QDateTime::currentMSecsSinceEpoch() + kPictureWaitLimitMs;
+    m_pictureWaitEnd = ChatClock::MonotonicNowMs() + kPictureWaitLimitMs;
     m_pictureWait.start(kPictureWaitStepMs);
     return;
   }
@@ -117,7 +116,7 @@ void CChatDlg::SendChatMessage() {
 
 void CChatDlg::ContinueAfterPictures() {
   const bool done = m_packTicket <= CCompressThread::HandledCount();
-  if (!done && QDateTime::currentMSecsSinceEpoch() < m_pictureWaitEnd) return;
+  if (!done && ChatClock::MonotonicNowMs() < m_pictureWaitEnd) return;
   m_pictureWait.stop();
   if (!done) LogError(__FILE__, __LINE__, u"图片压缩超时，发送原图\r\n");
   ComposeAndSend();

@@ -225,7 +225,7 @@ void CChatDlg::UpdateReceiverPresence(std::uint32_t memberId, bool offline) {
   }
 }
 
-void CChatDlg::RemoveReceiverFromTransfers(std::uint32_t memberId) {
+void CChatDlg::RemoveMemberFromFileItems(std::uint32_t memberId) {
   if (!m_transferTree) return;
   for (HTREEITEM root : m_transferTree->Roots()) {
     for (int g = 0; g < kCount; ++g) {

@@ -116,6 +116,20 @@ PaneMenu SelectionMenu() {
           MenuCommand(40033, QStringLiteral("广播消息"))};
 }
 
+PaneMenu AddToMenu(const std::vector<QString>& contactGroups, bool signedIn) {
+  PaneMenuItem wizard = MenuCommand(40040, QStringLiteral("联系组向导"), !signedIn);
+  if (contactGroups.empty()) return {wizard};
+  std::vector<PaneMenuItem> groups;
+  for (std::size_t i = 0; i < contactGroups.size(); ++i) {
+    QString name = contactGroups[i];
+    name.replace(u'&', QStringLiteral("&&"));
+    groups.push_back(MenuCommand(kFirstContactGroupCommand + static_cast<UINT>(i), name));
+  }
+  PaneMenuItem popup = MenuPopup(QStringLiteral("联系组"), std::move(groups));
+  popup.greyed = !signedIn;
+  return {std::move(popup), MenuSeparator(), std::move(wizard)};
+}
+
 CommandChoice ResolveCommand(UINT id, std::size_t contactGroups) {
   const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
                                   [id](const CommandEntry& entry) { return entry.id == id; });

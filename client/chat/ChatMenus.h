@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <cstddef>
+#include <vector>
 
 #include "WinTypes.h"
 #include "contactviews/panes/PaneMenu.h"
@@ -45,6 +46,11 @@ PaneMenu ParticipantMenu(const ParticipantFacts& facts);
 
 // The menu of several selected participants.
 PaneMenu SelectionMenu();
+
+// The add-to menu of the toolbar: the user's contact groups by name (an "&" shown as itself)
+// as the commands 41041 + index in the popup "联系组", a separator and "联系组向导" (40040);
+// without contact groups only the wizard. Greyed while the user is not signed in.
+PaneMenu AddToMenu(const std::vector<QString>& contactGroups, bool signedIn);
 
 // The voice button is a split button: its right-most 19 pixels open the voice menu.
 inline constexpr int kVoiceMenuZone = 19;

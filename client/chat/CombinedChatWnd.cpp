@@ -136,6 +136,19 @@ void CCombinedChatWnd::RemoveChatWindow(CChatDlg* window) {
   if (CCombinedChatWnd* container = ContainerOf(window)) container->Forget(window);
 }
 
+void CCombinedChatWnd::DropDeletedWindow(const CChatDlg* window) {
+  CCombinedChatWnd* container = ContainerOf(window);
+  if (!container) return;
+  for (std::size_t i = 0; i < container->m_tabs.size(); ++i) {
+    if (container->m_tabs[i] != window) continue;
+    container->m_tabs.erase(container->m_tabs.begin() + static_cast<std::ptrdiff_t>(i));
+    container->m_flashing.erase(container->m_flashing.begin() + static_cast<std::ptrdiff_t>(i));
+    if (container->m_selected >= container->Count()) container->m_selected = container->Count() - 1;
+    if (container->Count() == 0 && !container->m_closingAll) container->Destroy();
+    return;
+  }
+}
+
 bool CCombinedChatWnd::OnInitDialog() {
   setWindowTitle(QStringLiteral("会话"));
   setMinimumSize(1, 1);
@@ -151,18 +164,6 @@ void CCombinedChatWnd::Adopt(CChatDlg* window) {
   window->LayoutControls();
   m_tabs.emplace_back(window);
   m_flashing.push_back(false);
-  // A window deleted without leaving (the program going down) is dropped all the same.
-  connect(window, &QObject::destroyed, this, [this] {
-    for (std::size_t i = 0; i < m_tabs.size(); ++i) {
-      if (m_tabs[i].isNull()) {
-        m_tabs.erase(m_tabs.begin() + static_cast<std::ptrdiff_t>(i));
-        m_flashing.erase(m_flashing.begin() + static_cast<std::ptrdiff_t>(i));
-        if (m_selected >= Count()) m_selected = Count() - 1;
-        if (Count() == 0 && !m_closingAll) Destroy();
-        break;
-      }
-    }
-  });
 }
 
 void CCombinedChatWnd::Release(CChatDlg* window, const QRect& rect) {

@@ -36,6 +36,9 @@ class CCombinedChatWnd : public CTenSileDialog {
   static bool AddChatWindow(CChatDlg* window, const std::vector<CChatDlg*>& openWindows);
   // A window that closes leaves its container, which stays consistent (see above).
   static void RemoveChatWindow(CChatDlg* window);
+  // A window deleted without leaving (the program going down) loses its tab quietly; a
+  // container left without tabs goes. Called by the window's destructor.
+  static void DropDeletedWindow(const CChatDlg* window);
 
   // Tab widths: a title up to 76 pixels wide gives its width + 28, a wider one 105 at first;
   // spare width (available less the sum) then goes to the wide tabs, narrowest first, each

@@ -1,8 +1,9 @@
 #pragma once
 // The send restrictions the service keeps for the signed-in user, applied to the receivers of
-// a message or of files: a receiver is barred when the person, or a department above the
-// person, is in the restriction sets (a set holding only 0 bars everybody). The service bars
-// the same receivers again on its side. UI thread.
+// a message or of files (FormatRecipientNames over the contact directory): a receiver is barred
+// when the person, or a department above the person, is in the restriction sets (a set
+// holding only 0 bars everybody; a barred receiver nobody knows is not named). The service
+// bars the same receivers again on its side. UI thread.
 
 #include <QString>
 

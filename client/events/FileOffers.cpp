@@ -152,7 +152,7 @@ QString FileNameOf(const QString& path) {
 template <typename Record>
 void CFileOffers::RouteOffer(const Msg<Record>& message) {
   m_routes.On(message, [this](WPARAM, std::unique_ptr<Record> record) {
-    OnIncomingOffer(std::move(record));
+    RunInOrder([this, record = std::move(record)]() mutable { OnIncomingOffer(std::move(record)); });
   });
 }
 
@@ -172,14 +172,23 @@ CFileOffers::CFileOffers(MessageBoxHost& box, IncomingMessageHost& host,
   m_routes.On(kMsgFolderAccepted, [this](WPARAM, std::unique_ptr<FolderOfferRecord> r) {
     if (r) OnPeerAccepted(PeerOf(r->senderId, r->receiverId), OwnId(), r->transferId, true);
   });
+  // A cancellation or a switch to an offline file may concern an offer that still waits.
   m_routes.On(kMsgFileRefused, [this](WPARAM, std::unique_ptr<FileOfferRecord> r) {
-    if (r) OnPeerCancelled(r->senderId, r->receiverId, r->fileId, false);
+    if (!r) return;
+    RunInOrder([this, r = std::move(r)] {
+      OnPeerCancelled(r->senderId, r->receiverId, r->fileId, false);
+    });
   });
   m_routes.On(kMsgFolderRefused, [this](WPARAM, std::unique_ptr<FolderOfferRecord> r) {
-    if (r) OnPeerCancelled(r->senderId, r->receiverId, r->transferId, true);
+    if (!r) return;
+    RunInOrder([this, r = std::move(r)] {
+      OnPeerCancelled(r->senderId, r->receiverId, r->transferId, true);
+    });
   });
   m_routes.On(kMsgFileSwitchedOffline, [this](WPARAM, std::unique_ptr<FileOfferRecord> record) {
-    OnPeerSwitchedToOffline(std::move(record));
+    RunInOrder([this, record = std::move(record)]() mutable {
+      OnPeerSwitchedToOffline(std::move(record));
+    });
   });
   m_routes.On(kMsgTransferFailed, [this](WPARAM, std::unique_ptr<TransferFailure> record) {
     OnTransferFailed(std::move(record), false);
@@ -201,6 +210,14 @@ std::uint32_t CFileOffers::OwnId() {
 
 std::uint32_t CFileOffers::PeerOf(std::uint32_t first, std::uint32_t second) {
   return first == OwnId() ? second : first;
+}
+
+void CFileOffers::RunInOrder(QueuedEvent event) {
+  if (m_env.inOrder) {
+    m_env.inOrder(std::move(event));
+    return;
+  }
+  event();
 }
 
 void CFileOffers::Later(int ms, std::function<void()> task) {

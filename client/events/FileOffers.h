@@ -6,7 +6,9 @@
 // while that window is not shown, a message-box event and the incoming-file tip; an offer that
 // no window can show is refused to the sender. The peer's acceptance starts the sending thread;
 // a refusal, a cancellation or a switch to an offline file ends the entry, after which its
-// late progress and failures change nothing. Each handler frees its record on every path.
+// late progress and failures change nothing. Offers and the peer's cancellations and switches
+// to offline files keep their place behind the received messages that wait, so a person's file
+// never shows before his earlier text. Each handler frees its record on every path.
 // Offline-file offers (OfflineFileNotices) share the offer routine. UI thread.
 
 #include <QObject>
@@ -20,6 +22,7 @@
 
 #include "ChatWindows.h"
 #include "MessageRoutes.h"
+#include "QueuedEvent.h"
 
 class CMessageBoxFileOffers;
 class IncomingMessageHost;
@@ -64,6 +67,9 @@ class CFileOffers {
     // Runs the task once after the pause in milliseconds, unless the handlers are gone first;
     // null: a single-shot timer.
     std::function<void(int ms, std::function<void()> task)> later;
+    // Runs the event behind the received messages that wait (the incoming queue), at once when
+    // none waits; null: at once.
+    std::function<void(QueuedEvent event)> inOrder;
   };
 
   // Takes the file and folder messages from the main window's route table while it lives.
@@ -88,6 +94,9 @@ class CFileOffers {
   // window could show it (it was refused to the sender, or dropped for a public group the
   // user is no member of).
   bool PresentOffer(const IncomingOffer& offer);
+
+  // Runs the event where the environment keeps events in order with the received messages.
+  void RunInOrder(QueuedEvent event);
 
   // The conversation window of a listed transfer, or null.
   HWND WindowOfTransfer(bool group, std::uint32_t creatorId, std::uint32_t chatId,

@@ -194,14 +194,6 @@ QString CIncomingEvents::ReceiveFolderForSender(std::int32_t senderId) {
   return GetReceiveFolderForSender(senderId, LookupOf(m_incoming));
 }
 
-bool CIncomingEvents::FormatRecipientNames(const std::vector<std::int32_t>& recipients,
-                                           std::vector<std::int32_t>& allowed,
-                                           QString& refusedNames, bool files) {
-  return ::FormatRecipientNames(recipients, allowed, refusedNames,
-                                files ? RestrictionScope::Files : RestrictionScope::Messages,
-                                LookupOf(m_incoming));
-}
-
 void CIncomingEvents::RemoveEntry(std::int32_t senderId, std::int64_t time) {
   m_store.RemoveMessageBoxEntry(3, senderId, 0, 0, time, true);
 }

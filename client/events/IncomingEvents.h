@@ -67,9 +67,6 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   void OpenHistoryFor(int kind, std::int32_t id, bool wholeConversation) override;
   void CheckPersonalFolderSize() override;
   QString ReceiveFolderForSender(std::int32_t senderId) override;
-  bool FormatRecipientNames(const std::vector<std::int32_t>& recipients,
-                            std::vector<std::int32_t>& allowed, QString& refusedNames,
-                            bool files) override;
 
   // MessageBoxEntryCalls: an opened broadcast's entry goes.
   void RemoveEntry(std::int32_t senderId, std::int64_t time) override;

@@ -34,7 +34,8 @@ MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
       m_fileOffers(m_host, m_incomingHost, m_events.FileOffers(),
                    {[] { return QDateTime::currentSecsSinceEpoch(); },
                     [this](std::int32_t sender) { return m_events.ReceiveFolderForSender(sender); },
-                    nullptr}),
+                    nullptr,
+                    [this](QueuedEvent event) { m_events.Queue().RunInOrder(std::move(event)); }}),
       m_calls(m_host, m_incomingHost, m_events.Store(),
               [] { return QDateTime::currentSecsSinceEpoch(); }) {
   m_serverNotices.SetCallNotices(

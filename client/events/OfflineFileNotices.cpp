@@ -22,12 +22,17 @@ constexpr std::int32_t kCodeFailed = 4;
 
 COfflineFileNotices::COfflineFileNotices(CFileOffers& offers, MessageRoutes& routes)
     : m_offers(offers), m_routes(routes) {
+  // Offline files keep their place behind the received messages that wait, as online offers.
   m_routes.On(kMsgOfflineFileOffer, [this](WPARAM time, std::unique_ptr<FileOfferRecord> record) {
-    OnIncomingOfflineFile(std::move(record), static_cast<std::int64_t>(time));
+    m_offers.RunInOrder([this, time, record = std::move(record)]() mutable {
+      OnIncomingOfflineFile(std::move(record), static_cast<std::int64_t>(time));
+    });
   });
   m_routes.On(kMsgGroupOfflineFileNotice,
               [this](WPARAM time, std::unique_ptr<FileNoticeRecord> record) {
-                OnIncomingGroupOfflineFile(std::move(record), static_cast<std::int64_t>(time));
+                m_offers.RunInOrder([this, time, record = std::move(record)]() mutable {
+                  OnIncomingGroupOfflineFile(std::move(record), static_cast<std::int64_t>(time));
+                });
               });
   m_routes.On(kMsgOfflineSendFailed, [this](WPARAM further, std::unique_ptr<TransferFailure> r) {
     OnOfflineUploadFailed(std::move(r), further == 1);

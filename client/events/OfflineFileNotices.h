@@ -1,7 +1,8 @@
 #pragma once
 // Offline files as the main window receives them: an offline file offered in a one-to-one or
 // multi-person conversation (the offer's time in wparam) is presented like an online offer
-// (FileOffers), its message-box events those of offline files; the upload threads' failures
+// (FileOffers), behind the received messages that wait, its message-box events those of
+// offline files; the upload threads' failures
 // (code 8 interrupted, 4 other) and progress and the download threads' failures reach the
 // item of the conversation's window. Each handler frees its record on every path. UI thread.
 

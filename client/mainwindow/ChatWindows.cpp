@@ -7,6 +7,9 @@
 
 #include "BroadcastWindowCalls.h"
 #include "ContactDirectory.h"
+#include "ContactStatements.h"
+#include "GroupCommands.h"
+#include "Log.h"
 #include "MessageBoxEntryCalls.h"
 #include "PendingNotices.h"
 #include "PostQueue.h"
@@ -175,6 +178,18 @@ HWND ChatWindows::OpenNewGroupWindow(const ChatDlgSetup& setup, bool chooseFiles
 
 HWND ChatWindows::OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
                                 const std::vector<std::int32_t>& members, bool chooseFiles) {
+  // A public group's window is made from the group's stored record (its owner,
+  // administrators and members), as the group's own opening does.
+  if (creatorId == 0) {
+    PublicGroupInfo group;
+    if (!GetPublicGroupBySid(chatId, group)) {
+      LogError(__FILE__, __LINE__, u"no stored public group %d to open\r\n", chatId);
+      return HWND{};
+    }
+    GroupCommands::OpenGroupChatWindow(group, chooseFiles, *this);
+    const ChatWindowEntry* open = FindPublicGroupWindow(group.sid);
+    return open ? open->window : HWND{};
+  }
   if (const ChatWindowEntry* open = FindGroupChatWindow(creatorId, chatId)) {
     const HWND window = open->window;
     BringForward(*open, chooseFiles);

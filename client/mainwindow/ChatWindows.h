@@ -51,8 +51,9 @@ class ChatWindows {
   // Starts a new multi-person conversation with the known ones of the ids; the window, or the
   // null handle (more than 199 ids: the refusal text is posted to the main window).
   HWND StartMultiChat(bool chooseFiles, const std::vector<std::int32_t>& ids);
-  // Opens the conversation of a multi-person conversation (creator, number) or a public group
-  // (creator 0, the group number) with the members, or brings its window forward; with
+  // Opens the conversation of a multi-person conversation (creator, number) with the members
+  // or of a public group (creator 0, the group number; the group's stored record gives its
+  // people), or brings its window forward; with
   // chooseFiles the window's file chooser opens at once. The window, or the null handle.
   HWND OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
                      const std::vector<std::int32_t>& members, bool chooseFiles);

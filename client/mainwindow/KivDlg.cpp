@@ -614,8 +614,11 @@ void CKivDlg::ContactListsShown() {
     m_tabs->SelectContactGroups();
     WindowWatch::Capture(this, QStringLiteral("contactgroups"));
     m_tabs->SelectOrganisation();
-    // Then the conversation with the colleague the demo names, recorded when it shows, before
-    // the program ends.
+    // Then the conversation of the public group the demo names and the one with the colleague
+    // it names, each recorded when it shows, before the program ends.
+    const QString group = qEnvironmentVariable("PELQUARDO_DEMO_GROUP");
+    if (MainWindowPane* groups = m_tabs->Pane(PaneSlot::PublicGroups); groups && !group.isEmpty())
+      groups->OpenGroup(group);
     const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
     if (pane && !colleague.isEmpty()) {
       m_nDemoColleagueId = pane->ColleagueId(colleague);

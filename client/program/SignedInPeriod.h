@@ -6,6 +6,7 @@
 // before the main window and gone after it; main() makes one per sign-in, and so does a
 // benchmark that runs the whole client in a process.
 
+#include "CancelEveryTransfer.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
 #include "ChatWindowsForMainWindow.h"
@@ -17,6 +18,9 @@
 class SignedInPeriod {
  public:
   SignedInPeriod() { m_standIns.LogServed(); }
+  // The account's transfers end with its period: their threads must not outlive the program's
+  // wait for its threads, nor carry on for an account that signed out.
+  ~SignedInPeriod() { CancelEveryTransfer(); }
   SignedInPeriod(const SignedInPeriod&) = delete;
   SignedInPeriod& operator=(const SignedInPeriod&) = delete;
 

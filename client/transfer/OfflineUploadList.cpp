@@ -25,6 +25,12 @@ void OfflineUploadList::Clear() {
   m_jobs.clear();
 }
 
+void OfflineUploadList::CancelAll() {
+  const std::lock_guard lock(m_mutex);
+  for (const auto& job : m_jobs)
+    job->cancel.Cancel();
+}
+
 OfflineUploadList& GetOfflineUploadList() {
   static OfflineUploadList list;
   return list;

@@ -19,6 +19,8 @@ class OfflineUploadList {
                                       bool runningOnly = false) const;
   std::size_t Size() const;
   void Clear();
+  // Sets the cancel flag of every listed job: their threads end at their next wait.
+  void CancelAll();
 
  private:
   mutable std::mutex m_mutex;

@@ -70,6 +70,14 @@ class TransferList {
     m_index.clear();
     m_size = 0;
   }
+  // Sets the cancel flag of every listed record: their threads end at their next wait.
+  void CancelAll() {
+    const std::lock_guard lock(m_mutex);
+    for (auto& [key, bucket] : m_index) {
+      for (const auto& task : bucket)
+        task->cancel.Cancel();
+    }
+  }
 
  private:
   static std::uint64_t Key(std::uint32_t id, std::uint32_t ownId) {

@@ -3,6 +3,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <chrono>
 #include <cmath>
@@ -455,14 +457,23 @@ TEST_F(LoginWindowTest, CloseHidesAtOnceAndEndsWithCancel) {
   m_window = std::make_unique<CLoginDlg>();
   CLoginDlg& window = *m_window;
   bool hiddenRightAway = false;
+  QList<QAbstractEventDispatcher::TimerInfo> closeTimers;
   QTimer::singleShot(0, &window, [&] {
     const auto start = std::chrono::steady_clock::now();
     window.CloseLoginWindow();
     hiddenRightAway = window.isHidden() &&
                       std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500);
+    // The window ends when its close timer fires, a second later; the test fires it now.
+    for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(&window)) {
+      if (timer.interval == int(CLoginDlg::kCloseDelayMs)) closeTimers << timer;
+    }
+    if (closeTimers.size() != 1) return window.EndDialogEx(IDOK);  // the check below fails
+    QTimerEvent fired(closeTimers.front().timerId);
+    QCoreApplication::sendEvent(&window, &fired);
   });
   EXPECT_EQ(window.DoModal(), IDCANCEL);
   EXPECT_TRUE(hiddenRightAway);
+  EXPECT_EQ(closeTimers.size(), 1);
 }
 
 TEST_F(LoginWindowTest, WithoutAKeyringThePasswordIsNotRememberedAndTheWindowSaysSo) {

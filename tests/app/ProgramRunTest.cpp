@@ -124,7 +124,8 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_TRUE(run.out.contains("stand-in service: route server 127.0.0.1:"))
       << run.out.toStdString();
   // The login window signed the account in; the main window followed and was recorded when it
-  // showed, again once the organisation had arrived, then the conversation with bob (twice),
+  // showed, again once the organisation had arrived, then the public group "All hands" with
+  // its participants, the conversation with bob (twice),
   // the main window on its recent tab once alice's three waiting messages were in, the tray
   // pop-up with their three notices, the message box window that lists them, and last the
   // message manager on alice's conversation with bob.
@@ -146,12 +147,29 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   const QStringList mainPictures =
       pictures.filter(QRegularExpression(QStringLiteral("^\\d+-CKivDlg\\.png$")));
   ASSERT_EQ(mainPictures.size(), 3) << names.toStdString();
-  // The conversation with bob twice: on its file page, then wider, with its history pane open,
-  // whose page band (in the pane's background colour) runs along the bottom of the panel.
+  // The public group's window first, then the conversation with bob twice: on its file page,
+  // then wider, with its history pane open, whose page band (in the pane's background colour)
+  // runs along the bottom of the panel.
   const QStringList chatPictures = pictures.filter("CChatDlg");
-  ASSERT_EQ(chatPictures.size(), 2) << names.toStdString();
-  const QImage onFilePage(QDir(out).filePath(chatPictures[0]));
-  const QImage withPane(QDir(out).filePath(chatPictures[1]));
+  ASSERT_EQ(chatPictures.size(), 3) << names.toStdString();
+  const QImage group(QDir(out).filePath(chatPictures[0]));
+  const QImage onFilePage(QDir(out).filePath(chatPictures[1]));
+  const QImage withPane(QDir(out).filePath(chatPictures[2]));
+  // The group's window lists its nine people one under the other on the right (a row of dark
+  // text every 20 pixels), where bob's shows its file card.
+  const auto listedRows = [](const QImage& window) {
+    int rows = 0;
+    for (int row = 0; row < 9; ++row) {
+      bool ink = false;
+      for (int y = 133 + 20 * row; y < 145 + 20 * row && !ink; ++y)
+        for (int x = 515; x < 600 && x < window.width() && !ink; ++x)
+          ink = window.pixelColor(x, y).lightness() < 100;
+      rows += ink ? 1 : 0;
+    }
+    return rows;
+  };
+  EXPECT_EQ(listedRows(group), 9);
+  EXPECT_LT(listedRows(onFilePage), 9);
   EXPECT_GT(withPane.width(), onFilePage.width());
   int band = 0;
   for (int y = withPane.height() - 28; y < withPane.height() - 10; ++y)

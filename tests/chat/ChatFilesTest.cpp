@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <set>
+
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
@@ -25,9 +27,12 @@
 #include "FileCardLayout.h"
 #include "FileControl.h"
 #include "FileIdCounter.h"
+#include "GroupChatWindowCalls.h"
+#include "GroupWindowCalls.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
 #include "OfflineUploadList.h"
+#include "PublicGroupInfo.h"
 #include "QueuedRequests.h"
 #include "RecordingEngine.h"
 #include "RestrictionState.h"
@@ -616,6 +621,44 @@ TEST_F(ChatFilesTest, FilesGoOnlyToTheMembersTheServiceAllows) {
   EXPECT_EQ(tree->Roots().size(), 1u);  // nobody allowed: nothing sent
 }
 
+// A member removed from a public group, or no longer listed when the group is read again,
+// goes from the receivers of every file sent into the group; the other members stay.
+TEST_F(ChatFilesTest, MembersWhoLeaveAPublicGroupGoFromItsFiles) {
+  SetServerKnown(true);
+  PublicGroupInfo group;
+  group.id = 3;
+  group.sid = 4242;
+  group.name = QStringLiteral("All hands");
+  group.master = kAlice;
+  group.member = QStringLiteral("1,5,6,7,8");
+  CChatDlg* window = m_windows.Window(GroupWindowCalls::Current().CreateGroupChatDlg(group));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SendFile(60, MakeFile(QStringLiteral("a.txt"), 4096), true));
+  ASSERT_TRUE(window->SendFile(61, MakeFile(QStringLiteral("b.txt"), 4096), true));
+  CTransferTree* tree = window->TransferTree();
+  ASSERT_NE(tree, nullptr);
+  const auto receivers = [tree] {
+    std::set<std::uint32_t> ids;
+    for (HTREEITEM root : tree->Roots())
+      for (HTREEITEM kind : tree->Children(root))
+        for (HTREEITEM receiver : tree->Children(kind)) ids.insert(tree->Node(receiver)->memberId);
+    return ids;
+  };
+  ASSERT_EQ(receivers(), (std::set<std::uint32_t>{kBob, kCarol, kDave, kErin}));
+  GroupChatWindowCalls::Current().OnMemberRemoved(group.sid, kDave);
+  EXPECT_EQ(receivers(), (std::set<std::uint32_t>{kBob, kCarol, kErin}));
+  // Read again, the group lists neither carol nor dave; carol goes too.
+  group.member = QStringLiteral("1,5,8");
+  GroupChatWindowCalls::Current().RefreshGroupInfo(group.sid, group);
+  EXPECT_EQ(receivers(), (std::set<std::uint32_t>{kBob, kErin}));
+  // Each file's waiting count follows its receivers.
+  for (HTREEITEM root : tree->Roots()) {
+    const HTREEITEM waiting = tree->Group(root, TransferGroup::kWaiting);
+    EXPECT_TRUE(tree->GetItemText(waiting).endsWith(
+        QStringLiteral("\n(%1)").arg(tree->Children(waiting).size())));
+  }
+}
+
 TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
   SetServerKnown(true);
   CChatDlg* window = OpenMulti({kBob, kDave, kErin});
@@ -636,7 +679,7 @@ TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
   window->SetFileItemResult(50, 5, kDave);
   EXPECT_NE(tree->FindReceiver(tree->Group(first, 3), kDave), HTREEITEM{});
   // A member who left goes from every file, and the counts follow.
-  window->RemoveReceiverFromTransfers(kBob);
+  window->RemoveMemberFromFileItems(kBob);
   for (HTREEITEM root : tree->Roots()) {
     EXPECT_EQ(tree->FindReceiver(tree->Group(root, 0), kBob), HTREEITEM{});
     EXPECT_TRUE(tree->GetItemText(tree->Group(root, 0)).endsWith(QStringLiteral("\n(%1)").arg(root == first ? 0 : 1)));

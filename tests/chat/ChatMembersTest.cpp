@@ -2,13 +2,20 @@
 // participants button (its limit of 200 people, the picker, the invitation), contacts dropped
 // on a window, the server's join and leave notices (shown, kept in order for a window never
 // shown, logged with the conversation's partners), the user's own leave freezing the tools
-// until a join brings him back, and what closing and leaving tell the main window.
+// until a join brings him back, what closing and leaving tell the main window, and the add-to
+// menu putting the conversation's people into a contact group.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
@@ -23,6 +30,7 @@
 #include "QueuedRequests.h"
 #include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
+#include "Sqlite.h"
 #include "SkinTestSupport.h"
 #include "UserFolders.h"
 #include "contactviews/dialogs/PanePrompts.h"
@@ -70,6 +78,17 @@ class RecordingRecentPane : public ContactPaneCalls {
   }
   void DeleteRecentGroup(std::int32_t createId, std::int32_t chatId) override {
     calls << QStringLiteral("delete %1,%2").arg(createId).arg(chatId);
+  }
+  bool UpdateContactGroupMembers(const std::vector<std::int32_t>& members, std::int32_t groupId,
+                                 std::int32_t createId, std::int32_t chatId) override {
+    QStringList ids;
+    for (const std::int32_t id : members) ids << QString::number(id);
+    calls << QStringLiteral("contact group %1 (%2,%3): %4")
+                 .arg(groupId)
+                 .arg(createId)
+                 .arg(chatId)
+                 .arg(ids.join(u','));
+    return true;
   }
   QStringList calls;
 };
@@ -415,6 +434,99 @@ TEST_F(ChatMembersTest, TheWindowShowsWhoJoinedAndLeft) {
     ++items;
   EXPECT_EQ(items, 4);
   EXPECT_EQ(window->Caption().title, QStringLiteral("多人对话(4人)"));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the click, which opens a menu, and gives the menu's texts ("-" a separator, " (off)"
+// after a greyed entry, a sub-menu's entries indented below it); the menu is closed unchosen.
+QStringList TextsOfMenuOpenedBy(const std::function<void()>& click) {
+  auto texts = std::make_shared<QStringList>();
+  QTimer::singleShot(0, [texts] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions()) {
+      const QString off = action->isEnabled() ? QString() : QStringLiteral(" (off)");
+      *texts << (action->isSeparator() ? QStringLiteral("-") : action->text() + off);
+      if (action->menu())
+        for (QAction* inner : action->menu()->actions()) *texts << QStringLiteral("  ") + inner->text();
+    }
+    menu->close();
+  });
+  click();
+  return *texts;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
+  QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, modifiers);
+  QApplication::sendEvent(widget, &event);
+}
+
+// A click on the add-to element lists the contact groups, read anew in their order. A chosen
+// group takes the whole conversation (the peer of a one-to-one window); the same command after
+// the participants menu takes the people selected in the list. Signed out, the menu is greyed.
+TEST_F(ChatMembersTest, TheAddToMenuPutsTheConversationsPeopleIntoAContactGroup) {
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(UserFolders::UserDbPath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO customgroup(id,name,member,orderid) "
+                                        "VALUES(11,'客户','',2),(12,'R&D','',1)")),
+              0);
+  }
+  CChatDlg* window = OpenSession({kBob, kCarol, kDave});
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  // The add-to element's click as the element dispatch hands it on (the layout keeps the
+  // element hidden, as the system's does).
+  const auto clickAddTo = [](CChatDlg* on) {
+    return TextsOfMenuOpenedBy([on] { on->OnControlClick(ChatElement::kAddTo); });
+  };
+  const QStringList menu = {"联系组", "  R&&D", "  客户", "-", "联系组向导"};
+  EXPECT_EQ(clickAddTo(window), menu);
+  // "客户", the second entry, takes the conversation's people.
+  EXPECT_TRUE(window->OnCommand(41042));
+  EXPECT_EQ(m_recent.calls.takeLast(), QStringLiteral("contact group 11 (1,9): 5,6,7"));
+
+  // Bob and dave selected in the participants list, the participants menu, then "R&D".
+  CUserList* list = window->MemberList();
+  QWidget* rows = list->viewport();
+  bool first = true;
+  for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
+       item = list->GetNextSiblingItem(item)) {
+    const std::int32_t id = list->GetItemContact(item)->m_nId;
+    if (id != kBob && id != kDave) continue;
+    QRect row;
+    ASSERT_TRUE(list->GetItemRect(item, &row, false));
+    const Qt::KeyboardModifiers keys = first ? Qt::NoModifier : Qt::ControlModifier;
+    SendMouse(rows, QEvent::MouseButtonPress, row.center(), Qt::LeftButton, keys);
+    SendMouse(rows, QEvent::MouseButtonRelease, row.center(), Qt::LeftButton, keys);
+    first = false;
+  }
+  ASSERT_EQ(list->Selection().size(), 2u);
+  const QStringList selectionMenu = TextsOfMenuOpenedBy([&] {
+    SendMouse(rows, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::RightButton, Qt::NoModifier);
+  });
+  EXPECT_EQ(selectionMenu.size(), 3) << selectionMenu.join(u'|').toStdString();
+  EXPECT_TRUE(window->OnCommand(41041));
+  const QString selected = m_recent.calls.takeLast();
+  EXPECT_TRUE(selected == QStringLiteral("contact group 12 (1,9): 5,7") ||
+              selected == QStringLiteral("contact group 12 (1,9): 7,5"))
+      << selected.toStdString();
+
+  // A one-to-one window gives its peer; signed out, the groups and the wizard are greyed.
+  CChatDlg* single = OpenOneToOne(kErin);
+  ASSERT_NE(single, nullptr);
+  ShowActive(single);
+  EXPECT_EQ(clickAddTo(single), menu);
+  EXPECT_TRUE(single->OnCommand(41041));
+  EXPECT_EQ(m_recent.calls.takeLast(), QStringLiteral("contact group 12 (0,0): 8"));
+  m_people.OwnRecord().m_nState = 0;
+  EXPECT_EQ(clickAddTo(single),
+            (QStringList{"联系组 (off)", "  R&&D", "  客户", "-", "联系组向导 (off)"}));
 }
 
 }  // namespace

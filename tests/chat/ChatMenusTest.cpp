@@ -1,6 +1,7 @@
 // The conversation window's participant menus and command ids as tables: a public group's
 // member menu by the user's level, the member's level and sign-in; the participant menus of a
-// multi-person conversation; and which action every command id stands for.
+// multi-person conversation; the add-to menu of the toolbar; and which action every command id
+// stands for.
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,38 @@ TEST(ChatMenusTest, TheParticipantMenusOfAMultiPersonConversation) {
     EXPECT_EQ(GreyedIds(menu), c.greyed);
   }
   EXPECT_EQ(MenuCommandIds(SelectionMenu()), (std::vector<UINT>{40030, 40031, 40033}));
+}
+
+TEST(ChatMenusTest, TheAddToMenuListsTheContactGroupsAndTheWizard) {
+  const PaneMenuItem wizard = MenuCommand(40040, QStringLiteral("联系组向导"));
+  PaneMenuItem greyWizard = wizard;
+  greyWizard.greyed = true;
+  const auto groups = [](std::vector<PaneMenuItem> items, bool greyed) {
+    PaneMenuItem popup = MenuPopup(QStringLiteral("联系组"), std::move(items));
+    popup.greyed = greyed;
+    return popup;
+  };
+  const std::vector<PaneMenuItem> named = {MenuCommand(41041, QStringLiteral("客户")),
+                                           MenuCommand(41042, QStringLiteral("R&&D")),
+                                           MenuCommand(41043, QStringLiteral("老同学"))};
+  struct Case {
+    const char* what;
+    std::vector<QString> names;
+    bool signedIn;
+    PaneMenu menu;
+  };
+  const Case cases[] = {
+      {"no contact groups", {}, true, {wizard}},
+      {"no contact groups, signed out", {}, false, {greyWizard}},
+      {"three groups, an ampersand kept", {"客户", "R&D", "老同学"}, true,
+       {groups(named, false), MenuSeparator(), wizard}},
+      {"three groups, signed out", {"客户", "R&D", "老同学"}, false,
+       {groups(named, true), MenuSeparator(), greyWizard}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AddToMenu(c.names, c.signedIn), c.menu);
+  }
 }
 
 TEST(ChatMenusTest, CommandIdsResolveToTheirActions) {

@@ -70,6 +70,18 @@ class FakeCapture : public CaptureWindowCalls {
   std::deque<QImage> pictures;
 };
 
+// The picture worker for one test, stopped on every way out of it.
+class RunningPictureWorker {
+ public:
+  RunningPictureWorker() { m_thread.Start(); }
+  ~RunningPictureWorker() { m_thread.StopAndWait(); }
+  RunningPictureWorker(const RunningPictureWorker&) = delete;
+  RunningPictureWorker& operator=(const RunningPictureWorker&) = delete;
+
+ private:
+  CCompressThread m_thread;
+};
+
 // A chat body as the request builder wrote it.
 struct ChatBody {
   std::uint32_t kind = 0;
@@ -127,9 +139,12 @@ class ChatSendTest : public ::testing::Test {
     for (int kind = 1; kind <= 4; ++kind)
       RestrictionState::ReplaceSet(kind, {});
     ChatClock::Set([] { return kNow; });
+    // The pictures other tests queued are not this test's to wait for.
+    CCompressThread::ClearQueue();
   }
   void TearDown() override {
     ChatClock::Set({});
+    ChatClock::SetMonotonic({});
     SendQueue.Clear();
     LoginResultCode.store(0);
     for (int kind = 1; kind <= 4; ++kind)
@@ -344,10 +359,44 @@ TEST_F(ChatSendTest, AMessageWaitsForThePictureWorkerWithoutBlocking) {
   EXPECT_TRUE(window->SendWaitsForPictures());
   EXPECT_TRUE(TakeQueuedPackets().empty());
   window->SendChatMessage();  // a second press while waiting sends nothing twice
-  CCompressThread worker;
-  worker.Start();
+  {
+    const RunningPictureWorker worker;
+    ASSERT_TRUE(WaitUntil([&] { return !window->SendWaitsForPictures(); }));
+  }
+  const auto body = SentChat();
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->pictureIds.size(), 1u);
+}
+
+// Without a worker the message waits ten seconds by the window's own clock, then goes with
+// the picture as it is.
+TEST_F(ChatSendTest, AMessageWaitsForThePictureWorkerTenSecondsAtMost) {
+  std::uint64_t now = 7'000'000;
+  int reads = 0;
+  ChatClock::SetMonotonic([&] {
+    ++reads;
+    return now;
+  });
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  const QString path = SessionPaths::UserFolder() + QStringLiteral("/chosen.png");
+  QImage picture(20, 20, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(path));
+  ASSERT_TRUE(window->InsertPictureFile(path));
+  window->SendChatMessage();
+  ASSERT_TRUE(window->SendWaitsForPictures());
+  // The window looks at the clock on each step of its wait.
+  const auto stepAt = [&](std::uint64_t at) {
+    now = at;
+    const int before = reads;
+    return WaitUntil([&] { return reads > before || !window->SendWaitsForPictures(); });
+  };
+  ASSERT_TRUE(stepAt(7'009'999));
+  EXPECT_TRUE(window->SendWaitsForPictures());
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  ASSERT_TRUE(stepAt(7'010'000));
   ASSERT_TRUE(WaitUntil([&] { return !window->SendWaitsForPictures(); }));
-  worker.StopAndWait();
   const auto body = SentChat();
   ASSERT_TRUE(body);
   EXPECT_EQ(body->pictureIds.size(), 1u);

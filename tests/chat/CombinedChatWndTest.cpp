@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CombinedChatWnd.h"
@@ -69,13 +71,16 @@ class CombinedChatWndTest : public ::testing::Test {
   void SetUp() override { CCombinedChatWnd::GatherEnabled() = true; }
   void TearDown() override {
     CCombinedChatWnd::GatherEnabled() = false;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The windows go, and with them the containers they leave, before the next test.
+    m_windows.reset();
+    Settle();
+    EXPECT_TRUE(CCombinedChatWnd::Containers().empty());
   }
   CChatDlg* OpenWith(std::int32_t peer) {
     ChatDlgSetup setup;
     setup.ownId = kAlice;
     setup.peerId = peer;
-    return m_windows.Window(m_windows.CreateChatDlg(setup));
+    return m_windows->Window(m_windows->CreateChatDlg(setup));
   }
   CChatDlg* OpenGroup(std::uint32_t sid) {
     PublicGroupInfo group;
@@ -84,13 +89,13 @@ class CombinedChatWndTest : public ::testing::Test {
     group.name = QStringLiteral("All hands");
     group.master = kBob;
     group.member = QStringLiteral("1,5,6");
-    return m_windows.Window(GroupWindowCalls::Current().CreateGroupChatDlg(group));
+    return m_windows->Window(GroupWindowCalls::Current().CreateGroupChatDlg(group));
   }
   static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   GeneratedSkin m_skin;
   KnownPeople m_people;
-  ChatWindowsForMainWindow m_windows;
+  std::optional<ChatWindowsForMainWindow> m_windows{std::in_place};
 };
 
 TEST_F(CombinedChatWndTest, WithoutGatheringEveryWindowStandsAlone) {

@@ -18,6 +18,7 @@
 #include "FileControl.h"
 #include "FileOffers.h"
 #include "GroupCheckRecords.h"
+#include "IncomingQueue.h"
 #include "MessageBoxFileOffers.h"
 #include "MessageBoxWindowHolder.h"
 #include "OfflineFileNotices.h"
@@ -28,6 +29,7 @@
 #include "RecordingTips.h"
 #include "RichEditCtrlEx.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
 #include "TransferList.h"
 #include "TransferMessages.h"
 #include "TransferRecords.h"
@@ -593,6 +595,68 @@ TEST_F(FileOffersTest, TheHandlersTakeTheirMessagesAndFreeEveryRecord) {
     SCOPED_TRACE(message);
     EXPECT_TRUE(m_routes.Deliver(message, 0, 0));
   }
+}
+
+// A mixed burst from bob while his window is hidden: two texts, a file, an offline file, a
+// third text, then his cancellation of the file. Delivered while the texts wait for the
+// incoming queue, the offers and the cancellation keep their place behind them: the message
+// box keeps everything in the order bob sent it, and the cancellation finds the offer it ends.
+TEST_F(FileOffersTest, InAMixedBurstOffersAndCancellationsWaitBehindEarlierTexts) {
+  CIncomingQueue queue(
+      [this](std::unique_ptr<ReceivedMessage> message) {
+        return m_messages.Present(std::move(message));
+      },
+      PlayMessageSound);
+  MessageRoutes routes;
+  CFileOffers offers{m_box,
+                     m_host,
+                     m_boxOffers,
+                     {[] { return kNow; }, [this](std::int32_t) { return Folder(); }, nullptr,
+                      [&queue](QueuedEvent event) { queue.RunInOrder(std::move(event)); }},
+                     routes};
+  COfflineFileNotices offline{offers, routes};
+  const auto text = [](int n) {
+    auto message = std::make_unique<ReceivedMessage>();
+    message->kind = 1;
+    message->chatType = 1;
+    message->sender = QString::number(kBob);
+    message->receivers = QString::number(kOwn);
+    message->content = QStringLiteral("第%1条").arg(n);
+    message->time = static_cast<std::uint32_t>(kNow + n);
+    for (int b = 0; b < 8; ++b)
+      message->messageId[b] = static_cast<std::uint8_t>((0x600000000LL + n) >> (8 * b));
+    return message;
+  };
+  const auto deliver = [&routes](UINT message, WPARAM wParam, auto record) {
+    PostedPayload payload(std::move(record));
+    EXPECT_TRUE(routes.Deliver(message, wParam, reinterpret_cast<LPARAM>(&payload)));
+    EXPECT_FALSE(payload);
+  };
+  queue.QueueMessage(text(1));
+  queue.QueueMessage(text(2));
+  deliver(kMsgFileOffer, 0, Offer(kBob, 81, QStringLiteral("plan.txt")));
+  deliver(kMsgOfflineFileOffer, kNow - 60, Offer(kBob, 82, QStringLiteral("kept.txt")));
+  queue.QueueMessage(text(3));
+  deliver(kMsgFileRefused, 0, Offer(kBob, 81, QStringLiteral("plan.txt")));
+  // Nothing has run yet: the texts wait, and so does everything behind them.
+  EXPECT_TRUE(m_store.Items().empty());
+  EXPECT_FALSE(GetFileTransferList().Find(0, kBob, 81, kOwn));
+  ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }));
+
+  QStringList order;
+  for (const MsgBoxItem& item : m_store.Items()) {
+    if (item.senderId != kBob) continue;
+    order << (item.fileId != 0 ? QStringLiteral("file %1 (%2)").arg(item.fileId).arg(item.state)
+                               : item.content);
+  }
+  EXPECT_EQ(order, (QStringList{"第1条", "第2条", "file 81 (4)", "file 82 (5)", "第3条"}))
+      << order.join(u'|').toStdString();
+  const auto ended = GetFileTransferList().Find(0, kBob, 81, kOwn);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->peerEnded);
+  const auto kept = GetFileTransferList().Find(0, kBob, 82, kOwn);
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->peerEnded);
 }
 
 TEST(TransferSizeTextTest, SizesTakeTheirUnit) {

@@ -408,9 +408,9 @@ TEST_F(MessageBoxExchange, CarolsGroupInvitationReachesAlicesListCountAndNotice)
   ASSERT_TRUE(SignIn(thread));
   RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
   ASSERT_TRUE(carol.SignedIn());
-  // Carol, master of the platform team (group 2), invites alice.
+  // Carol, master of the platform team (group 10002), invites alice.
   BodyBytes invite;
-  invite.U32(77).U32(2).U32(1).U32(kAlice);
+  invite.U32(77).U32(10002).U32(1).U32(kAlice);
   carol.Send(CMDG_GROUP_INVITE, invite.Get());
   ASSERT_TRUE(carol.Receive(CMDG_GROUP_INVITE_ANSWER));
   // The main window's own map hands the relayed invitation to the verification routines.
@@ -422,7 +422,7 @@ TEST_F(MessageBoxExchange, CarolsGroupInvitationReachesAlicesListCountAndNotice)
   const auto& records = m_groupWindows.Records().Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records.front().type, CGroupCheckRecords::kInvitation);
-  EXPECT_EQ(records.front().groupsid, 2);
+  EXPECT_EQ(records.front().groupsid, 10002);
   EXPECT_EQ(records.front().opid, 1003);
   EXPECT_EQ(records.front().groupname, QStringLiteral("Platform team"));
   EXPECT_EQ(m_groupWindows.Records().UnreadCount(), 1);
@@ -512,7 +512,7 @@ TEST_F(MessageBoxExchange, ConversationsAndGroupsWithJoinsAndLeavesReachAliceAnd
   setup.msgOpen = 1;
   setup.pop = 0;
   m_host.ownId = static_cast<std::int32_t>(kAlice);
-  m_incoming.groups.insert(1);  // alice is a member of "All hands"
+  m_incoming.groups.insert(10001);  // alice is a member of "All hands"
   m_main->window().AcceptRecord(kMsgReceivedMessage);
   m_main->window().AcceptRecord(kMsgMultiChatJoined);
   m_main->window().AcceptRecord(kMsgMultiChatMemberLeft);
@@ -546,7 +546,7 @@ TEST_F(MessageBoxExchange, ConversationsAndGroupsWithJoinsAndLeavesReachAliceAnd
   ASSERT_TRUE(left);
   ASSERT_TRUE(RouteRecord(kMsgMultiChatMemberLeft));
   // Carol writes to the public group "All hands", of which alice and bob are members.
-  carol.Send(CMDG_CHAT, ChatBody(5, kCarol, {1}, QStringLiteral("全员通知")));
+  carol.Send(CMDG_CHAT, ChatBody(5, kCarol, {10001}, QStringLiteral("全员通知")));
   ASSERT_TRUE(bob.Receive(CMDG_CHAT, 10000));
   ASSERT_TRUE(RouteReceived());
 
@@ -578,9 +578,9 @@ TEST_F(MessageBoxExchange, ConversationsAndGroupsWithJoinsAndLeavesReachAliceAnd
             5);
   // The public group's message is kept in its log and the box.
   EXPECT_EQ(Count(QStringLiteral("select count(*) from multilogatt a join multilog m on "
-                                 "a.multilog_id=m.id where m.create_id=0 and m.chat_id=1")),
+                                 "a.multilog_id=m.id where m.create_id=0 and m.chat_id=10001")),
             1);
-  ASSERT_NE(m_events->Store().FindEntry(2, 0, 1), nullptr);
+  ASSERT_NE(m_events->Store().FindEntry(2, 0, 10001), nullptr);
   // One sound for each message of the conversation.
   EXPECT_EQ(m_sound.played.size(), 2u);
   // The member who left is named in bob's notice as well.

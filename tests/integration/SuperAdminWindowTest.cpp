@@ -29,7 +29,7 @@ namespace {
 constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
 constexpr std::uint32_t kErin = 1005;
-constexpr std::uint32_t kPlatformTeam = 2;  // master carol; bob and erin members
+constexpr std::uint32_t kPlatformTeam = 10002;  // master carol; bob and erin members
 
 class YesPrompts : public PanePrompts {
  public:

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "BodyBytes.h"
 #include "ClientProcess.h"
@@ -224,9 +225,15 @@ TEST_F(TwoClientChat, AShakeCrossesAndBothWindowsShowItsLine) {
   ASSERT_TRUE(Do(Alice(), "shake"));
   EXPECT_EQ(CountLinesWith(Alice(), QStringLiteral("您发送了一个窗口抖动")), 1);
   EXPECT_TRUE(WaitForLine(Bob(), QStringLiteral("给您发送了一个窗口抖动")));
+  // Each shake brings its window to the front on its first step: both end before the next
+  // check turns to other windows.
+  EXPECT_TRUE(Do(Bob(), "still"));
+  EXPECT_TRUE(Do(Alice(), "still"));
 }
 
 TEST_F(TwoClientChat, BobsSecondTerminalGetsOneReadReportWhenBobBringsTheWindowForward) {
+  // Reports bob's window made earlier, while he had no other terminal, were kept by the
+  // service; the phone gets them at its sign-in, and they name earlier messages.
   RawSession phone(LoginPort(), "bob@demo.pelquardo", "demo1234", RawSession::Terminal::kPhone);
   ASSERT_TRUE(phone.SignedIn());
   ASSERT_TRUE(Do(Bob(), "deactivate"));
@@ -236,21 +243,17 @@ TEST_F(TwoClientChat, BobsSecondTerminalGetsOneReadReportWhenBobBringsTheWindowF
   // This message's own stamp reaches bob's client behind the message (an earlier message's
   // stamp may be kept already).
   ASSERT_TRUE(WaitForNewStamp(before));
+  const std::uint64_t stamp = BobsStamp().toULongLong();
   ASSERT_TRUE(Do(Bob(), "activate"));
-  const auto first = phone.Receive(CMDG_READ_MARKS, kAnswerMs);
-  ASSERT_TRUE(first);
-  // The next time the window comes forward it reports only a stamp newer than the one it
-  // reported (a newer stamp can still reach bob's client after the first report, and is then
-  // reported once); the same stamp is never reported twice.
+  std::optional<InboundPacket> report;
+  while ((report = phone.Receive(CMDG_READ_MARKS, kAnswerMs)) && ReportedStamp(*report) != stamp)
+    EXPECT_LE(ReportedStamp(*report), before.toULongLong());
+  ASSERT_TRUE(report) << "no report of " << stamp;
+  // The next time the window comes forward nothing is new: the same stamp is never reported
+  // twice.
   ASSERT_TRUE(Do(Bob(), "deactivate"));
   ASSERT_TRUE(Do(Bob(), "activate"));
-  const auto second = phone.Receive(CMDG_READ_MARKS, 2000);
-  if (second) {
-    const QByteArray kept = BobsStamp();
-    EXPECT_GT(ReportedStamp(*second), ReportedStamp(*first));
-    EXPECT_LE(ReportedStamp(*second), kept.toULongLong());
-    EXPECT_TRUE(phone.Silent(CMDG_READ_MARKS, 1000));
-  }
+  EXPECT_TRUE(phone.Silent(CMDG_READ_MARKS, 2000));
 }
 
 TEST_F(TwoClientChat, TwoUsersAwayAnswerEachOtherOnce) {

@@ -133,23 +133,6 @@ TEST_F(ChatWindowsTest, AMultiPersonChatListsItsKnownMembers) {
   }
 }
 
-TEST_F(ChatWindowsTest, GroupConversationsAreFoundByCreatorAndNumber) {
-  // A public group (creator 0) and a multi-person conversation with the same number are two
-  // conversations; opening either again brings its own window forward.
-  const HWND group = m_windows.OpenGroupChat(0, 10001, {kOwnId, 8, 9}, false);
-  EXPECT_EQ(TakeCalls(), (QStringList{"create 1", "focus 1", "front 1", "key 1"}));
-  const HWND multi = m_windows.OpenGroupChat(kOwnId, 10001, {8}, true);
-  EXPECT_EQ(TakeCalls(), (QStringList{"create 2", "front 2", "key 2", "files 2"}));
-  ASSERT_NE(group, multi);
-  EXPECT_EQ(m_chat.m_setups[group].members, (std::vector<std::int32_t>{0, 10001, 8, 9}));
-  EXPECT_EQ(m_chat.m_setups[multi].members, (std::vector<std::int32_t>{kOwnId, 10001, 8}));
-  EXPECT_EQ(m_windows.FindGroupChatWindow(0, 10001)->window, group);
-  EXPECT_EQ(m_windows.FindGroupChatWindow(kOwnId, 10001)->window, multi);
-  EXPECT_EQ(m_windows.OpenGroupChat(0, 10001, {8}, true), group);
-  EXPECT_EQ(TakeCalls(), (QStringList{"show 1", "front 1", "files 1"}));
-  EXPECT_EQ(m_windows.Entries().size(), 2u);
-}
-
 TEST_F(ChatWindowsTest, TheMemberLimitIs199Ids) {
   for (int id = 1000; id < 1200; ++id)
     m_contacts.Add(id);
@@ -218,9 +201,9 @@ TEST_F(ChatWindowsTest, AmongManyWindowsAConversationsWindowIsFoundByItsKey) {
     m_windows.OpenChatWindow(1000 + i, false);
     m_windows.OpenGroupChat(1000 + i, 77, {kOwnId, 1000 + i}, false);
   }
-  const HWND group = m_windows.OpenGroupChat(0, 30001, {8}, false);
+  const HWND group = m_chat.CreateChatDlg({});
   m_chat.groupSids[group] = 30001;
-  m_windows.Register(0, group);  // listed again, now with its group number known
+  m_windows.Register(0, group);
   struct Case {
     const char* name;
     std::function<const ChatWindowEntry*()> find;

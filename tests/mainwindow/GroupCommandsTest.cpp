@@ -219,6 +219,43 @@ TEST_F(GroupCommandsStoreTest, OpeningAGroupBySidChecksItsStateAndMembership) {
   EXPECT_EQ(chats.calls, (QStringList{"front 1", "key 1", "show 1", "front 1"}));
 }
 
+// A public group opened as a conversation (creator 0, as its pane, a file drop or the message
+// box open it) gets its group window, made from its stored record; a multi-person conversation
+// of the same number is another conversation. Opening either again brings its own window
+// forward; a group that is not stored opens nothing.
+TEST_F(GroupCommandsStoreTest, APublicGroupsConversationIsItsGroupWindowApartFromAMultiPerson) {
+  FakeChatDlgs chats;
+  PendingNotices pending;
+  ChatWindows windows(
+      pending, [] { return kOwnId; }, [] { return 0; });
+  PublicGroupInfo group;
+  group.sid = 10001;
+  group.is_del = 1;
+  group.name = QStringLiteral("All hands");
+  group.member = QStringLiteral(",1002,1001,");
+  ASSERT_NE(InsertPublicGroup(group), 0);
+  m_windows.chatWindow = chats.CreateChatDlg({});
+  chats.groupSids[m_windows.chatWindow] = 10001;
+  chats.calls.clear();
+
+  EXPECT_EQ(windows.OpenGroupChat(0, 99, {1002}, false), HWND{});
+  EXPECT_TRUE(m_windows.created.empty());
+  const HWND made = windows.OpenGroupChat(0, 10001, {kOwnId, 1002}, false);
+  EXPECT_EQ(made, m_windows.chatWindow);
+  EXPECT_EQ(m_windows.created, std::vector<std::uint32_t>{10001});
+  const HWND multi = windows.OpenGroupChat(kOwnId, 10001, {1002}, true);
+  ASSERT_NE(multi, made);
+  EXPECT_TRUE(chats.m_setups[multi].multiPerson);
+  EXPECT_EQ(chats.m_setups[multi].members, (std::vector<std::int32_t>{kOwnId, 10001, 1002}));
+  EXPECT_EQ(windows.FindPublicGroupWindow(10001)->window, made);
+  EXPECT_EQ(windows.FindGroupChatWindow(kOwnId, 10001)->window, multi);
+  chats.calls.clear();
+  EXPECT_EQ(windows.OpenGroupChat(0, 10001, {1002}, true), made);
+  EXPECT_EQ(chats.calls, (QStringList{"show 1", "front 1", "files 1"}));
+  EXPECT_EQ(m_windows.created.size(), 1u);
+  EXPECT_EQ(windows.Entries().size(), 2u);
+}
+
 // Signed in against the stand-in service, the create command from the contact-group view
 // sends the request, stores the group and switches the tab to the public groups.
 TEST_F(GroupCommandsStoreTest, CreatingAGroupReachesTheService) {

@@ -180,6 +180,28 @@ TEST_F(CompressThreadTest, OneCopyPerPictureAndSize) {
   EXPECT_EQ(GetCompressedPicture(picture), picture);
 }
 
+// Pictures dropped from the queue count as handled, without a copy: their tickets come at
+// once, and the tickets of pictures queued afterwards still come when the worker has made them.
+TEST_F(CompressThreadTest, DroppedPicturesCountAsHandledAndLaterTicketsStillCome) {
+  m_thread.StopAndWait();
+  const QString picture = Picture(QStringLiteral("shot.bmp"), 300);
+  CCompressThread::AddPicture(picture);
+  const int dropped = CCompressThread::AddPicture(picture);
+  EXPECT_FALSE(CCompressThread::WaitForTicket(dropped, 0));
+  CCompressThread::ClearQueue();
+  EXPECT_TRUE(CCompressThread::WaitForTicket(dropped, 0));
+  EXPECT_EQ(GetCompressedPicture(picture), picture);
+
+  CCompressThread worker;
+  worker.Start();
+  const int later = CCompressThread::AddPicture(picture);
+  const bool handled = CCompressThread::WaitForTicket(later, 5000);
+  worker.StopAndWait();
+  EXPECT_EQ(later, dropped + 1);
+  EXPECT_TRUE(handled);
+  EXPECT_NE(GetCompressedPicture(picture), picture);
+}
+
 TEST_F(CompressThreadTest, PicturesThatCannotBeCompressedCountAsHandled) {
   const QString text = data.file(QStringLiteral("notes.txt"));
   ASSERT_TRUE(WriteFileBytes(text, QByteArray("not a picture")));

@@ -174,11 +174,11 @@ TEST_F(ChatRelayTest, MessagesReachTheirReceiversWithTheTrueSender) {
   }
   EXPECT_TRUE(alice.Silent(CMDG_CHAT));
 
-  // Kind 5: the members of group 2 (carol, bob, erin); alice is none of them.
-  carol.Send(CMDG_CHAT, ChatBody(5, 1003, {2}, "group"));
+  // Kind 5: the members of group 10002 (carol, bob, erin); alice is none of them.
+  carol.Send(CMDG_CHAT, ChatBody(5, 1003, {10002}, "group"));
   ASSERT_TRUE(bob.Receive(CMDG_CHAT));
   EXPECT_TRUE(alice.Silent(CMDG_CHAT));
-  alice.Send(CMDG_CHAT, ChatBody(5, 1001, {2}, "not mine"));
+  alice.Send(CMDG_CHAT, ChatBody(5, 1001, {10002}, "not mine"));
   EXPECT_TRUE(bob.Silent(CMDG_CHAT));
 
   // Broadcasts: kind 3 relayed, a system message (kind 4) from a member refused.
@@ -392,21 +392,21 @@ TEST_F(ChatRelayTest, GroupMessagesAddressedByCreatorZeroReachTheGroup) {
   RawSession alice = Member("alice");
   RawSession bob = Member("bob");
   RawSession carol = Member("carol");
-  // All hands (1): alice, bob, carol and others.
-  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {0, 1}, "to all hands"));
+  // All hands (10001): alice, bob, carol and others.
+  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {0, 10001}, "to all hands"));
   for (RawSession* member : {&bob, &carol}) {
     const auto received = member->Receive(CMDG_CHAT);
     ASSERT_TRUE(received);
     EXPECT_EQ(TextOf(*received), "to all hands");
   }
-  bob.Send(CMDG_CHAT, ChatBody(2, 1002, {0, 1}, "from bob"));
+  bob.Send(CMDG_CHAT, ChatBody(2, 1002, {0, 10001}, "from bob"));
   const auto toAlice = alice.Receive(CMDG_CHAT);
   ASSERT_TRUE(toAlice);
   EXPECT_EQ(TextOf(*toAlice), "from bob");
-  // Platform team (2): carol, bob, erin; alice is not a member.
-  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {0, 2}, "not my team"));
+  // Platform team (10002): carol, bob, erin; alice is not a member.
+  alice.Send(CMDG_CHAT, ChatBody(2, 1001, {0, 10002}, "not my team"));
   WaitHandled(alice);
-  carol.Send(CMDG_CHAT, ChatBody(2, 1003, {0, 2}, "team marker"));
+  carol.Send(CMDG_CHAT, ChatBody(2, 1003, {0, 10002}, "team marker"));
   const auto toBob = bob.Receive(CMDG_CHAT);
   ASSERT_TRUE(toBob);
   EXPECT_EQ(TextOf(*toBob), "team marker");

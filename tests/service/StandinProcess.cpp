@@ -2,10 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 #include "ChildProcess.h"
@@ -30,6 +41,12 @@ std::uint16_t PortOfLine(std::string_view line, std::string_view name) {
 // at once (its output closes); the bound only catches one that hangs.
 constexpr int kStartBoundMs = 60000;
 
+// The file after --fixture, empty when none is given.
+std::string FixtureArgument(const std::vector<std::string>& extra) {
+  const auto found = std::find(extra.begin(), extra.end(), std::string("--fixture"));
+  return found == extra.end() || found + 1 == extra.end() ? std::string() : *(found + 1);
+}
+
 }  // namespace
 
 std::string StandinProcess::ProgramPath() {
@@ -39,6 +56,51 @@ std::string StandinProcess::ProgramPath() {
 
 StandinProcess::StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra,
                                int descriptorLimit) {
+  std::error_code error;
+  if (!std::filesystem::exists(dbPath, error) && !error) {
+    const std::string made = MadeDirectory(FixtureArgument(extra));
+    // Without a copy the service makes the directory itself, and reports why it cannot.
+    if (!made.empty() && !std::filesystem::copy_file(made, dbPath, error)) {
+      std::fprintf(stderr, "cannot copy %s to %s: %s\n", made.c_str(), dbPath.c_str(),
+                   error.message().c_str());
+      std::filesystem::remove(dbPath, error);
+    }
+  }
+  Launch(dbPath, extra, descriptorLimit);
+}
+
+std::string StandinProcess::MadeDirectory(const std::string& fixturePath) {
+  static std::mutex lock;
+  static std::map<QByteArray, std::string> made;  // the fixture's digest -> its directory
+  static const QTemporaryDir folder(QDir::tempPath() +
+                                    QStringLiteral("/standin-directories-XXXXXX"));
+  const std::lock_guard guard(lock);
+  QByteArray key = "demo";
+  if (!fixturePath.empty()) {
+    QFile fixture(QFile::decodeName(fixturePath.c_str()));
+    if (!fixture.open(QIODevice::ReadOnly)) return {};
+    key = QCryptographicHash::hash(fixture.readAll(), QCryptographicHash::Sha1).toHex();
+  }
+  if (const auto found = made.find(key); found != made.end()) return found->second;
+  if (!folder.isValid()) return {};
+  const std::string path = QFile::encodeName(folder.filePath(QString::fromLatin1(key + ".db")))
+                               .toStdString();
+  StandinProcess first;
+  first.Launch(path, fixturePath.empty() ? std::vector<std::string>{}
+                                         : std::vector<std::string>{"--fixture", fixturePath},
+               0);
+  const bool started = first.Started();
+  const int status = first.Stop();
+  if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return {};
+  }
+  return made.emplace(key, path).first->second;
+}
+
+void StandinProcess::Launch(const std::string& dbPath, const std::vector<std::string>& extra,
+                            int descriptorLimit) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
   std::vector<std::string> arguments = {ProgramPath(), "--db", dbPath};

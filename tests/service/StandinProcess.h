@@ -13,6 +13,12 @@ class StandinProcess {
   // Starts $PQ_TEST_BINARY_DIR/standin-service --db dbPath plus the extra arguments and waits
   // for its port lines. Started() tells whether that worked. A descriptorLimit above 0 is the
   // process's RLIMIT_NOFILE.
+  //
+  // A service makes its directory from its fixture (the demo organisation, or the file after
+  // --fixture) on its first start, which takes up to a second on a busy disk. So when dbPath
+  // does not exist yet, it begins as a copy of the directory such a first start made: each
+  // fixture's directory is made once per process, by a start stopped at once, in a folder of
+  // the process's own; each start keeps its own copy, and the made directory is never served.
   explicit StandinProcess(const std::string& dbPath, const std::vector<std::string>& extra = {},
                           int descriptorLimit = 0);
   // Stops the process (SIGTERM) when it still runs.
@@ -35,11 +41,19 @@ class StandinProcess {
   // Sends SIGTERM and waits: the exit status as waitpid gives it, -1 when not running.
   int Stop();
 
-  // The path of the built program.
+  // The built program.
   static std::string ProgramPath();
 
  private:
   static constexpr std::size_t kPortCount = 9;
+
+  StandinProcess() = default;
+  // Starts the program on dbPath as it is and reads the port lines.
+  void Launch(const std::string& dbPath, const std::vector<std::string>& extra,
+              int descriptorLimit);
+  // The directory a first start makes from the fixture (empty: the demo organisation), made
+  // once per process; empty when it could not be made.
+  static std::string MadeDirectory(const std::string& fixturePath);
 
   pid_t m_pid = -1;
   std::vector<std::uint16_t> m_ports;  // route, login, qr, phone, http, avatar, file relay,

@@ -15,7 +15,8 @@ namespace {
 constexpr std::uint32_t kBob = 1002;
 constexpr std::uint32_t kCarol = 1003;
 constexpr std::uint32_t kGrace = 1007;
-constexpr std::uint32_t kPlatformTeam = 2;  // master carol; bob and erin members
+constexpr std::uint32_t kAllHands = 10001;     // master alice
+constexpr std::uint32_t kPlatformTeam = 10002;  // master carol; bob and erin members
 
 // The ids of a group list (132), in order; nothing when it does not parse to its end.
 std::optional<std::vector<std::uint32_t>> ListedGroups(const InboundPacket& list) {
@@ -85,16 +86,17 @@ class SuperAdminGroupsTest : public ::testing::Test {
 
 TEST_F(SuperAdminGroupsTest, TheSuperAdministratorManagesGroupsHeIsNoMemberOf) {
   ASSERT_TRUE(alice.SignedIn() && bob.SignedIn() && carol.SignedIn() && frank.SignedIn());
-  // Alice belongs to group 1 only, but is listed both; frank, a member of group 1, only that.
+  // Alice belongs to All hands only, but is listed both; frank, a member of All hands, only
+  // that.
   BodyBytes request;
   request.U32(0).U32(0);
   for (RawSession* who : {&alice, &frank}) who->Send(CMDG_PUBLIC_GROUPS_REQUEST, request.Get());
   const auto all = alice.Receive(CMDG_PUBLIC_GROUPS);
   ASSERT_TRUE(all);
-  EXPECT_EQ(ListedGroups(*all), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(ListedGroups(*all), (std::vector<std::uint32_t>{kAllHands, kPlatformTeam}));
   const auto own = frank.Receive(CMDG_PUBLIC_GROUPS);
   ASSERT_TRUE(own);
-  EXPECT_EQ(ListedGroups(*own), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(ListedGroups(*own), std::vector<std::uint32_t>{kAllHands});
 
   // Rights: an ordinary member and an outsider may not hand the group over.
   EXPECT_EQ(SetLevel(bob, kBob, 1), 1);

@@ -252,6 +252,7 @@ int main(int argc, char** argv) {
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     environment.push_back("PELQUARDO_DEMO_SHOTS=" + QFile::encodeName(options.out).toStdString());
     environment.push_back("PELQUARDO_REPORT_PAINT=1");
+    environment.push_back("PELQUARDO_DEMO_GROUP=All hands");
     environment.push_back("PELQUARDO_DEMO_CHAT=bob");
     environment.push_back("PELQUARDO_DEMO_LINE=你好，bob [/:微笑]");
     // A small file that the conversation with bob offers him.

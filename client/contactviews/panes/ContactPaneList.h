@@ -9,6 +9,8 @@
 // long as the pane; it reaches the pane's list, stores and main window through the pane.
 // UI thread.
 
+#include <QString>
+
 #include "TreeItemWalk.h"
 #include "WinTypes.h"
 #include "contactviews/panes/PaneMenu.h"
@@ -29,6 +31,8 @@ class ContactPaneList {
   // A double click on an item; false when the pane's own handling (expand or collapse,
   // personal settings on the own item, the conversation with a contact) applies.
   virtual bool OnDoubleClick(HTREEITEM /*item*/) { return false; }
+  // Opens the conversation of the list's group of the name; nothing in lists without groups.
+  virtual void OpenGroup(const QString& /*name*/) {}
   // Whether the pane empties the tree before Fill (lists that re-use their items keep them).
   virtual bool ClearsBeforeFill() const { return true; }
 

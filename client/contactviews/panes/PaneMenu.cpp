@@ -25,6 +25,7 @@ void Fill(BCMenu& target, const PaneMenu& items) {
         target.MenuIconMap[reinterpret_cast<std::uintptr_t>(popup)] = kAvatarDisplayIcon;
       }
       Fill(*popup, item.items);
+      popup->menuAction()->setEnabled(!item.greyed);
       continue;
     }
     const UINT flags = (item.greyed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0) |

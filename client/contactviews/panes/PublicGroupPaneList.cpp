@@ -50,6 +50,15 @@ void PublicGroupPaneList::SendFilesToGroup(HTREEITEM item, const DroppedFiles& d
     m_groups.SendFiles(group->m_nId, dropped.files, dropped.folders);
 }
 
+void PublicGroupPaneList::OpenGroup(const QString& name) {
+  for (const GroupRows& rows : m_groups.Groups()) {
+    if (rows.group.m_strName == name) {
+      m_groups.OpenChat(rows.group.m_nId, false);
+      return;
+    }
+  }
+}
+
 bool PublicGroupPaneList::OnCommand(UINT id) {
   const CaretRows caret = CaretRowsOf(m_pane);
   if (caret.group == nullptr) return false;

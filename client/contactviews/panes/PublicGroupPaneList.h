@@ -19,6 +19,7 @@ class PublicGroupPaneList final : public ContactPaneList {
   void Fill() override;
   PaneMenu Menu() override;
   bool OnCommand(UINT id) override;
+  void OpenGroup(const QString& name) override;
   bool ClearsBeforeFill() const override { return false; }
   // Files dropped on a group (or one of its members) go to the group's conversation.
   void SendFilesToGroup(HTREEITEM item, const DroppedFiles& dropped) override;

@@ -310,6 +310,10 @@ std::int32_t CUserListDlg::ColleagueId(const QString& name) const {
   return person ? person->m_nId : 0;
 }
 
+void CUserListDlg::OpenGroup(const QString& name) {
+  if (m_pPaneList) m_pPaneList->OpenGroup(name);
+}
+
 void CUserListDlg::ReloadSkinIfBehind(const QString& skinDir) {
   if (skinDir == m_strSkinPath) return;
   m_bSkinChanged = true;

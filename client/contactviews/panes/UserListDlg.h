@@ -74,6 +74,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   void OpenFirstDepartment() override;
   void OpenColleague(const QString& name) override;
   std::int32_t ColleagueId(const QString& name) const override;
+  void OpenGroup(const QString& name) override;
 
   // What the list types use.
   CUserList& List() { return m_list; }

@@ -73,13 +73,4 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // The folder (ending in "/") for files and folders from the sender; empty while there is no
   // event handling.
   virtual QString ReceiveFolderForSender(std::int32_t /*senderId*/) { return {}; }
-  // Splits the recipients of a message (files: of a file) into the allowed ones and the names
-  // of those the restrictions refuse; true when any is refused. Without the event handling
-  // nobody is refused.
-  virtual bool FormatRecipientNames(const std::vector<std::int32_t>& recipients,
-                                    std::vector<std::int32_t>& allowed, QString& /*refusedNames*/,
-                                    bool /*files*/) {
-    allowed.insert(allowed.end(), recipients.begin(), recipients.end());
-    return false;
-  }
 };

@@ -46,4 +46,7 @@ class MainWindowPane {
   virtual void OpenColleague(const QString& /*name*/) {}
   // The id of the colleague of the display name; 0 when the pane knows nobody of that name.
   virtual std::int32_t ColleagueId(const QString& /*name*/) const { return 0; }
+  // Opens the conversation of the group of the name, as the group's menu does; the demo
+  // records it. Nothing when the pane lists no such group.
+  virtual void OpenGroup(const QString& /*name*/) {}
 };

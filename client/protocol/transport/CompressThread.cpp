@@ -73,8 +73,12 @@ int CCompressThread::HandledCount() {
 }
 
 void CCompressThread::ClearQueue() {
-  std::lock_guard lock(Queue().mutex);
-  Queue().paths.clear();
+  {
+    std::lock_guard lock(Queue().mutex);
+    Queue().handled += static_cast<int>(Queue().paths.size());
+    Queue().paths.clear();
+  }
+  Queue().changed.notify_all();
 }
 
 void CCompressThread::Stop() {

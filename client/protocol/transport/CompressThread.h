@@ -21,7 +21,8 @@ class CCompressThread : public CThread {
   static bool WaitForTicket(int ticket, int timeoutMs);
   // The number of pictures handled so far.
   static int HandledCount();
-  // Drops what is queued (at sign-out and in tests); the counters stay.
+  // Drops what is queued. A dropped picture counts as handled without a copy, so a window
+  // waiting for its ticket goes on with the picture as it is, and later tickets still come.
   static void ClearQueue();
 
  protected:

@@ -215,6 +215,11 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "shake") {
     m_window->SendShake();
     Say("done shake");
+  } else if (command == "still") {
+    // A shake's first step brings its window to the front.
+    WhenTrue(
+        this, [this] { return !m_window->Shaking(); },
+        [](bool held) { Say(held ? "done still" : "failed still"); }, kActivationWaitMs);
   } else if (command == "lines") {
     PrintLines();
   } else if (command == "singlelog") {
@@ -304,8 +309,16 @@ void ScriptedClient::PrintSingleLog(std::int32_t peerId) {
 void ScriptedClient::Activate(QWidget* window, const QByteArray& reply) {
   window->raise();
   window->activateWindow();
+  // Another window of the program may come up meanwhile and take the activation (the offscreen
+  // platform activates every window it shows, the corner notice of a sign-in on the phone
+  // among them): the user turns to the window again until it stays in front.
   WhenTrue(
-      this, [window] { return window->isActiveWindow(); },
+      this,
+      [window] {
+        if (window->isActiveWindow()) return true;
+        window->activateWindow();
+        return false;
+      },
       [reply](bool held) { Say((held ? "done " : "failed ") + reply); }, kActivationWaitMs);
 }
 

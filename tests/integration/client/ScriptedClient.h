@@ -14,6 +14,7 @@
 //                      "done picture"
 //   send <n>           "sent <n> <ns>", then the window's send, then "done send"
 //   shake              the window's shake button: "done shake"
+//   still              once the current window's shake (sent or received) has ended: "done still"
 //   lines              "line <text>" for each paragraph of the message view (an embedded
 //                      picture or emoticon as "[obj]"), then "done lines"
 //   singlelog <id>     "row <sender> <receiver> <chat type> <text>" for each chat-log row of the

@@ -1,0 +1,10 @@
+#include "CancelEveryTransfer.h"
+
+#include "OfflineUploadList.h"
+#include "TransferList.h"
+
+void CancelEveryTransfer() {
+  GetFileTransferList().CancelAll();
+  GetFolderTransferList().CancelAll();
+  GetOfflineUploadList().CancelAll();
+}
