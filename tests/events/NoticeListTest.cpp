@@ -21,6 +21,7 @@
 #include "GeneratedSkin.h"
 #include "GroupCheckRecords.h"
 #include "MessageBoxStore.h"
+#include "MsgBoxListDelegate.h"
 #include "MsgBoxListEx.h"
 #include "MsgChatListDlg.h"
 #include "NoticeLine.h"
@@ -169,6 +170,35 @@ TEST(NoticeRowsTest, RecipientsShowTheirNamesOrTheirDigits) {
   EXPECT_EQ(FormatRecipients(QString(), names), QString());
 }
 
+TEST(NoticeRowsTest, ARowShowsTextNeverMarkup) {
+  auto row = [](int kind, const QString& title, const QString& body, const QString& plain) {
+    NoticeRow notice;
+    notice.kind = kind;
+    notice.title = title;
+    notice.body = body;
+    notice.plainText = plain;
+    return notice;
+  };
+  const struct {
+    NoticeRow notice;
+    QString shown;
+  } cases[] = {
+      {row(0, QStringLiteral("今天\r\n开会"), QString(), QString()), QStringLiteral("今天  开会")},
+      {row(0, QStringLiteral("0,0,0,0,200,255,宋体"),
+           QStringLiteral("{\\rtf1\\ansi 红色\\par 通知}"), QString()),
+       QStringLiteral("红色 通知")},
+      {row(1, QStringLiteral("维护通知"), QStringLiteral("<p>今晚<b>维护</b></p>"),
+           QStringLiteral("今晚维护")),
+       QStringLiteral("今晚维护")},
+      {row(1, QStringLiteral("维护通知"), QStringLiteral("<p>今晚<b>维护</b></p>"), QString()),
+       QStringLiteral("维护通知")},
+      {row(2, QStringLiteral("30/42"), QStringLiteral("我是鲍勃"), QString()),
+       QStringLiteral("我是鲍勃")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NoticeRowText(c.notice), c.shown) << c.notice.title.toStdString();
+}
+
 TEST(NoticeRowsTest, FriendRequestsComeNewestFirstWithTheirResultText) {
   std::vector<VerifyMessage> records(4);
   records[0] = {1, 30, 7, 42, 0, 0, 100, QStringLiteral("我是鲍勃")};
@@ -256,6 +286,7 @@ TEST_F(MsgChatListDlgTest, SystemMessagesShowAsPagesThatLoadNothing) {
   row.kind = 1;
   row.time = 500;
   row.title = QStringLiteral("维护通知");
+  row.plainText = QStringLiteral("今晚维护 详情");
   row.body = QStringLiteral("<p>今晚<b>维护</b></p><img src=\"file:///etc/passwd\">"
                             "<img src=\"http://example.com/x.png\"><a href=\"http://example.com/\">详情</a>");
   m_host.rows[1] = {row};
@@ -454,6 +485,24 @@ TEST_F(NoticeListHolderTest, TheBroadcastListHoldsTheThirtyNewest) {
   m_holder.Window(0)->CloseWindow();
   EXPECT_EQ(m_holder.Window(0), nullptr);
   ProcessEvents();
+}
+
+TEST_F(NoticeListHolderTest, SystemMessagesKeepTheirPageAndTheirPlainText) {
+  ASSERT_TRUE(m_account.Ready());
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  ASSERT_EQ(db.Execute(QStringLiteral("insert into systemlog(sender,subject,style,content,logtime) "
+                                      "values(?,?,?,?,?)"),
+                       {0, QStringLiteral("维护通知"), QStringLiteral("今晚维护"),
+                        QStringLiteral("<p>今晚<b>维护</b></p>"), 1700000000}),
+            0);
+  std::vector<NoticeRow> rows;
+  ASSERT_TRUE(LoadNoticeRows(1, rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].title, QStringLiteral("维护通知"));
+  EXPECT_EQ(rows[0].body, QStringLiteral("<p>今晚<b>维护</b></p>"));
+  EXPECT_EQ(rows[0].plainText, QStringLiteral("今晚维护"));
+  EXPECT_EQ(NoticeRowText(rows[0]), QStringLiteral("今晚维护"));
 }
 
 TEST_F(NoticeListHolderTest, OpeningTheRequestsWritesACountOfNoneAndRefusingTellsTheServer) {

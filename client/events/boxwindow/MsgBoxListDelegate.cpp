@@ -4,6 +4,7 @@
 
 #include "EntryRowLayout.h"
 #include "MsgBoxListEx.h"
+#include "NoticeRow.h"
 #include "RtfText.h"
 #include "RoundPicture.h"
 #include "SharedPictures.h"
@@ -54,6 +55,25 @@ VerifyTexts TextsOf(std::int32_t type) {
 }
 
 }  // namespace
+
+QString NoticeRowText(const NoticeRow& notice) {
+  QString text;
+  if (notice.kind == 0) {
+    if (notice.body.isEmpty()) {
+      text = notice.title;
+    } else {
+      for (const RtfRun& run : ReadRtf(notice.body))
+        text += run.text;
+    }
+  } else if (notice.kind == 1) {
+    text = notice.plainText.isEmpty() ? notice.title : notice.plainText;
+  } else {
+    return notice.body;
+  }
+  text.replace(u'\r', u' ');
+  text.replace(u'\n', u' ');
+  return text;
+}
 
 MsgBoxListDelegate::MsgBoxListDelegate(const CMsgBoxListEx& list, QObject* parent)
     : QStyledItemDelegate(parent), m_list(list) {}
@@ -158,22 +178,9 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     DrawText(painter, headingRect, Qt::AlignLeft | Qt::AlignBottom, heading);
     const int width = painter->fontMetrics().horizontalAdvance(heading);
     painter->setFont(m_list.m_font);
-    // A broadcast shows its text: the plain text kept as title, or the text of its RTF body
-    // (never the RTF source).
-    QString body = notice.body;
-    if (notice.kind == 0) {
-      body.clear();
-      if (notice.body.isEmpty()) {
-        body = notice.title;
-      } else {
-        for (const RtfRun& run : ReadRtf(notice.body))
-          body += run.text;
-      }
-      body.replace(u'\n', u' ');
-    }
     if (width < R - 40)
       DrawText(painter, Edges(L + width + 20, T + 20, R - 20, B - 12), Qt::AlignLeft | Qt::AlignBottom,
-               body);
+               NoticeRowText(notice));
   }
   painter->restore();
 }

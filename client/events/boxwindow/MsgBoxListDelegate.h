@@ -7,6 +7,12 @@
 #include <QStyledItemDelegate>
 
 class CMsgBoxListEx;
+struct NoticeRow;
+
+// The text a notice row shows after its heading, on one line: a broadcast's plain text kept as
+// title or the text of its RTF body, a system message's text without markup (its subject when
+// it has none), the body of any other row. Never RTF or HTML source.
+QString NoticeRowText(const NoticeRow& notice);
 
 class MsgBoxListDelegate : public QStyledItemDelegate {
  public:

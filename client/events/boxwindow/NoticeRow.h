@@ -1,7 +1,7 @@
 #pragma once
 // One row of the notice list: a broadcast (kind 0), a system message (1) or a friend request
 // (2), with its time, sender, the request's type (30: waiting for an answer), title, body and
-// partner text.
+// partner text. A system message's body is HTML; its text without markup comes beside it.
 
 #include <QString>
 
@@ -14,6 +14,7 @@ struct NoticeRow {
   QString title;
   QString body;
   QString partner;
+  QString plainText;  // a system message's text without markup
   std::int32_t requestType = 0;
   bool operator==(const NoticeRow&) const = default;
 };

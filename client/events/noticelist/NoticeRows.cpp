@@ -53,6 +53,7 @@ bool LoadNoticeRows(int mode, std::vector<NoticeRow>& rows) {
       }
     } else {
       row.title = db.GetText(QStringLiteral("subject"));
+      row.plainText = db.GetText(QStringLiteral("style"));
     }
     rows.push_back(std::move(row));
   }
