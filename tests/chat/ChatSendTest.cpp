@@ -155,6 +155,13 @@ class ChatSendTest : public ::testing::Test {
     setup.ownId = kAlice;
     return m_windows.Window(m_windows.CreateChatDlg(setup));
   }
+  // A small picture the user chose, put into the window's input.
+  static bool InsertChosenPicture(CChatDlg& window) {
+    const QString path = SessionPaths::UserFolder() + QStringLiteral("/chosen.png");
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    return picture.save(path) && window.InsertPictureFile(path);
+  }
   CChatDlg* OpenWithBob() {
     ChatDlgSetup setup;
     setup.peerId = kBob;
@@ -349,11 +356,7 @@ TEST_F(ChatSendTest, AWidePictureKeepsItsSizeInTheInputAndFitsTheMessageView) {
 TEST_F(ChatSendTest, AMessageWaitsForThePictureWorkerWithoutBlocking) {
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
-  const QString path = SessionPaths::UserFolder() + QStringLiteral("/chosen.png");
-  QImage picture(20, 20, QImage::Format_RGB32);
-  picture.fill(Qt::green);
-  ASSERT_TRUE(picture.save(path));
-  ASSERT_TRUE(window->InsertPictureFile(path));
+  ASSERT_TRUE(InsertChosenPicture(*window));
   window->SendChatMessage();
   // No worker runs here: the message waits, and the window keeps answering meanwhile.
   EXPECT_TRUE(window->SendWaitsForPictures());
@@ -379,11 +382,7 @@ TEST_F(ChatSendTest, AMessageWaitsForThePictureWorkerTenSecondsAtMost) {
   });
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
-  const QString path = SessionPaths::UserFolder() + QStringLiteral("/chosen.png");
-  QImage picture(20, 20, QImage::Format_RGB32);
-  picture.fill(Qt::green);
-  ASSERT_TRUE(picture.save(path));
-  ASSERT_TRUE(window->InsertPictureFile(path));
+  ASSERT_TRUE(InsertChosenPicture(*window));
   window->SendChatMessage();
   ASSERT_TRUE(window->SendWaitsForPictures());
   // The window looks at the clock on each step of its wait.
