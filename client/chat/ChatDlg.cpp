@@ -48,6 +48,7 @@
 #include "MessageViewMessages.h"
 #include "NoSharkDlg.h"
 #include "PictureHelpers.h"
+#include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
@@ -173,6 +174,11 @@ constexpr int kFileResultSaveMs = 1000;
 
 void RecordLater(QStringView what) {
   CallRecorder::Record(u"conversation windows", what);
+}
+
+// The band of the title, the status and the picture.
+QRect CaptionBand(const QSize& client) {
+  return QRect(0, 5, client.width() - 5, 89);
 }
 
 ContactInfo LookUp(std::int32_t id) {
@@ -707,7 +713,7 @@ void CChatDlg::UpdateTitle() {
   facts.groupNumber = m_chat.GroupFields().number;
   m_caption = MakeChatCaption(facts);
   setWindowTitle(m_caption.windowText);
-  update(QRect(0, 5, width() - 5, 89));
+  update(CaptionBand(size()));
 }
 
 void CChatDlg::ShowPicture(const QImage& picture) {
@@ -735,6 +741,8 @@ void CChatDlg::RefreshParticipants() {
   const QImage avatar = AvatarCache::Instance().PictureOrBuiltIn(m_chat.PeerId(), peer.m_nAvatar);
   ShowPicture(unreachable ? MakeBitmapGray(avatar) : avatar);
   if (m_userCard) m_userCard->Fill(m_chat.PeerId(), peer, avatar);
+  // The status's colour follows the marked contacts.
+  update(CaptionBand(size()));
 }
 
 void CChatDlg::DrawDialog(QPainter* dc) {
@@ -783,7 +791,10 @@ void CChatDlg::DrawDialog(QPainter* dc) {
   dc->drawText(m_placed.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
   const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
   dc->setFont(font());
-  dc->setPen(ColorFromRef(m_statusColour));
+  // A marked peer's status shows in red while he is signed in.
+  const bool marked = m_caption.peerSignedIn &&
+                      RestrictionState::IsMarked(static_cast<std::uint32_t>(m_chat.PeerId()));
+  dc->setPen(marked ? QColor(220, 0, 0) : ColorFromRef(m_statusColour));
   dc->drawText(ChatLayout::StatusRect(client, titleWidth),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_caption.status);
   // The round picture is drawn here, under its ring.

@@ -58,6 +58,7 @@ ChatCaption MakeChatCaption(const ChatCaptionFacts& facts) {
                              ? QStringLiteral("%1(%2)").arg(peer->m_strDescription, peer->m_strName)
                              : peer->m_strName;
     caption.status = visitor ? QString() : PeerStatusText(*peer);
+    caption.peerSignedIn = !visitor && (IsOnline(*peer) || IsAway(*peer));
   }
   caption.title = caption.windowText;
   return caption;

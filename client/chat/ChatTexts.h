@@ -15,6 +15,8 @@ struct ChatCaption {
   QString windowText;
   QString title;
   QString status;
+  // A one-to-one peer who is not offline (his status turns red while he is marked).
+  bool peerSignedIn = false;
 };
 
 struct ChatCaptionFacts {

@@ -1274,11 +1274,8 @@ void CKivDlg::PickSearchBoxColor(const QImage& painted) {
 void CKivDlg::DrawOwnName(QPainter* dc) {
   const ContactInfo& own = OwnRecord();
   QColor colour(255, 255, 255);
-  if (own.m_nState != 0) {
-    const std::map<std::uint32_t, int> marked = RestrictionState::Marked();
-    const auto it = marked.find(static_cast<std::uint32_t>(own.m_nId));
-    if (it != marked.end() && it->second == 1) colour = QColor(220, 0, 0);
-  }
+  if (own.m_nState != 0 && RestrictionState::IsMarked(static_cast<std::uint32_t>(own.m_nId)))
+    colour = QColor(220, 0, 0);
   QString name = own.m_strName;
   const int terminal = ClientSourceValue.load();
   if (terminal >= 2 && terminal <= 7) name += QStringLiteral("-模拟手机");

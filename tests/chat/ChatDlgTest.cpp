@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <cmath>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "MessageBoxCounts.h"
 #include "NoSharkDlg.h"
 #include "PendingNotices.h"
+#include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "RichEditOwnerCalls.h"
 #include "SkinTestSupport.h"
@@ -131,6 +133,39 @@ TEST_F(ChatDlgTest, ThePeersPictureSitsInItsRingAndTheLabelsAndArrowAreLegible) 
   const QRect arrow = window->Element(ChatElement::kSendKey)->ClientRect();
   EXPECT_TRUE(HasInk(picture, arrow.adjusted(4, 8, -4, -8), Qt::white,
                      picture.pixelColor(arrow.left() + 3, arrow.center().y())));
+}
+
+// A marked peer's status stands out in red in the title band while he is online or away; an
+// offline or unmarked peer's status keeps the skin's colour.
+TEST_F(ChatDlgTest, AMarkedPeersStatusIsRedWhileHeIsSignedIn) {
+  struct Case {
+    const char* what;
+    std::int32_t peer;
+    bool marked;
+    bool red;
+  };
+  const Case cases[] = {
+      {"bob online, marked", kBob, true, true},
+      {"carol away, marked", kCarol, true, true},
+      {"erin offline, marked", kErin, true, false},
+      {"bob online, not marked", kBob, false, false},
+  };
+  const QColor red(220, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestrictionState::ReplaceMarked(c.marked ? std::set<std::uint32_t>{std::uint32_t(c.peer)}
+                                             : std::set<std::uint32_t>{});
+    const HWND handle = m_windows.CreateChatDlg(OneToOne(c.peer));
+    CChatDlg* window = m_windows.Window(handle);
+    ASSERT_NE(window, nullptr);
+    const QImage picture = Grab(window);
+    if (c.red) SaveScreenshot(picture, QStringLiteral("ChatDlg-marked-peer"));
+    // The band right of the picture that holds the title (white) and the status.
+    const QRect band(QPoint(window->Placed().title.left(), 22), QPoint(window->width() - 20, 40));
+    EXPECT_EQ(HasInk(picture, band, red, picture.pixelColor(band.right(), band.top())), c.red);
+    window->close();
+  }
+  RestrictionState::ReplaceMarked({});
 }
 
 // What a double click on a contact in a pane runs in the main window: its list of open

@@ -78,6 +78,12 @@ std::map<std::uint32_t, int> Marked() {
   return Shared().marked;
 }
 
+bool IsMarked(std::uint32_t id) {
+  std::lock_guard lock(Shared().mutex);
+  const auto found = Shared().marked.find(id);
+  return found != Shared().marked.end() && found->second == 1;
+}
+
 void SetTimeWindow(const SignInTimeWindow& window) {
   std::lock_guard lock(Shared().mutex);
   Shared().window = window;

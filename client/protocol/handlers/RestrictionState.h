@@ -28,6 +28,8 @@ std::set<std::uint32_t> Set(int kind);
 void ReplaceMarked(const std::set<std::uint32_t>& ids);
 void SetMarked(std::uint32_t id, int flag);
 std::map<std::uint32_t, int> Marked();
+// Whether the contact is marked (flag 1).
+bool IsMarked(std::uint32_t id);
 
 // The window of answer 62's text "d1,d2,s1,s2": valid when both days lie in 1 to 7 and both
 // seconds below 86400; a text without a comma leaves every value 0.
