@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
+#include "AnsweringPrompts.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatTipsRelay.h"
@@ -15,29 +14,11 @@
 #include "ContactSettings.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
-#include "contactviews/dialogs/PanePrompts.h"
 #include "PendingNotices.h"
 #include "QueuedRequests.h"
 #include "SignedInAccount.h"
 
 namespace {
-
-// Answers the questions in order (yes when none is queued) and writes down what was shown.
-class AnsweringPrompts : public PanePrompts {
- public:
-  AnsweringPrompts() { PanePrompts::Register(this); }
-  ~AnsweringPrompts() override { PanePrompts::Register(nullptr); }
-  void Notify(QWidget*, const QString& text, int) override { shown << u"notice: "_qs + text; }
-  bool Ask(QWidget*, const QString& text, int) override {
-    shown << u"question: "_qs + text;
-    if (answers.empty()) return true;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  QStringList shown;
-  std::deque<bool> answers;
-};
 
 class ChatBlockTipsTest : public ::testing::Test {
  protected:
