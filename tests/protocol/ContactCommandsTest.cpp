@@ -316,6 +316,11 @@ TEST_F(ContactCommands, RestrictionsMarksAndTimeWindow) {
   Run(Single(CMDG_FLAGGED_ID, U32s({1005})));
   EXPECT_EQ(RestrictionState::Marked().at(1005), 1);
   EXPECT_EQ(window().Count(kMsgMarkedChanged), 2u);
+  // A mark the contact model cleared (flag 0) no longer counts.
+  EXPECT_TRUE(RestrictionState::IsMarked(1003));
+  RestrictionState::SetMarked(1003, 0);
+  EXPECT_FALSE(RestrictionState::IsMarked(1003));
+  EXPECT_FALSE(RestrictionState::IsMarked(1006));
   Run(Message(CMDG_FLAGGED_IDS, {}));
   EXPECT_TRUE(RestrictionState::Marked().empty());
   EXPECT_EQ(window().Count(kMsgMarkedChanged), 3u);
