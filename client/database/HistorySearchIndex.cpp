@@ -165,11 +165,6 @@ bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
                        .arg(table)) &&
            ok;
     }
-    // Segments are merged a little at every write instead of sixteen at once, which held the
-    // database for a long time at the commit that triggered it.
-    ok = Run(db, QStringLiteral("INSERT INTO %1_search(%1_search) VALUES('automerge=8')")
-                     .arg(table)) &&
-         ok;
     const std::pair<const char*, const char*> triggers[] = {
         {"insert",
          "AFTER INSERT ON %1 BEGIN INSERT INTO %1_search(docid,grams) VALUES "
