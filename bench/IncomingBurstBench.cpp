@@ -14,7 +14,8 @@
 //   may be lost);
 // - a probe: another thread posts an event to the user-interface thread every 5 ms; the longest
 //   wait from a post to its handling while the burst is presented (from the first received
-//   message to the last stored), beside the same probe on an idle user-interface thread;
+//   message until the search index has caught up with the last stored), beside the same probe
+//   on an idle user-interface thread;
 // - plain SQLite: the same rows (singlelog with its indexes and the history search index's
 //   triggers, msgboxsingle and msgboxmain) inserted in one transaction per file.
 //
@@ -79,6 +80,7 @@
 #include "ProxySettings.h"
 #include "RecordingStandIns.h"
 #include "SchemaUpgrade.h"
+#include "SearchIndexDeferral.h"
 #include "SessionPaths.h"
 #include "SkinFiles.h"
 #include "SqlTransaction.h"
@@ -180,7 +182,8 @@ std::int64_t CountRows(const QString& path, const QString& sql) {
 
 struct Presented {
   double ms = -1;
-  double burstMs = -1;  // from the first received message to the last stored
+  double burstMs = -1;    // from the first received message to the last stored
+  double indexedMs = -1;  // from the first received message to the search index caught up
   double probeLongestMs = -1;
   int probes = 0;
   int stalls = 0;
@@ -219,8 +222,16 @@ Presented WithMainWindow(const QString& account, int messages) {
        .done = stored,
        .close =
            [&] {
-             probe.Measure(false);
              if (burst.isValid()) result.burstMs = Ms(burst);
+             // The search index catches up in slices of its own after the burst (the probe
+             // measures them too).
+             QElapsedTimer bound;
+             bound.start();
+             while (WaitingRowCount(QStringLiteral("singlelog")) > 0 &&
+                    bound.elapsed() < kTimeoutMs)
+               QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+             if (burst.isValid()) result.indexedMs = Ms(burst);
+             probe.Measure(false);
              result.slices = incoming.Queue().Slices();
              result.items = static_cast<std::int64_t>(incoming.Store().Items().size());
              result.entries = static_cast<std::int64_t>(incoming.Store().Entries().size());
@@ -323,10 +334,10 @@ int RunOne(const QString& kind, const QString& account, int messages, const QStr
   SetSkinFolder(QStringLiteral("default"));
   LoadSkinColors();
   const Presented p = WithMainWindow(account, messages);
-  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld\n", p.ms, p.burstMs, p.probeLongestMs,
-              p.probes, p.stalls, p.slices, static_cast<long long>(p.logged),
+  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld %.1f\n", p.ms, p.burstMs,
+              p.probeLongestMs, p.probes, p.stalls, p.slices, static_cast<long long>(p.logged),
               static_cast<long long>(p.boxRows), static_cast<long long>(p.items),
-              static_cast<long long>(p.entries));
+              static_cast<long long>(p.entries), p.indexedMs);
   return p.ms < 0 ? 2 : 0;
 }
 
@@ -469,7 +480,7 @@ int main(int argc, char** argv) {
     const double plain =
         PlainInserts(QStringLiteral("plain%1@bench.pelquardo").arg(messages), messages);
     AppPaths::SetDataFolder(data.path());
-    if (before.size() != 1 || after.size() != 1 || measured.size() != 10) {
+    if (before.size() != 1 || after.size() != 1 || measured.size() != 11) {
       std::fprintf(stderr, "a run at %d messages did not finish\n", messages);
       return 2;
     }
@@ -484,9 +495,11 @@ int main(int argc, char** argv) {
         messages, stored, before[0].toDouble(), after[0].toDouble(), stored / reference,
         measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, 2 * messages, logged,
         boxRows, items);
-    std::printf("         probes %s, %s over 50 ms; %s slices; %s conversations waiting\n",
-                measured[3].constData(), measured[4].constData(), measured[5].constData(),
-                measured[9].constData());
+    std::printf(
+        "         probes %s, %s over 50 ms; %s slices; %s conversations waiting; "
+        "search index caught up %s ms after the first message\n",
+        measured[3].constData(), measured[4].constData(), measured[5].constData(),
+        measured[9].constData(), measured[10].constData());
     if (i + 1 == sizes.size()) {
       within = logged == messages && boxRows == messages && items == messages &&
                measured[2].toDouble() <= 50 && stored <= 2 * reference;
