@@ -116,9 +116,8 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
       m_waiting.pop_front();
       if (entry.message) {
         const ReceivedMessage& message = *entry.message;
-        presented.push_back(
-            {message.kind, message.sender, message.time,
-             static_cast<std::uint64_t>(MessageIdFromBytes(message.messageId.data()))});
+        presented.push_back({message.kind, message.sender, message.time,
+                             MessageIdFromBytes(message.messageId.data())});
         sound = m_present(std::move(entry.message)) || sound;
       } else {
         entry.event();
@@ -133,9 +132,9 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
   m_running = false;
   for (const QString& path : notStored) {
     for (const Presented& message : presented) {
-      LogError(
-          __FILE__, __LINE__, u"received message %lld (kind %d) from %s at %u not stored in %s\r\n",
-          static_cast<std::int64_t>(message.id), message.kind, message.sender, message.time, path);
+      LogError(__FILE__, __LINE__,
+               u"received message %lld (kind %d) from %s at %u not stored in %s\r\n", message.id,
+               message.kind, message.sender, message.time, path);
     }
   }
   if (sound) m_playSound();

@@ -76,7 +76,7 @@ class CIncomingQueue {
     int kind = 0;
     QString sender;
     std::uint32_t time = 0;
-    std::uint64_t id = 0;
+    std::int64_t id = 0;  // the service's message id
   };
   void ScheduleSlice();
   // Works through the queue, for one slice's time unless toTheEnd; with no message waiting,
