@@ -40,6 +40,14 @@
 // slices and the recent list kept in order without a re-sort per message: 21-23 s at 10,000.
 // The time goes mostly to the engine (the chat log's insert with its search index about 0.4 ms
 // a message, the message box's rows 0.2 ms, the recent list 0.15 ms).
+// Since the search index catches up after the burst and the recent list is read by index
+// (Release, 8 shared cores at load 36-40, three runs each on disk and in memory, beside the
+// same runs of the code before in the same hour): at 10,000 stored 1.57-1.94 s against the
+// connection alone 0.44-1.0 s (ratio 2.7-4.3; before 3.8-7.2 s, ratio 9.7-15.3), nothing lost,
+// the probe's longest wait 13-23 ms (before 23-113 ms), the search index caught up 1.5-1.9 s
+// after the first message, plain SQLite 1.43-1.79 s. The aim of 2 times is still missed: what
+// remains is the message box's rows in their savepoints (each page a savepoint touches is
+// copied encrypted into its journal), the commits, the chat log's rows and the recent list.
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
