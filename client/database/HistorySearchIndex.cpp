@@ -9,6 +9,7 @@
 
 #include "BackupWorker.h"
 #include "Log.h"
+#include "SearchIndexDeferral.h"
 #include "Sqlite.h"
 
 namespace {
@@ -151,10 +152,23 @@ void RegisterSearchFunctions(sqlite3* db) {
 }
 
 bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
-  bool ok = true;
+  bool ok = EnsureSearchIndexWaitingTable(db);
+  // Rows noted as waiting by a session that stopped before indexing them.
+  RecountWaitingRows(db);
+  if (WaitingRowCount(QStringLiteral("singlelog")) +
+              WaitingRowCount(QStringLiteral("multilogatt")) >
+          0 &&
+      !Worker().Post(path + QStringLiteral("#waiting"), [path](const std::atomic<bool>& stop) {
+        CSqlite own;
+        if (own.OpenOwnConnection(path) != 0) return;
+        while (!stop && IndexWaitingRows(own, kBatchRows)) {
+        }
+      }))
+    LogError(__FILE__, __LINE__, u"waiting search index rows not queued\r\n");
   if (!Exists(db, QStringLiteral("table"), QStringLiteral("history_search_state")))
     ok = Run(db, QStringLiteral("CREATE TABLE history_search_state (name TEXT PRIMARY KEY, "
-                                "pending_upto INTEGER)"));
+                                "pending_upto INTEGER)")) &&
+         ok;
   for (const char* log : kLogs) {
     const QString table = QString::fromLatin1(log);
     if (!Exists(db, QStringLiteral("table"), table + QStringLiteral("_search"))) {
@@ -193,7 +207,7 @@ bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
 }
 
 bool IsHistorySearchReady(const QString& table) {
-  return ReadyFlag(table);
+  return ReadyFlag(table) && WaitingRowCount(table) == 0;
 }
 
 void WaitForHistorySearchIndexing() {
