@@ -294,12 +294,17 @@ TEST_F(GroupConversationExchange, AllHandsCarriesMessagesBothWaysAndPlatformTeam
   for (RawSession* member : {&bob, &carol}) {
     const auto got = NextChat(*member);
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->kind, 5u);
-    EXPECT_EQ(got->receivers, std::vector<std::uint32_t>{kAllHands});
+    // Addressed as the window addresses every conversation of several people: kind 2, the
+    // creator (0 for a public group) and the group's number first.
+    EXPECT_EQ(got->kind, 2u);
+    ASSERT_GE(got->receivers.size(), 2u);
+    EXPECT_EQ(got->receivers[0], 0u);
+    EXPECT_EQ(got->receivers[1], kAllHands);
     EXPECT_EQ(got->text, QStringLiteral("全员大会改到周五"));
   }
 
-  bob.Send(CMDG_CHAT, ChatBody(5, kBob, {kAllHands}, QStringLiteral("周五可以")));
+  // Bob's client addresses the group the same way.
+  bob.Send(CMDG_CHAT, ChatBody(2, kBob, {0, kAllHands, kAlice, kCarol}, QStringLiteral("周五可以")));
   ASSERT_TRUE(RouteReceived());
   const auto toCarol = NextChat(carol);
   ASSERT_TRUE(toCarol);
@@ -321,7 +326,8 @@ TEST_F(GroupConversationExchange, AllHandsCarriesMessagesBothWaysAndPlatformTeam
   for (RawSession* member : {&bob, &carol}) {
     const auto got = NextChat(*member);
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->receivers, std::vector<std::uint32_t>{kAllHands});
+    ASSERT_GE(got->receivers.size(), 2u);
+    EXPECT_EQ(got->receivers[1], kAllHands);
     EXPECT_EQ(got->text, QStringLiteral("会议室 301"));
   }
 }
