@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "DirectTransfer.h"
 #include "ServerTable.h"
 
 class PeerLink;
@@ -25,6 +26,9 @@ struct DiscoveryRequest {
   QString account;     // for the relay request
   QString digest;
   bool folder = false;  // the log texts of a folder
+  // The rendezvous server of the TCP way (the account's domain is listed for it, and its
+  // address and both ports are known); otherwise the registration goes over UDP.
+  std::optional<DirectTransferAddress> rendezvous;
 };
 
 struct PeerPath {
