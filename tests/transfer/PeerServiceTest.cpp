@@ -1,6 +1,6 @@
 // Two sides of a transfer in this process find each other through the stand-in service, as
-// the threads of two clients do: the address registration answers both once both registered,
-// the path opens on the LAN address, on the public address when the LAN addresses lead nowhere,
+// the threads of two clients do: the address registration (or, for a listed mail domain, the
+// TCP rendezvous) answers both once both registered, the path opens on the LAN address, on the public address when the LAN addresses lead nowhere,
 // or through the file relay (as the relay flag allows), the bytes arrive unchanged, and a
 // refused relay request ends the transfer at once.
 
@@ -13,11 +13,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <random>
 #include <thread>
 
 #include "Communicate.h"
 #include "DataPhase.h"
+#include "FaultyPath.h"
+#include "DirectTransfer.h"
 #include "FileTransfer.h"
 #include "LocalAddresses.h"
 #include "Md5.h"
@@ -88,6 +91,8 @@ class PeerService : public ::testing::Test {
     SetLocalAddressProvider(nullptr);
     SetTransferLimits(TransferLimits{});
     CCommunicate::SetMain(nullptr);
+    SetSameDomainServer(false);
+    SetDirectTransferAddress({});
   }
 
   ServerTable Servers(const StandinProcess& service) const {
@@ -97,9 +102,11 @@ class PeerService : public ::testing::Test {
     return servers;
   }
 
-  // Runs both sides of transfer 77, alice sending to bob, each as its own client would.
+  // Runs both sides of transfer 77, alice sending to bob, each as its own client would; route
+  // changes where a side's requests go.
+  using Route = std::function<void(DiscoveryRequest&)>;
   void Exchange(const StandinProcess& service, bool noLan, const QString& bobPassword,
-                Outcome& sender, Outcome& receiver) {
+                Outcome& sender, Outcome& receiver, const Route& route = {}) {
     FileTransferTask send, receive;
     send.ownId = kAlice;
     send.peerId = kBob;
@@ -124,6 +131,7 @@ class PeerService : public ::testing::Test {
       request.proxy = noLan;
       request.account = account;
       request.digest = Digest(password);
+      if (route) route(request);
       PeerLink link(task.cancel, __FILE__);
       outcome.path =
           DiscoverPeer(link, request, [&](const QString& text) { outcome.Failed(text); });
@@ -151,13 +159,19 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
     std::uint32_t lanAddress;
     bool relayed;
     bool windowed;
+    bool tcp = false;  // the TCP rendezvous
   };
   for (const Case& c :
        {Case{"LAN, windowed", "1", false, INADDR_LOOPBACK, false, true},
         Case{"LAN, stop-and-wait", "2", false, INADDR_LOOPBACK, false, false},
         Case{"public address, LAN black-holed", "1", false, kBlackHole, false, true},
         Case{"relay, flag 1", "1", true, INADDR_LOOPBACK, true, false},
-        Case{"relay, flag 2", "2", true, INADDR_LOOPBACK, true, false}}) {
+        Case{"relay, flag 2", "2", true, INADDR_LOOPBACK, true, false},
+        // The TCP rendezvous always gives relay flag 1, whatever the service's option.
+        Case{"TCP rendezvous, LAN", "2", false, INADDR_LOOPBACK, false, true, true},
+        Case{"TCP rendezvous, public address, LAN black-holed", "1", false, kBlackHole, false,
+             true, true},
+        Case{"TCP rendezvous, relay", "1", true, INADDR_LOOPBACK, true, false, true}}) {
     SCOPED_TRACE(c.name);
     SetLocalAddressProvider([&c] { return std::vector<std::uint32_t>{c.lanAddress}; });
     SetTransferLimits(c.lanAddress == kBlackHole ? blackHoled : TransferLimits{});
@@ -166,7 +180,13 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
     ASSERT_TRUE(service.Started());
     QFile::remove(m_dir.path() + "/in/source.bin");
     Outcome sender, receiver;
-    Exchange(service, c.noLan, "demo1234", sender, receiver);
+    // Over the TCP rendezvous the login server is not given, so that only that way can work.
+    const Route tcp = [&service](DiscoveryRequest& request) {
+      request.servers.login = {};
+      request.rendezvous = DirectTransferAddress{INADDR_LOOPBACK, service.RendezvousTcpPort(),
+                                                 service.RendezvousUdpPort()};
+    };
+    Exchange(service, c.noLan, "demo1234", sender, receiver, c.tcp ? tcp : Route{});
     EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
     EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
     ASSERT_TRUE(sender.path && receiver.path);
@@ -202,56 +222,108 @@ TEST_F(PeerService, ARelayRefusedOrNotOfferedEndsTheTransferAtOnce) {
   }
 }
 
+TEST_F(PeerService, RegistrationsAndAnswersLostOnTheWayToTheServiceAreSentAgain) {
+  // Each side reaches the login port through a path of its own that loses the first two
+  // datagrams each way (two registrations, then two answers) and duplicates every third.
+  TransferLimits limits;
+  limits.registerMs = 6000;  // registrations at 0, 600, 1200, 2400 and 4800 ms
+  SetTransferLimits(limits);
+  StandinProcess service((m_dir.path() + "/directory.db").toStdString());
+  ASSERT_TRUE(service.Started());
+  FaultyPath::Faults faults;
+  faults.dropFirst = 2;
+  faults.duplicateEvery = 3;
+  FaultyPath alicePath(faults, 0, service.LoginPort());
+  FaultyPath bobPath(faults, 0, service.LoginPort());
+  Outcome sender, receiver;
+  Exchange(service, false, "demo1234", sender, receiver, [&](DiscoveryRequest& request) {
+    const FaultyPath& path = request.ownId == kAlice ? alicePath : bobPath;
+    request.servers.login = {INADDR_LOOPBACK, path.FrontA()};
+  });
+  EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+  EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+  EXPECT_GE(alicePath.Dropped(), 4);
+  EXPECT_GE(bobPath.Dropped(), 4);
+  ASSERT_EQ(receiver.done, 1);
+  EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
+}
+
 TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
   StandinProcess service((m_dir.path() + "/directory.db").toStdString());
   ASSERT_TRUE(service.Started());
-  auto communicate = std::make_shared<CCommunicate>();
-  communicate->SetServers(Servers(service));
-  CCommunicate::SetMain(communicate);
-  ScopedMainWindow main;
-  main.window().AcceptRecord(kMsgTransferProgress);
-  main.window().AcceptRecord(kMsgTransferFailed);
-
-  auto send = std::make_shared<FileTransferTask>();
-  send->ownId = kAlice;
-  send->peerId = kBob;
-  send->fileId = 78;
-  send->size = static_cast<std::uint64_t>(QFileInfo(m_source).size());
-  send->path = m_source;
-  auto receive = std::make_shared<FileTransferTask>();
-  receive->ownId = kBob;
-  receive->peerId = kAlice;
-  receive->fileId = 78;
-  receive->size = send->size;
-  receive->direction = 0;
-  receive->path = m_dir.path() + "/in/source.bin";
-  receive->offeredName = "source.bin";
-  StartFileTransfer(std::move(send));
-  StartFileTransfer(std::move(receive));
-
-  // Both threads post 100 % at the end, the receiver with its file's path.
-  const auto finished = [&] {
-    int full = 0;
-    for (const RecordedMessage& message : main.window().Messages()) {
-      if (message.message == kMsgTransferFailed) return true;
-      if (message.message == kMsgTransferProgress &&
-          std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
-        ++full;
-      }
-    }
-    return full == 2;
+  struct Case {
+    const char* name;
+    bool sameDomain;  // the account's domain is listed for the TCP rendezvous
   };
-  while (!finished())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_EQ(main.window().Count(kMsgTransferFailed), 0u);
-  QString path;
-  for (const RecordedMessage& message : main.window().Messages()) {
-    if (message.message != kMsgTransferProgress) continue;
-    const auto& progress = std::any_cast<const TransferProgress&>(message.payload);
-    if (progress.percent == 100 && progress.kind == 0) path = progress.text;
+  std::uint32_t fileId = 78;
+  for (const Case& c : {Case{"UDP registration", false}, Case{"TCP rendezvous", true}}) {
+    SCOPED_TRACE(c.name);
+    auto communicate = std::make_shared<CCommunicate>();
+    ServerTable servers = Servers(service);
+    if (c.sameDomain) {
+      // The thread takes the rendezvous address from the table; the login server is not
+      // given, so that only the TCP way can work.
+      servers.login = {};
+      servers.relayTcpAddress = INADDR_LOOPBACK;
+      servers.relayTcpPort = service.RendezvousTcpPort();
+      servers.relayUdpPort = service.RendezvousUdpPort();
+    }
+    communicate->SetServers(servers);
+    CCommunicate::SetMain(communicate);
+    SetSameDomainServer(c.sameDomain);
+    SetDirectTransferAddress({});
+    ScopedMainWindow main;
+    main.window().AcceptRecord(kMsgTransferProgress);
+    main.window().AcceptRecord(kMsgTransferFailed);
+
+    const QString target = m_dir.path() + QStringLiteral("/in%1/source.bin").arg(fileId);
+    auto send = std::make_shared<FileTransferTask>();
+    send->ownId = kAlice;
+    send->peerId = kBob;
+    send->fileId = fileId;
+    send->size = static_cast<std::uint64_t>(QFileInfo(m_source).size());
+    send->path = m_source;
+    auto receive = std::make_shared<FileTransferTask>();
+    receive->ownId = kBob;
+    receive->peerId = kAlice;
+    receive->fileId = fileId;
+    receive->size = send->size;
+    receive->direction = 0;
+    receive->path = target;
+    receive->offeredName = "source.bin";
+    ++fileId;
+    StartFileTransfer(std::move(send));
+    StartFileTransfer(std::move(receive));
+
+    // Both threads post 100 % at the end, the receiver with its file's path.
+    const auto finished = [&] {
+      int full = 0;
+      for (const RecordedMessage& message : main.window().Messages()) {
+        if (message.message == kMsgTransferFailed) return true;
+        if (message.message == kMsgTransferProgress &&
+            std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
+          ++full;
+        }
+      }
+      return full == 2;
+    };
+    while (!finished())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(main.window().Count(kMsgTransferFailed), 0u);
+    QString path;
+    for (const RecordedMessage& message : main.window().Messages()) {
+      if (message.message != kMsgTransferProgress) continue;
+      const auto& progress = std::any_cast<const TransferProgress&>(message.payload);
+      if (progress.percent == 100 && progress.kind == 0) path = progress.text;
+    }
+    EXPECT_EQ(path, target);
+    EXPECT_EQ(Sha256(path), Sha256(m_source));
+    if (c.sameDomain) {
+      const DirectTransferAddress taken{INADDR_LOOPBACK, service.RendezvousTcpPort(),
+                                        service.RendezvousUdpPort()};
+      EXPECT_EQ(GetDirectTransferAddress(), taken);
+    }
   }
-  EXPECT_EQ(path, m_dir.path() + "/in/source.bin");
-  EXPECT_EQ(Sha256(path), Sha256(m_source));
 }
 
 TEST_F(PeerService, TheLanTestAnswersOneOnLoopbackAndZeroWhenBlackHoled) {
