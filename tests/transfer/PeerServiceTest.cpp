@@ -1,33 +1,40 @@
-// Two sides of a transfer in this process find each other through the stand-in service, as
-// the threads of two clients do: the address registration (or, for a listed mail domain, the
-// TCP rendezvous) answers both once both registered, the path opens on the LAN address, on the public address when the LAN addresses lead nowhere,
-// or through the file relay (as the relay flag allows), the bytes arrive unchanged, and a
-// refused relay request ends the transfer at once.
+// Two sides of a transfer (a file or a folder) in this process find each other through the
+// stand-in service, as the threads of two clients do: the address registration (or, for a
+// listed mail domain, the TCP rendezvous) answers both once both registered, the path opens
+// on the LAN address, on the public address when the LAN addresses lead nowhere, or through
+// the file relay (as the relay flag allows), the bytes arrive unchanged, registrations lost on
+// the way are sent again, and a refused relay request ends the transfer at once.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
 #include "Communicate.h"
 #include "DataPhase.h"
-#include "FaultyPath.h"
 #include "DirectTransfer.h"
+#include "FaultyPath.h"
 #include "FileTransfer.h"
+#include "FolderTransfer.h"
 #include "LocalAddresses.h"
 #include "Md5.h"
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
 #include "RecordingWindow.h"
 #include "StandinProcess.h"
+#include "TestSupport.h"
+#include "TransferCancel.h"
 #include "TransferLimits.h"
 #include "TransferMessages.h"
 
@@ -39,9 +46,13 @@ constexpr std::uint32_t kBob = 1002;
 // answers.
 constexpr std::uint32_t kBlackHole = 0xC0000201;  // 192.0.2.1
 
-class Outcome final : public PhaseReport {
+class Outcome final : public PhaseReport, public FolderReport {
  public:
   void Running(std::uint64_t) override {}
+  void Progress(std::int32_t percent, std::uint64_t) override {
+    const std::lock_guard lock(m_mutex);
+    lastPercent = percent;
+  }
   void Done(std::uint64_t, const QString& path) override {
     const std::lock_guard lock(m_mutex);
     donePath = path;
@@ -55,6 +66,7 @@ class Outcome final : public PhaseReport {
 
   std::mutex m_mutex;
   int done = 0;
+  int lastPercent = -1;
   QString donePath;
   QStringList failures;
   std::optional<PeerPath> path;
@@ -66,6 +78,17 @@ QByteArray Sha256(const QString& path) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
   hash.addData(&file);
   return hash.result();
+}
+
+// Relative path → SHA-256 of every file below root.
+std::map<QString, QByteArray> Tree(const QString& root) {
+  std::map<QString, QByteArray> tree;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    tree[QDir(root).relativeFilePath(path)] = Sha256(path);
+  }
+  return tree;
 }
 
 QString Digest(const QString& password) {
@@ -102,9 +125,30 @@ class PeerService : public ::testing::Test {
     return servers;
   }
 
-  // Runs both sides of transfer 77, alice sending to bob, each as its own client would; route
-  // changes where a side's requests go.
   using Route = std::function<void(DiscoveryRequest&)>;
+  // One side of a transfer as its client runs it: discovery (route changes where its requests
+  // go), then the data phase on the path found.
+  using Phase = std::function<void(PeerLink&, bool windowed)>;
+  void Side(const StandinProcess& service, std::uint32_t ownId, std::uint32_t peerId,
+            std::uint32_t id, std::uint64_t size, bool noLan, const QString& account,
+            const QString& password, TransferCancel& cancel, Outcome& outcome,
+            const Route& route, const Phase& phase) {
+    DiscoveryRequest request;
+    request.ownId = ownId;
+    request.peerId = peerId;
+    request.transferId = id;
+    request.size = size;
+    request.servers = Servers(service);
+    request.proxy = noLan;
+    request.account = account;
+    request.digest = Digest(password);
+    if (route) route(request);
+    PeerLink link(cancel, __FILE__);
+    outcome.path = DiscoverPeer(link, request, [&](const QString& text) { outcome.Failed(text); });
+    if (outcome.path) phase(link, outcome.path->Windowed());
+  }
+
+  // Runs both sides of transfer 77, alice sending to bob, each as its own client would.
   void Exchange(const StandinProcess& service, bool noLan, const QString& bobPassword,
                 Outcome& sender, Outcome& receiver, const Route& route = {}) {
     FileTransferTask send, receive;
@@ -120,27 +164,55 @@ class PeerService : public ::testing::Test {
     receive.direction = 0;
     receive.path = m_dir.path() + "/in/source.bin";
     receive.offeredName = "source.bin";
-    const auto side = [&](FileTransferTask& task, const QString& account, const QString& password,
-                          Outcome& outcome) {
-      DiscoveryRequest request;
-      request.ownId = task.ownId;
-      request.peerId = task.peerId;
-      request.transferId = task.fileId;
-      request.size = task.size;
-      request.servers = Servers(service);
-      request.proxy = noLan;
-      request.account = account;
-      request.digest = Digest(password);
-      if (route) route(request);
-      PeerLink link(task.cancel, __FILE__);
-      outcome.path =
-          DiscoverPeer(link, request, [&](const QString& text) { outcome.Failed(text); });
-      if (outcome.path) RunFileDataPhase(task, link, outcome.path->Windowed(), outcome);
+    const auto phase = [](FileTransferTask& task, Outcome& outcome) {
+      return [&task, &outcome](PeerLink& link, bool windowed) {
+        RunFileDataPhase(task, link, windowed, outcome);
+      };
     };
-    std::thread sending([&] { side(send, "alice@demo.pelquardo", "demo1234", sender); });
-    side(receive, "bob@demo.pelquardo", bobPassword, receiver);
+    std::thread sending([&] {
+      Side(service, kAlice, kBob, 77, send.size, noLan, "alice@demo.pelquardo", "demo1234",
+           send.cancel, sender, route, phase(send, sender));
+    });
+    Side(service, kBob, kAlice, 77, receive.size, noLan, "bob@demo.pelquardo", bobPassword,
+         receive.cancel, receiver, route, phase(receive, receiver));
     if (!receiver.failures.isEmpty()) send.cancel.Cancel();  // as the refusal (27) does
     sending.join();
+  }
+
+  // The same for folder 88 (source) into target.
+  void ExchangeFolder(const StandinProcess& service, bool noLan, const QString& source,
+                      const QString& target, Outcome& sender, Outcome& receiver,
+                      const Route& route = {}) {
+    FolderFileList list;
+    list.Scan(source);
+    FolderTransferTask send, receive;
+    send.folderPath = source;
+    send.totalSize = list.totalSize;
+    receive.direction = 0;
+    receive.folderPath = target;
+    receive.totalSize = list.totalSize;
+    const auto phase = [](FolderTransferTask& task, Outcome& outcome) {
+      return [&task, &outcome](PeerLink& link, bool windowed) {
+        RunFolderDataPhase(task, link, windowed, outcome);
+      };
+    };
+    std::thread sending([&] {
+      Side(service, kAlice, kBob, 88, list.totalSize, noLan, "alice@demo.pelquardo", "demo1234",
+           send.cancel, sender, route, phase(send, sender));
+    });
+    Side(service, kBob, kAlice, 88, list.totalSize, noLan, "bob@demo.pelquardo", "demo1234",
+         receive.cancel, receiver, route, phase(receive, receiver));
+    if (!receiver.failures.isEmpty()) send.cancel.Cancel();
+    sending.join();
+  }
+
+  // Over the TCP rendezvous the login server is not given, so that only that way can work.
+  static Route TcpRendezvous(const StandinProcess& service) {
+    return [&service](DiscoveryRequest& request) {
+      request.servers.login = {};
+      request.rendezvous = DirectTransferAddress{INADDR_LOOPBACK, service.RendezvousTcpPort(),
+                                                 service.RendezvousUdpPort()};
+    };
   }
 
   QTemporaryDir m_dir;
@@ -180,13 +252,8 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
     ASSERT_TRUE(service.Started());
     QFile::remove(m_dir.path() + "/in/source.bin");
     Outcome sender, receiver;
-    // Over the TCP rendezvous the login server is not given, so that only that way can work.
-    const Route tcp = [&service](DiscoveryRequest& request) {
-      request.servers.login = {};
-      request.rendezvous = DirectTransferAddress{INADDR_LOOPBACK, service.RendezvousTcpPort(),
-                                                 service.RendezvousUdpPort()};
-    };
-    Exchange(service, c.noLan, "demo1234", sender, receiver, c.tcp ? tcp : Route{});
+    Exchange(service, c.noLan, "demo1234", sender, receiver,
+             c.tcp ? TcpRendezvous(service) : Route{});
     EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
     EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
     ASSERT_TRUE(sender.path && receiver.path);
@@ -194,6 +261,46 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
     EXPECT_EQ(receiver.path->Windowed(), c.windowed);
     ASSERT_EQ(receiver.done, 1);
     EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
+  }
+}
+
+TEST_F(PeerService, FoldersFlowOverTheLanTheRelayAndTheTcpRendezvous) {
+  const QString source = m_dir.path() + "/tree";
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> size(0, 5000);
+  for (int i = 0; i < 40; ++i) {
+    QByteArray bytes(size(random), 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/d%1").arg(i % 3)));
+    ASSERT_TRUE(WriteFileBytes(source + QStringLiteral("/d%1/f%2.bin").arg(i % 3).arg(i), bytes));
+  }
+  struct Case {
+    const char* name;
+    const char* flag;
+    bool noLan;
+    bool tcp;
+    bool relayed;
+  };
+  int run = 0;
+  for (const Case& c : {Case{"LAN", "1", false, false, false},
+                        Case{"relay, flag 2", "2", true, false, true},
+                        Case{"TCP rendezvous, LAN", "1", false, true, false},
+                        Case{"TCP rendezvous, relay", "1", true, true, true}}) {
+    SCOPED_TRACE(c.name);
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
+                           {"--peer-relay-flag", c.flag});
+    ASSERT_TRUE(service.Started());
+    const QString target = m_dir.path() + QStringLiteral("/out%1").arg(run++);
+    Outcome sender, receiver;
+    ExchangeFolder(service, c.noLan, source, target, sender, receiver,
+                   c.tcp ? TcpRendezvous(service) : Route{});
+    EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+    EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+    ASSERT_TRUE(sender.path && receiver.path);
+    EXPECT_EQ(receiver.path->relayed, c.relayed);
+    EXPECT_EQ(receiver.lastPercent, 100);
+    EXPECT_EQ(Tree(target), Tree(source));
   }
 }
 
