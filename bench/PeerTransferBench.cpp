@@ -417,7 +417,7 @@ int main(int argc, char** argv) {
   const std::uint64_t lossySize = std::min<std::uint64_t>(eighth / 2, 16 << 20);
   QFile::resize(part, static_cast<qint64>(lossySize));
   std::unique_ptr<FaultyPath> lossy;
-  auto lossyLinks = DirectLinks(&lossy, FaultyPath::Faults{0, 50, 23, 17, false});
+  auto lossyLinks = DirectLinks(&lossy, FaultyPath::Faults{50, 23, 17, false});
   const double lossRate = check(
       Transfer(*lossyLinks, part, dir.path() + "/lossy.bin", lossySize, true, nullptr), "lossy");
   std::printf("direct (windowed, %.1f MiB) at 2 %% loss: %.2f MB/s\n",

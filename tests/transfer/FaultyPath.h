@@ -15,11 +15,11 @@
 class FaultyPath {
  public:
   struct Faults {
-    int dropFirst = 0;       // the first n datagrams of each direction are lost
     int dropEvery = 0;       // every n-th datagram of a direction is lost (50: 2 %)
     int duplicateEvery = 0;  // every n-th is sent twice
     int reorderEvery = 0;    // every n-th is held back and sent after the next one
     bool blackHole = false;  // nothing passes
+    int dropFirst = 0;       // the first n datagrams of each direction are lost
   };
 
   FaultyPath(const Faults& faults, std::uint16_t peerA, std::uint16_t peerB);
