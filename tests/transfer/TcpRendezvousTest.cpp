@@ -1,6 +1,6 @@
 // The TCP way to the peer's addresses: the text lines both ends write and read, what the client
 // sends (five registrations on UDP, then its line), how each way the exchange can go wrong ends
-// the transfer with its own text, and a cancel ending the wait at once.
+// the transfer with its own text, a cancel ending the wait at once, and the stand-in's side.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
+#include <cerrno>
 #include <future>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
 #include "PeerRendezvousLines.h"
+#include "StandinProcess.h"
 #include "TestSupport.h"
 #include "TransferCancel.h"
 #include "TransferLimits.h"
@@ -268,6 +271,101 @@ TEST_F(TcpRendezvous, ACancelEndsTheWaitForTheReplyAtOnceAndSilently) {
   release.set_value();
   EXPECT_TRUE(failures.isEmpty()) << failures.join(",").toStdString();
   EXPECT_LT(elapsed.elapsed(), GetTransferLimits().rendezvousMs / 2);
+}
+
+// A TCP connection to the stand-in's rendezvous port that has read the greeting.
+class RawRendezvous {
+ public:
+  explicit RawRendezvous(std::uint16_t port) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Ipv4Address(kLoopback, port);
+    const timeval wait{10, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    m_greeted = ReadLine() == kRendezvousGreeting;
+  }
+  ~RawRendezvous() { ::close(m_fd); }
+  bool Greeted() const { return m_greeted; }
+  void Send(const std::string& text) {
+    ASSERT_EQ(::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+  }
+  // The next line with its CR LF; what came before the connection closed otherwise.
+  std::string ReadLine() {
+    std::string line;
+    char c = 0;
+    while (!line.ends_with("\r\n") && ::recv(m_fd, &c, 1, 0) == 1)
+      line += c;
+    return line;
+  }
+  // True when the service closed the connection: it ended, or was reset because the service
+  // left bytes unread.
+  bool Closed() {
+    char c = 0;
+    const ssize_t got = ::recv(m_fd, &c, 1, 0);
+    return got == 0 || (got < 0 && errno == ECONNRESET);
+  }
+
+ private:
+  int m_fd = -1;
+  bool m_greeted = false;
+};
+
+TEST(RendezvousService, EachSideGetsTheOthersAddressesAndLinesThatAreNotRegistrationsCloseTheConnection) {
+  QTemporaryDir dir;
+  StandinProcess service(dir.filePath("directory.db").toStdString());
+  ASSERT_TRUE(service.Started());
+  {
+    SCOPED_TRACE("not a registration, and a line longer than a line may be");
+    for (const std::string& bad : {std::string("hello\r\n"), std::string(2000, '7')}) {
+      RawRendezvous side(service.RendezvousTcpPort());
+      ASSERT_TRUE(side.Greeted());
+      side.Send(bad);
+      EXPECT_TRUE(side.Closed());
+    }
+  }
+  // Alice registered at the UDP port from her transfer socket first; bob did not.
+  const PeerRegistration alice{1001, 1002, 9, {kLoopback}, 4001};
+  const PeerRegistration bob{1002, 1001, 9, {kHome}, 4002};
+  const int aliceSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in udp = Ipv4Address(kLoopback, service.RendezvousUdpPort());
+  const auto datagram = BuildPeerRegistration(alice);
+  ASSERT_EQ(::sendto(aliceSocket, datagram.data(), datagram.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&udp), sizeof udp),
+            static_cast<ssize_t>(datagram.size()));
+  sockaddr_in source{};
+  socklen_t length = sizeof source;
+  ::getsockname(aliceSocket, reinterpret_cast<sockaddr*>(&source), &length);
+  // The service reads its datagrams on one thread, port by port in each pass: once a second
+  // version query sent after the registration is answered, the pass that read the registration
+  // is over.
+  const sockaddr_in route = Ipv4Address(kLoopback, service.RoutePort());
+  const std::uint8_t versionQuery[8] = {0, 8, 0, 106, 0, 0, 0, 0};
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(::sendto(aliceSocket, versionQuery, sizeof versionQuery, 0,
+                       reinterpret_cast<const sockaddr*>(&route), sizeof route),
+              8);
+    std::uint8_t answer[2048];
+    const timeval wait{10, 0};
+    ::setsockopt(aliceSocket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ASSERT_GT(::recv(aliceSocket, answer, sizeof answer, 0), 0);
+  }
+  RawRendezvous aliceSide(service.RendezvousTcpPort());
+  RawRendezvous bobSide(service.RendezvousTcpPort());
+  ASSERT_TRUE(aliceSide.Greeted() && bobSide.Greeted());
+  aliceSide.Send(BuildConnectFileIpLine(alice));
+  bobSide.Send(BuildConnectFileIpLine(bob));
+  const auto toAlice = ReadRendezvousReply(aliceSide.ReadLine());
+  const auto toBob = ReadRendezvousReply(bobSide.ReadLine());
+  ASSERT_TRUE(toAlice && toBob);
+  EXPECT_EQ(toAlice->lan, bob.lan);
+  EXPECT_EQ(toAlice->lanPort, 4002);
+  EXPECT_EQ(toAlice->publicAddress, kLoopback) << "bob's TCP address";
+  EXPECT_EQ(toAlice->publicPort, 0) << "bob sent no registration: his LAN port holds";
+  EXPECT_EQ(toBob->lan, alice.lan);
+  EXPECT_EQ(toBob->lanPort, 4001);
+  EXPECT_EQ(toBob->publicAddress, kLoopback);
+  EXPECT_EQ(toBob->publicPort, ntohs(source.sin_port)) << "the source of alice's registration";
+  ::close(aliceSocket);
 }
 
 }  // namespace
