@@ -169,7 +169,8 @@ double ProtocolBound(LinkPair& links, std::uint64_t size, std::size_t window) {
     links.a.Send({part.data(), n});
   };
   while (ackedCount < parts) {
-    while (next <= parts && next - base < window) send(next++);
+    while (next <= parts && next - base < window)
+      send(next++);
     if (links.a.Receive(200, datagram) != PeerLink::Wait::kReceived) {
       for (std::uint64_t number = base; number < next; ++number) {
         if (!acked[number]) send(number);
@@ -182,7 +183,8 @@ double ProtocolBound(LinkPair& links, std::uint64_t size, std::size_t window) {
       continue;
     acked[message->number] = true;
     ++ackedCount;
-    while (base < next && acked[base]) ++base;
+    while (base < next && acked[base])
+      ++base;
   }
   receiving.join();
   return static_cast<double>(size) / Seconds(start) / 1e6;
@@ -224,7 +226,8 @@ double TcpCopy(const QString& from, const QStringList& names, const QString& to)
     ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     std::array<char, 65536> buffer;
     for (const QString& name : names) {
-      const int file = ::open(QFile::encodeName(from + "/" + name).constData(), O_RDONLY | O_CLOEXEC);
+      const int file =
+          ::open(QFile::encodeName(from + "/" + name).constData(), O_RDONLY | O_CLOEXEC);
       const QByteArray encoded = name.toUtf8();
       const std::uint64_t size = static_cast<std::uint64_t>(::lseek(file, 0, SEEK_END));
       const std::uint32_t nameSize = static_cast<std::uint32_t>(encoded.size());
@@ -252,9 +255,11 @@ double TcpCopy(const QString& from, const QStringList& names, const QString& to)
     const int file = ::open(QFile::encodeName(target).constData(),
                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     for (std::uint64_t left = size; left > 0;) {
-      const ssize_t n = ::recv(connection, buffer.data(), std::min<std::uint64_t>(buffer.size(), left), 0);
+      const ssize_t n =
+          ::recv(connection, buffer.data(), std::min<std::uint64_t>(buffer.size(), left), 0);
       if (n <= 0) break;
-      total += static_cast<std::uint64_t>(::write(file, buffer.data(), static_cast<std::size_t>(n)));
+      total +=
+          static_cast<std::uint64_t>(::write(file, buffer.data(), static_cast<std::size_t>(n)));
       left -= static_cast<std::uint64_t>(n);
     }
     ::close(file);
@@ -316,7 +321,8 @@ double EntryExchanges(LinkPair& links, int count) {
   const auto start = Clock::now();
   std::thread answering([&] {
     PeerDatagram datagram;
-    for (int answered = 0; answered < count && links.b.Receive(2000, datagram) == PeerLink::Wait::kReceived;) {
+    for (int answered = 0;
+         answered < count && links.b.Receive(2000, datagram) == PeerLink::Wait::kReceived;) {
       const auto message = ReadPeerMessage(datagram.Span());
       if (!message || message->command != kPeerFolderFile) continue;
       links.b.Send(BuildPeerAck(kPeerFolderFileAck, message->number));
@@ -328,7 +334,8 @@ double EntryExchanges(LinkPair& links, int count) {
     const auto entry = BuildPeerFolderFile(static_cast<std::uint32_t>(i), "d/f.bin", 1000);
     links.a.Send(*entry);
     while (links.a.Receive(200, datagram) != PeerLink::Wait::kReceived ||
-           ReadPeerMessage(datagram.Span()).value_or(PeerMessage{}).number != static_cast<std::uint32_t>(i)) {
+           ReadPeerMessage(datagram.Span()).value_or(PeerMessage{}).number !=
+               static_cast<std::uint32_t>(i)) {
       links.a.Send(*entry);
     }
   }
@@ -344,7 +351,8 @@ bool WriteRandom(const QString& path, std::uint64_t size, std::mt19937_64& rando
   for (std::uint64_t written = 0; written < size; written += block.size() * 8) {
     for (auto& word : block)
       word = random();
-    const auto count = static_cast<qint64>(std::min<std::uint64_t>(block.size() * 8, size - written));
+    const auto count =
+        static_cast<qint64>(std::min<std::uint64_t>(block.size() * 8, size - written));
     if (file.write(reinterpret_cast<const char*>(block.data()), count) != count) return false;
   }
   return true;
@@ -406,8 +414,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the relay did not open\n");
     return 1;
   }
-  const double relay =
-      check(Transfer(*relayed, part, dir.path() + "/relayed.bin", eighth, false, nullptr), "relayed");
+  const double relay = check(
+      Transfer(*relayed, part, dir.path() + "/relayed.bin", eighth, false, nullptr), "relayed");
   const double relayBound = ProtocolBound(*relayedBound, eighth, 1);
   std::printf("relayed (stop-and-wait, %llu MiB): %.1f MB/s, bound %.1f MB/s, ratio %.2f\n",
               static_cast<unsigned long long>(eighth >> 20), relay, relayBound, relay / relayBound);
@@ -435,15 +443,18 @@ int main(int argc, char** argv) {
     total += bytes;
   }
   const double folderTcp = TcpCopy(tree, names, dir.path() + "/tree-tcp");
-  const auto [folder, folderSeconds] = FolderTransfer(*DirectLinks(), tree, dir.path() + "/tree-in", total);
+  const auto [folder, folderSeconds] =
+      FolderTransfer(*DirectLinks(), tree, dir.path() + "/tree-in", total);
   check(folder, "folder");
   const double entries = EntryExchanges(*DirectLinks(), folderFiles);
   const double dataBound = ProtocolBound(*DirectLinks(), total, 40);
   const double folderBoundSeconds = entries + static_cast<double>(total) / 1e6 / dataBound;
   std::printf("folder of %d files, %.1f MB; plain TCP copy %.1f MB/s\n", folderFiles,
               static_cast<double>(total) / 1e6, folderTcp);
-  std::printf("folder (windowed): %.1f MB/s, bound %.1f MB/s (entries %.2f s, parts %.1f MB/s), ratio %.2f\n",
-              folder, static_cast<double>(total) / 1e6 / folderBoundSeconds, entries, dataBound,
-              folderBoundSeconds / folderSeconds);
+  std::printf(
+      "folder (windowed): %.1f MB/s, bound %.1f MB/s (entries %.2f s, parts %.1f MB/s), ratio "
+      "%.2f\n",
+      folder, static_cast<double>(total) / 1e6 / folderBoundSeconds, entries, dataBound,
+      folderBoundSeconds / folderSeconds);
   return same ? 0 : 1;
 }

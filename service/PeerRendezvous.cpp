@@ -44,7 +44,8 @@ std::optional<PeerRegistration> PeerRendezvous::Keep(std::span<const std::uint8_
 std::optional<PeerRegistration> PeerRendezvous::OnRendezvousDatagram(
     std::span<const std::uint8_t> datagram, const sockaddr_in& from, std::int64_t now) {
   auto registration = Keep(datagram, from, now);
-  if (!registration) ServiceLog("rendezvous: a datagram of %zu bytes that is not a registration", datagram.size());
+  if (!registration)
+    ServiceLog("rendezvous: a datagram of %zu bytes that is not a registration", datagram.size());
   return registration;
 }
 

@@ -94,9 +94,8 @@ void PeerTcpRendezvous::Serve(int fd) {
     std::unique_lock lock(m_mutex);
     const std::uint64_t order = Keep(own, Line{*registration, PeerAddressOf(fd)});
     m_changed.notify_all();
-    const bool paired = m_changed.wait_for(lock, std::chrono::milliseconds(kPairWaitMs), [&] {
-      return m_stopping || m_lines.contains(other);
-    });
+    const bool paired = m_changed.wait_for(lock, std::chrono::milliseconds(kPairWaitMs),
+                                           [&] { return m_stopping || m_lines.contains(other); });
     if (!paired || m_stopping) {
       ServiceLog("rendezvous: transfer %u of user %u: the other side never came",
                  registration->transferId, registration->ownId);

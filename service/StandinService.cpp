@@ -248,7 +248,8 @@ void StandinService::ReadDatagrams(int fd, int which, std::int64_t now) {
       }
       SendPeerDatagrams(out);
     } else if (which == kRendezvousPort) {
-      if (const auto registration = m_peers.OnRendezvousDatagram({buffer.data(), length}, from, now))
+      if (const auto registration =
+              m_peers.OnRendezvousDatagram({buffer.data(), length}, from, now))
         m_rendezvousTcp.NoteRegistration(*registration, from);
     } else if (which == kFileRelayPort) {
       std::vector<PeerRendezvous::Outgoing> out;

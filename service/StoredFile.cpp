@@ -135,7 +135,8 @@ bool ReceiveIntoFile(int connection, const std::string& path, std::uint64_t offs
   *written = 0;
   const Fd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)};
   if (file.fd < 0 || ::ftruncate(file.fd, static_cast<off_t>(offset)) != 0) return false;
-  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(count, 1)));
+  const auto size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(count, 1)));
   std::vector<std::uint8_t> block(size);
   // More than a block: the digest runs beside the receiving, a block behind it.
   std::optional<BackgroundDigest> background;

@@ -207,11 +207,13 @@ std::optional<PeerPath> DiscoverPeer(PeerLink& link, const DiscoveryRequest& req
   if (!registration) return std::nullopt;
   std::optional<PeerAddresses> peer;
   if (request.rendezvous) {
-    LogError(__FILE__, __LINE__, request.folder ? u"文件夹TCP获取地址\r\n" : u"文件TCP获取地址\r\n");
+    LogError(__FILE__, __LINE__,
+             request.folder ? u"文件夹TCP获取地址\r\n" : u"文件TCP获取地址\r\n");
     peer = RendezvousOverTcp(link, *registration, *request.rendezvous, fail);
     if (!peer) return std::nullopt;
   } else {
-    LogError(__FILE__, __LINE__, request.folder ? u"文件夹UDP获取地址\r\n" : u"文件UDP获取地址\r\n");
+    LogError(__FILE__, __LINE__,
+             request.folder ? u"文件夹UDP获取地址\r\n" : u"文件UDP获取地址\r\n");
     peer = Register(link, *registration, request.servers.login, limits.registerMs);
     if (!peer) {
       if (link.IsCancelled()) return std::nullopt;

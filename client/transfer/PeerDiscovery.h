@@ -1,8 +1,9 @@
 #pragma once
 // Finding the path to the peer before the data flows: the address registration with the login
-// server (or, for an account of a listed mail domain, the TCP rendezvous), then probes to the peer's LAN addresses, to its public address, and last the file
-// relay. Both sides run it at the same time; the first probe or answer that arrives opens the
-// path. Only the addresses the server announced are read from.
+// server (or, for an account of a listed mail domain, the TCP rendezvous), then probes to the
+// peer's LAN addresses, to its public address, and last the file relay. Both sides run it at the
+// same time; the first probe or answer that arrives opens the path. Only the addresses the server
+// announced are read from.
 
 #include <QString>
 

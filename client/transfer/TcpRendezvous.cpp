@@ -106,7 +106,8 @@ std::optional<PeerAddresses> RendezvousOverTcp(PeerLink& link, const PeerRegistr
     LogError(__FILE__, __LINE__, u"获取连接地址失败\r\n");
     return std::nullopt;
   }
-  LogError(__FILE__, __LINE__, u"%s\r\n", QString::fromLatin1(reply.data(), static_cast<qsizetype>(reply.size())).trimmed());
+  LogError(__FILE__, __LINE__, u"%s\r\n",
+           QString::fromLatin1(reply.data(), static_cast<qsizetype>(reply.size())).trimmed());
   const auto peer = ReadRendezvousReply(reply);
   if (!peer) {
     fail(QStringLiteral("获取数据不足"));

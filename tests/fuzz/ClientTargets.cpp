@@ -12,8 +12,8 @@
 
 #include "AmrToWav.h"
 #include "Base64Coder.h"
-#include "EmoticonFile.h"
 #include "ByteOrder.h"
+#include "EmoticonFile.h"
 #include "FeedPacketParsers.h"
 #include "FuzzTarget.h"
 #include "GifBlocks.h"

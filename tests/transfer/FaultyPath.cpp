@@ -58,7 +58,8 @@ void FaultyPath::Pass(int from, const std::uint8_t* data, std::size_t size) {
   };
   const std::uint64_t n = ++direction.count;
   const auto every = [n](int k) { return k > 0 && n % static_cast<std::uint64_t>(k) == 0; };
-  if (n <= static_cast<std::uint64_t>(std::max(m_faults.dropFirst, 0)) || every(m_faults.dropEvery)) {
+  if (n <= static_cast<std::uint64_t>(std::max(m_faults.dropFirst, 0)) ||
+      every(m_faults.dropEvery)) {
     ++m_dropped;
     return;
   }

@@ -391,7 +391,8 @@ class OfflineFileService : public OfflineFiles {
   // The first half of an upload of the file under this id, sent by hand; then the connection
   // drops as when the sender is killed.
   void HalfUpload(const StandinProcess& service, const QByteArray& bytes, std::uint32_t fileId) {
-    const int fd = StartUpload(service, static_cast<std::uint32_t>(bytes.size()), Md5Hex(bytes), fileId);
+    const int fd =
+        StartUpload(service, static_cast<std::uint32_t>(bytes.size()), Md5Hex(bytes), fileId);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(WriteExactly(fd, bytes.left(bytes.size() / 2)));
     ::close(fd);
@@ -410,11 +411,12 @@ TEST_F(OfflineFileService, AnUploadIsWholeOnlyWhenItsBytesMatchTheirMd5) {
     std::uint32_t final;
   };
   std::uint32_t fileId = 500;
-  for (const Case& c : {Case{"one block", 1000, 1000, 1}, Case{"one block, a byte changed", 1000, 999, 0},
-                        Case{"several blocks", kSeveral, kSeveral, 1},
-                        Case{"several blocks, the first byte changed", kSeveral, 0, 0},
-                        Case{"several blocks, a byte of the second changed", kSeveral, (1u << 20) + 7, 0},
-                        Case{"several blocks, the last byte changed", kSeveral, kSeveral - 1, 0}}) {
+  for (const Case& c :
+       {Case{"one block", 1000, 1000, 1}, Case{"one block, a byte changed", 1000, 999, 0},
+        Case{"several blocks", kSeveral, kSeveral, 1},
+        Case{"several blocks, the first byte changed", kSeveral, 0, 0},
+        Case{"several blocks, a byte of the second changed", kSeveral, (1u << 20) + 7, 0},
+        Case{"several blocks, the last byte changed", kSeveral, kSeveral - 1, 0}}) {
     SCOPED_TRACE(c.name);
     QByteArray bytes = RandomBytes(c.size, fileId);
     const QByteArray md5 = Md5Hex(bytes);

@@ -131,8 +131,8 @@ class PeerService : public ::testing::Test {
   using Phase = std::function<void(PeerLink&, bool windowed)>;
   void Side(const StandinProcess& service, std::uint32_t ownId, std::uint32_t peerId,
             std::uint32_t id, std::uint64_t size, bool noLan, const QString& account,
-            const QString& password, TransferCancel& cancel, Outcome& outcome,
-            const Route& route, const Phase& phase) {
+            const QString& password, TransferCancel& cancel, Outcome& outcome, const Route& route,
+            const Phase& phase) {
     DiscoveryRequest request;
     request.ownId = ownId;
     request.peerId = peerId;
@@ -241,8 +241,8 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
         Case{"relay, flag 2", "2", true, INADDR_LOOPBACK, true, false},
         // The TCP rendezvous always gives relay flag 1, whatever the service's option.
         Case{"TCP rendezvous, LAN", "2", false, INADDR_LOOPBACK, false, true, true},
-        Case{"TCP rendezvous, public address, LAN black-holed", "1", false, kBlackHole, false,
-             true, true},
+        Case{"TCP rendezvous, public address, LAN black-holed", "1", false, kBlackHole, false, true,
+             true},
         Case{"TCP rendezvous, relay", "1", true, INADDR_LOOPBACK, true, false, true}}) {
     SCOPED_TRACE(c.name);
     SetLocalAddressProvider([&c] { return std::vector<std::uint32_t>{c.lanAddress}; });
@@ -283,10 +283,10 @@ TEST_F(PeerService, FoldersFlowOverTheLanTheRelayAndTheTcpRendezvous) {
     bool relayed;
   };
   int run = 0;
-  for (const Case& c : {Case{"LAN", "1", false, false, false},
-                        Case{"relay, flag 2", "2", true, false, true},
-                        Case{"TCP rendezvous, LAN", "1", false, true, false},
-                        Case{"TCP rendezvous, relay", "1", true, true, true}}) {
+  for (const Case& c :
+       {Case{"LAN", "1", false, false, false}, Case{"relay, flag 2", "2", true, false, true},
+        Case{"TCP rendezvous, LAN", "1", false, true, false},
+        Case{"TCP rendezvous, relay", "1", true, true, true}}) {
     SCOPED_TRACE(c.name);
     StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
                            {"--peer-relay-flag", c.flag});

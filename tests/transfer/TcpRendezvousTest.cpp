@@ -63,14 +63,15 @@ TEST(RendezvousLines, TheServerTakesOnlyAWholeLineOfNumbersInRange) {
     std::string line;
     bool taken;
   };
-  for (const Case& c : {Case{good + "\r\n", true}, Case{good, true},
-                        Case{"connectfileip 77 1001 1002" + LanTokens("", 0) + "\r\n", false},
-                        Case{good + " 5\r\n", false}, Case{"connectfile" + good.substr(13), false},
-                        Case{"connectfileip 77 1001 4294967296" + LanTokens("", 0) + " 4000", false},
-                        Case{"connectfileip 77 1001 1002" + LanTokens(" -1", 1) + " 4000", false},
-                        Case{good.substr(0, good.size() - 4) + "65536", false},
-                        Case{"connectfileip 77 1001 1002" + LanTokens(" 1x", 1) + " 4000", false},
-                        Case{"", false}}) {
+  for (const Case& c :
+       {Case{good + "\r\n", true}, Case{good, true},
+        Case{"connectfileip 77 1001 1002" + LanTokens("", 0) + "\r\n", false},
+        Case{good + " 5\r\n", false}, Case{"connectfile" + good.substr(13), false},
+        Case{"connectfileip 77 1001 4294967296" + LanTokens("", 0) + " 4000", false},
+        Case{"connectfileip 77 1001 1002" + LanTokens(" -1", 1) + " 4000", false},
+        Case{good.substr(0, good.size() - 4) + "65536", false},
+        Case{"connectfileip 77 1001 1002" + LanTokens(" 1x", 1) + " 4000", false},
+        Case{"", false}}) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(ReadConnectFileIpLine(c.line).has_value(), c.taken);
   }
@@ -94,23 +95,36 @@ TEST(RendezvousLines, TheClientReadsTheReplyFromBothEnds) {
     std::uint16_t lanPort, publicPort;
     std::uint32_t publicAddress;
   };
-  for (const Case& c : {
-           Case{"the service's reply", built, true, {kHome, kLoopback}, 4100, 5100, 0x0A000001},
-           Case{"eight tokens: one LAN address, public port 0 kept for the LAN port",
-                "9 9 9 9 16777343 4000 2130706433 0\r\n", true, {kLoopback}, 4000, 0, kLoopback},
-           Case{"blanks repeated", "9  9 9 9 16777343  4000 2130706433 7\r\n", true, {kLoopback},
-                4000, 7, kLoopback},
-           Case{"thirty LAN addresses: the first twenty taken", many, true,
-                {1u << 24, 2u << 24, 3u << 24, 4u << 24, 5u << 24, 6u << 24, 7u << 24, 8u << 24,
-                 9u << 24, 10u << 24, 11u << 24, 12u << 24, 13u << 24, 14u << 24, 15u << 24,
-                 16u << 24, 17u << 24, 18u << 24, 19u << 24, 20u << 24},
-                4000, 4001, kLoopback},
-           Case{"seven tokens", "9 9 9 16777343 4000 2130706433 0\r\n", false, {}, 0, 0, 0},
-           Case{"a word for a LAN address", "9 9 9 9 x 4000 2130706433 0\r\n", false, {}, 0, 0, 0},
-           Case{"a port out of range", "9 9 9 9 16777343 65536 2130706433 0\r\n", false, {}, 0,
-                0, 0},
-           Case{"a negative address", "9 9 9 9 16777343 4000 -1 0\r\n", false, {}, 0, 0, 0},
-           Case{"empty", "\r\n", false, {}, 0, 0, 0}}) {
+  for (const Case& c :
+       {Case{"the service's reply", built, true, {kHome, kLoopback}, 4100, 5100, 0x0A000001},
+        Case{"eight tokens: one LAN address, public port 0 kept for the LAN port",
+             "9 9 9 9 16777343 4000 2130706433 0\r\n",
+             true,
+             {kLoopback},
+             4000,
+             0,
+             kLoopback},
+        Case{"blanks repeated",
+             "9  9 9 9 16777343  4000 2130706433 7\r\n",
+             true,
+             {kLoopback},
+             4000,
+             7,
+             kLoopback},
+        Case{"thirty LAN addresses: the first twenty taken",
+             many,
+             true,
+             {1u << 24,  2u << 24,  3u << 24,  4u << 24,  5u << 24,  6u << 24,  7u << 24,
+              8u << 24,  9u << 24,  10u << 24, 11u << 24, 12u << 24, 13u << 24, 14u << 24,
+              15u << 24, 16u << 24, 17u << 24, 18u << 24, 19u << 24, 20u << 24},
+             4000,
+             4001,
+             kLoopback},
+        Case{"seven tokens", "9 9 9 16777343 4000 2130706433 0\r\n", false, {}, 0, 0, 0},
+        Case{"a word for a LAN address", "9 9 9 9 x 4000 2130706433 0\r\n", false, {}, 0, 0, 0},
+        Case{"a port out of range", "9 9 9 9 16777343 65536 2130706433 0\r\n", false, {}, 0, 0, 0},
+        Case{"a negative address", "9 9 9 9 16777343 4000 -1 0\r\n", false, {}, 0, 0, 0},
+        Case{"empty", "\r\n", false, {}, 0, 0, 0}}) {
     SCOPED_TRACE(c.name);
     const auto a = ReadRendezvousReply(c.reply);
     ASSERT_EQ(a.has_value(), c.read);
@@ -210,19 +224,20 @@ TEST_F(TcpRendezvous, EachWayTheExchangeFailsEndsWithItsOwnText) {
     const char* name;
     std::string greeting, reply, failure;
   };
-  for (const Case& c : {
-           Case{"another greeting", "hello\r\n", "", "获取登录连接失败"},
-           Case{"closed before the reply", "connect success\r\n", "", "获取连接地址失败"},
-           Case{"seven tokens", "connect success\r\n", "9 9 9 16777343 4000 2130706433 0\r\n",
-                "获取数据不足"},
-           Case{"a word among the numbers", "connect success\r\n",
-                "9 9 9 9 16777343 4000 2130706433 x\r\n", "获取数据不足"}}) {
+  for (const Case& c :
+       {Case{"another greeting", "hello\r\n", "", "获取登录连接失败"},
+        Case{"closed before the reply", "connect success\r\n", "", "获取连接地址失败"},
+        Case{"seven tokens", "connect success\r\n", "9 9 9 16777343 4000 2130706433 0\r\n",
+             "获取数据不足"},
+        Case{"a word among the numbers", "connect success\r\n",
+             "9 9 9 9 16777343 4000 2130706433 x\r\n", "获取数据不足"}}) {
     SCOPED_TRACE(c.name);
     ScriptedRendezvous server(c.greeting, c.reply);
     TransferCancel cancel;
     PeerLink link(cancel, __FILE__);
     QStringList failures;
-    EXPECT_FALSE(DiscoverPeer(link, Request(server.Port()), [&](const QString& text) { failures << text; }));
+    EXPECT_FALSE(
+        DiscoverPeer(link, Request(server.Port()), [&](const QString& text) { failures << text; }));
     EXPECT_EQ(failures, QStringList{QString::fromStdString(c.failure)});
     EXPECT_EQ(m_udp.Registrations(), 5) << "the registration goes five times to the UDP port";
     const std::string line = server.Line();
@@ -230,7 +245,8 @@ TEST_F(TcpRendezvous, EachWayTheExchangeFailsEndsWithItsOwnText) {
       EXPECT_EQ(line, "") << "no line before the greeting";
     } else {
       const std::string port = std::to_string(link.LocalPort());
-      EXPECT_EQ(line, "connectfileip 77 1001 1002" + LanTokens(" 16777343", 1) + " " + port + "\r\n");
+      EXPECT_EQ(line,
+                "connectfileip 77 1001 1002" + LanTokens(" 16777343", 1) + " " + port + "\r\n");
     }
   }
 }
@@ -239,7 +255,8 @@ TEST_F(TcpRendezvous, NobodyListeningFailsTheConnection) {
   TransferCancel cancel;
   PeerLink link(cancel, __FILE__);
   QStringList failures;
-  EXPECT_FALSE(DiscoverPeer(link, Request(FreePort()), [&](const QString& text) { failures << text; }));
+  EXPECT_FALSE(
+      DiscoverPeer(link, Request(FreePort()), [&](const QString& text) { failures << text; }));
   EXPECT_EQ(failures, QStringList{"连接服务器失败"});
 }
 
@@ -266,7 +283,8 @@ TEST_F(TcpRendezvous, ACancelEndsTheWaitForTheReplyAtOnceAndSilently) {
   });
   PeerLink link(cancel, __FILE__);
   QStringList failures;
-  EXPECT_FALSE(DiscoverPeer(link, Request(server.Port()), [&](const QString& text) { failures << text; }));
+  EXPECT_FALSE(
+      DiscoverPeer(link, Request(server.Port()), [&](const QString& text) { failures << text; }));
   canceller.join();
   release.set_value();
   EXPECT_TRUE(failures.isEmpty()) << failures.join(",").toStdString();
@@ -287,7 +305,8 @@ class RawRendezvous {
   ~RawRendezvous() { ::close(m_fd); }
   bool Greeted() const { return m_greeted; }
   void Send(const std::string& text) {
-    ASSERT_EQ(::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(text.size()));
   }
   // The next line with its CR LF; what came before the connection closed otherwise.
   std::string ReadLine() {
@@ -310,7 +329,8 @@ class RawRendezvous {
   bool m_greeted = false;
 };
 
-TEST(RendezvousService, EachSideGetsTheOthersAddressesAndLinesThatAreNotRegistrationsCloseTheConnection) {
+TEST(RendezvousService,
+     EachSideGetsTheOthersAddressesAndLinesThatAreNotRegistrationsCloseTheConnection) {
   QTemporaryDir dir;
   StandinProcess service(dir.filePath("directory.db").toStdString());
   ASSERT_TRUE(service.Started());
