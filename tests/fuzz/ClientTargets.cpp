@@ -450,8 +450,13 @@ void FeedRendezvous(std::span<const std::uint8_t> input, const FuzzCheck& check)
   }
   if (const auto addresses = ReadRendezvousReply(text)) {
     check(addresses->relayFlag == 1, "the relay flag of the TCP way");
-    check(text.find_first_not_of("0123456789 \r\n") == std::string_view::npos,
-          "a reply read is made of numbers");
+    std::size_t tokens = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++tokens;
+    }
+    check(tokens >= 8, "a reply read has eight tokens or more");
+    for (std::size_t i = tokens - std::min<std::size_t>(tokens, 7); i < addresses->lan.size(); ++i)
+      check(addresses->lan[i] == 0, "no more LAN addresses than the reply carries");
   }
 }
 
