@@ -14,7 +14,6 @@
 #include <future>
 #include <string>
 
-#include "ByteOrder.h"
 #include "LocalAddresses.h"
 #include "LoopbackServer.h"
 #include "PeerDiscovery.h"
