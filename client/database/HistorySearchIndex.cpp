@@ -48,7 +48,10 @@ void GramsFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
   }
   const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
   const int bytes = sqlite3_value_bytes16(argv[0]);
-  const QString grams = SearchGrams(QString::fromUtf16(text, bytes / 2));
+  // LIKE ends a text at its first NUL: so do its pairs.
+  const QStringView whole(text, bytes / 2);
+  const qsizetype end = whole.indexOf(QChar(u'\0'));
+  const QString grams = SearchGrams((end < 0 ? whole : whole.first(end)).toString());
   sqlite3_result_text16(context, grams.utf16(), static_cast<int>(grams.size() * 2),
                         SQLITE_TRANSIENT);
 }
@@ -130,6 +133,16 @@ std::optional<QString> SearchMatchPhrase(const QString& text) {
   const QString grams = SearchGrams(text);
   if (grams.isEmpty()) return std::nullopt;
   return u'"' + grams + u'"';
+}
+
+bool SearchPhraseIsExact(const QString& text) {
+  const QList<uint> points = text.toUcs4();
+  if (points.size() < 2) return false;
+  return std::all_of(points.begin(), points.end(), [](uint c) {
+    if (c < 0x80)
+      return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+    return !(c >= kAsciiBase && c < kAsciiBase + 0x80) && c != 0xFFFD;
+  });
 }
 
 void RegisterSearchFunctions(sqlite3* db) {
