@@ -29,6 +29,7 @@
 #include "DatabaseUpdateRecord.h"
 #include "GroupRequests.h"
 #include "ConnectionMessages.h"
+#include "FileControl.h"
 #include "FileOffers.h"
 #include "ContactModelCalls.h"
 #include "GeneratedSkin.h"
@@ -36,6 +37,7 @@
 #include "GroupVerifyCommands.h"
 #include "IncomingEvents.h"
 #include "MainWindowMessages.h"
+#include "MessageRoutes.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxWindowHolder.h"
 #include "MsgBoxListEx.h"
@@ -372,6 +374,7 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndFileAndOpensOrDis
   const UserSetup saved = setup;
   setup.pop = 0;
   setup.autoReceive = 0;
+  m_host.ownId = static_cast<std::int32_t>(kAlice);
   m_main->window().AcceptRecord(kMsgReceivedMessage);
   // Bob's offers reach alice's file-offer handlers through the route table.
   GetFileTransferList().Clear();
@@ -381,7 +384,9 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndFileAndOpensOrDis
                      {[] { return std::int64_t{1700000000}; },
                       [this](std::int32_t sender) { return m_events->ReceiveFolderForSender(sender); },
                       nullptr});
-  m_main->window().AcceptAndRoute(kMsgFileOffer);
+  m_main->window().Accept(kMsgFileOffer, [this](RecordedMessage&, WPARAM wParam, LPARAM lParam) {
+    MessageRoutes::OfWindow(m_routed.GetSafeHwnd())->Deliver(kMsgFileOffer, wParam, lParam);
+  });
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
@@ -413,7 +418,7 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndFileAndOpensOrDis
     ASSERT_EQ(window->RecentList().Model().Count(), 1);
     const auto& row = std::get<MsgBoxEntry>(window->RecentList().Model().Row(0));
     EXPECT_EQ(row.peerId, static_cast<std::int32_t>(kBob));
-    EXPECT_EQ(row.count, 3);
+    EXPECT_EQ(row.count, 4);  // the three messages and the offer
     EXPECT_EQ(row.name, QStringLiteral("名1002"));
     const QString preview = window->ChatPreview().toPlainText();
     qsizetype at = -1;
@@ -434,10 +439,14 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndFileAndOpensOrDis
     CChatDlg* chat = m_chat.Window(entry->window);
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->isVisible(), open);
-    // The window's item of the offer: refused by "忽略全部", still offered when opened.
+    // The window's item of the offer (waiting in the hidden window, on its file list once
+    // shown): refused by "忽略全部", still offered when opened.
     const FileTransferItem* item = nullptr;
     for (const auto& pending : chat->PendingFileItems())
       if (pending->fileId == fileId) item = pending.get();
+    if (chat->FileList())
+      for (HTREEITEM shown : chat->FileList()->ItemsInOrder())
+        if (chat->FileList()->Record(shown)->fileId == fileId) item = chat->FileList()->Record(shown);
     ASSERT_NE(item, nullptr);
     if (open) {
       EXPECT_EQ(item->state, FileItemState::kOffered);
@@ -502,6 +511,15 @@ TEST_F(MessageBoxExchange, TheCatchUpOfAReloginRaisesNothingForWhatWasSeenOrSent
     CSqlite db;
     if (db.Open(UserFolders::MainDbPath()) == 0) ApplyMessageIdRecord(db, *id);
   });
+  // Quiet copies are recorded like the others.
+  m_main->window().Accept(kMsgGroupPacketQuiet, [](RecordedMessage& record, WPARAM,
+                                                   LPARAM lParam) {
+    if (const std::unique_ptr<PacketCopy> copy = kMsgGroupPacketQuiet.Take(lParam))
+      record.bytes = copy->bytes;
+  });
+  ContactInfo& own = ContactModelCalls::Current().OwnRecord();
+  const std::int32_t savedId = own.m_nId;
+  own.m_nId = static_cast<std::int32_t>(kAlice);
   RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
   ASSERT_TRUE(carol.SignedIn());
   // Carol's platform team (10002) asks for verification from now on.
@@ -567,6 +585,7 @@ TEST_F(MessageBoxExchange, TheCatchUpOfAReloginRaisesNothingForWhatWasSeenOrSent
   EXPECT_EQ(m_main->window().Count(kMsgGroupPacketQuiet), 0u);
   EXPECT_EQ(groupRows(39), 1);
   raisedNothing();
+  own.m_nId = savedId;
 }
 
 TEST_F(MessageBoxExchange, AnInvitationSentWhileAliceWasAwayReachesHerAtTheNextSignIn) {
