@@ -167,6 +167,21 @@ class MessageBoxExchange : public UserFolderFixture {
   }
   // The received message, presented.
   bool RouteReceived() { return RouteRecord(kMsgReceivedMessage); }
+  // Carol, master of the platform team (group 10002), invites alice.
+  static bool InviteAlice(RawSession& carol) {
+    BodyBytes invite;
+    invite.U32(77).U32(10002).U32(1).U32(kAlice);
+    carol.Send(CMDG_GROUP_INVITE, invite.Get());
+    return static_cast<bool>(carol.Receive(CMDG_GROUP_INVITE_ANSWER));
+  }
+  // The main window's own map hands the relayed invitation to the verification routines.
+  bool HandOnInvitation() {
+    const auto copy = m_main->window().WaitFor(kMsgGroupPacket, CMDG_GROUP_INVITATION, 10000);
+    if (!copy) return false;
+    m_main->window().Clear();
+    HandleVerificationMessage(CMDG_GROUP_INVITATION, PacketCopy{copy->bytes}, 0);
+    return true;
+  }
   static std::int64_t Count(const QString& sql) {
     return SignedInAccount::QueryInt(UserFolders::MainDbPath(), sql, {});
   }
@@ -478,17 +493,8 @@ TEST_F(MessageBoxExchange, CarolsGroupInvitationReachesAlicesListCountAndNotice)
   ASSERT_TRUE(SignIn(thread));
   RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
   ASSERT_TRUE(carol.SignedIn());
-  // Carol, master of the platform team (group 10002), invites alice.
-  BodyBytes invite;
-  invite.U32(77).U32(10002).U32(1).U32(kAlice);
-  carol.Send(CMDG_GROUP_INVITE, invite.Get());
-  ASSERT_TRUE(carol.Receive(CMDG_GROUP_INVITE_ANSWER));
-  // The main window's own map hands the relayed invitation to the verification routines.
-  const auto copy = m_main->window().WaitFor(kMsgGroupPacket, CMDG_GROUP_INVITATION, 10000);
-  ASSERT_TRUE(copy);
-  const PacketCopy packet{copy->bytes};
-  m_main->window().Clear();
-  HandleVerificationMessage(CMDG_GROUP_INVITATION, packet, 0);
+  ASSERT_TRUE(InviteAlice(carol));
+  ASSERT_TRUE(HandOnInvitation());
   const auto& records = m_groupWindows.Records().Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records.front().type, CGroupCheckRecords::kInvitation);
@@ -533,14 +539,9 @@ TEST_F(MessageBoxExchange, TheCatchUpOfAReloginRaisesNothingForWhatWasSeenOrSent
   {
     CRecvThread thread;
     ASSERT_TRUE(SignIn(thread));
-    // Carol invites alice to her team: the invitation arrives live, under a message id.
-    BodyBytes invite;
-    invite.U32(77).U32(10002).U32(1).U32(kAlice);
-    carol.Send(CMDG_GROUP_INVITE, invite.Get());
-    ASSERT_TRUE(carol.Receive(CMDG_GROUP_INVITE_ANSWER));
-    const auto copy = m_main->window().WaitFor(kMsgGroupPacket, CMDG_GROUP_INVITATION, 10000);
-    ASSERT_TRUE(copy);
-    HandleVerificationMessage(CMDG_GROUP_INVITATION, PacketCopy{copy->bytes}, 0);
+    // The invitation arrives live, under a message id.
+    ASSERT_TRUE(InviteAlice(carol));
+    ASSERT_TRUE(HandOnInvitation());
     const auto recorded = m_main->window().WaitFor(kMsgServerNotice, kNoticeMessageId, 10000);
     ASSERT_TRUE(recorded);
     EXPECT_NE(recorded->value, 0);
@@ -591,17 +592,12 @@ TEST_F(MessageBoxExchange, TheCatchUpOfAReloginRaisesNothingForWhatWasSeenOrSent
 TEST_F(MessageBoxExchange, AnInvitationSentWhileAliceWasAwayReachesHerAtTheNextSignIn) {
   RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
   ASSERT_TRUE(carol.SignedIn());
-  BodyBytes invite;
-  invite.U32(78).U32(10002).U32(1).U32(kAlice);
-  carol.Send(CMDG_GROUP_INVITE, invite.Get());
-  ASSERT_TRUE(carol.Receive(CMDG_GROUP_INVITE_ANSWER));
+  ASSERT_TRUE(InviteAlice(carol));
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   LoadReceivedSids(UserFolders::MainDbPath());
   RequestMessagesSince(GetMaxReceivedGroupSid(UserFolders::MainDbPath()));
-  const auto copy = m_main->window().WaitFor(kMsgGroupPacket, CMDG_GROUP_INVITATION, 10000);
-  ASSERT_TRUE(copy);
-  HandleVerificationMessage(CMDG_GROUP_INVITATION, PacketCopy{copy->bytes}, 0);
+  ASSERT_TRUE(HandOnInvitation());
   const auto& records = m_groupWindows.Records().Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records.front().groupsid, 10002);
