@@ -166,6 +166,13 @@ struct ClientRun {
   int probeGapsOverAim = 0;
   double probePreparedMs = -1;
   double probeShownMs = -1;
+  // The UI thread's own processor time within the longest gap, and whether the gap fell before
+  // the message went (while its pictures were prepared).
+  double probeGapCpuMs = -1;
+  bool probeGapBeforeSent = false;
+  // The most processor time the UI thread used between two ticks: its longest stall of its
+  // own, whatever the machine's load.
+  double probeLongestRunMs = -1;
 };
 
 // A scripted client of this program in a process of its own (the bench started with --client).
@@ -233,6 +240,9 @@ std::optional<ClientRun> ClientMessages(const QString& root, std::uint16_t route
   run.probeGapMs = probe->value(0).toDouble();
   run.probeGapsOverAim = probe->value(1).toInt();
   run.probePreparedMs = probe->value(2).toDouble();
+  run.probeGapCpuMs = probe->value(3).toDouble();
+  run.probeGapBeforeSent = probe->value(4) == "before";
+  run.probeLongestRunMs = probe->value(5).toDouble();
   alice->Tell("quit");
   bob->Tell("quit");
   return run;
@@ -289,6 +299,10 @@ int main(int argc, char** argv) {
               "%.1f ms after the send\n",
               run->probeGapMs, run->probeGapsOverAim, kStallAimMs, run->probePreparedMs,
               run->probeShownMs);
+  std::printf("the longest gap fell %s the message went; the UI thread ran %.1f ms of it (the "
+              "rest it waited for the processor); its longest run between two ticks %.1f ms\n",
+              run->probeGapBeforeSent ? "before" : "after", run->probeGapCpuMs,
+              run->probeLongestRunMs);
   const bool over = median > kMedianAimMs || median - rawMedian > kAboveRawAimMs ||
                     run->probeGapMs > kStallAimMs;
   return over ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "ScriptedClient.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -46,6 +47,13 @@ std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// The processor time this thread has used.
+std::int64_t ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 void Say(const QByteArray& line) {
@@ -327,7 +335,11 @@ void ScriptedClient::StartProbe(int n) {
   m_longestGap = 0;
   m_gapsOverAim = 0;
   m_probeSent = 0;
+  m_longestGapCpu = 0;
+  m_longestRun = 0;
+  m_longestGapBeforeSent = false;
   m_probeStart = m_lastTick = NowNs();
+  m_lastTickCpu = ThreadCpuNs();
   m_probe.start(kProbeTickMs);
   m_window->InputBox()->setPlainText(MessageText(n));
   InsertProbePicture(0);
@@ -345,9 +357,17 @@ void ScriptedClient::InsertProbePicture(int index) {
 
 void ScriptedClient::ProbeTick() {
   const std::int64_t now = NowNs();
+  const std::int64_t cpu = ThreadCpuNs();
   const std::int64_t gap = now - m_lastTick;
+  m_longestRun = std::max(m_longestRun, cpu - m_lastTickCpu);
+  if (gap > m_longestGap) {
+    // What the UI thread itself ran in the gap, and whether the message was still being made.
+    m_longestGap = gap;
+    m_longestGapCpu = cpu - m_lastTickCpu;
+    m_longestGapBeforeSent = m_probeSent == 0;
+  }
   m_lastTick = now;
-  m_longestGap = std::max(m_longestGap, gap);
+  m_lastTickCpu = cpu;
   if (gap > kStallNs) ++m_gapsOverAim;
   // The message went when the input emptied after the send.
   if (m_probeSent == 0 && !m_window->SendWaitsForPictures() &&
@@ -357,5 +377,8 @@ void ScriptedClient::ProbeTick() {
   m_probe.stop();
   Say("probe " + QByteArray::number(static_cast<double>(m_longestGap) / 1e6, 'f', 1) + ' ' +
       QByteArray::number(m_gapsOverAim) + ' ' +
-      QByteArray::number(static_cast<double>(m_probeSent - m_probeStart) / 1e6, 'f', 1));
+      QByteArray::number(static_cast<double>(m_probeSent - m_probeStart) / 1e6, 'f', 1) + ' ' +
+      QByteArray::number(static_cast<double>(m_longestGapCpu) / 1e6, 'f', 1) + ' ' +
+      (m_longestGapBeforeSent ? "before" : "after") + ' ' +
+      QByteArray::number(static_cast<double>(m_longestRun) / 1e6, 'f', 1));
 }
