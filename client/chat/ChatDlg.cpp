@@ -66,6 +66,16 @@ namespace {
 
 using namespace ChatElement;
 
+constexpr int kTitleFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+
+// The title's font: the window's, in "宋体" 14 pixels, semi-bold.
+QFont TitleFont(QFont font) {
+  font.setFamilies({QStringLiteral("宋体")});
+  font.setPixelSize(14);
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
 // Where each element's pictures are: file, frame size, source origin, frames.
 struct ElementPicture {
   int id;
@@ -780,26 +790,40 @@ void CChatDlg::DrawDialog(QPainter* dc) {
                    firstTab ? firstTab->GetText() : QString());
     }
   }
-  QFont titleFont = font();
-  titleFont.setFamilies({QStringLiteral("宋体")});
-  titleFont.setPixelSize(14);
-  titleFont.setWeight(QFont::DemiBold);
-  dc->setFont(titleFont);
+  const TitleTexts texts = PlaceTitleTexts();
+  dc->setFont(TitleFont(font()));
   dc->setPen(Qt::white);
-  const QString title =
-      QFontMetrics(titleFont).elidedText(m_caption.title, Qt::ElideRight, m_placed.title.width());
-  dc->drawText(m_placed.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
+  dc->drawText(texts.titleRect, kTitleFlags, texts.title);
   dc->setFont(font());
-  // A marked peer's status shows in red while he is signed in.
+  // A marked peer's status shows in red while he is signed in, on a white badge: red on the
+  // title band's blue would not be legible.
   const bool marked = m_caption.peerSignedIn &&
                       RestrictionState::IsMarked(static_cast<std::uint32_t>(m_chat.PeerId()));
+  if (marked && !m_caption.status.isEmpty()) {
+    dc->save();
+    dc->setRenderHint(QPainter::Antialiasing);
+    dc->setPen(Qt::NoPen);
+    dc->setBrush(Qt::white);
+    dc->drawRoundedRect(QRectF(texts.statusText.adjusted(-3, -1, 3, 1)), 3, 3);
+    dc->restore();
+  }
   dc->setPen(marked ? QColor(220, 0, 0) : ColorFromRef(m_statusColour));
-  dc->drawText(ChatLayout::StatusRect(client, titleWidth),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_caption.status);
+  dc->drawText(texts.statusText, kTitleFlags, m_caption.status);
   // The round picture is drawn here, under its ring.
   if (CExControl* picture = Element(kPicture); picture && picture->m_bVisible) picture->Draw(dc);
   DrawControls(dc);
+}
+
+CChatDlg::TitleTexts CChatDlg::PlaceTitleTexts() const {
+  const QFont titleFont = TitleFont(font());
+  const QFontMetrics titleMetrics(titleFont);
+  TitleTexts texts;
+  texts.titleRect = m_placed.title;
+  texts.title = titleMetrics.elidedText(m_caption.title, Qt::ElideRight, m_placed.title.width());
+  const QRect status =
+      ChatLayout::StatusRect(size(), titleMetrics.horizontalAdvance(texts.title));
+  texts.statusText = QFontMetrics(font()).boundingRect(status, kTitleFlags, m_caption.status);
+  return texts;
 }
 
 bool CChatDlg::OnControlClick(int id) {

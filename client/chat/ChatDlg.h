@@ -265,6 +265,13 @@ class CChatDlg : public CTenSileDialog {
   CExControl* Element(int id);
   const ChatCaption& Caption() const { return m_caption; }
   const ChatLayout::Result& Placed() const { return m_placed; }
+  // Where the title and the status text are drawn in the title band.
+  struct TitleTexts {
+    QString title;
+    QRect titleRect;
+    QRect statusText;  // the status's own text, inside its place
+  };
+  TitleTexts PlaceTitleTexts() const;
   // Closed, and about to be deleted.
   bool IsClosing() const { return m_closing; }
 

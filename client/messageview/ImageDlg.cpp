@@ -1,6 +1,7 @@
 #include "ImageDlg.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -309,6 +310,16 @@ void CImageDlg::hideEvent(QHideEvent* event) {
   CExDialog::hideEvent(event);
   // A click outside the popup closes it: a dismissal.
   if (!m_hiding && m_shown) HideAndNotify(kDismissed);
+}
+
+void CImageDlg::mousePressEvent(QMouseEvent* event) {
+  // While the popup is open Qt hands it every press, also those outside it: such a press
+  // dismisses it.
+  if (!rect().contains(event->position().toPoint())) {
+    OnCancel();
+    return;
+  }
+  CExDialog::mousePressEvent(event);
 }
 
 void CImageDlg::OnCancel() {

@@ -89,6 +89,7 @@ class CImageDlg : public CExDialog {
   bool PreTranslateMessage(const InputMessage& msg) override;
   void OnCancel() override;
   void hideEvent(QHideEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:

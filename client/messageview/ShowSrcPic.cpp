@@ -48,6 +48,7 @@ void WriteSetup(const char16_t* key, int value) {
 
 CShowSrcPic::CShowSrcPic() : CTenSileDialog(nullptr) {
   setWindowTitle(QStringLiteral("查看原图"));
+  m_bOpaqueDraw = true;  // the skin frame covers the window
 }
 
 CShowSrcPic::~CShowSrcPic() {
@@ -258,7 +259,7 @@ bool CShowSrcPic::WholePictureVisible() const {
 }
 
 void CShowSrcPic::DrawDialog(QPainter* dc) {
-  DrawSkinStrip(this, dc, m_pForm, 490, 310, 55, 160, 10, 50);
+  m_frame.Draw(dc, size(), m_pForm, 490, 310, 55, 160, 10, 50);
   if (m_picture.IsLoaded() && !m_rcDisplay.isEmpty()) {
     m_rcSource = ClampSource(m_rcSource, m_picture.Size());
     dc->save();

@@ -12,6 +12,7 @@
 
 #include "ExControl.h"
 #include "PictureFit.h"
+#include "SkinStripCache.h"
 #include "TenSileDialog.h"
 #include "ViewerPicture.h"
 
@@ -55,6 +56,7 @@ class CShowSrcPic : public CTenSileDialog {
   int Zoom() const { return m_nZoom; }
   const QRect& DisplayRect() const { return m_rcDisplay; }
   const QRect& SourceRect() const { return m_rcSource; }
+  const SkinStripCache& Frame() const { return m_frame; }
   bool IsDragging() const { return m_bDragging; }
   CExControl& ElementAt(Element id) { return m_elements[id]; }
 
@@ -87,6 +89,7 @@ class CShowSrcPic : public CTenSileDialog {
 
   CExControl m_elements[kZoomLabel + 1];  // by element id; unused ids stay empty
   const QImage* m_pForm = nullptr;
+  SkinStripCache m_frame;  // the window's skin frame at its size
   ViewerPicture m_picture;
   int m_nZoom = 100;
   int m_nDelayTicks = 0;

@@ -580,6 +580,11 @@ void CSkinDialogBase::paintEvent(QPaintEvent*) {
     LoadSkin();
     m_bSkinChanged = false;
   }
+  if (m_bOpaqueDraw) {
+    QPainter screen(this);
+    DrawDialog(&screen);
+    return;
+  }
   QImage buffer(size(), QImage::Format_RGB32);
   buffer.fill(Qt::black);
   {

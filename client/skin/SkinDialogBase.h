@@ -103,6 +103,9 @@ class CSkinDialogBase : public CDialog {
   virtual int OnNcHitTest(const QPoint& screenPt) = 0;
 
   bool m_bSkinChanged = false;  // LoadSkin runs at the next paint
+  // DrawDialog covers the whole window with opaque pixels first: it paints straight into Qt's
+  // own back buffer, without a black buffer of the dialog's own.
+  bool m_bOpaqueDraw = false;
   std::map<int, CExControl*> m_mapControls;
   bool m_bMouseDown = false;  // a left press on an element is in progress
   CExControl* m_pPressedControl = nullptr;

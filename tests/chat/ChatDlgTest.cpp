@@ -31,6 +31,7 @@
 #include "SkinTestSupport.h"
 #include "TimeTexts.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -163,6 +164,14 @@ TEST_F(ChatDlgTest, AMarkedPeersStatusIsRedWhileHeIsSignedIn) {
     // The band right of the picture that holds the title (white) and the status.
     const QRect band(QPoint(window->Placed().title.left(), 22), QPoint(window->width() - 20, 40));
     EXPECT_EQ(HasInk(picture, band, red, picture.pixelColor(band.right(), band.top())), c.red);
+    if (c.red) {
+      // The red stands on a light badge and reads at 4.5:1 at least.
+      const QRect status = window->PlaceTitleTexts().statusText;
+      ASSERT_FALSE(status.isEmpty());
+      const TextColours text = MeasureText(picture, status);
+      EXPECT_EQ(text.paper, QColor(Qt::white));
+      EXPECT_GE(text.Contrast(), 4.5);
+    }
     window->close();
   }
   RestrictionState::ReplaceMarked({});

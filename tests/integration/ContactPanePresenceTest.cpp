@@ -70,18 +70,11 @@ TEST_F(PanePresence, EachClientSeesTheOthersPresenceChange) {
   RawSession erin(m_service->LoginPort(), "erin@demo.pelquardo");
   ASSERT_TRUE(erin.SignedIn());
   CRecvThread thread;
-  ASSERT_TRUE(SignIn(thread));
-  RequestMailDomains(0);
-  RequestContactList(0);
-  RequestPresenceList();
-  CContactStore& store = m_model.Store();
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const ContactInfo* erinRecord = store.FindCached(kErin);
-        return store.FindCached(kBob) != nullptr && !m_model.Sync().RebuildPending() &&
-               store.OwnRecord().m_nId == kAlice && erinRecord && erinRecord->m_nState == 2;
-      },
-      10000));
+  ASSERT_TRUE(SignInWithContacts(thread, m_model, [](const CContactStore& store) {
+    const ContactInfo* erinRecord = store.FindCached(kErin);
+    return store.FindCached(kBob) != nullptr && store.OwnRecord().m_nId == kAlice && erinRecord &&
+           erinRecord->m_nState == 2;
+  }));
 
   ContactPaneSetup setup;
   setup.listType = 0;

@@ -11,7 +11,6 @@
 #include "ConnectionMessages.h"
 #include "ContactModel.h"
 #include "ContactModelForMainWindow.h"
-#include "ContactRequests.h"
 #include "GeneratedSkin.h"
 #include "PendingNotices.h"
 #include "RawSession.h"
@@ -81,18 +80,11 @@ TEST_F(PaneConversation, DoubleClickingBobOpensHisWindowOnce) {
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());
   CRecvThread thread;
-  ASSERT_TRUE(SignIn(thread));
-  RequestMailDomains(0);
-  RequestContactList(0);
-  RequestPresenceList();
-  CContactStore& store = m_model.Store();
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const ContactInfo* bobRecord = store.FindCached(kBob);
-        return bobRecord && bobRecord->m_nState == 2 && !m_model.Sync().RebuildPending() &&
-               store.OwnRecord().m_nId == kAlice;
-      },
-      10000));
+  ASSERT_TRUE(SignInWithContacts(thread, m_model, [](const CContactStore& store) {
+    const ContactInfo* bobRecord = store.FindCached(kBob);
+    return bobRecord && bobRecord->m_nState == 2 && store.OwnRecord().m_nId == kAlice;
+  }));
+  const CContactStore& store = m_model.Store();
 
   ContactPaneSetup setup;
   setup.listType = 0;

@@ -97,7 +97,10 @@ bool ServiceFixture::SignIn(CRecvThread& thread, const QString& account,
     ADD_FAILURE() << "sign-in failed: " << failed->wParam << " " << failed->text.toStdString();
     return false;
   }
-  return m_main->window().Find(kMsgSignInSucceeded).has_value();
+  if (!m_main->window().Find(kMsgSignInSucceeded)) return false;
+  // Whoever hears of the sign-in finds the connection's process thread in place.
+  EXPECT_NE(thread.ProcessThread(), nullptr);
+  return true;
 }
 
 std::string ServiceFixture::Hook(const std::string& line) {

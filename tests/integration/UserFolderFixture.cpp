@@ -1,6 +1,8 @@
 #include "UserFolderFixture.h"
 
 #include "AppPaths.h"
+#include "ContactModel.h"
+#include "ContactRequests.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
@@ -24,4 +26,19 @@ void UserFolderFixture::TearDown() {
   SessionPaths::SetAccount(m_previousAccount);
   AppPaths::SetProgramFolder(m_previousProgramFolder);
   ServiceFixture::TearDown();
+}
+
+bool UserFolderFixture::SignInWithContacts(CRecvThread& thread, CContactModel& model,
+                                           const std::function<bool(const CContactStore&)>& ready) {
+  if (!SignIn(thread)) return false;
+  RequestMailDomains(0);
+  RequestContactList(0);
+  RequestPresenceList();
+  const CContactStore& store = model.Store();
+  return WaitUntil(
+      [&] {
+        return store.OwnRecord().m_nId != 0 && !model.Sync().RebuildPending() &&
+               (!ready || ready(store));
+      },
+      10000);
 }

@@ -5,7 +5,12 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "ServiceFixture.h"
+
+class CContactModel;
+class CContactStore;
 
 class UserFolderFixture : public ServiceFixture {
  protected:
@@ -14,6 +19,12 @@ class UserFolderFixture : public ServiceFixture {
 
   void SetUp() override;
   void TearDown() override;
+
+  // Signs the account in on the thread and asks for its lists as the main window does at
+  // sign-in; true once the model holds the own record and the directory, nothing waits to be
+  // rebuilt and `ready` (when given) holds of the store.
+  bool SignInWithContacts(CRecvThread& thread, CContactModel& model,
+                          const std::function<bool(const CContactStore&)>& ready = {});
 
  private:
   QString m_previousAccount;

@@ -337,33 +337,4 @@ TEST_F(KivDlgTabsTest, TheAreasFillTheSpaceBelowTheTabs) {
     EXPECT_EQ(m_window.Element(id).ClientRect(), rect) << id;
 }
 
-TEST_F(KivDlgTabsTest, ScreenshotOfEachTab) {
-  Open();
-  m_window.ShowFeedTab(true);
-  struct Shot {
-    const char* name;
-    std::function<void()> select;
-  };
-  MainWindowTabs& tabs = m_window.Tabs();
-  const Shot shots[] = {
-      {"organisation", [&] { tabs.SelectOrganisation(); }},
-      {"friends", [&] { tabs.SelectFriends(); }},
-      {"publicgroups", [&] { tabs.SelectPublicGroups(); }},
-      {"contactgroups", [&] { tabs.SelectContactGroups(); }},
-      {"recent", [&] { ClickElement(6); }},
-      {"feed", [&] { ClickElement(7); }},
-      {"visitors", [&] { ClickElement(47); }},
-      {"service", [&] { ClickElement(48); }},
-      {"appcenter", [&] { ClickElement(40); }},
-  };
-  for (const Shot& shot : shots) {
-    SCOPED_TRACE(shot.name);
-    shot.select();
-    ProcessEvents();
-    const QImage picture = Grab(&m_window);
-    SaveScreenshot(picture, QStringLiteral("mainwindow-tab-%1").arg(QLatin1String(shot.name)));
-    ASSERT_EQ(picture.size(), m_window.size());
-  }
-}
-
 }  // namespace

@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "EmoticonFixture.h"
 #include "ImageDlg.h"
@@ -129,6 +132,41 @@ TEST_F(ImagePickerTest, APickReachesOnlyTheHandleThatShowedThePickerLast) {
   }
   EXPECT_EQ(picker->ActiveHandle(), nullptr);
   EXPECT_FALSE(picker->isVisible());
+}
+
+TEST_F(ImagePickerTest, APressOutsideThePickerDismissesItAndAPressInsideDoesNot) {
+  WriteSystemSet(8);
+  m_opener.setGeometry(100, 100, 500, 500);
+  m_opener.show();
+  CImagePicker handle;
+  OwnerWindow owner;
+  CImageDlg* picker = OpenFor(handle, owner);
+  ASSERT_TRUE(picker->isVisible());
+  ASSERT_EQ(QApplication::activePopupWidget(), picker);
+  // Presses reach the opener's window as the window system delivers them; Qt hands them to
+  // the open popup.
+  const auto press = [this](QPoint global) {
+    QMouseEvent event(QEvent::MouseButtonPress, m_opener.mapFromGlobal(global), global,
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(m_opener.windowHandle(), &event);
+    QMouseEvent release(QEvent::MouseButtonRelease, m_opener.mapFromGlobal(global), global,
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(m_opener.windowHandle(), &release);
+  };
+  // Inside, on the grey band below the cells: the picker stays.
+  press(picker->mapToGlobal(QPoint(5, picker->height() - 3)));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_TRUE(handle.m_bOpen);
+
+  const QPoint outside = picker->geometry().bottomRight() + QPoint(40, 40);
+  ASSERT_TRUE(m_opener.geometry().contains(outside));
+  press(outside);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(picker->isVisible());
+  EXPECT_FALSE(handle.m_bOpen);
+  EXPECT_EQ(Picks(owner), 0);
+  EXPECT_FALSE(handle.m_bPicked);
 }
 
 TEST_F(ImagePickerTest, SystemOnlyModeHidesTheTabsAndStartsOnSystemPageOne) {

@@ -273,6 +273,27 @@ TEST_F(ShowSrcPicTest, SizeAndMaximisedStateAreKeptForTheNextViewer) {
   EXPECT_EQ(viewer->ElementAt(CShowSrcPic::kMaximise).m_nFrameOffset, 120);
 }
 
+TEST_F(ShowSrcPicTest, TheSkinFrameIsDrawnFromTheSkinOncePerSize) {
+  const QString path = WritePicture(QStringLiteral("recvpic/f"), QSize(100, 100), kGreen);
+  const auto viewer = MakeViewer({path});
+  const QImage first = Grab(viewer.get());
+  const int renders = viewer->Frame().Renders();
+  EXPECT_GE(renders, 1);
+  viewer->ZoomIn();
+  Grab(viewer.get());
+  EXPECT_EQ(viewer->Frame().Renders(), renders);
+  viewer->resize(viewer->width() + 60, viewer->height() + 30);
+  ProcessEvents();
+  const QImage wider = Grab(viewer.get());
+  EXPECT_EQ(viewer->Frame().Renders(), renders + 1);
+  // The frame's corners stand at the new edges.
+  for (const auto& [a, b] : {std::pair{first.rect().bottomRight(), wider.rect().bottomRight()},
+                             std::pair{first.rect().topRight() + QPoint(-125, 2),
+                                       wider.rect().topRight() + QPoint(-125, 2)},
+                             std::pair{first.rect().bottomLeft(), wider.rect().bottomLeft()}})
+    EXPECT_EQ(first.pixel(a), wider.pixel(b)) << a.x() << "," << a.y();
+}
+
 TEST_F(ShowSrcPicTest, RefusedPicturesShowOnlyTheFrame) {
   QByteArray garbage(4000, 'x');
   const QString unreadable = UserFile(QStringLiteral("recvpic/garbage.png"));

@@ -14,11 +14,13 @@
 #include <QTimer>
 
 #include "AutomatchRichEdit.h"
+#include "GeneratedSkin.h"
 #include "InputMessage.h"
 #include "PostQueue.h"
 #include "SearchBoxLines.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
 #include "Wnd.h"
 
 namespace {
@@ -219,6 +221,7 @@ TEST_F(AutomatchRichEditTest, TypedTextIsNeverGrey) {
 }
 
 TEST_F(AutomatchRichEditTest, TheContextMenuOffersTheClipboardCommands) {
+  GeneratedSkin skin;
   QGuiApplication::clipboard()->clear();
   TypeText(QStringLiteral("ab"));
   QStringList texts;
@@ -229,7 +232,13 @@ TEST_F(AutomatchRichEditTest, TheContextMenuOffersTheClipboardCommands) {
     texts = MenuTexts(*menu);
     for (const QAction* action : menu->actions())
       enabled.push_back(action->isEnabled());
-    SaveScreenshot(menu->grab().toImage(), QStringLiteral("skin-search-menu"));
+    const QImage shot = menu->grab().toImage();
+    SaveScreenshot(shot, QStringLiteral("skin-search-menu"));
+    // The skin's menu: dark text on a light row ("全选", the one enabled command).
+    const QRect lastRow = menu->actionGeometry(menu->actions().last());
+    const TextColours text = MeasureText(shot, lastRow.adjusted(31, 0, 0, 0));
+    EXPECT_GT(text.paper.lightness(), 200);
+    EXPECT_GE(text.Contrast(), 4.5);
     menu->close();
   });
   QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),

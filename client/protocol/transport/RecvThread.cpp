@@ -84,9 +84,11 @@ void CRecvThread::OnSignedIn(std::unique_ptr<CProcessThread> process) {
   SendQueue.Clear();
   RecvQueue.Clear();
   ForgetContactListRequests();
-  PostMessage(m_window, kMsgSignInSucceeded, 0, 0);
+  // The process thread is in place before the window hears of the sign-in: what the window
+  // does on it (sending, quitting) reaches the connection's process thread.
   m_process = std::move(process);
   m_process->Start();
+  PostMessage(m_window, kMsgSignInSucceeded, 0, 0);
 }
 
 void CRecvThread::LogLastReceive(bool withSystemError) {
