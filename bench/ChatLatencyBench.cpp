@@ -29,10 +29,10 @@
 // 225-270 ms: each 4000 x 3000 picture was decoded whole on the UI thread when first drawn, the
 // message view did not fit its pictures, and dropping the input's decoded pictures and copying
 // the files into sendpic took 40-130 ms more.
-// Release build, 8 shared cores at load 37-50, six runs: median 12.5-17.7 ms; longest UI gap
-// 28.2-119.7 ms (three of six above 50 ms), of which the UI thread ran 0.1-12.3 ms and waited for
-// a processor 41-75 ms in the runs that counted it; its longest run of its own 10.6-13.1 ms. One
-// run was blocked about 50 ms besides: under strace the UI thread's writes stalled after it
+// Release build, 8 shared cores at load 37-50, nine runs: median 12.5-17.7 ms; longest UI gap
+// 24.4-119.7 ms (four of nine above 50 ms), of which the UI thread ran 0.1-12.3 ms and, in the
+// three runs that counted it, waited for a processor 41-75 ms; its longest run of its own
+// 10.6-13.1 ms (six runs). One run was blocked about 50 ms besides: under strace the UI thread's writes stalled after it
 // copied the five pictures (about 21 MB) into sendpic, one 1 KB write of the chat log taking
 // 373 ms, the kernel holding back a writer with many unwritten pages.
 //

@@ -28,7 +28,8 @@
 //   probe <n>          the UI stall probe (below): "sent <n> <ns>", then "probe <longest gap ms>
 //                      <gaps over 50 ms> <ms until the message went> <UI thread's processor ms
 //                      in the longest gap> <before|after the message went> <most processor ms
-//                      of the UI thread between two ticks>"
+//                      of the UI thread between two ticks> <ms of the longest gap it waited for
+//                      a processor, -1 unknown>"
 //   quit               the main window ends
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
@@ -111,6 +112,10 @@ class ScriptedClient : public QObject {
   std::int64_t m_lastTickCpu = 0;
   std::int64_t m_longestGapCpu = 0;
   std::int64_t m_longestRun = 0;
+  // The scheduler's count of the UI thread's waiting for a processor, at the last tick and
+  // within the longest gap (-1 unknown).
+  std::int64_t m_lastTickQueue = 0;
+  std::int64_t m_longestGapQueue = -1;
   bool m_longestGapBeforeSent = false;
   std::int64_t m_probeSent = 0;
   int m_gapsOverAim = 0;
