@@ -17,6 +17,8 @@
 #include <functional>
 
 #include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ExControl.h"
 #include "CompressThread.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
@@ -234,6 +236,16 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "shake") {
     m_window->SendShake();
     Say("done shake");
+  } else if (command == "assist") {
+    m_window->RequestRemoteControl();
+    Say("done assist");
+  } else if (command == "tools") {
+    const auto enabled = [this](int element) {
+      return QByteArray(m_window->Element(element)->m_bEnabled ? "1" : "0");
+    };
+    Say("tools " + QByteArray::number(m_window->RemoteAssistPanelState()) + ' ' +
+        enabled(ChatElement::kShake) + ' ' + enabled(ChatElement::kRemoteAssist));
+    Say("done tools");
   } else if (command == "still") {
     // A shake's first step brings its window to the front.
     WhenTrue(

@@ -14,6 +14,10 @@
 //                      "done picture"
 //   send <n>           "sent <n> <ns>", then the window's send, then "done send"
 //   shake              the window's shake button: "done shake"
+//   assist             the window asks to control the peer's desktop: "done assist"
+//   tools              "tools <assistance state> <shake> <assistance>": the state of the
+//                      current window's assistance panel (-1 for none) and whether its shake
+//                      and assistance buttons are enabled (1 or 0); then "done tools"
 //   still              once the current window's shake (sent or received) has ended: "done still"
 //   lines              "line <text>" for each paragraph of the message view (an embedded
 //                      picture or emoticon as "[obj]"), then "done lines"
