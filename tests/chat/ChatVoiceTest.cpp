@@ -34,7 +34,7 @@ TEST(VoiceButtonZone, RightMostNineteenPixelsOpenTheMenu) {
   const Case cases[] = {{100, false}, {130, false}, {131, true}, {140, true}, {149, true}, {150, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    EXPECT_EQ(ChatMenus::InVoiceMenuZone(button, c.x), c.menu);
+    EXPECT_EQ(ChatMenus::InMenuZone(button, c.x, ChatMenus::kVoiceMenuZone), c.menu);
   }
 }
 
