@@ -494,7 +494,10 @@ void CChatDlg::InitControls() {
     m_memberList->SetPictures(&m_listPictures);
     m_memberList->m_clrBk = RGB(255, 255, 255);
     if (m_chat.Kind() == ChatKind::PublicGroup) {
-      // The level marks stand left of the avatars.
+      // The level marks stand left of the avatars, from the window's own strip, whose cells
+      // are as wide as the participants' top-level rows read them.
+      m_listPictures.memberIconsSmall = m_listPictures.memberIconsLarge = LoadImageFromPack(
+          QStringLiteral("userlistico_15.png"), g_strSkinIndexPath, g_strSkinDataPath);
       m_memberList->m_bMemberIcons = true;
       m_memberList->m_bResortTexts = true;
       m_memberList->m_nExtraIndent = 12;

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
+
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatWindowsForMainWindow.h"
@@ -16,6 +18,7 @@
 #include "KnownPeople.h"
 #include "ParticipantRows.h"
 #include "PublicGroupInfo.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "contactviews/panes/PaneMenu.h"
 #include "contactviews/trees/UserList.h"
@@ -164,6 +167,45 @@ TEST_F(ChatGroupWindowTest, TheWindowWithLevelMarksAndTheOwnersMemberMenu) {
   const QRect list = window->MemberList()->geometry();
   EXPECT_FALSE(list.isEmpty());
   EXPECT_TRUE(HasInk(shot, list, Qt::black));
+  // Each mark is its own cell of the window's strip, whole and alone: the owner's shows none
+  // of the administrator's colour beside it, and the other way round.
+  const QImage strip = LoadImageFromPack(QStringLiteral("userlistico_15.png"), g_strSkinIndexPath,
+                                         g_strSkinDataPath);
+  ASSERT_EQ(strip.size(), QSize(224, 15));
+  // A cell's colour: its most saturated pixel (the badge, not the figure on it).
+  const auto cellColour = [&](int cell) {
+    QColor best;
+    for (int y = 0; y < strip.height(); ++y) {
+      for (int x = cell * 14; x < cell * 14 + 14; ++x) {
+        const QColor c = strip.pixelColor(x, y);
+        if (c.alpha() == 255 && c.hsvSaturation() > best.hsvSaturation()) best = c;
+      }
+    }
+    return best;
+  };
+  const QColor administrator = cellColour(0);
+  const QColor owner = cellColour(1);
+  const auto marksOf = [&](std::int32_t id) {
+    QRect row;
+    EXPECT_TRUE(window->MemberList()->GetItemRect(ParticipantItem(window, id), &row, false));
+    // Left of the avatar, which stands 44 pixels in.
+    return QRect(list.left() + row.left(), list.top() + row.top(), 44, row.height());
+  };
+  const auto shows = [&](const QRect& area, const QColor& colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                std::abs(c.blue() - colour.blue()) < 24)
+          return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(shows(marksOf(kAlice), owner));
+  EXPECT_FALSE(shows(marksOf(kAlice), administrator));
+  EXPECT_TRUE(shows(marksOf(kCarol), administrator));
+  EXPECT_FALSE(shows(marksOf(kCarol), owner));
 
   window->MemberList()->SelectItem(ParticipantItem(window, kCarol));
   const std::optional<PaneMenu> table = window->ParticipantMenuHere();

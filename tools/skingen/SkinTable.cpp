@@ -236,6 +236,10 @@ std::vector<SkinImage> BuildTable() {
       Cells(
           "userlistico_22.png", pack, 20, 22, 40, 22,
           {{0, 0, Person, 1, L::Badge, Tone::Accent}, {1, 0, Person, 1, L::Badge, Tone::Warning}}),
+      // The conversation window's participants (top-level rows, 14 x 15 cells, sixteen frames).
+      Cells(
+          "userlistico_15.png", pack, 14, 15, 224, 15,
+          {{0, 0, Person, 1, L::Badge, Tone::Accent}, {1, 0, Person, 1, L::Badge, Tone::Warning}}),
       // Login window.
       Cells("V4_4_LoginBtn1.png", pack, 258, 40, 516, 80,
             {{0, 0, Person, 2, L::FieldFrame}, {0, 1, Lock, 2, L::FieldFrame}}),
