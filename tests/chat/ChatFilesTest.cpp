@@ -35,6 +35,7 @@
 #include "PublicGroupInfo.h"
 #include "QueuedRequests.h"
 #include "RecordingEngine.h"
+#include "RecordingPrompts.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "SessionReady.h"
@@ -47,24 +48,11 @@
 #include "TransferEngine.h"
 #include "TransferList.h"
 #include "TransferTree.h"
-#include "contactviews/dialogs/PanePrompts.h"
 
 namespace {
 
 constexpr std::int64_t kNow = 1'800'000'000;
 constexpr std::uint32_t kChatId = 1'700'000'001;
-
-class QuietPrompts : public PanePrompts {
- public:
-  QuietPrompts() { PanePrompts::Register(this); }
-  ~QuietPrompts() override { PanePrompts::Register(nullptr); }
-  void Notify(QWidget*, const QString& text, int) override { shown << text; }
-  bool Ask(QWidget*, const QString& text, int) override {
-    shown << text;
-    return false;
-  }
-  QStringList shown;
-};
 
 class ScriptedDialogs : public ChatFileDialogs {
  public:
@@ -205,7 +193,7 @@ class ChatFilesTest : public ::testing::Test {
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   KnownPeople m_people;
-  QuietPrompts m_prompts;
+  RecordingPrompts m_prompts{false};
   RecordingEngine m_engine;
   ScriptedDialogs m_dialogs;
   ChatWindowsForMainWindow m_windows;

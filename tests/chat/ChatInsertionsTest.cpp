@@ -19,27 +19,15 @@
 #include "CompressThread.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
+#include "RecordingPrompts.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
-#include "contactviews/dialogs/PanePrompts.h"
 
 namespace {
 
 using namespace ChatElement;
-
-class RecordingPrompts : public PanePrompts {
- public:
-  RecordingPrompts() { PanePrompts::Register(this); }
-  ~RecordingPrompts() override { PanePrompts::Register(nullptr); }
-  void Notify(QWidget*, const QString& text, int) override { shown << text; }
-  bool Ask(QWidget*, const QString& text, int) override {
-    shown << text;
-    return true;
-  }
-  QStringList shown;
-};
 
 class ChatInsertionsTest : public ::testing::Test {
  protected:
@@ -61,7 +49,7 @@ class ChatInsertionsTest : public ::testing::Test {
   ScopedDataFolder m_data;
   GeneratedSkin m_skin;
   KnownPeople m_people;
-  RecordingPrompts m_prompts;
+  RecordingPrompts m_prompts{true};
   ChatWindowsForMainWindow m_windows;
 };
 

@@ -15,24 +15,11 @@
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
-#include "contactviews/dialogs/PanePrompts.h"
 #include "QueuedRequests.h"
+#include "RecordingPrompts.h"
 #include "RichEditCtrlEx.h"
 
 namespace {
-
-class ConfirmingPrompts : public PanePrompts {
- public:
-  ConfirmingPrompts() { PanePrompts::Register(this); }
-  ~ConfirmingPrompts() override { PanePrompts::Register(nullptr); }
-  void Notify(QWidget*, const QString& text, int) override { shown << text; }
-  bool Ask(QWidget*, const QString& text, int) override {
-    shown << text;
-    return answer;
-  }
-  QStringList shown;
-  bool answer = true;
-};
 
 class ChatLeaveTest : public ::testing::Test {
  protected:
@@ -62,7 +49,7 @@ class ChatLeaveTest : public ::testing::Test {
 
   GeneratedSkin m_skin;
   KnownPeople m_people;
-  ConfirmingPrompts m_prompts;
+  RecordingPrompts m_prompts{true};
   ChatWindowsForMainWindow m_windows;
 };
 

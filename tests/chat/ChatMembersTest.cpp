@@ -28,27 +28,15 @@
 #include "MessageBoxCounts.h"
 #include "NoticeLine.h"
 #include "QueuedRequests.h"
+#include "RecordingPrompts.h"
 #include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
 #include "Sqlite.h"
 #include "SkinTestSupport.h"
 #include "UserFolders.h"
-#include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/trees/UserList.h"
 
 namespace {
-
-class RecordingPrompts : public PanePrompts {
- public:
-  RecordingPrompts() { PanePrompts::Register(this); }
-  ~RecordingPrompts() override { PanePrompts::Register(nullptr); }
-  void Notify(QWidget*, const QString& text, int) override { shown << text; }
-  bool Ask(QWidget*, const QString& text, int) override {
-    shown << text;
-    return true;
-  }
-  QStringList shown;
-};
 
 // The picker answers with the ids the test gives it; starting a conversation is recorded.
 class FakePicker : public ContactViewWindowCalls {
@@ -168,7 +156,7 @@ class ChatMembersTest : public ::testing::Test {
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   StampedPeople m_people;
-  RecordingPrompts m_prompts;
+  RecordingPrompts m_prompts{true};
   FakePicker m_picker;
   RecordingRecentPane m_recent;
   ChatWindowsForMainWindow m_windows;

@@ -30,6 +30,7 @@
 #include "KnownPeople.h"
 #include "QueuedRequests.h"
 #include "RecordingEngine.h"
+#include "RecordingPrompts.h"
 #include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
 #include "SkinFiles.h"
@@ -38,24 +39,10 @@
 #include "UserInfoDlg.h"
 #include "WindowClicks.h"
 #include "WcagContrast.h"
-#include "contactviews/dialogs/PanePrompts.h"
 
 namespace {
 
 using namespace ChatElement;
-
-class AnsweringPrompts : public PanePrompts {
- public:
-  AnsweringPrompts() { PanePrompts::Register(this); }
-  ~AnsweringPrompts() override { PanePrompts::Register(nullptr); }
-  void Notify(QWidget*, const QString& text, int) override { asked << text; }
-  bool Ask(QWidget*, const QString& text, int) override {
-    asked << text;
-    return yes;
-  }
-  QStringList asked;
-  bool yes = false;
-};
 
 class RecordingHistory : public HistoryCalls {
  public:
@@ -124,7 +111,7 @@ class ChatRightTabsTest : public ::testing::Test {
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   KnownPeople m_people;
-  AnsweringPrompts m_prompts;
+  RecordingPrompts m_prompts{false};
   RecordingEngine m_engine;
   RecordingHistory m_history;
   ChatWindowsForMainWindow m_windows;
@@ -307,15 +294,15 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
   SendQueue.Clear();
   ASSERT_TRUE(window->HasActiveTransfers());
   // Refused: the offers, the tab and its page stay, nothing is sent.
-  m_prompts.yes = false;
+  m_prompts.answer = false;
   Click(window, kCloseFilesTab);
-  EXPECT_EQ(m_prompts.asked, QStringList{QStringLiteral("关闭窗口将停止文件传输，确定关闭吗？")});
+  EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("关闭窗口将停止文件传输，确定关闭吗？")});
   EXPECT_EQ(window->FileList()->GetCount(), 2);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
   EXPECT_TRUE(window->FileList()->isVisible());
   EXPECT_TRUE(TakeQueuedRequests().empty());
   // Confirmed: bob is told that both offers end, the lists empty and the tab goes.
-  m_prompts.yes = true;
+  m_prompts.answer = true;
   Click(window, kCloseFilesTab);
   std::vector<std::uint32_t> cancelled;
   for (const QueuedRequest& r : TakeQueuedRequests()) {
@@ -335,9 +322,9 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
   OfferFile(window, 76);
   window->FileList()->Record(window->FileList()->ItemsInOrder().front())->state =
       FileItemState::kDone;
-  m_prompts.asked.clear();
+  m_prompts.shown.clear();
   Click(window, kCloseFilesTab);
-  EXPECT_TRUE(m_prompts.asked.isEmpty());
+  EXPECT_TRUE(m_prompts.shown.isEmpty());
   EXPECT_EQ(window->FileList()->GetCount(), 0);
 }
 
@@ -420,13 +407,13 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   EXPECT_EQ(window->Element(kTabVoice)->GetText(), QStringLiteral("语音"));
   EXPECT_TRUE(voice->isVisible());
   EXPECT_TRUE(window->Element(kCloseVoiceTab)->m_bVisible);
-  m_prompts.yes = false;
+  m_prompts.answer = false;
   Click(window, kCloseVoiceTab);
-  EXPECT_EQ(m_prompts.asked,
+  EXPECT_EQ(m_prompts.shown,
             QStringList{QStringLiteral("如果关闭窗口将会解散语音会议。是否关闭窗口？")});
   EXPECT_EQ(ended, 0);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 4}));
-  m_prompts.yes = true;
+  m_prompts.answer = true;
   Click(window, kCloseVoiceTab);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(window->m_pVoicePanel, nullptr);

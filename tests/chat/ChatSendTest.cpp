@@ -25,6 +25,7 @@
 #include "NoSharkDlg.h"
 #include "NoticeLine.h"
 #include "QueuedRequests.h"
+#include "RecordingPrompts.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "SharedPictures.h"
@@ -36,25 +37,10 @@
 #include "StatementSupport.h"
 #include "TimeTexts.h"
 #include "UserSetup.h"
-#include "contactviews/dialogs/PanePrompts.h"
 
 namespace {
 
 constexpr std::int64_t kNow = 1'800'000'000;
-
-// Answers every question with the next queued answer (no when none) and writes down what
-// was shown.
-class AnsweringPrompts : public PanePrompts {
- public:
-  AnsweringPrompts() { PanePrompts::Register(this); }
-  ~AnsweringPrompts() override { PanePrompts::Register(nullptr); }
-  void Notify(QWidget*, const QString& text, int) override { shown << text; }
-  bool Ask(QWidget*, const QString& text, int) override {
-    shown << text;
-    return false;
-  }
-  QStringList shown;
-};
 
 // Capture windows that finish with the next picture of the list.
 class FakeCapture : public CaptureWindowCalls {
@@ -188,7 +174,7 @@ class ChatSendTest : public ::testing::Test {
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   KnownPeople m_people;
-  AnsweringPrompts m_prompts;
+  RecordingPrompts m_prompts{false};
   FakeCapture m_capture;
   ChatWindowsForMainWindow m_windows;
 };
