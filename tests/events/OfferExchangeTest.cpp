@@ -25,6 +25,7 @@
 #include "ContactModelCalls.h"
 #include "ConnectionMessages.h"
 #include "ContactDirectory.h"
+#include "FileControl.h"
 #include "FileOffers.h"
 #include "GeneratedSkin.h"
 #include "GroupCheckRecords.h"
