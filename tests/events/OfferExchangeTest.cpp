@@ -260,9 +260,9 @@ TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAccept
   ASSERT_TRUE(folderOffer);
   ASSERT_GE(folderOffer->BodySize(), 12u);
   const std::uint32_t folderId = LoadU32BE(folderOffer->Body() + 8);
-  // Three consecutive ids in the order of the drop.
-  EXPECT_EQ(fileIds[0] + 1, folderId);
-  EXPECT_EQ(folderId + 1, fileIds[1]);
+  // Three consecutive ids: the files first, then the folder.
+  EXPECT_EQ(fileIds[0] + 1, fileIds[1]);
+  EXPECT_EQ(fileIds[1] + 1, folderId);
   ASSERT_EQ(window->FileList()->GetCount(), 3);
   for (HTREEITEM item : window->FileList()->ItemsInOrder())
     EXPECT_EQ(window->FileList()->Record(item)->state, FileItemState::kOffered);
