@@ -371,10 +371,6 @@ TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes)
   tree->resize(260, 400);
   Shoot(tree, QStringLiteral("chat_transfer_tree_sent"));
   ShootTransferMenu(window, root, QStringLiteral("chat_transfer_tree_menu_file"));
-  ShootTransferMenu(window, tree->Children(tree->Children(root)[0])[0],
-                    QStringLiteral("chat_transfer_tree_menu_waiting_receiver"));
-  ShootTransferMenu(window, tree->Children(tree->Children(root)[5])[0],
-                    QStringLiteral("chat_transfer_tree_menu_offline_receiver"));
 
   // Bob's progress and his result move him; the upload's progress shows behind erin.
   window->SetFileItemResult(42, 2, kBob);
@@ -527,8 +523,8 @@ TEST_F(ChatFilesTest, AnOfferSavedAsGetsItsExtensionAndAnUnwritableTargetIsRefus
   task->size = 4096;
   task->direction = 0;
   GetFileTransferList().Add(task);
-  window->AddIncomingFileItem(9, QStringLiteral("/elsewhere/plan.doc"), 4096, kBob, kAlice, false,
-                              false);
+  window->AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/plan.doc"), 4096, kBob, kAlice,
+                              false, false);
   CFileControl* list = window->FileList();
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 1u);

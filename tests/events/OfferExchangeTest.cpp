@@ -24,7 +24,6 @@
 #include "CommandNumbers.h"
 #include "ContactModelCalls.h"
 #include "ConnectionMessages.h"
-#include "ContactDirectory.h"
 #include "FileControl.h"
 #include "FileOffers.h"
 #include "GeneratedSkin.h"
@@ -35,6 +34,7 @@
 #include "MessageBoxWindowHolder.h"
 #include "MsgBoxListEx.h"
 #include "OfflineFileNotices.h"
+#include "PeopleDirectory.h"
 #include "PostQueue.h"
 #include "RawSession.h"
 #include "RecordingBoxHost.h"
@@ -209,15 +209,9 @@ TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsThe
 // bob (a raw session), his acceptances come back through her handlers, which start the
 // transfers, and their ends finish the three items with one sent-file row each.
 TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAcceptance) {
-  struct OnlinePeople final : ContactDirectory {
-    explicit OnlinePeople(RecordingIncomingHost& host) : host(host) { Register(this); }
-    ~OnlinePeople() override { Register(nullptr); }
-    void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
-      info = host.Contact(id);
-      info.m_nState = 2;
-    }
-    RecordingIncomingHost& host;
-  } people(m_incoming);
+  // Alice's window sees herself and bob online.
+  PeopleDirectory people(static_cast<std::int32_t>(kAlice), QStringLiteral("alice"));
+  people.Add(static_cast<std::int32_t>(kBob), QStringLiteral("bob"), 2);
   for (UINT message : {UINT{kMsgFileAccepted}, UINT{kMsgFolderAccepted},
                        UINT{kMsgTransferProgress}, UINT{kMsgFolderProgress}})
     m_main->window().AcceptAndRoute(message);
