@@ -14,7 +14,9 @@
 // input, each in its own turn of the event loop as a user would, and sends at once; a 5 ms
 // timer on her UI thread measures the longest gap from the first insertion until the message
 // has gone (her input emptied, her own copy shown) and 500 ms more. Bob's window shows that
-// message too.
+// message too. Of the longest gap it prints how much the UI thread ran, how much it waited for
+// a processor (the kernel's count) and so how much it was blocked; and its longest run of its
+// own between two ticks, which the machine's load does not lengthen.
 //
 // Aims: the median under 50 ms and within 20 ms of the raw median; no gap above 50 ms. Exit 1
 // when one is missed, 2 when the run failed (a client that did not sign in or a lost message).
@@ -27,6 +29,12 @@
 // 225-270 ms: each 4000 x 3000 picture was decoded whole on the UI thread when first drawn, the
 // message view did not fit its pictures, and dropping the input's decoded pictures and copying
 // the files into sendpic took 40-130 ms more.
+// Release build, 8 shared cores at load 37-50, nine runs: median 12.5-17.7 ms; longest UI gap
+// 24.4-119.7 ms (four of nine above 50 ms), of which the UI thread ran 0.1-12.3 ms and, in the
+// three runs that counted it, waited for a processor 41-75 ms; its longest run of its own
+// 10.6-13.1 ms (six runs). One run was blocked about 50 ms besides: under strace the UI thread's writes stalled after it
+// copied the five pictures (about 21 MB) into sendpic, one 1 KB write of the chat log taking
+// 373 ms, the kernel holding back a writer with many unwritten pages.
 //
 //   chat_latency_bench [messages]      (default 500)
 
@@ -166,6 +174,16 @@ struct ClientRun {
   int probeGapsOverAim = 0;
   double probePreparedMs = -1;
   double probeShownMs = -1;
+  // The UI thread's own processor time within the longest gap, and whether the gap fell before
+  // the message went (while its pictures were prepared).
+  double probeGapCpuMs = -1;
+  bool probeGapBeforeSent = false;
+  // The most processor time the UI thread used between two ticks: its longest stall of its
+  // own, whatever the machine's load.
+  double probeLongestRunMs = -1;
+  // How much of the longest gap the UI thread was ready but waited for a processor (-1 unknown);
+  // the rest of the gap beyond this and its own processor time it was blocked.
+  double probeGapQueueMs = -1;
 };
 
 // A scripted client of this program in a process of its own (the bench started with --client).
@@ -233,6 +251,10 @@ std::optional<ClientRun> ClientMessages(const QString& root, std::uint16_t route
   run.probeGapMs = probe->value(0).toDouble();
   run.probeGapsOverAim = probe->value(1).toInt();
   run.probePreparedMs = probe->value(2).toDouble();
+  run.probeGapCpuMs = probe->value(3).toDouble();
+  run.probeGapBeforeSent = probe->value(4) == "before";
+  run.probeLongestRunMs = probe->value(5).toDouble();
+  run.probeGapQueueMs = probe->value(6).toDouble();
   alice->Tell("quit");
   bob->Tell("quit");
   return run;
@@ -289,6 +311,11 @@ int main(int argc, char** argv) {
               "%.1f ms after the send\n",
               run->probeGapMs, run->probeGapsOverAim, kStallAimMs, run->probePreparedMs,
               run->probeShownMs);
+  std::printf("the longest gap fell %s the message went; of it the UI thread ran %.1f ms, waited "
+              "for a processor %.1f ms and was blocked the rest; its longest run between two "
+              "ticks %.1f ms\n",
+              run->probeGapBeforeSent ? "before" : "after", run->probeGapCpuMs,
+              run->probeGapQueueMs, run->probeLongestRunMs);
   const bool over = median > kMedianAimMs || median - rawMedian > kAboveRawAimMs ||
                     run->probeGapMs > kStallAimMs;
   return over ? 1 : 0;

@@ -3,10 +3,13 @@
 // CreateChatDlg to the window's first paint for a one-to-one conversation, for one whose
 // history page reads a chat log of 1,000,000 rows over 1,000 peers, and for a public group of
 // 2,000 members, beside the first empty 639 x 556 CTenSileDialog over the same skin.
-// Then, in this process, the resident memory that 50 open one-to-one windows add; and with 50
+// Then, in a fresh process, the resident memory that 50 open one-to-one windows add; and with 50
 // windows open (49 one-to-one, one a public group of 2,000 members) 1,000 presence changes of
 // members passed to the windows as the main window's refresh passes them, beside one pass over
-// the group's members (its member tree refilled) in the same run.
+// the group's members (its member tree refilled) in the same run. Each opening prints its wall
+// time and the UI thread's own processor time (on a loaded machine the difference is waiting for
+// a processor); the memory is printed beside that of as many empty skinned dialogs of the same
+// size.
 //
 //   chat_window_bench [runs]      (default 5; the median and the extremes are printed)
 
@@ -17,8 +20,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "AppPaths.h"
@@ -100,8 +106,20 @@ PublicGroupInfo BigGroup() {
   return group;
 }
 
+// The processor time this thread has used, in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Opening {
+  double wallMs = -1;
+  double cpuMs = -1;  // the UI thread's own processor time within it
+};
+
 // One cold opening in this (fresh) process: milliseconds to the first paint.
-double OpenCold(const QString& what) {
+Opening OpenCold(const QString& what) {
   BenchPeople people;
   ChatWindowsForMainWindow windows;
   FirstPaint watch;
@@ -111,8 +129,9 @@ double OpenCold(const QString& what) {
     // open already.
     SessionPaths::SetAccount(kAccount);
     CSqlite warm;
-    if (!UserFolders::Setup() || warm.Open(UserFolders::MainDbPath()) != 0) return -1;
+    if (!UserFolders::Setup() || warm.Open(UserFolders::MainDbPath()) != 0) return {};
   }
+  const double cpuStart = ThreadCpuMs();
   QElapsedTimer timer;
   timer.start();
   if (what == u"tensile") {
@@ -130,7 +149,8 @@ double OpenCold(const QString& what) {
     windows.CreateChatDlg(setup);
     WaitForPaint(watch, timer);
   }
-  return watch.painted ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
+  if (!watch.painted) return {};
+  return {static_cast<double>(timer.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpuStart};
 }
 
 // The resident set of this process in megabytes.
@@ -141,22 +161,40 @@ double ResidentMb() {
   return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : -1;
 }
 
-double FiftyWindowsMb() {
-  BenchPeople people;
-  ChatWindowsForMainWindow windows;
-  // One window first, so that the skin and the fonts count as loaded.
-  ChatDlgSetup setup;
-  setup.ownId = kOwnId;
-  setup.peerId = 2;
-  windows.CreateChatDlg(setup);
+// The resident memory that 50 windows add, each made by open(i) and given its events, after a
+// first one (so that the skin and the fonts count as loaded).
+template <typename Open>
+double FiftyWindowsMb(Open open) {
+  open(-1);
   QApplication::processEvents();
   const double before = ResidentMb();
   for (int i = 0; i < kOpenWindows; ++i) {
-    setup.peerId = 3 + i;
-    windows.CreateChatDlg(setup);
+    open(i);
     QApplication::processEvents();
   }
   return ResidentMb() - before;
+}
+
+double FiftyChatWindowsMb() {
+  BenchPeople people;
+  ChatWindowsForMainWindow windows;
+  ChatDlgSetup setup;
+  setup.ownId = kOwnId;
+  return FiftyWindowsMb([&](int i) {
+    setup.peerId = 3 + i;
+    windows.CreateChatDlg(setup);
+  });
+}
+
+// The same number of empty 639 x 556 skinned dialogs, shown: what any window of that size costs
+// (chiefly the picture the window system keeps of it).
+double FiftyEmptyDialogsMb() {
+  std::vector<std::unique_ptr<CTenSileDialog>> dialogs;
+  return FiftyWindowsMb([&](int) {
+    dialogs.push_back(std::make_unique<CTenSileDialog>());
+    dialogs.back()->resize(639, 556);
+    dialogs.back()->Create();
+  });
 }
 
 // 1,000 presence changes of the group's members through the windows' refresh, with 50 windows
@@ -194,10 +232,14 @@ std::pair<double, double> PresenceChanges() {
   return {perChange, passMs};
 }
 
-void PrintTimes(const char* what, std::vector<double> times) {
+void PrintTimes(const char* what, std::vector<double> times, std::vector<double> cpu) {
   std::sort(times.begin(), times.end());
-  std::printf("%s, cold, creation to first paint: median %.1f ms (%.1f ... %.1f) over %zu runs\n",
-              what, times[times.size() / 2], times.front(), times.back(), times.size());
+  std::sort(cpu.begin(), cpu.end());
+  std::printf(
+      "%s, cold, creation to first paint: median %.1f ms (%.1f ... %.1f) over %zu runs; the UI "
+      "thread's processor time median %.1f ms (%.1f ... %.1f)\n",
+      what, times[times.size() / 2], times.front(), times.back(), times.size(),
+      cpu[cpu.size() / 2], cpu.front(), cpu.back());
 }
 
 }  // namespace
@@ -210,7 +252,13 @@ int main(int argc, char** argv) {
   SetSkinFolder(QStringLiteral("default"));
   LoadSkinColors();
   if (argc > 2 && qstrcmp(argv[1], "--cold") == 0) {
-    std::printf("%.3f\n", OpenCold(QString::fromLatin1(argv[2])));
+    const Opening opening = OpenCold(QString::fromLatin1(argv[2]));
+    std::printf("%.3f %.3f\n", opening.wallMs, opening.cpuMs);
+    return 0;
+  }
+  if (argc > 2 && qstrcmp(argv[1], "--memory") == 0) {
+    std::printf("%.3f\n", qstrcmp(argv[2], "chat") == 0 ? FiftyChatWindowsMb()
+                                                         : FiftyEmptyDialogsMb());
     return 0;
   }
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
@@ -228,18 +276,34 @@ int main(int argc, char** argv) {
   bool failed = !MakeLargeChatLog();
   for (const auto& kind : kinds) {
     std::vector<double> times;
+    std::vector<double> cpu;
     for (int i = 0; i < runs; ++i) {
       QProcess child;
       child.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--cold"), QString::fromLatin1(kind.what)});
       child.waitForFinished(120000);
-      const double ms = child.readAllStandardOutput().trimmed().toDouble();
+      const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+      const double ms = figures.value(0).toDouble();
       failed = failed || ms <= 0;
       times.push_back(ms);
+      cpu.push_back(figures.value(1).toDouble());
     }
-    PrintTimes(kind.name, times);
+    PrintTimes(kind.name, times, cpu);
   }
-  std::printf("%d open one-to-one windows add %.1f MB resident\n", kOpenWindows, FiftyWindowsMb());
+  // Each in a fresh process, so that neither reuses memory the other freed.
+  const auto memory = [](const char* what) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory"), QString::fromLatin1(what)});
+    child.waitForFinished(300000);
+    return child.readAllStandardOutput().trimmed().toDouble();
+  };
+  const double chatMb = memory("chat");
+  const double emptyMb = memory("empty");
+  failed = failed || chatMb <= 0 || emptyMb <= 0;
+  std::printf("%d open one-to-one windows add %.1f MB resident; %d empty 639 x 556 skinned "
+              "dialogs add %.1f MB\n",
+              kOpenWindows, chatMb, kOpenWindows, emptyMb);
   const auto [perChange, passMs] = PresenceChanges();
   std::printf("presence changes with %d windows open (a group of %d): %.3f ms a change on "
               "average; one pass over the members %.1f ms\n",

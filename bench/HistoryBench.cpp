@@ -186,11 +186,19 @@ BENCHMARK(BM_Newest50ByOffset)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Arg 1: each show starts with the main database's page cache emptied, as after other work.
 void BM_PaneNewestPage(benchmark::State& state) {
+  const bool cold = state.range(0) != 0;
+  state.SetLabel(cold ? "page cache emptied first" : "again");
   CChatRecordDlg pane(nullptr, kOwn);
   pane.CreateHidden();
   pane.resize(375, 500);
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      ExecuteOnPath(MainDatabasePath(), u"PRAGMA shrink_memory"_qs, {});
+      state.ResumeTiming();
+    }
     pane.LoadSinglePage(kLargePartner, -1);
     benchmark::DoNotOptimize(pane.View()->document()->characterCount());
   }
@@ -206,7 +214,7 @@ void BM_PaneNewestPageQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(page);
   }
 }
-BENCHMARK(BM_PaneNewestPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneNewestPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneNewestPageQuery)->Unit(benchmark::kMillisecond);
 
 void BM_InsertOne(benchmark::State& state) {

@@ -14,7 +14,8 @@
 //   may be lost);
 // - a probe: another thread posts an event to the user-interface thread every 5 ms; the longest
 //   wait from a post to its handling while the burst is presented (from the first received
-//   message to the last stored), beside the same probe on an idle user-interface thread;
+//   message until the search index has caught up with the last stored), beside the same probe
+//   on an idle user-interface thread;
 // - plain SQLite: the same rows (singlelog with its indexes and the history search index's
 //   triggers, msgboxsingle and msgboxmain) inserted in one transaction per file.
 //
@@ -39,6 +40,14 @@
 // slices and the recent list kept in order without a re-sort per message: 21-23 s at 10,000.
 // The time goes mostly to the engine (the chat log's insert with its search index about 0.4 ms
 // a message, the message box's rows 0.2 ms, the recent list 0.15 ms).
+// Since the search index catches up after the burst and the recent list is read by index
+// (Release, 8 shared cores at load 36-40, three runs each on disk and in memory, beside the
+// same runs of the code before in the same hour): at 10,000 stored 1.57-1.94 s against the
+// connection alone 0.44-1.0 s (ratio 2.7-4.3; before 3.8-7.2 s, ratio 9.7-15.3), nothing lost,
+// the probe's longest wait 13-23 ms (before 23-113 ms), the search index caught up 1.5-1.9 s
+// after the first message, plain SQLite 1.43-1.79 s. The aim of 2 times is still missed: what
+// remains is the message box's rows in their savepoints (each page a savepoint touches is
+// copied encrypted into its journal), the commits, the chat log's rows and the recent list.
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
@@ -79,6 +88,7 @@
 #include "ProxySettings.h"
 #include "RecordingStandIns.h"
 #include "SchemaUpgrade.h"
+#include "SearchIndexDeferral.h"
 #include "SessionPaths.h"
 #include "SkinFiles.h"
 #include "SqlTransaction.h"
@@ -180,7 +190,8 @@ std::int64_t CountRows(const QString& path, const QString& sql) {
 
 struct Presented {
   double ms = -1;
-  double burstMs = -1;  // from the first received message to the last stored
+  double burstMs = -1;    // from the first received message to the last stored
+  double indexedMs = -1;  // from the first received message to the search index caught up
   double probeLongestMs = -1;
   int probes = 0;
   int stalls = 0;
@@ -219,8 +230,16 @@ Presented WithMainWindow(const QString& account, int messages) {
        .done = stored,
        .close =
            [&] {
-             probe.Measure(false);
              if (burst.isValid()) result.burstMs = Ms(burst);
+             // The search index catches up in slices of its own after the burst (the probe
+             // measures them too).
+             QElapsedTimer bound;
+             bound.start();
+             while (WaitingRowCount(QStringLiteral("singlelog")) > 0 &&
+                    bound.elapsed() < kTimeoutMs)
+               QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+             if (burst.isValid()) result.indexedMs = Ms(burst);
+             probe.Measure(false);
              result.slices = incoming.Queue().Slices();
              result.items = static_cast<std::int64_t>(incoming.Store().Items().size());
              result.entries = static_cast<std::int64_t>(incoming.Store().Entries().size());
@@ -323,10 +342,10 @@ int RunOne(const QString& kind, const QString& account, int messages, const QStr
   SetSkinFolder(QStringLiteral("default"));
   LoadSkinColors();
   const Presented p = WithMainWindow(account, messages);
-  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld\n", p.ms, p.burstMs, p.probeLongestMs,
-              p.probes, p.stalls, p.slices, static_cast<long long>(p.logged),
+  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld %.1f\n", p.ms, p.burstMs,
+              p.probeLongestMs, p.probes, p.stalls, p.slices, static_cast<long long>(p.logged),
               static_cast<long long>(p.boxRows), static_cast<long long>(p.items),
-              static_cast<long long>(p.entries));
+              static_cast<long long>(p.entries), p.indexedMs);
   return p.ms < 0 ? 2 : 0;
 }
 
@@ -469,7 +488,7 @@ int main(int argc, char** argv) {
     const double plain =
         PlainInserts(QStringLiteral("plain%1@bench.pelquardo").arg(messages), messages);
     AppPaths::SetDataFolder(data.path());
-    if (before.size() != 1 || after.size() != 1 || measured.size() != 10) {
+    if (before.size() != 1 || after.size() != 1 || measured.size() != 11) {
       std::fprintf(stderr, "a run at %d messages did not finish\n", messages);
       return 2;
     }
@@ -484,9 +503,11 @@ int main(int argc, char** argv) {
         messages, stored, before[0].toDouble(), after[0].toDouble(), stored / reference,
         measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, 2 * messages, logged,
         boxRows, items);
-    std::printf("         probes %s, %s over 50 ms; %s slices; %s conversations waiting\n",
-                measured[3].constData(), measured[4].constData(), measured[5].constData(),
-                measured[9].constData());
+    std::printf(
+        "         probes %s, %s over 50 ms; %s slices; %s conversations waiting; "
+        "search index caught up %s ms after the first message\n",
+        measured[3].constData(), measured[4].constData(), measured[5].constData(),
+        measured[9].constData(), measured[10].constData());
     if (i + 1 == sizes.size()) {
       within = logged == messages && boxRows == messages && items == messages &&
                measured[2].toDouble() <= 50 && stored <= 2 * reference;

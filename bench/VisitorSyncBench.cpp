@@ -21,6 +21,12 @@
 // answers on a loaded machine). The notices of all 5,000 15-27 ms beside 1-23 ms for one pane
 // refill. In a Debug build with the sanitizers at load 15-18: the connection alone 270-282 ms,
 // synchronised and applied 4,885 ms (ratio 18); the notices 127 ms beside 28 ms for a refill.
+// Again in Release at load 37-44, five runs: the connection alone 47-139 ms, synchronised and
+// applied 158-575 ms. Its statements take about 60 ms in all (the visitor rows 20 ms, the two
+// commits 19 ms), so the cure of the burst of received messages does not apply. One run's
+// phases: the states answered at 2.5 ms, the details asked for at 27 ms, the details answered
+// at 130 ms (the stand-in), decoded at 162 ms, applied at 492 ms; the processor time of the
+// application (details, store, pane) is about 90 ms of that last step in a profile.
 //
 //   visitor_sync_bench [visitors]
 

@@ -15,11 +15,13 @@ namespace {
 
 // The X key symbols of the keys a hot key may use.
 constexpr std::uint32_t kSymbolF1 = 0xffbe;
+constexpr std::uint32_t kSymbolEscape = 0xff1b;
 
 std::uint32_t KeySymbolOf(UINT virtualKey) {
   if (virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey - 'A' + 'a';
   if (virtualKey >= '0' && virtualKey <= '9') return virtualKey;
   if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return kSymbolF1 + (virtualKey - VK_F1);
+  if (virtualKey == VK_ESCAPE) return kSymbolEscape;
   return 0;
 }
 

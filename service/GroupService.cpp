@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "BodyBytes.h"
+#include "ByteOrder.h"
 #include "BodyTexts.h"
 #include "CommandNumbers.h"
 #include "CountedList.h"
+#include "PacketBuilder.h"
 #include "Directory.h"
 #include "PersonQueries.h"
 #include "RequestReader.h"
@@ -65,6 +67,9 @@ CREATE TABLE IF NOT EXISTS group_request(id INTEGER PRIMARY KEY AUTOINCREMENT,
   state INTEGER NOT NULL DEFAULT 0);
 )sql";
 
+// The message type under which verification messages are kept for 209 → 210.
+constexpr std::uint32_t kVerificationMessageType = 17;
+
 // Request kinds and states.
 constexpr int kInvitation = 0;
 constexpr int kJoinRequest = 1;
@@ -74,7 +79,8 @@ constexpr int kRefused = 2;
 
 }  // namespace
 
-GroupService::GroupService(Directory& directory) : m_directory(directory) {
+GroupService::GroupService(Directory& directory, std::function<std::uint64_t()> nextMessageId)
+    : m_directory(directory), m_store(directory), m_nextMessageId(std::move(nextMessageId)) {
   m_directory.Execute(kSchema);
   // The public-group columns that chat_group lacks.
   const struct {
@@ -471,7 +477,7 @@ void GroupService::InviteMembers(ServiceHub& hub, std::uint32_t userId,
     FixedText(invitation, group.name, 61);
     FixedText(invitation, group.synopsis, 769);
     FixedText(invitation, {}, 1);  // the unused last byte of the 1124
-    hub.SendTo(invitee, CMDG_GROUP_INVITATION, invitation.Get());
+    SendVerification(hub, CMDG_GROUP_INVITATION, invitation.Get(), {invitee}, userId);
   }
   answer(0, group.updateTime);
 }
@@ -502,8 +508,30 @@ void GroupService::AddMember(ServiceHub& hub, Group& group, std::uint32_t userId
   notice.U32(0).U32(0).U32(userId).U32(group.id).U32(requestId);
   FixedText(notice, PersonName(userId), 257);
   FixedText(notice, {}, 3);  // the unused bytes up to 292
+  std::vector<std::uint32_t> administrators;
   for (const std::uint32_t member : before)
-    if (RoleOf(group, member) >= 2) hub.SendTo(member, CMDG_GROUP_MEMBER_JOINED, notice.Get());
+    if (RoleOf(group, member) >= 2) administrators.push_back(member);
+  SendVerification(hub, CMDG_GROUP_MEMBER_JOINED, notice.Get(), administrators, std::nullopt);
+}
+
+void GroupService::SendVerification(ServiceHub& hub, std::uint16_t command,
+                                    std::vector<std::uint8_t> body,
+                                    const std::vector<std::uint32_t>& receivers,
+                                    std::optional<std::uint32_t> author) {
+  const std::uint64_t messageId = m_nextMessageId();
+  StoreU32BE(body.data(), static_cast<std::uint32_t>(messageId >> 32));
+  StoreU32BE(body.data() + 4, static_cast<std::uint32_t>(messageId));
+  const auto time = static_cast<std::uint32_t>(std::time(nullptr));
+  // Kept as the client reads a received one: the whole message, header included.
+  const auto keep = [&](std::uint32_t user, std::uint32_t own) {
+    m_store.Keep(user, StoredMessage{messageId, kVerificationMessageType, own, time,
+                                     BuildPacket(command, 0, user, body)});
+  };
+  for (const std::uint32_t receiver : receivers) {
+    hub.SendTo(receiver, command, body);
+    keep(receiver, 0);
+  }
+  if (author) keep(*author, 1);
 }
 
 void GroupService::RemoveMembers(ServiceHub& hub, std::uint32_t userId,
@@ -659,8 +687,10 @@ void GroupService::AskToJoin(ServiceHub& hub, std::uint32_t userId, const Inboun
     FixedText(notice, PersonName(userId), 257);
     FixedText(notice, message, 193);
     FixedText(notice, {}, 2);  // the unused bytes up to 484
+    std::vector<std::uint32_t> administrators;
     for (const std::uint32_t member : group.members)
-      if (RoleOf(group, member) >= 2) hub.SendTo(member, CMDG_GROUP_JOIN_REQUEST, notice.Get());
+      if (RoleOf(group, member) >= 2) administrators.push_back(member);
+    SendVerification(hub, CMDG_GROUP_JOIN_REQUEST, notice.Get(), administrators, userId);
   }
 }
 
@@ -722,7 +752,7 @@ void GroupService::AnswerRequest(ServiceHub& hub, std::uint32_t userId,
     notice.U32(0).U32(0).U32(userId).U32(group.id).U32(*requestId).U16(answer);
     FixedText(notice, group.name, 257);
     FixedText(notice, {}, 1);  // the unused last byte of the 292
-    hub.SendTo(*applicant, CMDG_GROUP_JOIN_ANSWERED, notice.Get());
+    SendVerification(hub, CMDG_GROUP_JOIN_ANSWERED, notice.Get(), {*applicant}, std::nullopt);
   }
   if (answer == 0 && RoleOf(group, *applicant) == 0) AddMember(hub, group, *applicant, *requestId);
 }

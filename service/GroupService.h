@@ -2,14 +2,18 @@
 // The group family: each user's contact groups (98, 100, 102 → 99, 101, 103; 104 → 105) and
 // the public groups with their master, administrators and members (131-152), the group search
 // (231 → 232), join requests with their verification (233 → 234, 235 → 236, and the
-// verification messages 237, 238, 239, 242). Public groups live in the directory's chat_group
-// and group_member tables (level 0 member, 1 administrator, 2 master), so that group messages
+// verification messages 237, 238, 239, 242, each under a message id and kept for the catch-up
+// 209 → 210 as message type 17). Public groups live in the directory's chat_group and
+// group_member tables (level 0 member, 1 administrator, 2 master), so that group messages
 // reach their members; every right the client only shows is checked here.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "MessageStore.h"
 #include "RequestFamily.h"
 
 class BodyBytes;
@@ -20,7 +24,7 @@ class GroupService : public RequestFamily {
   static constexpr std::size_t kMaxMembers = 1000;
   static constexpr std::size_t kMaxAdministrators = 5;
 
-  explicit GroupService(Directory& directory);
+  GroupService(Directory& directory, std::function<std::uint64_t()> nextMessageId);
 
   // The requests, reached through the request table (RequestDispatch.cpp).
   // Contact groups.
@@ -64,6 +68,12 @@ class GroupService : public RequestFamily {
   void AddMember(ServiceHub& hub, Group& group, std::uint32_t userId, std::uint32_t requestId);
   void SendToMembers(ServiceHub& hub, const Group& group, std::uint16_t command,
                      const std::vector<std::uint8_t>& body);
+  // A verification message (body from its 8-byte message id on) under a new message id: sent
+  // to each receiver who is signed in and kept for each receiver, and kept as his own copy for
+  // the user whose request made it when there is one.
+  void SendVerification(ServiceHub& hub, std::uint16_t command, std::vector<std::uint8_t> body,
+                        const std::vector<std::uint32_t>& receivers,
+                        std::optional<std::uint32_t> author);
   // A group list (132) holding only this group, so that a new member's client gets it.
   // A group's entry after its id, state and time: name, synopsis, validation type, master,
   // administrators and members.
@@ -74,5 +84,7 @@ class GroupService : public RequestFamily {
   std::uint32_t NextTime();
 
   Directory& m_directory;
+  MessageStore m_store;
+  std::function<std::uint64_t()> m_nextMessageId;
   std::uint32_t m_lastTime = 0;
 };

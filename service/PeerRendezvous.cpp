@@ -30,15 +30,31 @@ void PeerRendezvous::Expire(std::int64_t now) {
   }
 }
 
-bool PeerRendezvous::OnLoginDatagram(std::span<const std::uint8_t> datagram,
-                                     const sockaddr_in& from, std::int64_t now,
-                                     std::vector<Outgoing>& out) {
-  const auto registration = ReadPeerRegistration(datagram);
-  if (!registration) return false;
+std::optional<PeerRegistration> PeerRendezvous::Keep(std::span<const std::uint8_t> datagram,
+                                                     const sockaddr_in& from, std::int64_t now) {
+  auto registration = ReadPeerRegistration(datagram);
+  if (!registration) return std::nullopt;
   const Key key{registration->ownId, registration->peerId, registration->transferId};
   if (!m_sides.contains(key)) m_order.push_back(key);
   m_sides[key] = Side{{datagram.begin(), datagram.end()}, from, now};
   Expire(now);
+  return registration;
+}
+
+std::optional<PeerRegistration> PeerRendezvous::OnRendezvousDatagram(
+    std::span<const std::uint8_t> datagram, const sockaddr_in& from, std::int64_t now) {
+  auto registration = Keep(datagram, from, now);
+  if (!registration)
+    ServiceLog("rendezvous: a datagram of %zu bytes that is not a registration", datagram.size());
+  return registration;
+}
+
+bool PeerRendezvous::OnLoginDatagram(std::span<const std::uint8_t> datagram,
+                                     const sockaddr_in& from, std::int64_t now,
+                                     std::vector<Outgoing>& out) {
+  const auto registration = Keep(datagram, from, now);
+  if (!registration) return false;
+  const Key key{registration->ownId, registration->peerId, registration->transferId};
   const auto other =
       m_sides.find({registration->peerId, registration->ownId, registration->transferId});
   const auto self = m_sides.find(key);

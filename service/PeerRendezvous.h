@@ -21,9 +21,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <vector>
+
+#include "PeerDatagrams.h"
 
 class Directory;
 
@@ -45,6 +48,10 @@ class PeerRendezvous {
   // A datagram at the login port: true when it was a registration (taken, answers appended).
   bool OnLoginDatagram(std::span<const std::uint8_t> datagram, const sockaddr_in& from,
                        std::int64_t now, std::vector<Outgoing>& out);
+  // A datagram at the rendezvous UDP port (route entry 5): a registration is kept, not
+  // answered (the TCP rendezvous tells the addresses); the registration, or nothing.
+  std::optional<PeerRegistration> OnRendezvousDatagram(std::span<const std::uint8_t> datagram,
+                                                       const sockaddr_in& from, std::int64_t now);
   // A datagram at the relay port.
   void OnRelayDatagram(std::span<const std::uint8_t> datagram, const sockaddr_in& from,
                        std::int64_t now, std::vector<Outgoing>& out);
@@ -56,6 +63,9 @@ class PeerRendezvous {
     sockaddr_in from{};
     std::int64_t time = 0;
   };
+  // Keeps a registration with its source: the registration, or nothing for another datagram.
+  std::optional<PeerRegistration> Keep(std::span<const std::uint8_t> datagram,
+                                       const sockaddr_in& from, std::int64_t now);
   void Expire(std::int64_t now);
 
   const Directory& m_directory;

@@ -10,7 +10,7 @@ RequestFamilies::RequestFamilies(Directory& directory)
                  std::make_unique<PasswordService>(),
                  std::make_unique<VoteService>(),
                  std::make_unique<FeedService>(),
-                 std::make_unique<GroupService>(directory),
+                 std::make_unique<GroupService>(directory, NextLocalMessageId),
                  std::make_unique<SuperAdminService>(directory),
                  std::make_unique<ConversationRelay>(directory, NextLocalMessageId, m_conversations),
                  std::make_unique<NoticeRelay>(directory, NextLocalMessageId),

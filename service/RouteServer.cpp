@@ -109,6 +109,8 @@ PacketBytes RouteServer::AnswerRoute(const std::uint8_t* data, std::size_t) cons
     if (k == 0 || k == 6) port = m_ports.login;  // UDP and TCP login
     if (k == 1) port = m_ports.fileRelay;
     if (k == 2) port = m_ports.offlineFile;
+    if (k == 4) port = m_ports.rendezvousTcp;
+    if (k == 5) port = m_ports.rendezvousUdp;
     if (k == 9) port = m_ports.attachment;
     StoreU32BE(entry, k == 3 ? kLocationCode : kLoopback);
     StoreU16BE(entry + 4, port);

@@ -67,7 +67,7 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-enum DatagramPort { kRoutePort, kLoginPort, kQrPort, kFileRelayPort };
+enum DatagramPort { kRoutePort, kLoginPort, kQrPort, kFileRelayPort, kRendezvousPort };
 
 }  // namespace
 
@@ -95,8 +95,9 @@ StandinService::~StandinService() {
   m_files.Stop();
   while (!m_connections.empty())
     CloseConnection(m_connections.begin()->first);
-  for (int* fd :
-       {&m_wake, &m_routeUdp, &m_loginUdp, &m_loginTcp, &m_qrUdp, &m_phoneTcp, &m_fileRelayUdp}) {
+  m_rendezvousTcp.Stop();
+  for (int* fd : {&m_wake, &m_routeUdp, &m_loginUdp, &m_loginTcp, &m_qrUdp, &m_phoneTcp,
+                  &m_fileRelayUdp, &m_rendezvousUdp}) {
     CloseFd(*fd);
   }
 }
@@ -120,6 +121,9 @@ void StandinService::Open() {
   m_ports.phone = BoundPort(m_phoneTcp);
   m_fileRelayUdp = BindOrFail(SOCK_DGRAM, m_options.fileRelayPort, "file relay");
   m_ports.fileRelay = BoundPort(m_fileRelayUdp);
+  m_rendezvousUdp = BindOrFail(SOCK_DGRAM, 0, "rendezvous");
+  m_ports.rendezvousUdp = BoundPort(m_rendezvousUdp);
+  m_ports.rendezvousTcp = m_rendezvousTcp.Start(0);
   m_httpPort = m_http.Start(m_options.httpPort);
   m_avatarPort = m_avatar.Start(m_options.avatarPort);
   m_files.Start(m_options.attachmentPort, m_options.offlineFilePort);
@@ -145,6 +149,7 @@ void StandinService::Run(int stopFd) {
     fds.push_back({m_loginGate.Listening(polled) ? m_loginTcp : -1, POLLIN, 0});
     fds.push_back({m_phoneGate.Listening(polled) ? m_phoneTcp : -1, POLLIN, 0});
     fds.push_back({m_fileRelayUdp, POLLIN, 0});
+    fds.push_back({m_rendezvousUdp, POLLIN, 0});
     std::vector<int> ids;
     for (const auto& [id, connection] : m_connections) {
       const short events = static_cast<short>(POLLIN | (connection.output.empty() ? 0 : POLLOUT));
@@ -168,8 +173,9 @@ void StandinService::Run(int stopFd) {
     if (fds[5].revents != 0) Accept(m_loginTcp, m_loginGate, Connection::kLogin, now);
     if (fds[6].revents != 0) Accept(m_phoneTcp, m_phoneGate, Connection::kPhone, now);
     if (fds[7].revents != 0) ReadDatagrams(m_fileRelayUdp, kFileRelayPort, now);
+    if (fds[8].revents != 0) ReadDatagrams(m_rendezvousUdp, kRendezvousPort, now);
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      const short revents = fds[8 + i].revents;
+      const short revents = fds[9 + i].revents;
       if (revents == 0 || !m_connections.contains(ids[i])) continue;
       if (revents & POLLOUT) Flush(m_connections.at(ids[i]));
       if (revents & (POLLIN | POLLHUP | POLLERR)) ReadConnection(ids[i], now);
@@ -241,6 +247,10 @@ void StandinService::ReadDatagrams(int fd, int which, std::int64_t now) {
         m_login.OnDatagram(buffer.data(), length, from, now);
       }
       SendPeerDatagrams(out);
+    } else if (which == kRendezvousPort) {
+      if (const auto registration =
+              m_peers.OnRendezvousDatagram({buffer.data(), length}, from, now))
+        m_rendezvousTcp.NoteRegistration(*registration, from);
     } else if (which == kFileRelayPort) {
       std::vector<PeerRendezvous::Outgoing> out;
       m_peers.OnRelayDatagram({buffer.data(), length}, from, now, out);

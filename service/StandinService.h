@@ -16,6 +16,7 @@
 #include "LoginServer.h"
 #include "OneTimeTokens.h"
 #include "PeerRendezvous.h"
+#include "PeerTcpRendezvous.h"
 #include "PhoneHook.h"
 #include "QrServer.h"
 #include "RouteServer.h"
@@ -81,6 +82,7 @@ class StandinService : private ServiceTransport {
   QrServer m_qr;
   PhoneHook m_hook;
   PeerRendezvous m_peers;
+  PeerTcpRendezvous m_rendezvousTcp;
   // The web interfaces and the avatar server run threads of their own, with their own
   // connections to the directory file; they stop before the directory closes.
   std::unique_ptr<WebSite> m_web;
@@ -96,6 +98,7 @@ class StandinService : private ServiceTransport {
   int m_loginTcp = -1;
   int m_qrUdp = -1;
   int m_fileRelayUdp = -1;
+  int m_rendezvousUdp = -1;
   int m_phoneTcp = -1;
   AcceptGate m_loginGate{"login"};
   AcceptGate m_phoneGate{"phone"};

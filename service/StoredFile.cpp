@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,6 +23,59 @@ struct Fd {
   ~Fd() {
     if (fd >= 0) ::close(fd);
   }
+};
+
+// Digests blocks on a thread of its own while the caller receives the next one: the caller
+// hands a filled block over and gets the block digested before back. Destroying it digests
+// what was handed over and joins the thread.
+class BackgroundDigest {
+ public:
+  explicit BackgroundDigest(Md5Stream& digest) : m_digest(digest), m_thread([this] { Run(); }) {}
+  ~BackgroundDigest() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_done = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+  BackgroundDigest(const BackgroundDigest&) = delete;
+  BackgroundDigest& operator=(const BackgroundDigest&) = delete;
+
+  // Waits until the previous block is digested, then takes size bytes of block, giving the
+  // digested block's buffer in exchange.
+  void Add(std::vector<std::uint8_t>& block, std::size_t size) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_pending; });
+    std::swap(block, m_block);
+    m_size = size;
+    m_pending = true;
+    lock.unlock();
+    m_changed.notify_all();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [this] { return m_pending || m_done; });
+      if (!m_pending) return;
+      lock.unlock();
+      m_digest.Update(m_block.data(), m_size);
+      lock.lock();
+      m_pending = false;
+      m_changed.notify_all();
+    }
+  }
+
+  Md5Stream& m_digest;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::uint8_t> m_block;
+  std::size_t m_size = 0;
+  bool m_pending = false;
+  bool m_done = false;
+  std::thread m_thread;
 };
 
 }  // namespace
@@ -78,20 +135,38 @@ bool ReceiveIntoFile(int connection, const std::string& path, std::uint64_t offs
   *written = 0;
   const Fd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)};
   if (file.fd < 0 || ::ftruncate(file.fd, static_cast<off_t>(offset)) != 0) return false;
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(count, 1))));
+  const auto size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(count, 1)));
+  std::vector<std::uint8_t> block(size);
+  // More than a block: the digest runs beside the receiving, a block behind it.
+  std::optional<BackgroundDigest> background;
+  if (digest && count > kBlock) background.emplace(*digest);
+  std::size_t filled = 0;  // bytes of the block not yet digested
+  const auto digestBlock = [&] {
+    if (background) {
+      background->Add(block, filled);
+      block.resize(size);
+    } else if (digest) {
+      digest->Update(block.data(), filled);
+    }
+    filled = 0;
+  };
   while (*written < count) {
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), count - *written));
-    const ssize_t got = ::recv(connection, block.data(), want, 0);
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size() - filled, count - *written));
+    const ssize_t got = ::recv(connection, block.data() + filled, want, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    if (::pwrite(file.fd, block.data(), static_cast<std::size_t>(got),
+    if (got <= 0) break;
+    if (::pwrite(file.fd, block.data() + filled, static_cast<std::size_t>(got),
                  static_cast<off_t>(offset + *written)) != got)
-      return false;
-    if (digest) digest->Update(block.data(), static_cast<std::size_t>(got));
+      break;
+    filled += static_cast<std::size_t>(got);
     *written += static_cast<std::uint64_t>(got);
+    if (filled == block.size()) digestBlock();
   }
-  return true;
+  // What reached the file is digested, also when the rest did not come.
+  digestBlock();
+  return *written == count;
 }
 
 bool SendFromFile(int connection, const std::string& path, std::uint64_t offset,

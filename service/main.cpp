@@ -19,7 +19,7 @@
 // real sets them all to a large real organisation's, and the options after it change one.
 //
 // The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay,
-// attachment, offlinefile.
+// attachment, offlinefile, rendezvous (TCP), rendezvousudp.
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
                 service.HttpPort(), service.AvatarPort(), ports.fileRelay);
     std::printf("attachment 127.0.0.1:%u\nofflinefile 127.0.0.1:%u\n", ports.attachment,
                 ports.offlineFile);
+    std::printf("rendezvous 127.0.0.1:%u\nrendezvousudp 127.0.0.1:%u\n", ports.rendezvousTcp,
+                ports.rendezvousUdp);
     std::fflush(stdout);
     service.Run(stopFd);
     close(stopFd);

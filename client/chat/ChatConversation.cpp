@@ -33,7 +33,6 @@ std::vector<PendingChatItem> ChatConversation::ItemsToReplay() {
 ChatConversation::Address ChatConversation::MessageAddress() const {
   switch (m_kind) {
     case ChatKind::PublicGroup:
-      return {5, {m_group.id}};
     case ChatKind::MultiPerson:
       return {2, {m_memberIds.begin(), m_memberIds.end()}};
     case ChatKind::OneToOne:

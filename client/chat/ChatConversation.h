@@ -57,9 +57,9 @@ class ChatConversation {
   const std::vector<std::int32_t>& MemberIds() const { return m_memberIds; }
   // The members from entry 2 of the member-id list on; none for a shorter list.
   std::vector<std::int32_t> Members() const;
-  // Whom a chat message of the conversation is addressed to: kind 1 and the peer, kind 2 and
-  // the whole member-id list of a multi-person conversation, kind 5 and the server id of a
-  // public group.
+  // Whom a chat message of the conversation is addressed to: kind 1 and the peer; kind 2 and
+  // the whole member-id list of a multi-person conversation or of a public group (creator 0
+  // and the group's server id first), whose members the service takes from the group.
   struct Address {
     std::uint32_t kind = 1;
     std::vector<std::uint32_t> receivers;

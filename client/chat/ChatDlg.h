@@ -193,8 +193,10 @@ class CChatDlg : public CTenSileDialog {
   void InsertPictureFromFile();
   // The chosen file into the input after its checks; false when it was refused.
   bool InsertPictureFile(const QString& path);
-  // The capture button (mode 0), the menu command or the hot key (1), the deferred capture
-  // after hiding the window (2).
+  // The capture button (mode 0: its arrow opens the capture menu), the menu command or the
+  // hot key (1), the deferred capture after hiding the window (2). While the user setting hides
+  // the window, modes 0 and 1 minimise it and capture 50 ms later in mode 2, restoring it
+  // after.
   void StartScreenCapture(int mode);
   // The emoticon button (ChatDlgEmoticons.cpp): opens the shared picker above it; when the
   // picker reports a pick (the same element click, posted back) the emoticon goes into the
@@ -538,6 +540,11 @@ class CChatDlg : public CTenSileDialog {
   void InsertInputPicture(const QString& path, std::int32_t kind);
   // A captured picture, saved and put into the input.
   void InsertCapturedPicture(const QImage& picture);
+  // Timers 7 (the capture menu's item) and 8 (after hiding): the capture, unless another
+  // runs; a window hidden for it comes back then.
+  void StartDeferredCapture(bool afterHiding);
+  // The capture menu below the capture button (client rectangle).
+  void ShowCaptureMenu(const QRect& button);
   // The question of closing the window while a call, meeting or remote assistance runs
   // (the assistance's first); empty when closing ends none.
   QString CloseQuestion() const;

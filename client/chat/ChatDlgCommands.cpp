@@ -9,6 +9,7 @@
 #include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatMenus.h"
+#include "ChatTimerIds.h"
 #include "ChatPromptDialogs.h"
 #include "BCMenu.h"
 #include "BroadcastWindowCalls.h"
@@ -278,7 +279,7 @@ bool CChatDlg::OnCommand(UINT id) {
       OpenHistory(2);
       break;
     case Command::Capture:
-      StartScreenCapture(1);
+      SetTimer(ChatTimer::kCaptureFromMenu, 50);
       break;
     case Command::SendFiles:
       ChooseAndSendFiles();

@@ -1,28 +1,36 @@
 // Pictures the user puts into the conversation window's input besides pasting and emoticons:
 // a picture file chosen in the file dialog, and a screen shot taken with the capture window.
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
+#include "BCMenu.h"
 #include "CaptureWindowCalls.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ChatMenus.h"
+#include "ChatTimerIds.h"
 #include "ChatPromptDialogs.h"
 #include "CompressThread.h"
 #include "Log.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
+#include "UserSetup.h"
 
 namespace {
 
 constexpr qint64 kMaxPictureBytes = 5'242'880;
 constexpr qint64 kLeastFreeBytes = 50;
 
-// One capture at a time in the whole program.
+// One capture at a time in the whole program: the deferred captures (timers 7 and 8) of every
+// window wait for it.
 bool g_captureRunning = false;
 
 QString PictureFilter(bool wechatVisitor) {
@@ -86,13 +94,50 @@ bool CChatDlg::InsertPictureFile(const QString& path) {
   return true;
 }
 
-void CChatDlg::StartScreenCapture(int /*mode*/) {
+void CChatDlg::StartScreenCapture(int mode) {
+  if (mode == 0) {
+    const CExControl* button = Element(ChatElement::kScreenCapture);
+    if (button && ChatMenus::InMenuZone(button->ClientRect(), mapFromGlobal(QCursor::pos()).x(),
+                                        ChatMenus::kCaptureMenuZone)) {
+      ShowCaptureMenu(button->ClientRect());
+      return;
+    }
+  }
   if (g_captureRunning) return;
+  if (mode != 2 && UserSetup::Instance().nHideKey == 1) {
+    // The window (or the container it is docked in) leaves the screen first; the capture
+    // follows once it is gone.
+    window()->showMinimized();
+    SetTimer(ChatTimer::kCaptureAfterHiding, 50);
+    return;
+  }
+  const QPointer<CChatDlg> alive(this);
   g_captureRunning = true;
   const QImage picture = CaptureWindowCalls::Current().RunCapture(this);
-  if (!picture.isNull()) InsertCapturedPicture(picture);
-  if (m_input) m_input->setFocus();
   g_captureRunning = false;
+  // The window may have been closed while the capture window ran.
+  if (!alive) return;
+  if (!picture.isNull()) InsertCapturedPicture(picture);
+  if (mode == 2) ShowAndActivate();
+  if (m_input) m_input->setFocus();
+}
+
+void CChatDlg::StartDeferredCapture(bool afterHiding) {
+  if (!g_captureRunning) {
+    StartScreenCapture(afterHiding ? 2 : 1);
+  } else if (afterHiding) {
+    // Another window's capture runs: this one does not stay hidden waiting for nothing.
+    ShowAndActivate();
+  }
+}
+
+void CChatDlg::ShowCaptureMenu(const QRect& button) {
+  const UserSetup& setup = UserSetup::Instance();
+  const std::unique_ptr<BCMenu> menu = BuildSkinMenu(ChatMenus::CaptureMenu(
+      {setup.useKey == 1, setup.isMapDef != 0, setup.mapKey, setup.nHideKey == 1}));
+  const QPoint at = mapToGlobal(QPoint(button.left(), button.bottom() + 1 + 2));
+  // The chosen command comes back to the window as WM_COMMAND.
+  TrackSkinPopupMenuAt(at.x(), at.y(), this, menu.get());
 }
 
 void CChatDlg::InsertCapturedPicture(const QImage& picture) {

@@ -17,6 +17,11 @@ void CChatDlg::OnTimer(UINT_PTR id) {
     case ChatTimer::kScrollToEnd:
       ScrollHistoryToEnd();
       break;
+    case ChatTimer::kCaptureFromMenu:
+    case ChatTimer::kCaptureAfterHiding:
+      KillTimer(id);
+      StartDeferredCapture(id == ChatTimer::kCaptureAfterHiding);
+      break;
     default:
       CTenSileDialog::OnTimer(id);
       break;

@@ -74,7 +74,7 @@ void CChatDlg::OnVoiceButtonAt(QPoint clientPos) {
   CExControl* button = Element(ChatElement::kVoice);
   if (!button || !button->m_bEnabled) return;
   const QRect rect = button->ClientRect();
-  if (!ChatMenus::InVoiceMenuZone(rect, clientPos.x())) {
+  if (!ChatMenus::InMenuZone(rect, clientPos.x(), ChatMenus::kVoiceMenuZone)) {
     StartVoiceSession(true);
     return;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "HotKeys.h"
+
 namespace ChatMenus {
 
 namespace {
@@ -141,9 +143,9 @@ CommandChoice ResolveCommand(UINT id, std::size_t contactGroups) {
   return {};
 }
 
-bool InVoiceMenuZone(const QRect& button, int x) {
+bool InMenuZone(const QRect& button, int x, int zone) {
   // QRect::right() is the last pixel column inside the button.
-  return x > button.right() - kVoiceMenuZone && x <= button.right();
+  return x > button.right() - zone && x <= button.right();
 }
 
 PaneMenu VoiceMenu(bool groupWindow, bool stranger) {
@@ -156,6 +158,16 @@ PaneMenu VoiceMenu(bool groupWindow, bool stranger) {
 PaneMenu RemoteAssistMenu() {
   return {MenuCommand(40210, QStringLiteral("申请控制对方电脑")),
           MenuCommand(40211, QStringLiteral("邀请对方远程协助"))};
+}
+
+PaneMenu CaptureMenu(const CaptureMenuFacts& facts) {
+  QString capture = QStringLiteral("截图");
+  if (facts.hotKeysOn && facts.defaultKey)
+    capture += u' ' + CHotKeys::kCaptureKeyDefault;
+  else if (facts.hotKeysOn && !facts.userKey.isEmpty())
+    capture += u' ' + facts.userKey;
+  return {MenuCommand(40310, capture),
+          MenuCommand(40311, QStringLiteral("截图时隐藏当前窗口"), false, facts.hideWindow)};
 }
 
 }  // namespace ChatMenus

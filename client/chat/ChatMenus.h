@@ -52,15 +52,28 @@ PaneMenu SelectionMenu();
 // without contact groups only the wizard. Greyed while the user is not signed in.
 PaneMenu AddToMenu(const std::vector<QString>& contactGroups, bool signedIn);
 
-// The voice button is a split button: its right-most 19 pixels open the voice menu.
+// The voice and capture buttons are split buttons: their right-most pixels open a menu.
 inline constexpr int kVoiceMenuZone = 19;
-// Whether a click at x (client coordinates) falls in the button's menu zone.
-bool InVoiceMenuZone(const QRect& button, int x);
+inline constexpr int kCaptureMenuZone = 14;
+// Whether a click at x (client coordinates) falls in the button's right-most zone pixels.
+bool InMenuZone(const QRect& button, int x, int zone);
 // The voice menu: "语音会话", "多人语音" (one-to-one windows only, greyed for a stranger) and
 // "语音设置".
 PaneMenu VoiceMenu(bool groupWindow, bool stranger);
 // The remote-assistance menu: "申请控制对方电脑" and "邀请对方远程协助".
 PaneMenu RemoteAssistMenu();
+
+// What the capture menu shows: the capture hot key (on or off, its default or the user's
+// key) and whether the window hides while capturing.
+struct CaptureMenuFacts {
+  bool hotKeysOn = true;
+  bool defaultKey = true;
+  QString userKey;
+  bool hideWindow = false;
+};
+// The capture button's menu: the capture item "截图" with the capture hot key, then
+// "截图时隐藏当前窗口", checked while the window hides.
+PaneMenu CaptureMenu(const CaptureMenuFacts& facts);
 // The most people "多人语音" takes besides the user.
 inline constexpr std::size_t kMaxVoicePeople = 199;
 

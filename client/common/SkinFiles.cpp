@@ -1,7 +1,10 @@
 #include "SkinFiles.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPixmap>
+
+#include <mutex>
 
 #include "AppPaths.h"
 #include "Colorref.h"
@@ -118,11 +121,35 @@ std::optional<QByteArray> ReadPackEntry(const QString& section, const QString& i
   return bytes;
 }
 
+namespace {
+
+// The pictures decoded from pack entries, by their encoded bytes: every window that loads the
+// same picture shares one decoded copy (a QImage shares its pixels until a holder paints on
+// it). Keyed by the bytes, so a pack written again can never give a stale picture. A picture
+// that no one but this table holds any more is let go when the next one is decoded.
+std::mutex g_decodedMutex;
+QHash<QByteArray, QImage> g_decodedPictures;
+
+}  // namespace
+
 QImage LoadImageFromPack(const QString& section, const QString& indexPath,
                          const QString& packPath) {
   const std::optional<QByteArray> bytes = ReadPackEntry(section, indexPath, packPath);
   if (!bytes) return QImage();
-  return QImage::fromData(*bytes);
+  {
+    std::lock_guard lock(g_decodedMutex);
+    const auto found = g_decodedPictures.constFind(*bytes);
+    if (found != g_decodedPictures.cend()) return *found;
+  }
+  QImage picture = QImage::fromData(*bytes);
+  if (picture.isNull()) return picture;
+  std::lock_guard lock(g_decodedMutex);
+  // Another thread may have decoded the same picture meanwhile: its copy is the shared one.
+  const auto found = g_decodedPictures.constFind(*bytes);
+  if (found != g_decodedPictures.cend()) return *found;
+  g_decodedPictures.removeIf([](const auto& entry) { return entry.value().isDetached(); });
+  g_decodedPictures.insert(*bytes, picture);
+  return picture;
 }
 
 QIcon ExtractIconFromPack(const QString& section, const QString& indexPath,

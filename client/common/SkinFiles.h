@@ -52,7 +52,8 @@ QString GetScrollbarCss(const QString& skinName);
 // inside the pack (a damaged index is refused and logged, never read past the pack's end).
 std::optional<QByteArray> ReadPackEntry(const QString& section, const QString& indexPath,
                                         const QString& packPath);
-// The picture of a pack entry, or a null image.
+// The picture of a pack entry, or a null image. Loads of the same picture share its pixels
+// (decoded once while any copy of it lives). Any thread.
 QImage LoadImageFromPack(const QString& section, const QString& indexPath, const QString& packPath);
 // The icon of a pack entry (the bytes of an .ico file), or a null icon. The icon is decoded
 // from memory; no temporary file is written.

@@ -9,6 +9,7 @@
 
 #include "BackupWorker.h"
 #include "Log.h"
+#include "SearchIndexDeferral.h"
 #include "Sqlite.h"
 
 namespace {
@@ -48,7 +49,10 @@ void GramsFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
   }
   const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
   const int bytes = sqlite3_value_bytes16(argv[0]);
-  const QString grams = SearchGrams(QString::fromUtf16(text, bytes / 2));
+  // LIKE ends a text at its first NUL: so do its pairs.
+  const QStringView whole(text, bytes / 2);
+  const qsizetype end = whole.indexOf(QChar(u'\0'));
+  const QString grams = SearchGrams((end < 0 ? whole : whole.first(end)).toString());
   sqlite3_result_text16(context, grams.utf16(), static_cast<int>(grams.size() * 2),
                         SQLITE_TRANSIENT);
 }
@@ -132,16 +136,39 @@ std::optional<QString> SearchMatchPhrase(const QString& text) {
   return u'"' + grams + u'"';
 }
 
+bool SearchPhraseIsExact(const QString& text) {
+  const QList<uint> points = text.toUcs4();
+  if (points.size() < 2) return false;
+  return std::all_of(points.begin(), points.end(), [](uint c) {
+    if (c < 0x80)
+      return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+    return !(c >= kAsciiBase && c < kAsciiBase + 0x80) && c != 0xFFFD;
+  });
+}
+
 void RegisterSearchFunctions(sqlite3* db) {
   sqlite3_create_function16(db, u"history_grams", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                             GramsFunction, nullptr, nullptr);
 }
 
 bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
-  bool ok = true;
+  bool ok = EnsureSearchIndexWaitingTable(db);
+  // Rows noted as waiting by a session that stopped before indexing them.
+  RecountWaitingRows(db);
+  if (WaitingRowCount(QStringLiteral("singlelog")) +
+              WaitingRowCount(QStringLiteral("multilogatt")) >
+          0 &&
+      !Worker().Post(path + QStringLiteral("#waiting"), [path](const std::atomic<bool>& stop) {
+        CSqlite own;
+        if (own.OpenOwnConnection(path) != 0) return;
+        while (!stop && IndexWaitingRows(own, kBatchRows)) {
+        }
+      }))
+    LogError(__FILE__, __LINE__, u"waiting search index rows not queued\r\n");
   if (!Exists(db, QStringLiteral("table"), QStringLiteral("history_search_state")))
     ok = Run(db, QStringLiteral("CREATE TABLE history_search_state (name TEXT PRIMARY KEY, "
-                                "pending_upto INTEGER)"));
+                                "pending_upto INTEGER)")) &&
+         ok;
   for (const char* log : kLogs) {
     const QString table = QString::fromLatin1(log);
     if (!Exists(db, QStringLiteral("table"), table + QStringLiteral("_search"))) {
@@ -180,7 +207,7 @@ bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
 }
 
 bool IsHistorySearchReady(const QString& table) {
-  return ReadyFlag(table);
+  return ReadyFlag(table) && WaitingRowCount(table) == 0;
 }
 
 void WaitForHistorySearchIndexing() {

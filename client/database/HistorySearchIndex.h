@@ -8,7 +8,7 @@
 // Pairs fold ASCII letters to lower case, as LIKE does, and carry every other ASCII character
 // as a private-use character, so that the simple tokenizer keeps each pair whole. The pairs of
 // a message come from the SQL function history_grams(text), which every connection of the
-// layer has. An existing database is indexed once on a worker thread; until that is done the
+// layer has; like LIKE, it reads a text up to its first NUL. An existing database is indexed once on a worker thread; until that is done the
 // log's searches run without the index.
 
 #include <QString>
@@ -24,6 +24,10 @@ struct sqlite3;
 QString SearchGrams(const QString& text);
 // The MATCH phrase of a search text; nothing when it has no pair.
 std::optional<QString> SearchMatchPhrase(const QString& text);
+// Whether the phrase of the text finds exactly the rows that LIKE finds, so that no row needs
+// to be read to confirm it: a text of two characters or more, each an ASCII letter or digit or
+// a character beyond ASCII that no ASCII sign is carried as (and no replaced broken pair).
+bool SearchPhraseIsExact(const QString& text);
 
 // history_grams() on the connection.
 void RegisterSearchFunctions(sqlite3* db);

@@ -161,6 +161,15 @@ const SchemaObject kMainIndexesAfter[] = {
     {u"index", u"message_sid_recv_sid_index",
      u"CREATE  INDEX MAIN.[message_sid_recv_sid_index] On [message_sid_recv] ([sid]);",
      u"创建message_sid_recv_sid_index索引失败\r\n"},
+    // Every received message finds its conversation's row of the recent list, and a new row
+    // drops the rows beyond the list's length, newest first: by index, neither by reading nor
+    // by sorting every row.
+    {u"index", u"recent_chat_from_index",
+     u"CREATE  INDEX MAIN.[recent_chat_from_index] On [recent_chat] ([from_id]);",
+     u"创建recent_chat_from_index索引失败\r\n"},
+    {u"index", u"recent_chat_last_time_index",
+     u"CREATE  INDEX MAIN.[recent_chat_last_time_index] On [recent_chat] ([last_time]);",
+     u"创建recent_chat_last_time_index索引失败\r\n"},
 };
 
 // Indexes that the ones above replace: dropped once their successors exist.

@@ -1,5 +1,7 @@
 #include "SharedTransactions.h"
 
+#include <algorithm>
+
 #include "SqlTransaction.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
@@ -24,11 +26,24 @@ SharedTransactions::SharedTransactions(std::initializer_list<QString> paths) {
 }
 
 SharedTransactions::~SharedTransactions() {
+  (void)Commit();
+}
+
+bool SharedTransactions::Holds(const QString& path) const {
+  return std::any_of(m_held.begin(), m_held.end(),
+                     [&](const std::unique_ptr<HeldFile>& held) { return held->path == path; });
+}
+
+QStringList SharedTransactions::Commit() {
+  QStringList failed;
   for (const std::unique_ptr<HeldFile>& held : m_held) {
     held->db.MarkBatch(false);
     if (!held->transaction->Commit()) {
       LogSqlError(QStringLiteral("the writes of a batch to %1 were not committed: %2")
                       .arg(held->path, held->db.GetErrorMessage()));
+      failed.push_back(held->path);
     }
   }
+  m_held.clear();
+  return failed;
 }

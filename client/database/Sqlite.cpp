@@ -32,6 +32,8 @@ namespace {
 
 constexpr const char* kLogSource = "Sqlite";
 constexpr int kBusyTimeoutMs = 5000;
+// The page cache of a shared handle, in KiB (the engine keeps 2,000 KiB otherwise).
+constexpr int kSharedCacheKib = 32768;
 
 const QString& DiskFullText() {
   static const QString text = QStringLiteral("磁盘空间不足，无法完成操作！");
@@ -276,6 +278,10 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
   // temporary files, and the statement journal of every insert that fires a trigger was written
   // to one page by page, encrypted, which made such inserts several times slower.
   if (rc == 0) rc = Execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
+  // A shared handle stays open for the signed-in period: a page cache that holds a long
+  // conversation's index keeps its pages decrypted from one read to the next.
+  if (rc == 0 && shared)
+    rc = Execute(QStringLiteral("PRAGMA cache_size = -%1;").arg(kSharedCacheKib));
   if (rc == 0) {
     m_openTime = Now();
     if (shared) {

@@ -1,13 +1,31 @@
 #include "IncomingQueue.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
+#include <optional>
+#include <vector>
+
+#include "Log.h"
+#include "ReceivedIds.h"
 #include "ReceivedMessage.h"
+#include "SearchIndexDeferral.h"
 #include "SharedTransactions.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 #include "UiThread.h"
 #include "UserFolders.h"
+
+namespace {
+
+// Rows of the chat logs wait for the search index.
+bool IndexRowsWaiting() {
+  return WaitingRowCount(QStringLiteral("singlelog")) +
+             WaitingRowCount(QStringLiteral("multilogatt")) >
+         0;
+}
+
+}  // namespace
 
 CIncomingQueue::CIncomingQueue(std::function<bool(std::unique_ptr<ReceivedMessage>)> present,
                                std::function<void()> playSound)
@@ -54,7 +72,7 @@ void CIncomingQueue::Finish() {
 }
 
 void CIncomingQueue::ScheduleSlice() {
-  if (m_scheduled) return;
+  if (m_scheduled || (m_waiting.empty() && !IndexRowsWaiting())) return;
   m_scheduled = true;
   // Posted: it runs after what the event loop already holds (input, paints, other messages).
   QMetaObject::invokeMethod(
@@ -69,15 +87,27 @@ void CIncomingQueue::ScheduleSlice() {
 void CIncomingQueue::RunSlice(bool toTheEnd) {
   // A nested event loop inside a slice (a window made modal by what it shows) must not start
   // another one in the middle of it: the running slice goes on with what waits.
-  if (m_running || m_waiting.empty()) return;
+  if (m_running) return;
+  if (m_waiting.empty()) {
+    if (!toTheEnd && RunIndexSlice()) ScheduleSlice();
+    return;
+  }
   m_running = true;
   ++m_slices;
   // Threads waiting for the shared database handles have their turn before the slice holds
   // them.
   CSqlite::LetWaitersFirst();
   bool sound = false;
+  std::vector<Presented> presented;
+  QStringList notStored;
   {
-    const SharedTransactions transactions{MainDatabasePath(), UserFolders::MsgboxDbPath()};
+    const QString mainPath = MainDatabasePath();
+    SharedTransactions transactions{mainPath, UserFolders::MsgboxDbPath()};
+    // The main database's shared handle, inside the slice's transaction.
+    CSqlite main;
+    const bool batched = transactions.Holds(mainPath) && main.Open(mainPath) == 0 && main.InBatch();
+    std::optional<SearchIndexDeferral> deferral;
+    if (batched) deferral.emplace(main);
     if (m_beginSlice) m_beginSlice();
     QElapsedTimer timer;
     timer.start();
@@ -85,14 +115,50 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
       Entry entry = std::move(m_waiting.front());
       m_waiting.pop_front();
       if (entry.message) {
+        const ReceivedMessage& message = *entry.message;
+        presented.push_back({message.kind, message.sender, message.time,
+                             MessageIdFromBytes(message.messageId.data())});
         sound = m_present(std::move(entry.message)) || sound;
       } else {
         entry.event();
       }
     } while (!m_waiting.empty() && (toTheEnd || timer.elapsed() < kSliceMs));
     if (m_endSlice) m_endSlice();
+    if (deferral) (void)deferral->Finish();
+    notStored = transactions.Commit();
+    // The rows left for the index, as kept or rolled back with the slice.
+    if (batched) RecountWaitingRows(main);
   }
   m_running = false;
+  for (const QString& path : notStored) {
+    for (const Presented& message : presented) {
+      LogError(__FILE__, __LINE__,
+               u"received message %lld (kind %d) from %s at %u not stored in %s\r\n", message.id,
+               message.kind, message.sender, message.time, path);
+    }
+  }
   if (sound) m_playSound();
-  if (!m_waiting.empty() && !toTheEnd) ScheduleSlice();
+  if (!toTheEnd) ScheduleSlice();
+}
+
+bool CIncomingQueue::RunIndexSlice() {
+  if (!IndexRowsWaiting()) return false;
+  CSqlite::LetWaitersFirst();
+  bool more = false;
+  {
+    const QString mainPath = MainDatabasePath();
+    SharedTransactions transaction{mainPath};
+    CSqlite main;
+    if (!transaction.Holds(mainPath) || main.Open(mainPath) != 0) return false;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+      more = IndexWaitingRows(main, kIndexStep);
+    } while (more && timer.elapsed() < kSliceMs);
+    const bool committed = transaction.Commit().isEmpty();
+    RecountWaitingRows(main);
+    // A step that failed is not repeated at once: the rows wait for the next message.
+    more = more && committed;
+  }
+  return more && IndexRowsWaiting();
 }

@@ -10,11 +10,20 @@
 // a slice; the events that must not overtake a waiting message (members joining and leaving,
 // shakes, failures of own messages, read marks from other terminals) wait behind it, and run at
 // once when nothing waits. Whatever still waits when the queue goes (sign-out, quit) is
-// presented first. UI thread.
+// presented first.
+//
+// A slice's rows reach the files when its transactions commit at its end, before the event
+// loop runs again, so nothing is painted as received before it is stored; a crash loses at most
+// the slice that runs. A commit that fails rolls that file's rows of the slice back (the other
+// file's stand) and each message of the slice is logged as not stored in it. The search index of
+// the messages a slice writes is brought up to date afterwards, in slices of its own while no
+// message waits (SearchIndexDeferral.h). UI thread.
 
 #include <QObject>
+#include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -27,6 +36,8 @@ class CIncomingQueue {
  public:
   // The work of one slice before it yields, in milliseconds.
   static constexpr int kSliceMs = 8;
+  // The rows one step of the search index's catch-up indexes.
+  static constexpr int kIndexStep = 50;
 
   // present shows and keeps one message and tells whether it asks for the message sound;
   // playSound plays it.
@@ -60,9 +71,19 @@ class CIncomingQueue {
     std::unique_ptr<ReceivedMessage> message;
     QueuedEvent event;
   };
+  // What the log says of a message that was not stored.
+  struct Presented {
+    int kind = 0;
+    QString sender;
+    std::uint32_t time = 0;
+    std::int64_t id = 0;  // the service's message id
+  };
   void ScheduleSlice();
-  // Works through the queue, for one slice's time unless toTheEnd.
+  // Works through the queue, for one slice's time unless toTheEnd; with no message waiting,
+  // brings the search index a slice's time closer to the logs.
   void RunSlice(bool toTheEnd);
+  // One slice of the search index's catch-up; true when rows still wait.
+  bool RunIndexSlice();
 
   std::function<bool(std::unique_ptr<ReceivedMessage>)> m_present;
   std::function<void()> m_playSound;

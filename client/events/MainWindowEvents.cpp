@@ -25,6 +25,7 @@ MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
       m_events(m_host, m_incomingHost, contacts.Groups().Records()),
       m_window(m_events.Store(), contacts.Groups().Records(), m_host, m_incomingHost),
       m_noticeLists(m_events.Store(), contacts.Groups().Records(), m_host, m_incomingHost),
+      m_checkList(contacts.Groups().Records()),
       m_noticeHost(contacts.Model().Store(), m_host),
       m_presence(contacts.Model().Store(), m_presenceHost),
       m_mail(ShowMailCount),

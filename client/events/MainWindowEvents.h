@@ -6,6 +6,7 @@
 
 #include "CallNotices.h"
 #include "FileOffers.h"
+#include "GroupCheckListHolder.h"
 #include "IncomingEvents.h"
 #include "MailNotices.h"
 #include "MainWindowBoxHost.h"
@@ -41,6 +42,7 @@ class MainWindowEvents {
   MessageBoxWindowHolder m_window;
   MessageBoxTipHolder m_tip{m_events.Store(), m_host, m_incomingHost};
   NoticeListHolder m_noticeLists;
+  GroupCheckListHolder m_checkList;
   // After the events, whose routes of what is not handled yet they replace.
   MainWindowNotificationHost m_noticeHost;
   CServerNotifications m_serverNotices{m_noticeHost};

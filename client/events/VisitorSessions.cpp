@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "AvatarCache.h"
 #include "ChatLogWriter.h"
@@ -307,12 +307,11 @@ void CVisitorSessions::OnVisitorStates(std::unique_ptr<VisitorStateList> list) {
   ids.reserve(sessions.size() + list->size());
   for (const auto& [id, session] : sessions)
     ids.push_back(id);
-  const std::size_t known = ids.size();
+  // Each unknown id once, in the order of the list (a set: the list may name thousands).
+  std::unordered_set<std::int32_t> unknown;
   for (const VisitorState& state : *list) {
     const auto id = static_cast<std::int32_t>(state.visitorId);
-    if (!sessions.contains(id) &&
-        std::find(ids.begin() + static_cast<std::ptrdiff_t>(known), ids.end(), id) == ids.end())
-      ids.push_back(id);
+    if (!sessions.contains(id) && unknown.insert(id).second) ids.push_back(id);
   }
   RequestVisitorDetails(ids);
   list.reset();

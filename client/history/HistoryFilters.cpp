@@ -33,10 +33,12 @@ SqlClause MakeContentSearch(const QString& table, const QString& text) {
   SqlClause clause;
   if (text.isEmpty()) return clause;
   const std::optional<QString> phrase = SearchMatchPhrase(text);
-  if (phrase && IsHistorySearchReady(table))
+  if (phrase && IsHistorySearchReady(table)) {
     clause = {QStringLiteral(" and %1.id IN (SELECT docid FROM %1_search WHERE grams MATCH ?)")
                   .arg(table),
               {*phrase}};
+    if (SearchPhraseIsExact(text)) return clause;
+  }
   clause.text += QStringLiteral(" and %1.content like ? ESCAPE '\\' ").arg(table);
   clause.params.emplace_back(LikeContainsPattern(text));
   return clause;

@@ -25,7 +25,8 @@ SqlClause MakeLikeFilter(std::int32_t kind, const QString& text);
 QString LikeColumn(std::int32_t kind);
 // The search of a text in the messages of a chat log ("singlelog" or "multilogatt"): the LIKE
 // clause, narrowed first to the candidates of the log's search index when the text has a pair
-// of characters and the index covers the log.
+// of characters and the index covers the log; the index alone when its pairs find exactly what
+// LIKE finds (SearchPhraseIsExact).
 SqlClause MakeContentSearch(const QString& table, const QString& text);
 // The time span on logtime; none: no clause.
 SqlClause MakeTimeFilter(const HistoryTimeRange& range);

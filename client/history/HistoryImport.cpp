@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -79,8 +81,13 @@ class Importer {
       default:
         return Fail(QStringLiteral("no import of chattype %1").arg(m_key.chattype));
     }
+    if (!done) {
+      // An import that stopped takes back what it wrote: the database is as it was.
+      Undo();
+      return false;
+    }
     if (m_anyNew) ImportPictures();
-    return done && m_outcome.failedRows == 0;
+    return m_outcome.failedRows == 0;
   }
 
   bool Fail(const QString& error) {
@@ -133,11 +140,13 @@ class Importer {
     return true;
   }
 
-  // Runs each batch of the file table through write (duplicate check and insert) in
-  // transactions of the main database, each holding it for about kMaxHoldMs, so that the
-  // user-interface thread's statements wait no longer than that. The messages of a transaction
-  // enter the search index together at its end.
-  bool ForEachBatch(const QString& table, const std::function<bool(CSqlite&, FileRow&)>& write,
+  // Runs each batch of the file table through write (duplicate check and insert; the id of the
+  // row it inserted into the table, if any) in transactions of the main database, each holding
+  // it for about kMaxHoldMs, so that the user-interface thread's statements wait no longer than
+  // that. The messages of a transaction enter the search index together at its end; the ids of
+  // a committed transaction are kept for Undo.
+  bool ForEachBatch(const QString& table,
+                    const std::function<std::optional<std::int64_t>(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
     using Clock = std::chrono::steady_clock;
     std::vector<FileRow> rows;
@@ -155,23 +164,25 @@ class Importer {
         SqlTransaction transaction(db);
         if (!transaction.IsOpen()) return Fail(db.GetErrorMessage());
         const Clock::time_point start = Clock::now();
-        std::int64_t inserted = 0;
+        std::vector<std::int64_t> inserted;
         SearchIndexBulk search(db, table);
         do {
-          if (write(db, rows[next])) {
-            ++inserted;
-            search.Added(db.GetLastInsertId());
+          if (const std::optional<std::int64_t> id = write(db, rows[next])) {
+            inserted.push_back(*id);
+            search.Added(*id);
           }
           ++next;
         } while (next < rows.size() &&
                  Clock::now() - start < std::chrono::milliseconds(HistoryImport::kMaxHoldMs));
         if (!search.Finish() || !transaction.Commit()) {
           // Nothing of the transaction stayed.
-          m_outcome.failedRows += inserted;
+          if (!conversations) m_outcome.failedRows += static_cast<std::int64_t>(inserted.size());
           return Fail(db.GetErrorMessage());
         }
-        if (!conversations) m_outcome.rows += inserted;
-        if (inserted > 0) m_anyNew = true;
+        if (!conversations) m_outcome.rows += static_cast<std::int64_t>(inserted.size());
+        if (!inserted.empty()) m_anyNew = true;
+        std::vector<std::int64_t>& written = m_written[table];
+        written.insert(written.end(), inserted.begin(), inserted.end());
         db.Close();
       }
     }
@@ -188,61 +199,108 @@ class Importer {
     return found;
   }
 
-  // Inserts; a failure is counted and logged. True when the row was written.
-  bool Insert(CSqlite& db, const QString& sql, const SqlParams& params) {
-    if (db.Execute(sql, params) == 0) return true;
+  // Inserts; a failure is counted and logged. The new row's id when it was written.
+  std::optional<std::int64_t> Insert(CSqlite& db, const QString& sql, const SqlParams& params) {
+    if (db.Execute(sql, params) == 0) return db.GetLastInsertId();
     ++m_outcome.failedRows;
     Fail(db.GetErrorMessage());
-    return false;
+    return std::nullopt;
+  }
+
+  // Deletes the rows of the committed transactions, the messages before their conversations,
+  // in transactions of at most kBatchRows ids (runs of consecutive ids as ranges); the search
+  // index follows through the delete triggers. The outcome then counts no row, imported or not.
+  void Undo() {
+    for (const char16_t* name :
+         {u"singlelog", u"multilogatt", u"multilog", u"systemlog", u"broadcastlog"}) {
+      const QString table = QString::fromUtf16(name);
+      std::vector<std::int64_t>& ids = m_written[table];
+      std::sort(ids.begin(), ids.end());
+      for (std::size_t first = 0; first < ids.size();) {
+        CSqlite::LetWaitersFirst();
+        CSqlite db;
+        if (db.Open(MainDatabasePath()) != 0) return UndoFailed(table, db);
+        SqlTransaction transaction(db);
+        if (!transaction.IsOpen()) return UndoFailed(table, db);
+        const std::size_t end = std::min(ids.size(), first + HistoryImport::kBatchRows);
+        while (first < end) {
+          std::size_t last = first;
+          while (last + 1 < end && ids[last + 1] == ids[last] + 1)
+            ++last;
+          if (db.Execute(QStringLiteral("DELETE FROM %1 WHERE id>=? AND id<=?").arg(table),
+                         {ids[first], ids[last]}) != 0)
+            return UndoFailed(table, db);
+          first = last + 1;
+        }
+        if (!transaction.Commit()) return UndoFailed(table, db);
+      }
+    }
+    m_outcome.rows = 0;
+    m_outcome.failedRows = 0;
+  }
+
+  void UndoFailed(const QString& table, CSqlite& db) {
+    LogError(kLogSource, __LINE__, u"import not taken back (%s): %s\r\n", table,
+             db.GetErrorMessage());
   }
 
   bool ImportSingleLog() {
-    return ForEachBatch(QStringLiteral("singlelog"), [this](CSqlite& db, FileRow& row) {
-      row.sender = Id(row.sender);
-      row.recver = Id(row.recver);
-      MsrPictures::RewriteRefs(row.content);
-      if (Exists(db, QStringLiteral("singlelog"),
-                 QStringLiteral("recver=? AND logtime=? AND content=? AND chat_type=?"),
-                 {row.recver, row.logtime, row.content, row.chatType}))
-        return false;
-      return Insert(db,
-                    QStringLiteral("insert into singlelog (sender,recver,chat_type,message_type,"
-                                   "style,content,logtime) values(?,?,?,?,?,?,?)"),
-                    {row.sender, row.recver, row.chatType, row.messageType, row.style, row.content,
-                     row.logtime});
-    });
+    return ForEachBatch(
+        QStringLiteral("singlelog"),
+        [this](CSqlite& db, FileRow& row) -> std::optional<std::int64_t> {
+          row.sender = Id(row.sender);
+          row.recver = Id(row.recver);
+          MsrPictures::RewriteRefs(row.content);
+          if (Exists(db, QStringLiteral("singlelog"),
+                     QStringLiteral("recver=? AND logtime=? AND content=? AND chat_type=?"),
+                     {row.recver, row.logtime, row.content, row.chatType}))
+            return std::nullopt;
+          return Insert(
+              db,
+              QStringLiteral("insert into singlelog (sender,recver,chat_type,message_type,"
+                             "style,content,logtime) values(?,?,?,?,?,?,?)"),
+              {row.sender, row.recver, row.chatType, row.messageType, row.style, row.content,
+               row.logtime});
+        });
   }
 
   bool ImportSystemLog() {
-    return ForEachBatch(QStringLiteral("systemlog"), [this](CSqlite& db, FileRow& row) {
-      if (Exists(db, QStringLiteral("systemlog"),
-                 QStringLiteral("style=? AND logtime=? AND content=?"),
-                 {row.style, row.logtime, row.content}))
-        return false;
-      return Insert(db,
-                    QStringLiteral("insert into systemlog (sender,subject,style,content,logtime) "
-                                   "values(?,?,?,?,?)"),
-                    {row.sender, row.subject, row.style, row.content, row.logtime});
-    });
+    return ForEachBatch(
+        QStringLiteral("systemlog"),
+        [this](CSqlite& db, FileRow& row) -> std::optional<std::int64_t> {
+          if (Exists(db, QStringLiteral("systemlog"),
+                     QStringLiteral("style=? AND logtime=? AND content=?"),
+                     {row.style, row.logtime, row.content}))
+            return std::nullopt;
+          return Insert(
+              db,
+              QStringLiteral("insert into systemlog (sender,subject,style,content,logtime) "
+                             "values(?,?,?,?,?)"),
+              {row.sender, row.subject, row.style, row.content, row.logtime});
+        });
   }
 
   bool ImportBroadcastLog() {
-    return ForEachBatch(QStringLiteral("broadcastlog"), [this](CSqlite& db, FileRow& row) {
-      row.sender = Id(row.sender);
-      row.partner = IdList(row.partner);
-      if (Exists(db, QStringLiteral("broadcastlog"),
-                 QStringLiteral("sender=? AND logtime=? AND content=?"),
-                 {row.sender, row.logtime, row.content}))
-        return false;
-      return Insert(db,
-                    QStringLiteral("insert into broadcastlog (sender,partner,style,content,"
-                                   "logtime) values(?,?,?,?,?)"),
-                    {row.sender, row.partner, row.style, row.content, row.logtime});
-    });
+    return ForEachBatch(
+        QStringLiteral("broadcastlog"),
+        [this](CSqlite& db, FileRow& row) -> std::optional<std::int64_t> {
+          row.sender = Id(row.sender);
+          row.partner = IdList(row.partner);
+          if (Exists(db, QStringLiteral("broadcastlog"),
+                     QStringLiteral("sender=? AND logtime=? AND content=?"),
+                     {row.sender, row.logtime, row.content}))
+            return std::nullopt;
+          return Insert(db,
+                        QStringLiteral("insert into broadcastlog (sender,partner,style,content,"
+                                       "logtime) values(?,?,?,?,?)"),
+                        {row.sender, row.partner, row.style, row.content, row.logtime});
+        });
   }
 
-  // The conversation's id in the main database: found by (create_id, chat_id) or inserted.
-  std::optional<std::int64_t> PlaceConversation(CSqlite& db, const FileRow& row) {
+  // The conversation's id in the main database: found by (create_id, chat_id) or inserted
+  // (inserted tells which).
+  std::optional<std::int64_t> PlaceConversation(CSqlite& db, const FileRow& row, bool& inserted) {
+    inserted = false;
     if (db.ExecuteQuery(QStringLiteral("SELECT id FROM multilog WHERE create_id=? AND chat_id=? "
                                        "ORDER BY id LIMIT 1"),
                         {row.createId, row.chatId}) != 0)
@@ -257,6 +315,7 @@ class Importer {
       Fail(db.GetErrorMessage());
       return std::nullopt;
     }
+    inserted = true;
     return db.GetLastInsertId();
   }
 
@@ -302,37 +361,41 @@ class Importer {
     // of files of the earlier format keep the multilog_id they carry.
     const bool conversationsDone = ForEachBatch(
         QStringLiteral("multilog"),
-        [&](CSqlite& db, FileRow& row) {
+        [&](CSqlite& db, FileRow& row) -> std::optional<std::int64_t> {
           row.createId = Id(row.createId);
           row.partner = IdList(row.partner);
-          const std::optional<std::int64_t> id = PlaceConversation(db, row);
-          if (id) placed[{row.createId, row.chatId}] = *id;
-          return id.has_value();
+          bool inserted = false;
+          const std::optional<std::int64_t> id = PlaceConversation(db, row, inserted);
+          if (!id) return std::nullopt;
+          placed[{row.createId, row.chatId}] = *id;
+          return inserted ? id : std::nullopt;
         },
         true);
     if (!conversationsDone) return false;
-    return ForEachBatch(QStringLiteral("multilogatt"), [&](CSqlite& db, FileRow& row) {
-      row.sender = Id(row.sender);
-      std::int64_t conversation = row.multilogId;
-      if (row.hasConversation) {
-        const auto found = placed.find({Id(row.createId), row.chatId});
-        if (found == placed.end()) {
-          ++m_outcome.failedRows;
-          Fail(QStringLiteral("message without its conversation: %1,%2")
-                   .arg(row.createId)
-                   .arg(row.chatId));
-          return false;
-        }
-        conversation = found->second;
-      }
-      MsrPictures::RewriteRefs(row.content);
-      if (IsStoredMessage(db, row, conversation)) return false;
-      return Insert(
-          db,
-          QStringLiteral("insert into multilogatt (multilog_id,sender,message_type,style,"
-                         "content,logtime) values(?,?,?,?,?,?)"),
-          {conversation, row.sender, row.messageType, row.style, row.content, row.logtime});
-    });
+    return ForEachBatch(
+        QStringLiteral("multilogatt"),
+        [&](CSqlite& db, FileRow& row) -> std::optional<std::int64_t> {
+          row.sender = Id(row.sender);
+          std::int64_t conversation = row.multilogId;
+          if (row.hasConversation) {
+            const auto found = placed.find({Id(row.createId), row.chatId});
+            if (found == placed.end()) {
+              ++m_outcome.failedRows;
+              Fail(QStringLiteral("message without its conversation: %1,%2")
+                       .arg(row.createId)
+                       .arg(row.chatId));
+              return std::nullopt;
+            }
+            conversation = found->second;
+          }
+          MsrPictures::RewriteRefs(row.content);
+          if (IsStoredMessage(db, row, conversation)) return std::nullopt;
+          return Insert(
+              db,
+              QStringLiteral("insert into multilogatt (multilog_id,sender,message_type,style,"
+                             "content,logtime) values(?,?,?,?,?,?)"),
+              {conversation, row.sender, row.messageType, row.style, row.content, row.logtime});
+        });
   }
 
   // One picture at a time; a picture that cannot be written does not change the outcome.
@@ -388,6 +451,8 @@ class Importer {
   CSqlite m_file;
   IdMap m_ids;
   std::map<QString, std::int64_t> m_before;
+  // The ids each table got from the committed transactions.
+  std::map<QString, std::vector<std::int64_t>> m_written;
   bool m_anyNew = false;
   std::optional<std::map<std::int32_t, PartnerName>> m_names;
 };

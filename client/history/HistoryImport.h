@@ -13,7 +13,9 @@
 // translated (an id without a translation keeps its value); picture references are pointed at
 // the user's picture folders, and the pictures the file carries are written there once some row
 // was new: one plain file name each, never over an existing file, at most the bytes the blob
-// holds, pictures only.
+// holds, pictures only. An import that stops (the file or the database cannot be read or
+// written) deletes the rows its committed transactions wrote, so that the database is as it
+// was; a single row that cannot be placed is counted and the others stay.
 
 #include <QString>
 

@@ -33,9 +33,12 @@ CMainWindowDesktop::CMainWindowDesktop(CWnd& window, Backends backends)
       m_tray(std::make_unique<CMainTray>(std::move(backends.tray))),
       m_hotKeys(std::make_unique<CHotKeys>(*m_hotKeyBackend)),
       m_ownPresence(std::make_unique<COwnPresence>(*this, m_tray->Icon(), UserSetup::Instance())),
-      m_quit(std::make_unique<CQuitSequence>(*m_exit, *m_hotKeys, m_tray->Icon())) {}
+      m_quit(std::make_unique<CQuitSequence>(*m_exit, *m_hotKeys, m_tray->Icon())) {
+  HotKeyBackend::SetProgram(m_hotKeyBackend.get());
+}
 
 CMainWindowDesktop::~CMainWindowDesktop() {
+  if (&HotKeyBackend::Program() == m_hotKeyBackend.get()) HotKeyBackend::SetProgram(nullptr);
   if (&TrayIconMainWindowCalls::Current() == this) TrayIconMainWindowCalls::Register(nullptr);
 }
 

@@ -2,8 +2,9 @@
 // The main window's side toward the desktop and toward the own person: the tray icon, the two
 // global hot keys, the requests of other processes (show yourself, reload the skin, quit), the
 // quit operation and the own presence. It holds the desktop's backends (the program's real
-// ones unless a test gives stand-ins), answers the tray and the own presence for the window,
-// and reaches the subsystems above through their calls interfaces. UI thread.
+// ones unless a test gives stand-ins), makes its hot-key backend the program's (the other
+// windows' global keys go through it too), answers the tray and the own presence for the
+// window, and reaches the subsystems above through their calls interfaces. UI thread.
 
 #include <QPoint>
 #include <QString>

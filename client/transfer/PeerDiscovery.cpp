@@ -10,6 +10,7 @@
 #include "PeerDatagrams.h"
 #include "PeerLink.h"
 #include "ProxySettings.h"
+#include "TcpRendezvous.h"
 #include "TextConversions.h"
 #include "TransferCancel.h"
 #include "TransferLimits.h"
@@ -169,6 +170,21 @@ std::optional<PeerRegistration> LocalRegistration(PeerLink& link, std::uint32_t 
   return registration;
 }
 
+// The rendezvous server when the same-domain mode is on and its address and both ports are
+// known; a value still 0 is taken from the server table first (and the address logged).
+std::optional<DirectTransferAddress> SameDomainRendezvous(const ServerTable& servers) {
+  if (!UsesSameDomainServer()) return std::nullopt;
+  DirectTransferAddress address = GetDirectTransferAddress();
+  if (address.address == 0 || address.tcpPort == 0 || address.udpPort == 0) {
+    address = TakeDirectTransferAddress(servers);
+    LogError(__FILE__, __LINE__, u"tcpip:%lu tcpport:%u udpport:%u \r\n",
+             static_cast<unsigned long>(address.address), static_cast<unsigned>(address.tcpPort),
+             static_cast<unsigned>(address.udpPort));
+  }
+  if (address.address == 0 || address.tcpPort == 0 || address.udpPort == 0) return std::nullopt;
+  return address;
+}
+
 }  // namespace
 
 void RunWithDiscoveredPeer(TransferCancel& cancel, const DiscoveryRequest& request,
@@ -189,15 +205,24 @@ std::optional<PeerPath> DiscoverPeer(PeerLink& link, const DiscoveryRequest& req
   const auto registration = LocalRegistration(link, request.ownId, request.peerId,
                                               request.transferId, !request.proxy, fail);
   if (!registration) return std::nullopt;
-  LogError(__FILE__, __LINE__, request.folder ? u"文件夹UDP获取地址\r\n" : u"文件UDP获取地址\r\n");
-  const auto peer = Register(link, *registration, request.servers.login, limits.registerMs);
-  if (!peer) {
-    if (link.IsCancelled()) return std::nullopt;
-    fail(QStringLiteral("获取对方地址失败"));
-    LogError(__FILE__, __LINE__, u"获取对方地址失败\r\n");
-    return std::nullopt;
+  std::optional<PeerAddresses> peer;
+  if (request.rendezvous) {
+    LogError(__FILE__, __LINE__,
+             request.folder ? u"文件夹TCP获取地址\r\n" : u"文件TCP获取地址\r\n");
+    peer = RendezvousOverTcp(link, *registration, *request.rendezvous, fail);
+    if (!peer) return std::nullopt;
+  } else {
+    LogError(__FILE__, __LINE__,
+             request.folder ? u"文件夹UDP获取地址\r\n" : u"文件UDP获取地址\r\n");
+    peer = Register(link, *registration, request.servers.login, limits.registerMs);
+    if (!peer) {
+      if (link.IsCancelled()) return std::nullopt;
+      fail(QStringLiteral("获取对方地址失败"));
+      LogError(__FILE__, __LINE__, u"获取对方地址失败\r\n");
+      return std::nullopt;
+    }
+    LogAddresses(*peer);
   }
-  LogAddresses(*peer);
   AllowPeer(link, *peer);
   PeerPath path{false, peer->relayFlag};
   const std::vector<sockaddr_in> lan = LanTargets(*peer);
@@ -297,5 +322,6 @@ DiscoveryRequest SignedInDiscoveryRequest(std::uint32_t ownId, std::uint32_t pee
     request.account = communicate->GetAccount();
     request.digest = communicate->GetPasswordHash();
   }
+  request.rendezvous = SameDomainRendezvous(request.servers);
   return request;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Finding the path to the peer before the data flows: the address registration with the login
-// server, then probes to the peer's LAN addresses, to its public address, and last the file
-// relay. Both sides run it at the same time; the first probe or answer that arrives opens the
-// path. Only the addresses the server announced are read from.
+// server (or, for an account of a listed mail domain, the TCP rendezvous), then probes to the
+// peer's LAN addresses, to its public address, and last the file relay. Both sides run it at the
+// same time; the first probe or answer that arrives opens the path. Only the addresses the server
+// announced are read from.
 
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "DirectTransfer.h"
 #include "ServerTable.h"
 
 class PeerLink;
@@ -25,6 +27,9 @@ struct DiscoveryRequest {
   QString account;     // for the relay request
   QString digest;
   bool folder = false;  // the log texts of a folder
+  // The rendezvous server of the TCP way (the account's domain is listed for it, and its
+  // address and both ports are known); otherwise the registration goes over UDP.
+  std::optional<DirectTransferAddress> rendezvous;
 };
 
 struct PeerPath {

@@ -75,6 +75,10 @@ bool PeerLink::IsCancelled() const {
   return m_cancel.IsSet();
 }
 
+void PeerLink::WakeOnCancel(CSocketEx* socket) {
+  m_cancel.Attach(socket ? socket : m_socket.get());
+}
+
 PeerLink::Wait PeerLink::Receive(int timeoutMs, PeerDatagram& datagram) {
   const std::int64_t deadline = TransferNowMs() + timeoutMs;
   for (;;) {

@@ -61,6 +61,9 @@ class PeerLink {
   // Counts a datagram the caller dropped because it did not fit.
   void NoteMalformed() { ++m_malformed; }
   bool IsCancelled() const;
+  // The socket the transfer's cancel wakes while another than the link's own is waited on
+  // (null: the link's own again).
+  void WakeOnCancel(CSocketEx* socket);
 
  private:
   TransferCancel& m_cancel;

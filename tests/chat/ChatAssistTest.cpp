@@ -1,16 +1,22 @@
 // Remote assistance in one-to-one conversation windows: the request and invitation with their
 // checks (one session per computer, a peer signed in on the same computer), the panel's states
 // and moves on acceptance, a request kept for a window never shown, the time-out after exactly
-// 180,000 ms on the window's clock, the breaks the sessions report, and the real panel's look
-// in each state.
+// 180,000 ms on the window's clock, the breaks the sessions report, the helped side's stop
+// key, and the real panel's look in each state.
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
+
+#include <functional>
 
 #include "AssistPanelPage.h"
 #include "ChatCallFixture.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "FakeHotKeyBackend.h"
 #include "NamedMutex.h"
 #include "RemoteAssistLocks.h"
 #include "ScopedRuntimeFolder.h"
@@ -245,6 +251,145 @@ TEST_F(ChatAssistTest, BreaksReportedBySessionsEndEverything) {
   }
 }
 
+// The program's global keys are the fake's while the test runs.
+class ProgramHotKeys : public FakeHotKeyBackend {
+ public:
+  ProgramHotKeys() { HotKeyBackend::SetProgram(this); }
+  ~ProgramHotKeys() override { HotKeyBackend::SetProgram(nullptr); }
+};
+
+// The visible button of the panel with the text; null when none shows it.
+QPushButton* PanelButton(CChatDlg* window, const QString& text) {
+  for (QPushButton* button : window->AssistPanel()->Widget()->findChildren<QPushButton*>())
+    if (button->isVisible() && button->text() == text) return button;
+  return nullptr;
+}
+
+constexpr FakeHotKeyBackend::Combination kShiftEscape{MOD_SHIFT, VK_ESCAPE};
+
+TEST_F(ChatAssistTest, TheHelpedSideHoldsShiftEscapeUntilTheSessionEnds) {
+  ProgramHotKeys keys;
+  m_panels.realAssistPanel = true;
+  struct Case {
+    const char* how;
+    std::function<void(CChatDlg*)> end;
+    bool userEnds;  // the user ended it: the peer is told and the line says so
+  };
+  const Case cases[] = {
+      {"the stop key",
+       [&](CChatDlg*) {
+         ASSERT_TRUE(keys.Press(MOD_SHIFT, VK_ESCAPE));
+         ASSERT_TRUE(DrainPostedMessages());
+       },
+       true},
+      {"the end button",
+       [&](CChatDlg* window) {
+         QPushButton* end = PanelButton(window, QStringLiteral("结束"));
+         ASSERT_NE(end, nullptr);
+         end->click();
+       },
+       true},
+      {"the peer going offline",
+       [&](CChatDlg* window) {
+         m_people.Person(kBob).m_nState = 0;
+         m_windows.ApplyPeerPresence(window->GetSafeHwnd(), kBob);
+         m_people.Person(kBob).m_nState = 2;
+       },
+       false},
+      {"a break of the session",
+       [&](CChatDlg* window) {
+         ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), kMsgRemoteAssistBroken));
+         ASSERT_TRUE(DrainPostedMessages());
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    CChatDlg* window = WindowWithPanel(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(keys.registered.empty());  // an incoming request holds no key
+    window->AcceptRemoteAssist();
+    ASSERT_EQ(window->RemoteAssistPanelState(), 5);
+    const HWND panel = static_cast<AssistPanelPage*>(window->AssistPanel())->GetSafeHwnd();
+    ASSERT_EQ(keys.registered.size(), 1u);
+    EXPECT_EQ(keys.registered.begin()->first, std::pair(panel, AssistPanelPage::kStopKeyId));
+    EXPECT_TRUE(keys.registered.begin()->second == kShiftEscape);
+    EXPECT_TRUE(TakeCalls().contains(QStringLiteral("serve session 4294967298")));
+    Sent();
+    const int released = keys.unregisterCalls;
+
+    c.end(window);
+    EXPECT_EQ(window->AssistPanel(), nullptr);
+    EXPECT_TRUE(keys.registered.empty());
+    EXPECT_EQ(keys.unregisterCalls, released + 1);
+    EXPECT_TRUE(TakeCalls().contains(QStringLiteral("stop serving")));
+    EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
+    const std::vector<QueuedRequest> sent = Sent();
+    if (c.userEnds) {
+      ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
+      EXPECT_EQ(Field(sent[0], 0), 1u);
+      EXPECT_EQ(Field(sent[0], 4), 2u);
+      EXPECT_EQ(Field(sent[0], 16), 3u);  // ended
+      EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您结束了本次远程协助")));
+    } else {
+      EXPECT_TRUE(sent.empty());
+    }
+    // The key is nobody's any more.
+    EXPECT_FALSE(keys.Press(MOD_SHIFT, VK_ESCAPE));
+    window->CloseChatWindow(true);
+  }
+}
+
+TEST_F(ChatAssistTest, ClosingTheWindowReleasesTheStopKey) {
+  ProgramHotKeys keys;
+  m_panels.realAssistPanel = true;
+  CChatDlg* window = WindowWithPanel(2);
+  ASSERT_NE(window, nullptr);
+  window->StartRemoteAssistSession();
+  ASSERT_EQ(keys.registered.size(), 1u);
+  window->CloseChatWindow(true);
+  EXPECT_TRUE(keys.registered.empty());
+  EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
+}
+
+TEST_F(ChatAssistTest, WithoutTheGlobalKeyTheEndButtonStops) {
+  ProgramHotKeys keys;
+  keys.taken.insert(kShiftEscape);  // another program holds it
+  m_panels.realAssistPanel = true;
+  CChatDlg* window = WindowWithPanel(1);
+  ASSERT_NE(window, nullptr);
+  window->AcceptRemoteAssist();
+  ASSERT_EQ(window->RemoteAssistPanelState(), 5);
+  EXPECT_TRUE(keys.registered.empty());
+  Sent();
+  QPushButton* end = PanelButton(window, QStringLiteral("结束"));
+  ASSERT_NE(end, nullptr);
+  end->click();
+  EXPECT_EQ(window->AssistPanel(), nullptr);
+  const std::vector<QueuedRequest> sent = Sent();
+  ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
+  EXPECT_EQ(Field(sent[0], 16), 3u);
+  // Nothing was held, so nothing is released.
+  EXPECT_EQ(keys.unregisterCalls, 0);
+  window->CloseChatWindow(true);
+}
+
+// The plain text a label shows for rich text.
+QString Shown(const QString& richText) {
+  QTextDocument document;
+  document.setHtml(richText);
+  return document.toPlainText();
+}
+
+// Pixels darker than mid-grey in the area: drawn text.
+int DarkPixels(const QImage& image, const QRect& area) {
+  int dark = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      dark += image.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+  return dark;
+}
+
 TEST(AssistPanelPageLook, EachState) {
   ScopedRuntimeFolder runtime;
   GeneratedSkin skin;
@@ -255,17 +400,56 @@ TEST(AssistPanelPageLook, EachState) {
   setup.ownId = kAlice;
   CChatDlg* window = windows.Window(windows.CreateChatDlg(setup));
   ASSERT_NE(window, nullptr);
-  for (int state = 0; state <= 5; ++state) {
-    SCOPED_TRACE(state);
-    window->ShowRemoteAssistPanel(state);
+  struct Case {
+    int state;
+    QString text;
+    QStringList buttons;
+  };
+  const Case cases[] = {
+      {0, QStringLiteral("正在请求控制对方电脑，等待对方响应..."), {QStringLiteral("取消")}},
+      {1, QStringLiteral("bob 请求控制您的电脑..."), {QStringLiteral("接受"), QStringLiteral("拒绝")}},
+      {2, QStringLiteral("正在邀请对方控制电脑，等待对方响应..."), {QStringLiteral("取消")}},
+      {3, QStringLiteral("bob 邀请您控制其电脑..."), {QStringLiteral("接受"), QStringLiteral("拒绝")}},
+      {4, QStringLiteral("正在控制对方电脑..."), {QStringLiteral("结束")}},
+      {5, QStringLiteral("bob 正在控制您的电脑，按下\"Shift+Esc\"键可以停止受控。"),
+       {QStringLiteral("结束")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    window->ShowRemoteAssistPanel(c.state);
     auto* page = dynamic_cast<AssistPanelPage*>(window->AssistPanel());
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(AssistPanelPage::StateText(state, QStringLiteral("bob")).contains(QStringLiteral("bob")), true);
-    SaveScreenshot(window->grab().toImage(), QStringLiteral("ChatDlg-assist-state%1").arg(state));
+    ASSERT_TRUE(page->isVisible());
+    const QImage shot = window->grab().toImage();
+    const QRect pageArea(page->mapTo(window, QPoint(0, 0)), page->size());
+    ASSERT_TRUE(shot.rect().contains(pageArea));
+    const QLabel* label = page->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(Shown(label->text()), c.text);
+    // The whole sentence has room: none of its lines is cut off.
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    const QRect textArea(label->mapTo(window, QPoint(0, 0)), label->size());
+    EXPECT_GT(DarkPixels(shot, textArea), 20);
+    QStringList shown;
+    for (const QPushButton* button : page->findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      shown << button->text();
+      // Each button whole inside the panel, its caption drawn.
+      const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(pageArea.contains(area)) << button->text().toStdString();
+      EXPECT_GT(DarkPixels(shot, area.adjusted(4, 4, -4, -4)), 10) << button->text().toStdString();
+    }
+    EXPECT_EQ(shown, c.buttons);
+    SaveScreenshot(shot, QStringLiteral("ChatDlg-assist-state%1").arg(c.state));
   }
   window->CloseRemoteAssistPanel();
   window->CloseChatWindow(true);
+}
+
+TEST(AssistPanelPageLook, ThePeersNameIsShownAsWritten) {
+  for (const QString& name : {QStringLiteral("<i>bob</i>"), QStringLiteral("a & b")}) {
+    EXPECT_EQ(Shown(AssistPanelPage::StateText(1, name)), name + QStringLiteral(" 请求控制您的电脑..."));
+  }
 }
 
 }  // namespace

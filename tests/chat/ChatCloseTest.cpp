@@ -16,6 +16,7 @@
 #include "ProfileIni.h"
 #include "SessionPaths.h"
 #include "UserSetup.h"
+#include "WindowClicks.h"
 
 namespace {
 
@@ -40,13 +41,7 @@ class ChatCloseTest : public ChatCallFixture {
   // Whether the window closed: it is gone, or its deletion waits for the event loop.
   static bool Closed(const QPointer<CChatDlg>& window) { return !window || window->IsClosing(); }
   // A click on the element's middle, as the user makes it.
-  static void Click(CChatDlg* window, int id) {
-    const QPoint at = window->Element(id)->ClientRect().center();
-    MoveMouse(window, at);
-    PressMouse(window, at);
-    ReleaseMouse(window, at);
-    ProcessEvents();
-  }
+  static void Click(CChatDlg* window, int id) { ClickElement(window, id); }
   // The file ids of the cancels sent to bob (request 27: own id, peer, file id), in order,
   // and the other requests' commands.
   struct Requests {

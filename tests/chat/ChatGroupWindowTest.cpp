@@ -14,6 +14,7 @@
 #include "GroupChatWindowCalls.h"
 #include "GroupWindowCalls.h"
 #include "KnownPeople.h"
+#include "ParticipantRows.h"
 #include "PublicGroupInfo.h"
 #include "SkinTestSupport.h"
 #include "contactviews/panes/PaneMenu.h"
@@ -40,26 +41,8 @@ class ChatGroupWindowTest : public ::testing::Test {
   CChatDlg* Open(const PublicGroupInfo& group) {
     return m_windows.Window(GroupWindowCalls::Current().CreateGroupChatDlg(group));
   }
-  // The level each listed member shows, by id.
-  static std::map<std::int32_t, int> Levels(CChatDlg* window) {
-    std::map<std::int32_t, int> levels;
-    CUserList* list = window->MemberList();
-    for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
-         item = list->GetNextSiblingItem(item)) {
-      const ContactInfo* record = list->GetItemContact(item);
-      levels[record->m_nId] = record->m_nMemberLevel;
-    }
-    return levels;
-  }
-  static HTREEITEM ItemOf(CChatDlg* window, std::int32_t id) {
-    CUserList* list = window->MemberList();
-    for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
-         item = list->GetNextSiblingItem(item))
-      if (list->GetItemContact(item)->m_nId == id) return item;
-    return HTREEITEM{};
-  }
   static std::vector<UINT> MenuOn(CChatDlg* window, std::int32_t id) {
-    const HTREEITEM item = ItemOf(window, id);
+    const HTREEITEM item = ParticipantItem(window, id);
     if (item == HTREEITEM{}) return {};
     window->MemberList()->SelectItem(item);
     const std::optional<PaneMenu> menu = window->ParticipantMenuHere();
@@ -114,7 +97,7 @@ TEST_F(ChatGroupWindowTest, ARefreshDropsAMemberAndSetsTheLevels) {
   // dave leaves; alice becomes an administrator.
   GroupChatWindowCalls::Current().RefreshGroupInfo(kGroup, AllHands(kBob, "1,6", "1,5,6,8"));
   EXPECT_EQ(window->Conversation().Members(), (std::vector<std::int32_t>{kBob, kCarol, kErin}));
-  EXPECT_EQ(Levels(window),
+  EXPECT_EQ(ParticipantLevels(window),
             (std::map<std::int32_t, int>{{kAlice, 2}, {kBob, 1}, {kCarol, 2}, {kErin, 3}}));
   EXPECT_TRUE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
   // Another group's record changes nothing.
@@ -132,19 +115,19 @@ TEST_F(ChatGroupWindowTest, OwnershipAndAdministratorChanges) {
   window->OnOwnerTransferred(kCarol);
   EXPECT_EQ(window->Conversation().GroupFields().master, kCarol);
   EXPECT_EQ(window->Conversation().GroupFields().admins, std::vector<std::int32_t>{kAlice});
-  EXPECT_EQ(Levels(window)[kAlice], 2);
-  EXPECT_EQ(Levels(window)[kCarol], 1);
+  EXPECT_EQ(ParticipantLevels(window)[kAlice], 2);
+  EXPECT_EQ(ParticipantLevels(window)[kCarol], 1);
   EXPECT_TRUE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
   window->OnAdminRevoked(kAlice);
-  EXPECT_EQ(Levels(window)[kAlice], 3);
+  EXPECT_EQ(ParticipantLevels(window)[kAlice], 3);
   EXPECT_FALSE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
   window->OnAdminGranted(kDave);
   window->OnAdminGranted(kDave);
   EXPECT_EQ(window->Conversation().GroupFields().admins, std::vector<std::int32_t>{kDave});
-  EXPECT_EQ(Levels(window)[kDave], 2);
+  EXPECT_EQ(ParticipantLevels(window)[kDave], 2);
   window->OnMemberRemoved(kDave);
   EXPECT_TRUE(window->Conversation().GroupFields().admins.empty());
-  EXPECT_EQ(Levels(window).count(kDave), 0u);
+  EXPECT_EQ(ParticipantLevels(window).count(kDave), 0u);
 }
 
 TEST_F(ChatGroupWindowTest, JoinsRenamesAndTheGroupGone) {
@@ -182,7 +165,7 @@ TEST_F(ChatGroupWindowTest, TheWindowWithLevelMarksAndTheOwnersMemberMenu) {
   EXPECT_FALSE(list.isEmpty());
   EXPECT_TRUE(HasInk(shot, list, Qt::black));
 
-  window->MemberList()->SelectItem(ItemOf(window, kCarol));
+  window->MemberList()->SelectItem(ParticipantItem(window, kCarol));
   const std::optional<PaneMenu> table = window->ParticipantMenuHere();
   ASSERT_TRUE(table.has_value());
   const std::unique_ptr<BCMenu> menu = BuildSkinMenu(*table);

@@ -1,7 +1,7 @@
 // The conversation window's participant menus and command ids as tables: a public group's
 // member menu by the user's level, the member's level and sign-in; the participant menus of a
-// multi-person conversation; the add-to menu of the toolbar; and which action every command id
-// stands for.
+// multi-person conversation; the add-to menu of the toolbar; the capture button's menu and its
+// arrow; and which action every command id stands for.
 
 #include <gtest/gtest.h>
 
@@ -160,6 +160,42 @@ TEST(ChatMenusTest, TheAddToMenuListsTheContactGroupsAndTheWizard) {
   }
 }
 
+TEST(ChatMenusTest, TheCaptureMenuNamesTheCaptureKeyAndTheHideSetting) {
+  struct Case {
+    const char* what;
+    CaptureMenuFacts facts;
+    QString capture;
+  };
+  const Case cases[] = {
+      {"the default key", {true, true, QStringLiteral("Ctrl+Shift+Q"), false},
+       QStringLiteral("截图 Ctrl+Alt+M")},
+      {"the user's key", {true, false, QStringLiteral("Ctrl+Shift+Q"), true},
+       QStringLiteral("截图 Ctrl+Shift+Q")},
+      {"hot keys off", {false, true, QStringLiteral("Ctrl+Shift+Q"), true}, QStringLiteral("截图")},
+      {"the user's key not set", {true, false, QString(), false}, QStringLiteral("截图")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CaptureMenu(c.facts),
+              (PaneMenu{MenuCommand(40310, c.capture),
+                        MenuCommand(40311, QStringLiteral("截图时隐藏当前窗口"), false,
+                                    c.facts.hideWindow)}));
+  }
+}
+
+TEST(ChatMenusTest, TheCaptureButtonsRightMostFourteenPixelsOpenItsMenu) {
+  const QRect button(147, 400, 40, 25);  // columns 147 to 186
+  struct Case {
+    int x;
+    bool menu;
+  };
+  const Case cases[] = {{147, false}, {172, false}, {173, true}, {186, true}, {187, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(InMenuZone(button, c.x, kCaptureMenuZone), c.menu);
+  }
+}
+
 TEST(ChatMenusTest, CommandIdsResolveToTheirActions) {
   struct Case {
     UINT id;
@@ -182,6 +218,7 @@ TEST(ChatMenusTest, CommandIdsResolveToTheirActions) {
       {40092, 0, {Command::RevokeAdmin}},
       {40093, 0, {Command::GrantAdmin}},
       {40212, 0, {Command::Nothing}},
+      {40310, 0, {Command::Capture}},
       {40311, 0, {Command::ToggleHideOnCapture}},
       {50000, 0, {Command::AddContact}},
       // The transfer tree's ranges, edges included.

@@ -36,6 +36,7 @@
 #include "SkinTestSupport.h"
 #include "TransferList.h"
 #include "UserInfoDlg.h"
+#include "WindowClicks.h"
 #include "WcagContrast.h"
 #include "contactviews/dialogs/PanePrompts.h"
 
@@ -71,26 +72,6 @@ class RecordingHistory : public HistoryCalls {
   };
   std::vector<Opened> opened;
 };
-
-// Runs the action on the next pop-up menu once it is open (looked for every few milliseconds,
-// while the window's click runs the menu).
-void WhenMenuOpens(std::function<void(QMenu*)> action) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, action] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    action(menu);
-  });
-  poll->start();
-}
-
-void MenuKey(QMenu* menu, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(menu, &press);
-}
 
 // The shown tabs by number, and the chosen one.
 std::vector<int> ShownTabs(CChatDlg* window) {
@@ -135,12 +116,7 @@ class ChatRightTabsTest : public ::testing::Test {
   }
   // A click on the element's point, as the user makes it.
   static void Click(CChatDlg* window, int id, QPoint offset = QPoint(-1, -1)) {
-    const QRect rect = window->Element(id)->ClientRect();
-    const QPoint at = offset.x() < 0 ? rect.center() : rect.topLeft() + offset;
-    MoveMouse(window, at);
-    PressMouse(window, at);
-    ReleaseMouse(window, at);
-    ProcessEvents();
+    ClickElement(window, id, offset);
   }
 
   ChatHistoryFromReader m_reader;

@@ -306,8 +306,8 @@ TEST_F(ChatSendTest, TwoCapturedPicturesGoAsTwoCodesWithTheirFiles) {
   }
   window->InputBox()->setPlainText(QStringLiteral("look "));
   window->InputBox()->moveCursor(QTextCursor::End);
-  window->StartScreenCapture(0);
-  window->StartScreenCapture(0);
+  window->StartScreenCapture(1);
+  window->StartScreenCapture(1);
   ASSERT_EQ(window->InputItems().size(), 2u);
   for (const auto& [id, item] : window->InputItems()) {
     EXPECT_EQ(item.kind, InputItem::kScreenShot);
@@ -341,7 +341,7 @@ TEST_F(ChatSendTest, AWidePictureKeepsItsSizeInTheInputAndFitsTheMessageView) {
   QImage picture(1600, 900, QImage::Format_RGB32);
   picture.fill(QColor(30, 120, 200));
   m_capture.pictures.push_back(picture);
-  window->StartScreenCapture(0);
+  window->StartScreenCapture(1);
   const auto inputItems = window->InputBox()->EmbeddedObjects();
   ASSERT_EQ(inputItems.size(), 1u);
   EXPECT_EQ(window->InputBox()->ItemObject(inputItems[0].second)->Size(), QSize(1600, 900));
@@ -460,7 +460,7 @@ TEST_F(ChatSendTest, AVisitorIsSentPicturesScaledTo640PixelsWide) {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     m_capture.pictures.push_back(picture);
-    window->StartScreenCapture(0);
+    window->StartScreenCapture(1);
     window->SendChatMessage();
     const auto body = SentChat(CMDG_VISITOR_CHAT);
     ASSERT_TRUE(body);
@@ -556,7 +556,7 @@ TEST_F(ChatSendTest, AConversationOfBothSidesReadsWell) {
   m_capture.pictures.push_back(picture);
   window->InputBox()->setPlainText(QStringLiteral("Yes! [/:微笑] here is the menu "));
   window->InputBox()->moveCursor(QTextCursor::End);
-  window->StartScreenCapture(0);
+  window->StartScreenCapture(1);
   window->SendChatMessage();
   ASSERT_TRUE(SentChat());
   window->SendShake();

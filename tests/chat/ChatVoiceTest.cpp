@@ -1,12 +1,17 @@
 // Voice calls and meetings in conversation windows: the voice button's split zone and menu, the
 // panel of a call or meeting on the voice page, the call's control codes, an invitation refused
 // while the voice settings are open, "多人语音" and its limit, the meeting creator's optional
-// password, the dissolved meeting's line and the real panel's look.
+// password, the dissolved meeting's line and the real panel's look in each state.
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
@@ -29,7 +34,7 @@ TEST(VoiceButtonZone, RightMostNineteenPixelsOpenTheMenu) {
   const Case cases[] = {{100, false}, {130, false}, {131, true}, {140, true}, {149, true}, {150, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    EXPECT_EQ(ChatMenus::InVoiceMenuZone(button, c.x), c.menu);
+    EXPECT_EQ(ChatMenus::InMenuZone(button, c.x, ChatMenus::kVoiceMenuZone), c.menu);
   }
 }
 
@@ -387,6 +392,93 @@ TEST(VoicePanelPageLook, CallAndMeetingPages) {
   SendQueue.Clear();
   window->CloseChatWindow(true);
   LoginResultCode.store(0);
+}
+
+// The real voice page in each state of a call and a meeting: its caption, its buttons whole and
+// drawn inside the page, the meeting's members listed.
+TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
+  m_panels.realVoicePanel = true;
+  CChatDlg::MeetingInfo open;
+  open.creatorId = kBob;
+  open.members = {kBob, kCarol};
+  struct Case {
+    const char* shot;
+    std::function<CChatDlg*()> reach;
+    QString caption;
+    QStringList buttons;
+    QStringList members;  // the list shows only in a meeting
+  };
+  const Case cases[] = {
+      {"calling",
+       [&] {
+         CChatDlg* window = Open(kBob);
+         window->StartVoiceSession(true);
+         return window;
+       },
+       QStringLiteral("正在等待对方接受语音邀请…"), {QStringLiteral("挂断")}, {}},
+      {"meeting-creating",
+       [&] {
+         CChatDlg* window = OpenMulti({kBob, kCarol});
+         window->StartVoiceSession(true);
+         return window;
+       },
+       QStringLiteral("正在创建语音会议室…"), {QStringLiteral("退出会议")}, {}},
+      {"meeting-open",
+       [&] {
+         CChatDlg* window = OpenMulti({kBob, kCarol}, kBob);
+         window->StartVoiceSession(false);
+         window->OnMeetingDissolved(open);
+         return window;
+       },
+       QStringLiteral("语音会议室已创建，可以加入"),
+       {QStringLiteral("加入"), QStringLiteral("退出会议")},
+       {QStringLiteral("bob"), QStringLiteral("carol")}},
+      {"meeting-joined",
+       [&] {
+         CChatDlg* window = OpenMulti({kBob, kCarol}, kBob);
+         window->StartVoiceSession(false);
+         window->OnMeetingDissolved(open);
+         window->VoicePanelOf()->JoinMeeting();
+         return window;
+       },
+       QStringLiteral("语音会议进行中"), {QStringLiteral("退出会议")},
+       {QStringLiteral("bob"), QStringLiteral("carol")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    CChatDlg* window = c.reach();
+    ASSERT_NE(window, nullptr);
+    auto* page = dynamic_cast<VoicePanelPage*>(window->VoicePanelOf());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(page->findChild<QLabel*>()->text(), c.caption);
+    const QImage shot = window->grab().toImage();
+    const QRect pageArea(page->mapTo(window, QPoint(0, 0)), page->size());
+    ASSERT_TRUE(shot.rect().contains(pageArea));
+    QStringList shown;
+    for (const QPushButton* button : page->findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      shown << button->text();
+      const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(pageArea.contains(area)) << button->text().toStdString();
+      int dark = 0;  // the caption's pixels
+      for (int y = area.top() + 4; y < area.bottom() - 4; ++y)
+        for (int x = area.left() + 4; x < area.right() - 4; ++x)
+          dark += shot.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+      EXPECT_GT(dark, 10) << button->text().toStdString();
+    }
+    EXPECT_EQ(shown, c.buttons);
+    const auto* list = page->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->isVisible(), page->fields.multi);
+    QStringList members;
+    for (int row = 0; row < list->count(); ++row)
+      members << list->item(row)->text();
+    EXPECT_EQ(members, c.members);
+    SaveScreenshot(shot, QStringLiteral("ChatDlg-voice-") + QLatin1String(c.shot));
+    Sent();
+    window->CloseChatWindow(true);
+  }
 }
 
 }  // namespace

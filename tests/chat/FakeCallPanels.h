@@ -1,7 +1,8 @@
 #pragma once
 // Recording stand-ins for the voice panel, the remote-assistance panel, its viewer window and
 // the served session, registered as the window's factory: each call a line in `calls`, the
-// panels plain child widgets of the window, the voice-device settings window a flag.
+// panels plain child widgets of the window (or, when asked, the library's own panels), the
+// voice-device settings window a flag.
 
 #include <QStringList>
 #include <QWidget>
@@ -107,10 +108,12 @@ class FakeCallPanels final : public CallPanelFactory {
   ~FakeCallPanels() override { CallPanelFactory::Register(nullptr); }
   std::unique_ptr<VoicePanel> CreateVoicePanel(QWidget* parent, CallPanelHost host) override {
     hosts.push_back(host);
+    if (realVoicePanel) return CallPanelFactory::CreateVoicePanel(parent, std::move(host));
     return std::make_unique<FakeVoicePanel>(parent, calls, openVoicePanels);
   }
   std::unique_ptr<RemoteAssistPanel> CreateAssistPanel(QWidget* parent, CallPanelHost host) override {
     hosts.push_back(host);
+    if (realAssistPanel) return CallPanelFactory::CreateAssistPanel(parent, std::move(host));
     return std::make_unique<FakeAssistPanel>(parent, calls);
   }
   std::unique_ptr<RemoteAssistViewer> CreateViewer(QWidget*) override {
@@ -119,7 +122,9 @@ class FakeCallPanels final : public CallPanelFactory {
   std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget*) override {
     return std::make_unique<FakeHelperSession>(calls);
   }
-  int OpenVoicePanels() override { return openVoicePanels; }
+  int OpenVoicePanels() override {
+    return realVoicePanel ? CallPanelFactory::OpenVoicePanels() : openVoicePanels;
+  }
   void HangUp(QWidget*) override { calls << QStringLiteral("hang up"); }
   bool VoiceSettingsOpen() override { return settingsOpen; }
   void ShowVoiceSettings() override { calls << QStringLiteral("show the voice settings"); }
@@ -128,4 +133,7 @@ class FakeCallPanels final : public CallPanelFactory {
   std::vector<CallPanelHost> hosts;
   int openVoicePanels = 0;
   bool settingsOpen = false;
+  // The window gets this library's own panels in place of the recording ones.
+  bool realVoicePanel = false;
+  bool realAssistPanel = false;
 };

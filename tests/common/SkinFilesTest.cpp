@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "AppPaths.h"
@@ -94,6 +97,54 @@ TEST_F(SkinFiles, EmptyIndexEntryDoesNotOpenThePack) {
       LoadImageFromPack(QStringLiteral("a.png"), g_strSkinIndexPath, g_strSkinDataPath).isNull());
   EXPECT_TRUE(
       ExtractIconFromPack(QStringLiteral("a.png"), g_strSkinIndexPath, g_strSkinDataPath).isNull());
+}
+
+TEST_F(SkinFiles, APackPictureIsDecodedOnceAndSharedUntilAHolderPaintsOnIt) {
+  // Two pictures in the pack, each under its own name.
+  const auto png = [](const QColor& colour) {
+    QImage picture(30, 20, QImage::Format_ARGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+  };
+  const auto writePack = [&](const QByteArray& first, const QByteArray& second) {
+    QFile pack(g_strSkinDataPath);
+    ASSERT_TRUE(pack.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(pack.write(first + second), first.size() + second.size());
+    const struct {
+      const char* name;
+      qsizetype start;
+      qsizetype length;
+    } entries[] = {{"a.png", 0, first.size()}, {"b.png", first.size(), second.size()}};
+    for (const auto& entry : entries) {
+      ProfileIni::WriteString(g_strSkinIndexPath, QString::fromLatin1(entry.name),
+                              QStringLiteral("start"), QString::number(entry.start));
+      ProfileIni::WriteString(g_strSkinIndexPath, QString::fromLatin1(entry.name),
+                              QStringLiteral("offset"), QString::number(entry.length));
+    }
+  };
+  const auto load = [](const char* name) {
+    return LoadImageFromPack(QString::fromLatin1(name), g_strSkinIndexPath, g_strSkinDataPath);
+  };
+  writePack(png(Qt::red), png(Qt::blue));
+  QImage first = load("a.png");
+  const QImage second = load("a.png");
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.constBits(), second.constBits());
+  EXPECT_NE(load("b.png").constBits(), first.constBits());
+  EXPECT_EQ(load("b.png").pixelColor(3, 3), QColor(Qt::blue));
+  // A holder that paints on its copy paints on its own pixels.
+  first.fill(Qt::green);
+  EXPECT_EQ(second.pixelColor(3, 3), QColor(Qt::red));
+  EXPECT_EQ(load("a.png").pixelColor(3, 3), QColor(Qt::red));
+  EXPECT_EQ(load("a.png").constBits(), second.constBits());
+  // The same place of a pack written again gives the new picture, never the old one.
+  writePack(png(Qt::yellow), png(Qt::blue));
+  EXPECT_EQ(load("a.png").pixelColor(3, 3), QColor(Qt::yellow));
+  EXPECT_EQ(second.pixelColor(3, 3), QColor(Qt::red));
 }
 
 TEST(SkinWindowList, RegisterAndUnregister) {

@@ -1,18 +1,14 @@
 // The group verification records: filing received messages in table friendlog, the unread
-// count in setup.ini, the server's results of answers, the history's wording, and the list
-// items that copy the records.
+// count in setup.ini, the server's results of answers and the history's wording. (The list
+// window that shows them is tested with the group dialogs.)
 
 #include <gtest/gtest.h>
-
-#include <QAbstractItemModelTester>
 
 #include <map>
 #include <tuple>
 #include <vector>
 
-#include "ContactDlgTypes.h"
 #include "ContactStatements.h"
-#include "GroupCheckListModel.h"
 #include "GroupCheckRecords.h"
 #include "ProfileIni.h"
 #include "SignedInAccount.h"
@@ -147,30 +143,6 @@ TEST_F(GroupCheckRecordsTest, TheWordingOfEachTypeForTheHistory) {
             QStringLiteral("%2已加入 研发群"));
 }
 
-TEST_F(GroupCheckRecordsTest, TheListCopiesTheRecordsNewestFirstAndDropsSurplusFromTheTop) {
-  ASSERT_TRUE(m_account.Ready());
-  GroupCheckListModel model;
-  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  for (std::uint32_t i = 0; i < 4; ++i)
-    m_records.File(32, Request(10001, 1002 + i, i + 1), 100 + i);
-  m_records.SortByStamp();
-  model.Refresh(m_records.Records());
-  ASSERT_EQ(model.rowCount(), 4);
-  EXPECT_EQ(model.Item(0).reqid, 4);  // the newest
-  EXPECT_EQ(model.Item(3).reqid, 1);
-
-  std::vector<VerifyMessage> fewer(m_records.Records().begin() + 2, m_records.Records().end());
-  std::vector<int> removedFirst;
-  QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
-                   [&](const QModelIndex&, int first, int) { removedFirst.push_back(first); });
-  model.Refresh(fewer);
-  ASSERT_EQ(model.rowCount(), 2);
-  EXPECT_EQ(removedFirst, std::vector<int>{0});
-  EXPECT_EQ(model.Item(0).reqid, 2);
-  EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(),
-            QStringLiteral("用户1003申请加入您所在的群 群10001"));
-}
-
 TEST_F(GroupCheckRecordsTest,
        AFriendMessageIsKeptOnceCountedStoredAndWordedAsTheFriendDialogWordsIt) {
   ASSERT_TRUE(m_account.Ready());
@@ -227,15 +199,4 @@ TEST_F(GroupCheckRecordsTest,
   EXPECT_EQ(rows, (std::vector<Row>{{1002, 16, 41, QString(), 1700000000},
                                     {1002, 30, 41, text, 1700000000},
                                     {1002, 30, 41, text, 1700000005}}));
-
-  // The list words a friend message as the friend dialog does, a group message as before.
-  GroupCheckListModel list;
-  list.Refresh(kept);
-  EXPECT_EQ(list.data(list.index(0), Qt::DisplayRole).toString(),
-            FriendResultText(30, 1002, QString()));
-  EXPECT_EQ(list.data(list.index(2), Qt::DisplayRole).toString(),
-            FriendResultText(16, 1002, QString()));
-  EXPECT_EQ(list.data(list.index(3), Qt::DisplayRole).toString(),
-            CGroupCheckRecords::FormatCheckMessage(kept[3].opname, kept[3].groupname, 32,
-                                                   kept[3].remark));
 }

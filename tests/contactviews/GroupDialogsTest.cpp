@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "ContactStatements.h"
 #include "ContactViewsTestSupport.h"
 #include "ExEdit.h"
+#include "GroupCheckListDlg.h"
 #include "GroupCheckRecords.h"
 #include "GroupListTestSupport.h"
 #include "PaneTestSupport.h"
@@ -32,7 +34,6 @@
 #include "contactviews/dialogs/ApplyForGroupDlg.h"
 #include "contactviews/dialogs/CreateGroupDlg.h"
 #include "contactviews/dialogs/EditGroupDlg.h"
-#include "contactviews/dialogs/GroupCheckListDlg.h"
 #include "contactviews/dialogs/GroupInvitePromptDlg.h"
 #include "contactviews/dialogs/GroupPromptLayout.h"
 #include "contactviews/panes/PublicGroupList.h"
@@ -461,30 +462,124 @@ TEST_F(GroupDialogs, TheVerificationListClearsTheCountAndAnswersARequestByItsKey
   EXPECT_EQ(ProfileIni::GetString(UserFolders::UserFolder() + u"/setup.ini"_qs, u"CheckMsg"_qs,
                                   u"Num"_qs, {}),
             u"0"_qs);
-  ASSERT_EQ(list->Model().rowCount(), 2);
-  EXPECT_EQ(list->Model().Item(0).reqid, 4321);  // newest first
+  const auto record = [&](int row) {
+    return std::get<VerifyMessage>(list->List().Model().Row(row));
+  };
+  ASSERT_EQ(list->List().Model().Count(), 2);
+  EXPECT_EQ(record(0).reqid, 4321);  // newest first
   Shoot(*list, u"check-list"_qs);
 
-  // A click on "同意" of the first row answers its request key.
-  const QRect row = list->List()->visualRect(list->Model().index(0));
-  const QRect accept = CGroupCheckListDlg::LayoutRow(row, true).accept;
-  QWidget* viewport = list->List()->viewport();
-  PressMouse(viewport, accept.center());
-  ReleaseMouse(viewport, accept.center());
-  ProcessEvents();
+  // A click on "同意" of the first row answers its request key, once.
+  const QRect row = list->List().visualRect(list->List().Model().index(0));
+  const QRect accept = CMsgBoxListEx::LeftButton(row);
+  QWidget* viewport = list->List().viewport();
+  for (int click = 0; click < 2; ++click) {
+    PressMouse(viewport, accept.center());
+    ReleaseMouse(viewport, accept.center());
+    ProcessEvents();
+  }
   const std::vector<PacketBytes> sent = TakeQueuedPackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_GROUP_VERIFY_REPLY);
   EXPECT_EQ(LoadU32BE(sent[0].data() + 12 + 4), 4321u);
   EXPECT_EQ(LoadU16BE(sent[0].data() + 12 + 8), 0);
-  EXPECT_FALSE(list->AnswerRow(0, 0));  // answered once only
+  EXPECT_FALSE(list->AnswerRecord(record(0), 0));  // answered once only
 
   // The server's result settles the row.
   records.HandleCheckResult(0, 4321, 0, 0);
-  EXPECT_EQ(list->Model().Item(0).type, CGroupCheckRecords::kJoinApproved);
+  EXPECT_EQ(record(0).type, CGroupCheckRecords::kJoinApproved);
   Shoot(*list, u"check-list-answered"_qs);
   Click(*list, list->ElementAt(CGroupCheckListDlg::kClose));
   EXPECT_TRUE(Gone(watched));
+}
+
+TEST_F(GroupDialogs, TheVerificationListShowsExactlyTheRecordsNewestFirst) {
+  CGroupCheckRecords records;
+  GroupVerifyFields request;
+  request.groupSid = 10001;
+  request.operatorName = u"用户"_qs;
+  request.groupName = u"研发群"_qs;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    request.operatorId = 1002 + i;
+    request.requestId = 1 + i;
+    records.File(CGroupCheckRecords::kJoinRequest, request, 100 + i);
+  }
+  CGroupCheckListDlg list(records);
+  QAbstractItemModelTester tester(&list.List().Model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  records.SetChanged([&] { list.RefreshCheckMessages(); });
+  list.Create();
+  const auto keys = [&] {
+    std::vector<std::int32_t> shown;
+    for (int row = 0; row < list.List().Model().Count(); ++row)
+      shown.push_back(std::get<VerifyMessage>(list.List().Model().Row(row)).reqid);
+    return shown;
+  };
+  EXPECT_EQ(keys(), (std::vector<std::int32_t>{4, 3, 2, 1}));
+  EXPECT_EQ(list.List().Model().data(list.List().Model().index(0), Qt::DisplayRole).toString(),
+            u"用户申请加入您所在的群 研发群"_qs);
+  // Two records go: the list shows exactly the others, still newest first.
+  for (std::int32_t key : {4, 2})
+    for (const VerifyMessage& kept : records.Records())
+      if (kept.reqid == key) {
+        records.Dismiss(kept);
+        break;
+      }
+  EXPECT_EQ(keys(), (std::vector<std::int32_t>{3, 1}));
+  records.SetChanged({});
+}
+
+TEST_F(GroupDialogs, AnInvitationIsAcceptedByItsGroupOrIgnoredWithoutAWordToTheServer) {
+  CGroupCheckRecords records;
+  GroupVerifyFields invitation;
+  invitation.groupSid = 10007;
+  invitation.partnerId = kOwnId;
+  invitation.operatorId = 1002;
+  invitation.operatorName = u"王小明"_qs;
+  invitation.groupName = u"测试群"_qs;
+  for (std::uint32_t key : {71u, 72u}) {
+    invitation.requestId = key;
+    records.File(CGroupCheckRecords::kInvitation, invitation, 1700000000 + key);
+  }
+  CGroupCheckListDlg list(records);
+  records.SetChanged([&] { list.RefreshCheckMessages(); });
+  list.Create();
+  ShowActive(&list);
+  ASSERT_EQ(list.List().Model().Count(), 2);
+  const auto row = [&](int at) { return list.List().visualRect(list.List().Model().index(at)); };
+  const auto press = [&](const QRect& button) {
+    PressMouse(list.List().viewport(), button.center());
+    ReleaseMouse(list.List().viewport(), button.center());
+    ProcessEvents();
+  };
+  SendQueue.Clear();
+  // "同意" on the newest invitation answers with its group's id.
+  press(CMsgBoxListEx::LeftButton(row(0)));
+  std::vector<PacketBytes> sent = TakeQueuedPackets();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_GROUP_VERIFY_REPLY);
+  EXPECT_EQ(LoadU32BE(sent[0].data() + 12 + 4), 10007u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 12 + 8), 0);
+
+  // "忽略" on the other: nothing sent, the record and its row become "已忽略" (35).
+  const QRect ignored = row(1);
+  const QImage before = list.List().viewport()->grab().toImage();
+  press(CMsgBoxListEx::RightButton(ignored));
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  const VerifyMessage shown = std::get<VerifyMessage>(list.List().Model().Row(1));
+  EXPECT_EQ(shown.type, 35);
+  EXPECT_EQ(shown.reqid, 71);
+  EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MainDbPath(),
+                                      u"select type from friendlog where id=?"_qs, {shown.id}),
+            35);
+  // The buttons give way to the status, drawn right of x 450.
+  const QImage after = list.List().viewport()->grab().toImage();
+  EXPECT_NE(before.copy(CMsgBoxListEx::LeftButton(ignored)),
+            after.copy(CMsgBoxListEx::LeftButton(ignored)));
+  EXPECT_TRUE(HasInk(after, QRect(450, ignored.top() + 35, ignored.width() - 470, 40),
+                     ColorFromRef(0x333333), ColorFromRef(list.List().m_background)));
+  Shoot(list, u"check-list-ignored"_qs);
+  records.SetChanged({});
 }
 
 TEST_F(GroupDialogs, TheVerificationListReportsEveryGroupVerificationStampReadWhenLookedAt) {
@@ -556,9 +651,9 @@ TEST_F(GroupDialogs, TheVerificationListShowsFriendMessagesAsTheFriendDialogWord
   auto list = std::make_unique<CGroupCheckListDlg>(records);
   list->Create();
   ShowActive(list.get());
-  ASSERT_EQ(list->Model().rowCount(), 3);
+  ASSERT_EQ(list->List().Model().Count(), 3);
   const auto text = [&](int row) {
-    return list->Model().data(list->Model().index(row), Qt::DisplayRole).toString();
+    return list->List().Model().data(list->List().Model().index(row), Qt::DisplayRole).toString();
   };
   EXPECT_EQ(text(0), u"王小明 接受了您的添加请求并添加您为好友"_qs);
   EXPECT_EQ(text(1), u"王小明 请求添加您为好友"_qs);

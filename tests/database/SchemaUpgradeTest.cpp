@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <vector>
+
 #include "DatabaseTestSupport.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
@@ -80,7 +82,8 @@ TEST_F(SchemaUpgradeTest, CreatesWhatIsMissingOnceAndOnlyProbesAfterwards) {
         "index systemlog_logtime_index", "table publicgroup_admin", "index ifriend_friendid",
         "index vote_sid", "index vote_option_sid", "index vote_statistics_sid",
         "index vote_comment_sid ", "index visitor_update_time",
-        "index message_sid_recv_sid_index"}) {
+        "index message_sid_recv_sid_index", "index recent_chat_from_index",
+        "index recent_chat_last_time_index"}) {
     EXPECT_TRUE(main.contains(QLatin1String(name))) << name;
   }
   EXPECT_EQ(QueryColumn(UserFolders::MainDbPath(),
@@ -170,6 +173,41 @@ TEST_F(SchemaUpgradeTest, AReceivedIdIsLookedUpByItsIndex) {
     plan << db.GetText(QStringLiteral("detail"));
   EXPECT_TRUE(plan.join(u'|').contains(u"INDEX message_sid_recv_sid_index"_qs))
       << plan.join(u'|').toStdString();
+}
+
+// What every received message asks of the recent list: its conversation's row, and the rows
+// beyond the list's length newest first, read through the indexes.
+TEST_F(SchemaUpgradeTest, TheRecentListIsReadByItsIndexes) {
+  ASSERT_TRUE(UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()));
+  const struct {
+    const char* query;
+    const char* index;
+    bool sorts;  // the rows found are few; the engine may sort them
+  } cases[] = {
+      {"SELECT id,type FROM recent_chat WHERE type=? and from_id=? and createid=? and chatid=? "
+       "order by last_time desc;",
+       "recent_chat_from_index", true},
+      {"SELECT id FROM recent_chat order by last_time desc LIMIT -1 OFFSET ?;",
+       "recent_chat_last_time_index", false},
+  };
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const QString sql = QString::fromLatin1(c.query);
+    const std::vector<SqlValue> params(static_cast<std::size_t>(sql.count(u'?')),
+                                       std::int64_t{1});
+    ASSERT_EQ(db.ExecuteQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params), 0);
+    QStringList plan;
+    while (db.NextRow() == 0)
+      plan << db.GetText(QStringLiteral("detail"));
+    const QString joined = plan.join(u'|');
+    EXPECT_TRUE(joined.contains(QStringLiteral("INDEX ") + QLatin1String(c.index)))
+        << joined.toStdString();
+    if (!c.sorts) {
+      EXPECT_FALSE(joined.contains(u"TEMP B-TREE"_qs)) << joined.toStdString();
+    }
+  }
 }
 
 TEST_F(SchemaUpgradeTest, CreatesTheTablesOfTheTemplates) {

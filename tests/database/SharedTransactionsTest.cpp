@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QDir>
 
 #include <atomic>
@@ -153,6 +155,51 @@ TEST_F(SharedTransactionsTest, AnOuterTransactionCommitsOrRollsBackAsBefore) {
   }
   db.Close();
   EXPECT_EQ(Contents(), QStringList{QStringLiteral("b")});
+}
+
+// Commit names the files whose commit failed (rolled back); the others' rows stand.
+TEST_F(SharedTransactionsTest, CommitNamesTheFilesWhoseCommitFailedAndTheOthersStand) {
+  const QString main = UserFolders::MainDbPath();
+  const QString box = UserFolders::MsgboxDbPath();
+  const struct {
+    QString refusing;  // the file whose next commit is refused, none when empty
+    QStringList failed;
+  } cases[] = {{{}, {}}, {main, {main}}, {box, {box}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusing.toStdString());
+    const auto boxRows = [&] {
+      return QueryColumn(box, QStringLiteral("SELECT count(*) FROM msgboxsingle")).value(0).toInt();
+    };
+    const QStringList contentsBefore = Contents();
+    const int boxRowsBefore = boxRows();
+    const auto hook = [&](bool on) {
+      if (c.refusing.isEmpty()) return;
+      CSqlite db;
+      ASSERT_EQ(db.Open(c.refusing), 0);
+      sqlite3_commit_hook(db.Handle(), on ? +[](void*) { return 1; } : nullptr, nullptr);
+    };
+    QStringList failed;
+    {
+      SharedTransactions batch{main, box};
+      ASSERT_EQ(batch.Count(), 2u);
+      ASSERT_TRUE(Insert(main, QStringLiteral("行")));
+      CSqlite db;
+      ASSERT_EQ(db.Open(box), 0);
+      ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO msgboxsingle (content) VALUES ('行')")), 0);
+      db.Close();
+      hook(true);
+      failed = batch.Commit();
+      hook(false);
+      // Later statements commit one by one again.
+      EXPECT_TRUE(batch.Commit().isEmpty());
+    }
+    EXPECT_EQ(failed, c.failed);
+    EXPECT_EQ(Contents().size(), contentsBefore.size() + (c.failed.contains(main) ? 0 : 1));
+    EXPECT_EQ(boxRows(), boxRowsBefore + (c.failed.contains(box) ? 0 : 1));
+    CSqlite db;
+    ASSERT_EQ(db.Open(main), 0);
+    EXPECT_FALSE(db.InTransaction());
+  }
 }
 
 }  // namespace

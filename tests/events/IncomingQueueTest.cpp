@@ -1,20 +1,33 @@
 // The queue of received messages: a burst is kept whole and in order (the chat log, msgbox.db,
 // the message box in memory, each hidden window's queue), in slices between which the event
 // loop runs what was posted meanwhile, with one message sound per slice at most; events that
-// arrive behind waiting messages keep their place; what waits when the queue goes is kept.
+// arrive behind waiting messages keep their place; what waits when the queue goes is kept; a
+// slice whose commit fails reports each of its messages; the search index catches up after a
+// burst.
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "ChatDlg.h"
 #include "GroupCheckRecords.h"
+#include "HistorySearchIndex.h"
 #include "IncomingEvents.h"
 #include "IncomingQueue.h"
+#include "Log.h"
 #include "PresenterFixture.h"
+#include "SearchIndexDeferral.h"
+#include "SessionPaths.h"
 #include "SkinTestSupport.h"
+#include "StatementSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -56,6 +69,19 @@ class IncomingQueueTest : public PresenterFixture {
     while (db.NextRow() == 0)
       numbers.push_back(db.GetTextAt(0).mid(1).chopped(1).toInt());
     return numbers;
+  }
+  // The texts of the log rows whose index entries match the text of the i-th message.
+  QStringList FoundTexts(int i) {
+    QStringList texts;
+    CSqlite db;
+    if (db.Open(UserFolders::MainDbPath()) != 0 ||
+        db.ExecuteQuery(QStringLiteral("select content from singlelog where id in (select docid "
+                                       "from singlelog_search where grams match ?)"),
+                        {*SearchMatchPhrase(QStringLiteral("第%1条").arg(i))}) != 0)
+      return texts;
+    while (db.NextRow() == 0)
+      texts.push_back(db.GetTextAt(0));
+    return texts;
   }
   CChatDlg* WindowOf(std::int32_t peer) {
     const ChatWindowEntry* entry = m_host.windows.FindSingleChatWindow(peer);
@@ -177,6 +203,104 @@ TEST_F(IncomingQueueTest, WhatWaitsWhenTheQueueGoesIsKept) {
   // The slice posted for the queue that went runs nothing.
   ProcessEvents();
   EXPECT_EQ(m_store.Items().size(), static_cast<std::size_t>(kMessages));
+}
+
+TEST_F(IncomingQueueTest, ASliceWhoseCommitFailsReportsEachOfItsMessagesAndKeepsWhatCameBefore) {
+  constexpr int kKept = 30;
+  constexpr int kFailed = 20;
+  // The report goes to the log.
+  OpenLogFile();
+  struct LogCloser {
+    ~LogCloser() { CloseLogFile(); }
+  } closer;
+  const auto queue = MakeQueue();
+  for (int i = 0; i < kKept; ++i)
+    queue->QueueMessage(Nth(i));
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }, 60000));
+
+  // The main database's next commit is refused (the engine rolls the transaction back).
+  int commits = 0;
+  const auto setHook = [&](bool on) {
+    CSqlite main;
+    ASSERT_EQ(main.Open(MainDatabasePath()), 0);
+    ASSERT_TRUE(main.IsShared());
+    sqlite3_commit_hook(
+        main.Handle(),
+        on ? +[](void* count) { return ++*static_cast<int*>(count) == 1 ? 1 : 0; } : nullptr,
+        on ? &commits : nullptr);
+  };
+  setHook(true);
+  for (int i = kKept; i < kKept + kFailed; ++i)
+    queue->QueueMessage(Nth(i));
+  queue->Finish();  // one slice
+  setHook(false);
+  ASSERT_GE(commits, 1);
+
+  // The messages stored before are all there, the failed slice's log rows are not; the message
+  // box's file committed its rows.
+  std::vector<int> logged;
+  for (int p = 0; p < kPeers; ++p) {
+    for (const int number : LoggedNumbers(kFirstPeer + p))
+      logged.push_back(number);
+  }
+  std::sort(logged.begin(), logged.end());
+  std::vector<int> kept(kKept);
+  std::iota(kept.begin(), kept.end(), 0);
+  EXPECT_EQ(logged, kept);
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), kKept + kFailed);
+  // The rows noted for the search index went with the slice.
+  EXPECT_EQ(WaitingRowCount(QStringLiteral("singlelog")),
+            MainRows("select ifnull(sum(last_id-first_id+1),0) from history_search_waiting"));
+
+  // Each message of the failed slice is reported, none of the others.
+  const QByteArray bytes =
+      ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
+  const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+  EXPECT_EQ(log.count(QStringLiteral(" not stored in ")), kFailed);
+  for (int i = kKept; i < kKept + kFailed; ++i) {
+    const QString line =
+        QStringLiteral("received message %1 (kind 1) from %2 at %3 not stored in %4\r\n")
+            .arg(0x500000000LL + i)
+            .arg(kFirstPeer + i % kPeers)
+            .arg(kNow + i)
+            .arg(MainDatabasePath());
+    EXPECT_TRUE(log.contains(line)) << line.toStdString();
+  }
+
+  // The next message is stored as usual.
+  queue->QueueMessage(Nth(kKept + kFailed));
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }));
+  EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), kKept + 1);
+}
+
+TEST_F(IncomingQueueTest, OrderHoldsAcrossSlicesAndTheSearchIndexCatchesUpAfterwards) {
+  constexpr int kMessages = 1200;
+  const auto queue = MakeQueue();
+  for (int i = 0; i < kMessages; ++i)
+    queue->QueueMessage(Nth(i));
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }, 120000));
+  ASSERT_GE(queue->Slices(), 2u);
+
+  // The log's rows, across every slice, in the order the messages came.
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(db.ExecuteQuery(QStringLiteral("select content from singlelog order by id")), 0);
+  std::vector<int> numbers;
+  while (db.NextRow() == 0)
+    numbers.push_back(db.GetTextAt(0).mid(1).chopped(1).toInt());
+  db.Close();
+  std::vector<int> arrival(kMessages);
+  std::iota(arrival.begin(), arrival.end(), 0);
+  ASSERT_EQ(numbers, arrival);
+
+  // The search index catches up in slices of its own, and then holds every message once.
+  ASSERT_TRUE(WaitUntil([] { return IsHistorySearchReady(QStringLiteral("singlelog")); }, 120000));
+  EXPECT_EQ(MainRows("select count(*) from singlelog_search"), kMessages);
+  EXPECT_EQ(MainRows("select count(*) from history_search_waiting"), 0);
+  for (const int i : {0, 1, 37, kMessages / 2, kMessages - 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(FoundTexts(i).contains(QStringLiteral("第%1条").arg(i)));
+  }
 }
 
 }  // namespace

@@ -2,32 +2,38 @@
 // sessions: bob's friend request comes to alice's main window as a friend packet, which the
 // route table hands to the friend routines, and ends as a filed record, a counted pending
 // notice and a recent entry; a read mark sent from alice's phone clears the entry her message
-// box kept for bob. Group invitations replayed quietly (as after signing in again) take the
-// same route and raise nothing. Bob's chat message reaches alice's hidden conversation window
-// once; her answer from her phone comes back to her computer green and silent. A system
-// message and an OA message of the service reach the tray bubble. Bob's three messages wait in
-// alice's message box window, which dismisses them once and opens them the next time. Carol's
+// box kept for bob. Group invitations replayed quietly take the same route and raise nothing;
+// after a real sign-in again the catch-up brings back alice's own join request quietly and
+// nothing she saw, and an invitation sent while she was away reaches her. Bob's chat message
+// reaches alice's hidden conversation window once; her answer from her phone comes back to her
+// computer green and silent. A system message and an OA message of the service reach the tray
+// bubble. Bob's three messages and a file wait in alice's message box window, which dismisses
+// them once (the service tells bob the file was refused) and opens them the next time. Carol's
 // multi-person conversation with alice and bob, its messages, a member joining and leaving,
 // and a public group's message reach both alice's client and bob.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtEndian>
 
 #include "BodyBytes.h"
+#include "ByteOrder.h"
 #include "ChatDlg.h"
-#include "ChatWindowsForMainWindow.h"
+#include "ChatRequests.h"
 #include "CommandNumbers.h"
-#include "ConnectionMessages.h"
+#include "DatabaseUpdateRecord.h"
+#include "FileControl.h"
+#include "FileOffers.h"
+#include "GroupRequests.h"
 #include "ContactModelCalls.h"
-#include "GeneratedSkin.h"
 #include "GroupCheckRecords.h"
 #include "GroupVerifyCommands.h"
-#include "IncomingEvents.h"
-#include "MainWindowMessages.h"
+#include "IncomingExchange.h"
+#include "MessageRoutes.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxWindowHolder.h"
 #include "MsgBoxListEx.h"
@@ -38,22 +44,20 @@
 #include "ReadMarks.h"
 #include "QueuedRequests.h"
 #include "ReceivedMessage.h"
-#include "RecordingBoxHost.h"
-#include "RecordingIncomingHost.h"
-#include "RecordingSoundPlayer.h"
+#include "RecentStatements.h"
+#include "RecordingEngine.h"
 #include "RecordingTips.h"
 #include "RecvThread.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
+#include "Sqlite.h"
 #include "TestSupport.h"
-#include "UpwardCallsRelay.h"
-#include "UserFolderFixture.h"
+#include "TransactionIds.h"
+#include "TransferList.h"
 #include "UserSetup.h"
 #include "Utf8Fields.h"
-#include "Wnd.h"
-#include "contactviews/bridges/GroupWindows.h"
 
 namespace {
 
@@ -82,77 +86,35 @@ std::unique_ptr<PacketCopy> Invitation(std::uint32_t request, std::uint32_t invi
   return copy;
 }
 
-// A chat body of the kind as a client builds it (default font record, no pictures).
-std::vector<std::uint8_t> ChatBody(std::uint32_t kind, std::uint32_t sender,
-                                   const std::vector<std::uint32_t>& receivers,
-                                   const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  BodyBytes body;
-  body.U32(kind).U32(sender).U32(static_cast<std::uint32_t>(receivers.size())).U32s(receivers);
-  body.U32(0).U32(80).Zeros(80);
-  body.U32(static_cast<std::uint32_t>(utf8.size())).Bytes(AsBytes(utf8)).U32(0);
-  return body.Get();
+// A file offer (25) from bob to alice: ids, the file id, size 2048 and the name.
+std::vector<std::uint8_t> FileOffer(std::uint32_t fileId, const std::string& name) {
+  std::vector<std::uint8_t> body(1044, 0);
+  std::size_t at = 0;
+  for (std::uint32_t word : {kBob, kAlice, fileId, 0u, 2048u}) {
+    StoreU32BE(body.data() + at, word);
+    at += 4;
+  }
+  std::copy(name.begin(), name.end(), body.begin() + 20);
+  return body;
 }
 
-// A one-to-one chat body.
-std::vector<std::uint8_t> ChatBody(std::uint32_t sender, std::uint32_t receiver,
-                                   const QString& text) {
-  return ChatBody(1, sender, {receiver}, text);
-}
-
-class MessageBoxExchange : public UserFolderFixture {
+class MessageBoxExchange : public IncomingExchange {
  protected:
-  void SetUp() override {
-    UserFolderFixture::SetUp();
-    m_groupWindows.Register();
-    m_events.emplace(m_host, m_incoming, m_groupWindows.Records());
-    IncomingEventCalls::Register(&*m_events);
-    MainWindowRoutes().ServeWindow(m_routed.GetSafeHwnd());
+  // Carol, master of the platform team (group 10002), invites alice.
+  static bool InviteAlice(RawSession& carol) {
+    BodyBytes invite;
+    invite.U32(77).U32(10002).U32(1).U32(kAlice);
+    carol.Send(CMDG_GROUP_INVITE, invite.Get());
+    return static_cast<bool>(carol.Receive(CMDG_GROUP_INVITE_ANSWER));
   }
-  void TearDown() override {
-    MainWindowRoutes().ServeWindow(HWND{});
-    IncomingEventCalls::Register(nullptr);
-    m_events.reset();
-    UserFolderFixture::TearDown();
-  }
-  // The packet of the message and command that the client posted to its main window, posted
-  // again to the window the route table serves and taken there.
-  bool Route(const Msg<PacketCopy>& message, WPARAM command) {
-    const auto copy = m_main->window().WaitFor(message, command, 10000);
+  // The main window's own map hands the relayed invitation to the verification routines.
+  bool HandOnInvitation() {
+    const auto copy = m_main->window().WaitFor(kMsgGroupPacket, CMDG_GROUP_INVITATION, 10000);
     if (!copy) return false;
-    auto packet = std::make_unique<PacketCopy>();
-    packet->bytes = copy->bytes;
     m_main->window().Clear();
-    return PostMessage(m_routed.GetSafeHwnd(), message, command, std::move(packet)) &&
-           DrainPostedMessages();
+    HandleVerificationMessage(CMDG_GROUP_INVITATION, PacketCopy{copy->bytes}, 0);
+    return true;
   }
-
-  // The record of the message that the client posted to its main window, posted again to the
-  // window the route table serves and handled there, every queued message presented.
-  template <typename T>
-  bool RouteRecord(const Msg<T>& message) {
-    const auto posted = m_main->window().WaitFor(message, {}, 10000);
-    if (!posted) return false;
-    auto record = std::make_unique<T>(std::any_cast<T>(posted->payload));
-    m_main->window().Clear();
-    return PostMessage(m_routed.GetSafeHwnd(), message, 0, std::move(record)) &&
-           DrainPostedMessages() && WaitUntil([&] { return m_events->Queue().Idle(); });
-  }
-  // The received message, presented.
-  bool RouteReceived() { return RouteRecord(kMsgReceivedMessage); }
-  static std::int64_t Count(const QString& sql) {
-    return SignedInAccount::QueryInt(UserFolders::MainDbPath(), sql, {});
-  }
-
-  UpwardCallsRelay m_mainWindowCalls;
-  GroupWindows m_groupWindows;
-  RecordingBoxHost m_host;
-  GeneratedSkin m_skin;
-  RecordingIncomingHost m_incoming{m_host.pending, static_cast<std::int32_t>(kAlice)};
-  ChatWindowsForMainWindow m_chat;
-  RecordingSoundPlayer m_sound;
-  std::optional<CIncomingEvents> m_events;
-  CWnd m_routed;
 };
 
 }  // namespace
@@ -342,15 +304,29 @@ TEST_F(MessageBoxExchange, TheServicesSystemAndOaMessagesReachTheBubble) {
   setup = saved;
 }
 
-TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndOpensOrDismissesThem) {
+TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndFileAndOpensOrDismissesThem) {
   UserSetup& setup = UserSetup::Instance();
   const UserSetup saved = setup;
   setup.pop = 0;
+  setup.autoReceive = 0;
+  m_host.ownId = static_cast<std::int32_t>(kAlice);
   m_main->window().AcceptRecord(kMsgReceivedMessage);
+  // Bob's offers reach alice's file-offer handlers through the route table.
+  GetFileTransferList().Clear();
+  RecordingEngine engine;
+  RecordingTips tips;
+  CFileOffers offers(m_host, m_incoming, m_events->FileOffers(),
+                     {[] { return std::int64_t{1700000000}; },
+                      [this](std::int32_t sender) { return m_events->ReceiveFolderForSender(sender); },
+                      nullptr});
+  m_main->window().Accept(kMsgFileOffer, [this](RecordedMessage&, WPARAM wParam, LPARAM lParam) {
+    MessageRoutes::OfWindow(m_routed.GetSafeHwnd())->Deliver(kMsgFileOffer, wParam, lParam);
+  });
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());
+  QDir().mkpath(m_events->ReceiveFolderForSender(kBob));
   CGroupCheckRecords records;
   MessageBoxWindowHolder holder(m_events->Store(), records, m_host, m_incoming);
   const QStringList texts = {QStringLiteral("第一条"), QStringLiteral("第二条"),
@@ -361,17 +337,27 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndOpensOrDismissesT
       bob.Send(CMDG_CHAT, ChatBody(kBob, kAlice, text));
       ASSERT_TRUE(RouteReceived());
     }
+    // ... and a file, offered while alice's window with him is hidden.
+    const std::uint32_t fileId = open ? 42 : 41;
+    bob.Send(CMDG_FILE_REQUEST, FileOffer(fileId, "季度报告.txt"));
+    bob.Send(CMDG_SIGNAL_REQUEST, {});
+    ASSERT_TRUE(bob.Receive(CMDG_SIGNAL));
+    ASSERT_TRUE(PushMarker());
+    ASSERT_TRUE(DrainPostedMessages());
+    ASSERT_TRUE(WaitUntil([&] { return m_events->Queue().Idle(); }));
+    ASSERT_NE(GetFileTransferList().Find(0, kBob, fileId, kAlice), nullptr);
+
     holder.OpenOrRestore();
     CMessageBoxExDlg* window = holder.Window();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->RecentList().Model().Count(), 1);
     const auto& row = std::get<MsgBoxEntry>(window->RecentList().Model().Row(0));
     EXPECT_EQ(row.peerId, static_cast<std::int32_t>(kBob));
-    EXPECT_EQ(row.count, 3);
+    EXPECT_EQ(row.count, 4);  // the three messages and the offer
     EXPECT_EQ(row.name, QStringLiteral("名1002"));
     const QString preview = window->ChatPreview().toPlainText();
     qsizetype at = -1;
-    for (const QString& text : texts) {
+    for (const QString& text : texts + QStringList{QStringLiteral("季度报告.txt")}) {
       const qsizetype next = preview.indexOf(text);
       EXPECT_GT(next, at) << text.toStdString() << " in " << preview.toStdString();
       at = next;
@@ -388,7 +374,17 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndOpensOrDismissesT
     CChatDlg* chat = m_chat.Window(entry->window);
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->isVisible(), open);
+    // The window's item of the offer (waiting in the hidden window, on its file list once
+    // shown): refused by "忽略全部", still offered when opened.
+    const FileTransferItem* item = nullptr;
+    for (const auto& pending : chat->PendingFileItems())
+      if (pending->fileId == fileId) item = pending.get();
+    if (chat->FileList())
+      for (HTREEITEM shown : chat->FileList()->ItemsInOrder())
+        if (chat->FileList()->Record(shown)->fileId == fileId) item = chat->FileList()->Record(shown);
+    ASSERT_NE(item, nullptr);
     if (open) {
+      EXPECT_EQ(item->state, FileItemState::kOffered);
       // Bob's window shows all six messages of both rounds, in order.
       const QString shown = chat->History()->document()->toPlainText();
       qsizetype last = -1;
@@ -397,9 +393,18 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndOpensOrDismissesT
         EXPECT_GT(next, last) << text.toStdString() << " in " << shown.toStdString();
         last = next;
       }
+      EXPECT_TRUE(bob.Silent(CMDG_FILE_CANCEL));
+    } else {
+      // The service relays one refusal of the file to bob.
+      EXPECT_EQ(item->state, FileItemState::kRefusedByUser);
+      const auto refused = bob.Receive(CMDG_FILE_CANCEL, 10000);
+      ASSERT_TRUE(refused);
+      ASSERT_GE(refused->BodySize(), 12u);
+      EXPECT_EQ(LoadU32BE(refused->Body() + 8), fileId);
     }
     ProcessEvents();
   }
+  GetFileTransferList().Clear();
   setup = saved;
 }
 
@@ -408,17 +413,8 @@ TEST_F(MessageBoxExchange, CarolsGroupInvitationReachesAlicesListCountAndNotice)
   ASSERT_TRUE(SignIn(thread));
   RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
   ASSERT_TRUE(carol.SignedIn());
-  // Carol, master of the platform team (group 10002), invites alice.
-  BodyBytes invite;
-  invite.U32(77).U32(10002).U32(1).U32(kAlice);
-  carol.Send(CMDG_GROUP_INVITE, invite.Get());
-  ASSERT_TRUE(carol.Receive(CMDG_GROUP_INVITE_ANSWER));
-  // The main window's own map hands the relayed invitation to the verification routines.
-  const auto copy = m_main->window().WaitFor(kMsgGroupPacket, CMDG_GROUP_INVITATION, 10000);
-  ASSERT_TRUE(copy);
-  const PacketCopy packet{copy->bytes};
-  m_main->window().Clear();
-  HandleVerificationMessage(CMDG_GROUP_INVITATION, packet, 0);
+  ASSERT_TRUE(InviteAlice(carol));
+  ASSERT_TRUE(HandOnInvitation());
   const auto& records = m_groupWindows.Records().Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records.front().type, CGroupCheckRecords::kInvitation);
@@ -429,6 +425,108 @@ TEST_F(MessageBoxExchange, CarolsGroupInvitationReachesAlicesListCountAndNotice)
   ASSERT_EQ(m_host.pending.Notices().size(), 1u);
   EXPECT_EQ(m_host.pending.Notices().front().kind, 12);
   EXPECT_EQ(m_host.pending.Notices().front().count, 1);
+}
+
+TEST_F(MessageBoxExchange, TheCatchUpOfAReloginRaisesNothingForWhatWasSeenOrSentHere) {
+  // The message ids of what arrives are recorded as the main window records them.
+  m_main->window().Accept(kMsgServerNotice, [](RecordedMessage& record, WPARAM wParam,
+                                               LPARAM lParam) {
+    if (wParam != kNoticeMessageId) return;
+    const std::unique_ptr<MessageIdRecord> id = kMsgMessageIdNotice.Take(lParam);
+    record.value = static_cast<std::int64_t>((std::uint64_t{id->numberHigh} << 32) | id->numberLow);
+    CSqlite db;
+    if (db.Open(UserFolders::MainDbPath()) == 0) ApplyMessageIdRecord(db, *id);
+  });
+  // Quiet copies are recorded like the others.
+  m_main->window().Accept(kMsgGroupPacketQuiet, [](RecordedMessage& record, WPARAM,
+                                                   LPARAM lParam) {
+    if (const std::unique_ptr<PacketCopy> copy = kMsgGroupPacketQuiet.Take(lParam))
+      record.bytes = copy->bytes;
+  });
+  ContactInfo& own = ContactModelCalls::Current().OwnRecord();
+  const std::int32_t savedId = own.m_nId;
+  own.m_nId = static_cast<std::int32_t>(kAlice);
+  RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
+  ASSERT_TRUE(carol.SignedIn());
+  // Carol's platform team (10002) asks for verification from now on.
+  BodyBytes modify;
+  modify.U32(1).U32(10002).U16(1).Bytes(AsBytes(Fitted(QByteArray("Platform team"), 61)));
+  modify.Zeros(769);
+  carol.Send(CMDG_GROUP_MODIFY, modify.Get());
+  const auto modified = carol.Receive(CMDG_GROUP_MODIFY_ANSWER);
+  ASSERT_TRUE(modified);
+  ASSERT_EQ(LoadU16BE(modified->Body() + 8), 0);
+  {
+    CRecvThread thread;
+    ASSERT_TRUE(SignIn(thread));
+    // The invitation arrives live, under a message id.
+    ASSERT_TRUE(InviteAlice(carol));
+    ASSERT_TRUE(HandOnInvitation());
+    const auto recorded = m_main->window().WaitFor(kMsgServerNotice, kNoticeMessageId, 10000);
+    ASSERT_TRUE(recorded);
+    EXPECT_NE(recorded->value, 0);
+    // Alice asks to join the team herself: the request goes to carol, not back to alice.
+    SendJoinGroupRequest(NextTransactionId(), 10002, QStringLiteral("我想加入"));
+    const auto request = carol.Receive(CMDG_GROUP_JOIN_REQUEST, 10000);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(LoadU32BE(request->Body() + 8), kAlice);
+    ASSERT_TRUE(PushMarker());
+    m_main->window().Clear();
+  }
+  ASSERT_EQ(m_groupWindows.Records().UnreadCount(), 1);
+  ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+  const auto raisedNothing = [&] {
+    EXPECT_EQ(m_groupWindows.Records().Records().size(), 1u);
+    EXPECT_EQ(m_groupWindows.Records().UnreadCount(), 1);
+    ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+    EXPECT_EQ(m_host.pending.Notices().front().count, 1);
+  };
+  const auto groupRows = [&](int type) {
+    return Count(QStringLiteral("select count(*) from friendlog where type=%1").arg(type));
+  };
+
+  // Signed in again, alice asks for what she missed: the invitation she saw is not sent again;
+  // her own join request comes back quietly and is written to the history only.
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  LoadReceivedSids(UserFolders::MainDbPath());
+  RequestMessagesSince(GetMaxReceivedGroupSid(UserFolders::MainDbPath()));
+  ASSERT_TRUE(Route(kMsgGroupPacketQuiet, CMDG_GROUP_JOIN_REQUEST));
+  ASSERT_TRUE(PushMarker());
+  EXPECT_EQ(m_main->window().Count(kMsgGroupPacket), 0u);
+  EXPECT_EQ(m_main->window().Count(kMsgGroupPacketQuiet), 0u);
+  EXPECT_EQ(groupRows(39), 1);
+  EXPECT_EQ(groupRows(31), 1);
+  raisedNothing();
+
+  // A service that sends everything again: every copy is one the client has recorded.
+  RequestMessagesSince(0);
+  ASSERT_TRUE(PushMarker());
+  EXPECT_EQ(m_main->window().Count(kMsgGroupPacket), 0u);
+  EXPECT_EQ(m_main->window().Count(kMsgGroupPacketQuiet), 0u);
+  EXPECT_EQ(groupRows(39), 1);
+  raisedNothing();
+  own.m_nId = savedId;
+}
+
+TEST_F(MessageBoxExchange, AnInvitationSentWhileAliceWasAwayReachesHerAtTheNextSignIn) {
+  RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
+  ASSERT_TRUE(carol.SignedIn());
+  ASSERT_TRUE(InviteAlice(carol));
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  LoadReceivedSids(UserFolders::MainDbPath());
+  RequestMessagesSince(GetMaxReceivedGroupSid(UserFolders::MainDbPath()));
+  ASSERT_TRUE(HandOnInvitation());
+  const auto& records = m_groupWindows.Records().Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.front().groupsid, 10002);
+  EXPECT_EQ(records.front().opid, static_cast<std::int32_t>(kCarol));
+  EXPECT_EQ(m_groupWindows.Records().UnreadCount(), 1);
+  ASSERT_EQ(m_host.pending.Notices().size(), 1u);
+  EXPECT_TRUE(m_host.pending.Notices().front().text1.endsWith(
+      QStringLiteral("邀请您加入群 Platform team")))
+      << m_host.pending.Notices().front().text1.toStdString();
 }
 
 TEST_F(MessageBoxExchange, RefusingBobsRequestInTheNoticeListTellsTheServiceAndBob) {

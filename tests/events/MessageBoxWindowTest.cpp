@@ -583,7 +583,9 @@ TEST(MsgBoxListVerifyMode, TheAnswerButtonsAnswerAndTheRightOneOfAnInvitationIgn
   list.SetMode(CMsgBoxListEx::kVerifyMode);
   list.resize(600, 300);
   std::vector<std::pair<std::int32_t, int>> answers;
-  list.m_answer = [&](std::int32_t reqid, int answer) { answers.emplace_back(reqid, answer); };
+  list.m_answer = [&](const VerifyMessage& record, int answer) {
+    answers.emplace_back(record.reqid, answer);
+  };
   list.m_setHandled = [&](std::int32_t id, std::int32_t type) {
     std::vector<MsgBoxListRow> rows;
     for (int i = 0; i < list.Model().Count(); ++i) {

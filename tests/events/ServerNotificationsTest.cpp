@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QStringList>
 
 #include "ByteOrder.h"
@@ -26,6 +27,8 @@
 #include "CustomGroupRequests.h"
 #include "DatabaseUpdateRecord.h"
 #include "GeneratedSkin.h"
+#include "GroupCheckListDlg.h"
+#include "GroupCheckRecords.h"
 #include "MainWindowEvents.h"
 #include "PendingNotices.h"
 #include "RecvThread.h"
@@ -308,6 +311,59 @@ TEST(ServerNotificationsProgramTest, AReceivedStampIsReportedReadOnceWhenTheWind
   for (const PacketBytes& packet : SendQueue.TakeAll())
     commands.push_back(LoadU16BE(packet.data() + 2));
   EXPECT_EQ(commands, std::vector<std::uint16_t>{CMDG_READ_MARKS});
+}
+
+// The program's verification list: notice 26 opens it over the records the group windows keep,
+// and its buttons answer an invitation by its group or ignore it without a word to the server.
+TEST(ServerNotificationsProgramTest, NoticeTwentySixOpensTheListWhoseButtonsAnswerOrIgnore) {
+  SignedInAccount account;
+  ASSERT_TRUE(account.Ready());
+  GeneratedSkin skin;
+  ChatWindowsForMainWindow chatWindows;
+  MainWindowContacts contacts;
+  MainWindowEvents events(contacts);
+  SendQueue.Clear();
+  GroupVerifyFields invitation;
+  invitation.groupSid = 10002;
+  invitation.partnerId = 1001;
+  invitation.operatorId = 1003;
+  invitation.operatorName = u"carol"_qs;
+  invitation.groupName = u"Platform team"_qs;
+  for (std::uint32_t key : {5u, 6u}) {
+    invitation.requestId = key;
+    ASSERT_TRUE(contacts.Groups()
+                    .FileGroupVerifyMessage(CGroupCheckRecords::kInvitation, invitation,
+                                            1700000000 + key, false)
+                    .kept);
+  }
+  ASSERT_TRUE(MainWindowRoutes().Deliver(kMsgServerNotice, 26, 0));
+  CGroupCheckListDlg* list = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* found = dynamic_cast<CGroupCheckListDlg*>(window)) list = found;
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(contacts.Groups().Records().UnreadCount(), 0);
+  ASSERT_EQ(list->List().Model().Count(), 2);
+  ShowActive(list);
+  const auto press = [&](const QRect& button) {
+    PressMouse(list->List().viewport(), button.center());
+    ReleaseMouse(list->List().viewport(), button.center());
+    ProcessEvents();
+  };
+  const auto rowRect = [&](int row) {
+    return list->List().visualRect(list->List().Model().index(row));
+  };
+  SendQueue.Clear();
+  press(CMsgBoxListEx::LeftButton(rowRect(0)));
+  const auto sent = SendQueue.TakeAll();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_GROUP_VERIFY_REPLY);
+  EXPECT_EQ(LoadU32BE(sent[0].data() + 16), 10002u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 20), 0);
+  // The other is ignored: nothing sent, the record and its row read "已忽略" (35).
+  press(CMsgBoxListEx::RightButton(rowRect(1)));
+  EXPECT_TRUE(SendQueue.TakeAll().empty());
+  EXPECT_EQ(std::get<VerifyMessage>(list->List().Model().Row(1)).type, 35);
+  EXPECT_EQ(contacts.Groups().Records().Records().back().type, 35);
 }
 
 // Against the stand-in service, alice signed in: notices the service's changes make reach her

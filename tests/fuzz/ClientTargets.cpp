@@ -12,8 +12,8 @@
 
 #include "AmrToWav.h"
 #include "Base64Coder.h"
-#include "EmoticonFile.h"
 #include "ByteOrder.h"
+#include "EmoticonFile.h"
 #include "FeedPacketParsers.h"
 #include "FuzzTarget.h"
 #include "GifBlocks.h"
@@ -24,6 +24,7 @@
 #include "LittleEndian.h"
 #include "PacketBuilder.h"
 #include "PeerDatagrams.h"
+#include "PeerRendezvousLines.h"
 #include "ProfileIni.h"
 #include "QRcodeLoginThread.h"
 #include "SignInPackets.h"
@@ -426,6 +427,41 @@ void FeedPeer(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   }
 }
 
+namespace {
+
+// The lines of the TCP rendezvous: the client's line as the stand-in reads it, and the
+// service's reply as the client reads it.
+std::vector<FuzzBytes> RendezvousSeeds() {
+  const auto bytes = [](const std::string& text) { return FuzzBytes(text.begin(), text.end()); };
+  PeerRegistration registration{1001, 1002, 77, {0x7f000001, 0xc0a80102}, 4000};
+  return {bytes(BuildConnectFileIpLine(registration)),
+          bytes(BuildRendezvousReply(77, 1002, registration, 0x7f000001, 4001)),
+          bytes("9 9 9 9 16777343 4000 2130706433 0\r\n"), bytes(std::string(kRendezvousGreeting))};
+}
+
+void FeedRendezvous(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
+  if (const auto registration = ReadConnectFileIpLine(text)) {
+    const auto again = ReadConnectFileIpLine(BuildConnectFileIpLine(*registration));
+    check(again && again->lan == registration->lan && again->lanPort == registration->lanPort &&
+              again->ownId == registration->ownId && again->peerId == registration->peerId &&
+              again->transferId == registration->transferId,
+          "a registration line read back");
+  }
+  if (const auto addresses = ReadRendezvousReply(text)) {
+    check(addresses->relayFlag == 1, "the relay flag of the TCP way");
+    std::size_t tokens = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++tokens;
+    }
+    check(tokens >= 8, "a reply read has eight tokens or more");
+    for (std::size_t i = tokens - std::min<std::size_t>(tokens, 7); i < addresses->lan.size(); ++i)
+      check(addresses->lan[i] == 0, "no more LAN addresses than the reply carries");
+  }
+}
+
+}  // namespace
+
 const std::vector<FuzzTarget>& ClientFuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
       {"Packets", PacketSeeds, FeedPackets},
@@ -439,6 +475,7 @@ const std::vector<FuzzTarget>& ClientFuzzTargets() {
       {"EmoticonFile", EmoticonSeeds, FeedEmoticons},
       {"GifBlocks", GifSeeds, FeedGif},
       {"PeerDatagrams", PeerSeeds, FeedPeer},
+      {"RendezvousLines", RendezvousSeeds, FeedRendezvous},
   };
   return targets;
 }

@@ -107,6 +107,53 @@ TEST(HistorySearchGrams, PairsFoldAsciiAndKeepSignsWhole) {
   EXPECT_FALSE(SearchMatchPhrase(u"好"_qs));
 }
 
+TEST(HistorySearchGrams, OnlyLettersDigitsAndOtherScriptsMakeAPhraseThatNeedsNoCheck) {
+  const std::pair<QString, bool> cases[] = {
+      {u"ab"_qs, true},
+      {u"Ab9"_qs, true},
+      {u"你好"_qs, true},
+      {u"😀a"_qs, true},
+      {u"äÖ"_qs, true},
+      {u"a"_qs, false},
+      {QString(), false},
+      {u"a b"_qs, false},
+      {u"it's"_qs, false},
+      {u"a_"_qs, false},
+      {u"a\uE020"_qs, false},
+      {u"\uE07Fx"_qs, false},
+      {u"\uE080x"_qs, true},
+      {u"a\uFFFD"_qs, false},
+      {QString(u"a\xD800"_qs), false},  // a broken pair reads as the replacement character
+  };
+  for (const auto& [text, exact] : cases)
+    EXPECT_EQ(SearchPhraseIsExact(text), exact) << text.toStdString();
+}
+
+// Where the pairs alone decide, the rows are those of LIKE: a message carrying the character
+// that a sign's pair is made of, a NUL (LIKE reads up to it), letters beyond ASCII in either
+// case (LIKE folds ASCII only).
+TEST_F(HistorySearchTest, PairsAloneFindWhatLikeFinds) {
+  const QString contents[] = {u"a b"_qs,   u"a\uE020b"_qs,    QString(u"xy\0ab"_qs),
+                              u"ab cd"_qs, u"Äpfel"_qs,       u"äpfel"_qs,
+                              u"AB"_qs,    u"\uE061\uE062"_qs};
+  std::int64_t time = kBaseTime + 50000;
+  for (const QString& content : contents)
+    AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 1, content, ++time);
+  EXPECT_GE(ExpectSearchEqualsLike(u"singlelog"_qs, true,
+                                   {u"a b"_qs, u"a\uE020b"_qs, u"ab"_qs, u"xy"_qs, u"äp"_qs,
+                                    u"Äp"_qs, u"pf"_qs, u"\uE061\uE062"_qs, u"b c"_qs}),
+            7);
+  // The NUL ends the text for both: the "ab" after it is found by neither, and the pairs
+  // alone decide.
+  const SqlClause clause = MakeContentSearch(u"singlelog"_qs, u"ab"_qs);
+  EXPECT_FALSE(clause.text.contains(u"like"_qs));
+  EXPECT_EQ(
+      QueryInt64OnPath(MainDatabasePath(),
+                       u"SELECT count(*) FROM singlelog WHERE content LIKE 'xy%'"_qs + clause.text,
+                       clause.params),
+      0);
+}
+
 TEST_F(HistorySearchTest, SearchEqualsLikeOverTheFixtureAndRowsWrittenLater) {
   ASSERT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
   ASSERT_TRUE(IsHistorySearchReady(u"multilogatt"_qs));

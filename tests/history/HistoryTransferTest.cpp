@@ -11,6 +11,7 @@
 #include "HistoryExport.h"
 #include "HistoryImport.h"
 #include "HistoryKind.h"
+#include "HistoryTransfer.h"
 #include "HistoryTransferFixture.h"
 #include "MsrPictures.h"
 #include "Sqlite.h"
@@ -434,6 +435,37 @@ TEST_F(HistoryImportRulesTest, AMessageWithoutItsConversationIsCountedAsFailed) 
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.failedRows, 1);
   EXPECT_EQ(Count(u"multilogatt"_qs), 7);
+}
+
+// The main database refuses a write in the middle of the import (here the search index of a
+// message with "#", in the second batch of the file's rows): what the committed transactions
+// wrote before is taken back, the file's pictures are not written, and the result says so.
+TEST_F(HistoryImportRulesTest, AnImportThatStopsLeavesTheDatabaseAsItWas) {
+  const QString path = CraftFile(u"stops.msr"_qs, HistoryKind::kSingle);
+  Fill(path,
+       u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<1500) INSERT INTO "
+       u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT ?,?,1,1,"
+       u"'s',CASE WHEN i=1400 THEN 'stop #' ELSE 'row '||i END,1600000000+i FROM c"_qs,
+       {kBob, kOwn});
+  Fill(path, u"INSERT INTO pic (path,content,datalen) VALUES (?,?,?)"_qs,
+       {u"C:\\x\\recvpic\\new.png"_qs, m_png, static_cast<std::int64_t>(m_png.size())});
+  Exec(u"DROP TABLE singlelog_search"_qs);
+  Exec(u"CREATE TABLE singlelog_search (docid INTEGER PRIMARY KEY, grams TEXT CHECK "
+       u"(instr(grams,char(57379))=0))"_qs);  // U+E023: the pairs' "#"
+  const std::vector<QStringList> before = Rows(u"singlelog"_qs);
+  const std::int64_t highest =
+      QueryInt64OnPath(MainDatabasePath(), u"SELECT max(id) FROM singlelog"_qs);
+
+  const TransferOutcome outcome = Import(path);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.rows, 0);
+  EXPECT_EQ(Rows(u"singlelog"_qs), before);
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(), u"SELECT max(id) FROM singlelog"_qs), highest);
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
+                             u"SELECT count(*) FROM singlelog_search WHERE docid>?"_qs, {highest}),
+            0);
+  EXPECT_FALSE(QFileInfo::exists(UserFolder() + u"/recvpic/new.png"_qs));
+  EXPECT_EQ(HistoryTransfer::ResultText(HistoryTransfer::kImport, outcome, path), u"导入失败！"_qs);
 }
 
 TEST_F(HistoryImportRulesTest, ReferencesPointAtTheUsersFoldersWhicheverSeparator) {

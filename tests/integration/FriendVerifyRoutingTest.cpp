@@ -29,7 +29,7 @@
 #include "Utf8Fields.h"
 #include "contactviews/bridges/GroupWindows.h"
 #include "contactviews/dialogs/ContactDlg.h"
-#include "contactviews/dialogs/GroupCheckListDlg.h"
+#include "GroupCheckListDlg.h"
 
 namespace {
 

@@ -19,12 +19,14 @@
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "ExEdit.h"
+#include "GroupCheckListHolder.h"
 #include "GroupCommands.h"
 #include "GroupRequests.h"
 #include "PublicGroupCommands.h"
 #include "RawSession.h"
 #include "RecordingPaneDialogs.h"
 #include "RecvThread.h"
+#include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "UpwardCallsRelay.h"
 #include "UserFolderFixture.h"
@@ -101,6 +103,7 @@ class GroupDialogsFlow : public UserFolderFixture {
 
   UpwardCallsRelay m_upward;
   GroupWindows m_windows;
+  GroupCheckListHolder m_checkList{m_windows.Records()};
   CContactStore m_store;
   RecordingPaneDialogs m_dialogs;
 };
@@ -190,13 +193,17 @@ TEST_F(GroupDialogsFlow, AGroupIsCreatedEditedJoinedAndItsNewMemberAdmitted) {
   EXPECT_EQ(m_windows.Records().UnreadCount(), 1);
 
   m_windows.OpenGroupCheckList();
-  CGroupCheckListDlg* list = m_windows.CheckList();
+  CGroupCheckListDlg* list = m_checkList.Window();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(m_windows.Records().UnreadCount(), 0);
-  ASSERT_EQ(list->Model().rowCount(), 1);
-  ASSERT_TRUE(list->AnswerRow(0, 0));
+  ASSERT_EQ(list->List().Model().Count(), 1);
+  // "同意" on the request's row.
+  const QPoint accept =
+      CMsgBoxListEx::LeftButton(list->List().visualRect(list->List().Model().index(0))).center();
+  PressMouse(list->List().viewport(), accept);
+  ReleaseMouse(list->List().viewport(), accept);
   ASSERT_TRUE(Apply(CMDG_GROUP_VERIFY_REPLY_ANSWER));
-  EXPECT_EQ(list->Model().Item(0).type, 38);
+  EXPECT_EQ(std::get<VerifyMessage>(list->List().Model().Row(0)).type, 38);
   ASSERT_TRUE(Apply(CMDG_GROUP_MEMBERS_ADDED));
   ASSERT_TRUE(GetPublicGroupById(created->id, row));
   EXPECT_TRUE(row.member.contains(QStringLiteral("1002")));

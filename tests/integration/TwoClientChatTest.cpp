@@ -4,7 +4,8 @@
 // open window, the picture lands in his folder, and both chat logs hold its row; a shake
 // crosses and both windows show its line; bob's second terminal gets one read report when bob
 // brings the window to the front, and none the next time; two users away answer each other
-// once, not back and forth; a colleague who refuses strangers gives alice the refusal line.
+// once, not back and forth; a colleague who refuses strangers gives alice the refusal line; a
+// colleague who let alice control her desktop and then signs off ends the assistance.
 // The clients and the service are started once for the suite.
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <optional>
 
 #include "BodyBytes.h"
+#include "ByteOrder.h"
 #include "ClientProcess.h"
 #include "CommandNumbers.h"
 #include "RawSession.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr std::int32_t kAlice = 1001;
 constexpr std::int32_t kBob = 1002;
 constexpr std::int32_t kCarol = 1003;
+constexpr std::int32_t kErin = 1005;
 constexpr int kReadyMs = 180000;
 constexpr int kAnswerMs = 60000;
 
@@ -170,6 +173,16 @@ class TwoClientChat : public ::testing::Test {
     return stamp;
   }
 
+  // The current window's tools as alice's client reports them: "<assistance state> <shake>
+  // <assistance>"; empty when she does not answer.
+  static QByteArray AlicesTools() {
+    const auto answer = Alice().Ask("tools", "tools", kAnswerMs);
+    return answer && !answer->isEmpty() ? answer->front().join(' ') : QByteArray();
+  }
+  static bool WaitForTools(const QByteArray& tools) {
+    return WaitUntil([&] { return AlicesTools() == tools; }, kAnswerMs);
+  }
+
   static Clients* s_clients;
 };
 
@@ -282,6 +295,31 @@ TEST_F(TwoClientChat, AColleagueWhoRefusesStrangersGivesTheRefusalLine) {
   ASSERT_TRUE(Do(Alice(), "send 5"));
   EXPECT_TRUE(WaitForLine(Alice(), QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
   EXPECT_TRUE(carol.Silent(CMDG_CHAT, 1000));
+  ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kBob)));
+}
+
+TEST_F(TwoClientChat, AnAssistanceEndsWhenThePeerWhoAcceptedItSignsOff) {
+  RawSession erin(LoginPort(), "erin@demo.pelquardo");
+  ASSERT_TRUE(erin.SignedIn());
+  ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kErin)));
+  // Erin online: alice may shake her window and ask for her desktop.
+  ASSERT_TRUE(WaitForTools("-1 1 1")) << AlicesTools().constData();
+  ASSERT_TRUE(Do(Alice(), "assist"));
+  const auto request = erin.Receive(CMDG_REMOTE_ASSIST_REQUEST, kAnswerMs);
+  ASSERT_TRUE(request);
+  ASSERT_GE(request->BodySize(), 8u);
+  const std::uint32_t high = LoadU32BE(request->Body());
+  const std::uint32_t low = LoadU32BE(request->Body() + 4);
+  EXPECT_EQ(AlicesTools(), "0 1 0");
+  // Erin accepts: alice controls her desktop.
+  BodyBytes accept;
+  accept.U32(high).U32(low).U32(kErin).U32(kAlice).U32(1);
+  erin.Send(CMDG_REMOTE_ASSIST_REPLY, accept.Get());
+  ASSERT_TRUE(WaitForTools("4 1 0")) << AlicesTools().constData();
+
+  erin.Logoff();
+  EXPECT_TRUE(WaitForLine(Alice(), QStringLiteral("对方结束了本次远程协助")));
+  EXPECT_TRUE(WaitForTools("-1 0 0")) << AlicesTools().constData();
   ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kBob)));
 }
 

@@ -21,6 +21,7 @@
 #include "InstanceRequests.h"
 #include "KivDlg.h"
 #include "MainTray.h"
+#include "MainWindowDesktop.h"
 #include "MainWindowStandIns.h"
 #include "OwnPresence.h"
 #include "PendingNotices.h"
@@ -140,6 +141,26 @@ TEST_F(KivDlgDesktopTest, TheCloseBoxHidesOrQuitsAsTheUserChose) {
     EXPECT_EQ(m_exit->codes.size(), c.quits ? 1u : 0u);
     EXPECT_EQ(m_window.isVisible(), c.quits);
   }
+}
+
+// The other windows' global keys (the remote-assistance stop key) go through the main
+// window's backend, and none can be had once its desktop side is gone.
+TEST_F(KivDlgDesktopTest, OtherWindowsTakeTheirGlobalKeysThroughTheMainWindowsBackend) {
+  ASSERT_EQ(&HotKeyBackend::Program(), m_hotKeys);
+  ASSERT_EQ(m_window.Desktop().RegisterHotKeys(true), 0);
+  CWnd other;
+  ASSERT_TRUE(HotKeyBackend::Program().Register(other.GetSafeHwnd(), 1, MOD_SHIFT, VK_ESCAPE));
+  EXPECT_EQ(m_hotKeys->registered.size(), 3u);
+  ASSERT_TRUE(HotKeyBackend::Program().Unregister(other.GetSafeHwnd(), 1));
+
+  auto keys = std::make_unique<FakeHotKeyBackend>();
+  const FakeHotKeyBackend* held = keys.get();
+  {
+    CMainWindowDesktop desktop(other, {std::move(keys), std::make_unique<RecordingTrayBackend>(),
+                                       std::make_unique<FakeProcessExit>()});
+    EXPECT_EQ(&HotKeyBackend::Program(), held);
+  }
+  EXPECT_FALSE(HotKeyBackend::Program().Register(other.GetSafeHwnd(), 1, MOD_SHIFT, VK_ESCAPE));
 }
 
 TEST_F(KivDlgDesktopTest, TheTrayDoubleClickAndTheFirstHotKeyShowTheHiddenWindow) {

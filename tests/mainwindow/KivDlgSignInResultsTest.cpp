@@ -17,6 +17,7 @@
 #include "MainPanelFixture.h"
 #include "MsgBoxDlg.h"
 #include "RecentStatements.h"
+#include "RecordingWindow.h"
 #include "SignInValues.h"
 #include "Sqlite.h"
 #include "UpdaterHandOver.h"
@@ -111,7 +112,8 @@ TEST_F(KivDlgSignInResultsTest, AnAcceptedReloginReloadsTheReceivedIdsAndRefresh
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(m_window.StatusText(), QStringLiteral("[在线]"));
   EXPECT_TRUE(IsSidInReceivedSet(0, kEarlier));
-  ASSERT_TRUE(DrainPostedMessages());  // the own presence, posted to the contact model
+  // The own presence goes to the contact model through the background post queue.
+  ASSERT_TRUE(DrainPostQueue());
   const QStringList lines = CallRecorder::Lines();
   EXPECT_TRUE(lines.contains(QStringLiteral("the contact model will handle message 3068 (0)")))
       << lines.join(u'\n').toStdString();

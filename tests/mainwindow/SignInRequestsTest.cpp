@@ -170,7 +170,7 @@ TEST_F(SignInRequestsTest, TheSuperAdministratorsReachTheStoreAndTheMainWindow) 
 }
 
 // The opening's same-domain step reads the signed-in connection's server table: the stand-in
-// names 127.0.0.1 for the relay and no ports.
+// names 127.0.0.1 and its rendezvous's TCP and UDP ports.
 TEST_F(SignInRequestsTest, AnAccountOfAListedDomainTakesTheRelaysAddress) {
   const QString file = ServerSettingsFile();
   ProfileIni::WriteString(file, QStringLiteral("domains"), QStringLiteral("count"), u"1"_qs);
@@ -182,7 +182,9 @@ TEST_F(SignInRequestsTest, AnAccountOfAListedDomainTakesTheRelaysAddress) {
   ASSERT_TRUE(SignIn(thread));
   Open();
   EXPECT_TRUE(UsesSameDomainServer());
-  EXPECT_EQ(GetDirectTransferAddress(), (DirectTransferAddress{0x7F000001, 0, 7001}));
+  EXPECT_EQ(GetDirectTransferAddress(),
+            (DirectTransferAddress{0x7F000001, m_service->RendezvousTcpPort(),
+                                   m_service->RendezvousUdpPort()}));
   SetSameDomainServer(false);
   SetDirectTransferAddress({});
 }

@@ -23,8 +23,9 @@
 
 namespace {
 
-constexpr const char* kPortNames[] = {"route",     "login",      "qr",         "phone", "http",
-                                      "avatar",    "filerelay",  "attachment", "offlinefile"};
+constexpr const char* kPortNames[] = {"route",       "login",      "qr",           "phone",
+                                      "http",        "avatar",     "filerelay",    "attachment",
+                                      "offlinefile", "rendezvous", "rendezvousudp"};
 
 // The port of a line "<name> 127.0.0.1:<port>", or 0.
 std::uint16_t PortOfLine(std::string_view line, std::string_view name) {

@@ -37,6 +37,8 @@ class StandinProcess {
   std::uint16_t FileRelayPort() const { return m_ports.at(6); }
   std::uint16_t AttachmentPort() const { return m_ports.at(7); }
   std::uint16_t OfflineFilePort() const { return m_ports.at(8); }
+  std::uint16_t RendezvousTcpPort() const { return m_ports.at(9); }
+  std::uint16_t RendezvousUdpPort() const { return m_ports.at(10); }
 
   // Sends SIGTERM and waits: the exit status as waitpid gives it, -1 when not running.
   int Stop();
@@ -45,7 +47,7 @@ class StandinProcess {
   static std::string ProgramPath();
 
  private:
-  static constexpr std::size_t kPortCount = 9;
+  static constexpr std::size_t kPortCount = 11;
 
   StandinProcess() = default;
   // Starts the program on dbPath as it is and reads the port lines.

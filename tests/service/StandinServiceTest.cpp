@@ -140,8 +140,10 @@ TEST_F(StandinServiceTest, RouteAnswerPointsAtThisProcess) {
     if (k == 1) expected = Ports().fileRelay;
     if (k == 2) expected = Ports().offlineFile;
     if (k == 9) expected = Ports().attachment;
-    if (k == 2 || k == 9) {
-      EXPECT_NE(expected, 0) << "the file servers listen";
+    if (k == 4) expected = Ports().rendezvousTcp;
+    if (k == 5) expected = Ports().rendezvousUdp;
+    if (k == 2 || k == 9 || k == 4 || k == 5) {
+      EXPECT_NE(expected, 0) << "the file servers and the rendezvous listen";
     }
     EXPECT_EQ(port, expected);
   }

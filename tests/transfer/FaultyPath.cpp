@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -57,7 +58,11 @@ void FaultyPath::Pass(int from, const std::uint8_t* data, std::size_t size) {
   };
   const std::uint64_t n = ++direction.count;
   const auto every = [n](int k) { return k > 0 && n % static_cast<std::uint64_t>(k) == 0; };
-  if (every(m_faults.dropEvery)) return;
+  if (n <= static_cast<std::uint64_t>(std::max(m_faults.dropFirst, 0)) ||
+      every(m_faults.dropEvery)) {
+    ++m_dropped;
+    return;
+  }
   if (every(m_faults.reorderEvery) && direction.held.empty()) {
     direction.held.assign(data, data + size);
     return;
@@ -91,8 +96,12 @@ void FaultyPath::Run() {
     for (int from = 0; from < 2; ++from) {
       if (fds[from].revents == 0) continue;
       for (;;) {
-        const ssize_t n = ::recv(m_fds[from], buffer.data(), buffer.size(), 0);
+        sockaddr_in source{};
+        socklen_t length = sizeof source;
+        const ssize_t n = ::recvfrom(m_fds[from], buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&source), &length);
         if (n < 0) break;
+        if (from == 0 && m_peers[0].sin_port == 0) m_peers[0] = source;
         Pass(from, buffer.data(), static_cast<std::size_t>(n));
       }
     }

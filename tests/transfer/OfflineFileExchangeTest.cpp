@@ -349,15 +349,17 @@ class OfflineFileService : public OfflineFiles {
     EXPECT_TRUE(service->Started());
     return service;
   }
-  // The first half of an upload of the file under this id, sent by hand; then the connection
-  // drops as when the sender is killed.
-  void HalfUpload(const StandinProcess& service, const QByteArray& bytes, std::uint32_t fileId) {
+  // The record of alice's upload to bob of size bytes with this MD5 under this id, sent by
+  // hand on a connection of its own; the answer must let the bytes follow from offset 0. The
+  // connection, or -1 (the failure recorded).
+  int StartUpload(const StandinProcess& service, std::uint32_t size, const QByteArray& md5,
+                  std::uint32_t fileId) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(service.OfflineFilePort());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     QByteArray record(384, 0);
     auto* r = reinterpret_cast<std::uint8_t*>(record.data());
     StoreU16BE(r, 380);
@@ -365,23 +367,68 @@ class OfflineFileService : public OfflineFiles {
     StoreU32BE(r + 16, kAlice);
     StoreU32BE(r + 20, 1);
     StoreU32BE(r + 24, fileId);
-    StoreU32BE(r + 32, static_cast<std::uint32_t>(bytes.size()));
+    StoreU32BE(r + 32, size);
     std::memcpy(r + 44, "alice@demo.pelquardo", 20);
     const QByteArray digest = Digest("demo1234").toLatin1();
     std::memcpy(r + 304, digest.constData(), 32);
-    const QByteArray md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
     std::memcpy(r + 340, md5.constData(), 32);
     r[374] = 1;
     StoreU16BE(r + 378, 1);
     StoreU32BE(r + 380, kBob);
-    ASSERT_TRUE(WriteExactly(fd, record));
     std::uint8_t answer[28];
-    ASSERT_TRUE(ReadExactly(fd, answer, sizeof answer));
-    ASSERT_EQ(LoadU32BE(answer + 12), 0u);
+    const bool answered = WriteExactly(fd, record) && ReadExactly(fd, answer, sizeof answer);
+    EXPECT_TRUE(answered);
+    if (!answered || LoadU32BE(answer + 12) != 0 || LoadU32BE(answer + 20) != 0) {
+      ADD_FAILURE() << "the upload may not start at offset 0";
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  static QByteArray Md5Hex(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+  }
+  // The first half of an upload of the file under this id, sent by hand; then the connection
+  // drops as when the sender is killed.
+  void HalfUpload(const StandinProcess& service, const QByteArray& bytes, std::uint32_t fileId) {
+    const int fd =
+        StartUpload(service, static_cast<std::uint32_t>(bytes.size()), Md5Hex(bytes), fileId);
+    ASSERT_GE(fd, 0);
     ASSERT_TRUE(WriteExactly(fd, bytes.left(bytes.size() / 2)));
     ::close(fd);
   }
 };
+
+// The service digests what arrives (beside the receiving once the file spans blocks) and keeps
+// the file only when the digest matches the record's MD5.
+TEST_F(OfflineFileService, AnUploadIsWholeOnlyWhenItsBytesMatchTheirMd5) {
+  const auto service = Service();
+  constexpr std::size_t kSeveral = (3u << 20) + 5;
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::size_t changedAt;  // the byte that differs from what the MD5 was taken of (size: none)
+    std::uint32_t final;
+  };
+  std::uint32_t fileId = 500;
+  for (const Case& c :
+       {Case{"one block", 1000, 1000, 1}, Case{"one block, a byte changed", 1000, 999, 0},
+        Case{"several blocks", kSeveral, kSeveral, 1},
+        Case{"several blocks, the first byte changed", kSeveral, 0, 0},
+        Case{"several blocks, a byte of the second changed", kSeveral, (1u << 20) + 7, 0},
+        Case{"several blocks, the last byte changed", kSeveral, kSeveral - 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    QByteArray bytes = RandomBytes(c.size, fileId);
+    const QByteArray md5 = Md5Hex(bytes);
+    if (c.changedAt < c.size) bytes[static_cast<qsizetype>(c.changedAt)] ^= 1;
+    const int fd = StartUpload(*service, static_cast<std::uint32_t>(bytes.size()), md5, fileId++);
+    ASSERT_GE(fd, 0);
+    std::uint8_t final[16];
+    EXPECT_TRUE(WriteExactly(fd, bytes) && ReadExactly(fd, final, sizeof final));
+    ::close(fd);
+    EXPECT_EQ(LoadU32BE(final + 12), c.final);
+  }
+}
 
 TEST_F(OfflineFileService, A32MiBFileResumesAfterItsSenderAndItsReceiverWereCutOff) {
   const auto service = Service();

@@ -1,30 +1,40 @@
-// Two sides of a transfer in this process find each other through the stand-in service, as
-// the threads of two clients do: the address registration answers both once both registered,
-// the path opens on the LAN address, on the public address when the LAN addresses lead nowhere,
-// or through the file relay (as the relay flag allows), the bytes arrive unchanged, and a
-// refused relay request ends the transfer at once.
+// Two sides of a transfer (a file or a folder) in this process find each other through the
+// stand-in service, as the threads of two clients do: the address registration (or, for a
+// listed mail domain, the TCP rendezvous) answers both once both registered, the path opens
+// on the LAN address, on the public address when the LAN addresses lead nowhere, or through
+// the file relay (as the relay flag allows), the bytes arrive unchanged, registrations lost on
+// the way are sent again, and a refused relay request ends the transfer at once.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
 #include "Communicate.h"
 #include "DataPhase.h"
+#include "DirectTransfer.h"
+#include "FaultyPath.h"
 #include "FileTransfer.h"
+#include "FolderTransfer.h"
 #include "LocalAddresses.h"
 #include "Md5.h"
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
 #include "RecordingWindow.h"
 #include "StandinProcess.h"
+#include "TestSupport.h"
+#include "TransferCancel.h"
 #include "TransferLimits.h"
 #include "TransferMessages.h"
 
@@ -36,9 +46,13 @@ constexpr std::uint32_t kBob = 1002;
 // answers.
 constexpr std::uint32_t kBlackHole = 0xC0000201;  // 192.0.2.1
 
-class Outcome final : public PhaseReport {
+class Outcome final : public PhaseReport, public FolderReport {
  public:
   void Running(std::uint64_t) override {}
+  void Progress(std::int32_t percent, std::uint64_t) override {
+    const std::lock_guard lock(m_mutex);
+    lastPercent = percent;
+  }
   void Done(std::uint64_t, const QString& path) override {
     const std::lock_guard lock(m_mutex);
     donePath = path;
@@ -52,6 +66,7 @@ class Outcome final : public PhaseReport {
 
   std::mutex m_mutex;
   int done = 0;
+  int lastPercent = -1;
   QString donePath;
   QStringList failures;
   std::optional<PeerPath> path;
@@ -63,6 +78,17 @@ QByteArray Sha256(const QString& path) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
   hash.addData(&file);
   return hash.result();
+}
+
+// Relative path → SHA-256 of every file below root.
+std::map<QString, QByteArray> Tree(const QString& root) {
+  std::map<QString, QByteArray> tree;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    tree[QDir(root).relativeFilePath(path)] = Sha256(path);
+  }
+  return tree;
 }
 
 QString Digest(const QString& password) {
@@ -88,6 +114,8 @@ class PeerService : public ::testing::Test {
     SetLocalAddressProvider(nullptr);
     SetTransferLimits(TransferLimits{});
     CCommunicate::SetMain(nullptr);
+    SetSameDomainServer(false);
+    SetDirectTransferAddress({});
   }
 
   ServerTable Servers(const StandinProcess& service) const {
@@ -97,9 +125,32 @@ class PeerService : public ::testing::Test {
     return servers;
   }
 
+  using Route = std::function<void(DiscoveryRequest&)>;
+  // One side of a transfer as its client runs it: discovery (route changes where its requests
+  // go), then the data phase on the path found.
+  using Phase = std::function<void(PeerLink&, bool windowed)>;
+  void Side(const StandinProcess& service, std::uint32_t ownId, std::uint32_t peerId,
+            std::uint32_t id, std::uint64_t size, bool noLan, const QString& account,
+            const QString& password, TransferCancel& cancel, Outcome& outcome, const Route& route,
+            const Phase& phase) {
+    DiscoveryRequest request;
+    request.ownId = ownId;
+    request.peerId = peerId;
+    request.transferId = id;
+    request.size = size;
+    request.servers = Servers(service);
+    request.proxy = noLan;
+    request.account = account;
+    request.digest = Digest(password);
+    if (route) route(request);
+    PeerLink link(cancel, __FILE__);
+    outcome.path = DiscoverPeer(link, request, [&](const QString& text) { outcome.Failed(text); });
+    if (outcome.path) phase(link, outcome.path->Windowed());
+  }
+
   // Runs both sides of transfer 77, alice sending to bob, each as its own client would.
   void Exchange(const StandinProcess& service, bool noLan, const QString& bobPassword,
-                Outcome& sender, Outcome& receiver) {
+                Outcome& sender, Outcome& receiver, const Route& route = {}) {
     FileTransferTask send, receive;
     send.ownId = kAlice;
     send.peerId = kBob;
@@ -113,26 +164,55 @@ class PeerService : public ::testing::Test {
     receive.direction = 0;
     receive.path = m_dir.path() + "/in/source.bin";
     receive.offeredName = "source.bin";
-    const auto side = [&](FileTransferTask& task, const QString& account, const QString& password,
-                          Outcome& outcome) {
-      DiscoveryRequest request;
-      request.ownId = task.ownId;
-      request.peerId = task.peerId;
-      request.transferId = task.fileId;
-      request.size = task.size;
-      request.servers = Servers(service);
-      request.proxy = noLan;
-      request.account = account;
-      request.digest = Digest(password);
-      PeerLink link(task.cancel, __FILE__);
-      outcome.path =
-          DiscoverPeer(link, request, [&](const QString& text) { outcome.Failed(text); });
-      if (outcome.path) RunFileDataPhase(task, link, outcome.path->Windowed(), outcome);
+    const auto phase = [](FileTransferTask& task, Outcome& outcome) {
+      return [&task, &outcome](PeerLink& link, bool windowed) {
+        RunFileDataPhase(task, link, windowed, outcome);
+      };
     };
-    std::thread sending([&] { side(send, "alice@demo.pelquardo", "demo1234", sender); });
-    side(receive, "bob@demo.pelquardo", bobPassword, receiver);
+    std::thread sending([&] {
+      Side(service, kAlice, kBob, 77, send.size, noLan, "alice@demo.pelquardo", "demo1234",
+           send.cancel, sender, route, phase(send, sender));
+    });
+    Side(service, kBob, kAlice, 77, receive.size, noLan, "bob@demo.pelquardo", bobPassword,
+         receive.cancel, receiver, route, phase(receive, receiver));
     if (!receiver.failures.isEmpty()) send.cancel.Cancel();  // as the refusal (27) does
     sending.join();
+  }
+
+  // The same for folder 88 (source) into target.
+  void ExchangeFolder(const StandinProcess& service, bool noLan, const QString& source,
+                      const QString& target, Outcome& sender, Outcome& receiver,
+                      const Route& route = {}) {
+    FolderFileList list;
+    list.Scan(source);
+    FolderTransferTask send, receive;
+    send.folderPath = source;
+    send.totalSize = list.totalSize;
+    receive.direction = 0;
+    receive.folderPath = target;
+    receive.totalSize = list.totalSize;
+    const auto phase = [](FolderTransferTask& task, Outcome& outcome) {
+      return [&task, &outcome](PeerLink& link, bool windowed) {
+        RunFolderDataPhase(task, link, windowed, outcome);
+      };
+    };
+    std::thread sending([&] {
+      Side(service, kAlice, kBob, 88, list.totalSize, noLan, "alice@demo.pelquardo", "demo1234",
+           send.cancel, sender, route, phase(send, sender));
+    });
+    Side(service, kBob, kAlice, 88, list.totalSize, noLan, "bob@demo.pelquardo", "demo1234",
+         receive.cancel, receiver, route, phase(receive, receiver));
+    if (!receiver.failures.isEmpty()) send.cancel.Cancel();
+    sending.join();
+  }
+
+  // Over the TCP rendezvous the login server is not given, so that only that way can work.
+  static Route TcpRendezvous(const StandinProcess& service) {
+    return [&service](DiscoveryRequest& request) {
+      request.servers.login = {};
+      request.rendezvous = DirectTransferAddress{INADDR_LOOPBACK, service.RendezvousTcpPort(),
+                                                 service.RendezvousUdpPort()};
+    };
   }
 
   QTemporaryDir m_dir;
@@ -151,13 +231,19 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
     std::uint32_t lanAddress;
     bool relayed;
     bool windowed;
+    bool tcp = false;  // the TCP rendezvous
   };
   for (const Case& c :
        {Case{"LAN, windowed", "1", false, INADDR_LOOPBACK, false, true},
         Case{"LAN, stop-and-wait", "2", false, INADDR_LOOPBACK, false, false},
         Case{"public address, LAN black-holed", "1", false, kBlackHole, false, true},
         Case{"relay, flag 1", "1", true, INADDR_LOOPBACK, true, false},
-        Case{"relay, flag 2", "2", true, INADDR_LOOPBACK, true, false}}) {
+        Case{"relay, flag 2", "2", true, INADDR_LOOPBACK, true, false},
+        // The TCP rendezvous always gives relay flag 1, whatever the service's option.
+        Case{"TCP rendezvous, LAN", "2", false, INADDR_LOOPBACK, false, true, true},
+        Case{"TCP rendezvous, public address, LAN black-holed", "1", false, kBlackHole, false, true,
+             true},
+        Case{"TCP rendezvous, relay", "1", true, INADDR_LOOPBACK, true, false, true}}) {
     SCOPED_TRACE(c.name);
     SetLocalAddressProvider([&c] { return std::vector<std::uint32_t>{c.lanAddress}; });
     SetTransferLimits(c.lanAddress == kBlackHole ? blackHoled : TransferLimits{});
@@ -166,7 +252,8 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
     ASSERT_TRUE(service.Started());
     QFile::remove(m_dir.path() + "/in/source.bin");
     Outcome sender, receiver;
-    Exchange(service, c.noLan, "demo1234", sender, receiver);
+    Exchange(service, c.noLan, "demo1234", sender, receiver,
+             c.tcp ? TcpRendezvous(service) : Route{});
     EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
     EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
     ASSERT_TRUE(sender.path && receiver.path);
@@ -174,6 +261,46 @@ TEST_F(PeerService, FilesFlowOnEveryPathTheRelayFlagAllows) {
     EXPECT_EQ(receiver.path->Windowed(), c.windowed);
     ASSERT_EQ(receiver.done, 1);
     EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
+  }
+}
+
+TEST_F(PeerService, FoldersFlowOverTheLanTheRelayAndTheTcpRendezvous) {
+  const QString source = m_dir.path() + "/tree";
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> size(0, 5000);
+  for (int i = 0; i < 40; ++i) {
+    QByteArray bytes(size(random), 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/d%1").arg(i % 3)));
+    ASSERT_TRUE(WriteFileBytes(source + QStringLiteral("/d%1/f%2.bin").arg(i % 3).arg(i), bytes));
+  }
+  struct Case {
+    const char* name;
+    const char* flag;
+    bool noLan;
+    bool tcp;
+    bool relayed;
+  };
+  int run = 0;
+  for (const Case& c :
+       {Case{"LAN", "1", false, false, false}, Case{"relay, flag 2", "2", true, false, true},
+        Case{"TCP rendezvous, LAN", "1", false, true, false},
+        Case{"TCP rendezvous, relay", "1", true, true, true}}) {
+    SCOPED_TRACE(c.name);
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
+                           {"--peer-relay-flag", c.flag});
+    ASSERT_TRUE(service.Started());
+    const QString target = m_dir.path() + QStringLiteral("/out%1").arg(run++);
+    Outcome sender, receiver;
+    ExchangeFolder(service, c.noLan, source, target, sender, receiver,
+                   c.tcp ? TcpRendezvous(service) : Route{});
+    EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+    EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+    ASSERT_TRUE(sender.path && receiver.path);
+    EXPECT_EQ(receiver.path->relayed, c.relayed);
+    EXPECT_EQ(receiver.lastPercent, 100);
+    EXPECT_EQ(Tree(target), Tree(source));
   }
 }
 
@@ -202,56 +329,108 @@ TEST_F(PeerService, ARelayRefusedOrNotOfferedEndsTheTransferAtOnce) {
   }
 }
 
+TEST_F(PeerService, RegistrationsAndAnswersLostOnTheWayToTheServiceAreSentAgain) {
+  // Each side reaches the login port through a path of its own that loses the first two
+  // datagrams each way (two registrations, then two answers) and duplicates every third.
+  TransferLimits limits;
+  limits.registerMs = 6000;  // registrations at 0, 600, 1200, 2400 and 4800 ms
+  SetTransferLimits(limits);
+  StandinProcess service((m_dir.path() + "/directory.db").toStdString());
+  ASSERT_TRUE(service.Started());
+  FaultyPath::Faults faults;
+  faults.dropFirst = 2;
+  faults.duplicateEvery = 3;
+  FaultyPath alicePath(faults, 0, service.LoginPort());
+  FaultyPath bobPath(faults, 0, service.LoginPort());
+  Outcome sender, receiver;
+  Exchange(service, false, "demo1234", sender, receiver, [&](DiscoveryRequest& request) {
+    const FaultyPath& path = request.ownId == kAlice ? alicePath : bobPath;
+    request.servers.login = {INADDR_LOOPBACK, path.FrontA()};
+  });
+  EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+  EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+  EXPECT_GE(alicePath.Dropped(), 4);
+  EXPECT_GE(bobPath.Dropped(), 4);
+  ASSERT_EQ(receiver.done, 1);
+  EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
+}
+
 TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
   StandinProcess service((m_dir.path() + "/directory.db").toStdString());
   ASSERT_TRUE(service.Started());
-  auto communicate = std::make_shared<CCommunicate>();
-  communicate->SetServers(Servers(service));
-  CCommunicate::SetMain(communicate);
-  ScopedMainWindow main;
-  main.window().AcceptRecord(kMsgTransferProgress);
-  main.window().AcceptRecord(kMsgTransferFailed);
-
-  auto send = std::make_shared<FileTransferTask>();
-  send->ownId = kAlice;
-  send->peerId = kBob;
-  send->fileId = 78;
-  send->size = static_cast<std::uint64_t>(QFileInfo(m_source).size());
-  send->path = m_source;
-  auto receive = std::make_shared<FileTransferTask>();
-  receive->ownId = kBob;
-  receive->peerId = kAlice;
-  receive->fileId = 78;
-  receive->size = send->size;
-  receive->direction = 0;
-  receive->path = m_dir.path() + "/in/source.bin";
-  receive->offeredName = "source.bin";
-  StartFileTransfer(std::move(send));
-  StartFileTransfer(std::move(receive));
-
-  // Both threads post 100 % at the end, the receiver with its file's path.
-  const auto finished = [&] {
-    int full = 0;
-    for (const RecordedMessage& message : main.window().Messages()) {
-      if (message.message == kMsgTransferFailed) return true;
-      if (message.message == kMsgTransferProgress &&
-          std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
-        ++full;
-      }
-    }
-    return full == 2;
+  struct Case {
+    const char* name;
+    bool sameDomain;  // the account's domain is listed for the TCP rendezvous
   };
-  while (!finished())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_EQ(main.window().Count(kMsgTransferFailed), 0u);
-  QString path;
-  for (const RecordedMessage& message : main.window().Messages()) {
-    if (message.message != kMsgTransferProgress) continue;
-    const auto& progress = std::any_cast<const TransferProgress&>(message.payload);
-    if (progress.percent == 100 && progress.kind == 0) path = progress.text;
+  std::uint32_t fileId = 78;
+  for (const Case& c : {Case{"UDP registration", false}, Case{"TCP rendezvous", true}}) {
+    SCOPED_TRACE(c.name);
+    auto communicate = std::make_shared<CCommunicate>();
+    ServerTable servers = Servers(service);
+    if (c.sameDomain) {
+      // The thread takes the rendezvous address from the table; the login server is not
+      // given, so that only the TCP way can work.
+      servers.login = {};
+      servers.relayTcpAddress = INADDR_LOOPBACK;
+      servers.relayTcpPort = service.RendezvousTcpPort();
+      servers.relayUdpPort = service.RendezvousUdpPort();
+    }
+    communicate->SetServers(servers);
+    CCommunicate::SetMain(communicate);
+    SetSameDomainServer(c.sameDomain);
+    SetDirectTransferAddress({});
+    ScopedMainWindow main;
+    main.window().AcceptRecord(kMsgTransferProgress);
+    main.window().AcceptRecord(kMsgTransferFailed);
+
+    const QString target = m_dir.path() + QStringLiteral("/in%1/source.bin").arg(fileId);
+    auto send = std::make_shared<FileTransferTask>();
+    send->ownId = kAlice;
+    send->peerId = kBob;
+    send->fileId = fileId;
+    send->size = static_cast<std::uint64_t>(QFileInfo(m_source).size());
+    send->path = m_source;
+    auto receive = std::make_shared<FileTransferTask>();
+    receive->ownId = kBob;
+    receive->peerId = kAlice;
+    receive->fileId = fileId;
+    receive->size = send->size;
+    receive->direction = 0;
+    receive->path = target;
+    receive->offeredName = "source.bin";
+    ++fileId;
+    StartFileTransfer(std::move(send));
+    StartFileTransfer(std::move(receive));
+
+    // Both threads post 100 % at the end, the receiver with its file's path.
+    const auto finished = [&] {
+      int full = 0;
+      for (const RecordedMessage& message : main.window().Messages()) {
+        if (message.message == kMsgTransferFailed) return true;
+        if (message.message == kMsgTransferProgress &&
+            std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
+          ++full;
+        }
+      }
+      return full == 2;
+    };
+    while (!finished())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(main.window().Count(kMsgTransferFailed), 0u);
+    QString path;
+    for (const RecordedMessage& message : main.window().Messages()) {
+      if (message.message != kMsgTransferProgress) continue;
+      const auto& progress = std::any_cast<const TransferProgress&>(message.payload);
+      if (progress.percent == 100 && progress.kind == 0) path = progress.text;
+    }
+    EXPECT_EQ(path, target);
+    EXPECT_EQ(Sha256(path), Sha256(m_source));
+    if (c.sameDomain) {
+      const DirectTransferAddress taken{INADDR_LOOPBACK, service.RendezvousTcpPort(),
+                                        service.RendezvousUdpPort()};
+      EXPECT_EQ(GetDirectTransferAddress(), taken);
+    }
   }
-  EXPECT_EQ(path, m_dir.path() + "/in/source.bin");
-  EXPECT_EQ(Sha256(path), Sha256(m_source));
 }
 
 TEST_F(PeerService, TheLanTestAnswersOneOnLoopbackAndZeroWhenBlackHoled) {

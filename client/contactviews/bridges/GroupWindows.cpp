@@ -2,21 +2,19 @@
 
 #include "ActiveModalScope.h"
 #include "ContactModelCalls.h"
+#include "contactviews/bridges/GroupCheckListCalls.h"
 #include "contactviews/dialogs/CreateGroupDlg.h"
 #include "contactviews/dialogs/GroupInvitePromptDlg.h"
 #include "contactviews/panes/PublicGroupList.h"
 
 GroupWindows::GroupWindows() {
-  m_records.SetChanged([this] {
-    if (m_checkList) m_checkList->RefreshCheckMessages();
-  });
+  m_records.SetChanged([] { GroupCheckListCalls::Current().RefreshCheckMessages(); });
 }
 
 GroupWindows::~GroupWindows() {
   if (&GroupWindowCalls::Current() == this)
     GroupWindowCalls::Register(m_previous == this ? nullptr : m_previous);
   if (&GroupVerifyListCalls::Current() == this) GroupVerifyListCalls::Register(nullptr);
-  delete m_checkList.data();
 }
 
 void GroupWindows::Register() {
@@ -73,18 +71,7 @@ bool GroupWindows::FileFriendVerifyMessage(const FriendVerifyEvent& event) {
 }
 
 void GroupWindows::OpenGroupCheckList() {
-  if (m_checkList) {
-    m_checkList->showNormal();
-    m_checkList->raise();
-    m_checkList->activateWindow();
-    m_checkList->ResetCheckMessageCount();
-    m_checkList->RefreshCheckMessages();
-    return;
-  }
-  m_checkList = new CGroupCheckListDlg(m_records);
-  m_checkList->Create();
-  m_checkList->raise();
-  m_checkList->activateWindow();
+  GroupCheckListCalls::Current().OpenGroupCheckList();
 }
 
 void GroupWindows::HandleCheckResult(std::uint16_t result, std::uint32_t id, std::uint16_t answer) {

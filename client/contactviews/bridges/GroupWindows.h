@@ -1,16 +1,13 @@
 #pragma once
 // The public-group windows as the main window reaches them (GroupWindowCalls): the creation
-// dialog, the group-created prompt, and the verification records with their list. It keeps
-// the records for the signed-in period and applies the server's results of the user's
-// answers to them (GroupVerifyListCalls). The program registers it while the main window
+// dialog, the group-created prompt, and the verification records. It keeps the records for the
+// signed-in period, applies the server's results of the user's answers to them
+// (GroupVerifyListCalls) and opens and refreshes their list window through GroupCheckListCalls. The program registers it while the main window
 // runs; the public-group pane is found while it exists. UI thread.
-
-#include <QPointer>
 
 #include "GroupCheckRecords.h"
 #include "GroupVerifyListCalls.h"
 #include "GroupWindowCalls.h"
-#include "contactviews/dialogs/GroupCheckListDlg.h"
 
 class CPublicGroupList;
 
@@ -45,13 +42,10 @@ class GroupWindows final : public GroupWindowCalls, public GroupVerifyListCalls 
   void HandleCheckResult(std::uint16_t result, std::uint32_t id, std::uint16_t answer) override;
 
   CGroupCheckRecords& Records() { return m_records; }
-  // The open verification list, or null.
-  CGroupCheckListDlg* CheckList() const { return m_checkList.data(); }
   // The public-group pane's list, or null when no pane exists.
   static CPublicGroupList* PublicGroups();
 
  private:
   GroupWindowCalls* m_previous = &GroupWindowCalls::Current();
   CGroupCheckRecords m_records;
-  QPointer<CGroupCheckListDlg> m_checkList;
 };

@@ -144,12 +144,19 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
       DrawText(painter, Edges(L + 450, T + 35, R - 20, B - 12), Qt::AlignRight | Qt::AlignTop,
                QString::fromUtf16(texts.status));
     }
+    painter->setPen(Colour(kText));
     if (texts.main) {
-      painter->setPen(Colour(kText));
       const QString main =
           QString::fromUtf16(texts.main)
               .arg(record->opname, record->type == 33 ? record->remark : record->groupname);
       DrawText(painter, Edges(L + 19, T + 35, R - 178, B - 12), Qt::AlignLeft | Qt::AlignTop, main);
+    } else if (record->type < 31) {
+      // A friend verification message: worded as the friend dialog words it, with its text.
+      DrawText(painter, Edges(L + 19, T + 35, R - 20, B - 12), Qt::AlignLeft | Qt::AlignTop,
+               index.data(Qt::DisplayRole).toString());
+      if (!record->remark.isEmpty())
+        DrawText(painter, Edges(L + 19, T + 60, R - 20, B - 12), Qt::AlignLeft | Qt::AlignBottom,
+                 QStringLiteral("附加消息：") + record->remark);
     }
     if (record->type == 32 || record->type == 37 || record->type == 38) {
       DrawText(painter, Edges(L + 19, T + 50, R - 20, B - 12), Qt::AlignLeft | Qt::AlignTop,

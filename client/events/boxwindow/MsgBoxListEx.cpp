@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-
 #include "MessageListLook.h"
 #include "MsgBoxListDelegate.h"
 
@@ -87,9 +86,9 @@ void CMsgBoxListEx::mousePressEvent(QMouseEvent* event) {
       setCursor(Qt::PointingHandCursor);
       const VerifyMessage record = std::get<VerifyMessage>(m_model.Row(row));
       if (button == 1 && m_answer) {
-        m_answer(record.reqid, 0);
+        m_answer(record, 0);
       } else if (button == 2 && record.type == 32 && m_answer) {
-        m_answer(record.reqid, 1);
+        m_answer(record, 1);
       } else if (button == 2 && m_setHandled) {
         m_setHandled(record.id, 35);
       }

@@ -55,9 +55,9 @@ class CMsgBoxListEx : public QListView {
   bool m_notifyClick = false;
   std::function<void()> m_onDoubleClick;
   // Mode 31: the left button accepts (answer 0), on a join request the right button refuses
-  // (answer 1), each with the record's request id; the right button of an invitation marks
-  // the record ignored (type 35) through the handled callback.
-  std::function<void(std::int32_t reqid, int answer)> m_answer;
+  // (answer 1), each with the row's record; the right button of an invitation marks the
+  // record ignored (type 35) through the handled callback.
+  std::function<void(const VerifyMessage& record, int answer)> m_answer;
   std::function<void(std::int32_t recordId, std::int32_t type)> m_setHandled;
 
   // Painting state read by the delegate.

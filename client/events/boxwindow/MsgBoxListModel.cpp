@@ -1,5 +1,7 @@
 #include "MsgBoxListModel.h"
 
+#include "ContactDlgTypes.h"
+#include "GroupCheckRecords.h"
 #include "TimeTexts.h"
 
 namespace {
@@ -87,8 +89,13 @@ QVariant CMsgBoxListModel::data(const QModelIndex& index, int role) const {
   }
   if (role != Qt::DisplayRole) return {};
   if (const auto* entry = std::get_if<MsgBoxEntry>(&row)) return entry->name;
-  if (const auto* record = std::get_if<VerifyMessage>(&row))
-    return record->opname + u' ' + record->groupname;
+  if (const auto* record = std::get_if<VerifyMessage>(&row)) {
+    // A friend verification message is worded as the friend dialog words it.
+    if (record->type < CGroupCheckRecords::kInvitation)
+      return FriendResultText(record->type, record->partner, QString());
+    return CGroupCheckRecords::FormatCheckMessage(record->opname, record->groupname, record->type,
+                                                  record->remark);
+  }
   if (const auto* notice = std::get_if<NoticeRow>(&row)) return notice->title;
   return std::get<PendingNotice>(row).title;
 }

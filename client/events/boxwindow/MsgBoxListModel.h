@@ -34,8 +34,8 @@ class CMsgBoxListModel : public QAbstractListModel {
   int FindEntryRow(std::int32_t entryId) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  // DisplayRole: the row's main text (entries: the name; records: the other person's name and
-  // the group; notices and pending notices: the title). ToolTipRole, entries only: the whole
+  // DisplayRole: the row's main text (entries: the name; records: their wording, a friend
+  // message's as the friend dialog words it; notices and pending notices: the title). ToolTipRole, entries only: the whole
   // name and the full time, which the row may show cut and short.
   QVariant data(const QModelIndex& index, int role) const override;
 

@@ -1,5 +1,6 @@
 #include "ScriptedClient.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <functional>
 
 #include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ExControl.h"
 #include "CompressThread.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
@@ -46,6 +49,24 @@ std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// The processor time this thread has used.
+std::int64_t ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// The time this thread has been ready to run and waited for a processor (the scheduler's own
+// count); -1 where the kernel does not keep it.
+std::int64_t ThreadRunQueueNs() {
+  QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!stats.open(QIODevice::ReadOnly)) return -1;
+  const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+  bool ok = false;
+  const std::int64_t waited = fields.value(1).toLongLong(&ok);
+  return ok ? waited : -1;
 }
 
 void Say(const QByteArray& line) {
@@ -215,6 +236,16 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "shake") {
     m_window->SendShake();
     Say("done shake");
+  } else if (command == "assist") {
+    m_window->RequestRemoteControl();
+    Say("done assist");
+  } else if (command == "tools") {
+    const auto enabled = [this](int element) {
+      return QByteArray(m_window->Element(element)->m_bEnabled ? "1" : "0");
+    };
+    Say("tools " + QByteArray::number(m_window->RemoteAssistPanelState()) + ' ' +
+        enabled(ChatElement::kShake) + ' ' + enabled(ChatElement::kRemoteAssist));
+    Say("done tools");
   } else if (command == "still") {
     // A shake's first step brings its window to the front.
     WhenTrue(
@@ -327,7 +358,12 @@ void ScriptedClient::StartProbe(int n) {
   m_longestGap = 0;
   m_gapsOverAim = 0;
   m_probeSent = 0;
+  m_longestGapCpu = 0;
+  m_longestRun = 0;
+  m_longestGapBeforeSent = false;
   m_probeStart = m_lastTick = NowNs();
+  m_lastTickCpu = ThreadCpuNs();
+  m_lastTickQueue = ThreadRunQueueNs();
   m_probe.start(kProbeTickMs);
   m_window->InputBox()->setPlainText(MessageText(n));
   InsertProbePicture(0);
@@ -345,9 +381,20 @@ void ScriptedClient::InsertProbePicture(int index) {
 
 void ScriptedClient::ProbeTick() {
   const std::int64_t now = NowNs();
+  const std::int64_t cpu = ThreadCpuNs();
+  const std::int64_t queue = ThreadRunQueueNs();
   const std::int64_t gap = now - m_lastTick;
+  m_longestRun = std::max(m_longestRun, cpu - m_lastTickCpu);
+  if (gap > m_longestGap) {
+    // What the UI thread itself ran in the gap, and whether the message was still being made.
+    m_longestGap = gap;
+    m_longestGapCpu = cpu - m_lastTickCpu;
+    m_longestGapQueue = queue < 0 || m_lastTickQueue < 0 ? -1 : queue - m_lastTickQueue;
+    m_longestGapBeforeSent = m_probeSent == 0;
+  }
   m_lastTick = now;
-  m_longestGap = std::max(m_longestGap, gap);
+  m_lastTickCpu = cpu;
+  m_lastTickQueue = queue;
   if (gap > kStallNs) ++m_gapsOverAim;
   // The message went when the input emptied after the send.
   if (m_probeSent == 0 && !m_window->SendWaitsForPictures() &&
@@ -357,5 +404,9 @@ void ScriptedClient::ProbeTick() {
   m_probe.stop();
   Say("probe " + QByteArray::number(static_cast<double>(m_longestGap) / 1e6, 'f', 1) + ' ' +
       QByteArray::number(m_gapsOverAim) + ' ' +
-      QByteArray::number(static_cast<double>(m_probeSent - m_probeStart) / 1e6, 'f', 1));
+      QByteArray::number(static_cast<double>(m_probeSent - m_probeStart) / 1e6, 'f', 1) + ' ' +
+      QByteArray::number(static_cast<double>(m_longestGapCpu) / 1e6, 'f', 1) + ' ' +
+      (m_longestGapBeforeSent ? "before" : "after") + ' ' +
+      QByteArray::number(static_cast<double>(m_longestRun) / 1e6, 'f', 1) + ' ' +
+      QByteArray::number(static_cast<double>(m_longestGapQueue) / 1e6, 'f', 1));
 }

@@ -14,6 +14,10 @@
 //                      "done picture"
 //   send <n>           "sent <n> <ns>", then the window's send, then "done send"
 //   shake              the window's shake button: "done shake"
+//   assist             the window asks to control the peer's desktop: "done assist"
+//   tools              "tools <assistance state> <shake> <assistance>": the state of the
+//                      current window's assistance panel (-1 for none) and whether its shake
+//                      and assistance buttons are enabled (1 or 0); then "done tools"
 //   still              once the current window's shake (sent or received) has ended: "done still"
 //   lines              "line <text>" for each paragraph of the message view (an embedded
 //                      picture or emoticon as "[obj]"), then "done lines"
@@ -26,7 +30,10 @@
 //   stamp              "stamp <n>": the newest message stamp the main window keeps for the
 //                      current conversation (0 for none); then "done stamp"
 //   probe <n>          the UI stall probe (below): "sent <n> <ns>", then "probe <longest gap ms>
-//                      <gaps over 50 ms> <ms until the message went>"
+//                      <gaps over 50 ms> <ms until the message went> <UI thread's processor ms
+//                      in the longest gap> <before|after the message went> <most processor ms
+//                      of the UI thread between two ticks> <ms of the longest gap it waited for
+//                      a processor, -1 unknown>"
 //   quit               the main window ends
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
@@ -104,6 +111,16 @@ class ScriptedClient : public QObject {
   std::int64_t m_probeStart = 0;
   std::int64_t m_lastTick = 0;
   std::int64_t m_longestGap = 0;
+  // The UI thread's processor time at the last tick, within the longest gap, and the most it
+  // used between two ticks.
+  std::int64_t m_lastTickCpu = 0;
+  std::int64_t m_longestGapCpu = 0;
+  std::int64_t m_longestRun = 0;
+  // The scheduler's count of the UI thread's waiting for a processor, at the last tick and
+  // within the longest gap (-1 unknown).
+  std::int64_t m_lastTickQueue = 0;
+  std::int64_t m_longestGapQueue = -1;
+  bool m_longestGapBeforeSent = false;
   std::int64_t m_probeSent = 0;
   int m_gapsOverAim = 0;
 };
