@@ -35,6 +35,7 @@
 #include "TenSileDialog.h"
 #include "contactviews/trees/ContactListPictures.h"
 
+class BCMenu;
 class CComboxDlg;
 struct PublicGroupInfo;
 class CFileControl;
@@ -398,6 +399,8 @@ class CChatDlg : public CTenSileDialog {
   void CopyOfflineProgress(std::uint32_t fileId);
   // The context menu of the selected item: its items (the window shows them on a right click).
   std::vector<TransferMenuItem> TransferMenuOfSelection() const;
+  // That menu as the window shows it; null when the selection has none.
+  std::unique_ptr<BCMenu> MakeTransferMenu();
   // A command of the transfer tree's menu; false for other ids.
   bool OnTransferCommand(int command);
 

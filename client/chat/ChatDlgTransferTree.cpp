@@ -358,16 +358,22 @@ std::vector<TransferMenuItem> CChatDlg::TransferMenuOfSelection() const {
   return TransferTreeMenu(facts);
 }
 
-void CChatDlg::ShowTransferMenu(QPoint at) {
+std::unique_ptr<BCMenu> CChatDlg::MakeTransferMenu() {
   const std::vector<TransferMenuItem> items = TransferMenuOfSelection();
-  if (items.empty()) return;
-  BCMenu menu(this);
+  if (items.empty()) return nullptr;
+  auto menu = std::make_unique<BCMenu>(this);
   for (const TransferMenuItem& item : items) {
-    menu.AppendODMenu(item.text, 0, static_cast<UINT>(item.command));
-    if (item.withImage) menu.MenuIconMap[static_cast<std::uintptr_t>(item.command)] = 13;
+    menu->AppendODMenu(item.text, 0, static_cast<UINT>(item.command));
+    if (item.withImage) menu->MenuIconMap[static_cast<std::uintptr_t>(item.command)] = 13;
   }
+  return menu;
+}
+
+void CChatDlg::ShowTransferMenu(QPoint at) {
+  const std::unique_ptr<BCMenu> menu = MakeTransferMenu();
+  if (!menu) return;
   // The tree owns the menu, so the choice comes back here and is not posted as a command too.
-  const UINT chosen = TrackSkinPopupMenu(at.x(), at.y(), m_transferTree, &menu);
+  const UINT chosen = TrackSkinPopupMenu(at.x(), at.y(), m_transferTree, menu.get());
   if (chosen != 0) OnTransferCommand(static_cast<int>(chosen));
 }
 

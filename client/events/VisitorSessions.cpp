@@ -12,6 +12,7 @@
 #include "ContactPaneCalls.h"
 #include "ContactRecords.h"
 #include "ContactStore.h"
+#include "HistoryCalls.h"
 #include "IncomingMessageHost.h"
 #include "KivDlg.h"
 #include "Log.h"
@@ -228,6 +229,7 @@ void CVisitorSessions::SetVisitorRemark(std::int32_t visitorId, const QString& r
     m_store.PutCached(record);
   }
   ApplyVisitorNotices({{visitorId, kDetailsChanged}});
+  HistoryCalls::Current().VisitorRemarkChanged();
 }
 
 void CVisitorSessions::OnVisitorDetails(std::unique_ptr<VisitorInfoList> list) {

@@ -9,6 +9,7 @@
 #include "ContactInfo.h"
 #include "ContactRecords.h"
 #include "ContactRequests.h"
+#include "HistoryCalls.h"
 #include "LoginAvatarFile.h"
 #include "NamedMutex.h"
 #include "OwnPresenceHost.h"
@@ -120,6 +121,7 @@ bool COwnPresence::UpdateOwnAvatar() {
   m_avatar = source.isNull() ? QImage() : StretchBitmap(source, kAvatarSize, kAvatarSize);
   if (Presence() == kOffline && !m_avatar.isNull()) m_avatar = MakeBitmapGray(m_avatar);
   FollowCheckLock(Presence());
+  if (!m_avatar.isNull()) HistoryCalls::Current().OwnAvatarChanged();
   m_calls.OwnHeaderChanged();
   return true;
 }

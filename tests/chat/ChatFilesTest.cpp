@@ -18,6 +18,7 @@
 
 #include <set>
 
+#include "BCMenu.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
@@ -60,14 +61,15 @@ class ScriptedDialogs : public ChatFileDialogs {
   ~ScriptedDialogs() override { ChatFileDialogs::Register(nullptr); }
   QStringList ChooseFiles(QWidget*) override { return files; }
   QString ChooseFolder(QWidget*, const QString&) override { return folder; }
+  // The save dialog gives the chosen paths in turn, then nothing (cancelled).
   QString ChooseSavePath(QWidget*, const QString& proposed) override {
     proposals << proposed;
-    return savePath;
+    return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
   }
   void OpenFile(const QString& path) override { opened << path; }
   void ShowInFolder(const QString& path, bool) override { shown << path; }
-  QStringList files, proposals, opened, shown;
-  QString folder, savePath;
+  QStringList files, proposals, opened, shown, savePaths;
+  QString folder;
 };
 
 struct Sent {
@@ -188,6 +190,21 @@ class ChatFilesTest : public ::testing::Test {
   static void Shoot(QWidget* widget, const QString& name) {
     ProcessEvents();
     SaveScreenshot(widget->grab().toImage(), name);
+  }
+  // The transfer tree's menu of the item as the window shows it: one drawn row per item.
+  static void ShootTransferMenu(CChatDlg* window, HTREEITEM item, const QString& name) {
+    window->TransferTree()->SelectItem(item);
+    const std::vector<TransferMenuItem> items = window->TransferMenuOfSelection();
+    const std::unique_ptr<BCMenu> menu = window->MakeTransferMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->adjustSize();
+    const QImage picture = menu->grab().toImage();
+    SaveScreenshot(picture, name);
+    ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(items.size()));
+    for (int i = 0; i < menu->actions().size(); ++i)
+      EXPECT_EQ(menu->actions()[i]->text(), items[static_cast<std::size_t>(i)].text);
+    EXPECT_GE(picture.height(), static_cast<int>(items.size()) * BCMenu::kRowHeight);
+    EXPECT_TRUE(HasInk(picture, picture.rect(), Qt::black));
   }
 
   SignedInAccount m_account;
@@ -341,6 +358,7 @@ TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes)
             1);
   tree->resize(260, 400);
   Shoot(tree, QStringLiteral("chat_transfer_tree_sent"));
+  ShootTransferMenu(window, root, QStringLiteral("chat_transfer_tree_menu_file"));
 
   // Bob's progress and his result move him; the upload's progress shows behind erin.
   window->SetFileItemResult(42, 2, kBob);
@@ -416,6 +434,8 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   const std::vector<TransferMenuItem> after = window->TransferMenuOfSelection();
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].text, QStringLiteral("关闭"));
+  ShootTransferMenu(window, root, QStringLiteral("chat_transfer_tree_menu_cancelled_file"));
+  tree->SelectItem(root);
   tree->resize(260, 400);
   Shoot(tree, QStringLiteral("chat_transfer_tree_cancelled"));
   // Closing the last file leaves the file page.
@@ -476,6 +496,41 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   ClickWord(list, items[0], FileButton::kCloseReceived);
   EXPECT_EQ(list->GetCount(), 0);
   EXPECT_EQ(window->RightTab(), 1);
+}
+
+// Saving an offer elsewhere: a target that cannot be written is refused with a new name
+// proposed, and a name typed without an extension takes the offered file's.
+TEST_F(ChatFilesTest, AnOfferSavedAsGetsItsExtensionAndAnUnwritableTargetIsRefused) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  auto task = std::make_shared<FileTransferTask>();
+  task->ownId = kAlice;
+  task->peerId = kBob;
+  task->fileId = 9;
+  task->size = 4096;
+  task->direction = 0;
+  GetFileTransferList().Add(task);
+  window->AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/plan.doc"), 4096, kBob, kAlice,
+                              false, false);
+  CFileControl* list = window->FileList();
+  const std::vector<HTREEITEM> items = list->ItemsInOrder();
+  ASSERT_EQ(items.size(), 1u);
+  // A folder stands where the first choice would go: the file cannot be opened for writing.
+  const QString busy = m_dir.path() + QStringLiteral("/busy.doc");
+  ASSERT_TRUE(QDir().mkpath(busy));
+  m_dialogs.savePaths = {busy, m_dir.path() + QStringLiteral("/notes")};
+  m_prompts.shown.clear();
+
+  ClickWord(list, items[0], FileButton::kSaveAs);
+  EXPECT_EQ(m_prompts.shown,
+            QStringList{QStringLiteral("覆盖文件“%1”失败，\r\n请重新命名！").arg(busy)});
+  ASSERT_EQ(m_dialogs.proposals.size(), 2);
+  EXPECT_EQ(m_dialogs.proposals[1], m_dir.path() + QStringLiteral("/busy(1).doc"));
+  EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{29});
+  ASSERT_EQ(m_engine.files.size(), 1u);
+  EXPECT_EQ(m_engine.files[0]->path, m_dir.path() + QStringLiteral("/notes.doc"));
+  EXPECT_EQ(list->Record(items[0])->state, FileItemState::kRunning);
 }
 
 TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) {

@@ -8,6 +8,7 @@
 
 #include "ChatConversation.h"
 #include "ChatLogWriter.h"
+#include "HistoryCalls.h"
 #include "KnownPeople.h"
 #include "RecentConversationCalls.h"
 #include "SignedInAccount.h"
@@ -41,6 +42,25 @@ class RecordingRecent : public RecentConversationCalls {
   QStringList groups;
 };
 
+// The message manager above the conversations: what it is told of new history.
+class RecordingHistory : public HistoryCalls {
+ public:
+  RecordingHistory() { HistoryCalls::Register(this); }
+  ~RecordingHistory() override { HistoryCalls::Register(nullptr); }
+  void PartnerGainedHistory(int kind, std::int32_t id) override {
+    calls << QStringLiteral("partner %1 %2").arg(kind).arg(id);
+  }
+  void MultiPersonLogAdded(const MultiPersonLogRow& row) override {
+    calls << QStringLiteral("multi %1 %2/%3 [%4] %5 %6")
+                 .arg(row.id)
+                 .arg(row.creatorId)
+                 .arg(row.chatId)
+                 .arg(row.members, row.subject)
+                 .arg(row.time);
+  }
+  QStringList calls;
+};
+
 class ChatLogWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_account.Ready()); }
@@ -49,6 +69,7 @@ class ChatLogWriterTest : public ::testing::Test {
   SignedInAccount m_account;
   KnownPeople m_people;
   RecordingRecent m_recent;
+  RecordingHistory m_history;
 };
 
 TEST_F(ChatLogWriterTest, SingleLogRowsComeBackAsTheyWentIn) {
@@ -132,6 +153,41 @@ TEST_F(ChatLogWriterTest, TheFirstMultiPersonMessageMakesItsConversationRow) {
   EXPECT_EQ(SignedInAccount::QueryText(Main(), QStringLiteral("SELECT subject FROM multilog WHERE id=?"),
                                        {chat.MultiLogId()}),
             QStringLiteral("third"));
+}
+
+// Every stored one-to-one message or file notice tells the manager of its partner (it adds
+// only partners it does not list); other chat types and unstored rows tell it nothing; a new
+// multi-person conversation row is told once, with its id, members and subject.
+TEST_F(ChatLogWriterTest, TheMessageManagerHearsOfNewPartnersAndConversations) {
+  struct Case {
+    const char* name;
+    std::int32_t sender, receiver, chatType;
+    QString content;
+    const char* call;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"received message", kBob, kAlice, 1, QStringLiteral("hi"), "partner 1 5"},
+      {"sent message", kAlice, kCarol, 1, QStringLiteral("hi"), "partner 1 6"},
+      {"file notice", kAlice, kBob, 2, QStringLiteral("file"), "partner 1 5"},
+      {"visitor message", kBob, kAlice, 11, QStringLiteral("hi"), nullptr},
+      {"nothing stored", kBob, kAlice, 1, QStringLiteral("\r\n"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_history.calls.clear();
+    ChatLogWriter::SaveToSingleLog(c.sender, c.receiver, c.chatType, 1, {}, c.content, 100);
+    EXPECT_EQ(m_history.calls, c.call ? QStringList{QString::fromLatin1(c.call)} : QStringList{});
+  }
+
+  m_history.calls.clear();
+  ChatConversation chat(ChatKind::MultiPerson, kAlice);
+  chat.SetSession(kAlice, 1700000124, {kBob, kCarol});
+  ASSERT_EQ(ChatLogWriter::SaveToMultiLog(chat, kAlice, 1, {}, QStringLiteral("plan"), 200),
+            LogWrite::Stored);
+  ASSERT_EQ(ChatLogWriter::SaveToMultiLog(chat, kBob, 1, {}, QStringLiteral("ok"), 201),
+            LogWrite::Stored);
+  EXPECT_EQ(m_history.calls,
+            QStringList{QStringLiteral("multi %1 1/1700000124 [5,6,1] plan 200").arg(chat.MultiLogId())});
 }
 
 TEST_F(ChatLogWriterTest, AFailedWriteIsReportedAndNotRecorded) {

@@ -556,6 +556,37 @@ TEST_F(PublicGroupListTest, AGroupsConversationOpensWithItsMembers) {
   EXPECT_TRUE(host.TakeCalls().isEmpty());
 }
 
+// Files dropped on a public group go to the group's conversation, once, with its members; not
+// for a group the user is no longer in, a group number below the groups' range, a group with
+// nobody else, or while the user is offline.
+TEST_F(PublicGroupListTest, FilesDroppedOnAGroupGoToTheGroupOnce) {
+  RecordingGroupPaneHost host;
+  m_list.SetHost(&host);
+  struct Case {
+    const char* name;
+    std::uint32_t sid;
+    const char* members;
+    int ownState;
+    const char* call;  // nullptr: nothing goes
+  };
+  const Case cases[] = {
+      {"member", 10001, "1001,1002,1003", 2, "files 10001 1001,1002,1003 /tmp/a.txt;/tmp/docs/"},
+      {"away member", 10002, "1002,1001", 1, "files 10002 1002,1001 /tmp/a.txt;/tmp/docs/"},
+      {"not a member", 10003, "1002,1003", 2, nullptr},
+      {"below the groups' range", 9999, "1001,1002", 2, nullptr},
+      {"nobody else", 10004, "1001", 2, nullptr},
+      {"offline", 10005, "1001,1002", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t id = Insert(c.sid, QString::fromLatin1(c.members));
+    m_store.OwnRecord().m_nState = c.ownState;
+    m_list.SendFiles(id, {QStringLiteral("/tmp/a.txt")}, {QStringLiteral("/tmp/docs")});
+    EXPECT_EQ(host.TakeCalls(),
+              c.call ? QStringList{QString::fromLatin1(c.call)} : QStringList{});
+  }
+}
+
 // The invitation picker is opened under the group's key; a change of the group closes the
 // group's pickers of kind 2, quitting and dismissing every picker of the group; pickers of
 // other groups stay open.

@@ -1,6 +1,7 @@
 #pragma once
 // A main window for the group panes' tests: every call the panes make of it is written down
-// as one line ("chat 1002 1", "group 0 10001 1001,1004 0", "history 77 1", ...); the picker
+// as one line ("chat 1002 1", "group 0 10001 1001,1004 0", "history 77 1", "files 10001
+// 1001,1004 /a.txt;/docs/", ...); the picker
 // answers with the queued choices (cancel when none is queued).
 
 #include <QStringList>
@@ -32,6 +33,14 @@ class RecordingGroupPaneHost : public ContactPaneHost {
     calls << QStringLiteral("history %1 %2").arg(id).arg(group ? 1 : 0);
   }
   void ShowContactCard(std::int32_t id) override { calls << QStringLiteral("card %1").arg(id); }
+  void SendFilesToPublicGroup(std::uint32_t sid, const std::vector<std::int32_t>& members,
+                              const std::vector<QString>& files,
+                              const std::vector<QString>& folders) override {
+    QStringList names;
+    for (const QString& path : files) names << path;
+    for (const QString& path : folders) names << path + u'/';
+    calls << QStringLiteral("files %1 %2 %3").arg(sid).arg(Join(members), names.join(u';'));
+  }
   void OpenMessageList(int kind) override { calls << QStringLiteral("list %1").arg(kind); }
   void OpenGroupCheckList() override { calls << QStringLiteral("check list"); }
   void OpenMessageManager() override { calls << QStringLiteral("manager"); }

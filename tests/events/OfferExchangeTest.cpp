@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "ByteOrder.h"
 #include "CallNotices.h"
@@ -23,6 +24,7 @@
 #include "CommandNumbers.h"
 #include "ContactModelCalls.h"
 #include "ConnectionMessages.h"
+#include "FileControl.h"
 #include "FileOffers.h"
 #include "GeneratedSkin.h"
 #include "GroupCheckRecords.h"
@@ -32,6 +34,7 @@
 #include "MessageBoxWindowHolder.h"
 #include "MsgBoxListEx.h"
 #include "OfflineFileNotices.h"
+#include "PeopleDirectory.h"
 #include "PostQueue.h"
 #include "RawSession.h"
 #include "RecordingBoxHost.h"
@@ -42,12 +45,14 @@
 #include "RecvThread.h"
 #include "RichEditCtrlEx.h"
 #include "ScopedRuntimeFolder.h"
+#include "SignedInAccount.h"
 #include "SignalRecords.h"
 #include "TestSupport.h"
 #include "TransferList.h"
 #include "TransferMessages.h"
 #include "UpwardCallsRelay.h"
 #include "UserFolderFixture.h"
+#include "UserFolders.h"
 #include "UserSetup.h"
 #include "contactviews/bridges/GroupWindows.h"
 
@@ -198,6 +203,92 @@ TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsThe
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(item->bytesDone, 0);
   EXPECT_EQ(item->state, FileItemState::kCancelledByPeer);
+}
+
+// Alice drops two files and a folder on bob's window; the service relays the three offers to
+// bob (a raw session), his acceptances come back through her handlers, which start the
+// transfers, and their ends finish the three items with one sent-file row each.
+TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAcceptance) {
+  // Alice's window sees herself and bob online.
+  PeopleDirectory people(static_cast<std::int32_t>(kAlice), QStringLiteral("alice"));
+  people.Add(static_cast<std::int32_t>(kBob), QStringLiteral("bob"), 2);
+  for (UINT message : {UINT{kMsgFileAccepted}, UINT{kMsgFolderAccepted},
+                       UINT{kMsgTransferProgress}, UINT{kMsgFolderProgress}})
+    m_main->window().AcceptAndRoute(message);
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  ChatDlgSetup setup;
+  setup.ownId = static_cast<std::int32_t>(kAlice);
+  setup.peerId = static_cast<std::int32_t>(kBob);
+  const HWND handle = m_chat.CreateChatDlg(setup);
+  m_incoming.windows.Register(0, handle);
+  CChatDlg* window = m_chat.Window(handle);
+  ASSERT_NE(window, nullptr);
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString base = dir.path();
+  const auto makeFile = [](const QString& path, int bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(bytes, 'x'));
+  };
+  makeFile(base + QStringLiteral("/out/a.txt"), 2048);
+  makeFile(base + QStringLiteral("/out/b.bin"), 1024);
+  makeFile(base + QStringLiteral("/out/docs/inner/c.txt"), 1500);
+  window->OnDropFiles({base + QStringLiteral("/out/a.txt"), base + QStringLiteral("/out/docs"),
+                       base + QStringLiteral("/out/b.bin")});
+  std::vector<std::uint32_t> fileIds;
+  for (int i = 0; i < 2; ++i) {
+    const auto offer = bob.Receive(CMDG_FILE_REQUEST, 10000);
+    ASSERT_TRUE(offer);
+    ASSERT_GE(offer->BodySize(), 12u);
+    EXPECT_EQ(LoadU32BE(offer->Body()), kAlice);
+    EXPECT_EQ(LoadU32BE(offer->Body() + 4), kBob);
+    fileIds.push_back(LoadU32BE(offer->Body() + 8));
+  }
+  const auto folderOffer = bob.Receive(CMDG_FOLDER_REQUEST, 10000);
+  ASSERT_TRUE(folderOffer);
+  ASSERT_GE(folderOffer->BodySize(), 12u);
+  const std::uint32_t folderId = LoadU32BE(folderOffer->Body() + 8);
+  // Three consecutive ids: the files first, then the folder.
+  EXPECT_EQ(fileIds[0] + 1, fileIds[1]);
+  EXPECT_EQ(fileIds[1] + 1, folderId);
+  ASSERT_EQ(window->FileList()->GetCount(), 3);
+  for (HTREEITEM item : window->FileList()->ItemsInOrder())
+    EXPECT_EQ(window->FileList()->Record(item)->state, FileItemState::kOffered);
+
+  for (std::uint32_t id : fileIds) bob.Send(CMDG_FILE_ACCEPT, U32Body({kAlice, kBob, id}));
+  bob.Send(CMDG_FOLDER_ACCEPT, U32Body({kAlice, kBob, folderId}));
+  ASSERT_TRUE(Settle(bob));
+  ASSERT_EQ(m_engine.files.size(), 2u);
+  ASSERT_EQ(m_engine.folders.size(), 1u);
+  EXPECT_EQ(m_engine.folders[0]->folderId, folderId);
+  for (HTREEITEM item : window->FileList()->ItemsInOrder())
+    EXPECT_EQ(window->FileList()->Record(item)->state, FileItemState::kRunning);
+
+  // The transfers end as the engine's threads report them.
+  for (std::uint32_t id : fileIds)
+    ASSERT_TRUE(PostMessage(GetMainWindowHandle(), kMsgTransferProgress, 0,
+                            std::make_unique<TransferProgress>(
+                                TransferProgress{1, kAlice, kBob, id, 100, 0, {}})));
+  ASSERT_TRUE(PostMessage(GetMainWindowHandle(), kMsgFolderProgress, 0,
+                          std::make_unique<TransferProgress>(
+                              TransferProgress{1, kAlice, kBob, folderId, 100, 0, {}})));
+  ASSERT_TRUE(DrainPostedMessages());
+  for (HTREEITEM item : window->FileList()->ItemsInOrder())
+    EXPECT_EQ(window->FileList()->Record(item)->state, FileItemState::kDone);
+  for (std::uint32_t id : {fileIds[0], fileIds[1], folderId}) {
+    EXPECT_EQ(SignedInAccount::QueryInt(
+                  UserFolders::MainDbPath(),
+                  QStringLiteral("SELECT count(*) FROM filelognew WHERE type=1 AND fileid=?"),
+                  {id}),
+              1)
+        << id;
+  }
 }
 
 // Bob's offer waits in alice's message box; "忽略全部" refuses it through her hidden window once,

@@ -19,6 +19,7 @@
 #include "ContactRecords.h"
 #include "ContactStore.h"
 #include "GeneratedSkin.h"
+#include "HistoryCalls.h"
 #include "PendingNotices.h"
 #include "QueuedRequests.h"
 #include "RecordingIncomingHost.h"
@@ -561,9 +562,21 @@ TEST_F(VisitorSessionsTest, AHandOverToTheUserQueuesTheNoticeOfTheFormerStaffMem
 }
 
 TEST_F(VisitorSessionsTest, TheRemarkIsSentStoredAndShown) {
+  // An open message manager builds its tree again from the stored remark.
+  struct RemarkHeard final : HistoryCalls {
+    RemarkHeard() { HistoryCalls::Register(this); }
+    ~RemarkHeard() override { HistoryCalls::Register(nullptr); }
+    void VisitorRemarkChanged() override {
+      storedRows.push_back(SignedInAccount::QueryInt(
+          UserFolders::MainDbPath(),
+          QStringLiteral("SELECT count(*) FROM visitor WHERE id=? AND remark='常客'"), {900010}));
+    }
+    std::vector<std::int64_t> storedRows;
+  } history;
   Details({Visitor(900010, 2)});
   Requests();
   m_sessions.SetVisitorRemark(900010, QStringLiteral("常客"));
+  EXPECT_EQ(history.storedRows, std::vector<std::int64_t>{1});
   const auto requests = Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].first, CMDG_VISITOR_REMARK);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -619,6 +620,33 @@ TEST_F(MsgRecordDlgTest, ClosingHidesAndBringingBackResetsTheView) {
   for (int row = 0; row < W().TreeModel().rowCount(root); ++row)
     gus += HistoryTreeModel::NodeId(W().TreeModel().index(row, 0, root)) == 1020;
   EXPECT_EQ(gus, 1);
+}
+
+// The main window tells the open manager of a new own avatar and of a visitor's new remark:
+// the avatar beside the tree shows the new picture, and the tree is built again with the
+// visitor under its new name and the first category selected.
+TEST_F(MsgRecordDlgTest, TheOwnAvatarAndAVisitorsRemarkAreShownAnew) {
+  Open();
+  const QPoint avatarCentre(21, 100);
+  ASSERT_TRUE(QDir().mkpath(UserFolderPath() + u"/avatar"_qs));
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(QColor(20, 180, 60));
+  ASSERT_TRUE(picture.save(UserFolderPath() + u"/avatar/avatar_%1"_qs.arg(kOwn), "PNG"));
+  EXPECT_NE(Grab(m_window.get()).pixelColor(avatarCentre), QColor(20, 180, 60));
+  W().LoadAvatar();
+  ProcessEvents();
+  EXPECT_EQ(Grab(m_window.get()).pixelColor(avatarCentre), QColor(20, 180, 60));
+
+  SelectPartner(HistoryKind::kVisitorWeChat, kWeChatVisitor);
+  const auto visitorName = [&] {
+    return W().TreeModel().FindPartner(HistoryKind::kVisitorWeChat, kWeChatVisitor).data().toString();
+  };
+  EXPECT_TRUE(visitorName().startsWith(u"VIP"_qs)) << visitorName().toStdString();
+  Exec(u"UPDATE visitor SET remark='常客' WHERE id=?"_qs, {kWeChatVisitor});
+  W().BuildCategoryTree(-1);
+  EXPECT_TRUE(visitorName().startsWith(u"常客"_qs)) << visitorName().toStdString();
+  EXPECT_FALSE(W().SelectedNode().parent().isValid());
+  EXPECT_EQ(W().SelectedNode(), W().TreeModel().index(0, 0));
 }
 
 TEST_F(MsgRecordDlgTest, Screenshots) {

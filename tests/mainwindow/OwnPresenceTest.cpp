@@ -19,6 +19,7 @@
 #include "ContactInfo.h"
 #include "ContactRecords.h"
 #include "GeneratedSkin.h"
+#include "HistoryCalls.h"
 #include "LoginAvatarFile.h"
 #include "LoginDlg.h"
 #include "MemoryKeyring.h"
@@ -422,6 +423,32 @@ TEST_F(OwnPresenceTest, TheAvatarIsGreyAndTheCheckLockFreeExactlyWhileOffline) {
   presence.UpdateOwnAvatar();
   ASSERT_EQ(presence.Avatar().size(), QSize(75, 75));
   EXPECT_NE(presence.Avatar().pixelColor(37, 37), QColor(200, 40, 40));
+}
+
+// An open message manager shows the own avatar too: it hears of every new picture made.
+TEST_F(OwnPresenceTest, TheMessageManagerHearsOfEachNewAvatar) {
+  struct AvatarHeard final : HistoryCalls {
+    AvatarHeard() { HistoryCalls::Register(this); }
+    ~AvatarHeard() override { HistoryCalls::Register(nullptr); }
+    void OwnAvatarChanged() override { ++heard; }
+    int heard = 0;
+  } history;
+  WriteOwnPicture(QColor(10, 200, 90));
+  const struct {
+    const char* name;
+    int avatar;
+    bool pictureMade;
+  } cases[] = {{"own picture", COwnPresence::kOwnPicture, true},
+               {"built-in picture", 3, true},
+               {"no picture", -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    history.heard = 0;
+    calls.own.m_nAvatar = c.avatar;
+    presence.UpdateOwnAvatar();
+    EXPECT_EQ(presence.Avatar().isNull(), !c.pictureMade);
+    EXPECT_EQ(history.heard, c.pictureMade ? 1 : 0);
+  }
 }
 
 TEST_F(OwnPresenceTest, TheLoginAvatarEntryIsWhatTheLoginWindowReads) {

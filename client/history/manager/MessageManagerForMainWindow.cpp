@@ -106,6 +106,14 @@ void MessageManagerForMainWindow::MultiPersonLogAdded(const MultiPersonLogRow& r
   m_window->OnMultiChatRecord(record);
 }
 
+void MessageManagerForMainWindow::OwnAvatarChanged() {
+  if (m_window) m_window->LoadAvatar();
+}
+
+void MessageManagerForMainWindow::VisitorRemarkChanged() {
+  if (m_window) m_window->BuildCategoryTree(-1);
+}
+
 std::int32_t MessageManagerProgramHost::OwnId() {
   return static_cast<std::int32_t>(OwnUserId.load());
 }

@@ -26,6 +26,8 @@ class MessageManagerForMainWindow final : public HistoryCalls {
   bool HasPartner(int kind, std::int32_t id) override;
   void PartnerGainedHistory(int kind, std::int32_t id) override;
   void MultiPersonLogAdded(const MultiPersonLogRow& row) override;
+  void OwnAvatarChanged() override;
+  void VisitorRemarkChanged() override;
 
  private:
   // Makes the window when there is none yet and opens it; false while an opening runs.

@@ -34,4 +34,9 @@ class HistoryCalls : public UpwardCalls<HistoryCalls> {
   virtual void PartnerGainedHistory(int /*kind*/, std::int32_t /*id*/) {}
   // A multi-person conversation's log row was made.
   virtual void MultiPersonLogAdded(const MultiPersonLogRow& /*row*/) {}
+  // The own avatar changed: an open manager shows the new one.
+  virtual void OwnAvatarChanged() {}
+  // A visitor's remark changed: an open manager builds its tree again, so the visitor is
+  // listed under the new remark.
+  virtual void VisitorRemarkChanged() {}
 };
