@@ -197,6 +197,8 @@ TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsThe
   ASSERT_EQ(m_main->window().Count(kMsgFileRefused), 1u);
   EXPECT_EQ(item->state, FileItemState::kCancelledByPeer);
   EXPECT_TRUE(m_engine.files[0]->peerEnded);
+  // The progress reaches the transfer handlers as the main window routes it.
+  m_main->window().AcceptAndRoute(kMsgTransferProgress);
   ASSERT_TRUE(PostMessage(GetMainWindowHandle(), kMsgTransferProgress, 0,
                           std::make_unique<TransferProgress>(
                               TransferProgress{0, kAlice, kBob, 21, 80, 1600, {}})));
