@@ -41,6 +41,7 @@
 #include "BenchMeasures.h"
 #include "DataPhase.h"
 #include "FaultyPath.h"
+#include "FileDigests.h"
 #include "FileTransfer.h"
 #include "FolderTransfer.h"
 #include "LocalAddresses.h"
@@ -56,25 +57,6 @@ namespace {
 using BenchMeasures::Clock;
 using BenchMeasures::RssKb;
 using BenchMeasures::Seconds;
-
-QByteArray Sha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  hash.addData(&file);
-  return hash.result();
-}
-
-// Relative path → digest of every file below root.
-std::map<QString, QByteArray> Tree(const QString& root) {
-  std::map<QString, QByteArray> tree;
-  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    tree[QDir(root).relativeFilePath(path)] = Sha256(path);
-  }
-  return tree;
-}
 
 class Quiet final : public PhaseReport, public FolderReport {
  public:

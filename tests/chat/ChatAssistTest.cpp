@@ -18,6 +18,7 @@
 #include "ChatElementIds.h"
 #include "FakeHotKeyBackend.h"
 #include "NamedMutex.h"
+#include "PanelButtons.h"
 #include "RemoteAssistLocks.h"
 #include "ScopedRuntimeFolder.h"
 #include "TestSupport.h"
@@ -382,14 +383,6 @@ QString Shown(const QString& richText) {
 }
 
 // Pixels darker than mid-grey in the area: drawn text.
-int DarkPixels(const QImage& image, const QRect& area) {
-  int dark = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      dark += image.pixelColor(x, y).lightness() < 128 ? 1 : 0;
-  return dark;
-}
-
 TEST(AssistPanelPageLook, EachState) {
   ScopedRuntimeFolder runtime;
   GeneratedSkin skin;
@@ -430,15 +423,7 @@ TEST(AssistPanelPageLook, EachState) {
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     const QRect textArea(label->mapTo(window, QPoint(0, 0)), label->size());
     EXPECT_GT(DarkPixels(shot, textArea), 20);
-    QStringList shown;
-    for (const QPushButton* button : page->findChildren<QPushButton*>()) {
-      if (!button->isVisible()) continue;
-      shown << button->text();
-      // Each button whole inside the panel, its caption drawn.
-      const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
-      EXPECT_TRUE(pageArea.contains(area)) << button->text().toStdString();
-      EXPECT_GT(DarkPixels(shot, area.adjusted(4, 4, -4, -4)), 10) << button->text().toStdString();
-    }
+    const QStringList shown = ShownButtons(shot, window, page);
     EXPECT_EQ(shown, c.buttons);
     SaveScreenshot(shot, QStringLiteral("ChatDlg-assist-state%1").arg(c.state));
   }

@@ -19,6 +19,7 @@
 #include "ChatCallFixture.h"
 #include "ContactViewWindowCalls.h"
 #include "ExControl.h"
+#include "PanelButtons.h"
 #include "VoicePanelPage.h"
 
 namespace {
@@ -455,18 +456,7 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
     const QImage shot = window->grab().toImage();
     const QRect pageArea(page->mapTo(window, QPoint(0, 0)), page->size());
     ASSERT_TRUE(shot.rect().contains(pageArea));
-    QStringList shown;
-    for (const QPushButton* button : page->findChildren<QPushButton*>()) {
-      if (!button->isVisible()) continue;
-      shown << button->text();
-      const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
-      EXPECT_TRUE(pageArea.contains(area)) << button->text().toStdString();
-      int dark = 0;  // the caption's pixels
-      for (int y = area.top() + 4; y < area.bottom() - 4; ++y)
-        for (int x = area.left() + 4; x < area.right() - 4; ++x)
-          dark += shot.pixelColor(x, y).lightness() < 128 ? 1 : 0;
-      EXPECT_GT(dark, 10) << button->text().toStdString();
-    }
+    const QStringList shown = ShownButtons(shot, window, page);
     EXPECT_EQ(shown, c.buttons);
     const auto* list = page->findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);

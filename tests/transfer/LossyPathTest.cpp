@@ -18,6 +18,7 @@
 
 #include "DataPhase.h"
 #include "FaultyPath.h"
+#include "FileDigests.h"
 #include "FileTransfer.h"
 #include "FolderTransfer.h"
 #include "PeerLink.h"
@@ -49,24 +50,6 @@ class Outcome final : public PhaseReport, public FolderReport {
   QString donePath;
   QStringList failures;
 };
-
-QByteArray Sha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  hash.addData(&file);
-  return hash.result();
-}
-
-std::map<QString, QByteArray> Tree(const QString& root) {
-  std::map<QString, QByteArray> tree;
-  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    tree[QDir(root).relativeFilePath(path)] = Sha256(path);
-  }
-  return tree;
-}
 
 void Write(const QString& path, std::size_t size, std::mt19937& random) {
   QDir().mkpath(QFileInfo(path).path());

@@ -25,6 +25,7 @@
 #include "DataPhase.h"
 #include "DirectTransfer.h"
 #include "FaultyPath.h"
+#include "FileDigests.h"
 #include "FileTransfer.h"
 #include "FolderTransfer.h"
 #include "LocalAddresses.h"
@@ -71,25 +72,6 @@ class Outcome final : public PhaseReport, public FolderReport {
   QStringList failures;
   std::optional<PeerPath> path;
 };
-
-QByteArray Sha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  hash.addData(&file);
-  return hash.result();
-}
-
-// Relative path → SHA-256 of every file below root.
-std::map<QString, QByteArray> Tree(const QString& root) {
-  std::map<QString, QByteArray> tree;
-  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    tree[QDir(root).relativeFilePath(path)] = Sha256(path);
-  }
-  return tree;
-}
 
 QString Digest(const QString& password) {
   QString digest;
