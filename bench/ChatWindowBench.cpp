@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "ChatWindowEntry.h"
 #include "ChatWindowRefresh.h"
 #include "ChatWindowsForMainWindow.h"
+#include "Clock.h"
 #include "ContactStore.h"
 #include "GroupWindowCalls.h"
 #include "PeopleDirectory.h"
@@ -106,13 +106,6 @@ PublicGroupInfo BigGroup() {
   return group;
 }
 
-// The processor time this thread has used, in milliseconds.
-double ThreadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 struct Opening {
   double wallMs = -1;
   double cpuMs = -1;  // the UI thread's own processor time within it
@@ -131,7 +124,7 @@ Opening OpenCold(const QString& what) {
     CSqlite warm;
     if (!UserFolders::Setup() || warm.Open(UserFolders::MainDbPath()) != 0) return {};
   }
-  const double cpuStart = ThreadCpuMs();
+  const double cpuStart = ThreadCpuNs() / 1e6;
   QElapsedTimer timer;
   timer.start();
   if (what == u"tensile") {
@@ -150,7 +143,7 @@ Opening OpenCold(const QString& what) {
     WaitForPaint(watch, timer);
   }
   if (!watch.painted) return {};
-  return {static_cast<double>(timer.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpuStart};
+  return {static_cast<double>(timer.nsecsElapsed()) / 1e6, ThreadCpuNs() / 1e6 - cpuStart};
 }
 
 // The resident set of this process in megabytes.

@@ -45,7 +45,6 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +54,7 @@
 #include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "AvatarCache.h"
+#include "Clock.h"
 #include "ContactListFunctions.h"
 #include "PictureHelpers.h"
 #include "SessionPaths.h"
@@ -140,12 +140,6 @@ double Paint(CUserList& list, QImage& target) {
   return Ms(timer);
 }
 
-double ThreadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // One paint with what it cost the thread and what the machine did to it meanwhile.
 struct Frame {
   double wallMs = 0;
@@ -159,10 +153,10 @@ struct Frame {
 Frame MeasuredPaint(CUserList& list, QImage& target, int screen) {
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
-  const double cpu = ThreadCpuMs();
+  const double cpu = ThreadCpuNs() / 1e6;
   Frame frame;
   frame.wallMs = Paint(list, target);
-  frame.cpuMs = ThreadCpuMs() - cpu;
+  frame.cpuMs = ThreadCpuNs() / 1e6 - cpu;
   getrusage(RUSAGE_THREAD, &after);
   frame.faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
   frame.switchedOut = after.ru_nivcsw - before.ru_nivcsw;

@@ -24,3 +24,9 @@ std::uint64_t MonotonicMs() {
 std::uint64_t BootTimeMs() {
   return ClockMs(CLOCK_BOOTTIME);
 }
+
+std::int64_t ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Millisecond clocks.
+// Millisecond clocks, and the processor time of the calling thread.
 
 #include <cstdint>
 
@@ -10,3 +10,5 @@ std::uint32_t GetTickCount();
 std::uint64_t MonotonicMs();
 // Milliseconds since boot, advancing across a suspend (CLOCK_BOOTTIME).
 std::uint64_t BootTimeMs();
+// The processor time the calling thread has used, in nanoseconds.
+std::int64_t ThreadCpuNs();

@@ -1,6 +1,5 @@
 #include "ScriptedClient.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -17,6 +16,7 @@
 #include <functional>
 
 #include "ChatDlg.h"
+#include "Clock.h"
 #include "ChatElementIds.h"
 #include "ExControl.h"
 #include "CompressThread.h"
@@ -49,13 +49,6 @@ std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// The processor time this thread has used.
-std::int64_t ThreadCpuNs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 // The time this thread has been ready to run and waited for a processor (the scheduler's own
