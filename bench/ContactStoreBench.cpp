@@ -522,11 +522,12 @@ int main(int argc, char** argv) {
         static_cast<double>(f.storeFaults) * pageUs / 1000, pageUs, f.groupsEach);
   }
   std::printf(
-      "growth %d -> %d (x%.1f people): store x%.1f (plain x%.1f), groups x%.1f, search x%.1f, "
-      "presence x%.1f, memory x%.1f, organisation pane shown x%.1f\n",
-      first.people, last.people, scale, last.store / first.store, last.storeRef / first.storeRef,
-      last.groups / first.groups, last.search / first.search, last.presenceUs / first.presenceUs,
-      last.storeMb / first.storeMb, last.paneShow / first.paneShow);
+      "growth %d -> %d (x%.1f people): store x%.1f (its processor time x%.1f; plain x%.1f), "
+      "groups x%.1f, search x%.1f, presence x%.1f, memory x%.1f, organisation pane shown x%.1f\n",
+      first.people, last.people, scale, last.store / first.store, last.storeCpu / first.storeCpu,
+      last.storeRef / first.storeRef, last.groups / first.groups, last.search / first.search,
+      last.presenceUs / first.presenceUs, last.storeMb / first.storeMb,
+      last.paneShow / first.paneShow);
   const bool within =
       last.store < 300 && last.search < 20 && last.presenceUs < 1000 && last.storeMb < 60;
   std::printf("aims at %d (300 ms, 20 ms, 1 ms, 60 MB): %s\n", last.people,

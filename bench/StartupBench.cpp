@@ -27,11 +27,14 @@
 // about 5 ms in the dynamic loader; decoding the login window's skin pictures, about 8 ms; the
 // first keyed open of login.db with the engine's start-up, about 3 ms.
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -46,13 +49,24 @@ namespace {
 
 using BenchMeasures::Median;
 
-// The empty window of the comparison: prints "painted" at its first paint and ends.
+// Milliseconds of processor time (user and system) of the process or of the calling thread,
+// measured as the client measures its own.
+double ProcessorMs(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The empty window of the comparison: prints "painted" at its first paint, with the processor
+// time of the process and of its thread as the client prints them, and ends.
 class EmptyWindow : public QWidget {
  protected:
   bool event(QEvent* event) override {
     if (event->type() == QEvent::Paint && !m_painted) {
       m_painted = true;
-      std::printf("painted empty\n");
+      std::printf("painted empty processor %.1f ms thread %.1f ms\n", ProcessorMs(RUSAGE_SELF),
+                  ProcessorMs(RUSAGE_THREAD));
       std::fflush(stdout);
       QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
@@ -114,25 +128,47 @@ int main(int argc, char** argv) {
   const QString self = QString::fromLocal8Bit(argv[0]);
   const QString client = QStringLiteral(PQ_BINARY_DIR "/Pelquardo/Pelquardo");
 
-  std::vector<double> empty, login;
+  // Per run: the wall time to the first paint, and the processor time of the process and of
+  // the window's thread by then (from the child's line).
+  struct Times {
+    std::vector<double> wall, processor, thread;
+    void Add(double ms, const QString& line) {
+      static const QRegularExpression figures(
+          QStringLiteral("processor ([0-9.]+) ms thread ([0-9.]+) ms"));
+      const QRegularExpressionMatch match = figures.match(line);
+      wall.push_back(ms);
+      processor.push_back(match.hasMatch() ? match.captured(1).toDouble() : -1);
+      thread.push_back(match.hasMatch() ? match.captured(2).toDouble() : -1);
+    }
+  };
+  Times empty, login;
   QString reached;
   for (int i = 0; i < runs; ++i) {
     // Interleaved, so that both see the same load.
-    const double e = TimeToMarker(self, {"--empty-window"}, {"painted"}, nullptr);
+    QString emptyLine;
+    const double e = TimeToMarker(self, {"--empty-window"}, {"painted"}, &emptyLine);
     const double l = TimeToMarker(client, {}, {"painted CLoginDlg", "reached login"}, &reached);
     if (e < 0 || l < 0) {
       std::fprintf(stderr, "startup_bench: a child did not report its first paint\n");
       return 1;
     }
-    empty.push_back(e);
-    login.push_back(l);
+    empty.Add(e, emptyLine);
+    login.Add(l, reached);
   }
-  const double emptyMs = Median(empty), loginMs = Median(login);
+  const double emptyMs = Median(empty.wall), loginMs = Median(login.wall);
   std::printf("exec to first paint of an empty Qt window: %8.1f ms (median of %d)\n", emptyMs,
               runs);
   std::printf("exec to %-34s %8.1f ms (median of %d), %.2f times the empty window\n",
-              reached == QStringLiteral("reached login") ? "the point before the login window:"
-                                                         : "first paint of the login window:",
+              reached.startsWith(QStringLiteral("reached login"))
+                  ? "the point before the login window:"
+                  : "first paint of the login window:",
               loginMs, runs, loginMs / emptyMs);
+  // On a loaded machine the wall time is mostly waiting for a processor: the processor time
+  // of each by its first paint (the dynamic loader included) moves less.
+  const double emptyCpu = Median(empty.processor), loginCpu = Median(login.processor);
+  std::printf(
+      "processor time by the first paint (medians): empty window %.1f ms (its thread %.1f), "
+      "login window %.1f ms (its thread %.1f), %.2f times the empty window\n",
+      emptyCpu, Median(empty.thread), loginCpu, Median(login.thread), loginCpu / emptyCpu);
   return 0;
 }
