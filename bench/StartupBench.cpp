@@ -12,7 +12,9 @@
 // QWidget of the login window's size); the client is build/Pelquardo/Pelquardo. Each prints a
 // line at its first paint; the time runs from QProcess::start to reading that line.
 //
-//   startup_bench [runs]      (default 7; the medians are printed)
+//   startup_bench [runs]      (default 7; the medians of the wall and processor times are
+//                              printed; build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
+//                              and `cmake --build build-rel --target startup_bench Pelquardo`)
 //
 // Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
 // 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
@@ -26,6 +28,28 @@
 // Network for the instance channel's local socket brings Kerberos and the proxy library),
 // about 5 ms in the dynamic loader; decoding the login window's skin pictures, about 8 ms; the
 // first keyed open of login.db with the engine's start-up, about 3 ms.
+//
+// Measured again (Release, offscreen, 8 shared cores at load 19-46, medians of 7): 4.45-6.36
+// times the empty window by wall time (96-123 ms against 19-22 ms at load 19); by processor
+// time up to the first paint, 96.5 ms (79.4 on the window's thread) against 15.3 ms. Where
+// the client's time goes (perf over six starts; strace; LD_DEBUG=statistics):
+// - the dynamic loader, more than half of it: the program now links Qt WebEngine for the
+//   message manager's pages, 119 libraries against the empty window's 48 and 600,230
+//   relative relocations. A main() that returns at once, linked with Qt Widgets alone, with
+//   Qt Network, QtKeychain and Qt D-Bus as well, and with Qt WebEngine as well, starts in
+//   17.0, 21.1 and 42.8 ms (medians of 30, load 24): Qt WebEngine alone costs more than the
+//   whole empty window. Only loading the browser control when the message manager first
+//   opens (a library of its own, opened then, behind an interface its window uses) takes it
+//   off the start; that is a change of how the program is linked, not made here.
+// - fontconfig's start (parsing about 60 configuration files), 4.7-5.2 ms of processor time
+//   and 20-37 ms of wall time at load 40, which the empty window never pays because it draws
+//   no text: now read on a worker from the start of the program. Interleaved starts at load
+//   46 (21 each): 70.3-74.8 ms on the window's thread against 72.5-78.8 ms before, the
+//   process's processor time unchanged (84.9-89.4 against 81.6-88.5 ms).
+// - decoding the login window's pictures, about 7 ms; reading the skin's index file twice
+//   per picture, about 2 ms;
+// - the search of /proc for a running update assistant, about 3.5 ms on a machine with 290
+//   processes; the first keyed open of login.db, about 3 ms.
 
 #include <sys/resource.h>
 
