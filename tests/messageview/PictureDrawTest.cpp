@@ -1,5 +1,5 @@
 // The viewer's scaled drawing of a picture gives the same pixels as one smoothed drawImage of
-// the same rectangles: downscaled and upscaled, panned, unscaled, with transparency, tall
+// the same rectangles: downscaled (slightly and four times) and upscaled, panned, unscaled, with transparency, tall
 // enough to be drawn in bands, under a clip and on a moved painter.
 
 #include <gtest/gtest.h>
@@ -53,6 +53,7 @@ TEST(PictureDraw, DrawsTheSamePixelsAsOneSmoothedDrawing) {
   const QSize window(620, 460);
   const Case cases[] = {
       {"fitted downscale", {480, 360}, false, {38, 45, 464, 348}, {0, 0, 480, 360}, {}, {}},
+      {"strong downscale", {2400, 1600}, false, {10, 45, 600, 400}, {0, 0, 2400, 1600}, {}, {}},
       {"zoomed upscale", {200, 150}, false, {5, 45, 610, 410}, {20, 10, 135, 100}, {}, {}},
       {"panned to the far corner", {900, 700}, false, {5, 45, 610, 410}, {290, 290, 610, 410},
        {}, {}},
