@@ -1,8 +1,9 @@
 // The full-size picture viewer over the generated skin: pictures fitted or centred with the
 // zoom in the label, zooming by wheel and keys within its bounds, previous and next, a fully
 // visible picture dragging the window and a zoomed one panning, animations at their frame
-// delays showing the frames of a full decode in order, the size and maximised state kept in setup.ini for the next viewer, and pictures it
-// refuses (unreadable, declared too large) showing only the frame, logged.
+// delays showing the frames of a full decode in order, the size and maximised state kept in
+// setup.ini for the next viewer, and pictures it refuses (unreadable, declared too large)
+// showing only the frame, logged.
 
 #include <QApplication>
 #include <QBuffer>
