@@ -322,12 +322,12 @@ TEST_F(PeerService, RegistrationsAndAnswersLostOnTheWayToTheServiceAreSentAgain)
   FaultyPath::Faults faults;
   faults.dropFirst = 2;
   faults.duplicateEvery = 3;
-  FaultyPath alicePath(faults, 0, service.LoginPort());
-  FaultyPath bobPath(faults, 0, service.LoginPort());
+  FaultyPath alicePath(faults, {0}, {service.LoginPort()});
+  FaultyPath bobPath(faults, {0}, {service.LoginPort()});
   Outcome sender, receiver;
   Exchange(service, false, "demo1234", sender, receiver, [&](DiscoveryRequest& request) {
     const FaultyPath& path = request.ownId == kAlice ? alicePath : bobPath;
-    request.servers.login = {INADDR_LOOPBACK, path.FrontA()};
+    request.servers.login = {INADDR_LOOPBACK, path.Front()};
   });
   EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
   EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
@@ -434,6 +434,125 @@ TEST_F(PeerService, TheLanTestAnswersOneOnLoopbackAndZeroWhenBlackHoled) {
     EXPECT_EQ(TestLanConnection(kAlice, kBob, false), expected);
     bob.join();
     EXPECT_EQ(bobResult, expected);
+  }
+}
+
+// Each client reaches the service, and the other client's public address, through a router
+// that loses 2 % of the datagrams of every direction and duplicates and reorders others: the
+// registrations (over UDP or at the rendezvous's UDP port), the relay requests and the data,
+// relayed or sent to the public address, all cross it.
+class LossyService : public PeerService {
+ protected:
+  struct Case {
+    const char* name;
+    const char* flag;
+    bool noLan;  // else the LAN addresses are black-holed and the public address is found
+    bool tcp;    // the TCP rendezvous
+    bool relayed;
+    bool windowed;
+  };
+  static constexpr Case kCases[] = {
+      {"public address", "1", false, false, false, true},
+      {"relay, flag 1", "1", true, false, true, false},
+      {"relay, flag 2", "2", true, false, true, false},
+      {"TCP rendezvous, public address", "1", false, true, false, true},
+      {"TCP rendezvous, relay", "1", true, true, true, false}};
+
+  void SetUp() override {
+    PeerService::SetUp();
+    SetLocalAddressProvider([] { return std::vector<std::uint32_t>{kBlackHole}; });
+    TransferLimits limits;
+    limits.partResendMs = 50;
+    limits.folderPartResendMs = 50;
+    limits.stopWaitResendMs = 10;
+    limits.controlResendMs = 50;
+    limits.controlResends = 100;
+    limits.lingerMs = 3000;  // as long as the sender's silence: see LossyPathTest
+    limits.silenceMs = 3000;
+    limits.lanPhaseMs = 300;
+    SetTransferLimits(limits);
+  }
+
+  // Both clients' ways to the service through the path: client 0 is alice, client 1 bob;
+  // the path's ports are the login port, the file relay and the rendezvous's UDP port.
+  static FaultyPath LossyRouters(const StandinProcess& service) {
+    return FaultyPath(kTwoPercentLoss, {0, 0},
+                      {service.LoginPort(), service.FileRelayPort(), service.RendezvousUdpPort()});
+  }
+  static Route Through(const StandinProcess& service, const FaultyPath& path, bool tcp) {
+    return [&service, &path, tcp](DiscoveryRequest& request) {
+      const std::size_t client = request.ownId == kAlice ? 0 : 1;
+      request.servers.login = {INADDR_LOOPBACK, path.Front(client, 0)};
+      request.servers.relayUdp = {INADDR_LOOPBACK, path.Front(client, 1)};
+      if (!tcp) return;
+      request.servers.login = {};
+      request.rendezvous = DirectTransferAddress{INADDR_LOOPBACK, service.RendezvousTcpPort(),
+                                                 path.Front(client, 2)};
+    };
+  }
+};
+
+TEST_F(LossyService, A16MiBFileArrivesWholeOnEveryPath) {
+  {
+    std::mt19937 random(21);
+    QByteArray bytes((16 << 20) + 123, 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    ASSERT_TRUE(WriteFileBytes(m_source, bytes));
+  }
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
+                           {"--peer-relay-flag", c.flag});
+    ASSERT_TRUE(service.Started());
+    const FaultyPath path = LossyRouters(service);
+    QFile::remove(m_dir.path() + "/in/source.bin");
+    Outcome sender, receiver;
+    Exchange(service, c.noLan, "demo1234", sender, receiver, Through(service, path, c.tcp));
+    EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+    EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+    ASSERT_TRUE(sender.path && receiver.path);
+    EXPECT_EQ(receiver.path->relayed, c.relayed);
+    EXPECT_EQ(receiver.path->Windowed(), c.windowed);
+    // About one datagram in fifty of the 12,000 parts and their acknowledgements.
+    EXPECT_GT(path.Dropped(), 200);
+    ASSERT_EQ(receiver.done, 1);
+    EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
+  }
+}
+
+using LossyServiceFolders = LossyService;
+
+TEST_F(LossyServiceFolders, AFolderOf500FilesArrivesWholeOnEveryPath) {
+  const QString source = m_dir.path() + "/tree";
+  std::mt19937 random(22);
+  std::uniform_int_distribution<int> size(0, 4096);
+  for (int i = 0; i < 500; ++i) {
+    QByteArray bytes(size(random), 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/d%1").arg(i % 7)));
+    ASSERT_TRUE(WriteFileBytes(source + QStringLiteral("/d%1/f%2.bin").arg(i % 7).arg(i), bytes));
+  }
+  int run = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
+                           {"--peer-relay-flag", c.flag});
+    ASSERT_TRUE(service.Started());
+    const FaultyPath path = LossyRouters(service);
+    const QString target = m_dir.path() + QStringLiteral("/out%1").arg(run++);
+    Outcome sender, receiver;
+    ExchangeFolder(service, c.noLan, source, target, sender, receiver,
+                   Through(service, path, c.tcp));
+    EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+    EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+    ASSERT_TRUE(sender.path && receiver.path);
+    EXPECT_EQ(receiver.path->relayed, c.relayed);
+    EXPECT_EQ(receiver.path->Windowed(), c.windowed);
+    EXPECT_GT(path.Dropped(), 20);
+    EXPECT_EQ(receiver.lastPercent, 100);
+    EXPECT_EQ(Tree(target), Tree(source));
   }
 }
 
