@@ -2,8 +2,9 @@
 // stand-in service, as the threads of two clients do: the address registration (or, for a
 // listed mail domain, the TCP rendezvous) answers both once both registered, the path opens
 // on the LAN address, on the public address when the LAN addresses lead nowhere, or through
-// the file relay (as the relay flag allows), the bytes arrive unchanged, registrations lost on
-// the way are sent again, and a refused relay request ends the transfer at once.
+// the file relay (as the relay flag allows), the bytes arrive unchanged, also when every
+// datagram crosses routers that lose, duplicate and reorder them, registrations lost on the
+// way are sent again, and a refused relay request ends the transfer at once.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
