@@ -80,6 +80,24 @@ QString Digest(const QString& password) {
   return digest;
 }
 
+// Runs the events until the main window holds a failure, or 100 % from both sides' threads.
+void WaitForBothAtFull(const CRecordingWindow& window, Msg<TransferProgress> progress,
+                       Msg<TransferFailure> failed) {
+  const auto finished = [&] {
+    int full = 0;
+    for (const RecordedMessage& message : window.Messages()) {
+      if (message.message == failed) return true;
+      if (message.message == progress &&
+          std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
+        ++full;
+      }
+    }
+    return full == 2;
+  };
+  while (!finished())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 class PeerService : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -338,9 +356,20 @@ TEST_F(PeerService, RegistrationsAndAnswersLostOnTheWayToTheServiceAreSentAgain)
   EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
 }
 
-TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
+TEST_F(PeerService, TheFileAndFolderThreadsTheHandlersStartReportThroughTheMainWindow) {
   StandinProcess service((m_dir.path() + "/directory.db").toStdString());
   ASSERT_TRUE(service.Started());
+  const QString tree = m_dir.path() + "/tree";
+  std::mt19937 random(9);
+  for (int i = 0; i < 12; ++i) {
+    QByteArray bytes(static_cast<qsizetype>(random() % 5000), 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/d%1").arg(i % 3)));
+    ASSERT_TRUE(WriteFileBytes(tree + QStringLiteral("/d%1/f%2.bin").arg(i % 3).arg(i), bytes));
+  }
+  FolderFileList folder;
+  folder.Scan(tree);
   struct Case {
     const char* name;
     bool sameDomain;  // the account's domain is listed for the TCP rendezvous
@@ -365,6 +394,8 @@ TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
     ScopedMainWindow main;
     main.window().AcceptRecord(kMsgTransferProgress);
     main.window().AcceptRecord(kMsgTransferFailed);
+    main.window().AcceptRecord(kMsgFolderProgress);
+    main.window().AcceptRecord(kMsgFolderFailed);
 
     const QString target = m_dir.path() + QStringLiteral("/in%1/source.bin").arg(fileId);
     auto send = std::make_shared<FileTransferTask>();
@@ -386,19 +417,7 @@ TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
     StartFileTransfer(std::move(receive));
 
     // Both threads post 100 % at the end, the receiver with its file's path.
-    const auto finished = [&] {
-      int full = 0;
-      for (const RecordedMessage& message : main.window().Messages()) {
-        if (message.message == kMsgTransferFailed) return true;
-        if (message.message == kMsgTransferProgress &&
-            std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
-          ++full;
-        }
-      }
-      return full == 2;
-    };
-    while (!finished())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForBothAtFull(main.window(), kMsgTransferProgress, kMsgTransferFailed);
     EXPECT_EQ(main.window().Count(kMsgTransferFailed), 0u);
     QString path;
     for (const RecordedMessage& message : main.window().Messages()) {
@@ -408,6 +427,28 @@ TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
     }
     EXPECT_EQ(path, target);
     EXPECT_EQ(Sha256(path), Sha256(m_source));
+
+    // A folder, its threads started likewise, reports 100 % from both (3091).
+    auto sendFolder = std::make_shared<FolderTransferTask>();
+    sendFolder->ownId = kAlice;
+    sendFolder->peerId = kBob;
+    sendFolder->folderId = fileId;
+    sendFolder->totalSize = folder.totalSize;
+    sendFolder->folderPath = tree;
+    auto receiveFolder = std::make_shared<FolderTransferTask>();
+    receiveFolder->ownId = kBob;
+    receiveFolder->peerId = kAlice;
+    receiveFolder->folderId = fileId;
+    receiveFolder->totalSize = folder.totalSize;
+    receiveFolder->direction = 0;
+    const QString treeTarget = m_dir.path() + QStringLiteral("/folder%1").arg(fileId);
+    receiveFolder->folderPath = treeTarget;
+    ++fileId;
+    StartFolderTransfer(std::move(sendFolder));
+    StartFolderTransfer(std::move(receiveFolder));
+    WaitForBothAtFull(main.window(), kMsgFolderProgress, kMsgFolderFailed);
+    EXPECT_EQ(main.window().Count(kMsgFolderFailed), 0u);
+    EXPECT_EQ(Tree(treeTarget), Tree(tree));
     if (c.sameDomain) {
       const DirectTransferAddress taken{INADDR_LOOPBACK, service.RendezvousTcpPort(),
                                         service.RendezvousUdpPort()};
