@@ -80,21 +80,22 @@ QString Digest(const QString& password) {
   return digest;
 }
 
+// The progress records of 100 % each side (direction 1 sending, 0 receiving) posted so far.
+std::map<std::int32_t, int> FullReports(const CRecordingWindow& window,
+                                        Msg<TransferProgress> progress) {
+  std::map<std::int32_t, int> full;
+  for (const RecordedMessage& message : window.Messages()) {
+    if (message.message != progress) continue;
+    const auto& record = std::any_cast<const TransferProgress&>(message.payload);
+    if (record.percent == 100) ++full[record.kind];
+  }
+  return full;
+}
+
 // Runs the events until the main window holds a failure, or 100 % from both sides' threads.
 void WaitForBothAtFull(const CRecordingWindow& window, Msg<TransferProgress> progress,
                        Msg<TransferFailure> failed) {
-  const auto finished = [&] {
-    int full = 0;
-    for (const RecordedMessage& message : window.Messages()) {
-      if (message.message == failed) return true;
-      if (message.message == progress &&
-          std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
-        ++full;
-      }
-    }
-    return full == 2;
-  };
-  while (!finished())
+  while (window.Count(failed) == 0 && FullReports(window, progress).size() < 2)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -370,6 +371,7 @@ TEST_F(PeerService, TheFileAndFolderThreadsTheHandlersStartReportThroughTheMainW
   }
   FolderFileList folder;
   folder.Scan(tree);
+  const std::map<std::int32_t, int> kOnceEachSide{{0, 1}, {1, 1}};
   struct Case {
     const char* name;
     bool sameDomain;  // the account's domain is listed for the TCP rendezvous
@@ -419,6 +421,7 @@ TEST_F(PeerService, TheFileAndFolderThreadsTheHandlersStartReportThroughTheMainW
     // Both threads post 100 % at the end, the receiver with its file's path.
     WaitForBothAtFull(main.window(), kMsgTransferProgress, kMsgTransferFailed);
     EXPECT_EQ(main.window().Count(kMsgTransferFailed), 0u);
+    EXPECT_EQ(FullReports(main.window(), kMsgTransferProgress), kOnceEachSide);
     QString path;
     for (const RecordedMessage& message : main.window().Messages()) {
       if (message.message != kMsgTransferProgress) continue;
@@ -448,6 +451,8 @@ TEST_F(PeerService, TheFileAndFolderThreadsTheHandlersStartReportThroughTheMainW
     StartFolderTransfer(std::move(receiveFolder));
     WaitForBothAtFull(main.window(), kMsgFolderProgress, kMsgFolderFailed);
     EXPECT_EQ(main.window().Count(kMsgFolderFailed), 0u);
+    // Each side is full once, at the folder's end.
+    EXPECT_EQ(FullReports(main.window(), kMsgFolderProgress), kOnceEachSide);
     EXPECT_EQ(Tree(treeTarget), Tree(tree));
     if (c.sameDomain) {
       const DirectTransferAddress taken{INADDR_LOOPBACK, service.RendezvousTcpPort(),
