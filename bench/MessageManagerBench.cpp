@@ -10,7 +10,8 @@
 //   beside the reader reading the same page;
 // - the page file loaded again into the same view, the browser's part alone.
 //
-// The first opening in the process also starts the browser's processes; it is printed apart.
+// The first opening in the process also starts the browser's processes; it is printed apart,
+// beside a bare browser control's first load of the same page file in a new process.
 // The last page is checked to be drawn (ink in a grab of the view). Measure in a build without
 // the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release). Exits 1 when a median is over
 // its aim.
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "BenchMeasures.h"
@@ -50,6 +53,7 @@ using BenchMeasures::Ms;
 constexpr double kOpenAimMs = 500;
 constexpr double kPageAimMs = 50;
 constexpr int kLoadTimeoutMs = 60000;
+constexpr char kBareViewOption[] = "--bare-view-first-load";
 
 // Answers what the window asks; starts nothing.
 class BenchHost final : public MessageManagerHost {
@@ -82,18 +86,11 @@ bool NamePartners() {
       {kPartners, kOwn});
 }
 
-// Runs action, then the event loop until the page view of the window that action returns has
-// finished loading the page file; the milliseconds from the start of action, or -1 when no
-// load finished in time. (A load's end is reported through the event loop, which action does
-// not run, so connecting after it misses nothing.)
-double UntilPageLoaded(const std::function<CMsgRecordDlg&()>& action) {
-  QElapsedTimer timer;
-  timer.start();
-  CMsgRecordDlg& window = action();
+// Runs the event loop until the view has finished loading the page; false at the time-out. A
+// load's end is reported through the event loop, so a load started before the call is seen.
+bool WaitForLoad(QWebEngineView& view, const QUrl& page) {
   QEventLoop loop;
   bool loaded = false;
-  CExplorer1& view = window.PageView().Browser();
-  const QUrl page = QUrl::fromLocalFile(window.PageFile());
   const QMetaObject::Connection connection =
       QObject::connect(&view, &QWebEngineView::loadFinished, &loop, [&](bool ok) {
         if (!ok || view.url() != page) return;
@@ -103,7 +100,41 @@ double UntilPageLoaded(const std::function<CMsgRecordDlg&()>& action) {
   QTimer::singleShot(kLoadTimeoutMs, &loop, &QEventLoop::quit);
   loop.exec();
   QObject::disconnect(connection);
-  return loaded ? Ms(timer) : -1;
+  return loaded;
+}
+
+// Runs action, then waits until the page view of the window that action returns has loaded
+// the page file; the milliseconds from the start of action, or -1 at the time-out.
+double UntilPageLoaded(const std::function<CMsgRecordDlg&()>& action) {
+  QElapsedTimer timer;
+  timer.start();
+  CMsgRecordDlg& window = action();
+  return WaitForLoad(window.PageView().Browser(), QUrl::fromLocalFile(window.PageFile()))
+             ? Ms(timer)
+             : -1;
+}
+
+// The reference of the first opening, run in a process of its own: a bare browser control made,
+// shown and loading the page file, up to the load finished; -1 at the time-out.
+double BareViewFirstLoad(const QString& page) {
+  QElapsedTimer timer;
+  timer.start();
+  CExplorer1 view;
+  view.resize(600, 400);
+  view.show();
+  view.Navigate(page);
+  return WaitForLoad(view, QUrl::fromLocalFile(page)) ? Ms(timer) : -1;
+}
+
+// BareViewFirstLoad in a new process of this program; -1 when it failed.
+double BareViewFirstLoadInNewProcess(const QString& page) {
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString::fromLatin1(kBareViewOption), page});
+  if (!child.waitForFinished(kLoadTimeoutMs) || child.exitCode() != 0) return -1;
+  bool ok = false;
+  const double ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
+  return ok ? ms : -1;
 }
 
 // Whether the view shows dark pixels (text) within the time-out, and after how many ms.
@@ -140,7 +171,7 @@ void ReadAsTheOpeningDoes() {
 }
 
 struct Figures {
-  double firstOpen = 0, open = 0, reopen = 0, openQueries = 0;
+  double firstOpen = 0, bareFirstLoad = 0, open = 0, reopen = 0, openQueries = 0;
   double previous = 0, next = 0, pageQuery = 0, reload = 0;
 };
 
@@ -150,6 +181,11 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
   QApplication application(argc, argv);
+  if (argc == 3 && std::string_view(argv[1]) == kBareViewOption) {
+    const double ms = BareViewFirstLoad(QString::fromLocal8Bit(argv[2]));
+    std::printf("%.1f\n", ms);
+    return ms < 0 ? 1 : 0;
+  }
   TakeMessagesOption(argc, argv);
   const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 7;
   if (!Ready() || !NamePartners()) {
@@ -210,6 +246,7 @@ int main(int argc, char** argv) {
     reopens.push_back(UntilPageLoaded(reopen));
   }
   const double drawnAfter = UntilDrawn(window->PageView().Browser());
+  f.bareFirstLoad = BareViewFirstLoadInNewProcess(window->PageFile());
   window.reset();
   for (const std::vector<double>* figures : {&opens, &reopens, &previous, &next, &reloads}) {
     if (f.firstOpen < 0 || std::ranges::count(*figures, -1.0) > 0) {
@@ -237,7 +274,9 @@ int main(int argc, char** argv) {
   std::printf("%d messages, %d in the large conversation; medians of %d runs, ms\n", Messages(),
               Messages() / 5, runs);
   std::printf("%-44s %10s %12s\n", "", "window", "bare reader");
-  std::printf("%-44s %10.1f\n", "open on the partner, first in the process", f.firstOpen);
+  std::printf("%-44s %10.1f %12s   (aim < %.0f)\n", "open on the partner, first in the process",
+              f.firstOpen, "", kOpenAimMs);
+  std::printf("%-44s %10.1f\n", "  a bare view's first load in a new process", f.bareFirstLoad);
   std::printf("%-44s %10.1f %12.1f   (aim < %.0f)\n", "open on the partner", f.open, f.openQueries,
               kOpenAimMs);
   std::printf("%-44s %10.1f %12.1f   (aim < %.0f)\n", "previous page", f.previous, f.pageQuery,
@@ -250,7 +289,8 @@ int main(int argc, char** argv) {
     std::printf("the last page was not drawn\n");
   else
     std::printf("the last page's text was drawn %.1f ms after its load finished\n", drawnAfter);
-  const bool met = f.open < kOpenAimMs && f.previous < kPageAimMs && f.next < kPageAimMs;
+  const bool met = f.firstOpen < kOpenAimMs && f.open < kOpenAimMs && f.previous < kPageAimMs &&
+                   f.next < kPageAimMs;
   std::printf("aims %s\n", met ? "met" : "missed");
   return met && drawnAfter >= 0 ? 0 : 1;
 }
