@@ -38,6 +38,8 @@
 // 200 MB, and a presence change under 1 ms. The program exits 1 when a figure is over its aim.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+// With SIGNIN_BENCH_WRAPPER set to a program, each sign-in's process is started through it (the
+// bench's path and arguments follow), so that a profiler such as heaptrack or perf runs it.
 //
 // Measured at 50,000 people (Release, 8 shared cores at load 3-8):
 // - stored and built 805-1,018 ms against 426-448 ms for the connection alone (ratio
@@ -352,11 +354,21 @@ QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize siz
                              const QString& folder) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
-               QString::number(size.people), QString::number(size.departments), folder});
+  QStringList arguments{QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
+                        QString::number(size.people), QString::number(size.departments),
+                        folder};
+  // A profiler may run each sign-in: SIGNIN_BENCH_WRAPPER names a program that is given the
+  // bench's own path and these arguments (e.g. a script that runs them under heaptrack).
+  QString program = QCoreApplication::applicationFilePath();
+  const QString wrapper = qEnvironmentVariable("SIGNIN_BENCH_WRAPPER");
+  if (!wrapper.isEmpty()) {
+    arguments.prepend(program);
+    program = wrapper;
+  }
+  child.start(program, arguments);
   if (!child.waitForFinished(2 * kTimeoutMs) || child.exitCode() != 0) return {};
-  return child.readAllStandardOutput().trimmed().split(' ');
+  // The last line: a wrapper may print before it.
+  return child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
 }
 
 // Runs one sign-in in a fresh process, so that its peak memory is its own.
