@@ -79,6 +79,7 @@
 #include <utility>
 #include <vector>
 
+#include "AllocatorArenas.h"
 #include "AppPaths.h"
 #include "BenchMeasures.h"
 #include "BenchSignIn.h"
@@ -385,6 +386,8 @@ Run RunChild(const char* kind, int account, OrganisationSize size, const QString
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program's main does: its memory is what is measured.
+  if (!UseOneAllocatorArena()) std::fprintf(stderr, "the allocator kept a pool per thread\n");
   QApplication app(argc, argv);
   if (argc == 7 && QByteArray(argv[1]) == "--run") {
     return RunOne(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), std::atoi(argv[4]),

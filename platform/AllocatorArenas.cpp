@@ -1,0 +1,13 @@
+#include "AllocatorArenas.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+bool UseOneAllocatorArena() {
+#if defined(__GLIBC__)
+  return mallopt(M_ARENA_MAX, 1) == 1;
+#else
+  return false;
+#endif
+}
