@@ -58,6 +58,13 @@
 //   (a Debug build with the sanitizers: 2.1 s against 6.9 s); it brought the whole
 //   organisation again, 9.3 MB, before it asked each table from its newest stored change.
 //
+// - the real shape (--org-shape real; Release, 3 runs each, 8 shared cores at load 36-47, so
+//   the times say little): peak resident with the main window 162-163 MB, and still 162-163 MB
+//   once the organisation pane is shown (departments of 50: 109 MB, then 129 MB). Before, each
+//   of the seven panes made its own grey copy of the built-in avatars (17 MB) and the rows the
+//   receive thread decoded, once freed by the window thread, stayed in the receive thread's own
+//   allocator pool: 190 MB, then 222 MB (departments of 50: 135 MB, then 160 MB).
+//
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
 //                [--org-second-department PERCENT]
