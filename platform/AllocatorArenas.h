@@ -8,4 +8,5 @@
 // very start of main, before any thread exists.
 
 // One pool for every thread; false when the C library refused it (or has no such setting).
+// Under AddressSanitizer, whose allocator replaces the C library's, there is nothing to set.
 bool UseOneAllocatorArena();
