@@ -154,17 +154,7 @@ void RegisterSearchFunctions(sqlite3* db) {
 bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
   bool ok = EnsureSearchIndexWaitingTable(db);
   // Rows noted as waiting by a session that stopped before indexing them.
-  RecountWaitingRows(db);
-  if (WaitingRowCount(QStringLiteral("singlelog")) +
-              WaitingRowCount(QStringLiteral("multilogatt")) >
-          0 &&
-      !Worker().Post(path + QStringLiteral("#waiting"), [path](const std::atomic<bool>& stop) {
-        CSqlite own;
-        if (own.OpenOwnConnection(path) != 0) return;
-        while (!stop && IndexWaitingRows(own, kBatchRows)) {
-        }
-      }))
-    LogError(__FILE__, __LINE__, u"waiting search index rows not queued\r\n");
+  IndexWaitingRowsLater(db, path);
   if (!Exists(db, QStringLiteral("table"), QStringLiteral("history_search_state")))
     ok = Run(db, QStringLiteral("CREATE TABLE history_search_state (name TEXT PRIMARY KEY, "
                                 "pending_upto INTEGER)")) &&
@@ -206,6 +196,23 @@ bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
   return ok;
 }
 
+void IndexWaitingRowsLater(CSqlite& db, const QString& path) {
+  RecountWaitingRows(db);
+  if (WaitingRowCount(QStringLiteral("singlelog")) +
+              WaitingRowCount(QStringLiteral("multilogatt")) ==
+          0)
+    return;
+  // A job still queued indexes every row noted by the time it runs.
+  if (!Worker().Post(path + QStringLiteral("#waiting"), [path](const std::atomic<bool>& stop) {
+        CSqlite own;
+        if (own.OpenOwnConnection(path) != 0) return;
+        while (!stop && IndexWaitingRows(own, kBatchRows)) {
+        }
+      }))
+    LogError(__FILE__, __LINE__, u"waiting search index rows not queued (one job waits already "
+                                 u"or the queue is full)\r\n");
+}
+
 bool IsHistorySearchReady(const QString& table) {
   return ReadyFlag(table) && WaitingRowCount(table) == 0;
 }
@@ -216,43 +223,4 @@ void WaitForHistorySearchIndexing() {
 
 void StopHistorySearchIndexing() {
   Worker().Stop();
-}
-
-SearchIndexBulk::SearchIndexBulk(CSqlite& db, const QString& table)
-    : m_db(db), m_table(table), m_active(table == u"singlelog" || table == u"multilogatt") {
-  if (m_active) SetTriggers(false);
-}
-
-SearchIndexBulk::~SearchIndexBulk() {
-  if (m_active) SetTriggers(true);
-}
-
-void SearchIndexBulk::SetTriggers(bool on) {
-  int now = -1;
-  if (sqlite3_db_config(m_db.Handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 1 : 0, &now) !=
-          SQLITE_OK ||
-      now != (on ? 1 : 0))
-    LogError(__FILE__, __LINE__, u"%s triggers not %s\r\n", m_table,
-             on ? QStringLiteral("on") : QStringLiteral("off"));
-}
-
-bool SearchIndexBulk::Finish() {
-  if (!m_active) return true;
-  SetTriggers(true);
-  m_active = false;
-  if (m_ids.empty()) return true;
-  const auto [lowest, highest] = std::minmax_element(m_ids.begin(), m_ids.end());
-  const QString insert =
-      QStringLiteral("INSERT INTO %1_search(docid,grams) SELECT id,history_grams(content) FROM %1 ")
-          .arg(m_table);
-  bool ok = true;
-  // New rows take consecutive ids unless the highest possible id was reached.
-  if (*highest - *lowest + 1 == static_cast<std::int64_t>(m_ids.size())) {
-    ok = Run(m_db, insert + QStringLiteral("WHERE id>=? AND id<=?"), {*lowest, *highest});
-  } else {
-    for (const std::int64_t id : m_ids)
-      ok = Run(m_db, insert + QStringLiteral("WHERE id=?"), {id}) && ok;
-  }
-  m_ids.clear();
-  return ok;
 }

@@ -13,9 +13,7 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <optional>
-#include <vector>
 
 class CSqlite;
 struct sqlite3;
@@ -36,35 +34,12 @@ void RegisterSearchFunctions(sqlite3* db);
 // queues the indexing of the rows written before when there are any. False when a create
 // failed (logged).
 bool EnsureHistorySearchIndex(CSqlite& db, const QString& path);
+// Counts the rows noted as waiting for the index (SearchIndexDeferral) and, when there are
+// any, queues their indexing on the worker thread, which opens its own connection to path.
+void IndexWaitingRowsLater(CSqlite& db, const QString& path);
 // Whether the log's index covers every row ("singlelog" or "multilogatt").
 bool IsHistorySearchReady(const QString& table);
 // Blocks until the indexing queued so far is done; Stop abandons it (it resumes at the next
 // sign-in).
 void WaitForHistorySearchIndexing();
 void StopHistorySearchIndexing();
-
-// For a writer that adds many rows to a log in one transaction (the history import): while it
-// lives, the connection runs no triggers; Finish puts the rows it was told of into the search
-// index in one statement, which costs about a third of the trigger's run per row. Other tables
-// than the two logs are left alone (no trigger is turned off). The connection must be held by
-// this thread throughout (a shared handle is).
-class SearchIndexBulk {
- public:
-  SearchIndexBulk(CSqlite& db, const QString& table);
-  ~SearchIndexBulk();
-  SearchIndexBulk(const SearchIndexBulk&) = delete;
-  SearchIndexBulk& operator=(const SearchIndexBulk&) = delete;
-
-  // A row written meanwhile.
-  void Added(std::int64_t id) { m_ids.push_back(id); }
-  // Indexes the rows and turns the triggers on again; false when a statement failed (logged).
-  bool Finish();
-
- private:
-  void SetTriggers(bool on);
-
-  CSqlite& m_db;
-  QString m_table;
-  bool m_active;
-  std::vector<std::int64_t> m_ids;
-};

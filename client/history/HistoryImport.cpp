@@ -16,6 +16,7 @@
 #include "HistorySearchIndex.h"
 #include "Log.h"
 #include "MsrPictures.h"
+#include "SearchIndexDeferral.h"
 #include "SqlTransaction.h"
 #include "StatementSupport.h"
 #include "TextHelpers.h"
@@ -84,8 +85,10 @@ class Importer {
     if (!done) {
       // An import that stopped takes back what it wrote: the database is as it was.
       Undo();
+      IndexNotedRows();
       return false;
     }
+    IndexNotedRows();
     if (m_anyNew) ImportPictures();
     return m_outcome.failedRows == 0;
   }
@@ -143,8 +146,9 @@ class Importer {
   // Runs each batch of the file table through write (duplicate check and insert; the id of the
   // row it inserted into the table, if any) in transactions of the main database, each holding
   // it for about kMaxHoldMs, so that the user-interface thread's statements wait no longer than
-  // that. The messages of a transaction enter the search index together at its end; the ids of
-  // a committed transaction are kept for Undo.
+  // that. The messages of a transaction are noted for the search index, which takes them on
+  // its worker after the import (searches read the log meanwhile); the ids of a committed
+  // transaction are kept for Undo.
   bool ForEachBatch(const QString& table,
                     const std::function<std::optional<std::int64_t>(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
@@ -165,16 +169,13 @@ class Importer {
         if (!transaction.IsOpen()) return Fail(db.GetErrorMessage());
         const Clock::time_point start = Clock::now();
         std::vector<std::int64_t> inserted;
-        SearchIndexBulk search(db, table);
+        SearchIndexDeferral deferral(db);
         do {
-          if (const std::optional<std::int64_t> id = write(db, rows[next])) {
-            inserted.push_back(*id);
-            search.Added(*id);
-          }
+          if (const std::optional<std::int64_t> id = write(db, rows[next])) inserted.push_back(*id);
           ++next;
         } while (next < rows.size() &&
                  Clock::now() - start < std::chrono::milliseconds(HistoryImport::kMaxHoldMs));
-        if (!search.Finish() || !transaction.Commit()) {
+        if (!deferral.Finish() || !transaction.Commit()) {
           // Nothing of the transaction stayed.
           if (!conversations) m_outcome.failedRows += static_cast<std::int64_t>(inserted.size());
           return Fail(db.GetErrorMessage());
@@ -237,6 +238,17 @@ class Importer {
     }
     m_outcome.rows = 0;
     m_outcome.failedRows = 0;
+  }
+
+  // The rows that the committed transactions noted for the search index (also those taken
+  // back, which leave nothing to index) are indexed on the index's worker.
+  static void IndexNotedRows() {
+    CSqlite db;
+    if (db.Open(MainDatabasePath()) != 0) {
+      LogError(kLogSource, __LINE__, u"search index not queued: %s\r\n", db.GetErrorMessage());
+      return;
+    }
+    IndexWaitingRowsLater(db, MainDatabasePath());
   }
 
   void UndoFailed(const QString& table, CSqlite& db) {
