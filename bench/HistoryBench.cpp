@@ -2,7 +2,8 @@
 // 500 partners, one of them with 200,000 messages), each figure beside its plain reference in
 // the same run:
 // - searches of 2 to 9 characters, rare and common, CJK and Latin, and of one character:
-//   count and newest page through the character-pair index, beside the LIKE scan's count;
+//   count and newest page through the character-pair index, beside the LIKE scan's count, over
+//   every message and, as the message manager searches, within the large conversation;
 // - the newest 50 messages of the large and of a typical conversation read from the two
 //   (side, time) indexes, beside the offset form "order by logtime limit n-50,50";
 // - one autocommitted insert with the index's triggers, beside one into a table without them;
@@ -11,7 +12,8 @@
 // - the export of every message to a .msr file and its import into a second keyed database,
 //   each beside a plain copy of the same rows into a keyed file in one transaction, with the
 //   growth of the resident memory and the longest wait of a statement on the main database
-//   run meanwhile as the user-interface thread would.
+//   run meanwhile as the user-interface thread would, and the time the search index then
+//   takes to index the imported messages on its worker.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The database is generated once at start (its time is printed); --history_messages=N
 // generates N messages instead (the large conversation holds a fifth of them).
@@ -41,6 +43,7 @@
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
+#include "MsgDB.h"
 #include "RichEditCtrlEx.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
@@ -146,6 +149,38 @@ void SearchArgs(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_SearchThroughIndex)->Apply(SearchArgs);
 BENCHMARK(BM_SearchLikeScan)->Apply(SearchArgs);
+
+// As the message manager searches the large conversation: its count, then its newest page.
+void BM_ConversationSearch(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  const CMsgDB reader(kOwn);
+  HistoryQuery query;
+  query.kind = HistoryKind::kSingle;
+  query.id = kLargePartner;
+  query.contentFilter = text;
+  std::int32_t count = 0;
+  for (auto _ : state) {
+    count = reader.CountHistory(query);
+    std::vector<HistoryMessage> page;
+    reader.GetSingleLogPage(query, std::max(0, (count - 1) / CMsgDB::kPageSize), page);
+    benchmark::DoNotOptimize(page);
+  }
+  state.counters["rows"] = count;
+}
+
+void BM_ConversationSearchLikeScan(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  std::int64_t count = 0;
+  for (auto _ : state)
+    count = Count(u"SELECT count(*) FROM singlelog WHERE (sender=? OR recver=?) AND content LIKE ? "
+                  u"ESCAPE '\\'"_qs,
+                  {kLargePartner, kLargePartner, LikeContainsPattern(text)});
+  state.counters["rows"] = static_cast<double>(count);
+}
+BENCHMARK(BM_ConversationSearch)->Apply(SearchArgs);
+BENCHMARK(BM_ConversationSearchLikeScan)->Apply(SearchArgs);
 
 void BM_Newest50FromIndexes(benchmark::State& state) {
   HistoryQuery query;
@@ -346,8 +381,11 @@ void BM_ImportMsr(benchmark::State& state) {
     if (!outcome.ok) state.SkipWithError(outcome.error.toStdString().c_str());
     state.counters["rows"] = static_cast<double>(outcome.rows);
     watcher.Report(state);
+    // The search index takes the imported messages on its worker afterwards.
+    const auto indexing = BenchMeasures::Clock::now();
+    WaitForHistorySearchIndexing();
+    state.counters["indexed_after_s"] = BenchMeasures::Seconds(indexing);
   }
-  WaitForHistorySearchIndexing();
   SessionPaths::SetAccount(first);
   UserFolders::Setup();
 }
