@@ -12,8 +12,7 @@
 // - the export of every message to a .msr file and its import into a second keyed database,
 //   each beside a plain copy of the same rows into a keyed file in one transaction, with the
 //   growth of the resident memory and the longest wait of a statement on the main database
-//   run meanwhile as the user-interface thread would, and the time the search index then
-//   takes to index the imported messages on its worker.
+//   run meanwhile as the user-interface thread would.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The database is generated once at start (its time is printed); --history_messages=N
 // generates N messages instead (the large conversation holds a fifth of them).
@@ -381,11 +380,8 @@ void BM_ImportMsr(benchmark::State& state) {
     if (!outcome.ok) state.SkipWithError(outcome.error.toStdString().c_str());
     state.counters["rows"] = static_cast<double>(outcome.rows);
     watcher.Report(state);
-    // The search index takes the imported messages on its worker afterwards.
-    const auto indexing = BenchMeasures::Clock::now();
-    WaitForHistorySearchIndexing();
-    state.counters["indexed_after_s"] = BenchMeasures::Seconds(indexing);
   }
+  WaitForHistorySearchIndexing();
   SessionPaths::SetAccount(first);
   UserFolders::Setup();
 }

@@ -154,7 +154,17 @@ void RegisterSearchFunctions(sqlite3* db) {
 bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
   bool ok = EnsureSearchIndexWaitingTable(db);
   // Rows noted as waiting by a session that stopped before indexing them.
-  IndexWaitingRowsLater(db, path);
+  RecountWaitingRows(db);
+  if (WaitingRowCount(QStringLiteral("singlelog")) +
+              WaitingRowCount(QStringLiteral("multilogatt")) >
+          0 &&
+      !Worker().Post(path + QStringLiteral("#waiting"), [path](const std::atomic<bool>& stop) {
+        CSqlite own;
+        if (own.OpenOwnConnection(path) != 0) return;
+        while (!stop && IndexWaitingRows(own, kBatchRows)) {
+        }
+      }))
+    LogError(__FILE__, __LINE__, u"waiting search index rows not queued\r\n");
   if (!Exists(db, QStringLiteral("table"), QStringLiteral("history_search_state")))
     ok = Run(db, QStringLiteral("CREATE TABLE history_search_state (name TEXT PRIMARY KEY, "
                                 "pending_upto INTEGER)")) &&
@@ -194,23 +204,6 @@ bool EnsureHistorySearchIndex(CSqlite& db, const QString& path) {
       LogError(__FILE__, __LINE__, u"%s search index not queued\r\n", table);
   }
   return ok;
-}
-
-void IndexWaitingRowsLater(CSqlite& db, const QString& path) {
-  RecountWaitingRows(db);
-  if (WaitingRowCount(QStringLiteral("singlelog")) +
-              WaitingRowCount(QStringLiteral("multilogatt")) ==
-          0)
-    return;
-  // A job still queued indexes every row noted by the time it runs.
-  if (!Worker().Post(path + QStringLiteral("#waiting"), [path](const std::atomic<bool>& stop) {
-        CSqlite own;
-        if (own.OpenOwnConnection(path) != 0) return;
-        while (!stop && IndexWaitingRows(own, kBatchRows)) {
-        }
-      }))
-    LogError(__FILE__, __LINE__, u"waiting search index rows not queued (one job waits already "
-                                 u"or the queue is full)\r\n");
 }
 
 bool IsHistorySearchReady(const QString& table) {

@@ -34,9 +34,6 @@ void RegisterSearchFunctions(sqlite3* db);
 // queues the indexing of the rows written before when there are any. False when a create
 // failed (logged).
 bool EnsureHistorySearchIndex(CSqlite& db, const QString& path);
-// Counts the rows noted as waiting for the index (SearchIndexDeferral) and, when there are
-// any, queues their indexing on the worker thread, which opens its own connection to path.
-void IndexWaitingRowsLater(CSqlite& db, const QString& path);
 // Whether the log's index covers every row ("singlelog" or "multilogatt").
 bool IsHistorySearchReady(const QString& table);
 // Blocks until the indexing queued so far is done; Stop abandons it (it resumes at the next

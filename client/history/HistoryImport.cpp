@@ -146,9 +146,8 @@ class Importer {
   // Runs each batch of the file table through write (duplicate check and insert; the id of the
   // row it inserted into the table, if any) in transactions of the main database, each holding
   // it for about kMaxHoldMs, so that the user-interface thread's statements wait no longer than
-  // that. The messages of a transaction are noted for the search index, which takes them on
-  // its worker after the import (searches read the log meanwhile); the ids of a committed
-  // transaction are kept for Undo.
+  // that. The messages of a transaction are noted for the search index, which takes them
+  // after the rows (IndexNotedRows); the ids of a committed transaction are kept for Undo.
   bool ForEachBatch(const QString& table,
                     const std::function<std::optional<std::int64_t>(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
@@ -240,15 +239,21 @@ class Importer {
     m_outcome.failedRows = 0;
   }
 
-  // The rows that the committed transactions noted for the search index (also those taken
-  // back, which leave nothing to index) are indexed on the index's worker.
+  // Indexes the rows noted for the search index (also those taken back, which leave nothing to
+  // index), a transaction of kBatchRows at a time, each after the threads waiting for the
+  // database.
   static void IndexNotedRows() {
-    CSqlite db;
-    if (db.Open(MainDatabasePath()) != 0) {
-      LogError(kLogSource, __LINE__, u"search index not queued: %s\r\n", db.GetErrorMessage());
-      return;
+    bool more = true;
+    while (more) {
+      CSqlite::LetWaitersFirst();
+      CSqlite db;
+      if (db.Open(MainDatabasePath()) != 0) {
+        LogError(kLogSource, __LINE__, u"search index: %s\r\n", db.GetErrorMessage());
+        return;
+      }
+      more = IndexWaitingRows(db, HistoryImport::kBatchRows);
+      if (!more) RecountWaitingRows(db);
     }
-    IndexWaitingRowsLater(db, MainDatabasePath());
   }
 
   void UndoFailed(const QString& table, CSqlite& db) {

@@ -141,13 +141,12 @@ TEST_F(ConversationCountsTest, ImportsAndTheirUndoingKeepTheCounts) {
   const QString stops = CraftFile(u"stops.msr"_qs, HistoryKind::kSingle);
   Fill(stops,
        u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<1500) INSERT INTO "
-       u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT ?,?,1,1,"
-       u"'s','row '||i,1600000000+i FROM c"_qs,
+       u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT CASE "
+       u"WHEN i=1400 THEN 4343 ELSE ? END,?,1,1,'s','row '||i,1600000000+i FROM c"_qs,
        {kCarol, kOwn});
-  Fill(stops, u"UPDATE singlelog SET recver=NULL WHERE rowid=1400"_qs);
-  // The main database refuses to count that row.
-  Exec(u"CREATE TRIGGER refuse_null AFTER INSERT ON singlelog_counts WHEN new.recver IS NULL "
-       u"BEGIN SELECT RAISE(ABORT,'refused'); END"_qs);
+  // The main database refuses to count the message of 4343, in the file's second batch.
+  Exec(u"CREATE TRIGGER refuse AFTER INSERT ON singlelog_counts WHEN new.sender=4343 BEGIN "
+       u"SELECT RAISE(ABORT,'refused'); END"_qs);
   const std::int64_t rows = Count(u"singlelog"_qs);
   EXPECT_FALSE(Import(stops).ok);
   EXPECT_EQ(Count(u"singlelog"_qs), rows);

@@ -402,6 +402,7 @@ TEST_F(HistoryReaderTest, CountsReadOnlyIndexesAndNewestPagesNeedNoFullSort) {
     int counts = 0;
     int pages = 0;
     for (const QString& sql : statements) {
+      if (sql.contains(u"sqlite_master")) continue;  // whether the counts are kept
       const QStringList plan = PlanOf(sql);
       ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
       // A count without a span reads the counts kept beside the log, and no row of the log.

@@ -34,10 +34,9 @@ std::int64_t FileInt(const QString& path, const QString& sql) {
   return file.GetInt64At(0);
 }
 
-// Every message of the log has its entry in the search index, made from its text, once the
-// index's worker has taken the rows that imports noted for it.
+// Every message of the log has its entry in the search index, made from its text, and no row
+// waits for it.
 void ExpectSearchIndexComplete(const QString& table) {
-  WaitForHistorySearchIndexing();
   EXPECT_TRUE(IsHistorySearchReady(table)) << table.toStdString();
   const std::int64_t rows =
       QueryInt64OnPath(MainDatabasePath(), QStringLiteral("SELECT count(*) FROM %1").arg(table));
@@ -201,8 +200,8 @@ TEST_F(HistoryRoundTripTest, ManyRowsAndLongIdListsCrossTheBatches) {
   DeleteHistory();
   EXPECT_EQ(Import(request.path).rows, 7 + 1200 + 1);
   EXPECT_EQ(Rows(u"singlelog"_qs).size(), singles.size() - 2);  // the visitor rows
-  // The import's messages are indexed after it, on the index's worker; the triggers index
-  // the next message written again.
+  // The import indexed its messages after writing them; the triggers index the next message
+  // written again.
   ExpectSearchIndexComplete(u"singlelog"_qs);
   Exec(
       u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
@@ -465,7 +464,6 @@ TEST_F(HistoryImportRulesTest, AnImportThatStopsLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(outcome.rows, 0);
   EXPECT_EQ(Rows(u"singlelog"_qs), before);
   EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(), u"SELECT max(id) FROM singlelog"_qs), highest);
-  WaitForHistorySearchIndexing();
   EXPECT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
   EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
                              u"SELECT count(*) FROM singlelog_search WHERE docid>?"_qs, {highest}),
