@@ -149,14 +149,15 @@ void SearchArgs(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_SearchThroughIndex)->Apply(SearchArgs);
 BENCHMARK(BM_SearchLikeScan)->Apply(SearchArgs);
 
-// As the message manager searches the large conversation: its count, then its newest page.
+// As the message manager searches the large or a typical conversation: its count, then its
+// newest page.
 void BM_ConversationSearch(benchmark::State& state) {
   const QString text = kSearches[state.range(0)];
   state.SetLabel(text.toStdString());
   const CMsgDB reader(kOwn);
   HistoryQuery query;
   query.kind = HistoryKind::kSingle;
-  query.id = kLargePartner;
+  query.id = static_cast<std::int32_t>(state.range(1));
   query.contentFilter = text;
   std::int32_t count = 0;
   for (auto _ : state) {
@@ -171,15 +172,24 @@ void BM_ConversationSearch(benchmark::State& state) {
 void BM_ConversationSearchLikeScan(benchmark::State& state) {
   const QString text = kSearches[state.range(0)];
   state.SetLabel(text.toStdString());
+  const std::int64_t partner = state.range(1);
   std::int64_t count = 0;
   for (auto _ : state)
     count = Count(u"SELECT count(*) FROM singlelog WHERE (sender=? OR recver=?) AND content LIKE ? "
                   u"ESCAPE '\\'"_qs,
-                  {kLargePartner, kLargePartner, LikeContainsPattern(text)});
+                  {partner, partner, LikeContainsPattern(text)});
   state.counters["rows"] = static_cast<double>(count);
 }
-BENCHMARK(BM_ConversationSearch)->Apply(SearchArgs);
-BENCHMARK(BM_ConversationSearchLikeScan)->Apply(SearchArgs);
+
+void ConversationSearchArgs(benchmark::internal::Benchmark* bench) {
+  for (const int partner : {kLargePartner, kTypicalPartner}) {
+    for (std::size_t i = 0; i < std::size(kSearches); ++i)
+      bench->Args({static_cast<int>(i), partner});
+  }
+  bench->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+BENCHMARK(BM_ConversationSearch)->Apply(ConversationSearchArgs);
+BENCHMARK(BM_ConversationSearchLikeScan)->Apply(ConversationSearchArgs);
 
 void BM_Newest50FromIndexes(benchmark::State& state) {
   HistoryQuery query;

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "BackupWorker.h"
+#include "ConversationCounts.h"
 #include "Log.h"
 #include "SearchIndexDeferral.h"
 #include "Sqlite.h"
@@ -216,4 +217,45 @@ void WaitForHistorySearchIndexing() {
 
 void StopHistorySearchIndexing() {
   Worker().Stop();
+}
+
+SearchIndexBulk::SearchIndexBulk(CSqlite& db, const QString& table)
+    : m_db(db), m_table(table), m_active(table == u"singlelog" || table == u"multilogatt") {
+  if (m_active) SetTriggers(false);
+}
+
+SearchIndexBulk::~SearchIndexBulk() {
+  if (m_active) SetTriggers(true);
+}
+
+void SearchIndexBulk::SetTriggers(bool on) {
+  int now = -1;
+  if (sqlite3_db_config(m_db.Handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 1 : 0, &now) !=
+          SQLITE_OK ||
+      now != (on ? 1 : 0))
+    LogError(__FILE__, __LINE__, u"%s triggers not %s\r\n", m_table,
+             on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+bool SearchIndexBulk::Finish() {
+  if (!m_active) return true;
+  SetTriggers(true);
+  m_active = false;
+  if (m_ids.empty()) return true;
+  const auto [lowest, highest] = std::minmax_element(m_ids.begin(), m_ids.end());
+  const QString insert =
+      QStringLiteral("INSERT INTO %1_search(docid,grams) SELECT id,history_grams(content) FROM %1 ")
+          .arg(m_table);
+  bool ok = true;
+  // New rows take consecutive ids unless the highest possible id was reached.
+  if (*highest - *lowest + 1 == static_cast<std::int64_t>(m_ids.size())) {
+    ok = Run(m_db, insert + QStringLiteral("WHERE id>=? AND id<=?"), {*lowest, *highest}) &&
+         CountAddedRows(m_db, m_table, *lowest, *highest);
+  } else {
+    for (const std::int64_t id : m_ids)
+      ok = Run(m_db, insert + QStringLiteral("WHERE id=?"), {id}) &&
+           CountAddedRows(m_db, m_table, id, id) && ok;
+  }
+  m_ids.clear();
+  return ok;
 }

@@ -13,7 +13,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 class CSqlite;
 struct sqlite3;
@@ -40,3 +42,30 @@ bool IsHistorySearchReady(const QString& table);
 // sign-in).
 void WaitForHistorySearchIndexing();
 void StopHistorySearchIndexing();
+
+// For a writer that adds many rows to a log in one transaction (the history import): while it
+// lives, the connection runs no triggers; Finish puts the rows it was told of into the search
+// index in one statement, which costs about a third of the trigger's run per row, and into the
+// conversation counts. Other tables
+// than the two logs are left alone (no trigger is turned off). The connection must be held by
+// this thread throughout (a shared handle is).
+class SearchIndexBulk {
+ public:
+  SearchIndexBulk(CSqlite& db, const QString& table);
+  ~SearchIndexBulk();
+  SearchIndexBulk(const SearchIndexBulk&) = delete;
+  SearchIndexBulk& operator=(const SearchIndexBulk&) = delete;
+
+  // A row written meanwhile.
+  void Added(std::int64_t id) { m_ids.push_back(id); }
+  // Indexes the rows and turns the triggers on again; false when a statement failed (logged).
+  bool Finish();
+
+ private:
+  void SetTriggers(bool on);
+
+  CSqlite& m_db;
+  QString m_table;
+  bool m_active;
+  std::vector<std::int64_t> m_ids;
+};

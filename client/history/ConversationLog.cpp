@@ -6,6 +6,7 @@
 
 #include "ConversationCounts.h"
 #include "HistoryKind.h"
+#include "HistorySearchIndex.h"
 #include "StatementSupport.h"
 
 namespace {
@@ -69,7 +70,11 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
     return sides(table, filters);
   };
   ConversationLog log(table);
-  log.m_sides = filtered(SearchPlan::kWithinWalkedRows);
+  // Candidates are tested within the conversation's walk only where they need no reading to
+  // confirm: there the walk reads no row at all.
+  log.m_sides = filtered(searching && !SearchPhraseIsExact(query.contentFilter)
+                             ? SearchPlan::kCandidates
+                             : SearchPlan::kWithinWalkedRows);
   if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
   log.m_countedSides = sides(ConversationCountsTable(table), {});
   log.m_filtered = searching || query.time.from || query.time.to;

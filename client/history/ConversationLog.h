@@ -5,9 +5,10 @@
 // group the rows of its multilog id (multilogatt (multilog_id, logtime)). Pages are cut from
 // whichever end is nearer, so the newest page costs a few index steps however long the
 // conversation is; counts are summed over the sides, from the counts kept beside the log when
-// no time span or search filters it. A search tests the search index's candidates within the
-// walk of the conversation's index, reading no row it leaves out; a small conversation, and a
-// page of one with many matches, are read row by row instead. Every value is bound.
+// no time span or search filters it. A search whose pairs alone decide tests the search index's
+// candidates within the walk of the conversation's index, reading no row it leaves out; other
+// searches read the candidates; a small conversation, and a page of one with many matches, are
+// read row by row instead. Every value is bound.
 
 #include <QString>
 
@@ -70,8 +71,8 @@ class ConversationLog {
 
   explicit ConversationLog(QString table);
 
-  // The sides for a search's reading: its matches tested within the walk of the sides' index,
-  // or each row read (matches: the search's count when known).
+  // The sides for a search's reading: through the index's candidates, or each row read
+  // (matches: the search's count when known).
   const std::vector<Side>& SidesFor(CSqlite& db, std::optional<std::int64_t> matches) const;
   // The sides' rows in one order, with an extra condition on each side.
   bool Read(CSqlite& db, const SqlClause& extra, bool descending, std::int32_t offset,
@@ -89,7 +90,7 @@ class ConversationLog {
 
   QString m_table;
   QString m_columns;
-  std::vector<Side> m_sides;
+  std::vector<Side> m_sides;  // with a search, through the index's candidates
   // With a search: the sides that read each row to test its text.
   std::vector<Side> m_readSides;
   // The sides over the log's counts table.

@@ -16,7 +16,6 @@
 #include "HistorySearchIndex.h"
 #include "Log.h"
 #include "MsrPictures.h"
-#include "SearchIndexDeferral.h"
 #include "SqlTransaction.h"
 #include "StatementSupport.h"
 #include "TextHelpers.h"
@@ -85,10 +84,8 @@ class Importer {
     if (!done) {
       // An import that stopped takes back what it wrote: the database is as it was.
       Undo();
-      IndexNotedRows();
       return false;
     }
-    IndexNotedRows();
     if (m_anyNew) ImportPictures();
     return m_outcome.failedRows == 0;
   }
@@ -146,8 +143,8 @@ class Importer {
   // Runs each batch of the file table through write (duplicate check and insert; the id of the
   // row it inserted into the table, if any) in transactions of the main database, each holding
   // it for about kMaxHoldMs, so that the user-interface thread's statements wait no longer than
-  // that. The messages of a transaction are noted for the search index, which takes them
-  // after the rows (IndexNotedRows); the ids of a committed transaction are kept for Undo.
+  // that. The messages of a transaction enter the search index together at its end; the ids of
+  // a committed transaction are kept for Undo.
   bool ForEachBatch(const QString& table,
                     const std::function<std::optional<std::int64_t>(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
@@ -168,13 +165,16 @@ class Importer {
         if (!transaction.IsOpen()) return Fail(db.GetErrorMessage());
         const Clock::time_point start = Clock::now();
         std::vector<std::int64_t> inserted;
-        SearchIndexDeferral deferral(db);
+        SearchIndexBulk search(db, table);
         do {
-          if (const std::optional<std::int64_t> id = write(db, rows[next])) inserted.push_back(*id);
+          if (const std::optional<std::int64_t> id = write(db, rows[next])) {
+            inserted.push_back(*id);
+            search.Added(*id);
+          }
           ++next;
         } while (next < rows.size() &&
                  Clock::now() - start < std::chrono::milliseconds(HistoryImport::kMaxHoldMs));
-        if (!deferral.Finish() || !transaction.Commit()) {
+        if (!search.Finish() || !transaction.Commit()) {
           // Nothing of the transaction stayed.
           if (!conversations) m_outcome.failedRows += static_cast<std::int64_t>(inserted.size());
           return Fail(db.GetErrorMessage());
@@ -237,23 +237,6 @@ class Importer {
     }
     m_outcome.rows = 0;
     m_outcome.failedRows = 0;
-  }
-
-  // Indexes the rows noted for the search index (also those taken back, which leave nothing to
-  // index), a transaction of kBatchRows at a time, each after the threads waiting for the
-  // database.
-  static void IndexNotedRows() {
-    bool more = true;
-    while (more) {
-      CSqlite::LetWaitersFirst();
-      CSqlite db;
-      if (db.Open(MainDatabasePath()) != 0) {
-        LogError(kLogSource, __LINE__, u"search index: %s\r\n", db.GetErrorMessage());
-        return;
-      }
-      more = IndexWaitingRows(db, HistoryImport::kBatchRows);
-      if (!more) RecountWaitingRows(db);
-    }
   }
 
   void UndoFailed(const QString& table, CSqlite& db) {

@@ -7,10 +7,9 @@
 // user-interface thread checks before the work starts. The worker then reads the file's rows in
 // batches of kBatchRows and, in transactions of the main database that spend at most kMaxHoldMs
 // each on the rows, skips the rows the database already held before the import (looked up
-// through the tables' indexes) and inserts the others with bound values, noting the messages
-// for the search index (SearchIndexDeferral), which takes them after the rows, kBatchRows at a
-// time (searches read the logs meanwhile); a thread waiting for the database goes before each
-// next transaction. Ids of a file of the earlier format are
+// through the tables' indexes) and inserts the others with bound values; the messages of a
+// transaction enter the search index together at its end, and a thread waiting for the
+// database goes before the next transaction. Ids of a file of the earlier format are
 // translated (an id without a translation keeps its value); picture references are pointed at
 // the user's picture folders, and the pictures the file carries are written there once some row
 // was new: one plain file name each, never over an existing file, at most the bytes the blob

@@ -11,7 +11,6 @@
 #include "HistoryExport.h"
 #include "HistoryImport.h"
 #include "HistoryKind.h"
-#include "HistorySearchIndex.h"
 #include "HistoryTransfer.h"
 #include "HistoryTransferFixture.h"
 #include "MsrPictures.h"
@@ -34,10 +33,8 @@ std::int64_t FileInt(const QString& path, const QString& sql) {
   return file.GetInt64At(0);
 }
 
-// Every message of the log has its entry in the search index, made from its text, and no row
-// waits for it.
+// Every message of the log has its entry in the search index, made from its text.
 void ExpectSearchIndexComplete(const QString& table) {
-  EXPECT_TRUE(IsHistorySearchReady(table)) << table.toStdString();
   const std::int64_t rows =
       QueryInt64OnPath(MainDatabasePath(), QStringLiteral("SELECT count(*) FROM %1").arg(table));
   EXPECT_GT(rows, 0) << table.toStdString();
@@ -200,8 +197,8 @@ TEST_F(HistoryRoundTripTest, ManyRowsAndLongIdListsCrossTheBatches) {
   DeleteHistory();
   EXPECT_EQ(Import(request.path).rows, 7 + 1200 + 1);
   EXPECT_EQ(Rows(u"singlelog"_qs).size(), singles.size() - 2);  // the visitor rows
-  // The import indexed its messages after writing them; the triggers index the next message
-  // written again.
+  // The import's transactions indexed their messages together; the triggers index the next
+  // message written again.
   ExpectSearchIndexComplete(u"singlelog"_qs);
   Exec(
       u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
@@ -440,21 +437,21 @@ TEST_F(HistoryImportRulesTest, AMessageWithoutItsConversationIsCountedAsFailed) 
   EXPECT_EQ(Count(u"multilogatt"_qs), 7);
 }
 
-// The main database refuses a write in the middle of the import (here the count of a
-// conversation that only a message in the second batch of the file's rows belongs to): what
-// the committed transactions wrote before is taken back, the file's pictures are not written,
-// and the result says so.
+// The main database refuses a write in the middle of the import (here the search index of a
+// message with "#", in the second batch of the file's rows): what the committed transactions
+// wrote before is taken back, the file's pictures are not written, and the result says so.
 TEST_F(HistoryImportRulesTest, AnImportThatStopsLeavesTheDatabaseAsItWas) {
   const QString path = CraftFile(u"stops.msr"_qs, HistoryKind::kSingle);
   Fill(path,
        u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<1500) INSERT INTO "
-       u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT CASE WHEN "
-       u"i=1400 THEN 4343 ELSE ? END,?,1,1,'s','row '||i,1600000000+i FROM c"_qs,
+       u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT ?,?,1,1,"
+       u"'s',CASE WHEN i=1400 THEN 'stop #' ELSE 'row '||i END,1600000000+i FROM c"_qs,
        {kBob, kOwn});
   Fill(path, u"INSERT INTO pic (path,content,datalen) VALUES (?,?,?)"_qs,
        {u"C:\\x\\recvpic\\new.png"_qs, m_png, static_cast<std::int64_t>(m_png.size())});
-  Exec(u"CREATE TRIGGER refuse AFTER INSERT ON singlelog_counts WHEN new.sender=4343 BEGIN "
-       u"SELECT RAISE(ABORT,'refused'); END"_qs);
+  Exec(u"DROP TABLE singlelog_search"_qs);
+  Exec(u"CREATE TABLE singlelog_search (docid INTEGER PRIMARY KEY, grams TEXT CHECK "
+       u"(instr(grams,char(57379))=0))"_qs);  // U+E023: the pairs' "#"
   const std::vector<QStringList> before = Rows(u"singlelog"_qs);
   const std::int64_t highest =
       QueryInt64OnPath(MainDatabasePath(), u"SELECT max(id) FROM singlelog"_qs);
@@ -464,7 +461,6 @@ TEST_F(HistoryImportRulesTest, AnImportThatStopsLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(outcome.rows, 0);
   EXPECT_EQ(Rows(u"singlelog"_qs), before);
   EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(), u"SELECT max(id) FROM singlelog"_qs), highest);
-  EXPECT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
   EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
                              u"SELECT count(*) FROM singlelog_search WHERE docid>?"_qs, {highest}),
             0);
