@@ -64,18 +64,23 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
             side(QStringLiteral("recver=? and sender<>?") + kindClause, {query.id, query.id})};
   };
   const bool searching = withSearch && !query.contentFilter.isEmpty();
-  const auto filtered = [&](SearchPlan plan) {
+  const bool exact = searching && SearchPhraseIsExact(query.contentFilter);
+  const auto filtered = [&](std::optional<SearchPlan> plan) {
     SqlClause filters = MakeTimeFilter(query.time);
-    if (searching) filters.Append(MakeContentSearch(table, query.contentFilter, plan));
+    if (plan) filters.Append(MakeContentSearch(table, query.contentFilter, *plan));
     return sides(table, filters);
   };
   ConversationLog log(table);
   // Candidates are tested within the conversation's walk only where they need no reading to
   // confirm: there the walk reads no row at all.
-  log.m_sides = filtered(searching && !SearchPhraseIsExact(query.contentFilter)
-                             ? SearchPlan::kCandidates
-                             : SearchPlan::kWithinWalkedRows);
+  log.m_sides = filtered(!searching ? std::nullopt
+                         : exact    ? std::optional(SearchPlan::kWithinWalkedRows)
+                                    : std::optional(SearchPlan::kCandidates));
   if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
+  if (exact && IsHistorySearchReady(table)) {
+    log.m_matchPhrase = SearchMatchPhrase(query.contentFilter);
+    log.m_unsearchedSides = filtered(std::nullopt);
+  }
   log.m_countedSides = sides(ConversationCountsTable(table), {});
   log.m_filtered = searching || query.time.from || query.time.to;
   return log;
@@ -152,8 +157,41 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
   if (!m_filtered && extra.text.isEmpty()) {
     if (const std::optional<std::int64_t> stored = StoredCount(db)) return stored;
   }
-  return Combined(db, QStringLiteral("count(*)"), m_table, SidesFor(db, std::nullopt), extra,
-                  combine);
+  const std::vector<Side>& sides = SidesFor(db, std::nullopt);
+  if (m_matchPhrase && extra.text.isEmpty() && &sides == &m_sides) return CountCandidates(db);
+  return Combined(db, QStringLiteral("count(*)"), m_table, sides, extra, combine);
+}
+
+std::optional<std::int64_t> ConversationLog::CountCandidates(CSqlite& db) const {
+  // Both lists in id order, then merged.
+  const auto read = [&db](const QString& sql, const SqlParams& params,
+                          std::vector<std::int64_t>& ids) {
+    if (!RunQuery(db, sql, params)) return false;
+    int rc = 0;
+    while ((rc = db.NextRow()) == 0)
+      ids.push_back(db.GetInt64At(0));
+    db.Finalize();
+    std::sort(ids.begin(), ids.end());
+    return rc == 101;
+  };
+  std::vector<std::int64_t> conversation;
+  std::vector<std::int64_t> candidates;
+  for (const Side& side : m_unsearchedSides) {
+    if (!read(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(m_table, side.where), side.params,
+              conversation))
+      return std::nullopt;
+  }
+  if (!read(QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
+            {*m_matchPhrase}, candidates))
+    return std::nullopt;
+  std::int64_t count = 0;
+  auto candidate = candidates.begin();
+  for (const std::int64_t id : conversation) {
+    candidate = std::lower_bound(candidate, candidates.end(), id);
+    if (candidate == candidates.end()) break;
+    count += *candidate == id;
+  }
+  return count;
 }
 
 std::optional<std::int32_t> ConversationLog::Count(CSqlite& db) const {

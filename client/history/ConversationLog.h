@@ -87,6 +87,9 @@ class ConversationLog {
   // The conversation's messages as kept beside the log, whatever the filters; nothing when the
   // database keeps no counts.
   std::optional<std::int64_t> StoredCount(CSqlite& db) const;
+  // The search's count where the pairs alone decide: the conversation's ids, read from its
+  // index, that the search index lists for the phrase; no row is read.
+  std::optional<std::int64_t> CountCandidates(CSqlite& db) const;
 
   QString m_table;
   QString m_columns;
@@ -96,4 +99,7 @@ class ConversationLog {
   // The sides over the log's counts table.
   std::vector<Side> m_countedSides;
   bool m_filtered = false;  // a time span or a search
+  // A search whose pairs alone decide: its phrase, and the sides without it.
+  std::optional<QString> m_matchPhrase;
+  std::vector<Side> m_unsearchedSides;
 };
