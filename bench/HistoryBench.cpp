@@ -175,9 +175,10 @@ void BM_ConversationSearchLikeScan(benchmark::State& state) {
   const std::int64_t partner = state.range(1);
   std::int64_t count = 0;
   for (auto _ : state)
-    count = Count(u"SELECT count(*) FROM singlelog WHERE (sender=? OR recver=?) AND content LIKE ? "
-                  u"ESCAPE '\\'"_qs,
-                  {partner, partner, LikeContainsPattern(text)});
+    count = Count(
+        u"SELECT count(*) FROM singlelog WHERE (sender=? OR recver=?) AND content LIKE ? "
+        u"ESCAPE '\\'"_qs,
+        {partner, partner, LikeContainsPattern(text)});
   state.counters["rows"] = static_cast<double>(count);
 }
 

@@ -26,7 +26,8 @@ QStringList KeysOf(const QString& log) {
 QString SameKeys(const QStringList& keys, const QString& row) {
   QStringList parts;
   for (const QString& key : keys)
-    parts << (row == u"?" ? key + QStringLiteral(" IS ?") : QStringLiteral("%1 IS %2.%1").arg(key, row));
+    parts << (row == u"?" ? key + QStringLiteral(" IS ?")
+                          : QStringLiteral("%1 IS %2.%1").arg(key, row));
   return parts.join(QStringLiteral(" AND "));
 }
 
@@ -35,8 +36,9 @@ QString InsertMissing(const QString& counts, const QStringList& keys, const QStr
   QStringList values;
   for (const QString& key : keys)
     values << (row == u"?" ? QStringLiteral("?") : row + u'.' + key);
-  return QStringLiteral("INSERT INTO %1 (%2,n) SELECT %3,0 WHERE NOT EXISTS (SELECT 1 FROM %1 "
-                        "WHERE %4)")
+  return QStringLiteral(
+             "INSERT INTO %1 (%2,n) SELECT %3,0 WHERE NOT EXISTS (SELECT 1 FROM %1 "
+             "WHERE %4)")
       .arg(counts, keys.join(u','), values.join(u','), SameKeys(keys, row));
 }
 

@@ -54,9 +54,10 @@ void ExpectCountsEqualTheLogs() {
 class ConversationCountsTest : public HistoryTransferFixture {
  protected:
   void AddSingle(const SqlValue& sender, const SqlValue& recver, const SqlValue& chatType) {
-    Exec(u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
-         u"VALUES (?,?,?,1,'s','counted',1700000500)"_qs,
-         {sender, recver, chatType});
+    Exec(
+        u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
+        u"VALUES (?,?,?,1,'s','counted',1700000500)"_qs,
+        {sender, recver, chatType});
   }
 };
 
@@ -72,15 +73,19 @@ TEST_F(ConversationCountsTest, RowsWrittenChangedAndDeletedOneByOne) {
       {"a new conversation", [&] { AddSingle(kOwn, 4242, 1); }},
       {"NULLs are values of their own", [&] { AddSingle({}, kBob, 1), AddSingle(kOwn, {}, {}); }},
       {"a second NULL row", [&] { AddSingle(kOwn, {}, {}); }},
-      {"a changed chat type", [&] { Exec(u"UPDATE singlelog SET chat_type=2 WHERE recver=?"_qs, {4242}); }},
-      {"a changed receiver", [&] { Exec(u"UPDATE singlelog SET recver=? WHERE recver IS NULL"_qs, {kCarol}); }},
+      {"a changed chat type",
+       [&] { Exec(u"UPDATE singlelog SET chat_type=2 WHERE recver=?"_qs, {4242}); }},
+      {"a changed receiver",
+       [&] { Exec(u"UPDATE singlelog SET recver=? WHERE recver IS NULL"_qs, {kCarol}); }},
       {"a changed text counts nothing", [&] { Exec(u"UPDATE singlelog SET content='x'"_qs); }},
       {"one deleted", [&] { Exec(u"DELETE FROM singlelog WHERE sender IS NULL"_qs); }},
-      {"a conversation deleted", [&] { Exec(u"DELETE FROM singlelog WHERE ? IN (sender,recver)"_qs, {kBob}); }},
+      {"a conversation deleted",
+       [&] { Exec(u"DELETE FROM singlelog WHERE ? IN (sender,recver)"_qs, {kBob}); }},
       {"multi-person messages",
        [&] {
-         Exec(u"INSERT INTO multilogatt (multilog_id,sender,content,logtime) SELECT multilog_id,"
-              u"sender,content,logtime FROM multilogatt"_qs);
+         Exec(
+             u"INSERT INTO multilogatt (multilog_id,sender,content,logtime) SELECT multilog_id,"
+             u"sender,content,logtime FROM multilogatt"_qs);
          Exec(u"DELETE FROM multilogatt WHERE id=(SELECT min(id) FROM multilogatt)"_qs);
          Exec(u"UPDATE multilogatt SET multilog_id=multilog_id+100 WHERE id%2=0"_qs);
        }},
@@ -145,8 +150,9 @@ TEST_F(ConversationCountsTest, ImportsAndTheirUndoingKeepTheCounts) {
        u"WHEN i=1400 THEN 4343 ELSE ? END,?,1,1,'s','row '||i,1600000000+i FROM c"_qs,
        {kCarol, kOwn});
   // The main database refuses to count the message of 4343, in the file's second batch.
-  Exec(u"CREATE TRIGGER refuse AFTER INSERT ON singlelog_counts WHEN new.sender=4343 BEGIN "
-       u"SELECT RAISE(ABORT,'refused'); END"_qs);
+  Exec(
+      u"CREATE TRIGGER refuse AFTER INSERT ON singlelog_counts WHEN new.sender=4343 BEGIN "
+      u"SELECT RAISE(ABORT,'refused'); END"_qs);
   const std::int64_t rows = Count(u"singlelog"_qs);
   EXPECT_FALSE(Import(stops).ok);
   EXPECT_EQ(Count(u"singlelog"_qs), rows);
@@ -160,7 +166,8 @@ TEST_F(ConversationCountsTest, AnExistingDatabaseIsCountedOnce) {
   for (const char* log : {"singlelog", "multilogatt"}) {
     Exec(QStringLiteral("DROP TABLE %1_counts").arg(QLatin1String(log)));
     for (const char* trigger : {"insert", "delete", "update"})
-      Exec(QStringLiteral("DROP TRIGGER %1_counts_%2").arg(QLatin1String(log), QLatin1String(trigger)));
+      Exec(QStringLiteral("DROP TRIGGER %1_counts_%2")
+               .arg(QLatin1String(log), QLatin1String(trigger)));
   }
   CSqlite db;
   ASSERT_EQ(db.Open(MainDatabasePath()), 0);

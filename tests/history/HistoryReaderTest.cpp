@@ -140,7 +140,8 @@ TEST_F(HistoryReaderTest, PageFieldsFollowTheRow) {
   // Messages and the file notice (chat type 2) alike name their sender and time.
   for (const HistoryMessage& message : {page.front(), page.back()}) {
     const QString time = FormatMessageTime(0, message.time);
-    EXPECT_TRUE(message.header == u"Bob(HR)   "_qs + time || message.header == u"Alice   "_qs + time)
+    EXPECT_TRUE(message.header == u"Bob(HR)   "_qs + time ||
+                message.header == u"Alice   "_qs + time)
         << message.header.toStdString();
   }
   EXPECT_FALSE(page.front().searchHit);

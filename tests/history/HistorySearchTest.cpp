@@ -48,9 +48,10 @@ int ExpectSearchEqualsLike(const QString& table, bool indexed,
       const SqlClause clause = MakeContentSearch(table, search, plan);
       EXPECT_EQ(clause.text.contains(u"MATCH"_qs), indexed && plan != SearchPlan::kReadEachRow &&
                                                        SearchMatchPhrase(search).has_value());
-      EXPECT_EQ(Ids(QStringLiteral("SELECT id FROM %1 WHERE 1%2 ORDER BY id").arg(table, clause.text),
-                    clause.params),
-                like);
+      EXPECT_EQ(
+          Ids(QStringLiteral("SELECT id FROM %1 WHERE 1%2 ORDER BY id").arg(table, clause.text),
+              clause.params),
+          like);
     }
     hits += !like.empty();
   }
@@ -215,13 +216,13 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
   InsertGenerated(300, 12, 3);    // partners 1 to 3
   const CMsgDB reader(1000);
   for (const std::int32_t partner : {1, 2}) {
-    for (const QString& search :
-         {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs, u"好"_qs, u"数据库"_qs,
-          u"no such text anywhere"_qs}) {
+    for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs,
+                                  u"好"_qs, u"数据库"_qs, u"no such text anywhere"_qs}) {
       SCOPED_TRACE(QStringLiteral("%1 %2").arg(partner).arg(search).toStdString());
-      const auto like = Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND "
-                            u"content LIKE ? ESCAPE '\\' ORDER BY logtime,id"_qs,
-                            {partner, partner, LikeContainsPattern(search)});
+      const auto like =
+          Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND "
+              u"content LIKE ? ESCAPE '\\' ORDER BY logtime,id"_qs,
+              {partner, partner, LikeContainsPattern(search)});
       HistoryQuery query;
       query.kind = HistoryKind::kSingle;
       query.id = partner;
@@ -235,7 +236,8 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
       std::vector<std::int64_t> ids;
       for (const HistoryMessage& message : page)
         ids.push_back(message.id);
-      EXPECT_EQ(ids, std::vector<std::int64_t>(like.begin() + last * CMsgDB::kPageSize, like.end()));
+      EXPECT_EQ(ids,
+                std::vector<std::int64_t>(like.begin() + last * CMsgDB::kPageSize, like.end()));
     }
   }
 }
