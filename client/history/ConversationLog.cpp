@@ -80,6 +80,7 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
   if (exact && IsHistorySearchReady(table)) {
     log.m_matchPhrase = SearchMatchPhrase(query.contentFilter);
     log.m_unsearchedSides = filtered(std::nullopt);
+    log.m_candidateSides = filtered(SearchPlan::kCandidates);
   }
   log.m_countedSides = sides(ConversationCountsTable(table), {});
   log.m_filtered = searching || query.time.from || query.time.to;
@@ -174,16 +175,21 @@ std::optional<std::int64_t> ConversationLog::CountCandidates(CSqlite& db) const 
     std::sort(ids.begin(), ids.end());
     return rc == 101;
   };
-  std::vector<std::int64_t> conversation;
   std::vector<std::int64_t> candidates;
+  if (!read(QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
+            {*m_matchPhrase}, candidates))
+    return std::nullopt;
+  // Few candidates are looked up one by one, which costs less than reading the conversation's
+  // ids.
+  const std::optional<std::int64_t> size = StoredCount(db);
+  if (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size)
+    return Combined(db, QStringLiteral("count(*)"), m_table, m_candidateSides, {}, Combine::kCount);
+  std::vector<std::int64_t> conversation;
   for (const Side& side : m_unsearchedSides) {
     if (!read(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(m_table, side.where), side.params,
               conversation))
       return std::nullopt;
   }
-  if (!read(QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
-            {*m_matchPhrase}, candidates))
-    return std::nullopt;
   std::int64_t count = 0;
   auto candidate = candidates.begin();
   for (const std::int64_t id : conversation) {

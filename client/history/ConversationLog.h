@@ -88,7 +88,8 @@ class ConversationLog {
   // database keeps no counts.
   std::optional<std::int64_t> StoredCount(CSqlite& db) const;
   // The search's count where the pairs alone decide: the conversation's ids, read from its
-  // index, that the search index lists for the phrase; no row is read.
+  // index, that the search index lists for the phrase, no row read; or, for few candidates,
+  // the candidates read by id.
   std::optional<std::int64_t> CountCandidates(CSqlite& db) const;
 
   QString m_table;
@@ -99,7 +100,9 @@ class ConversationLog {
   // The sides over the log's counts table.
   std::vector<Side> m_countedSides;
   bool m_filtered = false;  // a time span or a search
-  // A search whose pairs alone decide: its phrase, and the sides without it.
+  // A search whose pairs alone decide: its phrase, the sides without it, and the sides that
+  // read its candidates by id.
   std::optional<QString> m_matchPhrase;
   std::vector<Side> m_unsearchedSides;
+  std::vector<Side> m_candidateSides;
 };
