@@ -4,6 +4,8 @@
 // - opening the viewer on the picture to its first paint (aim: within 1.3 times the decode);
 // - the GIF's first frame read by the viewer's picture alone, which must not wait for the
 //   other frames (aim: within 1.3 times the decode, which reads the first frame only);
+// - the least any opening must do, printed without an aim: the first frame read and drawn
+//   scaled into the window's display rectangle once, as the viewer draws it;
 // - one zoom step of the JPEG repainted, and one pan step of the zoomed JPEG repainted (aim:
 //   under 16 ms each);
 // - one animation step of the GIF with its repaint (aim: under 5 ms).
@@ -30,6 +32,7 @@
 #include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "GifFixture.h"
+#include "PictureDraw.h"
 #include "PopupTimers.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
@@ -44,7 +47,7 @@ using BenchMeasures::Median;
 
 bool g_over = false;
 
-double PlainDecode(const QString& path) {
+double PlainDecode(const QString& path, int runs) {
   return Median(
       [&] {
         QImageReader reader(path);
@@ -52,7 +55,7 @@ double PlainDecode(const QString& path) {
         const QImage image = reader.read();
         if (image.isNull()) std::printf("plain decode failed: %s\n", qPrintable(path));
       },
-      5);
+      runs);
 }
 
 void Report(const char* figure, double ms, double decodeMs, double aimMs) {
@@ -60,6 +63,10 @@ void Report(const char* figure, double ms, double decodeMs, double aimMs) {
   g_over = g_over || over;
   std::printf("%-34s %9.2f ms  %9.2f ms  aim %7.2f ms%s\n", figure, ms, decodeMs, aimMs,
               over ? "  OVER" : "");
+}
+
+void Inform(const char* figure, double ms, double decodeMs) {
+  std::printf("%-34s %9.2f ms  %9.2f ms  (%.2f times)\n", figure, ms, decodeMs, ms / decodeMs);
 }
 
 // The viewer painted as the window system would paint it.
@@ -112,7 +119,7 @@ int main(int argc, char** argv) {
   const QString gif = WriteGif(recv);
 
   std::printf("%-34s %12s  %12s\n", "figure", "viewer", "plain decode");
-  const double jpegDecode = PlainDecode(jpeg);
+  const double jpegDecode = PlainDecode(jpeg, 5);
   const double open = Median(
       [&] {
         OpenPictureViewer({jpeg}, 0);
@@ -149,13 +156,15 @@ int main(int argc, char** argv) {
   if (!viewer.IsDragging()) std::printf("the pan did not drag the picture\n");
   Report("pan step, repainted", pan, jpegDecode, 16);
 
-  const double gifDecode = PlainDecode(gif);
+  // A frame of the GIF takes about a millisecond: more runs keep the medians steady.
+  constexpr int kGifRuns = 31;
+  const double gifDecode = PlainDecode(gif, kGifRuns);
   const double openGif = Median(
       [&] {
         OpenPictureViewer({gif}, 0);
         Paint(*g_ShowSrcPic);
       },
-      5);
+      kGifRuns);
   Report("open 300-frame GIF, first paint", openGif, gifDecode, 1.3 * gifDecode);
   const double firstFrame = Median(
       [&] {
@@ -166,8 +175,24 @@ int main(int argc, char** argv) {
             !picture.Load(std::move(file), ViewerPictureLimits{}, error))
           std::printf("the GIF was not read: %s\n", qPrintable(error));
       },
-      5);
+      kGifRuns);
   Report("GIF first frame read", firstFrame, gifDecode, 1.3 * gifDecode);
+  const QRect display = viewer.DisplayRect();
+  const QRect source = viewer.SourceRect();
+  const double floor = Median(
+      [&] {
+        auto file = std::make_unique<QFile>(gif);
+        ViewerPicture picture;
+        QString error;
+        if (!file->open(QIODevice::ReadOnly) ||
+            !picture.Load(std::move(file), ViewerPictureLimits{}, error))
+          std::printf("the GIF was not read: %s\n", qPrintable(error));
+        QImage window(viewer.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&window);
+        DrawScaledPicture(painter, display, picture.Image(), source);
+      },
+      kGifRuns);
+  Inform("GIF first frame read and scaled", floor, gifDecode);
   // A step repaints the picture's rectangle only.
   QImage target(viewer.size(), QImage::Format_ARGB32_Premultiplied);
   const double animation = Median(

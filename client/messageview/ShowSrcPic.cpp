@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "Log.h"
+#include "PictureDraw.h"
 #include "PictureFrames.h"
 #include "PopupTimers.h"
 #include "ProfileIni.h"
@@ -259,14 +260,14 @@ bool CShowSrcPic::WholePictureVisible() const {
 }
 
 void CShowSrcPic::DrawDialog(QPainter* dc) {
-  m_frame.Draw(dc, size(), m_pForm, 490, 310, 55, 160, 10, 50);
-  if (m_picture.IsLoaded() && !m_rcDisplay.isEmpty()) {
-    m_rcSource = ClampSource(m_rcSource, m_picture.Size());
-    dc->save();
-    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    dc->drawImage(QRectF(m_rcDisplay), m_picture.Image(), QRectF(m_rcSource));
-    dc->restore();
-  }
+  const bool showPicture = m_picture.IsLoaded() && !m_rcDisplay.isEmpty();
+  if (showPicture) m_rcSource = ClampSource(m_rcSource, m_picture.Size());
+  // An opaque picture covers its rectangle: the frame is not copied under it.
+  const bool opaque =
+      showPicture && !m_rcSource.isEmpty() && !m_picture.Image().hasAlphaChannel();
+  m_frame.Draw(dc, size(), m_pForm, 490, 310, 55, 160, 10, 50,
+               opaque ? m_rcDisplay : QRect());
+  if (showPicture) DrawScaledPicture(*dc, m_rcDisplay, m_picture.Image(), m_rcSource);
   const CExControl& label = m_elements[kZoomLabel];
   if (label.m_bVisible) {
     const int W = width();

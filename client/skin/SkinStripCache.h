@@ -6,14 +6,16 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QSize>
 
 class SkinStripCache {
  public:
   // Draws the strip of bmp (bw x bh, edges top, left, right and bottom) over (0, 0) to size,
-  // exactly as DrawSkinStrip draws it on an opaque window. A null bmp draws nothing.
+  // exactly as DrawSkinStrip draws it on an opaque window, except inside covered, which the
+  // caller covers with opaque pixels of its own. A null bmp draws nothing.
   void Draw(QPainter* dc, const QSize& size, const QImage* bmp, int bw, int bh, int top,
-            int left, int right, int bottom);
+            int left, int right, int bottom, const QRect& covered = QRect());
   // How many times the strip was drawn from the skin picture.
   int Renders() const { return m_renders; }
 

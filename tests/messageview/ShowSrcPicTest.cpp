@@ -1,16 +1,21 @@
 // The full-size picture viewer over the generated skin: pictures fitted or centred with the
 // zoom in the label, zooming by wheel and keys within its bounds, previous and next, a fully
 // visible picture dragging the window and a zoomed one panning, animations at their frame
-// delays, the size and maximised state kept in setup.ini for the next viewer, and pictures it
-// refuses (unreadable, declared too large) showing only the frame, logged.
+// delays showing the frames of a full decode in order, the size and maximised state kept in
+// setup.ini for the next viewer, and pictures it refuses (unreadable, declared too large)
+// showing only the frame, logged.
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QStringDecoder>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "GifFixture.h"
 #include "Log.h"
@@ -222,6 +227,60 @@ TEST_F(ShowSrcPicTest, AnimationsStepAtTheirFrameDelays) {
     const QImage shot = Grab(viewer.get());
     EXPECT_EQ(shot.pixelColor(viewer->DisplayRect().center()),
               colours[viewer->Picture().CurrentFrame()]);
+  }
+}
+
+TEST_F(ShowSrcPicTest, AnAnimationShowsTheFramesOfAFullDecodeInOrder) {
+  // Frames over parts of the screen, each drawn over what the ones before left, larger than
+  // the window so that they are shown scaled.
+  std::vector<QColor> colours;
+  for (int i = 0; i < 8; ++i)
+    colours.push_back(QColor::fromHsv(i * 45, 200, 230));
+  const std::vector<GifFixtureFrame> frames = {
+      {{0, 0, 600, 420}, 0, 5},   {{40, 30, 300, 200}, 1, 5},     {{200, 100, 350, 300}, 2, 5},
+      {{0, 300, 600, 120}, 3, 5, 2}, {{100, 0, 80, 420}, 4, 5, 1}, {{500, 10, 90, 400}, 5, 5},
+  };
+  const GifFixture gif = MakeGif(QSize(600, 420), colours, frames);
+  const QString path = UserFile(QStringLiteral("recvpic/frames.gif"));
+  ASSERT_TRUE(WriteFileBytes(path, gif.bytes));
+  std::vector<QImage> decoded;
+  QBuffer bytes;
+  bytes.setData(gif.bytes);
+  bytes.open(QIODevice::ReadOnly);
+  QImageReader reader(&bytes);
+  for (QImage frame; reader.read(&frame);)
+    decoded.push_back(frame);
+  ASSERT_EQ(decoded.size(), frames.size());
+
+  const auto viewer = MakeViewer({path});
+  viewer->OnTimer(CShowSrcPic::kZoomLabelTimer);
+  viewer->OnTimer(CShowSrcPic::kZoomLabelTimer);
+  const QRect display = viewer->DisplayRect();
+  ASSERT_NE(display.size(), QSize(600, 420));
+  const QRect buttons[] = {viewer->ElementAt(CShowSrcPic::kPrevious).ClientRect(),
+                           viewer->ElementAt(CShowSrcPic::kNext).ClientRect()};
+  // Two rounds: after the last frame the first shows as it did at the opening.
+  for (std::size_t tick = 0; tick <= 2 * frames.size(); ++tick) {
+    SCOPED_TRACE(tick);
+    const std::size_t frame = tick % frames.size();
+    ASSERT_EQ(viewer->Picture().CurrentFrame(), int(frame));
+    const QImage shot = Grab(viewer.get());
+    QImage expected = shot.copy();
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      painter.drawImage(QRectF(display), decoded[frame], QRectF(viewer->SourceRect()));
+    }
+    int differing = 0;
+    for (int y = display.top(); y <= display.bottom(); ++y)
+      for (int x = display.left(); x <= display.right(); ++x)
+        if (std::none_of(std::begin(buttons), std::end(buttons),
+                         [&](const QRect& b) { return b.contains(x, y); }) &&
+            shot.pixel(x, y) != expected.pixel(x, y))
+          ++differing;
+    EXPECT_EQ(differing, 0);
+    if (tick == 3) SaveScreenshot(shot, QStringLiteral("showsrcpic-animation"));
+    viewer->OnTimer(CShowSrcPic::kAnimationTimer);
   }
 }
 

@@ -1,5 +1,6 @@
 // The kept skin strip: the same pixels as the strip drawn from the skin picture, drawn again
-// only for a new size, another picture or changed pixels.
+// only for a new size, another picture or changed pixels; a part the caller covers is left
+// as it was.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,40 @@ TEST(SkinStripCache, KeepsTheStripsPixelsAndDrawsItAgainOnlyWhenSomethingChanged
   });
   EXPECT_EQ(blank.pixel(25, 25), qRgb(0, 0, 0));
   EXPECT_EQ(cache.Renders(), 5);
+}
+
+TEST(SkinStripCache, LeavesTheCoveredPartAsItWasAndDrawsTheRest) {
+  const QImage skin = SkinPicture(0);
+  const QSize size(200, 120);
+  const QImage whole = Painted(size, [&](QPainter* dc) {
+    SkinStripCache().Draw(dc, size, &skin, 60, 40, 10, 12, 14, 8);
+  });
+  const struct {
+    const char* name;
+    QRect covered;
+  } cases[] = {
+      {"inside", {38, 45, 124, 60}},
+      {"one pixel", {5, 5, 1, 1}},
+      {"touching every edge", {0, 0, 200, 120}},
+      {"along the left and top edges", {0, 0, 50, 30}},
+      {"along the right and bottom edges", {150, 90, 50, 30}},
+      {"partly outside", {180, -20, 60, 200}},
+      {"outside", {300, 300, 20, 20}},
+      {"empty", {}},
+  };
+  SkinStripCache cache;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage drawn = Painted(size, [&](QPainter* dc) {
+      cache.Draw(dc, size, &skin, 60, 40, 10, 12, 14, 8, c.covered);
+    });
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        const QRgb expected = c.covered.contains(x, y) ? qRgb(0, 0, 0) : whole.pixel(x, y);
+        ASSERT_EQ(drawn.pixel(x, y), expected) << x << "," << y;
+      }
+  }
+  EXPECT_EQ(cache.Renders(), 1);
 }
 
 }  // namespace
