@@ -128,7 +128,8 @@ PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t si
         std::array<std::uint8_t, kPeerPartBytes> data;
         const std::size_t got = ReadFull(file.Get(), data.data(), want);
         if (got != want) return ReadFailed(path, want, got, report);
-        part.length = BuildPeerDataPart(nextNumber, {data.data(), want}, part.bytes.data());
+        part.length =
+            BuildPeerDataPart(nextNumber, {data.data(), want}, part.bytes.data(), style.file);
         part.sentAt = TransferNowMs();
         link.Send({part.bytes.data(), part.length});
         sent += want;
@@ -177,7 +178,7 @@ PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t si
 }
 
 PhaseEnd SendPartsStopWait(PeerLink& link, const QString& path, std::uint64_t size,
-                           std::uint16_t endCommand, PhaseReport& report) {
+                           std::uint16_t endCommand, PhaseReport& report, std::uint32_t fileWord) {
   const TransferLimits limits = GetTransferLimits();
   FileHandle file(OpenForReading(path));
   if (file.Get() < 0) return OpenFailed(path, report);
@@ -193,7 +194,8 @@ PhaseEnd SendPartsStopWait(PeerLink& link, const QString& path, std::uint64_t si
         static_cast<std::size_t>(std::min<std::uint64_t>(kPeerPartBytes, size - sent));
     const std::size_t got = ReadFull(file.Get(), data.data(), want);
     if (got != want) return ReadFailed(path, want, got, report);
-    const std::size_t length = BuildPeerDataPart(number, {data.data(), want}, part.data());
+    const std::size_t length =
+        BuildPeerDataPart(number, {data.data(), want}, part.data(), fileWord);
     link.Send({part.data(), length});
     const std::int64_t firstSent = TransferNowMs();
     std::int64_t threshold = firstSent + limits.stopWaitResendMs;

@@ -33,13 +33,14 @@ struct PartSendStyle {
   int waitMs = 10;                // the longest wait for a datagram per pass
   std::uint16_t endCommand = 40;  // after the last acknowledgement (46 in a folder)
   bool restartsOnNotices = true;  // a 48 or 49 starts the phase again
+  std::uint32_t file = 0;         // the parts' file word (BuildPeerDataPart)
 };
 
 // Sends the file's data; the log lines go under logSource.
 PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t size,
                            const PartSendStyle& style, PhaseReport& report);
 PhaseEnd SendPartsStopWait(PeerLink& link, const QString& path, std::uint64_t size,
-                           std::uint16_t endCommand, PhaseReport& report);
+                           std::uint16_t endCommand, PhaseReport& report, std::uint32_t file = 0);
 
 // Receives one file into "<name>.part" below the folder and renames it to its name when
 // complete (an empty file too); then lingers, answering late parts until a 40 or the linger

@@ -144,13 +144,17 @@ SendEnd SendListing(const FolderTransferTask& task, PeerLink& link, bool windowe
       return failedEntry(file);
     }
     ++control;
+    // The parts name their file by its announcement's number plus one, so that a late copy of
+    // the previous file's part is never written into this one.
+    const std::uint32_t fileWord = control;
     FileInFolder fileReport(report, sent, task.totalSize);
     const PhaseEnd end =
         windowed ? SendPartsWindowed(link, file, list.sizes[i],
                                      PartSendStyle{GetTransferLimits().folderPartResendMs, 100,
-                                                   kPeerFileDone, false},
+                                                   kPeerFileDone, false, fileWord},
                                      fileReport)
-                 : SendPartsStopWait(link, file, list.sizes[i], kPeerFileDone, fileReport);
+                 : SendPartsStopWait(link, file, list.sizes[i], kPeerFileDone, fileReport,
+                                     fileWord);
     if (end != PhaseEnd::kDone) return SendEnd::kEnded;
     sent += list.sizes[i];
   }
@@ -168,6 +172,7 @@ struct Incoming {
   std::uint64_t size = 0;
   std::uint64_t received = 0;
   std::uint32_t expected = 1;
+  std::uint32_t word = 0;  // its announcement's number plus one, as its parts name it
   std::vector<std::uint8_t> written;
   int fd = -1;
 
@@ -234,6 +239,9 @@ class FolderReceiver {
 
 std::optional<PhaseEnd> FolderReceiver::OnData(const PeerMessage& message) {
   if (m_file.fd < 0) return std::nullopt;
+  // A part that names another file is a late copy from before this file's announcement (a
+  // sender that names none leaves the word 0).
+  if (message.file != 0 && message.file != m_file.word) return std::nullopt;
   const std::uint64_t p = message.number;
   const std::size_t n = message.data.size();
   bool take = false;
@@ -327,6 +335,7 @@ std::optional<PhaseEnd> FolderReceiver::OnMessage(const PeerMessage& message,
   m_file.Close();
   m_file = Incoming{};
   m_file.name = *name;
+  m_file.word = message.number + 1;
   m_file.size = message.size;
   m_file.fd = m_folder.CreateFile(m_file.PartName());
   if (m_file.fd < 0) return CreateFailed(*text);

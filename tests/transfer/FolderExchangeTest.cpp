@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <random>
@@ -157,6 +159,71 @@ TEST(FolderExchange, APathLeavingTheFolderIsRefused) {
       EXPECT_FALSE(QFileInfo::exists(dir.path() + "/escape.txt"));
       EXPECT_FALSE(QFileInfo::exists(dir.path() + "/in/escape.txt"));
     }
+  }
+}
+
+// Through a relay a copy of a part can arrive late, after the next file's announcement, and a
+// part's number alone does not say which file it belongs to.
+TEST(FolderExchange, ALateCopyOfAFilesPartIsNotWrittenIntoTheNextFile) {
+  for (const bool windowed : {true, false}) {
+    SCOPED_TRACE(windowed ? "windowed" : "stop-and-wait");
+    QTemporaryDir dir;
+    FolderTransferTask receive;
+    receive.direction = 0;
+    receive.folderPath = dir.path() + "/in";
+    receive.totalSize = 10;
+    PeerLink receiver(receive.cancel, __FILE__);
+    ASSERT_TRUE(receiver.Open(false));
+    const int raw = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in own = Loopback(0);
+    ASSERT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
+    socklen_t length = sizeof own;
+    ::getsockname(raw, reinterpret_cast<sockaddr*>(&own), &length);
+    const timeval wait{10, 0};
+    ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    receiver.SetPeer(own);
+    receiver.Allow(own);
+    const sockaddr_in to = Loopback(receiver.LocalPort());
+    // Sends one datagram and returns the command of its answer (0 without one).
+    const auto exchange = [&](std::span<const std::uint8_t> datagram) -> std::uint16_t {
+      ::sendto(raw, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to);
+      std::array<std::uint8_t, 2048> answer;
+      const ssize_t n = ::recv(raw, answer.data(), answer.size(), 0);
+      if (n <= 0) return 0;
+      const auto message = ReadPeerMessage({answer.data(), static_cast<std::size_t>(n)});
+      return message ? message->command : 0;
+    };
+    const auto part = [](std::uint32_t file, char fill) {
+      const std::array<std::uint8_t, 5> data{
+          static_cast<std::uint8_t>(fill), static_cast<std::uint8_t>(fill),
+          static_cast<std::uint8_t>(fill), static_cast<std::uint8_t>(fill),
+          static_cast<std::uint8_t>(fill)};
+      std::vector<std::uint8_t> bytes(kPeerDataHeader + data.size());
+      bytes.resize(BuildPeerDataPart(1, data, bytes.data(), file));
+      return bytes;
+    };
+    RecordingFolderReport report;
+    std::thread receiving([&] { RunFolderDataPhase(receive, receiver, windowed, report); });
+    const auto first = BuildPeerFolderFile(0, "a.bin", 5);
+    const auto second = BuildPeerFolderFile(1, "b.bin", 5);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(exchange(*first), kPeerFolderFileAck);
+    EXPECT_EQ(exchange(part(1, 'a')), kPeerDataAck);
+    EXPECT_EQ(exchange(*second), kPeerFolderFileAck);
+    EXPECT_EQ(exchange(part(1, 'a')), kPeerDataAck);  // the late copy: answered, not written
+    EXPECT_EQ(exchange(part(2, 'b')), kPeerDataAck);
+    const auto end = BuildPeerNotice(kPeerEnd);
+    ::sendto(raw, end.data(), end.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    receiving.join();
+    ::close(raw);
+    EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(",").toStdString();
+    const auto content = [&](const char* name) {
+      QFile file(receive.folderPath + "/" + name);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+    };
+    EXPECT_EQ(content("a.bin"), QByteArray(5, 'a'));
+    EXPECT_EQ(content("b.bin"), QByteArray(5, 'b'));
   }
 }
 

@@ -142,11 +142,12 @@ std::array<std::uint8_t, kPeerAckBytes> BuildPeerAck(std::uint16_t command, std:
 }
 
 std::size_t BuildPeerDataPart(std::uint32_t number, std::span<const std::uint8_t> data,
-                              std::uint8_t* out) {
+                              std::uint8_t* out, std::uint32_t file) {
   const std::size_t n = std::min(data.size(), kPeerPartBytes);
   std::memset(out, 0, kPeerDataHeader);
   Head(out, kPeerDataHeader + n, kPeerData);
   StoreU32BE(out + 4, number);
+  StoreU32BE(out + 8, file);
   StoreU16BE(out + 14, static_cast<std::uint16_t>(n));
   if (n != 0) std::memcpy(out + kPeerDataHeader, data.data(), n);
   return kPeerDataHeader + n;
@@ -192,6 +193,7 @@ std::optional<PeerMessage> ReadPeerMessage(std::span<const std::uint8_t> d) {
       if (d.size() < kPeerDataHeader) return std::nullopt;
       const std::size_t n = LoadU16BE(d.data() + 14);
       if (n > kPeerPartBytes || d.size() != kPeerDataHeader + n) return std::nullopt;
+      m.file = LoadU32BE(d.data() + 8);
       m.data = d.subspan(kPeerDataHeader, n);
       return m;
     }

@@ -85,8 +85,9 @@ std::array<std::uint8_t, kPeerNoticeBytes> BuildPeerNotice(std::uint16_t command
 std::array<std::uint8_t, kPeerAckBytes> BuildPeerAck(std::uint16_t command, std::uint32_t number,
                                                      std::uint32_t result = 1);
 // 38: a data part of at most 1400 bytes, numbered from 1; writes 16 + data.size() bytes to out.
+// file goes in the reserved word: within a folder, the file the part belongs to (0: not said).
 std::size_t BuildPeerDataPart(std::uint32_t number, std::span<const std::uint8_t> data,
-                              std::uint8_t* out);
+                              std::uint8_t* out, std::uint32_t file = 0);
 // 42 and 44: a relative path (UTF-8, '\' between its components); nothing when it does not fit
 // its field with the terminating NUL.
 std::optional<std::vector<std::uint8_t>> BuildPeerFolderEntry(std::uint32_t control,
@@ -102,6 +103,7 @@ struct PeerMessage {
   std::uint32_t number = 0;            // part, control or acknowledged number
   std::uint32_t result = 0;            // 37, 39, 43, 45
   std::span<const std::uint8_t> data;  // 38
+  std::uint32_t file = 0;              // 38: the reserved word (BuildPeerDataPart)
   std::string path;                    // 42, 44: the text before the field's NUL
   std::uint64_t size = 0;              // 44
 };
