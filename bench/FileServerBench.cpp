@@ -3,8 +3,10 @@
 //    each beside a plain TCP copy of the same bytes, file to file, in the same run, with the
 //    growth of this process's resident memory during each;
 //  - 1,000 pictures of 50 KB queued by one client's upload worker and fetched by another's
-//    download worker, beside the same bytes copied over one TCP connection, and the longest
-//    wait of a picture that was due while 200 downloads of missing pictures sat in back-off.
+//    download worker, beside the same bytes copied over one TCP connection and beside the
+//    protocol's bound (the same exchanges between two threads, bytes in memory), and the
+//    longest wait of a picture that was due while 200 downloads of missing pictures sat in
+//    back-off.
 // It prints MB/s and the ratios, and fails (exit 1) when a received file differs.
 //
 //   file_server_bench [offline megabytes, default 1024] [pictures, default 1000]
@@ -13,6 +15,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +134,98 @@ double PlainCopy(const QString& source, const QString& target) {
   return Seconds(start);
 }
 
+bool ReadFull(int fd, void* buffer, std::size_t size) {
+  auto* bytes = static_cast<char*>(buffer);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t got = ::recv(fd, bytes + done, size - done, 0);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool WriteFull(int fd, const void* buffer, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t sent = ::send(fd, bytes + done, size - done, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    done += static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+struct ExchangeSeconds {
+  double upload = 0;
+  double download = 0;
+};
+
+// The pictures' protocol bound: the exchanges of the attachment client and server on one
+// loopback connection with TCP_NODELAY, as theirs, between two threads of this process, the
+// bytes in memory (no files, no file table; the login once, left out). Per upload the 68-byte
+// head with one receiver, the 20-byte answer, the bytes and the 16-byte final answer; per
+// download the 60-byte request, the 24-byte answer and the bytes. With digests, an upload's
+// MD5 is taken before its head (which carries it) and again by the server before its final
+// answer (which tells whether it matched), as the exchange orders them.
+ExchangeSeconds PictureExchangeBound(int count, std::size_t size, bool digests) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 1);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const int one = 1;
+  std::thread server([&] {
+    const int fd = ::accept(listener, nullptr, nullptr);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::vector<char> bytes(size);
+    std::array<char, 72> head{};
+    const std::array<char, 24> answer{};
+    bool ok = true;
+    for (int i = 0; ok && i < count; ++i) {
+      ok = ReadFull(fd, head.data(), 72) && WriteFull(fd, answer.data(), 20) &&
+           ReadFull(fd, bytes.data(), size);
+      if (digests) head[32] = static_cast<char>(Md5Of(QByteArrayView(bytes.data(), size))[0]);
+      ok = ok && WriteFull(fd, answer.data(), 16);
+    }
+    for (int i = 0; ok && i < count; ++i) {
+      ok = ReadFull(fd, head.data(), 60) && WriteFull(fd, answer.data(), 24) &&
+           WriteFull(fd, bytes.data(), size);
+    }
+    ::close(fd);
+  });
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::vector<char> bytes(size);
+  std::mt19937 random(3);
+  for (char& c : bytes)
+    c = static_cast<char>(random());
+  std::array<char, 72> request{};
+  std::array<char, 24> answer{};
+  ExchangeSeconds seconds;
+  bool ok = true;
+  auto start = Clock::now();
+  for (int i = 0; ok && i < count; ++i) {
+    if (digests) request[32] = static_cast<char>(Md5Of(QByteArrayView(bytes.data(), size))[0]);
+    ok = WriteFull(fd, request.data(), 72) && ReadFull(fd, answer.data(), 20) &&
+         WriteFull(fd, bytes.data(), size) && ReadFull(fd, answer.data(), 16);
+  }
+  seconds.upload = Seconds(start);
+  start = Clock::now();
+  for (int i = 0; ok && i < count; ++i) {
+    ok = WriteFull(fd, request.data(), 60) && ReadFull(fd, answer.data(), 24) &&
+         ReadFull(fd, bytes.data(), size);
+  }
+  seconds.download = Seconds(start);
+  ::close(fd);
+  server.join();
+  ::close(listener);
+  if (!ok) std::fprintf(stderr, "the bound's exchange failed\n");
+  return seconds;
+}
+
 FileServerLogin Login(std::uint16_t port, const QString& account) {
   FileServerLogin login;
   login.server = {INADDR_LOOPBACK, port};
@@ -231,6 +327,8 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
     }
   }
   const double plain = PlainCopy(all, folder + "/all-copy.bin");
+  const ExchangeSeconds bound = PictureExchangeBound(count, 50 * 1000, false);
+  const ExchangeSeconds digested = PictureExchangeBound(count, 50 * 1000, true);
 
   auto workers = sending.MakeWorkers();
   auto fetchers = receiving.MakeWorkers();
@@ -278,6 +376,12 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
   Report("pictures uploaded", mb, uploadSeconds, plain);
   Report("pictures fetched", mb, downloadSeconds, plain);
   Report("pictures (up and down)", mb, seconds, plain);
+  std::printf("%-28s exchange alone: up %8.1f MB/s (ratio %.2f), down %8.1f MB/s (ratio %.2f); "
+              "bound / plain copy %.2f up, %.2f down\n",
+              "", mb / bound.upload, bound.upload / uploadSeconds, mb / bound.download,
+              bound.download / downloadSeconds, plain / bound.upload, plain / bound.download);
+  std::printf("%-28s with both digests: up %8.1f MB/s (ratio %.2f); bound / plain copy %.2f\n", "",
+              mb / digested.upload, digested.upload / uploadSeconds, plain / digested.upload);
   std::printf("%-28s longest wait of a due picture %.3f s (200 in back-off)\n", "", longest);
   for (int i = 0; i < count; ++i) {
     if (FileMd5(targets[static_cast<std::size_t>(i)]) != FileMd5(sources[static_cast<std::size_t>(i)])) {

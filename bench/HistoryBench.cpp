@@ -13,28 +13,24 @@
 //   growth of the resident memory and the longest wait of a statement on the main database
 //   run meanwhile as the user-interface thread would.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
-// The database is generated once at start (its time is printed); --history_messages=N
-// generates N messages instead (the large conversation holds a fifth of them).
+// The database is HistoryBenchDatabase's (--history_messages=N).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <string_view>
 #include <thread>
 
-#include "AppPaths.h"
 #include "BenchMeasures.h"
 #include "ChatRecordDlg.h"
 #include "ChatRecordPages.h"
 #include "ConversationLog.h"
+#include "HistoryBenchDatabase.h"
 #include "HistoryExport.h"
 #include "HistoryFilters.h"
 #include "HistoryImport.h"
@@ -49,62 +45,10 @@
 
 namespace {
 
-int g_messages = 1000000;
-constexpr int kLargePartner = 1;  // every fifth message: 200,000 of a million
-constexpr int kTypicalPartner = 77;
-constexpr int kOwn = 100000;
+using namespace HistoryBenchDatabase;
 
 std::int64_t Count(const QString& sql, const SqlParams& params) {
   return QueryInt64OnPath(MainDatabasePath(), sql, params);
-}
-
-// One million messages: every fifth one with partner 1, the others spread over 499 partners;
-// stretches of a CJK text (even rows) or a Latin text (odd rows).
-bool Generate() {
-  QString cjk;
-  QString latin;
-  const QString cjkWords[] = {u"你好"_qs, u"世界"_qs, u"数据库"_qs, u"消息"_qs,
-                              u"会议"_qs, u"明天"_qs, u"文件"_qs,   u"项目"_qs,
-                              u"谢谢"_qs, u"问题"_qs, u"稀有词"_qs};
-  const QString latinWords[] = {u"hello "_qs,   u"world "_qs,  u"meeting "_qs, u"tomorrow "_qs,
-                                u"project "_qs, u"the "_qs,    u"file "_qs,    u"thanks "_qs,
-                                u"issue "_qs,   u"review "_qs, u"zyxwvut "_qs};
-  for (int i = 0; i < 4000; ++i) {
-    // The last word of each list is rare: one in 400 places.
-    const int word = i % 400 == 0 ? 10 : (i * 7 + i / 13) % 10;
-    cjk += cjkWords[word];
-    latin += latinWords[word];
-  }
-  return ExecuteOnPath(
-      MainDatabasePath(),
-      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
-      u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT "
-      u"CASE WHEN i%2 THEN ? ELSE p END,CASE WHEN i%2 THEN p ELSE ? END,1,1,'0,0,0,0,200,0,宋体',"
-      u"substr(CASE WHEN i%2 THEN ? ELSE ? END,1+(i*7919)%9000,4+(i*13)%40),1700000000+i FROM "
-      u"(SELECT i,CASE WHEN i%5=0 THEN 1 ELSE 2+i%499 END AS p FROM c)"_qs,
-      {g_messages, kOwn, kOwn, latin, cjk});
-}
-
-struct Database {
-  QTemporaryDir folder;
-  bool ready = false;
-  Database() {
-    AppPaths::SetDataFolder(folder.path());
-    AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR) + QStringLiteral("/Pelquardo"));
-    SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
-    const auto start = BenchMeasures::Clock::now();
-    ready = UserFolders::Setup() &&
-            UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()) && Generate() &&
-            ExecuteOnPath(MainDatabasePath(),
-                          u"CREATE TABLE plainlog AS SELECT * FROM singlelog WHERE 0"_qs, {});
-    WaitForHistorySearchIndexing();
-    std::printf("generated %d messages in %.1f s\n", g_messages, BenchMeasures::Seconds(start));
-  }
-};
-
-Database& Db() {
-  static Database db;
-  return db;
 }
 
 const QString kSearches[] = {
@@ -202,7 +146,7 @@ void BM_PaneNewestPage(benchmark::State& state) {
     pane.LoadSinglePage(kLargePartner, -1);
     benchmark::DoNotOptimize(pane.View()->document()->characterCount());
   }
-  if (pane.PageCount() != ChatRecordPages::PageCount(g_messages / 5))
+  if (pane.PageCount() != ChatRecordPages::PageCount(Messages() / 5))
     state.SkipWithError("the pane did not count the conversation");
 }
 
@@ -273,7 +217,7 @@ class Watcher {
 };
 
 QString ExportPath() {
-  return Db().folder.filePath(u"all.msr"_qs);
+  return FilePath(u"all.msr"_qs);
 }
 
 void BM_ExportToMsr(benchmark::State& state) {
@@ -295,7 +239,7 @@ void BM_ExportToMsr(benchmark::State& state) {
 // The reference: the same rows read in one statement and written into a keyed file in one
 // transaction (the main database held throughout).
 void BM_PlainCopyToKeyedFile(benchmark::State& state) {
-  const QString path = Db().folder.filePath(u"plain.db"_qs);
+  const QString path = FilePath(u"plain.db"_qs);
   for (auto _ : state) {
     QFile::remove(path);
     Watcher watcher;
@@ -362,19 +306,10 @@ int main(int argc, char** argv) {
   // The history pane is a window: an application on the offscreen platform unless one is set.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  // Our own option, taken out before the benchmark library reads the others.
-  const std::string_view option = "--history_messages=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]).starts_with(option)) {
-      g_messages = std::max(1000, std::atoi(argv[i] + option.size()));
-      std::copy(argv + i + 1, argv + argc, argv + i);
-      --argc;
-      break;
-    }
-  }
+  TakeMessagesOption(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!Db().ready) {
+  if (!Ready()) {
     std::fprintf(stderr, "the database could not be generated\n");
     return 1;
   }

@@ -48,6 +48,21 @@
 // after the first message, plain SQLite 1.43-1.79 s. The aim of 2 times is still missed: what
 // remains is the message box's rows in their savepoints (each page a savepoint touches is
 // copied encrypted into its journal), the commits, the chat log's rows and the recent list.
+// Since a slice writes its message-box rows together at its end (one savepoint, each conversation's
+// row counted up once) and the main and message-box databases write through the write-ahead journal
+// (Release, 8 shared cores at load 43-46, six runs; the code before, three runs and one profiled at
+// load 36-42): at 10,000 stored 0.96-1.48 s against the connection alone 0.32-0.61 s (ratio
+// 2.51-4.21; before 1.56-1.83 s, ratio 3.55-4.73), the burst itself 0.71-1.12 s (before 1.33-1.52
+// s), nothing lost, the probe's longest wait 19-29 ms in five runs and 77 ms in one (idle 6-25 ms;
+// before 14-20 ms), the search index caught up 0.91-1.29 s after the first message. Profiled, the
+// message box's rows took about 0.38 s of the user-interface thread before, 0.13 s after. The aim
+// of 2 times is still missed: about 0.3 s of the stored time is the signed-in period's opening (the
+// main window, the keyed opens of the user's files, each deriving its key), which the connection
+// alone does not do (at 1,000 messages stored 0.37-0.47 s against 0.05-0.08 s, the burst itself
+// 23-130 ms); the rest is the chat log's rows, the recent list, the commits and the presenting of
+// each message to its hidden window and the pending notices. With synchronous = NORMAL the
+// write-ahead journal's checkpoints waited for the disk on the user-interface thread (probe 47-86
+// ms, up to 8 waits over 50 ms), so it runs OFF as every other file does.
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 

@@ -83,9 +83,10 @@ std::unique_ptr<LinkPair> DirectLinks(std::unique_ptr<FaultyPath>* path = nullpt
   if (!links->a.Open(false) || !links->b.Open(false)) return nullptr;
   std::uint16_t toB = links->b.LocalPort(), toA = links->a.LocalPort();
   if (path) {
-    *path = std::make_unique<FaultyPath>(faults, links->a.LocalPort(), links->b.LocalPort());
-    toB = (*path)->FrontA();
-    toA = (*path)->FrontB();
+    *path = std::make_unique<FaultyPath>(faults, std::vector<std::uint16_t>{links->a.LocalPort()},
+                                         std::vector<std::uint16_t>{links->b.LocalPort()});
+    toB = (*path)->Front();
+    toA = (*path)->Back();
   }
   links->a.SetPeer(Ipv4Address(INADDR_LOOPBACK, toB));
   links->a.Allow(links->a.Peer());
@@ -407,7 +408,7 @@ int main(int argc, char** argv) {
   const std::uint64_t lossySize = std::min<std::uint64_t>(eighth / 2, 16 << 20);
   QFile::resize(part, static_cast<qint64>(lossySize));
   std::unique_ptr<FaultyPath> lossy;
-  auto lossyLinks = DirectLinks(&lossy, FaultyPath::Faults{50, 23, 17, false});
+  auto lossyLinks = DirectLinks(&lossy, kTwoPercentLoss);
   const double lossRate = check(
       Transfer(*lossyLinks, part, dir.path() + "/lossy.bin", lossySize, true, nullptr), "lossy");
   std::printf("direct (windowed, %.1f MiB) at 2 %% loss: %.2f MB/s\n",

@@ -282,6 +282,11 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
   // conversation's index keeps its pages decrypted from one read to the next.
   if (rc == 0 && shared)
     rc = Execute(QStringLiteral("PRAGMA cache_size = -%1;").arg(kSharedCacheKib));
+  // A shared handle writes through the write-ahead journal: a commit appends the changed pages
+  // once, where the rollback journal first copied each page it was about to change (both
+  // encrypted). The file keeps the mode; a file that cannot take it goes on with its rollback
+  // journal (logged).
+  if (rc == 0 && shared) (void)Execute(QStringLiteral("PRAGMA journal_mode = WAL;"));
   if (rc == 0) {
     m_openTime = Now();
     if (shared) {

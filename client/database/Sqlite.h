@@ -13,13 +13,19 @@
 // that opened one holds the process-wide shared-database lock from Open to Close, so a
 // statement and its row id or error text are never mixed with another thread's.
 //
-// Connections run with synchronous = OFF and the rollback journal: most files are opened and
-// closed around every statement, and the write-ahead journal with synchronous = NORMAL made
-// that path tens of times slower (a checkpoint with two syncs at every close); see
-// bench/DatabaseBench.cpp. A statement waits up to 5 s for another connection's lock. A
-// database file is created with mode 0600 (its journals take the same mode). Code that copies
-// or moves database files goes through the engine (backup interface) or takes the journals
-// along.
+// Connections run with synchronous = OFF: a commit reaches the operating system before it
+// returns (a crash of the program loses nothing committed) and nothing waits for the disk.
+// Most files are opened and closed around every statement and keep the rollback journal: the
+// write-ahead journal with synchronous = NORMAL made that path tens of times slower (a
+// checkpoint with two syncs at every close); see bench/DatabaseBench.cpp. The two shared
+// handles, open for the whole signed-in period, use the write-ahead journal, which writes a
+// changed page once per commit (a burst of received messages commits every few milliseconds);
+// with synchronous = NORMAL its checkpoints waited for the disk on the user-interface thread
+// (waits of 47-86 ms in bench/IncomingBurstBench.cpp on a loaded machine), so they stay OFF.
+// A statement waits up to 5 s for another connection's lock. A database file is created with
+// mode 0600 (its journals take the same mode). Code that copies or moves database files goes
+// through the engine (backup interface) or takes the journals (-journal, -wal) along and
+// drops the shared-memory index (-shm).
 //
 // Each connection keeps its last prepared statements for reuse by their text
 // (StatementCache.h), and a path text that named a shared file once is recognised again

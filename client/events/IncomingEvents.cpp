@@ -50,8 +50,16 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& inco
         return m_messages.Present(std::move(message));
       },
               PlayMessageSound) {
-  m_queue.SetSliceHooks([&incoming] { incoming.BeginUpdates(); },
-                        [&incoming] { incoming.EndUpdates(); });
+  // A slice's message-box rows are written together at its end, in its transaction.
+  m_queue.SetSliceHooks(
+      [this, &incoming] {
+        incoming.BeginUpdates();
+        m_store.HoldRows();
+      },
+      [this, &incoming] {
+        m_store.WriteHeldRows();
+        incoming.EndUpdates();
+      });
   m_routes.On(kMsgReceivedMessage, [this](WPARAM, std::unique_ptr<ReceivedMessage> message) {
     m_queue.QueueMessage(std::move(message));
   });

@@ -15,7 +15,9 @@
 // A slice's rows reach the files when its transactions commit at its end, before the event
 // loop runs again, so nothing is painted as received before it is stored; a crash loses at most
 // the slice that runs. A commit that fails rolls that file's rows of the slice back (the other
-// file's stand) and each message of the slice is logged as not stored in it. The search index of
+// file's stand) and each message of the slice is logged as not stored in it. The message box's
+// rows of a slice are written together at its end (CMessageBoxStore::HoldRows, through the slice
+// hooks); when they fail, each message they belong to is logged likewise. The search index of
 // the messages a slice writes is brought up to date afterwards, in slices of its own while no
 // message waits (SearchIndexDeferral.h). UI thread.
 

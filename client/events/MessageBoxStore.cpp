@@ -15,6 +15,7 @@
 #include "SqlTransaction.h"
 #include "Sqlite.h"
 #include "UiThread.h"
+#include "UserFolders.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void CMessageBoxStore::LoadMessageBox() {
   m_keys.clear();
   m_broadcastRows.clear();
   CSqlite db;
-  if (!MsgBoxStatements::Open(db)) return;
+  if (!OpenBox(db)) return;
   MsgBoxStatements::EnsureIndexes(db);
   MsgBoxStatements::StoredBox box;
   MsgBoxStatements::ReadAll(db, box);
@@ -209,20 +210,7 @@ void CMessageBoxStore::StoreChatMessage(const ReceivedMessage& message, bool aut
   m_items.push_back(item);
   RepaintRecentPane();
 
-  CSqlite db;
-  if (!MsgBoxStatements::Open(db)) return;
-  SqlTransaction transaction(db);
-  MsgBoxStatements::StoredRow row;
-  if (MsgBoxStatements::FindConversationRow(db, 1, sender, 0, row) && row.count > 0) {
-    db.Finalize();
-    MsgBoxStatements::UpdateConversationRow(db, row.id, row.count + 1, time);
-  } else {
-    db.Finalize();
-    row.id = MsgBoxStatements::InsertConversationRow(db, fresh, time);
-  }
-  if (row.id == 0) return;
-  MsgBoxStatements::InsertDetailRow(db, 1, row.id, item, notice ? 4 : 1);
-  transaction.Commit();
+  StoreRows({1, std::move(fresh), std::move(item), notice ? 4 : 1}, message);
 }
 
 void CMessageBoxStore::StoreGroupMessage(const ReceivedMessage& message) {
@@ -268,20 +256,48 @@ void CMessageBoxStore::StoreGroupMessage(const ReceivedMessage& message) {
   m_items.push_back(item);
   RepaintRecentPane();
 
+  StoreRows({2, std::move(fresh), std::move(item), join ? 4 : 1}, message);
+}
+
+void CMessageBoxStore::StoreRows(MsgBoxStatements::MessageRows rows,
+                                 const ReceivedMessage& message) {
+  m_held.push_back({std::move(rows), message.kind, message.sender});
+  if (!m_holding) WriteRows();
+}
+
+bool CMessageBoxStore::WriteHeldRows() {
+  m_holding = false;
+  return WriteRows();
+}
+
+bool CMessageBoxStore::WriteRows() {
+  if (m_held.empty()) return true;
+  const std::vector<HeldRows> held = std::exchange(m_held, {});
+  std::vector<MsgBoxStatements::MessageRows> rows;
+  rows.reserve(held.size());
+  for (const HeldRows& message : held)
+    rows.push_back(message.rows);
   CSqlite db;
-  if (!MsgBoxStatements::Open(db)) return;
-  SqlTransaction transaction(db);
-  MsgBoxStatements::StoredRow row;
-  if (MsgBoxStatements::FindConversationRow(db, 2, creatorId, chatId, row) && row.count > 0) {
-    db.Finalize();
-    MsgBoxStatements::UpdateConversationRow(db, row.id, row.count + 1, time);
-  } else {
-    db.Finalize();
-    row.id = MsgBoxStatements::InsertConversationRow(db, fresh, time);
+  bool written = MsgBoxStatements::Open(db);
+  if (written) {
+    SqlTransaction transaction(db);
+    written = transaction.IsOpen() && MsgBoxStatements::StoreMessages(db, rows) &&
+              transaction.Commit();
   }
-  if (row.id == 0) return;
-  MsgBoxStatements::InsertDetailRow(db, 2, row.id, item, join ? 4 : 1);
-  transaction.Commit();
+  if (written) return true;
+  const QString path = UserFolders::MsgboxDbPath();
+  for (const HeldRows& message : held) {
+    LogError(__FILE__, __LINE__,
+             u"received message %lld (kind %d) from %s at %u not stored in %s\r\n",
+             message.rows.item.serverId, message.kind, message.sender,
+             static_cast<std::uint32_t>(message.rows.item.time), path);
+  }
+  return false;
+}
+
+bool CMessageBoxStore::OpenBox(CSqlite& db) {
+  WriteRows();
+  return MsgBoxStatements::Open(db);
 }
 
 void CMessageBoxStore::StoreBroadcast(const ReceivedMessage& message, const QString& body) {
@@ -296,7 +312,7 @@ void CMessageBoxStore::StoreBroadcast(const ReceivedMessage& message, const QStr
   RepaintRecentPane();
   fresh.lastTime = message.time;
   CSqlite db;
-  if (!MsgBoxStatements::Open(db)) return;
+  if (!OpenBox(db)) return;
   if (const std::int64_t row = MsgBoxStatements::InsertBroadcastRow(db, fresh))
     m_broadcastRows.emplace(id, row);
 }
@@ -331,7 +347,7 @@ void CMessageBoxStore::StoreSessionMemberNotice(const MemberChange& change) {
   m_items.push_back(item);
 
   CSqlite db;
-  if (!MsgBoxStatements::Open(db)) return;
+  if (!OpenBox(db)) return;
   SqlTransaction transaction(db);
   MsgBoxStatements::StoredRow row;
   if (!MsgBoxStatements::FindConversationRow(db, 2, creatorId, chatId, row)) return;
@@ -445,7 +461,7 @@ bool CMessageBoxStore::RemoveMessageBoxEntry(std::int32_t type, std::int32_t pee
   }
   if (kept > 0) SetPendingCounts(type, type == 1 ? peerId : creatorId, chatId, kept);
   CSqlite db;
-  if (MsgBoxStatements::Open(db)) {
+  if (OpenBox(db)) {
     if (type == 1 || type == 2)
       MsgBoxStatements::DeleteConversationRows(db, type, type == 1 ? peerId : creatorId, chatId);
     else if (broadcastRow != 0)
@@ -463,7 +479,7 @@ void CMessageBoxStore::ClearAllTables() {
   m_keys.clear();
   m_broadcastRows.clear();
   CSqlite db;
-  if (MsgBoxStatements::Open(db)) MsgBoxStatements::DeleteEverything(db);
+  if (OpenBox(db)) MsgBoxStatements::DeleteEverything(db);
   RepaintRecentPane();
 }
 
@@ -499,7 +515,7 @@ void CMessageBoxStore::SyncMessageBoxItems(std::uint32_t kind, std::int32_t firs
       RemoveEntryAt(position, true);
       if (stored != 0) {
         CSqlite db;
-        if (MsgBoxStatements::Open(db)) MsgBoxStatements::DeleteRow(db, 3, stored);
+        if (OpenBox(db)) MsgBoxStatements::DeleteRow(db, 3, stored);
       }
       position = std::upper_bound(
           m_entries.begin(), m_entries.end(), id,
@@ -546,7 +562,7 @@ void CMessageBoxStore::SyncConversation(std::int32_t type, std::int32_t firstId,
       stored.emplace_back(&item, detailType);
   }
   CSqlite db;
-  if (!MsgBoxStatements::Open(db)) return;
+  if (!OpenBox(db)) return;
   MsgBoxStatements::StoredRow row;
   if (!MsgBoxStatements::FindConversationRow(db, type, firstId, type == 1 ? 0 : secondId, row))
     return;

@@ -10,7 +10,10 @@
 // finds it); broadcasts are never merged and are found by their sender and time or server id,
 // their stored row by its own row id. Run-time entry ids grow along the list, loaded entries
 // carry their row ids. The memory half of every operation stands when msgbox.db cannot be
-// written. UI thread.
+// written. While a slice of received messages holds the rows (HoldRows), the msgbox.db rows of
+// its messages wait in memory and are written together by WriteHeldRows, inside the slice's
+// transaction; any other use of the file writes them first, so the file sees every change in
+// order. UI thread.
 
 #include <QString>
 
@@ -21,7 +24,9 @@
 
 #include "MsgBoxEntry.h"
 #include "MsgBoxItem.h"
+#include "MsgBoxStatements.h"
 
+class CSqlite;
 class MessageBoxHost;
 struct ReceivedMessage;
 
@@ -44,6 +49,14 @@ class CMessageBoxStore {
 
   // Clears both lists and reads them from msgbox.db (indexing its keys first).
   void LoadMessageBox();
+
+  // From now until WriteHeldRows, the rows of received messages wait instead of being written
+  // one message at a time.
+  void HoldRows() { m_holding = true; }
+  // Writes the rows that wait in one transaction (a savepoint inside a caller's) and stops
+  // holding them. When that fails none of them is written and each message is logged as not
+  // stored in msgbox.db; false then.
+  bool WriteHeldRows();
 
   // One received message of kind 1 (one-to-one), 2 (group or multi-person) or 3 (broadcast or
   // system notice; the body is the broadcast's); other kinds are ignored. An automatic reply
@@ -115,6 +128,12 @@ class CMessageBoxStore {
   void StoreChatMessage(const ReceivedMessage& message, bool autoReply);
   void StoreGroupMessage(const ReceivedMessage& message);
   void StoreBroadcast(const ReceivedMessage& message, const QString& body);
+  // Keeps the message's rows for msgbox.db: they wait while rows are held, else are written now.
+  void StoreRows(MsgBoxStatements::MessageRows rows, const ReceivedMessage& message);
+  // Writes the rows that wait (see WriteHeldRows); holding goes on.
+  bool WriteRows();
+  // Opens msgbox.db after writing the rows that wait; false (logged) when it cannot be opened.
+  bool OpenBox(CSqlite& db);
   void SyncConversation(std::int32_t type, std::int32_t firstId, std::int32_t secondId,
                         std::int64_t readUpTo);
   void SetPendingCounts(std::int32_t type, std::int32_t firstId, std::int32_t secondId,
@@ -127,6 +146,15 @@ class CMessageBoxStore {
   // One-to-one and group entries by key; broadcast entries by id to their stored row ids.
   std::map<Key, std::int32_t> m_keys;
   std::map<std::int32_t, std::int64_t> m_broadcastRows;
+  // The rows of received messages waiting to be written, with what the log says of a message
+  // that was not stored.
+  struct HeldRows {
+    MsgBoxStatements::MessageRows rows;
+    int kind = 0;
+    QString sender;
+  };
+  std::vector<HeldRows> m_held;
+  bool m_holding = false;
 };
 
 // The waiting items of a conversation (the message box's counting): a key and chat id 0 count

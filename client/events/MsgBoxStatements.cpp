@@ -1,5 +1,8 @@
 #include "MsgBoxStatements.h"
 
+#include <map>
+#include <tuple>
+
 #include "Log.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
@@ -11,6 +14,12 @@ namespace {
 
 QString DetailTable(std::int32_t type) {
   return type == 1 ? QStringLiteral("msgboxsingle") : QStringLiteral("msgboxmulti");
+}
+
+QString DetailInsert(std::int32_t type) {
+  return QStringLiteral("INSERT INTO %1 (log_id,log_from,log_to,style,content,logtime,type,"
+                        "recvsid) VALUES(?,?,?,?,?,?,?,?)")
+      .arg(DetailTable(type));
 }
 
 bool Run(CSqlite& db, const QString& sql, std::initializer_list<SqlValue> params) {
@@ -126,12 +135,60 @@ std::int64_t InsertBroadcastRow(CSqlite& db, const MsgBoxEntry& entry) {
 
 bool InsertDetailRow(CSqlite& db, std::int32_t type, std::int64_t rowId, const MsgBoxItem& item,
                      std::int32_t detailType) {
-  return Run(db,
-             QStringLiteral("INSERT INTO %1 (log_id,log_from,log_to,style,content,logtime,type,"
-                            "recvsid) VALUES(?,?,?,?,?,?,?,?)")
-                 .arg(DetailTable(type)),
+  static const QString single = DetailInsert(1);
+  static const QString multi = DetailInsert(2);
+  return Run(db, type == 1 ? single : multi,
              {rowId, item.senderId, item.receivers, item.style, item.content, item.time, detailType,
               item.serverId});
+}
+
+bool StoreMessages(CSqlite& db, const std::vector<MessageRows>& messages) {
+  // The conversation rows met so far, by type and key: the row, its count and last time, and
+  // whether they changed.
+  struct Counted {
+    StoredRow row;
+    std::int64_t lastTime = 0;
+    bool changed = false;
+  };
+  std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, Counted> counted;
+  for (const MessageRows& message : messages) {
+    const std::int32_t first =
+        message.type == 1 ? message.fresh.peerId : message.fresh.creatorId;
+    const std::int32_t chatId = message.type == 1 ? 0 : message.fresh.chatId;
+    const auto key = std::make_tuple(message.type, first, chatId);
+    const std::int64_t time = message.item.time;
+    std::int64_t rowId = 0;
+    if (const auto known = counted.find(key); known != counted.end()) {
+      Counted& conversation = known->second;
+      ++conversation.row.count;
+      conversation.lastTime = time;
+      conversation.changed = true;
+      rowId = conversation.row.id;
+    } else {
+      StoredRow row;
+      const bool found = FindConversationRow(db, message.type, first, chatId, row);
+      db.Finalize();
+      if (found && row.count > 0) {
+        ++row.count;
+        rowId = row.id;
+        counted.emplace(key, Counted{std::move(row), time, true});
+      } else {
+        rowId = InsertConversationRow(db, message.fresh, time);
+        if (rowId == 0) return false;
+        // The new row is the conversation's first only when it had none (a row without
+        // messages stays first, and the next message makes a row again).
+        if (!found) counted.emplace(key, Counted{{rowId, 1, {}}, time, false});
+      }
+    }
+    if (!InsertDetailRow(db, message.type, rowId, message.item, message.detailType)) return false;
+  }
+  for (const auto& [key, conversation] : counted) {
+    if (conversation.changed &&
+        !UpdateConversationRow(db, conversation.row.id, conversation.row.count,
+                               conversation.lastTime))
+      return false;
+  }
+  return true;
 }
 
 bool DeleteRow(CSqlite& db, std::int32_t type, std::int64_t rowId) {

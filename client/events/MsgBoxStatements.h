@@ -43,6 +43,20 @@ std::int64_t InsertBroadcastRow(CSqlite& db, const MsgBoxEntry& entry);
 // (1 message, 3 join or leave notice, 4 notice line).
 bool InsertDetailRow(CSqlite& db, std::int32_t type, std::int64_t rowId, const MsgBoxItem& item,
                      std::int32_t detailType);
+// A received message's rows: a detail row of the conversation type (1 msgboxsingle,
+// 2 msgboxmulti) with the detail type, and its conversation's row, made from fresh (count 1,
+// both times the item's) when the conversation has no row with messages.
+struct MessageRows {
+  std::int32_t type = 1;
+  MsgBoxEntry fresh;
+  MsgBoxItem item;
+  std::int32_t detailType = 1;
+};
+// Stores the messages in their order, with one prepared statement per shape: a conversation's
+// stored row is found once and counted up once for all its messages (its last time the last
+// message's), each message gets its detail row. False (logged) at the first statement that
+// fails; the caller's transaction undoes what was written.
+bool StoreMessages(CSqlite& db, const std::vector<MessageRows>& messages);
 // Deletes the row and its detail rows.
 bool DeleteRow(CSqlite& db, std::int32_t type, std::int64_t rowId);
 // Every detail row, then every row, in one transaction.

@@ -2,9 +2,10 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QUrl>
 
+#include <cstdio>
 #include <map>
 
 #include "AppPaths.h"
@@ -48,6 +49,20 @@ struct MessageFields {
     page.AppendSection();
   }
 };
+
+// Writes the page beside the file and puts it in the file's place, so that a view loading
+// the page never reads half of one. A page is shown once and written again for the next one,
+// so it is not synced to the disk (a sync costs more than the rest of a page turn).
+bool WriteReplacing(const QString& path, const QByteArray& bytes) {
+  QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
+  // POSIX rename puts the new page in the old one's place in one step.
+  if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                  QFile::encodeName(path).constData()) != 0)
+    return false;
+  file.setAutoRemove(false);
+  return true;
+}
 
 QString Percent(const QString& text) {
   return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -212,14 +227,7 @@ bool HistoryPage::Render(const std::vector<HistoryMessage>& messages, const QStr
   }
   page.LeaveSection();
 
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    LogError(__FILE__, __LINE__, u"fd==NULL\r\n");
-    return false;
-  }
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  file.write(page.Render());
-  if (!file.commit()) {
+  if (!WriteReplacing(path, page.Render())) {
     LogError(__FILE__, __LINE__, u"fd==NULL\r\n");
     return false;
   }

@@ -9,6 +9,7 @@
 #include "ContactStatements.h"
 #include "HistoryFilters.h"
 #include "HistoryKind.h"
+#include "HistoryPartnerStatements.h"
 #include "Log.h"
 #include "MsgDB.h"
 #include "PicTags.h"
@@ -20,12 +21,6 @@ namespace {
 
 const QString kSendingBlocked = QStringLiteral("系统提示：禁止发送消息！");
 const QString kDefaultStyle = QStringLiteral("0,0,0,0,200,0,宋体");
-
-// The visitor types of a visitor kind.
-QString VisitorTypes(std::int32_t kind) {
-  return kind == HistoryKind::kVisitorApp ? QStringLiteral("(3,4)")
-                                          : QStringLiteral("(%1)").arg(kind - 7);
-}
 
 bool ContainsAny(const QString& members, const std::vector<std::int32_t>& ids) {
   std::vector<std::int32_t> listed;
@@ -45,24 +40,13 @@ void CMsgDB::GetHistoryPartners(std::int32_t kind, std::vector<HistoryNodeData>&
   items.clear();
   QString sql;
   // Each partner once, at the place of its newest row.
-  if (kind == HistoryKind::kSingle) {
-    sql = QStringLiteral(
-        "SELECT id,max(t) AS newest FROM (SELECT recver AS id,logtime AS t FROM singlelog WHERE "
-        "chat_type=1 or chat_type=2 UNION ALL SELECT sender,logtime FROM singlelog WHERE "
-        "chat_type=1 or chat_type=2) GROUP BY id ORDER BY newest DESC,id");
+  if (kind == HistoryKind::kSingle || HistoryKind::IsVisitor(kind)) {
+    sql = HistoryPartnerStatements::NewestRowPerPartner(kind);
   } else if (kind == HistoryKind::kFile || kind == HistoryKind::kBroadcast) {
     sql = QStringLiteral(
               "SELECT sender AS id,max(logtime) AS newest FROM %1 GROUP BY sender "
               "ORDER BY newest DESC,id")
               .arg(kind == HistoryKind::kFile ? u"filelognew" : u"broadcastlog");
-  } else if (HistoryKind::IsVisitor(kind)) {
-    // The visitor of each row, of the kind's types.
-    sql = QStringLiteral(
-              "SELECT visitor.id AS id,max(singlelog.logtime) AS newest FROM singlelog JOIN "
-              "visitor ON visitor.id IN (singlelog.sender,singlelog.recver) WHERE "
-              "singlelog.chat_type<>1 AND visitor.type IN %1 GROUP BY visitor.id ORDER BY "
-              "newest DESC,id")
-              .arg(VisitorTypes(kind));
   } else {
     return;
   }
@@ -80,16 +64,12 @@ void CMsgDB::GetHistoryPartners(std::int32_t kind, std::vector<HistoryNodeData>&
 
 void CMsgDB::LoadFirstMessageTimes() {
   m_mapIdMin.clear();
-  // The earliest row of every id on either side, from the (side, logtime) indexes.
-  ForEachRow(m_path,
-             QStringLiteral("SELECT id,min(t) FROM (SELECT sender AS id,min(logtime) AS t FROM "
-                            "singlelog GROUP BY sender UNION ALL SELECT recver,min(logtime) FROM "
-                            "singlelog GROUP BY recver) GROUP BY id"),
-             {}, [this](const CSqlite& db) {
-               HistoryRecord record;
-               record.firstTime = db.GetInt64At(1);
-               m_mapIdMin[db.GetIntAt(0)] = record;
-             });
+  // The earliest row of every id on either side.
+  ForEachRow(m_path, HistoryPartnerStatements::OldestRowPerId(), {}, [this](const CSqlite& db) {
+    HistoryRecord record;
+    record.firstTime = db.GetInt64At(1);
+    m_mapIdMin[db.GetIntAt(0)] = record;
+  });
 }
 
 void CMsgDB::GetFirstMessage(std::int32_t id) {
@@ -158,7 +138,7 @@ void CMsgDB::GetRecentConversations(const HistoryQuery& query,
               "singlelog.content,singlelog.chat_type,visitor.id FROM singlelog JOIN visitor ON "
               "visitor.id IN (singlelog.sender,singlelog.recver) WHERE singlelog.chat_type<>1 "
               "AND visitor.type IN %1%2 GROUP BY visitor.id")
-              .arg(VisitorTypes(query.kind), filters.text);
+              .arg(HistoryPartnerStatements::VisitorTypes(query.kind), filters.text);
   } else {
     return;
   }

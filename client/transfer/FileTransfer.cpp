@@ -7,6 +7,7 @@
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
 #include "ReceivePaths.h"
+#include "TransferLimits.h"
 #include "TransferPosts.h"
 #include "TransferRequests.h"
 #include "TransferThread.h"
@@ -62,8 +63,8 @@ void RunFileDataPhase(FileTransferTask& task, PeerLink& link, bool windowed, Pha
   if (task.direction == 0) {
     Receive(task, link, windowed, report);
   } else if (windowed) {
-    while (SendPartsWindowed(link, task.path, task.size, PartSendStyle{}, report) ==
-           PhaseEnd::kRestart) {
+    const PartSendStyle style{GetTransferLimits().partResendMs};
+    while (SendPartsWindowed(link, task.path, task.size, style, report) == PhaseEnd::kRestart) {
     }
   } else {
     SendPartsStopWait(link, task.path, task.size, 40, report);

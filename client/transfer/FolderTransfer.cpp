@@ -44,8 +44,9 @@ class FileInFolder final : public PhaseReport {
   void Running(std::uint64_t bytes) override {
     m_folder.Progress(std::min(TransferPercent(m_before + bytes, m_total), 99), m_before + bytes);
   }
+  // The folder is full only at its end: its last file's end is not yet the folder's.
   void Done(std::uint64_t size, const QString&) override {
-    m_folder.Progress(TransferPercent(m_before + size, m_total), m_before + size);
+    m_folder.Progress(std::min(TransferPercent(m_before + size, m_total), 99), m_before + size);
   }
   void Failed(const QString& text) override { m_folder.Failed(text); }
   void Refuse() override { m_folder.Refuse(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
@@ -47,6 +48,42 @@ TEST_F(SharedHandleTest, MainDatabaseKeepsOneHandleReachedByAnySpelling) {
   ASSERT_EQ(msgbox.Open(UserFolders::MsgboxDbPath()), 0);
   EXPECT_TRUE(msgbox.IsShared());
   EXPECT_NE(msgbox.Handle(), first);
+}
+
+TEST_F(SharedHandleTest, SharedFilesWriteThroughTheWriteAheadJournalAndKeepWhatWasCommitted) {
+  const auto journalMode = [](const QString& path) {
+    CSqlite db;
+    if (db.Open(path) != 0 || db.ExecuteQuery(QStringLiteral("PRAGMA journal_mode")) != 0 ||
+        db.NextRow() != 0)
+      return QString();
+    return db.GetTextAt(0);
+  };
+  const QString other = m_folder.path(QStringLiteral("kivuser/bob/kiv_new.db"));
+  QDir().mkpath(QFileInfo(other).absolutePath());
+  EXPECT_EQ(journalMode(UserFolders::MainDbPath()), QStringLiteral("wal"));
+  EXPECT_EQ(journalMode(UserFolders::MsgboxDbPath()), QStringLiteral("wal"));
+  EXPECT_EQ(journalMode(other), QStringLiteral("delete"));
+
+  // A committed row is in the journal, owner-only, while the handle stays open; the files as a
+  // crash would leave them (the shared-memory index is rebuilt) read it back.
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (?, ?)"),
+                         {7, QStringLiteral("崩溃前")}),
+              0);
+  }
+  const QString wal = UserFolders::MainDbPath() + QStringLiteral("-wal");
+  ASSERT_TRUE(QFileInfo::exists(wal));
+  EXPECT_EQ(QFile::permissions(wal) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                       QFile::WriteOther),
+            QFile::Permissions());
+  const QString copy = m_folder.path(QStringLiteral("crashed/kiv_new.db"));
+  QDir().mkpath(QFileInfo(copy).absolutePath());
+  ASSERT_TRUE(QFile::copy(UserFolders::MainDbPath(), copy));
+  ASSERT_TRUE(QFile::copy(wal, copy + QStringLiteral("-wal")));
+  EXPECT_EQ(QueryColumn(copy, QStringLiteral("SELECT content FROM singlelog WHERE sender=7")),
+            QStringList{QStringLiteral("崩溃前")});
 }
 
 TEST_F(SharedHandleTest, OtherFilesOfTheSameNameAreNotShared) {

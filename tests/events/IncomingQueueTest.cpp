@@ -2,8 +2,8 @@
 // the message box in memory, each hidden window's queue), in slices between which the event
 // loop runs what was posted meanwhile, with one message sound per slice at most; events that
 // arrive behind waiting messages keep their place; what waits when the queue goes is kept; a
-// slice whose commit fails reports each of its messages; the search index catches up after a
-// burst.
+// slice whose commit fails, or whose message-box rows fail, reports each of its messages; the
+// search index catches up after a burst.
 
 #include <sqlcipher/sqlite3.h>
 
@@ -271,6 +271,68 @@ TEST_F(IncomingQueueTest, ASliceWhoseCommitFailsReportsEachOfItsMessagesAndKeeps
   queue->QueueMessage(Nth(kKept + kFailed));
   ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }));
   EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), kKept + 1);
+}
+
+TEST_F(IncomingQueueTest, ASliceWhoseBoxRowsFailReportsEachOfItsMessagesAndKeepsTheRest) {
+  constexpr int kKept = 30;
+  constexpr int kFailed = 20;
+  OpenLogFile();
+  struct LogCloser {
+    ~LogCloser() { CloseLogFile(); }
+  } closer;
+  CGroupCheckRecords records;
+  CIncomingEvents events(m_box, m_host, records);
+  CIncomingQueue& queue = events.Queue();
+  for (int i = 0; i < kKept; ++i)
+    queue.QueueMessage(Nth(i));
+  ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }, 60000));
+
+  // msgbox.db refuses the row of one message of the next slice.
+  const auto refuse = [](bool on) {
+    CSqlite box;
+    ASSERT_EQ(box.Open(UserFolders::MsgboxDbPath()), 0);
+    ASSERT_TRUE(box.IsShared());
+    ASSERT_EQ(box.Execute(on ? QStringLiteral(
+                                   "CREATE TEMP TRIGGER refuse_box BEFORE INSERT ON "
+                                   "main.msgboxsingle WHEN new.content='第%1条' BEGIN "
+                                   "SELECT RAISE(ABORT,'refused'); END")
+                                   .arg(kKept + kFailed / 2)
+                             : QStringLiteral("DROP TRIGGER temp.refuse_box")),
+              0);
+  };
+  refuse(true);
+  for (int i = kKept; i < kKept + kFailed; ++i)
+    queue.QueueMessage(Nth(i));
+  queue.Finish();  // one slice
+  refuse(false);
+
+  // None of that slice's box rows is stored, and the conversations' counts are those of the
+  // rows that are; its log rows and the message box in memory keep every message.
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), kKept);
+  EXPECT_EQ(BoxRows("select sum(count) from msgboxmain"), kKept);
+  EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), kKept + kFailed);
+  EXPECT_EQ(events.Store().Items().size(), static_cast<std::size_t>(kKept + kFailed));
+
+  // Each message of that slice is reported, none of the others.
+  const QByteArray bytes =
+      ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
+  const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+  EXPECT_EQ(log.count(QStringLiteral(" not stored in ")), kFailed);
+  for (int i = kKept; i < kKept + kFailed; ++i) {
+    const QString line =
+        QStringLiteral("received message %1 (kind 1) from %2 at %3 not stored in %4\r\n")
+            .arg(0x500000000LL + i)
+            .arg(kFirstPeer + i % kPeers)
+            .arg(kNow + i)
+            .arg(UserFolders::MsgboxDbPath());
+    EXPECT_TRUE(log.contains(line)) << line.toStdString();
+  }
+
+  // The next message is stored as usual.
+  queue.QueueMessage(Nth(kKept + kFailed));
+  ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }));
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), kKept + 1);
+  EXPECT_EQ(BoxRows("select sum(count) from msgboxmain"), kKept + 1);
 }
 
 TEST_F(IncomingQueueTest, OrderHoldsAcrossSlicesAndTheSearchIndexCatchesUpAfterwards) {

@@ -67,6 +67,28 @@ class MessageBoxStoreTest : public ::testing::Test {
       types.append(db.GetIntAt(0));
     return types;
   }
+  // Every row of the three tables, in stored order, its fields joined.
+  static QStringList StoredRows() {
+    QStringList rows;
+    CSqlite db;
+    if (db.Open(UserFolders::MsgboxDbPath()) != 0) return rows;
+    for (const char* sql :
+         {"select id,type,count,log_from,log_to,subject,logtimestart,logtimeend,buildid,"
+          "meetingid,bd_rtf,recvsid from msgboxmain order by id",
+          "select log_id,log_from,log_to,style,content,logtime,type,recvsid from msgboxsingle "
+          "order by rowid",
+          "select log_id,log_from,log_to,style,content,logtime,type,recvsid from msgboxmulti "
+          "order by rowid"}) {
+      if (db.ExecuteQuery(QString::fromLatin1(sql)) != 0) return {};
+      while (db.NextRow() == 0) {
+        QStringList fields;
+        for (int column = 0; column < 12; ++column)
+          fields.append(db.GetTextAt(column));
+        rows.append(fields.join(u'|'));
+      }
+    }
+    return rows;
+  }
   std::int64_t RowOf(std::int32_t type, std::int32_t first, std::int32_t second = 0) {
     return type == 1
                ? Count(QStringLiteral("select id from msgboxmain where type=1 and log_from=?"),
@@ -400,6 +422,56 @@ TEST_F(MessageBoxStoreTest, AFilledStoreLoadsAgainToTheSameLists) {
   loaded.LoadMessageBox();
   EXPECT_FALSE(loaded.HasEntries());
   EXPECT_TRUE(loaded.Items().empty());
+}
+
+TEST_F(MessageBoxStoreTest, RowsHeldForASliceAreStoredAsStoringEachMessageAtOnceStoresThem) {
+  ASSERT_TRUE(m_account.Ready());
+  const auto run = [&](bool held) {
+    m_store.ClearAllTables();
+    // Before: a conversation with stored messages, and a stored row without any.
+    m_store.StoreMessageInBox(Message(1, 41, u"1000", u"早", 5, 1), {}, false);
+    m_store.StoreMessageInBox(Message(1, 41, u"1000", u"早二", 6, 2), {}, false);
+    {
+      CSqlite db;
+      EXPECT_EQ(db.Open(UserFolders::MsgboxDbPath()), 0);
+      EXPECT_EQ(db.Execute(QStringLiteral("INSERT INTO msgboxmain (type,count,log_from,log_to,"
+                                          "subject,logtimestart,logtimeend) "
+                                          "VALUES(1,0,44,'1000','旧',1,1)")),
+                0);
+    }
+    if (held) m_store.HoldRows();
+    m_store.StoreMessageInBox(Message(1, 41, u"1000", u"一", 10, 10), {}, false);
+    m_store.StoreMessageInBox(Message(1, 42, u"1000", u"二", 11, 11), {}, false);
+    m_store.StoreMessageInBox(Message(2, 9, u"1001,55,7,8", u"三", 12, 12), {}, false);
+    m_store.StoreMessageInBox(Message(1, 44, u"1000", u"四", 13, 13), {}, false);
+    m_store.StoreMessageInBox(Message(1, 41, u"1000", u"转接", 14, 14, 3), {}, false);
+    m_store.StoreMessageInBox(Message(1, 42, u"1000", u"自动", 15, 15), {}, true);
+    m_store.StoreMessageInBox(Message(2, 8, u"300", u"五", 16, 16), {}, false);
+    m_store.StoreMessageInBox(Message(1, 44, u"1000", u"六", 17, 17), {}, false);
+    // While held, nothing of them is written.
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from msgboxsingle")), held ? 2 : 8);
+    // A member notice, a broadcast and a removal find the rows held before them.
+    m_store.StoreSessionMemberNotice(Left(1001, 55, 8, 18, QStringLiteral("名8 退出了本次会话")));
+    m_store.StoreMessageInBox(Message(2, 7, u"1001,55,7,8", u"七", 19, 19), {}, false);
+    m_store.StoreMessageInBox(Message(3, 5, u"1000", u"通知", 20, 20), QStringLiteral("体"),
+                              false);
+    m_store.RemoveMessageBoxEntry(1, 42, 0, 0, 0, true);
+    m_store.StoreMessageInBox(Message(1, 43, u"1000", u"八", 21, 21), {}, false);
+    m_store.StoreMessageInBox(Message(1, 41, u"1000", u"九", 22, 22), {}, false);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from msgboxsingle where log_from=43")),
+              held ? 0 : 1);
+    EXPECT_TRUE(m_store.WriteHeldRows());
+    return StoredRows();
+  };
+  const QStringList oneAtATime = run(false);
+  const QStringList held = run(true);
+  EXPECT_EQ(held, oneAtATime);
+  EXPECT_EQ(Count(QStringLiteral("select count from msgboxmain where type=1 and log_from=41")), 5);
+  EXPECT_EQ(Count(QStringLiteral("select logtimeend from msgboxmain where type=1 and "
+                                 "log_from=41")),
+            22);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from msgboxsingle")), 8);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from msgboxmulti")), 4);
 }
 
 TEST_F(MessageBoxStoreTest, AWindowTakesItsConversationsItemsAndTheEntryLeavesTheBox) {

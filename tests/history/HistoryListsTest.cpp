@@ -10,6 +10,7 @@
 #include "AppGlobals.h"
 #include "HistoryFixture.h"
 #include "HistoryKind.h"
+#include "HistoryPartnerStatements.h"
 #include "MsgDB.h"
 #include "StatementSupport.h"
 
@@ -153,6 +154,83 @@ TEST_F(HistoryListsTest, FirstMessageTimesAreEachIdsEarliestRow) {
   EXPECT_EQ(m_reader.FirstMessageTimes().at(2000).style, u"first of 2000"_qs);
   m_reader.GetRecentConversations(query, records);
   EXPECT_TRUE(std::ranges::any_of(records, [](const HistoryRecord& r) { return r.id == 2000; }));
+}
+
+// The partner lists' statements walk the indexes id by id; they answer exactly what grouping
+// every row answers, over the fixture with each set of extra rows.
+TEST_F(HistoryListsTest, PartnerStatementsAnswerAsGroupingEveryRow) {
+  using namespace HistoryPartnerStatements;
+  const auto rows = [](const QString& sql) {
+    QStringList found;
+    EXPECT_TRUE(ForEachRow(MainDatabasePath(), sql, {}, [&](const CSqlite& db) {
+      found << db.GetTextAt(0) + u'|' + db.GetTextAt(1);
+    })) << sql.toStdString();
+    return found;
+  };
+  const auto sorted = [](QStringList list) {
+    list.sort();
+    return list;
+  };
+  const QString newestOfMembers =
+      u"SELECT id,max(t) AS newest FROM (SELECT recver AS id,logtime AS t FROM singlelog WHERE "
+      u"chat_type=1 or chat_type=2 UNION ALL SELECT sender,logtime FROM singlelog WHERE "
+      u"chat_type=1 or chat_type=2) GROUP BY id ORDER BY newest DESC,id"_qs;
+  const QString newestOfVisitors =
+      u"SELECT visitor.id AS id,max(singlelog.logtime) AS newest FROM singlelog JOIN "
+      u"visitor ON visitor.id IN (singlelog.sender,singlelog.recver) WHERE "
+      u"singlelog.chat_type<>1 AND visitor.type IN %1 GROUP BY visitor.id ORDER BY "
+      u"newest DESC,id"_qs;
+  const QString oldest =
+      u"SELECT id,min(t) FROM (SELECT sender AS id,min(logtime) AS t FROM "
+      u"singlelog GROUP BY sender UNION ALL SELECT recver,min(logtime) FROM "
+      u"singlelog GROUP BY recver) GROUP BY id"_qs;
+  const std::int64_t t = kBaseTime + 100000;
+  const QString insert =
+      u"INSERT INTO singlelog (sender,recver,chat_type,logtime) VALUES (?,?,?,?)"_qs;
+  const SqlValue null;
+  const struct {
+    const char* name;
+    std::vector<SqlParams> rows;  // sender, receiver, chat type, time
+  } cases[] = {
+      {"the fixture alone", {}},
+      {"rows without a sender or a receiver",
+       {{null, kOwn, 1, t},
+        {kBob, null, 2, t + 1},
+        {null, null, 1, t + 2},
+        {null, kCarol, 3, t + 3}}},
+      {"rows without a time",
+       {{kOwn, 2001, 1, null}, {kBob, kOwn, 1, null}, {kAppVisitor, kOwn, 10, null}}},
+      {"newer rows of other chat types",
+       {{kOwn, 2002, 1, t},
+        {kOwn, 2002, 0, t + 5},
+        {2002, kOwn, 11, t + 6},
+        {2002, kOwn, null, t + 7},
+        {2003, kOwn, 3, t + 8},
+        {kWebVisitor, kOwn, 1, t + 9},
+        {kQuietVisitor, kOwn, 1, t + 10}}},
+      {"equal newest times",
+       {{kOwn, 2005, 1, t},
+        {2004, kOwn, 2, t},
+        {kAppVisitor, kOwn, 10, t},
+        {kOwn, kAppVisitor4, 11, t}}},
+      {"visitors on both sides and notes to oneself",
+       {{kAppVisitor, kAppVisitor4, 10, t + 20},
+        {kAppVisitor, kAppVisitor, 10, t + 21},
+        {kDave, kDave, 2, t + 22},
+        {kWeChatVisitor, kOwn, null, t + 23}}},
+      {"ids stored as text", {{u"x"_qs, kOwn, 1, t + 30}, {kOwn, u"1001"_qs, 1, t + 31}}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const SqlParams& row : test.rows)
+      Exec(insert, row);
+    EXPECT_EQ(rows(NewestRowPerPartner(HistoryKind::kSingle)), rows(newestOfMembers));
+    for (int kind :
+         {HistoryKind::kVisitorWeb, HistoryKind::kVisitorWeChat, HistoryKind::kVisitorApp})
+      EXPECT_EQ(rows(NewestRowPerPartner(kind)), rows(newestOfVisitors.arg(VisitorTypes(kind))))
+          << kind;
+    EXPECT_EQ(sorted(rows(OldestRowPerId())), sorted(rows(oldest)));
+  }
 }
 
 TEST_F(HistoryListsTest, RecentConversationsHaveOneRowPerPairOfPeople) {

@@ -389,6 +389,14 @@ TEST_F(HistoryPageTest, TemplateBySkinAndPrivatePageFiles) {
   EXPECT_EQ(QFile::permissions(path) &
                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
             QFile::Permissions());
+  // The next page takes the file's place whole, leaving nothing beside it.
+  const std::vector<Block> next = Write({Message(2, HistorySide::kOwn, u"second"_qs)});
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0].content, u"second"_qs);
+  EXPECT_EQ(QDir(CMsgDB::PageFolder()).entryList(QDir::Files), QStringList{u"page.html"_qs});
+  EXPECT_EQ(QFile::permissions(path) &
+                (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
 
   // A program folder of its own: the skin chooses the template, a missing one writes nothing.
   QTemporaryDir program;

@@ -87,10 +87,10 @@ class LossyPath : public ::testing::Test {
     PeerLink b(receive.cancel, __FILE__);
     ASSERT_TRUE(a.Open(false));
     ASSERT_TRUE(b.Open(false));
-    FaultyPath path(faults, a.LocalPort(), b.LocalPort());
-    a.SetPeer(Ipv4Address(INADDR_LOOPBACK, path.FrontA()));
+    FaultyPath path(faults, {a.LocalPort()}, {b.LocalPort()});
+    a.SetPeer(Ipv4Address(INADDR_LOOPBACK, path.Front()));
     a.Allow(a.Peer());
-    b.SetPeer(Ipv4Address(INADDR_LOOPBACK, path.FrontB()));
+    b.SetPeer(Ipv4Address(INADDR_LOOPBACK, path.Back()));
     b.Allow(b.Peer());
     std::thread sending([&] { phase(send, a, windowed, sent); });
     phase(receive, b, windowed, received);
@@ -100,8 +100,6 @@ class LossyPath : public ::testing::Test {
 
   QTemporaryDir m_dir;
 };
-
-constexpr FaultyPath::Faults kLossy{50, 23, 17, false};
 
 TEST_F(LossyPath, AFileArrivesWhole) {
   std::mt19937 random(11);
@@ -119,7 +117,7 @@ TEST_F(LossyPath, AFileArrivesWhole) {
     receive.path = m_dir.path() + (windowed ? "/w/big.bin" : "/s/big.bin");
     receive.offeredName = "big.bin";
     Outcome sent, received;
-    Exchange(kLossy, send, receive, windowed, sent, received,
+    Exchange(kTwoPercentLoss, send, receive, windowed, sent, received,
              [](FileTransferTask& task, PeerLink& link, bool w, Outcome& outcome) {
                RunFileDataPhase(task, link, w, outcome);
              });
@@ -148,7 +146,7 @@ TEST_F(LossyPath, AFolderOfManySmallFilesArrivesWhole) {
     receive.folderPath = target;
     receive.totalSize = list.totalSize;
     Outcome sent, received;
-    Exchange(kLossy, send, receive, windowed, sent, received,
+    Exchange(kTwoPercentLoss, send, receive, windowed, sent, received,
              [](FolderTransferTask& task, PeerLink& link, bool w, Outcome& outcome) {
                RunFolderDataPhase(task, link, w, outcome);
              });

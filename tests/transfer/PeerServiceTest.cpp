@@ -2,8 +2,9 @@
 // stand-in service, as the threads of two clients do: the address registration (or, for a
 // listed mail domain, the TCP rendezvous) answers both once both registered, the path opens
 // on the LAN address, on the public address when the LAN addresses lead nowhere, or through
-// the file relay (as the relay flag allows), the bytes arrive unchanged, registrations lost on
-// the way are sent again, and a refused relay request ends the transfer at once.
+// the file relay (as the relay flag allows), the bytes arrive unchanged, also when every
+// datagram crosses routers that lose, duplicate and reorder them, registrations lost on the
+// way are sent again, and a refused relay request ends the transfer at once.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -77,6 +78,25 @@ QString Digest(const QString& password) {
   QString digest;
   Md5HexUtf8(password, digest);
   return digest;
+}
+
+// The progress records of 100 % each side (direction 1 sending, 0 receiving) posted so far.
+std::map<std::int32_t, int> FullReports(const CRecordingWindow& window,
+                                        Msg<TransferProgress> progress) {
+  std::map<std::int32_t, int> full;
+  for (const RecordedMessage& message : window.Messages()) {
+    if (message.message != progress) continue;
+    const auto& record = std::any_cast<const TransferProgress&>(message.payload);
+    if (record.percent == 100) ++full[record.kind];
+  }
+  return full;
+}
+
+// Runs the events until the main window holds a failure, or 100 % from both sides' threads.
+void WaitForBothAtFull(const CRecordingWindow& window, Msg<TransferProgress> progress,
+                       Msg<TransferFailure> failed) {
+  while (window.Count(failed) == 0 && FullReports(window, progress).size() < 2)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 class PeerService : public ::testing::Test {
@@ -322,12 +342,12 @@ TEST_F(PeerService, RegistrationsAndAnswersLostOnTheWayToTheServiceAreSentAgain)
   FaultyPath::Faults faults;
   faults.dropFirst = 2;
   faults.duplicateEvery = 3;
-  FaultyPath alicePath(faults, 0, service.LoginPort());
-  FaultyPath bobPath(faults, 0, service.LoginPort());
+  FaultyPath alicePath(faults, {0}, {service.LoginPort()});
+  FaultyPath bobPath(faults, {0}, {service.LoginPort()});
   Outcome sender, receiver;
   Exchange(service, false, "demo1234", sender, receiver, [&](DiscoveryRequest& request) {
     const FaultyPath& path = request.ownId == kAlice ? alicePath : bobPath;
-    request.servers.login = {INADDR_LOOPBACK, path.FrontA()};
+    request.servers.login = {INADDR_LOOPBACK, path.Front()};
   });
   EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
   EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
@@ -337,9 +357,21 @@ TEST_F(PeerService, RegistrationsAndAnswersLostOnTheWayToTheServiceAreSentAgain)
   EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
 }
 
-TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
+TEST_F(PeerService, TheFileAndFolderThreadsTheHandlersStartReportThroughTheMainWindow) {
   StandinProcess service((m_dir.path() + "/directory.db").toStdString());
   ASSERT_TRUE(service.Started());
+  const QString tree = m_dir.path() + "/tree";
+  std::mt19937 random(9);
+  for (int i = 0; i < 12; ++i) {
+    QByteArray bytes(static_cast<qsizetype>(random() % 5000), 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/d%1").arg(i % 3)));
+    ASSERT_TRUE(WriteFileBytes(tree + QStringLiteral("/d%1/f%2.bin").arg(i % 3).arg(i), bytes));
+  }
+  FolderFileList folder;
+  folder.Scan(tree);
+  const std::map<std::int32_t, int> kOnceEachSide{{0, 1}, {1, 1}};
   struct Case {
     const char* name;
     bool sameDomain;  // the account's domain is listed for the TCP rendezvous
@@ -364,6 +396,8 @@ TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
     ScopedMainWindow main;
     main.window().AcceptRecord(kMsgTransferProgress);
     main.window().AcceptRecord(kMsgTransferFailed);
+    main.window().AcceptRecord(kMsgFolderProgress);
+    main.window().AcceptRecord(kMsgFolderFailed);
 
     const QString target = m_dir.path() + QStringLiteral("/in%1/source.bin").arg(fileId);
     auto send = std::make_shared<FileTransferTask>();
@@ -385,20 +419,9 @@ TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
     StartFileTransfer(std::move(receive));
 
     // Both threads post 100 % at the end, the receiver with its file's path.
-    const auto finished = [&] {
-      int full = 0;
-      for (const RecordedMessage& message : main.window().Messages()) {
-        if (message.message == kMsgTransferFailed) return true;
-        if (message.message == kMsgTransferProgress &&
-            std::any_cast<const TransferProgress&>(message.payload).percent == 100) {
-          ++full;
-        }
-      }
-      return full == 2;
-    };
-    while (!finished())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForBothAtFull(main.window(), kMsgTransferProgress, kMsgTransferFailed);
     EXPECT_EQ(main.window().Count(kMsgTransferFailed), 0u);
+    EXPECT_EQ(FullReports(main.window(), kMsgTransferProgress), kOnceEachSide);
     QString path;
     for (const RecordedMessage& message : main.window().Messages()) {
       if (message.message != kMsgTransferProgress) continue;
@@ -407,6 +430,30 @@ TEST_F(PeerService, TheThreadsTheHandlersStartReportThroughTheMainWindow) {
     }
     EXPECT_EQ(path, target);
     EXPECT_EQ(Sha256(path), Sha256(m_source));
+
+    // A folder, its threads started likewise, reports 100 % from both (3091).
+    auto sendFolder = std::make_shared<FolderTransferTask>();
+    sendFolder->ownId = kAlice;
+    sendFolder->peerId = kBob;
+    sendFolder->folderId = fileId;
+    sendFolder->totalSize = folder.totalSize;
+    sendFolder->folderPath = tree;
+    auto receiveFolder = std::make_shared<FolderTransferTask>();
+    receiveFolder->ownId = kBob;
+    receiveFolder->peerId = kAlice;
+    receiveFolder->folderId = fileId;
+    receiveFolder->totalSize = folder.totalSize;
+    receiveFolder->direction = 0;
+    const QString treeTarget = m_dir.path() + QStringLiteral("/folder%1").arg(fileId);
+    receiveFolder->folderPath = treeTarget;
+    ++fileId;
+    StartFolderTransfer(std::move(sendFolder));
+    StartFolderTransfer(std::move(receiveFolder));
+    WaitForBothAtFull(main.window(), kMsgFolderProgress, kMsgFolderFailed);
+    EXPECT_EQ(main.window().Count(kMsgFolderFailed), 0u);
+    // Each side is full once, at the folder's end.
+    EXPECT_EQ(FullReports(main.window(), kMsgFolderProgress), kOnceEachSide);
+    EXPECT_EQ(Tree(treeTarget), Tree(tree));
     if (c.sameDomain) {
       const DirectTransferAddress taken{INADDR_LOOPBACK, service.RendezvousTcpPort(),
                                         service.RendezvousUdpPort()};
@@ -434,6 +481,125 @@ TEST_F(PeerService, TheLanTestAnswersOneOnLoopbackAndZeroWhenBlackHoled) {
     EXPECT_EQ(TestLanConnection(kAlice, kBob, false), expected);
     bob.join();
     EXPECT_EQ(bobResult, expected);
+  }
+}
+
+// Each client reaches the service, and the other client's public address, through a router
+// that loses 2 % of the datagrams of every direction and duplicates and reorders others: the
+// registrations (over UDP or at the rendezvous's UDP port), the relay requests and the data,
+// relayed or sent to the public address, all cross it.
+class LossyService : public PeerService {
+ protected:
+  struct Case {
+    const char* name;
+    const char* flag;
+    bool noLan;  // else the LAN addresses are black-holed and the public address is found
+    bool tcp;    // the TCP rendezvous
+    bool relayed;
+    bool windowed;
+  };
+  static constexpr Case kCases[] = {
+      {"public address", "1", false, false, false, true},
+      {"relay, flag 1", "1", true, false, true, false},
+      {"relay, flag 2", "2", true, false, true, false},
+      {"TCP rendezvous, public address", "1", false, true, false, true},
+      {"TCP rendezvous, relay", "1", true, true, true, false}};
+
+  void SetUp() override {
+    PeerService::SetUp();
+    SetLocalAddressProvider([] { return std::vector<std::uint32_t>{kBlackHole}; });
+    TransferLimits limits;
+    limits.partResendMs = 50;
+    limits.folderPartResendMs = 50;
+    limits.stopWaitResendMs = 10;
+    limits.controlResendMs = 50;
+    limits.controlResends = 100;
+    limits.lingerMs = 3000;  // as long as the sender's silence: see LossyPathTest
+    limits.silenceMs = 3000;
+    limits.lanPhaseMs = 300;
+    SetTransferLimits(limits);
+  }
+
+  // Both clients' ways to the service through the path: client 0 is alice, client 1 bob;
+  // the path's ports are the login port, the file relay and the rendezvous's UDP port.
+  static FaultyPath LossyRouters(const StandinProcess& service) {
+    return FaultyPath(kTwoPercentLoss, {0, 0},
+                      {service.LoginPort(), service.FileRelayPort(), service.RendezvousUdpPort()});
+  }
+  static Route Through(const StandinProcess& service, const FaultyPath& path, bool tcp) {
+    return [&service, &path, tcp](DiscoveryRequest& request) {
+      const std::size_t client = request.ownId == kAlice ? 0 : 1;
+      request.servers.login = {INADDR_LOOPBACK, path.Front(client, 0)};
+      request.servers.relayUdp = {INADDR_LOOPBACK, path.Front(client, 1)};
+      if (!tcp) return;
+      request.servers.login = {};
+      request.rendezvous = DirectTransferAddress{INADDR_LOOPBACK, service.RendezvousTcpPort(),
+                                                 path.Front(client, 2)};
+    };
+  }
+};
+
+TEST_F(LossyService, A16MiBFileArrivesWholeOnEveryPath) {
+  {
+    std::mt19937 random(21);
+    QByteArray bytes((16 << 20) + 123, 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    ASSERT_TRUE(WriteFileBytes(m_source, bytes));
+  }
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
+                           {"--peer-relay-flag", c.flag});
+    ASSERT_TRUE(service.Started());
+    const FaultyPath path = LossyRouters(service);
+    QFile::remove(m_dir.path() + "/in/source.bin");
+    Outcome sender, receiver;
+    Exchange(service, c.noLan, "demo1234", sender, receiver, Through(service, path, c.tcp));
+    EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+    EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+    ASSERT_TRUE(sender.path && receiver.path);
+    EXPECT_EQ(receiver.path->relayed, c.relayed);
+    EXPECT_EQ(receiver.path->Windowed(), c.windowed);
+    // About one datagram in fifty of the 12,000 parts and their acknowledgements.
+    EXPECT_GT(path.Dropped(), 200);
+    ASSERT_EQ(receiver.done, 1);
+    EXPECT_EQ(Sha256(receiver.donePath), Sha256(m_source));
+  }
+}
+
+using LossyServiceFolders = LossyService;
+
+TEST_F(LossyServiceFolders, AFolderOf500FilesArrivesWholeOnEveryPath) {
+  const QString source = m_dir.path() + "/tree";
+  std::mt19937 random(22);
+  std::uniform_int_distribution<int> size(0, 4096);
+  for (int i = 0; i < 500; ++i) {
+    QByteArray bytes(size(random), 0);
+    for (char& c : bytes)
+      c = static_cast<char>(random());
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/d%1").arg(i % 7)));
+    ASSERT_TRUE(WriteFileBytes(source + QStringLiteral("/d%1/f%2.bin").arg(i % 7).arg(i), bytes));
+  }
+  int run = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StandinProcess service((m_dir.path() + "/directory.db").toStdString(),
+                           {"--peer-relay-flag", c.flag});
+    ASSERT_TRUE(service.Started());
+    const FaultyPath path = LossyRouters(service);
+    const QString target = m_dir.path() + QStringLiteral("/out%1").arg(run++);
+    Outcome sender, receiver;
+    ExchangeFolder(service, c.noLan, source, target, sender, receiver,
+                   Through(service, path, c.tcp));
+    EXPECT_TRUE(sender.failures.isEmpty()) << sender.failures.join(",").toStdString();
+    EXPECT_TRUE(receiver.failures.isEmpty()) << receiver.failures.join(",").toStdString();
+    ASSERT_TRUE(sender.path && receiver.path);
+    EXPECT_EQ(receiver.path->relayed, c.relayed);
+    EXPECT_EQ(receiver.path->Windowed(), c.windowed);
+    EXPECT_GT(path.Dropped(), 20);
+    EXPECT_EQ(receiver.lastPercent, 100);
+    EXPECT_EQ(Tree(target), Tree(source));
   }
 }
 
