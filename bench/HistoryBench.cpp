@@ -2,7 +2,8 @@
 // 500 partners, one of them with 200,000 messages), each figure beside its plain reference in
 // the same run:
 // - searches of 2 to 9 characters, rare and common, CJK and Latin, and of one character:
-//   count and newest page through the character-pair index, beside the LIKE scan's count;
+//   count and newest page through the character-pair index, beside the LIKE scan's count, over
+//   every message and, as the message manager searches, within the large conversation;
 // - the newest 50 messages of the large and of a typical conversation read from the two
 //   (side, time) indexes, beside the offset form "order by logtime limit n-50,50";
 // - one autocommitted insert with the index's triggers, beside one into a table without them;
@@ -37,6 +38,7 @@
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
+#include "MsgDB.h"
 #include "RichEditCtrlEx.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
@@ -90,6 +92,49 @@ void SearchArgs(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_SearchThroughIndex)->Apply(SearchArgs);
 BENCHMARK(BM_SearchLikeScan)->Apply(SearchArgs);
+
+// As the message manager searches the large or a typical conversation: its count, then its
+// newest page.
+void BM_ConversationSearch(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  const CMsgDB reader(kOwn);
+  HistoryQuery query;
+  query.kind = HistoryKind::kSingle;
+  query.id = static_cast<std::int32_t>(state.range(1));
+  query.contentFilter = text;
+  std::int32_t count = 0;
+  for (auto _ : state) {
+    count = reader.CountHistory(query);
+    std::vector<HistoryMessage> page;
+    reader.GetSingleLogPage(query, std::max(0, (count - 1) / CMsgDB::kPageSize), page);
+    benchmark::DoNotOptimize(page);
+  }
+  state.counters["rows"] = count;
+}
+
+void BM_ConversationSearchLikeScan(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  const std::int64_t partner = state.range(1);
+  std::int64_t count = 0;
+  for (auto _ : state)
+    count = Count(
+        u"SELECT count(*) FROM singlelog WHERE (sender=? OR recver=?) AND content LIKE ? "
+        u"ESCAPE '\\'"_qs,
+        {partner, partner, LikeContainsPattern(text)});
+  state.counters["rows"] = static_cast<double>(count);
+}
+
+void ConversationSearchArgs(benchmark::internal::Benchmark* bench) {
+  for (const int partner : {kLargePartner, kTypicalPartner}) {
+    for (std::size_t i = 0; i < std::size(kSearches); ++i)
+      bench->Args({static_cast<int>(i), partner});
+  }
+  bench->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+BENCHMARK(BM_ConversationSearch)->Apply(ConversationSearchArgs);
+BENCHMARK(BM_ConversationSearchLikeScan)->Apply(ConversationSearchArgs);
 
 void BM_Newest50FromIndexes(benchmark::State& state) {
   HistoryQuery query;

@@ -38,6 +38,8 @@
 // 200 MB, and a presence change under 1 ms. The program exits 1 when a figure is over its aim.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+// With SIGNIN_BENCH_WRAPPER set to a program, each sign-in's process is started through it (the
+// bench's path and arguments follow), so that a profiler such as heaptrack or perf runs it.
 //
 // Measured at 50,000 people (Release, 8 shared cores at load 3-8):
 // - stored and built 805-1,018 ms against 426-448 ms for the connection alone (ratio
@@ -55,6 +57,13 @@
 // - a re-login receives 1,096,482 bytes where the first sign-in's requests receive 8,860,530
 //   (a Debug build with the sanitizers: 2.1 s against 6.9 s); it brought the whole
 //   organisation again, 9.3 MB, before it asked each table from its newest stored change.
+//
+// - the real shape (--org-shape real; Release, 3 runs each, 8 shared cores at load 36-47, so
+//   the times say little): peak resident with the main window 162-163 MB, and still 162-163 MB
+//   once the organisation pane is shown (departments of 50: 109 MB, then 129 MB). Before, each
+//   of the seven panes made its own grey copy of the built-in avatars (17 MB) and the rows the
+//   receive thread decoded, once freed by the window thread, stayed in the receive thread's own
+//   allocator pool: 190 MB, then 222 MB (departments of 50: 135 MB, then 160 MB).
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
@@ -77,6 +86,7 @@
 #include <utility>
 #include <vector>
 
+#include "AllocatorArenas.h"
 #include "AppPaths.h"
 #include "BenchMeasures.h"
 #include "BenchSignIn.h"
@@ -352,11 +362,21 @@ QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize siz
                              const QString& folder) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
-               QString::number(size.people), QString::number(size.departments), folder});
+  QStringList arguments{QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
+                        QString::number(size.people), QString::number(size.departments),
+                        folder};
+  // A profiler may run each sign-in: SIGNIN_BENCH_WRAPPER names a program that is given the
+  // bench's own path and these arguments (e.g. a script that runs them under heaptrack).
+  QString program = QCoreApplication::applicationFilePath();
+  const QString wrapper = qEnvironmentVariable("SIGNIN_BENCH_WRAPPER");
+  if (!wrapper.isEmpty()) {
+    arguments.prepend(program);
+    program = wrapper;
+  }
+  child.start(program, arguments);
   if (!child.waitForFinished(2 * kTimeoutMs) || child.exitCode() != 0) return {};
-  return child.readAllStandardOutput().trimmed().split(' ');
+  // The last line: a wrapper may print before it.
+  return child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
 }
 
 // Runs one sign-in in a fresh process, so that its peak memory is its own.
@@ -373,6 +393,8 @@ Run RunChild(const char* kind, int account, OrganisationSize size, const QString
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program's main does: its memory is what is measured.
+  if (!UseOneAllocatorArena()) std::fprintf(stderr, "the allocator kept a pool per thread\n");
   QApplication app(argc, argv);
   if (argc == 7 && QByteArray(argv[1]) == "--run") {
     return RunOne(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), std::atoi(argv[4]),

@@ -14,25 +14,39 @@
 // same rows. Aims: the measured run within 2 times the reference and under 1 s.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
-// Measured at 5,000 visitors (Release, 8 shared cores at load 33-37): the connection alone
-// 48-105 ms, synchronised and applied 199-446 ms (ratio 4.0-8.6: under 1 s, over 2 times). In a
-// profile the bench's thread spends about 80 ms of processor time on it (the visitor rows, one
-// statement each, about 30 ms); the rest of the wall time is spent elsewhere (the stand-in's
-// answers on a loaded machine). The notices of all 5,000 15-27 ms beside 1-23 ms for one pane
-// refill. In a Debug build with the sanitizers at load 15-18: the connection alone 270-282 ms,
-// synchronised and applied 4,885 ms (ratio 18); the notices 127 ms beside 28 ms for a refill.
-// Again in Release at load 37-44, five runs: the connection alone 47-139 ms, synchronised and
-// applied 158-575 ms. Its statements take about 60 ms in all (the visitor rows 20 ms, the two
-// commits 19 ms), so the cure of the burst of received messages does not apply. One run's
-// phases: the states answered at 2.5 ms, the details asked for at 27 ms, the details answered
-// at 130 ms (the stand-in), decoded at 162 ms, applied at 492 ms; the processor time of the
-// application (details, store, pane) is about 90 ms of that last step in a profile.
+// The run prints its phases and the processor time of the interface thread (the bench's),
+// which a loaded machine does not stretch as it stretches the wall time.
+//
+// Measured at 5,000 visitors (Release, 8 shared cores, the former and the present code in
+// turn): at load 14-17, six runs each, the processor time of the interface thread 90-170 ms
+// before, 56-99 ms now (mostly 56-67); synchronised and applied 141-217 ms before, 58-103 ms
+// now; the connection alone 12-49 ms before (the smaller of its two runs), 5-7 ms now (ratio
+// 9-14). At load 40, three runs each: 87-94 ms of processor time before, 57-61 ms now;
+// synchronised and applied 333-614 ms before, 161-296 ms now. ApplyVisitorNotices of the
+// 5,000 notices 6-14 ms beside 1-3 ms for one refill of the pane's unchanged rows, as before.
+// What went:
+// - both ends of the bench's connection waited for delayed acknowledgements (40 ms a time,
+//   about half of the exchanges): the stand-in and the raw session now send each packet when
+//   written. That was most of the former reference; the exchange itself takes about 6 ms;
+// - the statement texts of the visitor rows were parsed again for every row (as long as
+//   running them): the names of their parameters are remembered per text;
+// - a delete of a picture file that was not there for every WeChat visitor (7 ms): the
+//   avatar folder is read once;
+// - the pane's first painting (fonts loaded) fell into the run: it is painted before;
+// - the bench's waits spun on the event loop (counted as processor time): they sleep until an
+//   event comes.
+// The 2-times aim is not met and cannot be without other statements: the visitor store's
+// writes alone (an existence query and an insert or update for each visitor and for its
+// details, as the store's operations are, in one transaction) take about 27 ms of processor
+// time, four times the exchange; the details decoded 7 ms, their contact records, the pane and
+// the posts 14 ms. Under 1 s is met.
 //
 //   visitor_sync_bench [visitors]
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +56,7 @@
 #include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "ByteOrder.h"
+#include "Clock.h"
 #include "CommandDispatch.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
@@ -112,12 +127,15 @@ class PaneCalls final : public ContactPaneCalls {
   CUserListDlg& m_pane;
 };
 
+// Handles events until done; sleeps while none come (a timer wakes it to look at the time).
 bool WaitUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;
   timer.start();
+  QTimer wake;
+  wake.start(100);
   while (!done()) {
     if (timer.elapsed() > kTimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
@@ -156,7 +174,18 @@ std::vector<std::uint8_t> QueuedBody(std::uint16_t command) {
   return body;
 }
 
+// Milliseconds from the 256 sent to each step of the measured run, and the processor time the
+// bench's thread (the user-interface thread) used meanwhile.
+struct Phases {
+  double statesAnswered = -1;
+  double detailsAsked = -1;
+  double detailsAnswered = -1;
+  double detailsDecoded = -1;
+  double processorMs = -1;
+};
+
 struct Measured {
+  Phases phases;
   double syncMs = -1;
   double noticesMs = -1;
   double paneMs = -1;
@@ -181,6 +210,9 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
     pane.resize(280, 600);
     pane.show();
     pane.RefreshList();
+    // The pane is painted once before the run, as a signed-in window's is: its first painting
+    // loads the fonts, which is no part of the synchronisation.
+    pane.grab();
     PaneCalls paneCalls(pane);
     ContactPaneCalls::Register(&paneCalls);
     QuietHost host;
@@ -197,22 +229,29 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
       SendQueue.Clear();
       QElapsedTimer timer;
       timer.start();
+      const std::int64_t processorStart = ThreadCpuNs();
+      Phases& phases = result.phases;
       sessions.SendVisitorSessionList();
       desk.Send(CMDG_VISITOR_SESSION_LIST, QueuedBody(CMDG_VISITOR_SESSION_LIST));
       const auto states = desk.Receive(CMDG_VISITOR_STATES, kTimeoutMs);
+      phases.statesAnswered = Ms(timer);
       if (states) DispatchCommand(*states, 1);
       // The states name visitors the map does not hold: the sessions ask for their details.
       const bool asked = WaitUntil([&] { return SendQueue.Size() > 0; });
       const auto details =
           asked ? QueuedBody(CMDG_VISITOR_DETAILS_REQUEST) : std::vector<std::uint8_t>{};
+      phases.detailsAsked = Ms(timer);
       desk.Send(CMDG_VISITOR_DETAILS_REQUEST, details);
       const auto list = desk.Receive(CMDG_VISITOR_LIST, kTimeoutMs);
+      phases.detailsAnswered = Ms(timer);
       if (list) DispatchCommand(*list, 1);
+      phases.detailsDecoded = Ms(timer);
       const bool applied = list && WaitUntil([&] {
                              return static_cast<int>(store.Visitors().size()) == visitors &&
                                     static_cast<int>(operations.Sessions().size()) == visitors;
                            });
       if (applied) result.syncMs = Ms(timer);
+      phases.processorMs = static_cast<double>(ThreadCpuNs() - processorStart) / 1e6;
       SendQueue.Clear();
 
       std::vector<VisitorNotice> notices;
@@ -277,6 +316,11 @@ int main(int argc, char** argv) {
   std::printf("connection alone: %.1f ms and %.1f ms\n", before, after);
   std::printf("synchronised and applied: %.1f ms (ratio %.2f)\n", measured.syncMs,
               reference > 0 ? measured.syncMs / reference : 0.0);
+  const Phases& phases = measured.phases;
+  std::printf("  states answered at %.1f ms, details asked for at %.1f, answered at %.1f, decoded "
+              "at %.1f, applied at %.1f; processor time of the interface thread %.1f ms\n",
+              phases.statesAnswered, phases.detailsAsked, phases.detailsAnswered,
+              phases.detailsDecoded, measured.syncMs, phases.processorMs);
   std::printf("ApplyVisitorNotices of %d notices: %.1f ms; one pane refill of the rows: %.1f ms\n",
               visitors, measured.noticesMs, measured.paneMs);
   const bool failed = measured.syncMs < 0 || reference < 0;

@@ -114,11 +114,14 @@ GeneratedOrganisation GenerateOrganisation(int people, const OrgShape& shape) {
 
   const std::vector<int> sizes = DepartmentSizes(people, count, shape, random);
   org.people.reserve(static_cast<std::size_t>(people));
+  // Departments and people share one number space: people count from the first thousand above
+  // every department (user n is 1000 + n while there are fewer than 1,000 departments).
+  const int firstPersonId = 1000 * (count / 1000 + 1);
   int n = 1;
   for (int d = 0; d < count; ++d) {
     for (int k = 0; k < sizes[static_cast<std::size_t>(d)]; ++k, ++n) {
       GeneratedPerson person;
-      person.id = static_cast<std::uint32_t>(1000 + n);
+      person.id = static_cast<std::uint32_t>(firstPersonId + n);
       person.departmentId = static_cast<std::uint32_t>(d + 1);
       char account[64];
       std::snprintf(account, sizeof account, "user%05d@bench.pelquardo", n);

@@ -16,7 +16,7 @@ struct GeneratedDepartment {
 };
 
 struct GeneratedPerson {
-  std::uint32_t id = 0;  // 1000 + n for user n
+  std::uint32_t id = 0;  // 1000 + n for user n, 1000 more for each 1,000 departments
   std::uint32_t departmentId = 0;
   std::uint32_t secondDepartmentId = 0;  // 0: in one department only
   std::string account;                   // user<n>@bench.pelquardo, n from 1

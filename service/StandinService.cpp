@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -291,6 +293,10 @@ void StandinService::Accept(int listenFd, AcceptGate& gate, Connection::Kind kin
     sockaddr_in peer{};
     const int fd = gate.Accept(listenFd, &peer, now);
     if (fd < 0) return;
+    // Each packet goes out when written: otherwise the last part of a long answer waits for
+    // the client's delayed acknowledgement (40 ms).
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     const int id = m_nextConnection++;
     Connection& connection = m_connections[id];
     connection.kind = kind;

@@ -5,21 +5,31 @@
 #include <mutex>
 
 #include "AppPaths.h"
+#include "PictureHelpers.h"
 
 QString BuiltInAvatarPath(int index) {
   return AppPaths::ProgramPath(
       QStringLiteral("skin/header/%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0')));
 }
 
-QImage BuiltInAvatarPicture(int index) {
+QImage BuiltInAvatarPicture(int index, AvatarTone tone) {
   // Keyed by the path, so that a program folder set anew reads its own pictures.
   static std::mutex mutex;
-  static QHash<QString, QImage> pictures;
+  static QHash<QString, QImage> colour;
+  static QHash<QString, QImage> grey;
   const QString path = BuiltInAvatarPath(index);
   const std::lock_guard lock(mutex);
+  QHash<QString, QImage>& pictures = tone == AvatarTone::kGrey ? grey : colour;
   const auto found = pictures.constFind(path);
   if (found != pictures.constEnd()) return *found;
-  const QImage picture(path);
+  QImage picture;
+  if (tone == AvatarTone::kColour) {
+    picture = QImage(path);
+  } else {
+    const auto known = colour.constFind(path);
+    const QImage source = known != colour.constEnd() ? *known : QImage(path);
+    if (!source.isNull()) picture = MakeBitmapGray(source);
+  }
   pictures.insert(path, picture);
   return picture;
 }

@@ -5,7 +5,11 @@
 #include <QImage>
 #include <QString>
 
+// The colour form, or the grey form an offline person's row shows.
+enum class AvatarTone { kColour, kGrey };
+
 QString BuiltInAvatarPath(int index);
-// The picture of a built-in avatar, read from its file once per process (every contact list
-// draws them all); null when the file is missing or unreadable. Any thread.
-QImage BuiltInAvatarPicture(int index);
+// The picture of a built-in avatar in the tone, read from its file (and made grey) once per
+// process: every contact list draws them all and shares the one copy; null when the file is
+// missing or unreadable. Any thread.
+QImage BuiltInAvatarPicture(int index, AvatarTone tone = AvatarTone::kColour);

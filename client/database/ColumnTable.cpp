@@ -1,5 +1,7 @@
 #include "ColumnTable.h"
 
+#include <unordered_map>
+
 #include "Log.h"
 #include "Sqlite.h"
 
@@ -108,9 +110,7 @@ std::vector<std::pair<std::size_t, QString>> InsertedColumns(const std::vector<T
   return found;
 }
 
-}  // namespace
-
-std::vector<QString> StatementParameterColumns(const QString& sql) {
+std::vector<QString> ParseParameterColumns(const QString& sql) {
   const std::vector<Token> tokens = Tokenize(sql);
   const std::vector<std::pair<std::size_t, QString>> inserted = InsertedColumns(tokens);
   std::vector<QString> names;
@@ -125,12 +125,26 @@ std::vector<QString> StatementParameterColumns(const QString& sql) {
   return names;
 }
 
+// Statement texts are the program's own constants, so a handful of them is parsed again and
+// again (for thousands of visitor rows, parsing took longer than running the statements); each
+// thread keeps the names by text. Bounded: texts made at run time would only be parsed again.
+constexpr std::size_t kParsedStatements = 64;
+
+}  // namespace
+
+const std::vector<QString>& StatementParameterColumns(const QString& sql) {
+  thread_local std::unordered_map<QString, std::vector<QString>> parsed;
+  if (const auto found = parsed.find(sql); found != parsed.end()) return found->second;
+  if (parsed.size() >= kParsedStatements) parsed.clear();
+  return parsed.emplace(sql, ParseParameterColumns(sql)).first->second;
+}
+
 void column_detail::LogUnboundParameter(const QString& sql, int index, const QString& column) {
   LogError(__FILE__, __LINE__, u"%s\r\nparameter %d (%s) has no field\r\n", sql, index, column);
 }
 
-int column_detail::IndexOf(const CSqlite& db, const char16_t* name) {
-  return db.GetColumnIndex(QStringView(name));
+int column_detail::IndexOf(const CSqlite& db, QStringView name) {
+  return db.GetColumnIndex(name);
 }
 
 void column_detail::ReadAt(const CSqlite& db, int column, std::int32_t& field) {

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -36,7 +37,7 @@ struct Column {
   constexpr Column(const char16_t* columnName, T Record::*field)
       : name(columnName), member(field) {}
 
-  const char16_t* name;
+  std::u16string_view name;  // its length is counted once, when the table is built
   Member member;
 };
 
@@ -51,12 +52,14 @@ using RecordOf =
 // The column each '?' of the statement stands for, in order; an empty name for a parameter
 // that is not a plain column value. INSERT ... (columns) VALUES (values): the column at the
 // parameter's place; elsewhere the column compared with it ("name=?", "id<=?", "x like ?").
-std::vector<QString> StatementParameterColumns(const QString& sql);
+// Each thread remembers the names of the last statement texts it was given; the list stays
+// valid until the thread's next call.
+const std::vector<QString>& StatementParameterColumns(const QString& sql);
 
 namespace column_detail {
 
 // The position of the named column in the current row of db; -1 when none.
-int IndexOf(const CSqlite& db, const char16_t* name);
+int IndexOf(const CSqlite& db, QStringView name);
 
 // One value of the row at column (-1: none) into a field of the column's type, read as the
 // getters read it (an unsigned 32-bit field through the 64-bit getter).
@@ -71,7 +74,7 @@ void ReadAt(const CSqlite& db, int column, QString& field);
 template <typename Record>
 const Column<Record>* Find(ColumnTable<Record> table, QStringView name) {
   for (const Column<Record>& column : table) {
-    if (QStringView(column.name) == name) return &column;
+    if (QStringView(column.name.data(), column.name.size()) == name) return &column;
   }
   return nullptr;
 }
@@ -86,7 +89,8 @@ template <typename Record>
 void ReadColumns(const CSqlite& db, Record& record,
                  std::type_identity_t<ColumnTable<Record>> table) {
   for (const Column<Record>& column : table) {
-    const int index = column_detail::IndexOf(db, column.name);
+    const int index =
+        column_detail::IndexOf(db, QStringView(column.name.data(), column.name.size()));
     std::visit([&](auto member) { column_detail::ReadAt(db, index, record.*member); },
                column.member);
   }
@@ -106,7 +110,7 @@ template <typename Record>
 std::optional<SqlParams> ColumnParams(const QString& sql, const Record& record,
                                       std::type_identity_t<ColumnTable<Record>> table) {
   SqlParams params;
-  const std::vector<QString> names = StatementParameterColumns(sql);
+  const std::vector<QString>& names = StatementParameterColumns(sql);
   params.reserve(names.size());
   for (const QString& name : names) {
     const Column<Record>* column = column_detail::Find(table, name);

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "BackupWorker.h"
+#include "ConversationCounts.h"
 #include "Log.h"
 #include "SearchIndexDeferral.h"
 #include "Sqlite.h"
@@ -248,10 +249,12 @@ bool SearchIndexBulk::Finish() {
   bool ok = true;
   // New rows take consecutive ids unless the highest possible id was reached.
   if (*highest - *lowest + 1 == static_cast<std::int64_t>(m_ids.size())) {
-    ok = Run(m_db, insert + QStringLiteral("WHERE id>=? AND id<=?"), {*lowest, *highest});
+    ok = Run(m_db, insert + QStringLiteral("WHERE id>=? AND id<=?"), {*lowest, *highest}) &&
+         CountAddedRows(m_db, m_table, *lowest, *highest);
   } else {
     for (const std::int64_t id : m_ids)
-      ok = Run(m_db, insert + QStringLiteral("WHERE id=?"), {id}) && ok;
+      ok = Run(m_db, insert + QStringLiteral("WHERE id=?"), {id}) &&
+           CountAddedRows(m_db, m_table, id, id) && ok;
   }
   m_ids.clear();
   return ok;

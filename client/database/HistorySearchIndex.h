@@ -8,8 +8,8 @@
 // Pairs fold ASCII letters to lower case, as LIKE does, and carry every other ASCII character
 // as a private-use character, so that the simple tokenizer keeps each pair whole. The pairs of
 // a message come from the SQL function history_grams(text), which every connection of the
-// layer has; like LIKE, it reads a text up to its first NUL. An existing database is indexed once on a worker thread; until that is done the
-// log's searches run without the index.
+// layer has; like LIKE, it reads a text up to its first NUL. An existing database is indexed once
+// on a worker thread; until that is done the log's searches run without the index.
 
 #include <QString>
 
@@ -45,9 +45,9 @@ void StopHistorySearchIndexing();
 
 // For a writer that adds many rows to a log in one transaction (the history import): while it
 // lives, the connection runs no triggers; Finish puts the rows it was told of into the search
-// index in one statement, which costs about a third of the trigger's run per row. Other tables
-// than the two logs are left alone (no trigger is turned off). The connection must be held by
-// this thread throughout (a shared handle is).
+// index in one statement, which costs about a third of the trigger's run per row, and into the
+// conversation counts. Other tables than the two logs are left alone (no trigger is turned
+// off). The connection must be held by this thread throughout (a shared handle is).
 class SearchIndexBulk {
  public:
   SearchIndexBulk(CSqlite& db, const QString& table);

@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "ConversationCounts.h"
 #include "HistorySearchIndex.h"
 #include "Log.h"
 #include "TipMessage.h"
@@ -269,6 +270,7 @@ bool UpgradeDatabases(const QString& mainDbPath, const QString& userDbPath) {
   }
   for (const SchemaObject& object : kMainIndexesAfter)
     Ensure(db, object);
+  EnsureConversationCounts(db);
   EnsureHistorySearchIndex(db, mainDbPath);
   db.Close();
   return true;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "ConversationCounts.h"
 #include "Log.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
@@ -89,6 +90,7 @@ bool SearchIndexDeferral::Finish() {
     }
     if (*newest <= m_before[log]) continue;
     // New rows of the log take the ids above the newest one before.
+    ok = CountAddedRows(m_db, QString::fromUtf16(kLogs[log]), m_before[log] + 1, *newest) && ok;
     ok = Run(m_db,
              QStringLiteral("INSERT INTO history_search_waiting (name,first_id,last_id) "
                             "VALUES (?,?,?)"),

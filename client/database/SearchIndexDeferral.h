@@ -6,7 +6,8 @@
 // in the table history_search_waiting, inside the connection's open transaction, so that the
 // note is kept or lost together with the rows. IndexWaitingRows then indexes the noted rows a
 // step at a time; what is still noted when the program stops is indexed after the next
-// sign-in. Until a log has no row waiting, its searches run without the index
+// sign-in. Finish also adds the rows to the conversation counts, whose triggers did not run
+// either. Until a log has no row waiting, its searches run without the index
 // (IsHistorySearchReady), so no search misses a row. The noted rows' index entries are made
 // afresh, so that an entry left by a row deleted meanwhile (its trigger did not run either) is
 // not taken for a new row of the same id.

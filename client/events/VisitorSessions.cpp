@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "AvatarCache.h"
@@ -238,40 +239,64 @@ void CVisitorSessions::OnVisitorDetails(std::unique_ptr<VisitorInfoList> list) {
   if (!visitors || !list) return;
   OpenStore open = BeginStore();
   if (!open.store) return;
-  auto& sessions = visitors->Sessions();
-  const QString userFolder = UserFolders::UserFolder();
-  std::vector<VisitorNotice> notices;
-  notices.reserve(list->size());
+  // Each record is merged and written as it will stand in the map; the map, the pending
+  // states and the pictures take the records only once the store committed them, so a failed
+  // commit leaves everything as it was. A visitor named twice merges with its first record.
+  struct Merged {
+    VisitorInfo record;
+    bool added = false;
+    bool pictureChanged = false;
+  };
+  const auto& sessions = visitors->Sessions();
+  const auto& pending = visitors->PendingStates();
+  std::vector<Merged> merged;
+  merged.reserve(list->size());
+  std::unordered_map<std::int32_t, std::size_t> mergedAt;
   for (VisitorInfo& received : *list) {
-    const auto known = sessions.find(received.id);
-    if (known == sessions.end()) {
-      auto& pending = visitors->PendingStates();
-      if (const auto state = pending.find(received.id); state != pending.end()) {
+    const VisitorInfo* known = nullptr;
+    if (const auto at = mergedAt.find(received.id); at != mergedAt.end())
+      known = &merged[at->second].record;
+    else if (const auto found = sessions.find(received.id); found != sessions.end())
+      known = &found->second;
+    Merged entry;
+    if (!known) {
+      if (const auto state = pending.find(received.id); state != pending.end())
         CopyState(state->second, received);
-        pending.erase(state);
-      }
-      const VisitorInfo& added = sessions.emplace(received.id, std::move(received)).first->second;
-      open.store->SaveVisitor(&added);
-      notices.push_back({added.id, kNewVisitor});
-      visitors->ReplacePicture(added, userFolder);
-      continue;
+      open.store->SaveVisitor(&received);
+      entry.added = true;
+      entry.pictureChanged = true;
+    } else {
+      const auto* oldWeixin = std::get_if<VisitorWeixinInfo>(&known->details);
+      const auto* newWeixin = std::get_if<VisitorWeixinInfo>(&received.details);
+      entry.pictureChanged =
+          newWeixin && (!oldWeixin || oldWeixin->avatar_url != newWeixin->avatar_url);
+      received.session_state = known->session_state;
+      received.state = known->state;
+      received.reply_state = known->reply_state;
+      received.state_update_time = known->state_update_time;
+      open.store->UpdateVisitor(&received);
     }
-    VisitorInfo& visitor = known->second;
-    const auto* oldWeixin = std::get_if<VisitorWeixinInfo>(&visitor.details);
-    const auto* newWeixin = std::get_if<VisitorWeixinInfo>(&received.details);
-    const bool pictureChanged =
-        newWeixin && (!oldWeixin || oldWeixin->avatar_url != newWeixin->avatar_url);
-    received.session_state = visitor.session_state;
-    received.state = visitor.state;
-    received.reply_state = visitor.reply_state;
-    received.state_update_time = visitor.state_update_time;
-    visitor = std::move(received);
-    open.store->UpdateVisitor(&visitor);
-    notices.push_back({visitor.id, kDetailsChanged});
-    if (pictureChanged) visitors->ReplacePicture(visitor, userFolder);
+    entry.record = std::move(received);
+    mergedAt[entry.record.id] = merged.size();
+    merged.push_back(std::move(entry));
   }
-  if (!open.transaction->Commit()) LogInfo(u"visitor details not committed\r\n");
   list.reset();
+  if (!open.transaction->Commit()) {
+    LogInfo(u"visitor details not committed: nothing applied\r\n");
+    return;
+  }
+  std::vector<VisitorNotice> notices;
+  notices.reserve(merged.size());
+  std::vector<const VisitorInfo*> pictures;
+  for (Merged& entry : merged) {
+    const std::int32_t id = entry.record.id;
+    if (entry.added) visitors->PendingStates().erase(id);
+    VisitorInfo& stored =
+        visitors->Sessions().insert_or_assign(id, std::move(entry.record)).first->second;
+    notices.push_back({id, entry.added ? kNewVisitor : kDetailsChanged});
+    if (entry.pictureChanged) pictures.push_back(&stored);
+  }
+  visitors->ReplacePictures(pictures, UserFolders::UserFolder());
   ApplyVisitorNotices(notices);
 }
 

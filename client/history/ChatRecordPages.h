@@ -3,8 +3,8 @@
 // first, of one one-to-one or visitor conversation or one multi-person conversation or group,
 // as a list of lines (headers, notices, file-send results and messages), and the arithmetic
 // of its pages and of its page box. Read through the conversation log's indexes: a page is
-// cut from the nearer end, but the count that every page needs visits each of the
-// conversation's rows. UI thread.
+// cut from the nearer end, and the count that every page needs is the one kept beside the
+// log. UI thread.
 
 #include <QString>
 

@@ -4,18 +4,21 @@
 
 #include <algorithm>
 
+#include "ConversationCounts.h"
 #include "HistoryKind.h"
+#include "HistorySearchIndex.h"
 #include "StatementSupport.h"
 
 namespace {
 
 // Kind 1 holds the member chats and their notices, except notices with a visitor; the visitor
-// kinds hold every chat type but the member chat.
-QString SingleLogKindClause(std::int32_t kind) {
+// kinds hold every chat type but the member chat. Over the log or its counts table.
+QString SingleLogKindClause(std::int32_t kind, const QString& table) {
   if (kind == HistoryKind::kSingle)
     return QStringLiteral(
-        " and (chat_type=1 or chat_type=2) and not (chat_type=2 and exists (select 1 from "
-        "visitor where visitor.id in (singlelog.sender,singlelog.recver)))");
+               " and (chat_type=1 or chat_type=2) and not (chat_type=2 and exists (select 1 from "
+               "visitor where visitor.id in (%1.sender,%1.recver)))")
+        .arg(table);
   return QStringLiteral(" and chat_type<>1");
 }
 
@@ -34,8 +37,7 @@ LogRow ReadLogRow(const CSqlite& db) {
 
 }  // namespace
 
-ConversationLog::ConversationLog(QString table, std::vector<Side> sides)
-    : m_table(std::move(table)), m_sides(std::move(sides)) {
+ConversationLog::ConversationLog(QString table) : m_table(std::move(table)) {
   m_columns = m_table == u"singlelog"
                   ? QStringLiteral("id,sender,recver,style,chat_type,content,logtime,message_type")
                   : QStringLiteral(
@@ -44,34 +46,70 @@ ConversationLog::ConversationLog(QString table, std::vector<Side> sides)
 }
 
 std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, bool withSearch) {
-  SqlClause filters = MakeTimeFilter(query.time);
+  if (!HistoryKind::IsSingleLog(query.kind) && !HistoryKind::IsMultiLog(query.kind))
+    return std::nullopt;
   const QString table = HistoryKind::IsMultiLog(query.kind) ? QStringLiteral("multilogatt")
                                                             : QStringLiteral("singlelog");
-  if (withSearch) filters.Append(MakeContentSearch(table, query.contentFilter));
-  const auto side = [&](QString where, SqlParams params) {
-    params.insert(params.end(), filters.params.begin(), filters.params.end());
-    return Side{where + filters.text, std::move(params)};
-  };
-  if (HistoryKind::IsSingleLog(query.kind)) {
-    const QString kindClause = SingleLogKindClause(query.kind);
+  // The sides over the log or its counts, each with the extra conditions.
+  const auto sides = [&](const QString& over, const SqlClause& extra) -> std::vector<Side> {
+    const auto side = [&](QString where, SqlParams params) {
+      params.insert(params.end(), extra.params.begin(), extra.params.end());
+      return Side{where + extra.text, std::move(params)};
+    };
+    if (HistoryKind::IsMultiLog(query.kind))
+      return {side(QStringLiteral("multilog_id=?"), {query.id})};
+    const QString kindClause = SingleLogKindClause(query.kind, over);
     // The second side leaves out the rows the first one has (a note to oneself).
-    return ConversationLog(
-        QStringLiteral("singlelog"),
-        {side(QStringLiteral("sender=?") + kindClause, {query.id}),
-         side(QStringLiteral("recver=? and sender<>?") + kindClause, {query.id, query.id})});
+    return {side(QStringLiteral("sender=?") + kindClause, {query.id}),
+            side(QStringLiteral("recver=? and sender<>?") + kindClause, {query.id, query.id})};
+  };
+  const bool searching = withSearch && !query.contentFilter.isEmpty();
+  const bool exact = searching && SearchPhraseIsExact(query.contentFilter);
+  const auto filtered = [&](std::optional<SearchPlan> plan) {
+    SqlClause filters = MakeTimeFilter(query.time);
+    if (plan) filters.Append(MakeContentSearch(table, query.contentFilter, *plan));
+    return sides(table, filters);
+  };
+  ConversationLog log(table);
+  // Candidates are tested within the conversation's walk only where they need no reading to
+  // confirm: there the walk reads no row at all.
+  log.m_sides = filtered(!searching ? std::nullopt
+                         : exact    ? std::optional(SearchPlan::kWithinWalkedRows)
+                                    : std::optional(SearchPlan::kCandidates));
+  if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
+  if (exact && IsHistorySearchReady(table)) {
+    log.m_matchPhrase = SearchMatchPhrase(query.contentFilter);
+    log.m_unsearchedSides = filtered(std::nullopt);
+    log.m_candidateSides = filtered(SearchPlan::kCandidates);
   }
-  if (HistoryKind::IsMultiLog(query.kind))
-    return ConversationLog(QStringLiteral("multilogatt"),
-                           {side(QStringLiteral("multilog_id=?"), {query.id})});
-  return std::nullopt;
+  log.m_countedSides = sides(ConversationCountsTable(table), {});
+  log.m_filtered = searching || query.time.from || query.time.to;
+  return log;
+}
+
+std::optional<std::int64_t> ConversationLog::StoredCount(CSqlite& db) const {
+  if (!HasConversationCounts(db, m_table)) return std::nullopt;
+  return Combined(db, QStringLiteral("sum(n)"), ConversationCountsTable(m_table), m_countedSides,
+                  {}, Combine::kCount);
+}
+
+const std::vector<ConversationLog::Side>& ConversationLog::SidesFor(
+    CSqlite& db, std::optional<std::int64_t> matches) const {
+  if (m_readSides.empty()) return m_sides;
+  // Reading a small conversation row by row costs less than gathering the index's candidates,
+  // and so does a page of a conversation with many matches, whose walk ends after a few rows.
+  const std::optional<std::int64_t> size = StoredCount(db);
+  if (size && (*size <= kReadEachRowUpTo || (matches && *matches * kDenseShare >= *size)))
+    return m_readSides;
+  return m_sides;
 }
 
 bool ConversationLog::Read(CSqlite& db, const SqlClause& extra, bool descending,
                            std::int32_t offset, std::int32_t limit, std::vector<LogRow>& rows,
-                           Order order) const {
+                           Order order, std::optional<std::int64_t> matches) const {
   QString sql;
   SqlParams params;
-  for (const Side& side : m_sides) {
+  for (const Side& side : SidesFor(db, matches)) {
     if (!sql.isEmpty()) sql += QStringLiteral(" UNION ALL ");
     sql += QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
                .arg(m_columns, m_table, side.where, extra.text);
@@ -91,15 +129,16 @@ bool ConversationLog::Read(CSqlite& db, const SqlClause& extra, bool descending,
   return true;
 }
 
-std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine combine,
-                                                       const SqlClause& extra) const {
+std::optional<std::int64_t> ConversationLog::Combined(CSqlite& db, const QString& aggregate,
+                                                      const QString& table,
+                                                      const std::vector<Side>& sides,
+                                                      const SqlClause& extra,
+                                                      Combine combine) const {
   QStringList parts;
   SqlParams params;
-  const QString aggregate =
-      combine == Combine::kCount ? QStringLiteral("count(*)") : QStringLiteral("max(id)");
-  for (const Side& side : m_sides) {
+  for (const Side& side : sides) {
     parts << QStringLiteral("ifnull((SELECT %1 FROM %2 WHERE %3%4),0)")
-                 .arg(aggregate, m_table, side.where, extra.text);
+                 .arg(aggregate, table, side.where, extra.text);
     params.insert(params.end(), side.params.begin(), side.params.end());
     params.insert(params.end(), extra.params.begin(), extra.params.end());
   }
@@ -109,6 +148,56 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
   if (!RunQuery(db, QStringLiteral("SELECT ") + expression, params)) return std::nullopt;
   if (db.NextRow() != 0) return 0;
   return db.GetInt64At(0);
+}
+
+std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine combine,
+                                                       const SqlClause& extra) const {
+  if (combine == Combine::kMaxId)
+    return Combined(db, QStringLiteral("max(id)"), m_table, m_sides, extra, combine);
+  // Without filters the count is the one kept beside the log.
+  if (!m_filtered && extra.text.isEmpty()) {
+    if (const std::optional<std::int64_t> stored = StoredCount(db)) return stored;
+  }
+  const std::vector<Side>& sides = SidesFor(db, std::nullopt);
+  if (m_matchPhrase && extra.text.isEmpty() && &sides == &m_sides) return CountCandidates(db);
+  return Combined(db, QStringLiteral("count(*)"), m_table, sides, extra, combine);
+}
+
+std::optional<std::int64_t> ConversationLog::CountCandidates(CSqlite& db) const {
+  // Both lists in id order, then merged.
+  const auto read = [&db](const QString& sql, const SqlParams& params,
+                          std::vector<std::int64_t>& ids) {
+    if (!RunQuery(db, sql, params)) return false;
+    int rc = 0;
+    while ((rc = db.NextRow()) == 0)
+      ids.push_back(db.GetInt64At(0));
+    db.Finalize();
+    std::sort(ids.begin(), ids.end());
+    return rc == 101;
+  };
+  std::vector<std::int64_t> candidates;
+  if (!read(QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
+            {*m_matchPhrase}, candidates))
+    return std::nullopt;
+  // Few candidates are looked up one by one, which costs less than reading the conversation's
+  // ids.
+  const std::optional<std::int64_t> size = StoredCount(db);
+  if (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size)
+    return Combined(db, QStringLiteral("count(*)"), m_table, m_candidateSides, {}, Combine::kCount);
+  std::vector<std::int64_t> conversation;
+  for (const Side& side : m_unsearchedSides) {
+    if (!read(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(m_table, side.where), side.params,
+              conversation))
+      return std::nullopt;
+  }
+  std::int64_t count = 0;
+  auto candidate = candidates.begin();
+  for (const std::int64_t id : conversation) {
+    candidate = std::lower_bound(candidate, candidates.end(), id);
+    if (candidate == candidates.end()) break;
+    count += *candidate == id;
+  }
+  return count;
 }
 
 std::optional<std::int32_t> ConversationLog::Count(CSqlite& db) const {
@@ -126,9 +215,9 @@ bool ConversationLog::ReadSlice(CSqlite& db, std::int32_t start, std::int32_t li
   const std::int32_t end = std::min(start + limit, total);
   if (start >= end) return true;
   const std::int32_t fromEnd = total - end;
-  if (fromEnd >= start) return Read(db, {}, false, start, end - start, rows);
+  if (fromEnd >= start) return Read(db, {}, false, start, end - start, rows, Order::kTime, total);
   const std::size_t first = rows.size();
-  if (!Read(db, {}, true, fromEnd, end - start, rows)) return false;
+  if (!Read(db, {}, true, fromEnd, end - start, rows, Order::kTime, total)) return false;
   std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end());
   return true;
 }

@@ -4,7 +4,11 @@
 // receiver (singlelog (sender, logtime) and (recver, logtime)), a multi-person conversation or
 // group the rows of its multilog id (multilogatt (multilog_id, logtime)). Pages are cut from
 // whichever end is nearer, so the newest page costs a few index steps however long the
-// conversation is; counts are summed over the sides. Every value is bound.
+// conversation is; counts are summed over the sides, from the counts kept beside the log when
+// no time span or search filters it. A search whose pairs alone decide tests the search index's
+// candidates within the walk of the conversation's index, reading no row it leaves out; other
+// searches read the candidates; a small conversation, and a page of one with many matches, are
+// read row by row instead. Every value is bound.
 
 #include <QString>
 
@@ -60,16 +64,45 @@ class ConversationLog {
     QString where;
     SqlParams params;
   };
-  ConversationLog(QString table, std::vector<Side> sides);
+  // A search reads each row of a conversation of at most this many messages, and a page of one
+  // in which at least one message in kDenseShare matches.
+  static constexpr std::int64_t kReadEachRowUpTo = 20000;
+  static constexpr std::int64_t kDenseShare = 50;
 
+  explicit ConversationLog(QString table);
+
+  // The sides for a search's reading: through the index's candidates, or each row read
+  // (matches: the search's count when known).
+  const std::vector<Side>& SidesFor(CSqlite& db, std::optional<std::int64_t> matches) const;
   // The sides' rows in one order, with an extra condition on each side.
   bool Read(CSqlite& db, const SqlClause& extra, bool descending, std::int32_t offset,
-            std::int32_t limit, std::vector<LogRow>& rows, Order order = Order::kTime) const;
+            std::int32_t limit, std::vector<LogRow>& rows, Order order = Order::kTime,
+            std::optional<std::int64_t> matches = std::nullopt) const;
   // The sides' row counts summed, or their highest id.
   enum class Combine { kCount, kMaxId };
   std::optional<std::int64_t> OverSides(CSqlite& db, Combine combine, const SqlClause& extra) const;
+  std::optional<std::int64_t> Combined(CSqlite& db, const QString& aggregate, const QString& table,
+                                       const std::vector<Side>& sides, const SqlClause& extra,
+                                       Combine combine) const;
+  // The conversation's messages as kept beside the log, whatever the filters; nothing when the
+  // database keeps no counts.
+  std::optional<std::int64_t> StoredCount(CSqlite& db) const;
+  // The search's count where the pairs alone decide: the conversation's ids, read from its
+  // index, that the search index lists for the phrase, no row read; or, for few candidates,
+  // the candidates read by id.
+  std::optional<std::int64_t> CountCandidates(CSqlite& db) const;
 
   QString m_table;
   QString m_columns;
-  std::vector<Side> m_sides;
+  std::vector<Side> m_sides;  // with a search, through the index's candidates
+  // With a search: the sides that read each row to test its text.
+  std::vector<Side> m_readSides;
+  // The sides over the log's counts table.
+  std::vector<Side> m_countedSides;
+  bool m_filtered = false;  // a time span or a search
+  // A search whose pairs alone decide: its phrase, the sides without it, and the sides that
+  // read its candidates by id.
+  std::optional<QString> m_matchPhrase;
+  std::vector<Side> m_unsearchedSides;
+  std::vector<Side> m_candidateSides;
 };

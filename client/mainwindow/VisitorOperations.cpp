@@ -1,7 +1,9 @@
 #include "VisitorOperations.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "ChatDlgCalls.h"
 #include "ChatWindows.h"
@@ -65,9 +67,17 @@ bool VisitorOperations::LoadRecentVisitors(const QString& mainDb, const QString&
 
 namespace {
 
+QString AvatarFolder(const QString& userFolder) {
+  return userFolder + QStringLiteral("/avatar");
+}
+
 // The file name is the visitor's number: nothing the visitor sends goes into the path.
+QString PictureName(std::int32_t visitorId) {
+  return QStringLiteral("avatar_%1").arg(visitorId);
+}
+
 QString PicturePath(const QString& userFolder, std::int32_t visitorId) {
-  return userFolder + QStringLiteral("/avatar/avatar_%1").arg(visitorId);
+  return AvatarFolder(userFolder) + u'/' + PictureName(visitorId);
 }
 
 }  // namespace
@@ -83,13 +93,28 @@ void VisitorOperations::FetchPicture(const VisitorInfo& visitor, const QString& 
     m_download(static_cast<std::uint32_t>(visitor.id), details->avatar_url, path);
 }
 
-void VisitorOperations::ReplacePicture(const VisitorInfo& visitor, const QString& userFolder) {
-  const auto* details = std::get_if<VisitorWeixinInfo>(&visitor.details);
-  if (visitor.type != kWeixinVisitor || !details) return;
-  const QString path = PicturePath(userFolder, visitor.id);
-  QFile::remove(path);
-  if (!details->avatar_url.isEmpty())
-    m_download(static_cast<std::uint32_t>(visitor.id), details->avatar_url, path);
+void VisitorOperations::ReplacePictures(const std::vector<const VisitorInfo*>& visitors,
+                                        const QString& userFolder) {
+  // Most visitors have no file yet, and deleting a missing file costs a walk of the whole path
+  // each (a tenth of applying the details of thousands of visitors): the folder's names are
+  // read once, and only the files there are deleted.
+  QSet<QString> present;
+  bool listed = false;
+  for (const VisitorInfo* visitor : visitors) {
+    const auto* details = std::get_if<VisitorWeixinInfo>(&visitor->details);
+    if (visitor->type != kWeixinVisitor || !details) continue;
+    if (!listed) {
+      const QStringList names = QDir(AvatarFolder(userFolder))
+                                    .entryList(QDir::Files | QDir::System | QDir::Hidden,
+                                               QDir::Unsorted);
+      present = QSet<QString>(names.begin(), names.end());
+      listed = true;
+    }
+    const QString path = PicturePath(userFolder, visitor->id);
+    if (present.contains(PictureName(visitor->id))) QFile::remove(path);
+    if (!details->avatar_url.isEmpty())
+      m_download(static_cast<std::uint32_t>(visitor->id), details->avatar_url, path);
+  }
 }
 
 void VisitorOperations::RefreshAfterRelogin() {

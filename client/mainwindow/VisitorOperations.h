@@ -54,9 +54,10 @@ class VisitorOperations {
   std::optional<int> WaitingCount() const { return m_waitingCount; }
   void SetWaitingCount(int count) { m_waitingCount = count; }
 
-  // A WeChat visitor's picture changed: the file in the user's avatar folder is deleted and,
-  // when the visitor has an address, its download queued.
-  void ReplacePicture(const VisitorInfo& visitor, const QString& userFolder);
+  // The pictures of WeChat visitors changed (other visitors are passed over): each one's file
+  // in the user's avatar folder is deleted and, when the visitor has an address, its download
+  // queued. The folder is read once for all of them.
+  void ReplacePictures(const std::vector<const VisitorInfo*>& visitors, const QString& userFolder);
 
   // Loads the visitors of the last 48 hours from the store into the sessions (their details
   // replaced), fetches or caches each WeChat visitor's picture in the user's avatar folder,

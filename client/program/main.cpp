@@ -1,16 +1,18 @@
-// The client program: the crash handler first, then the Qt application, then the application
-// object's start-up and its exit code. The program also runs the main window after sign-in,
-// with the contact model it owns, the contact panes over it, the incoming events and message
-// box and the conversation windows over those, the history reader behind their history pages,
-// the message manager, and the stand-ins of the subsystems not built
-// yet, which it names in the log.
+// The client program: one allocator pool for every thread and the crash handler first, then the
+// Qt application, then the application object's start-up and its exit code. The program also
+// runs the main window after sign-in, with the contact model it owns, the contact panes over
+// it, the incoming events and message box and the conversation windows over those, the history
+// reader behind their history pages, the message manager, and the stand-ins of the subsystems
+// not built yet, which it names in the log.
 
 #include <QApplication>
 
+#include "AllocatorArenas.h"
 #include "CanberraSoundPlayer.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
+#include "Log.h"
 #include "ProgramServices.h"
 #include "SignedInPeriod.h"
 #include "WindowWatch.h"
@@ -33,11 +35,14 @@ void RunMainWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
+  const bool oneArena = UseOneAllocatorArena();
   CrashHandler::Install();
 #ifdef PQ_HAS_WEBENGINE_SETUP
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
 #endif
   QApplication application(argc, argv);
+  if (!oneArena) LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");
   WindowWatch::InstallFromEnvironment();
   CanberraSoundPlayer sounds;
   EventSoundPlayer::Register(&sounds);

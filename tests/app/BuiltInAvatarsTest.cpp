@@ -1,5 +1,6 @@
 // The built-in avatar pictures: read once per process and shared by every list that draws them,
-// read anew for another program folder, and null for an index the folder has no file for.
+// read anew for another program folder, and null for an index the folder has no file for; the
+// grey form too is made once and shared.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "AppPaths.h"
 #include "AppTestSupport.h"
 #include "BuiltInAvatars.h"
+#include "PictureHelpers.h"
 
 namespace {
 
@@ -38,6 +40,20 @@ TEST(BuiltInAvatarsTest, EachPictureIsReadOncePerProgramFolder) {
   EXPECT_EQ(BuiltInAvatarPicture(3).size(), QSize(6, 6));
   AppPaths::SetProgramFolder(firstFolder);
   EXPECT_EQ(BuiltInAvatarPicture(3).cacheKey(), first.cacheKey());
+}
+
+TEST(BuiltInAvatarsTest, TheGreyFormIsMadeOnceAndSharedByEveryList) {
+  const ScopedProgramFolder program;
+  ASSERT_TRUE(WriteAvatar(AppPaths::ProgramFolder(), QSize(8, 8), Qt::red));
+  const QImage grey = BuiltInAvatarPicture(3, AvatarTone::kGrey);
+  const QImage expected = MakeBitmapGray(BuiltInAvatarPicture(3, AvatarTone::kColour));
+  ASSERT_EQ(grey.size(), QSize(8, 8));
+  EXPECT_EQ(grey.convertToFormat(QImage::Format_ARGB32),
+            expected.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_NE(grey.pixel(4, 4), BuiltInAvatarPicture(3).pixel(4, 4));  // red is not its grey
+  // A second list gets the same picture data, not a second grey copy.
+  EXPECT_EQ(BuiltInAvatarPicture(3, AvatarTone::kGrey).cacheKey(), grey.cacheKey());
+  EXPECT_TRUE(BuiltInAvatarPicture(4, AvatarTone::kGrey).isNull());
 }
 
 }  // namespace

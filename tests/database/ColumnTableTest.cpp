@@ -135,10 +135,27 @@ TEST(StatementParameterColumns, NamesTheColumnOfEachParameter) {
       {u"DELETE FROM t WHERE a=? and b=?", {u"a"_qs, u"b"_qs}},
       {u"select * from t limit ? offset ?", {QString(), QString()}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(QString::fromUtf16(c.sql).toStdString());
-    EXPECT_EQ(StatementParameterColumns(QString::fromUtf16(c.sql)), c.columns);
+  // Twice: the second time the names come from what the thread remembers.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QString::fromUtf16(c.sql).toStdString());
+      EXPECT_EQ(StatementParameterColumns(QString::fromUtf16(c.sql)), c.columns);
+    }
   }
+}
+
+TEST(StatementParameterColumns, ManyTextsAreEachNamedByTheirOwnColumns) {
+  // More texts than are remembered, each asked twice in turn, then all again.
+  const auto text = [](int i) { return QStringLiteral("UPDATE t SET c%1=? WHERE id=?").arg(i); };
+  const auto columns = [](int i) {
+    return std::vector<QString>{QStringLiteral("c%1").arg(i), QStringLiteral("id")};
+  };
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(StatementParameterColumns(text(i)), columns(i)) << i;
+    ASSERT_EQ(StatementParameterColumns(text(i)), columns(i)) << i;
+  }
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(StatementParameterColumns(text(i)), columns(i)) << i;
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // contact store and visitor pane brought up to date once per batch.
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTextDocument>
 
 #include "ByteOrder.h"
@@ -20,6 +22,7 @@
 #include "ContactStore.h"
 #include "GeneratedSkin.h"
 #include "HistoryCalls.h"
+#include "Log.h"
 #include "PendingNotices.h"
 #include "QueuedRequests.h"
 #include "RecordingIncomingHost.h"
@@ -28,6 +31,7 @@
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "Sqlite.h"
+#include "TestSupport.h"
 #include "TipMessage.h"
 #include "UserFolders.h"
 #include "VisitorContactRecord.h"
@@ -353,6 +357,76 @@ TEST_F(VisitorSessionsTest, AStoreThatCannotBeginAppliesNothing) {
   Details({Visitor(900030, 2)});
   EXPECT_TRUE(Sessions().contains(900030));
   EXPECT_EQ(StoredInt(QStringLiteral("SELECT count(*) FROM visitor WHERE id=?"), 900030), 1);
+}
+
+TEST_F(VisitorSessionsTest, DetailsTheStoreDidNotCommitAreNotApplied) {
+  Details({WeChatVisitor(900040, QStringLiteral("小李"), QStringLiteral("旧"),
+                         QStringLiteral("http://h/a.png"))});
+  States({State(900041, 60, 1, 2, 1, kOwnId)});
+  ASSERT_TRUE(DrainPostQueue());
+  Requests();
+  const QString picture = UserFolders::UserFolder() + QStringLiteral("/avatar/avatar_900040");
+  QFile file(picture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const std::size_t fetched = downloads.size();
+  m_main.window().Clear();
+  m_panes.refreshes = 0;
+
+  // The main database refuses its commits (the engine rolls the transaction back).
+  const auto refuseCommits = [](bool refuse) {
+    CSqlite main;
+    ASSERT_EQ(main.Open(UserFolders::MainDbPath()), 0);
+    ASSERT_TRUE(main.IsShared());
+    sqlite3_commit_hook(main.Handle(), refuse ? +[](void*) { return 1; } : nullptr, nullptr);
+  };
+  OpenLogFile();
+  struct LogCloser {
+    ~LogCloser() { CloseLogFile(); }
+  } closer;
+  refuseCommits(true);
+  const auto changed = [] {
+    return std::vector<VisitorInfo>{WeChatVisitor(900040, QStringLiteral("李四"),
+                                                  QStringLiteral("新"),
+                                                  QStringLiteral("http://h/b.png")),
+                                    Visitor(900041, 2, QStringLiteral("客户"))};
+  };
+  Details(changed());
+  refuseCommits(false);
+  CloseLogFile();
+
+  // The map, the pending state, the contact store, the pane and the picture are as they were,
+  // as the store is; nothing was asked for or posted.
+  EXPECT_EQ(Sessions().at(900040).remark, QStringLiteral("旧"));
+  EXPECT_FALSE(Sessions().contains(900041));
+  EXPECT_TRUE(m_visitors.PendingStates().contains(900041));
+  EXPECT_EQ(m_store.FindCached(900040)->m_strName, QStringLiteral("小李"));
+  EXPECT_FALSE(m_store.FindCached(900041));
+  EXPECT_EQ(m_panes.refreshes, 0);
+  EXPECT_TRUE(QFile::exists(picture));
+  EXPECT_EQ(downloads.size(), fetched);
+  EXPECT_TRUE(Requests().empty());
+  ASSERT_TRUE(DrainPostQueue());
+  EXPECT_EQ(m_main.window().Count(kMsgPresenceChanged), 0u);
+  EXPECT_EQ(StoredInt(QStringLiteral("SELECT count(*) FROM visitor WHERE id=?"), 900041), 0);
+  EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MainDbPath(),
+                                      QStringLiteral("SELECT count(*) FROM visitor WHERE id=? AND "
+                                                     "remark='旧'"),
+                                      {900040}),
+            1);
+  const QByteArray bytes = ReadFileBytes(UserFolders::UserFolder() + QStringLiteral("/exe_log.txt"));
+  const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+  EXPECT_TRUE(log.contains(QStringLiteral("visitor details not committed"))) << log.toStdString();
+
+  // Once the store commits, the same details are applied.
+  Details(changed());
+  EXPECT_EQ(Sessions().at(900040).remark, QStringLiteral("新"));
+  EXPECT_EQ(Sessions().at(900041).state_update_time, 60u);
+  EXPECT_FALSE(m_visitors.PendingStates().contains(900041));
+  EXPECT_EQ(m_store.FindCached(900040)->m_strName, QStringLiteral("李四"));
+  EXPECT_EQ(m_panes.refreshes, 1);
+  EXPECT_FALSE(QFile::exists(picture));
+  EXPECT_EQ(downloads.size(), fetched + 1);
 }
 
 TEST_F(VisitorSessionsTest, DetailsNeverOverwriteAKnownVisitorsState) {

@@ -6,6 +6,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QRegularExpression>
+
 #include <set>
 
 #include "HistoryFilters.h"
@@ -138,7 +140,8 @@ TEST_F(HistoryReaderTest, PageFieldsFollowTheRow) {
   // Messages and the file notice (chat type 2) alike name their sender and time.
   for (const HistoryMessage& message : {page.front(), page.back()}) {
     const QString time = FormatMessageTime(0, message.time);
-    EXPECT_TRUE(message.header == u"Bob(HR)   "_qs + time || message.header == u"Alice   "_qs + time)
+    EXPECT_TRUE(message.header == u"Bob(HR)   "_qs + time ||
+                message.header == u"Alice   "_qs + time)
         << message.header.toStdString();
   }
   EXPECT_FALSE(page.front().searchHit);
@@ -400,19 +403,24 @@ TEST_F(HistoryReaderTest, CountsReadOnlyIndexesAndNewestPagesNeedNoFullSort) {
     int counts = 0;
     int pages = 0;
     for (const QString& sql : statements) {
+      if (sql.contains(u"sqlite_master")) continue;  // whether the counts are kept
       const QStringList plan = PlanOf(sql);
       ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
-      const bool counting = sql.contains(u"count(*)");
+      // A count without a span reads the counts kept beside the log, and no row of the log.
+      const bool kept = sql.contains(u"_counts");
+      const bool counting = sql.contains(u"count(*)") || kept;
+      EXPECT_EQ(kept, sql.contains(u"sum(n)")) << sql.toStdString();
+      if (c.time.from || c.time.to) EXPECT_FALSE(kept) << sql.toStdString();
       counts += counting;
       pages += sql.contains(u"LIMIT");
+      static const QRegularExpression log(QStringLiteral("\\bTABLE (singlelog|multilogatt)\\b"));
       for (const QString& line : plan) {
         const std::string detail = (sql + QStringLiteral(" => ") + line).toStdString();
-        EXPECT_FALSE(line.startsWith(u"SCAN TABLE singlelog") ||
-                     line.startsWith(u"SCAN TABLE multilogatt"))
+        const bool readsLog = line.contains(log);
+        EXPECT_FALSE(line.startsWith(u"SCAN TABLE") && (readsLog || line.contains(u"_counts")))
             << detail;
         EXPECT_FALSE(line.contains(u"USE TEMP B-TREE FOR ORDER BY")) << detail;
-        const bool readsLog =
-            line.contains(u"TABLE singlelog") || line.contains(u"TABLE multilogatt");
+        if (kept) EXPECT_FALSE(readsLog) << detail;
         if (counting && readsLog) {
           EXPECT_TRUE(line.contains(u"COVERING INDEX")) << detail;
         }

@@ -7,8 +7,10 @@
 
 #include "HistoryFilters.h"
 #include "HistoryFixture.h"
+#include "HistoryKind.h"
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
+#include "MsgDB.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 
@@ -37,24 +39,30 @@ int ExpectSearchEqualsLike(const QString& table, bool indexed,
   int hits = 0;
   for (const QString& search : searches) {
     SCOPED_TRACE(search.toStdString());
-    const SqlClause clause = MakeContentSearch(table, search);
-    EXPECT_EQ(clause.text.contains(u"MATCH"_qs), indexed && SearchMatchPhrase(search).has_value());
-    const auto found =
-        Ids(QStringLiteral("SELECT id FROM %1 WHERE 1%2 ORDER BY id").arg(table, clause.text),
-            clause.params);
     const auto like = Ids(
         QStringLiteral("SELECT id FROM %1 WHERE content LIKE ? ESCAPE '\\' ORDER BY id").arg(table),
         {LikeContainsPattern(search)});
-    EXPECT_EQ(found, like);
+    for (const SearchPlan plan :
+         {SearchPlan::kCandidates, SearchPlan::kWithinWalkedRows, SearchPlan::kReadEachRow}) {
+      SCOPED_TRACE(static_cast<int>(plan));
+      const SqlClause clause = MakeContentSearch(table, search, plan);
+      EXPECT_EQ(clause.text.contains(u"MATCH"_qs), indexed && plan != SearchPlan::kReadEachRow &&
+                                                       SearchMatchPhrase(search).has_value());
+      EXPECT_EQ(
+          Ids(QStringLiteral("SELECT id FROM %1 WHERE 1%2 ORDER BY id").arg(table, clause.text),
+              clause.params),
+          like);
+    }
     hits += !like.empty();
   }
   return hits;
 }
 
-// count messages, each a stretch of one to 24 characters of a mixed text (CJK, Latin in both
-// cases, signs, emoji, line breaks) starting at a pseudo-random place picked from seed;
+// count messages to user 1000 from partners 1 to partners, each a stretch of one to 24
+// characters of a mixed text (CJK, Latin in both cases, signs, emoji, line breaks) starting at
+// a pseudo-random place picked from seed, two at each second;
 // written by one statement, so that the test costs the engine's time, not the layer's.
-void InsertGenerated(int count, int seed) {
+void InsertGenerated(int count, int seed, int partners = 500) {
   QString source;
   const QString pieces[] = {u"你好"_qs,  u"世界"_qs, u"数据"_qs,  u"库"_qs,    u"hello"_qs,
                             u"World"_qs, u"the"_qs,  u"QUICK"_qs, u"brown"_qs, u" "_qs,
@@ -66,8 +74,8 @@ void InsertGenerated(int count, int seed) {
       MainDatabasePath(),
       u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
       u"singlelog (sender,recver,chat_type,message_type,content,logtime) SELECT "
-      u"1+i%500,1000,1,1,substr(?,1+(i*7919+?)%(length(?)-24),1+(i*13)%24),1765000000+i FROM c"_qs,
-      {count, source, seed, source}));
+      u"1+i%?,1000,1,1,substr(?,1+(i*7919+?)%(length(?)-24),1+(i*13)%24),1765000000+i/2 FROM c"_qs,
+      {count, partners, source, seed, source}));
 }
 
 class HistorySearchTest : public HistoryFixture {
@@ -197,6 +205,40 @@ TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverFortyThousandMessages) {
               Ids(u"SELECT id FROM singlelog WHERE content LIKE ? ESCAPE '\\' ORDER BY id"_qs,
                   {LikeContainsPattern(search)}))
         << search.toStdString();
+  }
+}
+
+// A conversation's search reads the rows that LIKE finds whichever way it goes: its matches
+// tested within the walk of a long conversation's index, or each row read, for a small one and
+// for a page of a long one with many matches. Counts and the newest page against LIKE.
+TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) {
+  InsertGenerated(25000, 11, 1);  // partner 1: more than a search reads row by row
+  InsertGenerated(300, 12, 3);    // partners 1 to 3
+  const CMsgDB reader(1000);
+  for (const std::int32_t partner : {1, 2}) {
+    for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs,
+                                  u"好"_qs, u"数据库"_qs, u"no such text anywhere"_qs}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(partner).arg(search).toStdString());
+      const auto like =
+          Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND "
+              u"content LIKE ? ESCAPE '\\' ORDER BY logtime,id"_qs,
+              {partner, partner, LikeContainsPattern(search)});
+      HistoryQuery query;
+      query.kind = HistoryKind::kSingle;
+      query.id = partner;
+      query.contentFilter = search;
+      const std::int32_t count = reader.CountHistory(query);
+      EXPECT_EQ(count, static_cast<std::int32_t>(like.size()));
+      if (like.empty()) continue;
+      std::vector<HistoryMessage> page;
+      const std::int32_t last = (count - 1) / CMsgDB::kPageSize;
+      reader.GetSingleLogPage(query, last, page);
+      std::vector<std::int64_t> ids;
+      for (const HistoryMessage& message : page)
+        ids.push_back(message.id);
+      EXPECT_EQ(ids,
+                std::vector<std::int64_t>(like.begin() + last * CMsgDB::kPageSize, like.end()));
+    }
   }
 }
 

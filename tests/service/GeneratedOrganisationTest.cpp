@@ -36,13 +36,14 @@ TEST(GeneratedOrganisationTest, EachShapeGivesWhatItAsksFor) {
     OrgShape shape;
     int departments;
     int minSize, maxSize;  // every department's people
+    std::uint32_t firstPersonId;
   } const cases[] = {
-      {"plain: departments of 50, the last one the rest", 1030, {}, 21, 30, 50},
-      {"a count of departments: sizes as equal as can be", 1030, sized, 40, 25, 26},
-      {"nested seven deep", 1030, deep, 60, 17, 18},
-      {"unequal sizes up to the largest", 5000, unequal, 100, 1, 900},
-      {"the real shape, smaller", 10000, small, 300, 1, 2000},
-      {"the real shape", 50000, OrgShape::Real(), 3000, 1, 8000},
+      {"plain: departments of 50, the last one the rest", 1030, {}, 21, 30, 50, 1001},
+      {"a count of departments: sizes as equal as can be", 1030, sized, 40, 25, 26, 1001},
+      {"nested seven deep", 1030, deep, 60, 17, 18, 1001},
+      {"unequal sizes up to the largest", 5000, unequal, 100, 1, 900, 1001},
+      {"the real shape, smaller", 10000, small, 300, 1, 2000, 1001},
+      {"the real shape", 50000, OrgShape::Real(), 3000, 1, 8000, 4001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,7 +70,9 @@ TEST(GeneratedOrganisationTest, EachShapeGivesWhatItAsksFor) {
     int twice = 0;
     for (std::size_t n = 0; n < org.people.size(); ++n) {
       const GeneratedPerson& person = org.people[n];
-      EXPECT_EQ(person.id, 1001 + n);
+      // People and departments share one number space: no person takes a department's id.
+      EXPECT_EQ(person.id, c.firstPersonId + n);
+      EXPECT_GT(person.id, org.departments.size());
       ++sizes[person.departmentId];
       if (person.secondDepartmentId != 0) {
         ++twice;

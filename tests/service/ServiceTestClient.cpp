@@ -1,5 +1,7 @@
 #include "ServiceTestClient.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,6 +51,11 @@ TcpTestClient::TcpTestClient(std::uint16_t port) {
   m_fd = socket(AF_INET, SOCK_STREAM, 0);
   const sockaddr_in to = LoopbackAddress(port);
   connect(m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  // Each packet goes out when sent, as the stand-in sends its own: otherwise a packet sent
+  // while the one before is not yet acknowledged waits for the peer's delayed acknowledgement
+  // (40 ms).
+  const int one = 1;
+  setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 TcpTestClient::~TcpTestClient() {

@@ -36,10 +36,11 @@ void LoadPaneSkinPictures(ContactListPictures& pictures) {
 void LoadPanePictures(ContactListPictures& pictures, bool recentRows) {
   pictures.colourAvatars.clear();
   pictures.greyAvatars.clear();
-  // The grey forms are made once here rather than at every paint of an offline person's row.
+  // The grey forms are made once per process rather than at every paint of an offline
+  // person's row, and every list shares them.
   for (int index = 0; index < kBuiltInAvatars; ++index) {
-    pictures.colourAvatars.push_back(BuiltInAvatarPicture(index));
-    pictures.greyAvatars.push_back(MakeBitmapGray(pictures.colourAvatars.back()));
+    pictures.colourAvatars.push_back(BuiltInAvatarPicture(index, AvatarTone::kColour));
+    pictures.greyAvatars.push_back(BuiltInAvatarPicture(index, AvatarTone::kGrey));
   }
   LoadPaneSkinPictures(pictures);
   pictures.treeImages[2] =
