@@ -34,7 +34,19 @@
 // 42-48: 2.4 ms a frame (rows alone 1.3), the worst screen's least processor time 1.9 ms, while
 // the worst single frame took 296 ms of wall time with 2.1 ms of processor time, no page fault
 // and no switch counted (the host took the processor), and 1,098 of 11,574 frames took 8 ms
-// or more; the most processor time of one frame was 15 ms.
+// or more; the most processor time of one frame was 15 ms. Most of a frame was the round
+// avatars: each picture scaled under an antialiased clip to its circle, whose many short spans
+// the raster engine handed to its thread pool (waking threads at every avatar). With the
+// round forms kept (RoundPictureCache, one per picture and size, made with a circle mask):
+// three runs at load 44, 0.77-0.78 ms a frame (rows alone 0.37-0.42), the worst screen's least
+// processor time 0.82-0.89 ms, the most processor time of one frame 1.4-1.6 ms, 1-2 of 11,574
+// frames at 8 ms or more, the worst single frame 9.0-10.1 ms of wall time with under 1 ms of
+// processor time; before, in three runs at load 10-19: 1.9-2.1 ms a frame, the worst screen
+// 1.68-1.75 ms, the most processor time of one frame 3.7-8.3 ms, 26-74 frames at 8 ms or more
+// and the worst single frame 14.7-34.4 ms of wall time. One screen painted again: 0.29 ms
+// (1.08-1.25 before; rows alone 0.32). On a first scroll what remains is decoding the avatar
+// files of the people who have one (about half of a frame) and laying out the two texts of
+// each row.
 
 #include <QApplication>
 #include <QDir>

@@ -52,6 +52,16 @@
 //   presence 0.13 / 0.12 / 0.10 us, and the organisation pane's first showing with its first
 //   paint 208 / 279 / 660 ms (x3.2 for x10 people: no step of it grows faster than the
 //   organisation).
+// - in one process (Release, three runs each): at load 14, store + rebuild 23-26 / 98-101 /
+//   247-251 ms (x9.5-10.7 for x10 people; plain x9.5-10.5; processor time 23-25 / 97-101 /
+//   247-251 ms); at load 34-46 the same step took 1,397-1,980 ms of wall time with 257-265 ms
+//   of processor time (x9.9-10.2), while the plain reference took 217-766 ms (87-89 at load 14)
+//   and the system's processor pressure showed tasks waiting for a processor 91 % of the time.
+//   Profiles at 5,000 and 50,000 people give the same shares (the write's transaction 45 %,
+//   the rebuild's read 36 %, the read of the stored rows 15 %, the merge 3 %, most of it in
+//   the encrypted engine): no step grows faster than the organisation; the slow figures under
+//   load are the wait for a processor. The organisation pane's first showing with its first
+//   paint: 10.5-11.4 / 14.0-15.4 / 43.3-55.0 ms at load 14 (x3.8-5.0).
 // The program exits 1 when a figure of the largest organisation is over its aim.
 //
 //   contacts_bench [people ...]      (default 5000 20000 50000)
@@ -522,11 +532,12 @@ int main(int argc, char** argv) {
         static_cast<double>(f.storeFaults) * pageUs / 1000, pageUs, f.groupsEach);
   }
   std::printf(
-      "growth %d -> %d (x%.1f people): store x%.1f (plain x%.1f), groups x%.1f, search x%.1f, "
-      "presence x%.1f, memory x%.1f, organisation pane shown x%.1f\n",
-      first.people, last.people, scale, last.store / first.store, last.storeRef / first.storeRef,
-      last.groups / first.groups, last.search / first.search, last.presenceUs / first.presenceUs,
-      last.storeMb / first.storeMb, last.paneShow / first.paneShow);
+      "growth %d -> %d (x%.1f people): store x%.1f (its processor time x%.1f; plain x%.1f), "
+      "groups x%.1f, search x%.1f, presence x%.1f, memory x%.1f, organisation pane shown x%.1f\n",
+      first.people, last.people, scale, last.store / first.store, last.storeCpu / first.storeCpu,
+      last.storeRef / first.storeRef, last.groups / first.groups, last.search / first.search,
+      last.presenceUs / first.presenceUs, last.storeMb / first.storeMb,
+      last.paneShow / first.paneShow);
   const bool within =
       last.store < 300 && last.search < 20 && last.presenceUs < 1000 && last.storeMb < 60;
   std::printf("aims at %d (300 ms, 20 ms, 1 ms, 60 MB): %s\n", last.people,

@@ -12,7 +12,9 @@
 // QWidget of the login window's size); the client is build/Pelquardo/Pelquardo. Each prints a
 // line at its first paint; the time runs from QProcess::start to reading that line.
 //
-//   startup_bench [runs]      (default 7; the medians are printed)
+//   startup_bench [runs]      (default 7; the medians of the wall and processor times are
+//                              printed; build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
+//                              and `cmake --build build-rel --target startup_bench Pelquardo`)
 //
 // Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
 // 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
@@ -26,12 +28,37 @@
 // Network for the instance channel's local socket brings Kerberos and the proxy library),
 // about 5 ms in the dynamic loader; decoding the login window's skin pictures, about 8 ms; the
 // first keyed open of login.db with the engine's start-up, about 3 ms.
+//
+// Measured again (Release, offscreen, 8 shared cores at load 19-46, medians of 7): 4.45-6.36
+// times the empty window by wall time (96-123 ms against 19-22 ms at load 19); by processor
+// time up to the first paint, 96.5 ms (79.4 on the window's thread) against 15.3 ms. Where
+// the client's time goes (perf over six starts; strace; LD_DEBUG=statistics):
+// - the dynamic loader, more than half of it: the program now links Qt WebEngine for the
+//   message manager's pages, 119 libraries against the empty window's 48 and 600,230
+//   relative relocations. A main() that returns at once, linked with Qt Widgets alone, with
+//   Qt Network, QtKeychain and Qt D-Bus as well, and with Qt WebEngine as well, starts in
+//   17.0, 21.1 and 42.8 ms (medians of 30, load 24): Qt WebEngine alone costs more than the
+//   whole empty window. Only loading the browser control when the message manager first
+//   opens (a library of its own, opened then, behind an interface its window uses) takes it
+//   off the start; that is a change of how the program is linked, not made here.
+// - fontconfig's start (parsing about 60 configuration files), 4.7-5.2 ms of processor time
+//   and 20-37 ms of wall time at load 40, which the empty window never pays because it draws
+//   no text: now read on a worker from the start of the program. Interleaved starts at load
+//   46 (21 each): 70.3-74.8 ms on the window's thread against 72.5-78.8 ms before, the
+//   process's processor time unchanged (84.9-89.4 against 81.6-88.5 ms).
+// - decoding the login window's pictures, about 7 ms; reading the skin's index file twice
+//   per picture, about 2 ms;
+// - the search of /proc for a running update assistant, about 3.5 ms on a machine with 290
+//   processes; the first keyed open of login.db, about 3 ms.
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -46,13 +73,24 @@ namespace {
 
 using BenchMeasures::Median;
 
-// The empty window of the comparison: prints "painted" at its first paint and ends.
+// Milliseconds of processor time (user and system) of the process or of the calling thread,
+// measured as the client measures its own.
+double ProcessorMs(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The empty window of the comparison: prints "painted" at its first paint, with the processor
+// time of the process and of its thread as the client prints them, and ends.
 class EmptyWindow : public QWidget {
  protected:
   bool event(QEvent* event) override {
     if (event->type() == QEvent::Paint && !m_painted) {
       m_painted = true;
-      std::printf("painted empty\n");
+      std::printf("painted empty processor %.1f ms thread %.1f ms\n", ProcessorMs(RUSAGE_SELF),
+                  ProcessorMs(RUSAGE_THREAD));
       std::fflush(stdout);
       QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
@@ -114,25 +152,47 @@ int main(int argc, char** argv) {
   const QString self = QString::fromLocal8Bit(argv[0]);
   const QString client = QStringLiteral(PQ_BINARY_DIR "/Pelquardo/Pelquardo");
 
-  std::vector<double> empty, login;
+  // Per run: the wall time to the first paint, and the processor time of the process and of
+  // the window's thread by then (from the child's line).
+  struct Times {
+    std::vector<double> wall, processor, thread;
+    void Add(double ms, const QString& line) {
+      static const QRegularExpression figures(
+          QStringLiteral("processor ([0-9.]+) ms thread ([0-9.]+) ms"));
+      const QRegularExpressionMatch match = figures.match(line);
+      wall.push_back(ms);
+      processor.push_back(match.hasMatch() ? match.captured(1).toDouble() : -1);
+      thread.push_back(match.hasMatch() ? match.captured(2).toDouble() : -1);
+    }
+  };
+  Times empty, login;
   QString reached;
   for (int i = 0; i < runs; ++i) {
     // Interleaved, so that both see the same load.
-    const double e = TimeToMarker(self, {"--empty-window"}, {"painted"}, nullptr);
+    QString emptyLine;
+    const double e = TimeToMarker(self, {"--empty-window"}, {"painted"}, &emptyLine);
     const double l = TimeToMarker(client, {}, {"painted CLoginDlg", "reached login"}, &reached);
     if (e < 0 || l < 0) {
       std::fprintf(stderr, "startup_bench: a child did not report its first paint\n");
       return 1;
     }
-    empty.push_back(e);
-    login.push_back(l);
+    empty.Add(e, emptyLine);
+    login.Add(l, reached);
   }
-  const double emptyMs = Median(empty), loginMs = Median(login);
+  const double emptyMs = Median(empty.wall), loginMs = Median(login.wall);
   std::printf("exec to first paint of an empty Qt window: %8.1f ms (median of %d)\n", emptyMs,
               runs);
   std::printf("exec to %-34s %8.1f ms (median of %d), %.2f times the empty window\n",
-              reached == QStringLiteral("reached login") ? "the point before the login window:"
-                                                         : "first paint of the login window:",
+              reached.startsWith(QStringLiteral("reached login"))
+                  ? "the point before the login window:"
+                  : "first paint of the login window:",
               loginMs, runs, loginMs / emptyMs);
+  // On a loaded machine the wall time is mostly waiting for a processor: the processor time
+  // of each by its first paint (the dynamic loader included) moves less.
+  const double emptyCpu = Median(empty.processor), loginCpu = Median(login.processor);
+  std::printf(
+      "processor time by the first paint (medians): empty window %.1f ms (its thread %.1f), "
+      "login window %.1f ms (its thread %.1f), %.2f times the empty window\n",
+      emptyCpu, Median(empty.thread), loginCpu, Median(login.thread), loginCpu / emptyCpu);
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fontconfig/fontconfig.h>
+
 #include "AccountInstance.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
@@ -32,6 +34,7 @@ CKivApp::CKivApp(StartupEnvironment environment) : m_env(std::move(environment))
 bool CKivApp::InitInstance() {
   // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
   // the Qt application provides them.
+  StartFontWorker();
   if (ReadSwitches() && HandOver() && CheckFoldersAndInstance()) {
     // Only a start that goes on to a window derives the key: a start that hands over or ends
     // here does not wait for it.
@@ -90,6 +93,12 @@ void CKivApp::StartKeyWorker() {
       std::jthread([file = SavedLogins::KeyedFile(), passPhrase = SqliteSettings::PassPhrase()] {
         PrepareDatabaseKey(file, passPhrase);
       });
+}
+
+void CKivApp::StartFontWorker() {
+  m_fontWorker = std::jthread([] {
+    if (!FcInit()) LogError(__FILE__, __LINE__, u"the font configuration could not be read\r\n");
+  });
 }
 
 bool CKivApp::HandOver() {

@@ -49,10 +49,17 @@ class CKivApp {
   // before the worker ends waits for that derivation instead of running its own; one that
   // fails is derived again by the read, which reports it as it always did.
   void StartKeyWorker();
+  // Starts reading the system's font configuration (fontconfig's start, about 5 ms of
+  // processor time, which the empty window of a plain Qt program never pays) on a worker, so
+  // that it overlaps the start's checks and the skin's loading instead of coming at the login
+  // window's first text. The font database's own start then finds it read; one that comes
+  // first reads it as it always did (fontconfig keeps one of the two).
+  void StartFontWorker();
 
   StartupEnvironment m_env;
   LoginStart m_start;
   OutsidePrograms m_programs;
   int m_exitCode = kExitNormal;
   std::jthread m_keyWorker;
+  std::jthread m_fontWorker;
 };

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <cxxabi.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,14 @@ QString ClassName(const QWidget* window) {
   std::unique_ptr<char, decltype(&std::free)> name(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
   return QString::fromLatin1(status == 0 && name ? name.get() : mangled);
+}
+
+// Milliseconds of processor time (user and system) of the process or of the calling thread.
+double ProcessorMs(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 void PrintLine(const QString& line) {
@@ -251,7 +260,10 @@ bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {
                          [window = QPointer<QWidget>(widget)] { RecordWhenDrawn(window, true); });
     } else if (event->type() == QEvent::Paint && g_reportPaint && !g_painted.contains(widget)) {
       g_painted.insert(widget);
-      PrintLine(QStringLiteral("painted ") + ClassName(widget));
+      PrintLine(QStringLiteral("painted %1 processor %2 ms thread %3 ms")
+                    .arg(ClassName(widget))
+                    .arg(ProcessorMs(RUSAGE_SELF), 0, 'f', 1)
+                    .arg(ProcessorMs(RUSAGE_THREAD), 0, 'f', 1));
     } else if (event->type() == QEvent::Destroy) {
       g_painted.remove(widget);
     }

@@ -20,8 +20,9 @@
 // - PELQUARDO_DEMO_MANAGER=1: with the screenshots on, the main window last opens the message
 //   manager on the conversation with the colleague of PELQUARDO_DEMO_CHAT and ends once the
 //   manager has been recorded;
-// - PELQUARDO_REPORT_PAINT=1: "painted <class>" is printed on standard output at the first
-//   paint of each top-level window, and "reached <point>" at the marks of start-up.
+// - PELQUARDO_REPORT_PAINT=1: "painted <class> processor <p> ms thread <t> ms" is printed on
+//   standard output at the first paint of each top-level window (the processor time of the
+//   process and of the windows' thread so far), and "reached <point>" at the marks of start-up.
 
 #include <QObject>
 #include <QString>

@@ -5,6 +5,12 @@
 #include <QPainter>
 #include <QRect>
 
-// The picture scaled into dest and cut to the circle inscribed in it; a null picture draws
-// nothing.
-void DrawRoundPicture(QPainter* dc, const QRect& dest, const QImage& picture);
+// How a picture is shown: as it is, or grey (an offline contact's own picture).
+enum class PictureTone { kColour, kGrey };
+
+// The picture scaled into dest and cut to the circle inscribed in it (grey first when asked);
+// a null picture draws nothing. Where the painter only moves (no scaling or turning), the
+// round form comes from RoundPictureCache: made once per picture and size, then copied;
+// otherwise the picture is drawn under a clip to the circle. UI thread.
+void DrawRoundPicture(QPainter* dc, const QRect& dest, const QImage& picture,
+                      PictureTone tone = PictureTone::kColour);

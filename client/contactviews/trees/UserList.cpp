@@ -491,22 +491,27 @@ void CUserList::DrawRow(QPainter& dc, const RowPaint& row) {
   }
 }
 
-QImage CUserList::AvatarPicture(const ContactInfo& info, bool grey) const {
+CUserList::AvatarSource CUserList::AvatarOf(const ContactInfo& info, bool grey) const {
+  const PictureTone tone = grey ? PictureTone::kGrey : PictureTone::kColour;
   QImage picture;
   if (info.m_nAvatar == kOwnPictureAvatar && info.m_nId != -1) {
     picture = AvatarCache::Instance().Picture(info.m_nId);
   }
   if (picture.isNull() && m_pPictures) {
-    const auto& list = grey && !m_pPictures->greyAvatars.empty() ? m_pPictures->greyAvatars
-                                                                 : m_pPictures->colourAvatars;
+    const bool madeGrey = grey && !m_pPictures->greyAvatars.empty();
+    const auto& list = madeGrey ? m_pPictures->greyAvatars : m_pPictures->colourAvatars;
     const int index = info.m_nAvatar == kOwnPictureAvatar ? 0 : info.m_nAvatar;
     if (index >= 0 && index < static_cast<int>(list.size())) picture = list[index];
-    if (grey && m_pPictures->greyAvatars.empty() && !picture.isNull()) {
-      return MakeBitmapGray(picture);
-    }
-    return picture;
+    return {picture, madeGrey ? PictureTone::kColour : tone};
   }
-  return grey && !picture.isNull() ? MakeBitmapGray(picture) : picture;
+  return {picture, tone};
+}
+
+QImage CUserList::AvatarPicture(const ContactInfo& info, bool grey) const {
+  const AvatarSource source = AvatarOf(info, grey);
+  return source.tone == PictureTone::kGrey && !source.picture.isNull()
+             ? MakeBitmapGray(source.picture)
+             : source.picture;
 }
 
 RowGeometry CUserList::GeometryOf(const RowPaint& row) const {
@@ -528,7 +533,8 @@ void CUserList::DrawPersonRow(QPainter& dc, const ContactInfo& info, const RowPa
       LayOutPersonRow(info, GetItemText(row.item), geometry, RowOptions(), QFontMetrics(font12));
   if (!layout.avatar.isNull()) {
     // Every avatar is round, also where no ring is drawn over its corners.
-    DrawRoundPicture(&dc, layout.avatar, AvatarPicture(info, layout.grey));
+    const AvatarSource avatar = AvatarOf(info, layout.grey);
+    DrawRoundPicture(&dc, layout.avatar, avatar.picture, avatar.tone);
   }
   if (m_pPictures) {
     if (!layout.ring.isNull()) {

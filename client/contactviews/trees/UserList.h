@@ -22,6 +22,7 @@
 
 #include "ContactInfo.h"
 #include "RecentChatRecord.h"
+#include "RoundPicture.h"
 #include "contactviews/trees/ContactListPictures.h"
 #include "contactviews/trees/OwnerDrawTree.h"
 #include "contactviews/trees/UserRowLayout.h"
@@ -147,6 +148,14 @@ class CUserList : public COwnerDrawTree {
   void DrawDepartmentRow(QPainter& dc, const ContactInfo& info, const RowPaint& row);
   void DrawRecentRow(QPainter& dc, const RecentChatRecord& entry, const RowPaint& row);
   void FillRowState(QPainter& dc, const QRect& rect, int state) const;
+  // The picture of the contact's avatar (its own when cached, else the built-in one) and
+  // whether it still has to be made grey: the built-in pictures have grey forms made once.
+  struct AvatarSource {
+    QImage picture;
+    PictureTone tone = PictureTone::kColour;
+  };
+  AvatarSource AvatarOf(const ContactInfo& info, bool grey) const;
+  // The same picture, made grey where asked.
   QImage AvatarPicture(const ContactInfo& info, bool grey) const;
   // The key that orders persons in a group: presence class, then (with the re-sort switch)
   // member level; departments before persons.
