@@ -197,26 +197,69 @@ void CGroupCheckRecords::DismissAll() {
 
 bool CGroupCheckRecords::HandleCheckResult(std::uint16_t result, std::uint32_t key,
                                            std::uint16_t answer, std::uint32_t userId) {
-  bool written = false;
-  std::optional<std::int32_t> settledGroup;
   const auto record = std::find_if(m_records.begin(), m_records.end(), [&](const VerifyMessage& m) {
     return static_cast<std::uint32_t>(m.reqid) == key;
   });
-  if (record != m_records.end()) {
-    const bool approved = result == 0 && answer == 0;
-    if (approved) settledGroup = record->groupsid;
-    if (record->type == kInvitation && approved) record->type = kInvitationSettled;
-    if (record->type == kJoinRequest) {
-      if (result == 0)
-        record->type = answer == 0 ? kJoinApproved : kJoinRefused;
-      else if (result == 3)
-        record->type = kJoinRefused;
-      else if (result == 4)
-        record->type = kJoinApproved;
-    }
-    written = SetFriendLogType(static_cast<std::uint32_t>(record->id),
-                               static_cast<std::uint32_t>(record->type));
+  const bool written = record != m_records.end() && Settle(record, result, answer, userId);
+  Changed();
+  return written;
+}
+
+std::optional<std::uint32_t> CGroupCheckRecords::AwaitAnswer(std::int32_t recordId) {
+  const auto record = std::find_if(m_records.begin(), m_records.end(),
+                                   [&](const VerifyMessage& m) { return m.id == recordId; });
+  if (record == m_records.end() || (record->type != kInvitation && record->type != kJoinRequest))
+    return std::nullopt;
+  const bool awaited = std::any_of(m_awaited.begin(), m_awaited.end(),
+                                   [&](const AwaitedAnswer& a) { return a.recordId == recordId; });
+  if (awaited) return std::nullopt;
+  const auto id =
+      static_cast<std::uint32_t>(record->type == kInvitation ? record->groupsid : record->reqid);
+  m_awaited.push_back({id, recordId});
+  return id;
+}
+
+bool CGroupCheckRecords::ApplyAnswerResult(std::uint16_t result, std::uint32_t id,
+                                           std::uint16_t answer) {
+  const auto awaited = std::find_if(m_awaited.begin(), m_awaited.end(),
+                                    [&](const AwaitedAnswer& a) { return a.id == id; });
+  if (awaited == m_awaited.end()) {
+    LogError(__FILE__, __LINE__, u"verification result %u for %u awaited by no record\r\n", result,
+             id);
+    return false;
   }
+  const std::int32_t recordId = awaited->recordId;
+  m_awaited.erase(awaited);
+  const auto record = std::find_if(m_records.begin(), m_records.end(),
+                                   [&](const VerifyMessage& m) { return m.id == recordId; });
+  if (record == m_records.end()) {
+    LogError(__FILE__, __LINE__, u"verification record %d answered but gone\r\n", recordId);
+    return false;
+  }
+  const bool written = Settle(record, result, answer, 0);
+  Changed();
+  return written;
+}
+
+bool CGroupCheckRecords::Settle(std::vector<VerifyMessage>::iterator record, std::uint16_t result,
+                                std::uint16_t answer, std::uint32_t userId) {
+  // An invitation is answered by its invitee: 1 says the user is a member now, 4 that the
+  // invitation was accepted before.
+  const bool joined =
+      answer == 0 && (result == 0 || (record->type == kInvitation && (result == 1 || result == 4)));
+  std::optional<std::int32_t> settledGroup;
+  if (joined) settledGroup = record->groupsid;
+  if (record->type == kInvitation && joined) record->type = kInvitationSettled;
+  if (record->type == kJoinRequest) {
+    if (result == 0)
+      record->type = answer == 0 ? kJoinApproved : kJoinRefused;
+    else if (result == 3)
+      record->type = kJoinRefused;
+    else if (result == 4)
+      record->type = kJoinApproved;
+  }
+  bool written = SetFriendLogType(static_cast<std::uint32_t>(record->id),
+                                  static_cast<std::uint32_t>(record->type));
   if (settledGroup) {
     for (VerifyMessage& other : m_records) {
       if (other.groupsid != *settledGroup) continue;
@@ -228,7 +271,6 @@ bool CGroupCheckRecords::HandleCheckResult(std::uint16_t result, std::uint32_t k
                                  static_cast<std::uint32_t>(other.type));
     }
   }
-  Changed();
   return written;
 }
 

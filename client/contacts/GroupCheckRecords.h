@@ -4,7 +4,8 @@
 // requests (33) and notices that someone joined (34), and their settled forms (35-38). Each
 // is the friendlog row it was filed as (VerifyMessage: record id, type, group, operator, request
 // key, stamp and four texts). The unread count lives here too and in setup.ini [CheckMsg] Num
-// of the user folder.
+// of the user folder. The answers the user gave that wait for the service's result are kept
+// here as well, so a result settles its record whether the list is open or not.
 //
 // The verification list shows copies of the records; every change tells the watcher, and the
 // list copies the records again, so an answer always reaches the item of its own request key.
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "FriendMainWindowCalls.h"
@@ -61,12 +63,23 @@ class CGroupCheckRecords {
   // The first record with the record id takes the type, in memory and in its friendlog row;
   // false when no record has the id or the row was not written.
   bool SetMessageHandled(std::int32_t recordId, std::int32_t type);
-  // Applies the server's result of an answer to the request with the key (result 0 done, 3
-  // already refused, 4 already approved; answer 0 approve, 1 refuse), and with result and
-  // answer 0 settles the request's whole group for userId (0: nobody's requests). True when
-  // the last row write succeeded (false when nothing was written).
+  // Applies a result to the record with the request key (result 0 done, 3 already refused, 4
+  // already approved; answer 0 approve, 1 refuse), and with result and answer 0 settles the
+  // record's whole group for userId (0: nobody's requests). True when the last row write
+  // succeeded (false when nothing was written).
   bool HandleCheckResult(std::uint16_t result, std::uint32_t key, std::uint16_t answer,
                          std::uint32_t userId);
+  // The user answers the open record (an invitation or a join request) with the id: its answer
+  // is awaited from now on, under the id the service knows it by (the group's id for an
+  // invitation, the request key for a join request), which is returned. None for a record
+  // that is not open or whose answer is awaited already.
+  std::optional<std::uint32_t> AwaitAnswer(std::int32_t recordId);
+  // The service's result of an awaited answer, carrying the id the answer was sent with: the
+  // record answered first with that id is settled as HandleCheckResult settles it, and an
+  // accepted invitation (result 0, 1 or 4: the user is a member) becomes 36 with its group.
+  // Then the answer is no longer awaited, so a failed one may be given again. A result that
+  // no awaited answer carries changes nothing and is logged. True when a row was written.
+  bool ApplyAnswerResult(std::uint16_t result, std::uint32_t id, std::uint16_t answer);
 
   // The user dismissed the request: the first record of the same partner, time, type and
   // group leaves the list and its stored row goes (friend_request.db for friend requests,
@@ -100,8 +113,18 @@ class CGroupCheckRecords {
   // request key and operator is neither kept nor counted.
   GroupVerifyFiling AddGroupVerifyRecord(const VerifyMessage& record, bool quiet);
   void Changed() const;
+  // Settles the record (HandleCheckResult's rules, an accepted invitation as well) and, when it
+  // was accepted, its whole group for userId; the write of the last row.
+  bool Settle(std::vector<VerifyMessage>::iterator record, std::uint16_t result,
+              std::uint16_t answer, std::uint32_t userId);
+
+  struct AwaitedAnswer {
+    std::uint32_t id;  // as the answer carried it to the service
+    std::int32_t recordId;
+  };
 
   std::vector<VerifyMessage> m_records;
+  std::vector<AwaitedAnswer> m_awaited;  // in the order the answers went out
   int m_unread = 0;
   std::function<void()> m_changed;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -83,6 +84,51 @@ TEST_F(GroupCheckRecordsTest, AFiledRequestIsStoredCountedAndSettledByTheServers
     EXPECT_EQ(RowType(row), c.type);
   }
   EXPECT_FALSE(m_records.HandleCheckResult(0, 12345, 0, 0));  // no such key
+}
+
+TEST_F(GroupCheckRecordsTest, AnAwaitedAnswerIsSettledByTheIdItWentOutWith) {
+  ASSERT_TRUE(m_account.Ready());
+  // An invitation goes out with its group's id, a join request with its request key; the
+  // invitation's own request key (5) and the group's id of the join request (10002) are not
+  // what the service answers with.
+  struct Case {
+    int type;
+    std::uint16_t result;
+    std::uint16_t answer;
+    int settled;
+  };
+  for (const Case c :
+       {Case{31, 0, 0, 36}, Case{31, 1, 0, 36}, Case{31, 4, 0, 36}, Case{31, 2, 0, 31},
+        Case{31, 5, 0, 31}, Case{31, 6, 0, 31}, Case{32, 0, 0, 38}, Case{32, 0, 1, 37},
+        Case{32, 3, 0, 37}, Case{32, 4, 1, 38}, Case{32, 5, 0, 32}}) {
+    SCOPED_TRACE(testing::Message() << c.type << " result " << c.result);
+    CGroupCheckRecords records;
+    GroupVerifyFields fields =
+        Request(c.type == 31 ? 10001 : 10002, 1002, c.type == 31 ? 5 : 10001);
+    const std::int32_t row = records.File(c.type, fields, 1700000000).recordId;
+    const std::uint32_t id = 10001;
+    for (const std::uint32_t unknown : {5u, 10002u, 77u})
+      EXPECT_FALSE(records.ApplyAnswerResult(c.result, unknown, c.answer));  // not awaited
+    EXPECT_FALSE(records.ApplyAnswerResult(c.result, id, c.answer));         // not sent yet
+    EXPECT_EQ(records.Records().front().type, c.type);
+    EXPECT_EQ(RowType(row), c.type);
+
+    EXPECT_EQ(records.AwaitAnswer(row), std::optional<std::uint32_t>(id));
+    EXPECT_EQ(records.AwaitAnswer(row), std::nullopt);  // awaited already
+    EXPECT_FALSE(records.ApplyAnswerResult(c.result, 5, c.answer));
+    EXPECT_EQ(records.Records().front().type, c.type);
+    EXPECT_TRUE(records.ApplyAnswerResult(c.result, id, c.answer));
+    EXPECT_EQ(records.Records().front().type, c.settled);
+    EXPECT_EQ(RowType(row), c.settled);
+    // Answered once: a repeat of the result changes nothing; a failed answer may go again.
+    EXPECT_FALSE(records.ApplyAnswerResult(c.result, id, c.answer));
+    EXPECT_EQ(records.AwaitAnswer(row).has_value(), c.settled == c.type);
+  }
+  // Only open records are answered.
+  CGroupCheckRecords records;
+  const std::int32_t joined = records.File(34, Request(10001, 1002, 7), 100).recordId;
+  EXPECT_EQ(records.AwaitAnswer(joined), std::nullopt);
+  EXPECT_EQ(records.AwaitAnswer(-5), std::nullopt);
 }
 
 TEST_F(GroupCheckRecordsTest, AnApprovalSettlesEveryInvitationOfTheGroupAndTheUsersRequests) {

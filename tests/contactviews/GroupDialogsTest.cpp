@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "ByteOrder.h"
 #include "ContactDirectory.h"
@@ -486,9 +487,78 @@ TEST_F(GroupDialogs, TheVerificationListClearsTheCountAndAnswersARequestByItsKey
   EXPECT_FALSE(list->AnswerRecord(record(0), 0));  // answered once only
 
   // The server's result settles the row.
-  records.HandleCheckResult(0, 4321, 0, 0);
+  EXPECT_TRUE(records.ApplyAnswerResult(0, 4321, 0));
   EXPECT_EQ(record(0).type, CGroupCheckRecords::kJoinApproved);
   Shoot(*list, u"check-list-answered"_qs);
+  Click(*list, list->ElementAt(CGroupCheckListDlg::kClose));
+  EXPECT_TRUE(Gone(watched));
+}
+
+TEST_F(GroupDialogs, AnAcceptedInvitationIsAnsweredByItsGroupAndItsRowSettles) {
+  CGroupCheckRecords records;
+  GroupVerifyFields invitation;
+  invitation.groupSid = 10001;
+  invitation.partnerId = 1001;
+  invitation.operatorId = 1002;
+  invitation.requestId = 4321;
+  invitation.operatorName = u"王小明"_qs;
+  invitation.groupName = u"研发部 \"核心\" 群"_qs;
+  records.File(CGroupCheckRecords::kInvitation, invitation, 1700000000);
+
+  auto* list = new CGroupCheckListDlg(records);
+  QPointer<CGroupCheckListDlg> watched(list);
+  records.SetChanged([&] {
+    if (watched) watched->RefreshCheckMessages();
+  });
+  list->Create();
+  ShowActive(list);
+  const auto type = [&] { return std::get<VerifyMessage>(list->List().Model().Row(0)).type; };
+  QWidget* viewport = list->List().viewport();
+  const QRect accept =
+      CMsgBoxListEx::LeftButton(list->List().visualRect(list->List().Model().index(0)));
+  // The colours drawn where the row's "同意" button stands: one once the row has no buttons.
+  const auto coloursAtAccept = [&] {
+    ProcessEvents();
+    const QImage shot = Grab(list);
+    const QRect area = accept.translated(viewport->mapTo(list, QPoint(0, 0)));
+    std::set<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        colours.insert(shot.pixel(x, y));
+    return colours.size();
+  };
+  const auto clickAccept = [&] {
+    PressMouse(viewport, accept.center());
+    ReleaseMouse(viewport, accept.center());
+    ProcessEvents();
+  };
+  EXPECT_GT(coloursAtAccept(), 1u);
+
+  // "同意" answers the invitation with the group's id, once.
+  clickAccept();
+  clickAccept();
+  const std::vector<PacketBytes> sent = TakeQueuedPackets();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 2), CMDG_GROUP_VERIFY_REPLY);
+  EXPECT_EQ(LoadU32BE(sent[0].data() + 12 + 4), 10001u);
+  EXPECT_EQ(LoadU16BE(sent[0].data() + 12 + 8), 0);
+
+  // A result for an id no answer went out with (the invitation's request key, another group)
+  // changes nothing.
+  for (const std::uint32_t unknown : {4321u, 10002u}) {
+    EXPECT_FALSE(records.ApplyAnswerResult(1, unknown, 0));
+    EXPECT_EQ(type(), CGroupCheckRecords::kInvitation);
+  }
+  EXPECT_GT(coloursAtAccept(), 1u);
+
+  // The service's result for the group: the user is a member, the row says so and has no
+  // buttons, and a click where "同意" stood sends nothing.
+  EXPECT_TRUE(records.ApplyAnswerResult(1, 10001, 0));
+  EXPECT_EQ(type(), CGroupCheckRecords::kInvitationSettled);
+  EXPECT_EQ(coloursAtAccept(), 1u);
+  Shoot(*list, u"check-list-invitation-joined"_qs);
+  clickAccept();
+  EXPECT_TRUE(TakeQueuedPackets().empty());
   Click(*list, list->ElementAt(CGroupCheckListDlg::kClose));
   EXPECT_TRUE(Gone(watched));
 }

@@ -1,9 +1,10 @@
 // The public-group windows of the in-process client (alice) against the stand-in service,
 // with bob on a raw session: alice creates a group in the creation dialog and is shown the
 // prompt, edits its data in the data window, bob asks to join, alice approves him from the
-// verification list and the service admits him; and alice joins bob's group through the
-// join window. Names with quotes, CJK and emoji reach the service byte for byte, and the
-// service refuses the same edit from bob.
+// verification list and the service admits him; bob invites alice, she accepts from the
+// verification list and its row settles; and alice joins bob's group through the join
+// window. Names with quotes, CJK and emoji reach the service byte for byte, and the service
+// refuses the same edit from bob.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 
 #include "BodyBytes.h"
 #include "ByteOrder.h"
@@ -215,6 +217,57 @@ TEST_F(GroupDialogsFlow, AGroupIsCreatedEditedJoinedAndItsNewMemberAdmitted) {
   EXPECT_NE(std::search(admitted->Body(), admitted->Body() + admitted->BodySize(), sidBytes,
                         sidBytes + 4),
             admitted->Body() + admitted->BodySize());
+}
+
+TEST_F(GroupDialogsFlow, AliceAcceptsBobsInvitationAndItsRowSettles) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  bob.Send(CMDG_GROUP_CREATE, CreateGroupBody(3, 1, QStringLiteral("Bob's 团队"), {}));
+  const auto created = bob.Receive(CMDG_GROUP_CREATE_ANSWER);
+  ASSERT_TRUE(created);
+  const std::uint32_t sid = LoadU32BE(created->Body() + 4);
+  ASSERT_GE(sid, 10000u);
+  BodyBytes invite;
+  invite.U32(4).U32(sid).U32(1).U32(kAlice);
+  bob.Send(CMDG_GROUP_INVITE, invite.Get());
+  const auto invited = bob.Receive(CMDG_GROUP_INVITE_ANSWER);
+  ASSERT_TRUE(invited);
+  EXPECT_EQ(LoadU16BE(invited->Body() + 12), 0);
+
+  ASSERT_TRUE(Apply(CMDG_GROUP_INVITATION));
+  ASSERT_EQ(m_windows.Records().Records().size(), 1u);
+  EXPECT_EQ(m_windows.Records().Records().front().type, 31);
+  EXPECT_EQ(m_windows.Records().Records().front().groupsid, static_cast<std::int32_t>(sid));
+
+  m_windows.OpenGroupCheckList();
+  CGroupCheckListDlg* list = m_checkList.Window();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->List().Model().Count(), 1);
+  QWidget* viewport = list->List().viewport();
+  const QRect accept =
+      CMsgBoxListEx::LeftButton(list->List().visualRect(list->List().Model().index(0)));
+  // The colours drawn where "同意" stands: one once the row has no buttons.
+  const auto coloursAtAccept = [&] {
+    QCoreApplication::processEvents();
+    const QImage shot = list->grab().toImage();
+    const QRect area = accept.translated(viewport->mapTo(list, QPoint(0, 0)));
+    std::set<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        colours.insert(shot.pixel(x, y));
+    return colours.size();
+  };
+  EXPECT_GT(coloursAtAccept(), 1u);
+  PressMouse(viewport, accept.center());
+  ReleaseMouse(viewport, accept.center());
+
+  // The service admits alice and answers with the group's id; the row shows "已加入".
+  ASSERT_TRUE(Apply(CMDG_GROUP_VERIFY_REPLY_ANSWER));
+  EXPECT_EQ(std::get<VerifyMessage>(list->List().Model().Row(0)).type, 36);
+  EXPECT_EQ(coloursAtAccept(), 1u);
+  EXPECT_TRUE(bob.Receive(CMDG_GROUP_MEMBERS_ADDED));
 }
 
 TEST_F(GroupDialogsFlow, AliceJoinsAGroupThatVerifiesThroughTheJoinWindow) {

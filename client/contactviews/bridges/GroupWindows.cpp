@@ -75,5 +75,5 @@ void GroupWindows::OpenGroupCheckList() {
 }
 
 void GroupWindows::HandleCheckResult(std::uint16_t result, std::uint32_t id, std::uint16_t answer) {
-  m_records.HandleCheckResult(result, id, answer, 0);
+  m_records.ApplyAnswerResult(result, id, answer);
 }

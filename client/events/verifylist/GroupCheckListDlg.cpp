@@ -101,12 +101,8 @@ void CGroupCheckListDlg::ResetCheckMessageCount() {
 }
 
 bool CGroupCheckListDlg::AnswerRecord(const VerifyMessage& record, std::uint16_t answer) {
-  const bool open = record.type == CGroupCheckRecords::kInvitation ||
-                    record.type == CGroupCheckRecords::kJoinRequest;
-  if (!open || !m_answered.insert(record.id).second) return false;
-  // The service knows an invitation by its group, a join request by its request key.
-  const std::uint32_t key = static_cast<std::uint32_t>(
-      record.type == CGroupCheckRecords::kJoinRequest ? record.reqid : record.groupsid);
-  AnswerGroupInvite(NextTransactionId(), key, answer);
+  const std::optional<std::uint32_t> id = m_records.AwaitAnswer(record.id);
+  if (!id) return false;
+  AnswerGroupInvite(NextTransactionId(), *id, answer);
   return true;
 }

@@ -4,12 +4,11 @@
 // as the rows of a message-box item list in its verification mode: 90 pixels a row with the
 // time, the wording, the applicant's text, and for an open invitation or join request the
 // buttons "同意" and "忽略"/"拒绝". An accepted invitation or an answered request goes to the
-// server (once per record); an ignored invitation becomes "已忽略" without a word to the
-// server. Opening it clears the unread count. One window at most (its holder keeps it);
+// server (once while its result is awaited); an ignored invitation becomes "已忽略" without a word
+// to the server. Opening it clears the unread count. One window at most (its holder keeps it);
 // modeless with the desktop as parent, deleted by its close button. UI thread.
 
 #include <cstdint>
-#include <set>
 
 #include "ExControl.h"
 #include "ExDialog.h"
@@ -35,7 +34,7 @@ class CGroupCheckListDlg : public CExDialog {
   CExControl& ElementAt(int id) { return m_elements[id]; }
   // Answers an open invitation or join request (0 accept, 1 refuse) with request 235: an
   // invitation by its group, a join request by its request key. False for a record that is not
-  // open or was answered already.
+  // open or whose answer is still awaited.
   bool AnswerRecord(const VerifyMessage& record, std::uint16_t answer);
 
  protected:
@@ -47,7 +46,6 @@ class CGroupCheckListDlg : public CExDialog {
  private:
   CGroupCheckRecords& m_records;
   CMsgBoxListEx m_list;
-  std::set<std::int32_t> m_answered;         // record ids whose answer went out
   CSkinScrollWnd* m_pScrollFrame = nullptr;  // belongs to the list
   const QImage* m_pBackground = nullptr;
   CExControl m_elements[kClose + 1];
