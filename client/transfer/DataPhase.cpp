@@ -18,6 +18,12 @@
 
 namespace {
 
+// Whether an acknowledgement answers a part of this file: a late copy of one for the previous
+// file of a folder names that file (a receiver that names none answers every file).
+bool AnswersFile(const PeerMessage& ack, std::uint32_t file) {
+  return ack.file == 0 || ack.file == file;
+}
+
 // An open file descriptor, closed when it goes.
 class FileHandle {
  public:
@@ -152,7 +158,7 @@ PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t si
         link.NoteMalformed();
         continue;
       }
-      if (message->command == kPeerDataAck) {
+      if (message->command == kPeerDataAck && AnswersFile(*message, style.file)) {
         const auto found = window.find(message->number);
         if (found == window.end()) continue;
         acknowledged += found->second.length - kPeerDataHeader;
@@ -208,7 +214,8 @@ PhaseEnd SendPartsStopWait(PeerLink& link, const QString& path, std::uint64_t si
         const auto message = ReadPeerMessage(datagram.Span());
         if (!message) {
           link.NoteMalformed();
-        } else if (message->command == kPeerDataAck && message->number == number) {
+        } else if (message->command == kPeerDataAck && message->number == number &&
+                   AnswersFile(*message, fileWord)) {
           acknowledged = true;
         } else if (message->command == kPeerProbe) {
           AnswerProbe(link, datagram);

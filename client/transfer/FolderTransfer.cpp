@@ -298,7 +298,7 @@ std::optional<PhaseEnd> FolderReceiver::OnMessage(const PeerMessage& message,
       return PhaseEnd::kRestart;
     case kPeerData:
       m_link.SetPeer(datagram.from);
-      m_link.Send(BuildPeerAck(kPeerDataAck, message.number));
+      m_link.Send(BuildPeerAck(kPeerDataAck, message.number, 1, message.file));
       return OnData(message);
     case kPeerFolderEntry:
     case kPeerFolderFile:

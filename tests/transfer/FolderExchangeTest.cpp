@@ -17,6 +17,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -225,6 +226,59 @@ TEST(FolderExchange, ALateCopyOfAFilesPartIsNotWrittenIntoTheNextFile) {
     EXPECT_EQ(content("a.bin"), QByteArray(5, 'a'));
     EXPECT_EQ(content("b.bin"), QByteArray(5, 'b'));
   }
+}
+
+// The same for the sender: a late copy of an acknowledgement that names another file does not
+// count for this file's part, which is sent again.
+TEST(FolderExchange, ALateAcknowledgementOfAnotherFileDoesNotMoveTheSenderOn) {
+  QTemporaryDir dir;
+  Write(dir.path() + "/out/b.bin", 3000, 7);
+  FolderTransferTask send;
+  send.direction = 1;
+  send.folderPath = dir.path() + "/out";
+  send.totalSize = 3000;
+  PeerLink sender(send.cancel, __FILE__);
+  ASSERT_TRUE(sender.Open(false));
+  const int raw = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in own = Loopback(0);
+  ASSERT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
+  socklen_t length = sizeof own;
+  ::getsockname(raw, reinterpret_cast<sockaddr*>(&own), &length);
+  const timeval wait{10, 0};
+  ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  sender.SetPeer(own);
+  sender.Allow(own);
+  const sockaddr_in to = Loopback(sender.LocalPort());
+  std::array<std::uint8_t, 2048> buffer;
+  const auto next = [&]() -> std::optional<PeerMessage> {
+    const ssize_t n = ::recv(raw, buffer.data(), buffer.size(), 0);
+    if (n <= 0) return std::nullopt;
+    return ReadPeerMessage({buffer.data(), static_cast<std::size_t>(n)});
+  };
+  const auto answer = [&](std::uint16_t command, std::uint32_t number, std::uint32_t file) {
+    const auto ack = BuildPeerAck(command, number, 1, file);
+    ::sendto(raw, ack.data(), ack.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  };
+  RecordingFolderReport report;
+  std::thread sending([&] { RunFolderDataPhase(send, sender, false, report); });
+  const auto announced = next();
+  ASSERT_TRUE(announced && announced->command == kPeerFolderFile);
+  answer(kPeerFolderFileAck, announced->number, 0);
+  const auto first = next();
+  ASSERT_TRUE(first && first->command == kPeerData);
+  EXPECT_EQ(first->number, 1u);
+  EXPECT_EQ(first->file, announced->number + 1);
+  answer(kPeerDataAck, 1, first->file + 5);  // a late copy for another file
+  const auto again = next();
+  ASSERT_TRUE(again && again->command == kPeerData);
+  EXPECT_EQ(again->number, 1u);  // sent again, not taken as answered
+  answer(kPeerDataAck, 1, first->file);
+  const auto second = next();
+  ASSERT_TRUE(second && second->command == kPeerData);
+  EXPECT_EQ(second->number, 2u);
+  send.cancel.Cancel();
+  sending.join();
+  ::close(raw);
 }
 
 }  // namespace

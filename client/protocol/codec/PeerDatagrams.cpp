@@ -133,10 +133,11 @@ std::array<std::uint8_t, kPeerNoticeBytes> BuildPeerNotice(std::uint16_t command
 }
 
 std::array<std::uint8_t, kPeerAckBytes> BuildPeerAck(std::uint16_t command, std::uint32_t number,
-                                                     std::uint32_t result) {
+                                                     std::uint32_t result, std::uint32_t file) {
   std::array<std::uint8_t, kPeerAckBytes> d{};
   Head(d.data(), d.size(), command);
   StoreU32BE(d.data() + 4, number);
+  StoreU32BE(d.data() + 8, file);
   StoreU32BE(d.data() + 12, result);
   return d;
 }
@@ -187,6 +188,7 @@ std::optional<PeerMessage> ReadPeerMessage(std::span<const std::uint8_t> d) {
     case kPeerFolderEntryAck:
     case kPeerFolderFileAck:
       if (d.size() != kPeerAckBytes) return std::nullopt;
+      m.file = LoadU32BE(d.data() + 8);
       m.result = LoadU32BE(d.data() + 12);
       return m;
     case kPeerData: {

@@ -81,9 +81,11 @@ std::optional<PeerRelayRequest> ReadPeerRelayRequest(std::span<const std::uint8_
 
 // 36, 40, 46, 48, 49: twelve bytes, no fields.
 std::array<std::uint8_t, kPeerNoticeBytes> BuildPeerNotice(std::uint16_t command);
-// 37, 39, 43, 45: the number acknowledged and a result (1).
+// 37, 39, 43, 45: the number acknowledged and a result (1); a 39 gives back in its reserved word
+// the file word of the part it answers.
 std::array<std::uint8_t, kPeerAckBytes> BuildPeerAck(std::uint16_t command, std::uint32_t number,
-                                                     std::uint32_t result = 1);
+                                                     std::uint32_t result = 1,
+                                                     std::uint32_t file = 0);
 // 38: a data part of at most 1400 bytes, numbered from 1; writes 16 + data.size() bytes to out.
 // file goes in the reserved word: within a folder, the file the part belongs to (0: not said).
 std::size_t BuildPeerDataPart(std::uint32_t number, std::span<const std::uint8_t> data,
@@ -103,7 +105,7 @@ struct PeerMessage {
   std::uint32_t number = 0;            // part, control or acknowledged number
   std::uint32_t result = 0;            // 37, 39, 43, 45
   std::span<const std::uint8_t> data;  // 38
-  std::uint32_t file = 0;              // 38: the reserved word (BuildPeerDataPart)
+  std::uint32_t file = 0;              // 38, 39: the reserved word (BuildPeerDataPart)
   std::string path;                    // 42, 44: the text before the field's NUL
   std::uint64_t size = 0;              // 44
 };
