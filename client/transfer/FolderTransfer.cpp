@@ -149,12 +149,12 @@ SendEnd SendListing(const FolderTransferTask& task, PeerLink& link, bool windowe
     const std::uint32_t fileWord = control;
     FileInFolder fileReport(report, sent, task.totalSize);
     const PhaseEnd end =
-        windowed ? SendPartsWindowed(link, file, list.sizes[i],
-                                     PartSendStyle{GetTransferLimits().folderPartResendMs, 100,
-                                                   kPeerFileDone, false, fileWord},
-                                     fileReport)
-                 : SendPartsStopWait(link, file, list.sizes[i], kPeerFileDone, fileReport,
-                                     fileWord);
+        windowed
+            ? SendPartsWindowed(link, file, list.sizes[i],
+                                PartSendStyle{GetTransferLimits().folderPartResendMs, 100,
+                                              kPeerFileDone, false, fileWord},
+                                fileReport)
+            : SendPartsStopWait(link, file, list.sizes[i], kPeerFileDone, fileReport, fileWord);
     if (end != PhaseEnd::kDone) return SendEnd::kEnded;
     sent += list.sizes[i];
   }

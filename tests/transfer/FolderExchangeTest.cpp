@@ -82,6 +82,43 @@ sockaddr_in Loopback(std::uint16_t port) {
   return Ipv4Address(INADDR_LOOPBACK, port);
 }
 
+// A bare UDP socket on loopback playing the other side of a link; a read waits at most 10 s.
+class RawPeer {
+ public:
+  RawPeer() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)), m_own(Loopback(0)) {
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&m_own), sizeof m_own);
+    socklen_t length = sizeof m_own;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&m_own), &length);
+    const timeval wait{10, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  ~RawPeer() { ::close(m_fd); }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  // Makes link talk to this socket.
+  void Face(PeerLink& link) const {
+    link.SetPeer(m_own);
+    link.Allow(m_own);
+  }
+  void Send(std::span<const std::uint8_t> bytes, const PeerLink& link) const {
+    const sockaddr_in to = Loopback(link.LocalPort());
+    ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+             sizeof to);
+  }
+  // The next datagram, or nothing after the wait.
+  std::optional<PeerMessage> Next() {
+    const ssize_t n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), 0);
+    if (n <= 0) return std::nullopt;
+    return ReadPeerMessage({m_buffer.data(), static_cast<std::size_t>(n)});
+  }
+
+ private:
+  int m_fd;
+  sockaddr_in m_own;
+  std::array<std::uint8_t, 2048> m_buffer;
+};
+
 TEST(FolderExchange, TheTreeArrivesByteIdenticalOnBothPaths) {
   QTemporaryDir dir;
   const QString source = dir.path() + "/source";
@@ -137,22 +174,14 @@ TEST(FolderExchange, APathLeavingTheFolderIsRefused) {
       receive.totalSize = 10;
       PeerLink receiver(receive.cancel, __FILE__);
       ASSERT_TRUE(receiver.Open(false));
-      const int raw = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-      sockaddr_in own = Loopback(0);
-      ASSERT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
-      socklen_t length = sizeof own;
-      ::getsockname(raw, reinterpret_cast<sockaddr*>(&own), &length);
-      receiver.SetPeer(own);
-      receiver.Allow(own);
+      RawPeer raw;
+      raw.Face(receiver);
       const auto datagram =
           isFile ? BuildPeerFolderFile(0, path, 10) : BuildPeerFolderEntry(0, path);
       ASSERT_TRUE(datagram.has_value());
-      const sockaddr_in to = Loopback(receiver.LocalPort());
-      ::sendto(raw, datagram->data(), datagram->size(), 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof to);
+      raw.Send(*datagram, receiver);
       RecordingFolderReport report;
       RunFolderDataPhase(receive, receiver, true, report);
-      ::close(raw);
       EXPECT_EQ(report.failures, QStringList{"创建文件失败"});
       EXPECT_EQ(report.refused, 1);
       QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -175,24 +204,12 @@ TEST(FolderExchange, ALateCopyOfAFilesPartIsNotWrittenIntoTheNextFile) {
     receive.totalSize = 10;
     PeerLink receiver(receive.cancel, __FILE__);
     ASSERT_TRUE(receiver.Open(false));
-    const int raw = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in own = Loopback(0);
-    ASSERT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
-    socklen_t length = sizeof own;
-    ::getsockname(raw, reinterpret_cast<sockaddr*>(&own), &length);
-    const timeval wait{10, 0};
-    ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    receiver.SetPeer(own);
-    receiver.Allow(own);
-    const sockaddr_in to = Loopback(receiver.LocalPort());
+    RawPeer raw;
+    raw.Face(receiver);
     // Sends one datagram and returns the command of its answer (0 without one).
     const auto exchange = [&](std::span<const std::uint8_t> datagram) -> std::uint16_t {
-      ::sendto(raw, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof to);
-      std::array<std::uint8_t, 2048> answer;
-      const ssize_t n = ::recv(raw, answer.data(), answer.size(), 0);
-      if (n <= 0) return 0;
-      const auto message = ReadPeerMessage({answer.data(), static_cast<std::size_t>(n)});
+      raw.Send(datagram, receiver);
+      const auto message = raw.Next();
       return message ? message->command : 0;
     };
     const auto part = [](std::uint32_t file, char fill) {
@@ -214,10 +231,8 @@ TEST(FolderExchange, ALateCopyOfAFilesPartIsNotWrittenIntoTheNextFile) {
     EXPECT_EQ(exchange(*second), kPeerFolderFileAck);
     EXPECT_EQ(exchange(part(1, 'a')), kPeerDataAck);  // the late copy: answered, not written
     EXPECT_EQ(exchange(part(2, 'b')), kPeerDataAck);
-    const auto end = BuildPeerNotice(kPeerEnd);
-    ::sendto(raw, end.data(), end.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    raw.Send(BuildPeerNotice(kPeerEnd), receiver);
     receiving.join();
-    ::close(raw);
     EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(",").toStdString();
     const auto content = [&](const char* name) {
       QFile file(receive.folderPath + "/" + name);
@@ -239,46 +254,30 @@ TEST(FolderExchange, ALateAcknowledgementOfAnotherFileDoesNotMoveTheSenderOn) {
   send.totalSize = 3000;
   PeerLink sender(send.cancel, __FILE__);
   ASSERT_TRUE(sender.Open(false));
-  const int raw = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in own = Loopback(0);
-  ASSERT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
-  socklen_t length = sizeof own;
-  ::getsockname(raw, reinterpret_cast<sockaddr*>(&own), &length);
-  const timeval wait{10, 0};
-  ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  sender.SetPeer(own);
-  sender.Allow(own);
-  const sockaddr_in to = Loopback(sender.LocalPort());
-  std::array<std::uint8_t, 2048> buffer;
-  const auto next = [&]() -> std::optional<PeerMessage> {
-    const ssize_t n = ::recv(raw, buffer.data(), buffer.size(), 0);
-    if (n <= 0) return std::nullopt;
-    return ReadPeerMessage({buffer.data(), static_cast<std::size_t>(n)});
-  };
+  RawPeer raw;
+  raw.Face(sender);
   const auto answer = [&](std::uint16_t command, std::uint32_t number, std::uint32_t file) {
-    const auto ack = BuildPeerAck(command, number, 1, file);
-    ::sendto(raw, ack.data(), ack.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    raw.Send(BuildPeerAck(command, number, 1, file), sender);
   };
   RecordingFolderReport report;
   std::thread sending([&] { RunFolderDataPhase(send, sender, false, report); });
-  const auto announced = next();
+  const auto announced = raw.Next();
   ASSERT_TRUE(announced && announced->command == kPeerFolderFile);
   answer(kPeerFolderFileAck, announced->number, 0);
-  const auto first = next();
+  const auto first = raw.Next();
   ASSERT_TRUE(first && first->command == kPeerData);
   EXPECT_EQ(first->number, 1u);
   EXPECT_EQ(first->file, announced->number + 1);
   answer(kPeerDataAck, 1, first->file + 5);  // a late copy for another file
-  const auto again = next();
+  const auto again = raw.Next();
   ASSERT_TRUE(again && again->command == kPeerData);
   EXPECT_EQ(again->number, 1u);  // sent again, not taken as answered
   answer(kPeerDataAck, 1, first->file);
-  const auto second = next();
+  const auto second = raw.Next();
   ASSERT_TRUE(second && second->command == kPeerData);
   EXPECT_EQ(second->number, 2u);
   send.cancel.Cancel();
   sending.join();
-  ::close(raw);
 }
 
 }  // namespace
