@@ -95,16 +95,23 @@ QString FileMd5(const QString& path) {
   return md5;
 }
 
-// A plain TCP copy of the file to target over loopback: seconds.
-double PlainCopy(const QString& source, const QString& target) {
+// A socket listening on a free loopback port, whose address goes to address.
+int ListenOnLoopback(sockaddr_in& address) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
+  address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
   ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
   ::listen(listener, 1);
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  return listener;
+}
+
+// A plain TCP copy of the file to target over loopback: seconds.
+double PlainCopy(const QString& source, const QString& target) {
+  sockaddr_in address{};
+  const int listener = ListenOnLoopback(address);
   const auto start = Clock::now();
   std::thread receiver([&] {
     const int fd = ::accept(listener, nullptr, nullptr);
@@ -167,14 +174,8 @@ struct ExchangeSeconds {
 // MD5 is taken before its head (which carries it) and again by the server before its final
 // answer (which tells whether it matched), as the exchange orders them.
 ExchangeSeconds PictureExchangeBound(int count, std::size_t size, bool digests) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener, 1);
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const int listener = ListenOnLoopback(address);
   const int one = 1;
   std::thread server([&] {
     const int fd = ::accept(listener, nullptr, nullptr);

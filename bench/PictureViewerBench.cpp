@@ -166,14 +166,18 @@ int main(int argc, char** argv) {
       },
       kGifRuns);
   Report("open 300-frame GIF, first paint", openGif, gifDecode, 1.3 * gifDecode);
+  // The GIF's first frame as the viewer reads it.
+  const auto readFirstFrame = [&gif](ViewerPicture& picture) {
+    auto file = std::make_unique<QFile>(gif);
+    QString error;
+    if (!file->open(QIODevice::ReadOnly) ||
+        !picture.Load(std::move(file), ViewerPictureLimits{}, error))
+      std::printf("the GIF was not read: %s\n", qPrintable(error));
+  };
   const double firstFrame = Median(
       [&] {
-        auto file = std::make_unique<QFile>(gif);
         ViewerPicture picture;
-        QString error;
-        if (!file->open(QIODevice::ReadOnly) ||
-            !picture.Load(std::move(file), ViewerPictureLimits{}, error))
-          std::printf("the GIF was not read: %s\n", qPrintable(error));
+        readFirstFrame(picture);
       },
       kGifRuns);
   Report("GIF first frame read", firstFrame, gifDecode, 1.3 * gifDecode);
@@ -181,12 +185,8 @@ int main(int argc, char** argv) {
   const QRect source = viewer.SourceRect();
   const double floor = Median(
       [&] {
-        auto file = std::make_unique<QFile>(gif);
         ViewerPicture picture;
-        QString error;
-        if (!file->open(QIODevice::ReadOnly) ||
-            !picture.Load(std::move(file), ViewerPictureLimits{}, error))
-          std::printf("the GIF was not read: %s\n", qPrintable(error));
+        readFirstFrame(picture);
         QImage window(viewer.size(), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&window);
         DrawScaledPicture(painter, display, picture.Image(), source);
