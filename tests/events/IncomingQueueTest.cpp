@@ -83,6 +83,22 @@ class IncomingQueueTest : public PresenterFixture {
       texts.push_back(db.GetTextAt(0));
     return texts;
   }
+  // The log reports exactly the messages first .. first + count - 1 as not stored in database.
+  static void ExpectReported(int first, int count, const QString& database) {
+    const QByteArray bytes =
+        ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
+    const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    EXPECT_EQ(log.count(QStringLiteral(" not stored in ")), count);
+    for (int i = first; i < first + count; ++i) {
+      const QString line =
+          QStringLiteral("received message %1 (kind 1) from %2 at %3 not stored in %4\r\n")
+              .arg(0x500000000LL + i)
+              .arg(kFirstPeer + i % kPeers)
+              .arg(kNow + i)
+              .arg(database);
+      EXPECT_TRUE(log.contains(line)) << line.toStdString();
+    }
+  }
   CChatDlg* WindowOf(std::int32_t peer) {
     const ChatWindowEntry* entry = m_host.windows.FindSingleChatWindow(peer);
     return entry ? m_chat.Window(entry->window) : nullptr;
@@ -253,19 +269,7 @@ TEST_F(IncomingQueueTest, ASliceWhoseCommitFailsReportsEachOfItsMessagesAndKeeps
             MainRows("select ifnull(sum(last_id-first_id+1),0) from history_search_waiting"));
 
   // Each message of the failed slice is reported, none of the others.
-  const QByteArray bytes =
-      ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
-  const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
-  EXPECT_EQ(log.count(QStringLiteral(" not stored in ")), kFailed);
-  for (int i = kKept; i < kKept + kFailed; ++i) {
-    const QString line =
-        QStringLiteral("received message %1 (kind 1) from %2 at %3 not stored in %4\r\n")
-            .arg(0x500000000LL + i)
-            .arg(kFirstPeer + i % kPeers)
-            .arg(kNow + i)
-            .arg(MainDatabasePath());
-    EXPECT_TRUE(log.contains(line)) << line.toStdString();
-  }
+  ExpectReported(kKept, kFailed, MainDatabasePath());
 
   // The next message is stored as usual.
   queue->QueueMessage(Nth(kKept + kFailed));
@@ -314,19 +318,7 @@ TEST_F(IncomingQueueTest, ASliceWhoseBoxRowsFailReportsEachOfItsMessagesAndKeeps
   EXPECT_EQ(events.Store().Items().size(), static_cast<std::size_t>(kKept + kFailed));
 
   // Each message of that slice is reported, none of the others.
-  const QByteArray bytes =
-      ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
-  const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
-  EXPECT_EQ(log.count(QStringLiteral(" not stored in ")), kFailed);
-  for (int i = kKept; i < kKept + kFailed; ++i) {
-    const QString line =
-        QStringLiteral("received message %1 (kind 1) from %2 at %3 not stored in %4\r\n")
-            .arg(0x500000000LL + i)
-            .arg(kFirstPeer + i % kPeers)
-            .arg(kNow + i)
-            .arg(UserFolders::MsgboxDbPath());
-    EXPECT_TRUE(log.contains(line)) << line.toStdString();
-  }
+  ExpectReported(kKept, kFailed, UserFolders::MsgboxDbPath());
 
   // The next message is stored as usual.
   queue.QueueMessage(Nth(kKept + kFailed));
