@@ -71,16 +71,11 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
     return sides(table, filters);
   };
   ConversationLog log(table);
-  // Candidates are tested within the conversation's walk only where they need no reading to
-  // confirm: there the walk reads no row at all.
-  log.m_sides = filtered(!searching ? std::nullopt
-                         : exact    ? std::optional(SearchPlan::kWithinWalkedRows)
-                                    : std::optional(SearchPlan::kCandidates));
+  log.m_sides = filtered(searching ? std::optional(SearchPlan::kCandidates) : std::nullopt);
   if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
   if (exact && IsHistorySearchReady(table)) {
     log.m_matchPhrase = SearchMatchPhrase(query.contentFilter);
     log.m_unsearchedSides = filtered(std::nullopt);
-    log.m_candidateSides = filtered(SearchPlan::kCandidates);
   }
   log.m_countedSides = sides(ConversationCountsTable(table), {});
   log.m_filtered = searching || query.time.from || query.time.to;
@@ -172,7 +167,7 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
   // places.
   const std::optional<std::int64_t> size = StoredCount(db);
   if (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size)
-    return GatherKeys(db, m_candidateSides);
+    return GatherKeys(db, m_sides);
   std::sort(candidates.begin(), candidates.end());
   auto keys = std::make_shared<std::vector<LogKey>>();
   for (const Side& side : m_unsearchedSides) {

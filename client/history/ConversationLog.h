@@ -5,11 +5,11 @@
 // group the rows of its multilog id (multilogatt (multilog_id, logtime)). Pages are cut from
 // whichever end is nearer, so the newest page costs a few index steps however long the
 // conversation is; counts are summed over the sides, from the counts kept beside the log when
-// no time span or search filters it. A search whose pairs alone decide tests the search index's
-// candidates within the walk of the conversation's index, reading no row it leaves out; other
-// searches read the candidates; a small conversation is read row by row instead. A search's count
-// gathers the places (time, id) of what it finds, so that its pages are read by id. Every value is
-// bound.
+// no time span or search filters it. A search's count gathers the places (time, id) of what it
+// finds, so that its pages are read by id: in a long conversation, where the search's pairs
+// alone decide, the places come from the conversation's index, kept where the search index
+// lists their ids, no message read; other searches read the index's candidates; a small
+// conversation is read row by row. Every value is bound.
 
 #include <QString>
 
@@ -126,9 +126,7 @@ class ConversationLog {
   // The sides over the log's counts table.
   std::vector<Side> m_countedSides;
   bool m_filtered = false;  // a time span or a search
-  // A search whose pairs alone decide: its phrase, the sides without it, and the sides that
-  // read its candidates by id.
+  // A search whose pairs alone decide: its phrase and the sides without it.
   std::optional<QString> m_matchPhrase;
   std::vector<Side> m_unsearchedSides;
-  std::vector<Side> m_candidateSides;
 };

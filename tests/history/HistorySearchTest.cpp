@@ -44,8 +44,7 @@ int ExpectSearchEqualsLike(const QString& table, bool indexed,
     const auto like = Ids(
         QStringLiteral("SELECT id FROM %1 WHERE content LIKE ? ESCAPE '\\' ORDER BY id").arg(table),
         {LikeContainsPattern(search)});
-    for (const SearchPlan plan :
-         {SearchPlan::kCandidates, SearchPlan::kWithinWalkedRows, SearchPlan::kReadEachRow}) {
+    for (const SearchPlan plan : {SearchPlan::kCandidates, SearchPlan::kReadEachRow}) {
       SCOPED_TRACE(static_cast<int>(plan));
       const SqlClause clause = MakeContentSearch(table, search, plan);
       EXPECT_EQ(clause.text.contains(u"MATCH"_qs), indexed && plan != SearchPlan::kReadEachRow &&
@@ -210,12 +209,12 @@ TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverFortyThousandMessages) {
   }
 }
 
-// A conversation's search reads the rows that LIKE finds whichever way it goes: its matches
-// tested within the walk of a long conversation's index, its matches' places gathered from the
-// two indexes and its pages cut from them, or each row read, for a small one and for a page of
-// a long one with many matches. Counts and pages (first, middle, the two newest) against LIKE,
-// before and after rows are deleted and written, the reader kept throughout as the message
-// manager keeps it.
+// A conversation's search reads the rows that LIKE finds whichever way it goes: its matches'
+// places gathered from the conversation's index and the search index's ids in a long
+// conversation, its candidates read, or each row read in a small one; its pages cut from the
+// places. Counts and pages (first, middle, the two newest) against LIKE, before and after rows
+// are deleted, written and moved in time, the reader kept throughout as the message manager
+// keeps it.
 TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) {
   InsertGenerated(25000, 11, 1);  // partner 1: more than a search reads row by row
   InsertGenerated(300, 12, 3);    // partners 1 to 3
