@@ -71,6 +71,19 @@
 // each message to its hidden window and the pending notices. With synchronous = NORMAL the
 // write-ahead journal's checkpoints waited for the disk on the user-interface thread (probe 47-86
 // ms, up to 8 waits over 50 ms), so it runs OFF as every other file does.
+// With the bound and the processor time printed (Release, 8 shared cores at load 42-51, three runs
+// of the bench and about twenty of the measured size): at 10,000 stored 1.01-1.87 s against the
+// connection alone 0.29-1.77 s (the reference alone swung that far from run to run; ratios
+// 1.07-3.9), nothing lost, the probe's longest wait 19-45 ms; the burst took 0.58-0.76 s of the
+// user-interface thread's processor, and the first message came 0.21-0.46 s after the sign-in
+// (the connection alone 0.01-0.05 s): the main window's opening (about 0.1 s of processor, half
+// of it the contact panes) and then the sign-in's other requests, which go before the kept
+// messages' one packet at a time. The rows alone without the search index take 0.14-0.17 s
+// (with it 1.8-2.2 s), so the connection and those rows one after the other come to 1.2-1.4
+// times the connection: the aim is within reach of the rows, not of the program's present
+// per-message work (about 60 us a message against 15 us for the rows: the commits of each slice
+// with the pages they encrypt, the recent list's row, the message box's rows, the deferred
+// index's notes, the stamps and the presenting).
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
