@@ -71,19 +71,19 @@
 // each message to its hidden window and the pending notices. With synchronous = NORMAL the
 // write-ahead journal's checkpoints waited for the disk on the user-interface thread (probe 47-86
 // ms, up to 8 waits over 50 ms), so it runs OFF as every other file does.
-// With the bound and the processor time printed (Release, 8 shared cores at load 42-51, three runs
+// With the bound and the processor time printed (Release, 8 shared cores at load 41-51, five runs
 // of the bench and about twenty of the measured size): at 10,000 stored 1.01-1.87 s against the
-// connection alone 0.29-1.77 s (the reference alone swung that far from run to run; ratios
-// 1.07-3.9), nothing lost, the probe's longest wait 19-45 ms; the burst took 0.58-0.76 s of the
-// user-interface thread's processor, and the first message came 0.21-0.46 s after the sign-in
-// (the connection alone 0.01-0.05 s): the main window's opening (about 0.1 s of processor, half
-// of it the contact panes) and then the sign-in's other requests, which go before the kept
-// messages' one packet at a time. The rows alone without the search index take 0.14-0.17 s
-// (with it 1.8-2.2 s), so the connection and those rows one after the other come to 1.2-1.4
-// times the connection: the aim is within reach of the rows, not of the program's present
-// per-message work (about 60 us a message against 15 us for the rows: the commits of each slice
-// with the pages they encrypt, the recent list's row, the message box's rows, the deferred
-// index's notes, the stamps and the presenting).
+// connection alone 0.29-2.5 s (the reference alone swung that far from run to run; ratios
+// 1.07-3.9), nothing lost, the probe's longest wait 19-45 ms and once 73 ms; the burst took
+// 0.58-0.80 s of the user-interface thread's processor, and the first message came 0.21-0.46 s
+// after the sign-in (the connection alone 0.01-0.05 s): the main window's opening (about 0.1 s of
+// processor, half of it the contact panes) and then the sign-in's other requests, which go
+// before the kept messages' one packet at a time. The rows alone without the search index (log,
+// message id, recent row, message box) take 0.20-0.38 s (with the index 2.0-3.2 s), so the
+// connection and those rows one after the other come to 1.1-2.2 times the connection: the
+// program's per-message work is about 60-80 us against 20-38 us for the rows (the commits of each
+// slice with the pages they encrypt, the recent list's row found then changed, the message box's
+// rows, the deferred index's notes, the stamps and the presenting).
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
@@ -330,12 +330,17 @@ double IdleProbe(int ms, int& count) {
   return probe.LongestMs();
 }
 
-// The same rows inserted with plain statements, one transaction per file: a row of singlelog
-// and one of msgboxsingle per message, one msgboxmain row per colleague. Without the search
+// The same rows inserted with plain statements, one transaction per file: per message a row of
+// singlelog, its message id in message_sid_recv, its conversation's recent_chat row brought up
+// to date (made for the first) and a row of msgboxsingle; one msgboxmain row per colleague. The
+// number of rows written is RowsWritten(messages). Without the search
 // index, the chat log's triggers do not run (the search index and the conversation counts
 // that the program brings up to date after a burst): the least a burst must write before its
 // messages are stored.
 enum class SearchIndex { Kept, Deferred };
+constexpr int RowsWritten(int messages) {
+  return 4 * messages + kPeers;
+}
 double PlainInserts(const QString& account, int messages, SearchIndex index) {
   SessionPaths::SetAccount(account);
   // The tables as the signed-in program has them: their indexes and the history search
@@ -360,11 +365,22 @@ double PlainInserts(const QString& account, int messages, SearchIndex index) {
       return -1;
     SqlTransaction transaction(db);
     for (int i = 0; i < messages; ++i) {
+      const QString text = QStringLiteral("第%1条消息：a message of a usual length").arg(i);
       (void)db.Execute(
           QStringLiteral("INSERT INTO singlelog (sender,recver,chat_type,message_type,"
                          "style,content,logtime) VALUES(?,?,?,?,?,?,?)"),
-          {3000 + i % kPeers, 1001, 1, 1, CMessageBoxStore::kPlainStyle,
-           QStringLiteral("第%1条消息：a message of a usual length").arg(i), 1700000000 + i});
+          {3000 + i % kPeers, 1001, 1, 1, CMessageBoxStore::kPlainStyle, text, 1700000000 + i});
+      (void)db.Execute(QStringLiteral("INSERT INTO message_sid_recv (sid,type,msgtype,createid,"
+                                      "chatid,update_time) VALUES(?,0,1,0,0,?)"),
+                       {900000000 + i, 1700000000 + i});
+      (void)db.Execute(QStringLiteral("UPDATE recent_chat SET content=?,last_time=? WHERE type=0 "
+                                      "and from_id=? and createid=0 and chatid=0"),
+                       {text, 1700000000 + i, 3000 + i % kPeers});
+      if (sqlite3_changes(db.Handle()) == 0) {
+        (void)db.Execute(QStringLiteral("INSERT INTO recent_chat (type,from_id,createid,chatid,"
+                                        "title,content,last_time) VALUES(0,?,0,0,'',?,?)"),
+                         {3000 + i % kPeers, text, 1700000000 + i});
+      }
     }
     if (!transaction.Commit()) return -1;
   }
@@ -573,7 +589,7 @@ int main(int argc, char** argv) {
         "%8d | %9.1f (%5.1f, %5.1f) | %5.2f (%8.1f) | %6.1f ms (%6.1f ms) | %8.1f (%d) | "
         "%lld, %lld, %lld\n",
         messages, stored, before[0].toDouble(), after[0].toDouble(), stored / reference,
-        measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, 2 * messages, logged,
+        measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, RowsWritten(messages), logged,
         boxRows, items);
     std::printf(
         "         probes %s, %s over 50 ms; %s slices; %s conversations waiting; "
