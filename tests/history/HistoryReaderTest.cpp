@@ -404,6 +404,7 @@ TEST_F(HistoryReaderTest, CountsReadOnlyIndexesAndNewestPagesNeedNoFullSort) {
     int pages = 0;
     for (const QString& sql : statements) {
       if (sql.contains(u"sqlite_master")) continue;  // whether the counts are kept
+      if (sql == u"PRAGMA data_version") continue;   // whether a kept count still holds
       const QStringList plan = PlanOf(sql);
       ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
       // A count without a span reads the counts kept beside the log, and no row of the log.
@@ -449,10 +450,10 @@ TEST_F(HistoryReaderTest, PagesAfterACountCountAgainOnlyWhenTheDatabaseChanged) 
       {"member in a span", HistoryKind::kSingle, kBob, {kBaseTime, kBaseTime + 1800}, {}},
       {"group searched", HistoryKind::kMultiPerson, kMultiLog, {}, u"Hello"_qs},
   };
-  // Statements that neither read a page nor look at the database's state.
+  // Statements that neither read a page (in order) nor look at the database's state.
   const auto counted = [](const std::vector<QString>& statements) {
     return std::count_if(statements.begin(), statements.end(), [](const QString& sql) {
-      return !sql.contains(u"LIMIT") && !sql.contains(u"data_version") &&
+      return !sql.contains(u"ORDER BY") && !sql.contains(u"data_version") &&
              !sql.contains(u"sqlite_master");
     });
   };
