@@ -218,6 +218,8 @@ TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverFortyThousandMessages) {
 TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) {
   InsertGenerated(25000, 11, 1);  // partner 1: more than a search reads row by row
   InsertGenerated(300, 12, 3);    // partners 1 to 3
+  // Every other message written by the user, so that both sides of each conversation interleave.
+  Exec(u"UPDATE singlelog SET sender=recver,recver=sender WHERE id%2=0"_qs);
   const CMsgDB reader(1000);
   const auto expectLike = [&] {
     for (const std::int32_t partner : {1, 2}) {
