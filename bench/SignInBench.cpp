@@ -33,9 +33,12 @@
 // Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
 // peak resident memory is its own. Both times run from the start of the sign-in (the route
 // query); the reference is taken before and after the measured run, after a first sign-in
-// that is not counted (it warms the service's directory). Aims: the measured
-// time under 1.5 s and within 2 times the reference, and the process's peak resident memory under
-// 200 MB, and a presence change under 1 ms. The program exits 1 when a figure is over its aim.
+// that is not counted (it warms the service's directory). Aims, on the whole sign-in with the
+// main window: under 1.0 s and within 2 times the reference, the process's peak resident memory
+// under 200 MB, and a presence change under 1 ms; each is printed with "met" or "MISSED" and the
+// program exits 1 when one is missed. Each run also prints the processor time of its window
+// thread, its receive thread and the other threads it started, until its end: on a loaded
+// machine the wall times wait for the processor, these do not.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // With SIGNIN_BENCH_WRAPPER set to a program, each sign-in's process is started through it (the
@@ -78,6 +81,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +117,7 @@ namespace {
 
 using BenchMeasures::Ms;
 using BenchSignIn::Account;
+using BenchSignIn::ThreadTimes;
 using BenchSignIn::TimedSignIn;
 
 constexpr int kTimeoutMs = 120000;
@@ -136,7 +141,8 @@ void RequestContacts() {
 }
 
 // The reference: the rows are counted and dropped.
-double ConnectionAlone(const QString& account, int people, int departments) {
+double ConnectionAlone(const QString& account, int people, int departments,
+                       ThreadTimes& times) {
   std::size_t listRows = 0;
   std::size_t treeRows = 0;
   bool listDone = false;
@@ -161,12 +167,14 @@ double ConnectionAlone(const QString& account, int people, int departments) {
                                  return listDone && presence &&
                                         listRows >= static_cast<std::size_t>(people) &&
                                         treeRows >= static_cast<std::size_t>(people + departments);
-                               }});
+                               },
+                               .threadTimes = &times});
 }
 
 // The measured run: the contact model stores the rows and builds the store (through the main
 // window's routes).
-double StoredAndBuilt(const QString& account, int people, int departments) {
+double StoredAndBuilt(const QString& account, int people, int departments,
+                      ThreadTimes& times) {
   CContactModel model;
   bool presence = false;
   const auto handler = [&](UINT message, WPARAM, LPARAM) {
@@ -180,7 +188,8 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
                                         static_cast<int>(model.Store().Departments().size()) ==
                                             departments &&
                                         !model.Sync().RebuildPending();
-                               }});
+                               },
+                               .threadTimes = &times});
 }
 
 // What the window's run measures after its sign-in.
@@ -231,7 +240,7 @@ void MeasurePresenceChanges(CContactStore& store, WindowFigures& figures) {
 // holds everybody and the organisation pane lists the organisation; then the organisation pane
 // is shown and presence changes are timed.
 double WithMainWindow(const QString& account, int people, int departments,
-                      WindowFigures& figures) {
+                      WindowFigures& figures, ThreadTimes& times) {
   RecordingStandIns standIns;
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
@@ -264,7 +273,8 @@ double WithMainWindow(const QString& account, int people, int departments,
              }
              MeasurePresenceChanges(model.Store(), figures);
              window.reset();
-           }});
+           },
+       .threadTimes = &times});
 }
 
 // A first sign-in with the requests the main window sends as it opens, then a re-login with
@@ -321,8 +331,9 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
   LoadProxySettings();
   double ms = -1;
   WindowFigures window;
+  ThreadTimes times;
   if (kind == QStringLiteral("measured")) {
-    ms = StoredAndBuilt(account, people, departments);
+    ms = StoredAndBuilt(account, people, departments, times);
   } else if (kind == QStringLiteral("relogin")) {
     const auto [first, relogin] = FirstSignInAndRelogin(account, people, departments);
     std::printf("%.1f %llu %.1f %llu\n", first.ms, static_cast<unsigned long long>(first.bytes),
@@ -331,14 +342,15 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
   } else if (kind == QStringLiteral("window")) {
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
-    ms = WithMainWindow(account, people, departments, window);
+    ms = WithMainWindow(account, people, departments, window, times);
   } else {
-    ms = ConnectionAlone(account, people, departments);
+    ms = ConnectionAlone(account, people, departments, times);
   }
   // The whole run's peak, or the window's at the end of its sign-in.
   const double peakMb = window.signInPeakMb < 0 ? StatusMb("VmHWM") : window.signInPeakMb;
-  std::printf("%.1f %.1f %.1f %.1f %.4f %.4f\n", ms, peakMb, window.organisationShowMs,
-              StatusMb("VmHWM"), window.presenceNoticeMs, window.presenceStoreMs);
+  std::printf("%.1f %.1f %.1f %.1f %.4f %.4f %.1f %.1f %.1f\n", ms, peakMb,
+              window.organisationShowMs, StatusMb("VmHWM"), window.presenceNoticeMs,
+              window.presenceStoreMs, times.uiMs, times.receiveMs, times.othersMs);
   return ms < 0 ? 2 : 0;
 }
 
@@ -349,6 +361,7 @@ struct Run {
   double finalPeakMb = -1;         // the window's: once the organisation pane was shown
   double presenceNoticeMs = -1;    // the window's: a presence change through the main window
   double presenceStoreMs = -1;     // the window's: the store's own ApplyPresence
+  ThreadTimes threads;             // processor time until the end of the sign-in
 };
 
 // The organisation the service serves: its people and departments.
@@ -383,11 +396,29 @@ QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize siz
 Run RunChild(const char* kind, int account, OrganisationSize size, const QString& folder) {
   Run run;
   const QList<QByteArray> words = ChildWords(kind, account, size, folder);
-  if (words.size() == 6) {
-    run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(),
-           words[3].toDouble(), words[4].toDouble(), words[5].toDouble()};
+  if (words.size() == 9) {
+    run = {words[0].toDouble(),
+           words[1].toDouble(),
+           words[2].toDouble(),
+           words[3].toDouble(),
+           words[4].toDouble(),
+           words[5].toDouble(),
+           {words[6].toDouble(), words[7].toDouble(), words[8].toDouble()}};
   }
   return run;
+}
+
+// The processor time of a run's threads.
+void PrintThreadTimes(const ThreadTimes& times) {
+  std::printf("  processor time: window thread %.1f ms, receive thread %.1f ms, others %.1f ms\n",
+              times.uiMs, times.receiveMs, times.othersMs);
+}
+
+// Prints an aim with its figure; whether it was met.
+bool Aim(const char* what, double figure, double limit, const char* unit) {
+  const bool met = figure >= 0 && figure < limit;
+  std::printf("aim: %s: %.2f %s (%s)\n", what, figure, unit, met ? "met" : "MISSED");
+  return met;
 }
 
 }  // namespace
@@ -485,15 +516,19 @@ int main(int argc, char** argv) {
               shape.isEmpty() ? "departments of 50" : qUtf8Printable(shape.join(QLatin1Char(' '))));
   std::printf("signed in, stored and built: %8.1f ms, peak resident %.1f MB\n", measured.ms,
               measured.peakMb);
+  PrintThreadTimes(measured.threads);
   std::printf("with the main window:        %8.1f ms, peak resident %.1f MB\n", withWindow.ms,
               withWindow.peakMb);
+  PrintThreadTimes(withWindow.threads);
   std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
               withWindow.organisationShowMs, withWindow.finalPeakMb);
   std::printf("a presence change through the main window: %.4f ms (the store's ApplyPresence "
-              "%.4f ms; aim 1 ms)\n",
+              "%.4f ms)\n",
               withWindow.presenceNoticeMs, withWindow.presenceStoreMs);
   std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
+  PrintThreadTimes(first.threads);
+  PrintThreadTimes(second.threads);
   if (relogin.size() == 4) {
     std::printf("first sign-in's requests:    %8.1f ms, %s bytes received\n", relogin[0].toDouble(),
                 relogin[1].constData());
@@ -505,9 +540,11 @@ int main(int argc, char** argv) {
   std::printf("ratio %.2f, with the main window %.2f\n", measured.ms / reference,
               withWindow.ms / reference);
   // The aims hold for the whole sign-in, the main window's included.
-  const bool within = withWindow.ms < 1500 && withWindow.ms < 2 * reference &&
-                      withWindow.peakMb < 200 && withWindow.presenceNoticeMs < 1;
-  std::printf("aims (1.5 s, 2x the connection, 200 MB peak, presence change 1 ms): %s\n",
-              within ? "met" : "OVER");
-  return within ? 0 : 1;
+  const bool aims[] = {
+      Aim("with the main window under 1.0 s", withWindow.ms, 1000, "ms"),
+      Aim("within 2 times the connection alone", withWindow.ms / reference, 2, "times"),
+      Aim("peak resident under 200 MB", withWindow.peakMb, 200, "MB"),
+      Aim("a presence change under 1 ms", withWindow.presenceNoticeMs, 1, "ms"),
+  };
+  return std::all_of(std::begin(aims), std::end(aims), [](bool met) { return met; }) ? 0 : 1;
 }
