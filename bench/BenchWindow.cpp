@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -13,11 +14,16 @@ BenchWindow::BenchWindow(Handler handler, std::function<void()> signedIn)
     : m_handler(std::move(handler)), m_onSignedIn(std::move(signedIn)) {}
 
 bool BenchWindow::WaitFor(const std::function<bool()>& done, int timeoutMs) const {
+  // The thread sleeps until an event comes (processEvents with a time limit would not: it drops
+  // WaitForMoreEvents and the loop would spin, taking a core from the threads it waits for);
+  // the timer wakes it to look at the time.
+  QTimer wake;
+  wake.start(50);
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
     if (m_failed || timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
