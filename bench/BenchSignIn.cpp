@@ -44,17 +44,14 @@ class NotedRecvThread : public CRecvThread {
   std::atomic<pid_t> m_threadId{0};
 };
 
-// The milliseconds of processor time of a clock, -1 when it cannot be read.
-double CpuMs(clockid_t clock) {
+// The milliseconds of processor time of another thread of this process, by its thread id (the
+// kernel's per-thread scheduler clock, as pthread_getcpuclockid makes it); -1 when it cannot be
+// read.
+double OtherThreadCpuMs(pid_t threadId) {
   timespec time{};
+  const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(threadId) << 3) | 6);
   if (clock_gettime(clock, &time) != 0) return -1;
   return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
-}
-
-// The processor-time clock of another thread of this process, by its thread id (the kernel's
-// per-thread scheduler clock, as pthread_getcpuclockid makes it).
-double ThreadCpuMs(pid_t threadId) {
-  return CpuMs(static_cast<clockid_t>((~static_cast<unsigned>(threadId) << 3) | 6));
 }
 
 // The ids of the process's threads now.
@@ -71,7 +68,7 @@ double NewThreadsCpuMs(const std::set<pid_t>& before, pid_t except) {
   for (const pid_t id : ThreadIds()) {
     if (before.count(id) != 0 || id == except) continue;
     // A thread that ended since the list was read is not counted.
-    if (const double ms = ThreadCpuMs(id); ms > 0) sum += ms;
+    if (const double ms = OtherThreadCpuMs(id); ms > 0) sum += ms;
   }
   return sum;
 }
@@ -111,15 +108,15 @@ double TimedSignIn(const QString& account, const SignInSteps& steps) {
     thread.SetWindow(window.GetSafeHwnd());
     ConnectionState = 1;
     const std::set<pid_t> threadsBefore = ThreadIds();
-    const double uiBefore = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double uiBefore = BenchMeasures::ThreadCpuMs();
     QElapsedTimer timer;
     timer.start();
     thread.Start();
     if (window.WaitFor([&] { return window.SignedIn() && steps.done(); }, steps.timeoutMs))
       elapsed = BenchMeasures::Ms(timer);
     if (steps.threadTimes != nullptr) {
-      steps.threadTimes->uiMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - uiBefore;
-      steps.threadTimes->receiveMs = ThreadCpuMs(thread.ThreadId());
+      steps.threadTimes->uiMs = BenchMeasures::ThreadCpuMs() - uiBefore;
+      steps.threadTimes->receiveMs = OtherThreadCpuMs(thread.ThreadId());
       steps.threadTimes->othersMs = NewThreadsCpuMs(threadsBefore, thread.ThreadId());
     }
     if (steps.receivedBytes != nullptr) *steps.receivedBytes = thread.ReceivedBytes();

@@ -198,6 +198,10 @@ struct WindowFigures {
   double organisationShowMs = -1;  // the organisation pane's first showing of its tree
   double presenceNoticeMs = -1;    // a presence change through the main window (median)
   double presenceStoreMs = -1;     // the store's own ApplyPresence of such a change (median)
+  // From the arrival of the last contact or organisation rows at the contact model until the
+  // end of the sign-in: the wall time, and the window thread's processor time in it.
+  double afterRowsMs = -1;
+  double afterRowsCpuMs = -1;
 };
 
 // Presence changes of people picked at random, each once as the service's notice reaches the
@@ -247,6 +251,11 @@ double WithMainWindow(const QString& account, int people, int departments,
   MainWindowEvents events(contacts);
   CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
+  // The rows are noted once the window took them (the contact model holds more rows waiting
+  // to be written than at the last look); their write waits at least for the next turn.
+  std::size_t waitingRows = 0;
+  QElapsedTimer sinceRows;
+  double cpuAtRows = -1;
   return TimedSignIn(
       account,
       {.handler = [](UINT, WPARAM, LPARAM) { return false; },
@@ -257,12 +266,21 @@ double WithMainWindow(const QString& account, int people, int departments,
            },
        .done =
            [&] {
+             if (const std::size_t rows = model.Sync().StagedRowCount(); rows > waitingRows) {
+               sinceRows.start();
+               cpuAtRows = BenchMeasures::ThreadCpuMs();
+               waitingRows = rows;
+             }
              return window && model.Store().PersonCount() == people &&
                     static_cast<int>(model.Store().Departments().size()) == departments &&
                     !model.Sync().RebuildPending();
            },
        .close =
            [&] {
+             if (sinceRows.isValid()) {
+               figures.afterRowsMs = Ms(sinceRows);
+               figures.afterRowsCpuMs = BenchMeasures::ThreadCpuMs() - cpuAtRows;
+             }
              figures.signInPeakMb = StatusMb("VmHWM");
              if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
                QElapsedTimer timer;
@@ -348,9 +366,10 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
   }
   // The whole run's peak, or the window's at the end of its sign-in.
   const double peakMb = window.signInPeakMb < 0 ? StatusMb("VmHWM") : window.signInPeakMb;
-  std::printf("%.1f %.1f %.1f %.1f %.4f %.4f %.1f %.1f %.1f\n", ms, peakMb,
+  std::printf("%.1f %.1f %.1f %.1f %.4f %.4f %.1f %.1f %.1f %.1f %.1f\n", ms, peakMb,
               window.organisationShowMs, StatusMb("VmHWM"), window.presenceNoticeMs,
-              window.presenceStoreMs, times.uiMs, times.receiveMs, times.othersMs);
+              window.presenceStoreMs, times.uiMs, times.receiveMs, times.othersMs,
+              window.afterRowsMs, window.afterRowsCpuMs);
   return ms < 0 ? 2 : 0;
 }
 
@@ -362,6 +381,8 @@ struct Run {
   double presenceNoticeMs = -1;    // the window's: a presence change through the main window
   double presenceStoreMs = -1;     // the window's: the store's own ApplyPresence
   ThreadTimes threads;             // processor time until the end of the sign-in
+  double afterRowsMs = -1;         // the window's: from the last rows' arrival to the end
+  double afterRowsCpuMs = -1;      // the window thread's processor time in it
 };
 
 // The organisation the service serves: its people and departments.
@@ -396,14 +417,16 @@ QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize siz
 Run RunChild(const char* kind, int account, OrganisationSize size, const QString& folder) {
   Run run;
   const QList<QByteArray> words = ChildWords(kind, account, size, folder);
-  if (words.size() == 9) {
+  if (words.size() == 11) {
     run = {words[0].toDouble(),
            words[1].toDouble(),
            words[2].toDouble(),
            words[3].toDouble(),
            words[4].toDouble(),
            words[5].toDouble(),
-           {words[6].toDouble(), words[7].toDouble(), words[8].toDouble()}};
+           {words[6].toDouble(), words[7].toDouble(), words[8].toDouble()},
+           words[9].toDouble(),
+           words[10].toDouble()};
   }
   return run;
 }
@@ -520,6 +543,9 @@ int main(int argc, char** argv) {
   std::printf("with the main window:        %8.1f ms, peak resident %.1f MB\n", withWindow.ms,
               withWindow.peakMb);
   PrintThreadTimes(withWindow.threads);
+  std::printf("  of it after the last rows reached the window: %.1f ms, window thread %.1f ms of "
+              "processor time\n",
+              withWindow.afterRowsMs, withWindow.afterRowsCpuMs);
   std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
               withWindow.organisationShowMs, withWindow.finalPeakMb);
   std::printf("a presence change through the main window: %.4f ms (the store's ApplyPresence "
