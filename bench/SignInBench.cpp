@@ -67,6 +67,18 @@
 //   of the seven panes made its own grey copy of the built-in avatars (17 MB) and the rows the
 //   receive thread decoded, once freed by the window thread, stayed in the receive thread's own
 //   allocator pool: 190 MB, then 222 MB (departments of 50: 135 MB, then 160 MB).
+// - processor time, to judge a loaded machine (Release, 3 runs of each shape interleaved, load
+//   47-48, wall times 2-7 times those of a quiet machine): the connection alone takes 13-45 ms
+//   of the window thread, 201-240 ms of the receive thread and 131-167 ms of the others (the
+//   process thread) on the real shape; 8-14, 79-88 and 56-63 ms on departments of 50. With the
+//   main window the window thread takes 515-614 ms on the real shape, 387-459 ms of it after the
+//   last rows arrived (departments of 50: 386-423, 266-288 ms). After the last rows, on the real
+//   shape (a timeline of one run): merging the rows ~10 ms, the 53,000 inserts ~120 ms, the
+//   commit ~150 ms (12,000 encrypted pages of 1 KB written to the write-ahead journal, then
+//   copied into the file by its checkpoint, ~30 ms of it), reading the table back into the
+//   store ~85 ms, the panes' refresh under 1 ms. Before, the window thread spun while it waited
+//   (processEvents with a time limit does not wait for events) and took a core: 260-775 ms of
+//   it in the connection alone, which did nothing else.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
