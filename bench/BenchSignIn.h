@@ -14,7 +14,6 @@ namespace BenchSignIn {
 // The generated account number n: user00001@bench.pelquardo is n = 1.
 QString Account(int n);
 
-// What a timed sign-in does besides waiting.
 // The processor time of the run's threads from the start of the sign-in until done() held, in
 // milliseconds (-1 when it could not be read): what the run cost apart from the waits, so that
 // a figure taken on a loaded machine can still be judged.
@@ -26,6 +25,7 @@ struct ThreadTimes {
   double othersMs = -1;
 };
 
+// What a timed sign-in does besides waiting.
 struct SignInSteps {
   BenchWindow::Handler handler{};    // the window's handler (see BenchWindow)
   std::function<void()> signedIn{};  // runs once the sign-in is accepted
