@@ -1,11 +1,8 @@
 #pragma once
 // What the benchmarks measure besides their own figures: milliseconds on a timer, the median of
-// repeated runs, seconds since a start, a thread's processor time and the process's resident
-// memory.
+// repeated runs, seconds since a start and the process's resident memory.
 
 #include <QElapsedTimer>
-
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,13 +40,6 @@ inline double Median(const std::function<void()>& run, int runs) {
 
 inline double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The processor time of the calling thread in milliseconds, -1 when it cannot be read.
-inline double ThreadCpuMs() {
-  timespec time{};
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time) != 0) return -1;
-  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
 // VmRSS of /proc/self/status in KiB; 0 when it cannot be read.

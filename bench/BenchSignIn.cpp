@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
 #include "BenchMeasures.h"
+#include "Clock.h"
 #include "ConnectionValues.h"
 #include "Md5.h"
 #include "MessageRoutes.h"
@@ -108,14 +110,14 @@ double TimedSignIn(const QString& account, const SignInSteps& steps) {
     thread.SetWindow(window.GetSafeHwnd());
     ConnectionState = 1;
     const std::set<pid_t> threadsBefore = ThreadIds();
-    const double uiBefore = BenchMeasures::ThreadCpuMs();
+    const std::int64_t uiBefore = ThreadCpuNs();
     QElapsedTimer timer;
     timer.start();
     thread.Start();
     if (window.WaitFor([&] { return window.SignedIn() && steps.done(); }, steps.timeoutMs))
       elapsed = BenchMeasures::Ms(timer);
     if (steps.threadTimes != nullptr) {
-      steps.threadTimes->uiMs = BenchMeasures::ThreadCpuMs() - uiBefore;
+      steps.threadTimes->uiMs = static_cast<double>(ThreadCpuNs() - uiBefore) / 1e6;
       steps.threadTimes->receiveMs = OtherThreadCpuMs(thread.ThreadId());
       steps.threadTimes->othersMs = NewThreadsCpuMs(threadsBefore, thread.ThreadId());
     }

@@ -107,6 +107,7 @@
 #include "BenchMeasures.h"
 #include "BenchSignIn.h"
 #include "ChatWindowsForMainWindow.h"
+#include "Clock.h"
 #include "ConnectionMessages.h"
 #include "ContactModel.h"
 #include "ContactRequests.h"
@@ -153,8 +154,7 @@ void RequestContacts() {
 }
 
 // The reference: the rows are counted and dropped.
-double ConnectionAlone(const QString& account, int people, int departments,
-                       ThreadTimes& times) {
+double ConnectionAlone(const QString& account, int people, int departments, ThreadTimes& times) {
   std::size_t listRows = 0;
   std::size_t treeRows = 0;
   bool listDone = false;
@@ -173,20 +173,20 @@ double ConnectionAlone(const QString& account, int people, int departments,
     }
     return true;
   };
-  return TimedSignIn(account, {.handler = handler,
-                               .signedIn = RequestContacts,
-                               .done = [&] {
-                                 return listDone && presence &&
-                                        listRows >= static_cast<std::size_t>(people) &&
-                                        treeRows >= static_cast<std::size_t>(people + departments);
-                               },
-                               .threadTimes = &times});
+  return TimedSignIn(
+      account, {.handler = handler,
+                .signedIn = RequestContacts,
+                .done =
+                    [&] {
+                      return listDone && presence && listRows >= static_cast<std::size_t>(people) &&
+                             treeRows >= static_cast<std::size_t>(people + departments);
+                    },
+                .threadTimes = &times});
 }
 
 // The measured run: the contact model stores the rows and builds the store (through the main
 // window's routes).
-double StoredAndBuilt(const QString& account, int people, int departments,
-                      ThreadTimes& times) {
+double StoredAndBuilt(const QString& account, int people, int departments, ThreadTimes& times) {
   CContactModel model;
   bool presence = false;
   const auto handler = [&](UINT message, WPARAM, LPARAM) {
@@ -195,12 +195,13 @@ double StoredAndBuilt(const QString& account, int people, int departments,
   };
   return TimedSignIn(account, {.handler = handler,
                                .signedIn = RequestContacts,
-                               .done = [&] {
-                                 return presence && model.Store().PersonCount() == people &&
-                                        static_cast<int>(model.Store().Departments().size()) ==
-                                            departments &&
-                                        !model.Sync().RebuildPending();
-                               },
+                               .done =
+                                   [&] {
+                                     return presence && model.Store().PersonCount() == people &&
+                                            static_cast<int>(model.Store().Departments().size()) ==
+                                                departments &&
+                                            !model.Sync().RebuildPending();
+                                   },
                                .threadTimes = &times});
 }
 
@@ -255,8 +256,8 @@ void MeasurePresenceChanges(CContactStore& store, WindowFigures& figures) {
 // it, wired as the program wires them, store the organisation and list it. Done when the store
 // holds everybody and the organisation pane lists the organisation; then the organisation pane
 // is shown and presence changes are timed.
-double WithMainWindow(const QString& account, int people, int departments,
-                      WindowFigures& figures, ThreadTimes& times) {
+double WithMainWindow(const QString& account, int people, int departments, WindowFigures& figures,
+                      ThreadTimes& times) {
   RecordingStandIns standIns;
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
@@ -267,7 +268,7 @@ double WithMainWindow(const QString& account, int people, int departments,
   // to be written than at the last look); their write waits at least for the next turn.
   std::size_t waitingRows = 0;
   QElapsedTimer sinceRows;
-  double cpuAtRows = -1;
+  std::int64_t cpuAtRows = 0;
   return TimedSignIn(
       account,
       {.handler = [](UINT, WPARAM, LPARAM) { return false; },
@@ -280,7 +281,7 @@ double WithMainWindow(const QString& account, int people, int departments,
            [&] {
              if (const std::size_t rows = model.Sync().StagedRowCount(); rows > waitingRows) {
                sinceRows.start();
-               cpuAtRows = BenchMeasures::ThreadCpuMs();
+               cpuAtRows = ThreadCpuNs();
                waitingRows = rows;
              }
              return window && model.Store().PersonCount() == people &&
@@ -291,7 +292,7 @@ double WithMainWindow(const QString& account, int people, int departments,
            [&] {
              if (sinceRows.isValid()) {
                figures.afterRowsMs = Ms(sinceRows);
-               figures.afterRowsCpuMs = BenchMeasures::ThreadCpuMs() - cpuAtRows;
+               figures.afterRowsCpuMs = static_cast<double>(ThreadCpuNs() - cpuAtRows) / 1e6;
              }
              figures.signInPeakMb = StatusMb("VmHWM");
              if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
@@ -555,14 +556,16 @@ int main(int argc, char** argv) {
   std::printf("with the main window:        %8.1f ms, peak resident %.1f MB\n", withWindow.ms,
               withWindow.peakMb);
   PrintThreadTimes(withWindow.threads);
-  std::printf("  of it after the last rows reached the window: %.1f ms, window thread %.1f ms of "
-              "processor time\n",
-              withWindow.afterRowsMs, withWindow.afterRowsCpuMs);
+  std::printf(
+      "  of it after the last rows reached the window: %.1f ms, window thread %.1f ms of "
+      "processor time\n",
+      withWindow.afterRowsMs, withWindow.afterRowsCpuMs);
   std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
               withWindow.organisationShowMs, withWindow.finalPeakMb);
-  std::printf("a presence change through the main window: %.4f ms (the store's ApplyPresence "
-              "%.4f ms)\n",
-              withWindow.presenceNoticeMs, withWindow.presenceStoreMs);
+  std::printf(
+      "a presence change through the main window: %.4f ms (the store's ApplyPresence "
+      "%.4f ms)\n",
+      withWindow.presenceNoticeMs, withWindow.presenceStoreMs);
   std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
   PrintThreadTimes(first.threads);
