@@ -556,10 +556,16 @@ int main(int argc, char** argv) {
   std::printf("with the main window:        %8.1f ms, peak resident %.1f MB\n", withWindow.ms,
               withWindow.peakMb);
   PrintThreadTimes(withWindow.threads);
-  std::printf(
-      "  of it after the last rows reached the window: %.1f ms, window thread %.1f ms of "
-      "processor time\n",
-      withWindow.afterRowsMs, withWindow.afterRowsCpuMs);
+  if (withWindow.afterRowsMs >= 0) {
+    std::printf(
+        "  of it after the last rows reached the window: %.1f ms, window thread %.1f ms of "
+        "processor time\n",
+        withWindow.afterRowsMs, withWindow.afterRowsCpuMs);
+  } else {
+    // The wait looks between turns of the event loop: in a slow build the rows may arrive
+    // while the main window is being made and be written in the turn that takes them.
+    std::printf("  the last rows' arrival was not seen apart from their write\n");
+  }
   std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
               withWindow.organisationShowMs, withWindow.finalPeakMb);
   std::printf(
