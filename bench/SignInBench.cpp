@@ -562,8 +562,9 @@ int main(int argc, char** argv) {
         "processor time\n",
         withWindow.afterRowsMs, withWindow.afterRowsCpuMs);
   } else {
-    // The wait looks between turns of the event loop: in a slow build the rows may arrive
-    // while the main window is being made and be written in the turn that takes them.
+    // The wait looks between turns of the event loop: when the rows and their write fall in
+    // one turn (seen in a Debug build, where the rows arrive while the main window is being
+    // made), the arrival is not seen.
     std::printf("  the last rows' arrival was not seen apart from their write\n");
   }
   std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
