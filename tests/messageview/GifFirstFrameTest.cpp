@@ -266,6 +266,12 @@ TEST(GifFirstFrame, OtherShapesAreLeftToTheGeneralReader) {
        })},
       {"more pixels than the frame", shape([](GifShape& s) { s.pixelsOver = 3; })},
       {"fewer pixels than the frame", shape([](GifShape& s) { s.pixelsOver = -3; })},
+      {"screen of 16384 x 16384",
+       shape([](GifShape& s) {
+         s.screen = {16384, 16384};
+         s.frame = {0, 0, 10, 10};
+       }),
+       0},
       {"over the allocation limit",
        shape([](GifShape& s) {
          s.screen = {1000, 600};

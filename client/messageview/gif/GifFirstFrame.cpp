@@ -218,8 +218,12 @@ std::optional<GifFirstFrame> ReadGifFirstFrame(QIODevice& source, int allocation
               palette.begin());
   if (transparent >= 0) palette[transparent] &= kTransparentWhite;
 
-  const qsizetype bytes = qsizetype(screenWidth) * screenHeight * 4;
-  if (allocationLimitMb > 0 && (bytes >> 20) > allocationLimitMb) return std::nullopt;
+  // Pictures the general reader refuses: a screen of 16384 x 16384 or more, or beyond the
+  // allocation limit.
+  const qsizetype pixels = qsizetype(screenWidth) * screenHeight;
+  if (pixels >= qsizetype(16384) * 16384 ||
+      (allocationLimitMb > 0 && (pixels * 4 >> 20) > allocationLimitMb))
+    return std::nullopt;
   QImage image(screenWidth, screenHeight,
                transparent >= 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (image.isNull()) return std::nullopt;
