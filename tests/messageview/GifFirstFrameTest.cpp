@@ -24,8 +24,8 @@ struct GifShape {
   int localColours = 0;  // 0: no local table
   bool interlaced = false;
   int codeSize = 2;
-  int transparent = -1;  // with a delay, in the graphic control extension
-  int delay = -1;        // hundredths; -1 and no transparent colour: no control extension
+  int transparent = -1;     // with a delay, in the graphic control extension
+  int delay = -1;           // hundredths; -1 and no transparent colour: no control extension
   bool extensions = false;  // a comment and a loop extension before the frame
   int indices = 4;          // the frame's indices run over 0 .. indices - 1
   bool noisy = false;       // indices at random instead of a pattern
@@ -156,26 +156,22 @@ TEST(GifFirstFrame, PlainFirstFramesAreTheGeneralReadersPicture) {
     GifShape shape;
   } cases[] = {
       {"whole screen, global table", {}},
-      {"smaller frame on the background",
-       shape([](GifShape& s) {
+      {"smaller frame on the background", shape([](GifShape& s) {
          s.frame = {3, 2, 6, 5};
          s.background = 2;
        })},
-      {"smaller frame with a transparent colour",
-       shape([](GifShape& s) {
+      {"smaller frame with a transparent colour", shape([](GifShape& s) {
          s.frame = {3, 2, 6, 5};
          s.transparent = 1;
          s.delay = 4;
        })},
       {"whole screen with a transparent colour", shape([](GifShape& s) { s.transparent = 3; })},
-      {"local table over a global one",
-       shape([](GifShape& s) {
+      {"local table over a global one", shape([](GifShape& s) {
          s.localColours = 8;
          s.codeSize = 3;
          s.indices = 8;
        })},
-      {"local table alone",
-       shape([](GifShape& s) {
+      {"local table alone", shape([](GifShape& s) {
          s.globalColours = 0;
          s.localColours = 16;
          s.codeSize = 4;
@@ -191,13 +187,11 @@ TEST(GifFirstFrame, PlainFirstFramesAreTheGeneralReadersPicture) {
          s.frame = {0, 0, 9, 5};
          s.interlaced = true;
        })},
-      {"indices beyond the table",
-       shape([](GifShape& s) {
+      {"indices beyond the table", shape([](GifShape& s) {
          s.codeSize = 3;
          s.indices = 8;
        })},
-      {"transparent index beyond the table",
-       shape([](GifShape& s) {
+      {"transparent index beyond the table", shape([](GifShape& s) {
          s.codeSize = 3;
          s.indices = 8;
          s.transparent = 6;
@@ -207,8 +201,7 @@ TEST(GifFirstFrame, PlainFirstFramesAreTheGeneralReadersPicture) {
       {"delay of one hundredth", shape([](GifShape& s) { s.delay = 1; })},
       {"delay of seven hundredths", shape([](GifShape& s) { s.delay = 7; })},
       {"comment and loop before the frame", shape([](GifShape& s) { s.extensions = true; })},
-      {"large noisy frame: the code table fills and restarts",
-       shape([](GifShape& s) {
+      {"large noisy frame: the code table fills and restarts", shape([](GifShape& s) {
          s.screen = {300, 200};
          s.frame = {0, 0, 300, 200};
          s.globalColours = 256;
@@ -216,8 +209,7 @@ TEST(GifFirstFrame, PlainFirstFramesAreTheGeneralReadersPicture) {
          s.indices = 256;
          s.noisy = true;
        })},
-      {"long runs of few colours",
-       shape([](GifShape& s) {
+      {"long runs of few colours", shape([](GifShape& s) {
          s.screen = {400, 300};
          s.frame = {20, 10, 360, 280};
          s.indices = 2;
@@ -251,29 +243,29 @@ TEST(GifFirstFrame, OtherShapesAreLeftToTheGeneralReader) {
          s.frame = {0, 0, 9, 4};
          s.interlaced = true;
        })},
-      {"local table on a smaller frame",
-       shape([](GifShape& s) {
+      {"local table on a smaller frame", shape([](GifShape& s) {
          s.frame = {2, 2, 6, 5};
          s.localColours = 4;
        })},
-      {"frame beyond the screen", shape([](GifShape& s) { s.frame = {4, 0, 12, 10}; })},
+      {"frame beyond the screen", shape([](GifShape& s) {
+         s.frame = {4, 0, 12, 10};
+       })},
       {"no colour table", shape([](GifShape& s) { s.globalColours = 0; })},
-      {"screen of no width", shape([](GifShape& s) { s.screen = {0, 10}; })},
-      {"code size 9",
-       shape([](GifShape& s) {
+      {"screen of no width", shape([](GifShape& s) {
+         s.screen = {0, 10};
+       })},
+      {"code size 9", shape([](GifShape& s) {
          s.globalColours = 256;
          s.codeSize = 9;
        })},
       {"more pixels than the frame", shape([](GifShape& s) { s.pixelsOver = 3; })},
       {"fewer pixels than the frame", shape([](GifShape& s) { s.pixelsOver = -3; })},
-      {"screen of 16384 x 16384",
-       shape([](GifShape& s) {
+      {"screen of 16384 x 16384", shape([](GifShape& s) {
          s.screen = {16384, 16384};
          s.frame = {0, 0, 10, 10};
        }),
        0},
-      {"over the allocation limit",
-       shape([](GifShape& s) {
+      {"over the allocation limit", shape([](GifShape& s) {
          s.screen = {1000, 600};
          s.frame = {0, 0, 10, 10};
        }),

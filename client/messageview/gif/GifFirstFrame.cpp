@@ -37,7 +37,8 @@ class ChunkedInput {
     m_end -= m_at;
     m_at = 0;
     while (m_end < n) {
-      const qint64 got = m_device.read(reinterpret_cast<char*>(m_buffer.get()) + m_end, kChunk - m_end);
+      const qint64 got =
+          m_device.read(reinterpret_cast<char*>(m_buffer.get()) + m_end, kChunk - m_end);
       if (got <= 0) return false;
       m_end += int(got);
     }
@@ -149,7 +150,8 @@ std::vector<int> RowOrder(int height, bool interlaced) {
       rows.push_back(y);
     return rows;
   }
-  for (const auto& [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+  for (const auto& [start, step] :
+       {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
     for (int y = start; y < height; y += step)
       rows.push_back(y);
   return rows;

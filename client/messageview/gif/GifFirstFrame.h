@@ -9,8 +9,8 @@
 // beyond the colour table transparent white. The bytes are not trusted: every length is
 // checked against what was read. Any thread.
 
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 
 #include <optional>
 
