@@ -1,7 +1,7 @@
 // The quick reading of a GIF's first frame against the general reader (QImageReader) on the
-// same bytes: plain first frames of every shape it takes give the same picture, byte for
-// byte, and the same delay; the shapes it leaves to the general reader give nothing; and no
-// shortened or altered file gives a picture other than the general reader's.
+// same bytes: plain first frames of every shape it takes, from two writers, give the same
+// picture, byte for byte, and the same delay; the shapes it leaves to the general reader give
+// nothing; and no shortened or altered file gives a picture other than the general reader's.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GifFirstFrame.h"
+#include "GifFixture.h"
 #include "GifLzw.h"
 
 namespace {
@@ -219,6 +220,32 @@ TEST(GifFirstFrame, PlainFirstFramesAreTheGeneralReadersPicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QByteArray bytes = MakeGifBytes(c.shape);
+    const std::optional<Decoded> general = General(bytes);
+    ASSERT_TRUE(general);
+    const std::optional<Decoded> quick = Quick(bytes);
+    ASSERT_TRUE(quick);
+    ExpectSame(*quick, *general);
+  }
+}
+
+TEST(GifFirstFrame, TheHandMadeAnimationsAreTheGeneralReadersPictures) {
+  // Another writer's files: one code per pixel, with or without the loop extension, a comment
+  // between the control extension and the frame, no control extension.
+  const std::vector<QColor> colours = {Qt::red,   Qt::green, Qt::blue,    Qt::white,
+                                       Qt::black, Qt::cyan,  Qt::magenta, Qt::yellow};
+  const struct {
+    const char* name;
+    QSize screen;
+    std::vector<GifFixtureFrame> frames;
+    bool loop;
+  } cases[] = {
+      {"smaller first frame", {48, 36}, {{{0, 0, 28, 21}, 2, 4}, {{7, 5, 28, 21}, 3, 4}}, true},
+      {"comment before the frame", {40, 30}, {{{0, 0, 40, 30}, 5, 30, 0, true}}, false},
+      {"no control extension", {40, 30}, {{{3, 4, 20, 10}, 6, -1}, {{0, 0, 5, 5}, 1, -1}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = MakeGif(c.screen, colours, c.frames, c.loop).bytes;
     const std::optional<Decoded> general = General(bytes);
     ASSERT_TRUE(general);
     const std::optional<Decoded> quick = Quick(bytes);
