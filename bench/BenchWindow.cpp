@@ -1,31 +1,16 @@
 #include "BenchWindow.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <cstdio>
 #include <utility>
 
+#include "BenchWait.h"
 #include "ConnectionMessages.h"
 
 BenchWindow::BenchWindow(Handler handler, std::function<void()> signedIn)
     : m_handler(std::move(handler)), m_onSignedIn(std::move(signedIn)) {}
 
 bool BenchWindow::WaitFor(const std::function<bool()>& done, int timeoutMs) const {
-  // The thread sleeps until an event comes (processEvents with a time limit would not: it drops
-  // WaitForMoreEvents and the loop would spin, taking a core from the threads it waits for);
-  // the timer wakes it to look at the time.
-  QTimer wake;
-  wake.start(50);
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (m_failed || timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
+  return WaitUntil([&] { return m_failed || done(); }, timeoutMs) && done();
 }
 
 LRESULT BenchWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
