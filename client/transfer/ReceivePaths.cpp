@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace {
 
 bool IsRefused(const QString& component) {
@@ -94,13 +96,21 @@ ReceiveFolder::~ReceiveFolder() {
 
 int ReceiveFolder::OpenParent(const QStringList& components, bool create) {
   if (m_fd < 0 || components.isEmpty()) return -1;
-  int fd = ::dup(m_fd);
+  if (components.size() == 1) return ::dup(m_fd);
+  int fd = m_fd;
   for (qsizetype i = 0; fd >= 0 && i + 1 < components.size(); ++i) {
     const QByteArray name = Native(components[i]);
-    if (create) ::mkdirat(fd, name.constData(), 0755);  // an existing one is kept
-    const int next =
-        ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(fd);
+    const auto open = [&] {
+      return ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    };
+    int next = open();
+    if (next < 0 && errno == ENOENT && create) {
+      ::mkdirat(fd, name.constData(), 0755);  // one made meanwhile is kept
+      next = open();
+    }
+    const int error = errno;
+    if (fd != m_fd) ::close(fd);
+    errno = error;
     fd = next;
   }
   return fd;
@@ -130,13 +140,15 @@ int ReceiveFolder::CreateFile(const QStringList& components) {
 }
 
 bool ReceiveFolder::Rename(const QStringList& from, const QStringList& to) {
+  const bool sameFolder = from.size() == to.size() && from.mid(0, from.size() - 1) ==
+                                                          to.mid(0, to.size() - 1);
   const int fromParent = OpenParent(from, false);
-  const int toParent = OpenParent(to, true);
+  const int toParent = sameFolder ? fromParent : OpenParent(to, true);
   const bool renamed = fromParent >= 0 && toParent >= 0 &&
                        ::renameat(fromParent, Native(from.back()).constData(), toParent,
                                   Native(to.back()).constData()) == 0;
   if (fromParent >= 0) ::close(fromParent);
-  if (toParent >= 0) ::close(toParent);
+  if (toParent >= 0 && !sameFolder) ::close(toParent);
   return renamed;
 }
 
