@@ -386,7 +386,7 @@ double Transfer(LinkPair& links, const QString& from, const QString& to, std::ui
   sending.join();
   const double seconds = Seconds(start);
   receiving.join();
-  if (rssGrowthKb) *rssGrowthKb = PeakRssKb() - rssBefore;
+  if (rssGrowthKb) *rssGrowthKb = std::max(PeakRssKb() - rssBefore, 0L);
   if (!received.failure.isEmpty() || Sha256(to) != Sha256(from)) return -1;
   return seconds;
 }
