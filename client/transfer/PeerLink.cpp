@@ -78,6 +78,9 @@ bool PeerLink::SendTo(std::span<const std::uint8_t> datagram, const sockaddr_in&
 }
 
 void PeerLink::DeferTo(std::span<const std::uint8_t> datagram, const sockaddr_in& to) {
+  // A peer that never lets the link wait (a flood) gets its answers in batches all the same.
+  constexpr std::size_t kMostDeferred = 64;
+  if (m_deferred.size() == kMostDeferred) Flush();
   m_deferred.push_back({m_deferredBytes.size(), datagram.size(), to});
   m_deferredBytes.insert(m_deferredBytes.end(), datagram.begin(), datagram.end());
 }

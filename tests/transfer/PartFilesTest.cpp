@@ -148,19 +148,24 @@ TEST(PeerLink, DeferredDatagramsGoInOrderBeforeTheLinkWaitsAndWaitingOnesAreTake
   b.SetPeer(Ipv4Address(INADDR_LOOPBACK, a.LocalPort()));
   b.Allow(b.Peer());
   PeerDatagram datagram;
-  for (const int count : {1, 7, 150}) {  // 150: more than one system call's batch
+  const auto expectNext = [&](int timeoutMs, int number) {
+    ASSERT_EQ(b.Receive(timeoutMs, datagram), PeerLink::Wait::kReceived) << number;
+    const auto message = ReadPeerMessage(datagram.Span());
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->number, static_cast<std::uint32_t>(number));
+  };
+  for (const int count : {1, 7, 64, 65, 150}) {
     SCOPED_TRACE(count);
     for (int i = 1; i <= count; ++i)
       a.Defer(BuildPeerAck(kPeerDataAck, static_cast<std::uint32_t>(i)));
-    // Nothing leaves before the link waits.
+    // Nothing leaves before the link waits, but whole batches of 64 when more wait to go.
+    const int early = 64 * ((count - 1) / 64);
+    for (int i = 1; i <= early; ++i)
+      expectNext(i == 1 ? 0 : 5000, i);
     EXPECT_EQ(b.Receive(0, datagram), PeerLink::Wait::kTimedOut);
     EXPECT_EQ(a.Receive(1, datagram), PeerLink::Wait::kTimedOut);
-    for (int i = 1; i <= count; ++i) {
-      ASSERT_EQ(b.Receive(i == 1 ? 5000 : 0, datagram), PeerLink::Wait::kReceived) << i;
-      const auto message = ReadPeerMessage(datagram.Span());
-      ASSERT_TRUE(message.has_value());
-      EXPECT_EQ(message->number, static_cast<std::uint32_t>(i));
-    }
+    for (int i = early + 1; i <= count; ++i)
+      expectNext(i == early + 1 ? 5000 : 0, i);
     EXPECT_EQ(b.Receive(0, datagram), PeerLink::Wait::kTimedOut);
   }
 }
