@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Log.h"
-#include "PeerDatagrams.h"
 #include "PartReader.h"
 #include "PartWriter.h"
+#include "PeerDatagrams.h"
 #include "PeerLink.h"
 #include "ReceivePaths.h"
 #include "TransferLimits.h"

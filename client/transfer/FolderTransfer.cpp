@@ -273,7 +273,8 @@ std::optional<PhaseEnd> FolderReceiver::OnData(const PeerMessage& message) {
   m_file.received += n;
   m_bytes += n;
   if (m_file.received == m_file.size) {
-    m_link.Flush();  // the sender goes on meanwhile
+    if (!m_writer.Flush()) return WriteFailed();
+    m_link.Flush();  // the sender goes on while the file takes its name
     if (!Finish()) return WriteFailed();
   }
   return std::nullopt;
