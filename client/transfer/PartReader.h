@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 class PartReader {
  public:
@@ -19,7 +19,7 @@ class PartReader {
 
  private:
   int m_fd;
-  std::vector<std::uint8_t> m_block;
+  std::unique_ptr<std::uint8_t[]> m_block;  // not cleared first: a file's parts go through
   std::size_t m_start = 0;  // the first byte of the block not yet handed out
   std::size_t m_end = 0;    // the end of what the block holds
   bool m_ended = false;     // the file gave no more
