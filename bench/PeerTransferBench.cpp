@@ -9,7 +9,10 @@
 //    as the program does; the peak RSS growth during each file (aim under 64 MiB);
 //  - the file's stop-and-wait phase between direct peers (an eighth of it; printed);
 //  - the windowed file over a path that loses 2 % of the datagrams and duplicates and reorders
-//    others (a sixteenth, at most 16 MiB: each lost part waits for its resend time; printed).
+//    others (a sixteenth, at most 16 MiB: each lost part waits for its resend time; printed);
+//  - beside each folder, the file work its exchange cannot leave out (each file read, created,
+//    written and renamed, one after the other, without the network) and the share against the
+//    bound with that work added.
 // It fails (exit 1) when a received file or tree differs from the sent one.
 //
 //   peer_transfer_bench [megabytes, default 1024] [folder files, default 10000]
@@ -260,6 +263,30 @@ double ProtocolBound(LinkPair& links, const Exchange& e) {
     links.a.Send(BuildPeerNotice(kPeerEnd));
   answering.join();
   return seconds;
+}
+
+// Seconds of the file work a folder's exchange cannot leave out, alone, one file after the
+// other as the receiver must (a file is created before its announcement is answered): each
+// file opened and read in parts, and created as "<name>.part", written in blocks, closed and
+// renamed under the folder to.
+double FolderFileWork(const FolderFileList& listing, const QString& from, const QString& to) {
+  const auto start = Clock::now();
+  std::vector<std::uint8_t> block(46 * kPeerPartBytes);
+  for (const QString& folder : listing.folders)
+    QDir().mkpath(to + "/" + QDir(from).relativeFilePath(folder));
+  for (const QString& path : listing.files) {
+    const QByteArray target = QFile::encodeName(to + "/" + QDir(from).relativeFilePath(path));
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open((target + ".part").constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (ssize_t n; (n = ::read(in, block.data(), block.size())) > 0;) {
+      if (::write(out, block.data(), static_cast<std::size_t>(n)) != n) break;
+    }
+    ::close(in);
+    ::close(out);
+    ::rename((target + ".part").constData(), target.constData());
+  }
+  return Seconds(start);
 }
 
 // Takes whatever an earlier exchange left waiting on both links.
@@ -525,6 +552,12 @@ int main(int argc, char** argv) {
       const double folderBound = ProtocolBound(
           *links, {listing.sizes, subFolders, true, windowed, limits.folderPartResendMs, 100});
       folderShares.push_back(PrintShare(path + ", folder", treeMb, folderSeconds, folderBound));
+      const QString work = dir.path() + "/tree-work";
+      const double fileWork = FolderFileWork(listing, tree, work);
+      QDir(work).removeRecursively();
+      std::printf("  the folder's file work alone %.2f s; the bound with it %.1f MB/s, share %.2f\n",
+                  fileWork, treeMb / (folderBound + fileWork),
+                  (folderBound + fileWork) / folderSeconds);
       Drain(*links);
     }
     if (rounds > 1) {
