@@ -150,8 +150,7 @@ class Importer {
 
   // Runs each batch of the file table through write (duplicate check and insert; the id of the
   // row it inserted into the table, if any) in transactions of the main database on the
-  // import's own connection, each holding the write lock for about kMaxHoldMs, its end (the
-  // search index and the commit) included as the transaction before took. The main database
+  // import's own connection, each spending about kMaxHoldMs on its rows. The main database
   // writes through the write-ahead journal, so the user-interface thread's reads never wait for
   // the import, and its writes wait for at most one transaction. The messages of a transaction
   // enter the search index together at its end; the ids of a committed transaction are kept for
@@ -160,11 +159,8 @@ class Importer {
                     const std::function<std::optional<std::int64_t>(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
     using Clock = std::chrono::steady_clock;
-    using Ms = std::chrono::duration<double, std::milli>;
     std::vector<FileRow> rows;
     std::int64_t after = std::numeric_limits<std::int64_t>::min();
-    // The time a transaction's end took for each unit of the time spent on its rows.
-    double endPerRowTime = 1.0;
     while (true) {
       if (!ReadBatch(table, after, rows, conversations)) return false;
       if (rows.empty()) return true;
@@ -185,16 +181,12 @@ class Importer {
           }
           ++next;
         } while (next < rows.size() &&
-                 Ms(Clock::now() - start).count() * (1.0 + endPerRowTime) <
-                     HistoryImport::kMaxHoldMs);
-        const Clock::time_point end = Clock::now();
+                 Clock::now() - start < std::chrono::milliseconds(HistoryImport::kMaxHoldMs));
         if (!search.Finish() || !transaction.Commit()) {
           // Nothing of the transaction stayed.
           if (!conversations) m_outcome.failedRows += static_cast<std::int64_t>(inserted.size());
           return Fail(m_main.GetErrorMessage());
         }
-        const double rowsMs = Ms(end - start).count();
-        if (rowsMs > 0) endPerRowTime = Ms(Clock::now() - end).count() / rowsMs;
         if (!conversations) m_outcome.rows += static_cast<std::int64_t>(inserted.size());
         if (!inserted.empty()) m_anyNew = true;
         std::vector<std::int64_t>& written = m_written[table];

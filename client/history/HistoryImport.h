@@ -6,7 +6,7 @@
 // had before the organisation's renumbering, translated through contact.id_old), which the
 // user-interface thread checks before the work starts. The worker then reads the file's rows in
 // batches of kBatchRows and, in transactions of the main database on a connection of its own
-// that hold it for about kMaxHoldMs each, skips the rows the database already held
+// that spend about kMaxHoldMs each on the rows, skips the rows the database already held
 // before the import (looked up through the tables' indexes) and inserts the others with bound
 // values; the messages of a transaction enter the search index together at its end. The main
 // database writes through the write-ahead journal: the shared handle's reads never wait for the
@@ -29,9 +29,9 @@
 class HistoryImport {
  public:
   static constexpr int kBatchRows = 1000;
-  // The longest a transaction of the import holds the main database's write lock, its commit
-  // included (the commit's share estimated from the transaction before).
-  static constexpr int kMaxHoldMs = 30;
+  // The longest a transaction of the import spends on its rows while it holds the main
+  // database's write lock (its commit comes after).
+  static constexpr int kMaxHoldMs = 20;
 
   enum class Check { kOk, kCannotOpen, kNoKeyTable, kOtherAccount };
 
