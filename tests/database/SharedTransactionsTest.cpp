@@ -207,6 +207,8 @@ TEST_F(SharedTransactionsTest, CommitNamesTheFilesWhoseCommitFailedAndTheOthersS
 // the transaction, so the transaction's write is not refused for reading an older state of the
 // file, and both rows are kept.
 TEST_F(SharedTransactionsTest, AReadThenAWriteHoldAgainstAnotherConnectionsWrite) {
+  CSqlite own;
+  ASSERT_EQ(own.OpenOwnConnection(UserFolders::MainDbPath()), 0);
   CSqlite shared;
   ASSERT_EQ(shared.Open(UserFolders::MainDbPath()), 0);
   ASSERT_TRUE(shared.IsShared());
@@ -220,20 +222,17 @@ TEST_F(SharedTransactionsTest, AReadThenAWriteHoldAgainstAnotherConnectionsWrite
   std::atomic<int> other{0};
   std::atomic<int> otherResult{-1};
   std::jthread writer([&] {
-    CSqlite own;
-    if (own.OpenOwnConnection(UserFolders::MainDbPath()) == 0) {
-      sqlite3_busy_handler(
-          own.Handle(),
-          [](void* state, int) {
-            auto& flag = *static_cast<std::atomic<int>*>(state);
-            if (flag.exchange(1) == 0) flag.notify_all();
-            sqlite3_sleep(1);
-            return 1;
-          },
-          &other);
-      otherResult = own.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES "
-                                               "(2, 'other')"));
-    }
+    sqlite3_busy_handler(
+        own.Handle(),
+        [](void* state, int) {
+          auto& flag = *static_cast<std::atomic<int>*>(state);
+          if (flag.exchange(1) == 0) flag.notify_all();
+          sqlite3_sleep(1);
+          return 1;
+        },
+        &other);
+    otherResult =
+        own.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (2, 'other')"));
     other = 2;
     other.notify_all();
   });

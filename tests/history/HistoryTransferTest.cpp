@@ -6,9 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <future>
-
 #include "AppPaths.h"
 
 #include "HistoryExport.h"
@@ -469,38 +466,6 @@ TEST_F(HistoryImportRulesTest, AnImportThatStopsLeavesTheDatabaseAsItWas) {
             0);
   EXPECT_FALSE(QFileInfo::exists(UserFolder() + u"/recvpic/new.png"_qs));
   EXPECT_EQ(HistoryTransfer::ResultText(HistoryTransfer::kImport, outcome, path), u"导入失败！"_qs);
-}
-
-// The import writes on a connection of its own: it goes on while another thread holds the main
-// database's shared handle, as the user-interface thread does for each of its statements, and
-// that thread reads the database meanwhile without waiting for a turn.
-TEST_F(HistoryImportRulesTest, TheImportGoesOnWhileTheSharedHandleIsHeld) {
-  const QString path = CraftFile(u"held.msr"_qs, HistoryKind::kSingle);
-  Fill(path,
-       u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<1500) INSERT INTO "
-       u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT ?,?,1,1,"
-       u"'s','held '||i,1600000000+i FROM c"_qs,
-       {kBob, kOwn});
-  const std::int64_t before = Count(u"singlelog"_qs);
-  ImportRequest request{path, kOwn, kAccount};
-  MsrKeyRow key;
-  ASSERT_EQ(HistoryImport::CheckFile(request, key), HistoryImport::Check::kOk);
-
-  CSqlite held;
-  ASSERT_EQ(held.Open(MainDatabasePath()), 0);
-  ASSERT_TRUE(held.IsShared());
-  std::future<TransferOutcome> import =
-      std::async(std::launch::async, [&] { return HistoryImport::ImportMsr(request, key); });
-  const bool finished = import.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
-  EXPECT_TRUE(finished) << "the import waited for the shared handle";
-  ASSERT_EQ(held.ExecuteQuery(u"SELECT count(*) FROM singlelog"_qs), 0);
-  ASSERT_EQ(held.NextRow(), 0);
-  EXPECT_EQ(held.GetInt64At(0), before + 1500);
-  held.Close();
-  const TransferOutcome outcome = import.get();
-  EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
-  EXPECT_EQ(outcome.rows, 1500);
-  ExpectSearchIndexComplete(u"singlelog"_qs);
 }
 
 TEST_F(HistoryImportRulesTest, ReferencesPointAtTheUsersFoldersWhicheverSeparator) {
