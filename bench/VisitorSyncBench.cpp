@@ -52,6 +52,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "BenchMeasures.h"
 #include "AppPaths.h"
@@ -186,6 +188,7 @@ struct Phases {
 
 struct Measured {
   Phases phases;
+  std::vector<VisitorInfo> applied;  // the visitors as the sessions hold them at the end
   double syncMs = -1;
   double noticesMs = -1;
   double paneMs = -1;
@@ -253,6 +256,8 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
       if (applied) result.syncMs = Ms(timer);
       phases.processorMs = static_cast<double>(ThreadCpuNs() - processorStart) / 1e6;
       SendQueue.Clear();
+      for (const auto& [id, session] : operations.Sessions())
+        result.applied.push_back(session);
 
       std::vector<VisitorNotice> notices;
       for (const auto& [id, session] : operations.Sessions())
@@ -273,6 +278,73 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
   PostQueueClear();
   CSqlite::CloseSharedHandles();
   return result;
+}
+
+// The wall and processor milliseconds of the store's required writes.
+struct Writes {
+  double ms = -1;
+  double processorMs = -1;
+};
+
+// The writes the synchronisation cannot do without, alone, on the same store: each state of
+// the 257 written in one transaction, then each visitor's row and its details row inserted in
+// another (what the store holds afterwards), by prepared statements with bound values. The
+// tables are emptied and the journal folded back into the file first (not timed), as the
+// measured run found them.
+Writes RequiredWrites(const std::vector<VisitorInfo>& visitors) {
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0) return {};
+  for (const char* table : {"visitor", "visitor_weixin_info", "visitor_app_info"}) {
+    if (db.Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table)) != 0) return {};
+  }
+  if (db.Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) != 0) return {};
+  QElapsedTimer timer;
+  timer.start();
+  const std::int64_t processorStart = ThreadCpuNs();
+  bool ok = db.Execute(QStringLiteral("BEGIN")) == 0;
+  for (const VisitorInfo& v : visitors) {
+    ok = ok && db.Execute(QStringLiteral("UPDATE visitor SET state=?, session_state=?, "
+                                         "reply_state=?, state_update_time=?, last_staff_if=? "
+                                         "WHERE id=?"),
+                          {v.state, v.session_state, v.reply_state, v.state_update_time,
+                           v.last_staff_if, v.id}) == 0;
+  }
+  ok = ok && db.Execute(QStringLiteral("COMMIT")) == 0 &&
+       db.Execute(QStringLiteral("BEGIN")) == 0;
+  for (const VisitorInfo& v : visitors) {
+    ok = ok && db.Execute(QStringLiteral("INSERT INTO visitor(id, orgid, type, last_send_time, "
+                                         "last_staff_if, last_login_ip, last_login_province, "
+                                         "last_login_city, remark, session_state, state, "
+                                         "reply_state, state_update_time, update_time) "
+                                         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                          {v.id, v.orgid, v.type, v.last_send_time, v.last_staff_if,
+                           v.last_login_ip, v.last_login_province, v.last_login_city, v.remark,
+                           v.session_state, v.state, v.reply_state, v.state_update_time,
+                           v.update_time}) == 0;
+    if (const auto* w = std::get_if<VisitorWeixinInfo>(&v.details)) {
+      ok = ok && db.Execute(QStringLiteral("INSERT INTO visitor_weixin_info(id, avatar_url, "
+                                           "name, sex, subscribe_time, subscribe_state) "
+                                           "VALUES(?,?,?,?,?,?)"),
+                            {w->id, w->avatar_url, w->name, w->sex, w->subscribe_time,
+                             w->subscribe_state}) == 0;
+    } else if (const auto* a = std::get_if<VisitorAppInfo>(&v.details)) {
+      ok = ok && db.Execute(QStringLiteral("INSERT INTO visitor_app_info(id, "
+                                           "last_login_longitude, last_login_latitude, "
+                                           "last_login_address) VALUES(?,?,?,?)"),
+                            {a->id, a->last_login_longitude, a->last_login_latitude,
+                             a->last_login_address}) == 0;
+    }
+  }
+  ok = ok && db.Execute(QStringLiteral("COMMIT")) == 0;
+  Writes writes;
+  writes.ms = Ms(timer);
+  writes.processorMs = static_cast<double>(ThreadCpuNs() - processorStart) / 1e6;
+  db.Close();
+  return ok ? writes : Writes{};
+}
+
+const char* Verdict(bool met) {
+  return met ? "met" : "MISSED";
 }
 
 }  // namespace
@@ -323,7 +395,20 @@ int main(int argc, char** argv) {
               phases.detailsDecoded, measured.syncMs, phases.processorMs);
   std::printf("ApplyVisitorNotices of %d notices: %.1f ms; one pane refill of the rows: %.1f ms\n",
               visitors, measured.noticesMs, measured.paneMs);
-  const bool failed = measured.syncMs < 0 || reference < 0;
-  const bool over = measured.syncMs > 1000 || measured.syncMs > 2 * reference;
-  return failed ? 2 : over ? 1 : 0;
+  const Writes writes = RequiredWrites(measured.applied);
+  const double bound = reference + writes.ms;
+  std::printf("the store's required writes alone: %.1f ms (processor %.1f ms); with the "
+              "connection alone %.1f ms, %.2f times the reference; the run reaches %.2f of that "
+              "bound (processor time: the writes are %.2f of the run's)\n",
+              writes.ms, writes.processorMs, bound, reference > 0 ? bound / reference : 0.0,
+              measured.syncMs > 0 ? bound / measured.syncMs : 0.0,
+              measured.phases.processorMs > 0 ? writes.processorMs / measured.phases.processorMs
+                                              : 0.0);
+  const bool failed = measured.syncMs < 0 || reference < 0 || writes.ms < 0;
+  const bool withinTwice = !failed && measured.syncMs <= 2 * reference;
+  const bool underOneSecond = !failed && measured.syncMs <= 1000;
+  std::printf("aim within 2 times the connection alone: ratio %.2f, %s\n",
+              reference > 0 ? measured.syncMs / reference : 0.0, Verdict(withinTwice));
+  std::printf("aim under 1 s: %.1f ms, %s\n", measured.syncMs, Verdict(underOneSecond));
+  return failed ? 2 : withinTwice && underOneSecond ? 0 : 1;
 }
