@@ -282,7 +282,7 @@ TEST_F(VisitorDbHelperTest, WritesLeaveTheRowsOfPlainLookUpsAndWrites) {
     if (write.kind == Write::kWeixin) plain.Weixin(std::get<VisitorWeixinInfo>(write.record.details));
     if (write.kind == Write::kApp) plain.App(std::get<VisitorAppInfo>(write.record.details));
   }
-  const QString expected = tables();
+  const std::string expected = tables().toStdString();
 
   seed();
   for (const Write& write : writes) {
@@ -295,7 +295,7 @@ TEST_F(VisitorDbHelperTest, WritesLeaveTheRowsOfPlainLookUpsAndWrites) {
       ok = store.SaveAppInfo(&std::get<VisitorAppInfo>(write.record.details));
     EXPECT_TRUE(ok) << write.name;
   }
-  EXPECT_EQ(tables(), expected);
+  EXPECT_EQ(tables().toStdString(), expected);
   // The comparison covers every kind of row.
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM visitor"_qs), 9);
   EXPECT_EQ(QueryInt(u"SELECT count(*) FROM visitor_weixin_info"_qs), 6);
