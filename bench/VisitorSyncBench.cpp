@@ -35,11 +35,21 @@
 // - the pane's first painting (fonts loaded) fell into the run: it is painted before;
 // - the bench's waits spun on the event loop (counted as processor time): they sleep until an
 //   event comes.
-// The 2-times aim is not met and cannot be without other statements: the visitor store's
-// writes alone (an existence query and an insert or update for each visitor and for its
-// details, as the store's operations are, in one transaction) take about 27 ms of processor
-// time, four times the exchange; the details decoded 7 ms, their contact records, the pane and
-// the posts 14 ms. Under 1 s is met.
+// A second round (Release, load 15-40, three runs of each build in turn): processor time of
+// the interface thread 57-65 ms before, 46-55 ms now; the wall time swings between 60 and
+// 230 ms on that machine for both. What went:
+// - a look-up before every visitor and details row (4 statements for a new visitor with
+//   details, 2 now): the insert gives way to a stored row, which the update then writes;
+// - the coordinates of app visitors read through the string class (about 4 ms): a plain
+//   decimal text is read from the packet's bytes;
+// - the pane walked the store's visitors once per group: once for all groups.
+// The 2-times aim is not met and cannot be without other writes than the synchronisation
+// needs: the bench ends by timing those writes alone on the same store (each state of the
+// 257, then each visitor row and details row inserted, prepared statements, two
+// transactions): about 20-23 ms of processor time, three to four times the whole exchange and
+// 0.39-0.45 of the run's processor time. The rest is the contact records and the pane's 5,000
+// new rows (about 17 ms), the details decoded (about 3 ms) and the states' transaction. Under
+// 1 s is met.
 //
 //   visitor_sync_bench [visitors]
 
