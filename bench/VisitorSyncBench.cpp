@@ -56,7 +56,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +65,7 @@
 #include <vector>
 
 #include "BenchMeasures.h"
+#include "BenchWait.h"
 #include "AppPaths.h"
 #include "ByteOrder.h"
 #include "Clock.h"
@@ -138,19 +138,6 @@ class PaneCalls final : public ContactPaneCalls {
  private:
   CUserListDlg& m_pane;
 };
-
-// Handles events until done; sleeps while none come (a timer wakes it to look at the time).
-bool WaitUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  QTimer wake;
-  wake.start(100);
-  while (!done()) {
-    if (timer.elapsed() > kTimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 // The ids of a 257 body (after the transaction id and the count), each with time 0.
 std::vector<VisitorTimePair> NamedIds(const InboundPacket& states) {
@@ -250,7 +237,7 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
       phases.statesAnswered = Ms(timer);
       if (states) DispatchCommand(*states, 1);
       // The states name visitors the map does not hold: the sessions ask for their details.
-      const bool asked = WaitUntil([&] { return SendQueue.Size() > 0; });
+      const bool asked = WaitUntil([&] { return SendQueue.Size() > 0; }, kTimeoutMs);
       const auto details =
           asked ? QueuedBody(CMDG_VISITOR_DETAILS_REQUEST) : std::vector<std::uint8_t>{};
       phases.detailsAsked = Ms(timer);
@@ -259,10 +246,11 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
       phases.detailsAnswered = Ms(timer);
       if (list) DispatchCommand(*list, 1);
       phases.detailsDecoded = Ms(timer);
-      const bool applied = list && WaitUntil([&] {
-                             return static_cast<int>(store.Visitors().size()) == visitors &&
-                                    static_cast<int>(operations.Sessions().size()) == visitors;
-                           });
+      const auto allApplied = [&] {
+        return static_cast<int>(store.Visitors().size()) == visitors &&
+               static_cast<int>(operations.Sessions().size()) == visitors;
+      };
+      const bool applied = list && WaitUntil(allApplied, kTimeoutMs);
       if (applied) result.syncMs = Ms(timer);
       phases.processorMs = static_cast<double>(ThreadCpuNs() - processorStart) / 1e6;
       SendQueue.Clear();
