@@ -35,25 +35,37 @@
 // - the pane's first painting (fonts loaded) fell into the run: it is painted before;
 // - the bench's waits spun on the event loop (counted as processor time): they sleep until an
 //   event comes.
-// The 2-times aim is not met and cannot be without other statements: the visitor store's
-// writes alone (an existence query and an insert or update for each visitor and for its
-// details, as the store's operations are, in one transaction) take about 27 ms of processor
-// time, four times the exchange; the details decoded 7 ms, their contact records, the pane and
-// the posts 14 ms. Under 1 s is met.
+// A second round (Release, load 15-40, three runs of each build in turn): processor time of
+// the interface thread 57-65 ms before, 46-55 ms now; the wall time swings between 60 and
+// 230 ms on that machine for both. What went:
+// - a look-up before every visitor and details row (4 statements for a new visitor with
+//   details, 2 now): the insert gives way to a stored row, which the update then writes;
+// - the coordinates of app visitors read through the string class (about 4 ms): a plain
+//   decimal text is read from the packet's bytes;
+// - the pane walked the store's visitors once per group: once for all groups.
+// The 2-times aim is not met and cannot be without other writes than the synchronisation
+// needs: the bench ends by timing those writes alone on the same store (each state of the
+// 257, then each visitor row and details row inserted, prepared statements, two
+// transactions): about 20-23 ms of processor time, three to four times the whole exchange and
+// 0.39-0.45 of the run's processor time. The rest is the contact records and the pane's 5,000
+// new rows (about 17 ms), the details decoded (about 3 ms) and the states' transaction. Under
+// 1 s is met.
 //
 //   visitor_sync_bench [visitors]
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "BenchMeasures.h"
+#include "BenchWait.h"
 #include "AppPaths.h"
 #include "ByteOrder.h"
 #include "Clock.h"
@@ -127,19 +139,6 @@ class PaneCalls final : public ContactPaneCalls {
   CUserListDlg& m_pane;
 };
 
-// Handles events until done; sleeps while none come (a timer wakes it to look at the time).
-bool WaitUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  QTimer wake;
-  wake.start(100);
-  while (!done()) {
-    if (timer.elapsed() > kTimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
 // The ids of a 257 body (after the transaction id and the count), each with time 0.
 std::vector<VisitorTimePair> NamedIds(const InboundPacket& states) {
   std::vector<VisitorTimePair> ids;
@@ -186,6 +185,7 @@ struct Phases {
 
 struct Measured {
   Phases phases;
+  std::vector<VisitorInfo> applied;  // the visitors as the sessions hold them at the end
   double syncMs = -1;
   double noticesMs = -1;
   double paneMs = -1;
@@ -237,7 +237,7 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
       phases.statesAnswered = Ms(timer);
       if (states) DispatchCommand(*states, 1);
       // The states name visitors the map does not hold: the sessions ask for their details.
-      const bool asked = WaitUntil([&] { return SendQueue.Size() > 0; });
+      const bool asked = WaitUntil([&] { return SendQueue.Size() > 0; }, kTimeoutMs);
       const auto details =
           asked ? QueuedBody(CMDG_VISITOR_DETAILS_REQUEST) : std::vector<std::uint8_t>{};
       phases.detailsAsked = Ms(timer);
@@ -246,13 +246,16 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
       phases.detailsAnswered = Ms(timer);
       if (list) DispatchCommand(*list, 1);
       phases.detailsDecoded = Ms(timer);
-      const bool applied = list && WaitUntil([&] {
-                             return static_cast<int>(store.Visitors().size()) == visitors &&
-                                    static_cast<int>(operations.Sessions().size()) == visitors;
-                           });
+      const auto allApplied = [&] {
+        return static_cast<int>(store.Visitors().size()) == visitors &&
+               static_cast<int>(operations.Sessions().size()) == visitors;
+      };
+      const bool applied = list && WaitUntil(allApplied, kTimeoutMs);
       if (applied) result.syncMs = Ms(timer);
       phases.processorMs = static_cast<double>(ThreadCpuNs() - processorStart) / 1e6;
       SendQueue.Clear();
+      for (const auto& [id, session] : operations.Sessions())
+        result.applied.push_back(session);
 
       std::vector<VisitorNotice> notices;
       for (const auto& [id, session] : operations.Sessions())
@@ -273,6 +276,73 @@ Measured Applied(std::uint16_t loginPort, int visitors) {
   PostQueueClear();
   CSqlite::CloseSharedHandles();
   return result;
+}
+
+// The wall and processor milliseconds of the store's required writes.
+struct Writes {
+  double ms = -1;
+  double processorMs = -1;
+};
+
+// The writes the synchronisation cannot do without, alone, on the same store: each state of
+// the 257 written in one transaction, then each visitor's row and its details row inserted in
+// another (what the store holds afterwards), by prepared statements with bound values. The
+// tables are emptied and the journal folded back into the file first (not timed), as the
+// measured run found them.
+Writes RequiredWrites(const std::vector<VisitorInfo>& visitors) {
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0) return {};
+  for (const char* table : {"visitor", "visitor_weixin_info", "visitor_app_info"}) {
+    if (db.Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table)) != 0) return {};
+  }
+  if (db.Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) != 0) return {};
+  QElapsedTimer timer;
+  timer.start();
+  const std::int64_t processorStart = ThreadCpuNs();
+  bool ok = db.Execute(QStringLiteral("BEGIN")) == 0;
+  for (const VisitorInfo& v : visitors) {
+    ok = ok && db.Execute(QStringLiteral("UPDATE visitor SET state=?, session_state=?, "
+                                         "reply_state=?, state_update_time=?, last_staff_if=? "
+                                         "WHERE id=?"),
+                          {v.state, v.session_state, v.reply_state, v.state_update_time,
+                           v.last_staff_if, v.id}) == 0;
+  }
+  ok = ok && db.Execute(QStringLiteral("COMMIT")) == 0 &&
+       db.Execute(QStringLiteral("BEGIN")) == 0;
+  for (const VisitorInfo& v : visitors) {
+    ok = ok && db.Execute(QStringLiteral("INSERT INTO visitor(id, orgid, type, last_send_time, "
+                                         "last_staff_if, last_login_ip, last_login_province, "
+                                         "last_login_city, remark, session_state, state, "
+                                         "reply_state, state_update_time, update_time) "
+                                         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                          {v.id, v.orgid, v.type, v.last_send_time, v.last_staff_if,
+                           v.last_login_ip, v.last_login_province, v.last_login_city, v.remark,
+                           v.session_state, v.state, v.reply_state, v.state_update_time,
+                           v.update_time}) == 0;
+    if (const auto* w = std::get_if<VisitorWeixinInfo>(&v.details)) {
+      ok = ok && db.Execute(QStringLiteral("INSERT INTO visitor_weixin_info(id, avatar_url, "
+                                           "name, sex, subscribe_time, subscribe_state) "
+                                           "VALUES(?,?,?,?,?,?)"),
+                            {w->id, w->avatar_url, w->name, w->sex, w->subscribe_time,
+                             w->subscribe_state}) == 0;
+    } else if (const auto* a = std::get_if<VisitorAppInfo>(&v.details)) {
+      ok = ok && db.Execute(QStringLiteral("INSERT INTO visitor_app_info(id, "
+                                           "last_login_longitude, last_login_latitude, "
+                                           "last_login_address) VALUES(?,?,?,?)"),
+                            {a->id, a->last_login_longitude, a->last_login_latitude,
+                             a->last_login_address}) == 0;
+    }
+  }
+  ok = ok && db.Execute(QStringLiteral("COMMIT")) == 0;
+  Writes writes;
+  writes.ms = Ms(timer);
+  writes.processorMs = static_cast<double>(ThreadCpuNs() - processorStart) / 1e6;
+  db.Close();
+  return ok ? writes : Writes{};
+}
+
+const char* Verdict(bool met) {
+  return met ? "met" : "MISSED";
 }
 
 }  // namespace
@@ -323,7 +393,20 @@ int main(int argc, char** argv) {
               phases.detailsDecoded, measured.syncMs, phases.processorMs);
   std::printf("ApplyVisitorNotices of %d notices: %.1f ms; one pane refill of the rows: %.1f ms\n",
               visitors, measured.noticesMs, measured.paneMs);
-  const bool failed = measured.syncMs < 0 || reference < 0;
-  const bool over = measured.syncMs > 1000 || measured.syncMs > 2 * reference;
-  return failed ? 2 : over ? 1 : 0;
+  const Writes writes = RequiredWrites(measured.applied);
+  const double bound = reference + writes.ms;
+  std::printf("the store's required writes alone: %.1f ms (processor %.1f ms); with the "
+              "connection alone %.1f ms, %.2f times the reference; the run reaches %.2f of that "
+              "bound (processor time: the writes are %.2f of the run's)\n",
+              writes.ms, writes.processorMs, bound, reference > 0 ? bound / reference : 0.0,
+              measured.syncMs > 0 ? bound / measured.syncMs : 0.0,
+              measured.phases.processorMs > 0 ? writes.processorMs / measured.phases.processorMs
+                                              : 0.0);
+  const bool failed = measured.syncMs < 0 || reference < 0 || writes.ms < 0;
+  const bool withinTwice = !failed && measured.syncMs <= 2 * reference;
+  const bool underOneSecond = !failed && measured.syncMs <= 1000;
+  std::printf("aim within 2 times the connection alone: ratio %.2f, %s\n",
+              reference > 0 ? measured.syncMs / reference : 0.0, Verdict(withinTwice));
+  std::printf("aim under 1 s: %.1f ms, %s\n", measured.syncMs, Verdict(underOneSecond));
+  return failed ? 2 : withinTwice && underOneSecond ? 0 : 1;
 }

@@ -641,6 +641,10 @@ std::int64_t CSqlite::GetLastInsertId() const {
   return m_db ? sqlite3_last_insert_rowid(m_db) : -1;
 }
 
+int CSqlite::ChangedRows() const {
+  return m_db ? sqlite3_changes(m_db) : -1;
+}
+
 bool CSqlite::InTransaction() const {
   return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
 }

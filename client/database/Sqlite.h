@@ -101,6 +101,9 @@ class CSqlite {
   QByteArray GetBlobAt(int column) const;
 
   std::int64_t GetLastInsertId() const;
+  // The rows the last finished INSERT, UPDATE or DELETE changed (an insert ignored on a
+  // conflict changed none); -1 without a connection.
+  int ChangedRows() const;
   // True while the connection is inside a transaction (BEGIN or a savepoint not yet ended).
   bool InTransaction() const;
   // While marked, a batch of this thread (SharedTransactions) holds a transaction on the

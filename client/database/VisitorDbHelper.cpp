@@ -17,6 +17,36 @@ bool HasAppDetails(std::uint16_t type) {
   return type == 3 || type == 4;
 }
 
+// The rows' writes. An insert gives way (OR IGNORE) to a row already stored under its id,
+// which the update then writes: the same row as a look-up followed by the one or the other.
+QString InsertVisitor() {
+  return u"INSERT OR IGNORE INTO visitor(id, orgid, type, last_send_time, last_staff_if, "
+         u"last_login_ip, last_login_province, last_login_city, remark, session_state, state, "
+         u"reply_state, state_update_time, update_time) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+         u"?, ?, ?)"_qs;
+}
+QString UpdateVisitorRow() {
+  return u"UPDATE visitor SET orgid=?, type=?, last_send_time=?, last_staff_if=?, "
+         u"last_login_ip=?, last_login_province=?, last_login_city=?, remark=?, session_state=?, "
+         u"state=?, reply_state=?, state_update_time=?, update_time=? WHERE id=?"_qs;
+}
+QString InsertWeixin() {
+  return u"INSERT OR IGNORE INTO visitor_weixin_info(id, avatar_url, name, sex, subscribe_time, "
+         u"subscribe_state) VALUES(?, ?, ?, ?, ?, ?)"_qs;
+}
+QString UpdateWeixinRow() {
+  return u"UPDATE visitor_weixin_info SET avatar_url=?, name=?, sex=?, subscribe_time=?, "
+         u"subscribe_state=? WHERE id=?"_qs;
+}
+QString InsertApp() {
+  return u"INSERT OR IGNORE INTO visitor_app_info(id, last_login_longitude, "
+         u"last_login_latitude, last_login_address) VALUES(?, ?, ?, ?)"_qs;
+}
+QString UpdateAppRow() {
+  return u"UPDATE visitor_app_info SET last_login_longitude=?, last_login_latitude=?, "
+         u"last_login_address=? WHERE id=?"_qs;
+}
+
 }  // namespace
 
 VisitorDbHelper::VisitorDbHelper(const QString& path)
@@ -48,13 +78,6 @@ bool VisitorDbHelper::Query(const QString& sql, const std::vector<SqlValue>& par
   if (m_db.ExecuteQuery(sql, params) == 0) return true;
   LogError(__FILE__, __LINE__, u"SQL=%s ERROR_INFO=%s\r\n", sql, m_db.GetErrorMessage());
   return false;
-}
-
-bool VisitorDbHelper::RowExists(const QString& sql, std::int32_t id) {
-  if (!Query(sql, {id})) return false;
-  const bool found = m_db.NextRow() == 0;
-  m_db.Finalize();
-  return found;
 }
 
 bool VisitorDbHelper::LoadRecentVisitors(std::vector<VisitorInfo>& visitors) {
@@ -116,41 +139,29 @@ bool VisitorDbHelper::GetVisitor(std::int32_t id, VisitorInfo& visitor) {
 
 bool VisitorDbHelper::SaveVisitor(const VisitorInfo* visitor) {
   if (m_open != 1 || visitor == nullptr || visitor->id < 0) return false;
-  if (!Query(u"SELECT * FROM visitor WHERE id=?"_qs, {visitor->id})) return false;
-  const bool exists = m_db.NextRow() == 0;
-  m_db.Finalize();
-  if (exists) return UpdateVisitor(visitor);
-  if (!RunRecord(
-          u"INSERT INTO visitor(id, orgid, type, last_send_time, last_staff_if, last_login_ip, "
-          u"\t\t\t\t\t last_login_province, last_login_city, remark, session_state, state, "
-          u"reply_state, state_update_time, update_time) \t\t\t\t\t VALUES(?, ?, ?, ?, ?, ?, "
-          u"?, ?, ?, ?, ?, ?, ?, ?)"_qs,
-          *visitor, kVisitorInfoColumns))
+  // A new visitor takes one statement: the insert gives way to the update of a stored row.
+  bool inserted = false;
+  if (!RunEither(InsertVisitor(), UpdateVisitorRow(), *visitor, kVisitorInfoColumns, &inserted))
     return false;
-  return SaveDetails(*visitor);
+  return SaveDetails(*visitor, inserted ? RowGuess::New : RowGuess::Stored);
 }
 
 bool VisitorDbHelper::UpdateVisitor(const VisitorInfo* visitor) {
   if (m_open != 1 || visitor == nullptr || visitor->id < 0) return false;
-  if (!RunRecord(u"UPDATE visitor SET orgid=?, type=?, last_send_time=?, last_staff_if=?, "
-                 u"last_login_ip=?, last_login_province=?,\t\t\t\t\t last_login_city=?, "
-                 u"remark=?, session_state=?, state=?, reply_state=?, state_update_time=?, "
-                 u"update_time=? WHERE id=?"_qs,
-                 *visitor, kVisitorInfoColumns))
-    return false;
-  return SaveDetails(*visitor);
+  if (!RunRecord(UpdateVisitorRow(), *visitor, kVisitorInfoColumns)) return false;
+  return SaveDetails(*visitor, RowGuess::Stored);
 }
 
 // The details that go with the visitor's type. A visitor row written without the details
 // it could carry is still a success: the row is stored, the details arrive later.
-bool VisitorDbHelper::SaveDetails(const VisitorInfo& visitor) {
+bool VisitorDbHelper::SaveDetails(const VisitorInfo& visitor, RowGuess guess) {
   if (HasWeixinDetails(visitor.type)) {
     const auto* details = std::get_if<VisitorWeixinInfo>(&visitor.details);
-    return details == nullptr || SaveWeixinInfo(details);
+    return details == nullptr || WriteWeixinInfo(*details, guess);
   }
   if (HasAppDetails(visitor.type)) {
     const auto* details = std::get_if<VisitorAppInfo>(&visitor.details);
-    return details == nullptr || SaveAppInfo(details);
+    return details == nullptr || WriteAppInfo(*details, guess);
   }
   return true;
 }
@@ -179,36 +190,34 @@ bool VisitorDbHelper::SaveVisitorState(const VisitorInfo* visitor) {
 
 bool VisitorDbHelper::SaveWeixinInfo(const VisitorWeixinInfo* details) {
   if (m_open != 1 || details == nullptr || details->id < 0) return false;
-  if (RowExists(u"SELECT * FROM visitor_weixin_info WHERE id=?"_qs, details->id))
-    return UpdateWeixinInfo(details);
-  return RunRecord(
-      u"INSERT INTO visitor_weixin_info(id, avatar_url, name, sex, subscribe_time, "
-      u"subscribe_state) \t\t\t\t\t VALUES(?, ?, ?, ?, ? , ?)"_qs,
-      *details, kVisitorWeixinInfoColumns);
+  return WriteWeixinInfo(*details, RowGuess::New);
 }
 
 bool VisitorDbHelper::UpdateWeixinInfo(const VisitorWeixinInfo* details) {
   if (m_open != 1 || details == nullptr || details->id < 0) return false;
-  return RunRecord(
-      u"UPDATE visitor_weixin_info SET avatar_url=?, name=?, sex=?, "
-      u"subscribe_time=?,subscribe_state=? WHERE id=?"_qs,
-      *details, kVisitorWeixinInfoColumns);
+  return RunRecord(UpdateWeixinRow(), *details, kVisitorWeixinInfoColumns);
+}
+
+bool VisitorDbHelper::WriteWeixinInfo(const VisitorWeixinInfo& details, RowGuess guess) {
+  if (details.id < 0) return false;
+  return guess == RowGuess::New
+             ? RunEither(InsertWeixin(), UpdateWeixinRow(), details, kVisitorWeixinInfoColumns)
+             : RunEither(UpdateWeixinRow(), InsertWeixin(), details, kVisitorWeixinInfoColumns);
 }
 
 bool VisitorDbHelper::SaveAppInfo(const VisitorAppInfo* details) {
   if (m_open != 1 || details == nullptr || details->id < 0) return false;
-  if (RowExists(u"SELECT * FROM visitor_app_info WHERE id=?"_qs, details->id))
-    return UpdateAppInfo(details);
-  return RunRecord(
-      u"INSERT INTO visitor_app_info(id, last_login_longitude, last_login_latitude, "
-      u"last_login_address) \t\t\t\t\t VALUES(?, ?, ? ,?)"_qs,
-      *details, kVisitorAppInfoColumns);
+  return WriteAppInfo(*details, RowGuess::New);
 }
 
 bool VisitorDbHelper::UpdateAppInfo(const VisitorAppInfo* details) {
   if (m_open != 1 || details == nullptr || details->id < 0) return false;
-  return RunRecord(
-      u"UPDATE visitor_app_info SET last_login_longitude=?, last_login_latitude=?, "
-      u"last_login_address=? WHERE id=?"_qs,
-      *details, kVisitorAppInfoColumns);
+  return RunRecord(UpdateAppRow(), *details, kVisitorAppInfoColumns);
+}
+
+bool VisitorDbHelper::WriteAppInfo(const VisitorAppInfo& details, RowGuess guess) {
+  if (details.id < 0) return false;
+  return guess == RowGuess::New
+             ? RunEither(InsertApp(), UpdateAppRow(), details, kVisitorAppInfoColumns)
+             : RunEither(UpdateAppRow(), InsertApp(), details, kVisitorAppInfoColumns);
 }

@@ -57,8 +57,23 @@ class VisitorDbHelper {
     const std::optional<SqlParams> params = ColumnParams(sql, record, table);
     return params && Run(sql, *params);
   }
-  bool RowExists(const QString& sql, std::int32_t id);
-  bool SaveDetails(const VisitorInfo& visitor);
+  // Runs first and, when it changed no row, second: an insert that gave way to a stored row
+  // and then the row's update, or an update that found no row and then its insert. Tells
+  // whether the first changed a row.
+  template <typename Record>
+  bool RunEither(const QString& first, const QString& second, const Record& record,
+                 std::type_identity_t<ColumnTable<Record>> table, bool* firstChanged = nullptr) {
+    if (!RunRecord(first, record, table)) return false;
+    const bool changed = m_db.ChangedRows() > 0;
+    if (firstChanged) *firstChanged = changed;
+    return changed || RunRecord(second, record, table);
+  }
+  // Whether a detail row is likely stored already: the statement that most likely writes it
+  // goes first (either way the row ends the same).
+  enum class RowGuess { New, Stored };
+  bool SaveDetails(const VisitorInfo& visitor, RowGuess guess);
+  bool WriteWeixinInfo(const VisitorWeixinInfo& details, RowGuess guess);
+  bool WriteAppInfo(const VisitorAppInfo& details, RowGuess guess);
 
   QString m_path;
   CSqlite m_db;

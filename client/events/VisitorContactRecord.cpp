@@ -14,7 +14,7 @@ constexpr std::int32_t kAppAvatar = 69;  // 70 for the second app channel
 constexpr std::int32_t kOnline = 2;
 
 QString NumberedName(std::int32_t id) {
-  return QStringLiteral("访客%1").arg(id);
+  return QStringLiteral("访客") + QString::number(id);
 }
 
 // Name, group and avatar by source; false for a source outside 1 to 4.

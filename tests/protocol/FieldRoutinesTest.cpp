@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "FieldRoutines.h"
@@ -96,6 +98,47 @@ TEST(FieldRoutines, ReadUtf8Field) {
     EXPECT_EQ(out, c.text) << c.name;
     EXPECT_EQ(cursor, c.bytes.data() + c.advance) << c.name;
     EXPECT_EQ(remaining, c.bytes.size() - c.advance) << c.name;
+  }
+}
+
+// A decimal field reads as the text field's trimmed text through QString::toDouble would.
+TEST(FieldRoutines, ReadDecimalFieldAgreesWithTheStringClass) {
+  const std::string texts[] = {
+      "116.397128", "39.916527", "-39.25", "0", "-0", "0.0", "007.50", " 12.5 ", "\t\r\n3\v\f",
+      "123456789012345678901234567890", "0.1", "2.2250738585072014e-308", "1.7976931348623157",
+      "179769313486231570000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "00000000000000000000000000000000000000000000000000000000000000000",
+      "9" + std::string(400, '9'), "0." + std::string(400, '0') + "1",
+      "1e5", "1E-3", "+4.5", "5.", ".5", "-", "", " ", "--1", "1-", "1.2.3", "1,5", "12 34",
+      "0x10", "inf", "-inf", "nan", "NaN", "abc", "4.5abc", "\xc2\xa0" "7.25", "7.25\xc2\xa0",
+      "\xe4\xb8\xad", "1\xe4", "\xe4\xb8\x41"};
+  for (const std::string& text : texts) {
+    for (const bool junkAfterNul : {false, true}) {
+      std::vector<std::uint8_t> bytes(text.begin(), text.end());
+      bytes.push_back(0);
+      if (junkAfterNul) bytes.insert(bytes.end(), {'9', '9'});
+      for (const std::size_t length : {bytes.size(), bytes.size() + 1}) {
+        const std::uint8_t* plainCursor = bytes.data();
+        std::size_t plainRemaining = bytes.size();
+        QString plainText;
+        const bool plainOk = ReadUtf8Field(length, plainCursor, plainRemaining, plainText);
+        bool number = false;
+        const double plain = plainOk ? plainText.trimmed().toDouble(&number) : 0.0;
+        const std::uint8_t* cursor = bytes.data();
+        std::size_t remaining = bytes.size();
+        double value = -1;
+        const bool ok = ReadDecimalField(length, cursor, remaining, value);
+        const std::string name = "\"" + text + "\" length " + std::to_string(length);
+        EXPECT_EQ(ok, plainOk) << name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value),
+                  std::bit_cast<std::uint64_t>(number ? plain : 0.0))
+            << name << ": " << value << " against " << plain;
+        EXPECT_EQ(cursor, plainCursor) << name;
+        EXPECT_EQ(remaining, plainRemaining) << name;
+      }
+    }
   }
 }
 

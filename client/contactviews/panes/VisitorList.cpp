@@ -58,8 +58,10 @@ void VisitorList::Fill() {
     m_pane.AttachRecord(item, group);
     m_groups.emplace(group.m_nId, item);
   }
+  // One pass over the store's visitors for all the groups.
+  std::map<std::int32_t, std::vector<const ContactInfo*>> rows = OpenSessionRows();
   for (const auto& [id, item] : m_groups)
-    RefillGroup(id);
+    ResyncGroup(item, rows[id]);
 }
 
 void VisitorList::RefreshVisitorGroup(const ContactInfo& visitor) {
@@ -72,21 +74,31 @@ void VisitorList::RefreshVisitorGroup(const ContactInfo& visitor) {
 void VisitorList::RefillGroup(std::int32_t groupId) {
   const auto group = m_groups.find(groupId);
   if (group == m_groups.end()) return;
-  std::vector<const ContactInfo*> rows;
+  std::map<std::int32_t, std::vector<const ContactInfo*>> rows = OpenSessionRows();
+  ResyncGroup(group->second, rows[groupId]);
+}
+
+std::map<std::int32_t, std::vector<const ContactInfo*>> VisitorList::OpenSessionRows() const {
+  std::map<std::int32_t, std::vector<const ContactInfo*>> rows;
   for (const auto& [id, visitor] : m_pane.Store().Visitors()) {
-    if (visitor.m_bVisitorSessionOpen && visitor.m_nParentId == groupId) rows.push_back(&visitor);
+    if (visitor.m_bVisitorSessionOpen && m_groups.contains(visitor.m_nParentId))
+      rows[visitor.m_nParentId].push_back(&visitor);
   }
+  return rows;
+}
+
+void VisitorList::ResyncGroup(HTREEITEM group, std::vector<const ContactInfo*>& rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const ContactInfo* a, const ContactInfo* b) {
     return a->m_pReserved > b->m_pReserved;
   });
   // Group rows under the group stay above the visitors.
-  std::vector<HTREEITEM> current = ChildItems(m_pane, group->second);
+  std::vector<HTREEITEM> current = ChildItems(m_pane, group);
   const auto firstVisitor = std::find_if(current.begin(), current.end(), [&](HTREEITEM item) {
     const ContactInfo* record = m_pane.List().GetItemContact(item);
     return !record || record->m_nType != 1;
   });
   current.erase(current.begin(), firstVisitor);
-  ResyncItems(m_pane, group->second, std::move(current), rows, PersonRowText);
+  ResyncItems(m_pane, group, std::move(current), rows, PersonRowText);
 }
 
 PaneMenu VisitorList::Menu() {

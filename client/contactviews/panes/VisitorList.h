@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "ContactInfo.h"
 #include "contactviews/panes/ContactPaneList.h"
@@ -35,6 +36,10 @@ class VisitorList final : public ContactPaneList {
 
  private:
   void RefillGroup(std::int32_t groupId);
+  // The visitors of the store whose conversation is open, by the group that shows them.
+  std::map<std::int32_t, std::vector<const ContactInfo*>> OpenSessionRows() const;
+  // The group's visitor rows become rows (sorted here, the latest logged message first).
+  void ResyncGroup(HTREEITEM group, std::vector<const ContactInfo*>& rows);
   void EditVisitorRemark();
 
   CUserListDlg& m_pane;

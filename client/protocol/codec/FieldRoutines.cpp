@@ -1,6 +1,8 @@
 #include "FieldRoutines.h"
 
+#include <charconv>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "ByteOrder.h"
@@ -67,5 +69,66 @@ bool ReadUtf8Field(std::size_t length, const std::uint8_t*& cursor, std::size_t&
   out = std::move(*text);
   cursor += length;
   remaining -= length;
+  return true;
+}
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The value of a plain decimal text ("-" and digits, a point and digits), blanks around it
+// allowed; nothing for any other text. Both this and QString::toDouble round correctly, so
+// the two agree wherever this gives a value.
+std::optional<double> PlainDecimal(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  std::size_t at = !text.empty() && text.front() == '-' ? 1 : 0;
+  const std::size_t digits = at;
+  while (at < text.size() && IsDigit(text[at]))
+    ++at;
+  if (at == digits) return std::nullopt;
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t fraction = ++at;
+    while (at < text.size() && IsDigit(text[at]))
+      ++at;
+    if (at == fraction) return std::nullopt;
+  }
+  if (at != text.size()) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool ReadDecimalField(std::size_t length, const std::uint8_t*& cursor, std::size_t& remaining,
+                      double& out) {
+  out = 0;
+  if (length != 0 && remaining >= length) {
+    const auto* end = static_cast<const std::uint8_t*>(std::memchr(cursor, 0, length));
+    const std::size_t textLength = end != nullptr ? static_cast<std::size_t>(end - cursor) : length;
+    if (const auto value =
+            PlainDecimal(std::string_view(reinterpret_cast<const char*>(cursor), textLength))) {
+      out = *value;
+      cursor += length;
+      remaining -= length;
+      return true;
+    }
+  }
+  // Any other text (a number in another form, no number, not ASCII) as the string class reads it.
+  QString text;
+  if (!ReadUtf8Field(length, cursor, remaining, text)) return false;
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  out = ok ? value : 0.0;
   return true;
 }

@@ -30,3 +30,9 @@ bool ReadU32(std::uint32_t& out, std::size_t& remaining, const std::uint8_t*& cu
 // (out empty, cursor unchanged).
 bool ReadUtf8Field(std::size_t length, const std::uint8_t*& cursor, std::size_t& remaining,
                    QString& out);
+
+// Reads a decimal number written as text in a field of length bytes, the text taken as
+// ReadUtf8Field takes it: out is its value with blanks around it ignored (QString::toDouble
+// of the trimmed text), 0 when the text is no number. False as ReadUtf8Field (out 0).
+bool ReadDecimalField(std::size_t length, const std::uint8_t*& cursor, std::size_t& remaining,
+                      double& out);

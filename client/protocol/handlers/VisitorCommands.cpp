@@ -80,13 +80,10 @@ bool ReadCountedText(const std::uint8_t*& cursor, std::size_t& remaining, QStrin
   return ReadU32(length, remaining, cursor) && ReadUtf8Field(length, cursor, remaining, out);
 }
 
+// A number written as a counted text; 0 when the text is no number.
 bool ReadCoordinate(const std::uint8_t*& cursor, std::size_t& remaining, double& out) {
-  QString text;
-  if (!ReadCountedText(cursor, remaining, text)) return false;
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  out = ok ? value : 0.0;
-  return true;
+  std::uint32_t length = 0;
+  return ReadU32(length, remaining, cursor) && ReadDecimalField(length, cursor, remaining, out);
 }
 
 // One entry of the visitor list; false when the body ends inside it or its type is 0.
