@@ -55,10 +55,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -109,11 +111,26 @@ int RunEmptyWindow(int argc, char** argv) {
   return application.exec();
 }
 
+// The shared libraries a running process has mapped, by file name.
+QSet<QString> MappedLibraries(qint64 pid) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  QSet<QString> libraries;
+  if (!maps.open(QIODevice::ReadOnly)) return libraries;
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    const qsizetype slash = line.lastIndexOf('/');
+    if (slash >= 0 && line.indexOf(".so", slash) > slash)
+      libraries.insert(QString::fromUtf8(line.mid(slash + 1)));
+  }
+  return libraries;
+}
+
 // Milliseconds from starting the program to the first line of its output that starts with
 // the first marker, or, when the program ends or stalls without it, to the first line that
-// starts with a later marker; -1 when there is none. The marker line goes to *seen.
+// starts with a later marker; -1 when there is none. The marker line goes to *seen, the
+// libraries mapped when the first marker came to *libraries.
 double TimeToMarker(const QString& program, const QStringList& arguments,
-                    const QStringList& markers, QString* seen) {
+                    const QStringList& markers, QString* seen,
+                    QSet<QString>* libraries = nullptr) {
   QProcess process;
   static const QTemporaryDir data;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -135,6 +152,7 @@ double TimeToMarker(const QString& program, const QStringList& arguments,
           elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
           found = i;
           if (seen) *seen = line;
+          if (libraries && i == 0) *libraries = MappedLibraries(process.processId());
         }
       }
     }
@@ -167,11 +185,14 @@ int main(int argc, char** argv) {
   };
   Times empty, login;
   QString reached;
+  QSet<QString> emptyLibraries, loginLibraries;
   for (int i = 0; i < runs; ++i) {
     // Interleaved, so that both see the same load.
     QString emptyLine;
-    const double e = TimeToMarker(self, {"--empty-window"}, {"painted"}, &emptyLine);
-    const double l = TimeToMarker(client, {}, {"painted CLoginDlg", "reached login"}, &reached);
+    const double e =
+        TimeToMarker(self, {"--empty-window"}, {"painted"}, &emptyLine, &emptyLibraries);
+    const double l = TimeToMarker(client, {}, {"painted CLoginDlg", "reached login"}, &reached,
+                                  &loginLibraries);
     if (e < 0 || l < 0) {
       std::fprintf(stderr, "startup_bench: a child did not report its first paint\n");
       return 1;
@@ -187,6 +208,16 @@ int main(int argc, char** argv) {
                   ? "the point before the login window:"
                   : "first paint of the login window:",
               loginMs, runs, loginMs / emptyMs);
+  std::printf("aim: the login window within 2 times the empty window: %s\n",
+              loginMs <= 2 * emptyMs ? "met" : "MISSED");
+  // What the dynamic loader brought in by then (the message manager's Qt WebEngine must not be).
+  const bool webEngine = std::ranges::any_of(loginLibraries, [](const QString& library) {
+    return library.startsWith(QStringLiteral("libQt6WebEngine"));
+  });
+  std::printf("libraries mapped at the first paint: empty window %lld, login window %lld (Qt "
+              "WebEngine %s)\n",
+              static_cast<long long>(emptyLibraries.size()),
+              static_cast<long long>(loginLibraries.size()), webEngine ? "mapped" : "not mapped");
   // On a loaded machine the wall time is mostly waiting for a processor: the processor time
   // of each by its first paint (the dynamic loader included) moves less.
   const double emptyCpu = Median(empty.processor), loginCpu = Median(login.processor);
