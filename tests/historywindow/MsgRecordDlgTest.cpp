@@ -780,6 +780,7 @@ TEST_F(MsgRecordDlgTest, WithoutItsBrowserModuleTheManagerShowsNoPage) {
     EXPECT_TRUE(log.contains(QLatin1String(c.logged)) && log.contains(path))
         << path.toStdString() << '\n' << log.toStdString();
   }
+  SaveScreenshot(Grab(m_window.get()), QStringLiteral("history-manager-without-browser"));
   CloseLogFile();
   BrowserModule::SetFolder(ProgramFolder());
   Open();
