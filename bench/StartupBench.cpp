@@ -50,6 +50,16 @@
 //   per picture, about 2 ms;
 // - the search of /proc for a running update assistant, about 3.5 ms on a machine with 290
 //   processes; the first keyed open of login.db, about 3 ms.
+//
+// With the browser control in a module of its own, loaded when the message manager first
+// shows a page (Release, offscreen, 8 shared cores at load 12-17, three runs of 7 each, in the
+// same minute as the same program linked with Qt WebEngine again): 60.6-75.7 ms against
+// 14.5-17.9 ms, 3.4-5.2 times (linked: 79.5-98.7 ms against 14.3-17.5 ms, 5.1-5.7 times); 86
+// libraries mapped at the first paint against 122, Qt WebEngine not among them; processor time
+// by the first paint 74-84 ms against 111-121 ms. Still on the path (perf over six starts):
+// the saved sign-ins' key derivation on its worker (libcrypto and the SHA-1 compression, about
+// half of the client's samples), fontconfig's parse on its worker (expat, 15 %), and the login
+// pictures' decoding (zlib, libpng and the GIF reader, 19 %) on the window's thread.
 
 #include <sys/resource.h>
 
