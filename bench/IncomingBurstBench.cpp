@@ -17,14 +17,22 @@
 //   message until the search index has caught up with the last stored), beside the same probe
 //   on an idle user-interface thread;
 // - plain SQLite: the same rows (singlelog with its indexes and the history search index's
-//   triggers, msgboxsingle and msgboxmain) inserted in one transaction per file.
+//   triggers, msgboxsingle and msgboxmain) inserted in one transaction per file, and again
+//   without the triggers (the search index and the conversation counts, which the program
+//   brings up to date after a burst): the least the burst must write before its messages are
+//   stored. Beside it, the bound: the connection alone and those rows one after the other;
+// - the user-interface thread's processor time over the burst, and the time from the sign-in
+//   accepted to the first message (in the measured run the main window asks for the kept
+//   messages at the end of its opening, after the sign-in's other requests; the connection
+//   alone asks at once).
 //
 // The kept messages are written into the service's directory before it starts (table
 // stored_message, as the service keeps what colleagues sent while the account was away).
 //
 // Aims at the largest size: nothing lost, no wait of the probe over 50 ms, the measured run
-// within 2 times the connection alone. Each run signs in in a process of its own (the bench
-// starts itself with --run). The program exits 1 when an aim is missed.
+// within 2 times the connection alone, each printed with "met" or "MISSED". Each run signs in
+// in a process of its own (the bench starts itself with --run). The program exits 1 when an
+// aim is missed.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 //
 // Measured (Release, 8 shared cores at load 30-40): at 10,000 the connection alone 0.46-1.1 s,
@@ -63,6 +71,19 @@
 // each message to its hidden window and the pending notices. With synchronous = NORMAL the
 // write-ahead journal's checkpoints waited for the disk on the user-interface thread (probe 47-86
 // ms, up to 8 waits over 50 ms), so it runs OFF as every other file does.
+// With the bound and the processor time printed (Release, 8 shared cores at load 41-51, five runs
+// of the bench and about twenty of the measured size): at 10,000 stored 1.01-1.87 s against the
+// connection alone 0.29-2.5 s (the reference alone swung that far from run to run; ratios
+// 1.07-3.9), nothing lost, the probe's longest wait 19-45 ms and once 73 ms; the burst took
+// 0.58-0.80 s of the user-interface thread's processor, and the first message came 0.21-0.46 s
+// after the sign-in (the connection alone 0.01-0.05 s): the main window's opening (about 0.1 s of
+// processor, half of it the contact panes) and then the sign-in's other requests, which go
+// before the kept messages' one packet at a time. The rows alone without the search index (log,
+// message id, recent row, message box) take 0.20-0.38 s (with the index 2.0-3.2 s), so the
+// connection and those rows one after the other come to 1.1-2.2 times the connection: the
+// program's per-message work is about 60-80 us against 20-38 us for the rows (the commits of each
+// slice with the pages they encrypt, the recent list's row found then changed, the message box's
+// rows, the deferred index's notes, the stamps and the presenting).
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
@@ -92,6 +113,7 @@
 #include "BodyBytes.h"
 #include "ChatRequests.h"
 #include "ChatWindowsForMainWindow.h"
+#include "Clock.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
@@ -178,11 +200,18 @@ class UiProbe : public QObject {
 };
 
 // The reference: the received messages are counted and dropped, so are their stamps.
-double ConnectionAlone(const QString& account, int messages) {
+struct Connection {
+  double ms = -1;
+  double firstMs = -1;  // from the sign-in accepted to the first message received
+};
+Connection ConnectionAlone(const QString& account, int messages) {
+  Connection result;
   int received = 0;
+  QElapsedTimer signedIn;
   const auto handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kMsgReceivedMessage) {
       if (kMsgReceivedMessage.Take(lParam)) ++received;
+      if (result.firstMs < 0 && signedIn.isValid()) result.firstMs = Ms(signedIn);
       return true;
     }
     if (message == kMsgServerNotice && wParam == kNoticeMessageId) {
@@ -191,10 +220,15 @@ double ConnectionAlone(const QString& account, int messages) {
     }
     return false;
   };
-  return TimedSignIn(account, {.handler = handler,
-                               .signedIn = [] { RequestMessagesSince(0); },
-                               .done = [&] { return received >= messages; },
-                               .timeoutMs = kTimeoutMs});
+  result.ms = TimedSignIn(account, {.handler = handler,
+                                    .signedIn =
+                                        [&] {
+                                          signedIn.start();
+                                          RequestMessagesSince(0);
+                                        },
+                                    .done = [&] { return received >= messages; },
+                                    .timeoutMs = kTimeoutMs});
+  return result;
 }
 
 std::int64_t CountRows(const QString& path, const QString& sql) {
@@ -207,6 +241,8 @@ struct Presented {
   double ms = -1;
   double burstMs = -1;    // from the first received message to the last stored
   double indexedMs = -1;  // from the first received message to the search index caught up
+  double burstCpuMs = -1;  // the user-interface thread's processor time over burstMs
+  double firstMs = -1;     // from the sign-in accepted to the first message queued
   double probeLongestMs = -1;
   int probes = 0;
   int stalls = 0;
@@ -225,10 +261,14 @@ Presented WithMainWindow(const QString& account, int messages) {
   std::unique_ptr<CKivDlg> window;
   UiProbe probe;
   QElapsedTimer burst;
+  QElapsedTimer signedIn;
+  std::int64_t burstCpuStart = 0;
   const auto stored = [&] {
     // The first received message queued starts the burst.
     if (!burst.isValid() && (!incoming.Queue().Idle() || incoming.Queue().Slices() > 0)) {
       burst.start();
+      burstCpuStart = ThreadCpuNs();
+      if (signedIn.isValid()) result.firstMs = Ms(signedIn);
       probe.Measure(true);
     }
     return window && incoming.Store().Items().size() >= static_cast<std::size_t>(messages) &&
@@ -239,13 +279,17 @@ Presented WithMainWindow(const QString& account, int messages) {
       {.handler = [](UINT, WPARAM, LPARAM) { return false; },
        .signedIn =
            [&] {
+             signedIn.start();
              window = std::make_unique<CKivDlg>();
              window->Create();
            },
        .done = stored,
        .close =
            [&] {
-             if (burst.isValid()) result.burstMs = Ms(burst);
+             if (burst.isValid()) {
+               result.burstMs = Ms(burst);
+               result.burstCpuMs = static_cast<double>(ThreadCpuNs() - burstCpuStart) / 1e6;
+             }
              // The search index catches up in slices of its own after the burst (the probe
              // measures them too).
              QElapsedTimer bound;
@@ -286,9 +330,18 @@ double IdleProbe(int ms, int& count) {
   return probe.LongestMs();
 }
 
-// The same rows inserted with plain statements, one transaction per file: a row of singlelog
-// and one of msgboxsingle per message, one msgboxmain row per colleague.
-double PlainInserts(const QString& account, int messages) {
+// The same rows inserted with plain statements, one transaction per file: per message a row of
+// singlelog, its message id in message_sid_recv, its conversation's recent_chat row brought up
+// to date (made for the first) and a row of msgboxsingle; one msgboxmain row per colleague. The
+// number of rows written is RowsWritten(messages). Without the search
+// index, the chat log's triggers do not run (the search index and the conversation counts
+// that the program brings up to date after a burst): the least a burst must write before its
+// messages are stored.
+enum class SearchIndex { Kept, Deferred };
+constexpr int RowsWritten(int messages) {
+  return 4 * messages + kPeers;
+}
+double PlainInserts(const QString& account, int messages, SearchIndex index) {
   SessionPaths::SetAccount(account);
   // The tables as the signed-in program has them: their indexes and the history search
   // index's triggers.
@@ -307,13 +360,27 @@ double PlainInserts(const QString& account, int messages) {
   {
     CSqlite db;
     if (db.Open(UserFolders::MainDbPath()) != 0) return -1;
+    if (index == SearchIndex::Deferred &&
+        sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) != SQLITE_OK)
+      return -1;
     SqlTransaction transaction(db);
     for (int i = 0; i < messages; ++i) {
+      const QString text = QStringLiteral("第%1条消息：a message of a usual length").arg(i);
       (void)db.Execute(
           QStringLiteral("INSERT INTO singlelog (sender,recver,chat_type,message_type,"
                          "style,content,logtime) VALUES(?,?,?,?,?,?,?)"),
-          {3000 + i % kPeers, 1001, 1, 1, CMessageBoxStore::kPlainStyle,
-           QStringLiteral("第%1条消息：a message of a usual length").arg(i), 1700000000 + i});
+          {3000 + i % kPeers, 1001, 1, 1, CMessageBoxStore::kPlainStyle, text, 1700000000 + i});
+      (void)db.Execute(QStringLiteral("INSERT INTO message_sid_recv (sid,type,msgtype,createid,"
+                                      "chatid,update_time) VALUES(?,0,1,0,0,?)"),
+                       {900000000 + i, 1700000000 + i});
+      (void)db.Execute(QStringLiteral("UPDATE recent_chat SET content=?,last_time=? WHERE type=0 "
+                                      "and from_id=? and createid=0 and chatid=0"),
+                       {text, 1700000000 + i, 3000 + i % kPeers});
+      if (sqlite3_changes(db.Handle()) == 0) {
+        (void)db.Execute(QStringLiteral("INSERT INTO recent_chat (type,from_id,createid,chatid,"
+                                        "title,content,last_time) VALUES(0,?,0,0,'',?,?)"),
+                         {3000 + i % kPeers, text, 1700000000 + i});
+      }
     }
     if (!transaction.Commit()) return -1;
   }
@@ -350,17 +417,17 @@ int RunOne(const QString& kind, const QString& account, int messages, const QStr
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   LoadProxySettings();
   if (kind == QStringLiteral("reference")) {
-    const double ms = ConnectionAlone(account, messages);
-    std::printf("%.1f\n", ms);
-    return ms < 0 ? 2 : 0;
+    const Connection c = ConnectionAlone(account, messages);
+    std::printf("%.1f %.1f\n", c.ms, c.firstMs);
+    return c.ms < 0 ? 2 : 0;
   }
   SetSkinFolder(QStringLiteral("default"));
   LoadSkinColors();
   const Presented p = WithMainWindow(account, messages);
-  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld %.1f\n", p.ms, p.burstMs,
+  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld %.1f %.1f %.1f\n", p.ms, p.burstMs,
               p.probeLongestMs, p.probes, p.stalls, p.slices, static_cast<long long>(p.logged),
               static_cast<long long>(p.boxRows), static_cast<long long>(p.items),
-              static_cast<long long>(p.entries), p.indexedMs);
+              static_cast<long long>(p.entries), p.indexedMs, p.burstCpuMs, p.firstMs);
   return p.ms < 0 ? 2 : 0;
 }
 
@@ -498,12 +565,18 @@ int main(int argc, char** argv) {
     const QList<QByteArray> before = RunChild("reference", account, messages, settings);
     const QList<QByteArray> measured = RunChild("measured", account, messages, settings);
     const QList<QByteArray> after = RunChild("reference", account, messages, settings);
-    QTemporaryDir plainFolder;
-    AppPaths::SetDataFolder(plainFolder.path());
-    const double plain =
-        PlainInserts(QStringLiteral("plain%1@bench.pelquardo").arg(messages), messages);
-    AppPaths::SetDataFolder(data.path());
-    if (before.size() != 1 || after.size() != 1 || measured.size() != 11) {
+    const auto plainRun = [&](SearchIndex index, const char* name) {
+      QTemporaryDir plainFolder;
+      AppPaths::SetDataFolder(plainFolder.path());
+      const double ms = PlainInserts(
+          QStringLiteral("%1%2@bench.pelquardo").arg(QLatin1String(name)).arg(messages), messages,
+          index);
+      AppPaths::SetDataFolder(data.path());
+      return ms;
+    };
+    const double plain = plainRun(SearchIndex::Kept, "plain");
+    const double leastRows = plainRun(SearchIndex::Deferred, "least");
+    if (before.size() != 2 || after.size() != 2 || measured.size() != 13) {
       std::fprintf(stderr, "a run at %d messages did not finish\n", messages);
       return 2;
     }
@@ -516,20 +589,40 @@ int main(int argc, char** argv) {
         "%8d | %9.1f (%5.1f, %5.1f) | %5.2f (%8.1f) | %6.1f ms (%6.1f ms) | %8.1f (%d) | "
         "%lld, %lld, %lld\n",
         messages, stored, before[0].toDouble(), after[0].toDouble(), stored / reference,
-        measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, 2 * messages, logged,
+        measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, RowsWritten(messages), logged,
         boxRows, items);
     std::printf(
         "         probes %s, %s over 50 ms; %s slices; %s conversations waiting; "
-        "search index caught up %s ms after the first message\n",
+        "search index caught up %s ms after the first message; the burst took %s ms of the "
+        "user-interface thread's processor\n",
         measured[3].constData(), measured[4].constData(), measured[5].constData(),
-        measured[9].constData(), measured[10].constData());
+        measured[9].constData(), measured[10].constData(), measured[11].constData());
+    std::printf(
+        "         the first message came %s ms after the sign-in was accepted (the connection "
+        "alone: %s, %s ms)\n",
+        measured[12].constData(), before[1].constData(), after[1].constData());
+    // The least the burst can take: the connection, then the rows it must write before its
+    // messages count as stored (the search index and the counts follow later), or both at once
+    // when the writing kept pace with the arrival.
+    const double bound = reference + leastRows;
+    std::printf(
+        "         plain SQLite without the search index %.1f ms; the connection and those rows "
+        "one after the other %.1f ms (%.2f of the connection), at once %.1f ms; the run "
+        "reaches %.2f of the former\n",
+        leastRows, bound, bound / reference, std::max(reference, leastRows), bound / stored);
     if (i + 1 == sizes.size()) {
-      within = logged == messages && boxRows == messages && items == messages &&
-               measured[2].toDouble() <= 50 && stored <= 2 * reference;
+      const bool kept = logged == messages && boxRows == messages && items == messages;
+      const bool probed = measured[2].toDouble() <= 50;
+      const bool fast = stored <= 2 * reference;
+      std::printf("aim at %d, nothing lost (%lld, %lld, %lld of %d): %s\n", messages, logged,
+                  boxRows, items, messages, kept ? "met" : "MISSED");
+      std::printf("aim at %d, the probe's longest wait %.1f ms of 50: %s\n", messages,
+                  measured[2].toDouble(), probed ? "met" : "MISSED");
+      std::printf("aim at %d, stored within 2 times the connection: %.2f times: %s\n", messages,
+                  stored / reference, fast ? "met" : "MISSED");
+      within = kept && probed && fast;
     }
   }
   std::printf("idle probe: %d posts, longest %.1f ms\n", idleProbes, idleLongest);
-  std::printf("aims at %d (nothing lost, probe 50 ms, 2x the connection): %s\n", sizes.back(),
-              within ? "met" : "missed");
   return within ? 0 : 1;
 }

@@ -8,7 +8,8 @@
 //   scaled into the window's display rectangle once, as the viewer draws it;
 // - one zoom step of the JPEG repainted, and one pan step of the zoomed JPEG repainted (aim:
 //   under 16 ms each);
-// - one animation step of the GIF with its repaint (aim: under 5 ms).
+// - one animation step of the GIF with its repaint, and the first step after an opening
+//   (aim: under 5 ms each).
 //
 // Each figure is the median of its runs. Measure in a build without the sanitizers
 // (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release). The program exits 1 when a figure is over
@@ -61,8 +62,8 @@ double PlainDecode(const QString& path, int runs) {
 void Report(const char* figure, double ms, double decodeMs, double aimMs) {
   const bool over = ms > aimMs;
   g_over = g_over || over;
-  std::printf("%-34s %9.2f ms  %9.2f ms  aim %7.2f ms%s\n", figure, ms, decodeMs, aimMs,
-              over ? "  OVER" : "");
+  std::printf("%-34s %9.2f ms  %9.2f ms  (%.2f times)  aim %7.2f ms  %s\n", figure, ms, decodeMs,
+              ms / decodeMs, aimMs, over ? "MISSED" : "met");
 }
 
 void Inform(const char* figure, double ms, double decodeMs) {
@@ -195,15 +196,23 @@ int main(int argc, char** argv) {
   Inform("GIF first frame read and scaled", floor, gifDecode);
   // A step repaints the picture's rectangle only.
   QImage target(viewer.size(), QImage::Format_ARGB32_Premultiplied);
-  const double animation = Median(
-      [&] {
-        viewer.OnTimer(CShowSrcPic::kAnimationTimer);
-        viewer.render(&target, viewer.DisplayRect().topLeft(), QRegion(viewer.DisplayRect()));
-      },
-      300);
+  const auto animationStep = [&] {
+    viewer.OnTimer(CShowSrcPic::kAnimationTimer);
+    viewer.render(&target, viewer.DisplayRect().topLeft(), QRegion(viewer.DisplayRect()));
+  };
+  const double animation = Median(animationStep, 300);
   Report("animation step, repainted", animation, gifDecode, 5);
   std::printf("frames %d, at frame %d\n", viewer.Picture().FrameCount(),
               viewer.Picture().CurrentFrame());
+  // The first step after an opening also reads the first frame again, with the reader that
+  // reads the later ones.
+  std::vector<double> firstSteps;
+  for (int i = 0; i < kGifRuns; ++i) {
+    OpenPictureViewer({gif}, 0);
+    Paint(viewer);
+    firstSteps.push_back(Median(animationStep, 1));
+  }
+  Report("first animation step, repainted", Median(firstSteps), gifDecode, 5);
   delete g_ShowSrcPic;
   return g_over ? 1 : 0;
 }

@@ -1,16 +1,16 @@
 #include "ViewerPicture.h"
 
+#include "GifFirstFrame.h"
+
 namespace {
 
-// The size the picture's header declares. A GIF's is its logical screen, read here: the
-// reader would scan every frame of the file for it.
-QSize DeclaredSize(QIODevice& source, QImageReader& reader) {
+// The logical screen a GIF's header declares, read here: the reader would scan every frame
+// of the file for it. Nothing for other pictures.
+std::optional<QSize> GifScreen(QIODevice& source) {
   const QByteArray head = source.peek(10);
-  if (head.startsWith("GIF8") && head.size() >= 10) {
-    const auto byte = [&head](int i) { return int(static_cast<unsigned char>(head[i])); };
-    return QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
-  }
-  return reader.size();
+  if (!head.startsWith("GIF8") || head.size() < 10) return std::nullopt;
+  const auto byte = [&head](int i) { return int(static_cast<unsigned char>(head[i])); };
+  return QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
 }
 
 }  // namespace
@@ -38,16 +38,26 @@ void ViewerPicture::RestartReader() {
 }
 
 bool ViewerPicture::ReadFrame() {
+  if (!m_reader) {
+    // The first frame was read by the quick reader: the reader starts past it.
+    RestartReader();
+    QImage first;
+    if (!m_reader->read(&first)) return false;
+  }
   QImage frame;
-  if (!m_reader || !m_reader->read(&frame) || frame.isNull()) return false;
+  if (!m_reader->read(&frame) || frame.isNull()) return false;
+  TakeFrame(std::move(frame), m_reader->nextImageDelay());
+  return true;
+}
+
+void ViewerPicture::TakeFrame(QImage frame, int delayMs) {
   const QImage::Format format = frame.format();
   if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
     frame.convertTo(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                             : QImage::Format_RGB32);
   m_image = std::move(frame);
   // The reader gives milliseconds; the viewer counts in hundredths as the file does.
-  m_delay = std::max(0, m_reader->nextImageDelay()) / 10;
-  return true;
+  m_delay = std::max(0, delayMs) / 10;
 }
 
 bool ViewerPicture::Load(std::unique_ptr<QIODevice> source, const ViewerPictureLimits& limits,
@@ -64,10 +74,11 @@ bool ViewerPicture::Load(std::unique_ptr<QIODevice> source, const ViewerPictureL
   m_source = std::move(source);
   m_allocationLimitMb = limits.allocationLimitMb;
   m_maxFrames = limits.maxFrames;
-  RestartReader();
   // The header's size; the frames are not counted ahead (that would read the whole file):
   // an animation wraps after its last frame, or after the limit's count.
-  const QSize declared = DeclaredSize(*m_source, *m_reader);
+  const std::optional<QSize> screen = GifScreen(*m_source);
+  if (!screen) RestartReader();
+  const QSize declared = screen ? *screen : m_reader->size();
   const std::int64_t pixels = std::int64_t(declared.width()) * declared.height();
   if (!declared.isValid() || declared.width() > limits.maxSide ||
       declared.height() > limits.maxSide || pixels > limits.maxPixels) {
@@ -77,16 +88,25 @@ bool ViewerPicture::Load(std::unique_ptr<QIODevice> source, const ViewerPictureL
     Clear();
     return false;
   }
-  if (!ReadFrame()) {
-    error = QStringLiteral("not read: %1").arg(m_reader->errorString());
-    Clear();
-    return false;
+  // A plain GIF's first frame is read at once, the same as the reader gives it; the reader
+  // comes at the first step.
+  std::optional<GifFirstFrame> first;
+  if (screen) first = ReadGifFirstFrame(*m_source, m_allocationLimitMb);
+  if (first) {
+    TakeFrame(std::move(first->image), first->delayMs);
+  } else {
+    if (!m_reader) RestartReader();
+    if (!ReadFrame()) {
+      error = QStringLiteral("not read: %1").arg(m_reader->errorString());
+      Clear();
+      return false;
+    }
   }
   m_size = m_image.size();
   m_frameCount = 1;
   // Whether a second frame follows shows at the first step (asking the reader now would
   // make it scan the whole file).
-  m_animated = m_reader->supportsAnimation();
+  m_animated = first || m_reader->supportsAnimation();
   return true;
 }
 

@@ -2,7 +2,9 @@
 // The picture the full-size viewer shows: read from its file (or any device), one frame
 // decoded at a time and only as far into the file as that frame lies (an animation steps
 // through its frames with a reader over the device, so neither the other frames nor their
-// bytes wait in memory, and the first frame does not wait for the rest of the file). Received
+// bytes wait in memory, and the first frame does not wait for the rest of the file). A plain
+// GIF's first frame is decoded by a quick reader of its own (ReadGifFirstFrame), with the
+// same pixels as the general reader's, which takes over at the first step. Received
 // pictures are not trusted: the file's size, the size its header declares, its pixel count and
 // frame count are checked before anything is decoded, and the decoder runs under an
 // allocation limit. UI thread.
@@ -55,8 +57,11 @@ class ViewerPicture {
  private:
   // A reader over the device from its start, under the allocation limit.
   void RestartReader();
-  // Reads the reader's next frame into the current frame.
+  // Reads the reader's next frame into the current frame (made on the first call after a
+  // first frame read without it).
   bool ReadFrame();
+  // Makes frame, with its delay in milliseconds, the current frame.
+  void TakeFrame(QImage frame, int delayMs);
 
   std::unique_ptr<QIODevice> m_source;
   std::unique_ptr<QImageReader> m_reader;
