@@ -59,7 +59,10 @@
 // by the first paint 74-84 ms against 111-121 ms. Still on the path (perf over six starts):
 // the saved sign-ins' key derivation on its worker (libcrypto and the SHA-1 compression, about
 // half of the client's samples), fontconfig's parse on its worker (expat, 15 %), and the login
-// pictures' decoding (zlib, libpng and the GIF reader, 19 %) on the window's thread.
+// pictures' decoding (zlib, libpng and the GIF reader, 19 %) on the window's thread. Reading
+// a picture's place in the pack from one reading of the skin index instead of two: the
+// window's thread 39.5-42.1 ms against 43.3-45.4 ms of processor time (three runs of 7 each,
+// load 14, after the merge of the quick GIF reader; wall 3.4-4.9 against 3.7-3.9 times).
 
 #include <sys/resource.h>
 
