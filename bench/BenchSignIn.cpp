@@ -1,10 +1,19 @@
 #include "BenchSignIn.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <set>
 
 #include "BenchMeasures.h"
+#include "Clock.h"
 #include "ConnectionValues.h"
 #include "Md5.h"
 #include "MessageRoutes.h"
@@ -19,6 +28,54 @@
 #include "WndMessageThread.h"
 
 namespace BenchSignIn {
+
+namespace {
+
+// The receive thread of a timed sign-in, which notes its own thread id.
+class NotedRecvThread : public CRecvThread {
+ public:
+  pid_t ThreadId() const { return m_threadId; }
+
+ protected:
+  void Run() override {
+    m_threadId = gettid();
+    CRecvThread::Run();
+  }
+
+ private:
+  std::atomic<pid_t> m_threadId{0};
+};
+
+// The milliseconds of processor time of another thread of this process, by its thread id (the
+// kernel's per-thread scheduler clock, as pthread_getcpuclockid makes it); -1 when it cannot be
+// read.
+double OtherThreadCpuMs(pid_t threadId) {
+  timespec time{};
+  const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(threadId) << 3) | 6);
+  if (clock_gettime(clock, &time) != 0) return -1;
+  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
+// The ids of the process's threads now.
+std::set<pid_t> ThreadIds() {
+  std::set<pid_t> ids;
+  for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs))
+    if (const int id = name.toInt(); id > 0) ids.insert(id);
+  return ids;
+}
+
+// The processor time of the threads in now that were not in before, except one.
+double NewThreadsCpuMs(const std::set<pid_t>& before, pid_t except) {
+  double sum = 0;
+  for (const pid_t id : ThreadIds()) {
+    if (before.count(id) != 0 || id == except) continue;
+    // A thread that ended since the list was read is not counted.
+    if (const double ms = OtherThreadCpuMs(id); ms > 0) sum += ms;
+  }
+  return sum;
+}
+
+}  // namespace
 
 QString Account(int n) {
   return QStringLiteral("user%1@bench.pelquardo").arg(n, 5, 10, QLatin1Char('0'));
@@ -47,16 +104,23 @@ double TimedSignIn(const QString& account, const SignInSteps& steps) {
   SignInValues::SetSignInAccount(account);
   double elapsed = -1;
   {
-    CRecvThread thread;
+    NotedRecvThread thread;
     thread.SetAccount(account);
     thread.SetPassword(digest);
     thread.SetWindow(window.GetSafeHwnd());
     ConnectionState = 1;
+    const std::set<pid_t> threadsBefore = ThreadIds();
+    const std::int64_t uiBefore = ThreadCpuNs();
     QElapsedTimer timer;
     timer.start();
     thread.Start();
     if (window.WaitFor([&] { return window.SignedIn() && steps.done(); }, steps.timeoutMs))
       elapsed = BenchMeasures::Ms(timer);
+    if (steps.threadTimes != nullptr) {
+      steps.threadTimes->uiMs = static_cast<double>(ThreadCpuNs() - uiBefore) / 1e6;
+      steps.threadTimes->receiveMs = OtherThreadCpuMs(thread.ThreadId());
+      steps.threadTimes->othersMs = NewThreadsCpuMs(threadsBefore, thread.ThreadId());
+    }
     if (steps.receivedBytes != nullptr) *steps.receivedBytes = thread.ReceivedBytes();
     if (steps.close) steps.close();
   }

@@ -14,6 +14,17 @@ namespace BenchSignIn {
 // The generated account number n: user00001@bench.pelquardo is n = 1.
 QString Account(int n);
 
+// The processor time of the run's threads from the start of the sign-in until done() held, in
+// milliseconds (-1 when it could not be read): what the run cost apart from the waits, so that
+// a figure taken on a loaded machine can still be judged.
+struct ThreadTimes {
+  double uiMs = -1;       // the window thread (this one)
+  double receiveMs = -1;  // the connection's receive thread
+  // Every other thread started since and still running at the end (the process thread, the
+  // main window's workers); threads that already ended are not counted.
+  double othersMs = -1;
+};
+
 // What a timed sign-in does besides waiting.
 struct SignInSteps {
   BenchWindow::Handler handler{};    // the window's handler (see BenchWindow)
@@ -22,6 +33,7 @@ struct SignInSteps {
   std::function<void()> close{};     // when given: once done() held, before the connection ends
   int timeoutMs = 120000;
   std::uint64_t* receivedBytes = nullptr;  // when given: the bytes the service had sent by the end
+  ThreadTimes* threadTimes = nullptr;      // when given: the threads' processor time by the end
 };
 
 // One sign-in of the account in the data folder's user folder (laid out and upgraded first):

@@ -1,25 +1,16 @@
 #include "BenchWindow.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-
 #include <cstdio>
 #include <utility>
 
+#include "BenchWait.h"
 #include "ConnectionMessages.h"
 
 BenchWindow::BenchWindow(Handler handler, std::function<void()> signedIn)
     : m_handler(std::move(handler)), m_onSignedIn(std::move(signedIn)) {}
 
 bool BenchWindow::WaitFor(const std::function<bool()>& done, int timeoutMs) const {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (m_failed || timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  return true;
+  return WaitUntil([&] { return m_failed || done(); }, timeoutMs) && done();
 }
 
 LRESULT BenchWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

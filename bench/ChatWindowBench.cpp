@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchWait.h"
 #include "AppPaths.h"
 #include "ChatDlg.h"
 #include "ChatWindowEntry.h"
@@ -90,8 +91,7 @@ class FirstPaint : public QObject {
 };
 
 void WaitForPaint(const FirstPaint& watch, const QElapsedTimer& timer) {
-  while (!watch.painted && timer.elapsed() < 60000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  WaitUntil([&] { return watch.painted; }, 60000 - static_cast<int>(timer.elapsed()));
 }
 
 PublicGroupInfo BigGroup() {

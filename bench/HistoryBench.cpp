@@ -94,23 +94,29 @@ BENCHMARK(BM_SearchThroughIndex)->Apply(SearchArgs);
 BENCHMARK(BM_SearchLikeScan)->Apply(SearchArgs);
 
 // As the message manager searches the large or a typical conversation: its count, then its
-// newest page.
+// newest page, each search with a reader that has kept nothing of the previous one. The label
+// says whether the slowest search met the aim of 150 ms.
 void BM_ConversationSearch(benchmark::State& state) {
+  constexpr double kAimMs = 150;
   const QString text = kSearches[state.range(0)];
-  state.SetLabel(text.toStdString());
-  const CMsgDB reader(kOwn);
   HistoryQuery query;
   query.kind = HistoryKind::kSingle;
   query.id = static_cast<std::int32_t>(state.range(1));
   query.contentFilter = text;
   std::int32_t count = 0;
+  double slowestMs = 0;
   for (auto _ : state) {
+    const auto start = BenchMeasures::Clock::now();
+    const CMsgDB reader(kOwn);
     count = reader.CountHistory(query);
     std::vector<HistoryMessage> page;
     reader.GetSingleLogPage(query, std::max(0, (count - 1) / CMsgDB::kPageSize), page);
     benchmark::DoNotOptimize(page);
+    slowestMs = std::max(slowestMs, BenchMeasures::Seconds(start) * 1000.0);
   }
   state.counters["rows"] = count;
+  state.counters["slowest_ms"] = slowestMs;
+  state.SetLabel(text.toStdString() + (slowestMs < kAimMs ? " met" : " MISSED"));
 }
 
 void BM_ConversationSearchLikeScan(benchmark::State& state) {

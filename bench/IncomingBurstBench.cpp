@@ -107,6 +107,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchWait.h"
 #include "AppPaths.h"
 #include "BenchMeasures.h"
 #include "BenchSignIn.h"
@@ -292,11 +293,8 @@ Presented WithMainWindow(const QString& account, int messages) {
              }
              // The search index catches up in slices of its own after the burst (the probe
              // measures them too).
-             QElapsedTimer bound;
-             bound.start();
-             while (WaitingRowCount(QStringLiteral("singlelog")) > 0 &&
-                    bound.elapsed() < kTimeoutMs)
-               QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+             WaitUntil([] { return WaitingRowCount(QStringLiteral("singlelog")) == 0; },
+                       kTimeoutMs);
              if (burst.isValid()) result.indexedMs = Ms(burst);
              probe.Measure(false);
              result.slices = incoming.Queue().Slices();
@@ -324,8 +322,7 @@ double IdleProbe(int ms, int& count) {
   probe.Measure(true);
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  WaitUntil([&] { return timer.elapsed() >= ms; }, ms);
   count = probe.Count();
   return probe.LongestMs();
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchWait.h"
 #include "AppPaths.h"
 #include "KivDlg.h"
 #include "RecordingStandIns.h"
@@ -51,8 +52,7 @@ double OpenOnce() {
     CKivDlg window;
     window.installEventFilter(&watch);
     window.Create();
-    while (!watch.painted && timer.elapsed() < 60000)
-      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    WaitUntil([&] { return watch.painted; }, 60000 - static_cast<int>(timer.elapsed()));
     if (watch.painted) elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   }
   CSqlite::CloseSharedHandles();

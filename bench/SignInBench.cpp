@@ -33,9 +33,12 @@
 // Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
 // peak resident memory is its own. Both times run from the start of the sign-in (the route
 // query); the reference is taken before and after the measured run, after a first sign-in
-// that is not counted (it warms the service's directory). Aims: the measured
-// time under 1.5 s and within 2 times the reference, and the process's peak resident memory under
-// 200 MB, and a presence change under 1 ms. The program exits 1 when a figure is over its aim.
+// that is not counted (it warms the service's directory). Aims, on the whole sign-in with the
+// main window: under 1.0 s and within 2 times the reference, the process's peak resident memory
+// under 200 MB, and a presence change under 1 ms; each is printed with "met" or "MISSED" and the
+// program exits 1 when one is missed. Each run also prints the processor time of its window
+// thread, its receive thread and the other threads it started, until its end: on a loaded
+// machine the wall times wait for the processor, these do not.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // With SIGNIN_BENCH_WRAPPER set to a program, each sign-in's process is started through it (the
@@ -64,6 +67,18 @@
 //   of the seven panes made its own grey copy of the built-in avatars (17 MB) and the rows the
 //   receive thread decoded, once freed by the window thread, stayed in the receive thread's own
 //   allocator pool: 190 MB, then 222 MB (departments of 50: 135 MB, then 160 MB).
+// - processor time, to judge a loaded machine (Release, 3 runs of each shape interleaved, load
+//   47-48, wall times 2-7 times those of a quiet machine): the connection alone takes 13-45 ms
+//   of the window thread, 201-240 ms of the receive thread and 131-167 ms of the others (the
+//   process thread) on the real shape; 8-14, 79-88 and 56-63 ms on departments of 50. With the
+//   main window the window thread takes 515-614 ms on the real shape, 387-459 ms of it after the
+//   last rows arrived (departments of 50: 386-423, 266-288 ms). After the last rows, on the real
+//   shape (a timeline of one run): merging the rows ~10 ms, the 53,000 inserts ~120 ms, the
+//   commit ~150 ms (12,000 encrypted pages of 1 KB written to the write-ahead journal, then
+//   copied into the file by its checkpoint, ~30 ms of it), reading the table back into the
+//   store ~85 ms, the panes' refresh under 1 ms. Before, the window thread spun while it waited
+//   (processEvents with a time limit does not wait for events) and took a core: 260-775 ms of
+//   it in the connection alone, which did nothing else.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
@@ -78,6 +93,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +107,7 @@
 #include "BenchMeasures.h"
 #include "BenchSignIn.h"
 #include "ChatWindowsForMainWindow.h"
+#include "Clock.h"
 #include "ConnectionMessages.h"
 #include "ContactModel.h"
 #include "ContactRequests.h"
@@ -113,6 +130,7 @@ namespace {
 
 using BenchMeasures::Ms;
 using BenchSignIn::Account;
+using BenchSignIn::ThreadTimes;
 using BenchSignIn::TimedSignIn;
 
 constexpr int kTimeoutMs = 120000;
@@ -136,7 +154,7 @@ void RequestContacts() {
 }
 
 // The reference: the rows are counted and dropped.
-double ConnectionAlone(const QString& account, int people, int departments) {
+double ConnectionAlone(const QString& account, int people, int departments, ThreadTimes& times) {
   std::size_t listRows = 0;
   std::size_t treeRows = 0;
   bool listDone = false;
@@ -155,18 +173,20 @@ double ConnectionAlone(const QString& account, int people, int departments) {
     }
     return true;
   };
-  return TimedSignIn(account, {.handler = handler,
-                               .signedIn = RequestContacts,
-                               .done = [&] {
-                                 return listDone && presence &&
-                                        listRows >= static_cast<std::size_t>(people) &&
-                                        treeRows >= static_cast<std::size_t>(people + departments);
-                               }});
+  return TimedSignIn(
+      account, {.handler = handler,
+                .signedIn = RequestContacts,
+                .done =
+                    [&] {
+                      return listDone && presence && listRows >= static_cast<std::size_t>(people) &&
+                             treeRows >= static_cast<std::size_t>(people + departments);
+                    },
+                .threadTimes = &times});
 }
 
 // The measured run: the contact model stores the rows and builds the store (through the main
 // window's routes).
-double StoredAndBuilt(const QString& account, int people, int departments) {
+double StoredAndBuilt(const QString& account, int people, int departments, ThreadTimes& times) {
   CContactModel model;
   bool presence = false;
   const auto handler = [&](UINT message, WPARAM, LPARAM) {
@@ -175,12 +195,14 @@ double StoredAndBuilt(const QString& account, int people, int departments) {
   };
   return TimedSignIn(account, {.handler = handler,
                                .signedIn = RequestContacts,
-                               .done = [&] {
-                                 return presence && model.Store().PersonCount() == people &&
-                                        static_cast<int>(model.Store().Departments().size()) ==
-                                            departments &&
-                                        !model.Sync().RebuildPending();
-                               }});
+                               .done =
+                                   [&] {
+                                     return presence && model.Store().PersonCount() == people &&
+                                            static_cast<int>(model.Store().Departments().size()) ==
+                                                departments &&
+                                            !model.Sync().RebuildPending();
+                                   },
+                               .threadTimes = &times});
 }
 
 // What the window's run measures after its sign-in.
@@ -189,6 +211,10 @@ struct WindowFigures {
   double organisationShowMs = -1;  // the organisation pane's first showing of its tree
   double presenceNoticeMs = -1;    // a presence change through the main window (median)
   double presenceStoreMs = -1;     // the store's own ApplyPresence of such a change (median)
+  // From the arrival of the last contact or organisation rows at the contact model until the
+  // end of the sign-in: the wall time, and the window thread's processor time in it.
+  double afterRowsMs = -1;
+  double afterRowsCpuMs = -1;
 };
 
 // Presence changes of people picked at random, each once as the service's notice reaches the
@@ -230,14 +256,19 @@ void MeasurePresenceChanges(CContactStore& store, WindowFigures& figures) {
 // it, wired as the program wires them, store the organisation and list it. Done when the store
 // holds everybody and the organisation pane lists the organisation; then the organisation pane
 // is shown and presence changes are timed.
-double WithMainWindow(const QString& account, int people, int departments,
-                      WindowFigures& figures) {
+double WithMainWindow(const QString& account, int people, int departments, WindowFigures& figures,
+                      ThreadTimes& times) {
   RecordingStandIns standIns;
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);
   CContactModel& model = contacts.Model();
   std::unique_ptr<CKivDlg> window;
+  // The rows are noted once the window took them (the contact model holds more rows waiting
+  // to be written than at the last look); their write waits at least for the next turn.
+  std::size_t waitingRows = 0;
+  QElapsedTimer sinceRows;
+  std::int64_t cpuAtRows = 0;
   return TimedSignIn(
       account,
       {.handler = [](UINT, WPARAM, LPARAM) { return false; },
@@ -248,12 +279,21 @@ double WithMainWindow(const QString& account, int people, int departments,
            },
        .done =
            [&] {
+             if (const std::size_t rows = model.Sync().StagedRowCount(); rows > waitingRows) {
+               sinceRows.start();
+               cpuAtRows = ThreadCpuNs();
+               waitingRows = rows;
+             }
              return window && model.Store().PersonCount() == people &&
                     static_cast<int>(model.Store().Departments().size()) == departments &&
                     !model.Sync().RebuildPending();
            },
        .close =
            [&] {
+             if (sinceRows.isValid()) {
+               figures.afterRowsMs = Ms(sinceRows);
+               figures.afterRowsCpuMs = static_cast<double>(ThreadCpuNs() - cpuAtRows) / 1e6;
+             }
              figures.signInPeakMb = StatusMb("VmHWM");
              if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
                QElapsedTimer timer;
@@ -264,7 +304,8 @@ double WithMainWindow(const QString& account, int people, int departments,
              }
              MeasurePresenceChanges(model.Store(), figures);
              window.reset();
-           }});
+           },
+       .threadTimes = &times});
 }
 
 // A first sign-in with the requests the main window sends as it opens, then a re-login with
@@ -321,8 +362,9 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
   LoadProxySettings();
   double ms = -1;
   WindowFigures window;
+  ThreadTimes times;
   if (kind == QStringLiteral("measured")) {
-    ms = StoredAndBuilt(account, people, departments);
+    ms = StoredAndBuilt(account, people, departments, times);
   } else if (kind == QStringLiteral("relogin")) {
     const auto [first, relogin] = FirstSignInAndRelogin(account, people, departments);
     std::printf("%.1f %llu %.1f %llu\n", first.ms, static_cast<unsigned long long>(first.bytes),
@@ -331,14 +373,16 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
   } else if (kind == QStringLiteral("window")) {
     SetSkinFolder(QStringLiteral("default"));
     LoadSkinColors();
-    ms = WithMainWindow(account, people, departments, window);
+    ms = WithMainWindow(account, people, departments, window, times);
   } else {
-    ms = ConnectionAlone(account, people, departments);
+    ms = ConnectionAlone(account, people, departments, times);
   }
   // The whole run's peak, or the window's at the end of its sign-in.
   const double peakMb = window.signInPeakMb < 0 ? StatusMb("VmHWM") : window.signInPeakMb;
-  std::printf("%.1f %.1f %.1f %.1f %.4f %.4f\n", ms, peakMb, window.organisationShowMs,
-              StatusMb("VmHWM"), window.presenceNoticeMs, window.presenceStoreMs);
+  std::printf("%.1f %.1f %.1f %.1f %.4f %.4f %.1f %.1f %.1f %.1f %.1f\n", ms, peakMb,
+              window.organisationShowMs, StatusMb("VmHWM"), window.presenceNoticeMs,
+              window.presenceStoreMs, times.uiMs, times.receiveMs, times.othersMs,
+              window.afterRowsMs, window.afterRowsCpuMs);
   return ms < 0 ? 2 : 0;
 }
 
@@ -349,6 +393,9 @@ struct Run {
   double finalPeakMb = -1;         // the window's: once the organisation pane was shown
   double presenceNoticeMs = -1;    // the window's: a presence change through the main window
   double presenceStoreMs = -1;     // the window's: the store's own ApplyPresence
+  ThreadTimes threads;             // processor time until the end of the sign-in
+  double afterRowsMs = -1;         // the window's: from the last rows' arrival to the end
+  double afterRowsCpuMs = -1;      // the window thread's processor time in it
 };
 
 // The organisation the service serves: its people and departments.
@@ -383,11 +430,31 @@ QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize siz
 Run RunChild(const char* kind, int account, OrganisationSize size, const QString& folder) {
   Run run;
   const QList<QByteArray> words = ChildWords(kind, account, size, folder);
-  if (words.size() == 6) {
-    run = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(),
-           words[3].toDouble(), words[4].toDouble(), words[5].toDouble()};
+  if (words.size() == 11) {
+    run = {words[0].toDouble(),
+           words[1].toDouble(),
+           words[2].toDouble(),
+           words[3].toDouble(),
+           words[4].toDouble(),
+           words[5].toDouble(),
+           {words[6].toDouble(), words[7].toDouble(), words[8].toDouble()},
+           words[9].toDouble(),
+           words[10].toDouble()};
   }
   return run;
+}
+
+// The processor time of a run's threads.
+void PrintThreadTimes(const ThreadTimes& times) {
+  std::printf("  processor time: window thread %.1f ms, receive thread %.1f ms, others %.1f ms\n",
+              times.uiMs, times.receiveMs, times.othersMs);
+}
+
+// Prints an aim with its figure; whether it was met.
+bool Aim(const char* what, double figure, double limit, const char* unit) {
+  const bool met = figure >= 0 && figure < limit;
+  std::printf("aim: %s: %.2f %s (%s)\n", what, figure, unit, met ? "met" : "MISSED");
+  return met;
 }
 
 }  // namespace
@@ -485,15 +552,31 @@ int main(int argc, char** argv) {
               shape.isEmpty() ? "departments of 50" : qUtf8Printable(shape.join(QLatin1Char(' '))));
   std::printf("signed in, stored and built: %8.1f ms, peak resident %.1f MB\n", measured.ms,
               measured.peakMb);
+  PrintThreadTimes(measured.threads);
   std::printf("with the main window:        %8.1f ms, peak resident %.1f MB\n", withWindow.ms,
               withWindow.peakMb);
+  PrintThreadTimes(withWindow.threads);
+  if (withWindow.afterRowsMs >= 0) {
+    std::printf(
+        "  of it after the last rows reached the window: %.1f ms, window thread %.1f ms of "
+        "processor time\n",
+        withWindow.afterRowsMs, withWindow.afterRowsCpuMs);
+  } else {
+    // The wait looks between turns of the event loop: when the rows and their write fall in
+    // one turn (seen in a Debug build, where the rows arrive while the main window is being
+    // made), the arrival is not seen.
+    std::printf("  the last rows' arrival was not seen apart from their write\n");
+  }
   std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
               withWindow.organisationShowMs, withWindow.finalPeakMb);
-  std::printf("a presence change through the main window: %.4f ms (the store's ApplyPresence "
-              "%.4f ms; aim 1 ms)\n",
-              withWindow.presenceNoticeMs, withWindow.presenceStoreMs);
+  std::printf(
+      "a presence change through the main window: %.4f ms (the store's ApplyPresence "
+      "%.4f ms)\n",
+      withWindow.presenceNoticeMs, withWindow.presenceStoreMs);
   std::printf("connection alone:            %8.1f ms (%.1f, %.1f), peak resident %.1f MB\n",
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
+  PrintThreadTimes(first.threads);
+  PrintThreadTimes(second.threads);
   if (relogin.size() == 4) {
     std::printf("first sign-in's requests:    %8.1f ms, %s bytes received\n", relogin[0].toDouble(),
                 relogin[1].constData());
@@ -505,9 +588,11 @@ int main(int argc, char** argv) {
   std::printf("ratio %.2f, with the main window %.2f\n", measured.ms / reference,
               withWindow.ms / reference);
   // The aims hold for the whole sign-in, the main window's included.
-  const bool within = withWindow.ms < 1500 && withWindow.ms < 2 * reference &&
-                      withWindow.peakMb < 200 && withWindow.presenceNoticeMs < 1;
-  std::printf("aims (1.5 s, 2x the connection, 200 MB peak, presence change 1 ms): %s\n",
-              within ? "met" : "OVER");
-  return within ? 0 : 1;
+  const bool aims[] = {
+      Aim("with the main window under 1.0 s", withWindow.ms, 1000, "ms"),
+      Aim("within 2 times the connection alone", withWindow.ms / reference, 2, "times"),
+      Aim("peak resident under 200 MB", withWindow.peakMb, 200, "MB"),
+      Aim("a presence change under 1 ms", withWindow.presenceNoticeMs, 1, "ms"),
+  };
+  return std::all_of(std::begin(aims), std::end(aims), [](bool met) { return met; }) ? 0 : 1;
 }

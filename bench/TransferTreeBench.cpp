@@ -37,6 +37,7 @@
 #include <map>
 #include <vector>
 
+#include "BenchWait.h"
 #include "AppPaths.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
@@ -295,10 +296,7 @@ int main(int argc, char** argv) {
           tree->GetItemText(groups[2]) != QStringLiteral("接收成功\n(%1)").arg(total);
 
   // The members' results reach the result row within a second, in one write.
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 3000 && ReceivedInResultRow() != total)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  WaitUntil([&] { return ReceivedInResultRow() == total; }, 3000);
   wrong = wrong || ReceivedInResultRow() != total;
   QElapsedTimer written;
   written.start();

@@ -71,16 +71,11 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
     return sides(table, filters);
   };
   ConversationLog log(table);
-  // Candidates are tested within the conversation's walk only where they need no reading to
-  // confirm: there the walk reads no row at all.
-  log.m_sides = filtered(!searching ? std::nullopt
-                         : exact    ? std::optional(SearchPlan::kWithinWalkedRows)
-                                    : std::optional(SearchPlan::kCandidates));
+  log.m_sides = filtered(searching ? std::optional(SearchPlan::kCandidates) : std::nullopt);
   if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
   if (exact && IsHistorySearchReady(table)) {
     log.m_matchPhrase = SearchMatchPhrase(query.contentFilter);
     log.m_unsearchedSides = filtered(std::nullopt);
-    log.m_candidateSides = filtered(SearchPlan::kCandidates);
   }
   log.m_countedSides = sides(ConversationCountsTable(table), {});
   log.m_filtered = searching || query.time.from || query.time.to;
@@ -93,23 +88,20 @@ std::optional<std::int64_t> ConversationLog::StoredCount(CSqlite& db) const {
                   {}, Combine::kCount);
 }
 
-const std::vector<ConversationLog::Side>& ConversationLog::SidesFor(
-    CSqlite& db, std::optional<std::int64_t> matches) const {
+const std::vector<ConversationLog::Side>& ConversationLog::SidesFor(CSqlite& db) const {
   if (m_readSides.empty()) return m_sides;
-  // Reading a small conversation row by row costs less than gathering the index's candidates,
-  // and so does a page of a conversation with many matches, whose walk ends after a few rows.
+  // Reading a small conversation row by row costs less than gathering the index's candidates.
   const std::optional<std::int64_t> size = StoredCount(db);
-  if (size && (*size <= kReadEachRowUpTo || (matches && *matches * kDenseShare >= *size)))
-    return m_readSides;
+  if (size && *size <= kReadEachRowUpTo) return m_readSides;
   return m_sides;
 }
 
 bool ConversationLog::Read(CSqlite& db, const SqlClause& extra, bool descending,
                            std::int32_t offset, std::int32_t limit, std::vector<LogRow>& rows,
-                           Order order, std::optional<std::int64_t> matches) const {
+                           Order order) const {
   QString sql;
   SqlParams params;
-  for (const Side& side : SidesFor(db, matches)) {
+  for (const Side& side : SidesFor(db)) {
     if (!sql.isEmpty()) sql += QStringLiteral(" UNION ALL ");
     sql += QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
                .arg(m_columns, m_table, side.where, extra.text);
@@ -158,52 +150,91 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
   if (!m_filtered && extra.text.isEmpty()) {
     if (const std::optional<std::int64_t> stored = StoredCount(db)) return stored;
   }
-  const std::vector<Side>& sides = SidesFor(db, std::nullopt);
-  if (m_matchPhrase && extra.text.isEmpty() && &sides == &m_sides) return CountCandidates(db);
-  return Combined(db, QStringLiteral("count(*)"), m_table, sides, extra, combine);
+  return Combined(db, QStringLiteral("count(*)"), m_table, SidesFor(db), extra, combine);
 }
 
-std::optional<std::int64_t> ConversationLog::CountCandidates(CSqlite& db) const {
-  // Both lists in id order, then merged.
-  const auto read = [&db](const QString& sql, const SqlParams& params,
-                          std::vector<std::int64_t>& ids) {
-    if (!RunQuery(db, sql, params)) return false;
-    int rc = 0;
-    while ((rc = db.NextRow()) == 0)
-      ids.push_back(db.GetInt64At(0));
-    db.Finalize();
-    std::sort(ids.begin(), ids.end());
-    return rc == 101;
-  };
+std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite& db) const {
   std::vector<std::int64_t> candidates;
-  if (!read(QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
-            {*m_matchPhrase}, candidates))
+  if (!RunQuery(db, QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
+                {*m_matchPhrase}))
     return std::nullopt;
+  int rc = 0;
+  while ((rc = db.NextRow()) == 0)
+    candidates.push_back(db.GetInt64At(0));
+  db.Finalize();
+  if (rc != 101) return std::nullopt;
   // Few candidates are looked up one by one, which costs less than reading the conversation's
-  // ids.
+  // places.
   const std::optional<std::int64_t> size = StoredCount(db);
   if (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size)
-    return Combined(db, QStringLiteral("count(*)"), m_table, m_candidateSides, {}, Combine::kCount);
-  std::vector<std::int64_t> conversation;
+    return GatherKeys(db, m_sides);
+  std::sort(candidates.begin(), candidates.end());
+  auto keys = std::make_shared<std::vector<LogKey>>();
   for (const Side& side : m_unsearchedSides) {
-    if (!read(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(m_table, side.where), side.params,
-              conversation))
+    if (!RunQuery(db, QStringLiteral("SELECT logtime,id FROM %1 WHERE %2").arg(m_table, side.where),
+                  side.params))
       return std::nullopt;
+    while ((rc = db.NextRow()) == 0) {
+      const LogKey key{db.GetInt64At(0), db.GetIntAt(1)};
+      if (std::binary_search(candidates.begin(), candidates.end(), key.id)) keys->push_back(key);
+    }
+    db.Finalize();
+    if (rc != 101) return std::nullopt;
   }
-  std::int64_t count = 0;
-  auto candidate = candidates.begin();
-  for (const std::int64_t id : conversation) {
-    candidate = std::lower_bound(candidate, candidates.end(), id);
-    if (candidate == candidates.end()) break;
-    count += *candidate == id;
+  std::sort(keys->begin(), keys->end());
+  return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
+}
+
+std::optional<ConversationLog::Counted> ConversationLog::GatherKeys(
+    CSqlite& db, const std::vector<Side>& sides) const {
+  auto keys = std::make_shared<std::vector<LogKey>>();
+  for (const Side& side : sides) {
+    if (!RunQuery(db, QStringLiteral("SELECT logtime,id FROM %1 WHERE %2").arg(m_table, side.where),
+                  side.params))
+      return std::nullopt;
+    int rc = 0;
+    while ((rc = db.NextRow()) == 0)
+      keys->push_back({db.GetInt64At(0), db.GetIntAt(1)});
+    db.Finalize();
+    if (rc != 101) return std::nullopt;
   }
-  return count;
+  std::sort(keys->begin(), keys->end());
+  return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
+}
+
+std::optional<ConversationLog::Counted> ConversationLog::CountWithKeys(CSqlite& db) const {
+  if (!m_readSides.empty()) {
+    const std::vector<Side>& sides = SidesFor(db);
+    if (m_matchPhrase && &sides == &m_sides) return CountCandidates(db);
+    return GatherKeys(db, sides);
+  }
+  const std::optional<std::int64_t> count = OverSides(db, Combine::kCount, {});
+  if (!count) return std::nullopt;
+  return Counted{static_cast<std::int32_t>(*count), nullptr};
 }
 
 std::optional<std::int32_t> ConversationLog::Count(CSqlite& db) const {
-  const std::optional<std::int64_t> count = OverSides(db, Combine::kCount, {});
-  if (!count) return std::nullopt;
-  return static_cast<std::int32_t>(*count);
+  const std::optional<Counted> counted = CountWithKeys(db);
+  if (!counted) return std::nullopt;
+  return counted->count;
+}
+
+bool ConversationLog::ReadKeys(CSqlite& db, const std::vector<LogKey>& keys, std::int32_t start,
+                               std::int32_t limit, std::vector<LogRow>& rows) const {
+  const auto size = static_cast<std::int32_t>(keys.size());
+  const std::int32_t end = std::min(start + limit, size);
+  if (start < 0 || start >= end) return true;
+  SqlParams ids;
+  for (std::int32_t i = start; i < end; ++i)
+    ids.emplace_back(keys[static_cast<std::size_t>(i)].id);
+  if (!RunQuery(db,
+                QStringLiteral("SELECT %1 FROM %2 WHERE id IN (%3) ORDER BY logtime,id")
+                    .arg(m_columns, m_table, SqlPlaceholders(end - start)),
+                ids))
+    return false;
+  while (db.NextRow() == 0)
+    rows.push_back(ReadLogRow(db));
+  return true;
 }
 
 std::optional<std::int64_t> ConversationLog::NewestId(CSqlite& db) const {
@@ -215,9 +246,9 @@ bool ConversationLog::ReadSlice(CSqlite& db, std::int32_t start, std::int32_t li
   const std::int32_t end = std::min(start + limit, total);
   if (start >= end) return true;
   const std::int32_t fromEnd = total - end;
-  if (fromEnd >= start) return Read(db, {}, false, start, end - start, rows, Order::kTime, total);
+  if (fromEnd >= start) return Read(db, {}, false, start, end - start, rows);
   const std::size_t first = rows.size();
-  if (!Read(db, {}, true, fromEnd, end - start, rows, Order::kTime, total)) return false;
+  if (!Read(db, {}, true, fromEnd, end - start, rows)) return false;
   std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end());
   return true;
 }

@@ -5,15 +5,17 @@
 // group the rows of its multilog id (multilogatt (multilog_id, logtime)). Pages are cut from
 // whichever end is nearer, so the newest page costs a few index steps however long the
 // conversation is; counts are summed over the sides, from the counts kept beside the log when
-// no time span or search filters it. A search whose pairs alone decide tests the search index's
-// candidates within the walk of the conversation's index, reading no row it leaves out; other
-// searches read the candidates; a small conversation, and a page of one with many matches, are
-// read row by row instead. Every value is bound.
+// no time span or search filters it. A search's count gathers the places (time, id) of what it
+// finds, so that its pages are read by id: in a long conversation, where the search's pairs
+// alone decide, the places come from the conversation's index, kept where the search index
+// lists their ids, no message read; other searches read the index's candidates; a small
+// conversation is read row by row. Every value is bound.
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,14 +36,37 @@ struct LogRow {
   QString content;
 };
 
+// A message's place in the time order of its log.
+struct LogKey {
+  std::int64_t time = 0;
+  std::int32_t id = 0;
+  auto operator<=>(const LogKey&) const = default;
+};
+
 class ConversationLog {
  public:
+  // A count, and the places of the counted messages in ascending time order where they were
+  // found without reading a message (keys; none otherwise).
+  struct Counted {
+    std::int32_t count = 0;
+    std::shared_ptr<const std::vector<LogKey>> keys;
+  };
+
   // The log of the query's conversation (kinds 1, 2, 6, 8-10) with its time span and,
   // when withSearch, its content search; nothing for other kinds.
   static std::optional<ConversationLog> For(const HistoryQuery& query, bool withSearch);
 
   // The number of messages; nothing when the database cannot be read.
   std::optional<std::int32_t> Count(CSqlite& db) const;
+  // The same, with the places of the messages a search finds, from which ReadKeys cuts the
+  // pages without searching again; where the search's pairs alone decide and its candidates
+  // are many, the conversation's index and the search index give them without reading a
+  // message.
+  std::optional<Counted> CountWithKeys(CSqlite& db) const;
+  // Messages [start, start + limit) of keys, read by their ids, oldest first; false when the
+  // database cannot be read.
+  bool ReadKeys(CSqlite& db, const std::vector<LogKey>& keys, std::int32_t start,
+                std::int32_t limit, std::vector<LogRow>& rows) const;
   // Messages [start, start + limit) of the ascending time order, oldest first; false when the
   // database cannot be read.
   bool ReadSlice(CSqlite& db, std::int32_t start, std::int32_t limit, std::int32_t total,
@@ -64,20 +89,19 @@ class ConversationLog {
     QString where;
     SqlParams params;
   };
-  // A search reads each row of a conversation of at most this many messages, and a page of one
-  // in which at least one message in kDenseShare matches.
+  // A search reads each row of a conversation of at most this many messages; where its pairs
+  // alone decide and fewer than one message in kDenseShare is a candidate, it reads the
+  // candidates by id.
   static constexpr std::int64_t kReadEachRowUpTo = 20000;
   static constexpr std::int64_t kDenseShare = 50;
 
   explicit ConversationLog(QString table);
 
-  // The sides for a search's reading: through the index's candidates, or each row read
-  // (matches: the search's count when known).
-  const std::vector<Side>& SidesFor(CSqlite& db, std::optional<std::int64_t> matches) const;
+  // The sides for a search's reading: through the index's candidates, or each row read.
+  const std::vector<Side>& SidesFor(CSqlite& db) const;
   // The sides' rows in one order, with an extra condition on each side.
   bool Read(CSqlite& db, const SqlClause& extra, bool descending, std::int32_t offset,
-            std::int32_t limit, std::vector<LogRow>& rows, Order order = Order::kTime,
-            std::optional<std::int64_t> matches = std::nullopt) const;
+            std::int32_t limit, std::vector<LogRow>& rows, Order order = Order::kTime) const;
   // The sides' row counts summed, or their highest id.
   enum class Combine { kCount, kMaxId };
   std::optional<std::int64_t> OverSides(CSqlite& db, Combine combine, const SqlClause& extra) const;
@@ -87,10 +111,12 @@ class ConversationLog {
   // The conversation's messages as kept beside the log, whatever the filters; nothing when the
   // database keeps no counts.
   std::optional<std::int64_t> StoredCount(CSqlite& db) const;
-  // The search's count where the pairs alone decide: the conversation's ids, read from its
-  // index, that the search index lists for the phrase, no row read; or, for few candidates,
-  // the candidates read by id.
-  std::optional<std::int64_t> CountCandidates(CSqlite& db) const;
+  // The search's count where the pairs alone decide: the conversation's places, read from its
+  // index, whose ids the search index lists for the phrase, no row read (with the places); or,
+  // for few candidates, the candidates read by id.
+  std::optional<Counted> CountCandidates(CSqlite& db) const;
+  // The places of the sides' messages, in ascending time order.
+  std::optional<Counted> GatherKeys(CSqlite& db, const std::vector<Side>& sides) const;
 
   QString m_table;
   QString m_columns;
@@ -100,9 +126,7 @@ class ConversationLog {
   // The sides over the log's counts table.
   std::vector<Side> m_countedSides;
   bool m_filtered = false;  // a time span or a search
-  // A search whose pairs alone decide: its phrase, the sides without it, and the sides that
-  // read its candidates by id.
+  // A search whose pairs alone decide: its phrase and the sides without it.
   std::optional<QString> m_matchPhrase;
   std::vector<Side> m_unsearchedSides;
-  std::vector<Side> m_candidateSides;
 };

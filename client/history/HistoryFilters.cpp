@@ -34,9 +34,8 @@ SqlClause MakeContentSearch(const QString& table, const QString& text, SearchPla
   if (text.isEmpty()) return clause;
   const std::optional<QString> phrase = SearchMatchPhrase(text);
   if (phrase && plan != SearchPlan::kReadEachRow && IsHistorySearchReady(table)) {
-    // A unary plus keeps the id from choosing the rows, so the statement's other index does.
-    clause = {QStringLiteral(" and %1%2.id IN (SELECT docid FROM %2_search WHERE grams MATCH ?)")
-                  .arg(plan == SearchPlan::kWithinWalkedRows ? u"+" : u"", table),
+    clause = {QStringLiteral(" and %1.id IN (SELECT docid FROM %1_search WHERE grams MATCH ?)")
+                  .arg(table),
               {*phrase}};
     if (SearchPhraseIsExact(text)) return clause;
   }

@@ -24,11 +24,9 @@ SqlClause MakeLikeFilter(std::int32_t kind, const QString& text);
 // The column that kind's search reads.
 QString LikeColumn(std::int32_t kind);
 // How a content search finds its rows: by the index's candidates, each row then read by its
-// id (kCandidates); within rows that another index of the statement walks (a conversation's),
-// each tested for being a candidate from the walked index (kWithinWalkedRows: no row is read
-// where the pairs alone decide, SearchPhraseIsExact); or by reading each
-// row of the walk and testing its text, with no use of the index (kReadEachRow).
-enum class SearchPlan { kCandidates, kWithinWalkedRows, kReadEachRow };
+// id (kCandidates); or by reading each row of the walk and testing its text, with no use of
+// the index (kReadEachRow).
+enum class SearchPlan { kCandidates, kReadEachRow };
 // The search of a text in the messages of a chat log ("singlelog" or "multilogatt"): the LIKE
 // clause, narrowed first to the candidates of the log's search index when the text has a pair
 // of characters and the index covers the log; the index alone when its pairs find exactly what

@@ -47,8 +47,25 @@ bool CMsgDB::ReadPage(const HistoryQuery& query, std::int32_t page,
   if (!log || page < 0) return false;
   CSqlite db;
   if (db.Open(m_path) != 0) return false;
-  const std::optional<std::int32_t> total = log->Count(db);
-  return total && log->ReadSlice(db, page * kPageSize, kPageSize, *total, rows);
+  const std::optional<ConversationLog::Counted> counted = CountLog(*log, query, db);
+  if (!counted) return false;
+  if (counted->keys) return log->ReadKeys(db, *counted->keys, page * kPageSize, kPageSize, rows);
+  return log->ReadSlice(db, page * kPageSize, kPageSize, counted->count, rows);
+}
+
+std::optional<ConversationLog::Counted> CMsgDB::CountLog(const ConversationLog& log,
+                                                         const HistoryQuery& query,
+                                                         CSqlite& db) const {
+  const std::optional<ChangeStamp> stamp = ChangeStamp::Of(db);
+  const KeptCount* kept = m_keptCount ? &*m_keptCount : nullptr;
+  if (stamp && kept && kept->stamp == *stamp && kept->kind == query.kind && kept->id == query.id &&
+      kept->time == query.time && kept->contentFilter == query.contentFilter)
+    return kept->counted;
+  const std::optional<ConversationLog::Counted> counted = log.CountWithKeys(db);
+  if (counted && stamp)
+    m_keptCount =
+        KeptCount{query.kind, query.id, query.time, query.contentFilter, *stamp, *counted};
+  return counted;
 }
 
 void CMsgDB::GetSingleLogPage(const HistoryQuery& query, std::int32_t page,
@@ -152,7 +169,8 @@ std::int32_t CMsgDB::CountHistory(const HistoryQuery& query) const {
   if (const std::optional<ConversationLog> log = ConversationLog::For(query, true)) {
     CSqlite db;
     if (db.Open(m_path) != 0) return 0;
-    return log->Count(db).value_or(0);
+    const std::optional<ConversationLog::Counted> counted = CountLog(*log, query, db);
+    return counted ? counted->count : 0;
   }
   const SqlClause time = MakeTimeFilter(query.time);
   QString sql;
@@ -183,11 +201,15 @@ std::int32_t CMsgDB::LocateHistoryMessage(const HistoryQuery& query, std::int32_
   if (!log) return 0;
   CSqlite db;
   if (db.Open(m_path) != 0) return 0;
-  const std::optional<std::int32_t> total = log->Count(db);
-  if (!total) return 0;
+  // The count of the unsearched pages that show the message.
+  HistoryQuery unsearched = query;
+  unsearched.contentFilter.clear();
+  const std::optional<ConversationLog::Counted> counted = CountLog(*log, unsearched, db);
+  if (!counted) return 0;
+  const std::int32_t total = counted->count;
   // The position of the message itself: ids do not follow the times (imported rows).
-  position = log->PositionOf(db, query.target).value_or(*total);
-  return *total;
+  position = log->PositionOf(db, query.target).value_or(total);
+  return total;
 }
 
 bool CMsgDB::DeleteHistoryRecord(std::int32_t kind, std::int32_t id) const {

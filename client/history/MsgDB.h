@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "ChangeStamp.h"
 #include "ConversationLog.h"
 #include "HistoryRecords.h"
 #include "PartnerName.h"
@@ -92,6 +93,11 @@ class CMsgDB {
   std::function<bool(std::int32_t)> SenderFilter(const QString& nameFilter) const;
   // One page of a conversation log in ascending order.
   bool ReadPage(const HistoryQuery& query, std::int32_t page, std::vector<LogRow>& rows) const;
+  // The number of messages of the query's conversation log, the last count of the same
+  // conversation, time span and search kept while the database has not changed: the page shown
+  // after its count, and the pages turned after it, count no more.
+  std::optional<ConversationLog::Counted> CountLog(const ConversationLog& log,
+                                                   const HistoryQuery& query, CSqlite& db) const;
 
   QString m_path;
   std::int32_t m_ownId = 0;
@@ -100,4 +106,13 @@ class CMsgDB {
   std::set<std::int32_t> m_visitors;
   std::map<std::int32_t, HistoryRecord> m_multiPerson;
   std::map<std::int32_t, HistoryRecord> m_groups;
+  struct KeptCount {
+    std::int32_t kind = 0;
+    std::int32_t id = 0;
+    HistoryTimeRange time;
+    QString contentFilter;
+    ChangeStamp stamp;
+    ConversationLog::Counted counted;
+  };
+  mutable std::optional<KeptCount> m_keptCount;
 };

@@ -404,6 +404,7 @@ TEST_F(HistoryReaderTest, CountsReadOnlyIndexesAndNewestPagesNeedNoFullSort) {
     int pages = 0;
     for (const QString& sql : statements) {
       if (sql.contains(u"sqlite_master")) continue;  // whether the counts are kept
+      if (sql == u"PRAGMA data_version") continue;   // whether a kept count still holds
       const QStringList plan = PlanOf(sql);
       ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
       // A count without a span reads the counts kept beside the log, and no row of the log.
@@ -428,5 +429,118 @@ TEST_F(HistoryReaderTest, CountsReadOnlyIndexesAndNewestPagesNeedNoFullSort) {
     }
     EXPECT_GE(counts, 1);
     EXPECT_GE(pages, 1);
+  }
+}
+
+// A page shown after its count, and pages turned after it, count no more while the log is
+// unchanged; a message written meanwhile, through the shared handle or by a connection of its
+// own, is counted and shown at once.
+TEST_F(HistoryReaderTest, PagesAfterACountCountAgainOnlyWhenTheDatabaseChanged) {
+  struct Case {
+    const char* name;
+    std::int32_t kind;
+    std::int32_t id;
+    HistoryTimeRange time;
+    QString search;
+  };
+  const Case cases[] = {
+      {"member", HistoryKind::kSingle, kBob, {}, {}},
+      {"member searched", HistoryKind::kSingle, kBob, {}, u"hello"_qs},
+      {"member searched, a sign", HistoryKind::kSingle, kBob, {}, u"50%"_qs},
+      {"member in a span", HistoryKind::kSingle, kBob, {kBaseTime, kBaseTime + 1800}, {}},
+      {"group searched", HistoryKind::kMultiPerson, kMultiLog, {}, u"Hello"_qs},
+  };
+  // Statements that neither read a page (in order) nor look at the database's state.
+  const auto counted = [](const std::vector<QString>& statements) {
+    return std::count_if(statements.begin(), statements.end(), [](const QString& sql) {
+      return !sql.contains(u"ORDER BY") && !sql.contains(u"data_version") &&
+             !sql.contains(u"sqlite_master");
+    });
+  };
+  const auto lastPage = [](std::int32_t count) {
+    return count <= 0 ? 0 : (count - 1) / CMsgDB::kPageSize;
+  };
+  std::int64_t time = kBaseTime + 100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryQuery query;
+    query.kind = c.kind;
+    query.id = c.id;
+    query.time = c.time;
+    query.contentFilter = c.search;
+    const bool multi = HistoryKind::IsMultiLog(c.kind);
+    const auto expected = [&] {
+      return Ids(multi ? Multis([&](const StoredMessage& row) {
+        return row.multiLogId == c.id && LikeContains(row.content, c.search);
+      })
+                       : Singles(InConversation(c.kind, c.id, query)));
+    };
+    // The newest page and the one before it, as the manager shows them.
+    const auto pages = [&](std::int32_t count) {
+      std::vector<std::int32_t> ids;
+      const std::int32_t last = lastPage(count);
+      for (const std::int32_t page : {last - 1, last}) {
+        std::vector<HistoryMessage> messages;
+        if (multi)
+          m_reader.GetMultiLogAttPage(query, page, messages, false);
+        else
+          m_reader.GetSingleLogPage(query, page, messages);
+        for (const HistoryMessage& message : messages)
+          ids.push_back(message.id);
+      }
+      return ids;
+    };
+    const auto tail = [&](const std::vector<std::int32_t>& all, std::int32_t count) {
+      const std::int32_t from = std::max(0, lastPage(count) - 1) * CMsgDB::kPageSize;
+      return std::vector<std::int32_t>(all.begin() + from, all.end());
+    };
+    // Three ways the log changes before the next count: none, a row through the shared handle,
+    // a row through a connection of its own.
+    for (int change = 0; change < 3; ++change) {
+      SCOPED_TRACE(change);
+      const QString text = u"hello 50% %1"_qs.arg(change);
+      if (change == 1) {
+        if (multi)
+          AddMulti(c.id, kOwn, text, ++time);
+        else
+          AddSingle(kOwn, c.id, 1, text, c.time.to ? *c.time.to : ++time);
+      } else if (change == 2) {
+        CSqlite own;
+        ASSERT_EQ(own.OpenOwnConnection(MainDatabasePath()), 0);
+        ASSERT_EQ(multi ? own.Execute(u"INSERT INTO multilogatt (multilog_id,sender,message_type,"
+                                      u"content,logtime) VALUES (?,?,1,?,?)"_qs,
+                                      {c.id, kBob, text, ++time})
+                        : own.Execute(u"INSERT INTO singlelog (sender,recver,chat_type,"
+                                      u"message_type,content,logtime) VALUES (?,?,1,1,?,?)"_qs,
+                                      {c.id, kOwn, text, c.time.to ? *c.time.to : ++time}),
+                  0);
+        StoredMessage row;
+        row.id = static_cast<std::int32_t>(own.GetLastInsertId());
+        row.sender = multi ? kBob : c.id;
+        row.receiver = multi ? 0 : kOwn;
+        row.multiLogId = multi ? c.id : 0;
+        row.content = text;
+        row.time = time;
+        if (c.time.to && !multi) row.time = *c.time.to;
+        (multi ? m_multis : m_singles).push_back(row);
+      }
+      std::int32_t count = 0;
+      std::vector<std::int32_t> shown;
+      const std::vector<QString> statements = StatementsDuring([&] {
+        count = m_reader.CountHistory(query);
+        shown = pages(count);
+      });
+      const std::vector<std::int32_t> all = expected();
+      EXPECT_EQ(count, static_cast<std::int32_t>(all.size()));
+      EXPECT_EQ(shown, tail(all, count));
+      // The count is taken once, as a reader that kept nothing takes it; the pages count no
+      // more.
+      CMsgDB fresh(kOwn);
+      const auto alone = counted(StatementsDuring([&] { fresh.CountHistory(query); }));
+      EXPECT_GE(alone, 1);
+      EXPECT_EQ(counted(statements), alone);
+      // Nothing changed since: no statement counts.
+      EXPECT_EQ(counted(StatementsDuring([&] { EXPECT_EQ(pages(count), shown); })), 0);
+    }
   }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "HistoryFilters.h"
 #include "HistoryFixture.h"
 #include "HistoryKind.h"
@@ -42,8 +44,7 @@ int ExpectSearchEqualsLike(const QString& table, bool indexed,
     const auto like = Ids(
         QStringLiteral("SELECT id FROM %1 WHERE content LIKE ? ESCAPE '\\' ORDER BY id").arg(table),
         {LikeContainsPattern(search)});
-    for (const SearchPlan plan :
-         {SearchPlan::kCandidates, SearchPlan::kWithinWalkedRows, SearchPlan::kReadEachRow}) {
+    for (const SearchPlan plan : {SearchPlan::kCandidates, SearchPlan::kReadEachRow}) {
       SCOPED_TRACE(static_cast<int>(plan));
       const SqlClause clause = MakeContentSearch(table, search, plan);
       EXPECT_EQ(clause.text.contains(u"MATCH"_qs), indexed && plan != SearchPlan::kReadEachRow &&
@@ -208,38 +209,57 @@ TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverFortyThousandMessages) {
   }
 }
 
-// A conversation's search reads the rows that LIKE finds whichever way it goes: its matches
-// tested within the walk of a long conversation's index, or each row read, for a small one and
-// for a page of a long one with many matches. Counts and the newest page against LIKE.
+// A conversation's search reads the rows that LIKE finds whichever way it goes: its matches'
+// places gathered from the conversation's index and the search index's ids in a long
+// conversation, its candidates read, or each row read in a small one; its pages cut from the
+// places. Counts and pages (first, middle, the two newest) against LIKE, before and after rows
+// are deleted, written and moved in time, the reader kept throughout as the message manager
+// keeps it.
 TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) {
   InsertGenerated(25000, 11, 1);  // partner 1: more than a search reads row by row
   InsertGenerated(300, 12, 3);    // partners 1 to 3
+  // Every other message written by the user, so that both sides of each conversation interleave.
+  Exec(u"UPDATE singlelog SET sender=recver,recver=sender WHERE id%2=0"_qs);
   const CMsgDB reader(1000);
-  for (const std::int32_t partner : {1, 2}) {
-    for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs,
-                                  u"好"_qs, u"数据库"_qs, u"no such text anywhere"_qs}) {
-      SCOPED_TRACE(QStringLiteral("%1 %2").arg(partner).arg(search).toStdString());
-      const auto like =
-          Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND "
-              u"content LIKE ? ESCAPE '\\' ORDER BY logtime,id"_qs,
-              {partner, partner, LikeContainsPattern(search)});
-      HistoryQuery query;
-      query.kind = HistoryKind::kSingle;
-      query.id = partner;
-      query.contentFilter = search;
-      const std::int32_t count = reader.CountHistory(query);
-      EXPECT_EQ(count, static_cast<std::int32_t>(like.size()));
-      if (like.empty()) continue;
-      std::vector<HistoryMessage> page;
-      const std::int32_t last = (count - 1) / CMsgDB::kPageSize;
-      reader.GetSingleLogPage(query, last, page);
-      std::vector<std::int64_t> ids;
-      for (const HistoryMessage& message : page)
-        ids.push_back(message.id);
-      EXPECT_EQ(ids,
-                std::vector<std::int64_t>(like.begin() + last * CMsgDB::kPageSize, like.end()));
+  const auto expectLike = [&] {
+    for (const std::int32_t partner : {1, 2}) {
+      for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs,
+                                    u"好"_qs, u"数据库"_qs, u"no such text anywhere"_qs}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(partner).arg(search).toStdString());
+        const auto like =
+            Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND "
+                u"content LIKE ? ESCAPE '\\' ORDER BY logtime,id"_qs,
+                {partner, partner, LikeContainsPattern(search)});
+        HistoryQuery query;
+        query.kind = HistoryKind::kSingle;
+        query.id = partner;
+        query.contentFilter = search;
+        const std::int32_t count = reader.CountHistory(query);
+        EXPECT_EQ(count, static_cast<std::int32_t>(like.size()));
+        if (like.empty()) continue;
+        const std::int32_t last = (count - 1) / CMsgDB::kPageSize;
+        for (const std::int32_t page :
+             std::set<std::int32_t>{0, last / 2, std::max(0, last - 1), last}) {
+          SCOPED_TRACE(page);
+          std::vector<HistoryMessage> messages;
+          reader.GetSingleLogPage(query, page, messages);
+          std::vector<std::int64_t> ids;
+          for (const HistoryMessage& message : messages)
+            ids.push_back(message.id);
+          const auto from = like.begin() + page * CMsgDB::kPageSize;
+          EXPECT_EQ(ids, std::vector<std::int64_t>(
+                             from, from + std::min<std::ptrdiff_t>(CMsgDB::kPageSize,
+                                                                   like.end() - from)));
+        }
+      }
     }
-  }
+  };
+  expectLike();
+  // Rows deleted and written afterwards, newer and older than the rest.
+  Exec(u"DELETE FROM singlelog WHERE id%11=0"_qs);
+  InsertGenerated(200, 13, 2);
+  Exec(u"UPDATE singlelog SET logtime=logtime-100000 WHERE id%13=0"_qs);
+  expectLike();
 }
 
 TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwhile) {
