@@ -150,6 +150,8 @@ TEST_F(Explorer1Test, PressesAreToldToTheOwnerAndBackspaceIsSwallowed) {
   EXPECT_EQ(m_presses, 1);
   RightClickMenu([](QMenu*) {}, {Qt::Key_Escape});
   EXPECT_EQ(m_presses, 2);
+  // What the closed menu left queued (the focus back to the page) is handled before typing.
+  ASSERT_TRUE(DrainPostedMessages());
 
   Run(
       QStringLiteral("var i = document.getElementById('i'); i.focus();"
