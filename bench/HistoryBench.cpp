@@ -11,8 +11,10 @@
 //   newest page to the view filled, beside the bare reading of that page's twenty rows;
 // - the export of every message to a .msr file and its import into a second keyed database,
 //   each beside a plain copy of the same rows into a keyed file in one transaction, with the
-//   growth of the resident memory and the longest wait of a statement on the main database
-//   run meanwhile as the user-interface thread would.
+//   growth of the resident memory and the longest waits of a read and of a write on the main
+//   database run meanwhile as the user-interface thread would; beside them the import's bound,
+//   the same rows written in one transaction into the same tables, indexes and search index.
+//   The aims are printed at the end with their figures.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The database is HistoryBenchDatabase's (--history_messages=N).
 
@@ -226,11 +228,27 @@ void BM_InsertOne(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertOne)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// Runs a small statement on the main database every few milliseconds, as the user-interface
-// thread does while an export or import runs, and samples the resident memory.
+// The figures of the export and import runs, for the summary printed at the end.
+struct TransferFigures {
+  double plainCopyMs = 0;
+  double boundMs = 0;
+  double importMs = 0;
+  double importReadWaitMs = 0;
+  double importWriteWaitMs = 0;
+};
+TransferFigures g_figures;
+
+// Runs a small read and a small write on the main database in turn every few milliseconds, as
+// the user-interface thread does while an export or import runs (the shared handle), and samples
+// the resident memory.
 class Watcher {
  public:
-  Watcher() : m_startRss(BenchMeasures::RssKb()), m_thread([this] { Run(); }) {}
+  Watcher() : m_startRss(BenchMeasures::RssKb()) {
+    ExecuteOnPath(MainDatabasePath(),
+                  u"CREATE TABLE IF NOT EXISTS bench_ui_write (id INTEGER PRIMARY KEY, n INTEGER)"_qs,
+                  {});
+    m_thread = std::thread([this] { Run(); });
+  }
   ~Watcher() { Stop(); }
   void Stop() {
     m_stop = true;
@@ -238,31 +256,34 @@ class Watcher {
   }
   void Report(benchmark::State& state) {
     Stop();
-    state.counters["longest_wait_ms"] = m_longestMs;
-    state.counters["longest_wait_at_s"] = m_longestAt;
+    state.counters["longest_read_wait_ms"] = m_longestMs[0];
+    state.counters["longest_write_wait_ms"] = m_longestMs[1];
     state.counters["rss_growth_MB"] = static_cast<double>(m_peakRss - m_startRss) / 1024.0;
   }
+  double LongestReadMs() const { return m_longestMs[0]; }
+  double LongestWriteMs() const { return m_longestMs[1]; }
 
  private:
   void Run() {
-    while (!m_stop) {
+    for (int turn = 0; !m_stop; ++turn) {
+      const bool write = turn % 2 != 0;
       const auto start = BenchMeasures::Clock::now();
-      Count(u"SELECT count(*) FROM contact"_qs, {});
-      const double waited = BenchMeasures::Seconds(start) * 1000.0;
-      if (waited > m_longestMs) {
-        m_longestMs = waited;
-        m_longestAt = BenchMeasures::Seconds(m_begin);
+      if (write) {
+        ExecuteOnPath(MainDatabasePath(),
+                      u"INSERT OR REPLACE INTO bench_ui_write (id,n) VALUES (1,?)"_qs, {turn});
+      } else {
+        Count(u"SELECT count(*) FROM contact"_qs, {});
       }
+      double& longest = m_longestMs[write ? 1 : 0];
+      longest = std::max(longest, BenchMeasures::Seconds(start) * 1000.0);
       m_peakRss = std::max(m_peakRss, BenchMeasures::RssKb());
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
 
-  BenchMeasures::Clock::time_point m_begin = BenchMeasures::Clock::now();
   long m_startRss;
   long m_peakRss = 0;
-  double m_longestMs = 0;
-  double m_longestAt = 0;  // seconds after the start
+  double m_longestMs[2] = {0, 0};  // read, write
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
 };
@@ -294,6 +315,7 @@ void BM_PlainCopyToKeyedFile(benchmark::State& state) {
   for (auto _ : state) {
     QFile::remove(path);
     Watcher watcher;
+    const auto start = BenchMeasures::Clock::now();
     CSqlite target;
     CSqlite source;
     std::int64_t rows = 0;
@@ -315,19 +337,81 @@ void BM_PlainCopyToKeyedFile(benchmark::State& state) {
     }
     source.Close();
     (void)target.Execute(u"COMMIT"_qs);
+    g_figures.plainCopyMs = BenchMeasures::Seconds(start) * 1000.0;
     state.counters["rows"] = static_cast<double>(rows);
     watcher.Report(state);
+  }
+}
+
+// Sets up another account's keyed main database, laid out like the first, and makes it the
+// signed-in one until the object goes; false in ok when that failed.
+class OtherAccount {
+ public:
+  explicit OtherAccount(const QString& account) : m_first(SessionPaths::Account()) {
+    SessionPaths::SetAccount(account);
+    ok = UserFolders::Setup() &&
+         UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath());
+  }
+  ~OtherAccount() {
+    WaitForHistorySearchIndexing();
+    SessionPaths::SetAccount(m_first);
+    UserFolders::Setup();
+  }
+  bool ok = false;
+
+ private:
+  QString m_first;
+};
+
+// The bound of the import: the one-to-one rows of the export file written into another
+// account's main database, laid out like the first (the table with its indexes, the search index
+// and the conversation counts), in one transaction that holds the database throughout, the way
+// the import writes them (triggers off, the search index and the counts filled in one statement
+// each at the end) and with the import's page cache; no duplicate check, no user-interface turns.
+void BM_ImportBoundOneTransaction(benchmark::State& state) {
+  const OtherAccount account(u"bench3@demo.pelquardo"_qs);
+  if (!account.ok) state.SkipWithError("third account");
+  for (auto _ : state) {
+    const auto start = BenchMeasures::Clock::now();
+    CSqlite file;
+    CSqlite target;
+    std::int64_t rows = 0;
+    if (MsrExportFile::OpenForImport(file, ExportPath()) != 0 ||
+        target.OpenOwnConnection(MainDatabasePath()) != 0 ||
+        target.Execute(u"PRAGMA cache_size = -32768"_qs) != 0 ||
+        target.Execute(u"BEGIN"_qs) != 0 ||
+        file.ExecuteQuery(u"SELECT sender,recver,chat_type,message_type,style,content,logtime "
+                          u"FROM singlelog ORDER BY rowid"_qs) != 0) {
+      state.SkipWithError("no export file: run BM_ExportToMsr first");
+      break;
+    }
+    {
+      SearchIndexBulk search(target, u"singlelog"_qs);
+      while (file.NextRow() == 0) {
+        if (target.Execute(u"insert into singlelog (sender,recver,chat_type,message_type,style,"
+                           u"content,logtime) values(?,?,?,?,?,?,?)"_qs,
+                           {file.GetInt64At(0), file.GetInt64At(1), file.GetInt64At(2),
+                            file.GetInt64At(3), file.GetTextAt(4), file.GetTextAt(5),
+                            file.GetInt64At(6)}) != 0) {
+          state.SkipWithError("insert");
+          break;
+        }
+        search.Added(target.GetLastInsertId());
+        ++rows;
+      }
+      if (!search.Finish()) state.SkipWithError("search index");
+    }
+    if (target.Execute(u"COMMIT"_qs) != 0) state.SkipWithError("commit");
+    g_figures.boundMs = BenchMeasures::Seconds(start) * 1000.0;
+    state.counters["rows"] = static_cast<double>(rows);
   }
 }
 
 // Into a second account's keyed main database, laid out like the first.
 void BM_ImportMsr(benchmark::State& state) {
   const QString first = SessionPaths::Account();
-  SessionPaths::SetAccount(u"bench2@demo.pelquardo"_qs);
-  if (!UserFolders::Setup() ||
-      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
-    state.SkipWithError("second account");
-  }
+  const OtherAccount account(u"bench2@demo.pelquardo"_qs);
+  if (!account.ok) state.SkipWithError("second account");
   ImportRequest request{ExportPath(), kOwn, first};
   MsrKeyRow key;
   {
@@ -337,18 +421,39 @@ void BM_ImportMsr(benchmark::State& state) {
   }
   for (auto _ : state) {
     Watcher watcher;
+    const auto start = BenchMeasures::Clock::now();
     const TransferOutcome outcome = HistoryImport::ImportMsr(request, key);
+    g_figures.importMs = BenchMeasures::Seconds(start) * 1000.0;
     if (!outcome.ok) state.SkipWithError(outcome.error.toStdString().c_str());
     state.counters["rows"] = static_cast<double>(outcome.rows);
     watcher.Report(state);
+    g_figures.importReadWaitMs = watcher.LongestReadMs();
+    g_figures.importWriteWaitMs = watcher.LongestWriteMs();
   }
-  WaitForHistorySearchIndexing();
-  SessionPaths::SetAccount(first);
-  UserFolders::Setup();
+}
+
+// The aims of the import, each with its figure of this run.
+void PrintImportAims() {
+  const TransferFigures& f = g_figures;
+  if (f.plainCopyMs <= 0 || f.importMs <= 0) return;
+  const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  const double ratio = f.importMs / f.plainCopyMs;
+  std::printf("import %.0f ms / plain copy %.0f ms = %.2fx (aim 3x: %s)\n", f.importMs,
+              f.plainCopyMs, ratio, verdict(ratio <= 3.0));
+  if (f.boundMs > 0) {
+    std::printf("bound: one transaction into the same schema %.0f ms = %.2fx the plain copy; the "
+                "import reaches %.0f%% of its speed\n",
+                f.boundMs, f.boundMs / f.plainCopyMs, 100.0 * f.boundMs / f.importMs);
+  }
+  const double wait = std::max(f.importReadWaitMs, f.importWriteWaitMs);
+  std::printf("longest user-interface wait during the import: read %.1f ms, write %.1f ms (aim "
+              "50 ms: %s)\n",
+              f.importReadWaitMs, f.importWriteWaitMs, verdict(wait < 50.0));
 }
 
 BENCHMARK(BM_ExportToMsr)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainCopyToKeyedFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportBoundOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportMsr)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -365,6 +470,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::RunSpecifiedBenchmarks();
+  PrintImportAims();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,19 +1,24 @@
-// Peer transfer throughput on loopback, each run beside the same exchange's protocol bound (a
-// minimal exchange as the protocol gives it, on the same kind of path, without files) and a plain
-// TCP copy of the same bytes, file to file, for context:
-//  - one file (1 GiB by default) through the windowed data phase between two direct peers, with
-//    the RSS growth during it, and through the stop-and-wait phase (on an eighth of it);
-//  - the file's stop-and-wait phase through the stand-in's file relay, both sides having found
-//    the relay as the program does (an eighth);
-//  - a folder of small files (10,000 of 0-64 KiB by default) through the windowed phase; its
-//    bound adds one acknowledged 1,044-byte exchange per entry to the windowed parts of its
-//    bytes;
+// Peer transfer throughput on loopback, each path beside its protocol bound and a plain TCP copy
+// of the same bytes, file to file, for context. The bound is a minimal program doing that path's
+// exchange as the protocol gives it (part size, window, acknowledgements, one acknowledged
+// exchange per folder entry), without files, run right after the program on the same sockets;
+// the share is the program's rate over the bound's, aimed at 0.8 or more:
+//  - one file (1 GiB by default) and a folder of small files (10,000 of 0-64 KiB in 100
+//    sub-folders by default) through the windowed phase between two direct peers, and through
+//    the stop-and-wait phase over the stand-in's file relay, both sides having found the relay
+//    as the program does; the peak RSS growth during each file (aim under 64 MiB);
+//  - the file's stop-and-wait phase between direct peers (an eighth of it; printed);
 //  - the windowed file over a path that loses 2 % of the datagrams and duplicates and reorders
-//    others (a sixteenth, at most 16 MiB: each lost part waits for its resend time; the rate
-//    printed).
+//    others (a sixteenth, at most 16 MiB: each lost part waits for its resend time; printed);
+//  - beside each folder, the file work its exchange cannot leave out (each file read, created,
+//    written and renamed, one after the other, without the network) and the share against the
+//    bound with that work added.
 // It fails (exit 1) when a received file or tree differs from the sent one.
 //
 //   peer_transfer_bench [megabytes, default 1024] [folder files, default 10000]
+//                       [only: all | direct | relayed | other] [rounds, default 1]
+// With several rounds each path's program and bound take turns, and the median share is printed
+// too (the machine's load shifts single runs).
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 
 #include <arpa/inet.h>
@@ -32,6 +37,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -51,6 +57,7 @@
 #include "PeerLink.h"
 #include "StandinProcess.h"
 #include "TransferCancel.h"
+#include "TransferLimits.h"
 
 namespace {
 
@@ -123,54 +130,172 @@ std::unique_ptr<LinkPair> RelayedLinks(const StandinProcess& service, std::uint3
   return relayedA && relayedB ? std::move(links) : nullptr;
 }
 
-// The bound: parts of 1400 bytes from a to b, each acknowledged, window parts in flight, no
-// files; a part unacknowledged for 200 ms goes again (a relay may lose one). MB/s.
-double ProtocolBound(LinkPair& links, std::uint64_t size, std::size_t window) {
-  const std::uint64_t parts = (size + kPeerPartBytes - 1) / kPeerPartBytes;
-  const auto start = Clock::now();
-  std::thread receiving([&] {
-    PeerDatagram datagram;
-    std::vector<bool> seen(parts + 1);
-    std::uint64_t got = 0;
-    while (got < parts && links.b.Receive(2000, datagram) == PeerLink::Wait::kReceived) {
-      const auto message = ReadPeerMessage(datagram.Span());
-      if (!message || message->command != kPeerData || message->number > parts) continue;
-      links.b.Send(BuildPeerAck(kPeerDataAck, message->number));
-      if (!seen[message->number]) {
-        seen[message->number] = true;
-        ++got;
-      }
+// The protocol's exchange alone, without files, as the two data phases move a file or a
+// folder: sub-folder entries (42, answered by 43) and, per file, its announcement (44, answered
+// by 45), then its parts of 1400 bytes, each answered by a 39, then its end (46; 40 after a
+// single file). Windowed: the window starts at 8 parts and widens by 4 per acknowledgement up to
+// 40, at most 4 new parts and 4 resends per pass, a part resent resendMs after its last send.
+// Stop-and-wait: one part in flight, resent every 200 ms. The datagrams go as the program sends
+// them: a pass's parts, and the acknowledgements of the parts waiting together, in one call.
+// Seconds until the last part was acknowledged.
+struct Exchange {
+  std::vector<std::uint64_t> files;  // sizes
+  int folders = 0;                   // sub-folder entries before the files
+  bool folder = false;               // a folder: entries and announcements are exchanged
+  bool windowed = true;
+  int resendMs = 2000;
+  int waitMs = 10;
+};
+
+// Sends a control datagram, every 2 s until its answer comes.
+void ControlExchange(PeerLink& link, const std::vector<std::uint8_t>& datagram,
+                     std::uint16_t answer, std::uint32_t control) {
+  PeerDatagram received;
+  for (;;) {
+    link.Send(datagram);
+    const std::int64_t until = TransferNowMs() + 2000;
+    for (std::int64_t now = TransferNowMs(); now < until; now = TransferNowMs()) {
+      if (link.Receive(static_cast<int>(until - now), received) != PeerLink::Wait::kReceived)
+        continue;
+      const auto message = ReadPeerMessage(received.Span());
+      if (message && message->command == answer && message->number == control) return;
     }
-  });
+  }
+}
+
+void WindowedParts(PeerLink& link, std::uint64_t size, std::uint32_t file, const Exchange& e) {
+  const std::uint64_t parts = (size + kPeerPartBytes - 1) / kPeerPartBytes;
   std::array<std::uint8_t, kPeerPartBytes> data{};
   std::array<std::uint8_t, kPeerDataHeader + kPeerPartBytes> part;
-  std::vector<bool> acked(parts + 1);
-  std::uint64_t next = 1, base = 1, ackedCount = 0;
-  PeerDatagram datagram;
-  const auto send = [&](std::uint64_t number) {
-    const std::size_t n = BuildPeerDataPart(static_cast<std::uint32_t>(number), data, part.data());
-    links.a.Send({part.data(), n});
+  std::vector<std::int64_t> sentAt(parts + 1, -1);  // -1: not sent or acknowledged
+  std::uint64_t next = 1, base = 1, inFlight = 0, windowSize = 8;
+  const auto send = [&](std::uint64_t number, std::int64_t now) {
+    const std::size_t n =
+        std::min<std::uint64_t>(kPeerPartBytes, size - (number - 1) * kPeerPartBytes);
+    link.Defer({part.data(), BuildPeerDataPart(static_cast<std::uint32_t>(number),
+                                               {data.data(), n}, part.data(), file)});
+    sentAt[number] = now;
   };
-  while (ackedCount < parts) {
-    while (next <= parts && next - base < window)
-      send(next++);
-    if (links.a.Receive(200, datagram) != PeerLink::Wait::kReceived) {
-      for (std::uint64_t number = base; number < next; ++number) {
-        if (!acked[number]) send(number);
+  PeerDatagram datagram;
+  while (base <= parts) {
+    const std::int64_t now = TransferNowMs();
+    for (std::uint64_t number = base, resent = 0; number < next && resent < 4; ++number) {
+      if (sentAt[number] >= 0 && now - sentAt[number] >= e.resendMs) {
+        send(number, now);
+        ++resent;
       }
-      continue;
     }
-    const auto message = ReadPeerMessage(datagram.Span());
-    if (!message || message->command != kPeerDataAck || message->number == 0 ||
-        message->number >= next || acked[message->number])
-      continue;
-    acked[message->number] = true;
-    ++ackedCount;
-    while (base < next && acked[base])
-      ++base;
+    for (int fresh = 0; fresh < 4 && next <= parts && inFlight < windowSize; ++fresh, ++inFlight)
+      send(next++, now);
+    link.Flush();
+    for (int waitMs = e.waitMs;
+         link.Receive(waitMs, datagram) == PeerLink::Wait::kReceived; waitMs = 0) {
+      const auto message = ReadPeerMessage(datagram.Span());
+      if (!message || message->command != kPeerDataAck || message->number == 0 ||
+          message->number >= next || sentAt[message->number] < 0)
+        continue;
+      sentAt[message->number] = -1;
+      --inFlight;
+      windowSize = std::min<std::uint64_t>(windowSize + 4, 40);
+      while (base < next && sentAt[base] < 0)
+        ++base;
+    }
   }
-  receiving.join();
-  return static_cast<double>(size) / Seconds(start) / 1e6;
+}
+
+void StopWaitParts(PeerLink& link, std::uint64_t size, std::uint32_t file) {
+  std::array<std::uint8_t, kPeerPartBytes> data{};
+  std::array<std::uint8_t, kPeerDataHeader + kPeerPartBytes> part;
+  PeerDatagram datagram;
+  std::uint32_t number = 1;
+  for (std::uint64_t sent = 0; sent < size; sent += kPeerPartBytes, ++number) {
+    const std::size_t n = std::min<std::uint64_t>(kPeerPartBytes, size - sent);
+    const std::size_t length = BuildPeerDataPart(number, {data.data(), n}, part.data(), file);
+    for (bool acknowledged = false; !acknowledged;) {
+      link.Send({part.data(), length});
+      const std::int64_t until = TransferNowMs() + 200;
+      for (std::int64_t now = TransferNowMs(); !acknowledged && now < until; now = TransferNowMs()) {
+        if (link.Receive(static_cast<int>(until - now), datagram) != PeerLink::Wait::kReceived)
+          continue;
+        const auto message = ReadPeerMessage(datagram.Span());
+        acknowledged = message && message->command == kPeerDataAck && message->number == number;
+      }
+    }
+  }
+}
+
+double ProtocolBound(LinkPair& links, const Exchange& e) {
+  const auto start = Clock::now();
+  std::thread answering([&] {
+    PeerDatagram datagram;
+    while (links.b.Receive(2000, datagram) == PeerLink::Wait::kReceived) {
+      const auto message = ReadPeerMessage(datagram.Span());
+      if (!message) continue;
+      if (message->command == kPeerEnd) break;
+      if (message->command == kPeerData && e.windowed)
+        links.b.Defer(BuildPeerAck(kPeerDataAck, message->number, 1, message->file));
+      else if (message->command == kPeerData)
+        links.b.Send(BuildPeerAck(kPeerDataAck, message->number, 1, message->file));
+      else if (message->command == kPeerFolderEntry)
+        links.b.Send(BuildPeerAck(kPeerFolderEntryAck, message->number));
+      else if (message->command == kPeerFolderFile)
+        links.b.Send(BuildPeerAck(kPeerFolderFileAck, message->number));
+    }
+  });
+  std::uint32_t control = 0;
+  for (int i = 0; i < e.folders; ++i, ++control)
+    ControlExchange(links.a, *BuildPeerFolderEntry(control, "d"), kPeerFolderEntryAck, control);
+  for (const std::uint64_t size : e.files) {
+    std::uint32_t file = 0;
+    if (e.folder) {
+      ControlExchange(links.a, *BuildPeerFolderFile(control, "d\\f.bin", size),
+                      kPeerFolderFileAck, control);
+      file = ++control;
+    }
+    if (e.windowed)
+      WindowedParts(links.a, size, file, e);
+    else
+      StopWaitParts(links.a, size, file);
+    if (e.folder) links.a.Send(BuildPeerNotice(kPeerFileDone));
+  }
+  const double seconds = Seconds(start);
+  for (int i = 0; i < 3; ++i)
+    links.a.Send(BuildPeerNotice(kPeerEnd));
+  answering.join();
+  return seconds;
+}
+
+// Seconds of the file work a folder's exchange cannot leave out, alone, one file after the
+// other as the receiver must (a file is created before its announcement is answered): each
+// file opened and read in parts, and created as "<name>.part", written in blocks, closed and
+// renamed under the folder to.
+double FolderFileWork(const FolderFileList& listing, const QString& from, const QString& to) {
+  const auto start = Clock::now();
+  std::vector<std::uint8_t> block(46 * kPeerPartBytes);
+  for (const QString& folder : listing.folders)
+    QDir().mkpath(to + "/" + QDir(from).relativeFilePath(folder));
+  for (const QString& path : listing.files) {
+    const QByteArray target = QFile::encodeName(to + "/" + QDir(from).relativeFilePath(path));
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open((target + ".part").constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (ssize_t n; (n = ::read(in, block.data(), block.size())) > 0;) {
+      if (::write(out, block.data(), static_cast<std::size_t>(n)) != n) break;
+    }
+    ::close(in);
+    ::close(out);
+    ::rename((target + ".part").constData(), target.constData());
+  }
+  return Seconds(start);
+}
+
+// Takes whatever an earlier exchange left waiting on both links.
+void Drain(LinkPair& links) {
+  PeerDatagram datagram;
+  for (PeerLink* link : {&links.a, &links.b}) {
+    while (link->Receive(0, datagram) == PeerLink::Wait::kReceived) {
+    }
+  }
 }
 
 // Sends a whole buffer on a stream socket.
@@ -253,7 +378,22 @@ double TcpCopy(const QString& from, const QStringList& names, const QString& to)
   return static_cast<double>(total) / Seconds(start) / 1e6;
 }
 
-// The file between the two links through one data phase: MB/s, or -1 when the received file
+// The resident memory now, in KiB, from which the peak counts again (PeakRssKb).
+long StartPeakRss() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return RssKb();
+}
+
+// VmHWM of /proc/self/status in KiB: the peak since StartPeakRss.
+long PeakRssKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// The file between the two links through one data phase: seconds, or -1 when the received file
 // differs.
 double Transfer(LinkPair& links, const QString& from, const QString& to, std::uint64_t size,
                 bool windowed, long* rssGrowthKb) {
@@ -266,22 +406,22 @@ double Transfer(LinkPair& links, const QString& from, const QString& to, std::ui
   receive.offeredName = QFileInfo(to).fileName();
   receive.nameChosen = 1;
   Quiet sent, received;
-  const long rssBefore = RssKb();
+  const long rssBefore = StartPeakRss();
   const auto start = Clock::now();
   std::thread sending([&] { RunFileDataPhase(send, links.a, windowed, sent); });
   std::thread receiving([&] { RunFileDataPhase(receive, links.b, windowed, received); });
   sending.join();
   const double seconds = Seconds(start);
-  if (rssGrowthKb) *rssGrowthKb = RssKb() - rssBefore;
   receiving.join();
+  if (rssGrowthKb) *rssGrowthKb = std::max(PeakRssKb() - rssBefore, 0L);
   if (!received.failure.isEmpty() || Sha256(to) != Sha256(from)) return -1;
-  return static_cast<double>(size) / seconds / 1e6;
+  return seconds;
 }
 
-// The folder between the two links through the windowed phase: MB/s and seconds, or -1 when
-// the received tree differs.
-std::pair<double, double> FolderTransfer(LinkPair& links, const QString& from, const QString& to,
-                                         std::uint64_t total) {
+// The folder between the two links through one data phase: seconds, or -1 when the received
+// tree differs.
+double FolderTransfer(LinkPair& links, const QString& from, const QString& to,
+                      std::uint64_t total, bool windowed) {
   FolderTransferTask send, receive;
   send.folderPath = from;
   send.totalSize = total;
@@ -290,40 +430,12 @@ std::pair<double, double> FolderTransfer(LinkPair& links, const QString& from, c
   receive.totalSize = total;
   Quiet sent, received;
   const auto start = Clock::now();
-  std::thread sending([&] { RunFolderDataPhase(send, links.a, true, sent); });
-  RunFolderDataPhase(receive, links.b, true, received);
+  std::thread sending([&] { RunFolderDataPhase(send, links.a, windowed, sent); });
+  RunFolderDataPhase(receive, links.b, windowed, received);
   sending.join();
   const double seconds = Seconds(start);
-  if (!received.failure.isEmpty() || Tree(to) != Tree(from)) return {-1, seconds};
-  return {static_cast<double>(total) / seconds / 1e6, seconds};
-}
-
-// Seconds of count acknowledged exchanges of a folder entry (1,044 bytes, answered by 16), one
-// after the other, as the folder announces each file.
-double EntryExchanges(LinkPair& links, int count) {
-  const auto start = Clock::now();
-  std::thread answering([&] {
-    PeerDatagram datagram;
-    for (int answered = 0;
-         answered < count && links.b.Receive(2000, datagram) == PeerLink::Wait::kReceived;) {
-      const auto message = ReadPeerMessage(datagram.Span());
-      if (!message || message->command != kPeerFolderFile) continue;
-      links.b.Send(BuildPeerAck(kPeerFolderFileAck, message->number));
-      ++answered;
-    }
-  });
-  PeerDatagram datagram;
-  for (int i = 1; i <= count; ++i) {
-    const auto entry = BuildPeerFolderFile(static_cast<std::uint32_t>(i), "d/f.bin", 1000);
-    links.a.Send(*entry);
-    while (links.a.Receive(200, datagram) != PeerLink::Wait::kReceived ||
-           ReadPeerMessage(datagram.Span()).value_or(PeerMessage{}).number !=
-               static_cast<std::uint32_t>(i)) {
-      links.a.Send(*entry);
-    }
-  }
-  answering.join();
-  return Seconds(start);
+  if (!received.failure.isEmpty() || Tree(to) != Tree(from)) return -1;
+  return seconds;
 }
 
 bool WriteRandom(const QString& path, std::uint64_t size, std::mt19937_64& random) {
@@ -341,67 +453,140 @@ bool WriteRandom(const QString& path, std::uint64_t size, std::mt19937_64& rando
   return true;
 }
 
+// One path's figure beside its bound: the share, and whether it reaches the aim.
+double PrintShare(const std::string& what, double megabytes, double seconds,
+                  double boundSeconds) {
+  const double share = seconds > 0 ? boundSeconds / seconds : 0;
+  std::printf("%-34s %8.1f MB/s, bound %8.1f MB/s, share %.2f (aim 0.80: %s)\n", what.c_str(),
+              megabytes / seconds, megabytes / boundSeconds, share,
+              share >= 0.8 ? "met" : "MISSED");
+  return share;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const std::uint64_t megabytes = argc > 1 ? std::stoull(argv[1]) : 1024;
   const int folderFiles = argc > 2 ? std::stoi(argv[2]) : 10000;
+  const std::string only = argc > 3 && std::string(argv[3]) != "all" ? argv[3] : "";
+  const int rounds = argc > 4 ? std::max(std::stoi(argv[4]), 1) : 1;
+  const auto runs = [&only](const char* section) { return only.empty() || only == section; };
   const std::uint64_t size = megabytes << 20;
   const std::uint64_t eighth = std::max<std::uint64_t>(size / 8, 1 << 20);
   QTemporaryDir dir;
   std::mt19937_64 random(1);
   const QString source = dir.path() + "/source.bin";
   if (!WriteRandom(source, size, random)) return 1;
+  const QString tree = dir.path() + "/tree";
+  std::uniform_int_distribution<std::uint64_t> fileSize(0, 64 << 10);
+  QStringList names;
+  std::vector<std::uint64_t> sizes;
+  std::uint64_t total = 0;
+  for (int i = 0; i < folderFiles; ++i) {
+    names << QStringLiteral("d%1/f%2.bin").arg(i % 100).arg(i);
+    sizes.push_back(fileSize(random));
+    if (!WriteRandom(tree + "/" + names.back(), sizes.back(), random)) return 1;
+    total += sizes.back();
+  }
+  FolderFileList listing;  // the order the folder's sender takes the files in
+  listing.Scan(tree);
+  const int subFolders = static_cast<int>(listing.folders.size());
+  const double fileMb = static_cast<double>(size) / 1e6;
+  const double treeMb = static_cast<double>(total) / 1e6;
   bool same = true;
-  const auto check = [&same](double rate, const char* what) {
-    if (rate < 0) {
+  const auto check = [&same](double value, const char* what) {
+    if (value < 0) {
       std::fprintf(stderr, "%s: the received copy differs\n", what);
       same = false;
     }
-    return rate;
+    return value;
   };
 
-  // The file, direct.
-  const double tcp = TcpCopy(dir.path(), {"source.bin"}, dir.path() + "/tcp");
-  long rssGrowth = 0;
-  auto links = DirectLinks();
-  const double windowed = check(
-      Transfer(*links, source, dir.path() + "/windowed.bin", size, true, &rssGrowth), "windowed");
-  const double windowBound = ProtocolBound(*DirectLinks(), size, 40);
   std::printf("file %llu MiB; plain TCP copy %.1f MB/s\n",
-              static_cast<unsigned long long>(megabytes), tcp);
-  std::printf("direct (windowed): %.1f MB/s, bound %.1f MB/s, ratio %.2f; RSS growth %ld KiB\n",
-              windowed, windowBound, windowed / windowBound, rssGrowth);
-  QFile::remove(dir.path() + "/windowed.bin");
+              static_cast<unsigned long long>(megabytes),
+              TcpCopy(dir.path(), {"source.bin"}, dir.path() + "/tcp"));
+  std::printf("folder of %d files in %d sub-folders, %.1f MB; plain TCP copy %.1f MB/s\n",
+              folderFiles, subFolders, treeMb, TcpCopy(tree, names, dir.path() + "/tree-tcp"));
+  QDir(dir.path() + "/tree-tcp").removeRecursively();
+  QFile::remove(dir.path() + "/tcp/source.bin");
 
-  // Stop-and-wait moves one part per round trip: measured on an eighth of the file.
-  const QString part = dir.path() + "/part.bin";
-  QFile::copy(source, part);
-  QFile::resize(part, static_cast<qint64>(eighth));
-  const double stopWait =
-      check(Transfer(*DirectLinks(), part, dir.path() + "/stopwait.bin", eighth, false, nullptr),
-            "stop-and-wait");
-  const double stopWaitBound = ProtocolBound(*DirectLinks(), eighth, 1);
-  std::printf("direct (stop-and-wait, %llu MiB): %.1f MB/s, bound %.1f MB/s, ratio %.2f\n",
-              static_cast<unsigned long long>(eighth >> 20), stopWait, stopWaitBound,
-              stopWait / stopWaitBound);
-
-  // Through the stand-in's relay.
+  // The paths, each program run followed by its bound on the same sockets.
   setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 0);
   SetLocalAddressProvider([] { return std::vector<std::uint32_t>{INADDR_LOOPBACK}; });
   StandinProcess service((dir.path() + "/service.db").toStdString(), {"--peer-relay-flag", "2"});
-  auto relayed = service.Started() ? RelayedLinks(service, 1) : nullptr;
-  auto relayedBound = service.Started() ? RelayedLinks(service, 2) : nullptr;
-  if (!relayed || !relayedBound) {
-    std::fprintf(stderr, "the relay did not open\n");
+  if (!service.Started()) {
+    std::fprintf(stderr, "the stand-in did not start\n");
     return 1;
   }
-  const double relay = check(
-      Transfer(*relayed, part, dir.path() + "/relayed.bin", eighth, false, nullptr), "relayed");
-  const double relayBound = ProtocolBound(*relayedBound, eighth, 1);
-  std::printf("relayed (stop-and-wait, %llu MiB): %.1f MB/s, bound %.1f MB/s, ratio %.2f\n",
-              static_cast<unsigned long long>(eighth >> 20), relay, relayBound, relay / relayBound);
+  const TransferLimits limits = GetTransferLimits();
+  std::uint32_t transferId = 0;
+  for (const bool relayed : {false, true}) {
+    if (!runs(relayed ? "relayed" : "direct")) continue;
+    auto links = relayed ? RelayedLinks(service, ++transferId) : DirectLinks();
+    if (!links) {
+      std::fprintf(stderr, "the relay did not open\n");
+      return 1;
+    }
+    const bool windowed = !relayed;
+    const std::string path = relayed ? "relayed (stop-and-wait)" : "direct (windowed)";
+    std::vector<double> fileShares, folderShares;
+    for (int round = 1; round <= rounds; ++round) {
+      long rssGrowth = 0;
+      const QString received = dir.path() + "/received.bin";
+      const double seconds =
+          check(Transfer(*links, source, received, size, windowed, &rssGrowth), path.c_str());
+      QFile::remove(received);
+      Drain(*links);
+      const double bound =
+          ProtocolBound(*links, {{size}, 0, false, windowed, limits.partResendMs, 10});
+      fileShares.push_back(PrintShare(path + ", file", fileMb, seconds, bound));
+      std::printf("  RSS growth during the file %ld KiB (aim < 64 MiB: %s)\n", rssGrowth,
+                  rssGrowth < 64 * 1024 ? "met" : "MISSED");
+      Drain(*links);
+      const QString into = dir.path() + "/tree-in";
+      const double folderSeconds =
+          check(FolderTransfer(*links, tree, into, total, windowed), path.c_str());
+      QDir(into).removeRecursively();
+      Drain(*links);
+      const double folderBound = ProtocolBound(
+          *links, {listing.sizes, subFolders, true, windowed, limits.folderPartResendMs, 100});
+      folderShares.push_back(PrintShare(path + ", folder", treeMb, folderSeconds, folderBound));
+      const QString work = dir.path() + "/tree-work";
+      const double fileWork = FolderFileWork(listing, tree, work);
+      QDir(work).removeRecursively();
+      std::printf("  the folder's file work alone %.2f s; the bound with it %.1f MB/s, share %.2f\n",
+                  fileWork, treeMb / (folderBound + fileWork),
+                  (folderBound + fileWork) / folderSeconds);
+      Drain(*links);
+    }
+    if (rounds > 1) {
+      for (const auto& [what, shares] :
+           {std::pair{", file", &fileShares}, std::pair{", folder", &folderShares}}) {
+        const double median = BenchMeasures::Median(*shares);
+        std::printf("%-34s median share of %d rounds %.2f (aim 0.80: %s)\n",
+                    (path + what).c_str(), rounds, median, median >= 0.8 ? "met" : "MISSED");
+      }
+    }
+  }
+
+  // Stop-and-wait on a direct path (a relay flag other than 1): on an eighth of the file.
+  if (!runs("other")) return same ? 0 : 1;
+  const QString part = dir.path() + "/part.bin";
+  QFile::copy(source, part);
+  QFile::resize(part, static_cast<qint64>(eighth));
+  {
+    auto links = DirectLinks();
+    const double seconds = check(
+        Transfer(*links, part, dir.path() + "/stopwait.bin", eighth, false, nullptr),
+        "direct stop-and-wait");
+    Drain(*links);
+    const double bound = ProtocolBound(*links, {{eighth}, 0, false, false, 200, 10});
+    const double mb = static_cast<double>(eighth) / 1e6;
+    std::printf("%-34s %8.1f MB/s, bound %8.1f MB/s, share %.2f (%llu MiB, no aim)\n",
+                "direct (stop-and-wait), file", mb / seconds, mb / bound, bound / seconds,
+                static_cast<unsigned long long>(eighth >> 20));
+  }
 
   // At 2 % loss, with duplicates and reordering: a lost part waits for its resend time, so a
   // sixteenth of the file, at most 16 MiB.
@@ -409,35 +594,11 @@ int main(int argc, char** argv) {
   QFile::resize(part, static_cast<qint64>(lossySize));
   std::unique_ptr<FaultyPath> lossy;
   auto lossyLinks = DirectLinks(&lossy, kTwoPercentLoss);
-  const double lossRate = check(
-      Transfer(*lossyLinks, part, dir.path() + "/lossy.bin", lossySize, true, nullptr), "lossy");
-  std::printf("direct (windowed, %.1f MiB) at 2 %% loss: %.2f MB/s\n",
+  const double lossRate =
+      static_cast<double>(lossySize) / 1e6 /
+      check(Transfer(*lossyLinks, part, dir.path() + "/lossy.bin", lossySize, true, nullptr),
+            "lossy");
+  std::printf("direct (windowed, %.1f MiB) at 2 %% loss: %.2f MB/s (printed, no aim)\n",
               static_cast<double>(lossySize) / (1 << 20), lossRate);
-
-  // A folder of small files.
-  const QString tree = dir.path() + "/tree";
-  std::uniform_int_distribution<std::uint64_t> fileSize(0, 64 << 10);
-  QStringList names;
-  std::uint64_t total = 0;
-  for (int i = 0; i < folderFiles; ++i) {
-    names << QStringLiteral("d%1/f%2.bin").arg(i % 100).arg(i);
-    const std::uint64_t bytes = fileSize(random);
-    if (!WriteRandom(tree + "/" + names.back(), bytes, random)) return 1;
-    total += bytes;
-  }
-  const double folderTcp = TcpCopy(tree, names, dir.path() + "/tree-tcp");
-  const auto [folder, folderSeconds] =
-      FolderTransfer(*DirectLinks(), tree, dir.path() + "/tree-in", total);
-  check(folder, "folder");
-  const double entries = EntryExchanges(*DirectLinks(), folderFiles);
-  const double dataBound = ProtocolBound(*DirectLinks(), total, 40);
-  const double folderBoundSeconds = entries + static_cast<double>(total) / 1e6 / dataBound;
-  std::printf("folder of %d files, %.1f MB; plain TCP copy %.1f MB/s\n", folderFiles,
-              static_cast<double>(total) / 1e6, folderTcp);
-  std::printf(
-      "folder (windowed): %.1f MB/s, bound %.1f MB/s (entries %.2f s, parts %.1f MB/s), ratio "
-      "%.2f\n",
-      folder, static_cast<double>(total) / 1e6 / folderBoundSeconds, entries, dataBound,
-      folderBoundSeconds / folderSeconds);
   return same ? 0 : 1;
 }

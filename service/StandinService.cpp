@@ -223,7 +223,7 @@ void StandinService::CloseIdleConnections(std::int64_t now) {
 }
 
 void StandinService::ReadDatagrams(int fd, int which, std::int64_t now) {
-  std::vector<std::uint8_t> buffer(65536);
+  std::vector<std::uint8_t>& buffer = m_datagram;
   for (;;) {
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;

@@ -93,6 +93,8 @@ class StandinService : private ServiceTransport {
   std::uint16_t m_avatarPort = 0;
 
   int m_wake = -1;  // eventfd
+  // Where ReadDatagrams takes each datagram (a relay forwards many per second).
+  std::vector<std::uint8_t> m_datagram = std::vector<std::uint8_t>(65536);
   int m_routeUdp = -1;
   int m_loginUdp = -1;
   int m_loginTcp = -1;

@@ -4,6 +4,12 @@
 // changes at once) it is a savepoint of that transaction: committing it keeps its changes for
 // the batch, rolling it back undoes only its own. Inside any other open transaction it cannot
 // begin, as before.
+//
+// A transaction takes the write lock when it begins (BEGIN IMMEDIATE), waiting for another
+// connection's writer as any statement does. A transaction begun without it that reads first and
+// then writes could not write once another connection of the file had committed in between: in
+// the write-ahead journal the engine then refuses the write at once, without waiting (the main
+// database has writers on connections of their own: the history import, the search indexers).
 
 #include "Sqlite.h"
 
@@ -13,7 +19,7 @@ class SqlTransaction {
       : m_db(db),
         m_nested(db.InBatch()),
         m_open(db.Execute(m_nested ? QStringLiteral("SAVEPOINT pq_nested")
-                                   : QStringLiteral("BEGIN")) == 0) {}
+                                   : QStringLiteral("BEGIN IMMEDIATE")) == 0) {}
   ~SqlTransaction() {
     if (m_open) RollBack();
   }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -75,6 +76,8 @@ struct SharedWaiters {
   std::mutex mutex;
   std::condition_variable served;
   int waiting = 0;
+  // Statements of the shared handles waiting for another connection's lock on their file.
+  int waitingForFile = 0;
 };
 
 SharedWaiters& Waiters() {
@@ -101,6 +104,42 @@ std::unique_lock<std::recursive_mutex> LockShared() {
   }
   waiters.served.notify_all();
   return lock;
+}
+
+// Whether this thread's statement on a shared handle is counted among those waiting for another
+// connection's lock, and since when it waits.
+thread_local bool t_waitingForFile = false;
+thread_local std::chrono::steady_clock::time_point t_fileWaitStart;
+
+// The busy handler of the shared handles: waits for another connection's lock (a writer on a
+// connection of its own, such as the history import) in steps of a millisecond, up to the busy
+// timeout, and counts the statement among the waiters that LetWaitersFirst lets go first. The
+// engine's own handler sleeps in growing steps of up to 100 ms, so a writer that takes the lock
+// again at once could keep it from a waiting statement for seconds.
+int WaitForFileLock(void*, int calls) {
+  const auto now = std::chrono::steady_clock::now();
+  if (calls == 0) {
+    t_fileWaitStart = now;
+    if (!t_waitingForFile) {
+      std::lock_guard count(Waiters().mutex);
+      ++Waiters().waitingForFile;
+      t_waitingForFile = true;
+    }
+  }
+  if (now - t_fileWaitStart >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+  sqlite3_sleep(1);
+  return 1;
+}
+
+// After a statement of this thread ran (or gave up): it no longer waits for the file's lock.
+void EndFileLockWait() {
+  if (!t_waitingForFile) return;
+  t_waitingForFile = false;
+  {
+    std::lock_guard count(Waiters().mutex);
+    --Waiters().waitingForFile;
+  }
+  Waiters().served.notify_all();
 }
 
 SharedDatabase (&SharedDatabases())[2] {
@@ -287,6 +326,7 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
   // encrypted). The file keeps the mode; a file that cannot take it goes on with its rollback
   // journal (logged).
   if (rc == 0 && shared) (void)Execute(QStringLiteral("PRAGMA journal_mode = WAL;"));
+  if (rc == 0 && shared) sqlite3_busy_handler(m_db, WaitForFileLock, nullptr);
   if (rc == 0) {
     m_openTime = Now();
     if (shared) {
@@ -422,7 +462,8 @@ void CSqlite::LetWaitersFirst() {
   if (t_sharedHeld > 0) return;
   SharedWaiters& waiters = Waiters();
   std::unique_lock count(waiters.mutex);
-  waiters.served.wait(count, [&] { return waiters.waiting == 0; });
+  waiters.served.wait(count,
+                      [&] { return waiters.waiting == 0 && waiters.waitingForFile == 0; });
 }
 
 int CSqlite::ThreadsWaitingForSharedHandles() {
@@ -463,6 +504,7 @@ int CSqlite::Prepare(const QString& sql, const std::vector<SqlValue>& params,
   if (!m_stmt) {
     rc =
         sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt, nullptr);
+    EndFileLockWait();
     if (rc == SQLITE_OK && m_stmt && m_cache) m_cache->Keep(sql, m_stmt);
   }
   if (rc == SQLITE_OK && !m_stmt) rc = SQLITE_MISUSE;  // no statement in the text
@@ -485,6 +527,7 @@ int CSqlite::Execute(const QString& sql, const std::vector<SqlValue>& params) {
     int rc = Prepare(sql, params, "Execute:");
     if (rc == SQLITE_OK) {
       rc = sqlite3_step(m_stmt);
+      EndFileLockWait();
       if (rc == SQLITE_ROW || rc == SQLITE_DONE) return ReleaseStatement();
       ReleaseStatement();
       LogError(kLogSource, __LINE__, u"%s\r\n%s\r\n", sql, GetErrorMessage());
@@ -509,6 +552,7 @@ int CSqlite::ExecuteQuery(const QString& sql, const std::vector<SqlValue>& param
 int CSqlite::NextRow() {
   if (!m_stmt) return -1;
   const int rc = sqlite3_step(m_stmt);
+  EndFileLockWait();
   return rc == SQLITE_ROW ? 0 : rc;
 }
 

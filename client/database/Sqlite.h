@@ -123,10 +123,12 @@ class CSqlite {
   // Changes whenever the shared handles' paths are set or the handles are closed: a connection
   // that a thread keeps open on one of those files is to be opened again then.
   static std::uint64_t SharedHandlesGeneration();
-  // For a worker that takes the shared handles again and again (history export and import):
-  // blocks while other threads wait for the shared handles' lock, until each of them has had
-  // it, so that a user-interface statement waits for at most one of the worker's turns. Returns
-  // at once when this thread holds a shared handle open.
+  // For a worker that takes the shared handles again and again (history export) or writes to
+  // their file through a connection of its own (history import): blocks while other threads
+  // wait for the shared handles' lock, or a statement of a shared handle waits for another
+  // connection's lock on its file, until each of them has had it, so that a user-interface
+  // statement waits for at most one of the worker's turns. Returns at once when this thread
+  // holds a shared handle open.
   static void LetWaitersFirst();
   // The number of threads blocked on the shared handles' lock now.
   static int ThreadsWaitingForSharedHandles();

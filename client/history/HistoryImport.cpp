@@ -23,6 +23,8 @@
 namespace {
 
 constexpr const char* kLogSource = "HistoryImport";
+// The page cache of the import's connection to the main database, in KiB.
+constexpr int kCacheKib = 32768;
 
 using IdMap = std::map<std::int32_t, std::int32_t>;
 
@@ -54,11 +56,17 @@ class Importer {
     if (MsrExportFile::OpenForImport(m_file, m_request.path) != 0)
       return Fail(QStringLiteral("open file: ") + m_request.path);
     if (m_key.newtype == 0) m_ids = HistoryImport::LoadIdRemap();
+    if (!OpenMain()) return false;
     // The rows the database held before: a row written now is no duplicate of a later one.
-    for (const char16_t* table : {u"singlelog", u"systemlog", u"broadcastlog", u"multilogatt"}) {
-      m_before[QString::fromUtf16(table)] = QueryInt64OnPath(
-          MainDatabasePath(),
-          QStringLiteral("SELECT ifnull(max(id),0) FROM %1").arg(QString::fromUtf16(table)));
+    for (const char16_t* name : {u"singlelog", u"systemlog", u"broadcastlog", u"multilogatt"}) {
+      const QString table = QString::fromUtf16(name);
+      if (m_main.ExecuteQuery(QStringLiteral("SELECT ifnull(max(id),0) FROM %1").arg(table)) != 0 ||
+          m_main.NextRow() != 0) {
+        m_main.Finalize();
+        return Fail(table + QStringLiteral(": ") + m_main.GetErrorMessage());
+      }
+      m_before[table] = m_main.GetInt64At(0);
+      m_main.Finalize();
     }
     bool done = false;
     switch (m_key.chattype) {
@@ -141,10 +149,12 @@ class Importer {
   }
 
   // Runs each batch of the file table through write (duplicate check and insert; the id of the
-  // row it inserted into the table, if any) in transactions of the main database, each holding
-  // it for about kMaxHoldMs, so that the user-interface thread's statements wait no longer than
-  // that. The messages of a transaction enter the search index together at its end; the ids of
-  // a committed transaction are kept for Undo.
+  // row it inserted into the table, if any) in transactions of the main database on the
+  // import's own connection, each spending about kMaxHoldMs on its rows. The main database
+  // writes through the write-ahead journal, so the user-interface thread's reads never wait for
+  // the import, and its writes wait for at most one transaction. The messages of a transaction
+  // enter the search index together at its end; the ids of a committed transaction are kept for
+  // Undo.
   bool ForEachBatch(const QString& table,
                     const std::function<std::optional<std::int64_t>(CSqlite&, FileRow&)>& write,
                     bool conversations = false) {
@@ -157,17 +167,15 @@ class Importer {
       after = rows.back().rowid;
       std::size_t next = 0;
       while (next < rows.size()) {
-        // A statement of another thread waiting for the database goes first.
+        // A statement of the user-interface thread waiting for the database goes first.
         CSqlite::LetWaitersFirst();
-        CSqlite db;
-        if (db.Open(MainDatabasePath()) != 0) return Fail(QStringLiteral("main database: open"));
-        SqlTransaction transaction(db);
-        if (!transaction.IsOpen()) return Fail(db.GetErrorMessage());
+        SqlTransaction transaction(m_main);
+        if (!transaction.IsOpen()) return Fail(m_main.GetErrorMessage());
         const Clock::time_point start = Clock::now();
         std::vector<std::int64_t> inserted;
-        SearchIndexBulk search(db, table);
+        SearchIndexBulk search(m_main, table);
         do {
-          if (const std::optional<std::int64_t> id = write(db, rows[next])) {
+          if (const std::optional<std::int64_t> id = write(m_main, rows[next])) {
             inserted.push_back(*id);
             search.Added(*id);
           }
@@ -177,19 +185,32 @@ class Importer {
         if (!search.Finish() || !transaction.Commit()) {
           // Nothing of the transaction stayed.
           if (!conversations) m_outcome.failedRows += static_cast<std::int64_t>(inserted.size());
-          return Fail(db.GetErrorMessage());
+          return Fail(m_main.GetErrorMessage());
         }
         if (!conversations) m_outcome.rows += static_cast<std::int64_t>(inserted.size());
         if (!inserted.empty()) m_anyNew = true;
         std::vector<std::int64_t>& written = m_written[table];
         written.insert(written.end(), inserted.begin(), inserted.end());
-        db.Close();
       }
     }
   }
 
+  // The import's own connection to the main database, opened once, with a page cache that keeps
+  // the pages of the tables' indexes from one transaction to the next.
+  bool OpenMain() {
+    if (m_main.Handle()) return true;
+    if (m_main.OpenOwnConnection(MainDatabasePath()) != 0 ||
+        m_main.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKib)) != 0) {
+      m_main.Close();
+      return Fail(QStringLiteral("main database: open"));
+    }
+    return true;
+  }
+
   // True when the query finds a row that the database held before the import.
   bool Exists(CSqlite& db, const QString& table, const QString& condition, SqlParams params) {
+    // A table that held no row can hold no duplicate.
+    if (m_before[table] == 0) return false;
     params.push_back(m_before[table]);
     const QString sql =
         QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND id<=? LIMIT 1").arg(table, condition);
@@ -218,21 +239,19 @@ class Importer {
       std::sort(ids.begin(), ids.end());
       for (std::size_t first = 0; first < ids.size();) {
         CSqlite::LetWaitersFirst();
-        CSqlite db;
-        if (db.Open(MainDatabasePath()) != 0) return UndoFailed(table, db);
-        SqlTransaction transaction(db);
-        if (!transaction.IsOpen()) return UndoFailed(table, db);
+        SqlTransaction transaction(m_main);
+        if (!transaction.IsOpen()) return UndoFailed(table, m_main);
         const std::size_t end = std::min(ids.size(), first + HistoryImport::kBatchRows);
         while (first < end) {
           std::size_t last = first;
           while (last + 1 < end && ids[last + 1] == ids[last] + 1)
             ++last;
-          if (db.Execute(QStringLiteral("DELETE FROM %1 WHERE id>=? AND id<=?").arg(table),
-                         {ids[first], ids[last]}) != 0)
-            return UndoFailed(table, db);
+          if (m_main.Execute(QStringLiteral("DELETE FROM %1 WHERE id>=? AND id<=?").arg(table),
+                             {ids[first], ids[last]}) != 0)
+            return UndoFailed(table, m_main);
           first = last + 1;
         }
-        if (!transaction.Commit()) return UndoFailed(table, db);
+        if (!transaction.Commit()) return UndoFailed(table, m_main);
       }
     }
     m_outcome.rows = 0;
@@ -449,6 +468,7 @@ class Importer {
   const MsrKeyRow& m_key;
   TransferOutcome& m_outcome;
   CSqlite m_file;
+  CSqlite m_main;
   IdMap m_ids;
   std::map<QString, std::int64_t> m_before;
   // The ids each table got from the committed transactions.

@@ -5,11 +5,12 @@
 // must name the user (own id and account; a file of the earlier format names the id the user
 // had before the organisation's renumbering, translated through contact.id_old), which the
 // user-interface thread checks before the work starts. The worker then reads the file's rows in
-// batches of kBatchRows and, in transactions of the main database that spend at most kMaxHoldMs
-// each on the rows, skips the rows the database already held before the import (looked up
-// through the tables' indexes) and inserts the others with bound values; the messages of a
-// transaction enter the search index together at its end, and a thread waiting for the
-// database goes before the next transaction. Ids of a file of the earlier format are
+// batches of kBatchRows and, in transactions of the main database on a connection of its own
+// that spend about kMaxHoldMs each on the rows, skips the rows the database already held
+// before the import (looked up through the tables' indexes) and inserts the others with bound
+// values; the messages of a transaction enter the search index together at its end. The main
+// database writes through the write-ahead journal: the shared handle's reads never wait for the
+// import, its writes for at most one of its transactions. Ids of a file of the earlier format are
 // translated (an id without a translation keeps its value); picture references are pointed at
 // the user's picture folders, and the pictures the file carries are written there once some row
 // was new: one plain file name each, never over an existing file, at most the bytes the blob
@@ -28,7 +29,8 @@
 class HistoryImport {
  public:
   static constexpr int kBatchRows = 1000;
-  // The longest a transaction of the import holds the main database.
+  // The longest a transaction of the import spends on its rows while it holds the main
+  // database's write lock (its commit comes after).
   static constexpr int kMaxHoldMs = 20;
 
   enum class Check { kOk, kCannotOpen, kNoKeyTable, kOtherAccount };

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Log.h"
+#include "PartReader.h"
+#include "PartWriter.h"
 #include "PeerDatagrams.h"
 #include "PeerLink.h"
 #include "ReceivePaths.h"
@@ -43,30 +45,6 @@ class FileHandle {
 
 int OpenForReading(const QString& path) {
   return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-}
-
-// Reads exactly count bytes from the current position: the bytes read.
-std::size_t ReadFull(int fd, std::uint8_t* buffer, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(fd, buffer + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
-
-bool WriteAt(int fd, std::span<const std::uint8_t> data, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n =
-        ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 void AnswerProbe(PeerLink& link, const PeerDatagram& datagram) {
@@ -106,6 +84,7 @@ PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t si
   const TransferLimits limits = GetTransferLimits();
   FileHandle file(OpenForReading(path));
   if (file.Get() < 0) return OpenFailed(path, report);
+  PartReader reader(file.Get());
   std::map<std::uint32_t, Part> window;
   std::size_t windowSize = 8;
   std::uint64_t sent = 0;
@@ -122,7 +101,7 @@ PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t si
       if (resent == 4) break;
       if (now - part.sentAt >= style.resendMs) {
         part.sentAt = now;
-        link.Send({part.bytes.data(), part.length});
+        link.Defer({part.bytes.data(), part.length});
         ++resent;
       }
     }
@@ -130,14 +109,12 @@ PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t si
       for (int fresh = 0; fresh < 4 && window.size() < windowSize && sent < size; ++fresh) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kPeerPartBytes, size - sent));
+        const auto data = reader.Next(want);
+        if (data.size() != want) return ReadFailed(path, want, data.size(), report);
         Part& part = window[nextNumber];
-        std::array<std::uint8_t, kPeerPartBytes> data;
-        const std::size_t got = ReadFull(file.Get(), data.data(), want);
-        if (got != want) return ReadFailed(path, want, got, report);
-        part.length =
-            BuildPeerDataPart(nextNumber, {data.data(), want}, part.bytes.data(), style.file);
+        part.length = BuildPeerDataPart(nextNumber, data, part.bytes.data(), style.file);
         part.sentAt = TransferNowMs();
-        link.Send({part.bytes.data(), part.length});
+        link.Defer({part.bytes.data(), part.length});
         sent += want;
         ++nextNumber;
       }
@@ -146,7 +123,9 @@ PhaseEnd SendPartsWindowed(PeerLink& link, const QString& path, std::uint64_t si
       report.Done(size, path);
       return PhaseEnd::kDone;
     }
-    // Every datagram waiting is taken in this pass; the first wait may last style.waitMs.
+    // The pass's parts go together; then every datagram waiting is taken in this pass, the
+    // first wait lasting up to style.waitMs.
+    link.Flush();
     int waitMs = style.waitMs;
     for (;;) {
       const PeerLink::Wait wait = link.Receive(waitMs, datagram);
@@ -194,14 +173,13 @@ PhaseEnd SendPartsStopWait(PeerLink& link, const QString& path, std::uint64_t si
   std::int64_t lastProgress = TransferNowMs();
   PeerDatagram datagram;
   std::array<std::uint8_t, kPeerDataHeader + kPeerPartBytes> part;
-  std::array<std::uint8_t, kPeerPartBytes> data;
+  PartReader reader(file.Get());
   while (sent < size) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kPeerPartBytes, size - sent));
-    const std::size_t got = ReadFull(file.Get(), data.data(), want);
-    if (got != want) return ReadFailed(path, want, got, report);
-    const std::size_t length =
-        BuildPeerDataPart(number, {data.data(), want}, part.data(), fileWord);
+    const auto data = reader.Next(want);
+    if (data.size() != want) return ReadFailed(path, want, data.size(), report);
+    const std::size_t length = BuildPeerDataPart(number, data, part.data(), fileWord);
     link.Send({part.data(), length});
     const std::int64_t firstSent = TransferNowMs();
     std::int64_t threshold = firstSent + limits.stopWaitResendMs;
@@ -254,7 +232,7 @@ void Linger(PeerLink& link) {
     if (!message) continue;
     if (message->command == kPeerEnd) return;
     if (message->command == kPeerData) {
-      link.SendTo(BuildPeerAck(kPeerDataAck, message->number), datagram.from);
+      link.DeferTo(BuildPeerAck(kPeerDataAck, message->number), datagram.from);
     }
   }
 }
@@ -276,6 +254,20 @@ PhaseEnd ReceiveFileParts(PeerLink& link, ReceiveFolder& folder, const QStringLi
     report.Refuse();
     return PhaseEnd::kFailed;
   }
+  PartWriter writer(file.Get());
+  // A failed write: the failure posted, the file closed.
+  const auto writeFailed = [&] {
+    const bool full = errno == ENOSPC;
+    file.Close();
+    if (full) {
+      report.Failed(QStringLiteral("磁盘空间不足，接收失败"));
+      report.Refuse();
+    } else {
+      report.Failed(QStringLiteral("文件写入失败"));
+      LogError(__FILE__, __LINE__, u"文件写入失败\r\n");
+    }
+    return PhaseEnd::kFailed;
+  };
   const std::uint64_t blocks = (size + kPeerPartBytes - 1) / kPeerPartBytes;
   std::vector<std::uint8_t> written(windowed ? blocks : 0, 0);
   std::uint64_t received = 0;
@@ -286,6 +278,8 @@ PhaseEnd ReceiveFileParts(PeerLink& link, ReceiveFolder& folder, const QStringLi
   for (;;) {
     if (link.IsCancelled()) break;
     if (received >= size) {
+      link.Flush();
+      if (!writer.Flush()) return writeFailed();
       file.Close();
       if (!folder.Rename(partName, name)) {
         report.Failed(QStringLiteral("文件写入失败"));
@@ -296,7 +290,12 @@ PhaseEnd ReceiveFileParts(PeerLink& link, ReceiveFolder& folder, const QStringLi
       Linger(link);
       return PhaseEnd::kDone;
     }
-    const PeerLink::Wait wait = link.Receive(1000, datagram);
+    // What arrived together is answered together, once its bytes are written.
+    PeerLink::Wait wait = windowed ? link.Receive(0, datagram) : PeerLink::Wait::kTimedOut;
+    if (wait == PeerLink::Wait::kTimedOut) {
+      if (!writer.Flush()) return writeFailed();
+      wait = link.Receive(1000, datagram);
+    }
     if (wait == PeerLink::Wait::kStopped) break;
     if (wait == PeerLink::Wait::kReceived) {
       const auto message = ReadPeerMessage(datagram.Span());
@@ -311,7 +310,14 @@ PhaseEnd ReceiveFileParts(PeerLink& link, ReceiveFolder& folder, const QStringLi
         return PhaseEnd::kRestart;
       } else if (message->command == kPeerData) {
         link.SetPeer(datagram.from);
-        link.Send(BuildPeerAck(kPeerDataAck, message->number));
+        // Windowed acknowledgements go together once nothing more waits; one part in
+        // flight waits for its own at once.
+        const auto ack = BuildPeerAck(kPeerDataAck, message->number);
+        if (windowed) {
+          link.Defer(ack);
+        } else {
+          link.Send(ack);
+        }
         const std::uint64_t p = message->number;
         const std::size_t n = message->data.size();
         bool take = false;
@@ -329,18 +335,7 @@ PhaseEnd ReceiveFileParts(PeerLink& link, ReceiveFolder& folder, const QStringLi
         }
         if (take) {
           const std::uint64_t offset = windowed ? (p - 1) * kPeerPartBytes : received;
-          if (!WriteAt(file.Get(), message->data, offset)) {
-            const bool full = errno == ENOSPC;
-            file.Close();
-            if (full) {
-              report.Failed(QStringLiteral("磁盘空间不足，接收失败"));
-              report.Refuse();
-            } else {
-              report.Failed(QStringLiteral("文件写入失败"));
-              LogError(__FILE__, __LINE__, u"文件写入失败\r\n");
-            }
-            return PhaseEnd::kFailed;
-          }
+          if (!writer.Put(message->data, offset)) return writeFailed();
           received += n;
         }
       }

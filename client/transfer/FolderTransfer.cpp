@@ -10,6 +10,7 @@
 
 #include "DataPhase.h"
 #include "Log.h"
+#include "PartWriter.h"
 #include "PeerDatagrams.h"
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
@@ -220,8 +221,15 @@ class FolderReceiver {
   }
   // The complete current file under its name.
   bool Finish() {
+    if (!m_writer.Flush()) return false;
     m_file.Close();
     return m_folder.Rename(m_file.PartName(), m_file.name);
+  }
+  std::optional<PhaseEnd> WriteFailed() {
+    if (errno == ENOSPC) return Fail(QStringLiteral("磁盘空间不足，接收失败"), true);
+    LogError(__FILE__, __LINE__, u"%s\\%s 文件写入失败\r\n", m_task.folderPath,
+             m_file.name.join(u'\\'));
+    return Fail(QStringLiteral("文件写入失败"), false);
   }
   std::optional<PhaseEnd> OnMessage(const PeerMessage& message, const PeerDatagram& datagram);
   std::optional<PhaseEnd> OnData(const PeerMessage& message);
@@ -232,6 +240,7 @@ class FolderReceiver {
   FolderReport& m_report;
   ReceiveFolder m_folder;
   Incoming m_file;
+  PartWriter m_writer;  // the current file's parts
   std::uint64_t m_bytes = 0;
   std::optional<std::uint32_t> m_lastControl;  // the last 42 or 44 taken
   std::int64_t m_lastValid = TransferNowMs();
@@ -260,22 +269,14 @@ std::optional<PhaseEnd> FolderReceiver::OnData(const PeerMessage& message) {
   }
   if (!take) return std::nullopt;
   const std::uint64_t offset = m_windowed ? (p - 1) * kPeerPartBytes : m_file.received;
-  for (std::size_t done = 0; done < n;) {
-    const ssize_t w = ::pwrite(m_file.fd, message.data.data() + done, n - done,
-                               static_cast<off_t>(offset + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (errno == ENOSPC) return Fail(QStringLiteral("磁盘空间不足，接收失败"), true);
-      LogError(__FILE__, __LINE__, u"%s\\%s 文件写入失败\r\n", m_task.folderPath,
-               m_file.name.join(u'\\'));
-      return Fail(QStringLiteral("文件写入失败"), false);
-    }
-    done += static_cast<std::size_t>(w);
-  }
+  if (!m_writer.Put(message.data, offset)) return WriteFailed();
   m_file.received += n;
   m_bytes += n;
-  if (m_file.received == m_file.size && !Finish())
-    return Fail(QStringLiteral("文件写入失败"), false);
+  if (m_file.received == m_file.size) {
+    if (!m_writer.Flush()) return WriteFailed();
+    m_link.Flush();  // the sender goes on while the file takes its name
+    if (!Finish()) return WriteFailed();
+  }
   return std::nullopt;
 }
 
@@ -298,7 +299,11 @@ std::optional<PhaseEnd> FolderReceiver::OnMessage(const PeerMessage& message,
       return PhaseEnd::kRestart;
     case kPeerData:
       m_link.SetPeer(datagram.from);
-      m_link.Send(BuildPeerAck(kPeerDataAck, message.number, 1, message.file));
+      if (m_windowed) {
+        m_link.Defer(BuildPeerAck(kPeerDataAck, message.number, 1, message.file));
+      } else {
+        m_link.Send(BuildPeerAck(kPeerDataAck, message.number, 1, message.file));
+      }
       return OnData(message);
     case kPeerFolderEntry:
     case kPeerFolderFile:
@@ -339,6 +344,7 @@ std::optional<PhaseEnd> FolderReceiver::OnMessage(const PeerMessage& message,
   m_file.size = message.size;
   m_file.fd = m_folder.CreateFile(m_file.PartName());
   if (m_file.fd < 0) return CreateFailed(*text);
+  m_writer.Start(m_file.fd);
   if (m_windowed) m_file.written.assign((m_file.size + kPeerPartBytes - 1) / kPeerPartBytes, 0);
   if (m_file.size == 0 && !Finish()) return Fail(QStringLiteral("文件写入失败"), false);
   m_link.Send(ack);
@@ -355,7 +361,12 @@ PhaseEnd FolderReceiver::Run() {
   PeerDatagram datagram;
   for (;;) {
     if (m_link.IsCancelled()) return PhaseEnd::kStopped;
-    const PeerLink::Wait wait = m_link.Receive(10, datagram);
+    // What arrived together is answered together, once its bytes are written.
+    PeerLink::Wait wait = m_link.Receive(0, datagram);
+    if (wait == PeerLink::Wait::kTimedOut) {
+      if (!m_writer.Flush()) return *WriteFailed();
+      wait = m_link.Receive(10, datagram);
+    }
     if (wait == PeerLink::Wait::kStopped) return PhaseEnd::kStopped;
     if (wait == PeerLink::Wait::kReceived) {
       if (const auto message = ReadPeerMessage(datagram.Span())) {

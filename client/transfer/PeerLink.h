@@ -19,6 +19,7 @@
 
 class CSocketEx;
 class TransferCancel;
+struct DatagramTo;
 
 struct PeerDatagram {
   std::array<std::uint8_t, kPeerMaxDatagram> bytes{};
@@ -55,8 +56,16 @@ class PeerLink {
   void SetPeer(const sockaddr_in& peer) { m_peer = peer; }
   bool Send(std::span<const std::uint8_t> datagram) { return SendTo(datagram, m_peer); }
   bool SendTo(std::span<const std::uint8_t> datagram, const sockaddr_in& to);
+  // Keeps a datagram (a copy) to send with others in one go: at the next Flush, or before a
+  // Receive waits, or when the link closes.
+  void Defer(std::span<const std::uint8_t> datagram) { DeferTo(datagram, m_peer); }
+  void DeferTo(std::span<const std::uint8_t> datagram, const sockaddr_in& to);
+  // Sends what was deferred, in order.
+  void Flush();
 
-  // Waits up to timeoutMs for a datagram from an allowed source.
+  // Waits up to timeoutMs for a datagram from an allowed source; sends what was deferred
+  // before it waits. With 0 it takes a datagram already waiting, or reports a time-out at once
+  // and keeps what was deferred.
   Wait Receive(int timeoutMs, PeerDatagram& datagram);
   // Counts a datagram the caller dropped because it did not fit.
   void NoteMalformed() { ++m_malformed; }
@@ -70,7 +79,16 @@ class PeerLink {
   const char* m_logSource;
   std::unique_ptr<CSocketEx> m_socket;
   std::vector<sockaddr_in> m_allowed;
+  struct Deferred {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    sockaddr_in to{};
+  };
+  std::vector<std::uint8_t> m_deferredBytes;
+  std::vector<Deferred> m_deferred;
+  std::vector<DatagramTo> m_batch;
   sockaddr_in m_peer{};
   std::uint64_t m_unannounced = 0;
   std::uint64_t m_malformed = 0;
+  std::uint64_t m_unsent = 0;  // deferred datagrams the socket did not take
 };

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace {
 
 bool IsRefused(const QString& component) {
@@ -89,20 +91,37 @@ ReceiveFolder::ReceiveFolder(const QString& path) : m_path(path) {
 }
 
 ReceiveFolder::~ReceiveFolder() {
+  if (m_kept >= 0) ::close(m_kept);
   if (m_fd >= 0) ::close(m_fd);
 }
 
 int ReceiveFolder::OpenParent(const QStringList& components, bool create) {
   if (m_fd < 0 || components.isEmpty()) return -1;
-  int fd = ::dup(m_fd);
-  for (qsizetype i = 0; fd >= 0 && i + 1 < components.size(); ++i) {
-    const QByteArray name = Native(components[i]);
-    if (create) ::mkdirat(fd, name.constData(), 0755);  // an existing one is kept
-    const int next =
-        ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(fd);
+  if (components.size() == 1) return m_fd;
+  const QStringList folders = components.mid(0, components.size() - 1);
+  if (m_kept >= 0 && folders == m_keptFolders) return m_kept;
+  int fd = m_fd;
+  for (const QString& folder : folders) {
+    const QByteArray name = Native(folder);
+    const auto open = [&] {
+      return ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    };
+    int next = open();
+    if (next < 0 && errno == ENOENT && create) {
+      ::mkdirat(fd, name.constData(), 0755);  // one made meanwhile is kept
+      next = open();
+    }
+    const int error = errno;
+    if (fd != m_fd) ::close(fd);
+    errno = error;
     fd = next;
+    if (fd < 0) break;
   }
+  const int error = errno;
+  if (m_kept >= 0) ::close(m_kept);
+  errno = error;
+  m_kept = fd;
+  m_keptFolders = folders;
   return fd;
 }
 
@@ -112,38 +131,31 @@ bool ReceiveFolder::MakeFolders(const QStringList& components) {
   const QByteArray name = Native(components.back());
   ::mkdirat(parent, name.constData(), 0755);
   struct stat info {};
-  const bool made =
-      ::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-  ::close(parent);
-  return made;
+  return ::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(info.st_mode);
 }
 
 int ReceiveFolder::CreateFile(const QStringList& components) {
   const int parent = OpenParent(components, true);
   if (parent < 0) return -1;
-  const int fd = ::openat(parent, Native(components.back()).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  const int error = errno;
-  ::close(parent);
-  errno = error;
-  return fd;
+  return ::openat(parent, Native(components.back()).constData(),
+                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
 bool ReceiveFolder::Rename(const QStringList& from, const QStringList& to) {
-  const int fromParent = OpenParent(from, false);
-  const int toParent = OpenParent(to, true);
+  const bool sameFolder = from.size() == to.size() && from.mid(0, from.size() - 1) ==
+                                                          to.mid(0, to.size() - 1);
+  // The source's folder is held apart while the target's is opened.
+  const int fromParent = sameFolder ? OpenParent(from, false) : ::dup(OpenParent(from, false));
+  const int toParent = sameFolder ? fromParent : OpenParent(to, true);
   const bool renamed = fromParent >= 0 && toParent >= 0 &&
                        ::renameat(fromParent, Native(from.back()).constData(), toParent,
                                   Native(to.back()).constData()) == 0;
-  if (fromParent >= 0) ::close(fromParent);
-  if (toParent >= 0) ::close(toParent);
+  if (!sameFolder && fromParent >= 0) ::close(fromParent);
   return renamed;
 }
 
 bool ReceiveFolder::Remove(const QStringList& components) {
   const int parent = OpenParent(components, false);
-  if (parent < 0) return false;
-  const bool removed = ::unlinkat(parent, Native(components.back()).constData(), 0) == 0;
-  ::close(parent);
-  return removed;
+  return parent >= 0 && ::unlinkat(parent, Native(components.back()).constData(), 0) == 0;
 }

@@ -51,9 +51,13 @@ class ReceiveFolder {
   bool Remove(const QStringList& components);
 
  private:
-  // The folder that holds the last component, opened (the caller closes it), or -1.
+  // The folder that holds the last component, opened, or -1: the folder itself, or the
+  // sub-folder kept open since it was last asked for (files of one sub-folder come together);
+  // valid until the next call.
   int OpenParent(const QStringList& components, bool create);
 
   QString m_path;
   int m_fd = -1;
+  int m_kept = -1;  // the sub-folder last opened
+  QStringList m_keptFolders;
 };

@@ -202,4 +202,49 @@ TEST_F(SharedTransactionsTest, CommitNamesTheFilesWhoseCommitFailedAndTheOthersS
   }
 }
 
+// A transaction of the shared handle reads, then writes, while a connection of its own (the
+// history import's, a search indexer's) writes to the same file: the other connection waits for
+// the transaction, so the transaction's write is not refused for reading an older state of the
+// file, and both rows are kept.
+TEST_F(SharedTransactionsTest, AReadThenAWriteHoldAgainstAnotherConnectionsWrite) {
+  CSqlite own;
+  ASSERT_EQ(own.OpenOwnConnection(UserFolders::MainDbPath()), 0);
+  CSqlite shared;
+  ASSERT_EQ(shared.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_TRUE(shared.IsShared());
+  SqlTransaction transaction(shared);
+  ASSERT_TRUE(transaction.IsOpen());
+  ASSERT_EQ(shared.ExecuteQuery(QStringLiteral("SELECT count(*) FROM singlelog")), 0);
+  ASSERT_EQ(shared.NextRow(), 0);
+  shared.Finalize();
+
+  // 1: the other connection waits for the lock; 2: its write returned.
+  std::atomic<int> other{0};
+  std::atomic<int> otherResult{-1};
+  std::jthread writer([&] {
+    sqlite3_busy_handler(
+        own.Handle(),
+        [](void* state, int) {
+          auto& flag = *static_cast<std::atomic<int>*>(state);
+          if (flag.exchange(1) == 0) flag.notify_all();
+          sqlite3_sleep(1);
+          return 1;
+        },
+        &other);
+    otherResult =
+        own.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (2, 'other')"));
+    other = 2;
+    other.notify_all();
+  });
+  other.wait(0);
+  EXPECT_EQ(shared.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (1, "
+                                          "'mine')")),
+            0);
+  EXPECT_TRUE(transaction.Commit());
+  shared.Close();
+  writer.join();
+  EXPECT_EQ(otherResult, 0);
+  EXPECT_EQ(Contents(), (QStringList{QStringLiteral("mine"), QStringLiteral("other")}));
+}
+
 }  // namespace

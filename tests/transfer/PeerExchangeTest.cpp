@@ -17,8 +17,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <thread>
 
@@ -447,3 +450,59 @@ TEST_F(PeerExchange, AReceiverKilledHalfWayLeavesNoFileUnderTheFinalName) {
 }
 
 }  // namespace
+
+// A burst of a full window of parts that arrive before any answer is read, in each order: every
+// part is answered once, and the file holds each part at its place.
+TEST_F(PeerExchange, AWindowedReceiverAnswersEveryPartOfABurstOnce) {
+  constexpr std::uint32_t kParts = 40;
+  QByteArray content(kParts * 1400 - 7, 0);
+  std::mt19937 random(5);
+  for (char& c : content)
+    c = static_cast<char>(random());
+  std::vector<std::uint32_t> inOrder(kParts);
+  std::iota(inOrder.begin(), inOrder.end(), 1u);
+  std::vector<std::uint32_t> reversed(inOrder.rbegin(), inOrder.rend());
+  std::vector<std::uint32_t> shuffled = inOrder;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  std::vector<std::uint32_t> blocksOutOfStep;  // runs of three, every run back to front
+  for (std::uint32_t n = 1; n <= kParts; n += 3) {
+    for (std::uint32_t k = std::min(n + 2, kParts); k >= n; --k)
+      blocksOutOfStep.push_back(k);
+  }
+  for (const auto& order : {inOrder, reversed, shuffled, blocksOutOfStep}) {
+    FileTransferTask receive;
+    receive.direction = 0;
+    receive.size = static_cast<std::uint64_t>(content.size());
+    receive.path = Receiving() + "/burst.bin";
+    receive.nameChosen = 1;
+    RawSender raw;
+    PeerLink link(receive.cancel, __FILE__);
+    ASSERT_TRUE(link.Open(false));
+    link.SetPeer(Loopback(raw.Port()));
+    link.Allow(link.Peer());
+    RecordingReport report;
+    std::thread receiving([&] { RunFileDataPhase(receive, link, true, report); });
+    for (const std::uint32_t n : order)
+      raw.SendPart(n, content.mid((n - 1) * 1400, 1400), link.LocalPort());
+    std::map<std::uint32_t, int> answers;
+    std::vector<std::uint8_t> buffer;
+    for (std::uint32_t i = 0; i < kParts; ++i) {
+      const auto ack = raw.Next(buffer);
+      ASSERT_TRUE(ack.has_value());
+      ASSERT_EQ(ack->command, kPeerDataAck);
+      ++answers[ack->number];
+    }
+    raw.Send(BuildPeerNotice(kPeerEnd), link.LocalPort());
+    receiving.join();
+    EXPECT_EQ(answers.size(), kParts);
+    EXPECT_EQ(answers.begin()->first, 1u);
+    EXPECT_EQ(answers.rbegin()->first, kParts);
+    EXPECT_TRUE(std::all_of(answers.begin(), answers.end(),
+                            [](const auto& answer) { return answer.second == 1; }));
+    ASSERT_EQ(report.done, 1);
+    QFile file(report.donePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    EXPECT_FALSE(raw.HasWaiting());
+  }
+}

@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <mutex>
 
 #include "SocketIo.h"
@@ -98,6 +101,40 @@ long CSocketEx::SendTo(const void* data, std::size_t length, const sockaddr_in& 
   return m_proxy.SendDatagram(data, length, address);
 }
 
+std::size_t CSocketEx::SendToEach(std::span<const DatagramTo> datagrams) {
+  std::shared_lock lock(m_ioMutex);
+  if (m_proxyKind != ProxySettings::kNone) {
+    std::size_t sent = 0;
+    for (const DatagramTo& datagram : datagrams) {
+      if (m_proxy.SendDatagram(datagram.data, datagram.length, datagram.to) < 0) break;
+      ++sent;
+    }
+    return sent;
+  }
+  if (m_socket < 0) return 0;
+  constexpr std::size_t kBatch = 64;
+  std::array<iovec, kBatch> pieces;
+  std::array<mmsghdr, kBatch> messages;
+  std::size_t sent = 0;
+  while (sent < datagrams.size()) {
+    const std::size_t count = std::min(kBatch, datagrams.size() - sent);
+    for (std::size_t i = 0; i < count; ++i) {
+      const DatagramTo& datagram = datagrams[sent + i];
+      pieces[i] = {const_cast<void*>(datagram.data), datagram.length};
+      messages[i] = {};
+      messages[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&datagram.to);
+      messages[i].msg_hdr.msg_namelen = sizeof datagram.to;
+      messages[i].msg_hdr.msg_iov = &pieces[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int went = sendmmsg(m_socket, messages.data(), static_cast<unsigned>(count), MSG_NOSIGNAL);
+    if (went < 0 && errno == EINTR) continue;
+    if (went <= 0) break;
+    sent += static_cast<std::size_t>(went);
+  }
+  return sent;
+}
+
 long CSocketEx::Send(const void* data, std::size_t length) {
   std::shared_lock lock(m_ioMutex);
   if (m_proxyKind == ProxySettings::kNone) {
@@ -112,6 +149,19 @@ long CSocketEx::RecvFrom(void* buffer, std::size_t size, sockaddr_in* from) {
   if (m_proxyKind != ProxySettings::kNone) return m_proxy.RecvFrom(buffer, size, from, TimeoutMs());
   if (m_socket < 0) return -1;
   return RecvFromWait(m_socket, buffer, size, from, m_wakeFd, TimeoutMs());
+}
+
+long CSocketEx::RecvWaiting(void* buffer, std::size_t size, sockaddr_in* from) {
+  std::shared_lock lock(m_ioMutex);
+  if (m_proxyKind != ProxySettings::kNone) return m_proxy.RecvFrom(buffer, size, from, 0);
+  if (m_socket < 0) return -1;
+  for (;;) {
+    socklen_t length = sizeof(sockaddr_in);
+    const ssize_t received = recvfrom(m_socket, buffer, size, MSG_DONTWAIT,
+                                      reinterpret_cast<sockaddr*>(from), from ? &length : nullptr);
+    if (received < 0 && errno == EINTR) continue;
+    return received;
+  }
 }
 
 int CSocketEx::WaitReadable(int timeoutMs) {

@@ -17,9 +17,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <shared_mutex>
+#include <span>
 
 #include "ProxySettings.h"
 #include "SocksProxy.h"
+
+// One datagram of a batch and where it goes.
+struct DatagramTo {
+  const void* data = nullptr;
+  std::size_t length = 0;
+  sockaddr_in to{};
+};
 
 class CSocketEx {
  public:
@@ -42,12 +50,18 @@ class CSocketEx {
   [[nodiscard]] int Connect(const sockaddr_in& address);
   // Sends a datagram (through the relay with SOCKS5); bytes sent or -1.
   [[nodiscard]] long SendTo(const void* data, std::size_t length, const sockaddr_in& address);
+  // Sends datagrams in order, each to its address, in as few system calls as the system takes
+  // (one by one through a proxy): how many went, counting from the first.
+  [[nodiscard]] std::size_t SendToEach(std::span<const DatagramTo> datagrams);
   // Sends all bytes on a stream socket (through the proxy's connection); bytes sent or -1.
   [[nodiscard]] long Send(const void* data, std::size_t length);
   // Receives one datagram (its sender in *from) or the next bytes of a stream; bytes, 0 when
   // a stream ended, -1 on failure, on the receive time-out (errno EAGAIN) or when stopped
   // (errno EINTR).
   [[nodiscard]] long RecvFrom(void* buffer, std::size_t size, sockaddr_in* from = nullptr);
+  // Receives a datagram that is already waiting, without waiting: bytes, or -1 (errno EAGAIN
+  // when none waits).
+  [[nodiscard]] long RecvWaiting(void* buffer, std::size_t size, sockaddr_in* from);
   // Waits until the socket in use is readable: 1, 0 on time-out, -1 on failure or stop.
   [[nodiscard]] int WaitReadable(int timeoutMs);
   // The wait of the version query: one second.
