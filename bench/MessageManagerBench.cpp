@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,7 +35,7 @@
 #include <vector>
 
 #include "BenchMeasures.h"
-#include "Explorer1.h"
+#include "BrowserModule.h"
 #include "HistoryBenchDatabase.h"
 #include "HistoryKind.h"
 #include "MessageManagerHost.h"
@@ -103,26 +104,41 @@ bool WaitForLoad(QWebEngineView& view, const QUrl& page) {
   return loaded;
 }
 
+// The browser control of the window's page view (the bench ends when the module is missing).
+QWebEngineView& PageBrowser(CMsgRecordDlg& window) {
+  IBrowserControl* control = window.PageView().Browser();
+  if (!control) {
+    std::fprintf(stderr, "the browser module was not loaded from %s\n",
+                 qPrintable(BrowserModule::Path()));
+    std::exit(1);
+  }
+  return *qobject_cast<QWebEngineView*>(control->Widget());
+}
+
 // Runs action, then waits until the page view of the window that action returns has loaded
 // the page file; the milliseconds from the start of action, or -1 at the time-out.
 double UntilPageLoaded(const std::function<CMsgRecordDlg&()>& action) {
   QElapsedTimer timer;
   timer.start();
   CMsgRecordDlg& window = action();
-  return WaitForLoad(window.PageView().Browser(), QUrl::fromLocalFile(window.PageFile()))
+  return WaitForLoad(PageBrowser(window), QUrl::fromLocalFile(window.PageFile()))
              ? Ms(timer)
              : -1;
 }
 
-// The reference of the first opening, run in a process of its own: a bare browser control made,
-// shown and loading the page file, up to the load finished; -1 at the time-out.
+// The reference of the first opening, run in a process of its own: a bare browser control made
+// (the browser module loaded), shown and loading the page file, up to the load finished; -1 at
+// the time-out or without the module.
 double BareViewFirstLoad(const QString& page) {
   QElapsedTimer timer;
   timer.start();
-  CExplorer1 view;
+  IBrowserControl* control = BrowserModule::CreateControl(nullptr, {}, {});
+  if (!control) return -1;
+  const std::unique_ptr<QWidget> owner(control->Widget());
+  auto& view = *qobject_cast<QWebEngineView*>(control->Widget());
   view.resize(600, 400);
   view.show();
-  view.Navigate(page);
+  control->Navigate(page);
   return WaitForLoad(view, QUrl::fromLocalFile(page)) ? Ms(timer) : -1;
 }
 
@@ -138,7 +154,7 @@ double BareViewFirstLoadInNewProcess(const QString& page) {
 }
 
 // Whether the view shows dark pixels (text) within the time-out, and after how many ms.
-double UntilDrawn(CExplorer1& view) {
+double UntilDrawn(QWebEngineView& view) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < kLoadTimeoutMs) {
@@ -181,6 +197,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
   QApplication application(argc, argv);
+  // The browser module ships in the build's program folder, not beside the bench.
+  BrowserModule::SetFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   if (argc == 3 && std::string_view(argv[1]) == kBareViewOption) {
     const double ms = BareViewFirstLoad(QString::fromLocal8Bit(argv[2]));
     std::printf("%.1f\n", ms);
@@ -216,7 +234,7 @@ int main(int argc, char** argv) {
     };
   };
   const auto reload = [&]() -> CMsgRecordDlg& {
-    window->PageView().Browser().Navigate(window->PageFile());
+    window->PageView().Browser()->Navigate(window->PageFile());
     return *window;
   };
   Figures f;
@@ -245,7 +263,7 @@ int main(int argc, char** argv) {
     window->CloseWindow();
     reopens.push_back(UntilPageLoaded(reopen));
   }
-  const double drawnAfter = UntilDrawn(window->PageView().Browser());
+  const double drawnAfter = UntilDrawn(PageBrowser(*window));
   f.bareFirstLoad = BareViewFirstLoadInNewProcess(window->PageFile());
   window.reset();
   for (const std::vector<double>* figures : {&opens, &reopens, &previous, &next, &reloads}) {

@@ -50,15 +50,30 @@
 //   per picture, about 2 ms;
 // - the search of /proc for a running update assistant, about 3.5 ms on a machine with 290
 //   processes; the first keyed open of login.db, about 3 ms.
+//
+// With the browser control in a module of its own, loaded when the message manager first
+// shows a page (Release, offscreen, 8 shared cores at load 12-17, three runs of 7 each, in the
+// same minute as the same program linked with Qt WebEngine again): 60.6-75.7 ms against
+// 14.5-17.9 ms, 3.4-5.2 times (linked: 79.5-98.7 ms against 14.3-17.5 ms, 5.1-5.7 times); 86
+// libraries mapped at the first paint against 122, Qt WebEngine not among them; processor time
+// by the first paint 74-84 ms against 111-121 ms. Still on the path (perf over six starts):
+// the saved sign-ins' key derivation on its worker (libcrypto and the SHA-1 compression, about
+// half of the client's samples), fontconfig's parse on its worker (expat, 15 %), and the login
+// pictures' decoding (zlib, libpng and the GIF reader, 19 %) on the window's thread. Reading
+// a picture's place in the pack from one reading of the skin index instead of two: the
+// window's thread 39.5-42.1 ms against 43.3-45.4 ms of processor time (three runs of 7 each,
+// load 14, after the merge of the quick GIF reader; wall 3.4-4.9 against 3.7-3.9 times).
 
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -109,11 +124,26 @@ int RunEmptyWindow(int argc, char** argv) {
   return application.exec();
 }
 
+// The shared libraries a running process has mapped, by file name.
+QSet<QString> MappedLibraries(qint64 pid) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  QSet<QString> libraries;
+  if (!maps.open(QIODevice::ReadOnly)) return libraries;
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    const qsizetype slash = line.lastIndexOf('/');
+    if (slash >= 0 && line.indexOf(".so", slash) > slash)
+      libraries.insert(QString::fromUtf8(line.mid(slash + 1)));
+  }
+  return libraries;
+}
+
 // Milliseconds from starting the program to the first line of its output that starts with
 // the first marker, or, when the program ends or stalls without it, to the first line that
-// starts with a later marker; -1 when there is none. The marker line goes to *seen.
+// starts with a later marker; -1 when there is none. The marker line goes to *seen, the
+// libraries mapped when the first marker came to *libraries.
 double TimeToMarker(const QString& program, const QStringList& arguments,
-                    const QStringList& markers, QString* seen) {
+                    const QStringList& markers, QString* seen,
+                    QSet<QString>* libraries = nullptr) {
   QProcess process;
   static const QTemporaryDir data;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -135,6 +165,7 @@ double TimeToMarker(const QString& program, const QStringList& arguments,
           elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
           found = i;
           if (seen) *seen = line;
+          if (libraries && i == 0) *libraries = MappedLibraries(process.processId());
         }
       }
     }
@@ -167,11 +198,14 @@ int main(int argc, char** argv) {
   };
   Times empty, login;
   QString reached;
+  QSet<QString> emptyLibraries, loginLibraries;
   for (int i = 0; i < runs; ++i) {
     // Interleaved, so that both see the same load.
     QString emptyLine;
-    const double e = TimeToMarker(self, {"--empty-window"}, {"painted"}, &emptyLine);
-    const double l = TimeToMarker(client, {}, {"painted CLoginDlg", "reached login"}, &reached);
+    const double e =
+        TimeToMarker(self, {"--empty-window"}, {"painted"}, &emptyLine, &emptyLibraries);
+    const double l = TimeToMarker(client, {}, {"painted CLoginDlg", "reached login"}, &reached,
+                                  &loginLibraries);
     if (e < 0 || l < 0) {
       std::fprintf(stderr, "startup_bench: a child did not report its first paint\n");
       return 1;
@@ -187,6 +221,16 @@ int main(int argc, char** argv) {
                   ? "the point before the login window:"
                   : "first paint of the login window:",
               loginMs, runs, loginMs / emptyMs);
+  std::printf("aim: the login window within 2 times the empty window: %s\n",
+              loginMs <= 2 * emptyMs ? "met" : "MISSED");
+  // What the dynamic loader brought in by then (the message manager's Qt WebEngine must not be).
+  const bool webEngine = std::ranges::any_of(loginLibraries, [](const QString& library) {
+    return library.startsWith(QStringLiteral("libQt6WebEngine"));
+  });
+  std::printf("libraries mapped at the first paint: empty window %lld, login window %lld (Qt "
+              "WebEngine %s)\n",
+              static_cast<long long>(emptyLibraries.size()),
+              static_cast<long long>(loginLibraries.size()), webEngine ? "mapped" : "not mapped");
   // On a loaded machine the wall time is mostly waiting for a processor: the processor time
   // of each by its first paint (the dynamic loader included) moves less.
   const double emptyCpu = Median(empty.processor), loginCpu = Median(login.processor);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -477,14 +478,12 @@ int ParseInt(const QString& text) {
 
 }  // namespace
 
-QString ProfileIni::GetString(const QString& file, const QString& section, const QString& key,
-                              const QString& def, int bufferSize) {
-  if (!section.isNull() && !key.isNull()) {
-    const Document document = Load(file);
-    const Section* found = document.FindSection(section);
-    if (const Key* entry = found ? Document::FindKey(*found, key) : nullptr) {
-      return Truncated(Dequote(entry->value), bufferSize);
-    }
+namespace {
+
+// GetString's value from the file's document (found: the section, or nullptr).
+QString ValueIn(const Section* found, const QString& key, const QString& def, int bufferSize) {
+  if (const Key* entry = found && !key.isNull() ? Document::FindKey(*found, key) : nullptr) {
+    return Truncated(Dequote(entry->value), bufferSize);
   }
   // Windows drops trailing blanks of the default.
   QString fallback = def;
@@ -493,9 +492,36 @@ QString ProfileIni::GetString(const QString& file, const QString& section, const
   return Truncated(fallback, bufferSize);
 }
 
-int ProfileIni::GetInt(const QString& file, const QString& section, const QString& key, int def) {
-  const QString text = GetString(file, section, key, QString(), kIntBufferSize);
+int IntIn(const Section* found, const QString& key, int def) {
+  const QString text = ValueIn(found, key, QString(), kIntBufferSize);
   return text.isEmpty() ? def : ParseInt(text);
+}
+
+}  // namespace
+
+QString ProfileIni::GetString(const QString& file, const QString& section, const QString& key,
+                              const QString& def, int bufferSize) {
+  if (section.isNull() || key.isNull()) return ValueIn(nullptr, key, def, bufferSize);
+  const Document document = Load(file);
+  return ValueIn(document.FindSection(section), key, def, bufferSize);
+}
+
+int ProfileIni::GetInt(const QString& file, const QString& section, const QString& key, int def) {
+  return GetInts(file, section, {{key, def}}).front();
+}
+
+std::vector<int> ProfileIni::GetInts(const QString& file, const QString& section,
+                                     const std::vector<std::pair<QString, int>>& keys) {
+  std::optional<Document> document;
+  const bool anyKey =
+      std::ranges::any_of(keys, [](const auto& entry) { return !entry.first.isNull(); });
+  if (!section.isNull() && anyKey) document.emplace(Load(file));
+  const Section* found = document ? document->FindSection(section) : nullptr;
+  std::vector<int> values;
+  values.reserve(keys.size());
+  for (const auto& [key, def] : keys)
+    values.push_back(IntIn(found, key, def));
+  return values;
 }
 
 bool ProfileIni::WriteString(const QString& file, const QString& section, const QString& key,

@@ -24,6 +24,9 @@ class ProfileIni {
   // an optional sign and the leading digits (0x, 0o and 0b prefixes select the base); a
   // value without digits gives 0.
   static int GetInt(const QString& file, const QString& section, const QString& key, int def);
+  // GetInt of several keys (each with its def) of one section, the file read once.
+  static std::vector<int> GetInts(const QString& file, const QString& section,
+                                  const std::vector<std::pair<QString, int>>& keys);
 
   // As WritePrivateProfileString: a null value (QString()) deletes the key, a null key deletes
   // the section. Returns false when the file cannot be written (its folder is never created)

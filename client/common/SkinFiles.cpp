@@ -99,8 +99,11 @@ QString GetScrollbarCss(const QString& skinName) {
 
 std::optional<QByteArray> ReadPackEntry(const QString& section, const QString& indexPath,
                                         const QString& packPath) {
-  const int start = ProfileIni::GetInt(indexPath, section, QStringLiteral("start"), 1);
-  const int length = ProfileIni::GetInt(indexPath, section, QStringLiteral("offset"), 0);
+  // Both values from one reading of the index.
+  const std::vector<int> range = ProfileIni::GetInts(
+      indexPath, section, {{QStringLiteral("start"), 1}, {QStringLiteral("offset"), 0}});
+  const int start = range[0];
+  const int length = range[1];
   if (length == 0) return std::nullopt;
 
   QFile pack(packPath);

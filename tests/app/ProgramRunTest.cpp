@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -26,11 +27,12 @@ struct ProgramRun {
   int exitCode = -1;
   QString out;
   QString err;
+  QByteArray maps;  // the program's mapped files when it printed untilLine
 };
 
 // Runs a built program to its end with this environment (no display: the offscreen platform).
-// With untilLine, the program is stopped once it has printed a line that starts with it, and
-// finished tells whether that line came.
+// With untilLine, the program is stopped once it has printed a line that starts with it (its
+// mapped files read first), and finished tells whether that line came.
 ProgramRun RunProgram(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment, const QString& folder = {},
                       const QString& untilLine = {}) {
@@ -46,7 +48,10 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments,
       while (process.canReadLine()) {
         const QString line = QString::fromUtf8(process.readLine());
         run.out += line;
-        run.finished = run.finished || line.startsWith(untilLine);
+        if (run.finished || !line.startsWith(untilLine)) continue;
+        run.finished = true;
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+        if (maps.open(QIODevice::ReadOnly)) run.maps = maps.readAll();
       }
     }
   }
@@ -106,6 +111,10 @@ TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
       RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment, {}, "painted CLoginDlg");
   ASSERT_TRUE(run.finished) << run.out.toStdString() << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("reached login")) << run.out.toStdString();
+  // The login window is drawn before Qt WebEngine is loaded: the program does not link it (the
+  // message manager's browser module brings it in).
+  EXPECT_TRUE(run.maps.contains("/libQt6Widgets.so")) << run.maps.toStdString();
+  EXPECT_FALSE(run.maps.contains("/libQt6WebEngine")) << run.maps.toStdString();
   // What start-up lays out in the data folder.
   for (const char* folder : {"rules", "kivuser", "screenpicture"}) {
     EXPECT_TRUE(QFileInfo(home.filePath(folder)).isDir()) << folder;

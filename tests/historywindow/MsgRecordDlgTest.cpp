@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,17 +21,18 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
-#include <QWebEngineView>
 
 #include "ComboxDlg.h"
 #include "DatetimeEx.h"
-#include "Explorer1.h"
+#include "BrowserControl.h"
+#include "BrowserModule.h"
 #include "FileCardZones.h"
 #include "GeneratedSkin.h"
 #include "HistoryTransfer.h"
 #include "HistoryFixture.h"
 #include "HistoryKind.h"
 #include "HistoryViewModes.h"
+#include "Log.h"
 #include "MessageManagerHost.h"
 #include "MonthCalendarEx.h"
 #include "MsgRecordDlg.h"
@@ -38,6 +40,7 @@
 #include "RichEditEx.h"
 #include "ShowFileControl.h"
 #include "SelectTimeDlg.h"
+#include "SessionPaths.h"
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
 #include "TestSupport.h"
@@ -51,6 +54,17 @@ namespace L = MsgRecordLayout;
 constexpr std::int32_t kErin = 1010;  // 13 messages
 constexpr std::int32_t kFay = 1011;   // 12 messages
 constexpr int kPageWaitMs = 30000;
+
+// Whether a library whose file name starts with the name is mapped into this process.
+bool Mapped(const char* library) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  if (!maps.open(QIODevice::ReadOnly)) return false;
+  return maps.readAll().contains(QByteArray("/") + library);
+}
+
+// Taken before main: what the test program itself links.
+const bool kWidgetsMappedAtStart = Mapped("libQt6Widgets");
+const bool kWebEngineMappedAtStart = Mapped("libQt6WebEngineCore");
 
 class RecordingHost final : public MessageManagerHost {
  public:
@@ -88,10 +102,16 @@ class RecordingHost final : public MessageManagerHost {
   QStringList asked;
 };
 
+// The build's program folder, where the browser module ships.
+QString ProgramFolder() {
+  return qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Pelquardo");
+}
+
 class MsgRecordDlgTest : public HistoryFixture {
  protected:
   void SetUp() override {
     HistoryFixture::SetUp();
+    BrowserModule::SetFolder(ProgramFolder());
     const QString contact = u"INSERT INTO contact (id,nickname,type,avatar) VALUES (?,?,2,1)"_qs;
     Exec(contact, {kErin, u"Erin"_qs});
     Exec(contact, {kFay, u"Fay"_qs});
@@ -142,12 +162,19 @@ class MsgRecordDlgTest : public HistoryFixture {
     ASSERT_TRUE(node.isValid()) << id;
     W().SelectNode(node);
   }
+  // The page view's browser control, from the browser module.
+  IBrowserControl& Browser() {
+    IBrowserControl* control = W().PageView().Browser();
+    EXPECT_NE(control, nullptr);
+    return *control;
+  }
   // Waits until the page view shows the page file with its text drawn, other than before.
   void WaitForPage(const QImage& before = {}) {
-    QWebEngineView& view = W().PageView().Browser();
+    IBrowserControl& browser = Browser();
+    QWidget& view = *browser.Widget();
     ASSERT_TRUE(WaitUntil(
         [&] {
-          if (view.url().toLocalFile() != W().PageFile() || view.width() <= 0) return false;
+          if (browser.Url().toLocalFile() != W().PageFile() || view.width() <= 0) return false;
           const QImage now = Grab(&view);
           return now != before && HasInk(now, view.rect(), QColor(0x33, 0x33, 0x33));
         },
@@ -157,7 +184,7 @@ class MsgRecordDlgTest : public HistoryFixture {
   QImage GrabWithPage() {
     ProcessEvents();
     QImage image = Grab(m_window.get());
-    QWebEngineView& view = W().PageView().Browser();
+    QWidget& view = *Browser().Widget();
     if (view.isVisible() && view.width() > 0) {
       QPainter painter(&image);
       painter.drawImage(view.mapTo(m_window.get(), QPoint(0, 0)), Grab(&view));
@@ -165,6 +192,12 @@ class MsgRecordDlgTest : public HistoryFixture {
     return image;
   }
   void Shoot(const QString& name) { SaveScreenshot(GrabWithPage(), name); }
+  // The signed-in user's log so far.
+  static QString ReadLog() {
+    QFile file(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QStringDecoder(QStringDecoder::Utf16LE)(file.readAll());
+  }
 
   GeneratedSkin m_skin;
   RecordingHost m_host;
@@ -672,7 +705,7 @@ TEST_F(MsgRecordDlgTest, Screenshots) {
   // The page shows: something darker than the white page in the page view's area.
   const QRect area = W().PageView().geometry().adjusted(20, 20, -20, -20);
   EXPECT_TRUE(HasInk(page, area, QColor(0x33, 0x33, 0x33)));
-  const QImage bob = Grab(&W().PageView().Browser());
+  const QImage bob = Grab(Browser().Widget());
   SelectPartner(HistoryKind::kSingle, kDave);
   W().ContentEdit().setText(QStringLiteral("a_b%"));
   W().Search();
@@ -686,6 +719,72 @@ TEST_F(MsgRecordDlgTest, Screenshots) {
     SaveScreenshot(Grab(&chooser), QStringLiteral("history-time-chooser-%1").arg(mode));
     chooser.EndDialog(IDCANCEL);
   }
+}
+
+// The manager links nothing of Qt WebEngine: the browser module brings it in with the first page
+// view, from the program folder.
+TEST_F(MsgRecordDlgTest, QtWebEngineComesWithTheFirstPageView) {
+  EXPECT_TRUE(kWidgetsMappedAtStart);
+  EXPECT_FALSE(kWebEngineMappedAtStart);
+  Open();
+  EXPECT_TRUE(Mapped("libQt6WebEngineCore"));
+  EXPECT_EQ(BrowserModule::Path(), ProgramFolder() + QStringLiteral("/pqbrowser.so"));
+  ASSERT_NE(W().PageView().Browser(), nullptr);
+  ShowActive(m_window.get());
+  W().ShowPartner(false, kErin, HistoryKind::kSingle);
+  WaitForPage();
+}
+
+// Without a usable browser module the manager works and shows its window, the page area
+// white; the log says why.
+TEST_F(MsgRecordDlgTest, WithoutItsBrowserModuleTheManagerShowsNoPage) {
+  // In place of the module: nothing, a file that is no library, and a plug-in of Qt's own (of
+  // another kind).
+  const QTemporaryDir folder;
+  const QString missing = folder.filePath(QStringLiteral("missing"));
+  const QString notALibrary = folder.filePath(QStringLiteral("text"));
+  const QString otherPlugin = folder.filePath(QStringLiteral("other"));
+  ASSERT_TRUE(QDir().mkpath(notALibrary) && QDir().mkpath(otherPlugin));
+  ASSERT_TRUE(WriteFileBytes(notALibrary + QStringLiteral("/pqbrowser.so"), "not a library"));
+  ASSERT_TRUE(QFile::copy(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                              QStringLiteral("/imageformats/libqgif.so"),
+                          otherPlugin + QStringLiteral("/pqbrowser.so")));
+  struct Case {
+    QString folder;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {missing, "browser module not loaded"},
+      {notALibrary, "browser module not loaded"},
+      {otherPlugin, "offers no browser control"},
+      {QStringLiteral("relative"), "browser module path is not absolute"},
+  };
+  OpenLogFile();
+  for (const Case& c : cases) {
+    const QString path = c.folder + QStringLiteral("/pqbrowser.so");
+    BrowserModule::SetFolder(c.folder);
+    Open();
+    ShowActive(m_window.get());
+    W().ShowPartner(false, kErin, HistoryKind::kSingle);
+    ProcessEvents();
+    EXPECT_EQ(W().PageView().Browser(), nullptr) << path.toStdString();
+    EXPECT_EQ(PageTexts().back(), QStringLiteral("erin 12"));
+    EXPECT_TRUE(W().PageView().isVisible());
+    EXPECT_EQ(W().PageView().GetCurrentUrl(), W().PageFile());
+    const QImage window = Grab(m_window.get());
+    const QRect area = W().PageView().geometry();
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_FALSE(HasInk(window, area, Qt::black)) << path.toStdString();
+    EXPECT_EQ(window.pixelColor(area.center()), QColor(Qt::white));
+    const QString log = ReadLog();
+    EXPECT_TRUE(log.contains(QLatin1String(c.logged)) && log.contains(path))
+        << path.toStdString() << '\n' << log.toStdString();
+  }
+  SaveScreenshot(Grab(m_window.get()), QStringLiteral("history-manager-without-browser"));
+  CloseLogFile();
+  BrowserModule::SetFolder(ProgramFolder());
+  Open();
+  EXPECT_NE(W().PageView().Browser(), nullptr);
 }
 
 // The chooser's own ends: OK applies the option, Escape, the close button and 取消 cancel.

@@ -103,6 +103,16 @@ TEST_F(ProfileIniTest, GetIntParsesAsGetPrivateProfileInt) {
   for (const Case& c : cases) {
     EXPECT_EQ(ProfileIni::GetInt(file, "N", c.key, 99), c.expected) << c.key;
   }
+  // Read together, the keys give what each gives alone; without the section, their defaults.
+  std::vector<std::pair<QString, int>> keys;
+  std::vector<int> alone;
+  for (const Case& c : cases) {
+    keys.emplace_back(QString::fromLatin1(c.key), 99);
+    alone.push_back(c.expected);
+  }
+  EXPECT_EQ(ProfileIni::GetInts(file, "N", keys), alone);
+  EXPECT_EQ(ProfileIni::GetInts(file, "none", {{"a", 3}, {"b", -4}}), std::vector<int>({3, -4}));
+  EXPECT_EQ(ProfileIni::GetInts(file, QString(), {{"a", 3}}), std::vector<int>({3}));
 }
 
 TEST_F(ProfileIniTest, WritesChangeOnlyWhatTheyMust) {

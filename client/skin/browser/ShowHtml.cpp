@@ -5,13 +5,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebEngineSettings>
 
 #include <optional>
 #include <utility>
 
-#include "Explorer1.h"
-#include "LinkPolicyPage.h"
+#include "BrowserModule.h"
 #include "Log.h"
 #include "ShellHelpers.h"
 
@@ -20,41 +18,15 @@ namespace {
 constexpr char kHistoryScheme[] = "pqhistory";
 const QColor kReturnRowColour(255, 255, 225);
 
-// The page of the view: history links go to the view's owner and are never followed; links
-// to the map page open in the desktop's browser; the rest as the browser control's page.
-class HistoryLinkPage : public LinkPolicyPage {
- public:
-  HistoryLinkPage(CShowHtml& view, QObject* parent) : LinkPolicyPage(parent), m_view(view) {
-    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-  }
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-    if (url.scheme() != QLatin1String(kHistoryScheme))
-      return LinkPolicyPage::acceptNavigationRequest(url, type, isMainFrame);
-    if (url.host() == u"map") {
-      OpenWebUrl(QUrlQuery(url).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
-    } else if (const auto request = CShowHtml::ReadHistoryLink(url)) {
-      m_view.PostLinkRequest(request->first, request->second);
-    } else {
-      LogError(__FILE__, __LINE__, u"Get nid err url=%s\r\n", url.toString());
-    }
-    return false;
-  }
-
- private:
-  CShowHtml& m_view;
-};
-
 }  // namespace
 
 CShowHtml::CShowHtml(QWidget* parent) : CExDialog(parent) {
   setWindowFlags(Qt::Widget);
   m_bCaptionDrag = false;
-  m_browser = new CExplorer1(this);
-  m_browser->setPage(new HistoryLinkPage(*this, m_browser));
+  // The history pages run no scripts; their own links come back to this view.
+  BrowserHooks hooks;
+  hooks.ownLink = [this](const QUrl& url) { return TakeHistoryLink(url); };
+  m_browser = BrowserModule::CreateControl(this, std::move(hooks), {.scripts = false});
   m_returnLine = new QFrame(this);
   m_returnLine->setAutoFillBackground(true);
   QPalette pale = m_returnLine->palette();
@@ -75,13 +47,13 @@ CShowHtml::~CShowHtml() = default;
 bool CShowHtml::Navigate(const QString& address) {
   m_address = address;
   LayoutBrowser(m_showReturnRow);
-  return m_browser->Navigate(address);
+  return m_browser && m_browser->Navigate(address);
 }
 
 void CShowHtml::NavigateBlank() {
   m_address = QStringLiteral("about:blank");
-  m_browser->Navigate(m_address);
-  m_browser->setGeometry(-2, -2, 0, 0);
+  if (m_browser) m_browser->Navigate(m_address);
+  PlaceBrowser(QRect(-2, -2, 0, 0));
 }
 
 void CShowHtml::LayoutBrowser(bool showReturnRow) {
@@ -93,12 +65,16 @@ void CShowHtml::LayoutBrowser(bool showReturnRow) {
   if (showReturnRow) {
     m_returnButton->setGeometry(w - 62, 2, 55, 21);
     m_returnLine->setGeometry(-2, 24, w + 2, 3);
-    m_browser->setGeometry(-2, kReturnRowHeight, w + 2, h - 23);
+    PlaceBrowser(QRect(-2, kReturnRowHeight, w + 2, h - 23));
   } else {
-    m_browser->setGeometry(-2, -2, w + 2, h + 4);
+    PlaceBrowser(QRect(-2, -2, w + 2, h + 4));
   }
-  if (m_address == u"about:blank") m_browser->setGeometry(-2, -2, 0, 0);
+  if (m_address == u"about:blank") PlaceBrowser(QRect(-2, -2, 0, 0));
   update();
+}
+
+void CShowHtml::PlaceBrowser(const QRect& area) {
+  if (m_browser) m_browser->Widget()->setGeometry(area);
 }
 
 void CShowHtml::PostLinkRequest(LinkRequest kind, const HistoryLinkRequest& request) {
@@ -132,7 +108,19 @@ void CShowHtml::HighlightLater(const QString& words, int delayMs) {
 
 void CShowHtml::Highlight() {
   m_highlighted = m_pendingWords;
-  m_browser->page()->findText(m_highlighted);
+  if (m_browser) m_browser->FindText(m_highlighted);
+}
+
+bool CShowHtml::TakeHistoryLink(const QUrl& url) {
+  if (url.scheme() != QLatin1String(kHistoryScheme)) return false;
+  if (url.host() == u"map") {
+    OpenWebUrl(QUrlQuery(url).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+  } else if (const auto request = ReadHistoryLink(url)) {
+    PostLinkRequest(request->first, request->second);
+  } else {
+    LogError(__FILE__, __LINE__, u"Get nid err url=%s\r\n", url.toString());
+  }
+  return true;
 }
 
 std::optional<std::pair<CShowHtml::LinkRequest, HistoryLinkRequest>> CShowHtml::ReadHistoryLink(

@@ -6,6 +6,9 @@
 // (the private pqhistory:// scheme) into typed requests for its owner: open the conversation
 // of a message, show a message in its context, delete a message. The return button asks the
 // owner to go back. Scripts and loads from the network are off for the pages it shows.
+//
+// The browser control comes from the browser module (BrowserModule.h), loaded when the first
+// view is made; without the module the view stays a white area that shows no page.
 
 #include <QUrl>
 
@@ -16,7 +19,7 @@
 #include "ExDialog.h"
 #include "Msg.h"
 
-class CExplorer1;
+class IBrowserControl;
 class QPushButton;
 class QFrame;
 class QTimer;
@@ -61,7 +64,8 @@ class CShowHtml : public CExDialog {
   void HighlightLater(const QString& words, int delayMs);
   // The words highlighted last (empty before any).
   const QString& HighlightedWords() const { return m_highlighted; }
-  CExplorer1& Browser() { return *m_browser; }
+  // The browser control; nullptr when the browser module could not be loaded.
+  IBrowserControl* Browser() { return m_browser; }
   QPushButton& ReturnButton() { return *m_returnButton; }
 
   // Posts a history link's request to the parent.
@@ -77,9 +81,12 @@ class CShowHtml : public CExDialog {
 
  private:
   void Highlight();
+  // A history link (pqhistory://) asked for in the page: handled here, never followed.
+  bool TakeHistoryLink(const QUrl& url);
+  void PlaceBrowser(const QRect& area);
   void PostToParent(UINT message, WPARAM wParam, std::unique_ptr<HistoryLinkRequest> request);
 
-  CExplorer1* m_browser = nullptr;
+  IBrowserControl* m_browser = nullptr;  // a child widget, owned by this view
   QPushButton* m_returnButton = nullptr;
   QFrame* m_returnLine = nullptr;
   QTimer* m_highlightTimer = nullptr;

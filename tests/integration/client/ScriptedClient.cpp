@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BrowserModule.h"
 #include "ChatDlg.h"
 #include "Clock.h"
 #include "ChatElementIds.h"
@@ -115,7 +116,9 @@ int ScriptedClient::Run(int argc, char** argv, const QString& programFolder,
   QApplication application(argc, argv);
   ProgramServices services;
   StartupEnvironment environment = DefaultStartupEnvironment();
+  // Stands where the program does: its browser module too comes from the program folder.
   environment.executableFolder = programFolder;
+  BrowserModule::SetFolder(programFolder);
   environment.arguments = {account, ScrambleString(account, password)};
   environment.runMainWindow = [&] {
     SignedInPeriod period;

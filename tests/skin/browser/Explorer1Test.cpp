@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "Explorer1.h"
-#include "SkinGlobals.h"
+#include "ShellHelpers.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
-#include "Wnd.h"
 #include "common/RecordingOpener.h"
 
 namespace {
@@ -24,25 +23,16 @@ namespace {
 // The browser works in its own threads and processes; on a loaded machine it may take a while.
 constexpr int kPageWaitMs = 30000;
 
-// Records the messages posted to it.
-class NotifySink : public CWnd {
-  DECLARE_MESSAGE_MAP()
-
- public:
-  std::vector<WPARAM> closePopups;
-  LRESULT OnClosePopups(WPARAM wParam, LPARAM) {
-    closePopups.push_back(wParam);
-    return 0;
-  }
-};
-
-BEGIN_MESSAGE_MAP(NotifySink, CWnd)
-ON_MESSAGE(WM_CLOSE_POPUPS, OnClosePopups)
-END_MESSAGE_MAP()
-
-// A shown browser control with a local page loaded.
+// A shown browser control with a local page loaded; its presses are counted and its links go
+// to the shell's opener, as the page view's loader gives them.
 class Explorer1Test : public ::testing::Test {
  protected:
+  BrowserHooks Hooks() {
+    BrowserHooks hooks;
+    hooks.pressed = [this] { ++m_presses; };
+    hooks.openOnDesktop = [](const QUrl& url) { OpenWebUrl(url.toString()); };
+    return hooks;
+  }
   void Load(const QString& body) {
     const QString path = m_dir.filePath(QStringLiteral("page%1.html").arg(++m_pages));
     const QByteArray html =
@@ -100,7 +90,8 @@ class Explorer1Test : public ::testing::Test {
 
   QTemporaryDir m_dir;
   int m_pages = 0;
-  CExplorer1 view;
+  int m_presses = 0;
+  CExplorer1 view{nullptr, Hooks()};
 };
 
 QStringList Texts(QMenu* menu) {
@@ -152,15 +143,15 @@ TEST_F(Explorer1Test, ItsOwnMenuCopiesTheSelection) {
   SaveScreenshot(Grab(&view), QStringLiteral("explorer1_selected"));
 }
 
-TEST_F(Explorer1Test, PressesTellTheNotifyWindowAndBackspaceIsSwallowed) {
-  NotifySink sink;
-  view.m_hNotify = sink.GetSafeHwnd();
+TEST_F(Explorer1Test, PressesAreToldToTheOwnerAndBackspaceIsSwallowed) {
   Load(QStringLiteral("<input id='i' value='abc'>"));
   PressMouse(Surface(), QPoint(200, 150));
   ReleaseMouse(Surface(), QPoint(200, 150));
+  EXPECT_EQ(m_presses, 1);
   RightClickMenu([](QMenu*) {}, {Qt::Key_Escape});
+  EXPECT_EQ(m_presses, 2);
+  // What the closed menu left queued (the focus back to the page) is handled before typing.
   ASSERT_TRUE(DrainPostedMessages());
-  EXPECT_EQ(sink.closePopups, std::vector<WPARAM>({0, 0}));
 
   Run(
       QStringLiteral("var i = document.getElementById('i'); i.focus();"

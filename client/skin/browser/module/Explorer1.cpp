@@ -6,12 +6,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "LinkPolicyPage.h"
-#include "SkinGlobals.h"
-#include "Wnd.h"
+#include <utility>
 
-CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
-  setPage(new LinkPolicyPage(this));
+#include "LinkPolicyPage.h"
+
+CExplorer1::CExplorer1(QWidget* parent, BrowserHooks hooks, BrowserPageSettings settings)
+    : QWebEngineView(parent), m_hooks(std::move(hooks)) {
+  setPage(new LinkPolicyPage(m_hooks, settings, this));
 }
 
 CExplorer1::~CExplorer1() = default;
@@ -24,6 +25,10 @@ bool CExplorer1::Navigate(const QString& address) {
   return true;
 }
 
+void CExplorer1::FindText(const QString& words) {
+  page()->findText(words);
+}
+
 std::unique_ptr<QMenu> CExplorer1::CreateOwnMenu() {
   auto menu = std::make_unique<QMenu>(this);
   QAction* copy = menu->addAction(QStringLiteral("复制(&C)  Ctrl+C"));
@@ -34,7 +39,7 @@ std::unique_ptr<QMenu> CExplorer1::CreateOwnMenu() {
   return menu;
 }
 
-void CExplorer1::ExecCommand(UINT command) {
+void CExplorer1::ExecCommand(unsigned command) {
   if (command == kCopyCommand) {
     triggerPageAction(QWebEnginePage::Copy);
   } else if (command == kSelectAllCommand) {
@@ -51,7 +56,7 @@ void CExplorer1::ShowOwnMenu(const QPoint& globalPos) {
 }
 
 void CExplorer1::NotifyPress() {
-  if (m_hNotify != HWND{}) PostMessage(m_hNotify, WM_CLOSE_POPUPS, 0, 0);
+  if (m_hooks.pressed) m_hooks.pressed();
 }
 
 bool CExplorer1::event(QEvent* event) {

@@ -1,0 +1,66 @@
+#pragma once
+// The browser control as the windows that show pages see it. The control itself lives in the
+// browser module (a library of its own that alone links Qt WebEngine, loaded when the first
+// page view is made; see BrowserModule.h), so that a program that never shows a page never
+// loads Qt WebEngine.
+//
+// What the control tells its owner goes through BrowserHooks, which the owner fills: the
+// module links no library of the program, and so has no copy of the program's own state
+// (the window registry, the log, the shell's opener).
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// Whether the control may show an address of this scheme.
+inline bool IsViewableScheme(const QString& scheme) {
+  const QString lower = scheme.toLower();
+  return lower == u"http" || lower == u"https" || lower == u"file" || lower == u"qrc" ||
+         lower == u"data" || lower == u"about";
+}
+
+struct BrowserHooks {
+  // A left or right press in the page.
+  std::function<void()> pressed;
+  // A link the user clicked, or the first address of a new window a page asked for: handed
+  // to the desktop, never followed in the control.
+  std::function<void(const QUrl&)> openOnDesktop;
+  // Every address the page is about to go to, first: true when the owner has taken it (its
+  // own links); the control then does not go there.
+  std::function<bool(const QUrl&)> ownLink;
+};
+
+// How a page of the control runs.
+struct BrowserPageSettings {
+  bool scripts = true;
+};
+
+class IBrowserControl {
+ public:
+  virtual ~IBrowserControl() = default;
+  // The control's widget: a child of the parent it was made with, which owns it.
+  virtual QWidget* Widget() = 0;
+  // Shows the address: a local file path or an http, https, file or qrc URL. False (nothing
+  // loaded) for other schemes.
+  virtual bool Navigate(const QString& address) = 0;
+  // The address shown (or being loaded).
+  virtual QUrl Url() const = 0;
+  // Highlights the words in the page.
+  virtual void FindText(const QString& words) = 0;
+};
+
+// What the browser module offers: makes controls.
+class IBrowserControlFactory {
+ public:
+  virtual ~IBrowserControlFactory() = default;
+  // A new control, a child widget of parent (owned by it; by the caller without a parent).
+  virtual IBrowserControl* Create(QWidget* parent, BrowserHooks hooks,
+                                  BrowserPageSettings settings) = 0;
+};
+
+#define PQ_BROWSER_CONTROL_FACTORY_IID "org.pelquardo.BrowserControlFactory/1"
+Q_DECLARE_INTERFACE(IBrowserControlFactory, PQ_BROWSER_CONTROL_FACTORY_IID)
