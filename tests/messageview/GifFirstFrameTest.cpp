@@ -33,6 +33,14 @@ struct GifShape {
   int pixelsOver = 0;       // codes for more (or fewer) pixels than the frame holds
 };
 
+// The plain shape with one change.
+template <typename Change>
+GifShape Shaped(Change change) {
+  GifShape s;
+  change(s);
+  return s;
+}
+
 void PutWord(QByteArray& out, int value) {
   out.append(char(value & 0xff));
   out.append(char(value >> 8 & 0xff));
@@ -147,62 +155,57 @@ void ExpectSame(const Decoded& quick, const Decoded& general) {
 }
 
 TEST(GifFirstFrame, PlainFirstFramesAreTheGeneralReadersPicture) {
-  const auto shape = [](auto change) {
-    GifShape s;
-    change(s);
-    return s;
-  };
   const struct {
     const char* name;
     GifShape shape;
   } cases[] = {
       {"whole screen, global table", {}},
-      {"smaller frame on the background", shape([](GifShape& s) {
+      {"smaller frame on the background", Shaped([](GifShape& s) {
          s.frame = {3, 2, 6, 5};
          s.background = 2;
        })},
-      {"smaller frame with a transparent colour", shape([](GifShape& s) {
+      {"smaller frame with a transparent colour", Shaped([](GifShape& s) {
          s.frame = {3, 2, 6, 5};
          s.transparent = 1;
          s.delay = 4;
        })},
-      {"whole screen with a transparent colour", shape([](GifShape& s) { s.transparent = 3; })},
-      {"local table over a global one", shape([](GifShape& s) {
+      {"whole screen with a transparent colour", Shaped([](GifShape& s) { s.transparent = 3; })},
+      {"local table over a global one", Shaped([](GifShape& s) {
          s.localColours = 8;
          s.codeSize = 3;
          s.indices = 8;
        })},
-      {"local table alone", shape([](GifShape& s) {
+      {"local table alone", Shaped([](GifShape& s) {
          s.globalColours = 0;
          s.localColours = 16;
          s.codeSize = 4;
          s.indices = 16;
        })},
-      {"interlaced", shape([](GifShape& s) {
+      {"interlaced", Shaped([](GifShape& s) {
          s.screen = {13, 21};
          s.frame = {0, 0, 13, 21};
          s.interlaced = true;
        })},
-      {"interlaced, five rows", shape([](GifShape& s) {
+      {"interlaced, five rows", Shaped([](GifShape& s) {
          s.screen = {9, 5};
          s.frame = {0, 0, 9, 5};
          s.interlaced = true;
        })},
-      {"indices beyond the table", shape([](GifShape& s) {
+      {"indices beyond the table", Shaped([](GifShape& s) {
          s.codeSize = 3;
          s.indices = 8;
        })},
-      {"transparent index beyond the table", shape([](GifShape& s) {
+      {"transparent index beyond the table", Shaped([](GifShape& s) {
          s.codeSize = 3;
          s.indices = 8;
          s.transparent = 6;
          s.frame = {1, 1, 10, 8};
        })},
-      {"no delay given", shape([](GifShape& s) { s.delay = 0; })},
-      {"delay of one hundredth", shape([](GifShape& s) { s.delay = 1; })},
-      {"delay of seven hundredths", shape([](GifShape& s) { s.delay = 7; })},
-      {"comment and loop before the frame", shape([](GifShape& s) { s.extensions = true; })},
-      {"large noisy frame: the code table fills and restarts", shape([](GifShape& s) {
+      {"no delay given", Shaped([](GifShape& s) { s.delay = 0; })},
+      {"delay of one hundredth", Shaped([](GifShape& s) { s.delay = 1; })},
+      {"delay of seven hundredths", Shaped([](GifShape& s) { s.delay = 7; })},
+      {"comment and loop before the frame", Shaped([](GifShape& s) { s.extensions = true; })},
+      {"large noisy frame: the code table fills and restarts", Shaped([](GifShape& s) {
          s.screen = {300, 200};
          s.frame = {0, 0, 300, 200};
          s.globalColours = 256;
@@ -210,7 +213,7 @@ TEST(GifFirstFrame, PlainFirstFramesAreTheGeneralReadersPicture) {
          s.indices = 256;
          s.noisy = true;
        })},
-      {"long runs of few colours", shape([](GifShape& s) {
+      {"long runs of few colours", Shaped([](GifShape& s) {
          s.screen = {400, 300};
          s.frame = {20, 10, 360, 280};
          s.indices = 2;
@@ -255,44 +258,39 @@ TEST(GifFirstFrame, TheHandMadeAnimationsAreTheGeneralReadersPictures) {
 }
 
 TEST(GifFirstFrame, OtherShapesAreLeftToTheGeneralReader) {
-  const auto shape = [](auto change) {
-    GifShape s;
-    change(s);
-    return s;
-  };
   const struct {
     const char* name;
     GifShape shape;
     int allocationLimitMb = 256;
   } cases[] = {
-      {"interlaced, fewer than five rows", shape([](GifShape& s) {
+      {"interlaced, fewer than five rows", Shaped([](GifShape& s) {
          s.screen = {9, 4};
          s.frame = {0, 0, 9, 4};
          s.interlaced = true;
        })},
-      {"local table on a smaller frame", shape([](GifShape& s) {
+      {"local table on a smaller frame", Shaped([](GifShape& s) {
          s.frame = {2, 2, 6, 5};
          s.localColours = 4;
        })},
-      {"frame beyond the screen", shape([](GifShape& s) {
+      {"frame beyond the screen", Shaped([](GifShape& s) {
          s.frame = {4, 0, 12, 10};
        })},
-      {"no colour table", shape([](GifShape& s) { s.globalColours = 0; })},
-      {"screen of no width", shape([](GifShape& s) {
+      {"no colour table", Shaped([](GifShape& s) { s.globalColours = 0; })},
+      {"screen of no width", Shaped([](GifShape& s) {
          s.screen = {0, 10};
        })},
-      {"code size 9", shape([](GifShape& s) {
+      {"code size 9", Shaped([](GifShape& s) {
          s.globalColours = 256;
          s.codeSize = 9;
        })},
-      {"more pixels than the frame", shape([](GifShape& s) { s.pixelsOver = 3; })},
-      {"fewer pixels than the frame", shape([](GifShape& s) { s.pixelsOver = -3; })},
-      {"screen of 16384 x 16384", shape([](GifShape& s) {
+      {"more pixels than the frame", Shaped([](GifShape& s) { s.pixelsOver = 3; })},
+      {"fewer pixels than the frame", Shaped([](GifShape& s) { s.pixelsOver = -3; })},
+      {"screen of 16384 x 16384", Shaped([](GifShape& s) {
          s.screen = {16384, 16384};
          s.frame = {0, 0, 10, 10};
        }),
        0},
-      {"over the allocation limit", shape([](GifShape& s) {
+      {"over the allocation limit", Shaped([](GifShape& s) {
          s.screen = {1000, 600};
          s.frame = {0, 0, 10, 10};
        }),
@@ -303,8 +301,8 @@ TEST(GifFirstFrame, OtherShapesAreLeftToTheGeneralReader) {
     EXPECT_FALSE(Quick(MakeGifBytes(c.shape), c.allocationLimitMb));
   }
   // The same shapes within the bounds are taken.
-  EXPECT_TRUE(Quick(MakeGifBytes(shape([](GifShape& s) { s.frame = {2, 0, 10, 10}; }))));
-  EXPECT_TRUE(Quick(MakeGifBytes(shape([](GifShape& s) {
+  EXPECT_TRUE(Quick(MakeGifBytes(Shaped([](GifShape& s) { s.frame = {2, 0, 10, 10}; }))));
+  EXPECT_TRUE(Quick(MakeGifBytes(Shaped([](GifShape& s) {
                       s.screen = {1000, 600};
                       s.frame = {0, 0, 10, 10};
                     })),
