@@ -52,6 +52,7 @@
 #include "FolderTransfer.h"
 #include "LocalAddresses.h"
 #include "Md5.h"
+#include "PartReader.h"
 #include "PeerDatagrams.h"
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
@@ -271,7 +272,7 @@ double ProtocolBound(LinkPair& links, const Exchange& e) {
 // renamed under the folder to.
 double FolderFileWork(const FolderFileList& listing, const QString& from, const QString& to) {
   const auto start = Clock::now();
-  std::vector<std::uint8_t> block(46 * kPeerPartBytes);
+  std::vector<std::uint8_t> block(kPartBlockBytes);
   for (const QString& folder : listing.folders)
     QDir().mkpath(to + "/" + QDir(from).relativeFilePath(folder));
   for (const QString& path : listing.files) {

@@ -8,6 +8,11 @@
 #include <memory>
 #include <span>
 
+#include "PeerDatagrams.h"
+
+// The files' block on the disk, read and written at once: 46 whole parts.
+inline constexpr std::size_t kPartBlockBytes = 46 * kPeerPartBytes;
+
 class PartReader {
  public:
   // fd: open for reading at the position to start from; not owned.

@@ -4,17 +4,10 @@
 
 #include <cerrno>
 
-#include "PeerDatagrams.h"
-
-namespace {
-
-// 46 whole parts.
-constexpr std::size_t kBlockBytes = 46 * kPeerPartBytes;
-
-}  // namespace
+#include "PartReader.h"
 
 PartWriter::PartWriter(int fd) : m_fd(fd) {
-  m_block.reserve(kBlockBytes);
+  m_block.reserve(kPartBlockBytes);
 }
 
 void PartWriter::Start(int fd) {
@@ -24,7 +17,7 @@ void PartWriter::Start(int fd) {
 
 bool PartWriter::Put(std::span<const std::uint8_t> data, std::uint64_t offset) {
   const bool continues = !m_block.empty() && offset == m_offset + m_block.size();
-  if (!continues || m_block.size() + data.size() > kBlockBytes) {
+  if (!continues || m_block.size() + data.size() > kPartBlockBytes) {
     if (!Flush()) return false;
     m_offset = offset;
   }
