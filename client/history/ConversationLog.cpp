@@ -79,6 +79,8 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
   }
   log.m_countedSides = sides(ConversationCountsTable(table), {});
   log.m_filtered = searching || query.time.from || query.time.to;
+  log.m_countReadsEachRow =
+      searching && !(SearchMatchPhrase(query.contentFilter) && IsHistorySearchReady(table));
   return log;
 }
 
@@ -258,6 +260,19 @@ bool ConversationLog::ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t m
   SqlClause extra;
   if (maxId > 0) extra = {QStringLiteral(" and id<=?"), {maxId}};
   return Read(db, extra, true, 0, limit, rows, order);
+}
+
+bool ConversationLog::ReadOlderThan(CSqlite& db, const std::optional<LogKey>& below,
+                                    std::int32_t limit, std::vector<LogRow>& rows) const {
+  SqlClause extra;
+  // The bound on logtime alone lets the walk start at the place in the indexes.
+  if (below)
+    extra = {QStringLiteral(" and logtime<=? and (logtime<? or id<?)"),
+             {below->time, below->time, below->id}};
+  const std::size_t first = rows.size();
+  if (!Read(db, extra, true, 0, limit, rows)) return false;
+  std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end());
+  return true;
 }
 
 std::optional<LogRow> ConversationLog::ReadEnd(CSqlite& db, bool newest) const {

@@ -375,6 +375,7 @@ void CMsgRecordDlg::closeEvent(QCloseEvent* event) {
 
 void CMsgRecordDlg::CloseWindow() {
   m_closed = true;
+  CancelSearchCount();
   hide();
   BlankPageView();
 }
@@ -1012,7 +1013,10 @@ HistoryTimeRange CMsgRecordDlg::BuildTimeFilter() const {
 void CMsgRecordDlg::CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target) {
   HistoryQuery query = MakeQuery(id, kind, false);
   query.contentFilter = m_contentFilter;
-  if (target != 0) {
+  CancelSearchCount();
+  if (target == 0 && m_reader.SearchCountFollows(query)) {
+    StartSearchCount(query);
+  } else if (target != 0) {
     query.target = target;
     std::int32_t position = 0;
     m_pages.SetCount(m_reader.LocateHistoryMessage(query, position));
@@ -1054,7 +1058,9 @@ int CMsgRecordDlg::ShowSinglePage(std::int32_t partner, int page, int kind) {
   UpdatePageLabel(true);
   m_currentPartnerId = partner;
   std::vector<HistoryMessage> messages;
-  m_reader.GetSingleLogPage(MakeQuery(partner, kind, !m_locateMode), page, messages);
+  const bool olderRemain = m_reader.GetSingleLogPage(MakeQuery(partner, kind, !m_locateMode),
+                                                     ShownPageRows(page), messages);
+  NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
   if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
@@ -1066,8 +1072,10 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
   UpdatePageLabel(true);
   m_currentPartnerId = conversationId;
   std::vector<HistoryMessage> messages;
-  m_reader.GetMultiLogAttPage(MakeQuery(conversationId, m_multiKind, !m_locateMode), page,
-                              messages, m_multiKind == kGroup);
+  const bool olderRemain =
+      m_reader.GetMultiLogAttPage(MakeQuery(conversationId, m_multiKind, !m_locateMode),
+                                  ShownPageRows(page), messages, m_multiKind == kGroup);
+  NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
   if (messages.empty()) return 0;
@@ -1085,7 +1093,10 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
 }
 
 void CMsgRecordDlg::UpdatePageLabel(bool show) {
-  if (!show) m_pages.Reset();
+  if (!show) {
+    CancelSearchCount();
+    m_pages.Reset();
+  }
   m_pages.SetPage(m_pages.CurrentPage());
   CExControl& label = Element(L::kPageLabel);
   label.ClearItems();
