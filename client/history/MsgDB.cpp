@@ -96,6 +96,20 @@ bool CMsgDB::SearchCountFollows(const HistoryQuery& query) const {
   return log && log->CountReadsEachRow();
 }
 
+std::optional<std::vector<LogKey>> CMsgDB::NewestPlaces(const HistoryQuery& query,
+                                                        std::int32_t limit) const {
+  const std::optional<ConversationLog> log = ConversationLog::For(query, true);
+  if (!log) return std::nullopt;
+  CSqlite db;
+  std::vector<LogRow> rows;
+  if (db.Open(m_path) != 0 || !log->ReadOlderThan(db, std::nullopt, limit, rows))
+    return std::nullopt;
+  std::vector<LogKey> places;
+  places.reserve(rows.size());
+  for (const LogRow& row : rows) places.push_back({row.time, row.id});
+  return places;
+}
+
 std::optional<ConversationLog::Counted> CMsgDB::CountOnOwnConnection(
     const HistoryQuery& query, const std::function<void(CSqlite*)>& opened) const {
   const std::optional<ConversationLog> log = ConversationLog::For(query, true);

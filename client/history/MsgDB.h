@@ -67,6 +67,10 @@ class CMsgDB {
   // of characters): it is then counted apart (CountOnOwnConnection on a worker) and its pages
   // are cut from the newest end, so that the newest page is shown before the count.
   bool SearchCountFollows(const HistoryQuery& query) const;
+  // The places of the limit newest messages of the query's conversation, oldest first (fewer
+  // when there are fewer); nothing when unreadable.
+  std::optional<std::vector<LogKey>> NewestPlaces(const HistoryQuery& query,
+                                                  std::int32_t limit) const;
   // The query's conversation count with the places of what it found, on a connection of its
   // own (for a worker thread); the connection is handed to opened once open, so that its
   // statement can be interrupted, and nullptr before it closes. Nothing when unreadable.

@@ -608,6 +608,42 @@ TEST_F(MsgRecordDlgCountTest, TheNewestPageComesFirstAndTheCountFollows) {
   EXPECT_EQ(Label(), "总条数： 13 条  当前第 2 页/共 2 页");
 }
 
+// Dave's "to dave" and 25 "dave n" messages (5 to 29) make pages of 12, 12 and 2 from the
+// newest. The page the user reads, counted from the newest, stays through a delete and a hit
+// shown in its context and left again, while the count is pending each time.
+TEST_F(MsgRecordDlgCountTest, ThePageReadStaysThroughADeleteAndAReturnFromAHit) {
+  const auto daves = [](int from, int to) {
+    QStringList texts;
+    for (int i = from; i <= to; ++i) texts << u"dave %1"_qs.arg(i);
+    return texts;
+  };
+  Open();
+  SearchPartner(kDave, u"d"_qs);
+  ASSERT_EQ(PageTexts(), daves(18, 29));
+  const std::int32_t newest = W().PageMessages().back().id;
+  W().OnControlClick(L::kPreviousPage);
+  EXPECT_EQ(PageTexts(), daves(6, 17));
+  // The newest of them goes: the second page from the newest now starts one earlier.
+  W().OnDeleteMessage({HistoryKind::kSingle, newest, kDave});
+  EXPECT_TRUE(W().SearchCountPending());
+  EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 2 页");
+  EXPECT_EQ(PageTexts(), daves(5, 16));
+  // A hit shown in its context, and back to the same page.
+  W().OnLocateMessage({HistoryKind::kSingle, W().PageMessages()[3].id, kDave});
+  EXPECT_FALSE(W().SearchCountPending());
+  W().OnReturnFromHit();
+  EXPECT_TRUE(W().SearchCountPending());
+  EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 2 页");
+  EXPECT_EQ(PageTexts(), daves(5, 16));
+  EXPECT_TRUE(W().Element(L::kPreviousPage).m_bEnabled);
+  SearchCount::HoldCounts(false);
+  ASSERT_TRUE(WaitUntil([&] { return !W().SearchCountPending(); }));
+  EXPECT_EQ(Label(), "总条数： 25 条  当前第 2 页/共 3 页");
+  EXPECT_EQ(PageTexts(), daves(5, 16));
+  W().OnControlClick(L::kPreviousPage);
+  EXPECT_EQ(PageTexts(), QStringList{"to dave"});
+}
+
 TEST_F(MsgRecordDlgCountTest, ANewSearchOrClosingLeavesTheCountBehind) {
   Open();
   SearchPartner(kErin, u"n"_qs);

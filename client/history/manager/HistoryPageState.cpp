@@ -28,6 +28,10 @@ void HistoryPageState::StartPendingCount() {
   m_olderRemain = false;
 }
 
+void HistoryPageState::MoveFromNewest(int page) {
+  if (m_pending) m_fromNewestPage = std::max(page, 0);
+}
+
 void HistoryPageState::SetPage(int page) {
   if (m_pending) return;
   m_currentPage = std::clamp(page, 0, m_lastPage);

@@ -52,6 +52,8 @@ class HistoryPageState {
   void Previous();
   void First() { SetPage(0); }
   void Last();
+  // While the count is pending: the page shown, counted from the newest.
+  void MoveFromNewest(int page);
   // While the count is pending: whether matches older than the page shown remain.
   void SetOlderRemain(bool remain) { m_olderRemain = remain; }
 

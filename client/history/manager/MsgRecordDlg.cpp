@@ -1142,7 +1142,10 @@ void CMsgRecordDlg::PageCommand(int element) {
   else
     ShowSinglePage(m_currentPartnerId, m_pages.CurrentPage(), CategoryKind(node));
   UpdatePageButtons();
-  if (!m_locateMode) m_saved.page = m_pages.CurrentPage();
+  if (!m_locateMode) {
+    m_saved.page = m_pages.CurrentPage();
+    m_saved.pageFromNewest = m_pages.CutFromNewest() ? m_pages.PageFromNewest() : 0;
+  }
 }
 
 void CMsgRecordDlg::UpdateSearchLabels() {
@@ -1189,7 +1192,7 @@ void CMsgRecordDlg::Search() {
   m_contentFilter = content;
   m_pages.SetPage(0);
   m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1, 0, m_nameFilter,
-             m_contentFilter, m_saved.rowId};
+             m_contentFilter, m_saved.rowId, 0};
   ShowSelectedNode();
 }
 
@@ -1210,6 +1213,7 @@ void CMsgRecordDlg::ResetSearch() {
   m_saved.nameFilter.clear();
   m_saved.contentFilter.clear();
   m_saved.page = 0;
+  m_saved.pageFromNewest = 0;
   ShowSelectedNode();
 }
 
@@ -1337,6 +1341,7 @@ void CMsgRecordDlg::OnReturnFromHit() {
   const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
   CountRecords(partner, kind, false, 0);
   m_pages.SetPage(saved.page);
+  KeepPageFromNewest(saved.pageFromNewest);
   if (kind == kMultiPerson)
     ShowMultiChatPage(partner, m_pages.CurrentPage());
   else
@@ -1495,9 +1500,11 @@ void CMsgRecordDlg::ShowRowKeepingPage(const HistoryRecord& record, std::int32_t
   const int kind = CategoryKind(SelectedNode());
   const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
   const int page = m_pages.CurrentPage();
+  const int fromNewest = m_pages.CutFromNewest() ? m_pages.PageFromNewest() : 0;
   CountRecords(partner, kind == kMultiPerson ? m_multiKind : kind, m_locateMode,
                m_locateMode ? target : 0);
   if (!m_locateMode) m_pages.SetPage(page);
+  KeepPageFromNewest(fromNewest);
   if (kind == kMultiPerson)
     ShowMultiChatPage(partner, m_pages.CurrentPage());
   else

@@ -52,6 +52,8 @@ class CMsgRecordDlg : public CTenSileDialog {
     QString nameFilter;
     QString contentFilter;
     std::int32_t rowId = 0;
+    // A search whose pages are cut from the newest end: its page counted from the newest.
+    int pageFromNewest = 0;
   };
 
   // initialSelectId: the partner to select when the tree is built (-1 none).
@@ -226,6 +228,9 @@ class CMsgRecordDlg : public CTenSileDialog {
   // read, and the count's arrival.
   void StartSearchCount(const HistoryQuery& query);
   void CancelSearchCount();
+  // With the count pending again (a message deleted, a return from a hit): the page that was
+  // shown, counted from the newest, as far as the matches reach.
+  void KeepPageFromNewest(int fromNewest);
   PageRows ShownPageRows(int page) const;
   void NoteShownPage(const std::vector<HistoryMessage>& messages, bool olderRemain);
   void OnSearchCounted(const std::optional<ConversationLog::Counted>& counted);
@@ -301,6 +306,7 @@ class CMsgRecordDlg : public CTenSileDialog {
   HistoryTimeRange m_lastExportTime;
   // A search whose count follows: the oldest place of each page walked so far, counted from the
   // newest page, and the places the count found.
+  HistoryQuery m_searchQuery;
   std::vector<LogKey> m_walkEdges;
   std::shared_ptr<const std::vector<LogKey>> m_searchPlaces;
   // Last, so that it stops before the reader it counts with goes.

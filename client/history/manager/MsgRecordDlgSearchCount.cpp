@@ -8,6 +8,7 @@
 
 void CMsgRecordDlg::StartSearchCount(const HistoryQuery& query) {
   m_pages.StartPendingCount();
+  m_searchQuery = query;
   m_walkEdges.clear();
   m_searchPlaces.reset();
   m_searchCount = std::make_unique<SearchCount>(
@@ -17,6 +18,21 @@ void CMsgRecordDlg::StartSearchCount(const HistoryQuery& query) {
 
 void CMsgRecordDlg::CancelSearchCount() {
   m_searchCount.reset();
+}
+
+void CMsgRecordDlg::KeepPageFromNewest(int fromNewest) {
+  if (!m_pages.CountPending() || fromNewest <= 0) return;
+  constexpr int kSize = HistoryPageState::kPageSize;
+  // One more than the pages before it tells whether the page has a match left.
+  const std::optional<std::vector<LogKey>> places =
+      m_reader.NewestPlaces(m_searchQuery, fromNewest * kSize + 1);
+  if (!places) return;
+  const auto found = static_cast<int>(places->size());
+  const int page = std::min(fromNewest, (found - 1) / kSize);
+  m_walkEdges.clear();
+  for (int i = 0; i < page; ++i)
+    m_walkEdges.push_back((*places)[static_cast<std::size_t>(found - kSize * (i + 1))]);
+  m_pages.MoveFromNewest(page);
 }
 
 PageRows CMsgRecordDlg::ShownPageRows(int page) const {
