@@ -629,8 +629,11 @@ TEST_F(MsgRecordDlgCountTest, ThePageReadStaysThroughADeleteAndAReturnFromAHit) 
   EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 2 页");
   EXPECT_EQ(PageTexts(), daves(5, 16));
   // A hit shown in its context, and back to the same page.
-  W().OnLocateMessage({HistoryKind::kSingle, W().PageMessages()[3].id, kDave});
+  const std::int32_t hit = W().PageMessages()[3].id;
+  W().OnLocateMessage({HistoryKind::kSingle, hit, kDave});
   EXPECT_FALSE(W().SearchCountPending());
+  EXPECT_TRUE(std::ranges::any_of(W().PageMessages(), [&](const HistoryMessage& m) { return m.id == hit; }));
+  EXPECT_EQ(W().Pages().RecordCount(), 30);  // the whole conversation, one message deleted
   W().OnReturnFromHit();
   EXPECT_TRUE(W().SearchCountPending());
   EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 2 页");

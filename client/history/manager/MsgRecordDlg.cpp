@@ -1014,6 +1014,8 @@ void CMsgRecordDlg::CountRecords(std::int32_t id, int kind, bool locate, std::in
   HistoryQuery query = MakeQuery(id, kind, false);
   query.contentFilter = m_contentFilter;
   CancelSearchCount();
+  // Pages cut from the newest end belong to the search counted apart alone.
+  if (m_pages.CutFromNewest()) m_pages.Reset();
   if (target == 0 && m_reader.SearchCountFollows(query)) {
     StartSearchCount(query);
   } else if (target != 0) {
