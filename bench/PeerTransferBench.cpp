@@ -197,11 +197,12 @@ class BoundSource {
 };
 
 // The bound's receiving side of the files: one open folder; each file created as
-// "<name>.part", its contiguous parts written in blocks, closed and renamed at its last byte.
-// Without a folder, nothing.
+// "<name>.part", its contiguous parts held and written when the link has nothing waiting (or a
+// block is full), closed and renamed at its last byte. The answers waiting on the link go
+// before each write. Without a folder, nothing.
 class BoundSink {
  public:
-  explicit BoundSink(const QString& folder) {
+  BoundSink(const QString& folder, PeerLink& answers) : m_answers(answers) {
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -231,9 +232,15 @@ class BoundSink {
     m_block.clear();
     if (size == 0) Finish();
   }
-  // True when the part completes the file: the caller answers what waits, then Finish.
-  bool Put(std::uint32_t number, std::span<const std::uint8_t> data) {
-    if (m_file < 0 || number == 0 || number > m_taken.size() || m_taken[number - 1]) return false;
+  // Writes what is held.
+  void Write() {
+    if (m_block.empty()) return;
+    m_answers.Flush();
+    ::pwrite(m_file, m_block.data(), m_block.size(), static_cast<off_t>(m_blockOffset));
+    m_block.clear();
+  }
+  void Put(std::uint32_t number, std::span<const std::uint8_t> data) {
+    if (m_file < 0 || number == 0 || number > m_taken.size() || m_taken[number - 1]) return;
     m_taken[number - 1] = 1;
     const std::uint64_t offset = (number - 1) * static_cast<std::uint64_t>(kPeerPartBytes);
     if (m_block.empty() || offset != m_blockOffset + m_block.size() ||
@@ -243,21 +250,17 @@ class BoundSink {
     }
     m_block.insert(m_block.end(), data.begin(), data.end());
     m_received += data.size();
-    return m_received == m_size;
+    if (m_received == m_size) Finish();
   }
+
+ private:
   void Finish() {
     Write();
     ::close(m_file);
     m_file = -1;
     ::renameat(m_folder, (m_name + ".part").c_str(), m_folder, m_name.c_str());
   }
-
- private:
-  void Write() {
-    if (!m_block.empty())
-      ::pwrite(m_file, m_block.data(), m_block.size(), static_cast<off_t>(m_blockOffset));
-    m_block.clear();
-  }
+  PeerLink& m_answers;
   int m_folder = -1;
   int m_file = -1;
   std::string m_name;
@@ -357,10 +360,14 @@ double ProtocolBound(LinkPair& links, const Exchange& e) {
     names.push_back(WireName(name));
   const auto start = Clock::now();
   std::thread answering([&] {
-    BoundSink sink(e.into);
+    BoundSink sink(e.into, links.b);
     if (!e.folder) sink.Create(names.front(), e.files.front());
     PeerDatagram datagram;
-    while (links.b.Receive(2000, datagram) == PeerLink::Wait::kReceived) {
+    for (;;) {
+      if (links.b.Receive(0, datagram) != PeerLink::Wait::kReceived) {
+        sink.Write();
+        if (links.b.Receive(2000, datagram) != PeerLink::Wait::kReceived) break;
+      }
       const auto message = ReadPeerMessage(datagram.Span());
       if (!message) continue;
       if (message->command == kPeerEnd) break;
@@ -369,10 +376,7 @@ double ProtocolBound(LinkPair& links, const Exchange& e) {
           links.b.Defer(BuildPeerAck(kPeerDataAck, message->number, 1, message->file));
         else
           links.b.Send(BuildPeerAck(kPeerDataAck, message->number, 1, message->file));
-        if (sink.Put(message->number, message->data)) {
-          links.b.Flush();  // the sender goes on while the file is written and renamed
-          sink.Finish();
-        }
+        sink.Put(message->number, message->data);
       } else if (message->command == kPeerFolderEntry) {
         sink.MakeFolder(message->path);
         links.b.Send(BuildPeerAck(kPeerFolderEntryAck, message->number));
