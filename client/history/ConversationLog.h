@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "HistoryFilters.h"
@@ -105,6 +106,8 @@ class ConversationLog {
   // candidates by id.
   static constexpr std::int64_t kReadEachRowUpTo = 20000;
   static constexpr std::int64_t kDenseShare = 50;
+  // The first span of time (seconds) that a walk newest-first reads.
+  static constexpr std::int64_t kFirstWalkWindow = 60;
 
   explicit ConversationLog(QString table);
 
@@ -126,6 +129,9 @@ class ConversationLog {
   // index, whose ids the search index lists for the phrase, no row read (with the places); or,
   // for few candidates, the candidates read by id.
   std::optional<Counted> CountCandidates(CSqlite& db) const;
+  // The oldest and newest time of the conversation's messages within the time span, searched or
+  // not (oldest above newest when there are none); nothing when unreadable.
+  std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpan(CSqlite& db) const;
   // The places of the sides' messages, in ascending time order.
   std::optional<Counted> GatherKeys(CSqlite& db, const std::vector<Side>& sides) const;
 
@@ -138,7 +144,8 @@ class ConversationLog {
   std::vector<Side> m_countedSides;
   bool m_filtered = false;  // a time span or a search
   bool m_countReadsEachRow = false;
-  // A search whose pairs alone decide: its phrase and the sides without it.
+  // A search whose pairs alone decide: its phrase.
   std::optional<QString> m_matchPhrase;
+  // With a search: the sides without it.
   std::vector<Side> m_unsearchedSides;
 };
