@@ -308,6 +308,44 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
   EXPECT_EQ(countsApart, 12);  // three one-character searches, two partners, twice
 }
 
+// A walk newest-first reads the conversation in windows of time that double, from a minute:
+// matches on the windows' edges (one, three, seven and fifteen minutes back), two at one time,
+// and the other side of the conversation without a match, each found once and in order.
+TEST_F(HistorySearchTest, AWalkNewestFirstFindsEachMatchOnceInTimeOrder) {
+  constexpr std::int32_t kPartner = 4242;
+  constexpr std::int64_t kNewest = 1800000000;
+  std::vector<std::int64_t> matches;  // ascending
+  for (const std::int64_t back : {900, 420, 420, 181, 180, 179, 60, 59, 0}) {
+    matches.push_back(AddSingle(kPartner, HistoryIds::kOwn, 1, u"x %1"_qs.arg(back), kNewest - back));
+    AddSingle(HistoryIds::kOwn, kPartner, 1, u"o"_qs, kNewest - back);
+  }
+  const CMsgDB reader(HistoryIds::kOwn);
+  HistoryQuery query;
+  query.kind = HistoryKind::kSingle;
+  query.id = kPartner;
+  query.contentFilter = u"x"_qs;
+  ASSERT_TRUE(reader.SearchCountFollows(query));
+  const auto walk = [&](const std::optional<LogKey>& below, bool& more) {
+    std::vector<HistoryMessage> messages;
+    more = reader.GetSingleLogPage(query, PageRows::Walk(below), messages);
+    std::vector<std::int64_t> ids;
+    for (const HistoryMessage& message : messages) ids.push_back(message.id);
+    return ids;
+  };
+  bool more = true;
+  EXPECT_EQ(walk(std::nullopt, more), matches);
+  EXPECT_FALSE(more);
+  // Below the match three minutes back: the four before it.
+  EXPECT_EQ(walk(LogKey{kNewest - 180, static_cast<std::int32_t>(matches[4])}, more),
+            std::vector<std::int64_t>(matches.begin(), matches.begin() + 4));
+  // The newest places, as a page kept through a change reads them.
+  const std::optional<std::vector<LogKey>> places = reader.NewestPlaces(query, 5);
+  ASSERT_TRUE(places);
+  std::vector<std::int64_t> ids;
+  for (const LogKey& key : *places) ids.push_back(key.id);
+  EXPECT_EQ(ids, std::vector<std::int64_t>(matches.end() - 5, matches.end()));
+}
+
 TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwhile) {
   DropSearchIndex();
   InsertGenerated(6000, 7);
