@@ -72,8 +72,8 @@ class CMsgDB {
   std::optional<std::vector<LogKey>> NewestPlaces(const HistoryQuery& query,
                                                   std::int32_t limit) const;
   // The query's conversation count with the places of what it found, on a connection of its
-  // own (for a worker thread); the connection is handed to opened once open, so that its
-  // statement can be interrupted, and nullptr before it closes. Nothing when unreadable.
+  // own (for a worker thread); the connection is handed to opened once open (so that the
+  // worker can stop its statements), and nullptr before it closes. Nothing when unreadable.
   std::optional<ConversationLog::Counted> CountOnOwnConnection(
       const HistoryQuery& query, const std::function<void(CSqlite*)>& opened) const;
   void GetFriendLogPage(const HistoryQuery& query, std::int32_t page,

@@ -1,6 +1,7 @@
 #include "SearchCount.h"
 
 #include <condition_variable>
+#include <mutex>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -45,10 +46,6 @@ void SearchCount::Cancel() {
   *m_live = false;
   m_cancelled = true;
   {
-    const std::lock_guard lock(m_connectionMutex);
-    if (m_connection) sqlite3_interrupt(m_connection->Handle());
-  }
-  {
     // Wakes a count waiting while counts are held.
     const std::lock_guard lock(Counts().mutex);
   }
@@ -65,10 +62,12 @@ void SearchCount::Run(const CMsgDB& reader, HistoryQuery query) {
   if (m_cancelled) return;
   std::optional<ConversationLog::Counted> counted =
       reader.CountOnOwnConnection(query, [this](CSqlite* connection) {
-        const std::lock_guard lock(m_connectionMutex);
-        m_connection = connection;
-        // A cancel that came before the connection was handed over.
-        if (connection && m_cancelled) sqlite3_interrupt(connection->Handle());
+        // Every statement of the count stops soon after a cancel.
+        if (connection)
+          sqlite3_progress_handler(
+              connection->Handle(), 1000,
+              [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+              &m_cancelled);
       });
   if (m_cancelled) return;
   QMetaObject::invokeMethod(

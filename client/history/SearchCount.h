@@ -4,15 +4,14 @@
 // The count runs on a connection of its own to the main database; its result (the count with
 // the places of what it found; nothing when the database could not be read) reaches done on
 // the receiver's thread, unless the count was cancelled first. Cancel, and the destructor,
-// interrupt the running statement and join the thread: no count outlives its owner, and
-// nothing arrives after Cancel.
+// stop the running statement (the connection's progress handler sees the cancel) and join the
+// thread: no count outlives its owner, and nothing arrives after Cancel.
 
 #include <QObject>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -20,7 +19,6 @@
 #include "HistoryRecords.h"
 
 class CMsgDB;
-class CSqlite;
 
 class SearchCount {
  public:
@@ -46,7 +44,5 @@ class SearchCount {
   // Cleared by Cancel on the receiver's thread; a result posted before is then dropped there.
   std::shared_ptr<bool> m_live = std::make_shared<bool>(true);
   std::atomic<bool> m_cancelled{false};
-  std::mutex m_connectionMutex;
-  CSqlite* m_connection = nullptr;  // while the count's statement may run
   std::thread m_thread;
 };
