@@ -93,8 +93,8 @@ void CKivApp::UseCrashReporter() {
 void CKivApp::StartKeyWorker() {
   m_keyWorker =
       std::jthread([file = SavedLogins::KeyedFile(), passPhrase = SqliteSettings::PassPhrase()] {
-        PrepareDatabaseKey(file, passPhrase);
         PrepareDatabaseCiphers();
+        PrepareDatabaseKey(file, passPhrase);
       });
 }
 

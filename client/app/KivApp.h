@@ -49,8 +49,9 @@ class CKivApp {
   // Starts deriving the key of the saved sign-ins' database on a worker, so that the login
   // window's first read of it does not derive it on the window's path. A read that comes
   // before the worker ends waits for that derivation instead of running its own; one that
-  // fails is derived again by the read, which reports it as it always did. The worker then
-  // looks up the engine's ciphers, the rest of the first keyed open's one-time work.
+  // fails is derived again by the read, which reports it as it always did. The worker first
+  // looks up the engine's ciphers, the rest of the first keyed open's one-time work (about
+  // 1.5 ms, where the derivation takes tens).
   void StartKeyWorker();
   // Starts reading the system's font configuration (fontconfig's start, about 5 ms of
   // processor time, which the empty window of a plain Qt program never pays) on a worker, so
