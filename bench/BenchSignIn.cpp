@@ -20,6 +20,7 @@
 #include "SchemaUpgrade.h"
 #include "SendQueue.h"
 #include "SessionPaths.h"
+#include "LoginSession.h"
 #include "SignInValues.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
@@ -88,6 +89,8 @@ double TimedSignIn(const QString& account, const SignInSteps& steps) {
   Md5HexUtf8(QStringLiteral("bench1234"), digest);
   SignInValues::SetEnteredAccount(account);
   SignInValues::SetSignInAccount(account);
+  // As the login window does: the account's database keys are derived on a worker meanwhile.
+  LoginSession::PrepareAccountKeys(account);
   double elapsed = -1;
   {
     NotedRecvThread thread;
