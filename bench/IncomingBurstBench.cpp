@@ -273,7 +273,7 @@ Presented WithMainWindow(const QString& account, int messages) {
       probe.Measure(true);
     }
     return window && incoming.Store().Items().size() >= static_cast<std::size_t>(messages) &&
-           incoming.Queue().Idle();
+           incoming.Queue().Idle() && CSqlite::SharedWritersIdle();
   };
   result.ms = TimedSignIn(
       account,
