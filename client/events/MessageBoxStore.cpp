@@ -14,6 +14,7 @@
 #include "ReceivedMessageFields.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
+#include "StatementSupport.h"
 #include "UiThread.h"
 #include "UserFolders.h"
 

@@ -328,6 +328,9 @@ TEST_F(IncomingQueueTest, ASliceWhoseCommitFailsReportsEachOfItsMessagesAndKeeps
   for (int i = kKept; i < kKept + kFailed; ++i)
     queue->QueueMessage(Nth(i));
   queue->Finish();  // one slice
+  // Its batch is written before the hook goes (a write that waited with it would share its
+  // transaction).
+  CSqlite::SharedWriter(MainDatabasePath())->Drain();
   setHook(false);
   ASSERT_GE(commits, 2);
 
@@ -386,6 +389,7 @@ TEST_F(IncomingQueueTest, ASliceWhoseBoxRowsFailReportsEachOfItsMessagesAndKeeps
   for (int i = kKept; i < kKept + kFailed; ++i)
     queue.QueueMessage(Nth(i));
   queue.Finish();  // one slice
+  CSqlite::SharedWriter(UserFolders::MsgboxDbPath())->Drain();
   refuse(false);
 
   // None of that slice's box rows is stored, and the conversations' counts are those of the
