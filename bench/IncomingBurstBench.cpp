@@ -10,8 +10,8 @@
 // - the measured run: the program's signed-in period as the program wires it (the main window
 //   over the contact model and panes, the incoming events and the message box, the conversation
 //   windows), which asks for the kept messages as it opens; it ends when every message is in
-//   the chat log, in msgbox.db and in the message box in memory, which is then counted (nothing
-//   may be lost);
+//   the message box in memory and the files' writer threads have committed every row (the chat
+//   log, msgbox.db), which are then counted (nothing may be lost);
 // - a probe: another thread posts an event to the user-interface thread every 5 ms; the longest
 //   wait from a post to its handling while the burst is presented (from the first received
 //   message until the search index has caught up with the last stored), beside the same probe
@@ -84,6 +84,17 @@
 // program's per-message work is about 60-80 us against 20-38 us for the rows (the commits of each
 // slice with the pages they encrypt, the recent list's row found then changed, the message box's
 // rows, the deferred index's notes, the stamps and the presenting).
+// Since a slice hands its rows to a writer thread per file (DatabaseWriter.h: the log rows,
+// the recent rows, the stamps and the message box's rows, committed on the writers' own
+// connections while the user-interface thread presents what follows; the measured run ends when
+// the writers have committed everything too) (Release, 8 shared cores at load 31-45, three runs,
+// each beside a run of the code before in the same minutes): at 10,000 the burst took 167-228 ms
+// of the user-interface thread's processor (before 774-1065 ms), the burst itself from the first
+// message 592-1408 ms, 1.06-1.84 times the connection alone (before 1119-3451 ms, 2.35-8.6
+// times), stored 744-1983 ms against the connection alone 354-805 ms (ratios 1.33-2.47; before
+// 3.05-9.22), nothing lost, the probe's longest wait 22-44 ms (before 30-254 ms). The connection
+// alone swung by two between its two runs of one bench at that load; the time from the sign-in
+// to the first message (125-553 ms) is the main window's opening, as above.
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
