@@ -87,14 +87,17 @@
 // Since a slice hands its rows to a writer thread per file (DatabaseWriter.h: the log rows,
 // the recent rows, the stamps and the message box's rows, committed on the writers' own
 // connections while the user-interface thread presents what follows; the measured run ends when
-// the writers have committed everything too) (Release, 8 shared cores at load 31-45, three runs,
-// each beside a run of the code before in the same minutes): at 10,000 the burst took 167-228 ms
-// of the user-interface thread's processor (before 774-1065 ms), the burst itself from the first
-// message 592-1408 ms, 1.06-1.84 times the connection alone (before 1119-3451 ms, 2.35-8.6
-// times), stored 744-1983 ms against the connection alone 354-805 ms (ratios 1.33-2.47; before
-// 3.05-9.22), nothing lost, the probe's longest wait 22-44 ms (before 30-254 ms). The connection
-// alone swung by two between its two runs of one bench at that load; the time from the sign-in
-// to the first message (125-553 ms) is the main window's opening, as above.
+// the writers have committed everything too) (Release, 8 shared cores at load 30-45, five runs,
+// beside five runs of the code before in the same half hour): at 10,000 the burst took 157-360 ms
+// of the user-interface thread's processor (before 752-1065 ms); the burst itself from the first
+// message 592-1436 ms, 1.06-5.1 times the connection alone (before 1119-3787 ms, 2.35-9.7
+// times); stored 744-1983 ms against the connection alone 283-805 ms (ratios 1.33-6.4, met in
+// one run of five; before 3.05-11.5), nothing lost, the probe's longest wait 22-67 ms (one run
+// with 10 waits over 50 ms; before 30-254 ms). The connection alone swung by two and more
+// between its two runs of one bench at that load. With the window thread's share this small,
+// the burst waits on the writer threads and the arrival, not on presenting; no reader waited
+// for a writer during the measured run (counted once). The time from the sign-in to the first
+// message (125-553 ms) is the main window's opening, as above.
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
