@@ -10,8 +10,8 @@
 // - the measured run: the program's signed-in period as the program wires it (the main window
 //   over the contact model and panes, the incoming events and the message box, the conversation
 //   windows), which asks for the kept messages as it opens; it ends when every message is in
-//   the chat log, in msgbox.db and in the message box in memory, which is then counted (nothing
-//   may be lost);
+//   the message box in memory and the files' writer threads have committed every row (the chat
+//   log, msgbox.db), which are then counted (nothing may be lost);
 // - a probe: another thread posts an event to the user-interface thread every 5 ms; the longest
 //   wait from a post to its handling while the burst is presented (from the first received
 //   message until the search index has caught up with the last stored), beside the same probe
@@ -90,6 +90,20 @@
 // 159-377 ms before (the connection alone 12-52 ms); the stored ratio swung 1.8-6.8 against
 // 2.5-4.2 with the load. Step timers in the opening (load 36-50): the panels 87-227 ms, the
 // avatars 15-65 ms, the message box's keyed first open 23-28 ms, the rest under 15 ms.
+// Since a slice hands its rows to a writer thread per file (DatabaseWriter.h: the log rows,
+// the recent rows, the stamps and the message box's rows, committed on the writers' own
+// connections while the user-interface thread presents what follows; the measured run ends when
+// the writers have committed everything too) (Release, 8 shared cores at load 30-45, five runs,
+// beside five runs of the code before in the same half hour): at 10,000 the burst took 157-360 ms
+// of the user-interface thread's processor (before 752-1065 ms); the burst itself from the first
+// message 592-1436 ms, 1.06-5.1 times the connection alone (before 1119-3787 ms, 2.35-9.7
+// times); stored 744-1983 ms against the connection alone 283-805 ms (ratios 1.33-6.4, met in
+// one run of five; before 3.05-11.5), nothing lost, the probe's longest wait 22-67 ms (one run
+// with 10 waits over 50 ms; before 30-254 ms). The connection alone swung by two and more
+// between its two runs of one bench at that load. With the window thread's share this small,
+// the burst waits on the writer threads and the arrival, not on presenting; no reader waited
+// for a writer during the measured run (counted once). The time from the sign-in to the first
+// message (125-553 ms) is the main window's opening, as above.
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
@@ -279,7 +293,7 @@ Presented WithMainWindow(const QString& account, int messages) {
       probe.Measure(true);
     }
     return window && incoming.Store().Items().size() >= static_cast<std::size_t>(messages) &&
-           incoming.Queue().Idle();
+           incoming.Queue().Idle() && CSqlite::SharedWritersIdle();
   };
   result.ms = TimedSignIn(
       account,

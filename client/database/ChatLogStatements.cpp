@@ -2,12 +2,30 @@
 
 #include "StatementSupport.h"
 
+namespace {
+
+const QString& InsertSingleLogSql() {
+  static const QString sql =
+      u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,logtime) "
+      u"VALUES(?,?,?,?,?,?,?)"_qs;
+  return sql;
+}
+
+SqlParams SingleLogParams(const SingleLogRow& row) {
+  return {row.sender, row.receiver, row.chatType, row.messageType, row.style, row.content,
+          row.logTime};
+}
+
+}  // namespace
+
 std::int32_t InsertSingleLog(const SingleLogRow& row) {
-  return InsertOnPath(MainDatabasePath(),
-                      u"INSERT INTO singlelog (sender,recver,chat_type,message_type,style,content,"
-                      u"logtime) VALUES(?,?,?,?,?,?,?)"_qs,
-                      {row.sender, row.receiver, row.chatType, row.messageType, row.style,
-                       row.content, row.logTime});
+  return InsertOnPath(MainDatabasePath(), InsertSingleLogSql(), SingleLogParams(row));
+}
+
+bool WriteSingleLog(const SingleLogRow& row) {
+  return WriteOnPath(MainDatabasePath(), [params = SingleLogParams(row)](CSqlite& db) {
+    return RunStatement(db, InsertSingleLogSql(), params);
+  });
 }
 
 std::int32_t FindMultiLogId(std::int32_t creatorId, std::int32_t chatId) {

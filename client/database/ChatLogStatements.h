@@ -19,6 +19,9 @@ struct SingleLogRow {
 
 // Inserts the row; its id, 0 when it could not be written (logged).
 std::int32_t InsertSingleLog(const SingleLogRow& row);
+// The same for a caller that needs no id: through the main database's writer while this thread
+// gathers a batch for it (WriteOnPath). False when it could not be written (logged).
+bool WriteSingleLog(const SingleLogRow& row);
 
 // The chat log of multi-person conversations and public groups: a multilog row per
 // conversation (creator 0 and the group's server id for a public group) and a multilogatt

@@ -115,9 +115,15 @@ std::int32_t GetMultiLogChatId(std::int32_t conversationId) {
 void SaveRecentChat(std::int32_t kind, std::uint32_t peerId, std::uint32_t creator,
                     std::uint32_t chatId, std::uint32_t time, const QString& content,
                     const QString& title) {
-  CSqlite db;
-  if (db.Open(MainDatabasePath()) != 0) return;
+  (void)WriteOnPath(MainDatabasePath(), [=](CSqlite& db) {
+    SaveRecentChatOn(db, kind, peerId, creator, chatId, time, content, title);
+    return true;
+  });
+}
 
+void SaveRecentChatOn(CSqlite& db, std::int32_t kind, std::uint32_t peerId, std::uint32_t creator,
+                      std::uint32_t chatId, std::uint32_t time, const QString& content,
+                      const QString& title) {
   // The row to update (this runs for every message received): a conversation's row, found by
   // its key, or for a data-line kind any data-line row (they share one); the oldest of several.
   const bool dataLine = IsDataLineKind(kind);

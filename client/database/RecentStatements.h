@@ -12,6 +12,8 @@
 #include "ContactPrivileges.h"
 #include "SyncTable.h"
 
+class CSqlite;
+
 bool GetRecentContacts(const QString& path, QString& text);
 int SaveRecentContacts(const QString& path, const QString& text);
 // Fills creator, chat id and members of a multi-person conversation; with a chat id other
@@ -24,10 +26,14 @@ bool GetRecentGroupById(const QString& path, std::int32_t id, std::int32_t& crea
 std::int32_t GetMultiLogIdByChatId(std::int32_t chatId);
 std::int32_t GetMultiLogChatId(std::int32_t conversationId);
 // Kinds 7 to 10 (the data line) share one row. The list keeps at most 151 rows after an
-// insert.
+// insert. Through the main database's writer while this thread gathers a batch for it
+// (WriteOnPath); SaveRecentChatOn writes on an open connection.
 void SaveRecentChat(std::int32_t kind, std::uint32_t peerId, std::uint32_t creator,
                     std::uint32_t chatId, std::uint32_t time, const QString& content,
                     const QString& title);
+void SaveRecentChatOn(CSqlite& db, std::int32_t kind, std::uint32_t peerId, std::uint32_t creator,
+                      std::uint32_t chatId, std::uint32_t time, const QString& content,
+                      const QString& title);
 void DeleteRecentChat(std::int32_t kind, std::uint32_t peerId, std::uint32_t creator,
                       std::uint32_t chatId);
 

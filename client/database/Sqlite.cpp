@@ -21,6 +21,7 @@
 
 #include "CipherKeys.h"
 #include "DatabaseBackup.h"
+#include "DatabaseWriter.h"
 #include "DefaultPassPhrase.h"
 #include "FileCook.h"
 #include "HistorySearchIndex.h"
@@ -61,7 +62,12 @@ struct SharedDatabase {
   StatementCache statements;
   // Path texts already known to name this file, so that a path is canonicalised once.
   std::vector<QString> aliases;
+  // The file's writer thread, once a burst asked for it (SharedWriter).
+  std::shared_ptr<DatabaseWriter> writer;
 };
+
+// How many shared files have a writer: while none has, an open looks for none.
+std::atomic<int> g_writers{0};
 
 constexpr std::size_t kMaxAliases = 8;
 
@@ -165,6 +171,13 @@ SharedDatabase* FindShared(const QString& path) {
   return nullptr;
 }
 
+// Takes the file's writer away (it is destroyed, after writing all it holds, by the caller
+// once the shared handles' lock is free).
+std::shared_ptr<DatabaseWriter> TakeWriter(SharedDatabase& shared) {
+  if (shared.writer) --g_writers;
+  return std::exchange(shared.writer, nullptr);
+}
+
 void CloseShared(SharedDatabase& shared) {
   shared.statements.Clear();
   if (shared.db) sqlite3_close_v2(shared.db);
@@ -262,6 +275,8 @@ std::uint64_t CSqlite::SharedHandlesGeneration() {
 }
 
 void CSqlite::SetSharedDatabasePaths(const QString& mainDb, const QString& msgboxDb) {
+  // The writers of the files left go first, after writing what they hold.
+  std::vector<std::shared_ptr<DatabaseWriter>> writers;
   std::lock_guard lock(SharedMutex());
   ++g_sharedGeneration;
   const QString paths[2] = {mainDb.isEmpty() ? QString() : CanonicalDatabasePath(mainDb),
@@ -269,6 +284,7 @@ void CSqlite::SetSharedDatabasePaths(const QString& mainDb, const QString& msgbo
   for (int i = 0; i < 2; ++i) {
     SharedDatabase& shared = SharedDatabases()[i];
     if (shared.path == paths[i]) continue;
+    writers.push_back(TakeWriter(shared));
     CloseShared(shared);
     shared.path = paths[i];
     shared.aliases.clear();
@@ -277,10 +293,42 @@ void CSqlite::SetSharedDatabasePaths(const QString& mainDb, const QString& msgbo
 }
 
 void CSqlite::CloseSharedHandles() {
+  std::vector<std::shared_ptr<DatabaseWriter>> writers;
   std::lock_guard lock(SharedMutex());
   ++g_sharedGeneration;
-  for (SharedDatabase& shared : SharedDatabases())
+  for (SharedDatabase& shared : SharedDatabases()) {
+    writers.push_back(TakeWriter(shared));
     CloseShared(shared);
+  }
+}
+
+std::shared_ptr<DatabaseWriter> CSqlite::SharedWriter(const QString& path) {
+  if (g_writers == 0) return nullptr;
+  std::lock_guard lock(SharedMutex());
+  const SharedDatabase* shared = FindShared(path);
+  return shared ? shared->writer : nullptr;
+}
+
+std::shared_ptr<DatabaseWriter> CSqlite::MakeSharedWriter(const QString& path) {
+  std::lock_guard lock(SharedMutex());
+  SharedDatabase* shared = FindShared(path);
+  if (!shared) return nullptr;
+  if (!shared->writer) {
+    const bool mainDatabase = shared == &SharedDatabases()[0];
+    shared->writer = std::make_shared<DatabaseWriter>(
+        shared->path,
+        mainDatabase ? DatabaseWriter::SearchIndex::Deferred : DatabaseWriter::SearchIndex::Kept);
+    ++g_writers;
+  }
+  return shared->writer;
+}
+
+bool CSqlite::SharedWritersIdle() {
+  std::lock_guard lock(SharedMutex());
+  for (const SharedDatabase& shared : SharedDatabases()) {
+    if (shared.writer && !shared.writer->Idle()) return false;
+  }
+  return true;
 }
 
 int CSqlite::Open(const QString& path) {
@@ -298,6 +346,16 @@ int CSqlite::OpenPath(const QString& path, bool useShared) {
   if (m_db) Close();
 
   std::unique_lock lock = LockShared();
+  // Whoever opens a file with a writer reads what was handed to the writer before: it waits
+  // for the writer (without the shared handles' lock, which the writer's thread may want).
+  if (g_writers > 0) {
+    const SharedDatabase* written = FindShared(path);
+    if (std::shared_ptr<DatabaseWriter> writer = written ? written->writer : nullptr) {
+      lock.unlock();
+      writer->Drain();
+      lock = LockShared();
+    }
+  }
   SharedDatabase* shared = useShared ? FindShared(path) : nullptr;
   if (!shared) {
     lock.unlock();

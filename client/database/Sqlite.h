@@ -45,6 +45,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class DatabaseWriter;
 class StatementCache;
 
 class CSqlite {
@@ -123,6 +124,14 @@ class CSqlite {
   static void SetSharedDatabasePaths(const QString& mainDb, const QString& msgboxDb);
   // The quit routine: closes both shared handles (they reopen on the next use).
   static void CloseSharedHandles();
+  // The writer thread of a shared file (DatabaseWriter.h): MakeSharedWriter makes it on first
+  // use, SharedWriter gives it once made; null for a path that is not one of the shared files.
+  // Any connection opened on the file waits for the writer first. Both calls above destroy the
+  // writers of the files they close, after they wrote all they held.
+  static std::shared_ptr<DatabaseWriter> MakeSharedWriter(const QString& path);
+  static std::shared_ptr<DatabaseWriter> SharedWriter(const QString& path);
+  // Every shared file's writer has written what was handed to it.
+  static bool SharedWritersIdle();
   // Changes whenever the shared handles' paths are set or the handles are closed: a connection
   // that a thread keeps open on one of those files is to be opened again then.
   static std::uint64_t SharedHandlesGeneration();

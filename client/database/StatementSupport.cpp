@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "DatabaseWriter.h"
 #include "Log.h"
 #include "SessionPaths.h"
 
@@ -36,6 +37,21 @@ bool ExecuteOnPath(const QString& path, const QString& sql, const SqlParams& par
   CSqlite db;
   if (db.Open(path) != 0) return false;
   return RunStatement(db, sql, params, where);
+}
+
+bool WriteOnPath(const QString& path, std::function<bool(CSqlite&)> write,
+                 std::function<void()> failed) {
+  if (const std::shared_ptr<DatabaseWriter> writer = CSqlite::SharedWriter(path);
+      writer && writer->Gathering()) {
+    writer->Post({std::move(write), std::move(failed)});
+    return true;
+  }
+  CSqlite db;
+  const int opened = db.Open(path);
+  if (opened != 0) LogSqlError(QStringLiteral("%1 not opened (%2)").arg(path).arg(opened));
+  const bool written = opened == 0 && write(db);
+  if (!written && failed) failed();
+  return written;
 }
 
 std::int32_t InsertOnPath(const QString& path, const QString& sql, const SqlParams& params,

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <source_location>
 #include <vector>
@@ -33,6 +34,13 @@ bool ExecuteOnPath(const QString& path, const QString& sql, const SqlParams& par
 // Opens path, runs one insert and returns the new row id (its low 32 bits), 0 on failure.
 std::int32_t InsertOnPath(const QString& path, const QString& sql, const SqlParams& params,
                           std::source_location where = std::source_location::current());
+// A write that may wait for the file's writer thread: when the calling thread gathers a batch
+// for the file's writer (DatabaseWriter.h), the write joins the batch and true is returned;
+// else the file is opened and the write runs now, its result returned (false too when the open
+// failed, logged). failed runs once when the write failed, its file could not be opened or the
+// batch it joined was rolled back.
+bool WriteOnPath(const QString& path, std::function<bool(CSqlite&)> write,
+                 std::function<void()> failed = {});
 // Opens path and reads the first column of the first row as a 64-bit integer; 0 when the
 // open or the query failed or no row came back.
 std::int64_t QueryInt64OnPath(const QString& path, const QString& sql, const SqlParams& params = {},

@@ -50,6 +50,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
 
   // IncomingEventCalls
   void LoadMessageBox() override;
+  void FinishWaitingMessages() override { m_queue.Finish(); }
   void OpenMessageBox(int mode) override;
   void OpenHelpChat() override;
   void BeginSignatureEdit() override;

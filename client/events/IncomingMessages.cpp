@@ -208,7 +208,7 @@ void CIncomingMessages::OnSingleChatMessage(ReceivedMessage& message, bool& play
     // No window can be made: the message is still kept in the log and the box.
     playSound = false;
     LogInfo(u"no window for the message of %d: kept in the log and the message box\r\n", partner);
-    InsertSingleLog(row);
+    WriteSingleLog(row);
     m_host.RecordRecentMessage(0, partner, 0, 0, message.time, row.content);
     if (!message.alreadyRead) m_store.StoreMessageInBox(message, {}, IsAutoReply(message));
     return;
@@ -223,7 +223,7 @@ void CIncomingMessages::OnSingleChatMessage(ReceivedMessage& message, bool& play
   if (ownMessage || muted) playSound = false;
   // Whether the window is shown is read afresh from here on: it may have popped up above.
   WriteToWindow(handle, lines, message);
-  InsertSingleLog(row);
+  WriteSingleLog(row);
   m_host.RecordRecentMessage(0, partner, 0, 0, message.time, row.content);
 
   if (!ownMessage && own.m_nState == 1 && hasFont && !markedAutoReply && setup.replayTate == 1 &&

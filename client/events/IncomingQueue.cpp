@@ -3,9 +3,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include <optional>
-#include <vector>
-
+#include "DatabaseWriter.h"
 #include "Log.h"
 #include "ReceivedIds.h"
 #include "ReceivedMessage.h"
@@ -15,6 +13,7 @@
 #include "StatementSupport.h"
 #include "UiThread.h"
 #include "UserFolders.h"
+#include "WriterBatches.h"
 
 namespace {
 
@@ -25,6 +24,25 @@ bool IndexRowsWaiting() {
          0;
 }
 
+// A message of the slice: when the writer's batch that holds its rows is rolled back, the log
+// says which message was not stored.
+DatabaseWriter::Write NotStoredNote(const QString& path, const ReceivedMessage& message) {
+  return {[](CSqlite&) { return true; },
+          [path, kind = message.kind, sender = message.sender, time = message.time,
+           id = MessageIdFromBytes(message.messageId.data())] {
+            LogError(__FILE__, __LINE__,
+                     u"received message %lld (kind %d) from %s at %u not stored in %s\r\n", id,
+                     kind, sender, time, path);
+          },
+          {}};
+}
+
+// The main database's writer has written all it was given.
+bool MainWriterIdle() {
+  const std::shared_ptr<DatabaseWriter> writer = CSqlite::SharedWriter(MainDatabasePath());
+  return !writer || writer->Idle();
+}
+
 }  // namespace
 
 CIncomingQueue::CIncomingQueue(std::function<bool(std::unique_ptr<ReceivedMessage>)> present,
@@ -33,6 +51,9 @@ CIncomingQueue::CIncomingQueue(std::function<bool(std::unique_ptr<ReceivedMessag
 
 CIncomingQueue::~CIncomingQueue() {
   Finish();
+  // The writer's calls back into this queue are done before it goes.
+  if (const std::shared_ptr<DatabaseWriter> writer = CSqlite::SharedWriter(MainDatabasePath()))
+    writer->Drain();
 }
 
 void CIncomingQueue::SetSliceHooks(std::function<void()> begin, std::function<void()> end) {
@@ -98,16 +119,10 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
   // them.
   CSqlite::LetWaitersFirst();
   bool sound = false;
-  std::vector<Presented> presented;
-  QStringList notStored;
   {
     const QString mainPath = MainDatabasePath();
-    SharedTransactions transactions{mainPath, UserFolders::MsgboxDbPath()};
-    // The main database's shared handle, inside the slice's transaction.
-    CSqlite main;
-    const bool batched = transactions.Holds(mainPath) && main.Open(mainPath) == 0 && main.InBatch();
-    std::optional<SearchIndexDeferral> deferral;
-    if (batched) deferral.emplace(main);
+    WriterBatches batches{mainPath, UserFolders::MsgboxDbPath()};
+    DatabaseWriter* mainWriter = batches.Writer(mainPath);
     if (m_beginSlice) m_beginSlice();
     QElapsedTimer timer;
     timer.start();
@@ -116,33 +131,30 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
       m_waiting.pop_front();
       if (entry.message) {
         const ReceivedMessage& message = *entry.message;
-        presented.push_back({message.kind, message.sender, message.time,
-                             MessageIdFromBytes(message.messageId.data())});
+        if (mainWriter) mainWriter->Post(NotStoredNote(mainPath, message));
         sound = m_present(std::move(entry.message)) || sound;
       } else {
         entry.event();
       }
     } while (!m_waiting.empty() && (toTheEnd || timer.elapsed() < kSliceMs));
     if (m_endSlice) m_endSlice();
-    if (deferral) (void)deferral->Finish();
-    notStored = transactions.Commit();
-    // The rows left for the index, as kept or rolled back with the slice.
-    if (batched) RecountWaitingRows(main);
-  }
-  m_running = false;
-  for (const QString& path : notStored) {
-    for (const Presented& message : presented) {
-      LogError(__FILE__, __LINE__,
-               u"received message %lld (kind %d) from %s at %u not stored in %s\r\n", message.id,
-               message.kind, message.sender, message.time, path);
+    // Once the writer committed the slice, the search index catches up with it.
+    if (mainWriter) {
+      mainWriter->Post({[](CSqlite&) { return true; }, {}, [this] {
+                          QMetaObject::invokeMethod(
+                              &m_context, [this] { ScheduleSlice(); }, Qt::QueuedConnection);
+                        }});
     }
   }
+  m_running = false;
   if (sound) m_playSound();
   if (!toTheEnd) ScheduleSlice();
 }
 
 bool CIncomingQueue::RunIndexSlice() {
-  if (!IndexRowsWaiting()) return false;
+  // The rows still with the writer are counted once it committed them (it schedules a slice
+  // then): the user-interface thread does not wait for it.
+  if (!IndexRowsWaiting() || !MainWriterIdle()) return false;
   CSqlite::LetWaitersFirst();
   bool more = false;
   {

@@ -12,14 +12,16 @@
 // once when nothing waits. Whatever still waits when the queue goes (sign-out, quit) is
 // presented first.
 //
-// A slice's rows reach the files when its transactions commit at its end, before the event
-// loop runs again, so nothing is painted as received before it is stored; a crash loses at most
-// the slice that runs. A commit that fails rolls that file's rows of the slice back (the other
-// file's stand) and each message of the slice is logged as not stored in it. The message box's
-// rows of a slice are written together at its end (CMessageBoxStore::HoldRows, through the slice
-// hooks); when they fail, each message they belong to is logged likewise. The search index of
-// the messages a slice writes is brought up to date afterwards, in slices of its own while no
-// message waits (SearchIndexDeferral.h). UI thread.
+// A slice's rows go to the files' writer threads (DatabaseWriter.h, one batch per file and
+// slice), which commit them while this thread presents what follows; whoever reads a file waits
+// for its writer first, so nothing painted as received is missing from a read, and the writers
+// write all they hold before the user signs off or the program quits. A batch whose commit fails
+// is rolled back and each message of it is logged as not stored in that file. The message box's
+// rows of a slice are gathered in memory and handed over at its end (CMessageBoxStore::HoldRows,
+// through the slice hooks); when they fail, each message they belong to is logged likewise. The
+// search index of the messages a slice writes is brought up to date afterwards, in slices of its
+// own while no message waits and the writer has committed what it holds (SearchIndexDeferral.h).
+// UI thread.
 
 #include <QObject>
 #include <QString>
@@ -72,13 +74,6 @@ class CIncomingQueue {
   struct Entry {
     std::unique_ptr<ReceivedMessage> message;
     QueuedEvent event;
-  };
-  // What the log says of a message that was not stored.
-  struct Presented {
-    int kind = 0;
-    QString sender;
-    std::uint32_t time = 0;
-    std::int64_t id = 0;  // the service's message id
   };
   void ScheduleSlice();
   // Works through the queue, for one slice's time unless toTheEnd; with no message waiting,

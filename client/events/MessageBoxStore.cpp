@@ -14,6 +14,7 @@
 #include "ReceivedMessageFields.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
+#include "StatementSupport.h"
 #include "UiThread.h"
 #include "UserFolders.h"
 
@@ -277,22 +278,25 @@ bool CMessageBoxStore::WriteRows() {
   rows.reserve(held.size());
   for (const HeldRows& message : held)
     rows.push_back(message.rows);
-  CSqlite db;
-  bool written = MsgBoxStatements::Open(db);
-  if (written) {
-    SqlTransaction transaction(db);
-    written = transaction.IsOpen() && MsgBoxStatements::StoreMessages(db, rows) &&
-              transaction.Commit();
-  }
-  if (written) return true;
   const QString path = UserFolders::MsgboxDbPath();
-  for (const HeldRows& message : held) {
-    LogError(__FILE__, __LINE__,
-             u"received message %lld (kind %d) from %s at %u not stored in %s\r\n",
-             message.rows.item.serverId, message.kind, message.sender,
-             static_cast<std::uint32_t>(message.rows.item.time), path);
-  }
-  return false;
+  const auto notStored = [held, path] {
+    for (const HeldRows& message : held) {
+      LogError(__FILE__, __LINE__,
+               u"received message %lld (kind %d) from %s at %u not stored in %s\r\n",
+               message.rows.item.serverId, message.kind, message.sender,
+               static_cast<std::uint32_t>(message.rows.item.time), path);
+    }
+  };
+  // Through msgbox.db's writer while a slice gathers a batch for it; one savepoint of its
+  // batch, or a transaction of its own when written now.
+  return WriteOnPath(
+      path,
+      [rows = std::move(rows)](CSqlite& db) {
+        SqlTransaction transaction(db);
+        return transaction.IsOpen() && MsgBoxStatements::StoreMessages(db, rows) &&
+               transaction.Commit();
+      },
+      notStored);
 }
 
 bool CMessageBoxStore::OpenBox(CSqlite& db) {

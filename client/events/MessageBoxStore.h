@@ -11,9 +11,9 @@
 // their stored row by its own row id. Run-time entry ids grow along the list, loaded entries
 // carry their row ids. The memory half of every operation stands when msgbox.db cannot be
 // written. While a slice of received messages holds the rows (HoldRows), the msgbox.db rows of
-// its messages wait in memory and are written together by WriteHeldRows, inside the slice's
-// transaction; any other use of the file writes them first, so the file sees every change in
-// order. UI thread.
+// its messages wait in memory and are written together by WriteHeldRows, in the slice's batch
+// for the file's writer thread; any other use of the file writes them first (and waits for the
+// writer), so the file sees every change in order. UI thread.
 
 #include <QString>
 
@@ -53,9 +53,10 @@ class CMessageBoxStore {
   // From now until WriteHeldRows, the rows of received messages wait instead of being written
   // one message at a time.
   void HoldRows() { m_holding = true; }
-  // Writes the rows that wait in one transaction (a savepoint inside a caller's) and stops
-  // holding them. When that fails none of them is written and each message is logged as not
-  // stored in msgbox.db; false then.
+  // Writes the rows that wait in one transaction (a savepoint of the batch while a slice gathers
+  // one for msgbox.db's writer thread, which then writes them later) and stops holding them.
+  // When that fails none of them is written and each message is logged as not stored in
+  // msgbox.db; false when that is known at once.
   bool WriteHeldRows();
 
   // One received message of kind 1 (one-to-one), 2 (group or multi-person) or 3 (broadcast or

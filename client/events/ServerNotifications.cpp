@@ -100,12 +100,12 @@ bool CServerNotifications::ApplyDatabaseUpdate(const DatabaseUpdateRecord& updat
 }
 
 bool CServerNotifications::RecordMessageStamp(const MessageIdRecord& stamp) {
-  CSqlite db;
-  if (db.Open(MainDatabasePath()) != 0) return false;
-  if (!Succeeded(ApplyMessageIdRecord(db, stamp))) {
+  const bool written = WriteOnPath(MainDatabasePath(), [stamp](CSqlite& db) {
+    if (Succeeded(ApplyMessageIdRecord(db, stamp))) return true;
     LogSqlError(QStringLiteral("message stamp not stored: %1").arg(db.GetErrorMessage()));
     return false;
-  }
+  });
+  if (!written) return false;
   MessageStampEntry entry;
   entry.messageType = static_cast<std::int32_t>(stamp.messageType);
   entry.creatorId = static_cast<std::int32_t>(stamp.creatorId);

@@ -3,6 +3,7 @@
 
 #include "FileIdCounter.h"
 #include "HotKeys.h"
+#include "IncomingEventCalls.h"
 #include "Log.h"
 #include "LoginSession.h"
 #include "ProcessExit.h"
@@ -39,6 +40,8 @@ void CQuitSequence::Run(int ownPresence, const UserSetup& setup) {
   ProgramExitingFlag = true;
   if (CProcessThread* process = ConnectionThread()) process->Wake();
   StopHistorySearchIndexing();
+  // The received messages still waiting are stored; closing the files waits for their writers.
+  IncomingEventCalls::Current().FinishWaitingMessages();
   CSqlite::CloseSharedHandles();
   CloseFeedDatabase();
   FileIdCounter::Save(setup);

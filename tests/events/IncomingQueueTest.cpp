@@ -1,9 +1,9 @@
 // The queue of received messages: a burst is kept whole and in order (the chat log, msgbox.db,
 // the message box in memory, each hidden window's queue), in slices between which the event
 // loop runs what was posted meanwhile, with one message sound per slice at most; events that
-// arrive behind waiting messages keep their place; what waits when the queue goes is kept; a
-// slice whose commit fails, or whose message-box rows fail, reports each of its messages; the
-// search index catches up after a burst.
+// arrive behind waiting messages keep their place; what waits when the queue goes or the user
+// quits is kept; a slice whose commit fails, or whose message-box rows fail, reports each of its
+// messages; the search index catches up after a burst.
 
 #include <sqlcipher/sqlite3.h>
 
@@ -12,23 +12,34 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <vector>
 
 #include "ChatDlg.h"
+#include "DatabaseWriter.h"
+#include "FakeHotKeyBackend.h"
+#include "FakeProcessExit.h"
 #include "GroupCheckRecords.h"
 #include "HistorySearchIndex.h"
+#include "HotKeys.h"
+#include "IncomingEventCalls.h"
 #include "IncomingEvents.h"
 #include "IncomingQueue.h"
 #include "Log.h"
 #include "PresenterFixture.h"
+#include "QuitSequence.h"
+#include "RecordingTrayBackend.h"
 #include "SearchIndexDeferral.h"
 #include "SessionPaths.h"
+#include "SignInValues.h"
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
 #include "TestSupport.h"
+#include "TrayIcon.h"
+#include "UserSetup.h"
 
 namespace {
 
@@ -37,6 +48,19 @@ constexpr int kFirstPeer = 2000;
 
 class IncomingQueueTest : public PresenterFixture {
  protected:
+  // Runs change on the connection of the shared file's writer thread, which writes the slices'
+  // rows, and waits for it.
+  static void OnWriterOf(const QString& path, std::function<void(CSqlite&)> change) {
+    const std::shared_ptr<DatabaseWriter> writer = CSqlite::MakeSharedWriter(path);
+    ASSERT_NE(writer, nullptr);
+    writer->Post({[change](CSqlite& db) {
+                    change(db);
+                    return true;
+                  },
+                  {},
+                  {}});
+    writer->Drain();
+  }
   // The i-th message of the burst: from peer i % 40, text "第i条", server id and time rising.
   static std::unique_ptr<ReceivedMessage> Nth(int i) {
     auto message = std::make_unique<ReceivedMessage>();
@@ -221,6 +245,61 @@ TEST_F(IncomingQueueTest, WhatWaitsWhenTheQueueGoesIsKept) {
   EXPECT_EQ(m_store.Items().size(), static_cast<std::size_t>(kMessages));
 }
 
+TEST_F(IncomingQueueTest, AReaderBetweenSlicesSeesTheRowsOfEveryMessagePresented) {
+  constexpr int kMessages = 600;
+  const auto queue = MakeQueue();
+  for (int i = 0; i < kMessages; ++i)
+    queue->QueueMessage(Nth(i));
+  // Between slices (as a conversation window opened then reads its log), the files hold a row
+  // of each message presented so far, though their writers may not have committed them yet.
+  QObject context;
+  int reads = 0;
+  std::function<void()> probe = [&] {
+    const auto presented = static_cast<std::int64_t>(m_store.Items().size());
+    EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), presented);
+    EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), presented);
+    ++reads;
+    if (!queue->Idle()) QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+  };
+  QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }, 120000));
+  EXPECT_GE(queue->Slices(), 2u);
+  EXPECT_GE(reads, 2);
+  EXPECT_EQ(m_store.Items().size(), static_cast<std::size_t>(kMessages));
+}
+
+TEST_F(IncomingQueueTest, WhatWaitsWhenTheUserQuitsDuringABurstIsStored) {
+  constexpr int kMessages = 3000;
+  CGroupCheckRecords records;
+  CIncomingEvents events(m_box, m_host, records);
+  IncomingEventCalls::Register(&events);  // as the main window's events register it
+  CIncomingQueue& queue = events.Queue();
+  for (int i = 0; i < kMessages; ++i)
+    queue.QueueMessage(Nth(i));
+  // Some slices ran, their rows handed to the writers; most of the burst still waits.
+  ASSERT_TRUE(WaitUntil([&] { return queue.Slices() >= 2; }));
+  ASSERT_GT(queue.Waiting(), 0u);
+
+  FakeHotKeyBackend hotKeyBackend;
+  CHotKeys hotKeys{hotKeyBackend};
+  RecordingTrayBackend trayBackend;
+  CTrayIcon tray{trayBackend};
+  FakeProcessExit exit;
+  UserSetup setup;
+  setup.SetFilePath(SessionPaths::UserFolder() + QStringLiteral("/setup.ini"));
+  CQuitSequence quit{exit, hotKeys, tray, std::chrono::seconds(1)};
+  quit.Run(0, setup);
+  IncomingEventCalls::Register(nullptr);
+  ProgramExitingFlag = false;
+  ASSERT_EQ(exit.codes, std::vector<int>{CQuitSequence::kExitCode});
+
+  // The process would end here: everything is in the files already.
+  EXPECT_TRUE(queue.Idle());
+  EXPECT_EQ(CSqlite::SharedWriter(MainDatabasePath()), nullptr);
+  EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), kMessages);
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), kMessages);
+}
+
 TEST_F(IncomingQueueTest, ASliceWhoseCommitFailsReportsEachOfItsMessagesAndKeepsWhatCameBefore) {
   constexpr int kKept = 30;
   constexpr int kFailed = 20;
@@ -234,23 +313,26 @@ TEST_F(IncomingQueueTest, ASliceWhoseCommitFailsReportsEachOfItsMessagesAndKeeps
     queue->QueueMessage(Nth(i));
   ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }, 60000));
 
-  // The main database's next commit is refused (the engine rolls the transaction back).
+  // The main database's writer refuses its next commit after the one that sets the hook (the
+  // engine rolls the transaction back).
   int commits = 0;
   const auto setHook = [&](bool on) {
-    CSqlite main;
-    ASSERT_EQ(main.Open(MainDatabasePath()), 0);
-    ASSERT_TRUE(main.IsShared());
-    sqlite3_commit_hook(
-        main.Handle(),
-        on ? +[](void* count) { return ++*static_cast<int*>(count) == 1 ? 1 : 0; } : nullptr,
-        on ? &commits : nullptr);
+    OnWriterOf(MainDatabasePath(), [&commits, on](CSqlite& db) {
+      sqlite3_commit_hook(
+          db.Handle(),
+          on ? +[](void* count) { return ++*static_cast<int*>(count) == 2 ? 1 : 0; } : nullptr,
+          on ? &commits : nullptr);
+    });
   };
   setHook(true);
   for (int i = kKept; i < kKept + kFailed; ++i)
     queue->QueueMessage(Nth(i));
   queue->Finish();  // one slice
+  // Its batch is written before the hook goes (a write that waited with it would share its
+  // transaction).
+  CSqlite::SharedWriter(MainDatabasePath())->Drain();
   setHook(false);
-  ASSERT_GE(commits, 1);
+  ASSERT_GE(commits, 2);
 
   // The messages stored before are all there, the failed slice's log rows are not; the message
   // box's file committed its rows.
@@ -291,23 +373,23 @@ TEST_F(IncomingQueueTest, ASliceWhoseBoxRowsFailReportsEachOfItsMessagesAndKeeps
     queue.QueueMessage(Nth(i));
   ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }, 60000));
 
-  // msgbox.db refuses the row of one message of the next slice.
+  // msgbox.db's writer refuses the row of one message of the next slice.
   const auto refuse = [](bool on) {
-    CSqlite box;
-    ASSERT_EQ(box.Open(UserFolders::MsgboxDbPath()), 0);
-    ASSERT_TRUE(box.IsShared());
-    ASSERT_EQ(box.Execute(on ? QStringLiteral(
-                                   "CREATE TEMP TRIGGER refuse_box BEFORE INSERT ON "
-                                   "main.msgboxsingle WHEN new.content='第%1条' BEGIN "
-                                   "SELECT RAISE(ABORT,'refused'); END")
-                                   .arg(kKept + kFailed / 2)
-                             : QStringLiteral("DROP TRIGGER temp.refuse_box")),
-              0);
+    OnWriterOf(UserFolders::MsgboxDbPath(), [on](CSqlite& db) {
+      EXPECT_EQ(db.Execute(on ? QStringLiteral(
+                                    "CREATE TEMP TRIGGER refuse_box BEFORE INSERT ON "
+                                    "main.msgboxsingle WHEN new.content='第%1条' BEGIN "
+                                    "SELECT RAISE(ABORT,'refused'); END")
+                                    .arg(kKept + kFailed / 2)
+                              : QStringLiteral("DROP TRIGGER temp.refuse_box")),
+                0);
+    });
   };
   refuse(true);
   for (int i = kKept; i < kKept + kFailed; ++i)
     queue.QueueMessage(Nth(i));
   queue.Finish();  // one slice
+  CSqlite::SharedWriter(UserFolders::MsgboxDbPath())->Drain();
   refuse(false);
 
   // None of that slice's box rows is stored, and the conversations' counts are those of the

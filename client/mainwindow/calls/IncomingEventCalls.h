@@ -28,6 +28,9 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // Start-up of the main window: the message box's lists from msgbox.db, and the list of
   // visitor sessions sent to the server.
   virtual void LoadMessageBox() {}
+  // The quit routine, before the database files close: the received messages still waiting are
+  // presented and stored.
+  virtual void FinishWaitingMessages() {}
   // The message box window (mode 0), the friend verification list (mode 1) or the
   // account-binding guide (mode 2).
   virtual void OpenMessageBox(int /*mode*/) {}
