@@ -113,9 +113,9 @@ TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
   EXPECT_TRUE(run.out.contains("reached login")) << run.out.toStdString();
   // The login window is drawn before Qt WebEngine and the sound libraries are loaded: the
   // program links neither (the message manager's browser module brings the one, the sound
-  // module at the first sound the others).
+  // module at the first sound the others), nor Qt Network.
   EXPECT_TRUE(run.maps.contains("/libQt6Widgets.so")) << run.maps.toStdString();
-  for (const char* library : {"/libQt6WebEngine", "/libcanberra", "/libpulse"})
+  for (const char* library : {"/libQt6WebEngine", "/libcanberra", "/libpulse", "/libQt6Network"})
     EXPECT_FALSE(run.maps.contains(library)) << library << '\n' << run.maps.toStdString();
   // What start-up lays out in the data folder.
   for (const char* folder : {"rules", "kivuser", "screenpicture"}) {
