@@ -223,14 +223,25 @@ int main(int argc, char** argv) {
               loginMs, runs, loginMs / emptyMs);
   std::printf("aim: the login window within 2 times the empty window: %s\n",
               loginMs <= 2 * emptyMs ? "met" : "MISSED");
-  // What the dynamic loader brought in by then (the message manager's Qt WebEngine must not be).
-  const bool webEngine = std::ranges::any_of(loginLibraries, [](const QString& library) {
-    return library.startsWith(QStringLiteral("libQt6WebEngine"));
-  });
-  std::printf("libraries mapped at the first paint: empty window %lld, login window %lld (Qt "
-              "WebEngine %s)\n",
+  // What the dynamic loader brought in by then: the libraries of the program's modules (the
+  // message manager's Qt WebEngine, the sound libraries) and Qt Network must not be among them.
+  std::printf("libraries mapped at the first paint: empty window %lld, login window %lld\n",
               static_cast<long long>(emptyLibraries.size()),
-              static_cast<long long>(loginLibraries.size()), webEngine ? "mapped" : "not mapped");
+              static_cast<long long>(loginLibraries.size()));
+  const struct {
+    const char* name;
+    const char* prefix;
+  } unwanted[] = {{"Qt WebEngine", "libQt6WebEngine"},
+                  {"libcanberra", "libcanberra"},
+                  {"PulseAudio", "libpulse"},
+                  {"Qt Network", "libQt6Network"}};
+  for (const auto& library : unwanted) {
+    const bool mapped = std::ranges::any_of(loginLibraries, [&](const QString& file) {
+      return file.startsWith(QLatin1String(library.prefix));
+    });
+    std::printf("  %-13s %s at the login window's first paint\n", library.name,
+                mapped ? "MAPPED" : "not mapped");
+  }
   // On a loaded machine the wall time is mostly waiting for a processor: the processor time
   // of each by its first paint (the dynamic loader included) moves less.
   const double emptyCpu = Median(empty.processor), loginCpu = Median(login.processor);
