@@ -1,19 +1,19 @@
 // Peer transfer throughput on loopback, each path beside its protocol bound and a plain TCP copy
 // of the same bytes, file to file, for context. The bound is a minimal program doing that path's
 // exchange as the protocol gives it (part size, window, acknowledgements, one acknowledged
-// exchange per folder entry), without files, run right after the program on the same sockets;
-// the share is the program's rate over the bound's, aimed at 0.8 or more:
+// exchange per folder entry) with the file work that exchange cannot leave out (each file read,
+// created before its announcement is answered, written, closed and renamed), lean, run right
+// after the program on the same sockets; the share is the program's rate over the bound's, aimed
+// at 0.8 or more (the share against the exchange alone, without files, is printed beside it):
 //  - one file (1 GiB by default) and a folder of small files (10,000 of 0-64 KiB in 100
 //    sub-folders by default) through the windowed phase between two direct peers, and through
 //    the stop-and-wait phase over the stand-in's file relay, both sides having found the relay
 //    as the program does; the peak RSS growth during each file (aim under 64 MiB);
 //  - the file's stop-and-wait phase between direct peers (an eighth of it; printed);
 //  - the windowed file over a path that loses 2 % of the datagrams and duplicates and reorders
-//    others (a sixteenth, at most 16 MiB: each lost part waits for its resend time; printed);
-//  - beside each folder, the file work its exchange cannot leave out (each file read, created,
-//    written and renamed, one after the other, without the network) and the share against the
-//    bound with that work added.
-// It fails (exit 1) when a received file or tree differs from the sent one.
+//    others (a sixteenth, at most 16 MiB: each lost part waits for its resend time; printed).
+// It fails (exit 1) when a received file or tree, the program's or the bound's, differs from the
+// sent one.
 //
 //   peer_transfer_bench [megabytes, default 1024] [folder files, default 10000]
 //                       [only: all | direct | relayed | other] [rounds, default 1]
@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -41,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -131,21 +134,141 @@ std::unique_ptr<LinkPair> RelayedLinks(const StandinProcess& service, std::uint3
   return relayedA && relayedB ? std::move(links) : nullptr;
 }
 
-// The protocol's exchange alone, without files, as the two data phases move a file or a
-// folder: sub-folder entries (42, answered by 43) and, per file, its announcement (44, answered
-// by 45), then its parts of 1400 bytes, each answered by a 39, then its end (46; 40 after a
-// single file). Windowed: the window starts at 8 parts and widens by 4 per acknowledgement up to
-// 40, at most 4 new parts and 4 resends per pass, a part resent resendMs after its last send.
-// Stop-and-wait: one part in flight, resent every 200 ms. The datagrams go as the program sends
-// them: a pass's parts, and the acknowledgements of the parts waiting together, in one call.
-// Seconds until the last part was acknowledged.
+// The protocol's exchange as the two data phases move a file or a folder, with the file work
+// the exchange cannot leave out and nothing else: sub-folder entries (42, answered by 43) and,
+// per file, its announcement (44, answered by 45 once the receiver has created the file), then
+// its parts of 1400 bytes read from the file, each answered by a 39 and written, then its end
+// (46; 40 after a single file). Windowed: the window starts at 8 parts and widens by 4 per
+// acknowledgement up to 40, at most 4 new parts and 4 resends per pass, a part resent resendMs
+// after its last send. Stop-and-wait: one part in flight, resent every 200 ms. The datagrams go
+// as the program sends them: a pass's parts, and the acknowledgements of the parts waiting
+// together, in one call. The files are read and written in blocks of kPartBlockBytes, each
+// created as "<name>.part" below one open folder and renamed at its last byte. Seconds until
+// the last part was acknowledged.
 struct Exchange {
   std::vector<std::uint64_t> files;  // sizes
-  int folders = 0;                   // sub-folder entries before the files
+  std::vector<QString> sources;      // the files read, one per size (with into)
+  std::vector<QString> folders;      // sub-folders to announce, relative
+  std::vector<QString> names;        // where each file goes below into, relative
+  QString into;                      // the receiving folder (none: no file work, zeros sent)
   bool folder = false;               // a folder: entries and announcements are exchanged
   bool windowed = true;
   int resendMs = 2000;
   int waitMs = 10;
+};
+
+// The bound's sending file: parts in order come from the block read ahead; a resent one is read
+// again. Without a path, parts of zeros.
+class BoundSource {
+ public:
+  explicit BoundSource(const QString& path)
+      : m_fd(path.isEmpty() ? -1
+                            : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)),
+        m_block(kPartBlockBytes) {}
+  ~BoundSource() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  BoundSource(const BoundSource&) = delete;
+  BoundSource& operator=(const BoundSource&) = delete;
+
+  std::span<const std::uint8_t> Part(std::uint64_t number, std::size_t n) {
+    if (m_fd < 0) return {m_resent.data(), n};  // no file: zeros
+    const std::uint64_t offset = (number - 1) * kPeerPartBytes;
+    if (offset == m_blockOffset + m_blockSize) {
+      m_blockOffset = offset;
+      m_blockSize = ReadAt(m_block.data(), m_block.size(), offset);
+    } else if (offset < m_blockOffset || offset + n > m_blockOffset + m_blockSize) {
+      ReadAt(m_resent.data(), n, offset);
+      return {m_resent.data(), n};
+    }
+    return {m_block.data() + (offset - m_blockOffset), n};
+  }
+
+ private:
+  std::size_t ReadAt(std::uint8_t* into, std::size_t n, std::uint64_t offset) {
+    const ssize_t got = ::pread(m_fd, into, n, static_cast<off_t>(offset));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  int m_fd;
+  std::vector<std::uint8_t> m_block;
+  std::array<std::uint8_t, kPeerPartBytes> m_resent{};
+  std::uint64_t m_blockOffset = 0;
+  std::size_t m_blockSize = 0;
+};
+
+// The bound's receiving side of the files: one open folder; each file created as
+// "<name>.part", its contiguous parts held and written when the link has nothing waiting (or a
+// block is full), closed and renamed at its last byte. The answers waiting on the link go
+// before each write. Without a folder, nothing.
+class BoundSink {
+ public:
+  BoundSink(const QString& folder, PeerLink& answers) : m_answers(answers) {
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_block.reserve(kPartBlockBytes);
+  }
+  ~BoundSink() {
+    if (m_file >= 0) ::close(m_file);
+    if (m_folder >= 0) ::close(m_folder);
+  }
+  BoundSink(const BoundSink&) = delete;
+  BoundSink& operator=(const BoundSink&) = delete;
+
+  void MakeFolder(std::string relative) {
+    if (m_folder < 0) return;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    ::mkdirat(m_folder, relative.c_str(), 0755);
+  }
+  void Create(std::string relative, std::uint64_t size) {
+    if (m_folder < 0) return;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    m_name = relative;
+    m_file = ::openat(m_folder, (m_name + ".part").c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_size = size;
+    m_received = 0;
+    m_taken.assign((size + kPeerPartBytes - 1) / kPeerPartBytes, 0);
+    m_block.clear();
+    if (size == 0) Finish();
+  }
+  // Writes what is held.
+  void Write() {
+    if (m_block.empty()) return;
+    m_answers.Flush();
+    ::pwrite(m_file, m_block.data(), m_block.size(), static_cast<off_t>(m_blockOffset));
+    m_block.clear();
+  }
+  void Put(std::uint32_t number, std::span<const std::uint8_t> data) {
+    if (m_file < 0 || number == 0 || number > m_taken.size() || m_taken[number - 1]) return;
+    m_taken[number - 1] = 1;
+    const std::uint64_t offset = (number - 1) * static_cast<std::uint64_t>(kPeerPartBytes);
+    if (m_block.empty() || offset != m_blockOffset + m_block.size() ||
+        m_block.size() + data.size() > kPartBlockBytes) {
+      Write();
+      m_blockOffset = offset;
+    }
+    m_block.insert(m_block.end(), data.begin(), data.end());
+    m_received += data.size();
+    if (m_received == m_size) Finish();
+  }
+
+ private:
+  void Finish() {
+    Write();
+    ::close(m_file);
+    m_file = -1;
+    ::renameat(m_folder, (m_name + ".part").c_str(), m_folder, m_name.c_str());
+  }
+  PeerLink& m_answers;
+  int m_folder = -1;
+  int m_file = -1;
+  std::string m_name;
+  std::uint64_t m_size = 0;
+  std::uint64_t m_received = 0;
+  std::vector<std::uint8_t> m_taken;
+  std::vector<std::uint8_t> m_block;
+  std::uint64_t m_blockOffset = 0;
 };
 
 // Sends a control datagram, every 2 s until its answer comes.
@@ -164,9 +287,9 @@ void ControlExchange(PeerLink& link, const std::vector<std::uint8_t>& datagram,
   }
 }
 
-void WindowedParts(PeerLink& link, std::uint64_t size, std::uint32_t file, const Exchange& e) {
+void WindowedParts(PeerLink& link, BoundSource& source, std::uint64_t size, std::uint32_t file,
+                   const Exchange& e) {
   const std::uint64_t parts = (size + kPeerPartBytes - 1) / kPeerPartBytes;
-  std::array<std::uint8_t, kPeerPartBytes> data{};
   std::array<std::uint8_t, kPeerDataHeader + kPeerPartBytes> part;
   std::vector<std::int64_t> sentAt(parts + 1, -1);  // -1: not sent or acknowledged
   std::uint64_t next = 1, base = 1, inFlight = 0, windowSize = 8;
@@ -174,7 +297,7 @@ void WindowedParts(PeerLink& link, std::uint64_t size, std::uint32_t file, const
     const std::size_t n =
         std::min<std::uint64_t>(kPeerPartBytes, size - (number - 1) * kPeerPartBytes);
     link.Defer({part.data(), BuildPeerDataPart(static_cast<std::uint32_t>(number),
-                                               {data.data(), n}, part.data(), file)});
+                                               source.Part(number, n), part.data(), file)});
     sentAt[number] = now;
   };
   PeerDatagram datagram;
@@ -204,14 +327,13 @@ void WindowedParts(PeerLink& link, std::uint64_t size, std::uint32_t file, const
   }
 }
 
-void StopWaitParts(PeerLink& link, std::uint64_t size, std::uint32_t file) {
-  std::array<std::uint8_t, kPeerPartBytes> data{};
+void StopWaitParts(PeerLink& link, BoundSource& source, std::uint64_t size, std::uint32_t file) {
   std::array<std::uint8_t, kPeerDataHeader + kPeerPartBytes> part;
   PeerDatagram datagram;
   std::uint32_t number = 1;
   for (std::uint64_t sent = 0; sent < size; sent += kPeerPartBytes, ++number) {
     const std::size_t n = std::min<std::uint64_t>(kPeerPartBytes, size - sent);
-    const std::size_t length = BuildPeerDataPart(number, {data.data(), n}, part.data(), file);
+    const std::size_t length = BuildPeerDataPart(number, source.Part(number, n), part.data(), file);
     for (bool acknowledged = false; !acknowledged;) {
       link.Send({part.data(), length});
       const std::int64_t until = TransferNowMs() + 200;
@@ -225,38 +347,62 @@ void StopWaitParts(PeerLink& link, std::uint64_t size, std::uint32_t file) {
   }
 }
 
+// A relative path as it travels: backslashes, UTF-8.
+std::string WireName(const QString& relative) {
+  return QString(relative).replace(u'/', u'\\').toStdString();
+}
+
 double ProtocolBound(LinkPair& links, const Exchange& e) {
+  std::vector<std::string> folders, names;
+  for (const QString& folder : e.folders)
+    folders.push_back(WireName(folder));
+  for (const QString& name : e.names)
+    names.push_back(WireName(name));
   const auto start = Clock::now();
   std::thread answering([&] {
+    BoundSink sink(e.into, links.b);
+    if (!e.folder) sink.Create(names.front(), e.files.front());
     PeerDatagram datagram;
-    while (links.b.Receive(2000, datagram) == PeerLink::Wait::kReceived) {
+    for (;;) {
+      if (links.b.Receive(0, datagram) != PeerLink::Wait::kReceived) {
+        sink.Write();
+        if (links.b.Receive(2000, datagram) != PeerLink::Wait::kReceived) break;
+      }
       const auto message = ReadPeerMessage(datagram.Span());
       if (!message) continue;
       if (message->command == kPeerEnd) break;
-      if (message->command == kPeerData && e.windowed)
-        links.b.Defer(BuildPeerAck(kPeerDataAck, message->number, 1, message->file));
-      else if (message->command == kPeerData)
-        links.b.Send(BuildPeerAck(kPeerDataAck, message->number, 1, message->file));
-      else if (message->command == kPeerFolderEntry)
+      if (message->command == kPeerData) {
+        if (e.windowed)
+          links.b.Defer(BuildPeerAck(kPeerDataAck, message->number, 1, message->file));
+        else
+          links.b.Send(BuildPeerAck(kPeerDataAck, message->number, 1, message->file));
+        sink.Put(message->number, message->data);
+      } else if (message->command == kPeerFolderEntry) {
+        sink.MakeFolder(message->path);
         links.b.Send(BuildPeerAck(kPeerFolderEntryAck, message->number));
-      else if (message->command == kPeerFolderFile)
+      } else if (message->command == kPeerFolderFile) {
+        sink.Create(message->path, message->size);
         links.b.Send(BuildPeerAck(kPeerFolderFileAck, message->number));
+      }
     }
   });
   std::uint32_t control = 0;
-  for (int i = 0; i < e.folders; ++i, ++control)
-    ControlExchange(links.a, *BuildPeerFolderEntry(control, "d"), kPeerFolderEntryAck, control);
-  for (const std::uint64_t size : e.files) {
+  for (const std::string& folder : folders) {
+    ControlExchange(links.a, *BuildPeerFolderEntry(control, folder), kPeerFolderEntryAck, control);
+    ++control;
+  }
+  for (std::size_t i = 0; i < e.files.size(); ++i) {
+    BoundSource source(e.into.isEmpty() ? QString() : e.sources[i]);
     std::uint32_t file = 0;
     if (e.folder) {
-      ControlExchange(links.a, *BuildPeerFolderFile(control, "d\\f.bin", size),
+      ControlExchange(links.a, *BuildPeerFolderFile(control, names[i], e.files[i]),
                       kPeerFolderFileAck, control);
       file = ++control;
     }
     if (e.windowed)
-      WindowedParts(links.a, size, file, e);
+      WindowedParts(links.a, source, e.files[i], file, e);
     else
-      StopWaitParts(links.a, size, file);
+      StopWaitParts(links.a, source, e.files[i], file);
     if (e.folder) links.a.Send(BuildPeerNotice(kPeerFileDone));
   }
   const double seconds = Seconds(start);
@@ -264,30 +410,6 @@ double ProtocolBound(LinkPair& links, const Exchange& e) {
     links.a.Send(BuildPeerNotice(kPeerEnd));
   answering.join();
   return seconds;
-}
-
-// Seconds of the file work a folder's exchange cannot leave out, alone, one file after the
-// other as the receiver must (a file is created before its announcement is answered): each
-// file opened and read in parts, and created as "<name>.part", written in blocks, closed and
-// renamed under the folder to.
-double FolderFileWork(const FolderFileList& listing, const QString& from, const QString& to) {
-  const auto start = Clock::now();
-  std::vector<std::uint8_t> block(kPartBlockBytes);
-  for (const QString& folder : listing.folders)
-    QDir().mkpath(to + "/" + QDir(from).relativeFilePath(folder));
-  for (const QString& path : listing.files) {
-    const QByteArray target = QFile::encodeName(to + "/" + QDir(from).relativeFilePath(path));
-    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open((target + ".part").constData(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    for (ssize_t n; (n = ::read(in, block.data(), block.size())) > 0;) {
-      if (::write(out, block.data(), static_cast<std::size_t>(n)) != n) break;
-    }
-    ::close(in);
-    ::close(out);
-    ::rename((target + ".part").constData(), target.constData());
-  }
-  return Seconds(start);
 }
 
 // Takes whatever an earlier exchange left waiting on both links.
@@ -454,6 +576,12 @@ bool WriteRandom(const QString& path, std::uint64_t size, std::mt19937_64& rando
   return true;
 }
 
+// The share against the exchange alone (no file read or written), for context.
+void PrintExchangeOnly(double megabytes, double seconds, double exchangeSeconds) {
+  std::printf("  the exchange alone, without the file work: %.1f MB/s, share %.2f\n",
+              megabytes / exchangeSeconds, exchangeSeconds / seconds);
+}
+
 // One path's figure beside its bound: the share, and whether it reaches the aim.
 double PrintShare(const std::string& what, double megabytes, double seconds,
                   double boundSeconds) {
@@ -492,6 +620,11 @@ int main(int argc, char** argv) {
   }
   FolderFileList listing;  // the order the folder's sender takes the files in
   listing.Scan(tree);
+  std::vector<QString> relativeFolders, relativeFiles;
+  for (const QString& folder : listing.folders)
+    relativeFolders.push_back(QDir(tree).relativeFilePath(folder));
+  for (const QString& file : listing.files)
+    relativeFiles.push_back(QDir(tree).relativeFilePath(file));
   const int subFolders = static_cast<int>(listing.folders.size());
   const double fileMb = static_cast<double>(size) / 1e6;
   const double treeMb = static_cast<double>(total) / 1e6;
@@ -539,9 +672,18 @@ int main(int argc, char** argv) {
           check(Transfer(*links, source, received, size, windowed, &rssGrowth), path.c_str());
       QFile::remove(received);
       Drain(*links);
-      const double bound =
-          ProtocolBound(*links, {{size}, 0, false, windowed, limits.partResendMs, 10});
-      fileShares.push_back(PrintShare(path + ", file", fileMb, seconds, bound));
+      const QString bound = dir.path() + "/bound";
+      const auto fileBound = [&](bool files) {
+        return ProtocolBound(*links, {{size}, {source}, {}, {"received.bin"},
+                                      files ? bound : QString(), false, windowed,
+                                      limits.partResendMs, 10});
+      };
+      const double boundSeconds = fileBound(true);
+      check(Sha256(bound + "/received.bin") == Sha256(source) ? 0 : -1, "the file's bound");
+      QDir(bound).removeRecursively();
+      Drain(*links);
+      fileShares.push_back(PrintShare(path + ", file", fileMb, seconds, boundSeconds));
+      PrintExchangeOnly(fileMb, seconds, fileBound(false));
       std::printf("  RSS growth during the file %ld KiB (aim < 64 MiB: %s)\n", rssGrowth,
                   rssGrowth < 64 * 1024 ? "met" : "MISSED");
       Drain(*links);
@@ -550,15 +692,18 @@ int main(int argc, char** argv) {
           check(FolderTransfer(*links, tree, into, total, windowed), path.c_str());
       QDir(into).removeRecursively();
       Drain(*links);
-      const double folderBound = ProtocolBound(
-          *links, {listing.sizes, subFolders, true, windowed, limits.folderPartResendMs, 100});
-      folderShares.push_back(PrintShare(path + ", folder", treeMb, folderSeconds, folderBound));
-      const QString work = dir.path() + "/tree-work";
-      const double fileWork = FolderFileWork(listing, tree, work);
-      QDir(work).removeRecursively();
-      std::printf("  the folder's file work alone %.2f s; the bound with it %.1f MB/s, share %.2f\n",
-                  fileWork, treeMb / (folderBound + fileWork),
-                  (folderBound + fileWork) / folderSeconds);
+      const auto folderBound = [&](bool files) {
+        return ProtocolBound(*links, {listing.sizes, listing.files, relativeFolders,
+                                      relativeFiles, files ? bound : QString(), true, windowed,
+                                      limits.folderPartResendMs, 100});
+      };
+      const double folderBoundSeconds = folderBound(true);
+      check(Tree(bound) == Tree(tree) ? 0 : -1, "the folder's bound");
+      QDir(bound).removeRecursively();
+      Drain(*links);
+      folderShares.push_back(
+          PrintShare(path + ", folder", treeMb, folderSeconds, folderBoundSeconds));
+      PrintExchangeOnly(treeMb, folderSeconds, folderBound(false));
       Drain(*links);
     }
     if (rounds > 1) {
@@ -582,7 +727,9 @@ int main(int argc, char** argv) {
         Transfer(*links, part, dir.path() + "/stopwait.bin", eighth, false, nullptr),
         "direct stop-and-wait");
     Drain(*links);
-    const double bound = ProtocolBound(*links, {{eighth}, 0, false, false, 200, 10});
+    const double bound = ProtocolBound(*links, {{eighth}, {part}, {}, {"stopwait.bin"},
+                                                dir.path() + "/bound", false, false, 200, 10});
+    QDir(dir.path() + "/bound").removeRecursively();
     const double mb = static_cast<double>(eighth) / 1e6;
     std::printf("%-34s %8.1f MB/s, bound %8.1f MB/s, share %.2f (%llu MiB, no aim)\n",
                 "direct (stop-and-wait), file", mb / seconds, mb / bound, bound / seconds,

@@ -290,9 +290,11 @@ PhaseEnd ReceiveFileParts(PeerLink& link, ReceiveFolder& folder, const QStringLi
       Linger(link);
       return PhaseEnd::kDone;
     }
-    // What arrived together is answered together, once its bytes are written.
+    // What arrived together is answered together; once nothing more waits, the answers go
+    // first and the held bytes then, while the sender takes its answers.
     PeerLink::Wait wait = windowed ? link.Receive(0, datagram) : PeerLink::Wait::kTimedOut;
     if (wait == PeerLink::Wait::kTimedOut) {
+      link.Flush();
       if (!writer.Flush()) return writeFailed();
       wait = link.Receive(1000, datagram);
     }

@@ -273,8 +273,7 @@ std::optional<PhaseEnd> FolderReceiver::OnData(const PeerMessage& message) {
   m_file.received += n;
   m_bytes += n;
   if (m_file.received == m_file.size) {
-    if (!m_writer.Flush()) return WriteFailed();
-    m_link.Flush();  // the sender goes on while the file takes its name
+    m_link.Flush();  // the sender goes on while the file is written and takes its name
     if (!Finish()) return WriteFailed();
   }
   return std::nullopt;
@@ -361,9 +360,11 @@ PhaseEnd FolderReceiver::Run() {
   PeerDatagram datagram;
   for (;;) {
     if (m_link.IsCancelled()) return PhaseEnd::kStopped;
-    // What arrived together is answered together, once its bytes are written.
+    // What arrived together is answered together; once nothing more waits, the answers go
+    // first and the held bytes then, while the sender takes its answers.
     PeerLink::Wait wait = m_link.Receive(0, datagram);
     if (wait == PeerLink::Wait::kTimedOut) {
+      m_link.Flush();
       if (!m_writer.Flush()) return *WriteFailed();
       wait = m_link.Receive(10, datagram);
     }
