@@ -63,6 +63,17 @@
 // a picture's place in the pack from one reading of the skin index instead of two: the
 // window's thread 39.5-42.1 ms against 43.3-45.4 ms of processor time (three runs of 7 each,
 // load 14, after the merge of the quick GIF reader; wall 3.4-4.9 against 3.7-3.9 times).
+//
+// The libraries the login window does not use, each preloaded into the empty window (medians
+// of 15, load 6): the sound libraries (libcanberra, PulseAudio and their codecs) +2.3 ms of
+// processor, Qt Network (with Kerberos and the proxy library) +1.7, SQLCipher and libcrypto
+// +1.3 (the login window opens login.db), QtKeychain, opencore-amrnb, libqrencode and the
+// screen-saver extension each within 0.3 of nothing. With the sound players in a module of
+// their own (pqsound.so, loaded at the first sound) and the instance channel on plain local
+// sockets (load 27, two runs of 21 each beside the program before, same minute): 60 libraries
+// mapped at the first paint against 86; processor time by the first paint 55.1-57.7 ms against
+// 60.7-62.2 ms (the window's thread 39.3-41.1 against 44.4-45.3); the wall times moved with the
+// load more than with the change (3.3-5.5 against 4.0-5.0 times the empty window).
 
 #include <sys/resource.h>
 
