@@ -8,8 +8,9 @@
 namespace {
 
 struct LoadState {
-  QString folder;                 // set by SetFolder; empty: the executable's
-  QHash<QString, QObject*> roots;  // by path: the module's root object (owned by Qt's loader), or null
+  QString folder;  // set by SetFolder; empty: the executable's
+  // By path: the module's root object (owned by Qt's loader), or null when it failed.
+  QHash<QString, QObject*> roots;
 };
 
 LoadState& State() {
@@ -24,7 +25,8 @@ QObject* LoadRoot(const QString& path, QString* failure) {
   }
   QPluginLoader loader(path);
   QObject* root = loader.instance();
-  if (!root) *failure = QStringLiteral("module not loaded: %1 (%2)").arg(path, loader.errorString());
+  if (!root)
+    *failure = QStringLiteral("module not loaded: %1 (%2)").arg(path, loader.errorString());
   return root;
 }
 
