@@ -1,6 +1,5 @@
 #include "BenchSignIn.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 
 #include <sys/types.h>
@@ -10,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <set>
 
 #include "BenchMeasures.h"
 #include "Clock.h"
@@ -56,23 +54,11 @@ double OtherThreadCpuMs(pid_t threadId) {
   return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
-// The ids of the process's threads now.
-std::set<pid_t> ThreadIds() {
-  std::set<pid_t> ids;
-  for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs))
-    if (const int id = name.toInt(); id > 0) ids.insert(id);
-  return ids;
-}
-
-// The processor time of the threads in now that were not in before, except one.
-double NewThreadsCpuMs(const std::set<pid_t>& before, pid_t except) {
-  double sum = 0;
-  for (const pid_t id : ThreadIds()) {
-    if (before.count(id) != 0 || id == except) continue;
-    // A thread that ended since the list was read is not counted.
-    if (const double ms = OtherThreadCpuMs(id); ms > 0) sum += ms;
-  }
-  return sum;
+// The processor time of every thread of the process, ended ones included, in nanoseconds.
+std::int64_t ProcessCpuNs() {
+  timespec time{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time) != 0) return 0;
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 }  // namespace
@@ -109,7 +95,7 @@ double TimedSignIn(const QString& account, const SignInSteps& steps) {
     thread.SetPassword(digest);
     thread.SetWindow(window.GetSafeHwnd());
     ConnectionState = 1;
-    const std::set<pid_t> threadsBefore = ThreadIds();
+    const std::int64_t processBefore = ProcessCpuNs();
     const std::int64_t uiBefore = ThreadCpuNs();
     QElapsedTimer timer;
     timer.start();
@@ -119,7 +105,9 @@ double TimedSignIn(const QString& account, const SignInSteps& steps) {
     if (steps.threadTimes != nullptr) {
       steps.threadTimes->uiMs = static_cast<double>(ThreadCpuNs() - uiBefore) / 1e6;
       steps.threadTimes->receiveMs = OtherThreadCpuMs(thread.ThreadId());
-      steps.threadTimes->othersMs = NewThreadsCpuMs(threadsBefore, thread.ThreadId());
+      steps.threadTimes->othersMs =
+          static_cast<double>(ProcessCpuNs() - processBefore) / 1e6 - steps.threadTimes->uiMs -
+          steps.threadTimes->receiveMs;
     }
     if (steps.receivedBytes != nullptr) *steps.receivedBytes = thread.ReceivedBytes();
     if (steps.close) steps.close();

@@ -20,8 +20,8 @@ QString Account(int n);
 struct ThreadTimes {
   double uiMs = -1;       // the window thread (this one)
   double receiveMs = -1;  // the connection's receive thread
-  // Every other thread started since and still running at the end (the process thread, the
-  // main window's workers); threads that already ended are not counted.
+  // Every other thread of the process during the run, ended ones included (the process
+  // thread, the contact table's writer, the main window's workers).
   double othersMs = -1;
 };
 

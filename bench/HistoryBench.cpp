@@ -96,8 +96,11 @@ BENCHMARK(BM_SearchThroughIndex)->Apply(SearchArgs);
 BENCHMARK(BM_SearchLikeScan)->Apply(SearchArgs);
 
 // As the message manager searches the large or a typical conversation: its count, then its
-// newest page, each search with a reader that has kept nothing of the previous one. The label
-// says whether the slowest search met the aim of 150 ms.
+// newest page, each search with a reader that has kept nothing of the previous one. A search
+// whose count reads every message (one character) shows its newest page first, walked
+// newest-first, and its count follows on a connection of its own, as the manager's worker
+// takes it: page_ms is the time to that page, count_ms the time until the count followed. The
+// label says whether the slowest search (or newest page) met the aim of 150 ms.
 void BM_ConversationSearch(benchmark::State& state) {
   constexpr double kAimMs = 150;
   const QString text = kSearches[state.range(0)];
@@ -107,18 +110,36 @@ void BM_ConversationSearch(benchmark::State& state) {
   query.contentFilter = text;
   std::int32_t count = 0;
   double slowestMs = 0;
+  double slowestCountMs = 0;
+  bool countFollows = false;
   for (auto _ : state) {
     const auto start = BenchMeasures::Clock::now();
     const CMsgDB reader(kOwn);
-    count = reader.CountHistory(query);
     std::vector<HistoryMessage> page;
-    reader.GetSingleLogPage(query, std::max(0, (count - 1) / CMsgDB::kPageSize), page);
+    countFollows = reader.SearchCountFollows(query);
+    if (countFollows) {
+      reader.GetSingleLogPage(query, PageRows::Walk(std::nullopt), page);
+      slowestMs = std::max(slowestMs, BenchMeasures::Seconds(start) * 1000.0);
+      const std::optional<ConversationLog::Counted> counted =
+          reader.CountOnOwnConnection(query, [](CSqlite*) {});
+      count = counted ? counted->count : -1;
+      slowestCountMs = std::max(slowestCountMs, BenchMeasures::Seconds(start) * 1000.0);
+    } else {
+      count = reader.CountHistory(query);
+      reader.GetSingleLogPage(query, std::max(0, (count - 1) / CMsgDB::kPageSize), page);
+      slowestMs = std::max(slowestMs, BenchMeasures::Seconds(start) * 1000.0);
+    }
     benchmark::DoNotOptimize(page);
-    slowestMs = std::max(slowestMs, BenchMeasures::Seconds(start) * 1000.0);
   }
   state.counters["rows"] = count;
-  state.counters["slowest_ms"] = slowestMs;
-  state.SetLabel(text.toStdString() + (slowestMs < kAimMs ? " met" : " MISSED"));
+  if (countFollows) {
+    state.counters["page_ms"] = slowestMs;
+    state.counters["count_ms"] = slowestCountMs;
+  } else {
+    state.counters["slowest_ms"] = slowestMs;
+  }
+  state.SetLabel(text.toStdString() + (countFollows ? " newest page" : "") +
+                 (slowestMs < kAimMs ? " met" : " MISSED"));
 }
 
 void BM_ConversationSearchLikeScan(benchmark::State& state) {

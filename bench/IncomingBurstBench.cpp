@@ -23,8 +23,8 @@
 //   stored. Beside it, the bound: the connection alone and those rows one after the other;
 // - the user-interface thread's processor time over the burst, and the time from the sign-in
 //   accepted to the first message (in the measured run the main window asks for the kept
-//   messages at the end of its opening, after the sign-in's other requests; the connection
-//   alone asks at once).
+//   messages as it starts to open, after the sign-in's other requests, and handles the first
+//   once its opening is done; the connection alone asks at once).
 //
 // The kept messages are written into the service's directory before it starts (table
 // stored_message, as the service keeps what colleagues sent while the account was away).
@@ -84,6 +84,12 @@
 // program's per-message work is about 60-80 us against 20-38 us for the rows (the commits of each
 // slice with the pages they encrypt, the recent list's row found then changed, the message box's
 // rows, the deferred index's notes, the stamps and the presenting).
+// Since the main window sends every sign-in request before it builds its panels and decodes each
+// avatar picture once (Release, 8 shared cores at load 36-42, runs of the code before and after
+// alternated, three each at 10,000): the first message came 144-209 ms after the sign-in against
+// 159-377 ms before (the connection alone 12-52 ms); the stored ratio swung 1.8-6.8 against
+// 2.5-4.2 with the load. Step timers in the opening (load 36-50): the panels 87-227 ms, the
+// avatars 15-65 ms, the message box's keyed first open 23-28 ms, the rest under 15 ms.
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 

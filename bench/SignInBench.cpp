@@ -79,6 +79,18 @@
 //   store ~85 ms, the panes' refresh under 1 ms. Before, the window thread spun while it waited
 //   (processEvents with a time limit does not wait for events) and took a core: 260-775 ms of
 //   it in the connection alone, which did nothing else.
+// - the rows written, committed and made into the store's records on a worker with its own
+//   connection (ContactTableWrite), the checkpoint after the records are handed over, the
+//   texts decoded into strings of their own size (Release, load 37-50, one to three runs of
+//   each interleaved with the build before it; wall times say little at that load): the window
+//   thread's processor time with the main window 148-215 ms on the real shape (before 513-613),
+//   29-86 ms of it after the last rows (before 385-478); the others, the worker now included,
+//   436-545 ms (before 154-161, the worker's work then on the window thread); departments of
+//   50: 133-170 ms and 28-51 ms (before 405 and 287). Peak resident with the main window:
+//   real shape 147 MB (before 163), departments of 50 114 MB (before 110). On the worker, at
+//   load 36 (wall): the commit 52-101 ms, the checkpoint 225-247 ms, the records 143-227 ms.
+//   Every "others" figure counts the threads that ended too; before this change it counted
+//   only those still running.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]

@@ -64,13 +64,28 @@
 // window's thread 39.5-42.1 ms against 43.3-45.4 ms of processor time (three runs of 7 each,
 // load 14, after the merge of the quick GIF reader; wall 3.4-4.9 against 3.7-3.9 times).
 //
+// The window's thread, by processor samples over twelve to twenty starts (perf, the main
+// thread only), before: the dynamic loader about a third; the search of /proc for a running
+// update assistant 7.7 % (Qt's sorted directory listing and link reading); the login window's
+// pictures 12 % plus its combo list's 3.6 %; the first keyed open of login.db 5.3 % (most of
+// it the crypto library's first look-ups of its algorithms and reading its configuration);
+// the first paint 9 %. Now the search reads the directory plainly with one readlink per
+// entry (4-5.6 %, the rest is the kernel's), the pictures are decoded on a worker started
+// once the skin is known (the window shares its decodings), the key worker looks up the
+// engine's algorithms first (the open 2.4-4.2 %), and a settings file read again unchanged is
+// not parsed again. Three interleaved runs of 7 each against the same program before the
+// change, load 35-46 (Release): the window's thread 35.6-41.5 ms of processor time against
+// 44.7-53.1 ms; the process 60.6-70.2 against 59.8-72.4 ms; wall 3.4-5.1 times the empty
+// window against 2.3-5.7 (the wall time is mostly waiting for a processor at that load).
+//
 // The libraries the login window does not use, each preloaded into the empty window (medians
 // of 15, load 6): the sound libraries (libcanberra, PulseAudio and their codecs) +2.3 ms of
 // processor, Qt Network (with Kerberos and the proxy library) +1.7, SQLCipher and libcrypto
 // +1.3 (the login window opens login.db), QtKeychain, opencore-amrnb, libqrencode and the
 // screen-saver extension each within 0.3 of nothing. With the sound players in a module of
 // their own (pqsound.so, loaded at the first sound) and the instance channel on plain local
-// sockets (load 27, two runs of 21 each beside the program before, same minute): 60 libraries
+// sockets (taken before the window-thread change above was merged; load 27, two runs of 21
+// each beside the program before, same minute): 60 libraries
 // mapped at the first paint against 86; processor time by the first paint 55.1-57.7 ms against
 // 60.7-62.2 ms (the window's thread 39.3-41.1 against 44.4-45.3); the wall times moved with the
 // load more than with the change (3.3-5.5 against 4.0-5.0 times the empty window).

@@ -1,6 +1,7 @@
 #include "ProfileIni.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -395,7 +397,17 @@ bool Modify(const QString& path, bool create, const std::function<bool(Document&
 // The parsed file; a missing or unreadable file reads as empty. A file that does not read as
 // settings is set aside and started over from the defaults (once; later reads find the new
 // file), and reads as what it starts over from.
-Document Load(const QString& path) {
+// The last document read of each file, with the bytes it was read from: a file read again
+// unchanged is not decoded and parsed again (a skin's index is read once per picture, its
+// colour file once per colour). Under g_mutex; emptied when it holds kParsedFiles files.
+struct ParsedFile {
+  QByteArray bytes;
+  std::shared_ptr<const Document> document;
+};
+QHash<QString, ParsedFile> g_parsed;
+constexpr qsizetype kParsedFiles = 64;
+
+std::shared_ptr<const Document> Load(const QString& path) {
   QByteArray bytes;
   {
     std::lock_guard lock(g_mutex);
@@ -404,18 +416,26 @@ Document Load(const QString& path) {
       qWarning("ProfileIni: cannot read %s: %s", qUtf8Printable(path), std::strerror(errno));
       bytes.clear();
     }
+    const auto parsed = g_parsed.constFind(path);
+    if (parsed != g_parsed.cend() && parsed->bytes == bytes) return parsed->document;
   }
-  if (ReadsAsSettings(bytes)) return Document(bytes);
+  if (ReadsAsSettings(bytes)) {
+    auto document = std::make_shared<const Document>(bytes);
+    std::lock_guard lock(g_mutex);
+    if (g_parsed.size() >= kParsedFiles) g_parsed.clear();
+    g_parsed.insert(path, {bytes, document});
+    return document;
+  }
   if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
     ReportUnusable(path, QString::fromLocal8Bit(std::strerror(errno)));
-    return Document(QByteArray());
+    return std::make_shared<const Document>(QByteArray());
   }
   // Under the exclusive lock: another reader may have started it over meanwhile.
   Modify(path, false, [](Document&) { return false; });
   std::lock_guard lock(g_mutex);
   LockedFile file(path, O_RDONLY, LOCK_SH);
   if (!file.IsOpen() || !file.ReadAll(&bytes) || !ReadsAsSettings(bytes)) bytes.clear();
-  return Document(bytes);
+  return std::make_shared<const Document>(bytes);
 }
 
 bool HasLineBreak(const QString& text) {
@@ -502,8 +522,8 @@ int IntIn(const Section* found, const QString& key, int def) {
 QString ProfileIni::GetString(const QString& file, const QString& section, const QString& key,
                               const QString& def, int bufferSize) {
   if (section.isNull() || key.isNull()) return ValueIn(nullptr, key, def, bufferSize);
-  const Document document = Load(file);
-  return ValueIn(document.FindSection(section), key, def, bufferSize);
+  const std::shared_ptr<const Document> document = Load(file);
+  return ValueIn(document->FindSection(section), key, def, bufferSize);
 }
 
 int ProfileIni::GetInt(const QString& file, const QString& section, const QString& key, int def) {
@@ -512,10 +532,10 @@ int ProfileIni::GetInt(const QString& file, const QString& section, const QStrin
 
 std::vector<int> ProfileIni::GetInts(const QString& file, const QString& section,
                                      const std::vector<std::pair<QString, int>>& keys) {
-  std::optional<Document> document;
+  std::shared_ptr<const Document> document;
   const bool anyKey =
       std::ranges::any_of(keys, [](const auto& entry) { return !entry.first.isNull(); });
-  if (!section.isNull() && anyKey) document.emplace(Load(file));
+  if (!section.isNull() && anyKey) document = Load(file);
   const Section* found = document ? document->FindSection(section) : nullptr;
   std::vector<int> values;
   values.reserve(keys.size());
@@ -544,8 +564,8 @@ bool ProfileIni::DeleteSection(const QString& file, const QString& section) {
 
 QStringList ProfileIni::SectionNames(const QString& file) {
   QStringList names;
-  const Document document = Load(file);
-  for (const Section& section : document.Sections()) {
+  const std::shared_ptr<const Document> document = Load(file);
+  for (const Section& section : document->Sections()) {
     if (section.header >= 0) names << section.name;
   }
   return names;
@@ -561,8 +581,8 @@ QStringList ProfileIni::KeyNames(const QString& file, const QString& section) {
 std::vector<std::pair<QString, QString>> ProfileIni::SectionEntries(const QString& file,
                                                                     const QString& section) {
   std::vector<std::pair<QString, QString>> entries;
-  const Document document = Load(file);
-  if (const Section* found = document.FindSection(section)) {
+  const std::shared_ptr<const Document> document = Load(file);
+  if (const Section* found = document->FindSection(section)) {
     for (const Key& key : found->keys)
       entries.emplace_back(key.name, key.value);
   }

@@ -13,21 +13,24 @@ QString BuiltInAvatarPath(int index) {
 }
 
 QImage BuiltInAvatarPicture(int index, AvatarTone tone) {
+  return AvatarPictureFile(BuiltInAvatarPath(index), tone);
+}
+
+QImage AvatarPictureFile(const QString& path, AvatarTone tone) {
   // Keyed by the path, so that a program folder set anew reads its own pictures.
   static std::mutex mutex;
   static QHash<QString, QImage> colour;
   static QHash<QString, QImage> grey;
-  const QString path = BuiltInAvatarPath(index);
   const std::lock_guard lock(mutex);
   QHash<QString, QImage>& pictures = tone == AvatarTone::kGrey ? grey : colour;
   const auto found = pictures.constFind(path);
   if (found != pictures.constEnd()) return *found;
   QImage picture;
   if (tone == AvatarTone::kColour) {
-    picture = QImage(path);
+    picture = LoadImageFile(path);
   } else {
     const auto known = colour.constFind(path);
-    const QImage source = known != colour.constEnd() ? *known : QImage(path);
+    const QImage source = known != colour.constEnd() ? *known : LoadImageFile(path);
     if (!source.isNull()) picture = MakeBitmapGray(source);
   }
   pictures.insert(path, picture);

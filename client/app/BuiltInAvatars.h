@@ -13,3 +13,6 @@ QString BuiltInAvatarPath(int index);
 // process: every contact list draws them all and shares the one copy; null when the file is
 // missing or unreadable. Any thread.
 QImage BuiltInAvatarPicture(int index, AvatarTone tone = AvatarTone::kColour);
+// The picture of an avatar file in the tone, decoded (and made grey) once per process and
+// shared by every holder, as BuiltInAvatarPicture's; null when unreadable. Any thread.
+QImage AvatarPictureFile(const QString& path, AvatarTone tone = AvatarTone::kColour);

@@ -12,6 +12,7 @@
 #include "CipherKeys.h"
 #include "CrashHandler.h"
 #include "Log.h"
+#include "LoginDlg.h"
 #include "LoginSession.h"
 #include "PictureCounters.h"
 #include "ProgramPresence.h"
@@ -40,6 +41,7 @@ bool CKivApp::InitInstance() {
     // here does not wait for it.
     StartKeyWorker();
     if (CheckSkin()) {
+      StartPictureWorker();
       LoadSharedResources();
       RunWindows();
     }
@@ -91,6 +93,7 @@ void CKivApp::UseCrashReporter() {
 void CKivApp::StartKeyWorker() {
   m_keyWorker =
       std::jthread([file = SavedLogins::KeyedFile(), passPhrase = SqliteSettings::PassPhrase()] {
+        PrepareDatabaseCiphers();
         PrepareDatabaseKey(file, passPhrase);
       });
 }
@@ -99,6 +102,10 @@ void CKivApp::StartFontWorker() {
   m_fontWorker = std::jthread([] {
     if (!FcInit()) LogError(__FILE__, __LINE__, u"the font configuration could not be read\r\n");
   });
+}
+
+void CKivApp::StartPictureWorker() {
+  m_loginPictures.emplace(CLoginDlg::PackPictures(), g_strSkinIndexPath, g_strSkinDataPath);
 }
 
 bool CKivApp::HandOver() {
@@ -158,6 +165,7 @@ void CKivApp::RunWindows() {
   ProgramPresence presence;
   WindowWatch::Mark("login");
   const LoginOutcome outcome = m_env.runLogin(m_start);
+  m_loginPictures.reset();
   if (outcome.result != IDOK) return;
   g_strPassword = outcome.password;
   OpenLogFile();

@@ -82,6 +82,37 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kDimmedOnAccent = RGB(196, 202, 208);
 
 const QString kLoadingQr = QStringLiteral("正在加载二维码...");
+
+// The account combo offers to delete a saved sign-in from its list.
+constexpr bool kAccountDeleteButtons = true;
+
+// The window's pictures in the skin pack.
+const QString kBackgroundPicture = QStringLiteral("kiv_login.png");
+const QString kCaptionButtonsPicture = QStringLiteral("V4_4_Btn_4.png");
+const QString kFieldsPicture = QStringLiteral("V4_4_LoginBtn1.png");
+const QString kAvatarRingPicture = QStringLiteral("V4_4_CircleBack_1.png");
+const QString kStatusPicture = QStringLiteral("V4_4_LoginBtn4.png");
+const QString kChecksPicture = QStringLiteral("V4_4_LoginBtn5.png");
+const QString kBigButtonPicture = QStringLiteral("V4_4_LoginBtn2.png");
+const QString kDropButtonPicture = QStringLiteral("V4_4_Arror_2.png");
+
+// The product word mark: the installation's own logo, the skin's (both loose files), or the
+// pack's by the client type.
+struct WordMark {
+  QString name;
+  bool looseFile = false;
+};
+
+WordMark ChooseWordMark() {
+  const QString own = AppPaths::ProgramPath(QStringLiteral("skin/define_logo.png"));
+  if (QFileInfo::exists(own)) return {own, true};
+  const QString skins = g_strSkinFolder + QStringLiteral("/define_logo.png");
+  if (QFileInfo::exists(skins)) return {skins, true};
+  const int type = ProfileIni::GetInt(AppPaths::ProgramPath(QStringLiteral("client")),
+                                      QStringLiteral("client"), QStringLiteral("clienttype"), 0);
+  return {type == 1 ? QStringLiteral("calventa_text.png") : QStringLiteral("vantorix_text.png")};
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLoginDlg, CExDialog)
@@ -104,6 +135,16 @@ CLoginDlg::CLoginDlg(QWidget* parent) : CExDialog(parent), m_freeBytes(MeasureFr
 
 CLoginDlg::~CLoginDlg() {
   ForgetQrThread();
+}
+
+std::vector<QString> CLoginDlg::PackPictures() {
+  std::vector<QString> pictures = CComboxDlg::PackPictures(kAccountDeleteButtons);
+  pictures.insert(pictures.end(),
+                  {kBackgroundPicture, kCaptionButtonsPicture, kFieldsPicture, kAvatarRingPicture,
+                   kStatusPicture, kChecksPicture, kBigButtonPicture, kDropButtonPicture});
+  const WordMark mark = ChooseWordMark();
+  if (!mark.looseFile) pictures.push_back(mark.name);
+  return pictures;
 }
 
 CExControl& CLoginDlg::Element(int id) {
@@ -208,7 +249,7 @@ void CLoginDlg::CreateControls() {
   for (int id : {kAccountFrame, kPasswordFrame, kAvatar, kAvatarRing, kQrPicture, kQrLogo})
     Element(id).m_bHandCursor = false;
 
-  m_pAccountCombo = new CComboxDlg(this, true, 30);
+  m_pAccountCombo = new CComboxDlg(this, kAccountDeleteButtons, 30);
   m_pAccountCombo->m_nButtonWidth = 30;
   m_pAccountCombo->m_nButtonHeight = 38;
   m_pAccountCombo->m_nEditHeight = 18;
@@ -269,7 +310,7 @@ void CLoginDlg::LayoutControls() {
 }
 
 void CLoginDlg::LoadSkin() {
-  m_hBackgroundForm = LoadSkinImage(QStringLiteral("kiv_login.png"), true);
+  m_hBackgroundForm = LoadSkinImage(kBackgroundPicture, true);
   m_hBackgroundQr = m_hBackgroundForm;
   m_hCodeFail =
       LoadSkinImage(AppPaths::ProgramPath(QStringLiteral("skin/other/code_fail.gif")), false, true);
@@ -284,46 +325,34 @@ void CLoginDlg::LoadSkin() {
     element.m_nSrcX = 0;
     element.m_nSrcY = srcY;
   };
-  const QImage* captionButtons = LoadSkinImage(QStringLiteral("V4_4_Btn_4.png"));
+  const QImage* captionButtons = LoadSkinImage(kCaptionButtonsPicture);
   cells(Element(kClose), captionButtons, 3, 30, 30, 90);
   cells(Element(kMinimise), captionButtons, 3, 30, 30, 60);
   cells(Element(kSettings), captionButtons, 3, 30, 30, 30);
-  const QImage* fields = LoadSkinImage(QStringLiteral("V4_4_LoginBtn1.png"));
+  const QImage* fields = LoadSkinImage(kFieldsPicture);
   cells(Element(kAccountFrame), fields, 2, 258, 40, 0);
   cells(Element(kPasswordFrame), fields, 2, 258, 40, 40);
-  Element(kAvatarRing).SetImage(LoadSkinImage(QStringLiteral("V4_4_CircleBack_1.png")), 1);
-  Element(kStatus).SetImage(LoadSkinImage(QStringLiteral("V4_4_LoginBtn4.png")), 6);
+  Element(kAvatarRing).SetImage(LoadSkinImage(kAvatarRingPicture), 1);
+  Element(kStatus).SetImage(LoadSkinImage(kStatusPicture), 6);
   Element(kStatus).SetImageFrame(m_nStatus == 1 ? 3 : 0);
   // The check boxes and the link below the accent band stand on white: the skin's text and
   // link colours.
   for (int id : {kRemember, kAutoLogin})
     Element(id).m_clrText = Element(id).m_clrHover = g_skinColors.qcolor[10];
   Element(kPasswordForm).m_clrText = Element(kPasswordForm).m_clrHover = g_skinColors.qcolor[17];
-  const QImage* checks = LoadSkinImage(QStringLiteral("V4_4_LoginBtn5.png"));
+  const QImage* checks = LoadSkinImage(kChecksPicture);
   Element(kRemember).SetImage(checks, 8);
   Element(kAutoLogin).SetImage(checks, 8);
-  const QImage* big = LoadSkinImage(QStringLiteral("V4_4_LoginBtn2.png"));
+  const QImage* big = LoadSkinImage(kBigButtonPicture);
   Element(kLogin).SetImage(big, 3);
   Element(kCancel).SetImage(big, 3);
   Element(kQrLogo).SetImage(
       LoadSkinImage(AppPaths::ProgramPath(QStringLiteral("skin/other/logo.gif")), false, true), 1);
   m_pAccountCombo->SetDropButtonImage(
-      m_pAccountCombo->LoadSkinImage(QStringLiteral("V4_4_Arror_2.png")));
+      m_pAccountCombo->LoadSkinImage(kDropButtonPicture));
 
-  // The product word mark: the installation's own logo, the skin's, or by the client type.
-  const QImage* logo = nullptr;
-  const QString own = AppPaths::ProgramPath(QStringLiteral("skin/define_logo.png"));
-  const QString skins = g_strSkinFolder + QStringLiteral("/define_logo.png");
-  if (QFileInfo::exists(own)) {
-    logo = LoadSkinImage(own, false, true);
-  } else if (QFileInfo::exists(skins)) {
-    logo = LoadSkinImage(skins, false, true);
-  } else {
-    const int type = ProfileIni::GetInt(AppPaths::ProgramPath(QStringLiteral("client")),
-                                        QStringLiteral("client"), QStringLiteral("clienttype"), 0);
-    logo = LoadSkinImage(type == 1 ? QStringLiteral("calventa_text.png")
-                                   : QStringLiteral("vantorix_text.png"));
-  }
+  const WordMark mark = ChooseWordMark();
+  const QImage* logo = LoadSkinImage(mark.name, false, mark.looseFile);
   Element(kLogo).m_nWidth = Element(kLogo).m_nHeight = 0;
   Element(kLogo).SetImage(logo, 1);
   // The organisation remembered from the last sign-in takes the word mark's place.

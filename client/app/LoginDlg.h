@@ -57,6 +57,10 @@ class CLoginDlg : public CExDialog {
   explicit CLoginDlg(QWidget* parent = nullptr);
   ~CLoginDlg() override;
 
+  // The skin pack's pictures the window loads while it opens, in that order (the current
+  // skin's).
+  static std::vector<QString> PackPictures();
+
   // The password sign-in. An empty account takes the combo's text; an empty digest takes
   // the password box's text and digests it (the QR sign-in passes both).
   void DoLogin(const QString& account = {}, const QString& passwordDigest = {});

@@ -1,10 +1,19 @@
 #include "UpdaterHandOver.h"
 
+#include <dirent.h>
+#include <limits.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtDebug>
+
+#include <charconv>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
@@ -77,14 +86,28 @@ bool StartUpdater(const QString& parameter, UpdaterWindow window) {
 }
 
 int FindRunningProgram(const QString& fileName, const QString& procRoot) {
-  const QDir root(procRoot);
-  for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool numeric = false;
-    const int pid = entry.toInt(&numeric);
-    if (!numeric || pid <= 0) continue;
+  // Plain directory reads and one readlink per entry: the process table is read at every
+  // start, before the first window, and holds hundreds of entries. An entry that is no
+  // process folder has no link to read.
+  const QByteArray root = QFile::encodeName(procRoot);
+  const QByteArray wanted = QFile::encodeName(fileName);
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(root.constData()), closedir);
+  if (!folder) return 0;
+  std::string link;
+  char target[PATH_MAX];
+  while (const dirent* entry = readdir(folder.get())) {
+    int pid = 0;
+    const std::string_view name(entry->d_name);
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || end != name.data() + name.size() || pid <= 0) continue;
     // The kernel shortens a name in comm to 15 bytes; the executable's link keeps it whole.
-    const QString target = QFile::symLinkTarget(root.filePath(entry + QStringLiteral("/exe")));
-    if (!target.isEmpty() && QFileInfo(target).fileName() == fileName) return pid;
+    link.assign(root.constData(), root.size()).append("/").append(name).append("/exe");
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) continue;
+    const std::string_view path(target, static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (base == std::string_view(wanted.constData(), wanted.size())) return pid;
   }
   return 0;
 }

@@ -40,8 +40,8 @@ void SetWindowProgramLauncher(ProgramLauncher launch);
 enum class UpdaterWindow { Leave, BringForward };
 bool StartUpdater(const QString& parameter, UpdaterWindow window);
 
-// The id of the first process whose executable (the target of <procRoot>/<pid>/exe) has
-// exactly this file name, or 0.
+// The id of a process whose executable (the target of <procRoot>/<pid>/exe) has exactly this
+// file name, or 0.
 int FindRunningProgram(const QString& fileName, const QString& procRoot = QStringLiteral("/proc"));
 
 // Starts the update assistant when <program folder>/version.txt differs from the version it

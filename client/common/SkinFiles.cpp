@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QHash>
 #include <QPixmap>
+#include <QSet>
 
+#include <condition_variable>
 #include <mutex>
 
 #include "AppPaths.h"
@@ -129,9 +131,29 @@ namespace {
 // The pictures decoded from pack entries, by their encoded bytes: every window that loads the
 // same picture shares one decoded copy (a QImage shares its pixels until a holder paints on
 // it). Keyed by the bytes, so a pack written again can never give a stale picture. A picture
-// that no one but this table holds any more is let go when the next one is decoded.
+// that no one but this table holds any more is let go when the next one is decoded. A picture
+// being decoded on one thread is waited for by the others, never decoded twice.
 std::mutex g_decodedMutex;
+std::condition_variable g_decodingEnded;
 QHash<QByteArray, QImage> g_decodedPictures;
+QSet<QByteArray> g_decoding;
+
+// Ends a picture's decoding (stored or failed) and wakes the loads waiting for it, also when
+// the decoding throws.
+class DecodingMark {
+ public:
+  explicit DecodingMark(const QByteArray& bytes) : m_bytes(bytes) {}
+  DecodingMark(const DecodingMark&) = delete;
+  DecodingMark& operator=(const DecodingMark&) = delete;
+  ~DecodingMark() {
+    std::lock_guard lock(g_decodedMutex);
+    g_decoding.remove(m_bytes);
+    g_decodingEnded.notify_all();
+  }
+
+ private:
+  const QByteArray& m_bytes;
+};
 
 }  // namespace
 
@@ -140,16 +162,16 @@ QImage LoadImageFromPack(const QString& section, const QString& indexPath,
   const std::optional<QByteArray> bytes = ReadPackEntry(section, indexPath, packPath);
   if (!bytes) return QImage();
   {
-    std::lock_guard lock(g_decodedMutex);
+    std::unique_lock lock(g_decodedMutex);
+    g_decodingEnded.wait(lock, [&] { return !g_decoding.contains(*bytes); });
     const auto found = g_decodedPictures.constFind(*bytes);
     if (found != g_decodedPictures.cend()) return *found;
+    g_decoding.insert(*bytes);
   }
+  const DecodingMark mark(*bytes);
   QImage picture = QImage::fromData(*bytes);
   if (picture.isNull()) return picture;
   std::lock_guard lock(g_decodedMutex);
-  // Another thread may have decoded the same picture meanwhile: its copy is the shared one.
-  const auto found = g_decodedPictures.constFind(*bytes);
-  if (found != g_decodedPictures.cend()) return *found;
   g_decodedPictures.removeIf([](const auto& entry) { return entry.value().isDetached(); });
   g_decodedPictures.insert(*bytes, picture);
   return picture;

@@ -53,7 +53,8 @@ QString GetScrollbarCss(const QString& skinName);
 std::optional<QByteArray> ReadPackEntry(const QString& section, const QString& indexPath,
                                         const QString& packPath);
 // The picture of a pack entry, or a null image. Loads of the same picture share its pixels
-// (decoded once while any copy of it lives). Any thread.
+// (decoded once while any copy of it lives); a load of a picture another thread is decoding
+// waits for that decoding. Any thread.
 QImage LoadImageFromPack(const QString& section, const QString& indexPath, const QString& packPath);
 // The icon of a pack entry (the bytes of an .ico file), or a null icon. The icon is decoded
 // from memory; no temporary file is written.

@@ -126,55 +126,43 @@ bool CContactStore::LoadOwnContact(std::int32_t ownId) {
 }
 
 bool CContactStore::Rebuild() {
-  // Presence carried over by id from the latest reports; an unknown presence (-1) is not.
-  const auto& presence = m_reported;
-
-  // The rows are read into the buffers of the previous build (emptied, their capacity kept)
-  // and the first build reserves the counted rows: a large organisation's records are not
-  // moved while the vector grows, and a rebuild does not ask the system for fresh memory.
-  std::vector<ContactInfo>& records = m_records;
-  std::vector<ContactInfo>& departments = m_departments;
-  records.clear();
-  departments.clear();
-  std::unordered_set<std::int32_t> preload(m_avatarPreload.begin(), m_avatarPreload.end());
+  // The rows are read into the buffers of the previous build (their capacity kept): a rebuild
+  // does not ask the system for fresh memory.
   bool read = false;
   {
     CSqlite db;
-    if (db.Open(UserFolders::MainDbPath()) == 0) {
-      if (records.capacity() == 0 &&
-          db.ExecuteQuery(QStringLiteral("SELECT count(*) FROM contact WHERE type IN (1,2)")) ==
-              0 &&
-          db.NextRow() == 0) {
-        records.reserve(static_cast<std::size_t>(std::max(0, db.GetIntAt(0))));
-      }
-      const QString sql =
-          QStringLiteral("SELECT %1 FROM contact WHERE type IN (1,2)").arg(ContactSelectList());
-      if (db.ExecuteQuery(sql) == 0) {
-        read = true;
-        QHash<QString, QString> domains;
-        while (db.NextRow() == 0) {
-          // Read in place: a record is not built, moved and built again per row.
-          ContactInfo& row = records.emplace_back();
-          ReadContactColumns(db, row, m_builtInAvatars, &domains);
-          if (row.m_nType == 1) {
-            departments.push_back(std::move(row));
-            records.pop_back();
-            continue;
-          }
-          row.m_bMergedMember = 1;
-          if (row.m_nAvatar == kOwnPictureAvatar && preload.insert(row.m_nId).second)
-            m_avatarPreload.push_back(row.m_nId);
-          const auto carried = presence.find(row.m_nId);
-          if (carried != presence.end()) {
-            if (carried->second.first >= 0 && carried->second.first <= 2)
-              row.m_nState = carried->second.first;
-            if (carried->second.second >= 0 && carried->second.second <= 2)
-              row.m_nPhoneState = carried->second.second;
-          }
-        }
-      } else {
-        LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
-      }
+    if (db.Open(UserFolders::MainDbPath()) == 0)
+      read = ReadContactTable(db, m_builtInAvatars, m_records, m_departments);
+  }
+  if (!read) {
+    m_records.clear();
+    m_departments.clear();
+  }
+  IndexRecords();
+  return read;
+}
+
+void CContactStore::Install(std::vector<ContactInfo> persons,
+                            std::vector<ContactInfo> departments) {
+  m_records = std::move(persons);
+  m_departments = std::move(departments);
+  IndexRecords();
+}
+
+void CContactStore::IndexRecords() {
+  // Presence carried over by id from the latest reports; an unknown presence (-1) is not.
+  const auto& presence = m_reported;
+  std::unordered_set<std::int32_t> preload(m_avatarPreload.begin(), m_avatarPreload.end());
+  for (ContactInfo& row : m_records) {
+    row.m_bMergedMember = 1;
+    if (row.m_nAvatar == kOwnPictureAvatar && preload.insert(row.m_nId).second)
+      m_avatarPreload.push_back(row.m_nId);
+    const auto carried = presence.find(row.m_nId);
+    if (carried != presence.end()) {
+      if (carried->second.first >= 0 && carried->second.first <= 2)
+        row.m_nState = carried->second.first;
+      if (carried->second.second >= 0 && carried->second.second <= 2)
+        row.m_nPhoneState = carried->second.second;
     }
   }
   m_index.clear();
@@ -186,7 +174,6 @@ bool CContactStore::Rebuild() {
     m_departmentIndex.emplace(m_departments[i].m_nId, static_cast<std::int32_t>(i));
   ReindexOrder();
   Announce([](ContactStoreListener& listener) { listener.ContactListRebuilt(); });
-  return read;
 }
 
 namespace {

@@ -55,6 +55,9 @@ class CContactStore : public ContactDirectory {
   // known presence and every visitor; the cache then holds exactly those. False when the
   // table could not be read (the store then holds the visitors only).
   bool Rebuild();
+  // The same with the persons and departments the table holds, made elsewhere (each in table
+  // order, as ReadContactTable gives them).
+  void Install(std::vector<ContactInfo> persons, std::vector<ContactInfo> departments);
 
   // The person list in presence order (online, phone, away, offline, unset; table order
   // inside each class).
@@ -123,6 +126,9 @@ class CContactStore : public ContactDirectory {
   void ClearAvatarPreload() { m_avatarPreload.clear(); }
 
  private:
+  // After the records were taken: their presence and avatar preload, the indexes, the person
+  // list, and the listeners told.
+  void IndexRecords();
   void ReindexOrder();
   // Tells every listener that is still subscribed when its turn comes.
   template <typename Tell>

@@ -1,6 +1,9 @@
 #include "ContactTableRows.h"
 
+#include <algorithm>
+
 #include "ContactListFunctions.h"
+#include "Log.h"
 #include "Sqlite.h"
 
 QString ContactSelectList() {
@@ -35,4 +38,34 @@ void ReadContactColumns(const CSqlite& db, ContactInfo& info, int builtInAvatars
   } else {
     info.m_strDomain = std::move(domain);
   }
+}
+
+bool ReadContactTable(CSqlite& db, int builtInAvatars, std::vector<ContactInfo>& persons,
+                      std::vector<ContactInfo>& departments) {
+  persons.clear();
+  departments.clear();
+  // A large organisation's records are not moved while the vector grows.
+  if (persons.capacity() == 0 &&
+      db.ExecuteQuery(QStringLiteral("SELECT count(*) FROM contact WHERE type IN (1,2)")) == 0 &&
+      db.NextRow() == 0) {
+    persons.reserve(static_cast<std::size_t>(std::max(0, db.GetIntAt(0))));
+  }
+  const QString sql =
+      QStringLiteral("SELECT %1 FROM contact WHERE type IN (1,2)").arg(ContactSelectList());
+  if (db.ExecuteQuery(sql) != 0) {
+    LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
+    return false;
+  }
+  QHash<QString, QString> domains;
+  while (db.NextRow() == 0) {
+    // Read in place: a record is not built, moved and built again per row.
+    ContactInfo& row = persons.emplace_back();
+    ReadContactColumns(db, row, builtInAvatars, &domains);
+    if (row.m_nType == 1) {
+      departments.push_back(std::move(row));
+      persons.pop_back();
+    }
+  }
+  db.Finalize();
+  return true;
 }

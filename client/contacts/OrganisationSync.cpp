@@ -2,13 +2,14 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include "AvatarCache.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactListFunctions.h"
 #include "ContactPaneCalls.h"
 #include "ContactRequests.h"
-#include "ContactRowMerge.h"
 #include "ContactStore.h"
 #include "Log.h"
 #include "SqlTransaction.h"
@@ -16,55 +17,6 @@
 #include "UserFolders.h"
 
 namespace {
-
-// The statement texts hold no values and no contact data, so a failure is logged with its
-// template and the engine's error only.
-void LogStatementFailure(const QString& sql, CSqlite& db) {
-  LogError(__FILE__, __LINE__, u"contact sql log :\r\n  %s \r\n  Err:%s \r\n", sql,
-           db.GetErrorMessage());
-}
-
-const QString& InsertContactSql() {
-  static const QString sql = QStringLiteral(
-      "INSERT INTO contact (id,parent_id,type,account,name,nickname,avatar,sex,email,mobile,tel,"
-      "description,update_time,domain_name) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
-  return sql;
-}
-
-// A write whose rows carry a parent and type sets them; one of contact-list rows only keeps
-// the stored department and makes a person.
-const QString& UpdateContactSql(bool withStructure) {
-  static const QString withParent = QStringLiteral(
-      "UPDATE contact SET account=?,name=?,nickname=?,avatar=?,sex=?,email=?,mobile=?,tel=?,"
-      "description=?,update_time=?,domain_name=?,parent_id=?,type=? WHERE id=?;");
-  static const QString personOnly = QStringLiteral(
-      "UPDATE contact SET account=?,name=?,nickname=?,avatar=?,sex=?,email=?,mobile=?,tel=?,"
-      "description=?,update_time=?,domain_name=?,type=2 WHERE id=?;");
-  return withStructure ? withParent : personOnly;
-}
-
-// Writes one merged row with the statement its case needs; the engine's code.
-int WriteMergedRow(CSqlite& db, const MergedContactWrite& write, const QString*& sql) {
-  const ContactUpdateRecord& row = *write.values;
-  const QString domain = ContactRowDomain(row).toString();
-  if (!write.stored) {
-    sql = &InsertContactSql();
-    return db.Execute(
-        *sql, {row.nId, write.ParentForInsert(), write.Type(), row.strAccount, row.strFullName,
-               row.strName, row.nAvatar, row.nSex, row.strEmail, row.strMobile, row.strTel,
-               row.strDescription, row.nUpdateTime, domain});
-  }
-  sql = &UpdateContactSql(write.structure != nullptr);
-  if (write.structure) {
-    return db.Execute(
-        *sql, {row.strAccount, row.strFullName, row.strName, row.nAvatar, row.nSex, row.strEmail,
-               row.strMobile, row.strTel, row.strDescription, row.nUpdateTime, domain,
-               write.structure->nParentId, write.Type(), row.nId});
-  }
-  return db.Execute(
-      *sql, {row.strAccount, row.strFullName, row.strName, row.nAvatar, row.nSex, row.strEmail,
-             row.strMobile, row.strTel, row.strDescription, row.nUpdateTime, domain, row.nId});
-}
 
 // Deletes both picture files of a contact whose own picture was replaced by a built-in one.
 void RemoveAvatarFiles(std::int32_t id) {
@@ -84,7 +36,18 @@ COrganisationSync::COrganisationSync(CContactStore& store) : m_store(store) {
 }
 
 COrganisationSync::~COrganisationSync() {
-  WritePending();  // rows taken are written even when the model goes before the turn ends
+  // Rows taken are written even when the model goes before the turn ends: the write under way
+  // ends first (its worker done, so that it tells nothing any more), then what waits is
+  // written here.
+  if (m_worker.valid()) m_worker.wait();
+  if (m_write.valid()) {
+    const ContactTableWrite written = m_write.get();
+    if (written.written) ApplyWritten(written);
+  }
+  if (m_pending.empty()) return;
+  WriteContactTable(TakePending(), [this](const ContactTableWrite& written) {
+    if (written.written) ApplyWritten(written);
+  });
 }
 
 void COrganisationSync::OnContactRows(std::unique_ptr<ContactUpdateRows> rows) {
@@ -172,19 +135,58 @@ void COrganisationSync::Accept(std::vector<ContactUpdateRecord>& rows, int waitM
   ScheduleRebuild(waitMs);
 }
 
-void COrganisationSync::WritePending() {
-  if (m_pending.empty()) return;
-  if (!WriteRows(m_pending)) {
+ContactTableWrite COrganisationSync::TakePending() {
+  ContactTableWrite write;
+  write.batches = std::move(m_pending);
+  m_pending.clear();
+  write.path = UserFolders::MainDbPath();
+  write.ownId = static_cast<std::int32_t>(OwnUserId.load());
+  write.skipOwnRow = m_skipOwnRowOnce;
+  write.builtInAvatars = m_store.BuiltInAvatarCount();
+  return write;
+}
+
+void COrganisationSync::ApplyWritten(const ContactTableWrite& write) {
+  if (write.ownRowSkipped) m_skipOwnRowOnce = false;
+  for (const std::int32_t id : write.removePictures)
+    RemoveAvatarFiles(id);
+}
+
+void COrganisationSync::StartWrite() {
+  // The worker hands the write over and tells the window thread through its event loop; the
+  // model waits for the worker before it goes, so the worker never outlives the context.
+  std::promise<ContactTableWrite> handed;
+  m_write = handed.get_future();
+  m_worker = std::async(std::launch::async, [this, write = TakePending(),
+                                             handed = std::move(handed)]() mutable {
+    WriteContactTable(std::move(write), [&](ContactTableWrite done) {
+      handed.set_value(std::move(done));
+      QMetaObject::invokeMethod(&m_writeDone, [this] { FinishWrite(); }, Qt::QueuedConnection);
+    });
+  });
+}
+
+void COrganisationSync::FinishWrite() {
+  ContactTableWrite write = m_write.get();
+  if (write.written) {
+    ApplyWritten(write);
+  } else {
     // Kept before the rows still staged: the next contact-list packet writes them again.
     std::vector<ContactUpdateRecord> kept;
-    for (std::vector<ContactUpdateRecord>& batch : m_pending)
+    for (std::vector<ContactUpdateRecord>& batch : write.batches)
       kept.insert(kept.end(), std::make_move_iterator(batch.begin()),
                   std::make_move_iterator(batch.end()));
     kept.insert(kept.end(), std::make_move_iterator(m_staged.begin()),
                 std::make_move_iterator(m_staged.end()));
     m_staged = std::move(kept);
   }
-  m_pending.clear();
+  // Rows taken while the write ran go next; the store is built once they are written.
+  if (!m_pending.empty()) {
+    m_readAfterWrite = false;
+    StartWrite();
+    return;
+  }
+  BuildStore(m_readAfterWrite ? nullptr : &write);
 }
 
 std::size_t COrganisationSync::StagedRowCount() const {
@@ -194,41 +196,6 @@ std::size_t COrganisationSync::StagedRowCount() const {
   return count;
 }
 
-bool COrganisationSync::WriteRows(const std::vector<std::vector<ContactUpdateRecord>>& batches) {
-  CSqlite db;
-  if (db.Open(UserFolders::MainDbPath()) != 0) {
-    LogError(__FILE__, __LINE__, u"contact list: main database not opened\r\n");
-    return false;
-  }
-  // The own row stays skipped when the write fails: the rows are written again later.
-  bool skipOwnRow = m_skipOwnRowOnce;
-  std::vector<MergedContactWrite> writes =
-      MergeContactRows(batches, static_cast<std::int32_t>(OwnUserId.load()), skipOwnRow);
-  if (!ReadStoredContactRows(db, writes)) {
-    LogError(__FILE__, __LINE__, u"contact sql log :\r\n  stored contacts \r\n  Err:%s \r\n",
-             db.GetErrorMessage());
-    return false;
-  }
-
-  SqlTransaction transaction(db);
-  if (!transaction.IsOpen()) return false;
-  for (const MergedContactWrite& write : writes) {
-    if (write.unchanged) continue;
-    const QString* sql = nullptr;
-    if (WriteMergedRow(db, write, sql) != 0) {
-      LogStatementFailure(*sql, db);
-      return false;  // rolled back whole
-    }
-  }
-  if (!transaction.Commit()) return false;
-  db.Close();
-  m_skipOwnRowOnce = skipOwnRow;
-  for (const MergedContactWrite& write : writes) {
-    if (write.RemovesPictureFiles()) RemoveAvatarFiles(write.id);
-  }
-  return true;
-}
-
 void COrganisationSync::ScheduleRebuild(int waitMs) {
   m_bFullListRefreshed = true;
   if (m_rebuildTimer.isActive() && m_rebuildTimer.remainingTime() <= waitMs) return;
@@ -236,9 +203,28 @@ void COrganisationSync::ScheduleRebuild(int waitMs) {
 }
 
 void COrganisationSync::RunRebuild() {
-  WritePending();
+  // Rows to write go to the worker, which builds the records once they are stored; a write
+  // under way takes them when it ends.
+  if (WriteRunning()) {
+    // Without rows waiting the table may have changed apart from the write: the store is then
+    // read from it (rows waiting are written next, and that write reads the table again).
+    if (m_pending.empty()) m_readAfterWrite = true;
+    return;
+  }
+  if (!m_pending.empty()) {
+    StartWrite();
+    return;
+  }
+  BuildStore(nullptr);
+}
+
+void COrganisationSync::BuildStore(ContactTableWrite* written) {
+  m_readAfterWrite = false;
   m_store.LoadOwnContact(static_cast<std::int32_t>(OwnUserId.load()));
-  m_store.Rebuild();
+  if (written && written->built)
+    m_store.Install(std::move(written->persons), std::move(written->departments));
+  else
+    m_store.Rebuild();
   if (m_store.OwnRecord().m_nId == -1) {
     LogError(__FILE__, __LINE__, u"登陆帐号资料未下载\r\n");
   }

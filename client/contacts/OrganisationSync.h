@@ -6,18 +6,23 @@
 // reused statements and each contact once (ContactRowMerge.h: the organisation rows that
 // follow a contact list are merged into its inserts, and rows the table already holds are
 // not written again); a batch that fails is rolled back whole and kept for the next answer.
-// The store is then rebuilt once. The service follows every contact list with the
+// The write, its commit and the building of the store's records run on a worker with a
+// connection of its own (ContactTableWrite.h); rows that arrive meanwhile wait for it. The
+// store then takes the records once. The service follows every contact list with the
 // organisation tree, so a list's rows wait for the tree (for a bounded time) and both are
 // written and listed together. UI thread.
 
+#include <QObject>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
 #include "ContactRecords.h"
+#include "ContactTableWrite.h"
 #include "TerminalRecords.h"
 #include "WinTypes.h"
 
@@ -73,22 +78,29 @@ class COrganisationSync {
   void SetContactsChanged(bool changed) { m_contactsChanged = changed; }
   // Rows that wait for a successful write (a failed batch stays here).
   std::size_t StagedRowCount() const;
-  // Whether a write and rebuild wait for the event loop.
-  bool RebuildPending() const { return m_rebuildTimer.isActive(); }
+  // Whether a write and rebuild wait for the event loop or a write runs.
+  bool RebuildPending() const { return m_rebuildTimer.isActive() || WriteRunning(); }
 
  private:
   // Takes rows for the write at the end of the turn, or after waitMs (the vector is left
   // empty).
   void Accept(std::vector<ContactUpdateRecord>& rows, int waitMs = 0);
-  // Writes the rows taken in this turn; a failed batch goes back to the staged rows.
-  void WritePending();
-  // Writes the rows in one transaction; false, with nothing written, when any row fails.
-  bool WriteRows(const std::vector<std::vector<ContactUpdateRecord>>& batches);
+  // The rows taken, handed to a write with what it needs to know.
+  ContactTableWrite TakePending();
+  // Writes the rows taken on the worker; FinishWrite follows on this thread.
+  void StartWrite();
+  void FinishWrite();
+  bool WriteRunning() const { return m_write.valid(); }
+  // The own row's skip taken, the replaced pictures' files deleted.
+  void ApplyWritten(const ContactTableWrite& write);
   // Empties the staged rows and frees their buffer.
   void ReleaseStaged();
   // Writes and rebuilds after waitMs, or sooner when an earlier time is already set.
   void ScheduleRebuild(int waitMs = 0);
   void RunRebuild();
+  // The own record, the store from the write's records (else from the table), the panes
+  // told.
+  void BuildStore(ContactTableWrite* written);
   void RequestAvatarRefresh();
   void StartAvatarRefresh();
 
@@ -106,4 +118,9 @@ class COrganisationSync {
   int m_treeWaitMs = kDefaultTreeWaitMs;
   std::function<bool()> m_startAvatarRefresh;
   QTimer m_rebuildTimer;
+  // A rebuild was asked for while a write ran: the store is read from the table after it.
+  bool m_readAfterWrite = false;
+  std::future<ContactTableWrite> m_write;  // the write under way, if any
+  std::future<void> m_worker;              // its thread, which may still copy the journal
+  QObject m_writeDone;                     // where the worker's hand-over is told
 };

@@ -1,5 +1,7 @@
 #include "CipherKeys.h"
 
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/rand.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -173,6 +175,15 @@ void PrepareDatabaseKey(const QString& path, const QByteArray& passPhrase) {
   const QByteArray header = ReadHeader(path);
   if (header.size() < kSaltSize || IsPlaintextHeader(header)) return;
   DeriveKey(passPhrase, header);
+}
+
+void PrepareDatabaseCiphers() {
+  if (!Kdf().usable) return;
+  // What the SQLCipher 3 series uses: PBKDF2 and HMAC over SHA-1, pages in AES-256-CBC. The
+  // first look-up also reads the library's configuration.
+  EVP_KDF_free(EVP_KDF_fetch(nullptr, "PBKDF2", nullptr));
+  EVP_MD_free(EVP_MD_fetch(nullptr, "SHA1", nullptr));
+  EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
 }
 
 int DerivedDatabaseKeys() {

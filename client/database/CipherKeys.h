@@ -33,6 +33,12 @@ int KeyLikeDatabase(sqlite3* dest, const QString& source, const QByteArray& pass
 // Nothing is derived for a missing, new or plaintext file.
 void PrepareDatabaseKey(const QString& path, const QByteArray& passPhrase);
 
+// Looks up, once per process, the cryptographic algorithms the engine's keyed opens use (the
+// digest of its key derivation and page checks, and its page cipher), so that the process's
+// first keyed open does not pay for the library's first look-up of each: for a worker thread
+// while the program starts. An open that comes first looks them up itself as it always did.
+void PrepareDatabaseCiphers();
+
 // How many keys this process has derived so far (each pass phrase and salt once), whichever
 // thread derived them.
 int DerivedDatabaseKeys();

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kNullColumn = 5;  // the engine's type of a NULL value
+
 // Kind 1 holds the member chats and their notices, except notices with a visitor; the visitor
 // kinds hold every chat type but the member chat. Over the log or its counts table.
 QString SingleLogKindClause(std::int32_t kind, const QString& table) {
@@ -73,12 +75,13 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
   ConversationLog log(table);
   log.m_sides = filtered(searching ? std::optional(SearchPlan::kCandidates) : std::nullopt);
   if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
-  if (exact && IsHistorySearchReady(table)) {
+  if (exact && IsHistorySearchReady(table))
     log.m_matchPhrase = SearchMatchPhrase(query.contentFilter);
-    log.m_unsearchedSides = filtered(std::nullopt);
-  }
+  if (searching) log.m_unsearchedSides = filtered(std::nullopt);
   log.m_countedSides = sides(ConversationCountsTable(table), {});
   log.m_filtered = searching || query.time.from || query.time.to;
+  log.m_countReadsEachRow =
+      searching && !(SearchMatchPhrase(query.contentFilter) && IsHistorySearchReady(table));
   return log;
 }
 
@@ -258,6 +261,59 @@ bool ConversationLog::ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t m
   SqlClause extra;
   if (maxId > 0) extra = {QStringLiteral(" and id<=?"), {maxId}};
   return Read(db, extra, true, 0, limit, rows, order);
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> ConversationLog::TimeSpan(CSqlite& db) const {
+  QStringList parts;
+  SqlParams params;
+  for (const Side& side : m_unsearchedSides.empty() ? m_sides : m_unsearchedSides) {
+    for (const char* aggregate : {"min", "max"}) {
+      parts << QStringLiteral("(SELECT %1(logtime) FROM %2 WHERE %3)")
+                   .arg(QLatin1String(aggregate), m_table, side.where);
+      params.insert(params.end(), side.params.begin(), side.params.end());
+    }
+  }
+  if (!RunQuery(db, QStringLiteral("SELECT ") + parts.join(u','), params) || db.NextRow() != 0)
+    return std::nullopt;
+  std::optional<std::pair<std::int64_t, std::int64_t>> span;
+  for (int column = 0; column + 1 < parts.size(); column += 2) {
+    if (db.GetTypeAt(column) == kNullColumn) continue;
+    const std::int64_t oldest = db.GetInt64At(column);
+    const std::int64_t newest = db.GetInt64At(column + 1);
+    span = span ? std::pair(std::min(span->first, oldest), std::max(span->second, newest))
+                : std::pair(oldest, newest);
+  }
+  db.Finalize();
+  return span ? span : std::pair<std::int64_t, std::int64_t>{1, 0};
+}
+
+bool ConversationLog::ReadOlderThan(CSqlite& db, const std::optional<LogKey>& below,
+                                    std::int32_t limit, std::vector<LogRow>& rows) const {
+  const std::optional<std::pair<std::int64_t, std::int64_t>> span = TimeSpan(db);
+  if (!span) return false;
+  const auto [oldest, newest] = *span;
+  // Windows of time (low, high] from the newest back, each twice as long as the one before, so
+  // that a side with few matches is read only as far back as the other side's matches reach.
+  std::vector<LogRow> found;
+  std::int64_t high = below ? below->time : newest;
+  std::int64_t width = kFirstWalkWindow;
+  for (bool first = true; oldest <= newest; first = false) {
+    const std::int64_t low = high - width;
+    SqlClause extra;
+    if (first && below)
+      extra = {QStringLiteral(" and logtime<=? and (logtime<? or id<?)"),
+               {below->time, below->time, below->id}};
+    else
+      extra = {QStringLiteral(" and logtime<=?"), {high}};
+    extra.Append({QStringLiteral(" and logtime>?"), {low}});
+    if (!Read(db, extra, true, 0, limit - static_cast<std::int32_t>(found.size()), found))
+      return false;
+    if (static_cast<std::int32_t>(found.size()) >= limit || low < oldest) break;
+    high = low;
+    width *= 2;
+  }
+  rows.insert(rows.end(), found.rbegin(), found.rend());
+  return true;
 }
 
 std::optional<LogRow> ConversationLog::ReadEnd(CSqlite& db, bool newest) const {

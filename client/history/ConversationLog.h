@@ -9,7 +9,9 @@
 // finds, so that its pages are read by id: in a long conversation, where the search's pairs
 // alone decide, the places come from the conversation's index, kept where the search index
 // lists their ids, no message read; other searches read the index's candidates; a small
-// conversation is read row by row. Every value is bound.
+// conversation is read row by row. A search that the index cannot narrow (no pair of
+// characters) reads every message to count; its pages are walked newest-first instead, each
+// stopping when it is full. Every value is bound.
 
 #include <QString>
 
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "HistoryFilters.h"
@@ -56,6 +59,10 @@ class ConversationLog {
   // when withSearch, its content search; nothing for other kinds.
   static std::optional<ConversationLog> For(const HistoryQuery& query, bool withSearch);
 
+  // Whether the search's count reads every message of the conversation (a text with no pair
+  // of characters, or a log the search index does not cover yet): such a count is slow in a
+  // long conversation, and its pages can be read by ReadOlderThan before it is known.
+  bool CountReadsEachRow() const { return m_countReadsEachRow; }
   // The number of messages; nothing when the database cannot be read.
   std::optional<std::int32_t> Count(CSqlite& db) const;
   // The same, with the places of the messages a search finds, from which ReadKeys cuts the
@@ -77,6 +84,11 @@ class ConversationLog {
   // none left out).
   bool ReadNewest(CSqlite& db, std::int32_t limit, std::int64_t maxId, Order order,
                   std::vector<LogRow>& rows) const;
+  // At most limit messages that come before below in the time order (none: the newest ones),
+  // oldest first, found by walking the conversation newest-first until limit are found; false
+  // when the database cannot be read.
+  bool ReadOlderThan(CSqlite& db, const std::optional<LogKey>& below, std::int32_t limit,
+                     std::vector<LogRow>& rows) const;
   // The oldest (ascending) or newest message.
   std::optional<LogRow> ReadEnd(CSqlite& db, bool newest) const;
   // The 1-based position of the message whose id is target; nothing when it is not in the log.
@@ -94,6 +106,8 @@ class ConversationLog {
   // candidates by id.
   static constexpr std::int64_t kReadEachRowUpTo = 20000;
   static constexpr std::int64_t kDenseShare = 50;
+  // The first span of time (seconds) that a walk newest-first reads.
+  static constexpr std::int64_t kFirstWalkWindow = 60;
 
   explicit ConversationLog(QString table);
 
@@ -115,6 +129,9 @@ class ConversationLog {
   // index, whose ids the search index lists for the phrase, no row read (with the places); or,
   // for few candidates, the candidates read by id.
   std::optional<Counted> CountCandidates(CSqlite& db) const;
+  // The oldest and newest time of the conversation's messages within the time span, searched or
+  // not (oldest above newest when there are none); nothing when unreadable.
+  std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpan(CSqlite& db) const;
   // The places of the sides' messages, in ascending time order.
   std::optional<Counted> GatherKeys(CSqlite& db, const std::vector<Side>& sides) const;
 
@@ -126,7 +143,9 @@ class ConversationLog {
   // The sides over the log's counts table.
   std::vector<Side> m_countedSides;
   bool m_filtered = false;  // a time span or a search
-  // A search whose pairs alone decide: its phrase and the sides without it.
+  bool m_countReadsEachRow = false;
+  // A search whose pairs alone decide: its phrase.
   std::optional<QString> m_matchPhrase;
+  // With a search: the sides without it.
   std::vector<Side> m_unsearchedSides;
 };

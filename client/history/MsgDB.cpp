@@ -41,16 +41,85 @@ QString CMsgDB::PageFolder() {
   return UserFolderPath() + QStringLiteral("/msgtemp");
 }
 
-bool CMsgDB::ReadPage(const HistoryQuery& query, std::int32_t page,
-                      std::vector<LogRow>& rows) const {
+PageRows PageRows::Number(std::int32_t page) {
+  PageRows rows;
+  rows.page = page;
+  return rows;
+}
+
+PageRows PageRows::Walk(const std::optional<LogKey>& below) {
+  PageRows rows;
+  rows.from = From::kWalk;
+  rows.below = below;
+  return rows;
+}
+
+PageRows PageRows::Places(std::shared_ptr<const std::vector<LogKey>> places, std::int32_t start,
+                          std::int32_t limit) {
+  PageRows rows;
+  rows.from = From::kPlaces;
+  rows.places = std::move(places);
+  rows.start = start;
+  rows.limit = limit;
+  return rows;
+}
+
+bool CMsgDB::ReadPage(const HistoryQuery& query, const PageRows& at, std::vector<LogRow>& rows,
+                      bool& more) const {
+  more = false;
   const std::optional<ConversationLog> log = ConversationLog::For(query, true);
-  if (!log || page < 0) return false;
+  if (!log) return false;
   CSqlite db;
   if (db.Open(m_path) != 0) return false;
+  switch (at.from) {
+    case PageRows::From::kWalk:
+      // One more than the page tells whether older matches remain.
+      if (!log->ReadOlderThan(db, at.below, kPageSize + 1, rows)) return false;
+      more = rows.size() > static_cast<std::size_t>(kPageSize);
+      if (more) rows.erase(rows.begin());
+      return true;
+    case PageRows::From::kPlaces:
+      return at.places && log->ReadKeys(db, *at.places, at.start, at.limit, rows);
+    case PageRows::From::kNumber:
+      break;
+  }
+  if (at.page < 0) return false;
   const std::optional<ConversationLog::Counted> counted = CountLog(*log, query, db);
   if (!counted) return false;
-  if (counted->keys) return log->ReadKeys(db, *counted->keys, page * kPageSize, kPageSize, rows);
-  return log->ReadSlice(db, page * kPageSize, kPageSize, counted->count, rows);
+  if (counted->keys)
+    return log->ReadKeys(db, *counted->keys, at.page * kPageSize, kPageSize, rows);
+  return log->ReadSlice(db, at.page * kPageSize, kPageSize, counted->count, rows);
+}
+
+bool CMsgDB::SearchCountFollows(const HistoryQuery& query) const {
+  const std::optional<ConversationLog> log = ConversationLog::For(query, true);
+  return log && log->CountReadsEachRow();
+}
+
+std::optional<std::vector<LogKey>> CMsgDB::NewestPlaces(const HistoryQuery& query,
+                                                        std::int32_t limit) const {
+  const std::optional<ConversationLog> log = ConversationLog::For(query, true);
+  if (!log) return std::nullopt;
+  CSqlite db;
+  std::vector<LogRow> rows;
+  if (db.Open(m_path) != 0 || !log->ReadOlderThan(db, std::nullopt, limit, rows))
+    return std::nullopt;
+  std::vector<LogKey> places;
+  places.reserve(rows.size());
+  for (const LogRow& row : rows) places.push_back({row.time, row.id});
+  return places;
+}
+
+std::optional<ConversationLog::Counted> CMsgDB::CountOnOwnConnection(
+    const HistoryQuery& query, const std::function<void(CSqlite*)>& opened) const {
+  const std::optional<ConversationLog> log = ConversationLog::For(query, true);
+  if (!log) return std::nullopt;
+  CSqlite db;
+  if (db.OpenOwnConnection(m_path) != 0) return std::nullopt;
+  opened(&db);
+  std::optional<ConversationLog::Counted> counted = log->CountWithKeys(db);
+  opened(nullptr);
+  return counted;
 }
 
 std::optional<ConversationLog::Counted> CMsgDB::CountLog(const ConversationLog& log,
@@ -70,10 +139,21 @@ std::optional<ConversationLog::Counted> CMsgDB::CountLog(const ConversationLog& 
 
 void CMsgDB::GetSingleLogPage(const HistoryQuery& query, std::int32_t page,
                               std::vector<HistoryMessage>& messages) const {
+  GetSingleLogPage(query, PageRows::Number(page), messages);
+}
+
+void CMsgDB::GetMultiLogAttPage(const HistoryQuery& query, std::int32_t page,
+                                std::vector<HistoryMessage>& messages, bool group) const {
+  GetMultiLogAttPage(query, PageRows::Number(page), messages, group);
+}
+
+bool CMsgDB::GetSingleLogPage(const HistoryQuery& query, const PageRows& at,
+                              std::vector<HistoryMessage>& messages) const {
   messages.clear();
-  if (!HistoryKind::IsSingleLog(query.kind)) return;
+  if (!HistoryKind::IsSingleLog(query.kind)) return false;
   std::vector<LogRow> rows;
-  if (!ReadPage(query, page, rows)) return;
+  bool more = false;
+  if (!ReadPage(query, at, rows, more)) return false;
   HistoryMessage message;
   message.partner = query.id;
   message.kind = query.kind;
@@ -95,15 +175,17 @@ void CMsgDB::GetSingleLogPage(const HistoryQuery& query, std::int32_t page,
         HistoryKind::IsVisitor(query.kind) && IsVisitor(row.sender) ? row.sender : query.id;
     messages.push_back(message);
   }
+  return more;
 }
 
-void CMsgDB::GetMultiLogAttPage(const HistoryQuery& query, std::int32_t page,
+bool CMsgDB::GetMultiLogAttPage(const HistoryQuery& query, const PageRows& at,
                                 std::vector<HistoryMessage>& messages, bool group) const {
   messages.clear();
   HistoryQuery multi = query;
   multi.kind = group ? HistoryKind::kGroup : HistoryKind::kMultiPerson;
   std::vector<LogRow> rows;
-  if (!ReadPage(multi, page, rows)) return;
+  bool more = false;
+  if (!ReadPage(multi, at, rows, more)) return false;
   HistoryMessage message;
   message.partner = query.id;
   message.kind = multi.kind;
@@ -123,6 +205,7 @@ void CMsgDB::GetMultiLogAttPage(const HistoryQuery& query, std::int32_t page,
       message.side = row.sender == m_ownId ? HistorySide::kOwn : HistorySide::kOther;
     messages.push_back(message);
   }
+  return more;
 }
 
 void CMsgDB::GetFriendLogPage(const HistoryQuery& query, std::int32_t page,

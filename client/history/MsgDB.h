@@ -3,7 +3,8 @@
 // read, counted, located and deleted, with the maps it loads from the signed-in user's main
 // database (names of every id, the first message time of every one-to-one partner, the
 // multi-person conversations and the groups). Each call opens the database for its own
-// statements (the shared handle, held only meanwhile). Every value is bound. UI thread.
+// statements (the shared handle, held only meanwhile). Every value is bound. UI thread, but for
+// CountOnOwnConnection.
 //
 // Pages hold twelve messages oldest first; page 0 is the oldest, the last page the newest.
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -20,6 +22,27 @@
 #include "ConversationLog.h"
 #include "HistoryRecords.h"
 #include "PartnerName.h"
+
+// Which messages of a conversation a page shows: the page of that number (kPageSize a page,
+// page 0 the oldest, the reader counting first); or, for a search whose count follows its pages
+// (CMsgDB::SearchCountFollows), a page cut from the newest end: before the count, the
+// kPageSize newest matches that come before below (none: the newest page), found by walking
+// the conversation newest-first; after it, messages [start, start + limit) of the count's
+// places.
+struct PageRows {
+  enum class From { kNumber, kWalk, kPlaces };
+  From from = From::kNumber;
+  std::int32_t page = 0;
+  std::optional<LogKey> below;
+  std::shared_ptr<const std::vector<LogKey>> places;
+  std::int32_t start = 0;
+  std::int32_t limit = 0;
+
+  static PageRows Number(std::int32_t page);
+  static PageRows Walk(const std::optional<LogKey>& below);
+  static PageRows Places(std::shared_ptr<const std::vector<LogKey>> places, std::int32_t start,
+                         std::int32_t limit);
+};
 
 class CMsgDB {
  public:
@@ -34,6 +57,25 @@ class CMsgDB {
                         std::vector<HistoryMessage>& messages) const;
   void GetMultiLogAttPage(const HistoryQuery& query, std::int32_t page,
                           std::vector<HistoryMessage>& messages, bool group) const;
+  // The same for rows chosen by a PageRows; true when a walked page has older matches before
+  // it.
+  bool GetSingleLogPage(const HistoryQuery& query, const PageRows& at,
+                        std::vector<HistoryMessage>& messages) const;
+  bool GetMultiLogAttPage(const HistoryQuery& query, const PageRows& at,
+                          std::vector<HistoryMessage>& messages, bool group) const;
+  // Whether the query's count reads every message of its conversation (a search with no pair
+  // of characters): it is then counted apart (CountOnOwnConnection on a worker) and its pages
+  // are cut from the newest end, so that the newest page is shown before the count.
+  bool SearchCountFollows(const HistoryQuery& query) const;
+  // The places of the limit newest messages of the query's conversation, oldest first (fewer
+  // when there are fewer); nothing when unreadable.
+  std::optional<std::vector<LogKey>> NewestPlaces(const HistoryQuery& query,
+                                                  std::int32_t limit) const;
+  // The query's conversation count with the places of what it found, on a connection of its
+  // own (for a worker thread); the connection is handed to opened once open (so that the
+  // worker can stop its statements), and nullptr before it closes. Nothing when unreadable.
+  std::optional<ConversationLog::Counted> CountOnOwnConnection(
+      const HistoryQuery& query, const std::function<void(CSqlite*)>& opened) const;
   void GetFriendLogPage(const HistoryQuery& query, std::int32_t page,
                         std::vector<HistoryMessage>& messages) const;
   // The number of messages the query's pages hold; 0 when unreadable.
@@ -91,8 +133,10 @@ class CMsgDB {
   // Whether a list row of that sender passes the query's name filter (a sender whose name
   // holds it).
   std::function<bool(std::int32_t)> SenderFilter(const QString& nameFilter) const;
-  // One page of a conversation log in ascending order.
-  bool ReadPage(const HistoryQuery& query, std::int32_t page, std::vector<LogRow>& rows) const;
+  // One page of a conversation log in ascending order; more: whether a walked page has older
+  // matches before it.
+  bool ReadPage(const HistoryQuery& query, const PageRows& at, std::vector<LogRow>& rows,
+                bool& more) const;
   // The number of messages of the query's conversation log, the last count of the same
   // conversation, time span and search kept while the database has not changed: the page shown
   // after its count, and the pages turned after it, count no more.

@@ -344,8 +344,13 @@ bool CKivDlg::OnInitDialog() {
   LoadFileIdCounter();
   ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
-  // The organisation crosses the connection while the window builds itself.
+  // Every request of the sign-in goes out before the window builds itself, in their order, so
+  // that the answers (the organisation's, then the kept messages) cross the connection
+  // meanwhile. The list of visitor sessions among them carries the recent visitors: they are
+  // loaded first.
   SendContactSignInRequests();
+  LoadRecentVisitors();
+  SendSignInRequests();
   LoadSharedPictures();
   CreateContactPanels();
   BuildMainPanel();
@@ -359,7 +364,6 @@ bool CKivDlg::OnInitDialog() {
   ContactPaneCalls::Current().RefreshStaffList();
   ContactPaneCalls::Current().BuildRecentList();
   LoadPublicGroupAdmins();
-  LoadRecentVisitors();
   LayoutPanels();
   // The tray icon with its tip, and the requests of other processes for this account.
   m_desktop->Start(SessionPaths::Account());
@@ -367,7 +371,6 @@ bool CKivDlg::OnInitDialog() {
   IncomingEventCalls::Current().LoadMessageBox();
 
   StartTimersAndConnection(m_desktop->Tray().Icon(), {}, ReadNewFeatureSwitch());
-  SendSignInRequests();
   UseSameDomainServer();
   ContactModelCalls::Current().StartAvatarPreload();
   m_bInitialised = true;

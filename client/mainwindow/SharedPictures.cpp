@@ -6,9 +6,9 @@
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BuiltInAvatars.h"
 #include "EmoticonFile.h"
 #include "Log.h"
-#include "PictureHelpers.h"
 #include "ProfileIni.h"
 #include "SessionPaths.h"
 #include "SkinFiles.h"
@@ -36,10 +36,11 @@ void LoadAvatars(SharedPictureSet& pictures) {
   while (!lines.atEnd()) {
     const QString name = lines.readLine().trimmed();
     if (!IsPlainFileName(name)) continue;
-    const QImage picture = LoadImageFile(folder + name);
+    // The contact lists draw the same files: each is decoded once for both.
+    const QImage picture = AvatarPictureFile(folder + name);
     if (picture.isNull()) continue;
     pictures.avatars.push_back(picture);
-    pictures.greyAvatars.push_back(MakeBitmapGray(picture));
+    pictures.greyAvatars.push_back(AvatarPictureFile(folder + name, AvatarTone::kGrey));
   }
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 constexpr UINT_PTR kComboTimer = 1;
 constexpr int kDropButtonId = 1;
+const QString kDropButtonPicture = QStringLiteral("V4_4_Arror_1.png");
 
 }  // namespace
 
@@ -74,8 +75,14 @@ bool CComboxDlg::OnInitDialog() {
   return true;
 }
 
+std::vector<QString> CComboxDlg::PackPictures(bool deleteButtons) {
+  std::vector<QString> pictures = CComboxList::PackPictures(deleteButtons);
+  pictures.push_back(kDropButtonPicture);
+  return pictures;
+}
+
 void CComboxDlg::LoadSkin() {
-  if (!m_bButtonImageGiven) ApplyButtonImage(LoadSkinImage(QStringLiteral("V4_4_Arror_1.png")));
+  if (!m_bButtonImageGiven) ApplyButtonImage(LoadSkinImage(kDropButtonPicture));
   ApplyEditColors();
 }
 

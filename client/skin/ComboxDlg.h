@@ -36,6 +36,8 @@ class CComboxDlg : public CExDialog {
  public:
   // The login window passes (parent, true, 30); the other holders (parent, false, 20).
   CComboxDlg(QWidget* parent, bool deleteButtons, int itemHeight);
+  // The skin pack's pictures the combo and its list load when it is created, in that order.
+  static std::vector<QString> PackPictures(bool deleteButtons);
   ~CComboxDlg() override;
 
   void AddString(const QString& text);

@@ -16,6 +16,8 @@ namespace {
 
 constexpr UINT_PTR kListTimer = 1;
 constexpr COLORREF kMentionColor = RGB(60, 121, 242);
+const QString kScrollBarPicture = QStringLiteral("kiv_scrollbar.gif");
+const QString kDeleteGlyphPicture = QStringLiteral("kiv_cobdel.png");
 
 }  // namespace
 
@@ -61,14 +63,20 @@ bool CComboxList::OnInitDialog() {
   return true;
 }
 
+std::vector<QString> CComboxList::PackPictures(bool deleteButtons) {
+  std::vector<QString> pictures{kScrollBarPicture};
+  if (deleteButtons) pictures.push_back(kDeleteGlyphPicture);
+  return pictures;
+}
+
 void CComboxList::LoadSkin() {
-  const QImage* bar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"));
+  const QImage* bar = LoadSkinImage(kScrollBarPicture);
   if (!m_pScroll) {
     m_pScroll = CSkinScrollWnd::CreateSkinScrollFrame(&m_tree, bar, false);
   } else {
     m_pScroll->SetBarBitmap(bar);
   }
-  if (m_bDeleteButtons) m_tree.m_pGlyphImage = LoadSkinImage(QStringLiteral("kiv_cobdel.png"));
+  if (m_bDeleteButtons) m_tree.m_pGlyphImage = LoadSkinImage(kDeleteGlyphPicture);
   m_tree.m_clrHighlight = g_skinColors.qcolor[2];
   m_clrRemembered = g_skinColors.qcolor[2];
   m_tree.viewport()->update();

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "ComboRowIndex.h"
 #include "ExDialog.h"
@@ -33,6 +34,9 @@ class CComboxList : public CExDialog {
   // edit with SetChooserOwner.
   CComboxList(CComboxDlg* owner, bool deleteButtons, int itemHeight);
   ~CComboxList() override;
+
+  // The skin pack's pictures the list loads when it is created, in that order.
+  static std::vector<QString> PackPictures(bool deleteButtons);
 
   // Initialises the list window without showing it.
   void CreateHidden();

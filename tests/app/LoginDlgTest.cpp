@@ -21,6 +21,7 @@
 #include "AppPaths.h"
 #include "CipherKeys.h"
 #include "ComboxDlg.h"
+#include "ComboxList.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "GeneratedSkin.h"
@@ -80,6 +81,20 @@ TEST_F(LoginWindowTest, TheFormRendersAtItsSizeWithItsPlaceholders) {
   EXPECT_NE(face.pixelColor(5, 580), QColor(Qt::black));
   // The avatar placeholder fills the ring.
   EXPECT_NE(face.pixelColor(156, 156), face.pixelColor(40, 156));
+}
+
+// The pictures decoded for the window ahead of its opening are pictures it loads from the
+// pack while it opens (the window itself, its account combo or the combo's list).
+TEST_F(LoginWindowTest, ThePicturesDecodedAheadAreOnesTheWindowLoads) {
+  CLoginDlg& window = Open();
+  const std::vector<QString> pictures = CLoginDlg::PackPictures();
+  EXPECT_GE(pictures.size(), 11u);
+  const CComboxDlg* combo = window.AccountCombo();
+  for (const QString& name : pictures) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_TRUE(window.FindSkinImage(name) || window.FindSkinImage(name, true) ||
+                combo->FindSkinImage(name) || combo->List()->FindSkinImage(name));
+  }
 }
 
 // The status dot sits on the avatar's ring at its lower right, and the row of the two check

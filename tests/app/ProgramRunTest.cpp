@@ -124,6 +124,7 @@ TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
 }
 
 TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
+  const qint64 started = QDateTime::currentSecsSinceEpoch();
   QTemporaryDir work;
   const QString out = work.filePath("demo");
   const ProgramRun run =
@@ -225,7 +226,9 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_EQ(msgbox.GetIntAt(0), 3);
   EXPECT_EQ(msgbox.GetIntAt(1), 3);
   // The launcher stored five messages between alice and bob from the days before today, the
-  // conversation window stored today's line.
+  // conversation window stored today's line. The launcher's lines lie at least half a day before
+  // the run, the kept messages minutes before the service started and the conversation's line
+  // within the run: an hour before the start parts them on any day, midnight included.
   CSqlite history;
   ASSERT_EQ(history.OpenOwnConnection(
                 work.filePath("data/client/kivuser/alice@demo.pelquardo/kiv_new.db")),
@@ -233,7 +236,7 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   ASSERT_EQ(history.ExecuteQuery(
                 QStringLiteral("SELECT count(*), count(DISTINCT sender), count(DISTINCT recver) "
                                "FROM singlelog WHERE chat_type=1 AND logtime<?"),
-                {QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch()}),
+                {started - 3600}),
             0);
   ASSERT_EQ(history.NextRow(), 0);
   EXPECT_EQ(history.GetIntAt(0), 5);

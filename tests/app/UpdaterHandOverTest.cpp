@@ -26,6 +26,8 @@ TEST(UpdaterHandOverTest, RunningProgramIsFoundByItsWholeExecutableName) {
       {"42", nullptr},                   // a kernel thread has no executable
       {"43", "/opt/pq/Morvask"},
       {"44", "/opt/pq/AssistantWithALongName"},  // longer than the kernel's 15-byte comm
+      {"45x", "/opt/pq/Crelvant"},               // a number followed by more: not a process
+      {"0", "/opt/pq/Crelvant"},                 // no process has the id 0
   };
   for (const Process& process : processes) {
     ASSERT_TRUE(QDir().mkpath(proc.filePath(process.pid)));

@@ -7,14 +7,30 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <latch>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "AppPaths.h"
 #include "Colorref.h"
+#include "PackPicturePreload.h"
 #include "ProfileIni.h"
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinWindows.h"
 
 namespace {
+
+QByteArray PngBytes(const QColor& colour, QSize size = QSize(30, 20)) {
+  QImage picture(size, QImage::Format_ARGB32);
+  picture.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes;
+}
 
 class SkinFiles : public ::testing::Test {
  protected:
@@ -25,6 +41,24 @@ class SkinFiles : public ::testing::Test {
     SetSkinFolder(QStringLiteral("default"));
   }
   void TearDown() override { AppPaths::SetProgramFolder(m_previous); }
+
+  // The current skin's pack holds these entries back to back, each under its name.
+  static void WritePack(const std::vector<std::pair<QString, QByteArray>>& entries) {
+    QFile pack(g_strSkinDataPath);
+    ASSERT_TRUE(pack.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    qsizetype start = 0;
+    for (const auto& [name, bytes] : entries) {
+      ASSERT_EQ(pack.write(bytes), bytes.size());
+      ProfileIni::WriteString(g_strSkinIndexPath, name, QStringLiteral("start"),
+                              QString::number(start));
+      ProfileIni::WriteString(g_strSkinIndexPath, name, QStringLiteral("offset"),
+                              QString::number(bytes.size()));
+      start += bytes.size();
+    }
+  }
+  static QImage Load(const QString& name) {
+    return LoadImageFromPack(name, g_strSkinIndexPath, g_strSkinDataPath);
+  }
 
   QTemporaryDir m_dir;
   QString m_previous;
@@ -101,35 +135,11 @@ TEST_F(SkinFiles, EmptyIndexEntryDoesNotOpenThePack) {
 
 TEST_F(SkinFiles, APackPictureIsDecodedOnceAndSharedUntilAHolderPaintsOnIt) {
   // Two pictures in the pack, each under its own name.
-  const auto png = [](const QColor& colour) {
-    QImage picture(30, 20, QImage::Format_ARGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+  const auto writePack = [](const QByteArray& first, const QByteArray& second) {
+    WritePack({{QStringLiteral("a.png"), first}, {QStringLiteral("b.png"), second}});
   };
-  const auto writePack = [&](const QByteArray& first, const QByteArray& second) {
-    QFile pack(g_strSkinDataPath);
-    ASSERT_TRUE(pack.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(pack.write(first + second), first.size() + second.size());
-    const struct {
-      const char* name;
-      qsizetype start;
-      qsizetype length;
-    } entries[] = {{"a.png", 0, first.size()}, {"b.png", first.size(), second.size()}};
-    for (const auto& entry : entries) {
-      ProfileIni::WriteString(g_strSkinIndexPath, QString::fromLatin1(entry.name),
-                              QStringLiteral("start"), QString::number(entry.start));
-      ProfileIni::WriteString(g_strSkinIndexPath, QString::fromLatin1(entry.name),
-                              QStringLiteral("offset"), QString::number(entry.length));
-    }
-  };
-  const auto load = [](const char* name) {
-    return LoadImageFromPack(QString::fromLatin1(name), g_strSkinIndexPath, g_strSkinDataPath);
-  };
-  writePack(png(Qt::red), png(Qt::blue));
+  const auto load = [](const char* name) { return Load(QString::fromLatin1(name)); };
+  writePack(PngBytes(Qt::red), PngBytes(Qt::blue));
   QImage first = load("a.png");
   const QImage second = load("a.png");
   ASSERT_FALSE(first.isNull());
@@ -142,9 +152,77 @@ TEST_F(SkinFiles, APackPictureIsDecodedOnceAndSharedUntilAHolderPaintsOnIt) {
   EXPECT_EQ(load("a.png").pixelColor(3, 3), QColor(Qt::red));
   EXPECT_EQ(load("a.png").constBits(), second.constBits());
   // The same place of a pack written again gives the new picture, never the old one.
-  writePack(png(Qt::yellow), png(Qt::blue));
+  writePack(PngBytes(Qt::yellow), PngBytes(Qt::blue));
   EXPECT_EQ(load("a.png").pixelColor(3, 3), QColor(Qt::yellow));
   EXPECT_EQ(second.pixelColor(3, 3), QColor(Qt::red));
+}
+
+// Threads loading the same pictures at the same moment all get the one shared decoding; an
+// entry that is no picture gives a null picture to each of them and to every later load (a
+// failed decoding leaves no load waiting for it).
+TEST_F(SkinFiles, LoadsOfOnePictureOnSeveralThreadsAtOnceShareOneDecoding) {
+  const QByteArray large = PngBytes(Qt::darkCyan, QSize(1200, 900));
+  WritePack({{QStringLiteral("large.png"), large},
+             {QStringLiteral("broken.png"), large.left(large.size() / 3)},
+             {QStringLiteral("none.png"), QByteArray("not a picture")}});
+  constexpr int kThreads = 8;
+  std::vector<QImage> pictures(kThreads);
+  std::vector<bool> brokenNull(kThreads), noneNull(kThreads);
+  std::latch ready(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        ready.arrive_and_wait();
+        pictures[i] = Load(QStringLiteral("large.png"));
+        brokenNull[i] = Load(QStringLiteral("broken.png")).isNull();
+        noneNull[i] = Load(QStringLiteral("none.png")).isNull();
+      });
+    }
+  }
+  const QImage plain = QImage::fromData(large);
+  for (int i = 0; i < kThreads; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pictures[i], plain);
+    EXPECT_EQ(pictures[i].constBits(), pictures[0].constBits());
+    EXPECT_TRUE(brokenNull[i]);
+    EXPECT_TRUE(noneNull[i]);
+  }
+  EXPECT_TRUE(Load(QStringLiteral("none.png")).isNull());
+  EXPECT_EQ(Load(QStringLiteral("large.png")).constBits(), pictures[0].constBits());
+}
+
+// A preload decodes each listed picture once; the window's own loads afterwards share those
+// decodings; a section missing from the index or holding no picture gives a null picture.
+TEST_F(SkinFiles, APreloadsPicturesAreTheOnesTheWindowsLoadsShare) {
+  WritePack({{QStringLiteral("a.png"), PngBytes(Qt::red)},
+             {QStringLiteral("b.png"), PngBytes(Qt::blue, QSize(40, 10))},
+             {QStringLiteral("c.png"), PngBytes(Qt::green, QSize(5, 50))},
+             {QStringLiteral("none.png"), QByteArray("not a picture")}});
+  const std::vector<QString> sections{QStringLiteral("a.png"), QStringLiteral("missing.png"),
+                                      QStringLiteral("b.png"), QStringLiteral("none.png"),
+                                      QStringLiteral("c.png")};
+  const struct {
+    QColor colour;  // invalid: a null picture
+    QSize size;
+  } expected[] = {{Qt::red, {30, 20}}, {}, {Qt::blue, {40, 10}}, {}, {Qt::green, {5, 50}}};
+  PackPicturePreload preload(sections, g_strSkinIndexPath, g_strSkinDataPath);
+  const std::vector<QImage>& held = preload.Finished();
+  ASSERT_EQ(held.size(), sections.size());
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    SCOPED_TRACE(sections[i].toStdString());
+    const QImage loaded = Load(sections[i]);
+    if (!expected[i].colour.isValid()) {
+      EXPECT_TRUE(held[i].isNull());
+      EXPECT_TRUE(loaded.isNull());
+      continue;
+    }
+    EXPECT_EQ(held[i].size(), expected[i].size);
+    EXPECT_EQ(held[i].pixelColor(2, 2), expected[i].colour);
+    EXPECT_EQ(loaded.constBits(), held[i].constBits());
+  }
+  // A preload that ends before its worker is through stops it and lets its pictures go.
+  { PackPicturePreload ended(sections, g_strSkinIndexPath, g_strSkinDataPath); }
 }
 
 TEST(SkinWindowList, RegisterAndUnregister) {

@@ -126,6 +126,7 @@ class ContactRowMerge : public ContactsFixture {
     }
   }
   ~ContactRowMerge() override { OwnUserId = 0; }
+  void SetUp() override { m_store.SetBuiltInAvatarCount(60); }
 
   // Every column of every row with the engine's type, in id order.
   QStringList Dump() {
@@ -166,6 +167,44 @@ class ContactRowMerge : public ContactsFixture {
     }
     ASSERT_TRUE(WaitUntil([&] { return !sync.RebuildPending(); }));
     EXPECT_EQ(sync.StagedRowCount(), 0u);
+  }
+  // Every field the table gives a record of the store, persons then departments, in order.
+  static QStringList Records(const CContactStore& store) {
+    QStringList records;
+    const auto add = [&](const ContactInfo& r) {
+      records << QStringList{QString::number(r.m_nId),
+                             QString::number(r.m_nParentId),
+                             QString::number(r.m_nOrgId),
+                             QString::number(r.m_nType),
+                             r.m_strAccount,
+                             r.m_strName,
+                             r.m_strRealName,
+                             r.m_strDescription,
+                             r.m_strDescriptionCopy,
+                             QString::number(r.m_nAvatar),
+                             QString::number(r.m_nSex),
+                             r.m_strEmail,
+                             r.m_strMobile,
+                             r.m_strTel,
+                             QString::number(r.m_nUpdateTime),
+                             r.m_strDomain,
+                             QString::number(r.m_nState),
+                             QString::number(r.m_bMergedMember)}
+                     .join(QLatin1Char('|'));
+    };
+    for (const ContactInfo& person : store.PersonsInTableOrder())
+      add(person);
+    records << u"departments"_qs;
+    for (const ContactInfo& department : store.Departments())
+      add(department);
+    return records;
+  }
+  // The store the turn built against one read from the table.
+  void ExpectTheTablesRecords() {
+    CContactStore read;
+    read.SetBuiltInAvatarCount(m_store.BuiltInAvatarCount());
+    ASSERT_TRUE(read.Rebuild());
+    EXPECT_EQ(Records(m_store), Records(read));
   }
   std::multiset<std::int32_t> Written() {
     std::multiset<std::int32_t> ids;
@@ -231,6 +270,28 @@ TEST_F(ContactRowMerge, GivesTheRowsOfTheOneByOneWriteWritingEachContactOnce) {
        true,
        {{false, {Person(kOwnId, u"Server copy"_qs), Person(1002, u"Bob"_qs)}}},
        {1002}},
+      {"pictures, a stored row of no type, rows left as stored",
+       [this] {
+         AddContact({.id = 7, .type = 1, .nickname = u"Sales"_qs, .domain = {}});
+         AddContact({.id = 1002, .parentId = 7, .type = 0, .nickname = u"Gone"_qs});
+         AddContact({.id = 1004, .parentId = 7, .type = 0, .nickname = u"Still gone"_qs});
+         AddContact({.id = 1005, .parentId = 7, .account = u"u1005@other.example"_qs,
+                     .nickname = u"Kept"_qs, .avatar = 10000, .description = u"hi"_qs});
+         Exec(u"UPDATE contact SET orgid=12 WHERE id IN (7,1002,1005)"_qs);
+       },
+       false,
+       {{false,
+         {Person(1002, u"Back"_qs), Person(1003, u"张伟"_qs), Person(1006, u"No mail"_qs)}},
+        {true,
+         {Department(9, u"研发部"_qs, 7), Placed(1003, u"张伟"_qs, 9), [] {
+            ContactUpdateRecord row = Placed(1006, u"No mail"_qs, 9);
+            row.strEmail.clear();
+            row.strTel = u"010-1234"_qs;
+            row.nAvatar = 70;  // beyond the built-in pictures
+            row.nSex = 1;
+            return row;
+          }()}}},
+       {9, 1002, 1003, 1006}},
       {"a row repeated in one packet",
        nothing,
        false,
@@ -251,11 +312,14 @@ TEST_F(ContactRowMerge, GivesTheRowsOfTheOneByOneWriteWritingEachContactOnce) {
     RunTurn(c);
     EXPECT_EQ(Dump(), expected);
     EXPECT_EQ(Written(), std::multiset<std::int32_t>(c.written.begin(), c.written.end()));
+    // The store is built from the rows written, as a reading of the table would build it.
+    ExpectTheTablesRecords();
 
     // The same turn again finds every row as it would leave it and writes nothing.
     Exec(u"DELETE FROM written"_qs);
     RunTurn(c);
     EXPECT_EQ(Dump(), expected);
     EXPECT_EQ(Written(), std::multiset<std::int32_t>());
+    ExpectTheTablesRecords();
   }
 }

@@ -14,6 +14,7 @@
 #include "ContactRequests.h"
 #include "ContactsTestSupport.h"
 #include "OrganisationSync.h"
+#include "Sqlite.h"
 #include "TestSupport.h"
 #include "UserFolders.h"
 
@@ -419,4 +420,81 @@ TEST_F(OrganisationSync, ThePresenceListRefreshesOnceWhenNoContactListDid) {
   EXPECT_EQ(m_heard.rebuilt, 2);  // the list's refresh served the presence list too
   EXPECT_EQ(m_store.PersonCount(), 4);
   EXPECT_TRUE(m_sync.FullListRefreshed());
+}
+
+// A new organisation that is not stored whole leaves the one stored before: a tree whose write
+// fails is rolled back (the rows kept for the next answer), and a contact list whose tree never
+// comes (the connection ended) changes the people's data only, under their stored departments.
+// The store keeps showing the stored organisation.
+TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
+  const auto tree = [](std::vector<ContactUpdateRecord> rows) {
+    return std::make_unique<ContactUpdateRows>(std::move(rows));
+  };
+  const struct {
+    const char* what;
+    std::function<void(COrganisationSync&)> arrive;
+    QString nameOf1002;
+    std::size_t kept;  // rows waiting for the next answer
+  } cases[] = {
+      {"the tree's write fails",
+       [&](COrganisationSync& sync) {
+         Exec(
+             u"CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.id=3 "
+             u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+         sync.OnOrganisationRows(tree({TreeRow(1, 0, 1, u"Company"_qs),
+                                       TreeRow(3, 1, 1, u"North"_qs),
+                                       TreeRow(1002, 3, 2, u"Bobby"_qs)}));
+       },
+       u"Bob"_qs, 3},
+      {"the connection ends before the tree",
+       [&](COrganisationSync& sync) {
+         sync.SetTreeWait(50);
+         sync.OnContactRows(std::make_unique<ContactUpdateRows>(
+             std::vector{ListRow(1002, u"Bobby"_qs), ListRow(1003, u"Carol"_qs)}));
+         sync.OnFullContactList(0, 2);
+       },
+       u"Bobby"_qs, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    COrganisationSync sync(m_store);
+    sync.OnOrganisationRows(tree({TreeRow(1, 0, 1, u"Company"_qs), TreeRow(2, 1, 1, u"Sales"_qs),
+                                  TreeRow(1002, 2, 2, u"Bob"_qs),
+                                  TreeRow(1003, 1, 2, u"Carol"_qs)}));
+    ASSERT_TRUE(WaitUntil([&] { return !sync.RebuildPending(); }));
+    c.arrive(sync);
+    ASSERT_TRUE(WaitUntil([&] { return !sync.RebuildPending(); }));
+    EXPECT_EQ(sync.StagedRowCount(), c.kept);
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE type=1"_qs), 2);
+    EXPECT_EQ(QueryInt(u"SELECT parent_id FROM contact WHERE id=1002"_qs), 2);
+    EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1002"_qs), c.nameOf1002);
+    ASSERT_EQ(m_store.Departments().size(), 2u);
+    ASSERT_NE(m_store.FindCached(1002), nullptr);
+    EXPECT_EQ(m_store.DepartmentPath(m_store.FindCached(1002)->m_nParentId),
+              u"Company->Sales"_qs);
+    EXPECT_EQ(m_store.FindCached(1002)->m_strName, c.nameOf1002);
+    EXPECT_EQ(m_store.PersonCount(), 2);
+    Exec(u"DROP TRIGGER IF EXISTS refuse"_qs);
+    Exec(u"DELETE FROM contact"_qs);
+  }
+}
+
+// Rows that arrive while the worker writes earlier ones wait for it and are written after it,
+// and the store is built once with both, even when the worker waits for another writer's lock.
+TEST_F(OrganisationSync, RowsArrivingDuringAWriteAreWrittenAfterIt) {
+  CSqlite other;
+  ASSERT_EQ(other.OpenOwnConnection(MainDb()), 0);
+  ASSERT_EQ(other.Execute(u"BEGIN IMMEDIATE"_qs), 0);
+  DeliverList({ListRow(2001, u"First"_qs)});
+  QCoreApplication::processEvents();  // the write starts and waits for the lock
+  DeliverList({ListRow(2002, u"Second"_qs)});
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(m_sync.RebuildPending());
+  EXPECT_EQ(m_heard.rebuilt, 0);
+  ASSERT_EQ(other.Execute(u"COMMIT"_qs), 0);
+  ASSERT_TRUE(WaitForRebuild());
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (2001,2002)"_qs), 2);
+  EXPECT_EQ(m_store.PersonCount(), 2);
+  EXPECT_EQ(m_heard.rebuilt, 1);
+  EXPECT_EQ(m_sync.StagedRowCount(), 0u);
 }

@@ -221,10 +221,12 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
   // Every other message written by the user, so that both sides of each conversation interleave.
   Exec(u"UPDATE singlelog SET sender=recver,recver=sender WHERE id%2=0"_qs);
   const CMsgDB reader(1000);
+  int countsApart = 0;
   const auto expectLike = [&] {
     for (const std::int32_t partner : {1, 2}) {
       for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs,
-                                    u"好"_qs, u"数据库"_qs, u"no such text anywhere"_qs}) {
+                                    u"好"_qs, u"e"_qs, u"_"_qs, u"数据库"_qs,
+                                    u"no such text anywhere"_qs}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(partner).arg(search).toStdString());
         const auto like =
             Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND "
@@ -251,6 +253,49 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
                              from, from + std::min<std::ptrdiff_t>(CMsgDB::kPageSize,
                                                                    like.end() - from)));
         }
+        // A search with no pair of characters is counted apart, on a connection of its own,
+        // and its pages are cut from the newest end: walked newest-first before the count,
+        // read from the count's places after it.
+        EXPECT_EQ(reader.SearchCountFollows(query), search.size() == 1);
+        if (!reader.SearchCountFollows(query)) continue;
+        ++countsApart;
+        const std::optional<ConversationLog::Counted> counted =
+            reader.CountOnOwnConnection(query, [](CSqlite*) {});
+        ASSERT_TRUE(counted && counted->keys);
+        std::vector<std::int64_t> places;
+        for (const LogKey& key : *counted->keys) places.push_back(key.id);
+        EXPECT_EQ(places, like);
+        const auto newestEnd = [&](int fromNewest) {
+          const auto end = like.end() - fromNewest * CMsgDB::kPageSize;
+          return std::vector<std::int64_t>(
+              end - std::min<std::ptrdiff_t>(CMsgDB::kPageSize, end - like.begin()), end);
+        };
+        const auto ids = [](const std::vector<HistoryMessage>& messages) {
+          std::vector<std::int64_t> ids;
+          for (const HistoryMessage& message : messages) ids.push_back(message.id);
+          return ids;
+        };
+        const int pages = (count + CMsgDB::kPageSize - 1) / CMsgDB::kPageSize;
+        std::optional<LogKey> below;
+        bool more = true;
+        // A long walk is followed for its first pages, a short one to its end.
+        for (int fromNewest = 0; more && fromNewest < 30; ++fromNewest) {
+          SCOPED_TRACE(fromNewest);
+          std::vector<HistoryMessage> messages;
+          more = reader.GetSingleLogPage(query, PageRows::Walk(below), messages);
+          EXPECT_EQ(ids(messages), newestEnd(fromNewest));
+          EXPECT_EQ(more, fromNewest + 1 < pages);
+          if (messages.empty()) break;
+          below = LogKey{messages.front().time, messages.front().id};
+          std::vector<HistoryMessage> fromPlaces;
+          const auto start = std::max(count - (fromNewest + 1) * CMsgDB::kPageSize, 0);
+          reader.GetSingleLogPage(
+              query,
+              PageRows::Places(counted->keys, start,
+                               count - fromNewest * CMsgDB::kPageSize - start),
+              fromPlaces);
+          EXPECT_EQ(fromPlaces, messages);
+        }
       }
     }
   };
@@ -260,6 +305,45 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
   InsertGenerated(200, 13, 2);
   Exec(u"UPDATE singlelog SET logtime=logtime-100000 WHERE id%13=0"_qs);
   expectLike();
+  EXPECT_EQ(countsApart, 12);  // three one-character searches, two partners, twice
+}
+
+// A walk newest-first reads the conversation in windows of time that double, from a minute:
+// matches on the windows' edges (one, three, seven and fifteen minutes back), two at one time,
+// and the other side of the conversation without a match, each found once and in order.
+TEST_F(HistorySearchTest, AWalkNewestFirstFindsEachMatchOnceInTimeOrder) {
+  constexpr std::int32_t kPartner = 4242;
+  constexpr std::int64_t kNewest = 1800000000;
+  std::vector<std::int64_t> matches;  // ascending
+  for (const std::int64_t back : {900, 420, 420, 181, 180, 179, 60, 59, 0}) {
+    matches.push_back(AddSingle(kPartner, HistoryIds::kOwn, 1, u"x %1"_qs.arg(back), kNewest - back));
+    AddSingle(HistoryIds::kOwn, kPartner, 1, u"o"_qs, kNewest - back);
+  }
+  const CMsgDB reader(HistoryIds::kOwn);
+  HistoryQuery query;
+  query.kind = HistoryKind::kSingle;
+  query.id = kPartner;
+  query.contentFilter = u"x"_qs;
+  ASSERT_TRUE(reader.SearchCountFollows(query));
+  const auto walk = [&](const std::optional<LogKey>& below, bool& more) {
+    std::vector<HistoryMessage> messages;
+    more = reader.GetSingleLogPage(query, PageRows::Walk(below), messages);
+    std::vector<std::int64_t> ids;
+    for (const HistoryMessage& message : messages) ids.push_back(message.id);
+    return ids;
+  };
+  bool more = true;
+  EXPECT_EQ(walk(std::nullopt, more), matches);
+  EXPECT_FALSE(more);
+  // Below the match three minutes back: the four before it.
+  EXPECT_EQ(walk(LogKey{kNewest - 180, static_cast<std::int32_t>(matches[4])}, more),
+            std::vector<std::int64_t>(matches.begin(), matches.begin() + 4));
+  // The newest places, as a page kept through a change reads them.
+  const std::optional<std::vector<LogKey>> places = reader.NewestPlaces(query, 5);
+  ASSERT_TRUE(places);
+  std::vector<std::int64_t> ids;
+  for (const LogKey& key : *places) ids.push_back(key.id);
+  EXPECT_EQ(ids, std::vector<std::int64_t>(matches.end() - 5, matches.end()));
 }
 
 TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwhile) {

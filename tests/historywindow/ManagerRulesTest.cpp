@@ -228,3 +228,52 @@ TEST(MsgRecordLayoutTest, TheSplitterKeepsItsDistancesAndThePanesFollowIt) {
 }
 
 }  // namespace
+
+// A search whose count follows its newest page: the page is known by its place from the
+// newest one until the count arrives, which keeps the page shown; its pages are cut from the
+// newest end, the oldest holding what is left over.
+TEST(HistoryPageStateTest, APendingCountKeepsThePageShownAndCutsFromTheNewestEnd) {
+  using Buttons = HistoryPageState::Buttons;
+  using Span = HistoryPageState::Span;
+  HistoryPageState pages;
+  pages.StartPendingCount();
+  pages.SetOlderRemain(true);
+  EXPECT_EQ(pages.LabelText(), "总条数： 正在统计...  当前倒数第 1 页");
+  EXPECT_EQ(pages.ButtonStates(), (Buttons{false, true, false, false}));
+  pages.Previous();
+  pages.Previous();
+  pages.SetOlderRemain(false);  // the third page from the newest is the oldest
+  pages.Previous();
+  EXPECT_EQ(pages.PageFromNewest(), 2);
+  EXPECT_EQ(pages.LabelText(), "总条数： 正在统计...  当前倒数第 3 页");
+  EXPECT_EQ(pages.ButtonStates(), (Buttons{true, false, false, true}));
+  pages.Next();
+  EXPECT_EQ(pages.PageFromNewest(), 1);
+  const auto parts = pages.LabelParts();
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_TRUE(parts[3].number);
+  EXPECT_FALSE(parts[0].number || parts[1].number || parts[2].number || parts[4].number);
+  // 30 matches: pages of 6, 12 and 12 from the oldest; the second from the newest stays shown.
+  pages.SetCount(30);
+  EXPECT_FALSE(pages.CountPending());
+  EXPECT_EQ(pages.CurrentPage(), 1);
+  EXPECT_EQ(pages.PageFromNewest(), 1);
+  EXPECT_EQ(pages.LabelText(), "总条数： 30 条  当前第 2 页/共 3 页");
+  EXPECT_EQ(pages.ButtonStates(), (Buttons{true, true, true, true}));
+  const std::pair<int, Span> spans[] = {{0, {0, 6}}, {1, {6, 12}}, {2, {18, 12}}};
+  for (const auto& [page, span] : spans) EXPECT_EQ(pages.SpanOf(page), span) << page;
+  // A count of whole pages leaves no short page.
+  pages.SetCount(24);
+  EXPECT_EQ(pages.SpanOf(0), (Span{0, 12}));
+  EXPECT_EQ(pages.SpanOf(1), (Span{12, 12}));
+  // Nothing pending: the page number moves no place from the newest, as before.
+  pages.Reset();
+  EXPECT_FALSE(pages.CutFromNewest());
+  pages.SetCount(30);
+  EXPECT_EQ(pages.SpanOf(2), (Span{24, 12}));
+  pages.StartPendingCount();
+  pages.SetPage(2);
+  EXPECT_EQ(pages.PageFromNewest(), 0);
+  pages.SetCount(0);
+  EXPECT_EQ(pages.LabelText(), "总条数： 0 条  当前第 1 页/共 1 页");
+}

@@ -40,6 +40,7 @@
 #include "RecordingFileCardShell.h"
 #include "RichEditEx.h"
 #include "ShowFileControl.h"
+#include "SearchCount.h"
 #include "SelectTimeDlg.h"
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
@@ -539,6 +540,141 @@ TEST_F(MsgRecordDlgTest, DeletingAMessageKeepsThePageWithinTheRest) {
   EXPECT_EQ(W().Pages().CurrentPage(), 0);
   EXPECT_EQ(PageTexts().size(), 12);
   EXPECT_EQ(PageTexts().back(), "erin 11");
+}
+
+// A search of one character reads every message to count, so its newest page is shown at once
+// with the count pending, the count taken on a worker (held here until the test lets it go).
+// The page buttons walk older and newer meanwhile; the count arriving keeps the page shown
+// and gives the label its numbers; the pages are cut from the newest end.
+class MsgRecordDlgCountTest : public MsgRecordDlgTest {
+ protected:
+  void SetUp() override {
+    MsgRecordDlgTest::SetUp();
+    SearchCount::HoldCounts(true);
+  }
+  void TearDown() override {
+    SearchCount::HoldCounts(false);
+    MsgRecordDlgTest::TearDown();
+  }
+  void SearchPartner(std::int32_t partner, const QString& text) {
+    SelectPartner(HistoryKind::kSingle, partner);
+    W().ContentEdit().setText(text);
+    W().Search();
+  }
+  QString Label() { return ShownText(W().Element(L::kPageLabel)); }
+  bool Enabled(int id) { return W().Element(id).m_bEnabled; }
+  static QStringList Erins(int from, int to) {
+    QStringList texts;
+    for (int i = from; i <= to; ++i) texts << u"erin %1"_qs.arg(i);
+    return texts;
+  }
+};
+
+TEST_F(MsgRecordDlgCountTest, TheNewestPageComesFirstAndTheCountFollows) {
+  Open();
+  ShowActive(m_window.get());
+  SearchPartner(kErin, u"n"_qs);  // all of Erin's 13 messages
+  EXPECT_TRUE(W().SearchCountPending());
+  EXPECT_EQ(PageTexts(), Erins(1, 12));
+  EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 1 页");
+  EXPECT_TRUE(Enabled(L::kPreviousPage));
+  EXPECT_FALSE(Enabled(L::kNextPage) || Enabled(L::kFirstPage) || Enabled(L::kLastPage));
+  WaitForPage();
+  Shoot(QStringLiteral("history-manager-count-pending"));
+  // The older page by the same walk: what is left over, the oldest.
+  W().OnControlClick(L::kPreviousPage);
+  EXPECT_EQ(PageTexts(), Erins(0, 0));
+  EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 2 页");
+  EXPECT_FALSE(Enabled(L::kPreviousPage));
+  EXPECT_TRUE(Enabled(L::kNextPage) && Enabled(L::kLastPage));
+  // The count arrives: numbers in the label, the page shown left as it is.
+  const int shown = W().PagesShown();
+  SearchCount::HoldCounts(false);
+  ASSERT_TRUE(WaitUntil([&] { return !W().SearchCountPending(); }));
+  EXPECT_EQ(Label(), "总条数： 13 条  当前第 1 页/共 2 页");
+  EXPECT_EQ(W().PagesShown(), shown);
+  EXPECT_EQ(PageTexts(), Erins(0, 0));
+  EXPECT_TRUE(Enabled(L::kNextPage) && Enabled(L::kLastPage));
+  EXPECT_FALSE(Enabled(L::kPreviousPage) || Enabled(L::kFirstPage));
+  // Pages turned after the count are cut from the same end.
+  W().OnControlClick(L::kNextPage);
+  EXPECT_EQ(PageTexts(), Erins(1, 12));
+  EXPECT_EQ(Label(), "总条数： 13 条  当前第 2 页/共 2 页");
+  W().OnControlClick(L::kFirstPage);
+  EXPECT_EQ(PageTexts(), Erins(0, 0));
+  // A search of two characters counts first, its pages cut from the oldest end as before.
+  SearchPartner(kErin, u"in"_qs);
+  EXPECT_FALSE(W().SearchCountPending());
+  EXPECT_EQ(PageTexts(), Erins(12, 12));
+  EXPECT_EQ(Label(), "总条数： 13 条  当前第 2 页/共 2 页");
+}
+
+// Dave's "to dave" and 25 "dave n" messages (5 to 29) make pages of 12, 12 and 2 from the
+// newest. The page the user reads, counted from the newest, stays through a delete and a hit
+// shown in its context and left again, while the count is pending each time.
+TEST_F(MsgRecordDlgCountTest, ThePageReadStaysThroughADeleteAndAReturnFromAHit) {
+  const auto daves = [](int from, int to) {
+    QStringList texts;
+    for (int i = from; i <= to; ++i) texts << u"dave %1"_qs.arg(i);
+    return texts;
+  };
+  Open();
+  SearchPartner(kDave, u"d"_qs);
+  ASSERT_EQ(PageTexts(), daves(18, 29));
+  const std::int32_t newest = W().PageMessages().back().id;
+  W().OnControlClick(L::kPreviousPage);
+  EXPECT_EQ(PageTexts(), daves(6, 17));
+  // The newest of them goes: the second page from the newest now starts one earlier.
+  W().OnDeleteMessage({HistoryKind::kSingle, newest, kDave});
+  EXPECT_TRUE(W().SearchCountPending());
+  EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 2 页");
+  EXPECT_EQ(PageTexts(), daves(5, 16));
+  // A hit shown in its context, and back to the same page.
+  const std::int32_t hit = W().PageMessages()[3].id;
+  W().OnLocateMessage({HistoryKind::kSingle, hit, kDave});
+  EXPECT_FALSE(W().SearchCountPending());
+  EXPECT_TRUE(std::ranges::any_of(W().PageMessages(), [&](const HistoryMessage& m) { return m.id == hit; }));
+  EXPECT_EQ(W().Pages().RecordCount(), 30);  // the whole conversation, one message deleted
+  W().OnReturnFromHit();
+  EXPECT_TRUE(W().SearchCountPending());
+  EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 2 页");
+  EXPECT_EQ(PageTexts(), daves(5, 16));
+  EXPECT_TRUE(W().Element(L::kPreviousPage).m_bEnabled);
+  SearchCount::HoldCounts(false);
+  ASSERT_TRUE(WaitUntil([&] { return !W().SearchCountPending(); }));
+  EXPECT_EQ(Label(), "总条数： 25 条  当前第 2 页/共 3 页");
+  EXPECT_EQ(PageTexts(), daves(5, 16));
+  W().OnControlClick(L::kPreviousPage);
+  EXPECT_EQ(PageTexts(), QStringList{"to dave"});
+}
+
+TEST_F(MsgRecordDlgCountTest, ANewSearchOrClosingLeavesTheCountBehind) {
+  Open();
+  SearchPartner(kErin, u"n"_qs);
+  ASSERT_TRUE(W().SearchCountPending());
+  // Another search while Erin's count waits: only Fay's count reaches the label.
+  SearchPartner(kFay, u"y"_qs);
+  ASSERT_TRUE(W().SearchCountPending());
+  EXPECT_EQ(PageTexts().size(), 12);
+  SearchCount::HoldCounts(false);
+  ASSERT_TRUE(WaitUntil([&] { return !W().SearchCountPending(); }));
+  ProcessEvents();
+  EXPECT_EQ(Label(), "总条数： 12 条  当前第 1 页/共 1 页");
+  // A search that finds nothing counts nothing.
+  SearchCount::HoldCounts(true);
+  SearchPartner(kFay, u"z"_qs);
+  EXPECT_FALSE(W().SearchCountPending());
+  EXPECT_EQ(Label(), "总条数： 0 条  当前第 1 页/共 1 页");
+  // Closing the window, or destroying it, with a count held stops the count.
+  SearchPartner(kErin, u"n"_qs);
+  ASSERT_TRUE(W().SearchCountPending());
+  W().CloseWindow();
+  EXPECT_FALSE(W().SearchCountPending());
+  W().BringBack();
+  SearchPartner(kErin, u"n"_qs);
+  ASSERT_TRUE(W().SearchCountPending());
+  m_window.reset();
+  ProcessEvents();
 }
 
 TEST_F(MsgRecordDlgTest, ConversationsStartFromRowsAndNodes) {

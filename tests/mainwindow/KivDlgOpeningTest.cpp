@@ -71,8 +71,10 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
   const QStringList expected = {
       "the contact model will clear the avatar-refresh mark",
       "the contact model will load the organisation configuration",
-      // The contact requests go out first, the presence request right after this mark.
+      // The requests go out first, the presence request right after this mark; the list of
+      // visitor sessions among them carries the recent visitors, loaded before it.
       "the contact model will clear the full-list mark",
+      "the incoming events will send the visitor session list",
       "the application tools will create the notes and data-line windows hidden",
       "the weather tip will hand out its city list",
       "the contact panes will create the pane of list type 0",

@@ -9,6 +9,8 @@
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BuiltInAvatars.h"
+#include "PictureHelpers.h"
 #include "ProfileIni.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
@@ -126,6 +128,14 @@ TEST_F(SharedPicturesTest, AvatarsGetGreyTwinsAndEveryListIsFilled) {
     const QColor grey = pictures.greyAvatars[i].pixelColor(5, 5);
     EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue()) << i;
   }
+  // Each file is decoded once: the contact lists that draw the same file share its pixels,
+  // which are those of the file read and made grey by themselves.
+  const QString first = Program("skin/header/001.png");
+  EXPECT_EQ(pictures.avatars[0].constBits(), AvatarPictureFile(first).constBits());
+  EXPECT_EQ(pictures.greyAvatars[0].constBits(),
+            AvatarPictureFile(first, AvatarTone::kGrey).constBits());
+  EXPECT_EQ(pictures.avatars[0], LoadImageFile(first));
+  EXPECT_EQ(pictures.greyAvatars[0], MakeBitmapGray(LoadImageFile(first)));
   ASSERT_EQ(pictures.smallTerminalIcons.size(), 1u);
   EXPECT_EQ(pictures.smallTerminalIcons[0].size(), QSize(16, 16));
   ASSERT_EQ(pictures.largeTerminalIcons.size(), 2u);

@@ -106,9 +106,10 @@ class PaneCreationWatch : public ContactPaneCalls {
   std::optional<std::size_t> queuedAtFirstPane;
 };
 
-// The organisation's answers are the largest: they are asked for before the window builds its
-// panels, and the other requests after.
-TEST_F(SignInRequestsTest, TheContactRequestsGoOutBeforeThePanelsAreBuilt) {
+// Every request of the sign-in goes out before the window builds its panels, in the order of
+// the full list, so that the answers (the organisation's, the largest, and the kept messages,
+// which come last) cross the connection while the window builds itself.
+TEST_F(SignInRequestsTest, TheSignInRequestsGoOutBeforeThePanelsAreBuilt) {
   SendQueue.Clear();
   PaneCreationWatch panes;
   Open();
@@ -117,13 +118,20 @@ TEST_F(SignInRequestsTest, TheContactRequestsGoOutBeforeThePanelsAreBuilt) {
   ASSERT_GE(commands.size(), *panes.queuedAtFirstPane);
   const std::vector<int> before(commands.begin(),
                                 commands.begin() + static_cast<long>(*panes.queuedAtFirstPane));
-  for (int command :
-       {CMDG_CONTACT_IDS_REQUEST, CMDG_CONTACT_LIST_REQUEST, CMDG_PRESENCE_LIST_REQUEST}) {
-    EXPECT_NE(std::find(before.begin(), before.end(), command), before.end()) << command;
-  }
-  for (int command : {CMDG_GROUP_ADMINS_REQUEST, CMDG_ORG_SETTINGS_REQUEST})
-    EXPECT_EQ(std::find(before.begin(), before.end(), command), before.end()) << command;
-  EXPECT_NE(std::find(commands.begin(), commands.end(), CMDG_GROUP_ADMINS_REQUEST), commands.end());
+  const std::vector<int> expected = {
+      CMDG_CONTACT_IDS_REQUEST,   CMDG_CONTACT_LIST_REQUEST, CMDG_PRESENCE_LIST_REQUEST,
+      CMDG_ORG_SETTINGS_REQUEST,  CMDG_PUBLIC_GROUPS_REQUEST, CMDG_GROUP_ADMINS_REQUEST,
+      CMDG_NO_HINT_REQUEST,       CMDG_MESSAGES_SINCE,        CMDG_PRIVATE_REPLIES_REQUEST};
+  std::vector<int> found;
+  for (int command : before)
+    if (std::find(expected.begin(), expected.end(), command) != expected.end())
+      found.push_back(command);
+  EXPECT_EQ(found, expected);
+  // Nothing of the sign-in's list is left for after the panels.
+  const std::vector<int> after(commands.begin() + static_cast<long>(*panes.queuedAtFirstPane),
+                               commands.end());
+  for (int command : expected)
+    EXPECT_EQ(std::find(after.begin(), after.end(), command), after.end()) << command;
 }
 
 // The stored super-administrator list as "ids|time".

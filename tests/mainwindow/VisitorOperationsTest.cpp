@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -102,6 +103,20 @@ TEST_F(VisitorOperationsTest, NothingIsAnnouncedWithoutRecentVisitors) {
   // A store that cannot be opened loads nothing.
   EXPECT_FALSE(m_visitors.LoadRecentVisitors(m_temp.filePath(QStringLiteral("none/x.db")),
                                              UserFolders::UserFolder()));
+}
+
+// The opening's list of visitor sessions goes out with the sign-in's requests, before the panels
+// are built, and still carries the recent visitors: they are loaded before it.
+TEST_F(VisitorOperationsTest, TheOpeningLoadsTheRecentVisitorsBeforeSendingTheSessionList) {
+  Save({Visitor(10, 3, QDateTime::currentSecsSinceEpoch() - kHour)});
+  CallRecorder::Clear();
+  Open();
+  const QStringList lines = CallRecorder::Lines();
+  const qsizetype loaded = lines.indexOf("the incoming events will apply the visitor notices 10:1");
+  const qsizetype sent = lines.indexOf("the incoming events will send the visitor session list");
+  ASSERT_NE(loaded, -1) << lines.join('\n').toStdString();
+  ASSERT_NE(sent, -1) << lines.join('\n').toStdString();
+  EXPECT_LT(loaded, sent) << lines.join('\n').toStdString();
 }
 
 TEST_F(VisitorOperationsTest, AfterAReloginEverySessionIsAnnouncedInOneList) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -84,6 +85,43 @@ TEST_F(ProfileIniTest, GetStringFollowsTheProfileRules) {
         << c.section << " / " << c.key << " / " << c.bufferSize;
   }
   EXPECT_EQ(ProfileIni::GetString(m_dir.filePath("missing.ini"), "a", "b", "dflt"), "dflt");
+}
+
+// A file read again is read as it stands now, whoever changed it in between and however
+// little (the same size, the same bytes, another encoding, removed).
+TEST_F(ProfileIniTest, AFileChangedBetweenReadsIsReadAsItNowStands) {
+  const QString path = m_dir.filePath(QStringLiteral("again.ini"));
+  const auto utf16 = [](const char16_t* text) {
+    const QString string = QString::fromUtf16(text);
+    return QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char*>(string.utf16()), string.size() * 2);
+  };
+  const struct {
+    std::optional<QByteArray> bytes;  // nothing: the file is removed
+    const char* value;                // [a] k, "none" when missing
+    QStringList sections;
+  } steps[] = {
+      {"[a]\r\nk=1\r\n", "1", {"a"}},
+      {"[a]\r\nk=2\r\n", "2", {"a"}},
+      {"[a]\r\nk=2\r\n", "2", {"a"}},
+      {"[b]\r\nk=2\r\n", "none", {"b"}},
+      {utf16(u"[a]\r\nk=三\r\n"), "三", {"a"}},
+      {std::nullopt, "none", {}},
+      {"[A]\r\nK=4\r\n[c]\r\n", "4", {"A", "c"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.value);
+    if (step.bytes) {
+      WriteBytes(path, *step.bytes);
+    } else {
+      ASSERT_TRUE(QFile::remove(path));
+    }
+    EXPECT_EQ(ProfileIni::GetString(path, "a", "k", "none"), QString::fromUtf8(step.value));
+    EXPECT_EQ(ProfileIni::SectionNames(path), step.sections);
+  }
+  // A write through the profile functions is read back at once.
+  ASSERT_TRUE(ProfileIni::WriteString(path, "a", "k", "5"));
+  EXPECT_EQ(ProfileIni::GetInt(path, "a", "k", 0), 5);
 }
 
 TEST_F(ProfileIniTest, GetIntParsesAsGetPrivateProfileInt) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QStringDecoder>
+
 #include "FieldRoutines.h"
 #include "TextConversions.h"
 
@@ -148,6 +150,45 @@ TEST(TextConversions, StrictUtf8BothWays) {
   EXPECT_EQ(Utf8ToWide("a\xE4\xB8\xAD"), QStringLiteral("a中"));
   EXPECT_FALSE(Utf8ToWide("\xC0\x80"));
   EXPECT_FALSE(Utf8ToWide("\xE4\xB8"));
+}
+
+// The conversion gives what the string class's own strict decoder gives, failing where it
+// reports an error, and keeps no room beyond the characters (a Chinese text is a third of its
+// bytes).
+TEST(TextConversions, Utf8ToWideIsThePlainDecodingSizedToItsCharacters) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const auto Repeated = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"ASCII", "plain ascii text"},
+      {"a NUL inside", std::string("a\0b", 3)},
+      {"Chinese", "\xE5\xBC\xA0\xE4\xBC\x9F\xE7\xA0\x94\xE5\x8F\x91\xE9\x83\xA8"},
+      {"mixed", "li.wei@\xE5\x85\xAC\xE5\x8F\xB8.cn"},
+      {"four-byte", "\xF0\x9F\x98\x80x\xF0\xA0\x80\x80"},
+      {"longer than the stack scratch", std::string(300, 'a') + Repeated("\xE4\xB8\xAD", 200)},
+      {"overlong", "\xC0\x80"},
+      {"cut off", "ab\xE4\xB8"},
+      {"lone continuation", "a\x80" "b"},
+      {"encoded surrogate", "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+      {"invalid byte", "a\xFF"},
+  };
+  for (const Case& c : cases) {
+    QStringDecoder plain(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString expected = plain.decode(QByteArrayView(c.bytes.data(), c.bytes.size()));
+    const std::optional<QString> text = Utf8ToWide(c.bytes);
+    ASSERT_EQ(text.has_value(), !plain.hasError()) << c.name;
+    if (!text) continue;
+    EXPECT_EQ(*text, expected) << c.name;
+    EXPECT_EQ(text->capacity(), text->size()) << c.name;
+  }
 }
 
 TEST(TextConversions, SplitStringByText) {

@@ -375,6 +375,7 @@ void CMsgRecordDlg::closeEvent(QCloseEvent* event) {
 
 void CMsgRecordDlg::CloseWindow() {
   m_closed = true;
+  CancelSearchCount();
   hide();
   BlankPageView();
 }
@@ -1012,7 +1013,12 @@ HistoryTimeRange CMsgRecordDlg::BuildTimeFilter() const {
 void CMsgRecordDlg::CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target) {
   HistoryQuery query = MakeQuery(id, kind, false);
   query.contentFilter = m_contentFilter;
-  if (target != 0) {
+  CancelSearchCount();
+  // Pages cut from the newest end belong to the search counted apart alone.
+  if (m_pages.CutFromNewest()) m_pages.Reset();
+  if (target == 0 && m_reader.SearchCountFollows(query)) {
+    StartSearchCount(query);
+  } else if (target != 0) {
     query.target = target;
     std::int32_t position = 0;
     m_pages.SetCount(m_reader.LocateHistoryMessage(query, position));
@@ -1054,7 +1060,9 @@ int CMsgRecordDlg::ShowSinglePage(std::int32_t partner, int page, int kind) {
   UpdatePageLabel(true);
   m_currentPartnerId = partner;
   std::vector<HistoryMessage> messages;
-  m_reader.GetSingleLogPage(MakeQuery(partner, kind, !m_locateMode), page, messages);
+  const bool olderRemain = m_reader.GetSingleLogPage(MakeQuery(partner, kind, !m_locateMode),
+                                                     ShownPageRows(page), messages);
+  NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
   if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
@@ -1066,8 +1074,10 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
   UpdatePageLabel(true);
   m_currentPartnerId = conversationId;
   std::vector<HistoryMessage> messages;
-  m_reader.GetMultiLogAttPage(MakeQuery(conversationId, m_multiKind, !m_locateMode), page,
-                              messages, m_multiKind == kGroup);
+  const bool olderRemain =
+      m_reader.GetMultiLogAttPage(MakeQuery(conversationId, m_multiKind, !m_locateMode),
+                                  ShownPageRows(page), messages, m_multiKind == kGroup);
+  NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
   if (messages.empty()) return 0;
@@ -1085,7 +1095,10 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
 }
 
 void CMsgRecordDlg::UpdatePageLabel(bool show) {
-  if (!show) m_pages.Reset();
+  if (!show) {
+    CancelSearchCount();
+    m_pages.Reset();
+  }
   m_pages.SetPage(m_pages.CurrentPage());
   CExControl& label = Element(L::kPageLabel);
   label.ClearItems();
@@ -1131,7 +1144,10 @@ void CMsgRecordDlg::PageCommand(int element) {
   else
     ShowSinglePage(m_currentPartnerId, m_pages.CurrentPage(), CategoryKind(node));
   UpdatePageButtons();
-  if (!m_locateMode) m_saved.page = m_pages.CurrentPage();
+  if (!m_locateMode) {
+    m_saved.page = m_pages.CurrentPage();
+    m_saved.pageFromNewest = m_pages.CutFromNewest() ? m_pages.PageFromNewest() : 0;
+  }
 }
 
 void CMsgRecordDlg::UpdateSearchLabels() {
@@ -1178,7 +1194,7 @@ void CMsgRecordDlg::Search() {
   m_contentFilter = content;
   m_pages.SetPage(0);
   m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1, 0, m_nameFilter,
-             m_contentFilter, m_saved.rowId};
+             m_contentFilter, m_saved.rowId, 0};
   ShowSelectedNode();
 }
 
@@ -1199,6 +1215,7 @@ void CMsgRecordDlg::ResetSearch() {
   m_saved.nameFilter.clear();
   m_saved.contentFilter.clear();
   m_saved.page = 0;
+  m_saved.pageFromNewest = 0;
   ShowSelectedNode();
 }
 
@@ -1326,6 +1343,7 @@ void CMsgRecordDlg::OnReturnFromHit() {
   const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
   CountRecords(partner, kind, false, 0);
   m_pages.SetPage(saved.page);
+  KeepPageFromNewest(saved.pageFromNewest);
   if (kind == kMultiPerson)
     ShowMultiChatPage(partner, m_pages.CurrentPage());
   else
@@ -1484,9 +1502,11 @@ void CMsgRecordDlg::ShowRowKeepingPage(const HistoryRecord& record, std::int32_t
   const int kind = CategoryKind(SelectedNode());
   const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
   const int page = m_pages.CurrentPage();
+  const int fromNewest = m_pages.CutFromNewest() ? m_pages.PageFromNewest() : 0;
   CountRecords(partner, kind == kMultiPerson ? m_multiKind : kind, m_locateMode,
                m_locateMode ? target : 0);
   if (!m_locateMode) m_pages.SetPage(page);
+  KeepPageFromNewest(fromNewest);
   if (kind == kMultiPerson)
     ShowMultiChatPage(partner, m_pages.CurrentPage());
   else

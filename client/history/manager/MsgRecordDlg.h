@@ -27,6 +27,7 @@
 #include "HistoryTreeModel.h"
 #include "MsgDB.h"
 #include "MsgRecordLayout.h"
+#include "SearchCount.h"
 #include "ShowHtml.h"
 #include "TenSileDialog.h"
 
@@ -51,6 +52,8 @@ class CMsgRecordDlg : public CTenSileDialog {
     QString nameFilter;
     QString contentFilter;
     std::int32_t rowId = 0;
+    // A search whose pages are cut from the newest end: its page counted from the newest.
+    int pageFromNewest = 0;
   };
 
   // initialSelectId: the partner to select when the tree is built (-1 none).
@@ -94,6 +97,8 @@ class CMsgRecordDlg : public CTenSileDialog {
   int ShowMultiChatPage(std::int32_t conversationId, int page);
   void UpdatePageLabel(bool show);
   void UpdatePageButtons();
+  // Whether a search's count is still being taken on its worker.
+  bool SearchCountPending() const { return m_searchCount != nullptr; }
   void Search();
   void ResetSearch();
   void OnViewModeChanged(int index);
@@ -218,6 +223,17 @@ class CMsgRecordDlg : public CTenSileDialog {
   void ShowBroadcastRecord(const HistoryRecord& record);
   void ChooseRecordView(int kind);
   void PageCommand(int element);
+  // A search whose count follows its newest page (MsgRecordDlgSearchCount.cpp): the count
+  // started on a worker, the rows of the page to show, the walk's place noted after a page was
+  // read, and the count's arrival.
+  void StartSearchCount(const HistoryQuery& query);
+  void CancelSearchCount();
+  // With the count pending again (a message deleted, a return from a hit): the page that was
+  // shown, counted from the newest, as far as the matches reach.
+  void KeepPageFromNewest(int fromNewest);
+  PageRows ShownPageRows(int page) const;
+  void NoteShownPage(const std::vector<HistoryMessage>& messages, bool olderRemain);
+  void OnSearchCounted(const std::optional<ConversationLog::Counted>& counted);
   // Renders a page that the reader read; false when no page file could be written.
   bool RenderPage(const std::vector<HistoryMessage>& messages);
   void BlankPageView();
@@ -288,4 +304,11 @@ class CMsgRecordDlg : public CTenSileDialog {
   // What the last export left for the send record.
   bool m_lastExportByPartner = false;
   HistoryTimeRange m_lastExportTime;
+  // A search whose count follows: the oldest place of each page walked so far, counted from the
+  // newest page, and the places the count found.
+  HistoryQuery m_searchQuery;
+  std::vector<LogKey> m_walkEdges;
+  std::shared_ptr<const std::vector<LogKey>> m_searchPlaces;
+  // Last, so that it stops before the reader it counts with goes.
+  std::unique_ptr<SearchCount> m_searchCount;
 };

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -14,9 +15,13 @@ std::optional<std::string> WideToMultiByte(const QString& text, std::uint32_t /*
 
 std::optional<QString> Utf8ToWide(std::string_view utf8) {
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString text = decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  // The decoder needs room for one character per byte, three times what a Chinese text takes:
+  // it decodes into a scratch buffer and the text keeps only the characters it holds.
+  QVarLengthArray<QChar, 256> scratch(decoder.requiredSpace(bytes.size()));
+  const QChar* end = decoder.appendToBuffer(scratch.data(), bytes);
   if (decoder.hasError()) return std::nullopt;
-  return text;
+  return QString(scratch.data(), end - scratch.data());
 }
 
 void SplitStringByText(const QString& text, QChar separator, QStringList& list) {
