@@ -78,17 +78,17 @@
 // 44.7-53.1 ms; the process 60.6-70.2 against 59.8-72.4 ms; wall 3.4-5.1 times the empty
 // window against 2.3-5.7 (the wall time is mostly waiting for a processor at that load).
 //
-// The libraries the login window does not use, each preloaded into the empty window (medians
-// of 15, load 6): the sound libraries (libcanberra, PulseAudio and their codecs) +2.3 ms of
-// processor, Qt Network (with Kerberos and the proxy library) +1.7, SQLCipher and libcrypto
-// +1.3 (the login window opens login.db), QtKeychain, opencore-amrnb, libqrencode and the
-// screen-saver extension each within 0.3 of nothing. With the sound players in a module of
-// their own (pqsound.so, loaded at the first sound) and the instance channel on plain local
-// sockets (taken before the window-thread change above was merged; load 27, two runs of 21
-// each beside the program before, same minute): 60 libraries
-// mapped at the first paint against 86; processor time by the first paint 55.1-57.7 ms against
-// 60.7-62.2 ms (the window's thread 39.3-41.1 against 44.4-45.3); the wall times moved with the
-// load more than with the change (3.3-5.5 against 4.0-5.0 times the empty window).
+// The libraries the login window does not use, each preloaded into the empty window (medians of 15,
+// load 6): the sound libraries (libcanberra, PulseAudio and their codecs) +2.3 ms of processor, Qt
+// Network (with Kerberos and the proxy library) +1.7, SQLCipher and libcrypto +1.3 (the login
+// window opens login.db), QtKeychain, opencore-amrnb, libqrencode and the screen-saver extension
+// each within 0.3 of nothing. With the sound players in a module of their own (pqsound.so, loaded
+// at the first sound) and the instance channel on plain local sockets (taken before the
+// window-thread change above was merged; load 27, two runs of 21 each beside the program before,
+// same minute): 60 libraries mapped at the first paint against 86; processor time by the first
+// paint 55.1-57.7 ms against 60.7-62.2 ms (the window's thread 39.3-41.1 against 44.4-45.3); the
+// wall times moved with the load more than with the change (3.3-5.5 against 4.0-5.0 times the empty
+// window).
 
 #include <sys/resource.h>
 
