@@ -36,6 +36,7 @@
 
 #include "BenchMeasures.h"
 #include "BrowserModule.h"
+#include "ProgramModule.h"
 #include "HistoryBenchDatabase.h"
 #include "HistoryKind.h"
 #include "MessageManagerHost.h"
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
   QApplication application(argc, argv);
   // The browser module ships in the build's program folder, not beside the bench.
-  BrowserModule::SetFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  ProgramModule::SetFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   if (argc == 3 && std::string_view(argv[1]) == kBareViewOption) {
     const double ms = BareViewFirstLoad(QString::fromLocal8Bit(argv[2]));
     std::printf("%.1f\n", ms);

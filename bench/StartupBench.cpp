@@ -77,6 +77,18 @@
 // change, load 35-46 (Release): the window's thread 35.6-41.5 ms of processor time against
 // 44.7-53.1 ms; the process 60.6-70.2 against 59.8-72.4 ms; wall 3.4-5.1 times the empty
 // window against 2.3-5.7 (the wall time is mostly waiting for a processor at that load).
+//
+// The libraries the login window does not use, each preloaded into the empty window (medians of 15,
+// load 6): the sound libraries (libcanberra, PulseAudio and their codecs) +2.3 ms of processor, Qt
+// Network (with Kerberos and the proxy library) +1.7, SQLCipher and libcrypto +1.3 (the login
+// window opens login.db), QtKeychain, opencore-amrnb, libqrencode and the screen-saver extension
+// each within 0.3 of nothing. With the sound players in a module of their own (pqsound.so, loaded
+// at the first sound) and the instance channel on plain local sockets (taken before the
+// window-thread change above was merged; load 27, two runs of 21 each beside the program before,
+// same minute): 60 libraries mapped at the first paint against 86; processor time by the first
+// paint 55.1-57.7 ms against 60.7-62.2 ms (the window's thread 39.3-41.1 against 44.4-45.3); the
+// wall times moved with the load more than with the change (3.3-5.5 against 4.0-5.0 times the empty
+// window).
 
 #include <sys/resource.h>
 
@@ -237,14 +249,25 @@ int main(int argc, char** argv) {
               loginMs, runs, loginMs / emptyMs);
   std::printf("aim: the login window within 2 times the empty window: %s\n",
               loginMs <= 2 * emptyMs ? "met" : "MISSED");
-  // What the dynamic loader brought in by then (the message manager's Qt WebEngine must not be).
-  const bool webEngine = std::ranges::any_of(loginLibraries, [](const QString& library) {
-    return library.startsWith(QStringLiteral("libQt6WebEngine"));
-  });
-  std::printf("libraries mapped at the first paint: empty window %lld, login window %lld (Qt "
-              "WebEngine %s)\n",
+  // What the dynamic loader brought in by then: the libraries of the program's modules (the
+  // message manager's Qt WebEngine, the sound libraries) and Qt Network must not be among them.
+  std::printf("libraries mapped at the first paint: empty window %lld, login window %lld\n",
               static_cast<long long>(emptyLibraries.size()),
-              static_cast<long long>(loginLibraries.size()), webEngine ? "mapped" : "not mapped");
+              static_cast<long long>(loginLibraries.size()));
+  const struct {
+    const char* name;
+    const char* prefix;
+  } unwanted[] = {{"Qt WebEngine", "libQt6WebEngine"},
+                  {"libcanberra", "libcanberra"},
+                  {"PulseAudio", "libpulse"},
+                  {"Qt Network", "libQt6Network"}};
+  for (const auto& library : unwanted) {
+    const bool mapped = std::ranges::any_of(loginLibraries, [&](const QString& file) {
+      return file.startsWith(QLatin1String(library.prefix));
+    });
+    std::printf("  %-13s %s at the login window's first paint\n", library.name,
+                mapped ? "MAPPED" : "not mapped");
+  }
   // On a loaded machine the wall time is mostly waiting for a processor: the processor time
   // of each by its first paint (the dynamic loader included) moves less.
   const double emptyCpu = Median(empty.processor), loginCpu = Median(login.processor);

@@ -1,6 +1,6 @@
 #include "AudioPlayer.h"
 
-#include "PulseAudioPlayer.h"
+#include "ModuleAudioPlayer.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::function<std::unique_ptr<AudioPlayer>()>& Factory() {
 
 std::unique_ptr<AudioPlayer> AudioPlayer::Create() {
   if (Factory()) return Factory()();
-  return std::make_unique<PulseAudioPlayer>();
+  return std::make_unique<ModuleAudioPlayer>();
 }
 
 void AudioPlayer::InstallFactory(std::function<std::unique_ptr<AudioPlayer>()> factory) {

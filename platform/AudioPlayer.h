@@ -1,6 +1,7 @@
 #pragma once
-// Playing a sound clip (a PCM WAV file). The desktop implementation is PulseAudioPlayer (the
-// PulseAudio simple API, also served by PipeWire); FakeAudioPlayer stands in for tests. A
+// Playing a sound clip (a PCM WAV file). The desktop implementation is ModuleAudioPlayer over
+// the sound module's PulseAudioPlayer (the PulseAudio simple API, also served by PipeWire);
+// FakeAudioPlayer stands in for tests. A
 // player plays one clip at a time. UI thread, like the windows that own players.
 
 #include <QString>

@@ -3,8 +3,8 @@
 // file arriving), played from their wav files the way the system's sound call plays them: one
 // at a time, a new one replacing the one that plays, silence for a file that is missing, a
 // loop (the ring) until stopped. The program registers the system player at start-up
-// (CanberraSoundPlayer); until then nothing sounds. Tests register a recording player. UI
-// thread.
+// (ModuleEventSoundPlayer, over the sound module's CanberraSoundPlayer); until then nothing
+// sounds. Tests register a recording player. UI thread.
 
 #include <QString>
 

@@ -1,17 +1,12 @@
 #include "InstanceChannel.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <array>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "NamedMutex.h"
 
@@ -21,22 +16,13 @@ namespace {
 // with one acknowledgement byte.
 constexpr char kMagic = static_cast<char>(0xB7);
 constexpr char kAcknowledge = 0x06;
-constexpr qint64 kMessageSize = 6;
+constexpr std::size_t kMessageSize = 6;
 // A connection that has not delivered its message by then is dropped.
 constexpr int kReceiveTimeoutMs = 5000;
 // How long Listen waits for an instance on an existing socket to answer.
 constexpr int kProbeTimeoutMs = 500;
-
-bool PeerIsThisUser(const QLocalSocket& socket) {
-  ucred credentials{};
-  socklen_t length = sizeof credentials;
-  if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
-                 &length) != 0 ||
-      length != sizeof credentials) {
-    return false;
-  }
-  return credentials.uid == geteuid();
-}
+// How long the listener waits to hand over its acknowledgement.
+constexpr int kAnswerTimeoutMs = 500;
 
 bool IsKnownCommand(std::uint8_t command) {
   switch (static_cast<InstanceCommand>(command)) {
@@ -48,8 +34,8 @@ bool IsKnownCommand(std::uint8_t command) {
   return false;
 }
 
-QByteArray EncodeMessage(InstanceCommand command, std::uint32_t argument) {
-  QByteArray message(kMessageSize, '\0');
+std::array<char, kMessageSize> EncodeMessage(InstanceCommand command, std::uint32_t argument) {
+  std::array<char, kMessageSize> message{};
   message[0] = kMagic;
   message[1] = static_cast<char>(command);
   for (int i = 0; i < 4; ++i)
@@ -59,12 +45,33 @@ QByteArray EncodeMessage(InstanceCommand command, std::uint32_t argument) {
 
 // A running instance answers on the path.
 bool SomeoneAnswers(const QString& path) {
-  QLocalSocket probe;
-  probe.connectToServer(path);
-  return probe.waitForConnected(kProbeTimeoutMs);
+  return LocalSocket::Connect(path, QDeadlineTimer(kProbeTimeoutMs)).IsOpen();
 }
 
 }  // namespace
+
+// An accepted connection until its message is read: the socket, the event loop's watch on it
+// and what arrived so far (one byte more than a message, to see a message too long). Owned by
+// the channel as its child; it deletes itself (later) when done.
+class InstanceChannel::Connection : public QObject {
+ public:
+  Connection(LocalSocket socket, QObject* parent)
+      : QObject(parent),
+        socket(std::move(socket)),
+        watch(this->socket.Descriptor(), QSocketNotifier::Read, this) {}
+
+  // Stops watching and goes once control is back in the event loop.
+  void Close() {
+    watch.setEnabled(false);
+    socket = LocalSocket();
+    deleteLater();
+  }
+
+  LocalSocket socket;
+  QSocketNotifier watch;
+  std::array<char, kMessageSize + 1> received{};
+  std::size_t size = 0;
+};
 
 InstanceChannel::InstanceChannel(const QString& account, Handler handler)
     : m_account(account), m_handler(std::move(handler)) {}
@@ -77,7 +84,7 @@ QString InstanceChannel::SocketPath(const QString& account) {
 }
 
 bool InstanceChannel::Listen() {
-  if (m_server) return true;
+  if (m_server.IsOpen()) return true;
   const QString path = SocketPath(m_account);
   if (path.isEmpty()) return false;
   // The lock makes the check of the socket and its replacement one step among instances
@@ -92,49 +99,62 @@ bool InstanceChannel::Listen() {
       qWarning() << "Another instance answers on" << path;
       return false;
     }
-    QLocalServer::removeServer(path);
+    QFile::remove(path);
   }
-  auto server = std::make_unique<QLocalServer>();
-  if (!server->listen(path)) {
-    qWarning() << "Cannot listen on" << path << ":" << server->errorString();
+  QString error;
+  LocalSocket server = LocalSocket::Listen(path, &error);
+  if (!server.IsOpen()) {
+    qWarning() << "Cannot listen on" << path << ":" << error;
     return false;
   }
-  connect(server.get(), &QLocalServer::newConnection, this, &InstanceChannel::Accept);
+  m_accepting = std::make_unique<QSocketNotifier>(server.Descriptor(), QSocketNotifier::Read);
+  connect(m_accepting.get(), &QSocketNotifier::activated, this, &InstanceChannel::Accept);
   m_listening = std::move(listening);
   m_server = std::move(server);
   return true;
 }
 
 void InstanceChannel::Accept() {
-  while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!PeerIsThisUser(*socket)) {
+  for (LocalSocket socket = m_server.Accept(); socket.IsOpen(); socket = m_server.Accept()) {
+    if (!socket.PeerIsThisUser()) {
       qWarning() << "Instance channel: a process of another user was refused";
-      socket->abort();
-      socket->deleteLater();
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Receive(socket); });
-    QTimer::singleShot(kReceiveTimeoutMs, socket, [socket] { socket->abort(); });
-    Receive(socket);  // the message may have arrived with the connection
+    auto* connection = new Connection(std::move(socket), this);
+    connect(&connection->watch, &QSocketNotifier::activated, connection,
+            [this, connection] { Receive(connection); });
+    QTimer::singleShot(kReceiveTimeoutMs, connection, [connection] { connection->Close(); });
+    Receive(connection);  // the message may have arrived with the connection
   }
 }
 
-void InstanceChannel::Receive(QLocalSocket* socket) {
-  if (socket->bytesAvailable() < kMessageSize) return;
-  const QByteArray message = socket->read(kMessageSize);
+void InstanceChannel::Receive(Connection* connection) {
+  bool broken = false;
+  while (connection->size < connection->received.size()) {
+    const long got = connection->socket.ReadWaiting(
+        connection->received.data() + connection->size,
+        connection->received.size() - connection->size, &broken);
+    if (got < 0 && !broken) break;  // nothing more for now
+    if (got <= 0) {                 // the sender hung up or the connection broke
+      connection->Close();
+      return;
+    }
+    connection->size += static_cast<std::size_t>(got);
+  }
+  if (connection->size < kMessageSize) return;
+  const std::array<char, kMessageSize + 1>& message = connection->received;
   const auto command = static_cast<std::uint8_t>(message[1]);
-  if (socket->bytesAvailable() > 0 || message[0] != kMagic || !IsKnownCommand(command)) {
+  if (connection->size > kMessageSize || message[0] != kMagic || !IsKnownCommand(command)) {
     qWarning() << "Instance channel: a malformed message was ignored";
-    socket->abort();
+    connection->Close();
     return;
   }
   std::uint32_t argument = 0;
-  for (int i = 2; i < kMessageSize; ++i) {
+  for (std::size_t i = 2; i < kMessageSize; ++i) {
     argument = (argument << 8) | static_cast<std::uint8_t>(message[i]);
   }
-  socket->write(&kAcknowledge, 1);
-  socket->disconnectFromServer();
+  connection->socket.WriteAll(&kAcknowledge, 1, QDeadlineTimer(kAnswerTimeoutMs));
+  connection->Close();
   // Queued, so that a handler that ends this channel does not pull the socket from under us.
   QTimer::singleShot(0, this, [this, command, argument] {
     m_handler(static_cast<InstanceCommand>(command), argument);
@@ -164,23 +184,24 @@ int InstanceChannel::SendToOthers(const QString& ownAccount, InstanceCommand com
 bool InstanceChannel::SendToPath(const QString& path, InstanceCommand command,
                                  std::uint32_t argument, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) return false;
-  if (!PeerIsThisUser(socket)) {
+  const LocalSocket socket = LocalSocket::Connect(path, deadline);
+  if (!socket.IsOpen()) return false;
+  if (!socket.PeerIsThisUser()) {
     qWarning() << "Instance channel: the listener on" << path << "is not of this user";
     return false;
   }
-  socket.write(EncodeMessage(command, argument));
+  const std::array<char, kMessageSize> message = EncodeMessage(command, argument);
   char answer = 0;
-  while (socket.bytesAvailable() == 0) {
-    if (deadline.hasExpired() ||
-        (socket.bytesToWrite() > 0 &&
-         !socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) ||
-        !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-      qWarning() << "Instance channel: no answer on" << path;
-      return false;
+  bool broken = false;
+  long got = -1;
+  if (socket.WriteAll(message.data(), message.size(), deadline)) {
+    while ((got = socket.ReadWaiting(&answer, 1, &broken)) < 0 && !broken &&
+           socket.WaitReadable(deadline)) {
     }
   }
-  return socket.read(&answer, 1) == 1 && answer == kAcknowledge;
+  if (got < 0) {
+    qWarning() << "Instance channel: no answer on" << path;
+    return false;
+  }
+  return got == 1 && answer == kAcknowledge;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The channel between running instances: each signed-in account listens on a local socket in
-// the private runtime folder; another process of the same OS user sends it a command.
+// the private runtime folder; another process of the same OS user sends it a command. Plain
+// local sockets (LocalSocket), watched by the event loop.
 
 #include <QObject>
 #include <QString>
@@ -9,9 +10,10 @@
 #include <functional>
 #include <memory>
 
+#include "LocalSocket.h"
+
 class NamedMutex;
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 enum class InstanceCommand : std::uint8_t { ShowYourself = 1, ReloadSkin = 2, Quit = 3 };
 
@@ -42,11 +44,14 @@ class InstanceChannel : public QObject {
  private:
   static bool SendToPath(const QString& path, InstanceCommand command, std::uint32_t argument,
                          int timeoutMs);
+  class Connection;
   void Accept();
-  void Receive(QLocalSocket* socket);
+  // Reads what the connection delivered; it closes itself once answered, broken or malformed.
+  void Receive(Connection* connection);
 
   QString m_account;
   Handler m_handler;
   std::unique_ptr<NamedMutex> m_listening;  // held while this object listens for the account
-  std::unique_ptr<QLocalServer> m_server;
+  LocalSocket m_server;
+  std::unique_ptr<QSocketNotifier> m_accepting;  // on m_server
 };

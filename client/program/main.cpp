@@ -8,11 +8,11 @@
 #include <QApplication>
 
 #include "AllocatorArenas.h"
-#include "CanberraSoundPlayer.h"
 #include "CrashHandler.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "Log.h"
+#include "ModuleEventSoundPlayer.h"
 #include "ProgramServices.h"
 #include "SignedInPeriod.h"
 #include "WindowWatch.h"
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (!oneArena) LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");
   WindowWatch::InstallFromEnvironment();
-  CanberraSoundPlayer sounds;
+  // The sound module (and the sound libraries) comes with the first sound.
+  ModuleEventSoundPlayer sounds;
   EventSoundPlayer::Register(&sounds);
   // Attachments and their workers, and the public files announced by the connection.
   ProgramServices services;

@@ -111,10 +111,12 @@ TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
       RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment, {}, "painted CLoginDlg");
   ASSERT_TRUE(run.finished) << run.out.toStdString() << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("reached login")) << run.out.toStdString();
-  // The login window is drawn before Qt WebEngine is loaded: the program does not link it (the
-  // message manager's browser module brings it in).
+  // The login window is drawn before Qt WebEngine and the sound libraries are loaded: the
+  // program links neither (the message manager's browser module brings the one, the sound
+  // module at the first sound the others), nor Qt Network.
   EXPECT_TRUE(run.maps.contains("/libQt6Widgets.so")) << run.maps.toStdString();
-  EXPECT_FALSE(run.maps.contains("/libQt6WebEngine")) << run.maps.toStdString();
+  for (const char* library : {"/libQt6WebEngine", "/libcanberra", "/libpulse", "/libQt6Network"})
+    EXPECT_FALSE(run.maps.contains(library)) << library << '\n' << run.maps.toStdString();
   // What start-up lays out in the data folder.
   for (const char* folder : {"rules", "kivuser", "screenpicture"}) {
     EXPECT_TRUE(QFileInfo(home.filePath(folder)).isDir()) << folder;

@@ -26,6 +26,7 @@
 #include "DatetimeEx.h"
 #include "BrowserControl.h"
 #include "BrowserModule.h"
+#include "ProgramModule.h"
 #include "FileCardZones.h"
 #include "GeneratedSkin.h"
 #include "HistoryTransfer.h"
@@ -112,7 +113,7 @@ class MsgRecordDlgTest : public HistoryFixture {
  protected:
   void SetUp() override {
     HistoryFixture::SetUp();
-    BrowserModule::SetFolder(ProgramFolder());
+    ProgramModule::SetFolder(ProgramFolder());
     const QString contact = u"INSERT INTO contact (id,nickname,type,avatar) VALUES (?,?,2,1)"_qs;
     Exec(contact, {kErin, u"Erin"_qs});
     Exec(contact, {kFay, u"Fay"_qs});
@@ -898,7 +899,7 @@ TEST_F(MsgRecordDlgTest, WithoutItsBrowserModuleTheManagerShowsNoPage) {
   OpenLogFile();
   for (const Case& c : cases) {
     const QString path = c.folder + QStringLiteral("/pqbrowser.so");
-    BrowserModule::SetFolder(c.folder);
+    ProgramModule::SetFolder(c.folder);
     Open();
     ShowActive(m_window.get());
     W().ShowPartner(false, kErin, HistoryKind::kSingle);
@@ -918,7 +919,7 @@ TEST_F(MsgRecordDlgTest, WithoutItsBrowserModuleTheManagerShowsNoPage) {
   }
   SaveScreenshot(Grab(m_window.get()), QStringLiteral("history-manager-without-browser"));
   CloseLogFile();
-  BrowserModule::SetFolder(ProgramFolder());
+  ProgramModule::SetFolder(ProgramFolder());
   Open();
   EXPECT_NE(W().PageView().Browser(), nullptr);
 }

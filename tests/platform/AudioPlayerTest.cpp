@@ -1,5 +1,6 @@
-// Clips: our WAV header reader against well-formed and broken headers, and the desktop player
-// without a sound server (it must fail at once and keep nothing).
+// Clips: our WAV header reader against well-formed and broken headers, and the desktop players
+// (the sound module's and the program's over it) without a sound server (they must fail at once
+// and keep nothing).
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <QTemporaryDir>
 
 #include "FakeAudioPlayer.h"
-#include "PulseAudioPlayer.h"
+#include "ModuleAudioPlayer.h"
+#include "ProgramModule.h"
+#include "SoundModule.h"
+#include "SoundModuleFixture.h"
 #include "WavFixture.h"
 #include "WavHeader.h"
 
@@ -91,18 +95,31 @@ TEST(AudioPlayers, WithoutASoundServerPlayFailsAtOnceAndKeepsNothing) {
   ASSERT_TRUE(QFile(settings).open(QIODevice::WriteOnly));
   qputenv("PULSE_CLIENTCONFIG", settings.toUtf8());
   qputenv("PULSE_SERVER", QByteArray("unix:") + dir.filePath(QStringLiteral("no-server")).toUtf8());
-  PulseAudioPlayer player;
-  EXPECT_FALSE(player.Play());  // nothing open yet
-  EXPECT_FALSE(player.Open(dir.filePath(QStringLiteral("missing.wav"))));
-  ASSERT_TRUE(player.Open(clip));
-  EXPECT_EQ(player.LengthMs(), 1400);
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_FALSE(player.Play());
-  EXPECT_LT(timer.elapsed(), 2000);
-  EXPECT_FALSE(player.IsPlaying());
-  EXPECT_EQ(player.PositionMs(), 0);
-  player.Stop();
+  ProgramModule::SetFolder(ProgramFolder());
+  ISoundPlayerFactory* module = SoundModule::Factory();
+  ASSERT_NE(module, nullptr);
+  struct Case {
+    const char* name;
+    std::unique_ptr<AudioPlayer> player;
+  };
+  Case cases[] = {{"the module's", module->CreateClipPlayer()},
+                  {"the program's", AudioPlayer::Create()}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioPlayer& player = *c.player;
+    EXPECT_FALSE(player.Play());  // nothing open yet
+    EXPECT_FALSE(player.Open(dir.filePath(QStringLiteral("missing.wav"))));
+    EXPECT_FALSE(player.Play());
+    ASSERT_TRUE(player.Open(clip));
+    EXPECT_EQ(player.LengthMs(), 1400);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(player.Play());
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.PositionMs(), 0);
+    player.Stop();
+  }
   qunsetenv("PULSE_SERVER");
   qunsetenv("PULSE_CLIENTCONFIG");
 }
@@ -126,5 +143,5 @@ TEST(AudioPlayers, TheFactoryMakesThePlayersATestInstalls) {
   }
   // Without the test's device the desktop's player comes back.
   const std::unique_ptr<AudioPlayer> player = AudioPlayer::Create();
-  EXPECT_NE(dynamic_cast<PulseAudioPlayer*>(player.get()), nullptr);
+  EXPECT_NE(dynamic_cast<ModuleAudioPlayer*>(player.get()), nullptr);
 }

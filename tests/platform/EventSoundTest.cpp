@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CanberraSoundPlayer.h"
 #include "EventSoundPlayer.h"
+#include "ModuleEventSoundPlayer.h"
+#include "ProgramModule.h"
+#include "SoundModule.h"
+#include "SoundModuleFixture.h"
 
 namespace {
 
 QString SoundFolder() {
-  return qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Pelquardo/sound/");
+  return ProgramFolder() + QStringLiteral("/sound/");
 }
 
 int g_warnings = 0;
@@ -56,11 +59,14 @@ TEST(EventSoundFiles, EachIsAnAudiblePcmWaveOfItsOwn) {
   }
 }
 
+// The system player, made by the sound module.
 TEST(CanberraSoundPlayer, StaysQuietWhereItCannotPlayAndSaysSoOnce) {
+  ProgramModule::SetFolder(ProgramFolder());
+  ASSERT_NE(SoundModule::Factory(), nullptr);
   const QtMessageHandler previous = qInstallMessageHandler(CountWarnings);
   g_warnings = 0;
   {
-    CanberraSoundPlayer player;
+    ModuleEventSoundPlayer player;
     EventSoundPlayer::Register(&player);
     EXPECT_EQ(&EventSoundPlayer::Current(), &player);
     const int made = g_warnings;
@@ -76,7 +82,7 @@ TEST(CanberraSoundPlayer, StaysQuietWhereItCannotPlayAndSaysSoOnce) {
     EXPECT_LE(g_warnings - afterMissing, 1);
   }
   // The player took itself back when it went.
-  EXPECT_EQ(dynamic_cast<CanberraSoundPlayer*>(&EventSoundPlayer::Current()), nullptr);
+  EXPECT_EQ(dynamic_cast<ModuleEventSoundPlayer*>(&EventSoundPlayer::Current()), nullptr);
   qInstallMessageHandler(previous);
 }
 

@@ -1,10 +1,8 @@
 #pragma once
-// The loader of the browser module (the library that alone links Qt WebEngine, see
-// module/CMakeLists.txt). The module is loaded on the first request for a browser control,
-// from the executable's own folder (where it ships), never from the current folder (which a
-// developer switch may make the program folder) or the library search path, and stays loaded
-// until the process ends. A missing or broken module is reported in the log once per path;
-// the callers then go on without a control. UI thread only.
+// The browser module (the library that alone links Qt WebEngine, see module/CMakeLists.txt),
+// loaded through ProgramModule on the first request for a browser control and kept until the
+// process ends. A missing or broken module is reported in the log once per path; the callers
+// then go on without a control. UI thread only.
 
 #include <QString>
 
@@ -18,9 +16,6 @@ class BrowserModule {
                                         BrowserPageSettings settings);
   // The module's factory, loaded on the first call; nullptr when it cannot be loaded.
   static IBrowserControlFactory* Factory();
-  // Where the module is looked for: in the executable's folder unless another was set.
+  // Where the module is looked for (ProgramModule::Path of its file).
   static QString Path();
-  // Looks for the module in this folder from now on (empty: the executable's); programs and
-  // tests run from outside the program folder.
-  static void SetFolder(const QString& folder);
 };

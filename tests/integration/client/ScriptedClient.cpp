@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "BrowserModule.h"
+#include "ProgramModule.h"
 #include "ChatDlg.h"
 #include "Clock.h"
 #include "ChatElementIds.h"
@@ -118,7 +118,7 @@ int ScriptedClient::Run(int argc, char** argv, const QString& programFolder,
   StartupEnvironment environment = DefaultStartupEnvironment();
   // Stands where the program does: its browser module too comes from the program folder.
   environment.executableFolder = programFolder;
-  BrowserModule::SetFolder(programFolder);
+  ProgramModule::SetFolder(programFolder);
   environment.arguments = {account, ScrambleString(account, password)};
   environment.runMainWindow = [&] {
     SignedInPeriod period;

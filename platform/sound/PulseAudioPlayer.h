@@ -1,7 +1,8 @@
 #pragma once
-// The desktop's clip player: the clip's samples go to the sound server through the PulseAudio
-// simple API (PipeWire serves it too) from a worker thread, in pieces of about 50 ms so that
-// Stop takes effect at once. Without a sound server Play fails and nothing is kept.
+// The desktop's clip player, made by the sound module (SoundModulePlugin): the clip's samples
+// go to the sound server through the PulseAudio simple API (PipeWire serves it too) from a
+// worker thread, in pieces of about 50 ms so that Stop takes effect at once. Without a sound
+// server Play fails and nothing is kept.
 
 #include <atomic>
 #include <thread>

@@ -1,8 +1,8 @@
 #pragma once
-// The event sounds through libcanberra on the desktop's sound system. A computer without a
-// sound device, or a file the library cannot play, stays silent: the first failure is logged
-// once, the program goes on. UI thread; the library's end-of-sound callback comes back to it
-// as a queued call.
+// The event sounds through libcanberra on the desktop's sound system, made by the sound module
+// (SoundModulePlugin). A computer without a sound device, or a file the library cannot play,
+// stays silent: the first failure is logged once, the program goes on. UI thread; the
+// library's end-of-sound callback comes back to it as a queued call.
 
 #include <QObject>
 #include <QString>

@@ -26,7 +26,6 @@ CanberraSoundPlayer::CanberraSoundPlayer() {
 }
 
 CanberraSoundPlayer::~CanberraSoundPlayer() {
-  if (&EventSoundPlayer::Current() == this) EventSoundPlayer::Register(nullptr);
   if (m_context) ca_context_destroy(m_context);
 }
 
