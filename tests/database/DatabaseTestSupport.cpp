@@ -7,9 +7,11 @@
 #include "AppPaths.h"
 #include "DatabaseBackup.h"
 #include "PostQueue.h"
+#include "SessionPaths.h"
 #include "TipMessage.h"
 #include "Sqlite.h"
 #include "SqliteSettings.h"
+#include "UserFolders.h"
 
 DatabaseTestFolder::DatabaseTestFolder() : m_previousProgramFolder(AppPaths::ProgramFolder()) {
   AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
@@ -80,4 +82,14 @@ QStringList QueryColumn(const QString& file, const QString& sql) {
   while (db.NextRow() == 0)
     values << db.GetTextAt(0);
   return values;
+}
+
+void AliceFoldersTest::SetUp() {
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  ASSERT_TRUE(UserFolders::Setup());
+}
+
+void AliceFoldersTest::TearDown() {
+  CSqlite::CloseSharedHandles();
+  SessionPaths::SetAccount({});
 }

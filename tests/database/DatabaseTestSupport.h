@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "TestSupport.h"
@@ -21,6 +23,14 @@ class DatabaseTestFolder {
  private:
   ScopedDataFolder m_data;
   QString m_previousProgramFolder;
+};
+
+// A test signed in as alice: her user folders laid out in the test's data folder; the shared
+// handles are closed and the account let go after it.
+class AliceFoldersTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
 };
 
 // While it lives, new files are keyed with the program's own key-derivation cost instead of the

@@ -22,16 +22,8 @@
 
 namespace {
 
-class DatabaseWriterTest : public ::testing::Test {
+class DatabaseWriterTest : public AliceFoldersTest {
  protected:
-  void SetUp() override {
-    SessionPaths::SetAccount(QStringLiteral("alice"));
-    ASSERT_TRUE(UserFolders::Setup());
-  }
-  void TearDown() override {
-    CSqlite::CloseSharedHandles();
-    SessionPaths::SetAccount({});
-  }
   static QString Main() { return UserFolders::MainDbPath(); }
   // A write of one log row with the text.
   static DatabaseWriter::Write Row(const QString& content) {

@@ -11,7 +11,6 @@
 
 #include "DatabaseTestSupport.h"
 #include "SchemaUpgrade.h"
-#include "SessionPaths.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
 
@@ -42,16 +41,11 @@ QStringList Columns(const QString& file, const QString& table) {
   return columns;
 }
 
-class SchemaUpgradeTest : public ::testing::Test {
+class SchemaUpgradeTest : public AliceFoldersTest {
  protected:
-  void SetUp() override {
-    SessionPaths::SetAccount(QStringLiteral("alice"));
-    ASSERT_TRUE(UserFolders::Setup());
-  }
   void TearDown() override {
     CloseFeedDatabase();
-    CSqlite::CloseSharedHandles();
-    SessionPaths::SetAccount({});
+    AliceFoldersTest::TearDown();
   }
 
   DatabaseTestFolder m_folder;

@@ -11,22 +11,13 @@
 #include <thread>
 
 #include "DatabaseTestSupport.h"
-#include "SessionPaths.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
 
 namespace {
 
-class SharedHandleTest : public ::testing::Test {
+class SharedHandleTest : public AliceFoldersTest {
  protected:
-  void SetUp() override {
-    SessionPaths::SetAccount(QStringLiteral("alice"));
-    ASSERT_TRUE(UserFolders::Setup());
-  }
-  void TearDown() override {
-    CSqlite::CloseSharedHandles();
-    SessionPaths::SetAccount({});
-  }
 
   DatabaseTestFolder m_folder;
 };

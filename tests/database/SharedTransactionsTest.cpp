@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "DatabaseTestSupport.h"
-#include "SessionPaths.h"
 #include "SharedTransactions.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
@@ -19,16 +18,8 @@
 
 namespace {
 
-class SharedTransactionsTest : public ::testing::Test {
+class SharedTransactionsTest : public AliceFoldersTest {
  protected:
-  void SetUp() override {
-    SessionPaths::SetAccount(QStringLiteral("alice"));
-    ASSERT_TRUE(UserFolders::Setup());
-  }
-  void TearDown() override {
-    CSqlite::CloseSharedHandles();
-    SessionPaths::SetAccount({});
-  }
   static bool Insert(const QString& path, const QString& content) {
     CSqlite db;
     return db.Open(path) == 0 &&
