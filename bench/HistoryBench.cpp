@@ -4,6 +4,7 @@
 // - searches of 2 to 9 characters, rare and common, CJK and Latin, and of one character:
 //   count and newest page through the character-pair index, beside the LIKE scan's count, over
 //   every message and, as the message manager searches, within the large conversation;
+// - the message manager's list of the conversations that hold a text, over every message;
 // - the newest 50 messages of the large and of a typical conversation read from the two
 //   (side, time) indexes, beside the offset form "order by logtime limit n-50,50";
 // - one autocommitted insert with the index's triggers, beside one into a table without them;
@@ -94,6 +95,54 @@ void SearchArgs(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_SearchThroughIndex)->Apply(SearchArgs);
 BENCHMARK(BM_SearchLikeScan)->Apply(SearchArgs);
+
+// As the message manager searches all one-to-one conversations (the root of its tree with a
+// content filter): the list of the conversations that hold the text, each with its newest
+// match, over every message of the log; the reader has its names and first times loaded, as
+// the manager's has. The label says whether the slowest list met the aim of 150 ms; the LIKE
+// scan of the same text (BM_SearchLikeScan) is the plain reference.
+void BM_ConversationListSearch(benchmark::State& state) {
+  constexpr double kAimMs = 150;
+  const QString text = kSearches[state.range(0)];
+  CMsgDB reader(kOwn);
+  reader.LoadContactNameMap();
+  HistoryQuery query;
+  query.kind = HistoryKind::kSingle;
+  query.contentFilter = text;
+  std::vector<HistoryRecord> records;
+  double slowestMs = 0;
+  for (auto _ : state) {
+    const auto start = BenchMeasures::Clock::now();
+    reader.GetRecentConversations(query, records);
+    slowestMs = std::max(slowestMs, BenchMeasures::Seconds(start) * 1000.0);
+  }
+  state.counters["conversations"] = static_cast<double>(records.size());
+  state.counters["slowest_ms"] = slowestMs;
+  state.SetLabel(text.toStdString() + (slowestMs < kAimMs ? " met" : " MISSED"));
+}
+BENCHMARK(BM_ConversationListSearch)->Apply(SearchArgs);
+
+// The plain reference of the list: one statement grouping every matching message of the log
+// by conversation, its newest kept, narrowed by the search index's candidates where the text
+// has a pair of characters (the list's way before it chose a plan).
+void BM_ConversationListGroupBy(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  const SqlClause clause = MakeContentSearch(u"singlelog"_qs, text);
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    ForEachRow(MainDatabasePath(),
+               u"SELECT sender,recver,max(logtime),content,chat_type FROM singlelog WHERE "
+               u"(chat_type=1 or chat_type=2)"_qs +
+                   clause.text +
+                   u" AND sender NOT IN (SELECT id FROM visitor) AND recver NOT IN (SELECT id "
+                   u"FROM visitor) GROUP BY min(sender,recver),max(sender,recver)"_qs,
+               clause.params, [&](const CSqlite&) { ++rows; });
+  }
+  state.counters["conversations"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ConversationListGroupBy)->Apply(SearchArgs);
 
 // As the message manager searches the large or a typical conversation: its count, then its
 // newest page, each search with a reader that has kept nothing of the previous one. A search
