@@ -161,6 +161,8 @@ void BM_ConversationSearch(benchmark::State& state) {
   double slowestMs = 0;
   double slowestCountMs = 0;
   bool countFollows = false;
+  // The manager loaded its names (and its logs' samples) when it opened.
+  CMsgDB(kOwn).LoadContactNameMap();
   for (auto _ : state) {
     const auto start = BenchMeasures::Clock::now();
     const CMsgDB reader(kOwn);

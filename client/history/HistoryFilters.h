@@ -30,7 +30,9 @@ enum class SearchPlan { kCandidates, kReadEachRow };
 // The search of a text in the messages of a chat log ("singlelog" or "multilogatt"): the LIKE
 // clause, narrowed first to the candidates of the log's search index when the text has a pair
 // of characters and the index covers the log; the index alone when its pairs find exactly what
-// LIKE finds (SearchPhraseIsExact). Every plan finds the same rows.
+// LIKE finds (SearchPhraseIsExact). A longer text that LIKE confirms asks the index only for its
+// rarest pairs by the log's sample (SearchGramSample), when there is one. Every plan finds the
+// same rows.
 SqlClause MakeContentSearch(const QString& table, const QString& text,
                             SearchPlan plan = SearchPlan::kCandidates);
 // The time span on logtime; none: no clause.
