@@ -111,6 +111,10 @@ TEST_F(ConversationMatchesTest, RowsWrittenLaterAndRowsWaitingForTheIndexAreFoun
   AddSingle(HistoryIds::kBob, HistoryIds::kOwn, 1, u"你好 late two"_qs, late);
   AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 2, u"hello late three"_qs, late);
   AddSingle(HistoryIds::kCarol, HistoryIds::kDave, 1, u"carol to dave 你好"_qs, late - 5);
+  // Two matches of one second in one direction, the later one of the other chat type, which
+  // the time index lists first.
+  AddSingle(HistoryIds::kOwn, HistoryIds::kDave, 2, u"你好 late notice"_qs, late + 2);
+  AddSingle(HistoryIds::kOwn, HistoryIds::kDave, 1, u"你好 late chat"_qs, late + 2);
   // A run of one second in one direction, its first message the only match.
   for (int i = 0; i < 7; ++i)
     AddSingle(HistoryIds::kOwn, HistoryIds::kCarol, 1,
