@@ -232,20 +232,13 @@ std::optional<std::vector<ConversationNewest>> NewestByReading(CSqlite& db,
   return rows;
 }
 
-// For a text whose candidates LIKE confirms, the rows of a sample of sampleRows that hold its
-// rarest pair by the log's pair sample (at least as many as the candidates); nothing for a
-// text whose pairs decide alone, or without a pair sample.
+// For a text whose index query is a part of it, the rows of a sample of sampleRows that hold
+// that part (as many as its candidates); nothing otherwise.
 std::optional<std::int64_t> CandidateHits(const QString& text, std::int64_t sampleRows) {
+  const std::optional<std::pair<QString, int>> window = SearchIndexWindow(kLog, text);
   const std::optional<int> sampled = SearchGramSample::SampledRows(kLog);
-  if (SearchPhraseIsExact(text) || !sampled || *sampled <= 0) return std::nullopt;
-  std::optional<int> rarest;
-  for (const QString& gram : SearchGrams(text).split(u' ', Qt::SkipEmptyParts)) {
-    const std::optional<int> rows = SearchGramSample::RowsWith(kLog, gram);
-    if (!rows) return std::nullopt;
-    rarest = std::min(rarest.value_or(*rows), *rows);
-  }
-  if (!rarest) return std::nullopt;
-  return static_cast<std::int64_t>(*rarest) * sampleRows / *sampled;
+  if (!window || !sampled || *sampled <= 0) return std::nullopt;
+  return static_cast<std::int64_t>(window->second) * sampleRows / *sampled;
 }
 
 }  // namespace

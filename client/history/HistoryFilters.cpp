@@ -1,11 +1,5 @@
 #include "HistoryFilters.h"
 
-#include <QStringList>
-
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
@@ -13,30 +7,16 @@
 
 namespace {
 
-// A long search that LIKE confirms asks the index for this many of its pairs, the rarest.
-constexpr qsizetype kRarestGrams = 2;
-
-// The index query of a search text with a pair: its phrase; for a text of more pairs whose rows
-// LIKE confirms anyway, only its rarest pairs by the log's sample, each of which a match holds.
-QString IndexQuery(const QString& table, const QString& text, const QString& phrase) {
-  if (SearchPhraseIsExact(text)) return phrase;
-  QStringList grams = SearchGrams(text).split(u' ', Qt::SkipEmptyParts);
-  grams.removeDuplicates();
-  if (grams.size() <= kRarestGrams + 1) return phrase;
-  std::vector<std::pair<int, QString>> rated;
-  for (const QString& gram : grams) {
-    const std::optional<int> rows = SearchGramSample::RowsWith(table, gram);
-    if (!rows) return phrase;
-    rated.emplace_back(*rows, gram);
-  }
-  std::ranges::stable_sort(rated, {}, &std::pair<int, QString>::first);
-  QStringList terms;
-  for (qsizetype i = 0; i < kRarestGrams; ++i)
-    terms << u'"' + rated[i].second + u'"';
-  return terms.join(u' ');
-}
+// A search text of more characters than this that LIKE confirms asks the index for a part only.
+constexpr qsizetype kWholePhraseUpTo = 4;
 
 }  // namespace
+
+std::optional<std::pair<QString, int>> SearchIndexWindow(const QString& table,
+                                                         const QString& text) {
+  if (SearchPhraseIsExact(text) || text.toUcs4().size() <= kWholePhraseUpTo) return std::nullopt;
+  return SearchGramSample::RarestWindow(table, text);
+}
 
 void SqlClause::Append(const SqlClause& other) {
   text += other.text;
@@ -70,7 +50,9 @@ SqlClause MakeContentSearch(const QString& table, const QString& text, SearchPla
   if (phrase && plan != SearchPlan::kReadEachRow && IsHistorySearchReady(table)) {
     clause = {QStringLiteral(" and %1.id IN (SELECT docid FROM %1_search WHERE grams MATCH ?)")
                   .arg(table),
-              {IndexQuery(table, text, *phrase)}};
+              {*phrase}};
+    if (const auto window = SearchIndexWindow(table, text))
+      clause.params.front() = SearchMatchPhrase(window->first).value_or(*phrase);
     if (SearchPhraseIsExact(text)) return clause;
   }
   clause.text += QStringLiteral(" and %1.content like ? ESCAPE '\\' ").arg(table);

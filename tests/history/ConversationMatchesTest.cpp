@@ -17,6 +17,7 @@
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
 #include "ListSearchPlan.h"
+#include "SearchGramSample.h"
 #include "SearchIndexDeferral.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
@@ -27,7 +28,8 @@ namespace {
 const QString kTexts[] = {u""_qs,     u"你好"_qs,  u"好"_qs,         u"hello"_qs,
                           u"HeLLo"_qs, u"carol"_qs, u"carol 1"_qs,    u"文件"_qs,
                           u"'"_qs,     u"_"_qs,     u"%"_qs,          u"e"_qs,
-                          u"o"_qs,     u"note"_qs,  u"no such text"_qs, u"visitor"_qs};
+                          u"o"_qs,     u"note"_qs,  u"no such text"_qs, u"visitor"_qs,
+                          u"carol 12"_qs, u"Bob 文件 n"_qs};
 
 // Each plan, the chosen one first; the walks also with first chunks of one and three rows, so
 // that chunks end inside runs of messages of one second.
@@ -69,6 +71,8 @@ int ExpectEveryPlanEqualsPlain(const std::vector<QString>& texts,
                                const std::vector<HistoryTimeRange>& spans) {
   CSqlite db;
   EXPECT_EQ(db.Open(MainDatabasePath()), 0);
+  // A long text asks the index for its rarest part, as the reader's lists do.
+  EXPECT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), u"singlelog"_qs));
   int found = 0;
   for (const HistoryTimeRange& span : spans) {
     for (const QString& text : texts) {

@@ -1,5 +1,5 @@
 // Message searches through the chat logs' pair index give exactly the rows that SQLite's LIKE
-// gives (a long text asking the index for its rarest pairs): over the fixture history, over 40,000 generated messages (CJK, Latin, signs, emoji),
+// gives (a long text asking the index for its rarest part): over the fixture history, over 40,000 generated messages (CJK, Latin, signs, emoji),
 // for rows written, changed and deleted after the index was built, and after the one-time
 // indexing of a database that had messages before the index existed.
 
@@ -347,10 +347,11 @@ TEST_F(HistorySearchTest, AWalkNewestFirstFindsEachMatchOnceInTimeOrder) {
   EXPECT_EQ(ids, std::vector<std::int64_t>(matches.end() - 5, matches.end()));
 }
 
-// A long text that LIKE confirms asks the index only for its two rarest pairs in the sample of
-// the newest messages (the first ones in the text among equals), and still finds what LIKE
-// finds; without a sample of this database, the whole phrase.
-TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPairs) {
+// A long text that LIKE confirms asks the index only for the run of three of its characters
+// that the fewest of the newest messages hold (the first of equals), and still finds what LIKE
+// finds; without a sample of this database, or for a text whose pairs decide alone or a short
+// one, the whole phrase.
+TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPart) {
   for (int i = 0; i < 50; ++i)
     AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 1, u"common words here %1"_qs.arg(i),
               kBaseTime + 70000 + i);
@@ -367,17 +368,18 @@ TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPairs) {
   EXPECT_EQ(indexQuery(text), *SearchMatchPhrase(text));
   ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
   db.Close();
-  EXPECT_EQ(SearchGramSample::RowsWith(table, u"zq"_qs), 2);
+  EXPECT_EQ(SearchGramSample::RowsWith(table, u"ZQ w"_qs), 2);
   EXPECT_GE(SearchGramSample::RowsWith(table, u"co"_qs), 52);
   const SqlClause clause = MakeContentSearch(table, text);
-  EXPECT_EQ(std::get<QString>(clause.params.front().value()), u"\"\uE020z\" \"zq\""_qs);
+  EXPECT_EQ(SearchIndexWindow(table, text), std::pair(u"n z"_qs, 2));
+  EXPECT_EQ(std::get<QString>(clause.params.front().value()), *SearchMatchPhrase(u"n z"_qs));
   EXPECT_TRUE(clause.text.contains(u"like"_qs));
   EXPECT_GE(ExpectSearchEqualsLike(table, true,
                                    {text, u"the quick"_qs, u"world 你"_qs, u"carol 1"_qs,
                                     u"no such text anywhere"_qs, u"here 4"_qs}),
             3);
   // Texts whose pairs decide alone, and short ones, keep their phrase.
-  for (const QString& exact : {u"commonzqwords"_qs, u"zq w"_qs})
+  for (const QString& exact : {u"commonzqwords"_qs, u"zq w"_qs, u"q wo"_qs})
     EXPECT_EQ(indexQuery(exact), *SearchMatchPhrase(exact)) << exact.toStdString();
 }
 
