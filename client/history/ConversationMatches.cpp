@@ -284,4 +284,76 @@ std::optional<std::vector<ConversationNewest>> NewestOfEach(CSqlite& db,
   return NewestByReading(db, filters);
 }
 
+std::optional<std::vector<MultiNewest>> NewestOfEachMulti(CSqlite& db,
+                                                          const HistoryTimeRange& time,
+                                                          const QString& text,
+                                                          const SqlClause& scope,
+                                                          std::optional<ListSearchPlan> plan) {
+  const QString log = QStringLiteral("multilogatt");
+  // The conversations of the scope with their rows, from the counts kept beside the log.
+  ListSearchEstimate estimate;
+  std::vector<std::int64_t> ids;
+  bool walkable = HasConversationCounts(db, log);
+  if (walkable) {
+    if (!RunQuery(db,
+                  QStringLiteral("SELECT multilog_id,n FROM %1 WHERE n>0%2")
+                      .arg(ConversationCountsTable(log), scope.text),
+                  scope.params))
+      return std::nullopt;
+    while (db.NextRow() == 0) {
+      if (db.GetTypeAt(0) != SQLITE_INTEGER) walkable = false;
+      ids.push_back(db.GetInt64At(0));
+      estimate.walkRows.push_back(db.GetInt64At(1));
+    }
+    db.Finalize();
+    if (!RunQuery(db, QStringLiteral("SELECT ifnull(sum(n),0) FROM %1")
+                          .arg(ConversationCountsTable(log))) ||
+        db.NextRow() != 0)
+      return std::nullopt;
+    estimate.logRows = db.GetInt64At(0);
+    db.Finalize();
+  }
+  if (!walkable) estimate.walkRows.clear();
+  estimate.candidates = SearchMatchPhrase(text) && IsHistorySearchReady(log);
+  if (!walkable || !SampleListSearch(db, log, text, estimate)) estimate.sampleRows = 0;
+  if (!plan) plan = ChooseListSearchPlan(estimate);
+  std::vector<MultiNewest> rows;
+  if (*plan == ListSearchPlan::kNewestFirst && walkable) {
+    SqlClause filters = MakeTimeFilter(time);
+    filters.Append(MakeLikeFilter(HistoryKind::kGroup, text));
+    for (const std::int64_t id : ids) {
+      SqlParams params{id};
+      params.insert(params.end(), filters.params.begin(), filters.params.end());
+      // Until its first match, newest first.
+      if (!RunQuery(db,
+                    QStringLiteral("SELECT logtime FROM multilogatt INDEXED BY "
+                                   "multilogatt_multilogid_logtime_index WHERE multilog_id=?%1 "
+                                   "ORDER BY logtime DESC LIMIT 1")
+                        .arg(filters.text),
+                    params))
+        return std::nullopt;
+      if (db.NextRow() == 0) rows.push_back({static_cast<std::int32_t>(id), db.GetInt64At(0)});
+      db.Finalize();
+    }
+    std::ranges::sort(rows, [](const MultiNewest& a, const MultiNewest& b) {
+      return a.time != b.time ? a.time > b.time : a.id < b.id;
+    });
+    return rows;
+  }
+  SqlClause filters = MakeTimeFilter(time);
+  filters.Append(MakeContentSearch(log, text,
+                                   *plan == ListSearchPlan::kCandidates ? SearchPlan::kCandidates
+                                                                        : SearchPlan::kReadEachRow));
+  filters.Append(scope);
+  if (!RunQuery(db,
+                QStringLiteral("SELECT multilog_id,max(logtime) AS newest FROM multilogatt WHERE "
+                               "1%1 GROUP BY multilog_id ORDER BY newest DESC,multilog_id")
+                    .arg(filters.text),
+                filters.params))
+    return std::nullopt;
+  while (db.NextRow() == 0) rows.push_back({db.GetIntAt(0), db.GetInt64At(1)});
+  db.Finalize();
+  return rows;
+}
+
 }  // namespace ConversationMatches

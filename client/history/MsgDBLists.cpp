@@ -182,36 +182,32 @@ void CMsgDB::GetRecentConversations(const HistoryQuery& query,
 void CMsgDB::GetMultiLogIdsByTime(const HistoryQuery& query, std::vector<HistoryRecord>& records,
                                   bool group) const {
   records.clear();
-  if (!query.contentFilter.isEmpty()) {
+  SqlClause scope = {QStringLiteral(" and multilog_id IN (SELECT id FROM multilog WHERE %1)")
+                         .arg(group ? u"create_id=0" : u"create_id<>0"),
+                     {}};
+  if (group && query.id != -1 && query.id != 0) scope = {QStringLiteral(" and multilog_id=?"), {query.id}};
+  std::optional<std::vector<ConversationMatches::MultiNewest>> rows;
+  {
     CSqlite db;
-    if (db.Open(m_path) == 0) SearchGramSample::Refresh(db, m_path, QStringLiteral("multilogatt"));
+    if (db.Open(m_path) != 0) return;
+    if (!query.contentFilter.isEmpty())
+      SearchGramSample::Refresh(db, m_path, QStringLiteral("multilogatt"));
+    rows = ConversationMatches::NewestOfEachMulti(db, query.time, query.contentFilter, scope);
   }
-  SqlClause filters = MakeTimeFilter(query.time);
-  filters.Append(MakeContentSearch(QStringLiteral("multilogatt"), query.contentFilter));
-  QString scope = QStringLiteral(" and multilog_id IN (SELECT id FROM multilog WHERE %1)")
-                      .arg(group ? u"create_id=0" : u"create_id<>0");
-  if (group && query.id != -1 && query.id != 0) {
-    scope = QStringLiteral(" and multilog_id=?");
-    filters.params.emplace_back(query.id);
-  }
+  if (!rows) return;
   std::vector<std::int32_t> named;
   FindPartnersByName(query.nameFilter, named);
   const std::map<std::int32_t, HistoryRecord>& map = group ? m_groups : m_multiPerson;
-  ForEachRow(m_path,
-             QStringLiteral("SELECT multilog_id,max(logtime) AS newest FROM multilogatt WHERE "
-                            "1%1%2 GROUP BY multilog_id ORDER BY newest DESC,multilog_id")
-                 .arg(filters.text, scope),
-             filters.params, [&](const CSqlite& db) {
-               const auto found = map.find(db.GetIntAt(0));
-               if (found == map.end()) return;
-               if (!query.nameFilter.isEmpty() && !ContainsAny(found->second.members, named))
-                 return;
-               HistoryRecord record = found->second;
-               record.kind = group ? HistoryKind::kGroup : HistoryKind::kMultiPerson;
-               record.lastTime = db.GetInt64At(1);
-               PicTagsToSummary(record.summary);
-               records.push_back(record);
-             });
+  for (const ConversationMatches::MultiNewest& row : *rows) {
+    const auto found = map.find(row.id);
+    if (found == map.end()) continue;
+    if (!query.nameFilter.isEmpty() && !ContainsAny(found->second.members, named)) continue;
+    HistoryRecord record = found->second;
+    record.kind = group ? HistoryKind::kGroup : HistoryKind::kMultiPerson;
+    record.lastTime = row.time;
+    PicTagsToSummary(record.summary);
+    records.push_back(record);
+  }
 }
 
 std::function<bool(std::int32_t)> CMsgDB::SenderFilter(const QString& nameFilter) const {

@@ -173,6 +173,76 @@ TEST_F(ConversationMatchesTest, GeneratedMessagesOfManyConversations) {
             8);
 }
 
+// The newest time of each multi-person conversation or group of the scope, every row tested.
+std::vector<ConversationMatches::MultiNewest> PlainMulti(const HistoryTimeRange& time,
+                                                         const QString& text,
+                                                         const SqlClause& scope) {
+  std::map<std::int32_t, std::int64_t> newest;
+  SqlParams params{time.from.value_or(0), time.to.value_or(std::numeric_limits<std::int64_t>::max()),
+                   text, LikeContainsPattern(text)};
+  params.insert(params.end(), scope.params.begin(), scope.params.end());
+  EXPECT_TRUE(ForEachRow(
+      MainDatabasePath(),
+      u"SELECT multilog_id,logtime FROM multilogatt WHERE logtime>=? AND logtime<=? AND (?='' OR "
+      u"content LIKE ? ESCAPE '\\')"_qs +
+          scope.text,
+      params, [&](const CSqlite& db) {
+        std::int64_t& time = newest.try_emplace(db.GetIntAt(0), db.GetInt64At(1)).first->second;
+        time = std::max(time, db.GetInt64At(1));
+      }));
+  std::vector<ConversationMatches::MultiNewest> rows;
+  for (const auto& [id, time] : newest) rows.push_back({id, time});
+  std::ranges::stable_sort(rows, std::greater{}, &ConversationMatches::MultiNewest::time);
+  return rows;
+}
+
+// The multi-person and group lists by every plan, over the fixture and 3,000 generated messages
+// of 40 more conversations, for each scope the lists use.
+TEST_F(ConversationMatchesTest, EveryPlanListsMultiPersonConversationsAndGroupsAsThePlainReading) {
+  for (int id = 10; id < 50; ++id)
+    Exec(u"INSERT INTO multilog (id,create_id,chat_id,partner,subject,logtime) VALUES "
+         u"(?,?,?,'',?,?)"_qs,
+         {id, id % 3 ? HistoryIds::kOwn : 0, 100 + id, u"g%1"_qs.arg(id), kBaseTime});
+  ASSERT_TRUE(ExecuteOnPath(
+      MainDatabasePath(),
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<3000) INSERT INTO "
+      u"multilogatt (multilog_id,sender,message_type,content,logtime) SELECT 10+i%40,1000+i%7,1,"
+      u"substr('你好世界 hello the quick brown 数据库 zyx_%',1+(i*7)%30,2+i%9),1766000000+i/3 "
+      u"FROM c"_qs,
+      {}));
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), u"multilogatt"_qs));
+  const SqlClause scopes[] = {
+      {u" and multilog_id IN (SELECT id FROM multilog WHERE create_id=0)"_qs, {}},
+      {u" and multilog_id IN (SELECT id FROM multilog WHERE create_id<>0)"_qs, {}},
+      {u" and multilog_id=?"_qs, {HistoryIds::kGroupLog}},
+      {u" and multilog_id=?"_qs, {12}}};
+  const HistoryTimeRange spans[] = {{}, {1766000100, 1766000700}};
+  int found = 0;
+  for (const SqlClause& scope : scopes) {
+    for (const HistoryTimeRange& span : spans) {
+      for (const QString& text : {u""_qs, u"你好"_qs, u"好"_qs, u"HELLO"_qs, u"group 1"_qs,
+                                  u"Hello_"_qs, u"the quick"_qs, u"zyx_%"_qs, u"nothing"_qs}) {
+        const std::vector<ConversationMatches::MultiNewest> plain = PlainMulti(span, text, scope);
+        found += !plain.empty();
+        for (const std::optional<ListSearchPlan> plan :
+             {std::optional<ListSearchPlan>(), std::optional(ListSearchPlan::kReadEachRow),
+              std::optional(ListSearchPlan::kCandidates),
+              std::optional(ListSearchPlan::kNewestFirst)}) {
+          SCOPED_TRACE(QStringLiteral("%1 %2 plan %3 from %4")
+                           .arg(scope.text, text)
+                           .arg(plan ? static_cast<int>(*plan) : -1)
+                           .arg(span.from.value_or(0))
+                           .toStdString());
+          EXPECT_EQ(ConversationMatches::NewestOfEachMulti(db, span, text, scope, plan), plain);
+        }
+      }
+    }
+  }
+  EXPECT_GE(found, 30);
+}
+
 // The plan that reads least: a common text walks each conversation until its first match; a
 // rare one reads the index's candidates, or every row when the index cannot narrow it; a walk
 // is never chosen when the conversations cannot be walked; a text whose candidates are many
