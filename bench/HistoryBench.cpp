@@ -4,7 +4,8 @@
 // - searches of 2 to 9 characters, rare and common, CJK and Latin, and of one character:
 //   count and newest page through the character-pair index, beside the LIKE scan's count, over
 //   every message and, as the message manager searches, within the large conversation;
-// - the message manager's list of the conversations that hold a text, over every message;
+// - the message manager's lists of the conversations and of the groups that hold a text, over
+//   every message, beside the one grouping statement of each;
 // - the newest 50 messages of the large and of a typical conversation read from the two
 //   (side, time) indexes, beside the offset form "order by logtime limit n-50,50";
 // - one autocommitted insert with the index's triggers, beside one into a table without them;
@@ -121,6 +122,48 @@ void BM_ConversationListSearch(benchmark::State& state) {
   state.SetLabel(text.toStdString() + (slowestMs < kAimMs ? " met" : " MISSED"));
 }
 BENCHMARK(BM_ConversationListSearch)->Apply(SearchArgs);
+
+// The same for the message manager's list of groups (the groups' root searched): each group
+// once with its newest match, over every message of the multi-person log.
+void BM_GroupListSearch(benchmark::State& state) {
+  constexpr double kAimMs = 150;
+  const QString text = kSearches[state.range(0)];
+  CMsgDB reader(kOwn);
+  reader.LoadContactNameMap();
+  HistoryQuery query;
+  query.kind = HistoryKind::kGroup;
+  query.contentFilter = text;
+  std::vector<HistoryRecord> records;
+  double slowestMs = 0;
+  for (auto _ : state) {
+    const auto start = BenchMeasures::Clock::now();
+    reader.GetMultiLogIdsByTime(query, records, true);
+    slowestMs = std::max(slowestMs, BenchMeasures::Seconds(start) * 1000.0);
+  }
+  state.counters["groups"] = static_cast<double>(records.size());
+  state.counters["slowest_ms"] = slowestMs;
+  state.SetLabel(text.toStdString() + (slowestMs < kAimMs ? " met" : " MISSED"));
+}
+BENCHMARK(BM_GroupListSearch)->Apply(SearchArgs);
+
+// Its plain reference: the one grouping statement the list ran before it chose a plan.
+void BM_GroupListGroupBy(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  const SqlClause clause = MakeContentSearch(u"multilogatt"_qs, text);
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    ForEachRow(MainDatabasePath(),
+               u"SELECT multilog_id,max(logtime) AS newest FROM multilogatt WHERE 1"_qs +
+                   clause.text +
+                   u" and multilog_id IN (SELECT id FROM multilog WHERE create_id=0) GROUP BY "
+                   u"multilog_id ORDER BY newest DESC,multilog_id"_qs,
+               clause.params, [&](const CSqlite&) { ++rows; });
+  }
+  state.counters["groups"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_GroupListGroupBy)->Apply(SearchArgs);
 
 // The plain reference of the list: one statement grouping every matching message of the log
 // by conversation, its newest kept, narrowed by the search index's candidates where the text
