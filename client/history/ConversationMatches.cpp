@@ -105,7 +105,7 @@ struct Walk {
 // next chunk when the chunk is full, so that no row of one time is split between chunks); its
 // newest match becomes the walk's. False on failure (logged).
 bool ReadChunk(CSqlite& db, Walk& walk, const QString& text, const SqlClause& time,
-               std::int64_t rows) {
+               std::int64_t rows, std::int64_t& read) {
   const Direction& direction = *walk.direction;
   const QString walked = direction.bySender ? QStringLiteral("sender") : QStringLiteral("recver");
   const QString other = direction.bySender ? QStringLiteral("recver") : QStringLiteral("sender");
@@ -134,6 +134,7 @@ bool ReadChunk(CSqlite& db, Walk& walk, const QString& text, const SqlClause& ti
   while (db.NextRow() == 0)
     chunk.push_back({db.GetInt64At(0), db.GetInt64At(1), db.GetIntAt(2) != 0});
   db.Finalize();
+  read += static_cast<std::int64_t>(chunk.size());
   const bool full = static_cast<std::int64_t>(chunk.size()) == rows;
   const std::int64_t oldest = chunk.empty() ? 0 : chunk.back().time;
   for (const Read& row : chunk) {
@@ -162,12 +163,14 @@ bool ReadChosen(CSqlite& db, ConversationNewest& row) {
 
 // Each conversation's directions walked newest-first together, in chunks that double, until
 // no row left unread in any of them can be newer than the newest match found: a direction
-// with no match is read only as far back as the other's match.
+// with no match is read only as far back as the other's match. Nothing on failure (logged) or
+// once more than budget rows are read.
 std::optional<std::vector<ConversationNewest>> NewestByWalks(
     CSqlite& db, const std::map<PairKey, std::vector<Direction>>& pairs, const QString& text,
-    const HistoryTimeRange& time, std::int64_t firstChunk) {
+    const HistoryTimeRange& time, std::int64_t firstChunk, std::int64_t budget) {
   const SqlClause timeClause = MakeTimeFilter(time);
   std::vector<ConversationNewest> rows;
+  std::int64_t read = 0;
   for (const auto& [key, directions] : pairs) {
     std::vector<Walk> walks;
     for (const Direction& direction : directions) {
@@ -181,7 +184,8 @@ std::optional<std::vector<ConversationNewest>> NewestByWalks(
       for (Walk& walk : walks) {
         // A walk ends at its first match, or when what is left is older than the newest.
         if (walk.done || walk.match || (newest && walk.cursor < newest->time)) continue;
-        if (!ReadChunk(db, walk, text, timeClause, chunk)) return std::nullopt;
+        if (!ReadChunk(db, walk, text, timeClause, chunk, read) || read > budget)
+          return std::nullopt;
         if (walk.match && (!newest || Newer(*walk.match, *newest))) newest = walk.match;
         open = open || !(walk.done || walk.match);
       }
@@ -259,7 +263,8 @@ std::optional<std::vector<ConversationNewest>> NewestOfEach(CSqlite& db,
   estimate.candidates = SearchMatchPhrase(text) && IsHistorySearchReady(kLog);
   // Without the counts the log's size is unknown: its candidates are read when it has some.
   if (!pairs || !SampleListSearch(db, kLog, text, estimate)) estimate.sampleRows = 0;
-  if (!plan) {
+  const bool chosen = !plan;
+  if (chosen) {
     estimate.candidateHits = CandidateHits(text, estimate.sampleRows);
     plan = pairs ? ChooseListSearchPlan(estimate)
                  : (estimate.candidates ? ListSearchPlan::kCandidates : ListSearchPlan::kReadEachRow);
@@ -272,10 +277,15 @@ std::optional<std::vector<ConversationNewest>> NewestOfEach(CSqlite& db,
                              : 1.0 / kListSearchSampleRows;
     const std::int64_t chunk = firstChunk.value_or(
         std::clamp<std::int64_t>(static_cast<std::int64_t>(2.0 / share), 4, 1024));
-    // A database without the time indexes (logged) is read instead.
-    if (std::optional<std::vector<ConversationNewest>> rows =
-            NewestByWalks(db, *pairs, text, time, chunk))
+    // Walks that read more than the estimate foretold (the text rarer in some conversations
+    // than in the newest messages), or a database without the time indexes (logged), give way
+    // to the best plan without them.
+    if (std::optional<std::vector<ConversationNewest>> rows = NewestByWalks(
+            db, *pairs, text, time, chunk,
+            chosen ? ListSearchWalkBudget(estimate) : std::numeric_limits<std::int64_t>::max()))
       return rows;
+    estimate.walkRows.clear();
+    plan = ChooseListSearchPlan(estimate);
   }
   SqlClause filters = MakeTimeFilter(time);
   filters.Append(MakeContentSearch(kLog, text,

@@ -12,24 +12,38 @@ namespace {
 constexpr double kScanRowCost = 0.3;
 constexpr double kWalkStatementCost = 4;
 
+// The share of the sample's rows that the hits are (half a hit when there is none).
+double ShareOf(const ListSearchEstimate& estimate, std::int64_t hits) {
+  return estimate.sampleRows <= 0 ? 1.0
+                                  : std::max(static_cast<double>(hits), 0.5) /
+                                        static_cast<double>(estimate.sampleRows);
+}
+
+// The cost of the plan that reads least without walks.
+double CostWithoutWalks(const ListSearchEstimate& estimate, ListSearchPlan& plan) {
+  const double rows = static_cast<double>(estimate.logRows);
+  const double candidates =
+      rows * ShareOf(estimate, estimate.candidateHits.value_or(estimate.sampleHits));
+  plan = ListSearchPlan::kReadEachRow;
+  double cost = rows * kScanRowCost;
+  if (estimate.candidates && candidates < cost) {
+    plan = ListSearchPlan::kCandidates;
+    cost = candidates;
+  }
+  return cost;
+}
+
 }  // namespace
 
+std::int64_t ListSearchWalkBudget(const ListSearchEstimate& estimate) {
+  ListSearchPlan plan;
+  return static_cast<std::int64_t>(2 * CostWithoutWalks(estimate, plan)) + 1000;
+}
+
 ListSearchPlan ChooseListSearchPlan(const ListSearchEstimate& estimate) {
-  const double rows = static_cast<double>(estimate.logRows);
-  // With no hit in the sample, the share is taken as half a hit in it.
-  const auto shareOf = [&](std::int64_t hits) {
-    return estimate.sampleRows <= 0 ? 1.0
-                                    : std::max(static_cast<double>(hits), 0.5) /
-                                          static_cast<double>(estimate.sampleRows);
-  };
-  const double share = shareOf(estimate.sampleHits);
-  const double candidateShare = shareOf(estimate.candidateHits.value_or(estimate.sampleHits));
-  ListSearchPlan best = ListSearchPlan::kReadEachRow;
-  double bestCost = rows * kScanRowCost;
-  if (estimate.candidates && rows * candidateShare < bestCost) {
-    best = ListSearchPlan::kCandidates;
-    bestCost = rows * candidateShare;
-  }
+  ListSearchPlan best;
+  const double bestCost = CostWithoutWalks(estimate, best);
+  const double share = ShareOf(estimate, estimate.sampleHits);
   if (!estimate.walkRows.empty()) {
     // A walk reads until its first match: about 1 / share rows, at most all of its own.
     double walk = 0;

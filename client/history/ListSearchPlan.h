@@ -39,6 +39,11 @@ struct ListSearchEstimate {
 // The plan that reads least by the estimate.
 ListSearchPlan ChooseListSearchPlan(const ListSearchEstimate& estimate);
 
+// The rows that kNewestFirst's walks may read before they give way to the plan that reads least
+// without them: twice what that plan reads by the estimate, so that a wrong estimate costs at
+// most about three times the plan it passed over.
+std::int64_t ListSearchWalkBudget(const ListSearchEstimate& estimate);
+
 // How many of the log's newest rows the estimate samples.
 inline constexpr std::int64_t kListSearchSampleRows = 2000;
 

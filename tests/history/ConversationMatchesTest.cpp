@@ -171,6 +171,16 @@ TEST_F(ConversationMatchesTest, GeneratedMessagesOfManyConversations) {
                                         u"_%"_qs, u"数据库 z"_qs, u""_qs},
                                        {{}, {1766000500, 1766002000}}),
             8);
+  // The newest messages, all of one conversation, hold a text that no other conversation
+  // holds: the walks the estimate chooses read every other conversation to its end, and give
+  // way to the reading when they have read more than it would.
+  ASSERT_TRUE(ExecuteOnPath(
+      MainDatabasePath(),
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<2500) INSERT INTO "
+      u"singlelog (sender,recver,chat_type,message_type,content,logtime) SELECT 1000,2999,1,1,"
+      u"'fresh news '||i,1767000000+i FROM c"_qs,
+      {}));
+  EXPECT_EQ(ExpectEveryPlanEqualsPlain({u"fresh"_qs, u"news 1"_qs}, {{}}), 2);
 }
 
 // The newest time of each multi-person conversation or group of the scope, every row tested.
