@@ -62,6 +62,9 @@ const QString kSearches[] = {
     u"he"_qs,        u"th"_qs,     u"zyxwvut"_qs,    u"meeting tomorrow"_qs,
     u"Hello Wor"_qs, u"好"_qs,     u"e"_qs};
 
+// The index's clause alone over every message: a count and the newest twelve. No caller of the
+// program counts or pages the whole log; the manager's searches over all conversations are its
+// lists (BM_ConversationListSearch, BM_GroupListSearch).
 void BM_SearchThroughIndex(benchmark::State& state) {
   const QString text = kSearches[state.range(0)];
   state.SetLabel(text.toStdString());

@@ -85,13 +85,6 @@ bool Refresh(CSqlite& db, const QString& path, const QString& table) {
   return true;
 }
 
-std::optional<int> RowsWith(const QString& table, const QString& piece) {
-  const std::lock_guard lock(Lock());
-  const Sample* sample = Current(table);
-  if (!sample) return std::nullopt;
-  return CountRows(*sample, piece);
-}
-
 std::optional<int> SampledRows(const QString& table) {
   const std::lock_guard lock(Lock());
   const Sample* sample = Current(table);

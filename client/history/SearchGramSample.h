@@ -23,10 +23,8 @@ inline constexpr int kWindowCharacters = 3;
 // (path) when there is none for it or the log has changed by more than a quarter of the sample
 // since; false when the database could not be read (logged; the old sample is dropped).
 bool Refresh(CSqlite& db, const QString& path, const QString& table);
-// The sampled rows of the log of the signed-in user's main database that hold the piece;
-// nothing without a sample.
-std::optional<int> RowsWith(const QString& table, const QString& piece);
-// The number of rows sampled; nothing without a sample.
+// The number of rows sampled of the log of the signed-in user's main database; nothing without
+// a sample.
 std::optional<int> SampledRows(const QString& table);
 // Of the text's runs of kWindowCharacters characters, the one the fewest sampled rows hold
 // (the first of equals), with that number; nothing without a sample or for a shorter text.

@@ -368,8 +368,11 @@ TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPart) {
   EXPECT_EQ(indexQuery(text), *SearchMatchPhrase(text));
   ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
   db.Close();
-  EXPECT_EQ(SearchGramSample::RowsWith(table, u"ZQ w"_qs), 2);
-  EXPECT_GE(SearchGramSample::RowsWith(table, u"co"_qs), 52);
+  EXPECT_GE(SearchGramSample::SampledRows(table), 52);
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, u"ZQ words"_qs), std::pair(u"ZQ "_qs, 2));
+  const auto common = SearchGramSample::RarestWindow(table, u"COMMON"_qs);
+  ASSERT_TRUE(common);
+  EXPECT_GE(common->second, 52);
   const SqlClause clause = MakeContentSearch(table, text);
   EXPECT_EQ(SearchIndexWindow(table, text), std::pair(u"n z"_qs, 2));
   EXPECT_EQ(std::get<QString>(clause.params.front().value()), *SearchMatchPhrase(u"n z"_qs));
