@@ -85,9 +85,9 @@ std::optional<std::map<PairKey, std::vector<Direction>>> ReadDirections(CSqlite&
   std::map<PairKey, std::vector<Direction>> pairs;
   for (const auto& [key, rows] : directed) {
     const auto [sender, receiver] = key;
-    pairs[KeyOf(sender, receiver)].push_back(
-        {static_cast<std::int32_t>(sender), static_cast<std::int32_t>(receiver), rows,
-         sent[sender] <= received[receiver]});
+    pairs[KeyOf(sender, receiver)].push_back({static_cast<std::int32_t>(sender),
+                                              static_cast<std::int32_t>(receiver), rows,
+                                              sent[sender] <= received[receiver]});
   }
   return pairs;
 }
@@ -139,9 +139,10 @@ bool ReadChunk(CSqlite& db, Walk& walk, const QString& text, const SqlClause& ti
   const std::int64_t oldest = chunk.empty() ? 0 : chunk.back().time;
   for (const Read& row : chunk) {
     if (full && row.time == oldest) break;
-    if (row.match && (!walk.match || std::pair(row.time, row.id) >
-                                         std::pair(walk.match->time, walk.match->id)))
-      walk.match = ConversationNewest{direction.sender, direction.receiver, 0, row.time, row.id, {}};
+    if (row.match &&
+        (!walk.match || std::pair(row.time, row.id) > std::pair(walk.match->time, walk.match->id)))
+      walk.match =
+          ConversationNewest{direction.sender, direction.receiver, 0, row.time, row.id, {}};
   }
   walk.done = !full;
   walk.cursor = oldest;
@@ -150,8 +151,7 @@ bool ReadChunk(CSqlite& db, Walk& walk, const QString& text, const SqlClause& ti
 
 // Reads the chosen row's kind and text; false on failure (logged).
 bool ReadChosen(CSqlite& db, ConversationNewest& row) {
-  if (!RunQuery(db, QStringLiteral("SELECT chat_type,content FROM singlelog WHERE id=?"),
-                {row.id}))
+  if (!RunQuery(db, QStringLiteral("SELECT chat_type,content FROM singlelog WHERE id=?"), {row.id}))
     return false;
   if (db.NextRow() == 0) {
     row.chatType = db.GetIntAt(0);
@@ -223,10 +223,11 @@ std::optional<std::vector<ConversationNewest>> NewestByReading(CSqlite& db,
   db.Finalize();
   std::vector<ConversationNewest> rows;
   for (const auto& [key, place] : newest) {
-    if (!RunQuery(db,
-                  QStringLiteral(
-                      "SELECT sender,recver,chat_type,logtime,id,content FROM singlelog WHERE id=?"),
-                  {place.id}))
+    if (!RunQuery(
+            db,
+            QStringLiteral(
+                "SELECT sender,recver,chat_type,logtime,id,content FROM singlelog WHERE id=?"),
+            {place.id}))
       return std::nullopt;
     if (db.NextRow() == 0)
       rows.push_back({db.GetIntAt(0), db.GetIntAt(1), db.GetIntAt(2), db.GetInt64At(3),
@@ -247,11 +248,9 @@ std::optional<std::int64_t> CandidateHits(const QString& text, std::int64_t samp
 
 }  // namespace
 
-std::optional<std::vector<ConversationNewest>> NewestOfEach(CSqlite& db,
-                                                            const HistoryTimeRange& time,
-                                                            const QString& text,
-                                                            std::optional<ListSearchPlan> plan,
-                                                            std::optional<std::int64_t> firstChunk) {
+std::optional<std::vector<ConversationNewest>> NewestOfEach(
+    CSqlite& db, const HistoryTimeRange& time, const QString& text,
+    std::optional<ListSearchPlan> plan, std::optional<std::int64_t> firstChunk) {
   ListSearchEstimate estimate;
   const std::optional<std::map<PairKey, std::vector<Direction>>> pairs =
       ReadDirections(db, estimate.logRows);
@@ -266,15 +265,16 @@ std::optional<std::vector<ConversationNewest>> NewestOfEach(CSqlite& db,
   const bool chosen = !plan;
   if (chosen) {
     estimate.candidateHits = CandidateHits(text, estimate.sampleRows);
-    plan = pairs ? ChooseListSearchPlan(estimate)
-                 : (estimate.candidates ? ListSearchPlan::kCandidates : ListSearchPlan::kReadEachRow);
+    plan = pairs
+               ? ChooseListSearchPlan(estimate)
+               : (estimate.candidates ? ListSearchPlan::kCandidates : ListSearchPlan::kReadEachRow);
   }
   if (*plan == ListSearchPlan::kNewestFirst && pairs) {
     // The first chunk holds about two matches by the estimate.
-    const double share = estimate.sampleRows > 0 && estimate.sampleHits > 0
-                             ? static_cast<double>(estimate.sampleHits) /
-                                   static_cast<double>(estimate.sampleRows)
-                             : 1.0 / kListSearchSampleRows;
+    const double share =
+        estimate.sampleRows > 0 && estimate.sampleHits > 0
+            ? static_cast<double>(estimate.sampleHits) / static_cast<double>(estimate.sampleRows)
+            : 1.0 / kListSearchSampleRows;
     const std::int64_t chunk = firstChunk.value_or(
         std::clamp<std::int64_t>(static_cast<std::int64_t>(2.0 / share), 4, 1024));
     // Walks that read more than the estimate foretold (the text rarer in some conversations
@@ -288,14 +288,13 @@ std::optional<std::vector<ConversationNewest>> NewestOfEach(CSqlite& db,
     plan = ChooseListSearchPlan(estimate);
   }
   SqlClause filters = MakeTimeFilter(time);
-  filters.Append(MakeContentSearch(kLog, text,
-                                   *plan == ListSearchPlan::kCandidates ? SearchPlan::kCandidates
-                                                                        : SearchPlan::kReadEachRow));
+  filters.Append(MakeContentSearch(
+      kLog, text,
+      *plan == ListSearchPlan::kCandidates ? SearchPlan::kCandidates : SearchPlan::kReadEachRow));
   return NewestByReading(db, filters);
 }
 
-std::optional<std::vector<MultiNewest>> NewestOfEachMulti(CSqlite& db,
-                                                          const HistoryTimeRange& time,
+std::optional<std::vector<MultiNewest>> NewestOfEachMulti(CSqlite& db, const HistoryTimeRange& time,
                                                           const QString& text,
                                                           const SqlClause& scope,
                                                           std::optional<ListSearchPlan> plan) {
@@ -316,8 +315,9 @@ std::optional<std::vector<MultiNewest>> NewestOfEachMulti(CSqlite& db,
       estimate.walkRows.push_back(db.GetInt64At(1));
     }
     db.Finalize();
-    if (!RunQuery(db, QStringLiteral("SELECT ifnull(sum(n),0) FROM %1")
-                          .arg(ConversationCountsTable(log))) ||
+    if (!RunQuery(
+            db,
+            QStringLiteral("SELECT ifnull(sum(n),0) FROM %1").arg(ConversationCountsTable(log))) ||
         db.NextRow() != 0)
       return std::nullopt;
     estimate.logRows = db.GetInt64At(0);
@@ -351,9 +351,9 @@ std::optional<std::vector<MultiNewest>> NewestOfEachMulti(CSqlite& db,
     return rows;
   }
   SqlClause filters = MakeTimeFilter(time);
-  filters.Append(MakeContentSearch(log, text,
-                                   *plan == ListSearchPlan::kCandidates ? SearchPlan::kCandidates
-                                                                        : SearchPlan::kReadEachRow));
+  filters.Append(MakeContentSearch(
+      log, text,
+      *plan == ListSearchPlan::kCandidates ? SearchPlan::kCandidates : SearchPlan::kReadEachRow));
   filters.Append(scope);
   if (!RunQuery(db,
                 QStringLiteral("SELECT multilog_id,max(logtime) AS newest FROM multilogatt WHERE "
@@ -361,7 +361,8 @@ std::optional<std::vector<MultiNewest>> NewestOfEachMulti(CSqlite& db,
                     .arg(filters.text),
                 filters.params))
     return std::nullopt;
-  while (db.NextRow() == 0) rows.push_back({db.GetIntAt(0), db.GetInt64At(1)});
+  while (db.NextRow() == 0)
+    rows.push_back({db.GetIntAt(0), db.GetInt64At(1)});
   db.Finalize();
   return rows;
 }

@@ -41,7 +41,6 @@ SqlClause MakeContentSearch(const QString& table, const QString& text,
 // (two pairs in a row) that the fewest rows of the log's sample hold (SearchGramSample), with
 // that number of rows; nothing otherwise or without a sample. The phrase of a long text costs
 // the index far more than the phrase of two pairs.
-std::optional<std::pair<QString, int>> SearchIndexWindow(const QString& table,
-                                                         const QString& text);
+std::optional<std::pair<QString, int>> SearchIndexWindow(const QString& table, const QString& text);
 // The time span on logtime; none: no clause.
 SqlClause MakeTimeFilter(const HistoryTimeRange& range);

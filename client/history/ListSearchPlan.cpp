@@ -14,9 +14,9 @@ constexpr double kWalkStatementCost = 4;
 
 // The share of the sample's rows that the hits are (half a hit when there is none).
 double ShareOf(const ListSearchEstimate& estimate, std::int64_t hits) {
-  return estimate.sampleRows <= 0 ? 1.0
-                                  : std::max(static_cast<double>(hits), 0.5) /
-                                        static_cast<double>(estimate.sampleRows);
+  return estimate.sampleRows <= 0
+             ? 1.0
+             : std::max(static_cast<double>(hits), 0.5) / static_cast<double>(estimate.sampleRows);
 }
 
 // The cost of the plan that reads least without walks.

@@ -185,7 +185,8 @@ void CMsgDB::GetMultiLogIdsByTime(const HistoryQuery& query, std::vector<History
   SqlClause scope = {QStringLiteral(" and multilog_id IN (SELECT id FROM multilog WHERE %1)")
                          .arg(group ? u"create_id=0" : u"create_id<>0"),
                      {}};
-  if (group && query.id != -1 && query.id != 0) scope = {QStringLiteral(" and multilog_id=?"), {query.id}};
+  if (group && query.id != -1 && query.id != 0)
+    scope = {QStringLiteral(" and multilog_id=?"), {query.id}};
   std::optional<std::vector<ConversationMatches::MultiNewest>> rows;
   {
     CSqlite db;

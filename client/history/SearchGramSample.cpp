@@ -47,7 +47,8 @@ QString Folded(QString text) {
 int CountRows(const Sample& sample, const QString& piece) {
   const QString folded = Folded(piece);
   int rows = 0;
-  for (const QString& text : sample.texts) rows += text.contains(folded) ? 1 : 0;
+  for (const QString& text : sample.texts)
+    rows += text.contains(folded) ? 1 : 0;
   return rows;
 }
 
@@ -100,9 +101,8 @@ std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const 
   if (!sample) return std::nullopt;
   std::optional<std::pair<QString, int>> rarest;
   for (qsizetype i = 0; i + kWindowCharacters <= points.size(); ++i) {
-    const QString window =
-        QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + i),
-                          kWindowCharacters);
+    const QString window = QString::fromUcs4(
+        reinterpret_cast<const char32_t*>(points.constData() + i), kWindowCharacters);
     const int rows = CountRows(*sample, window);
     if (!rarest || rows < rarest->second) rarest.emplace(window, rows);
   }

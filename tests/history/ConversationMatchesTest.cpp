@@ -25,11 +25,11 @@
 
 namespace {
 
-const QString kTexts[] = {u""_qs,     u"你好"_qs,  u"好"_qs,         u"hello"_qs,
-                          u"HeLLo"_qs, u"carol"_qs, u"carol 1"_qs,    u"文件"_qs,
-                          u"'"_qs,     u"_"_qs,     u"%"_qs,          u"e"_qs,
-                          u"o"_qs,     u"note"_qs,  u"no such text"_qs, u"visitor"_qs,
-                          u"carol 12"_qs, u"Bob 文件 n"_qs};
+const QString kTexts[] = {
+    u""_qs,        u"你好"_qs,     u"好"_qs,        u"hello"_qs, u"HeLLo"_qs,
+    u"carol"_qs,   u"carol 1"_qs,  u"文件"_qs,      u"'"_qs,     u"_"_qs,
+    u"%"_qs,       u"e"_qs,        u"o"_qs,         u"note"_qs,  u"no such text"_qs,
+    u"visitor"_qs, u"carol 12"_qs, u"Bob 文件 n"_qs};
 
 // Each plan, the chosen one first; the walks also with first chunks of one and three rows, so
 // that chunks end inside runs of messages of one second.
@@ -62,7 +62,8 @@ std::vector<ConversationNewest> Plain(const HistoryTimeRange& time, const QStrin
           newest[key] = row;
       }));
   std::vector<ConversationNewest> rows;
-  for (const auto& [key, row] : newest) rows.push_back(row);
+  for (const auto& [key, row] : newest)
+    rows.push_back(row);
   return rows;
 }
 
@@ -124,8 +125,8 @@ TEST_F(ConversationMatchesTest, RowsWrittenLaterAndRowsWaitingForTheIndexAreFoun
     AddSingle(HistoryIds::kOwn, HistoryIds::kCarol, 1,
               i == 0 ? u"late 你好 run"_qs : u"run %1"_qs.arg(i), late + 1);
   Exec(u"DELETE FROM singlelog WHERE content LIKE 'carol 3%'"_qs);
-  const std::vector<QString> texts = {u""_qs, u"你好"_qs, u"late"_qs, u"hello"_qs,
-                                      u"carol"_qs, u"好"_qs};
+  const std::vector<QString> texts = {u""_qs,      u"你好"_qs,  u"late"_qs,
+                                      u"hello"_qs, u"carol"_qs, u"好"_qs};
   EXPECT_GE(ExpectEveryPlanEqualsPlain(texts, Spans()), 5);
   // Written with the index held back: searches leave the index alone until they are indexed.
   {
@@ -188,8 +189,9 @@ std::vector<ConversationMatches::MultiNewest> PlainMulti(const HistoryTimeRange&
                                                          const QString& text,
                                                          const SqlClause& scope) {
   std::map<std::int32_t, std::int64_t> newest;
-  SqlParams params{time.from.value_or(0), time.to.value_or(std::numeric_limits<std::int64_t>::max()),
-                   text, LikeContainsPattern(text)};
+  SqlParams params{time.from.value_or(0),
+                   time.to.value_or(std::numeric_limits<std::int64_t>::max()), text,
+                   LikeContainsPattern(text)};
   params.insert(params.end(), scope.params.begin(), scope.params.end());
   EXPECT_TRUE(ForEachRow(
       MainDatabasePath(),
@@ -201,7 +203,8 @@ std::vector<ConversationMatches::MultiNewest> PlainMulti(const HistoryTimeRange&
         time = std::max(time, db.GetInt64At(1));
       }));
   std::vector<ConversationMatches::MultiNewest> rows;
-  for (const auto& [id, time] : newest) rows.push_back({id, time});
+  for (const auto& [id, time] : newest)
+    rows.push_back({id, time});
   std::ranges::stable_sort(rows, std::greater{}, &ConversationMatches::MultiNewest::time);
   return rows;
 }
@@ -210,9 +213,10 @@ std::vector<ConversationMatches::MultiNewest> PlainMulti(const HistoryTimeRange&
 // of 40 more conversations, for each scope the lists use.
 TEST_F(ConversationMatchesTest, EveryPlanListsMultiPersonConversationsAndGroupsAsThePlainReading) {
   for (int id = 10; id < 50; ++id)
-    Exec(u"INSERT INTO multilog (id,create_id,chat_id,partner,subject,logtime) VALUES "
-         u"(?,?,?,'',?,?)"_qs,
-         {id, id % 3 ? HistoryIds::kOwn : 0, 100 + id, u"g%1"_qs.arg(id), kBaseTime});
+    Exec(
+        u"INSERT INTO multilog (id,create_id,chat_id,partner,subject,logtime) VALUES "
+        u"(?,?,?,'',?,?)"_qs,
+        {id, id % 3 ? HistoryIds::kOwn : 0, 100 + id, u"g%1"_qs.arg(id), kBaseTime});
   ASSERT_TRUE(ExecuteOnPath(
       MainDatabasePath(),
       u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<3000) INSERT INTO "
