@@ -246,6 +246,67 @@ std::optional<std::int64_t> CandidateHits(const QString& text, std::int64_t samp
   return static_cast<std::int64_t>(window->second) * sampleRows / *sampled;
 }
 
+// The first chunk of a walk: about two matches by the estimate.
+std::int64_t FirstChunk(const ListSearchEstimate& estimate) {
+  const double share =
+      estimate.sampleRows > 0 && estimate.sampleHits > 0
+          ? static_cast<double>(estimate.sampleHits) / static_cast<double>(estimate.sampleRows)
+          : 1.0 / kListSearchSampleRows;
+  return std::clamp<std::int64_t>(static_cast<std::int64_t>(2.0 / share), 4, 1024);
+}
+
+// Each multi-person conversation or group walked newest-first in chunks that double, until its
+// first match: the newest time of each that has one, newest first, then by id. Nothing on
+// failure (logged) or once more than budget rows are read.
+std::optional<std::vector<MultiNewest>> MultiByWalks(CSqlite& db,
+                                                     const std::vector<std::int64_t>& ids,
+                                                     const QString& text,
+                                                     const HistoryTimeRange& time,
+                                                     std::int64_t firstChunk, std::int64_t budget) {
+  const SqlClause timeClause = MakeTimeFilter(time);
+  std::vector<MultiNewest> rows;
+  std::int64_t read = 0;
+  for (const std::int64_t id : ids) {
+    std::int64_t cursor = std::numeric_limits<std::int64_t>::max();
+    for (std::int64_t chunk = firstChunk;; chunk *= 2) {
+      SqlParams params;
+      if (!text.isEmpty()) params.emplace_back(LikeContainsPattern(text));
+      params.emplace_back(id);
+      params.emplace_back(cursor);
+      params.insert(params.end(), timeClause.params.begin(), timeClause.params.end());
+      params.emplace_back(chunk);
+      if (!RunQuery(db,
+                    QStringLiteral("SELECT logtime,%1 FROM multilogatt INDEXED BY "
+                                   "multilogatt_multilogid_logtime_index WHERE multilog_id=? AND "
+                                   "logtime<=?%2 ORDER BY logtime DESC LIMIT ?")
+                        .arg(text.isEmpty() ? QStringLiteral("1")
+                                            : QStringLiteral("content LIKE ? ESCAPE '\\'"),
+                             timeClause.text),
+                    params))
+        return std::nullopt;
+      // The first match read is the newest: what is left is no newer.
+      std::int64_t got = 0;
+      std::optional<std::int64_t> match;
+      while (!match && db.NextRow() == 0) {
+        ++got;
+        cursor = db.GetInt64At(0);
+        if (db.GetIntAt(1) != 0) match = cursor;
+      }
+      db.Finalize();
+      read += got;
+      if (read > budget) return std::nullopt;
+      if (match) rows.push_back({static_cast<std::int32_t>(id), *match});
+      // A full chunk without a match reads on from its oldest time, whose rows it may not have
+      // read to the end.
+      if (match || got < chunk) break;
+    }
+  }
+  std::ranges::sort(rows, [](const MultiNewest& a, const MultiNewest& b) {
+    return a.time != b.time ? a.time > b.time : a.id < b.id;
+  });
+  return rows;
+}
+
 }  // namespace
 
 std::optional<std::vector<ConversationNewest>> NewestOfEach(
@@ -270,13 +331,7 @@ std::optional<std::vector<ConversationNewest>> NewestOfEach(
                : (estimate.candidates ? ListSearchPlan::kCandidates : ListSearchPlan::kReadEachRow);
   }
   if (*plan == ListSearchPlan::kNewestFirst && pairs) {
-    // The first chunk holds about two matches by the estimate.
-    const double share =
-        estimate.sampleRows > 0 && estimate.sampleHits > 0
-            ? static_cast<double>(estimate.sampleHits) / static_cast<double>(estimate.sampleRows)
-            : 1.0 / kListSearchSampleRows;
-    const std::int64_t chunk = firstChunk.value_or(
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(2.0 / share), 4, 1024));
+    const std::int64_t chunk = firstChunk.value_or(FirstChunk(estimate));
     // Walks that read more than the estimate foretold (the text rarer in some conversations
     // than in the newest messages), or a database without the time indexes (logged), give way
     // to the best plan without them.
@@ -297,7 +352,8 @@ std::optional<std::vector<ConversationNewest>> NewestOfEach(
 std::optional<std::vector<MultiNewest>> NewestOfEachMulti(CSqlite& db, const HistoryTimeRange& time,
                                                           const QString& text,
                                                           const SqlClause& scope,
-                                                          std::optional<ListSearchPlan> plan) {
+                                                          std::optional<ListSearchPlan> plan,
+                                                          std::optional<std::int64_t> firstChunk) {
   const QString log = QStringLiteral("multilogatt");
   // The conversations of the scope with their rows, from the counts kept beside the log.
   ListSearchEstimate estimate;
@@ -326,30 +382,19 @@ std::optional<std::vector<MultiNewest>> NewestOfEachMulti(CSqlite& db, const His
   if (!walkable) estimate.walkRows.clear();
   estimate.candidates = SearchMatchPhrase(text) && IsHistorySearchReady(log);
   if (!walkable || !SampleListSearch(db, log, text, estimate)) estimate.sampleRows = 0;
-  if (!plan) plan = ChooseListSearchPlan(estimate);
-  std::vector<MultiNewest> rows;
+  const bool chosen = !plan;
+  if (chosen) plan = ChooseListSearchPlan(estimate);
   if (*plan == ListSearchPlan::kNewestFirst && walkable) {
-    SqlClause filters = MakeTimeFilter(time);
-    filters.Append(MakeLikeFilter(HistoryKind::kGroup, text));
-    for (const std::int64_t id : ids) {
-      SqlParams params{id};
-      params.insert(params.end(), filters.params.begin(), filters.params.end());
-      // Until its first match, newest first.
-      if (!RunQuery(db,
-                    QStringLiteral("SELECT logtime FROM multilogatt INDEXED BY "
-                                   "multilogatt_multilogid_logtime_index WHERE multilog_id=?%1 "
-                                   "ORDER BY logtime DESC LIMIT 1")
-                        .arg(filters.text),
-                    params))
-        return std::nullopt;
-      if (db.NextRow() == 0) rows.push_back({static_cast<std::int32_t>(id), db.GetInt64At(0)});
-      db.Finalize();
-    }
-    std::ranges::sort(rows, [](const MultiNewest& a, const MultiNewest& b) {
-      return a.time != b.time ? a.time > b.time : a.id < b.id;
-    });
-    return rows;
+    // As for the one-to-one list: walks that read more than foretold, or that fail (logged),
+    // give way to the best plan without them.
+    if (std::optional<std::vector<MultiNewest>> rows = MultiByWalks(
+            db, ids, text, time, firstChunk.value_or(FirstChunk(estimate)),
+            chosen ? ListSearchWalkBudget(estimate) : std::numeric_limits<std::int64_t>::max()))
+      return rows;
+    estimate.walkRows.clear();
+    plan = ChooseListSearchPlan(estimate);
   }
+  std::vector<MultiNewest> rows;
   SqlClause filters = MakeTimeFilter(time);
   filters.Append(MakeContentSearch(
       log, text,

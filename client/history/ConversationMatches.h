@@ -43,8 +43,8 @@ std::optional<std::vector<ConversationNewest>> NewestOfEach(
 
 // The newest time of each multi-person conversation or group of scope (a condition on
 // multilog_id, e.g. " and multilog_id=?", with its values) that has such a message, newest
-// first, then by multilog id; plan as above. Nothing when the database could not be read
-// (logged).
+// first, then by multilog id; each conversation walked alone, until its first match; plan and
+// firstChunk as above. Nothing when the database could not be read (logged).
 struct MultiNewest {
   std::int32_t id = 0;
   std::int64_t time = 0;
@@ -52,6 +52,7 @@ struct MultiNewest {
 };
 std::optional<std::vector<MultiNewest>> NewestOfEachMulti(
     CSqlite& db, const HistoryTimeRange& time, const QString& text, const SqlClause& scope,
-    std::optional<ListSearchPlan> plan = std::nullopt);
+    std::optional<ListSearchPlan> plan = std::nullopt,
+    std::optional<std::int64_t> firstChunk = std::nullopt);
 
 }  // namespace ConversationMatches

@@ -210,7 +210,7 @@ std::vector<ConversationMatches::MultiNewest> PlainMulti(const HistoryTimeRange&
 }
 
 // The multi-person and group lists by every plan, over the fixture and 3,000 generated messages
-// of 40 more conversations, for each scope the lists use.
+// of 40 more conversations (three of each in every second), for each scope the lists use.
 TEST_F(ConversationMatchesTest, EveryPlanListsMultiPersonConversationsAndGroupsAsThePlainReading) {
   for (int id = 10; id < 50; ++id)
     Exec(
@@ -221,7 +221,7 @@ TEST_F(ConversationMatchesTest, EveryPlanListsMultiPersonConversationsAndGroupsA
       MainDatabasePath(),
       u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<3000) INSERT INTO "
       u"multilogatt (multilog_id,sender,message_type,content,logtime) SELECT 10+i%40,1000+i%7,1,"
-      u"substr('你好世界 hello the quick brown 数据库 zyx_%',1+(i*7)%30,2+i%9),1766000000+i/3 "
+      u"substr('你好世界 hello the quick brown 数据库 zyx_%',1+(i*7)%30,2+i%9),1766000000+i/120 "
       u"FROM c"_qs,
       {}));
   CSqlite db;
@@ -232,7 +232,7 @@ TEST_F(ConversationMatchesTest, EveryPlanListsMultiPersonConversationsAndGroupsA
       {u" and multilog_id IN (SELECT id FROM multilog WHERE create_id<>0)"_qs, {}},
       {u" and multilog_id=?"_qs, {HistoryIds::kGroupLog}},
       {u" and multilog_id=?"_qs, {12}}};
-  const HistoryTimeRange spans[] = {{}, {1766000100, 1766000700}};
+  const HistoryTimeRange spans[] = {{}, {1766000005, 1766000020}};
   int found = 0;
   for (const SqlClause& scope : scopes) {
     for (const HistoryTimeRange& span : spans) {
@@ -240,16 +240,15 @@ TEST_F(ConversationMatchesTest, EveryPlanListsMultiPersonConversationsAndGroupsA
                                   u"Hello_"_qs, u"the quick"_qs, u"zyx_%"_qs, u"nothing"_qs}) {
         const std::vector<ConversationMatches::MultiNewest> plain = PlainMulti(span, text, scope);
         found += !plain.empty();
-        for (const std::optional<ListSearchPlan> plan :
-             {std::optional<ListSearchPlan>(), std::optional(ListSearchPlan::kReadEachRow),
-              std::optional(ListSearchPlan::kCandidates),
-              std::optional(ListSearchPlan::kNewestFirst)}) {
-          SCOPED_TRACE(QStringLiteral("%1 %2 plan %3 from %4")
+        for (const auto& [plan, chunk] : kPlans) {
+          SCOPED_TRACE(QStringLiteral("%1 %2 plan %3 chunk %4 from %5")
                            .arg(scope.text, text)
                            .arg(plan ? static_cast<int>(*plan) : -1)
+                           .arg(chunk.value_or(0))
                            .arg(span.from.value_or(0))
                            .toStdString());
-          EXPECT_EQ(ConversationMatches::NewestOfEachMulti(db, span, text, scope, plan), plain);
+          EXPECT_EQ(ConversationMatches::NewestOfEachMulti(db, span, text, scope, plan, chunk),
+                    plain);
         }
       }
     }
