@@ -30,19 +30,31 @@
 #include "UserSetup.h"
 #include "WindowWatch.h"
 
+namespace {
+
+// The step's result, its end marked for the start-up's timeline.
+bool Marked(bool result, const char* step) {
+  WindowWatch::Mark(step);
+  return result;
+}
+
+}  // namespace
+
 CKivApp::CKivApp(StartupEnvironment environment) : m_env(std::move(environment)) {}
 
 bool CKivApp::InitInstance() {
   // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
   // the Qt application provides them.
   StartFontWorker();
-  if (ReadSwitches() && HandOver() && CheckFoldersAndInstance()) {
+  if (Marked(ReadSwitches(), "switches") && Marked(HandOver(), "handover") &&
+      Marked(CheckFoldersAndInstance(), "instance")) {
     // Only a start that goes on to a window derives the key: a start that hands over or ends
     // here does not wait for it.
     StartKeyWorker();
-    if (CheckSkin()) {
+    if (Marked(CheckSkin(), "skin")) {
       StartPictureWorker();
       LoadSharedResources();
+      WindowWatch::Mark("resources");
       RunWindows();
     }
   }

@@ -35,6 +35,7 @@ void RunMainWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  WindowWatch::Mark("main");
   // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
   const bool oneArena = UseOneAllocatorArena();
   CrashHandler::Install();
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
 #endif
   QApplication application(argc, argv);
   if (!oneArena) LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");
+  WindowWatch::Mark("application");
   WindowWatch::InstallFromEnvironment();
   // The sound module (and the sound libraries) comes with the first sound.
   ModuleEventSoundPlayer sounds;
