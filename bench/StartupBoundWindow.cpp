@@ -5,7 +5,7 @@
 //   login window's texts drawn in its fonts ("宋体" at 14 and 26 pixels): the empty window draws
 //   no text and never pays for fontconfig, FreeType and HarfBuzz;
 // - the login window's skin pictures decoded from the skin pack on a worker started once the
-//   skin is known, and drawn;
+//   skin is known, and the default avatar (a JPEG) on the window's thread, and drawn;
 // - login.db opened keyed and its saved sign-ins read, the key derived on a worker from the
 //   start: the first paint shows the last account signed in.
 // Nothing else: no settings, no instance channel, no update assistant's check, no controls.
@@ -58,7 +58,9 @@ const char16_t* const kPictures[] = {u"kiv_login.png",     u"V4_4_Btn_4.png",
 class BoundWindow : public QWidget {
  public:
   BoundWindow(std::vector<QImage> pictures, QString account)
-      : m_pictures(std::move(pictures)), m_account(std::move(account)) {}
+      : m_pictures(std::move(pictures)), m_account(std::move(account)) {
+    m_pictures.emplace_back(AppPaths::ProgramPath(QStringLiteral("skin/header/001.jpg")));
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -4,13 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <fontconfig/fontconfig.h>
-
 #include "AccountInstance.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "CipherKeys.h"
 #include "CrashHandler.h"
+#include "FontConfigReader.h"
 #include "Log.h"
 #include "LoginDlg.h"
 #include "LoginSession.h"
@@ -45,7 +44,6 @@ CKivApp::CKivApp(StartupEnvironment environment) : m_env(std::move(environment))
 bool CKivApp::InitInstance() {
   // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
   // the Qt application provides them.
-  StartFontWorker();
   if (Marked(ReadSwitches(), "switches") && Marked(HandOver(), "handover") &&
       Marked(CheckFoldersAndInstance(), "instance")) {
     // Only a start that goes on to a window derives the key: a start that hands over or ends
@@ -78,6 +76,7 @@ int CKivApp::ExitInstance() {
 }
 
 bool CKivApp::EndWithMessage(const QString& text) {
+  FontConfigReader::WaitUntilRead();
   m_env.showMessage(text);
   m_exitCode = kExitStartupError;
   return false;
@@ -108,12 +107,6 @@ void CKivApp::StartKeyWorker() {
         PrepareDatabaseCiphers();
         PrepareDatabaseKey(file, passPhrase);
       });
-}
-
-void CKivApp::StartFontWorker() {
-  m_fontWorker = std::jthread([] {
-    if (!FcInit()) LogError(__FILE__, __LINE__, u"the font configuration could not be read\r\n");
-  });
 }
 
 void CKivApp::StartPictureWorker() {
@@ -159,6 +152,8 @@ bool CKivApp::CheckSkin() {
 }
 
 void CKivApp::LoadSharedResources() {
+  // The first text of the windows comes after the font configuration has been read.
+  FontConfigReader::WaitUntilRead();
   LoadSkinColors();
   CreateSharedFonts();
   g_nClipboardPictureId = QDateTime::currentSecsSinceEpoch();

@@ -53,12 +53,6 @@ class CKivApp {
   // looks up the engine's ciphers, the rest of the first keyed open's one-time work (about
   // 1.5 ms, where the derivation takes tens).
   void StartKeyWorker();
-  // Starts reading the system's font configuration (fontconfig's start, about 5 ms of
-  // processor time, which the empty window of a plain Qt program never pays) on a worker, so
-  // that it overlaps the start's checks and the skin's loading instead of coming at the login
-  // window's first text. The font database's own start then finds it read; one that comes
-  // first reads it as it always did (fontconfig keeps one of the two).
-  void StartFontWorker();
   // Starts decoding the login window's skin pictures on a worker once the skin is known, so
   // that the window, which loads them while it opens, finds most of them decoded (see
   // PackPicturePreload).
@@ -69,6 +63,5 @@ class CKivApp {
   OutsidePrograms m_programs;
   int m_exitCode = kExitNormal;
   std::jthread m_keyWorker;
-  std::jthread m_fontWorker;
   std::optional<PackPicturePreload> m_loginPictures;
 };

@@ -9,6 +9,7 @@
 
 #include "AllocatorArenas.h"
 #include "CrashHandler.h"
+#include "FontConfigReader.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "Log.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
   const bool oneArena = UseOneAllocatorArena();
   CrashHandler::Install();
+  // The font configuration is read while Qt and the program start.
+  FontConfigReader fonts;
 #ifdef PQ_HAS_WEBENGINE_SETUP
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
 #endif
