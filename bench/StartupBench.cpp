@@ -3,18 +3,25 @@
 // platform (offscreen unless QT_QPA_PLATFORM says otherwise). Until the program has its login
 // window, the client's time is to the point where it is about to open it ("reached login").
 //
-// How both are launched: each run starts two child processes from this bench with QProcess,
-// one after the other so that both see the same load, with the same environment (the bench's
+// How they are launched: each run starts three child processes from this bench with QProcess,
+// one after the other so that all see the same load, with the same environment (the bench's
 // own, plus PELQUARDO_REPORT_PAINT=1, QT_QPA_PLATFORM=offscreen when unset, and XDG_DATA_HOME
 // pointing at a folder of the bench's own, so the client's data folder holds only what these
 // runs made: the first run seeds login.db from the program folder's template, later runs read
-// it). The empty window is this bench binary again with --empty-window (a QApplication and a
-// QWidget of the login window's size); the client is build/Pelquardo/Pelquardo. Each prints a
-// line at its first paint; the time runs from QProcess::start to reading that line.
-//
-//   startup_bench [runs]      (default 7; the medians of the wall and processor times are
-//                              printed; build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
-//                              and `cmake --build build-rel --target startup_bench Pelquardo`)
+// it). The client is build/Pelquardo/Pelquardo; the empty window is this bench binary again
+// with --empty-window (a QApplication and a QWidget of the login window's size); the least
+// login window is startup_bound_window (see its file): the empty window plus only what the
+// login window must do before its first paint (the font configuration and its texts, the skin
+// pictures and the avatar, login.db opened keyed), the bound of the client's time. Each prints
+// a line at its first paint, and the client and the least window a line at each mark of their
+// start; the time runs from just before QProcess::start to reading the paint line, and each
+// mark's time is read from the monotonic clock the lines carry.
+//   startup_bench [runs [other client]]
+//       runs: default 7; the medians of the wall and processor times are printed, and the
+//       timeline of each window's thread. Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
+//       and `cmake --build build-rel --target startup_bench` (it builds the client and the least
+//       login window). The other client, another build's Pelquardo (in its own program folder),
+//       is started in the same runs, for a before and after under the same load.
 //
 // Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
 // 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
@@ -201,7 +208,7 @@ QString DataFolder() {
 // Starts the program and reads its lines until its first paint ("painted ...") or its end.
 Start StartOnce(const QString& program, const QStringList& arguments) {
   static const QRegularExpression line(QStringLiteral(
-      "^(?:reached (\\S+)|(painted) \\S+) at ([0-9.]+) ms processor ([0-9.]+) ms thread "
+      "^(?:reached (\\S+)|(painted) \\S+)(?: at ([0-9.]+) ms)? processor ([0-9.]+) ms thread "
       "([0-9.]+) ms"));
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -219,9 +226,11 @@ Start StartOnce(const QString& program, const QStringList& arguments) {
       const QRegularExpressionMatch match = line.match(text);
       if (!match.hasMatch()) continue;
       const bool painted = !match.captured(2).isEmpty();
+      // A build whose lines carry no time (before the marks had one): the time of reading.
+      const double at = match.captured(3).isEmpty() ? MonotonicMs() : match.captured(3).toDouble();
       start.marks.push_back({painted ? QStringLiteral("painted") : match.captured(1),
-                             match.captured(3).toDouble() - launched,
-                             match.captured(4).toDouble(), match.captured(5).toDouble()});
+                             at - launched, match.captured(4).toDouble(),
+                             match.captured(5).toDouble()});
       if (painted) {
         start.wall = MonotonicMs() - launched;
         start.painted = text;
@@ -289,17 +298,23 @@ int main(int argc, char** argv) {
   const QString programFolder = QStringLiteral(PQ_BINARY_DIR "/Pelquardo");
   const QString client = programFolder + QStringLiteral("/Pelquardo");
   const QString bound = QStringLiteral(PQ_BINARY_DIR "/bench/startup_bound_window");
+  // Another build of the client (another commit's), started in the same runs for a before and
+  // after taken under the same load.
+  const QString other = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
   Starts empty{"the empty window", {}}, least{"the least login window", {}},
-      login{"the login window", {}};
+      login{"the login window", {}}, otherLogin{"the other build's login window", {}};
+  std::vector<Starts*> all = {&login, &empty, &least};
+  if (!other.isEmpty()) all.push_back(&otherLogin);
   for (int i = 0; i < runs; ++i) {
-    // Interleaved, so that all three see the same load. The client runs first: its first run
-    // seeds login.db in the data folder, which the least window reads.
+    // Interleaved, so that all see the same load. The client runs first: its first run seeds
+    // login.db in the data folder, which the least window reads.
     login.runs.push_back(StartOnce(client, {}));
     empty.runs.push_back(StartOnce(self, {"--empty-window"}));
     least.runs.push_back(
         StartOnce(bound, {programFolder, DataFolder() + QStringLiteral("/Pelquardo")}));
-    for (const Starts* starts : {&login, &empty, &least}) {
+    if (!other.isEmpty()) otherLogin.runs.push_back(StartOnce(other, {}));
+    for (const Starts* starts : all) {
       if (starts->runs.back().wall < 0) {
         std::fprintf(stderr, "startup_bench: %s did not report its first paint\n", starts->name);
         return 1;
@@ -315,6 +330,11 @@ int main(int argc, char** argv) {
   std::printf("  the login window:           %8.1f ms, %.2f times the empty window, %.2f times "
               "the least login window\n",
               loginMs, loginMs / emptyMs, loginMs / leastMs);
+  if (!other.isEmpty()) {
+    const double otherMs = otherLogin.MedianOf(&Start::wall);
+    std::printf("  the other build's login:    %8.1f ms, %.2f times the empty window (%s)\n",
+                otherMs, otherMs / emptyMs, qUtf8Printable(other));
+  }
   std::printf("aim: the login window within 2 times the empty window: %s\n",
               loginMs <= 2 * emptyMs ? "met" : "MISSED");
   std::printf("the least login window is %.2f of the login window's time (the share of the "
@@ -344,12 +364,12 @@ int main(int argc, char** argv) {
   // On a loaded machine the wall time is mostly waiting for a processor: the processor time
   // of each by its first paint (the dynamic loader included) moves less.
   std::printf("processor time by the first paint (medians, ms):\n");
-  for (const Starts* starts : {&empty, &least, &login}) {
-    std::printf("  %-24s %6.1f (its window's thread %.1f), %.2f times the empty window\n",
+  for (const Starts* starts : all) {
+    std::printf("  %-30s %6.1f (its window's thread %.1f), %.2f times the empty window\n",
                 starts->name, starts->PaintMedian(&Mark::processor),
                 starts->PaintMedian(&Mark::thread),
                 starts->PaintMedian(&Mark::processor) / empty.PaintMedian(&Mark::processor));
   }
-  for (const Starts* starts : {&empty, &least, &login}) starts->PrintTimeline();
+  for (const Starts* starts : all) starts->PrintTimeline();
   return 0;
 }

@@ -44,11 +44,12 @@ CKivApp::CKivApp(StartupEnvironment environment) : m_env(std::move(environment))
 bool CKivApp::InitInstance() {
   // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
   // the Qt application provides them.
-  if (Marked(ReadSwitches(), "switches") && Marked(HandOver(), "handover") &&
-      Marked(CheckFoldersAndInstance(), "instance")) {
-    // Only a start that goes on to a window derives the key: a start that hands over or ends
-    // here does not wait for it.
-    StartKeyWorker();
+  if (!Marked(ReadSwitches(), "switches")) return false;
+  // The key is derived as soon as its file and pass phrase are known, while the checks run: a
+  // start that then hands over or ends waits for it at its end (a rare start; the derivation
+  // takes a few milliseconds).
+  StartKeyWorker();
+  if (Marked(HandOver(), "handover") && Marked(CheckFoldersAndInstance(), "instance")) {
     if (Marked(CheckSkin(), "skin")) {
       StartPictureWorker();
       LoadSharedResources();

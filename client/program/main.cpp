@@ -7,7 +7,10 @@
 
 #include <QApplication>
 
+#include <thread>
+
 #include "AllocatorArenas.h"
+#include "CipherKeys.h"
 #include "CrashHandler.h"
 #include "FontConfigReader.h"
 #include "KivApp.h"
@@ -40,8 +43,10 @@ int main(int argc, char** argv) {
   // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
   const bool oneArena = UseOneAllocatorArena();
   CrashHandler::Install();
-  // The font configuration is read while Qt and the program start.
+  // While Qt and the program start, the font configuration is read, and the database engine
+  // starts and looks up its ciphers (no file, no key) for the saved sign-ins' first open.
   FontConfigReader fonts;
+  std::jthread engine(PrepareDatabaseCiphers);
 #ifdef PQ_HAS_WEBENGINE_SETUP
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
 #endif
