@@ -6,8 +6,9 @@
 //   no text and never pays for fontconfig, FreeType and HarfBuzz;
 // - the login window's skin pictures decoded from the skin pack on a worker started once the
 //   skin is known, and the default avatar (a JPEG) on the window's thread, and drawn;
-// - login.db opened keyed and its saved sign-ins read, the key derived on a worker from the
-//   start: the first paint shows the last account signed in.
+// - login.db opened keyed and its saved sign-ins read, the key derived on a worker and the
+//   engine's ciphers looked up on another, both from the start: the first paint shows the last
+//   account signed in (or, in the QR code form, decides from it whether to sign in at once).
 // Nothing else: no settings, no instance channel, no update assistant's check, no controls.
 // It prints the same lines as the program ("reached <point> at ...", "painted ... at ...") and
 // ends at its first paint. Linked with --as-needed, it maps only the libraries it uses.
@@ -102,10 +103,8 @@ int main(int argc, char** argv) {
   const QString programFolder = QString::fromLocal8Bit(argv[1]);
   const QString database = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/login.db");
   std::jthread fonts([] { FcInit(); });
-  std::jthread key([database] {
-    PrepareDatabaseCiphers();
-    PrepareDatabaseKey(database, SqliteSettings::PassPhrase());
-  });
+  std::jthread engine(PrepareDatabaseCiphers);
+  std::jthread key([database] { PrepareDatabaseKey(database, SqliteSettings::PassPhrase()); });
   QApplication application(argc, argv);
   Print("reached application");
   AppPaths::SetProgramFolder(programFolder);

@@ -105,7 +105,6 @@ void CKivApp::UseCrashReporter() {
 void CKivApp::StartKeyWorker() {
   m_keyWorker =
       std::jthread([file = SavedLogins::KeyedFile(), passPhrase = SqliteSettings::PassPhrase()] {
-        PrepareDatabaseCiphers();
         PrepareDatabaseKey(file, passPhrase);
       });
 }

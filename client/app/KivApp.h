@@ -49,10 +49,10 @@ class CKivApp {
   // Starts deriving the key of the saved sign-ins' database on a worker, so that the login
   // window's first read of it does not derive it on the window's path. A read that comes
   // before the worker ends waits for that derivation instead of running its own; one that
-  // fails is derived again by the read, which reports it as it always did. The worker first
-  // looks up the engine's ciphers, the rest of the first keyed open's one-time work (about
-  // 1.5 ms, where the derivation takes about 8; the program starts that look-up at its start,
-  // and the worker then finds them).
+  // fails is derived again by the read, which reports it as it always did. The rest of the
+  // first keyed open's one-time work, the engine's start and its ciphers' look-up (about
+  // 1.5 ms, where the derivation takes about 8), the program starts from its own start
+  // (main()), beside this worker.
   void StartKeyWorker();
   // Starts decoding the login window's skin pictures on a worker once the skin is known, so
   // that the window, which loads them while it opens, finds most of them decoded (see
