@@ -52,7 +52,11 @@ bool Mapped(const char* library) {
 TEST(PictureDecodePlugins, APngLoadsNoImagePluginAndAGifOnlyItsOwn) {
   if (Mapped("/libqico.so") || Mapped("/libqjpeg.so") || Mapped("/libqgif.so"))
     GTEST_SKIP() << "an earlier test of this process loaded the image plugins";
-  ASSERT_FALSE(DecodePicture(Encode(Sample(), "PNG")).isNull());
+  // A 1 x 1 PNG written out here: Qt's writer would load the plugins itself.
+  const QByteArray png = QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5Er"
+      "kJggg==");
+  ASSERT_FALSE(DecodePicture(png).isNull());
   for (const char* plugin : {"/libqico.so", "/libqjpeg.so", "/libqgif.so"})
     EXPECT_FALSE(Mapped(plugin)) << plugin << " loaded for a PNG";
   ASSERT_FALSE(DecodePicture(Gif89()).isNull());
