@@ -96,6 +96,38 @@
 // paint 55.1-57.7 ms against 60.7-62.2 ms (the window's thread 39.3-41.1 against 44.4-45.3); the
 // wall times moved with the load more than with the change (3.3-5.5 against 4.0-5.0 times the empty
 // window).
+//
+// The window thread's timeline (the marks, medians of 20 starts, Release, load 24): the first
+// line edit's text layout took 15.6 ms (11.7 of processor) because the window read the font
+// configuration a second time beside the worker still reading it (fontconfig does not share a
+// read under way; the worker, started with the start's checks, had had 8 ms). Now the reader
+// starts at the top of main() and the window waits for it before its first text: that step
+// takes 4.2 ms (3.4 of processor), the window's thread 26.8 ms of processor by the first paint
+// against 35.6, the process 52.9 against 68.6. Pictures held in memory are decoded by the
+// reader their first bytes name (Qt otherwise loads every image plugin to ask each); the QR
+// symbol's encoder, the voice clips' decoder and the screen-saver extension are loaded at their
+// first use: 56 libraries mapped at the first paint against 59 (the five not needed, preloaded
+// into the empty window: +1.0 ms of processor, +1.2 ms of wall, medians of 21 at load 12). The
+// key is derived from the end of the switches (its file and pass phrase), the engine's ciphers
+// looked up from main(). Three runs of 7 beside the build before (Release, load 11-13): processor
+// time by the first paint 63.8-64.4 ms against 69.1-75.1 (the window's thread 26.1-33.7 against
+// 32.2-35.6); wall 2.34-4.16 times the empty window against 2.35-3.41 (the wall moved with the
+// load). What remains, by the timeline: the dynamic loader and the libraries' relocation before
+// main() (13-15 ms of processor against 8-10 for the empty window; libsqlcipher and libcrypto,
+// needed by the first keyed open, cost +1.9 ms preloaded into the empty window), the wait for
+// the font configuration (5-8 ms at load 11-24: fontconfig's parse, about 5.5 ms of processor,
+// started at main()), the first paint's image blending on Qt's own worker threads (the first
+// use starts them; 3 ms of waiting at load 12), and the login window's own set-up (controls
+// 3.3 ms, pictures 1.5, avatar 1.6 of processor).
+//
+// The bound (the least login window, see startup_bound_window): its path is the key of
+// login.db, which the first paint needs (it shows the last account, or in the QR code form
+// decides from it whether to sign in at once): the engine's start (2-3.5 ms of processor) and
+// the derivation, 64,000 iterations of two HMAC-SHA1 chains, 8.1 ms on one processor here
+// (OpenSSL's SHA-1 compression with the processor's SHA instructions; a two-chain version with
+// the instructions directly measured 8.4 ms, and the two chains on two threads 6.9 ms for 60 %
+// more processor time). The bound took 1.9-3.6 times the empty window in the runs above, and
+// the login window 1.15-1.44 times the bound.
 
 #include <sys/resource.h>
 #include <time.h>
