@@ -118,7 +118,12 @@
 // the font configuration (5-8 ms at load 11-24: fontconfig's parse, about 5.5 ms of processor,
 // started at main()), the first paint's image blending on Qt's own worker threads (the first
 // use starts them; 3 ms of waiting at load 12), and the login window's own set-up (controls
-// 3.3 ms, pictures 1.5, avatar 1.6 of processor).
+// 3.3 ms, pictures 1.5, avatar 1.6 of processor). fontconfig's start alone takes 6.9-7.6 ms
+// of processor here; in the program it ends 12 ms after main(), slowed by the one memory pool
+// all threads share (main() asks the allocator for one, for the sign-in's memory): the same
+// program with a pool per thread, in the same runs (15, load 15), waited 1.3 ms for it instead
+// of 4.6 and painted at 34.2 ms instead of 38.2 (2.30 against 2.57 times the empty window).
+// Left as it is: the single pool serves the sign-in's peak memory.
 //
 // The bound (the least login window, see startup_bound_window): its path is the key of
 // login.db, which the first paint needs (it shows the last account, or in the QR code form
