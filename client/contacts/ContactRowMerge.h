@@ -48,6 +48,8 @@ std::vector<MergedContactWrite> MergeContactRows(
 // already holds what the write would leave. False (logged by the caller) when the table could
 // not be read.
 bool ReadStoredContactRows(CSqlite& db, std::vector<MergedContactWrite>& writes);
+// The same for one write, from the stored row of its id alone.
+bool ReadStoredContactRow(CSqlite& db, MergedContactWrite& write);
 
 // The mail domain written with a row: its own, else the part of the account after the last
 // "@" (contact-list rows carry none; the local search filters by it).

@@ -9,6 +9,7 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
+#include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactRequests.h"
@@ -430,6 +431,18 @@ TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
   const auto tree = [](std::vector<ContactUpdateRecord> rows) {
     return std::make_unique<ContactUpdateRows>(std::move(rows));
   };
+  // A list, then the first rows of a tree in parts that moves 1002 to a new department.
+  const auto treeInParts = [&](COrganisationSync& sync) {
+    sync.SetTreeWait(60000);
+    sync.OnContactRows(std::make_unique<ContactUpdateRows>(
+        std::vector{ListRow(1002, u"Bobby"_qs), ListRow(1003, u"Carol"_qs)}));
+    sync.OnFullContactList(0, 2);
+    sync.OnOrganisationRows(tree({TreeRow(1, 0, 1, u"Company"_qs), TreeRow(3, 1, 1, u"North"_qs)}),
+                            kTreeFirstRows);
+    sync.OnOrganisationRows(tree({TreeRow(1002, 3, 2, u"Bobby"_qs)}), kTreeMoreRows);
+    EXPECT_EQ(sync.StagedRowCount(), 5u);
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id=3 OR nickname='Bobby'"_qs), 0);
+  };
   const struct {
     const char* what;
     std::function<void(COrganisationSync&)> arrive;
@@ -454,6 +467,30 @@ TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
          sync.OnFullContactList(0, 2);
        },
        u"Bobby"_qs, 0},
+      // A tree in parts: the list waits for it and goes into its write; none of it is committed
+      // before the last rows. Cut off, or stopped, the list's rows are written alone.
+      {"the tree in parts is cut off",
+       [&](COrganisationSync& sync) {
+         treeInParts(sync);
+         sync.OnOrganisationRows(tree({}), kTreeCut);
+       },
+       u"Bobby"_qs, 0},
+      {"the tree in parts stops coming",
+       [&](COrganisationSync& sync) {
+         sync.SetTreePause(50);
+         treeInParts(sync);
+       },
+       u"Bobby"_qs, 0},
+      {"the tree in parts fails to write",
+       [&](COrganisationSync& sync) {
+         Exec(
+             u"CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.id=3 "
+             u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+         sync.OnOrganisationRows(tree({TreeRow(1, 0, 1, u"Company"_qs)}), kTreeFirstRows);
+         sync.OnOrganisationRows(tree({TreeRow(3, 1, 1, u"North"_qs)}), kTreeMoreRows);
+         sync.OnOrganisationRows(tree({TreeRow(1002, 3, 2, u"Bobby"_qs)}), kTreeLastRows);
+       },
+       u"Bob"_qs, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,202 @@
+#include "ContactTableStream.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "ContactRowMerge.h"
+#include "ContactTableSteps.h"
+#include "Log.h"
+#include "SqlTransaction.h"
+#include "Sqlite.h"
+
+namespace {
+
+using Batches = std::vector<std::vector<ContactUpdateRecord>>;
+
+// The worker's side: the transaction and what it has written so far.
+class TreeWriter {
+ public:
+  explicit TreeWriter(ContactTableWrite& write)
+      : m_write(write), m_waitingBatches(write.batches.size()), m_skipOwnRow(write.skipOwnRow) {}
+
+  // Opens the connection and the transaction and reads the stored rows; false when it failed.
+  bool Begin() {
+    if (!OpenContactWriter(m_db, m_write.path)) return false;
+    m_transaction = std::make_unique<SqlTransaction>(m_db);
+    if (!m_transaction->IsOpen()) {
+      LogError(__FILE__, __LINE__, u"contact list: %s\r\n", m_db.GetErrorMessage());
+      return false;
+    }
+    // Read inside the transaction, so that no other writer changes them before the writing.
+    if (!ReadEveryRow(m_db, m_write.builtInAvatars, m_stored)) {
+      LogError(__FILE__, __LINE__, u"contact sql log :\r\n  stored contacts \r\n  Err:%s \r\n",
+               m_db.GetErrorMessage());
+      return false;
+    }
+    for (std::size_t b = 0; b < m_waitingBatches; ++b) {
+      for (const ContactUpdateRecord& row : m_write.batches[b])
+        m_waiting[row.nId].push_back(&row);
+    }
+    return true;
+  }
+
+  // Writes tree rows: with them, the waiting rows of their contacts not written yet, before
+  // them. The rows are kept for the records.
+  bool WriteTreeRows(std::vector<ContactUpdateRecord> rows) {
+    Batches batches(2);
+    for (const ContactUpdateRecord& row : rows) {
+      const auto waiting = m_waiting.find(row.nId);
+      if (waiting == m_waiting.end()) continue;
+      for (const ContactUpdateRecord* earlier : waiting->second)
+        batches[0].push_back(*earlier);
+      m_waiting.erase(waiting);
+    }
+    batches[1] = std::move(rows);
+    const bool ok = WriteBatches(batches);
+    m_write.batches.push_back(std::move(batches[1]));
+    return ok;
+  }
+
+  // The waiting rows of contacts the tree did not hold, the commit, and the records.
+  bool Commit() {
+    Batches rest(1);
+    for (std::size_t b = 0; b < m_waitingBatches; ++b) {
+      for (const ContactUpdateRecord& row : m_write.batches[b]) {
+        if (m_waiting.contains(row.nId)) rest[0].push_back(row);
+      }
+    }
+    m_waiting.clear();
+    if (!WriteBatches(rest)) return false;
+    if (!m_transaction->Commit()) {
+      LogError(__FILE__, __LINE__, u"contact list commit: %s\r\n", m_db.GetErrorMessage());
+      return false;
+    }
+    m_write.ownRowSkipped = m_write.skipOwnRow && !m_skipOwnRow;
+    std::sort(m_removePictures.begin(), m_removePictures.end());
+    m_write.removePictures.assign(
+        m_removePictures.begin(), std::unique(m_removePictures.begin(), m_removePictures.end()));
+    // The records: every row in arrival order, as one write of them all would merge them.
+    bool skipOwnRow = m_write.skipOwnRow;
+    std::vector<MergedContactWrite> writes =
+        MergeContactRows(m_write.batches, m_write.ownId, skipOwnRow);
+    for (MergedContactWrite& merged : writes) merged.stored = StoredBefore(merged.id);
+    ReleaseUnreferencedRows(m_write.batches, writes);
+    BuildRecords(m_stored, writes, m_write);
+    m_write.built = true;
+    return true;
+  }
+
+  // Rolls back; what is left of the write is handed over by the caller.
+  void RollBack() { m_transaction.reset(); }
+  CSqlite& Db() { return m_db; }
+
+ private:
+  bool StoredBefore(std::int32_t id) const {
+    const auto found = std::lower_bound(
+        m_stored.begin(), m_stored.end(), id,
+        [](const ContactInfo& info, std::int32_t key) { return info.m_nId < key; });
+    return found != m_stored.end() && found->m_nId == id;
+  }
+
+  // Rows merged by contact and written over what the transaction holds so far: rows written
+  // batch after batch leave what the rows written one by one would.
+  bool WriteBatches(const Batches& batches) {
+    for (MergedContactWrite& merged : MergeContactRows(batches, m_write.ownId, m_skipOwnRow)) {
+      // A contact neither stored before nor written since has no row to compare.
+      if ((StoredBefore(merged.id) || m_written.contains(merged.id)) &&
+          !ReadStoredContactRow(m_db, merged)) {
+        LogError(__FILE__, __LINE__, u"contact sql log :\r\n  stored contact \r\n  Err:%s \r\n",
+                 m_db.GetErrorMessage());
+        return false;
+      }
+      if (merged.RemovesPictureFiles()) m_removePictures.push_back(merged.id);
+      m_written.insert(merged.id);
+      if (merged.unchanged) continue;
+      const QString* sql = nullptr;
+      if (WriteMergedRow(m_db, merged, sql) != 0) {
+        LogStatementFailure(*sql, m_db);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  ContactTableWrite& m_write;
+  const std::size_t m_waitingBatches;  // the first batches of m_write: the rows that waited
+  bool m_skipOwnRow;
+  CSqlite m_db;
+  std::unique_ptr<SqlTransaction> m_transaction;
+  std::vector<ContactInfo> m_stored;  // the rows stored before, in id order
+  // The waiting rows by contact, until written.
+  std::unordered_map<std::int32_t, std::vector<const ContactUpdateRecord*>> m_waiting;
+  std::unordered_set<std::int32_t> m_written;  // contacts written in the transaction
+  std::vector<std::int32_t> m_removePictures;
+};
+
+}  // namespace
+
+CContactTableStream::CContactTableStream(ContactTableWrite write) : m_write(std::move(write)) {
+  for (const std::vector<ContactUpdateRecord>& batch : m_write.batches)
+    m_takenRows += batch.size();
+}
+
+void CContactTableStream::Post(Step step, std::vector<ContactUpdateRecord> rows) {
+  if (m_ended) return;
+  m_ended = step != Step::kRows;
+  m_takenRows += rows.size();
+  {
+    const std::lock_guard lock(m_mutex);
+    m_jobs.push_back({step, std::move(rows)});
+  }
+  m_posted.notify_one();
+}
+
+void CContactTableStream::Add(std::vector<ContactUpdateRecord> rows) {
+  Post(Step::kRows, std::move(rows));
+}
+
+void CContactTableStream::Finish(std::vector<ContactUpdateRecord> rows) {
+  Post(Step::kLast, std::move(rows));
+}
+
+void CContactTableStream::Cut() {
+  Post(Step::kCut, {});
+}
+
+CContactTableStream::Job CContactTableStream::NextJob() {
+  std::unique_lock lock(m_mutex);
+  m_posted.wait(lock, [this] { return !m_jobs.empty(); });
+  Job job = std::move(m_jobs.front());
+  m_jobs.pop_front();
+  return job;
+}
+
+void CContactTableStream::Run(const HandOver& handOver) {
+  TreeWriter writer(m_write);
+  const std::size_t waitingBatches = m_write.batches.size();
+  bool ok = writer.Begin();
+  for (;;) {
+    Job job = NextJob();
+    if (job.step == Step::kCut) {
+      // The tree is void: its rows go, the waiting ones are handed back to be written alone.
+      writer.RollBack();
+      m_write.batches.resize(waitingBatches);
+      m_write.cut = true;
+      handOver(std::move(m_write));
+      return;
+    }
+    // After a failure the rows are only kept, to be handed back unwritten.
+    if (ok) {
+      ok = writer.WriteTreeRows(std::move(job.rows));
+    } else {
+      m_write.batches.push_back(std::move(job.rows));
+    }
+    if (job.step == Step::kLast) break;
+  }
+  m_write.written = ok && writer.Commit();
+  if (!m_write.written) writer.RollBack();
+  HandOverWrite(writer.Db(), std::move(m_write), handOver);
+}
