@@ -32,6 +32,8 @@ const QString& UpdateContactSql(bool withStructure) {
   return withStructure ? withParent : personOnly;
 }
 
+}  // namespace
+
 // What the contact table's reader gives for a row once the merged write was written over the
 // stored row (if any): the record shares the received texts instead of reading them again.
 void ApplyWrite(const MergedContactWrite& merged, int builtInAvatars,
@@ -63,8 +65,6 @@ void ApplyWrite(const MergedContactWrite& merged, int builtInAvatars,
     info.m_strDomain = found.value();
   }
 }
-
-}  // namespace
 
 // The statement texts hold no values and no contact data, so a failure is logged with its
 // template and the engine's error only.

@@ -3,6 +3,7 @@
 // (ContactTableWrite.h) and the write of a tree taken as its parts come (ContactTableStream.h)
 // take: a merged row written, the stored rows read, the store's records built from them.
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -15,6 +16,12 @@
 #include "ContactTableWrite.h"
 
 class CSqlite;
+
+// Fills the record as the contact table's reader would once the merged write was written over
+// the stored row the record holds (if any), sharing the row's texts; equal domains share one
+// string through domains.
+void ApplyWrite(const MergedContactWrite& merged, int builtInAvatars,
+                QHash<QString, QString>& domains, ContactInfo& info);
 
 // Logs a failed statement by its template (no values, no contact data) and the engine's error.
 void LogStatementFailure(const QString& sql, CSqlite& db);

@@ -6,21 +6,28 @@
 #include <unordered_set>
 #include <utility>
 
+#include "ContactRecordsBuilder.h"
 #include "ContactRowMerge.h"
 #include "ContactTableSteps.h"
 #include "Log.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
+#include "WorkerQueue.h"
 
 namespace {
 
 using Batches = std::vector<std::vector<ContactUpdateRecord>>;
 
-// The worker's side: the transaction and what it has written so far.
+// Far more than the batches of the largest tree.
+constexpr std::size_t kRecordJobs = std::size_t{1} << 16;
+
+// The worker's side: the transaction and what it has written so far, and the records built
+// from the rows on a thread of their own meanwhile.
 class TreeWriter {
  public:
   explicit TreeWriter(ContactTableWrite& write)
       : m_write(write), m_waitingBatches(write.batches.size()), m_skipOwnRow(write.skipOwnRow) {}
+  ~TreeWriter() { m_records.Stop(); }
 
   // Opens the connection and the transaction and reads the stored rows; false when it failed.
   bool Begin() {
@@ -31,14 +38,21 @@ class TreeWriter {
       return false;
     }
     // Read inside the transaction, so that no other writer changes them before the writing.
-    if (!ReadEveryRow(m_db, m_write.builtInAvatars, m_stored)) {
+    std::vector<ContactInfo> stored;
+    if (!ReadEveryRow(m_db, m_write.builtInAvatars, stored)) {
       LogError(__FILE__, __LINE__, u"contact sql log :\r\n  stored contacts \r\n  Err:%s \r\n",
                m_db.GetErrorMessage());
       return false;
     }
+    m_storedIds.reserve(stored.size());
+    for (const ContactInfo& info : stored)
+      m_storedIds.push_back(info.m_nId);
+    m_builder = std::make_unique<CContactRecordsBuilder>(std::move(stored), m_write.ownId,
+                                                         m_write.skipOwnRow, m_write.builtInAvatars);
     for (std::size_t b = 0; b < m_waitingBatches; ++b) {
       for (const ContactUpdateRecord& row : m_write.batches[b])
         m_waiting[row.nId].push_back(&row);
+      ApplyToRecords(m_write.batches[b], false);
     }
     return true;
   }
@@ -57,6 +71,7 @@ class TreeWriter {
     batches[1] = std::move(rows);
     const bool ok = WriteBatches(batches);
     m_write.batches.push_back(std::move(batches[1]));
+    ApplyToRecords(m_write.batches.back(), true);
     return ok;
   }
 
@@ -78,27 +93,40 @@ class TreeWriter {
     std::sort(m_removePictures.begin(), m_removePictures.end());
     m_write.removePictures.assign(
         m_removePictures.begin(), std::unique(m_removePictures.begin(), m_removePictures.end()));
-    // The records: every row in arrival order, as one write of them all would merge them.
-    bool skipOwnRow = m_write.skipOwnRow;
-    std::vector<MergedContactWrite> writes =
-        MergeContactRows(m_write.batches, m_write.ownId, skipOwnRow);
-    for (MergedContactWrite& merged : writes) merged.stored = StoredBefore(merged.id);
-    ReleaseUnreferencedRows(m_write.batches, writes);
-    BuildRecords(m_stored, writes, m_write);
-    m_write.built = true;
+    // The records, built meanwhile; without them the store reads the table.
+    m_records.Stop();
+    if (m_recordsBuilt) {
+      m_builder->Take(m_write.persons, m_write.departments);
+      m_write.built = true;
+    }
     return true;
   }
 
   // Rolls back; what is left of the write is handed over by the caller.
-  void RollBack() { m_transaction.reset(); }
+  void RollBack() {
+    m_records.Stop();
+    m_transaction.reset();
+  }
   CSqlite& Db() { return m_db; }
 
  private:
   bool StoredBefore(std::int32_t id) const {
-    const auto found = std::lower_bound(
-        m_stored.begin(), m_stored.end(), id,
-        [](const ContactInfo& info, std::int32_t key) { return info.m_nId < key; });
-    return found != m_stored.end() && found->m_nId == id;
+    return std::binary_search(m_storedIds.begin(), m_storedIds.end(), id);
+  }
+
+  // Applies the rows of a batch of the write to the records, on their thread: the batch's rows
+  // stay where they are until the hand-over, which waits for that thread. The rows of a tree
+  // batch, written already and read by nothing else, share the texts their contacts' records
+  // hold (the contact list's copies), so that equal texts are not held twice.
+  void ApplyToRecords(std::vector<ContactUpdateRecord>& batch, bool treeRows) {
+    if (!m_recordsBuilt) return;
+    m_recordsBuilt = m_records.TryPost(
+        [builder = m_builder.get(), first = batch.data(), count = batch.size(), treeRows] {
+          for (std::size_t i = 0; i < count; ++i) {
+            if (treeRows) builder->ShareTexts(first[i]);
+            builder->Apply(first[i]);
+          }
+        });
   }
 
   // Rows merged by contact and written over what the transaction holds so far: rows written
@@ -129,7 +157,10 @@ class TreeWriter {
   bool m_skipOwnRow;
   CSqlite m_db;
   std::unique_ptr<SqlTransaction> m_transaction;
-  std::vector<ContactInfo> m_stored;  // the rows stored before, in id order
+  std::vector<std::int32_t> m_storedIds;  // the ids stored before, in order
+  std::unique_ptr<CContactRecordsBuilder> m_builder;
+  bool m_recordsBuilt = true;  // every batch went to the builder
+  CWorkerQueue m_records{kRecordJobs};  // the builder's thread
   // The waiting rows by contact, until written.
   std::unordered_map<std::int32_t, std::vector<const ContactUpdateRecord*>> m_waiting;
   std::unordered_set<std::int32_t> m_written;  // contacts written in the transaction
