@@ -67,13 +67,11 @@ void CContactRecordsBuilder::ShareTexts(ContactUpdateRecord& row) {
 
 namespace {
 
-// Whether the persons and the departments each come in id order.
-bool EachTypeInIdOrder(const std::vector<ContactInfo>& records) {
-  std::int32_t lastPerson = INT32_MIN;
-  std::int32_t lastDepartment = INT32_MIN;
+// Whether the persons come in id order.
+bool PersonsInIdOrder(const std::vector<ContactInfo>& records) {
+  std::int32_t last = INT32_MIN;
   for (const ContactInfo& info : records) {
-    std::int32_t& last = info.m_nType == 2 ? lastPerson : lastDepartment;
-    if (info.m_nType != 1 && info.m_nType != 2) continue;
+    if (info.m_nType != 2) continue;
     if (info.m_nId < last) return false;
     last = info.m_nId;
   }
@@ -86,12 +84,15 @@ void CContactRecordsBuilder::Take(std::vector<ContactInfo>& persons,
                                   std::vector<ContactInfo>& departments) {
   std::unordered_map<std::int32_t, std::size_t>().swap(m_appliedAt);
   const bool storedLeft = std::find(m_taken.begin(), m_taken.end(), false) != m_taken.end();
-  if (!storedLeft && EachTypeInIdOrder(m_applied)) {
-    // Rows that came in id order (a first sign-in's tree) need no sorting: the persons stay in
-    // place, so the records are never held twice.
+  if (!storedLeft && PersonsInIdOrder(m_applied)) {
+    // Persons that came in id order (a first sign-in's list) need no sorting: they stay in
+    // place, so that their records are neither held twice nor moved to fresh memory. The
+    // departments, few, are sorted.
     for (ContactInfo& info : m_applied) {
       if (info.m_nType == 1) departments.push_back(std::move(info));
     }
+    std::sort(departments.begin(), departments.end(),
+              [](const ContactInfo& a, const ContactInfo& b) { return a.m_nId < b.m_nId; });
     std::erase_if(m_applied, [](const ContactInfo& info) { return info.m_nType != 2; });
     persons = std::move(m_applied);
   } else {
