@@ -20,6 +20,11 @@ CContactRecordsBuilder::CContactRecordsBuilder(std::vector<ContactInfo> stored,
   }
 }
 
+void CContactRecordsBuilder::Reserve(std::size_t contacts) {
+  m_applied.reserve(contacts);
+  m_appliedAt.reserve(contacts);
+}
+
 std::pair<ContactInfo*, bool> CContactRecordsBuilder::RecordOf(std::int32_t id) {
   const auto [at, added] = m_appliedAt.try_emplace(id, m_applied.size());
   if (!added) return {&m_applied[at->second], true};

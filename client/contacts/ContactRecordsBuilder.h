@@ -22,6 +22,8 @@ class CContactRecordsBuilder {
   CContactRecordsBuilder(std::vector<ContactInfo> stored, std::int32_t ownId, bool skipOwnRow,
                          int builtInAvatars);
 
+  // Makes room for the records of this many contacts. Before the first row.
+  void Reserve(std::size_t contacts);
   // The next row in arrival order. Its texts are shared by the record; with ShareTexts, a text
   // the record already holds (from an earlier row of the contact) is shared by the row in turn,
   // so that the row's own copy goes.

@@ -59,17 +59,25 @@ std::int32_t MergedContactWrite::Type() const {
 std::vector<MergedContactWrite> MergeContactRows(
     const std::vector<std::vector<ContactUpdateRecord>>& batches, std::int32_t ownId,
     bool& skipOwnRow) {
-  // The kept rows by id, in arrival order within an id.
-  std::vector<const ContactUpdateRecord*> order;
+  std::vector<const ContactUpdateRecord*> rows;
   for (const std::vector<ContactUpdateRecord>& batch : batches) {
-    for (const ContactUpdateRecord& row : batch) {
-      if (skipOwnRow && row.nId == ownId) {
-        skipOwnRow = false;
-        continue;
-      }
-      order.push_back(&row);
+    for (const ContactUpdateRecord& row : batch)
+      rows.push_back(&row);
+  }
+  return MergeContactRows(std::move(rows), ownId, skipOwnRow);
+}
+
+std::vector<MergedContactWrite> MergeContactRows(std::vector<const ContactUpdateRecord*> order,
+                                                 std::int32_t ownId, bool& skipOwnRow) {
+  if (skipOwnRow) {
+    const auto own = std::find_if(order.begin(), order.end(),
+                                  [&](const ContactUpdateRecord* row) { return row->nId == ownId; });
+    if (own != order.end()) {
+      order.erase(own);
+      skipOwnRow = false;
     }
   }
+  // The kept rows by id, in arrival order within an id.
   std::stable_sort(
       order.begin(), order.end(),
       [](const ContactUpdateRecord* a, const ContactUpdateRecord* b) { return a->nId < b->nId; });

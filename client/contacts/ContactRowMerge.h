@@ -43,6 +43,9 @@ struct MergedContactWrite {
 std::vector<MergedContactWrite> MergeContactRows(
     const std::vector<std::vector<ContactUpdateRecord>>& batches, std::int32_t ownId,
     bool& skipOwnRow);
+// The same for rows given in arrival order.
+std::vector<MergedContactWrite> MergeContactRows(std::vector<const ContactUpdateRecord*> rows,
+                                                 std::int32_t ownId, bool& skipOwnRow);
 
 // Marks which writes find their row stored, whether it holds an own picture, and whether it
 // already holds what the write would leave. False (logged by the caller) when the table could

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -16,7 +15,7 @@
 
 namespace {
 
-using Batches = std::vector<std::vector<ContactUpdateRecord>>;
+using RowList = std::vector<const ContactUpdateRecord*>;
 
 // Far more than the batches of the largest tree.
 constexpr std::size_t kRecordJobs = std::size_t{1} << 16;
@@ -49,42 +48,57 @@ class TreeWriter {
       m_storedIds.push_back(info.m_nId);
     m_builder = std::make_unique<CContactRecordsBuilder>(std::move(stored), m_write.ownId,
                                                          m_write.skipOwnRow, m_write.builtInAvatars);
+    std::size_t waitingRows = 0;
+    for (std::size_t b = 0; b < m_waitingBatches; ++b)
+      waitingRows += m_write.batches[b].size();
+    m_builder->Reserve(waitingRows);
     for (std::size_t b = 0; b < m_waitingBatches; ++b) {
       for (const ContactUpdateRecord& row : m_write.batches[b])
-        m_waiting[row.nId].push_back(&row);
+        m_waiting.push_back(&row);
       ApplyToRecords(m_write.batches[b], false);
     }
+    m_waitingById.resize(m_waiting.size());
+    for (std::uint32_t i = 0; i < m_waitingById.size(); ++i)
+      m_waitingById[i] = i;
+    std::stable_sort(m_waitingById.begin(), m_waitingById.end(),
+                     [&](std::uint32_t a, std::uint32_t b) {
+                       return m_waiting[a]->nId < m_waiting[b]->nId;
+                     });
+    m_waitingWritten.assign(m_waiting.size(), false);
+    m_written.reserve(m_waiting.size() + m_storedIds.size());
     return true;
   }
 
   // Writes tree rows: with them, the waiting rows of their contacts not written yet, before
   // them. The rows are kept for the records.
   bool WriteTreeRows(std::vector<ContactUpdateRecord> rows) {
-    Batches batches(2);
+    RowList order;
+    order.reserve(2 * rows.size());
     for (const ContactUpdateRecord& row : rows) {
-      const auto waiting = m_waiting.find(row.nId);
-      if (waiting == m_waiting.end()) continue;
-      for (const ContactUpdateRecord* earlier : waiting->second)
-        batches[0].push_back(*earlier);
-      m_waiting.erase(waiting);
+      auto at = std::lower_bound(
+          m_waitingById.begin(), m_waitingById.end(), row.nId,
+          [&](std::uint32_t index, std::int32_t id) { return m_waiting[index]->nId < id; });
+      for (; at != m_waitingById.end() && m_waiting[*at]->nId == row.nId; ++at) {
+        if (m_waitingWritten[*at]) break;
+        m_waitingWritten[*at] = true;
+        order.push_back(m_waiting[*at]);
+      }
     }
-    batches[1] = std::move(rows);
-    const bool ok = WriteBatches(batches);
-    m_write.batches.push_back(std::move(batches[1]));
+    for (const ContactUpdateRecord& row : rows)
+      order.push_back(&row);
+    const bool ok = WriteRows(std::move(order));
+    m_write.batches.push_back(std::move(rows));
     ApplyToRecords(m_write.batches.back(), true);
     return ok;
   }
 
   // The waiting rows of contacts the tree did not hold, the commit, and the records.
   bool Commit() {
-    Batches rest(1);
-    for (std::size_t b = 0; b < m_waitingBatches; ++b) {
-      for (const ContactUpdateRecord& row : m_write.batches[b]) {
-        if (m_waiting.contains(row.nId)) rest[0].push_back(row);
-      }
+    RowList rest;
+    for (std::size_t i = 0; i < m_waiting.size(); ++i) {
+      if (!m_waitingWritten[i]) rest.push_back(m_waiting[i]);
     }
-    m_waiting.clear();
-    if (!WriteBatches(rest)) return false;
+    if (!WriteRows(std::move(rest))) return false;
     if (!m_transaction->Commit()) {
       LogError(__FILE__, __LINE__, u"contact list commit: %s\r\n", m_db.GetErrorMessage());
       return false;
@@ -131,8 +145,9 @@ class TreeWriter {
 
   // Rows merged by contact and written over what the transaction holds so far: rows written
   // batch after batch leave what the rows written one by one would.
-  bool WriteBatches(const Batches& batches) {
-    for (MergedContactWrite& merged : MergeContactRows(batches, m_write.ownId, m_skipOwnRow)) {
+  bool WriteRows(RowList rows) {
+    for (MergedContactWrite& merged :
+         MergeContactRows(std::move(rows), m_write.ownId, m_skipOwnRow)) {
       // A contact neither stored before nor written since has no row to compare.
       if ((StoredBefore(merged.id) || m_written.contains(merged.id)) &&
           !ReadStoredContactRow(m_db, merged)) {
@@ -161,8 +176,10 @@ class TreeWriter {
   std::unique_ptr<CContactRecordsBuilder> m_builder;
   bool m_recordsBuilt = true;  // every batch went to the builder
   CWorkerQueue m_records{kRecordJobs};  // the builder's thread
-  // The waiting rows by contact, until written.
-  std::unordered_map<std::int32_t, std::vector<const ContactUpdateRecord*>> m_waiting;
+  // The rows that waited, in arrival order, their places by contact, and which were written.
+  RowList m_waiting;
+  std::vector<std::uint32_t> m_waitingById;
+  std::vector<bool> m_waitingWritten;
   std::unordered_set<std::int32_t> m_written;  // contacts written in the transaction
   std::vector<std::int32_t> m_removePictures;
 };
