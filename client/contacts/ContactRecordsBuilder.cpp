@@ -26,8 +26,9 @@ void CContactRecordsBuilder::Reserve(std::size_t contacts) {
 }
 
 std::pair<ContactInfo*, bool> CContactRecordsBuilder::RecordOf(std::int32_t id) {
-  const auto [at, added] = m_appliedAt.try_emplace(id, m_applied.size());
-  if (!added) return {&m_applied[at->second], true};
+  const auto at = m_appliedAt.constFind(id);
+  if (at != m_appliedAt.constEnd()) return {&m_applied[at.value()], true};
+  m_appliedAt.insert(id, m_applied.size());
   ContactInfo& info = m_applied.emplace_back();
   const auto found = std::lower_bound(
       m_stored.begin(), m_stored.end(), id,
@@ -55,9 +56,9 @@ void CContactRecordsBuilder::Apply(const ContactUpdateRecord& row) {
 }
 
 void CContactRecordsBuilder::ShareTexts(ContactUpdateRecord& row) {
-  const auto found = m_appliedAt.find(row.nId);
-  if (found == m_appliedAt.end()) return;
-  const ContactInfo& info = m_applied[found->second];
+  const auto found = m_appliedAt.constFind(row.nId);
+  if (found == m_appliedAt.constEnd()) return;
+  const ContactInfo& info = m_applied[found.value()];
   const auto share = [](QString& text, const QString& held) {
     if (!text.isSharedWith(held) && text == held) text = held;
   };
@@ -87,7 +88,7 @@ bool PersonsInIdOrder(const std::vector<ContactInfo>& records) {
 
 void CContactRecordsBuilder::Take(std::vector<ContactInfo>& persons,
                                   std::vector<ContactInfo>& departments) {
-  std::unordered_map<std::int32_t, std::size_t>().swap(m_appliedAt);
+  QHash<std::int32_t, std::size_t>().swap(m_appliedAt);
   const bool storedLeft = std::find(m_taken.begin(), m_taken.end(), false) != m_taken.end();
   if (!storedLeft && PersonsInIdOrder(m_applied)) {
     // Persons that came in id order (a first sign-in's list) need no sorting: they stay in

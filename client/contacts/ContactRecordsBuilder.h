@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,7 +38,7 @@ class CContactRecordsBuilder {
   std::vector<ContactInfo> m_stored;  // in id order; a record taken by a row is left empty
   std::vector<bool> m_taken;          // which stored records moved to m_applied
   std::vector<ContactInfo> m_applied;  // records with rows applied, by their first row
-  std::unordered_map<std::int32_t, std::size_t> m_appliedAt;  // their places by id
+  QHash<std::int32_t, std::size_t> m_appliedAt;  // their places by id
   QHash<QString, QString> m_domains;
   const std::int32_t m_ownId;
   bool m_skipOwnRow;

@@ -1,8 +1,9 @@
 #include "ContactTableStream.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 
 #include "ContactRecordsBuilder.h"
@@ -180,7 +181,8 @@ class TreeWriter {
   RowList m_waiting;
   std::vector<std::uint32_t> m_waitingById;
   std::vector<bool> m_waitingWritten;
-  std::unordered_set<std::int32_t> m_written;  // contacts written in the transaction
+  // Contacts written in the transaction (a table without a node for each).
+  QSet<std::int32_t> m_written;
   std::vector<std::int32_t> m_removePictures;
 };
 
