@@ -94,15 +94,16 @@
 // - the organisation tree read part by part and written as its rows come, in one transaction
 //   committed with its last rows, its records built on a thread of their own meanwhile
 //   (ContactTableStream; Release, 3 runs of each shape interleaved with the build before it,
-//   8 shared cores at load 7-10): real shape with the main window 910-1,038 ms (before
-//   980-1,014), of it after the last rows 171-254 ms (before 302-329); stored and built
-//   without the window 760-868 ms (before 908-1,008); peak 141-146 MB (before 139). Departments
-//   of 50: 521-536 ms (before 471-563), after the last rows 148-166 ms (before 182-215), peak
-//   126-130 MB (before 106: the contact list's rows are kept until the commit, so that a tree
-//   cut off leaves them to be written alone). The other threads take 200-350 ms more processor
-//   time (the rows and records are made beside the decoding, all threads sharing one allocator
-//   pool). After the last rows the writer still has 1-8 batches of 4,096 rows to write: it
-//   writes about as fast as the rows arrive (the inserts and the encrypted pages they spill).
+//   8 shared cores at load 5-9): real shape with the main window 867-944 ms (before 909-971),
+//   of it after the last rows 181-254 ms (before 330-545); stored and built without the window
+//   725-844 ms (before 863-914); peak 140-143 MB (before 139). Departments of 50: 524-533 ms
+//   (before 486-562), after the last rows 138-198 ms (before 203-224), peak 120-127 MB (before
+//   106: the contact list's rows are kept until the commit, so that a tree cut off leaves them
+//   to be written alone, and the records are made while they are held). The other threads take
+//   90-200 ms more processor time (the rows and records are made beside the decoding, all
+//   threads sharing one allocator pool). After the last rows the writer still has some of its
+//   batches of 4,096 rows to write: it writes about as fast as the rows arrive (the inserts and
+//   the encrypted pages they spill), then commits (~15 ms) and hands the records over.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
