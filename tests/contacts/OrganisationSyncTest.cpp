@@ -535,3 +535,31 @@ TEST_F(OrganisationSync, RowsArrivingDuringAWriteAreWrittenAfterIt) {
   EXPECT_EQ(m_heard.rebuilt, 1);
   EXPECT_EQ(m_sync.StagedRowCount(), 0u);
 }
+
+// A tree in parts whose first rows come while an earlier write runs is held and taken whole
+// with its last rows, after that write; one cut off while held is dropped.
+TEST_F(OrganisationSync, ATreeInPartsDuringAWriteIsTakenWholeAfterIt) {
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut);
+    CSqlite other;
+    ASSERT_EQ(other.OpenOwnConnection(MainDb()), 0);
+    ASSERT_EQ(other.Execute(u"BEGIN IMMEDIATE"_qs), 0);
+    DeliverList({ListRow(2001, u"First"_qs)});
+    QCoreApplication::processEvents();  // the write starts and waits for the lock
+    m_sync.OnOrganisationRows(
+        std::make_unique<ContactUpdateRows>(std::vector{TreeRow(7, 0, 1, u"Sales"_qs)}),
+        kTreeFirstRows);
+    m_sync.OnOrganisationRows(
+        std::make_unique<ContactUpdateRows>(std::vector{TreeRow(2002, 7, 2, u"Second"_qs)}),
+        cut ? kTreeMoreRows : kTreeLastRows);
+    if (cut) m_sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(), kTreeCut);
+    EXPECT_TRUE(m_sync.RebuildPending());
+    ASSERT_EQ(other.Execute(u"COMMIT"_qs), 0);
+    ASSERT_TRUE(WaitForRebuild());
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id=2001"_qs), 1);
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (7,2002)"_qs), cut ? 0 : 2);
+    EXPECT_EQ(m_store.Departments().size(), cut ? 0u : 1u);
+    EXPECT_EQ(m_sync.StagedRowCount(), 0u);
+    Exec(u"DELETE FROM contact"_qs);
+  }
+}
