@@ -91,6 +91,19 @@
 //   load 36 (wall): the commit 52-101 ms, the checkpoint 225-247 ms, the records 143-227 ms.
 //   Every "others" figure counts the threads that ended too; before this change it counted
 //   only those still running.
+// - the organisation tree read part by part and written as its rows come, in one transaction
+//   committed with its last rows, its records built on a thread of their own meanwhile
+//   (ContactTableStream; Release, 3 runs of each shape interleaved with the build before it,
+//   8 shared cores at load 5-9): real shape with the main window 867-944 ms (before 909-971),
+//   of it after the last rows 181-254 ms (before 330-545); stored and built without the window
+//   725-844 ms (before 863-914); peak 140-143 MB (before 139). Departments of 50: 524-533 ms
+//   (before 486-562), after the last rows 138-198 ms (before 203-224), peak 120-127 MB (before
+//   106: the contact list's rows are kept until the commit, so that a tree cut off leaves them
+//   to be written alone, and the records are made while they are held). The other threads take
+//   90-200 ms more processor time (the rows and records are made beside the decoding, all
+//   threads sharing one allocator pool). After the last rows the writer still has some of its
+//   batches of 4,096 rows to write: it writes about as fast as the rows arrive (the inserts and
+//   the encrypted pages they spill), then commits (~15 ms) and hands the records over.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]

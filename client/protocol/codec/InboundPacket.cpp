@@ -46,6 +46,18 @@ InboundPacket InboundPacket::FromMessage(std::uint16_t command,
   return packet;
 }
 
+InboundPacket InboundPacket::FromPart(std::uint16_t command, std::uint16_t flags,
+                                      std::span<const std::uint8_t> data) {
+  InboundPacket packet = FromMessage(command, data);
+  // A part always carries a flag (a part without one is a middle part): 0 stays "whole".
+  StoreHost(packet.m_bytes.data() + 8, static_cast<std::uint16_t>(flags | kPartMore));
+  return packet;
+}
+
+std::uint16_t InboundPacket::PartFlags() const {
+  return m_reassembled ? LoadHost<std::uint16_t>(m_bytes.data() + 8) : 0;
+}
+
 std::uint16_t InboundPacket::Command() const {
   return LoadHost<std::uint16_t>(m_bytes.data() + 2);
 }
