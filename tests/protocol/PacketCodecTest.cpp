@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "CommandNumbers.h"
@@ -183,6 +184,32 @@ TEST(PacketParts, ReassemblesWhatWasSplit) {
       EXPECT_EQ(message.MessageLength(), 16u + length);
       EXPECT_EQ(Bytes(message.Body(), message.Body() + message.BodySize()), body);
     }
+    EXPECT_EQ(assembler.HeldParts(), 0u);
+  }
+}
+
+// One assembler takes message after message (each handed over whole when its last part
+// comes): each is, byte for byte, the reassembled form of its data joined plainly.
+TEST(PacketParts, EachMessageIsItsDataJoined) {
+  CPartAssembler assembler;
+  std::uint32_t number = 1;
+  for (std::size_t length : {1u, 1399u, 1400u, 1401u, 2800u, 2801u, 1u, 70001u, 4200u, 3u}) {
+    const Bytes body = Body(length);
+    const auto parts = BuildParts(CMDG_CONTACT_LIST, body, number, 0, 0);
+    number += static_cast<std::uint32_t>(parts.size());
+    std::optional<InboundPacket> message;
+    for (const Bytes& part : parts) {
+      ASSERT_FALSE(message) << length;
+      auto result = assembler.Add(part.data(), part.size());
+      ASSERT_EQ(result.error, PacketError::kNone) << length;
+      message = std::move(result.message);
+    }
+    ASSERT_TRUE(message) << length;
+    const InboundPacket plain = InboundPacket::FromMessage(CMDG_CONTACT_LIST, body);
+    EXPECT_EQ(Bytes(message->Data(), message->Data() + message->Size()),
+              Bytes(plain.Data(), plain.Data() + plain.Size()))
+        << length;
+    EXPECT_EQ(message->BodySize(), length);
     EXPECT_EQ(assembler.HeldParts(), 0u);
   }
 }

@@ -23,6 +23,10 @@ class InboundPacket {
   // The reassembled form of a message of parts.
   static InboundPacket FromMessage(std::uint16_t command, std::span<const std::uint8_t> data);
 
+  // The reassembled form made from a buffer of 16 bytes of room for the header followed by the
+  // data of all parts: the buffer becomes the message, its data is not copied.
+  static InboundPacket FromMessageBuffer(std::uint16_t command, std::vector<std::uint8_t> buffer);
+
   bool IsReassembled() const { return m_reassembled; }
   std::uint16_t Command() const;
   // mSeqNum of a single packet; the total length of a reassembled message.

@@ -32,6 +32,7 @@ class CPartAssembler {
   std::size_t HeldParts() const { return m_parts; }
 
  private:
+  // Once a first part came: 16 bytes of room for the message header, then the data so far.
   std::vector<std::uint8_t> m_data;
   std::size_t m_parts = 0;
 };
