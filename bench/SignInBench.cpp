@@ -29,6 +29,9 @@
 //   list are stored and the store rebuilt, are printed side by side. The generated people's
 //   update times are set a minute apart (as a real organisation's changes spread out), so the
 //   re-login asks from the newest stored change and gets only the departments with no person.
+// - the exchange alone: the bytes of that first sign-in sent one datagram at a time between two
+//   threads of the bench, each acknowledged before the next leaves, as the service sends: the
+//   bound the exchange sets on any connection, beside the connection alone.
 //
 // Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
 // peak resident memory is its own. Both times run from the start of the sign-in (the route
@@ -116,6 +119,7 @@
 
 #include "AllocatorArenas.h"
 #include "AppPaths.h"
+#include "BenchExchange.h"
 #include "BenchMeasures.h"
 #include "BenchSignIn.h"
 #include "ChatWindowsForMainWindow.h"
@@ -125,6 +129,7 @@
 #include "ContactRequests.h"
 #include "KivDlg.h"
 #include "MainWindowEvents.h"
+#include "MessagePacket.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
@@ -594,6 +599,15 @@ int main(int argc, char** argv) {
                 relogin[1].constData());
     std::printf("then a re-login's requests:  %8.1f ms, %s bytes received\n", relogin[2].toDouble(),
                 relogin[3].constData());
+    // The bound the exchange sets: the first sign-in's bytes sent one datagram at a time.
+    const BenchExchange::Figures exchange =
+        BenchExchange::StopAndWait(relogin[1].toULongLong(), kPartHeaderSize + kMaxPartData);
+    std::printf(
+        "the exchange alone (those bytes in %zu datagrams, each acknowledged before the next, "
+        "between two threads): %.1f ms, receiving thread %.1f ms of processor time; the "
+        "connection alone takes %.2f times it\n",
+        exchange.datagrams, exchange.ms, exchange.receiverCpuMs,
+        exchange.ms > 0 ? reference / exchange.ms : -1);
   } else {
     std::fprintf(stderr, "the re-login run did not finish\n");
   }
