@@ -94,6 +94,26 @@
 //   load 36 (wall): the commit 52-101 ms, the checkpoint 225-247 ms, the records 143-227 ms.
 //   Every "others" figure counts the threads that ended too; before this change it counted
 //   only those still running.
+// - where the connection alone goes (Release, real shape, 8 shared cores at load 11-20): the
+//   service is a process of its own with one thread, and it sends one datagram at a time. It
+//   builds both answers (the contact list and the tree, 21.3 MB in 15,000 datagrams) before it
+//   sends the first part, 100-130 ms, and with the main window, whose requests it answers one
+//   after the other, the first part of the contact list comes 240-270 ms after the first
+//   answer. Then each datagram takes ~27 us: the receive thread's turn 12 us from reading it
+//   to its acknowledgement sent, of which 11.9 us is the system's sendto (the datagram's
+//   delivery and the service's wake-up) and 0.15 us the thread's own work, then 3.5 us of
+//   reassembly after it; the service's turn 13 us, 11.4 of it in sendto. Per datagram the
+//   receive thread makes one poll, one recvfrom and one sendto and nothing else (strace); its
+//   processor time, 190-220 ms, is that of the exchange alone's receiving thread (140-165 ms)
+//   and the reassembly. The exchange alone took 295-435 ms; the connection alone 600-1,150 ms.
+//   A message of parts is now handed on in the buffer its parts were gathered in, not copied
+//   again: peak resident with the main window 128-132 MB (before 139-142), the connection alone
+//   75 MB (before 85), stored and built 104-105 MB (before 114-116); departments of 50 102-103
+//   MB (before 106), 53-56 MB and 78-79 MB (before 55 and 82-83). The buffer still grows by
+//   doubling: 6,300 parts of 1,400 bytes take 15 ms to gather, the longest single part 4-5 ms
+//   (the copy at 5.8 MB); giving a message past 64 KB the largest message's room at once takes
+//   that to 1-7 ms and under 0.1 ms, but raised the peak with the main window to 140-142 MB in
+//   two runs of three, so it was left out.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
