@@ -69,7 +69,7 @@ Figures StopAndWait(std::uint64_t bytes, std::size_t datagramSize) {
   Figures figures;
   LoopbackSocket sender;
   LoopbackSocket receiver;
-  if (!sender.Open() || !receiver.Open() || datagramSize < kAckSize) return figures;
+  if (bytes == 0 || !sender.Open() || !receiver.Open() || datagramSize < kAckSize) return figures;
   figures.datagrams = static_cast<std::size_t>((bytes + datagramSize - 1) / datagramSize);
 
   // The receiving side: reads each datagram and acknowledges it to its sender.

@@ -15,8 +15,9 @@ struct Figures {
   std::size_t datagrams = 0;
 };
 
-// Sends bytes in datagrams of datagramSize bytes (the last one shorter); ms is -1 when a
-// socket could not be set up or a datagram or acknowledgement did not arrive within 5 s.
+// Sends bytes in datagrams of datagramSize bytes (the last one shorter); ms is -1 when there
+// are no bytes, a socket could not be set up, or a datagram or an acknowledgement did not arrive
+// within 5 s.
 Figures StopAndWait(std::uint64_t bytes, std::size_t datagramSize);
 
 }  // namespace BenchExchange

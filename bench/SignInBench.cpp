@@ -622,12 +622,15 @@ int main(int argc, char** argv) {
     // The bound the exchange sets: the first sign-in's bytes sent one datagram at a time.
     const BenchExchange::Figures exchange =
         BenchExchange::StopAndWait(relogin[1].toULongLong(), kPartHeaderSize + kMaxPartData);
-    std::printf(
-        "the exchange alone (those bytes in %zu datagrams, each acknowledged before the next, "
-        "between two threads): %.1f ms, receiving thread %.1f ms of processor time; the "
-        "connection alone takes %.2f times it\n",
-        exchange.datagrams, exchange.ms, exchange.receiverCpuMs,
-        exchange.ms > 0 ? reference / exchange.ms : -1);
+    if (exchange.ms > 0) {
+      std::printf(
+          "the exchange alone (those bytes in %zu datagrams, each acknowledged before the next, "
+          "between two threads): %.1f ms, receiving thread %.1f ms of processor time; the "
+          "connection alone takes %.2f times it\n",
+          exchange.datagrams, exchange.ms, exchange.receiverCpuMs, reference / exchange.ms);
+    } else {
+      std::fprintf(stderr, "the exchange alone could not be measured\n");
+    }
   } else {
     std::fprintf(stderr, "the re-login run did not finish\n");
   }
