@@ -109,11 +109,13 @@
 //   A message of parts is now handed on in the buffer its parts were gathered in, not copied
 //   again: peak resident with the main window 128-132 MB (before 139-142), the connection alone
 //   75 MB (before 85), stored and built 104-105 MB (before 114-116); departments of 50 102-103
-//   MB (before 106), 53-56 MB and 78-79 MB (before 55 and 82-83). The buffer still grows by
-//   doubling: 6,300 parts of 1,400 bytes take 15 ms to gather, the longest single part 4-5 ms
-//   (the copy at 5.8 MB); giving a message past 64 KB the largest message's room at once takes
-//   that to 1-7 ms and under 0.1 ms, but raised the peak with the main window to 140-142 MB in
-//   two runs of three, so it was left out.
+//   MB (before 106), 53-56 MB and 78-79 MB (before 55 and 82-83). A message past 64 KB is
+//   then given the largest message's room at once, mapped on its own (its pages taken as they
+//   are written), instead of growing by doubling: gathering 6,300 parts of 1,400 bytes took
+//   15 ms with a longest single part of 4-5 ms (the copy at 5.8 MB, while the next parts
+//   waited), now 7-10 ms with a longest part of 0.1-0.3 ms. The same room from the C library's
+//   allocator had raised the peak with the main window to 140-142 MB in two runs of three (each
+//   large block freed raises its threshold for mapping); mapped, it stays at 128-129 MB.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]

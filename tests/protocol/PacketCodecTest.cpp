@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <optional>
@@ -211,6 +212,30 @@ TEST(PacketParts, EachMessageIsItsDataJoined) {
         << length;
     EXPECT_EQ(message->BodySize(), length);
     EXPECT_EQ(assembler.HeldParts(), 0u);
+  }
+}
+
+// A message's buffer grown in parts across the size from which it is mapped, given room at
+// once beyond it, copied and shrunk, keeps every byte it held.
+TEST(PacketParts, BuffersKeepTheirBytesAcrossTheMappedSize) {
+  constexpr std::size_t kMapped = MessageBufferMemory::kMappedFrom;
+  // Bytes that do not repeat every 256, so that a shifted copy shows.
+  Bytes pattern(2 * kMapped + 5);
+  for (std::size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  for (std::size_t length : {kMapped - 1, kMapped, kMapped + 1, 2 * kMapped + 5}) {
+    InboundPacket::Buffer buffer;
+    for (std::size_t at = 0; at < length; at += 1400)
+      buffer.insert(buffer.end(), pattern.begin() + at,
+                    pattern.begin() + std::min(at + 1400, length));
+    buffer.reserve(4 * kMapped);
+    InboundPacket::Buffer copy = buffer;
+    buffer.shrink_to_fit();
+    for (const InboundPacket::Buffer* bytes : {&buffer, &copy}) {
+      EXPECT_TRUE(
+          std::equal(bytes->begin(), bytes->end(), pattern.begin(), pattern.begin() + length))
+          << length;
+    }
   }
 }
 

@@ -38,13 +38,12 @@ std::optional<InboundPacket> InboundPacket::FromPacket(const std::uint8_t* data,
 
 InboundPacket InboundPacket::FromMessage(std::uint16_t command,
                                          std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> buffer(kPartHeaderSize + data.size());
+  Buffer buffer(kPartHeaderSize + data.size());
   std::copy(data.begin(), data.end(), buffer.begin() + kPartHeaderSize);
   return FromMessageBuffer(command, std::move(buffer));
 }
 
-InboundPacket InboundPacket::FromMessageBuffer(std::uint16_t command,
-                                               std::vector<std::uint8_t> buffer) {
+InboundPacket InboundPacket::FromMessageBuffer(std::uint16_t command, Buffer buffer) {
   InboundPacket packet;
   packet.m_reassembled = true;
   packet.m_bytes = std::move(buffer);

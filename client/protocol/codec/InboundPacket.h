@@ -16,8 +16,13 @@
 #include <span>
 #include <vector>
 
+#include "MessageBufferAllocator.h"
+
 class InboundPacket {
  public:
+  // The bytes of a packet or a message.
+  using Buffer = std::vector<std::uint8_t, MessageBufferAllocator<std::uint8_t>>;
+
   // Copies a packet that DecodePacket accepted (length == mLen >= 12); nothing otherwise.
   static std::optional<InboundPacket> FromPacket(const std::uint8_t* data, std::size_t length);
   // The reassembled form of a message of parts.
@@ -25,7 +30,7 @@ class InboundPacket {
 
   // The reassembled form made from a buffer of 16 bytes of room for the header followed by the
   // data of all parts: the buffer becomes the message, its data is not copied.
-  static InboundPacket FromMessageBuffer(std::uint16_t command, std::vector<std::uint8_t> buffer);
+  static InboundPacket FromMessageBuffer(std::uint16_t command, Buffer buffer);
 
   bool IsReassembled() const { return m_reassembled; }
   std::uint16_t Command() const;
@@ -47,6 +52,6 @@ class InboundPacket {
  private:
   InboundPacket() = default;
 
-  std::vector<std::uint8_t> m_bytes;
+  Buffer m_bytes;
   bool m_reassembled = false;
 };

@@ -22,6 +22,11 @@ CPartAssembler::Result CPartAssembler::Add(const std::uint8_t* packet, std::size
     result.error = PacketError::kMessageTooLarge;
     return result;
   }
+  // A message past its first parts is one of the long lists: its buffer takes the largest
+  // message's room at once (mapped, its pages taken only as they are written), so that it is
+  // not copied to grow while the next parts wait for their acknowledgements.
+  if (m_data.size() + part->mPartLen > m_data.capacity() && m_data.size() >= kWholeRoomFrom)
+    m_data.reserve(kPartHeaderSize + kMaxMessageBytes);
   m_data.insert(m_data.end(), part->data, part->data + part->mPartLen);
   ++m_parts;
   if (last) {
