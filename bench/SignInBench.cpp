@@ -116,6 +116,9 @@
 //   waited), now 7-10 ms with a longest part of 0.1-0.3 ms. The same room from the C library's
 //   allocator had raised the peak with the main window to 140-142 MB in two runs of three (each
 //   large block freed raises its threshold for mapping); mapped, it stays at 128-129 MB.
+//   Both changes, three runs interleaved with the build before them at load 9-12, real shape:
+//   with the main window 968-1,076 ms (before 1,061-1,182), the receive thread 218-292 ms of
+//   processor time (before 229-324), the connection alone 615-677 ms (before 647-760).
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
