@@ -4,6 +4,8 @@
 // - searches of 2 to 9 characters, rare and common, CJK and Latin, and of one character:
 //   count and newest page through the character-pair index, beside the LIKE scan's count, over
 //   every message and, as the message manager searches, within the large conversation;
+// - the message manager's lists of the conversations and of the groups that hold a text, over
+//   every message, beside the one grouping statement of each;
 // - the newest 50 messages of the large and of a typical conversation read from the two
 //   (side, time) indexes, beside the offset form "order by logtime limit n-50,50";
 // - one autocommitted insert with the index's triggers, beside one into a table without them;
@@ -60,6 +62,9 @@ const QString kSearches[] = {
     u"he"_qs,        u"th"_qs,     u"zyxwvut"_qs,    u"meeting tomorrow"_qs,
     u"Hello Wor"_qs, u"好"_qs,     u"e"_qs};
 
+// The index's clause alone over every message: a count and the newest twelve. No caller of the
+// program counts or pages the whole log; the manager's searches over all conversations are its
+// lists (BM_ConversationListSearch, BM_GroupListSearch).
 void BM_SearchThroughIndex(benchmark::State& state) {
   const QString text = kSearches[state.range(0)];
   state.SetLabel(text.toStdString());
@@ -95,6 +100,96 @@ void SearchArgs(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_SearchThroughIndex)->Apply(SearchArgs);
 BENCHMARK(BM_SearchLikeScan)->Apply(SearchArgs);
 
+// As the message manager searches all one-to-one conversations (the root of its tree with a
+// content filter): the list of the conversations that hold the text, each with its newest
+// match, over every message of the log; the reader has its names and first times loaded, as
+// the manager's has. The label says whether the slowest list met the aim of 150 ms; the LIKE
+// scan of the same text (BM_SearchLikeScan) is the plain reference.
+void BM_ConversationListSearch(benchmark::State& state) {
+  constexpr double kAimMs = 150;
+  const QString text = kSearches[state.range(0)];
+  CMsgDB reader(kOwn);
+  reader.LoadContactNameMap();
+  HistoryQuery query;
+  query.kind = HistoryKind::kSingle;
+  query.contentFilter = text;
+  std::vector<HistoryRecord> records;
+  double slowestMs = 0;
+  for (auto _ : state) {
+    const auto start = BenchMeasures::Clock::now();
+    reader.GetRecentConversations(query, records);
+    slowestMs = std::max(slowestMs, BenchMeasures::Seconds(start) * 1000.0);
+  }
+  state.counters["conversations"] = static_cast<double>(records.size());
+  state.counters["slowest_ms"] = slowestMs;
+  state.SetLabel(text.toStdString() + (slowestMs < kAimMs ? " met" : " MISSED"));
+}
+BENCHMARK(BM_ConversationListSearch)->Apply(SearchArgs);
+
+// The same for the message manager's list of groups (the groups' root searched): each group
+// once with its newest match, over every message of the multi-person log.
+void BM_GroupListSearch(benchmark::State& state) {
+  constexpr double kAimMs = 150;
+  const QString text = kSearches[state.range(0)];
+  CMsgDB reader(kOwn);
+  reader.LoadContactNameMap();
+  HistoryQuery query;
+  query.kind = HistoryKind::kGroup;
+  query.contentFilter = text;
+  std::vector<HistoryRecord> records;
+  double slowestMs = 0;
+  for (auto _ : state) {
+    const auto start = BenchMeasures::Clock::now();
+    reader.GetMultiLogIdsByTime(query, records, true);
+    slowestMs = std::max(slowestMs, BenchMeasures::Seconds(start) * 1000.0);
+  }
+  state.counters["groups"] = static_cast<double>(records.size());
+  state.counters["slowest_ms"] = slowestMs;
+  state.SetLabel(text.toStdString() + (slowestMs < kAimMs ? " met" : " MISSED"));
+}
+BENCHMARK(BM_GroupListSearch)->Apply(SearchArgs);
+
+// Its plain reference: the one grouping statement the list ran before it chose a plan.
+void BM_GroupListGroupBy(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  const SqlClause clause = MakeContentSearch(u"multilogatt"_qs, text);
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    ForEachRow(MainDatabasePath(),
+               u"SELECT multilog_id,max(logtime) AS newest FROM multilogatt WHERE 1"_qs +
+                   clause.text +
+                   u" and multilog_id IN (SELECT id FROM multilog WHERE create_id=0) GROUP BY "
+                   u"multilog_id ORDER BY newest DESC,multilog_id"_qs,
+               clause.params, [&](const CSqlite&) { ++rows; });
+  }
+  state.counters["groups"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_GroupListGroupBy)->Apply(SearchArgs);
+
+// The plain reference of the list: one statement grouping every matching message of the log
+// by conversation, its newest kept, narrowed by the search index's candidates where the text
+// has a pair of characters (the list's way before it chose a plan).
+void BM_ConversationListGroupBy(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  state.SetLabel(text.toStdString());
+  const SqlClause clause = MakeContentSearch(u"singlelog"_qs, text);
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    ForEachRow(MainDatabasePath(),
+               u"SELECT sender,recver,max(logtime),content,chat_type FROM singlelog WHERE "
+               u"(chat_type=1 or chat_type=2)"_qs +
+                   clause.text +
+                   u" AND sender NOT IN (SELECT id FROM visitor) AND recver NOT IN (SELECT id "
+                   u"FROM visitor) GROUP BY min(sender,recver),max(sender,recver)"_qs,
+               clause.params, [&](const CSqlite&) { ++rows; });
+  }
+  state.counters["conversations"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ConversationListGroupBy)->Apply(SearchArgs);
+
 // As the message manager searches the large or a typical conversation: its count, then its
 // newest page, each search with a reader that has kept nothing of the previous one. A search
 // whose count reads every message (one character) shows its newest page first, walked
@@ -112,6 +207,8 @@ void BM_ConversationSearch(benchmark::State& state) {
   double slowestMs = 0;
   double slowestCountMs = 0;
   bool countFollows = false;
+  // The manager loaded its names (and its logs' samples) when it opened.
+  CMsgDB(kOwn).LoadContactNameMap();
   for (auto _ : state) {
     const auto start = BenchMeasures::Clock::now();
     const CMsgDB reader(kOwn);

@@ -21,7 +21,8 @@ namespace {
 int g_messages = 1000000;
 
 // Every fifth message with partner 1, the others spread over 499 partners; stretches of a CJK
-// text (even rows) or a Latin text (odd rows).
+// text (even rows) or a Latin text (odd rows). Beside them, a fifth as many messages of the
+// multi-person conversations and groups, alike.
 bool Generate() {
   QString cjk;
   QString latin;
@@ -38,13 +39,26 @@ bool Generate() {
     latin += latinWords[word];
   }
   return ExecuteOnPath(
-      MainDatabasePath(),
-      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
-      u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT "
-      u"CASE WHEN i%2 THEN ? ELSE p END,CASE WHEN i%2 THEN p ELSE ? END,1,1,'0,0,0,0,200,0,宋体',"
-      u"substr(CASE WHEN i%2 THEN ? ELSE ? END,1+(i*7919)%9000,4+(i*13)%40),1700000000+i FROM "
-      u"(SELECT i,CASE WHEN i%5=0 THEN 1 ELSE 2+i%499 END AS p FROM c)"_qs,
-      {g_messages, kOwn, kOwn, latin, cjk});
+             MainDatabasePath(),
+             u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
+             u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT "
+             u"CASE WHEN i%2 THEN ? ELSE p END,CASE WHEN i%2 THEN p ELSE ? END,1,1,'0,0,0,0,200,0,"
+             u"宋体',substr(CASE WHEN i%2 THEN ? ELSE ? END,1+(i*7919)%9000,4+(i*13)%40),"
+             u"1700000000+i FROM (SELECT i,CASE WHEN i%5=0 THEN 1 ELSE 2+i%499 END AS p FROM c)"_qs,
+             {g_messages, kOwn, kOwn, latin, cjk}) &&
+         ExecuteOnPath(
+             MainDatabasePath(),
+             u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
+             u"multilog (id,create_id,chat_id,partner,subject,logtime) SELECT i,CASE WHEN i%2 THEN "
+             u"? ELSE 0 END,i,'',i,1700000000 FROM c"_qs,
+             {kMultiLogs, kOwn}) &&
+         ExecuteOnPath(
+             MainDatabasePath(),
+             u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
+             u"multilogatt (multilog_id,sender,message_type,style,content,logtime) SELECT "
+             u"1+(i/2)%?,1+i%?,1,'0,0,0,0,200,0,宋体',substr(CASE WHEN i%2 THEN ? ELSE ? END,"
+             u"1+(i*7919)%9000,4+(i*13)%40),1700000000+5*i FROM c"_qs,
+             {g_messages / 5, kMultiLogs, kPartners, latin, cjk});
 }
 
 struct Database {

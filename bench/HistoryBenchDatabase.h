@@ -3,7 +3,8 @@
 // Latin) of the own user with 500 partners, every fifth one with partner 1 (200,000), generated
 // once per process into a temporary data folder that the process's paths point to. The
 // option --history_messages=N generates N messages instead (the large conversation holds a
-// fifth of them).
+// fifth of them). Beside them, a fifth as many messages of kMultiLogs multi-person
+// conversations (odd ids) and groups (even ids), half CJK, half Latin.
 
 #include <QString>
 
@@ -14,6 +15,7 @@ inline constexpr int kTypicalPartner = 77;
 inline constexpr int kOwn = 100000;
 // The partners are 1 to kPartners.
 inline constexpr int kPartners = 500;
+inline constexpr int kMultiLogs = 100;
 
 // Takes --history_messages=N out of the arguments, before the benchmark library reads them.
 void TakeMessagesOption(int& argc, char** argv);

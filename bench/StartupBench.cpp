@@ -3,18 +3,25 @@
 // platform (offscreen unless QT_QPA_PLATFORM says otherwise). Until the program has its login
 // window, the client's time is to the point where it is about to open it ("reached login").
 //
-// How both are launched: each run starts two child processes from this bench with QProcess,
-// one after the other so that both see the same load, with the same environment (the bench's
+// How they are launched: each run starts three child processes from this bench with QProcess,
+// one after the other so that all see the same load, with the same environment (the bench's
 // own, plus PELQUARDO_REPORT_PAINT=1, QT_QPA_PLATFORM=offscreen when unset, and XDG_DATA_HOME
 // pointing at a folder of the bench's own, so the client's data folder holds only what these
 // runs made: the first run seeds login.db from the program folder's template, later runs read
-// it). The empty window is this bench binary again with --empty-window (a QApplication and a
-// QWidget of the login window's size); the client is build/Pelquardo/Pelquardo. Each prints a
-// line at its first paint; the time runs from QProcess::start to reading that line.
-//
-//   startup_bench [runs]      (default 7; the medians of the wall and processor times are
-//                              printed; build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
-//                              and `cmake --build build-rel --target startup_bench Pelquardo`)
+// it). The client is build/Pelquardo/Pelquardo; the empty window is this bench binary again
+// with --empty-window (a QApplication and a QWidget of the login window's size); the least
+// login window is startup_bound_window (see its file): the empty window plus only what the
+// login window must do before its first paint (the font configuration and its texts, the skin
+// pictures and the avatar, login.db opened keyed), the bound of the client's time. Each prints
+// a line at its first paint, and the client and the least window a line at each mark of their
+// start; the time runs from just before QProcess::start to reading the paint line, and each
+// mark's time is read from the monotonic clock the lines carry.
+//   startup_bench [runs [other client]]
+//       runs: default 7; the medians of the wall and processor times are printed, and the
+//       timeline of each window's thread. Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
+//       and `cmake --build build-rel --target startup_bench` (it builds the client and the least
+//       login window). The other client, another build's Pelquardo (in its own program folder),
+//       is started in the same runs, for a before and after under the same load.
 //
 // Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
 // 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
@@ -89,11 +96,48 @@
 // paint 55.1-57.7 ms against 60.7-62.2 ms (the window's thread 39.3-41.1 against 44.4-45.3); the
 // wall times moved with the load more than with the change (3.3-5.5 against 4.0-5.0 times the empty
 // window).
+//
+// The window thread's timeline (the marks, medians of 20 starts, Release, load 24): the first
+// line edit's text layout took 15.6 ms (11.7 of processor) because the window read the font
+// configuration a second time beside the worker still reading it (fontconfig does not share a
+// read under way; the worker, started with the start's checks, had had 8 ms). Now the reader
+// starts at the top of main() and the window waits for it before its first text: that step
+// takes 4.2 ms (3.4 of processor), the window's thread 26.8 ms of processor by the first paint
+// against 35.6, the process 52.9 against 68.6. Pictures held in memory are decoded by the
+// reader their first bytes name (Qt otherwise loads every image plugin to ask each); the QR
+// symbol's encoder, the voice clips' decoder and the screen-saver extension are loaded at their
+// first use: 56 libraries mapped at the first paint against 59 (the five not needed, preloaded
+// into the empty window: +1.0 ms of processor, +1.2 ms of wall, medians of 21 at load 12). The
+// key is derived from the end of the switches (its file and pass phrase), the engine's ciphers
+// looked up from main(). Three runs of 7 beside the build before (Release, load 11-13): processor
+// time by the first paint 63.8-64.4 ms against 69.1-75.1 (the window's thread 26.1-33.7 against
+// 32.2-35.6); wall 2.34-4.16 times the empty window against 2.35-3.41 (the wall moved with the
+// load). What remains, by the timeline: the dynamic loader and the libraries' relocation before
+// main() (13-15 ms of processor against 8-10 for the empty window; libsqlcipher and libcrypto,
+// needed by the first keyed open, cost +1.9 ms preloaded into the empty window), the wait for
+// the font configuration (5-8 ms at load 11-24: fontconfig's parse, about 5.5 ms of processor,
+// started at main()), the first paint's image blending on Qt's own worker threads (the first
+// use starts them; 3 ms of waiting at load 12), and the login window's own set-up (controls
+// 3.3 ms, pictures 1.5, avatar 1.6 of processor). fontconfig's start alone takes 6.9-7.6 ms
+// of processor here; in the program it ends 12 ms after main(), slowed by the one memory pool
+// all threads share (main() asks the allocator for one, for the sign-in's memory): the same
+// program with a pool per thread, in the same runs (15, load 15), waited 1.3 ms for it instead
+// of 4.6 and painted at 34.2 ms instead of 38.2 (2.30 against 2.57 times the empty window).
+// Left as it is: the single pool serves the sign-in's peak memory.
+//
+// The bound (the least login window, see startup_bound_window): its path is the key of
+// login.db, which the first paint needs (it shows the last account, or in the QR code form
+// decides from it whether to sign in at once): the engine's start (2-3.5 ms of processor) and
+// the derivation, 64,000 iterations of two HMAC-SHA1 chains, 8.1 ms on one processor here
+// (OpenSSL's SHA-1 compression with the processor's SHA instructions; a two-chain version with
+// the instructions directly measured 8.4 ms, and the two chains on two threads 6.9 ms for 60 %
+// more processor time). The bound took 1.9-3.6 times the empty window in the runs above, and
+// the login window 1.15-1.44 times the bound.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QEvent>
 #include <QProcess>
@@ -114,6 +158,13 @@ namespace {
 
 using BenchMeasures::Median;
 
+// Milliseconds on the monotonic clock, which the children's lines give too.
+double MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // Milliseconds of processor time (user and system) of the process or of the calling thread,
 // measured as the client measures its own.
 double ProcessorMs(int who) {
@@ -123,6 +174,13 @@ double ProcessorMs(int who) {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// A line as the client prints it at a mark of its start-up or at its first paint.
+void PrintTimes(const char* what) {
+  std::printf("%s at %.2f ms processor %.1f ms thread %.1f ms\n", what, MonotonicMs(),
+              ProcessorMs(RUSAGE_SELF), ProcessorMs(RUSAGE_THREAD));
+  std::fflush(stdout);
+}
+
 // The empty window of the comparison: prints "painted" at its first paint, with the processor
 // time of the process and of its thread as the client prints them, and ends.
 class EmptyWindow : public QWidget {
@@ -130,9 +188,7 @@ class EmptyWindow : public QWidget {
   bool event(QEvent* event) override {
     if (event->type() == QEvent::Paint && !m_painted) {
       m_painted = true;
-      std::printf("painted empty processor %.1f ms thread %.1f ms\n", ProcessorMs(RUSAGE_SELF),
-                  ProcessorMs(RUSAGE_THREAD));
-      std::fflush(stdout);
+      PrintTimes("painted EmptyWindow");
       QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
     return QWidget::event(event);
@@ -143,7 +199,9 @@ class EmptyWindow : public QWidget {
 };
 
 int RunEmptyWindow(int argc, char** argv) {
+  PrintTimes("reached main");
   QApplication application(argc, argv);
+  PrintTimes("reached application");
   EmptyWindow window;
   window.resize(309, 587);
   window.show();
@@ -163,43 +221,110 @@ QSet<QString> MappedLibraries(qint64 pid) {
   return libraries;
 }
 
-// Milliseconds from starting the program to the first line of its output that starts with
-// the first marker, or, when the program ends or stalls without it, to the first line that
-// starts with a later marker; -1 when there is none. The marker line goes to *seen, the
-// libraries mapped when the first marker came to *libraries.
-double TimeToMarker(const QString& program, const QStringList& arguments,
-                    const QStringList& markers, QString* seen,
-                    QSet<QString>* libraries = nullptr) {
-  QProcess process;
+// One mark of a child's start: its name ("main", ..., "painted"), the milliseconds from the
+// launch, and the processor time of the process and of the window's thread by then.
+struct Mark {
+  QString name;
+  double at = -1, processor = -1, thread = -1;
+};
+
+// One start of a child: the time from the launch to its first paint (-1 when it never
+// painted), its marks in order, and the libraries it had mapped at its first paint.
+struct Start {
+  double wall = -1;
+  std::vector<Mark> marks;
+  QSet<QString> libraries;
+  QString painted;  // the paint line
+};
+
+QString DataFolder() {
   static const QTemporaryDir data;
+  return data.path();
+}
+
+// Starts the program and reads its lines until its first paint ("painted ...") or its end.
+Start StartOnce(const QString& program, const QStringList& arguments) {
+  static const QRegularExpression line(QStringLiteral(
+      "^(?:reached (\\S+)|(painted) \\S+)(?: at ([0-9.]+) ms)? processor ([0-9.]+) ms thread "
+      "([0-9.]+) ms"));
+  QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("PELQUARDO_REPORT_PAINT", "1");
-  environment.insert("XDG_DATA_HOME", data.path());
+  environment.insert("XDG_DATA_HOME", DataFolder());
   if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QElapsedTimer timer;
-  timer.start();
+  Start start;
+  const double launched = MonotonicMs();
   process.start(program, arguments);
-  double elapsed = -1;
-  int found = static_cast<int>(markers.size());  // index of the marker of elapsed
-  while (found != 0 && process.waitForReadyRead(60000)) {
+  while (start.wall < 0 && process.waitForReadyRead(60000)) {
     while (process.canReadLine()) {
-      const QString line = QString::fromUtf8(process.readLine()).trimmed();
-      for (int i = 0; i < found; ++i) {
-        if (line.startsWith(markers[i])) {
-          elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-          found = i;
-          if (seen) *seen = line;
-          if (libraries && i == 0) *libraries = MappedLibraries(process.processId());
-        }
+      const QString text = QString::fromUtf8(process.readLine()).trimmed();
+      const QRegularExpressionMatch match = line.match(text);
+      if (!match.hasMatch()) continue;
+      const bool painted = !match.captured(2).isEmpty();
+      // A build whose lines carry no time (before the marks had one): the time of reading.
+      const double at = match.captured(3).isEmpty() ? MonotonicMs() : match.captured(3).toDouble();
+      start.marks.push_back({painted ? QStringLiteral("painted") : match.captured(1),
+                             at - launched, match.captured(4).toDouble(),
+                             match.captured(5).toDouble()});
+      if (painted) {
+        start.wall = MonotonicMs() - launched;
+        start.painted = text;
+        start.libraries = MappedLibraries(process.processId());
+        break;
       }
     }
   }
   process.kill();
   process.waitForFinished();
-  return elapsed;
+  return start;
 }
+
+// The starts of one child over the runs.
+struct Starts {
+  const char* name;
+  std::vector<Start> runs;
+
+  double MedianOf(double Start::*what) const {
+    std::vector<double> values;
+    for (const Start& start : runs) values.push_back(start.*what);
+    return Median(values);
+  }
+  // The median of a figure of the first paint's mark.
+  double PaintMedian(double Mark::*what) const {
+    std::vector<double> values;
+    for (const Start& start : runs) values.push_back(start.marks.back().*what);
+    return Median(values);
+  }
+  qsizetype Libraries() const { return runs.empty() ? 0 : runs.back().libraries.size(); }
+
+  // The timeline of the window's thread, medians over the runs: each mark's time from the
+  // launch, the step's wall time since the mark before it, the window thread's processor time
+  // in that step, and the difference, the step's time off the processor (waiting for a worker,
+  // a file or a processor). The first step runs from the launch to main(): the dynamic loader
+  // and the static initialisers.
+  void PrintTimeline() const {
+    std::printf("timeline of %s, medians of %zu starts (ms):\n", name, runs.size());
+    std::printf("  %-12s %8s %8s %10s %10s\n", "mark", "at", "step", "processor", "waiting");
+    const std::vector<Mark>& order = runs.front().marks;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      std::vector<double> at, step, processor, waiting;
+      for (const Start& start : runs) {
+        if (start.marks.size() != order.size()) continue;  // a start that took another path
+        const Mark& mark = start.marks[i];
+        const double before = i == 0 ? 0 : start.marks[i - 1].at;
+        const double threadBefore = i == 0 ? 0 : start.marks[i - 1].thread;
+        at.push_back(mark.at);
+        step.push_back(mark.at - before);
+        processor.push_back(mark.thread - threadBefore);
+        waiting.push_back(mark.at - before - (mark.thread - threadBefore));
+      }
+      std::printf("  %-12s %8.1f %8.1f %10.1f %10.1f\n", qUtf8Printable(order[i].name),
+                  Median(at), Median(step), Median(processor), Median(waiting));
+    }
+  }
+};
 
 }  // namespace
 
@@ -207,53 +332,57 @@ int main(int argc, char** argv) {
   if (argc > 1 && QByteArray(argv[1]) == "--empty-window") return RunEmptyWindow(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
   const QString self = QString::fromLocal8Bit(argv[0]);
-  const QString client = QStringLiteral(PQ_BINARY_DIR "/Pelquardo/Pelquardo");
+  const QString programFolder = QStringLiteral(PQ_BINARY_DIR "/Pelquardo");
+  const QString client = programFolder + QStringLiteral("/Pelquardo");
+  const QString bound = QStringLiteral(PQ_BINARY_DIR "/bench/startup_bound_window");
+  // Another build of the client (another commit's), started in the same runs for a before and
+  // after taken under the same load.
+  const QString other = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
-  // Per run: the wall time to the first paint, and the processor time of the process and of
-  // the window's thread by then (from the child's line).
-  struct Times {
-    std::vector<double> wall, processor, thread;
-    void Add(double ms, const QString& line) {
-      static const QRegularExpression figures(
-          QStringLiteral("processor ([0-9.]+) ms thread ([0-9.]+) ms"));
-      const QRegularExpressionMatch match = figures.match(line);
-      wall.push_back(ms);
-      processor.push_back(match.hasMatch() ? match.captured(1).toDouble() : -1);
-      thread.push_back(match.hasMatch() ? match.captured(2).toDouble() : -1);
-    }
-  };
-  Times empty, login;
-  QString reached;
-  QSet<QString> emptyLibraries, loginLibraries;
+  Starts empty{"the empty window", {}}, least{"the least login window", {}},
+      login{"the login window", {}}, otherLogin{"the other build's login window", {}};
+  std::vector<Starts*> all = {&login, &empty, &least};
+  if (!other.isEmpty()) all.push_back(&otherLogin);
   for (int i = 0; i < runs; ++i) {
-    // Interleaved, so that both see the same load.
-    QString emptyLine;
-    const double e =
-        TimeToMarker(self, {"--empty-window"}, {"painted"}, &emptyLine, &emptyLibraries);
-    const double l = TimeToMarker(client, {}, {"painted CLoginDlg", "reached login"}, &reached,
-                                  &loginLibraries);
-    if (e < 0 || l < 0) {
-      std::fprintf(stderr, "startup_bench: a child did not report its first paint\n");
-      return 1;
+    // Interleaved, so that all see the same load. The client runs first: its first run seeds
+    // login.db in the data folder, which the least window reads.
+    login.runs.push_back(StartOnce(client, {}));
+    empty.runs.push_back(StartOnce(self, {"--empty-window"}));
+    least.runs.push_back(
+        StartOnce(bound, {programFolder, DataFolder() + QStringLiteral("/Pelquardo")}));
+    if (!other.isEmpty()) otherLogin.runs.push_back(StartOnce(other, {}));
+    for (const Starts* starts : all) {
+      if (starts->runs.back().wall < 0) {
+        std::fprintf(stderr, "startup_bench: %s did not report its first paint\n", starts->name);
+        return 1;
+      }
     }
-    empty.Add(e, emptyLine);
-    login.Add(l, reached);
   }
-  const double emptyMs = Median(empty.wall), loginMs = Median(login.wall);
-  std::printf("exec to first paint of an empty Qt window: %8.1f ms (median of %d)\n", emptyMs,
-              runs);
-  std::printf("exec to %-34s %8.1f ms (median of %d), %.2f times the empty window\n",
-              reached.startsWith(QStringLiteral("reached login"))
-                  ? "the point before the login window:"
-                  : "first paint of the login window:",
-              loginMs, runs, loginMs / emptyMs);
+  const double emptyMs = empty.MedianOf(&Start::wall), loginMs = login.MedianOf(&Start::wall),
+               leastMs = least.MedianOf(&Start::wall);
+  std::printf("exec to the first paint, medians of %d runs:\n", runs);
+  std::printf("  an empty Qt window:         %8.1f ms\n", emptyMs);
+  std::printf("  the least login window:     %8.1f ms, %.2f times the empty window\n", leastMs,
+              leastMs / emptyMs);
+  std::printf("  the login window:           %8.1f ms, %.2f times the empty window, %.2f times "
+              "the least login window\n",
+              loginMs, loginMs / emptyMs, loginMs / leastMs);
+  if (!other.isEmpty()) {
+    const double otherMs = otherLogin.MedianOf(&Start::wall);
+    std::printf("  the other build's login:    %8.1f ms, %.2f times the empty window (%s)\n",
+                otherMs, otherMs / emptyMs, qUtf8Printable(other));
+  }
   std::printf("aim: the login window within 2 times the empty window: %s\n",
               loginMs <= 2 * emptyMs ? "met" : "MISSED");
+  std::printf("the least login window is %.2f of the login window's time (the share of the "
+              "bound the program reaches)\n",
+              leastMs / loginMs);
   // What the dynamic loader brought in by then: the libraries of the program's modules (the
   // message manager's Qt WebEngine, the sound libraries) and Qt Network must not be among them.
-  std::printf("libraries mapped at the first paint: empty window %lld, login window %lld\n",
-              static_cast<long long>(emptyLibraries.size()),
-              static_cast<long long>(loginLibraries.size()));
+  std::printf("libraries mapped at the first paint: empty window %lld, least login window %lld, "
+              "login window %lld\n",
+              static_cast<long long>(empty.Libraries()), static_cast<long long>(least.Libraries()),
+              static_cast<long long>(login.Libraries()));
   const struct {
     const char* name;
     const char* prefix;
@@ -261,6 +390,7 @@ int main(int argc, char** argv) {
                   {"libcanberra", "libcanberra"},
                   {"PulseAudio", "libpulse"},
                   {"Qt Network", "libQt6Network"}};
+  const QSet<QString>& loginLibraries = login.runs.back().libraries;
   for (const auto& library : unwanted) {
     const bool mapped = std::ranges::any_of(loginLibraries, [&](const QString& file) {
       return file.startsWith(QLatin1String(library.prefix));
@@ -270,10 +400,13 @@ int main(int argc, char** argv) {
   }
   // On a loaded machine the wall time is mostly waiting for a processor: the processor time
   // of each by its first paint (the dynamic loader included) moves less.
-  const double emptyCpu = Median(empty.processor), loginCpu = Median(login.processor);
-  std::printf(
-      "processor time by the first paint (medians): empty window %.1f ms (its thread %.1f), "
-      "login window %.1f ms (its thread %.1f), %.2f times the empty window\n",
-      emptyCpu, Median(empty.thread), loginCpu, Median(login.thread), loginCpu / emptyCpu);
+  std::printf("processor time by the first paint (medians, ms):\n");
+  for (const Starts* starts : all) {
+    std::printf("  %-30s %6.1f (its window's thread %.1f), %.2f times the empty window\n",
+                starts->name, starts->PaintMedian(&Mark::processor),
+                starts->PaintMedian(&Mark::thread),
+                starts->PaintMedian(&Mark::processor) / empty.PaintMedian(&Mark::processor));
+  }
+  for (const Starts* starts : all) starts->PrintTimeline();
   return 0;
 }

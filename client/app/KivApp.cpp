@@ -4,13 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <fontconfig/fontconfig.h>
-
 #include "AccountInstance.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "CipherKeys.h"
 #include "CrashHandler.h"
+#include "FontConfigReader.h"
 #include "Log.h"
 #include "LoginDlg.h"
 #include "LoginSession.h"
@@ -30,19 +29,31 @@
 #include "UserSetup.h"
 #include "WindowWatch.h"
 
+namespace {
+
+// The step's result, its end marked for the start-up's timeline.
+bool Marked(bool result, const char* step) {
+  WindowWatch::Mark(step);
+  return result;
+}
+
+}  // namespace
+
 CKivApp::CKivApp(StartupEnvironment environment) : m_env(std::move(environment)) {}
 
 bool CKivApp::InitInstance() {
   // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
   // the Qt application provides them.
-  StartFontWorker();
-  if (ReadSwitches() && HandOver() && CheckFoldersAndInstance()) {
-    // Only a start that goes on to a window derives the key: a start that hands over or ends
-    // here does not wait for it.
-    StartKeyWorker();
-    if (CheckSkin()) {
+  if (!Marked(ReadSwitches(), "switches")) return false;
+  // The key is derived as soon as its file and pass phrase are known, while the checks run: a
+  // start that then hands over or ends waits for it at its end (a rare start; the derivation
+  // takes a few milliseconds).
+  StartKeyWorker();
+  if (Marked(HandOver(), "handover") && Marked(CheckFoldersAndInstance(), "instance")) {
+    if (Marked(CheckSkin(), "skin")) {
       StartPictureWorker();
       LoadSharedResources();
+      WindowWatch::Mark("resources");
       RunWindows();
     }
   }
@@ -66,6 +77,7 @@ int CKivApp::ExitInstance() {
 }
 
 bool CKivApp::EndWithMessage(const QString& text) {
+  FontConfigReader::WaitUntilRead();
   m_env.showMessage(text);
   m_exitCode = kExitStartupError;
   return false;
@@ -93,15 +105,8 @@ void CKivApp::UseCrashReporter() {
 void CKivApp::StartKeyWorker() {
   m_keyWorker =
       std::jthread([file = SavedLogins::KeyedFile(), passPhrase = SqliteSettings::PassPhrase()] {
-        PrepareDatabaseCiphers();
         PrepareDatabaseKey(file, passPhrase);
       });
-}
-
-void CKivApp::StartFontWorker() {
-  m_fontWorker = std::jthread([] {
-    if (!FcInit()) LogError(__FILE__, __LINE__, u"the font configuration could not be read\r\n");
-  });
 }
 
 void CKivApp::StartPictureWorker() {
@@ -147,6 +152,8 @@ bool CKivApp::CheckSkin() {
 }
 
 void CKivApp::LoadSharedResources() {
+  // The first text of the windows comes after the font configuration has been read.
+  FontConfigReader::WaitUntilRead();
   LoadSkinColors();
   CreateSharedFonts();
   g_nClipboardPictureId = QDateTime::currentSecsSinceEpoch();

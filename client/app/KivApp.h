@@ -49,16 +49,11 @@ class CKivApp {
   // Starts deriving the key of the saved sign-ins' database on a worker, so that the login
   // window's first read of it does not derive it on the window's path. A read that comes
   // before the worker ends waits for that derivation instead of running its own; one that
-  // fails is derived again by the read, which reports it as it always did. The worker first
-  // looks up the engine's ciphers, the rest of the first keyed open's one-time work (about
-  // 1.5 ms, where the derivation takes tens).
+  // fails is derived again by the read, which reports it as it always did. The rest of the
+  // first keyed open's one-time work, the engine's start and its ciphers' look-up (about
+  // 1.5 ms, where the derivation takes about 8), the program starts from its own start
+  // (main()), beside this worker.
   void StartKeyWorker();
-  // Starts reading the system's font configuration (fontconfig's start, about 5 ms of
-  // processor time, which the empty window of a plain Qt program never pays) on a worker, so
-  // that it overlaps the start's checks and the skin's loading instead of coming at the login
-  // window's first text. The font database's own start then finds it read; one that comes
-  // first reads it as it always did (fontconfig keeps one of the two).
-  void StartFontWorker();
   // Starts decoding the login window's skin pictures on a worker once the skin is known, so
   // that the window, which loads them while it opens, finds most of them decoded (see
   // PackPicturePreload).
@@ -69,6 +64,5 @@ class CKivApp {
   OutsidePrograms m_programs;
   int m_exitCode = kExitNormal;
   std::jthread m_keyWorker;
-  std::jthread m_fontWorker;
   std::optional<PackPicturePreload> m_loginPictures;
 };

@@ -161,10 +161,14 @@ bool CLoginDlg::OnInitDialog() {
   CreateControls();
   setFixedSize(kWidth, kHeight);
   LayoutControls();
+  WindowWatch::Mark("controls");
   LoadSkin();
+  WindowWatch::Mark("pictures");
   CollectFontFamilies();
+  WindowWatch::Mark("families");
 
   m_savedLogins = SavedLogins().Load();
+  WindowWatch::Mark("accounts");
   for (const SavedLogin& login : m_savedLogins)
     m_pAccountCombo->AddString(login.account);
   DecideAutomaticLogin();
@@ -194,6 +198,7 @@ bool CLoginDlg::OnInitDialog() {
   raise();
   activateWindow();
   UpdateLoginAvatar();
+  WindowWatch::Mark("dialog");
   return false;
 }
 

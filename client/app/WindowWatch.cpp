@@ -15,6 +15,7 @@
 
 #include <cxxabi.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,30 @@ double ProcessorMs(int who) {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// Milliseconds on the system's monotonic clock, the clock a launching program reads too: the
+// marks of one start can be set against the moment it was launched.
+double MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// " at <clock> ms processor <p> ms thread <t> ms": when a mark or a first paint came, and the
+// processor time of the process and of the calling thread by then.
+QString TimesNow() {
+  return QStringLiteral(" at %1 ms processor %2 ms thread %3 ms")
+      .arg(MonotonicMs(), 0, 'f', 2)
+      .arg(ProcessorMs(RUSAGE_SELF), 0, 'f', 1)
+      .arg(ProcessorMs(RUSAGE_THREAD), 0, 'f', 1);
+}
+
+// Read once, so that marks made before the watch is installed (before the Qt application) are
+// printed too.
+bool ReportPaint() {
+  static const bool report = qEnvironmentVariable("PELQUARDO_REPORT_PAINT") == QStringLiteral("1");
+  return report;
+}
+
 void PrintLine(const QString& line) {
   std::printf("%s\n", qUtf8Printable(line));
   std::fflush(stdout);
@@ -185,7 +210,7 @@ void WatchPageLoads(QWidget* window) {
 
 void WindowWatch::InstallFromEnvironment() {
   g_shotFolder = qEnvironmentVariable("PELQUARDO_DEMO_SHOTS");
-  g_reportPaint = qEnvironmentVariable("PELQUARDO_REPORT_PAINT") == QStringLiteral("1");
+  g_reportPaint = ReportPaint();
   if (g_shotFolder.isEmpty() && !g_reportPaint) return;
   if (!g_shotFolder.isEmpty()) QDir().mkpath(g_shotFolder);
   static WindowWatch watch;
@@ -230,7 +255,7 @@ void WindowWatch::WhenRecorded(std::function<void()> done) {
 }
 
 void WindowWatch::Mark(const char* point) {
-  if (g_reportPaint) PrintLine(QStringLiteral("reached ") + QString::fromLatin1(point));
+  if (ReportPaint()) PrintLine(QStringLiteral("reached ") + QString::fromLatin1(point) + TimesNow());
 }
 
 bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {
@@ -260,10 +285,7 @@ bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {
                          [window = QPointer<QWidget>(widget)] { RecordWhenDrawn(window, true); });
     } else if (event->type() == QEvent::Paint && g_reportPaint && !g_painted.contains(widget)) {
       g_painted.insert(widget);
-      PrintLine(QStringLiteral("painted %1 processor %2 ms thread %3 ms")
-                    .arg(ClassName(widget))
-                    .arg(ProcessorMs(RUSAGE_SELF), 0, 'f', 1)
-                    .arg(ProcessorMs(RUSAGE_THREAD), 0, 'f', 1));
+      PrintLine(QStringLiteral("painted ") + ClassName(widget) + TimesNow());
     } else if (event->type() == QEvent::Destroy) {
       g_painted.remove(widget);
     }

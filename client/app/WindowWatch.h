@@ -20,9 +20,11 @@
 // - PELQUARDO_DEMO_MANAGER=1: with the screenshots on, the main window last opens the message
 //   manager on the conversation with the colleague of PELQUARDO_DEMO_CHAT and ends once the
 //   manager has been recorded;
-// - PELQUARDO_REPORT_PAINT=1: "painted <class> processor <p> ms thread <t> ms" is printed on
-//   standard output at the first paint of each top-level window (the processor time of the
-//   process and of the windows' thread so far), and "reached <point>" at the marks of start-up.
+// - PELQUARDO_REPORT_PAINT=1: "painted <class> at <c> ms processor <p> ms thread <t> ms" is
+//   printed on standard output at the first paint of each top-level window, and "reached <point>
+//   at <c> ms processor <p> ms thread <t> ms" at the marks of start-up: <c> is the system's
+//   monotonic clock (CLOCK_MONOTONIC), <p> and <t> the processor time of the process and of the
+//   calling thread so far.
 
 #include <QObject>
 #include <QString>
@@ -44,7 +46,8 @@ class WindowWatch : public QObject {
   // Runs done once every window shown so far has been recorded (at once when none waits): a
   // window with a visible web view waits until each has drawn its page, at most 30 s.
   static void WhenRecorded(std::function<void()> done);
-  // Prints "reached <point>" when paints are reported.
+  // Prints "reached <point> ..." when paints are reported; a point is a plain name, none the
+  // start of another's.
   static void Mark(const char* point);
 
  protected:

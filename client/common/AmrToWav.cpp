@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "LibraryEntry.h"
 #include "LittleEndian.h"
 
 namespace {
@@ -31,8 +32,24 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The decoder's library, loaded with the first clip converted.
+struct AmrDecoderEntries {
+  decltype(&Decoder_Interface_init) init = nullptr;
+  decltype(&Decoder_Interface_Decode) decode = nullptr;
+  decltype(&Decoder_Interface_exit) exit = nullptr;
+  bool Bind(void* library) {
+    return BindLibraryEntry(library, "Decoder_Interface_init", init) &&
+           BindLibraryEntry(library, "Decoder_Interface_Decode", decode) &&
+           BindLibraryEntry(library, "Decoder_Interface_exit", exit);
+  }
+};
+
+const AmrDecoderEntries* AmrDecoder() {
+  return SystemLibraryEntries<AmrDecoderEntries>("libopencore-amrnb.so.0");
+}
+
 struct DecoderCloser {
-  void operator()(void* state) const { Decoder_Interface_exit(state); }
+  void operator()(void* state) const { AmrDecoder()->exit(state); }
 };
 
 bool WriteWavHeader(std::FILE* file, std::uint32_t frames) {
@@ -68,7 +85,8 @@ int AmrFileToWav(const char* wavPath, const char* amrPath) {
   File wav(std::fopen(wavPath, "wb"));
   if (!wav) return 0;
   if (!WriteWavHeader(wav.get(), 0)) return 0;
-  std::unique_ptr<void, DecoderCloser> decoder(Decoder_Interface_init());
+  if (!AmrDecoder()) return 0;
+  std::unique_ptr<void, DecoderCloser> decoder(AmrDecoder()->init());
   if (!decoder) return 0;
 
   std::uint32_t frames = 0;
@@ -83,7 +101,7 @@ int AmrFileToWav(const char* wavPath, const char* amrPath) {
     const std::size_t rest = kFrameSizes[(frame[0] >> 3) & 0x0F] - 1u;
     if (std::fread(frame + 1, 1, rest, amr.get()) != rest) break;  // a cut-off last frame
     std::memset(samples, 0, sizeof samples);
-    Decoder_Interface_Decode(decoder.get(), frame, samples, 0);
+    AmrDecoder()->decode(decoder.get(), frame, samples, 0);
     for (int i = 0; i < kSamplesPerFrame; ++i)
       PutU16(pcm + 2 * i, static_cast<std::uint16_t>(samples[i]));
     if (std::fwrite(pcm, 1, sizeof pcm, wav.get()) != sizeof pcm) break;

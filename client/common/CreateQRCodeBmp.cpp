@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BitmapHeaders.h"
+#include "LibraryEntry.h"
 #include "Log.h"
 
 namespace {
@@ -16,8 +17,22 @@ namespace {
 constexpr int kModulePixels = 8;
 constexpr int kQuietZoneModules = 4;
 
+// The encoder's library, loaded with the first symbol drawn.
+struct QrEncodeEntries {
+  decltype(&QRcode_encodeString) encodeString = nullptr;
+  decltype(&QRcode_free) free = nullptr;
+  bool Bind(void* library) {
+    return BindLibraryEntry(library, "QRcode_encodeString", encodeString) &&
+           BindLibraryEntry(library, "QRcode_free", free);
+  }
+};
+
+const QrEncodeEntries* QrEncode() {
+  return SystemLibraryEntries<QrEncodeEntries>("libqrencode.so.4");
+}
+
 struct QRcodeDeleter {
-  void operator()(QRcode* code) const { QRcode_free(code); }
+  void operator()(QRcode* code) const { QrEncode()->free(code); }
 };
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -27,7 +42,8 @@ struct FileCloser {
 
 int CreateQRCodeBmp(const char* text, const char* path) {
   std::unique_ptr<QRcode, QRcodeDeleter> code;
-  if (text && *text) code.reset(QRcode_encodeString(text, 0, QR_ECLEVEL_M, QR_MODE_8, 1));
+  if (text && *text && QrEncode())
+    code.reset(QrEncode()->encodeString(text, 0, QR_ECLEVEL_M, QR_MODE_8, 1));
   if (!code) {
     LogError(__FILE__, __LINE__, u"生成二维码失败\r\n");
     return -1;

@@ -13,6 +13,7 @@
 #include "BitmapHeaders.h"
 #include "FileCook.h"
 #include "Log.h"
+#include "PictureDecode.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ bool SaveBitmapToFile(const QImage& bitmap, const QString& path) {
 
 QImage ImageFromMemory(std::uint32_t count, const void* bytes) {
   if (!bytes || count == 0) return QImage();
-  return QImage::fromData(static_cast<const uchar*>(bytes), static_cast<int>(count));
+  return DecodePicture(
+      QByteArray::fromRawData(static_cast<const char*>(bytes), static_cast<qsizetype>(count)));
 }
 
 QString GetImageFileType(const QString& path) {

@@ -11,6 +11,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "Log.h"
+#include "PictureDecode.h"
 #include "ProfileIni.h"
 #include "TextHelpers.h"
 #include "UiThread.h"
@@ -169,7 +170,7 @@ QImage LoadImageFromPack(const QString& section, const QString& indexPath,
     g_decoding.insert(*bytes);
   }
   const DecodingMark mark(*bytes);
-  QImage picture = QImage::fromData(*bytes);
+  QImage picture = DecodePicture(*bytes);
   if (picture.isNull()) return picture;
   std::lock_guard lock(g_decodedMutex);
   g_decodedPictures.removeIf([](const auto& entry) { return entry.value().isDetached(); });

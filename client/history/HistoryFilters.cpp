@@ -3,6 +3,20 @@
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
+#include "SearchGramSample.h"
+
+namespace {
+
+// A search text of more characters than this that LIKE confirms asks the index for a part only.
+constexpr qsizetype kWholePhraseUpTo = 4;
+
+}  // namespace
+
+std::optional<std::pair<QString, int>> SearchIndexWindow(const QString& table,
+                                                         const QString& text) {
+  if (SearchPhraseIsExact(text) || text.toUcs4().size() <= kWholePhraseUpTo) return std::nullopt;
+  return SearchGramSample::RarestWindow(table, text);
+}
 
 void SqlClause::Append(const SqlClause& other) {
   text += other.text;
@@ -37,6 +51,8 @@ SqlClause MakeContentSearch(const QString& table, const QString& text, SearchPla
     clause = {QStringLiteral(" and %1.id IN (SELECT docid FROM %1_search WHERE grams MATCH ?)")
                   .arg(table),
               {*phrase}};
+    if (const auto window = SearchIndexWindow(table, text))
+      clause.params.front() = SearchMatchPhrase(window->first).value_or(*phrase);
     if (SearchPhraseIsExact(text)) return clause;
   }
   clause.text += QStringLiteral(" and %1.content like ? ESCAPE '\\' ").arg(table);

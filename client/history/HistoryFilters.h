@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "HistoryRecords.h"
@@ -30,8 +32,15 @@ enum class SearchPlan { kCandidates, kReadEachRow };
 // The search of a text in the messages of a chat log ("singlelog" or "multilogatt"): the LIKE
 // clause, narrowed first to the candidates of the log's search index when the text has a pair
 // of characters and the index covers the log; the index alone when its pairs find exactly what
-// LIKE finds (SearchPhraseIsExact). Every plan finds the same rows.
+// LIKE finds (SearchPhraseIsExact). A longer text that LIKE confirms asks the index only for a
+// part of it (SearchIndexWindow). Every plan finds the same rows.
 SqlClause MakeContentSearch(const QString& table, const QString& text,
                             SearchPlan plan = SearchPlan::kCandidates);
+// The part of a search text that the log's index is asked for when it is not the whole text:
+// for a text of more than four characters whose rows LIKE confirms, the run of three characters
+// (two pairs in a row) that the fewest rows of the log's sample hold (SearchGramSample), with
+// that number of rows; nothing otherwise or without a sample. The phrase of a long text costs
+// the index far more than the phrase of two pairs.
+std::optional<std::pair<QString, int>> SearchIndexWindow(const QString& table, const QString& text);
 // The time span on logtime; none: no clause.
 SqlClause MakeTimeFilter(const HistoryTimeRange& range);

@@ -7,6 +7,7 @@
 
 #include "AppGlobals.h"
 #include "ContactStatements.h"
+#include "ConversationMatches.h"
 #include "HistoryFilters.h"
 #include "HistoryKind.h"
 #include "HistoryPartnerStatements.h"
@@ -14,6 +15,7 @@
 #include "MsgDB.h"
 #include "PicTags.h"
 #include "PublicGroupInfo.h"
+#include "SearchGramSample.h"
 #include "StatementSupport.h"
 #include "TextLists.h"
 
@@ -120,35 +122,13 @@ void CMsgDB::UpdateMultiChatRecord(const HistoryRecord& record) {
 void CMsgDB::GetRecentConversations(const HistoryQuery& query,
                                     std::vector<HistoryRecord>& records) const {
   records.clear();
-  SqlClause filters = MakeTimeFilter(query.time);
-  filters.Append(MakeContentSearch(QStringLiteral("singlelog"), query.contentFilter));
-  QString sql;
-  if (query.kind == HistoryKind::kSingle) {
-    // One row per pair of people, whichever of them wrote the newest message.
-    sql = QStringLiteral(
-              "SELECT sender,recver,max(logtime),content,chat_type FROM singlelog WHERE "
-              "(chat_type=1 or chat_type=2)%1 AND sender NOT IN (SELECT id FROM visitor) AND "
-              "recver NOT IN (SELECT id FROM visitor) GROUP BY min(sender,recver),"
-              "max(sender,recver)")
-              .arg(filters.text);
-  } else if (HistoryKind::IsVisitor(query.kind)) {
-    // One row per visitor of the kind's types.
-    sql = QStringLiteral(
-              "SELECT singlelog.sender,singlelog.recver,max(singlelog.logtime),"
-              "singlelog.content,singlelog.chat_type,visitor.id FROM singlelog JOIN visitor ON "
-              "visitor.id IN (singlelog.sender,singlelog.recver) WHERE singlelog.chat_type<>1 "
-              "AND visitor.type IN %1%2 GROUP BY visitor.id")
-              .arg(HistoryPartnerStatements::VisitorTypes(query.kind), filters.text);
-  } else {
-    return;
-  }
-  ForEachRow(m_path, sql, filters.params, [&](const CSqlite& db) {
+  const auto add = [&](std::int32_t sender, std::int32_t receiver, std::int64_t lastTime,
+                       QString summary, std::int32_t visitor) {
     HistoryRecord record;
-    record.sender = db.GetIntAt(0);
-    const std::int32_t receiver = db.GetIntAt(1);
-    record.lastTime = db.GetInt64At(2);
+    record.sender = sender;
+    record.lastTime = lastTime;
     record.kind = query.kind;
-    record.id = HistoryKind::IsVisitor(query.kind) ? db.GetIntAt(5)
+    record.id = HistoryKind::IsVisitor(query.kind) ? visitor
                 : record.sender == m_ownId         ? receiver
                                                    : record.sender;
     if (!query.nameFilter.isEmpty()) {
@@ -161,44 +141,74 @@ void CMsgDB::GetRecentConversations(const HistoryQuery& query,
       return;
     }
     record.firstTime = first->second.firstTime;
-    record.summary = db.GetTextAt(3);
+    record.summary = std::move(summary);
     PicTagsToSummary(record.summary);
     record.names =
         QStringLiteral("%1; %2").arg(GetPartnerName(record.sender), GetPartnerName(receiver));
     records.push_back(record);
-  });
+  };
+  if (query.kind == HistoryKind::kSingle) {
+    // One row per pair of people, whichever of them wrote the newest message.
+    CSqlite db;
+    if (db.Open(m_path) != 0) return;
+    SearchGramSample::Refresh(db, m_path, QStringLiteral("singlelog"));
+    std::optional<std::vector<ConversationNewest>> rows =
+        ConversationMatches::NewestOfEach(db, query.time, query.contentFilter);
+    db.Close();
+    if (!rows) return;
+    for (ConversationNewest& row : *rows)
+      add(row.sender, row.receiver, row.time, std::move(row.content), 0);
+  } else if (HistoryKind::IsVisitor(query.kind)) {
+    // One row per visitor of the kind's types.
+    SqlClause filters = MakeTimeFilter(query.time);
+    filters.Append(MakeContentSearch(QStringLiteral("singlelog"), query.contentFilter));
+    ForEachRow(m_path,
+               QStringLiteral(
+                   "SELECT singlelog.sender,singlelog.recver,max(singlelog.logtime),"
+                   "singlelog.content,singlelog.chat_type,visitor.id FROM singlelog JOIN visitor "
+                   "ON visitor.id IN (singlelog.sender,singlelog.recver) WHERE "
+                   "singlelog.chat_type<>1 AND visitor.type IN %1%2 GROUP BY visitor.id")
+                   .arg(HistoryPartnerStatements::VisitorTypes(query.kind), filters.text),
+               filters.params, [&](const CSqlite& db) {
+                 add(db.GetIntAt(0), db.GetIntAt(1), db.GetInt64At(2), db.GetTextAt(3),
+                     db.GetIntAt(5));
+               });
+  } else {
+    return;
+  }
   std::ranges::stable_sort(records, LastTimeLess);
 }
 
 void CMsgDB::GetMultiLogIdsByTime(const HistoryQuery& query, std::vector<HistoryRecord>& records,
                                   bool group) const {
   records.clear();
-  SqlClause filters = MakeTimeFilter(query.time);
-  filters.Append(MakeContentSearch(QStringLiteral("multilogatt"), query.contentFilter));
-  QString scope = QStringLiteral(" and multilog_id IN (SELECT id FROM multilog WHERE %1)")
-                      .arg(group ? u"create_id=0" : u"create_id<>0");
-  if (group && query.id != -1 && query.id != 0) {
-    scope = QStringLiteral(" and multilog_id=?");
-    filters.params.emplace_back(query.id);
+  SqlClause scope = {QStringLiteral(" and multilog_id IN (SELECT id FROM multilog WHERE %1)")
+                         .arg(group ? u"create_id=0" : u"create_id<>0"),
+                     {}};
+  if (group && query.id != -1 && query.id != 0)
+    scope = {QStringLiteral(" and multilog_id=?"), {query.id}};
+  std::optional<std::vector<ConversationMatches::MultiNewest>> rows;
+  {
+    CSqlite db;
+    if (db.Open(m_path) != 0) return;
+    if (!query.contentFilter.isEmpty())
+      SearchGramSample::Refresh(db, m_path, QStringLiteral("multilogatt"));
+    rows = ConversationMatches::NewestOfEachMulti(db, query.time, query.contentFilter, scope);
   }
+  if (!rows) return;
   std::vector<std::int32_t> named;
   FindPartnersByName(query.nameFilter, named);
   const std::map<std::int32_t, HistoryRecord>& map = group ? m_groups : m_multiPerson;
-  ForEachRow(m_path,
-             QStringLiteral("SELECT multilog_id,max(logtime) AS newest FROM multilogatt WHERE "
-                            "1%1%2 GROUP BY multilog_id ORDER BY newest DESC,multilog_id")
-                 .arg(filters.text, scope),
-             filters.params, [&](const CSqlite& db) {
-               const auto found = map.find(db.GetIntAt(0));
-               if (found == map.end()) return;
-               if (!query.nameFilter.isEmpty() && !ContainsAny(found->second.members, named))
-                 return;
-               HistoryRecord record = found->second;
-               record.kind = group ? HistoryKind::kGroup : HistoryKind::kMultiPerson;
-               record.lastTime = db.GetInt64At(1);
-               PicTagsToSummary(record.summary);
-               records.push_back(record);
-             });
+  for (const ConversationMatches::MultiNewest& row : *rows) {
+    const auto found = map.find(row.id);
+    if (found == map.end()) continue;
+    if (!query.nameFilter.isEmpty() && !ContainsAny(found->second.members, named)) continue;
+    HistoryRecord record = found->second;
+    record.kind = group ? HistoryKind::kGroup : HistoryKind::kMultiPerson;
+    record.lastTime = row.time;
+    PicTagsToSummary(record.summary);
+    records.push_back(record);
+  }
 }
 
 std::function<bool(std::int32_t)> CMsgDB::SenderFilter(const QString& nameFilter) const {

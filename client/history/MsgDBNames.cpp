@@ -2,6 +2,7 @@
 
 #include "DisplayNames.h"
 #include "MsgDB.h"
+#include "SearchGramSample.h"
 #include "StatementSupport.h"
 #include "TextHelpers.h"
 #include "TextLists.h"
@@ -17,6 +18,11 @@ void CMsgDB::LoadContactNameMap() {
   LoadFirstMessageTimes();
   LoadMultiLogMap(false);
   LoadMultiLogMap(true);
+  // The samples by which a long search chooses the pairs it asks the search index for.
+  CSqlite db;
+  if (db.Open(m_path) != 0) return;
+  for (const QString& log : {QStringLiteral("singlelog"), QStringLiteral("multilogatt")})
+    SearchGramSample::Refresh(db, m_path, log);
 }
 
 QString CMsgDB::GetPartnerName(std::int32_t id) const {

@@ -7,8 +7,12 @@
 
 #include <QApplication>
 
+#include <thread>
+
 #include "AllocatorArenas.h"
+#include "CipherKeys.h"
 #include "CrashHandler.h"
+#include "FontConfigReader.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "Log.h"
@@ -35,14 +39,20 @@ void RunMainWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  WindowWatch::Mark("main");
   // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
   const bool oneArena = UseOneAllocatorArena();
   CrashHandler::Install();
+  // While Qt and the program start, the font configuration is read, and the database engine
+  // starts and looks up its ciphers (no file, no key) for the saved sign-ins' first open.
+  FontConfigReader fonts;
+  std::jthread engine(PrepareDatabaseCiphers);
 #ifdef PQ_HAS_WEBENGINE_SETUP
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
 #endif
   QApplication application(argc, argv);
   if (!oneArena) LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");
+  WindowWatch::Mark("application");
   WindowWatch::InstallFromEnvironment();
   // The sound module (and the sound libraries) comes with the first sound.
   ModuleEventSoundPlayer sounds;

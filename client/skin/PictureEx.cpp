@@ -9,6 +9,7 @@
 #include "FileCook.h"
 #include "GifBlocks.h"
 #include "Log.h"
+#include "PictureDecode.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool CPictureEx::Load(const QString& path) {
 bool CPictureEx::LoadFromMemory(const QByteArray& bytes) {
   UnLoad();
   if (!IsGifData(BytesOf(bytes))) {
-    m_still = QImage::fromData(bytes);
+    m_still = DecodePicture(bytes);
     if (m_still.isNull()) return false;
     PrepareMemoryPicture(m_still.width(), m_still.height());
     return true;
@@ -67,7 +68,7 @@ bool CPictureEx::LoadGif(const QByteArray& bytes) {
   const int count = CountGifFrames(data);
   if (count == 0) return false;
   if (count == 1) {
-    m_still = QImage::fromData(bytes);
+    m_still = DecodePicture(bytes);
     if (m_still.isNull()) return false;
     PrepareMemoryPicture(screen.width, screen.height);
     return true;

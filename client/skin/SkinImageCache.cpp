@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "Log.h"
+#include "PictureDecode.h"
 
 QImage* CSkinImageCache::Store(const QString& name, int kind, QImage picture) {
   // The new picture is allocated before the old one is freed, so it never takes the old
@@ -26,5 +27,5 @@ QImage LoadLooseImageFile(const QString& path) {
     LogError(__FILE__, __LINE__, u"file open: %s %s\r\n", path, GetLastErrorText());
     return QImage();
   }
-  return QImage::fromData(file.readAll());
+  return DecodePicture(file.readAll());
 }

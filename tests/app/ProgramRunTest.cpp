@@ -113,9 +113,11 @@ TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
   EXPECT_TRUE(run.out.contains("reached login")) << run.out.toStdString();
   // The login window is drawn before Qt WebEngine and the sound libraries are loaded: the
   // program links neither (the message manager's browser module brings the one, the sound
-  // module at the first sound the others), nor Qt Network.
+  // module at the first sound the others), nor Qt Network; the QR symbol's encoder, the voice
+  // clips' decoder and the screen-saver extension come with their first use.
   EXPECT_TRUE(run.maps.contains("/libQt6Widgets.so")) << run.maps.toStdString();
-  for (const char* library : {"/libQt6WebEngine", "/libcanberra", "/libpulse", "/libQt6Network"})
+  for (const char* library : {"/libQt6WebEngine", "/libcanberra", "/libpulse", "/libQt6Network",
+                              "/libqrencode", "/libopencore-amrnb", "/libxcb-screensaver"})
     EXPECT_FALSE(run.maps.contains(library)) << library << '\n' << run.maps.toStdString();
   // What start-up lays out in the data folder.
   for (const char* folder : {"rules", "kivuser", "screenpicture"}) {

@@ -1,5 +1,5 @@
 // Message searches through the chat logs' pair index give exactly the rows that SQLite's LIKE
-// gives: over the fixture history, over 40,000 generated messages (CJK, Latin, signs, emoji),
+// gives (a long text asking the index for its rarest part): over the fixture history, over 40,000 generated messages (CJK, Latin, signs, emoji),
 // for rows written, changed and deleted after the index was built, and after the one-time
 // indexing of a database that had messages before the index existed.
 
@@ -13,6 +13,7 @@
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
 #include "MsgDB.h"
+#include "SearchGramSample.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 
@@ -344,6 +345,45 @@ TEST_F(HistorySearchTest, AWalkNewestFirstFindsEachMatchOnceInTimeOrder) {
   std::vector<std::int64_t> ids;
   for (const LogKey& key : *places) ids.push_back(key.id);
   EXPECT_EQ(ids, std::vector<std::int64_t>(matches.end() - 5, matches.end()));
+}
+
+// A long text that LIKE confirms asks the index only for the run of three of its characters
+// that the fewest of the newest messages hold (the first of equals), and still finds what LIKE
+// finds; without a sample of this database, or for a text whose pairs decide alone or a short
+// one, the whole phrase.
+TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPart) {
+  for (int i = 0; i < 50; ++i)
+    AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 1, u"common words here %1"_qs.arg(i),
+              kBaseTime + 70000 + i);
+  AddSingle(HistoryIds::kBob, HistoryIds::kOwn, 1, u"common zq words"_qs, kBaseTime + 70100);
+  AddSingle(HistoryIds::kBob, HistoryIds::kOwn, 1, u"COMMON ZQ WORDS!"_qs, kBaseTime + 70101);
+  const QString text = u"common zq words"_qs;
+  const QString table = u"singlelog"_qs;
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  ASSERT_TRUE(SearchGramSample::Refresh(db, u"/another/kiv_new.db"_qs, table));
+  const auto indexQuery = [&](const QString& search) {
+    return std::get<QString>(MakeContentSearch(table, search).params.front().value());
+  };
+  EXPECT_EQ(indexQuery(text), *SearchMatchPhrase(text));
+  ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
+  db.Close();
+  EXPECT_GE(SearchGramSample::SampledRows(table), 52);
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, u"ZQ words"_qs), std::pair(u"ZQ "_qs, 2));
+  const auto common = SearchGramSample::RarestWindow(table, u"COMMON"_qs);
+  ASSERT_TRUE(common);
+  EXPECT_GE(common->second, 52);
+  const SqlClause clause = MakeContentSearch(table, text);
+  EXPECT_EQ(SearchIndexWindow(table, text), std::pair(u"n z"_qs, 2));
+  EXPECT_EQ(std::get<QString>(clause.params.front().value()), *SearchMatchPhrase(u"n z"_qs));
+  EXPECT_TRUE(clause.text.contains(u"like"_qs));
+  EXPECT_GE(ExpectSearchEqualsLike(table, true,
+                                   {text, u"the quick"_qs, u"world 你"_qs, u"carol 1"_qs,
+                                    u"no such text anywhere"_qs, u"here 4"_qs}),
+            3);
+  // Texts whose pairs decide alone, and short ones, keep their phrase.
+  for (const QString& exact : {u"commonzqwords"_qs, u"zq w"_qs, u"q wo"_qs})
+    EXPECT_EQ(indexQuery(exact), *SearchMatchPhrase(exact)) << exact.toStdString();
 }
 
 TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwhile) {

@@ -1,0 +1,112 @@
+#include "SearchGramSample.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "StatementSupport.h"
+
+namespace SearchGramSample {
+namespace {
+
+constexpr int kSampleRows = 2000;
+// A message is sampled by its first characters only.
+constexpr int kSampledCharacters = 1000;
+
+struct Sample {
+  QString path;
+  std::int64_t newestId = 0;
+  std::vector<QString> texts;  // ASCII letters in lower case
+};
+
+std::mutex& Lock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<QString, Sample>& Samples() {
+  static std::map<QString, Sample> samples;
+  return samples;
+}
+
+// The sample of the log when it belongs to the signed-in user's main database; under the lock.
+const Sample* Current(const QString& table) {
+  const auto found = Samples().find(table);
+  if (found == Samples().end() || found->second.path != MainDatabasePath()) return nullptr;
+  return &found->second;
+}
+
+QString Folded(QString text) {
+  for (QChar& c : text)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+  return text;
+}
+
+int CountRows(const Sample& sample, const QString& piece) {
+  const QString folded = Folded(piece);
+  int rows = 0;
+  for (const QString& text : sample.texts)
+    rows += text.contains(folded) ? 1 : 0;
+  return rows;
+}
+
+}  // namespace
+
+bool Refresh(CSqlite& db, const QString& path, const QString& table) {
+  std::optional<std::int64_t> newest;
+  if (RunQuery(db, QStringLiteral("SELECT ifnull(max(id),0) FROM %1").arg(table)) &&
+      db.NextRow() == 0)
+    newest = db.GetInt64At(0);
+  db.Finalize();
+  {
+    const std::lock_guard lock(Lock());
+    if (!newest) {
+      Samples().erase(table);
+      return false;
+    }
+    const auto found = Samples().find(table);
+    if (found != Samples().end() && found->second.path == path &&
+        std::abs(*newest - found->second.newestId) <= kSampleRows / 4)
+      return true;
+  }
+  Sample sample{path, *newest, {}};
+  if (!RunQuery(db, QStringLiteral("SELECT content FROM %1 ORDER BY id DESC LIMIT ?").arg(table),
+                {kSampleRows})) {
+    const std::lock_guard lock(Lock());
+    Samples().erase(table);
+    return false;
+  }
+  while (db.NextRow() == 0)
+    sample.texts.push_back(Folded(db.GetTextAt(0).left(kSampledCharacters)));
+  db.Finalize();
+  const std::lock_guard lock(Lock());
+  Samples()[table] = std::move(sample);
+  return true;
+}
+
+std::optional<int> SampledRows(const QString& table) {
+  const std::lock_guard lock(Lock());
+  const Sample* sample = Current(table);
+  if (!sample) return std::nullopt;
+  return static_cast<int>(sample->texts.size());
+}
+
+std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const QString& text) {
+  const QList<uint> points = text.toUcs4();
+  if (points.size() < kWindowCharacters) return std::nullopt;
+  const std::lock_guard lock(Lock());
+  const Sample* sample = Current(table);
+  if (!sample) return std::nullopt;
+  std::optional<std::pair<QString, int>> rarest;
+  for (qsizetype i = 0; i + kWindowCharacters <= points.size(); ++i) {
+    const QString window = QString::fromUcs4(
+        reinterpret_cast<const char32_t*>(points.constData() + i), kWindowCharacters);
+    const int rows = CountRows(*sample, window);
+    if (!rarest || rows < rarest->second) rarest.emplace(window, rows);
+  }
+  return rarest;
+}
+
+}  // namespace SearchGramSample
