@@ -17,8 +17,13 @@
 #include <span>
 #include <vector>
 
+#include "MessageBufferAllocator.h"
+
 class InboundPacket {
  public:
+  // The bytes of a packet or a message.
+  using Buffer = std::vector<std::uint8_t, MessageBufferAllocator<std::uint8_t>>;
+
   // Copies a packet that DecodePacket accepted (length == mLen >= 12); nothing otherwise.
   static std::optional<InboundPacket> FromPacket(const std::uint8_t* data, std::size_t length);
   // The reassembled form of a message of parts.
@@ -26,6 +31,10 @@ class InboundPacket {
   // One part of a message read part by part: its data and its flags (kPartFirst, kPartLast).
   static InboundPacket FromPart(std::uint16_t command, std::uint16_t flags,
                                 std::span<const std::uint8_t> data);
+
+  // The reassembled form made from a buffer of 16 bytes of room for the header followed by the
+  // data of all parts: the buffer becomes the message, its data is not copied.
+  static InboundPacket FromMessageBuffer(std::uint16_t command, Buffer buffer);
 
   bool IsReassembled() const { return m_reassembled; }
   // The flags of one part of a message read part by part, kPartMore always among them; 0 for a
@@ -50,6 +59,6 @@ class InboundPacket {
  private:
   InboundPacket() = default;
 
-  std::vector<std::uint8_t> m_bytes;
+  Buffer m_bytes;
   bool m_reassembled = false;
 };
