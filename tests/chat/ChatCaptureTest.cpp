@@ -202,6 +202,9 @@ TEST_F(ChatCaptureTest, HidingWhileCapturingMinimisesTheWindowAndRestoresItAfter
   EXPECT_FALSE(window->isMinimized());
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(ScreenShots(window), 1u);
+  // The restored window is the foreground window again once the platform has activated it
+  // (activation arrives as an event of its own, after the capture's).
+  ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }, 10000));
   // The hot key's capture hides the window too.
   ASSERT_TRUE(m_windows.StartCaptureInForegroundWindow());
   EXPECT_TRUE(window->isMinimized());
