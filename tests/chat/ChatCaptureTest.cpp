@@ -196,7 +196,9 @@ TEST_F(ChatCaptureTest, HidingWhileCapturingMinimisesTheWindowAndRestoresItAfter
   EXPECT_EQ(WrittenHideSetting(), 1);
   // The rest of the button: the window goes first, the capture runs once it is gone.
   ClickElement(window, kScreenCapture, QPoint(6, 10));
-  EXPECT_TRUE(window->isMinimized());
+  // Until the capture has run (its timer may already have fired while the click's events were
+  // handled on a busy machine), the window stays minimised.
+  EXPECT_TRUE(!m_capture.runs.empty() || window->isMinimized());
   ASSERT_TRUE(WaitUntil([&] { return !m_capture.runs.empty(); }, 10000));
   EXPECT_TRUE(m_capture.runs[0].parentMinimised);
   EXPECT_FALSE(window->isMinimized());
