@@ -454,6 +454,30 @@ TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPart) {
   }
 }
 
+// The rarest part of a text, asked again, is what the sample holds now: once the sample is read
+// again after many rows were written, a part they hold is no longer the rarest.
+TEST_F(HistorySearchTest, TheRarestPartFollowsTheSampleReadAgain) {
+  const QString table = u"singlelog"_qs;
+  AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 1, u"qqxyy once"_qs, kBaseTime + 80000);
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
+  const QString text = u"qqxyy"_qs;
+  for (int ask = 0; ask < 2; ++ask)
+    EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qqx"_qs, 1)) << ask;
+  ASSERT_TRUE(ExecuteOnPath(
+      MainDatabasePath(),
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<600) INSERT INTO "
+      u"singlelog (sender,recver,chat_type,message_type,content,logtime) SELECT ?,?,1,1,"
+      u"'qqx '||i,?+i FROM c"_qs,
+      {HistoryIds::kOwn, HistoryIds::kBob, kBaseTime + 80001}));
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qqx"_qs, 1));
+  ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qxy"_qs, 1));
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, u"qqx"_qs), std::pair(u"qqx"_qs, 601));
+  EXPECT_GE(ExpectSearchEqualsLike(table, true, {text, u"qqx 59"_qs, u"xyy once"_qs}), 3);
+}
+
 TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwhile) {
   DropSearchIndex();
   InsertGenerated(6000, 7);
