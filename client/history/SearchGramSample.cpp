@@ -22,7 +22,8 @@ struct Sample {
   QString path;
   std::int64_t newestId = 0;
   std::vector<QString> texts;  // ASCII letters in lower case
-  std::map<QString, std::optional<std::pair<QString, int>>> rarest;  // by search text
+  // The rarest window of each text asked for, by text.
+  std::map<QString, std::optional<std::pair<QString, int>>> rarest;
 };
 
 std::mutex& Lock() {
