@@ -29,6 +29,9 @@
 //   list are stored and the store rebuilt, are printed side by side. The generated people's
 //   update times are set a minute apart (as a real organisation's changes spread out), so the
 //   re-login asks from the newest stored change and gets only the departments with no person.
+// - the exchange alone: the bytes of that first sign-in sent one datagram at a time between two
+//   threads of the bench, each acknowledged before the next leaves, as the service sends: the
+//   bound the exchange sets on any connection, beside the connection alone.
 //
 // Each sign-in runs in a process of its own (the bench starts itself with --run), so that its
 // peak resident memory is its own. Both times run from the start of the sign-in (the route
@@ -91,6 +94,44 @@
 //   load 36 (wall): the commit 52-101 ms, the checkpoint 225-247 ms, the records 143-227 ms.
 //   Every "others" figure counts the threads that ended too; before this change it counted
 //   only those still running.
+// - the organisation tree read part by part and written as its rows come, in one transaction
+//   committed with its last rows, its records built on a thread of their own meanwhile
+//   (ContactTableStream; Release, 3 runs of each shape interleaved with the build before it,
+//   8 shared cores at load 5-9): real shape with the main window 867-944 ms (before 909-971),
+//   of it after the last rows 181-254 ms (before 330-545); stored and built without the window
+//   725-844 ms (before 863-914); peak 140-143 MB (before 139). Departments of 50: 524-533 ms
+//   (before 486-562), after the last rows 138-198 ms (before 203-224), peak 120-127 MB (before
+//   106: the contact list's rows are kept until the commit, so that a tree cut off leaves them
+//   to be written alone, and the records are made while they are held). The other threads take
+//   90-200 ms more processor time (the rows and records are made beside the decoding, all
+//   threads sharing one allocator pool). After the last rows the writer still has some of its
+//   batches of 4,096 rows to write: it writes about as fast as the rows arrive (the inserts and
+//   the encrypted pages they spill), then commits (~15 ms) and hands the records over.
+// - where the connection alone goes (Release, real shape, 8 shared cores at load 11-20): the
+//   service is a process of its own with one thread, and it sends one datagram at a time. It
+//   builds both answers (the contact list and the tree, 21.3 MB in 15,000 datagrams) before it
+//   sends the first part, 100-130 ms, and with the main window, whose requests it answers one
+//   after the other, the first part of the contact list comes 240-270 ms after the first
+//   answer. Then each datagram takes ~27 us: the receive thread's turn 12 us from reading it
+//   to its acknowledgement sent, of which 11.9 us is the system's sendto (the datagram's
+//   delivery and the service's wake-up) and 0.15 us the thread's own work, then 3.5 us of
+//   reassembly after it; the service's turn 13 us, 11.4 of it in sendto. Per datagram the
+//   receive thread makes one poll, one recvfrom and one sendto and nothing else (strace); its
+//   processor time, 190-220 ms, is that of the exchange alone's receiving thread (140-165 ms)
+//   and the reassembly. The exchange alone took 295-435 ms; the connection alone 600-1,150 ms.
+//   A message of parts is now handed on in the buffer its parts were gathered in, not copied
+//   again: peak resident with the main window 128-132 MB (before 139-142), the connection alone
+//   75 MB (before 85), stored and built 104-105 MB (before 114-116); departments of 50 102-103
+//   MB (before 106), 53-56 MB and 78-79 MB (before 55 and 82-83). A message past 64 KB is
+//   then given the largest message's room at once, mapped on its own (its pages taken as they
+//   are written), instead of growing by doubling: gathering 6,300 parts of 1,400 bytes took
+//   15 ms with a longest single part of 4-5 ms (the copy at 5.8 MB, while the next parts
+//   waited), now 7-10 ms with a longest part of 0.1-0.3 ms. The same room from the C library's
+//   allocator had raised the peak with the main window to 140-142 MB in two runs of three (each
+//   large block freed raises its threshold for mapping); mapped, it stays at 128-129 MB.
+//   Both changes, three runs interleaved with the build before them at load 9-12, real shape:
+//   with the main window 968-1,076 ms (before 1,061-1,182), the receive thread 218-292 ms of
+//   processor time (before 229-324), the connection alone 615-677 ms (before 647-760).
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
@@ -116,6 +157,7 @@
 
 #include "AllocatorArenas.h"
 #include "AppPaths.h"
+#include "BenchExchange.h"
 #include "BenchMeasures.h"
 #include "BenchSignIn.h"
 #include "ChatWindowsForMainWindow.h"
@@ -125,6 +167,7 @@
 #include "ContactRequests.h"
 #include "KivDlg.h"
 #include "MainWindowEvents.h"
+#include "MessagePacket.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
@@ -594,6 +637,18 @@ int main(int argc, char** argv) {
                 relogin[1].constData());
     std::printf("then a re-login's requests:  %8.1f ms, %s bytes received\n", relogin[2].toDouble(),
                 relogin[3].constData());
+    // The bound the exchange sets: the first sign-in's bytes sent one datagram at a time.
+    const BenchExchange::Figures exchange =
+        BenchExchange::StopAndWait(relogin[1].toULongLong(), kPartHeaderSize + kMaxPartData);
+    if (exchange.ms > 0) {
+      std::printf(
+          "the exchange alone (those bytes in %zu datagrams, each acknowledged before the next, "
+          "between two threads): %.1f ms, receiving thread %.1f ms of processor time; the "
+          "connection alone takes %.2f times it\n",
+          exchange.datagrams, exchange.ms, exchange.receiverCpuMs, reference / exchange.ms);
+    } else {
+      std::fprintf(stderr, "the exchange alone could not be measured\n");
+    }
   } else {
     std::fprintf(stderr, "the re-login run did not finish\n");
   }

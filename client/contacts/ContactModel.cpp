@@ -44,8 +44,8 @@ void CContactModel::RouteMessages() {
   });
   m_routes.On(kMsgContactListDone,
               [this](WPARAM wParam, LPARAM lParam) { m_sync.OnFullContactList(wParam, lParam); });
-  m_routes.On(kMsgOrganisationRows, [this](WPARAM, std::unique_ptr<ContactUpdateRows> rows) {
-    m_sync.OnOrganisationRows(std::move(rows));
+  m_routes.On(kMsgOrganisationRows, [this](WPARAM kind, std::unique_ptr<ContactUpdateRows> rows) {
+    m_sync.OnOrganisationRows(std::move(rows), kind);
   });
   m_routes.On(kMsgContactUpdate, [this](WPARAM, std::unique_ptr<ContactUpdateRecord> record) {
     m_sync.OnUpdateContactInfo(std::move(record));

@@ -59,17 +59,25 @@ std::int32_t MergedContactWrite::Type() const {
 std::vector<MergedContactWrite> MergeContactRows(
     const std::vector<std::vector<ContactUpdateRecord>>& batches, std::int32_t ownId,
     bool& skipOwnRow) {
-  // The kept rows by id, in arrival order within an id.
-  std::vector<const ContactUpdateRecord*> order;
+  std::vector<const ContactUpdateRecord*> rows;
   for (const std::vector<ContactUpdateRecord>& batch : batches) {
-    for (const ContactUpdateRecord& row : batch) {
-      if (skipOwnRow && row.nId == ownId) {
-        skipOwnRow = false;
-        continue;
-      }
-      order.push_back(&row);
+    for (const ContactUpdateRecord& row : batch)
+      rows.push_back(&row);
+  }
+  return MergeContactRows(std::move(rows), ownId, skipOwnRow);
+}
+
+std::vector<MergedContactWrite> MergeContactRows(std::vector<const ContactUpdateRecord*> order,
+                                                 std::int32_t ownId, bool& skipOwnRow) {
+  if (skipOwnRow) {
+    const auto own = std::find_if(order.begin(), order.end(),
+                                  [&](const ContactUpdateRecord* row) { return row->nId == ownId; });
+    if (own != order.end()) {
+      order.erase(own);
+      skipOwnRow = false;
     }
   }
+  // The kept rows by id, in arrival order within an id.
   std::stable_sort(
       order.begin(), order.end(),
       [](const ContactUpdateRecord* a, const ContactUpdateRecord* b) { return a->nId < b->nId; });
@@ -95,6 +103,17 @@ std::vector<MergedContactWrite> MergeContactRows(
   return writes;
 }
 
+namespace {
+
+// Marks the write with the current row of StoredRowsSql(), the stored row of its id.
+void MarkStored(const CSqlite& db, MergedContactWrite& write) {
+  write.stored = true;
+  write.storedOwnPicture = db.GetIntAt(1) == kOwnPictureAvatar;
+  write.unchanged = StoredRowMatches(db, write);
+}
+
+}  // namespace
+
 bool ReadStoredContactRows(CSqlite& db, std::vector<MergedContactWrite>& writes) {
   if (db.ExecuteQuery(StoredRowsSql()) != 0) return false;
   int rc = 0;
@@ -104,12 +123,20 @@ bool ReadStoredContactRows(CSqlite& db, std::vector<MergedContactWrite>& writes)
         writes.begin(), writes.end(), id,
         [](const MergedContactWrite& write, std::int32_t key) { return write.id < key; });
     if (found == writes.end() || found->id != id) continue;
-    found->stored = true;
-    found->storedOwnPicture = db.GetIntAt(1) == kOwnPictureAvatar;
-    found->unchanged = StoredRowMatches(db, *found);
+    MarkStored(db, *found);
   }
   db.Finalize();
   return rc == SQLITE_DONE;
+}
+
+bool ReadStoredContactRow(CSqlite& db, MergedContactWrite& write) {
+  static const QString sql = StoredRowsSql() + QStringLiteral(" WHERE id=?");
+  write.stored = write.storedOwnPicture = write.unchanged = false;
+  if (db.ExecuteQuery(sql, {write.id}) != 0) return false;
+  const int rc = db.NextRow();
+  if (rc == 0) MarkStored(db, write);
+  db.Finalize();
+  return rc == 0 || rc == SQLITE_DONE;
 }
 
 QStringView ContactRowDomain(const ContactUpdateRecord& row) {

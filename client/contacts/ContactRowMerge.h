@@ -43,11 +43,16 @@ struct MergedContactWrite {
 std::vector<MergedContactWrite> MergeContactRows(
     const std::vector<std::vector<ContactUpdateRecord>>& batches, std::int32_t ownId,
     bool& skipOwnRow);
+// The same for rows given in arrival order.
+std::vector<MergedContactWrite> MergeContactRows(std::vector<const ContactUpdateRecord*> rows,
+                                                 std::int32_t ownId, bool& skipOwnRow);
 
 // Marks which writes find their row stored, whether it holds an own picture, and whether it
 // already holds what the write would leave. False (logged by the caller) when the table could
 // not be read.
 bool ReadStoredContactRows(CSqlite& db, std::vector<MergedContactWrite>& writes);
+// The same for one write, from the stored row of its id alone.
+bool ReadStoredContactRow(CSqlite& db, MergedContactWrite& write);
 
 // The mail domain written with a row: its own, else the part of the account after the last
 // "@" (contact-list rows carry none; the local search filters by it).

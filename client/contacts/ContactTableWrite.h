@@ -26,6 +26,8 @@ struct ContactTableWrite {
 
   // What came of it.
   bool written = false;      // committed; else nothing was written and batches are kept
+  // A tree taken as its parts came was cut off: batches hold only the rows that waited for it.
+  bool cut = false;
   bool ownRowSkipped = false;  // the write took the skip of the own row
   std::vector<std::int32_t> removePictures;  // ids whose picture files are to be deleted
   // Once written: the persons and departments of the table, each in table order.

@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "AvatarCache.h"
+#include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactListFunctions.h"
 #include "ContactPaneCalls.h"
 #include "ContactRequests.h"
 #include "ContactStore.h"
+#include "ContactTableStream.h"
 #include "Log.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
@@ -33,16 +35,25 @@ void RemoveAvatarFiles(std::int32_t id) {
 COrganisationSync::COrganisationSync(CContactStore& store) : m_store(store) {
   m_rebuildTimer.setSingleShot(true);
   QObject::connect(&m_rebuildTimer, &QTimer::timeout, [this] { RunRebuild(); });
+  m_treePause.setSingleShot(true);
+  QObject::connect(&m_treePause, &QTimer::timeout, [this] {
+    LogError(__FILE__, __LINE__, u"organisation tree stopped arriving: dropped\r\n");
+    EndTreeParts();
+  });
 }
 
 COrganisationSync::~COrganisationSync() {
   // Rows taken are written even when the model goes before the turn ends: the write under way
   // ends first (its worker done, so that it tells nothing any more), then what waits is
-  // written here.
+  // written here. A tree still arriving is void.
+  EndTreeParts();
   if (m_worker.valid()) m_worker.wait();
   if (m_write.valid()) {
-    const ContactTableWrite written = m_write.get();
+    ContactTableWrite written = m_write.get();
     if (written.written) ApplyWritten(written);
+    if (written.cut)
+      m_pending.insert(m_pending.begin(), std::make_move_iterator(written.batches.begin()),
+                       std::make_move_iterator(written.batches.end()));
   }
   if (m_pending.empty()) return;
   WriteContactTable(TakePending(), [this](const ContactTableWrite& written) {
@@ -110,14 +121,88 @@ void COrganisationSync::ReleaseStaged() {
   std::vector<ContactUpdateRecord>().swap(m_staged);
 }
 
-void COrganisationSync::OnOrganisationRows(std::unique_ptr<ContactUpdateRows> rows) {
+void COrganisationSync::OnOrganisationRows(std::unique_ptr<ContactUpdateRows> rows, WPARAM kind) {
   if (!rows) return;
+  switch (kind) {
+    case kTreeFirstRows:
+      StartTreeParts(*rows);
+      return;
+    case kTreeMoreRows:
+    case kTreeLastRows:
+      TakeTreeRows(*rows, kind == kTreeLastRows);
+      return;
+    case kTreeCut:
+      EndTreeParts();
+      return;
+    default:
+      break;
+  }
+  // A whole tree replaces one in parts.
+  EndTreeParts();
   if (rows->empty()) {
     // An empty tree ends the wait of the list before it.
     if (!m_pending.empty()) ScheduleRebuild();
     return;
   }
   Accept(*rows);
+}
+
+void COrganisationSync::StartTreeParts(std::vector<ContactUpdateRecord>& rows) {
+  EndTreeParts();
+  m_treePause.start(m_treePauseMs);
+  if (WriteRunning()) {
+    // A write runs (the connection's own worker is busy): the tree is taken whole at its end.
+    m_treeParts = TreeParts::kHolding;
+    m_heldTree = std::move(rows);
+    return;
+  }
+  m_treeParts = TreeParts::kWriting;
+  // The rows waiting for the tree are written with it; its end builds the store.
+  m_rebuildTimer.stop();
+  m_stream = std::make_shared<CContactTableStream>(TakePending());
+  m_stream->Add(std::move(rows));
+  std::promise<ContactTableWrite> handed;
+  m_write = handed.get_future();
+  m_worker = std::async(std::launch::async, [this, stream = m_stream,
+                                             handed = std::move(handed)]() mutable {
+    stream->Run([&](ContactTableWrite done) {
+      handed.set_value(std::move(done));
+      QMetaObject::invokeMethod(&m_writeDone, [this] { FinishWrite(); }, Qt::QueuedConnection);
+    });
+  });
+}
+
+void COrganisationSync::TakeTreeRows(std::vector<ContactUpdateRecord>& rows, bool last) {
+  if (m_treeParts == TreeParts::kNone) {
+    LogError(__FILE__, __LINE__, u"organisation rows of a dropped tree dropped\r\n");
+    return;
+  }
+  if (!last) {
+    m_treePause.start(m_treePauseMs);
+    if (m_treeParts == TreeParts::kWriting)
+      m_stream->Add(std::move(rows));
+    else
+      m_heldTree.insert(m_heldTree.end(), std::make_move_iterator(rows.begin()),
+                        std::make_move_iterator(rows.end()));
+    return;
+  }
+  m_treePause.stop();
+  if (m_treeParts == TreeParts::kWriting) {
+    m_stream->Finish(std::move(rows));
+  } else {
+    m_heldTree.insert(m_heldTree.end(), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
+    Accept(m_heldTree);
+    std::vector<ContactUpdateRecord>().swap(m_heldTree);
+  }
+  m_treeParts = TreeParts::kNone;
+}
+
+void COrganisationSync::EndTreeParts() {
+  m_treePause.stop();
+  if (m_treeParts == TreeParts::kWriting) m_stream->Cut();
+  std::vector<ContactUpdateRecord>().swap(m_heldTree);
+  m_treeParts = TreeParts::kNone;
 }
 
 void COrganisationSync::OnUpdateContactInfo(std::unique_ptr<ContactUpdateRecord> row) {
@@ -168,7 +253,12 @@ void COrganisationSync::StartWrite() {
 
 void COrganisationSync::FinishWrite() {
   ContactTableWrite write = m_write.get();
-  if (write.written) {
+  m_stream.reset();
+  if (write.cut) {
+    // The rows that waited for a tree that was cut off go first, to be written alone.
+    m_pending.insert(m_pending.begin(), std::make_move_iterator(write.batches.begin()),
+                     std::make_move_iterator(write.batches.end()));
+  } else if (write.written) {
     ApplyWritten(write);
   } else {
     // Kept before the rows still staged: the next contact-list packet writes them again.
@@ -190,7 +280,7 @@ void COrganisationSync::FinishWrite() {
 }
 
 std::size_t COrganisationSync::StagedRowCount() const {
-  std::size_t count = m_staged.size();
+  std::size_t count = m_staged.size() + m_heldTree.size() + (m_stream ? m_stream->TakenRows() : 0);
   for (const std::vector<ContactUpdateRecord>& batch : m_pending)
     count += batch.size();
   return count;

@@ -10,7 +10,9 @@
 // connection of its own (ContactTableWrite.h); rows that arrive meanwhile wait for it. The
 // store then takes the records once. The service follows every contact list with the
 // organisation tree, so a list's rows wait for the tree (for a bounded time) and both are
-// written and listed together. UI thread.
+// written and listed together. A tree that arrives in parts is written as its rows come
+// (ContactTableStream.h), in one transaction committed with its last rows; one cut off, or
+// whose rows stop coming for a while, leaves the table as it was. UI thread.
 
 #include <QObject>
 #include <QTimer>
@@ -27,6 +29,7 @@
 #include "WinTypes.h"
 
 class CContactStore;
+class CContactTableStream;
 
 class COrganisationSync {
  public:
@@ -43,8 +46,11 @@ class COrganisationSync {
   // request), 1 after deleted contacts were marked; lParam the packet's row count. Writes the
   // staged rows and schedules the rebuild.
   void OnFullContactList(WPARAM wParam, LPARAM count);
-  // The organisation rows (departments first, then persons, each with parent and type).
-  void OnOrganisationRows(std::unique_ptr<ContactUpdateRows> rows);
+  // The organisation rows (departments first, then persons, each with parent and type): kind
+  // kTreeWhole (0) with all rows of an answer, or the rows of an answer in parts in turn
+  // (kTreeFirstRows, kTreeMoreRows, kTreeLastRows), or kTreeCut when that answer is void
+  // (ConnectionMessages.h).
+  void OnOrganisationRows(std::unique_ptr<ContactUpdateRows> rows, WPARAM kind = 0);
   // WM_USER+2013: one changed row.
   void OnUpdateContactInfo(std::unique_ptr<ContactUpdateRecord> row);
 
@@ -74,12 +80,18 @@ class COrganisationSync {
   // they are written alone.
   void SetTreeWait(int milliseconds) { m_treeWaitMs = milliseconds; }
   static constexpr int kDefaultTreeWaitMs = 2000;
+  // How long a tree in parts may go without rows before it is void (its transaction holds the
+  // table's write lock meanwhile).
+  void SetTreePause(int milliseconds) { m_treePauseMs = milliseconds; }
+  static constexpr int kDefaultTreePauseMs = 5000;
   // A server notice said the contacts changed.
   void SetContactsChanged(bool changed) { m_contactsChanged = changed; }
   // Rows that wait for a successful write (a failed batch stays here).
   std::size_t StagedRowCount() const;
   // Whether a write and rebuild wait for the event loop or a write runs.
-  bool RebuildPending() const { return m_rebuildTimer.isActive() || WriteRunning(); }
+  bool RebuildPending() const {
+    return m_rebuildTimer.isActive() || WriteRunning() || m_treeParts != TreeParts::kNone;
+  }
 
  private:
   // Takes rows for the write at the end of the turn, or after waitMs (the vector is left
@@ -103,6 +115,11 @@ class COrganisationSync {
   void BuildStore(ContactTableWrite* written);
   void RequestAvatarRefresh();
   void StartAvatarRefresh();
+  // A tree in parts: its first rows start a write of them as they come (or, while a write
+  // runs, are held and taken whole with the last rows); EndTreeParts voids what is open.
+  void StartTreeParts(std::vector<ContactUpdateRecord>& rows);
+  void TakeTreeRows(std::vector<ContactUpdateRecord>& rows, bool last);
+  void EndTreeParts();
 
   CContactStore& m_store;
   std::vector<ContactUpdateRecord> m_staged;  // rows of packets whose count has not come
@@ -120,6 +137,12 @@ class COrganisationSync {
   QTimer m_rebuildTimer;
   // A rebuild was asked for while a write ran: the store is read from the table after it.
   bool m_readAfterWrite = false;
+  enum class TreeParts { kNone, kWriting, kHolding };
+  TreeParts m_treeParts = TreeParts::kNone;  // a tree in parts still awaited
+  int m_treePauseMs = kDefaultTreePauseMs;
+  QTimer m_treePause;  // voids a tree in parts whose rows stopped coming
+  std::shared_ptr<CContactTableStream> m_stream;  // its write, until handed over
+  std::vector<ContactUpdateRecord> m_heldTree;    // its rows, while held
   std::future<ContactTableWrite> m_write;  // the write under way, if any
   std::future<void> m_worker;              // its thread, which may still copy the journal
   QObject m_writeDone;                     // where the worker's hand-over is told

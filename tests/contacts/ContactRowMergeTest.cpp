@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactsTestSupport.h"
@@ -150,14 +151,24 @@ class ContactRowMerge : public ContactsFixture {
     }
     return rows;
   }
-  // The turn's packets and batches as the connection posts them, written at the turn's end.
-  void RunTurn(const Case& c) {
+  // The turn's packets and batches as the connection posts them, written at the turn's end;
+  // with partRows, each tree as an answer in parts of that many rows, written as they come.
+  void RunTurn(const Case& c, std::size_t partRows = 0) {
     COrganisationSync sync(m_store);
     sync.SetTreeWait(0);  // a list without a tree in the turn is written with the turn
     sync.SetSkipOwnRowOnce(c.skipOwnRow);
     for (const Batch& batch : c.turn) {
       auto rows = std::make_unique<ContactUpdateRows>(batch.rows);
-      if (batch.tree) {
+      if (batch.tree && partRows > 0) {
+        for (std::size_t from = 0; from < batch.rows.size() || from == 0; from += partRows) {
+          const auto begin = batch.rows.begin() + static_cast<std::ptrdiff_t>(from);
+          const auto end = batch.rows.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min(batch.rows.size(), from + partRows));
+          sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(begin, end),
+                                  from == 0 ? kTreeFirstRows : kTreeMoreRows);
+        }
+        sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(), kTreeLastRows);
+      } else if (batch.tree) {
         sync.OnOrganisationRows(std::move(rows));
       } else {
         const auto count = static_cast<LPARAM>(rows->size());
@@ -292,6 +303,14 @@ TEST_F(ContactRowMerge, GivesTheRowsOfTheOneByOneWriteWritingEachContactOnce) {
             return row;
           }()}}},
        {9, 1002, 1003, 1006}},
+      {"a person in two departments, the list first, departments out of id order",
+       nothing,
+       false,
+       {{false, {Person(1002, u"Bob"_qs), Person(1003, u"Carol"_qs), Person(1005, u"Eve"_qs)}},
+        {true,
+         {Department(8, u"Support"_qs, 0), Department(7, u"Sales"_qs, 0),
+          Placed(1002, u"Bob"_qs, 7), Placed(1003, u"Carol"_qs, 8), Placed(1002, u"Bobby"_qs, 8)}}},
+       {7, 8, 1002, 1003, 1005}},
       {"a row repeated in one packet",
        nothing,
        false,
@@ -321,5 +340,15 @@ TEST_F(ContactRowMerge, GivesTheRowsOfTheOneByOneWriteWritingEachContactOnce) {
     EXPECT_EQ(Dump(), expected);
     EXPECT_EQ(Written(), std::multiset<std::int32_t>());
     ExpectTheTablesRecords();
+
+    // Each tree as an answer in parts, written as its rows come (a contact placed twice may be
+    // written twice): the same table and records, whatever the parts' size.
+    for (const std::size_t partRows : {1, 2, 100}) {
+      SCOPED_TRACE(partRows);
+      Reset(c);
+      RunTurn(c, partRows);
+      EXPECT_EQ(Dump(), expected);
+      ExpectTheTablesRecords();
+    }
   }
 }

@@ -9,6 +9,7 @@
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
+#include "ConnectionMessages.h"
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactRequests.h"
@@ -430,6 +431,18 @@ TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
   const auto tree = [](std::vector<ContactUpdateRecord> rows) {
     return std::make_unique<ContactUpdateRows>(std::move(rows));
   };
+  // A list, then the first rows of a tree in parts that moves 1002 to a new department.
+  const auto treeInParts = [&](COrganisationSync& sync) {
+    sync.SetTreeWait(60000);
+    sync.OnContactRows(std::make_unique<ContactUpdateRows>(
+        std::vector{ListRow(1002, u"Bobby"_qs), ListRow(1003, u"Carol"_qs)}));
+    sync.OnFullContactList(0, 2);
+    sync.OnOrganisationRows(tree({TreeRow(1, 0, 1, u"Company"_qs), TreeRow(3, 1, 1, u"North"_qs)}),
+                            kTreeFirstRows);
+    sync.OnOrganisationRows(tree({TreeRow(1002, 3, 2, u"Bobby"_qs)}), kTreeMoreRows);
+    EXPECT_EQ(sync.StagedRowCount(), 5u);
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id=3 OR nickname='Bobby'"_qs), 0);
+  };
   const struct {
     const char* what;
     std::function<void(COrganisationSync&)> arrive;
@@ -454,6 +467,30 @@ TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
          sync.OnFullContactList(0, 2);
        },
        u"Bobby"_qs, 0},
+      // A tree in parts: the list waits for it and goes into its write; none of it is committed
+      // before the last rows. Cut off, or stopped, the list's rows are written alone.
+      {"the tree in parts is cut off",
+       [&](COrganisationSync& sync) {
+         treeInParts(sync);
+         sync.OnOrganisationRows(tree({}), kTreeCut);
+       },
+       u"Bobby"_qs, 0},
+      {"the tree in parts stops coming",
+       [&](COrganisationSync& sync) {
+         sync.SetTreePause(50);
+         treeInParts(sync);
+       },
+       u"Bobby"_qs, 0},
+      {"the tree in parts fails to write",
+       [&](COrganisationSync& sync) {
+         Exec(
+             u"CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.id=3 "
+             u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+         sync.OnOrganisationRows(tree({TreeRow(1, 0, 1, u"Company"_qs)}), kTreeFirstRows);
+         sync.OnOrganisationRows(tree({TreeRow(3, 1, 1, u"North"_qs)}), kTreeMoreRows);
+         sync.OnOrganisationRows(tree({TreeRow(1002, 3, 2, u"Bobby"_qs)}), kTreeLastRows);
+       },
+       u"Bob"_qs, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -497,4 +534,32 @@ TEST_F(OrganisationSync, RowsArrivingDuringAWriteAreWrittenAfterIt) {
   EXPECT_EQ(m_store.PersonCount(), 2);
   EXPECT_EQ(m_heard.rebuilt, 1);
   EXPECT_EQ(m_sync.StagedRowCount(), 0u);
+}
+
+// A tree in parts whose first rows come while an earlier write runs is held and taken whole
+// with its last rows, after that write; one cut off while held is dropped.
+TEST_F(OrganisationSync, ATreeInPartsDuringAWriteIsTakenWholeAfterIt) {
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut);
+    CSqlite other;
+    ASSERT_EQ(other.OpenOwnConnection(MainDb()), 0);
+    ASSERT_EQ(other.Execute(u"BEGIN IMMEDIATE"_qs), 0);
+    DeliverList({ListRow(2001, u"First"_qs)});
+    QCoreApplication::processEvents();  // the write starts and waits for the lock
+    m_sync.OnOrganisationRows(
+        std::make_unique<ContactUpdateRows>(std::vector{TreeRow(7, 0, 1, u"Sales"_qs)}),
+        kTreeFirstRows);
+    m_sync.OnOrganisationRows(
+        std::make_unique<ContactUpdateRows>(std::vector{TreeRow(2002, 7, 2, u"Second"_qs)}),
+        cut ? kTreeMoreRows : kTreeLastRows);
+    if (cut) m_sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(), kTreeCut);
+    EXPECT_TRUE(m_sync.RebuildPending());
+    ASSERT_EQ(other.Execute(u"COMMIT"_qs), 0);
+    ASSERT_TRUE(WaitForRebuild());
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id=2001"_qs), 1);
+    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (7,2002)"_qs), cut ? 0 : 2);
+    EXPECT_EQ(m_store.Departments().size(), cut ? 0u : 1u);
+    EXPECT_EQ(m_sync.StagedRowCount(), 0u);
+    Exec(u"DELETE FROM contact"_qs);
+  }
 }

@@ -17,10 +17,14 @@
 #include "ContactIdSet.h"
 #include "ContactRecords.h"
 #include "ContactRequests.h"
+#include "ContactRowReading.h"
+#include "ContactRowStream.h"
 #include "InboundPacket.h"
 #include "LocationMessage.h"
 #include "LoginManageDialogCalls.h"
+#include "MessagePacket.h"
 #include "PacketBuilder.h"
+#include "PartAssembler.h"
 #include "ReceivedMessage.h"
 #include "RecordingWindow.h"
 #include "RestrictionState.h"
@@ -243,6 +247,219 @@ TEST_F(ContactCommands, OrganisationRowsArriveAsOneBatch) {
   EXPECT_EQ(person.nParentId, 3);
   EXPECT_EQ(person.nType, 2);
   EXPECT_EQ(person.strAccount, QStringLiteral("carol@x"));
+}
+
+namespace {
+
+// Three tree rows: a department, a person with Chinese texts, one with every text empty.
+Bytes ThreeTreeRows() {
+  Bytes body = U32s({3});
+  Append(body, ContactRow(3, "", "Platform", std::make_pair(2u, 1u)));
+  Append(body, ContactRow(1003, "carol@x", "卡罗尔·张", std::make_pair(3u, 2u)));
+  Append(body, ContactRow(1004, "", "", std::make_pair(3u, 2u)));
+  return body;
+}
+
+// What a reading gives: the rows' ids and texts, or "refused".
+std::string Described(const ContactUpdateRows* rows) {
+  if (rows == nullptr) return "refused";
+  std::string text;
+  for (const ContactUpdateRecord& row : *rows) {
+    text += std::to_string(row.nId) + "/" + std::to_string(row.nParentId) + "/" +
+            std::to_string(row.nType) + "/" + row.strAccount.toStdString() + "/" +
+            row.strName.toStdString() + "/" + row.strFullName.toStdString() + "/" +
+            row.strDescription.toStdString() + "/" + std::to_string(row.nAvatar) + "/" +
+            std::to_string(row.nSex) + "/" + row.strEmail.toStdString() + "/" +
+            row.strMobile.toStdString() + "/" + row.strTel.toStdString() + "/" +
+            std::to_string(row.nUpdateTime) + ";";
+  }
+  return text;
+}
+
+// The body read part by part, cut before each of the given offsets.
+std::string ReadInParts(const Bytes& body, const std::vector<std::size_t>& cuts) {
+  CContactRowStream stream(true);
+  stream.Start();
+  ContactUpdateRows rows;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= cuts.size(); ++i) {
+    const std::size_t to = i < cuts.size() ? cuts[i] : body.size();
+    const bool last = i == cuts.size();
+    switch (stream.Add(body.data() + from, to - from, last, rows)) {
+      case CContactRowStream::Status::kRefused:
+        return "refused";
+      case CContactRowStream::Status::kComplete:
+        return last ? Described(&rows) : "complete before the last part";
+      case CContactRowStream::Status::kMore:
+        if (last) return "more after the last part";
+        break;
+    }
+    from = to;
+  }
+  return "no last part";
+}
+
+}  // namespace
+
+// The tree read as its parts come gives what the reading of the whole answer gives, wherever
+// the parts are cut (inside the count, a number, a text's length or its bytes, a UTF-8
+// character, or between rows), and refuses what that reading refuses.
+TEST_F(ContactCommands, TheTreeReadInPartsGivesTheWholeReadingsRows) {
+  const Bytes good = ThreeTreeRows();
+  const auto with = [&](auto change) {
+    Bytes body = good;
+    change(body);
+    return body;
+  };
+  // Offsets in the good body: the first row starts at 4; its account length at 16.
+  const struct {
+    const char* what;
+    Bytes body;
+    bool refused;
+  } cases[] = {
+      {"three rows", good, false},
+      {"bytes after the last row", with([](Bytes& b) { Append(b, U32s({9, 9, 9})); }), false},
+      {"no rows", U32s({0}), false},
+      {"no rows and more bytes", U32s({0, 77}), false},
+      {"the last row cut inside a text", with([](Bytes& b) { b.resize(b.size() - 20); }), true},
+      {"the last row cut between its fields", with([](Bytes& b) { b.resize(b.size() - 4); }),
+       true},
+      {"a row missing", with([](Bytes& b) { b[3] = 4; }), true},
+      {"a count of four billion", with([](Bytes& b) { b[0] = b[1] = b[2] = b[3] = 0xFF; }), true},
+      {"a text longer than the answer",
+       with([](Bytes& b) { StoreU32BE(b.data() + 16, 0x7FFFFFFF); }), true},
+      {"a text that is no UTF-8",
+       with([](Bytes& b) {
+         const Bytes account = Counted("carol@x");
+         const auto at = std::search(b.begin(), b.end(), account.begin(), account.end());
+         *(at + 4) = 0xFF;
+       }),
+       true},
+      {"no count", U32s({}), true},
+      {"part of a count", Bytes{0, 0, 1}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<ContactUpdateRows> whole =
+        ReadContactRows(c.body.data(), c.body.size(), true);
+    ASSERT_EQ(whole == nullptr, c.refused);
+    const std::string expected = Described(whole.get());
+    EXPECT_EQ(ReadInParts(c.body, {}), expected);
+    for (std::size_t cut = 1; cut < c.body.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      ASSERT_EQ(ReadInParts(c.body, {cut}), expected);
+    }
+    std::vector<std::size_t> everyByte;
+    for (std::size_t at = 1; at < c.body.size(); ++at) everyByte.push_back(at);
+    EXPECT_EQ(ReadInParts(c.body, everyByte), expected);
+  }
+}
+
+// An answer read part by part is held to the caps of a reassembled message, and takes parts
+// only while it is open.
+TEST_F(ContactCommands, TheTreeReadInPartsKeepsTheCapsOfAWholeMessage) {
+  CContactRowStream stream(true);
+  ContactUpdateRows rows;
+  const Bytes count = U32s({1});
+  EXPECT_EQ(stream.Add(count.data(), count.size(), false, rows),
+            CContactRowStream::Status::kRefused);  // not started
+  stream.Start();
+  const Bytes header = U32s({1, 1002, 0, 2, 0x7FFFFFFF});  // a text claimed at 2 GB
+  ASSERT_EQ(stream.Add(header.data(), header.size(), false, rows),
+            CContactRowStream::Status::kMore);
+  const Bytes part(1024, 'x');
+  std::size_t parts = 1;
+  CContactRowStream::Status status = CContactRowStream::Status::kMore;
+  while (status == CContactRowStream::Status::kMore && parts <= CPartAssembler::kMaxParts)
+    status = stream.Add(part.data(), part.size(), false, rows), ++parts;
+  EXPECT_EQ(status, CContactRowStream::Status::kRefused);
+  // The bytes cap (16 MB) is reached first with parts of 1 KB.
+  EXPECT_EQ(parts, CPartAssembler::kMaxMessageBytes / part.size() + 1);
+  EXPECT_FALSE(stream.Open());
+  EXPECT_TRUE(rows.empty());
+}
+
+// The tree's parts reach the window as their rows complete: the first rows start the answer,
+// the last rows end it, an answer that fails or is followed by a new first part is void, and a
+// part without a first part is dropped.
+TEST_F(ContactCommands, TheTreeInPartsIsPostedAsItsRowsCome) {
+  const Bytes body = ThreeTreeRows();
+  const auto part = [&](std::size_t from, std::size_t to, std::uint16_t flags) {
+    return InboundPacket::FromPart(CMDG_ORGANISATION_ROWS, flags,
+                                   std::span<const std::uint8_t>(body).subspan(from, to - from));
+  };
+  const std::size_t oneRow = 4 + ContactRowSize(body.data() + 4, body.size() - 4, true).value();
+  const auto kinds = [&] {
+    std::vector<std::pair<WPARAM, std::size_t>> seen;
+    for (const RecordedMessage& m : window().Messages())
+      seen.emplace_back(m.wParam, std::any_cast<const ContactUpdateRows&>(m.payload).size());
+    window().Clear();
+    return seen;
+  };
+  using Seen = std::vector<std::pair<WPARAM, std::size_t>>;
+
+  // One part: the whole answer.
+  Run(part(0, body.size(), kPartFirst | kPartLast));
+  EXPECT_EQ(kinds(), (Seen{{kTreeWhole, 3}}));
+  // Rows are posted in batches; a tree of fewer rows than a batch comes with its last part.
+  Run(part(0, oneRow + 3, kPartFirst));
+  Run(part(oneRow + 3, body.size() - 5, kPartMore));
+  Run(part(body.size() - 5, body.size(), kPartLast));
+  EXPECT_EQ(kinds(), (Seen{{kTreeWhole, 3}}));
+  // A last part that leaves a row cut off: nothing posted.
+  Run(part(0, oneRow, kPartFirst));
+  Run(part(oneRow, body.size() - 1, kPartLast));
+  EXPECT_EQ(kinds(), Seen{});
+  // A part without its first part.
+  Run(part(oneRow, body.size(), kPartLast));
+  EXPECT_EQ(kinds(), Seen{});
+
+  // A large tree in parts of 8,000 bytes: its rows in batches, first, more, last, in order.
+  constexpr std::uint32_t kRows = 9000;
+  Bytes large = U32s({kRows});
+  for (std::uint32_t id = 1; id <= kRows; ++id)
+    Append(large, ContactRow(id, "u@x", "n", std::make_pair(1u, 2u)));
+  const auto send = [&](std::size_t upTo, bool last) {
+    for (std::size_t from = 0; from < upTo; from += 8000) {
+      const std::size_t to = std::min(upTo, from + 8000);
+      const std::uint16_t flags = (from == 0 ? kPartFirst : 0) |
+                                  (last && to == upTo ? kPartLast : 0) |
+                                  (to < upTo || !last ? kPartMore : 0);
+      Run(InboundPacket::FromPart(CMDG_ORGANISATION_ROWS, flags,
+                                  std::span<const std::uint8_t>(large).subspan(from, to - from)));
+    }
+  };
+  send(large.size(), true);
+  std::vector<std::int32_t> ids;
+  std::vector<WPARAM> order;
+  for (const RecordedMessage& m : window().Messages()) {
+    order.push_back(m.wParam);
+    for (const ContactUpdateRecord& row : std::any_cast<const ContactUpdateRows&>(m.payload))
+      ids.push_back(row.nId);
+  }
+  window().Clear();
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order.front(), kTreeFirstRows);
+  EXPECT_EQ(order.back(), kTreeLastRows);
+  for (std::size_t i = 1; i + 1 < order.size(); ++i) EXPECT_EQ(order[i], kTreeMoreRows);
+  ASSERT_EQ(ids.size(), kRows);
+  for (std::uint32_t i = 0; i < kRows; ++i) ASSERT_EQ(ids[i], static_cast<std::int32_t>(i + 1));
+
+  // Cut off after rows were posted: the window is told the answer is void, and a new first
+  // part after posted rows voids the old answer before its own rows come.
+  for (const bool newFirstPart : {false, true}) {
+    SCOPED_TRACE(newFirstPart);
+    send(large.size() / 2, false);
+    if (newFirstPart)
+      Run(part(0, body.size(), kPartFirst | kPartLast));
+    else
+      Run(part(0, 3, kPartLast));  // ends the answer inside a row
+    const Seen seen = kinds();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front().first, kTreeFirstRows);
+    const Seen end(seen.end() - (newFirstPart ? 2 : 1), seen.end());
+    EXPECT_EQ(end, newFirstPart ? (Seen{{kTreeCut, 0}, {kTreeWhole, 3}}) : (Seen{{kTreeCut, 0}}));
+  }
 }
 
 // The shown departments reach the main window as server notice 23 with their map; a body whose

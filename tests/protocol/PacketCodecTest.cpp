@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "CommandNumbers.h"
@@ -184,6 +186,56 @@ TEST(PacketParts, ReassemblesWhatWasSplit) {
       EXPECT_EQ(Bytes(message.Body(), message.Body() + message.BodySize()), body);
     }
     EXPECT_EQ(assembler.HeldParts(), 0u);
+  }
+}
+
+// One assembler takes message after message (each handed over whole when its last part
+// comes): each is, byte for byte, the reassembled form of its data joined plainly.
+TEST(PacketParts, EachMessageIsItsDataJoined) {
+  CPartAssembler assembler;
+  std::uint32_t number = 1;
+  for (std::size_t length : {1u, 1399u, 1400u, 1401u, 2800u, 2801u, 1u, 70001u, 4200u, 3u}) {
+    const Bytes body = Body(length);
+    const auto parts = BuildParts(CMDG_CONTACT_LIST, body, number, 0, 0);
+    number += static_cast<std::uint32_t>(parts.size());
+    std::optional<InboundPacket> message;
+    for (const Bytes& part : parts) {
+      ASSERT_FALSE(message) << length;
+      auto result = assembler.Add(part.data(), part.size());
+      ASSERT_EQ(result.error, PacketError::kNone) << length;
+      message = std::move(result.message);
+    }
+    ASSERT_TRUE(message) << length;
+    const InboundPacket plain = InboundPacket::FromMessage(CMDG_CONTACT_LIST, body);
+    EXPECT_EQ(Bytes(message->Data(), message->Data() + message->Size()),
+              Bytes(plain.Data(), plain.Data() + plain.Size()))
+        << length;
+    EXPECT_EQ(message->BodySize(), length);
+    EXPECT_EQ(assembler.HeldParts(), 0u);
+  }
+}
+
+// A message's buffer grown in parts across the size from which it is mapped, given room at
+// once beyond it, copied and shrunk, keeps every byte it held.
+TEST(PacketParts, BuffersKeepTheirBytesAcrossTheMappedSize) {
+  constexpr std::size_t kMapped = MessageBufferMemory::kMappedFrom;
+  // Bytes that do not repeat every 256, so that a shifted copy shows.
+  Bytes pattern(2 * kMapped + 5);
+  for (std::size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  for (std::size_t length : {kMapped - 1, kMapped, kMapped + 1, 2 * kMapped + 5}) {
+    InboundPacket::Buffer buffer;
+    for (std::size_t at = 0; at < length; at += 1400)
+      buffer.insert(buffer.end(), pattern.begin() + at,
+                    pattern.begin() + std::min(at + 1400, length));
+    buffer.reserve(4 * kMapped);
+    InboundPacket::Buffer copy = buffer;
+    buffer.shrink_to_fit();
+    for (const InboundPacket::Buffer* bytes : {&buffer, &copy}) {
+      EXPECT_TRUE(
+          std::equal(bytes->begin(), bytes->end(), pattern.begin(), pattern.begin() + length))
+          << length;
+    }
   }
 }
 

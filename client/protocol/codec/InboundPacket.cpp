@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <utility>
 
 #include "ByteOrder.h"
 #include "MessagePacket.h"
@@ -37,13 +38,32 @@ std::optional<InboundPacket> InboundPacket::FromPacket(const std::uint8_t* data,
 
 InboundPacket InboundPacket::FromMessage(std::uint16_t command,
                                          std::span<const std::uint8_t> data) {
+  Buffer buffer(kPartHeaderSize + data.size());
+  std::copy(data.begin(), data.end(), buffer.begin() + kPartHeaderSize);
+  return FromMessageBuffer(command, std::move(buffer));
+}
+
+InboundPacket InboundPacket::FromMessageBuffer(std::uint16_t command, Buffer buffer) {
   InboundPacket packet;
   packet.m_reassembled = true;
-  packet.m_bytes.assign(kPartHeaderSize + data.size(), 0);
+  packet.m_bytes = std::move(buffer);
+  if (packet.m_bytes.size() < kPartHeaderSize) packet.m_bytes.resize(kPartHeaderSize);
+  std::fill_n(packet.m_bytes.begin(), kPartHeaderSize, std::uint8_t{0});
   StoreHost(packet.m_bytes.data() + 2, command);
   StoreHost(packet.m_bytes.data() + 4, static_cast<std::uint32_t>(packet.m_bytes.size()));
-  std::copy(data.begin(), data.end(), packet.m_bytes.begin() + kPartHeaderSize);
   return packet;
+}
+
+InboundPacket InboundPacket::FromPart(std::uint16_t command, std::uint16_t flags,
+                                      std::span<const std::uint8_t> data) {
+  InboundPacket packet = FromMessage(command, data);
+  // A part always carries a flag (a part without one is a middle part): 0 stays "whole".
+  StoreHost(packet.m_bytes.data() + 8, static_cast<std::uint16_t>(flags | kPartMore));
+  return packet;
+}
+
+std::uint16_t InboundPacket::PartFlags() const {
+  return m_reassembled ? LoadHost<std::uint16_t>(m_bytes.data() + 8) : 0;
 }
 
 std::uint16_t InboundPacket::Command() const {

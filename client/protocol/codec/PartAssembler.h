@@ -18,6 +18,8 @@ class CPartAssembler {
   // Caps that keep a peer from growing the held message without bound.
   static constexpr std::size_t kMaxParts = 16384;
   static constexpr std::size_t kMaxMessageBytes = 16 * 1024 * 1024;
+  // Held bytes from which a message's buffer is given the largest message's room at once.
+  static constexpr std::size_t kWholeRoomFrom = 64 * 1024;
 
   struct Result {
     PacketError error = PacketError::kNone;  // the part was refused
@@ -32,6 +34,7 @@ class CPartAssembler {
   std::size_t HeldParts() const { return m_parts; }
 
  private:
-  std::vector<std::uint8_t> m_data;
+  // Once a first part came: 16 bytes of room for the message header, then the data so far.
+  InboundPacket::Buffer m_data;
   std::size_t m_parts = 0;
 };

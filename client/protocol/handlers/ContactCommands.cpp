@@ -11,70 +11,73 @@
 #include "ConnectionMessages.h"
 #include "ContactIdSet.h"
 #include "ContactRecords.h"
+#include "ContactRowReading.h"
+#include "ContactRowStream.h"
 #include "FieldRoutines.h"
 #include "Log.h"
+#include "MessagePacket.h"
 #include "PostQueue.h"
 
 namespace {
 
-bool ReadCountedText(const std::uint8_t*& cursor, std::size_t& remaining, QString& out) {
-  std::uint32_t length = 0;
-  return ReadU32(length, remaining, cursor) && ReadUtf8Field(length, cursor, remaining, out);
-}
-
-bool ReadI32(const std::uint8_t*& cursor, std::size_t& remaining, std::int32_t& out) {
-  std::uint32_t value = 0;
-  if (!ReadU32(value, remaining, cursor)) return false;
-  out = static_cast<std::int32_t>(value);
-  return true;
-}
-
-// One row: id, [parent id, type,] account, nickname, name, description, avatar index, sex,
-// e-mail, mobile, telephone, update time.
-bool ReadContactRow(const std::uint8_t*& cursor, std::size_t& remaining, bool withParentAndType,
-                    ContactUpdateRecord& row) {
-  std::uint16_t sex = 0;
-  const bool ok =
-      ReadI32(cursor, remaining, row.nId) &&
-      (!withParentAndType ||
-       (ReadI32(cursor, remaining, row.nParentId) && ReadI32(cursor, remaining, row.nType))) &&
-      ReadCountedText(cursor, remaining, row.strAccount) &&
-      ReadCountedText(cursor, remaining, row.strName) &&
-      ReadCountedText(cursor, remaining, row.strFullName) &&
-      ReadCountedText(cursor, remaining, row.strDescription) &&
-      ReadI32(cursor, remaining, row.nAvatar) && ReadU16(sex, remaining, cursor) &&
-      ReadCountedText(cursor, remaining, row.strEmail) &&
-      ReadCountedText(cursor, remaining, row.strMobile) &&
-      ReadCountedText(cursor, remaining, row.strTel) && ReadI32(cursor, remaining, row.nUpdateTime);
-  row.nSex = sex;
-  return ok;
-}
-
-// The fewest bytes a row takes: its numbers and the lengths of its seven empty texts.
-constexpr std::size_t MinContactRowBytes(bool withParentAndType) {
-  return 4 + (withParentAndType ? 8 : 0) + 7 * 4 + 4 + 2 + 4;
-}
-
-// The rows of an answer: u32 N, then N rows. Nothing when any row is cut off.
+// The rows of a whole answer: nothing when it is too short for its count or a row is cut off.
 std::unique_ptr<ContactUpdateRows> ReadContactRows(const InboundPacket& message,
                                                    bool withParentAndType) {
-  const std::uint8_t* cursor = message.Body();
-  std::size_t remaining = message.BodySize();
-  std::uint32_t count = 0;
-  if (message.MessageLength() < 20 || !ReadU32(count, remaining, cursor)) return nullptr;
-  auto rows = std::make_unique<ContactUpdateRows>();
-  // An organisation's list holds tens of thousands of rows: room for them is made once, for no
-  // more rows than the bytes that arrived can hold.
-  rows->reserve(std::min<std::size_t>(count, remaining / MinContactRowBytes(withParentAndType)));
-  for (std::uint32_t i = 0; i < count; ++i) {
-    ContactUpdateRecord row;
-    if (!ReadContactRow(cursor, remaining, withParentAndType, row)) {
-      LogError(__FILE__, __LINE__, u"contact row %u of %u cut off\r\n", i, count);
-      return nullptr;
-    }
-    rows->push_back(std::move(row));
+  if (message.MessageLength() < 20) return nullptr;
+  return ::ReadContactRows(message.Body(), message.BodySize(), withParentAndType);
+}
+
+// The organisation tree read part by part (process thread): its rows are posted in batches
+// of this many as they come, so that they are written while the rest arrives.
+constexpr std::size_t kTreeRowsPerPost = 4096;
+
+struct TreeParts {
+  CContactRowStream stream{true};
+  std::unique_ptr<ContactUpdateRows> rows;  // read, not posted yet
+  bool posted = false;                      // rows of the open answer were posted
+};
+
+TreeParts& Tree() {
+  static TreeParts tree;
+  return tree;
+}
+
+// Posts the rows read (none for kTreeCut: the rows not posted yet go with the answer).
+void PostTreeRows(TreeParts& tree, WPARAM kind) {
+  if (kind == kTreeCut || !tree.rows) tree.rows = std::make_unique<ContactUpdateRows>();
+  PostToWindow(GetMainWindowHandle(), kMsgOrganisationRows, kind, std::move(tree.rows));
+  tree.posted = kind == kTreeFirstRows || kind == kTreeMoreRows;
+}
+
+// One part of the tree: a first part starts an answer (one still open is void), a part without
+// an open answer is dropped, and the window is told when an answer it had rows of is void.
+void OnOrganisationPart(const InboundPacket& part) {
+  TreeParts& tree = Tree();
+  const std::uint16_t flags = part.PartFlags();
+  const bool last = (flags & kPartLast) != 0;
+  if (flags & kPartFirst) {
+    if (tree.posted) PostTreeRows(tree, kTreeCut);
+    tree.rows.reset();
+    tree.stream.Start();
+  } else if (!tree.stream.Open()) {
+    LogError(__FILE__, __LINE__, u"organisation part without its first part dropped\r\n");
+    return;
   }
-  return rows;
+  if (!tree.rows) tree.rows = std::make_unique<ContactUpdateRows>();
+  const CContactRowStream::Status status =
+      tree.stream.Add(part.Body(), part.BodySize(), last, *tree.rows);
+  if (status == CContactRowStream::Status::kRefused) {
+    if (tree.posted) PostTreeRows(tree, kTreeCut);
+    tree.rows.reset();
+    return;
+  }
+  if (status == CContactRowStream::Status::kComplete) {
+    // A tree of one part, or whose rows were all read in its last part, arrives whole.
+    PostTreeRows(tree, tree.posted ? kTreeLastRows : kTreeWhole);
+    return;
+  }
+  if (tree.rows->size() >= kTreeRowsPerPost)
+    PostTreeRows(tree, tree.posted ? kTreeMoreRows : kTreeFirstRows);
 }
 
 // The u32 values of the body from offset `from` on; a trailing part below 4 bytes is ignored.
@@ -101,6 +104,10 @@ void OnContactList(const InboundPacket& message, int /*origin*/) {
 }
 
 void OnOrganisationRows(const InboundPacket& message, int /*origin*/) {
+  if (message.PartFlags() != 0) {
+    OnOrganisationPart(message);
+    return;
+  }
   std::unique_ptr<ContactUpdateRows> rows = ReadContactRows(message, true);
   if (!rows) return;
   PostToWindow(GetMainWindowHandle(), kMsgOrganisationRows, 0, std::move(rows));

@@ -235,6 +235,17 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
       RecvQueue.Append(std::move(*copy));
     return;
   }
+  // The organisation tree, the largest answer, is read part by part as its parts come, so that
+  // its rows are written while the rest arrives.
+  if (command == CMDG_ORGANISATION_ROWS) {
+    PacketError error = PacketError::kNone;
+    if (const auto part = DecodePart(packet, header.mLen, &error)) {
+      RecvQueue.Append(InboundPacket::FromPart(command, part->mFlags, {part->data, part->mPartLen}));
+    } else {
+      LogRefusal(error, __FILE__, __LINE__);
+    }
+    return;
+  }
   CPartAssembler::Result result = m_parts.Add(packet, header.mLen);
   if (result.error != PacketError::kNone) {
     LogRefusal(result.error, __FILE__, __LINE__);

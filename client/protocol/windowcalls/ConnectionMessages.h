@@ -105,8 +105,16 @@ inline constexpr UINT kMsgContactListDone = WM_USER + 2010;  // 3034: 0, lparam 
 inline constexpr Msg<ContactUpdateRows> kMsgContactRows{WM_USER + 2011};  // 3035: 0
 inline constexpr UINT kMsgPresenceListDone = WM_USER + 2012;              // 3036: 0, 0
 inline constexpr Msg<ContactUpdateRecord> kMsgContactUpdate{WM_USER + 2013};  // 3037: 0
-// 3038: 0; the organisation rows of one answer 125 (departments, then persons), as one batch.
+// 3038: the organisation rows of one answer 125 (departments, then persons): wParam kTreeWhole
+// with all of them, or, for an answer read as its parts come, its rows in turn (kTreeFirstRows,
+// kTreeMoreRows..., kTreeLastRows), or kTreeCut (no rows) when the answer whose rows came so far
+// is void.
 inline constexpr Msg<ContactUpdateRows> kMsgOrganisationRows{WM_USER + 2014};
+inline constexpr WPARAM kTreeWhole = 0;
+inline constexpr WPARAM kTreeFirstRows = 1;
+inline constexpr WPARAM kTreeMoreRows = 2;
+inline constexpr WPARAM kTreeLastRows = 3;
+inline constexpr WPARAM kTreeCut = 4;
 inline constexpr Msg<PresenceRecord> kMsgPresenceChanged{WM_USER + 2044};     // 3068: 0
 inline constexpr Msg<PresenceMap> kMsgPresenceList{WM_USER + 2045};           // 3069: 0
 inline constexpr UINT kMsgMarkedChanged = WM_USER + 2069;  // 3093: 0, 0
