@@ -60,14 +60,17 @@ std::int64_t Count(const QString& sql, const SqlParams& params) {
 const QString kSearches[] = {
     u"你好"_qs,      u"稀有词"_qs, u"数据库消息"_qs, u"会议明天文件项目"_qs,
     u"he"_qs,        u"th"_qs,     u"zyxwvut"_qs,    u"meeting tomorrow"_qs,
-    u"Hello Wor"_qs, u"好"_qs,     u"e"_qs};
+    u"Hello Wor"_qs, u"好"_qs,     u"e"_qs,          u"meetingtomorrow"_qs,
+    u"谢谢明天数据库问题"_qs};
 
-// The index's clause alone over every message: a count and the newest twelve. No caller of the
-// program counts or pages the whole log; the manager's searches over all conversations are its
-// lists (BM_ConversationListSearch, BM_GroupListSearch).
+// The search index alone, not an aim: the content search's clause over every message, a count
+// and the newest twelve, with the logs' samples loaded as the manager loads them when it opens.
+// No caller of the program counts or pages the whole log; the manager's searches over all
+// conversations are its lists (BM_ConversationListSearch, BM_GroupListSearch).
 void BM_SearchThroughIndex(benchmark::State& state) {
   const QString text = kSearches[state.range(0)];
-  state.SetLabel(text.toStdString());
+  state.SetLabel(text.toStdString() + " index alone, not an aim");
+  CMsgDB(kOwn).LoadContactNameMap();
   const SqlClause clause = MakeContentSearch(u"singlelog"_qs, text);
   std::int64_t count = 0;
   for (auto _ : state) {

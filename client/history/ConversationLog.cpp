@@ -66,7 +66,7 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
             side(QStringLiteral("recver=? and sender<>?") + kindClause, {query.id, query.id})};
   };
   const bool searching = withSearch && !query.contentFilter.isEmpty();
-  const bool exact = searching && SearchPhraseIsExact(query.contentFilter);
+  const bool exact = searching && SearchIndexDecides(table, query.contentFilter);
   const auto filtered = [&](std::optional<SearchPlan> plan) {
     SqlClause filters = MakeTimeFilter(query.time);
     if (plan) filters.Append(MakeContentSearch(table, query.contentFilter, *plan));

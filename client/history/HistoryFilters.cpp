@@ -7,15 +7,22 @@
 
 namespace {
 
-// A search text of more characters than this that LIKE confirms asks the index for a part only.
+// A search text of more characters than this asks the index for a part only, its rows then
+// confirmed by LIKE, even where its whole phrase would need no confirmation: the phrase of a
+// longer text of common pairs costs the index seconds over a million messages, its rarest part
+// and the confirmation of its candidates a few milliseconds more than a rare phrase at most.
 constexpr qsizetype kWholePhraseUpTo = 4;
 
 }  // namespace
 
 std::optional<std::pair<QString, int>> SearchIndexWindow(const QString& table,
                                                          const QString& text) {
-  if (SearchPhraseIsExact(text) || text.toUcs4().size() <= kWholePhraseUpTo) return std::nullopt;
+  if (text.toUcs4().size() <= kWholePhraseUpTo) return std::nullopt;
   return SearchGramSample::RarestWindow(table, text);
+}
+
+bool SearchIndexDecides(const QString& table, const QString& text) {
+  return SearchPhraseIsExact(text) && !SearchIndexWindow(table, text);
 }
 
 void SqlClause::Append(const SqlClause& other) {
@@ -51,9 +58,9 @@ SqlClause MakeContentSearch(const QString& table, const QString& text, SearchPla
     clause = {QStringLiteral(" and %1.id IN (SELECT docid FROM %1_search WHERE grams MATCH ?)")
                   .arg(table),
               {*phrase}};
-    if (const auto window = SearchIndexWindow(table, text))
-      clause.params.front() = SearchMatchPhrase(window->first).value_or(*phrase);
-    if (SearchPhraseIsExact(text)) return clause;
+    const std::optional<std::pair<QString, int>> window = SearchIndexWindow(table, text);
+    if (window) clause.params.front() = SearchMatchPhrase(window->first).value_or(*phrase);
+    if (!window && SearchPhraseIsExact(text)) return clause;
   }
   clause.text += QStringLiteral(" and %1.content like ? ESCAPE '\\' ").arg(table);
   clause.params.emplace_back(LikeContainsPattern(text));

@@ -31,16 +31,20 @@ QString LikeColumn(std::int32_t kind);
 enum class SearchPlan { kCandidates, kReadEachRow };
 // The search of a text in the messages of a chat log ("singlelog" or "multilogatt"): the LIKE
 // clause, narrowed first to the candidates of the log's search index when the text has a pair
-// of characters and the index covers the log; the index alone when its pairs find exactly what
-// LIKE finds (SearchPhraseIsExact). A longer text that LIKE confirms asks the index only for a
-// part of it (SearchIndexWindow). Every plan finds the same rows.
+// of characters and the index covers the log; the index alone when its whole phrase finds
+// exactly what LIKE finds (SearchIndexDecides). A longer text asks the index only for a part of
+// it (SearchIndexWindow), which LIKE then confirms. Every plan finds the same rows.
 SqlClause MakeContentSearch(const QString& table, const QString& text,
                             SearchPlan plan = SearchPlan::kCandidates);
 // The part of a search text that the log's index is asked for when it is not the whole text:
-// for a text of more than four characters whose rows LIKE confirms, the run of three characters
-// (two pairs in a row) that the fewest rows of the log's sample hold (SearchGramSample), with
-// that number of rows; nothing otherwise or without a sample. The phrase of a long text costs
-// the index far more than the phrase of two pairs.
+// for a text of more than four characters, the run of three characters (two pairs in a row)
+// that the fewest rows of the log's sample hold (SearchGramSample), with that number of rows;
+// nothing otherwise or without a sample. The phrase of a long text costs the index far more
+// than the phrase of two pairs and the confirmation of their candidates, also where its pairs
+// alone would decide (SearchPhraseIsExact).
 std::optional<std::pair<QString, int>> SearchIndexWindow(const QString& table, const QString& text);
+// Whether the search of the text in the log asks the index for its whole phrase and its pairs
+// alone decide, so that no row is read to confirm it.
+bool SearchIndexDecides(const QString& table, const QString& text);
 // The time span on logtime; none: no clause.
 SqlClause MakeTimeFilter(const HistoryTimeRange& range);

@@ -14,11 +14,16 @@ namespace {
 constexpr int kSampleRows = 2000;
 // A message is sampled by its first characters only.
 constexpr int kSampledCharacters = 1000;
+// The texts whose rarest windows a sample remembers: a search asks for its window from each of
+// its statements.
+constexpr std::size_t kRememberedTexts = 16;
 
 struct Sample {
   QString path;
   std::int64_t newestId = 0;
   std::vector<QString> texts;  // ASCII letters in lower case
+  // The rarest window of each text asked for, by text.
+  std::map<QString, std::optional<std::pair<QString, int>>> rarest;
 };
 
 std::mutex& Lock() {
@@ -32,7 +37,7 @@ std::map<QString, Sample>& Samples() {
 }
 
 // The sample of the log when it belongs to the signed-in user's main database; under the lock.
-const Sample* Current(const QString& table) {
+Sample* Current(const QString& table) {
   const auto found = Samples().find(table);
   if (found == Samples().end() || found->second.path != MainDatabasePath()) return nullptr;
   return &found->second;
@@ -97,8 +102,10 @@ std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const 
   const QList<uint> points = text.toUcs4();
   if (points.size() < kWindowCharacters) return std::nullopt;
   const std::lock_guard lock(Lock());
-  const Sample* sample = Current(table);
+  Sample* sample = Current(table);
   if (!sample) return std::nullopt;
+  if (const auto found = sample->rarest.find(text); found != sample->rarest.end())
+    return found->second;
   std::optional<std::pair<QString, int>> rarest;
   for (qsizetype i = 0; i + kWindowCharacters <= points.size(); ++i) {
     const QString window = QString::fromUcs4(
@@ -106,6 +113,8 @@ std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const 
     const int rows = CountRows(*sample, window);
     if (!rarest || rows < rarest->second) rarest.emplace(window, rows);
   }
+  if (sample->rarest.size() >= kRememberedTexts) sample->rarest.clear();
+  sample->rarest.emplace(text, rarest);
   return rarest;
 }
 

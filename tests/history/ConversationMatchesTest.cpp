@@ -139,7 +139,7 @@ TEST_F(ConversationMatchesTest, RowsWrittenLaterAndRowsWaitingForTheIndexAreFoun
     for (int i = 0; i < 5; ++i)
       ASSERT_EQ(db.Execute(u"INSERT INTO singlelog (sender,recver,chat_type,message_type,content,"
                            u"logtime) VALUES (?,?,1,1,?,?)"_qs,
-                           {HistoryIds::kDave, HistoryIds::kOwn, u"waiting 你好 %1"_qs.arg(i),
+                           {HistoryIds::kDave, HistoryIds::kOwn, u"waiting 你好会议明天文件 %1"_qs.arg(i),
                             late + 10 + i / 2}),
                 0);
     ASSERT_TRUE(deferral.Finish());
@@ -147,7 +147,7 @@ TEST_F(ConversationMatchesTest, RowsWrittenLaterAndRowsWaitingForTheIndexAreFoun
     RecountWaitingRows(db);
   }
   ASSERT_FALSE(IsHistorySearchReady(u"singlelog"_qs));
-  EXPECT_GE(ExpectEveryPlanEqualsPlain({u"waiting"_qs, u"你好"_qs, u""_qs}, {{}}), 3);
+  EXPECT_GE(ExpectEveryPlanEqualsPlain({u"waiting"_qs, u"你好"_qs, u"你好会议明天文件"_qs, u""_qs}, {{}}), 4);
   CSqlite db;
   ASSERT_EQ(db.Open(MainDatabasePath()), 0);
   while (IndexWaitingRows(db, 100)) {
@@ -155,7 +155,7 @@ TEST_F(ConversationMatchesTest, RowsWrittenLaterAndRowsWaitingForTheIndexAreFoun
   RecountWaitingRows(db);
   db.Close();
   ASSERT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
-  EXPECT_GE(ExpectEveryPlanEqualsPlain({u"waiting"_qs, u"你好"_qs, u""_qs}, {{}}), 3);
+  EXPECT_GE(ExpectEveryPlanEqualsPlain({u"waiting"_qs, u"你好"_qs, u"你好会议明天文件"_qs, u""_qs}, {{}}), 4);
 }
 
 TEST_F(ConversationMatchesTest, GeneratedMessagesOfManyConversations) {

@@ -25,7 +25,7 @@ const QString kSearches[] = {
     u"50%"_qs,      u"\\"_qs,        u"\\_"_qs,    u"a\\_b"_qs, u"%_"_qs,
     u"😀"_qs,        u"😀 s"_qs,       u"e"_qs,      u" "_qs,     u"!?"_qs,
     u"ab"_qs,       u"the quick"_qs, u"数据库"_qs, u"0"_qs,     u"no such text anywhere"_qs,
-    u"\n"_qs};
+    u"\n"_qs,      u"helloworld"_qs, u"你好世界数据库消息"_qs};
 
 std::vector<std::int64_t> Ids(const QString& sql, const SqlParams& params) {
   std::vector<std::int64_t> ids;
@@ -197,10 +197,28 @@ TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverFortyThousandMessages) {
                 {u"你好"_qs, u"世界你"_qs, u"好"_qs, u"HeLLo"_qs, u"world 你"_qs, u"it's"_qs,
                  u"50%"_qs, u"\\_"_qs, u"%_"_qs, u"😀 s"_qs, u"e"_qs, u"no such text anywhere"_qs}),
             9);
-  // Rows written and deleted afterwards, through the triggers: a few searches of each sort.
+  // Long texts whose pairs decide alone (letters, digits, CJK, emoji), without a sample of the
+  // log (the whole phrase) and with one (the rarest part, confirmed by LIKE); texts whose every
+  // pair the messages hold but which no message holds whole among them.
+  const std::vector<QString> longExact = {
+      u"你好QUICK😀世界brown"_qs, u"好quick😀世界"_qs, u"QUICK😀世界bro"_qs, u"abHello"_qs,
+      u"你好quick😀世界brown50库"_qs, u"brownQUICK😀世界你好"_qs, u"helloabhello"_qs};
+  EXPECT_GE(ExpectSearchEqualsLike(u"singlelog"_qs, true, longExact), 5);
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), u"singlelog"_qs));
+  int windowed = 0;
+  for (const QString& text : longExact)
+    windowed += SearchIndexWindow(u"singlelog"_qs, text).has_value();
+  EXPECT_GE(windowed, 5);
+  EXPECT_GE(ExpectSearchEqualsLike(u"singlelog"_qs, true, longExact), 5);
+  // Rows written and deleted afterwards, through the triggers: a few searches of each sort, the
+  // sample kept from before.
   InsertGenerated(300, 58);
   Exec(u"DELETE FROM singlelog WHERE id%7=0"_qs);
-  for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"\\_"_qs, u"好"_qs, u"😀 s"_qs}) {
+  std::vector<QString> after = {u"你好"_qs, u"HeLLo"_qs, u"\\_"_qs, u"好"_qs, u"😀 s"_qs};
+  after.insert(after.end(), longExact.begin(), longExact.end());
+  for (const QString& search : after) {
     const SqlClause clause = MakeContentSearch(u"singlelog"_qs, search);
     EXPECT_EQ(Ids(u"SELECT id FROM singlelog WHERE 1"_qs + clause.text + u" ORDER BY id"_qs,
                   clause.params),
@@ -227,7 +245,8 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
     for (const std::int32_t partner : {1, 2}) {
       for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs,
                                     u"好"_qs, u"e"_qs, u"_"_qs, u"数据库"_qs,
-                                    u"no such text anywhere"_qs}) {
+                                    u"no such text anywhere"_qs, u"你好QUICK😀世界brown"_qs,
+                                    u"好quick😀世界"_qs, u"abHello"_qs, u"helloabhello"_qs}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(partner).arg(search).toStdString());
         const auto like =
             Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND "
@@ -301,12 +320,21 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
     }
   };
   expectLike();
+  // With the log's sample, as the manager reads it when it opens: the long texts ask the index
+  // for their rarest part.
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+    ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), u"singlelog"_qs));
+  }
+  ASSERT_TRUE(SearchIndexWindow(u"singlelog"_qs, u"你好QUICK😀世界brown"_qs));
+  expectLike();
   // Rows deleted and written afterwards, newer and older than the rest.
   Exec(u"DELETE FROM singlelog WHERE id%11=0"_qs);
   InsertGenerated(200, 13, 2);
   Exec(u"UPDATE singlelog SET logtime=logtime-100000 WHERE id%13=0"_qs);
   expectLike();
-  EXPECT_EQ(countsApart, 12);  // three one-character searches, two partners, twice
+  EXPECT_EQ(countsApart, 18);  // three one-character searches, two partners, three times
 }
 
 // A walk newest-first reads the conversation in windows of time that double, from a minute:
@@ -347,18 +375,35 @@ TEST_F(HistorySearchTest, AWalkNewestFirstFindsEachMatchOnceInTimeOrder) {
   EXPECT_EQ(ids, std::vector<std::int64_t>(matches.end() - 5, matches.end()));
 }
 
-// A long text that LIKE confirms asks the index only for the run of three of its characters
-// that the fewest of the newest messages hold (the first of equals), and still finds what LIKE
-// finds; without a sample of this database, or for a text whose pairs decide alone or a short
-// one, the whole phrase.
+// A long text asks the index only for the run of three of its characters that the fewest of
+// the newest messages hold (the first of equals), and LIKE confirms what it finds; without a
+// sample of this database, or for a short text, the whole phrase, which a text whose pairs
+// decide alone needs no LIKE for. Either way it finds what LIKE finds.
 TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPart) {
   for (int i = 0; i < 50; ++i)
     AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 1, u"common words here %1"_qs.arg(i),
               kBaseTime + 70000 + i);
   AddSingle(HistoryIds::kBob, HistoryIds::kOwn, 1, u"common zq words"_qs, kBaseTime + 70100);
   AddSingle(HistoryIds::kBob, HistoryIds::kOwn, 1, u"COMMON ZQ WORDS!"_qs, kBaseTime + 70101);
+  AddSingle(HistoryIds::kBob, HistoryIds::kOwn, 1, u"CommonZqWords1"_qs, kBaseTime + 70102);
+  AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 1, u"x commonzqwords 会议明天文件"_qs,
+            kBaseTime + 70103);
   const QString text = u"common zq words"_qs;
   const QString table = u"singlelog"_qs;
+  // Searches that find rows LIKE confirms, rows whose pairs alone match ("commonzqword" is in
+  // no row, though each of its pairs is), and none.
+  const std::vector<QString> searches = {text,
+                                         u"commonzqwords"_qs,
+                                         u"COMMONZQWORDS1"_qs,
+                                         u"zqwords"_qs,
+                                         u"会议明天文件"_qs,
+                                         u"commonzqword1"_qs,
+                                         u"sezqwordshe"_qs,
+                                         u"the quick"_qs,
+                                         u"world 你"_qs,
+                                         u"carol 1"_qs,
+                                         u"no such text anywhere"_qs,
+                                         u"here 4"_qs};
   CSqlite db;
   ASSERT_EQ(db.Open(MainDatabasePath()), 0);
   ASSERT_TRUE(SearchGramSample::Refresh(db, u"/another/kiv_new.db"_qs, table));
@@ -366,6 +411,9 @@ TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPart) {
     return std::get<QString>(MakeContentSearch(table, search).params.front().value());
   };
   EXPECT_EQ(indexQuery(text), *SearchMatchPhrase(text));
+  EXPECT_EQ(indexQuery(u"commonzqwords"_qs), *SearchMatchPhrase(u"commonzqwords"_qs));
+  EXPECT_TRUE(SearchIndexDecides(table, u"commonzqwords"_qs));
+  EXPECT_GE(ExpectSearchEqualsLike(table, true, searches), 7);
   ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
   db.Close();
   EXPECT_GE(SearchGramSample::SampledRows(table), 52);
@@ -377,13 +425,57 @@ TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPart) {
   EXPECT_EQ(SearchIndexWindow(table, text), std::pair(u"n z"_qs, 2));
   EXPECT_EQ(std::get<QString>(clause.params.front().value()), *SearchMatchPhrase(u"n z"_qs));
   EXPECT_TRUE(clause.text.contains(u"like"_qs));
-  EXPECT_GE(ExpectSearchEqualsLike(table, true,
-                                   {text, u"the quick"_qs, u"world 你"_qs, u"carol 1"_qs,
-                                    u"no such text anywhere"_qs, u"here 4"_qs}),
-            3);
-  // Texts whose pairs decide alone, and short ones, keep their phrase.
-  for (const QString& exact : {u"commonzqwords"_qs, u"zq w"_qs, u"q wo"_qs})
-    EXPECT_EQ(indexQuery(exact), *SearchMatchPhrase(exact)) << exact.toStdString();
+  EXPECT_GE(ExpectSearchEqualsLike(table, true, searches), 7);
+  // Which texts ask for a part, and which need LIKE: up to four characters a text keeps its
+  // whole phrase, with no LIKE where its pairs decide alone; a longer one asks for its rarest
+  // part and LIKE confirms it, whatever its characters.
+  struct Case {
+    QString text;
+    std::optional<QString> window;
+    bool like;
+  };
+  const Case cases[] = {
+      {u"zq w"_qs, std::nullopt, true},
+      {u"q wo"_qs, std::nullopt, true},
+      {u"zq wo"_qs, u"zq "_qs, true},
+      {u"zqwo"_qs, std::nullopt, false},
+      {u"mzqwo"_qs, u"mzq"_qs, true},
+      {u"commonzqwords"_qs, u"onz"_qs, true},
+      {u"COMMONZQWORDS1"_qs, u"DS1"_qs, true},
+      {u"会议明天文件"_qs, u"会议明"_qs, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const std::optional<std::pair<QString, int>> window = SearchIndexWindow(table, c.text);
+    EXPECT_EQ(window ? std::optional(window->first) : std::nullopt, c.window);
+    EXPECT_EQ(indexQuery(c.text), *SearchMatchPhrase(c.window.value_or(c.text)));
+    EXPECT_EQ(MakeContentSearch(table, c.text).text.contains(u"like"_qs), c.like);
+    EXPECT_EQ(SearchIndexDecides(table, c.text), !c.like);
+  }
+}
+
+// The rarest part of a text, asked again, is what the sample holds now: once the sample is read
+// again after many rows were written, a part they hold is no longer the rarest.
+TEST_F(HistorySearchTest, TheRarestPartFollowsTheSampleReadAgain) {
+  const QString table = u"singlelog"_qs;
+  AddSingle(HistoryIds::kOwn, HistoryIds::kBob, 1, u"qqxyy once"_qs, kBaseTime + 80000);
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
+  const QString text = u"qqxyy"_qs;
+  for (int ask = 0; ask < 2; ++ask)
+    EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qqx"_qs, 1)) << ask;
+  ASSERT_TRUE(ExecuteOnPath(
+      MainDatabasePath(),
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<600) INSERT INTO "
+      u"singlelog (sender,recver,chat_type,message_type,content,logtime) SELECT ?,?,1,1,"
+      u"'qqx '||i,?+i FROM c"_qs,
+      {HistoryIds::kOwn, HistoryIds::kBob, kBaseTime + 80001}));
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qqx"_qs, 1));
+  ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qxy"_qs, 1));
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, u"qqx"_qs), std::pair(u"qqx"_qs, 601));
+  EXPECT_GE(ExpectSearchEqualsLike(table, true, {text, u"qqx 59"_qs, u"xyy once"_qs}), 3);
 }
 
 TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwhile) {
