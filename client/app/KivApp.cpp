@@ -11,6 +11,7 @@
 #include "CrashHandler.h"
 #include "FontConfigReader.h"
 #include "Log.h"
+#include "PaintWorkers.h"
 #include "LoginDlg.h"
 #include "LoginSession.h"
 #include "PictureCounters.h"
@@ -52,6 +53,7 @@ bool CKivApp::InitInstance() {
   if (Marked(HandOver(), "handover") && Marked(CheckFoldersAndInstance(), "instance")) {
     if (Marked(CheckSkin(), "skin")) {
       StartPictureWorker();
+      StartPaintWorkers();
       LoadSharedResources();
       WindowWatch::Mark("resources");
       RunWindows();
@@ -152,8 +154,8 @@ bool CKivApp::CheckSkin() {
 }
 
 void CKivApp::LoadSharedResources() {
-  // The first text of the windows comes after the font configuration has been read.
-  FontConfigReader::WaitUntilRead();
+  // No text is laid out here: the login window waits for the font configuration before its
+  // first text, so that what comes before overlaps the read.
   LoadSkinColors();
   CreateSharedFonts();
   g_nClipboardPictureId = QDateTime::currentSecsSinceEpoch();
