@@ -18,6 +18,7 @@
 #include "ConnectionValues.h"
 #include "ControlCharacterFilter.h"
 #include "CreateQRCodeBmp.h"
+#include "FontConfigReader.h"
 #include "FontFamilies.h"
 #include "Log.h"
 #include "LoginAvatarFile.h"
@@ -158,6 +159,13 @@ QString CLoginDlg::AccountText() const {
 bool CLoginDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
   setWindowTitle(g_strTitleName);
+  // The saved sign-ins need no font: they are read while the font configuration may still be
+  // being read on its worker. The line edits lay out their text as they are made, so the
+  // controls come after it.
+  m_savedLogins = SavedLogins().Load();
+  WindowWatch::Mark("accounts");
+  FontConfigReader::WaitUntilRead();
+  WindowWatch::Mark("fonts");
   CreateControls();
   setFixedSize(kWidth, kHeight);
   LayoutControls();
@@ -167,8 +175,6 @@ bool CLoginDlg::OnInitDialog() {
   CollectFontFamilies();
   WindowWatch::Mark("families");
 
-  m_savedLogins = SavedLogins().Load();
-  WindowWatch::Mark("accounts");
   for (const SavedLogin& login : m_savedLogins)
     m_pAccountCombo->AddString(login.account);
   DecideAutomaticLogin();
