@@ -159,19 +159,21 @@ QString CLoginDlg::AccountText() const {
 bool CLoginDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
   setWindowTitle(g_strTitleName);
-  // The saved sign-ins need no font: they are read while the font configuration may still be
-  // being read on its worker. The line edits lay out their text as they are made, so the
-  // controls come after it.
+  // What needs no font comes while the font configuration may still be being read on its
+  // worker: the saved sign-ins, the drawn elements and their pictures. The line edits lay out
+  // their text as they are made, so the fields come after it.
   m_savedLogins = SavedLogins().Load();
   WindowWatch::Mark("accounts");
-  FontConfigReader::WaitUntilRead();
-  WindowWatch::Mark("fonts");
   CreateControls();
   setFixedSize(kWidth, kHeight);
   LayoutControls();
-  WindowWatch::Mark("controls");
-  LoadSkin();
+  LoadFormPictures();
   WindowWatch::Mark("pictures");
+  FontConfigReader::WaitUntilRead();
+  WindowWatch::Mark("fonts");
+  CreateFields();
+  LoadFieldPictures();
+  WindowWatch::Mark("controls");
   CollectFontFamilies();
   WindowWatch::Mark("families");
 
@@ -259,7 +261,13 @@ void CLoginDlg::CreateControls() {
   Element(kRefresh).SetAltFont(14, 400, true, QStringLiteral("宋体"));
   for (int id : {kAccountFrame, kPasswordFrame, kAvatar, kAvatarRing, kQrPicture, kQrLogo})
     Element(id).m_bHandCursor = false;
+  m_pAnimation = new CMyPicture(this);
+  m_pAnimation->setGeometry(115, 325, 80, 80);
+  m_pAnimation->SetDrawMode(2);
+  m_pAnimation->hide();
+}
 
+void CLoginDlg::CreateFields() {
   m_pAccountCombo = new CComboxDlg(this, kAccountDeleteButtons, 30);
   m_pAccountCombo->m_nButtonWidth = 30;
   m_pAccountCombo->m_nButtonHeight = 38;
@@ -275,10 +283,8 @@ void CLoginDlg::CreateControls() {
   m_pPasswordBox->m_pFrameElement = &Element(kPasswordFrame);
   m_pPasswordBox->setGeometry(72, 378, 210, 30);
   m_pPasswordBox->Create();
-  m_pAnimation = new CMyPicture(this);
-  m_pAnimation->setGeometry(115, 325, 80, 80);
-  m_pAnimation->SetDrawMode(2);
-  m_pAnimation->hide();
+  // The signing-in animation stands over the fields.
+  m_pAnimation->raise();
 
   AddTabStopControl(&Element(kStatus));
   AddTabStopWindow(m_pAccountCombo);
@@ -321,6 +327,11 @@ void CLoginDlg::LayoutControls() {
 }
 
 void CLoginDlg::LoadSkin() {
+  LoadFormPictures();
+  LoadFieldPictures();
+}
+
+void CLoginDlg::LoadFormPictures() {
   m_hBackgroundForm = LoadSkinImage(kBackgroundPicture, true);
   m_hBackgroundQr = m_hBackgroundForm;
   m_hCodeFail =
@@ -359,8 +370,6 @@ void CLoginDlg::LoadSkin() {
   Element(kCancel).SetImage(big, 3);
   Element(kQrLogo).SetImage(
       LoadSkinImage(AppPaths::ProgramPath(QStringLiteral("skin/other/logo.gif")), false, true), 1);
-  m_pAccountCombo->SetDropButtonImage(
-      m_pAccountCombo->LoadSkinImage(kDropButtonPicture));
 
   const WordMark mark = ChooseWordMark();
   const QImage* logo = LoadSkinImage(mark.name, false, mark.looseFile);
@@ -373,6 +382,10 @@ void CLoginDlg::LoadSkin() {
   m_pAnimation->LoadFromPack(QStringLiteral("V4_4_LoginScroll.gif"), g_strSkinIndexPath,
                              g_strSkinDataPath);
   update();
+}
+
+void CLoginDlg::LoadFieldPictures() {
+  m_pAccountCombo->SetDropButtonImage(m_pAccountCombo->LoadSkinImage(kDropButtonPicture));
 }
 
 LRESULT CLoginDlg::OnReloadSkin(WPARAM, LPARAM) {

@@ -353,6 +353,38 @@ TEST_F(LoginWindowTest, ASignInDerivesTheKeysOfTheAccountsDatabasesOnAWorker) {
   EXPECT_EQ(DerivedDatabaseKeys(), prepared);
 }
 
+// The key derived from the program's first line is the one the window's first read of the saved
+// sign-ins needs, whether the list is still the program folder's template or a file of its own
+// (another salt); naming the file creates no folder.
+TEST_F(LoginWindowTest, TheKeyDerivedAtTheStartIsTheOneTheSavedSignInsOpenWith) {
+  const QString data = AppPaths::DataFolder();
+  const QString list = data + QStringLiteral("/login.db");
+  const QString missing = data + QStringLiteral("/not-made");
+  AppPaths::SetDataFolder(missing);
+  EXPECT_EQ(SavedLogins::KeyedFileAtStart(),
+            AppPaths::ProgramPath(QStringLiteral("database/login.db")));
+  EXPECT_FALSE(QFileInfo::exists(missing));
+  AppPaths::SetDataFolder(data);
+
+  // Keyed by the engine from the pass phrase, with a salt of its own: no key of it is kept.
+  QFile::remove(list);
+  {
+    const QByteArray passPhrase = SqliteSettings::PassPhrase();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(list).constData(), &db), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> held(db, sqlite3_close);
+    ASSERT_EQ(sqlite3_key(db, passPhrase.constData(), static_cast<int>(passPhrase.size())),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (s TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ASSERT_EQ(SavedLogins::KeyedFileAtStart(), list);
+  const int before = DerivedDatabaseKeys();
+  SavedLogins::PrepareKey(SavedLogins::KeyedFileAtStart());
+  EXPECT_EQ(DerivedDatabaseKeys(), before + 1);
+  SavedLogins().Load();
+  EXPECT_EQ(DerivedDatabaseKeys(), before + 1);
+}
+
 TEST_F(LoginWindowTest, ASignInAcceptedWhileTheSettingsAreOpenClosesThemAndEndsWithOk) {
   m_window = std::make_unique<CLoginDlg>();
   CLoginDlg& window = *m_window;
