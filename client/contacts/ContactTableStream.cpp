@@ -245,14 +245,11 @@ void CContactTableStream::Run(const HandOver& handOver) {
       return;
     }
     if (job.step == Step::kPause) {
-      // The transaction goes with the writer, and the table's write lock with it; the rows
-      // written so far stay in the batches.
-      if (writer) {
-        writer.reset();
-        m_held = true;
-        LogError(__FILE__, __LINE__,
-                 u"organisation tree paused: its rows held for its last part\r\n");
-      }
+      // The transaction goes with the writer (posted once), and the table's write lock with it;
+      // the rows written so far stay in the batches.
+      writer.reset();
+      m_held = true;
+      LogError(__FILE__, __LINE__, u"organisation tree paused: its rows held to its end\r\n");
       continue;
     }
     // After a failure, or once held, the rows are only kept.
