@@ -154,8 +154,8 @@ bool CKivApp::CheckSkin() {
 }
 
 void CKivApp::LoadSharedResources() {
-  // No text is laid out here: the login window waits for the font configuration before its
-  // first text, so that what comes before overlaps the read.
+  // The first text of the windows comes after the font configuration has been read.
+  FontConfigReader::WaitUntilRead();
   LoadSkinColors();
   CreateSharedFonts();
   g_nClipboardPictureId = QDateTime::currentSecsSinceEpoch();

@@ -18,7 +18,6 @@
 #include "ConnectionValues.h"
 #include "ControlCharacterFilter.h"
 #include "CreateQRCodeBmp.h"
-#include "FontConfigReader.h"
 #include "FontFamilies.h"
 #include "Log.h"
 #include "LoginAvatarFile.h"
@@ -159,24 +158,17 @@ QString CLoginDlg::AccountText() const {
 bool CLoginDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
   setWindowTitle(g_strTitleName);
-  // What needs no font comes while the font configuration may still be being read on its
-  // worker: the saved sign-ins, the drawn elements and their pictures. The line edits lay out
-  // their text as they are made, so the fields come after it.
-  m_savedLogins = SavedLogins().Load();
-  WindowWatch::Mark("accounts");
   CreateControls();
   setFixedSize(kWidth, kHeight);
   LayoutControls();
-  LoadFormPictures();
-  WindowWatch::Mark("pictures");
-  FontConfigReader::WaitUntilRead();
-  WindowWatch::Mark("fonts");
-  CreateFields();
-  LoadFieldPictures();
   WindowWatch::Mark("controls");
+  LoadSkin();
+  WindowWatch::Mark("pictures");
   CollectFontFamilies();
   WindowWatch::Mark("families");
 
+  m_savedLogins = SavedLogins().Load();
+  WindowWatch::Mark("accounts");
   for (const SavedLogin& login : m_savedLogins)
     m_pAccountCombo->AddString(login.account);
   DecideAutomaticLogin();
@@ -261,13 +253,7 @@ void CLoginDlg::CreateControls() {
   Element(kRefresh).SetAltFont(14, 400, true, QStringLiteral("宋体"));
   for (int id : {kAccountFrame, kPasswordFrame, kAvatar, kAvatarRing, kQrPicture, kQrLogo})
     Element(id).m_bHandCursor = false;
-  m_pAnimation = new CMyPicture(this);
-  m_pAnimation->setGeometry(115, 325, 80, 80);
-  m_pAnimation->SetDrawMode(2);
-  m_pAnimation->hide();
-}
 
-void CLoginDlg::CreateFields() {
   m_pAccountCombo = new CComboxDlg(this, kAccountDeleteButtons, 30);
   m_pAccountCombo->m_nButtonWidth = 30;
   m_pAccountCombo->m_nButtonHeight = 38;
@@ -283,8 +269,10 @@ void CLoginDlg::CreateFields() {
   m_pPasswordBox->m_pFrameElement = &Element(kPasswordFrame);
   m_pPasswordBox->setGeometry(72, 378, 210, 30);
   m_pPasswordBox->Create();
-  // The signing-in animation stands over the fields.
-  m_pAnimation->raise();
+  m_pAnimation = new CMyPicture(this);
+  m_pAnimation->setGeometry(115, 325, 80, 80);
+  m_pAnimation->SetDrawMode(2);
+  m_pAnimation->hide();
 
   AddTabStopControl(&Element(kStatus));
   AddTabStopWindow(m_pAccountCombo);
@@ -327,11 +315,6 @@ void CLoginDlg::LayoutControls() {
 }
 
 void CLoginDlg::LoadSkin() {
-  LoadFormPictures();
-  LoadFieldPictures();
-}
-
-void CLoginDlg::LoadFormPictures() {
   m_hBackgroundForm = LoadSkinImage(kBackgroundPicture, true);
   m_hBackgroundQr = m_hBackgroundForm;
   m_hCodeFail =
@@ -370,6 +353,8 @@ void CLoginDlg::LoadFormPictures() {
   Element(kCancel).SetImage(big, 3);
   Element(kQrLogo).SetImage(
       LoadSkinImage(AppPaths::ProgramPath(QStringLiteral("skin/other/logo.gif")), false, true), 1);
+  m_pAccountCombo->SetDropButtonImage(
+      m_pAccountCombo->LoadSkinImage(kDropButtonPicture));
 
   const WordMark mark = ChooseWordMark();
   const QImage* logo = LoadSkinImage(mark.name, false, mark.looseFile);
@@ -382,10 +367,6 @@ void CLoginDlg::LoadFormPictures() {
   m_pAnimation->LoadFromPack(QStringLiteral("V4_4_LoginScroll.gif"), g_strSkinIndexPath,
                              g_strSkinDataPath);
   update();
-}
-
-void CLoginDlg::LoadFieldPictures() {
-  m_pAccountCombo->SetDropButtonImage(m_pAccountCombo->LoadSkinImage(kDropButtonPicture));
 }
 
 LRESULT CLoginDlg::OnReloadSkin(WPARAM, LPARAM) {

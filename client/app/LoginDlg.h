@@ -131,14 +131,7 @@ class CLoginDlg : public CExDialog {
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
 
  private:
-  // The drawn elements and the signing-in animation (no text laid out), then the account and
-  // password fields (their line edits lay out text as they are made).
   void CreateControls();
-  void CreateFields();
-  // The window's pictures: those of the drawn elements, the animation and the word mark, then
-  // the account field's drop button.
-  void LoadFormPictures();
-  void LoadFieldPictures();
   void LayoutControls();
   void DecideAutomaticLogin();
   // Loads the link type and the proxy settings and starts the receive thread for the
