@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
-// The derived key of `length` bytes; empty when the iterations or the length are not positive.
+// The derived key of `length` bytes; empty when the iterations or the length are not positive,
+// or when the crypto library cannot hash.
 QByteArray Pbkdf2HmacSha1(const QByteArray& passPhrase, const QByteArray& salt, int iterations,
                           int length);
