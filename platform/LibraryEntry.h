@@ -7,7 +7,6 @@
 #include <QtGlobal>
 
 #include <optional>
-#include <type_traits>
 
 // Sets the function pointer to the library's symbol of that name; false when it is missing.
 template <typename Function>
@@ -33,15 +32,4 @@ const Entries* SystemLibraryEntries(const char* fileName) {
     return std::nullopt;
   }();
   return entries ? &*entries : nullptr;
-}
-
-// What an entry point of a library that could not be loaded gives back: the library's own
-// failure code for an int, null for a pointer, zero for any other value, nothing for void.
-template <typename Result>
-Result FailedLibraryCall(int failureCode) {
-  if constexpr (std::is_same_v<Result, int>) {
-    return failureCode;
-  } else if constexpr (!std::is_void_v<Result>) {
-    return Result{};
-  }
 }

@@ -18,13 +18,15 @@ constexpr int kDigestSize = SHA_DIGEST_LENGTH;  // 20
 
 using Digest = std::array<unsigned char, kDigestSize>;
 
-// The hash state after one block of the key xor-ed with the pad byte; false when the crypto
-// library cannot hash.
-bool PaddedState(const unsigned char* key, unsigned char pad, SHA_CTX& state) {
+// The hash state after one block of the key xor-ed with the pad byte.
+SHA_CTX PaddedState(const unsigned char* key, unsigned char pad) {
   std::array<unsigned char, kBlockSize> block{};
   for (int i = 0; i < kBlockSize; ++i)
     block[i] = key[i] ^ pad;
-  return SHA1_Init(&state) == 1 && SHA1_Update(&state, block.data(), block.size()) == 1;
+  SHA_CTX state;
+  SHA1_Init(&state);
+  SHA1_Update(&state, block.data(), block.size());
+  return state;
 }
 
 // HMAC of the message from the precomputed inner and outer states.
@@ -91,11 +93,9 @@ QByteArray Pbkdf2HmacSha1(const QByteArray& passPhrase, const QByteArray& salt, 
   } else {
     std::memcpy(key.data(), passPhrase.constData(), static_cast<std::size_t>(passPhrase.size()));
   }
-  SHA_CTX inner;
-  SHA_CTX outer;
-  const bool hashed = PaddedState(key.data(), 0x36, inner) && PaddedState(key.data(), 0x5c, outer);
+  const SHA_CTX inner = PaddedState(key.data(), 0x36);
+  const SHA_CTX outer = PaddedState(key.data(), 0x5c);
   key.fill(0);
-  if (!hashed) return {};
 
   QByteArray result(length, '\0');
   auto* out = reinterpret_cast<unsigned char*>(result.data());

@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 
-// The derived key of `length` bytes; empty when the iterations or the length are not positive,
-// or when the crypto library cannot hash.
+// The derived key of `length` bytes; empty when the iterations or the length are not positive.
 QByteArray Pbkdf2HmacSha1(const QByteArray& passPhrase, const QByteArray& salt, int iterations,
                           int length);

@@ -125,34 +125,6 @@ TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
   }
 }
 
-// The database engine and the crypto library are not loaded with the program: the dynamic
-// loader, asked to list what it loads before main() (what ldd shows), names neither.
-TEST(ProgramRunTest, TheDatabaseEngineAndCryptoLibraryAreNotLoadedBeforeMain) {
-  QTemporaryDir home;
-  QProcessEnvironment environment = Headless(home.path());
-  environment.insert("LD_TRACE_LOADED_OBJECTS", "1");
-  const ProgramRun run = RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment);
-  ASSERT_TRUE(run.finished);
-  EXPECT_TRUE(run.out.contains("libQt6Widgets.so")) << run.out.toStdString();
-  for (const char* library : {"libsqlcipher", "libcrypto"})
-    EXPECT_FALSE(run.out.contains(library)) << library << '\n' << run.out.toStdString();
-}
-
-// An engine that cannot be loaded is said once; the saved sign-ins cannot be read, and the login
-// window comes without them, as when login.db cannot be opened.
-TEST(ProgramRunTest, AMissingDatabaseEngineIsSaidOnceAndTheLoginWindowStillComes) {
-  QTemporaryDir home;
-  QProcessEnvironment environment = Headless(home.path());
-  environment.insert("PELQUARDO_REPORT_PAINT", "1");
-  environment.insert("PELQUARDO_DATABASE_ENGINE", "libpq-no-such-engine.so.0");
-  const ProgramRun run =
-      RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment, {}, "painted CLoginDlg");
-  ASSERT_TRUE(run.finished) << run.out.toStdString() << run.err.toStdString();
-  EXPECT_EQ(run.err.count(QStringLiteral("libpq-no-such-engine.so.0 cannot be used")), 1)
-      << run.err.toStdString();
-  EXPECT_FALSE(run.maps.contains("/libsqlcipher")) << run.maps.toStdString();
-}
-
 TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   const qint64 started = QDateTime::currentSecsSinceEpoch();
   QTemporaryDir work;
