@@ -159,6 +159,24 @@
 // later, every thread sharing one pool), the key's derivation (which the least login window
 // waits for as long), the controls (4 ms, the line edits' first text loads the fonts) and the
 // pictures (2 ms).
+//
+// The database engine and libcrypto loaded at their first call (the key worker's, from main())
+// instead of linked, tried and not kept (Release, offscreen, 8 shared cores at load 5-12, runs of
+// 21 and 31 beside the build before, same minutes): libraries loaded before main() 53 -> 49, the
+// dynamic loader's relocations 15,442 -> 11,547 by symbol and 93,740 -> 75,963 relative; main()
+// reached 1.3-2.7 ms sooner. Both libraries, preloaded into the empty window, cost it +1.8 and +2.0
+// ms (medians of 31; QtKeychain with Qt D-Bus +0.0 and +0.25, so they stay linked). The first paint
+// did not move beyond the noise: the login window minus the build before -2.3 to +3.7 ms over eight
+// runs, mean +0.7. The first paint needs both libraries (the key of login.db and its keyed open),
+// so they are still loaded before it, now on a worker, and while that worker loads them the
+// window's thread waits: Qt's application step took 7.4-8.7 ms instead of 4.9-5.6 (the dynamic
+// loader opens one library at a time, and the application loads its platform plugin). Started after
+// the application instead, the application step kept its time but the later steps waited as long
+// (+0.8 ms mean over six runs); either way the window waited for the key as long or longer, since
+// the key worker loads the libraries before it derives. The calls through the loaded entries cost
+// the 64,000 iterations of the key derivation 0.15-0.3 ms (9.0 against 9.2 ms, best of 15). What is
+// loaded before main() and what the first paint needs are the same work; moving it gains only where
+// nothing else on the path waits for it.
 
 #include <sys/resource.h>
 #include <time.h>
