@@ -210,6 +210,63 @@ TEST_F(LoginWindowTest, ASavedAccountCompletesAndFillsTheRememberedPassword) {
   EXPECT_EQ(window.Element(25).m_strText, QStringLiteral("alice"));
 }
 
+// The keyring the window asks at start, counting its reads.
+class CountingKeyring final : public PasswordKeyring {
+ public:
+  bool Store(const QString& account, const QString& secret) override {
+    return m_kept.Store(account, secret);
+  }
+  std::optional<QString> Load(const QString& account) override {
+    ++reads;
+    return m_kept.Load(account);
+  }
+  bool Remove(const QString& account) override { return m_kept.Remove(account); }
+
+  int reads = 0;
+
+ private:
+  MemoryKeyring m_kept;
+};
+
+// The shown saved account's password is read from the keyring only where it is used: when the
+// account remembers it, or is the automatic sign-in's account (whose check needs a stored one).
+TEST_F(LoginWindowTest, TheKeyringIsAskedOnlyForARememberedOrAutomaticAccount) {
+  struct Case {
+    bool remember;
+    bool automatic;
+    bool asked;
+    bool passwordShown;
+    bool autoChecked;
+  };
+  const Case cases[] = {
+      {false, false, false, false, false},
+      {true, false, true, true, false},
+      {false, true, true, false, true},
+      {true, true, true, true, true},
+  };
+  // The account is signed in elsewhere, so the window does not start its automatic sign-in.
+  const auto signedIn = NamedMutex::TryAcquire(LoginSession::SignedInLockName(kAccount));
+  ASSERT_TRUE(signedIn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "remember " << c.remember << " automatic " << c.automatic);
+    QFile::remove(SavedLogins::DefaultPath());
+    ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, c.remember));
+    CountingKeyring keyring;
+    keyring.Store(kAccount, kPassword);
+    PasswordKeyring::SetCurrent(&keyring);
+    GetStartSettings().loginName = c.automatic ? kAccount : QString();
+    {
+      CLoginDlg window;
+      window.Create();
+      EXPECT_EQ(keyring.reads > 0, c.asked);
+      EXPECT_EQ(window.PasswordBox()->GetText() == kPassword, c.passwordShown);
+      EXPECT_EQ(window.Element(7).m_nCheck == 1, c.autoChecked);
+      window.hide();
+    }
+    PasswordKeyring::SetCurrent(&m_keyring);
+  }
+}
+
 TEST_F(LoginWindowTest, AnOldScrambledRowMovesIntoTheKeyringOnce) {
   ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
   {
