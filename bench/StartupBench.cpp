@@ -135,30 +135,30 @@
 // the login window 1.15-1.44 times the bound.
 //
 // The window's own path, measured against builds that differ by one change each, every build
-// started as the other client beside one fixed build in the same runs (the first client of a
-// run is about 5 % slower than the last, so builds are compared only in the other client's
-// place; Release, ten runs of 7 per build, load 2-4): Qt's blending threads, which the avatar's
-// disc and the first paint started on the window's thread (one per processor; 2.8-3.7 ms of
-// waiting in the last step), started while the start waits for the fonts, and the saved
-// sign-ins' key derived from main()'s first line (its file known from the environment and
-// the executable's folder) instead of after the switches: 0.948 of the fixed build's time
-// against 1.010 before (the threads alone 0.974, the key alone 0.958), 2.55 against 2.60 times
-// the empty window (45.0 ms before, 44.2 after). Building the window's elements, pictures and
-// animation and reading the saved sign-ins while the font configuration is read (only the two
-// line edits, which lay out text as they are made, need the fonts) made it slower: 2.77
-// against 2.53 times with one memory pool, 2.63 against 2.17 with a pool per thread, so it is
-// not done. The one memory pool is the largest
-// lever left: the same program with a pool per thread took 39.4 ms against 46.3 (2.17 against
-// 2.53 times). It is kept: glibc fixes its pool limit at the first new pool after the limit
-// is set, but pools made before stay in use (a thread that ends leaves its pool to the next
-// new thread, and threads beyond the limit are handed the existing pools in turn), and once
-// more than eight pools exist a later limit is ignored; so a limit set after the first paint
-// would leave the sign-in's receive thread in a start thread's pool, which the one pool is
-// there to prevent. What remains on the path: the dynamic loader before main() (17 ms here
-// against 11-14 for the empty window), the font configuration's read (main() to about 12 ms
-// later, every thread sharing one pool), the key's derivation (which the least login window
-// waits for as long), the controls (4 ms, the line edits' first text loads the fonts) and the
-// pictures (2 ms).
+// started as the other client beside one fixed build in the same runs (the first client of a run is
+// about 5 % slower than the last, so builds are compared only in the other client's place; Release,
+// ten runs of 7 per build, load 2-4): Qt's blending threads, which the avatar's disc and the first
+// paint started on the window's thread (one per processor; 2.8-3.7 ms of waiting in the last step),
+// started while the start waits for the fonts, and the saved sign-ins' key derived from main()'s
+// first line (its file known from the environment and the executable's folder) instead of after the
+// switches: 0.948 of the fixed build's time against 1.010 before (the threads alone 0.974, the key
+// alone 0.958), 2.55 against 2.60 times the empty window (45.0 ms before, 44.2 after); the whole
+// change against the build before, both as the other client in ten runs of 7 each (load 3.6-4.4):
+// 40.4 against 43.2 ms, 2.47 against 2.66 times the empty window (the least login window 1.80-2.24
+// times). Building the window's elements, pictures and animation and reading the saved sign-ins
+// while the font configuration is read (only the two line edits, which lay out text as they are
+// made, need the fonts) made it slower: 2.77 against 2.53 times with one memory pool, 2.63 against
+// 2.17 with a pool per thread, so it is not done. The one memory pool is the largest lever left:
+// the same program with a pool per thread took 39.4 ms against 46.3 (2.17 against 2.53 times). It
+// is kept: glibc fixes its pool limit at the first new pool after the limit is set, but pools made
+// before stay in use (a thread that ends leaves its pool to the next new thread, and threads beyond
+// the limit are handed the existing pools in turn), and once more than eight pools exist a later
+// limit is ignored; so a limit set after the first paint would leave the sign-in's receive thread
+// in a start thread's pool, which the one pool is there to prevent. What remains on the path: the
+// dynamic loader before main() (17 ms here against 11-14 for the empty window), the font
+// configuration's read (main() to about 12 ms later, every thread sharing one pool), the key's
+// derivation (which the least login window waits for as long), the controls (4 ms, the line edits'
+// first text loads the fonts) and the pictures (2 ms).
 //
 // The database engine and libcrypto loaded at their first call (the key worker's, from main())
 // instead of linked, tried and not kept (Release, offscreen, 8 shared cores at load 5-12, runs of
