@@ -516,7 +516,7 @@ bool Aim(const char* what, double figure, double limit, const char* unit) {
 
 int main(int argc, char** argv) {
   // As the program's main does: its memory is what is measured.
-  if (!UseOneAllocatorArena()) std::fprintf(stderr, "the allocator kept a pool per thread\n");
+  if (!LimitAllocatorArenas()) std::fprintf(stderr, "the allocator kept a pool per thread\n");
   QApplication app(argc, argv);
   if (argc == 7 && QByteArray(argv[1]) == "--run") {
     return RunOne(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), std::atoi(argv[4]),

@@ -177,6 +177,12 @@
 // the 64,000 iterations of the key derivation 0.15-0.3 ms (9.0 against 9.2 ms, best of 15). What is
 // loaded before main() and what the first paint needs are the same work; moving it gains only where
 // nothing else on the path waits for it.
+//
+// Two memory pools instead of one, set at the same place (Release, offscreen, load 3.4, two
+// interleaved runs of 9 each): the wait for the font configuration 0.4-1.7 ms against 5.9-6.3, the
+// login window 2.37-2.44 times the empty window against 2.56-2.66 (32.2-32.4 ms against 33.2-34.3);
+// the 50,000-person sign-in of the real shape peaked at 128-140 MB against 129-133 (signin_bench), a
+// pool per thread at 138-150 MB. So main() sets two.
 
 #include <sys/resource.h>
 #include <time.h>

@@ -4,12 +4,13 @@
 #include <malloc.h>
 #endif
 
-bool UseOneAllocatorArena() {
+bool LimitAllocatorArenas() {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer's allocator replaces the C library's: there is nothing to set.
   return true;
 #elif defined(__GLIBC__)
-  return mallopt(M_ARENA_MAX, 1) == 1;
+  constexpr int kArenas = 2;
+  return mallopt(M_ARENA_MAX, kArenas) == 1;
 #else
   return false;
 #endif

@@ -41,7 +41,7 @@ void RunMainWindow() {
 int main(int argc, char** argv) {
   WindowWatch::Mark("main");
   // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
-  const bool oneArena = UseOneAllocatorArena();
+  const bool arenasLimited = LimitAllocatorArenas();
   CrashHandler::Install();
   // While Qt and the program start, the font configuration is read, and the database engine
   // starts, looks up its ciphers and derives the saved sign-ins' key for their first open.
@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
 #endif
   QApplication application(argc, argv);
-  if (!oneArena) LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");
+  if (!arenasLimited)
+    LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");
   WindowWatch::Mark("application");
   WindowWatch::InstallFromEnvironment();
   // The sound module (and the sound libraries) comes with the first sound.
