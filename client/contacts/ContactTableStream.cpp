@@ -195,7 +195,7 @@ CContactTableStream::CContactTableStream(ContactTableWrite write) : m_write(std:
 
 void CContactTableStream::Post(Step step, std::vector<ContactUpdateRecord> rows) {
   if (m_ended) return;
-  m_ended = step != Step::kRows;
+  m_ended = step == Step::kLast || step == Step::kCut;
   m_takenRows += rows.size();
   {
     const std::lock_guard lock(m_mutex);
@@ -216,6 +216,12 @@ void CContactTableStream::Cut() {
   Post(Step::kCut, {});
 }
 
+void CContactTableStream::Pause() {
+  if (m_paused) return;
+  m_paused = true;
+  Post(Step::kPause, {});
+}
+
 CContactTableStream::Job CContactTableStream::NextJob() {
   std::unique_lock lock(m_mutex);
   m_posted.wait(lock, [this] { return !m_jobs.empty(); });
@@ -225,28 +231,41 @@ CContactTableStream::Job CContactTableStream::NextJob() {
 }
 
 void CContactTableStream::Run(const HandOver& handOver) {
-  TreeWriter writer(m_write);
+  auto writer = std::make_unique<TreeWriter>(m_write);
   const std::size_t waitingBatches = m_write.batches.size();
-  bool ok = writer.Begin();
+  bool ok = writer->Begin();
   for (;;) {
     Job job = NextJob();
     if (job.step == Step::kCut) {
       // The tree is void: its rows go, the waiting ones are handed back to be written alone.
-      writer.RollBack();
+      if (writer) writer->RollBack();
       m_write.batches.resize(waitingBatches);
       m_write.cut = true;
       handOver(std::move(m_write));
       return;
     }
-    // After a failure the rows are only kept, to be handed back unwritten.
-    if (ok) {
-      ok = writer.WriteTreeRows(std::move(job.rows));
+    if (job.step == Step::kPause) {
+      // The transaction goes with the writer (posted once), and the table's write lock with it;
+      // the rows written so far stay in the batches.
+      writer.reset();
+      m_held = true;
+      LogError(__FILE__, __LINE__, u"organisation tree paused: its rows held to its end\r\n");
+      continue;
+    }
+    // After a failure, or once held, the rows are only kept.
+    if (writer && ok) {
+      ok = writer->WriteTreeRows(std::move(job.rows));
     } else {
       m_write.batches.push_back(std::move(job.rows));
     }
     if (job.step == Step::kLast) break;
   }
-  m_write.written = ok && writer.Commit();
-  if (!m_write.written) writer.RollBack();
-  HandOverWrite(writer.Db(), std::move(m_write), handOver);
+  if (!writer) {
+    // Every row, those that waited first, written at once as a whole tree is.
+    WriteContactTable(std::move(m_write), handOver);
+    return;
+  }
+  m_write.written = ok && writer->Commit();
+  if (!m_write.written) writer->RollBack();
+  HandOverWrite(writer->Db(), std::move(m_write), handOver);
 }

@@ -37,8 +37,7 @@ COrganisationSync::COrganisationSync(CContactStore& store) : m_store(store) {
   QObject::connect(&m_rebuildTimer, &QTimer::timeout, [this] { RunRebuild(); });
   m_treePause.setSingleShot(true);
   QObject::connect(&m_treePause, &QTimer::timeout, [this] {
-    LogError(__FILE__, __LINE__, u"organisation tree stopped arriving: dropped\r\n");
-    EndTreeParts();
+    if (m_treeParts == TreeParts::kWriting) m_stream->Pause();
   });
 }
 
@@ -149,7 +148,6 @@ void COrganisationSync::OnOrganisationRows(std::unique_ptr<ContactUpdateRows> ro
 
 void COrganisationSync::StartTreeParts(std::vector<ContactUpdateRecord>& rows) {
   EndTreeParts();
-  m_treePause.start(m_treePauseMs);
   if (WriteRunning()) {
     // A write runs (the connection's own worker is busy): the tree is taken whole at its end.
     m_treeParts = TreeParts::kHolding;
@@ -157,6 +155,7 @@ void COrganisationSync::StartTreeParts(std::vector<ContactUpdateRecord>& rows) {
     return;
   }
   m_treeParts = TreeParts::kWriting;
+  m_treePause.start(m_treePauseMs);
   // The rows waiting for the tree are written with it; its end builds the store.
   m_rebuildTimer.stop();
   m_stream = std::make_shared<CContactTableStream>(TakePending());
@@ -178,12 +177,13 @@ void COrganisationSync::TakeTreeRows(std::vector<ContactUpdateRecord>& rows, boo
     return;
   }
   if (!last) {
-    m_treePause.start(m_treePauseMs);
-    if (m_treeParts == TreeParts::kWriting)
+    if (m_treeParts == TreeParts::kWriting) {
+      m_treePause.start(m_treePauseMs);
       m_stream->Add(std::move(rows));
-    else
+    } else {
       m_heldTree.insert(m_heldTree.end(), std::make_move_iterator(rows.begin()),
                         std::make_move_iterator(rows.end()));
+    }
     return;
   }
   m_treePause.stop();
@@ -277,6 +277,10 @@ void COrganisationSync::FinishWrite() {
     return;
   }
   BuildStore(m_readAfterWrite ? nullptr : &write);
+}
+
+bool COrganisationSync::TreeHeld() const {
+  return m_stream && m_stream->Held();
 }
 
 std::size_t COrganisationSync::StagedRowCount() const {

@@ -11,8 +11,10 @@
 // store then takes the records once. The service follows every contact list with the
 // organisation tree, so a list's rows wait for the tree (for a bounded time) and both are
 // written and listed together. A tree that arrives in parts is written as its rows come
-// (ContactTableStream.h), in one transaction committed with its last rows; one cut off, or
-// whose rows stop coming for a while, leaves the table as it was. UI thread.
+// (ContactTableStream.h), in one transaction committed with its last rows; when its rows stop
+// coming for a while the transaction is given up (other writers of the database would wait for
+// it) and the rows are held, to be written whole with the last ones. Only a tree the connection
+// cuts off, or a whole tree that replaces it, is void and leaves the table as it was. UI thread.
 
 #include <QObject>
 #include <QTimer>
@@ -80,10 +82,12 @@ class COrganisationSync {
   // they are written alone.
   void SetTreeWait(int milliseconds) { m_treeWaitMs = milliseconds; }
   static constexpr int kDefaultTreeWaitMs = 2000;
-  // How long a tree in parts may go without rows before it is void (its transaction holds the
-  // table's write lock meanwhile).
+  // How long a tree in parts being written may go without rows before its write gives up the
+  // database's write lock and holds its rows until the last ones.
   void SetTreePause(int milliseconds) { m_treePauseMs = milliseconds; }
-  static constexpr int kDefaultTreePauseMs = 5000;
+  static constexpr int kDefaultTreePauseMs = 500;
+  // A tree in parts whose rows paused is held: its write holds no lock until its last rows.
+  bool TreeHeld() const;
   // A server notice said the contacts changed.
   void SetContactsChanged(bool changed) { m_contactsChanged = changed; }
   // Rows that wait for a successful write (a failed batch stays here).
@@ -117,6 +121,7 @@ class COrganisationSync {
   void StartAvatarRefresh();
   // A tree in parts: its first rows start a write of them as they come (or, while a write
   // runs, are held and taken whole with the last rows); EndTreeParts voids what is open.
+  // Neither is void while its rows pause: only a cut or a whole tree ends it.
   void StartTreeParts(std::vector<ContactUpdateRecord>& rows);
   void TakeTreeRows(std::vector<ContactUpdateRecord>& rows, bool last);
   void EndTreeParts();
@@ -140,7 +145,7 @@ class COrganisationSync {
   enum class TreeParts { kNone, kWriting, kHolding };
   TreeParts m_treeParts = TreeParts::kNone;  // a tree in parts still awaited
   int m_treePauseMs = kDefaultTreePauseMs;
-  QTimer m_treePause;  // voids a tree in parts whose rows stopped coming
+  QTimer m_treePause;  // pauses the write of a tree in parts whose rows stopped coming
   std::shared_ptr<CContactTableStream> m_stream;  // its write, until handed over
   std::vector<ContactUpdateRecord> m_heldTree;    // its rows, while held
   std::future<ContactTableWrite> m_write;  // the write under way, if any

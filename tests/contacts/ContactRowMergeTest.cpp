@@ -152,10 +152,12 @@ class ContactRowMerge : public ContactsFixture {
     return rows;
   }
   // The turn's packets and batches as the connection posts them, written at the turn's end;
-  // with partRows, each tree as an answer in parts of that many rows, written as they come.
-  void RunTurn(const Case& c, std::size_t partRows = 0) {
+  // with partRows, each tree as an answer in parts of that many rows, written as they come,
+  // and with pause, whose parts pause after the first until the write holds them.
+  void RunTurn(const Case& c, std::size_t partRows = 0, bool pause = false) {
     COrganisationSync sync(m_store);
     sync.SetTreeWait(0);  // a list without a tree in the turn is written with the turn
+    if (pause) sync.SetTreePause(0);
     sync.SetSkipOwnRowOnce(c.skipOwnRow);
     for (const Batch& batch : c.turn) {
       auto rows = std::make_unique<ContactUpdateRows>(batch.rows);
@@ -166,6 +168,7 @@ class ContactRowMerge : public ContactsFixture {
                                                     std::min(batch.rows.size(), from + partRows));
           sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(begin, end),
                                   from == 0 ? kTreeFirstRows : kTreeMoreRows);
+          if (pause && from == 0) ASSERT_TRUE(WaitUntil([&] { return sync.TreeHeld(); }));
         }
         sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(), kTreeLastRows);
       } else if (batch.tree) {
@@ -342,11 +345,16 @@ TEST_F(ContactRowMerge, GivesTheRowsOfTheOneByOneWriteWritingEachContactOnce) {
     ExpectTheTablesRecords();
 
     // Each tree as an answer in parts, written as its rows come (a contact placed twice may be
-    // written twice): the same table and records, whatever the parts' size.
-    for (const std::size_t partRows : {1, 2, 100}) {
-      SCOPED_TRACE(partRows);
+    // written twice): the same table and records, whatever the parts' size, and when the parts
+    // pause after the first, so that the write gives up its transaction and holds the rows.
+    const struct {
+      std::size_t partRows;
+      bool pause;
+    } inParts[] = {{1, false}, {2, false}, {100, false}, {1, true}, {100, true}};
+    for (const auto& parts : inParts) {
+      SCOPED_TRACE(testing::Message() << parts.partRows << " rows a part, pause " << parts.pause);
       Reset(c);
-      RunTurn(c, partRows);
+      RunTurn(c, parts.partRows, parts.pause);
       EXPECT_EQ(Dump(), expected);
       ExpectTheTablesRecords();
     }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <functional>
 #include <optional>
 
@@ -425,8 +427,8 @@ TEST_F(OrganisationSync, ThePresenceListRefreshesOnceWhenNoContactListDid) {
 
 // A new organisation that is not stored whole leaves the one stored before: a tree whose write
 // fails is rolled back (the rows kept for the next answer), and a contact list whose tree never
-// comes (the connection ended) changes the people's data only, under their stored departments.
-// The store keeps showing the stored organisation.
+// comes (the connection ended) or is cut off, even after its parts paused, changes the people's
+// data only, under their stored departments. The store keeps showing the stored organisation.
 TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
   const auto tree = [](std::vector<ContactUpdateRecord> rows) {
     return std::make_unique<ContactUpdateRows>(std::move(rows));
@@ -468,17 +470,21 @@ TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
        },
        u"Bobby"_qs, 0},
       // A tree in parts: the list waits for it and goes into its write; none of it is committed
-      // before the last rows. Cut off, or stopped, the list's rows are written alone.
+      // before the last rows. Cut off, while written or held after a pause, the list's rows
+      // are written alone.
       {"the tree in parts is cut off",
        [&](COrganisationSync& sync) {
          treeInParts(sync);
          sync.OnOrganisationRows(tree({}), kTreeCut);
        },
        u"Bobby"_qs, 0},
-      {"the tree in parts stops coming",
+      {"the tree in parts pauses, then is cut off",
        [&](COrganisationSync& sync) {
-         sync.SetTreePause(50);
+         sync.SetTreePause(0);
          treeInParts(sync);
+         ASSERT_TRUE(WaitUntil([&] { return sync.TreeHeld(); }));
+         EXPECT_EQ(sync.StagedRowCount(), 5u);
+         sync.OnOrganisationRows(tree({}), kTreeCut);
        },
        u"Bobby"_qs, 0},
       {"the tree in parts fails to write",
@@ -537,29 +543,86 @@ TEST_F(OrganisationSync, RowsArrivingDuringAWriteAreWrittenAfterIt) {
 }
 
 // A tree in parts whose first rows come while an earlier write runs is held and taken whole
-// with its last rows, after that write; one cut off while held is dropped.
+// with its last rows, after that write, however long its parts pause; one cut off while held is
+// dropped.
 TEST_F(OrganisationSync, ATreeInPartsDuringAWriteIsTakenWholeAfterIt) {
-  for (const bool cut : {false, true}) {
-    SCOPED_TRACE(cut);
-    CSqlite other;
-    ASSERT_EQ(other.OpenOwnConnection(MainDb()), 0);
-    ASSERT_EQ(other.Execute(u"BEGIN IMMEDIATE"_qs), 0);
-    DeliverList({ListRow(2001, u"First"_qs)});
-    QCoreApplication::processEvents();  // the write starts and waits for the lock
-    m_sync.OnOrganisationRows(
-        std::make_unique<ContactUpdateRows>(std::vector{TreeRow(7, 0, 1, u"Sales"_qs)}),
-        kTreeFirstRows);
-    m_sync.OnOrganisationRows(
-        std::make_unique<ContactUpdateRows>(std::vector{TreeRow(2002, 7, 2, u"Second"_qs)}),
-        cut ? kTreeMoreRows : kTreeLastRows);
-    if (cut) m_sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(), kTreeCut);
-    EXPECT_TRUE(m_sync.RebuildPending());
-    ASSERT_EQ(other.Execute(u"COMMIT"_qs), 0);
-    ASSERT_TRUE(WaitForRebuild());
-    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id=2001"_qs), 1);
-    EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (7,2002)"_qs), cut ? 0 : 2);
-    EXPECT_EQ(m_store.Departments().size(), cut ? 0u : 1u);
-    EXPECT_EQ(m_sync.StagedRowCount(), 0u);
-    Exec(u"DELETE FROM contact"_qs);
+  m_sync.SetTreePause(0);
+  for (const bool pause : {false, true}) {
+    for (const bool cut : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "pause " << pause << " cut " << cut);
+      const int rebuiltBefore = m_heard.rebuilt;
+      CSqlite other;
+      ASSERT_EQ(other.OpenOwnConnection(MainDb()), 0);
+      ASSERT_EQ(other.Execute(u"BEGIN IMMEDIATE"_qs), 0);
+      DeliverList({ListRow(2001, u"First"_qs)});
+      QCoreApplication::processEvents();  // the write starts and waits for the lock
+      m_sync.OnOrganisationRows(
+          std::make_unique<ContactUpdateRows>(std::vector{TreeRow(7, 0, 1, u"Sales"_qs)}),
+          kTreeFirstRows);
+      const auto rest = [&] {
+        m_sync.OnOrganisationRows(
+            std::make_unique<ContactUpdateRows>(std::vector{TreeRow(2002, 7, 2, u"Second"_qs)}),
+            cut ? kTreeMoreRows : kTreeLastRows);
+        if (cut) m_sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(), kTreeCut);
+      };
+      if (!pause) rest();
+      EXPECT_TRUE(m_sync.RebuildPending());
+      ASSERT_EQ(other.Execute(u"COMMIT"_qs), 0);
+      if (pause) {
+        // The earlier write ends and the store is built while the tree's parts pause.
+        ASSERT_TRUE(WaitUntil([&] { return m_heard.rebuilt == rebuiltBefore + 1; }));
+        EXPECT_TRUE(m_sync.RebuildPending());
+        EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id=7"_qs), 0);
+        rest();
+      }
+      ASSERT_TRUE(WaitForRebuild());
+      EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id=2001"_qs), 1);
+      EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (7,2002)"_qs), cut ? 0 : 2);
+      EXPECT_EQ(m_store.Departments().size(), cut ? 0u : 1u);
+      EXPECT_EQ(m_sync.StagedRowCount(), 0u);
+      Exec(u"DELETE FROM contact"_qs);
+    }
   }
+}
+
+// A tree in parts whose rows pause gives up the database's write lock: another writer goes
+// through meanwhile, with no more than a short wait. The rows are held, none stored, and the
+// whole tree is stored with its last rows, the list that waited for it along; a change that
+// came during the pause is written after them, and the store is built once.
+TEST_F(OrganisationSync, ATreeWhosePartsPauseHoldsNoLockAndIsStoredWhole) {
+  m_sync.SetTreeWait(60000);
+  m_sync.SetTreePause(0);
+  const auto rows = [](std::vector<ContactUpdateRecord> list) {
+    return std::make_unique<ContactUpdateRows>(std::move(list));
+  };
+  DeliverList({ListRow(1002, u"Bob"_qs), ListRow(1003, u"Carol"_qs)});
+  m_sync.OnOrganisationRows(rows({TreeRow(1, 0, 1, u"Company"_qs), TreeRow(3, 1, 1, u"North"_qs)}),
+                            kTreeFirstRows);
+  ASSERT_TRUE(WaitUntil([&] { return m_sync.TreeHeld(); }));
+
+  CSqlite other;
+  ASSERT_EQ(other.OpenOwnConnection(MainDb()), 0);
+  sqlite3_busy_timeout(other.Handle(), 100);
+  ASSERT_EQ(other.Execute(u"BEGIN IMMEDIATE"_qs), 0);
+  ASSERT_EQ(other.Execute(u"INSERT INTO contact (id,parent_id,type,nickname) VALUES(5000,0,2,?)"_qs,
+                          {u"Other"_qs}),
+            0);
+  ASSERT_EQ(other.Execute(u"COMMIT"_qs), 0);
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE id IN (1,3,1002,1003)"_qs), 0);
+  EXPECT_EQ(m_sync.StagedRowCount(), 4u);
+
+  m_sync.OnUpdateContactInfo(std::make_unique<ContactUpdateRecord>(ListRow(1003, u"Caroline"_qs)));
+  m_sync.OnOrganisationRows(rows({TreeRow(1002, 3, 2, u"Bob"_qs)}), kTreeMoreRows);
+  m_sync.OnOrganisationRows(rows({TreeRow(1003, 1, 2, u"Carol"_qs)}), kTreeLastRows);
+  ASSERT_TRUE(WaitForRebuild());
+  EXPECT_EQ(m_heard.rebuilt, 1);
+  EXPECT_EQ(m_sync.StagedRowCount(), 0u);
+  EXPECT_EQ(QueryInt(u"SELECT count(*) FROM contact WHERE type=1"_qs), 2);
+  EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=5000"_qs), u"Other"_qs);
+  ASSERT_NE(m_store.FindCached(1002), nullptr);
+  EXPECT_EQ(m_store.DepartmentPath(m_store.FindCached(1002)->m_nParentId), u"Company->North"_qs);
+  ASSERT_NE(m_store.FindCached(1003), nullptr);
+  EXPECT_EQ(m_store.FindCached(1003)->m_nParentId, 1);
+  EXPECT_EQ(m_store.FindCached(1003)->m_strName, u"Caroline"_qs);
+  EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1003"_qs), u"Caroline"_qs);
 }
