@@ -3,7 +3,9 @@
 // the same run:
 // - searches of 2 to 9 characters, rare and common, CJK and Latin, and of one character:
 //   count and newest page through the character-pair index, beside the LIKE scan's count, over
-//   every message and, as the message manager searches, within the large conversation;
+//   every message and, as the message manager searches, within the large conversation; beside
+//   the long text that many of that conversation's messages hold, the least that its count by
+//   LIKE must read (its matches alone, read by id on one processor and on four);
 // - the message manager's lists of the conversations and of the groups that hold a text, over
 //   every message, beside the one grouping statement of each;
 // - the newest 50 messages of the large and of a typical conversation read from the two
