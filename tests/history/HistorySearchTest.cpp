@@ -16,6 +16,7 @@
 #include "LikePattern.h"
 #include "MsgDB.h"
 #include "SearchGramSample.h"
+#include "SqlTransaction.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 
@@ -474,6 +475,14 @@ TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFi
   Exec(u"DELETE FROM singlelog WHERE id%11=0"_qs);
   Exec(u"DELETE FROM multilogatt WHERE id%11=0"_qs);
   Exec(u"UPDATE singlelog SET logtime=logtime+10000 WHERE id%13=0"_qs);
+  expectLike(16);
+  // Within a transaction of the main database's handle, whose rows other connections do not
+  // see before it commits, the count reads them too.
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  SqlTransaction transaction(db);
+  ASSERT_TRUE(transaction.IsOpen());
+  InsertDense(3000, 99);
   expectLike(16);
 }
 
