@@ -198,7 +198,7 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
   // places.
   const std::optional<std::int64_t> size = StoredCount(db);
   if (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size)
-    return GatherKeys(db, m_sides);
+    return ReadCandidates(db, candidates);
   const std::function<bool(std::int32_t)> listed = IdSet(candidates);
   auto keys = std::make_shared<std::vector<LogKey>>();
   for (const Side& side : m_unsearchedSides) {
@@ -216,6 +216,35 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
     std::optional<std::vector<LogKey>> confirmed = Confirmed(db, *keys);
     if (!confirmed) return std::nullopt;
     *keys = std::move(*confirmed);
+  }
+  std::sort(keys->begin(), keys->end());
+  return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
+}
+
+std::optional<ConversationLog::Counted> ConversationLog::ReadCandidates(
+    CSqlite& db, const std::vector<std::int32_t>& candidates) const {
+  auto keys = std::make_shared<std::vector<LogKey>>();
+  for (std::size_t first = 0; first < candidates.size(); first += kConfirmBatch) {
+    const std::size_t end = std::min(first + kConfirmBatch, candidates.size());
+    SqlClause extra{QStringLiteral(" and id IN (%1)")
+                        .arg(SqlPlaceholders(static_cast<std::int32_t>(end - first))),
+                    {}};
+    for (std::size_t i = first; i < end; ++i) extra.params.emplace_back(candidates[i]);
+    if (!m_phraseDecides)
+      extra.Append({QStringLiteral(" and content like ? ESCAPE '\\'"), {m_likePattern}});
+    for (const Side& side : m_unsearchedSides) {
+      SqlParams params = side.params;
+      params.insert(params.end(), extra.params.begin(), extra.params.end());
+      if (!RunQuery(db,
+                    QStringLiteral("SELECT logtime,id FROM %1 WHERE %2%3")
+                        .arg(m_table, side.where, extra.text),
+                    params))
+        return std::nullopt;
+      int rc = 0;
+      while ((rc = db.NextRow()) == 0) keys->push_back({db.GetInt64At(0), db.GetIntAt(1)});
+      db.Finalize();
+      if (rc != 101) return std::nullopt;
+    }
   }
   std::sort(keys->begin(), keys->end());
   return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};

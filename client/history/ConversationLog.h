@@ -135,9 +135,13 @@ class ConversationLog {
   // The search's count through the ids that the search index lists for its phrase (the whole
   // text's, or the part it is asked for): where they are many, the conversation's places read
   // from its index and kept where the search index lists their ids, then, unless the pairs
-  // alone decide, each kept message's text tested by LIKE, read by id; for few ids, the
-  // candidates read by id. With the places.
+  // alone decide, each kept message's text tested by LIKE, read by id; for few ids, those
+  // read by id (ReadCandidates). With the places.
   std::optional<Counted> CountCandidates(CSqlite& db) const;
+  // The places of the candidates (ascending ids) that are the conversation's and, unless the
+  // search's pairs alone decide, whose text LIKE matches, each read by id.
+  std::optional<Counted> ReadCandidates(CSqlite& db,
+                                        const std::vector<std::int32_t>& candidates) const;
   // The places whose message's text the search's LIKE pattern matches, read by id in id order;
   // nothing when unreadable.
   std::optional<std::vector<LogKey>> Confirmed(CSqlite& db, const std::vector<LogKey>& keys) const;

@@ -383,6 +383,16 @@ void InsertDense(int count, int seed) {
 // are written, changed and deleted through the index's triggers.
 TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFinds) {
   InsertDense(32000, 0);
+  // A few messages that hold the parts of a rare long text, not all of them the whole text,
+  // some in the other conversation.
+  const QString rare[] = {u"x稀罕字句甲乙y"_qs, u"稀罕字句甲丙"_qs, u"丁字句甲乙"_qs,
+                          u"句甲乙稀罕字"_qs,   u"稀罕 字句甲"_qs,  u"罕 字句"_qs,
+                          u"稀罕 字"_qs};
+  for (int i = 0; i < 21; ++i) {
+    const std::int32_t conversation = i % 5 == 4 ? 12 : 11;
+    AddSingle(conversation, 1000, 1, rare[i % 7], 1766000000 + 1500 * i);
+    AddMulti(conversation, 1000, rare[(i + 3) % 7], 1766000000 + 1500 * i);
+  }
   const CMsgDB reader(1000);
   struct Log {
     std::int32_t kind;
@@ -394,10 +404,11 @@ TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFi
       {HistoryKind::kMultiPerson, u"multilogatt"_qs, u"multilog_id=?1"_qs},
   };
   // Held whole by many (CJK whose pairs decide alone; Latin with blanks and either case),
-  // by none though every part is, and a short one with a blank.
+  // by none though every part is, a short one with a blank, and rare ones.
   const QString searches[] = {u"谢谢明天数据库问题"_qs, u"明天数据库问题"_qs,
                               u"ISSUE the meeting REVIEW"_qs, u"问题谢谢明天数据"_qs,
-                              u"数据库数据库"_qs, u"he "_qs};
+                              u"数据库数据库"_qs, u"he "_qs,
+                              u"稀罕字句甲乙"_qs, u"稀罕 字句甲"_qs};
   const HistoryTimeRange spans[] = {{}, {1766004000, 1766020000}};
   const auto expectLike = [&](int minimumHits) {
     int hits = 0;
