@@ -185,7 +185,7 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
 std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite& db) const {
   std::vector<std::int32_t> candidates;  // ascending
   if (!RunQuery(db,
-                QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ? ORDER BY docid")
+                QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?")
                     .arg(m_table),
                 {*m_matchPhrase}))
     return std::nullopt;
@@ -194,6 +194,8 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
     candidates.push_back(db.GetIntAt(0));
   db.Finalize();
   if (rc != 101) return std::nullopt;
+  if (!std::is_sorted(candidates.begin(), candidates.end()))
+    std::sort(candidates.begin(), candidates.end());
   // Few candidates are looked up one by one, which costs less than reading the conversation's
   // places.
   const std::optional<std::int64_t> size = StoredCount(db);
