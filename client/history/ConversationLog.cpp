@@ -183,10 +183,8 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
 }
 
 std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite& db) const {
-  std::vector<std::int32_t> candidates;  // ascending
-  if (!RunQuery(db,
-                QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?")
-                    .arg(m_table),
+  std::vector<std::int32_t> candidates;  // ascending once read
+  if (!RunQuery(db, QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
                 {*m_matchPhrase}))
     return std::nullopt;
   int rc = 0;
