@@ -133,6 +133,50 @@
 // the instructions directly measured 8.4 ms, and the two chains on two threads 6.9 ms for 60 %
 // more processor time). The bound took 1.9-3.6 times the empty window in the runs above, and
 // the login window 1.15-1.44 times the bound.
+//
+// The window's own path, measured against builds that differ by one change each, every build
+// started as the other client beside one fixed build in the same runs (the first client of a run is
+// about 5 % slower than the last, so builds are compared only in the other client's place; Release,
+// ten runs of 7 per build, load 2-4): Qt's blending threads, which the avatar's disc and the first
+// paint started on the window's thread (one per processor; 2.8-3.7 ms of waiting in the last step),
+// started while the start waits for the fonts, and the saved sign-ins' key derived from main()'s
+// first line (its file known from the environment and the executable's folder) instead of after the
+// switches: 0.948 of the fixed build's time against 1.010 before (the threads alone 0.974, the key
+// alone 0.958), 2.55 against 2.60 times the empty window (45.0 ms before, 44.2 after); the whole
+// change against the build before, both as the other client in ten runs of 7 each (load 3.6-4.4):
+// 40.4 against 43.2 ms, 2.47 against 2.66 times the empty window (the least login window 1.80-2.24
+// times). Building the window's elements, pictures and animation and reading the saved sign-ins
+// while the font configuration is read (only the two line edits, which lay out text as they are
+// made, need the fonts) made it slower: 2.77 against 2.53 times with one memory pool, 2.63 against
+// 2.17 with a pool per thread, so it is not done. The one memory pool is the largest lever left:
+// the same program with a pool per thread took 39.4 ms against 46.3 (2.17 against 2.53 times). It
+// is kept: glibc fixes its pool limit at the first new pool after the limit is set, but pools made
+// before stay in use (a thread that ends leaves its pool to the next new thread, and threads beyond
+// the limit are handed the existing pools in turn), and once more than eight pools exist a later
+// limit is ignored; so a limit set after the first paint would leave the sign-in's receive thread
+// in a start thread's pool, which the one pool is there to prevent. What remains on the path: the
+// dynamic loader before main() (17 ms here against 11-14 for the empty window), the font
+// configuration's read (main() to about 12 ms later, every thread sharing one pool), the key's
+// derivation (which the least login window waits for as long), the controls (4 ms, the line edits'
+// first text loads the fonts) and the pictures (2 ms).
+//
+// The database engine and libcrypto loaded at their first call (the key worker's, from main())
+// instead of linked, tried and not kept (Release, offscreen, 8 shared cores at load 5-12, runs of
+// 21 and 31 beside the build before, same minutes): libraries loaded before main() 53 -> 49, the
+// dynamic loader's relocations 15,442 -> 11,547 by symbol and 93,740 -> 75,963 relative; main()
+// reached 1.3-2.7 ms sooner. Both libraries, preloaded into the empty window, cost it +1.8 and +2.0
+// ms (medians of 31; QtKeychain with Qt D-Bus +0.0 and +0.25, so they stay linked). The first paint
+// did not move beyond the noise: the login window minus the build before -2.3 to +3.7 ms over eight
+// runs, mean +0.7. The first paint needs both libraries (the key of login.db and its keyed open),
+// so they are still loaded before it, now on a worker, and while that worker loads them the
+// window's thread waits: Qt's application step took 7.4-8.7 ms instead of 4.9-5.6 (the dynamic
+// loader opens one library at a time, and the application loads its platform plugin). Started after
+// the application instead, the application step kept its time but the later steps waited as long
+// (+0.8 ms mean over six runs); either way the window waited for the key as long or longer, since
+// the key worker loads the libraries before it derives. The calls through the loaded entries cost
+// the 64,000 iterations of the key derivation 0.15-0.3 ms (9.0 against 9.2 ms, best of 15). What is
+// loaded before main() and what the first paint needs are the same work; moving it gains only where
+// nothing else on the path waits for it.
 
 #include <sys/resource.h>
 #include <time.h>

@@ -85,6 +85,11 @@ QString AppPaths::DataFolder() {
   return g_dataFolder;
 }
 
+QString AppPaths::DataFolderPath() {
+  std::lock_guard lock(g_mutex);
+  return g_dataFolder.isEmpty() ? DefaultDataFolder() : g_dataFolder;
+}
+
 void AppPaths::SetProgramFolder(const QString& folder) {
   std::lock_guard lock(g_mutex);
   g_programFolder = folder.isEmpty() ? QString() : Absolute(folder);

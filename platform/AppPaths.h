@@ -16,6 +16,9 @@ class AppPaths {
  public:
   static QString ProgramFolder();
   static QString DataFolder();
+  // The folder DataFolder() gives, without creating it (for work started before the checks
+  // that may end the start).
+  static QString DataFolderPath();
 
   // For tests and for start-up before the application object exists.
   static void SetProgramFolder(const QString& folder);

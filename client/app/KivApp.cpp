@@ -13,6 +13,7 @@
 #include "Log.h"
 #include "LoginDlg.h"
 #include "LoginSession.h"
+#include "PaintWorkers.h"
 #include "PictureCounters.h"
 #include "ProgramPresence.h"
 #include "SavedLogins.h"
@@ -45,13 +46,15 @@ bool CKivApp::InitInstance() {
   // The framework services (sockets, rich text, images, the popup-menu frames) need no start:
   // the Qt application provides them.
   if (!Marked(ReadSwitches(), "switches")) return false;
-  // The key is derived as soon as its file and pass phrase are known, while the checks run: a
-  // start that then hands over or ends waits for it at its end (a rare start; the derivation
-  // takes a few milliseconds).
+  // The key of the file now known, while the checks run: main() began the same one unless the
+  // switches chose another program folder, and a key under way is waited for, not derived
+  // twice. A start that then hands over or ends waits for it at its end (a rare start; the
+  // derivation takes a few milliseconds).
   StartKeyWorker();
   if (Marked(HandOver(), "handover") && Marked(CheckFoldersAndInstance(), "instance")) {
     if (Marked(CheckSkin(), "skin")) {
       StartPictureWorker();
+      StartPaintWorkers();
       LoadSharedResources();
       WindowWatch::Mark("resources");
       RunWindows();

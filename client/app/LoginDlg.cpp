@@ -584,7 +584,13 @@ void CLoginDlg::ReadAccountStatus(const QString& realAccount) {
 }
 
 void CLoginDlg::FillFormFrom(const SavedLogin& login) {
-  const std::optional<QString> remembered = SavedLogins::RememberedPassword(login.account);
+  const QString autoAccount = GetStartSettings().loginName;
+  const bool automatic = !autoAccount.isEmpty() && autoAccount == login.account;
+  // The keyring (a call to the desktop's secret service) is asked only where its answer is
+  // used: a remembered password or the automatic sign-in's account.
+  const std::optional<QString> remembered =
+      login.remember == 1 || automatic ? SavedLogins::RememberedPassword(login.account)
+                                       : std::nullopt;
   if (login.remember == 1 && remembered) {
     SetCheck(kRemember, true);
     m_strPassword = *remembered;
@@ -594,8 +600,7 @@ void CLoginDlg::FillFormFrom(const SavedLogin& login) {
     m_pPasswordBox->SetText({});
   }
   ReadAccountStatus(login.realAccount);
-  const QString autoAccount = GetStartSettings().loginName;
-  SetCheck(kAutoLogin, !autoAccount.isEmpty() && autoAccount == login.account && remembered);
+  SetCheck(kAutoLogin, automatic && remembered);
   if (IsChecked(kAutoLogin)) SetCheck(kRemember, true);
 }
 

@@ -6,10 +6,12 @@
 #include <QFileInfo>
 
 #include "AppPaths.h"
+#include "CipherKeys.h"
 #include "Log.h"
 #include "PasswordKeyring.h"
 #include "Scramble.h"
 #include "Sqlite.h"
+#include "SqliteSettings.h"
 
 namespace {
 constexpr int kRow = 0;
@@ -38,6 +40,15 @@ SavedLogins::SavedLogins(QString path) : m_path(std::move(path)) {}
 
 QString SavedLogins::KeyedFile(const QString& path) {
   return QFileInfo::exists(path) ? path : TemplatePath();
+}
+
+QString SavedLogins::KeyedFileAtStart() {
+  return KeyedFile(AppPaths::DataFolderPath() + QStringLiteral("/login.db"));
+}
+
+void SavedLogins::PrepareKey(const QString& file) {
+  PrepareDatabaseCiphers();
+  PrepareDatabaseKey(file, SqliteSettings::PassPhrase());
 }
 
 bool SavedLogins::OpenReady(CSqlite& db) {

@@ -26,6 +26,14 @@ class SavedLogins {
   // The file whose key the first open of the list at path needs: the file, or the template it
   // is seeded from while there is none.
   static QString KeyedFile(const QString& path = DefaultPath());
+  // KeyedFile() as known at the program's first line, before the application object and the
+  // start's switches: the program folder taken as the executable's (a start that chooses
+  // another one derives its template's key once it knows it). Creates nothing.
+  static QString KeyedFileAtStart();
+  // The database engine looks up its ciphers and the key of the file under the pass phrase
+  // set now is derived (once per process: the first open and any other derivation of it wait
+  // for this one). Any thread.
+  static void PrepareKey(const QString& file);
 
   // The rows, newest first; empty when the file cannot be read (logged). Creates the table
   // when it is missing and moves scrambled passwords into the keyring.

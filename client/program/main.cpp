@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "AllocatorArenas.h"
-#include "CipherKeys.h"
 #include "CrashHandler.h"
 #include "FontConfigReader.h"
 #include "KivApp.h"
@@ -18,6 +17,7 @@
 #include "Log.h"
 #include "ModuleEventSoundPlayer.h"
 #include "ProgramServices.h"
+#include "SavedLogins.h"
 #include "SignedInPeriod.h"
 #include "WindowWatch.h"
 
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
   const bool oneArena = UseOneAllocatorArena();
   CrashHandler::Install();
   // While Qt and the program start, the font configuration is read, and the database engine
-  // starts and looks up its ciphers (no file, no key) for the saved sign-ins' first open.
+  // starts, looks up its ciphers and derives the saved sign-ins' key for their first open.
   FontConfigReader fonts;
-  std::jthread engine(PrepareDatabaseCiphers);
+  std::jthread engine(SavedLogins::PrepareKey, SavedLogins::KeyedFileAtStart());
 #ifdef PQ_HAS_WEBENGINE_SETUP
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
 #endif

@@ -210,6 +210,63 @@ TEST_F(LoginWindowTest, ASavedAccountCompletesAndFillsTheRememberedPassword) {
   EXPECT_EQ(window.Element(25).m_strText, QStringLiteral("alice"));
 }
 
+// The keyring the window asks at start, counting its reads.
+class CountingKeyring final : public PasswordKeyring {
+ public:
+  bool Store(const QString& account, const QString& secret) override {
+    return m_kept.Store(account, secret);
+  }
+  std::optional<QString> Load(const QString& account) override {
+    ++reads;
+    return m_kept.Load(account);
+  }
+  bool Remove(const QString& account) override { return m_kept.Remove(account); }
+
+  int reads = 0;
+
+ private:
+  MemoryKeyring m_kept;
+};
+
+// The shown saved account's password is read from the keyring only where it is used: when the
+// account remembers it, or is the automatic sign-in's account (whose check needs a stored one).
+TEST_F(LoginWindowTest, TheKeyringIsAskedOnlyForARememberedOrAutomaticAccount) {
+  struct Case {
+    bool remember;
+    bool automatic;
+    bool asked;
+    bool passwordShown;
+    bool autoChecked;
+  };
+  const Case cases[] = {
+      {false, false, false, false, false},
+      {true, false, true, true, false},
+      {false, true, true, false, true},
+      {true, true, true, true, true},
+  };
+  // The account is signed in elsewhere, so the window does not start its automatic sign-in.
+  const auto signedIn = NamedMutex::TryAcquire(LoginSession::SignedInLockName(kAccount));
+  ASSERT_TRUE(signedIn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "remember " << c.remember << " automatic " << c.automatic);
+    QFile::remove(SavedLogins::DefaultPath());
+    ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, c.remember));
+    CountingKeyring keyring;
+    keyring.Store(kAccount, kPassword);
+    PasswordKeyring::SetCurrent(&keyring);
+    GetStartSettings().loginName = c.automatic ? kAccount : QString();
+    {
+      CLoginDlg window;
+      window.Create();
+      EXPECT_EQ(keyring.reads > 0, c.asked);
+      EXPECT_EQ(window.PasswordBox()->GetText() == kPassword, c.passwordShown);
+      EXPECT_EQ(window.Element(7).m_nCheck == 1, c.autoChecked);
+      window.hide();
+    }
+    PasswordKeyring::SetCurrent(&m_keyring);
+  }
+}
+
 TEST_F(LoginWindowTest, AnOldScrambledRowMovesIntoTheKeyringOnce) {
   ASSERT_TRUE(SavedLogins().Save(kAccount, kAccount, true));
   {
@@ -351,6 +408,38 @@ TEST_F(LoginWindowTest, ASignInDerivesTheKeysOfTheAccountsDatabasesOnAWorker) {
   ASSERT_EQ(KeyDatabaseConnection(db.get(), untouched, passPhrase), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db.get(), "SELECT s FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(DerivedDatabaseKeys(), prepared);
+}
+
+// The key derived from the program's first line is the one the window's first read of the saved
+// sign-ins needs, whether the list is still the program folder's template or a file of its own
+// (another salt); naming the file creates no folder.
+TEST_F(LoginWindowTest, TheKeyDerivedAtTheStartIsTheOneTheSavedSignInsOpenWith) {
+  const QString data = AppPaths::DataFolder();
+  const QString list = data + QStringLiteral("/login.db");
+  const QString missing = data + QStringLiteral("/not-made");
+  AppPaths::SetDataFolder(missing);
+  EXPECT_EQ(SavedLogins::KeyedFileAtStart(),
+            AppPaths::ProgramPath(QStringLiteral("database/login.db")));
+  EXPECT_FALSE(QFileInfo::exists(missing));
+  AppPaths::SetDataFolder(data);
+
+  // Keyed by the engine from the pass phrase, with a salt of its own: no key of it is kept.
+  QFile::remove(list);
+  {
+    const QByteArray passPhrase = SqliteSettings::PassPhrase();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(list).constData(), &db), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> held(db, sqlite3_close);
+    ASSERT_EQ(sqlite3_key(db, passPhrase.constData(), static_cast<int>(passPhrase.size())),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (s TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ASSERT_EQ(SavedLogins::KeyedFileAtStart(), list);
+  const int before = DerivedDatabaseKeys();
+  SavedLogins::PrepareKey(SavedLogins::KeyedFileAtStart());
+  EXPECT_EQ(DerivedDatabaseKeys(), before + 1);
+  SavedLogins().Load();
+  EXPECT_EQ(DerivedDatabaseKeys(), before + 1);
 }
 
 TEST_F(LoginWindowTest, ASignInAcceptedWhileTheSettingsAreOpenClosesThemAndEndsWithOk) {
