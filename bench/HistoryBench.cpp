@@ -3,7 +3,9 @@
 // the same run:
 // - searches of 2 to 9 characters, rare and common, CJK and Latin, and of one character:
 //   count and newest page through the character-pair index, beside the LIKE scan's count, over
-//   every message and, as the message manager searches, within the large conversation;
+//   every message and, as the message manager searches, within the large conversation; beside
+//   the long text that many of that conversation's messages hold, the least that its count by
+//   LIKE must read (its matches alone, read by id on one processor and on four);
 // - the message manager's lists of the conversations and of the groups that hold a text, over
 //   every message, beside the one grouping statement of each;
 // - the newest 50 messages of the large and of a typical conversation read from the two
@@ -254,6 +256,55 @@ void BM_ConversationSearchLikeScan(benchmark::State& state) {
         {partner, partner, LikeContainsPattern(text)});
   state.counters["rows"] = static_cast<double>(count);
 }
+
+// Not an aim: the least that a count of a text the index cannot decide alone reads, the
+// conversation's matching messages (listed beforehand by the plain LIKE scan) each read once by
+// id in id order and tested by LIKE, on a connection of its own opened for each count, with
+// one processor (arg 2 = 1) or four at once (arg 2 = 4, a connection each).
+void BM_ConversationSearchReadBound(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  const auto parts = static_cast<std::size_t>(state.range(2));
+  state.SetLabel(text.toStdString() + " its matches read by id, bound on " +
+                 std::to_string(parts) + " processor(s)");
+  std::vector<std::int64_t> ids;
+  ForEachRow(MainDatabasePath(),
+             u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND content LIKE ? ESCAPE "
+             u"'\\' ORDER BY id"_qs,
+             {state.range(1), state.range(1), LikeContainsPattern(text)},
+             [&](const CSqlite& db) { ids.push_back(db.GetInt64At(0)); });
+  std::int64_t confirmed = 0;
+  for (auto _ : state) {
+    std::atomic<std::int64_t> found{0};
+    const auto read = [&](std::size_t part) {
+      CSqlite db;
+      if (db.OpenOwnConnection(MainDatabasePath()) != 0) return;
+      const std::size_t to = ids.size() * (part + 1) / parts;
+      for (std::size_t first = ids.size() * part / parts; first < to; first += 500) {
+        SqlParams params(ids.begin() + static_cast<std::ptrdiff_t>(first),
+                         ids.begin() + static_cast<std::ptrdiff_t>(std::min(first + 500, to)));
+        const auto batch = static_cast<std::int32_t>(params.size());
+        params.emplace_back(LikeContainsPattern(text));
+        if (db.ExecuteQuery(u"SELECT count(*) FROM singlelog WHERE id IN (%1) AND content LIKE "
+                            u"? ESCAPE '\\'"_qs.arg(SqlPlaceholders(batch)),
+                            params) == 0 &&
+            db.NextRow() == 0)
+          found += db.GetInt64At(0);
+        db.Finalize();
+      }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t part = 1; part < parts; ++part) threads.emplace_back(read, part);
+    read(0);
+    for (std::thread& thread : threads) thread.join();
+    confirmed = found;
+  }
+  state.counters["rows"] = static_cast<double>(confirmed);
+}
+BENCHMARK(BM_ConversationSearchReadBound)
+    ->Args({12, kLargePartner, 1})
+    ->Args({12, kLargePartner, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void ConversationSearchArgs(benchmark::internal::Benchmark* bench) {
   for (const int partner : {kLargePartner, kTypicalPartner}) {

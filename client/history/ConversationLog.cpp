@@ -3,10 +3,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 #include "ConversationCounts.h"
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
+#include "LikePattern.h"
+#include "ParallelReads.h"
 #include "StatementSupport.h"
 
 namespace {
@@ -22,6 +25,24 @@ QString SingleLogKindClause(std::int32_t kind, const QString& table) {
                "visitor where visitor.id in (%1.sender,%1.recver)))")
         .arg(table);
   return QStringLiteral(" and chat_type<>1");
+}
+
+// Whether an id is among ids (ascending): a bit per id of their range where that range is
+// not much wider than their number, a binary search otherwise.
+std::function<bool(std::int32_t)> IdSet(const std::vector<std::int32_t>& ids) {
+  constexpr std::int64_t kBitsPerId = 64;
+  if (ids.empty()) return [](std::int32_t) { return false; };
+  const std::int32_t lowest = ids.front();
+  const std::int64_t range = std::int64_t{ids.back()} - lowest + 1;
+  if (range > kBitsPerId * static_cast<std::int64_t>(ids.size()))
+    return [&ids](std::int32_t id) { return std::binary_search(ids.begin(), ids.end(), id); };
+  auto bits = std::make_shared<std::vector<bool>>(static_cast<std::size_t>(range));
+  for (const std::int32_t id : ids) (*bits)[static_cast<std::size_t>(id - lowest)] = true;
+  return [bits, lowest](std::int32_t id) {
+    const std::int64_t at = std::int64_t{id} - lowest;
+    return at >= 0 && at < static_cast<std::int64_t>(bits->size()) &&
+           (*bits)[static_cast<std::size_t>(at)];
+  };
 }
 
 LogRow ReadLogRow(const CSqlite& db) {
@@ -75,8 +96,13 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
   ConversationLog log(table);
   log.m_sides = filtered(searching ? std::optional(SearchPlan::kCandidates) : std::nullopt);
   if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
-  if (exact && IsHistorySearchReady(table))
-    log.m_matchPhrase = SearchMatchPhrase(query.contentFilter);
+  if (searching && IsHistorySearchReady(table)) {
+    const std::optional<std::pair<QString, int>> window =
+        exact ? std::nullopt : SearchIndexWindow(table, query.contentFilter);
+    log.m_matchPhrase = SearchMatchPhrase(window ? window->first : query.contentFilter);
+    log.m_phraseDecides = exact;
+    log.m_likePattern = LikeContainsPattern(query.contentFilter);
+  }
   if (searching) log.m_unsearchedSides = filtered(std::nullopt);
   log.m_countedSides = sides(ConversationCountsTable(table), {});
   log.m_filtered = searching || query.time.from || query.time.to;
@@ -157,21 +183,23 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
 }
 
 std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite& db) const {
-  std::vector<std::int64_t> candidates;
+  std::vector<std::int32_t> candidates;  // ascending once read
   if (!RunQuery(db, QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
                 {*m_matchPhrase}))
     return std::nullopt;
   int rc = 0;
   while ((rc = db.NextRow()) == 0)
-    candidates.push_back(db.GetInt64At(0));
+    candidates.push_back(db.GetIntAt(0));
   db.Finalize();
   if (rc != 101) return std::nullopt;
+  if (!std::is_sorted(candidates.begin(), candidates.end()))
+    std::sort(candidates.begin(), candidates.end());
   // Few candidates are looked up one by one, which costs less than reading the conversation's
   // places.
   const std::optional<std::int64_t> size = StoredCount(db);
   if (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size)
-    return GatherKeys(db, m_sides);
-  std::sort(candidates.begin(), candidates.end());
+    return ReadCandidates(db, candidates);
+  const std::function<bool(std::int32_t)> listed = IdSet(candidates);
   auto keys = std::make_shared<std::vector<LogKey>>();
   for (const Side& side : m_unsearchedSides) {
     if (!RunQuery(db, QStringLiteral("SELECT logtime,id FROM %1 WHERE %2").arg(m_table, side.where),
@@ -179,13 +207,89 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
       return std::nullopt;
     while ((rc = db.NextRow()) == 0) {
       const LogKey key{db.GetInt64At(0), db.GetIntAt(1)};
-      if (std::binary_search(candidates.begin(), candidates.end(), key.id)) keys->push_back(key);
+      if (listed(key.id)) keys->push_back(key);
     }
     db.Finalize();
     if (rc != 101) return std::nullopt;
   }
+  if (!m_phraseDecides) {
+    std::optional<std::vector<LogKey>> confirmed = Confirmed(db, *keys);
+    if (!confirmed) return std::nullopt;
+    *keys = std::move(*confirmed);
+  }
   std::sort(keys->begin(), keys->end());
   return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
+}
+
+std::optional<ConversationLog::Counted> ConversationLog::ReadCandidates(
+    CSqlite& db, const std::vector<std::int32_t>& candidates) const {
+  auto keys = std::make_shared<std::vector<LogKey>>();
+  for (std::size_t first = 0; first < candidates.size(); first += kConfirmBatch) {
+    const std::size_t end = std::min(first + kConfirmBatch, candidates.size());
+    SqlClause extra{QStringLiteral(" and id IN (%1)")
+                        .arg(SqlPlaceholders(static_cast<std::int32_t>(end - first))),
+                    {}};
+    for (std::size_t i = first; i < end; ++i) extra.params.emplace_back(candidates[i]);
+    if (!m_phraseDecides)
+      extra.Append({QStringLiteral(" and content like ? ESCAPE '\\'"), {m_likePattern}});
+    for (const Side& side : m_unsearchedSides) {
+      SqlParams params = side.params;
+      params.insert(params.end(), extra.params.begin(), extra.params.end());
+      if (!RunQuery(db,
+                    QStringLiteral("SELECT logtime,id FROM %1 WHERE %2%3")
+                        .arg(m_table, side.where, extra.text),
+                    params))
+        return std::nullopt;
+      int rc = 0;
+      while ((rc = db.NextRow()) == 0) keys->push_back({db.GetInt64At(0), db.GetIntAt(1)});
+      db.Finalize();
+      if (rc != 101) return std::nullopt;
+    }
+  }
+  std::sort(keys->begin(), keys->end());
+  return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
+}
+
+std::optional<std::vector<LogKey>> ConversationLog::Confirmed(
+    CSqlite& db, const std::vector<LogKey>& keys) const {
+  // Read in id order, the order of the log's pages, so that each page is read once; in parts
+  // of consecutive ids at once where they are many.
+  std::vector<LogKey> byId = keys;
+  std::sort(byId.begin(), byId.end(),
+            [](const LogKey& a, const LogKey& b) { return a.id < b.id; });
+  const int parts = byId.size() < kConfirmInPartsFrom ? 1 : kConfirmParts;
+  std::vector<std::vector<LogKey>> kept(static_cast<std::size_t>(parts));
+  const auto confirm = [&](CSqlite& connection, int part) {
+    const std::size_t from = byId.size() * static_cast<std::size_t>(part) / parts;
+    const std::size_t to = byId.size() * static_cast<std::size_t>(part + 1) / parts;
+    std::vector<std::int32_t> matched;
+    for (std::size_t first = from; first < to; first += kConfirmBatch) {
+      const std::size_t end = std::min(first + kConfirmBatch, to);
+      SqlParams params;
+      for (std::size_t i = first; i < end; ++i) params.emplace_back(byId[i].id);
+      params.emplace_back(m_likePattern);
+      if (!RunQuery(connection,
+                    QStringLiteral("SELECT id FROM %1 WHERE id IN (%2) AND content like ? ESCAPE "
+                                   "'\\' ORDER BY id")
+                        .arg(m_table, SqlPlaceholders(static_cast<std::int32_t>(end - first))),
+                    params))
+        return false;
+      matched.clear();
+      int rc = 0;
+      while ((rc = connection.NextRow()) == 0) matched.push_back(connection.GetIntAt(0));
+      connection.Finalize();
+      if (rc != 101) return false;
+      for (std::size_t i = first; i < end; ++i) {
+        if (std::binary_search(matched.begin(), matched.end(), byId[i].id))
+          kept[static_cast<std::size_t>(part)].push_back(byId[i]);
+      }
+    }
+    return true;
+  };
+  if (!ReadInParts(db, parts, confirm)) return std::nullopt;
+  std::vector<LogKey> all;
+  for (const std::vector<LogKey>& part : kept) all.insert(all.end(), part.begin(), part.end());
+  return all;
 }
 
 std::optional<ConversationLog::Counted> ConversationLog::GatherKeys(

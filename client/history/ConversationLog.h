@@ -6,9 +6,10 @@
 // whichever end is nearer, so the newest page costs a few index steps however long the
 // conversation is; counts are summed over the sides, from the counts kept beside the log when
 // no time span or search filters it. A search's count gathers the places (time, id) of what it
-// finds, so that its pages are read by id: in a long conversation, where the search's pairs
-// alone decide, the places come from the conversation's index, kept where the search index
-// lists their ids, no message read; other searches read the index's candidates; a small
+// finds, so that its pages are read by id: in a long conversation where the search index lists
+// many ids, the places come from the conversation's index, kept where the search index lists
+// their ids, and only the kept messages are read to confirm their text, none where the
+// search's pairs alone decide; where it lists few, its candidates are read; a small
 // conversation is read row by row. A search that the index cannot narrow (no pair of
 // characters) reads every message to count; its pages are walked newest-first instead, each
 // stopping when it is full. Every value is bound.
@@ -106,6 +107,12 @@ class ConversationLog {
   // candidates by id.
   static constexpr std::int64_t kReadEachRowUpTo = 20000;
   static constexpr std::int64_t kDenseShare = 50;
+  // The ids whose texts one statement tests (below the engine's limit of bound values).
+  static constexpr std::size_t kConfirmBatch = 500;
+  // From this many messages to confirm, they are read in kConfirmParts parts at once, each on
+  // a processor and a connection of its own.
+  static constexpr std::size_t kConfirmInPartsFrom = 4000;
+  static constexpr int kConfirmParts = 4;
   // The first span of time (seconds) that a walk newest-first reads.
   static constexpr std::int64_t kFirstWalkWindow = 60;
 
@@ -125,10 +132,19 @@ class ConversationLog {
   // The conversation's messages as kept beside the log, whatever the filters; nothing when the
   // database keeps no counts.
   std::optional<std::int64_t> StoredCount(CSqlite& db) const;
-  // The search's count where the pairs alone decide: the conversation's places, read from its
-  // index, whose ids the search index lists for the phrase, no row read (with the places); or,
-  // for few candidates, the candidates read by id.
+  // The search's count through the ids that the search index lists for its phrase (the whole
+  // text's, or the part it is asked for): where they are many, the conversation's places read
+  // from its index and kept where the search index lists their ids, then, unless the pairs
+  // alone decide, each kept message's text tested by LIKE, read by id; for few ids, those
+  // read by id (ReadCandidates). With the places.
   std::optional<Counted> CountCandidates(CSqlite& db) const;
+  // The places of the candidates (ascending ids) that are the conversation's and, unless the
+  // search's pairs alone decide, whose text LIKE matches, each read by id.
+  std::optional<Counted> ReadCandidates(CSqlite& db,
+                                        const std::vector<std::int32_t>& candidates) const;
+  // The places whose message's text the search's LIKE pattern matches, read by id in id order;
+  // nothing when unreadable.
+  std::optional<std::vector<LogKey>> Confirmed(CSqlite& db, const std::vector<LogKey>& keys) const;
   // The oldest and newest time of the conversation's messages within the time span, searched or
   // not (oldest above newest when there are none); nothing when unreadable.
   std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpan(CSqlite& db) const;
@@ -144,8 +160,12 @@ class ConversationLog {
   std::vector<Side> m_countedSides;
   bool m_filtered = false;  // a time span or a search
   bool m_countReadsEachRow = false;
-  // A search whose pairs alone decide: its phrase.
+  // A search through the index: the phrase it asks the index for, and whether that phrase
+  // alone decides (no text read to confirm it).
   std::optional<QString> m_matchPhrase;
+  bool m_phraseDecides = false;
+  // With a search: its LIKE pattern.
+  QString m_likePattern;
   // With a search: the sides without it.
   std::vector<Side> m_unsearchedSides;
 };

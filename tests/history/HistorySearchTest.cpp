@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "HistoryFilters.h"
@@ -14,6 +16,7 @@
 #include "LikePattern.h"
 #include "MsgDB.h"
 #include "SearchGramSample.h"
+#include "SqlTransaction.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 
@@ -335,6 +338,163 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
   Exec(u"UPDATE singlelog SET logtime=logtime-100000 WHERE id%13=0"_qs);
   expectLike();
   EXPECT_EQ(countsApart, 18);  // three one-character searches, two partners, three times
+}
+
+// count messages of a text made of a few words that follow each other in much the same order,
+// so that a long text is held by many of them: CJK on two rows of three, Latin (with blanks)
+// on the third. Three in four with partner 11 (every other one sent by the user), the others
+// with partner 12; alike in conversations 11 and 12 of the multi-person log.
+void InsertDense(int count, int seed) {
+  const QString cjkWords[] = {u"你好"_qs, u"世界"_qs, u"数据库"_qs, u"消息"_qs, u"会议"_qs,
+                              u"明天"_qs, u"文件"_qs, u"项目"_qs,   u"谢谢"_qs, u"问题"_qs};
+  const QString latinWords[] = {u"hello "_qs, u"world "_qs,   u"Meeting "_qs, u"tomorrow "_qs,
+                                u"project "_qs, u"the "_qs,   u"file "_qs,    u"thanks "_qs,
+                                u"issue "_qs, u"review "_qs};
+  QString cjk;
+  QString latin;
+  for (int i = 0; i < 3000; ++i) {
+    const int word = (i * 7 + i / 13) % 10;
+    cjk += cjkWords[word];
+    latin += latinWords[word];
+  }
+  const QString text =
+      u"substr(CASE WHEN i%3 THEN ?3 ELSE ?4 END,1+(i*7919+?5)%6000,4+(i*13)%40)"_qs;
+  ASSERT_TRUE(ExecuteOnPath(
+      MainDatabasePath(),
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?1) INSERT INTO "
+      u"singlelog (sender,recver,chat_type,message_type,content,logtime) SELECT "
+      u"CASE WHEN i%2 THEN p ELSE ?2 END,CASE WHEN i%2 THEN ?2 ELSE p END,1,1,"_qs +
+          text +
+          u",1766000000+i FROM (SELECT i,CASE WHEN i%4 THEN 11 ELSE 12 END AS p FROM c)"_qs,
+      {count, 1000, cjk, latin, seed}));
+  ASSERT_TRUE(ExecuteOnPath(
+      MainDatabasePath(),
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?1) INSERT INTO "
+      u"multilogatt (multilog_id,sender,message_type,content,logtime) SELECT "
+      u"CASE WHEN i%4 THEN 11 ELSE 12 END,?2+i%3,1,"_qs +
+          text + u",1766000000+i FROM c"_qs,
+      {count, 1000, cjk, latin, seed}));
+}
+
+// A long text that a large share of a long conversation holds is counted and paged as LIKE
+// finds it, whichever part the index is asked for: the ids the index lists for it narrowed to
+// the conversation's before any text is read, then confirmed. In both logs, over the whole
+// conversation and a span of it, before and after the log's sample is read, and after rows
+// are written, changed and deleted through the index's triggers.
+TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFinds) {
+  InsertDense(32000, 0);
+  // A few messages that hold the parts of a rare long text, not all of them the whole text,
+  // some in the other conversation.
+  const QString rare[] = {u"x稀罕字句甲乙y"_qs, u"稀罕字句甲丙"_qs, u"丁字句甲乙"_qs,
+                          u"句甲乙稀罕字"_qs,   u"稀罕 字句甲"_qs,  u"罕 字句"_qs,
+                          u"稀罕 字"_qs};
+  for (int i = 0; i < 21; ++i) {
+    const std::int32_t conversation = i % 5 == 4 ? 12 : 11;
+    AddSingle(conversation, 1000, 1, rare[i % 7], 1766000000 + 1500 * i);
+    AddMulti(conversation, 1000, rare[(i + 3) % 7], 1766000000 + 1500 * i);
+  }
+  const CMsgDB reader(1000);
+  struct Log {
+    std::int32_t kind;
+    QString table;
+    QString conversation;
+  };
+  const Log logs[] = {
+      {HistoryKind::kSingle, u"singlelog"_qs, u"(sender=?1 OR recver=?1)"_qs},
+      {HistoryKind::kMultiPerson, u"multilogatt"_qs, u"multilog_id=?1"_qs},
+  };
+  // Held whole by many (CJK whose pairs decide alone; Latin with blanks and either case),
+  // by none though every part is, a short one with a blank, and rare ones.
+  const QString searches[] = {u"谢谢明天数据库问题"_qs, u"明天数据库问题"_qs,
+                              u"ISSUE the meeting REVIEW"_qs, u"问题谢谢明天数据"_qs,
+                              u"数据库数据库"_qs, u"he "_qs,
+                              u"稀罕字句甲乙"_qs, u"稀罕 字句甲"_qs};
+  const HistoryTimeRange spans[] = {{}, {1766004000, 1766020000}};
+  const auto expectLike = [&](int minimumHits) {
+    int hits = 0;
+    for (const Log& log : logs) {
+      for (const std::int32_t conversation : {11, 12}) {
+        for (const QString& search : searches) {
+          for (const HistoryTimeRange& span : spans) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
+                             .arg(log.table)
+                             .arg(conversation)
+                             .arg(search)
+                             .arg(span.from.value_or(0))
+                             .toStdString());
+            const auto like = Ids(
+                QStringLiteral("SELECT id FROM %1 WHERE %2 AND logtime>=?2 AND logtime<=?3 AND "
+                               "content LIKE ?4 ESCAPE '\\' ORDER BY logtime,id")
+                    .arg(log.table, log.conversation),
+                {conversation, span.from.value_or(0), span.to.value_or(INT64_MAX),
+                 LikeContainsPattern(search)});
+            HistoryQuery query;
+            query.kind = log.kind;
+            query.id = conversation;
+            query.contentFilter = search;
+            query.time = span;
+            const std::int32_t count = reader.CountHistory(query);
+            EXPECT_EQ(count, static_cast<std::int32_t>(like.size()));
+            hits += like.size() > 1000;
+            const std::int32_t last = std::max(0, count - 1) / CMsgDB::kPageSize;
+            for (const std::int32_t page : std::set<std::int32_t>{0, last / 2, last}) {
+              SCOPED_TRACE(page);
+              std::vector<HistoryMessage> messages;
+              if (log.kind == HistoryKind::kSingle)
+                reader.GetSingleLogPage(query, page, messages);
+              else
+                reader.GetMultiLogAttPage(query, page, messages, false);
+              std::vector<std::int64_t> ids;
+              for (const HistoryMessage& message : messages) ids.push_back(message.id);
+              const auto from = like.begin() + std::min<std::ptrdiff_t>(
+                                                   page * CMsgDB::kPageSize, like.size());
+              EXPECT_EQ(ids, std::vector<std::int64_t>(
+                                 from, from + std::min<std::ptrdiff_t>(CMsgDB::kPageSize,
+                                                                       like.end() - from)));
+            }
+          }
+        }
+      }
+    }
+    EXPECT_GE(hits, minimumHits);
+  };
+  expectLike(16);
+  // The index lists far more of the log than one in fifty of the conversation's messages for
+  // the part a long text asks for, so the count narrows them by the conversation.
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+    for (const Log& log : logs)
+      ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), log.table));
+  }
+  for (const Log& log : logs) {
+    const std::optional<std::pair<QString, int>> window =
+        SearchIndexWindow(log.table, u"谢谢明天数据库问题"_qs);
+    ASSERT_TRUE(window);
+    EXPECT_GT(QueryInt64OnPath(MainDatabasePath(),
+                               QStringLiteral("SELECT count(*) FROM %1_search WHERE grams MATCH ?")
+                                   .arg(log.table),
+                               {*SearchMatchPhrase(window->first)}) *
+                  50,
+              24000);
+  }
+  expectLike(16);
+  // Rows written, changed and deleted afterwards, some in the span.
+  InsertDense(3000, 4321);
+  Exec(u"UPDATE singlelog SET content='谢谢明天数据库问题!' WHERE id%17=0"_qs);
+  Exec(u"UPDATE multilogatt SET content='x谢谢明天数据库问题' WHERE id%17=0"_qs);
+  Exec(u"DELETE FROM singlelog WHERE id%11=0"_qs);
+  Exec(u"DELETE FROM multilogatt WHERE id%11=0"_qs);
+  Exec(u"UPDATE singlelog SET logtime=logtime+10000 WHERE id%13=0"_qs);
+  expectLike(16);
+  // Within a transaction of the main database's handle, whose rows other connections do not
+  // see before it commits, the count reads them too.
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  SqlTransaction transaction(db);
+  ASSERT_TRUE(transaction.IsOpen());
+  InsertDense(3000, 99);
+  expectLike(16);
 }
 
 // A walk newest-first reads the conversation in windows of time that double, from a minute:
