@@ -24,6 +24,8 @@ struct Sample {
   std::vector<QString> texts;  // ASCII letters in lower case
   // The rarest window of each text asked for, by text.
   std::map<QString, std::optional<std::pair<QString, int>>> rarest;
+  // The sampled rows that hold each text asked for, by text.
+  std::map<QString, int> holding;
 };
 
 std::mutex& Lock() {
@@ -76,7 +78,7 @@ bool Refresh(CSqlite& db, const QString& path, const QString& table) {
         std::abs(*newest - found->second.newestId) <= kSampleRows / 4)
       return true;
   }
-  Sample sample{path, *newest, {}};
+  Sample sample{path, *newest, {}, {}, {}};
   if (!RunQuery(db, QStringLiteral("SELECT content FROM %1 ORDER BY id DESC LIMIT ?").arg(table),
                 {kSampleRows})) {
     const std::lock_guard lock(Lock());
@@ -116,6 +118,18 @@ std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const 
   if (sample->rarest.size() >= kRememberedTexts) sample->rarest.clear();
   sample->rarest.emplace(text, rarest);
   return rarest;
+}
+
+std::optional<int> RowsHolding(const QString& table, const QString& text) {
+  const std::lock_guard lock(Lock());
+  Sample* sample = Current(table);
+  if (!sample) return std::nullopt;
+  if (const auto found = sample->holding.find(text); found != sample->holding.end())
+    return found->second;
+  const int rows = CountRows(*sample, text);
+  if (sample->holding.size() >= kRememberedTexts) sample->holding.clear();
+  sample->holding.emplace(text, rows);
+  return rows;
 }
 
 }  // namespace SearchGramSample
