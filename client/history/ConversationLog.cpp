@@ -192,13 +192,14 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
 
 std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite& db) const {
   // Where the sample says the ids are many, the index's ids and the conversation's places are
-  // read at once, each on a connection of its own; the places are given up as soon as the ids
-  // turn out few.
+  // read at once: the places on the caller's connection, whose cache is likely to hold the
+  // conversation's index from its earlier reads, the ids on a connection of their own. The
+  // places are given up as soon as the ids turn out few.
   std::vector<std::int32_t> candidates;  // ascending once read
   std::vector<LogKey> places;
   std::atomic<bool> placesNeeded{true};
   const auto read = [&](CSqlite& connection, int part) {
-    if (part == 1) return ReadPlaces(connection, placesNeeded, places);
+    if (part == 0 && m_placesAtOnce) return ReadPlaces(connection, placesNeeded, places);
     const bool listed = ListCandidates(connection, candidates);
     const std::optional<std::int64_t> size = StoredCount(connection);
     if (!listed || (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size))

@@ -7,9 +7,9 @@
 // conversation is; counts are summed over the sides, from the counts kept beside the log when
 // no time span or search filters it. A search's count gathers the places (time, id) of what it
 // finds, so that its pages are read by id: in a long conversation where the search index lists
-// many ids, the places come from the conversation's index (read beside the index's ids, on a
-// connection of its own, where the log's sample expects them many), kept where the search index
-// lists their ids, and only the kept messages are read to confirm their text, none where the
+// many ids, the places come from the conversation's index (read while a second connection lists
+// the index's ids, where the log's sample expects them many), kept where the search index lists
+// their ids, and only the kept messages are read to confirm their text, none where the
 // search's pairs alone decide; where it lists few, its candidates are read; a small
 // conversation is read row by row. A search that the index cannot narrow (no pair of
 // characters) reads every message to count; its pages are walked newest-first instead, each
