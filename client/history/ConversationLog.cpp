@@ -105,10 +105,12 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
     const QString asked = window ? window->first : query.contentFilter;
     log.m_matchPhrase = SearchMatchPhrase(asked);
     log.m_phraseDecides = exact;
-    const std::optional<int> holding =
-        window ? std::optional(window->second) : SearchGramSample::RowsHolding(table, asked);
-    const std::optional<int> sampled = SearchGramSample::SampledRows(table);
-    log.m_placesAtOnce = holding && sampled && *holding * kDenseShare >= *sampled;
+    if (log.m_matchPhrase) {
+      const std::optional<int> holding =
+          window ? std::optional(window->second) : SearchGramSample::RowsHolding(table, asked);
+      const std::optional<int> sampled = SearchGramSample::SampledRows(table);
+      log.m_placesAtOnce = holding && sampled && *holding * kDenseShare >= *sampled;
+    }
     log.m_likePattern = LikeContainsPattern(query.contentFilter);
   }
   if (searching) log.m_unsearchedSides = filtered(std::nullopt);
