@@ -340,12 +340,14 @@ BENCHMARK(BM_ConversationSearchReadBound)
 void BM_WholePhraseBound(benchmark::State& state) {
   const QString text = kSearches[state.range(0)];
   const bool copy = state.range(1) == 1;
-  state.SetLabel(text.toStdString() + (copy ? " whole phrase, index without stored text" :
-                                              " whole phrase, index as it is") + ", not an aim");
+  state.SetLabel(
+      text.toStdString() +
+      (copy ? " whole phrase, index without stored text" : " whole phrase, index as it is") +
+      ", not an aim");
   const QString index = copy ? u"phrasebound_search"_qs : u"singlelog_search"_qs;
-  if (copy && QueryInt64OnPath(MainDatabasePath(),
-                               u"SELECT count(*) FROM sqlite_master WHERE name=?"_qs,
-                               {index}) == 0) {
+  if (copy &&
+      QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM sqlite_master WHERE name=?"_qs,
+                       {index}) == 0) {
     for (const QString& sql :
          {u"CREATE TABLE phrasebound_grams(docid INTEGER PRIMARY KEY, grams TEXT)"_qs,
           u"INSERT INTO phrasebound_grams SELECT docid,grams FROM singlelog_search"_qs,

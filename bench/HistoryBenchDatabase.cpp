@@ -83,10 +83,10 @@ struct Database {
     mark.close();
     ready = UserFolders::Setup() &&
             UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()) &&
-            (kept || (Generate() &&
-                      ExecuteOnPath(MainDatabasePath(),
-                                    u"CREATE TABLE plainlog AS SELECT * FROM singlelog WHERE 0"_qs,
-                                    {})));
+            (kept ||
+             (Generate() &&
+              ExecuteOnPath(MainDatabasePath(),
+                            u"CREATE TABLE plainlog AS SELECT * FROM singlelog WHERE 0"_qs, {})));
     WaitForHistorySearchIndexing();
     if (ready && !kept && !g_keptFolder.isEmpty() && mark.open(QIODevice::WriteOnly))
       mark.write(messages);

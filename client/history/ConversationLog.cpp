@@ -249,7 +249,8 @@ bool ConversationLog::ReadPlaces(CSqlite& db, const std::atomic<bool>& needed,
                   side.params))
       return false;
     int rc = 0;
-    while (needed && (rc = db.NextRow()) == 0) places.push_back({db.GetInt64At(0), db.GetIntAt(1)});
+    while (needed && (rc = db.NextRow()) == 0)
+      places.push_back({db.GetInt64At(0), db.GetIntAt(1)});
     db.Finalize();
     if (needed && rc != 101) return false;
   }

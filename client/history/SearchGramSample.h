@@ -4,8 +4,8 @@
 // grows. An estimate only: it chooses which part of a long search the search index is asked
 // for (the rarest, whose candidates are fewest) and whether a long conversation's places are
 // read beside the index's candidates (where these are expected to be many), never what a search
-// finds, since such a search always confirms its rows with LIKE. The sample belongs to the signed-in user's main database;
-// another database's sample is not used. Thread-safe.
+// finds, since such a search always confirms its rows with LIKE. The sample belongs to the
+// signed-in user's main database; another database's sample is not used. Thread-safe.
 
 #include <QString>
 

@@ -529,12 +529,13 @@ TEST_F(HistorySearchLargeTest, ATextTheNewestMessagesHoldButTheLogRarelyCountsAs
       // The sample expects many ids, the index lists few for the 24,000-message conversation.
       EXPECT_GE(SearchGramSample::RowsHolding(log.table, search).value_or(0) * 50,
                 SearchGramSample::SampledRows(log.table).value_or(1));
-      EXPECT_LT(QueryInt64OnPath(MainDatabasePath(),
-                                 QStringLiteral("SELECT count(*) FROM %1_search WHERE grams MATCH ?")
-                                     .arg(log.table),
-                                 {*SearchMatchPhrase(search)}) *
-                    50,
-                24000);
+      EXPECT_LT(
+          QueryInt64OnPath(
+              MainDatabasePath(),
+              QStringLiteral("SELECT count(*) FROM %1_search WHERE grams MATCH ?").arg(log.table),
+              {*SearchMatchPhrase(search)}) *
+              50,
+          24000);
     }
   }
   ExpectCountedAndPagedAsLike(searches, 4);
