@@ -100,8 +100,17 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
   log.m_sides = filtered(searching ? std::optional(SearchPlan::kCandidates) : std::nullopt);
   if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
   if (searching && IsHistorySearchReady(table)) {
-    const std::optional<std::pair<QString, int>> window =
+    std::optional<std::pair<QString, int>> window =
         exact ? std::nullopt : SearchIndexWindow(table, query.contentFilter);
+    // The rarest pair instead, where the sample has it in hardly more messages than the window:
+    // its look-up reads one list of the index where the window's reads two and their positions
+    // (about twice as long), which outweighs confirming the few more candidates it gives.
+    if (window) {
+      const std::optional<std::pair<QString, int>> pair =
+          SearchGramSample::RarestWindow(table, query.contentFilter, 2);
+      if (pair && pair->second * 100 <= window->second * kPairOverWindowPercent)
+        window = pair;
+    }
     const QString asked = window ? window->first : query.contentFilter;
     log.m_matchPhrase = SearchMatchPhrase(asked);
     log.m_phraseDecides = exact;

@@ -115,6 +115,10 @@ class ConversationLog {
   // a processor and a connection of its own.
   static constexpr std::size_t kConfirmInPartsFrom = 4000;
   static constexpr int kConfirmParts = 4;
+  // A long text asks the index for its rarest pair instead of its rarest window where the
+  // sample has the pair in at most this percentage of the window's messages: a candidate's
+  // confirmation costs about twenty times a list entry's look-up.
+  static constexpr int kPairOverWindowPercent = 105;
   // The first span of time (seconds) that a walk newest-first reads.
   static constexpr std::int64_t kFirstWalkWindow = 60;
 

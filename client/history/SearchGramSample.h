@@ -27,9 +27,10 @@ bool Refresh(CSqlite& db, const QString& path, const QString& table);
 // The number of rows sampled of the log of the signed-in user's main database; nothing without
 // a sample.
 std::optional<int> SampledRows(const QString& table);
-// Of the text's runs of kWindowCharacters characters, the one the fewest sampled rows hold
-// (the first of equals), with that number; nothing without a sample or for a shorter text.
-std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const QString& text);
+// Of the text's runs of that many characters, the one the fewest sampled rows hold (the first
+// of equals), with that number; nothing without a sample or for a shorter text.
+std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const QString& text,
+                                                    int characters = kWindowCharacters);
 
 // How many of the sampled rows of the log hold the text; nothing without a sample.
 std::optional<int> RowsHolding(const QString& table, const QString& text);

@@ -684,6 +684,9 @@ TEST_F(HistorySearchTest, TheRarestPartFollowsTheSampleReadAgain) {
   EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qqx"_qs, 1));
   ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
   EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qxy"_qs, 1));
+  // The same text's rarest pair is remembered apart from its rarest window.
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, text, 2), std::pair(u"xy"_qs, 1));
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, u"qqx"_qs, 2), std::pair(u"qq"_qs, 601));
   EXPECT_EQ(SearchGramSample::RarestWindow(table, u"qqx"_qs), std::pair(u"qqx"_qs, 601));
   EXPECT_GE(ExpectSearchEqualsLike(table, true, {text, u"qqx 59"_qs, u"xyy once"_qs}), 3);
 }
