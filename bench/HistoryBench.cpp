@@ -25,12 +25,13 @@
 //
 // Notes on the long text that many of the large conversation's messages hold
 // ("谢谢明天数据库问题", 35,668 of its 200,000 messages, 225,893 of the log's million):
-// - Its count asks the index for its rarest run of three characters (about 324,000 ids over the
-//   log, 54,550 in the conversation) and confirms those by LIKE: the index's ids, the
+// - Its count asks the index for its rarest pair (about 333,000 ids over the log; its rarest run
+//   of three characters has 324,000 but costs the index twice as long, two lists and their
+//   positions) and confirms those in the conversation by LIKE: the index's ids, the
 //   conversation's places, then the confirmation in four parts. The first two are read at once
 //   on two connections where the log's sample expects many ids, together about as long as the
-//   index's part alone (on a loaded machine: ids 120-195 ms, places 75 ms, confirmation
-//   160-210 ms); the confirmation reads about 54,000 messages.
+//   longer of them (on a loaded machine, with the run of three: ids 120-195 ms, places 75 ms,
+//   confirmation 160-210 ms); the confirmation reads about 55,000 messages.
 // - Deciding by the whole phrase instead, so that no message is read, is slower with the index
 //   as it is (BM_WholePhraseBound, arg 1 = 0: about 1.4 s): the engine leaves the phrase's most
 //   common pairs out of the look-up and tests each candidate against the text the index stores,
