@@ -20,7 +20,31 @@
 //   the same rows written in one transaction into the same tables, indexes and search index.
 //   The aims are printed at the end with their figures.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
-// The database is HistoryBenchDatabase's (--history_messages=N).
+// The database is HistoryBenchDatabase's (--history_messages=N; --history_folder=DIR keeps it
+// for the next run).
+//
+// Notes on the long text that many of the large conversation's messages hold
+// ("谢谢明天数据库问题", 35,668 of its 200,000 messages, 225,893 of the log's million):
+// - Its count asks the index for its rarest pair (about 333,000 ids over the log; its rarest run
+//   of three characters has 324,000 but costs the index twice as long, two lists and their
+//   positions) and confirms those in the conversation by LIKE: the index's ids, the
+//   conversation's places, then the confirmation in four parts. The first two are read at once
+//   on two connections where the log's sample expects many ids, together about as long as the
+//   longer of them (on a loaded machine, with the run of three: ids 120-195 ms, places 75 ms,
+//   confirmation 160-210 ms); the confirmation reads about 55,000 messages.
+// - Deciding by the whole phrase instead, so that no message is read, is slower with the index
+//   as it is (BM_WholePhraseBound, arg 1 = 0: about 1.4 s): the engine leaves the phrase's most
+//   common pairs out of the look-up and tests each candidate against the text the index stores,
+//   a page read per candidate. An index that stores no text (external content, or none) cannot
+//   do that and reads every pair's full list instead (arg 1 = 1): 164 ms for this phrase on one
+//   processor, already above 150 ms before the conversation's places; it also makes rare long
+//   phrases slower (a rare five-character phrase from 0.2 to 19 ms, a rare eight-character one
+//   from 0.2 to 76 ms) and would need every existing index rebuilt. The option matchinfo=fts3
+//   changes nothing here (1.37 s). Two look-ups of the index at once on two connections take
+//   about as long as one after the other, so the index's part does not divide either.
+// - The least a count by confirmation costs is reading the matches alone
+//   (BM_ConversationSearchReadBound): 8 processors are no faster than 4, the pages' decryption
+//   contending in the cipher library.
 
 #include <benchmark/benchmark.h>
 
@@ -260,7 +284,7 @@ void BM_ConversationSearchLikeScan(benchmark::State& state) {
 // Not an aim: the least that a count of a text the index cannot decide alone reads, the
 // conversation's matching messages (listed beforehand by the plain LIKE scan) each read once by
 // id in id order and tested by LIKE, on a connection of its own opened for each count, with
-// one processor (arg 2 = 1) or four at once (arg 2 = 4, a connection each).
+// one processor (arg 2 = 1) or several at once (arg 2 = 4 or 8, a connection each).
 void BM_ConversationSearchReadBound(benchmark::State& state) {
   const QString text = kSearches[state.range(0)];
   const auto parts = static_cast<std::size_t>(state.range(2));
@@ -303,6 +327,52 @@ void BM_ConversationSearchReadBound(benchmark::State& state) {
 BENCHMARK(BM_ConversationSearchReadBound)
     ->Args({12, kLargePartner, 1})
     ->Args({12, kLargePartner, 4})
+    ->Args({12, kLargePartner, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Not an aim: the ids of every message that holds a text whole, listed by the index's phrase of
+// all its pairs (no message read), through the index as it is (arg 1 = 0) and through a copy of
+// it that keeps no text of its own but reads it from a table beside it (arg 1 = 1, made once in
+// the database, about 11 s). The index as it is leaves the most common pairs of a long phrase
+// out of the look-up and tests each candidate against its stored text instead, which reads a
+// page per candidate; the copy cannot, so it reads every pair's full list instead. The least
+// that a count deciding by the whole phrase costs.
+void BM_WholePhraseBound(benchmark::State& state) {
+  const QString text = kSearches[state.range(0)];
+  const bool copy = state.range(1) == 1;
+  state.SetLabel(
+      text.toStdString() +
+      (copy ? " whole phrase, index without stored text" : " whole phrase, index as it is") +
+      ", not an aim");
+  const QString index = copy ? u"phrasebound_search"_qs : u"singlelog_search"_qs;
+  if (copy &&
+      QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM sqlite_master WHERE name=?"_qs,
+                       {index}) == 0) {
+    for (const QString& sql :
+         {u"CREATE TABLE phrasebound_grams(docid INTEGER PRIMARY KEY, grams TEXT)"_qs,
+          u"INSERT INTO phrasebound_grams SELECT docid,grams FROM singlelog_search"_qs,
+          u"CREATE VIRTUAL TABLE phrasebound_search USING fts4(content=\"phrasebound_grams\","
+          u"grams)"_qs,
+          u"INSERT INTO phrasebound_search(phrasebound_search) VALUES('rebuild')"_qs}) {
+      if (!ExecuteOnPath(MainDatabasePath(), sql, {})) {
+        state.SkipWithError("the copy of the index could not be made");
+        return;
+      }
+    }
+  }
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    ForEachRow(MainDatabasePath(), u"SELECT docid FROM %1 WHERE grams MATCH ?"_qs.arg(index),
+               {*SearchMatchPhrase(text)}, [&](const CSqlite&) { ++rows; });
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_WholePhraseBound)
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -1,5 +1,7 @@
 #include "HistoryBenchDatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -19,6 +21,7 @@ namespace HistoryBenchDatabase {
 namespace {
 
 int g_messages = 1000000;
+QString g_keptFolder;
 
 // Every fifth message with partner 1, the others spread over 499 partners; stretches of a CJK
 // text (even rows) or a Latin text (odd rows). Beside them, a fifth as many messages of the
@@ -61,20 +64,34 @@ bool Generate() {
              {g_messages / 5, kMultiLogs, kPartners, latin, cjk});
 }
 
+// The mark a kept folder holds once its database is generated in full, with the number of
+// messages.
+constexpr char kGeneratedMark[] = "generated";
+
 struct Database {
-  QTemporaryDir folder;
+  QTemporaryDir temporary;
+  QString folder;
   bool ready = false;
-  Database() {
-    AppPaths::SetDataFolder(folder.path());
+  Database() : folder(g_keptFolder.isEmpty() ? temporary.path() : g_keptFolder) {
+    AppPaths::SetDataFolder(folder);
     AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR) + QStringLiteral("/Pelquardo"));
     SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
     const auto start = BenchMeasures::Clock::now();
+    QFile mark(QDir(folder).filePath(QString::fromLatin1(kGeneratedMark)));
+    const QByteArray messages = QByteArray::number(g_messages);
+    const bool kept = mark.open(QIODevice::ReadOnly) && mark.readAll() == messages;
+    mark.close();
     ready = UserFolders::Setup() &&
-            UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()) && Generate() &&
-            ExecuteOnPath(MainDatabasePath(),
-                          u"CREATE TABLE plainlog AS SELECT * FROM singlelog WHERE 0"_qs, {});
+            UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()) &&
+            (kept ||
+             (Generate() &&
+              ExecuteOnPath(MainDatabasePath(),
+                            u"CREATE TABLE plainlog AS SELECT * FROM singlelog WHERE 0"_qs, {})));
     WaitForHistorySearchIndexing();
-    std::printf("generated %d messages in %.1f s\n", g_messages, BenchMeasures::Seconds(start));
+    if (ready && !kept && !g_keptFolder.isEmpty() && mark.open(QIODevice::WriteOnly))
+      mark.write(messages);
+    std::printf("%s %d messages in %.1f s\n", kept ? "reopened" : "generated", g_messages,
+                BenchMeasures::Seconds(start));
   }
 };
 
@@ -86,14 +103,20 @@ Database& Db() {
 }  // namespace
 
 void TakeMessagesOption(int& argc, char** argv) {
-  const std::string_view option = "--history_messages=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]).starts_with(option)) {
-      g_messages = std::max(1000, std::atoi(argv[i] + option.size()));
-      std::copy(argv + i + 1, argv + argc, argv + i);
-      --argc;
-      return;
+  const std::string_view messages = "--history_messages=";
+  const std::string_view folder = "--history_folder=";
+  for (int i = 1; i < argc;) {
+    const std::string_view argument(argv[i]);
+    if (argument.starts_with(messages))
+      g_messages = std::max(1000, std::atoi(argv[i] + messages.size()));
+    else if (argument.starts_with(folder))
+      g_keptFolder = QString::fromLocal8Bit(argv[i] + folder.size());
+    else {
+      ++i;
+      continue;
     }
+    std::copy(argv + i + 1, argv + argc, argv + i);
+    --argc;
   }
 }
 
@@ -106,7 +129,7 @@ bool Ready() {
 }
 
 QString FilePath(const QString& name) {
-  return Db().folder.filePath(name);
+  return QDir(Db().folder).filePath(name);
 }
 
 }  // namespace HistoryBenchDatabase

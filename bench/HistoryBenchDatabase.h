@@ -3,8 +3,10 @@
 // Latin) of the own user with 500 partners, every fifth one with partner 1 (200,000), generated
 // once per process into a temporary data folder that the process's paths point to. The
 // option --history_messages=N generates N messages instead (the large conversation holds a
-// fifth of them). Beside them, a fifth as many messages of kMultiLogs multi-person
-// conversations (odd ids) and groups (even ids), half CJK, half Latin.
+// fifth of them). The option --history_folder=DIR keeps the data folder in DIR (which must
+// exist) and reopens the database a run generated there with as many messages (benchmarks that
+// write add their rows to it). Beside them, a fifth as many messages of kMultiLogs
+// multi-person conversations (odd ids) and groups (even ids), half CJK, half Latin.
 
 #include <QString>
 
@@ -17,7 +19,8 @@ inline constexpr int kOwn = 100000;
 inline constexpr int kPartners = 500;
 inline constexpr int kMultiLogs = 100;
 
-// Takes --history_messages=N out of the arguments, before the benchmark library reads them.
+// Takes --history_messages=N and --history_folder=DIR out of the arguments, before the
+// benchmark library reads them.
 void TakeMessagesOption(int& argc, char** argv);
 // The number of messages generated.
 int Messages();

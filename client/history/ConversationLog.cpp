@@ -3,13 +3,16 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <iterator>
 
 #include "ConversationCounts.h"
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
 #include "LikePattern.h"
 #include "ParallelReads.h"
+#include "SearchGramSample.h"
 #include "StatementSupport.h"
 
 namespace {
@@ -97,10 +100,26 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
   log.m_sides = filtered(searching ? std::optional(SearchPlan::kCandidates) : std::nullopt);
   if (searching) log.m_readSides = filtered(SearchPlan::kReadEachRow);
   if (searching && IsHistorySearchReady(table)) {
-    const std::optional<std::pair<QString, int>> window =
+    std::optional<std::pair<QString, int>> window =
         exact ? std::nullopt : SearchIndexWindow(table, query.contentFilter);
-    log.m_matchPhrase = SearchMatchPhrase(window ? window->first : query.contentFilter);
+    // The rarest pair instead, where the sample has it in hardly more messages than the window:
+    // its look-up reads one list of the index where the window's reads two and their positions
+    // (about twice as long), which outweighs confirming the few more candidates it gives.
+    if (window) {
+      const std::optional<std::pair<QString, int>> pair =
+          SearchGramSample::RarestWindow(table, query.contentFilter, 2);
+      if (pair && pair->second * 100 <= window->second * kPairOverWindowPercent)
+        window = pair;
+    }
+    const QString asked = window ? window->first : query.contentFilter;
+    log.m_matchPhrase = SearchMatchPhrase(asked);
     log.m_phraseDecides = exact;
+    if (log.m_matchPhrase) {
+      const std::optional<int> holding =
+          window ? std::optional(window->second) : SearchGramSample::RowsHolding(table, asked);
+      const std::optional<int> sampled = SearchGramSample::SampledRows(table);
+      log.m_placesAtOnce = holding && sampled && *holding * kDenseShare >= *sampled;
+    }
     log.m_likePattern = LikeContainsPattern(query.contentFilter);
   }
   if (searching) log.m_unsearchedSides = filtered(std::nullopt);
@@ -183,35 +202,31 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
 }
 
 std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite& db) const {
+  // Where the sample says the ids are many, the index's ids and the conversation's places are
+  // read at once: the places on the caller's connection, whose cache is likely to hold the
+  // conversation's index from its earlier reads, the ids on a connection of their own. The
+  // places are given up as soon as the ids turn out few.
   std::vector<std::int32_t> candidates;  // ascending once read
-  if (!RunQuery(db, QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
-                {*m_matchPhrase}))
-    return std::nullopt;
-  int rc = 0;
-  while ((rc = db.NextRow()) == 0)
-    candidates.push_back(db.GetIntAt(0));
-  db.Finalize();
-  if (rc != 101) return std::nullopt;
-  if (!std::is_sorted(candidates.begin(), candidates.end()))
-    std::sort(candidates.begin(), candidates.end());
+  std::vector<LogKey> places;
+  std::atomic<bool> placesNeeded{true};
+  const auto read = [&](CSqlite& connection, int part) {
+    if (part == 0 && m_placesAtOnce) return ReadPlaces(connection, placesNeeded, places);
+    const bool listed = ListCandidates(connection, candidates);
+    const std::optional<std::int64_t> size = StoredCount(connection);
+    if (!listed || (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size))
+      placesNeeded = false;
+    return listed;
+  };
+  const int parts = m_placesAtOnce ? 2 : 1;
+  if (!ReadInParts(db, parts, read)) return std::nullopt;
   // Few candidates are looked up one by one, which costs less than reading the conversation's
   // places.
-  const std::optional<std::int64_t> size = StoredCount(db);
-  if (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size)
-    return ReadCandidates(db, candidates);
+  if (!placesNeeded) return ReadCandidates(db, candidates);
+  if (parts == 1 && !ReadPlaces(db, placesNeeded, places)) return std::nullopt;
   const std::function<bool(std::int32_t)> listed = IdSet(candidates);
   auto keys = std::make_shared<std::vector<LogKey>>();
-  for (const Side& side : m_unsearchedSides) {
-    if (!RunQuery(db, QStringLiteral("SELECT logtime,id FROM %1 WHERE %2").arg(m_table, side.where),
-                  side.params))
-      return std::nullopt;
-    while ((rc = db.NextRow()) == 0) {
-      const LogKey key{db.GetInt64At(0), db.GetIntAt(1)};
-      if (listed(key.id)) keys->push_back(key);
-    }
-    db.Finalize();
-    if (rc != 101) return std::nullopt;
-  }
+  std::copy_if(places.begin(), places.end(), std::back_inserter(*keys),
+               [&listed](const LogKey& key) { return listed(key.id); });
   if (!m_phraseDecides) {
     std::optional<std::vector<LogKey>> confirmed = Confirmed(db, *keys);
     if (!confirmed) return std::nullopt;
@@ -219,6 +234,36 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
   }
   std::sort(keys->begin(), keys->end());
   return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
+}
+
+bool ConversationLog::ListCandidates(CSqlite& db, std::vector<std::int32_t>& candidates) const {
+  if (!RunQuery(db, QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
+                {*m_matchPhrase}))
+    return false;
+  int rc = 0;
+  while ((rc = db.NextRow()) == 0)
+    candidates.push_back(db.GetIntAt(0));
+  db.Finalize();
+  if (rc != 101) return false;
+  if (!std::is_sorted(candidates.begin(), candidates.end()))
+    std::sort(candidates.begin(), candidates.end());
+  return true;
+}
+
+bool ConversationLog::ReadPlaces(CSqlite& db, const std::atomic<bool>& needed,
+                                 std::vector<LogKey>& places) const {
+  for (const Side& side : m_unsearchedSides) {
+    if (!needed) return true;
+    if (!RunQuery(db, QStringLiteral("SELECT logtime,id FROM %1 WHERE %2").arg(m_table, side.where),
+                  side.params))
+      return false;
+    int rc = 0;
+    while (needed && (rc = db.NextRow()) == 0)
+      places.push_back({db.GetInt64At(0), db.GetIntAt(1)});
+    db.Finalize();
+    if (needed && rc != 101) return false;
+  }
+  return true;
 }
 
 std::optional<ConversationLog::Counted> ConversationLog::ReadCandidates(

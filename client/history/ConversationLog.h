@@ -7,7 +7,8 @@
 // conversation is; counts are summed over the sides, from the counts kept beside the log when
 // no time span or search filters it. A search's count gathers the places (time, id) of what it
 // finds, so that its pages are read by id: in a long conversation where the search index lists
-// many ids, the places come from the conversation's index, kept where the search index lists
+// many ids, the places come from the conversation's index (read while a second connection lists
+// the index's ids, where the log's sample expects them many), kept where the search index lists
 // their ids, and only the kept messages are read to confirm their text, none where the
 // search's pairs alone decide; where it lists few, its candidates are read; a small
 // conversation is read row by row. A search that the index cannot narrow (no pair of
@@ -16,6 +17,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +115,10 @@ class ConversationLog {
   // a processor and a connection of its own.
   static constexpr std::size_t kConfirmInPartsFrom = 4000;
   static constexpr int kConfirmParts = 4;
+  // A long text asks the index for its rarest pair instead of its rarest window where the
+  // sample has the pair in at most this percentage of the window's messages: a candidate's
+  // confirmation costs about twenty times a list entry's look-up.
+  static constexpr int kPairOverWindowPercent = 105;
   // The first span of time (seconds) that a walk newest-first reads.
   static constexpr std::int64_t kFirstWalkWindow = 60;
 
@@ -138,6 +144,11 @@ class ConversationLog {
   // alone decide, each kept message's text tested by LIKE, read by id; for few ids, those
   // read by id (ReadCandidates). With the places.
   std::optional<Counted> CountCandidates(CSqlite& db) const;
+  // The ids the search index lists for the phrase asked for, ascending; false when unreadable.
+  bool ListCandidates(CSqlite& db, std::vector<std::int32_t>& candidates) const;
+  // The places of the conversation's messages, unsearched, in the sides' order; stops early
+  // (true, places incomplete) once needed turns false. False when unreadable.
+  bool ReadPlaces(CSqlite& db, const std::atomic<bool>& needed, std::vector<LogKey>& places) const;
   // The places of the candidates (ascending ids) that are the conversation's and, unless the
   // search's pairs alone decide, whose text LIKE matches, each read by id.
   std::optional<Counted> ReadCandidates(CSqlite& db,
@@ -164,6 +175,9 @@ class ConversationLog {
   // alone decides (no text read to confirm it).
   std::optional<QString> m_matchPhrase;
   bool m_phraseDecides = false;
+  // Whether at least one sampled message in kDenseShare holds the phrase asked for, so that its
+  // candidates are expected to be many and the conversation's places are read beside them.
+  bool m_placesAtOnce = false;
   // With a search: its LIKE pattern.
   QString m_likePattern;
   // With a search: the sides without it.

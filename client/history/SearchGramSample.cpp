@@ -22,8 +22,10 @@ struct Sample {
   QString path;
   std::int64_t newestId = 0;
   std::vector<QString> texts;  // ASCII letters in lower case
-  // The rarest window of each text asked for, by text.
-  std::map<QString, std::optional<std::pair<QString, int>>> rarest;
+  // The rarest run of each text asked for, by its length and the text.
+  std::map<std::pair<int, QString>, std::optional<std::pair<QString, int>>> rarest;
+  // The sampled rows that hold each text asked for, by text.
+  std::map<QString, int> holding;
 };
 
 std::mutex& Lock() {
@@ -76,7 +78,7 @@ bool Refresh(CSqlite& db, const QString& path, const QString& table) {
         std::abs(*newest - found->second.newestId) <= kSampleRows / 4)
       return true;
   }
-  Sample sample{path, *newest, {}};
+  Sample sample{path, *newest, {}, {}, {}};
   if (!RunQuery(db, QStringLiteral("SELECT content FROM %1 ORDER BY id DESC LIMIT ?").arg(table),
                 {kSampleRows})) {
     const std::lock_guard lock(Lock());
@@ -98,24 +100,38 @@ std::optional<int> SampledRows(const QString& table) {
   return static_cast<int>(sample->texts.size());
 }
 
-std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const QString& text) {
+std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const QString& text,
+                                                    int characters) {
   const QList<uint> points = text.toUcs4();
-  if (points.size() < kWindowCharacters) return std::nullopt;
+  if (characters < 1 || points.size() < characters) return std::nullopt;
   const std::lock_guard lock(Lock());
   Sample* sample = Current(table);
   if (!sample) return std::nullopt;
-  if (const auto found = sample->rarest.find(text); found != sample->rarest.end())
+  const std::pair<int, QString> key(characters, text);
+  if (const auto found = sample->rarest.find(key); found != sample->rarest.end())
     return found->second;
   std::optional<std::pair<QString, int>> rarest;
-  for (qsizetype i = 0; i + kWindowCharacters <= points.size(); ++i) {
+  for (qsizetype i = 0; i + characters <= points.size(); ++i) {
     const QString window = QString::fromUcs4(
-        reinterpret_cast<const char32_t*>(points.constData() + i), kWindowCharacters);
+        reinterpret_cast<const char32_t*>(points.constData() + i), characters);
     const int rows = CountRows(*sample, window);
     if (!rarest || rows < rarest->second) rarest.emplace(window, rows);
   }
   if (sample->rarest.size() >= kRememberedTexts) sample->rarest.clear();
-  sample->rarest.emplace(text, rarest);
+  sample->rarest.emplace(key, rarest);
   return rarest;
+}
+
+std::optional<int> RowsHolding(const QString& table, const QString& text) {
+  const std::lock_guard lock(Lock());
+  Sample* sample = Current(table);
+  if (!sample) return std::nullopt;
+  if (const auto found = sample->holding.find(text); found != sample->holding.end())
+    return found->second;
+  const int rows = CountRows(*sample, text);
+  if (sample->holding.size() >= kRememberedTexts) sample->holding.clear();
+  sample->holding.emplace(text, rows);
+  return rows;
 }
 
 }  // namespace SearchGramSample

@@ -2,9 +2,10 @@
 // How many of a chat log's newest messages hold a piece of text (ASCII letters in either case,
 // as LIKE compares), from a sample of the newest rows kept per log and read again as the log
 // grows. An estimate only: it chooses which part of a long search the search index is asked
-// for (the rarest, whose candidates are fewest), never what a search finds, since such a search
-// always confirms its rows with LIKE. The sample belongs to the signed-in user's main database;
-// another database's sample is not used. Thread-safe.
+// for (the rarest, whose candidates are fewest) and whether a long conversation's places are
+// read beside the index's candidates (where these are expected to be many), never what a search
+// finds, since such a search always confirms its rows with LIKE. The sample belongs to the
+// signed-in user's main database; another database's sample is not used. Thread-safe.
 
 #include <QString>
 
@@ -26,8 +27,12 @@ bool Refresh(CSqlite& db, const QString& path, const QString& table);
 // The number of rows sampled of the log of the signed-in user's main database; nothing without
 // a sample.
 std::optional<int> SampledRows(const QString& table);
-// Of the text's runs of kWindowCharacters characters, the one the fewest sampled rows hold
-// (the first of equals), with that number; nothing without a sample or for a shorter text.
-std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const QString& text);
+// Of the text's runs of that many characters, the one the fewest sampled rows hold (the first
+// of equals), with that number; nothing without a sample or for a shorter text.
+std::optional<std::pair<QString, int>> RarestWindow(const QString& table, const QString& text,
+                                                    int characters = kWindowCharacters);
+
+// How many of the sampled rows of the log hold the text; nothing without a sample.
+std::optional<int> RowsHolding(const QString& table, const QString& text);
 
 }  // namespace SearchGramSample

@@ -376,6 +376,79 @@ void InsertDense(int count, int seed) {
       {count, 1000, cjk, latin, seed}));
 }
 
+// A chat log with its kind and its conversation clause (?1 the conversation).
+struct SearchedLog {
+  std::int32_t kind;
+  QString table;
+  QString conversation;
+};
+const SearchedLog kSearchedLogs[] = {
+    {HistoryKind::kSingle, u"singlelog"_qs, u"(sender=?1 OR recver=?1)"_qs},
+    {HistoryKind::kMultiPerson, u"multilogatt"_qs, u"multilog_id=?1"_qs},
+};
+
+// For conversations 11 and 12 of both logs, each search, the whole conversation and a span of
+// it: the reader's count and its first, middle and last pages equal what LIKE finds. At least
+// minimumHits of them find more than 1,000 messages.
+void ExpectCountedAndPagedAsLike(const std::vector<QString>& searches, int minimumHits) {
+  const CMsgDB reader(1000);
+  const HistoryTimeRange spans[] = {{}, {1766004000, 1766020000}};
+  int hits = 0;
+  for (const SearchedLog& log : kSearchedLogs) {
+    for (const std::int32_t conversation : {11, 12}) {
+      for (const QString& search : searches) {
+        for (const HistoryTimeRange& span : spans) {
+          SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
+                           .arg(log.table)
+                           .arg(conversation)
+                           .arg(search)
+                           .arg(span.from.value_or(0))
+                           .toStdString());
+          const auto like = Ids(
+              QStringLiteral("SELECT id FROM %1 WHERE %2 AND logtime>=?2 AND logtime<=?3 AND "
+                             "content LIKE ?4 ESCAPE '\\' ORDER BY logtime,id")
+                  .arg(log.table, log.conversation),
+              {conversation, span.from.value_or(0), span.to.value_or(INT64_MAX),
+               LikeContainsPattern(search)});
+          HistoryQuery query;
+          query.kind = log.kind;
+          query.id = conversation;
+          query.contentFilter = search;
+          query.time = span;
+          const std::int32_t count = reader.CountHistory(query);
+          EXPECT_EQ(count, static_cast<std::int32_t>(like.size()));
+          hits += like.size() > 1000;
+          const std::int32_t last = std::max(0, count - 1) / CMsgDB::kPageSize;
+          for (const std::int32_t page : std::set<std::int32_t>{0, last / 2, last}) {
+            SCOPED_TRACE(page);
+            std::vector<HistoryMessage> messages;
+            if (log.kind == HistoryKind::kSingle)
+              reader.GetSingleLogPage(query, page, messages);
+            else
+              reader.GetMultiLogAttPage(query, page, messages, false);
+            std::vector<std::int64_t> ids;
+            for (const HistoryMessage& message : messages) ids.push_back(message.id);
+            const auto from = like.begin() + std::min<std::ptrdiff_t>(
+                                                 page * CMsgDB::kPageSize, like.size());
+            EXPECT_EQ(ids, std::vector<std::int64_t>(
+                               from, from + std::min<std::ptrdiff_t>(CMsgDB::kPageSize,
+                                                                     like.end() - from)));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(hits, minimumHits);
+}
+
+// The logs' samples, read afresh.
+void RefreshSamples() {
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  for (const SearchedLog& log : kSearchedLogs)
+    ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), log.table));
+}
+
 // A long text that a large share of a long conversation holds is counted and paged as LIKE
 // finds it, whichever part the index is asked for: the ids the index lists for it narrowed to
 // the conversation's before any text is read, then confirmed. In both logs, over the whole
@@ -393,81 +466,17 @@ TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFi
     AddSingle(conversation, 1000, 1, rare[i % 7], 1766000000 + 1500 * i);
     AddMulti(conversation, 1000, rare[(i + 3) % 7], 1766000000 + 1500 * i);
   }
-  const CMsgDB reader(1000);
-  struct Log {
-    std::int32_t kind;
-    QString table;
-    QString conversation;
-  };
-  const Log logs[] = {
-      {HistoryKind::kSingle, u"singlelog"_qs, u"(sender=?1 OR recver=?1)"_qs},
-      {HistoryKind::kMultiPerson, u"multilogatt"_qs, u"multilog_id=?1"_qs},
-  };
   // Held whole by many (CJK whose pairs decide alone; Latin with blanks and either case),
   // by none though every part is, a short one with a blank, and rare ones.
-  const QString searches[] = {u"谢谢明天数据库问题"_qs, u"明天数据库问题"_qs,
-                              u"ISSUE the meeting REVIEW"_qs, u"问题谢谢明天数据"_qs,
-                              u"数据库数据库"_qs, u"he "_qs,
-                              u"稀罕字句甲乙"_qs, u"稀罕 字句甲"_qs};
-  const HistoryTimeRange spans[] = {{}, {1766004000, 1766020000}};
-  const auto expectLike = [&](int minimumHits) {
-    int hits = 0;
-    for (const Log& log : logs) {
-      for (const std::int32_t conversation : {11, 12}) {
-        for (const QString& search : searches) {
-          for (const HistoryTimeRange& span : spans) {
-            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
-                             .arg(log.table)
-                             .arg(conversation)
-                             .arg(search)
-                             .arg(span.from.value_or(0))
-                             .toStdString());
-            const auto like = Ids(
-                QStringLiteral("SELECT id FROM %1 WHERE %2 AND logtime>=?2 AND logtime<=?3 AND "
-                               "content LIKE ?4 ESCAPE '\\' ORDER BY logtime,id")
-                    .arg(log.table, log.conversation),
-                {conversation, span.from.value_or(0), span.to.value_or(INT64_MAX),
-                 LikeContainsPattern(search)});
-            HistoryQuery query;
-            query.kind = log.kind;
-            query.id = conversation;
-            query.contentFilter = search;
-            query.time = span;
-            const std::int32_t count = reader.CountHistory(query);
-            EXPECT_EQ(count, static_cast<std::int32_t>(like.size()));
-            hits += like.size() > 1000;
-            const std::int32_t last = std::max(0, count - 1) / CMsgDB::kPageSize;
-            for (const std::int32_t page : std::set<std::int32_t>{0, last / 2, last}) {
-              SCOPED_TRACE(page);
-              std::vector<HistoryMessage> messages;
-              if (log.kind == HistoryKind::kSingle)
-                reader.GetSingleLogPage(query, page, messages);
-              else
-                reader.GetMultiLogAttPage(query, page, messages, false);
-              std::vector<std::int64_t> ids;
-              for (const HistoryMessage& message : messages) ids.push_back(message.id);
-              const auto from = like.begin() + std::min<std::ptrdiff_t>(
-                                                   page * CMsgDB::kPageSize, like.size());
-              EXPECT_EQ(ids, std::vector<std::int64_t>(
-                                 from, from + std::min<std::ptrdiff_t>(CMsgDB::kPageSize,
-                                                                       like.end() - from)));
-            }
-          }
-        }
-      }
-    }
-    EXPECT_GE(hits, minimumHits);
-  };
-  expectLike(16);
+  const std::vector<QString> searches = {u"谢谢明天数据库问题"_qs, u"明天数据库问题"_qs,
+                                         u"ISSUE the meeting REVIEW"_qs, u"问题谢谢明天数据"_qs,
+                                         u"数据库数据库"_qs, u"he "_qs,
+                                         u"稀罕字句甲乙"_qs, u"稀罕 字句甲"_qs};
+  ExpectCountedAndPagedAsLike(searches, 16);
   // The index lists far more of the log than one in fifty of the conversation's messages for
   // the part a long text asks for, so the count narrows them by the conversation.
-  {
-    CSqlite db;
-    ASSERT_EQ(db.Open(MainDatabasePath()), 0);
-    for (const Log& log : logs)
-      ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), log.table));
-  }
-  for (const Log& log : logs) {
+  RefreshSamples();
+  for (const SearchedLog& log : kSearchedLogs) {
     const std::optional<std::pair<QString, int>> window =
         SearchIndexWindow(log.table, u"谢谢明天数据库问题"_qs);
     ASSERT_TRUE(window);
@@ -478,7 +487,7 @@ TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFi
                   50,
               24000);
   }
-  expectLike(16);
+  ExpectCountedAndPagedAsLike(searches, 16);
   // Rows written, changed and deleted afterwards, some in the span.
   InsertDense(3000, 4321);
   Exec(u"UPDATE singlelog SET content='谢谢明天数据库问题!' WHERE id%17=0"_qs);
@@ -486,7 +495,7 @@ TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFi
   Exec(u"DELETE FROM singlelog WHERE id%11=0"_qs);
   Exec(u"DELETE FROM multilogatt WHERE id%11=0"_qs);
   Exec(u"UPDATE singlelog SET logtime=logtime+10000 WHERE id%13=0"_qs);
-  expectLike(16);
+  ExpectCountedAndPagedAsLike(searches, 16);
   // Within a transaction of the main database's handle, whose rows other connections do not
   // see before it commits, the count reads them too.
   CSqlite db;
@@ -494,7 +503,48 @@ TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFi
   SqlTransaction transaction(db);
   ASSERT_TRUE(transaction.IsOpen());
   InsertDense(3000, 99);
-  expectLike(16);
+  ExpectCountedAndPagedAsLike(searches, 16);
+}
+
+// A text that many of the newest messages hold (so that the sample expects the index to list
+// many ids and the conversation's places are read beside them) but that the log holds rarely
+// (so that the index's ids are few and those places are given up for the ids read one by one)
+// is counted and paged as LIKE finds it; alike for the dense texts beside it, whose places are
+// read beside the ids and used, and within an open transaction, where both are read in turn.
+TEST_F(HistorySearchLargeTest, ATextTheNewestMessagesHoldButTheLogRarelyCountsAsLikeFinds) {
+  InsertDense(32000, 0);
+  const QString recent[] = {u"甲乙丙丁戊己庚"_qs, u"x甲乙丙丁y"_qs, u"甲乙丙 丁戊己庚"_qs,
+                            u"丙丁戊己庚辛"_qs};
+  for (int i = 0; i < 160; ++i) {
+    const std::int32_t conversation = i % 4 == 3 ? 12 : 11;
+    AddSingle(conversation, 1000, 1, recent[i % 4], 1766040000 + 10 * i);
+    AddMulti(conversation, 1000, recent[(i + 1) % 4], 1766040000 + 10 * i);
+  }
+  RefreshSamples();
+  const std::vector<QString> searches = {u"甲乙丙丁"_qs, u"甲乙丙丁戊己庚"_qs, u"丁戊己庚"_qs,
+                                         u"谢谢明天数据库问题"_qs, u"数据库"_qs};
+  for (const SearchedLog& log : kSearchedLogs) {
+    for (const QString& search : {u"甲乙丙丁"_qs, u"丁戊己庚"_qs}) {
+      SCOPED_TRACE((log.table + u' ' + search).toStdString());
+      // The sample expects many ids, the index lists few for the 24,000-message conversation.
+      EXPECT_GE(SearchGramSample::RowsHolding(log.table, search).value_or(0) * 50,
+                SearchGramSample::SampledRows(log.table).value_or(1));
+      EXPECT_LT(
+          QueryInt64OnPath(
+              MainDatabasePath(),
+              QStringLiteral("SELECT count(*) FROM %1_search WHERE grams MATCH ?").arg(log.table),
+              {*SearchMatchPhrase(search)}) *
+              50,
+          24000);
+    }
+  }
+  ExpectCountedAndPagedAsLike(searches, 4);
+  CSqlite db;
+  ASSERT_EQ(db.Open(MainDatabasePath()), 0);
+  SqlTransaction transaction(db);
+  ASSERT_TRUE(transaction.IsOpen());
+  for (int i = 0; i < 40; ++i) AddSingle(11, 1000, 1, recent[i % 4], 1766050000 + i);
+  ExpectCountedAndPagedAsLike(searches, 4);
 }
 
 // A walk newest-first reads the conversation in windows of time that double, from a minute:
@@ -634,6 +684,9 @@ TEST_F(HistorySearchTest, TheRarestPartFollowsTheSampleReadAgain) {
   EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qqx"_qs, 1));
   ASSERT_TRUE(SearchGramSample::Refresh(db, MainDatabasePath(), table));
   EXPECT_EQ(SearchGramSample::RarestWindow(table, text), std::pair(u"qxy"_qs, 1));
+  // The same text's rarest pair is remembered apart from its rarest window.
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, text, 2), std::pair(u"xy"_qs, 1));
+  EXPECT_EQ(SearchGramSample::RarestWindow(table, u"qqx"_qs, 2), std::pair(u"qq"_qs, 601));
   EXPECT_EQ(SearchGramSample::RarestWindow(table, u"qqx"_qs), std::pair(u"qqx"_qs, 601));
   EXPECT_GE(ExpectSearchEqualsLike(table, true, {text, u"qqx 59"_qs, u"xyy once"_qs}), 3);
 }
