@@ -16,12 +16,14 @@
 // a line at its first paint, and the client and the least window a line at each mark of their
 // start; the time runs from just before QProcess::start to reading the paint line, and each
 // mark's time is read from the monotonic clock the lines carry.
-//   startup_bench [runs [other client]]
+//   startup_bench [runs [other client ...]]
 //       runs: default 7; the medians of the wall and processor times are printed, and the
 //       timeline of each window's thread. Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
 //       and `cmake --build build-rel --target startup_bench` (it builds the client and the least
-//       login window). The other client, another build's Pelquardo (in its own program folder),
-//       is started in the same runs, for a before and after under the same load.
+//       login window). Each other client, another build's Pelquardo (in its own program folder),
+//       is started in the same runs, for a before and after under the same load. The first run
+//       starts this build's client first (it seeds login.db); each later run starts the same
+//       children in an order turned by one place, so that no child always comes first.
 //
 // Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
 // 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
@@ -385,25 +387,40 @@ int main(int argc, char** argv) {
   const QString programFolder = QStringLiteral(PQ_BINARY_DIR "/Pelquardo");
   const QString client = programFolder + QStringLiteral("/Pelquardo");
   const QString bound = QStringLiteral(PQ_BINARY_DIR "/bench/startup_bound_window");
-  // Another build of the client (another commit's), started in the same runs for a before and
+  // Other builds of the client (other commits'), started in the same runs for a before and
   // after taken under the same load.
-  const QString other = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  std::vector<QString> others;
+  for (int i = 2; i < argc; ++i) others.push_back(QString::fromLocal8Bit(argv[i]));
 
   Starts empty{"the empty window", {}}, least{"the least login window", {}},
-      login{"the login window", {}}, otherLogin{"the other build's login window", {}};
-  std::vector<Starts*> all = {&login, &empty, &least};
-  if (!other.isEmpty()) all.push_back(&otherLogin);
+      login{"the login window", {}};
+  std::vector<QByteArray> otherNames;
+  for (std::size_t i = 0; i < others.size(); ++i)
+    otherNames.push_back(QByteArray("another build's login window ") + QByteArray::number(qulonglong(i + 1)));
+  std::vector<Starts> otherLogins;
+  for (const QByteArray& name : otherNames) otherLogins.push_back({name.constData(), {}});
+  // Each child with how it is started, in the order of the first run.
+  struct Child {
+    Starts* starts;
+    QString program;
+    QStringList arguments;
+  };
+  std::vector<Child> children = {
+      {&login, client, {}},
+      {&empty, self, {"--empty-window"}},
+      {&least, bound, {programFolder, DataFolder() + QStringLiteral("/Pelquardo")}}};
+  for (std::size_t i = 0; i < others.size(); ++i) children.push_back({&otherLogins[i], others[i], {}});
+  std::vector<Starts*> all;
+  for (const Child& child : children) all.push_back(child.starts);
   for (int i = 0; i < runs; ++i) {
-    // Interleaved, so that all see the same load. The client runs first: its first run seeds
-    // login.db in the data folder, which the least window reads.
-    login.runs.push_back(StartOnce(client, {}));
-    empty.runs.push_back(StartOnce(self, {"--empty-window"}));
-    least.runs.push_back(
-        StartOnce(bound, {programFolder, DataFolder() + QStringLiteral("/Pelquardo")}));
-    if (!other.isEmpty()) otherLogin.runs.push_back(StartOnce(other, {}));
-    for (const Starts* starts : all) {
-      if (starts->runs.back().wall < 0) {
-        std::fprintf(stderr, "startup_bench: %s did not report its first paint\n", starts->name);
+    // Interleaved, so that all see the same load. The client runs first in the first run: it
+    // seeds login.db in the data folder, which the least window reads.
+    for (std::size_t k = 0; k < children.size(); ++k) {
+      const Child& child = children[(k + i) % children.size()];
+      child.starts->runs.push_back(StartOnce(child.program, child.arguments));
+      if (child.starts->runs.back().wall < 0) {
+        std::fprintf(stderr, "startup_bench: %s did not report its first paint\n",
+                     child.starts->name);
         return 1;
       }
     }
@@ -417,10 +434,11 @@ int main(int argc, char** argv) {
   std::printf("  the login window:           %8.1f ms, %.2f times the empty window, %.2f times "
               "the least login window\n",
               loginMs, loginMs / emptyMs, loginMs / leastMs);
-  if (!other.isEmpty()) {
-    const double otherMs = otherLogin.MedianOf(&Start::wall);
-    std::printf("  the other build's login:    %8.1f ms, %.2f times the empty window (%s)\n",
-                otherMs, otherMs / emptyMs, qUtf8Printable(other));
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    const double otherMs = otherLogins[i].MedianOf(&Start::wall);
+    std::printf("  another build's login %zu:    %8.1f ms, %.2f times the empty window, %.3f of "
+                "this build's (%s)\n",
+                i + 1, otherMs, otherMs / emptyMs, otherMs / loginMs, qUtf8Printable(others[i]));
   }
   std::printf("aim: the login window within 2 times the empty window: %s\n",
               loginMs <= 2 * emptyMs ? "met" : "MISSED");
