@@ -6,6 +6,7 @@
 // not built yet, which it names in the log.
 
 #include <QApplication>
+#include <QThread>
 
 #include <thread>
 
@@ -42,14 +43,22 @@ int main(int argc, char** argv) {
   WindowWatch::Mark("main");
   // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
   const bool arenasLimited = LimitAllocatorArenas();
+  // Qt takes the first thread that uses its objects for the program's main thread. The key's
+  // worker below reads a file through Qt before the application object exists: this thread
+  // uses Qt first, or the worker could be taken for it, the application object would then be
+  // made on a thread Qt does not take for the main one, and the login window would never be
+  // drawn.
+  QThread::currentThread();
   CrashHandler::Install();
+#ifdef PQ_HAS_WEBENGINE_SETUP
+  // The environment is written before any thread starts: the font configuration's reader and
+  // the database engine read it, and a read while it is written can read freed memory.
+  PrepareWebEngine(ChromiumSandbox::WhenPossible);
+#endif
   // While Qt and the program start, the font configuration is read, and the database engine
   // starts, looks up its ciphers and derives the saved sign-ins' key for their first open.
   FontConfigReader fonts;
   std::jthread engine(SavedLogins::PrepareKey, SavedLogins::KeyedFileAtStart());
-#ifdef PQ_HAS_WEBENGINE_SETUP
-  PrepareWebEngine(ChromiumSandbox::WhenPossible);
-#endif
   QApplication application(argc, argv);
   if (!arenasLimited)
     LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");
