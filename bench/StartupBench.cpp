@@ -185,6 +185,56 @@
 // login window 2.37-2.44 times the empty window against 2.56-2.66 (32.2-32.4 ms against 33.2-34.3);
 // the 50,000-person sign-in of the real shape peaked at 128-140 MB against 129-133 (signin_bench), a
 // pool per thread at 138-150 MB. So main() sets two.
+//
+// Each later build was started beside the build before in the same runs, the order of the starts
+// turned in each run (Release, offscreen, 8 shared cores; loads as given; medians of 25-31 starts
+// per run unless said). Two faults of the program's first lines came first, both found as starts
+// that never painted: the key's worker, started from main()'s first line, reads login.db's header
+// through Qt, and when it used Qt before the window's thread did, Qt took it for the main thread
+// ("QApplication was not created in the main() thread"): the login window was made but never
+// drawn (2 of 500 starts at load 2; at load 5-8 one in each of three runs of 93 starts of the
+// older builds); and the font configuration's reader read the environment (fontconfig's getenv)
+// while main() wrote the browser control's settings into it, a crash at the start (2 of 300
+// starts with two programs starting at once). main() now uses Qt and writes the environment
+// before it starts any thread: 0 of 500 and 0 of 200 starts failed.
+// Where the window's thread goes (perf over five starts, the window's thread): the first account
+// field's text layout loads Qt's font database, the fallback families (fontconfig's sort) and the
+// default font's FreeType face, and setting the field's font loads "宋体" (together about 2 of the
+// controls' 3-4 ms); the first decoding through Qt's image readers scans the image plugins (about
+// 1.1 ms, at the signing-in animation's frames, or at the avatar when that comes first); the
+// first keyed read of login.db 0.9-1.1 ms. The application step's waiting (0.4-4 ms) is the window's
+// thread blocked in the kernel on the process's memory-map lock (setlocale's and the platform
+// plugin's mmap behind the workers' new memory pools, thread stacks and fontconfig's cache maps;
+// kernel stacks of the switches) and, in some starts, on the main memory pool; the same program
+// without the font reader took 3.2 ms to the application instead of 6.6 (medians of 11).
+// Kept: the skin's colours read once per section of the colour file instead of once per colour
+// (26 reads to 3): the resources step 0.9 -> 0.6-0.7 ms of processor (three runs of 31, load 3-6).
+// Tried and not kept:
+// - the drawn elements, pictures and controls made while the font configuration is read, with
+//   two pools (load 1.7-1.9): the window's thread then decodes the skin pack's pictures itself
+//   (the worker has not reached them), its pictures step 6.6-6.9 ms of processor, and the login
+//   window 48.6-49.2 ms against 45.4-46.6 for the build before;
+// - only the window's own work before that wait (drawn elements, the QR form's pictures, the
+//   animation), the pack's pictures and fields after it: at load 1.4 33.4-34.3 ms against
+//   33.9-35.4 (four runs of 25), at load 3.5-6 44.6-45.7 against 44.4-46.2 (three runs of 31):
+//   within the noise; at a low load the fonts are read before the window reaches the wait;
+// - the key derived before the ciphers are looked up, or the look-ups on a thread of their own:
+//   the key ready 19.1 ms after main() instead of 21.2 (15 starts), the first paint 34.9-35.0
+//   against 34.4-35.4: the key is not on the path while the window reads the accounts last;
+// - the font reader taking the second memory pool before any other thread allocates (main()
+//   waiting for its start): 36.9-37.2 ms against 34.4-35.4; three pools: 47.3-49.9 against
+//   45.4-47.7 (the waits on the memory-map lock stay);
+// - the animation's frames decoded at its first show: its pictures step 1.9 -> 0.8 ms of
+//   processor, but the avatar's step 1.6 -> 2.8 (the image plugins' scan moves there);
+// - the image readers warmed on a worker (the default avatar decoded while the window starts):
+//   the avatar's step 1.5-1.7 -> 0.8 ms of processor in three runs of 31 (load 5-6), the window's
+//   thread 0.1-0.7 ms less, the wall 0.92-1.08 of the build before: not shown at that load.
+// The whole change against the build before (five runs of 7, load 4-5): 42.1-46.9 ms against
+// 43.0-47.8, 2.19-2.50 times the empty window (18.4-20.1 ms) against 2.21-2.45; the least login
+// window 1.95-2.10 times. What remains, by the timeline: main() 3-5 ms later than the empty
+// window's (the libraries the first paint needs), the application step's waits on the memory-map
+// lock, and the window's own 9-10 ms (fonts for its fields, its pictures, the first keyed read,
+// the avatar) after the font configuration has been read.
 
 #include <sys/resource.h>
 #include <time.h>
