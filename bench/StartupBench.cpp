@@ -213,7 +213,7 @@
 // - the drawn elements, pictures and controls made while the font configuration is read, with
 //   two pools (load 1.7-1.9): the window's thread then decodes the skin pack's pictures itself
 //   (the worker has not reached them), its pictures step 6.6-6.9 ms of processor, and the login
-//   window 48.6-49.2 ms against 45.4-46.6 for the build before;
+//   window 48.8-50.0 ms against 45.4-47.7 for the build before (three runs of 31);
 // - only the window's own work before that wait (drawn elements, the QR form's pictures, the
 //   animation), the pack's pictures and fields after it: at load 1.4 33.4-34.3 ms against
 //   33.9-35.4 (four runs of 25), at load 3.5-6 44.6-45.7 against 44.4-46.2 (three runs of 31):
@@ -222,8 +222,8 @@
 //   the key ready 19.1 ms after main() instead of 21.2 (15 starts), the first paint 34.9-35.0
 //   against 34.4-35.4: the key is not on the path while the window reads the accounts last;
 // - the font reader taking the second memory pool before any other thread allocates (main()
-//   waiting for its start): 36.9-37.2 ms against 34.4-35.4; three pools: 47.3-49.9 against
-//   45.4-47.7 (the waits on the memory-map lock stay);
+//   waiting for its start): 36.9-37.2 ms against 34.4-35.4; three pools (with the reordered
+//   window above): 47.3-49.9 against 45.4-47.7 (the waits on the memory-map lock stay);
 // - the animation's frames decoded at its first show: its pictures step 1.9 -> 0.8 ms of
 //   processor, but the avatar's step 1.6 -> 2.8 (the image plugins' scan moves there);
 // - the image readers warmed on a worker (the default avatar decoded while the window starts):
