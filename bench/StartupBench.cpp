@@ -216,8 +216,9 @@
 //   window 48.8-50.0 ms against 45.4-47.7 for the build before (three runs of 31);
 // - only the window's own work before that wait (drawn elements, the QR form's pictures, the
 //   animation), the pack's pictures and fields after it: at load 1.4 33.4-34.3 ms against
-//   33.9-35.4 (four runs of 25), at load 3.5-6 44.6-45.7 against 44.4-46.2 (three runs of 31):
-//   within the noise; at a low load the fonts are read before the window reaches the wait;
+//   33.9-35.4 (four runs of 25), at load 3.5-6 44.6-45.7 against 44.4-46.2 (three runs of 31),
+//   at load 2.3-2.8 over the kept changes 41.5-47.5 against 40.9-46.5 (slower in four runs of 31
+//   of four): at a low load the fonts are read before the window reaches the wait;
 // - the key derived before the ciphers are looked up, or the look-ups on a thread of their own:
 //   the key ready 19.1 ms after main() instead of 21.2 (15 starts), the first paint 34.9-35.0
 //   against 34.4-35.4: the key is not on the path while the window reads the accounts last;
