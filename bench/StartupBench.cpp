@@ -229,7 +229,8 @@
 //   processor, but the avatar's step 1.6 -> 2.8 (the image plugins' scan moves there);
 // - the image readers warmed on a worker (the default avatar decoded while the window starts):
 //   the avatar's step 1.5-1.7 -> 0.8 ms of processor in three runs of 31 (load 5-6), the window's
-//   thread 0.1-0.7 ms less, the wall 0.92-1.08 of the build before: not shown at that load.
+//   thread 0.1-0.7 ms less, the wall 0.92-1.08 of the build before, and at load 2.3-2.7 41.0-44.6
+//   ms against 41.4-43.2 (three runs of 31): no gain shown.
 // The whole change against the build before (five runs of 7, load 4-5): 42.1-46.9 ms against
 // 43.0-47.8, 2.19-2.50 times the empty window (18.4-20.1 ms) against 2.21-2.45; the least login
 // window 1.95-2.10 times. What remains, by the timeline: main() 3-5 ms later than the empty
