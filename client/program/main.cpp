@@ -6,7 +6,6 @@
 // not built yet, which it names in the log.
 
 #include <QApplication>
-#include <QThread>
 
 #include <thread>
 
@@ -17,15 +16,12 @@
 #include "KivDlg.h"
 #include "Log.h"
 #include "ModuleEventSoundPlayer.h"
+#include "ProcessStart.h"
 #include "ProgramServices.h"
 #include "SavedLogins.h"
 #include "SignedInPeriod.h"
 #include "WindowWatch.h"
 
-#if __has_include("WebEngineSetup.h")
-#include "WebEngineSetup.h"
-#define PQ_HAS_WEBENGINE_SETUP 1
-#endif
 
 namespace {
 
@@ -43,18 +39,11 @@ int main(int argc, char** argv) {
   WindowWatch::Mark("main");
   // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
   const bool arenasLimited = LimitAllocatorArenas();
-  // Qt takes the first thread that uses its objects for the program's main thread. The key's
-  // worker below reads a file through Qt before the application object exists: this thread
-  // uses Qt first, or the worker could be taken for it, the application object would then be
-  // made on a thread Qt does not take for the main one, and the login window would never be
-  // drawn.
-  QThread::currentThread();
+  // Qt's main thread is this one and the environment is written before the workers below
+  // start: the key's worker reads a file through Qt, and the font configuration's reader and
+  // the database engine read the environment.
+  PrepareProcessBeforeThreads(ChromiumSandbox::WhenPossible);
   CrashHandler::Install();
-#ifdef PQ_HAS_WEBENGINE_SETUP
-  // The environment is written before any thread starts: the font configuration's reader and
-  // the database engine read it, and a read while it is written can read freed memory.
-  PrepareWebEngine(ChromiumSandbox::WhenPossible);
-#endif
   // While Qt and the program start, the font configuration is read, and the database engine
   // starts, looks up its ciphers and derives the saved sign-ins' key for their first open.
   FontConfigReader fonts;
