@@ -23,7 +23,6 @@
 #include "SignedInPeriod.h"
 #include "WindowWatch.h"
 
-
 namespace {
 
 // The signed-in period: the contact model, the incoming events and the conversation windows
