@@ -183,8 +183,8 @@
 // Two memory pools instead of one, set at the same place (Release, offscreen, load 3.4, two
 // interleaved runs of 9 each): the wait for the font configuration 0.4-1.7 ms against 5.9-6.3, the
 // login window 2.37-2.44 times the empty window against 2.56-2.66 (32.2-32.4 ms against 33.2-34.3);
-// the 50,000-person sign-in of the real shape peaked at 128-140 MB against 129-133 (signin_bench), a
-// pool per thread at 138-150 MB. So main() sets two.
+// the 50,000-person sign-in of the real shape peaked at 128-140 MB against 129-133 (signin_bench),
+// a pool per thread at 138-150 MB. So main() sets two.
 //
 // Each later build was started beside the build before in the same runs, the order of the starts
 // turned in each run (Release, offscreen, 8 shared cores; loads as given; medians of 25-31 starts
@@ -202,11 +202,11 @@
 // default font's FreeType face, and setting the field's font loads "宋体" (together about 2 of the
 // controls' 3-4 ms); the first decoding through Qt's image readers scans the image plugins (about
 // 1.1 ms, at the signing-in animation's frames, or at the avatar when that comes first); the
-// first keyed read of login.db 0.9-1.1 ms. The application step's waiting (0.4-4 ms) is the window's
-// thread blocked in the kernel on the process's memory-map lock (setlocale's and the platform
-// plugin's mmap behind the workers' new memory pools, thread stacks and fontconfig's cache maps;
-// kernel stacks of the switches) and, in some starts, on the main memory pool; the same program
-// without the font reader took 3.2 ms to the application instead of 6.6 (medians of 11).
+// first keyed read of login.db 0.9-1.1 ms. The application step's waiting (0.4-4 ms) is the
+// window's thread blocked in the kernel on the process's memory-map lock (setlocale's and the
+// platform plugin's mmap behind the workers' new memory pools, thread stacks and fontconfig's cache
+// maps; kernel stacks of the switches) and, in some starts, on the main memory pool; the same
+// program without the font reader took 3.2 ms to the application instead of 6.6 (medians of 11).
 // Kept: the skin's colours read once per section of the colour file instead of once per colour
 // (26 reads to 3): the resources step 0.9 -> 0.6-0.7 ms of processor (three runs of 31, load 3-6).
 // Tried and not kept:
@@ -442,15 +442,18 @@ int main(int argc, char** argv) {
   // Other builds of the client (other commits'), started in the same runs for a before and
   // after taken under the same load.
   std::vector<QString> others;
-  for (int i = 2; i < argc; ++i) others.push_back(QString::fromLocal8Bit(argv[i]));
+  for (int i = 2; i < argc; ++i)
+    others.push_back(QString::fromLocal8Bit(argv[i]));
 
   Starts empty{"the empty window", {}}, least{"the least login window", {}},
       login{"the login window", {}};
   std::vector<QByteArray> otherNames;
   for (std::size_t i = 0; i < others.size(); ++i)
-    otherNames.push_back(QByteArray("another build's login window ") + QByteArray::number(qulonglong(i + 1)));
+    otherNames.push_back(QByteArray("another build's login window ") +
+                         QByteArray::number(qulonglong(i + 1)));
   std::vector<Starts> otherLogins;
-  for (const QByteArray& name : otherNames) otherLogins.push_back({name.constData(), {}});
+  for (const QByteArray& name : otherNames)
+    otherLogins.push_back({name.constData(), {}});
   // Each child with how it is started, in the order of the first run.
   struct Child {
     Starts* starts;
@@ -461,9 +464,11 @@ int main(int argc, char** argv) {
       {&login, client, {}},
       {&empty, self, {"--empty-window"}},
       {&least, bound, {programFolder, DataFolder() + QStringLiteral("/Pelquardo")}}};
-  for (std::size_t i = 0; i < others.size(); ++i) children.push_back({&otherLogins[i], others[i], {}});
+  for (std::size_t i = 0; i < others.size(); ++i)
+    children.push_back({&otherLogins[i], others[i], {}});
   std::vector<Starts*> all;
-  for (const Child& child : children) all.push_back(child.starts);
+  for (const Child& child : children)
+    all.push_back(child.starts);
   for (int i = 0; i < runs; ++i) {
     // Interleaved, so that all see the same load. The client runs first in the first run: it
     // seeds login.db in the data folder, which the least window reads.
@@ -483,14 +488,16 @@ int main(int argc, char** argv) {
   std::printf("  an empty Qt window:         %8.1f ms\n", emptyMs);
   std::printf("  the least login window:     %8.1f ms, %.2f times the empty window\n", leastMs,
               leastMs / emptyMs);
-  std::printf("  the login window:           %8.1f ms, %.2f times the empty window, %.2f times "
-              "the least login window\n",
-              loginMs, loginMs / emptyMs, loginMs / leastMs);
+  std::printf(
+      "  the login window:           %8.1f ms, %.2f times the empty window, %.2f times "
+      "the least login window\n",
+      loginMs, loginMs / emptyMs, loginMs / leastMs);
   for (std::size_t i = 0; i < others.size(); ++i) {
     const double otherMs = otherLogins[i].MedianOf(&Start::wall);
-    std::printf("  another build's login %zu:    %8.1f ms, %.2f times the empty window, %.3f of "
-                "this build's (%s)\n",
-                i + 1, otherMs, otherMs / emptyMs, otherMs / loginMs, qUtf8Printable(others[i]));
+    std::printf(
+        "  another build's login %zu:    %8.1f ms, %.2f times the empty window, %.3f of "
+        "this build's (%s)\n",
+        i + 1, otherMs, otherMs / emptyMs, otherMs / loginMs, qUtf8Printable(others[i]));
   }
   std::printf("aim: the login window within 2 times the empty window: %s\n",
               loginMs <= 2 * emptyMs ? "met" : "MISSED");
