@@ -16,12 +16,14 @@
 // a line at its first paint, and the client and the least window a line at each mark of their
 // start; the time runs from just before QProcess::start to reading the paint line, and each
 // mark's time is read from the monotonic clock the lines carry.
-//   startup_bench [runs [other client]]
+//   startup_bench [runs [other client ...]]
 //       runs: default 7; the medians of the wall and processor times are printed, and the
 //       timeline of each window's thread. Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
 //       and `cmake --build build-rel --target startup_bench` (it builds the client and the least
-//       login window). The other client, another build's Pelquardo (in its own program folder),
-//       is started in the same runs, for a before and after under the same load.
+//       login window). Each other client, another build's Pelquardo (in its own program folder),
+//       is started in the same runs, for a before and after under the same load. The first run
+//       starts this build's client first (it seeds login.db); each later run starts the same
+//       children in an order turned by one place, so that no child always comes first.
 //
 // Measured (Release, offscreen, 8 shared cores at load 11-15; medians of 7 to 21 runs): before,
 // 2.41 times the empty window (495 ms against 205 ms); with the faster key derivation of the
@@ -181,8 +183,60 @@
 // Two memory pools instead of one, set at the same place (Release, offscreen, load 3.4, two
 // interleaved runs of 9 each): the wait for the font configuration 0.4-1.7 ms against 5.9-6.3, the
 // login window 2.37-2.44 times the empty window against 2.56-2.66 (32.2-32.4 ms against 33.2-34.3);
-// the 50,000-person sign-in of the real shape peaked at 128-140 MB against 129-133 (signin_bench), a
-// pool per thread at 138-150 MB. So main() sets two.
+// the 50,000-person sign-in of the real shape peaked at 128-140 MB against 129-133 (signin_bench),
+// a pool per thread at 138-150 MB. So main() sets two.
+//
+// Each later build was started beside the build before in the same runs, the order of the starts
+// turned in each run (Release, offscreen, 8 shared cores; loads as given; medians of 25-31 starts
+// per run unless said). Two faults of the program's first lines came first, both found as starts
+// that never painted: the key's worker, started from main()'s first line, reads login.db's header
+// through Qt, and when it used Qt before the window's thread did, Qt took it for the main thread
+// ("QApplication was not created in the main() thread"): the login window was made but never
+// drawn (2 of 500 starts at load 2; at load 5-8 one in each of three runs of 93 starts of the
+// older builds); and the font configuration's reader read the environment (fontconfig's getenv)
+// while main() wrote the browser control's settings into it, a crash at the start (2 of 300
+// starts with two programs starting at once). main() now uses Qt and writes the environment
+// before it starts any thread: 0 of 500 and 0 of 200 starts failed.
+// Where the window's thread goes (perf over five starts, the window's thread): the first account
+// field's text layout loads Qt's font database, the fallback families (fontconfig's sort) and the
+// default font's FreeType face, and setting the field's font loads "宋体" (together about 2 of the
+// controls' 3-4 ms); the first decoding through Qt's image readers scans the image plugins (about
+// 1.1 ms, at the signing-in animation's frames, or at the avatar when that comes first); the
+// first keyed read of login.db 0.9-1.1 ms. The application step's waiting (0.4-4 ms) is the
+// window's thread blocked in the kernel on the process's memory-map lock (setlocale's and the
+// platform plugin's mmap behind the workers' new memory pools, thread stacks and fontconfig's cache
+// maps; kernel stacks of the switches) and, in some starts, on the main memory pool; the same
+// program without the font reader took 3.2 ms to the application instead of 6.6 (medians of 11).
+// Kept: the skin's colours read once per section of the colour file instead of once per colour
+// (26 reads to 3): the resources step 0.9 -> 0.6-0.7 ms of processor (three runs of 31, load 3-6).
+// Tried and not kept:
+// - the drawn elements, pictures and controls made while the font configuration is read, with
+//   two pools (load 1.7-1.9): the window's thread then decodes the skin pack's pictures itself
+//   (the worker has not reached them), its pictures step 6.6-6.9 ms of processor, and the login
+//   window 48.8-50.0 ms against 45.4-47.7 for the build before (three runs of 31);
+// - only the window's own work before that wait (drawn elements, the QR form's pictures, the
+//   animation), the pack's pictures and fields after it: at load 1.4 33.4-34.3 ms against
+//   33.9-35.4 (four runs of 25), at load 3.5-6 44.6-45.7 against 44.4-46.2 (three runs of 31),
+//   at load 2.3-2.8 over the kept changes 41.5-47.5 against 40.9-46.5 (slower in four runs of 31
+//   of four): at a low load the fonts are read before the window reaches the wait;
+// - the key derived before the ciphers are looked up, or the look-ups on a thread of their own:
+//   the key ready 19.1 ms after main() instead of 21.2 (15 starts), the first paint 34.9-35.0
+//   against 34.4-35.4: the key is not on the path while the window reads the accounts last;
+// - the font reader taking the second memory pool before any other thread allocates (main()
+//   waiting for its start): 36.9-37.2 ms against 34.4-35.4; three pools (with the reordered
+//   window above): 47.3-49.9 against 45.4-47.7 (the waits on the memory-map lock stay);
+// - the animation's frames decoded at its first show: its pictures step 1.9 -> 0.8 ms of
+//   processor, but the avatar's step 1.6 -> 2.8 (the image plugins' scan moves there);
+// - the image readers warmed on a worker (the default avatar decoded while the window starts):
+//   the avatar's step 1.5-1.7 -> 0.8 ms of processor in three runs of 31 (load 5-6), the window's
+//   thread 0.1-0.7 ms less, the wall 0.92-1.08 of the build before, and at load 2.3-2.7 41.0-44.6
+//   ms against 41.4-43.2 (three runs of 31): no gain shown.
+// The whole change against the build before (five runs of 7, load 4-5): 42.1-46.9 ms against
+// 43.0-47.8, 2.19-2.50 times the empty window (18.4-20.1 ms) against 2.21-2.45; the least login
+// window 1.95-2.10 times. What remains, by the timeline: main() 3-5 ms later than the empty
+// window's (the libraries the first paint needs), the application step's waits on the memory-map
+// lock, and the window's own 9-10 ms (fonts for its fields, its pictures, the first keyed read,
+// the avatar) after the font configuration has been read.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -385,25 +439,45 @@ int main(int argc, char** argv) {
   const QString programFolder = QStringLiteral(PQ_BINARY_DIR "/Pelquardo");
   const QString client = programFolder + QStringLiteral("/Pelquardo");
   const QString bound = QStringLiteral(PQ_BINARY_DIR "/bench/startup_bound_window");
-  // Another build of the client (another commit's), started in the same runs for a before and
+  // Other builds of the client (other commits'), started in the same runs for a before and
   // after taken under the same load.
-  const QString other = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  std::vector<QString> others;
+  for (int i = 2; i < argc; ++i)
+    others.push_back(QString::fromLocal8Bit(argv[i]));
 
   Starts empty{"the empty window", {}}, least{"the least login window", {}},
-      login{"the login window", {}}, otherLogin{"the other build's login window", {}};
-  std::vector<Starts*> all = {&login, &empty, &least};
-  if (!other.isEmpty()) all.push_back(&otherLogin);
+      login{"the login window", {}};
+  std::vector<QByteArray> otherNames;
+  for (std::size_t i = 0; i < others.size(); ++i)
+    otherNames.push_back(QByteArray("another build's login window ") +
+                         QByteArray::number(qulonglong(i + 1)));
+  std::vector<Starts> otherLogins;
+  for (const QByteArray& name : otherNames)
+    otherLogins.push_back({name.constData(), {}});
+  // Each child with how it is started, in the order of the first run.
+  struct Child {
+    Starts* starts;
+    QString program;
+    QStringList arguments;
+  };
+  std::vector<Child> children = {
+      {&login, client, {}},
+      {&empty, self, {"--empty-window"}},
+      {&least, bound, {programFolder, DataFolder() + QStringLiteral("/Pelquardo")}}};
+  for (std::size_t i = 0; i < others.size(); ++i)
+    children.push_back({&otherLogins[i], others[i], {}});
+  std::vector<Starts*> all;
+  for (const Child& child : children)
+    all.push_back(child.starts);
   for (int i = 0; i < runs; ++i) {
-    // Interleaved, so that all see the same load. The client runs first: its first run seeds
-    // login.db in the data folder, which the least window reads.
-    login.runs.push_back(StartOnce(client, {}));
-    empty.runs.push_back(StartOnce(self, {"--empty-window"}));
-    least.runs.push_back(
-        StartOnce(bound, {programFolder, DataFolder() + QStringLiteral("/Pelquardo")}));
-    if (!other.isEmpty()) otherLogin.runs.push_back(StartOnce(other, {}));
-    for (const Starts* starts : all) {
-      if (starts->runs.back().wall < 0) {
-        std::fprintf(stderr, "startup_bench: %s did not report its first paint\n", starts->name);
+    // Interleaved, so that all see the same load. The client runs first in the first run: it
+    // seeds login.db in the data folder, which the least window reads.
+    for (std::size_t k = 0; k < children.size(); ++k) {
+      const Child& child = children[(k + i) % children.size()];
+      child.starts->runs.push_back(StartOnce(child.program, child.arguments));
+      if (child.starts->runs.back().wall < 0) {
+        std::fprintf(stderr, "startup_bench: %s did not report its first paint\n",
+                     child.starts->name);
         return 1;
       }
     }
@@ -414,13 +488,16 @@ int main(int argc, char** argv) {
   std::printf("  an empty Qt window:         %8.1f ms\n", emptyMs);
   std::printf("  the least login window:     %8.1f ms, %.2f times the empty window\n", leastMs,
               leastMs / emptyMs);
-  std::printf("  the login window:           %8.1f ms, %.2f times the empty window, %.2f times "
-              "the least login window\n",
-              loginMs, loginMs / emptyMs, loginMs / leastMs);
-  if (!other.isEmpty()) {
-    const double otherMs = otherLogin.MedianOf(&Start::wall);
-    std::printf("  the other build's login:    %8.1f ms, %.2f times the empty window (%s)\n",
-                otherMs, otherMs / emptyMs, qUtf8Printable(other));
+  std::printf(
+      "  the login window:           %8.1f ms, %.2f times the empty window, %.2f times "
+      "the least login window\n",
+      loginMs, loginMs / emptyMs, loginMs / leastMs);
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    const double otherMs = otherLogins[i].MedianOf(&Start::wall);
+    std::printf(
+        "  another build's login %zu:    %8.1f ms, %.2f times the empty window, %.3f of "
+        "this build's (%s)\n",
+        i + 1, otherMs, otherMs / emptyMs, otherMs / loginMs, qUtf8Printable(others[i]));
   }
   std::printf("aim: the login window within 2 times the empty window: %s\n",
               loginMs <= 2 * emptyMs ? "met" : "MISSED");

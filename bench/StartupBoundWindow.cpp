@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const QString programFolder = QString::fromLocal8Bit(argv[1]);
   const QString database = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/login.db");
+  // As the program does: this thread uses Qt first, so that Qt takes it for the main one (the
+  // key's worker reads a file through Qt before the application object exists).
+  QThread::currentThread();
   std::jthread fonts([] { FcInit(); });
   std::jthread engine(PrepareDatabaseCiphers);
   std::jthread key([database] { PrepareDatabaseKey(database, SqliteSettings::PassPhrase()); });

@@ -517,13 +517,33 @@ int IntIn(const Section* found, const QString& key, int def) {
   return text.isEmpty() ? def : ParseInt(text);
 }
 
+// The file's document when a read of these keys of the section needs it (a null section or
+// only null keys read nothing), read once for all of them.
+template <typename Default>
+std::shared_ptr<const Document> DocumentFor(const QString& file, const QString& section,
+                                            const std::vector<std::pair<QString, Default>>& keys) {
+  const bool anyKey =
+      std::ranges::any_of(keys, [](const auto& entry) { return !entry.first.isNull(); });
+  return !section.isNull() && anyKey ? Load(file) : nullptr;
+}
+
 }  // namespace
 
 QString ProfileIni::GetString(const QString& file, const QString& section, const QString& key,
                               const QString& def, int bufferSize) {
-  if (section.isNull() || key.isNull()) return ValueIn(nullptr, key, def, bufferSize);
-  const std::shared_ptr<const Document> document = Load(file);
-  return ValueIn(document->FindSection(section), key, def, bufferSize);
+  return GetStrings(file, section, {{key, def}}, bufferSize).front();
+}
+
+QStringList ProfileIni::GetStrings(const QString& file, const QString& section,
+                                   const std::vector<std::pair<QString, QString>>& keys,
+                                   int bufferSize) {
+  const std::shared_ptr<const Document> document = DocumentFor(file, section, keys);
+  const Section* found = document ? document->FindSection(section) : nullptr;
+  QStringList values;
+  values.reserve(static_cast<qsizetype>(keys.size()));
+  for (const auto& [key, def] : keys)
+    values.push_back(ValueIn(found, key, def, bufferSize));
+  return values;
 }
 
 int ProfileIni::GetInt(const QString& file, const QString& section, const QString& key, int def) {
@@ -532,10 +552,7 @@ int ProfileIni::GetInt(const QString& file, const QString& section, const QStrin
 
 std::vector<int> ProfileIni::GetInts(const QString& file, const QString& section,
                                      const std::vector<std::pair<QString, int>>& keys) {
-  std::shared_ptr<const Document> document;
-  const bool anyKey =
-      std::ranges::any_of(keys, [](const auto& entry) { return !entry.first.isNull(); });
-  if (!section.isNull() && anyKey) document = Load(file);
+  const std::shared_ptr<const Document> document = DocumentFor(file, section, keys);
   const Section* found = document ? document->FindSection(section) : nullptr;
   std::vector<int> values;
   values.reserve(keys.size());

@@ -20,6 +20,10 @@ class ProfileIni {
   // bufferSize - 1 characters, as the caller's buffer of that many characters would.
   static QString GetString(const QString& file, const QString& section, const QString& key,
                            const QString& def = QString(), int bufferSize = 0);
+  // GetString of several keys (each with its def) of one section, the file read once.
+  static QStringList GetStrings(const QString& file, const QString& section,
+                                const std::vector<std::pair<QString, QString>>& keys,
+                                int bufferSize = 0);
   // As GetPrivateProfileInt: def when the key is missing or empty; otherwise leading blanks,
   // an optional sign and the leading digits (0x, 0o and 0b prefixes select the base); a
   // value without digits gives 0.

@@ -5,8 +5,10 @@
 #include <QPixmap>
 #include <QSet>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "AppPaths.h"
 #include "Colorref.h"
@@ -44,15 +46,22 @@ void LoadSkinColors() {
   PQ_ASSERT_UI_THREAD();
   static const char* const kTabDefaults[5] = {nullptr, "31,59,80", "31,59,80", "89,94,98",
                                               "101,101,101"};
-  for (int i = 1; i <= 21; ++i) {
-    g_skinColors.qcolor[i] =
-        GetSkinColorValue(QStringLiteral("qcolor"), QStringLiteral("clr%1").arg(i),
-                          QString::fromLatin1(kQColorDefaults[i]));
-  }
-  for (int i = 1; i <= 4; ++i) {
-    g_skinColors.tab[i] = GetSkinColorValue(QStringLiteral("q-tab"), QStringLiteral("clr%1").arg(i),
-                                            QString::fromLatin1(kTabDefaults[i]));
-  }
+  // Each section's colours from one reading of the file: keys clr1, clr2, ... with their
+  // defaults.
+  const auto colours = [](const QString& section, const char* const* defaults, int count) {
+    std::vector<std::pair<QString, QString>> keys;
+    for (int i = 1; i <= count; ++i)
+      keys.emplace_back(QStringLiteral("clr%1").arg(i), QString::fromLatin1(defaults[i]));
+    std::vector<COLORREF> values;
+    for (const QString& text : ProfileIni::GetStrings(
+             g_strSkinFolder + QStringLiteral("skincolor.ini"), section, keys, 1024))
+      values.push_back(ParseRgbText(text));
+    return values;
+  };
+  const std::vector<COLORREF> qcolors = colours(QStringLiteral("qcolor"), kQColorDefaults, 21);
+  std::copy(qcolors.begin(), qcolors.end(), g_skinColors.qcolor + 1);
+  const std::vector<COLORREF> tabs = colours(QStringLiteral("q-tab"), kTabDefaults, 4);
+  std::copy(tabs.begin(), tabs.end(), g_skinColors.tab + 1);
   g_skinColors.tabBack = GetSkinColorValue(QStringLiteral("q-tabback"), QStringLiteral("clr1"),
                                            QStringLiteral("222,235,243"));
   LoadSkinTint();

@@ -1,9 +1,10 @@
-// The client program: one allocator pool for every thread and the crash handler first, then the
-// Qt application, then the application object's start-up and its exit code. The program also
-// runs the main window after sign-in, with the contact model it owns, the contact panes over
-// it, the incoming events and message box and the conversation windows over those, the history
-// reader behind their history pages, the message manager, and the stand-ins of the subsystems
-// not built yet, which it names in the log.
+// The client program: the allocator's pools, Qt's main thread, the environment and the crash
+// handler first, before any thread starts, then the Qt application, then the application
+// object's start-up and its exit code. The program also runs the main window after sign-in,
+// with the contact model it owns, the contact panes over it, the incoming events and message
+// box and the conversation windows over those, the history reader behind their history pages,
+// the message manager, and the stand-ins of the subsystems not built yet, which it names in the
+// log.
 
 #include <QApplication>
 
@@ -16,15 +17,11 @@
 #include "KivDlg.h"
 #include "Log.h"
 #include "ModuleEventSoundPlayer.h"
+#include "ProcessStart.h"
 #include "ProgramServices.h"
 #include "SavedLogins.h"
 #include "SignedInPeriod.h"
 #include "WindowWatch.h"
-
-#if __has_include("WebEngineSetup.h")
-#include "WebEngineSetup.h"
-#define PQ_HAS_WEBENGINE_SETUP 1
-#endif
 
 namespace {
 
@@ -42,14 +39,15 @@ int main(int argc, char** argv) {
   WindowWatch::Mark("main");
   // Before any thread: a sign-in's decoded rows are freed by another thread than made them.
   const bool arenasLimited = LimitAllocatorArenas();
+  // Qt's main thread is this one and the environment is written before the workers below
+  // start: the key's worker reads a file through Qt, and the font configuration's reader and
+  // the database engine read the environment.
+  PrepareProcessBeforeThreads(ChromiumSandbox::WhenPossible);
   CrashHandler::Install();
   // While Qt and the program start, the font configuration is read, and the database engine
   // starts, looks up its ciphers and derives the saved sign-ins' key for their first open.
   FontConfigReader fonts;
   std::jthread engine(SavedLogins::PrepareKey, SavedLogins::KeyedFileAtStart());
-#ifdef PQ_HAS_WEBENGINE_SETUP
-  PrepareWebEngine(ChromiumSandbox::WhenPossible);
-#endif
   QApplication application(argc, argv);
   if (!arenasLimited)
     LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");

@@ -85,6 +85,24 @@ TEST_F(ProfileIniTest, GetStringFollowsTheProfileRules) {
         << c.section << " / " << c.key << " / " << c.bufferSize;
   }
   EXPECT_EQ(ProfileIni::GetString(m_dir.filePath("missing.ini"), "a", "b", "dflt"), "dflt");
+  // Read together from one section, every case's key (and a null one) gives what it gives
+  // alone, whatever the buffer; without the section or the file, the defaults.
+  std::vector<std::pair<QString, QString>> keys;
+  for (const Case& c : cases)
+    keys.emplace_back(QString::fromUtf8(c.key), QString::fromUtf8(c.def));
+  keys.emplace_back(QString(), QStringLiteral("null key "));
+  for (const QString& path : {file, m_dir.filePath("missing.ini")}) {
+    for (const QString& section : {QStringLiteral("Login"), QStringLiteral(" login"),
+                                   QStringLiteral("中文"), QStringLiteral("Nope"), QString()}) {
+      for (int bufferSize : {0, 1, 5}) {
+        QStringList alone;
+        for (const auto& [key, def] : keys)
+          alone << ProfileIni::GetString(path, section, key, def, bufferSize);
+        EXPECT_EQ(ProfileIni::GetStrings(path, section, keys, bufferSize), alone)
+            << qUtf8Printable(path) << " / " << qUtf8Printable(section) << " / " << bufferSize;
+      }
+    }
+  }
 }
 
 // A file read again is read as it stands now, whoever changed it in between and however
