@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "KeyDerivation.h"
+#include "PageCrypto.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ const KdfParameters& Kdf() {
       const QByteArray version = QueryText(db, "PRAGMA cipher_version;");
       p.iterations = QueryText(db, "PRAGMA cipher_default_kdf_iter;").toInt();
       p.usable = version.startsWith("3.") && p.iterations > 0;
+      // Before the process keys its first connection, so that every keyed connection reads
+      // and writes its pages through the kept contexts.
+      if (p.usable) UseKeptPageCrypto(version);
     }
     sqlite3_close(db);
     return p;
