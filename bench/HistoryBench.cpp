@@ -20,6 +20,8 @@
 //   the same rows written in one transaction into the same tables, indexes and search index.
 //   The aims are printed at the end with their figures.
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
+// The bench starts as the program does (two memory pools for every thread, the database engine
+// without memory statistics), so that reads split across processors contend as in the program.
 // The database is HistoryBenchDatabase's (--history_messages=N; --history_folder=DIR keeps it
 // for the next run).
 //
@@ -27,11 +29,13 @@
 // ("谢谢明天数据库问题", 35,668 of its 200,000 messages, 225,893 of the log's million):
 // - Its count asks the index for its rarest pair (about 333,000 ids over the log; its rarest run
 //   of three characters has 324,000 but costs the index twice as long, two lists and their
-//   positions) and confirms those in the conversation by LIKE: the index's ids, the
-//   conversation's places, then the confirmation in four parts. The first two are read at once
-//   on two connections where the log's sample expects many ids, together about as long as the
-//   longer of them (on a loaded machine, with the run of three: ids 120-195 ms, places 75 ms,
-//   confirmation 160-210 ms); the confirmation reads about 55,000 messages.
+//   positions) and confirms those in the conversation by LIKE: the index's ids, the places of
+//   each side of the conversation, then the confirmation, one part per processor up to eight.
+//   The first three are read at once on three connections where the log's sample expects many
+//   ids, together about as long as the longest of them (ids 85-140 ms, each side's places
+//   45-85 ms); the confirmation reads about 55,000 messages (95-130 ms on eight processors).
+//   Listing the ids in two docid ranges at once does not help: each half costs 65-95 % of the
+//   whole, the index's list being decoded from its start either way.
 // - Deciding by the whole phrase instead, so that no message is read, is slower with the index
 //   as it is (BM_WholePhraseBound, arg 1 = 0: about 1.4 s): the engine leaves the phrase's most
 //   common pairs out of the look-up and tests each candidate against the text the index stores,
@@ -43,8 +47,17 @@
 //   changes nothing here (1.37 s). Two look-ups of the index at once on two connections take
 //   about as long as one after the other, so the index's part does not divide either.
 // - The least a count by confirmation costs is reading the matches alone
-//   (BM_ConversationSearchReadBound): 8 processors are no faster than 4, the pages' decryption
-//   contending in the cipher library.
+//   (BM_ConversationSearchReadBound). Each page read is checked and decrypted; the engine did
+//   that with a fresh HMAC and cipher context per page, the crypto library looking up SHA-1 and
+//   AES-256-CBC under its shared lock each time, and each of its allocations took the lock of
+//   its memory statistics: 8 processors were no faster than 4. With contexts kept per thread
+//   and no memory statistics (Release, 8 shared processors, same minutes, three runs each,
+//   both builds with two memory pools): 221-270 ms on one processor against 321-381, 98-108 on
+//   four against 154-174, 93-104 on eight against 169-177; the whole count and newest page of
+//   this text 217-240 ms against 337-348 (the build before, alone on the machine at its
+//   quietest, took 247 ms). Still above the aim of 150 ms: with the matches' reading at about
+//   95 ms on any number of processors and the index's list about 60 ms, a count that confirms
+//   by LIKE cannot come under 150 ms on this machine.
 
 #include <benchmark/benchmark.h>
 
@@ -57,10 +70,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "AllocatorArenas.h"
 #include "BenchMeasures.h"
 #include "ChatRecordDlg.h"
 #include "ChatRecordPages.h"
 #include "ConversationLog.h"
+#include "EngineStart.h"
 #include "HistoryBenchDatabase.h"
 #include "HistoryExport.h"
 #include "HistoryFilters.h"
@@ -701,6 +716,9 @@ BENCHMARK(BM_ImportMsr)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program starts: two memory pools for every thread, and the engine's options.
+  if (!LimitAllocatorArenas()) std::fprintf(stderr, "the allocator kept a pool per thread\n");
+  if (!ConfigureDatabaseEngine()) std::fprintf(stderr, "the engine kept its memory statistics\n");
   // The history pane is a window: an application on the offscreen platform unless one is set.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);

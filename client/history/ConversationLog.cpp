@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "ConversationCounts.h"
 #include "HistoryKind.h"
@@ -202,31 +203,39 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
 }
 
 std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite& db) const {
-  // Where the sample says the ids are many, the index's ids and the conversation's places are
-  // read at once: the places on the caller's connection, whose cache is likely to hold the
-  // conversation's index from its earlier reads, the ids on a connection of their own. The
-  // places are given up as soon as the ids turn out few.
+  // Where the sample says the ids are many, the index's ids and the places of each side of the
+  // conversation are read at once, each on a connection of its own: the first side's on the
+  // caller's, whose cache is likely to hold the conversation's index from its earlier reads.
+  // The places are given up as soon as the ids turn out few.
   std::vector<std::int32_t> candidates;  // ascending once read
-  std::vector<LogKey> places;
+  std::vector<std::vector<LogKey>> sidePlaces(m_unsearchedSides.size());
   std::atomic<bool> placesNeeded{true};
+  const int sideParts = m_placesAtOnce ? static_cast<int>(m_unsearchedSides.size()) : 0;
   const auto read = [&](CSqlite& connection, int part) {
-    if (part == 0 && m_placesAtOnce) return ReadPlaces(connection, placesNeeded, places);
+    if (part < sideParts) {
+      const auto side = static_cast<std::size_t>(part);
+      return ReadPlaces(connection, placesNeeded, m_unsearchedSides[side], sidePlaces[side]);
+    }
     const bool listed = ListCandidates(connection, candidates);
     const std::optional<std::int64_t> size = StoredCount(connection);
     if (!listed || (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size))
       placesNeeded = false;
     return listed;
   };
-  const int parts = m_placesAtOnce ? 2 : 1;
-  if (!ReadInParts(db, parts, read)) return std::nullopt;
+  if (!ReadInParts(db, sideParts + 1, read)) return std::nullopt;
   // Few candidates are looked up one by one, which costs less than reading the conversation's
   // places.
   if (!placesNeeded) return ReadCandidates(db, candidates);
-  if (parts == 1 && !ReadPlaces(db, placesNeeded, places)) return std::nullopt;
+  for (std::size_t side = 0; sideParts == 0 && side < m_unsearchedSides.size(); ++side) {
+    if (!ReadPlaces(db, placesNeeded, m_unsearchedSides[side], sidePlaces[side]))
+      return std::nullopt;
+  }
   const std::function<bool(std::int32_t)> listed = IdSet(candidates);
   auto keys = std::make_shared<std::vector<LogKey>>();
-  std::copy_if(places.begin(), places.end(), std::back_inserter(*keys),
-               [&listed](const LogKey& key) { return listed(key.id); });
+  for (const std::vector<LogKey>& places : sidePlaces) {
+    std::copy_if(places.begin(), places.end(), std::back_inserter(*keys),
+                 [&listed](const LogKey& key) { return listed(key.id); });
+  }
   if (!m_phraseDecides) {
     std::optional<std::vector<LogKey>> confirmed = Confirmed(db, *keys);
     if (!confirmed) return std::nullopt;
@@ -250,20 +259,17 @@ bool ConversationLog::ListCandidates(CSqlite& db, std::vector<std::int32_t>& can
   return true;
 }
 
-bool ConversationLog::ReadPlaces(CSqlite& db, const std::atomic<bool>& needed,
+bool ConversationLog::ReadPlaces(CSqlite& db, const std::atomic<bool>& needed, const Side& side,
                                  std::vector<LogKey>& places) const {
-  for (const Side& side : m_unsearchedSides) {
-    if (!needed) return true;
-    if (!RunQuery(db, QStringLiteral("SELECT logtime,id FROM %1 WHERE %2").arg(m_table, side.where),
-                  side.params))
-      return false;
-    int rc = 0;
-    while (needed && (rc = db.NextRow()) == 0)
-      places.push_back({db.GetInt64At(0), db.GetIntAt(1)});
-    db.Finalize();
-    if (needed && rc != 101) return false;
-  }
-  return true;
+  if (!needed) return true;
+  if (!RunQuery(db, QStringLiteral("SELECT logtime,id FROM %1 WHERE %2").arg(m_table, side.where),
+                side.params))
+    return false;
+  int rc = 0;
+  while (needed && (rc = db.NextRow()) == 0)
+    places.push_back({db.GetInt64At(0), db.GetIntAt(1)});
+  db.Finalize();
+  return !needed || rc == 101;
 }
 
 std::optional<ConversationLog::Counted> ConversationLog::ReadCandidates(
@@ -300,9 +306,11 @@ std::optional<std::vector<LogKey>> ConversationLog::Confirmed(
   // Read in id order, the order of the log's pages, so that each page is read once; in parts
   // of consecutive ids at once where they are many.
   std::vector<LogKey> byId = keys;
-  std::sort(byId.begin(), byId.end(),
-            [](const LogKey& a, const LogKey& b) { return a.id < b.id; });
-  const int parts = byId.size() < kConfirmInPartsFrom ? 1 : kConfirmParts;
+  std::sort(byId.begin(), byId.end(), [](const LogKey& a, const LogKey& b) { return a.id < b.id; });
+  const int parts =
+      byId.size() < kConfirmInPartsFrom
+          ? 1
+          : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostConfirmParts);
   std::vector<std::vector<LogKey>> kept(static_cast<std::size_t>(parts));
   const auto confirm = [&](CSqlite& connection, int part) {
     const std::size_t from = byId.size() * static_cast<std::size_t>(part) / parts;

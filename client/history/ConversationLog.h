@@ -7,10 +7,10 @@
 // conversation is; counts are summed over the sides, from the counts kept beside the log when
 // no time span or search filters it. A search's count gathers the places (time, id) of what it
 // finds, so that its pages are read by id: in a long conversation where the search index lists
-// many ids, the places come from the conversation's index (read while a second connection lists
-// the index's ids, where the log's sample expects them many), kept where the search index lists
-// their ids, and only the kept messages are read to confirm their text, none where the
-// search's pairs alone decide; where it lists few, its candidates are read; a small
+// many ids, the places come from the conversation's index (each side's on a connection of its
+// own while another lists the index's ids, where the log's sample expects them many), kept where
+// the search index lists their ids, and only the kept messages are read to confirm their text, none
+// where the search's pairs alone decide; where it lists few, its candidates are read; a small
 // conversation is read row by row. A search that the index cannot narrow (no pair of
 // characters) reads every message to count; its pages are walked newest-first instead, each
 // stopping when it is full. Every value is bound.
@@ -111,10 +111,10 @@ class ConversationLog {
   static constexpr std::int64_t kDenseShare = 50;
   // The ids whose texts one statement tests (below the engine's limit of bound values).
   static constexpr std::size_t kConfirmBatch = 500;
-  // From this many messages to confirm, they are read in kConfirmParts parts at once, each on
-  // a processor and a connection of its own.
+  // From this many messages to confirm, they are read in parts at once, one per processor up
+  // to kMostConfirmParts, each on a connection of its own.
   static constexpr std::size_t kConfirmInPartsFrom = 4000;
-  static constexpr int kConfirmParts = 4;
+  static constexpr int kMostConfirmParts = 8;
   // A long text asks the index for its rarest pair instead of its rarest window where the
   // sample has the pair in at most this percentage of the window's messages: a candidate's
   // confirmation costs about twenty times a list entry's look-up.
@@ -146,9 +146,10 @@ class ConversationLog {
   std::optional<Counted> CountCandidates(CSqlite& db) const;
   // The ids the search index lists for the phrase asked for, ascending; false when unreadable.
   bool ListCandidates(CSqlite& db, std::vector<std::int32_t>& candidates) const;
-  // The places of the conversation's messages, unsearched, in the sides' order; stops early
-  // (true, places incomplete) once needed turns false. False when unreadable.
-  bool ReadPlaces(CSqlite& db, const std::atomic<bool>& needed, std::vector<LogKey>& places) const;
+  // The places of the side's messages, unsearched; stops early (true, places incomplete) once
+  // needed turns false. False when unreadable.
+  bool ReadPlaces(CSqlite& db, const std::atomic<bool>& needed, const Side& side,
+                  std::vector<LogKey>& places) const;
   // The places of the candidates (ascending ids) that are the conversation's and, unless the
   // search's pairs alone decide, whose text LIKE matches, each read by id.
   std::optional<Counted> ReadCandidates(CSqlite& db,

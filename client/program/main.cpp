@@ -12,6 +12,7 @@
 
 #include "AllocatorArenas.h"
 #include "CrashHandler.h"
+#include "EngineStart.h"
 #include "FontConfigReader.h"
 #include "KivApp.h"
 #include "KivDlg.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   // start: the key's worker reads a file through Qt, and the font configuration's reader and
   // the database engine read the environment.
   PrepareProcessBeforeThreads(ChromiumSandbox::WhenPossible);
+  const bool engineConfigured = ConfigureDatabaseEngine();
   CrashHandler::Install();
   // While Qt and the program start, the font configuration is read, and the database engine
   // starts, looks up its ciphers and derives the saved sign-ins' key for their first open.
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (!arenasLimited)
     LogError(__FILE__, __LINE__, u"the allocator kept a memory pool per thread\r\n");
+  if (!engineConfigured)
+    LogError(__FILE__, __LINE__, u"the database engine kept its memory statistics\r\n");
   WindowWatch::Mark("application");
   WindowWatch::InstallFromEnvironment();
   // The sound module (and the sound libraries) comes with the first sound.
