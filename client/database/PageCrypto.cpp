@@ -62,6 +62,10 @@ decltype(sqlcipher_provider::hmac) g_engineHmac = nullptr;
 decltype(sqlcipher_provider::cipher) g_engineCipher = nullptr;
 decltype(sqlcipher_provider::get_cipher) g_engineCipherName = nullptr;
 
+// Set on a thread once its contexts are gone: a connection that a later object of the ending
+// thread closes goes to the engine's own functions.
+thread_local bool t_contextsEnded = false;
+
 // One thread's contexts and the HMAC key its context holds.
 class ThreadContexts {
  public:
@@ -69,6 +73,7 @@ class ThreadContexts {
   ThreadContexts(const ThreadContexts&) = delete;
   ThreadContexts& operator=(const ThreadContexts&) = delete;
   ~ThreadContexts() {
+    t_contextsEnded = true;
     EVP_MAC_CTX_free(m_mac);
     EVP_CIPHER_CTX_free(m_cipher);
     OPENSSL_cleanse(m_macKey.data(), m_macKey.size());
@@ -120,6 +125,7 @@ ThreadContexts& Contexts() {
 // HMAC-SHA1 over in and then in2, as the engine's own function computes it.
 int KeptHmac(void* ctx, unsigned char* hmacKey, int keySize, unsigned char* in, int inSize,
              unsigned char* in2, int in2Size, unsigned char* out) {
+  if (t_contextsEnded) return g_engineHmac(ctx, hmacKey, keySize, in, inSize, in2, in2Size, out);
   EVP_MAC_CTX* mac = Contexts().MacFor(hmacKey, keySize);
   std::size_t length = 0;
   const bool ok =
@@ -131,11 +137,11 @@ int KeptHmac(void* ctx, unsigned char* hmacKey, int keySize, unsigned char* in, 
 }
 
 // The page's bytes through AES-256-CBC without padding (mode 1 encrypts, 0 decrypts); another
-// cipher or key size goes to the engine's own function.
+// cipher or key size, or a thread whose contexts are gone, goes to the engine's own function.
 int KeptCipher(void* ctx, int mode, unsigned char* key, int keySize, unsigned char* iv,
                unsigned char* in, int inSize, unsigned char* out) {
   const char* name = g_engineCipherName(ctx);
-  if (keySize != kAesKeySize || !name || qstricmp(name, "AES-256-CBC") != 0) {
+  if (t_contextsEnded || keySize != kAesKeySize || !name || qstricmp(name, "AES-256-CBC") != 0) {
     return g_engineCipher(ctx, mode, key, keySize, iv, in, inSize, out);
   }
   EVP_CIPHER_CTX* cipher = Contexts().Cipher();

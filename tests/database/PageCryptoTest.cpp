@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -121,4 +122,46 @@ TEST(PageCryptoTest, FilesOfTheEnginesOwnFunctionsReadAndWrittenOnSeveralThreads
               (QStringList{QStringLiteral("ok"), QString::number(kRows)}))
         << out.toStdString();
   }
+}
+
+namespace {
+
+// Reads the file when its thread ends, after the thread's crypto contexts (made after it) are
+// gone: as a connection kept by a thread's own object is closed or used at the thread's end.
+class ReaderAtThreadEnd {
+ public:
+  void Set(const QString& path, const QByteArray& phrase, std::atomic<long long>* rows) {
+    m_path = path;
+    m_phrase = phrase;
+    m_rows = rows;
+  }
+  ~ReaderAtThreadEnd() {
+    if (!m_rows) return;
+    const auto db = OpenKeyed(m_path, m_phrase);
+    *m_rows = db ? QueryNumber(db.get(), "SELECT count(*) FROM t") : -1;
+  }
+
+ private:
+  QString m_path;
+  QByteArray m_phrase;
+  std::atomic<long long>* m_rows = nullptr;
+};
+
+}  // namespace
+
+TEST(PageCryptoTest, AFileReadAsItsThreadEndsAfterTheThreadsContexts) {
+  DatabaseTestFolder folder;
+  const QByteArray phrase = "first phrase";
+  const QString path = folder.path(QStringLiteral("file.db"));
+  RunSqlcipher(path, MakeScript(phrase));
+  std::atomic<long long> atEnd{0};
+  long long during = 0;
+  std::thread([&] {
+    thread_local ReaderAtThreadEnd reader;  // made before the thread's contexts: ends after them
+    reader.Set(path, phrase, &atEnd);
+    const auto db = OpenKeyed(path, phrase);
+    during = db ? QueryNumber(db.get(), "SELECT count(*) FROM t") : -1;
+  }).join();
+  EXPECT_EQ(during, kRows);
+  EXPECT_EQ(atEnd.load(), kRows);
 }
