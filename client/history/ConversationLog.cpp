@@ -226,9 +226,11 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
   // Few candidates are looked up one by one, which costs less than reading the conversation's
   // places.
   if (!placesNeeded) return ReadCandidates(db, candidates);
-  for (std::size_t side = 0; sideParts == 0 && side < m_unsearchedSides.size(); ++side) {
-    if (!ReadPlaces(db, placesNeeded, m_unsearchedSides[side], sidePlaces[side]))
-      return std::nullopt;
+  if (sideParts == 0) {
+    for (std::size_t side = 0; side < m_unsearchedSides.size(); ++side) {
+      if (!ReadPlaces(db, placesNeeded, m_unsearchedSides[side], sidePlaces[side]))
+        return std::nullopt;
+    }
   }
   const std::function<bool(std::int32_t)> listed = IdSet(candidates);
   auto keys = std::make_shared<std::vector<LogKey>>();

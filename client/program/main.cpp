@@ -1,10 +1,10 @@
-// The client program: the allocator's pools, Qt's main thread, the environment and the crash
-// handler first, before any thread starts, then the Qt application, then the application
-// object's start-up and its exit code. The program also runs the main window after sign-in,
-// with the contact model it owns, the contact panes over it, the incoming events and message
-// box and the conversation windows over those, the history reader behind their history pages,
-// the message manager, and the stand-ins of the subsystems not built yet, which it names in the
-// log.
+// The client program: the allocator's pools, Qt's main thread, the environment, the database
+// engine's options and the crash handler first, before any thread starts, then the Qt
+// application, then the application object's start-up and its exit code. The program also runs
+// the main window after sign-in, with the contact model it owns, the contact panes over it, the
+// incoming events and message box and the conversation windows over those, the history reader
+// behind their history pages, the message manager, and the stand-ins of the subsystems not
+// built yet, which it names in the log.
 
 #include <QApplication>
 
