@@ -29,11 +29,19 @@
 // ("谢谢明天数据库问题", 35,668 of its 200,000 messages, 225,893 of the log's million):
 // - Its count asks the index for its rarest pair (about 333,000 ids over the log; its rarest run
 //   of three characters has 324,000 but costs the index twice as long, two lists and their
-//   positions) and confirms those in the conversation by LIKE: the index's ids, the places of
-//   each side of the conversation, then the confirmation, one part per processor up to eight.
-//   The first three are read at once on three connections where the log's sample expects many
-//   ids, together about as long as the longest of them (ids 85-140 ms, each side's places
-//   45-85 ms); the confirmation reads about 55,000 messages (95-130 ms on eight processors).
+//   positions) and confirms those in the conversation by LIKE. The index gives its ids in a
+//   stream, the first after a few ms and the last after 60-140 ms; the places of the
+//   conversation come meanwhile (each side in two halves of its time span, four connections,
+//   30-45 ms; a whole side took 45-85 ms), and from then on the listed ids that are the
+//   conversation's (about 55,000) are confirmed on the other processors while the index still
+//   lists, so that the count ends 5-30 ms after the list. It waited for the whole list before,
+//   then confirmed in 95-130 ms on eight processors. The list is read on the caller's
+//   connection, whose cache may hold its pages from an earlier search; two processors are left
+//   to it and the machine, since with every processor confirming it took up to twice as long
+//   (slowest of three 130-145 ms with eight parts, 122-134 with six). The parts' own
+//   connections keep a small page cache: each reads its pages once, and the default cache took
+//   a buffer per page read and freed each at the close (the count's mean 124-135 ms against
+//   136-144 in five alternate runs).
 //   Listing the ids in two docid ranges at once does not help: each half costs 65-95 % of the
 //   whole, the index's list being decoded from its start either way.
 // - Deciding by the whole phrase instead, so that no message is read, is slower with the index
@@ -55,9 +63,12 @@
 //   both builds with two memory pools): 221-270 ms on one processor against 321-381, 98-108 on
 //   four against 154-174, 93-104 on eight against 169-177; the whole count and newest page of
 //   this text 217-240 ms against 337-348 (the build before, alone on the machine at its
-//   quietest, took 247 ms). Still above the aim of 150 ms: with the matches' reading at about
-//   95 ms on any number of processors and the index's list about 60 ms, a count that confirms
-//   by LIKE cannot come under 150 ms on this machine.
+//   quietest, took 247 ms). The matches' reading (about 95 ms on four or eight processors)
+//   and the index's list (60-140 ms) are each below the aim of 150 ms, but not one after the
+//   other: hence the confirmation while the index lists (above). With it, against the build
+//   before in the same minutes (Release, 8 shared processors at load 1-2, three alternate runs
+//   of the whole set each): the slowest count and newest page of this text 108-115 ms against
+//   189-228; the other searches within the noise of the build before.
 
 #include <benchmark/benchmark.h>
 

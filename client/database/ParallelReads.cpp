@@ -11,10 +11,24 @@
 #include "Log.h"
 #include "Sqlite.h"
 
-bool ReadInParts(CSqlite& db, int parts, const std::function<bool(CSqlite&, int)>& read) {
+namespace {
+
+constexpr int kPartCacheKib = 64;
+
+QString FileOf(CSqlite& db) {
   const char* file = db.Handle() ? sqlite3_db_filename(db.Handle(), "main") : nullptr;
-  const QString path = file ? QString::fromUtf8(file) : QString();
-  if (parts <= 1 || path.isEmpty() || !sqlite3_get_autocommit(db.Handle())) {
+  return file ? QString::fromUtf8(file) : QString();
+}
+
+}  // namespace
+
+bool CanReadInParts(CSqlite& db) {
+  return !FileOf(db).isEmpty() && sqlite3_get_autocommit(db.Handle());
+}
+
+bool ReadInParts(CSqlite& db, int parts, const std::function<bool(CSqlite&, int)>& read) {
+  const QString path = FileOf(db);
+  if (parts <= 1 || !CanReadInParts(db)) {
     bool ok = true;
     for (int part = 0; part < parts; ++part) ok = read(db, part) && ok;
     return ok;
@@ -28,6 +42,11 @@ bool ReadInParts(CSqlite& db, int parts, const std::function<bool(CSqlite&, int)
       LogError(__FILE__, __LINE__, u"read in parts: %s not opened\r\n", path);
       return false;
     }
+    // A part reads its pages once, in order: a small cache, used again page by page, costs
+    // less than the default one's buffer per page read, each freed at the close.
+    if (connections.back()->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kPartCacheKib)) !=
+        0)
+      LogError(__FILE__, __LINE__, u"read in parts: %s kept its cache size\r\n", path);
   }
   // One result per part, each written by its own thread only.
   const auto results = std::make_unique<bool[]>(static_cast<std::size_t>(parts));
@@ -37,6 +56,8 @@ bool ReadInParts(CSqlite& db, int parts, const std::function<bool(CSqlite&, int)
     threads.emplace_back([&connections, &read, &results, part] {
       const auto index = static_cast<std::size_t>(part);
       results[index] = read(*connections[index - 1], part);
+      // Closed here, beside the other parts' closes: a connection's close frees its page cache.
+      connections[index - 1].reset();
     });
   }
   results[0] = read(db, 0);

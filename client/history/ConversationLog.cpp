@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "CandidateStream.h"
 #include "ConversationCounts.h"
 #include "HistoryKind.h"
 #include "HistorySearchIndex.h"
@@ -29,24 +30,6 @@ QString SingleLogKindClause(std::int32_t kind, const QString& table) {
                "visitor where visitor.id in (%1.sender,%1.recver)))")
         .arg(table);
   return QStringLiteral(" and chat_type<>1");
-}
-
-// Whether an id is among ids (ascending): a bit per id of their range where that range is
-// not much wider than their number, a binary search otherwise.
-std::function<bool(std::int32_t)> IdSet(const std::vector<std::int32_t>& ids) {
-  constexpr std::int64_t kBitsPerId = 64;
-  if (ids.empty()) return [](std::int32_t) { return false; };
-  const std::int32_t lowest = ids.front();
-  const std::int64_t range = std::int64_t{ids.back()} - lowest + 1;
-  if (range > kBitsPerId * static_cast<std::int64_t>(ids.size()))
-    return [&ids](std::int32_t id) { return std::binary_search(ids.begin(), ids.end(), id); };
-  auto bits = std::make_shared<std::vector<bool>>(static_cast<std::size_t>(range));
-  for (const std::int32_t id : ids) (*bits)[static_cast<std::size_t>(id - lowest)] = true;
-  return [bits, lowest](std::int32_t id) {
-    const std::int64_t at = std::int64_t{id} - lowest;
-    return at >= 0 && at < static_cast<std::int64_t>(bits->size()) &&
-           (*bits)[static_cast<std::size_t>(at)];
-  };
 }
 
 LogRow ReadLogRow(const CSqlite& db) {
@@ -203,23 +186,27 @@ std::optional<std::int64_t> ConversationLog::OverSides(CSqlite& db, Combine comb
 }
 
 std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite& db) const {
-  // Where the sample says the ids are many, the index's ids and the places of each side of the
-  // conversation are read at once, each on a connection of its own: the first side's on the
-  // caller's, whose cache is likely to hold the conversation's index from its earlier reads.
-  // The places are given up as soon as the ids turn out few.
+  if (m_placesAtOnce && !m_phraseDecides && CanReadInParts(db)) return CountStreamed(db);
+  // Where the sample says the ids are many, the index's ids (on the caller's connection) and
+  // the places of the halves of each side of the conversation are read at once, each on a
+  // connection of its own. The places are given up as soon as the ids turn out few.
+  std::vector<Side> placeSides = m_unsearchedSides;
+  if (m_placesAtOnce) {
+    std::optional<std::vector<Side>> halves = PlaceParts(db);
+    if (!halves) return std::nullopt;
+    placeSides = std::move(*halves);
+  }
   std::vector<std::int32_t> candidates;  // ascending once read
-  std::vector<std::vector<LogKey>> sidePlaces(m_unsearchedSides.size());
+  std::vector<std::vector<LogKey>> sidePlaces(placeSides.size());
   std::atomic<bool> placesNeeded{true};
-  const int sideParts = m_placesAtOnce ? static_cast<int>(m_unsearchedSides.size()) : 0;
+  const int sideParts = m_placesAtOnce ? static_cast<int>(placeSides.size()) : 0;
   const auto read = [&](CSqlite& connection, int part) {
-    if (part < sideParts) {
-      const auto side = static_cast<std::size_t>(part);
-      return ReadPlaces(connection, placesNeeded, m_unsearchedSides[side], sidePlaces[side]);
+    if (part > 0) {
+      const auto side = static_cast<std::size_t>(part - 1);
+      return ReadPlaces(connection, placesNeeded, placeSides[side], sidePlaces[side]);
     }
     const bool listed = ListCandidates(connection, candidates);
-    const std::optional<std::int64_t> size = StoredCount(connection);
-    if (!listed || (size && static_cast<std::int64_t>(candidates.size()) * kDenseShare < *size))
-      placesNeeded = false;
+    if (!listed || FewCandidates(connection, candidates.size())) placesNeeded = false;
     return listed;
   };
   if (!ReadInParts(db, sideParts + 1, read)) return std::nullopt;
@@ -227,9 +214,8 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
   // places.
   if (!placesNeeded) return ReadCandidates(db, candidates);
   if (sideParts == 0) {
-    for (std::size_t side = 0; side < m_unsearchedSides.size(); ++side) {
-      if (!ReadPlaces(db, placesNeeded, m_unsearchedSides[side], sidePlaces[side]))
-        return std::nullopt;
+    for (std::size_t side = 0; side < placeSides.size(); ++side) {
+      if (!ReadPlaces(db, placesNeeded, placeSides[side], sidePlaces[side])) return std::nullopt;
     }
   }
   const std::function<bool(std::int32_t)> listed = IdSet(candidates);
@@ -247,15 +233,27 @@ std::optional<ConversationLog::Counted> ConversationLog::CountCandidates(CSqlite
   return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
 }
 
-bool ConversationLog::ListCandidates(CSqlite& db, std::vector<std::int32_t>& candidates) const {
+bool ConversationLog::ListCandidates(CSqlite& db, std::vector<std::int32_t>& candidates,
+                                     CandidateStream* stream) const {
   if (!RunQuery(db, QStringLiteral("SELECT docid FROM %1_search WHERE grams MATCH ?").arg(m_table),
                 {*m_matchPhrase}))
     return false;
   int rc = 0;
-  while ((rc = db.NextRow()) == 0)
+  std::size_t handed = 0;
+  const auto handOver = [&] {
+    stream->Add(std::span(candidates).subspan(handed));
+    handed = candidates.size();
+  };
+  while ((rc = db.NextRow()) == 0) {
     candidates.push_back(db.GetIntAt(0));
+    if (stream && candidates.size() - handed == kHandOverIds) {
+      if (stream->Stopped()) break;
+      handOver();
+    }
+  }
   db.Finalize();
   if (rc != 101) return false;
+  if (stream) handOver();
   if (!std::is_sorted(candidates.begin(), candidates.end()))
     std::sort(candidates.begin(), candidates.end());
   return true;
@@ -303,43 +301,129 @@ std::optional<ConversationLog::Counted> ConversationLog::ReadCandidates(
   return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
 }
 
+bool ConversationLog::FewCandidates(CSqlite& db, std::size_t candidates) const {
+  const std::optional<std::int64_t> size = StoredCount(db);
+  return size && static_cast<std::int64_t>(candidates) * kDenseShare < *size;
+}
+
+std::optional<std::vector<ConversationLog::Side>> ConversationLog::PlaceParts(CSqlite& db) const {
+  const std::optional<std::pair<std::int64_t, std::int64_t>> span = TimeSpan(db);
+  if (!span) return std::nullopt;
+  const std::int64_t middle = span->first + (span->second - span->first) / 2;
+  std::vector<Side> parts;
+  for (const Side& side : m_unsearchedSides) {
+    for (const QLatin1String half :
+         {QLatin1String(" and logtime<=?"), QLatin1String(" and logtime>?")}) {
+      Side part{side.where + half, side.params};
+      part.params.emplace_back(middle);
+      parts.push_back(std::move(part));
+    }
+  }
+  return parts;
+}
+
+std::optional<ConversationLog::Counted> ConversationLog::CountStreamed(CSqlite& db) const {
+  // The index's ids on the caller's connection, the places of each half of each side on a
+  // connection of their own; every part then confirms the listed ids that are the
+  // conversation's, run by run, while the index still lists. The places are given up as soon
+  // as the ids turn out few, and those are read one by one instead.
+  const std::optional<std::vector<Side>> placeParts = PlaceParts(db);
+  if (!placeParts) return std::nullopt;
+  const int places = static_cast<int>(placeParts->size());
+  // Two processors are left to the list's thread and the rest of the machine: with a part on
+  // every processor the list, which the count waits for, took up to twice as long.
+  const int parts = std::max(
+      places + 1, std::min(static_cast<int>(std::thread::hardware_concurrency()) - kProcessorsLeft,
+                           kMostConfirmParts));
+  CandidateStream stream(places);
+  std::atomic<bool> placesNeeded{true};
+  std::atomic<bool> fewIds{false};
+  std::vector<std::int32_t> candidates;
+  std::vector<std::vector<LogKey>> kept(static_cast<std::size_t>(parts));
+  const auto work = [&](CSqlite& connection, int part) {
+    bool ok = true;
+    if (part == 0) {
+      ok = ListCandidates(connection, candidates, &stream);
+      stream.EndList();
+      if (ok && FewCandidates(connection, candidates.size())) {
+        fewIds = true;
+        placesNeeded = false;
+        stream.Stop();
+      }
+    } else if (part <= places) {
+      std::vector<LogKey> keys;
+      ok = ReadPlaces(connection, placesNeeded, (*placeParts)[static_cast<std::size_t>(part - 1)],
+                      keys);
+      std::vector<std::int32_t> ids;
+      ids.reserve(keys.size());
+      for (const LogKey& key : keys)
+        ids.push_back(key.id);
+      if (ok && placesNeeded) stream.AddSide(ids);
+    }
+    while (ok) {
+      const std::optional<std::vector<std::int32_t>> run = stream.Next();
+      if (!run) break;
+      ok = ConfirmIds(connection, *run, kept[static_cast<std::size_t>(part)]);
+    }
+    if (!ok) {
+      placesNeeded = false;
+      stream.Stop();
+    }
+    return ok;
+  };
+  if (!ReadInParts(db, parts, work)) return std::nullopt;
+  if (fewIds) return ReadCandidates(db, candidates);
+  auto keys = std::make_shared<std::vector<LogKey>>();
+  for (const std::vector<LogKey>& part : kept)
+    keys->insert(keys->end(), part.begin(), part.end());
+  std::sort(keys->begin(), keys->end());
+  return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
+}
+
+int ConversationLog::ConfirmParts() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostConfirmParts);
+}
+
+bool ConversationLog::ConfirmIds(CSqlite& db, std::span<const std::int32_t> ids,
+                                 std::vector<LogKey>& keys) const {
+  for (std::size_t first = 0; first < ids.size(); first += kConfirmBatch) {
+    const std::span<const std::int32_t> batch =
+        ids.subspan(first, std::min(kConfirmBatch, ids.size() - first));
+    SqlParams params;
+    for (const std::int32_t id : batch)
+      params.emplace_back(id);
+    params.emplace_back(m_likePattern);
+    if (!RunQuery(db,
+                  QStringLiteral("SELECT logtime,id FROM %1 WHERE id IN (%2) AND content like ? "
+                                 "ESCAPE '\\'")
+                      .arg(m_table, SqlPlaceholders(static_cast<std::int32_t>(batch.size()))),
+                  params))
+      return false;
+    int rc = 0;
+    while ((rc = db.NextRow()) == 0)
+      keys.push_back({db.GetInt64At(0), db.GetIntAt(1)});
+    db.Finalize();
+    if (rc != 101) return false;
+  }
+  return true;
+}
+
 std::optional<std::vector<LogKey>> ConversationLog::Confirmed(
     CSqlite& db, const std::vector<LogKey>& keys) const {
   // Read in id order, the order of the log's pages, so that each page is read once; in parts
   // of consecutive ids at once where they are many.
-  std::vector<LogKey> byId = keys;
-  std::sort(byId.begin(), byId.end(), [](const LogKey& a, const LogKey& b) { return a.id < b.id; });
-  const int parts =
-      byId.size() < kConfirmInPartsFrom
-          ? 1
-          : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostConfirmParts);
+  std::vector<std::int32_t> ids;
+  ids.reserve(keys.size());
+  for (const LogKey& key : keys)
+    ids.push_back(key.id);
+  std::sort(ids.begin(), ids.end());
+  const int parts = ids.size() < kConfirmInPartsFrom ? 1 : ConfirmParts();
   std::vector<std::vector<LogKey>> kept(static_cast<std::size_t>(parts));
   const auto confirm = [&](CSqlite& connection, int part) {
-    const std::size_t from = byId.size() * static_cast<std::size_t>(part) / parts;
-    const std::size_t to = byId.size() * static_cast<std::size_t>(part + 1) / parts;
-    std::vector<std::int32_t> matched;
-    for (std::size_t first = from; first < to; first += kConfirmBatch) {
-      const std::size_t end = std::min(first + kConfirmBatch, to);
-      SqlParams params;
-      for (std::size_t i = first; i < end; ++i) params.emplace_back(byId[i].id);
-      params.emplace_back(m_likePattern);
-      if (!RunQuery(connection,
-                    QStringLiteral("SELECT id FROM %1 WHERE id IN (%2) AND content like ? ESCAPE "
-                                   "'\\' ORDER BY id")
-                        .arg(m_table, SqlPlaceholders(static_cast<std::int32_t>(end - first))),
-                    params))
-        return false;
-      matched.clear();
-      int rc = 0;
-      while ((rc = connection.NextRow()) == 0) matched.push_back(connection.GetIntAt(0));
-      connection.Finalize();
-      if (rc != 101) return false;
-      for (std::size_t i = first; i < end; ++i) {
-        if (std::binary_search(matched.begin(), matched.end(), byId[i].id))
-          kept[static_cast<std::size_t>(part)].push_back(byId[i]);
-      }
-    }
-    return true;
+    const std::size_t from = ids.size() * static_cast<std::size_t>(part) / parts;
+    const std::size_t to = ids.size() * static_cast<std::size_t>(part + 1) / parts;
+    return ConfirmIds(connection, std::span(ids).subspan(from, to - from),
+                      kept[static_cast<std::size_t>(part)]);
   };
   if (!ReadInParts(db, parts, confirm)) return std::nullopt;
   std::vector<LogKey> all;

@@ -7,11 +7,12 @@
 // conversation is; counts are summed over the sides, from the counts kept beside the log when
 // no time span or search filters it. A search's count gathers the places (time, id) of what it
 // finds, so that its pages are read by id: in a long conversation where the search index lists
-// many ids, the places come from the conversation's index (each side's on a connection of its
-// own while another lists the index's ids, where the log's sample expects them many), kept where
-// the search index lists their ids, and only the kept messages are read to confirm their text, none
-// where the search's pairs alone decide; where it lists few, its candidates are read; a small
-// conversation is read row by row. A search that the index cannot narrow (no pair of
+// many ids (as the log's sample expects), the places come from the conversation's index, read
+// on connections of their own while another lists the index's ids. Where the search's pairs
+// alone decide, the places are kept where the index lists their ids and no message is read;
+// otherwise the listed ids that are the conversation's are read to confirm their text, on
+// several processors at once, while the index still lists. Where it lists few, its candidates are
+// read; a small conversation is read row by row. A search that the index cannot narrow (no pair of
 // characters) reads every message to count; its pages are walked newest-first instead, each
 // stopping when it is full. Every value is bound.
 
@@ -22,12 +23,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "HistoryFilters.h"
 #include "HistoryRecords.h"
 
+class CandidateStream;
 class CSqlite;
 
 // One stored message as the log reads it.
@@ -115,6 +118,11 @@ class ConversationLog {
   // to kMostConfirmParts, each on a connection of its own.
   static constexpr std::size_t kConfirmInPartsFrom = 4000;
   static constexpr int kMostConfirmParts = 8;
+  // The processors a count that confirms while the index lists leaves to the list's thread and
+  // the rest of the machine.
+  static constexpr int kProcessorsLeft = 2;
+  // The index's ids handed over to the confirming threads at a time while it lists them.
+  static constexpr std::size_t kHandOverIds = 1024;
   // A long text asks the index for its rarest pair instead of its rarest window where the
   // sample has the pair in at most this percentage of the window's messages: a candidate's
   // confirmation costs about twenty times a list entry's look-up.
@@ -144,8 +152,24 @@ class ConversationLog {
   // alone decide, each kept message's text tested by LIKE, read by id; for few ids, those
   // read by id (ReadCandidates). With the places.
   std::optional<Counted> CountCandidates(CSqlite& db) const;
-  // The ids the search index lists for the phrase asked for, ascending; false when unreadable.
-  bool ListCandidates(CSqlite& db, std::vector<std::int32_t>& candidates) const;
+  // The same where the ids are many and the search's pairs alone do not decide, each part on a
+  // connection of its own: the index's ids and the places of the halves of the sides read at
+  // once, the ids that are the conversation's confirmed while the index still lists them
+  // (CandidateStream).
+  std::optional<Counted> CountStreamed(CSqlite& db) const;
+  // The sides without the search, each cut in two at the middle of the conversation's time span
+  // (within the query's), so that their places are read in twice as many parts; nothing when
+  // unreadable.
+  std::optional<std::vector<Side>> PlaceParts(CSqlite& db) const;
+  // Whether the index's candidates are fewer than one in kDenseShare of the conversation's
+  // messages (as kept beside the log), so that reading them one by one costs less than reading
+  // the conversation's places.
+  bool FewCandidates(CSqlite& db, std::size_t candidates) const;
+  // The ids the search index lists for the phrase asked for, ascending, each kHandOverIds
+  // handed to stream (where there is one) as they come; false when unreadable, or when the
+  // stream was stopped.
+  bool ListCandidates(CSqlite& db, std::vector<std::int32_t>& candidates,
+                      CandidateStream* stream = nullptr) const;
   // The places of the side's messages, unsearched; stops early (true, places incomplete) once
   // needed turns false. False when unreadable.
   bool ReadPlaces(CSqlite& db, const std::atomic<bool>& needed, const Side& side,
@@ -157,6 +181,12 @@ class ConversationLog {
   // The places whose message's text the search's LIKE pattern matches, read by id in id order;
   // nothing when unreadable.
   std::optional<std::vector<LogKey>> Confirmed(CSqlite& db, const std::vector<LogKey>& keys) const;
+  // The places of the messages among ids whose text the search's LIKE pattern matches, read by
+  // id and appended to keys; false when unreadable.
+  bool ConfirmIds(CSqlite& db, std::span<const std::int32_t> ids, std::vector<LogKey>& keys) const;
+  // The parts that many confirmations are read in at once: one per processor, up to
+  // kMostConfirmParts.
+  static int ConfirmParts();
   // The oldest and newest time of the conversation's messages within the time span, searched or
   // not (oldest above newest when there are none); nothing when unreadable.
   std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpan(CSqlite& db) const;
