@@ -31,7 +31,7 @@ void CandidateStream::Add(std::span<const std::int32_t> ids) {
     const std::lock_guard lock(m_mutex);
     m_listed.insert(m_listed.end(), ids.begin(), ids.end());
   }
-  m_changed.notify_all();
+  m_changed.notify_one();
 }
 
 void CandidateStream::EndList() {
@@ -67,6 +67,7 @@ bool CandidateStream::Stopped() const {
 
 std::optional<std::vector<std::int32_t>> CandidateStream::Next() {
   std::vector<std::int32_t> run;
+  bool more = false;
   {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] {
@@ -77,7 +78,9 @@ std::optional<std::vector<std::int32_t>> CandidateStream::Next() {
     run.assign(m_listed.begin() + static_cast<std::ptrdiff_t>(m_handedOut),
                m_listed.begin() + static_cast<std::ptrdiff_t>(end));
     m_handedOut = end;
+    more = m_handedOut < m_listed.size();
   }
+  if (more) m_changed.notify_one();
   std::erase_if(run, [this](std::int32_t id) { return !m_conversation(id); });
   return run;
 }
