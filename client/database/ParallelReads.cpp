@@ -27,12 +27,12 @@ bool CanReadInParts(CSqlite& db) {
 }
 
 bool ReadInParts(CSqlite& db, int parts, const std::function<bool(CSqlite&, int)>& read) {
-  const QString path = FileOf(db);
   if (parts <= 1 || !CanReadInParts(db)) {
     bool ok = true;
     for (int part = 0; part < parts; ++part) ok = read(db, part) && ok;
     return ok;
   }
+  const QString path = FileOf(db);
   // The connections are opened here: this thread may hold the shared handles' lock, which an
   // open takes too.
   std::vector<std::unique_ptr<CSqlite>> connections;
