@@ -389,12 +389,17 @@ class OfflineFileService : public OfflineFiles {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
   }
   // The first half of an upload of the file under this id, sent by hand; then the connection
-  // drops as when the sender is killed.
+  // drops as when the sender is killed. Returns once the service has ended the upload (it
+  // closes its side when it has): until then the file counts as still being sent, and an
+  // upload of it under a new id starts afresh.
   void HalfUpload(const StandinProcess& service, const QByteArray& bytes, std::uint32_t fileId) {
     const int fd =
         StartUpload(service, static_cast<std::uint32_t>(bytes.size()), Md5Hex(bytes), fileId);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(WriteExactly(fd, bytes.left(bytes.size() / 2)));
+    ::shutdown(fd, SHUT_WR);
+    std::uint8_t after = 0;
+    EXPECT_EQ(::recv(fd, &after, 1, 0), 0) << "the service answered half a file";
     ::close(fd);
   }
 };
@@ -436,8 +441,6 @@ TEST_F(OfflineFileService, A32MiBFileResumesAfterItsSenderAndItsReceiverWereCutO
   const QByteArray bytes = RandomBytes(32u << 20, 9);
   const QString path = Write("big.bin", bytes);
   HalfUpload(*service, bytes, 500);
-  // After a restart the same file goes again under a new id: the server goes on from what it
-  // held.
   // The server has taken the first half when its file holds it.
   const QString held = m_dir.path() + "/service.db.files/offline/1001_500";
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo(held).size() == bytes.size() / 2; }, 20000));
