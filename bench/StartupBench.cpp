@@ -237,6 +237,28 @@
 // window's (the libraries the first paint needs), the application step's waits on the memory-map
 // lock, and the window's own 9-10 ms (fonts for its fields, its pictures, the first keyed read,
 // the avatar) after the font configuration has been read.
+//
+// Three works run from the start beside the window's thread and each is needed by the first
+// paint: the font configuration's read, the skin pictures' decoding and the saved sign-ins' key.
+// Per start (ten starts, Release, offscreen, load 0.5), the fonts were read 9.1-15.4 ms after
+// main() and the window painted 22.4-25.3 ms after it whichever came last: where the fonts came
+// early, the accounts step waited for the key (to 20.6-21.0 ms) or the pictures step for the
+// pictures (5 ms instead of 2). The font reader's thread waits 0.1-2 ms after its creation before
+// it first runs (no processor time, no lock: the time to be given an idle processor of this
+// virtual machine), and fontconfig's read takes 5.2-5.7 ms of processor when nothing runs beside
+// it, 7-10 ms beside the application's start. The key's 64,000 iterations take 15-17 ms of
+// processor there, against 8.7 ms in a process of their own and 11.6 ms with three other
+// processors kept busy (the processor's SHA-1 steps slow down as more processors run). Tried and
+// not kept (each build beside the build
+// before in the same runs of 21, load 0.2-0.7):
+// - no key derived and no saved sign-in read at all: 42.7 against 43.8 ms, 40.0 against 39.9;
+// - a memory pool per thread: 42.1 against 43.7, 41.6 against 39.6;
+// - the font configuration read on the window's thread before the application: 54.9 against
+//   45.0, 54.5 against 45.2.
+// The least login window without the key (its account left blank) paints at 1.67-1.71 times the
+// empty window, with it at 2.04-2.12 times: the key alone puts the bound above 2 times, and the
+// program without the key stays where it was, its own path (the fields' fonts, the pictures, the
+// window's set-up) ending as late.
 
 #include <sys/resource.h>
 #include <time.h>
