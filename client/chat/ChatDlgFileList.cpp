@@ -304,7 +304,6 @@ LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
             if (auto task = GetFileTransferList().Find(0, r.senderId, r.fileId, r.receiverId)) {
               task->path = chosen;
               task->nameChosen = 1;
-              task->resumeOffset = 0;
               task->cancel.Clear();
               r.state = kRunning;
               r.live = 1;
@@ -379,9 +378,8 @@ LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
         break;
       case FileButton::kResume:
         if (auto task = GetFileTransferList().Find(0, r.senderId, r.fileId, r.receiverId)) {
+          // The download goes on from the bytes its partial file holds.
           task->path = r.path;
-          const QFileInfo existing(r.path);
-          task->resumeOffset = existing.isFile() ? static_cast<std::uint64_t>(existing.size()) : 0;
           task->cancel.Clear();
           r.state = kRunning;
           r.live = 1;

@@ -27,7 +27,6 @@ struct FileTransferTask {
   std::uint8_t group = 0;       // the file belongs to a group or multi-person conversation
   std::uint32_t groupCreatorId = 0;
   std::uint32_t groupChatId = 0;
-  std::uint64_t resumeOffset = 0;  // the offline-file download only
   // The offline download waits for a peer thread of the same file to stop (set by the chat
   // window), and the peer thread sets ended when it stops after a cancel.
   std::atomic<bool> waitForPrevious{false};

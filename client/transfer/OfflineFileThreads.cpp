@@ -364,16 +364,35 @@ void RunOfflineFileUpdate(SessionRecord& task, const FileServerLogin& login) {
 
 namespace {
 
-// The target of a new download: the task's path when the user chose it, else the offered name
-// (confined to the folder of the task's path) under a free name. Nothing when refused.
-std::optional<std::pair<QString, QString>> NewTarget(const FileTransferTask& task) {
+// Where a download goes: the folder of the task's path and the file's name there, the task's
+// own when the user chose it, else the offered name confined to that folder (the first free
+// name of its series is taken once the file is whole). Nothing when the name is refused.
+std::optional<std::pair<QString, QString>> Placement(const FileTransferTask& task) {
   const QFileInfo info(task.path);
   const QString folder = info.path();
   if (task.nameChosen) return std::pair(folder, info.fileName());
   const QString offered = task.offeredName.isEmpty() ? info.fileName() : task.offeredName;
   const auto name = ConfinedFileName(offered);
   if (!name) return std::nullopt;
-  return std::pair(folder, QFileInfo::exists(folder + u'/' + *name) ? FreeFileName(folder, *name) : *name);
+  return std::pair(folder, *name);
+}
+
+// The partial file of a download, beside the file's name: that name, the sender's id and the
+// file id (which together name the file on the server) and ".part", within the file system's
+// limit of a name.
+QString PartialName(const QString& name, std::uint32_t senderId, std::uint32_t fileId) {
+  constexpr std::size_t kNameMaxBytes = 255;
+  const QString tail = QStringLiteral(".%1-%2.part").arg(senderId).arg(fileId);
+  return ShortenedComponent(name, kNameMaxBytes - static_cast<std::size_t>(tail.size())) + tail;
+}
+
+// The bytes a partial file already holds, from which the download goes on: 0 when there is
+// none, or when it holds more than the whole file (it is then begun again).
+std::uint64_t BytesOnDisk(const QString& path, std::uint64_t size) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  const auto held = static_cast<std::uint64_t>(info.st_size);
+  return held <= size ? held : 0;
 }
 
 }  // namespace
@@ -406,12 +425,14 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
   }
   const AttachedSocket attached(task.cancel, socket);
   if (task.cancel.IsSet()) return;
-  const std::uint64_t offset = task.resumeOffset;
-  if (offset > task.size) {
-    LogError(__FILE__, __LINE__, u"初始位置有误\r\n");
-    fail(QStringLiteral("离线文件接收中断"), 8);
-    return;
-  }
+  // The bytes arrive under the partial name and the file takes its own name only when it is
+  // whole: a download that stops, by any path, leaves them there, and the next download of the
+  // same file goes on from them.
+  const auto placed = Placement(task);
+  const QString partialName =
+      placed ? PartialName(placed->second, task.peerId, task.fileId) : QString();
+  const QString partial = placed ? placed->first + u'/' + partialName : QString();
+  const std::uint64_t offset = placed ? BytesOnDisk(partial, task.size) : 0;
   const auto record = Record(kDownloadCommand, task.peerId, task.ownId, task.fileId, task.size,
                              offset, login, QString(), 0);
   errno = 0;
@@ -438,6 +459,10 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
     case Received::kCancelled:
       return;
   }
+  // The bytes on disk can no longer lead to the file when it is gone or not the one offered.
+  const auto dropPartial = [&] {
+    if (!partial.isEmpty()) QFile::remove(partial);
+  };
   switch (const std::uint32_t result = LoadU32BE(answer.data() + 12)) {
     case 0:
       break;
@@ -446,10 +471,12 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
       LogError(__FILE__, __LINE__, u"授权错误，账号或密码错误\r\n");
       return;
     case 2:
+      dropPartial();
       fail(QStringLiteral("离线文件已过期"), 4);
       LogError(__FILE__, __LINE__, u"不存在发送给用户的离线文件\r\n");
       return;
     case 3:
+      dropPartial();
       fail(QStringLiteral("离线文件接收中断"), 8);
       LogError(__FILE__, __LINE__, u"初始位置有误\r\n");
       return;
@@ -460,29 +487,20 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
       return;
   }
 
-  QString target;
+  if (task.path.size() > kMaxTargetPath ||
+      (placed && placed->first.size() + 1 + placed->second.size() > kMaxTargetPath)) {
+    fail(QStringLiteral("创建文件失败"), 4);
+    LogError(__FILE__, __LINE__, u"文件名长度超过系统限制!\r\n");
+    return;
+  }
+  std::optional<ReceiveFolder> folder;
   int fd = -1;
-  if (offset == 0) {
-    const auto placed = NewTarget(task);
-    if (task.path.size() > kMaxTargetPath ||
-        (placed && placed->first.size() + 1 + placed->second.size() > kMaxTargetPath)) {
-      fail(QStringLiteral("创建文件失败"), 4);
-      LogError(__FILE__, __LINE__, u"文件名长度超过系统限制!\r\n");
-      return;
-    }
-    if (placed) {
-      ReceiveFolder folder(placed->first);
-      fd = folder.CreateFile({placed->second});
-      target = placed->first + u'/' + placed->second;
-    } else {
-      errno = EINVAL;
-      LogError(__FILE__, __LINE__, u"离线文件名无效: %s\r\n", task.offeredName);
-    }
-  } else {
-    target = task.path;
-    fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (placed) {
+    folder.emplace(placed->first);
+    fd = folder->OpenPartial({partialName});
     struct stat info {};
-    // The bytes on disk beyond the resume offset are not kept; fewer are an error.
+    // The bytes beyond the offset are not kept; fewer (the file changed meanwhile) are an
+    // error.
     if (fd >= 0 && (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) < offset ||
                     ::ftruncate(fd, static_cast<off_t>(offset)) != 0 ||
                     ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)) {
@@ -490,6 +508,9 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
       fd = -1;
       errno = EINVAL;
     }
+  } else {
+    errno = EINVAL;
+    LogError(__FILE__, __LINE__, u"离线文件名无效: %s\r\n", task.offeredName);
   }
   if (fd < 0) {
     if (errno == ENOSPC) {
@@ -498,7 +519,7 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
     } else {
       const QString error = ErrorText();
       fail(offset > 0 ? QStringLiteral("打开文件失败") : QStringLiteral("创建文件失败"), 8);
-      LogError(__FILE__, __LINE__, u"file open: %s %s", target, error);
+      LogError(__FILE__, __LINE__, u"file open: %s %s", placed ? partial : task.path, error);
     }
     return;
   }
@@ -508,6 +529,14 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
   auto reported = Clock::now();
   auto heard = Clock::now();
   bool complete = position >= task.size;
+  const auto writeFailed = [&] {
+    const bool full = errno == ENOSPC;
+    PostTransferProgress(static_cast<std::int64_t>(position), TransferPercent(position, task.size),
+                         QString(), task);
+    fail(full ? QStringLiteral("磁盘空间不足，接收失败") : QStringLiteral("写入文件失败"),
+         full ? 4 : 8);
+    LogError(__FILE__, __LINE__, full ? QStringLiteral("磁盘空间不足，接收失败\r\n") : ErrorText());
+  };
   while (!complete) {
     if (task.cancel.IsSet()) break;
     const int ready = socket.WaitReadable(1000);
@@ -531,12 +560,7 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
     }
     heard = Clock::now();
     if (::write(fd, block.data(), static_cast<std::size_t>(count)) != count) {
-      const bool full = errno == ENOSPC;
-      PostTransferProgress(static_cast<std::int64_t>(position), TransferPercent(position, task.size),
-                           QString(), task);
-      fail(full ? QStringLiteral("磁盘空间不足，接收失败") : QStringLiteral("写入文件失败"),
-           full ? 4 : 8);
-      LogError(__FILE__, __LINE__, full ? QStringLiteral("磁盘空间不足，接收失败\r\n") : ErrorText());
+      writeFailed();
       break;
     }
     position += static_cast<std::uint64_t>(count);
@@ -547,8 +571,35 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
                            TransferPercent(position, task.size), QString(), task);
     }
   }
+  if (!complete) {
+    ::close(fd);
+    return;
+  }
+  // Whole: the bytes on disk are the offered size and reached the disk before the file takes
+  // its name.
+  struct stat info {};
+  const bool held =
+      ::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == task.size;
+  if (!held || ::fsync(fd) != 0) {
+    if (!held) errno = EIO;
+    writeFailed();
+    ::close(fd);
+    return;
+  }
   ::close(fd);
-  if (complete) PostTransferProgress(static_cast<std::int64_t>(task.size), 100, target, task);
+  const std::optional<QString> taken =
+      task.nameChosen
+          ? (folder->Rename({partialName}, {placed->second}) ? std::optional(placed->second)
+                                                             : std::nullopt)
+          : folder->RenameToFreeName({partialName}, placed->second);
+  if (!taken) {
+    const QString error = ErrorText();
+    fail(QStringLiteral("写入文件失败"), 8);
+    LogError(__FILE__, __LINE__, u"file rename: %s %s", partial, error);
+    return;
+  }
+  PostTransferProgress(static_cast<std::int64_t>(task.size), 100, placed->first + u'/' + *taken,
+                       task);
 }
 
 void OfflineFileSendThread(std::shared_ptr<SessionRecord> task) {

@@ -3,10 +3,12 @@
 // connection (through the configured proxy when there is one) that opens with the 380-byte
 // record. The upload sends the file from the offset the server holds (an interrupted upload
 // resumes), adding receivers extends the list of a file already there, and the download
-// fetches exactly the offered size, after the bytes already on disk when the task carries them
-// as resume offset. None touches a window: they report through the offline posting functions
-// (3060, 3066; 3059, 3075), every failure with one message, and set the record's ended flag
-// whenever they stop.
+// fetches exactly the offered size into a partial file beside the target
+// ("<name>.<sender id>-<file id>.part", readable by the user alone), going on after the bytes
+// that file already holds; the file takes its own name (a free one unless the user chose it)
+// only once it holds the whole size. None touches a window: they report through the offline posting
+// functions (3060, 3066; 3059, 3075), every failure with one message, and set the record's ended
+// flag whenever they stop.
 
 #include <memory>
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -20,21 +21,18 @@ bool IsRefused(const QString& component) {
   return false;
 }
 
-// Cuts the base before the extension until the UTF-8 form fits.
-QString Shortened(QString component) {
-  if (static_cast<std::size_t>(component.toUtf8().size()) <= kMaxComponentBytes) return component;
-  const qsizetype dot = component.lastIndexOf(u'.');
-  QString extension = dot > 0 && component.size() - dot <= 16 ? component.mid(dot) : QString();
-  QString base = component.left(component.size() - extension.size());
-  while (!base.isEmpty() &&
-         static_cast<std::size_t>((base + extension).toUtf8().size()) > kMaxComponentBytes) {
-    base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
-  }
-  return base + extension;
-}
-
 QByteArray Native(const QString& component) {
   return component.toUtf8();
+}
+
+// The name of the series name, "base(1).ext", "base(2).ext", ... (split at the last dot) with
+// this number (0: the name itself).
+QString NumberedName(const QString& name, int n) {
+  if (n == 0) return name;
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString base = dot > 0 ? name.left(dot) : name;
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  return QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(extension);
 }
 
 }  // namespace
@@ -45,7 +43,7 @@ std::optional<QStringList> ConfinedComponents(const QString& relative) {
   QStringList components = unified.split(u'/');
   for (QString& component : components) {
     if (IsRefused(component)) return std::nullopt;
-    component = Shortened(component);
+    component = ShortenedComponent(component, kMaxComponentBytes);
   }
   return components;
 }
@@ -56,14 +54,22 @@ std::optional<QString> ConfinedFileName(const QString& name) {
   return components->front();
 }
 
-QString FreeFileName(const QString& folder, const QString& name) {
-  const qsizetype dot = name.lastIndexOf(u'.');
-  const QString base = dot > 0 ? name.left(dot) : name;
-  const QString extension = dot > 0 ? name.mid(dot) : QString();
-  QString candidate = name;
-  for (int n = 1; QFileInfo::exists(folder + u'/' + candidate); ++n) {
-    candidate = QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(extension);
+QString ShortenedComponent(const QString& component, std::size_t maxBytes) {
+  if (static_cast<std::size_t>(component.toUtf8().size()) <= maxBytes) return component;
+  const qsizetype dot = component.lastIndexOf(u'.');
+  QString extension = dot > 0 && component.size() - dot <= 16 ? component.mid(dot) : QString();
+  QString base = component.left(component.size() - extension.size());
+  while (!base.isEmpty() &&
+         static_cast<std::size_t>((base + extension).toUtf8().size()) > maxBytes) {
+    base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
   }
+  return base + extension;
+}
+
+QString FreeFileName(const QString& folder, const QString& name) {
+  QString candidate = name;
+  for (int n = 1; QFileInfo::exists(folder + u'/' + candidate); ++n)
+    candidate = NumberedName(name, n);
   return candidate;
 }
 
@@ -140,6 +146,33 @@ int ReceiveFolder::CreateFile(const QStringList& components) {
   if (parent < 0) return -1;
   return ::openat(parent, Native(components.back()).constData(),
                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+int ReceiveFolder::OpenPartial(const QStringList& components) {
+  const int parent = OpenParent(components, true);
+  if (parent < 0) return -1;
+  return ::openat(parent, Native(components.back()).constData(),
+                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+std::optional<QString> ReceiveFolder::RenameToFreeName(const QStringList& from,
+                                                       const QString& name) {
+  const int parent = OpenParent(from, false);
+  if (parent < 0) return std::nullopt;
+  const QByteArray source = Native(from.back());
+  for (int n = 0;; ++n) {
+    const QString candidate = NumberedName(name, n);
+    const QByteArray target = Native(candidate);
+    int result =
+        ::renameat2(parent, source.constData(), parent, target.constData(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+      // A file system without that rename: a second link that cannot replace either.
+      result = ::linkat(parent, source.constData(), parent, target.constData(), 0);
+      if (result == 0) ::unlinkat(parent, source.constData(), 0);
+    }
+    if (result == 0) return candidate;
+    if (errno != EEXIST) return std::nullopt;
+  }
 }
 
 bool ReceiveFolder::Rename(const QStringList& from, const QStringList& to) {

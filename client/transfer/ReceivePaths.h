@@ -19,6 +19,9 @@ inline constexpr std::size_t kMaxComponentBytes = 250;
 std::optional<QStringList> ConfinedComponents(const QString& relative);
 // A received file name as one component: nothing when it is refused or holds a separator.
 std::optional<QString> ConfinedFileName(const QString& name);
+// The component with its base (before an extension of at most 16 characters) cut until its
+// UTF-8 form holds at most maxBytes.
+QString ShortenedComponent(const QString& component, std::size_t maxBytes);
 // The first of name, "base(1).ext", "base(2).ext", ... (split at the last dot) that does not
 // exist in the folder.
 QString FreeFileName(const QString& folder, const QString& name);
@@ -47,7 +50,15 @@ class ReceiveFolder {
   // Creates (or empties) the file of these components, making its missing folders: an open
   // descriptor the caller closes, or -1 (errno set).
   int CreateFile(const QStringList& components);
+  // Opens the partial file of these components for writing, keeping the bytes it holds; one
+  // that does not exist yet is created, readable by the user alone. An open descriptor the
+  // caller closes, or -1 (errno set).
+  int OpenPartial(const QStringList& components);
   bool Rename(const QStringList& from, const QStringList& to);
+  // Renames the file of these components to name in the same folder, or, when a file of that
+  // name is there, to the first free name of the series of FreeFileName; a file that appears
+  // meanwhile is never replaced. The name taken, or nothing (errno set).
+  std::optional<QString> RenameToFreeName(const QStringList& from, const QString& name);
   bool Remove(const QStringList& components);
 
  private:

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <any>
+#include <csignal>
 #include <cstring>
 #include <random>
 
@@ -341,6 +344,54 @@ TEST_F(OfflineFiles, OfferedNamesStayInTheReceiveFolder) {
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(folder.path() + "/../escape.txt").absoluteFilePath()));
 }
 
+// Stands between a receiver and the service's offline-file server, as a slow line would: it
+// passes the receiver's record on, keeping the offset it asks for, and passes back the answer
+// and at most limit bytes of the data; the rest it holds until the receiver goes.
+class HoldingForwarder {
+ public:
+  HoldingForwarder(std::uint16_t serverPort, std::uint64_t limit)
+      : m_serverPort(serverPort), m_limit(limit) {}
+  std::uint16_t Port() const { return m_server.Port(); }
+  // After the connection ended.
+  std::uint64_t AskedOffset() {
+    m_server.Join();
+    return m_offset;
+  }
+
+ private:
+  void Serve(int fd) {
+    const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_serverPort);
+    QByteArray record(380, 0);
+    if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ReadExactly(fd, record.data(), 380) && WriteExactly(upstream, record)) {
+      const auto* r = reinterpret_cast<const std::uint8_t*>(record.constData());
+      m_offset = (std::uint64_t{LoadU32BE(r + 36)} << 32) | LoadU32BE(r + 40);
+      QByteArray buffer(64 * 1024, 0);
+      for (std::uint64_t passed = 0; passed < 16 + m_limit;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(buffer.size()), 16 + m_limit - passed));
+        const ssize_t got = ::recv(upstream, buffer.data(), want, 0);
+        if (got <= 0 || !WriteExactly(fd, buffer.left(got))) break;
+        passed += static_cast<std::uint64_t>(got);
+      }
+      // Held until the receiver's side closes.
+      char byte = 0;
+      while (::recv(fd, &byte, 1, 0) > 0) {
+      }
+    }
+    ::close(upstream);
+  }
+
+  std::uint16_t m_serverPort;
+  std::uint64_t m_limit;
+  std::uint64_t m_offset = ~std::uint64_t{0};
+  LoopbackServer m_server{[this](int fd) { Serve(fd); }, 1};
+};
+
 class OfflineFileService : public OfflineFiles {
  protected:
   std::unique_ptr<StandinProcess> Service(const std::vector<std::string>& extra = {}) {
@@ -467,17 +518,89 @@ TEST_F(OfflineFileService, A32MiBFileResumesAfterItsSenderAndItsReceiverWereCutO
     posted = Drain(m_main);
     ASSERT_EQ(posted.failures.size(), 1u);
     EXPECT_EQ(posted.failures[0].text, "离线文件接收中断");
-    EXPECT_EQ(QFileInfo(folder.path() + "/report.bin").size(), static_cast<qint64>(cut));
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/report.bin"));
+    EXPECT_EQ(QFileInfo(folder.path() + "/report.bin.1001-501.part").size(),
+              static_cast<qint64>(cut));
   }
   FileTransferTask resumed;
   Download(resumed, 501, static_cast<std::uint64_t>(bytes.size()), folder.path());
-  resumed.resumeOffset = static_cast<std::uint64_t>(QFileInfo(folder.path() + "/report.bin").size());
   RunOfflineFileRecv(resumed, bob);
   posted = Drain(m_main);
   EXPECT_TRUE(posted.failures.empty());
   ASSERT_FALSE(posted.progress.empty());
   EXPECT_EQ(posted.progress.back().percent, 100);
   EXPECT_TRUE(ReadFileBytes(folder.path() + "/report.bin") == bytes);
+  EXPECT_FALSE(QFileInfo::exists(folder.path() + "/report.bin.1001-501.part"));
+}
+
+// A receiving process killed (kill -9) in the middle of a download leaves nothing under the
+// file's name, only its partial file, readable by the user alone; the next download of the
+// same file goes on from the bytes it holds and the file takes its name once whole. One that
+// holds more than the file is begun again.
+TEST_F(OfflineFileService, AReceiverKilledMidDownloadLeavesOnlyItsPartialFileAndGoesOnFromIt) {
+  const auto service = Service();
+  const QByteArray bytes = RandomBytes(4u << 20, 12);
+  auto upload = Upload(Write("kill.bin", bytes), 800);
+  RunOfflineFileSend(*upload, Login(service->OfflineFilePort(), "alice@demo.pelquardo"));
+  ASSERT_TRUE(Drain(m_main).failures.empty());
+  QTemporaryDir folder;
+  const QString target = folder.path() + "/report.bin";
+  const QString partial = target + ".1001-800.part";
+  constexpr std::uint64_t kHeld = 1536 * 1024;
+  {
+    HoldingForwarder slow(service->OfflineFilePort(), kHeld);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileTransferTask task;
+      Download(task, 800, static_cast<std::uint64_t>(bytes.size()), folder.path());
+      RunOfflineFileRecv(task, Login(slow.Port(), "bob@demo.pelquardo"));
+      ::_exit(0);
+    }
+    // The child is killed on every way out of this block.
+    const auto kill = [child] {
+      ::kill(child, SIGKILL);
+      int status = 0;
+      return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+    };
+    // The bytes given are on disk, under whichever name.
+    const auto holds = [](const QString& path) {
+      return QFileInfo(path).size() == static_cast<qint64>(kHeld);
+    };
+    const bool reached = WaitUntil([&] { return holds(partial) || holds(target); }, 5000);
+    EXPECT_TRUE(kill());
+    ASSERT_TRUE(reached) << "the receiver did not write what it was given";
+    EXPECT_EQ(slow.AskedOffset(), 0u);
+  }
+  EXPECT_FALSE(QFileInfo::exists(target));
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(partial).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 077, 0u) << "readable by others";
+  EXPECT_EQ(ReadFileBytes(partial), bytes.left(kHeld));
+
+  // Offered again: the download asks for the rest only.
+  FileTransferTask again;
+  Download(again, 800, static_cast<std::uint64_t>(bytes.size()), folder.path());
+  HoldingForwarder whole(service->OfflineFilePort(), static_cast<std::uint64_t>(bytes.size()));
+  RunOfflineFileRecv(again, Login(whole.Port(), "bob@demo.pelquardo"));
+  EXPECT_EQ(whole.AskedOffset(), kHeld);
+  Posted posted = Drain(m_main);
+  EXPECT_TRUE(posted.failures.empty());
+  ASSERT_FALSE(posted.progress.empty());
+  EXPECT_EQ(posted.progress.back().percent, 100);
+  EXPECT_EQ(posted.progress.back().text, target);
+  EXPECT_TRUE(ReadFileBytes(target) == bytes);
+  EXPECT_FALSE(QFileInfo::exists(partial));
+
+  // A partial file longer than the file: the download begins again.
+  ASSERT_TRUE(QFile::remove(target));
+  ASSERT_TRUE(WriteFileBytes(partial, bytes + "more than the file"));
+  FileTransferTask longer;
+  Download(longer, 800, static_cast<std::uint64_t>(bytes.size()), folder.path());
+  RunOfflineFileRecv(longer, Login(service->OfflineFilePort(), "bob@demo.pelquardo"));
+  posted = Drain(m_main);
+  EXPECT_TRUE(posted.failures.empty());
+  EXPECT_TRUE(ReadFileBytes(target) == bytes);
 }
 
 TEST_F(OfflineFileService, OnlyTheSenderAddsReceiversAndOnlyReceiversFetch) {
