@@ -185,6 +185,10 @@ std::optional<DirectTransferAddress> SameDomainRendezvous(const ServerTable& ser
   return address;
 }
 
+// Registers and finds the path; on success the link's peer is set (not yet connected).
+std::optional<PeerPath> FindPath(PeerLink& link, const DiscoveryRequest& request,
+                                 const std::function<void(const QString&)>& fail);
+
 }  // namespace
 
 void RunWithDiscoveredPeer(TransferCancel& cancel, const DiscoveryRequest& request,
@@ -196,6 +200,21 @@ void RunWithDiscoveredPeer(TransferCancel& cancel, const DiscoveryRequest& reque
 
 std::optional<PeerPath> DiscoverPeer(PeerLink& link, const DiscoveryRequest& request,
                                      const std::function<void(const QString&)>& fail) {
+  const auto path = FindPath(link, request, fail);
+  if (!path) return std::nullopt;
+  // Parts from any other source, even one the server announced, can no longer reach the file.
+  if (!link.ConnectToPeer()) {
+    LogError(__FILE__, __LINE__, u"connect: %s\r\n", GetLastErrorText());
+    fail(QStringLiteral("建立连接失败"));
+    return std::nullopt;
+  }
+  return path;
+}
+
+namespace {
+
+std::optional<PeerPath> FindPath(PeerLink& link, const DiscoveryRequest& request,
+                                 const std::function<void(const QString&)>& fail) {
   const TransferLimits limits = GetTransferLimits();
   if (!link.Open(true)) {
     fail(QStringLiteral("创建socket失败"));
@@ -277,6 +296,8 @@ std::optional<PeerPath> DiscoverPeer(PeerLink& link, const DiscoveryRequest& req
   path.relayed = true;
   return path;
 }
+
+}  // namespace
 
 int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait) {
   const TransferLimits limits = GetTransferLimits();

@@ -57,6 +57,13 @@ bool PeerLink::Open(bool throughProxy) {
   return true;
 }
 
+bool PeerLink::ConnectToPeer() {
+  if (m_socket->ProxyKind() == ProxySettings::kSocks5) return true;
+  if (m_socket->Connect(m_peer) != 0) return false;
+  m_allowed = {m_peer};
+  return true;
+}
+
 std::uint16_t PeerLink::LocalPort() const {
   return m_socket->LocalPort();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The one UDP socket of a transfer, with the address its datagrams go to and the addresses it
-// takes datagrams from. Only the sources the server announced (the peer's LAN addresses and
-// public address, the file relay, the server that answers the registration) are read; a
-// datagram from anywhere else, or one that does not fit its layout, is dropped and counted,
-// and the counts are logged once when the link closes. The transfer's cancel flag wakes a
-// wait at once.
+// takes datagrams from. While the path is sought only the sources the server announced (the
+// peer's LAN addresses and public address, the file relay, the server that answers the
+// registration) are read; once the path is found the socket is connected to the peer (or the
+// relay), so that the system takes datagrams from that address and port alone, on the local
+// address that reaches it. A datagram from anywhere else, or one that does not fit its layout,
+// is dropped and counted, and the counts are logged once when the link closes. The transfer's
+// cancel flag wakes a wait at once.
 
 #include <netinet/in.h>
 
@@ -54,6 +56,10 @@ class PeerLink {
 
   const sockaddr_in& Peer() const { return m_peer; }
   void SetPeer(const sockaddr_in& peer) { m_peer = peer; }
+  // Connects the socket to the peer: from then on only the peer's datagrams are read (also of
+  // those already waiting). Through a SOCKS5 relay, which carries every datagram, the sources
+  // stay those allowed. False with errno set when the system refuses.
+  bool ConnectToPeer();
   bool Send(std::span<const std::uint8_t> datagram) { return SendTo(datagram, m_peer); }
   bool SendTo(std::span<const std::uint8_t> datagram, const sockaddr_in& to);
   // Keeps a datagram (a copy) to send with others in one go: at the next Flush, or before a

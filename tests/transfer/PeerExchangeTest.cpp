@@ -28,8 +28,11 @@
 #include "DataPhase.h"
 #include "FileTransfer.h"
 #include "FileTransferTask.h"
+#include "LocalAddresses.h"
 #include "PeerDatagrams.h"
+#include "PeerDiscovery.h"
 #include "PeerLink.h"
+#include "TestSupport.h"
 #include "TransferLimits.h"
 
 namespace {
@@ -100,7 +103,10 @@ class PeerExchange : public ::testing::Test {
     ASSERT_TRUE(QDir().mkpath(Sending()));
     ASSERT_TRUE(QDir().mkpath(Receiving()));
   }
-  void TearDown() override { SetTransferLimits(TransferLimits{}); }
+  void TearDown() override {
+    SetTransferLimits(TransferLimits{});
+    SetLocalAddressProvider(nullptr);
+  }
 
   QString Sending() const { return m_dir.path() + "/send"; }
   QString Receiving() const { return m_dir.path() + "/receive"; }
@@ -230,6 +236,9 @@ class RawSender {
     socklen_t length = sizeof any;
     ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&any), &length);
     m_port = ntohs(any.sin_port);
+    // A test whose other side never sends fails instead of waiting for ever.
+    const timeval limit{10, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   }
   ~RawSender() { ::close(m_fd); }
   std::uint16_t Port() const { return m_port; }
@@ -246,7 +255,7 @@ class RawSender {
         part.data());
     Send({part.data(), n}, to);
   }
-  // The next datagram (blocking), or nothing on a closed socket.
+  // The next datagram (waiting at most 10 s), or nothing on a closed socket.
   std::optional<PeerMessage> Next(std::vector<std::uint8_t>& buffer) {
     buffer.resize(2048);
     const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
@@ -362,6 +371,85 @@ TEST_F(PeerExchange, DatagramsFromUnannouncedSourcesAreIgnored) {
   QFile file(report.donePath);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), content);
+}
+
+// The receiver finds its peer as a client does, through a registration server that also
+// announces a public address where another socket waits; that socket and the server's own then
+// forge every data part before the peer sends it. Once the path is found only the peer's
+// datagrams are read: the file holds the peer's bytes and nothing answers the forgers.
+TEST_F(PeerExchange, PartsForgedFromOtherAnnouncedSourcesDoNotReachTheFile) {
+  SetLocalAddressProvider([] { return std::vector<std::uint32_t>{INADDR_LOOPBACK}; });
+  std::mt19937 random(13);
+  QByteArray content(5 * 1400 + 321, 0);
+  for (char& c : content)
+    c = static_cast<char>(random());
+  FileTransferTask receive;
+  receive.direction = 0;
+  receive.size = static_cast<std::uint64_t>(content.size());
+  receive.path = Receiving() + "/forged.bin";
+  receive.offeredName = "forged.bin";
+  RawSender server, peer, forger;
+  DiscoveryRequest request;
+  request.ownId = 1002;
+  request.peerId = 1001;
+  request.transferId = 5;
+  request.size = receive.size;
+  request.servers.login = {INADDR_LOOPBACK, server.Port()};
+  PeerLink link(receive.cancel, __FILE__);
+  RecordingReport report;
+  std::thread receiving([&] {
+    const auto fail = [&](const QString& text) { report.Failed(text); };
+    if (const auto path = DiscoverPeer(link, request, fail))
+      RunFileDataPhase(receive, link, path->Windowed(), report);
+  });
+  std::vector<std::uint8_t> buffer;
+  // The registration arrives (the link is open), and the server answers it.
+  server.Next(buffer);
+  const auto registration = ReadPeerRegistration({buffer.data(), kPeerRegisterBytes});
+  PeerAddresses addresses;
+  addresses.relayFlag = 1;
+  addresses.lan[0] = INADDR_LOOPBACK;
+  addresses.lanPort = peer.Port();
+  addresses.publicAddress = INADDR_LOOPBACK;
+  addresses.publicPort = forger.Port();
+  server.Send(BuildPeerAddresses(addresses), link.LocalPort());
+  // The receiver probes the peer's LAN address; the peer answers and the path opens.
+  const auto next = [&](std::uint16_t command, std::uint32_t number) {
+    std::optional<PeerMessage> message;
+    do {
+      message = peer.Next(buffer);
+    } while (message && !(message->command == command && message->number == number));
+    return message.has_value();
+  };
+  if (!next(kPeerProbe, 0)) {
+    receive.cancel.Cancel();
+    receiving.join();
+    FAIL() << "no probe reached the peer";
+  }
+  peer.Send(BuildPeerAck(kPeerProbeAnswer, 0), link.LocalPort());
+  const auto part = [&](std::uint32_t n, char forgedWith) {
+    const QByteArray real = content.mid((n - 1) * 1400, 1400);
+    return forgedWith == 0 ? real : QByteArray(real.size(), forgedWith);
+  };
+  for (std::uint32_t n = 1; n <= 6; ++n) {
+    forger.SendPart(n, part(n, 'X'), link.LocalPort());
+    server.SendPart(n, part(n, 'Y'), link.LocalPort());
+  }
+  // The peer's probe, answered, comes after the forged parts were read.
+  peer.Send(BuildPeerNotice(kPeerProbe), link.LocalPort());
+  bool answered = next(kPeerProbeAnswer, 0);
+  for (std::uint32_t n = 1; n <= 6 && answered; ++n) {
+    peer.SendPart(n, part(n, 0), link.LocalPort());
+    answered = next(kPeerDataAck, n);
+  }
+  peer.Send(BuildPeerNotice(kPeerEnd), link.LocalPort());
+  receiving.join();
+  EXPECT_TRUE(registration && registration->ownId == 1002 && registration->peerId == 1001);
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(",").toStdString();
+  ASSERT_EQ(report.done, 1);
+  EXPECT_TRUE(ReadFileBytes(report.donePath) == content) << "forged parts reached the file";
+  EXPECT_FALSE(forger.HasWaiting()) << "a forged part was answered";
 }
 
 TEST_F(PeerExchange, ACancelEndsBothSidesWithoutAMessage) {
