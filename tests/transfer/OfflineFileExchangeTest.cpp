@@ -1,7 +1,8 @@
 // Offline files: the record the threads open with, what each answer of the offline-file server
 // makes them post, and whole exchanges through the stand-in's server: an upload that resumes
 // after its sender was cut off half way (sent again under a new id after a restart), a
-// download that resumes from the bytes on disk after it was cut off, and who may do what.
+// download that keeps its bytes in its partial file when it is cut off or its process killed
+// and resumes from them, and who may do what.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // Two peers in this process exchange a file over loopback through the windowed and the
 // stop-and-wait data phases: the bytes arrive unchanged, under a name confined to the receive
-// folder; a receiver checks every part's number and length, takes datagrams only from its peer,
-// a cancel ends both sides without a message, and a receiver killed half way leaves its bytes
-// only under the part name.
+// folder; a receiver checks every part's number and length, takes datagrams only from its peer
+// (once the path is found, not even from the other sources the server announced), a cancel
+// ends both sides without a message, and a receiver killed half way leaves its bytes only under
+// the part name.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
