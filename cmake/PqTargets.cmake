@@ -5,8 +5,9 @@
 
 function(pq_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  # lld links the large test programs much faster than the default linker.
-  target_link_options(${target} PRIVATE -fuse-ld=lld)
+  # lld links the large test programs much faster than the default linker; their debug sections
+  # are written compressed.
+  target_link_options(${target} PRIVATE -fuse-ld=lld -Wl,--compress-debug-sections=zlib)
   if(PQ_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
