@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <unistd.h>
@@ -158,6 +159,8 @@ class LoopbackSession : public ::testing::Test {
       route.SendTo(RouteAnswerBytesFor(login->port(), 12345, m_tcpPort), client);
       if (route.Receive(3000)) route.SendTo(LastVersionPart(), client);
       if (Tcp()) {
+        pollfd waiting{m_listen, POLLIN, 0};
+        if (poll(&waiting, 1, 10000) != 1) return;
         m_connection = accept(m_listen, nullptr, nullptr);
         const std::string greeting = "connect success\r\n";
         send(m_connection, greeting.data(), greeting.size(), MSG_NOSIGNAL);
