@@ -10,9 +10,14 @@ void ReliableSender::Queue(PacketBytes packet, std::int64_t now) {
   if (m_packets.size() == 1) SendFirst(now);
 }
 
-void ReliableSender::Replace(PacketBytes packet, std::int64_t now) {
-  m_packets.clear();
+void ReliableSender::ReplaceWaiting(PacketBytes packet, std::int64_t now) {
+  if (!m_packets.empty()) m_packets.erase(m_packets.begin() + 1, m_packets.end());
   Queue(std::move(packet), now);
+}
+
+std::optional<std::uint32_t> ReliableSender::InFlightNumber() const {
+  if (m_packets.empty()) return std::nullopt;
+  return LoadU32BE(m_packets.front().data() + 4);
 }
 
 bool ReliableSender::Acknowledge(std::uint32_t seqNum, std::int64_t now) {

@@ -19,8 +19,12 @@ class ReliableSender {
 
   // Appends a packet; sends it at once when nothing is in flight.
   void Queue(PacketBytes packet, std::int64_t now);
-  // Puts the packet in front of everything else, dropping what waits, and sends it at once.
-  void Replace(PacketBytes packet, std::int64_t now);
+  // Drops what waits behind the packet in flight and queues the packet after it: it goes at
+  // once when nothing is in flight, else once the packet in flight was acknowledged (the peer
+  // takes packets only in the order of their numbers).
+  void ReplaceWaiting(PacketBytes packet, std::int64_t now);
+  // The mSeqNum of the packet in flight, if any.
+  std::optional<std::uint32_t> InFlightNumber() const;
   // When the packet in flight carries this mSeqNum: removes it, sends the next and returns
   // true. Any other number changes nothing.
   bool Acknowledge(std::uint32_t seqNum, std::int64_t now);

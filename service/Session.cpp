@@ -115,14 +115,16 @@ void Session::SendLogoff(std::uint32_t reason, std::int64_t now) {
   if (m_state != State::kOpen) return;
   std::uint8_t body[4];
   StoreU32BE(body, reason);
-  PacketBytes notice = BuildPacket(CMDG_LOGOFF, m_nextNumber++, m_userId, body);
   if (m_transport == Transport::kTcp) {
-    m_send(notice);
+    m_send(BuildPacket(CMDG_LOGOFF, m_nextNumber++, m_userId, body));
     m_state = State::kEnded;
     return;
   }
+  // The client takes the notice only as the number after the last packet it took: it follows
+  // the packet in flight, and what waits behind that is dropped.
+  if (const auto inFlight = m_sender.InFlightNumber()) m_nextNumber = *inFlight + 1;
   m_state = State::kClosing;
-  m_sender.Replace(std::move(notice), now);
+  m_sender.ReplaceWaiting(BuildPacket(CMDG_LOGOFF, m_nextNumber++, m_userId, body), now);
 }
 
 void Session::OnTimer(std::int64_t now) {

@@ -49,7 +49,8 @@ class Session {
   // Sends a command with its body: in parts for the server's part commands, else as one
   // packet. False when the body cannot travel that way (empty parts, a packet too large).
   bool Send(std::uint16_t command, std::span<const std::uint8_t> body, std::int64_t now);
-  // Ends the session with the log-off notice carrying the reason; what waits is dropped.
+  // Ends the session with the log-off notice carrying the reason. Over UDP the notice follows
+  // the packet in flight, taking the number after it, and what waits behind that is dropped.
   void SendLogoff(std::uint32_t reason, std::int64_t now);
 
   void OnTimer(std::int64_t now);

@@ -74,9 +74,11 @@ std::uint32_t UdpRelay::NextServiceNumber() {
 void UdpRelay::Inject(std::uint32_t first, std::uint32_t count, std::size_t bodySize,
                       const std::set<std::uint32_t>& skip) {
   sockaddr_in client{};
+  std::uint32_t userId = 0;
   {
     std::lock_guard lock(m_mutex);
     client = m_loginClient;
+    userId = m_userId;
     if (m_injectedEnd == m_injectedFirst) m_injectedFirst = first;
     m_injectedFirst = std::min(m_injectedFirst, first);
     m_injectedEnd = std::max(m_injectedEnd, first + count);
@@ -84,6 +86,7 @@ void UdpRelay::Inject(std::uint32_t first, std::uint32_t count, std::size_t body
   std::vector<std::uint8_t> packet(12 + bodySize, 0);
   StoreU16BE(packet.data(), static_cast<std::uint16_t>(packet.size()));
   StoreU16BE(packet.data() + 2, 118);
+  StoreU32BE(packet.data() + 8, userId);
   for (std::uint32_t number = first; number < first + count; ++number) {
     if (skip.count(number) != 0) continue;
     StoreU32BE(packet.data() + 4, number);
@@ -102,12 +105,13 @@ void UdpRelay::NoteServicePacket(const std::uint8_t* data, std::size_t size) {
   const std::uint16_t command = LoadU16BE(data + 2);
   std::lock_guard lock(m_mutex);
   if (command == 4 && size >= 56) {
-    // The login reply: the key as decimal text at 38.
+    // The login reply: the user id at 8, the key as decimal text at 38.
+    m_userId = LoadU32BE(data + 8);
     m_loginKey = 0;
     for (std::size_t i = 38; i < size && data[i] >= '0' && data[i] <= '9'; ++i)
       m_loginKey = m_loginKey * 10 + (data[i] - '0');
     m_lastServiceNumber = 0;
-  } else if (command != 0 && command != 5 && command != 208) {
+  } else if (command != 0 && command != 208) {
     m_lastServiceNumber = std::max(m_lastServiceNumber, LoadU32BE(data + 4));
   }
 }

@@ -5,8 +5,8 @@
 // of every ten, in each direction: 30%). It records the commands the client sent.
 //
 // It can also play a server that does not wait for acknowledgements: Inject sends the client
-// numbered packets back to back from the login port, and the client's acknowledgements of
-// them are recorded instead of passed on.
+// numbered packets for the signed-in user back to back from the login port, and the client's
+// acknowledgements of them are recorded instead of passed on.
 
 #include <netinet/in.h>
 
@@ -54,6 +54,7 @@ class UdpRelay {
   std::vector<std::uint16_t> m_clientCommands;
   std::size_t m_dropped = 0;
   sockaddr_in m_loginClient{};
+  std::uint32_t m_userId = 0;  // of the signed-in user, from the login reply
   std::uint32_t m_loginKey = 0;
   std::uint32_t m_lastServiceNumber = 0;
   std::uint32_t m_injectedFirst = 0, m_injectedEnd = 0;  // the numbers injected so far

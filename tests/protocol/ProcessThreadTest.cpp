@@ -60,10 +60,10 @@ class ProcessThreadTiming : public ::testing::Test {
   void StartConnection() {
     process.reset();
     communicate = std::make_shared<CCommunicate>();
-    ASSERT_TRUE(communicate->Connect());
     ServerTable table;
     table.login = ServerEndpoint{INADDR_LOOPBACK, server.port()};
     communicate->SetServers(table);
+    ASSERT_TRUE(communicate->Connect());
     process = std::make_unique<CProcessThread>(communicate);
     process->Start();
     // The thread has taken its start time and waits.

@@ -98,7 +98,11 @@ TEST(ReceiveNumbering, AcknowledgedExactlyWhenKeptNowOrBefore) {
        7,
        {false, true, false}},
       {"the login reply", CMDG_LOGIN_REPLY, 99, 7, {true, true, false}},
-      {"the log-off notice", CMDG_LOGOFF, 3, 7, {true, true, false}},
+      {"the log-off notice as the next", CMDG_LOGOFF, 8, 7, accept},
+      {"the log-off notice again", CMDG_LOGOFF, 7, 7, repeat},
+      {"the log-off notice numbered 0", CMDG_LOGOFF, 0, 7, repeat},
+      {"the log-off notice ahead", CMDG_LOGOFF, 9, 7, ahead},
+      {"the log-off notice far ahead", CMDG_LOGOFF, 0xFFFFFFFF, 7, ahead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,13 +135,41 @@ TEST_F(ReceivePath, DatagramsFromAnotherAddressAreDropped) {
   EXPECT_EQ(thread.LastAcceptedSeq(), 1u);
 }
 
-TEST_F(ReceivePath, AcknowledgementsAndNoticesAreOutsideTheNumbering) {
+TEST_F(ReceivePath, AcknowledgementsAreOutsideTheNumberingAndTheLogOffNoticeInIt) {
   Feed(BuildPacket(CMDG_ACK, 7, 0));  // an acknowledgement: not acknowledged, queued
   const std::uint8_t reason[4] = {0, 0, 0, 7};
-  Feed(BuildPacket(CMDG_LOGOFF, 99, 0, reason));  // log-off notice: acknowledged, queued
+  Feed(BuildPacket(CMDG_LOGOFF, 99, 0, reason));  // ahead of the next number: dropped
+  Feed(BuildPacket(CMDG_LOGOFF, 0, 0, reason));   // a repeat: acknowledged again, dropped
   FeedData(1);
-  EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{99, 1}));
-  EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{0, 5, 15}));
+  Feed(BuildPacket(CMDG_LOGOFF, 2, 0, reason));  // the next number: acknowledged, queued
+  EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{0, 15, 5}));
+  EXPECT_EQ(thread.LastAcceptedSeq(), 2u);
+}
+
+// Every kind of server packet names the signed-in user in its header; one that names another
+// is dropped unacknowledged without touching the numbering, and counted.
+TEST_F(ReceivePath, PacketsForAnotherUserAreDroppedAndCounted) {
+  ScopedSessionLog log;
+  OwnUserId = 1002;
+  const std::uint8_t body[4] = {0, 0, 0, 1};
+  const std::uint8_t reason[4] = {0, 0, 0, 7};
+  Feed(BuildPacket(CMDG_PRESENCE, 1, 1002, body));
+  Feed(BuildPacket(CMDG_PRESENCE, 2, 1003, body));
+  Feed(BuildPacket(CMDG_LOGOFF, 2, 0, reason));
+  Feed(BuildPacket(CMDG_ACK, 9, 1001));
+  for (const PacketBytes& part : BuildParts(CMDG_CHAT, std::vector<std::uint8_t>(10, 1), 2, 0, 7))
+    Feed(part);
+  Feed(BuildPacket(CMDG_PRESENCE, 2, 1002, body));
+  OwnUserId = 0;
+  EXPECT_EQ(thread.acks, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(QueuedCommands(), (std::vector<std::uint16_t>{15, 15}));
+  EXPECT_EQ(thread.LastAcceptedSeq(), 2u);
+  EXPECT_EQ(thread.ForeignUserPackets(), 4u);
+  EXPECT_EQ(thread.ReceivedPackets(), 2u);
+  EXPECT_TRUE(
+      log.Text().contains(QStringLiteral("packet for another user dropped, cmd:15,user:1003")))
+      << log.Text().toStdString();
 }
 
 TEST_F(ReceivePath, AckWithMessageNumberIsRecordedAndQueued) {

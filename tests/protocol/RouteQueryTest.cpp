@@ -11,42 +11,13 @@
 #include "FakeClock.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
+#include "RouteAnswers.h"
 #include "RouteDomainRule.h"
 #include "SessionReady.h"
 #include "SignInPackets.h"
 #include "SignInValues.h"
 #include "TestSupport.h"
 #include "UdpPeer.h"
-
-namespace {
-
-// A route answer of 14 entries whose login server is 127.0.0.1:loginPort, with the update
-// server 10.0.0.7 port 0 and the numeric trailer (kind 2, B, C = 0).
-std::vector<std::uint8_t> RouteAnswerBytesFor(std::uint16_t loginPort, std::uint32_t accountId) {
-  std::vector<std::uint8_t> bytes(12 + 6 * 14 + 16, 0);
-  StoreU16BE(bytes.data(), static_cast<std::uint16_t>(bytes.size()));
-  StoreU16BE(bytes.data() + 2, 223);
-  StoreU32BE(bytes.data() + 8, 14);
-  StoreU32BE(bytes.data() + 12, INADDR_LOOPBACK);
-  StoreU16BE(bytes.data() + 16, loginPort);
-  StoreU32BE(bytes.data() + 12 + 6 * 7, 0x0A000007);
-  std::uint8_t* trailer = bytes.data() + 12 + 6 * 14;
-  StoreU32BE(trailer, 3);
-  StoreU32BE(trailer + 4, 2);
-  StoreU32BE(trailer + 8, accountId);
-  return bytes;
-}
-
-std::vector<std::uint8_t> LastVersionPart() {
-  std::vector<std::uint8_t> bytes(16, 0);
-  StoreU16BE(bytes.data(), 16);
-  StoreU16BE(bytes.data() + 2, 107);
-  StoreU16BE(bytes.data() + 8, 2);
-  StoreU16BE(bytes.data() + 12, 1);
-  return bytes;
-}
-
-}  // namespace
 
 // Three route servers, the third of which answers (after a forged answer from elsewhere): the
 // query staggers the servers, takes only the queried server's answer, rewrites the account from

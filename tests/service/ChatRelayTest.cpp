@@ -141,6 +141,46 @@ TEST_F(SessionAcknowledgements, OtherPacketsAndUnnumberedMessagesGetPlainAcknowl
   EXPECT_EQ(LoadU32BE(sent[3].data() + 4), 0u);  // the heartbeat's own acknowledgement
 }
 
+// The client takes a server packet, the log-off notice too, only as the number after the last
+// one it took: the notice waits behind the packet in flight and takes the number after it,
+// and what waited behind that is dropped.
+TEST_F(SessionAcknowledgements, TheLogOffNoticeFollowsThePacketInFlightInNumber) {
+  ASSERT_TRUE(session.Send(CMDG_PRESENCE, U32s({1}), 0));  // 1, in flight
+  ASSERT_TRUE(session.Send(CMDG_PRESENCE, U32s({2}), 0));  // 2 and 3 wait
+  ASSERT_TRUE(session.Send(CMDG_PRESENCE, U32s({3}), 0));
+  ASSERT_EQ(sent.size(), 1u);
+  session.SendLogoff(6, 0);
+  EXPECT_EQ(sent.size(), 1u);  // nothing overtakes the packet in flight
+  const PacketBytes ack = BuildAck(1, kKey, 1001);
+  session.OnPacket(ack.data(), ack.size(), 0);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(LoadU16BE(sent[1].data() + 2), CMDG_LOGOFF);
+  EXPECT_EQ(LoadU32BE(sent[1].data() + 4), 2u);
+  EXPECT_EQ(LoadU32BE(sent[1].data() + 8), 1001u);
+  EXPECT_EQ(LoadU32BE(sent[1].data() + 12), 6u);
+  EXPECT_EQ(session.GetState(), Session::State::kClosing);
+  const PacketBytes noticeAck = BuildAck(2, kKey, 1001);
+  session.OnPacket(noticeAck.data(), noticeAck.size(), 0);
+  EXPECT_EQ(session.GetState(), Session::State::kEnded);
+  EXPECT_EQ(sent.size(), 2u);
+
+  // With nothing in flight the notice goes at once as the next number.
+  Session idle(
+      1001, kKey, Session::Transport::kUdp,
+      [this](std::span<const std::uint8_t> packet) {
+        sent.emplace_back(packet.begin(), packet.end());
+      },
+      ServiceOptions{}, 0);
+  sent.clear();
+  ASSERT_TRUE(idle.Send(CMDG_PRESENCE, U32s({1}), 0));
+  const PacketBytes first = BuildAck(1, kKey, 1001);
+  idle.OnPacket(first.data(), first.size(), 0);
+  idle.SendLogoff(6, 0);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(LoadU16BE(sent[1].data() + 2), CMDG_LOGOFF);
+  EXPECT_EQ(LoadU32BE(sent[1].data() + 4), 2u);
+}
+
 class ChatRelayTest : public ::testing::Test {
  protected:
   RawSession Member(const std::string& name) {

@@ -386,6 +386,12 @@ void CCommunicate::PromoteRouteServer(const ServerEndpoint& login) {
 bool CCommunicate::Connect() {
   if (!m_socket.Create(CSocketEx::kDatagram)) return false;
   SizeReceiveBuffer(m_socket.Handle());
+  if (m_socket.Connect(Servers().login.SocketAddress()) != 0) {
+    LogError(__FILE__, __LINE__, u"session socket not connected to the login server: %s\r\n",
+             GetLastErrorText());
+    m_socket.Close();
+    return false;
+  }
   return true;
 }
 

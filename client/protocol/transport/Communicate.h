@@ -37,7 +37,8 @@ class CCommunicate {
   // the error text (possibly empty).
   [[nodiscard]] bool QueryRoute(std::uint16_t linkType = 0);
 
-  // Creates the session socket (a datagram socket through the proxy settings).
+  // Creates the session socket (a datagram socket through the proxy settings) and connects it
+  // to the login server of the server table, so that nothing else is heard on it.
   [[nodiscard]] virtual bool Connect();
   // Signs in with the requested status (2 online, 1 away); false with the reason in the error
   // text.

@@ -41,6 +41,7 @@ void CRecvThread::ResetReceiveState() {
   m_parts.Clear();
   m_receivedPackets = 0;
   m_receivedBytes = 0;
+  m_foreignUserPackets = 0;
 }
 
 void CRecvThread::PostFailure(WPARAM code, const QString& text) {
@@ -99,6 +100,10 @@ void CRecvThread::LogLastReceive(bool withSystemError) {
            time.date().day(), time.time().hour(), time.time().minute(), time.time().second());
   LogError(__FILE__, __LINE__, u"session received %llu packets, %llu bytes\r\n",
            m_receivedPackets.load(), m_receivedBytes.load());
+  if (m_foreignUserPackets != 0) {
+    LogError(__FILE__, __LINE__, u"session dropped %llu packets for another user\r\n",
+             m_foreignUserPackets.load());
+  }
   if (withSystemError) LogError(__FILE__, __LINE__, GetLastErrorText() + QStringLiteral("\r\n"));
 }
 
@@ -159,6 +164,13 @@ void CRecvThread::Run() {
     }
     sockaddr_in from{};
     const long received = socket.RecvFrom(buffer.data(), buffer.size(), &from);
+    if (received < 0 && errno == ECONNREFUSED && !m_bStop) {
+      // The system's report that a datagram to the login server found no one listening: the
+      // process thread's resends cover what was lost.
+      LogRefusal(kRefusedUnreachable, __FILE__, __LINE__,
+                 QStringLiteral("login server port unreachable\r\n"));
+      continue;
+    }
     if (received < 0) {
       // A closed or stopped socket is the ordinary end of the connection.
       LogLastReceive(errno != EINTR && !m_bStop);
@@ -198,6 +210,14 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
   if (from != nullptr && !m_communicate->IsFromLoginServer(*from)) {
     LogRefusal(kRefusedForeignSender, __FILE__, __LINE__,
                WinFormat(u"datagram from a foreign address dropped, cmd:%u\r\n", header.mCmd));
+    return;
+  }
+  // A server packet names the signed-in user; anything else is not this session's.
+  if (header.mUserId != OwnUserId) {
+    ++m_foreignUserPackets;
+    LogRefusal(kRefusedForeignUser, __FILE__, __LINE__,
+               WinFormat(u"packet for another user dropped, cmd:%u,user:%lu\r\n", header.mCmd,
+                         header.mUserId));
     return;
   }
   ++m_receivedPackets;

@@ -3,9 +3,11 @@
 // connection, queries the route servers, signs in, reports the outcome to its window (3053
 // or 3054), starts the process thread and then reads the session socket: it acknowledges
 // every packet it keeps and every repeat at once, drops repeats, packets ahead of a missing
-// one (unacknowledged, so the server sends them again: ReceiveNumbering.h) and datagrams from
-// any other address than the login server, records the message numbers of command 208,
-// reassembles multi-part messages and queues everything for the process thread.
+// one (unacknowledged, so the server sends them again: ReceiveNumbering.h), packets whose
+// header names another user than the signed-in one and datagrams from any other address than
+// the login server (the session socket is connected to it, so the system drops most of them
+// already), records the message numbers of command 208, reassembles multi-part messages and
+// queues everything for the process thread.
 //
 // The object lives as long as its owner (the login window creates it, the main window
 // restarts it for every re-login). Stopping it wakes a blocked receive at once.
@@ -54,6 +56,8 @@ class CRecvThread : public CThread {
   // and dropped ones included); any thread.
   std::uint64_t ReceivedPackets() const { return m_receivedPackets; }
   std::uint64_t ReceivedBytes() const { return m_receivedBytes; }
+  // The packets dropped since the sign-in because their header names another user; any thread.
+  std::uint64_t ForeignUserPackets() const { return m_foreignUserPackets; }
   void ResetReceiveState();
 
  protected:
@@ -81,6 +85,8 @@ class CRecvThread : public CThread {
       static_cast<std::size_t>(PacketError::kMessageTooLarge) + 1;
   enum RefusalKind : std::size_t {
     kRefusedForeignSender = kPacketErrorKinds,
+    kRefusedForeignUser,
+    kRefusedUnreachable,
     kRefusedShortNumber,
     kRefusedAck,
     kRefusalKinds
@@ -115,4 +121,5 @@ class CRecvThread : public CThread {
   std::int64_t m_lastAcceptedTime = 0;
   std::atomic<std::uint64_t> m_receivedPackets{0};
   std::atomic<std::uint64_t> m_receivedBytes{0};
+  std::atomic<std::uint64_t> m_foreignUserPackets{0};
 };

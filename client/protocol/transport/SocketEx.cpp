@@ -82,7 +82,7 @@ int CSocketEx::Connect(const sockaddr_in& address) {
     if (m_socket < 0) return -1;
     return ConnectSocket(m_socket, address, m_wakeFd, -1) ? 0 : -1;
   }
-  if (m_type != kStream) return -1;
+  if (m_type != kStream) return 0;  // the SOCKS5 relay's socket, which hears only the relay
   m_proxy.SetDestination(Ipv4Text(address.sin_addr));
   m_proxy.SetDestinationPort(ntohs(address.sin_port));
   const auto mode = m_proxyKind == ProxySettings::kSocks5 ? CSocksProxy::kSocksConnect

@@ -46,7 +46,11 @@ class CSocketEx {
   [[nodiscard]] bool Create(int type);
   [[nodiscard]] bool Create(int type, const ProxySettings& proxy);
 
-  // Connects a stream socket (through the proxy when one is set): 0, or -1.
+  // Connects a stream socket (through the proxy when one is set): 0, or -1. A datagram socket
+  // without a proxy is connected to its one peer: the system then delivers only that peer's
+  // datagrams and gives the socket the local address of the interface that reaches the peer.
+  // Through the SOCKS5 relay a datagram socket takes datagrams from the relay alone anyway, and
+  // this only returns 0.
   [[nodiscard]] int Connect(const sockaddr_in& address);
   // Sends a datagram (through the relay with SOCKS5); bytes sent or -1.
   [[nodiscard]] long SendTo(const void* data, std::size_t length, const sockaddr_in& address);
