@@ -15,9 +15,9 @@
 #include "AppPaths.h"
 #include "BackupWorker.h"
 #include "CipherKeys.h"
+#include "DatabaseKeys.h"
 #include "Log.h"
 #include "Sqlite.h"
-#include "SqliteSettings.h"
 
 namespace {
 
@@ -142,8 +142,9 @@ BackupOutcome CopyAndCheck(sqlite3* source, const QString& sourcePath, const QSt
   QFile::remove(temporary);
   sqlite3* dest = nullptr;
   BackupOutcome outcome = BackupOutcome::CopyFailed;
+  CreateOwnerOnlyDatabaseFile(temporary);
   if (sqlite3_open16(temporary.utf16(), &dest) == SQLITE_OK &&
-      KeyLikeDatabase(dest, sourcePath, SqliteSettings::PassPhrase()) == SQLITE_OK)
+      KeyLikeDatabase(dest, sourcePath, DatabaseKeys::PassPhraseFor(sourcePath)) == SQLITE_OK)
     outcome = CopyPages(source, dest, stop, hooks);
   // The copy is a file of its own: no journal mode of the source's that needs companions.
   if (outcome == BackupOutcome::Copied &&
