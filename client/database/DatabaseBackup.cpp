@@ -221,10 +221,9 @@ BackupOutcome CheckAndCopyDatabase(const QString& path, const std::atomic<bool>&
   // and holds no lock on it.
   const QFileInfo info(path);
   const QString folder = info.absolutePath() + QStringLiteral("/dbbackup");
-  if (!QDir().mkpath(folder)) return BackupOutcome::CopyFailed;
-  const BackupOutcome outcome =
-      CopyAndCheck(db.Handle(), path, folder + QLatin1Char('/') + info.fileName(), stop,
-                   CurrentHooks());
+  if (!AppPaths::MakePrivateFolder(folder)) return BackupOutcome::CopyFailed;
+  const BackupOutcome outcome = CopyAndCheck(
+      db.Handle(), path, folder + QLatin1Char('/') + info.fileName(), stop, CurrentHooks());
   // A copy that failed on a page of the file that cannot be read is the file's fault.
   if (outcome == BackupOutcome::CopyFailed && !IsHealthy(db.Handle(), stop))
     return stop ? BackupOutcome::Interrupted : BackupOutcome::Unhealthy;
