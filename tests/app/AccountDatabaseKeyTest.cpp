@@ -80,12 +80,13 @@ class AccountDatabaseKeyTest : public ::testing::Test {
     return m_data.file(QStringLiteral("kivuser/alice/") + name);
   }
   // The key the keyring keeps under the entry the marker names; empty without one.
-  QByteArray KeyringKey() {
+  static QByteArray KeyringKey(PasswordKeyring& keyring,
+                               const QString& marker = AccountDatabaseKey::MarkerPath(kAccount)) {
     const QString entry =
-        ProfileIni::GetString(AccountDatabaseKey::MarkerPath(kAccount), QStringLiteral("database"),
-                              QStringLiteral("keyring"));
-    return entry.isEmpty() ? QByteArray() : m_keyring.Load(entry).value_or(QString()).toLatin1();
+        ProfileIni::GetString(marker, QStringLiteral("database"), QStringLiteral("keyring"));
+    return entry.isEmpty() ? QByteArray() : keyring.Load(entry).value_or(QString()).toLatin1();
   }
+  QByteArray KeyringKey() { return KeyringKey(m_keyring); }
 
   ScopedDataFolder m_data;
   MemoryKeyring m_keyring;
@@ -169,56 +170,70 @@ TEST_F(AccountDatabaseKeyTest, AnOldAccountsDatabasesAreRekeyedOnceAKeyringKeeps
   }
 }
 
-// A keyring that no longer holds the key deletes nothing: the databases, their backups and
-// the marker are kept aside as they were, the user is told where and why, and the account goes
-// on with new databases under a key of a new keyring entry (the old entry is never replaced).
+// A keyring that no longer gives the key deletes nothing: the databases, their backups and the
+// marker are kept aside as they were, the user is told where and why, and the account goes on
+// with new databases, under a key of a new keyring entry when the keyring answers (the old entry
+// is never replaced), else under the pass phrase setting.
 TEST_F(AccountDatabaseKeyTest, ALostKeyKeepsTheFilesAsideAndTellsTheUser) {
-  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
-  const QByteArray oldKey = KeyringKey();
-  ASSERT_FALSE(oldKey.isEmpty());
-  const QString main = UserFile(QStringLiteral("kiv_new.db"));
-  {
-    CSqlite db;
-    ASSERT_EQ(db.Open(main), 0);
-    ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
-    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")), 0);
+  struct Case {
+    const char* keyring;
+    bool answers;
+  };
+  for (const Case c : {Case{"answers without the entry", true}, Case{"does not answer", false}}) {
+    SCOPED_TRACE(c.keyring);
+    const ScopedDataFolder data;
+    MemoryKeyring kept;
+    PasswordKeyring::SetCurrent(&kept);
+    DatabaseKeys::SetFolderKey({}, {});
+    m_prompts.clear();
+    const QString userFolder = data.file(QStringLiteral("kivuser/alice"));
+    const QString main = userFolder + QStringLiteral("/kiv_new.db");
+    ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+    const QByteArray oldKey = KeyringKey(kept);
+    ASSERT_FALSE(oldKey.isEmpty());
+    {
+      CSqlite db;
+      ASSERT_EQ(db.Open(main), 0);
+      ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
+      ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")), 0);
+    }
+    CSqlite::SetSharedDatabasePaths({}, {});
+    const QStringList before = UserFolders::DatabaseFiles(kAccount);
+
+    MemoryKeyring emptied;
+    kept.SetAvailable(false);
+    PasswordKeyring::SetCurrent(c.answers ? static_cast<PasswordKeyring*>(&emptied) : &kept);
+    DatabaseKeys::SetFolderKey({}, {});
+    ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+    CSqlite::SetSharedDatabasePaths({}, {});
+    kept.SetAvailable(true);
+
+    const QStringList asides =
+        QDir(userFolder)
+            .entryList({QStringLiteral("unopened_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(asides.size(), 1);
+    const QString aside = userFolder + u'/' + asides.front();
+    for (const QString& file : before) {
+      SCOPED_TRACE(file.toStdString());
+      EXPECT_TRUE(OpensWith(aside + u'/' + QFileInfo(file).fileName(), oldKey));
+    }
+    EXPECT_EQ(ToolRows(aside + QStringLiteral("/kiv_new.db"), oldKey, QStringLiteral("history"))
+                  .count(QStringLiteral("kept-row")),
+              1);
+    ASSERT_EQ(m_prompts.size(), 1);
+    EXPECT_TRUE(m_prompts.front().contains(aside)) << m_prompts.front().toStdString();
+    EXPECT_TRUE(m_prompts.front().contains(QStringLiteral("钥匙环")));
+
+    // The old entry, which the marker kept aside names, stays as it was; the account starts
+    // again from the templates.
+    EXPECT_EQ(kept.Size(), 1);
+    EXPECT_EQ(KeyringKey(kept, aside + QStringLiteral("/dbkey.ini")), oldKey);
+    const QByteArray newKey = KeyringKey(emptied);
+    EXPECT_EQ(newKey.isEmpty(), !c.answers);
+    EXPECT_NE(newKey, oldKey);
+    EXPECT_TRUE(OpensWith(main, c.answers ? newKey : DatabaseKeys::DefaultPassPhrase()));
+    PasswordKeyring::SetCurrent(&m_keyring);
   }
-  CSqlite::SetSharedDatabasePaths({}, {});
-  const QStringList before = UserFolders::DatabaseFiles(kAccount);
-
-  MemoryKeyring emptied;  // the keyring answers, without the entry
-  PasswordKeyring::SetCurrent(&emptied);
-  DatabaseKeys::SetFolderKey({}, {});
-  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
-
-  const QStringList asides =
-      QDir(m_data.file(QStringLiteral("kivuser/alice")))
-          .entryList({QStringLiteral("unopened_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-  ASSERT_EQ(asides.size(), 1);
-  const QString aside = m_data.file(QStringLiteral("kivuser/alice/") + asides.front());
-  for (const QString& file : before) {
-    SCOPED_TRACE(file.toStdString());
-    EXPECT_TRUE(OpensWith(aside + u'/' + QFileInfo(file).fileName(), oldKey));
-  }
-  EXPECT_EQ(ToolRows(aside + QStringLiteral("/kiv_new.db"), oldKey, QStringLiteral("history"))
-                .count(QStringLiteral("kept-row")),
-            1);
-  EXPECT_TRUE(QFile::exists(aside + QStringLiteral("/dbkey.ini")));
-  ASSERT_EQ(m_prompts.size(), 1);
-  EXPECT_TRUE(m_prompts.front().contains(aside)) << m_prompts.front().toStdString();
-  EXPECT_TRUE(m_prompts.front().contains(QStringLiteral("钥匙环")));
-
-  // The account starts again under a new entry; the old entry stays as it was.
-  PasswordKeyring::SetCurrent(&m_keyring);
-  const QString newEntry =
-      ProfileIni::GetString(AccountDatabaseKey::MarkerPath(kAccount), QStringLiteral("database"),
-                            QStringLiteral("keyring"));
-  EXPECT_TRUE(emptied.Load(newEntry).has_value());
-  EXPECT_EQ(m_keyring.Size(), 1);
-  EXPECT_FALSE(m_keyring.Load(newEntry).has_value());
-  const QByteArray newKey = emptied.Load(newEntry).value_or(QString()).toLatin1();
-  EXPECT_NE(newKey, oldKey);
-  EXPECT_TRUE(OpensWith(main, newKey));
 }
 
 }  // namespace
