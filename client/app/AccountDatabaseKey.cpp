@@ -168,7 +168,7 @@ bool AccountDatabaseKey::SetupFolders(QWidget* parent) {
     PendingNotes() << QStringLiteral(
                           "the keyring gives no key for the databases of %1: kept aside in %2\r\n")
                           .arg(account, keptAside);
-    // What could not be moved stays where it is, unread, and the account goes on unsigned-in.
+    // What could not be moved stays where it is, unread, and the sign-in fails.
     if (keptAside.isEmpty()) return false;
   }
   if (!UserFolders::Setup()) return false;
@@ -179,7 +179,7 @@ bool AccountDatabaseKey::SetupFolders(QWidget* parent) {
     AskUser(parent,
             QStringLiteral("无法打开帐号%1的聊天记录：桌面钥匙环没有给出它的密钥（钥匙环中已没有"
                            "该密钥，或钥匙环没有应答）。原记录没有删除，已原样保存在：\n%2")
-                .arg(account, QDir::toNativeSeparators(keptAside)));
+                .arg(account, keptAside));
   }
   return true;
 }

@@ -29,7 +29,8 @@ class AccountDatabaseKey {
 
   // Lays out the folders of SessionPaths::Account() (UserFolders::Setup) with their databases
   // keyed as above, telling the user (AskUser over parent) about databases kept aside. False
-  // when Setup fails. GUI thread.
+  // when Setup fails or databases that no key opens cannot all be kept aside (what was not
+  // moved stays where it was). GUI thread.
   static bool SetupFolders(QWidget* parent);
 
   // Writes into the log, once it is open, what the sign-ins found: that no keyring keeps a key
