@@ -68,6 +68,17 @@ void CreatePrivateFolder(const QString& folder) {
   ::chmod(name.constData(), 0700);
 }
 
+// Each missing folder of path, from the outermost, with mode 0700 (the umask can only take
+// bits away); false when one cannot be made or is no folder.
+bool MakeOwnerOnlyPath(const QString& path) {
+  const QString clean = QDir::cleanPath(path);
+  if (QFileInfo(clean).isDir()) return true;
+  const QString parent = QFileInfo(clean).absolutePath();
+  if (parent != clean && !MakeOwnerOnlyPath(parent)) return false;
+  if (::mkdir(QFile::encodeName(clean).constData(), 0700) != 0 && errno != EEXIST) return false;
+  return QFileInfo(clean).isDir();
+}
+
 }  // namespace
 
 QString AppPaths::ProgramFolder() {
@@ -119,11 +130,22 @@ QString AppPaths::DataFileWithDefault(const QString& relative) {
   const QString source = ProgramPath(relative);
   std::lock_guard lock(g_mutex);
   if (QFileInfo::exists(target) || !QFileInfo(source).isFile()) return target;
-  if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target)) {
+  if (!MakeOwnerOnlyPath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target)) {
     qWarning("AppPaths: cannot copy %s to %s", qUtf8Printable(source), qUtf8Printable(target));
     return target;
   }
-  // The shipped copy may be read-only; the user's copy is written to.
-  QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+  // The copy takes the shipped file's mode: the user's copy is written to, and read by the
+  // user alone.
+  QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
   return target;
+}
+
+bool AppPaths::MakePrivateFolder(const QString& folder) {
+  return MakeOwnerOnlyPath(folder);
+}
+
+bool AppPaths::IsInDataFolder(const QString& path) {
+  const QString data = DataFolder();
+  const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  return clean == data || clean.startsWith(data + u'/');
 }

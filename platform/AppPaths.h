@@ -33,6 +33,14 @@ class AppPaths {
   // else to the data folder. Backslashes are accepted as separators.
   static QString MapPath(const QString& relative);
   // DataPath(relative), after copying the program folder's default copy there when the data
-  // file is missing and the default exists (parent folders are created).
+  // file is missing and the default exists (parent folders are created, 0700).
+  // The copy is read and written by the user alone (0600).
   static QString DataFileWithDefault(const QString& relative);
+
+  // Makes the folder and its missing parents with mode 0700, as everything the program makes
+  // in the data folder is; true when the folder exists afterwards.
+  static bool MakePrivateFolder(const QString& folder);
+  // True when path (absolute or relative to the working folder) is the data folder or lies
+  // below it, judged by its text (no link is followed).
+  static bool IsInDataFolder(const QString& path);
 };

@@ -270,7 +270,9 @@ class Document {
 class LockedFile {
  public:
   LockedFile(const QString& path, int flags, int lockMode) {
-    m_fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
+    // A settings file made in the data folder is the user's alone.
+    m_fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC,
+                  AppPaths::IsInDataFolder(path) ? 0600 : 0666);
     if (m_fd < 0) return;
     while (::flock(m_fd, lockMode) != 0) {
       if (errno != EINTR) {
@@ -357,6 +359,8 @@ bool SetAside(const QString& path, const QByteArray& bytes) {
     ReportUnusable(path, file.errorString());
     return false;
   }
+  if (AppPaths::IsInDataFolder(aside))
+    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   qWarning(
       "ProfileIni: %s does not read as a settings file; it is kept in %s and starts over "
       "from the defaults",

@@ -2,6 +2,7 @@
 
 #include <QtDebug>
 
+#include "AccountDatabaseKey.h"
 #include "AppPaths.h"
 #include "InstanceChannel.h"
 #include "NamedMutex.h"
@@ -14,6 +15,8 @@ QString AccountLockName(const QString& account) {
 
 std::int32_t LookUpOwnContactId(const QString& account) {
   if (!UserFolders::IsValidAccountName(account)) return 0;
+  // The running instance's databases are keyed with the account's key, when it has one.
+  AccountDatabaseKey::Load(account);
   CSqlite db;
   if (db.Open(AppPaths::DataPath(QStringLiteral("kivuser/") + account +
                                  QStringLiteral("/kiv_new.db"))) != 0 ||

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "AccountDatabaseKey.h"
 #include "AccountInstance.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
@@ -26,7 +27,6 @@
 #include "StartSettings.h"
 #include "StartupSettings.h"
 #include "Thread.h"
-#include "UserFolders.h"
 #include "UserSetup.h"
 #include "WindowWatch.h"
 
@@ -170,7 +170,7 @@ void CKivApp::RunWindows() {
   if (m_start.IsAutomatic()) {
     SessionPaths::SetAccount(m_start.account);
     // Without a user folder the sign-in itself fails and says so.
-    if (SetupUserFolders()) UserSetup::Instance().Load();
+    if (AccountDatabaseKey::SetupFolders(nullptr)) UserSetup::Instance().Load();
   }
   ProgramPresence presence;
   WindowWatch::Mark("login");
@@ -179,6 +179,7 @@ void CKivApp::RunWindows() {
   if (outcome.result != IDOK) return;
   g_strPassword = outcome.password;
   OpenLogFile();
+  AccountDatabaseKey::LogNotes();
   if (m_env.runMainWindow) m_env.runMainWindow();
   // The screen pictures go with the last of the program's windows.
   presence.Release();

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "AccountDatabaseKey.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "BCMenu.h"
@@ -46,8 +47,8 @@
 #include "UserFolders.h"
 #include "UserPrompt.h"
 #include "UserSetup.h"
-#include "WindowWatch.h"
 #include "Validation.h"
+#include "WindowWatch.h"
 
 namespace {
 constexpr UINT kMsgQuitRequest = WM_USER + 1001;
@@ -353,8 +354,7 @@ void CLoginDlg::LoadSkin() {
   Element(kCancel).SetImage(big, 3);
   Element(kQrLogo).SetImage(
       LoadSkinImage(AppPaths::ProgramPath(QStringLiteral("skin/other/logo.gif")), false, true), 1);
-  m_pAccountCombo->SetDropButtonImage(
-      m_pAccountCombo->LoadSkinImage(kDropButtonPicture));
+  m_pAccountCombo->SetDropButtonImage(m_pAccountCombo->LoadSkinImage(kDropButtonPicture));
 
   const WordMark mark = ChooseWordMark();
   const QImage* logo = LoadSkinImage(mark.name, false, mark.looseFile);
@@ -588,9 +588,9 @@ void CLoginDlg::FillFormFrom(const SavedLogin& login) {
   const bool automatic = !autoAccount.isEmpty() && autoAccount == login.account;
   // The keyring (a call to the desktop's secret service) is asked only where its answer is
   // used: a remembered password or the automatic sign-in's account.
-  const std::optional<QString> remembered =
-      login.remember == 1 || automatic ? SavedLogins::RememberedPassword(login.account)
-                                       : std::nullopt;
+  const std::optional<QString> remembered = login.remember == 1 || automatic
+                                                ? SavedLogins::RememberedPassword(login.account)
+                                                : std::nullopt;
   if (login.remember == 1 && remembered) {
     SetCheck(kRemember, true);
     m_strPassword = *remembered;
@@ -754,6 +754,7 @@ void CLoginDlg::DoLogin(const QString& accountArgument, const QString& digestArg
   SignInValues::SetSignInAccount(account);
   m_nLoginState = 2;
   UpdateLoginView();
+  AccountDatabaseKey::Load(account);
   LoginSession::PrepareAccountKeys(account);
   StartReceiveThread(account, digest);
 }
@@ -783,7 +784,7 @@ LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
   const QString entered = SignInValues::EnteredAccount();
   const QString account = SignInValues::SignInAccount();
   SessionPaths::SetAccount(account);
-  if (!SetupUserFolders()) {
+  if (!AccountDatabaseKey::SetupFolders(this)) {
     // Nothing of the session stays: no workers, locks, saved login or settings.
     SessionPaths::SetAccount({});
     LoginSession::LogOff(kLogOffWait);

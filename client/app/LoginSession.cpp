@@ -8,12 +8,12 @@
 #include "AudioThread.h"
 #include "CipherKeys.h"
 #include "CompressThread.h"
+#include "DatabaseKeys.h"
 #include "Log.h"
 #include "NamedMutex.h"
 #include "RecvThread.h"
 #include "SessionRequests.h"
 #include "SignInValues.h"
-#include "SqliteSettings.h"
 #include "UserFolders.h"
 
 namespace {
@@ -81,15 +81,17 @@ void LoginSession::PrepareAccountKeys(const QString& account) {
   State& state = Session();
   state.keyWorker = {};
   state.derivingKeys = true;
-  state.keyWorker = std::jthread([&done = state.derivingKeys,
-                                  files = UserFolders::DatabaseFiles(account),
-                                  passPhrase = SqliteSettings::PassPhrase()](std::stop_token stop) {
-    for (const QString& file : files) {
-      if (stop.stop_requested()) break;
-      PrepareDatabaseKey(file, passPhrase);
-    }
-    done = false;
-  });
+  std::vector<std::pair<QString, QByteArray>> keys;
+  for (const QString& file : UserFolders::DatabaseFiles(account))
+    keys.emplace_back(file, DatabaseKeys::PassPhraseFor(file));
+  state.keyWorker =
+      std::jthread([&done = state.derivingKeys, keys = std::move(keys)](std::stop_token stop) {
+        for (const auto& [file, passPhrase] : keys) {
+          if (stop.stop_requested()) break;
+          PrepareDatabaseKey(file, passPhrase);
+        }
+        done = false;
+      });
 }
 
 bool LoginSession::PreparingAccountKeys() {

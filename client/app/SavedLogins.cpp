@@ -54,8 +54,11 @@ void SavedLogins::PrepareKey(const QString& file) {
 bool SavedLogins::OpenReady(CSqlite& db) {
   if (!QFileInfo::exists(m_path)) {
     const QString tpl = TemplatePath();
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (QFileInfo::exists(tpl) && !QFile::copy(tpl, m_path))
+    AppPaths::MakePrivateFolder(QFileInfo(m_path).absolutePath());
+    // The copy would keep the template's mode: the user's file is read by the user alone.
+    if (QFileInfo::exists(tpl) &&
+        !(QFile::copy(tpl, m_path) &&
+          QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)))
       LogError(__FILE__, __LINE__, u"login.db: the template could not be copied");
   }
   if (db.Open(m_path) != 0) {

@@ -1,6 +1,5 @@
 #include "StartupSettings.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
@@ -99,6 +98,5 @@ int PurgeContactTables() {
 
 bool EnsureDataFolder(const QString& relative) {
   const QString folder = AppPaths::DataPath(relative);
-  if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
-  return QFileInfo(folder).isDir();
+  return AppPaths::MakePrivateFolder(folder);
 }

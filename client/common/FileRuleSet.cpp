@@ -40,8 +40,9 @@ void FileRuleSet::Load() {
   m_iniPath = folder + QStringLiteral("/Rules.ini");
   m_rules.clear();
   if (!QFileInfo::exists(m_iniPath)) {
-    QDir().mkpath(folder);
-    QFile::copy(AppPaths::ProgramPath(QStringLiteral("kivtpl/Rules.ini")), m_iniPath);
+    AppPaths::MakePrivateFolder(folder);
+    if (QFile::copy(AppPaths::ProgramPath(QStringLiteral("kivtpl/Rules.ini")), m_iniPath))
+      QFile::setPermissions(m_iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ProfileIni::WriteSection(m_iniPath, kRules,
                              {{QStringLiteral("Count"), QStringLiteral("0")},
                               {QStringLiteral("MaxNum"), QStringLiteral("-1")}});

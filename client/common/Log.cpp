@@ -62,13 +62,17 @@ void WriteEntry(const QString& header, QStringView text) {
   state.file->write(bytes);
 }
 
+// A log file the program creates is read by the user alone.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Opens the fallback file in the data folder and starts it with the byte-order mark and the
 // head of the oversized log. Null when it cannot be created.
 std::unique_ptr<QFile> StartFallback(QFile& oversized) {
   const QByteArray head = oversized.read(kFallbackHeadSize);
   oversized.close();
   auto fallback = std::make_unique<QFile>(AppPaths::DataPath(QStringLiteral("exe_log.txt")));
-  if (!fallback->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+  if (!fallback->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
+                      kOwnerOnly)) {
     return nullptr;
   }
   fallback->write(kByteOrderMark);
@@ -94,7 +98,8 @@ void OpenLogFile() {
   }
 
   auto file = std::make_unique<QFile>(path);
-  if (!userFolder.isEmpty() && file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+  if (!userFolder.isEmpty() &&
+      file->open(QIODevice::ReadWrite | QIODevice::Unbuffered, kOwnerOnly)) {
     const qint64 length = file->size();
     if (length >= kFallbackSize) {
       file = StartFallback(*file);

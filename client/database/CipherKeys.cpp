@@ -17,6 +17,7 @@
 
 #include "KeyDerivation.h"
 #include "PageCrypto.h"
+#include "Sqlite.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ bool EncryptPlaintextDatabase(sqlite3* db, const QString& path, const QByteArray
   if (QueryText(db, "PRAGMA journal_mode = DELETE;") != "delete") return false;
   const QString target = path + QStringLiteral(".encrypting");
   QFile::remove(target);
+  CreateOwnerOnlyDatabaseFile(target);
   const QByteArray keyText = NewFileKeyText(passPhrase);
 
   sqlite3_stmt* attach = nullptr;

@@ -15,9 +15,9 @@
 #include "AppPaths.h"
 #include "BackupWorker.h"
 #include "CipherKeys.h"
+#include "DatabaseKeys.h"
 #include "Log.h"
 #include "Sqlite.h"
-#include "SqliteSettings.h"
 
 namespace {
 
@@ -142,8 +142,9 @@ BackupOutcome CopyAndCheck(sqlite3* source, const QString& sourcePath, const QSt
   QFile::remove(temporary);
   sqlite3* dest = nullptr;
   BackupOutcome outcome = BackupOutcome::CopyFailed;
+  CreateOwnerOnlyDatabaseFile(temporary);
   if (sqlite3_open16(temporary.utf16(), &dest) == SQLITE_OK &&
-      KeyLikeDatabase(dest, sourcePath, SqliteSettings::PassPhrase()) == SQLITE_OK)
+      KeyLikeDatabase(dest, sourcePath, DatabaseKeys::PassPhraseFor(sourcePath)) == SQLITE_OK)
     outcome = CopyPages(source, dest, stop, hooks);
   // The copy is a file of its own: no journal mode of the source's that needs companions.
   if (outcome == BackupOutcome::Copied &&
@@ -220,10 +221,9 @@ BackupOutcome CheckAndCopyDatabase(const QString& path, const std::atomic<bool>&
   // and holds no lock on it.
   const QFileInfo info(path);
   const QString folder = info.absolutePath() + QStringLiteral("/dbbackup");
-  if (!QDir().mkpath(folder)) return BackupOutcome::CopyFailed;
-  const BackupOutcome outcome =
-      CopyAndCheck(db.Handle(), path, folder + QLatin1Char('/') + info.fileName(), stop,
-                   CurrentHooks());
+  if (!AppPaths::MakePrivateFolder(folder)) return BackupOutcome::CopyFailed;
+  const BackupOutcome outcome = CopyAndCheck(
+      db.Handle(), path, folder + QLatin1Char('/') + info.fileName(), stop, CurrentHooks());
   // A copy that failed on a page of the file that cannot be read is the file's fault.
   if (outcome == BackupOutcome::CopyFailed && !IsHealthy(db.Handle(), stop))
     return stop ? BackupOutcome::Interrupted : BackupOutcome::Unhealthy;

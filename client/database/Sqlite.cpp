@@ -21,8 +21,8 @@
 
 #include "CipherKeys.h"
 #include "DatabaseBackup.h"
+#include "DatabaseKeys.h"
 #include "DatabaseWriter.h"
-#include "DefaultPassPhrase.h"
 #include "FileCook.h"
 #include "HistorySearchIndex.h"
 #include "Log.h"
@@ -196,20 +196,6 @@ int Probe(sqlite3* db) {
   return rc;
 }
 
-// A database file that does not exist yet is created empty (a valid empty database) with
-// mode 0600 before the engine opens it: the engine would create it readable by everyone, and
-// its journal files take the mode of the file.
-void CreateOwnerOnlyFile(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd >= 0) ::close(fd);
-}
-
-QByteArray DefaultPassPhrase() {
-  return QByteArray(kDefaultDatabasePassPhrase.data(),
-                    static_cast<qsizetype>(kDefaultDatabasePassPhrase.size()));
-}
-
 // Texts are handed over in UTF-8, the files' encoding: the engine keeps one copy and converts
 // nothing when it writes them (a UTF-16 text is copied, then converted once more).
 int BindText(sqlite3_stmt* stmt, int index, const QString& text) {
@@ -255,6 +241,12 @@ int BindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
 }
 
 }  // namespace
+
+void CreateOwnerOnlyDatabaseFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) ::close(fd);
+}
 
 CSqlite::CSqlite() = default;
 
@@ -410,8 +402,9 @@ int CSqlite::OpenReadOnly(const QString& path) {
   // With the encoding off a plain file is the likely one, but keyed files still read.
   std::vector<std::optional<QByteArray>> keys;
   if (!SqliteSettings::Encode()) keys.emplace_back(std::nullopt);
-  keys.emplace_back(SqliteSettings::PassPhrase());
-  if (*keys.back() != DefaultPassPhrase()) keys.emplace_back(DefaultPassPhrase());
+  keys.emplace_back(DatabaseKeys::PassPhraseFor(path));
+  for (const QByteArray& older : DatabaseKeys::OlderPassPhrasesFor(path))
+    keys.emplace_back(older);
   if (SqliteSettings::Encode()) keys.emplace_back(std::nullopt);
   int rc = SQLITE_NOTADB;
   for (const std::optional<QByteArray>& key : keys) {
@@ -438,7 +431,7 @@ int CSqlite::OpenReadOnly(const QString& path) {
 // Opens the file, keys it when asked and returns the engine's code; on an engine open failure
 // the handle is released, the failure logged and the free space tested.
 int CSqlite::OpenConnection(const QString& path, bool keyed, const QByteArray& passPhrase) {
-  CreateOwnerOnlyFile(path);
+  CreateOwnerOnlyDatabaseFile(path);
   int rc = sqlite3_open16(path.utf16(), &m_db);
   if (rc != SQLITE_OK) {
     CloseHandle();
@@ -459,11 +452,12 @@ int CSqlite::OpenConnection(const QString& path, bool keyed, const QByteArray& p
 
 // Keys first and reads. A file that does not read with the key is tried without one: a
 // plaintext file is encrypted in place (or, with encode off, used as it is); a file still
-// keyed with the default pass phrase after the setting changed is rekeyed. A file that reads
-// neither way returns the engine's code with the handle kept, as a key failure does.
+// keyed with an older pass phrase (the setting's or the default, DatabaseKeys.h) is rekeyed.
+// A file that reads no way returns the engine's code with the handle kept, as a key failure
+// does.
 int CSqlite::OpenKeyedAndProbe(const QString& path) {
   const bool encode = SqliteSettings::Encode();
-  const QByteArray passPhrase = SqliteSettings::PassPhrase();
+  const QByteArray passPhrase = DatabaseKeys::PassPhraseFor(path);
   int rc = OpenConnection(path, encode, passPhrase);
   if (rc != SQLITE_OK) return rc;
   rc = Probe(m_db);
@@ -486,9 +480,10 @@ int CSqlite::OpenKeyedAndProbe(const QString& path) {
     return rc == SQLITE_OK ? Probe(m_db) : rc;
   }
 
-  if (encode && passPhrase != DefaultPassPhrase()) {
+  for (const QByteArray& older :
+       encode ? DatabaseKeys::OlderPassPhrasesFor(path) : std::vector<QByteArray>()) {
     CloseHandle();
-    rc = OpenConnection(path, true, DefaultPassPhrase());
+    rc = OpenConnection(path, true, older);
     if (rc != SQLITE_OK) return rc;
     if (Probe(m_db) == SQLITE_OK) {
       // Every page is rewritten under the new key in the main file: a file in the
@@ -520,8 +515,7 @@ void CSqlite::LetWaitersFirst() {
   if (t_sharedHeld > 0) return;
   SharedWaiters& waiters = Waiters();
   std::unique_lock count(waiters.mutex);
-  waiters.served.wait(count,
-                      [&] { return waiters.waiting == 0 && waiters.waitingForFile == 0; });
+  waiters.served.wait(count, [&] { return waiters.waiting == 0 && waiters.waitingForFile == 0; });
 }
 
 int CSqlite::ThreadsWaitingForSharedHandles() {
@@ -725,8 +719,7 @@ void CSqlite::MarkBatch(bool held) {
 }
 
 bool CSqlite::InBatch() const {
-  return m_db != nullptr &&
-         std::find(t_batched.begin(), t_batched.end(), m_db) != t_batched.end();
+  return m_db != nullptr && std::find(t_batched.begin(), t_batched.end(), m_db) != t_batched.end();
 }
 
 QString CSqlite::GetErrorMessage() const {

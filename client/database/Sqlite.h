@@ -6,8 +6,10 @@
 // the statement text; lists of ids use SqlPlaceholders(n). Result codes are SQLite's (0 OK,
 // 100 row, 101 done, 13 disk full...) and -1 for no connection, no statement or no text.
 //
-// Every file is keyed (SQLCipher) while the encode setting is on: Open keys first and probes
-// with a read; a plaintext file is converted in place, a new file is keyed at creation. The
+// Every file is keyed (SQLCipher) while the encode setting is on, with the pass phrase
+// DatabaseKeys gives for its path: Open keys first and probes with a read; a plaintext file is
+// converted in place, a file keyed with an older pass phrase is rekeyed, a new file is keyed at
+// creation. The
 // signed-in user's kiv_new.db and msgbox.db (SetSharedDatabasePaths, matched by canonical
 // path) keep one handle each for the whole process; any thread may use them, and a CSqlite
 // that opened one holds the process-wide shared-database lock from Open to Close, so a
@@ -48,6 +50,11 @@ struct sqlite3_stmt;
 class DatabaseWriter;
 class StatementCache;
 
+// A database file that does not exist yet is created empty (a valid empty database) with
+// mode 0600 before the engine opens it: the engine would create it readable by everyone, and
+// its journal files take the mode of the file. An existing file is left as it is.
+void CreateOwnerOnlyDatabaseFile(const QString& path);
+
 class CSqlite {
  public:
   CSqlite();
@@ -64,9 +71,9 @@ class CSqlite {
   [[nodiscard]] int OpenOwnConnection(const QString& path);
   void Close();
   // Opens a file that another program or account may have written, for reading only, with a
-  // connection of its own: keyed with the pass phrase setting, else with the default pass
-  // phrase, else plain (plain first while the encode setting is off). Nothing is converted, rekeyed
-  // or written, and no backup check runs.
+  // connection of its own: keyed with its pass phrase (DatabaseKeys.h), else with an older one,
+  // else plain (plain first while the encode setting is off). Nothing is converted, rekeyed or
+  // written, and no backup check runs.
   [[nodiscard]] int OpenReadOnly(const QString& path);
   // After OpenReadOnly: the pass phrase that opened the file; nothing for a plaintext file.
   const std::optional<QByteArray>& ReadOnlyPassPhrase() const { return m_readOnlyPassPhrase; }

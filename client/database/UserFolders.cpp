@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "AppPaths.h"
-#include "Log.h"
 #include "EmoticonFile.h"
+#include "Log.h"
 #include "SessionPaths.h"
 #include "Sqlite.h"
 #include "Validation.h"
@@ -126,7 +126,7 @@ bool MakeFolders(const QString& userFolder, const QString& rulesFolder) {
   for (const QString& top : {userFolder, rulesFolder})
     if (!QFileInfo::exists(top)) made << top;
   for (const QString& folder : wanted) {
-    if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) continue;
+    if (AppPaths::MakePrivateFolder(folder)) continue;
     LogError(__FILE__, __LINE__, u"the folder %s cannot be made\r\n", folder);
     for (const QString& top : made)
       QDir(top).removeRecursively();

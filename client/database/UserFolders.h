@@ -35,8 +35,3 @@ class UserFolders {
   static QString FeedDbPath();
   static QString MsgboxDbPath();
 };
-
-// The start-up and login windows' name for UserFolders::Setup.
-inline bool SetupUserFolders() {
-  return UserFolders::Setup();
-}

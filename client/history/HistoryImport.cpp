@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "AppPaths.h"
 #include "DisplayNames.h"
 #include "FileResultText.h"
 #include "HistoryKind.h"
@@ -455,9 +456,10 @@ class Importer {
       return;
     }
     const QString target = MsrPictures::ImportedPath(path);
-    QDir().mkpath(QFileInfo(target).path());
+    AppPaths::MakePrivateFolder(QFileInfo(target).path());
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(bytes) != bytes.size()) {
       LogError(kLogSource, __LINE__, u"file write err\r\n%s\r\n", file.errorString());
       file.remove();

@@ -9,6 +9,7 @@
 
 #include "AppCenterLayout.h"
 #include "AppChannel.h"
+#include "AppPaths.h"
 #include "AppToolCalls.h"
 #include "Colorref.h"
 #include "ConnectionMessages.h"
@@ -262,7 +263,7 @@ bool CAppCenterDlg::IsPictureFile(const QString& name) {
 
 QString CAppCenterDlg::MobileFileFolder() {
   const QString folder = UserFolders::UserFolder() + QStringLiteral("/MobileFile/");
-  QDir().mkpath(folder);
+  AppPaths::MakePrivateFolder(folder);
   return folder;
 }
 

@@ -67,7 +67,10 @@ void CAttachment::AttachCancel(TransferCancel* cancel) {
 }
 
 QString CAttachment::DefaultPath(std::uint32_t ownerId, std::uint32_t pictureId) {
-  return QStringLiteral("%1/recvpic/%2_%3").arg(SessionPaths::UserFolder()).arg(ownerId).arg(pictureId);
+  return QStringLiteral("%1/recvpic/%2_%3")
+      .arg(SessionPaths::UserFolder())
+      .arg(ownerId)
+      .arg(pictureId);
 }
 
 int CAttachment::Connect(const QString& host, std::uint16_t port) {
@@ -223,9 +226,11 @@ int CAttachment::SendFile(const std::vector<std::uint32_t>& receivers, const QSt
   }
   if (length == start) LogError(__FILE__, __LINE__, u"len: %lu == start %lu\r\n", length, start);
   // The rest of the file streams in blocks: only one block is ever in memory.
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, length - start)));
+  std::vector<std::uint8_t> block(
+      static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, length - start)));
   for (std::uint64_t position = start; position < length;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length - position));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length - position));
     const ssize_t count = ::pread(file.get(), block.data(), want, static_cast<off_t>(position));
     if (count <= 0 || SendAll(block.data(), count) != count) {
       LogError(__FILE__, __LINE__, u"%lu_%lu send data error\r\n", ownerId, pictureId);
@@ -244,7 +249,7 @@ int CAttachment::SendFile(const std::vector<std::uint32_t>& receivers, const QSt
 int CAttachment::RecvFile(std::uint32_t ownerId, std::uint32_t pictureId, const QString& path) {
   const QString target = path.isEmpty() ? DefaultPath(ownerId, pictureId) : path;
   const Descriptor file(
-      ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+      ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   if (file.get() < 0) {
     LogError(__FILE__, __LINE__, u"%lu_%lu打开文件\r\n", ownerId, pictureId);
     return -1;
@@ -297,14 +302,16 @@ int CAttachment::RecvFile(std::uint32_t ownerId, std::uint32_t pictureId, const 
   const std::uint64_t total = LoadU32BE(answer.data() + 16);
   if (position > total) {
     // Longer than the file itself: wrong content; emptied and fetched again.
-    LogError(__FILE__, __LINE__, u"%lu_%lu本地文件长于服务器文件 %lu > %lu\r\n", ownerId,
-             pictureId, position, total);
+    LogError(__FILE__, __LINE__, u"%lu_%lu本地文件长于服务器文件 %lu > %lu\r\n", ownerId, pictureId,
+             position, total);
     if (::ftruncate(file.get(), 0) != 0) return -1;
     return -1;
   }
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, std::max<std::uint64_t>(total - position, 1))));
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(
+      std::min<std::uint64_t>(kBlockSize, std::max<std::uint64_t>(total - position, 1))));
   while (position < total) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), total - position));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), total - position));
     const long count = m_socket->RecvFrom(block.data(), want);
     if (count <= 0) {
       LogError(__FILE__, __LINE__, u"recv len %lu <= 0, filesize:%lu, writesize:%lu\r\n", count,

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "AppPaths.h"
+
 namespace {
 
 bool IsRefused(const QString& component) {
@@ -91,8 +93,13 @@ QString FreeReceivePath(const QString& folder, const QString& offeredName, bool 
   return prefix + candidate;
 }
 
-ReceiveFolder::ReceiveFolder(const QString& path) : m_path(path) {
-  QDir().mkpath(path);
+ReceiveFolder::ReceiveFolder(const QString& path)
+    : m_path(path), m_private(AppPaths::IsInDataFolder(path)) {
+  if (m_private) {
+    AppPaths::MakePrivateFolder(path);
+  } else {
+    QDir().mkpath(path);
+  }
   m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -114,7 +121,7 @@ int ReceiveFolder::OpenParent(const QStringList& components, bool create) {
     };
     int next = open();
     if (next < 0 && errno == ENOENT && create) {
-      ::mkdirat(fd, name.constData(), 0755);  // one made meanwhile is kept
+      ::mkdirat(fd, name.constData(), FolderMode());  // one made meanwhile is kept
       next = open();
     }
     const int error = errno;
@@ -135,7 +142,7 @@ bool ReceiveFolder::MakeFolders(const QStringList& components) {
   const int parent = OpenParent(components, true);
   if (parent < 0) return false;
   const QByteArray name = Native(components.back());
-  ::mkdirat(parent, name.constData(), 0755);
+  ::mkdirat(parent, name.constData(), FolderMode());
   struct stat info {};
   return ::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
          S_ISDIR(info.st_mode);
@@ -145,7 +152,7 @@ int ReceiveFolder::CreateFile(const QStringList& components) {
   const int parent = OpenParent(components, true);
   if (parent < 0) return -1;
   return ::openat(parent, Native(components.back()).constData(),
-                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, m_private ? 0600 : 0666);
 }
 
 int ReceiveFolder::OpenPartial(const QStringList& components) {
@@ -176,8 +183,8 @@ std::optional<QString> ReceiveFolder::RenameToFreeName(const QStringList& from,
 }
 
 bool ReceiveFolder::Rename(const QStringList& from, const QStringList& to) {
-  const bool sameFolder = from.size() == to.size() && from.mid(0, from.size() - 1) ==
-                                                          to.mid(0, to.size() - 1);
+  const bool sameFolder =
+      from.size() == to.size() && from.mid(0, from.size() - 1) == to.mid(0, to.size() - 1);
   // The source's folder is held apart while the target's is opened.
   const int fromParent = sameFolder ? OpenParent(from, false) : ::dup(OpenParent(from, false));
   const int toParent = sameFolder ? fromParent : OpenParent(to, true);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 
@@ -29,12 +31,14 @@ QString FreeFileName(const QString& folder, const QString& name);
 // Where a received file or folder goes in a local folder: the offered name reduced to its
 // last component and confined (a refused name becomes "file"); when folder (with its closing
 // '/') and name exceed 252 characters the base is cut to 252 less the folder's length, and a
-// folder that leaves no room for one character gives the short name "f" instead; then the first name of
-// name, "base(1).ext", "base(2).ext", ... (a folder: "name(1)", ...) that does not exist. The
-// full path.
+// folder that leaves no room for one character gives the short name "f" instead; then the first
+// name of name, "base(1).ext", "base(2).ext", ... (a folder: "name(1)", ...) that does not exist.
+// The full path.
 QString FreeReceivePath(const QString& folder, const QString& offeredName, bool isFolder);
 
 // A receive folder, opened once (created with its parents when missing: it is a local choice).
+// Folders and files made in it are the user's alone while it lies in the data folder, and take
+// the user's umask in a folder outside it.
 class ReceiveFolder {
  public:
   explicit ReceiveFolder(const QString& path);
@@ -66,8 +70,12 @@ class ReceiveFolder {
   // sub-folder kept open since it was last asked for (files of one sub-folder come together);
   // valid until the next call.
   int OpenParent(const QStringList& components, bool create);
+  mode_t FolderMode() const { return m_private ? 0700 : 0777; }
 
   QString m_path;
+  // Inside the data folder what is made is the user's alone (0700 folders, 0600 files); in a
+  // folder the user chose outside it, the user's umask decides, as for any other download.
+  bool m_private = false;
   int m_fd = -1;
   int m_kept = -1;  // the sub-folder last opened
   QStringList m_keptFolders;

@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 
+#include "AccountDatabaseKey.h"
 #include "AppPaths.h"
 #include "CipherKeys.h"
 #include "ComboxDlg.h"
@@ -372,10 +374,13 @@ TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
 }
 
 // The keys of the databases that an earlier sign-in left in the account's folder are derived
-// on a worker from the moment the sign-in starts: once it has ended, opening such a file
-// derives nothing, though the sign-in itself never opens it.
-TEST_F(LoginWindowTest, ASignInDerivesTheKeysOfTheAccountsDatabasesOnAWorker) {
-  const QByteArray passPhrase = SqliteSettings::PassPhrase();
+// on a worker from the moment the sign-in starts, with the pass phrase that keys them: once it
+// has ended, opening such a file derives nothing, though the sign-in itself never opens it.
+namespace {
+
+void ExpectTheSignInDerivesTheKeyOnAWorker(std::unique_ptr<CLoginDlg>& window,
+                                           const std::function<void()>& fillForm,
+                                           const QByteArray& passPhrase) {
   const QString folder = AppPaths::DataPath(QStringLiteral("kivuser/") + kAccount);
   ASSERT_TRUE(QDir().mkpath(folder));
   // Keyed by the engine from the pass phrase, with a salt of its own: no key of it is kept.
@@ -394,20 +399,43 @@ TEST_F(LoginWindowTest, ASignInDerivesTheKeysOfTheAccountsDatabasesOnAWorker) {
   }
   ASSERT_EQ(UserFolders::DatabaseFiles(kAccount), QStringList{untouched});
 
-  m_window = std::make_unique<CLoginDlg>();
-  CLoginDlg& window = *m_window;
-  QTimer::singleShot(0, &window, [&] {
-    FillForm(kAccount, kPassword);
-    window.DoLogin();
+  window = std::make_unique<CLoginDlg>();
+  QTimer::singleShot(0, window.get(), [&] {
+    fillForm();
+    window->DoLogin();
     EXPECT_TRUE(LoginSession::PreparingAccountKeys());
   });
-  ASSERT_EQ(window.DoModal(), IDOK);
+  ASSERT_EQ(window->DoModal(), IDOK);
   ASSERT_TRUE(WaitUntil([] { return !LoginSession::PreparingAccountKeys(); }, 30000));
   const int prepared = DerivedDatabaseKeys();
   const auto db = open(untouched);
   ASSERT_EQ(KeyDatabaseConnection(db.get(), untouched, passPhrase), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db.get(), "SELECT s FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(DerivedDatabaseKeys(), prepared);
+}
+
+}  // namespace
+
+// Without a keyring the account's files keep the pass phrase setting's key.
+TEST_F(LoginWindowTest, ASignInDerivesTheSettingsKeysOfTheAccountsDatabasesOnAWorker) {
+  m_keyring.SetAvailable(false);
+  ExpectTheSignInDerivesTheKeyOnAWorker(
+      m_window, [this] { FillForm(kAccount, kPassword); }, SqliteSettings::PassPhrase());
+}
+
+// An account whose files were rekeyed to its key in the keyring: that key.
+TEST_F(LoginWindowTest, ASignInDerivesTheAccountsOwnKeysOfItsDatabasesOnAWorker) {
+  const QString entry = AccountDatabaseKey::NewEntryName(kAccount);
+  const QString key = QStringLiteral("00112233445566778899aabbccddeeff").repeated(2);
+  ASSERT_TRUE(m_keyring.Store(entry, key));
+  const QString marker = AccountDatabaseKey::MarkerPath(kAccount);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).absolutePath()));
+  ASSERT_TRUE(ProfileIni::WriteString(marker, QStringLiteral("database"), QStringLiteral("keyring"),
+                                      entry));
+  ASSERT_TRUE(ProfileIni::WriteString(marker, QStringLiteral("database"), QStringLiteral("rekeyed"),
+                                      QStringLiteral("1")));
+  ExpectTheSignInDerivesTheKeyOnAWorker(
+      m_window, [this] { FillForm(kAccount, kPassword); }, key.toLatin1());
 }
 
 // The key derived from the program's first line is the one the window's first read of the saved

@@ -6,11 +6,12 @@
 
 #include "AppPaths.h"
 #include "DatabaseBackup.h"
+#include "DatabaseKeys.h"
 #include "PostQueue.h"
 #include "SessionPaths.h"
-#include "TipMessage.h"
 #include "Sqlite.h"
 #include "SqliteSettings.h"
+#include "TipMessage.h"
 #include "UserFolders.h"
 
 DatabaseTestFolder::DatabaseTestFolder() : m_previousProgramFolder(AppPaths::ProgramFolder()) {
@@ -20,6 +21,7 @@ DatabaseTestFolder::DatabaseTestFolder() : m_previousProgramFolder(AppPaths::Pro
   ResetBackupSchedule();
   SqliteSettings::SetEncode(true);
   SqliteSettings::SetSqlOpenTimeLog(0);
+  DatabaseKeys::SetFolderKey({}, {});
 }
 
 DatabaseTestFolder::~DatabaseTestFolder() {
@@ -28,6 +30,7 @@ DatabaseTestFolder::~DatabaseTestFolder() {
   ResetBackupSchedule();
   SqliteSettings::SetEncode(true);
   SqliteSettings::SetPassPhrase("hvqtn+47519362.");
+  DatabaseKeys::SetFolderKey({}, {});
   AppPaths::SetProgramFolder(m_previousProgramFolder);
   TakePostedNotices();
 }

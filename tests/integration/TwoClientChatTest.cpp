@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -60,8 +61,8 @@ struct Clients {
   QString picture;
 
   std::unique_ptr<ClientProcess> Start(const char* account, std::int32_t peer) {
-    const QString program =
-        qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/tests/integration/pq_scripted_client");
+    const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                            QStringLiteral("/tests/integration/pq_scripted_client");
     auto client = std::make_unique<ClientProcess>(
         program,
         QStringList{QLatin1String(account), QStringLiteral("demo1234"), QString::number(peer),
@@ -82,7 +83,8 @@ class TwoClientChat : public ::testing::Test {
     QImage picture(120, 90, QImage::Format_RGB32);
     picture.fill(QColor(40, 160, 90));
     if (!picture.save(c.picture)) return;
-    c.service = std::make_unique<StandinProcess>(c.root.filePath(QStringLiteral("directory.db")).toStdString());
+    c.service = std::make_unique<StandinProcess>(
+        c.root.filePath(QStringLiteral("directory.db")).toStdString());
     if (!c.service->Started()) return;
     // Bob first, so that alice sees him online when she signs in.
     c.bob = c.Start("bob@demo.pelquardo", kAlice);
@@ -93,8 +95,8 @@ class TwoClientChat : public ::testing::Test {
     s_clients = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(s_clients->Ready()) << "the clients did not sign in; their output: "
-                                    << qPrintable(s_clients->root.path());
+    ASSERT_TRUE(s_clients->Ready())
+        << "the clients did not sign in; their output: " << qPrintable(s_clients->root.path());
   }
 
   static ClientProcess& Alice() { return *s_clients->alice; }
@@ -293,7 +295,8 @@ TEST_F(TwoClientChat, AColleagueWhoRefusesStrangersGivesTheRefusalLine) {
   ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kCarol)));
   ASSERT_TRUE(Do(Alice(), "type " + Encoded(QStringLiteral("你好 #5#"))));
   ASSERT_TRUE(Do(Alice(), "send 5"));
-  EXPECT_TRUE(WaitForLine(Alice(), QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
+  EXPECT_TRUE(WaitForLine(
+      Alice(), QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
   EXPECT_TRUE(carol.Silent(CMDG_CHAT, 1000));
   ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kBob)));
 }
@@ -321,6 +324,27 @@ TEST_F(TwoClientChat, AnAssistanceEndsWhenThePeerWhoAcceptedItSignsOff) {
   EXPECT_TRUE(WaitForLine(Alice(), QStringLiteral("对方结束了本次远程协助")));
   EXPECT_TRUE(WaitForTools("-1 0 0")) << AlicesTools().constData();
   ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kBob)));
+}
+
+// After a session with messages and a picture each way, nothing in either client's data
+// folder (settings, databases, logs, the pictures sent and received) is open to other users.
+TEST_F(TwoClientChat, NothingInEitherDataFolderIsOpenToOtherUsers) {
+  ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kBob)));
+  ASSERT_TRUE(Do(Alice(), "type " + Encoded(QStringLiteral("文件夹权限 #61# "))));
+  ASSERT_TRUE(Do(Alice(), "picture " + Encoded(s_clients->picture)));
+  ASSERT_TRUE(Do(Alice(), "send 61"));
+  ASSERT_TRUE(Bob().WaitFor("shown", 61, kAnswerMs));
+  ASSERT_TRUE(Do(Bob(), "type " + Encoded(QStringLiteral("收到 #62# "))));
+  ASSERT_TRUE(Do(Bob(), "picture " + Encoded(s_clients->picture)));
+  ASSERT_TRUE(Do(Bob(), "send 62"));
+  ASSERT_TRUE(Alice().WaitFor("shown", 62, kAnswerMs));
+  for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
+    const QString folder = s_clients->root.filePath(account);
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/kivuser/") + account +
+                                  QStringLiteral("@demo.pelquardo/kiv_new.db")));
+    const QStringList open = ClientProcess::PathsOpenToOthers(folder);
+    EXPECT_TRUE(open.isEmpty()) << qPrintable(open.join(u'\n'));
+  }
 }
 
 }  // namespace

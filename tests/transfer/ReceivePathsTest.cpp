@@ -1,7 +1,10 @@
 // Received names and relative paths stay inside the receive folder: hostile components are
 // refused, over-long ones shortened, free names chosen, and symbolic links never followed.
+// What is received into the data folder is the user's alone; in a folder outside it the
+// user's umask decides.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "ReceivePaths.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -110,6 +114,46 @@ TEST(ReceivePaths, FilesAreCreatedWithTheirFolders) {
   EXPECT_TRUE(QFile::exists(root.path() + "/new/receive/a/b/c.txt"));
   EXPECT_TRUE(folder.Rename({"a", "b", "c.txt"}, {"a", "d.txt"}));
   EXPECT_TRUE(QFile::exists(root.path() + "/new/receive/a/d.txt"));
+}
+
+mode_t ModeOf(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// With the common umask 022: the receive folder, the folders of a received folder, a partial
+// file and the received file under its final name.
+TEST(ReceivePaths, ReceivedFilesAreTheUsersAloneInTheDataFolderAndTakeTheUmaskOutside) {
+  const ScopedDataFolder data;
+  QTemporaryDir outside;
+  const mode_t previous = ::umask(022);
+  struct Case {
+    QString folder;
+    mode_t folderMode;
+    mode_t fileMode;
+  };
+  const Case cases[] = {
+      {data.file(QStringLiteral("kivuser/alice/recvfiles")), 0700, 0600},
+      {outside.filePath(QStringLiteral("Downloads")), 0755, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.toStdString());
+    ReceiveFolder folder(c.folder);
+    ASSERT_TRUE(folder.IsOpen());
+    const int fd = folder.CreateFile({"tree", "inner", "c.txt.part"});
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(folder.MakeFolders({"tree", "empty"}));
+    for (const QString& made : {QString(), QStringLiteral("/tree"), QStringLiteral("/tree/inner"),
+                                QStringLiteral("/tree/empty")})
+      EXPECT_EQ(ModeOf(c.folder + made), c.folderMode) << made.toStdString();
+    EXPECT_EQ(ModeOf(c.folder + QStringLiteral("/tree/inner/c.txt.part")), c.fileMode);
+    ASSERT_TRUE(folder.Rename({"tree", "inner", "c.txt.part"}, {"tree", "inner", "c.txt"}));
+    EXPECT_EQ(ModeOf(c.folder + QStringLiteral("/tree/inner/c.txt")), c.fileMode);
+  }
+  // The data folder's own folders between it and the receive folder are the user's alone too.
+  EXPECT_EQ(ModeOf(data.file(QStringLiteral("kivuser"))), 0700u);
+  ::umask(previous);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "AppPaths.h"
 #include "ProfileIni.h"
 
 ClientProcess::ClientProcess(const QString& program, const QStringList& arguments,
@@ -39,16 +42,39 @@ ClientProcess::~ClientProcess() {
 
 bool ClientProcess::PrepareDataFolder(const QString& folder, std::uint16_t routePort) {
   const QString server = folder + QStringLiteral("/conf/server.ini");
-  return QDir().mkpath(folder + QStringLiteral("/conf")) &&
+  const QString debug = folder + QStringLiteral("/fordebug.ini");
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  return AppPaths::MakePrivateFolder(folder + QStringLiteral("/conf")) &&
          ProfileIni::WriteString(server, QStringLiteral("kiv"), QStringLiteral("Host"),
                                  QStringLiteral("127.0.0.1")) &&
          ProfileIni::WriteString(server, QStringLiteral("kiv"), QStringLiteral("Port"),
                                  QString::number(routePort)) &&
-         ProfileIni::WriteString(server, QStringLiteral("ProxyServer"),
-                                 QStringLiteral("ProxyType"), QStringLiteral("0")) &&
+         ProfileIni::WriteString(server, QStringLiteral("ProxyServer"), QStringLiteral("ProxyType"),
+                                 QStringLiteral("0")) &&
          // The route server named above serves the demo domain, not the provider's.
-         ProfileIni::WriteString(folder + QStringLiteral("/fordebug.ini"), QStringLiteral("debug"),
-                                 QStringLiteral("resetserver"), QStringLiteral("1"));
+         ProfileIni::WriteString(debug, QStringLiteral("debug"), QStringLiteral("resetserver"),
+                                 QStringLiteral("1")) &&
+         QFile::setPermissions(server, ownerOnly) && QFile::setPermissions(debug, ownerOnly);
+}
+
+QStringList ClientProcess::PathsOpenToOthers(const QString& folder) {
+  QStringList open;
+  std::error_code error;
+  const auto check = [&](const std::filesystem::path& path) {
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (std::filesystem::is_symlink(status)) return;
+    const auto mode = static_cast<unsigned>(status.permissions());
+    if ((mode & 077u) == 0) return;
+    open << QStringLiteral("%1 %2")
+                .arg(mode, 4, 8, QLatin1Char('0'))
+                .arg(QString::fromStdString(path.string()));
+  };
+  const std::filesystem::path top(QFile::encodeName(folder).toStdString());
+  check(top);
+  for (auto it = std::filesystem::recursive_directory_iterator(top, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    check(it->path());
+  return open;
 }
 
 void ClientProcess::Tell(const QByteArray& line) {

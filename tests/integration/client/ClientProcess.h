@@ -41,7 +41,11 @@ class ClientProcess {
 
   // The data folder's files to reach the service: conf/server.ini naming the route server and
   // no proxy, and the debug switch that keeps that server.
+  // They are made the user's alone (0700 folders, 0600 files), as the program makes its own.
   static bool PrepareDataFolder(const QString& folder, std::uint16_t routePort);
+  // Every file, folder and link at or below folder (links not followed) whose mode lets a user
+  // other than its owner read, write or enter it, as "<octal mode> <path>".
+  static QStringList PathsOpenToOthers(const QString& folder);
 
  private:
   // Reads what arrived within the time; false when nothing came.

@@ -1,0 +1,239 @@
+// The key of an account's databases in the desktop keyring: a new account's files, an older
+// account's files rekeyed with their rows, a keyring without the key, and no keyring at all.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+#include "AccountDatabaseKey.h"
+#include "AppPaths.h"
+#include "DatabaseKeys.h"
+#include "Log.h"
+#include "MemoryKeyring.h"
+#include "PasswordKeyring.h"
+#include "ProfileIni.h"
+#include "SessionPaths.h"
+#include "Sqlite.h"
+#include "SqliteSettings.h"
+#include "TestSupport.h"
+#include "UserFolders.h"
+#include "UserPrompt.h"
+
+namespace {
+
+const QString kAccount = QStringLiteral("alice");
+
+QString RunSqlcipher(const QString& file, const QString& script) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStringLiteral("sqlcipher"), {file});
+  process.write(script.toUtf8());
+  process.closeWriteChannel();
+  process.waitForFinished(20000);
+  return QString::fromUtf8(process.readAll());
+}
+
+// The rows of the table as the sqlcipher tool prints them with this pass phrase; empty when
+// the file does not open with it.
+QString ToolRows(const QString& file, const QByteArray& phrase, const QString& table) {
+  const QString out = RunSqlcipher(
+      file, QStringLiteral("PRAGMA key='%1';\nSELECT count(*) FROM sqlite_master;\nSELECT * FROM "
+                           "%2;\n")
+                .arg(QString::fromLatin1(phrase), table));
+  return out.contains(QStringLiteral("Error")) ? QString() : out;
+}
+
+bool OpensWith(const QString& file, const QByteArray& phrase) {
+  return !RunSqlcipher(file, QStringLiteral("PRAGMA key='%1';\nSELECT count(*) FROM "
+                                            "sqlite_master;\n")
+                                 .arg(QString::fromLatin1(phrase)))
+              .contains(QStringLiteral("Error"));
+}
+
+class AccountDatabaseKeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previousProgram = AppPaths::ProgramFolder();
+    AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                               QStringLiteral("/Pelquardo"));
+    PasswordKeyring::SetCurrent(&m_keyring);
+    SetUserPrompt([this](QWidget*, const QString& text, const QString&, int) {
+      m_prompts << text;
+      return 1;
+    });
+    SessionPaths::SetAccount(kAccount);
+    DatabaseKeys::SetFolderKey({}, {});
+  }
+  void TearDown() override {
+    CSqlite::SetSharedDatabasePaths({}, {});
+    DatabaseKeys::SetFolderKey({}, {});
+    SessionPaths::SetAccount({});
+    SetUserPrompt({});
+    PasswordKeyring::SetCurrent(nullptr);
+    AppPaths::SetProgramFolder(m_previousProgram);
+  }
+
+  QString UserFile(const QString& name) const {
+    return m_data.file(QStringLiteral("kivuser/alice/") + name);
+  }
+  // The key the keyring keeps under the entry the marker names; empty without one.
+  static QByteArray KeyringKey(PasswordKeyring& keyring,
+                               const QString& marker = AccountDatabaseKey::MarkerPath(kAccount)) {
+    const QString entry =
+        ProfileIni::GetString(marker, QStringLiteral("database"), QStringLiteral("keyring"));
+    return entry.isEmpty() ? QByteArray() : keyring.Load(entry).value_or(QString()).toLatin1();
+  }
+  QByteArray KeyringKey() { return KeyringKey(m_keyring); }
+
+  ScopedDataFolder m_data;
+  MemoryKeyring m_keyring;
+  QStringList m_prompts;
+  QString m_previousProgram;
+};
+
+// A new account's databases (made from the templates, which the built-in pass phrase keys) do
+// not open with the built-in pass phrase once set up, and open with the keyring's key; the
+// marker names the keyring entry and holds no key.
+TEST_F(AccountDatabaseKeyTest, ANewAccountsDatabasesOpenWithTheKeyringsKeyOnly) {
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  const QByteArray key = KeyringKey();
+  ASSERT_EQ(key.size(), 64);
+  EXPECT_FALSE(ReadFileBytes(AccountDatabaseKey::MarkerPath(kAccount)).contains(key));
+  const QStringList files = UserFolders::DatabaseFiles(kAccount);
+  ASSERT_TRUE(files.contains(UserFile(QStringLiteral("kiv_new.db"))));
+  ASSERT_TRUE(files.contains(UserFile(QStringLiteral("msgbox.db"))));
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_FALSE(OpensWith(file, DatabaseKeys::DefaultPassPhrase()));
+    EXPECT_TRUE(OpensWith(file, key));
+  }
+  // A second sign-in finds the key again and keys nothing new.
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  EXPECT_EQ(KeyringKey(), key);
+  EXPECT_EQ(m_keyring.Size(), 1);
+  EXPECT_TRUE(m_prompts.isEmpty());
+}
+
+// An account whose files the built-in pass phrase keys (a sign-in without a keyring, or an
+// older program) keeps them as they are while no keyring answers, and the log says so; once a
+// keyring keeps a key, every database and its backup is rekeyed with all its rows.
+TEST_F(AccountDatabaseKeyTest, AnOldAccountsDatabasesAreRekeyedOnceAKeyringKeepsTheKey) {
+  m_keyring.SetAvailable(false);
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  EXPECT_TRUE(KeyringKey().isEmpty());
+  const QString main = UserFile(QStringLiteral("kiv_new.db"));
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(main), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
+    for (const char* text : {"first-row", "second-row", "third-row"})
+      ASSERT_EQ(
+          db.Execute(QStringLiteral("INSERT INTO history VALUES (?)"), {QString::fromLatin1(text)}),
+          0);
+  }
+  CSqlite::SetSharedDatabasePaths({}, {});
+  const QString backup = UserFile(QStringLiteral("dbbackup/kiv_new.db"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(backup).absolutePath()));
+  ASSERT_TRUE(QFile::copy(main, backup));
+  ASSERT_EQ(ToolRows(main, DatabaseKeys::DefaultPassPhrase(), QStringLiteral("history"))
+                .count(QStringLiteral("-row")),
+            3);
+  // The log, which opens after the sign-in, says so once however often the account signs in.
+  OpenLogFile();
+  AccountDatabaseKey::LogNotes();
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  AccountDatabaseKey::LogNotes();
+  CloseLogFile();
+  CSqlite::SetSharedDatabasePaths({}, {});
+  const QByteArray log = ReadFileBytes(UserFile(QStringLiteral("exe_log.txt")));
+  const QString logText =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(log.constData()), log.size() / 2);
+  EXPECT_EQ(logText.count(QStringLiteral("keyring keeps no database key")), 1)
+      << logText.toStdString();
+
+  m_keyring.SetAvailable(true);
+  DatabaseKeys::SetFolderKey({}, {});
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  const QByteArray key = KeyringKey();
+  ASSERT_FALSE(key.isEmpty());
+  for (const QString& file : {main, backup}) {
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_EQ(ToolRows(file, key, QStringLiteral("history")).count(QStringLiteral("-row")), 3);
+    EXPECT_FALSE(OpensWith(file, DatabaseKeys::DefaultPassPhrase()));
+  }
+  for (const QString& file : UserFolders::DatabaseFiles(kAccount)) {
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_TRUE(OpensWith(file, key));
+  }
+}
+
+// A keyring that no longer gives the key deletes nothing: the databases, their backups and the
+// marker are kept aside as they were, the user is told where and why, and the account goes on
+// with new databases, under a key of a new keyring entry when the keyring answers (the old entry
+// is never replaced), else under the pass phrase setting.
+TEST_F(AccountDatabaseKeyTest, ALostKeyKeepsTheFilesAsideAndTellsTheUser) {
+  struct Case {
+    const char* keyring;
+    bool answers;
+  };
+  for (const Case c : {Case{"answers without the entry", true}, Case{"does not answer", false}}) {
+    SCOPED_TRACE(c.keyring);
+    const ScopedDataFolder data;
+    MemoryKeyring kept;
+    PasswordKeyring::SetCurrent(&kept);
+    DatabaseKeys::SetFolderKey({}, {});
+    m_prompts.clear();
+    const QString userFolder = data.file(QStringLiteral("kivuser/alice"));
+    const QString main = userFolder + QStringLiteral("/kiv_new.db");
+    ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+    const QByteArray oldKey = KeyringKey(kept);
+    ASSERT_FALSE(oldKey.isEmpty());
+    {
+      CSqlite db;
+      ASSERT_EQ(db.Open(main), 0);
+      ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
+      ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")), 0);
+    }
+    CSqlite::SetSharedDatabasePaths({}, {});
+    const QStringList before = UserFolders::DatabaseFiles(kAccount);
+
+    MemoryKeyring emptied;
+    kept.SetAvailable(false);
+    PasswordKeyring::SetCurrent(c.answers ? static_cast<PasswordKeyring*>(&emptied) : &kept);
+    DatabaseKeys::SetFolderKey({}, {});
+    ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+    CSqlite::SetSharedDatabasePaths({}, {});
+    kept.SetAvailable(true);
+
+    const QStringList asides =
+        QDir(userFolder)
+            .entryList({QStringLiteral("unopened_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(asides.size(), 1);
+    const QString aside = userFolder + u'/' + asides.front();
+    for (const QString& file : before) {
+      SCOPED_TRACE(file.toStdString());
+      EXPECT_TRUE(OpensWith(aside + u'/' + QFileInfo(file).fileName(), oldKey));
+    }
+    EXPECT_EQ(ToolRows(aside + QStringLiteral("/kiv_new.db"), oldKey, QStringLiteral("history"))
+                  .count(QStringLiteral("kept-row")),
+              1);
+    ASSERT_EQ(m_prompts.size(), 1);
+    EXPECT_TRUE(m_prompts.front().contains(aside)) << m_prompts.front().toStdString();
+    EXPECT_TRUE(m_prompts.front().contains(QStringLiteral("钥匙环")));
+
+    // The old entry, which the marker kept aside names, stays as it was; the account starts
+    // again from the templates.
+    EXPECT_EQ(kept.Size(), 1);
+    EXPECT_EQ(KeyringKey(kept, aside + QStringLiteral("/dbkey.ini")), oldKey);
+    const QByteArray newKey = KeyringKey(emptied);
+    EXPECT_EQ(newKey.isEmpty(), !c.answers);
+    EXPECT_NE(newKey, oldKey);
+    EXPECT_TRUE(OpensWith(main, c.answers ? newKey : DatabaseKeys::DefaultPassPhrase()));
+    PasswordKeyring::SetCurrent(&m_keyring);
+  }
+}
+
+}  // namespace
