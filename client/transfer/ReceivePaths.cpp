@@ -152,14 +152,14 @@ int ReceiveFolder::CreateFile(const QStringList& components) {
   const int parent = OpenParent(components, true);
   if (parent < 0) return -1;
   return ::openat(parent, Native(components.back()).constData(),
-                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, m_private ? 0600 : 0666);
+                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, FileMode());
 }
 
 int ReceiveFolder::OpenPartial(const QStringList& components) {
   const int parent = OpenParent(components, true);
   if (parent < 0) return -1;
   return ::openat(parent, Native(components.back()).constData(),
-                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, FileMode());
 }
 
 std::optional<QString> ReceiveFolder::RenameToFreeName(const QStringList& from,

@@ -55,7 +55,7 @@ class ReceiveFolder {
   // descriptor the caller closes, or -1 (errno set).
   int CreateFile(const QStringList& components);
   // Opens the partial file of these components for writing, keeping the bytes it holds; one
-  // that does not exist yet is created, readable by the user alone. An open descriptor the
+  // that does not exist yet is created as CreateFile creates files. An open descriptor the
   // caller closes, or -1 (errno set).
   int OpenPartial(const QStringList& components);
   bool Rename(const QStringList& from, const QStringList& to);
@@ -71,6 +71,7 @@ class ReceiveFolder {
   // valid until the next call.
   int OpenParent(const QStringList& components, bool create);
   mode_t FolderMode() const { return m_private ? 0700 : 0777; }
+  mode_t FileMode() const { return m_private ? 0600 : 0666; }
 
   QString m_path;
   // Inside the data folder what is made is the user's alone (0700 folders, 0600 files); in a
