@@ -22,6 +22,7 @@
 #include <cstring>
 #include <random>
 
+#include "AppPaths.h"
 #include "ByteOrder.h"
 #include "LoopbackServer.h"
 #include "Md5.h"
@@ -544,7 +545,9 @@ TEST_F(OfflineFileService, AReceiverKilledMidDownloadLeavesOnlyItsPartialFileAnd
   auto upload = Upload(Write("kill.bin", bytes), 800);
   RunOfflineFileSend(*upload, Login(service->OfflineFilePort(), "alice@demo.pelquardo"));
   ASSERT_TRUE(Drain(m_main).failures.empty());
-  QTemporaryDir folder;
+  // The user's own receive folder, inside the data folder.
+  const QTemporaryDir folder(AppPaths::DataPath(QStringLiteral("recvfiles-XXXXXX")));
+  ASSERT_TRUE(folder.isValid());
   const QString target = folder.path() + "/report.bin";
   const QString partial = target + ".1001-800.part";
   constexpr std::uint64_t kHeld = 1536 * 1024;
