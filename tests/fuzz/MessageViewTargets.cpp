@@ -72,7 +72,10 @@ std::vector<FuzzBytes> PictureSeeds() {
   for (const QByteArray& bytes :
        {MakePng(QSize(12, 9), Qt::red),
         MakeGif(QSize(8, 6), colours, {{QRect(0, 0, 8, 6), 1, 5}, {QRect(2, 1, 4, 3), 2, 5}}).bytes,
-        MakeGif(QSize(4, 4), colours, {{QRect(0, 0, 4, 4), 2}}, false).bytes})
+        MakeGif(QSize(4, 4), colours, {{QRect(0, 0, 4, 4), 2}}, false).bytes,
+        // Once taken by the viewer: a screen with a side of 0, whose first frame the reader
+        // decoded at its own size, beyond the limits.
+        MakeGif(QSize(0, 128), colours, {{QRect(0, 0, 1024, 128), 1, 5}}).bytes})
     seeds.emplace_back(bytes.begin(), bytes.end());
   return seeds;
 }

@@ -77,8 +77,41 @@ TEST(ViewerPicture, AFileOverTheLimitIsRefusedBeforeAnythingIsDecoded) {
     ViewerPicture picture;
     QString error;
     EXPECT_EQ(picture.Load(std::make_unique<ReadExtent>(gif.bytes), limits, error), over == 0);
-    EXPECT_EQ(error, over == 0 ? QString() : QStringLiteral("file of %1 bytes").arg(gif.bytes.size()));
+    EXPECT_EQ(error,
+              over == 0 ? QString() : QStringLiteral("file of %1 bytes").arg(gif.bytes.size()));
     EXPECT_EQ(picture.IsLoaded(), over == 0);
+  }
+}
+
+// A GIF whose header declares a side of 0 has no size to check: the reader would take its
+// first frame's instead, whatever that is. Refused before anything is decoded; a screen that
+// declares both sides still loads within the limits.
+TEST(ViewerPicture, AGifThatDeclaresASideOfZeroIsRefused) {
+  struct Case {
+    QSize screen;
+    QRect frame;
+    QString error;  // empty: loaded
+  };
+  const Case cases[] = {
+      {QSize(0, 128), QRect(0, 0, 1024, 128), QStringLiteral("picture of 0 x 128")},
+      {QSize(1024, 0), QRect(0, 0, 1024, 128), QStringLiteral("picture of 1024 x 0")},
+      {QSize(0, 0), QRect(0, 0, 40, 30), QStringLiteral("picture of 0 x 0")},
+      {QSize(40, 30), QRect(0, 0, 40, 30), QString()},
+  };
+  ViewerPictureLimits limits;
+  limits.maxSide = 300;
+  limits.maxPixels = 40'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(
+        QStringLiteral("%1 x %2").arg(c.screen.width()).arg(c.screen.height()).toStdString());
+    const GifFixture gif = MakeGif(c.screen, {Qt::red, Qt::green}, {{c.frame, 1, 5}});
+    ViewerPicture picture;
+    QString error;
+    EXPECT_EQ(picture.Load(std::make_unique<ReadExtent>(gif.bytes), limits, error),
+              c.error.isEmpty());
+    EXPECT_EQ(error, c.error);
+    EXPECT_LE(picture.Image().width(), limits.maxSide);
+    EXPECT_LE(picture.Image().height(), limits.maxSide);
   }
 }
 
