@@ -60,13 +60,12 @@ struct Clients {
   QString picture;
 
   std::unique_ptr<ClientProcess> Start(const char* account, std::int32_t peer) {
-    const QString program =
-        qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/tests/integration/pq_scripted_client");
+    const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                            QStringLiteral("/tests/integration/pq_scripted_client");
     auto client = std::make_unique<ClientProcess>(
-        program,
-        QStringList{QLatin1String(account), QStringLiteral("demo1234"), QString::number(peer),
-                    root.path()},
-        root.filePath(QString::fromLatin1(account).section(u'@', 0, 0)), service->RoutePort());
+        program, QStringList{QLatin1String(account), QString::number(peer), root.path()},
+        root.filePath(QString::fromLatin1(account).section(u'@', 0, 0)), service->RoutePort(),
+        QStringLiteral("demo1234"));
     if (!client->Started() || !client->WaitFor("ready", -1, kReadyMs)) return nullptr;
     return client;
   }
@@ -82,7 +81,8 @@ class TwoClientChat : public ::testing::Test {
     QImage picture(120, 90, QImage::Format_RGB32);
     picture.fill(QColor(40, 160, 90));
     if (!picture.save(c.picture)) return;
-    c.service = std::make_unique<StandinProcess>(c.root.filePath(QStringLiteral("directory.db")).toStdString());
+    c.service = std::make_unique<StandinProcess>(
+        c.root.filePath(QStringLiteral("directory.db")).toStdString());
     if (!c.service->Started()) return;
     // Bob first, so that alice sees him online when she signs in.
     c.bob = c.Start("bob@demo.pelquardo", kAlice);
@@ -93,8 +93,8 @@ class TwoClientChat : public ::testing::Test {
     s_clients = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(s_clients->Ready()) << "the clients did not sign in; their output: "
-                                    << qPrintable(s_clients->root.path());
+    ASSERT_TRUE(s_clients->Ready())
+        << "the clients did not sign in; their output: " << qPrintable(s_clients->root.path());
   }
 
   static ClientProcess& Alice() { return *s_clients->alice; }
@@ -293,7 +293,8 @@ TEST_F(TwoClientChat, AColleagueWhoRefusesStrangersGivesTheRefusalLine) {
   ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kCarol)));
   ASSERT_TRUE(Do(Alice(), "type " + Encoded(QStringLiteral("你好 #5#"))));
   ASSERT_TRUE(Do(Alice(), "send 5"));
-  EXPECT_TRUE(WaitForLine(Alice(), QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
+  EXPECT_TRUE(WaitForLine(
+      Alice(), QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
   EXPECT_TRUE(carol.Silent(CMDG_CHAT, 1000));
   ASSERT_TRUE(Do(Alice(), "open " + QByteArray::number(kBob)));
 }

@@ -12,7 +12,8 @@
 #include "ProfileIni.h"
 
 ClientProcess::ClientProcess(const QString& program, const QStringList& arguments,
-                             const QString& folder, std::uint16_t routePort) {
+                             const QString& folder, std::uint16_t routePort,
+                             const QString& password) {
   const QString runtime = folder + QStringLiteral("-runtime");
   m_errorFile = folder + QStringLiteral("-stderr.txt");
   if (!QDir().mkpath(runtime) || ::chmod(QFile::encodeName(runtime).constData(), 0700) != 0 ||
@@ -28,6 +29,7 @@ ClientProcess::ClientProcess(const QString& program, const QStringList& argument
   m_process.setStandardErrorFile(m_errorFile);
   m_process.start(program, arguments);
   m_ok = m_process.waitForStarted(30000);
+  if (m_ok && !password.isEmpty()) Tell(password.toUtf8());
 }
 
 ClientProcess::~ClientProcess() {
@@ -44,8 +46,8 @@ bool ClientProcess::PrepareDataFolder(const QString& folder, std::uint16_t route
                                  QStringLiteral("127.0.0.1")) &&
          ProfileIni::WriteString(server, QStringLiteral("kiv"), QStringLiteral("Port"),
                                  QString::number(routePort)) &&
-         ProfileIni::WriteString(server, QStringLiteral("ProxyServer"),
-                                 QStringLiteral("ProxyType"), QStringLiteral("0")) &&
+         ProfileIni::WriteString(server, QStringLiteral("ProxyServer"), QStringLiteral("ProxyType"),
+                                 QStringLiteral("0")) &&
          // The route server named above serves the demo domain, not the provider's.
          ProfileIni::WriteString(folder + QStringLiteral("/fordebug.ini"), QStringLiteral("debug"),
                                  QStringLiteral("resetserver"), QStringLiteral("1"));
