@@ -283,8 +283,8 @@ TEST_F(StandinLimitsTest, ATcpLoginConnectionThatDoesNotSignInInTimeIsClosed) {
   struct Case {
     const char* name;
     std::string first;     // sent whole at once
-    std::string repeated;  // then sent again and again, a piece every 50 ms
-    std::size_t piece;     // bytes of it at a time
+    std::string repeated;  // then sent again and again, a part every 50 ms
+    std::size_t step;      // bytes of it at a time
   };
   const Case cases[] = {
       {"a login trickled a byte at a time", "", login, 1},
@@ -307,8 +307,8 @@ TEST_F(StandinLimitsTest, ATcpLoginConnectionThatDoesNotSignInInTimeIsClosed) {
     ASSERT_TRUE(busy.Send(c.first));
     bool closed = false;
     // Fed well beyond the idle time-out if the service lets it.
-    for (std::size_t at = 0; !closed && clock.elapsed() < 2 * kIdleMs; at += c.piece) {
-      if (!busy.Send(c.repeated.substr(at % c.repeated.size(), c.piece))) break;
+    for (std::size_t at = 0; !closed && clock.elapsed() < 2 * kIdleMs; at += c.step) {
+      if (!busy.Send(c.repeated.substr(at % c.repeated.size(), c.step))) break;
       closed = busy.Await(1 << 20, 50).second;
     }
     closed = closed || busy.Await(1 << 20, 1000).second;
