@@ -79,7 +79,9 @@ TEST(CommandLineTest, WhichArgumentOrDescriptorCarriesThePassword) {
     EXPECT_EQ(start.passwordFd, c.passwordFd) << label;
     EXPECT_EQ(start.account.isEmpty(), !c.account) << label;
     // A descriptor's password is read later: not signed in yet.
-    if (c.passwordFd >= 0) EXPECT_FALSE(start.IsAutomatic()) << label;
+    if (c.passwordFd >= 0) {
+      EXPECT_FALSE(start.IsAutomatic()) << label;
+    }
   }
 }
 
