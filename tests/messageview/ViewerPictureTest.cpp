@@ -87,29 +87,29 @@ TEST(ViewerPicture, AFileOverTheLimitIsRefusedBeforeAnythingIsDecoded) {
 // first frame's instead, whatever that is. Refused before anything is decoded; a screen that
 // declares both sides still loads within the limits.
 TEST(ViewerPicture, AGifThatDeclaresASideOfZeroIsRefused) {
-  struct Case {
-    QSize screen;
-    QRect frame;
-    QString error;  // empty: loaded
+  const auto made = [](QSize screen, QRect frame) {
+    return MakeGif(screen, {Qt::red, Qt::green}, {{frame, 1, 5}}).bytes;
   };
-  const Case cases[] = {
-      {QSize(0, 128), QRect(0, 0, 1024, 128), QStringLiteral("picture of 0 x 128")},
-      {QSize(1024, 0), QRect(0, 0, 1024, 128), QStringLiteral("picture of 1024 x 0")},
-      {QSize(0, 0), QRect(0, 0, 40, 30), QStringLiteral("picture of 0 x 0")},
-      {QSize(40, 30), QRect(0, 0, 40, 30), QString()},
-  };
+  const std::pair<QByteArray, QString> cases[] = {
+      {made(QSize(0, 128), QRect(0, 0, 1024, 128)), QStringLiteral("picture of 0 x 128")},
+      {made(QSize(300, 0), QRect(0, 0, 300, 1024)), QStringLiteral("picture of 300 x 0")},
+      {made(QSize(0, 0), QRect(0, 0, 40, 30)), QStringLiteral("picture of 0 x 0")},
+      {made(QSize(40, 30), QRect(0, 0, 40, 30)), QString()},
+      // As a fuzz run's mutation made it: a screen of 4 x 0 and a frame far beyond it.
+      {QByteArray::fromHex("47494638396104000000810000ffffffff000000ff000000ff2c0000021104"
+                           "00029f00020a942851a2448912254a05003b"),
+       QStringLiteral("picture of 4 x 0")},
+  };  // the file, and the reason it is refused (empty: loaded)
   ViewerPictureLimits limits;
   limits.maxSide = 300;
   limits.maxPixels = 40'000;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(
-        QStringLiteral("%1 x %2").arg(c.screen.width()).arg(c.screen.height()).toStdString());
-    const GifFixture gif = MakeGif(c.screen, {Qt::red, Qt::green}, {{c.frame, 1, 5}});
+  for (const auto& [bytes, expectedError] : cases) {
+    SCOPED_TRACE(expectedError.toStdString());
     ViewerPicture picture;
     QString error;
-    EXPECT_EQ(picture.Load(std::make_unique<ReadExtent>(gif.bytes), limits, error),
-              c.error.isEmpty());
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(picture.Load(std::make_unique<ReadExtent>(bytes), limits, error),
+              expectedError.isEmpty());
+    EXPECT_EQ(error, expectedError);
     EXPECT_LE(picture.Image().width(), limits.maxSide);
     EXPECT_LE(picture.Image().height(), limits.maxSide);
   }
