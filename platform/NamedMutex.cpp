@@ -1,6 +1,7 @@
 #include "NamedMutex.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -81,8 +82,10 @@ QString NamedMutex::SafeFileName(const QString& name) {
 
 QString NamedMutex::RuntimeFolder() {
   const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-  const QString folder = xdg.startsWith('/') ? QFile::decodeName(xdg) + "/pelquardo"
-                                             : QStringLiteral("/tmp/pelquardo-%1").arg(geteuid());
+  // Without a runtime folder, the temporary folder (TMPDIR, else /tmp) has one per user.
+  const QString folder = xdg.startsWith('/')
+                             ? QFile::decodeName(xdg) + "/pelquardo"
+                             : QDir::tempPath() + QStringLiteral("/pelquardo-%1").arg(geteuid());
   const QByteArray path = QFile::encodeName(folder);
   if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
     qWarning("Runtime folder %s cannot be created: %s", path.constData(), std::strerror(errno));

@@ -18,7 +18,8 @@ class NamedMutex {
   NamedMutex(const NamedMutex&) = delete;
   NamedMutex& operator=(const NamedMutex&) = delete;
 
-  // The private runtime folder ($XDG_RUNTIME_DIR/pelquardo, else /tmp/pelquardo-<uid>),
+  // The private runtime folder ($XDG_RUNTIME_DIR/pelquardo, else pelquardo-<uid> in the
+  // temporary folder: $TMPDIR, else /tmp),
   // created with mode 0700 and checked to be owned by this user; empty when unusable.
   static QString RuntimeFolder();
 

@@ -171,6 +171,11 @@ void LoginServer::OnStreamPacket(int connection, const std::uint8_t* data, std::
   RemoveFinished();
 }
 
+bool LoginServer::StreamSignedIn(int connection) const {
+  return std::any_of(m_sessions.begin(), m_sessions.end(),
+                     [connection](const auto& entry) { return entry->connection == connection; });
+}
+
 void LoginServer::OnStreamClosed(int connection) {
   std::vector<Ended> gone;
   std::erase_if(m_sessions, [connection, &gone](const auto& entry) {

@@ -40,6 +40,8 @@ class LoginServer : private ServiceHub {
   void OnStreamPacket(int connection, const std::uint8_t* data, std::size_t length,
                       std::uint32_t peerAddress, std::int64_t now);
   void OnStreamClosed(int connection);
+  // Whether the TCP connection carries a signed-in session.
+  bool StreamSignedIn(int connection) const;
 
   void OnTimer(std::int64_t now);
   std::optional<std::int64_t> NextDeadline() const;

@@ -17,9 +17,9 @@ struct ServiceOptions {
   std::uint16_t loginPort = 0;  // UDP and TCP on the same number
   std::uint16_t qrPort = 0;
   std::uint16_t phonePort = 0;
-  std::uint16_t httpPort = 0;       // the web interfaces (HttpServer)
-  std::uint16_t avatarPort = 0;     // the avatar text protocol (AvatarServer)
-  std::uint16_t fileRelayPort = 0;  // the file relay of peer transfers (PeerRendezvous)
+  std::uint16_t httpPort = 0;         // the web interfaces (HttpServer)
+  std::uint16_t avatarPort = 0;       // the avatar text protocol (AvatarServer)
+  std::uint16_t fileRelayPort = 0;    // the file relay of peer transfers (PeerRendezvous)
   std::uint16_t attachmentPort = 0;   // the attachment server (route entry 9)
   std::uint16_t offlineFilePort = 0;  // the offline-file server (route entry 2)
   // Where the file servers keep their files; empty: beside the directory file, "<db>.files".
@@ -45,6 +45,13 @@ struct ServiceOptions {
   // A TCP connection (login, phone hook, avatar) that sends nothing for this long is closed; a
   // signed-in client's keep-alives come far more often.
   std::int64_t idleTimeoutMs = 180000;
+  // A TCP login connection that has not signed in this long after it was accepted is closed,
+  // whatever it sent meanwhile: a login packet trickled a byte at a time holds no connection
+  // beyond this.
+  std::int64_t signInTimeoutMs = 10000;
+  // The TCP login connections one IPv4 address may hold at a time; a further one is closed at
+  // once.
+  std::size_t loginConnectionsPerAddress = 16;
   // How repeated wrong credentials are slowed (SignInThrottle).
   SignInThrottle::Rule signInRule;
   // A TCP connection whose peer lets more than this many bytes of output wait is dropped.

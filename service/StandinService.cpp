@@ -184,7 +184,7 @@ void StandinService::Run(int stopFd) {
     }
     m_login.OnTimer(now);
     m_qr.OnTimer(now);
-    CloseIdleConnections(now);
+    CloseStaleConnections(now);
     std::vector<int> done;
     for (const auto& [id, connection] : m_connections) {
       if (connection.closing && connection.output.empty()) done.push_back(id);
@@ -205,21 +205,28 @@ std::optional<std::int64_t> StandinService::NextDeadline(std::int64_t now) const
   consider(m_qr.NextDeadline());
   consider(m_loginGate.RestsUntil(now));
   consider(m_phoneGate.RestsUntil(now));
-  for (const auto& [id, connection] : m_connections)
+  for (const auto& [id, connection] : m_connections) {
     consider(connection.heard + m_options.idleTimeoutMs);
+    consider(connection.signInBy);
+  }
   return deadline;
 }
 
-void StandinService::CloseIdleConnections(std::int64_t now) {
-  std::vector<int> idle;
+void StandinService::CloseStaleConnections(std::int64_t now) {
+  std::vector<int> stale;
   for (const auto& [id, connection] : m_connections) {
-    if (now - connection.heard >= m_options.idleTimeoutMs) idle.push_back(id);
+    if (now - connection.heard >= m_options.idleTimeoutMs) {
+      ServiceLog("connection from %08x closed: nothing received for %lld ms",
+                 connection.peerAddress, static_cast<long long>(m_options.idleTimeoutMs));
+      stale.push_back(id);
+    } else if (connection.signInBy && now >= *connection.signInBy) {
+      ServiceLog("login: connection from %08x closed: not signed in within %lld ms",
+                 connection.peerAddress, static_cast<long long>(m_options.signInTimeoutMs));
+      stale.push_back(id);
+    }
   }
-  for (int id : idle) {
-    ServiceLog("connection from %08x closed: nothing received for %lld ms",
-               m_connections.at(id).peerAddress, static_cast<long long>(m_options.idleTimeoutMs));
+  for (int id : stale)
     CloseConnection(id);
-  }
 }
 
 void StandinService::ReadDatagrams(int fd, int which, std::int64_t now) {
@@ -293,6 +300,13 @@ void StandinService::Accept(int listenFd, AcceptGate& gate, Connection::Kind kin
     sockaddr_in peer{};
     const int fd = gate.Accept(listenFd, &peer, now);
     if (fd < 0) return;
+    const std::uint32_t peerAddress = ntohl(peer.sin_addr.s_addr);
+    if (kind == Connection::kLogin && AddressFull(peerAddress)) {
+      ServiceLog("login: connection from %08x closed: it holds %zu connections already",
+                 peerAddress, m_options.loginConnectionsPerAddress);
+      close(fd);
+      continue;
+    }
     // Each packet goes out when written: otherwise the last part of a long answer waits for
     // the client's delayed acknowledgement (40 ms).
     const int one = 1;
@@ -301,14 +315,23 @@ void StandinService::Accept(int listenFd, AcceptGate& gate, Connection::Kind kin
     Connection& connection = m_connections[id];
     connection.kind = kind;
     connection.fd = fd;
-    connection.peerAddress = ntohl(peer.sin_addr.s_addr);
+    connection.peerAddress = peerAddress;
     connection.heard = now;
     if (kind == Connection::kLogin) {
+      connection.signInBy = now + m_options.signInTimeoutMs;
       static constexpr char kGreeting[] = "connect success\r\n";
       Write(connection,
             std::span(reinterpret_cast<const std::uint8_t*>(kGreeting), sizeof kGreeting - 1));
     }
   }
+}
+
+bool StandinService::AddressFull(std::uint32_t peerAddress) const {
+  const auto held =
+      std::count_if(m_connections.begin(), m_connections.end(), [&](const auto& entry) {
+        return entry.second.kind == Connection::kLogin && entry.second.peerAddress == peerAddress;
+      });
+  return std::size_t(held) >= m_options.loginConnectionsPerAddress;
 }
 
 void StandinService::ReadConnection(int id, std::int64_t now) {
@@ -355,6 +378,7 @@ void StandinService::ReadConnection(int id, std::int64_t now) {
     used += frame.frameLength;
     // The login server may have closed this connection meanwhile.
     if (!m_connections.contains(id) || m_connections.at(id).closing) return;
+    if (connection.signInBy && m_login.StreamSignedIn(id)) connection.signInBy.reset();
   }
   connection.input.erase(connection.input.begin(),
                          connection.input.begin() + static_cast<std::ptrdiff_t>(used));

@@ -54,6 +54,8 @@ class StandinService : private ServiceTransport {
     std::vector<std::uint8_t> output;  // at most options.maxPendingOutput bytes
     bool closing = false;              // close once the output is out
     std::int64_t heard = 0;            // when it was accepted or last sent something
+    // A login connection not signed in yet: when it is closed unless it has signed in.
+    std::optional<std::int64_t> signInBy;
   };
 
   void SendLoginDatagram(const sockaddr_in& to, std::span<const std::uint8_t> bytes) override;
@@ -64,9 +66,12 @@ class StandinService : private ServiceTransport {
   void ReadDatagrams(int fd, int which, std::int64_t now);
   void SendPeerDatagrams(const std::vector<PeerRendezvous::Outgoing>& out);
   void Accept(int listenFd, AcceptGate& gate, Connection::Kind kind, std::int64_t now);
-  // Closes the connections that sent nothing for options.idleTimeoutMs.
-  void CloseIdleConnections(std::int64_t now);
-  // The earliest time a timer, an idle connection or a resting listener needs the loop.
+  // Whether the address holds options.loginConnectionsPerAddress login connections already.
+  bool AddressFull(std::uint32_t peerAddress) const;
+  // Closes the connections that sent nothing for options.idleTimeoutMs, and the login
+  // connections not signed in within options.signInTimeoutMs of their acceptance.
+  void CloseStaleConnections(std::int64_t now);
+  // The earliest time a timer, a stale connection or a resting listener needs the loop.
   std::optional<std::int64_t> NextDeadline(std::int64_t now) const;
   void ReadConnection(int id, std::int64_t now);
   void Write(Connection& connection, std::span<const std::uint8_t> bytes);

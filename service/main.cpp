@@ -4,7 +4,8 @@
 //   standin-service --db <file> [--fixture <file>] [--route-port N] [--login-port N]
 //                   [--qr-port N] [--phone-port N] [--resend-ms N] [--session-timeout-ms N]
 //                   [--qr-lifetime-ms N] [--http-port N] [--avatar-port N] [--web-salt TEXT]
-//                   [--client-level N] [--idle-timeout-ms N] [--sign-in-lock-ms N]
+//                   [--client-level N] [--idle-timeout-ms N] [--sign-in-timeout-ms N]
+//                   [--login-connections-per-address N] [--sign-in-lock-ms N]
 //                   [--sign-in-max-lock-ms N] [--sign-in-account-failures N]
 //                   [--sign-in-address-failures N] [--file-relay-port N]
 //                   [--peer-relay-flag N] [--attachment-port N]
@@ -44,6 +45,7 @@ int Usage() {
       "                       [--session-timeout-ms N] [--qr-lifetime-ms N]\n"
       "                       [--http-port N] [--avatar-port N] [--web-salt TEXT]\n"
       "                       [--client-level N] [--idle-timeout-ms N]\n"
+      "                       [--sign-in-timeout-ms N] [--login-connections-per-address N]\n"
       "                       [--sign-in-lock-ms N] [--sign-in-max-lock-ms N]\n"
       "                       [--sign-in-account-failures N]\n"
       "                       [--sign-in-address-failures N] [--file-relay-port N]\n"
@@ -155,6 +157,11 @@ int main(int argc, char** argv) {
       ok = Parse(value, options.clientLevel);
     } else if (name == "--idle-timeout-ms") {
       ok = Parse(value, options.idleTimeoutMs) && options.idleTimeoutMs > 0;
+    } else if (name == "--sign-in-timeout-ms") {
+      ok = Parse(value, options.signInTimeoutMs) && options.signInTimeoutMs > 0;
+    } else if (name == "--login-connections-per-address") {
+      ok = Parse(value, options.loginConnectionsPerAddress) &&
+           options.loginConnectionsPerAddress > 0;
     } else if (name == "--sign-in-lock-ms") {
       ok = Parse(value, options.signInRule.lockMs) && options.signInRule.lockMs > 0;
     } else if (name == "--sign-in-max-lock-ms") {

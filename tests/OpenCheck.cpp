@@ -65,8 +65,9 @@ std::string Normalised(const std::string& path) {
   return result.empty() ? std::string("/") : result;
 }
 
-std::string Absolute(int dirfd, const char* path) {
-  if (path[0] == '/') return Normalised(path);
+// The path joined to its base (the working folder or dirfd's folder), as it is.
+std::string Joined(int dirfd, const char* path) {
+  if (path[0] == '/') return path;
   char base[PATH_MAX] = {};
   if (dirfd == AT_FDCWD) {
     if (getcwd(base, sizeof base) == nullptr) base[0] = '\0';
@@ -75,7 +76,44 @@ std::string Absolute(int dirfd, const char* path) {
     const ssize_t length = readlink(link.c_str(), base, sizeof base - 1);
     base[length > 0 ? length : 0] = '\0';
   }
-  return Normalised(std::string(base) + '/' + path);
+  return std::string(base) + '/' + path;
+}
+
+// Where the joined path really leads: the symbolic links of its folders followed, and of its
+// last part too when followLast, dangling ones included, as far as the parts exist; the parts
+// below the first missing one as they are, rid of "." and "..". The path made normal when
+// nothing of it resolves.
+std::string RealLocation(const std::string& joined, bool followLast, int depth = 0) {
+  // The kernel gives up after 40 links on one path.
+  static constexpr int kMaxLinks = 40;
+  std::string existing = joined;
+  std::string rest;
+  const auto splitLast = [&existing, &rest] {
+    while (existing.size() > 1 && existing.back() == '/')
+      existing.pop_back();
+    const std::size_t slash = existing.rfind('/');
+    if (slash == std::string::npos || existing == "/") return false;
+    rest = existing.substr(slash) + rest;
+    existing.erase(slash == 0 ? 1 : slash);
+    return true;
+  };
+  if (!followLast && !splitLast()) return Normalised(joined);
+  for (;;) {
+    if (char* resolved = realpath(existing.c_str(), nullptr)) {
+      std::string result(resolved);
+      std::free(resolved);
+      return Normalised(result + rest);
+    }
+    // A link whose target is missing: the target, beside the link when it is relative.
+    char target[PATH_MAX];
+    const ssize_t length = readlink(existing.c_str(), target, sizeof target - 1);
+    if (length > 0 && depth < kMaxLinks) {
+      std::string next(target, std::size_t(length));
+      if (next[0] != '/') next = existing.substr(0, existing.rfind('/') + 1) + next;
+      return RealLocation(next + rest, followLast, depth + 1);
+    }
+    if (!splitLast()) return Normalised(joined);
+  }
 }
 
 // GoogleTest's CaptureStderr and CaptureStdout write a file of this name in the system's
@@ -122,12 +160,16 @@ void Start(Folders folders) {
   g_state.store(new State{std::move(folders), getpid()}, std::memory_order_release);
 }
 
-void NoteOpen(const char* function, int dirfd, const char* path, bool write) {
+void NoteOpen(const char* function, int dirfd, const char* path, bool write, bool followLast) {
   const State* state = g_state.load(std::memory_order_acquire);
   if (state == nullptr || path == nullptr || path[0] == '\0' || getpid() != state->process) return;
-  const std::string absolute = Absolute(dirfd, path);
-  if (Allowed(state->folders, absolute, write)) return;
-  std::string entry = std::string(function) + ' ' + absolute + (write ? " (write)" : " (read)");
+  const std::string joined = Joined(dirfd, path);
+  const std::string real = RealLocation(joined, followLast);
+  if (Allowed(state->folders, real, write)) return;
+  const std::string absolute = Normalised(joined);
+  std::string entry = std::string(function) + ' ' + absolute +
+                      (real == absolute ? std::string() : " -> " + real) +
+                      (write ? " (write)" : " (read)");
   std::lock_guard lock(FoundMutex());
   (g_scope != nullptr ? *g_scope : Found()).push_back(std::move(entry));
 }

@@ -126,6 +126,9 @@ bool CKivApp::HandOver() {
   // The mail client's shell registration is the desktop's (its .desktop file): nothing to
   // repair here.
   m_start = ParseCommandLine(m_env.arguments);
+  if (m_start.passwordArgument >= 0 && m_env.blankArgument)
+    m_env.blankArgument(m_start.passwordArgument);
+  if (m_start.passwordFd >= 0) ReadPasswordFromDescriptor(m_start);
   if (m_start.IsAutomatic()) {
     SignInValues::SetSignInAccount(m_start.account);
     g_strScrambledPassword = m_start.scrambledPassword;

@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 
 #include <cstdio>
+#include <cstring>
 
 #include "AppGlobals.h"
 #include "WindowWatch.h"
@@ -28,11 +29,16 @@ std::optional<std::uint64_t> MeasureFreeBytes(const QString& path) {
   return static_cast<std::uint64_t>(storage.bytesAvailable());
 }
 
-StartupEnvironment DefaultStartupEnvironment() {
+StartupEnvironment DefaultStartupEnvironment(int argc, char** argv) {
   StartupEnvironment environment;
   environment.executableFolder = QCoreApplication::applicationDirPath();
   environment.currentFolder = QDir::currentPath();
   environment.arguments = QCoreApplication::arguments().mid(1);
+  // The kernel shows the strings argv points at, where they lie: they are overwritten there.
+  environment.blankArgument = [argc, argv](int index) {
+    if (index >= 0 && index + 1 < argc)
+      std::memset(argv[index + 1], 0, std::strlen(argv[index + 1]));
+  };
   environment.showMessage = ShowStartupMessage;
   environment.launch = DetachedLauncher();
   environment.freeBytes = MeasureFreeBytes;

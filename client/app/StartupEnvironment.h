@@ -17,6 +17,9 @@ struct StartupEnvironment {
   QString executableFolder;  // the folder of the program file
   QString currentFolder;     // the current folder
   QStringList arguments;     // the command line without the program itself
+  // Blanks argument index (of arguments) in the process's own memory, so that the process list
+  // (/proc/PID/cmdline) shows none of it; nothing when the arguments are not the process's.
+  std::function<void(int index)> blankArgument;
   QString procRoot = QStringLiteral("/proc");
 
   // Shows a start-up message (an OK box titled with the program title) and waits for it.
@@ -31,9 +34,9 @@ struct StartupEnvironment {
 };
 
 // The real process: the executable's folder, the current folder, QCoreApplication's arguments,
-// a QMessageBox, detached processes, QStorageInfo and the login window (the program adds the
-// main window).
-StartupEnvironment DefaultStartupEnvironment();
+// the blanking of argv's strings (argc and argv as the QApplication left them), a QMessageBox,
+// detached processes, QStorageInfo and the login window (the program adds the main window).
+StartupEnvironment DefaultStartupEnvironment(int argc, char** argv);
 
 // The message box of start-up: no skin is loaded yet, so it is the platform's own.
 void ShowStartupMessage(const QString& text);

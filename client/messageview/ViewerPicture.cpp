@@ -80,7 +80,8 @@ bool ViewerPicture::Load(std::unique_ptr<QIODevice> source, const ViewerPictureL
   if (!screen) RestartReader();
   const QSize declared = screen ? *screen : m_reader->size();
   const std::int64_t pixels = std::int64_t(declared.width()) * declared.height();
-  if (!declared.isValid() || declared.width() > limits.maxSide ||
+  // A side of 0 is no size: the GIF reader then takes the first frame's, which nothing checks.
+  if (declared.isEmpty() || declared.width() > limits.maxSide ||
       declared.height() > limits.maxSide || pixels > limits.maxPixels) {
     error = declared.isValid()
                 ? QStringLiteral("picture of %1 x %2").arg(declared.width()).arg(declared.height())

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   EventSoundPlayer::Register(&sounds);
   // Attachments and their workers, and the public files announced by the connection.
   ProgramServices services;
-  StartupEnvironment environment = DefaultStartupEnvironment();
+  StartupEnvironment environment = DefaultStartupEnvironment(argc, argv);
   environment.runMainWindow = RunMainWindow;
   CKivApp app(std::move(environment));
   app.InitInstance();

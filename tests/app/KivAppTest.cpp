@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -64,6 +67,7 @@ class KivAppTest : public ::testing::Test {
       return true;
     };
     environment.freeBytes = [this](const QString&) { return m_freeBytes; };
+    environment.blankArgument = [this](int index) { m_blanked.push_back(index); };
     environment.runLogin = [this](const LoginStart& start) {
       m_loginStarts.push_back(start);
       if (m_whileLogin) m_whileLogin();
@@ -94,6 +98,7 @@ class KivAppTest : public ::testing::Test {
   std::vector<QString> m_messages;
   std::vector<QString> m_launched;
   std::vector<LoginStart> m_loginStarts;
+  std::vector<int> m_blanked;  // the arguments blanked in the process's memory
   int m_mainWindowRuns = 0;
   std::function<void()> m_whileMainWindow;  // what the main window does while it runs
   std::function<void()> m_whileLogin;       // what the login window does while it runs
@@ -279,6 +284,27 @@ TEST_F(KivAppTest, AccountStartPreparesTheUserAndSignsInAtOnce) {
   EXPECT_EQ(g_strScrambledPassword, scrambled);
   EXPECT_EQ(g_strPasswordMd5, QStringLiteral("6e9bece1914809fb8493146417e722f6"));
   EXPECT_TRUE(QFileInfo(m_data.file("kivuser/" + kAccount)).isDir());
+  // The scrambled password's argument is blanked once read; nothing else is.
+  EXPECT_EQ(m_blanked, std::vector<int>{1});
+}
+
+// The password read from an inherited pipe signs the account in the same way; the command line
+// never held it, so nothing is blanked.
+TEST_F(KivAppTest, AccountStartWithThePasswordOnAPipeSignsInAtOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "demo1234\n", 9), 9);
+  close(fds[1]);
+  EXPECT_EQ(Start({kAccount, QStringLiteral("--password-fd"), QString::number(fds[0])}),
+            CKivApp::kExitNormal);
+  ASSERT_EQ(m_loginStarts.size(), 1u);
+  EXPECT_TRUE(m_loginStarts[0].IsAutomatic());
+  EXPECT_EQ(UnscrambleString(kAccount, m_loginStarts[0].scrambledPassword),
+            QStringLiteral("demo1234"));
+  EXPECT_EQ(g_strPasswordMd5, QStringLiteral("6e9bece1914809fb8493146417e722f6"));
+  EXPECT_TRUE(m_blanked.empty());
+  // The descriptor was closed once read.
+  EXPECT_EQ(fcntl(fds[0], F_GETFD), -1);
 }
 
 // An instance that has signed the account in, listening on its own thread.

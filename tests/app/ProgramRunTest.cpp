@@ -14,6 +14,8 @@
 #include <algorithm>
 
 #include "AppTestSupport.h"
+#include "ProfileIni.h"
+#include "Scramble.h"
 #include "Sqlite.h"
 
 namespace {
@@ -27,7 +29,8 @@ struct ProgramRun {
   int exitCode = -1;
   QString out;
   QString err;
-  QByteArray maps;  // the program's mapped files when it printed untilLine
+  QByteArray maps;         // the program's mapped files when it printed untilLine
+  QByteArray commandLine;  // its /proc/PID/cmdline then
 };
 
 // Runs a built program to its end with this environment (no display: the offscreen platform).
@@ -52,6 +55,8 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments,
         run.finished = true;
         QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
         if (maps.open(QIODevice::ReadOnly)) run.maps = maps.readAll();
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+        if (commandLine.open(QIODevice::ReadOnly)) run.commandLine = commandLine.readAll();
       }
     }
   }
@@ -123,6 +128,32 @@ TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
   for (const char* folder : {"rules", "kivuser", "screenpicture"}) {
     EXPECT_TRUE(QFileInfo(home.filePath(folder)).isDir()) << folder;
   }
+}
+
+// Started as the update assistant hands over, with the account and its scrambled password,
+// the program blanks the password in its own memory: by the login window's first paint,
+// /proc/PID/cmdline (which every local user may read) holds the program and the account only.
+TEST(ProgramRunTest, ThePasswordOfTheCommandLineIsGoneFromTheProcessListByTheFirstPaint) {
+  QTemporaryDir home;
+  // A route server that nobody answers: the sign-in, after the paint, fails.
+  ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("conf")));
+  ASSERT_TRUE(
+      ProfileIni::WriteString(home.filePath("conf/server.ini"), "kiv", "Host", "127.0.0.1"));
+  ASSERT_TRUE(ProfileIni::WriteString(home.filePath("conf/server.ini"), "kiv", "Port", "9"));
+  ASSERT_TRUE(ProfileIni::WriteString(home.filePath("fordebug.ini"), "debug", "resetserver", "1"));
+  QProcessEnvironment environment = Headless(home.path());
+  environment.insert("PELQUARDO_REPORT_PAINT", "1");
+  const QString account = QStringLiteral("alice@demo.pelquardo");
+  const QString scrambled = ScrambleString(account, QStringLiteral("demo1234"));
+  const QString program = BuildPath("Pelquardo/Pelquardo");
+  const ProgramRun run =
+      RunProgram(program, {account, scrambled}, environment, {}, "painted CLoginDlg");
+  ASSERT_TRUE(run.finished) << run.out.toStdString() << run.err.toStdString();
+  QList<QByteArray> words = run.commandLine.split('\0');
+  words.removeAll(QByteArray());
+  EXPECT_EQ(words, (QList<QByteArray>{QFile::encodeName(program), account.toUtf8()}))
+      << run.commandLine.toStdString();
+  EXPECT_FALSE(run.commandLine.contains(scrambled.left(8).toUtf8()));
 }
 
 TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
@@ -218,9 +249,9 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_GE(RedPixelsInHeader(recent), 12);
   // The three messages arrived and wait in the message box, one conversation each.
   CSqlite msgbox;
-  ASSERT_EQ(msgbox.OpenOwnConnection(
-                work.filePath("data/client/kivuser/alice@demo.pelquardo/msgbox.db")),
-            0);
+  ASSERT_EQ(
+      msgbox.OpenOwnConnection(work.filePath("data/client/kivuser/alice@demo.pelquardo/msgbox.db")),
+      0);
   ASSERT_EQ(msgbox.ExecuteQuery(QStringLiteral(
                 "SELECT count(*), count(DISTINCT log_from) FROM msgboxmain WHERE type=1")),
             0);

@@ -144,7 +144,10 @@ TEST(WriteStreamTest, GrowsByDoublingAndKeepsItsBytes) {
 }
 
 TEST(WriteStreamTest, FileHelpersWriteCountedTextAndReadTheRest) {
-  std::FILE* file = std::tmpfile();
+  // In the test's own folder: tmpfile() would write in /tmp, whatever TMPDIR says.
+  const QTemporaryDir dir;
+  std::FILE* file =
+      std::fopen(QFile::encodeName(dir.filePath(QStringLiteral("counted"))).constData(), "w+b");
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(WriteUtf8String(QStringLiteral("中a"), file));
   std::fseek(file, 2, SEEK_SET);

@@ -66,13 +66,24 @@ void FeedCodes(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   check(!NormalizeLineBreaks(text).contains(u'\r'), "no carriage return left");
 }
 
+// A GIF that a mutation made: a logical screen of 4 x 0 and a frame far beyond it.
+constexpr const char* kScreenOfWidthFourHeightZero =
+    "47494638396104000000810000ffffffff000000ff000000ff2c000002110400029f00020a942851a24489122"
+    "54a05003b";
+
 std::vector<FuzzBytes> PictureSeeds() {
   std::vector<FuzzBytes> seeds;
   const std::vector<QColor> colours = {Qt::white, Qt::red, Qt::green, Qt::blue};
   for (const QByteArray& bytes :
        {MakePng(QSize(12, 9), Qt::red),
         MakeGif(QSize(8, 6), colours, {{QRect(0, 0, 8, 6), 1, 5}, {QRect(2, 1, 4, 3), 2, 5}}).bytes,
-        MakeGif(QSize(4, 4), colours, {{QRect(0, 0, 4, 4), 2}}, false).bytes})
+        MakeGif(QSize(4, 4), colours, {{QRect(0, 0, 4, 4), 2}}, false).bytes,
+        // Once taken by the viewer: a screen with a side of 0, whose first frame the reader
+        // decoded at its own size, beyond the limits; made so, and as mutations found it.
+        MakeGif(QSize(0, 128), colours, {{QRect(0, 0, 1024, 128), 1, 5}}).bytes,
+        QByteArray::fromHex(kScreenOfWidthFourHeightZero),
+        QByteArray::fromHex("47494638396100000400810000ffffffff000000ff000000ff2c396102dc0000000004"
+                            "00040000020a942851a24489")})
     seeds.emplace_back(bytes.begin(), bytes.end());
   return seeds;
 }

@@ -64,10 +64,9 @@ struct Clients {
     const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
                             QStringLiteral("/tests/integration/pq_scripted_client");
     auto client = std::make_unique<ClientProcess>(
-        program,
-        QStringList{QLatin1String(account), QStringLiteral("demo1234"), QString::number(peer),
-                    root.path()},
-        root.filePath(QString::fromLatin1(account).section(u'@', 0, 0)), service->RoutePort());
+        program, QStringList{QLatin1String(account), QString::number(peer), root.path()},
+        root.filePath(QString::fromLatin1(account).section(u'@', 0, 0)), service->RoutePort(),
+        QStringLiteral("demo1234"));
     if (!client->Started() || !client->WaitFor("ready", -1, kReadyMs)) return nullptr;
     return client;
   }

@@ -77,8 +77,41 @@ TEST(ViewerPicture, AFileOverTheLimitIsRefusedBeforeAnythingIsDecoded) {
     ViewerPicture picture;
     QString error;
     EXPECT_EQ(picture.Load(std::make_unique<ReadExtent>(gif.bytes), limits, error), over == 0);
-    EXPECT_EQ(error, over == 0 ? QString() : QStringLiteral("file of %1 bytes").arg(gif.bytes.size()));
+    EXPECT_EQ(error,
+              over == 0 ? QString() : QStringLiteral("file of %1 bytes").arg(gif.bytes.size()));
     EXPECT_EQ(picture.IsLoaded(), over == 0);
+  }
+}
+
+// A GIF whose header declares a side of 0 has no size to check: the reader would take its
+// first frame's instead, whatever that is. Refused before anything is decoded; a screen that
+// declares both sides still loads within the limits.
+TEST(ViewerPicture, AGifThatDeclaresASideOfZeroIsRefused) {
+  const auto made = [](QSize screen, QRect frame) {
+    return MakeGif(screen, {Qt::red, Qt::green}, {{frame, 1, 5}}).bytes;
+  };
+  const std::pair<QByteArray, QString> cases[] = {
+      {made(QSize(0, 128), QRect(0, 0, 1024, 128)), QStringLiteral("picture of 0 x 128")},
+      {made(QSize(300, 0), QRect(0, 0, 300, 1024)), QStringLiteral("picture of 300 x 0")},
+      {made(QSize(0, 0), QRect(0, 0, 40, 30)), QStringLiteral("picture of 0 x 0")},
+      {made(QSize(40, 30), QRect(0, 0, 40, 30)), QString()},
+      // As a fuzz run's mutation made it: a screen of 4 x 0 and a frame far beyond it.
+      {QByteArray::fromHex("47494638396104000000810000ffffffff000000ff000000ff2c0000021104"
+                           "00029f00020a942851a2448912254a05003b"),
+       QStringLiteral("picture of 4 x 0")},
+  };  // the file, and the reason it is refused (empty: loaded)
+  ViewerPictureLimits limits;
+  limits.maxSide = 300;
+  limits.maxPixels = 40'000;
+  for (const auto& [bytes, expectedError] : cases) {
+    SCOPED_TRACE(expectedError.toStdString());
+    ViewerPicture picture;
+    QString error;
+    EXPECT_EQ(picture.Load(std::make_unique<ReadExtent>(bytes), limits, error),
+              expectedError.isEmpty());
+    EXPECT_EQ(error, expectedError);
+    EXPECT_LE(picture.Image().width(), limits.maxSide);
+    EXPECT_LE(picture.Image().height(), limits.maxSide);
   }
 }
 

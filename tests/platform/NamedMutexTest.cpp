@@ -125,16 +125,39 @@ TEST(NamedMutex, RuntimeFolderIsPrivate) {
   EXPECT_EQ(ModeOf(expected), 0700u);
 }
 
-TEST(NamedMutex, RuntimeFolderWithoutXdgIsPerUserInTmp) {
+// Without XDG_RUNTIME_DIR the folder lies in the temporary folder that TMPDIR names, so that
+// processes given temporary folders of their own (parallel tests) do not share it; without
+// TMPDIR it lies in /tmp.
+TEST(NamedMutex, RuntimeFolderWithoutXdgIsPerUserInTheTemporaryFolder) {
   ScopedRuntimeFolder runtime;
   qunsetenv("XDG_RUNTIME_DIR");
-  const QString expected = QStringLiteral("/tmp/pelquardo-%1").arg(geteuid());
-  // The fallback lies outside the test's folders on purpose; nothing else may be opened there.
-  ScopedOutsideOpens outside;
-  EXPECT_EQ(NamedMutex::RuntimeFolder(), expected);
-  EXPECT_EQ(ModeOf(expected), 0700u);
-  for (const std::string& open : outside.Take())
-    EXPECT_NE(open.find(expected.toStdString()), std::string::npos) << open;
+  const QByteArray previousTemp = qgetenv("TMPDIR");
+  const QString ownTemp = runtime.path() + "/tmp";
+  ASSERT_TRUE(QDir().mkdir(ownTemp));
+  const QString user = QStringLiteral("/pelquardo-%1").arg(geteuid());
+  struct Case {
+    const char* name;
+    QString tmpdir;  // empty: unset
+    QString expected;
+  };
+  const Case cases[] = {{"TMPDIR set", ownTemp, ownTemp + user},
+                        {"TMPDIR unset", QString(), QStringLiteral("/tmp") + user}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tmpdir.isEmpty()) {
+      qunsetenv("TMPDIR");
+    } else {
+      qputenv("TMPDIR", QFile::encodeName(c.tmpdir));
+    }
+    // The fallback to /tmp lies outside the test's folders on purpose; nothing else may be
+    // opened there.
+    ScopedOutsideOpens outside;
+    EXPECT_EQ(NamedMutex::RuntimeFolder(), c.expected);
+    EXPECT_EQ(ModeOf(c.expected), 0700u);
+    for (const std::string& open : outside.Take())
+      EXPECT_NE(open.find(c.expected.toStdString()), std::string::npos) << open;
+  }
+  qputenv("TMPDIR", previousTemp);
 }
 
 TEST(NamedMutex, UnsafeRuntimeFolderIsRefused) {

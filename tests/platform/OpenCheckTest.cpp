@@ -1,6 +1,7 @@
-// The test main's check that a test keeps to its own folders: opens from the test itself, from
-// Qt and from the C and C++ libraries reach it, and the ones outside are named. None of the
-// paths tried outside exists, and none of the opens can create one.
+// The test main's check that a test keeps to its own folders: opens, removals and renames from
+// the test itself, from Qt and from the C and C++ libraries reach it, through symbolic links
+// to where they lead, and the ones outside are named. None of the paths tried outside exists,
+// and none of the calls can create one (the unnamed temporary file aside, gone at its close).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -41,6 +43,13 @@ TEST(OpenCheck, OpensOutsideTheTestsFoldersAreNamedWhateverOpensThem) {
   ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(root)));
   const int rootFd = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(rootFd, 0);
+  // Links inside the test's folder: to a missing file at the root, and to the root itself.
+  const QTemporaryDir own;
+  const std::string outLink = own.filePath(QStringLiteral("out-file")).toStdString();
+  const std::string outFolder = own.filePath(QStringLiteral("out-folder")).toStdString();
+  const std::string inside = own.filePath(QStringLiteral("missing")).toStdString();
+  ASSERT_EQ(::symlink(root.c_str(), outLink.c_str()), 0);
+  ASSERT_EQ(::symlink("/", outFolder.c_str()), 0);
   struct Case {
     const char* name;
     std::function<void()> open;
@@ -70,6 +79,42 @@ TEST(OpenCheck, OpensOutsideTheTestsFoldersAreNamedWhateverOpensThem) {
          if (fd >= 0) close(fd);
        },
        root + " (read)"},
+      {"a name removed at the root", [&] { ::unlink(root.c_str()); }, root + " (write)"},
+      {"a folder removed at the root", [&] { ::rmdir(root.c_str()); }, root + " (write)"},
+      {"the C++ library removing",
+       [&] {
+         std::error_code error;
+         std::filesystem::remove(root, error);
+       },
+       root + " (write)"},
+      {"a rename out of the test's folder", [&] { ::rename(inside.c_str(), root.c_str()); },
+       root + " (write)"},
+      {"Qt removing a file", [&] { QFile::remove(QString::fromStdString(root)); },
+       root + " (write)"},
+      {"a hard link made at the root", [&] { ::link(inside.c_str(), root.c_str()); },
+       root + " (write)"},
+      {"a file made from a template in a missing root folder",
+       [&] {
+         std::string pattern = root + "/XXXXXX";
+         const int fd = ::mkstemp(pattern.data());
+         if (fd >= 0) close(fd);
+       },
+       root + "/XXXXXX (write)"},
+      {"an unnamed file in the C library's temporary folder",
+       [&] {
+         if (FILE* file = std::tmpfile()) std::fclose(file);
+       },
+       QFileInfo(QStringLiteral(P_tmpdir)).canonicalFilePath().toStdString() + " (write)"},
+      {"a link inside that points to a file outside",
+       [&] {
+         const int fd = ::open(outLink.c_str(), O_WRONLY);
+         if (fd >= 0) close(fd);
+       },
+       outLink + " -> " + root + " (write)"},
+      {"a file under a link inside that points to a folder outside",
+       [&] { ReadOpen(outFolder + "/" + kMissing); },
+       outFolder + "/" + kMissing + " -> " + root + " (read)"},
+      {"a link inside removed, not what it points to", [&] { ::unlink(outFolder.c_str()); }, ""},
       {"the user's data folder", [&] { ReadOpen(Home() + "/.local/share/" + kMissing); },
        Home() + "/.local/share/" + kMissing + " (read)"},
       {"another process's temporary folder, reached through ..",

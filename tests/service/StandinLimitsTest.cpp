@@ -1,6 +1,8 @@
 // The built service under a small descriptor limit and under password guessing: idle TCP
-// connections are closed, a full descriptor table neither spins the loop nor ends the service,
-// and repeated wrong passwords are slowed per account and per address.
+// connections are closed, and so are TCP login connections that do not sign in in time, one
+// address holds a few login connections at most, a full descriptor table neither spins the
+// loop nor ends the service, and repeated wrong passwords are slowed per account and per
+// address.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "PacketBuilder.h"
 #include "ServiceTestClient.h"
 #include "StandinProcess.h"
 
@@ -55,16 +58,20 @@ int OpenSockets(pid_t pid) {
   return sockets;
 }
 
-// A TCP connection to a loopback port, closed with the object.
+// A TCP connection to a loopback port from 127.0.0.host, closed with the object.
 class Connection {
  public:
-  explicit Connection(std::uint16_t port) {
+  explicit Connection(std::uint16_t port, std::uint8_t host = 1) {
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(0x7f000000u | host);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (bind(m_fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
+        connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
       close(m_fd);
       m_fd = -1;
     }
@@ -252,6 +259,92 @@ TEST_F(StandinLimitsTest, TheWebAndFileServersAtTheDescriptorLimitNeitherSpinNor
   const int status = process.Stop();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A login packet with its CR LF, as the TCP login server takes it.
+std::string TcpFrame(const PacketBytes& packet) {
+  return std::string(packet.begin(), packet.end()) + "\r\n";
+}
+
+// A TCP login connection that does not sign in is closed at the sign-in deadline, however it
+// keeps itself busy: a login trickled a byte at a time, whole packets that are no login, or a
+// refused login followed by heartbeats; one that signs in stays.
+TEST_F(StandinLimitsTest, ATcpLoginConnectionThatDoesNotSignInInTimeIsClosed) {
+  constexpr int kIdleMs = 6000;
+  constexpr int kSignInMs = 600;
+  StandinProcess process(Db(), {"--idle-timeout-ms", std::to_string(kIdleMs),
+                                "--sign-in-timeout-ms", std::to_string(kSignInMs)});
+  ASSERT_TRUE(process.Started());
+  const std::string login =
+      TcpFrame(LoginRequest("alice@demo.pelquardo", PasswordCredential("demo1234")));
+  const std::string refused =
+      TcpFrame(LoginRequest("bob@demo.pelquardo", PasswordCredential("wrong")));
+  const std::string heartbeat = TcpFrame(BuildHeartbeat(0, 1001));
+  struct Case {
+    const char* name;
+    std::string first;     // sent whole at once
+    std::string repeated;  // then sent again and again, a part every 50 ms
+    std::size_t step;      // bytes of it at a time
+  };
+  const Case cases[] = {
+      {"a login trickled a byte at a time", "", login, 1},
+      {"whole packets but no login", "", heartbeat, heartbeat.size()},
+      {"a refused login, then heartbeats", refused, heartbeat, heartbeat.size()},
+  };
+  const Connection signedIn(process.LoginPort(), 2);
+  ASSERT_EQ(signedIn.Await(kGreeting.size(), 5000).first, kGreeting);
+  ASSERT_TRUE(signedIn.Send(login));
+  const std::string reply = signedIn.Await(56 + 2, 5000).first;
+  ASSERT_EQ(reply.size(), 58u);
+  EXPECT_EQ(LoadU32BE(reinterpret_cast<const std::uint8_t*>(reply.data()) + 12), 1u);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Connection busy(process.LoginPort(), 3);
+    ASSERT_EQ(busy.Await(kGreeting.size(), 5000).first, kGreeting);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(busy.Send(c.first));
+    bool closed = false;
+    // Fed well beyond the idle time-out if the service lets it.
+    for (std::size_t at = 0; !closed && clock.elapsed() < 2 * kIdleMs; at += c.step) {
+      if (!busy.Send(c.repeated.substr(at % c.repeated.size(), c.step))) break;
+      closed = busy.Await(1 << 20, 50).second;
+    }
+    closed = closed || busy.Await(1 << 20, 1000).second;
+    EXPECT_TRUE(closed);
+    EXPECT_GE(clock.elapsed(), kSignInMs - 100);
+    EXPECT_LT(clock.elapsed(), kIdleMs);
+  }
+  // The signed-in connection outlived every deadline above; it is open still.
+  EXPECT_FALSE(signedIn.Await(1 << 20, 100).second);
+}
+
+// One address holds a few TCP login connections at a time; a further one is closed before its
+// greeting, and another address signs in meanwhile.
+TEST_F(StandinLimitsTest, OneAddressHoldsAFewTcpLoginConnectionsAndOthersSignIn) {
+  constexpr int kPerAddress = 4;
+  StandinProcess process(Db(), {"--login-connections-per-address", std::to_string(kPerAddress)});
+  ASSERT_TRUE(process.Started());
+  std::vector<std::unique_ptr<Connection>> held;
+  for (int n = 0; n < kPerAddress; ++n) {
+    held.push_back(std::make_unique<Connection>(process.LoginPort(), 4));
+    ASSERT_EQ(held.back()->Await(kGreeting.size(), 5000).first, kGreeting) << n;
+  }
+  for (int n = 0; n < 3; ++n) {
+    const Connection over(process.LoginPort(), 4);
+    ASSERT_TRUE(over.Connected());
+    EXPECT_EQ(over.Await(kGreeting.size(), 5000), std::make_pair(std::string(), true)) << n;
+  }
+  const Connection other(process.LoginPort(), 5);
+  ASSERT_EQ(other.Await(kGreeting.size(), 5000).first, kGreeting);
+  ASSERT_TRUE(
+      other.Send(TcpFrame(LoginRequest("carol@demo.pelquardo", PasswordCredential("demo1234")))));
+  const std::string reply = other.Await(56 + 2, 5000).first;
+  ASSERT_EQ(reply.size(), 58u);
+  EXPECT_EQ(LoadU32BE(reinterpret_cast<const std::uint8_t*>(reply.data()) + 12), 1u);
+  for (const auto& connection : held)
+    EXPECT_FALSE(connection->Await(1, 100).second) << "the held ones stay";
 }
 
 TEST_F(StandinLimitsTest, RepeatedWrongPasswordsAreSlowedPerAccountAndPerAddress) {

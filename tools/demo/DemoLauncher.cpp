@@ -5,11 +5,11 @@
 // organisation in a fresh data folder (default <build>/demo-data), writes the client's
 // conf/server.ini there so that the client reaches it, gives the demo account alice a few
 // stored messages with bob (DemoHistory.h), and starts the built client
-// (<build>/Pelquardo/Pelquardo) with the account and its scrambled password on the command
-// line, which signs the account in at once. Without a display (neither DISPLAY nor
-// WAYLAND_DISPLAY) the client runs on the offscreen platform, records each window it shows in
-// the output folder (default <build>/demo), prints their paths and how far it got, and ends
-// after the main window has shown the organisation that arrived after sign-in, the account's
+// (<build>/Pelquardo/Pelquardo) with the account on the command line and its password on an
+// inherited pipe ("--password-fd"), which signs the account in at once. Without a display (neither
+// DISPLAY nor WAYLAND_DISPLAY) the client runs on the offscreen platform, records each window it
+// shows in the output folder (default <build>/demo), prints their paths and how far it got, and
+// ends after the main window has shown the organisation that arrived after sign-in, the account's
 // conversation with bob, with a line and an emoticon sent to him, and, for alice, the recent
 // pane with the three messages the service kept for her and the message manager on her
 // conversation with bob;
@@ -41,7 +41,6 @@
 #include "AppPaths.h"
 #include "DemoHistory.h"
 #include "ProfileIni.h"
-#include "Scramble.h"
 
 extern char** environ;
 
@@ -85,10 +84,26 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return options.timeoutSeconds > 0;
 }
 
-// Starts a program; with captureStdout its standard output comes back through a pipe. The
-// child gets SIGTERM when this process ends, however it ends.
+// The descriptor on which the client reads its password ("--password-fd").
+constexpr int kPasswordFd = 3;
+
+// A pipe's read end that holds the text and then ends, close-on-exec; -1 when none could be
+// made. The text fits the pipe's buffer, so nothing waits for a reader.
+int PipeWith(const std::string& text) {
+  int fds[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const bool written = write(fds[1], text.data(), text.size()) == ssize_t(text.size());
+  close(fds[1]);
+  if (written) return fds[0];
+  close(fds[0]);
+  return -1;
+}
+
+// Starts a program; with captureStdout its standard output comes back through a pipe, and an
+// inherited descriptor (not -1) is the child's kPasswordFd. The child gets SIGTERM when this
+// process ends, however it ends.
 Child Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& overrides,
-            bool captureStdout) {
+            bool captureStdout, int inherited = -1) {
   // Everything the child needs is prepared before fork: this process may have threads.
   std::vector<std::string> environment = overrides;
   for (char** entry = environ; *entry; ++entry) {
@@ -116,6 +131,10 @@ Child Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(127);
     if (captureStdout) dup2(pipeFds[1], STDOUT_FILENO);
+    // dup2 leaves the copy open across exec; a descriptor that is kPasswordFd already is
+    // opened for it instead.
+    if (inherited == kPasswordFd) fcntl(kPasswordFd, F_SETFD, 0);
+    if (inherited >= 0 && inherited != kPasswordFd) dup2(inherited, kPasswordFd);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -273,9 +292,13 @@ int main(int argc, char** argv) {
     }
   }
   const std::string client = QFile::encodeName(build + "/Pelquardo/Pelquardo").toStdString();
-  const Child program = Spawn({client, options.account.toStdString(),
-                               ScrambleString(options.account, options.password).toStdString()},
-                              environment, false);
+  // The password comes through an inherited pipe: the process list shows the account only.
+  const int password = PipeWith(options.password.toStdString() + "\n");
+  const Child program = password < 0 ? Child{}
+                                     : Spawn({client, options.account.toStdString(),
+                                              "--password-fd", std::to_string(kPasswordFd)},
+                                             environment, false, password);
+  if (password >= 0) close(password);
   if (program.pid < 0) {
     Stop(service.pid);
     return 1;

@@ -15,7 +15,8 @@
 #include "ProfileIni.h"
 
 ClientProcess::ClientProcess(const QString& program, const QStringList& arguments,
-                             const QString& folder, std::uint16_t routePort) {
+                             const QString& folder, std::uint16_t routePort,
+                             const QString& password) {
   const QString runtime = folder + QStringLiteral("-runtime");
   m_errorFile = folder + QStringLiteral("-stderr.txt");
   if (!QDir().mkpath(runtime) || ::chmod(QFile::encodeName(runtime).constData(), 0700) != 0 ||
@@ -31,6 +32,7 @@ ClientProcess::ClientProcess(const QString& program, const QStringList& argument
   m_process.setStandardErrorFile(m_errorFile);
   m_process.start(program, arguments);
   m_ok = m_process.waitForStarted(30000);
+  if (m_ok && !password.isEmpty()) Tell(password.toUtf8());
 }
 
 ClientProcess::~ClientProcess() {

@@ -18,9 +18,10 @@
 class ClientProcess {
  public:
   // Starts program (the scripted client's program) with these arguments after the data
-  // folder folder; false from Started() when the data folder could not be laid out.
+  // folder folder; false from Started() when the data folder could not be laid out. A password,
+  // when given, is the first line of the program's input (never on its command line).
   ClientProcess(const QString& program, const QStringList& arguments, const QString& folder,
-                std::uint16_t routePort);
+                std::uint16_t routePort, const QString& password = {});
   ~ClientProcess();
   ClientProcess(const ClientProcess&) = delete;
   ClientProcess& operator=(const ClientProcess&) = delete;

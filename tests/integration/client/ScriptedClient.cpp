@@ -15,19 +15,19 @@
 #include <cstdio>
 #include <functional>
 
-#include "ProgramModule.h"
 #include "ChatDlg.h"
-#include "Clock.h"
 #include "ChatElementIds.h"
-#include "ExControl.h"
+#include "Clock.h"
 #include "CompressThread.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "EmoticonFile.h"
+#include "ExControl.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "MainWindowDesktop.h"
 #include "OwnPresence.h"
+#include "ProgramModule.h"
 #include "ProgramServices.h"
 #include "RichEditCtrlEx.h"
 #include "Scramble.h"
@@ -100,7 +100,9 @@ void WhenTrue(QObject* owner, std::function<bool()> check, std::function<void(bo
 
 ScriptedClient::ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32_t peerId,
                                QString pictureFolder)
-    : m_period(period), m_main(main), m_firstPeer(peerId),
+    : m_period(period),
+      m_main(main),
+      m_firstPeer(peerId),
       m_pictureFolder(std::move(pictureFolder)) {
   QObject::connect(&m_poll, &QTimer::timeout, this, [this] { OpenFirstWhenKnown(); });
   m_poll.start(50);
@@ -109,17 +111,19 @@ ScriptedClient::ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32
 
 ScriptedClient::~ScriptedClient() = default;
 
-int ScriptedClient::Run(int argc, char** argv, const QString& programFolder,
-                        const QString& account, const QString& password, std::int32_t peerId,
+int ScriptedClient::Run(int argc, char** argv, const QString& programFolder, const QString& account,
+                        const QString& password, std::int32_t peerId,
                         const QString& pictureFolder) {
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
   QApplication application(argc, argv);
   ProgramServices services;
-  StartupEnvironment environment = DefaultStartupEnvironment();
+  StartupEnvironment environment = DefaultStartupEnvironment(argc, argv);
   // Stands where the program does: its browser module too comes from the program folder.
   environment.executableFolder = programFolder;
   ProgramModule::SetFolder(programFolder);
+  // Its start's arguments are made here, not taken from its command line.
   environment.arguments = {account, ScrambleString(account, password)};
+  environment.blankArgument = nullptr;
   environment.runMainWindow = [&] {
     SignedInPeriod period;
     CKivDlg window;
@@ -149,10 +153,12 @@ bool ScriptedClient::OpenConversation(std::int32_t peerId) {
                      [this, document](int position, int, int added) {
                        QTextCursor cursor(document);
                        cursor.setPosition(position);
-                       cursor.setPosition(std::min(position + added, document->characterCount() - 1),
-                                          QTextCursor::KeepAnchor);
+                       cursor.setPosition(
+                           std::min(position + added, document->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
                        auto matches = kMarker.globalMatch(cursor.selectedText());
-                       while (matches.hasNext()) m_written.insert(matches.next().captured(1).toInt());
+                       while (matches.hasNext())
+                         m_written.insert(matches.next().captured(1).toInt());
                      });
     window->History()->viewport()->installEventFilter(this);
   }

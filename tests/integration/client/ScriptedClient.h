@@ -2,7 +2,8 @@
 // The whole client in a process of its own, signed in and driven line by line from its
 // standard input, for the checks and the benchmark that need two real clients talking through
 // the stand-in service. Run() runs the client as the program does (the login window signs the
-// account in from its command line, then the main window with everything behind it) and
+// account in at once, as a start with the account and its password does, then the main window
+// with everything behind it) and
 // ScriptedClient drives it once the main window runs.
 //
 // It opens the one-to-one conversation with its first peer as soon as the peer is known and
@@ -61,8 +62,7 @@ class SignedInPeriod;
 
 class ScriptedClient : public QObject {
  public:
-  ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32_t peerId,
-                 QString pictureFolder);
+  ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32_t peerId, QString pictureFolder);
   ~ScriptedClient() override;
 
   // Runs the client of the program folder signed in as the account with the password; argc
