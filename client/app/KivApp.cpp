@@ -26,7 +26,6 @@
 #include "StartSettings.h"
 #include "StartupSettings.h"
 #include "Thread.h"
-#include "UserFolders.h"
 #include "UserSetup.h"
 #include "WindowWatch.h"
 
@@ -169,8 +168,9 @@ void CKivApp::LoadSharedResources() {
 void CKivApp::RunWindows() {
   if (m_start.IsAutomatic()) {
     SessionPaths::SetAccount(m_start.account);
-    // Without a user folder the sign-in itself fails and says so.
-    if (SetupUserFolders()) UserSetup::Instance().Load();
+    // The settings of an account that signed in before are read from its folder as they are;
+    // nothing is made for the account until the service has accepted it.
+    UserSetup::Instance().Load();
   }
   ProgramPresence presence;
   WindowWatch::Mark("login");

@@ -33,6 +33,7 @@
 #include "Sqlite.h"
 #include "SqliteSettings.h"
 #include "TestSupport.h"
+#include "UserSetup.h"
 
 namespace {
 
@@ -268,7 +269,12 @@ TEST_F(KivAppTest, StartUpEndsBeforeTheLoginWindow) {
   EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(KivAppTest, AccountStartPreparesTheUserAndSignsInAtOnce) {
+TEST_F(KivAppTest, AccountStartReadsTheUsersSettingsAndSignsInAtOnce) {
+  // The account signed in before: its folder holds its settings, and nothing more is made.
+  const QString folder = m_data.file("kivuser/" + kAccount);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(WriteTextFile(folder + "/setup.ini", "[BaseSetup]\nloginstate=1\n"));
+  UserSetup::Instance().loginState = 2;
   const QString scrambled = ScrambleString(kAccount, QStringLiteral("demo1234"));
   EXPECT_EQ(Start({kAccount, scrambled}), CKivApp::kExitNormal);
   ASSERT_EQ(m_loginStarts.size(), 1u);
@@ -278,7 +284,25 @@ TEST_F(KivAppTest, AccountStartPreparesTheUserAndSignsInAtOnce) {
   EXPECT_EQ(SessionPaths::Account(), kAccount);
   EXPECT_EQ(g_strScrambledPassword, scrambled);
   EXPECT_EQ(g_strPasswordMd5, QStringLiteral("6e9bece1914809fb8493146417e722f6"));
-  EXPECT_TRUE(QFileInfo(m_data.file("kivuser/" + kAccount)).isDir());
+  EXPECT_EQ(UserSetup::Instance().loginState, 1);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("setup.ini")});
+  UserSetup::Instance() = UserSetup();
+}
+
+// An account given on the command line that the service refuses (here one padded with blanks,
+// which names no account) leaves no folder of its own: folders are made once an account is
+// accepted.
+TEST_F(KivAppTest, AnAccountStartThatIsRefusedLeavesNoUserFolder) {
+  m_loginOutcome.result = IDCANCEL;
+  const QString padded = QStringLiteral("  bob@demo.pelquardo  ");
+  EXPECT_EQ(Start({padded, ScrambleString(padded, QStringLiteral("demo1234"))}),
+            CKivApp::kExitNormal);
+  ASSERT_EQ(m_loginStarts.size(), 1u);
+  EXPECT_EQ(m_loginStarts[0].account, padded);
+  EXPECT_EQ(QDir(m_data.file("kivuser")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{});
+  EXPECT_FALSE(QFileInfo::exists(m_data.file("rules/" + padded)));
 }
 
 // An instance that has signed the account in, listening on its own thread.
