@@ -26,6 +26,7 @@
 #include "StartSettings.h"
 #include "StartupSettings.h"
 #include "Thread.h"
+#include "UserFolders.h"
 #include "UserSetup.h"
 #include "WindowWatch.h"
 
@@ -179,6 +180,11 @@ void CKivApp::RunWindows() {
   if (outcome.result != IDOK) return;
   g_strPassword = outcome.password;
   OpenLogFile();
+  // The sign-in set them aside before the log was open.
+  for (const QString& name : UserFolders::SetAsideFiles()) {
+    LogError(__FILE__, __LINE__, u"a damaged database was set aside as %s and made again\r\n",
+             UserFolders::UserFolder() + u'/' + name);
+  }
   if (m_env.runMainWindow) m_env.runMainWindow();
   // The screen pictures go with the last of the program's windows.
   presence.Release();

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -33,6 +34,7 @@
 #include "Sqlite.h"
 #include "SqliteSettings.h"
 #include "TestSupport.h"
+#include "UserFolders.h"
 #include "UserSetup.h"
 
 namespace {
@@ -288,6 +290,31 @@ TEST_F(KivAppTest, AccountStartReadsTheUsersSettingsAndSignsInAtOnce) {
   EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("setup.ini")});
   UserSetup::Instance() = UserSetup();
+}
+
+// A damaged database that the accepted sign-in set aside (before the log was open) is logged
+// once the log is open, once.
+TEST_F(KivAppTest, ADatabaseTheSignInSetAsideIsLoggedOnce) {
+  m_loginOutcome = {IDOK, QStringLiteral("demo1234")};
+  const QString folder = m_data.file("kivuser/" + kAccount);
+  m_whileLogin = [&] {
+    SessionPaths::SetAccount(kAccount);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteTextFile(folder + "/kiv_new.db", QString(4096, u'x')));
+    ASSERT_TRUE(UserFolders::Setup());
+  };
+  EXPECT_EQ(Start(), CKivApp::kExitNormal);
+  EXPECT_EQ(m_mainWindowRuns, 1);
+  CloseLogFile();
+  CSqlite::CloseSharedHandles();
+  QFile file(folder + "/exe_log.txt");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll().mid(2);  // after the byte-order mark
+  const QString log =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+  EXPECT_EQ(log.count(QStringLiteral("set aside as ") + folder + QStringLiteral("/kiv_new.db.bad")),
+            1)
+      << log.toStdString();
 }
 
 // An account given on the command line that the service refuses (here one padded with blanks,
