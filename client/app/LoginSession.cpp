@@ -81,8 +81,8 @@ void LoginSession::PrepareAccountKeys(const QString& account) {
   State& state = Session();
   state.keyWorker = {};
   state.derivingKeys = true;
-  state.keyWorker = std::jthread([&done = state.derivingKeys,
-                                  files = UserFolders::DatabaseFiles(account),
+  const QStringList files = UserFolders::DatabaseFiles(account) + UserFolders::TemplateDatabases();
+  state.keyWorker = std::jthread([&done = state.derivingKeys, files,
                                   passPhrase = SqliteSettings::PassPhrase()](std::stop_token stop) {
     for (const QString& file : files) {
       if (stop.stop_requested()) break;

@@ -204,6 +204,15 @@ QStringList UserFolders::DatabaseFiles(const QString& account) {
   return files;
 }
 
+QStringList UserFolders::TemplateDatabases() {
+  QStringList files;
+  for (const UserFile& file : kUserFiles) {
+    const QString path = TemplatePath(file);
+    if (path.endsWith(QLatin1String(".db")) && QFileInfo(path).isFile()) files << path;
+  }
+  return files;
+}
+
 bool UserFolders::Setup() {
   const QString account = SessionPaths::Account();
   if (!IsValidAccountName(account)) {

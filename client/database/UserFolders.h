@@ -28,6 +28,10 @@ class UserFolders {
   // none yet.
   static QStringList DatabaseFiles(const QString& account);
 
+  // The template databases that Setup copies, and reads to judge the user's copies: those the
+  // program folder holds.
+  static QStringList TemplateDatabases();
+
   // The names (in the user folder) under which the last Setup set damaged databases aside
   // before it made them again: each database that did not open as one or lacked a table of its
   // template (user.db and dongtai.db, which no template gives, only when they did not open).
