@@ -35,7 +35,10 @@ class UserFolders {
   // The names (in the user folder) under which the last Setup set damaged databases aside
   // before it made them again: each database that did not open as one or lacked a table of its
   // template (user.db and dongtai.db, which no template gives, only when they did not open).
-  // The login window tells the user, start-up logs them once the log is open.
+  // The login window tells the user, start-up logs them once the log is open. Since every table
+  // of a template is one its copies must hold, a table that a later version needs is made by
+  // the schema upgrade (SchemaUpgrade.h) and not added to the template: files made from the
+  // older template would lack it at sign-in and be set aside.
   static QStringList SetAsideFiles();
 
   // The paths recorded by the last Setup; empty before.
