@@ -172,8 +172,9 @@ void CKivApp::LoadSharedResources() {
 void CKivApp::RunWindows() {
   if (m_start.IsAutomatic()) {
     SessionPaths::SetAccount(m_start.account);
-    // Without a user folder the sign-in itself fails and says so.
-    if (AccountDatabaseKey::SetupFolders(nullptr)) UserSetup::Instance().Load();
+    // The settings of an account that signed in before are read from its folder as they are;
+    // nothing is made for the account until the service has accepted it.
+    UserSetup::Instance().Load();
   }
   ProgramPresence presence;
   WindowWatch::Mark("login");
@@ -183,6 +184,11 @@ void CKivApp::RunWindows() {
   g_strPassword = outcome.password;
   OpenLogFile();
   AccountDatabaseKey::LogNotes();
+  // The sign-in set them aside before the log was open.
+  for (const QString& name : UserFolders::SetAsideFiles()) {
+    LogError(__FILE__, __LINE__, u"a damaged database was set aside as %s and made again\r\n",
+             UserFolders::UserFolder() + u'/' + name);
+  }
   if (m_env.runMainWindow) m_env.runMainWindow();
   // The screen pictures go with the last of the program's windows.
   presence.Release();

@@ -114,6 +114,14 @@ WordMark ChooseWordMark() {
   return {type == 1 ? QStringLiteral("calventa_text.png") : QStringLiteral("vantorix_text.png")};
 }
 
+// What the user is told of the damaged databases that the sign-in set aside and made again.
+QString SetAsideText(const QStringList& setAside) {
+  QStringList lines{QStringLiteral("以下数据库文件已损坏，已另存并重新建立：")};
+  for (const QString& name : setAside)
+    lines << QStringLiteral("%1 另存为 %2").arg(name.section(u'.', 0, 1), name);
+  return lines.join(u'\n');
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLoginDlg, CExDialog)
@@ -805,6 +813,8 @@ LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
       SavedLogins::RememberPassword(entered, m_strPassword, remember && !m_strPassword.isEmpty());
   SavedLogins().Save(entered, account, remember && remembered);
   if (remember && !remembered) AskUser(this, QStringLiteral("系统钥匙串不可用，密码未被记住。"));
+  const QStringList setAside = UserFolders::SetAsideFiles();
+  if (!setAside.isEmpty()) AskUser(this, SetAsideText(setAside));
 
   UserSetup& setup = UserSetup::Instance();
   setup.SetFilePath(UserFolders::UserFolder() + QStringLiteral("/setup.ini"));

@@ -82,7 +82,8 @@ void LoginSession::PrepareAccountKeys(const QString& account) {
   state.keyWorker = {};
   state.derivingKeys = true;
   std::vector<std::pair<QString, QByteArray>> keys;
-  for (const QString& file : UserFolders::DatabaseFiles(account))
+  for (const QString& file :
+       UserFolders::DatabaseFiles(account) + UserFolders::TemplateDatabases())
     keys.emplace_back(file, DatabaseKeys::PassPhraseFor(file));
   state.keyWorker =
       std::jthread([&done = state.derivingKeys, keys = std::move(keys)](std::stop_token stop) {

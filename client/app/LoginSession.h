@@ -36,9 +36,10 @@ class LoginSession {
   // after the key it derives.
   static void StopWorkers();
   // Derives the keys of the databases that an earlier sign-in of the account left, on a worker,
-  // one at a time in the order a sign-in opens them, while the service answers: the sign-in's
-  // opens find them ready or wait for the one under way instead of deriving it again. A new
-  // call ends the previous worker first.
+  // one at a time in the order a sign-in opens them, and then those of the template databases
+  // (which the sign-in reads to judge the account's files, and whose copies a new account gets),
+  // while the service answers: the sign-in's opens find them ready or wait for the one under
+  // way instead of deriving it again. A new call ends the previous worker first.
   static void PrepareAccountKeys(const QString& account);
   // True while that worker derives.
   static bool PreparingAccountKeys();

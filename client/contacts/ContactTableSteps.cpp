@@ -10,6 +10,7 @@
 #include "ContactTableRows.h"
 #include "Log.h"
 #include "Sqlite.h"
+#include "WalCheckpoint.h"
 
 namespace {
 
@@ -191,8 +192,6 @@ void HandOverWrite(CSqlite& db, ContactTableWrite write,
   if (write.written) std::vector<std::vector<ContactUpdateRecord>>().swap(write.batches);
   const bool written = write.written;
   handOver(std::move(write));
-  if (written &&
-      sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                nullptr) != SQLITE_OK)
+  if (written && CheckpointWal(db.Handle()) != SQLITE_OK)
     LogError(__FILE__, __LINE__, u"contact list checkpoint: %s\r\n", db.GetErrorMessage());
 }

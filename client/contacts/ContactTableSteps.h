@@ -49,6 +49,7 @@ void ReleaseUnreferencedRows(std::vector<std::vector<ContactUpdateRecord>>& batc
 bool OpenContactWriter(CSqlite& db, const QString& path);
 
 // Hands the write over, its rows freed first when written (the records share what they keep
-// of them); then, when written, copies the journal's pages into the file.
+// of them); then, when written, copies the journal's pages into the file, after any other
+// checkpoint of the file has ended (WalCheckpoint.h).
 void HandOverWrite(CSqlite& db, ContactTableWrite write,
                    const std::function<void(ContactTableWrite)>& handOver);

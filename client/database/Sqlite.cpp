@@ -29,6 +29,7 @@
 #include "SqliteSettings.h"
 #include "StatementCache.h"
 #include "TipMessage.h"
+#include "WalCheckpoint.h"
 
 namespace {
 
@@ -447,6 +448,8 @@ int CSqlite::OpenConnection(const QString& path, bool keyed, const QByteArray& p
   sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
   // The chat logs' triggers index every message through it (HistorySearchIndex.h).
   RegisterSearchFunctions(m_db);
+  // Its checkpoints wait for, or leave to, the other connections' of the file.
+  InstallWalCheckpoints(m_db);
   return keyed ? KeyDatabaseConnection(m_db, path, passPhrase) : SQLITE_OK;
 }
 

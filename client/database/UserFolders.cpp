@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "AppPaths.h"
+#include "DatabaseFileCheck.h"
 #include "EmoticonFile.h"
 #include "Log.h"
 #include "SessionPaths.h"
@@ -18,6 +19,7 @@ namespace {
 
 struct RecordedPaths {
   QString userFolder, rulesFolder, mainDb, userDb, feedDb, msgboxDb;
+  QStringList setAside;
 };
 
 std::mutex& PathsMutex() {
@@ -57,6 +59,10 @@ const UserFile kUserFiles[] = {
     {"friend_request.db", "friend_request.db", Origin::Template},
 };
 
+// Databases that no template gives: the first open creates them empty and the schema upgrade
+// makes their tables.
+const char* const kCreatedDatabases[] = {"user.db", "dongtai.db"};
+
 const char* const kSubFolders[] = {"recvpic",    "sendpic", "recvfiles", "avatar",
                                    "customemos", "http",    "tempbmp",   "public"};
 
@@ -90,14 +96,50 @@ bool MoveDatabase(const QString& from, const QString& to) {
   return true;
 }
 
+// The first of <name>.bad, <name>.2.bad, ... that is free beside the file; empty when none is.
+QString FreeSetAsideName(const QString& path) {
+  constexpr int kNames = 100;
+  for (int n = 1; n <= kNames; ++n) {
+    const QString name =
+        n == 1 ? path + QStringLiteral(".bad") : path + QStringLiteral(".%1.bad").arg(n);
+    if (!QFileInfo::exists(name)) return name;
+  }
+  return {};
+}
+
+// A damaged database of the user folder is moved aside with its journals, so that the file can
+// be made again from its template; a file whose template does not read is not judged (what
+// would replace it is no better). The file's new name, empty while the file stays.
+QString SetAsideIfDamaged(const QString& path, const QString& templatePath) {
+  if (!QFileInfo(path).isFile()) return {};
+  QStringList tables;
+  if (!templatePath.isEmpty() && QFileInfo::exists(templatePath)) {
+    const std::optional<QStringList> templateTables = DatabaseTables(templatePath);
+    if (!templateTables) return {};
+    tables = *templateTables;
+  }
+  if (CheckDatabaseFile(path, tables) != DatabaseFileState::Damaged) return {};
+  const QString aside = FreeSetAsideName(path);
+  // A handle kept open on the file must not write into it once it is moved.
+  CSqlite::CloseSharedHandles();
+  if (aside.isEmpty() || !MoveDatabase(path, aside)) {
+    LogError(__FILE__, __LINE__, u"the damaged database %s cannot be set aside\r\n", path);
+    return {};
+  }
+  return aside;
+}
+
 int EmoticonCount(const QString& file) {
   return EmoticonFile::ReadCount(file, kSystemEmoticonLimit);
 }
 
+QString TemplatePath(const UserFile& file) {
+  return AppPaths::ProgramPath(QStringLiteral("kivtpl/") + QLatin1String(file.templateName));
+}
+
 void PlaceFile(const UserFile& file, const QString& userFolder, const QString& oldFolder) {
   const QString target = userFolder + QLatin1Char('/') + QLatin1String(file.name);
-  const QString templatePath =
-      AppPaths::ProgramPath(QStringLiteral("kivtpl/") + QLatin1String(file.templateName));
+  const QString templatePath = TemplatePath(file);
   if (QFileInfo::exists(target)) {
     if (QLatin1String(file.name) == QLatin1String("emoticon.ini") &&
         QFileInfo::exists(templatePath) && EmoticonCount(templatePath) != EmoticonCount(target)) {
@@ -162,6 +204,15 @@ QStringList UserFolders::DatabaseFiles(const QString& account) {
   return files;
 }
 
+QStringList UserFolders::TemplateDatabases() {
+  QStringList files;
+  for (const UserFile& file : kUserFiles) {
+    const QString path = TemplatePath(file);
+    if (path.endsWith(QLatin1String(".db")) && QFileInfo(path).isFile()) files << path;
+  }
+  return files;
+}
+
 bool UserFolders::Setup() {
   const QString account = SessionPaths::Account();
   if (!IsValidAccountName(account)) {
@@ -185,9 +236,29 @@ bool UserFolders::Setup() {
   CSqlite::SetSharedDatabasePaths(paths.mainDb, paths.msgboxDb);
 
   const QString oldFolder = AppPaths::DataPath(QStringLiteral("account/") + account);
-  for (const UserFile& file : kUserFiles)
+  QStringList setAside;
+  for (const UserFile& file : kUserFiles) {
     PlaceFile(file, paths.userFolder, oldFolder);
+    if (!QLatin1String(file.name).endsWith(QLatin1String(".db"))) continue;
+    const QString aside = SetAsideIfDamaged(
+        paths.userFolder + QLatin1Char('/') + QLatin1String(file.name), TemplatePath(file));
+    if (aside.isEmpty()) continue;
+    setAside << QFileInfo(aside).fileName();
+    PlaceFile(file, paths.userFolder, oldFolder);
+  }
+  for (const char* name : kCreatedDatabases) {
+    const QString aside =
+        SetAsideIfDamaged(paths.userFolder + QLatin1Char('/') + QLatin1String(name), {});
+    if (!aside.isEmpty()) setAside << QFileInfo(aside).fileName();
+  }
+  std::lock_guard lock(PathsMutex());
+  Paths().setAside = setAside;
   return true;
+}
+
+QStringList UserFolders::SetAsideFiles() {
+  std::lock_guard lock(PathsMutex());
+  return Paths().setAside;
 }
 
 QString UserFolders::UserFolder() {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -36,6 +37,8 @@
 #include "Sqlite.h"
 #include "SqliteSettings.h"
 #include "TestSupport.h"
+#include "UserFolders.h"
+#include "UserSetup.h"
 
 namespace {
 
@@ -273,7 +276,12 @@ TEST_F(KivAppTest, StartUpEndsBeforeTheLoginWindow) {
   EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(KivAppTest, AccountStartPreparesTheUserAndSignsInAtOnce) {
+TEST_F(KivAppTest, AccountStartReadsTheUsersSettingsAndSignsInAtOnce) {
+  // The account signed in before: its folder holds its settings, and nothing more is made.
+  const QString folder = m_data.file("kivuser/" + kAccount);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(WriteTextFile(folder + "/setup.ini", "[BaseSetup]\nloginstate=1\n"));
+  UserSetup::Instance().loginState = 2;
   const QString scrambled = ScrambleString(kAccount, QStringLiteral("demo1234"));
   EXPECT_EQ(Start({kAccount, scrambled}), CKivApp::kExitNormal);
   ASSERT_EQ(m_loginStarts.size(), 1u);
@@ -283,7 +291,10 @@ TEST_F(KivAppTest, AccountStartPreparesTheUserAndSignsInAtOnce) {
   EXPECT_EQ(SessionPaths::Account(), kAccount);
   EXPECT_EQ(g_strScrambledPassword, scrambled);
   EXPECT_EQ(g_strPasswordMd5, QStringLiteral("6e9bece1914809fb8493146417e722f6"));
-  EXPECT_TRUE(QFileInfo(m_data.file("kivuser/" + kAccount)).isDir());
+  EXPECT_EQ(UserSetup::Instance().loginState, 1);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("setup.ini")});
+  UserSetup::Instance() = UserSetup();
   // The scrambled password's argument is blanked once read; nothing else is.
   EXPECT_EQ(m_blanked, std::vector<int>{1});
 }
@@ -305,6 +316,46 @@ TEST_F(KivAppTest, AccountStartWithThePasswordOnAPipeSignsInAtOnce) {
   EXPECT_TRUE(m_blanked.empty());
   // The descriptor was closed once read.
   EXPECT_EQ(fcntl(fds[0], F_GETFD), -1);
+}
+
+// A damaged database that the accepted sign-in set aside (before the log was open) is logged
+// once the log is open, once.
+TEST_F(KivAppTest, ADatabaseTheSignInSetAsideIsLoggedOnce) {
+  m_loginOutcome = {IDOK, QStringLiteral("demo1234")};
+  const QString folder = m_data.file("kivuser/" + kAccount);
+  m_whileLogin = [&] {
+    SessionPaths::SetAccount(kAccount);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteTextFile(folder + "/kiv_new.db", QString(4096, u'x')));
+    ASSERT_TRUE(UserFolders::Setup());
+  };
+  EXPECT_EQ(Start(), CKivApp::kExitNormal);
+  EXPECT_EQ(m_mainWindowRuns, 1);
+  CloseLogFile();
+  CSqlite::CloseSharedHandles();
+  QFile file(folder + "/exe_log.txt");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll().mid(2);  // after the byte-order mark
+  const QString log =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+  EXPECT_EQ(log.count(QStringLiteral("set aside as ") + folder + QStringLiteral("/kiv_new.db.bad")),
+            1)
+      << log.toStdString();
+}
+
+// An account given on the command line that the service refuses (here one padded with blanks,
+// which names no account) leaves no folder of its own: folders are made once an account is
+// accepted.
+TEST_F(KivAppTest, AnAccountStartThatIsRefusedLeavesNoUserFolder) {
+  m_loginOutcome.result = IDCANCEL;
+  const QString padded = QStringLiteral("  bob@demo.pelquardo  ");
+  EXPECT_EQ(Start({padded, ScrambleString(padded, QStringLiteral("demo1234"))}),
+            CKivApp::kExitNormal);
+  ASSERT_EQ(m_loginStarts.size(), 1u);
+  EXPECT_EQ(m_loginStarts[0].account, padded);
+  EXPECT_EQ(QDir(m_data.file("kivuser")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{});
+  EXPECT_FALSE(QFileInfo::exists(m_data.file("rules/" + padded)));
 }
 
 // An instance that has signed the account in, listening on its own thread.

@@ -32,6 +32,7 @@
 #include "LoginSetupDlg.h"
 #include "LoginWindowFixture.h"
 #include "MemoryKeyring.h"
+#include "MsgBoxDlg.h"
 #include "NamedMutex.h"
 #include "OrgLogo.h"
 #include "ProfileIni.h"
@@ -42,6 +43,7 @@
 #include "Scramble.h"
 #include "ServiceFixture.h"
 #include "SessionPaths.h"
+#include "ShowMsgBox.h"
 #include "SignInValues.h"
 #include "SkinGlobals.h"
 #include "SkinTestSupport.h"
@@ -371,6 +373,65 @@ TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
   EXPECT_TRUE(IsSidInReceivedSet(1, kAnnounced));
   EXPECT_FALSE(IsSidInReceivedSet(0, kAnnounced));
   LoadReceivedSids(QString());
+}
+
+// A sign-in whose account left damaged databases (a zero-length main database, a message box
+// that is no database) is accepted with both made again from their templates, and the window
+// tells the user which files it set aside.
+TEST_F(LoginWindowTest, AnAcceptedSignInSetsDamagedDatabasesAsideAndSaysSo) {
+  const QString folder = AppPaths::DataPath(QStringLiteral("kivuser/") + kAccount);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const auto& [name, bytes] :
+       {std::pair{"kiv_new.db", QByteArray()}, std::pair{"msgbox.db", QByteArray(8192, '\x5a')}}) {
+    QFile file(folder + u'/' + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+
+  // The program's own message box tells it: every line of the text stands in it.
+  QImage shot;
+  SetUserPrompt([&](QWidget* parent, const QString& text, const QString& caption, int buttons) {
+    m_prompts << text;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<CMsgBoxDlg*>(widget);
+        if (!box || !box->isVisible()) continue;
+        shot = Grab(box);
+        PressKey(box, Qt::Key_Return);
+      }
+    });
+    return ShowMsgBox(parent, text, 0, caption, 1, buttons);
+  });
+  m_window = std::make_unique<CLoginDlg>();
+  CLoginDlg& window = *m_window;
+  QTimer::singleShot(0, &window, [&] {
+    FillForm(kAccount, kPassword);
+    window.DoLogin();
+  });
+  ASSERT_EQ(window.DoModal(), IDOK);
+  EXPECT_EQ(m_prompts, QStringList{QStringLiteral("以下数据库文件已损坏，已另存并重新建立：\n"
+                                                  "kiv_new.db 另存为 kiv_new.db.bad\n"
+                                                  "msgbox.db 另存为 msgbox.db.bad")});
+  ASSERT_FALSE(shot.isNull());
+  SaveScreenshot(shot, QStringLiteral("login-databases-set-aside"));
+  // Three lines of dark text between the caption and the button bar.
+  int lines = 0;
+  bool inLine = false;
+  for (int y = 40; y < shot.height() - 50; ++y) {
+    bool ink = false;
+    for (int x = 0; x < shot.width() && !ink; ++x)
+      ink = QColor(shot.pixel(x, y)).lightness() < 110;
+    if (ink && !inLine) ++lines;
+    inLine = ink;
+  }
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(QFileInfo(folder + QStringLiteral("/kiv_new.db.bad")).size(), 0);
+  EXPECT_EQ(QFileInfo(folder + QStringLiteral("/msgbox.db.bad")).size(), 8192);
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  EXPECT_EQ(db.ExecuteQuery(QStringLiteral("SELECT count(*) FROM singlelog")), 0);
+  ASSERT_EQ(db.Open(UserFolders::MsgboxDbPath()), 0);
+  EXPECT_EQ(db.ExecuteQuery(QStringLiteral("SELECT count(*) FROM msgboxmain")), 0);
 }
 
 // The keys of the databases that an earlier sign-in left in the account's folder are derived

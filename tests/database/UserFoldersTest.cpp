@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <optional>
 
@@ -252,6 +253,136 @@ TEST_F(UserFoldersTest, AFolderThatCannotBeMadeFailsAndLeavesNothing) {
   // With the way clear the same account is laid out.
   EXPECT_TRUE(UserFolders::Setup());
   EXPECT_EQ(UserFolders::UserFolder(), m_folder.path(QStringLiteral("kivuser/alice")));
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString TableCount(const QString& file, const QString& table) {
+  const QStringList counts = QueryColumn(
+      file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='%1'")
+                .arg(table));
+  return counts.value(0);
+}
+
+// A database of the user folder that does not open as one, or lacks a table of its template,
+// is set aside under <name>.bad as it was and made again from its template (user.db and
+// dongtai.db, which no template gives, are left to their first open); a usable one is kept.
+// What the session writes afterwards reaches the new file, and the next sign-in sets nothing
+// aside again.
+TEST_F(UserFoldersTest, DamagedDatabasesAreSetAsideAndMadeAgain) {
+  enum class Damage { None, ZeroLength, Random, Truncated, OtherTables };
+  struct Case {
+    const char* label;
+    const char* name;
+    Damage damage;
+    bool setAside;
+    const char* table;  // a table the file holds afterwards; null: none is looked for
+  } const cases[] = {
+      {"zero-length main database", "kiv_new.db", Damage::ZeroLength, true, "singlelog"},
+      {"random main database", "kiv_new.db", Damage::Random, true, "singlelog"},
+      {"truncated main database", "kiv_new.db", Damage::Truncated, true, "singlelog"},
+      {"main database of other tables", "kiv_new.db", Damage::OtherTables, true, "singlelog"},
+      {"usable main database", "kiv_new.db", Damage::None, false, "marker"},
+      {"zero-length message box", "msgbox.db", Damage::ZeroLength, true, "msgboxmain"},
+      {"truncated message box", "msgbox.db", Damage::Truncated, true, "msgboxsingle"},
+      {"note file of other tables", "note.db", Damage::OtherTables, true, "note"},
+      {"random friend requests", "friend_request.db", Damage::Random, true, "friend_request"},
+      {"zero-length empty template", "msg.db", Damage::ZeroLength, false, nullptr},
+      {"random user database", "user.db", Damage::Random, true, nullptr},
+      {"zero-length feed database", "dongtai.db", Damage::ZeroLength, false, nullptr},
+  };
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CSqlite::CloseSharedHandles();
+    QDir(User({})).removeRecursively();
+    ASSERT_TRUE(UserFolders::Setup());
+    const QString path = User(QLatin1String(c.name));
+    QByteArray damaged;
+    switch (c.damage) {
+      case Damage::None: {
+        CSqlite db;
+        ASSERT_EQ(db.Open(path), 0);
+        ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE marker (a INTEGER)")), 0);
+        break;
+      }
+      case Damage::ZeroLength:
+        break;
+      case Damage::Random: {
+        QRandomGenerator random(7);
+        damaged.resize(16384);
+        random.fillRange(reinterpret_cast<quint32*>(damaged.data()), damaged.size() / 4);
+        break;
+      }
+      case Damage::Truncated: {
+        const QByteArray whole = ReadBytes(path);
+        ASSERT_GE(whole.size(), 4 * 1024);  // pages beyond the catalogue's
+        damaged = whole.left(whole.size() / 2);
+        break;
+      }
+      case Damage::OtherTables: {
+        ASSERT_TRUE(QFile::remove(path));
+        CSqlite db;
+        ASSERT_EQ(db.OpenOwnConnection(path), 0);
+        ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE other (a INTEGER)")), 0);
+        break;
+      }
+    }
+    CSqlite::CloseSharedHandles();
+    if (c.damage == Damage::ZeroLength || c.damage == Damage::Random ||
+        c.damage == Damage::Truncated) {
+      ASSERT_TRUE(WriteBytes(path, damaged));
+    }
+    damaged = ReadBytes(path);
+
+    ASSERT_TRUE(UserFolders::Setup());
+    const QString aside = QLatin1String(c.name) + QStringLiteral(".bad");
+    EXPECT_EQ(UserFolders::SetAsideFiles(), c.setAside ? QStringList{aside} : QStringList{});
+    EXPECT_EQ(QFileInfo::exists(User(aside)), c.setAside);
+    if (c.setAside) EXPECT_EQ(ReadBytes(User(aside)), damaged);
+    if (c.table) EXPECT_EQ(TableCount(path, QLatin1String(c.table)), QStringLiteral("1"));
+    if (!c.setAside) EXPECT_EQ(ReadBytes(path), damaged);
+
+    // The session's writes reach the file in place.
+    if (QLatin1String(c.name) == QLatin1String("kiv_new.db")) {
+      {
+        CSqlite db;
+        ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+        ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO singlelog (sender) VALUES (?)"), {42}), 0);
+      }
+      CSqlite::CloseSharedHandles();
+      EXPECT_EQ(QueryColumn(path, QStringLiteral("SELECT sender FROM singlelog")),
+                QStringList{QStringLiteral("42")});
+    }
+    ASSERT_TRUE(UserFolders::Setup());
+    EXPECT_EQ(UserFolders::SetAsideFiles(), QStringList{});
+  }
+}
+
+// A file set aside earlier is never overwritten: the next one takes the next free name.
+TEST_F(UserFoldersTest, ASecondDamagedFileIsSetAsideBesideTheFirst) {
+  SessionPaths::SetAccount(QStringLiteral("alice"));
+  ASSERT_TRUE(UserFolders::Setup());
+  const QString path = User(QStringLiteral("msgbox.db"));
+  const QByteArray first("first damaged file");
+  const QByteArray second("second damaged file");
+  for (const QByteArray& bytes : {first, second}) {
+    CSqlite::CloseSharedHandles();
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    ASSERT_TRUE(UserFolders::Setup());
+  }
+  EXPECT_EQ(UserFolders::SetAsideFiles(), QStringList{QStringLiteral("msgbox.db.2.bad")});
+  EXPECT_EQ(ReadBytes(User(QStringLiteral("msgbox.db.bad"))), first);
+  EXPECT_EQ(ReadBytes(User(QStringLiteral("msgbox.db.2.bad"))), second);
+  EXPECT_EQ(TableCount(path, QStringLiteral("msgboxmulti")), QStringLiteral("1"));
 }
 
 }  // namespace
