@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 extern char** environ;
@@ -46,14 +47,36 @@ int StopChild(pid_t pid) {
   return status;
 }
 
+namespace {
+
+// The numeric entries of a folder of /proc.
+std::vector<long> NumberedEntries(const std::string& folder) {
+  std::vector<long> numbers;
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return numbers;
+  while (const dirent* entry = readdir(listing)) {
+    char* end = nullptr;
+    const long number = std::strtol(entry->d_name, &end, 10);
+    if (end != entry->d_name && *end == '\0') numbers.push_back(number);
+  }
+  closedir(listing);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+}  // namespace
+
 std::vector<pid_t> SessionProcesses(pid_t session) {
   std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  if (!proc) return found;
-  while (const dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
-    if (pid > 0 && getsid(pid) == session) found.push_back(pid);
-  }
-  closedir(proc);
+  for (const long pid : NumberedEntries("/proc"))
+    if (pid > 0 && getsid(static_cast<pid_t>(pid)) == session)
+      found.push_back(static_cast<pid_t>(pid));
+  return found;
+}
+
+std::vector<int> OpenDescriptors(pid_t pid) {
+  std::vector<int> found;
+  for (const long fd : NumberedEntries("/proc/" + std::to_string(pid) + "/fd"))
+    found.push_back(static_cast<int>(fd));
   return found;
 }

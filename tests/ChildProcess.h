@@ -23,3 +23,6 @@ int StopChild(pid_t pid);
 
 // The processes of the session with this id, as /proc lists them.
 std::vector<pid_t> SessionProcesses(pid_t session);
+
+// The open descriptors of a process, in increasing order, as /proc lists them.
+std::vector<int> OpenDescriptors(pid_t pid);
