@@ -2,7 +2,10 @@
 
 #include <QThread>
 
+#include "SessionBus.h"
+
 void PrepareProcessBeforeThreads(ChromiumSandbox sandbox) {
   QThread::currentThread();
   PrepareWebEngine(sandbox);
+  PrepareSessionBus();
 }

@@ -8,6 +8,7 @@
 // - The browser control's settings are written into the environment (WebEngineSetup.h). Other
 //   threads read the environment without a lock (fontconfig's and the crypto library's start
 //   do), and a read while it is written can read freed memory: it is written before they start.
+// - The session bus address is written for the same reason (SessionBus.h).
 
 #include "WebEngineSetup.h"
 

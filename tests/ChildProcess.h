@@ -10,9 +10,19 @@
 
 // Starts arguments[0] with these arguments; its standard output and error go to the given
 // descriptors (-1 keeps the test's own). A descriptorLimit above 0 becomes the child's
-// RLIMIT_NOFILE. The child's pid, or -1 when it could not be started.
+// RLIMIT_NOFILE. With environment ("NAME=value" entries) the child has that environment
+// instead of the test's; with ownSession it leads a session of its own, whose id is its pid,
+// so that what it starts can be found after it ended (SessionProcesses). The child's pid, or
+// -1 when it could not be started.
 pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd = -1, int stderrFd = -1,
-                 int descriptorLimit = 0);
+                 int descriptorLimit = 0, std::vector<std::string>* environment = nullptr,
+                 bool ownSession = false);
 
 // Sends SIGTERM and waits for the child: its exit status as waitpid gives it.
 int StopChild(pid_t pid);
+
+// The processes of the session with this id, as /proc lists them.
+std::vector<pid_t> SessionProcesses(pid_t session);
+
+// The open descriptors of a process, in increasing order, as /proc lists them.
+std::vector<int> OpenDescriptors(pid_t pid);

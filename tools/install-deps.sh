@@ -32,6 +32,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # proxies the connection tests sign in through
   dante-server tinyproxy
+  # the X server and the session bus the start-up test starts the whole program beside
+  xvfb dbus-daemon
   # the browser control (Qt WebEngine)
   qt6-webengine-dev
   # the idle time of an X11 desktop (screen-saver extension through xcb)

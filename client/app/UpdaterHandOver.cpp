@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtDebug>
 
 #include <charconv>
@@ -17,6 +16,7 @@
 
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "DetachedProgram.h"
 #include "ForeignWindowBackend.h"
 #include "Log.h"
 #include "ProfileIni.h"
@@ -38,7 +38,7 @@ OutsidePrograms ReadOutsidePrograms() {
 
 ProgramLauncher DetachedLauncher() {
   return [](const QString& program, const QStringList& arguments) {
-    return QProcess::startDetached(program, arguments);
+    return StartDetachedProgram(program, arguments);
   };
 }
 

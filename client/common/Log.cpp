@@ -6,12 +6,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 #include "AppPaths.h"
+#include "RepeatedLogLimiter.h"
 #include "SessionPaths.h"
 
 namespace {
@@ -23,7 +27,26 @@ constexpr qint64 kFallbackSize = 10'000'000;
 // How much of an oversized log the fallback file starts with.
 constexpr qint64 kFallbackHeadSize = 65'536;
 
+// The same line again within this time is counted instead of written; the next one written
+// after it carries the count.
+constexpr std::uint64_t kRepeatIntervalMs = 60'000;
+// Above this many kinds of line, the kinds with nothing held back are forgotten.
+constexpr std::size_t kKindsKept = 256;
+
 const QByteArray kByteOrderMark("\xFF\xFE", 2);
+
+// One kind of line: the same header kind, source position and text.
+struct LineKind {
+  const char* headerKind;
+  const char* sourcePath;
+  std::uint32_t line;
+  QString text;
+
+  bool operator<(const LineKind& other) const {
+    return std::tie(headerKind, sourcePath, line, text) <
+           std::tie(other.headerKind, other.sourcePath, other.line, other.text);
+  }
+};
 
 struct LogState {
   // Re-entrant for the thread that holds it.
@@ -31,6 +54,7 @@ struct LogState {
   // Read without the lock; set only when the file (if any) is in place.
   std::atomic<bool> opened{false};
   std::unique_ptr<QFile> file;
+  std::map<LineKind, CRepeatedLogLimiter> kinds;  // guarded by lock
 };
 
 LogState& State() {
@@ -44,6 +68,12 @@ QString SourceFileName(const char* sourcePath) {
   return path.mid(slash + 1);
 }
 
+std::uint64_t NowMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
 QString LocalTimeText(const char* kind) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -52,9 +82,14 @@ QString LocalTimeText(const char* kind) {
                    local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-void WriteEntry(const QString& header, QStringView text) {
-  LogState& state = State();
-  std::lock_guard lock(state.lock);
+QString Header(const char* headerKind, const char* sourcePath, std::uint32_t line) {
+  QString header = LocalTimeText(headerKind);
+  if (sourcePath != nullptr) header += WinFormat(u"%s:%lu ", SourceFileName(sourcePath), line);
+  return header;
+}
+
+// Called with the lock held.
+void WriteEntry(LogState& state, const QString& header, QStringView text) {
   if (!state.file || !state.file->isOpen()) return;
   QStringEncoder encoder(QStringConverter::Utf16LE);
   QByteArray bytes = encoder(header);
@@ -64,6 +99,49 @@ void WriteEntry(const QString& header, QStringView text) {
 
 // A log file the program creates is read by the user alone.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Called with the lock held.
+void ForgetSettledKinds(LogState& state, std::uint64_t nowMs) {
+  if (state.kinds.size() <= kKindsKept) return;
+  for (auto kind = state.kinds.begin(); kind != state.kinds.end();)
+    kind = kind->second.Settled(nowMs) ? state.kinds.erase(kind) : std::next(kind);
+}
+
+// Every line passes here: the first of its kind is written, then at most one an interval,
+// with the number held back since the last one written.
+void WriteLimited(const char* headerKind, const char* sourcePath, std::uint32_t line,
+                  QStringView text) {
+  LogState& state = State();
+  std::lock_guard lock(state.lock);
+  if (!state.file || !state.file->isOpen()) return;
+  const std::uint64_t nowMs = NowMs();
+  ForgetSettledKinds(state, nowMs);
+  CRepeatedLogLimiter& limiter =
+      state.kinds
+          .try_emplace(LineKind{headerKind, sourcePath, line, text.toString()}, kRepeatIntervalMs)
+          .first->second;
+  const CRepeatedLogLimiter::Decision decision = limiter.Occur(nowMs);
+  if (!decision.write) return;
+  const QString header = Header(headerKind, sourcePath, line);
+  if (decision.suppressed == 0) {
+    WriteEntry(state, header, text);
+    return;
+  }
+  QStringView counted = text;
+  if (counted.endsWith(u"\r\n")) counted.chop(2);
+  WriteEntry(state, header,
+             WinFormat(u"%s (and %llu more not logged)\r\n", counted, decision.suppressed));
+}
+
+// Called with the lock held: the lines held back since the last of their kind, once each.
+void WriteHeldBack(LogState& state) {
+  for (auto& [kind, limiter] : state.kinds) {
+    const std::uint64_t heldBack = limiter.TakeSuppressed();
+    if (heldBack == 0) continue;
+    WriteEntry(state, Header(kind.headerKind, kind.sourcePath, kind.line),
+               WinFormat(u"%llu more not logged: %s", heldBack, kind.text));
+  }
+}
 
 // Opens the fallback file in the data folder and starts it with the byte-order mark and the
 // head of the oversized log. Null when it cannot be created.
@@ -87,6 +165,7 @@ void OpenLogFile() {
   std::lock_guard lock(state.lock);
   state.opened = false;
   state.file.reset();
+  state.kinds.clear();
 
   const QString userFolder = SessionPaths::UserFolder();
   const QString path = userFolder + QStringLiteral("/exe_log.txt");
@@ -115,8 +194,10 @@ void OpenLogFile() {
 void CloseLogFile() {
   LogState& state = State();
   std::lock_guard lock(state.lock);
+  WriteHeldBack(state);
   state.opened = false;
   state.file.reset();
+  state.kinds.clear();
 }
 
 bool IsLogOpen() {
@@ -125,15 +206,13 @@ bool IsLogOpen() {
 
 void LogErrorText(const char* sourcePath, std::uint32_t line, QStringView text) {
   if (text.isNull() || !IsLogOpen()) return;
-  QString header = LocalTimeText("error");
-  if (sourcePath != nullptr) header += WinFormat(u"%s:%lu ", SourceFileName(sourcePath), line);
-  WriteEntry(header, text);
+  WriteLimited("error", sourcePath, line, text);
 }
 
 void LogInfoText(QStringView text) {
   if (text.isNull() || !IsLogOpen()) return;
   // "info" is followed by two blanks so that both kinds of header line up.
-  WriteEntry(LocalTimeText("info "), text);
+  WriteLimited("info ", nullptr, 0, text);
 }
 
 QString GetLastErrorText() {

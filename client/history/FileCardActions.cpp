@@ -6,12 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QUrl>
 
 #include <filesystem>
 #include <system_error>
 
+#include "DetachedProgram.h"
 #include "FileCardZones.h"
 #include "Log.h"
 #include "ShellHelpers.h"
@@ -40,9 +40,9 @@ bool AsksBeforeOpening(const QString& path) {
   if (info.suffix().compare(u"desktop", Qt::CaseInsensitive) == 0) return true;
   if (info.isFile() && info.isExecutable()) return true;
   const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-  for (const char* runnable : {"application/x-executable", "application/x-sharedlib",
-                               "application/x-shellscript", "application/x-desktop",
-                               "application/vnd.appimage", "application/x-msdownload"})
+  for (const char* runnable :
+       {"application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+        "application/x-desktop", "application/vnd.appimage", "application/x-msdownload"})
     if (type.inherits(QString::fromLatin1(runnable))) return true;
   return false;
 }
@@ -65,8 +65,9 @@ bool CopyFolderInto(const QString& folder, const QString& target) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing |
                fs::copy_options::copy_symlinks,
            error);
-  if (error) LogError(__FILE__, __LINE__, u"copying a folder failed: %s\r\n",
-                      QString::fromStdString(error.message()));
+  if (error)
+    LogError(__FILE__, __LINE__, u"copying a folder failed: %s\r\n",
+             QString::fromStdString(error.message()));
   return !error;
 }
 
@@ -75,8 +76,9 @@ bool CopyFileOver(const QString& file, const QString& target) {
   if (fs::exists(PathOf(target), error) && fs::equivalent(PathOf(file), PathOf(target), error))
     return false;
   fs::copy_file(PathOf(file), PathOf(target), fs::copy_options::overwrite_existing, error);
-  if (error) LogError(__FILE__, __LINE__, u"copying a file failed: %s\r\n",
-                      QString::fromStdString(error.message()));
+  if (error)
+    LogError(__FILE__, __LINE__, u"copying a file failed: %s\r\n",
+             QString::fromStdString(error.message()));
   return !error;
 }
 
@@ -88,8 +90,8 @@ void RunShowFileWord(int code, const FileLogItemData& item, FileCardShell& shell
     case ShowFileWord::kOpenFile: {
       if (folder) return;
       if (AsksBeforeOpening(item.fullPath) &&
-          !shell.Confirm(QStringLiteral("“%1”是可执行的程序或启动器，确定要运行吗？")
-                             .arg(info.fileName())))
+          !shell.Confirm(
+              QStringLiteral("“%1”是可执行的程序或启动器，确定要运行吗？").arg(info.fileName())))
         return;
       if (shell.OpenWithDesktop(item.fullPath)) return;
       const QString program = shell.ChooseProgram();
@@ -136,14 +138,15 @@ bool DesktopFileCardShell::OpenWithDesktop(const QString& path) {
 }
 
 bool DesktopFileCardShell::StartProgram(const QString& program, const QString& path) {
-  return QProcess::startDetached(program, {path});
+  return StartDetachedProgram(program, {path});
 }
 
 void DesktopFileCardShell::ShowInFileManager(const QString& path) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected()) {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage answer = bus.call(call, QDBus::Block, 3000);

@@ -8,15 +8,16 @@ DockAction DockStep(const DockState& state) {
   if (window.Contains(state.cursor)) {
     if (window.top <= 1) {
       const int height = std::max(window.bottom - window.top, kDockedShownHeight);
-      action.moveTo = DockRect{window.left, 0, window.right, height};
+      const DockRect shown{window.left, 0, window.right, height};
+      if (shown != window) action.moveTo = shown;
     }
     if (window.top < 0 && state.visible && !state.keepInFront)
       action.topmost = DockAction::Topmost::kNotTopmost;
     return action;
   }
-  if (window.top >= 2 || state.popupInFront) return action;
+  // Already hidden: at rest.
+  if (window.top >= 2 || window.bottom == 2 || state.popupInFront) return action;
   action.moveTo = DockRect{window.left, window.top - window.bottom + 2, window.right, 2};
-  if (window.bottom != 2 && state.visible && !state.keepInFront)
-    action.topmost = DockAction::Topmost::kTopmost;
+  if (state.visible && !state.keepInFront) action.topmost = DockAction::Topmost::kTopmost;
   return action;
 }

@@ -37,5 +37,6 @@ struct DockAction {
 // The smallest height of a window that slides out.
 inline constexpr int kDockedShownHeight = 620;
 
-// One step of the docking timer.
+// One step of the docking timer. A window that already stands where the step would move it
+// is left alone, so that a docked window at rest is not moved or redrawn.
 DockAction DockStep(const DockState& state);

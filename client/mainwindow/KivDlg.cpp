@@ -401,7 +401,8 @@ void CKivDlg::PlaceWindow() {
     saved.ylen = ProfileIni::GetInt(setupPath, section, QStringLiteral("ylen"), kFirstHeight);
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect place = MainWindowOpenRect(saved, screen ? screen->geometry().width() : 0);
+  const QRect place = MainWindowOpenRect(saved, screen ? screen->geometry().width() : 0,
+                                         screen ? screen->availableGeometry() : QRect());
   setMinimumSize(kMinWidth, kMinHeight);
   setMaximumWidth(kMaxWidth);
   setWindowFlag(Qt::WindowStaysOnTopHint, UserSetup::Instance().front == 1);

@@ -10,12 +10,21 @@ constexpr int kMinHeight = 600;
 
 }  // namespace
 
-QRect MainWindowOpenRect(const SavedWindowPlace& saved, int screenWidth) {
+QRect MainWindowOpenRect(const SavedWindowPlace& saved, int screenWidth, const QRect& available) {
   if (saved.firstOpen) return QRect(screenWidth - 319, 20, 309, 687);
   const int width = std::clamp(saved.xlen, kMinWidth, kMaxWidth);
   const int height = std::max(saved.ylen, kMinHeight);
-  const int x = saved.xpos > screenWidth ? screenWidth - width : saved.xpos;
-  return QRect(x, saved.ypos, width, height);
+  int x = saved.xpos > screenWidth ? screenWidth - width : saved.xpos;
+  int y = saved.ypos;
+  if (!available.isEmpty()) {
+    // Right and bottom one past the area's last pixel.
+    const int right = available.left() + available.width();
+    const int bottom = available.top() + available.height();
+    x = std::max(std::min(x, right - kMainWindowMinShown),
+                 available.left() + kMainWindowMinShown - width);
+    y = std::max(std::min(y, bottom - kMainWindowMinShown), available.top());
+  }
+  return QRect(x, y, width, height);
 }
 
 QRect HoldSizingRect(SizingEdge edge, const QRect& dragged) {

@@ -13,10 +13,16 @@ struct SavedWindowPlace {
   int ylen = 687;
 };
 
+// How much of the window's width and height a later opening keeps on the available area.
+inline constexpr int kMainWindowMinShown = 100;
+
 // The first opening: at the right edge of the screen (x = screen width - 319, y = 20),
 // 309 x 687. Later openings: the saved place with the width held to 309 ... 574 and the height
 // raised to 600; a left edge beyond the screen moves the window so that it ends at the edge.
-QRect MainWindowOpenRect(const SavedWindowPlace& saved, int screenWidth);
+// A saved place off or almost off the available area (the screen less the desktop's panels;
+// none when empty) is then brought back onto it: the top edge within the area, and at least
+// kMainWindowMinShown pixels of the width and of the height on it.
+QRect MainWindowOpenRect(const SavedWindowPlace& saved, int screenWidth, const QRect& available);
 
 // The edges being dragged while the window is sized.
 enum class SizingEdge { Left, Right, Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight };

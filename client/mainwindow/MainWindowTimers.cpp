@@ -140,9 +140,27 @@ void CMainWindowTimers::OnDock() {
   // Asked only when the window would hide, as the rule needs it only then.
   state.popupInFront = !state.window.Contains(state.cursor) && m_calls.PopupInFront();
   const DockAction action = DockStep(state);
-  if (action.moveTo) m_calls.MoveWindow(*action.moveTo);
+  if (!action.moveTo) {
+    m_dockAsked.reset();
+    m_dockHeldAt.reset();
+  } else if (DockMoveRefused(*action.moveTo, state.window)) {
+    return;
+  } else {
+    m_calls.MoveWindow(*action.moveTo);
+  }
   if (action.topmost != DockAction::Topmost::kUnchanged)
     m_calls.SetTopmost(action.topmost == DockAction::Topmost::kTopmost);
+}
+
+bool CMainWindowTimers::DockMoveRefused(const DockRect& moveTo, const DockRect& window) {
+  if (m_dockAsked == moveTo) {
+    // Asked at the last tick, and the window is not there.
+    if (!m_dockHeldAt) m_dockHeldAt = window;
+    if (*m_dockHeldAt == window) return true;
+  }
+  m_dockAsked = moveTo;
+  m_dockHeldAt.reset();
+  return false;
 }
 
 void CMainWindowTimers::WatchShownDockedWindow() {

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
+#include "DockRule.h"
 #include "WinTypes.h"
 
 class COwnConnection;
@@ -65,6 +67,10 @@ class CMainWindowTimers {
 
  private:
   void OnDock();
+  // Whether the desktop keeps the window from the docking move asked of it (one that holds a
+  // window's top on the screen): the same move is not asked again while the window stays
+  // where the desktop holds it.
+  bool DockMoveRefused(const DockRect& moveTo, const DockRect& window);
   void OnDockShown();
   void OnTrayHealth();
   void FlashTray();
@@ -92,6 +98,8 @@ class CMainWindowTimers {
   bool m_weatherHover = false;
   bool m_captureRunning = false;
   std::uint64_t m_savedFileId = 0;
-  QString m_trayKey;  // the pending conversation the tray flashes for
+  std::optional<DockRect> m_dockAsked;   // the docking move asked at the last tick
+  std::optional<DockRect> m_dockHeldAt;  // where the desktop keeps the window instead
+  QString m_trayKey;                     // the pending conversation the tray flashes for
   std::deque<std::unique_ptr<ReceivedMessage>> m_incoming;
 };

@@ -204,6 +204,47 @@ TEST_F(LogTest, TwoThreadsWriteWholeEntries) {
   EXPECT_EQ(next[2], kEntries);
 }
 
+// A line repeated from a timer (the refused tray icon, twice a second) is written once; the
+// repeats are counted and their number written when the log closes. Lines of another text or
+// another source position are kinds of their own.
+TEST_F(LogTest, RepeatedLinesAreWrittenOnceAndCounted) {
+  OpenLogFile();
+  for (int i = 0; i < 1000; ++i) {
+    LogError("MainWindowTimers.cpp", 164, u"tray refused\r\n");
+    LogError("MainWindowTimers.cpp", 164, u"tick %d\r\n", i % 3);
+    LogError("Other.cpp", 164, u"tray refused\r\n");
+    LogInfo(u"font\r\n");
+  }
+  CloseLogFile();
+
+  QStringList lines = ReadLogText(LogPath()).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.takeLast(), QString());
+  const QRegularExpression header(QStringLiteral("^(error|info ) \\S+ \\S+ "));
+  for (QString& line : lines) {
+    ASSERT_TRUE(header.match(line).hasMatch()) << line.toStdString();
+    line.remove(header);
+  }
+  const QStringList expected = {
+      "MainWindowTimers.cpp:164 tray refused",
+      "MainWindowTimers.cpp:164 tick 0",
+      "Other.cpp:164 tray refused",
+      "font",
+      "MainWindowTimers.cpp:164 tick 1",
+      "MainWindowTimers.cpp:164 tick 2",
+  };
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(lines.mid(0, expected.size()), expected);
+  // The closing counts, one per kind held back, in any order.
+  QStringList counts = lines.mid(expected.size());
+  counts.sort();
+  EXPECT_EQ(counts, QStringList({"999 more not logged: font",
+                                 "MainWindowTimers.cpp:164 332 more not logged: tick 1",
+                                 "MainWindowTimers.cpp:164 332 more not logged: tick 2",
+                                 "MainWindowTimers.cpp:164 333 more not logged: tick 0",
+                                 "MainWindowTimers.cpp:164 999 more not logged: tray refused",
+                                 "Other.cpp:164 999 more not logged: tray refused"}));
+}
+
 TEST_F(LogTest, UnopenableFileLeavesLogOnButSilent) {
   SessionPaths::SetAccount(QStringLiteral("nobody"));  // no such user folder
   OpenLogFile();

@@ -40,3 +40,17 @@ TEST(RepeatedLogLimiter, AFloodCostsOneLineAndTheRestIsTakenOnce) {
   EXPECT_TRUE(next.write);
   EXPECT_EQ(next.suppressed, 0u);  // already summarised
 }
+
+// Only a limiter that would treat its next occurrence as a first one may be forgotten.
+TEST(RepeatedLogLimiter, SettledOnlyWithNothingHeldBackAfterAWholeInterval) {
+  CRepeatedLogLimiter limiter(1000);
+  EXPECT_TRUE(limiter.Settled(0));  // nothing written yet
+  limiter.Occur(5000);
+  EXPECT_FALSE(limiter.Settled(5999));
+  EXPECT_TRUE(limiter.Settled(6000));
+  limiter.Occur(5500);  // held back
+  EXPECT_FALSE(limiter.Settled(9000));
+  EXPECT_TRUE(limiter.Occur(9000).write);
+  EXPECT_FALSE(limiter.Settled(8000));  // a reading from before the last line
+  EXPECT_TRUE(limiter.Settled(10000));
+}

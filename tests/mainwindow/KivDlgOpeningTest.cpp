@@ -18,6 +18,10 @@ int ScreenWidth() {
   return QGuiApplication::primaryScreen()->geometry().width();
 }
 
+QRect ScreenArea() {
+  return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
 using KivDlgOpeningTest = MainWindowFixture;
 
 TEST_F(KivDlgOpeningTest, TheFirstOpeningStandsAtTheRightEdgeAndIsRemembered) {
@@ -41,9 +45,12 @@ TEST_F(KivDlgOpeningTest, ASavedPlaceIsHeldToTheLimits) {
       {10, 30, 100, 200, QRect(10, 30, 309, 600)},
       {10, 30, 900, 650, QRect(10, 30, 574, 650)},
       {screen + 5, 30, 320, 700, QRect(screen - 320, 30, 320, 700)},
+      // Off the screen, as a hand-edited file or another screen left it: back on it.
+      {-3000, -700, 309, 687, QRect(100 - 309, 0, 309, 687)},
+      {10, 90000, 309, 687, QRect(10, ScreenArea().bottom() + 1 - 100, 309, 687)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.xlen);
+    SCOPED_TRACE(testing::Message() << c.xpos << "," << c.ypos);
     const QString path = SetupPath();
     ProfileIni::WriteString(path, "kivdlg", "IsFirstOpen", "0");
     ProfileIni::WriteString(path, "kivdlg", "xpos", QString::number(c.xpos));
@@ -114,21 +121,35 @@ TEST_F(KivDlgOpeningTest, EmptyPanesShowTheSkinBackground) {
   EXPECT_EQ(black, 0);
 }
 
+// Saved places against the available area of the screen: a place off or almost off it comes
+// back with its top edge on the area and at least 100 pixels of each side on it.
 TEST(MainWindowGeometryTest, OpeningPlaces) {
+  const QRect whole(0, 0, 1600, 900);
+  const QRect belowPanel(0, 27, 1600, 873);
+  const QRect secondScreen(1600, 0, 1280, 1024);
   const struct {
     SavedWindowPlace saved;
+    QRect available;
     QRect expected;
   } cases[] = {
-      {{true, 5, 5, 400, 700}, QRect(1600 - 319, 20, 309, 687)},
-      {{false, 0, 0, 309, 687}, QRect(0, 0, 309, 687)},
-      {{false, 1601, 40, 309, 600}, QRect(1600 - 309, 40, 309, 600)},
-      {{false, 1600, 40, 309, 600}, QRect(1600, 40, 309, 600)},
-      {{false, 1700, 40, 900, 100}, QRect(1600 - 574, 40, 574, 600)},
-      {{false, -20, -5, 308, 599}, QRect(-20, -5, 309, 600)},
+      {{true, 5, 5, 400, 700}, whole, QRect(1600 - 319, 20, 309, 687)},
+      {{false, 0, 0, 309, 687}, whole, QRect(0, 0, 309, 687)},
+      {{false, 1601, 40, 309, 600}, whole, QRect(1600 - 309, 40, 309, 600)},
+      {{false, 1600, 40, 309, 600}, whole, QRect(1500, 40, 309, 600)},
+      {{false, 1450, 40, 309, 600}, whole, QRect(1450, 40, 309, 600)},
+      {{false, 1700, 40, 900, 100}, whole, QRect(1600 - 574, 40, 574, 600)},
+      {{false, -20, -5, 308, 599}, whole, QRect(-20, 0, 309, 600)},
+      {{false, 0, -618, 309, 687}, whole, QRect(0, 0, 309, 687)},
+      {{false, -5000, 3000, 309, 687}, whole, QRect(100 - 309, 800, 309, 687)},
+      {{false, 0, 0, 309, 687}, belowPanel, QRect(0, 27, 309, 687)},
+      {{false, 200, 850, 309, 687}, belowPanel, QRect(200, 800, 309, 687)},
+      {{false, 0, 0, 309, 687}, secondScreen, QRect(1600 + 100 - 309, 0, 309, 687)},
+      {{false, -20, -5, 309, 687}, QRect(), QRect(-20, -5, 309, 687)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.saved.xpos);
-    EXPECT_EQ(MainWindowOpenRect(c.saved, 1600), c.expected);
+    SCOPED_TRACE(testing::Message() << c.saved.xpos << "," << c.saved.ypos << " on "
+                                    << c.available.width() << "x" << c.available.height());
+    EXPECT_EQ(MainWindowOpenRect(c.saved, 1600, c.available), c.expected);
   }
 }
 

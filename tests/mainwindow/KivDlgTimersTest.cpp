@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QWidget>
+
 #include "ChatWindows.h"
 #include "MainPanelFixture.h"
 #include "MainWindowTimerIds.h"
@@ -47,6 +50,47 @@ TEST_F(KivDlgTimersTest, TheDockedWindowIsKeptInFrontWhileItHides) {
   m_clock.Advance(100);
   EXPECT_EQ(m_window.frameGeometry().top(), 0);
   EXPECT_FALSE(m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  UserSetup::Instance().autoHide = 0;
+}
+
+// Counts the paint events of a window and everything in it.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& window) {
+    window.installEventFilter(this);
+    for (QWidget* child : window.findChildren<QWidget*>())
+      child->installEventFilter(this);
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// Hidden at the top edge, or shown there under the pointer, the window is not moved or drawn
+// again at every tick of the docking timer.
+TEST_F(KivDlgTimersTest, ADockedWindowAtRestIsNotRedrawn) {
+  UserSetup::Instance().autoHide = 1;
+  UserSetup::Instance().front = 0;
+  Open();
+  m_window.move(200, 0);
+  m_desktop.cursor = QPoint(5, 900);
+  m_clock.Advance(100);
+  ASSERT_EQ(m_window.frameGeometry().bottom() + 1, 2);
+  const PaintCounter hidden(m_window);
+  m_clock.Advance(3000);
+  EXPECT_EQ(hidden.count, 0);
+  EXPECT_EQ(m_window.frameGeometry().bottom() + 1, 2);
+
+  m_desktop.cursor = QPoint(300, 1);
+  m_clock.Advance(100);
+  ASSERT_EQ(m_window.frameGeometry().top(), 0);
+  const PaintCounter shown(m_window);
+  m_clock.Advance(3000);
+  EXPECT_EQ(shown.count, 0);
   UserSetup::Instance().autoHide = 0;
 }
 

@@ -380,6 +380,29 @@ TEST_F(MainWindowTimersTest, DockedWindowHidesAndReturnsWithThePointer) {
   EXPECT_TRUE(calls.calls.isEmpty());
 }
 
+// A desktop that keeps a window's top part on the screen (as window managers do) leaves the
+// hidden window lower than asked: it is asked once more, then left where the desktop holds it,
+// until the pointer comes onto it.
+TEST_F(MainWindowTimersTest, DockedWindowHeldByTheDesktopIsNotMovedAgain) {
+  UserSetup::Instance().autoHide = 1;
+  UserSetup::Instance().front = 0;
+  calls.window = DockRect{0, 0, 309, 687};
+  calls.desktopMinBottom = 69;
+  RunOnly(kDock);
+  desktop.cursor = QPoint(800, 500);
+  clock.Advance(2000);
+  EXPECT_EQ(calls.calls, (QStringList{"MoveWindow -685 2", "Topmost"}));
+  EXPECT_EQ(calls.window, (DockRect{0, -618, 309, 69}));
+
+  desktop.cursor = QPoint(150, 30);
+  clock.Advance(1000);
+  EXPECT_EQ(calls.calls.mid(2), (QStringList{"MoveWindow 0 687", "NotTopmost"}));
+  desktop.cursor = QPoint(800, 500);
+  clock.Advance(1000);
+  EXPECT_EQ(calls.calls.mid(4), (QStringList{"MoveWindow -685 2", "Topmost"}));
+  UserSetup::Instance().autoHide = 0;
+}
+
 TEST_F(MainWindowTimersTest, WeatherTipShowsOverItsAreaAndHidesAwayFromIt) {
   calls.window = DockRect{100, 40, 400, 740};
   desktop.underCursor = calls.mainWindow;

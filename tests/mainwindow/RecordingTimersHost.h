@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <limits>
+
 #include "MainWindowTimersHost.h"
 
 class RecordingTimersHost : public MainWindowTimersHost {
@@ -15,6 +17,11 @@ class RecordingTimersHost : public MainWindowTimersHost {
   bool WindowVisible() override { return visible; }
   void MoveWindow(const DockRect& rect) override {
     window = rect;
+    // A desktop that keeps the bottom of every window at least this low.
+    if (window.bottom < desktopMinBottom) {
+      window.top += desktopMinBottom - window.bottom;
+      window.bottom = desktopMinBottom;
+    }
     Note(QStringLiteral("MoveWindow %1 %2").arg(rect.top).arg(rect.bottom));
   }
   void SetTopmost(bool topmost) override { Note(topmost ? "Topmost" : "NotTopmost"); }
@@ -87,6 +94,7 @@ class RecordingTimersHost : public MainWindowTimersHost {
   HWND mainWindow{7};
   bool initialised = true;
   DockRect window{100, 40, 400, 740};
+  int desktopMinBottom = std::numeric_limits<int>::min();
   bool visible = true;
   bool popupInFront = false;
   int presence = 2;

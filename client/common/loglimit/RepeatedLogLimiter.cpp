@@ -28,3 +28,9 @@ std::uint64_t CRepeatedLogLimiter::TakeSuppressed() {
   m_suppressed = 0;
   return suppressed;
 }
+
+bool CRepeatedLogLimiter::Settled(std::uint64_t nowMs) {
+  std::lock_guard lock(m_mutex);
+  return m_suppressed == 0 &&
+         (!m_written || (nowMs > m_lastWrittenMs && nowMs - m_lastWrittenMs >= m_intervalMs));
+}

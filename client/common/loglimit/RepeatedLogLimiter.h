@@ -24,6 +24,9 @@ class CRepeatedLogLimiter {
   // The occurrences held back since the last line written, and counts from zero again: for a
   // closing summary when the source of the flood ends.
   std::uint64_t TakeSuppressed();
+  // Nothing held back and a whole interval passed since the last line written at nowMs: the
+  // limiter would let the next occurrence through as a new one would, so it may be dropped.
+  bool Settled(std::uint64_t nowMs);
 
  private:
   const std::uint64_t m_intervalMs;

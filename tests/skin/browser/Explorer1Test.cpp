@@ -4,14 +4,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <signal.h>
+
 #include <vector>
 
+#include "ChildProcess.h"
+#include "DetachedProgram.h"
 #include "Explorer1.h"
 #include "ShellHelpers.h"
 #include "SkinTestSupport.h"
@@ -173,6 +178,22 @@ TEST_F(Explorer1Test, PressesAreToldToTheOwnerAndBackspaceIsSwallowed) {
   type(Qt::Key_Backspace, QStringLiteral("\b"));
   ASSERT_TRUE(WaitUntil([&] { return value() != QStringLiteral("abcx"); }, kPageWaitMs));
   EXPECT_EQ(value(), QStringLiteral("abc"));
+}
+
+// A program started while pages are shown (the program itself again, when the account
+// changes) holds none of the browser's connections to its helper processes, which would
+// otherwise not end with this process but with the started one.
+TEST_F(Explorer1Test, AProgramStartedBesideHoldsNoneOfTheBrowsersConnections) {
+  Load(QStringLiteral("<p>a page</p>"));
+  const QString sleeper = QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath();
+  qint64 pid = 0;
+  ASSERT_TRUE(StartDetachedProgram(sleeper, {QStringLiteral("30")}, &pid));
+  EXPECT_TRUE(WaitUntil([&] {
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == sleeper;
+  }));
+  const std::vector<int> descriptors = OpenDescriptors(static_cast<pid_t>(pid));
+  kill(static_cast<pid_t>(pid), SIGKILL);
+  EXPECT_EQ(descriptors, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(Explorer1Test, LinksOpenOnTheDesktopOnlyForAllowedSchemes) {
