@@ -17,9 +17,6 @@
 void SetDataLineWindow(HWND window);
 HWND GetDataLineWindow();
 
-// The percent of done over total, truncated; 100 only when done reaches total, else at most 99.
-std::int32_t TransferPercent(std::uint64_t done, std::uint64_t total);
-
 void PostTransferError(const QString& text, const FileTransferTask& task);
 // A negative percent is posted as 0.
 void PostTransferProgress(std::int64_t bytesDone, std::int32_t percent, const QString& text,
