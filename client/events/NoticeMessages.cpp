@@ -16,6 +16,7 @@
 #include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
 #include "NoticeMessageTexts.h"
+#include "NoticeRows.h"
 #include "PendingNotices.h"
 #include "ReceivedMessage.h"
 #include "ReceivedMessageFields.h"
@@ -32,15 +33,12 @@ constexpr std::uint32_t kOaDisplayValue = 6000;
 const QString kNotSentPrefix = QStringLiteral("系统提示：广播消息发送失败！");
 const QString kRefusedTitle = QStringLiteral("系统提示：禁止发送消息！");
 
-// A broadcast without a formatted body is logged in this style.
-const QString kPlainBroadcastStyle = QStringLiteral("0,0,0,0,200,0,宋体");
-
 // Writes the broadcast into the broadcast log: with a formatted body, that body is the content
 // and the plain body the style text; without one the plain body is the content.
 void StoreBroadcast(std::int32_t sender, const QString& partnerText, const QString& richBody,
                     std::int64_t time, const QString& body) {
   const bool rich = !richBody.isEmpty();
-  InsertBroadcastLog(sender, partnerText, rich ? body : kPlainBroadcastStyle,
+  InsertBroadcastLog(sender, partnerText, rich ? body : QString::fromUtf16(kPlainBroadcastStyle),
                      rich ? richBody : body, time);
 }
 
