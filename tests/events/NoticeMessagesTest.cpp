@@ -14,6 +14,7 @@
 #include "AppToolCalls.h"
 #include "BroadcastWindowCalls.h"
 #include "DataLineItem.h"
+#include "NoticeRows.h"
 #include "PendingNotices.h"
 #include "PresenterFixture.h"
 #include "RecordingTips.h"
@@ -135,6 +136,15 @@ TEST_F(NoticeMessagesTest, AReceivedBroadcastIsLoggedAndWaitsHiddenWithOneSound)
   EXPECT_EQ(m_store.Entries()[0].subject, QStringLiteral("下午开会"));
   EXPECT_EQ(BoxRows("select count(*) from msgboxmain where type=3"), 1);
   EXPECT_EQ(m_sound.played.size(), 1u);
+  // The notice list reads it back as it came: its text, sender, time and recipients.
+  std::vector<NoticeRow> rows;
+  ASSERT_TRUE(LoadNoticeRows(0, rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].title, QStringLiteral("下午开会"));
+  EXPECT_TRUE(rows[0].body.isEmpty());
+  EXPECT_EQ(rows[0].sender, kBob);
+  EXPECT_EQ(rows[0].time, kNow);
+  EXPECT_EQ(rows[0].partner, QStringLiteral("1002,1003"));
 }
 
 TEST_F(NoticeMessagesTest, ABroadcastPopsUpOrIsOnlyLoggedAsItsFlagsSay) {
