@@ -24,7 +24,7 @@ void PostTransferProgress(std::int64_t bytesDone, std::int32_t percent, const QS
 void PostFolderError(const QString& text, const FolderTransferTask& task);
 void PostFolderProgress(std::int32_t percent, std::int64_t bytesDone,
                         const FolderTransferTask& task);
-// Folder progress with the percent of the task's total size (TransferPercent).
+// Folder progress with the percent of the task's total size (PercentOf).
 void PostFolderBytes(std::int64_t bytesDone, const FolderTransferTask& task);
 
 // The offline-file threads. Uploads of the data line (kinds 4 to 6) report to the data-line
